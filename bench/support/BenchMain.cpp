@@ -1,0 +1,14 @@
+// Google Benchmark main with JUCE initialised on the benchmark thread.
+#include <benchmark/benchmark.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI juceInit;
+    ::benchmark::Initialize (&argc, argv);
+    if (::benchmark::ReportUnrecognizedArguments (argc, argv))
+        return 1;
+    ::benchmark::RunSpecifiedBenchmarks();
+    ::benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,48 @@
+# JUCE, compiled once into one static library that the plug-in, the standalone, the tests and the
+# benchmarks all link. The JUCE module targets are INTERFACE libraries carrying sources, so they are
+# linked PRIVATE here (compiling their sources once) and their include directories and definitions
+# are re-exported for everyone else.
+
+add_library(ovra_juce STATIC)
+
+target_link_libraries(ovra_juce
+    PRIVATE
+        juce::juce_core juce::juce_events juce::juce_data_structures juce::juce_graphics
+        juce::juce_gui_basics juce::juce_gui_extra juce::juce_audio_basics juce::juce_audio_formats
+        juce::juce_audio_devices juce::juce_audio_processors juce::juce_audio_utils juce::juce_dsp
+        juce::juce_opengl juce::juce_cryptography
+        juce::juce_recommended_config_flags juce::juce_recommended_warning_flags
+    PUBLIC
+        PkgConfig::OVRA_AUDIO_CODECS
+        juce::pkgconfig_JUCE_IMG_LINUX_DEPS
+        juce::pkgconfig_JUCE_CURL_LINUX_DEPS)
+
+target_compile_definitions(ovra_juce
+    PUBLIC
+        JUCE_DISPLAY_SPLASH_SCREEN=0
+        JUCE_REPORT_APP_USAGE=0
+        JUCE_WEB_BROWSER=0
+        JUCE_USE_CURL=1
+        JUCE_USE_FLAC=1
+        JUCE_USE_OGGVORBIS=1
+        JUCE_PLUGINHOST_VST3=1
+        JUCE_PLUGINHOST_LADSPA=0
+        JUCE_PLUGINHOST_LV2=0
+        JUCE_VST3_CAN_REPLACE_VST2=0
+        JUCE_MODAL_LOOPS_PERMITTED=1
+        JUCE_STRICT_REFCOUNTEDPOINTER=1
+        JUCE_SILENCE_XCODE_15_LINKER_WARNING=1)
+
+set_target_properties(ovra_juce PROPERTIES
+    POSITION_INDEPENDENT_CODE ON
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON)
+
+# Re-export what the modules would have given a direct user.
+target_include_directories(ovra_juce INTERFACE $<TARGET_PROPERTY:ovra_juce,INCLUDE_DIRECTORIES>)
+target_compile_definitions(ovra_juce INTERFACE $<TARGET_PROPERTY:ovra_juce,COMPILE_DEFINITIONS>)
+# The modules' own system libraries (freetype, ALSA, GL, ...) follow as link-only dependencies of
+# this static library.
+
+# JUCE's own warnings are not ours to fix.
+target_compile_options(ovra_juce PRIVATE -w)

@@ -1,0 +1,33 @@
+# Compiler launcher and sanitizer flags. Included before any target is made.
+
+find_program(OVRA_CCACHE ccache)
+if(OVRA_CCACHE)
+    # JUCE's __DATE__/__TIME__ uses would otherwise defeat the cache.
+    set(launcher ${CMAKE_COMMAND} -E env CCACHE_SLOPPINESS=time_macros,include_file_mtime,include_file_ctime
+        CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} ${OVRA_CCACHE})
+    set(CMAKE_C_COMPILER_LAUNCHER ${launcher})
+    set(CMAKE_CXX_COMPILER_LAUNCHER ${launcher})
+endif()
+
+if(OVRA_SANITIZE STREQUAL "thread")
+    add_compile_options(-fsanitize=thread -g -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=thread)
+elseif(OVRA_SANITIZE STREQUAL "address")
+    add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -g -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=address,undefined)
+elseif(NOT OVRA_SANITIZE STREQUAL "")
+    message(FATAL_ERROR "OVRA_SANITIZE must be thread, address or empty")
+endif()
+
+function(ovra_component_enabled folder out)
+    if(OVRA_COMPONENTS STREQUAL "")
+        set(${out} TRUE PARENT_SCOPE)
+    else()
+        list(FIND OVRA_COMPONENTS ${folder} idx)
+        if(idx EQUAL -1)
+            set(${out} FALSE PARENT_SCOPE)
+        else()
+            set(${out} TRUE PARENT_SCOPE)
+        endif()
+    endif()
+endfunction()

@@ -1,0 +1,6 @@
+#include "frontend/PlaceholderProcessor.h"
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new ovra::PlaceholderProcessor();
+}

@@ -1,0 +1,81 @@
+// The built VST 3 bundle, loaded the way a host loads it.
+#include <gtest/gtest.h>
+
+#include "tests/support/TestPaths.h"
+#include "tools/testhost/PluginHost.h"
+
+using ovra::testhost::PluginHost;
+
+namespace
+{
+std::unique_ptr<PluginHost> loadBundle (double sr = 44100.0, int block = 512)
+{
+    juce::String error;
+    auto host = PluginHost::load (ovra::test::vst3Bundle(), sr, block, error);
+    EXPECT_NE (host, nullptr) << error;
+    return host;
+}
+} // namespace
+
+TEST (PluginBundle, AnnouncesOneInstrumentWithStereoOutAndMidiIn)
+{
+    auto host = loadBundle();
+    ASSERT_NE (host, nullptr);
+
+    const auto& d = host->getDescription();
+    EXPECT_EQ (d.name, "Orvenilde3");
+    EXPECT_EQ (d.manufacturerName, "Quenthal");
+    EXPECT_EQ (d.version, "3.0.0");
+    EXPECT_TRUE (d.isInstrument);
+    EXPECT_EQ (d.pluginFormatName, "VST3");
+    EXPECT_TRUE (d.category.contains ("Instrument"));
+
+    auto& p = host->getInstance();
+    EXPECT_TRUE (p.acceptsMidi());
+    EXPECT_EQ (p.getBusCount (true), 0);
+    ASSERT_EQ (p.getBusCount (false), 1);
+    EXPECT_EQ (p.getBus (false, 0)->getCurrentLayout(), juce::AudioChannelSet::stereo());
+    EXPECT_EQ (p.getTotalNumOutputChannels(), 2);
+}
+
+TEST (PluginBundle, RendersFiniteBlocksOfAnySize)
+{
+    auto host = loadBundle();
+    ASSERT_NE (host, nullptr);
+
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 10);
+    midi.addEvent (juce::MidiMessage::noteOff (1, 60), 3000);
+
+    for (const auto& sizes : std::vector<std::vector<int>> { { 512 }, { 100, 3, 101 }, { 8 } })
+    {
+        auto audio = host->render (midi, 4410, sizes);
+        ASSERT_EQ (audio.getNumChannels(), 2);
+        ASSERT_EQ (audio.getNumSamples(), 4410);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < audio.getNumSamples(); ++i)
+                ASSERT_TRUE (std::isfinite (audio.getSample (ch, i)));
+    }
+}
+
+TEST (PluginBundle, StateRoundTripsThroughTheHostInterface)
+{
+    auto host = loadBundle();
+    ASSERT_NE (host, nullptr);
+
+    const auto original = host->getState();
+    ASSERT_GT (original.getSize(), 0u);
+
+    auto second = loadBundle();
+    ASSERT_NE (second, nullptr);
+    second->setState (original);
+    EXPECT_EQ (second->getState(), original);
+}
+
+TEST (PluginBundle, MissingBundleIsReported)
+{
+    juce::String error;
+    auto host = PluginHost::load (juce::File ("/nonexistent/None.vst3"), 44100.0, 512, error);
+    EXPECT_EQ (host, nullptr);
+    EXPECT_TRUE (error.contains ("No plug-in bundle")) << error;
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace ovra::test
+{
+/** Shows a component in a real desktop window (tests run under Xvfb), lets the message loop
+    paint it, and optionally writes a PNG screenshot of it. Message thread only. */
+class ScopedWindow
+{
+public:
+    ScopedWindow (juce::Component& content, int width, int height);
+    ~ScopedWindow();
+
+    /** Runs the message loop for the given time so pending repaints and timers happen. */
+    static void pump (int milliseconds);
+
+    /** Renders the window's content and writes it as PNG; false if it could not be written. */
+    bool saveScreenshot (const juce::File& png);
+
+private:
+    juce::Component& content;
+};
+
+/** Where screenshots go: <build>/screenshots/<name>.png */
+juce::File screenshotFile (const juce::String& name);
+} // namespace ovra::test

@@ -1,0 +1,176 @@
+#include "tools/testhost/PluginHost.h"
+
+namespace ovra::testhost
+{
+
+std::unique_ptr<PluginHost> PluginHost::load (const juce::File& bundle, double sr, int block, juce::String& error)
+{
+    std::unique_ptr<PluginHost> host (new PluginHost());
+    host->sampleRate = sr;
+    host->blockSize = block;
+
+    auto* vst3 = new juce::VST3PluginFormat();
+    host->formats.addFormat (vst3);
+
+    if (! bundle.exists())
+    {
+        error = "No plug-in bundle at " + bundle.getFullPathName();
+        return {};
+    }
+
+    juce::OwnedArray<juce::PluginDescription> found;
+    vst3->findAllTypesForFile (found, bundle.getFullPathName());
+
+    if (found.isEmpty())
+    {
+        error = "No VST 3 plug-in found in " + bundle.getFullPathName();
+        return {};
+    }
+
+    host->description = *found.getFirst();
+    host->instance = host->formats.createPluginInstance (host->description, sr, block, error);
+
+    if (host->instance == nullptr)
+        return {};
+
+    host->instance->enableAllBuses();
+    host->instance->setRateAndBufferSizeDetails (sr, block);
+    host->instance->prepareToPlay (sr, block);
+    return host;
+}
+
+PluginHost::~PluginHost()
+{
+    if (instance != nullptr)
+        instance->releaseResources();
+}
+
+juce::AudioBuffer<float> PluginHost::render (const juce::MidiBuffer& events, int numSamples)
+{
+    return render (events, numSamples, { blockSize });
+}
+
+juce::AudioBuffer<float> PluginHost::render (const juce::MidiBuffer& events, int numSamples,
+                                             const std::vector<int>& blockSizes)
+{
+    jassert (! blockSizes.empty());
+    const int numChannels = juce::jmax (instance->getTotalNumOutputChannels(), instance->getTotalNumInputChannels());
+    juce::AudioBuffer<float> out (juce::jmax (1, instance->getTotalNumOutputChannels()), numSamples);
+    out.clear();
+
+    const int maxBlock = *std::max_element (blockSizes.begin(), blockSizes.end());
+    juce::AudioBuffer<float> block (numChannels, maxBlock);
+    juce::MidiBuffer blockMidi;
+
+    size_t sizeIndex = 0;
+    for (int pos = 0; pos < numSamples;)
+    {
+        const int n = juce::jmin (blockSizes[sizeIndex++ % blockSizes.size()], numSamples - pos);
+        block.setSize (numChannels, n, false, false, true);
+        block.clear();
+        blockMidi.clear();
+
+        for (const auto meta : events)
+            if (meta.samplePosition >= pos && meta.samplePosition < pos + n)
+                blockMidi.addEvent (meta.getMessage(), meta.samplePosition - pos);
+
+        instance->processBlock (block, blockMidi);
+
+        for (int ch = 0; ch < out.getNumChannels(); ++ch)
+            out.copyFrom (ch, pos, block, ch, 0, n);
+
+        pos += n;
+    }
+
+    return out;
+}
+
+juce::MemoryBlock PluginHost::getState()
+{
+    juce::MemoryBlock mb;
+    instance->getStateInformation (mb);
+    return mb;
+}
+
+void PluginHost::setState (const juce::MemoryBlock& state)
+{
+    instance->setStateInformation (state.getData(), (int) state.getSize());
+}
+
+bool PluginHost::readMidiFile (const juce::File& file, double sr, juce::MidiBuffer& events,
+                               int& lengthInSamples, juce::String& error)
+{
+    juce::FileInputStream in (file);
+    juce::MidiFile midi;
+
+    if (! in.openedOk() || ! midi.readFrom (in))
+    {
+        error = "Cannot read MIDI file " + file.getFullPathName();
+        return false;
+    }
+
+    midi.convertTimestampTicksToSeconds();
+    lengthInSamples = 0;
+
+    for (int t = 0; t < midi.getNumTracks(); ++t)
+    {
+        for (const auto* e : *midi.getTrack (t))
+        {
+            if (e->message.isMetaEvent())
+                continue;
+
+            const int pos = (int) std::llround (e->message.getTimeStamp() * sr);
+            events.addEvent (e->message, pos);
+            lengthInSamples = juce::jmax (lengthInSamples, pos + 1);
+        }
+    }
+
+    return true;
+}
+
+bool PluginHost::writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double sr)
+{
+    file.getParentDirectory().createDirectory();
+    auto temp = file.getSiblingFile (file.getFileName() + ".part");
+    temp.deleteFile();
+
+    {
+        std::unique_ptr<juce::OutputStream> stream (temp.createOutputStream().release());
+        if (stream == nullptr)
+            return false;
+
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            wav.createWriterFor (stream.get(), sr, (unsigned int) audio.getNumChannels(), 24, {}, 0));
+
+        if (writer == nullptr)
+            return false;
+
+        stream.release(); // the writer owns it now
+        if (! writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()))
+            return false;
+    }
+
+    return temp.moveFileTo (file);
+}
+
+float PluginHost::peak (const juce::AudioBuffer<float>& audio)
+{
+    float p = 0.0f;
+    for (int ch = 0; ch < audio.getNumChannels(); ++ch)
+        p = juce::jmax (p, audio.getMagnitude (ch, 0, audio.getNumSamples()));
+    return p;
+}
+
+float PluginHost::rms (const juce::AudioBuffer<float>& audio)
+{
+    double sum = 0.0;
+    for (int ch = 0; ch < audio.getNumChannels(); ++ch)
+    {
+        const float r = audio.getRMSLevel (ch, 0, audio.getNumSamples());
+        sum += (double) r * r;
+    }
+    return audio.getNumChannels() > 0 ? (float) std::sqrt (sum / audio.getNumChannels()) : 0.0f;
+}
+
+} // namespace ovra::testhost

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <memory>
+#include <vector>
+
+namespace ovra::testhost
+{
+
+/** Loads a built VST 3 bundle through JUCE's own VST 3 hosting and drives it like a host would:
+    prepare, feed MIDI, render audio, get and set its state. Needs no display.
+    Message thread only (the thread that created the JUCE initialiser). */
+class PluginHost
+{
+public:
+    /** Loads the first plug-in in the bundle. Returns null and fills error on failure. */
+    static std::unique_ptr<PluginHost> load (const juce::File& bundle, double sampleRate, int blockSize,
+                                             juce::String& error);
+
+    ~PluginHost();
+
+    juce::AudioPluginInstance& getInstance() noexcept { return *instance; }
+    const juce::PluginDescription& getDescription() const noexcept { return description; }
+    double getSampleRate() const noexcept { return sampleRate; }
+    int getBlockSize() const noexcept { return blockSize; }
+
+    /** Renders numSamples in blocks of the prepared size; events carry sample positions from the
+        start of the render. */
+    juce::AudioBuffer<float> render (const juce::MidiBuffer& events, int numSamples);
+
+    /** Same, with the block sizes cycling through the given list (for hosts with odd blocks). */
+    juce::AudioBuffer<float> render (const juce::MidiBuffer& events, int numSamples,
+                                     const std::vector<int>& blockSizes);
+
+    juce::MemoryBlock getState();
+    void setState (const juce::MemoryBlock& state);
+
+    /** Reads a MIDI file into events at sample positions; lengthInSamples is the last event's time. */
+    static bool readMidiFile (const juce::File& file, double sampleRate, juce::MidiBuffer& events,
+                              int& lengthInSamples, juce::String& error);
+
+    /** Writes 24-bit WAV. */
+    static bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate);
+
+    static float peak (const juce::AudioBuffer<float>& audio);
+    static float rms (const juce::AudioBuffer<float>& audio);
+
+private:
+    PluginHost() = default;
+
+    juce::AudioPluginFormatManager formats;
+    std::unique_ptr<juce::AudioPluginInstance> instance;
+    juce::PluginDescription description;
+    double sampleRate = 44100.0;
+    int blockSize = 512;
+};
+
+} // namespace ovra::testhost
