@@ -1,0 +1,25 @@
+#pragma once
+
+#include <juce_events/juce_events.h>
+
+#include <functional>
+
+namespace ovra
+{
+/** A one-shot delayed call that owns itself (Parts 0.18, 18.101): create it with new and keep no
+    pointer. When its timer fires on the message thread it stops the timer, calls the function once
+    when there is one, and deletes itself. */
+class DelayedFunctionCaller : private juce::Timer
+{
+public:
+    DelayedFunctionCaller (std::function<void()> f, int delayMilliseconds);
+    ~DelayedFunctionCaller() override;
+
+private:
+    void timerCallback() override;
+
+    std::function<void()> function;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DelayedFunctionCaller)
+};
+} // namespace ovra
