@@ -1,0 +1,175 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+namespace ovra
+{
+
+/** A ring-buffer delay of capacity N (a power of two) that crossfades from the old to the new read
+    position whenever the delay changes, so delay changes never click.
+
+    A change that arrives while a crossfade runs waits and starts when that crossfade ends (only the
+    most recent one waits). A spin lock makes each setter and each processed sample (each block for
+    processBlock) atomic with respect to the other: setters on the message thread, processing on the
+    audio thread. clear takes no lock: call it only while no audio runs through the line.
+*/
+template <int N>
+class DelayLine
+{
+    static_assert (N > 0 && (N & (N - 1)) == 0, "the capacity must be a power of two");
+
+public:
+    static constexpr int capacity = N;
+
+    DelayLine() noexcept = default;
+
+    void setSampleRate (double newSampleRate) noexcept
+    {
+        const juce::SpinLock::ScopedLockType sl (lock);
+        sampleRate = newSampleRate;
+    }
+
+    /** The crossfade length in samples; 0 makes every change an immediate jump. */
+    void setFadeTimeSamples (int newFadeTime) noexcept
+    {
+        const juce::SpinLock::ScopedLockType sl (lock);
+        fadeTimeSamples = juce::jmax (0, newFadeTime);
+    }
+
+    /** Clamped to N - 1; a negative delay reads ahead of the write position modulo N. */
+    void setDelayTimeSamples (int samples) noexcept
+    {
+        const juce::SpinLock::ScopedLockType sl (lock);
+        setDelayUnlocked (samples);
+    }
+
+    /** Seconds times the sample rate, truncated toward zero. */
+    void setDelayTimeSeconds (double seconds) noexcept
+    {
+        const juce::SpinLock::ScopedLockType sl (lock);
+        const auto samples = seconds * sampleRate;
+        const bool representable = samples > (double) INT_MIN - 1.0 && samples < (double) INT_MAX + 1.0;
+        setDelayUnlocked (representable ? (int) samples : INT_MIN);
+    }
+
+    /** Audio thread: writes the input and returns the delayed value. */
+    float processSample (float input) noexcept
+    {
+        const juce::SpinLock::ScopedLockType sl (lock);
+        return processUnlocked (input);
+    }
+
+    /** Audio thread: replaces each sample by its delayed value, with one lock for the whole range. */
+    void processBlock (float* data, int numSamples) noexcept
+    {
+        const juce::SpinLock::ScopedLockType sl (lock);
+
+        for (int i = 0; i < numSamples; ++i)
+            data[i] = processUnlocked (data[i]);
+    }
+
+    /** Empties the line while processing is stopped (no lock). A waiting change is applied. */
+    void clear() noexcept
+    {
+        if (hasPendingDelay)
+        {
+            delay = pendingDelay;
+            hasPendingDelay = false;
+            pendingDelay = 0;
+        }
+
+        if (delay >= 0)
+            std::fill (buffer, buffer + delay, 0.0f);
+        else
+            std::fill (buffer, buffer + N, 0.0f);
+
+        writeIndex = wrap (delay);
+        readIndex = 0;
+        fadeCounter = -1;
+    }
+
+    int getDelayTimeSamples() const noexcept { return delay; }
+    bool isFading() const noexcept { return fadeCounter >= 0 && fadeTimeSamples > 0; }
+
+private:
+    static int wrap (int index) noexcept { return (int) ((unsigned int) index & (unsigned int) (N - 1)); }
+    static int wrapDifference (int a, int b) noexcept
+    {
+        return (int) (((unsigned int) a - (unsigned int) b) & (unsigned int) (N - 1));
+    }
+
+    void setDelayUnlocked (int samples) noexcept
+    {
+        samples = juce::jmin (samples, N - 1);
+
+        if (fadeTimeSamples > 0 && fadeCounter > 0)
+        {
+            pendingDelay = samples;
+            hasPendingDelay = true;
+            return;
+        }
+
+        startChange (samples);
+    }
+
+    void startChange (int samples) noexcept
+    {
+        oldReadIndex = readIndex;
+        pendingDelay = 0;
+        hasPendingDelay = false;
+        delay = samples;
+        fadeCounter = 0;
+        readIndex = wrapDifference (writeIndex, samples);
+    }
+
+    float processUnlocked (float input) noexcept
+    {
+        if (fadeTimeSamples == 0 || fadeCounter < 0)
+        {
+            buffer[writeIndex] = input;
+            const auto y = buffer[readIndex];
+            writeIndex = wrap (writeIndex + 1);
+            readIndex = wrap (readIndex + 1);
+            return y;
+        }
+
+        buffer[writeIndex] = input;
+        const auto a = buffer[oldReadIndex];
+        const auto b = buffer[readIndex];
+        writeIndex = wrap (writeIndex + 1);
+        readIndex = wrap (readIndex + 1);
+        oldReadIndex = wrap (oldReadIndex + 1);
+
+        const auto f = (float) fadeCounter / (float) fadeTimeSamples;
+        const auto y = (1.0f - f) * a + f * b;
+
+        // ">=" so that a fade time shortened during a crossfade still ends it.
+        if (++fadeCounter >= fadeTimeSamples)
+        {
+            fadeCounter = -1;
+
+            if (hasPendingDelay)
+                startChange (juce::jmin (pendingDelay, N - 1));
+        }
+
+        return y;
+    }
+
+    juce::SpinLock lock;
+    int delay = 0;
+    double sampleRate = 44100.0;
+    int pendingDelay = 0;
+    bool hasPendingDelay = false; // a waiting change to a delay of 0 must not be lost
+    float buffer[N] {};
+    int readIndex = 0, oldReadIndex = 0, writeIndex = 0;
+    int fadeCounter = -1;
+    int fadeTimeSamples = 1024;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DelayLine)
+};
+
+} // namespace ovra

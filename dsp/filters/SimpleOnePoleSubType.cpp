@@ -1,0 +1,67 @@
+#include "dsp/filters/SimpleOnePoleSubType.h"
+
+#include "dsp/filters/ApproximationShape.h"
+
+#include <cmath>
+
+namespace ovra
+{
+
+void SimpleOnePoleSubType::updateCoefficients (double sampleRate, double frequency, double, double) noexcept
+{
+    const auto x = std::exp (-2.0 * juce::MathConstants<double>::pi * frequency / sampleRate);
+    a0 = (float) (1.0 - x);
+    b1 = (float) -x;
+}
+
+void SimpleOnePoleSubType::resetChannels (int numChannelsToReset) noexcept
+{
+    const auto n = juce::jlimit (0, FilterLimits::maxChannels, numChannelsToReset);
+
+    for (int c = 0; c < n; ++c)
+        lastOutput[c] = 0.0f;
+}
+
+void SimpleOnePoleSubType::processSamples (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept
+{
+    numChannels = juce::jmin (buffer.getNumChannels(), FilterLimits::maxChannels);
+    const auto m = mode;
+
+    if (m != LP && m != HP)
+        return; // an unknown mode bypasses and keeps the state
+
+    for (int c = 0; c < numChannels; ++c)
+    {
+        auto* data = buffer.getWritePointer (c, startSample);
+
+        if (m == LP)
+        {
+            for (int i = 0; i < numSamples; ++i)
+                data[i] = lowPass (c, data[i]);
+        }
+        else
+        {
+            for (int i = 0; i < numSamples; ++i)
+                data[i] -= lowPass (c, data[i]);
+        }
+    }
+}
+
+juce::Identifier SimpleOnePoleSubType::getFilterTypeId()
+{
+    static const juce::Identifier id ("one_pole");
+    return id;
+}
+
+juce::StringArray SimpleOnePoleSubType::getModes()
+{
+    return { "LP", "HP" };
+}
+
+juce::Array<int> SimpleOnePoleSubType::getApproximationShapes()
+{
+    using S = ApproximationShape;
+    return { S::DefaultLowPass, S::HighPass };
+}
+
+} // namespace ovra
