@@ -1,0 +1,256 @@
+#include "vq_core/data/Table.h"
+
+#include "vq_core/data/DataBase64.h"
+
+#include <algorithm>
+
+namespace ovra
+{
+
+namespace
+{
+constexpr int bytesPerPoint = 12;
+
+inline float atomicLoad (const float* p) noexcept
+{
+    float v;
+    __atomic_load (p, &v, __ATOMIC_RELAXED);
+    return v;
+}
+
+inline void atomicStore (float* p, float v) noexcept
+{
+    __atomic_store (p, &v, __ATOMIC_RELAXED);
+}
+} // namespace
+
+Table::Table() : SafeChangeBroadcaster (juce::String()), points (getDefaultPoints()), xConverter (getDefaultTextValue), yConverter (getDefaultTextValue)
+{
+}
+
+Table::~Table()
+{
+    masterReference.clear();
+}
+
+juce::Array<Table::CurvePoint> Table::getDefaultPoints()
+{
+    return { CurvePoint { 0.0f, 0.0f, 0.5f }, CurvePoint { 1.0f, 1.0f, 0.5f } };
+}
+
+juce::String Table::getDefaultTextValue (float value)
+{
+    return juce::String (juce::roundToInt (value * 100.0f)) + "%";
+}
+
+float Table::getTableValue (int index) const noexcept
+{
+    const int size = getTableSize();
+    return atomicLoad (getReadPointer() + juce::jlimit (0, size - 1, index));
+}
+
+void Table::storeTableValues (const float* values, int numValues) noexcept
+{
+    const juce::ScopedLock sl (lock);
+    auto* dest = getWritePointer();
+
+    for (int i = 0; i < numValues; ++i)
+        atomicStore (dest + i, values[i]);
+}
+
+juce::Array<Table::CurvePoint> Table::getCurvePoints() const
+{
+    const juce::ScopedLock sl (pointLock);
+    return points;
+}
+
+int Table::getNumCurvePoints() const
+{
+    const juce::ScopedLock sl (pointLock);
+    return points.size();
+}
+
+void Table::setTablePoint (int index, float x, float y, float curve)
+{
+    {
+        const juce::ScopedLock sl (pointLock);
+
+        if (juce::isPositiveAndBelow (index, points.size()))
+        {
+            auto& p = points.getReference (index);
+            p.y = juce::jlimit (0.0f, 1.0f, y);
+            p.curve = juce::jlimit (0.0f, 1.0f, curve);
+
+            // The ends keep their x.
+            if (index != 0 && index != points.size() - 1)
+                p.x = juce::jlimit (0.0f, 1.0f, x);
+        }
+    }
+
+    fillLookUpTable();
+}
+
+void Table::addTablePoint (float x, float y)
+{
+    {
+        const juce::ScopedLock sl (pointLock);
+        points.add ({ x, y, 0.5f });
+    }
+
+    fillLookUpTable();
+}
+
+void Table::reset()
+{
+    {
+        const juce::ScopedLock sl (pointLock);
+        points = getDefaultPoints();
+    }
+
+    fillLookUpTable();
+}
+
+void Table::setCurvePoints (const juce::Array<CurvePoint>& newPoints, int numToCopy)
+{
+    if (numToCopy < 0 || numToCopy > newPoints.size())
+        numToCopy = newPoints.size();
+
+    juce::Array<CurvePoint> copy;
+    copy.addArray (newPoints, 0, numToCopy);
+
+    const juce::ScopedLock sl (pointLock);
+    points.swapWith (copy);
+}
+
+void Table::createPath (juce::Path& path) const
+{
+    createPathFromPoints (getCurvePoints(), path);
+}
+
+void Table::createPathFromPoints (const juce::Array<CurvePoint>& pts, juce::Path& path)
+{
+    path.clear();
+    path.startNewSubPath (-0.00000001f, 1.0000001f);
+
+    // An empty list (only reachable through setCurvePoints) has no first value to start from.
+    if (! pts.isEmpty())
+    {
+        path.lineTo (0.0f, 1.0f - pts.getReference (0).y);
+
+        for (int i = 1; i < pts.size(); ++i)
+        {
+            const auto& prev = pts.getReference (i - 1);
+            const auto& p = pts.getReference (i);
+            const float c = p.curve;
+
+            if (c == 0.5f)
+                path.lineTo (p.x, 1.0f - p.y);
+            else
+                path.quadraticTo (c * prev.x + (1.0f - c) * p.x,
+                                  c * (1.0f - p.y) + (1.0f - c) * (1.0f - prev.y),
+                                  p.x,
+                                  1.0f - p.y);
+        }
+    }
+
+    path.lineTo (1.0000001f, 0.0000001f);
+    path.lineTo (1.0000001f, 1.0000001f);
+    path.closeSubPath();
+}
+
+void Table::fillLookUpTable()
+{
+    juce::Array<CurvePoint> sorted;
+
+    {
+        const juce::ScopedLock sl (pointLock);
+
+        if (points.size() >= 2)
+            std::sort (points.begin(), points.end(), [] (const CurvePoint& a, const CurvePoint& b) { return a.x < b.x; });
+
+        sorted = points;
+    }
+
+    const int size = getTableSize();
+
+    juce::Path path;
+    createPathFromPoints (sorted, path);
+    path.applyTransform (juce::AffineTransform::scale ((float) size, 1.0f));
+
+    juce::HeapBlock<float> values ((size_t) size);
+
+    for (int i = 0; i < size; ++i)
+    {
+        const juce::Line<float> vertical ((float) i, 0.0f, (float) i, 1.0f);
+        values[i] = 1.0f - path.getClippedLine (vertical, false).getStartY();
+    }
+
+    storeTableValues (values, size);
+}
+
+juce::String Table::exportData() const
+{
+    const auto pts = getCurvePoints();
+
+    if (pts.size() == 2)
+    {
+        const auto& first = pts.getReference (0);
+        const auto& last = pts.getReference (1);
+
+        if (first.x == 0.0f && first.y == 0.0f && last.x == 1.0f && last.y == 1.0f && last.curve == 0.5f)
+            return {};
+    }
+
+    juce::MemoryOutputStream out;
+
+    for (const auto& p : pts)
+    {
+        out.writeFloat (p.x);
+        out.writeFloat (p.y);
+        out.writeFloat (p.curve);
+    }
+
+    return DataBase64::encode (out.getMemoryBlock());
+}
+
+void Table::restoreData (const juce::String& text)
+{
+    if (text.isEmpty())
+    {
+        reset();
+        return;
+    }
+
+    juce::MemoryBlock block;
+
+    if (! DataBase64::decode (text, block))
+        return;
+
+    const int numPoints = (int) (block.getSize() / bytesPerPoint);
+
+    // A block that holds no whole point leaves the table as it was.
+    if (numPoints == 0)
+        return;
+
+    juce::MemoryInputStream in (block, false);
+    juce::Array<CurvePoint> restored;
+    restored.ensureStorageAllocated (numPoints);
+
+    for (int i = 0; i < numPoints; ++i)
+    {
+        CurvePoint p;
+        p.x = in.readFloat();
+        p.y = in.readFloat();
+        p.curve = in.readFloat();
+        restored.add (p);
+    }
+
+    {
+        const juce::ScopedLock sl (pointLock);
+        points.swapWith (restored);
+    }
+
+    fillLookUpTable();
+}
+
+} // namespace ovra
