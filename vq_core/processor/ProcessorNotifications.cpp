@@ -1,0 +1,82 @@
+#include "vq_core/processor/ProcessorNotifications.h"
+
+#include "vq_core/main/MainController.h"
+#include "vq_core/processor/Processor.h"
+#include "vq_core/threading/LockFreeDispatcher.h"
+#include "vq_core/threading/LockHelpers.h"
+
+
+namespace ovra
+{
+namespace ProcessorNotifications
+{
+
+PooledUIUpdater* getUIUpdater (MainController& mc)
+{
+    // The main controller's pooled updater, once it owns one.
+    juce::ignoreUnused (mc);
+    return nullptr;
+}
+
+void sendBypassChange (MainController& mc, Processor& p)
+{
+    // Event code 4 to the processor-change handler, once the main controller owns one.
+    juce::ignoreUnused (mc, p);
+}
+
+void sendContainerReset (MainController& mc, Processor& p)
+{
+    // Event code 3 to the processor-change handler, once the main controller owns one.
+    juce::ignoreUnused (mc, p);
+}
+
+bool callOnMessageThread (MainController& mc, Processor& p, std::function<void (Processor&)> f)
+{
+    return mc.getLockFreeDispatcher().callOnMessageThreadAfterSuspension (&p, [f] (Dispatchable* d)
+    {
+        if (auto* target = dynamic_cast<Processor*> (d))
+            f (*target);
+
+        return Dispatchable::Status::Finished;
+    });
+}
+
+void processorIsBeingDestroyed (MainController& mc, Processor& p)
+{
+    // The root container's macro slots drop their connections to p here once they exist.
+    juce::ignoreUnused (mc, p);
+}
+
+struct ScopedTreeLocks::Pimpl
+{
+    Pimpl (MainController* mc, bool wanted) : iteratorLock (mc, LockHelpers::IteratorLock, wanted), audioLock (mc, LockHelpers::AudioLock, wanted) {}
+
+    LockHelpers::SafeLock iteratorLock;
+    LockHelpers::SafeLock audioLock;
+};
+
+ScopedTreeLocks::ScopedTreeLocks (MainController* mc, bool wanted)
+{
+    if (mc != nullptr && wanted)
+        pimpl = std::make_unique<Pimpl> (mc, wanted);
+}
+
+ScopedTreeLocks::~ScopedTreeLocks() = default;
+
+struct ScopedIteratorLock::Pimpl
+{
+    explicit Pimpl (MainController* mc) : lock (mc, LockHelpers::IteratorLock, ! mc->useUncheckedLocks()) {}
+
+    LockHelpers::SafeLock lock;
+};
+
+ScopedIteratorLock::ScopedIteratorLock (MainController* mc)
+{
+    if (mc != nullptr)
+        pimpl = std::make_unique<Pimpl> (mc);
+}
+
+ScopedIteratorLock::~ScopedIteratorLock() = default;
+
+} // namespace ProcessorNotifications
+} // namespace ovra

@@ -1,0 +1,150 @@
+#include "vq_core/util/ModalDialogs.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <atomic>
+
+namespace ovra
+{
+
+namespace ModalDialogs
+{
+namespace
+{
+std::atomic<Handler*> currentHandler { nullptr };
+thread_local bool isAudioThread = false;
+
+bool isMessageThread()
+{
+    auto* mm = juce::MessageManager::getInstanceWithoutCreating();
+    return mm != nullptr && mm->isThisTheMessageThread();
+}
+
+bool canReachMessageThread()
+{
+    return juce::MessageManager::getInstanceWithoutCreating() != nullptr;
+}
+
+// Runs f on the message thread and waits for it; from the message thread it runs at once.
+template <class Result, class Function>
+Result callOnMessageThreadAndWait (Function f, Result refused)
+{
+    if (isMessageThread())
+        return f();
+
+    if (! canReachMessageThread())
+        return refused;
+
+    Result result = refused;
+    juce::WaitableEvent done;
+
+    juce::MessageManager::callAsync ([&]
+    {
+        result = f();
+        done.signal();
+    });
+
+    done.wait();
+    return result;
+}
+
+std::unique_ptr<juce::AlertWindow> createWindow (const juce::String& title, const juce::String& text,
+                                                 juce::LookAndFeel& laf)
+{
+    auto w = std::make_unique<juce::AlertWindow> (title, juce::String(), juce::MessageBoxIconType::NoIcon);
+    w->setLookAndFeel (&laf);
+    w->addTextBlock (text);
+    return w;
+}
+
+void runMessageWindow (const juce::String& title, const juce::String& text)
+{
+    juce::LookAndFeel_V4 laf;
+    auto w = createWindow (title, text, laf);
+    w->addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey));
+    w->runModalLoop();
+    w->setLookAndFeel (nullptr);
+}
+
+bool runYesNoWindow (const juce::String& title, const juce::String& text)
+{
+    juce::LookAndFeel_V4 laf;
+    auto w = createWindow (title, text, laf);
+    w->addButton ("YES", 1, juce::KeyPress (juce::KeyPress::returnKey));
+    w->addButton ("NO", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+    auto result = w->runModalLoop();
+    w->setLookAndFeel (nullptr);
+    return result == 1;
+}
+
+juce::String runNameWindow (const juce::String& title, const juce::String& text, const juce::String& initialName)
+{
+    juce::LookAndFeel_V4 laf;
+    auto w = createWindow (title, text, laf);
+    w->addTextEditor ("Name", initialName);
+    w->addButton ("YES", 1, juce::KeyPress (juce::KeyPress::returnKey));
+    w->addButton ("NO", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+    auto result = w->runModalLoop();
+    auto name = w->getTextEditorContents ("Name");
+    w->setLookAndFeel (nullptr);
+    return result != 0 ? name : juce::String();
+}
+} // namespace
+
+void setHandler (Handler* newHandler) noexcept { currentHandler.store (newHandler); }
+Handler* getHandler() noexcept { return currentHandler.load(); }
+
+void markCurrentThreadAsAudioThread() noexcept { isAudioThread = true; }
+bool isCurrentThreadAnAudioThread() noexcept { return isAudioThread; }
+} // namespace ModalDialogs
+
+void showMessageWindow (const juce::String& title, const juce::String& text, int messageType)
+{
+    if (ModalDialogs::isCurrentThreadAnAudioThread())
+        return;
+
+    if (auto* h = ModalDialogs::getHandler())
+    {
+        h->showMessage (title, text, messageType);
+        return;
+    }
+
+    if (! ModalDialogs::isMessageThread())
+    {
+        if (ModalDialogs::canReachMessageThread())
+            juce::MessageManager::callAsync ([title, text, messageType] { showMessageWindow (title, text, messageType); });
+
+        return;
+    }
+
+    ModalDialogs::runMessageWindow (title, text);
+}
+
+bool showYesNoWindow (const juce::String& title, const juce::String& text, int messageType)
+{
+    if (ModalDialogs::isCurrentThreadAnAudioThread())
+        return false;
+
+    if (auto* h = ModalDialogs::getHandler())
+        return h->askYesNo (title, text, messageType);
+
+    return ModalDialogs::callOnMessageThreadAndWait ([&] { return ModalDialogs::runYesNoWindow (title, text); }, false);
+}
+
+juce::String getCustomName (const juce::String& typeName, const juce::String& description)
+{
+    const auto text = description.isNotEmpty() ? description
+                                               : "Enter the unique Name for the " + typeName + ".\nCamelCase is recommended.";
+    const auto title = description.isNotEmpty() ? "Enter " + typeName : "Enter name for " + typeName;
+
+    if (ModalDialogs::isCurrentThreadAnAudioThread())
+        return {};
+
+    if (auto* h = ModalDialogs::getHandler())
+        return h->askForName (title, text, typeName);
+
+    return ModalDialogs::callOnMessageThreadAndWait ([&] { return ModalDialogs::runNameWindow (title, text, typeName); },
+                                                     juce::String());
+}
+
+} // namespace ovra

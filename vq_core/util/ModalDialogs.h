@@ -1,0 +1,58 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace ovra
+{
+
+/** The one seam every modal question of the engine goes through. Tests and headless hosts install
+    a Handler that answers; without one the real windows run on the message thread: a call from a
+    worker thread is marshalled there (showMessageWindow returns at once, the questions wait for
+    the answer), a call from an audio thread is refused (no window; "no" and an empty name). */
+namespace ModalDialogs
+{
+/** Answers the questions instead of windows. Called on the thread that asks. */
+class Handler
+{
+public:
+    virtual ~Handler() = default;
+
+    virtual void showMessage (const juce::String& title, const juce::String& text, int messageType) = 0;
+
+    /** True for "YES". */
+    virtual bool askYesNo (const juce::String& title, const juce::String& text, int messageType) = 0;
+
+    /** The entered name, or an empty text for "NO". */
+    virtual juce::String askForName (const juce::String& title, const juce::String& text, const juce::String& initialName) = 0;
+};
+
+/** Installs a handler for the whole process (nullptr: real windows again). The handler must
+    outlive every question it may answer. */
+void setHandler (Handler* newHandler) noexcept;
+Handler* getHandler() noexcept;
+
+/** Installs a handler for one scope and puts the previous one back. */
+struct ScopedHandler
+{
+    explicit ScopedHandler (Handler& h) noexcept : previous (getHandler()) { setHandler (&h); }
+    ~ScopedHandler() { setHandler (previous); }
+
+    Handler* previous;
+};
+
+/** Marks the calling thread as an audio thread (the audio callback does it once per thread), so
+    that questions asked there are refused. */
+void markCurrentThreadAsAudioThread() noexcept;
+bool isCurrentThreadAnAudioThread() noexcept;
+} // namespace ModalDialogs
+
+/** A message with an OK button. Never blocks a thread other than the message thread. */
+void showMessageWindow (const juce::String& title, const juce::String& text, int messageType = 0);
+
+/** A question with "YES" and "NO"; true for "YES". */
+bool showYesNoWindow (const juce::String& title, const juce::String& text, int messageType = 0);
+
+/** Asks for a name with the type name as initial text; an empty text for "NO". */
+juce::String getCustomName (const juce::String& typeName, const juce::String& description = {});
+
+} // namespace ovra
