@@ -1,0 +1,90 @@
+#include "tests/vq_core/threading/ThreadingTestHelpers.h"
+
+#include <gtest/gtest.h>
+
+using namespace ovra;
+using namespace ovra::test;
+using KSH = MainController::KillStateHandler;
+using State = KSH::State;
+
+TEST (MainController, BuildsItsThreadsBeforeTheKillStateHandler)
+{
+    TestController mc;
+
+    EXPECT_TRUE (mc.getJavascriptThreadPool().isThreadRunning());
+    EXPECT_EQ (mc.getJavascriptThreadPool().getThreadName(), "Javascript Thread");
+    EXPECT_TRUE (mc.getSampleManager().getSampleThreadPool().isThreadRunning());
+    EXPECT_EQ (mc.getSampleManager().getSampleThreadPool().getThreadName(), "Sample Loading Thread");
+    EXPECT_EQ (mc.ksh().getState(), State::NotInitialised);
+    EXPECT_NE (mc.getGlobalUIUpdater(), nullptr);
+    EXPECT_FALSE (mc.isBeingDeleted());
+    EXPECT_FALSE (mc.getDebugLogger().isLogging());
+    EXPECT_EQ (MainController::getProjectName(), "Orvenilde3");
+    EXPECT_EQ (MainController::getProjectVersion(), "3.0.0");
+}
+
+TEST (MainController, IsSafeCallFollowsThreadAndEngineState)
+{
+    TestController mc;
+    EXPECT_TRUE (mc.isSafeCall()); // handler not active yet
+
+    AudioThread at (mc);
+    at.renderBlock();
+    EXPECT_FALSE (mc.isSafeCall()); // message thread, audio running
+
+    std::atomic<int> onOtherRunning { -1 }, onOtherSuspended { -1 };
+    runOnOtherThread ([&] { onOtherRunning = mc.isSafeCall() ? 1 : 0; });
+
+    const auto t = mc.ksh().requestNewTicket();
+    at.renderBlock();
+    runOnOtherThread ([&] { onOtherSuspended = mc.isSafeCall() ? 1 : 0; });
+    EXPECT_FALSE (mc.isSafeCall()); // the message thread never counts as safe while active
+    mc.ksh().invalidateTicket (t);
+
+    EXPECT_EQ (onOtherRunning.load(), 0);
+    EXPECT_EQ (onOtherSuspended.load(), 1);
+
+    mc.getSampleManager().setNonRealtime (true);
+    EXPECT_TRUE (mc.isSafeCall());
+    mc.getSampleManager().setNonRealtime (false);
+    mc.setDeletionPending();
+    EXPECT_TRUE (mc.isSafeCall());
+}
+
+TEST (MainController, KillAndCallOnLoadingThreadWorksOnTheRootChain)
+{
+    TestController mc;
+    AudioThread at (mc, true);
+    ASSERT_TRUE (at.waitForState (State::Clear));
+
+    std::atomic<SuspendableProcessor*> seen { nullptr };
+    EXPECT_FALSE (mc.killAndCallOnLoadingThread ([&] (SuspendableProcessor* p) { seen = p; return SafeFunctionCall::Done; }));
+    EXPECT_TRUE (waitUntil ([&] { return seen.load() != nullptr; }));
+    EXPECT_EQ (seen.load(), &mc.root);
+}
+
+TEST (MainController, DestructionDropsQueuedWorkAndReleasesItsTickets)
+{
+    std::atomic<int> runs { 0 };
+
+    {
+        TestController mc;
+        AudioThread at (mc, true);
+        ASSERT_TRUE (at.waitForState (State::Clear));
+
+        // the first function keeps the sample-loading thread busy; the rest never get their turn
+        for (int i = 0; i < 6; ++i)
+            mc.getSampleManager().addPreloadFunction (&mc.root, [&] (SuspendableProcessor*) {
+                ++runs;
+                juce::Thread::sleep (300);
+                return SafeFunctionCall::Done;
+            });
+
+        ASSERT_TRUE (waitUntil ([&] { return runs.load() == 1; }));
+        EXPECT_GE (mc.ksh().getNumPendingTickets(), 5);
+        at.stopThread (1000);
+        mc.rootAlive = false;
+    }
+
+    EXPECT_LT (runs.load(), 6);
+}

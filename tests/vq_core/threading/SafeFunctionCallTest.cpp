@@ -1,0 +1,86 @@
+#include "tests/vq_core/threading/ThreadingTestHelpers.h"
+#include "vq_core/threading/SuspendHelpers.h"
+
+#include <gtest/gtest.h>
+
+using namespace ovra;
+using namespace ovra::test;
+using State = MainController::KillStateHandler::State;
+
+TEST (SafeFunctionCall, CallsOnlyALiveProcessorThatIsNotBeingDeleted)
+{
+    TestController mc;
+    int calls = 0;
+    auto f = [&] (SuspendableProcessor*) { ++calls; return SafeFunctionCall::Done; };
+
+    auto p = std::make_unique<FakeRoot> (&mc);
+    SafeFunctionCall live (p.get(), f);
+    EXPECT_EQ (live.call(), SafeFunctionCall::Done);
+    EXPECT_EQ (calls, 1);
+
+    p->pendingDeletion = true;
+    EXPECT_EQ (live.call(), SafeFunctionCall::NoTarget);
+
+    p.reset();
+    EXPECT_EQ (live.call(), SafeFunctionCall::TargetDeleted);
+    EXPECT_EQ (SafeFunctionCall (nullptr, f).call(), SafeFunctionCall::NoTarget);
+    EXPECT_EQ (calls, 1);
+
+    SafeFunctionCall aborting (&mc.root, [] (SuspendableProcessor*) -> SafeFunctionCall::Status {
+        throw MainController::LockFreeDispatcher::AbortSignal();
+    });
+    EXPECT_EQ (aborting.call(), SafeFunctionCall::Cancelled);
+}
+
+TEST (SafeFunctionCall, DestroyingASuspendedTaskReleasesItsTicket)
+{
+    TestController mc;
+    AudioThread at (mc);
+    at.renderBlock();
+
+    using Task = SuspendHelpers::Suspended<SafeFunctionCall, SuspendHelpers::ScopedTicket>;
+
+    auto first = std::make_unique<Task> (SafeFunctionCall (&mc.root, {}), SuspendHelpers::ScopedTicket (&mc));
+    Task second (SafeFunctionCall (&mc.root, {}), SuspendHelpers::ScopedTicket (&mc));
+    Task moved (std::move (second));
+
+    EXPECT_FALSE (at.renderBlock());
+    first.reset();
+    EXPECT_FALSE (at.renderBlock()); // the moved one still holds its ticket
+
+    moved = Task();                  // its ticket goes to the temporary, which ends here
+    EXPECT_TRUE (at.renderBlock());
+    EXPECT_EQ (mc.ksh().getState(), State::Clear);
+
+    SuspendHelpers::Suspended<SafeFunctionCall, SuspendHelpers::FreeTicket> free (SafeFunctionCall (&mc.root, {}), {});
+    EXPECT_TRUE (at.renderBlock());
+}
+
+TEST (SampleManager, QueuedFunctionsRunInOrderWithOneSuspension)
+{
+    TestController mc;
+    AudioThread at (mc, true);
+    ASSERT_TRUE (at.waitForState (State::Clear));
+
+    std::vector<int> order;
+    std::atomic<int> done { 0 };
+    std::atomic<bool> allSuspended { true };
+
+    auto& sm = mc.getSampleManager();
+    for (int i = 0; i < 2; ++i)
+        sm.addPreloadFunction (&mc.root, [&, i] (SuspendableProcessor*) {
+            allSuspended = allSuspended.load() && mc.ksh().getState() == State::Suspended;
+            order.push_back (i);
+            ++done;
+            return SafeFunctionCall::Done;
+        });
+
+    EXPECT_TRUE (sm.isPreloadPending (&mc.root));
+    ASSERT_TRUE (waitUntil ([&] { return done.load() == 2; }));
+    ASSERT_TRUE (at.waitForState (State::Clear));
+    EXPECT_EQ (order, (std::vector<int> { 0, 1 }));
+    EXPECT_TRUE (allSuspended.load());
+    EXPECT_FALSE (sm.isPreloadPending (&mc.root));
+    EXPECT_EQ (mc.root.numKills.load(), 1);
+    EXPECT_TRUE (waitUntil ([&] { return ! sm.isPreloading(); }));
+}

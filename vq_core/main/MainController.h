@@ -1,0 +1,91 @@
+#pragma once
+
+#include "vq_core/notification/updaters/PooledUIUpdater.h"
+#include "vq_core/threading/SafeFunctionCall.h"
+
+#include <juce_core/juce_core.h>
+
+#include <atomic>
+#include <memory>
+
+namespace ovra
+{
+class DebugLogger;
+class JavascriptThreadPool;
+class SuspendableProcessor;
+
+/** The engine's root object: it owns the managers that keep the audio thread apart from the
+    message, sample-loading and scripting threads (locks, kill-state handler, dispatcher, the two
+    worker threads), the pooled UI updater and the debug logger. It is abstract: the plug-in's processor derives from it
+    and owns the root of the processor tree.
+
+    Construction and destruction run on the message thread. The owned threads are created before
+    the kill-state handler, which records their ids. */
+class MainController
+{
+public:
+    class KillStateHandler;   // vq_core/threading/KillStateHandler.h
+    class LockFreeDispatcher; // vq_core/threading/LockFreeDispatcher.h
+    class SampleManager;      // vq_core/main/SampleManager.h
+
+    MainController();
+    virtual ~MainController();
+
+    /** The root of the processor tree, or null when there is none (any thread). */
+    virtual SuspendableProcessor* getMainSynthChain() = 0;
+    virtual const SuspendableProcessor* getMainSynthChain() const = 0;
+
+    KillStateHandler& getKillStateHandler() noexcept { return *killStateHandler; }
+    const KillStateHandler& getKillStateHandler() const noexcept { return *killStateHandler; }
+    LockFreeDispatcher& getLockFreeDispatcher() noexcept { return *lockFreeDispatcher; }
+    SampleManager& getSampleManager() noexcept { return *sampleManager; }
+    const SampleManager& getSampleManager() const noexcept { return *sampleManager; }
+    JavascriptThreadPool& getJavascriptThreadPool() noexcept { return *javascriptThreadPool; }
+    const JavascriptThreadPool& getJavascriptThreadPool() const noexcept { return *javascriptThreadPool; }
+    DebugLogger& getDebugLogger() noexcept { return *debugLogger; }
+
+    /** The 30 ms timer that delivers pooled change messages on the message thread. */
+    PooledUIUpdater* getGlobalUIUpdater() noexcept { return &globalUIUpdater; }
+    const DebugLogger& getDebugLogger() const noexcept { return *debugLogger; }
+
+    /** The audio lock: the audio callback try-locks it once per block. */
+    juce::CriticalSection& getLock() const noexcept { return audioLock; }
+    juce::CriticalSection& getIteratorLock() const noexcept { return iteratorLock; }
+
+    /** Set by the plug-in's destructor before the tree is taken down (message thread). */
+    void setDeletionPending() noexcept { deletionPending.store (true); }
+    bool isBeingDeleted() const noexcept { return deletionPending.load(); }
+
+    /** When set, tree walks that would take the iterator lock run without it. */
+    void setUseUncheckedLocks (bool shouldBeUnchecked) noexcept { uncheckedLocks.store (shouldBeUnchecked); }
+    bool useUncheckedLocks() const noexcept { return uncheckedLocks.load(); }
+
+    /** Whether the calling thread may change the processor tree now (a debugging check). */
+    bool isSafeCall() const;
+
+    /** Runs f for the root chain while audio is suspended, on the sample-loading thread. */
+    bool killAndCallOnLoadingThread (const SafeFunctionCall::Function& f);
+
+    /** Engine messages meant for the console; until the console exists they go to the debug
+        logger's message queue. Any thread except the audio thread. */
+    void writeToConsole (const juce::String& message);
+
+    /** The project's name and version. */
+    static juce::String getProjectName() { return "Orvenilde3"; }
+    static juce::String getProjectVersion() { return "3.0.0"; }
+
+private:
+    std::atomic<bool> deletionPending { false };
+    PooledUIUpdater globalUIUpdater;
+    std::atomic<bool> uncheckedLocks { false };
+    mutable juce::CriticalSection audioLock, iteratorLock;
+    std::unique_ptr<JavascriptThreadPool> javascriptThreadPool;
+    std::unique_ptr<LockFreeDispatcher> lockFreeDispatcher;
+    std::unique_ptr<SampleManager> sampleManager;
+    std::unique_ptr<KillStateHandler> killStateHandler;
+    std::unique_ptr<DebugLogger> debugLogger;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (MainController)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainController)
+};
+} // namespace ovra
