@@ -22,6 +22,7 @@
 #include <benchmark/benchmark.h>
 #include <juce_dsp/juce_dsp.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -150,6 +151,73 @@ void benchJuceDsp (benchmark::State& state, int voices, const std::function<void
                {
                    juce::dsp::AudioBlock<float> block (b);
                    processors[(size_t) v]->process (juce::dsp::ProcessContextReplacing<float> (block));
+               });
+}
+
+// ------------------------------------------------------------- per-block frequency modulation
+
+// Every block of every voice arrives with a new frequency factor, so every block recomputes its
+// coefficients: the worst case of the update-once-per-block rule, beside JUCE filters that are
+// handed new coefficients per block.
+
+double modulationFactor (int64_t block) { return 1.0 + 0.5 * std::sin ((double) block * 0.01); }
+
+void benchOvraBankModulated (benchmark::State& state, int filterMode, int voices)
+{
+    ovra::FilterBank bank (voices);
+    bank.setMode (filterMode);
+    bank.setFrequency (cutoff);
+    bank.setQ (q);
+    bank.setSampleRate (sampleRate);
+    int64_t counter = 0;
+
+    runVoices (state, voices, [&] (int v, juce::AudioBuffer<float>& b)
+               {
+                   ovra::FilterRenderBlock block (b, 0, blockSize);
+                   block.voice = v;
+                   block.frequencyFactor = modulationFactor (counter++);
+                   bank.renderPoly (block);
+               });
+}
+
+void benchJuceIIRModulated (benchmark::State& state, int voices)
+{
+    std::vector<juce::IIRFilter> filters ((size_t) (voices * numChannels));
+    int64_t counter = 0;
+
+    runVoices (state, voices, [&] (int v, juce::AudioBuffer<float>& b)
+               {
+                   const auto c = juce::IIRCoefficients::makeLowPass (sampleRate, cutoff * modulationFactor (counter++), 3.0 * q);
+
+                   for (int ch = 0; ch < numChannels; ++ch)
+                   {
+                       auto& f = filters[(size_t) (v * numChannels + ch)];
+                       f.setCoefficients (c);
+                       f.processSamples (b.getWritePointer (ch), blockSize);
+                   }
+               });
+}
+
+void benchJuceSvfModulated (benchmark::State& state, int voices)
+{
+    std::vector<std::unique_ptr<juce::dsp::StateVariableTPTFilter<float>>> filters;
+    const juce::dsp::ProcessSpec spec { sampleRate, (juce::uint32) blockSize, (juce::uint32) numChannels };
+
+    for (int v = 0; v < voices; ++v)
+    {
+        filters.push_back (std::make_unique<juce::dsp::StateVariableTPTFilter<float>>());
+        filters.back()->setResonance ((float) q);
+        filters.back()->prepare (spec);
+    }
+
+    int64_t counter = 0;
+
+    runVoices (state, voices, [&] (int v, juce::AudioBuffer<float>& b)
+               {
+                   auto& f = *filters[(size_t) v];
+                   f.setCutoffFrequency ((float) (cutoff * modulationFactor (counter++)));
+                   juce::dsp::AudioBlock<float> block (b);
+                   f.process (juce::dsp::ProcessContextReplacing<float> (block));
                });
 }
 
@@ -287,6 +355,19 @@ const bool registered = []
                 benchmark::RegisterBenchmark ((c.kernel + "/" + c.juceName + suffix).c_str(),
                                               [&c, voices] (benchmark::State& s) { c.juce (s, voices); });
         }
+    }
+
+    for (int voices : { 64, 256 })
+    {
+        const auto suffix = "/voices:" + std::to_string (voices);
+        benchmark::RegisterBenchmark (("modulated/biquad:ResoLow/ovra:FilterBank" + suffix).c_str(),
+                                      [voices] (benchmark::State& s) { benchOvraBankModulated (s, ovra::FilterModes::ResoLow, voices); });
+        benchmark::RegisterBenchmark (("modulated/biquad:ResoLow/juce::IIRFilter" + suffix).c_str(),
+                                      [voices] (benchmark::State& s) { benchJuceIIRModulated (s, voices); });
+        benchmark::RegisterBenchmark (("modulated/svf:LP/ovra:FilterBank" + suffix).c_str(),
+                                      [voices] (benchmark::State& s) { benchOvraBankModulated (s, ovra::FilterModes::StateVariableLP, voices); });
+        benchmark::RegisterBenchmark (("modulated/svf:LP/juce::dsp::StateVariableTPTFilter" + suffix).c_str(),
+                                      [voices] (benchmark::State& s) { benchJuceSvfModulated (s, voices); });
     }
 
     return true;
