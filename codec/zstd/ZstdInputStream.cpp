@@ -1,0 +1,112 @@
+#include "codec/zstd/ZstdInputStream.h"
+
+#include <zstd.h>
+
+#include <cstring>
+#include <new>
+
+namespace zstd
+{
+struct ZstdInputStream::State
+{
+    explicit State (std::unique_ptr<juce::InputStream> s)
+        : inputBuffer (ZSTD_DStreamInSize()), outputBuffer (ZSTD_DStreamOutSize()), context (ZSTD_createDCtx()),
+          source (std::move (s))
+    {
+        jassert (source != nullptr);
+
+        if (context == nullptr)
+            throw std::bad_alloc();
+
+        input = { inputBuffer.getData(), 0, 0 };
+        output = { outputBuffer.getData(), outputBuffer.getSize(), 0 };
+    }
+
+    ~State() { ZSTD_freeDCtx (context); }
+
+    size_t pending() const noexcept { return output.pos - delivered; }
+
+    // Refills the output buffer once its bytes are all delivered. False when no more content can
+    // come: the source is used up and zstd holds nothing back.
+    bool refill()
+    {
+        delivered = 0;
+        output.pos = 0;
+
+        while (output.pos == 0)
+        {
+            if (input.pos == input.size && ! zstdHoldsOutput)
+            {
+                const auto numRead = source->read (inputBuffer.getData(), (int) inputBuffer.getSize());
+
+                if (numRead <= 0)
+                    return false;
+
+                input = { inputBuffer.getData(), (size_t) numRead, 0 };
+            }
+
+            const auto hint = ZSTD_decompressStream (context, &output, &input);
+
+            if (ZSTD_isError (hint))
+                throw juce::String (ZSTD_getErrorName (hint));
+
+            // A full output buffer may leave decoded bytes inside zstd to be fetched without input.
+            zstdHoldsOutput = output.pos == output.size;
+        }
+
+        return true;
+    }
+
+    juce::MemoryBlock inputBuffer;
+    juce::MemoryBlock outputBuffer;
+    ZSTD_DCtx* context;
+    ZSTD_inBuffer input {};
+    ZSTD_outBuffer output {};
+    std::unique_ptr<juce::InputStream> source;
+    size_t delivered = 0;
+    bool zstdHoldsOutput = false;
+};
+
+ZstdInputStream::ZstdInputStream (juce::InputStream* sourceToOwn)
+    : ZstdInputStream (std::unique_ptr<juce::InputStream> (sourceToOwn))
+{
+}
+
+ZstdInputStream::ZstdInputStream (std::unique_ptr<juce::InputStream> source)
+    : state (std::make_unique<State> (std::move (source)))
+{
+}
+
+ZstdInputStream::~ZstdInputStream() = default;
+
+bool ZstdInputStream::isExhausted()
+{
+    auto& s = *state;
+    return s.pending() == 0 && ! s.zstdHoldsOutput && s.input.pos == s.input.size && s.source->isExhausted();
+}
+
+int ZstdInputStream::read (void* destination, int maxBytesToRead)
+{
+    auto& s = *state;
+    auto* target = static_cast<char*> (destination);
+    int numDelivered = 0;
+
+    while (numDelivered < maxBytesToRead)
+    {
+        if (s.pending() == 0 && ! s.refill())
+            break;
+
+        const auto piece = juce::jmin ((size_t) (maxBytesToRead - numDelivered), s.pending());
+        std::memcpy (target + numDelivered, static_cast<const char*> (s.outputBuffer.getData()) + s.delivered, piece);
+        s.delivered += piece;
+        numDelivered += (int) piece;
+    }
+
+    return numDelivered;
+}
+
+juce::int64 ZstdInputStream::getPosition()
+{
+    return state->source->getPosition();
+}
+} // namespace zstd
