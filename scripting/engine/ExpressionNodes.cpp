@@ -1,0 +1,843 @@
+#include "scripting/engine/ExpressionNodes.h"
+#include "scripting/engine/StatementNodes.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+namespace ovra
+{
+
+namespace Tok = ScriptTokens;
+
+//==============================================================================
+juce::var Root::Scope::findSymbolInParentScopes (const juce::Identifier& name) const
+{
+    for (auto* s = this; s != nullptr; s = s->parent)
+        if (auto* v = s->scope->getProperties().getVarPointer (name))
+            return *v;
+
+    return juce::var::undefined();
+}
+
+juce::var Root::Scope::findFunctionCall (const CodeLocation& location, const juce::var& target,
+                                         const juce::Identifier& name) const
+{
+    static const juce::Identifier prototype ("prototype"), stringClass ("String"), arrayClass ("Array"),
+        objectClass ("Object");
+
+    if (auto* o = target.getDynamicObject())
+    {
+        if (auto* v = o->getProperties().getVarPointer (name))
+            return *v;
+
+        for (auto* p = o->getProperty (prototype).getDynamicObject(); p != nullptr;
+             p = p->getProperty (prototype).getDynamicObject())
+        {
+            if (auto* v = p->getProperties().getVarPointer (name))
+                return *v;
+        }
+
+        if (o->hasMethod (name))
+            return {};
+    }
+
+    auto fromClass = [&] (const juce::Identifier& className, juce::var& result)
+    {
+        if (auto* cls = root->getProperty (className).getDynamicObject())
+        {
+            if (auto* v = cls->getProperties().getVarPointer (name))
+            {
+                result = *v;
+                return true;
+            }
+        }
+
+        return false;
+    };
+
+    juce::var result;
+
+    if (target.isString() && fromClass (stringClass, result))
+        return result;
+
+    if (target.isArray() && fromClass (arrayClass, result))
+        return result;
+
+    if (fromClass (objectClass, result))
+        return result;
+
+    location.report ("Unknown function '" + name.toString() + "'");
+    return {};
+}
+
+//==============================================================================
+void Root::UnqualifiedName::assign (const Scope& s, const juce::var& newValue)
+{
+    const Scope* outermost = &s;
+
+    for (auto* sc = &s; sc != nullptr; sc = sc->parent)
+    {
+        outermost = sc;
+
+        if (auto* v = sc->scope->getProperties().getVarPointer (name))
+        {
+            *v = newValue;
+            return;
+        }
+    }
+
+    auto* rootObject = outermost->root;
+
+    if (auto* v = rootObject->getProperties().getVarPointer (name))
+    {
+        *v = newValue;
+        return;
+    }
+
+    if (allowUnqualifiedDefinition)
+        rootObject->setProperty (name, newValue);
+    else
+        location.report ("Unqualified assignments are not supported anymore. Use `var` or `const var` or `reg` for definitions");
+}
+
+juce::var Root::LocalReference::getResult (const Scope&)
+{
+    if (auto* v = function->locals.getVarPointer (name))
+        return *v;
+
+    return {};
+}
+
+void Root::LocalReference::assign (const Scope&, const juce::var& v)
+{
+    function->locals.set (name, v);
+}
+
+//==============================================================================
+juce::var Root::DotOperator::getResult (const Scope& s)
+{
+    static const juce::Identifier lengthId ("length");
+    auto p = parent->getResult (s);
+
+    if (child == lengthId)
+    {
+        if (auto* array = p.getArray())
+            return array->size();
+
+        if (auto b = ScriptBuffers::get (p))
+            return b.size;
+
+        if (p.isString())
+            return p.toString().length();
+    }
+
+    if (auto* o = p.getDynamicObject())
+        if (auto* v = o->getProperties().getVarPointer (child))
+            return *v;
+
+    if (auto* api = dynamic_cast<ApiClass*> (p.getObject()))
+    {
+        auto index = api->getConstantIndex (child);
+        return index >= 0 ? api->getConstantValue (index) : juce::var::undefined();
+    }
+
+    return juce::var::undefined();
+}
+
+void Root::DotOperator::assign (const Scope& s, const juce::var& newValue)
+{
+    auto p = parent->getResult (s);
+
+    if (auto* o = p.getDynamicObject())
+        o->setProperty (child, newValue);
+    else
+        Expression::assign (s, newValue);
+}
+
+//==============================================================================
+void Root::ArraySubscript::cacheIndex (AssignableObject* target, const Scope& s)
+{
+    if (cachedIndex != -1)
+        return;
+
+    if (dynamic_cast<LiteralValue*> (index.get()) != nullptr || dynamic_cast<ConstReference*> (index.get()) != nullptr)
+    {
+        auto value = index->getResult (s);
+        cachedIndex = target->getCachedIndex (value);
+
+        if (cachedIndex == -1)
+            location.report ("Property " + value.toString() + " not found");
+
+        return;
+    }
+
+    if (auto* dot = dynamic_cast<DotOperator*> (index.get()))
+    {
+        if (auto* cr = dynamic_cast<ConstReference*> (dot->parent.get()))
+        {
+            if (auto* api = dynamic_cast<ApiClass*> (cr->getResult (s).getObject()))
+            {
+                auto c = api->getConstantValue (api->getConstantIndex (dot->child));
+
+                if (c.isInt() || c.isInt64())
+                    cachedIndex = (int) c;
+                else
+                    location.report ("[]- access only possible with int values");
+
+                return;
+            }
+        }
+
+        location.report ("[]-access using dot operator only valid with const objects as parent");
+        return;
+    }
+
+    location.report ("[]-access must be used with a literal or constant");
+}
+
+juce::var Root::ArraySubscript::getResult (const Scope& s)
+{
+    auto result = object->getResult (s);
+
+    if (auto b = ScriptBuffers::get (result))
+        return (double) ScriptBuffers::getSample (b, (int) index->getResult (s));
+
+    if (auto* assignable = dynamic_cast<AssignableObject*> (result.getObject()))
+    {
+        cacheIndex (assignable, s);
+        return assignable->getAssignedValue (cachedIndex);
+    }
+
+    if (auto* array = result.getArray())
+    {
+        auto i = (int) index->getResult (s);
+        return juce::isPositiveAndBelow (i, array->size()) ? array->getReference (i) : juce::var();
+    }
+
+    if (auto* o = result.getDynamicObject())
+    {
+        auto key = index->getResult (s).toString();
+
+        if (key.isEmpty())
+            return juce::var::undefined();
+
+        return o->getProperty (juce::Identifier (key));
+    }
+
+    return juce::var::undefined();
+}
+
+void Root::ArraySubscript::assign (const Scope& s, const juce::var& newValue)
+{
+    auto result = object->getResult (s);
+
+    if (auto b = ScriptBuffers::get (result))
+    {
+        auto i = (int) index->getResult (s);
+        ScriptBuffers::setSample (b, i, (float) (double) newValue);
+        return;
+    }
+
+    if (auto* array = result.getArray())
+    {
+        auto i = (int) index->getResult (s);
+
+        if (i < 0)
+            return;
+
+        if (i > maxArrayGrowIndex)
+            location.throwError ("Array index " + juce::String (i) + " is too large (the limit is "
+                                 + juce::String (maxArrayGrowIndex) + ")");
+
+        while (array->size() < i)
+            array->add (juce::var::undefined());
+
+        if (i < array->size())
+            array->set (i, newValue);
+        else
+            array->add (newValue);
+
+        return;
+    }
+
+    if (auto* assignable = dynamic_cast<AssignableObject*> (result.getObject()))
+    {
+        cacheIndex (assignable, s);
+        assignable->assign (cachedIndex, newValue);
+        return;
+    }
+
+    if (auto* o = result.getDynamicObject())
+    {
+        auto key = index->getResult (s).toString();
+
+        if (key.isNotEmpty())
+            o->setProperty (juce::Identifier (key), newValue);
+
+        return;
+    }
+
+    Expression::assign (s, newValue);
+}
+
+//==============================================================================
+juce::var Root::ApiCall::getResult (const Scope& s)
+{
+    juce::var values[5];
+
+    for (int i = 0; i < numArgs; ++i)
+        values[i] = arguments[i]->getResult (s);
+
+    if (apiClass == nullptr)
+    {
+        location.report ("API class does not exist");
+        return {};
+    }
+
+    try
+    {
+        return apiClass->callFunction (functionIndex, values, numArgs);
+    }
+    catch (const juce::String& message)
+    {
+        location.throwError (message);
+    }
+}
+
+//==============================================================================
+juce::var Root::FunctionCall::getResult (const Scope& s)
+{
+    try
+    {
+        return evaluate (s);
+    }
+    catch (const juce::String& message)
+    {
+        location.throwError (message);
+    }
+}
+
+juce::var Root::FunctionCall::callApi (const Scope& s, ApiClass* api, int index, int numArgs)
+{
+    if (index == -1)
+        return {};
+
+    juce::var values[5];
+
+    for (int i = 0; i < juce::jmin (5, arguments.size()); ++i)
+        values[i] = arguments.getUnchecked (i)->getResult (s);
+
+    return api->callFunction (index, values, numArgs);
+}
+
+juce::var Root::FunctionCall::evaluate (const Scope& s)
+{
+    s.root->checkTimeout (location);
+
+    auto* dot = dynamic_cast<DotOperator*> (object.get());
+
+    if (! prepared)
+    {
+        prepared = true;
+
+        if (dot != nullptr && dynamic_cast<ConstReference*> (dot->parent.get()) != nullptr)
+        {
+            parentIsConstReference = true;
+
+            if (auto* api = dynamic_cast<ApiClass*> (dot->parent->getResult (s).getObject()))
+            {
+                constObject = api;
+                api->getIndexAndNumArgsForFunction (dot->child, functionIndex, numArgsExpected);
+                isConstObjectCall = true;
+
+                if (functionIndex == -1)
+                    location.report ("function not found");
+                else if (numArgsExpected != arguments.size())
+                    location.report ("argument amount mismatch: " + juce::String (arguments.size())
+                                     + ", Expected: " + juce::String (numArgsExpected));
+            }
+        }
+    }
+
+    auto callInline = [&] (InlineFunction::Object* f)
+    {
+        juce::var values[5];
+        const int n = juce::jmin (5, arguments.size());
+
+        for (int i = 0; i < n; ++i)
+            values[i] = arguments.getUnchecked (i)->getResult (s);
+
+        return f->callWithArguments (s, values, n);
+    };
+
+    if (isConstObjectCall)
+    {
+        // Keep the constant object alive while it runs, even if the call replaces the constant.
+        juce::var holder (dot->parent->getResult (s));
+
+        if (holder.getObject() != constObject)
+            constObject = dynamic_cast<ApiClass*> (holder.getObject());
+
+        if (constObject == nullptr)
+            return {};
+
+        return callApi (s, constObject, functionIndex, numArgsExpected);
+    }
+
+    if (dot != nullptr)
+    {
+        auto thisObject = dot->parent->getResult (s);
+
+        if (auto* api = dynamic_cast<ApiClass*> (thisObject.getObject()))
+        {
+            int index = -1, numArgs = 0;
+            api->getIndexAndNumArgsForFunction (dot->child, index, numArgs);
+
+            if (index == -1)
+                location.report ("function not found");
+            else if (numArgs != arguments.size())
+                location.report ("argument amount mismatch: " + juce::String (arguments.size())
+                                 + ", Expected: " + juce::String (numArgs));
+
+            return callApi (s, api, index, numArgs);
+        }
+
+        if (auto* o = thisObject.getDynamicObject())
+            if (auto* f = dynamic_cast<InlineFunction::Object*> (o->getProperty (dot->child).getObject()))
+                return callInline (f);
+
+        auto function = s.findFunctionCall (location, thisObject, dot->child);
+        return invokeFunction (s, function, thisObject);
+    }
+
+    auto function = object->getResult (s);
+
+    if (auto* f = dynamic_cast<InlineFunction::Object*> (function.getObject()))
+        return callInline (f);
+
+    return invokeFunction (s, function, juce::var (s.scope));
+}
+
+juce::var Root::FunctionCall::invokeFunction (const Scope& s, const juce::var& function, const juce::var& thisObject)
+{
+    juce::var argVars[16];
+    const int numArgs = juce::jmin (16, arguments.size());
+
+    for (int i = 0; i < numArgs; ++i)
+        argVars[i] = arguments.getUnchecked (i)->getResult (s);
+
+    const juce::var::NativeFunctionArgs args (thisObject, argVars, numArgs);
+
+    if (auto nativeFunction = function.getNativeFunction())
+        return nativeFunction (args);
+
+    if (auto* fo = dynamic_cast<FunctionObject*> (function.getObject()))
+        return fo->invoke (s, args);
+
+    if (auto* dot = dynamic_cast<DotOperator*> (object.get()))
+        if (auto* o = thisObject.getDynamicObject())
+            if (o->hasMethod (dot->child))
+                return o->invokeMethod (dot->child, args);
+
+    location.report ("This expression is not a function!");
+    return {};
+}
+
+//==============================================================================
+bool isNumericOrUndefined (const juce::var& v) noexcept
+{
+    return v.isInt() || v.isDouble() || v.isInt64() || v.isBool() || v.isUndefined();
+}
+
+static juce::int64 toInt64 (const juce::var& v) noexcept
+{
+    return v.isUndefined() ? 0 : (juce::int64) v;
+}
+
+static bool holdsFunctionObject (const juce::var& v)
+{
+    return dynamic_cast<Root::FunctionObject*> (v.getObject()) != nullptr;
+}
+
+static int kindOf (const juce::var& v) noexcept
+{
+    if (v.isVoid()) return 0;
+    if (v.isUndefined()) return 1;
+    if (v.isInt()) return 2;
+    if (v.isInt64()) return 2; // integer literals are 64-bit, true and false 32-bit: one kind
+    if (v.isBool()) return 4;
+    if (v.isDouble()) return 5;
+    if (v.isString()) return 6;
+    if (v.isArray()) return 7;
+    if (v.isBinaryData()) return 8;
+    if (v.isMethod()) return 9;
+    return 10;
+}
+
+bool areTypeEqual (const juce::var& a, const juce::var& b)
+{
+    if (kindOf (a) != kindOf (b))
+        return false;
+
+    if (holdsFunctionObject (a) != holdsFunctionObject (b))
+        return false;
+
+    if ((a.isUndefined() || a.isVoid()) && (b.isUndefined() || b.isVoid()))
+        return true;
+
+    return a == b;
+}
+
+int compareSortElements (const juce::var& a, const juce::var& b)
+{
+    if (isNumericOrUndefined (a) && isNumericOrUndefined (b))
+    {
+        if (! a.isDouble() && ! b.isDouble())
+        {
+            auto x = a.isUndefined() ? 0 : (int) a, y = b.isUndefined() ? 0 : (int) b;
+            return x < y ? -1 : (x > y ? 1 : 0);
+        }
+
+        auto x = a.isUndefined() ? 0.0 : (double) a, y = b.isUndefined() ? 0.0 : (double) b;
+
+        if (x == y)
+            return 0;
+
+        return x > y ? 1 : -1;
+    }
+
+    if ((a.isUndefined() || a.isVoid()) && (b.isUndefined() || b.isVoid()))
+        return 0;
+
+    if (a.isArray() || a.isObject())
+        throw juce::String ("Can't compare arrays or objects");
+
+    return 0;
+}
+
+juce::var Root::BinaryOperator::getResult (const Scope& s)
+{
+    auto a = lhs->getResult (s);
+    auto b = rhs->getResult (s);
+
+    if (isNumericOrUndefined (a) && isNumericOrUndefined (b))
+    {
+        if (a.isDouble() || b.isDouble())
+            return getWithDoubles (a.isUndefined() ? 0.0 : (double) a, b.isUndefined() ? 0.0 : (double) b);
+
+        return getWithInts (toInt64 (a), toInt64 (b));
+    }
+
+    if ((a.isUndefined() || a.isVoid()) && (b.isUndefined() || b.isVoid()))
+        return getWithUndefinedArg();
+
+    if (a.isArray() || a.isObject())
+        return getWithArrayOrObject (a, b);
+
+    if (isNumericOrUndefined (a) && ScriptBuffers::isBuffer (b))
+        return getWithArrayOrObject (a, b);
+
+    return getWithStrings (a.toString(), b.toString());
+}
+
+//==============================================================================
+namespace
+{
+using namespace ScriptBuffers;
+
+[[noreturn]] void throwTooSmall (const char* what, int size)
+{
+    throw juce::String (what) + juce::String (size);
+}
+
+float toNormalFloat (const juce::var& v) noexcept
+{
+    return sanitise ((float) (v.isUndefined() ? 0.0 : (double) v));
+}
+
+/** +, - and * on a left buffer: in place, the result is the same buffer. */
+template <typename BufferOp, typename ScalarOp>
+juce::var bufferArithmetic (const Root::BinaryOperator& op, const juce::var& a, const juce::var& b, bool tooSmallUsesRight,
+                            BufferOp bufferOp, ScalarOp scalarOp)
+{
+    auto left = get (a);
+
+    if (! left)
+        return op.throwTypeError (a.isArray() ? "Array" : "Object");
+
+    if (auto right = get (b))
+    {
+        if (right.size < left.size)
+            throwTooSmall ("second buffer too small: ", tooSmallUsesRight ? right.size : left.size);
+
+        for (int i = 0; i < left.size; ++i)
+            left.data[i] = bufferOp (left.data[i], right.data[i]);
+    }
+    else
+    {
+        scalarOp (left, toNormalFloat (b));
+    }
+
+    markWritten (left);
+    return a;
+}
+
+#define OVRA_BINARY_OP(ClassName) \
+    struct ClassName : public Root::BinaryOperator \
+    { \
+        ClassName (const Root::CodeLocation& l, ExpPtr& a, ExpPtr& b, Tok::Type op) noexcept \
+            : Root::BinaryOperator (l, a, b, op) {}
+
+struct AdditionOp;
+OVRA_BINARY_OP (AdditionOp)
+    juce::var getWithDoubles (double a, double b) const override { return a + b; }
+    juce::var getWithInts (juce::int64 a, juce::int64 b) const override { return (juce::int64) ((juce::uint64) a + (juce::uint64) b); }
+    juce::var getWithStrings (const juce::String& a, const juce::String& b) const override { return a + b; }
+    juce::var getWithArrayOrObject (const juce::var& a, const juce::var& b) const override
+    {
+        return bufferArithmetic (*this, a, b, false, [] (float x, float y) { return x + y; },
+                                 [] (View& v, float x) { juce::FloatVectorOperations::add (v.data, x, v.size); });
+    }
+};
+
+OVRA_BINARY_OP (SubtractionOp)
+    juce::var getWithDoubles (double a, double b) const override { return a - b; }
+    juce::var getWithInts (juce::int64 a, juce::int64 b) const override { return (juce::int64) ((juce::uint64) a - (juce::uint64) b); }
+    juce::var getWithArrayOrObject (const juce::var& a, const juce::var& b) const override
+    {
+        return bufferArithmetic (*this, a, b, false, [] (float x, float y) { return x - y; },
+                                 [] (View& v, float x) { juce::FloatVectorOperations::add (v.data, -x, v.size); });
+    }
+};
+
+OVRA_BINARY_OP (MultiplyOp)
+    juce::var getWithDoubles (double a, double b) const override { return a * b; }
+    juce::var getWithInts (juce::int64 a, juce::int64 b) const override { return (juce::int64) ((juce::uint64) a * (juce::uint64) b); }
+    juce::var getWithArrayOrObject (const juce::var& a, const juce::var& b) const override
+    {
+        return bufferArithmetic (*this, a, b, true, [] (float x, float y) { return x * y; },
+                                 [] (View& v, float x)
+                                 {
+                                     if (x == 0.0f)
+                                         juce::FloatVectorOperations::clear (v.data, v.size);
+                                     else if (x != 1.0f)
+                                         juce::FloatVectorOperations::multiply (v.data, x, v.size);
+                                 });
+    }
+};
+
+OVRA_BINARY_OP (DivideOp)
+    juce::var getWithDoubles (double a, double b) const override
+    {
+        return b == 0.0 ? std::numeric_limits<double>::infinity() : a / b;
+    }
+    juce::var getWithInts (juce::int64 a, juce::int64 b) const override
+    {
+        return b == 0 ? std::numeric_limits<double>::infinity() : (double) a / (double) b;
+    }
+};
+
+/** The low 32 bits of an already rounded double, as a signed int. */
+int toLow32Bits (double rounded) noexcept
+{
+    if (! std::isfinite (rounded))
+        return 0;
+
+    auto reduced = std::fmod (rounded, 4294967296.0);
+    return (int) (juce::uint32) (juce::int64) reduced;
+}
+
+OVRA_BINARY_OP (ModuloOp)
+    juce::var getWithDoubles (double a, double b) const override
+    {
+        const auto inf = std::numeric_limits<double>::infinity();
+
+        if (b == 0.0 || std::isnan (b))
+            return inf;
+
+        auto divisor = toLow32Bits (std::nearbyint (b));
+        auto dividend = toLow32Bits (std::nearbyint (a));
+
+        if (divisor == 0)
+            return inf;
+
+        if (divisor == -1)
+            return 0; // also keeps the smallest int divided by -1 from trapping
+
+        return dividend % divisor;
+    }
+    juce::var getWithInts (juce::int64 a, juce::int64 b) const override
+    {
+        if (b == 0)
+            return std::numeric_limits<double>::infinity();
+
+        if (b == -1)
+            return (juce::int64) 0;
+
+        return a % b;
+    }
+};
+
+OVRA_BINARY_OP (BitwiseAndOp)
+    juce::var getWithInts (juce::int64 a, juce::int64 b) const override { return a & b; }
+};
+
+OVRA_BINARY_OP (BitwiseOrOp)
+    juce::var getWithInts (juce::int64 a, juce::int64 b) const override { return a | b; }
+};
+
+OVRA_BINARY_OP (BitwiseXorOp)
+    juce::var getWithInts (juce::int64 a, juce::int64 b) const override { return a ^ b; }
+};
+
+OVRA_BINARY_OP (LeftShiftOp)
+    juce::var getWithInts (juce::int64 a, juce::int64 b) const override
+    {
+        return (int) ((juce::uint32) a << (b & 31));
+    }
+    juce::var getWithArrayOrObject (const juce::var& a, const juce::var& b) const override
+    {
+        if (auto left = get (a))
+        {
+            if (auto right = get (b))
+            {
+                if (right.size < left.size)
+                    throwTooSmall ("second buffer too small: ", left.size);
+
+                for (int i = 0; i < left.size; ++i)
+                    left.data[i] = sanitise (right.data[i]);
+
+                markWritten (left);
+            }
+            else if (isNumericOrUndefined (b))
+            {
+                juce::FloatVectorOperations::fill (left.data, toNormalFloat (b), left.size);
+                markWritten (left);
+            }
+        }
+
+        return a;
+    }
+};
+
+OVRA_BINARY_OP (RightShiftOp)
+    juce::var getWithInts (juce::int64 a, juce::int64 b) const override
+    {
+        return (int) ((juce::int32) (juce::uint32) a >> (b & 31));
+    }
+    juce::var getWithArrayOrObject (const juce::var& a, const juce::var& b) const override
+    {
+        auto right = get (b);
+
+        if (! right)
+            return a;
+
+        if (auto left = get (a))
+        {
+            if (right.size < left.size)
+                throwTooSmall ("destination buffer too small: ", left.size);
+
+            for (int i = 0; i < left.size; ++i)
+                right.data[i] = sanitise (left.data[i]);
+
+            markWritten (right);
+        }
+        else if (isNumericOrUndefined (a))
+        {
+            juce::FloatVectorOperations::fill (right.data, (float) (a.isUndefined() ? 0.0 : (double) a), right.size);
+            markWritten (right);
+        }
+
+        return a;
+    }
+};
+
+OVRA_BINARY_OP (RightShiftUnsignedOp)
+    juce::var getWithInts (juce::int64 a, juce::int64 b) const override
+    {
+        return (int) ((juce::uint32) a >> (b & 31));
+    }
+};
+
+OVRA_BINARY_OP (EqualsOp)
+    juce::var getWithUndefinedArg() const override { return true; }
+    juce::var getWithDoubles (double a, double b) const override { return a == b; }
+    juce::var getWithInts (juce::int64 a, juce::int64 b) const override { return a == b; }
+    juce::var getWithStrings (const juce::String& a, const juce::String& b) const override { return a == b; }
+    juce::var getWithArrayOrObject (const juce::var& a, const juce::var& b) const override { return a == b; }
+};
+
+OVRA_BINARY_OP (NotEqualsOp)
+    juce::var getWithUndefinedArg() const override { return false; }
+    juce::var getWithDoubles (double a, double b) const override { return a != b; }
+    juce::var getWithInts (juce::int64 a, juce::int64 b) const override { return a != b; }
+    juce::var getWithStrings (const juce::String& a, const juce::String& b) const override { return a != b; }
+    juce::var getWithArrayOrObject (const juce::var& a, const juce::var& b) const override { return a != b; }
+};
+
+#define OVRA_COMPARISON_OP(ClassName, op) \
+    OVRA_BINARY_OP (ClassName) \
+        juce::var getWithDoubles (double a, double b) const override { return a op b; } \
+        juce::var getWithInts (juce::int64 a, juce::int64 b) const override { return a op b; } \
+        juce::var getWithStrings (const juce::String& a, const juce::String& b) const override { return a.compare (b) op 0; } \
+    };
+
+OVRA_COMPARISON_OP (LessThanOp, <)
+OVRA_COMPARISON_OP (LessThanOrEqualOp, <=)
+OVRA_COMPARISON_OP (GreaterThanOp, >)
+OVRA_COMPARISON_OP (GreaterThanOrEqualOp, >=)
+
+struct LogicalAndOp : public Root::BinaryOperatorBase
+{
+    using Root::BinaryOperatorBase::BinaryOperatorBase;
+    juce::var getResult (const Root::Scope& s) override { return (bool) lhs->getResult (s) && (bool) rhs->getResult (s); }
+};
+
+struct LogicalOrOp : public Root::BinaryOperatorBase
+{
+    using Root::BinaryOperatorBase::BinaryOperatorBase;
+    juce::var getResult (const Root::Scope& s) override { return (bool) lhs->getResult (s) || (bool) rhs->getResult (s); }
+};
+
+struct TypeEqualsOp : public Root::BinaryOperatorBase
+{
+    TypeEqualsOp (const Root::CodeLocation& l, ExpPtr& a, ExpPtr& b, Tok::Type op, bool negate)
+        : Root::BinaryOperatorBase (l, a, b, op), negated (negate) {}
+
+    juce::var getResult (const Root::Scope& s) override
+    {
+        auto right = rhs->getResult (s);
+        auto left = lhs->getResult (s);
+        return areTypeEqual (left, right) != negated;
+    }
+
+    bool negated;
+};
+} // namespace
+
+Root::Expression* createBinaryOperator (const Root::CodeLocation& l, ExpPtr& a, ExpPtr& b, Tok::Type op)
+{
+    if (op == Tok::plus || op == Tok::plusEquals || op == Tok::plusplus) return new AdditionOp (l, a, b, op);
+    if (op == Tok::minus || op == Tok::minusEquals || op == Tok::minusminus) return new SubtractionOp (l, a, b, op);
+    if (op == Tok::times || op == Tok::timesEquals) return new MultiplyOp (l, a, b, op);
+    if (op == Tok::divide || op == Tok::divideEquals) return new DivideOp (l, a, b, op);
+    if (op == Tok::modulo || op == Tok::moduloEquals) return new ModuloOp (l, a, b, op);
+    if (op == Tok::bitwiseAnd || op == Tok::andEquals) return new BitwiseAndOp (l, a, b, op);
+    if (op == Tok::bitwiseOr || op == Tok::orEquals) return new BitwiseOrOp (l, a, b, op);
+    if (op == Tok::bitwiseXor || op == Tok::xorEquals) return new BitwiseXorOp (l, a, b, op);
+    if (op == Tok::leftShift || op == Tok::leftShiftEquals) return new LeftShiftOp (l, a, b, op);
+    if (op == Tok::rightShift || op == Tok::rightShiftEquals) return new RightShiftOp (l, a, b, op);
+    if (op == Tok::rightShiftUnsigned) return new RightShiftUnsignedOp (l, a, b, op);
+    if (op == Tok::equals) return new EqualsOp (l, a, b, op);
+    if (op == Tok::notEquals) return new NotEqualsOp (l, a, b, op);
+    if (op == Tok::lessThan) return new LessThanOp (l, a, b, op);
+    if (op == Tok::lessThanOrEqual) return new LessThanOrEqualOp (l, a, b, op);
+    if (op == Tok::greaterThan) return new GreaterThanOp (l, a, b, op);
+    if (op == Tok::greaterThanOrEqual) return new GreaterThanOrEqualOp (l, a, b, op);
+    if (op == Tok::logicalAnd) return new LogicalAndOp (l, a, b, op);
+    if (op == Tok::logicalOr) return new LogicalOrOp (l, a, b, op);
+    if (op == Tok::typeEquals) return new TypeEqualsOp (l, a, b, op, false);
+    if (op == Tok::typeNotEquals) return new TypeEqualsOp (l, a, b, op, true);
+    return nullptr;
+}
+
+} // namespace ovra

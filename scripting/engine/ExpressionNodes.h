@@ -1,0 +1,347 @@
+#pragma once
+
+#include "scripting/engine/ScriptFunctions.h"
+#include "scripting/engine/ScriptBufferAccess.h"
+#include "scripting/engine/AssignableObject.h"
+
+namespace ovra
+{
+
+using Root = OvraJavascriptEngine::RootObject;
+
+/** Numbers, strings, true/false (the ints 1/0), null (void) and function literals. */
+struct Root::LiteralValue : public Expression
+{
+    LiteralValue (const CodeLocation& l, const juce::var& v) : Expression (l), value (v) {}
+    juce::var getResult (const Scope&) override { return value; }
+    juce::var value;
+};
+
+/** A constant of an API class, copied when the script is parsed. */
+struct Root::ApiConstant : public Expression
+{
+    ApiConstant (const CodeLocation& l, const juce::var& v) : Expression (l), value (v) {}
+    juce::var getResult (const Scope&) override { return value; }
+    juce::var value;
+};
+
+/** A plain name, looked up in the scope chain while running. */
+struct Root::UnqualifiedName : public Expression
+{
+    UnqualifiedName (const CodeLocation& l, const juce::Identifier& n, bool allowDefinition) noexcept
+        : Expression (l), allowUnqualifiedDefinition (allowDefinition), name (n) {}
+
+    juce::var getResult (const Scope& s) override { return s.findSymbolInParentScopes (name); }
+    void assign (const Scope& s, const juce::var& newValue) override;
+
+    bool allowUnqualifiedDefinition;
+    juce::Identifier name;
+};
+
+/** A `const var`, addressed by its position in the constant table of its namespace. */
+struct Root::ConstReference : public Expression
+{
+    ConstReference (const CodeLocation& l, JavascriptNamespace* n, int i) : Expression (l), ns (n), index (i) {}
+
+    juce::var getResult (const Scope&) override
+    {
+        if (juce::isPositiveAndBelow (index, (int) ns->constants.size()))
+            return ns->constants.getValueAt (index);
+
+        return {};
+    }
+
+    void assign (const Scope&, const juce::var&) override { location.report ("Can't assign to this expression!"); }
+
+    JavascriptNamespace* ns;
+    int index;
+};
+
+/** A `reg` variable: holds its slot, looks nothing up while running. */
+struct Root::RegisterName : public Expression
+{
+    RegisterName (const CodeLocation& l, RegisterStorage* r, int slot, const juce::Identifier& n)
+        : Expression (l), registers (r), slotIndex (slot), data (r->getVarPointer (slot)), name (n) {}
+
+    juce::var getResult (const Scope&) override { return *data; }
+    void assign (const Scope&, const juce::var& newValue) override { *data = newValue; }
+
+    RegisterStorage* registers;
+    int slotIndex;
+    juce::var* data;
+    juce::Identifier name;
+};
+
+/** A `global` variable: a property of the object shared by every script. */
+struct Root::GlobalReference : public Expression
+{
+    GlobalReference (const CodeLocation& l, juce::DynamicObject* g, const juce::Identifier& n)
+        : Expression (l), globals (g), name (n) {}
+
+    juce::var getResult (const Scope&) override { return globals->getProperty (name); }
+    void assign (const Scope&, const juce::var& v) override { globals->setProperty (name, v); }
+
+    juce::DynamicObject::Ptr globals;
+    juce::Identifier name;
+};
+
+/** A `local` of an inline function. */
+struct Root::LocalReference : public Expression
+{
+    LocalReference (const CodeLocation& l, InlineFunction::Object* f, const juce::Identifier& n)
+        : Expression (l), function (f), name (n) {}
+
+    juce::var getResult (const Scope&) override;
+    void assign (const Scope&, const juce::var& v) override;
+
+    InlineFunction::Object* function;
+    juce::Identifier name;
+};
+
+/** A `local` of a callback. */
+struct Root::CallbackLocalReference : public Expression
+{
+    CallbackLocalReference (const CodeLocation& l, Callback* c, const juce::Identifier& n)
+        : Expression (l), callback (c), name (n) {}
+
+    juce::var getResult (const Scope&) override
+    {
+        if (auto* v = callback->locals.getVarPointer (name))
+            return *v;
+        return {};
+    }
+
+    void assign (const Scope&, const juce::var& v) override { callback->locals.set (name, v); }
+
+    Callback* callback;
+    juce::Identifier name;
+};
+
+/** A parameter of the callback whose body holds this node (its fixed value slot). */
+struct Root::CallbackParameterReference : public Expression
+{
+    CallbackParameterReference (const CodeLocation& l, juce::var* d) : Expression (l), data (d) {}
+    juce::var getResult (const Scope&) override { return *data; }
+    juce::var* data;
+};
+
+struct Root::DotOperator : public Expression
+{
+    DotOperator (const CodeLocation& l, ExpPtr& p, const juce::Identifier& c)
+        : Expression (l), parent (p.release()), child (c) {}
+
+    juce::var getResult (const Scope& s) override;
+    void assign (const Scope& s, const juce::var& newValue) override;
+
+    ExpPtr parent;
+    juce::Identifier child;
+};
+
+struct Root::ArraySubscript : public Expression
+{
+    using Expression::Expression;
+
+    juce::var getResult (const Scope& s) override;
+    void assign (const Scope& s, const juce::var& newValue) override;
+    void cacheIndex (AssignableObject* target, const Scope& s);
+
+    /** The largest index an array may be grown to by a subscript assignment. */
+    static constexpr int maxArrayGrowIndex = 10000000;
+
+    ExpPtr object, index;
+    int cachedIndex = -1;
+};
+
+struct Root::Assignment : public Expression
+{
+    Assignment (const CodeLocation& l, ExpPtr& target_, ExpPtr& value)
+        : Expression (l), target (target_.release()), newValue (value.release()) {}
+
+    juce::var getResult (const Scope& s) override
+    {
+        auto value = newValue->getResult (s);
+        target->assign (s, value);
+        return value;
+    }
+
+    ExpPtr target, newValue;
+};
+
+/** Compound assignment and prefix ++/--: the target is also the left operand of newValue, which owns it. */
+struct Root::SelfAssignment : public Expression
+{
+    SelfAssignment (const CodeLocation& l, Expression* dest, Expression* source)
+        : Expression (l), target (dest), newValue (source) {}
+
+    juce::var getResult (const Scope& s) override
+    {
+        auto value = newValue->getResult (s);
+        target->assign (s, value);
+        return value;
+    }
+
+    Expression* target;
+    ExpPtr newValue;
+};
+
+struct Root::PostAssignment : public SelfAssignment
+{
+    using SelfAssignment::SelfAssignment;
+
+    juce::var getResult (const Scope& s) override
+    {
+        auto oldValue = target->getResult (s);
+        target->assign (s, newValue->getResult (s));
+        return oldValue;
+    }
+};
+
+/** A call of a function value, of a method of an object, or of a method of a constant API object. */
+struct Root::FunctionCall : public Expression
+{
+    using Expression::Expression;
+
+    juce::var getResult (const Scope& s) override;
+    juce::var invokeFunction (const Scope& s, const juce::var& function, const juce::var& thisObject);
+    juce::var evaluate (const Scope& s);
+    juce::var callApi (const Scope& s, ApiClass* api, int index, int numArgs);
+
+    ExpPtr object;
+    juce::OwnedArray<Expression> arguments;
+    bool prepared = false;
+    bool isConstObjectCall = false;
+    bool parentIsConstReference = false;
+    ApiClass* constObject = nullptr;
+    int numArgsExpected = 0;
+    int functionIndex = -1;
+};
+
+struct Root::ObjectDeclaration : public Expression
+{
+    using Expression::Expression;
+
+    juce::var getResult (const Scope& s) override
+    {
+        juce::DynamicObject::Ptr newObject (new juce::DynamicObject());
+
+        for (int i = 0; i < names.size(); ++i)
+            newObject->setProperty (names.getReference (i), initialisers.getUnchecked (i)->getResult (s));
+
+        return newObject.get();
+    }
+
+    juce::Array<juce::Identifier> names;
+    juce::OwnedArray<Expression> initialisers;
+};
+
+struct Root::ArrayDeclaration : public Expression
+{
+    using Expression::Expression;
+
+    juce::var getResult (const Scope& s) override
+    {
+        juce::Array<juce::var> a;
+
+        for (auto* v : values)
+            a.add (v->getResult (s));
+
+        return a;
+    }
+
+    juce::OwnedArray<Expression> values;
+};
+
+/** `Class.method(...)` of a registered API class, bound to a table slot when parsed. */
+struct Root::ApiCall : public Expression
+{
+    ApiCall (const CodeLocation& l, ApiClass* c, int index, int n)
+        : Expression (l), numArgs (n), functionIndex (index), apiClass (c) {}
+
+    juce::var getResult (const Scope& s) override;
+
+    int numArgs;
+    ExpPtr arguments[5];
+    int functionIndex;
+    juce::ReferenceCountedObjectPtr<ApiClass> apiClass;
+};
+
+struct Root::IsDefinedTest : public Expression
+{
+    IsDefinedTest (const CodeLocation& l, ExpPtr& t) : Expression (l), test (t.release()) {}
+
+    juce::var getResult (const Scope& s) override
+    {
+        auto v = test->getResult (s);
+        return ! (v.isUndefined() || v.isVoid());
+    }
+
+    ExpPtr test;
+};
+
+struct Root::ConditionalOp : public Expression
+{
+    using Expression::Expression;
+
+    juce::var getResult (const Scope& s) override
+    {
+        return (condition->getResult (s) ? trueBranch : falseBranch)->getResult (s);
+    }
+
+    void assign (const Scope& s, const juce::var& v) override
+    {
+        (condition->getResult (s) ? trueBranch : falseBranch)->assign (s, v);
+    }
+
+    ExpPtr condition, trueBranch, falseBranch;
+};
+
+//==============================================================================
+struct Root::BinaryOperatorBase : public Expression
+{
+    BinaryOperatorBase (const CodeLocation& l, ExpPtr& a, ExpPtr& b, ScriptTokens::Type op) noexcept
+        : Expression (l), lhs (a.release()), rhs (b.release()), operation (op) {}
+
+    ~BinaryOperatorBase() override
+    {
+        rhs.reset();
+        lhs.reset();
+    }
+
+    ExpPtr lhs, rhs;
+    ScriptTokens::Type operation;
+};
+
+/** Dispatches on the kinds of its two values: numbers, undefined/void pairs, arrays and objects
+    (float buffers among them) or strings. */
+struct Root::BinaryOperator : public BinaryOperatorBase
+{
+    using BinaryOperatorBase::BinaryOperatorBase;
+
+    juce::var getResult (const Scope& s) override;
+
+    virtual juce::var getWithUndefinedArg() const { return juce::var::undefined(); }
+    virtual juce::var getWithDoubles (double, double) const { return throwTypeError ("Double"); }
+    virtual juce::var getWithInts (juce::int64, juce::int64) const = 0;
+    virtual juce::var getWithArrayOrObject (const juce::var& a, const juce::var&) const
+    {
+        return throwTypeError (a.isArray() ? "Array" : "Object");
+    }
+    virtual juce::var getWithStrings (const juce::String&, const juce::String&) const { return throwTypeError ("String"); }
+
+    /** The location report for an operator on kinds it does not support; the result is void. */
+    juce::var throwTypeError (const char* typeName) const
+    {
+        location.report (ScriptTokens::getTokenName (operation) + " is not allowed on the " + typeName + " type");
+        return {};
+    }
+};
+
+/** Logical, strict-equality and numeric-or-undefined helpers shared by the operators. */
+bool isNumericOrUndefined (const juce::var& v) noexcept;
+bool areTypeEqual (const juce::var& a, const juce::var& b);
+int compareSortElements (const juce::var& a, const juce::var& b);
+
+/** Builds the operator node for a binary operator token (null for tokens that are none). */
+Root::Expression* createBinaryOperator (const Root::CodeLocation& l, ExpPtr& a, ExpPtr& b, ScriptTokens::Type op);
+
+} // namespace ovra

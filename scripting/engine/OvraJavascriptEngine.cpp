@@ -1,0 +1,517 @@
+#include "scripting/engine/OvraJavascriptEngine.h"
+#include "scripting/engine/BuiltinClasses.h"
+#include "scripting/engine/ScriptParser.h"
+
+namespace ovra
+{
+
+void setCurrentScriptReportSink (OvraJavascriptEngine::Owner* owner);
+OvraJavascriptEngine::Owner* getCurrentScriptReportSink();
+
+namespace
+{
+const juce::Identifier& onInitId() { static const juce::Identifier i ("onInit"); return i; }
+
+juce::String typeofValue (const juce::var& v)
+{
+    if (v.isVoid()) return "void";
+    if (v.isString()) return "string";
+    if (v.isInt() || v.isInt64() || v.isDouble() || v.isBool()) return "number";
+    if (v.isMethod() || dynamic_cast<Root::FunctionObject*> (v.getObject()) != nullptr) return "function";
+    if (v.isObject() || v.isArray()) return "object";
+    return "undefined";
+}
+} // namespace
+
+//==============================================================================
+Root::RootObject (OvraJavascriptEngine* e, Owner* o) : engine (e), owner (o)
+{
+    specialData = new OvraSpecialData (this);
+    specialData->owner = o;
+
+    setMethod ("exec", [] (const juce::var::NativeFunctionArgs& a) -> juce::var
+    {
+        if (auto* r = dynamic_cast<RootObject*> (a.thisObject.getObject()))
+            r->execute (a.numArguments > 0 ? a.arguments[0].toString() : juce::String(), false);
+
+        return juce::var::undefined();
+    });
+
+    setMethod ("eval", [] (const juce::var::NativeFunctionArgs& a) -> juce::var
+    {
+        if (auto* r = dynamic_cast<RootObject*> (a.thisObject.getObject()))
+            return r->evaluate (a.numArguments > 0 ? a.arguments[0].toString() : juce::String());
+
+        return juce::var::undefined();
+    });
+
+    setMethod ("trace", JSONClass::stringify);
+
+    setMethod ("charToInt", [] (const juce::var::NativeFunctionArgs& a) -> juce::var
+    {
+        return a.numArguments > 0 ? (int) a.arguments[0].toString()[0] : 0;
+    });
+
+    setMethod ("parseInt", IntegerClass::parseInt);
+
+    setMethod ("typeof", [] (const juce::var::NativeFunctionArgs& a) -> juce::var
+    {
+        return typeofValue (a.numArguments > 0 ? a.arguments[0] : juce::var());
+    });
+}
+
+Root::~RootObject() = default;
+
+void Root::execute (const juce::String& code, bool allowConstDeclarations)
+{
+    ScriptParser p (code, {}, specialData.get());
+
+    if (allowConstDeclarations && code.isNotEmpty())
+        p.preprocessCode (code, {});
+
+    std::unique_ptr<BlockStatement> tree (p.parseStatementList());
+
+    if (p.currentType != ScriptTokens::eof)
+        p.location.throwError ("Found " + ScriptTokens::getTokenName (p.currentType) + " when expecting a statement");
+
+    if (cycleReferenceCheckEnabled)
+        static_cast<CyclicReferenceCheckBase*> (this)->prepareCycleCheck();
+
+    tree->perform (Scope (nullptr, this, this), nullptr);
+}
+
+juce::var Root::evaluate (const juce::String& code)
+{
+    ScriptParser p (code, {}, specialData.get());
+
+    if (code.isNotEmpty())
+        p.preprocessCode (code, {});
+
+    std::unique_ptr<Expression> e (p.parseExpression());
+    return e->getResult (Scope (nullptr, this, this));
+}
+
+void Root::checkTimeoutNow (const CodeLocation& location)
+{
+    const auto deadline = timeout;
+
+    if (deadline == 0 || juce::Time::getMillisecondCounterHiRes() > (double) deadline)
+        location.throwError ("Execution timed out: the script ran longer than its time limit");
+}
+
+Root::CallDepthGuard::CallDepthGuard (RootObject& r, const CodeLocation& location) : root (r)
+{
+    if (++root.callDepth > maxCallDepth)
+    {
+        --root.callDepth;
+        location.throwError ("Stack overflow: more than " + juce::String (maxCallDepth) + " nested function calls");
+    }
+
+    root.checkTimeout (location);
+}
+
+//==============================================================================
+/** Set up by every public entry: the deadline of the outermost call, the sink for composed
+    messages, and the nesting count. */
+struct OvraJavascriptEngine::EntryGuard
+{
+    EntryGuard (OvraJavascriptEngine& e) : engine (e), previousSink (getCurrentScriptReportSink())
+    {
+        if (engine.entryDepth++ == 0 && engine.root != nullptr)
+        {
+            engine.root->timeout = (juce::int64) (juce::Time::getMillisecondCounterHiRes() + engine.executionTimeLimit * 1000.0);
+            engine.root->callDepth = 0;
+        }
+
+        setCurrentScriptReportSink (engine.root != nullptr ? engine.root->owner : nullptr);
+    }
+
+    ~EntryGuard()
+    {
+        --engine.entryDepth;
+        setCurrentScriptReportSink (previousSink);
+    }
+
+    OvraJavascriptEngine& engine;
+    Owner* previousSink;
+};
+
+static juce::String formatErrorMessage (Root& root, Root::Error e, const juce::Identifier& callbackId)
+{
+    if (! root.callStackEnabled)
+    {
+        juce::String prefix;
+
+        if (auto* c = root.specialData->getCallback (callbackId))
+        {
+            if (e.externalLocation.isEmpty() && callbackId != onInitId())
+            {
+                e.externalLocation = c->getDebugName();
+                prefix = c->getDebugName() + " - ";
+            }
+        }
+
+        return prefix + e.getLocationString() + ": " + e.errorMessage + " ";
+    }
+
+    return e.errorMessage + " \n:\t\t\t" + callbackId.toString() + "() - " + e.getLocationString() + "\t\n";
+}
+
+OvraJavascriptEngine::OvraJavascriptEngine (Owner* owner)
+{
+    root = new RootObject (this, owner);
+
+    root->setProperty (Root::ObjectClass::getClassName(), new Root::ObjectClass());
+    root->setProperty (Root::ArrayClass::getClassName(), new Root::ArrayClass());
+    root->setProperty (Root::StringClass::getClassName(), new Root::StringClass());
+    registerApiClass (new Root::MathClass());
+    root->setProperty (Root::JSONClass::getClassName(), new Root::JSONClass());
+    root->setProperty (Root::IntegerClass::getClassName(), new Root::IntegerClass());
+
+    // Until the owner hands over the object shared by all scripts, globals live in one of our own.
+    setGlobalVariableObject (new juce::DynamicObject());
+}
+
+OvraJavascriptEngine::~OvraJavascriptEngine()
+{
+    if (root != nullptr)
+    {
+        root->timeout = 0;
+
+        auto& sd = *root->specialData;
+
+        // Bodies can hold references to their own functions (recursive calls): drop them first.
+        for (auto* ns : sd.namespaceList)
+            for (auto* f : ns->inlineFunctions)
+                f->body.reset();
+
+        for (auto* f : sd.inlineFunctions)
+            f->body.reset();
+
+        for (auto* c : sd.callbacks)
+            c->setBody (nullptr);
+
+        sd.clear();
+        sd.namespaceList.clear();
+        sd.includeRecords.clear();
+        root->clear();
+    }
+
+    root = nullptr;
+    masterReference.clear();
+}
+
+void OvraJavascriptEngine::registerApiClass (ApiClass* apiClass)
+{
+    juce::ReferenceCountedObjectPtr<ApiClass> holder (apiClass);
+    root->specialData->apiClassList.add (apiClass);
+    root->specialData->apiClassNames.add (apiClass->getObjectName());
+}
+
+void OvraJavascriptEngine::setGlobalObject (const juce::Identifier& name, juce::DynamicObject* object)
+{
+    root->setProperty (name, object);
+}
+
+void OvraJavascriptEngine::setGlobalVariableObject (juce::DynamicObject* globals)
+{
+    static const juce::Identifier globalsId ("Globals");
+    root->setProperty (globalsId, globals);
+    root->specialData->globalObject = globals;
+}
+
+juce::Result OvraJavascriptEngine::execute (const juce::String& code, bool allowConstDeclarations)
+{
+    EntryGuard guard (*this);
+
+    try
+    {
+        root->specialData->preScannedScripts.clear();
+        root->execute (code, allowConstDeclarations);
+    }
+    catch (const juce::String& message)
+    {
+        return juce::Result::fail (message);
+    }
+    catch (const Root::Error& e)
+    {
+        return juce::Result::fail (e.errorMessage);
+    }
+
+    return juce::Result::ok();
+}
+
+juce::var OvraJavascriptEngine::evaluate (const juce::String& code, juce::Result* result)
+{
+    EntryGuard guard (*this);
+
+    if (result != nullptr)
+        *result = juce::Result::ok();
+
+    try
+    {
+        root->specialData->preScannedScripts.clear();
+        return root->evaluate (code);
+    }
+    catch (const juce::String& message)
+    {
+        if (result != nullptr)
+            *result = juce::Result::fail (message);
+    }
+    catch (const Root::Error& e)
+    {
+        if (result != nullptr)
+            *result = juce::Result::fail (formatErrorMessage (*root, e, "eval"));
+    }
+
+    return juce::var::undefined();
+}
+
+juce::var OvraJavascriptEngine::callExternalFunction (juce::var function, const juce::var::NativeFunctionArgs& args,
+                                                      juce::Result* result)
+{
+    EntryGuard guard (*this);
+
+    if (result != nullptr)
+        *result = juce::Result::ok();
+
+    try
+    {
+        return callFunctionObject (function, args);
+    }
+    catch (const juce::String& message)
+    {
+        if (result != nullptr)
+            *result = juce::Result::fail (message);
+    }
+    catch (const Root::Error& e)
+    {
+        if (result != nullptr)
+            *result = juce::Result::fail (formatErrorMessage (*root, e, "function"));
+    }
+
+    return {};
+}
+
+juce::var OvraJavascriptEngine::callFunctionObject (juce::var function, const juce::var::NativeFunctionArgs& args)
+{
+    const juce::ScopedValueSetter<bool> busySetter (busy, true);
+    Root::Scope s (nullptr, root.get(), root.get());
+
+    if (auto* fo = dynamic_cast<Root::FunctionObject*> (function.getObject()))
+        return fo->invoke (s, args);
+
+    if (auto* f = dynamic_cast<Root::InlineFunction::Object*> (function.getObject()))
+        return f->callWithArguments (s, args.arguments, args.numArguments);
+
+    return {};
+}
+
+juce::var OvraJavascriptEngine::executeFunctionObject (const juce::var& function, const juce::Array<juce::var>& args,
+                                                       juce::Result* result, int numArgs)
+{
+    auto* f = dynamic_cast<Root::InlineFunction::Object*> (function.getObject());
+
+    if (f == nullptr)
+    {
+        if (result != nullptr)
+            *result = juce::Result::fail ("No valid function");
+
+        return {};
+    }
+
+    const int numParameters = f->parameterNames.size();
+
+    if (numArgs != -1 && numArgs != numParameters)
+    {
+        if (result != nullptr)
+            *result = juce::Result::fail ("Argument amount mismatch.");
+
+        return {};
+    }
+
+    EntryGuard guard (*this);
+
+    if (result != nullptr)
+        *result = juce::Result::ok();
+
+    try
+    {
+        // Never read beyond the values given: parameters without a value receive undefined.
+        Root::Scope s (nullptr, root.get(), root.get());
+        return f->callWithArguments (s, args.begin(), juce::jmin (args.size(), numParameters));
+    }
+    catch (const juce::String& message)
+    {
+        if (result != nullptr)
+            *result = juce::Result::fail (message);
+    }
+    catch (const Root::Error& e)
+    {
+        if (result != nullptr)
+            *result = juce::Result::fail (formatErrorMessage (*root, e, f->name));
+    }
+
+    return {};
+}
+
+bool OvraJavascriptEngine::isJavascriptFunction (const juce::var& value)
+{
+    return dynamic_cast<Root::FunctionObject*> (value.getObject()) != nullptr
+           || dynamic_cast<Root::InlineFunction::Object*> (value.getObject()) != nullptr;
+}
+
+//==============================================================================
+void OvraJavascriptEngine::addCallback (const juce::Identifier& name, int numParameters, double bufferTimeMs)
+{
+    root->specialData->callbacks.add (new Root::Callback (name, numParameters, bufferTimeMs));
+}
+
+void OvraJavascriptEngine::setCallbackParameter (int callbackIndex, int parameterIndex, const juce::var& value)
+{
+    auto* c = root->specialData->callbacks[callbackIndex].get();
+
+    if (c != nullptr && juce::isPositiveAndBelow (parameterIndex, 4))
+        c->parameterValues[parameterIndex] = value;
+}
+
+juce::var OvraJavascriptEngine::executeCallback (int callbackIndex, juce::Result* result)
+{
+    auto* c = root->specialData->callbacks[callbackIndex].get();
+
+    if (c == nullptr)
+        return {};
+
+    if (! c->hasBody)
+    {
+        c->clearLocals();
+        return {};
+    }
+
+    EntryGuard guard (*this);
+
+    try
+    {
+        auto value = c->perform (root.get());
+
+        if (result != nullptr)
+            *result = juce::Result::ok();
+
+        c->clearLocals();
+        return value;
+    }
+    catch (const juce::String& message)
+    {
+        if (result != nullptr)
+            *result = juce::Result::fail (message);
+    }
+    catch (const Root::Error& e)
+    {
+        if (result != nullptr)
+            *result = juce::Result::fail (formatErrorMessage (*root, e, c->name));
+    }
+
+    c->clearLocals();
+    return {};
+}
+
+//==============================================================================
+void OvraJavascriptEngine::stop()
+{
+    if (root != nullptr)
+        root->timeout = 0;
+}
+
+void OvraJavascriptEngine::extendTimeout (int milliseconds)
+{
+    if (root != nullptr && root->timeout != 0)
+        root->timeout += milliseconds;
+}
+
+OvraJavascriptEngine::RootObject* OvraJavascriptEngine::getRoot() const noexcept { return root.get(); }
+
+void OvraJavascriptEngine::setCallStackEnabled (bool shouldBeEnabled)
+{
+    root->callStackEnabled = shouldBeEnabled;
+}
+
+juce::StringArray OvraJavascriptEngine::getInlineFunctionNames() const
+{
+    juce::StringArray names;
+
+    if (root == nullptr)
+        return names;
+
+    for (auto* f : root->specialData->inlineFunctions)
+        names.add (f->name.toString());
+
+    for (auto* ns : root->specialData->namespaceList)
+        for (auto* f : ns->inlineFunctions)
+            names.add (ns->id.toString() + "." + f->name.toString());
+
+    return names;
+}
+
+juce::var OvraJavascriptEngine::getInlineFunction (const juce::Identifier& name) const
+{
+    if (root == nullptr)
+        return {};
+
+    return juce::var (root->specialData->getInlineFunction (name));
+}
+
+int OvraJavascriptEngine::getNumIncludedFiles() const { return root->specialData->includeRecords.size(); }
+
+juce::File OvraJavascriptEngine::getIncludedFile (int index) const
+{
+    auto* r = root->specialData->includeRecords[index];
+    return r != nullptr ? r->file : juce::File();
+}
+
+juce::String OvraJavascriptEngine::getIncludedFileErrorMessage (int index) const
+{
+    auto* r = root->specialData->includeRecords[index];
+    return r != nullptr ? r->errorMessage : juce::String();
+}
+
+juce::String OvraJavascriptEngine::getHoverText (const juce::String& token)
+{
+    EntryGuard guard (*this);
+
+    try
+    {
+        root->specialData->preScannedScripts.clear();
+        auto text = root->evaluate (token).toString();
+
+        if (token != text)
+            return token + ": " + text;
+    }
+    catch (const juce::String&) {}
+    catch (const Root::Error&) {}
+
+    return {};
+}
+
+juce::String OvraJavascriptEngine::compactScript (const juce::String& code, juce::Result* result)
+{
+    if (result != nullptr)
+        *result = juce::Result::ok();
+
+    try
+    {
+        Root::OvraSpecialData::Ptr tables (new Root::OvraSpecialData (nullptr));
+        Root::ScriptParser p (code, {}, tables.get());
+        juce::String text;
+        p.compactTokens (text);
+        return text;
+    }
+    catch (const Root::Error& e)
+    {
+        if (result != nullptr)
+            *result = juce::Result::fail (e.errorMessage);
+    }
+
+    return {};
+}
+
+} // namespace ovra

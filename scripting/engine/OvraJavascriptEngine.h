@@ -1,0 +1,135 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace ovra
+{
+
+class ApiClass;
+
+/** The script interpreter: one per script-running processor.
+
+    The engine compiles a script (a pre-scan registers namespaces, inline functions, registers and
+    constants, then the parser binds every name to a node of a fixed kind), runs its callbacks, calls
+    script functions from outside and evaluates expressions. Every error leaves it as a failed
+    juce::Result whose text names the callback, the line and the column.
+
+    The engine takes no lock: its owner serialises every call (one thread at a time, under the owner's
+    script lock). A running script is stopped with a located error once the execution-time limit
+    (`executionTimeLimit`, seconds from the start of the outermost call, moved by `extendTimeout`)
+    has passed. */
+class OvraJavascriptEngine
+{
+public:
+    class RootObject;
+
+    /** What the engine needs of the processor that owns it. Everything has a neutral default, so
+        tests and tools can run an engine without a processor. */
+    struct Owner
+    {
+        virtual ~Owner() = default;
+
+        /** The content of the script file of that name from the main controller's collection of
+            external scripts; empty when there is none. */
+        virtual juce::String getExternalScriptFromCollection (const juce::String& fileName) { return {}; }
+
+        /** The name of the current device type ("Desktop" for this platform). */
+        virtual juce::String getCurrentDeviceTypeName() { return "Desktop"; }
+
+        /** Messages that the interpreter composes while a script runs and goes on with a fallback
+            (for example "Cannot assign to this expression!"); they never end the script. */
+        virtual void reportScriptMessage (const juce::String& locationText, const juce::String& message) {}
+    };
+
+    /** Interface of objects that take part in the cyclic-reference check. */
+    struct CyclicReferenceCheckBase
+    {
+        virtual ~CyclicReferenceCheckBase() = default;
+        virtual void prepareCycleCheck() = 0;
+    };
+
+    explicit OvraJavascriptEngine (Owner* owner = nullptr);
+    ~OvraJavascriptEngine();
+
+    /** Seconds a call into the engine may run before the script is stopped. */
+    double executionTimeLimit = 15.0;
+
+    /** Set by the owner while it runs "onInit". */
+    bool initialising = false;
+
+    /** True while callFunctionObject runs. */
+    bool busy = false;
+
+    //==============================================================================
+    /** Appends an API class; the parser binds `Name.member` of its object name to it. */
+    void registerApiClass (ApiClass* apiClass);
+
+    /** Sets a global name of the root object. */
+    void setGlobalObject (const juce::Identifier& name, juce::DynamicObject* object);
+
+    /** Sets the object shared by all scripts for `global` variables (also the root property "Globals"). */
+    void setGlobalVariableObject (juce::DynamicObject* globals);
+
+    /** Compiles and runs a whole script. With allowConstDeclarations the pre-scan runs first, so
+        namespaces, constants, registers and inline functions can be declared. */
+    juce::Result execute (const juce::String& code, bool allowConstDeclarations = true);
+
+    /** Evaluates one expression; on failure the result receives the error text and undefined is returned. */
+    juce::var evaluate (const juce::String& code, juce::Result* result = nullptr);
+
+    /** Calls a script function value from outside; errors end up in the result, void is returned then. */
+    juce::var callExternalFunction (juce::var function, const juce::var::NativeFunctionArgs& args,
+                                    juce::Result* result = nullptr);
+
+    /** The unguarded call: exceptions pass through. For API objects that call back while a script runs. */
+    juce::var callFunctionObject (juce::var function, const juce::var::NativeFunctionArgs& args);
+
+    /** Calls an inline function with ready values; numArgs -1 passes as many values as it has parameters
+        (parameters beyond the end of args receive undefined). */
+    juce::var executeFunctionObject (const juce::var& function, const juce::Array<juce::var>& args,
+                                     juce::Result* result, int numArgs = -1);
+
+    /** True when the value holds a script function or an inline function. */
+    static bool isJavascriptFunction (const juce::var& value);
+
+    //==============================================================================
+    /** Adds one of the owner's fixed callbacks (name, number of parameters 0..4, block time in ms). */
+    void addCallback (const juce::Identifier& name, int numParameters, double bufferTimeMs);
+    void setCallbackParameter (int callbackIndex, int parameterIndex, const juce::var& value);
+    juce::var executeCallback (int callbackIndex, juce::Result* result);
+
+    //==============================================================================
+    /** Stops a running script at its next check. */
+    void stop();
+
+    /** Moves the deadline of the running call forward. */
+    void extendTimeout (int milliseconds);
+
+    RootObject* getRoot() const noexcept;
+    void setCallStackEnabled (bool shouldBeEnabled);
+
+    juce::StringArray getInlineFunctionNames() const;
+    juce::var getInlineFunction (const juce::Identifier& name) const;
+
+    int getNumIncludedFiles() const;
+    juce::File getIncludedFile (int index) const;
+    juce::String getIncludedFileErrorMessage (int index) const;
+
+    /** "name: value" for the code editor's hover texts, empty when the token says it all or fails. */
+    juce::String getHoverText (const juce::String& token);
+
+    /** The compacting printer: the script without comments and with minimal whitespace.
+        On a tokeniser error the result fails and the text is empty. */
+    static juce::String compactScript (const juce::String& code, juce::Result* result = nullptr);
+
+private:
+    juce::ReferenceCountedObjectPtr<RootObject> root;
+    int entryDepth = 0;
+
+    struct EntryGuard;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (OvraJavascriptEngine)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OvraJavascriptEngine)
+};
+
+} // namespace ovra

@@ -1,0 +1,195 @@
+#include "scripting/engine/ScriptParser.h"
+
+namespace ovra
+{
+
+Root::FunctionObject::FunctionObject (const FunctionObject& other)
+    : juce::DynamicObject (other), functionCode (other.functionCode)
+{
+    // A copy is parsed again from the code: a parameter list and a body. Named functions keep their
+    // name in front of the list, so it is skipped here.
+    // The copy binds its names against tables of its own, which it keeps alive.
+    cloneTables = new OvraSpecialData (nullptr);
+    ScriptParser p (functionCode, {}, cloneTables.get());
+
+    if (p.currentType == ScriptTokens::identifier)
+        p.skip();
+
+    p.match (ScriptTokens::openParen);
+
+    while (p.currentType != ScriptTokens::closeParen)
+    {
+        auto paramName = p.currentValue.toString();
+        p.match (ScriptTokens::identifier);
+        parameterNames.add (juce::Identifier (paramName));
+
+        if (p.currentType != ScriptTokens::closeParen)
+            p.match (ScriptTokens::comma);
+    }
+
+    p.match (ScriptTokens::closeParen);
+    p.match (ScriptTokens::openBrace);
+    body.reset (p.parseStatementList());
+}
+
+Root::FunctionObject::~FunctionObject() = default;
+
+juce::DynamicObject::Ptr Root::FunctionObject::clone()
+{
+    return new FunctionObject (*this);
+}
+
+juce::var Root::FunctionObject::invoke (const Scope& s, const juce::var::NativeFunctionArgs& args) const
+{
+    static const juce::Identifier thisIdent ("this");
+    CallDepthGuard depth (*s.root, body->location);
+
+    juce::DynamicObject::Ptr functionRoot (new juce::DynamicObject());
+    functionRoot->setProperty (thisIdent, args.thisObject);
+
+    for (int i = 0; i < parameterNames.size(); ++i)
+        functionRoot->setProperty (parameterNames.getReference (i),
+                                   i < args.numArguments ? args.arguments[i] : juce::var::undefined());
+
+    juce::var result;
+    body->perform (Scope (&s, s.root, functionRoot.get()), &result);
+    return result;
+}
+
+//==============================================================================
+Root::InlineFunction::Object::Object (const juce::Identifier& n, const juce::Array<juce::Identifier>& params)
+    : name (n), parameterNames (params)
+{
+    juce::StringArray names;
+
+    for (auto& p : parameterNames)
+        names.add (p.toString());
+
+    signature = name.toString() + "(" + names.joinIntoString (", ") + ")";
+}
+
+Root::InlineFunction::Object::~Object() = default;
+
+juce::var Root::InlineFunction::Object::run (const Scope& s, const juce::var* parameterValues, const CodeLocation& location)
+{
+    if (body == nullptr)
+        return juce::var::undefined();
+
+    CallDepthGuard depth (*s.root, location);
+
+    ActiveCall call;
+    call.parameters = parameterValues;
+    call.numParameters = parameterNames.size();
+    call.previous = currentCall;
+
+    // A re-entrant call keeps the outer call's locals aside and gives them back afterwards.
+    juce::Array<juce::var> savedLocals;
+
+    if (callDepth > 0)
+        for (auto& l : locals)
+            savedLocals.add (l.value);
+
+    struct Restore
+    {
+        Object& f;
+        ActiveCall& call;
+        juce::Array<juce::var>& saved;
+
+        ~Restore()
+        {
+            f.currentCall = call.previous;
+            --f.callDepth;
+
+            for (int i = 0; i < f.locals.size(); ++i)
+                *f.locals.getVarPointerAt (i) = saved.isEmpty() ? juce::var() : saved[i];
+        }
+    } restore { *this, call, savedLocals };
+
+    currentCall = &call;
+    ++callDepth;
+
+    juce::var returnValue;
+    auto r = body->perform (s, &returnValue);
+
+    lastReturnValue = returnValue;
+    return r == returnWasHit ? returnValue : juce::var::undefined();
+}
+
+juce::var Root::InlineFunction::Object::callWithArguments (const Scope& s, const juce::var* values, int count)
+{
+    const int numParams = parameterNames.size();
+    juce::var fixed[8];
+    juce::Array<juce::var> heap;
+    juce::var* params = fixed;
+
+    if (numParams > 8)
+    {
+        heap.resize (numParams);
+        params = heap.getRawDataPointer();
+    }
+
+    for (int i = 0; i < numParams; ++i)
+        params[i] = i < count ? values[i] : juce::var::undefined();
+
+    return run (s, params, body != nullptr ? body->location : CodeLocation());
+}
+
+void Root::InlineFunction::Object::clearLocals()
+{
+    for (int i = 0; i < locals.size(); ++i)
+        *locals.getVarPointerAt (i) = juce::var();
+}
+
+juce::var Root::InlineFunction::Object::createArgsAndLocalsObject() const
+{
+    juce::DynamicObject::Ptr args (new juce::DynamicObject()), localObject (new juce::DynamicObject()),
+        result (new juce::DynamicObject());
+
+    for (int i = 0; i < parameterNames.size(); ++i)
+    {
+        juce::var v;
+
+        if (currentCall != nullptr && i < currentCall->numParameters)
+            v = currentCall->parameters[i];
+
+        args->setProperty (parameterNames.getReference (i), v);
+    }
+
+    for (auto& l : locals)
+        localObject->setProperty (l.name, l.value);
+
+    result->setProperty ("args", args.get());
+    result->setProperty ("locals", localObject.get());
+    return result.get();
+}
+
+//==============================================================================
+Root::InlineFunction::FunctionCall::FunctionCall (const CodeLocation& l, Object* function, bool holdReference)
+    : Expression (l), f (function), numParameters (function->parameterNames.size())
+{
+    if (holdReference)
+        functionReference = function;
+}
+
+juce::var Root::InlineFunction::FunctionCall::getResult (const Scope& s)
+{
+    // The arguments are evaluated into storage of this run, so a recursive call through the same
+    // node cannot overwrite the values of the outer run.
+    juce::var fixed[8];
+    juce::Array<juce::var> heap;
+    juce::var* params = fixed;
+
+    if (numParameters > 8)
+    {
+        heap.resize (numParameters);
+        params = heap.getRawDataPointer();
+    }
+
+    for (int i = 0; i < numParameters; ++i)
+        params[i] = i < parameterExpressions.size() ? parameterExpressions.getUnchecked (i)->getResult (s)
+                                                    : juce::var::undefined();
+
+    return f->run (s, params, location);
+}
+
+} // namespace ovra

@@ -1,0 +1,132 @@
+#pragma once
+
+#include "scripting/engine/ScriptScope.h"
+#include "scripting/api/ApiClass.h"
+
+namespace ovra
+{
+
+/** Where a declaration stands, for the code editor: external file name and byte offset. */
+struct ScriptDefinitionPlace
+{
+    juce::String externalFile;
+    int charNumber = 0;
+};
+
+/** Kinds of variable storage; the names are those the clash errors print. */
+enum class ScriptStorageKind
+{
+    undeclared = 0,
+    localVariable,
+    variable,
+    registerVariable,
+    constVariable,
+    globalVariable
+};
+
+const char* getStorageKindName (ScriptStorageKind kind);
+
+/** The 32 fixed register slots of a namespace, each with a name and its own read-write lock. */
+struct OvraJavascriptEngine::RootObject::RegisterStorage
+{
+    static constexpr int numSlots = 32;
+
+    /** Stores the value in the slot that holds the name, else in the first free slot; dropped when
+        all slots hold other names. */
+    void addRegister (const juce::Identifier& name, const juce::var& value);
+    int getRegisterIndex (const juce::Identifier& name) const;
+    int getNumUsedRegisters() const;
+    juce::var* getVarPointer (int index) { return juce::isPositiveAndBelow (index, numSlots) ? values + index : &empty; }
+    juce::ReadWriteLock* getLock (int index) { return juce::isPositiveAndBelow (index, numSlots) ? locks + index : nullptr; }
+
+    juce::var values[numSlots];
+    juce::Identifier names[numSlots];
+    juce::ReadWriteLock locks[numSlots];
+    juce::var empty;
+};
+
+/** A namespace of a script: its registers, constants and inline functions ("root" for the root). */
+struct OvraJavascriptEngine::RootObject::JavascriptNamespace : public juce::ReferenceCountedObject,
+                                                               public OvraJavascriptEngine::CyclicReferenceCheckBase
+{
+    explicit JavascriptNamespace (const juce::Identifier& id);
+    ~JavascriptNamespace() override;
+
+    void prepareCycleCheck() override;
+
+    juce::Identifier id;
+    juce::ReferenceCountedArray<InlineFunction::Object> inlineFunctions;
+    juce::NamedValueSet constants;
+    RegisterStorage registers;
+    juce::Array<ScriptDefinitionPlace> registerPlaces;
+    juce::Array<ScriptDefinitionPlace> constPlaces;
+    ScriptDefinitionPlace definitionPlace;
+
+    using Ptr = juce::ReferenceCountedObjectPtr<JavascriptNamespace>;
+    JUCE_DECLARE_NON_COPYABLE (JavascriptNamespace)
+};
+
+/** One of the owner's fixed callbacks ("onInit", "onNoteOn" ...): up to 4 parameters in fixed slots,
+    its `local` variables and its compiled body. */
+struct OvraJavascriptEngine::RootObject::Callback : public juce::DynamicObject
+{
+    Callback (const juce::Identifier& name, int numParameters, double bufferTimeMs);
+    ~Callback() override;
+
+    void setBody (BlockStatement* newBody);
+    juce::var perform (RootObject* root);
+    void clearLocals();
+    juce::var createArgsAndLocalsObject() const;
+    juce::String getDebugValue() const;
+    juce::String getDebugName() const { return name.toString() + "()"; }
+
+    juce::Identifier parameterNames[4];
+    juce::var parameterValues[4];
+    juce::NamedValueSet locals;
+    std::unique_ptr<BlockStatement> body;
+    double lastRunTime = 0.0;
+    juce::Identifier name;
+    int numParameters = 0;
+    double bufferDuration = 0.0;
+    bool hasBody = false;
+
+    using Ptr = juce::ReferenceCountedObjectPtr<Callback>;
+};
+
+/** The per-engine tables of the language's additions; itself the root namespace. */
+struct OvraJavascriptEngine::RootObject::OvraSpecialData : public JavascriptNamespace
+{
+    explicit OvraSpecialData (RootObject* root);
+    ~OvraSpecialData() override;
+
+    JavascriptNamespace* getNamespace (const juce::Identifier& name);
+    Callback* getCallback (const juce::Identifier& name);
+    InlineFunction::Object* getInlineFunction (const juce::Identifier& name);
+    ScriptStorageKind findStorageKind (const juce::Identifier& name) const;
+    void checkStorageClash (ScriptStorageKind newKind, const juce::Identifier& name, const CodeLocation& location) const;
+    void clear();
+
+    struct IncludeRecord
+    {
+        juce::File file;
+        juce::String scriptName;
+        juce::String errorMessage;
+        int flag = 1;
+    };
+
+    juce::ReferenceCountedArray<ApiClass> apiClassList;
+    juce::Array<juce::Identifier> apiClassNames;
+    juce::ReferenceCountedArray<JavascriptNamespace> namespaceList;
+    RootObject* root = nullptr;
+    Owner* owner = nullptr;
+    juce::DynamicObject::Ptr globalObject;
+    juce::ReferenceCountedArray<Callback> callbacks;
+    juce::OwnedArray<IncludeRecord> includeRecords;
+
+    /** Names of scripts being or already pre-scanned in this compile (guards include cycles). */
+    juce::StringArray preScannedScripts;
+
+    using Ptr = juce::ReferenceCountedObjectPtr<OvraSpecialData>;
+};
+
+} // namespace ovra
