@@ -1,0 +1,235 @@
+#include "vq_core/data/SliderPackData.h"
+
+#include "tests/vq_core/notification/MessageLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+using ovra::SliderPackData;
+
+namespace
+{
+struct CountingListener : public ovra::SafeChangeListener
+{
+    void changeListenerCallback (ovra::SafeChangeBroadcaster*) override { ++calls; }
+    int calls = 0;
+};
+
+/** A pack with an updater whose ticks the test runs by hand. */
+struct PackFixture : public ::testing::Test
+{
+    PackFixture()
+    {
+        updater.stopTimer();
+        pack.addChangeListener (&listener);
+    }
+
+    ~PackFixture() override { pack.removeChangeListener (&listener); }
+
+    /** Runs one updater tick and answers how many change callbacks it delivered. */
+    int tick()
+    {
+        listener.calls = 0;
+        updater.timerCallback();
+        return listener.calls;
+    }
+
+    ovra::PooledUIUpdater updater;
+    juce::UndoManager undo;
+    SliderPackData pack { &undo, &updater };
+    CountingListener listener;
+};
+} // namespace
+
+TEST_F (PackFixture, ResizingKeepsValuesAndUsesTheDefault)
+{
+    EXPECT_EQ (pack.getNumSliders(), 0);
+    EXPECT_EQ (pack.getValue (0), 0.0f);
+
+    pack.setNumSliders (4);
+    EXPECT_EQ (pack.getNumSliders(), 4);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ (pack.getValue (i), 1.0f);
+
+    pack.setValue (1, 0.25f, juce::dontSendNotification, false);
+    pack.setNumSliders (2);
+    EXPECT_EQ (pack.getValue (0), 1.0f);
+    EXPECT_EQ (pack.getValue (1), 0.25f);
+
+    pack.setDefaultValue (0.5);
+    pack.setNumSliders (3);
+    EXPECT_EQ (pack.getValue (2), 0.5f);
+    EXPECT_EQ (pack.getValue (3), 0.0f);
+    EXPECT_EQ (pack.getValue (-1), 0.0f);
+
+    // Resizing (also to the same size) sends the asynchronous change message.
+    listener.calls = 0;
+    pack.setNumSliders (3);
+    EXPECT_TRUE (ovra::test::pumpUntil ([this] { return listener.calls > 0; }));
+}
+
+TEST_F (PackFixture, SetValueStoresWithoutClampingAndNotifiesPooled)
+{
+    pack.setNumSliders (4);
+    tick();
+
+    pack.setValue (7, 0.5f, juce::sendNotification, false);
+    pack.setValue (-1, 0.5f, juce::sendNotification, false);
+    EXPECT_EQ (tick(), 0) << "an index outside the pack changes nothing and sends nothing";
+
+    pack.setValue (2, 7.5f, juce::sendNotification, false);
+    pack.setValue (3, -2.0f, juce::sendNotification, false);
+    EXPECT_EQ (pack.getValue (2), 7.5f);
+    EXPECT_EQ (tick(), 1) << "changes between two ticks coalesce into one callback";
+
+    pack.setValue (2, 0.1f, juce::dontSendNotification, false);
+    EXPECT_EQ (tick(), 0);
+
+    pack.setRange (1.0, 0.5, 0.1);
+    EXPECT_EQ (pack.getRange(), juce::Range<double> (1.0, 1.0));
+    EXPECT_EQ (pack.getStepSize(), 0.1);
+}
+
+TEST_F (PackFixture, UndoRestoresTheOldValueWithOnePooledMessagePerStep)
+{
+    pack.setNumSliders (4);
+    tick();
+
+    undo.beginNewTransaction();
+    pack.setValue (1, 0.3f, juce::sendNotification, true);
+    EXPECT_FLOAT_EQ (pack.getValue (1), 0.3f);
+    EXPECT_EQ (tick(), 1);
+
+    undo.beginNewTransaction();
+    pack.setValue (1, 0.6f, juce::sendNotification, true);
+    EXPECT_EQ (tick(), 1);
+
+    ASSERT_TRUE (undo.undo());
+    EXPECT_FLOAT_EQ (pack.getValue (1), 0.3f);
+    EXPECT_EQ (tick(), 1);
+
+    ASSERT_TRUE (undo.undo());
+    EXPECT_EQ (pack.getValue (1), 1.0f);
+    EXPECT_EQ (tick(), 1);
+
+    ASSERT_TRUE (undo.redo());
+    EXPECT_FLOAT_EQ (pack.getValue (1), 0.3f);
+    EXPECT_EQ (tick(), 1);
+}
+
+TEST (SliderPackData, ActionsOfADeletedPackReportFailure)
+{
+    juce::UndoManager undo;
+    auto pack = std::make_unique<SliderPackData> (&undo, nullptr);
+    pack->setNumSliders (2);
+    undo.beginNewTransaction();
+    pack->setValue (0, 0.5f, juce::sendNotification, true);
+    EXPECT_FLOAT_EQ (pack->getValue (0), 0.5f);
+
+    SliderPackData::SliderPackAction action (pack.get(), 1, 1.0f, 0.2f, juce::sendNotification);
+    pack.reset();
+    EXPECT_FALSE (action.perform());
+    EXPECT_FALSE (action.undo());
+}
+
+TEST (SliderPackData, TextFormRoundTripsThroughJuceBase64)
+{
+    SliderPackData a (nullptr, nullptr), b (nullptr, nullptr);
+    a.setNumSliders (3);
+    a.setValue (0, 0.125f, juce::dontSendNotification);
+    a.setValue (2, -3.3f, juce::dontSendNotification);
+
+    const auto text = a.toBase64();
+    EXPECT_TRUE (text.startsWith ("12."));
+
+    juce::MemoryOutputStream expected;
+    for (float v : { 0.125f, 1.0f, -3.3f })
+        expected.writeFloat (v);
+    EXPECT_EQ (text, expected.getMemoryBlock().toBase64Encoding());
+
+    b.fromBase64 (text);
+    ASSERT_EQ (b.getNumSliders(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ (b.getValue (i), a.getValue (i));
+    EXPECT_EQ (b.toBase64(), text);
+
+    b.fromBase64 ("");
+    EXPECT_EQ (b.getNumSliders(), 3) << "an empty text changes nothing";
+
+    b.fromBase64 ("garbage");
+    EXPECT_EQ (b.getNumSliders(), 0) << "a text that decodes to nothing leaves no sliders";
+
+    b.fromBase64 ("2147483647.AB");
+    EXPECT_EQ (b.getNumSliders(), 0) << "a forged byte count is refused without allocating";
+}
+
+// One reader thread (the audio thread) reads all the time while the message thread edits with
+// undo and a second thread (the scripting thread) resizes and restores. Under ThreadSanitizer
+// this proves the values are race-free; the checks prove a reader never sees a half-made array.
+TEST_F (PackFixture, EditsWithUndoWhileAReaderReadsContinuously)
+{
+    pack.setNumSliders (16);
+    tick();
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> badReads { 0 }, reads { 0 };
+
+    std::thread reader ([&] {
+        while (! stop)
+        {
+            const int n = pack.getNumSliders();
+
+            for (int i = 0; i < 16; ++i)
+            {
+                const float v = pack.getValue (i);
+
+                // Every value ever stored is 1.0 (the default), a step value k / 8 or a restored 0.5.
+                if (! (v == 0.0f || v == 1.0f || v == 0.5f || std::abs (v * 8.0f - std::round (v * 8.0f)) < 1e-6f))
+                    ++badReads;
+            }
+
+            if (n != 8 && n != 16)
+                ++badReads;
+
+            ++reads;
+        }
+    });
+
+    std::thread script ([&] {
+        const auto restored = [] {
+            SliderPackData halves (nullptr, nullptr);
+            halves.setDefaultValue (0.5);
+            halves.setNumSliders (16);
+            return halves.toBase64();
+        }();
+
+        for (int n = 0; n < 300 && ! stop; ++n)
+        {
+            pack.setNumSliders (n % 2 == 0 ? 8 : 16);
+            pack.fromBase64 (restored);
+            pack.setValue (n % 16, (float) (n % 8) / 8.0f, juce::dontSendNotification);
+        }
+    });
+
+    for (int step = 0; step < 200; ++step)
+    {
+        undo.beginNewTransaction();
+        pack.setValue (step % 8, (float) (step % 8) / 8.0f, juce::sendNotification, true);
+        EXPECT_EQ (tick(), 1);
+
+        if (step % 3 == 0)
+        {
+            undo.undo();
+            EXPECT_EQ (tick(), 1);
+        }
+    }
+
+    script.join();
+    stop = true;
+    reader.join();
+
+    EXPECT_EQ (badReads.load(), 0);
+    EXPECT_GT (reads.load(), 0);
+}
