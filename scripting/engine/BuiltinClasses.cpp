@@ -309,7 +309,7 @@ using juce::var;
 inline double d (const var& v) { return (double) v; }
 
 var abs (ApiClass*, var v) { return isIntLike (v) ? intResult (std::abs ((juce::int64) v)) : var (std::abs (d (v))); }
-var round (ApiClass*, var v) { return isIntLike (v) ? v : var ((int) std::nearbyint (d (v))); }
+var round (ApiClass*, var v) { return isIntLike (v) ? intResult ((juce::int64) v) : var ((int) std::nearbyint (d (v))); }
 var random (ApiClass*) { return juce::Random::getSystemRandom().nextDouble(); }
 
 var randInt (ApiClass*, var low, var high)

@@ -1,0 +1,162 @@
+#include "tests/scripting/engine/ScriptTestHelpers.h"
+#include "scripting/api/ApiClass.h"
+
+namespace ovra::test
+{
+
+TEST (ScriptEngine, ErrorFormsOfTheEntryPoints)
+{
+    OvraJavascriptEngine engine;
+    engine.addCallback ("onInit", 0, 0.0);
+    engine.addCallback ("onTimer", 0, 1.0);
+
+    ASSERT_TRUE (engine.execute ("var o = {};\nfunction onTimer()\n{\n    [o, o].sort();\n}\n"
+                                 "function thrower() { return [[1], [2]].sort(); }\n").wasOk());
+
+    juce::Result r = juce::Result::ok();
+    engine.executeCallback (1, &r);
+    EXPECT_EQ (r.getErrorMessage(), "onTimer() - Line 4, column 16: Can't compare arrays or objects ");
+
+    auto f = engine.evaluate ("thrower");
+    EXPECT_TRUE (engine.callExternalFunction (f, juce::var::NativeFunctionArgs ({}, nullptr, 0), &r).isVoid());
+    EXPECT_EQ (r.getErrorMessage(), "Line 6, column 44: Can't compare arrays or objects ");
+
+    // A plain value is no function: void and an ok result.
+    EXPECT_TRUE (engine.callExternalFunction (5, juce::var::NativeFunctionArgs ({}, nullptr, 0), &r).isVoid());
+    EXPECT_TRUE (r.wasOk());
+
+    // Errors of onInit have no callback prefix.
+    OvraJavascriptEngine other;
+    other.addCallback ("onInit", 0, 0.0);
+    ASSERT_TRUE (other.execute ("function onInit() { [[1], [2]].sort(); }").wasOk());
+    other.executeCallback (0, &r);
+    EXPECT_EQ (r.getErrorMessage(), "Line 1, column 36: Can't compare arrays or objects ");
+
+    // With the call stack switched on, the callback is named on a line of its own.
+    engine.setCallStackEnabled (true);
+    engine.executeCallback (1, &r);
+    EXPECT_EQ (r.getErrorMessage(), "Can't compare arrays or objects \n:\t\t\tonTimer() - Line 4, column 16\t\n");
+}
+
+TEST (ScriptEngine, ForeverLoopsStopWithinTheirLimitAndTheEngineStaysUsable)
+{
+    OvraJavascriptEngine engine;
+    engine.executionTimeLimit = 0.2;
+    engine.addCallback ("onNoteOn", 0, 1.0);
+
+    ASSERT_TRUE (engine.execute ("reg n = 0;\nfunction onNoteOn()\n{\n  while (true) { n++; }\n}\n"
+                                 "function spin() { do { continue; } while (true); }\n"
+                                 "function recurse(x) { return recurse(x + 1); }\n").wasOk());
+
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    juce::Result r = juce::Result::ok();
+    engine.executeCallback (0, &r);
+    const auto elapsed = juce::Time::getMillisecondCounterHiRes() - start;
+
+    EXPECT_TRUE (r.failed());
+    EXPECT_TRUE (r.getErrorMessage().startsWith ("onNoteOn() - Line 4, column ")) << r.getErrorMessage();
+    EXPECT_TRUE (r.getErrorMessage().contains ("Execution timed out")) << r.getErrorMessage();
+    EXPECT_LT (elapsed, 5000.0);
+
+    EXPECT_TRUE (engine.callExternalFunction (engine.evaluate ("spin"), juce::var::NativeFunctionArgs ({}, nullptr, 0), &r).isVoid());
+    EXPECT_TRUE (r.getErrorMessage().contains ("Execution timed out")) << r.getErrorMessage();
+
+    // Unbounded recursion ends with an error instead of exhausting the native stack.
+    juce::var arg (0);
+    engine.callExternalFunction (engine.evaluate ("recurse"), juce::var::NativeFunctionArgs ({}, &arg, 1), &r);
+    EXPECT_TRUE (r.getErrorMessage().contains ("Stack overflow")) << r.getErrorMessage();
+
+    // The engine still runs scripts afterwards.
+    EXPECT_EQ (describe (engine.evaluate ("1 + 2")), "int64:3");
+    EXPECT_TRUE (engine.execute ("var after = 5;").wasOk());
+}
+
+TEST (ScriptEngine, ExtendTimeoutMovesTheDeadline)
+{
+    struct Extender : public ApiClass
+    {
+        Extender (OvraJavascriptEngine& e) : ApiClass (0), engine (e)
+        {
+            addFunction ("extendTimeOut", [] (ApiClass* self, juce::var ms) -> juce::var
+            {
+                static_cast<Extender*> (self)->engine.extendTimeout ((int) ms);
+                return juce::var::undefined();
+            });
+        }
+
+        juce::Identifier getObjectName() const override { return "Engine"; }
+        OvraJavascriptEngine& engine;
+    };
+
+    OvraJavascriptEngine engine;
+    engine.executionTimeLimit = 0.05;
+    engine.registerApiClass (new Extender (engine));
+
+    auto script = "var start = 0; Engine.extendTimeOut(2000);\n"
+                  "var t = 0; for (i = 0; i < 2000000; i++) { t += i; }";
+    auto r = engine.execute (script);
+    EXPECT_TRUE (r.wasOk()) << r.getErrorMessage();
+}
+
+TEST (ScriptEngine, InlineFunctionsCalledFromOutside)
+{
+    OvraJavascriptEngine engine;
+    ASSERT_TRUE (engine.execute ("inline function add(a, b) { return a + b; }\n"
+                                 "inline function noReturn(a) { local x = a; }\n"
+                                 "inline function bad(a) { return [a, [1]].sort(); }").wasOk());
+
+    auto add = engine.getInlineFunction ("add");
+    juce::Result r = juce::Result::ok();
+
+    EXPECT_EQ (describe (engine.executeFunctionObject (add, { 2, 3 }, &r)), "int64:5");
+    EXPECT_TRUE (r.wasOk());
+
+    EXPECT_TRUE (engine.executeFunctionObject (add, { 2, 3 }, &r, 3).isVoid());
+    EXPECT_EQ (r.getErrorMessage(), "Argument amount mismatch.");
+
+    EXPECT_TRUE (engine.executeFunctionObject (5, {}, &r).isVoid());
+    EXPECT_EQ (r.getErrorMessage(), "No valid function");
+
+    // A shorter argument array than the parameters is never read past: the rest is undefined.
+    EXPECT_EQ (describe (engine.executeFunctionObject (add, { 2 }, &r)), "int64:2");
+    EXPECT_TRUE (r.wasOk());
+
+    EXPECT_TRUE (engine.executeFunctionObject (engine.getInlineFunction ("noReturn"), { 1 }, &r).isUndefined());
+
+    engine.executeFunctionObject (engine.getInlineFunction ("bad"), { 1 }, &r);
+    EXPECT_EQ (r.getErrorMessage(), "Line 3, column 46: Can't compare arrays or objects ");
+
+    EXPECT_TRUE (OvraJavascriptEngine::isJavascriptFunction (add));
+    EXPECT_TRUE (OvraJavascriptEngine::isJavascriptFunction (engine.evaluate ("function(a) { return a; }")));
+    EXPECT_FALSE (OvraJavascriptEngine::isJavascriptFunction (juce::var (3)));
+}
+
+TEST (ScriptEngine, FunctionObjectsThisAndArguments)
+{
+    OvraJavascriptEngine engine;
+    auto script = "var o = {v: 4, get: function() { return this.v; }};\n"
+                  "function two(a, b) { return isDefined(b); }\n"
+                  "var literal = function(a) { return a * 3; };\n"
+                  "var copy = literal.clone();";
+    EXPECT_EQ (describe (run (engine, script, "[o.get(), two(1), two(1, 2), copy(2)]")), "array:[4, false, true, 6]");
+    EXPECT_EQ (juce::JSON::toString (engine.evaluate ("literal"), true), "function (a) { return a * 3; }");
+
+    // Two functions made from the same text are not identical.
+    EXPECT_EQ (describe (engine.evaluate ("literal === literal.clone()")), "bool:false");
+}
+
+TEST (ScriptEngine, HoverTextsAndEvaluation)
+{
+    OvraJavascriptEngine engine;
+    ASSERT_TRUE (engine.execute ("var x = 5;").wasOk());
+    EXPECT_EQ (engine.getHoverText ("x"), "x: 5");
+    EXPECT_EQ (engine.getHoverText ("5"), "");
+    EXPECT_EQ (engine.getHoverText ("x +"), "");
+    EXPECT_TRUE (engine.evaluate ("").isUndefined());
+
+    // exec and eval run on the root only.
+    EXPECT_EQ (describe (run (engine, "exec(\"var fromExec = 3;\");", "[fromExec, eval(\"fromExec + 1\")]")),
+               "array:[3, 4]");
+}
+
+} // namespace ovra::test
