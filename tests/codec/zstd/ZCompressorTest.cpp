@@ -136,6 +136,55 @@ TEST_F (ZCompressorTest, ConvertsBetweenTypesWithoutCompressing)
     EXPECT_FALSE (file ("never-written.bin").exists());
 }
 
+bool same (const juce::String& a, const juce::String& b) { return a == b; }
+bool same (const juce::MemoryBlock& a, const juce::MemoryBlock& b) { return a == b; }
+bool same (const juce::ValueTree& a, const juce::ValueTree& b) { return a.isEquivalentTo (b); }
+bool same (const juce::File& a, const juce::File& b)
+{
+    juce::MemoryBlock first, second;
+    return a.loadFileAsData (first) && b.loadFileAsData (second) && first == second;
+}
+
+TEST_F (ZCompressorTest, ConvertsEveryPairOfTypes)
+{
+    // The same content in each of the types that can hold it; every conversion between them keeps it.
+    int fileCount = 0;
+    auto newFile = [&] { return file ("convert-" + juce::String (++fileCount)); };
+    auto fileWith = [&] (const juce::MemoryBlock& bytes)
+    {
+        auto f = newFile();
+        f.replaceWithData (bytes.getData(), bytes.getSize());
+        return f;
+    };
+
+    auto checkAll = [&] (const auto&... values)
+    {
+        auto from = [&] (const auto& source)
+        {
+            auto to = [&] (const auto& expected)
+            {
+                std::decay_t<decltype (expected)> target;
+                if constexpr (std::is_same_v<std::decay_t<decltype (expected)>, juce::File>)
+                    target = newFile();
+
+                Plain compressor;
+                const auto result = compressor.convert (source, target);
+                ASSERT_TRUE (result.wasOk()) << result.getErrorMessage();
+                EXPECT_TRUE (same (target, expected));
+            };
+            (to (values), ...);
+        };
+        (from (values), ...);
+    };
+
+    const juce::MemoryBlock textBytes ("abc", 4);
+    checkAll (juce::String ("abc"), textBytes, fileWith (textBytes));
+
+    juce::MemoryOutputStream treeStream;
+    sampleTree().writeToStream (treeStream);
+    checkAll (sampleTree(), treeStream.getMemoryBlock(), fileWith (treeStream.getMemoryBlock()));
+}
+
 TEST_F (ZCompressorTest, StringAbcIsStoredWithItsZeroByte)
 {
     Plain compressor;
