@@ -94,7 +94,7 @@ BENCHMARK (Threading_DispatcherPushAndDrain)->Arg (64)->Arg (1024);
 
 static void Threading_DispatcherPushFromWorker (benchmark::State& st)
 {
-    // push cost alone, on a worker thread (what the audio thread or a loader pays)
+    // push cost alone, on a worker thread (what the audio thread or a loader pays): items/s
     auto& mc = controller();
     auto& d = mc.getLockFreeDispatcher();
     Target target;
@@ -109,9 +109,11 @@ static void Threading_DispatcherPushFromWorker (benchmark::State& st)
                 d.callOnMessageThreadAfterSuspension (&target, [] (Dispatchable*) { return Dispatchable::Status::Finished; });
             seconds = juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - start);
         });
-        st.SetIterationTime (seconds / n);
+        st.SetIterationTime (seconds);
         d.clearQueue();
     }
+
+    st.SetItemsProcessed (st.iterations() * n);
 }
 BENCHMARK (Threading_DispatcherPushFromWorker)->UseManualTime();
 
@@ -121,7 +123,7 @@ static void Threading_HandleKillStateSteadyBlock (benchmark::State& st)
     // which is registered as an audio thread of a controller of its own).
     static auto* own = new TestController();
     double seconds = 0.0;
-    const int n = 100000;
+    const int n = 10000;
 
     for (auto _ : st)
     {
@@ -132,8 +134,10 @@ static void Threading_HandleKillStateSteadyBlock (benchmark::State& st)
                 benchmark::DoNotOptimize (own->ksh().handleKillState());
             seconds = juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - start);
         });
-        st.SetIterationTime (seconds / n);
+        st.SetIterationTime (seconds);
     }
+
+    st.SetItemsProcessed (st.iterations() * n);
 }
 BENCHMARK (Threading_HandleKillStateSteadyBlock)->UseManualTime();
 
