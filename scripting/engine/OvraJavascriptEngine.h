@@ -41,11 +41,19 @@ public:
         virtual void reportScriptMessage (const juce::String& locationText, const juce::String& message) {}
     };
 
-    /** Interface of objects that take part in the cyclic-reference check. */
+    /** Interface of objects that take part in the cyclic-reference check: prepared before the script
+        runs, asked for their references while the check walks everything a script can reach. */
     struct CyclicReferenceCheckBase
     {
+        struct CycleCheckData;
+        struct Reference;
+
         virtual ~CyclicReferenceCheckBase() = default;
         virtual void prepareCycleCheck() = 0;
+
+        /** False stops the whole check (a cycle was found, the depth limit was reached or the run
+            was cancelled). */
+        virtual bool checkReferences (CycleCheckData& data, const juce::Identifier& name) = 0;
     };
 
     explicit OvraJavascriptEngine (Owner* owner = nullptr);
@@ -117,6 +125,11 @@ public:
 
     /** "name: value" for the code editor's hover texts, empty when the token says it all or fails. */
     juce::String getHoverText (const juce::String& token);
+
+    /** Walks everything the compiled script can reach and returns the first reference chain that leads
+        from a value back to itself ("Reference: a -> a.b.a"), or an empty text when there is none.
+        The data's host (may be null) receives status texts and can cancel the run. */
+    juce::String findCyclicReference (CyclicReferenceCheckBase::CycleCheckData& data);
 
     /** The compacting printer: the script without comments and with minimal whitespace.
         On a tokeniser error the result fails and the text is empty. */

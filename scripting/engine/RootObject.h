@@ -93,6 +93,7 @@ public:
     juce::var evaluate (const juce::String& code);
 
     void prepareCycleCheck() override {}
+    bool checkReferences (CycleCheckData& data, const juce::Identifier& name) override;
 
     /** Raises the "stopped" error once the deadline has passed; called at loop back-edges and calls. */
     void checkTimeout (const CodeLocation& location)

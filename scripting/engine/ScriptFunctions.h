@@ -17,6 +17,7 @@ struct OvraJavascriptEngine::RootObject::FunctionObject : public juce::DynamicOb
     juce::DynamicObject::Ptr clone() override;
     void writeAsJSON (juce::OutputStream& out, int, bool, int) override { out << "function " << functionCode; }
     void prepareCycleCheck() override { cycleCheckEnabled = true; }
+    bool checkReferences (CycleCheckData& data, const juce::Identifier& name) override;
 
     juce::var invoke (const Scope& s, const juce::var::NativeFunctionArgs& args) const;
 
@@ -48,6 +49,7 @@ struct OvraJavascriptEngine::RootObject::InlineFunction::Object : public juce::D
     ~Object() override;
 
     void prepareCycleCheck() override { cycleCheckEnabled = true; }
+    bool checkReferences (CycleCheckData& data, const juce::Identifier& name) override;
 
     /** Runs the body in the given scope with ready values (the first min(count, parameters) are used). */
     juce::var callWithArguments (const Scope& s, const juce::var* values, int count);

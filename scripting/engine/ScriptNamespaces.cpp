@@ -56,6 +56,18 @@ Root::JavascriptNamespace::~JavascriptNamespace() = default;
 
 void Root::JavascriptNamespace::prepareCycleCheck()
 {
+    auto prepare = [] (const juce::var& v)
+    {
+        if (auto* b = dynamic_cast<OvraJavascriptEngine::CyclicReferenceCheckBase*> (v.getObject()))
+            b->prepareCycleCheck();
+    };
+
+    for (int i = 0; i < registers.getNumUsedRegisters(); ++i)
+        prepare (registers.values[i]);
+
+    for (int i = 0; i < (int) constants.size(); ++i)
+        prepare (constants.getValueAt (i));
+
     for (auto* f : inlineFunctions)
         f->prepareCycleCheck();
 }

@@ -53,6 +53,7 @@ struct OvraJavascriptEngine::RootObject::JavascriptNamespace : public juce::Refe
     ~JavascriptNamespace() override;
 
     void prepareCycleCheck() override;
+    bool checkReferences (CycleCheckData& data, const juce::Identifier& name) override;
 
     juce::Identifier id;
     juce::ReferenceCountedArray<InlineFunction::Object> inlineFunctions;
@@ -105,6 +106,9 @@ struct OvraJavascriptEngine::RootObject::OvraSpecialData : public JavascriptName
     ScriptStorageKind findStorageKind (const juce::Identifier& name) const;
     void checkStorageClash (ScriptStorageKind newKind, const juce::Identifier& name, const CodeLocation& location) const;
     void clear();
+
+    void prepareCycleCheck() override;
+    bool checkReferences (CycleCheckData& data, const juce::Identifier& name) override;
 
     struct IncludeRecord
     {
