@@ -1,5 +1,6 @@
 #pragma once
 
+#include "vq_core/chains/ModuleChangeAnnouncer.h"
 #include "vq_core/notification/updaters/PooledUIUpdater.h"
 #include "vq_core/threading/SafeFunctionCall.h"
 
@@ -44,6 +45,9 @@ public:
     const JavascriptThreadPool& getJavascriptThreadPool() const noexcept { return *javascriptThreadPool; }
     DebugLogger& getDebugLogger() noexcept { return *debugLogger; }
 
+    /** Adds processors to the running tree and removes them from it (deferred, see the class). */
+    ModuleChangeAnnouncer getModuleChangeAnnouncer() noexcept { return ModuleChangeAnnouncer (this); }
+
     /** The 30 ms timer that delivers pooled change messages on the message thread. */
     PooledUIUpdater* getGlobalUIUpdater() noexcept { return &globalUIUpdater; }
     const DebugLogger& getDebugLogger() const noexcept { return *debugLogger; }
@@ -59,6 +63,12 @@ public:
     /** When set, tree walks that would take the iterator lock run without it. */
     void setUseUncheckedLocks (bool shouldBeUnchecked) noexcept { uncheckedLocks.store (shouldBeUnchecked); }
     bool useUncheckedLocks() const noexcept { return uncheckedLocks.load(); }
+
+    /** Message thread: stops the script thread (1,000 ms) and the sample-loading thread
+        (5,000 ms) and drops their queued work. The destructor does it too; the plug-in's
+        destructor calls it before it deletes the processor tree, so that no worker is still
+        inside the tree while it goes. */
+    void stopWorkerThreads();
 
     /** Whether the calling thread may change the processor tree now (a debugging check). */
     bool isSafeCall() const;

@@ -13,9 +13,7 @@ namespace ProcessorNotifications
 
 PooledUIUpdater* getUIUpdater (MainController& mc)
 {
-    // The main controller's pooled updater, once it owns one.
-    juce::ignoreUnused (mc);
-    return nullptr;
+    return mc.getGlobalUIUpdater();
 }
 
 void sendBypassChange (MainController& mc, Processor& p)
