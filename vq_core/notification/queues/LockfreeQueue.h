@@ -1,6 +1,19 @@
 #pragma once
 
-#include <readerwriterqueue/readerwriterqueue.h>
+// readerwriterqueue synchronises through relaxed atomics and standalone fences, which
+// ThreadSanitizer does not model; the library then annotates its fences for TSan, but it detects
+// TSan only through clang's __has_feature, which GCC 12 lacks. Under GCC's TSan, give the library
+// that answer while its header is read, so its annotations are compiled in. Include the library
+// only through this header.
+#if defined(__SANITIZE_THREAD__) && ! defined(__has_feature)
+ #define OVRA_RWQ_HAS_FEATURE_thread_sanitizer 1
+ #define __has_feature(x) OVRA_RWQ_HAS_FEATURE_##x
+ #include <readerwriterqueue/readerwriterqueue.h>
+ #undef __has_feature
+ #undef OVRA_RWQ_HAS_FEATURE_thread_sanitizer
+#else
+ #include <readerwriterqueue/readerwriterqueue.h>
+#endif
 
 #include <juce_core/juce_core.h>
 

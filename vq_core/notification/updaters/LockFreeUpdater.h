@@ -1,0 +1,28 @@
+#pragma once
+
+#include "ui/notification/SafeChangeBroadcaster.h"
+
+#include <functional>
+
+namespace ovra
+{
+/** A broadcaster that listens to itself and runs one stored function whenever a change message
+    reaches it (Part 1.160); the nodes of the node graph and their parameters own one each.
+    Trigger it with sendPooledChangeMessage (any thread; delivered on the next 30 ms tick) or the
+    other change messages of SafeChangeBroadcaster. callback runs on the delivering thread, the
+    message thread for pooled and asynchronous messages; an empty callback ignores deliveries. */
+class LockFreeUpdater : public SafeChangeBroadcaster, public SafeChangeListener
+{
+public:
+    /** Sets the pooled handler to updater and registers itself as its own change listener. */
+    explicit LockFreeUpdater (PooledUIUpdater* updater);
+    ~LockFreeUpdater() override;
+
+    void changeListenerCallback (SafeChangeBroadcaster* b) override;
+
+    /** Assigned by the owner (message thread). */
+    std::function<void()> callback;
+
+    JUCE_DECLARE_NON_COPYABLE (LockFreeUpdater)
+};
+} // namespace ovra
