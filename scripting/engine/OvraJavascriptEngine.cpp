@@ -198,6 +198,7 @@ OvraJavascriptEngine::~OvraJavascriptEngine()
     }
 
     root = nullptr;
+    breakpointListeners.clear();
     masterReference.clear();
 }
 
@@ -237,6 +238,14 @@ juce::Result OvraJavascriptEngine::execute (const juce::String& code, bool allow
     {
         return juce::Result::fail (e.errorMessage);
     }
+    catch (Breakpoint& bp)
+    {
+        if (bp.localScope != nullptr)
+            copyBreakpointLocalsToRoot (bp);
+
+        notifyBreakpointListeners (bp.index);
+        return juce::Result::fail (formatErrorMessage (*root, Root::Error::fromBreakpoint (bp), onInitId()));
+    }
 
     return juce::Result::ok();
 }
@@ -263,6 +272,11 @@ juce::var OvraJavascriptEngine::evaluate (const juce::String& code, juce::Result
         if (result != nullptr)
             *result = juce::Result::fail (formatErrorMessage (*root, e, "eval"));
     }
+    catch (const Breakpoint& bp)
+    {
+        if (result != nullptr)
+            *result = juce::Result::fail (formatErrorMessage (*root, Root::Error::fromBreakpoint (bp), "eval"));
+    }
 
     return juce::var::undefined();
 }
@@ -288,6 +302,14 @@ juce::var OvraJavascriptEngine::callExternalFunction (juce::var function, const 
     {
         if (result != nullptr)
             *result = juce::Result::fail (formatErrorMessage (*root, e, "function"));
+    }
+    catch (Breakpoint& bp)
+    {
+        copyBreakpointLocalsToRoot (bp);
+        notifyBreakpointListeners (bp.index);
+
+        if (result != nullptr)
+            *result = juce::Result::fail (formatErrorMessage (*root, Root::Error::fromBreakpoint (bp), "function"));
     }
 
     return {};
@@ -351,8 +373,25 @@ juce::var OvraJavascriptEngine::executeFunctionObject (const juce::var& function
         if (result != nullptr)
             *result = juce::Result::fail (formatErrorMessage (*root, e, f->name));
     }
+    catch (Breakpoint& bp)
+    {
+        if (bp.localScope == nullptr)
+            bp.localScope = f->createArgsAndLocalsObject().getDynamicObject();
+
+        copyBreakpointLocalsToRoot (bp);
+        notifyBreakpointListeners (bp.index);
+
+        if (result != nullptr)
+            *result = juce::Result::fail (formatErrorMessage (*root, Root::Error::fromBreakpoint (bp), f->name));
+    }
 
     return {};
+}
+
+void OvraJavascriptEngine::reportToRunningEngine (const juce::String& message)
+{
+    if (auto* sink = getCurrentScriptReportSink())
+        sink->reportScriptMessage ({}, message);
 }
 
 bool OvraJavascriptEngine::isJavascriptFunction (const juce::var& value)
@@ -410,9 +449,50 @@ juce::var OvraJavascriptEngine::executeCallback (int callbackIndex, juce::Result
         if (result != nullptr)
             *result = juce::Result::fail (formatErrorMessage (*root, e, c->name));
     }
+    catch (Breakpoint& bp)
+    {
+        if (bp.localScope == nullptr)
+            bp.localScope = c->createArgsAndLocalsObject().getDynamicObject();
+
+        copyBreakpointLocalsToRoot (bp);
+        notifyBreakpointListeners (bp.index);
+
+        if (result != nullptr)
+            *result = juce::Result::fail (formatErrorMessage (*root, Root::Error::fromBreakpoint (bp), c->name));
+    }
 
     c->clearLocals();
     return {};
+}
+
+//==============================================================================
+void OvraJavascriptEngine::addBreakpointListener (Breakpoint::Listener* listener)
+{
+    breakpointListeners.addIfNotAlreadyThere (listener);
+}
+
+void OvraJavascriptEngine::removeBreakpointListener (Breakpoint::Listener* listener)
+{
+    breakpointListeners.removeAllInstancesOf (listener);
+}
+
+void OvraJavascriptEngine::notifyBreakpointListeners (int breakpointIndex)
+{
+    for (auto& l : breakpointListeners)
+        if (auto* listener = l.get())
+            listener->onBreakpointHit (breakpointIndex);
+}
+
+void OvraJavascriptEngine::copyBreakpointLocalsToRoot (Breakpoint& bp)
+{
+    static const juce::Identifier thisId ("this");
+
+    if (bp.localScope != nullptr)
+        for (auto& p : bp.localScope->getProperties())
+            if (p.name != thisId)
+                root->setProperty (p.name, p.value);
+
+    bp.localScope = nullptr;
 }
 
 //==============================================================================

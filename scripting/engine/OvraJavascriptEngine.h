@@ -56,6 +56,30 @@ public:
         virtual bool checkReferences (CycleCheckData& data, const juce::Identifier& name) = 0;
     };
 
+    /** Raised (as an exception) when a breakpoint is hit; the engine's boundaries catch it, attach the
+        local values and tell the breakpoint listeners. */
+    struct Breakpoint
+    {
+        /** Told of breakpoint hits, by the breakpoint's index (from 0). */
+        struct Listener
+        {
+            virtual void onBreakpointHit (int index) = 0;
+            virtual ~Listener() = default;
+
+            JUCE_DECLARE_WEAK_REFERENCEABLE (Listener)
+        };
+
+        juce::Identifier snippetId;
+        int lineNumber = -1;
+        int columnNumber = -1;
+        int charIndex = -1;
+        int index = -1;
+        juce::String externalLocation;
+        bool found = false;
+        bool hit = false;
+        juce::DynamicObject::Ptr localScope;
+    };
+
     explicit OvraJavascriptEngine (Owner* owner = nullptr);
     ~OvraJavascriptEngine();
 
@@ -97,6 +121,10 @@ public:
     juce::var executeFunctionObject (const juce::var& function, const juce::Array<juce::var>& args,
                                      juce::Result* result, int numArgs = -1);
 
+    /** Hands a composed misuse message (no location) to the owner of the engine that runs on this
+        thread; does nothing when none runs. For objects that report and go on with a fallback. */
+    static void reportToRunningEngine (const juce::String& message);
+
     /** True when the value holds a script function or an inline function. */
     static bool isJavascriptFunction (const juce::var& value);
 
@@ -105,6 +133,11 @@ public:
     void addCallback (const juce::Identifier& name, int numParameters, double bufferTimeMs);
     void setCallbackParameter (int callbackIndex, int parameterIndex, const juce::var& value);
     juce::var executeCallback (int callbackIndex, juce::Result* result);
+
+    //==============================================================================
+    void addBreakpointListener (Breakpoint::Listener* listener);
+    void removeBreakpointListener (Breakpoint::Listener* listener);
+    void notifyBreakpointListeners (int breakpointIndex);
 
     //==============================================================================
     /** Stops a running script at its next check. */
@@ -137,7 +170,10 @@ public:
 
 private:
     juce::ReferenceCountedObjectPtr<RootObject> root;
+    juce::Array<juce::WeakReference<Breakpoint::Listener>> breakpointListeners;
     int entryDepth = 0;
+
+    void copyBreakpointLocalsToRoot (Breakpoint& bp);
 
     struct EntryGuard;
 

@@ -109,7 +109,20 @@ juce::var Root::InlineFunction::Object::run (const Scope& s, const juce::var* pa
     ++callDepth;
 
     juce::var returnValue;
-    auto r = body->perform (s, &returnValue);
+    ResultCode r = ok;
+
+    try
+    {
+        r = body->perform (s, &returnValue);
+    }
+    catch (OvraJavascriptEngine::Breakpoint& bp)
+    {
+        // A breakpoint carries the arguments and locals of the innermost inline call to the debugger.
+        if (bp.localScope == nullptr)
+            bp.localScope = createArgsAndLocalsObject().getDynamicObject();
+
+        throw;
+    }
 
     lastReturnValue = returnValue;
     return r == returnWasHit ? returnValue : juce::var::undefined();

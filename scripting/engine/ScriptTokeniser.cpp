@@ -76,6 +76,17 @@ Root::Error Root::Error::atLocation (const CodeLocation& location, const juce::S
     return e;
 }
 
+Root::Error Root::Error::fromBreakpoint (const Breakpoint& bp)
+{
+    Error e;
+    e.lineNumber = bp.lineNumber;
+    e.columnNumber = bp.columnNumber;
+    e.charIndex = bp.charIndex;
+    e.externalLocation = bp.externalLocation;
+    e.errorMessage = "Breakpoint " + juce::String (bp.index + 1) + " was hit";
+    return e;
+}
+
 juce::String Root::Error::getLocationString() const
 {
     if (externalLocation.isNotEmpty() && ! externalLocation.contains ("()"))

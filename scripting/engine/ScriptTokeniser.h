@@ -90,6 +90,9 @@ struct OvraJavascriptEngine::RootObject::Error
 {
     static Error atLocation (const CodeLocation& location, const juce::String& message);
 
+    /** The error record of a breakpoint hit: "Breakpoint " + (index + 1) + " was hit". */
+    static Error fromBreakpoint (const Breakpoint& bp);
+
     /** "File.js (12)" for an external location without "()", else "Line 12, column 5". */
     juce::String getLocationString() const;
 

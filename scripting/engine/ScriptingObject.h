@@ -1,0 +1,101 @@
+#pragma once
+
+#include "scripting/api/ApiClass.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+namespace ovra
+{
+
+class Processor;
+
+/** What a scripting object knows of the processor that owns it. The script-running processors
+    derive from it; objects hold it weakly, because they may outlive their processor. */
+class ScriptObjectOwner
+{
+public:
+    virtual ~ScriptObjectOwner() = default;
+
+    /** The owner as a processor (script processors answer themselves). */
+    virtual Processor* getOwnerAsProcessor() { return nullptr; }
+
+private:
+    JUCE_DECLARE_WEAK_REFERENCEABLE (ScriptObjectOwner)
+};
+
+/** Base of every object a script holds that belongs to a script processor: a weak link to the owner.
+    Used on the thread that runs the script. */
+class ScriptingObject
+{
+public:
+    explicit ScriptingObject (ScriptObjectOwner* owner);
+    virtual ~ScriptingObject();
+
+    /** The owner while it exists, else null. */
+    ScriptObjectOwner* getScriptProcessor() const { return processor.get(); }
+
+    /** The owner seen as a processor, taken at construction (null when it is none). */
+    Processor* getThisAsProcessor() const noexcept { return thisAsProcessor; }
+
+private:
+    juce::WeakReference<ScriptObjectOwner> processor;
+    Processor* thisAsProcessor = nullptr;
+};
+
+/** A scripting object with a method table (an API class): module handles, files, timers ...
+    Wrapper methods call checkValidObject() first and return their empty result when it fails. */
+class ConstScriptingObject : public ScriptingObject, public ApiClass
+{
+public:
+    ConstScriptingObject (ScriptObjectOwner* owner, int numConstants);
+    ~ConstScriptingObject() override;
+
+    virtual bool objectDeleted() const { return false; }
+    virtual bool objectExists() const { return false; }
+
+    /** The instance name, or the object name when it is empty. */
+    juce::Identifier getInstanceName() const;
+
+    /** False (with a composed "... does not exist." / "... was deleted" message) when the wrapped
+        thing cannot be used. */
+    bool checkValidObject() const;
+
+    juce::String name;
+
+private:
+    JUCE_DECLARE_WEAK_REFERENCEABLE (ConstScriptingObject)
+};
+
+/** A scripting object whose methods are native methods of a juce::DynamicObject (the timer object).
+    Every such object answers "exists". */
+class DynamicScriptingObject : public ScriptingObject, public juce::DynamicObject
+{
+public:
+    explicit DynamicScriptingObject (ScriptObjectOwner* owner);
+    ~DynamicScriptingObject() override;
+
+    virtual juce::Identifier getObjectName() const = 0;
+    virtual bool objectDeleted() const = 0;
+    virtual bool objectExists() const = 0;
+
+    bool checkValidObject() const;
+
+    juce::String name;
+};
+
+/** Interface through which a script processor exposes parameters (ids, count, values). */
+class ScriptParameterHandler
+{
+public:
+    virtual ~ScriptParameterHandler() = default;
+    virtual juce::Identifier getParameterId (int index) const = 0;
+    virtual int getNumParameters() const = 0;
+    virtual void setParameter (int index, float newValue) = 0;
+    virtual float getParameter (int index) const = 0;
+};
+
+/** The description shown for script functions: "Description: " + text + "\nParameters: " + names. */
+juce::AttributedString createFunctionDescription (const juce::String& description,
+                                                  const juce::Array<juce::Identifier>& parameterNames);
+
+} // namespace ovra
