@@ -18,6 +18,7 @@ class Path;
 namespace ovra
 {
 
+class BaseConstrainer;
 class ProcessorDocumentation;
 
 /** Every module of the processor tree: sound generators, modulators, MIDI processors, effects and
@@ -131,6 +132,11 @@ public:
 
     /** Links this processor to its parent and makes it the parent of its whole subtree. */
     void setParentProcessor (Processor* newParent);
+
+    /** Gives the factory type of every internal modulator chain, and recursively of the internal
+        chains of their children, this constrainer (without ownership). Defined with the factory
+        types (vq_core/factory/ConstrainerPropagation.cpp). */
+    void setConstrainerForAllInternalChains (BaseConstrainer* constrainer);
 
     /** True for sound generators (set by the sound-generator base). */
     bool isSoundGenerator() const noexcept { return soundGenerator; }

@@ -258,3 +258,38 @@ TEST (FactoryTypeTest, PopupMenusCountTheirItems)
     EXPECT_EQ (s.ids, range (1, 8));
     EXPECT_EQ (s.next, 9);
 }
+
+TEST (FactoryTypeTest, ConstrainerReachesNestedInternalModulatorChains)
+{
+    TestMainController mc;
+
+    // A processor whose two internal chains are modulator chains; the first holds another such
+    // processor.
+    struct WithModChains : TestContainer
+    {
+        explicit WithModChains (MainController* m, const juce::String& id) : TestContainer (m, id, 2)
+        {
+            for (auto* c : internalChains)
+                c->setFactoryType (new ModulatorChainFactoryType (1, 0, c));
+        }
+    };
+
+    WithModChains outer (&mc, "outer");
+    auto* inner = new WithModChains (&mc, "inner");
+    outer.internalChains[0]->handler.add (inner, nullptr);
+    TestContainer plain (&mc, "plain", 1); // its chain's factory is not a modulator-chain one
+
+    NoMidiInputConstrainer constrainer;
+    outer.setConstrainerForAllInternalChains (&constrainer);
+    plain.setConstrainerForAllInternalChains (&constrainer);
+
+    for (auto* p : { &outer, inner })
+        for (auto* c : p->internalChains)
+        {
+            EXPECT_EQ (c->getFactoryType()->getConstrainer(), &constrainer);
+            EXPECT_EQ (c->getFactoryType()->getOwnedConstrainer(), nullptr);
+            EXPECT_EQ (c->getFactoryType()->getNumProcessors(), 8);
+        }
+
+    EXPECT_EQ (plain.internalChains[0]->getFactoryType()->getConstrainer(), nullptr);
+}
