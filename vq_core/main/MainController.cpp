@@ -29,8 +29,7 @@ MainController::MainController()
 
 MainController::~MainController()
 {
-    javascriptThreadPool->stop();
-    sampleManager->stopThread (sampleThreadStopTimeoutMs);
+    stopWorkerThreads();
 
     masterReference.clear();
 
@@ -40,6 +39,12 @@ MainController::~MainController()
     debugLogger.reset();
     killStateHandler.reset();
     lockFreeDispatcher.reset();
+}
+
+void MainController::stopWorkerThreads()
+{
+    javascriptThreadPool->stop();
+    sampleManager->stopThread (sampleThreadStopTimeoutMs);
 }
 
 bool MainController::isSafeCall() const

@@ -12,13 +12,7 @@ MainController::SampleManager::SampleManager (MainController& owner)
 
 MainController::SampleManager::~SampleManager()
 {
-    internalPreloadJob.signalJobShouldExit();
     stopThread (2000);
-
-    Entry e;
-    while (preloadFunctions.try_dequeue (e))
-        e = Entry();
-
     samplePool.reset();
 }
 
@@ -26,6 +20,11 @@ void MainController::SampleManager::stopThread (int timeoutMs)
 {
     internalPreloadJob.signalJobShouldExit();
     samplePool->stopThread (timeoutMs);
+
+    // What is still queued is dropped; each entry releases its ticket.
+    Entry e;
+    while (preloadFunctions.try_dequeue (e))
+        e = Entry();
 }
 
 void MainController::SampleManager::addPreloadFunction (SuspendableProcessor* p, const SafeFunctionCall::Function& f)

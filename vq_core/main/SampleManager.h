@@ -42,7 +42,8 @@ public:
     void setNonRealtime (bool isNonRealtime) noexcept { nonRealtime.store (isNonRealtime); }
     bool isNonRealtime() const noexcept { return nonRealtime.load(); }
 
-    /** Stops the sample-loading thread (used by the main controller's destructor). */
+    /** Stops the sample-loading thread and drops the queued functions, releasing their tickets
+        (used when the main controller shuts down). */
     void stopThread (int timeoutMs);
 
 private:

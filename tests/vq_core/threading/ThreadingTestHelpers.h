@@ -60,6 +60,9 @@ class TestController : public MainController
 public:
     TestController() : root (this) {}
 
+    // As the plug-in does: no worker may still be inside the tree when it goes.
+    ~TestController() override { stopWorkerThreads(); }
+
     SuspendableProcessor* getMainSynthChain() override { return rootAlive.load() ? &root : nullptr; }
     const SuspendableProcessor* getMainSynthChain() const override { return rootAlive.load() ? &root : nullptr; }
 
@@ -203,7 +206,7 @@ public:
     bool waitUntilDone (int timeoutMs = 5000) const
     {
         const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-        while (! done.load())
+        while (! done.load() || isRunning())
         {
             if (juce::Time::getMillisecondCounter() > end)
                 return false;
