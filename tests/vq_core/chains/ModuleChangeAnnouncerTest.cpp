@@ -1,6 +1,7 @@
 #include "tests/vq_core/processor/TestProcessorTree.h"
 
 #include "vq_core/chains/ModuleChangeAnnouncer.h"
+#include "scripting/processors/JavascriptThreadPool.h"
 #include "vq_core/threading/KillStateHandler.h"
 
 #include <gtest/gtest.h>
@@ -252,4 +253,41 @@ TEST (ModuleChangeAnnouncerTest, ProcessorsStillQueuedWhenTheDispatcherGoesAreDe
     }
 
     EXPECT_EQ (deleted, 1);
+}
+
+TEST (ModuleChangeAnnouncerTest, InsertionOnTheScriptingThreadRunsInsideTheCall)
+{
+    Fixture f;
+
+    struct RebuildLog : Processor::DeleteListener
+    {
+        void processorDeleted (Processor*) override {}
+        void childProcessorsChanged (bool) override { ++rebuilds; }
+        std::atomic<int> rebuilds { 0 };
+    };
+    RebuildLog log;
+    f.root->addDeleteListener (&log);
+
+    std::atomic<bool> insertedWithinCall { false }, ranOnScriptThread { false }, rebuiltWithinCall { true };
+    juce::WaitableEvent done;
+    auto* root = f.root;
+    auto& mc = f.mc;
+
+    f.mc.getJavascriptThreadPool().pushToQueue (JavascriptThreadPool::Task::RegularCallback, f.root, [&] (SuspendableProcessor*) {
+        ranOnScriptThread = mc.getKillStateHandler().getCurrentThread() == KSH::ScriptingThread;
+        ModuleChangeAnnouncer (&mc).addProcessorDeferred (new TestLeaf (&mc, "scripted"), [root] (SuspendableProcessor* sp) {
+            root->handler.add (dynamic_cast<Processor*> (sp), nullptr);
+            return SafeFunctionCall::Done;
+        });
+        insertedWithinCall = root->handler.getNumProcessors() == 1;
+        rebuiltWithinCall = log.rebuilds.load() > 0;
+        done.signal();
+        return juce::Result::ok();
+    });
+
+    ASSERT_TRUE (pumpUntil ([&] { return done.wait (0); }));
+    EXPECT_TRUE (ranOnScriptThread.load());
+    EXPECT_TRUE (insertedWithinCall.load());
+    EXPECT_FALSE (rebuiltWithinCall.load());
+    EXPECT_TRUE (pumpUntil ([&] { return log.rebuilds.load() == 1; }));
 }
