@@ -462,7 +462,8 @@ bool ZorvDecoder::readIntoSampleBuffer (CodecSampleBuffer& target, int numStream
         return false;
     }
 
-    count = juce::jmin (count, target.getNumSamples() - offset);
+    // A negative count asks for the rest of the target.
+    count = count < 0 ? target.getNumSamples() - offset : juce::jmin (count, target.getNumSamples() - offset);
 
     if (start < 0 && count > 0)
     {
