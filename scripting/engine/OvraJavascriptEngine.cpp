@@ -93,7 +93,7 @@ juce::var Root::evaluate (const juce::String& code)
 
 void Root::checkTimeoutNow (const CodeLocation& location)
 {
-    const auto deadline = timeout;
+    const auto deadline = timeout.load();
 
     if (deadline == 0 || juce::Time::getMillisecondCounterHiRes() > (double) deadline)
         location.throwError ("Execution timed out: the script ran longer than its time limit");
@@ -115,7 +115,7 @@ Root::CallDepthGuard::CallDepthGuard (RootObject& r, const CodeLocation& locatio
     messages, and the nesting count. */
 struct OvraJavascriptEngine::EntryGuard
 {
-    EntryGuard (OvraJavascriptEngine& e) : engine (e), previousSink (getCurrentScriptReportSink())
+    EntryGuard (OvraJavascriptEngine& e) : engine (e), lock (e.entryLock), previousSink (getCurrentScriptReportSink())
     {
         if (engine.entryDepth++ == 0 && engine.root != nullptr)
         {
@@ -133,6 +133,7 @@ struct OvraJavascriptEngine::EntryGuard
     }
 
     OvraJavascriptEngine& engine;
+    const juce::ScopedLock lock;
     Owner* previousSink;
 };
 
@@ -504,7 +505,7 @@ void OvraJavascriptEngine::stop()
 
 void OvraJavascriptEngine::extendTimeout (int milliseconds)
 {
-    if (root != nullptr && root->timeout != 0)
+    if (root != nullptr && root->timeout.load() != 0)
         root->timeout += milliseconds;
 }
 

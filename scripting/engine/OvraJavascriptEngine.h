@@ -14,8 +14,9 @@ class ApiClass;
     script functions from outside and evaluates expressions. Every error leaves it as a failed
     juce::Result whose text names the callback, the line and the column.
 
-    The engine takes no lock: its owner serialises every call (one thread at a time, under the owner's
-    script lock). A running script is stopped with a located error once the execution-time limit
+    Its owner serialises every call (under the owner's script lock); the engine also holds its own
+    re-entrant entry lock, so it is never run by two threads at once. stop() may be called from any
+    thread. A running script is stopped with a located error once the execution-time limit
     (`executionTimeLimit`, seconds from the start of the outermost call, moved by `extendTimeout`)
     has passed. */
 class OvraJavascriptEngine
@@ -172,6 +173,10 @@ private:
     juce::ReferenceCountedObjectPtr<RootObject> root;
     juce::Array<juce::WeakReference<Breakpoint::Listener>> breakpointListeners;
     int entryDepth = 0;
+
+    /** Held by every entry point, so two threads never run the interpreter at once (the owner's
+        script lock normally serialises them already, so this is not contended). */
+    juce::CriticalSection entryLock;
 
     void copyBreakpointLocalsToRoot (Breakpoint& bp);
 

@@ -2,6 +2,8 @@
 
 #include "scripting/engine/OvraJavascriptEngine.h"
 
+#include <atomic>
+
 namespace ovra
 {
 
@@ -114,8 +116,9 @@ public:
 
     static constexpr int maxCallDepth = 200;
 
-    /** Deadline of the execution-time limit in ms of juce::Time::getMillisecondCounterHiRes; 0 means stopped. */
-    juce::int64 timeout = 0;
+    /** Deadline of the execution-time limit in ms of juce::Time::getMillisecondCounterHiRes; 0 means
+        stopped. Atomic, because stop() may come from another thread than the one running the script. */
+    std::atomic<juce::int64> timeout { 0 };
     juce::ReferenceCountedObjectPtr<OvraSpecialData> specialData;
     bool callStackEnabled = false;
     bool cycleReferenceCheckEnabled = false;

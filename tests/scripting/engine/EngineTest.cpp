@@ -1,6 +1,9 @@
 #include "tests/scripting/engine/ScriptTestHelpers.h"
 #include "scripting/api/ApiClass.h"
 
+#include <atomic>
+#include <thread>
+
 namespace ovra::test
 {
 
@@ -157,6 +160,39 @@ TEST (ScriptEngine, HoverTextsAndEvaluation)
     // exec and eval run on the root only.
     EXPECT_EQ (describe (run (engine, "exec(\"var fromExec = 3;\");", "[fromExec, eval(\"fromExec + 1\")]")),
                "array:[3, 4]");
+}
+
+} // namespace ovra::test
+
+namespace ovra::test
+{
+
+TEST (ScriptEngine, TwoThreadsNeverRunTheInterpreterAtOnce)
+{
+    OvraJavascriptEngine engine;
+    engine.addCallback ("onTimer", 0, 1.0);
+    ASSERT_TRUE (engine.execute ("reg count = 0;\nvar list = [];\nfunction onTimer() { for (i = 0; i < 100; i++) { count += 1; list.push(i); } }").wasOk());
+
+    std::atomic<int> failures { 0 };
+
+    auto work = [&]
+    {
+        for (int i = 0; i < 200; ++i)
+        {
+            juce::Result r = juce::Result::ok();
+            engine.executeCallback (0, &r);
+
+            if (r.failed())
+                ++failures;
+        }
+    };
+
+    std::thread a (work), b (work);
+    a.join();
+    b.join();
+
+    EXPECT_EQ (failures.load(), 0);
+    EXPECT_EQ (describe (engine.evaluate ("[count, list.length]")), "array:[40000, 40000]");
 }
 
 } // namespace ovra::test
