@@ -1,8 +1,11 @@
 #include "vq_core/data/RoutableProcessor.h"
 
-#include "tests/vq_core/notification/MessageLoop.h"
+#include "tests/vq_core/processor/TestProcessorTree.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
 
 using Matrix = ovra::RoutableProcessor::MatrixData;
 
@@ -203,4 +206,38 @@ TEST (RoutingMatrix, PeaksAndAsynchronousChangeMessages)
     EXPECT_EQ (m.getDestinationForSource (0), 0);
 
     m.removeChangeListener (&counter);
+}
+
+TEST (RoutingMatrix, ConnectionChangesWaitForTheAudioLock)
+{
+    struct RoutableLeaf : public ovra::test::TestLeaf, public ovra::RoutableProcessor
+    {
+        RoutableLeaf (ovra::MainController* mc) : TestLeaf (mc, "routable")
+        {
+            getMatrix().setOwningProcessor (this);
+        }
+
+        void sourceChannelCountChanged() override {}
+        void destinationChannelCountChanged() override {}
+    };
+
+    ovra::test::TestMainController mc;
+    RoutableLeaf p (&mc);
+    std::atomic<bool> locked { false }, released { false };
+
+    // The audio thread holds the audio lock while it renders a block.
+    std::thread audio ([&] {
+        const juce::ScopedLock sl (mc.getLock());
+        locked = true;
+        juce::Thread::sleep (50);
+        released = true;
+    });
+
+    while (! locked)
+        std::this_thread::yield();
+
+    EXPECT_TRUE (p.getMatrix().addConnection (1, 0));
+    EXPECT_TRUE (released.load()) << "the connection changed while a block was rendering";
+    audio.join();
+    EXPECT_EQ (p.getMatrix().getDestinationForSource (1), 0);
 }
