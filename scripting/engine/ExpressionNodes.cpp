@@ -70,20 +70,56 @@ juce::var Root::Scope::findFunctionCall (const CodeLocation& location, const juc
 }
 
 //==============================================================================
-void Root::UnqualifiedName::assign (const Scope& s, const juce::var& newValue)
+static juce::var* findInSet (juce::NamedValueSet& props, const juce::Identifier& name, int& hint)
 {
-    const Scope* outermost = &s;
+    const auto* first = props.begin();
+    const int size = props.size();
 
-    for (auto* sc = &s; sc != nullptr; sc = sc->parent)
+    if (juce::isPositiveAndBelow (hint, size) && first[hint].name == name)
+        return props.getVarPointerAt (hint);
+
+    for (int i = 0; i < size; ++i)
     {
-        outermost = sc;
-
-        if (auto* v = sc->scope->getProperties().getVarPointer (name))
+        if (first[i].name == name)
         {
-            *v = newValue;
-            return;
+            hint = i;
+            return props.getVarPointerAt (i);
         }
     }
+
+    return nullptr;
+}
+
+juce::var* Root::UnqualifiedName::find (const Scope& s)
+{
+    for (auto* sc = &s; sc != nullptr; sc = sc->parent)
+    {
+        if (sc->scope == sc->root)
+        {
+            if (auto* v = findInSet (sc->scope->getProperties(), name, rootIndexHint))
+                return v;
+        }
+        else if (auto* v = sc->scope->getProperties().getVarPointer (name))
+        {
+            return v;
+        }
+    }
+
+    return nullptr;
+}
+
+void Root::UnqualifiedName::assign (const Scope& s, const juce::var& newValue)
+{
+    if (auto* v = find (s))
+    {
+        *v = newValue;
+        return;
+    }
+
+    const Scope* outermost = &s;
+
+    while (outermost->parent != nullptr)
+        outermost = outermost->parent;
 
     auto* rootObject = outermost->root;
 
@@ -518,6 +554,10 @@ juce::var Root::BinaryOperator::getResult (const Scope& s)
 {
     auto a = lhs->getResult (s);
     auto b = rhs->getResult (s);
+
+    // The common case first: two integers (literals are 64-bit, true and false 32-bit).
+    if ((a.isInt64() || a.isInt()) && (b.isInt64() || b.isInt()))
+        return getWithInts ((juce::int64) a, (juce::int64) b);
 
     if (isNumericOrUndefined (a) && isNumericOrUndefined (b))
     {

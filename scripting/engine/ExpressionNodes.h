@@ -31,11 +31,23 @@ struct Root::UnqualifiedName : public Expression
     UnqualifiedName (const CodeLocation& l, const juce::Identifier& n, bool allowDefinition) noexcept
         : Expression (l), allowUnqualifiedDefinition (allowDefinition), name (n) {}
 
-    juce::var getResult (const Scope& s) override { return s.findSymbolInParentScopes (name); }
+    juce::var getResult (const Scope& s) override
+    {
+        if (auto* v = find (s))
+            return *v;
+
+        return juce::var::undefined();
+    }
+
     void assign (const Scope& s, const juce::var& newValue) override;
+
+    /** The slot of the name in the scope chain, or null. Remembers where the name was found in the
+        root object, so later lookups there cost one comparison. */
+    juce::var* find (const Scope& s);
 
     bool allowUnqualifiedDefinition;
     juce::Identifier name;
+    int rootIndexHint = -1;
 };
 
 /** A `const var`, addressed by its position in the constant table of its namespace. */

@@ -494,6 +494,7 @@ void OvraJavascriptEngine::copyBreakpointLocalsToRoot (Breakpoint& bp)
                 root->setProperty (p.name, p.value);
 
     bp.localScope = nullptr;
+    rebuildDebugInformation();
 }
 
 //==============================================================================

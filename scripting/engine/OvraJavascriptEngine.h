@@ -81,6 +81,39 @@ public:
         juce::DynamicObject::Ptr localScope;
     };
 
+    /** One entry of the list the code editor's watch table and autocomplete read. Value entries
+        point at the live slot, so they show current values without a rebuild. */
+    struct DebugEntry
+    {
+        enum Type
+        {
+            RegisterVariable = 0,
+            Variable = 1,
+            Constant = 2,
+            InlineFunction = 3,
+            Global = 4,
+            Callback = 5,
+            ApiClass = 6,
+            Namespace = 8,
+            Graphics = 9,
+            MouseEvent = 10
+        };
+
+        /** The name prefixed by the namespace id and a full stop when that is not empty. */
+        juce::String getDisplayName() const { return namespaceId.isEmpty() ? name : namespaceId + "." + name; }
+
+        /** The current value: the slot's value, or the object the entry stands for. */
+        juce::var getValue() const { return slot != nullptr ? *slot : object; }
+
+        int type = 0;
+        juce::String name;
+        juce::String namespaceId;
+        const juce::var* slot = nullptr;
+        juce::var object;
+        juce::String file;
+        int charNumber = 0;
+    };
+
     explicit OvraJavascriptEngine (Owner* owner = nullptr);
     ~OvraJavascriptEngine();
 
@@ -156,6 +189,14 @@ public:
     int getNumIncludedFiles() const;
     juce::File getIncludedFile (int index) const;
     juce::String getIncludedFileErrorMessage (int index) const;
+
+    /** Rebuilds the debug list from the current tables (after a compilation, an error or on request). */
+    void rebuildDebugInformation();
+    void clearDebugInformation();
+    int debugObjectCount() const;
+
+    /** A copy of the entry at that index; an empty entry outside the list. */
+    DebugEntry debugObjectAt (int index) const;
 
     /** "name: value" for the code editor's hover texts, empty when the token says it all or fails. */
     juce::String getHoverText (const juce::String& token);

@@ -217,6 +217,7 @@ void Root::OvraSpecialData::checkStorageClash (ScriptStorageKind newKind, const 
 
 void Root::OvraSpecialData::clear()
 {
+    clearDebugInformation();
     apiClassList.clear();
     apiClassNames.clear();
     inlineFunctions.clear();

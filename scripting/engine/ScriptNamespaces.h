@@ -55,6 +55,10 @@ struct OvraJavascriptEngine::RootObject::JavascriptNamespace : public juce::Refe
     void prepareCycleCheck() override;
     bool checkReferences (CycleCheckData& data, const juce::Identifier& name) override;
 
+    /** The debug entry of this namespace at a position (registers, inline functions, constants);
+        false beyond them. */
+    bool createDebugInformation (int position, OvraJavascriptEngine::DebugEntry& entry);
+
     juce::Identifier id;
     juce::ReferenceCountedArray<InlineFunction::Object> inlineFunctions;
     juce::NamedValueSet constants;
@@ -109,6 +113,18 @@ struct OvraJavascriptEngine::RootObject::OvraSpecialData : public JavascriptName
 
     void prepareCycleCheck() override;
     bool checkReferences (CycleCheckData& data, const juce::Identifier& name) override;
+
+    /** Rebuilds the debug list (under the debug lock): constants, registers, API classes, globals,
+        root variables, namespaces with their entries, inline functions, callbacks with a body and
+        the two fixed entries for the graphics and the mouse-event objects. */
+    void createDebugInformation (juce::DynamicObject* rootObject);
+    void clearDebugInformation();
+
+    /** The names of the engine's built-in root properties, left out of the debug list. */
+    static const juce::Array<juce::Identifier>& getHiddenProperties();
+
+    juce::CriticalSection debugListLock;
+    juce::Array<OvraJavascriptEngine::DebugEntry> debugList;
 
     struct IncludeRecord
     {
