@@ -112,7 +112,9 @@ TEST (OvraLosslessAudioFormat, EncodeModeDoesNotChangeTheStreamAndFlushWritesOnc
     writer.reset();
     EXPECT_EQ (out.getSize(), size);
 
-    EXPECT_EQ (format.createWriterFor (new juce::MemoryOutputStream(), 44100, 3, 16, {}, 0), nullptr);
+    // Refused writers leave the stream with the caller (JUCE's rule).
+    juce::MemoryOutputStream unused;
+    EXPECT_EQ (format.createWriterFor (&unused, 44100, 3, 16, {}, 0), nullptr);
 }
 
 TEST (OvraLosslessAudioFormat, UncompressedWriterFollowsTheChannelsItIsGiven)
