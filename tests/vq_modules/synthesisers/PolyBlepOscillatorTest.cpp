@@ -105,15 +105,15 @@ TEST (PolyBlepOscillator, AliasingStaysFarBelowTheHarmonics)
     using S = PolyBlepOscillator;
 
     // Frequencies whose aliases fall between the harmonics; aliasing measured below 20 kHz and
-    // below Nyquist. The two-sample corrections are weakest just below Nyquist, where the first
+    // below Nyquist. The corrections are weakest just below Nyquist, where the first
     // folded harmonics land.
     struct Case { int shape; double frequency; double audibleLimit, fullLimit; };
     const Case cases[] = {
-        { S::Sawtooth, 1760.3, -30.0, -28.0 },       { S::Sawtooth, 4987.7, -21.0, -21.0 },
-        { S::Rectangle, 1760.3, -30.0, -30.0 },      { S::Rectangle, 4987.7, -19.0, -19.0 },
-        { S::Triangle, 1760.3, -55.0, -50.0 },       { S::Triangle, 4987.7, -35.0, -35.0 },
-        { S::FixedTrapezoid, 1760.3, -55.0, -50.0 }, { S::ModifiedSquare, 1760.3, -28.0, -28.0 },
-        { S::TriangularPulse, 1760.3, -46.0, -46.0 }, { S::VariableTrapezoid, 1760.3, -52.0, -50.0 },
+        { S::Sawtooth, 1760.3, -40.0, -36.0 },       { S::Sawtooth, 4987.7, -31.0, -31.0 },
+        { S::Rectangle, 1760.3, -42.0, -42.0 },      { S::Rectangle, 4987.7, -29.0, -29.0 },
+        { S::Triangle, 1760.3, -68.0, -60.0 },       { S::Triangle, 4987.7, -50.0, -50.0 },
+        { S::FixedTrapezoid, 1760.3, -68.0, -60.0 }, { S::ModifiedSquare, 1760.3, -40.0, -40.0 },
+        { S::TriangularPulse, 1760.3, -57.0, -57.0 }, { S::VariableTrapezoid, 1760.3, -63.0, -63.0 },
     };
 
     for (const auto& c : cases)
@@ -128,15 +128,15 @@ TEST (PolyBlepOscillator, AliasingStaysFarBelowTheHarmonics)
         EXPECT_LT (full.worstDb, c.fullLimit) << "shape " << c.shape << " at " << c.frequency;
     }
 
-    // Against a naive saw, the total aliasing drops by more than 12 dB.
+    // Against a naive saw, the aliasing drops by more than 18 dB.
     for (double f : { 1760.3, 4987.7 })
     {
         const auto naive = test::measureAliasing (renderNaiveSaw (f), f, rate, 20000.0);
         const auto bandLimited = test::measureAliasing (renderShape (S::Sawtooth, f), f, rate, 20000.0);
         std::cout << "naive saw at " << f << " Hz: strongest alias below 20 kHz " << naive.worstDb << " dB (total "
                   << naive.totalDb << " dB)\n";
-        EXPECT_LT (bandLimited.totalDb, naive.totalDb - 12.0) << f;
-        EXPECT_LT (bandLimited.worstDb, naive.worstDb - 8.0) << f;
+        EXPECT_LT (bandLimited.totalDb, naive.totalDb - 25.0) << f;
+        EXPECT_LT (bandLimited.worstDb, naive.worstDb - 18.0) << f;
     }
 }
 
@@ -154,13 +154,13 @@ TEST (PolyBlepOscillator, PlaysASineFromAQuarterOfTheSampleRate)
         }
     }
 
-    // Just below, the saw is a saw.
+    // Just below, the saw is a saw (away from its edge by more than two increments).
     PolyBlepOscillator osc (rate, rate * 0.24);
     osc.shape = PolyBlepOscillator::Sawtooth;
     osc.phase = 0.5;
     EXPECT_NEAR (osc.getSample(), 0.0, 1.0e-12);
-    osc.phase = 0.375;
-    EXPECT_NEAR (osc.getSample(), -0.25, 1.0e-12);
+    osc.phase = 0.49;
+    EXPECT_NEAR (osc.getSample(), -0.02, 1.0e-12);
 }
 
 TEST (PolyBlepOscillator, NoiseIsUniformAndWhite)

@@ -21,41 +21,62 @@ inline double wrap (double t) noexcept
     return t - std::floor (t);
 }
 
-/** Band-limited minus naive for a unit upward step at phase 0, over the sample on either side. */
-inline double blep (double t, double dt) noexcept
+// The corrections are the differences between an edge smoothed by a cubic B-spline (four samples
+// wide) and the naive edge. Against the two-sample form they halve the aliasing in dB, for a gentle
+// roll-off of the top octave.
+
+/** Residual of a unit upward step, a samples after it (0 <= a < 2); before the step it is the
+    negative of the same polynomial at the distance. */
+inline double stepResidual (double a) noexcept
 {
-    if (t < dt)
-    {
-        const auto x = t / dt;
-        return -0.5 * (1.0 - x) * (1.0 - x);
-    }
+    if (a < 1.0)
+        return (a * a - 2.0) * (3.0 * a * a - 8.0 * a + 6.0) / 24.0;
 
-    if (t > 1.0 - dt)
-    {
-        const auto x = (t - 1.0) / dt;
-        return 0.5 * (x + 1.0) * (x + 1.0);
-    }
-
-    return 0.0;
+    const auto b = 2.0 - a;
+    return -(b * b) * (b * b) / 24.0;
 }
 
-/** Band-limited minus naive for a slope that rises by one per sample at phase 0 (the integral of
-    the step residual). A slope change of k per cycle is corrected by k * dt * blamp. */
+/** Residual of a slope that rises by one per sample, a samples from the corner on either side. */
+inline double rampResidual (double a) noexcept
+{
+    if (a < 1.0)
+        return (((3.0 * a - 10.0) * a * a * a) + 40.0 * a * a - 60.0 * a + 28.0) / 120.0;
+
+    const auto b = 2.0 - a;
+    return b * b * b * b * b / 120.0;
+}
+
+/** Band-limited minus naive for a unit upward step at phase 0, t the phase (0 .. 1). */
+inline double blep (double t, double dt) noexcept
+{
+    const auto after = t / dt;
+    const auto before = (1.0 - t) / dt;
+    double r = 0.0;
+
+    if (after < 2.0)
+        r += stepResidual (after);
+
+    if (before < 2.0)
+        r -= stepResidual (before);
+
+    return r;
+}
+
+/** Band-limited minus naive for a slope that rises by one per sample at phase 0. A slope change
+    of k per cycle is corrected by k * dt * blamp. */
 inline double blamp (double t, double dt) noexcept
 {
-    if (t < dt)
-    {
-        const auto x = 1.0 - t / dt;
-        return x * x * x / 6.0;
-    }
+    const auto after = t / dt;
+    const auto before = (1.0 - t) / dt;
+    double r = 0.0;
 
-    if (t > 1.0 - dt)
-    {
-        const auto x = (t - 1.0) / dt + 1.0;
-        return x * x * x / 6.0;
-    }
+    if (after < 2.0)
+        r += rampResidual (after);
 
-    return 0.0;
+    if (before < 2.0)
+        r += rampResidual (before);
+
+    return r;
 }
 
 /** A step of the given height at phase edge. */
@@ -127,9 +148,10 @@ double PolyBlepOscillator::getSample() noexcept
     if (baseIncrement >= 0.25)
         return amplitude * std::sin (twoPi * t);
 
-    // The corrections span one increment on either side of an edge; a negative increment (a
-    // reversed pitch) has the same width.
-    const auto dt = juce::jlimit (1.0e-9, 0.5, std::abs (increment));
+    // The corrections span two increments on either side of an edge; a negative increment (a
+    // reversed pitch) has the same width. Modulation beyond a quarter cycle per sample would let
+    // the two sides of an edge overlap.
+    const auto dt = juce::jlimit (1.0e-9, 0.25, std::abs (increment));
     const auto w = juce::jlimit (0.0, 1.0, pulseWidth);
     double v;
 

@@ -8,8 +8,8 @@ namespace ovra
 {
 
 /** A band-limited oscillator for the wave synthesiser's voices: nine shapes built from naive
-    waveforms plus two-sample polynomial corrections at every step (PolyBLEP) and every corner
-    (PolyBLAMP), so that their aliasing stays far below the harmonics.
+    waveforms plus polynomial corrections over two samples on either side of every step (PolyBLEP)
+    and every corner (PolyBLAMP), so that their aliasing stays far below the harmonics.
 
     The owner drives it: it reads and writes the public members directly and advances the phase
     itself (getSample never moves the phase). The increment sets the width of the corrections.
