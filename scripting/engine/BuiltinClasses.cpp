@@ -41,13 +41,19 @@ juce::var intResult (juce::int64 v)
 }
 } // namespace
 
+void checkValueNesting (const juce::var& v);
+
 //==============================================================================
 juce::Identifier Root::ObjectClass::getClassName() { static const juce::Identifier i ("Object"); return i; }
 
 Root::ObjectClass::ObjectClass()
 {
     setMethod ("dump", [] (const Args&) { return juce::var::undefined(); });
-    setMethod ("clone", [] (const Args& a) { return a.thisObject.clone(); });
+    setMethod ("clone", [] (const Args& a)
+    {
+        checkValueNesting (a.thisObject);
+        return a.thisObject.clone();
+    });
 }
 
 //==============================================================================
@@ -438,8 +444,45 @@ Root::MathClass::MathClass() : ApiClass (8)
 //==============================================================================
 juce::Identifier Root::JSONClass::getClassName() { static const juce::Identifier i ("JSON"); return i; }
 
+/** Values that refer to themselves or nest deeper than this would exhaust the native stack of the
+    library's recursive writers and copiers, so they are refused first. */
+static constexpr int maxValueNesting = 200;
+
+static constexpr int maxContainersVisited = 1000000;
+
+static bool isNestedTooDeeply (const juce::var& v, int depth, int& numVisited)
+{
+    if (depth > maxValueNesting || ++numVisited > maxContainersVisited)
+        return true;
+
+    if (auto* array = v.getArray())
+    {
+        for (auto& e : *array)
+            if ((e.isArray() || e.isObject()) && isNestedTooDeeply (e, depth + 1, numVisited))
+                return true;
+    }
+    else if (auto* o = v.getDynamicObject())
+    {
+        for (auto& p : o->getProperties())
+            if ((p.value.isArray() || p.value.isObject()) && isNestedTooDeeply (p.value, depth + 1, numVisited))
+                return true;
+    }
+
+    return false;
+}
+
+void checkValueNesting (const juce::var& v)
+{
+    int numVisited = 0;
+
+    if (isNestedTooDeeply (v, 0, numVisited))
+        throw juce::String ("The value refers to itself, is nested more than " + juce::String (maxValueNesting)
+                            + " levels deep or is too large to copy or print");
+}
+
 juce::var Root::JSONClass::stringify (const Args& a)
 {
+    checkValueNesting (get (a, 0));
     return juce::JSON::toString (get (a, 0), false, 15);
 }
 

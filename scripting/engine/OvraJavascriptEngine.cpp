@@ -95,7 +95,10 @@ void Root::checkTimeoutNow (const CodeLocation& location)
 {
     const auto deadline = timeout.load();
 
-    if (deadline == 0 || juce::Time::getMillisecondCounterHiRes() > (double) deadline)
+    if (deadline == 0)
+        location.throwError ("Execution stopped");
+
+    if (juce::Time::getMillisecondCounterHiRes() > (double) deadline)
         location.throwError ("Execution timed out: the script ran longer than its time limit");
 }
 
@@ -318,6 +321,8 @@ juce::var OvraJavascriptEngine::callExternalFunction (juce::var function, const 
 
 juce::var OvraJavascriptEngine::callFunctionObject (juce::var function, const juce::var::NativeFunctionArgs& args)
 {
+    // Exceptions pass through; the guard only sets the deadline when nothing runs yet.
+    EntryGuard guard (*this);
     const juce::ScopedValueSetter<bool> busySetter (busy, true);
     Root::Scope s (nullptr, root.get(), root.get());
 

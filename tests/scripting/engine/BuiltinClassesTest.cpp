@@ -108,3 +108,18 @@ TEST (ScriptBuiltinClasses, SortingArraysOfObjectsFailsAndKeepsTheElements)
 }
 
 } // namespace ovra::test
+
+namespace ovra::test
+{
+
+TEST (ScriptBuiltinClasses, SelfReferringValuesAreRefusedInsteadOfOverflowingTheStack)
+{
+    OvraJavascriptEngine engine;
+    ASSERT_TRUE (engine.execute ("var o = {}; o.self = o;").wasOk());
+    const auto expected = "The value refers to itself, is nested more than 200 levels deep or is too large to copy or print";
+    EXPECT_TRUE (engine.execute ("var t = trace(o);").getErrorMessage().startsWith (expected));
+    EXPECT_TRUE (engine.execute ("var c = o.clone();").getErrorMessage().startsWith (expected));
+    ASSERT_TRUE (engine.execute ("o.self = 0;").wasOk());
+}
+
+} // namespace ovra::test
