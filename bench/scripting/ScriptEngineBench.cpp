@@ -24,8 +24,7 @@ struct Workload
 
 juce::String makeBigScript (int numLines)
 {
-    juce::String s;
-    s.preallocateBytes ((size_t) numLines * 48);
+    juce::MemoryOutputStream s;
 
     for (int i = 0; i < numLines; ++i)
     {
@@ -35,7 +34,7 @@ juce::String makeBigScript (int numLines)
             s << "var v" << i << " = " << i << " * 2 + (" << i << " % 7) - 1;\n";
     }
 
-    return s;
+    return s.toString();
 }
 
 std::vector<Workload>& workloads()
