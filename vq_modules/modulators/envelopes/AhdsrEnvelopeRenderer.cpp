@@ -395,8 +395,11 @@ void AhdsrEnvelopeRenderer::computeBlock (int voiceIndex, const EnvelopeVoiceCon
     }
     else
     {
+        // A local copy stays in registers (stores into the buffer could alias the state).
+        State local = s;
         for (int i = 0; i < numValues; ++i)
-            dest[i] = calculateNextValue (s);
+            dest[i] = calculateNextValue (local);
+        s = local;
     }
 
     if ((context.monophonic || voiceIndex == context.lastStartedVoice) && s.state != display.getState())

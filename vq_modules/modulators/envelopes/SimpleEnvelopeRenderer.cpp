@@ -232,12 +232,18 @@ void SimpleEnvelopeRenderer::computeBlock (int voiceIndex, const EnvelopeVoiceCo
         return;
     }
 
+    // Stepping a local copy keeps the state in registers: stores into the value buffer could
+    // otherwise alias the state's floats and force a reload on every step.
+    State local = s;
+
     if (linearMode)
         for (int i = 0; i < numValues; ++i)
-            dest[i] = calculateLinearValue (s);
+            dest[i] = calculateLinearValue (local);
     else
         for (int i = 0; i < numValues; ++i)
-            dest[i] = calculateExponentialValue (s);
+            dest[i] = calculateExponentialValue (local);
+
+    s = local;
 }
 
 } // namespace ovra
