@@ -70,6 +70,12 @@ public:
         inside the tree while it goes. */
     void stopWorkerThreads();
 
+    /** Asks the audio thread to turn all notes off at the start of its next block (any thread). */
+    void requestAllNotesOff() noexcept { allNotesOffRequested.store (true); }
+
+    /** Audio thread: whether a request came in since the last call; clears it. */
+    bool consumeAllNotesOffRequest() noexcept { return allNotesOffRequested.exchange (false); }
+
     /** Whether the calling thread may change the processor tree now (a debugging check). */
     bool isSafeCall() const;
 
@@ -86,6 +92,7 @@ public:
 
 private:
     std::atomic<bool> deletionPending { false };
+    std::atomic<bool> allNotesOffRequested { false };
     PooledUIUpdater globalUIUpdater;
     std::atomic<bool> uncheckedLocks { false };
     mutable juce::CriticalSection audioLock, iteratorLock;

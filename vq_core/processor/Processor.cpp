@@ -159,6 +159,15 @@ void Processor::setBypassed (bool shouldBeBypassed, juce::NotificationType notif
             ProcessorNotifications::sendBypassChange (*mc, *this);
 }
 
+void Processor::sendBypassListenerNotifications()
+{
+    const bool state = isBypassed();
+
+    for (int i = 0; i < bypassListeners.size(); ++i)
+        if (auto* l = bypassListeners.getReference (i).get())
+            l->bypassStateChanged (this, state);
+}
+
 void Processor::addBypassListener (BypassListener* l)       { addOnce (bypassListeners, l); }
 void Processor::removeBypassListener (BypassListener* l)    { removeAll (bypassListeners, l); }
 void Processor::addDeleteListener (DeleteListener* l)       { addOnce (deleteListeners, l); }

@@ -230,6 +230,10 @@ public:
     const juce::Result& getLastRestoreResult() const noexcept { return lastRestoreResult; }
 
 protected:
+    /** Tells the bypass listeners the current bypass state again, for subclasses whose place in
+        their chain depends on a flag of their own (an envelope switched to monophonic). */
+    void sendBypassListenerNotifications();
+
     /** Sound-generator base only. */
     void setIsSoundGenerator() noexcept { soundGenerator = true; }
 

@@ -1,0 +1,243 @@
+#include "tests/vq_core/modulation/TestModulators.h"
+#include "tests/vq_core/processor/TestProcessorTree.h"
+
+#include <gtest/gtest.h>
+
+using namespace ovra;
+using namespace ovra::test;
+using Mode = Modulation::Mode;
+using BufferedChain = ModulatorChain::BufferedChain;
+
+namespace
+{
+struct BufferedFixture
+{
+    explicit BufferedFixture (Mode m, int type = BufferedChain::Spec::Normal)
+        : chain (BufferedChain::Spec { &owner, "chain", type, m })
+    {
+        chain.prepareToPlay (44100.0, 64);
+    }
+
+    template <class T>
+    T* add (T* m)
+    {
+        chain.getChain()->getHandler()->add (m, nullptr);
+        return m;
+    }
+
+    void start (int voice)
+    {
+        chain.handleEvent (noteOn);
+        chain.startVoice (voice);
+    }
+
+    std::vector<float> voiceValues (int startSample, int numSamples, int step = 8)
+    {
+        std::vector<float> r;
+        const float* v = chain.getVoiceValues (0);
+        for (int i = startSample; i < startSample + numSamples; i += step)
+            r.push_back (v[step == 8 ? i / 8 : i]);
+        return r;
+    }
+
+    OvraEvent noteOn { OvraEvent::Type::NoteOn, 60, 100, 1 };
+    TestMainController mc;
+    TestModulationOwner owner { &mc, "owner" };
+    BufferedChain chain;
+};
+
+void expectNear (const std::vector<float>& actual, const std::vector<float>& expected)
+{
+    ASSERT_EQ (actual.size(), expected.size());
+    for (size_t i = 0; i < actual.size(); ++i)
+        EXPECT_NEAR (actual[i], expected[i], 1.0e-5f) << "at " << i;
+}
+} // namespace
+
+TEST (BufferedChainTest, VoiceStartOnlyGivesAConstantAndARampWhenTheValueMoved)
+{
+    BufferedFixture f (Mode::Gain);
+    auto* vs = f.add (new FixedVoiceStart (&f.mc, "v", Mode::Gain, 0.5f));
+
+    f.start (2);
+    f.chain.calculateMonophonicValues (0, 64);
+    f.chain.calculateVoiceValues (2, 0, 64);
+    EXPECT_EQ (f.chain.getVoiceValues (0), nullptr);
+    EXPECT_EQ (f.chain.getConstantValue(), 0.5f);
+    EXPECT_EQ (f.chain.getValueAt (40), 0.5f);
+
+    // The voice restarts with 0.9: a ramp from 0.5 in the voice buffer, the constant is the new value.
+    vs->value = 0.9f;
+    f.chain.handleEvent (f.noteOn);
+    vs->startVoice (2); // files the value without resetting the chain's ramp start
+    f.chain.calculateVoiceValues (2, 0, 64);
+    EXPECT_EQ (f.chain.getVoiceValues (0), nullptr);
+    EXPECT_FLOAT_EQ (f.chain.getConstantValue(), 0.9f);
+    EXPECT_FLOAT_EQ (f.chain.getLastVoiceStartValue(), 0.9f);
+}
+
+TEST (BufferedChainTest, BypassedChainsReportTheNeutralConstant)
+{
+    for (auto [mode, neutral] : { std::pair { Mode::Gain, 1.0f }, { Mode::Additive, 0.0f } })
+    {
+        BufferedFixture f (mode);
+        f.add (new FixedTimeVariant (&f.mc, "lfo", mode, 0.3f));
+        f.add (new FixedVoiceStart (&f.mc, "v", mode, 0.3f));
+        f.chain.getChain()->setBypassed (true, juce::dontSendNotification);
+
+        f.start (0);
+        f.chain.calculateMonophonicValues (0, 64);
+        f.chain.calculateVoiceValues (0, 0, 64);
+        EXPECT_EQ (f.chain.getVoiceValues (0), nullptr);
+        EXPECT_EQ (f.chain.getMonophonicValues (0), nullptr);
+        EXPECT_EQ (f.chain.getConstantValue(), neutral);
+        EXPECT_FALSE (f.chain.shouldBeProcessed());
+    }
+}
+
+TEST (BufferedChainTest, AnLfoAloneSharesTheMonophonicBufferWithEveryVoice)
+{
+    BufferedFixture f (Mode::Gain);
+    auto* lfo = new FixedTimeVariant (&f.mc, "lfo", Mode::Gain, 0.25f);
+    lfo->setIntensity (1.0f);
+    f.add (lfo);
+
+    f.chain.calculateMonophonicValues (0, 64);
+    for (int voice : { 0, 17 })
+    {
+        f.chain.calculateVoiceValues (voice, 0, 64);
+        EXPECT_EQ (f.chain.getVoiceValues (0), f.chain.getMonophonicValues (0));
+    }
+
+    f.chain.disableMonophonicBufferSharing();
+    f.chain.calculateVoiceValues (0, 0, 64);
+    EXPECT_NE (f.chain.getVoiceValues (0), f.chain.getMonophonicValues (0));
+    expectNear (f.voiceValues (0, 64), std::vector<float> (8, 0.25f));
+}
+
+TEST (BufferedChainTest, VoiceValuesCombineVoiceStartEnvelopesAndMonophonicValues)
+{
+    struct Case
+    {
+        Mode mode;
+        float expected;
+    };
+
+    // voice start 0.5, polyphonic envelope 0.5, LFO 0.5 (intensity 1; unipolar in the offset modes)
+    for (auto c : { Case { Mode::Gain, 0.125f }, Case { Mode::Additive, 1.5f } })
+    {
+        BufferedFixture f (c.mode);
+        // Intensities set before the modulators join a prepared chain are taken over without a ramp.
+        auto* vs = new FixedVoiceStart (&f.mc, "v", c.mode, 0.5f);
+        auto* env = new FixedEnvelope (&f.mc, "e", c.mode, 0.5f);
+        auto* tv = new FixedTimeVariant (&f.mc, "t", c.mode, 0.5f);
+        for (Modulation* m : std::initializer_list<Modulation*> { vs, env, tv })
+        {
+            m->setIsBipolar (false);
+            m->setIntensity (1.0f);
+        }
+        f.add (vs);
+        f.add (env);
+        f.add (tv);
+
+        f.start (3);
+        f.chain.calculateMonophonicValues (0, 64);
+        f.chain.calculateVoiceValues (3, 0, 64);
+        ASSERT_NE (f.chain.getVoiceValues (0), nullptr);
+        expectNear (f.voiceValues (0, 64), std::vector<float> (8, c.expected));
+
+        f.chain.setIncludeMonophonicValues (false);
+        f.chain.calculateVoiceValues (3, 0, 64);
+        expectNear (f.voiceValues (0, 64), std::vector<float> (8, c.mode == Mode::Gain ? 0.25f : 1.0f));
+    }
+}
+
+TEST (BufferedChainTest, ExpansionRampsFromTheLastValueOrCollapsesToAConstant)
+{
+    BufferedFixture f (Mode::Gain);
+    auto* lfo = new FixedTimeVariant (&f.mc, "lfo", Mode::Gain, 1.0f);
+    lfo->setIntensity (1.0f);
+    f.add (lfo);
+
+    // Equal to the previous ramp value (the neutral 1): constant.
+    f.chain.calculateMonophonicValues (0, 64);
+    f.chain.calculateVoiceValues (0, 0, 64);
+    f.chain.expandVoiceValuesToAudioRate (0, 0, 64);
+    EXPECT_EQ (f.chain.getVoiceValues (0), nullptr);
+    EXPECT_EQ (f.chain.getConstantValue(), 1.0f);
+
+    // A single differing control value turns the whole block into a ramp that trails by one step.
+    lfo->ramp = [] (int i) { return i == 3 ? 0.5f : 1.0f; };
+    f.chain.calculateMonophonicValues (0, 64);
+    f.chain.calculateVoiceValues (0, 0, 64);
+    f.chain.expandVoiceValuesToAudioRate (0, 0, 64);
+    ASSERT_NE (f.chain.getVoiceValues (0), nullptr);
+    EXPECT_EQ (f.chain.getConstantValue(), 1.0f);
+    const float* v = f.chain.getVoiceValues (0);
+    EXPECT_EQ (v[0], 1.0f);
+    EXPECT_FLOAT_EQ (v[24], 1.0f);
+    EXPECT_FLOAT_EQ (v[28], 0.75f);
+    EXPECT_FLOAT_EQ (v[32], 0.5f);
+    EXPECT_FLOAT_EQ (v[36], 0.75f);
+    EXPECT_FLOAT_EQ (v[63], 1.0f);
+
+    // The next block starts where this one ended.
+    lfo->ramp = [] (int) { return 0.0f; };
+    f.chain.calculateMonophonicValues (0, 64);
+    f.chain.calculateVoiceValues (0, 0, 64);
+    f.chain.expandVoiceValuesToAudioRate (0, 0, 64);
+    v = f.chain.getVoiceValues (0);
+    EXPECT_EQ (v[0], 1.0f);
+    EXPECT_FLOAT_EQ (v[4], 0.5f);
+    EXPECT_EQ (v[8], 0.0f);
+}
+
+TEST (BufferedChainTest, MonophonicExpansionFillsConstantBlocksWithTheRampValue)
+{
+    BufferedFixture f (Mode::Pitch);
+    auto* lfo = new FixedTimeVariant (&f.mc, "lfo", Mode::Pitch, 1.0f);
+    lfo->setIntensity (1.0f);
+    f.add (lfo);
+
+    f.chain.calculateMonophonicValues (0, 64); // bipolar 1 -> one octave up
+    f.chain.expandMonophonicValuesToAudioRate (0, 64);
+    const float* m = f.chain.getMonophonicValues (0);
+    EXPECT_EQ (m[0], 1.0f);
+    EXPECT_FLOAT_EQ (m[4], 1.5f);
+    EXPECT_FLOAT_EQ (m[63], 2.0f);
+
+    f.chain.calculateMonophonicValues (0, 64);
+    f.chain.expandMonophonicValuesToAudioRate (0, 64);
+    for (int i = 0; i < 64; ++i)
+        ASSERT_EQ (m[i], 2.0f);
+}
+
+TEST (BufferedChainTest, VoiceStartOnlyChainsHaveNoBuffers)
+{
+    BufferedFixture f (Mode::Gain, BufferedChain::Spec::VoiceStartOnly);
+    EXPECT_TRUE (f.chain.getChain()->isVoiceStartOnly());
+    EXPECT_EQ (f.chain.getScratchBuffer(), nullptr);
+
+    f.add (new FixedVoiceStart (&f.mc, "v", Mode::Gain, 0.5f));
+    f.start (0);
+    f.chain.calculateMonophonicValues (0, 64);
+    f.chain.calculateVoiceValues (0, 0, 64);
+    EXPECT_EQ (f.chain.getConstantValue(), 0.5f);
+}
+
+TEST (BufferedChainTest, ChainListsBuildTheirChainsInDeclarationOrder)
+{
+    TestMainController mc;
+    TestModulationOwner owner (&mc, "owner");
+    ModulatorChain::BufferedChainList list;
+    list.add ({ &owner, "Gain Modulation", 0, Mode::Gain });
+    list.add ({ &owner, "Pitch Modulation", 0, Mode::Pitch });
+    EXPECT_EQ (list.size(), 0);
+    list.finalise();
+
+    ASSERT_EQ (list.size(), 2);
+    EXPECT_TRUE (list.isFinalised());
+    EXPECT_EQ (list[1].getChain()->getId(), "Pitch Modulation");
+    EXPECT_EQ (list[1].getChain()->getMode(), Mode::Pitch);
+    EXPECT_EQ (list[0].getChain()->getVoiceAmount(), 256);
+}

@@ -1,0 +1,430 @@
+#include "vq_core/modulation/BufferedChain.h"
+
+#include <cmath>
+
+namespace ovra
+{
+
+namespace
+{
+constexpr float voiceRampThreshold = 0.01f;
+constexpr float expansionThreshold = 0.001f;
+constexpr int storagePaddingFloats = 48;
+
+float* alignUp (float* p) noexcept
+{
+    const auto a = (juce::pointer_sized_uint) p;
+    return reinterpret_cast<float*> ((a + 15u) & ~(juce::pointer_sized_uint) 15u);
+}
+
+inline float combine (Modulation::Mode m, float a, float b) noexcept
+{
+    return m == Modulation::Mode::Additive ? a + b : a * b;
+}
+} // namespace
+
+ModulatorChain::BufferedChain::BufferedChain (const Spec& spec)
+    : chain (std::make_unique<ModulatorChain> (spec.parent != nullptr ? spec.parent->getMainController() : nullptr,
+                                               spec.id,
+                                               spec.parent != nullptr ? spec.parent->getVoiceAmount() : 1,
+                                               spec.mode,
+                                               spec.parent)),
+      type (spec.type),
+      mode (spec.mode),
+      monoRampValue (Modulation::getNeutralValue (spec.mode))
+{
+    for (int i = 0; i < ModulatorChain::maxVoices; ++i)
+    {
+        lastVoiceValues[i] = neutral();
+        voiceRampValues[i] = neutral();
+    }
+
+    if (type == Spec::VoiceStartOnly)
+        chain->setVoiceStartOnly();
+}
+
+ModulatorChain::BufferedChain::~BufferedChain()
+{
+    destroy();
+}
+
+void ModulatorChain::BufferedChain::destroy()
+{
+    chain.reset();
+    storage.free();
+    voiceValues = monoValues = scratch = currentValues = nullptr;
+    storageSize = 0;
+}
+
+void ModulatorChain::BufferedChain::prepareToPlay (double sampleRate, int blockSize)
+{
+    chain->prepareToPlay (sampleRate, blockSize);
+
+    if (type == Spec::VoiceStartOnly)
+        return;
+
+    const int needed = 3 * blockSize + storagePaddingFloats;
+
+    if (storageSize < needed)
+    {
+        storage.calloc ((size_t) needed);
+        storageSize = needed;
+        bufferSize = blockSize;
+    }
+
+    voiceValues = alignUp (storage.get());
+    monoValues = alignUp (voiceValues + bufferSize);
+    scratch = alignUp (monoValues + bufferSize);
+}
+
+bool ModulatorChain::BufferedChain::shouldBeProcessed() const noexcept
+{
+    return chain->hasActiveMods();
+}
+
+void ModulatorChain::BufferedChain::handleEvent (const OvraEvent& e) noexcept
+{
+    if (shouldBeProcessed())
+        chain->handleEvent (e);
+}
+
+//----------------------------------------------------------------------------------------- voices
+
+float ModulatorChain::BufferedChain::startVoice (int voiceIndex) noexcept
+{
+    const bool additive = mode == Modulation::Mode::Additive;
+    float a = 1.0f;
+
+    if (includeMonophonicValues && chain->hasMonophonicModulation())
+        a = monoRampValue + (additive ? 1.0f : 0.0f);
+
+    if (chain->hasVoiceModulation())
+        a = combine (mode, a, chain->startVoice (voiceIndex));
+
+    a = combine (mode, a, chain->getMonoEnvelopeStartValue());
+
+    const float x = chain->getVoiceStartValue (voiceIndex);
+    lastVoiceStartValue = x;
+    constantValue = x;
+
+    if (juce::isPositiveAndBelow (voiceIndex, ModulatorChain::maxVoices))
+    {
+        lastVoiceValues[voiceIndex] = x;
+        voiceRampValues[voiceIndex] = a;
+    }
+
+    return x;
+}
+
+void ModulatorChain::BufferedChain::stopVoice (int voiceIndex) noexcept
+{
+    if (chain->hasVoiceModulation())
+        chain->stopVoice (voiceIndex);
+}
+
+void ModulatorChain::BufferedChain::resetVoice (int voiceIndex) noexcept
+{
+    if (! chain->hasActiveEnvelopes())
+        return;
+
+    chain->reset (voiceIndex);
+
+    if (juce::isPositiveAndBelow (voiceIndex, ModulatorChain::maxVoices))
+        voiceRampValues[voiceIndex] = 0.0f;
+
+    monoRampValue = neutral();
+}
+
+//------------------------------------------------------------------------------------- rendering
+
+void ModulatorChain::BufferedChain::calculateMonophonicValues (int startSample, int numSamples) noexcept
+{
+    if (type == Spec::VoiceStartOnly || ! chain->hasMonophonicModulation() || monoValues == nullptr)
+        return;
+
+    const int s = startSample / 8;
+    const int n = numSamples / 8;
+
+    if (n <= 0)
+        return;
+
+    juce::FloatVectorOperations::fill (monoValues + s, neutral(), n);
+
+    auto& h = *chain->handler;
+
+    for (auto* m : h.activeTimeVariant)
+    {
+        m->referToScratch (scratch, s + n);
+        m->computeBlock (s, n);
+        m->applyTimeModulation (monoValues, s, n);
+        m->lastValue = monoValues[s];
+        m->setDisplayValue (monoValues[s]);
+        m->pushPlotterValues (monoValues, s, n);
+    }
+
+    for (auto* e : h.activeMonoEnvelopes)
+    {
+        e->currentVoice = 0;
+        e->referToScratch (scratch, s + n);
+        e->computeBlock (s, n);
+        e->applyTimeModulation (monoValues, s, n);
+
+        if (e->isMonophonic() || e->lastStartedVoice == 0)
+        {
+            e->setDisplayValue (scratch[s]);
+            e->pushPlotterValues (scratch, s, n);
+        }
+
+        e->currentVoice = -1;
+    }
+
+    monoValueAtBlockStart = monoValues[s];
+    monoFlag = false;
+}
+
+void ModulatorChain::BufferedChain::calculateVoiceValues (int voiceIndex, int startSample, int numSamples) noexcept
+{
+    if (type == Spec::VoiceStartOnly || voiceValues == nullptr)
+        return;
+
+    const int s = startSample / 8;
+    const int n = numSamples / 8;
+
+    chain->currentVoice = voiceIndex;
+
+    const bool mergeMono = includeMonophonicValues && chain->hasMonophonicModulation();
+    const bool validVoice = juce::isPositiveAndBelow (voiceIndex, ModulatorChain::maxVoices);
+
+    if (chain->hasPolyphonicVoiceModulation())
+    {
+        const float v = chain->getVoiceStartValue (voiceIndex);
+        const float p = validVoice ? lastVoiceValues[voiceIndex] : v;
+
+        if (std::abs (p - v) > voiceRampThreshold && n > 0)
+        {
+            const float delta = (v - p) / (float) n;
+
+            for (int k = 0; k < n; ++k)
+                voiceValues[s + k] = p + (float) k * delta;
+        }
+        else if (n > 0)
+        {
+            juce::FloatVectorOperations::fill (voiceValues + s, v, n);
+        }
+
+        lastVoiceStartValue = v;
+        constantValue = v;
+
+        if (validVoice)
+            lastVoiceValues[voiceIndex] = v;
+
+        const bool polyEnvelopes = chain->hasActivePolyEnvelopes();
+
+        if (polyEnvelopes && n > 0)
+        {
+            for (auto* e : chain->handler->activePolyEnvelopes)
+            {
+                e->currentVoice = voiceIndex;
+                e->referToScratch (scratch, s + n);
+                e->computeBlock (s, n);
+                e->applyTimeModulation (voiceValues, s, n);
+
+                if (e->isMonophonic() || e->lastStartedVoice == voiceIndex)
+                {
+                    e->setDisplayValue (scratch[s]);
+                    e->pushPlotterValues (scratch, s, n);
+                }
+
+                e->currentVoice = -1;
+            }
+        }
+
+        if (mergeMono)
+        {
+            if (mode == Modulation::Mode::Additive)
+                juce::FloatVectorOperations::add (voiceValues + s, monoValues + s, n);
+            else
+                juce::FloatVectorOperations::multiply (voiceValues + s, monoValues + s, n);
+
+            currentValues = voiceValues;
+        }
+        else
+        {
+            currentValues = polyEnvelopes ? voiceValues : nullptr;
+        }
+    }
+    else
+    {
+        lastVoiceStartValue = neutral();
+        constantValue = neutral();
+
+        if (validVoice)
+            lastVoiceValues[voiceIndex] = neutral();
+
+        if (mergeMono)
+        {
+            if (shareMonophonicBuffer)
+            {
+                currentValues = monoValues;
+            }
+            else
+            {
+                juce::FloatVectorOperations::copy (voiceValues + s, monoValues + s, n);
+                currentValues = voiceValues;
+            }
+        }
+        else
+        {
+            currentValues = nullptr;
+        }
+    }
+
+    if (voiceIndex == chain->lastStartedVoice)
+    {
+        const float x = currentValues != nullptr ? currentValues[s] : constantValue;
+        chain->setDisplayValue (mode == Modulation::Mode::Additive ? x * 0.5f + 0.5f : x);
+
+        if (currentValues != nullptr)
+            chain->pushPlotterValues (currentValues, s, n);
+    }
+
+    chain->currentVoice = -1;
+}
+
+bool ModulatorChain::BufferedChain::expand (float* p, int startSample, int numSamples, float& r) noexcept
+{
+    const int s = startSample / 8;
+    const int n = numSamples / 8;
+
+    if (n <= 0)
+        return false;
+
+    const auto range = juce::FloatVectorOperations::findMinAndMax (p + s, n);
+
+    if (r >= range.getStart() && r <= range.getEnd() && range.getLength() < expansionThreshold)
+    {
+        r = p[s];
+        return false;
+    }
+
+    // The audio-rate region overlaps the control values, so they are read from a copy.
+    float c[ModulatorChain::maxVoices * 8];
+    const int maxControlValues = (int) (sizeof (c) / sizeof (float));
+
+    float* out = p + startSample;
+
+    for (int offset = 0; offset < n; offset += maxControlValues)
+    {
+        const int count = juce::jmin (maxControlValues, n - offset);
+        juce::FloatVectorOperations::copy (c, p + s + offset, count);
+
+        for (int k = 0; k < count; ++k)
+        {
+            const float prev = r;
+            const float delta = (c[k] - prev) * 0.125f;
+            float* o = out + 8 * (offset + k);
+
+            for (int j = 0; j < 8; ++j)
+                o[j] = prev + delta * (float) j;
+
+            r = c[k];
+        }
+    }
+
+    return true;
+}
+
+void ModulatorChain::BufferedChain::expandVoiceValuesToAudioRate (int voiceIndex, int startSample, int numSamples) noexcept
+{
+    if (currentValues == nullptr)
+        return;
+
+    expanded = true;
+
+    float dummy = neutral();
+    float& r = juce::isPositiveAndBelow (voiceIndex, ModulatorChain::maxVoices) ? voiceRampValues[voiceIndex] : dummy;
+
+    if (expand (currentValues, startSample, numSamples, r))
+    {
+        constantValue = 1.0f;
+    }
+    else
+    {
+        constantValue = r;
+        currentValues = nullptr;
+    }
+}
+
+void ModulatorChain::BufferedChain::expandMonophonicValuesToAudioRate (int startSample, int numSamples) noexcept
+{
+    if (! chain->hasMonophonicModulation() || monoValues == nullptr)
+        return;
+
+    if (! expand (monoValues, startSample, numSamples, monoRampValue))
+        juce::FloatVectorOperations::fill (monoValues + startSample, monoRampValue, numSamples);
+}
+
+//-------------------------------------------------------------------------------------- accessors
+
+const float* ModulatorChain::BufferedChain::getControlRateVoiceValues (int startSample) noexcept
+{
+    readPointerRequested = true;
+    return currentValues != nullptr ? currentValues + startSample / 8 : nullptr;
+}
+
+const float* ModulatorChain::BufferedChain::getVoiceValues (int startSample) const noexcept
+{
+    return currentValues != nullptr ? currentValues + startSample : nullptr;
+}
+
+float* ModulatorChain::BufferedChain::getWritableVoiceValues (int startSample) noexcept
+{
+    return currentValues != nullptr ? currentValues + startSample : nullptr;
+}
+
+const float* ModulatorChain::BufferedChain::getMonophonicValues (int startSample) const noexcept
+{
+    return chain->hasMonophonicModulation() && monoValues != nullptr ? monoValues + startSample : nullptr;
+}
+
+float ModulatorChain::BufferedChain::getValueAt (int startSample) const noexcept
+{
+    return currentValues != nullptr ? currentValues[startSample / 8] : constantValue;
+}
+
+void ModulatorChain::BufferedChain::clearCurrentValues() noexcept
+{
+    currentValues = nullptr;
+    constantValue = neutral();
+}
+
+void ModulatorChain::BufferedChain::setVoiceRampValue (int voiceIndex, float value) noexcept
+{
+    if (juce::isPositiveAndBelow (voiceIndex, ModulatorChain::maxVoices))
+        voiceRampValues[voiceIndex] = value;
+}
+
+void ModulatorChain::BufferedChain::setDisplayValue (float value) noexcept
+{
+    chain->setDisplayValue (value);
+}
+
+//=========================================================================================== list
+
+void ModulatorChain::BufferedChainList::finalise()
+{
+    for (auto& s : specs)
+        chains.push_back (new BufferedChain (s));
+
+    specs.clear();
+    specs.shrink_to_fit();
+    finalised = true;
+}
+
+ModulatorChain::BufferedChainList::~BufferedChainList()
+{
+    for (auto* c : chains)
+        delete c;
+}
+
+} // namespace ovra
