@@ -1,0 +1,177 @@
+#include "vq_modules/effects/MasterEffectProcessor.h"
+
+#include "vq_core/main/MainController.h"
+#include "vq_core/processor/ProcessorNotifications.h"
+
+namespace ovra
+{
+
+namespace
+{
+constexpr double softBypassSeconds = 0.1;
+} // namespace
+
+MasterEffectProcessor::MasterEffectProcessor (MainController* mc, const juce::String& id)
+    : EffectProcessor (mc, id, 1)
+{
+    getMatrix().setOwningProcessor (this);
+    getMatrix().resetToDefault();
+    softBypassRamp.reset (0);
+}
+
+MasterEffectProcessor::~MasterEffectProcessor() = default;
+
+void MasterEffectProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
+{
+    EffectProcessor::prepareToPlay (sampleRate, samplesPerBlock);
+
+    if (sampleRate > 0.0 && samplesPerBlock > 0)
+    {
+        // About 100 ms of blocks; a running fade ends here.
+        rampSteps = (int) std::floor (sampleRate / (double) samplesPerBlock * softBypassSeconds);
+        softBypassRamp.reset (rampSteps);
+        softBypassRamp.setCurrentAndTargetValue (softBypassRamp.getTargetValue());
+    }
+}
+
+void MasterEffectProcessor::setBypassed (bool shouldBeBypassed, juce::NotificationType notify)
+{
+    EffectProcessor::setBypassed (shouldBeBypassed, notify);
+    updateSoftBypass (shouldBeBypassed, true);
+}
+
+void MasterEffectProcessor::renderSubBlock (juce::AudioSampleBuffer&, int startSample, int numSamples)
+{
+    renderAllChains (startSample, numSamples);
+}
+
+bool MasterEffectProcessor::isSoftBypassed() const noexcept
+{
+    return softBypassState.load() == Fading && softBypassRamp.getTargetValue() < 0.5f;
+}
+
+void MasterEffectProcessor::applyBypassState() noexcept
+{
+    const bool b = isBypassed();
+    updateSoftBypass (b, ! b);
+}
+
+float MasterEffectProcessor::updateSoftBypass (bool shouldBeBypassed, bool useRamp) noexcept
+{
+    const float target = shouldBeBypassed ? 0.0f : 1.0f;
+    const int settled = shouldBeBypassed ? Bypassed : Active;
+
+    if (! useRamp)
+    {
+        softBypassState.store (settled);
+        softBypassRamp.setCurrentAndTargetValue (target);
+        return target;
+    }
+
+    // setTargetValue restarts the countdown with the step count of the last preparation, or
+    // jumps when there is none.
+    softBypassRamp.setTargetValue (target);
+
+    if (softBypassState.load() != settled)
+        softBypassState.store (Fading);
+
+    if (softBypassRamp.getCurrentValue() == softBypassRamp.getTargetValue())
+        softBypassState.store (settled);
+
+    return softBypassRamp.getCurrentValue();
+}
+
+void MasterEffectProcessor::renderWholeBuffer (juce::AudioSampleBuffer& buffer)
+{
+    const int state = softBypassState.load();
+    const int left = getFirstSourceChannel();
+    const int right = getLastSourceChannel();
+    const int numDestinations = getMatrix().getNumDestinationChannels();
+
+    if (state == Bypassed || left < 0 || right < 0 || left >= numDestinations || right >= numDestinations
+        || left >= buffer.getNumChannels() || right >= buffer.getNumChannels())
+        return;
+
+    const int n = buffer.getNumSamples();
+    const bool wasClear = buffer.hasBeenCleared();
+    buffer.setNotClear();
+
+    float* channels[2] = { buffer.getWritePointer (left), buffer.getWritePointer (right) };
+    juce::AudioSampleBuffer view (channels, 2, n);
+
+    if (state == Fading && workBuffer != nullptr && workBuffer->getNumSamples() >= n)
+    {
+        const float start = juce::jmin (softBypassRamp.getCurrentValue(), 1.0f);
+        const float end = juce::jmax (softBypassRamp.getNextValue(), 0.0f);
+
+        for (int c = 0; c < 2; ++c)
+        {
+            workBuffer->copyFrom (c, 0, view, c, 0, n);
+            workBuffer->applyGainRamp (c, 0, n, 1.0f - start, 1.0f - end);
+        }
+
+        applyEffect (view, 0, n);
+        setTailActive (! isSilent (view, 0, n));
+
+        view.applyGainRamp (0, n, start, end);
+
+        for (int c = 0; c < 2; ++c)
+        {
+            if (wasClear)
+                view.copyFrom (c, 0, *workBuffer, c, 0, n);
+            else
+                view.addFrom (c, 0, *workBuffer, c, 0, n);
+        }
+
+        if (! softBypassRamp.isSmoothing())
+        {
+            if (end < 0.5f)
+            {
+                clearTail();
+                softBypassState.store (Bypassed);
+            }
+            else
+            {
+                softBypassState.store (Active);
+            }
+        }
+    }
+    else
+    {
+        applyEffect (view, 0, n);
+        setTailActive (! isSilent (view, 0, n));
+    }
+
+    if (softBypassState.load() == Bypassed)
+    {
+        setLevelValue (LeftOutput, 0.0f);
+        setLevelValue (RightOutput, 0.0f);
+    }
+    else
+    {
+        setLevelValue (LeftOutput, view.getMagnitude (0, 0, n));
+        setLevelValue (RightOutput, view.getMagnitude (1, 0, n));
+    }
+}
+
+juce::ValueTree MasterEffectProcessor::exportAsValueTree() const
+{
+    auto v = EffectProcessor::exportAsValueTree();
+    v.addChild (getMatrix().exportAsValueTree(), -1, nullptr);
+    return v;
+}
+
+void MasterEffectProcessor::restoreFromValueTree (const juce::ValueTree& v)
+{
+    EffectProcessor::restoreFromValueTree (v);
+
+    if (restoreWasRefused())
+        return;
+
+    auto matrixTree = v.getChildWithName ("RoutingMatrix");
+
+    if (matrixTree.isValid())
+        getMatrix().restoreFromValueTree (matrixTree);
+}
+
+} // namespace ovra

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "vq_core/data/RoutableProcessor.h"
+#include "vq_core/events/OvraEventBuffer.h"
+#include "vq_modules/effects/EffectProcessor.h"
+
+namespace ovra
+{
+
+/** An effect that processes the summed signal of its sound generator once per block, in place,
+    on two channels picked by its routing matrix. Bypassing fades it out (soft bypass): while the
+    fade runs the output is wet x g + dry x (1 - g), g moving one ramp step per block.
+
+    Threads: setBypassed and preparation on the message thread (preparation under the audio
+    lock); updateSoftBypass, applyBypassState and rendering on the audio thread or with the audio
+    lock held. The soft-bypass state is read by the effect chain on the audio thread. */
+class MasterEffectProcessor : public EffectProcessor,
+                              public RoutableProcessor
+{
+public:
+    enum SoftBypassState
+    {
+        Active = 0,
+        Fading = 1,
+        Bypassed = 2
+    };
+
+    MasterEffectProcessor (MainController* mc, const juce::String& id);
+    ~MasterEffectProcessor() override;
+
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+
+    void setBypassed (bool shouldBeBypassed, juce::NotificationType notify = juce::sendNotification) override;
+
+    /** Only the modulation chains; the processing happens for the whole block. */
+    void renderSubBlock (juce::AudioSampleBuffer& buffer, int startSample, int numSamples) override;
+
+    /** A fade towards bypass is running. */
+    bool isSoftBypassed() const noexcept;
+
+    /** The soft bypass follows the bypass flag: off at once, or a fade in. */
+    void applyBypassState() noexcept;
+
+    /** Starts a fade (useRamp) or jumps; returns the ramp's current value. */
+    float updateSoftBypass (bool shouldBeBypassed, bool useRamp) noexcept;
+
+    int getSoftBypassState() const noexcept { return softBypassState.load(); }
+
+    void startMonophonicVoice() noexcept { startChainsForVoice (0); }
+    void stopMonophonicVoice() noexcept { stopChainsForVoice (0); }
+    void resetMonophonicVoice() noexcept { resetChainsForVoice (0); }
+
+    /** The processing of a two-channel view, in place. */
+    virtual void applyEffect (juce::AudioSampleBuffer& buffer, int startSample, int numSamples) = 0;
+
+    /** Renders the block in place; nothing when bypassed or routed to no channel. */
+    virtual void renderWholeBuffer (juce::AudioSampleBuffer& buffer);
+
+    /** Set by the effect chain. */
+    void setWorkBuffer (juce::AudioSampleBuffer* b) noexcept { workBuffer = b; }
+    void setEventBuffer (const OvraEventBuffer* b) noexcept { eventBuffer = b; }
+    juce::AudioSampleBuffer* getWorkBuffer() const noexcept { return workBuffer; }
+
+    void sourceChannelCountChanged() override {}
+    void destinationChannelCountChanged() override {}
+
+    juce::ValueTree exportAsValueTree() const override;
+    void restoreFromValueTree (const juce::ValueTree& v) override;
+
+private:
+    juce::AudioSampleBuffer* workBuffer = nullptr;
+    const OvraEventBuffer* eventBuffer = nullptr;
+    std::atomic<int> softBypassState { Active };
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> softBypassRamp { 1.0f };
+    int rampSteps = 0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MasterEffectProcessor)
+};
+
+} // namespace ovra
