@@ -181,6 +181,16 @@ TEST_F (AhdsrFixture, ZeroAttackTimeFactorEndsTheAttackAtOnce)
     f.attackTime = 0.0f;
     EXPECT_EQ (env.startVoice (0, context, f), 1.0f);
     EXPECT_EQ (env.getState (0).state, Env::holdState);
+
+    // An attack level above 0 dB is reached too, instead of holding the note at 1 in its attack.
+    env.setAttribute (Env::AttackLevel, 6.0f);
+    const float louder = std::pow (10.0f, 6.0f * 0.05f);
+    EXPECT_FLOAT_EQ (env.startVoice (1, context, f), louder);
+    EXPECT_EQ (env.getState (1).state, Env::holdState);
+
+    env.setAttribute (Env::Attack, 0.5f); // below 1 ms: immediate as well
+    EXPECT_FLOAT_EQ (env.startVoice (2, context, {}), louder);
+    EXPECT_EQ (env.getState (2).state, Env::holdState);
 }
 
 TEST_F (AhdsrFixture, AttackRatioOfOneGivesAStraightLine)

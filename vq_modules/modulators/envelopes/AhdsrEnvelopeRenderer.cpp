@@ -136,8 +136,10 @@ void AhdsrEnvelopeRenderer::restoreProperties (const juce::ValueTree& v)
 AhdsrEnvelopeRenderer::Coefficients AhdsrEnvelopeRenderer::calculateCoefficients (float timeMs, float ratio,
                                                                                    float target) const noexcept
 {
+    // An immediate attack jumps to 1, or to a louder attack level: a jump to 1 alone would never
+    // reach a level above 0 dB and hold the note in its attack.
     if (timeMs < 1.0f)
-        return { 0.0f, 1.0f };
+        return { 0.0f, juce::jmax (1.0f, target) };
 
     const float numSteps = controlRate * timeMs / 1000.0f;
 
@@ -193,7 +195,7 @@ float AhdsrEnvelopeRenderer::startVoice (int voiceIndex, const EnvelopeVoiceCont
     if (factors.attackTime == 0.0f)
     {
         s.attackCoefficient = 0.0f;
-        s.attackBase = 1.0f;
+        s.attackBase = juce::jmax (1.0f, s.noteAttackLevel);
     }
     else
     {
