@@ -33,7 +33,7 @@ TEST (LockfreeAsyncUpdater, CancelBeforeTheTickGivesNone)
     c.triggerAsyncUpdate();
     c.cancelPendingUpdate();
     EXPECT_FALSE (c.isUpdatePending());
-    ovra::test::pumpMessages (100);
+    ovra::test::runMessageLoopFor (100);
     EXPECT_EQ (c.calls, 0);
 }
 
@@ -50,7 +50,7 @@ TEST (LockfreeAsyncUpdater, DestroyingWithPendingTriggerCallsNothing)
         Probe p (calls);
         p.triggerAsyncUpdate();
     }
-    ovra::test::pumpMessages (100);
+    ovra::test::runMessageLoopFor (100);
     EXPECT_EQ (calls, 0);
 }
 
@@ -62,8 +62,8 @@ TEST (LockfreeAsyncUpdater, TimerDeliversTriggersFromOtherThreads)
             c.triggerAsyncUpdate();
     });
     t.join();
-    EXPECT_TRUE (ovra::test::pumpUntil ([&] { return c.calls == 1; }));
-    ovra::test::pumpMessages (80);
+    EXPECT_TRUE (ovra::test::runMessageLoopUntil ([&] { return c.calls == 1; }));
+    ovra::test::runMessageLoopFor (80);
     EXPECT_EQ (c.calls, 1);
 }
 
@@ -72,11 +72,11 @@ TEST (LockfreeAsyncUpdater, SuspendedTimerKeepsTheTriggerPending)
     Counter c;
     c.suspendUpdates (true);
     c.triggerAsyncUpdate();
-    ovra::test::pumpMessages (100);
+    ovra::test::runMessageLoopFor (100);
     EXPECT_EQ (c.calls, 0);
     EXPECT_TRUE (c.isUpdatePending());
     c.suspendUpdates (false);
-    EXPECT_TRUE (ovra::test::pumpUntil ([&] { return c.calls == 1; }));
+    EXPECT_TRUE (ovra::test::runMessageLoopUntil ([&] { return c.calls == 1; }));
 }
 
 TEST (LockfreeAsyncUpdaterThreading, ConcurrentTriggersAndCancelsAreRaceFree)
@@ -141,7 +141,7 @@ TEST (LockFreeUpdater, RunsItsCallbackOnAsyncAndSyncMessages)
     u.sendSynchronousChangeMessage();
     EXPECT_EQ (calls, 1);
     u.sendChangeMessage();
-    EXPECT_TRUE (ovra::test::pumpUntil ([&] { return calls == 2; }));
+    EXPECT_TRUE (ovra::test::runMessageLoopUntil ([&] { return calls == 2; }));
 }
 
 TEST (LockFreeUpdater, EmptyCallbackIgnoresDeliveries)

@@ -8,13 +8,13 @@
 namespace ovra::test
 {
 /** Runs the message loop for the given time. */
-inline void pumpMessages (int milliseconds)
+inline void runMessageLoopFor (int milliseconds)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
 }
 
 /** Runs the message loop until cond is true or the timeout passes; returns cond(). */
-inline bool pumpUntil (const std::function<bool()>& cond, int timeoutMilliseconds = 3000)
+inline bool runMessageLoopUntil (const std::function<bool()>& cond, int timeoutMilliseconds = 3000)
 {
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMilliseconds;
 
@@ -23,9 +23,26 @@ inline bool pumpUntil (const std::function<bool()>& cond, int timeoutMillisecond
         if (juce::Time::getMillisecondCounter() > end)
             return cond();
 
-        pumpMessages (5);
+        runMessageLoopFor (5);
     }
 
     return true;
 }
+} // namespace ovra::test
+
+// The name other tests already use (tests/vq_core/data). It lives in a namespace of its own and
+// is brought in by a using-declaration, so it is a different function from the pumpUntil of
+// tests/vq_core/processor/TestProcessorTree.h (one test program holds both; a file includes one
+// of the two headers).
+namespace ovra::test::message_loop
+{
+inline bool pumpUntil (const std::function<bool()>& cond, int timeoutMilliseconds = 3000)
+{
+    return runMessageLoopUntil (cond, timeoutMilliseconds);
+}
+} // namespace ovra::test::message_loop
+
+namespace ovra::test
+{
+using message_loop::pumpUntil;
 } // namespace ovra::test

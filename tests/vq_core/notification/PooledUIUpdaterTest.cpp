@@ -246,8 +246,8 @@ TEST (PooledUIUpdater, DeliversOnTheRealTimer)
     CountingListener l;
     b.addPooledChangeListener (&l);
     b.sendPooledChangeMessage();
-    EXPECT_TRUE (ovra::test::pumpUntil ([&] { return l.calls == 1; }));
-    ovra::test::pumpMessages (100);
+    EXPECT_TRUE (ovra::test::runMessageLoopUntil ([&] { return l.calls == 1; }));
+    ovra::test::runMessageLoopFor (100);
     EXPECT_EQ (l.calls, 1);
 }
 
@@ -256,10 +256,10 @@ TEST (PooledUIUpdater, SuspendedUpdaterDoesNotTick)
     PooledUIUpdater updater;
     CountingTimer t (&updater);
     updater.suspendTimer (true);
-    ovra::test::pumpMessages (120);
+    ovra::test::runMessageLoopFor (120);
     EXPECT_EQ (t.ticks, 0);
     updater.suspendTimer (false);
-    EXPECT_TRUE (ovra::test::pumpUntil ([&] { return t.ticks > 0; }));
+    EXPECT_TRUE (ovra::test::runMessageLoopUntil ([&] { return t.ticks > 0; }));
 }
 
 //==============================================================================
@@ -409,7 +409,7 @@ TEST (PooledUIUpdaterThreading, SendsFromAThreadReachTheMessageThreadTimer)
         }
     });
 
-    EXPECT_TRUE (ovra::test::pumpUntil ([&] { return seen == 500; }, 10000));
+    EXPECT_TRUE (ovra::test::runMessageLoopUntil ([&] { return seen == 500; }, 10000));
     sender.join();
     EXPECT_GE (l.calls, 1);
     EXPECT_LE (l.calls, 500);

@@ -271,7 +271,7 @@ TEST (UpdateDispatcher, RealTimerCallsTheListener)
     UpdateDispatcher d (nullptr);
     Client c (&d);
     c.triggerAsyncUpdate();
-    EXPECT_TRUE (ovra::test::pumpUntil ([&] { return c.calls.load() == 1; }));
+    EXPECT_TRUE (ovra::test::runMessageLoopUntil ([&] { return c.calls.load() == 1; }));
 }
 
 TEST (UpdateDispatcherThreading, ManyThreadsTriggerAtOnce)

@@ -23,7 +23,7 @@ struct PropertyCall
 /** Lets the JUCE async updaters run. */
 void deliver()
 {
-    ovra::test::pumpMessages (20);
+    ovra::test::runMessageLoopFor (20);
 }
 } // namespace
 
@@ -173,7 +173,7 @@ TEST (PropertyListener, CallbackChangingTheTreeReachesTheNextDelivery)
     deliver();
     seen.clear();
     t.setProperty (a, 1, nullptr);
-    EXPECT_TRUE (ovra::test::pumpUntil ([&] { return seen.size() == 2; }));
+    EXPECT_TRUE (ovra::test::runMessageLoopUntil ([&] { return seen.size() == 2; }));
     EXPECT_EQ (seen, (std::vector<int> { 1, 2 }));
 }
 
@@ -203,7 +203,7 @@ TEST (PropertyListenerThreading, ChangesFromAnotherThreadAreDeliveredOnTheMessag
         }
     });
 
-    EXPECT_TRUE (ovra::test::pumpUntil ([&] { return lastValue == 200; }, 10000));
+    EXPECT_TRUE (ovra::test::runMessageLoopUntil ([&] { return lastValue == 200; }, 10000));
     worker.join();
     EXPECT_FALSE (offThread.load());
 }
