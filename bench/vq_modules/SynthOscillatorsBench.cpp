@@ -6,12 +6,14 @@
 #include "vq_modules/synthesisers/oscillators/NoiseGenerator.h"
 #include "vq_modules/synthesisers/oscillators/PolyBlepOscillator.h"
 #include "vq_modules/synthesisers/oscillators/SineVoiceCore.h"
+#include "vq_modules/synthesisers/oscillators/WaveVoiceCore.h"
 #include "vq_modules/synthesisers/wavetable/WavetableBank.h"
 #include "vq_modules/synthesisers/wavetable/WavetableGainCache.h"
 #include "vq_modules/synthesisers/wavetable/WavetablePlayback.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -46,27 +48,19 @@ void SynthSineVoice (benchmark::State& state)
 }
 BENCHMARK (SynthSineVoice)->Arg (0)->Arg (50);
 
-/** Both oscillators of a wave synthesiser voice with the voice's phase handling and hard sync. */
+/** Both oscillators of a wave synthesiser voice with hard sync, then the mix with pans. */
 void SynthWaveVoice (benchmark::State& state)
 {
     ovra::PolyBlepOscillator a (sampleRate, 440.0), b (sampleRate, 441.7);
     a.shape = b.shape = (int) state.range (0);
-    std::vector<float> left (blockSize), right (blockSize);
+    std::vector<float> left (blockSize), right (blockSize), s0 (blockSize), s1 (blockSize);
 
     for (auto _ : state)
     {
-        for (int i = 0; i < blockSize; ++i)
-        {
-            left[(size_t) i] = (float) a.getSample();
-            right[(size_t) i] = (float) b.getSample();
-            b.phase += b.increment;
-            b.phase -= (double) (long long) b.phase;
-            const auto next = a.phase + a.increment - (double) (long long) (a.phase + a.increment);
-            if (next < a.phase)
-                b.phase = 0.0;
-            a.phase = next;
-        }
-
+        ovra::WaveVoiceCore::renderOscillators (a, b, true, true, {}, left.data(), right.data(), blockSize);
+        std::copy (left.begin(), left.end(), s0.begin());
+        std::copy (right.begin(), right.end(), s1.begin());
+        ovra::WaveVoiceCore::mix (s0.data(), s1.data(), nullptr, 0.5f, -30.0f, 30.0f, left.data(), right.data(), blockSize);
         benchmark::DoNotOptimize (left.data());
         benchmark::DoNotOptimize (right.data());
     }
