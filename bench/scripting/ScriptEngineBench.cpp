@@ -1,6 +1,6 @@
 // The interpreter against juce::JavascriptEngine and duktape on the part of the language they share.
-// Each row runs the same workload through all three engines and reports their times and the ratios
-// (juce/ours, duk/ours: above 1 means ours is faster).
+// Each row runs the same workload through all three engines and reports their CPU times and the
+// ratios (juce/ours, duk/ours: above 1 means ours is faster).
 #include "scripting/engine/OvraJavascriptEngine.h"
 
 #include <benchmark/benchmark.h>
@@ -10,7 +10,7 @@
  #include <duktape.h>
 #endif
 
-#include <chrono>
+#include <time.h>
 
 namespace
 {
@@ -64,11 +64,22 @@ std::vector<Workload>& workloads()
     return w;
 }
 
-using Clock = std::chrono::steady_clock;
-
-double secondsSince (Clock::time_point start)
+// Thread CPU time: the machine is shared, and wall time would count other processes' work.
+struct Clock
 {
-    return std::chrono::duration<double> (Clock::now() - start).count();
+    using time_point = double;
+
+    static double now()
+    {
+        timespec t {};
+        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+        return (double) t.tv_sec + (double) t.tv_nsec * 1.0e-9;
+    }
+};
+
+double secondsSince (double start)
+{
+    return Clock::now() - start;
 }
 
 struct Runners
