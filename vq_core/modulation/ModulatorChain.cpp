@@ -3,6 +3,7 @@
 #include "vq_core/factory/ModulatorFactoryTypes.h"
 #include "vq_core/main/MainController.h"
 #include "vq_core/modulation/ModulationStateIds.h"
+#include "vq_core/processor/LookupTableProcessor.h"
 #include "vq_core/processor/ProcessorNotifications.h"
 #include "vq_core/threading/LockHelpers.h"
 
@@ -377,6 +378,29 @@ void ModulatorChain::ModulatorChainHandler::add (Processor* newProcessor, Proces
         fileAsActive (m);
         chain->allModulators.insert (index, m);
         updateFlags();
+    }
+
+    if (auto* tables = dynamic_cast<LookupTableProcessor*> (m))
+    {
+        // Table values are shown as what they do to the chain's destination.
+        juce::WeakReference<Modulator> weakMod (m);
+        const auto chainMode = chain->getMode();
+        const auto converter = tableValueConverter;
+
+        tables->addValueConverter ([weakMod, chainMode, converter] (float t) -> juce::String
+        {
+            auto* mod = dynamic_cast<Modulation*> (weakMod.get());
+
+            if (mod == nullptr)
+                return ModulatorValueConverters::percent (t);
+
+            const float I = mod->getIntensity();
+
+            if (chainMode == Mode::Gain)
+                return converter (1.0f - I + I * t);
+
+            return converter (mod->isBipolar() ? (t - 0.5f) * I * 2.0f : t * I);
+        }, chain);
     }
 
     chain->sendChangeMessage();

@@ -1,6 +1,9 @@
 #include "tests/vq_core/modulation/TestModulators.h"
 #include "tests/vq_core/processor/TestProcessorTree.h"
 
+#include "vq_core/data/MidiTable.h"
+#include "vq_core/processor/LookupTableProcessor.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -207,4 +210,40 @@ TEST (ModulatorChainTest, ChainAnswersTypeNameAndDefaultColours)
     auto* m = gain.add (new FixedVoiceStart (&gain.mc, "v", Mode::Gain, 1.0f));
     EXPECT_EQ (m->getColour().getARGB(), 0xffbe952cu);
     EXPECT_EQ (m->getParentProcessor (false), &gain.chain);
+}
+
+namespace
+{
+/** A voice-start modulator with one table. */
+class TableVoiceStart : public FixedVoiceStart, public LookupTableProcessor
+{
+public:
+    TableVoiceStart (MainController* mc, const juce::String& id, Mode m, float v)
+        : Modulation (m), FixedVoiceStart (mc, id, m, v) {}
+    Table* getTable (int) override { return &table; }
+    MidiTable table;
+};
+} // namespace
+
+TEST (ModulatorChainTest, TablesOfAddedModulatorsShowWhatTheyDoToTheChain)
+{
+    ChainFixture gain (Mode::Gain);
+    gain.chain.getModulatorHandler().tableValueConverter = [] (float v) { return juce::String (v, 2); };
+    auto* g = new TableVoiceStart (&gain.mc, "g", Mode::Gain, 1.0f);
+    g->setIntensity (0.5f);
+    gain.add (g);
+    EXPECT_EQ (g->table.getYValueText (0.0f), "0.50"); // 1 - I + I x t
+
+    ChainFixture pitch (Mode::Pitch);
+    pitch.chain.getModulatorHandler().tableValueConverter = [] (float v) { return juce::String (v * 12.0f, 1); };
+    auto* p = new TableVoiceStart (&pitch.mc, "p", Mode::Pitch, 1.0f);
+    p->setIntensity (1.0f);
+    pitch.add (p);
+    EXPECT_EQ (p->table.getYValueText (1.0f), "12.0"); // bipolar: (t - 0.5) x I x 2
+    p->setIsBipolar (false);
+    EXPECT_EQ (p->table.getYValueText (0.5f), "6.0");
+
+    // A second supplier makes the processor fall back to its own converter.
+    g->addValueConverter ([] (float) { return juce::String ("other"); }, &gain.owner);
+    EXPECT_EQ (g->table.getYValueText (0.5f), "50%");
 }
