@@ -191,7 +191,9 @@ float ModulatorChain::getVoiceStartValue (int voiceIndex) const
 
 float ModulatorChain::startVoice (int voiceIndex)
 {
-    activeVoices.setBit (voiceIndex, true);
+    if (juce::isPositiveAndBelow (voiceIndex, VoiceModulation::numVoices))
+        activeVoices.setBit (voiceIndex, true);
+
     lastStartedVoice = voiceIndex;
 
     for (auto* m : handler->activeVoiceStart)
@@ -247,7 +249,8 @@ float ModulatorChain::startVoice (int voiceIndex)
 
 void ModulatorChain::stopVoice (int voiceIndex)
 {
-    activeVoices.setBit (voiceIndex, false);
+    if (juce::isPositiveAndBelow (voiceIndex, VoiceModulation::numVoices))
+        activeVoices.setBit (voiceIndex, false);
 
     for (auto* e : handler->activePolyEnvelopes)
         e->stopVoice (voiceIndex);

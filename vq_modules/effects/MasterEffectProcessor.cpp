@@ -152,6 +152,20 @@ void MasterEffectProcessor::renderWholeBuffer (juce::AudioSampleBuffer& buffer)
         setLevelValue (LeftOutput, view.getMagnitude (0, 0, n));
         setLevelValue (RightOutput, view.getMagnitude (1, 0, n));
     }
+
+    if (getMatrix().wantsPeakValues())
+    {
+        float peaks[RoutableProcessor::MatrixData::maxChannels] = {};
+        const int numChannels = juce::jmin (buffer.getNumChannels(), RoutableProcessor::MatrixData::maxChannels);
+
+        if (! wasClear)
+            for (int c = 0; c < numChannels; ++c)
+                peaks[c] = buffer.getMagnitude (c, 0, n);
+
+        // Both take the audio lock, which the rendering thread already holds.
+        getMatrix().setPeakValues (peaks, true);
+        getMatrix().setPeakValues (peaks, false);
+    }
 }
 
 juce::ValueTree MasterEffectProcessor::exportAsValueTree() const
