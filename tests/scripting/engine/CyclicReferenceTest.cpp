@@ -16,7 +16,8 @@ struct FakeDialog : public CheckData::Host
     bool cancel = false;
 };
 
-static juce::String findCycle (const juce::String& script, FakeDialog* dialog = nullptr, CheckData* out = nullptr)
+static juce::String findCycle (const juce::String& script, FakeDialog* dialog = nullptr, CheckData* out = nullptr,
+                               const juce::String& cleanup = {})
 {
     OvraJavascriptEngine engine;
     auto r = engine.execute (script);
@@ -33,18 +34,18 @@ static juce::String findCycle (const juce::String& script, FakeDialog* dialog = 
     }
 
     // Break the cycles the scripts made, so the test leaks nothing.
-    engine.execute ("n = 0; a = 0; b = 0; list = 0;");
+    engine.execute (cleanup);
     return text;
 }
 
 TEST (ScriptCyclicReferences, ReportsTheSpecifiedPaths)
 {
-    EXPECT_EQ (findCycle ("var n = {}; n.p = n;"), "Reference: n -> n.p.p");
-    EXPECT_EQ (findCycle ("var a = {}; var b = {}; a.b = b; b.a = a;"), "Reference: a -> a.b.a");
+    EXPECT_EQ (findCycle ("var n = {}; n.p = n;", nullptr, nullptr, "n.p = 0;"), "Reference: n -> n.p.p");
+    EXPECT_EQ (findCycle ("var a = {}; var b = {}; a.b = b; b.a = a;", nullptr, nullptr, "b.a = 0;"), "Reference: a -> a.b.a");
     EXPECT_EQ (findCycle ("var list = [1, 2, 3]; var o = {x: [4, 5]};"), "");
 
     // Constants and registers of namespaces are reached too.
-    EXPECT_EQ (findCycle ("namespace N { const var c = {}; }\nN.c.self = N.c; var n = 0; var a = 0; var b = 0; var list = 0;"),
+    EXPECT_EQ (findCycle ("namespace N { const var c = {}; }\nN.c.self = N.c;", nullptr, nullptr, "N.c.self = 0;"),
                "Reference: N.c -> N.c.self.self");
 }
 
@@ -63,7 +64,7 @@ TEST (ScriptCyclicReferences, DepthLimitStatusAndCancel)
 
     FakeDialog cancelling;
     cancelling.cancel = true;
-    EXPECT_EQ (findCycle ("var n = {}; n.p = n; var a = 0; var b = 0; var list = 0;", &cancelling), "");
+    EXPECT_EQ (findCycle ("var n = {}; n.p = n;", &cancelling, nullptr, "n.p = 0;"), "");
 }
 
 } // namespace ovra::test
