@@ -1,5 +1,7 @@
 #include "vq_modules/synthesisers/wavetable/WavetableBank.h"
 
+#include "vq_modules/synthesisers/wavetable/ValueTreeStreamCheck.h"
+
 #include <algorithm>
 
 namespace ovra
@@ -28,19 +30,25 @@ juce::File WavetableBank::selectBankFile (const juce::File& folder, int index)
 
 WavetableBank::LoadResult WavetableBank::loadFile (const juce::File& file)
 {
-    juce::ValueTree root;
+    LoadResult unreadable;
+    const auto name = file.getFileName();
 
-    if (auto stream = file.createInputStream())
-        root = juce::ValueTree::readFromStream (*stream);
-
-    if (! root.isValid())
+    if (file.getSize() > maximumFileSize)
     {
-        LoadResult unreadable;
-        unreadable.problems.add ("Wavetable bank " + file.getFileName() + " is not readable");
+        unreadable.problems.add ("Wavetable bank " + name + " is larger than " + juce::String (maximumFileSize >> 20) + " MB");
         return unreadable;
     }
 
-    return loadTree (root, file.getFileName());
+    juce::MemoryBlock bytes;
+
+    if (! file.loadFileAsData (bytes) || ! ValueTreeStreamCheck::isWellFormed (bytes.getData(), bytes.getSize()))
+    {
+        unreadable.problems.add ("Wavetable bank " + name + " is not readable");
+        return unreadable;
+    }
+
+    juce::MemoryInputStream stream (bytes, false);
+    return loadTree (juce::ValueTree::readFromStream (stream), name);
 }
 
 WavetableBank::LoadResult WavetableBank::loadTree (const juce::ValueTree& root, const juce::String& sourceName)

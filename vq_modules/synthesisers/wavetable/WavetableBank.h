@@ -19,6 +19,10 @@ struct WavetableBank
 {
     static constexpr const char* filePattern = "*.kjt";
 
+    /** Far above the largest bank (128 notes of 64 tables of 4096 samples is 128 MB): anything
+        bigger is refused before it is read into memory. */
+    static constexpr juce::int64 maximumFileSize = juce::int64 (512) << 20;
+
     /** The sounds of a bank and the reasons for every child that was left out. */
     struct LoadResult
     {
@@ -33,7 +37,8 @@ struct WavetableBank
         beyond the list and for a folder. */
     static juce::File selectBankFile (const juce::File& folder, int index);
 
-    /** Reads a bank file; a file that is no value-tree stream gives no sounds and a problem. */
+    /** Reads a bank file; a file that is no well-formed value-tree stream (checked before it is
+        parsed, see ValueTreeStreamCheck) or is too large gives no sounds and a problem. */
     static LoadResult loadFile (const juce::File& file);
 
     /** Builds one sound per child of root; sourceName names the bank in the problems. A bank

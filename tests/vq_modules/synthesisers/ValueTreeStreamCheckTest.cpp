@@ -1,0 +1,108 @@
+#include "vq_modules/synthesisers/wavetable/ValueTreeStreamCheck.h"
+#include "vq_modules/synthesisers/wavetable/WavetableBank.h"
+
+#include "tests/support/TestPaths.h"
+#include "tests/vq_modules/synthesisers/WavetableTestHelpers.h"
+
+#include <gtest/gtest.h>
+
+namespace ovra
+{
+namespace
+{
+
+juce::MemoryBlock streamOf (const juce::ValueTree& tree)
+{
+    juce::MemoryOutputStream out;
+    tree.writeToStream (out);
+    return out.getMemoryBlock();
+}
+
+juce::ValueTree richTree()
+{
+    juce::ValueTree root ("bank");
+    root.appendChild (test::makeBankChild (std::vector<float> (64, 0.5f), 2), nullptr);
+    juce::ValueTree other ("other");
+    other.setProperty ("text", "hello", nullptr);
+    other.setProperty ("flag", true, nullptr);
+    other.setProperty ("big", (juce::int64) 1 << 40, nullptr);
+    other.setProperty ("list", juce::Array<juce::var> { 1, "two", 3.0, juce::Array<juce::var> { false } }, nullptr);
+    other.appendChild (juce::ValueTree ("grandchild"), nullptr);
+    root.appendChild (other, nullptr);
+    return root;
+}
+
+TEST (ValueTreeStreamCheck, AcceptsWhatTheWriterWritesAndNoneOfItsPrefixes)
+{
+    const auto bytes = streamOf (richTree());
+    ASSERT_TRUE (ValueTreeStreamCheck::isWellFormed (bytes.getData(), bytes.getSize()));
+
+    for (size_t n = 0; n < bytes.getSize(); ++n)
+        ASSERT_FALSE (ValueTreeStreamCheck::isWellFormed (bytes.getData(), n)) << n;
+}
+
+TEST (ValueTreeStreamCheck, RefusesCountsAndSizesBeyondTheData)
+{
+    // Type "a", no properties, then 2^31 - 1 children: the parser would reserve 16 GB.
+    const unsigned char manyChildren[] = { 'a', 0, 0, 4, 0xff, 0xff, 0xff, 0x7f };
+    // Type "a", one property "d" whose value claims 2^30 bytes of binary data.
+    const unsigned char hugeBinary[] = { 'a', 0, 1, 1, 'd', 0, 4, 0x00, 0x00, 0x00, 0x40, 8, 1, 2, 3, 0 };
+    // Type "a" with 2^31 - 1 properties: billions of parser steps.
+    const unsigned char manyProperties[] = { 'a', 0, 4, 0xff, 0xff, 0xff, 0x7f, 0 };
+    // An int whose size says 2 bytes.
+    const unsigned char shortInt[] = { 'a', 0, 1, 'i', 0, 1, 2, 1, 0, 0, 0, 0, 0 };
+
+    EXPECT_FALSE (ValueTreeStreamCheck::isWellFormed (manyChildren, sizeof (manyChildren)));
+    EXPECT_FALSE (ValueTreeStreamCheck::isWellFormed (hugeBinary, sizeof (hugeBinary)));
+    EXPECT_FALSE (ValueTreeStreamCheck::isWellFormed (manyProperties, sizeof (manyProperties)));
+    EXPECT_FALSE (ValueTreeStreamCheck::isWellFormed (shortInt, sizeof (shortInt)));
+
+    // Nesting deeper than the limit.
+    juce::ValueTree deep ("d");
+    for (int i = 0; i < ValueTreeStreamCheck::maximumDepth + 2; ++i)
+    {
+        juce::ValueTree parent ("d");
+        parent.appendChild (deep, nullptr);
+        deep = parent;
+    }
+    const auto deepBytes = streamOf (deep);
+    EXPECT_FALSE (ValueTreeStreamCheck::isWellFormed (deepBytes.getData(), deepBytes.getSize()));
+
+    // Such a file loads as no sounds with a reason, at once.
+    test::ScopedTempDir temp;
+    const auto file = temp.dir.getChildFile ("damaged.kjt");
+    file.replaceWithData (manyChildren, sizeof (manyChildren));
+    const auto result = WavetableBank::loadFile (file);
+    EXPECT_TRUE (result.sounds.empty());
+    ASSERT_EQ (result.problems.size(), 1);
+    EXPECT_EQ (result.problems[0], "Wavetable bank damaged.kjt is not readable");
+}
+
+TEST (ValueTreeStreamCheck, DamagedBanksNeverCrashTheReader)
+{
+    // Flip bytes of a real bank; whatever passes the check must parse and load safely.
+    const auto original = streamOf (richTree());
+    juce::Random random (42);
+    test::ScopedTempDir temp;
+    const auto file = temp.dir.getChildFile ("bank.kjt");
+    int accepted = 0;
+
+    for (int round = 0; round < 300; ++round)
+    {
+        auto bytes = original;
+        for (int k = 0; k < 1 + round % 4; ++k)
+            static_cast<char*> (bytes.getData())[random.nextInt ((int) bytes.getSize())] = (char) random.nextInt (256);
+
+        file.replaceWithData (bytes.getData(), bytes.getSize());
+        const auto result = WavetableBank::loadFile (file);
+        accepted += result.sounds.empty() ? 0 : 1;
+
+        for (const auto& sound : result.sounds)
+            ASSERT_GT (sound->getMaximumPeak(), 0.0f);
+    }
+
+    EXPECT_GT (accepted, 0); // damage inside the table data still loads
+}
+
+} // namespace
+} // namespace ovra
