@@ -68,7 +68,7 @@ bool MainController::LockFreeDispatcher::callOnMessageThreadAfterSuspension (Dis
             return true;
     }
 
-    queue.enqueue (Job (target, f));
+    queue.push (Job (target, f));
     return false;
 }
 
@@ -79,29 +79,21 @@ void MainController::LockFreeDispatcher::processQueue()
     if (isEngineSuspended())
         return;
 
-    // Jobs that the running jobs push wait for the next tick.
-    auto remaining = queue.size_approx();
-    Job job;
+    using RS = MultithreadedQueueHelpers::ReturnStatus;
 
-    while (remaining-- > 0 && queue.try_dequeue (job))
-    {
-        const auto status = job.run();
-        job = Job();
-
-        if (status == Dispatchable::Status::Aborted)
-            break;
-    }
+    // An aborted job ends the tick; the jobs behind it stay queued.
+    queue.clear ([] (Job& job) { return job.run() == Dispatchable::Status::Aborted ? RS::AbortClearing : RS::OK; });
 }
 
 void MainController::LockFreeDispatcher::clearQueue()
 {
-    Job job;
+    using RS = MultithreadedQueueHelpers::ReturnStatus;
 
-    while (queue.try_dequeue (job))
+    queue.clear ([] (Job& job)
     {
         job.status = Dispatchable::Status::Discarded;
-        job = Job();
-    }
+        return RS::OK;
+    });
 }
 
 void MainController::LockFreeDispatcher::addPresetLoadListener (PresetLoadListener* l)

@@ -1,11 +1,10 @@
 #pragma once
 
 #include "vq_core/main/MainController.h"
+#include "vq_core/notification/queues/MultithreadedQueue.h"
 #include "vq_core/threading/Dispatchable.h"
 
 #include <juce_events/juce_events.h>
-
-#include <concurrentqueue/concurrentqueue.h>
 
 #include <functional>
 
@@ -52,7 +51,7 @@ public:
     };
 
     static constexpr int timerIntervalMs = 30;
-    static constexpr size_t initialCapacity = 1024;
+    static constexpr int initialCapacity = 1024;
 
     explicit LockFreeDispatcher (MainController& mc);
     ~LockFreeDispatcher() override;
@@ -77,7 +76,7 @@ public:
     bool isEngineSuspended() const noexcept;
 
     /** An estimate of the queued jobs. */
-    size_t getNumQueuedJobs() const noexcept { return queue.size_approx(); }
+    size_t getNumQueuedJobs() const noexcept { return (size_t) queue.size(); }
 
     /** Message thread: runs the queued jobs as one timer tick does. */
     void processQueue();
@@ -86,7 +85,7 @@ private:
     void timerCallback() override { processQueue(); }
 
     juce::Array<juce::WeakReference<PresetLoadListener>> presetLoadListeners;
-    moodycamel::ConcurrentQueue<Job> queue;
+    MultithreadedQueue<Job> queue;
     MainController& mc;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (LockFreeDispatcher)
