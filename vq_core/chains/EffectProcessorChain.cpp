@@ -1,10 +1,12 @@
 #include "vq_core/chains/EffectProcessorChain.h"
 
+#include "devtools/DebugLogger.h"
 #include "vq_core/data/RoutableProcessor.h"
 #include "vq_core/factory/EffectProcessorChainFactoryType.h"
 #include "vq_core/main/MainController.h"
 #include "vq_core/modulation/ModulatorChain.h"
 #include "vq_core/processor/ProcessorNotifications.h"
+#include "vq_core/threading/ScopedPerformanceCheck.h"
 #include "vq_modules/effects/MasterEffectProcessor.h"
 #include "vq_modules/effects/MonophonicEffectProcessor.h"
 #include "vq_modules/effects/VoiceEffectProcessor.h"
@@ -110,9 +112,13 @@ void EffectProcessorChain::renderMasterEffects (juce::AudioSampleBuffer& buffer)
     if (isBypassed())
         return;
 
-    for (auto* m : masterEffects)
-        if (m->getSoftBypassState() != MasterEffectProcessor::Bypassed)
-            m->renderWholeBuffer (buffer);
+    {
+        ScopedPerformanceCheck probe (DebugLogger::MasterEffectRendering, this);
+
+        for (auto* m : masterEffects)
+            if (m->getSoftBypassState() != MasterEffectProcessor::Bypassed)
+                m->renderWholeBuffer (buffer);
+    }
 
     const auto old = tailCountdown;
     tailCountdown = old - buffer.getNumSamples();
@@ -130,6 +136,8 @@ void EffectProcessorChain::renderVoice (int voiceIndex, juce::AudioSampleBuffer&
 {
     if (isBypassed())
         return;
+
+    ScopedPerformanceCheck probe (DebugLogger::VoiceEffectRendering, this);
 
     for (auto* v : voiceEffects)
         if (! v->isBypassed())
