@@ -2,7 +2,10 @@
 
 namespace ovra
 {
-SafeChangeBroadcaster::SafeChangeBroadcaster (const juce::String& n) : name (n), asyncBroadcaster (*this) {}
+SafeChangeBroadcaster::SafeChangeBroadcaster (const juce::String& n) : name (n), asyncBroadcaster (*this)
+{
+    masterReference.getSharedPointer (this); // see PooledUIUpdater::Broadcaster
+}
 
 SafeChangeBroadcaster::~SafeChangeBroadcaster()
 {

@@ -4,6 +4,12 @@
 
 namespace ovra
 {
+SafeChangeListener::SafeChangeListener()
+{
+    // Created at once, so that registering with broadcasters on any thread never races on it.
+    masterReference.getSharedPointer (this);
+}
+
 SafeChangeListener::~SafeChangeListener()
 {
     masterReference.clear();

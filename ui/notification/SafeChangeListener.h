@@ -14,7 +14,7 @@ class SafeChangeBroadcaster;
 class SafeChangeListener : public PooledUIUpdater::Listener
 {
 public:
-    SafeChangeListener() = default;
+    SafeChangeListener();
     /** Clears its own weak-reference master, then (in the base) that of its pooled part. It does
         not unregister from broadcasters. */
     ~SafeChangeListener() override;

@@ -6,6 +6,9 @@ namespace ovra
 {
 PooledUIUpdater::PooledUIUpdater() : queue (queueCapacity)
 {
+    // The shared weak-reference holder exists from here on: processors that call setHandler on
+    // the loading or scripting thread never create it concurrently.
+    masterReference.getSharedPointer (this);
     startTimer (30);
 }
 
@@ -174,6 +177,11 @@ void PooledUIUpdater::Broadcaster::sendPooledChangeMessage()
 }
 
 //==============================================================================
+PooledUIUpdater::Listener::Listener()
+{
+    masterReference.getSharedPointer (this);
+}
+
 PooledUIUpdater::Listener::~Listener()
 {
     masterReference.clear();

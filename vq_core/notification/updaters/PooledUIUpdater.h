@@ -126,7 +126,8 @@ private:
 class PooledUIUpdater::Listener
 {
 public:
-    Listener() = default;
+    /** Creates its weak-reference holder at once, so registering from any thread is race-free. */
+    Listener();
     /** Clears the weak-reference master. */
     virtual ~Listener();
 

@@ -4,6 +4,8 @@ namespace ovra
 {
 UpdateDispatcher::UpdateDispatcher (MainController* mc) : mainController (mc), queue (queueCapacity)
 {
+    // Listeners are made on the scripting thread too: the holder exists before any of them.
+    masterReference.getSharedPointer (this);
     startTimer (30);
 }
 
