@@ -134,6 +134,15 @@ TEST_F (Playback, PlaysTheSoundsNoteAndStaysExactForHours)
     for (int i = 0; i < 16; ++i)
         ASSERT_NEAR (block[(size_t) i], std::sin (2.0 * juce::MathConstants<double>::pi * (exact + i * fast) / 2048.0), 1.0e-4) << i;
 
+    // Wild pitch values (a cycle and more per sample, negative, not a number) keep the phase in
+    // the table.
+    const float wild[] = { 5000.0f, -3.0f, std::numeric_limits<float>::quiet_NaN(), 1.0f, -0.25f, 1.0e9f, 1.0f };
+    playback.render (block.data(), 7, wild, nullptr, 0.0f, gain);
+    EXPECT_GE (playback.getPhase(), 0.0);
+    EXPECT_LT (playback.getPhase(), 2048.0);
+    for (int i = 0; i < 7; ++i)
+        ASSERT_TRUE (std::abs (block[(size_t) i]) <= 1.0f) << i;
+
     // Without a sound the voice is silent.
     playback.start (nullptr, 1.0);
     playback.render (block.data(), 512, nullptr, nullptr, 0.0f, gain);

@@ -41,7 +41,7 @@ void WavetablePlayback::render (float* out, int numSamples, const float* pitch, 
         const auto u = pos - (float) lo;
 
         const auto n = (int) p;
-        const auto i0 = n < size ? n : n % size;
+        const auto i0 = n < size ? n : 0;
         const auto i1 = i0 + 1 < size ? i0 + 1 : 0;
 
         if (i0 + 1 >= size)
@@ -67,10 +67,12 @@ void WavetablePlayback::render (float* out, int numSamples, const float* pitch, 
 
         if (p >= cycle)
             p -= cycle;
-    }
 
-    if (! (p >= 0.0 && p < cycle))
-        p = std::isfinite (p) ? p - cycle * std::floor (p / cycle) : 0.0;
+        // More than a cycle per sample, a negative or a non-finite pitch: the next read must still
+        // land inside the table.
+        if (! (p >= 0.0 && p < cycle))
+            p = std::isfinite (p) ? p - cycle * std::floor (p / cycle) : 0.0;
+    }
 
     phase = p;
 }
