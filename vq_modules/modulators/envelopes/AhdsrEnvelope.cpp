@@ -164,6 +164,10 @@ juce::ValueTree AhdsrEnvelope::exportAsValueTree() const
 void AhdsrEnvelope::restoreFromValueTree (const juce::ValueTree& v)
 {
     EnvelopeModulator::restoreFromValueTree (v);
+
+    if (restoreWasRefused())
+        return;
+
     renderer.restoreProperties (v);
 }
 

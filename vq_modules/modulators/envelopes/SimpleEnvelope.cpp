@@ -135,6 +135,10 @@ juce::ValueTree SimpleEnvelope::exportAsValueTree() const
 void SimpleEnvelope::restoreFromValueTree (const juce::ValueTree& v)
 {
     EnvelopeModulator::restoreFromValueTree (v);
+
+    if (restoreWasRefused())
+        return;
+
     renderer.restoreProperties (v);
 }
 

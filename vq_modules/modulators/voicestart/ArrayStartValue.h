@@ -36,6 +36,7 @@ public:
     StartValueResult compute (const OvraEvent& noteOn) noexcept;
 
     SliderPackData& getSliderPackData() noexcept { return values; }
+    const SliderPackData& getSliderPackData() const noexcept { return values; }
 
 private:
     SliderPackData values;
