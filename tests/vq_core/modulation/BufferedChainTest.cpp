@@ -120,11 +120,13 @@ TEST (BufferedChainTest, VoiceValuesCombineVoiceStartEnvelopesAndMonophonicValue
     struct Case
     {
         Mode mode;
-        float expected;
+        float expected, withoutMono;
     };
 
-    // voice start 0.5, polyphonic envelope 0.5, LFO 0.5 (intensity 1; unipolar in the offset modes)
-    for (auto c : { Case { Mode::Gain, 0.125f }, Case { Mode::Additive, 1.5f } })
+    // voice start 0.5, polyphonic envelope 0.5, LFO 0.5 (intensity 1, unipolar): in pitch mode each
+    // adds half an octave
+    for (auto c : { Case { Mode::Gain, 0.125f, 0.25f }, Case { Mode::Additive, 1.5f, 1.0f },
+                    Case { Mode::Pitch, std::pow (2.0f, 1.5f), 2.0f } })
     {
         BufferedFixture f (c.mode);
         // Intensities set before the modulators join a prepared chain are taken over without a ramp.
@@ -148,7 +150,7 @@ TEST (BufferedChainTest, VoiceValuesCombineVoiceStartEnvelopesAndMonophonicValue
 
         f.chain.setIncludeMonophonicValues (false);
         f.chain.calculateVoiceValues (3, 0, 64);
-        expectNear (f.voiceValues (0, 64), std::vector<float> (8, c.mode == Mode::Gain ? 0.25f : 1.0f));
+        expectNear (f.voiceValues (0, 64), std::vector<float> (8, c.withoutMono));
     }
 }
 
