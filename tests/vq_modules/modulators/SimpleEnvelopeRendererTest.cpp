@@ -50,7 +50,7 @@ TEST_F (SimpleEnvelopeFixture, DefaultAttackTraceAt44k)
     EXPECT_EQ (env.getState (0).state, SimpleEnvelopeRenderer::sustainState);
 }
 
-TEST_F (SimpleEnvelopeFixture, ReleaseFromOneEndsAtTheSpecifiedStep)
+TEST_F (SimpleEnvelopeFixture, ReleaseFromOneEndsAtTheExpectedStep)
 {
     struct Case { bool linear; int lastStep; };
 

@@ -11,8 +11,8 @@ AhdsrEnvelope::AhdsrEnvelope (MainController* mc, const juce::String& id, int vo
     for (int i = AhdsrEnvelopeRenderer::Attack; i < AhdsrEnvelopeRenderer::numAttributes; ++i)
         parameterNames.add (AhdsrEnvelopeRenderer::attributes[i].id);
 
-    for (const auto& spec : chainSpecs)
-        editorStateIdentifiers.add (spec.editorState);
+    for (const auto& chain : chainSpecs)
+        editorStateIdentifiers.add (chain.editorState);
 
     for (int i = 0; i < voices; ++i)
         states.add (createVoiceState (i));

@@ -11,8 +11,8 @@ CCEnvelope::CCEnvelope (MainController* mc, const juce::String& id, int voices, 
     for (const auto& a : CCEnvelopeRenderer::attributes)
         parameterNames.add (a.id);
 
-    for (const auto& spec : chainSpecs)
-        editorStateIdentifiers.add (spec.editorState);
+    for (const auto& chain : chainSpecs)
+        editorStateIdentifiers.add (chain.editorState);
 
     for (int i = 0; i < voices; ++i)
         states.add (createVoiceState (i));
