@@ -64,7 +64,9 @@ inline juce::MemoryBlock encodeWithWriter (const juce::AudioBuffer<float>& buffe
 inline std::unique_ptr<juce::AudioFormatReader> makeReader (const juce::MemoryBlock& data)
 {
     OvraLosslessAudioFormat format;
-    return std::unique_ptr<juce::AudioFormatReader> (format.createReaderFor (new juce::MemoryInputStream (data, true), true));
+    // An empty block is not copied (JUCE would hand memcpy a null pointer).
+    auto* stream = data.isEmpty() ? new juce::MemoryInputStream (nullptr, 0, false) : new juce::MemoryInputStream (data, true);
+    return std::unique_ptr<juce::AudioFormatReader> (format.createReaderFor (stream, true));
 }
 
 /** Reads 16-bit values: JUCE's integer read for 16-bit readers, floats turned back for float
