@@ -1,0 +1,349 @@
+#include "frontend/host/HostBlockAdapter.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace ovra
+{
+namespace
+{
+int roundUpToStep (int n) noexcept
+{
+    return (n + HostBlockAdapter::engineStep - 1) / HostBlockAdapter::engineStep * HostBlockAdapter::engineStep;
+}
+
+int roundDownToStep (int n) noexcept
+{
+    return n / HostBlockAdapter::engineStep * HostBlockAdapter::engineStep;
+}
+} // namespace
+
+int HostBlockAdapter::detectHostType()
+{
+    return juce::PluginHostType().isFruityLoops() ? ringBufferHostType : 0;
+}
+
+HostBlockAdapter::HostBlockAdapter (Engine& e, int type) : engine (e), hostType (type)
+{
+    renderMidi.ensureSize (midiReserveBytes);
+}
+
+// ---------------------------------------------------------------------------------------------
+void HostBlockAdapter::RingBuffer::create (int newCapacity)
+{
+    capacity = newCapacity;
+    available = 0;
+    audioReadPos = audioWritePos = midiReadPos = midiWritePos = 0;
+    audio.setSize (numCarriedChannels, capacity);
+    audio.clear();
+    midi.clear();
+    midi.ensureSize (midiReserveBytes);
+}
+
+bool HostBlockAdapter::RingBuffer::write (const juce::AudioSampleBuffer& source, int sourceStart, int n) noexcept
+{
+    if (capacity <= 0)
+        return false;
+
+    // Only the last `capacity` samples of an oversized write can survive; never copy past the circle.
+    const int skipped = juce::jmax (0, n - capacity);
+    const int toCopy = n - skipped;
+    int pos = (audioWritePos + skipped) % capacity;
+    const int first = juce::jmin (toCopy, capacity - pos);
+    const int numChannels = juce::jmin (source.getNumChannels(), audio.getNumChannels());
+
+    for (int ch = 0; ch < audio.getNumChannels(); ++ch)
+    {
+        if (ch < numChannels)
+        {
+            audio.copyFrom (ch, pos, source, ch, sourceStart + skipped, first);
+            if (toCopy > first)
+                audio.copyFrom (ch, 0, source, ch, sourceStart + skipped + first, toCopy - first);
+        }
+        else
+        {
+            audio.clear (ch, pos, first);
+            if (toCopy > first)
+                audio.clear (ch, 0, toCopy - first);
+        }
+    }
+
+    pos += toCopy;
+    audioWritePos = pos > capacity ? pos - capacity : pos;
+    available += n;
+    return available <= capacity;
+}
+
+bool HostBlockAdapter::RingBuffer::read (juce::AudioSampleBuffer& dest, int destStart, int n) noexcept
+{
+    available -= n;
+
+    if (capacity <= 0)
+    {
+        dest.clear (destStart, n);
+        return false;
+    }
+
+    const int toCopy = juce::jmin (n, capacity);
+    int pos = audioReadPos % capacity;
+    const int first = juce::jmin (toCopy, capacity - pos);
+
+    for (int ch = 0; ch < dest.getNumChannels(); ++ch)
+    {
+        if (ch < audio.getNumChannels())
+        {
+            dest.copyFrom (ch, destStart, audio, ch, pos, first);
+            if (toCopy > first)
+                dest.copyFrom (ch, destStart + first, audio, 0 + ch, 0, toCopy - first);
+            if (n > toCopy)
+                dest.clear (ch, destStart + toCopy, n - toCopy);
+        }
+        else
+        {
+            dest.clear (ch, destStart, n);
+        }
+    }
+
+    pos += toCopy;
+    audioReadPos = pos > capacity ? pos - capacity : pos;
+    return available >= 0;
+}
+
+void HostBlockAdapter::RingBuffer::skipAhead (int n) noexcept
+{
+    available += n;
+    audioWritePos = (audioWritePos + n) % capacity;
+    midiWritePos = (midiWritePos + n) % capacity;
+}
+
+void HostBlockAdapter::RingBuffer::writeMidi (const juce::MidiBuffer& source, int sourceStart, int n) noexcept
+{
+    if (capacity <= 0 || n <= 0)
+        return;
+
+    const int w = midiWritePos % capacity;
+
+    if (source.isEmpty())
+    {
+        midiWritePos = (w + n) % capacity;
+        return;
+    }
+
+    const int first = juce::jmin (n, capacity - w);
+    midi.clear (w, first);
+    midi.addEvents (source, sourceStart, first, w - sourceStart);
+
+    if (n > first)
+    {
+        const int rest = juce::jmin (n - first, capacity);
+        midi.clear (0, rest);
+        midi.addEvents (source, sourceStart + first, rest, -(sourceStart + first));
+        midiWritePos = rest % capacity;
+    }
+    else
+    {
+        midiWritePos = (w + first) % capacity;
+    }
+}
+
+void HostBlockAdapter::RingBuffer::readMidi (juce::MidiBuffer& dest, int n) noexcept
+{
+    if (capacity <= 0 || n <= 0)
+        return;
+
+    const int r = midiReadPos % capacity;
+    const int first = juce::jmin (n, capacity - r);
+    dest.addEvents (midi, r, first, -r);
+    midi.clear (r, first);
+
+    if (n > first)
+    {
+        const int rest = juce::jmin (n - first, capacity);
+        dest.addEvents (midi, 0, rest, first);
+        midi.clear (0, rest);
+        midiReadPos = rest % capacity;
+    }
+    else
+    {
+        midiReadPos = (r + first) % capacity;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+void HostBlockAdapter::prepareToPlay (double sampleRate, int samplesPerBlock)
+{
+    if (hostType != ringBufferHostType)
+    {
+        engine.prepareEngine (sampleRate, juce::jmin (samplesPerBlock, maxEngineBlock));
+        return;
+    }
+
+    if (samplesPerBlock > largestHostBlock)
+    {
+        largestHostBlock = samplesPerBlock;
+        // The engine renders in steps of 8, so the fixed block is rounded down to one (at least one step).
+        internalBlockSize = juce::jmax (engineStep, roundDownToStep (juce::jmin (samplesPerBlock, maxRingInternalBlock)));
+        const int capacity = hostBlocksPerRing * juce::jmax (samplesPerBlock, internalBlockSize);
+        inputRing.create (capacity);
+        outputRing.create (capacity);
+        outputRing.skipAhead (internalBlockSize);
+        renderBuffer.setSize (numCarriedChannels, internalBlockSize);
+        renderBuffer.clear();
+
+        if (reportedLatency != internalBlockSize)
+        {
+            reportedLatency = internalBlockSize;
+            engine.setLatencySamples (internalBlockSize);
+        }
+    }
+
+    if (internalBlockSize <= 0 || engine.isEnginePreparedWith (sampleRate, internalBlockSize))
+        return;
+
+    engine.prepareEngine (sampleRate, internalBlockSize);
+}
+
+void HostBlockAdapter::processBlock (juce::AudioSampleBuffer& buffer, juce::MidiBuffer& midi) noexcept
+{
+    const int n = buffer.getNumSamples();
+
+    if (hostType == ringBufferHostType)
+    {
+        if (inputRing.capacity <= 0)
+        {
+            buffer.clear();
+            return;
+        }
+
+        // A host that exceeds its announced block size is served in pieces the rings can hold.
+        for (int offset = 0; offset < n; offset += largestHostBlock)
+            processRingChunk (buffer, midi, offset, juce::jmin (largestHostBlock, n - offset));
+        return;
+    }
+
+    if (n > maxEngineBlock)
+        processLongBlock (buffer, midi);
+    else if (n % engineStep == 0 && carriedCount == 0)
+        engine.processEngineBlock (buffer, midi);
+    else
+        processCarried (buffer, midi);
+}
+
+void HostBlockAdapter::processRingChunk (juce::AudioSampleBuffer& buffer, juce::MidiBuffer& midi, int offset, int n) noexcept
+{
+    inputRing.write (buffer, offset, n);
+    inputRing.writeMidi (midi, offset, n);
+    buffer.clear (offset, n);
+
+    while (inputRing.available >= internalBlockSize)
+    {
+        renderMidi.clear();
+        inputRing.read (renderBuffer, 0, internalBlockSize);
+        inputRing.readMidi (renderMidi, internalBlockSize);
+        engine.processEngineBlock (renderBuffer, renderMidi);
+        outputRing.write (renderBuffer, 0, internalBlockSize);
+    }
+
+    outputRing.read (buffer, offset, n);
+}
+
+int HostBlockAdapter::giveCarried (juce::AudioSampleBuffer& buffer, int n) noexcept
+{
+    const int given = juce::jmin (n, carriedCount);
+
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+    {
+        if (ch < numCarriedChannels)
+            juce::FloatVectorOperations::copy (buffer.getWritePointer (ch), carried[ch], given);
+        else
+            buffer.clear (ch, 0, given);
+    }
+
+    for (int ch = 0; ch < numCarriedChannels; ++ch)
+        for (int i = given; i < carriedCount; ++i)
+            carried[ch][i - given] = carried[ch][i];
+
+    carriedCount -= given;
+    return given;
+}
+
+void HostBlockAdapter::processLongBlock (juce::AudioSampleBuffer& buffer, juce::MidiBuffer& midi) noexcept
+{
+    const int n = buffer.getNumSamples();
+    // Samples rendered ahead by the carry scheme come first, or the timeline would skip them.
+    const int start = giveCarried (buffer, n);
+
+    for (int offset = start; offset < n; offset += maxEngineBlock)
+    {
+        const int length = juce::jmin (maxEngineBlock, n - offset);
+        juce::AudioSampleBuffer piece (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), offset, length);
+
+        renderMidi.clear();
+        if (offset == start && start > 0)
+            for (const auto meta : midi)
+                if (meta.samplePosition < start)
+                    renderMidi.addEvent (meta.data, meta.numBytes, 0);
+        renderMidi.addEvents (midi, offset, length, -offset);
+
+        engine.processEngineBlock (piece, renderMidi);
+    }
+}
+
+void HostBlockAdapter::processCarried (juce::AudioSampleBuffer& buffer, juce::MidiBuffer& midi) noexcept
+{
+    const int n = buffer.getNumSamples();
+    const int k = carriedCount;
+
+    if (n <= k)
+    {
+        giveCarried (buffer, n);
+        return;
+    }
+
+    const int m = n - k;
+    const int r = roundUpToStep (m);
+    const int surplus = r - m;
+    const int hostChannels = buffer.getNumChannels();
+
+    float* channels[numCarriedChannels] = { carryRender[0], carryRender[1] };
+    juce::AudioSampleBuffer temp (channels, numCarriedChannels, r);
+
+    for (int ch = 0; ch < numCarriedChannels; ++ch)
+    {
+        if (ch < hostChannels)
+        {
+            const int copied = juce::jmin (n, r);
+            temp.copyFrom (ch, 0, buffer, ch, 0, copied);
+            if (r > copied)
+                temp.clear (ch, copied, r - copied);
+        }
+        else
+        {
+            temp.clear (ch, 0, r);
+        }
+    }
+
+    engine.setEventPositionLimit (m);
+    engine.processEngineBlock (temp, midi);
+    engine.setEventPositionLimit (0);
+
+    for (int ch = 0; ch < hostChannels; ++ch)
+    {
+        auto* out = buffer.getWritePointer (ch);
+
+        if (ch >= numCarriedChannels)
+        {
+            juce::FloatVectorOperations::clear (out, n);
+            continue;
+        }
+
+        juce::FloatVectorOperations::copy (out, carried[ch], k);
+        juce::FloatVectorOperations::copy (out + k, carryRender[ch], m);
+    }
+
+    for (int ch = 0; ch < numCarriedChannels; ++ch)
+        for (int i = 0; i < surplus; ++i)
+            carried[ch][i] = carryRender[ch][m + i];
+
+    carriedCount = surplus;
+}
+} // namespace ovra

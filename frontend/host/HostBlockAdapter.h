@@ -1,0 +1,98 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+namespace ovra
+{
+/** Turns the host's blocks of any length into blocks the engine accepts: at most 512 samples, a
+    multiple of 8. Normal hosts get the carry scheme (a block that is not a multiple of 8 is rendered
+    rounded up and the surplus is given to the host with its next block); the ring-buffer host type
+    gets fixed internal blocks through an input and an output ring, one internal block late, which
+    is reported as latency.
+
+    Threads: `prepareToPlay` on the host's preparing thread, `processBlock` on the audio thread; the
+    host never calls both at once, so the adapter takes no locks. `processBlock` never allocates
+    unless a block carries more MIDI than the reserve. */
+class HostBlockAdapter
+{
+public:
+    /** What the adapter drives: the engine's preparation and processing entries. */
+    struct Engine
+    {
+        virtual ~Engine() = default;
+        virtual void prepareEngine (double sampleRate, int blockSize) = 0;
+        /** True when the engine is already prepared with exactly these values. */
+        virtual bool isEnginePreparedWith (double sampleRate, int blockSize) const = 0;
+        virtual void processEngineBlock (juce::AudioSampleBuffer& buffer, juce::MidiBuffer& midi) noexcept = 0;
+        /** While above 0, events after this position rounded down to a multiple of 8 are moved there. */
+        virtual void setEventPositionLimit (int limit) noexcept = 0;
+        /** Tells the host how late the output is; called only when the value changes. */
+        virtual void setLatencySamples (int latency) = 0;
+    };
+
+    static constexpr int maxEngineBlock = 512;
+    static constexpr int engineStep = 8;
+    static constexpr int ringBufferHostType = 19;
+    static constexpr int maxRingInternalBlock = 256;
+    static constexpr int hostBlocksPerRing = 3;
+    static constexpr int midiReserveBytes = 1544;
+    static constexpr int numCarriedChannels = 2;
+
+    /** The host type of the running host: `ringBufferHostType` for the host whose executable name
+        begins with "FL" or contains "ilbridge.", 0 for every other host. */
+    static int detectHostType();
+
+    HostBlockAdapter (Engine& engine, int hostType);
+
+    void prepareToPlay (double sampleRate, int samplesPerBlock);
+    void processBlock (juce::AudioSampleBuffer& buffer, juce::MidiBuffer& midi) noexcept;
+
+    int getHostType() const noexcept { return hostType; }
+    int getInternalBlockSize() const noexcept { return internalBlockSize; }
+    int getRingCapacity() const noexcept { return inputRing.capacity; }
+    int getCarriedCount() const noexcept { return carriedCount; }
+
+    /** Two channels of audio and one MIDI buffer over the same circular time line. */
+    struct RingBuffer
+    {
+        void create (int capacity);
+        /** Returns false when more was written than the ring holds (never past its storage). */
+        bool write (const juce::AudioSampleBuffer& source, int sourceStart, int numSamples) noexcept;
+        /** Returns false when more was read than was written. */
+        bool read (juce::AudioSampleBuffer& dest, int destStart, int numSamples) noexcept;
+        /** Adds the events of `source` [sourceStart, sourceStart + numSamples) at the MIDI write position. */
+        void writeMidi (const juce::MidiBuffer& source, int sourceStart, int numSamples) noexcept;
+        /** Moves the events of the next numSamples positions into `dest`, rebased to 0. */
+        void readMidi (juce::MidiBuffer& dest, int numSamples) noexcept;
+        /** Advances the write side over silence (the head start of the output ring). */
+        void skipAhead (int numSamples) noexcept;
+
+        int capacity = 0;
+        int available = 0;
+        int audioReadPos = 0, audioWritePos = 0;
+        int midiReadPos = 0, midiWritePos = 0;
+        juce::AudioSampleBuffer audio;
+        juce::MidiBuffer midi;
+    };
+
+private:
+    void processRingChunk (juce::AudioSampleBuffer& buffer, juce::MidiBuffer& midi, int offset, int numSamples) noexcept;
+    void processLongBlock (juce::AudioSampleBuffer& buffer, juce::MidiBuffer& midi) noexcept;
+    void processCarried (juce::AudioSampleBuffer& buffer, juce::MidiBuffer& midi) noexcept;
+    int giveCarried (juce::AudioSampleBuffer& buffer, int numSamples) noexcept;
+
+    Engine& engine;
+    const int hostType;
+
+    RingBuffer inputRing, outputRing;
+    int largestHostBlock = 0;
+    int internalBlockSize = 0;
+    int reportedLatency = -1;
+    juce::AudioSampleBuffer renderBuffer;
+    juce::MidiBuffer renderMidi;
+
+    float carried[numCarriedChannels][engineStep] {};
+    int carriedCount = 0;
+    float carryRender[numCarriedChannels][maxEngineBlock] {};
+};
+} // namespace ovra
