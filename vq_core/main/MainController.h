@@ -1,6 +1,7 @@
 #pragma once
 
 #include "vq_core/chains/ModuleChangeAnnouncer.h"
+#include "vq_core/notification/broadcasters/ProcessorChangeHandler.h"
 #include "vq_core/notification/updaters/PooledUIUpdater.h"
 #include "vq_core/threading/SafeFunctionCall.h"
 
@@ -44,6 +45,11 @@ public:
     JavascriptThreadPool& getJavascriptThreadPool() noexcept { return *javascriptThreadPool; }
     const JavascriptThreadPool& getJavascriptThreadPool() const noexcept { return *javascriptThreadPool; }
     DebugLogger& getDebugLogger() noexcept { return *debugLogger; }
+
+    /** Tells the processor-bound panels of the interface about bypass changes and container
+        resets, asynchronously on the message thread. */
+    using ProcessorChangeHandler = ovra::ProcessorChangeHandler;
+    ProcessorChangeHandler& getProcessorChangeHandler() noexcept { return processorChangeHandler; }
 
     /** Adds processors to the running tree and removes them from it (deferred, see the class). */
     ModuleChangeAnnouncer getModuleChangeAnnouncer() noexcept { return ModuleChangeAnnouncer (this); }
@@ -94,6 +100,7 @@ private:
     std::atomic<bool> deletionPending { false };
     std::atomic<bool> allNotesOffRequested { false };
     PooledUIUpdater globalUIUpdater;
+    ProcessorChangeHandler processorChangeHandler;
     std::atomic<bool> uncheckedLocks { false };
     mutable juce::CriticalSection audioLock, iteratorLock;
     std::unique_ptr<JavascriptThreadPool> javascriptThreadPool;

@@ -18,14 +18,12 @@ PooledUIUpdater* getUIUpdater (MainController& mc)
 
 void sendBypassChange (MainController& mc, Processor& p)
 {
-    // Event code 4 to the processor-change handler, once the main controller owns one.
-    juce::ignoreUnused (mc, p);
+    mc.getProcessorChangeHandler().sendProcessorChangeMessage (&p, ProcessorChangeHandler::BypassChanged);
 }
 
 void sendContainerReset (MainController& mc, Processor& p)
 {
-    // Event code 3 to the processor-change handler, once the main controller owns one.
-    juce::ignoreUnused (mc, p);
+    mc.getProcessorChangeHandler().sendProcessorChangeMessage (&p, ProcessorChangeHandler::ContainerReset);
 }
 
 bool callOnMessageThread (MainController& mc, Processor& p, std::function<void (Processor&)> f)

@@ -239,3 +239,20 @@ TEST (ProcessorTest, RebuildMessagesFoldIntoOneForTheTopmostChangedProcessor)
     EXPECT_EQ (log[0], "root rebuilt");
     EXPECT_FALSE (log.contains ("inner rebuilt"));
 }
+
+TEST (ProcessorTest, BypassNotifiesTheProcessorChangeHandlerOnlyWhenAsked)
+{
+    TestMainController mc;
+    TestLeaf p (&mc, "p");
+    auto& handler = mc.getProcessorChangeHandler();
+
+    p.setBypassed (true, juce::dontSendNotification);
+    EXPECT_EQ (handler.getChangedProcessor(), nullptr);
+    EXPECT_EQ (handler.getPendingEventCode(), (int) ProcessorChangeHandler::NoEvent);
+
+    p.setBypassed (false, juce::sendNotification);
+    EXPECT_EQ (handler.getChangedProcessor(), &p);
+    EXPECT_EQ (handler.getPendingEventCode(), (int) ProcessorChangeHandler::BypassChanged);
+
+    ASSERT_TRUE (pumpUntil ([&] { return handler.getChangedProcessor() == nullptr; }));
+}
