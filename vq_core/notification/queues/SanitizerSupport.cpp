@@ -10,8 +10,9 @@
 
 #include "vq_core/notification/queues/MultithreadedQueue.h"
 
+// Visible by default although the build hides symbols: the TSan runtime looks it up.
 #if defined(__SANITIZE_THREAD__)
-extern "C" __attribute__ ((weak)) const char* __tsan_default_suppressions()
+extern "C" __attribute__ ((weak, visibility ("default"))) const char* __tsan_default_suppressions()
 {
     return "race:moodycamel::ConcurrentQueue<*>::ExplicitProducer::enqueue\n"
            "race:moodycamel::ConcurrentQueue<*>::ImplicitProducer::enqueue\n";
