@@ -65,10 +65,14 @@ TEST (SampleManager, QueuedFunctionsRunInOrderWithOneSuspension)
     std::vector<int> order;
     std::atomic<int> done { 0 };
     std::atomic<bool> allSuspended { true };
+    juce::WaitableEvent checked;
 
     auto& sm = mc.getSampleManager();
     for (int i = 0; i < 2; ++i)
         sm.addPreloadFunction (&mc.root, [&, i] (SuspendableProcessor*) {
+            if (i == 0)
+                checked.wait (5000); // until the test has looked at the pending state
+
             allSuspended = allSuspended.load() && mc.ksh().getState() == State::Suspended;
             order.push_back (i);
             ++done;
@@ -76,6 +80,7 @@ TEST (SampleManager, QueuedFunctionsRunInOrderWithOneSuspension)
         });
 
     EXPECT_TRUE (sm.isPreloadPending (&mc.root));
+    checked.signal();
     ASSERT_TRUE (waitUntil ([&] { return done.load() == 2; }));
     ASSERT_TRUE (at.waitForState (State::Clear));
     EXPECT_EQ (order, (std::vector<int> { 0, 1 }));
