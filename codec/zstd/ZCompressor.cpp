@@ -126,12 +126,21 @@ bool toBytes (const juce::File& source, juce::MemoryOutputStream& output)
 
 bool fromBytes (const juce::MemoryBlock& bytes, juce::MemoryBlock& target)
 {
-    target = bytes;
+    // Copying an empty block hands memcpy a null pointer inside JUCE.
+    if (bytes.isEmpty())
+        target.reset();
+    else
+        target = bytes;
+
     return true;
 }
 
 bool fromBytes (const juce::MemoryBlock& bytes, juce::String& target)
 {
+    // Empty content is not a text (and must not reach memchr as a null pointer).
+    if (bytes.isEmpty())
+        return false;
+
     const auto* data = static_cast<const char*> (bytes.getData());
     const auto* end = static_cast<const char*> (std::memchr (data, 0, bytes.getSize()));
     const auto length = end != nullptr ? (size_t) (end - data) : bytes.getSize();
