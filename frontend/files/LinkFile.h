@@ -1,0 +1,23 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace ovra
+{
+/** The "LW" link file that redirects a folder: a plain text file whose whole content is the full
+    path of the folder it points to. Written as 8-bit text through a temporary file that is moved
+    into place, so a failed write keeps the old link. Any thread except the audio thread. */
+namespace LinkFile
+{
+inline constexpr const char* fileName = "LW";
+
+/** The link file of a folder. */
+juce::File inFolder (const juce::File& folder);
+
+/** Writes the target's full path (in stored form, "/") as the whole link text. False on failure. */
+bool write (const juce::File& link, const juce::File& target);
+
+/** The link's text as a path of this system ("\" read as "/"), trimmed; empty when unreadable. */
+juce::String read (const juce::File& link);
+} // namespace LinkFile
+} // namespace ovra
