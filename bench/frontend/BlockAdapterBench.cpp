@@ -1,0 +1,42 @@
+// Overhead of the host block adapter per host block, with an engine that only clears its buffer.
+#include <benchmark/benchmark.h>
+
+#include "frontend/host/HostBlockAdapter.h"
+
+namespace
+{
+struct SilentEngine : ovra::HostBlockAdapter::Engine
+{
+    void prepareEngine (double, int) override {}
+    bool isEnginePreparedWith (double, int) const override { return false; }
+    void processEngineBlock (juce::AudioSampleBuffer& buffer, juce::MidiBuffer&) noexcept override { buffer.clear(); }
+    void setEventPositionLimit (int) noexcept override {}
+    void setLatencySamples (int) override {}
+};
+
+void runAdapter (benchmark::State& state, int hostType)
+{
+    const int block = (int) state.range (0);
+    SilentEngine engine;
+    ovra::HostBlockAdapter adapter (engine, hostType);
+    adapter.prepareToPlay (44100.0, block);
+
+    juce::AudioSampleBuffer buffer (2, block);
+    juce::MidiBuffer midi;
+    midi.ensureSize (2048);
+
+    for (auto _ : state)
+    {
+        midi.clear();
+        midi.addEvent (juce::MidiMessage::noteOn (1, 60, 0.5f), block / 2);
+        adapter.processBlock (buffer, midi);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+}
+} // namespace
+
+static void BM_BlockAdapterCarry (benchmark::State& state) { runAdapter (state, 0); }
+static void BM_BlockAdapterRing (benchmark::State& state) { runAdapter (state, ovra::HostBlockAdapter::ringBufferHostType); }
+
+BENCHMARK (BM_BlockAdapterCarry)->Arg (100)->Arg (512)->Arg (1030);
+BENCHMARK (BM_BlockAdapterRing)->Arg (100)->Arg (1024);
