@@ -93,7 +93,7 @@ bool HostBlockAdapter::RingBuffer::read (juce::AudioSampleBuffer& dest, int dest
         {
             dest.copyFrom (ch, destStart, audio, ch, pos, first);
             if (toCopy > first)
-                dest.copyFrom (ch, destStart + first, audio, 0 + ch, 0, toCopy - first);
+                dest.copyFrom (ch, destStart + first, audio, ch, 0, toCopy - first);
             if (n > toCopy)
                 dest.clear (ch, destStart + toCopy, n - toCopy);
         }
