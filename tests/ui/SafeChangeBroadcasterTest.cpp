@@ -103,8 +103,8 @@ TEST (SafeChangeBroadcaster, ThousandAsyncSendsFromAWorkerGiveOneCallback)
     worker.join();
 
     EXPECT_EQ (l.calls, 0);
-    EXPECT_TRUE (ovra::test::pumpUntil ([&] { return l.calls > 0; }));
-    ovra::test::pumpMessages (50);
+    EXPECT_TRUE (ovra::test::runMessageLoopUntil ([&] { return l.calls > 0; }));
+    ovra::test::runMessageLoopFor (50);
     EXPECT_EQ (l.calls, 1);
 }
 
@@ -122,7 +122,7 @@ TEST (SafeChangeBroadcaster, SynchronousMessageFromAnotherThreadIsAsynchronous)
     std::thread worker ([&] { b.sendSynchronousChangeMessage(); });
     worker.join();
     EXPECT_EQ (l.calls, 0);
-    EXPECT_TRUE (ovra::test::pumpUntil ([&] { return l.calls == 1; }));
+    EXPECT_TRUE (ovra::test::runMessageLoopUntil ([&] { return l.calls == 1; }));
     EXPECT_FALSE (calledOnWorker.load());
 }
 
@@ -134,7 +134,7 @@ TEST (SafeChangeBroadcaster, DeletingWithPendingAsyncMessageDeliversNothing)
         b.addChangeListener (&l);
         b.sendChangeMessage();
     }
-    ovra::test::pumpMessages (60);
+    ovra::test::runMessageLoopFor (60);
     EXPECT_EQ (l.calls, 0);
 }
 
@@ -147,7 +147,7 @@ TEST (SafeChangeBroadcaster, RemoveAllStopsSyncAndAsyncButNotPooled)
     b.addChangeListener (&l);
     b.sendChangeMessage();
     b.removeAllChangeListeners();
-    ovra::test::pumpMessages (60);
+    ovra::test::runMessageLoopFor (60);
     b.sendSynchronousChangeMessage();
     EXPECT_EQ (l.calls, 0);
     EXPECT_EQ (b.getNumChangeListeners(), 0);
@@ -182,7 +182,7 @@ TEST (SafeChangeBroadcaster, ListenerDeletedWithoutUnregisteringIsNotCalledByAny
     b.sendPooledChangeMessage();
     l.reset();
     updater.timerCallback();
-    ovra::test::pumpMessages (60);
+    ovra::test::runMessageLoopFor (60);
     EXPECT_EQ (b.getNumChangeListeners(), 0); // removed by the asynchronous (synchronous) dispatch
 }
 
@@ -202,7 +202,7 @@ TEST (SafeChangeBroadcaster, SynchronousWithMessageManagerLockHeldCallsAtOnce)
         }
     });
 
-    EXPECT_TRUE (ovra::test::pumpUntil ([&] { return callsSeenByWorker.load() >= 0; }));
+    EXPECT_TRUE (ovra::test::runMessageLoopUntil ([&] { return callsSeenByWorker.load() >= 0; }));
     worker.join();
     EXPECT_EQ (callsSeenByWorker.load(), 1);
 }

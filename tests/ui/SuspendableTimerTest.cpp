@@ -28,12 +28,12 @@ TEST (SuspendableTimer, StartedWhileSuspendedTicksOnlyAfterResume)
     t.startTimer (100);
     EXPECT_EQ (t.getTimerInterval(), 100);
     EXPECT_FALSE (t.isTimerRunning());
-    ovra::test::pumpMessages (250);
+    ovra::test::runMessageLoopFor (250);
     EXPECT_EQ (t.ticks, 0);
 
     t.suspendTimer (false);
     EXPECT_TRUE (t.isTimerRunning());
-    EXPECT_TRUE (ovra::test::pumpUntil ([&] { return t.ticks >= 2; }));
+    EXPECT_TRUE (ovra::test::runMessageLoopUntil ([&] { return t.ticks >= 2; }));
 }
 
 TEST (SuspendableTimer, StopWhileSuspendedMakesResumeStartNothing)
@@ -45,7 +45,7 @@ TEST (SuspendableTimer, StopWhileSuspendedMakesResumeStartNothing)
     t.suspendTimer (false);
     EXPECT_FALSE (t.isTimerRunning());
     EXPECT_EQ (t.getTimerInterval(), -1);
-    ovra::test::pumpMessages (80);
+    ovra::test::runMessageLoopFor (80);
     EXPECT_EQ (t.ticks, 0);
 }
 
@@ -59,7 +59,7 @@ TEST (SuspendableTimer, SuspendingTwiceIsHarmlessAndKeepsTheInterval)
     EXPECT_FALSE (t.isTimerRunning());
     t.suspendTimer (false);
     EXPECT_TRUE (t.isTimerRunning());
-    EXPECT_TRUE (ovra::test::pumpUntil ([&] { return t.ticks > 0; }));
+    EXPECT_TRUE (ovra::test::runMessageLoopUntil ([&] { return t.ticks > 0; }));
 }
 
 TEST (DelayedFunctionCaller, CallsOnceAfterItsDelay)
@@ -67,8 +67,8 @@ TEST (DelayedFunctionCaller, CallsOnceAfterItsDelay)
     int calls = 0;
     new ovra::DelayedFunctionCaller ([&] { ++calls; }, 51);
     EXPECT_EQ (calls, 0);
-    EXPECT_TRUE (ovra::test::pumpUntil ([&] { return calls == 1; }));
-    ovra::test::pumpMessages (120);
+    EXPECT_TRUE (ovra::test::runMessageLoopUntil ([&] { return calls == 1; }));
+    ovra::test::runMessageLoopFor (120);
     EXPECT_EQ (calls, 1);
 }
 
@@ -76,6 +76,6 @@ TEST (DelayedFunctionCaller, EmptyFunctionJustDeletesItself)
 {
     // The leak detector would report the object at exit if it did not delete itself.
     new ovra::DelayedFunctionCaller ({}, 10);
-    ovra::test::pumpMessages (80);
+    ovra::test::runMessageLoopFor (80);
     SUCCEED();
 }
