@@ -1,4 +1,4 @@
-// Events (Parts 1.101, 1.102): converting one block of host MIDI into events and stamping ids.
+// Events: converting one block of host MIDI into events and stamping ids.
 #include "vq_core/events/EventIdHandler.h"
 
 #include <benchmark/benchmark.h>

@@ -1,4 +1,4 @@
-// Pooled change messages (Part 1.160): the cost of sendPooledChangeMessage from 1 and 4 producer
+// Pooled change messages: the cost of sendPooledChangeMessage from 1 and 4 producer
 // threads, and of one delivery tick with 8,192 queued broadcasters.
 #include "vq_core/notification/updaters/PooledUIUpdater.h"
 

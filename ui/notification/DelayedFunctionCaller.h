@@ -6,7 +6,7 @@
 
 namespace ovra
 {
-/** A one-shot delayed call that owns itself (Parts 0.18, 18.101): create it with new and keep no
+/** A one-shot delayed call that owns itself: create it with new and keep no
     pointer. When its timer fires on the message thread it stops the timer, calls the function once
     when there is one, and deletes itself. */
 class DelayedFunctionCaller : private juce::Timer

@@ -7,8 +7,7 @@
 
 namespace ovra
 {
-/** The change broadcaster of every processor, table, slider pack and routing matrix (Parts 0.18,
-    18.101). A listener registered once receives three kinds of message:
+/** The change broadcaster of every processor, table, slider pack and routing matrix. A listener registered once receives three kinds of message:
 
     - sendSynchronousChangeMessage: at once on the message thread (or under the message-manager
       lock), otherwise asynchronously;

@@ -6,7 +6,7 @@ namespace ovra
 {
 class SafeChangeBroadcaster;
 
-/** The change listener of processors, tables, slider packs and widgets (Parts 0.18, 18.101). It
+/** The change listener of processors, tables, slider packs and widgets. It
     receives all three kinds of change message of an ovra::SafeChangeBroadcaster (synchronous,
     asynchronous, pooled) through changeListenerCallback, always on the message thread (or on the
     thread that holds the message-manager lock). Held by weak reference: a listener may die without

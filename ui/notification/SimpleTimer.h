@@ -5,7 +5,7 @@
 namespace ovra
 {
 /** A timer that needs no juce::Timer of its own: the pooled UI updater calls its timerCallback on
-    every 30 ms tick while it is registered (Parts 0.18, 1.160, 18.101). Message thread only. */
+    every 30 ms tick while it is registered. Message thread only. */
 class PooledUIUpdater::SimpleTimer
 {
 public:

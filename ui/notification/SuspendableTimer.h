@@ -4,7 +4,7 @@
 
 namespace ovra
 {
-/** A timer that the engine can pause while no editor is open (Parts 0.18, 18.101). It remembers
+/** A timer that the engine can pause while no editor is open. It remembers
     its interval (-1: not running) and only lets the inner juce::Timer run while not suspended, so
     suspending and resuming never changes the stored interval.
 
@@ -13,7 +13,7 @@ class SuspendableTimer
 {
 public:
     /** Something that owns suspendable timers and suspends or resumes them all when told. The
-        plug-in front end tells every processor that is a Manager (Part 0.2). */
+        plug-in front end tells every processor that is a Manager. */
     class Manager
     {
     public:

@@ -7,7 +7,7 @@
 namespace ovra
 {
 /** Gives every note-on a 16-bit event id and every note-off the id (and transpose) of the note-on
-    it ends (Part 1.102), through a 16 x 128 note table and a list of up to 255 overlapping
+    it ends, through a 16 x 128 note table and a list of up to 255 overlapping
     note-ons; a note-off without a note-on is flagged ignored. It also keeps the note-ons that
     scripts create, in 16,384 slots indexed by id.
 

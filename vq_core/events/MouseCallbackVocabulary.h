@@ -4,7 +4,7 @@
 
 namespace ovra
 {
-/** The two fixed name lists of the mouse-callback vocabulary (Part 1.117), which the scripted
+/** The two fixed name lists of the mouse-callback vocabulary, which the scripted
     interface offers (panels and images, the mouse-callback component, the script object browser).
     Both are built fresh on every call. */
 

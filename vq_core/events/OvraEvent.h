@@ -7,7 +7,7 @@
 
 namespace ovra
 {
-/** The one message type of the engine's audio side (Part 1.101): a plain 16-byte value that every
+/** The one message type of the engine's audio side: a plain 16-byte value that every
     host MIDI message becomes at the start of the audio callback, plus the engine's own kinds
     (volume and pitch fades aimed at one note, script timer ticks). It is copied, compared and
     cleared as 16 raw bytes and never owns anything, so it can live in fixed arrays and lock-free
@@ -55,7 +55,7 @@ public:
     {
     }
 
-    /** Converts a MIDI message (Part 1.101, Algorithms); unsupported messages give the empty event. */
+    /** Converts a MIDI message; unsupported messages give the empty event. */
     explicit OvraEvent (const juce::MidiMessage& m) noexcept;
 
     /** The conversion from raw MIDI bytes that the MidiMessage constructor and
@@ -177,7 +177,7 @@ public:
     /** 440 x 2^((number + transpose - 69) / 12) x getPitchFactor(). */
     double getFrequency() const noexcept;
 
-    /** The conversion to MIDI (Part 1.101); its time stamp is 0. */
+    /** The conversion to MIDI; its time stamp is 0. */
     juce::MidiMessage toMidiMessage() const;
 
 private:

@@ -4,7 +4,7 @@
 
 namespace ovra
 {
-/** Up to 256 events of one block in timestamp order (Part 1.102). A value type with fixed storage:
+/** Up to 256 events of one block in timestamp order. A value type with fixed storage:
     it never allocates and never grows. Events in use occupy indices 0 ... count - 1; every slot
     from count on is all-zero. Used by one thread at a time, normally the audio thread; every
     operation is real-time safe. Timestamp writes clamp to 0 ... 2^30 - 1 and keep both flags. */
@@ -53,7 +53,7 @@ public:
         257th event is dropped without notice. */
     void addEvent (const OvraEvent& e) noexcept;
 
-    /** Raw insertion at an index (Part 1.102): callers keep count below 256 and index at most count. */
+    /** Raw insertion at an index: callers keep count below 256 and index at most count. */
     void insertEventAt (const OvraEvent& e, int index) noexcept;
 
     /** Replaces the content by the converted MIDI messages, in their order, at their sample

@@ -8,7 +8,7 @@ namespace ovra
 {
 class JavascriptProcessor;
 
-/** Told after a script processor compiled (Part 1.162). Held by weak reference; a listener that
+/** Told after a script processor compiled. Held by weak reference; a listener that
     dies without unregistering is removed at the next compile message. */
 class GlobalScriptCompileListener
 {
@@ -24,7 +24,7 @@ private:
     JUCE_DECLARE_WEAK_REFERENCEABLE (GlobalScriptCompileListener)
 };
 
-/** The listener lists for script compilation and the switch for compile messages (Part 1.162);
+/** The listener lists for script compilation and the switch for compile messages;
     the first base of the main controller. List A is told before list B.
 
     The Part's lists have no lock, but compile messages come from the compiling (scripting) thread
@@ -42,7 +42,7 @@ public:
     virtual ~GlobalScriptCompileBroadcaster();
 
     /** Replaces the held reference to the current script look-and-feel (null drops it); the main
-        controller overrides it to install the look-and-feel (Part 1.103). Message thread. */
+        controller overrides it to install the look-and-feel. Message thread. */
     virtual void setCurrentScriptLookAndFeel (juce::ReferenceCountedObject* newLookAndFeel);
     juce::ReferenceCountedObject* getCurrentScriptLookAndFeel() const noexcept { return currentScriptLookAndFeel.get(); }
 
@@ -56,7 +56,7 @@ public:
     void sendScriptCompileMessage (JavascriptProcessor* processor);
 
     /** While on (the default) compile messages are sent and all scripts are recompiled after a
-        preset load (Part 1.124). */
+        preset load. */
     void setEnableCompileMessages (bool shouldBeEnabled) noexcept { enableCompileMessages = shouldBeEnabled; }
     bool isCompileMessagesEnabled() const noexcept { return enableCompileMessages; }
 

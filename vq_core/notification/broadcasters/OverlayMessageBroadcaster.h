@@ -4,7 +4,7 @@
 
 namespace ovra
 {
-/** Numbered messages for the overlay of the plug-in editor (Part 1.162); a base of the main
+/** Numbered messages for the overlay of the plug-in editor; a base of the main
     controller. A message may be sent on any thread; the listeners are told on the message thread
     with the last state and text (several sends before one delivery give one delivery). Once the
     critical-error state 8 was sent, it stays: later messages are ignored. */

@@ -7,7 +7,7 @@ namespace ovra
 class Processor;
 
 /** Delivers changes of the processor tree asynchronously to the processor-bound panels of the
-    interface (Part 1.162); a member of the main controller, which names it
+    interface; a member of the main controller, which names it
     MainController::ProcessorChangeHandler. One event is pending at a time: a second one sent
     before the delivery replaces the first.
 

@@ -15,9 +15,9 @@ namespace ovra
     compare-and-exchange, copies the item in and publishes it; a producer that is pre-empted between
     the two only hides the items behind its slot from the consumer until it resumes.
 
-    This is the queue of the pooled UI updater (Part 1.160): the Part gives it a single-producer
-    queue although the audio, loading, scripting and message threads all send pooled change
-    messages; this queue makes those concurrent sends race-free without a lock. */
+    This is the queue of the pooled UI updater: the audio, loading, scripting and message threads
+    all send pooled change messages, and this queue makes those concurrent sends race-free without
+    a lock. */
 template <typename T>
 class BoundedMultiProducerQueue
 {

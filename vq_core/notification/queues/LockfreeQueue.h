@@ -19,7 +19,7 @@
 
 namespace ovra
 {
-/** A bounded single-producer, single-consumer lock-free queue (Part 1.160) over readerwriterqueue
+/** A bounded single-producer, single-consumer lock-free queue over readerwriterqueue
     with blocks of at most 512 elements. All storage is allocated by the constructor; a push into a
     full queue fails instead of allocating. The usable size is the library's: never below the
     request (512 gives one block of 1024 slots, 1023 usable; 8192 gives 18 blocks of 512).

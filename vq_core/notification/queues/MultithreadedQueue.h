@@ -27,7 +27,7 @@ enum class ReturnStatus
 };
 } // namespace MultithreadedQueueHelpers
 
-/** The multi-producer queue behind the update dispatcher and the lock-free dispatcher (Part 1.160),
+/** The multi-producer queue behind the update dispatcher and the lock-free dispatcher,
     on concurrentqueue's ConcurrentQueue with blocks of 32 elements, allocated up front for the
     capacity. A push into a full queue allocates a further block, so pushes never fail.
 
@@ -73,7 +73,7 @@ public:
 
     bool registerCurrentThread() { return registerThread (juce::Thread::getCurrentThreadId()); }
 
-    /** True once a thread is registered (the Part's useTokens). */
+    /** True once a thread is registered (useTokens). */
     bool isUsingTokens() const noexcept { return numRegistered.load (std::memory_order_acquire) > 0; }
 
     /** Any thread; never fails. */

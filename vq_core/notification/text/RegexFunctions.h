@@ -4,7 +4,7 @@
 
 namespace ovra
 {
-/** The regular-expression helpers of Part 1.156, shared by script, file, pool and expansion code.
+/** The regular-expression helpers, shared by script, file, pool and expansion code.
     Patterns use the standard ECMAScript grammar (std::regex), compiled anew on every call; an
     invalid pattern gives the empty result and nothing throws. Message and script threads, never
     the audio thread.

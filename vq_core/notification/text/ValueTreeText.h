@@ -17,7 +17,7 @@ constexpr int maxElements = 1000000;                      ///< trees, properties
 } // namespace ValueTreeTextLimits
 
 /** Decodes JUCE's base64 ("size.text") and reads the bytes as GZIP-compressed binary ValueTree
-    data (Part 1.156). Text that does not decode, data that does not read, or input beyond the
+    data. Text that does not decode, data that does not read, or input beyond the
     limits above give an invalid tree; nothing throws. Message and script threads. */
 juce::ValueTree readValueTreeFromText (const juce::String& text);
 

@@ -7,7 +7,7 @@
 namespace ovra
 {
 /** A replacement for juce::AsyncUpdater whose trigger is one atomic store, polled by its own 30 ms
-    timer (Part 1.160). Any number of triggers between two ticks give one handleAsyncUpdate. The
+    timer. Any number of triggers between two ticks give one handleAsyncUpdate. The
     timer runs for the whole life of the object. Construct and destroy on the message thread;
     triggerAsyncUpdate and cancelPendingUpdate on any thread. */
 class LockfreeAsyncUpdater

@@ -10,7 +10,7 @@
 namespace ovra
 {
 /** The main controller's 30 ms timer that carries change news from any thread to the message
-    thread (Part 1.160). Broadcasters queue themselves at most once (sendPooledChangeMessage, any
+    thread. Broadcasters queue themselves at most once (sendPooledChangeMessage, any
     thread); every tick calls each queued broadcaster's pooled listeners once. Simple timers
     (SimpleTimer, ui/notification/SimpleTimer.h) are ticked on the same 30 ms tick.
 
@@ -23,7 +23,7 @@ class PooledUIUpdater : public SuspendableTimer
 public:
     class Broadcaster;
     class Listener;
-    class SimpleTimer; // defined in ui/notification/SimpleTimer.h (Part 0.18 owns its code)
+    class SimpleTimer; // defined in ui/notification/SimpleTimer.h (the ui library owns its code)
 
     /** Capacity of the broadcaster queue. */
     static constexpr int queueCapacity = 8192;
@@ -40,7 +40,7 @@ public:
 
     /** One tick (message thread): ticks the live simple timers, then drains the queue, calling the
         listeners of every live broadcaster once. A broadcaster re-sent by one of its own listeners
-        during its delivery is delivered again in the same tick (Part 1.160); one re-sent by another
+        during its delivery is delivered again in the same tick; one re-sent by another
         thread after its delivery in this tick stays queued for the next tick, so that a tick
         delivers each broadcaster at most once. Public so that tests can run a tick by hand. */
     void timerCallback() override;

@@ -10,7 +10,7 @@ namespace ovra
 {
 class MainController;
 
-/** A 30 ms dispatcher that calls each triggered listener once per tick (Part 1.160); owned by
+/** A 30 ms dispatcher that calls each triggered listener once per tick; owned by
     script content and script processors. Listeners may be triggered from several threads at once;
     the calls run on the message thread. Construct and destroy on the message thread. */
 class UpdateDispatcher : private juce::Timer

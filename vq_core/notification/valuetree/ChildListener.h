@@ -13,7 +13,7 @@ struct PendingChildChange
 };
 
 /** Watches children added to or removed from a tree (or, with includeDescendants, from any tree
-    below it) and calls callback(child, wasAdded) (Part 1.161): synchronously; asynchronously (each
+    below it) and calls callback(child, wasAdded): synchronously; asynchronously (each
     child and flag once per delivery, in the order first recorded); or coalesced (an addition
     becomes a whole-tree entry, delivered as one call per current child). */
 class ChildListener : public Base

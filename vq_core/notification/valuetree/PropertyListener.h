@@ -6,7 +6,7 @@ namespace ovra::valuetree
 {
 /** Watches listed properties of one tree itself (changes of descendants are ignored) and calls
     callback(id, value) synchronously, asynchronously (each id once per delivery with its value at
-    delivery time) or coalesced (one call with the id "Coallescated") (Part 1.161). */
+    delivery time) or coalesced (one call with the id "Coallescated"). */
 class PropertyListener : public Base
 {
 public:

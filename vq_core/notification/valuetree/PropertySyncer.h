@@ -4,7 +4,7 @@
 
 namespace ovra::valuetree
 {
-/** Keeps listed properties of two trees equal, always at once (Part 1.161): a change of a listed
+/** Keeps listed properties of two trees equal, always at once: a change of a listed
     property in one tree is written into the other through the undo manager, excluding this syncer
     from that notification so the change is not echoed back. */
 class PropertySyncer : public juce::ValueTree::Listener

@@ -12,7 +12,7 @@ struct PendingPropertyChange
 };
 
 /** Watches listed properties of a tree and all its descendants and calls callback(changed tree,
-    id), synchronously or asynchronously (every change delivered, in order of arrival) (Part 1.161).
+    id), synchronously or asynchronously (every change delivered, in order of arrival).
     The coalesced mode is not honoured. No initial announcement. */
 class RecursivePropertyListener : public Base
 {

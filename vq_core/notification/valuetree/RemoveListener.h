@@ -5,7 +5,7 @@
 namespace ovra::valuetree
 {
 /** Calls callback(watched) at once, on the removing thread, when the watched tree is removed from
-    its parent (Part 1.161). It registers on the parent; a tree without a parent yet is attached on
+    its parent. It registers on the parent; a tree without a parent yet is attached on
     the message thread later (callAsync), and the listener is inactive until then (and stays so if
     the tree still has no parent at that moment). */
 class RemoveListener : public Base

@@ -7,7 +7,7 @@
 
 namespace ovra::valuetree
 {
-/** How a value-tree listener delivers (Part 1.161). */
+/** How a value-tree listener delivers. */
 enum class AsyncMode
 {
     Unregistered = 0,   ///< no callback installed (after construction): changes are ignored

@@ -1,6 +1,6 @@
 #pragma once
 
-// All value-tree listeners of Part 1.161.
+// All value-tree listeners.
 #include "vq_core/notification/valuetree/ChildListener.h"
 #include "vq_core/notification/valuetree/PropertyListener.h"
 #include "vq_core/notification/valuetree/PropertySyncer.h"
