@@ -2,6 +2,16 @@
 
 #include "vq_core/processor/Processor.h"
 
+#include "vq_modules/modulators/envelopes/AhdsrEnvelope.h"
+#include "vq_modules/modulators/envelopes/CCEnvelope.h"
+#include "vq_modules/modulators/envelopes/SimpleEnvelope.h"
+#include "vq_modules/modulators/envelopes/TableEnvelope.h"
+#include "vq_modules/modulators/voicestart/ArrayModulator.h"
+#include "vq_modules/modulators/voicestart/ConstantModulator.h"
+#include "vq_modules/modulators/voicestart/KeyModulator.h"
+#include "vq_modules/modulators/voicestart/RandomModulator.h"
+#include "vq_modules/modulators/voicestart/VelocityModulator.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace ovra
@@ -20,11 +30,16 @@ Processor* VoiceStartModulatorFactoryType::createProcessor (int typeIndex, const
         return nullptr;
 
     auto* mc = owner->getMainController();
-    juce::ignoreUnused (mc, id, numVoices, mode);
+    const auto m = (Modulation::Mode) mode;
 
-    // One case per table index, creating (mc, id, numVoices, mode), for each class in the build.
+    // Table order: Constant, Velocity, KeyNumber, Random, then types that do not exist yet.
     switch (typeIndex)
     {
+        case 0: return new ConstantModulator (mc, id, numVoices, m);
+        case 1: return new VelocityModulator (mc, id, numVoices, m);
+        case 2: return new KeyModulator (mc, id, numVoices, m);
+        case 3: return new RandomModulator (mc, id, numVoices, m);
+        case 6: return new ArrayModulator (mc, id, numVoices, m);
         default: return nullptr;
     }
 }
@@ -64,12 +79,16 @@ Processor* EnvelopeModulatorFactoryType::createProcessor (int typeIndex, const j
         return nullptr;
 
     auto* mc = owner->getMainController();
-    juce::ignoreUnused (mc, id, numVoices, mode);
+    const auto m = (Modulation::Mode) mode;
 
-    // One case per table index, creating (mc, id, numVoices, mode), for each class in the build;
-    // "TableEnvelope" takes 20.0f, 20.0f as its initial attack and release.
+    // Table order: SimpleEnvelope, AHDSR, TableEnvelope, CCEnvelope, then types that do not
+    // exist yet.
     switch (typeIndex)
     {
+        case 0: return new SimpleEnvelope (mc, id, numVoices, m);
+        case 1: return new AhdsrEnvelope (mc, id, numVoices, m);
+        case 2: return new TableEnvelope (mc, id, numVoices, m, 20.0f, 20.0f);
+        case 3: return new CCEnvelope (mc, id, numVoices, m);
         default: return nullptr;
     }
 }

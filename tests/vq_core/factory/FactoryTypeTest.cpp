@@ -5,6 +5,7 @@
 #include "vq_core/factory/MidiProcessorFactoryType.h"
 #include "vq_core/factory/ModulatorFactoryTypes.h"
 #include "vq_core/factory/ModulatorSynthChainFactoryType.h"
+#include "vq_core/modulation/Modulation.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -143,11 +144,40 @@ TEST (FactoryTypeTest, TypeIndicesAndUncreatableTypes)
     for (auto& c : cases)
         EXPECT_EQ (c.factory->getProcessorTypeIndex (juce::Identifier (c.type)), c.index) << c.type;
 
-    // None of these classes is part of this build: every index answers nullptr, as an unknown one.
+    // A type whose class is part of the build is created with the table's type at that index;
+    // the others, and indices outside the table, answer nullptr.
+    const juce::StringArray built { "Constant", "Velocity", "KeyNumber", "Random", "ArrayModulator",
+                                    "SimpleEnvelope", "AHDSR", "TableEnvelope", "CCEnvelope" };
+    juce::StringArray created;
+
     for (FactoryType* f : { static_cast<FactoryType*> (&envelopes), static_cast<FactoryType*> (&modulators),
                             static_cast<FactoryType*> (&midi), static_cast<FactoryType*> (&effects) })
+    {
         for (int i = -1; i <= f->getTypeNames().size(); ++i)
-            EXPECT_EQ (f->createProcessor (i, "x"), nullptr);
+        {
+            std::unique_ptr<Processor> p (f->createProcessor (i, "x"));
+
+            if (p == nullptr)
+                continue;
+
+            ASSERT_TRUE (juce::isPositiveAndBelow (i, f->getTypeNames().size()));
+            EXPECT_EQ (p->getType(), f->getTypeNames()[i].type);
+            EXPECT_EQ (p->getId(), "x");
+            EXPECT_TRUE (built.contains (p->getType().toString())) << p->getType().toString();
+            created.addIfNotAlreadyThere (p->getType().toString());
+        }
+    }
+
+    created.sort (true);
+    auto expected = built;
+    expected.sort (true);
+    EXPECT_EQ (created, expected);
+
+    // The chain's mode reaches the modulator it creates.
+    EnvelopeModulatorFactoryType pitchEnvelopes (8, (int) Modulation::Mode::Pitch, &owner);
+    std::unique_ptr<Processor> e (pitchEnvelopes.createProcessor (1, "pitch"));
+    ASSERT_NE (dynamic_cast<Modulation*> (e.get()), nullptr);
+    EXPECT_EQ (dynamic_cast<Modulation*> (e.get())->getMode(), Modulation::Mode::Pitch);
 }
 
 TEST (FactoryTypeTest, ConstrainersNarrowTheAllowedListButNotTheIndices)
