@@ -1,5 +1,7 @@
 #include "devtools/DebugLogger.h"
 
+#include "vq_core/events/OvraEventBuffer.h"
+
 #include "vq_core/threading/SuspendableProcessor.h"
 
 namespace ovra
@@ -87,5 +89,101 @@ juce::StringArray DebugLogger::popMessages()
     auto result = stringQueue;
     stringQueue.clear();
     return result;
+}
+juce::Array<DebugLogger::Failure> DebugLogger::popFailures()
+{
+    juce::Array<Failure> result;
+    Failure f;
+
+    while (failureQueue.try_dequeue (f))
+    {
+        numPending.fetch_sub (1);
+        result.add (f);
+    }
+
+    return result;
+}
+
+void DebugLogger::pushFailure (Failure&& f) noexcept
+{
+    if (failureQueue.try_enqueue (std::move (f)))
+        numPending.fetch_add (1);
+}
+
+bool DebugLogger::checkSampleData (SuspendableProcessor* p, int location, bool isRightChannel, const float* data,
+                                   int numSamples) noexcept
+{
+    if (! isLogging() || data == nullptr)
+        return true;
+
+    int numOutOfRange = 0;
+    float extreme = 0.0f;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto v = data[i];
+
+        // A NaN compares false both ways; it counts as out of range too.
+        if (! (v <= 32.0f && v >= -32.0f))
+        {
+            ++numOutOfRange;
+
+            if (! (std::abs (v) <= std::abs (extreme)))
+                extreme = v;
+        }
+    }
+
+    if (numOutOfRange == 0)
+        return true;
+
+    Failure f;
+    f.kind = Failure::SampleDataOutOfRange;
+    f.location = location;
+    f.isRightChannel = isRightChannel;
+    f.extremeValue = extreme;
+    f.processor = p;
+    pushFailure (std::move (f));
+    return false;
+}
+
+void DebugLogger::logAudioSettingChange (int kind, double oldValue, double newValue)
+{
+    if (! isLogging())
+        return;
+
+    Failure f;
+    f.kind = Failure::AudioSettingChange;
+    f.settingKind = kind;
+    f.oldValue = oldValue;
+    f.newValue = newValue;
+    pushFailure (std::move (f));
+}
+
+void DebugLogger::checkPriorityInversion (const juce::CriticalSection& lockToCheck) noexcept
+{
+    if (! isLogging())
+        return;
+
+    // A lock the calling thread can enter at once is either free or its own.
+    if (lockToCheck.tryEnter())
+    {
+        lockToCheck.exit();
+        return;
+    }
+
+    Failure f;
+    f.kind = Failure::PriorityInversion;
+    pushFailure (std::move (f));
+}
+
+void DebugLogger::logEvents (const OvraEventBuffer& events) noexcept
+{
+    if (! isLogging() || events.isEmpty())
+        return;
+
+    Failure f;
+    f.kind = Failure::EventLog;
+    f.numEvents = events.getNumUsed();
+    pushFailure (std::move (f));
 }
 } // namespace ovra

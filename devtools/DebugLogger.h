@@ -9,6 +9,7 @@
 namespace ovra
 {
 class MainController;
+class OvraEventBuffer;
 class SuspendableProcessor;
 
 /** Records what goes wrong inside the running engine while it is switched on. One member of the
@@ -74,6 +75,29 @@ public:
         juce::WeakReference<class Dispatchable> processor;
     };
 
+    /** A recorded fault of the audio code: a sample check, a priority inversion, a changed audio
+        setting or a block's events. */
+    struct Failure
+    {
+        enum Kind
+        {
+            SampleDataOutOfRange = 0,
+            PriorityInversion,
+            AudioSettingChange,
+            EventLog
+        };
+
+        int kind = 0;
+        int location = 0;
+        bool isRightChannel = false;
+        float extremeValue = 0.0f;
+        int settingKind = 0;
+        double oldValue = 0.0;
+        double newValue = 0.0;
+        int numEvents = 0;
+        juce::WeakReference<class Dispatchable> processor;
+    };
+
     /** Records wait here until they are written; while this many wait, nothing new is recorded. */
     static constexpr int errorCap = 200;
 
@@ -99,9 +123,23 @@ public:
     /** Any thread but the audio thread: queues a text, whether or not logging is on. */
     void logMessage (const juce::String& text);
 
+    /** Audio thread, while logging: counts the samples above +32 or below -32; with any, records
+        a failure for p at location and returns false. */
+    bool checkSampleData (SuspendableProcessor* p, int location, bool isRightChannel, const float* data, int numSamples) noexcept;
+
+    /** Records a change of the sample rate (kind 0) or block size (kind 1). */
+    void logAudioSettingChange (int kind, double oldValue, double newValue);
+
+    /** Records when the calling thread takes a lock the audio thread is waiting for. */
+    void checkPriorityInversion (const juce::CriticalSection& lockToCheck) noexcept;
+
+    /** Audio thread, while logging: records the block's events. */
+    void logEvents (const OvraEventBuffer& events) noexcept;
+
     /** Message thread: takes the waiting records out (what the writer would write). */
     juce::Array<PerformanceWarning> popPerformanceWarnings();
     juce::StringArray popMessages();
+    juce::Array<Failure> popFailures();
 
 private:
     MainController& mc;
@@ -109,6 +147,9 @@ private:
     std::atomic<int> warningLevel { 2 };
     std::atomic<int> numPending { 0 };
     moodycamel::ConcurrentQueue<PerformanceWarning> warningQueue;
+    moodycamel::ConcurrentQueue<Failure> failureQueue { (size_t) errorCap };
+
+    void pushFailure (Failure&& f) noexcept;
     juce::CriticalSection stringLock;
     juce::StringArray stringQueue;
 

@@ -1,6 +1,7 @@
 #include "vq_core/main/MainController.h"
 
 #include "devtools/DebugLogger.h"
+#include "frontend/automation/MacroManager.h"
 #include "scripting/processors/JavascriptThreadPool.h"
 #include "vq_core/main/SampleManager.h"
 #include "vq_core/threading/KillStateHandler.h"
@@ -25,6 +26,7 @@ MainController::MainController()
     sampleManager = std::make_unique<SampleManager> (*this);
     killStateHandler = std::make_unique<KillStateHandler> (*this);
     debugLogger = std::make_unique<DebugLogger> (*this);
+    macroManager = std::make_unique<MacroManager> (*this);
 }
 
 MainController::~MainController()
@@ -36,6 +38,7 @@ MainController::~MainController()
     sampleManager.reset();
     javascriptThreadPool.reset();
 
+    macroManager.reset();
     debugLogger.reset();
     killStateHandler.reset();
     lockFreeDispatcher.reset();
@@ -75,6 +78,20 @@ bool MainController::isSafeCall() const
 bool MainController::killAndCallOnLoadingThread (const SafeFunctionCall::Function& f)
 {
     return getKillStateHandler().killVoicesAndCall (getMainSynthChain(), f, KillStateHandler::SampleLoadingThread);
+}
+
+bool MainController::isMpeEnabled() const noexcept
+{
+    return macroManager->getMidiControlAutomationHandler()->getMPEData().isMpeEnabled();
+}
+
+void MainController::prepareRenderBuffer (int) {}
+
+void MainController::prepareToPlay (double, int) {}
+
+void MainController::processBlockCommon (juce::AudioSampleBuffer& buffer, juce::MidiBuffer&)
+{
+    buffer.clear();
 }
 
 void MainController::writeToConsole (const juce::String& message)

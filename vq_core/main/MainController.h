@@ -5,6 +5,7 @@
 #include "vq_core/notification/updaters/PooledUIUpdater.h"
 #include "vq_core/threading/SafeFunctionCall.h"
 
+#include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>
 
 #include <atomic>
@@ -29,6 +30,7 @@ public:
     class KillStateHandler;   // vq_core/threading/KillStateHandler.h
     class LockFreeDispatcher; // vq_core/threading/LockFreeDispatcher.h
     class SampleManager;      // vq_core/main/SampleManager.h
+    class MacroManager;       // frontend/automation/MacroManager.h
 
     MainController();
     virtual ~MainController();
@@ -92,6 +94,34 @@ public:
         logger's message queue. Any thread except the audio thread. */
     void writeToConsole (const juce::String& message);
 
+    /** Seconds of audio rendered since construction (audio thread writes, any thread reads). */
+    double getUptime() const noexcept { return uptime.load(); }
+
+    /** The tempo the tree runs at: the fixed tempo when one is set, otherwise the host's. */
+    double getBpm() const noexcept { return bpm.load(); }
+    double getHostBpm() const noexcept { return hostBpm.load(); }
+    bool isHostPlaying() const noexcept { return hostPlaying.load(); }
+    double getHostPpqPosition() const noexcept { return hostPpqPosition.load(); }
+
+    /** Whether MPE mode is on (the sound generators read it at note-on; any thread). */
+    bool isMpeEnabled() const noexcept;
+
+    /** True while the preset-load job restores the tree. */
+    bool isLoadingPreset() const noexcept { return loadingPreset.load(); }
+
+    /** Sizes the internal render buffer for numChannels and the stored block size (never on the
+        audio thread while it renders). */
+    void prepareRenderBuffer (int numChannels);
+
+    MacroManager& getMacroManager() noexcept { return *macroManager; }
+    const MacroManager& getMacroManager() const noexcept { return *macroManager; }
+
+    /** The host's preparation (message thread or the host's preparation thread). */
+    void prepareToPlay (double sampleRate, int samplesPerBlock);
+
+    /** The audio callback: renders the root chain into buffer from the host's MIDI. */
+    void processBlockCommon (juce::AudioSampleBuffer& buffer, juce::MidiBuffer& midiMessages);
+
     /** The project's name and version. */
     static juce::String getProjectName() { return "Orvenilde3"; }
     static juce::String getProjectVersion() { return "3.0.0"; }
@@ -108,6 +138,14 @@ private:
     std::unique_ptr<SampleManager> sampleManager;
     std::unique_ptr<KillStateHandler> killStateHandler;
     std::unique_ptr<DebugLogger> debugLogger;
+    std::unique_ptr<MacroManager> macroManager;
+
+    std::atomic<double> uptime { 0.0 };
+    std::atomic<double> bpm { 120.0 };
+    std::atomic<double> hostBpm { 120.0 };
+    std::atomic<bool> hostPlaying { false };
+    std::atomic<double> hostPpqPosition { 0.0 };
+    std::atomic<bool> loadingPreset { false };
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (MainController)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainController)

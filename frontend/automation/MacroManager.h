@@ -1,0 +1,43 @@
+#pragma once
+
+#include "frontend/automation/MidiControllerAutomationHandler.h"
+#include "vq_core/main/MainController.h"
+
+namespace ovra
+{
+class ModulatorSynthChain;
+class Processor;
+
+/** The main controller's macro bookkeeping: which macro slot each of eight positions maps to,
+    the container whose macro slots it serves, and the learned MIDI controllers. */
+class MainController::MacroManager
+{
+public:
+    static constexpr int numMacros = 8;
+
+    explicit MacroManager (MainController& mc);
+    ~MacroManager();
+
+    /** Stores value at position 0 .. 7; any other position changes nothing. */
+    void setMacroControlIndex (int position, int value) noexcept;
+    int getMacroControlIndex (int position) const noexcept;
+
+    void setMacroChain (ModulatorSynthChain* chain) noexcept { macroChain = chain; }
+    ModulatorSynthChain* getMacroChain() noexcept { return macroChain; }
+
+    int getMacroControlForMidiLearn() const noexcept { return macroForLearn; }
+
+    MidiControllerAutomationHandler* getMidiControlAutomationHandler() noexcept { return &automationHandler; }
+    const MidiControllerAutomationHandler* getMidiControlAutomationHandler() const noexcept { return &automationHandler; }
+
+private:
+    MainController& mc;
+    int macroIndexes[numMacros];
+    ModulatorSynthChain* macroChain = nullptr;
+    int macroForLearn = -1;
+    bool learnActive = false;
+    MidiControllerAutomationHandler automationHandler;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MacroManager)
+};
+} // namespace ovra
