@@ -85,6 +85,10 @@ TEST (ScriptEngine, ExtendTimeoutMovesTheDeadline)
                 static_cast<Extender*> (self)->engine.extendTimeout ((int) ms);
                 return juce::var::undefined();
             });
+
+            // Wall-clock milliseconds, so the script can run for a fixed time whatever the speed
+            // of the build (sanitizers slow the interpreter down many times).
+            addFunction ("now", [] (ApiClass*) -> juce::var { return juce::Time::getMillisecondCounterHiRes(); });
         }
 
         juce::Identifier getObjectName() const override { return "Engine"; }
@@ -95,10 +99,15 @@ TEST (ScriptEngine, ExtendTimeoutMovesTheDeadline)
     engine.executionTimeLimit = 0.05;
     engine.registerApiClass (new Extender (engine));
 
-    auto script = "var start = 0; Engine.extendTimeOut(2000);\n"
-                  "var t = 0; for (i = 0; i < 2000000; i++) { t += i; }";
+    // Runs 300 ms: past the 50 ms limit, well inside the extended one.
+    auto script = "Engine.extendTimeOut(5000);\n"
+                  "var start = Engine.now(); while (Engine.now() - start < 300) { }";
     auto r = engine.execute (script);
     EXPECT_TRUE (r.wasOk()) << r.getErrorMessage();
+
+    // Without the extension the same loop times out.
+    auto r2 = engine.execute ("var start2 = Engine.now(); while (Engine.now() - start2 < 300) { }");
+    EXPECT_TRUE (r2.getErrorMessage().contains ("Execution timed out")) << r2.getErrorMessage();
 }
 
 TEST (ScriptEngine, InlineFunctionsCalledFromOutside)
