@@ -6,6 +6,7 @@
 #include "frontend/files/FrontendHandler.h"
 #include "frontend/files/LinkFile.h"
 #include "tests/support/TestPaths.h"
+#include "vq_core/notification/broadcasters/OverlayMessageBroadcaster.h"
 
 #include <cstdlib>
 #include <optional>
@@ -140,4 +141,33 @@ TEST (FilePaths, PortableNamesAndAbsolutePathsOnAnySystem)
         EXPECT_EQ (ovra::getPortableFileName (c.path), juce::String (c.portable)) << c.path;
         EXPECT_EQ (ovra::isAbsolutePathOnAnyPlatform (c.path), c.absolute) << c.path;
     }
+}
+
+TEST (FrontendFolders, HandlerFoldersAndTheSampleCheck)
+{
+    ScopedHome home;
+    ovra::OverlayMessageBroadcaster overlay;
+    FrontendHandler handler (nullptr, &overlay);
+
+    EXPECT_EQ (handler.getRootFolder(), home.appData());
+    EXPECT_EQ (handler.getSubDirectory (ovra::FileHandlerBase::AudioFiles), home.appData().getChildFile ("AudioFiles"));
+    EXPECT_EQ (handler.getSubDirectory (ovra::FileHandlerBase::UserPresets), home.appData().getChildFile ("Quenthal Presets"));
+    EXPECT_EQ (handler.getSubDirectory (ovra::FileHandlerBase::Samples), home.defaultSamples());
+    EXPECT_EQ (handler.getSubDirectory (ovra::FileHandlerBase::Images), juce::File());
+
+    // Nothing the product needs is missing.
+    EXPECT_TRUE (handler.areSamplesFound());
+    handler.checkAllSampleReferences();
+    EXPECT_TRUE (handler.areSamplesFound());
+    EXPECT_EQ (overlay.getCurrentOverlayState(), 0);
+
+    // A sample folder that is gone is reported and stops the engine until the user decides.
+    const auto moved = home.temp.dir.getChildFile ("Moved");
+    ASSERT_TRUE (FrontendHandler::setSampleLocation (moved));
+    ASSERT_TRUE (moved.deleteRecursively());
+    handler.checkAllSampleReferences();
+    EXPECT_FALSE (handler.areSamplesFound());
+    EXPECT_EQ (overlay.getCurrentOverlayState(), ovra::OverlayMessageBroadcaster::SamplesMissingState);
+    EXPECT_TRUE (overlay.getCurrentOverlayMessage().contains (moved.getFullPathName()));
+    EXPECT_FALSE (moved.exists());
 }

@@ -1,4 +1,4 @@
-#include "tests/vq_core/notification/MessageLoop.h"
+#include "tests/support/MessageLoop.h"
 #include "ui/notification/DelayedFunctionCaller.h"
 #include "ui/notification/SuspendableTimer.h"
 

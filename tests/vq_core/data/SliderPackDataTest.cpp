@@ -1,6 +1,6 @@
 #include "vq_core/data/SliderPackData.h"
 
-#include "tests/vq_core/notification/MessageLoop.h"
+#include "tests/support/MessageLoop.h"
 
 #include <gtest/gtest.h>
 

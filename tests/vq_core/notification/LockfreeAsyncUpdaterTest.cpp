@@ -1,4 +1,4 @@
-#include "tests/vq_core/notification/MessageLoop.h"
+#include "tests/support/MessageLoop.h"
 #include "vq_core/notification/updaters/LockfreeAsyncUpdater.h"
 #include "vq_core/notification/updaters/LockFreeUpdater.h"
 

@@ -1,5 +1,4 @@
-// Needs the processor tree: built with the whole engine (vq_core_tests). Uses the message-loop
-// helper of TestProcessorTree.h (not tests/vq_core/notification/MessageLoop.h).
+// Needs the processor tree: built with the whole engine (vq_core_tests).
 #include "tests/vq_core/processor/TestProcessorTree.h"
 #include "vq_core/notification/broadcasters/ProcessorChangeHandler.h"
 

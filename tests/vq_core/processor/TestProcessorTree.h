@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/MessageLoop.h"
+
 // Small processors, chains and a factory for the processor-tree tests and benchmarks. The type ids
 // are test-only ("TestLeaf", "TestContainer"), never real ones.
 
@@ -253,22 +255,6 @@ inline Processor* TestFactoryType::createProcessor (int typeIndex, const juce::S
         case 1: return new TestContainer (owner->getMainController(), id, 2);
         default: --numCreated; return nullptr;
     }
-}
-
-/** Runs the message loop until cond is true or the timeout passes; returns cond(). */
-inline bool pumpUntil (const std::function<bool()>& cond, int timeoutMs = 3000)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-
-    while (! cond())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return cond();
-
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-    }
-
-    return true;
 }
 
 } // namespace ovra::test
