@@ -1,0 +1,361 @@
+#pragma once
+
+#include "vq_core/data/FixedUnorderedList.h"
+#include "vq_core/data/RoutableProcessor.h"
+#include "vq_core/events/OvraEventBuffer.h"
+#include "vq_core/modulation/BufferedChain.h"
+#include "vq_core/modulation/ModulatorChain.h"
+#include "vq_core/processor/Processor.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <atomic>
+#include <memory>
+
+namespace ovra
+{
+
+class EffectProcessorChain;
+class MidiProcessorChain;
+class ModulatorSynthSound;
+class ModulatorSynthVoice;
+
+/** The base of every sound generator of the processor tree (the containers, the synthesisers, the
+    sampler). It joins the voices and sounds of juce::Synthesiser with the processor interface and
+    the channel routing. It owns four internal chains (MIDI processors, gain modulation, pitch
+    modulation, effects), its own event buffer and internal render buffer, and the bookkeeping of
+    its sounding voices. Per block it turns events into voice starts, note-offs, pedal changes and
+    fades (found by event id, not by note number), limits the number of sounding voices by fading
+    out the oldest, renders its voices with modulation and effects and adds the result, with gain
+    and balance, into its parent's buffer.
+
+    Concrete classes add their voices (in index order) and sounds in their constructor and then
+    call finaliseModulationChains() once.
+
+    Threads: construction, restore, prepareToPlay and the attribute setters run on the message or
+    a loading thread (prepareToPlay under the audio lock when on air); the render, the event
+    handling and the voice operations run on the audio thread and never allocate. Gain, balance,
+    kill fade time, timers and the suspended flag are atomics. */
+class ModulatorSynth : public juce::Synthesiser,
+                       public Processor,
+                       public RoutableProcessor
+{
+public:
+    class Documentation;
+
+    /** Chooses the sounds of a note-on instead of the plain scan over all sounds. */
+    class SoundCollectorBase
+    {
+    public:
+        virtual ~SoundCollectorBase() = default;
+        virtual void collectSounds (const OvraEvent& noteOn, FixedUnorderedList<ModulatorSynthSound*, 256>& soundsToStart) = 0;
+    };
+
+    enum Parameters
+    {
+        Gain = 0,
+        Balance,
+        VoiceLimit,
+        KillFadeTime,
+        numModulatorSynthParameters
+    };
+
+    enum EditorStates
+    {
+        OverviewFolded = Processor::numEditorStates,
+        MidiProcessorShown,
+        GainModulationShown,
+        PitchModulationShown,
+        EffectChainShown,
+        numModulatorSynthEditorStates
+    };
+
+    enum InternalChains
+    {
+        MidiProcessor = 0,
+        GainModulation,
+        PitchModulation,
+        EffectChain,
+        numInternalChains
+    };
+
+    static constexpr int maxVoices = 256;
+    static constexpr int numTimerSlots = 4;
+    /** The clock exponent that switches the transport grid off. */
+    static constexpr int clockOff = 4095;
+
+    using VoiceList = FixedUnorderedList<ModulatorSynthVoice*, maxVoices>;
+    using SoundList = FixedUnorderedList<ModulatorSynthSound*, maxVoices>;
+
+    ModulatorSynth (MainController* mc, const juce::String& id, int numVoices);
+    ~ModulatorSynth() override;
+
+    // ------------------------------------------------------------------------ juce::Synthesiser
+
+    /** Builds a NoteOn event (value = velocity x 127) and starts it. Audio thread. */
+    void noteOn (int midiChannel, int midiNoteNumber, float velocity) override;
+
+    // ------------------------------------------------------------------- sound-generator interface
+
+    /** The sounding voices minus those waiting to leave the active list. */
+    virtual int getNumActiveVoices() const;
+
+    /** Renders one block into the parent's buffer (adds, never overwrites). Audio thread. */
+    virtual void renderNextBlockWithModulators (juce::AudioSampleBuffer& output, OvraEventBuffer& events);
+
+    /** Before the voices of one segment: block values of the modulation chains, per-segment
+        preparation of the voice effects. */
+    virtual void prepareSegment (int startSample, int numSamples);
+
+    /** Writes the left and right output level values from the internal buffer. */
+    virtual void updateOutputPeaks (int numSamples);
+
+    /** Runs before each handled event: timers stop on AllNotesOff; chains and effects see it. */
+    virtual void preEventCallback (const OvraEvent& e);
+
+    /** Voice-start work of the chains and effects. */
+    virtual void notifyVoiceStart (int voiceIndex, const OvraEvent& e);
+
+    /** Every voice reset at once, then the master-effect tails killed (audio lock when on air). */
+    void resetAllVoices() noexcept override;
+
+    /** Every sounding voice fades out; the master effects fade out. */
+    void killAllVoices() noexcept override;
+
+    /** False while suspended, or when no voice sounds and no effect tail is left. */
+    bool isRenderingNeeded() const noexcept override;
+
+    /** Channel, note and velocity (0..1) tests of the sound. */
+    virtual bool soundCanBePlayed (ModulatorSynthSound* sound, int midiChannel, int midiNoteNumber, float velocity);
+
+    /** Fills the sounds-to-start list for a note-on and returns its count. */
+    virtual int collectSoundsToBeStarted (const OvraEvent& e);
+
+    /** Releases every voice started by the event's id on its channel (pedals permitting). */
+    virtual void handleNoteOff (const OvraEvent& e);
+
+    /** Gives a new empty sound generator its default gain envelope ("DefaultEnvelope"). */
+    virtual void addProcessorsWhenEmpty();
+
+    virtual void clearInternalBuffer();
+
+    /** A voice playing the same note on the same channel was hit again: it fades out when
+        retriggered notes are killed. */
+    virtual void handleRetriggeredNote (ModulatorSynthVoice* voice);
+
+    /** Makes room for numNeeded voices under the effective voice limit; true when a voice was
+        killed. */
+    virtual bool killVoicesForNewNotes (int numNeeded);
+
+    /** Called once at the end of every concrete constructor, after the voices and sounds. */
+    void finaliseModulationChains();
+
+    // --------------------------------------------------------------------------------- Processor
+
+    ProcessorDocumentation* createDocumentation() const override;
+    float getAttribute (int attributeIndex) const override;
+    float getDefaultValue (int attributeIndex) const override;
+    void setInternalAttribute (int attributeIndex, float newValue) override;
+    const Processor* getChildProcessor (int processorIndex) const override;
+    Processor* getChildProcessor (int processorIndex) override;
+    int getNumChildProcessors() const override { return numInternalChains; }
+    int getNumInternalChains() const override { return numInternalChains; }
+    juce::Colour getColour() const override;
+    void setBypassed (bool shouldBeBypassed, juce::NotificationType notifyChangeHandler = juce::sendNotification) override;
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+    double getSampleRate() const noexcept override { return Processor::getSampleRate(); }
+
+    juce::ValueTree exportAsValueTree() const override;
+    void restoreFromValueTree (const juce::ValueTree& v) override;
+
+    // ------------------------------------------------------------------------ RoutableProcessor
+
+    void sourceChannelCountChanged() override;
+    void destinationChannelCountChanged() override;
+
+    // -------------------------------------------------------------------------------- attributes
+
+    void setBalance (float newBalance);
+    void setVoiceLimit (int newVoiceLimit);
+    void setKillFadeTime (double fadeTimeMilliseconds);
+
+    float getGain() const noexcept { return gain.load (std::memory_order_relaxed); }
+    float getBalance() const noexcept { return balance.load (std::memory_order_relaxed); }
+    float getLeftBalanceGain() const noexcept { return leftBalanceGain.load (std::memory_order_relaxed); }
+    float getRightBalanceGain() const noexcept { return rightBalanceGain.load (std::memory_order_relaxed); }
+    int getVoiceLimit() const noexcept { return voiceLimit; }
+    int getEffectiveVoiceLimit() const noexcept { return effectiveVoiceLimit; }
+    float getKillFadeTime() const noexcept { return killFadeTime.load (std::memory_order_relaxed); }
+
+    /** The factor of the kill fade: a killed voice falls by 60 dB within the kill fade time. At
+        least one step, also before a sample rate is known. */
+    static float calculateKillFadeFactor (double fadeTimeMilliseconds, double sampleRate) noexcept;
+
+    /** The share of the voice limit that counts, from the device type and the voice-amount
+        multiplier setting (1, 2, 4, 8; anything else counts as 1). */
+    static float getVoiceLimitFactor (int deviceType, int voiceAmountMultiplier) noexcept;
+
+    /** The voice-amount multiplier of the global settings; read by setVoiceLimit. */
+    static void setVoiceAmountMultiplier (int multiplier) noexcept;
+
+    // ---------------------------------------------------------------------------- internal chains
+
+    ModulatorChain::BufferedChain& getGainChain() noexcept { return modChains[0]; }
+    ModulatorChain::BufferedChain& getPitchChain() noexcept { return modChains[1]; }
+    ModulatorChain::BufferedChainList& getModulationChains() noexcept { return modChains; }
+    ModulatorChain* getGainModulatorChain() const noexcept { return gainChain; }
+
+    /** For voices inside calculateBlock: one pitch factor per sample of the segment (the pitch
+        modulation with the pitch fade multiplied in), or null when the pitch is constant (then
+        uptimeDelta already holds it). */
+    const float* getPitchValues (int startSample) noexcept;
+
+    ModulatorChain* getPitchModulatorChain() const noexcept { return pitchChain; }
+    EffectProcessorChain* getEffectChain() const noexcept { return effectChain.get(); }
+    MidiProcessorChain* getMidiProcessorChain() const noexcept { return midiProcessorChain.get(); }
+
+    void setChainDisabled (int childIndex, bool shouldBeDisabled);
+    bool isChainDisabled (int childIndex) const { return disabledChains[childIndex]; }
+    bool isEffectChainDisabled() const { return disabledChains[EffectChain]; }
+
+    // ------------------------------------------------------------------------- events and voices
+
+    /** One event between two segments of the render (audio thread). */
+    void handleEvent (const OvraEvent& e);
+
+    /** Starts the sounds a note-on matches on free voices (audio thread). */
+    void noteOn (const OvraEvent& e);
+
+    int getNumFreeVoices() const noexcept;
+
+    /** Called by a voice that reset itself; it leaves the active list at the next purge. */
+    void addToPendingRemoval (ModulatorSynthVoice* v) noexcept;
+    bool isLastStartedVoice (const ModulatorSynthVoice* v) const noexcept { return v == lastStartedVoice; }
+    ModulatorSynthVoice* getLastStartedVoice() const noexcept { return lastStartedVoice; }
+
+    const VoiceList& getActiveVoices() const noexcept { return activeVoices; }
+
+    /** The voice at an index as a sound-generator voice, or null. */
+    ModulatorSynthVoice* getSynthVoice (int voiceIndex) const noexcept;
+
+    void setVoiceGainValue (int voiceIndex, float gainValue);
+    void setVoicePitchValue (int voiceIndex, double pitchValue);
+    void addVolumeFade (int eventId, int fadeTimeMilliseconds, float targetGain);
+    void addPitchFade (int eventId, int fadeTimeMilliseconds, double targetPitchFactor);
+
+    /** A free voice for the sound (channel 1, no stealing), or null. */
+    ModulatorSynthVoice* getFreeVoice (juce::SynthesiserSound* s, int midiNoteNumber);
+
+    /** Voices, lists and the last started voice gone (audio lock when on air). */
+    void deleteAllVoices();
+
+    // ------------------------------------------------------------------------------------ timers
+
+    void startTimer (int timerIndex, double intervalSeconds, int offsetSamples);
+    void stopTimer (int timerIndex);
+    double getTimerInterval (int timerIndex) const noexcept;
+    int getFreeTimerSlot() const noexcept;
+
+    // ------------------------------------------------------------------------------------- state
+
+    /** While suspended the sound generator renders nothing; its voices keep their state. */
+    void setSuspended (bool shouldBeSuspended) noexcept { suspended.store (shouldBeSuspended); }
+    bool isSuspended() const noexcept { return suspended.load(); }
+
+    void setKillRetriggeredNotes (bool shouldKill) noexcept { killRetriggeredNotes = shouldKill; }
+    /** One grid line of transport events every 2^-exponent quarter notes; clockOff for none. */
+    void setClockExponent (int newExponent) noexcept { clockExponent = newExponent; }
+
+    void setOutputLevels (float left, float right) noexcept;
+
+    /** The group synthesiser this sound generator belongs to, or null. */
+    void setGroup (ModulatorSynth* owningGroup) noexcept { group = owningGroup; }
+    ModulatorSynth* getGroup() const noexcept { return group; }
+
+    void setIconColour (juce::uint32 argb) noexcept { iconColour = argb; }
+    juce::uint32 getIconColour() const noexcept { return iconColour; }
+
+    void setSoundCollector (SoundCollectorBase* newCollector) { soundCollector.reset (newCollector); }
+
+    const OvraEventBuffer& getEventBuffer() const noexcept { return eventBuffer; }
+    const juce::AudioSampleBuffer& getInternalBuffer() const noexcept { return internalBuffer; }
+    bool hadEventsInThisBlock() const noexcept { return hasEvents; }
+
+    /** True when this is the main controller's root chain. */
+    bool isRootChain() const noexcept;
+
+    /** The colour scheme and highlight colour new sound generators and headers use. */
+    static constexpr juce::uint32 defaultHighlightColour = 0xff90ffb1;
+
+protected:
+    /** Step 3 of the render: own copy of the events, timer and transport events, MIDI chain,
+        raster alignment. Shared with the containers. */
+    void prepareEventBuffer (OvraEventBuffer& parentEvents, int numSamples);
+
+    /** Monophonic gain over the internal buffer, then the effects of the segment. */
+    void finishSegment (int startSample, int numSamples);
+
+    /** The level value of one channel: max of |min| and |max|. */
+    static float getPeak (const juce::AudioSampleBuffer& b, int channel, int numSamples) noexcept;
+
+    ModulatorChain::BufferedChainList modChains;
+    std::unique_ptr<SoundCollectorBase> soundCollector;
+    OvraEventBuffer eventBuffer;
+    juce::AudioSampleBuffer internalBuffer { 2, 0 };
+    juce::AudioSampleBuffer gainBuffer { 1, 0 };
+    juce::AudioSampleBuffer pitchBuffer { 1, 0 };
+
+    ModulatorChain* gainChain = nullptr;
+    ModulatorChain* pitchChain = nullptr;
+    std::unique_ptr<MidiProcessorChain> midiProcessorChain;
+    std::unique_ptr<EffectProcessorChain> effectChain;
+    juce::BigInteger disabledChains;
+
+    VoiceList activeVoices;
+    SoundList soundsToBeStarted;
+    VoiceList pendingRemoveVoices;
+
+    bool finalised = false;
+    ModulatorSynthVoice* lastStartedVoice = nullptr;
+    bool needsGainEnvelope = true;
+    bool pitchBufferWasFilled = false;
+    /** Set by containers: their voice effects run once per segment on the summed signal. */
+    bool monophonicVoiceEffects = false;
+
+private:
+    void renderSegment (int startSample, int numSamples);
+    void calculateVoiceModulation (ModulatorSynthVoice* v, int startSample, int numSamples) noexcept;
+    void purgePendingVoices() noexcept;
+    void addTimerEvents (int numSamples) noexcept;
+    void addTransportEvents (int numSamples) noexcept;
+    bool isTimerDue (int slot, double uptime, int numSamples) const noexcept;
+    int killVoice (bool fadeOut);
+    void startVoiceWithSound (ModulatorSynthVoice* v, ModulatorSynthSound* s, const OvraEvent& e);
+
+    juce::uint32 iconColour = defaultHighlightColour;
+    int clockExponent = clockOff;
+    int lastClockCounter = 0;
+    int voiceLimit = 64;
+    int effectiveVoiceLimit = 64;
+    bool killRetriggeredNotes = true;
+
+    std::atomic<double> timerIntervals[numTimerSlots];
+    std::atomic<double> nextTimerCallbackTimes[numTimerSlots];
+
+    ModulatorSynth* group = nullptr;
+    bool hasEvents = false;
+    bool lastTransportState = false;
+
+    std::atomic<float> gain { 0.25f };
+    std::atomic<float> balance { 0.0f };
+    std::atomic<float> leftBalanceGain { 1.0f };
+    std::atomic<float> rightBalanceGain { 1.0f };
+    std::atomic<float> killFadeTime { 20.0f };
+    std::atomic<bool> suspended { false };
+    bool timersInUse = false;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (ModulatorSynth)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ModulatorSynth)
+};
+
+} // namespace ovra

@@ -1,0 +1,399 @@
+#include "vq_core/synth/ModulatorSynthChain.h"
+
+#include "devtools/DebugLogger.h"
+#include "frontend/automation/MacroManager.h"
+#include "frontend/automation/MidiControllerAutomationHandler.h"
+#include "vq_core/chains/EffectProcessorChain.h"
+#include "vq_core/chains/MidiProcessorChain.h"
+#include "vq_core/factory/Constrainers.h"
+#include "vq_core/factory/ModulatorSynthChainFactoryType.h"
+#include "vq_core/main/MainController.h"
+#include "vq_core/processor/ProcessorNotifications.h"
+#include "vq_core/threading/ScopedPerformanceCheck.h"
+
+namespace ovra
+{
+
+namespace
+{
+const juce::Identifier packageNameId ("packageName");
+const juce::Identifier midiAutomationId ("MidiAutomation");
+const juce::Identifier mpeDataId ("MPEData");
+} // namespace
+
+ModulatorSynthChain::ModulatorSynthChain (MainController* mc, const juce::String& id, int numVoices)
+    : ModulatorSynth (mc, id, numVoices),
+      MacroControlBroadcaster (this),
+      handler (std::make_unique<ModulatorSynthChainHandler> (this, numVoices))
+{
+    for (auto& c : channelFilter)
+        c.store (false);
+
+    finaliseModulationChains();
+
+    factoryType = std::make_unique<ModulatorSynthChainFactoryType> (numVoices, this);
+
+    setInternalAttribute (Gain, 1.0f);
+
+    editorStateIdentifiers.add ("InterfaceShown");
+    setEditorState (Processor::BodyShown, false);
+
+    getPitchModulatorChain()->setBypassed (true, juce::dontSendNotification);
+
+    // Neither the gain chain nor the effect chain of a container may hold voice modulators.
+    constrainer = std::make_unique<NoMidiInputConstrainer>();
+    getGainModulatorChain()->getFactoryType()->setConstrainer (constrainer.get(), false);
+    getEffectChain()->getFactoryType()->setConstrainer (constrainer.get(), false);
+
+    getEffectChain()->setMonophonicVoiceEffects (true);
+    monophonicVoiceEffects = true;
+
+    setChainDisabled (PitchModulation, true);
+}
+
+ModulatorSynthChain::~ModulatorSynthChain()
+{
+    handler->clear();
+
+    // The factory types of the chains still point at the constrainer.
+    getGainModulatorChain()->getFactoryType()->setConstrainer (nullptr, false);
+    getEffectChain()->getFactoryType()->setConstrainer (nullptr, false);
+    constrainer.reset();
+
+    masterReference.clear();
+}
+
+//========================================================================================= children
+
+const Processor* ModulatorSynthChain::getChildProcessor (int index) const
+{
+    return const_cast<ModulatorSynthChain*> (this)->getChildProcessor (index);
+}
+
+Processor* ModulatorSynthChain::getChildProcessor (int index)
+{
+    if (index < numInternalChains)
+        return ModulatorSynth::getChildProcessor (index);
+
+    return synths[index - numInternalChains];
+}
+
+int ModulatorSynthChain::getNumChildProcessors() const
+{
+    return numInternalChains + synths.size();
+}
+
+const Chain::Handler* ModulatorSynthChain::getHandler() const { return handler.get(); }
+Chain::Handler* ModulatorSynthChain::getHandler() { return handler.get(); }
+
+void ModulatorSynthChain::setFactoryType (FactoryType* newFactoryType)
+{
+    if (newFactoryType != factoryType.get())
+        factoryType.reset (newFactoryType);
+}
+
+void ModulatorSynthChain::prepareToPlay (double sampleRate, int samplesPerBlock)
+{
+    ModulatorSynth::prepareToPlay (sampleRate, samplesPerBlock);
+
+    for (auto* s : synths)
+        s->prepareToPlay (sampleRate, samplesPerBlock);
+}
+
+//=================================================================================== channel filter
+
+void ModulatorSynthChain::setActiveChannels (int mask) noexcept
+{
+    for (int i = 0; i < 16; ++i)
+        channelFilter[i].store ((mask & (1 << (i + 1))) != 0);
+
+    allChannelsEnabled.store ((mask & 1) != 0);
+}
+
+int ModulatorSynthChain::getActiveChannels() const noexcept
+{
+    int mask = allChannelsEnabled.load() ? 1 : 0;
+
+    for (int i = 0; i < 16; ++i)
+        if (channelFilter[i].load())
+            mask |= 1 << (i + 1);
+
+    return mask;
+}
+
+bool ModulatorSynthChain::isChannelEnabled (int midiChannel) const noexcept
+{
+    if (allChannelsEnabled.load())
+        return true;
+
+    // Events without a MIDI channel (engine events on channel 0) pass.
+    if (! juce::isPositiveAndBelow (midiChannel - 1, 16))
+        return true;
+
+    return channelFilter[midiChannel - 1].load();
+}
+
+//=========================================================================================== render
+
+void ModulatorSynthChain::renderNextBlockWithModulators (juce::AudioSampleBuffer& output, OvraEventBuffer& events)
+{
+    if (isSuspended())
+        return;
+
+    ScopedPerformanceCheck probe (DebugLogger::SynthChainRendering, this);
+
+    if (! allChannelsEnabled.load() && isRootChain())
+        for (auto& e : events)
+            if (! isChannelEnabled (e.getChannel()))
+                e.ignoreEvent (true);
+
+    const int numSamples = output.getNumSamples();
+    clearInternalBuffer();
+    prepareEventBuffer (events, numSamples);
+
+    // The prepared storage is at least one block long, so this never reallocates.
+    internalBuffer.setSize (getMatrix().getNumSourceChannels(), numSamples, true, false, true);
+
+    for (auto* s : synths)
+        if (! s->isSuspended())
+            s->renderNextBlockWithModulators (internalBuffer, eventBuffer);
+
+    for (const auto& e : eventBuffer)
+        if (! e.isIgnored() && (e.isController() || e.isPitchWheel()))
+            handleEvent (e);
+
+    getGainChain().calculateMonophonicValues (0, numSamples);
+    finishSegment (0, numSamples);
+
+    getEffectChain()->renderMasterEffects (internalBuffer);
+
+    const float g = getGain();
+    const float left = g * getLeftBalanceGain();
+    const float right = g * getRightBalanceGain();
+    const int numInternal = internalBuffer.getNumChannels();
+
+    if (numInternal == 2)
+    {
+        // The stereo path ignores the routing matrix. A one-channel parent gets the left side.
+        if (output.getNumChannels() > 0)
+            output.addFrom (0, 0, internalBuffer, 0, 0, numSamples, left);
+
+        if (output.getNumChannels() > 1)
+            output.addFrom (1, 0, internalBuffer, 1, 0, numSamples, right);
+    }
+    else
+    {
+        auto& matrix = getMatrix();
+        const int numSources = matrix.getNumSourceChannels();
+        const int numDestinations = matrix.getNumDestinationChannels();
+
+        for (int j = 0; j < juce::jmin (numInternal, numSources); ++j)
+        {
+            const int d = matrix.getDestinationForSource (j);
+
+            if (d >= 0 && d < numDestinations && d < output.getNumChannels())
+                output.addFrom (d, 0, internalBuffer, j, 0, numSamples, (j & 1) != 0 ? right : left);
+        }
+
+        if (matrix.wantsPeakValues())
+        {
+            // Level meters show how loud a channel is, so they take the absolute peak.
+            float peaks[RoutableProcessor::MatrixData::maxChannels] = {};
+
+            for (int j = 0; j < juce::jmin (numInternal, (int) RoutableProcessor::MatrixData::maxChannels); ++j)
+                peaks[j] = getPeak (internalBuffer, j, numSamples);
+
+            matrix.setPeakValues (peaks, true);
+
+            for (int j = 0; j < juce::jmin (output.getNumChannels(), (int) RoutableProcessor::MatrixData::maxChannels); ++j)
+                peaks[j] = getPeak (output, j, numSamples);
+
+            matrix.setPeakValues (peaks, false);
+        }
+    }
+
+    updateOutputPeaks (numSamples);
+}
+
+//================================================================================= voice operations
+
+int ModulatorSynthChain::getNumActiveVoices() const
+{
+    int n = 0;
+
+    for (auto* s : synths)
+        n += s->getNumActiveVoices();
+
+    return n;
+}
+
+bool ModulatorSynthChain::isRenderingNeeded() const noexcept
+{
+    if (isSuspended())
+        return false;
+
+    for (auto* s : synths)
+        if (s->isRenderingNeeded())
+            return true;
+
+    return getEffectChain()->getTailCountdown() > 0;
+}
+
+void ModulatorSynthChain::killAllVoices() noexcept
+{
+    for (auto* s : synths)
+        s->killAllVoices();
+
+    getEffectChain()->fadeOutMasterEffects();
+}
+
+void ModulatorSynthChain::resetAllVoices() noexcept
+{
+    for (auto* s : synths)
+        s->resetAllVoices();
+
+    getEffectChain()->killMasterEffects();
+}
+
+void ModulatorSynthChain::sourceChannelCountChanged()
+{
+    auto* mc = getMainController();
+    const int numChannels = getMatrix().getNumSourceChannels();
+
+    if (mc != nullptr && isRootChain())
+        mc->prepareRenderBuffer (numChannels);
+
+    for (auto* s : synths)
+        s->getMatrix().setNumDestinationChannels (numChannels);
+
+    ModulatorSynth::sourceChannelCountChanged();
+}
+
+//============================================================================================ state
+
+juce::ValueTree ModulatorSynthChain::exportAsValueTree() const
+{
+    auto v = ModulatorSynth::exportAsValueTree();
+
+    if (isRootChain())
+    {
+        v.setProperty (packageNameId, packageName, nullptr);
+        saveMacrosToValueTree (v);
+
+        auto* mc = getMainController();
+        auto* automation = mc->getMacroManager().getMidiControlAutomationHandler();
+        v.addChild (automation->exportAsValueTree(), -1, nullptr);
+        v.addChild (automation->getMPEData().exportAsValueTree(), -1, nullptr);
+    }
+
+    return v;
+}
+
+void ModulatorSynthChain::restoreFromValueTree (const juce::ValueTree& v)
+{
+    packageName = v.getProperty (packageNameId, "").toString();
+
+    ModulatorSynth::restoreFromValueTree (v);
+
+    if (restoreWasRefused())
+        return;
+
+    auto* mc = getMainController();
+
+    if (mc == nullptr)
+        return;
+
+    auto* automation = mc->getMacroManager().getMidiControlAutomationHandler();
+
+    if (! mc->isLoadingPreset())
+        automation->restoreFromValueTree (v.getChildWithName (midiAutomationId));
+
+    const auto mpe = v.getChildWithName (mpeDataId);
+
+    if (mpe.isValid())
+        automation->getMPEData().restoreFromValueTree (mpe);
+    else
+        automation->getMPEData().reset();
+}
+
+//========================================================================================== handler
+
+void ModulatorSynthChain::ModulatorSynthChainHandler::add (Processor* newProcessor, Processor* sibling)
+{
+    auto* synth = dynamic_cast<ModulatorSynth*> (newProcessor);
+
+    if (synth == nullptr)
+    {
+        jassertfalse; // only sound generators belong into a container
+        return;
+    }
+
+    auto* siblingSynth = dynamic_cast<ModulatorSynth*> (sibling);
+    const int position = siblingSynth != nullptr ? chain->synths.indexOf (siblingSynth) : -1;
+
+    synth->getMatrix().setNumDestinationChannels (chain->getMatrix().getNumSourceChannels());
+    synth->getMatrix().setDestinationProcessor (chain);
+
+    if (chain->getSampleRate() > 0.0)
+        synth->prepareToPlay (chain->getSampleRate(), chain->getLargestBlockSize());
+
+    synth->setParentProcessor (chain);
+
+    {
+        ProcessorNotifications::ScopedTreeLocks locks (chain->getMainController(), chain->isOnAir());
+        synth->setIsOnAir (chain->isOnAir());
+        chain->synths.insert (position, synth);
+    }
+
+    notifyListeners (ProcessorAdded, synth);
+}
+
+void ModulatorSynthChain::ModulatorSynthChainHandler::remove (Processor* p, bool deleteProcessor)
+{
+    auto* synth = dynamic_cast<ModulatorSynth*> (p);
+
+    if (synth == nullptr || ! chain->synths.contains (synth))
+        return;
+
+    notifyListeners (ProcessorDeleted, synth);
+
+    {
+        ProcessorNotifications::ScopedTreeLocks locks (chain->getMainController(), chain->isOnAir());
+        synth->setIsOnAir (false);
+        chain->synths.removeObject (synth, false);
+    }
+
+    if (deleteProcessor)
+        delete synth;
+}
+
+const Processor* ModulatorSynthChain::ModulatorSynthChainHandler::getProcessor (int index) const
+{
+    return juce::isPositiveAndBelow (index, chain->synths.size()) ? chain->synths[index] : nullptr;
+}
+
+Processor* ModulatorSynthChain::ModulatorSynthChainHandler::getProcessor (int index)
+{
+    return juce::isPositiveAndBelow (index, chain->synths.size()) ? chain->synths[index] : nullptr;
+}
+
+void ModulatorSynthChain::ModulatorSynthChainHandler::clear()
+{
+    notifyListeners (Cleared, nullptr);
+
+    juce::OwnedArray<ModulatorSynth> toDelete;
+
+    {
+        std::unique_ptr<juce::ScopedLock> sl;
+
+        if (auto* mc = chain->getMainController())
+            sl = std::make_unique<juce::ScopedLock> (mc->getLock());
+
+        for (auto* s : chain->synths)
+            s->setIsOnAir (false);
+
+        toDelete.swapWith (chain->synths);
+    }
+}
+
+} // namespace ovra

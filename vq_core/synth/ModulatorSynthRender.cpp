@@ -1,0 +1,344 @@
+#include "vq_core/synth/ModulatorSynth.h"
+
+#include "devtools/DebugLogger.h"
+#include "vq_core/chains/EffectProcessorChain.h"
+#include "vq_core/chains/MidiProcessorChain.h"
+#include "vq_core/main/MainController.h"
+#include "vq_core/synth/ModulatorSynthVoice.h"
+#include "vq_core/threading/ScopedPerformanceCheck.h"
+#include "vq_modules/effects/MonophonicEffectProcessor.h"
+#include "vq_modules/effects/VoiceEffectProcessor.h"
+
+#include <cmath>
+
+namespace ovra
+{
+
+// The block render of a sound generator. Everything here runs on the audio thread with the audio
+// lock held by the audio callback, and never allocates.
+
+float ModulatorSynth::getPeak (const juce::AudioSampleBuffer& b, int channel, int numSamples) noexcept
+{
+    if (b.hasBeenCleared() || ! juce::isPositiveAndBelow (channel, b.getNumChannels()))
+        return 0.0f;
+
+    const auto range = juce::FloatVectorOperations::findMinAndMax (b.getReadPointer (channel), numSamples);
+    return juce::jmax (std::abs (range.getStart()), std::abs (range.getEnd()));
+}
+
+void ModulatorSynth::clearInternalBuffer()
+{
+    internalBuffer.clear();
+}
+
+const float* ModulatorSynth::getPitchValues (int startSample) noexcept
+{
+    if (pitchBufferWasFilled)
+        return getPitchChain().getScratchBuffer() + startSample;
+
+    return getPitchChain().getVoiceValues (startSample);
+}
+
+void ModulatorSynth::addTimerEvents (int numSamples) noexcept
+{
+    auto* mc = getMainController();
+
+    if (! timersInUse || mc == nullptr)
+        return;
+
+    const double uptime = mc->getUptime();
+    const double sr = getSampleRate();
+
+    for (int slot = 0; slot < numTimerSlots; ++slot)
+    {
+        if (! isTimerDue (slot, uptime, numSamples))
+            continue;
+
+        ScopedPerformanceCheck probe (DebugLogger::TimerCallback, this);
+
+        auto offsetOf = [&] (double due) { return ((int) (juce::jmax (due - uptime, 0.0) * sr)) & ~7; };
+
+        int offset = offsetOf (nextTimerCallbackTimes[slot].load());
+
+        while (timerIntervals[slot].load() > 0.0 && offset < numSamples)
+        {
+            OvraEvent e (OvraEvent::Type::TimerEvent, 0, 0, (juce::uint8) slot);
+            e.setTimestamp (offset & 0xffff);
+            e.setArtificial();
+            eventBuffer.addEvent (e);
+
+            const double next = nextTimerCallbackTimes[slot].load() + timerIntervals[slot].load();
+            nextTimerCallbackTimes[slot].store (next);
+            offset = ((int) ((next - uptime) * sr)) & ~7;
+        }
+    }
+}
+
+void ModulatorSynth::addTransportEvents (int numSamples) noexcept
+{
+    auto* mc = getMainController();
+    const bool playing = mc->isHostPlaying();
+    int gridOffset = -1;
+
+    if (playing && clockExponent != clockOff)
+    {
+        const double ppq = mc->getHostPpqPosition();
+        const double bpm = mc->getHostBpm() > 0.0 ? mc->getHostBpm() : 120.0;
+        const double sr = getSampleRate();
+        const double f = std::pow (2.0, (double) clockExponent);
+        const int a = (int) (f * ppq);
+        const int b = (int) ((bpm / 60.0 * (double) numSamples / sr + ppq) * f);
+
+        if (a != b)
+        {
+            const double t = 60.0 / bpm * ((double) b / f - ppq) * sr;
+
+            if (t < (double) numSamples)
+                gridOffset = (int) t;
+
+            lastClockCounter = a;
+        }
+    }
+
+    if (playing != lastTransportState)
+    {
+        eventBuffer.addEvent (OvraEvent (playing ? OvraEvent::Type::MidiStart : OvraEvent::Type::MidiStop, 0, 0, 1));
+        lastTransportState = playing;
+    }
+
+    if (gridOffset >= 0)
+    {
+        OvraEvent e (OvraEvent::Type::SongPosition, (juce::uint8) (gridOffset & 127), (juce::uint8) ((gridOffset >> 7) & 127), 1);
+        e.setTimestamp (gridOffset);
+        eventBuffer.addEvent (e);
+    }
+}
+
+void ModulatorSynth::prepareEventBuffer (OvraEventBuffer& parentEvents, int numSamples)
+{
+    eventBuffer.copyFrom (parentEvents);
+    addTimerEvents (numSamples);
+
+    if (isRootChain())
+        addTransportEvents (numSamples);
+
+    midiProcessorChain->renderEventBuffer (eventBuffer, numSamples);
+    eventBuffer.snapTimestampsToRaster (numSamples);
+}
+
+void ModulatorSynth::renderNextBlockWithModulators (juce::AudioSampleBuffer& output, OvraEventBuffer& parentEvents)
+{
+    ScopedPerformanceCheck probe (DebugLogger::SynthRendering, this);
+
+    const int numSamples = output.getNumSamples();
+    clearInternalBuffer();
+    prepareEventBuffer (parentEvents, numSamples);
+
+    hasEvents = ! eventBuffer.isEmpty();
+
+    int position = 0;
+    int remaining = numSamples;
+    int index = 0;
+
+    while (remaining > 0)
+    {
+        while (index < eventBuffer.getNumUsed() && eventBuffer.getEvent (index).isIgnored())
+            ++index;
+
+        if (index >= eventBuffer.getNumUsed())
+        {
+            renderSegment (position, remaining);
+            remaining = 0;
+            break;
+        }
+
+        const OvraEvent e = eventBuffer.getEvent (index++);
+
+        // An out-of-order event never moves the position backwards.
+        const int length = juce::jlimit (0, remaining, e.getTimestamp() - position);
+
+        if (length > 0)
+            renderSegment (position, length);
+
+        handleEvent (e);
+        remaining -= length;
+        position += length;
+    }
+
+    // Events at or after the end of the block still take effect.
+    for (; index < eventBuffer.getNumUsed(); ++index)
+    {
+        const OvraEvent e = eventBuffer.getEvent (index);
+
+        if (! e.isIgnored())
+            handleEvent (e);
+    }
+
+    auto* mc = getMainController();
+    const int numInternal = internalBuffer.getNumChannels();
+
+    // A view of the rendered part; same channel memory, no copy.
+    juce::AudioSampleBuffer view (internalBuffer.getArrayOfWritePointers(), numInternal, numSamples);
+
+    if (mc != nullptr && mc->getDebugLogger().isLogging())
+        for (int c = 0; c < numInternal; ++c)
+            mc->getDebugLogger().checkSampleData (this, DebugLogger::SynthRendering, (c & 1) != 0, view.getReadPointer (c), numSamples);
+
+    effectChain->renderMasterEffects (view);
+
+    auto& matrix = getMatrix();
+    const float g = getGain();
+    const float left = getLeftBalanceGain();
+    const float right = getRightBalanceGain();
+    const int numSources = matrix.getNumSourceChannels();
+    const int numDestinations = matrix.getNumDestinationChannels();
+
+    for (int j = 0; j < numInternal; ++j)
+    {
+        if (j >= numSources)
+            break;
+
+        const int d = matrix.getDestinationForSource (j);
+
+        if (d >= 0 && d < numDestinations && d < output.getNumChannels())
+            output.addFrom (d, 0, view, j, 0, numSamples, g * ((j & 1) != 0 ? right : left));
+    }
+
+    if (matrix.wantsPeakValues())
+    {
+        float peaks[RoutableProcessor::MatrixData::maxChannels] = {};
+
+        for (int j = 0; j < juce::jmin (numInternal, (int) RoutableProcessor::MatrixData::maxChannels); ++j)
+            peaks[j] = getPeak (view, j, numSamples);
+
+        matrix.setPeakValues (peaks, true);
+
+        for (int j = 0; j < juce::jmin (output.getNumChannels(), (int) RoutableProcessor::MatrixData::maxChannels); ++j)
+            peaks[j] = getPeak (output, j, numSamples);
+
+        matrix.setPeakValues (peaks, false);
+    }
+
+    updateOutputPeaks (numSamples);
+}
+
+void ModulatorSynth::updateOutputPeaks (int numSamples)
+{
+    const float g = getGain();
+
+    // A one-channel generator has no right level.
+    const float l = getPeak (internalBuffer, 0, numSamples) * g * getLeftBalanceGain();
+    const float r = getPeak (internalBuffer, 1, numSamples) * g * getRightBalanceGain();
+    setOutputLevels (l, r);
+}
+
+void ModulatorSynth::prepareSegment (int startSample, int numSamples)
+{
+    for (auto* c : modChains)
+        c->calculateMonophonicValues (startSample, numSamples);
+
+    for (auto* v : effectChain->voiceEffects)
+        if (! v->isBypassed())
+            v->renderChainsForBlock (startSample, numSamples);
+}
+
+void ModulatorSynth::renderSegment (int startSample, int numSamples)
+{
+    prepareSegment (startSample, numSamples);
+
+    {
+        ScopedPerformanceCheck probe (DebugLogger::SynthVoiceRendering, this);
+
+        purgePendingVoices();
+
+        for (auto* v : activeVoices)
+        {
+            calculateVoiceModulation (v, startSample, numSamples);
+            v->renderNextBlock (internalBuffer, startSample, numSamples);
+        }
+
+        purgePendingVoices();
+    }
+
+    finishSegment (startSample, numSamples);
+}
+
+void ModulatorSynth::calculateVoiceModulation (ModulatorSynthVoice* v, int startSample, int numSamples) noexcept
+{
+    const int index = v->getVoiceIndex();
+
+    for (auto* c : modChains)
+    {
+        c->calculateVoiceValues (index, startSample, numSamples);
+
+        if (c->shouldExpandToAudioRate())
+            c->expandVoiceValuesToAudioRate (index, startSample, numSamples);
+    }
+
+    auto& pitch = getPitchChain();
+    const bool pitchFading = v->isPitchFadeActive();
+
+    v->uptimeDelta = (pitchFading ? 1.0 : v->getPitchFadeValue()) * v->getBaseUptimeDelta() * (double) pitch.getConstantValue();
+    pitchBufferWasFilled = false;
+
+    if (pitchFading)
+    {
+        float* values = pitch.getWritableVoiceValues (startSample);
+
+        if (values == nullptr)
+        {
+            values = pitch.getScratchBuffer() + startSample;
+            juce::FloatVectorOperations::fill (values, 1.0f, numSamples);
+            pitchBufferWasFilled = true;
+        }
+
+        v->applyPitchFade (values, numSamples);
+    }
+}
+
+void ModulatorSynth::finishSegment (int startSample, int numSamples)
+{
+    auto& g = getGainChain();
+    g.expandMonophonicValuesToAudioRate (startSample, numSamples);
+
+    const auto& h = gainChain->getModulatorHandler();
+
+    if (! gainChain->isBypassed() && (h.hasTimeVariant || h.hasMonoEnvelopes) && numSamples > 0)
+    {
+        if (const float* mono = g.getMonophonicValues (startSample))
+        {
+            auto* mc = getMainController();
+            const bool logging = mc != nullptr && mc->getDebugLogger().isLogging();
+
+            if (logging)
+                mc->getDebugLogger().checkSampleData (this, DebugLogger::SynthPostVoiceRenderingGainMod, false, mono, numSamples);
+
+            for (int c = 0; c < internalBuffer.getNumChannels(); ++c)
+            {
+                juce::FloatVectorOperations::multiply (internalBuffer.getWritePointer (c, startSample), mono, numSamples);
+
+                if (logging)
+                    mc->getDebugLogger().checkSampleData (this, DebugLogger::SynthPostVoiceRendering, (c & 1) != 0, internalBuffer.getReadPointer (c, startSample), numSamples);
+            }
+        }
+    }
+
+    if (isEffectChainDisabled() || effectChain->isBypassed())
+        return;
+
+    if (monophonicVoiceEffects)
+        for (auto* v : effectChain->voiceEffects)
+            if (! v->isBypassed())
+                v->renderChainsForBlock (startSample, numSamples);
+
+    for (auto* m : effectChain->monophonicEffects)
+        if (! m->isBypassed())
+            m->renderSubBlock (internalBuffer, startSample, numSamples);
+
+    if (monophonicVoiceEffects)
+        for (auto* v : effectChain->voiceEffects)
+            if (! v->isBypassed())
+                v->renderSubBlock (internalBuffer, startSample, numSamples);
+}
+
+} // namespace ovra
