@@ -2,9 +2,57 @@
 
 #include "frontend/files/FilePaths.h"
 #include "frontend/files/LinkFile.h"
+#include "vq_core/notification/broadcasters/OverlayMessageBroadcaster.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
 
 namespace ovra
 {
+FrontendHandler::FrontendHandler (MainController* mc, OverlayMessageBroadcaster* o) : FileHandlerBase (mc), overlay (o) {}
+
+FrontendHandler::~FrontendHandler() = default;
+
+juce::File FrontendHandler::getSubDirectory (int kind) const
+{
+    switch (kind)
+    {
+        case AudioFiles:  return getAdditionalAudioFilesDirectory();
+        case UserPresets: return getUserPresetDirectory();
+        case Samples:     return getSampleLocationForCompiledPlugin();
+        default:          return {};
+    }
+}
+
+void FrontendHandler::checkAllSampleReferences()
+{
+    const auto location = findSampleLocation();
+    auto missing = location.problem;
+
+    if (missing.isEmpty())
+    {
+        missing = findMissingSample (getMainController());
+        if (missing.isNotEmpty())
+            missing = "The sample " + missing + " was not found.";
+    }
+
+    samplesFound.store (missing.isEmpty());
+
+    if (missing.isNotEmpty() && overlay != nullptr)
+        overlay->sendOverlayMessage (OverlayMessageBroadcaster::SamplesMissingState, missing);
+}
+
+juce::String FrontendHandler::findMissingSample (MainController*)
+{
+    // The product's samples are those its sample maps name; this product carries no sample map,
+    // so nothing can be missing.
+    return {};
+}
+
+void FrontendHandler::loadSamplesAfterSetup (juce::AudioProcessor& processor) const
+{
+    processor.suspendProcessing (! samplesFound.load());
+}
+
 juce::File FrontendHandler::getAppDataDirectory()
 {
     auto dir = getRoamingAppDataFolder().getChildFile (companyName).getChildFile (productName);

@@ -1,17 +1,54 @@
 #pragma once
 
+#include "frontend/files/FileHandlerBase.h"
+
 #include <juce_core/juce_core.h>
+
+#include <atomic>
+
+namespace juce
+{
+class AudioProcessor;
+}
 
 namespace ovra
 {
+class OverlayMessageBroadcaster;
+
 /** The plug-in's own folders: the application-data folder (roaming application data, then
     "Quenthal", then "Orvenilde3"), the "AudioFiles" and "Quenthal Presets" folders inside it, and
     the sample folder, which the user can move and which the "LW" link file of the application-data
     folder records. Missing folders are created on demand. Message thread or loading threads; never
     the audio thread (it touches files). */
-class FrontendHandler
+class FrontendHandler : public FileHandlerBase
 {
 public:
+    /** Missing samples and a sample folder that is gone are reported to `overlay` (may be null). */
+    explicit FrontendHandler (MainController* mc, OverlayMessageBroadcaster* overlay = nullptr);
+    ~FrontendHandler() override;
+
+    /** "AudioFiles", "Quenthal Presets" and the sample folder; an empty File for the other kinds. */
+    juce::File getSubDirectory (int kind) const override;
+    /** The application-data folder. */
+    juce::File getRootFolder() const override { return getAppDataDirectory(); }
+
+    /** Checks that the samples the product needs are in the sample folder: sets `samplesFound`
+        and reports what is missing as overlay state 10. A sample folder whose link names a folder
+        that is gone counts as missing. */
+    void checkAllSampleReferences();
+
+    /** The name of a sample the product needs and the sample folder lacks, or an empty text. */
+    static juce::String findMissingSample (MainController* mc);
+
+    /** Lets the engine run when the samples were found (clears the processor's suspended flag
+        under its callback lock), otherwise suspends it: the host gets silence until the sample
+        folder is fixed. */
+    void loadSamplesAfterSetup (juce::AudioProcessor& processor) const;
+
+    /** True when the product's samples were found or the user chose to go on without them. */
+    bool areSamplesFound() const noexcept { return samplesFound.load(); }
+    void setSamplesFound (bool found) noexcept { samplesFound.store (found); }
+
     static constexpr const char* companyName = "Quenthal";
     static constexpr const char* productName = "Orvenilde3";
     static constexpr const char* audioFilesFolderName = "AudioFiles";
@@ -47,5 +84,14 @@ public:
     /** "{AUDIO_FILES}" and the path relative to the "AudioFiles" folder for a file inside it,
         otherwise the file's full path. */
     static juce::String getRelativeAudioFileReference (const juce::File& file);
+
+protected:
+    juce::File getGlobalSampleFolder() const override { return getSampleLocationForCompiledPlugin(); }
+
+private:
+    OverlayMessageBroadcaster* const overlay;
+    std::atomic<bool> samplesFound { true };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FrontendHandler)
 };
 } // namespace ovra

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "vq_core/data/ControlledObject.h"
+
+#include <juce_core/juce_core.h>
+
+#include <functional>
+
+namespace ovra
+{
+/** The file handler of a place that owns files of its own (the plug-in, an expansion): a root
+    folder, twelve kinds of sub-folder below it with their file wildcards, and "LW" link files that
+    redirect a sub-folder elsewhere. Subclasses give the root folder.
+
+    Message thread or loading threads; never the audio thread (everything here touches files). */
+class FileHandlerBase : public ControlledObject
+{
+public:
+    enum SubDirectories
+    {
+        AudioFiles = 0,
+        Images,
+        SampleMaps,
+        MidiFiles,
+        UserPresets,
+        Samples,
+        Scripts,
+        Binaries,
+        Presets,
+        XMLPresetBackups,
+        AdditionalSourceCode,
+        Documentation,
+        numSubDirectories
+    };
+
+    struct SubDirectoryEntry
+    {
+        int kind = -1;
+        /** The folder was redirected by a link file. */
+        bool isReference = false;
+        juce::File folder;
+    };
+
+    explicit FileHandlerBase (MainController* mc);
+    ~FileHandlerBase() override;
+
+    /** The folder name of a kind, with its trailing "/" ("AudioFiles/"); empty for an unknown kind. */
+    static juce::String getIdentifier (int kind);
+
+    /** The file wildcard of a kind ("*.*" for an unknown kind). */
+    static juce::String getWildcardForFiles (int kind);
+
+    /** The folder of the first entry of that kind built by `checkSubDirectories`; an empty File
+        when there is none. */
+    virtual juce::File getSubDirectory (int kind) const;
+    virtual juce::File getRootFolder() const = 0;
+    /** All twelve kinds, in order. */
+    virtual juce::Array<int> getSubDirectoryIds() const;
+
+    /** Rebuilds the list of sub-folders from the root folder, following link files. */
+    void checkSubDirectories();
+    const juce::Array<SubDirectoryEntry>& getSubDirectoryEntries() const noexcept { return subDirectories; }
+
+    /** One kind's folder: root + folder name, or where its "LW" link points. A link naming a
+        missing folder is put to the user, who can choose a new folder for the samples. */
+    juce::File resolveSubDirectory (int kind);
+
+    /** Every file of a kind below its folder (sub-folders included), without names beginning
+        with ".". */
+    juce::Array<juce::File> getFileList (int kind) const;
+
+    /** Writes the link file of a folder pointing at target, or removes it when target is not an
+        existing folder. An existing link is replaced only after the user agrees (asked on the
+        message thread; other threads replace without asking). */
+    static void createLinkFileInFolder (const juce::File& folder, const juce::File& target);
+
+    /** Redirects the root's "Samples/" folder (the kind is not used). */
+    void createLinkFile (int kind, const juce::File& target);
+
+    /** Chooses the folder a dangling link is redirected to; an empty File when the user cancels.
+        Tests and headless hosts replace it. */
+    using FolderChooser = std::function<juce::File (const juce::String& title)>;
+    void setFolderChooser (FolderChooser chooser) { folderChooser = std::move (chooser); }
+
+    static constexpr const char* globalSampleFolderMarker = "{GLOBAL_SAMPLE_FOLDER}";
+
+protected:
+    /** The plug-in's sample folder, for links that name it by marker. */
+    virtual juce::File getGlobalSampleFolder() const = 0;
+
+    juce::Array<SubDirectoryEntry> subDirectories;
+
+private:
+    juce::File chooseFolder (const juce::String& title) const;
+
+    FolderChooser folderChooser;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FileHandlerBase)
+};
+} // namespace ovra
