@@ -1,6 +1,7 @@
 #include "vq_core/factory/ModulatorSynthChainFactoryType.h"
 
 #include "vq_core/processor/Processor.h"
+#include "vq_core/synth/ModulatorSynthChain.h"
 
 namespace ovra
 {
@@ -24,6 +25,7 @@ Processor* ModulatorSynthChainFactoryType::createProcessor (int typeIndex, const
     // build. Types whose class does not exist yet answer nullptr, like an unknown index.
     switch (typeIndex)
     {
+        case 2: return new ModulatorSynthChain (mc, id, numVoices);
         default: return nullptr;
     }
 }

@@ -2,6 +2,10 @@
 
 #include "vq_core/chains/Chain.h"
 #include "vq_core/main/MainController.h"
+#include "vq_core/chains/EffectProcessorChain.h"
+#include "vq_core/chains/MidiProcessorChain.h"
+#include "vq_core/processor/ProcessorNotifications.h"
+#include "vq_core/synth/ModulatorSynthChain.h"
 
 namespace ovra
 {
@@ -16,7 +20,7 @@ Processor* getTreeRoot (const Processor* p)
         return nullptr;
 
     if (auto* mc = p->getMainController())
-        if (auto* root = dynamic_cast<Processor*> (mc->getMainSynthChain()))
+        if (auto* root = mc->getTreeRoot())
             return root;
 
     return getRootProcessor (const_cast<Processor*> (p));
@@ -155,6 +159,72 @@ juce::StringArray getAllProcessorIds (const Processor* p)
     }
 
     return ids;
+}
+
+void resetContainer (ModulatorSynthChain* container)
+{
+    if (container == nullptr)
+        return;
+
+    // Weak references keep the old tree visible until the reset is over; nothing is deleted here.
+    juce::Array<juce::WeakReference<Processor>> oldTree;
+
+    {
+        Processor::Iterator<Processor> it (container);
+
+        while (auto* p = it.getNextProcessor())
+            oldTree.add (p);
+    }
+
+    auto* mc = container->getMainController();
+
+    container->getHandler()->clearAsync (nullptr);
+
+    for (auto* chain : { static_cast<Processor*> (container->getMidiProcessorChain()),
+                         static_cast<Processor*> (container->getGainModulatorChain()),
+                         static_cast<Processor*> (container->getEffectChain()) })
+    {
+        if (auto* c = dynamic_cast<Chain*> (chain))
+        {
+            c->getHandler()->clearAsync (chain);
+
+            // The chain stays part of the running tree: what the new preset puts into it must
+            // be rendered, and added under the locks.
+            if (chain->isOnAir() != container->isOnAir())
+            {
+                ProcessorNotifications::ScopedTreeLocks locks (mc, true);
+                chain->setIsOnAir (container->isOnAir());
+            }
+        }
+    }
+
+    auto& matrix = container->getMatrix();
+    matrix.resetToDefault();
+
+    if (matrix.getNumSourceChannels() != 2)
+    {
+        matrix.setNumSourceChannels (2);
+        matrix.updateConnectedChannels();
+    }
+
+    container->setIconColour (ModulatorSynth::defaultHighlightColour);
+
+    if (mc != nullptr)
+        ProcessorNotifications::sendContainerReset (*mc, *container);
+
+    for (int i = 0; i < container->getNumInternalChains(); ++i)
+        if (auto* c = container->getChildProcessor (i))
+            c->setEditorState (Processor::Visible, false);
+
+    for (int i = 0; i < ModulatorSynth::numModulatorSynthParameters; ++i)
+        container->setInternalAttribute (i, container->getDefaultValue (i));
+
+    container->clearAllMacroControls();
+
+    for (int i = 0; i < container->getNumParameters(); ++i)
+        container->setInternalAttribute (i, container->getDefaultValue (i));
+
+    container->sendChangeMessage();
 }
 
 } // namespace ProcessorTreeOperations

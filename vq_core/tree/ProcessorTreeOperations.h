@@ -8,6 +8,8 @@
 namespace ovra
 {
 
+class ModulatorSynthChain;
+
 namespace ProcessorTreeOperations
 {
 /** The first processor of root's subtree, in iteration order (root first), whose id equals id. */
@@ -30,6 +32,12 @@ juce::StringArray getAllProcessorIds (const Processor* p);
 
 /** The root of the tree p belongs to (following parent references). */
 Processor* getRootProcessor (Processor* p);
+
+/** Empties a container before a new preset is loaded (in practice the root): its child sound
+    generators and the contents of its internal chains go to the deferred deletion, the routing
+    matrix, the icon colour and every attribute go back to their defaults, and the eight macros
+    get their default names. Called while the audio thread is suspended (killVoicesAndCall). */
+void resetContainer (ModulatorSynthChain* container);
 } // namespace ProcessorTreeOperations
 
 } // namespace ovra
