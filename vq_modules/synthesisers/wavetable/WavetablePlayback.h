@@ -35,6 +35,10 @@ public:
     /** The table nearest to the position at the last end of a cycle, for the display. */
     int getDisplayTableIndex() const noexcept { return displayTableIndex.load (std::memory_order_relaxed); }
 
+    /** The increment of the next render: the sound generator scales the note's increment by the
+        pitch that holds for the whole sub-block. */
+    void setPhaseIncrement (double newIncrement) noexcept { increment = newIncrement; }
+
     double getPhase() const noexcept { return phase; }
     double getPhaseIncrement() const noexcept { return increment; }
     const WavetableData* getSound() const noexcept { return sound; }
