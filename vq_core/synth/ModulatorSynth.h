@@ -195,6 +195,14 @@ public:
         multiplier setting (1, 2, 4, 8; anything else counts as 1). */
     static float getVoiceLimitFactor (int deviceType, int voiceAmountMultiplier) noexcept;
 
+    /** The sample offset of the transport grid line (every 2^-exponent quarter notes) that falls
+        into a block starting at ppq, or -1; gridIndex becomes the grid index at the block start
+        when a line falls into the block. A tempo that is not above 0 counts as 120. */
+    static int calculateClockGridOffset (double ppq, double bpm, double sampleRate, int numSamples, int exponent, int& gridIndex) noexcept;
+
+    /** The SongPosition event of the grid: number = offset & 127, value = (offset >> 7) & 127. */
+    static OvraEvent createSongPositionEvent (int offset) noexcept;
+
     /** The voice-amount multiplier of the global settings; read by setVoiceLimit. */
     static void setVoiceAmountMultiplier (int multiplier) noexcept;
 

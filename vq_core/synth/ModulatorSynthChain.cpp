@@ -300,7 +300,9 @@ void ModulatorSynthChain::restoreFromValueTree (const juce::ValueTree& v)
 
     auto* mc = getMainController();
 
-    if (mc == nullptr)
+    // The learned controllers and the MPE mode belong to the whole plug-in: restoring a nested
+    // container's state must neither wipe them nor switch MPE off.
+    if (mc == nullptr || ! isRootChain())
         return;
 
     auto* automation = mc->getMacroManager().getMidiControlAutomationHandler();

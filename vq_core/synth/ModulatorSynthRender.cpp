@@ -74,31 +74,32 @@ void ModulatorSynth::addTimerEvents (int numSamples) noexcept
     }
 }
 
+int ModulatorSynth::calculateClockGridOffset (double ppq, double bpm, double sampleRate, int numSamples, int exponent, int& gridIndex) noexcept
+{
+    if (bpm <= 0.0)
+        bpm = 120.0;
+
+    const double f = std::pow (2.0, (double) exponent);
+    const int a = (int) (f * ppq);
+    const int b = (int) ((bpm / 60.0 * (double) numSamples / sampleRate + ppq) * f);
+
+    // A grid line of spacing 1/f quarter notes falls into this block.
+    if (a == b)
+        return -1;
+
+    gridIndex = a;
+    const double t = 60.0 / bpm * ((double) b / f - ppq) * sampleRate;
+    return t < (double) numSamples ? (int) t : -1;
+}
+
 void ModulatorSynth::addTransportEvents (int numSamples) noexcept
 {
     auto* mc = getMainController();
     const bool playing = mc->isHostPlaying();
     int gridOffset = -1;
 
-    if (playing && clockExponent != clockOff)
-    {
-        const double ppq = mc->getHostPpqPosition();
-        const double bpm = mc->getHostBpm() > 0.0 ? mc->getHostBpm() : 120.0;
-        const double sr = getSampleRate();
-        const double f = std::pow (2.0, (double) clockExponent);
-        const int a = (int) (f * ppq);
-        const int b = (int) ((bpm / 60.0 * (double) numSamples / sr + ppq) * f);
-
-        if (a != b)
-        {
-            const double t = 60.0 / bpm * ((double) b / f - ppq) * sr;
-
-            if (t < (double) numSamples)
-                gridOffset = (int) t;
-
-            lastClockCounter = a;
-        }
-    }
+    if (playing && clockExponent != clockOff && getSampleRate() > 0.0)
+        gridOffset = calculateClockGridOffset (mc->getHostPpqPosition(), mc->getHostBpm(), getSampleRate(), numSamples, clockExponent, lastClockCounter);
 
     if (playing != lastTransportState)
     {
@@ -107,11 +108,14 @@ void ModulatorSynth::addTransportEvents (int numSamples) noexcept
     }
 
     if (gridOffset >= 0)
-    {
-        OvraEvent e (OvraEvent::Type::SongPosition, (juce::uint8) (gridOffset & 127), (juce::uint8) ((gridOffset >> 7) & 127), 1);
-        e.setTimestamp (gridOffset);
-        eventBuffer.addEvent (e);
-    }
+        eventBuffer.addEvent (createSongPositionEvent (gridOffset));
+}
+
+OvraEvent ModulatorSynth::createSongPositionEvent (int offset) noexcept
+{
+    OvraEvent e (OvraEvent::Type::SongPosition, (juce::uint8) (offset & 127), (juce::uint8) ((offset >> 7) & 127), 1);
+    e.setTimestamp (offset);
+    return e;
 }
 
 void ModulatorSynth::prepareEventBuffer (OvraEventBuffer& parentEvents, int numSamples)

@@ -190,6 +190,38 @@ TEST (ModulatorSynthChain, RootStateHoldsThePluginWideData)
     EXPECT_EQ (other.root->getChildProcessor (4)->getParentProcessor (false), other.root.get());
 }
 
+TEST (ModulatorSynthChain, OnlyTheRootRestoresThePluginWideState)
+{
+    SynthTree t (2);
+    auto& mpe = t.mc.getMacroManager().getMidiControlAutomationHandler()->getMPEData();
+    mpe.setMpeMode (true);
+
+    ModulatorSynthChain nested (&t.mc, "nested", 16);
+    nested.restoreFromValueTree (nested.exportAsValueTree());
+    ASSERT_FALSE (nested.restoreWasRefused());
+    EXPECT_TRUE (t.mc.isMpeEnabled());
+
+    // The root's state without "MPEData" switches MPE off.
+    auto v = t.root->exportAsValueTree();
+    auto children = v.getChildWithName ("ChildProcessors");
+    children.removeChild (children.getNumChildren() - 1, nullptr); // the test generator is not in the factory
+    v.removeChild (v.getChildWithName ("MPEData"), nullptr);
+    t.root->restoreFromValueTree (v);
+    ASSERT_FALSE (t.root->restoreWasRefused()) << t.root->getLastRestoreResult().getErrorMessage();
+    EXPECT_FALSE (t.mc.isMpeEnabled());
+}
+
+TEST (ModulatorSynthChain, MpeMakesEveryChannelARetrigger)
+{
+    SynthTree t (4, true);
+    t.mc.getMacroManager().getMidiControlAutomationHandler()->getMPEData().setMpeMode (true);
+
+    t.render (64, { SynthTree::noteOn (60, 0, 1, 1) });
+    t.render (64, { SynthTree::noteOn (60, 0, 2, 5) });
+    EXPECT_TRUE (t.synth->getSineVoice (0)->isBeingKilled());
+    EXPECT_FALSE (t.synth->getSineVoice (1)->isBeingKilled());
+}
+
 TEST (ModulatorSynthChain, ResetContainerEmptiesTheRoot)
 {
     SynthTree t (2);

@@ -309,6 +309,33 @@ TEST (ModulatorSynthRender, TimerEventsOnTheRaster)
         EXPECT_EQ (t.synth->getTimerInterval (i), 0.0) << i;
 }
 
+TEST (ModulatorSynthRender, TransportGridOffsets)
+{
+    const struct { double ppq, bpm; int numSamples, exponent, offset; } cases[] = {
+        { 0.99, 120.0, 512, 0, 220 },   // a quarter-note line 0.01 quarters ahead
+        { 0.99, 0.0, 512, 0, 220 },     // no host tempo counts as 120
+        { 0.5, 120.0, 512, 0, -1 },     // no line in this block
+        { 0.249, 120.0, 512, 2, 22 },   // sixteenths
+        { 3.999, 60.0, 512, 0, 44 },
+    };
+
+    for (auto c : cases)
+    {
+        int gridIndex = -7;
+        EXPECT_EQ (ModulatorSynth::calculateClockGridOffset (c.ppq, c.bpm, 44100.0, c.numSamples, c.exponent, gridIndex), c.offset) << c.ppq;
+        EXPECT_EQ (gridIndex, c.offset < 0 ? -7 : (int) (c.ppq * std::pow (2.0, c.exponent))) << c.ppq;
+    }
+
+    // The event carries the offset in its two 7-bit fields and is moved onto the raster like any
+    // other (a remainder of 4 rounds down).
+    OvraEventBuffer b;
+    b.addEvent (ModulatorSynth::createSongPositionEvent (220));
+    EXPECT_EQ (b.getEvent (0).getNoteNumber(), 92);
+    EXPECT_EQ (b.getEvent (0).getVelocity(), 1);
+    b.snapTimestampsToRaster (512);
+    EXPECT_EQ (b.getEvent (0).getTimestamp(), 216);
+}
+
 TEST (ModulatorSynthRender, PendingKillLetsOnlyAllNotesOffThrough)
 {
     SynthTree t (4, true);
