@@ -1,12 +1,24 @@
 #include "vq_core/main/MainController.h"
 
 #include "devtools/DebugLogger.h"
+#include "frontend/automation/GlobalSettingManager.h"
 #include "frontend/automation/MacroManager.h"
 #include "scripting/processors/JavascriptThreadPool.h"
+#include "ui/presets/ExpansionHandler.h"
+#include "vq_core/main/CodeHandler.h"
 #include "vq_core/main/SampleManager.h"
+#include "vq_core/main/TempoSyncer.h"
+#include "vq_core/main/UserPresetHandler.h"
+#include "vq_core/processor/TempoListener.h"
+#include "vq_core/synth/ModulatorSynthChain.h"
 #include "vq_core/threading/KillStateHandler.h"
 #include "vq_core/threading/LockFreeDispatcher.h"
+#include "vq_core/threading/LockHelpers.h"
+#include "vq_core/tree/ProcessorIterator.h"
+#include "vq_core/tree/ProcessorTreeOperations.h"
+#include "vq_core/util/ModalDialogs.h"
 
+#include <juce_dsp/juce_dsp.h>
 #include <juce_events/juce_events.h>
 
 namespace ovra
@@ -15,22 +27,42 @@ namespace
 {
 constexpr int scriptThreadStopTimeoutMs = 1000;
 constexpr int sampleThreadStopTimeoutMs = 5000;
+constexpr int undoTransactionIntervalMs = 500;
+
+std::atomic<MainController*> currentMainController { nullptr };
 } // namespace
 
-MainController::MainController()
+MainController::MainController() : hostBlockAdapter (adapterEngine, HostBlockAdapter::detectHostType())
 {
     // The order matters: the kill-state handler records the ids of the two worker threads, and
     // the dispatcher exists before anything can queue work for the message thread.
     javascriptThreadPool = std::make_unique<JavascriptThreadPool> (*this);
+    console = std::make_unique<CodeHandler> (*this);
     lockFreeDispatcher = std::make_unique<LockFreeDispatcher> (*this);
+    userPresetHandler = std::make_unique<UserPresetHandler> (*this);
     sampleManager = std::make_unique<SampleManager> (*this);
+    expansionHandler = std::make_unique<ExpansionHandler> (*this);
+    macroManager = std::make_unique<MacroManager> (*this);
     killStateHandler = std::make_unique<KillStateHandler> (*this);
     debugLogger = std::make_unique<DebugLogger> (*this);
-    macroManager = std::make_unique<MacroManager> (*this);
+
+    // Enough headroom that the keyboard's merge into the host MIDI does not grow the buffer on
+    // the audio thread.
+    keyboardState.reset();
+
+    currentMainController.store (this);
+    TempoSyncer::initTempoData();
+    globalVariableObject = new juce::DynamicObject();
+    hostInfoObject = new juce::DynamicObject();
+    startTimer (undoTransactionIntervalMs);
 }
 
 MainController::~MainController()
 {
+    MainController* self = this;
+    currentMainController.compare_exchange_strong (self, nullptr);
+
+    stopTimer();
     stopWorkerThreads();
 
     masterReference.clear();
@@ -38,17 +70,27 @@ MainController::~MainController()
     sampleManager.reset();
     javascriptThreadPool.reset();
 
-    macroManager.reset();
     debugLogger.reset();
     killStateHandler.reset();
+    macroManager.reset();
+    expansionHandler.reset();
+    oversampler.reset();
+    userPresetHandler.reset();
     lockFreeDispatcher.reset();
+    console.reset();
 }
+
+MainController* MainController::getCurrentMainController() noexcept { return currentMainController.load(); }
+
+void MainController::timerCallback() { controlUndoManager.beginNewTransaction(); }
 
 void MainController::stopWorkerThreads()
 {
     javascriptThreadPool->stop();
     sampleManager->stopThread (sampleThreadStopTimeoutMs);
 }
+
+Processor* MainController::getTreeRoot() { return getMainSynthChain(); }
 
 bool MainController::isSafeCall() const
 {
@@ -80,25 +122,243 @@ bool MainController::killAndCallOnLoadingThread (const SafeFunctionCall::Functio
     return getKillStateHandler().killVoicesAndCall (getMainSynthChain(), f, KillStateHandler::SampleLoadingThread);
 }
 
+void MainController::writeToConsole (const juce::String& message)
+{
+    DBG (message);
+
+    if (console != nullptr)
+        console->writeToConsole (message);
+
+    if (debugLogger != nullptr)
+        debugLogger->logMessage (message);
+}
+
 bool MainController::isMpeEnabled() const noexcept
 {
     return macroManager->getMidiControlAutomationHandler()->getMPEData().isMpeEnabled();
 }
 
-void MainController::prepareRenderBuffer (int) {}
+// ------------------------------------------------------------------------------------ preset
 
-void MainController::prepareToPlay (double, int) {}
-
-void MainController::processBlockCommon (juce::AudioSampleBuffer& buffer, juce::MidiBuffer&)
+void MainController::clearPreset()
 {
-    buffer.clear();
+    auto* root = getMainSynthChain();
+
+    if (root == nullptr)
+        return;
+
+    // A rebuild message still pending for a processor that goes with the old preset would
+    // reach the interface after the new tree is in place.
+    {
+        Processor::Iterator<Processor> it (root);
+
+        while (auto* p = it.getNextProcessor())
+            if (p->isRebuildPending())
+                p->clearPendingInAncestors();
+    }
+
+    if (isBeingDeleted())
+    {
+        resetForPresetLoad (root);
+        return;
+    }
+
+    getKillStateHandler().killVoicesAndCall (
+        root,
+        [this] (SuspendableProcessor* p) {
+            resetForPresetLoad (dynamic_cast<ModulatorSynthChain*> (p));
+            return SafeFunctionCall::Done;
+        },
+        KillStateHandler::SampleLoadingThread);
 }
 
-void MainController::writeToConsole (const juce::String& message)
+void MainController::resetForPresetLoad (ModulatorSynthChain* root)
 {
-    DBG (message);
+    macroManager->getMidiControlAutomationHandler()->clear();
+    getEditingUndoManager().clearUndoHistory();
+    controlUndoManager.clearUndoHistory();
 
-    if (debugLogger != nullptr)
-        debugLogger->logMessage (message);
+    ProcessorTreeOperations::resetContainer (root);
+
+    globalVariableObject->clear();
+
+    for (int i = 0; i < 128; ++i)
+        keyboardState.noteOff (1, i, 0.0f);
+
+    setCurrentScriptLookAndFeel (nullptr);
+    clearReferencedObjects();
+    controlsChanged.store (false);
+}
+
+void MainController::loadPresetFromValueTree (const juce::ValueTree& v)
+{
+    if (! v.isValid() || v.getProperty ("Type").toString() != "SynthChain")
+    {
+        showMessageWindow ("No valid container", "This preset is not a container file", 3);
+        return;
+    }
+
+    const auto copy = v.createCopy();
+
+    getKillStateHandler().killVoicesAndCall (
+        getMainSynthChain(),
+        [this, copy] (SuspendableProcessor*) { return loadPresetInternal (copy); },
+        KillStateHandler::SampleLoadingThread);
+}
+
+SafeFunctionCall::Status MainController::loadPresetInternal (const juce::ValueTree& v)
+{
+    auto* root = getMainSynthChain();
+
+    if (root == nullptr)
+        return SafeFunctionCall::Done;
+
+    auto& sm = getSampleManager();
+
+    try
+    {
+        if (! sm.isPreloading())
+            sm.setPreloading (true);
+
+        sm.setCurrentPreloadMessage ("Closing...");
+        clearPreset();
+        sm.setPreloadRefreshPending();
+
+        root->setId (v.getProperty ("ID", "MainSynthChain").toString());
+
+        loadingPreset.store (true);
+        sm.setCurrentPreloadMessage ("Building modules...");
+        root->restoreFromValueTree (v);
+        loadingPreset.store (false);
+
+        // Script processors recompile themselves when they are restored; there is no separate
+        // pass while no script-hosting processor type exists.
+        sm.setCurrentPreloadMessage ("Compiling scripts...");
+
+        if (getSampleRate() > 0.0)
+        {
+            sm.setCurrentPreloadMessage ("Initialising audio...");
+            prepareToPlay (getSampleRate() / getOversamplingFactor(), getOriginalBufferSize() / getOversamplingFactor());
+        }
+
+        const auto automation = v.getChildWithName ("MidiAutomation");
+
+        if (automation.isValid())
+            macroManager->getMidiControlAutomationHandler()->restoreFromValueTree (automation);
+
+        root->loadMacrosFromValueTree (v);
+
+        if (FullExpansionMode::isEnabled())
+        {
+            getLockFreeDispatcher().callOnMessageThreadAfterSuspension (root, [this] (Dispatchable* d) {
+                auto& manager = getSampleManager();
+                manager.setCurrentPreloadMessage ("Building UI...");
+
+                if (auto* r = dynamic_cast<Processor*> (d))
+                    r->sendRebuildMessage();
+
+                manager.setCurrentPreloadMessage ("Done...");
+                getLockFreeDispatcher().sendPresetLoadFinished();
+                return Dispatchable::Status::Finished;
+            });
+        }
+
+        allNotesOff (true);
+    }
+    catch (const juce::String& error)
+    {
+        loadingPreset.store (false);
+        writeToConsole ("Preset load failed: " + error);
+    }
+
+    return SafeFunctionCall::Done;
+}
+
+// ------------------------------------------------------------------------------------ tempo
+
+double MainController::getBpm() const noexcept
+{
+    const auto b = bpm.load();
+    return b > 0.0 ? b : 120.0;
+}
+
+void MainController::setBpm (double newTempo)
+{
+    if (bpm.load() == newTempo)
+        return;
+
+    bpm.store (newTempo);
+
+    for (auto& l : tempoListeners)
+        if (auto* listener = l.get())
+            listener->tempoChanged (newTempo);
+}
+
+void MainController::setHostBpm (double newTempo)
+{
+    const LockHelpers::SafeLock sl (this, LockHelpers::AudioLock);
+
+    if (newTempo > 0.0)
+    {
+        *tempoSource = juce::jlimit (32.0, 280.0, newTempo);
+        setBpm (*tempoSource);
+    }
+    else
+    {
+        *tempoSource = -1.0;
+        setBpm (hostBpm.load());
+    }
+}
+
+void MainController::addTempoListener (TempoListener* l)
+{
+    const LockHelpers::SafeLock sl (this, LockHelpers::AudioLock);
+
+    tempoListeners.addIfNotAlreadyThere (l);
+    l->tempoChanged (getBpm());
+}
+
+void MainController::removeTempoListener (TempoListener* l)
+{
+    const LockHelpers::SafeLock sl (this, LockHelpers::AudioLock);
+
+    for (int i = tempoListeners.size(); --i >= 0;)
+    {
+        if (tempoListeners.getReference (i).get() == l)
+        {
+            tempoListeners.remove (i);
+            break;
+        }
+    }
+
+    // Keep a little storage so that listeners coming and going do not reallocate each time.
+    if (tempoListeners.size() < 4)
+    {
+        tempoListeners.minimiseStorageOverheads();
+        tempoListeners.ensureStorageAllocated (8);
+    }
+}
+
+// ------------------------------------------------------------------------------------ adapter
+
+void MainController::AdapterEngine::prepareEngine (double sr, int bs) { mc.prepareToPlay (sr, bs); }
+
+bool MainController::AdapterEngine::isEnginePreparedWith (double sr, int bs) const
+{
+    const int factor = mc.getOversamplingFactor();
+    return mc.getSampleRate() == sr * factor && mc.getOriginalBufferSize() == bs * factor;
+}
+
+void MainController::AdapterEngine::processEngineBlock (juce::AudioSampleBuffer& buffer, juce::MidiBuffer& midi) noexcept
+{
+    mc.processBlockCommon (buffer, midi);
+}
+
+void MainController::AdapterEngine::setEventPositionLimit (int limit) noexcept { mc.setPaddedBlockSampleCount (limit); }
+
+void MainController::AdapterEngine::setLatencySamples (int latency)
+{
+    if (auto* ap = dynamic_cast<juce::AudioProcessor*> (&mc))
+        ap->setLatencySamples (latency);
 }
 } // namespace ovra

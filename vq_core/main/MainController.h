@@ -1,43 +1,77 @@
 #pragma once
 
+#include "frontend/host/HostBlockAdapter.h"
 #include "vq_core/chains/ModuleChangeAnnouncer.h"
+#include "vq_core/events/EventIdHandler.h"
+#include "vq_core/events/OvraEventBuffer.h"
+#include "vq_core/notification/broadcasters/GlobalScriptCompileBroadcaster.h"
+#include "vq_core/notification/broadcasters/OverlayMessageBroadcaster.h"
 #include "vq_core/notification/broadcasters/ProcessorChangeHandler.h"
 #include "vq_core/notification/updaters/PooledUIUpdater.h"
 #include "vq_core/threading/SafeFunctionCall.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_core/juce_core.h>
+#include <juce_data_structures/juce_data_structures.h>
+#include <juce_events/juce_events.h>
 
 #include <atomic>
 #include <memory>
 
+namespace juce::dsp
+{
+template <typename SampleType>
+class Oversampling;
+}
+
 namespace ovra
 {
 class DebugLogger;
+class ExpansionHandler;
 class JavascriptThreadPool;
+class ModulatorSynthChain;
+class Processor;
 class SuspendableProcessor;
+class TempoListener;
 
 /** The engine's root object: it owns the managers that keep the audio thread apart from the
     message, sample-loading and scripting threads (locks, kill-state handler, dispatcher, the two
-    worker threads), the pooled UI updater and the debug logger. It is abstract: the plug-in's processor derives from it
-    and owns the root of the processor tree.
+    worker threads), the console, the event buffers, the pooled UI updater and the debug logger,
+    and it holds the engine-wide values (sample rate, block size, tempo, CPU usage, uptime). It is
+    abstract: the plug-in's processor derives from it and owns the root of the processor tree.
 
     Construction and destruction run on the message thread. The owned threads are created before
-    the kill-state handler, which records their ids. */
-class MainController
+    the kill-state handler, which records their ids. The audio callback (processBlockCommon) runs
+    on the host's audio thread; it never blocks on a lock and never allocates. */
+class MainController : public GlobalScriptCompileBroadcaster,
+                       public OverlayMessageBroadcaster,
+                       private juce::Timer
 {
 public:
     class KillStateHandler;   // vq_core/threading/KillStateHandler.h
     class LockFreeDispatcher; // vq_core/threading/LockFreeDispatcher.h
     class SampleManager;      // vq_core/main/SampleManager.h
+    class CodeHandler;        // vq_core/main/CodeHandler.h
+    class UserPresetHandler;  // vq_core/main/UserPresetHandler.h
     class MacroManager;       // frontend/automation/MacroManager.h
 
+    /** The most suspended note-offs a block holds back (the list has one slot more). */
+    static constexpr int maxSuspendedNoteOffs = 255;
+
     MainController();
-    virtual ~MainController();
+    ~MainController() override;
+
+    /** The main controller built last in this process (null once it is gone). */
+    static MainController* getCurrentMainController() noexcept;
 
     /** The root of the processor tree, or null when there is none (any thread). */
-    virtual SuspendableProcessor* getMainSynthChain() = 0;
-    virtual const SuspendableProcessor* getMainSynthChain() const = 0;
+    virtual ModulatorSynthChain* getMainSynthChain() = 0;
+    virtual const ModulatorSynthChain* getMainSynthChain() const = 0;
+
+    /** The topmost processor of the tree, where tree lookups start: the root chain (a test tree
+        may have another kind of processor at the top). */
+    virtual Processor* getTreeRoot();
 
     KillStateHandler& getKillStateHandler() noexcept { return *killStateHandler; }
     const KillStateHandler& getKillStateHandler() const noexcept { return *killStateHandler; }
@@ -47,6 +81,17 @@ public:
     JavascriptThreadPool& getJavascriptThreadPool() noexcept { return *javascriptThreadPool; }
     const JavascriptThreadPool& getJavascriptThreadPool() const noexcept { return *javascriptThreadPool; }
     DebugLogger& getDebugLogger() noexcept { return *debugLogger; }
+    const DebugLogger& getDebugLogger() const noexcept { return *debugLogger; }
+    CodeHandler& getConsoleHandler() noexcept { return *console; }
+    UserPresetHandler& getUserPresetHandler() noexcept { return *userPresetHandler; }
+    ExpansionHandler& getExpansionHandler() noexcept { return *expansionHandler; }
+    MacroManager& getMacroManager() noexcept { return *macroManager; }
+    const MacroManager& getMacroManager() const noexcept { return *macroManager; }
+
+    /** The block adapter between the host's blocks and the engine's (multiples of 8, at most
+        512). The plug-in's processBlock hands the host's buffers to it; it calls prepareToPlay
+        and processBlockCommon. */
+    HostBlockAdapter& getHostBlockAdapter() noexcept { return hostBlockAdapter; }
 
     /** Tells the processor-bound panels of the interface about bypass changes and container
         resets, asynchronously on the message thread. */
@@ -58,7 +103,20 @@ public:
 
     /** The 30 ms timer that delivers pooled change messages on the message thread. */
     PooledUIUpdater* getGlobalUIUpdater() noexcept { return &globalUIUpdater; }
-    const DebugLogger& getDebugLogger() const noexcept { return *debugLogger; }
+
+    /** Control changes are grouped into undo steps of at most half a second. */
+    juce::UndoManager* getControlUndoManager() noexcept { return &controlUndoManager; }
+
+    /** The on-screen keyboard; the audio callback merges its keys into the host MIDI. */
+    juce::MidiKeyboardState& getKeyboardState() noexcept { return keyboardState; }
+
+    /** The events of the block being rendered and their ids (audio thread). */
+    OvraEventBuffer& getMasterEventBuffer() noexcept { return masterEventBuffer; }
+    EventIdHandler& getEventHandler() noexcept { return eventIdHandler; }
+
+    /** Objects scripts share across processors; emptied by clearPreset. */
+    juce::DynamicObject* getGlobalVariableObject() noexcept { return globalVariableObject.get(); }
+    juce::DynamicObject* getHostInfoObject() noexcept { return hostInfoObject.get(); }
 
     /** The audio lock: the audio callback try-locks it once per block. */
     juce::CriticalSection& getLock() const noexcept { return audioLock; }
@@ -78,11 +136,129 @@ public:
         inside the tree while it goes. */
     void stopWorkerThreads();
 
+    // ------------------------------------------------------------------------------ preset
+
+    /** Empties the engine before a new preset is loaded (sample-loading thread, inside the
+        preset-load job). */
+    void clearPreset();
+
+    /** Loads a whole preset tree ("Type" "SynthChain") into the root on the sample-loading thread;
+        any other tree is refused with a message window. Message thread. */
+    void loadPresetFromValueTree (const juce::ValueTree& v);
+
+    /** True while the preset-load job restores the tree. */
+    bool isLoadingPreset() const noexcept { return loadingPreset.load(); }
+
+    /** Set when a control bound to a processor changes its value; cleared by clearPreset. */
+    void setControlsChanged() noexcept { controlsChanged.store (true); }
+    bool hasControlsChanged() const noexcept { return controlsChanged.load(); }
+
+    // ------------------------------------------------------------------------------ audio
+
+    /** The host's preparation (message thread, or the sample-loading thread inside the preset
+        load and the oversampling change). */
+    void prepareToPlay (double sampleRate, int samplesPerBlock);
+
+    /** Sizes the internal render buffer for numChannels and at least the stored block size
+        (under the audio lock; never shrinks it). */
+    void prepareRenderBuffer (int numChannels);
+
+    /** The audio callback: renders the root chain into buffer from the host's MIDI. On return
+        the MIDI buffer is empty. Audio thread. */
+    void processBlockCommon (juce::AudioSampleBuffer& buffer, juce::MidiBuffer& midiMessages) noexcept;
+
+    /** Without resetSoftBypass: all notes off at the start of the next rendered block. With it,
+        the master effects are reset and every sound generator's suspended flag follows its bypass
+        state first (on the sample-loading thread). */
+    void allNotesOff (bool resetSoftBypass = false);
+
     /** Asks the audio thread to turn all notes off at the start of its next block (any thread). */
     void requestAllNotesOff() noexcept { allNotesOffRequested.store (true); }
 
     /** Audio thread: whether a request came in since the last call; clears it. */
     bool consumeAllNotesOffRequest() noexcept { return allNotesOffRequested.exchange (false); }
+    bool isAllNotesOffPending() const noexcept { return allNotesOffRequested.load(); }
+
+    /** Host sample rate x oversampling factor; -1 until prepared. */
+    double getSampleRate() const noexcept { return sampleRate.load(); }
+
+    /** Host block size x oversampling factor; -1 until prepared. */
+    int getBufferSizeForCurrentBlock() const noexcept { return currentBlockSize; }
+    int getOriginalBufferSize() const noexcept { return blockSize.load(); }
+    int getProcessedBlockSize() const noexcept { return processedBlockSize.load(); }
+
+    /** Set by the block adapter while it renders a block padded to a multiple of 8: the number
+        of real samples (0 otherwise). Event timestamps are kept below it. */
+    void setPaddedBlockSampleCount (int numRealSamples) noexcept { paddedBlockSamples.store (numRealSamples); }
+    int getPaddedBlockSampleCount() const noexcept { return paddedBlockSamples.load(); }
+
+    /** Seconds of audio rendered (or skipped) since construction. */
+    double getUptime() const noexcept { return uptime.load(); }
+
+    /** Percent of the block's duration the last block took; rises at once, falls by 1 % a block. */
+    float getCpuUsage() const noexcept { return cpuUsage.load(); }
+
+    /** The CPU meter's next value: a higher measurement at once, otherwise 1 % less. */
+    static float getNextCpuUsage (float storedUsage, float measuredUsage) noexcept;
+
+    /** The internal oversampling factor (1, 2, 4, 8) for a host rate and a minimum internal rate. */
+    static int getOversamplingFactorFor (double minimumSampleRate, double hostSampleRate) noexcept;
+
+    /** Whether a block carried events since the last call; clears the flag. */
+    bool checkAndResetMidiInputFlag() noexcept { return midiInputSeen.exchange (false); }
+
+    // ------------------------------------------------------------------------------ oversampling
+
+    /** Renders the tree at 2, 4 or 8 times the host rate when the host rate is below this
+        (clamped to 1 ... 384,000). */
+    void setMinimumInternalSampleRate (double minimumSampleRate);
+    double getMinimumInternalSampleRate() const noexcept { return minimumInternalSampleRate; }
+    int getOversamplingFactor() const noexcept { return oversamplingFactor.load(); }
+
+    /** True when a change of the oversampling factor (or a rebuild) was scheduled. */
+    bool updateOversampling();
+
+    // ------------------------------------------------------------------------------ tempo
+
+    /** The tempo the tree runs at (120 when none is known). */
+    double getBpm() const noexcept;
+    void setBpm (double newTempo);
+
+    /** A value above 0 becomes the fixed tempo (32 ... 280); 0 or less follows the host again. */
+    void setHostBpm (double newTempo);
+
+    double getHostBpm() const noexcept { return hostBpm.load(); }
+    bool isHostPlaying() const noexcept { return hostPlaying.load(); }
+    double getHostPpqPosition() const noexcept { return hostPpqPosition.load(); }
+
+    /** The host's transport as read in the last rendered block (audio thread). */
+    const juce::AudioPlayHead::PositionInfo& getHostInfo() const noexcept { return hostPosition; }
+
+    /** The fixed tempo the tempo source points at (-1: follow the host). */
+    double getFixedTempo() const noexcept { return *tempoSource; }
+
+    /** Under the audio lock; the listener hears the current tempo at once. */
+    void addTempoListener (TempoListener* l);
+    void removeTempoListener (TempoListener* l);
+
+    /** Whether MPE mode is on (the sound generators read it at note-on; any thread). */
+    bool isMpeEnabled() const noexcept;
+
+    // ------------------------------------------------------------------------------ preview
+
+    /** Plays a stereo buffer over the instrument from its start (message thread, under the
+        audio lock). */
+    void setBufferToPlay (const juce::AudioSampleBuffer& buffer);
+
+    /** Fades the running preview out over the next blocks. */
+    void stopBufferToPlay() noexcept { previewFadeOut.store (true); }
+    bool isPreviewPlaying() const noexcept { return previewPosition.load() != -1; }
+
+    // ------------------------------------------------------------------------------ console
+
+    /** Engine messages for the console: the bounded console queue and the debug logger's
+        message queue. Any thread except the audio thread. */
+    void writeToConsole (const juce::String& message);
 
     /** Whether the calling thread may change the processor tree now (a debugging check). */
     bool isSafeCall() const;
@@ -90,62 +266,101 @@ public:
     /** Runs f for the root chain while audio is suspended, on the sample-loading thread. */
     bool killAndCallOnLoadingThread (const SafeFunctionCall::Function& f);
 
-    /** Engine messages meant for the console; until the console exists they go to the debug
-        logger's message queue. Any thread except the audio thread. */
-    void writeToConsole (const juce::String& message);
-
-    /** Seconds of audio rendered since construction (audio thread writes, any thread reads). */
-    double getUptime() const noexcept { return uptime.load(); }
-
-    /** The tempo the tree runs at: the fixed tempo when one is set, otherwise the host's. */
-    double getBpm() const noexcept { return bpm.load(); }
-    double getHostBpm() const noexcept { return hostBpm.load(); }
-    bool isHostPlaying() const noexcept { return hostPlaying.load(); }
-    double getHostPpqPosition() const noexcept { return hostPpqPosition.load(); }
-
-    /** Whether MPE mode is on (the sound generators read it at note-on; any thread). */
-    bool isMpeEnabled() const noexcept;
-
-    /** True while the preset-load job restores the tree. */
-    bool isLoadingPreset() const noexcept { return loadingPreset.load(); }
-
-    /** Sizes the internal render buffer for numChannels and the stored block size (never on the
-        audio thread while it renders). */
-    void prepareRenderBuffer (int numChannels);
-
-    MacroManager& getMacroManager() noexcept { return *macroManager; }
-    const MacroManager& getMacroManager() const noexcept { return *macroManager; }
-
-    /** The host's preparation (message thread or the host's preparation thread). */
-    void prepareToPlay (double sampleRate, int samplesPerBlock);
-
-    /** The audio callback: renders the root chain into buffer from the host's MIDI. */
-    void processBlockCommon (juce::AudioSampleBuffer& buffer, juce::MidiBuffer& midiMessages);
-
     /** The project's name and version. */
     static juce::String getProjectName() { return "Orvenilde3"; }
     static juce::String getProjectVersion() { return "3.0.0"; }
 
 private:
+    /** Forwards the block adapter's calls to the main controller. */
+    struct AdapterEngine : public HostBlockAdapter::Engine
+    {
+        explicit AdapterEngine (MainController& m) : mc (m) {}
+        void prepareEngine (double sampleRate, int blockSize) override;
+        bool isEnginePreparedWith (double sampleRate, int blockSize) const override;
+        void processEngineBlock (juce::AudioSampleBuffer& buffer, juce::MidiBuffer& midi) noexcept override;
+        void setEventPositionLimit (int limit) noexcept override;
+        void setLatencySamples (int latency) override;
+        MainController& mc;
+    };
+
+    void timerCallback() override;
+
+    void resetForPresetLoad (ModulatorSynthChain* root);
+    SafeFunctionCall::Status loadPresetInternal (const juce::ValueTree& v);
+    void changeOversampling (int newFactor);
+
+    void holdBackNoteOffs (juce::MidiBuffer& midiMessages) noexcept;
+    void readHostPosition() noexcept;
+    void renderPreview (int numSamples) noexcept;
+    void stopPreview() noexcept;
+    void advanceUptime (int numSamples) noexcept;
+
     std::atomic<bool> deletionPending { false };
-    std::atomic<bool> allNotesOffRequested { false };
+    std::atomic<double> uptime { 0.0 };
+    std::atomic<int> paddedBlockSamples { 0 };
     PooledUIUpdater globalUIUpdater;
-    ProcessorChangeHandler processorChangeHandler;
+
+    juce::AudioSampleBuffer previewBuffer;
+    std::atomic<int> previewPosition { -1 };
+    float previewFadeGain = 1.0f;
+    std::atomic<bool> previewFadeOut { false };
+
     std::atomic<bool> uncheckedLocks { false };
     mutable juce::CriticalSection audioLock, iteratorLock;
+    juce::UndoManager controlUndoManager;
     std::unique_ptr<JavascriptThreadPool> javascriptThreadPool;
-    std::unique_ptr<LockFreeDispatcher> lockFreeDispatcher;
-    std::unique_ptr<SampleManager> sampleManager;
-    std::unique_ptr<KillStateHandler> killStateHandler;
-    std::unique_ptr<DebugLogger> debugLogger;
-    std::unique_ptr<MacroManager> macroManager;
+    AdapterEngine adapterEngine { *this };
+    HostBlockAdapter hostBlockAdapter;
+    std::unique_ptr<CodeHandler> console;
+    std::atomic<bool> loadingPreset { false };
 
-    std::atomic<double> uptime { 0.0 };
+    OvraEvent suspendedNoteOffs[maxSuspendedNoteOffs + 1];
+    int numSuspendedNoteOffs = 0;
+
+    OvraEventBuffer masterEventBuffer;
+    EventIdHandler eventIdHandler { masterEventBuffer };
+    std::unique_ptr<LockFreeDispatcher> lockFreeDispatcher;
+    std::unique_ptr<UserPresetHandler> userPresetHandler;
+    ProcessorChangeHandler processorChangeHandler;
+    juce::MidiKeyboardState keyboardState;
+
+    juce::AudioSampleBuffer internalRenderBuffer;
+    std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;
+    double minimumInternalSampleRate = 0.0;
+    std::atomic<int> oversamplingFactor { 1 };
+
+    juce::DynamicObject::Ptr globalVariableObject;
+    juce::DynamicObject::Ptr hostInfoObject;
+
+    std::unique_ptr<SampleManager> sampleManager;
+    std::unique_ptr<ExpansionHandler> expansionHandler;
+    std::unique_ptr<MacroManager> macroManager;
+    std::unique_ptr<KillStateHandler> killStateHandler;
+
+    std::atomic<int> blockSize { -1 };
+    std::atomic<int> processedBlockSize { 0 };
+    int currentBlockSize = 0;
+
+    juce::AudioProcessor* hostProcessor = nullptr;
+    juce::AudioPlayHead::PositionInfo hostPosition;
+    double ownTempo = -1.0;
+    double* tempoSource = &ownTempo;
+
+    std::unique_ptr<DebugLogger> debugLogger;
+    double lastLoggedSampleRate = 0.0;
+    int lastLoggedBlockSize = 0;
+
+    juce::Array<juce::WeakReference<TempoListener>> tempoListeners;
+    std::atomic<float> cpuUsage { 0.0f };
     std::atomic<double> bpm { 120.0 };
     std::atomic<double> hostBpm { 120.0 };
     std::atomic<bool> hostPlaying { false };
     std::atomic<double> hostPpqPosition { 0.0 };
-    std::atomic<bool> loadingPreset { false };
+    std::atomic<bool> allNotesOffRequested { false };
+    std::atomic<bool> controlsChanged { false };
+    std::atomic<bool> midiInputSeen { false };
+    std::atomic<double> sampleRate { -1.0 };
+    std::atomic<double> blockStartTime { 0.0 };
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (MainController)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainController)

@@ -1,17 +1,35 @@
 #include "vq_core/main/SampleManager.h"
 
+#include "devtools/DebugLogger.h"
+#include "vq_core/processor/NonRealtimeProcessor.h"
+#include "vq_core/synth/ModulatorSynthChain.h"
 #include "vq_core/threading/KillStateHandler.h"
+#include "vq_core/threading/LockHelpers.h"
 #include "vq_core/threading/SuspendableProcessor.h"
+#include "vq_core/tree/ProcessorIterator.h"
 
 namespace ovra
 {
+MainController::SampleManager::PreloadListener::PreloadListener (SampleManager& sm) : manager (sm) {}
+
+MainController::SampleManager::PreloadListener::~PreloadListener()
+{
+    manager.removePreloadListener (this);
+    masterReference.clear();
+}
+
 MainController::SampleManager::SampleManager (MainController& owner)
-    : mc (owner), samplePool (std::make_unique<SampleThreadPool>()), internalPreloadJob (*this), preloadFunctions (256)
+    : fileHandler (&owner, &owner), mc (owner), samplePool (std::make_unique<SampleThreadPool>()), internalPreloadJob (*this), preloadFunctions (256)
 {
 }
 
 MainController::SampleManager::~SampleManager()
 {
+    {
+        const juce::ScopedLock sl (listenerLock);
+        listeners.clear();
+    }
+
     stopThread (2000);
     samplePool.reset();
 }
@@ -38,7 +56,8 @@ void MainController::SampleManager::addPreloadFunction (SuspendableProcessor* p,
         pendingProcessors.add (juce::WeakReference<Dispatchable> (p));
     }
 
-    preloading.store (true);
+    if (! preloading.load())
+        setPreloading (true);
 
     // Exactly one producer schedules the job; the job clears the flag before it looks at the
     // queue for the last time, so a function queued meanwhile is never left behind.
@@ -49,6 +68,100 @@ void MainController::SampleManager::addPreloadFunction (SuspendableProcessor* p,
         internalPreloadJob.resetJobShouldExit();
         samplePool->addJob (&internalPreloadJob);
     }
+}
+
+void MainController::SampleManager::setPreloading (bool shouldBePreloading) noexcept
+{
+    preloading.store (shouldBePreloading);
+    listenerUpdater.dirty.store (true);
+}
+
+void MainController::SampleManager::setCurrentPreloadMessage (const juce::String& message)
+{
+    // The old text is released outside the lock.
+    juce::String old (message);
+
+    {
+        const juce::SpinLock::ScopedLockType sl (statusLock);
+        std::swap (old, currentPreloadMessage);
+    }
+}
+
+juce::String MainController::SampleManager::getCurrentPreloadMessage() const
+{
+    const juce::SpinLock::ScopedLockType sl (const_cast<juce::SpinLock&> (statusLock));
+    return currentPreloadMessage;
+}
+
+void MainController::SampleManager::addPreloadListener (PreloadListener* l)
+{
+    const juce::ScopedLock sl (listenerLock);
+    listeners.addIfNotAlreadyThere (l);
+}
+
+void MainController::SampleManager::removePreloadListener (PreloadListener* l)
+{
+    const juce::ScopedLock sl (listenerLock);
+    listeners.removeAllInstancesOf (l);
+}
+
+void MainController::SampleManager::PreloadListenerUpdater::timerCallback()
+{
+    if (! dirty.exchange (false))
+        return;
+
+    juce::Array<juce::WeakReference<PreloadListener>> copy;
+
+    {
+        const juce::ScopedLock sl (manager.listenerLock);
+        copy = manager.listeners;
+    }
+
+    const bool state = manager.isPreloading();
+
+    for (auto& l : copy)
+        if (auto* listener = l.get())
+            listener->preloadStateChanged (state);
+}
+
+void MainController::SampleManager::handlePendingPreloadRefreshes()
+{
+    // Only samplers postpone their preload refreshes, and this build has none: the flag is
+    // simply consumed.
+    preloadRefreshPending.store (false);
+}
+
+void MainController::SampleManager::handleNonRealtimeState()
+{
+    const bool wanted = nonRealtime.load();
+
+    if (wanted == appliedNonRealtime)
+        return;
+
+    juce::Array<juce::WeakReference<Processor>> processors;
+
+    if (auto* root = static_cast<Processor*> (mc.getMainSynthChain()))
+    {
+        const LockHelpers::SafeLock sl (&mc, LockHelpers::IteratorLock, ! mc.useUncheckedLocks());
+
+        std::function<void (Processor*)> collect = [&] (Processor* p) {
+            processors.add (p);
+
+            for (int i = 0; i < p->getNumChildProcessors(); ++i)
+                if (auto* c = p->getChildProcessor (i))
+                    collect (c);
+        };
+
+        collect (root);
+    }
+
+    const LockHelpers::SafeLock sl (&mc, LockHelpers::AudioLock);
+
+    for (auto& ref : processors)
+        if (auto* nrp = dynamic_cast<NonRealtimeProcessor*> (ref.get()))
+            nrp->offlineRenderingChanged (wanted);
+
+    appliedNonRealtime = wanted;
 }
 
 bool MainController::SampleManager::isPreloadPending (SuspendableProcessor* p) const
@@ -104,15 +217,21 @@ SampleThreadPool::Job::JobStatus MainController::SampleManager::PreloadJob::runJ
 
         auto* p = entry.getTask().getProcessor();
 
+        parent.setCurrentPreloadMessage ("Kill voices...");
+
         // The entry's ticket was taken when it was queued; the tree is only changed once the
-        // audio thread has let go of it.
+        // audio thread has let go of it. Running it anyway while the audio thread may still be
+        // inside the tree would race the render, so a change that finds the audio still running
+        // after a second is dropped and reported instead.
         if (ksh.isAudioRunning() && ! ksh.waitForSuspension())
         {
+            parent.setCurrentPreloadMessage ({});
             parent.mc.writeToConsole ("The audio thread did not suspend within one second; a queued tree change was not run.");
             parent.removePendingProcessor (p);
             continue;
         }
 
+        parent.setCurrentPreloadMessage ({});
         entry.getTask().call();
         parent.removePendingProcessor (p);
         entry = Entry(); // releases the ticket
@@ -126,7 +245,9 @@ SampleThreadPool::Job::JobStatus MainController::SampleManager::PreloadJob::runJ
     }
 
     if (parent.preloadFunctions.size_approx() == 0)
-        parent.preloading.store (false);
+        parent.setPreloading (false);
+
+    parent.preloadedOnce.store (true);
 
     return jobHasFinished;
 }

@@ -4,6 +4,7 @@
 #include "vq_core/threading/SafeFunctionCall.h"
 #include "vq_core/threading/SuspendHelpers.h"
 
+#include "frontend/files/FrontendHandler.h"
 #include "sampler/SampleThreadPool.h"
 
 #include <concurrentqueue/concurrentqueue.h>
@@ -16,11 +17,26 @@ namespace ovra
     "Sample Loading Thread" (through the sample thread pool), the sample lock, and the queue of
     processor functions that must run on that thread while the audio is suspended.
 
-    This is the manager's core: the thread, the lock, the preload-function queue with its job and
-    the host's non-realtime switch. */
+    It also owns the project's file handler, tells the interface when loading starts and ends,
+    and carries the host's non-realtime (offline rendering) switch to the processors. */
 class MainController::SampleManager
 {
 public:
+    /** Told on the message thread when preloading starts or ends. */
+    class PreloadListener
+    {
+    public:
+        explicit PreloadListener (SampleManager& sm);
+        virtual ~PreloadListener();
+
+        virtual void preloadStateChanged (bool isPreloading) = 0;
+
+    private:
+        SampleManager& manager;
+
+        JUCE_DECLARE_WEAK_REFERENCEABLE (PreloadListener)
+    };
+
     explicit SampleManager (MainController& mc);
     ~SampleManager();
 
@@ -33,6 +49,33 @@ public:
 
     /** True while preload functions are pending or running. */
     bool isPreloading() const noexcept { return preloading.load(); }
+
+    /** Marks the manager busy (or idle); the listeners hear of it at the next 30 ms tick. */
+    void setPreloading (bool shouldBePreloading) noexcept;
+
+    /** Whether the internal job has worked through its queue at least once. */
+    bool hasPreloadedOnce() const noexcept { return preloadedOnce.load(); }
+
+    /** The progress text of the current loading step ("Kill voices...", "Closing..." ...).
+        Written by the loading thread, read by the interface. */
+    void setCurrentPreloadMessage (const juce::String& message);
+    juce::String getCurrentPreloadMessage() const;
+
+    /** Message thread. Each listener at most once; called outside the lock. */
+    void addPreloadListener (PreloadListener* l);
+    void removePreloadListener (PreloadListener* l);
+
+    /** Sampler preload refreshes postponed until after a preset load. */
+    void setPreloadRefreshPending() noexcept { preloadRefreshPending.store (true); }
+    bool isPreloadRefreshPending() const noexcept { return preloadRefreshPending.load(); }
+    void handlePendingPreloadRefreshes();
+
+    /** Audio thread, at the start of every block: passes a changed non-realtime switch to every
+        processor that cares (then, and only then, it takes the iterator and audio locks). */
+    void handleNonRealtimeState();
+
+    FrontendHandler& getFileHandler() noexcept { return fileHandler; }
+    juce::ValueTree& getSampleClipboard() noexcept { return sampleClipboard; }
 
     juce::CriticalSection& getSampleLock() noexcept { return sampleLock; }
     SampleThreadPool& getSampleThreadPool() noexcept { return *samplePool; }
@@ -47,6 +90,16 @@ public:
     void stopThread (int timeoutMs);
 
 private:
+    struct PreloadListenerUpdater : public juce::Timer
+    {
+        explicit PreloadListenerUpdater (SampleManager& sm) : manager (sm) { startTimer (30); }
+        ~PreloadListenerUpdater() override { stopTimer(); }
+        void timerCallback() override;
+
+        std::atomic<bool> dirty { false };
+        SampleManager& manager;
+    };
+
     class PreloadJob : public SampleThreadPool::Job
     {
     public:
@@ -62,11 +115,21 @@ private:
     void removePendingProcessor (SuspendableProcessor* p);
 
     std::atomic<bool> nonRealtime { false };
+    bool appliedNonRealtime = false;
+    juce::SpinLock statusLock;
+    juce::String currentPreloadMessage;
+    PreloadListenerUpdater listenerUpdater { *this };
+    FrontendHandler fileHandler;
     juce::CriticalSection sampleLock;
     MainController& mc;
+    juce::ValueTree sampleClipboard { "clipboard" };
     std::unique_ptr<SampleThreadPool> samplePool;
     PreloadJob internalPreloadJob;
+    std::atomic<bool> preloadRefreshPending { false };
     std::atomic<bool> preloading { false };
+    std::atomic<bool> preloadedOnce { false };
+    juce::CriticalSection listenerLock;
+    juce::Array<juce::WeakReference<PreloadListener>> listeners;
     std::atomic<bool> jobScheduled { false };
     moodycamel::ConcurrentQueue<Entry> preloadFunctions;
     mutable juce::CriticalSection pendingLock;

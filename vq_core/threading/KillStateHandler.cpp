@@ -4,6 +4,7 @@
 #include "sampler/SampleThreadPool.h"
 #include "scripting/processors/JavascriptThreadPool.h"
 #include "vq_core/main/SampleManager.h"
+#include "vq_core/synth/ModulatorSynthChain.h"
 #include "vq_core/threading/LockFreeDispatcher.h"
 #include "vq_core/threading/LockHelpers.h"
 #include "vq_core/threading/SuspendHelpers.h"

@@ -10,6 +10,7 @@
 #include "vq_core/main/MainController.h"
 #include "vq_core/processor/Processor.h"
 #include "vq_core/processor/ProcessorNotifications.h"
+#include "vq_core/synth/ModulatorSynthChain.h"
 
 #include <juce_events/juce_events.h>
 
@@ -28,8 +29,15 @@ public:
         root.reset();
     }
 
-    SuspendableProcessor* getMainSynthChain() override { return root.get(); }
-    const SuspendableProcessor* getMainSynthChain() const override { return root.get(); }
+    // Most tree tests use a small test container as the root; only a real container counts as
+    // the main controller's root chain.
+    ModulatorSynthChain* getMainSynthChain() override { return dynamic_cast<ModulatorSynthChain*> (root.get()); }
+    const ModulatorSynthChain* getMainSynthChain() const override
+    {
+        return dynamic_cast<const ModulatorSynthChain*> (root.get());
+    }
+
+    Processor* getTreeRoot() override { return root.get(); }
 
     std::unique_ptr<Processor> root;
 };

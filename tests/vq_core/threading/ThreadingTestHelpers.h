@@ -7,6 +7,7 @@
 #include "scripting/processors/JavascriptThreadPool.h"
 #include "vq_core/main/MainController.h"
 #include "vq_core/main/SampleManager.h"
+#include "vq_core/synth/ModulatorSynthChain.h"
 #include "vq_core/threading/KillStateHandler.h"
 #include "vq_core/threading/LockFreeDispatcher.h"
 #include "vq_core/threading/SuspendableProcessor.h"
@@ -18,13 +19,12 @@
 
 namespace ovra::test
 {
-/** A root chain stand-in: voices that fade out one per block once killed. */
-class FakeRoot : public SuspendableProcessor
+/** A root chain whose voices are counters that fade out one per block once killed. */
+class FakeRoot : public ModulatorSynthChain
 {
 public:
-    explicit FakeRoot (MainController* m) : mc (m) {}
+    explicit FakeRoot (MainController* m) : ModulatorSynthChain (m, "Master Chain", 1), mc (m) {}
 
-    MainController* getMainController() const noexcept override { return mc; }
     bool isPendingDeletion() const noexcept override { return pendingDeletion.load(); }
     bool isOnAir() const noexcept override { return true; }
     double getSampleRate() const noexcept override { return sampleRate.load(); }
@@ -63,8 +63,8 @@ public:
     // As the plug-in does: no worker may still be inside the tree when it goes.
     ~TestController() override { stopWorkerThreads(); }
 
-    SuspendableProcessor* getMainSynthChain() override { return rootAlive.load() ? &root : nullptr; }
-    const SuspendableProcessor* getMainSynthChain() const override { return rootAlive.load() ? &root : nullptr; }
+    ModulatorSynthChain* getMainSynthChain() override { return rootAlive.load() ? &root : nullptr; }
+    const ModulatorSynthChain* getMainSynthChain() const override { return rootAlive.load() ? &root : nullptr; }
 
     KillStateHandler& ksh() { return getKillStateHandler(); }
 
