@@ -502,7 +502,18 @@ int ModulatorSynth::getNumFreeVoices() const noexcept
 
 void ModulatorSynth::addToPendingRemoval (ModulatorSynthVoice* v) noexcept
 {
-    pendingRemoveVoices.insert (v);
+    // Only sounding voices can be waiting to leave: the active count subtracts this list.
+    if (activeVoices.contains (v))
+        pendingRemoveVoices.insert (v);
+}
+
+juce::SynthesiserVoice* ModulatorSynth::findVoiceToSteal (juce::SynthesiserSound* s, int midiChannel, int midiNoteNumber) const
+{
+    for (auto* v : activeVoices)
+        if (v->isBeingKilled())
+            return v;
+
+    return juce::Synthesiser::findVoiceToSteal (s, midiChannel, midiNoteNumber);
 }
 
 void ModulatorSynth::purgePendingVoices() noexcept

@@ -296,7 +296,10 @@ public:
     static constexpr juce::uint32 defaultHighlightColour = 0xff90ffb1;
 
 protected:
-    /** Step 3 of the render: own copy of the events, timer and transport events, MIDI chain,
+    /** A voice that is already fading out goes first; otherwise the choice of juce::Synthesiser. */
+    juce::SynthesiserVoice* findVoiceToSteal (juce::SynthesiserSound* s, int midiChannel, int midiNoteNumber) const override;
+
+    /** The event preparation of a block: own copy of the events, timer and transport events, MIDI chain,
         raster alignment. Shared with the containers. */
     void prepareEventBuffer (OvraEventBuffer& parentEvents, int numSamples);
 

@@ -73,6 +73,10 @@ void ModulatorSynthVoice::startNote (int, float, juce::SynthesiserSound*, int)
 
 void ModulatorSynthVoice::stopNote (float, bool)
 {
+    // juce::Synthesiser's all-notes-off reaches idle voices too; they have nothing to release.
+    if (! active)
+        return;
+
     isReleaseStarted = true;
 
     const int index = getVoiceIndex();
