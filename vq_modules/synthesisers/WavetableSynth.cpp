@@ -25,6 +25,7 @@ void WavetableSynthVoice::startNote (int midiNoteNumber, float velocity, juce::S
     auto* synth = static_cast<WavetableSynth*> (getOwnerSynth());
     auto* s = dynamic_cast<WavetableSound*> (sound);
     currentSound.store (s);
+    synth->setLastStartedWavetableVoice (this);
 
     // The gain table shows the slider of position 0 at every note start; the cache then starts
     // afresh for the new note.
@@ -204,6 +205,10 @@ void WavetableSynth::installSounds (WavetableBank::LoadResult& result)
         newSounds.add (new WavetableSound (std::move (s)));
 
     {
+        // The audio thread reads the sounds at every note-on while it holds the audio lock; the
+        // swap itself takes no time.
+        auto* mc = getMainController();
+        const juce::ScopedLock audioLock (mc != nullptr ? mc->getLock() : lock);
         const juce::ScopedLock sl (lock);
         sounds.swapWith (newSounds);
     }
@@ -254,7 +259,7 @@ void WavetableSynth::getWaveformValues (int, const float** tableValues, int& num
 {
     const juce::ScopedLock sl (lock);
 
-    auto* voice = dynamic_cast<WavetableSynthVoice*> (getLastStartedVoice());
+    auto* voice = displayVoice.load();
     const WavetableSound* current = voice != nullptr ? voice->getCurrentWavetableSound() : nullptr;
 
     if (voice == nullptr)

@@ -141,6 +141,9 @@ public:
     const float* getVoicePitchValues (int startSample) noexcept;
     WavetableGainCache& getGainCache() noexcept { return gainCache; }
 
+    /** The display follows the voice that started last (audio thread writes, message thread reads). */
+    void setLastStartedWavetableVoice (WavetableSynthVoice* v) noexcept { displayVoice.store (v); }
+
 private:
     void installSounds (WavetableBank::LoadResult& result);
 
@@ -149,6 +152,7 @@ private:
     std::atomic<int> loadedBankIndex { 0 };
     std::atomic<bool> hqMode { false };
     juce::File bankFolder;
+    std::atomic<WavetableSynthVoice*> displayVoice { nullptr };
 
     /** Keeps the sound whose table the display was handed out alive until the next request. */
     juce::SynthesiserSound::Ptr displayedSound;
