@@ -1,5 +1,6 @@
 #include "tests/vq_modules/synthesisers/SynthRenderRig.h"
 #include "tests/vq_modules/synthesisers/SynthTestHelpers.h"
+#include "vq_modules/modulators/voicestart/VelocityModulator.h"
 #include "vq_modules/synthesisers/WaveSynth.h"
 #include "vq_modules/synthesisers/oscillators/SharedWaveformTables.h"
 
@@ -97,6 +98,23 @@ TEST (WaveSynth, MixPanAndTheSecondOscillatorSwitch)
         set (c, WaveSynth::Mix, 0.0f);
         centred.noteOn (60);
         EXPECT_NEAR (test::rms (out[1]) / test::rms (centred.render (4096)[1]), std::sqrt (2.0), 1e-3);
+    }
+
+    // A modulator in "Mix Modulation" overrides "Mix": full velocity plays oscillator 2 only.
+    {
+        test::SynthRenderRig rig;
+        auto& s = rig.add<WaveSynth>();
+        set (s, WaveSynth::WaveForm1, 1.0f);
+        set (s, WaveSynth::WaveForm2, 1.0f);
+        set (s, WaveSynth::OctaveTranspose2, 1.0f);
+        set (s, WaveSynth::Mix, 0.0f);
+        s.getMixChain().getChain()->getHandler()->add (
+            new VelocityModulator (&rig.mc, "Mix by velocity", 16, Modulation::Mode::Gain), nullptr);
+        rig.root->prepareToPlay (rig.rate, rig.block);
+        rig.noteOn (69, 0, 127);
+
+        const auto m = test::magnitudes (settled (rig.renderLeft (length)));
+        EXPECT_LT (test::toDb (test::levelAt (m, 440.0, rate) / test::levelAt (m, 880.0, rate)), -80.0);
     }
 }
 
