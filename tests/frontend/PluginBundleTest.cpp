@@ -34,7 +34,10 @@ TEST (PluginBundle, AnnouncesOneInstrumentWithStereoOutAndMidiIn)
     EXPECT_TRUE (p.acceptsMidi());
     EXPECT_EQ (p.getBusCount (true), 0);
     ASSERT_EQ (p.getBusCount (false), 1);
-    EXPECT_EQ (p.getBus (false, 0)->getCurrentLayout(), juce::AudioChannelSet::stereo());
+    const auto out = p.getBus (false, 0)->getCurrentLayout();
+    EXPECT_EQ (out, juce::AudioChannelSet::stereo());
+    EXPECT_EQ (juce::AudioChannelSet::getChannelTypeName (out.getTypeOfChannel (0)), "Left");
+    EXPECT_EQ (juce::AudioChannelSet::getChannelTypeName (out.getTypeOfChannel (1)), "Right");
     EXPECT_EQ (p.getTotalNumOutputChannels(), 2);
 }
 
@@ -78,4 +81,20 @@ TEST (PluginBundle, MissingBundleIsReported)
     auto host = PluginHost::load (juce::File ("/nonexistent/None.vst3"), 44100.0, 512, error);
     EXPECT_EQ (host, nullptr);
     EXPECT_TRUE (error.contains ("No plug-in bundle")) << error;
+}
+
+TEST (PluginBundle, ANoteOfTheEmbeddedProductSounds)
+{
+    auto host = loadBundle();
+    ASSERT_NE (host, nullptr);
+
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 69, (juce::uint8) 100), 2048);
+    midi.addEvent (juce::MidiMessage::noteOff (1, 69), 2048 + 22050);
+
+    const auto audio = host->render (midi, 44100, { 512 });
+    EXPECT_EQ (audio.getMagnitude (0, 2048), 0.0f) << "silent before the note";
+    for (int ch = 0; ch < 2; ++ch)
+        EXPECT_GT (audio.getRMSLevel (ch, 4096, 8192), 0.01f) << "channel " << ch;
+    EXPECT_LT (audio.getMagnitude (44100 - 4096, 4096), 1.0e-4f) << "the note ends after its release";
 }

@@ -1,0 +1,55 @@
+#include "frontend/FrontendFactory.h"
+
+#include "codec/zstd/DictionaryProviders.h"
+#include "codec/zstd/ZCompressor.h"
+#include "frontend/FrontendProcessor.h"
+#include "frontend/embedded/EmbeddedResources.h"
+
+namespace ovra
+{
+namespace
+{
+template <class Provider>
+juce::ValueTree expandTreeBlock (unsigned int type)
+{
+    juce::MemoryBlock data;
+    if (auto stream = getEmbeddedResourceStream (type))
+        stream->readIntoMemoryBlock (data);
+
+    // A block that does not expand leaves an empty tree: the processor is built all the same.
+    zstd::ZCompressor<Provider> compressor;
+    juce::ValueTree tree;
+    compressor.expand (data, tree);
+    return tree;
+}
+} // namespace
+
+FrontendProcessor* createFrontendProcessorFromEmbeddedData()
+{
+    const auto preset = expandTreeBlock<PresetDictionaryProvider> (EmbeddedBlock::Preset);
+
+    auto images = getEmbeddedResourceStream (EmbeddedBlock::ImagePool);
+    auto audioFiles = getEmbeddedResourceStream (EmbeddedBlock::AudioFilePool);
+    auto sampleMaps = getEmbeddedResourceStream (EmbeddedBlock::SampleMapPool);
+    auto midiFiles = getEmbeddedResourceStream (EmbeddedBlock::MidiFilePool);
+
+    const auto externalFiles = expandTreeBlock<JavascriptDictionaryProvider> (EmbeddedBlock::ExternalFiles);
+
+    auto* processor = new FrontendProcessor (preset, images.release(), audioFiles.release(), sampleMaps.release(),
+                                             midiFiles.release(), &externalFiles);
+
+    const auto presets = getEmbeddedResourceStream (EmbeddedBlock::FactoryUserPresets);
+
+    try
+    {
+        installFactoryUserPresets (presets->getData(), presets->getDataSize());
+        processor->getFrontendHandler().loadSamplesAfterSetup (*processor);
+    }
+    catch (const juce::String& error)
+    {
+        processor->sendOverlayMessage (OverlayMessageBroadcaster::CriticalErrorState, error);
+    }
+
+    return processor;
+}
+} // namespace ovra

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "frontend/PluginParameterAudioProcessor.h"
+#include "frontend/files/FrontendHandler.h"
+#include "vq_core/main/MainController.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+
+namespace ovra
+{
+class ModulatorSynthChain;
+
+/** The audio processor the host sees and, at once, the engine's main controller. Built once per
+    plug-in instance from the embedded product: it creates the root of the processor tree
+    ("Master Chain", 256 voices), restores the product's tree into it and hands the host's
+    callbacks to the block adapter.
+
+    Constructed and destroyed on the message thread; processBlock runs on the host's audio thread. */
+class FrontendProcessor : public PluginParameterAudioProcessor,
+                          public MainController
+{
+public:
+    static constexpr const char* productName = "Orvenilde3";
+    static constexpr int numRootVoices = 256;
+
+    /** The pool streams may be null (the pool is then read from its file in the application-data
+        folder); externalFiles may be null. The processor takes the streams. */
+    FrontendProcessor (const juce::ValueTree& preset, juce::InputStream* imageData, juce::InputStream* audioData,
+                       juce::InputStream* sampleMapData, juce::InputStream* midiData,
+                       const juce::ValueTree* externalFiles);
+    ~FrontendProcessor() override;
+
+    // juce::AudioProcessor
+    const juce::String getName() const override { return productName; }
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+    void releaseResources() override {}
+    void processBlock (juce::AudioSampleBuffer& buffer, juce::MidiBuffer& midi) override;
+    void processBlockBypassed (juce::AudioSampleBuffer& buffer, juce::MidiBuffer& midi) override;
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return true; }
+    bool producesMidi() const override { return false; }
+    bool hasEditor() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    void changeProgramName (int, const juce::String&) override {}
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    // MainController
+    ModulatorSynthChain* getMainSynthChain() override { return synthChain.get(); }
+    const ModulatorSynthChain* getMainSynthChain() const override { return synthChain.get(); }
+
+    /** The plug-in's folders and the sample check. */
+    FrontendHandler& getFrontendHandler() noexcept { return frontendHandler; }
+
+    /** Restores the processor tree from a preset tree (the constructor calls it). Message thread. */
+    void restorePreset (const juce::ValueTree& preset);
+
+    /** Fills one pool (0 audio files, 1 images, 2 sample maps, 3 MIDI files) from the stream, or
+        from the named pool file in the application-data folder when the stream is null (a
+        missing file is reported as overlay state 8). */
+    void loadPoolData (juce::InputStream* stream, int poolKind, const juce::String& fileName);
+
+    /** The trees taken over from the external-files block. */
+    const juce::ValueTree& getExternalScriptFiles() const noexcept { return externalScripts; }
+    const juce::ValueTree& getCustomFonts() const noexcept { return customFonts; }
+    const juce::ValueTree& getDocumentation() const noexcept { return documentation; }
+
+private:
+    FrontendHandler frontendHandler { this, this };
+    std::unique_ptr<ModulatorSynthChain> synthChain;
+    std::unique_ptr<juce::InputStream> poolStreams[4];
+    juce::ValueTree externalScripts, customFonts, documentation;
+    int currentProgram = 0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FrontendProcessor)
+};
+
+/** Writes the factory user presets of the embedded block into "Quenthal Presets" in the
+    application-data folder, unless that folder exists already. Message thread. */
+void installFactoryUserPresets (const void* data, size_t size);
+} // namespace ovra

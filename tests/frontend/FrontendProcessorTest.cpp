@@ -1,0 +1,206 @@
+// The plug-in's processor built from the embedded product, with HOME pointed at a fresh folder.
+#include <gtest/gtest.h>
+
+#include "frontend/FrontendFactory.h"
+#include "frontend/FrontendProcessor.h"
+#include "tests/support/TestPaths.h"
+#include "vq_core/synth/ModulatorSynthChain.h"
+
+#include <cstdlib>
+#include <memory>
+#include <optional>
+
+using ovra::FrontendProcessor;
+
+namespace
+{
+/** Points HOME at a temporary folder (and drops XDG_CONFIG_HOME) for one test. */
+struct ScopedHome
+{
+    ScopedHome()
+    {
+        if (auto* v = std::getenv ("HOME"))
+            oldHome = v;
+        if (auto* v = std::getenv ("XDG_CONFIG_HOME"))
+            oldConfig = v;
+        setenv ("HOME", temp.dir.getFullPathName().toRawUTF8(), 1);
+        unsetenv ("XDG_CONFIG_HOME");
+    }
+    ~ScopedHome()
+    {
+        oldHome ? (void) setenv ("HOME", oldHome->c_str(), 1) : (void) unsetenv ("HOME");
+        oldConfig ? (void) setenv ("XDG_CONFIG_HOME", oldConfig->c_str(), 1) : (void) unsetenv ("XDG_CONFIG_HOME");
+    }
+
+    juce::File appData() const { return temp.dir.getChildFile (".config/Quenthal/Orvenilde3"); }
+
+    ovra::test::ScopedTempDir temp;
+    std::optional<std::string> oldHome, oldConfig;
+};
+
+std::unique_ptr<FrontendProcessor> createProcessor()
+{
+    return std::unique_ptr<FrontendProcessor> (ovra::createFrontendProcessorFromEmbeddedData());
+}
+
+/** Renders `total` samples in host blocks cycling through `sizes`, with one note (A4, 440 Hz) at
+    `notePos`. */
+juce::AudioSampleBuffer render (FrontendProcessor& p, int total, const std::vector<int>& sizes, int notePos)
+{
+    juce::AudioSampleBuffer out (2, total);
+    out.clear();
+    juce::MidiBuffer midi;
+    int pos = 0;
+
+    for (size_t i = 0; pos < total; ++i)
+    {
+        const int n = juce::jmin (sizes[i % sizes.size()], total - pos);
+        juce::AudioSampleBuffer block (2, n);
+        block.clear();
+        midi.clear();
+        if (pos <= notePos && notePos < pos + n)
+            midi.addEvent (juce::MidiMessage::noteOn (1, 69, (juce::uint8) 100), notePos - pos);
+
+        p.processBlock (block, midi);
+        for (int ch = 0; ch < 2; ++ch)
+            out.copyFrom (ch, pos, block, ch, 0, n);
+        pos += n;
+    }
+    return out;
+}
+} // namespace
+
+TEST (FrontendProcessor, IsBuiltFromTheEmbeddedProduct)
+{
+    ScopedHome home;
+    auto p = createProcessor();
+
+    EXPECT_EQ (p->getName(), "Orvenilde3");
+    ASSERT_NE (p->getMainSynthChain(), nullptr);
+    EXPECT_EQ (p->getMainSynthChain()->getId(), "Orvenilde3") << "the product names the root";
+    EXPECT_FALSE (p->isSuspended());
+    EXPECT_TRUE (p->getExternalScriptFiles().isValid());
+    EXPECT_TRUE (p->getDocumentation().isValid());
+
+    // Host-facing answers.
+    EXPECT_EQ (p->getNumPrograms(), 1);
+    p->setCurrentProgram (3);
+    EXPECT_EQ (p->getCurrentProgram(), 0);
+    EXPECT_EQ (p->getProgramName (0), "Default");
+    EXPECT_EQ (p->getTailLengthSeconds(), 0.0);
+    EXPECT_TRUE (p->acceptsMidi());
+    EXPECT_FALSE (p->producesMidi());
+    EXPECT_EQ (p->getTotalNumOutputChannels(), 2);
+    EXPECT_EQ (p->getTotalNumInputChannels(), 0);
+}
+
+TEST (FrontendProcessor, InstallsTheFactoryPresetsOnce)
+{
+    ScopedHome home;
+    const auto init = home.appData().getChildFile ("Quenthal Presets/Factory/Basic/Init.kvx");
+
+    createProcessor();
+    ASSERT_TRUE (init.existsAsFile());
+    const auto text = init.loadFileAsString();
+    EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n")) << text;
+    auto xml = juce::parseXML (init);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_TRUE (xml->hasTagName ("Preset"));
+
+    // The folder now belongs to the user: a second instance leaves it alone.
+    ASSERT_TRUE (init.replaceWithText ("edited by the user"));
+    ASSERT_TRUE (init.getSiblingFile ("Mine.kvx").create());
+    createProcessor();
+    EXPECT_EQ (init.loadFileAsString(), "edited by the user");
+    EXPECT_TRUE (init.getSiblingFile ("Mine.kvx").existsAsFile());
+}
+
+TEST (FrontendProcessor, AMissingPoolFileIsReported)
+{
+    ScopedHome home;
+    auto p = createProcessor();
+    EXPECT_EQ (p->getCurrentOverlayState(), 0);
+
+    p->loadPoolData (nullptr, 3, "MidiFilesResources.dat");
+    EXPECT_EQ (p->getCurrentOverlayState(), ovra::OverlayMessageBroadcaster::CriticalErrorState);
+    EXPECT_EQ (p->getCurrentOverlayMessage(),
+               "The file " + home.appData().getChildFile ("MidiFilesResources.dat").getFullPathName() + " can't be found.");
+}
+
+TEST (FrontendProcessor, HostBlocksOfAnySizeGiveTheSameSignal)
+{
+    ScopedHome home;
+    auto whole = createProcessor();
+    auto pieces = createProcessor();
+    whole->prepareToPlay (44100.0, 1024);
+    pieces->prepareToPlay (44100.0, 1024);
+
+    // The first block after a preset load only turns all notes off.
+    render (*whole, 512, { 512 }, -1);
+    render (*pieces, 512, { 512 }, -1);
+
+    const int total = 100 + 3 + 101 + 4;
+    const auto a = render (*whole, total, { total }, 10);
+    const auto b = render (*pieces, total, { 100, 3, 101, 4 }, 10);
+    EXPECT_GT (a.getMagnitude (0, 0, total), 0.01f) << "the note sounds";
+
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < total; ++i)
+            ASSERT_NEAR (a.getSample (ch, i), b.getSample (ch, i), 1e-6) << "channel " << ch << " sample " << i;
+}
+
+TEST (FrontendProcessor, BypassedBlocksAreSilentAndTheNextBlockStartsWithAllNotesOff)
+{
+    ScopedHome home;
+    auto p = createProcessor();
+    p->prepareToPlay (44100.0, 512);
+
+    juce::AudioSampleBuffer buffer (2, 512);
+    buffer.applyGain (0.0f);
+    for (int i = 0; i < 512; ++i)
+        buffer.setSample (0, i, 0.5f);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+
+    p->processBlockBypassed (buffer, midi);
+    EXPECT_EQ (buffer.getMagnitude (0, 512), 0.0f);
+    EXPECT_TRUE (midi.isEmpty());
+    EXPECT_TRUE (p->isAllNotesOffPending());
+
+    p->processBlock (buffer, midi);
+    EXPECT_FALSE (p->isAllNotesOffPending());
+}
+
+TEST (FrontendProcessor, HostStateRoundTrips)
+{
+    ScopedHome home;
+    auto p = createProcessor();
+    juce::MemoryBlock state;
+    p->getStateInformation (state);
+    ASSERT_GT (state.getSize(), 0u);
+
+    auto q = createProcessor();
+    q->setStateInformation (state.getData(), (int) state.getSize());
+    juce::MemoryBlock again;
+    q->getStateInformation (again);
+    EXPECT_EQ (again, state);
+}
+
+TEST (FrontendProcessor, ANoteOfTheProductSoundsAtItsPitch)
+{
+    ScopedHome home;
+    auto p = createProcessor();
+    p->prepareToPlay (44100.0, 512);
+
+    const auto out = render (*p, 44100 / 2, { 512 }, 1000);
+    EXPECT_EQ (out.getMagnitude (0, 0, 1000), 0.0f) << "silent before the note";
+    EXPECT_GT (out.getRMSLevel (0, 4410, 8820), 0.01f);
+    EXPECT_GT (out.getRMSLevel (1, 4410, 8820), 0.01f);
+
+    // Note 69 is 440 Hz: count rising zero crossings over a steady stretch of one second's tenth.
+    int crossings = 0;
+    for (int i = 4411; i < 4410 + 4410; ++i)
+        if (out.getSample (0, i - 1) < 0.0f && out.getSample (0, i) >= 0.0f)
+            ++crossings;
+    EXPECT_NEAR (crossings, 44, 1);
+}
