@@ -7,6 +7,7 @@
 #include "vq_core/processor/ProcessorState.h"
 #include "vq_core/synth/ModulatorSynthChain.h"
 #include "vq_core/threading/KillStateHandler.h"
+#include "vq_core/tree/ProcessorIterator.h"
 
 namespace ovra
 {
@@ -90,6 +91,10 @@ FrontendProcessor::FrontendProcessor (const juce::ValueTree& preset, juce::Input
         synthChain->setId (preset[ProcessorState::Ids::ID].toString());
 
     restorePreset (preset);
+
+    // Unless an editor opens first, the interface timers rest half a second from now.
+    suspendUpdater.shouldSuspend = true;
+    suspendUpdater.startTimer (suspendDelayMs);
 }
 
 FrontendProcessor::~FrontendProcessor()
@@ -99,6 +104,43 @@ FrontendProcessor::~FrontendProcessor()
     setDeletionPending();
     stopWorkerThreads();
     synthChain.reset();
+    suspendUpdater.stopTimer();
+}
+
+void FrontendProcessor::incActiveEditors()
+{
+    if (activeEditors++ > 0)
+        return;
+
+    suspendUpdater.shouldSuspend = false;
+    updateSuspendState();
+}
+
+void FrontendProcessor::decActiveEditors()
+{
+    activeEditors = juce::jmax (0, activeEditors - 1);
+
+    if (activeEditors == 0)
+    {
+        suspendUpdater.shouldSuspend = true;
+        suspendUpdater.startTimer (suspendDelayMs);
+    }
+}
+
+void FrontendProcessor::updateSuspendState()
+{
+    const bool suspend = suspendUpdater.shouldSuspend;
+    auto* updater = getGlobalUIUpdater();
+
+    if (suspend == updater->isSuspended())
+        return;
+
+    Processor::Iterator<Processor> it (synthChain.get());
+    while (auto* p = it.getNextProcessor())
+        if (auto* manager = dynamic_cast<SuspendableTimer::Manager*> (p))
+            manager->suspendStateChanged (suspend);
+
+    updater->suspendTimer (suspend);
 }
 
 void FrontendProcessor::loadPoolData (juce::InputStream* stream, int poolKind, const juce::String& fileName)

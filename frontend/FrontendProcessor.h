@@ -1,6 +1,7 @@
 #pragma once
 
 #include "frontend/PluginParameterAudioProcessor.h"
+#include "frontend/automation/GlobalSettingManager.h"
 #include "frontend/files/FrontendHandler.h"
 #include "vq_core/main/MainController.h"
 
@@ -19,6 +20,7 @@ class ModulatorSynthChain;
 
     Constructed and destroyed on the message thread; processBlock runs on the host's audio thread. */
 class FrontendProcessor : public PluginParameterAudioProcessor,
+                          public GlobalSettingManager,
                           public MainController
 {
 public:
@@ -65,17 +67,48 @@ public:
         missing file is reported as overlay state 8). */
     void loadPoolData (juce::InputStream* stream, int poolKind, const juce::String& fileName);
 
+    /** An editor opened or closed. While none is open (from half a second after the last one
+        closed, and from half a second after construction) the interface timers of the engine
+        are suspended; opening one resumes them at once. Message thread. */
+    void incActiveEditors();
+    void decActiveEditors();
+    int getNumActiveEditors() const noexcept { return activeEditors; }
+
+    /** Applies the wanted suspension to every processor that owns suspendable timers and to
+        the pooled UI updater, when it differs from the updater's state. Message thread. */
+    void updateSuspendState();
+
     /** The trees taken over from the external-files block. */
     const juce::ValueTree& getExternalScriptFiles() const noexcept { return externalScripts; }
     const juce::ValueTree& getCustomFonts() const noexcept { return customFonts; }
     const juce::ValueTree& getDocumentation() const noexcept { return documentation; }
 
 private:
+    /** Delays the suspension of the interface timers after the last editor closed. */
+    struct SuspendUpdater : public juce::Timer
+    {
+        explicit SuspendUpdater (FrontendProcessor& p) : processor (p) {}
+        void timerCallback() override
+        {
+            processor.updateSuspendState();
+            stopTimer();
+        }
+
+        FrontendProcessor& processor;
+        bool shouldSuspend = false;
+    };
+
+    static constexpr int suspendDelayMs = 500;
+
+    SuspendUpdater suspendUpdater { *this };
+    int activeEditors = 0;
     FrontendHandler frontendHandler { this, this };
     std::unique_ptr<ModulatorSynthChain> synthChain;
     std::unique_ptr<juce::InputStream> poolStreams[4];
     juce::ValueTree externalScripts, customFonts, documentation;
     int currentProgram = 0;
+
+    friend struct SuspendUpdater;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FrontendProcessor)
 };

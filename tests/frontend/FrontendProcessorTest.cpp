@@ -3,6 +3,7 @@
 
 #include "frontend/FrontendFactory.h"
 #include "frontend/FrontendProcessor.h"
+#include "tests/support/MessageLoop.h"
 #include "tests/support/TestPaths.h"
 #include "vq_core/synth/ModulatorSynthChain.h"
 
@@ -203,4 +204,44 @@ TEST (FrontendProcessor, ANoteOfTheProductSoundsAtItsPitch)
         if (out.getSample (0, i - 1) < 0.0f && out.getSample (0, i) >= 0.0f)
             ++crossings;
     EXPECT_NEAR (crossings, 44, 1);
+}
+
+TEST (FrontendProcessor, InterfaceTimersRestWhileNoEditorIsOpen)
+{
+    ScopedHome home;
+    auto p = createProcessor();
+    auto* updater = p->getGlobalUIUpdater();
+
+    EXPECT_FALSE (updater->isSuspended());
+    EXPECT_TRUE (ovra::test::pumpUntil ([&] { return updater->isSuspended(); }, 2000)) << "half a second after construction";
+
+    p->incActiveEditors();
+    EXPECT_FALSE (updater->isSuspended()) << "an editor resumes them at once";
+    p->incActiveEditors();
+    p->decActiveEditors();
+    p->decActiveEditors();
+    EXPECT_FALSE (updater->isSuspended());
+
+    // Reopened before the delay ends: the timers keep running.
+    ovra::test::runMessageLoopFor (100);
+    p->incActiveEditors();
+    ovra::test::runMessageLoopFor (700);
+    EXPECT_FALSE (updater->isSuspended());
+    EXPECT_EQ (p->getNumActiveEditors(), 1);
+
+    p->decActiveEditors();
+    p->decActiveEditors();
+    EXPECT_EQ (p->getNumActiveEditors(), 0);
+    EXPECT_TRUE (ovra::test::pumpUntil ([&] { return updater->isSuspended(); }, 2000));
+}
+
+TEST (FrontendProcessor, TheFixedTempoLivesInTheSettings)
+{
+    ScopedHome home;
+    auto p = createProcessor();
+    p->prepareToPlay (44100.0, 512);
+
+    p->setHostBpm (100.0);
+    EXPECT_EQ (p->globalBPM, 100.0);
+    EXPECT_EQ (p->getBpm(), 100.0);
 }
