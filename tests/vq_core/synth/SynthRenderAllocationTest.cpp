@@ -1,67 +1,17 @@
-// Counts heap allocations on the rendering thread: the global operator new and delete of this
-// test program count while the thread-local flag is set.
+// Counts heap allocations on the rendering thread (tests/support/AllocationCounter.h).
 
+#include "tests/support/AllocationCounter.h"
 #include "tests/vq_core/synth/SynthTestHelpers.h"
 
 #include <gtest/gtest.h>
-
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-namespace
-{
-thread_local bool countAllocations = false;
-std::atomic<int> allocationCount { 0 };
-
-void* allocate (std::size_t size)
-{
-    if (countAllocations)
-        allocationCount.fetch_add (1);
-
-    if (void* p = std::malloc (size == 0 ? 1 : size))
-        return p;
-
-    throw std::bad_alloc();
-}
-
-struct ScopedAllocationCount
-{
-    ScopedAllocationCount()
-    {
-        allocationCount.store (0);
-        countAllocations = true;
-    }
-
-    ~ScopedAllocationCount() { countAllocations = false; }
-};
-} // namespace
-
-void* operator new (std::size_t size) { return allocate (size); }
-void* operator new[] (std::size_t size) { return allocate (size); }
-void* operator new (std::size_t size, const std::nothrow_t&) noexcept
-{
-    try { return allocate (size); } catch (...) { return nullptr; }
-}
-void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept
-{
-    try { return allocate (size); } catch (...) { return nullptr; }
-}
-void operator delete (void* p) noexcept
-{
-    if (p != nullptr && countAllocations)
-        allocationCount.fetch_add (1);
-    std::free (p);
-}
-void operator delete[] (void* p) noexcept { operator delete (p); }
-void operator delete (void* p, std::size_t) noexcept { operator delete (p); }
-void operator delete[] (void* p, std::size_t) noexcept { operator delete (p); }
 
 namespace ovra
 {
 namespace
 {
 
+using test::allocationCount;
+using test::ScopedAllocationCount;
 using test::SynthTree;
 
 TEST (SynthRenderAllocation, BusyTreeRendersWithoutAllocating)

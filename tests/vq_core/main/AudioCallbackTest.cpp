@@ -1,0 +1,333 @@
+#include "tests/support/AllocationCounter.h"
+#include "tests/vq_core/main/MainControllerTestHelpers.h"
+
+#include "vq_core/processor/TempoListener.h"
+#include "vq_core/util/ModalDialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace ovra;
+using namespace ovra::test;
+using State = MainController::KillStateHandler::State;
+
+namespace
+{
+juce::MidiMessage on (int note, int channel = 1) { return juce::MidiMessage::noteOn (channel, note, (juce::uint8) 100); }
+juce::MidiMessage off (int note, int channel = 1) { return juce::MidiMessage::noteOff (channel, note); }
+
+struct Prepared
+{
+    explicit Prepared (double sampleRate = 44100.0, int blockSize = 512)
+    {
+        mc.prepareToPlay (sampleRate, blockSize);
+        at.block (blockSize); // the first block initialises the kill state
+    }
+
+    AudioTestController mc;
+    HostAudioThread at { mc };
+};
+} // namespace
+
+TEST (AudioCallback, HostNotesStartOnTheEightSampleRaster)
+{
+    struct Case
+    {
+        int hostPosition, expectedStart;
+    };
+
+    // nearest multiple of 8, a remainder of 4 rounding down
+    for (auto c : { Case { 0, 0 }, Case { 13, 16 }, Case { 100, 96 }, Case { 3, 0 }, Case { 508, 504 } })
+    {
+        Prepared p;
+        auto& out = p.at.block (512, midiOf ({ { on (60), c.hostPosition } }));
+
+        EXPECT_EQ (firstNonZero (out, 0), c.expectedStart) << "host position " << c.hostPosition;
+        EXPECT_EQ (firstNonZero (out, 1), c.expectedStart);
+        EXPECT_EQ (p.mc.root->getNumActiveVoices(), 1);
+    }
+
+    // The callback marks its thread as an audio thread, so modal questions are refused there.
+    Prepared p;
+    std::atomic<bool> marked { false };
+    p.at.call ([&] { marked = ModalDialogs::isCurrentThreadAnAudioThread(); });
+    EXPECT_TRUE (marked.load());
+    EXPECT_FALSE (ModalDialogs::isCurrentThreadAnAudioThread());
+}
+
+TEST (AudioCallback, SuspendedBlocksHoldNoteOffsBackForTheNextRenderedBlock)
+{
+    Prepared p;
+    auto& ksh = p.mc.getKillStateHandler();
+
+    const auto ticket = ksh.requestNewTicket();
+    ASSERT_TRUE (p.at.renderUntil ([&] { return ksh.getState() == State::Suspended; }));
+
+    // Two equal note-offs at one position are held once; at another position both are held.
+    auto& out = p.at.block (512, midiOf ({ { off (60), 16 }, { off (60), 16 }, { off (60), 32 }, { on (64), 40 } }));
+    EXPECT_EQ (out.getMagnitude (0, 512), 0.0f);
+
+    ksh.invalidateTicket (ticket);
+    p.at.block (512);
+
+    auto& events = p.mc.getMasterEventBuffer();
+    EXPECT_EQ (countEvents (events, OvraEvent::Type::NoteOff), 2);
+    EXPECT_EQ (countEvents (events, OvraEvent::Type::NoteOn), 0); // note-ons of a suspended block are gone
+
+    // The list is bounded: 300 distinct note-offs leave 255.
+    const auto second = ksh.requestNewTicket();
+    ASSERT_TRUE (p.at.renderUntil ([&] { return ksh.getState() == State::Suspended; }));
+
+    juce::MidiBuffer many;
+    for (int i = 0; i < 300; ++i)
+        many.addEvent (off (i % 128, 1 + i / 128), i);
+
+    p.at.block (512, many);
+    ksh.invalidateTicket (second);
+    p.at.block (512);
+    EXPECT_EQ (countEvents (p.mc.getMasterEventBuffer(), OvraEvent::Type::NoteOff), MainController::maxSuspendedNoteOffs);
+}
+
+TEST (AudioCallback, BusyAudioLockGivesSilenceButKeepsTheNoteOffs)
+{
+    Prepared p;
+    p.at.block (512, midiOf ({ { on (60), 0 } }));
+    ASSERT_EQ (p.mc.root->getNumActiveVoices(), 1);
+
+    std::atomic<bool> locked { false }, release { false };
+    std::thread holder ([&] {
+        const juce::ScopedLock sl (p.mc.getLock());
+        locked = true;
+        while (! release.load())
+            juce::Thread::sleep (1);
+    });
+
+    while (! locked.load())
+        juce::Thread::yield();
+
+    auto& out = p.at.block (512, midiOf ({ { off (60), 8 }, { on (70), 8 } }));
+    EXPECT_EQ (out.getMagnitude (0, 512), 0.0f);
+    EXPECT_EQ (p.mc.getCpuUsage(), 0.0f);
+
+    release = true;
+    holder.join();
+
+    p.at.block (512);
+    EXPECT_EQ (countEvents (p.mc.getMasterEventBuffer(), OvraEvent::Type::NoteOff), 1);
+    EXPECT_EQ (countEvents (p.mc.getMasterEventBuffer(), OvraEvent::Type::NoteOn), 0);
+
+    // The held note-off ended the note (release 0 ms): nothing hangs.
+    p.at.block (512);
+    EXPECT_EQ (p.mc.root->getNumActiveVoices(), 0);
+    EXPECT_EQ (p.at.block (512).getMagnitude (0, 512), 0.0f);
+}
+
+TEST (AudioCallback, StateRestoreClearsTheOutput)
+{
+    Prepared p;
+    p.mc.getKillStateHandler().setStateRestoreInProgress (true);
+
+    juce::AudioSampleBuffer out (2, 512);
+    for (int c = 0; c < 2; ++c)
+        juce::FloatVectorOperations::fill (out.getWritePointer (c), 0.7f, 512);
+
+    auto midi = midiOf ({ { on (60), 0 } });
+    p.at.process (out, midi);
+
+    EXPECT_EQ (out.getMagnitude (0, 512), 0.0f);
+    EXPECT_EQ (p.mc.root->getNumActiveVoices(), 0);
+    p.mc.getKillStateHandler().setStateRestoreInProgress (false);
+}
+
+TEST (AudioCallback, TempoFollowsTheFixedTempoOrTheHost)
+{
+    struct Listener : TempoListener
+    {
+        void tempoChanged (double t) override { last = t; }
+        std::atomic<double> last { 0.0 };
+    } listener;
+
+    Prepared p;
+
+    // No play head: 120 bpm, 4/4.
+    EXPECT_EQ (p.mc.getHostBpm(), 120.0);
+    EXPECT_EQ (p.mc.getBpm(), 120.0);
+    EXPECT_FALSE (p.mc.isHostPlaying());
+    const auto sig = p.mc.getHostInfo().getTimeSignature().orFallback (juce::AudioPlayHead::TimeSignature { 0, 0 });
+    EXPECT_EQ (sig.numerator, 4);
+    EXPECT_EQ (sig.denominator, 4);
+
+    p.mc.addTempoListener (&listener);
+    EXPECT_EQ (listener.last.load(), 120.0);
+
+    p.mc.setHostBpm (300.0);
+    EXPECT_EQ (p.mc.globalBPM, 280.0);
+    EXPECT_EQ (p.mc.getBpm(), 280.0);
+    p.at.block (512);
+    EXPECT_EQ (p.mc.getBpm(), 280.0);
+    EXPECT_EQ (listener.last.load(), 280.0);
+
+    p.mc.setHostBpm (-1.0);
+    EXPECT_EQ (p.mc.globalBPM, -1.0);
+    p.at.block (512);
+    EXPECT_EQ (p.mc.getBpm(), 120.0);
+    EXPECT_EQ (listener.last.load(), 120.0);
+
+    p.mc.removeTempoListener (&listener);
+    p.mc.setHostBpm (90.0);
+    EXPECT_EQ (listener.last.load(), 120.0);
+}
+
+TEST (AudioCallback, OversamplingFactorFollowsTheMinimumInternalRate)
+{
+    struct Case
+    {
+        double minimum, host;
+        int factor;
+    };
+
+    for (auto c : { Case { 96000, 44100, 2 }, Case { 48000, 44100, 1 }, Case { 384000, 22050, 8 },
+                    Case { 132300, 44100, 4 }, Case { 0, 44100, 1 } })
+        EXPECT_EQ (MainController::getOversamplingFactorFor (c.minimum, c.host), c.factor) << c.minimum << " at " << c.host;
+}
+
+TEST (AudioCallback, OversamplingDoublesBlockSizeRateAndTimestamps)
+{
+    Prepared plain;
+    const float plainLevel = plain.at.block (512, midiOf ({ { on (60), 16 } })).getMagnitude (0, 256, 256);
+
+    Prepared p;
+    p.mc.setMinimumInternalSampleRate (96000.0);
+
+    // The change runs on the sample-loading thread once the audio has suspended.
+    ASSERT_TRUE (p.at.renderUntil ([&] { return p.mc.getOversamplingFactor() == 2 && p.mc.getKillStateHandler().getState() == State::Clear; }));
+
+    EXPECT_EQ (p.mc.getOriginalBufferSize(), 1024);
+    EXPECT_EQ (p.mc.getSampleRate(), 88200.0);
+    EXPECT_EQ (p.mc.root->getSampleRate(), 88200.0);
+
+    auto& out = p.at.block (512, midiOf ({ { on (60), 16 } }));
+    ASSERT_EQ (p.mc.getMasterEventBuffer().getNumUsed(), 1);
+    EXPECT_EQ (p.mc.getMasterEventBuffer().getEvent (0).getTimestamp(), 32);
+    // rendered at twice the rate and filtered down to the same constant level
+    EXPECT_NEAR (out.getMagnitude (0, 256, 256), plainLevel, 0.02f);
+    EXPECT_EQ (p.mc.getProcessedBlockSize(), 512); // the meter measures against the host block
+}
+
+TEST (AudioCallback, PreviewFadesOutAfterNinetySixBlocks)
+{
+    Prepared p (44100.0, 64);
+
+    juce::AudioSampleBuffer preview (2, 64 * 200);
+    for (int c = 0; c < 2; ++c)
+        juce::FloatVectorOperations::fill (preview.getWritePointer (c), 0.5f, preview.getNumSamples());
+
+    p.mc.setBufferToPlay (preview);
+    EXPECT_NEAR (p.at.block (64).getSample (0, 10), 0.5f, 1.0e-6f);
+
+    p.mc.stopBufferToPlay();
+    int blocks = 0;
+
+    while (p.mc.isPreviewPlaying() && blocks < 200)
+    {
+        p.at.block (64);
+        ++blocks;
+    }
+
+    EXPECT_EQ (blocks, 96);
+    EXPECT_EQ (p.at.block (64).getMagnitude (0, 64), 0.0f);
+}
+
+TEST (AudioCallback, CpuMeterRisesAtOnceAndFallsByOnePercent)
+{
+    float usage = 0.0f;
+    usage = MainController::getNextCpuUsage (usage, 80.0f);
+    EXPECT_EQ (usage, 80.0f);
+    usage = MainController::getNextCpuUsage (usage, 50.0f);
+    EXPECT_NEAR (usage, 79.2f, 1.0e-4f);
+    EXPECT_EQ (MainController::getNextCpuUsage (usage, 90.0f), 90.0f);
+}
+
+TEST (AudioCallback, OutputChannelsMapToTheRenderChannels)
+{
+    for (int numChannels : { 1, 6 })
+    {
+        Prepared p;
+        juce::AudioSampleBuffer out (numChannels, 512);
+        out.clear();
+        auto midi = midiOf ({ { on (60), 0 } });
+        p.at.process (out, midi);
+
+        EXPECT_GT (out.getMagnitude (0, 0, 512), 0.0f) << numChannels;
+
+        for (int c = 1; c < numChannels; ++c)
+            EXPECT_EQ (out.getMagnitude (c, 0, 512) > 0.0f, c == 1) << "channel " << c << " of " << numChannels;
+    }
+}
+
+TEST (AudioCallback, PrepareWarnsAboutBlockSizesOffTheRaster)
+{
+    AudioTestController mc;
+    mc.prepareToPlay (44100.0, 100);
+
+    EXPECT_EQ (mc.getCurrentOverlayState(), OverlayMessageBroadcaster::CustomErrorState);
+    EXPECT_EQ (mc.getCurrentOverlayMessage(), "The buffer size 100 is not supported. Use a multiple of 8");
+    EXPECT_EQ (mc.root->getSampleRate(), 44100.0); // still prepared
+    EXPECT_TRUE (mc.root->isOnAir());
+}
+
+TEST (AudioCallback, AllNotesOffReplacesThePendingEvents)
+{
+    Prepared p;
+    p.mc.requestAllNotesOff();
+    p.at.block (512, midiOf ({ { on (60), 0 }, { on (62), 8 } }));
+
+    auto& events = p.mc.getMasterEventBuffer();
+    ASSERT_EQ (events.getNumUsed(), 1);
+    EXPECT_TRUE (events.getEvent (0).isAllNotesOff());
+    EXPECT_EQ (events.getEvent (0).getChannel(), 1);
+    EXPECT_EQ (p.mc.root->getNumActiveVoices(), 0);
+}
+
+TEST (AudioCallback, BusyTreeCallbackDoesNotAllocate)
+{
+    AudioTestController mc (true, false, 64);
+    mc.prepareToPlay (44100.0, 512);
+    HostAudioThread at (mc);
+
+    juce::AudioSampleBuffer out (2, 512);
+    juce::MidiBuffer midi;
+    midi.ensureSize (4096);
+
+    auto fill = [&] (int firstNote, int count, bool noteOn) {
+        midi.clear();
+        for (int i = 0; i < count; ++i)
+            midi.addEvent (noteOn ? on (firstNote + i) : off (firstNote + i), (i * 37) % 512);
+    };
+
+    // Warm-up blocks settle lazily initialised state and are not counted.
+    fill (20, 4, true);
+    at.process (out, midi);
+    fill (20, 4, false);
+    at.process (out, midi);
+
+    std::atomic<int> allocations { -1 };
+
+    at.call ([&] {
+        ScopedAllocationCount counting;
+
+        fill (40, 16, true);
+        mc.processBlockCommon (out, midi);
+        fill (60, 16, true);
+        mc.processBlockCommon (out, midi);
+        mc.processBlockCommon (out, midi);
+        fill (40, 8, false);
+        mc.processBlockCommon (out, midi);
+
+        allocations = allocationCount.load();
+    });
+
+    EXPECT_EQ (allocations.load(), 0);
+    EXPECT_GE (mc.root->getNumActiveVoices(), 24);
+}

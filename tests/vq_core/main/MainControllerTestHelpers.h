@@ -1,0 +1,151 @@
+#pragma once
+
+// A main controller with a real root container holding a small sine generator (with its
+// envelope), the global settings base for the fixed tempo, and a real audio thread that runs the
+// audio callback one block at a time.
+
+#include "frontend/automation/GlobalSettingManager.h"
+#include "tests/vq_core/synth/SynthTestHelpers.h"
+#include "vq_core/main/MainController.h"
+#include "vq_core/threading/KillStateHandler.h"
+
+#include <juce_events/juce_events.h>
+
+#include <atomic>
+#include <functional>
+
+namespace ovra::test
+{
+class AudioTestController : public MainController,
+                            public GlobalSettingManager
+{
+public:
+    explicit AudioTestController (bool withSynth = true, bool dcVoices = true, int numVoices = 8)
+    {
+        root = std::make_unique<ModulatorSynthChain> (this, "Master Chain", 256);
+
+        if (withSynth)
+        {
+            synth = new SineSynth (this, "Sine", numVoices, dcVoices);
+            synth->addProcessorsWhenEmpty();
+            root->getHandler()->add (synth, nullptr);
+
+            if (auto* env = dynamic_cast<SimpleEnvelope*> (synth->getGainModulatorChain()->getChildProcessor (0)))
+            {
+                env->setAttribute (SimpleEnvelopeRenderer::Attack, 0.0f, juce::dontSendNotification);
+                env->setAttribute (SimpleEnvelopeRenderer::Release, 0.0f, juce::dontSendNotification);
+            }
+        }
+    }
+
+    ~AudioTestController() override
+    {
+        stopWorkerThreads();
+        setDeletionPending();
+        root.reset();
+    }
+
+    ModulatorSynthChain* getMainSynthChain() override { return root.get(); }
+    const ModulatorSynthChain* getMainSynthChain() const override { return root.get(); }
+
+    std::unique_ptr<ModulatorSynthChain> root;
+    SineSynth* synth = nullptr;
+};
+
+/** The host's audio thread: runs one callback per request and waits for it. */
+class HostAudioThread : public juce::Thread
+{
+public:
+    explicit HostAudioThread (MainController& c) : juce::Thread ("Host Audio Thread"), mc (c)
+    {
+        startThread (juce::Thread::Priority::highest);
+    }
+
+    ~HostAudioThread() override { stopThread (4000); }
+
+    /** Runs f on the audio thread and waits until it has run. */
+    void call (std::function<void()> f)
+    {
+        job = std::move (f);
+        const int target = ++requested;
+
+        while (completed.load() < target)
+            juce::Thread::yield();
+
+        job = nullptr;
+    }
+
+    /** One callback with buffer and midi. */
+    void process (juce::AudioSampleBuffer& buffer, juce::MidiBuffer& midi)
+    {
+        call ([&] { mc.processBlockCommon (buffer, midi); });
+    }
+
+    /** One callback of numSamples stereo samples without MIDI; returns the output. */
+    juce::AudioSampleBuffer& block (int numSamples, juce::MidiBuffer midi = {})
+    {
+        output.setSize (2, numSamples, false, false, true);
+        process (output, midi);
+        return output;
+    }
+
+    /** Renders blocks (pumping the message loop between them) until the condition holds. */
+    bool renderUntil (std::function<bool()> condition, int numSamples = 512, int maxBlocks = 2000)
+    {
+        for (int i = 0; i < maxBlocks; ++i)
+        {
+            if (condition())
+                return true;
+
+            block (numSamples);
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+        }
+
+        return condition();
+    }
+
+    juce::AudioSampleBuffer output;
+
+private:
+    void run() override
+    {
+        while (! threadShouldExit())
+        {
+            if (requested.load() > completed.load())
+            {
+                job();
+                completed.store (completed.load() + 1);
+            }
+            else
+            {
+                juce::Thread::yield();
+            }
+        }
+    }
+
+    MainController& mc;
+    std::function<void()> job;
+    std::atomic<int> requested { 0 }, completed { 0 };
+};
+
+inline juce::MidiBuffer midiOf (std::initializer_list<std::pair<juce::MidiMessage, int>> messages)
+{
+    juce::MidiBuffer b;
+
+    for (auto& m : messages)
+        b.addEvent (m.first, m.second);
+
+    return b;
+}
+
+inline int countEvents (OvraEventBuffer& b, OvraEvent::Type type)
+{
+    int n = 0;
+
+    for (auto& e : b)
+        if (e.getType() == type)
+            ++n;
+
+    return n;
+}
+} // namespace ovra::test
