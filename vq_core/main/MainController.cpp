@@ -215,9 +215,13 @@ SafeFunctionCall::Status MainController::loadPresetInternal (const juce::ValueTr
 
     auto& sm = getSampleManager();
 
+    // Outside the preload job (no audio yet, so the load runs at once) nobody else would
+    // clear the busy state again.
+    const bool markedBusy = ! sm.isPreloading();
+
     try
     {
-        if (! sm.isPreloading())
+        if (markedBusy)
             sm.setPreloading (true);
 
         sm.setCurrentPreloadMessage ("Closing...");
@@ -270,6 +274,9 @@ SafeFunctionCall::Status MainController::loadPresetInternal (const juce::ValueTr
         loadingPreset.store (false);
         writeToConsole ("Preset load failed: " + error);
     }
+
+    if (markedBusy)
+        sm.setPreloading (false);
 
     return SafeFunctionCall::Done;
 }
