@@ -92,6 +92,11 @@ FrontendProcessor::FrontendProcessor (const juce::ValueTree& preset, juce::Input
 
     restorePreset (preset);
 
+    // Building the tree asks for all notes off (bypass changes while restoring do). Nothing can
+    // sound before the first block, and carrying the request out there would drop the host's
+    // first notes, so it is taken back here.
+    consumeAllNotesOffRequest();
+
     // Unless an editor opens first, the interface timers rest half a second from now.
     suspendUpdater.shouldSuspend = true;
     suspendUpdater.startTimer (suspendDelayMs);

@@ -136,10 +136,6 @@ TEST (FrontendProcessor, HostBlocksOfAnySizeGiveTheSameSignal)
     whole->prepareToPlay (44100.0, 1024);
     pieces->prepareToPlay (44100.0, 1024);
 
-    // The first block after a preset load only turns all notes off.
-    render (*whole, 512, { 512 }, -1);
-    render (*pieces, 512, { 512 }, -1);
-
     const int total = 100 + 3 + 101 + 4;
     const auto a = render (*whole, total, { total }, 10);
     const auto b = render (*pieces, total, { 100, 3, 101, 4 }, 10);
@@ -185,6 +181,17 @@ TEST (FrontendProcessor, HostStateRoundTrips)
     juce::MemoryBlock again;
     q->getStateInformation (again);
     EXPECT_EQ (again, state);
+}
+
+TEST (FrontendProcessor, ANoteInTheVeryFirstBlockSounds)
+{
+    ScopedHome home;
+    auto p = createProcessor();
+    EXPECT_FALSE (p->isAllNotesOffPending());
+    p->prepareToPlay (44100.0, 512);
+
+    const auto out = render (*p, 4096, { 512 }, 0);
+    EXPECT_GT (out.getRMSLevel (0, 1024, 2048), 0.01f);
 }
 
 TEST (FrontendProcessor, ANoteOfTheProductSoundsAtItsPitch)
