@@ -12,6 +12,8 @@
 #include <optional>
 
 using ovra::FrontendProcessor;
+using ovra::ModulatorSynthChain;
+using ovra::OvraEvent;
 
 namespace
 {
@@ -251,4 +253,77 @@ TEST (FrontendProcessor, TheFixedTempoLivesInTheSettings)
     p->setHostBpm (100.0);
     EXPECT_EQ (p->globalBPM, 100.0);
     EXPECT_EQ (p->getBpm(), 100.0);
+}
+
+namespace
+{
+/** A host transport the test moves by hand. */
+struct TestPlayHead : public juce::AudioPlayHead
+{
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo p;
+        p.setIsPlaying (playing);
+        p.setBpm (120.0);
+        p.setPpqPosition (ppq);
+        return p;
+    }
+
+    bool playing = false;
+    double ppq = 0.0;
+};
+
+/** The transport events the root added to its block (type, timestamp). */
+std::vector<std::pair<OvraEvent::Type, int>> transportEvents (const ModulatorSynthChain& root)
+{
+    std::vector<std::pair<OvraEvent::Type, int>> found;
+    const auto& events = root.getEventBuffer();
+
+    for (int i = 0; i < events.getNumUsed(); ++i)
+    {
+        const auto& e = events.getEvent (i);
+
+        if (e.getType() == OvraEvent::Type::MidiStart || e.getType() == OvraEvent::Type::MidiStop
+            || e.getType() == OvraEvent::Type::SongPosition)
+            found.emplace_back (e.getType(), e.getTimestamp());
+    }
+
+    return found;
+}
+} // namespace
+
+TEST (FrontendProcessor, TheHostTransportBecomesEventsOfTheRoot)
+{
+    using T = OvraEvent::Type;
+    using List = std::vector<std::pair<OvraEvent::Type, int>>;
+
+    ScopedHome home;
+    auto p = createProcessor();
+    TestPlayHead head;
+    p->setPlayHead (&head);
+    p->prepareToPlay (44100.0, 512);
+    auto& root = *p->getMainSynthChain();
+
+    auto block = [&]
+    {
+        juce::AudioSampleBuffer b (2, 512);
+        juce::MidiBuffer midi;
+        p->processBlock (b, midi);
+        return transportEvents (root);
+    };
+
+    EXPECT_EQ (block(), List {}) << "stopped";
+    head.playing = true;
+    EXPECT_EQ (block(), (List { { T::MidiStart, 0 } })) << "the first playing block starts";
+    EXPECT_EQ (block(), List {}) << "later playing blocks add nothing";
+    head.playing = false;
+    EXPECT_EQ (block(), (List { { T::MidiStop, 0 } })) << "the first stopped block stops";
+    EXPECT_TRUE (p->isHostPlaying() == false);
+
+    // A grid of quarter notes at 120 bpm: the beat at ppq 1.0 falls 220 samples into a block that
+    // starts at 0.99, and lands on the raster at 216.
+    root.setClockExponent (0);
+    head.playing = true;
+    head.ppq = 0.99;
+    EXPECT_EQ (block(), (List { { T::MidiStart, 0 }, { T::SongPosition, 216 } }));
 }
