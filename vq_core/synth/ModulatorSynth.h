@@ -309,6 +309,11 @@ protected:
     /** The level value of one channel: max of |min| and |max|. */
     static float getPeak (const juce::AudioSampleBuffer& b, int channel, int numSamples) noexcept;
 
+    /** Adds each source channel into its matrix destination with the left gain (even channels) or
+        the right gain (odd ones), then hands the level values to the matrix when it wants them. */
+    void mixThroughMatrix (const juce::AudioSampleBuffer& source, juce::AudioSampleBuffer& output,
+                           int numSamples, float leftGain, float rightGain) noexcept;
+
     ModulatorChain::BufferedChainList modChains;
     std::unique_ptr<SoundCollectorBase> soundCollector;
     OvraEventBuffer eventBuffer;

@@ -182,35 +182,7 @@ void ModulatorSynthChain::renderNextBlockWithModulators (juce::AudioSampleBuffer
             output.addFrom (1, 0, internalBuffer, 1, 0, numSamples, right);
     }
     else
-    {
-        auto& matrix = getMatrix();
-        const int numSources = matrix.getNumSourceChannels();
-        const int numDestinations = matrix.getNumDestinationChannels();
-
-        for (int j = 0; j < juce::jmin (numInternal, numSources); ++j)
-        {
-            const int d = matrix.getDestinationForSource (j);
-
-            if (d >= 0 && d < numDestinations && d < output.getNumChannels())
-                output.addFrom (d, 0, internalBuffer, j, 0, numSamples, (j & 1) != 0 ? right : left);
-        }
-
-        if (matrix.wantsPeakValues())
-        {
-            // Level meters show how loud a channel is, so they take the absolute peak.
-            float peaks[RoutableProcessor::MatrixData::maxChannels] = {};
-
-            for (int j = 0; j < juce::jmin (numInternal, (int) RoutableProcessor::MatrixData::maxChannels); ++j)
-                peaks[j] = getPeak (internalBuffer, j, numSamples);
-
-            matrix.setPeakValues (peaks, true);
-
-            for (int j = 0; j < juce::jmin (output.getNumChannels(), (int) RoutableProcessor::MatrixData::maxChannels); ++j)
-                peaks[j] = getPeak (output, j, numSamples);
-
-            matrix.setPeakValues (peaks, false);
-        }
-    }
+        mixThroughMatrix (internalBuffer, output, numSamples, left, right);
 
     updateOutputPeaks (numSamples);
 }

@@ -190,40 +190,44 @@ void ModulatorSynth::renderNextBlockWithModulators (juce::AudioSampleBuffer& out
 
     effectChain->renderMasterEffects (view);
 
-    auto& matrix = getMatrix();
     const float g = getGain();
-    const float left = getLeftBalanceGain();
-    const float right = getRightBalanceGain();
+    mixThroughMatrix (view, output, numSamples, g * getLeftBalanceGain(), g * getRightBalanceGain());
+
+    updateOutputPeaks (numSamples);
+}
+
+void ModulatorSynth::mixThroughMatrix (const juce::AudioSampleBuffer& source, juce::AudioSampleBuffer& output,
+                                       int numSamples, float leftGain, float rightGain) noexcept
+{
+    auto& matrix = getMatrix();
     const int numSources = matrix.getNumSourceChannels();
     const int numDestinations = matrix.getNumDestinationChannels();
+    const int numInternal = source.getNumChannels();
 
-    for (int j = 0; j < numInternal; ++j)
+    for (int j = 0; j < juce::jmin (numInternal, numSources); ++j)
     {
-        if (j >= numSources)
-            break;
-
         const int d = matrix.getDestinationForSource (j);
 
         if (d >= 0 && d < numDestinations && d < output.getNumChannels())
-            output.addFrom (d, 0, view, j, 0, numSamples, g * ((j & 1) != 0 ? right : left));
+            output.addFrom (d, 0, source, j, 0, numSamples, (j & 1) != 0 ? rightGain : leftGain);
     }
 
-    if (matrix.wantsPeakValues())
-    {
-        float peaks[RoutableProcessor::MatrixData::maxChannels] = {};
+    if (! matrix.wantsPeakValues())
+        return;
 
-        for (int j = 0; j < juce::jmin (numInternal, (int) RoutableProcessor::MatrixData::maxChannels); ++j)
-            peaks[j] = getPeak (view, j, numSamples);
+    // Level meters show how loud a channel is, so they take the absolute peak.
+    constexpr int maxChannels = RoutableProcessor::MatrixData::maxChannels;
+    float peaks[maxChannels] = {};
 
-        matrix.setPeakValues (peaks, true);
+    for (int j = 0; j < juce::jmin (numInternal, maxChannels); ++j)
+        peaks[j] = getPeak (source, j, numSamples);
 
-        for (int j = 0; j < juce::jmin (output.getNumChannels(), (int) RoutableProcessor::MatrixData::maxChannels); ++j)
-            peaks[j] = getPeak (output, j, numSamples);
+    matrix.setPeakValues (peaks, true);
 
-        matrix.setPeakValues (peaks, false);
-    }
+    for (int j = 0; j < juce::jmin (output.getNumChannels(), maxChannels); ++j)
+        peaks[j] = getPeak (output, j, numSamples);
 
-    updateOutputPeaks (numSamples);
+    matrix.setPeakValues (peaks, false);
 }
 
 void ModulatorSynth::updateOutputPeaks (int numSamples)
