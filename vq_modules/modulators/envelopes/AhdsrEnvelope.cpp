@@ -38,12 +38,7 @@ AhdsrEnvelope::~AhdsrEnvelope()
 
 EnvelopeVoiceContext AhdsrEnvelope::getContext() const noexcept
 {
-    EnvelopeVoiceContext c;
-    c.monophonic = isMonophonic();
-    c.retrigger = shouldRetrigger();
-    c.heldKeyCount = getNumHeldKeys();
-    c.lastStartedVoice = lastStartedVoice;
-    return c;
+    return makeVoiceContext (*this);
 }
 
 float AhdsrEnvelope::getAttribute (int index) const

@@ -16,4 +16,9 @@ struct EnvelopeVoiceContext
     double uptime = 0.0;
 };
 
+class EnvelopeModulator;
+
+/** The context of an envelope modulator as it stands now (uptime left at 0). */
+EnvelopeVoiceContext makeVoiceContext (const EnvelopeModulator& envelope) noexcept;
+
 } // namespace ovra

@@ -32,12 +32,7 @@ SimpleEnvelope::~SimpleEnvelope()
 
 EnvelopeVoiceContext SimpleEnvelope::getContext() const noexcept
 {
-    EnvelopeVoiceContext c;
-    c.monophonic = isMonophonic();
-    c.retrigger = shouldRetrigger();
-    c.heldKeyCount = getNumHeldKeys();
-    c.lastStartedVoice = lastStartedVoice;
-    return c;
+    return makeVoiceContext (*this);
 }
 
 float SimpleEnvelope::getAttribute (int index) const

@@ -38,12 +38,7 @@ TableEnvelope::~TableEnvelope()
 
 EnvelopeVoiceContext TableEnvelope::getContext() const noexcept
 {
-    EnvelopeVoiceContext c;
-    c.monophonic = isMonophonic();
-    c.retrigger = shouldRetrigger();
-    c.heldKeyCount = getNumHeldKeys();
-    c.lastStartedVoice = lastStartedVoice;
-    return c;
+    return makeVoiceContext (*this);
 }
 
 float TableEnvelope::getAttribute (int index) const
