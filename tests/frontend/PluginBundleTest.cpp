@@ -98,3 +98,18 @@ TEST (PluginBundle, ANoteOfTheEmbeddedProductSounds)
         EXPECT_GT (audio.getRMSLevel (ch, 4096, 8192), 0.01f) << "channel " << ch;
     EXPECT_LT (audio.getMagnitude (44100 - 4096, 4096), 1.0e-4f) << "the note ends after its release";
 }
+
+TEST (PluginBundle, AFullChordOfTheProductStaysBelowFullScale)
+{
+    auto host = loadBundle();
+    ASSERT_NE (host, nullptr);
+
+    // Four loud notes at once, as the demo plays them: the layers together must not clip.
+    juce::MidiBuffer midi;
+    for (int note : { 48, 55, 60, 64 })
+        midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 127), 0);
+
+    const auto audio = host->render (midi, 22050, { 512 });
+    EXPECT_GT (audio.getMagnitude (0, 22050), 0.1f);
+    EXPECT_LT (audio.getMagnitude (0, 22050), 1.0f);
+}
