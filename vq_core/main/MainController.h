@@ -228,6 +228,10 @@ public:
     void setHostBpm (double newTempo);
 
     double getHostBpm() const noexcept { return hostBpm.load(); }
+
+    /** The factor every voice start multiplies its pitch ratio by (1.0 unless changed). Any thread. */
+    double getGlobalPitchFactor() const noexcept { return globalPitchFactor.load(); }
+    void setGlobalPitchFactor (double newFactor) noexcept { globalPitchFactor.store (newFactor); }
     bool isHostPlaying() const noexcept { return hostPlaying.load(); }
     double getHostPpqPosition() const noexcept { return hostPpqPosition.load(); }
 
@@ -354,6 +358,7 @@ private:
     std::atomic<float> cpuUsage { 0.0f };
     std::atomic<double> bpm { 120.0 };
     std::atomic<double> hostBpm { 120.0 };
+    std::atomic<double> globalPitchFactor { 1.0 };
     std::atomic<bool> hostPlaying { false };
     std::atomic<double> hostPpqPosition { 0.0 };
     std::atomic<bool> allNotesOffRequested { false };

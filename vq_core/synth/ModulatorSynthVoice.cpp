@@ -1,6 +1,7 @@
 #include "vq_core/synth/ModulatorSynthVoice.h"
 
 #include "vq_core/chains/EffectProcessorChain.h"
+#include "vq_core/main/MainController.h"
 #include "vq_core/synth/ModulatorSynth.h"
 #include "vq_modules/effects/MasterEffectProcessor.h"
 #include "vq_modules/effects/MonophonicEffectProcessor.h"
@@ -281,6 +282,12 @@ void ModulatorSynthVoice::checkRelease()
                 return;
 
     resetVoice();
+}
+
+double ModulatorSynthVoice::getGlobalPitchFactor() const noexcept
+{
+    auto* mc = ownerSynth != nullptr ? ownerSynth->getMainController() : nullptr;
+    return mc != nullptr ? mc->getGlobalPitchFactor() : 1.0;
 }
 
 } // namespace ovra

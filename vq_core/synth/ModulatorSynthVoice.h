@@ -94,6 +94,9 @@ public:
     int getVoiceIndex() const noexcept { return (int) voiceIndex; }
 
     int getTransposeAmount() const noexcept { return transposeAmount; }
+
+    /** The main controller's global pitch factor (1.0 without a main controller). */
+    double getGlobalPitchFactor() const noexcept;
     float getVolumeFadeValue() const noexcept { return volumeFadeValue; }
     double getPitchFadeValue() const noexcept { return pitchFadeValue; }
 

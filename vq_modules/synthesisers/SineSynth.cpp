@@ -35,7 +35,7 @@ void SineSynthVoice::startNote (int midiNoteNumber, float velocity, juce::Synthe
 
     voiceUptime = SineVoiceCore::getStartPhase (getCurrentEvent().getStartOffset());
     uptimeDelta = SineVoiceCore::computePhaseIncrement ((double) (midiNoteNumber + getTransposeAmount()), getSampleRate(),
-                                                        getFrequencyRatio(), 1.0);
+                                                        getFrequencyRatio(), getGlobalPitchFactor());
 }
 
 void SineSynthVoice::calculateBlock (int startSample, int numSamples)

@@ -82,7 +82,7 @@ void WaveSynthVoice::startNote (int midiNoteNumber, float velocity, juce::Synthe
     auto* synth = static_cast<WaveSynth*> (getOwnerSynth());
     osc2Active = synth->isSecondOscillatorEnabled();
 
-    const auto f = WaveVoiceCore::computeNoteFrequency ((double) (midiNoteNumber + getTransposeAmount()), 1.0);
+    const auto f = WaveVoiceCore::computeNoteFrequency ((double) (midiNoteNumber + getTransposeAmount()), getGlobalPitchFactor());
 
     // Inside the render the voice's increment is a pure pitch factor.
     uptimeDelta = 1.0;

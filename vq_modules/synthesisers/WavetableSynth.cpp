@@ -34,7 +34,7 @@ void WavetableSynthVoice::startNote (int midiNoteNumber, float velocity, juce::S
     cache.getGain (0.0f);
     cache.reset();
 
-    uptimeDelta = s != nullptr ? s->getData().computePhaseIncrement (getSampleRate()) : 0.0;
+    uptimeDelta = s != nullptr ? s->getData().computePhaseIncrement (getSampleRate()) * getGlobalPitchFactor() : 0.0;
     playback.start (s != nullptr ? &s->getData() : nullptr, uptimeDelta);
 }
 

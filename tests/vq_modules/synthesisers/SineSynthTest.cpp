@@ -24,6 +24,15 @@ TEST (SineSynth, Note69Plays440HzWithBitIdenticalChannels)
     EXPECT_GT (test::rms (out[0]), 0.05);
 }
 
+TEST (SineSynth, TheGlobalPitchFactorScalesEveryNoteStart)
+{
+    test::SynthRenderRig rig;
+    rig.add<SineSynth>();
+    rig.mc.setGlobalPitchFactor (1.5);
+    rig.noteOn (69);
+    EXPECT_NEAR (test::peakFrequency (rig.render (length)[0], rate), 660.0, 0.1);
+}
+
 TEST (SineSynth, FrequencyRatioModeTunesByHarmonics)
 {
     struct Case { float useRatio, coarse, fine; int octave, semitones; double expectedHz; };
