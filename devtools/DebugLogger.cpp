@@ -6,6 +6,25 @@
 
 namespace ovra
 {
+namespace
+{
+/** Takes every waiting record out of a queue; each one leaves the pending count. */
+template <class Record>
+juce::Array<Record> drain (moodycamel::ConcurrentQueue<Record>& queue, std::atomic<int>& numPending)
+{
+    juce::Array<Record> result;
+    Record r;
+
+    while (queue.try_dequeue (r))
+    {
+        numPending.fetch_sub (1);
+        result.add (std::move (r));
+    }
+
+    return result;
+}
+} // namespace
+
 DebugLogger::DebugLogger (MainController& owner) : mc (owner), warningQueue (256)
 {
     juce::ignoreUnused (mc);
@@ -71,16 +90,7 @@ void DebugLogger::logMessage (const juce::String& text)
 
 juce::Array<DebugLogger::PerformanceWarning> DebugLogger::popPerformanceWarnings()
 {
-    juce::Array<PerformanceWarning> result;
-    PerformanceWarning w;
-
-    while (warningQueue.try_dequeue (w))
-    {
-        numPending.fetch_sub (1);
-        result.add (w);
-    }
-
-    return result;
+    return drain (warningQueue, numPending);
 }
 
 juce::StringArray DebugLogger::popMessages()
@@ -92,16 +102,7 @@ juce::StringArray DebugLogger::popMessages()
 }
 juce::Array<DebugLogger::Failure> DebugLogger::popFailures()
 {
-    juce::Array<Failure> result;
-    Failure f;
-
-    while (failureQueue.try_dequeue (f))
-    {
-        numPending.fetch_sub (1);
-        result.add (f);
-    }
-
-    return result;
+    return drain (failureQueue, numPending);
 }
 
 void DebugLogger::pushFailure (Failure&& f) noexcept
