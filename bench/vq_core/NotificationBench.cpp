@@ -216,11 +216,9 @@ void BM_SendPooledChangeMessageCoalesced (benchmark::State& state)
 }
 BENCHMARK (BM_SendPooledChangeMessageCoalesced)->Threads (1)->Threads (4)->UseRealTime();
 
-/** One tick delivering 8,192 queued broadcasters, one listener each. */
-void BM_DeliveryTick8192 (benchmark::State& state)
+/** As many broadcasters as the queue holds, each with the one listener. */
+std::vector<std::unique_ptr<Broadcaster>> makeFullQueueOfBroadcasters (ManualUpdater& updater, CountingListener& listener)
 {
-    ManualUpdater updater;
-    CountingListener listener;
     std::vector<std::unique_ptr<Broadcaster>> broadcasters;
 
     for (int i = 0; i < PooledUIUpdater::queueCapacity; ++i)
@@ -228,6 +226,16 @@ void BM_DeliveryTick8192 (benchmark::State& state)
         broadcasters.push_back (std::make_unique<Broadcaster> (&updater));
         broadcasters.back()->addPooledChangeListener (&listener);
     }
+
+    return broadcasters;
+}
+
+/** One tick delivering 8,192 queued broadcasters, one listener each. */
+void BM_DeliveryTick8192 (benchmark::State& state)
+{
+    ManualUpdater updater;
+    CountingListener listener;
+    auto broadcasters = makeFullQueueOfBroadcasters (updater, listener);
 
     for (auto _ : state)
     {
@@ -252,13 +260,7 @@ void BM_SendPooledChangeMessageQueuedLoop (benchmark::State& state)
 {
     ManualUpdater updater;
     CountingListener listener;
-    std::vector<std::unique_ptr<Broadcaster>> broadcasters;
-
-    for (int i = 0; i < PooledUIUpdater::queueCapacity; ++i)
-    {
-        broadcasters.push_back (std::make_unique<Broadcaster> (&updater));
-        broadcasters.back()->addPooledChangeListener (&listener);
-    }
+    auto broadcasters = makeFullQueueOfBroadcasters (updater, listener);
 
     for (auto _ : state)
     {
