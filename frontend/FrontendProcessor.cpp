@@ -2,6 +2,7 @@
 
 #include "codec/zstd/DictionaryProviders.h"
 #include "codec/zstd/ZCompressor.h"
+#include "frontend/AllModules.h"
 #include "frontend/automation/MacroManager.h"
 #include "frontend/automation/MidiControllerAutomationHandler.h"
 #include "vq_core/processor/ProcessorState.h"
@@ -72,6 +73,8 @@ FrontendProcessor::FrontendProcessor (const juce::ValueTree& preset, juce::Input
                                       juce::InputStream* midiData, const juce::ValueTree* externalFiles)
     : PluginParameterAudioProcessor (productName)
 {
+    registerAllModules();
+
     synthChain = std::make_unique<ModulatorSynthChain> (this, "Master Chain", numRootVoices);
     currentProgram = 0;
 

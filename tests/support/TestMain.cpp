@@ -1,5 +1,7 @@
 // GoogleTest main for every test program: JUCE is initialised once for the whole run, on the
 // thread that runs the tests, which therefore is the message thread.
+#include "frontend/AllModules.h"
+
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -40,6 +42,7 @@ private:
 int main (int argc, char** argv)
 {
     ::testing::InitGoogleTest (&argc, argv);
+    ovra::registerAllModules();
     createWindowManagerAtoms();
     ::testing::AddGlobalTestEnvironment (new JuceEnvironment());
     return RUN_ALL_TESTS();

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/notification/SafeChangeListener.h"
-#include "ui/notification/SuspendableTimer.h"
+#include "vq_core/notification/broadcasters/SafeChangeListener.h"
+#include "vq_core/notification/updaters/SuspendableTimer.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -7,9 +7,9 @@
 #include "vq_core/modulation/ModulatorChain.h"
 #include "vq_core/processor/ProcessorNotifications.h"
 #include "vq_core/threading/ScopedPerformanceCheck.h"
-#include "vq_modules/effects/MasterEffectProcessor.h"
-#include "vq_modules/effects/MonophonicEffectProcessor.h"
-#include "vq_modules/effects/VoiceEffectProcessor.h"
+#include "vq_core/effects/MasterEffectProcessor.h"
+#include "vq_core/effects/MonophonicEffectProcessor.h"
+#include "vq_core/effects/VoiceEffectProcessor.h"
 
 #include <juce_graphics/juce_graphics.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/notification/SafeChangeBroadcaster.h"
+#include "vq_core/notification/broadcasters/SafeChangeBroadcaster.h"
 #include "vq_core/data/SimpleReadWriteLock.h"
 
 #include <juce_data_structures/juce_data_structures.h>

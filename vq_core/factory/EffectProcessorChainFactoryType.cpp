@@ -1,7 +1,5 @@
 #include "vq_core/factory/EffectProcessorChainFactoryType.h"
 
-#include "vq_core/processor/Processor.h"
-
 namespace ovra
 {
 
@@ -12,21 +10,9 @@ EffectProcessorChainFactoryType::EffectProcessorChainFactoryType (int voices, Pr
 
 Processor* EffectProcessorChainFactoryType::createProcessor (int typeIndex, const juce::String& id)
 {
-    auto* owner = getOwner();
-
-    if (owner == nullptr)
-        return nullptr;
-
-    auto* mc = owner->getMainController();
-    juce::ignoreUnused (mc, id, numVoices);
-
-    // One case per table index for each effect class that is part of the build: (mc, id), plus
-    // numVoices for "PolyphonicFilter", "HarmonicFilter", "StereoFX", "PolyScriptFX" and
-    // "PolyshapeFX". Types whose class does not exist yet answer nullptr, like an unknown index.
-    switch (typeIndex)
-    {
-        default: return nullptr;
-    }
+    // Every creator gets the number of voices; "PolyphonicFilter", "HarmonicFilter", "StereoFX",
+    // "PolyScriptFX" and "PolyshapeFX" pass it on to their constructors.
+    return createRegistered (FactoryTypeTables::effects(), typeIndex, id, numVoices);
 }
 
 } // namespace ovra

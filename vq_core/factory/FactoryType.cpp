@@ -1,5 +1,6 @@
 #include "vq_core/factory/FactoryType.h"
 
+#include "vq_core/factory/ModuleRegistry.h"
 #include "vq_core/processor/Processor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -30,6 +31,24 @@ juce::Array<FactoryType::ProcessorEntry> FactoryType::entriesOf (const FactoryTy
         result.add (ProcessorEntry (e));
 
     return result;
+}
+
+Processor* FactoryType::createRegistered (const FactoryTypeTable& table, int index, const juce::String& id,
+                                          int numVoices, int modulationMode) const
+{
+    auto* ownerProcessor = getOwner();
+
+    if (ownerProcessor == nullptr)
+        return nullptr;
+
+    ModuleRegistry::Arguments args;
+    args.mainController = ownerProcessor->getMainController();
+    args.id = id;
+    args.numVoices = numVoices;
+    args.modulationMode = modulationMode;
+    args.owner = ownerProcessor;
+
+    return ModuleRegistry::getInstance().create (table, index, args);
 }
 
 int FactoryType::fillPopupMenu (juce::PopupMenu& m, int firstId)

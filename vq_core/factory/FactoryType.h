@@ -90,6 +90,12 @@ protected:
     // The entries of one of the fixed tables, as ProcessorEntries.
     static juce::Array<ProcessorEntry> entriesOf (const FactoryTypeTable& table);
 
+    // The processor that the module registry creates for the table's entry at this index, with the
+    // owner's main controller and these values; nullptr when the owner is gone or nothing
+    // registered the entry.
+    Processor* createRegistered (const FactoryTypeTable& table, int index, const juce::String& id,
+                                 int numVoices = 0, int modulationMode = 0) const;
+
 private:
     juce::WeakReference<Processor> owner;
     std::unique_ptr<Constrainer> ownedConstrainer;

@@ -1,7 +1,5 @@
 #include "vq_core/factory/MidiProcessorFactoryType.h"
 
-#include "vq_core/processor/Processor.h"
-
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace ovra
@@ -14,20 +12,9 @@ HardcodedScriptFactoryType::HardcodedScriptFactoryType (Processor* owner)
 
 Processor* HardcodedScriptFactoryType::createProcessor (int typeIndex, const juce::String& id)
 {
-    auto* owner = getOwner();
-
-    if (owner == nullptr)
-        return nullptr;
-
-    auto* mc = owner->getMainController();
-    juce::ignoreUnused (mc, id);
-
-    // Cases 3 to 10, in table order, creating (mc, id, owning sound generator or nullptr) for each
-    // class in the build; anything else answers nullptr.
-    switch (typeIndex)
-    {
-        default: return nullptr;
-    }
+    // The index counts in the MIDI processor factory type's combined list. A creator tells the new
+    // processor its owning sound generator (the owner when it is one, else nullptr).
+    return createRegistered (FactoryTypeTables::hardcodedScripts(), typeIndex - FactoryTypeTables::firstHardcodedScriptIndex, id);
 }
 
 MidiProcessorFactoryType::MidiProcessorFactoryType (Processor* owner)
@@ -60,21 +47,9 @@ Processor* MidiProcessorFactoryType::createProcessor (int typeIndex, const juce:
         return hardcodedScripts->createProcessor (typeIndex, id);
     }
 
-    auto* owner = getOwner();
-
-    if (owner == nullptr)
-        return nullptr;
-
-    auto* mc = owner->getMainController();
-    juce::ignoreUnused (mc);
-
-    // 0 "ScriptProcessor", 1 "Transposer", 2 "MidiPlayer": each created with (mc, id), then told its
-    // owning sound generator (the owner when it is one, else nullptr). Types whose class is not part
-    // of the build answer nullptr.
-    switch (typeIndex)
-    {
-        default: return nullptr;
-    }
+    // 0 "ScriptProcessor", 1 "Transposer", 2 "MidiPlayer": a creator makes the processor with
+    // (mc, id) and tells it its owning sound generator (the owner when it is one, else nullptr).
+    return createRegistered (FactoryTypeTables::midiProcessors(), typeIndex, id);
 }
 
 } // namespace ovra

@@ -1,17 +1,5 @@
 #include "vq_core/factory/ModulatorFactoryTypes.h"
 
-#include "vq_core/processor/Processor.h"
-
-#include "vq_modules/modulators/envelopes/AhdsrEnvelope.h"
-#include "vq_modules/modulators/envelopes/CCEnvelope.h"
-#include "vq_modules/modulators/envelopes/SimpleEnvelope.h"
-#include "vq_modules/modulators/envelopes/TableEnvelope.h"
-#include "vq_modules/modulators/voicestart/ArrayModulator.h"
-#include "vq_modules/modulators/voicestart/ConstantModulator.h"
-#include "vq_modules/modulators/voicestart/KeyModulator.h"
-#include "vq_modules/modulators/voicestart/RandomModulator.h"
-#include "vq_modules/modulators/voicestart/VelocityModulator.h"
-
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace ovra
@@ -24,24 +12,7 @@ VoiceStartModulatorFactoryType::VoiceStartModulatorFactoryType (int voices, int 
 
 Processor* VoiceStartModulatorFactoryType::createProcessor (int typeIndex, const juce::String& id)
 {
-    auto* owner = getOwner();
-
-    if (owner == nullptr)
-        return nullptr;
-
-    auto* mc = owner->getMainController();
-    const auto m = (Modulation::Mode) mode;
-
-    // Table order: Constant, Velocity, KeyNumber, Random, then types that do not exist yet.
-    switch (typeIndex)
-    {
-        case 0: return new ConstantModulator (mc, id, numVoices, m);
-        case 1: return new VelocityModulator (mc, id, numVoices, m);
-        case 2: return new KeyModulator (mc, id, numVoices, m);
-        case 3: return new RandomModulator (mc, id, numVoices, m);
-        case 6: return new ArrayModulator (mc, id, numVoices, m);
-        default: return nullptr;
-    }
+    return createRegistered (FactoryTypeTables::voiceStartModulators(), typeIndex, id, numVoices, mode);
 }
 
 TimeVariantModulatorFactoryType::TimeVariantModulatorFactoryType (int modulationMode, Processor* owner)
@@ -51,19 +22,7 @@ TimeVariantModulatorFactoryType::TimeVariantModulatorFactoryType (int modulation
 
 Processor* TimeVariantModulatorFactoryType::createProcessor (int typeIndex, const juce::String& id)
 {
-    auto* owner = getOwner();
-
-    if (owner == nullptr)
-        return nullptr;
-
-    auto* mc = owner->getMainController();
-    juce::ignoreUnused (mc, id, mode);
-
-    // One case per table index, creating (mc, id, mode), for each class in the build.
-    switch (typeIndex)
-    {
-        default: return nullptr;
-    }
+    return createRegistered (FactoryTypeTables::timeVariantModulators(), typeIndex, id, 0, mode);
 }
 
 EnvelopeModulatorFactoryType::EnvelopeModulatorFactoryType (int voices, int modulationMode, Processor* owner)
@@ -73,24 +32,7 @@ EnvelopeModulatorFactoryType::EnvelopeModulatorFactoryType (int voices, int modu
 
 Processor* EnvelopeModulatorFactoryType::createProcessor (int typeIndex, const juce::String& id)
 {
-    auto* owner = getOwner();
-
-    if (owner == nullptr)
-        return nullptr;
-
-    auto* mc = owner->getMainController();
-    const auto m = (Modulation::Mode) mode;
-
-    // Table order: SimpleEnvelope, AHDSR, TableEnvelope, CCEnvelope, then types that do not
-    // exist yet.
-    switch (typeIndex)
-    {
-        case 0: return new SimpleEnvelope (mc, id, numVoices, m);
-        case 1: return new AhdsrEnvelope (mc, id, numVoices, m);
-        case 2: return new TableEnvelope (mc, id, numVoices, m, 20.0f, 20.0f);
-        case 3: return new CCEnvelope (mc, id, numVoices, m);
-        default: return nullptr;
-    }
+    return createRegistered (FactoryTypeTables::envelopes(), typeIndex, id, numVoices, mode);
 }
 
 ModulatorChainFactoryType::ModulatorChainFactoryType (int voices, int modulationMode, Processor* owner)

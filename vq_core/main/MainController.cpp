@@ -1,7 +1,6 @@
 #include "vq_core/main/MainController.h"
 
 #include "devtools/DebugLogger.h"
-#include "frontend/automation/GlobalSettingManager.h"
 #include "frontend/automation/MacroManager.h"
 #include "scripting/processors/JavascriptThreadPool.h"
 #include "ui/presets/ExpansionHandler.h"

@@ -1,6 +1,5 @@
 #include "vq_core/main/SampleManager.h"
 
-#include "devtools/DebugLogger.h"
 #include "vq_core/processor/NonRealtimeProcessor.h"
 #include "vq_core/synth/ModulatorSynthChain.h"
 #include "vq_core/threading/KillStateHandler.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/notification/SafeChangeBroadcaster.h"
+#include "vq_core/notification/broadcasters/SafeChangeBroadcaster.h"
 
 #include <juce_core/juce_core.h>
 

@@ -13,9 +13,9 @@
 #include "vq_core/threading/KillStateHandler.h"
 #include "vq_core/threading/LockHelpers.h"
 #include "vq_core/threading/ScopedPerformanceCheck.h"
-#include "vq_modules/effects/MasterEffectProcessor.h"
-#include "vq_modules/effects/MonophonicEffectProcessor.h"
-#include "vq_modules/effects/VoiceEffectProcessor.h"
+#include "vq_core/effects/MasterEffectProcessor.h"
+#include "vq_core/effects/MonophonicEffectProcessor.h"
+#include "vq_core/effects/VoiceEffectProcessor.h"
 
 #include <juce_graphics/juce_graphics.h>
 

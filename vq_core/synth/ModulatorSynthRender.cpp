@@ -6,8 +6,8 @@
 #include "vq_core/main/MainController.h"
 #include "vq_core/synth/ModulatorSynthVoice.h"
 #include "vq_core/threading/ScopedPerformanceCheck.h"
-#include "vq_modules/effects/MonophonicEffectProcessor.h"
-#include "vq_modules/effects/VoiceEffectProcessor.h"
+#include "vq_core/effects/MonophonicEffectProcessor.h"
+#include "vq_core/effects/VoiceEffectProcessor.h"
 
 #include <cmath>
 

@@ -3,9 +3,9 @@
 #include "vq_core/chains/EffectProcessorChain.h"
 #include "vq_core/main/MainController.h"
 #include "vq_core/synth/ModulatorSynth.h"
-#include "vq_modules/effects/MasterEffectProcessor.h"
-#include "vq_modules/effects/MonophonicEffectProcessor.h"
-#include "vq_modules/effects/VoiceEffectProcessor.h"
+#include "vq_core/effects/MasterEffectProcessor.h"
+#include "vq_core/effects/MonophonicEffectProcessor.h"
+#include "vq_core/effects/VoiceEffectProcessor.h"
 
 namespace ovra
 {

@@ -1,6 +1,5 @@
 #include "vq_core/threading/KillStateHandler.h"
 
-#include "devtools/DebugLogger.h"
 #include "sampler/SampleThreadPool.h"
 #include "scripting/processors/JavascriptThreadPool.h"
 #include "vq_core/main/SampleManager.h"

@@ -1,5 +1,5 @@
 #include "tests/support/MessageLoop.h"
-#include "ui/notification/SimpleTimer.h"
+#include "vq_core/notification/updaters/SimpleTimer.h"
 #include "vq_core/notification/updaters/PooledUIUpdater.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/notification/SuspendableTimer.h"
+#include "vq_core/notification/updaters/SuspendableTimer.h"
 
 #include <atomic>
 

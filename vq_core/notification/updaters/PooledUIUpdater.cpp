@@ -1,6 +1,6 @@
 #include "vq_core/notification/updaters/PooledUIUpdater.h"
 
-#include "ui/notification/SimpleTimer.h"
+#include "vq_core/notification/updaters/SimpleTimer.h"
 
 namespace ovra
 {

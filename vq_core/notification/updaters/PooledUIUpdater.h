@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/notification/SuspendableTimer.h"
+#include "vq_core/notification/updaters/SuspendableTimer.h"
 #include "vq_core/notification/queues/BoundedMultiProducerQueue.h"
 
 #include <juce_events/juce_events.h>
@@ -12,7 +12,7 @@ namespace ovra
 /** The main controller's 30 ms timer that carries change news from any thread to the message
     thread. Broadcasters queue themselves at most once (sendPooledChangeMessage, any
     thread); every tick calls each queued broadcaster's pooled listeners once. Simple timers
-    (SimpleTimer, ui/notification/SimpleTimer.h) are ticked on the same 30 ms tick.
+    (SimpleTimer, vq_core/notification/updaters/SimpleTimer.h) are ticked on the same 30 ms tick.
 
     Owned by the main controller and created before every other manager; it must outlive the
     threads that send through it (the main controller stops them before it dies). Broadcasters and
@@ -23,7 +23,7 @@ class PooledUIUpdater : public SuspendableTimer
 public:
     class Broadcaster;
     class Listener;
-    class SimpleTimer; // defined in ui/notification/SimpleTimer.h (the ui library owns its code)
+    class SimpleTimer; // defined in vq_core/notification/updaters/SimpleTimer.h (the ui library owns its code)
 
     /** Capacity of the broadcaster queue. */
     static constexpr int queueCapacity = 8192;
@@ -74,7 +74,7 @@ private:
 };
 
 /** Something whose change is delivered by the pooled updater: processors, tables and slider packs
-    through ovra::SafeChangeBroadcaster (ui/notification/SafeChangeBroadcaster.h). The listener list
+    through ovra::SafeChangeBroadcaster (vq_core/notification/broadcasters/SafeChangeBroadcaster.h). The listener list
     belongs to the message thread; sendPooledChangeMessage may be called on any thread. */
 class PooledUIUpdater::Broadcaster
 {

@@ -1,4 +1,4 @@
-#include "vq_modules/effects/MonophonicEffectProcessor.h"
+#include "vq_core/effects/MonophonicEffectProcessor.h"
 
 namespace ovra
 {

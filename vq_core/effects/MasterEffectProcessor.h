@@ -2,7 +2,7 @@
 
 #include "vq_core/data/RoutableProcessor.h"
 #include "vq_core/events/OvraEventBuffer.h"
-#include "vq_modules/effects/EffectProcessor.h"
+#include "vq_core/effects/EffectProcessor.h"
 
 namespace ovra
 {

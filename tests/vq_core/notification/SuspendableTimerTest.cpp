@@ -1,6 +1,6 @@
 #include "tests/support/MessageLoop.h"
 #include "ui/notification/DelayedFunctionCaller.h"
-#include "ui/notification/SuspendableTimer.h"
+#include "vq_core/notification/updaters/SuspendableTimer.h"
 
 #include <gtest/gtest.h>
 

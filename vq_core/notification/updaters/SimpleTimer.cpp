@@ -1,4 +1,4 @@
-#include "ui/notification/SimpleTimer.h"
+#include "vq_core/notification/updaters/SimpleTimer.h"
 
 namespace ovra
 {

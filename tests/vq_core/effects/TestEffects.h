@@ -3,9 +3,9 @@
 // Effects that record their calls, for the effect-chain and effect-base tests. Test-only type ids.
 
 #include "vq_core/chains/EffectProcessorChain.h"
-#include "vq_modules/effects/MasterEffectProcessor.h"
-#include "vq_modules/effects/MonophonicEffectProcessor.h"
-#include "vq_modules/effects/VoiceEffectProcessor.h"
+#include "vq_core/effects/MasterEffectProcessor.h"
+#include "vq_core/effects/MonophonicEffectProcessor.h"
+#include "vq_core/effects/VoiceEffectProcessor.h"
 
 #include <string>
 #include <vector>

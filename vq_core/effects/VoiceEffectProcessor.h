@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vq_modules/effects/EffectProcessor.h"
+#include "vq_core/effects/EffectProcessor.h"
 
 namespace ovra
 {

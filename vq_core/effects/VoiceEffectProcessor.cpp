@@ -1,4 +1,4 @@
-#include "vq_modules/effects/VoiceEffectProcessor.h"
+#include "vq_core/effects/VoiceEffectProcessor.h"
 
 namespace ovra
 {

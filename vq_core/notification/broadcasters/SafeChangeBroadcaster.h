@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/notification/SafeChangeListener.h"
+#include "vq_core/notification/broadcasters/SafeChangeListener.h"
 #include "vq_core/notification/updaters/PooledUIUpdater.h"
 
 #include <juce_events/juce_events.h>

@@ -1,4 +1,4 @@
-#include "vq_modules/effects/MasterEffectProcessor.h"
+#include "vq_core/effects/MasterEffectProcessor.h"
 
 #include "vq_core/main/MainController.h"
 #include "vq_core/processor/ProcessorNotifications.h"

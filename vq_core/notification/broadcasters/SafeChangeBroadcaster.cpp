@@ -1,4 +1,4 @@
-#include "ui/notification/SafeChangeBroadcaster.h"
+#include "vq_core/notification/broadcasters/SafeChangeBroadcaster.h"
 
 namespace ovra
 {

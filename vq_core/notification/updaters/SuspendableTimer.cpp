@@ -1,4 +1,4 @@
-#include "ui/notification/SuspendableTimer.h"
+#include "vq_core/notification/updaters/SuspendableTimer.h"
 
 namespace ovra
 {

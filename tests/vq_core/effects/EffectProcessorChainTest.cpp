@@ -1,6 +1,6 @@
 #include "tests/vq_core/modulation/TestModulators.h"
 #include "tests/vq_core/processor/TestProcessorTree.h"
-#include "tests/vq_modules/effects/TestEffects.h"
+#include "tests/vq_core/effects/TestEffects.h"
 
 #include <gtest/gtest.h>
 

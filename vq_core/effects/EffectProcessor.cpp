@@ -1,4 +1,4 @@
-#include "vq_modules/effects/EffectProcessor.h"
+#include "vq_core/effects/EffectProcessor.h"
 
 namespace ovra
 {

@@ -1,5 +1,5 @@
 #include "tests/support/MessageLoop.h"
-#include "ui/notification/SafeChangeBroadcaster.h"
+#include "vq_core/notification/broadcasters/SafeChangeBroadcaster.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "ui/notification/SafeChangeListener.h"
+#include "vq_core/notification/broadcasters/SafeChangeListener.h"
 
-#include "ui/notification/SafeChangeBroadcaster.h"
+#include "vq_core/notification/broadcasters/SafeChangeBroadcaster.h"
 
 namespace ovra
 {

@@ -1,0 +1,25 @@
+#include "frontend/AllModules.h"
+
+#include "vq_core/factory/ModuleRegistry.h"
+#include "vq_modules/effects/EffectTypes.h"
+#include "vq_modules/modulators/ModulatorTypes.h"
+#include "vq_modules/synthesisers/SynthesiserTypes.h"
+
+#include <mutex>
+
+namespace ovra
+{
+void registerAllModules()
+{
+    // Every folder's function is idempotent on its own; the flag only spares later instances the
+    // work and makes a concurrent caller wait until the registry is complete.
+    static std::once_flag registered;
+
+    std::call_once (registered, [] {
+        auto& registry = ModuleRegistry::getInstance();
+        registerModulatorTypes (registry);
+        registerSynthesiserTypes (registry);
+        registerEffectTypes (registry);
+    });
+}
+} // namespace ovra

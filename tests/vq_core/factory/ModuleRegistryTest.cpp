@@ -1,0 +1,231 @@
+#include "tests/vq_core/processor/TestProcessorTree.h"
+
+#include "frontend/AllModules.h"
+#include "vq_core/factory/EffectProcessorChainFactoryType.h"
+#include "vq_core/factory/MidiProcessorFactoryType.h"
+#include "vq_core/factory/ModuleRegistry.h"
+#include "vq_core/factory/ModulatorFactoryTypes.h"
+#include "vq_core/factory/ModulatorSynthChainFactoryType.h"
+#include "vq_core/modulation/Modulation.h"
+#include "vq_core/synth/ModulatorSynthChain.h"
+#include "vq_modules/effects/EffectTypes.h"
+#include "vq_modules/modulators/ModulatorTypes.h"
+#include "vq_modules/modulators/envelopes/AhdsrEnvelope.h"
+#include "vq_modules/modulators/envelopes/CCEnvelope.h"
+#include "vq_modules/modulators/envelopes/SimpleEnvelope.h"
+#include "vq_modules/modulators/envelopes/TableEnvelope.h"
+#include "vq_modules/modulators/voicestart/ArrayModulator.h"
+#include "vq_modules/modulators/voicestart/ConstantModulator.h"
+#include "vq_modules/modulators/voicestart/KeyModulator.h"
+#include "vq_modules/modulators/voicestart/RandomModulator.h"
+#include "vq_modules/modulators/voicestart/VelocityModulator.h"
+#include "vq_modules/synthesisers/NoiseSynth.h"
+#include "vq_modules/synthesisers/SineSynth.h"
+#include "vq_modules/synthesisers/SynthesiserTypes.h"
+#include "vq_modules/synthesisers/WaveSynth.h"
+#include "vq_modules/synthesisers/WavetableSynth.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <thread>
+#include <vector>
+
+using namespace ovra;
+using namespace ovra::test;
+
+namespace
+{
+template <class T>
+bool is (Processor* p)
+{
+    return dynamic_cast<T*> (p) != nullptr;
+}
+
+// The class that each buildable type of a table is created as; every other entry answers nullptr.
+using ClassCheck = std::function<bool (Processor*)>;
+
+struct FactoryCase
+{
+    const char* name;
+    std::unique_ptr<FactoryType> factory;
+    std::map<juce::String, ClassCheck> built;
+    int voices;      // what a created processor reports, or -1 when the type takes none
+    int mode;        // the Modulation mode a created modulator has, or -1
+};
+
+std::map<juce::String, ClassCheck> voiceStartClasses()
+{
+    return { { "Constant", is<ConstantModulator> }, { "Velocity", is<VelocityModulator> },
+             { "KeyNumber", is<KeyModulator> },     { "Random", is<RandomModulator> },
+             { "ArrayModulator", is<ArrayModulator> } };
+}
+
+std::map<juce::String, ClassCheck> envelopeClasses()
+{
+    return { { "SimpleEnvelope", is<SimpleEnvelope> }, { "AHDSR", is<AhdsrEnvelope> },
+             { "TableEnvelope", is<TableEnvelope> },   { "CCEnvelope", is<CCEnvelope> } };
+}
+
+std::vector<FactoryCase> allFactories (Processor& owner)
+{
+    const auto pitch = (int) Modulation::Mode::Pitch;
+    const auto gain = (int) Modulation::Mode::Gain;
+
+    auto modulatorClasses = voiceStartClasses();
+    for (auto& [type, check] : envelopeClasses())
+        modulatorClasses[type] = check;
+
+    std::vector<FactoryCase> cases;
+    cases.push_back ({ "sound generators", std::make_unique<ModulatorSynthChainFactoryType> (12, &owner),
+                       { { "SineSynth", is<SineSynth> },   { "SynthChain", is<ModulatorSynthChain> },
+                         { "WaveSynth", is<WaveSynth> },   { "Noise", is<NoiseSynth> },
+                         { "WavetableSynth", is<WavetableSynth> } },
+                       12, -1 });
+    cases.push_back ({ "voice start", std::make_unique<VoiceStartModulatorFactoryType> (7, pitch, &owner), voiceStartClasses(), 7, pitch });
+    cases.push_back ({ "time variant", std::make_unique<TimeVariantModulatorFactoryType> (gain, &owner), {}, -1, gain });
+    cases.push_back ({ "envelopes", std::make_unique<EnvelopeModulatorFactoryType> (9, gain, &owner), envelopeClasses(), 9, gain });
+    cases.push_back ({ "modulator chain", std::make_unique<ModulatorChainFactoryType> (5, pitch, &owner), modulatorClasses, 5, pitch });
+    cases.push_back ({ "effects", std::make_unique<EffectProcessorChainFactoryType> (4, &owner), {}, -1, -1 });
+    cases.push_back ({ "MIDI processors", std::make_unique<MidiProcessorFactoryType> (&owner), {}, -1, -1 });
+    cases.push_back ({ "hardcoded scripts", std::make_unique<HardcodedScriptFactoryType> (&owner), {}, -1, -1 });
+    return cases;
+}
+} // namespace
+
+TEST (ModuleRegistryTest, EveryTableEntryIsCreatedAsItsClassOrAnswersNull)
+{
+    TestMainController mc;
+    TestContainer owner (&mc, "owner");
+
+    for (auto& c : allFactories (owner))
+    {
+        SCOPED_TRACE (c.name);
+        auto& types = c.factory->getTypeNames();
+        int created = 0;
+
+        // The hardcoded-script factory counts in the MIDI processor factory's combined list.
+        const int first = dynamic_cast<HardcodedScriptFactoryType*> (c.factory.get()) != nullptr
+                              ? FactoryTypeTables::firstHardcodedScriptIndex : 0;
+
+        for (int i = -2; i <= types.size() + first + 1; ++i)
+        {
+            std::unique_ptr<Processor> p (c.factory->createProcessor (i, "made"));
+            const int entry = i - first;
+            const bool inTable = juce::isPositiveAndBelow (entry, types.size());
+            const auto type = inTable ? types[entry].type.toString() : juce::String();
+            const auto expected = inTable ? c.built.find (type) : c.built.end();
+
+            if (expected == c.built.end())
+            {
+                EXPECT_EQ (p.get(), nullptr) << "index " << i << " " << type;
+                continue;
+            }
+
+            ASSERT_NE (p.get(), nullptr) << type;
+            ++created;
+            EXPECT_TRUE (expected->second (p.get())) << type;
+            EXPECT_EQ (p->getType().toString(), type);
+            EXPECT_EQ (p->getId(), "made");
+            EXPECT_EQ (p->getMainController(), &mc);
+
+            if (c.voices != -1)
+            {
+                EXPECT_EQ (p->getVoiceAmount(), c.voices) << type;
+            }
+
+            if (c.mode != -1)
+            {
+                ASSERT_NE (dynamic_cast<Modulation*> (p.get()), nullptr) << type;
+                EXPECT_EQ ((int) dynamic_cast<Modulation*> (p.get())->getMode(), c.mode) << type;
+            }
+        }
+
+        EXPECT_EQ (created, (int) c.built.size());
+    }
+}
+
+TEST (ModuleRegistryTest, AFactoryOfAGoneOwnerCreatesNothing)
+{
+    TestMainController mc;
+    auto owner = std::make_unique<TestContainer> (&mc, "owner");
+    EnvelopeModulatorFactoryType envelopes (4, 0, owner.get());
+    owner.reset();
+
+    EXPECT_EQ (std::unique_ptr<Processor> (envelopes.createProcessor (1, "x")).get(), nullptr);
+}
+
+TEST (ModuleRegistryTest, RegistrationIsIdempotentAndRefusesConflicts)
+{
+    ModuleRegistry registry;
+    const auto& envelopes = FactoryTypeTables::envelopes();
+    const auto& generators = FactoryTypeTables::soundGenerators();
+
+    // A fresh registry knows only the core's container.
+    EXPECT_EQ (registry.size(), 1);
+    EXPECT_NE (registry.find (generators, generators.indexOf ("SynthChain")), nullptr);
+    EXPECT_EQ (registry.find (envelopes, 1), nullptr);
+
+    registerModulatorTypes (registry);
+    const int afterOnce = registry.size();
+    EXPECT_EQ (afterOnce, 1 + 9);
+    registerModulatorTypes (registry);
+    registerEffectTypes (registry);
+    EXPECT_EQ (registry.size(), afterOnce);
+
+    auto ahdsr = registry.find (envelopes, envelopes.indexOf ("AHDSR"));
+    ASSERT_NE (ahdsr, nullptr);
+
+    ModuleRegistry::Creator other = [] (const ModuleRegistry::Arguments&) -> Processor* { return nullptr; };
+
+    struct Case { const FactoryTypeTable& table; const char* type; bool accepted; };
+    const Case cases[] = {
+        { envelopes, "AHDSR", false },           // a second creator for a registered entry
+        { envelopes, "Constant", false },        // a type of another table
+        { envelopes, "ahdsr", false },           // identifiers compare exactly
+        { envelopes, "MPEModulator", true },     // a free entry of this table
+        { FactoryTypeTables::voiceStartModulators(), "GlobalVoiceStartModulator", true },
+    };
+
+    for (auto& c : cases)
+        EXPECT_EQ (registry.add (c.table, c.type, other), c.accepted) << c.type;
+
+    EXPECT_EQ (registry.find (envelopes, envelopes.indexOf ("AHDSR")), ahdsr);
+    EXPECT_EQ (registry.size(), afterOnce + 2);
+
+    // The key is the entry of one table: the same index of another table is another entry.
+    EXPECT_EQ (registry.find (FactoryTypeTables::effects(), envelopes.indexOf ("AHDSR")), nullptr);
+
+    for (int index : { -1, envelopes.size, 1000 })
+        EXPECT_EQ (registry.find (envelopes, index), nullptr) << index;
+}
+
+TEST (ModuleRegistryTest, ConcurrentRegistrationFromSeveralInstancesFillsTheRegistryOnce)
+{
+    ModuleRegistry registry;
+    std::vector<std::thread> threads;
+
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back ([&registry] {
+            for (int i = 0; i < 50; ++i)
+            {
+                registerModulatorTypes (registry);
+                registerSynthesiserTypes (registry);
+                registerEffectTypes (registry);
+                EXPECT_NE (registry.find (FactoryTypeTables::envelopes(), 0), nullptr);
+            }
+        });
+
+    for (auto& t : threads)
+        t.join();
+
+    EXPECT_EQ (registry.size(), 1 + 9 + 4);
+
+    // The process-wide registry, filled by the test program's start-up, has the same entries, and
+    // asking again changes nothing.
+    const int before = ModuleRegistry::getInstance().size();
+    registerAllModules();
+    EXPECT_EQ (ModuleRegistry::getInstance().size(), before);
+    EXPECT_EQ (before, registry.size());
+}
