@@ -43,6 +43,7 @@ FrontendProcessor* createFrontendProcessorFromEmbeddedData()
     try
     {
         installFactoryUserPresets (presets->getData(), presets->getDataSize());
+        processor->restoreGlobalSettings (*processor);
         processor->getFrontendHandler().loadSamplesAfterSetup (*processor);
     }
     catch (const juce::String& error)

@@ -5,9 +5,12 @@
 #include "frontend/AllModules.h"
 #include "frontend/automation/MacroManager.h"
 #include "frontend/automation/MidiControllerAutomationHandler.h"
+#include "frontend/files/SampleMapPool.h"
+#include "vq_core/main/SampleManager.h"
 #include "vq_core/processor/ProcessorState.h"
 #include "vq_core/synth/ModulatorSynthChain.h"
 #include "vq_core/threading/KillStateHandler.h"
+#include "vq_core/threading/LockFreeDispatcher.h"
 #include "vq_core/tree/ProcessorIterator.h"
 
 namespace ovra
@@ -107,12 +110,34 @@ FrontendProcessor::FrontendProcessor (const juce::ValueTree& preset, juce::Input
 
 FrontendProcessor::~FrontendProcessor()
 {
+    notifyDeletionListeners();
+
     // No worker may still be inside the tree and the audio thread must stay out while it goes.
     getKillStateHandler().setState (KillStateHandler::State::WaitingForShutdown);
     setDeletionPending();
+
+    // Written to "GeneralSettings.xml" when the settings part goes, after the engine.
+    samplesFound = getFrontendHandler().areSamplesFound();
+
     stopWorkerThreads();
+
+    // The root chain has no MIDI channel filter of its own yet: the stored set is kept as read.
+    clearPreset();
+
+    // Processors taken out of the tree wait in the dispatcher for their deletion on the message
+    // thread; they go now, while the engine they report to still stands (their destructors queue
+    // further jobs, hence the passes).
+    auto& dispatcher = getLockFreeDispatcher();
+    for (int pass = 0; pass < 8 && dispatcher.getNumQueuedJobs() > 0; ++pass)
+        dispatcher.clearQueue();
+
     synthChain.reset();
     suspendUpdater.stopTimer();
+}
+
+FrontendHandler& FrontendProcessor::getFrontendHandler() noexcept
+{
+    return getSampleManager().getFileHandler();
 }
 
 void FrontendProcessor::incActiveEditors()
@@ -161,7 +186,7 @@ void FrontendProcessor::loadPoolData (juce::InputStream* stream, int poolKind, c
 
     if (stream == nullptr)
     {
-        const auto file = frontendHandler.getRootFolder().getChildFile (fileName);
+        const auto file = getFrontendHandler().getRootFolder().getChildFile (fileName);
 
         if (! file.existsAsFile())
         {
@@ -172,12 +197,28 @@ void FrontendProcessor::loadPoolData (juce::InputStream* stream, int poolKind, c
         stream = new juce::FileInputStream (file);
     }
 
-    // The pools read their index and payload from here once they exist; the stream is kept.
+    if (poolKind == 2)
+    {
+        // The sample maps are what the sample check at start reads.
+        if (const auto error = getFrontendHandler().getSampleMapPool().restorePool (stream); error.isNotEmpty())
+            writeToConsole (error);
+
+        return;
+    }
+
+    // The other pools read their index and payload from here once they exist; the stream is kept.
     poolStreams[poolKind].reset (stream);
 }
 
 void FrontendProcessor::restorePreset (const juce::ValueTree& preset)
 {
+    // Samples load once the sample folder has been checked (loadSamplesAfterSetup); bypass
+    // changes take effect at once while the tree is built.
+    getSampleManager().setShouldSkipPreloading (true);
+    setPresetRestoreInProgress (true);
+
+    const ScopedSoftBypassDisabler noRamps (*this);
+
     if (preset.isValid())
     {
         const auto result = ProcessorState::restore (*synthChain, preset);
@@ -185,6 +226,8 @@ void FrontendProcessor::restorePreset (const juce::ValueTree& preset)
         if (result.failed())
             writeToConsole ("The embedded preset could not be restored: " + result.getErrorMessage());
     }
+
+    setPresetRestoreInProgress (false);
 
     if (auto automation = preset.getChildWithName ("MidiAutomation"); automation.isValid())
         getMacroManager().getMidiControlAutomationHandler()->restoreFromValueTree (automation);
@@ -207,6 +250,11 @@ void FrontendProcessor::restorePreset (const juce::ValueTree& preset)
 void FrontendProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
     getHostBlockAdapter().prepareToPlay (sampleRate, samplesPerBlock);
+}
+
+void FrontendProcessor::releaseResources()
+{
+    getKillStateHandler().setAudioStopped();
 }
 
 void FrontendProcessor::processBlock (juce::AudioSampleBuffer& buffer, juce::MidiBuffer& midi)

@@ -37,7 +37,9 @@ public:
     // juce::AudioProcessor
     const juce::String getName() const override { return productName; }
     void prepareToPlay (double sampleRate, int samplesPerBlock) override;
-    void releaseResources() override {}
+    /** The host has stopped the audio: tree changes run at once from now on instead of waiting
+        for a callback that does not come. */
+    void releaseResources() override;
     void processBlock (juce::AudioSampleBuffer& buffer, juce::MidiBuffer& midi) override;
     void processBlockBypassed (juce::AudioSampleBuffer& buffer, juce::MidiBuffer& midi) override;
     double getTailLengthSeconds() const override { return 0.0; }
@@ -57,7 +59,7 @@ public:
     const ModulatorSynthChain* getMainSynthChain() const override { return synthChain.get(); }
 
     /** The plug-in's folders and the sample check. */
-    FrontendHandler& getFrontendHandler() noexcept { return frontendHandler; }
+    FrontendHandler& getFrontendHandler() noexcept;
 
     /** Restores the processor tree from a preset tree (the constructor calls it). Message thread. */
     void restorePreset (const juce::ValueTree& preset);
@@ -102,7 +104,6 @@ private:
 
     SuspendUpdater suspendUpdater { *this };
     int activeEditors = 0;
-    FrontendHandler frontendHandler { this, this };
     std::unique_ptr<ModulatorSynthChain> synthChain;
     std::unique_ptr<juce::InputStream> poolStreams[4];
     juce::ValueTree externalScripts, customFonts, documentation;

@@ -2,13 +2,19 @@
 
 #include "frontend/files/FilePaths.h"
 #include "frontend/files/LinkFile.h"
+#include "frontend/files/SampleMapPool.h"
+#include "sampler/SampleMapReferences.h"
+#include "vq_core/main/SampleManager.h"
 #include "vq_core/notification/broadcasters/OverlayMessageBroadcaster.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 namespace ovra
 {
-FrontendHandler::FrontendHandler (MainController* mc, OverlayMessageBroadcaster* o) : FileHandlerBase (mc), overlay (o) {}
+FrontendHandler::FrontendHandler (MainController* mc, OverlayMessageBroadcaster* o)
+    : FileHandlerBase (mc), overlay (o), sampleMapPool (std::make_unique<SampleMapPool>())
+{
+}
 
 FrontendHandler::~FrontendHandler() = default;
 
@@ -30,7 +36,7 @@ void FrontendHandler::checkAllSampleReferences()
 
     if (missing.isEmpty())
     {
-        missing = findMissingSample (getMainController());
+        missing = findMissingSampleInPool();
         if (missing.isNotEmpty())
             missing = "The sample " + missing + " was not found.";
     }
@@ -41,16 +47,47 @@ void FrontendHandler::checkAllSampleReferences()
         overlay->sendOverlayMessage (OverlayMessageBroadcaster::SamplesMissingState, missing);
 }
 
-juce::String FrontendHandler::findMissingSample (MainController*)
+juce::String FrontendHandler::findMissingSample (MainController* mc)
 {
-    // The product's samples are those its sample maps name; this product carries no sample map,
-    // so nothing can be missing.
-    return {};
+    return mc != nullptr ? mc->getSampleManager().getFileHandler().findMissingSampleInPool() : juce::String();
 }
 
-void FrontendHandler::loadSamplesAfterSetup (juce::AudioProcessor& processor) const
+juce::String FrontendHandler::findMissingSampleInPool()
 {
-    processor.suspendProcessing (! samplesFound.load());
+    const auto references = sampleMapPool->getListOfAllReferences();
+
+    if (references.isEmpty())
+        return {};
+
+    const auto folder = getSampleLocationForCompiledPlugin();
+    juce::StringArray existing;
+
+    for (const auto& f : folder.findChildFiles (juce::File::findFiles, true, "*"))
+        existing.add (f.getFullPathName());
+
+    juce::String lastProblem;
+    int complete = 0;
+
+    for (const auto& ref : references)
+    {
+        const auto problem = checkSampleMapReferences (getMainController(), sampleMapPool->loadFromReference (ref), folder, existing);
+
+        if (problem.isEmpty())
+            ++complete;
+        else
+            lastProblem = problem;
+    }
+
+    return complete > 0 ? juce::String() : lastProblem;
+}
+
+void FrontendHandler::loadSamplesAfterSetup (juce::AudioProcessor& processor)
+{
+    const bool found = samplesFound.load();
+    processor.suspendProcessing (! found);
+
+    if (found && getMainController() != nullptr)
+        getMainController()->getSampleManager().runDeferredPreloading();
 }
 
 juce::File FrontendHandler::getAppDataDirectory()

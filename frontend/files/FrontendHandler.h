@@ -5,6 +5,7 @@
 #include <juce_core/juce_core.h>
 
 #include <atomic>
+#include <memory>
 
 namespace juce
 {
@@ -14,6 +15,7 @@ class AudioProcessor;
 namespace ovra
 {
 class OverlayMessageBroadcaster;
+class SampleMapPool;
 
 /** The plug-in's own folders: the application-data folder (roaming application data, then
     "Quenthal", then "Orvenilde3"), the "AudioFiles" and "Quenthal Presets" folders inside it, and
@@ -37,13 +39,18 @@ public:
         that is gone counts as missing. */
     void checkAllSampleReferences();
 
-    /** The name of a sample the product needs and the sample folder lacks, or an empty text. */
+    /** The name of a sample the product needs and the sample folder lacks, or an empty text:
+        the sample maps of mc's sample-map pool are checked against the sample folder, and the
+        samples count as found when at least one map has all its files. */
     static juce::String findMissingSample (MainController* mc);
 
+    /** The product's sample maps (the embedded sample-map pool). */
+    SampleMapPool& getSampleMapPool() noexcept { return *sampleMapPool; }
+
     /** Lets the engine run when the samples were found (clears the processor's suspended flag
-        under its callback lock), otherwise suspends it: the host gets silence until the sample
-        folder is fixed. */
-    void loadSamplesAfterSetup (juce::AudioProcessor& processor) const;
+        under its callback lock, and runs the sample loading the preset restore deferred),
+        otherwise suspends it: the host gets silence until the sample folder is fixed. */
+    void loadSamplesAfterSetup (juce::AudioProcessor& processor);
 
     /** True when the product's samples were found or the user chose to go on without them. */
     bool areSamplesFound() const noexcept { return samplesFound.load(); }
@@ -89,7 +96,10 @@ protected:
     juce::File getGlobalSampleFolder() const override { return getSampleLocationForCompiledPlugin(); }
 
 private:
+    juce::String findMissingSampleInPool();
+
     OverlayMessageBroadcaster* const overlay;
+    std::unique_ptr<SampleMapPool> sampleMapPool;
     std::atomic<bool> samplesFound { true };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FrontendHandler)

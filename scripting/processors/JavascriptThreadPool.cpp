@@ -146,12 +146,10 @@ int JavascriptThreadPool::waitForAudioSuspension()
     if (ksh.getState() == KSH::State::Suspended)
         return 0;
 
-    int sleeps = 0;
-
-    for (; sleeps < 50 && ksh.isAudioRunning() && ksh.getState() < KSH::State::Suspended; ++sleeps)
-        juce::Thread::sleep (20);
-
-    return ksh.isAudioRunning() ? 1000 : 50 * sleeps;
+    // The handler also puts an engine whose host stopped calling the callback into Suspended.
+    const auto start = juce::Time::getMillisecondCounter();
+    const bool suspended = ksh.waitForSuspension();
+    return suspended ? (int) (juce::Time::getMillisecondCounter() - start) : 1000;
 }
 
 juce::Result JavascriptThreadPool::executePending (Task::Kind kind)

@@ -5,52 +5,12 @@
 #include "frontend/files/FilePaths.h"
 #include "frontend/files/FrontendHandler.h"
 #include "frontend/files/LinkFile.h"
+#include "frontend/files/SampleMapPool.h"
 #include "tests/support/TestPaths.h"
 #include "vq_core/notification/broadcasters/OverlayMessageBroadcaster.h"
 
-#include <cstdlib>
-#include <optional>
-
 using ovra::FrontendHandler;
-
-namespace
-{
-std::optional<std::string> getEnv (const char* name)
-{
-    if (auto* v = std::getenv (name))
-        return std::string (v);
-    return std::nullopt;
-}
-
-void restoreEnv (const char* name, const std::optional<std::string>& value)
-{
-    if (value)
-        setenv (name, value->c_str(), 1);
-    else
-        unsetenv (name);
-}
-
-/** Points HOME at a temporary folder (and drops XDG_CONFIG_HOME) for one test. */
-struct ScopedHome
-{
-    ScopedHome() : oldHome (getEnv ("HOME")), oldConfig (getEnv ("XDG_CONFIG_HOME"))
-    {
-        setenv ("HOME", temp.dir.getFullPathName().toRawUTF8(), 1);
-        unsetenv ("XDG_CONFIG_HOME");
-    }
-    ~ScopedHome()
-    {
-        restoreEnv ("HOME", oldHome);
-        restoreEnv ("XDG_CONFIG_HOME", oldConfig);
-    }
-
-    juce::File appData() const { return temp.dir.getChildFile (".config/Quenthal/Orvenilde3"); }
-    juce::File defaultSamples() const { return temp.dir.getChildFile ("Documents/Quenthal/Orvenilde3/Samples"); }
-
-    ovra::test::ScopedTempDir temp;
-    std::optional<std::string> oldHome, oldConfig;
-};
-} // namespace
+using ovra::test::ScopedHome;
 
 TEST (FrontendFolders, DefaultSampleFolderIsCreatedAndRecordedInTheLink)
 {
@@ -155,11 +115,28 @@ TEST (FrontendFolders, HandlerFoldersAndTheSampleCheck)
     EXPECT_EQ (handler.getSubDirectory (ovra::FileHandlerBase::Samples), home.defaultSamples());
     EXPECT_EQ (handler.getSubDirectory (ovra::FileHandlerBase::Images), juce::File());
 
-    // Nothing the product needs is missing.
+    // The product's sample map names a file the sample folder lacks: reported, not found.
+    juce::ValueTree map ("samplemap");
+    map.setProperty ("ID", "Strings", nullptr);
+    map.setProperty ("MicPositions", ";", nullptr);
+    juce::ValueTree sample ("sample");
+    sample.setProperty ("FileName", "{PROJECT_FOLDER}Strings/c3.wav", nullptr);
+    map.appendChild (sample, nullptr);
+    ASSERT_EQ (handler.getSampleMapPool().restorePool (
+                   new juce::MemoryInputStream (ovra::SampleMapPool::createPoolData ({ { "Strings", map } }), true)),
+               juce::String());
+
+    const auto needed = home.defaultSamples().getChildFile ("Strings/c3.wav");
     EXPECT_TRUE (handler.areSamplesFound());
     handler.checkAllSampleReferences();
+    EXPECT_FALSE (handler.areSamplesFound());
+    EXPECT_EQ (overlay.getCurrentOverlayState(), ovra::OverlayMessageBroadcaster::SamplesMissingState);
+    EXPECT_EQ (overlay.getCurrentOverlayMessage(), "The sample " + needed.getFullPathName() + " was not found.");
+
+    // Once the file is there, in a sub-folder of the sample folder, the samples are found.
+    ASSERT_TRUE (needed.create());
+    handler.checkAllSampleReferences();
     EXPECT_TRUE (handler.areSamplesFound());
-    EXPECT_EQ (overlay.getCurrentOverlayState(), 0);
 
     // A sample folder that is gone is reported and stops the engine until the user decides.
     const auto moved = home.temp.dir.getChildFile ("Moved");

@@ -1,27 +1,21 @@
 // The host-facing answers and the bus layout of the plug-in's processor.
 #include <gtest/gtest.h>
 
-#include "frontend/PluginParameterAudioProcessor.h"
+#include "frontend/FrontendFactory.h"
+#include "frontend/FrontendProcessor.h"
+#include "tests/support/TestPaths.h"
+
+#include <memory>
 
 namespace
 {
-struct Processor : ovra::PluginParameterAudioProcessor
+/** The plug-in's own processor, built from the embedded product with HOME in a fresh folder. */
+struct RealProcessor
 {
-    Processor() : PluginParameterAudioProcessor ("Orvenilde3") {}
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    bool acceptsMidi() const override { return true; }
-    bool producesMidi() const override { return false; }
-    double getTailLengthSeconds() const override { return 0.0; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
+    RealProcessor() : processor (ovra::createFrontendProcessorFromEmbeddedData()) {}
+
+    ovra::test::ScopedHome home;
+    std::unique_ptr<ovra::FrontendProcessor> processor;
 };
 
 juce::AudioProcessor::BusesLayout layout (juce::Array<juce::AudioChannelSet> ins, juce::Array<juce::AudioChannelSet> outs)
@@ -35,7 +29,9 @@ juce::AudioProcessor::BusesLayout layout (juce::Array<juce::AudioChannelSet> ins
 
 TEST (PluginParameterAudioProcessor, OneStereoOutputAndFixedAnswers)
 {
-    Processor p;
+    RealProcessor real;
+    ovra::PluginParameterAudioProcessor& p = *real.processor;
+
     EXPECT_EQ (p.getName(), "Orvenilde3");
     EXPECT_EQ (p.getBusCount (true), 0);
     ASSERT_EQ (p.getBusCount (false), 1);
@@ -43,22 +39,37 @@ TEST (PluginParameterAudioProcessor, OneStereoOutputAndFixedAnswers)
     EXPECT_EQ (p.getBus (false, 0)->getCurrentLayout(), juce::AudioChannelSet::stereo());
     EXPECT_TRUE (p.getBus (false, 0)->isEnabledByDefault());
     EXPECT_EQ (p.getTotalNumOutputChannels(), 2);
+
+    // The product's interface publishes no host parameter.
     EXPECT_EQ (p.getParameters().size(), 0);
+
+    EXPECT_TRUE (p.acceptsMidi());
+    EXPECT_FALSE (p.producesMidi());
+    EXPECT_FALSE (p.isMidiEffect());
+    EXPECT_FALSE (p.supportsMPE());
+    EXPECT_EQ (p.getTailLengthSeconds(), 0.0);
+    EXPECT_EQ (p.getNumPrograms(), 1);
+    EXPECT_EQ (p.getCurrentProgram(), 0);
+    p.setCurrentProgram (3);
+    EXPECT_EQ (p.getCurrentProgram(), 0);
 
     for (int i : { 0, 1, 7 })
         EXPECT_EQ (p.getProgramName (i), "Default");
 
-    const auto stereo = juce::AudioChannelSet::stereo();
-    EXPECT_EQ (stereo.getChannelTypeName (stereo.getTypeOfChannel (0)), "Left");
-    EXPECT_EQ (stereo.getChannelTypeName (stereo.getTypeOfChannel (1)), "Right");
-    EXPECT_EQ (ovra::PluginParameterAudioProcessor::channelName (0), "Left");
-    EXPECT_EQ (ovra::PluginParameterAudioProcessor::channelName (1), "Right");
-    EXPECT_EQ (ovra::PluginParameterAudioProcessor::channelName (5), "Left");
+    struct Channel { int index; const char* name; };
+    for (const auto& c : { Channel { 0, "Left" }, Channel { 1, "Right" }, Channel { 5, "Left" } })
+    {
+        EXPECT_EQ (p.getOutputChannelName (c.index), c.name) << c.index;
+        EXPECT_EQ (p.getInputChannelName (c.index), c.name) << c.index;
+        EXPECT_TRUE (p.isOutputChannelStereoPair (c.index));
+        EXPECT_TRUE (p.isInputChannelStereoPair (c.index));
+    }
 }
 
 TEST (PluginParameterAudioProcessor, AcceptsItsOwnLayoutAndStereoInStereoOutOnly)
 {
-    Processor p;
+    RealProcessor real;
+    ovra::PluginParameterAudioProcessor& p = *real.processor;
     const auto stereo = juce::AudioChannelSet::stereo();
     const auto mono = juce::AudioChannelSet::mono();
 

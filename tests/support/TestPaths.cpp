@@ -1,5 +1,7 @@
 #include "tests/support/TestPaths.h"
 
+#include <cstdlib>
+
 namespace ovra::test
 {
 juce::File sourceDir() { return juce::File (OVRA_TEST_SOURCE_DIR); }
@@ -13,4 +15,37 @@ ScopedTempDir::ScopedTempDir()
 }
 
 ScopedTempDir::~ScopedTempDir() { dir.deleteRecursively(); }
+
+namespace
+{
+std::optional<std::string> getEnv (const char* name)
+{
+    if (auto* v = std::getenv (name))
+        return std::string (v);
+    return std::nullopt;
+}
+
+void restoreEnv (const char* name, const std::optional<std::string>& value)
+{
+    if (value)
+        setenv (name, value->c_str(), 1);
+    else
+        unsetenv (name);
+}
+} // namespace
+
+ScopedHome::ScopedHome() : oldHome (getEnv ("HOME")), oldConfig (getEnv ("XDG_CONFIG_HOME"))
+{
+    setenv ("HOME", temp.dir.getFullPathName().toRawUTF8(), 1);
+    unsetenv ("XDG_CONFIG_HOME");
+}
+
+ScopedHome::~ScopedHome()
+{
+    restoreEnv ("HOME", oldHome);
+    restoreEnv ("XDG_CONFIG_HOME", oldConfig);
+}
+
+juce::File ScopedHome::appData() const { return temp.dir.getChildFile (".config/Quenthal/Orvenilde3"); }
+juce::File ScopedHome::defaultSamples() const { return temp.dir.getChildFile ("Documents/Quenthal/Orvenilde3/Samples"); }
 } // namespace ovra::test

@@ -2,6 +2,9 @@
 
 #include <juce_core/juce_core.h>
 
+#include <optional>
+#include <string>
+
 namespace ovra::test
 {
 /** The repository root (for fixtures under tests/). */
@@ -16,5 +19,21 @@ struct ScopedTempDir
     ScopedTempDir();
     ~ScopedTempDir();
     juce::File dir;
+};
+
+/** Points HOME at a fresh folder (and drops XDG_CONFIG_HOME) for its lifetime, so that the
+    plug-in's application-data, documents and sample folders start empty. */
+struct ScopedHome
+{
+    ScopedHome();
+    ~ScopedHome();
+
+    /** ~/.config/Quenthal/Orvenilde3 */
+    juce::File appData() const;
+    /** ~/Documents/Quenthal/Orvenilde3/Samples, the default sample folder */
+    juce::File defaultSamples() const;
+
+    ScopedTempDir temp;
+    std::optional<std::string> oldHome, oldConfig;
 };
 } // namespace ovra::test

@@ -37,7 +37,10 @@ void MasterEffectProcessor::prepareToPlay (double sampleRate, int samplesPerBloc
 void MasterEffectProcessor::setBypassed (bool shouldBeBypassed, juce::NotificationType notify)
 {
     EffectProcessor::setBypassed (shouldBeBypassed, notify);
-    updateSoftBypass (shouldBeBypassed, true);
+
+    // While a preset is restored the effect takes its state at once.
+    auto* mc = getMainController();
+    updateSoftBypass (shouldBeBypassed, mc == nullptr || mc->areSoftBypassRampsEnabled());
 }
 
 void MasterEffectProcessor::renderSubBlock (juce::AudioSampleBuffer&, int startSample, int numSamples)

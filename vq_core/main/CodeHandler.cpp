@@ -33,6 +33,51 @@ void MainController::CodeHandler::writeToConsole (const juce::String& text, int 
     triggerAsyncUpdate();
 }
 
+juce::String MainController::CodeHandler::getDisplayText (const ConsoleMessage& m)
+{
+    if (auto* p = dynamic_cast<Processor*> (m.processor.get()))
+        return p->getId() + ": " + m.text;
+
+    return m.text;
+}
+
+void MainController::CodeHandler::drain()
+{
+    if (clearRequested.exchange (false))
+        consoleDoc.replaceAllContent ({});
+
+    juce::String added;
+    ConsoleMessage m;
+
+    auto log = [&added] (const juce::String& text) {
+        added << text << "\n";
+        juce::Logger::writeToLog (text);
+    };
+
+    while (messages.pop (m))
+    {
+        log (getDisplayText (m));
+        m = ConsoleMessage();
+    }
+
+    if (const int dropped = numDropped.load(); dropped != numDroppedReported)
+    {
+        log (juce::String (dropped - numDroppedReported) + " console messages were dropped: more than "
+             + juce::String (queueCapacity) + " were waiting.");
+        numDroppedReported = dropped;
+    }
+
+    if (added.isEmpty())
+        return;
+
+    consoleDoc.insertText (consoleDoc.getNumCharacters(), added);
+
+    if (const int excess = consoleDoc.getNumLines() - maxDocumentLines; excess > 0)
+        consoleDoc.deleteSection (0, juce::CodeDocument::Position (consoleDoc, excess, 0).getPosition());
+
+    consoleDoc.clearUndoHistory();
+}
+
 void MainController::CodeHandler::clearConsole() noexcept
 {
     clearRequested.store (true);

@@ -18,8 +18,10 @@ class Processor;
     included) may write without blocking or allocating; once the queue holds its capacity, further
     messages are dropped and counted, so a runaway writer cannot grow the engine's memory.
 
-    No console view exists yet, so nothing takes messages out: the asynchronous update does
-    nothing and the queue is emptied only when the console goes. */
+    The message thread drains the queue (the asynchronous update, every 30 ms): each message is
+    appended to the console document and, since no console view shows that document yet, also
+    written to juce::Logger (standard error unless a logger is set), so that failures reach the
+    user. Dropped messages are reported once the queue has room again. */
 class MainController::CodeHandler : public Dispatchable,
                                     public LockfreeAsyncUpdater
 {
@@ -57,11 +59,22 @@ public:
 
     juce::CodeDocument& getConsoleData() noexcept { return consoleDoc; }
 
-    void handleAsyncUpdate() override {}
+    /** Message thread: moves every queued message into the document and the log, honouring a
+        clear request first. The asynchronous update calls it. */
+    void drain();
+
+    /** The text a message is shown and logged with: the writing processor's id first, if any. */
+    static juce::String getDisplayText (const ConsoleMessage& m);
+
+    /** The document keeps at most this many lines; older ones are removed. */
+    static constexpr int maxDocumentLines = 2000;
+
+    void handleAsyncUpdate() override { drain(); }
 
 private:
     BoundedMultiProducerQueue<ConsoleMessage> messages { queueCapacity };
     std::atomic<int> numDropped { 0 };
+    int numDroppedReported = 0;
     std::atomic<bool> clearRequested { false };
     juce::CodeDocument consoleDoc;
     MainController& mc;

@@ -45,9 +45,8 @@ MainController::MainController() : hostBlockAdapter (adapterEngine, HostBlockAda
     killStateHandler = std::make_unique<KillStateHandler> (*this);
     debugLogger = std::make_unique<DebugLogger> (*this);
 
-    // Enough headroom that the keyboard's merge into the host MIDI does not grow the buffer on
-    // the audio thread.
-    keyboardState.reset();
+    keyboardState.setHandler (&globalUIUpdater);
+    keyboardState.resetKeyColours();
 
     currentMainController.store (this);
     TempoSyncer::initTempoData();
@@ -64,6 +63,9 @@ MainController::~MainController()
     stopTimer();
     stopWorkerThreads();
 
+    // What the engine reported last still reaches the log.
+    console->drain();
+
     masterReference.clear();
 
     sampleManager.reset();
@@ -77,6 +79,27 @@ MainController::~MainController()
     userPresetHandler.reset();
     lockFreeDispatcher.reset();
     console.reset();
+}
+
+void MainController::addDeletionListener (DeletionListener* l)
+{
+    deletionListeners.addIfNotAlreadyThere (l);
+}
+
+void MainController::removeDeletionListener (DeletionListener* l)
+{
+    deletionListeners.removeAllInstancesOf (l);
+}
+
+void MainController::notifyDeletionListeners()
+{
+    // A listener may remove itself (or others) while it is told.
+    auto listeners = std::move (deletionListeners);
+    deletionListeners.clear();
+
+    for (auto& l : listeners)
+        if (auto* listener = l.get())
+            listener->mainControllerIsDeleted();
 }
 
 MainController* MainController::getCurrentMainController() noexcept { return currentMainController.load(); }
@@ -181,8 +204,7 @@ void MainController::resetForPresetLoad (ModulatorSynthChain* root)
 
     globalVariableObject->clear();
 
-    for (int i = 0; i < 128; ++i)
-        keyboardState.noteOff (1, i, 0.0f);
+    keyboardState.resetKeyColours();
 
     setCurrentScriptLookAndFeel (nullptr);
     clearReferencedObjects();

@@ -4,6 +4,7 @@
 #include "vq_core/chains/ModuleChangeAnnouncer.h"
 #include "vq_core/events/EventIdHandler.h"
 #include "vq_core/events/OvraEventBuffer.h"
+#include "vq_core/midi/CustomKeyboardState.h"
 #include "vq_core/notification/broadcasters/GlobalScriptCompileBroadcaster.h"
 #include "vq_core/notification/broadcasters/OverlayMessageBroadcaster.h"
 #include "vq_core/notification/broadcasters/ProcessorChangeHandler.h"
@@ -108,7 +109,7 @@ public:
     juce::UndoManager* getControlUndoManager() noexcept { return &controlUndoManager; }
 
     /** The on-screen keyboard; the audio callback merges its keys into the host MIDI. */
-    juce::MidiKeyboardState& getKeyboardState() noexcept { return keyboardState; }
+    CustomKeyboardState& getKeyboardState() noexcept { return keyboardState; }
 
     /** The events of the block being rendered and their ids (audio thread). */
     OvraEventBuffer& getMasterEventBuffer() noexcept { return masterEventBuffer; }
@@ -125,6 +126,31 @@ public:
     /** Set by the plug-in's destructor before the tree is taken down (message thread). */
     void setDeletionPending() noexcept { deletionPending.store (true); }
     bool isBeingDeleted() const noexcept { return deletionPending.load(); }
+
+    /** Told when the plug-in is about to be destroyed, before the tree goes. */
+    class DeletionListener
+    {
+    public:
+        virtual ~DeletionListener() = default;
+        virtual void mainControllerIsDeleted() = 0;
+
+    private:
+        JUCE_DECLARE_WEAK_REFERENCEABLE (DeletionListener)
+    };
+
+    /** Message thread; each listener at most once. */
+    void addDeletionListener (DeletionListener* l);
+    void removeDeletionListener (DeletionListener* l);
+
+    /** Tells every live deletion listener and empties the list (the plug-in's destructor). */
+    void notifyDeletionListeners();
+
+    /** Raised while the plug-in restores its embedded preset; script processors read it. */
+    void setPresetRestoreInProgress (bool inProgress) noexcept { presetRestoreInProgress.store (inProgress); }
+    bool isRestoringPreset() const noexcept { return presetRestoreInProgress.load(); }
+
+    /** While off, bypass changes of master effects take effect at once instead of fading. */
+    bool areSoftBypassRampsEnabled() const noexcept { return softBypassRampsDisabled.load() == 0; }
 
     /** When set, tree walks that would take the iterator lock run without it. */
     void setUseUncheckedLocks (bool shouldBeUnchecked) noexcept { uncheckedLocks.store (shouldBeUnchecked); }
@@ -300,6 +326,9 @@ private:
     void advanceUptime (int numSamples) noexcept;
 
     std::atomic<bool> deletionPending { false };
+    std::atomic<bool> presetRestoreInProgress { false };
+    std::atomic<int> softBypassRampsDisabled { 0 };
+    juce::Array<juce::WeakReference<DeletionListener>> deletionListeners;
     std::atomic<double> uptime { 0.0 };
     std::atomic<int> paddedBlockSamples { 0 };
     PooledUIUpdater globalUIUpdater;
@@ -326,7 +355,7 @@ private:
     std::unique_ptr<LockFreeDispatcher> lockFreeDispatcher;
     std::unique_ptr<UserPresetHandler> userPresetHandler;
     ProcessorChangeHandler processorChangeHandler;
-    juce::MidiKeyboardState keyboardState;
+    CustomKeyboardState keyboardState;
 
     juce::AudioSampleBuffer internalRenderBuffer;
     std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;
@@ -367,7 +396,20 @@ private:
     std::atomic<double> sampleRate { -1.0 };
     std::atomic<double> blockStartTime { 0.0 };
 
+    friend struct ScopedSoftBypassDisabler;
+
     JUCE_DECLARE_WEAK_REFERENCEABLE (MainController)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainController)
+};
+
+/** Switches the main controller's soft-bypass ramps off while it lives (nested ones count). */
+struct ScopedSoftBypassDisabler
+{
+    explicit ScopedSoftBypassDisabler (MainController& m) noexcept : mc (m) { mc.softBypassRampsDisabled.fetch_add (1); }
+    ~ScopedSoftBypassDisabler() { mc.softBypassRampsDisabled.fetch_sub (1); }
+
+    MainController& mc;
+
+    JUCE_DECLARE_NON_COPYABLE (ScopedSoftBypassDisabler)
 };
 } // namespace ovra

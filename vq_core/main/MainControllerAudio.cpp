@@ -463,6 +463,17 @@ void MainController::processBlockCommon (juce::AudioSampleBuffer& buffer, juce::
         return;
     }
 
+    if (ksh.getState() == MainController::KillStateHandler::State::Suspended)
+    {
+        // A worker put the stopped engine into Suspended after this block had looked at the
+        // state: the tree is being changed, so this block is silent as well.
+        audioLock.exit();
+        buffer.clear();
+        holdBackNoteOffs (midiMessages);
+        advanceUptime (currentBlockSize);
+        return;
+    }
+
     const ScopedExit unlockAtEnd (audioLock);
     const ScopedAudioLockOwner owner (ksh);
 
@@ -524,7 +535,7 @@ void MainController::processBlockCommon (juce::AudioSampleBuffer& buffer, juce::
     {
         masterEventBuffer.clear();
         masterEventBuffer.addEvent (OvraEvent (OvraEvent::Type::AllNotesOff, 0, 0, 1));
-        keyboardState.allNotesOff (0);
+        keyboardState.resetNoteStates();
     }
 
     const int factor = oversamplingFactor.load();

@@ -130,6 +130,14 @@ void MainController::SampleManager::handlePendingPreloadRefreshes()
     preloadRefreshPending.store (false);
 }
 
+void MainController::SampleManager::runDeferredPreloading()
+{
+    skipPreloading.store (false);
+
+    // The reloads samplers collect are their preload refreshes.
+    handlePendingPreloadRefreshes();
+}
+
 void MainController::SampleManager::handleNonRealtimeState()
 {
     const bool wanted = nonRealtime.load();
@@ -219,13 +227,14 @@ SampleThreadPool::Job::JobStatus MainController::SampleManager::PreloadJob::runJ
         parent.setCurrentPreloadMessage ("Kill voices...");
 
         // The entry's ticket was taken when it was queued; the tree is only changed once the
-        // audio thread has let go of it. Running it anyway while the audio thread may still be
-        // inside the tree would race the render, so a change that finds the audio still running
-        // after a second is dropped and reported instead.
-        if (ksh.isAudioRunning() && ! ksh.waitForSuspension())
+        // audio thread has let go of it (a host that stopped calling the callback counts as let
+        // go). Running it anyway while the audio thread may still be inside the tree would race
+        // the render, so a change that finds the audio still running after a second is dropped
+        // and reported instead.
+        if (ksh.isActive() && ! ksh.waitForSuspension())
         {
             parent.setCurrentPreloadMessage ({});
-            parent.mc.writeToConsole ("The audio thread did not suspend within one second; a queued tree change was not run.");
+            parent.mc.writeToConsole ("A queued tree change was not run: the audio callback kept running and did not let go of the voices within one second.");
             parent.removePendingProcessor (p);
             continue;
         }

@@ -70,6 +70,14 @@ public:
     bool isPreloadRefreshPending() const noexcept { return preloadRefreshPending.load(); }
     void handlePendingPreloadRefreshes();
 
+    /** While set, samplers collect their reloads instead of loading samples (the preset restore
+        at start sets it until the sample folder has been checked). */
+    void setShouldSkipPreloading (bool shouldSkip) noexcept { skipPreloading.store (shouldSkip); }
+    bool isSkippingPreloading() const noexcept { return skipPreloading.load(); }
+
+    /** Clears the skip flag and runs the reloads collected meanwhile. */
+    void runDeferredPreloading();
+
     /** Audio thread, at the start of every block: passes a changed non-realtime switch to every
         processor that cares (then, and only then, it takes the iterator and audio locks). */
     void handleNonRealtimeState();
@@ -115,6 +123,7 @@ private:
     void removePendingProcessor (SuspendableProcessor* p);
 
     std::atomic<bool> nonRealtime { false };
+    std::atomic<bool> skipPreloading { false };
     bool appliedNonRealtime = false;
     juce::SpinLock statusLock;
     juce::String currentPreloadMessage;

@@ -19,6 +19,12 @@ constexpr int suspensionPollIntervalMs = 20;
 constexpr int suspensionPollCount = 50;
 constexpr size_t reservedTicketSlots = 4096;
 
+// A host that has not called the audio callback for this many block lengths (and at least
+// minimumStoppedMs, so that a scheduling hiccup of a loaded machine is not taken for a stop)
+// has stopped it.
+constexpr double stoppedAfterBlocks = 4.0;
+constexpr double minimumStoppedMs = 200.0;
+
 bool isMessageThread() noexcept
 {
     auto* mm = juce::MessageManager::getInstanceWithoutCreating();
@@ -165,7 +171,18 @@ bool MainController::KillStateHandler::isActive() const noexcept
 
 bool MainController::KillStateHandler::isAudioRunning() const noexcept
 {
-    return isActive() && state.load() < (int) State::Suspended;
+    return isActive() && state.load() < (int) State::Suspended && ! hasHostStoppedAudio();
+}
+
+bool MainController::KillStateHandler::hasHostStoppedAudio() const noexcept
+{
+    if (! initialised.load() || insideCallback.load())
+        return false;
+
+    if (hostStoppedAudio.load())
+        return true;
+
+    return juce::Time::getMillisecondCounterHiRes() - lastCallbackMs.load() > stoppedAfterMs.load();
 }
 
 bool MainController::KillStateHandler::voicesAreKilled() const noexcept
@@ -180,6 +197,17 @@ bool MainController::KillStateHandler::handleKillState() noexcept
 
     if (! isMessageThread() && ! audioThreads.contains (id))
         audioThreads.add (id);
+
+    // A worker that forces a stopped engine into Suspended waits until no callback is in here.
+    insideCallback.store (true);
+    hostStoppedAudio.store (false);
+
+    {
+        const double hostRate = mc.getSampleRate() / juce::jmax (1, mc.getOversamplingFactor());
+        const double blockMs = hostRate > 0.0 ? 1000.0 * mc.getBufferSizeForCurrentBlock() / hostRate : 0.0;
+        stoppedAfterMs.store (juce::jmax (minimumStoppedMs, stoppedAfterBlocks * blockMs));
+        lastCallbackMs.store (juce::Time::getMillisecondCounterHiRes());
+    }
 
     if (! initialised.load())
     {
@@ -250,6 +278,7 @@ bool MainController::KillStateHandler::handleKillState() noexcept
     if (locked)
         ticketLock.exit();
 
+    insideCallback.store (false);
     return render;
 }
 
@@ -316,7 +345,7 @@ int MainController::KillStateHandler::getNumPendingTickets() const
     return (int) pendingTickets.size();
 }
 
-bool MainController::KillStateHandler::waitForSuspension() const
+bool MainController::KillStateHandler::waitForSuspension()
 {
     const auto kind = getCurrentThread();
 
@@ -329,7 +358,34 @@ bool MainController::KillStateHandler::waitForSuspension() const
     for (int i = 0; i < suspensionPollCount && isAudioRunning(); ++i)
         juce::Thread::sleep (suspensionPollIntervalMs);
 
-    return ! isAudioRunning();
+    if (! isActive() || state.load() >= (int) State::Suspended)
+        return true;
+
+    if (! hasHostStoppedAudio())
+        return false;
+
+    forceSuspension();
+    return true;
+}
+
+void MainController::KillStateHandler::forceSuspension()
+{
+    {
+        // The callback renders only while it holds the audio lock, so none renders now; one that
+        // comes later finds Suspended (and checks it again once it has the lock) and is silent.
+        const LockHelpers::SafeLock sl (&mc, LockHelpers::AudioLock);
+
+        int s = state.load();
+
+        while ((s == (int) State::Clear || s == (int) State::PendingKill)
+               && ! state.compare_exchange_weak (s, (int) State::Suspended))
+        {
+        }
+    }
+
+    // A callback that read the state before the change may still be killing voices.
+    while (insideCallback.load())
+        juce::Thread::yield();
 }
 
 bool MainController::KillStateHandler::callWhileSuspended (SuspendableProcessor* p, const SafeFunctionCall::Function& f)
@@ -350,7 +406,7 @@ bool MainController::KillStateHandler::callWhileSuspended (SuspendableProcessor*
         return true;
     }
 
-    mc.writeToConsole ("The audio thread did not suspend within one second; the tree change was not run.");
+    mc.writeToConsole ("A tree change was not run: the audio callback kept running and did not let go of the voices within one second.");
     return false;
 }
 

@@ -82,8 +82,16 @@ public:
     /** Initialised, not restoring a state and not shut down. */
     bool isActive() const noexcept;
 
-    /** Active and rendering (Clear or PendingKill). */
+    /** Active, rendering (Clear or PendingKill), and the host still calls the audio callback. */
     bool isAudioRunning() const noexcept;
+
+    /** The host has stopped the audio (its releaseResources): until the next callback, tree work
+        no longer waits for the audio thread. Any thread. */
+    void setAudioStopped() noexcept { hostStoppedAudio.store (true); }
+
+    /** True after setAudioStopped until the next callback, and while no callback has come for
+        longer than a few block lengths (a host that simply stopped calling it). Any thread. */
+    bool hasHostStoppedAudio() const noexcept;
 
     /** The state is above Clear: sound generators then handle only all-notes-off events. */
     bool isKillPendingOrInForce() const noexcept { return state.load() > (int) State::Clear; }
@@ -100,9 +108,12 @@ public:
     /** Number of pending tickets (takes the ticket lock; not for the audio thread). */
     int getNumPendingTickets() const;
 
-    /** Sample-loading or scripting thread: waits up to about one second until audio no longer
-        runs. False when the budget ran out or the caller is another kind of thread. */
-    bool waitForSuspension() const;
+    /** Sample-loading or scripting thread holding a ticket: waits up to about one second until
+        audio no longer runs. When the host has stopped calling the audio callback the engine is
+        put into Suspended at once (under the audio lock), so a callback that comes back renders
+        nothing until the ticket is released. False when the budget ran out or the caller is
+        another kind of thread. */
+    bool waitForSuspension();
 
     // tree work --------------------------------------------------------------------------------
 
@@ -135,6 +146,8 @@ private:
     /** Runs f while this worker thread holds a ticket and audio is suspended. */
     bool callWhileSuspended (SuspendableProcessor* p, const SafeFunctionCall::Function& f);
     bool voicesAreKilled() const noexcept;
+    /** Puts a stopped engine into Suspended for a worker that holds a ticket. */
+    void forceSuspension();
     void finishShutdown() noexcept;
     bool ticketsPendingWhileLocked() const noexcept { return ! pendingTickets.empty(); }
 
@@ -172,6 +185,14 @@ private:
     const juce::Thread::ThreadID scriptingThreadId;
     ThreadIdList audioThreads;
     std::atomic<bool> stopsDispatchLoop;
+
+    // The host's callback rhythm: the stopped flag, the time of the last callback (ms, high
+    // resolution), how long a silence counts as stopped, and whether a callback is inside
+    // handleKillState right now.
+    std::atomic<bool> hostStoppedAudio { false };
+    std::atomic<double> lastCallbackMs { 0.0 };
+    std::atomic<double> stoppedAfterMs { 0.0 };
+    std::atomic<bool> insideCallback { false };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KillStateHandler)
 };

@@ -182,6 +182,7 @@ TEST (ZorvCorruptStreams, MemoryMappedReadersOfCorruptFilesStayInBounds)
     juce::Random r (77);
     const auto stream = encodeWithWriter (makeSignal (2, 12000, 31));
     OvraLosslessAudioFormat format;
+    int failedReads = 0;
 
     for (int iteration = 0; iteration < 60; ++iteration)
     {
@@ -201,12 +202,25 @@ TEST (ZorvCorruptStreams, MemoryMappedReadersOfCorruptFilesStayInBounds)
         if (! reader->mapEntireFile())
             continue;
 
+        // A read either succeeds or fails with the decoder's corrupt-stream error; it never
+        // touches memory outside the mapping (the address sanitizer build checks that part).
+        auto expectCorruptOnFailure = [&] (bool ok, const char* what) {
+            if (ok)
+                return;
+
+            ++failedReads;
+            EXPECT_TRUE (zorvReader->getDecoder().getLastError().startsWith ("Corrupt codec stream"))
+                << what << " in iteration " << iteration << ": " << zorvReader->getDecoder().getLastError();
+        };
+
         juce::AudioBuffer<float> b (2, 5000);
-        reader->read (&b, 0, 5000, 3000, true, true);
+        expectCorruptOnFailure (reader->read (&b, 0, 5000, 3000, true, true), "mapped read");
         ZorvSubSectionReader section (reader.get(), 2000, 9000);
         CodecSampleBuffer target (false, 2, 9000);
-        section.readIntoSampleBuffer (target, 0, 9000, 0);
+        expectCorruptOnFailure (section.readIntoSampleBuffer (target, 0, 9000, 0), "section read");
         zorvReader->setTargetAudioDataType (false);
-        section.readIntoSampleBuffer (target, 100, 500, 8000);
+        expectCorruptOnFailure (section.readIntoSampleBuffer (target, 100, 500, 8000), "16-bit section read");
     }
+
+    EXPECT_GT (failedReads, 0);
 }

@@ -197,6 +197,12 @@ TEST_F (PackFixture, EditsWithUndoWhileAReaderReadsContinuously)
         }
     });
 
+    // On a loaded machine the reader may be scheduled late: the writers start only once it reads,
+    // and the script keeps writing until the reader has read often enough while it does.
+    constexpr int minReadsWhileWriting = 500;
+    for (const auto start = juce::Time::getMillisecondCounter(); reads.load() == 0 && juce::Time::getMillisecondCounter() - start < 20000;)
+        std::this_thread::yield();
+
     std::thread script ([&] {
         const auto restored = [] {
             SliderPackData halves (nullptr, nullptr);
@@ -205,7 +211,9 @@ TEST_F (PackFixture, EditsWithUndoWhileAReaderReadsContinuously)
             return halves.toBase64();
         }();
 
-        for (int n = 0; n < 300 && ! stop; ++n)
+        const auto deadline = juce::Time::getMillisecondCounter() + 20000;
+
+        for (int n = 0; (n < 300 || reads.load() < minReadsWhileWriting) && juce::Time::getMillisecondCounter() < deadline; ++n)
         {
             pack.setNumSliders (n % 2 == 0 ? 8 : 16);
             pack.fromBase64 (restored);
@@ -231,5 +239,5 @@ TEST_F (PackFixture, EditsWithUndoWhileAReaderReadsContinuously)
     reader.join();
 
     EXPECT_EQ (badReads.load(), 0);
-    EXPECT_GT (reads.load(), 0);
+    EXPECT_GE (reads.load(), minReadsWhileWriting);
 }

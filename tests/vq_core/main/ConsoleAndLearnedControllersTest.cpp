@@ -1,6 +1,7 @@
 #include "tests/vq_core/main/MainControllerTestHelpers.h"
 
 #include "frontend/automation/MacroManager.h"
+#include "tests/support/MessageLoop.h"
 #include "vq_core/main/CodeHandler.h"
 
 #include <gtest/gtest.h>
@@ -149,4 +150,41 @@ TEST (Console, QueueIsBoundedAndCountsWhatItDrops)
     EXPECT_EQ (m.kind, 1);
     // The console still holds 8,191 messages with processor references; the controller (and the
     // processor) go with them queued.
+}
+
+TEST (Console, TheMessageThreadDrainsItIntoTheLogAndTheDocument)
+{
+    struct Capture : juce::Logger
+    {
+        void logMessage (const juce::String& m) override { lines.add (m); }
+        juce::StringArray lines;
+    } capture;
+
+    AudioTestController mc;
+    auto& console = mc.getConsoleHandler();
+    juce::Logger::setCurrentLogger (&capture);
+
+    console.writeToConsole ("before the clear");
+    console.clearConsole();
+    console.writeToConsole ("from the engine");
+    console.writeToConsole ("from a module", MainController::CodeHandler::Normal, mc.synth);
+
+    // The asynchronous update delivers it on the message thread.
+    EXPECT_TRUE (pumpUntil ([&] { return console.getNumQueuedMessages() == 0; }));
+    EXPECT_EQ (capture.lines, juce::StringArray ({ "before the clear", "from the engine", "Sine: from a module" }));
+    EXPECT_EQ (console.getConsoleData().getAllContent(), "before the clear\nfrom the engine\nSine: from a module\n");
+    EXPECT_FALSE (console.isClearRequested());
+
+    // A clear empties the document; dropped messages are reported once.
+    console.clearConsole();
+    for (int i = 0; i < MainController::CodeHandler::queueCapacity + 3; ++i)
+        console.writeToConsole ("flood");
+    console.drain();
+    EXPECT_EQ (console.getConsoleData().getNumLines(), MainController::CodeHandler::maxDocumentLines);
+    EXPECT_EQ (capture.lines[capture.lines.size() - 1], "3 console messages were dropped: more than 8192 were waiting.");
+    console.drain();
+    EXPECT_EQ (capture.lines[capture.lines.size() - 1], "3 console messages were dropped: more than 8192 were waiting.");
+    EXPECT_EQ (capture.lines.size(), 3 + MainController::CodeHandler::queueCapacity + 1);
+
+    juce::Logger::setCurrentLogger (nullptr);
 }

@@ -28,15 +28,16 @@ TEST (MainController, IsSafeCallFollowsThreadAndEngineState)
     TestController mc;
     EXPECT_TRUE (mc.isSafeCall()); // handler not active yet
 
-    AudioThread at (mc);
-    at.renderBlock();
+    // Free running: a host that stops calling back counts as stopped, and a stopped host is safe.
+    AudioThread at (mc, true);
+    ASSERT_TRUE (at.waitForState (MainController::KillStateHandler::State::Clear));
     EXPECT_FALSE (mc.isSafeCall()); // message thread, audio running
 
     std::atomic<int> onOtherRunning { -1 }, onOtherSuspended { -1 };
     runOnOtherThread ([&] { onOtherRunning = mc.isSafeCall() ? 1 : 0; });
 
     const auto t = mc.ksh().requestNewTicket();
-    at.renderBlock();
+    ASSERT_TRUE (at.waitForState (MainController::KillStateHandler::State::Suspended));
     runOnOtherThread ([&] { onOtherSuspended = mc.isSafeCall() ? 1 : 0; });
     EXPECT_FALSE (mc.isSafeCall()); // the message thread never counts as safe while active
     mc.ksh().invalidateTicket (t);

@@ -106,38 +106,28 @@ TEST (PresetLoad, RefusesTreesThatAreNotContainers)
     EXPECT_EQ (dialogs.lastType, 3);
 }
 
-TEST (PresetLoad, PreloadJobReportsAChangeWhenTheAudioNeverSuspends)
+TEST (PresetLoad, PreloadJobRunsAChangeAtOnceWhenTheHostHasStopped)
 {
-    // The audio thread has run once and then stops calling: the change must not run while the
-    // audio may come back into the tree; it is dropped and reported.
+    // The audio thread has run once and then the host stops calling: the change runs, with the
+    // engine held in Suspended, instead of waiting for a callback that does not come.
     TestController mc;
     AudioThread at (mc);
     at.renderBlock();
 
-    std::atomic<bool> ran { false };
+    std::atomic<int> stateSeen { -1 };
     mc.getSampleManager().addPreloadFunction (&mc.root, [&] (SuspendableProcessor*) {
-        ran = true;
+        stateSeen = (int) mc.getKillStateHandler().getState();
         return SafeFunctionCall::Done;
     });
 
     ASSERT_TRUE (waitUntil ([&] { return ! mc.getSampleManager().isPreloading(); }, 5000));
-    EXPECT_FALSE (ran.load());
+    EXPECT_EQ (stateSeen.load(), (int) MainController::KillStateHandler::State::Suspended);
     EXPECT_FALSE (mc.getSampleManager().isPreloadPending (&mc.root));
+    EXPECT_EQ (mc.getConsoleHandler().getNumQueuedMessages(), 0);
 
-    const auto logged = mc.getDebugLogger().popMessages();
-    EXPECT_TRUE (logged.joinIntoString ("\n").contains ("did not suspend"));
-
-    MainController::CodeHandler::ConsoleMessage m;
-    ASSERT_TRUE (mc.getConsoleHandler().popMessage (m));
-    EXPECT_TRUE (m.text.contains ("did not suspend"));
-
-    // Once the audio runs again, the next queued change runs normally.
-    at.setFreeRunning (true);
-    mc.getSampleManager().addPreloadFunction (&mc.root, [&] (SuspendableProcessor*) {
-        ran = true;
-        return SafeFunctionCall::Done;
-    });
-    EXPECT_TRUE (waitUntil ([&] { return ran.load(); }));
+    // The host comes back: the engine resumes.
+    EXPECT_TRUE (at.renderBlock());
+    EXPECT_EQ (mc.getKillStateHandler().getState(), MainController::KillStateHandler::State::Clear);
 }
 
 TEST (PresetLoad, PreloadListenersHearStartAndEndOnTheMessageThread)

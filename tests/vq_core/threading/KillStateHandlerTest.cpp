@@ -1,4 +1,5 @@
 #include "tests/vq_core/threading/ThreadingTestHelpers.h"
+#include "vq_core/main/CodeHandler.h"
 #include "vq_core/threading/SuspendHelpers.h"
 
 #include <gtest/gtest.h>
@@ -290,17 +291,54 @@ TEST (KillStateHandler, KillVoicesAndCallRunsAtOnceWhileInactive)
     ksh.setStateRestoreInProgress (false);
 }
 
-TEST (KillStateHandler, ATimedOutSuspensionReportsFailureAndSkipsTheWork)
+TEST (KillStateHandler, AStoppedHostLetsTreeWorkRunAtOnceWhileSuspended)
+{
+    // The host stops the audio: by releaseResources, or by simply calling the callback no more.
+    for (const bool released : { true, false })
+    {
+        SCOPED_TRACE (released ? "released" : "no more callbacks");
+        TestController mc;
+        auto& ksh = mc.ksh();
+        AudioThread at (mc);
+        at.renderBlock();
+
+        if (released)
+            ksh.setAudioStopped();
+
+        CallRecord work;
+        std::atomic<int> result { -1 }, blockDuringWork { -1 };
+        OneShotSampleJob job ([&] {
+            result = ksh.killVoicesAndCall (&mc.root, [&] (SuspendableProcessor* p) {
+                // A callback that comes back while the tree changes renders nothing.
+                blockDuringWork = at.renderBlock() ? 1 : 0;
+                return work.make (mc) (p);
+            }, KSH::SampleLoadingThread) ? 1 : 0;
+        });
+        mc.getSampleManager().getSampleThreadPool().addJob (&job);
+        ASSERT_TRUE (job.waitUntilDone (5000));
+
+        EXPECT_EQ (result.load(), 1);
+        EXPECT_EQ (work.calls.load(), 1);
+        EXPECT_EQ (work.state.load(), (int) State::Suspended);
+        EXPECT_EQ (blockDuringWork.load(), 0);
+        EXPECT_EQ (ksh.getNumPendingTickets(), 0);
+
+        // The next callback resumes with fresh voices.
+        EXPECT_TRUE (at.renderBlock());
+        EXPECT_EQ (ksh.getState(), State::Clear);
+        EXPECT_EQ (mc.root.numResets.load(), 1);
+        EXPECT_FALSE (ksh.hasHostStoppedAudio());
+    }
+}
+
+TEST (KillStateHandler, ACallbackThatNeverLetsGoTimesOutAndTheReasonReachesStandardError)
 {
     TestController mc;
     auto& ksh = mc.ksh();
-
-    {
-        AudioThread at (mc);
-        at.renderBlock(); // initialised and Clear; then the host stops calling the callback
-    }
-
-    mc.getDebugLogger().popMessages();
+    mc.root.activeVoices = 1;
+    mc.root.voicesIgnoreKill = true;
+    AudioThread at (mc, true);
+    ASSERT_TRUE (at.waitForState (State::Clear));
 
     CallRecord skipped;
     std::atomic<int> result { -1 };
@@ -308,10 +346,24 @@ TEST (KillStateHandler, ATimedOutSuspensionReportsFailureAndSkipsTheWork)
     mc.getSampleManager().getSampleThreadPool().addJob (&job);
     ASSERT_TRUE (job.waitUntilDone (5000));
 
+    // The same through the preload queue.
+    CallRecord preload;
+    mc.getSampleManager().addPreloadFunction (&mc.root, preload.make (mc));
+    ASSERT_TRUE (waitUntil ([&] { return ! mc.getSampleManager().isPreloadPending (&mc.root); }, 5000));
+
     EXPECT_EQ (result.load(), 0);
     EXPECT_EQ (skipped.calls.load(), 0);
+    EXPECT_EQ (preload.calls.load(), 0);
     EXPECT_EQ (ksh.getNumPendingTickets(), 0);
-    EXPECT_TRUE (mc.getDebugLogger().popMessages().joinIntoString ("\n").contains ("did not suspend"));
+
+    // The message thread drains the console into the log: standard error without a logger.
+    testing::internal::CaptureStderr();
+    mc.getConsoleHandler().drain();
+    const auto err = testing::internal::GetCapturedStderr();
+    EXPECT_NE (err.find ("A tree change was not run: the audio callback kept running"), std::string::npos) << err;
+    EXPECT_NE (err.find ("A queued tree change was not run"), std::string::npos) << err;
+
+    at.stopThread (1000);
 }
 
 TEST (KillStateHandler, WaitForSuspensionOnlyWaitsOnWorkerThreads)

@@ -31,7 +31,13 @@ public:
     int getLargestBlockSize() const noexcept override { return blockSize.load(); }
 
     bool isRenderingNeeded() const noexcept override { return activeVoices.load() > 0; }
-    void killAllVoices() noexcept override { fading.store (true); ++numKills; }
+    void killAllVoices() noexcept override
+    {
+        if (! voicesIgnoreKill.load())
+            fading.store (true);
+
+        ++numKills;
+    }
     void resetAllVoices() noexcept override
     {
         activeVoices.store (0);
@@ -50,6 +56,8 @@ public:
     std::atomic<bool> pendingDeletion { false };
     std::atomic<int> activeVoices { 0 };
     std::atomic<bool> fading { false };
+    /** Voices that never fade (a stuck render): the audio never reaches Suspended. */
+    std::atomic<bool> voicesIgnoreKill { false };
     std::atomic<int> numKills { 0 }, numResets { 0 };
     std::atomic<double> sampleRate { 44100.0 };
     std::atomic<int> blockSize { 512 };
