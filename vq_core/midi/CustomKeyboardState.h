@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/notification/SafeChangeBroadcaster.h"
+#include "vq_core/notification/broadcasters/SafeChangeBroadcaster.h"
 #include "vq_core/notification/queues/BoundedMultiProducerQueue.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
