@@ -253,12 +253,7 @@ size_t compressIntoScratch (juce::MemoryBlock& scratch, ByteView input, ZSTD_CCt
 size_t expandInto (juce::MemoryBlock& output, ByteView frame, Fit fit, ZSTD_DCtx_s* context,
                    const ZDictionary<juce::MemoryBlock>* dictionary)
 {
-    // Only the first frame counts; bytes after it are not part of this item.
-    const auto frameSize = ZSTD_findFrameCompressedSize (frame.data, frame.size);
-    const auto size = plausibleContentSize (frame.data, frame.size, ZSTD_isError (frameSize) ? frame.size : frameSize);
-
-    if (ZSTD_isError (frameSize))
-        throw errorName (frameSize);
+    const auto size = plausibleContentSize (frame.data, frame.size, frame.size);
 
     if (fit == Fit::exact)
     {
@@ -273,12 +268,31 @@ size_t expandInto (juce::MemoryBlock& output, ByteView frame, Fit fit, ZSTD_DCtx
         std::memset (output.begin() + size, 0, paddingBytes);
     }
 
-    if (size == 0)
-        return 0;
+    // Usually the bytes are exactly one frame: one call then decompresses them. Otherwise (bytes
+    // after the frame, which are not part of this item, or a broken frame) the first frame alone
+    // decides, measured and decompressed on its own.
+    if (size > 0)
+    {
+        const auto written = dictionary != nullptr
+                                 ? ZSTD_decompress_usingDDict (context, output.getData(), size, frame.data, frame.size,
+                                                               dictionary->getDecompressionDictionary())
+                                 : ZSTD_decompressDCtx (context, output.getData(), size, frame.data, frame.size);
+
+        if (! ZSTD_isError (written) && written == size)
+            return size;
+    }
 
     try
     {
-        decompress (output.getData(), size, frame.data, frameSize, context, dictionary);
+        const auto frameSize = ZSTD_findFrameCompressedSize (frame.data, frame.size);
+
+        if (ZSTD_isError (frameSize))
+            throw errorName (frameSize);
+
+        plausibleContentSize (frame.data, frame.size, frameSize);
+
+        if (size > 0)
+            decompress (output.getData(), size, frame.data, frameSize, context, dictionary);
     }
     catch (...)
     {
