@@ -343,18 +343,6 @@ std::function<bool()> readerInto (Corpus& c, juce::AudioFormatReader& reader, Ta
     };
 }
 
-struct PathResult
-{
-    juce::String name;
-    double ours = 0, peer = 0;
-};
-
-std::vector<PathResult>& pathResults()
-{
-    static std::vector<PathResult> r;
-    return r;
-}
-
 /** Alternates ours and the peer for the configured rounds and reports both medians. */
 void compare (benchmark::State& state, const juce::String& name, Corpus& c, const std::function<bool()>& ours,
               const std::function<bool()>& peer)
@@ -381,7 +369,7 @@ void compare (benchmark::State& state, const juce::String& name, Corpus& c, cons
     state.counters["libFLAC_ms"] = p * 1.0e3;
     state.counters["speedup"] = p / o;
     state.counters["ours_MB/s"] = c.pcmBytes() / 1.0e6 / o;
-    pathResults().push_back ({ name, o, p });
+    ovra::bench::comparisons ("codec").push_back ({ name, o, p });
 }
 
 void ReadPath (benchmark::State& state, int numChannels, int path)
@@ -499,7 +487,7 @@ void ZorvSummary (benchmark::State& state)
     std::printf ("Medians of %d alternating rounds, CPU time of this thread; speedup = libFLAC time / codec time "
                  "(required: at least %.0f)\n", rounds(), requiredSpeedup);
 
-    for (const auto& r : pathResults())
+    for (const auto& r : ovra::bench::comparisons ("codec"))
         std::printf ("RATIO codec read vs libFLAC in-process | %-44s | codec %8.2f ms | libFLAC %8.2f ms | speedup %5.2f %s\n",
                      r.name.toRawUTF8(), r.ours * 1.0e3, r.peer * 1.0e3, r.peer / r.ours,
                      r.peer / r.ours >= requiredSpeedup ? "ok" : "BELOW TARGET");

@@ -119,24 +119,14 @@ struct Direct
     ZSTD_DCtx* dctx = ZSTD_createDCtx();
 };
 
-struct Comparison
-{
-    juce::String name;
-    double wrapper = 0, direct = 0;
-};
-
-std::vector<Comparison>& comparisons()
-{
-    static std::vector<Comparison> c;
-    return c;
-}
-
 void alternate (benchmark::State& state, const juce::String& name, size_t rawBytes, const std::function<void()>& wrapper,
                 const std::function<void()>& direct)
 {
     ovra::bench::Medians m;
 
-    // Expanding a few hundred small items takes about a millisecond: repeated to about 20 ms.
+    // Once each first (the outputs get their sizes), then: expanding a few hundred small items
+    // takes about a millisecond, so each measurement repeats the work to about 20 ms.
+    wrapper();
     const int repetitions = ovra::bench::repetitionsFor (direct);
 
     for (auto _ : state)
@@ -148,7 +138,7 @@ void alternate (benchmark::State& state, const juce::String& name, size_t rawByt
     state.counters["direct_ms"] = d * 1.0e3;
     state.counters["ratio"] = w / d;
     state.counters["raw_bytes"] = (double) rawBytes;
-    comparisons().push_back ({ name, w, d });
+    ovra::bench::comparisons ("zstd").push_back ({ name, w, d });
 }
 
 template <class Provider>
@@ -226,10 +216,10 @@ void ZstdSummary (benchmark::State& state)
     std::printf ("\nMedians of %d alternating rounds, CPU time of this thread; ratio = wrapper / direct libzstd "
                  "(allowed: at most %.2f)\n", rounds(), allowedRatio);
 
-    for (const auto& c : comparisons())
+    for (const auto& c : ovra::bench::comparisons ("zstd"))
         std::printf ("RATIO zstd wrapper vs direct libzstd | %-32s | wrapper %9.3f ms | direct %9.3f ms | ratio %5.3f %s\n",
-                     c.name.toRawUTF8(), c.wrapper * 1.0e3, c.direct * 1.0e3, c.wrapper / c.direct,
-                     c.wrapper / c.direct <= allowedRatio ? "ok" : "ABOVE LIMIT");
+                     c.name.toRawUTF8(), c.ours * 1.0e3, c.peer * 1.0e3, c.ours / c.peer,
+                     c.ours / c.peer <= allowedRatio ? "ok" : "ABOVE LIMIT");
     std::fflush (stdout);
 }
 

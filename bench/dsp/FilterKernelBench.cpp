@@ -225,18 +225,6 @@ double timeVoices (int voices, const VoiceRender& render, const juce::AudioBuffe
     return (threadSeconds() - t0) / repetitions;
 }
 
-struct Comparison
-{
-    std::string name;
-    double ours = 0, juce = 0;
-};
-
-std::vector<Comparison>& comparisons()
-{
-    static std::vector<Comparison> c;
-    return c;
-}
-
 /** Ours and JUCE's (or ours alone when juceFactory is empty), alternating. */
 void compare (benchmark::State& state, const std::string& name, int voices, const Factory& ourFactory, const Factory& juceFactory)
 {
@@ -269,7 +257,7 @@ void compare (benchmark::State& state, const std::string& name, int voices, cons
         state.counters["ratio"] = o / j;
     }
 
-    comparisons().push_back ({ name, o, theirs ? j : 0.0 });
+    ovra::bench::comparisons ("filters").push_back ({ name, o, theirs ? j : 0.0 });
 }
 
 void FilterSummary (benchmark::State& state)
@@ -282,14 +270,14 @@ void FilterSummary (benchmark::State& state)
                  "one stereo block of %d samples; ratio = ours / JUCE (allowed: at most %.1f)\n",
                  rounds(), blockSize, allowedRatio);
 
-    for (const auto& c : comparisons())
+    for (const auto& c : ovra::bench::comparisons ("filters"))
     {
-        if (c.juce > 0.0)
+        if (c.peer > 0.0)
             std::printf ("RATIO filter kernel vs JUCE | %-70s | ours %9.2f us | JUCE %9.2f us | ratio %5.2f %s\n",
-                         c.name.c_str(), c.ours * 1.0e6, c.juce * 1.0e6, c.ours / c.juce,
-                         c.ours / c.juce <= allowedRatio ? "ok" : "ABOVE LIMIT");
+                         c.name.toRawUTF8(), c.ours * 1.0e6, c.peer * 1.0e6, c.ours / c.peer,
+                         c.ours / c.peer <= allowedRatio ? "ok" : "ABOVE LIMIT");
         else
-            std::printf ("ONLY  filter kernel (no JUCE counterpart) | %-56s | ours %9.2f us\n", c.name.c_str(), c.ours * 1.0e6);
+            std::printf ("ONLY  filter kernel (no JUCE counterpart) | %-56s | ours %9.2f us\n", c.name.toRawUTF8(), c.ours * 1.0e6);
     }
 
     std::fflush (stdout);

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <functional>
+#include <map>
 #include <vector>
 
 namespace ovra::bench
@@ -48,17 +49,36 @@ struct Medians
     double ours = 0.0, peer = 0.0;
 };
 
+/** One comparison, kept for the summary that a benchmark prints last. */
+struct Comparison
+{
+    juce::String name;
+    double ours = 0.0, peer = 0.0; // peer 0: there is none
+};
+
+/** The comparisons of one group (one summary), in the order they ran. */
+inline std::vector<Comparison>& comparisons (const juce::String& group)
+{
+    static std::map<juce::String, std::vector<Comparison>> all;
+    return all[group];
+}
+
 /** Alternates the two measurements for the configured rounds; each returns the seconds it
     measured (see timed). An empty peer is left out. */
 inline Medians alternate (const std::function<double()>& ours, const std::function<double()>& peer)
 {
     std::vector<double> ourTimes, peerTimes;
 
+    // Which side goes first swaps every round, so that neither always runs on caches (or a clock
+    // speed) the other left behind.
     for (int r = 0; r < rounds(); ++r)
     {
+        if (peer && r % 2 == 1)
+            peerTimes.push_back (peer());
+
         ourTimes.push_back (ours());
 
-        if (peer)
+        if (peer && r % 2 == 0)
             peerTimes.push_back (peer());
     }
 
