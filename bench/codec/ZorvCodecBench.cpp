@@ -1,8 +1,15 @@
 // The lossless codec on real 16-bit instrument recordings (the sample data of a General MIDI
-// SoundFont), side by side with FLAC (-8) and WavPack (-hh): compression ratio and decode speed.
-// Skips cleanly when the SoundFont or the command-line tools are missing.
+// SoundFont), against libFLAC's stream decoder in this process on the same samples.
+//
+// Every read path of the codec is timed beside libFLAC decoding the same audio (encoded here at
+// level 8) from memory into the same kind of buffer: floats, JUCE's 32-bit integers or 16-bit
+// samples. The two alternate, round after round, and each prints the median of its rounds and
+// the ratio. Times are CPU time of this thread, so that other work on the machine does not count.
 //
 //   OVRA_BENCH_SF2=<file.sf2>   SoundFont to take the samples from (default: Debian's FluidR3_GM.sf2)
+//   OVRA_BENCH_ROUNDS=<n>       rounds per path (default 7)
+//
+// A missing SoundFont or a failing peer is an error: the program exits with status 1.
 #include "codec/zorv/BitCompressorKernels.h"
 #include "codec/zorv/BitCompressors.h"
 #include "codec/zorv/CodecSampleBuffer.h"
@@ -10,21 +17,30 @@
 #include "codec/zorv/OvraLosslessAudioFormatReader.h"
 #include "codec/zorv/ZorvMemoryMappedAudioFormatReader.h"
 #include "codec/zorv/ZorvSubSectionReader.h"
+#include "bench/support/PeerComparison.h"
 
+#include <FLAC/stream_decoder.h>
+#include <FLAC/stream_encoder.h>
 #include <benchmark/benchmark.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 
-#include <sys/resource.h>
-#include <ctime>
-
 #include <cstdio>
-#include <map>
+#include <functional>
 
 namespace
 {
 constexpr double sampleRate = 44100.0;
 constexpr int numSlices = 24;
 constexpr int sliceLength = 1 << 18; // 24 slices of 262144 samples: about 2.4 minutes of audio
+constexpr int readLength = 65536;    // samples per read call, and the length of every target
+constexpr double requiredSpeedup = 4.0;
+
+using ovra::bench::rounds;
+
+[[noreturn]] void failLoudly (const juce::String& why)
+{
+    ovra::bench::failLoudly ("ZorvCodecBench", why);
+}
 
 juce::File soundFontFile()
 {
@@ -82,300 +98,349 @@ std::vector<int16_t> readSoundFontSamples (const juce::File& file)
     return {};
 }
 
-/** Slices spread over the whole sample chunk, so many instruments are represented. */
+//==============================================================================
+/** libFLAC in this process: encodes once at level 8, then decodes the whole stream from memory,
+    handing every frame to a sink. */
+class FlacPeer
+{
+public:
+    using Sink = std::function<void (const FLAC__int32* const* channels, int numChannels, int numSamples)>;
+
+    FlacPeer (const std::vector<std::vector<int16_t>>& channels)
+    {
+        auto* encoder = FLAC__stream_encoder_new();
+        if (encoder == nullptr)
+            failLoudly ("libFLAC: no encoder");
+
+        const int numChannels = (int) channels.size();
+        const int length = (int) channels[0].size();
+        FLAC__stream_encoder_set_channels (encoder, (unsigned) numChannels);
+        FLAC__stream_encoder_set_bits_per_sample (encoder, 16);
+        FLAC__stream_encoder_set_sample_rate (encoder, (unsigned) sampleRate);
+        FLAC__stream_encoder_set_compression_level (encoder, 8);
+        FLAC__stream_encoder_set_total_samples_estimate (encoder, (FLAC__uint64) length);
+
+        if (FLAC__stream_encoder_init_stream (encoder, writeEncoded, nullptr, nullptr, nullptr, this)
+            != FLAC__STREAM_ENCODER_INIT_STATUS_OK)
+            failLoudly ("libFLAC: the encoder does not start");
+
+        std::vector<FLAC__int32> interleaved (4096 * (size_t) numChannels);
+        for (int pos = 0; pos < length; pos += 4096)
+        {
+            const int n = juce::jmin (4096, length - pos);
+            for (int i = 0; i < n; ++i)
+                for (int c = 0; c < numChannels; ++c)
+                    interleaved[(size_t) (i * numChannels + c)] = channels[(size_t) c][(size_t) (pos + i)];
+            if (! FLAC__stream_encoder_process_interleaved (encoder, interleaved.data(), (unsigned) n))
+                failLoudly ("libFLAC: encoding failed");
+        }
+
+        if (! FLAC__stream_encoder_finish (encoder))
+            failLoudly ("libFLAC: finishing the stream failed");
+        FLAC__stream_encoder_delete (encoder);
+
+        decoder = FLAC__stream_decoder_new();
+        if (decoder == nullptr)
+            failLoudly ("libFLAC: no decoder");
+    }
+
+    ~FlacPeer() { FLAC__stream_decoder_delete (decoder); }
+
+    size_t getStreamSize() const noexcept { return stream.getSize(); }
+
+    /** Decodes the whole stream; false when libFLAC reports an error. */
+    bool decode (const Sink& frameSink)
+    {
+        sink = &frameSink;
+        readPosition = 0;
+        failed = false;
+
+        if (FLAC__stream_decoder_init_stream (decoder, readStream, nullptr, nullptr, nullptr, nullptr, writeDecoded,
+                                              nullptr, onError, this)
+            != FLAC__STREAM_DECODER_INIT_STATUS_OK)
+            return false;
+
+        const bool ok = FLAC__stream_decoder_process_until_end_of_stream (decoder) != 0;
+        FLAC__stream_decoder_finish (decoder);
+        return ok && ! failed;
+    }
+
+private:
+    static FLAC__StreamEncoderWriteStatus writeEncoded (const FLAC__StreamEncoder*, const FLAC__byte buffer[], size_t bytes,
+                                                        unsigned, unsigned, void* client)
+    {
+        static_cast<FlacPeer*> (client)->stream.append (buffer, bytes);
+        return FLAC__STREAM_ENCODER_WRITE_STATUS_OK;
+    }
+
+    static FLAC__StreamDecoderReadStatus readStream (const FLAC__StreamDecoder*, FLAC__byte buffer[], size_t* bytes, void* client)
+    {
+        auto& self = *static_cast<FlacPeer*> (client);
+        const size_t n = juce::jmin (*bytes, self.stream.getSize() - self.readPosition);
+        std::memcpy (buffer, self.stream.begin() + self.readPosition, n);
+        self.readPosition += n;
+        *bytes = n;
+        return n == 0 ? FLAC__STREAM_DECODER_READ_STATUS_END_OF_STREAM : FLAC__STREAM_DECODER_READ_STATUS_CONTINUE;
+    }
+
+    static FLAC__StreamDecoderWriteStatus writeDecoded (const FLAC__StreamDecoder*, const FLAC__Frame* frame,
+                                                        const FLAC__int32* const buffer[], void* client)
+    {
+        (*static_cast<FlacPeer*> (client)->sink) (buffer, (int) frame->header.channels, (int) frame->header.blocksize);
+        return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
+    }
+
+    static void onError (const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus, void* client)
+    {
+        static_cast<FlacPeer*> (client)->failed = true;
+    }
+
+    juce::MemoryBlock stream;
+    FLAC__StreamDecoder* decoder = nullptr;
+    const Sink* sink = nullptr;
+    size_t readPosition = 0;
+    bool failed = false;
+};
+
+//==============================================================================
+/** The corpus in one or two channels: slices spread over the whole sample chunk, so many
+    instruments are represented; the stereo form pairs the first half with the second. */
 struct Corpus
 {
-    Corpus()
+    explicit Corpus (int numChannels)
     {
         const auto file = soundFontFile();
         if (! file.existsAsFile())
-        {
-            reason = "SoundFont " + file.getFullPathName() + " not found (install fluid-soundfont-gm or set OVRA_BENCH_SF2)";
-            return;
-        }
+            failLoudly ("SoundFont " + file.getFullPathName() + " not found (scripts/setup installs fluid-soundfont-gm; or set OVRA_BENCH_SF2)");
+
         const auto all = readSoundFontSamples (file);
         if (all.size() < (size_t) numSlices * sliceLength)
-        {
-            reason = "no usable smpl chunk in " + file.getFullPathName();
-            return;
-        }
+            failLoudly ("no usable smpl chunk in " + file.getFullPathName());
+
+        std::vector<int16_t> pcm;
         const size_t stride = all.size() / numSlices;
         for (int s = 0; s < numSlices; ++s)
             pcm.insert (pcm.end(), all.begin() + (long) (s * stride), all.begin() + (long) (s * stride + sliceLength));
 
-        floats.setSize (1, (int) pcm.size());
-        for (size_t i = 0; i < pcm.size(); ++i)
-            floats.setSample (0, (int) i, (float) pcm[i] / 32767.0f);
+        const size_t perChannel = pcm.size() / (size_t) numChannels;
+        for (int c = 0; c < numChannels; ++c)
+            channels.emplace_back (pcm.begin() + (long) (perChannel * (size_t) c), pcm.begin() + (long) (perChannel * (size_t) (c + 1)));
 
-        // Encoded once here; the encode benchmark measures it again.
-        juce::MemoryBlock out;
+        floats.setSize (numChannels, (int) perChannel);
+        for (int c = 0; c < numChannels; ++c)
+            for (size_t i = 0; i < perChannel; ++i)
+                floats.setSample (c, (int) i, (float) channels[(size_t) c][i] / 32767.0f);
+
         zorv::OvraLosslessAudioFormat format;
-        std::unique_ptr<juce::AudioFormatWriter> w (format.createWriterFor (new juce::MemoryOutputStream (out, false), sampleRate, 1, 16, {}, 0));
+        std::unique_ptr<juce::AudioFormatWriter> w (format.createWriterFor (new juce::MemoryOutputStream (zorvStream, false),
+                                                                            sampleRate, (unsigned) numChannels, 16, {}, 0));
         w->writeFromAudioSampleBuffer (floats, 0, floats.getNumSamples());
         w.reset();
-        zorvStream = out;
+
+        monolith = std::make_unique<juce::TemporaryFile> (".pfv1");
+        monolith->getFile().replaceWithData (zorvStream.getData(), zorvStream.getSize());
+        flac = std::make_unique<FlacPeer> (channels);
     }
 
-    bool available() const { return reason.isEmpty(); }
-    double pcmBytes() const { return 2.0 * (double) pcm.size(); }
-    double seconds() const { return (double) pcm.size() / sampleRate; }
+    int numChannels() const { return (int) channels.size(); }
+    int length() const { return floats.getNumSamples(); }
+    double pcmBytes() const { return 2.0 * (double) length() * numChannels(); }
 
-    std::vector<int16_t> pcm;
+    std::vector<std::vector<int16_t>> channels;
     juce::AudioBuffer<float> floats;
     juce::MemoryBlock zorvStream;
-    juce::String reason;
+    std::unique_ptr<juce::TemporaryFile> monolith;
+    std::unique_ptr<FlacPeer> flac;
 };
 
-/** CPU seconds of this thread: the machine may be shared, so wall time would measure the load. */
-double threadSeconds()
+Corpus& corpus (int numChannels)
 {
-    timespec t {};
-    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
-    return (double) t.tv_sec + (double) t.tv_nsec * 1.0e-9;
-}
+    if (numChannels == 1)
+    {
+        static Corpus mono (1);
+        return mono;
+    }
 
-/** CPU seconds (user + system) of all finished child processes. */
-double childSeconds()
-{
-    rusage u {};
-    getrusage (RUSAGE_CHILDREN, &u);
-    return (double) u.ru_utime.tv_sec + (double) u.ru_utime.tv_usec * 1.0e-6 + (double) u.ru_stime.tv_sec + (double) u.ru_stime.tv_usec * 1.0e-6;
-}
-
-double zorvEncodeSeconds = 0;
-
-Corpus& corpus()
-{
-    static Corpus c;
-    return c;
-}
-
-struct Row
-{
-    double ratio = 0, decodeSeconds = 0, encodeSeconds = 0;
-    juce::String note;
-};
-
-std::map<juce::String, Row>& results()
-{
-    static std::map<juce::String, Row> r;
-    return r;
-}
-
-void report (benchmark::State& state, const juce::String& name, double ratio, double decodeSecondsPerRun, double encodeSecondsPerRun = 0)
-{
-    auto& row = results()[name];
-    row.ratio = ratio;
-    if (decodeSecondsPerRun > 0)
-        row.decodeSeconds = decodeSecondsPerRun;
-    if (encodeSecondsPerRun > 0)
-        row.encodeSeconds = encodeSecondsPerRun;
-    state.counters["ratio"] = ratio;
-    const double seconds = decodeSecondsPerRun > 0 ? decodeSecondsPerRun : encodeSecondsPerRun;
-    state.counters["MB/s"] = corpus().pcmBytes() / 1.0e6 / seconds;
-    state.counters["xRealtime"] = corpus().seconds() / seconds;
-}
-
-bool needCorpus (benchmark::State& state)
-{
-    if (corpus().available())
-        return true;
-    state.SkipWithError (corpus().reason.toRawUTF8());
-    return false;
+    static Corpus stereo (2);
+    return stereo;
 }
 
 //==============================================================================
-void ZorvEncode (benchmark::State& state)
+/** The three targets a read fills, each readLength samples per channel, written cyclically. */
+enum class Target
 {
-    if (! needCorpus (state))
-        return;
-    auto& c = corpus();
-    double total = 0;
-    int runs = 0;
+    floats,     // float samples
+    fixedPoint, // JUCE's 32-bit integers (16-bit value in the upper half)
+    int16       // 16-bit samples
+};
+
+const char* targetName (Target t)
+{
+    return t == Target::floats ? "float" : t == Target::fixedPoint ? "int32" : "int16";
+}
+
+/** libFLAC decoding the corpus into a target of the given kind. */
+std::function<bool()> flacInto (Corpus& c, Target target)
+{
+    auto floats = std::make_shared<juce::AudioBuffer<float>> (c.numChannels(), readLength);
+    auto ints = std::make_shared<std::vector<std::vector<int>>> ((size_t) c.numChannels(), std::vector<int> (readLength));
+    auto shorts = std::make_shared<std::vector<std::vector<int16_t>>> ((size_t) c.numChannels(), std::vector<int16_t> (readLength));
+    auto position = std::make_shared<int> (0);
+
+    auto sink = std::make_shared<FlacPeer::Sink> ([=] (const FLAC__int32* const* in, int channels, int n) {
+        for (int done = 0; done < n;)
+        {
+            const int at = *position % readLength;
+            const int k = juce::jmin (n - done, readLength - at);
+
+            for (int ch = 0; ch < channels; ++ch)
+            {
+                const FLAC__int32* src = in[ch] + done;
+
+                if (target == Target::floats)
+                    juce::FloatVectorOperations::convertFixedToFloat (floats->getWritePointer (ch, at), src, 1.0f / 32768.0f, k);
+                else if (target == Target::fixedPoint)
+                    for (int i = 0; i < k; ++i)
+                        (*ints)[(size_t) ch][(size_t) (at + i)] = (int) ((uint32_t) src[i] << 16);
+                else
+                    for (int i = 0; i < k; ++i)
+                        (*shorts)[(size_t) ch][(size_t) (at + i)] = (int16_t) src[i];
+            }
+
+            *position += k;
+            done += k;
+        }
+    });
+
+    return [&c, sink, position, floats, ints, shorts] {
+        *position = 0;
+        const bool ok = c.flac->decode (*sink);
+        benchmark::DoNotOptimize (floats->getReadPointer (0));
+        benchmark::DoNotOptimize ((*ints)[0].data());
+        benchmark::DoNotOptimize ((*shorts)[0].data());
+        return ok;
+    };
+}
+
+/** Reads the whole corpus through a JUCE reader interface into floats or JUCE's integers. */
+std::function<bool()> readerInto (Corpus& c, juce::AudioFormatReader& reader, Target target)
+{
+    auto floats = std::make_shared<juce::AudioBuffer<float>> (c.numChannels(), readLength);
+    auto ints = std::make_shared<std::vector<std::vector<int>>> ((size_t) c.numChannels(), std::vector<int> (readLength));
+
+    return [&c, &reader, target, floats, ints] {
+        bool ok = true;
+        int* dest[3] = { nullptr, nullptr, nullptr };
+
+        for (int ch = 0; ch < c.numChannels(); ++ch)
+            dest[ch] = target == Target::floats ? reinterpret_cast<int*> (floats->getWritePointer (ch)) : (*ints)[(size_t) ch].data();
+
+        for (int pos = 0; pos < c.length(); pos += readLength)
+            ok = reader.read (dest, c.numChannels(), pos, juce::jmin (readLength, c.length() - pos), false) && ok;
+
+        benchmark::DoNotOptimize (dest[0]);
+        return ok;
+    };
+}
+
+/** Alternates ours and the peer for the configured rounds and reports both medians. */
+void compare (benchmark::State& state, const juce::String& name, Corpus& c, const std::function<bool()>& ours,
+              const std::function<bool()>& peer)
+{
+    ovra::bench::Medians m;
+
     for (auto _ : state)
     {
-        const double t0 = threadSeconds();
+        const auto measure = [&name] (const std::function<bool()>* read, const char* what) {
+            return [&name, read, what] {
+                bool ok = true;
+                const double seconds = ovra::bench::timed ([&] { ok = (*read)(); });
+                if (! ok)
+                    failLoudly (name + ": " + what + " failed");
+                return seconds;
+            };
+        };
+
+        m = ovra::bench::alternate (measure (&ours, "the codec's read"), measure (&peer, "libFLAC's decode"));
+    }
+
+    const double o = m.ours, p = m.peer;
+    state.counters["ours_ms"] = o * 1.0e3;
+    state.counters["libFLAC_ms"] = p * 1.0e3;
+    state.counters["speedup"] = p / o;
+    state.counters["ours_MB/s"] = c.pcmBytes() / 1.0e6 / o;
+    ovra::bench::comparisons ("codec").push_back ({ name, o, p });
+}
+
+void ReadPath (benchmark::State& state, int numChannels, int path)
+{
+    auto& c = corpus (numChannels);
+    zorv::OvraLosslessAudioFormat format;
+    const juce::String layout = numChannels == 1 ? "mono" : "stereo";
+
+    switch (path)
+    {
+        case 0: case 1:
+        {
+            // The stream reader over the codec stream in memory.
+            std::unique_ptr<zorv::OvraLosslessAudioFormatReader> reader (static_cast<zorv::OvraLosslessAudioFormatReader*> (
+                format.createReaderFor (new juce::MemoryInputStream (c.zorvStream, false), true)));
+            const auto target = path == 0 ? Target::floats : Target::fixedPoint;
+            reader->setTargetAudioDataType (target == Target::floats);
+            compare (state, "stream reader, " + juce::String (targetName (target)) + ", " + layout, c,
+                     readerInto (c, *reader, target), flacInto (c, target));
+            break;
+        }
+        case 2: case 3:
+        {
+            // The memory-mapped reader over a monolith file.
+            std::unique_ptr<zorv::ZorvMemoryMappedAudioFormatReader> mapped (
+                static_cast<zorv::ZorvMemoryMappedAudioFormatReader*> (format.createMemoryMappedReader (c.monolith->getFile())));
+            if (mapped == nullptr || ! mapped->mapEntireFile())
+                failLoudly ("the monolith could not be mapped");
+            const auto target = path == 2 ? Target::floats : Target::fixedPoint;
+            mapped->setTargetAudioDataType (target == Target::floats);
+            compare (state, "memory-mapped reader, " + juce::String (targetName (target)) + ", " + layout, c,
+                     readerInto (c, *mapped, target), flacInto (c, target));
+            break;
+        }
+        default:
+        {
+            // The streaming path: a sub-section of a mapped monolith filling a 16-bit sample buffer.
+            std::unique_ptr<zorv::ZorvMemoryMappedAudioFormatReader> mapped (
+                static_cast<zorv::ZorvMemoryMappedAudioFormatReader*> (format.createMemoryMappedReader (c.monolith->getFile())));
+            if (mapped == nullptr || ! mapped->mapEntireFile())
+                failLoudly ("the monolith could not be mapped");
+            mapped->setTargetAudioDataType (false);
+            auto section = std::make_shared<zorv::ZorvSubSectionReader> (mapped.get(), 0, c.length());
+            auto buffer = std::make_shared<zorv::CodecSampleBuffer> (false, c.numChannels(), readLength);
+            auto ours = [&c, section, buffer] {
+                bool ok = true;
+                for (int pos = 0; pos < c.length(); pos += readLength)
+                    ok = section->readIntoSampleBuffer (*buffer, 0, juce::jmin (readLength, c.length() - pos), pos) && ok;
+                benchmark::DoNotOptimize (buffer->getReadPointer (0));
+                return ok;
+            };
+            compare (state, "sub-section into sample buffer, int16, " + layout, c, ours, flacInto (c, Target::int16));
+            break;
+        }
+    }
+}
+
+void ZorvEncode (benchmark::State& state)
+{
+    auto& c = corpus (1);
+    for (auto _ : state)
+    {
         juce::MemoryBlock out;
         zorv::OvraLosslessAudioFormat format;
         std::unique_ptr<juce::AudioFormatWriter> w (format.createWriterFor (new juce::MemoryOutputStream (out, false), sampleRate, 1, 16, {}, 0));
         w->writeFromAudioSampleBuffer (c.floats, 0, c.floats.getNumSamples());
         w.reset();
-        total += (threadSeconds() - t0);
-        ++runs;
         benchmark::DoNotOptimize (out.getData());
     }
-    zorvEncodeSeconds = total / runs;
     state.counters["ratio"] = c.pcmBytes() / (double) c.zorvStream.getSize();
-    state.counters["xRealtime"] = c.seconds() / zorvEncodeSeconds;
-}
-
-/** Float output through the JUCE reader interface. */
-void ZorvDecodeFloat (benchmark::State& state)
-{
-    if (! needCorpus (state))
-        return;
-    auto& c = corpus();
-    zorv::OvraLosslessAudioFormat format;
-    std::unique_ptr<juce::AudioFormatReader> reader (format.createReaderFor (new juce::MemoryInputStream (c.zorvStream, false), true));
-    juce::AudioBuffer<float> out (1, 65536);
-    double total = 0;
-    int runs = 0;
-    for (auto _ : state)
-    {
-        const double t0 = threadSeconds();
-        for (int pos = 0; pos < c.floats.getNumSamples(); pos += 65536)
-            reader->read (&out, 0, 65536, pos, true, false);
-        total += (threadSeconds() - t0);
-        ++runs;
-        benchmark::DoNotOptimize (out.getReadPointer (0));
-    }
-    report (state, "ZORV (float reads)", c.pcmBytes() / (double) c.zorvStream.getSize(), total / runs, zorvEncodeSeconds);
-}
-
-/** The streaming path: a memory-mapped monolith read in 16 bits through a sub-section reader. */
-void ZorvDecodeStreaming16Bit (benchmark::State& state)
-{
-    if (! needCorpus (state))
-        return;
-    auto& c = corpus();
-    juce::TemporaryFile tmp (".pfv1");
-    tmp.getFile().replaceWithData (c.zorvStream.getData(), c.zorvStream.getSize());
-    zorv::OvraLosslessAudioFormat format;
-    std::unique_ptr<zorv::ZorvMemoryMappedAudioFormatReader> mapped (
-        static_cast<zorv::ZorvMemoryMappedAudioFormatReader*> (format.createMemoryMappedReader (tmp.getFile())));
-    mapped->mapEntireFile();
-    mapped->setTargetAudioDataType (false);
-    zorv::ZorvSubSectionReader section (mapped.get(), 0, c.floats.getNumSamples());
-    zorv::CodecSampleBuffer buffer (false, 1, 16384);
-    double total = 0;
-    int runs = 0;
-    for (auto _ : state)
-    {
-        const double t0 = threadSeconds();
-        for (int pos = 0; pos < c.floats.getNumSamples(); pos += 16384)
-            section.readIntoSampleBuffer (buffer, 0, 16384, pos);
-        total += (threadSeconds() - t0);
-        ++runs;
-        benchmark::DoNotOptimize (buffer.getReadPointer (0));
-    }
-    report (state, "ZORV (16-bit streaming)", c.pcmBytes() / (double) c.zorvStream.getSize(), total / runs, zorvEncodeSeconds);
-}
-
-//==============================================================================
-juce::File writeWav (const juce::File& folder)
-{
-    const auto wav = folder.getChildFile ("corpus.wav");
-    juce::WavAudioFormat format;
-    std::unique_ptr<juce::AudioFormatWriter> w (format.createWriterFor (wav.createOutputStream().release(), sampleRate, 1, 16, {}, 0));
-    w->writeFromAudioSampleBuffer (corpus().floats, 0, corpus().floats.getNumSamples());
-    return wav;
-}
-
-bool run (const juce::StringArray& args, juce::MemoryBlock* output = nullptr)
-{
-    juce::ChildProcess p;
-    if (! p.start (args, output != nullptr ? juce::ChildProcess::wantStdOut : 0))
-        return false;
-    if (output != nullptr)
-    {
-        char buffer[65536];
-        for (;;)
-        {
-            const int n = p.readProcessOutput (buffer, sizeof (buffer));
-            if (n <= 0)
-                break;
-            output->append (buffer, (size_t) n);
-        }
-    }
-    p.waitForProcessToFinish (600000);
-    return p.getExitCode() == 0;
-}
-
-bool haveTool (const char* tool)
-{
-    return juce::File ("/usr/bin").getChildFile (tool).existsAsFile() || juce::File ("/usr/local/bin").getChildFile (tool).existsAsFile();
-}
-
-/** Encodes with a command-line tool once, then times its decoder writing PCM to a pipe. */
-void externalCodec (benchmark::State& state, const juce::String& name, const char* encoder, const char* decoder,
-                    const juce::StringArray& encodeArgs, const juce::String& extension, const juce::StringArray& decodeArgs)
-{
-    if (! needCorpus (state))
-        return;
-    if (! haveTool (encoder) || ! haveTool (decoder))
-    {
-        state.SkipWithError ((juce::String (encoder) + " is not installed").toRawUTF8());
-        return;
-    }
-
-    juce::TemporaryFile folderName;
-    const auto folder = folderName.getFile();
-    folder.createDirectory();
-    const auto wav = writeWav (folder);
-    const auto packed = folder.getChildFile ("corpus" + extension);
-
-    juce::StringArray enc (encoder);
-    enc.addArray (encodeArgs);
-    enc.addArray ({ "-o", packed.getFullPathName(), wav.getFullPathName() });
-    const double e0 = childSeconds();
-    if (! run (enc) || ! packed.existsAsFile())
-    {
-        state.SkipWithError ((name + " encoding failed").toRawUTF8());
-        folder.deleteRecursively();
-        return;
-    }
-    const double encodeSeconds = (childSeconds() - e0);
-    // The payload is compared without the container's own fixed overhead being subtracted.
-    const double ratio = corpus().pcmBytes() / (double) packed.getSize();
-
-    double total = 0;
-    int runs = 0;
-    for (auto _ : state)
-    {
-        juce::StringArray dec (decoder);
-        dec.addArray (decodeArgs);
-        dec.add (packed.getFullPathName());
-        juce::MemoryBlock pcm;
-        const double t0 = childSeconds();
-        run (dec, &pcm);
-        total += (childSeconds() - t0);
-        ++runs;
-        benchmark::DoNotOptimize (pcm.getData());
-    }
-
-    report (state, name + " (CLI to pipe)", ratio, total / runs, encodeSeconds);
-
-    // libFLAC in-process through JUCE's reader, for a like-for-like in-memory figure.
-    if (extension == ".flac")
-    {
-        juce::MemoryBlock data;
-        packed.loadFileAsData (data);
-        juce::FlacAudioFormat flac;
-        std::unique_ptr<juce::AudioFormatReader> reader (flac.createReaderFor (new juce::MemoryInputStream (data, false), true));
-        if (reader != nullptr)
-        {
-            juce::AudioBuffer<float> out (1, 65536);
-            const double t0 = threadSeconds();
-            for (int pos = 0; pos < corpus().floats.getNumSamples(); pos += 65536)
-                reader->read (&out, 0, 65536, pos, true, false);
-            auto& row = results()[name + " (libFLAC in-process)"];
-            row.ratio = ratio;
-            row.decodeSeconds = (threadSeconds() - t0);
-            row.encodeSeconds = encodeSeconds;
-        }
-    }
-
-    folder.deleteRecursively();
-}
-
-void FlacDecode (benchmark::State& state)
-{
-    externalCodec (state, "FLAC -8", "flac", "flac", { "-8", "-s", "-f" }, ".flac", { "-d", "-c", "-s" });
-}
-
-void WavPackDecode (benchmark::State& state)
-{
-    externalCodec (state, "WavPack -hh", "wavpack", "wvunpack", { "-hh", "-q", "-y" }, ".wv", { "-q", "-y", "-o", "-" });
+    state.counters["libFLAC_ratio"] = c.pcmBytes() / (double) c.flac->getStreamSize();
 }
 
 //==============================================================================
@@ -407,38 +472,41 @@ void Unpack (benchmark::State& state)
     state.SetItemsProcessed (state.iterations() * 1024);
 }
 
-/** Prints the side-by-side table of everything measured above (runs last). */
+/** Prints every read path beside libFLAC, as ratio lines (runs last). */
 void ZorvSummary (benchmark::State& state)
 {
     for (auto _ : state)
     {
     }
 
-    if (! corpus().available())
-    {
-        std::printf ("\nZORV comparison skipped: %s\n", corpus().reason.toRawUTF8());
-        return;
-    }
+    const auto& mono = corpus (1);
+    std::printf ("\nCorpus: %d slices of the SoundFont's sample data, %d samples (%.1f MB of 16-bit audio), "
+                 "as mono and as stereo; compression ratio %.3f (libFLAC -8: %.3f)\n",
+                 numSlices, mono.length(), mono.pcmBytes() / 1.0e6, mono.pcmBytes() / (double) mono.zorvStream.getSize(),
+                 mono.pcmBytes() / (double) mono.flac->getStreamSize());
+    std::printf ("Medians of %d alternating rounds, CPU time of this thread; speedup = libFLAC time / codec time "
+                 "(required: at least %.0f)\n", rounds(), requiredSpeedup);
 
-    std::printf ("\nCorpus: %d slices of the SoundFont's sample data, %.1f s of 16-bit mono (%.1f MB)\n",
-                 numSlices, corpus().seconds(), corpus().pcmBytes() / 1.0e6);
-    std::printf ("Speeds are CPU time (this thread, or the child processes for the command-line tools).\n");
-    std::printf ("%-32s %8s %14s %12s %14s\n", "codec", "ratio", "decode MB/s", "x realtime", "encode x rt");
-    for (auto& [name, row] : results())
-    {
-        const double mbps = row.decodeSeconds > 0 ? corpus().pcmBytes() / 1.0e6 / row.decodeSeconds : 0;
-        const double xrt = row.decodeSeconds > 0 ? corpus().seconds() / row.decodeSeconds : 0;
-        const double ert = row.encodeSeconds > 0 ? corpus().seconds() / row.encodeSeconds : 0;
-        std::printf ("%-32s %8.3f %14.1f %12.0f %14.0f\n", name.toRawUTF8(), row.ratio, mbps, xrt, ert);
-    }
+    for (const auto& r : ovra::bench::comparisons ("codec"))
+        std::printf ("RATIO codec read vs libFLAC in-process | %-44s | codec %8.2f ms | libFLAC %8.2f ms | speedup %5.2f %s\n",
+                     r.name.toRawUTF8(), r.ours * 1.0e3, r.peer * 1.0e3, r.peer / r.ours,
+                     r.peer / r.ours >= requiredSpeedup ? "ok" : "BELOW TARGET");
     std::fflush (stdout);
 }
-} // namespace
 
-BENCHMARK (ZorvEncode)->Unit (benchmark::kMillisecond)->Iterations (2);
-BENCHMARK (ZorvDecodeFloat)->Unit (benchmark::kMillisecond)->Iterations (5);
-BENCHMARK (ZorvDecodeStreaming16Bit)->Unit (benchmark::kMillisecond)->Iterations (5);
-BENCHMARK (FlacDecode)->Unit (benchmark::kMillisecond)->Iterations (3);
-BENCHMARK (WavPackDecode)->Unit (benchmark::kMillisecond)->Iterations (3);
-BENCHMARK (Unpack)->ArgsProduct ({ { 6, 10, 12, 14 }, { 0, 1 } });
-BENCHMARK (ZorvSummary)->Iterations (1);
+const bool registered = []
+{
+    const char* const pathNames[] = { "StreamFloat", "StreamInt32", "MappedFloat", "MappedInt32", "SubSectionInt16" };
+
+    for (int channels = 1; channels <= 2; ++channels)
+        for (int path = 0; path < 5; ++path)
+            benchmark::RegisterBenchmark ((juce::String ("ZorvRead/") + pathNames[path] + (channels == 1 ? "/mono" : "/stereo")).toRawUTF8(),
+                                          ReadPath, channels, path)
+                ->Iterations (1)->Unit (benchmark::kMillisecond);
+
+    benchmark::RegisterBenchmark ("ZorvEncode", ZorvEncode)->Iterations (2)->Unit (benchmark::kMillisecond);
+    benchmark::RegisterBenchmark ("Unpack", Unpack)->ArgsProduct ({ { 6, 10, 12, 14 }, { 0, 1 } });
+    benchmark::RegisterBenchmark ("ZorvSummary", ZorvSummary)->Iterations (1);
+    return true;
+}();
+} // namespace

@@ -1,69 +1,79 @@
-// The zstd wrapper against the zstd command-line tool at level 19 on the same inputs (ratio and
-// time, with each kind's dictionary and without), and the cost of constructing a compressor.
+// The zstd wrapper against direct libzstd calls at the same level (19) and with the same
+// dictionary, on the same inputs: compress (ZSTD_compress_usingCDict / ZSTD_compressCCtx) and
+// expand (ZSTD_decompress_usingDDict / ZSTD_decompressDCtx), block to block, every output kept
+// between rounds on both sides. The two alternate round after round; each prints the median of
+// its rounds (CPU time of this thread) and the ratio wrapper / direct. Also: the cost of
+// constructing a compressor.
 //
 // The inputs are fresh data of each kind, written by codec/dictionaries/make_inputs.py with a seed
 // the dictionaries were not trained on (needs python3), one item per file as the engine stores them.
-// The tool's time includes starting one process per kind; every figure is wall-clock time.
+//
+//   OVRA_BENCH_ROUNDS=<n>   rounds per comparison (default 7)
+//
+// Inputs that cannot be made, or a failing call on either side, are an error: exit status 1.
 
 #include "codec/zstd/DictionaryProviders.h"
 #include "codec/zstd/ZCompressor.h"
+#include "bench/support/PeerComparison.h"
 
 #include <benchmark/benchmark.h>
+#include <zstd.h>
 
+#include <cstdio>
 #include <functional>
 
 namespace
 {
 const char* const kindNames[] = { "preset", "javascript", "userpreset", "samplemap" };
+constexpr double allowedRatio = 1.05;
 
 juce::File sourceDir() { return juce::File (OVRA_BENCH_SOURCE_DIR); }
-juce::File dictionaryFile (const juce::String& kind) { return sourceDir().getChildFile ("codec/dictionaries/" + kind + ".dict"); }
 
-struct Inputs
-{
-    juce::File folder;
-    std::map<juce::String, juce::Array<juce::File>> files;
-    std::map<juce::String, std::vector<juce::MemoryBlock>> items;
-    juce::String error;
-};
+using ovra::bench::rounds;
 
-const Inputs& inputs()
+[[noreturn]] void failLoudly (const juce::String& why)
 {
-    static const Inputs data = []
+    ovra::bench::failLoudly ("ZstdBench", why);
+}
+
+using Items = std::vector<juce::MemoryBlock>;
+
+const std::map<juce::String, Items>& inputs()
+{
+    static const std::map<juce::String, Items> items = []
     {
-        Inputs in;
-        in.folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("ovra-zstd-bench-inputs");
+        std::map<juce::String, Items> in;
+        const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("ovra-zstd-bench-inputs");
         juce::ChildProcess python;
         const juce::StringArray command { "python3", sourceDir().getChildFile ("codec/dictionaries/make_inputs.py").getFullPathName(),
-                                          "--out", in.folder.getFullPathName(), "--seed", "benchmark", "--binary" };
+                                          "--out", folder.getFullPathName(), "--seed", "benchmark", "--binary" };
 
         if (! python.start (command) || (python.readAllProcessOutput(), python.getExitCode() != 0))
-        {
-            in.error = "could not run " + command.joinIntoString (" ");
-            return in;
-        }
+            failLoudly ("could not run " + command.joinIntoString (" "));
 
         for (auto* kind : kindNames)
         {
-            auto files = in.folder.getChildFile (kind).findChildFiles (juce::File::findFiles, false);
+            auto files = folder.getChildFile (kind).findChildFiles (juce::File::findFiles, false);
             files.sort();
-            in.files[kind] = files;
 
             for (const auto& f : files)
             {
                 juce::MemoryBlock block;
                 f.loadFileAsData (block);
-                in.items[kind].push_back (std::move (block));
+                in[kind].push_back (std::move (block));
             }
+
+            if (in[kind].empty())
+                failLoudly (juce::String ("no inputs of kind ") + kind);
         }
 
         return in;
     }();
 
-    return data;
+    return items;
 }
 
-size_t totalSize (const std::vector<juce::MemoryBlock>& blocks)
+size_t totalSize (const Items& blocks)
 {
     size_t total = 0;
     for (const auto& b : blocks)
@@ -71,103 +81,146 @@ size_t totalSize (const std::vector<juce::MemoryBlock>& blocks)
     return total;
 }
 
-void reportRatio (benchmark::State& state, size_t raw, size_t compressed, size_t items)
+/** libzstd called directly, with the dictionary prepared the way the wrapper prepares it. */
+struct Direct
 {
-    state.counters["ratio"] = (double) raw / (double) juce::jmax ((size_t) 1, compressed);
-    state.counters["raw_bytes"] = (double) raw;
-    state.counters["compressed_bytes"] = (double) compressed;
-    state.counters["items"] = (double) items;
-    state.SetBytesProcessed ((int64_t) state.iterations() * (int64_t) raw);
-}
-
-template <class Provider>
-void wrapperCompress (benchmark::State& state, const char* kind)
-{
-    const auto& in = inputs();
-    if (in.error.isNotEmpty())
-        return state.SkipWithError (in.error.toRawUTF8());
-
-    const auto& items = in.items.at (kind);
-    zstd::ZCompressor<Provider> compressor;
-    size_t compressed = 0;
-
-    for (auto _ : state)
+    explicit Direct (const juce::MemoryBlock& dictionary)
     {
-        compressed = 0;
-
-        for (const auto& item : items)
+        if (! dictionary.isEmpty())
         {
-            juce::MemoryBlock frame;
-            if (compressor.compress (item, frame).failed())
-                return state.SkipWithError ("compression failed");
-            compressed += frame.getSize();
+            cdict = ZSTD_createCDict (dictionary.getData(), dictionary.getSize(), zstd::compressionLevel);
+            ddict = ZSTD_createDDict (dictionary.getData(), dictionary.getSize());
         }
     }
 
-    reportRatio (state, totalSize (items), compressed, items.size());
+    ~Direct()
+    {
+        ZSTD_freeCDict (cdict);
+        ZSTD_freeDDict (ddict);
+        ZSTD_freeCCtx (cctx);
+        ZSTD_freeDCtx (dctx);
+    }
+
+    size_t compress (void* dst, size_t capacity, const juce::MemoryBlock& src) const
+    {
+        return cdict != nullptr ? ZSTD_compress_usingCDict (cctx, dst, capacity, src.getData(), src.getSize(), cdict)
+                                : ZSTD_compressCCtx (cctx, dst, capacity, src.getData(), src.getSize(), zstd::compressionLevel);
+    }
+
+    size_t expand (void* dst, size_t capacity, const juce::MemoryBlock& frame) const
+    {
+        return ddict != nullptr ? ZSTD_decompress_usingDDict (dctx, dst, capacity, frame.getData(), frame.getSize(), ddict)
+                                : ZSTD_decompressDCtx (dctx, dst, capacity, frame.getData(), frame.getSize());
+    }
+
+    ZSTD_CDict* cdict = nullptr;
+    ZSTD_DDict* ddict = nullptr;
+    ZSTD_CCtx* cctx = ZSTD_createCCtx();
+    ZSTD_DCtx* dctx = ZSTD_createDCtx();
+};
+
+void alternate (benchmark::State& state, const juce::String& name, size_t rawBytes, const std::function<void()>& wrapper,
+                const std::function<void()>& direct)
+{
+    ovra::bench::Medians m;
+
+    // Once each first (the outputs get their sizes), then: expanding a few hundred small items
+    // takes about a millisecond, so each measurement repeats the work to about 20 ms.
+    wrapper();
+    const int repetitions = ovra::bench::repetitionsFor (direct);
+
+    for (auto _ : state)
+        m = ovra::bench::alternate ([&] { return ovra::bench::timed (wrapper, repetitions); },
+                                    [&] { return ovra::bench::timed (direct, repetitions); });
+
+    const double w = m.ours, d = m.peer;
+    state.counters["wrapper_ms"] = w * 1.0e3;
+    state.counters["direct_ms"] = d * 1.0e3;
+    state.counters["ratio"] = w / d;
+    state.counters["raw_bytes"] = (double) rawBytes;
+    ovra::bench::comparisons ("zstd").push_back ({ name, w, d });
 }
 
 template <class Provider>
-void wrapperExpand (benchmark::State& state, const char* kind)
+juce::String label (const char* operation, const char* kind)
 {
-    const auto& in = inputs();
-    if (in.error.isNotEmpty())
-        return state.SkipWithError (in.error.toRawUTF8());
+    return juce::String (operation) + " " + kind + (zstd::ZCompressor<Provider>::hasDictionary ? " / dictionary" : " / none");
+}
 
-    const auto& items = in.items.at (kind);
+template <class Provider>
+void compareCompress (benchmark::State& state, const char* kind)
+{
+    const auto& items = inputs().at (kind);
     zstd::ZCompressor<Provider> compressor;
-    std::vector<juce::MemoryBlock> frames;
+    Direct direct (Provider().createDictionaryData());
 
+    std::vector<juce::MemoryBlock> frames (items.size());
+    std::vector<juce::MemoryBlock> directFrames;
     for (const auto& item : items)
-    {
-        frames.emplace_back();
-        compressor.compress (item, frames.back());
-    }
+        directFrames.emplace_back (ZSTD_compressBound (item.getSize()));
 
-    for (auto _ : state)
-    {
-        for (const auto& frame : frames)
-        {
-            juce::MemoryBlock content;
-            if (compressor.expand (frame, content).failed())
-                return state.SkipWithError ("expansion failed");
-            benchmark::DoNotOptimize (content.getData());
-        }
-    }
+    auto wrapper = [&] {
+        for (size_t i = 0; i < items.size(); ++i)
+            if (compressor.compress (items[i], frames[i]).failed())
+                failLoudly (juce::String ("the wrapper failed to compress ") + kind);
+    };
+    auto directCalls = [&] {
+        for (size_t i = 0; i < items.size(); ++i)
+            if (ZSTD_isError (direct.compress (directFrames[i].getData(), directFrames[i].getSize(), items[i])))
+                failLoudly (juce::String ("libzstd failed to compress ") + kind);
+    };
 
-    reportRatio (state, totalSize (items), totalSize (frames), items.size());
+    alternate (state, label<Provider> ("compress", kind), totalSize (items), wrapper, directCalls);
+    state.counters["compression_ratio"] = (double) totalSize (items) / (double) juce::jmax ((size_t) 1, totalSize (frames));
 }
 
-void commandLine (benchmark::State& state, const char* kind, bool withDictionary)
+template <class Provider>
+void compareExpand (benchmark::State& state, const char* kind)
 {
-    const auto& in = inputs();
-    if (in.error.isNotEmpty())
-        return state.SkipWithError (in.error.toRawUTF8());
+    const auto& items = inputs().at (kind);
+    zstd::ZCompressor<Provider> compressor;
+    Direct direct (Provider().createDictionaryData());
 
-    const auto& files = in.files.at (kind);
-    const auto out = in.folder.getChildFile (juce::String ("tool-") + kind);
-    size_t compressed = 0;
-
-    juce::StringArray command { "zstd", "-19", "-q", "-f", "--no-progress", "--output-dir-flat", out.getFullPathName() };
-    if (withDictionary)
-        command.addArray ({ "-D", dictionaryFile (kind).getFullPathName() });
-    for (const auto& f : files)
-        command.add (f.getFullPathName());
-
-    for (auto _ : state)
+    std::vector<juce::MemoryBlock> frames (items.size()), contents (items.size()), directContents;
+    for (size_t i = 0; i < items.size(); ++i)
     {
-        out.deleteRecursively();
-        out.createDirectory();
-        juce::ChildProcess tool;
-
-        if (! tool.start (command, 0) || ! tool.waitForProcessToFinish (600000) || tool.getExitCode() != 0)
-            return state.SkipWithError ("the zstd tool failed");
+        if (compressor.compress (items[i], frames[i]).failed())
+            failLoudly (juce::String ("the wrapper failed to compress ") + kind);
+        directContents.emplace_back (items[i].getSize());
     }
 
-    for (const auto& f : out.findChildFiles (juce::File::findFiles, false))
-        compressed += (size_t) f.getSize();
+    auto wrapper = [&] {
+        for (size_t i = 0; i < frames.size(); ++i)
+            if (compressor.expand (frames[i], contents[i]).failed())
+                failLoudly (juce::String ("the wrapper failed to expand ") + kind);
+    };
+    auto directCalls = [&] {
+        for (size_t i = 0; i < frames.size(); ++i)
+            if (ZSTD_isError (direct.expand (directContents[i].getData(), directContents[i].getSize(), frames[i])))
+                failLoudly (juce::String ("libzstd failed to expand ") + kind);
+    };
 
-    reportRatio (state, totalSize (in.items.at (kind)), compressed, files.size());
+    alternate (state, label<Provider> ("expand", kind), totalSize (items), wrapper, directCalls);
+
+    for (size_t i = 0; i < items.size(); ++i)
+        if (contents[i] != items[i])
+            failLoudly (juce::String ("the wrapper expanded ") + kind + " wrongly");
+}
+
+void ZstdSummary (benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+    }
+
+    std::printf ("\nMedians of %d alternating rounds, CPU time of this thread; ratio = wrapper / direct libzstd "
+                 "(allowed: at most %.2f)\n", rounds(), allowedRatio);
+
+    for (const auto& c : ovra::bench::comparisons ("zstd"))
+        std::printf ("RATIO zstd wrapper vs direct libzstd | %-32s | wrapper %9.3f ms | direct %9.3f ms | ratio %5.3f %s\n",
+                     c.name.toRawUTF8(), c.ours * 1.0e3, c.peer * 1.0e3, c.ours / c.peer,
+                     c.ours / c.peer <= allowedRatio ? "ok" : "ABOVE LIMIT");
+    std::fflush (stdout);
 }
 
 template <class Provider>
@@ -183,17 +236,12 @@ void construct (benchmark::State& state)
 template <class Provider>
 void registerKind (const char* kind)
 {
+    using None = zstd::NoDictionaryProvider<void>;
     const juce::String k (kind);
-    benchmark::RegisterBenchmark (("Zstd/" + k + "/wrapper_compress/dictionary").toRawUTF8(), wrapperCompress<Provider>, kind)
-        ->Unit (benchmark::kMillisecond)->UseRealTime();
-    benchmark::RegisterBenchmark (("Zstd/" + k + "/tool_compress/dictionary").toRawUTF8(), commandLine, kind, true)
-        ->Unit (benchmark::kMillisecond)->UseRealTime();
-    benchmark::RegisterBenchmark (("Zstd/" + k + "/wrapper_compress/none").toRawUTF8(), wrapperCompress<zstd::NoDictionaryProvider<void>>, kind)
-        ->Unit (benchmark::kMillisecond)->UseRealTime();
-    benchmark::RegisterBenchmark (("Zstd/" + k + "/tool_compress/none").toRawUTF8(), commandLine, kind, false)
-        ->Unit (benchmark::kMillisecond)->UseRealTime();
-    benchmark::RegisterBenchmark (("Zstd/" + k + "/wrapper_expand/dictionary").toRawUTF8(), wrapperExpand<Provider>, kind)
-        ->Unit (benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark (("Zstd/" + k + "/compress/dictionary").toRawUTF8(), compareCompress<Provider>, kind)->Iterations (1)->Unit (benchmark::kMillisecond);
+    benchmark::RegisterBenchmark (("Zstd/" + k + "/compress/none").toRawUTF8(), compareCompress<None>, kind)->Iterations (1)->Unit (benchmark::kMillisecond);
+    benchmark::RegisterBenchmark (("Zstd/" + k + "/expand/dictionary").toRawUTF8(), compareExpand<Provider>, kind)->Iterations (1)->Unit (benchmark::kMillisecond);
+    benchmark::RegisterBenchmark (("Zstd/" + k + "/expand/none").toRawUTF8(), compareExpand<None>, kind)->Iterations (1)->Unit (benchmark::kMillisecond);
 }
 
 const bool registered = []
@@ -208,6 +256,7 @@ const bool registered = []
     benchmark::RegisterBenchmark ("Zstd/construct/javascript", construct<ovra::JavascriptDictionaryProvider>)->Unit (benchmark::kMicrosecond);
     benchmark::RegisterBenchmark ("Zstd/construct/userpreset", construct<ovra::UserPresetDictionaryProvider>)->Unit (benchmark::kMicrosecond);
     benchmark::RegisterBenchmark ("Zstd/construct/samplemap", construct<ovra::SampleMapDictionaryProvider>)->Unit (benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark ("Zstd/summary", ZstdSummary)->Iterations (1);
     return true;
 }();
 } // namespace

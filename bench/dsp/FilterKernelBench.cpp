@@ -1,12 +1,18 @@
 // Each filter kernel next to the JUCE filter that does the same job, for one voice and across 64
-// and 256 voices, in one run so the figures sit side by side.
+// and 256 voices, timed in the same benchmark: the two alternate round after round on the same
+// input, and each comparison prints the medians of its rounds and the ratio ours / JUCE as a
+// "RATIO" line (CPU time of this thread, so other work on the machine does not count).
 //
 // Every voice renders a stereo block of 256 samples from fresh input (the copy costs the same on
 // both sides). One voice is a bare MultiChannelFilter; 64 and 256 voices go through a FilterBank
 // (renderPoly, one spin lock and one indirect call per block) for the seven kernels the bank
 // holds, and through one MultiChannelFilter per voice for "svf_eq" and "linkwitzriley". The JUCE
-// side keeps one filter object per voice. items_per_second counts channel-samples.
+// side keeps one filter object per voice. The phaser kernel ("allpass": six first-order all-pass
+// stages with feedback) is paired with six plain JUCE first-order all-pass filters in series.
+//
+//   OVRA_BENCH_ROUNDS=<n>   rounds per comparison (default 7)
 
+#include "bench/support/PeerComparison.h"
 #include "dsp/filters/FilterBank.h"
 #include "dsp/filters/LadderSubType.h"
 #include "dsp/filters/LinkwitzRiley.h"
@@ -23,6 +29,7 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -50,14 +57,160 @@ juce::AudioBuffer<float> makeInput()
     return b;
 }
 
-/** Runs the per-voice render for every voice, from fresh input, and counts channel-samples. */
-void runVoices (benchmark::State& state, int voices, const std::function<void (int, juce::AudioBuffer<float>&)>& render)
-{
-    const juce::ScopedNoDenormals noDenormals;
-    const auto input = makeInput();
-    juce::AudioBuffer<float> work (numChannels, blockSize);
+constexpr double allowedRatio = 1.2;
 
-    for (auto _ : state)
+using ovra::bench::rounds;
+using ovra::bench::threadSeconds;
+
+/** Renders one voice's block in place; made for a number of voices. */
+using VoiceRender = std::function<void (int voice, juce::AudioBuffer<float>&)>;
+using Factory = std::function<VoiceRender (int voices)>;
+
+// ------------------------------------------------------------------------------------- ours
+
+template <class K>
+VoiceRender ovraFilters (int kernelMode, int voices)
+{
+    auto filters = std::make_shared<std::vector<std::unique_ptr<ovra::MultiChannelFilter<K>>>>();
+
+    for (int v = 0; v < voices; ++v)
+    {
+        auto f = std::make_unique<ovra::MultiChannelFilter<K>>();
+        f->setNumChannels (numChannels);
+        f->setType (kernelMode);
+        f->setFrequency (cutoff);
+        f->setQ (q);
+        f->setGain (gain);
+        f->setSampleRate (sampleRate);
+        filters->push_back (std::move (f));
+    }
+
+    return [filters] (int v, juce::AudioBuffer<float>& b)
+    {
+        ovra::FilterRenderBlock block (b, 0, blockSize);
+        (*filters)[(size_t) v]->render (block);
+    };
+}
+
+VoiceRender ovraBank (int filterMode, int voices, bool modulated)
+{
+    auto bank = std::make_shared<ovra::FilterBank> (voices);
+    bank->setMode (filterMode);
+    bank->setFrequency (cutoff);
+    bank->setQ (q);
+    if (! modulated)
+        bank->setGain ((float) gain);
+    bank->setSampleRate (sampleRate);
+    auto counter = std::make_shared<int64_t> (0);
+
+    return [bank, modulated, counter] (int v, juce::AudioBuffer<float>& b)
+    {
+        ovra::FilterRenderBlock block (b, 0, blockSize);
+        block.voice = v;
+        if (modulated)
+            block.frequencyFactor = 1.0 + 0.5 * std::sin ((double) (*counter)++ * 0.01);
+        bank->renderPoly (block);
+    };
+}
+
+// ------------------------------------------------------------------------------------- JUCE
+
+VoiceRender juceIIR (juce::IIRCoefficients coefficients, int voices)
+{
+    auto filters = std::make_shared<std::vector<juce::IIRFilter>> ((size_t) (voices * numChannels));
+
+    for (auto& f : *filters)
+        f.setCoefficients (coefficients);
+
+    return [filters] (int v, juce::AudioBuffer<float>& b)
+    {
+        for (int c = 0; c < numChannels; ++c)
+            (*filters)[(size_t) (v * numChannels + c)].processSamples (b.getWritePointer (c), blockSize);
+    };
+}
+
+/** Any juce::dsp processor with prepare and process, a chain of `stages` per voice. */
+template <class Processor>
+VoiceRender juceDsp (int voices, const std::function<void (Processor&)>& setUp, int stages = 1)
+{
+    auto processors = std::make_shared<std::vector<std::unique_ptr<Processor>>>();
+    const juce::dsp::ProcessSpec spec { sampleRate, (juce::uint32) blockSize, (juce::uint32) numChannels };
+
+    for (int i = 0; i < voices * stages; ++i)
+    {
+        auto p = std::make_unique<Processor>();
+        setUp (*p);
+        p->prepare (spec);
+        p->reset();
+        processors->push_back (std::move (p));
+    }
+
+    return [processors, stages] (int v, juce::AudioBuffer<float>& b)
+    {
+        juce::dsp::AudioBlock<float> block (b);
+        for (int s = 0; s < stages; ++s)
+            (*processors)[(size_t) (v * stages + s)]->process (juce::dsp::ProcessContextReplacing<float> (block));
+    };
+}
+
+// ------------------------------------------------------------- per-block frequency modulation
+
+// Every block of every voice arrives with a new frequency factor, so every block recomputes its
+// coefficients: the worst case of the update-once-per-block rule, beside JUCE filters that are
+// handed new coefficients per block.
+
+double modulationFactor (int64_t block) { return 1.0 + 0.5 * std::sin ((double) block * 0.01); }
+
+VoiceRender juceIIRModulated (int voices)
+{
+    auto filters = std::make_shared<std::vector<juce::IIRFilter>> ((size_t) (voices * numChannels));
+    auto counter = std::make_shared<int64_t> (0);
+
+    return [filters, counter] (int v, juce::AudioBuffer<float>& b)
+    {
+        const auto c = juce::IIRCoefficients::makeLowPass (sampleRate, cutoff * modulationFactor ((*counter)++), 3.0 * q);
+
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            auto& f = (*filters)[(size_t) (v * numChannels + ch)];
+            f.setCoefficients (c);
+            f.processSamples (b.getWritePointer (ch), blockSize);
+        }
+    };
+}
+
+VoiceRender juceSvfModulated (int voices)
+{
+    auto filters = std::make_shared<std::vector<std::unique_ptr<juce::dsp::StateVariableTPTFilter<float>>>>();
+    const juce::dsp::ProcessSpec spec { sampleRate, (juce::uint32) blockSize, (juce::uint32) numChannels };
+
+    for (int v = 0; v < voices; ++v)
+    {
+        filters->push_back (std::make_unique<juce::dsp::StateVariableTPTFilter<float>>());
+        filters->back()->setResonance ((float) q);
+        filters->back()->prepare (spec);
+    }
+
+    auto counter = std::make_shared<int64_t> (0);
+
+    return [filters, counter] (int v, juce::AudioBuffer<float>& b)
+    {
+        auto& f = *(*filters)[(size_t) v];
+        f.setCutoffFrequency ((float) (cutoff * modulationFactor ((*counter)++)));
+        juce::dsp::AudioBlock<float> block (b);
+        f.process (juce::dsp::ProcessContextReplacing<float> (block));
+    };
+}
+
+// ------------------------------------------------------------------------------ comparison
+
+/** Seconds per round of every voice rendering one block from fresh input. */
+double timeVoices (int voices, const VoiceRender& render, const juce::AudioBuffer<float>& input,
+                   juce::AudioBuffer<float>& work, int repetitions)
+{
+    const double t0 = threadSeconds();
+
+    for (int r = 0; r < repetitions; ++r)
     {
         for (int v = 0; v < voices; ++v)
         {
@@ -69,156 +222,65 @@ void runVoices (benchmark::State& state, int voices, const std::function<void (i
         benchmark::ClobberMemory();
     }
 
-    state.SetItemsProcessed ((int64_t) state.iterations() * voices * blockSize * numChannels);
+    return (threadSeconds() - t0) / repetitions;
 }
 
-// ------------------------------------------------------------------------------------- ours
-
-template <class K>
-void benchOvraFilters (benchmark::State& state, int kernelMode, int voices)
+/** Ours and JUCE's (or ours alone when juceFactory is empty), alternating. */
+void compare (benchmark::State& state, const std::string& name, int voices, const Factory& ourFactory, const Factory& juceFactory)
 {
-    std::vector<std::unique_ptr<ovra::MultiChannelFilter<K>>> filters;
+    const juce::ScopedNoDenormals noDenormals;
+    const auto input = makeInput();
+    juce::AudioBuffer<float> work (numChannels, blockSize);
+    const auto ours = ourFactory (voices);
+    const auto theirs = juceFactory ? juceFactory (voices) : VoiceRender();
 
-    for (int v = 0; v < voices; ++v)
+    // Warm up (the glides and ramps settle), then size a measurement to about 10 ms.
+    const double once = timeVoices (voices, ours, input, work, 50);
+    if (theirs)
+        timeVoices (voices, theirs, input, work, 50);
+    const int repetitions = juce::jlimit (1, 100000, (int) (0.01 / juce::jmax (once, 1.0e-9)));
+
+    ovra::bench::Medians m;
+
+    for (auto _ : state)
+        m = ovra::bench::alternate ([&] { return timeVoices (voices, ours, input, work, repetitions); },
+                                    theirs ? std::function<double()> ([&] { return timeVoices (voices, theirs, input, work, repetitions); })
+                                           : std::function<double()>());
+
+    const double o = m.ours, j = m.peer;
+    const double channelSamples = (double) voices * blockSize * numChannels;
+    state.counters["ours_Msamples/s"] = channelSamples / o / 1.0e6;
+
+    if (theirs)
     {
-        auto f = std::make_unique<ovra::MultiChannelFilter<K>>();
-        f->setNumChannels (numChannels);
-        f->setType (kernelMode);
-        f->setFrequency (cutoff);
-        f->setQ (q);
-        f->setGain (gain);
-        f->setSampleRate (sampleRate);
-        filters.push_back (std::move (f));
+        state.counters["juce_Msamples/s"] = channelSamples / j / 1.0e6;
+        state.counters["ratio"] = o / j;
     }
 
-    runVoices (state, voices, [&] (int v, juce::AudioBuffer<float>& b)
-               {
-                   ovra::FilterRenderBlock block (b, 0, blockSize);
-                   filters[(size_t) v]->render (block);
-               });
+    ovra::bench::comparisons ("filters").push_back ({ name, o, theirs ? j : 0.0 });
 }
 
-void benchOvraBank (benchmark::State& state, int filterMode, int voices)
+void FilterSummary (benchmark::State& state)
 {
-    ovra::FilterBank bank (voices);
-    bank.setMode (filterMode);
-    bank.setFrequency (cutoff);
-    bank.setQ (q);
-    bank.setGain ((float) gain);
-    bank.setSampleRate (sampleRate);
-
-    runVoices (state, voices, [&] (int v, juce::AudioBuffer<float>& b)
-               {
-                   ovra::FilterRenderBlock block (b, 0, blockSize);
-                   block.voice = v;
-                   bank.renderPoly (block);
-               });
-}
-
-// ------------------------------------------------------------------------------------- JUCE
-
-void benchJuceIIR (benchmark::State& state, juce::IIRCoefficients coefficients, int voices)
-{
-    std::vector<juce::IIRFilter> filters ((size_t) (voices * numChannels));
-
-    for (auto& f : filters)
-        f.setCoefficients (coefficients);
-
-    runVoices (state, voices, [&] (int v, juce::AudioBuffer<float>& b)
-               {
-                   for (int c = 0; c < numChannels; ++c)
-                       filters[(size_t) (v * numChannels + c)].processSamples (b.getWritePointer (c), blockSize);
-               });
-}
-
-/** Any juce::dsp processor with prepare and process, one per voice. */
-template <class Processor>
-void benchJuceDsp (benchmark::State& state, int voices, const std::function<void (Processor&)>& setUp)
-{
-    std::vector<std::unique_ptr<Processor>> processors;
-    const juce::dsp::ProcessSpec spec { sampleRate, (juce::uint32) blockSize, (juce::uint32) numChannels };
-
-    for (int v = 0; v < voices; ++v)
+    for (auto _ : state)
     {
-        auto p = std::make_unique<Processor>();
-        setUp (*p);
-        p->prepare (spec);
-        p->reset();
-        processors.push_back (std::move (p));
     }
 
-    runVoices (state, voices, [&] (int v, juce::AudioBuffer<float>& b)
-               {
-                   juce::dsp::AudioBlock<float> block (b);
-                   processors[(size_t) v]->process (juce::dsp::ProcessContextReplacing<float> (block));
-               });
-}
+    std::printf ("\nMedians of %d alternating rounds, CPU time of this thread, per round of every voice rendering "
+                 "one stereo block of %d samples; ratio = ours / JUCE (allowed: at most %.1f)\n",
+                 rounds(), blockSize, allowedRatio);
 
-// ------------------------------------------------------------- per-block frequency modulation
-
-// Every block of every voice arrives with a new frequency factor, so every block recomputes its
-// coefficients: the worst case of the update-once-per-block rule, beside JUCE filters that are
-// handed new coefficients per block.
-
-double modulationFactor (int64_t block) { return 1.0 + 0.5 * std::sin ((double) block * 0.01); }
-
-void benchOvraBankModulated (benchmark::State& state, int filterMode, int voices)
-{
-    ovra::FilterBank bank (voices);
-    bank.setMode (filterMode);
-    bank.setFrequency (cutoff);
-    bank.setQ (q);
-    bank.setSampleRate (sampleRate);
-    int64_t counter = 0;
-
-    runVoices (state, voices, [&] (int v, juce::AudioBuffer<float>& b)
-               {
-                   ovra::FilterRenderBlock block (b, 0, blockSize);
-                   block.voice = v;
-                   block.frequencyFactor = modulationFactor (counter++);
-                   bank.renderPoly (block);
-               });
-}
-
-void benchJuceIIRModulated (benchmark::State& state, int voices)
-{
-    std::vector<juce::IIRFilter> filters ((size_t) (voices * numChannels));
-    int64_t counter = 0;
-
-    runVoices (state, voices, [&] (int v, juce::AudioBuffer<float>& b)
-               {
-                   const auto c = juce::IIRCoefficients::makeLowPass (sampleRate, cutoff * modulationFactor (counter++), 3.0 * q);
-
-                   for (int ch = 0; ch < numChannels; ++ch)
-                   {
-                       auto& f = filters[(size_t) (v * numChannels + ch)];
-                       f.setCoefficients (c);
-                       f.processSamples (b.getWritePointer (ch), blockSize);
-                   }
-               });
-}
-
-void benchJuceSvfModulated (benchmark::State& state, int voices)
-{
-    std::vector<std::unique_ptr<juce::dsp::StateVariableTPTFilter<float>>> filters;
-    const juce::dsp::ProcessSpec spec { sampleRate, (juce::uint32) blockSize, (juce::uint32) numChannels };
-
-    for (int v = 0; v < voices; ++v)
+    for (const auto& c : ovra::bench::comparisons ("filters"))
     {
-        filters.push_back (std::make_unique<juce::dsp::StateVariableTPTFilter<float>>());
-        filters.back()->setResonance ((float) q);
-        filters.back()->prepare (spec);
+        if (c.peer > 0.0)
+            std::printf ("RATIO filter kernel vs JUCE | %-70s | ours %9.2f us | JUCE %9.2f us | ratio %5.2f %s\n",
+                         c.name.toRawUTF8(), c.ours * 1.0e6, c.peer * 1.0e6, c.ours / c.peer,
+                         c.ours / c.peer <= allowedRatio ? "ok" : "ABOVE LIMIT");
+        else
+            std::printf ("ONLY  filter kernel (no JUCE counterpart) | %-56s | ours %9.2f us\n", c.name.toRawUTF8(), c.ours * 1.0e6);
     }
 
-    int64_t counter = 0;
-
-    runVoices (state, voices, [&] (int v, juce::AudioBuffer<float>& b)
-               {
-                   auto& f = *filters[(size_t) v];
-                   f.setCutoffFrequency ((float) (cutoff * modulationFactor (counter++)));
-                   juce::dsp::AudioBlock<float> block (b);
-                   f.process (juce::dsp::ProcessContextReplacing<float> (block));
-               });
+    std::fflush (stdout);
 }
 
 // --------------------------------------------------------------------------------- registry
@@ -229,9 +291,9 @@ struct KernelCase
 {
     std::string kernel;  // our type id and mode
     int bankMode;        // FilterModes value, or -1 when the bank does not hold the kernel
-    std::function<void (benchmark::State&, int)> ours;
+    std::function<VoiceRender (int)> ours;
     std::string juceName;
-    std::function<void (benchmark::State&, int)> juce; // empty: no JUCE counterpart
+    std::function<VoiceRender (int)> juce; // empty: no JUCE counterpart
 };
 
 std::vector<KernelCase> makeCases()
@@ -240,21 +302,21 @@ std::vector<KernelCase> makeCases()
     std::vector<KernelCase> cases;
 
     cases.push_back ({ "biquad:ResoLow", FilterModes::ResoLow,
-                       [] (auto& s, int v) { benchOvraFilters<StaticBiquadSubType> (s, StaticBiquadSubType::ResoLow, v); },
+                       [] (int v) { return ovraFilters<StaticBiquadSubType> (StaticBiquadSubType::ResoLow, v); },
                        "juce::IIRFilter",
-                       [] (auto& s, int v) { benchJuceIIR (s, C::makeLowPass (sampleRate, cutoff, 3.0 * q), v); } });
+                       [] (int v) { return juceIIR (C::makeLowPass (sampleRate, cutoff, 3.0 * q), v); } });
 
     cases.push_back ({ "biquad:Peak", FilterModes::Peak,
-                       [] (auto& s, int v) { benchOvraFilters<StaticBiquadSubType> (s, StaticBiquadSubType::Peak, v); },
+                       [] (int v) { return ovraFilters<StaticBiquadSubType> (StaticBiquadSubType::Peak, v); },
                        "juce::IIRFilter",
-                       [] (auto& s, int v) { benchJuceIIR (s, C::makePeakFilter (sampleRate, cutoff, q, (float) gain), v); } });
+                       [] (int v) { return juceIIR (C::makePeakFilter (sampleRate, cutoff, q, (float) gain), v); } });
 
     cases.push_back ({ "svf:LP", FilterModes::StateVariableLP,
-                       [] (auto& s, int v) { benchOvraFilters<StateVariableFilterSubType> (s, StateVariableFilterSubType::LP, v); },
+                       [] (int v) { return ovraFilters<StateVariableFilterSubType> (StateVariableFilterSubType::LP, v); },
                        "juce::dsp::StateVariableTPTFilter",
-                       [] (auto& s, int v)
+                       [] (int v)
                        {
-                           benchJuceDsp<juce::dsp::StateVariableTPTFilter<float>> (s, v, [] (auto& f)
+                           return juceDsp<juce::dsp::StateVariableTPTFilter<float>> (v, [] (auto& f)
                            {
                                f.setType (juce::dsp::StateVariableTPTFilterType::lowpass);
                                f.setCutoffFrequency ((float) cutoff);
@@ -263,16 +325,16 @@ std::vector<KernelCase> makeCases()
                        } });
 
     cases.push_back ({ "svf_eq:Peak", -1,
-                       [] (auto& s, int v) { benchOvraFilters<StateVariableEqSubType> (s, StateVariableEqSubType::Peak, v); },
+                       [] (int v) { return ovraFilters<StateVariableEqSubType> (StateVariableEqSubType::Peak, v); },
                        "juce::IIRFilter",
-                       [] (auto& s, int v) { benchJuceIIR (s, C::makePeakFilter (sampleRate, cutoff, q, (float) gain), v); } });
+                       [] (int v) { return juceIIR (C::makePeakFilter (sampleRate, cutoff, q, (float) gain), v); } });
 
     cases.push_back ({ "linkwitzriley:LP", -1,
-                       [] (auto& s, int v) { benchOvraFilters<LinkwitzRiley> (s, LinkwitzRiley::LP, v); },
+                       [] (int v) { return ovraFilters<LinkwitzRiley> (LinkwitzRiley::LP, v); },
                        "juce::dsp::LinkwitzRileyFilter",
-                       [] (auto& s, int v)
+                       [] (int v)
                        {
-                           benchJuceDsp<juce::dsp::LinkwitzRileyFilter<float>> (s, v, [] (auto& f)
+                           return juceDsp<juce::dsp::LinkwitzRileyFilter<float>> (v, [] (auto& f)
                            {
                                f.setType (juce::dsp::LinkwitzRileyFilterType::lowpass);
                                f.setCutoffFrequency ((float) cutoff);
@@ -280,20 +342,20 @@ std::vector<KernelCase> makeCases()
                        } });
 
     cases.push_back ({ "one_pole:LP", FilterModes::OnePoleLowPass,
-                       [] (auto& s, int v) { benchOvraFilters<SimpleOnePoleSubType> (s, SimpleOnePoleSubType::LP, v); },
+                       [] (int v) { return ovraFilters<SimpleOnePoleSubType> (SimpleOnePoleSubType::LP, v); },
                        "juce::dsp::FirstOrderTPTFilter",
-                       [] (auto& s, int v)
+                       [] (int v)
                        {
-                           benchJuceDsp<juce::dsp::FirstOrderTPTFilter<float>> (s, v, [] (auto& f)
+                           return juceDsp<juce::dsp::FirstOrderTPTFilter<float>> (v, [] (auto& f)
                            {
                                f.setType (juce::dsp::FirstOrderTPTFilterType::lowpass);
                                f.setCutoffFrequency ((float) cutoff);
                            });
                        } });
 
-    const auto juceLadder = [] (auto& s, int v)
+    const auto juceLadder = [] (int v)
     {
-        benchJuceDsp<juce::dsp::LadderFilter<float>> (s, v, [] (auto& f)
+        return juceDsp<juce::dsp::LadderFilter<float>> (v, [] (auto& f)
         {
             f.setMode (juce::dsp::LadderFilterMode::LPF24);
             f.setCutoffFrequencyHz ((float) cutoff);
@@ -303,31 +365,36 @@ std::vector<KernelCase> makeCases()
     };
 
     cases.push_back ({ "moog", FilterModes::MoogLP,
-                       [] (auto& s, int v) { benchOvraFilters<MoogFilterSubType> (s, 0, v); },
+                       [] (int v) { return ovraFilters<MoogFilterSubType> (0, v); },
                        "juce::dsp::LadderFilter", juceLadder });
 
     cases.push_back ({ "ladder:LP24", FilterModes::LadderFourPoleLP,
-                       [] (auto& s, int v) { benchOvraFilters<LadderSubType> (s, 0, v); },
+                       [] (int v) { return ovraFilters<LadderSubType> (0, v); },
                        "juce::dsp::LadderFilter", juceLadder });
 
     cases.push_back ({ "allpass", FilterModes::Allpass,
-                       [] (auto& s, int v) { benchOvraFilters<PhaseAllpassSubType> (s, 0, v); },
-                       "juce::dsp::Phaser",
-                       [] (auto& s, int v)
+                       [] (int v) { return ovraFilters<PhaseAllpassSubType> (0, v); },
+                       "6 x juce::dsp::FirstOrderTPTFilter (allpass)",
+                       [] (int v)
                        {
-                           benchJuceDsp<juce::dsp::Phaser<float>> (s, v, [] (auto& f)
+                           return juceDsp<juce::dsp::FirstOrderTPTFilter<float>> (v, [] (auto& f)
                            {
-                               f.setCentreFrequency ((float) cutoff);
-                               f.setFeedback (0.2f);
-                               f.setMix (0.5f);
-                           });
+                               f.setType (juce::dsp::FirstOrderTPTFilterType::allpass);
+                               f.setCutoffFrequency ((float) cutoff);
+                           }, PhaseAllpassSubType::numStages);
                        } });
 
     cases.push_back ({ "ring_mod", FilterModes::RingMod,
-                       [] (auto& s, int v) { benchOvraFilters<RingmodFilterSubType> (s, 0, v); },
+                       [] (int v) { return ovraFilters<RingmodFilterSubType> (0, v); },
                        "", nullptr });
 
     return cases;
+}
+
+void registerComparison (const std::string& name, int voices, Factory ours, Factory theirs)
+{
+    benchmark::RegisterBenchmark (name.c_str(), [=] (benchmark::State& s) { compare (s, name, voices, ours, theirs); })
+        ->Iterations (1)->Unit (benchmark::kMicrosecond);
 }
 
 const bool registered = []
@@ -339,37 +406,24 @@ const bool registered = []
         for (int voices : { 1, 64, 256 })
         {
             const auto suffix = "/voices:" + std::to_string (voices);
-
-            if (voices == 1 || c.bankMode < 0)
-            {
-                benchmark::RegisterBenchmark ((c.kernel + "/ovra" + suffix).c_str(),
-                                              [&c, voices] (benchmark::State& s) { c.ours (s, voices); });
-            }
-            else
-            {
-                benchmark::RegisterBenchmark ((c.kernel + "/ovra:FilterBank" + suffix).c_str(),
-                                              [&c, voices] (benchmark::State& s) { benchOvraBank (s, c.bankMode, voices); });
-            }
-
-            if (c.juce)
-                benchmark::RegisterBenchmark ((c.kernel + "/" + c.juceName + suffix).c_str(),
-                                              [&c, voices] (benchmark::State& s) { c.juce (s, voices); });
+            const bool bank = voices > 1 && c.bankMode >= 0;
+            const auto mode = c.bankMode;
+            const Factory ours = bank ? Factory ([mode] (int v) { return ovraBank (mode, v, false); }) : Factory (c.ours);
+            const auto name = c.kernel + (bank ? "/ovra:FilterBank" : "/ovra") + (c.juce ? " vs " + c.juceName : "") + suffix;
+            registerComparison (name, voices, ours, c.juce);
         }
     }
 
     for (int voices : { 64, 256 })
     {
         const auto suffix = "/voices:" + std::to_string (voices);
-        benchmark::RegisterBenchmark (("modulated/biquad:ResoLow/ovra:FilterBank" + suffix).c_str(),
-                                      [voices] (benchmark::State& s) { benchOvraBankModulated (s, ovra::FilterModes::ResoLow, voices); });
-        benchmark::RegisterBenchmark (("modulated/biquad:ResoLow/juce::IIRFilter" + suffix).c_str(),
-                                      [voices] (benchmark::State& s) { benchJuceIIRModulated (s, voices); });
-        benchmark::RegisterBenchmark (("modulated/svf:LP/ovra:FilterBank" + suffix).c_str(),
-                                      [voices] (benchmark::State& s) { benchOvraBankModulated (s, ovra::FilterModes::StateVariableLP, voices); });
-        benchmark::RegisterBenchmark (("modulated/svf:LP/juce::dsp::StateVariableTPTFilter" + suffix).c_str(),
-                                      [voices] (benchmark::State& s) { benchJuceSvfModulated (s, voices); });
+        registerComparison ("modulated/biquad:ResoLow/ovra:FilterBank vs juce::IIRFilter" + suffix, voices,
+                            [] (int v) { return ovraBank (ovra::FilterModes::ResoLow, v, true); }, juceIIRModulated);
+        registerComparison ("modulated/svf:LP/ovra:FilterBank vs juce::dsp::StateVariableTPTFilter" + suffix, voices,
+                            [] (int v) { return ovraBank (ovra::FilterModes::StateVariableLP, v, true); }, juceSvfModulated);
     }
 
+    benchmark::RegisterBenchmark ("FilterSummary", FilterSummary)->Iterations (1);
     return true;
 }();
 

@@ -1,13 +1,14 @@
 // Renders the root container block by block: empty (the fixed cost of the tree per block) at 64
-// and 512 samples, and with 256 sounding sine voices behind a gain envelope. Reports the
-// real-time factor (seconds of audio rendered per second of processing).
+// and 512 samples, and with 256 sounding voices of the product's sine synthesiser (two generators
+// of 128 voices, each behind its default gain envelope). Reports the real-time factor (seconds of
+// audio rendered per second of processing).
 
-#include "tests/vq_core/synth/SynthTestHelpers.h"
+#include "tests/vq_modules/synthesisers/SynthRenderRig.h"
+#include "vq_modules/synthesisers/SineSynth.h"
 
 #include <benchmark/benchmark.h>
 
 using namespace ovra;
-using namespace ovra::test;
 
 namespace
 {
@@ -23,10 +24,7 @@ void reportRealtimeFactor (benchmark::State& state, int blockSize)
 void BM_SynthRenderEmptyRoot (benchmark::State& state)
 {
     const int blockSize = (int) state.range (0);
-
-    SynthTestMainController mc;
-    mc.root = std::make_unique<ModulatorSynthChain> (&mc, "Master Chain", 256);
-    mc.root->prepareToPlay (sampleRate, blockSize);
+    test::SynthRenderRig rig (sampleRate, blockSize);
 
     OvraEventBuffer events;
     juce::AudioSampleBuffer out (2, blockSize);
@@ -34,7 +32,7 @@ void BM_SynthRenderEmptyRoot (benchmark::State& state)
     for (auto _ : state)
     {
         out.clear();
-        mc.root->renderNextBlockWithModulators (out, events);
+        rig.root->renderNextBlockWithModulators (out, events);
         benchmark::DoNotOptimize (out.getReadPointer (0));
     }
 
@@ -44,40 +42,38 @@ void BM_SynthRenderEmptyRoot (benchmark::State& state)
 void BM_SynthRender256Voices (benchmark::State& state)
 {
     const int blockSize = (int) state.range (0);
+    test::SynthRenderRig rig (sampleRate, blockSize);
+
     // Two generators of 128 voices each, so that neither reaches its voice limit (the last free
     // voice would make room by fading one out).
-    SynthTree t (128, false, sampleRate, blockSize);
-    auto* second = new SineSynth (&t.mc, "Sine 2", 128);
-    second->addProcessorsWhenEmpty();
-    t.root->getHandler()->add (second, nullptr);
+    for (const auto* id : { "Sine 1", "Sine 2" })
+        rig.add<SineSynth> (id, 128).setVoiceLimit (256);
 
-    for (auto* s : { static_cast<ModulatorSynth*> (t.synth), static_cast<ModulatorSynth*> (second) })
-        s->setVoiceLimit (256);
+    rig.root->prepareToPlay (sampleRate, blockSize);
 
     // 128 notes on each of two channels; each generator plays the first 128 note-ons it can.
-    OvraEventBuffer events;
-
     for (int i = 0; i < 256; ++i)
-        events.addEvent (SynthTree::noteOn (i % 128, 0, i + 1, 1 + i / 128));
+        rig.noteOn (i % 128, 0, 100, 1 + i / 128);
 
-    juce::AudioSampleBuffer out (2, blockSize);
-    t.root->renderNextBlockWithModulators (out, events);
-    events.clear();
+    rig.render (8192); // the note-ons, then past the attack of the envelopes
 
-    if (t.root->getNumActiveVoices() != 256)
+    if (rig.root->getNumActiveVoices() != 256)
     {
         state.SkipWithError ("not every voice started");
         return;
     }
 
+    OvraEventBuffer events;
+    juce::AudioSampleBuffer out (2, blockSize);
+
     for (auto _ : state)
     {
         out.clear();
-        t.root->renderNextBlockWithModulators (out, events);
+        rig.root->renderNextBlockWithModulators (out, events);
         benchmark::DoNotOptimize (out.getReadPointer (0));
     }
 
-    state.counters["voices"] = t.root->getNumActiveVoices();
+    state.counters["voices"] = rig.root->getNumActiveVoices();
     reportRealtimeFactor (state, blockSize);
 }
 } // namespace

@@ -42,8 +42,33 @@ void OvraLosslessAudioFormatWriter::setOptions (const ZorvEncoder::Options& newO
     encoder.setOptions (newOptions);
 }
 
+conversions::FloatScale OvraLosslessAudioFormatWriter::followScale (const float* const* channels, int numChannels,
+                                                                    int numSamples) noexcept
+{
+    using conversions::FloatScale;
+    auto seen = FloatScale::unknown;
+
+    // One channel off the fixed-point grid decides for the block.
+    for (int c = 0; c < numChannels && seen != FloatScale::codec; ++c)
+    {
+        const auto channelScale = channels[c] != nullptr ? conversions::detectFloatScale (channels[c], numSamples)
+                                                         : FloatScale::unknown;
+        if (channelScale != FloatScale::unknown)
+            seen = channelScale;
+    }
+
+    if (seen != FloatScale::unknown)
+        scale = seen;
+
+    return scale;
+}
+
 bool OvraLosslessAudioFormatWriter::encodePending (int count)
 {
+    if (followScale (pending.getArrayOfReadPointers(), pending.getNumChannels(), count) == conversions::FloatScale::fixedPoint)
+        for (int c = 0; c < pending.getNumChannels(); ++c)
+            conversions::fixedPointToCodecScale (pending.getWritePointer (c), count);
+
     juce::AudioBuffer<float> view (pending.getArrayOfWritePointers(), pending.getNumChannels(), 0, count);
 
     if (! encoder.encode (view, *store, offsetTable->entries.get(), offsetTable->capacity))
@@ -75,10 +100,22 @@ bool OvraLosslessAudioFormatWriter::write (const int** samplesToWrite, int numSa
         numChannels = stereoData ? 2 : 1;
         juce::HeapBlock<int16_t> interleaved ((size_t) numSamples * numChannels);
         juce::HeapBlock<int16_t> converted ((size_t) numSamples);
+        juce::HeapBlock<float> rescaled;
+        const bool fixedPoint = followScale (floats, (int) numChannels, numSamples) == conversions::FloatScale::fixedPoint;
 
         for (unsigned int c = 0; c < numChannels; ++c)
         {
-            conversions::floatToInt16 (converted, floats[c], numSamples);
+            const float* source = floats[c];
+
+            if (fixedPoint)
+            {
+                rescaled.malloc ((size_t) numSamples);
+                std::copy (source, source + numSamples, rescaled.get());
+                conversions::fixedPointToCodecScale (rescaled, numSamples);
+                source = rescaled;
+            }
+
+            conversions::floatToInt16 (converted, source, numSamples);
 
             for (int i = 0; i < numSamples; ++i)
                 interleaved[(size_t) i * numChannels + c] = converted[i];

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "codec/zorv/SampleConversions.h"
 #include "codec/zorv/ZorvEncoder.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -34,7 +35,14 @@ public:
                                    std::shared_ptr<BlockOffsetTable> table);
     ~OvraLosslessAudioFormatWriter() override;
 
-    /** Float samples (the writer consumes floats), one array per channel, null-terminated. */
+    /** Float samples (the writer consumes floats), one array per channel, null-terminated.
+
+        Every 16-bit value comes back from the stream as it was given: on the codec's own float
+        scale (v * (1/32767), what its float readers return) and on the scale JUCE uses when it
+        feeds integer audio to a float writer (v / 32768, writeFromAudioReader with a 16-bit
+        reader). Each block is written on the scale its samples show; a block that shows neither
+        (silence, or only values within 32 steps of full scale) keeps the last one seen, the
+        codec's at first. Other float audio is converted as v * 32767, rounded. */
     bool write (const int** samplesToWrite, int numSamples) override;
     bool flush() override;
 
@@ -51,6 +59,8 @@ public:
 
 private:
     bool encodePending (int numSamplesInPending);
+    /** Updates the scale from the channels' samples and returns it. */
+    conversions::FloatScale followScale (const float* const* channels, int numChannels, int numSamples) noexcept;
     void switchToTemporaryFile();
 
     std::unique_ptr<juce::OutputStream> store;
@@ -70,6 +80,7 @@ private:
 
     juce::AudioBuffer<float> pending; // the partial block carried over between writes
     int numPending = 0;
+    conversions::FloatScale scale = conversions::FloatScale::unknown;
     juce::String lastError;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OvraLosslessAudioFormatWriter)

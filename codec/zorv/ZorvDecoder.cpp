@@ -129,6 +129,13 @@ struct ZorvDecoder::IntArraySink final : Sink
             forEachChunkPiece (word, from, n, [&] (int pos, int num, uint8_t shift)
                                {
                                    int* out = d + dst + (pos - from);
+
+                                   if (shift == 0)
+                                   {
+                                       conversions::int16ToFixedPoint (out, block + pos, num);
+                                       return;
+                                   }
+
                                    for (int i = 0; i < num; ++i)
                                        out[i] = (int) ((uint32_t) (uint16_t) conversions::trueInt16Value (block[pos + i], shift) << 16);
                                });

@@ -27,14 +27,38 @@ juce::uint64 largestPossibleContent (size_t frameSize)
     return (juce::uint64 (frameSize) / 4 + 1) * maxBlockSize;
 }
 
-size_t plausibleContentSize (const juce::MemoryBlock& frame, size_t frameSize)
+size_t contentSizeOf (const void* frame, size_t size)
 {
-    const auto contentSize = getDecompressedSize (frame);
+    const auto contentSize = ZSTD_getFrameContentSize (frame, size);
+
+    if (contentSize == ZSTD_CONTENTSIZE_ERROR || contentSize == ZSTD_CONTENTSIZE_UNKNOWN)
+        throw juce::String (Messages::cantResolveContentSize);
+
+    return contentSize;
+}
+
+size_t plausibleContentSize (const void* frame, size_t available, size_t frameSize)
+{
+    const auto contentSize = contentSizeOf (frame, available);
 
     if (contentSize > largestPossibleContent (frameSize) || contentSize > std::numeric_limits<size_t>::max() / 2)
         throw juce::String (ZSTD_getErrorString (ZSTD_error_corruption_detected));
 
     return (size_t) contentSize;
+}
+
+size_t decompress (void* output, size_t capacity, const void* frame, size_t frameSize, ZSTD_DCtx_s* context,
+                   const ZDictionary<juce::MemoryBlock>* dictionary)
+{
+    const auto written = dictionary != nullptr
+                             ? ZSTD_decompress_usingDDict (context, output, capacity, frame, frameSize,
+                                                           dictionary->getDecompressionDictionary())
+                             : ZSTD_decompressDCtx (context, output, capacity, frame, frameSize);
+
+    if (ZSTD_isError (written))
+        throw errorName (written);
+
+    return written;
 }
 } // namespace
 
@@ -44,32 +68,19 @@ static ZStdUnitTests zstdUnitTests;
 
 juce::uint64 getDecompressedSize (const juce::MemoryBlock& frame)
 {
-    const auto size = ZSTD_getFrameContentSize (frame.getData(), frame.getSize());
-
-    if (size == ZSTD_CONTENTSIZE_ERROR || size == ZSTD_CONTENTSIZE_UNKNOWN)
-        throw juce::String (Messages::cantResolveContentSize);
-
-    return size;
+    return contentSizeOf (frame.getData(), frame.getSize());
 }
 
 size_t decompressBlock (const juce::MemoryBlock& frame, size_t frameSize, juce::MemoryBlock& output,
                         ZSTD_DCtx_s* context, const ZDictionary<juce::MemoryBlock>* dictionary)
 {
     jassert (frameSize <= frame.getSize());
-    const auto contentSize = plausibleContentSize (frame, frameSize);
+    const auto contentSize = plausibleContentSize (frame.getData(), frame.getSize(), frameSize);
 
     if (output.getSize() < contentSize)
         output.setSize ((size_t) contentSize);
 
-    const auto written = dictionary != nullptr
-                             ? ZSTD_decompress_usingDDict (context, output.getData(), output.getSize(), frame.getData(),
-                                                           frameSize, dictionary->getDecompressionDictionary())
-                             : ZSTD_decompressDCtx (context, output.getData(), output.getSize(), frame.getData(), frameSize);
-
-    if (ZSTD_isError (written))
-        throw errorName (written);
-
-    return written;
+    return decompress (output.getData(), output.getSize(), frame.getData(), frameSize, context, dictionary);
 }
 
 bool copyFileToStream (const juce::File& file, juce::OutputStream& output)
@@ -91,28 +102,23 @@ bool copyFileToStream (const juce::File& file, juce::OutputStream& output)
 
 bool readValueTreeFromMemory (const juce::MemoryBlock& data, juce::ValueTree& target)
 {
-    if (! isSafeValueTreeStream (data.getData(), data.getSize()))
+    return readValueTreeFromMemory (data.getData(), data.getSize(), target);
+}
+
+bool readValueTreeFromMemory (const void* data, size_t size, juce::ValueTree& target)
+{
+    if (! isSafeValueTreeStream (data, size))
     {
         target = {};
         return false;
     }
 
-    target = juce::ValueTree::readFromData (data.getData(), data.getSize());
+    target = juce::ValueTree::readFromData (data, size);
     return target.isValid();
 }
 
 namespace detail
 {
-bool toBytes (const juce::MemoryBlock& source, juce::MemoryOutputStream& output)
-{
-    return output.write (source.getData(), source.getSize());
-}
-
-bool toBytes (const juce::String& source, juce::MemoryOutputStream& output)
-{
-    return output.write (source.toRawUTF8(), source.getNumBytesAsUTF8() + 1);
-}
-
 bool toBytes (const juce::ValueTree& source, juce::MemoryOutputStream& output)
 {
     source.writeToStream (output);
@@ -124,53 +130,60 @@ bool toBytes (const juce::File& source, juce::MemoryOutputStream& output)
     return copyFileToStream (source, output);
 }
 
-bool fromBytes (const juce::MemoryBlock& bytes, juce::MemoryBlock& target)
+bool fromBytes (ByteView bytes, juce::MemoryBlock& target)
 {
     // Copying an empty block hands memcpy a null pointer inside JUCE.
-    if (bytes.isEmpty())
+    if (bytes.size == 0)
         target.reset();
     else
-        target = bytes;
+        target.replaceAll (bytes.data, bytes.size);
 
     return true;
 }
 
-bool fromBytes (const juce::MemoryBlock& bytes, juce::String& target)
+bool fromBytes (ByteView bytes, juce::String& target)
 {
     // Empty content is not a text (and must not reach memchr as a null pointer).
-    if (bytes.isEmpty())
+    if (bytes.size == 0)
         return false;
 
-    const auto* data = static_cast<const char*> (bytes.getData());
-    const auto* end = static_cast<const char*> (std::memchr (data, 0, bytes.getSize()));
-    const auto length = end != nullptr ? (size_t) (end - data) : bytes.getSize();
+    const auto* data = static_cast<const char*> (bytes.data);
+    const auto* end = static_cast<const char*> (std::memchr (data, 0, bytes.size));
+    const auto length = end != nullptr ? (size_t) (end - data) : bytes.size;
 
-    // JUCE's UTF-8 reader may look up to three bytes past a broken sequence, so the text is checked
-    // and read from a copy that ends in zeros.
-    juce::HeapBlock<char> text (length + 4, true);
-    std::memcpy (text.get(), data, length);
+    // JUCE's UTF-8 reader stops at a zero byte but may otherwise look up to three bytes past a
+    // broken sequence, so the text is read where a zero follows it: in place when one does, else
+    // from a copy that ends in zeros.
+    juce::HeapBlock<char> copy;
 
-    if (! juce::CharPointer_UTF8::isValidString (text.get(), (int) length))
+    if (end == nullptr && ! bytes.zeroPadded)
+    {
+        copy.calloc (length + paddingBytes);
+        std::memcpy (copy.get(), data, length);
+        data = copy.get();
+    }
+
+    if (! juce::CharPointer_UTF8::isValidString (data, (int) length))
     {
         target = {};
         return false;
     }
 
-    target = juce::String (juce::CharPointer_UTF8 (text.get()));
+    target = juce::String (juce::CharPointer_UTF8 (data));
     return target.isNotEmpty();
 }
 
-bool fromBytes (const juce::MemoryBlock& bytes, juce::ValueTree& target)
+bool fromBytes (ByteView bytes, juce::ValueTree& target)
 {
-    return readValueTreeFromMemory (bytes, target);
+    return readValueTreeFromMemory (bytes.data, bytes.size, target);
 }
 
-bool fromBytes (const juce::MemoryBlock& bytes, juce::File& target)
+bool fromBytes (ByteView bytes, juce::File& target)
 {
     if (target == juce::File() || target.isDirectory())
         return false;
 
-    if (bytes.isEmpty())
+    if (bytes.size == 0)
         return target.deleteFile();
 
     // Written beside the target and moved over it only once complete, so a failed write keeps the
@@ -181,7 +194,7 @@ bool fromBytes (const juce::MemoryBlock& bytes, juce::File& target)
     {
         juce::FileOutputStream output (temporary.getFile());
 
-        if (! output.openedOk() || ! output.write (bytes.getData(), bytes.getSize()))
+        if (! output.openedOk() || ! output.write (bytes.data, bytes.size))
             return false;
 
         output.flush();
@@ -215,43 +228,81 @@ void freeContexts (ZSTD_CCtx_s* compression, ZSTD_DCtx_s* decompression) noexcep
     ZSTD_freeDCtx (decompression);
 }
 
-juce::MemoryBlock compressWithScratch (juce::MemoryBlock& scratch, const juce::MemoryBlock& input, ZSTD_CCtx_s* context,
-                                       const ZDictionary<juce::MemoryBlock>* dictionary, int level)
+size_t compressIntoScratch (juce::MemoryBlock& scratch, ByteView input, ZSTD_CCtx_s* context,
+                            const ZDictionary<juce::MemoryBlock>* dictionary, int level)
 {
-    // The bound of zstd's worst case, so that every input fits, however incompressible.
-    const auto capacity = juce::jmax (ZSTD_compressBound (input.getSize()), (size_t) 256);
+    // The bound of zstd's worst case, so that every input fits, however incompressible. The
+    // buffer keeps its size between calls, so items of similar size never reallocate.
+    const auto capacity = juce::jmax (ZSTD_compressBound (input.size), (size_t) 256);
 
     if (scratch.getSize() < capacity)
         scratch.setSize (capacity);
 
     const auto frameSize = dictionary != nullptr
-                               ? ZSTD_compress_usingCDict (context, scratch.getData(), scratch.getSize(), input.getData(),
-                                                           input.getSize(), dictionary->getCompressionDictionary())
-                               : ZSTD_compressCCtx (context, scratch.getData(), scratch.getSize(), input.getData(),
-                                                    input.getSize(), level);
+                               ? ZSTD_compress_usingCDict (context, scratch.getData(), scratch.getSize(), input.data,
+                                                           input.size, dictionary->getCompressionDictionary())
+                               : ZSTD_compressCCtx (context, scratch.getData(), scratch.getSize(), input.data,
+                                                    input.size, level);
 
     if (ZSTD_isError (frameSize))
         throw errorName (frameSize);
 
-    scratch.setSize (frameSize);
-    return scratch;
+    return frameSize;
 }
 
-juce::MemoryBlock expandWithScratch (juce::MemoryBlock& scratch, const juce::MemoryBlock& frame, ZSTD_DCtx_s* context,
-                                     const ZDictionary<juce::MemoryBlock>* dictionary)
+size_t expandInto (juce::MemoryBlock& output, ByteView frame, Fit fit, ZSTD_DCtx_s* context,
+                   const ZDictionary<juce::MemoryBlock>* dictionary)
 {
-    // Only the first frame counts; bytes after it are not part of this item.
-    auto frameSize = ZSTD_findFrameCompressedSize (frame.getData(), frame.getSize());
-    const auto size = plausibleContentSize (frame, ZSTD_isError (frameSize) ? frame.getSize() : frameSize);
+    const auto size = plausibleContentSize (frame.data, frame.size, frame.size);
 
-    if (ZSTD_isError (frameSize))
-        throw errorName (frameSize);
+    if (fit == Fit::exact)
+    {
+        if (output.getSize() != size)
+            output.setSize (size);
+    }
+    else
+    {
+        if (output.getSize() < size + paddingBytes)
+            output.setSize (size + paddingBytes);
 
-    if (scratch.getSize() < size)
-        scratch.setSize (size);
+        std::memset (output.begin() + size, 0, paddingBytes);
+    }
 
-    decompressBlock (frame, frameSize, scratch, context, dictionary);
-    return juce::MemoryBlock (scratch.getData(), size);
+    // Usually the bytes are exactly one frame: one call then decompresses them. Otherwise (bytes
+    // after the frame, which are not part of this item, or a broken frame) the first frame alone
+    // decides, measured and decompressed on its own.
+    if (size > 0)
+    {
+        const auto written = dictionary != nullptr
+                                 ? ZSTD_decompress_usingDDict (context, output.getData(), size, frame.data, frame.size,
+                                                               dictionary->getDecompressionDictionary())
+                                 : ZSTD_decompressDCtx (context, output.getData(), size, frame.data, frame.size);
+
+        if (! ZSTD_isError (written) && written == size)
+            return size;
+    }
+
+    try
+    {
+        const auto frameSize = ZSTD_findFrameCompressedSize (frame.data, frame.size);
+
+        if (ZSTD_isError (frameSize))
+            throw errorName (frameSize);
+
+        plausibleContentSize (frame.data, frame.size, frameSize);
+
+        if (size > 0)
+            decompress (output.getData(), size, frame.data, frameSize, context, dictionary);
+    }
+    catch (...)
+    {
+        if (fit == Fit::exact)
+            output.reset();
+
+        throw;
+    }
+
+    return size;
 }
 } // namespace detail
 } // namespace zstd

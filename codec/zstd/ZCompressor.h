@@ -46,43 +46,81 @@ bool copyFileToStream (const juce::File& file, juce::OutputStream& output);
     parsing, so corrupt input never makes the parser allocate or recurse without bound. */
 bool readValueTreeFromMemory (const juce::MemoryBlock& data, juce::ValueTree& target);
 
+/** readValueTreeFromMemory for bytes that are not in a juce::MemoryBlock. */
+bool readValueTreeFromMemory (const void* data, size_t size, juce::ValueTree& target);
+
 namespace detail
 {
 template <class T>
 inline constexpr bool isConvertible = std::is_same_v<T, juce::MemoryBlock> || std::is_same_v<T, juce::String>
                                       || std::is_same_v<T, juce::ValueTree> || std::is_same_v<T, juce::File>;
 
+/** Bytes used where they lie (a source's own memory or a compressor's scratch buffer), so that no
+    step copies them. zeroPadded: at least paddingBytes zero bytes follow them. */
+struct ByteView
+{
+    const void* data = nullptr;
+    size_t size = 0;
+    bool zeroPadded = false;
+};
+
+inline constexpr size_t paddingBytes = 4;
+
 // Source into bytes: false when the source cannot be turned into bytes.
-bool toBytes (const juce::MemoryBlock& source, juce::MemoryOutputStream& output);
-bool toBytes (const juce::String& source, juce::MemoryOutputStream& output);
 bool toBytes (const juce::ValueTree& source, juce::MemoryOutputStream& output);
 bool toBytes (const juce::File& source, juce::MemoryOutputStream& output);
 
 // Bytes into target: false when the bytes cannot be turned into the target.
-bool fromBytes (const juce::MemoryBlock& bytes, juce::MemoryBlock& target);
-bool fromBytes (const juce::MemoryBlock& bytes, juce::String& target);
-bool fromBytes (const juce::MemoryBlock& bytes, juce::ValueTree& target);
-bool fromBytes (const juce::MemoryBlock& bytes, juce::File& target);
+bool fromBytes (ByteView bytes, juce::MemoryBlock& target);
+bool fromBytes (ByteView bytes, juce::String& target);
+bool fromBytes (ByteView bytes, juce::ValueTree& target);
+bool fromBytes (ByteView bytes, juce::File& target);
 
 ZSTD_CCtx_s* createCompressionContext();
 ZSTD_DCtx_s* createDecompressionContext();
 void freeContexts (ZSTD_CCtx_s* compression, ZSTD_DCtx_s* decompression) noexcept;
 
-juce::MemoryBlock compressWithScratch (juce::MemoryBlock& scratch, const juce::MemoryBlock& input, ZSTD_CCtx_s* context,
-                                       const ZDictionary<juce::MemoryBlock>* dictionary, int level);
-juce::MemoryBlock expandWithScratch (juce::MemoryBlock& scratch, const juce::MemoryBlock& frame, ZSTD_DCtx_s* context,
-                                     const ZDictionary<juce::MemoryBlock>* dictionary);
+/** Compresses input into one frame at the start of scratch and returns the frame's size. scratch
+    grows to zstd's worst-case bound when smaller and never shrinks. Throws zstd's error name. */
+size_t compressIntoScratch (juce::MemoryBlock& scratch, ByteView input, ZSTD_CCtx_s* context,
+                            const ZDictionary<juce::MemoryBlock>* dictionary, int level);
 
-template <class Source>
-juce::Result sourceToBytes (const Source& source, juce::MemoryBlock& bytes)
+/** How expandInto sizes its output. */
+enum class Fit
 {
-    juce::MemoryOutputStream output (256);
+    exact,  // the output becomes exactly the content (a target the caller owns)
+    padded  // the output grows, never shrinks, to the content and paddingBytes zero bytes behind it
+};
 
-    if (! toBytes (source, output))
-        return juce::Result::fail (Messages::writingToMemoryFailed);
+/** Decompresses the first frame of the bytes straight into output and returns the content size.
+    Throws "Can't resolve content size" or zstd's error name: a frame header that fails its checks
+    leaves the output alone, a failure while decompressing leaves an exact output empty. */
+size_t expandInto (juce::MemoryBlock& output, ByteView frame, Fit fit, ZSTD_DCtx_s* context,
+                   const ZDictionary<juce::MemoryBlock>* dictionary);
 
-    bytes = output.getMemoryBlock();
-    return juce::Result::ok();
+/** Calls use with the source's bytes: a block or a text where it lies, a tree or a file written
+    into memory first ("Writing to memory failed" when that fails). */
+template <class Source, class Use>
+juce::Result withSourceBytes (const Source& source, Use&& use)
+{
+    if constexpr (std::is_same_v<Source, juce::MemoryBlock>)
+    {
+        return use (ByteView { source.getData(), source.getSize() });
+    }
+    else if constexpr (std::is_same_v<Source, juce::String>)
+    {
+        // The text in UTF-8 and its terminating zero.
+        return use (ByteView { source.toRawUTF8(), source.getNumBytesAsUTF8() + 1 });
+    }
+    else
+    {
+        juce::MemoryOutputStream output (256);
+
+        if (! toBytes (source, output))
+            return juce::Result::fail (Messages::writingToMemoryFailed);
+
+        return use (ByteView { output.getData(), output.getDataSize() });
+    }
 }
 } // namespace detail
 
@@ -147,7 +185,13 @@ public:
         else if constexpr (std::is_same_v<Target, juce::ValueTree>)
             return juce::Result::fail (Messages::valueTargetForCompression);
         else
-            return transform (source, target, [this] (const juce::MemoryBlock& bytes) { return compressBlock (bytes); });
+            return guarded ([&] {
+                return detail::withSourceBytes (source, [&] (detail::ByteView bytes) {
+                    const auto frameSize = detail::compressIntoScratch (scratch, bytes, compressionContext,
+                                                                        compressionDictionary.get(), level);
+                    return finish (detail::ByteView { scratch.getData(), frameSize }, target);
+                });
+            });
     }
 
     /** Reads one frame from source and stores its content in target. */
@@ -155,7 +199,26 @@ public:
     juce::Result expand (const Source& source, Target& target)
     {
         static_assert (detail::isConvertible<Source> && detail::isConvertible<Target>);
-        return transform (source, target, [this] (const juce::MemoryBlock& frame) { return expandBlock (frame); });
+
+        return guarded ([&] {
+            return detail::withSourceBytes (source, [&] (detail::ByteView frame) {
+                // A block target of its own receives the content directly; every other target
+                // reads it from the scratch buffer, which ends in zeros for the text reader.
+                if constexpr (std::is_same_v<Target, juce::MemoryBlock>)
+                {
+                    if (frame.data != target.getData())
+                    {
+                        detail::expandInto (target, frame, detail::Fit::exact, decompressionContext,
+                                            decompressionDictionary.get());
+                        return juce::Result::ok();
+                    }
+                }
+
+                const auto size = detail::expandInto (scratch, frame, detail::Fit::padded, decompressionContext,
+                                                      decompressionDictionary.get());
+                return finish (detail::ByteView { scratch.getData(), size, true }, target);
+            });
+        });
     }
 
     /** Converts between the types without compressing. Between equal types this is a plain
@@ -176,13 +239,7 @@ public:
         }
         else
         {
-            juce::MemoryBlock bytes;
-            auto result = detail::sourceToBytes (source, bytes);
-
-            if (result.wasOk() && ! detail::fromBytes (bytes, target))
-                result = juce::Result::fail (Messages::creationFromMemoryFailed);
-
-            return result;
+            return detail::withSourceBytes (source, [&] (detail::ByteView bytes) { return finish (bytes, target); });
         }
     }
 
@@ -217,36 +274,39 @@ public:
     /** One frame holding the input; throws zstd's error name as a juce::String. */
     juce::MemoryBlock compressBlock (const juce::MemoryBlock& input)
     {
-        return detail::compressWithScratch (scratch, input, compressionContext, compressionDictionary.get(), level);
+        const auto frameSize = detail::compressIntoScratch (scratch, { input.getData(), input.getSize() },
+                                                            compressionContext, compressionDictionary.get(), level);
+        return { scratch.getData(), frameSize };
     }
 
     /** The content of the frame; throws a juce::String on failure. */
     juce::MemoryBlock expandBlock (const juce::MemoryBlock& frame)
     {
-        return detail::expandWithScratch (scratch, frame, decompressionContext, decompressionDictionary.get());
+        juce::MemoryBlock content;
+        detail::expandInto (content, { frame.getData(), frame.getSize() }, detail::Fit::exact, decompressionContext,
+                            decompressionDictionary.get());
+        return content;
     }
 
 private:
-    template <class Source, class Target, class Step>
-    juce::Result transform (const Source& source, Target& target, Step&& step)
+    // A juce::String thrown by a step becomes the failure's text.
+    template <class Step>
+    static juce::Result guarded (Step&& step)
     {
         try
         {
-            juce::MemoryBlock bytes;
-            auto result = detail::sourceToBytes (source, bytes);
-
-            if (result.failed())
-                return result;
-
-            if (! detail::fromBytes (step (bytes), target))
-                return juce::Result::fail (Messages::creationFromMemoryFailed);
-
-            return juce::Result::ok();
+            return step();
         }
         catch (const juce::String& error)
         {
             return juce::Result::fail (error);
         }
+    }
+
+    template <class Target>
+    static juce::Result finish (detail::ByteView bytes, Target& target)
+    {
+        return detail::fromBytes (bytes, target) ? juce::Result::ok() : juce::Result::fail (Messages::creationFromMemoryFailed);
     }
 
     const int level = compressionLevel;

@@ -21,36 +21,79 @@ void LinkwitzRiley::updateCoefficients (double sampleRate, double frequency, dou
     const auto t2 = sqrt2 * wc * k2 * k;
     const auto d = 4.0 * wc2 * k2 + 2.0 * t1 + k4 + 2.0 * t2 + wc4;
 
-    const juce::SpinLock::ScopedLockType sl (lock);
+    const double values[numCoefficientValues] = {
+        4.0 * (wc4 + t1 - k4 - t2) / d,
+        (6.0 * wc4 - 8.0 * wc2 * k2 + 6.0 * k4) / d,
+        4.0 * (wc4 - t1 + t2 - k4) / d,
+        (k4 - 2.0 * t1 + wc4 - 2.0 * t2 + 4.0 * wc2 * k2) / d,
+        wc4 / d, 4.0 * wc4 / d, 6.0 * wc4 / d, 4.0 * wc4 / d, wc4 / d,      // low-pass feed-forward
+        k4 / d, -4.0 * k4 / d, 6.0 * k4 / d, -4.0 * k4 / d, k4 / d,         // high-pass feed-forward
+    };
 
-    b1 = 4.0 * (wc4 + t1 - k4 - t2) / d;
-    b2 = (6.0 * wc4 - 8.0 * wc2 * k2 + 6.0 * k4) / d;
-    b3 = 4.0 * (wc4 - t1 + t2 - k4) / d;
-    b4 = (k4 - 2.0 * t1 + wc4 - 2.0 * t2 + 4.0 * wc2 * k2) / d;
+    const juce::SpinLock::ScopedLockType sl (writerLock);
+    version.fetch_add (1, std::memory_order_acq_rel); // odd: a set is being written
+    std::atomic_thread_fence (std::memory_order_release);
 
-    lowA[0] = wc4 / d;
-    lowA[1] = 4.0 * wc4 / d;
-    lowA[2] = 6.0 * wc4 / d;
-    lowA[3] = 4.0 * wc4 / d;
-    lowA[4] = wc4 / d;
+    for (int i = 0; i < numCoefficientValues; ++i)
+        published[i].store (values[i], std::memory_order_relaxed);
 
-    highA[0] = k4 / d;
-    highA[1] = -4.0 * k4 / d;
-    highA[2] = 6.0 * k4 / d;
-    highA[3] = -4.0 * k4 / d;
-    highA[4] = k4 / d;
+    version.fetch_add (1, std::memory_order_release); // even: the set is whole
 }
 
 void LinkwitzRiley::resetChannels (int numChannelsToReset) noexcept
 {
     const auto n = juce::jlimit (0, FilterLimits::maxChannels, numChannelsToReset);
-    const juce::SpinLock::ScopedLockType sl (lock);
+    const juce::SpinLock::ScopedLockType sl (writerLock);
 
-    for (int c = 0; c < n; ++c)
+    // The processing side takes the request with one exchange; raising it here is one atomic step
+    // as well, so a request is never lost or taken twice.
+    auto current = resetRequest.load (std::memory_order_relaxed);
+    while (current < n && ! resetRequest.compare_exchange_weak (current, n, std::memory_order_relaxed))
+    {
+    }
+
+    version.fetch_add (2, std::memory_order_release); // tells the processing side to look
+}
+
+void LinkwitzRiley::takePublished() noexcept
+{
+    double values[numCoefficientValues];
+    auto v = version.load (std::memory_order_acquire);
+
+    for (;;)
+    {
+        // A writer is between its two steps: it has only a few stores left.
+        if ((v & 1) != 0)
+        {
+            v = version.load (std::memory_order_acquire);
+            continue;
+        }
+
+        for (int i = 0; i < numCoefficientValues; ++i)
+            values[i] = published[i].load (std::memory_order_relaxed);
+
+        std::atomic_thread_fence (std::memory_order_acquire);
+        const auto again = version.load (std::memory_order_relaxed);
+
+        if (again == v)
+            break;
+
+        v = again;
+    }
+
+    for (int c = 0, n = resetRequest.exchange (0, std::memory_order_acq_rel); c < n; ++c)
     {
         highState[c] = {};
         lowState[c] = {};
     }
+
+    active.b1 = values[0];
+    active.b2 = values[1];
+    active.b3 = values[2];
+    active.b4 = values[3];
+    std::copy (values + 4, values + 9, active.lowA);
+    std::copy (values + 9, values + 14, active.highA);
+    seenVersion = v;
 }
 
 void LinkwitzRiley::processSamples (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept
@@ -61,9 +104,19 @@ void LinkwitzRiley::processSamples (juce::AudioBuffer<float>& buffer, int startS
     for (int c = 0; c < channels; ++c)
     {
         auto* data = buffer.getWritePointer (c, startSample);
+        int i = 0;
 
-        for (int i = 0; i < numSamples; ++i)
-            data[i] = processSample (m, c, data[i]);
+        while (i < numSamples)
+        {
+            takeUpdates();
+            auto state = loadChannel (c);
+
+            // Runs in registers until a writer publishes something new.
+            for (; i < numSamples && ! updatePending(); ++i)
+                data[i] = processSample (m, state, data[i]);
+
+            storeChannel (c, state);
+        }
     }
 }
 

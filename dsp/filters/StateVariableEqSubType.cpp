@@ -36,9 +36,15 @@ void StateVariableEqSubType::updateCoefficients (double sampleRate, double frequ
         default: break; // an unknown mode keeps the previous mix targets
     }
 
+    const double previous[numCoefficients] = { target[0], target[1], target[2], target[3], target[4], target[5] };
+
     target[3] = 1.0 / (1.0 + g * (g + k));
     target[4] = g * target[3];
     target[5] = g * target[4];
+
+    for (int i = 0; i < numCoefficients; ++i)
+        if (! sameBits (previous[i], target[i]))
+            settled = false;
 }
 
 void StateVariableEqSubType::resetChannels (int numChannelsToReset) noexcept
@@ -49,10 +55,51 @@ void StateVariableEqSubType::resetChannels (int numChannelsToReset) noexcept
         channels[c] = {};
 }
 
+template <int numFixedChannels>
+void StateVariableEqSubType::processFixed (float* const* data, int startSample, int numSamples) noexcept
+{
+    ChannelState local[numFixedChannels];
+    float* out[numFixedChannels];
+
+    for (int c = 0; c < numFixedChannels; ++c)
+    {
+        local[c] = channels[c];
+        out[c] = data[c];
+    }
+
+    int i = startSample;
+    const int end = startSample + numSamples;
+
+    for (; i < end && ! settled; ++i)
+    {
+        glide();
+        const Mix k (smoothed);
+
+        for (int c = 0; c < numFixedChannels; ++c)
+            out[c][i] = processSample (local[c], k, out[c][i]);
+    }
+
+    // The glide has ended: the same coefficients for the rest of the block.
+    const Mix k (smoothed);
+
+    for (; i < end; ++i)
+        for (int c = 0; c < numFixedChannels; ++c)
+            out[c][i] = processSample (local[c], k, out[c][i]);
+
+    for (int c = 0; c < numFixedChannels; ++c)
+        channels[c] = local[c];
+}
+
 void StateVariableEqSubType::processSamples (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept
 {
     const auto numBufferChannels = juce::jmin (buffer.getNumChannels(), FilterLimits::maxChannels);
     auto* const* data = buffer.getArrayOfWritePointers();
+
+    if (numBufferChannels == 1)
+        return processFixed<1> (data, startSample, numSamples);
+
+    if (numBufferChannels == 2)
+        return processFixed<2> (data, startSample, numSamples);
 
     for (int i = startSample; i < startSample + numSamples; ++i)
     {

@@ -4,6 +4,8 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <cstring>
+
 namespace ovra
 {
 
@@ -11,6 +13,10 @@ namespace ovra
     State and coefficients are double precision; the six coefficients glide towards their targets
     by 1% per sample index (never snapped), so parameter changes and the first notes after
     construction fade in instead of clicking. Called only through MultiChannelFilter.
+
+    Once a glide step changes no coefficient, the glide has reached its end: every further step
+    would give the same values, so blocks then run with the coefficients held in registers until
+    a target changes.
 */
 class StateVariableEqSubType
 {
@@ -53,29 +59,53 @@ private:
         constexpr double keep = 0.99;
         constexpr double approach = 1.0 - keep;
 
+        if (settled)
+            return;
+
+        bool changed = false;
+
         for (int i = 0; i < numCoefficients; ++i)
-            smoothed[i] = keep * smoothed[i] + approach * target[i];
+        {
+            const auto next = keep * smoothed[i] + approach * target[i];
+            changed = changed || ! sameBits (next, smoothed[i]);
+            smoothed[i] = next;
+        }
+
+        settled = ! changed;
     }
 
-    float processSample (ChannelState& s, float x) noexcept
-    {
-        const auto m0 = smoothed[0], m1 = smoothed[1], m2 = smoothed[2];
-        const auto a1 = smoothed[3], a2 = smoothed[4], a3 = smoothed[5];
+    static bool sameBits (double a, double b) noexcept { return std::memcmp (&a, &b, sizeof (double)) == 0; }
 
+    /** The six coefficients of one sample, in registers. */
+    struct Mix
+    {
+        explicit Mix (const double* c) noexcept : m0 (c[0]), m1 (c[1]), m2 (c[2]), a1 (c[3]), a2 (c[4]), a3 (c[5]) {}
+        double m0, m1, m2, a1, a2, a3;
+    };
+
+    static float processSample (ChannelState& s, const Mix& k, float x) noexcept
+    {
         s.v0 = x;
         s.v3 = s.v0 - s.integrator2;
-        s.v1 = a1 * s.integrator1 + a2 * s.v3;
-        s.v2 = s.integrator2 + a2 * s.integrator1 + a3 * s.v3;
+        s.v1 = k.a1 * s.integrator1 + k.a2 * s.v3;
+        s.v2 = s.integrator2 + k.a2 * s.integrator1 + k.a3 * s.v3;
         s.integrator1 = 2.0 * s.v1 - s.integrator1;
         s.integrator2 = 2.0 * s.v2 - s.integrator2;
-        return (float) (m0 * s.v0 + m1 * s.v1 + m2 * s.v2);
+        return (float) (k.m0 * s.v0 + k.m1 * s.v1 + k.m2 * s.v2);
     }
+
+    float processSample (ChannelState& s, float x) noexcept { return processSample (s, Mix (smoothed), x); }
+
+    /** Block processing of a fixed channel count, the channel states copied into locals. */
+    template <int numFixedChannels>
+    void processFixed (float* const* data, int startSample, int numSamples) noexcept;
 
     int mode = LowPass;
     double shelfGain = 1.0;
     double shelfGainRoot = 1.0;
     double target[numCoefficients] {};
     double smoothed[numCoefficients] {};
+    bool settled = false; // the last glide step changed nothing
     ChannelState channels[FilterLimits::maxChannels];
 };
 

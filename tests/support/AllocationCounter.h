@@ -1,8 +1,9 @@
 #pragma once
 
-// Counts heap allocations and frees on one thread. A test program that uses it replaces the
-// global operator new and delete once, by compiling tests/support/CountingAllocator.inc into one
-// of its .cpp files; counting happens only on a thread while a ScopedAllocationCount is alive.
+// Counts heap allocations and frees on one thread: operator new and delete, and malloc, calloc,
+// realloc and free called directly. A test program that uses it hooks its allocator once, by
+// compiling tests/support/CountingAllocator.inc into one of its .cpp files; counting happens
+// only on a thread while a ScopedAllocationCount is alive.
 
 #include <atomic>
 

@@ -308,6 +308,33 @@ TEST_F (ZCompressorTest, SmallExpansionAfterLargeOneKeepsOnlyItsOwnBytes)
     EXPECT_EQ (content, noise (10, 8));
 }
 
+TEST_F (ZCompressorTest, OnlyTheFirstFrameOfTheBytesIsExpanded)
+{
+    Plain compressor;
+    const auto content = noise (3000, 11);
+    juce::MemoryBlock frame, second, empty;
+    ASSERT_TRUE (compressor.compress (content, frame).wasOk());
+    ASSERT_TRUE (compressor.compress (noise (500, 12), second).wasOk());
+    ASSERT_TRUE (compressor.compress (juce::MemoryBlock(), empty).wasOk());
+
+    const std::pair<const char*, juce::MemoryBlock> behind[] = {
+        { "garbage", bytesOf ("not a frame", 11) }, { "another frame", second }, { "an empty frame", empty } };
+
+    for (const auto& [what, extra] : behind)
+    {
+        SCOPED_TRACE (what);
+        auto bytes = frame;
+        bytes.append (extra.getData(), extra.getSize());
+
+        juce::MemoryBlock target ("old", 3);
+        ASSERT_TRUE (compressor.expand (bytes, target).wasOk());
+        EXPECT_EQ (target, content);
+
+        ASSERT_TRUE (compressor.expandInplace (bytes).wasOk());
+        EXPECT_EQ (bytes, content);
+    }
+}
+
 TEST_F (ZCompressorTest, InplaceOperationsLeaveTheBlockAloneOnFailure)
 {
     Plain compressor;

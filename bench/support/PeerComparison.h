@@ -1,0 +1,106 @@
+#pragma once
+
+// Helpers of the benchmarks that time the engine beside a peer doing the same job: the two
+// alternate round after round, so a change in the machine's load hits both, and each side's
+// figure is the median of its rounds in CPU time of the benchmarking thread.
+
+#include <juce_core/juce_core.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <functional>
+#include <map>
+#include <vector>
+
+namespace ovra::bench
+{
+/** Rounds per comparison: OVRA_BENCH_ROUNDS, 7 when unset. */
+inline int rounds()
+{
+    return juce::jmax (1, juce::SystemStats::getEnvironmentVariable ("OVRA_BENCH_ROUNDS", "7").getIntValue());
+}
+
+/** CPU seconds of this thread: the machine may be shared, so wall time would measure the load. */
+inline double threadSeconds()
+{
+    timespec t {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double) t.tv_sec + (double) t.tv_nsec * 1.0e-9;
+}
+
+inline double median (std::vector<double> v)
+{
+    std::sort (v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+/** A missing peer or input, or a failing call, ends the benchmark program with status 1. */
+[[noreturn]] inline void failLoudly (const char* program, const juce::String& why)
+{
+    std::fprintf (stderr, "\n%s: %s\n", program, why.toRawUTF8());
+    std::fflush (stdout);
+    std::exit (1);
+}
+
+struct Medians
+{
+    double ours = 0.0, peer = 0.0;
+};
+
+/** One comparison, kept for the summary that a benchmark prints last. */
+struct Comparison
+{
+    juce::String name;
+    double ours = 0.0, peer = 0.0; // peer 0: there is none
+};
+
+/** The comparisons of one group (one summary), in the order they ran. */
+inline std::vector<Comparison>& comparisons (const juce::String& group)
+{
+    static std::map<juce::String, std::vector<Comparison>> all;
+    return all[group];
+}
+
+/** Alternates the two measurements for the configured rounds; each returns the seconds it
+    measured (see timed). An empty peer is left out. */
+inline Medians alternate (const std::function<double()>& ours, const std::function<double()>& peer)
+{
+    std::vector<double> ourTimes, peerTimes;
+
+    // Which side goes first swaps every round, so that neither always runs on caches (or a clock
+    // speed) the other left behind.
+    for (int r = 0; r < rounds(); ++r)
+    {
+        if (peer && r % 2 == 1)
+            peerTimes.push_back (peer());
+
+        ourTimes.push_back (ours());
+
+        if (peer && r % 2 == 0)
+            peerTimes.push_back (peer());
+    }
+
+    return { median (ourTimes), median (peerTimes) };
+}
+
+/** The CPU seconds of one call, or per call over that many calls in a row. */
+inline double timed (const std::function<void()>& work, int repetitions = 1)
+{
+    const double t0 = threadSeconds();
+
+    for (int r = 0; r < repetitions; ++r)
+        work();
+
+    return (threadSeconds() - t0) / repetitions;
+}
+
+/** How many calls in a row make a measurement of about 20 ms, so that short work is not lost in
+    the clock's resolution and the scheduler's noise. */
+inline int repetitionsFor (const std::function<void()>& work)
+{
+    const double once = timed (work);
+    return juce::jlimit (1, 100000, (int) (0.02 / juce::jmax (once, 1.0e-9)));
+}
+} // namespace ovra::bench
