@@ -35,8 +35,27 @@ void runAdapter (benchmark::State& state, int hostType)
 }
 } // namespace
 
+/** The peer: the same engine called directly with the same blocks and events, no adapter. */
+static void BM_EngineWithoutAdapter (benchmark::State& state)
+{
+    const int block = (int) state.range (0);
+    SilentEngine engine;
+    juce::AudioSampleBuffer buffer (2, block);
+    juce::MidiBuffer midi;
+    midi.ensureSize (2048);
+
+    for (auto _ : state)
+    {
+        midi.clear();
+        midi.addEvent (juce::MidiMessage::noteOn (1, 60, 0.5f), block / 2);
+        engine.processEngineBlock (buffer, midi);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+}
+
 static void BM_BlockAdapterCarry (benchmark::State& state) { runAdapter (state, 0); }
 static void BM_BlockAdapterRing (benchmark::State& state) { runAdapter (state, ovra::HostBlockAdapter::ringBufferHostType); }
 
-BENCHMARK (BM_BlockAdapterCarry)->Arg (100)->Arg (512)->Arg (1030);
+BENCHMARK (BM_EngineWithoutAdapter)->Arg (1)->Arg (100)->Arg (441)->Arg (512)->Arg (1030)->Arg (4096);
+BENCHMARK (BM_BlockAdapterCarry)->Arg (1)->Arg (100)->Arg (441)->Arg (512)->Arg (1030)->Arg (4096);
 BENCHMARK (BM_BlockAdapterRing)->Arg (100)->Arg (1024);
