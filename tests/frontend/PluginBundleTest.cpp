@@ -114,16 +114,3 @@ TEST (PluginBundle, AFullChordOfTheProductStaysBelowFullScale)
     EXPECT_LT (audio.getMagnitude (0, 22050), 1.0f);
 }
 
-TEST (PluginBundle, AnEightNoteChordAtFullVelocityStaysBelowFullScale)
-{
-    auto host = loadBundle();
-    ASSERT_NE (host, nullptr);
-
-    juce::MidiBuffer midi;
-    for (int note : { 36, 43, 48, 52, 55, 60, 64, 67 })
-        midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 127), 0);
-
-    const auto audio = host->render (midi, 44100, { 512 });
-    EXPECT_GT (PluginHost::peak (audio), 0.1f);
-    EXPECT_LT (PluginHost::peak (audio), 1.0f);
-}

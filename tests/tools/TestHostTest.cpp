@@ -168,10 +168,10 @@ TEST (TestHost, TheRingBufferHostSoundsLikeTheReferenceOneInternalBlockLate)
 
 TEST (TestHost, AWrittenFileThatClipsIsReported)
 {
-    // A chord of every key at full velocity drives the product past full scale.
+    // Eight notes at full velocity drive the default product past full scale (a peak of about 1.4).
     ovra::test::ScopedTempDir tmp;
     juce::MidiMessageSequence seq;
-    for (int note = 0; note < 128; ++note)
+    for (int note : { 36, 43, 48, 52, 55, 60, 64, 67 })
         seq.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 127), 0.0);
     juce::MidiFile file;
     file.setTicksPerQuarterNote (480);
