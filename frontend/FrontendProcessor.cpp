@@ -7,6 +7,7 @@
 #include "frontend/automation/MidiControllerAutomationHandler.h"
 #include "frontend/files/SampleMapPool.h"
 #include "vq_core/main/SampleManager.h"
+#include "vq_core/modulation/EnvelopeModulator.h"
 #include "vq_core/processor/ProcessorState.h"
 #include "vq_core/synth/ModulatorSynthChain.h"
 #include "vq_core/threading/KillStateHandler.h"
@@ -243,13 +244,49 @@ void FrontendProcessor::restorePreset (const juce::ValueTree& preset)
         // A component that cannot become a host parameter leaves the others published.
     }
 
-    if (juce::AudioProcessor::getSampleRate() > 0.0)
-        synthChain->prepareToPlay (juce::AudioProcessor::getSampleRate(), getBlockSize());
+    // Prepare the new tree as the engine was prepared (the adapter's engine block, oversampled),
+    // not with the size the host announced.
+    if (MainController::getSampleRate() > 0.0 && getOriginalBufferSize() > 0)
+        synthChain->prepareToPlay (MainController::getSampleRate(), getOriginalBufferSize());
 }
 
 void FrontendProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
     getHostBlockAdapter().prepareToPlay (sampleRate, samplesPerBlock);
+
+    // Hosts prepare off the audio thread, and VST 3 hosts ask for the tail from threads other than
+    // the message thread: work it out here for them.
+    tailLengthSeconds.store (findLongestRelease());
+}
+
+double FrontendProcessor::findLongestRelease() const
+{
+    if (synthChain == nullptr)
+        return 0.0;
+
+    double longestMs = 0.0;
+    Processor::Iterator<EnvelopeModulator> it (synthChain.get());
+
+    while (auto* envelope = it.getNextProcessor())
+    {
+        if (envelope->isBypassed())
+            continue;
+
+        for (int i = 0; envelope->getIdentifierForParameterIndex (i).isValid(); ++i)
+            if (envelope->getIdentifierForParameterIndex (i) == juce::Identifier ("Release"))
+                longestMs = juce::jmax (longestMs, (double) envelope->getAttribute (i));
+    }
+
+    return longestMs * 0.001;
+}
+
+double FrontendProcessor::getTailLengthSeconds() const
+{
+    // The iterator takes a lock and allocates: never on the audio thread, where hosts may ask too.
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        tailLengthSeconds.store (findLongestRelease());
+
+    return tailLengthSeconds.load();
 }
 
 void FrontendProcessor::releaseResources()

@@ -42,7 +42,10 @@ public:
     void releaseResources() override;
     void processBlock (juce::AudioSampleBuffer& buffer, juce::MidiBuffer& midi) override;
     void processBlockBypassed (juce::AudioSampleBuffer& buffer, juce::MidiBuffer& midi) override;
-    double getTailLengthSeconds() const override { return 0.0; }
+    /** The longest release of the envelopes in the tree: how long a note sounds after its note-off.
+        Worked out in prepareToPlay and again when asked on the message thread; other threads get
+        the last answer. */
+    double getTailLengthSeconds() const override;
     bool acceptsMidi() const override { return true; }
     bool producesMidi() const override { return false; }
     bool hasEditor() const override { return false; }
@@ -108,6 +111,8 @@ private:
     std::unique_ptr<juce::InputStream> poolStreams[4];
     juce::ValueTree externalScripts, customFonts, documentation;
     int currentProgram = 0;
+    mutable std::atomic<double> tailLengthSeconds { 0.0 };
+    double findLongestRelease() const;
 
     friend struct SuspendUpdater;
 

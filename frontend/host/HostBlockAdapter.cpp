@@ -17,14 +17,26 @@ int roundDownToStep (int n) noexcept
 }
 } // namespace
 
+int HostBlockAdapter::hostTypeForExecutable (const juce::String& fileName)
+{
+    return fileName.startsWith ("FL") || fileName.contains ("ilbridge.") ? ringBufferHostType : 0;
+}
+
 int HostBlockAdapter::detectHostType()
 {
-    return juce::PluginHostType().isFruityLoops() ? ringBufferHostType : 0;
+    // The library's host detection knows this host only on Windows and macOS; the rule by file
+    // name holds on every platform.
+    if (juce::PluginHostType().isFruityLoops())
+        return ringBufferHostType;
+
+    return hostTypeForExecutable (juce::File (juce::PluginHostType::getHostPath()).getFileName());
 }
 
 HostBlockAdapter::HostBlockAdapter (Engine& e, int type) : engine (e), hostType (type)
 {
     renderMidi.ensureSize (midiReserveBytes);
+    pendingMidi.ensureSize (midiReserveBytes);
+    pendingScratch.ensureSize (midiReserveBytes);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -173,7 +185,9 @@ void HostBlockAdapter::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
     if (hostType != ringBufferHostType)
     {
-        engine.prepareEngine (sampleRate, juce::jmin (samplesPerBlock, maxEngineBlock));
+        // Hosts may send longer or shorter blocks than they announce; the carry scheme never hands
+        // the engine more than one full engine block, so that is what it is prepared for.
+        engine.prepareEngine (sampleRate, maxEngineBlock);
         return;
     }
 
@@ -202,6 +216,52 @@ void HostBlockAdapter::prepareToPlay (double sampleRate, int samplesPerBlock)
     engine.prepareEngine (sampleRate, internalBlockSize);
 }
 
+void HostBlockAdapter::queueEvents (const juce::MidiBuffer& source, int sourceStart, int numSamples, int shift) noexcept
+{
+    for (const auto meta : source)
+    {
+        const int pos = meta.samplePosition - sourceStart;
+
+        if (pos < 0 || pos >= numSamples)
+            continue;
+
+        // An event on samples already rendered goes to the start of the next block.
+        pendingMidi.addEvent (meta.data, meta.numBytes, roundUpToStep (juce::jmax (0, pos + shift)));
+    }
+}
+
+void HostBlockAdapter::renderEngineBlock (juce::AudioSampleBuffer& block, int realSamples) noexcept
+{
+    const int length = block.getNumSamples();
+
+    renderMidi.clear();
+
+    if (! pendingMidi.isEmpty())
+    {
+        pendingScratch.clear();
+
+        for (const auto meta : pendingMidi)
+        {
+            if (meta.samplePosition < length)
+                renderMidi.addEvent (meta.data, meta.numBytes, meta.samplePosition);
+            else
+                pendingScratch.addEvent (meta.data, meta.numBytes, meta.samplePosition - length);
+        }
+
+        pendingMidi.swapWith (pendingScratch);
+    }
+
+    const bool padded = realSamples < length;
+
+    if (padded)
+        engine.setEventPositionLimit (realSamples);
+
+    engine.processEngineBlock (block, renderMidi);
+
+    if (padded)
+        engine.setEventPositionLimit (0);
+}
+
 void HostBlockAdapter::processBlock (juce::AudioSampleBuffer& buffer, juce::MidiBuffer& midi) noexcept
 {
     const int n = buffer.getNumSamples();
@@ -211,21 +271,19 @@ void HostBlockAdapter::processBlock (juce::AudioSampleBuffer& buffer, juce::Midi
         if (inputRing.capacity <= 0)
         {
             buffer.clear();
+            midi.clear();
             return;
         }
 
         // A host that exceeds its announced block size is served in pieces the rings can hold.
         for (int offset = 0; offset < n; offset += largestHostBlock)
             processRingChunk (buffer, midi, offset, juce::jmin (largestHostBlock, n - offset));
+
+        midi.clear();
         return;
     }
 
-    if (n > maxEngineBlock)
-        processLongBlock (buffer, midi);
-    else if (n % engineStep == 0 && carriedCount == 0)
-        engine.processEngineBlock (buffer, midi);
-    else
-        processCarried (buffer, midi);
+    processCarried (buffer, midi);
 }
 
 void HostBlockAdapter::processRingChunk (juce::AudioSampleBuffer& buffer, juce::MidiBuffer& midi, int offset, int n) noexcept
@@ -239,7 +297,8 @@ void HostBlockAdapter::processRingChunk (juce::AudioSampleBuffer& buffer, juce::
         renderMidi.clear();
         inputRing.read (renderBuffer, 0, internalBlockSize);
         inputRing.readMidi (renderMidi, internalBlockSize);
-        engine.processEngineBlock (renderBuffer, renderMidi);
+        queueEvents (renderMidi, 0, internalBlockSize, 0);
+        renderEngineBlock (renderBuffer, internalBlockSize);
         outputRing.write (renderBuffer, 0, internalBlockSize);
     }
 
@@ -266,84 +325,60 @@ int HostBlockAdapter::giveCarried (juce::AudioSampleBuffer& buffer, int n) noexc
     return given;
 }
 
-void HostBlockAdapter::processLongBlock (juce::AudioSampleBuffer& buffer, juce::MidiBuffer& midi) noexcept
-{
-    const int n = buffer.getNumSamples();
-    // Samples rendered ahead by the carry scheme come first, or the timeline would skip them.
-    const int start = giveCarried (buffer, n);
-
-    for (int offset = start; offset < n; offset += maxEngineBlock)
-    {
-        const int length = juce::jmin (maxEngineBlock, n - offset);
-        juce::AudioSampleBuffer piece (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), offset, length);
-
-        renderMidi.clear();
-        if (offset == start && start > 0)
-            for (const auto meta : midi)
-                if (meta.samplePosition < start)
-                    renderMidi.addEvent (meta.data, meta.numBytes, 0);
-        renderMidi.addEvents (midi, offset, length, -offset);
-
-        engine.processEngineBlock (piece, renderMidi);
-    }
-}
-
 void HostBlockAdapter::processCarried (juce::AudioSampleBuffer& buffer, juce::MidiBuffer& midi) noexcept
 {
     const int n = buffer.getNumSamples();
-    const int k = carriedCount;
-
-    if (n <= k)
-    {
-        giveCarried (buffer, n);
-        return;
-    }
-
-    const int m = n - k;
-    const int r = roundUpToStep (m);
-    const int surplus = r - m;
     const int hostChannels = buffer.getNumChannels();
 
-    float* channels[numCarriedChannels] = { carryRender[0], carryRender[1] };
-    juce::AudioSampleBuffer temp (channels, numCarriedChannels, r);
+    // Host sample 0 lies k samples before the next engine block, which starts after the carried ones.
+    queueEvents (midi, 0, n, -carriedCount);
+    midi.clear();
 
-    for (int ch = 0; ch < numCarriedChannels; ++ch)
+    int offset = giveCarried (buffer, n);
+
+    while (offset < n)
     {
-        if (ch < hostChannels)
-        {
-            const int copied = juce::jmin (n, r);
-            temp.copyFrom (ch, 0, buffer, ch, 0, copied);
-            if (r > copied)
-                temp.clear (ch, copied, r - copied);
-        }
-        else
-        {
-            temp.clear (ch, 0, r);
-        }
-    }
+        const int rest = n - offset;
+        const int length = juce::jmin (maxEngineBlock, roundUpToStep (rest));
 
-    engine.setEventPositionLimit (m);
-    engine.processEngineBlock (temp, midi);
-    engine.setEventPositionLimit (0);
-
-    for (int ch = 0; ch < hostChannels; ++ch)
-    {
-        auto* out = buffer.getWritePointer (ch);
-
-        if (ch >= numCarriedChannels)
+        if (length <= rest)
         {
-            juce::FloatVectorOperations::clear (out, n);
+            // A whole engine block inside the host buffer renders in place.
+            juce::AudioSampleBuffer piece (buffer.getArrayOfWritePointers(), hostChannels, offset, length);
+            renderEngineBlock (piece, length);
+            offset += length;
             continue;
         }
 
-        juce::FloatVectorOperations::copy (out, carried[ch], k);
-        juce::FloatVectorOperations::copy (out + k, carryRender[ch], m);
+        // The end of the host block: rendered padded to the step, the surplus carried into the next block.
+        float* channels[numCarriedChannels] = { carryRender[0], carryRender[1] };
+        juce::AudioSampleBuffer temp (channels, numCarriedChannels, length);
+
+        for (int ch = 0; ch < numCarriedChannels; ++ch)
+        {
+            temp.clear (ch, 0, length);
+
+            if (ch < hostChannels)
+                temp.copyFrom (ch, 0, buffer, ch, offset, rest);
+        }
+
+        renderEngineBlock (temp, rest);
+
+        for (int ch = 0; ch < hostChannels; ++ch)
+        {
+            if (ch < numCarriedChannels)
+                buffer.copyFrom (ch, offset, temp, ch, 0, rest);
+            else
+                buffer.clear (ch, offset, rest);
+        }
+
+        carriedCount = length - rest;
+
+        for (int ch = 0; ch < numCarriedChannels; ++ch)
+            for (int i = 0; i < carriedCount; ++i)
+                carried[ch][i] = carryRender[ch][rest + i];
+
+        offset = n;
     }
-
-    for (int ch = 0; ch < numCarriedChannels; ++ch)
-        for (int i = 0; i < surplus; ++i)
-            carried[ch][i] = carryRender[ch][m + i];
-
-    carriedCount = surplus;
 }
 } // namespace ovra

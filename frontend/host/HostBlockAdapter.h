@@ -6,9 +6,18 @@ namespace ovra
 {
 /** Turns the host's blocks of any length into blocks the engine accepts: at most 512 samples, a
     multiple of 8. Normal hosts get the carry scheme (a block that is not a multiple of 8 is rendered
-    rounded up and the surplus is given to the host with its next block); the ring-buffer host type
-    gets fixed internal blocks through an input and an output ring, one internal block late, which
-    is reported as latency.
+    rounded up and the surplus is given to the host with its next block; longer blocks are cut into
+    pieces of 512 and a multiple of 8); the ring-buffer host type gets fixed internal blocks through
+    an input and an output ring, one internal block late, which is reported as latency.
+
+    The engine is prepared for the largest block either scheme can hand it, whatever size the host
+    announced, so a host that sends blocks longer or shorter than it announced is still rendered in
+    full.
+
+    Host events are placed on the engine's 8-sample grid here, at the first step at or after their
+    place on the host's timeline (never earlier, at most 7 samples later). An event whose step lies
+    beyond the block being rendered waits for the next one. So the audio does not depend on how the
+    host cuts its blocks: any sequence of host blocks gives the same samples as one long render.
 
     Threads: `prepareToPlay` on the host's preparing thread, `processBlock` on the audio thread; the
     host never calls both at once, so the adapter takes no locks. `processBlock` never allocates
@@ -41,6 +50,7 @@ public:
     /** The host type of the running host: `ringBufferHostType` for the host whose executable name
         begins with "FL" or contains "ilbridge.", 0 for every other host. */
     static int detectHostType();
+    static int hostTypeForExecutable (const juce::String& executableFileName);
 
     HostBlockAdapter (Engine& engine, int hostType);
 
@@ -51,6 +61,8 @@ public:
     int getInternalBlockSize() const noexcept { return internalBlockSize; }
     int getRingCapacity() const noexcept { return inputRing.capacity; }
     int getCarriedCount() const noexcept { return carriedCount; }
+    /** Host events already received that the engine has not been handed yet. */
+    int getNumPendingEvents() const noexcept { return pendingMidi.getNumEvents(); }
 
     /** Two channels of audio and one MIDI buffer over the same circular time line. */
     struct RingBuffer
@@ -76,8 +88,13 @@ public:
     };
 
 private:
+    /** Queues the events of `source` in [sourceStart, sourceStart + numSamples); position
+        sourceStart lies `shift` samples from the start of the next engine block. */
+    void queueEvents (const juce::MidiBuffer& source, int sourceStart, int numSamples, int shift) noexcept;
+    /** Renders one engine block (a multiple of 8) with the queued events that fall inside it;
+        realSamples below the length marks a padded block. */
+    void renderEngineBlock (juce::AudioSampleBuffer& block, int realSamples) noexcept;
     void processRingChunk (juce::AudioSampleBuffer& buffer, juce::MidiBuffer& midi, int offset, int numSamples) noexcept;
-    void processLongBlock (juce::AudioSampleBuffer& buffer, juce::MidiBuffer& midi) noexcept;
     void processCarried (juce::AudioSampleBuffer& buffer, juce::MidiBuffer& midi) noexcept;
     int giveCarried (juce::AudioSampleBuffer& buffer, int numSamples) noexcept;
 
@@ -90,6 +107,7 @@ private:
     int reportedLatency = -1;
     juce::AudioSampleBuffer renderBuffer;
     juce::MidiBuffer renderMidi;
+    juce::MidiBuffer pendingMidi, pendingScratch;
 
     float carried[numCarriedChannels][engineStep] {};
     int carriedCount = 0;

@@ -90,7 +90,7 @@ TEST (FrontendProcessor, IsBuiltFromTheEmbeddedProduct)
     p->setCurrentProgram (3);
     EXPECT_EQ (p->getCurrentProgram(), 0);
     EXPECT_EQ (p->getProgramName (0), "Default");
-    EXPECT_EQ (p->getTailLengthSeconds(), 0.0);
+    EXPECT_DOUBLE_EQ (p->getTailLengthSeconds(), 0.3); // the longest release of the layers
     EXPECT_TRUE (p->acceptsMidi());
     EXPECT_FALSE (p->producesMidi());
     EXPECT_EQ (p->getTotalNumOutputChannels(), 2);

@@ -4,7 +4,9 @@
 
 #include "frontend/host/HostBlockAdapter.h"
 
+#include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <vector>
 
 using ovra::HostBlockAdapter;
@@ -90,68 +92,125 @@ void expectDelayedSignal (const HostRun& run, int delay)
             ASSERT_NEAR (run.output[ch][i], expected, 1e-6) << "channel " << ch << " sample " << i;
         }
 }
+
+/** Feeds host blocks of the given sizes with a note at every host time in `eventTimes`. */
+HostRun runHostWithEvents (HostBlockAdapter& adapter, const std::vector<int>& sizes, const std::vector<long long>& eventTimes)
+{
+    HostRun run;
+    juce::MidiBuffer midi;
+    long long start = 0;
+
+    for (auto n : sizes)
+    {
+        juce::AudioSampleBuffer buffer (2, n);
+        buffer.clear();
+        midi.clear();
+        for (auto t : eventTimes)
+            if (t >= start && t < start + n)
+                midi.addEvent (juce::MidiMessage::noteOn (1, 60, 0.5f), (int) (t - start));
+
+        adapter.processBlock (buffer, midi);
+        EXPECT_TRUE (midi.isEmpty());
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < n; ++i)
+                run.output[ch].push_back (buffer.getSample (ch, i));
+        start += n;
+    }
+    return run;
+}
+
+std::vector<long long> onTheStep (const std::vector<long long>& times, long long delay = 0)
+{
+    std::vector<long long> result;
+    for (auto t : times)
+        result.push_back ((t + 7) / 8 * 8 + delay);
+    return result;
+}
+
+const std::vector<long long> eventTimes { 0, 1, 3, 4, 5, 7, 99, 100, 103, 511, 512, 513, 600, 1023, 1025, 2047 };
 } // namespace
 
 TEST (HostBlockAdapter, AnyHostBlockSequenceEqualsOneRender)
 {
+    // Host blocks of every kind, announced with sizes below, at and above what they then send.
     const std::vector<std::vector<int>> sequences {
         { 100, 3, 101 },
         { 100, 100, 100, 100 },
         { 1, 2, 3, 4, 5, 6, 7, 9, 15, 17 },
         { 3, 513, 7, 1030, 100 }, // long blocks while samples are carried
         { 512, 256, 8 },
+        { 1, 4096, 1, 1, 511, 513 },
+        { 441, 441, 441, 441, 441 },
     };
 
     for (const auto& sizes : sequences)
     {
-        TestEngine engine;
-        HostBlockAdapter adapter (engine, 0);
-        adapter.prepareToPlay (44100.0, 1024);
-        EXPECT_EQ (engine.preparedBlock, 512);
-
-        const auto run = runHost (adapter, sizes);
-        SCOPED_TRACE (::testing::PrintToString (sizes));
-        expectDelayedSignal (run, 0);
-
-        const bool hasLongBlock = std::any_of (sizes.begin(), sizes.end(), [] (int n) { return n > 512; });
-        for (auto b : engine.blockSizes)
+        for (int announced : { 1, 100, 512, 4096 })
         {
-            EXPECT_LE (b, 512);
-            if (! hasLongBlock)
+            SCOPED_TRACE (::testing::PrintToString (sizes) + " announced " + juce::String (announced).toStdString());
+            TestEngine engine;
+            HostBlockAdapter adapter (engine, 0);
+            adapter.prepareToPlay (44100.0, announced);
+            EXPECT_EQ (engine.preparedBlock, 512);
+
+            const auto run = runHostWithEvents (adapter, sizes, eventTimes);
+            expectDelayedSignal (run, 0);
+
+            for (auto b : engine.blockSizes)
             {
+                EXPECT_LE (b, engine.preparedBlock);
                 EXPECT_EQ (b % 8, 0) << b;
             }
+
+            // Every event reaches the engine once, on the first step at or after its host time.
+            const long long hostLength = std::accumulate (sizes.begin(), sizes.end(), 0LL);
+            std::vector<long long> delivered;
+            for (auto t : eventTimes)
+                if (t < hostLength && (t + 7) / 8 * 8 < engine.rendered)
+                    delivered.push_back (t);
+            EXPECT_EQ (engine.eventPositions, onTheStep (delivered));
+            EXPECT_EQ (adapter.getNumPendingEvents() + (int) delivered.size(),
+                       (int) std::count_if (eventTimes.begin(), eventTimes.end(), [&] (long long t) { return t < hostLength; }));
         }
     }
 }
 
-TEST (HostBlockAdapter, CarrySchemeRendersAheadAndLimitsEventPositions)
+TEST (HostBlockAdapter, CarrySchemeRendersAheadAndLimitsPaddedBlocks)
 {
     TestEngine engine;
     HostBlockAdapter adapter (engine, 0);
-    adapter.prepareToPlay (48000.0, 512);
+    adapter.prepareToPlay (48000.0, 100);
 
-    runHost (adapter, { 100, 100, 100 }, 99);
+    runHostWithEvents (adapter, { 100, 100, 100 }, { 99, 199, 299 });
     EXPECT_EQ (engine.blockSizes, (std::vector<int> { 104, 96, 104 }));
-    EXPECT_EQ (engine.limitsSeen, (std::vector<int> { 100, 96, 100 }));
+    EXPECT_EQ (engine.limitsSeen, (std::vector<int> { 100, 0, 100 }));
     EXPECT_EQ (engine.limit, 0);
     EXPECT_EQ (adapter.getCarriedCount(), 4);
 
-    // Host events keep their block positions: they reach the engine up to 7 samples late.
-    EXPECT_EQ (engine.eventPositions, (std::vector<long long> { 99, 104 + 99, 200 + 99 }));
+    // An event in the last step of a rendered block waits for the block that starts on its step.
+    EXPECT_EQ (engine.eventPositions, (std::vector<long long> { 104, 200 }));
+    EXPECT_EQ (adapter.getNumPendingEvents(), 1);
 }
 
-TEST (HostBlockAdapter, TinyBlocksAreServedFromCarriedSamples)
+TEST (HostBlockAdapter, TinyBlocksAreServedFromCarriedSamplesAndKeepTheirEvents)
 {
     TestEngine engine;
     HostBlockAdapter adapter (engine, 0);
-    adapter.prepareToPlay (44100.0, 512);
+    adapter.prepareToPlay (44100.0, 3);
 
-    runHost (adapter, { 3 });
+    runHostWithEvents (adapter, { 3 }, {});
     EXPECT_EQ (adapter.getCarriedCount(), 5);
-    runHost (adapter, { 3 });
+
+    // Host time 3 + 1 = 4 was rendered already: the note goes to the next block, at time 8.
+    runHostWithEvents (adapter, { 3 }, { 1 });
     EXPECT_EQ (engine.blockSizes, (std::vector<int> { 8 }));
     EXPECT_EQ (adapter.getCarriedCount(), 2);
+    EXPECT_EQ (adapter.getNumPendingEvents(), 1);
+
+    runHostWithEvents (adapter, { 3 }, {});
+    EXPECT_EQ (engine.blockSizes, (std::vector<int> { 8, 8 }));
+    EXPECT_EQ (engine.eventPositions, (std::vector<long long> { 8 }));
 }
 
 TEST (HostBlockAdapter, BlocksAtAndOverTheEngineLimit)
@@ -161,7 +220,8 @@ TEST (HostBlockAdapter, BlocksAtAndOverTheEngineLimit)
     adapter.prepareToPlay (44100.0, 2048);
 
     runHost (adapter, { 512, 513 });
-    EXPECT_EQ (engine.blockSizes, (std::vector<int> { 512, 512, 1 }));
+    EXPECT_EQ (engine.blockSizes, (std::vector<int> { 512, 512, 8 }));
+    EXPECT_EQ (adapter.getCarriedCount(), 7);
 
     // With samples carried, the carried ones go out first and the rest is rendered after them.
     TestEngine engine2;
@@ -169,9 +229,9 @@ TEST (HostBlockAdapter, BlocksAtAndOverTheEngineLimit)
     adapter2.prepareToPlay (44100.0, 2048);
     const auto run = runHost (adapter2, { 100, 600 }, 50);
     expectDelayedSignal (run, 0);
-    EXPECT_EQ (engine2.blockSizes, (std::vector<int> { 104, 512, 84 }));
-    EXPECT_EQ (adapter2.getCarriedCount(), 0);
-    EXPECT_EQ (engine2.eventPositions, (std::vector<long long> { 50, 104 + 50 - 4 }));
+    EXPECT_EQ (engine2.blockSizes, (std::vector<int> { 104, 512, 88 }));
+    EXPECT_EQ (adapter2.getCarriedCount(), 4);
+    EXPECT_EQ (engine2.eventPositions, (std::vector<long long> { 56, 152 }));
 }
 
 TEST (HostBlockAdapter, RingSchemeReportsAndAppliesOneInternalBlockOfLatency)
@@ -188,7 +248,8 @@ TEST (HostBlockAdapter, RingSchemeReportsAndAppliesOneInternalBlockOfLatency)
     runHost (adapter, { 1024 });
     EXPECT_EQ (engine.blockSizes, (std::vector<int> (4, 256)));
 
-    // Odd block sizes wrap the rings many times; events reach the engine at their host positions.
+    // Odd block sizes wrap the rings many times; events reach the engine on the first step at or
+    // after their host positions.
     TestEngine reference;
     HostBlockAdapter fresh (reference, HostBlockAdapter::ringBufferHostType);
     fresh.prepareToPlay (44100.0, 1024);
@@ -198,7 +259,7 @@ TEST (HostBlockAdapter, RingSchemeReportsAndAppliesOneInternalBlockOfLatency)
     const std::vector<long long> hostStarts { 0, 1024, 1124, 1127, 1228, 2228, 3252, 4029, 5053 };
     ASSERT_GE (reference.eventPositions.size(), 8u);
     for (size_t i = 0; i < reference.eventPositions.size(); ++i)
-        EXPECT_EQ (reference.eventPositions[i], hostStarts[i] + 2);
+        EXPECT_EQ (reference.eventPositions[i], (hostStarts[i] + 2 + 7) / 8 * 8);
 
     // Preparing again with the same or a smaller block changes nothing and keeps the content.
     fresh.prepareToPlay (44100.0, 512);
@@ -223,4 +284,41 @@ TEST (HostBlockAdapter, RingSchemeKeepsEngineBlocksOnTheStepAndSurvivesOversized
     expectDelayedSignal (run, 96);
     for (auto b : engine.blockSizes)
         EXPECT_EQ (b, 96);
+}
+
+TEST (HostBlockAdapter, RingSchemePutsEventsOnTheStepForAnyHostBlocks)
+{
+    for (const auto& sizes : std::vector<std::vector<int>> { { 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100 },
+                                                             { 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7 },
+                                                             { 1024, 1024, 1024 },
+                                                             { 441, 441, 441, 441, 441, 441 } })
+    {
+        SCOPED_TRACE (::testing::PrintToString (sizes));
+        TestEngine engine;
+        HostBlockAdapter adapter (engine, HostBlockAdapter::ringBufferHostType);
+        adapter.prepareToPlay (44100.0, sizes.front());
+
+        const int b = adapter.getInternalBlockSize();
+        EXPECT_EQ (b % 8, 0);
+        EXPECT_EQ (engine.preparedBlock, b);
+
+        const auto run = runHostWithEvents (adapter, sizes, eventTimes);
+        expectDelayedSignal (run, b);
+
+        std::vector<long long> delivered;
+        for (auto t : eventTimes)
+            if ((t + 7) / 8 * 8 < engine.rendered)
+                delivered.push_back (t);
+        EXPECT_EQ (engine.eventPositions, onTheStep (delivered));
+        for (auto n : engine.blockSizes)
+            EXPECT_EQ (n, b);
+    }
+}
+
+TEST (HostBlockAdapter, TheRingHostIsRecognisedByItsFileName)
+{
+    EXPECT_EQ (HostBlockAdapter::hostTypeForExecutable ("FL64.exe"), HostBlockAdapter::ringBufferHostType);
+    EXPECT_EQ (HostBlockAdapter::hostTypeForExecutable ("ilbridge.exe"), HostBlockAdapter::ringBufferHostType);
+    EXPECT_EQ (HostBlockAdapter::hostTypeForExecutable ("fl64.exe"), 0);
+    EXPECT_EQ (HostBlockAdapter::hostTypeForExecutable ("Reaper"), 0);
 }

@@ -113,3 +113,4 @@ TEST (PluginBundle, AFullChordOfTheProductStaysBelowFullScale)
     EXPECT_GT (audio.getMagnitude (0, 22050), 0.1f);
     EXPECT_LT (audio.getMagnitude (0, 22050), 1.0f);
 }
+

@@ -55,3 +55,138 @@ TEST (TestHost, WavIsWrittenAndMeasured)
     EXPECT_EQ (r->numChannels, 2u);
     EXPECT_FALSE (f.getSiblingFile ("a.wav.part").exists());
 }
+
+namespace
+{
+juce::File hostBinary() { return ovra::test::binaryDir().getChildFile ("bin/ovra-host"); }
+
+/** Runs a host binary; returns its exit code and fills its output (stdout and stderr). */
+int runHost (const juce::File& binary, const juce::StringArray& arguments, juce::String& output)
+{
+    juce::StringArray command { binary.getFullPathName() };
+    command.addArray (arguments);
+
+    juce::ChildProcess process;
+    if (! process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+        return -1;
+
+    output = process.readAllProcessOutput();
+    if (! process.waitForProcessToFinish (120000))
+        return -1;
+    return (int) process.getExitCode();
+}
+
+juce::AudioBuffer<float> readWav (const juce::File& f)
+{
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> r (wav.createReaderFor (f.createInputStream().release(), true));
+    juce::AudioBuffer<float> audio;
+    if (r != nullptr)
+    {
+        audio.setSize ((int) r->numChannels, (int) r->lengthInSamples);
+        r->read (&audio, 0, (int) r->lengthInSamples, 0, true, true);
+    }
+    return audio;
+}
+
+int reportedLatency (const juce::String& output)
+{
+    return output.fromFirstOccurrenceOf ("latency ", false, false).upToFirstOccurrenceOf (" ", false, false).getIntValue();
+}
+} // namespace
+
+TEST (TestHost, HelpListsEveryOptionWithItsDefault)
+{
+    juce::String output;
+    ASSERT_EQ (runHost (hostBinary(), { "--help" }, output), 0) << output;
+
+    for (const auto* option : { "--plugin", "--midi", "--out", "--tail", "--length", "--sr", "--block", "--save-state",
+                                "--load-state", "--help" })
+        EXPECT_TRUE (output.contains (option)) << option;
+
+    for (const auto* defaultValue : { "(default: 1.0)", "(default: 44100)", "(default: 512)", "(default: off)" })
+        EXPECT_TRUE (output.contains (defaultValue)) << defaultValue;
+
+    EXPECT_NE (runHost (hostBinary(), { "--plugin", "x.vst3", "--block", "0" }, output), 0);
+    EXPECT_TRUE (output.contains ("--block needs sizes")) << output;
+    EXPECT_NE (runHost (hostBinary(), { "--plugin", "x.vst3", "--sr", "fast" }, output), 0);
+    EXPECT_TRUE (output.contains ("--sr needs a positive number")) << output;
+    EXPECT_NE (runHost (hostBinary(), { "--plugin", "x.vst3", "--blocks", "8" }, output), 0);
+    EXPECT_TRUE (output.contains ("unknown option")) << output;
+}
+
+TEST (TestHost, BlockSizeListsAreParsed)
+{
+    EXPECT_EQ (PluginHost::parseBlockSizes ("441"), (std::vector<int> { 441 }));
+    EXPECT_EQ (PluginHost::parseBlockSizes ("1, 4096,3"), (std::vector<int> { 1, 4096, 3 }));
+    for (const auto* bad : { "", "0", "-8", "65537", "8,,8", "8x", "1e3" })
+        EXPECT_TRUE (PluginHost::parseBlockSizes (bad).empty()) << bad;
+}
+
+TEST (TestHost, TheRingBufferHostSoundsLikeTheReferenceOneInternalBlockLate)
+{
+    // The host that needs fixed internal blocks is told apart by its file name.
+    ovra::test::ScopedTempDir tmp;
+    const auto ringHost = tmp.dir.getChildFile ("FL-ovra-host");
+    ASSERT_TRUE (hostBinary().copyFileTo (ringHost));
+    ASSERT_TRUE (ringHost.setExecutePermission (true));
+
+    const auto demo = ovra::test::sourceDir().getChildFile ("frontend/data/demo.mid").getFullPathName();
+    const auto bundle = ovra::test::vst3Bundle().getFullPathName();
+    const auto render = [&] (const juce::File& binary, const juce::String& blocks, juce::AudioBuffer<float>& audio) {
+        const auto wav = tmp.dir.getChildFile ("out-" + juce::String (binary.getFileName().hashCode()) + "-"
+                                               + blocks.replaceCharacter (',', '_') + ".wav");
+        juce::String output;
+        EXPECT_EQ (runHost (binary, { "--plugin", bundle, "--midi", demo, "--length", "0.6", "--block", blocks, "--out",
+                                      wav.getFullPathName() },
+                            output),
+                   0)
+            << output;
+        audio = readWav (wav);
+        return reportedLatency (output);
+    };
+
+    juce::AudioBuffer<float> reference;
+    ASSERT_EQ (render (hostBinary(), "512", reference), 0);
+    ASSERT_GT (PluginHost::rms (reference), 0.01f);
+
+    for (const auto& [blocks, latency] : std::vector<std::pair<juce::String, int>> {
+             { "7", 8 }, { "100", 96 }, { "441", 256 }, { "1024", 256 }, { "1024,3,100,441,1", 256 } })
+    {
+        juce::AudioBuffer<float> audio;
+        EXPECT_EQ (render (ringHost, blocks, audio), latency) << blocks;
+        ASSERT_EQ (audio.getNumSamples(), reference.getNumSamples()) << blocks;
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < audio.getNumSamples(); ++i)
+            {
+                const float expected = i < latency ? 0.0f : reference.getSample (ch, i - latency);
+                ASSERT_NEAR (audio.getSample (ch, i), expected, 1.0e-6f) << blocks << ", channel " << ch << " sample " << i;
+            }
+    }
+}
+
+TEST (TestHost, AWrittenFileThatClipsIsReported)
+{
+    // Eight notes at full velocity drive the default product past full scale (a peak of about 1.4).
+    ovra::test::ScopedTempDir tmp;
+    juce::MidiMessageSequence seq;
+    for (int note : { 36, 43, 48, 52, 55, 60, 64, 67 })
+        seq.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 127), 0.0);
+    juce::MidiFile file;
+    file.setTicksPerQuarterNote (480);
+    file.addTrack (seq);
+    const auto midi = tmp.dir.getChildFile ("loud.mid");
+    {
+        juce::FileOutputStream out (midi);
+        ASSERT_TRUE (file.writeTo (out));
+    }
+
+    juce::String output;
+    ASSERT_EQ (runHost (hostBinary(), { "--plugin", ovra::test::vst3Bundle().getFullPathName(), "--midi", midi.getFullPathName(),
+                                        "--length", "0.3", "--out", tmp.dir.getChildFile ("loud.wav").getFullPathName() },
+                        output),
+              0)
+        << output;
+    EXPECT_TRUE (output.contains ("warning: clipping")) << output;
+}

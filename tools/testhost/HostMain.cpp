@@ -1,12 +1,33 @@
 // ovra-host: loads a VST 3 bundle headless, plays a MIDI file through it and writes a WAV.
-//   ovra-host --plugin <bundle> [--midi <file>] [--out <wav>] [--tail <seconds>] [--sr <rate>]
-//             [--block <samples>] [--save-state <file>] [--load-state <file>]
+// `ovra-host --help` lists the options.
 #include "tools/testhost/PluginHost.h"
 
 #include <iostream>
 
 namespace
 {
+const char* const usage =
+    "usage: ovra-host --plugin <bundle> [options]\n"
+    "Loads a VST 3 bundle without a display, plays a MIDI file through it and writes a WAV.\n"
+    "\n"
+    "  --plugin <bundle>      the VST 3 bundle to load (required)\n"
+    "  --midi <file>          MIDI file to play (default: none, silence)\n"
+    "  --out <wav>            24-bit WAV file to write (default: none)\n"
+    "  --tail <seconds>       rendered after the last MIDI event (default: 1.0)\n"
+    "  --length <seconds>     render exactly this long instead of the file and its tail (default: off)\n"
+    "  --sr <rate>            sample rate in Hz (default: 44100)\n"
+    "  --block <sizes>        block size, or a comma-separated pattern of sizes played in turn,\n"
+    "                         each 1 to 65536; the plug-in is prepared for the largest (default: 512)\n"
+    "  --save-state <file>    write the plug-in's state after rendering (default: none)\n"
+    "  --load-state <file>    restore the plug-in's state before rendering (default: none)\n"
+    "  --help                 show this text\n"
+    "\n"
+    "Prints the plug-in's name, its latency, the rendered length, peak and RMS; warns on stderr when\n"
+    "the written file clips (a peak at or above full scale).\n";
+
+const juce::StringArray optionsWithValues { "--plugin", "--midi", "--out",        "--tail",      "--length",
+                                            "--sr",     "--block", "--save-state", "--load-state" };
+
 juce::String argValue (const juce::StringArray& args, const juce::String& name, const juce::String& fallback = {})
 {
     const int i = args.indexOf (name);
@@ -18,30 +39,88 @@ juce::File fileArg (const juce::String& path)
     return juce::File::isAbsolutePath (path) ? juce::File (path)
                                              : juce::File::getCurrentWorkingDirectory().getChildFile (path);
 }
+
+/** A positive number, or a message on stderr and false. */
+bool positiveNumber (const juce::String& name, const juce::String& text, double& result)
+{
+    const auto trimmed = text.trim();
+    result = trimmed.getDoubleValue();
+
+    if (trimmed.isEmpty() || ! trimmed.containsOnly ("0123456789.eE+-") || ! (result > 0.0) || ! std::isfinite (result))
+    {
+        std::cerr << "error: " << name << " needs a positive number, not \"" << text << "\"\n";
+        return false;
+    }
+
+    return true;
+}
+
+/** Every argument is a known option followed by its value. */
+bool checkArguments (const juce::StringArray& args)
+{
+    for (int i = 0; i < args.size(); ++i)
+    {
+        if (! optionsWithValues.contains (args[i]))
+        {
+            std::cerr << "error: unknown option \"" << args[i] << "\" (see --help)\n";
+            return false;
+        }
+
+        if (i + 1 >= args.size())
+        {
+            std::cerr << "error: " << args[i] << " needs a value\n";
+            return false;
+        }
+
+        ++i;
+    }
+
+    return true;
+}
 } // namespace
 
 int main (int argc, char* argv[])
 {
-    juce::ScopedJuceInitialiser_GUI juceInit;
-
     juce::StringArray args;
     for (int i = 1; i < argc; ++i)
         args.add (argv[i]);
 
+    if (args.contains ("--help") || args.contains ("-h"))
+    {
+        std::cout << usage;
+        return 0;
+    }
+
+    if (! checkArguments (args))
+        return 2;
+
     const auto pluginPath = argValue (args, "--plugin");
     if (pluginPath.isEmpty())
     {
-        std::cerr << "usage: ovra-host --plugin <bundle> [--midi <file>] [--out <wav>] [--tail <s>] [--sr <rate>] "
-                     "[--block <n>] [--save-state <file>] [--load-state <file>]\n";
+        std::cerr << usage;
         return 2;
     }
 
-    const double sr = argValue (args, "--sr", "44100").getDoubleValue();
-    const int block = argValue (args, "--block", "512").getIntValue();
-    const double tail = argValue (args, "--tail", "1.0").getDoubleValue();
+    double sr = 0.0, tail = 0.0, length = 0.0;
+    if (! positiveNumber ("--sr", argValue (args, "--sr", "44100"), sr)
+        || ! positiveNumber ("--tail", argValue (args, "--tail", "1.0"), tail)
+        || (args.contains ("--length") && ! positiveNumber ("--length", argValue (args, "--length"), length)))
+        return 2;
+
+    const auto blockText = argValue (args, "--block", "512");
+    const auto blockSizes = ovra::testhost::PluginHost::parseBlockSizes (blockText);
+    if (blockSizes.empty())
+    {
+        std::cerr << "error: --block needs sizes from 1 to 65536 (\"441\" or \"1,4096,3\"), not \"" << blockText << "\"\n";
+        return 2;
+    }
+
+    const int preparedBlock = *std::max_element (blockSizes.begin(), blockSizes.end());
+
+    juce::ScopedJuceInitialiser_GUI juceInit;
 
     juce::String error;
-    auto host = ovra::testhost::PluginHost::load (fileArg (pluginPath), sr, block, error);
+    auto host = ovra::testhost::PluginHost::load (fileArg (pluginPath), sr, preparedBlock, error);
     if (host == nullptr)
     {
         std::cerr << "error: " << error << "\n";
@@ -64,16 +143,19 @@ int main (int argc, char* argv[])
     }
 
     juce::MidiBuffer events;
-    int length = 0;
+    int midiLength = 0;
     const auto midiPath = argValue (args, "--midi");
-    if (midiPath.isNotEmpty() && ! ovra::testhost::PluginHost::readMidiFile (fileArg (midiPath), sr, events, length, error))
+    if (midiPath.isNotEmpty()
+        && ! ovra::testhost::PluginHost::readMidiFile (fileArg (midiPath), sr, events, midiLength, error))
     {
         std::cerr << "error: " << error << "\n";
         return 1;
     }
 
-    const int total = length + (int) (tail * sr);
-    auto audio = host->render (events, total);
+    const int total = length > 0.0 ? juce::jmax (1, (int) std::llround (length * sr)) : midiLength + (int) (tail * sr);
+    auto audio = host->render (events, total, blockSizes);
+
+    std::cout << "latency " << host->getLatencySamples() << " samples\n";
 
     const auto outPath = argValue (args, "--out");
     if (outPath.isNotEmpty())
@@ -84,6 +166,10 @@ int main (int argc, char* argv[])
             return 1;
         }
         std::cout << "wrote " << fileArg (outPath).getFullPathName() << "\n";
+
+        const float peak = ovra::testhost::PluginHost::peak (audio);
+        if (peak >= 1.0f)
+            std::cerr << "warning: clipping: the peak " << juce::String (peak, 6) << " is at or above full scale\n";
     }
 
     std::cout << "length " << juce::String (total / sr, 3) << " s (" << total << " samples), peak "

@@ -34,9 +34,63 @@ std::unique_ptr<PluginHost> PluginHost::load (const juce::File& bundle, double s
         return {};
 
     host->instance->enableAllBuses();
-    host->instance->setRateAndBufferSizeDetails (sr, block);
-    host->instance->prepareToPlay (sr, block);
+    host->activate (sr, block);
     return host;
+}
+
+void PluginHost::prepare (double sr, int block)
+{
+    instance->releaseResources();
+    activate (sr, block);
+}
+
+void PluginHost::activate (double sr, int block)
+{
+    sampleRate = sr;
+    blockSize = block;
+
+    // JUCE's VST 3 hosting reads the latency before the plug-in is activated (which is when it
+    // prepares and sets its latency) and hears of a change only through an asynchronous restart on
+    // a message loop this host does not run. Activating twice reads the value the plug-in set.
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        if (pass > 0)
+            instance->releaseResources();
+
+        instance->setRateAndBufferSizeDetails (sr, block);
+        instance->prepareToPlay (sr, block);
+    }
+}
+
+void PluginHost::settle (double seconds)
+{
+    juce::MidiBuffer allOff;
+    for (int channel = 1; channel <= 16; ++channel)
+        allOff.addEvent (juce::MidiMessage::allNotesOff (channel), 0);
+
+    int n = juce::jmax (1, (int) (seconds * sampleRate));
+    n += (int) ((8 - (samplesSinceLoad + n) % 8) % 8);
+    render (allOff, n);
+}
+
+std::vector<int> PluginHost::parseBlockSizes (const juce::String& text)
+{
+    std::vector<int> sizes;
+
+    for (const auto& item : juce::StringArray::fromTokens (text, ",", {}))
+    {
+        const auto trimmed = item.trim();
+        if (trimmed.isEmpty() || ! trimmed.containsOnly ("0123456789") || trimmed.length() > 6)
+            return {};
+
+        const int n = trimmed.getIntValue();
+        if (n < 1 || n > 65536)
+            return {};
+
+        sizes.push_back (n);
+    }
+
+    return sizes;
 }
 
 PluginHost::~PluginHost()
@@ -80,6 +134,7 @@ juce::AudioBuffer<float> PluginHost::render (const juce::MidiBuffer& events, int
             out.copyFrom (ch, pos, block, ch, 0, n);
 
         pos += n;
+        samplesSinceLoad += n;
     }
 
     return out;

@@ -26,6 +26,18 @@ public:
     double getSampleRate() const noexcept { return sampleRate; }
     int getBlockSize() const noexcept { return blockSize; }
 
+    /** Prepares the plug-in again, as a host does when its sample rate or block size changes. */
+    void prepare (double sampleRate, int blockSize);
+
+    /** The latency the plug-in reports, in samples. */
+    int getLatencySamples() const noexcept { return instance->getLatencySamples(); }
+
+    /** Ends every note (all notes off on every channel) and renders at least seconds of silence, so
+        that the next render starts from a quiet instrument. The silence ends on a multiple of 8
+        samples since loading, the engine's step, so the next render starts on a step as the first
+        one did (the plug-in renders up to 7 samples ahead and keeps them across preparations). */
+    void settle (double seconds = 1.0);
+
     /** Renders numSamples in blocks of the prepared size; events carry sample positions from the
         start of the render. */
     juce::AudioBuffer<float> render (const juce::MidiBuffer& events, int numSamples);
@@ -36,6 +48,10 @@ public:
 
     juce::MemoryBlock getState();
     void setState (const juce::MemoryBlock& state);
+
+    /** Parses a block-size list: one size ("441") or a comma-separated pattern ("1,4096,3"), every
+        size from 1 to 65536. Returns an empty list for anything else. */
+    static std::vector<int> parseBlockSizes (const juce::String& text);
 
     /** Reads a MIDI file into events at sample positions; lengthInSamples is the last event's time. */
     static bool readMidiFile (const juce::File& file, double sampleRate, juce::MidiBuffer& events,
@@ -49,12 +65,14 @@ public:
 
 private:
     PluginHost() = default;
+    void activate (double sampleRate, int blockSize);
 
     juce::AudioPluginFormatManager formats;
     std::unique_ptr<juce::AudioPluginInstance> instance;
     juce::PluginDescription description;
     double sampleRate = 44100.0;
     int blockSize = 512;
+    juce::int64 samplesSinceLoad = 0;
 };
 
 } // namespace ovra::testhost
