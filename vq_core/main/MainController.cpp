@@ -16,6 +16,7 @@
 #include "vq_core/threading/LockHelpers.h"
 #include "vq_core/tree/ProcessorIterator.h"
 #include "vq_core/tree/ProcessorTreeOperations.h"
+#include "vq_core/util/ExternalScriptFile.h"
 #include "vq_core/util/ModalDialogs.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -50,6 +51,8 @@ MainController::MainController() : hostBlockAdapter (adapterEngine, HostBlockAda
     // the audio thread.
     keyboardState.reset();
 
+    setGlobalFont ({});
+
     currentMainController.store (this);
     TempoSyncer::initTempoData();
     globalVariableObject = new juce::DynamicObject();
@@ -61,6 +64,8 @@ MainController::~MainController()
 {
     MainController* self = this;
     currentMainController.compare_exchange_strong (self, nullptr);
+
+    notifyShutdownToRegisteredObjects();
 
     stopTimer();
     stopWorkerThreads();
@@ -91,6 +96,32 @@ void MainController::stopWorkerThreads()
 }
 
 Processor* MainController::getTreeRoot() { return getMainSynthChain(); }
+
+juce::CriticalSection& MainController::getLock() const noexcept
+{
+    if (debugLogger != nullptr && debugLogger->isLogging() && juce::MessageManager::existsAndIsCurrentThread())
+    {
+        if (audioLock.tryEnter())
+        {
+            audioLock.exit();
+
+            // Taken after the lock is released again: the audio thread is never kept waiting
+            // while the text is formed.
+            auto trace = juce::SystemStats::getStackBacktrace();
+            const juce::SpinLock::ScopedLockType sl (lockBacktraceLock);
+            lastLockBacktrace.swapWith (trace);
+        }
+    }
+
+    return audioLock;
+}
+
+juce::String MainController::getLastLockBacktrace() const
+{
+    const juce::SpinLock::ScopedLockType sl (lockBacktraceLock);
+    return lastLockBacktrace;
+}
+
 
 bool MainController::isSafeCall() const
 {
