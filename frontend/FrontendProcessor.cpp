@@ -91,6 +91,8 @@ FrontendProcessor::FrontendProcessor (const juce::ValueTree& preset, juce::Input
     {
         externalScripts = externalFiles->getChildWithName ("ExternalScripts");
         customFonts = externalFiles->getChildWithName ("CustomFonts");
+        setExternalScriptData (externalScripts);
+        restoreCustomFonts (customFonts);
         documentation = externalFiles->getChildWithName ("MarkdownDocs");
     }
 

@@ -22,7 +22,11 @@ inline constexpr const char* stringTargetForValue = "Can't use String as target 
 inline constexpr const char* writingToMemoryFailed = "Writing to memory failed";
 inline constexpr const char* creationFromMemoryFailed = "Creation from memory failed";
 inline constexpr const char* cantResolveContentSize = "Can't resolve content size";
+inline constexpr const char* contentSizeAboveLimit = "Content size above limit";
 } // namespace Messages
+
+/** The largest content ZCompressor::expandInPlace accepts unless the caller states another limit. */
+inline constexpr size_t defaultMaxInPlaceContentSize = (size_t) 256 * 1024 * 1024;
 
 /** The level every compressor uses. */
 inline constexpr int compressionLevel = 19;
@@ -243,12 +247,14 @@ public:
         }
     }
 
-    /** Replaces the block's content with its compressed form; unchanged on failure. */
-    juce::Result compressInplace (juce::MemoryBlock& block)
+    /** Replaces the block's content with its compressed form. On failure the result carries
+        zstd's error text and the block is unchanged. */
+    juce::Result compressInPlace (juce::MemoryBlock& block)
     {
         try
         {
-            block = compressBlock (block);
+            auto compressed = compressBlock (block);
+            block.swapWith (compressed);
             return juce::Result::ok();
         }
         catch (const juce::String& error)
@@ -257,12 +263,19 @@ public:
         }
     }
 
-    /** Replaces the block's content with the content of the frame it holds; unchanged on failure. */
-    juce::Result expandInplace (juce::MemoryBlock& block)
+    /** Replaces the block's content with the content of the frame it holds. A frame whose header
+        claims more than maxContentSize bytes is refused before anything is allocated: the data
+        comes from presets and host chunks. On failure the result carries the error text and the
+        block is unchanged. */
+    juce::Result expandInPlace (juce::MemoryBlock& block, size_t maxContentSize = defaultMaxInPlaceContentSize)
     {
         try
         {
-            block = expandBlock (block);
+            if (getDecompressedSize (block) > (juce::uint64) maxContentSize)
+                return juce::Result::fail (Messages::contentSizeAboveLimit);
+
+            auto expanded = expandBlock (block);
+            block.swapWith (expanded);
             return juce::Result::ok();
         }
         catch (const juce::String& error)

@@ -2,6 +2,11 @@
 
 #include <juce_core/juce_core.h>
 
+namespace juce
+{
+class Colour;
+}
+
 namespace ovra
 {
 
@@ -197,6 +202,11 @@ public:
 
     /** A copy of the entry at that index; an empty entry outside the list. */
     DebugEntry debugObjectAt (int index) const;
+
+    /** The letter and colour the debugger shows for a debug-entry type: 0 "R", 2 "C", 3 "I", 4 "G",
+        5 "F", 6 "A", 8 "N", any other "V"; the colour has the hue and saturation of the type's base
+        colour, brightness 0.8 and alpha 0x99. */
+    static void describeDebugType (int type, char& letter, juce::Colour& colour);
 
     /** "name: value" for the code editor's hover texts, empty when the token says it all or fails. */
     juce::String getHoverText (const juce::String& token);

@@ -1,5 +1,7 @@
 #include "scripting/engine/ScriptFunctions.h"
 
+#include <juce_graphics/juce_graphics.h>
+
 namespace ovra
 {
 
@@ -162,6 +164,25 @@ OvraJavascriptEngine::DebugEntry OvraJavascriptEngine::debugObjectAt (int index)
 
     const juce::ScopedLock sl (root->specialData->debugListLock);
     return root->specialData->debugList[index];
+}
+
+void OvraJavascriptEngine::describeDebugType (int type, char& letter, juce::Colour& colour)
+{
+    juce::Colour base;
+
+    switch (type)
+    {
+        case 0: letter = 'R'; base = juce::Colours::red; break;
+        case 2: letter = 'C'; base = juce::Colours::yellow; break;
+        case 3: letter = 'I'; base = juce::Colours::blue; break;
+        case 4: letter = 'G'; base = juce::Colours::green; break;
+        case 5: letter = 'F'; base = juce::Colours::purple; break;
+        case 6: letter = 'A'; base = juce::Colours::orange; break;
+        case 8: letter = 'N'; base = juce::Colours::pink; break;
+        default: letter = 'V'; base = juce::Colours::cyan; break;
+    }
+
+    colour = juce::Colour (base.getHue(), base.getSaturation(), 0.8f, (juce::uint8) 0x99);
 }
 
 } // namespace ovra

@@ -97,6 +97,29 @@ TEST (FrontendProcessor, IsBuiltFromTheEmbeddedProduct)
     EXPECT_EQ (p->getTotalNumInputChannels(), 0);
 }
 
+TEST (FrontendProcessor, TakesOverTheFontsAndScriptsOfTheExternalFiles)
+{
+    ScopedHome home;
+    juce::MemoryBlock font;
+    ASSERT_TRUE (juce::File ("/usr/share/fonts/truetype/oxygen/OxygenMono-Regular.ttf").loadFileAsData (font));
+
+    juce::ValueTree files ("ExternalFiles"), scripts ("ExternalScripts"), fonts ("CustomFonts"), script ("File"),
+        entry ("Font");
+    script.setProperty ("FileName", "Desktop/lib.js", nullptr);
+    script.setProperty ("Content", "var x = 1;", nullptr);
+    scripts.appendChild (script, nullptr);
+    entry.setProperty ("Data", juce::var (font), nullptr);
+    entry.setProperty ("FontId", "Mono", nullptr);
+    fonts.appendChild (entry, nullptr);
+    files.appendChild (scripts, nullptr);
+    files.appendChild (fonts, nullptr);
+
+    FrontendProcessor p ({}, nullptr, nullptr, nullptr, nullptr, &files);
+    EXPECT_EQ (p.getNumCustomTypefaces(), 1);
+    EXPECT_EQ (p.getFontFromString ("Mono", 12.0f).getTypefacePtr(), p.getTypefaceByName ("Mono"));
+    EXPECT_EQ (p.getEmbeddedFileContent ("{DEVICE}/lib.js"), "var x = 1;");
+}
+
 TEST (FrontendProcessor, InstallsTheFactoryPresetsOnce)
 {
     ScopedHome home;

@@ -15,6 +15,7 @@
 #include "vq_core/threading/LockHelpers.h"
 #include "vq_core/tree/ProcessorIterator.h"
 #include "vq_core/tree/ProcessorTreeOperations.h"
+#include "vq_core/util/ExternalScriptFile.h"
 #include "vq_core/util/ModalDialogs.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -48,6 +49,8 @@ MainController::MainController() : hostBlockAdapter (adapterEngine, HostBlockAda
     keyboardState.setHandler (&globalUIUpdater);
     keyboardState.resetKeyColours();
 
+    setGlobalFont ({});
+
     currentMainController.store (this);
     TempoSyncer::initTempoData();
     globalVariableObject = new juce::DynamicObject();
@@ -59,6 +62,8 @@ MainController::~MainController()
 {
     MainController* self = this;
     currentMainController.compare_exchange_strong (self, nullptr);
+
+    notifyShutdownToRegisteredObjects();
 
     stopTimer();
     stopWorkerThreads();
@@ -113,6 +118,32 @@ void MainController::stopWorkerThreads()
 }
 
 Processor* MainController::getTreeRoot() { return getMainSynthChain(); }
+
+juce::CriticalSection& MainController::getLock() const noexcept
+{
+    if (debugLogger != nullptr && debugLogger->isLogging() && juce::MessageManager::existsAndIsCurrentThread())
+    {
+        if (audioLock.tryEnter())
+        {
+            audioLock.exit();
+
+            // Taken after the lock is released again: the audio thread is never kept waiting
+            // while the text is formed.
+            auto trace = juce::SystemStats::getStackBacktrace();
+            const juce::SpinLock::ScopedLockType sl (lockBacktraceLock);
+            lastLockBacktrace.swapWith (trace);
+        }
+    }
+
+    return audioLock;
+}
+
+juce::String MainController::getLastLockBacktrace() const
+{
+    const juce::SpinLock::ScopedLockType sl (lockBacktraceLock);
+    return lastLockBacktrace;
+}
+
 
 bool MainController::isSafeCall() const
 {

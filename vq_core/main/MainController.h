@@ -10,6 +10,7 @@
 #include "vq_core/notification/broadcasters/ProcessorChangeHandler.h"
 #include "vq_core/notification/updaters/PooledUIUpdater.h"
 #include "vq_core/threading/SafeFunctionCall.h"
+#include "vq_core/data/ControlledObject.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -19,6 +20,7 @@
 
 #include <atomic>
 #include <memory>
+#include <vector>
 
 namespace juce::dsp
 {
@@ -28,8 +30,10 @@ class Oversampling;
 
 namespace ovra
 {
+class ControlledObject;
 class DebugLogger;
 class ExpansionHandler;
+class ExternalScriptFile;
 class JavascriptThreadPool;
 class ModulatorSynthChain;
 class Processor;
@@ -119,9 +123,29 @@ public:
     juce::DynamicObject* getGlobalVariableObject() noexcept { return globalVariableObject.get(); }
     juce::DynamicObject* getHostInfoObject() noexcept { return hostInfoObject.get(); }
 
-    /** The audio lock: the audio callback try-locks it once per block. */
-    juce::CriticalSection& getLock() const noexcept { return audioLock; }
+    /** The audio lock: the audio callback try-locks it once per block. On the message thread, while
+        the debug logger is logging, it first tries the lock once and, when the try succeeds, keeps
+        the caller's stack backtrace for the debug log and releases the lock again. The lock is
+        returned unheld in every case. */
+    juce::CriticalSection& getLock() const noexcept;
+
+    /** The stack backtrace of the last message-thread caller of getLock that found the audio lock
+        free while the debug logger was logging (empty before). Any thread. */
+    juce::String getLastLockBacktrace() const;
     juce::CriticalSection& getIteratorLock() const noexcept { return iteratorLock; }
+
+    // ------------------------------------------------------------------------------ registered objects
+
+    /** Called by the constructor and destructor of a registered ControlledObject (message thread,
+        or a loading thread; guarded by the list's own lock). */
+    void addControlledObject (ControlledObject* object);
+    void removeControlledObject (ControlledObject* object);
+    int getNumRegisteredObjects() const;
+
+    /** Tells every registered object that still exists of the shutdown (in registration order)
+        and empties the list; a second call does nothing. The plug-in's destructor calls it before
+        it takes the tree down; the main controller's destructor calls it too. Message thread. */
+    void notifyShutdownToRegisteredObjects();
 
     /** Set by the plug-in's destructor before the tree is taken down (message thread). */
     void setDeletionPending() noexcept { deletionPending.store (true); }
@@ -230,6 +254,14 @@ public:
     /** The internal oversampling factor (1, 2, 4, 8) for a host rate and a minimum internal rate. */
     static int getOversamplingFactorFor (double minimumSampleRate, double hostSampleRate) noexcept;
 
+    /** The number of active voices of the root chain's sound generators (0 without a root). */
+    int getNumActiveVoices() const;
+
+    /** Re-applies every sound generator's own voice limit, so that a changed voice-amount
+        multiplier takes effect. The generators are collected under the iterator lock and changed
+        after it is released. Message thread. */
+    void refreshAllVoiceLimits();
+
     /** Whether a block carried events since the last call; clears the flag. */
     bool checkAndResetMidiInputFlag() noexcept { return midiInputSeen.exchange (false); }
 
@@ -296,6 +328,53 @@ public:
     /** Runs f for the root chain while audio is suspended, on the sample-loading thread. */
     bool killAndCallOnLoadingThread (const SafeFunctionCall::Function& f);
 
+    // ------------------------------------------------------------------------------ fonts
+
+    /** The one resolver of font names (message thread): "Default" is the global font as it is;
+        a custom typeface whose id equals the name comes at the given height without style flags;
+        otherwise " Bold" and " Italic" are taken out of the name and become style flags on the
+        base family, found among the custom typefaces by name, among the embedded families, or
+        else asked of the platform. Heights are limited to 0.1 ... 10000. */
+    juce::Font getFontFromString (const juce::String& fontName, float fontSize) const;
+
+    /** The first custom typeface whose name (its id, or its own name when the id is empty) equals
+        the given one, case-sensitive; null when there is none. */
+    juce::Typeface::Ptr getTypefaceByName (const juce::String& typefaceName) const;
+
+    /** Appends the name of every custom typeface (its id, or its own name when the id is empty),
+        in registry order, skipping names already in the array. */
+    void getAllFontNames (juce::StringArray& names) const;
+
+    /** The product's font tree ("CustomFonts"): one child per font with the binary "Data" and an
+        optional "FontId". Kept as given; the typefaces are made from it in child order. A child
+        whose "Data" is not binary ends the loading there. Message thread, once at start-up. */
+    void restoreCustomFonts (const juce::ValueTree& fontTree);
+    juce::ValueTree getCustomFontTree() const { return customFontTree; }
+    int getNumCustomTypefaces() const noexcept { return (int) customTypefaces.size(); }
+
+    /** A non-empty name makes the global font getFontFromString (name, 14); an empty one the
+        embedded "Oxygen" Regular at 13 (the global font's start value). */
+    void setGlobalFont (const juce::String& fontName);
+    const juce::Font& getGlobalFont() const noexcept { return globalFont; }
+
+    // ------------------------------------------------------------------------------ script files
+
+    /** The external script file object for the file, made on first request; one object per file
+        (paths compare as the platform's file system does: case-sensitive on Linux). Message
+        thread or the scripting thread, under the script lock. */
+    juce::ReferenceCountedObjectPtr<ExternalScriptFile> getExternalScriptFile (const juce::File& file);
+    int getNumExternalScriptFiles() const noexcept { return externalScriptFiles.size(); }
+
+    /** The product's embedded external files ("ExternalScripts": one child per file with
+        "FileName" and "Content"). Set once at start-up. */
+    void setExternalScriptData (const juce::ValueTree& files) { externalScriptData = files; }
+    const juce::ValueTree& getExternalScriptData() const noexcept { return externalScriptData; }
+
+    /** The "Content" of the first embedded file whose "FileName" equals the name (case-sensitive),
+        after every "{DEVICE}" in the name became the device type's name ("Desktop"); empty when
+        there is none. */
+    juce::String getEmbeddedFileContent (const juce::String& fileName) const;
+
     /** The project's name and version. */
     static juce::String getProjectName() { return "Orvenilde3"; }
     static juce::String getProjectVersion() { return "3.0.0"; }
@@ -324,6 +403,11 @@ private:
     void renderPreview (int numSamples) noexcept;
     void stopPreview() noexcept;
     void advanceUptime (int numSamples) noexcept;
+
+    // First, so that the list outlives every registered object the main controller owns.
+    juce::CriticalSection registeredObjectLock;
+    juce::Array<juce::WeakReference<ControlledObject>> registeredObjects;
+    bool shutdownNotified = false;
 
     std::atomic<bool> deletionPending { false };
     std::atomic<bool> presetRestoreInProgress { false };
@@ -380,6 +464,22 @@ private:
     double* tempoSource = &ownTempo;
 
     std::unique_ptr<DebugLogger> debugLogger;
+
+    mutable juce::SpinLock lockBacktraceLock;
+    mutable juce::String lastLockBacktrace;
+
+    struct CustomTypeface
+    {
+        juce::Typeface::Ptr typeface;
+        juce::Identifier id;
+    };
+
+    std::vector<CustomTypeface> customTypefaces;
+    juce::ValueTree customFontTree;
+    juce::Font globalFont;
+
+    juce::ReferenceCountedArray<ExternalScriptFile> externalScriptFiles;
+    juce::ValueTree externalScriptData;
     double lastLoggedSampleRate = 0.0;
     int lastLoggedBlockSize = 0;
 

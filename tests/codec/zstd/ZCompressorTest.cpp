@@ -340,14 +340,51 @@ TEST_F (ZCompressorTest, InplaceOperationsLeaveTheBlockAloneOnFailure)
     Plain compressor;
     auto block = noise (2000, 3);
     const auto original = block;
-    ASSERT_TRUE (compressor.compressInplace (block).wasOk());
+    ASSERT_TRUE (compressor.compressInPlace (block).wasOk());
     EXPECT_NE (block, original);
-    ASSERT_TRUE (compressor.expandInplace (block).wasOk());
+    ASSERT_TRUE (compressor.expandInPlace (block).wasOk());
     EXPECT_EQ (block, original);
 
-    const auto failed = compressor.expandInplace (block);
+    const auto failed = compressor.expandInPlace (block);
     EXPECT_EQ (failed.getErrorMessage(), "Can't resolve content size");
     EXPECT_EQ (block, original);
+}
+
+TEST_F (ZCompressorTest, InPlaceExpansionRefusesContentAboveTheLimit)
+{
+    Plain compressor;
+    juce::MemoryBlock block (2 * 1024 * 1024, true); // zeros: a tiny frame claiming 2 MiB
+    ASSERT_TRUE (compressor.compressInPlace (block).wasOk());
+    ASSERT_LT (block.getSize(), (size_t) 1024);
+    const auto frame = block;
+
+    const auto refused = compressor.expandInPlace (block, 1024 * 1024);
+    EXPECT_TRUE (refused.failed());
+    EXPECT_EQ (refused.getErrorMessage(), "Content size above limit");
+    EXPECT_EQ (block, frame);
+
+    ASSERT_TRUE (compressor.expandInPlace (block, 2 * 1024 * 1024).wasOk());
+    EXPECT_EQ (block, juce::MemoryBlock (2 * 1024 * 1024, true));
+}
+
+TEST_F (ZCompressorTest, InPlaceExpansionOfACutFrameReportsZstdsText)
+{
+    zstd::ZCompressor<ovra::PresetDictionaryProvider> compressor;
+    auto block = noise (5000, 11);
+    const auto original = block;
+    ASSERT_TRUE (compressor.compressInPlace (block).wasOk());
+    ASSERT_TRUE (compressor.expandInPlace (block).wasOk());
+    EXPECT_EQ (block, original); // byte for byte, with a dictionary too
+
+    ASSERT_TRUE (compressor.compressInPlace (block).wasOk());
+    block.setSize (block.getSize() - 16); // a cut frame: its header still gives the content size
+    const auto damaged = block;
+
+    const auto failed = compressor.expandInPlace (block);
+    EXPECT_TRUE (failed.failed());
+    EXPECT_FALSE (failed.getErrorMessage().isEmpty());
+    EXPECT_NE (failed.getErrorMessage(), "Can't resolve content size");
+    EXPECT_EQ (block, damaged);
 }
 
 TEST_F (ZCompressorTest, FailedFileWriteKeepsTheOldFile)
