@@ -464,7 +464,14 @@ juce::var Root::FunctionCall::invokeFunction (const Scope& s, const juce::var& f
     const juce::var::NativeFunctionArgs args (thisObject, argVars, numArgs);
 
     if (auto nativeFunction = function.getNativeFunction())
-        return nativeFunction (args);
+    {
+        auto result = nativeFunction (args);
+
+        if (takeLargeOperation())
+            s.root->checkTimeoutNow (location);
+
+        return result;
+    }
 
     if (auto* fo = dynamic_cast<FunctionObject*> (function.getObject()))
         return fo->invoke (s, args);
@@ -509,6 +516,37 @@ static int kindOf (const juce::var& v) noexcept
     return 10;
 }
 
+/** Nesting of arrays beyond which == refuses to compare them (the library's comparison recurses). */
+static constexpr int maxComparedNesting = 200;
+
+// The library's comparison, with a bound on the depth: for two arrays, the same array or the same size
+// and each element of the second equal to the one of the first (the library compares in that order).
+static bool equalsBounded (const juce::var& a, const juce::var& b, int depth)
+{
+    auto* x = a.getArray();
+    auto* y = b.getArray();
+
+    if (x == nullptr || y == nullptr || x == y)
+        return a == b;
+
+    if (depth > maxComparedNesting)
+        throw juce::String ("Arrays nested more than " + juce::String (maxComparedNesting) + " levels deep cannot be compared");
+
+    if (x->size() != y->size())
+        return false;
+
+    for (int i = 0; i < x->size(); ++i)
+        if (! equalsBounded (y->getReference (i), x->getReference (i), depth + 1))
+            return false;
+
+    return true;
+}
+
+bool valuesEqual (const juce::var& a, const juce::var& b)
+{
+    return equalsBounded (a, b, 0);
+}
+
 bool areTypeEqual (const juce::var& a, const juce::var& b)
 {
     if (kindOf (a) != kindOf (b))
@@ -520,7 +558,7 @@ bool areTypeEqual (const juce::var& a, const juce::var& b)
     if ((a.isUndefined() || a.isVoid()) && (b.isUndefined() || b.isVoid()))
         return true;
 
-    return a == b;
+    return valuesEqual (a, b);
 }
 
 int compareSortElements (const juce::var& a, const juce::var& b)
@@ -576,7 +614,41 @@ juce::var Root::BinaryOperator::getResult (const Scope& s)
     if (isNumericOrUndefined (a) && ScriptBuffers::isBuffer (b))
         return getWithArrayOrObject (a, b);
 
-    return getWithStrings (a.toString(), b.toString());
+    const auto left = a.toString(), right = b.toString();
+
+    if (operation == Tok::plus || operation == Tok::plusEquals || operation == Tok::plusplus)
+    {
+        // One concatenation may copy a huge text: bound its size, and look at the clock after large ones.
+        const auto numBytes = left.getNumBytesAsUTF8() + right.getNumBytesAsUTF8();
+        checkStringSize (location, numBytes);
+
+        if (numBytes > largeOperationBytes)
+            s.root->checkTimeoutNow (location);
+    }
+
+    return getWithStrings (left, right);
+}
+
+static thread_local bool largeOperationDone = false;
+
+void noteLargeOperation() noexcept { largeOperationDone = true; }
+
+bool takeLargeOperation() noexcept
+{
+    const bool done = largeOperationDone;
+    largeOperationDone = false;
+    return done;
+}
+
+juce::String stringTooLongMessage()
+{
+    return "String too long (more than " + juce::String ((juce::int64) maxStringBytes) + " bytes)";
+}
+
+void checkStringSize (const Root::CodeLocation& location, size_t numBytes)
+{
+    if (numBytes > maxStringBytes)
+        location.throwError (stringTooLongMessage());
 }
 
 //==============================================================================
@@ -803,7 +875,7 @@ OVRA_BINARY_OP (EqualsOp)
     juce::var getWithDoubles (double a, double b) const override { return a == b; }
     juce::var getWithInts (juce::int64 a, juce::int64 b) const override { return a == b; }
     juce::var getWithStrings (const juce::String& a, const juce::String& b) const override { return a == b; }
-    juce::var getWithArrayOrObject (const juce::var& a, const juce::var& b) const override { return a == b; }
+    juce::var getWithArrayOrObject (const juce::var& a, const juce::var& b) const override { return compare (a, b); }
 };
 
 OVRA_BINARY_OP (NotEqualsOp)
@@ -811,7 +883,7 @@ OVRA_BINARY_OP (NotEqualsOp)
     juce::var getWithDoubles (double a, double b) const override { return a != b; }
     juce::var getWithInts (juce::int64 a, juce::int64 b) const override { return a != b; }
     juce::var getWithStrings (const juce::String& a, const juce::String& b) const override { return a != b; }
-    juce::var getWithArrayOrObject (const juce::var& a, const juce::var& b) const override { return a != b; }
+    juce::var getWithArrayOrObject (const juce::var& a, const juce::var& b) const override { return ! compare (a, b); }
 };
 
 #define OVRA_COMPARISON_OP(ClassName, op) \
@@ -847,7 +919,15 @@ struct TypeEqualsOp : public Root::BinaryOperatorBase
     {
         auto right = rhs->getResult (s);
         auto left = lhs->getResult (s);
-        return areTypeEqual (left, right) != negated;
+
+        try
+        {
+            return areTypeEqual (left, right) != negated;
+        }
+        catch (const juce::String& message)
+        {
+            location.throwError (message);
+        }
     }
 
     bool negated;

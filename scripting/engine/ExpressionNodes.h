@@ -9,6 +9,9 @@ namespace ovra
 
 using Root = OvraJavascriptEngine::RootObject;
 
+/** == of two values; arrays compare element by element. Throws a message for arrays nested too deeply. */
+bool valuesEqual (const juce::var& a, const juce::var& b);
+
 /** Numbers, strings, true/false (the ints 1/0), null (void) and function literals. */
 struct Root::LiteralValue : public Expression
 {
@@ -340,6 +343,19 @@ struct Root::BinaryOperator : public BinaryOperatorBase
     }
     virtual juce::var getWithStrings (const juce::String&, const juce::String&) const { return throwTypeError ("String"); }
 
+    /** == on values of which one at least is an array or object, with the error located here. */
+    bool compare (const juce::var& a, const juce::var& b) const
+    {
+        try
+        {
+            return valuesEqual (a, b);
+        }
+        catch (const juce::String& message)
+        {
+            location.throwError (message);
+        }
+    }
+
     /** The location report for an operator on kinds it does not support; the result is void. */
     juce::var throwTypeError (const char* typeName) const
     {
@@ -347,6 +363,17 @@ struct Root::BinaryOperator : public BinaryOperatorBase
         return {};
     }
 };
+
+/** The longest text in bytes an operation of a script may make; longer ones end the script with an error. */
+inline constexpr size_t maxStringBytes = (size_t) 8 * 1024 * 1024;
+juce::String stringTooLongMessage();
+void checkStringSize (const Root::CodeLocation& location, size_t numBytes);
+
+/** Built-in methods note results beyond this size, so the call that ran them looks at the clock:
+    a single operation of that size may take a while, and the loop checks come only every few steps. */
+inline constexpr size_t largeOperationBytes = (size_t) 1024 * 1024;
+void noteLargeOperation() noexcept;
+bool takeLargeOperation() noexcept;
 
 /** Logical, strict-equality and numeric-or-undefined helpers shared by the operators. */
 bool isNumericOrUndefined (const juce::var& v) noexcept;
