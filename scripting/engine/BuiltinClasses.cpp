@@ -110,7 +110,7 @@ Root::ArrayClass::ArrayClass()
             for (auto& v : *array)
             {
                 texts.add (v.toString());
-                numBytes += texts.strings.getReference (texts.size() - 1).getNumBytesAsUTF8() + separator.getNumBytesAsUTF8();
+                numBytes += numBytesOf (texts.strings.getReference (texts.size() - 1)) + numBytesOf (separator);
                 checkResultSize (numBytes);
             }
         }
@@ -275,11 +275,11 @@ Root::StringClass::StringClass()
     setMethod ("replace", [] (const Args& a) -> juce::var
     {
         const auto text = a.thisObject.toString(), target = getText (a, 0), replacement = getText (a, 1);
-        const auto targetBytes = target.getNumBytesAsUTF8(), replacementBytes = replacement.getNumBytesAsUTF8();
+        const auto targetBytes = numBytesOf (target), replacementBytes = numBytesOf (replacement);
 
         if (replacementBytes > targetBytes && targetBytes > 0)
         {
-            size_t numBytes = text.getNumBytesAsUTF8();
+            size_t numBytes = numBytesOf (text);
 
             for (int i = text.indexOf (target); i >= 0; i = text.indexOf (i + target.length(), target))
             {
@@ -344,12 +344,12 @@ Root::StringClass::StringClass()
     setMethod ("concat", [] (const Args& a) -> juce::var
     {
         auto text = a.thisObject.toString();
-        auto numBytes = text.getNumBytesAsUTF8();
+        auto numBytes = numBytesOf (text);
 
         for (int i = 0; i < a.numArguments; ++i)
         {
             const auto piece = a.arguments[i].toString();
-            numBytes += piece.getNumBytesAsUTF8();
+            numBytes += numBytesOf (piece);
             checkResultSize (numBytes);
             text << piece;
         }

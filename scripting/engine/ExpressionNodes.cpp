@@ -1,7 +1,10 @@
 #include "scripting/engine/ExpressionNodes.h"
 #include "scripting/engine/StatementNodes.h"
+#include "scripting/engine/ScriptValueAccess.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
+
+#include <cstring>
 
 namespace ovra
 {
@@ -13,7 +16,8 @@ juce::var Root::Scope::findSymbolInParentScopes (const juce::Identifier& name) c
 {
     for (auto* s = this; s != nullptr; s = s->parent)
         if (auto* v = s->scope->getProperties().getVarPointer (name))
-            return *v;
+            if (! ScriptValueAccess::isUndeclared (*v))
+                return *v;
 
     return juce::var::undefined();
 }
@@ -99,9 +103,10 @@ juce::var* Root::UnqualifiedName::find (const Scope& s)
             if (auto* v = findInSet (sc->scope->getProperties(), name, rootIndexHint))
                 return v;
         }
-        else if (auto* v = sc->scope->getProperties().getVarPointer (name))
+        else if (auto* v = findInSet (sc->scope->getProperties(), name, localIndexHint))
         {
-            return v;
+            if (! ScriptValueAccess::isUndeclared (*v))
+                return v;
         }
     }
 
@@ -168,7 +173,8 @@ juce::var Root::DotOperator::getResult (const Scope& s)
 
     if (auto* o = p.getDynamicObject())
         if (auto* v = o->getProperties().getVarPointer (child))
-            return *v;
+            if (! ScriptValueAccess::isUndeclared (*v))
+                return *v;
 
     if (auto* api = dynamic_cast<ApiClass*> (p.getObject()))
     {
@@ -590,10 +596,52 @@ int compareSortElements (const juce::var& a, const juce::var& b)
 
 juce::var Root::BinaryOperator::getResult (const Scope& s)
 {
+    namespace V = ScriptValueAccess;
+
+    // Plain reads of numbers are used where they are stored. The left one only when the right one
+    // runs no script either, which could change or move it.
+    if (rhs->isPlainRead())
+    {
+        const juce::var* x = lhs->isPlainRead() ? lhs->getReference (s) : nullptr;
+        juce::var leftValue;
+
+        if (x == nullptr)
+        {
+            leftValue = lhs->getResult (s);
+            x = &leftValue;
+        }
+
+        if (auto* y = rhs->getReference (s))
+        {
+            if (V::isInteger (*x) && V::isInteger (*y))
+                return getWithInts (V::integerOf (*x), V::integerOf (*y));
+
+            double dx, dy;
+
+            if ((V::isDouble (*x) || V::isDouble (*y)) && V::getNumber (*x, dx) && V::getNumber (*y, dy))
+                return getWithDoubles (dx, dy);
+        }
+
+        return getResultFor (s, *x, rhs->getResult (s));
+    }
+
     auto a = lhs->getResult (s);
-    auto b = rhs->getResult (s);
+    return getResultFor (s, a, rhs->getResult (s));
+}
+
+juce::var Root::BinaryOperator::getResultFor (const Scope& s, juce::var a, juce::var b)
+{
+    namespace V = ScriptValueAccess;
 
     // The common case first: two integers (literals are 64-bit, true and false 32-bit).
+    if (V::isInteger (a) && V::isInteger (b))
+        return getWithInts (V::integerOf (a), V::integerOf (b));
+
+    double da, db;
+
+    if ((V::isDouble (a) || V::isDouble (b)) && V::getNumber (a, da) && V::getNumber (b, db))
+        return getWithDoubles (da, db);
+
     if ((a.isInt64() || a.isInt()) && (b.isInt64() || b.isInt()))
         return getWithInts ((juce::int64) a, (juce::int64) b);
 
@@ -614,19 +662,45 @@ juce::var Root::BinaryOperator::getResult (const Scope& s)
     if (isNumericOrUndefined (a) && ScriptBuffers::isBuffer (b))
         return getWithArrayOrObject (a, b);
 
-    const auto left = a.toString(), right = b.toString();
-
     if (operation == Tok::plus || operation == Tok::plusEquals || operation == Tok::plusplus)
     {
+        // Taken out of the values, so a text that only this operation holds can grow in place.
+        auto left = a.toString();
+        const auto right = b.toString();
+        a = juce::var();
+        b = juce::var();
+
         // One concatenation may copy a huge text: bound its size, and look at the clock after large ones.
-        const auto numBytes = left.getNumBytesAsUTF8() + right.getNumBytesAsUTF8();
+        const auto numLeft = numBytesOf (left), numBytes = numLeft + numBytesOf (right);
         checkStringSize (location, numBytes);
 
         if (numBytes > largeOperationBytes)
             s.root->checkTimeoutNow (location);
+
+        return concatenate (std::move (left), right, numBytes);
     }
 
-    return getWithStrings (left, right);
+    return getWithStrings (a.toString(), b.toString());
+}
+
+juce::String concatenate (juce::String left, const juce::String& right, size_t numBytes)
+{
+    if (left.isEmpty())
+        return right;
+
+    if (left.getReferenceCount() > 1 && numBytes > 64)
+    {
+        // A shared text is copied anyway: leave room, so the next step of a chain (`s + "a" + i`)
+        // appends to the copy without copying it again.
+        juce::String copy;
+        copy.preallocateBytes (numBytes + numBytes / 2);
+        copy += left;
+        copy += right;
+        return copy;
+    }
+
+    left += right;
+    return left;
 }
 
 static thread_local bool largeOperationDone = false;
@@ -638,6 +712,11 @@ bool takeLargeOperation() noexcept
     const bool done = largeOperationDone;
     largeOperationDone = false;
     return done;
+}
+
+size_t numBytesOf (const juce::String& text) noexcept
+{
+    return std::strlen (text.toRawUTF8());
 }
 
 juce::String stringTooLongMessage()

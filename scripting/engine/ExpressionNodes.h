@@ -17,6 +17,8 @@ struct Root::LiteralValue : public Expression
 {
     LiteralValue (const CodeLocation& l, const juce::var& v) : Expression (l), value (v) {}
     juce::var getResult (const Scope&) override { return value; }
+    const juce::var* getReference (const Scope&) override { return &value; }
+    bool isPlainRead() const noexcept override { return true; }
     juce::var value;
 };
 
@@ -25,6 +27,8 @@ struct Root::ApiConstant : public Expression
 {
     ApiConstant (const CodeLocation& l, const juce::var& v) : Expression (l), value (v) {}
     juce::var getResult (const Scope&) override { return value; }
+    const juce::var* getReference (const Scope&) override { return &value; }
+    bool isPlainRead() const noexcept override { return true; }
     juce::var value;
 };
 
@@ -42,6 +46,9 @@ struct Root::UnqualifiedName : public Expression
         return juce::var::undefined();
     }
 
+    const juce::var* getReference (const Scope& s) override { return find (s); }
+    bool isPlainRead() const noexcept override { return true; }
+
     void assign (const Scope& s, const juce::var& newValue) override;
 
     /** The slot of the name in the scope chain, or null. Remembers where the name was found in the
@@ -51,6 +58,7 @@ struct Root::UnqualifiedName : public Expression
     bool allowUnqualifiedDefinition;
     juce::Identifier name;
     int rootIndexHint = -1;
+    int localIndexHint = -1;
 };
 
 /** A `const var`, addressed by its position in the constant table of its namespace. */
@@ -79,6 +87,8 @@ struct Root::RegisterName : public Expression
         : Expression (l), registers (r), slotIndex (slot), data (r->getVarPointer (slot)), name (n) {}
 
     juce::var getResult (const Scope&) override { return *data; }
+    const juce::var* getReference (const Scope&) override { return data; }
+    bool isPlainRead() const noexcept override { return true; }
     void assign (const Scope&, const juce::var& newValue) override { *data = newValue; }
 
     RegisterStorage* registers;
@@ -137,6 +147,8 @@ struct Root::CallbackParameterReference : public Expression
 {
     CallbackParameterReference (const CodeLocation& l, juce::var* d) : Expression (l), data (d) {}
     juce::var getResult (const Scope&) override { return *data; }
+    const juce::var* getReference (const Scope&) override { return data; }
+    bool isPlainRead() const noexcept override { return true; }
     juce::var* data;
 };
 
@@ -334,6 +346,9 @@ struct Root::BinaryOperator : public BinaryOperatorBase
 
     juce::var getResult (const Scope& s) override;
 
+    /** The operation on two ready values. */
+    juce::var getResultFor (const Scope& s, juce::var a, juce::var b);
+
     virtual juce::var getWithUndefinedArg() const { return juce::var::undefined(); }
     virtual juce::var getWithDoubles (double, double) const { return throwTypeError ("Double"); }
     virtual juce::var getWithInts (juce::int64, juce::int64) const = 0;
@@ -367,6 +382,12 @@ struct Root::BinaryOperator : public BinaryOperatorBase
 /** The longest text in bytes an operation of a script may make; longer ones end the script with an error. */
 inline constexpr size_t maxStringBytes = (size_t) 8 * 1024 * 1024;
 juce::String stringTooLongMessage();
+
+/** The length of a text in bytes (the library's own count decodes every character). */
+size_t numBytesOf (const juce::String& text) noexcept;
+
+/** left + right, whose length is numBytes; a text held only here grows in place. */
+juce::String concatenate (juce::String left, const juce::String& right, size_t numBytes);
 void checkStringSize (const Root::CodeLocation& location, size_t numBytes);
 
 /** Built-in methods note results beyond this size, so the call that ran them looks at the clock:

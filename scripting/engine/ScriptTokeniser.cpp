@@ -1,5 +1,7 @@
 #include "scripting/engine/ScriptTokeniser.h"
 
+#include <cstring>
+
 namespace ovra
 {
 
@@ -102,7 +104,7 @@ juce::String Root::Error::getLocationString() const
 static juce::String withValidUtf8 (const juce::String& code)
 {
     auto* text = code.toRawUTF8();
-    const auto numBytes = code.getNumBytesAsUTF8();
+    const auto numBytes = std::strlen (text);
 
     if (juce::CharPointer_UTF8::isValidString (text, (int) numBytes))
         return code;
