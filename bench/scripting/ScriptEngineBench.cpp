@@ -1,6 +1,8 @@
-// The interpreter against juce::JavascriptEngine and duktape on the part of the language they share.
-// Each row runs the same workload through all three engines and reports their CPU times and the
-// ratios (juce/ours, duk/ours: above 1 means ours is faster).
+// The interpreter against juce::JavascriptEngine and duktape. Every engine runs the same program text
+// (plain JavaScript that all three understand) and the same function of it per iteration; times are
+// thread CPU times, so other work on the machine does not count. The counters give each engine's time
+// and the ratios juce/ours and duk/ours (above 1: ours is faster). The benchmark fails when duktape
+// is missing or when an engine computes a different result.
 #include "scripting/engine/OvraJavascriptEngine.h"
 
 #include <benchmark/benchmark.h>
@@ -10,207 +12,203 @@
  #include <duktape.h>
 #endif
 
+#include <cstdio>
+#include <cstdlib>
 #include <time.h>
 
 namespace
 {
-struct Workload
+#if ! OVRA_BENCH_HAVE_DUKTAPE
+// A comparison without its peer would be no comparison: stop before anything runs.
+const bool duktapeMissing = []
+{
+    std::fprintf (stderr, "scripting_bench: duktape was not found when this benchmark was built; install "
+                          "duktape-dev (scripts/setup) and build again\n");
+    std::exit (1);
+    return true;
+}();
+#endif
+
+struct Program
 {
     const char* name;
-    juce::String ours;     // in our dialect (reg, inline functions)
-    juce::String common;   // plain JavaScript for the other engines
-    const char* function;  // called per iteration; empty: the script itself is the workload
+    const char* text; // defines run(), called once per iteration
 };
 
-juce::String makeBigScript (int numLines)
-{
-    juce::MemoryOutputStream s;
-
-    for (int i = 0; i < numLines; ++i)
-    {
-        if (i % 4 == 0)
-            s << "function f" << i << "(a, b) { return a * " << i << " + b; }\n";
-        else
-            s << "var v" << i << " = " << i << " * 2 + (" << i << " % 7) - 1;\n";
-    }
-
-    return s.toString();
-}
-
-std::vector<Workload>& workloads()
-{
-    static std::vector<Workload> w = {
-        { "var_loop",
-          "function run() { var s = 0; for (i = 0; i < 100000; i++) { s += i; } return s; }",
-          "function run() { var s = 0; for (var i = 0; i < 100000; i++) { s += i; } return s; }", "run" },
-        { "reg_loop",
-          "reg r = 0;\nfunction run() { r = 0; for (i = 0; i < 100000; i++) { r += i; } return r; }",
-          "var r = 0;\nfunction run() { r = 0; for (var i = 0; i < 100000; i++) { r += i; } return r; }", "run" },
-        { "inline_calls",
-          "inline function add(a, b) { return a + b; }\nfunction run() { var s = 0; for (i = 0; i < 20000; i++) { s = add(s, i); } return s; }",
-          "function add(a, b) { return a + b; }\nfunction run() { var s = 0; for (var i = 0; i < 20000; i++) { s = add(s, i); } return s; }", "run" },
-        { "function_calls",
-          "function add(a, b) { return a + b; }\nfunction run() { var s = 0; for (i = 0; i < 20000; i++) { s = add(s, i); } return s; }",
-          "function add(a, b) { return a + b; }\nfunction run() { var s = 0; for (var i = 0; i < 20000; i++) { s = add(s, i); } return s; }", "run" },
-        { "property_access",
-          "var o = {x: 1, y: 2};\nfunction run() { var s = 0; for (i = 0; i < 50000; i++) { o.x = i; s += o.x + o.y; } return s; }",
-          "var o = {x: 1, y: 2};\nfunction run() { var s = 0; for (var i = 0; i < 50000; i++) { o.x = i; s += o.x + o.y; } return s; }", "run" },
-        { "string_building",
-          "function run() { var s = \"\"; for (i = 0; i < 5000; i++) { s += \"ab\" + i; } return s.length; }",
-          "function run() { var s = \"\"; for (var i = 0; i < 5000; i++) { s += \"ab\" + i; } return s.length; }", "run" },
-        { "compile_20000_lines", makeBigScript (20000), makeBigScript (20000), "" },
-    };
-
-    return w;
-}
+const Program programs[] = {
+    { "fib_recursive",
+      "function fib(n) { if (n < 2) return n; return fib(n - 1) + fib(n - 2); }\n"
+      "function run() { return fib(25); }" },
+    { "nested_loops",
+      "function run() {\n"
+      "  var s = 0;\n"
+      "  for (var i = 0; i < 1000; i++) {\n"
+      "    for (var j = 0; j < 1000; j++) { s = s + (i * j) % 7; }\n"
+      "  }\n"
+      "  return s;\n"
+      "}" },
+    { "string_building",
+      "function run() {\n"
+      "  var s = \"\";\n"
+      "  for (var i = 0; i < 4000; i++) { s = s + \"ab\" + i; }\n"
+      "  return s.length;\n"
+      "}" },
+    { "array_push_sort_index",
+      "function run() {\n"
+      "  var a = [];\n"
+      "  for (var i = 0; i < 600; i++) { a.push((i * 7919) % 1009); }\n"
+      "  for (var i = 1; i < a.length; i++) {\n"
+      "    var x = a[i];\n"
+      "    var j = i - 1;\n"
+      "    while (j >= 0 && a[j] > x) { a[j + 1] = a[j]; j = j - 1; }\n"
+      "    a[j + 1] = x;\n"
+      "  }\n"
+      "  var s = 0;\n"
+      "  for (var i = 0; i < a.length; i++) { s = s + a[i] * i; }\n"
+      "  return s;\n"
+      "}" },
+    { "object_properties",
+      "function run() {\n"
+      "  var o = { x: 1, y: 2, z: 3 };\n"
+      "  var s = 0;\n"
+      "  for (var i = 0; i < 200000; i++) { o.x = i; s = s + o.x + o.y * o.z; }\n"
+      "  return s;\n"
+      "}" },
+    { "empty_loop",
+      "function run() { for (var i = 0; i < 1000000; i++) {} return i; }" },
+};
 
 // Thread CPU time: the machine is shared, and wall time would count other processes' work.
-struct Clock
+double threadSeconds()
 {
-    using time_point = double;
-
-    static double now()
-    {
-        timespec t {};
-        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
-        return (double) t.tv_sec + (double) t.tv_nsec * 1.0e-9;
-    }
-};
-
-double secondsSince (double start)
-{
-    return Clock::now() - start;
+    timespec t {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double) t.tv_sec + (double) t.tv_nsec * 1.0e-9;
 }
 
-struct Runners
+struct Engines
 {
-    explicit Runners (const Workload& w) : workload (w)
+    explicit Engines (const Program& p)
     {
-        ours.executionTimeLimit = 60.0;
-        juceEngine.maximumExecutionTime = juce::RelativeTime::seconds (60.0);
+        ours.executionTimeLimit = 600.0;
+        juceEngine.maximumExecutionTime = juce::RelativeTime::seconds (600.0);
 
-        if (w.function[0] != 0)
-        {
-            auto r = ours.execute (w.ours);
-            jassert (r.wasOk());
-            oursFunction = ours.evaluate (w.function);
-            juceEngine.execute (w.common);
-           #if OVRA_BENCH_HAVE_DUKTAPE
-            duk_peval_string_noresult (duk, w.common.toRawUTF8());
-           #endif
-        }
+        auto r = ours.execute (p.text);
+        error = r.failed() ? "ours: " + r.getErrorMessage() : juce::String();
+        oursFunction = ours.evaluate ("run");
+
+        r = juceEngine.execute (p.text);
+
+        if (r.failed())
+            error = "juce: " + r.getErrorMessage();
+
+       #if OVRA_BENCH_HAVE_DUKTAPE
+        if (duk_peval_string_noresult (duk, p.text) != 0)
+            error = "duktape: could not compile the program";
+       #endif
     }
 
-    ~Runners()
+    ~Engines()
     {
        #if OVRA_BENCH_HAVE_DUKTAPE
         duk_destroy_heap (duk);
        #endif
     }
 
-    double runOurs()
+    double runOurs (double& result)
     {
-        auto start = Clock::now();
+        const auto start = threadSeconds();
+        juce::Result r = juce::Result::ok();
+        auto v = ours.callExternalFunction (oursFunction, juce::var::NativeFunctionArgs ({}, nullptr, 0), &r);
+        const auto elapsed = threadSeconds() - start;
 
-        if (workload.function[0] != 0)
-        {
-            juce::Result r = juce::Result::ok();
-            benchmark::DoNotOptimize (ours.callExternalFunction (oursFunction, juce::var::NativeFunctionArgs ({}, nullptr, 0), &r));
-        }
-        else
-        {
-            ovra::OvraJavascriptEngine fresh;
-            fresh.executionTimeLimit = 60.0;
-            benchmark::DoNotOptimize (fresh.execute (workload.ours));
-        }
+        if (r.failed())
+            error = "ours: " + r.getErrorMessage();
 
-        return secondsSince (start);
+        result = (double) v;
+        return elapsed;
     }
 
-    double runJuce()
+    double runJuce (double& result)
     {
-        auto start = Clock::now();
+        const auto start = threadSeconds();
+        juce::Result r = juce::Result::ok();
+        auto v = juceEngine.callFunction ("run", juce::var::NativeFunctionArgs ({}, nullptr, 0), &r);
+        const auto elapsed = threadSeconds() - start;
 
-        if (workload.function[0] != 0)
-        {
-            juce::Result r = juce::Result::ok();
-            benchmark::DoNotOptimize (juceEngine.callFunction (workload.function, juce::var::NativeFunctionArgs ({}, nullptr, 0), &r));
-        }
-        else
-        {
-            juce::JavascriptEngine fresh;
-            fresh.maximumExecutionTime = juce::RelativeTime::seconds (60.0);
-            benchmark::DoNotOptimize (fresh.execute (workload.common));
-        }
+        if (r.failed())
+            error = "juce: " + r.getErrorMessage();
 
-        return secondsSince (start);
+        result = (double) v;
+        return elapsed;
     }
 
-    double runDuktape()
+    double runDuktape (double& result)
     {
        #if OVRA_BENCH_HAVE_DUKTAPE
-        auto start = Clock::now();
+        const auto start = threadSeconds();
+        duk_get_global_string (duk, "run");
 
-        if (workload.function[0] != 0)
-        {
-            duk_get_global_string (duk, workload.function);
-            duk_pcall (duk, 0);
-            duk_pop (duk);
-        }
-        else
-        {
-            auto* fresh = duk_create_heap_default();
-            duk_peval_string_noresult (fresh, workload.common.toRawUTF8());
-            duk_destroy_heap (fresh);
-        }
+        if (duk_pcall (duk, 0) != 0)
+            error = "duktape: the call failed";
 
-        return secondsSince (start);
+        result = duk_get_number (duk, -1);
+        duk_pop (duk);
+        return threadSeconds() - start;
        #else
+        result = 0;
         return 0.0;
        #endif
     }
 
-    const Workload& workload;
     ovra::OvraJavascriptEngine ours;
     juce::var oursFunction;
     juce::JavascriptEngine juceEngine;
    #if OVRA_BENCH_HAVE_DUKTAPE
     duk_context* duk = duk_create_heap_default();
    #endif
+    juce::String error;
 };
 
 void BM_ScriptEngines (benchmark::State& state)
 {
-    auto& w = workloads()[(size_t) state.range (0)];
-    state.SetLabel (w.name);
-    Runners runners (w);
+    const auto& program = programs[state.range (0)];
+    state.SetLabel (program.name);
+    Engines engines (program);
 
     double ours = 0, juceTime = 0, duk = 0;
 
     for (auto _ : state)
     {
-        const double o = runners.runOurs();
-        const double j = runners.runJuce();
-        const double d = runners.runDuktape();
+        double oursResult = 0, juceResult = 0, dukResult = 0;
+        const double o = engines.runOurs (oursResult);
+        juceTime += engines.runJuce (juceResult);
+        duk += engines.runDuktape (dukResult);
         ours += o;
-        juceTime += j;
-        duk += d;
         state.SetIterationTime (o);
+
+        if (engines.error.isEmpty() && (oursResult != juceResult || oursResult != dukResult))
+            engines.error = "different results: ours " + juce::String (oursResult) + ", juce " + juce::String (juceResult)
+                            + ", duktape " + juce::String (dukResult);
+
+        if (engines.error.isNotEmpty())
+        {
+            state.SkipWithError (engines.error.toRawUTF8());
+            return;
+        }
     }
 
     const auto n = (double) state.iterations();
     state.counters["ours_ms"] = ours / n * 1000.0;
     state.counters["juce_ms"] = juceTime / n * 1000.0;
-    state.counters["juce/ours"] = juceTime / ours;
-
-   #if OVRA_BENCH_HAVE_DUKTAPE
     state.counters["duk_ms"] = duk / n * 1000.0;
+    state.counters["juce/ours"] = juceTime / ours;
     state.counters["duk/ours"] = duk / ours;
-   #else
-    juce::ignoreUnused (duk);
-    state.counters["duk_missing"] = 1;
-   #endif
 }
 } // namespace
 
-BENCHMARK (BM_ScriptEngines)->DenseRange (0, 6)->UseManualTime()->Iterations (5)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_ScriptEngines)
+    ->DenseRange (0, (int) std::size (programs) - 1)
+    ->UseManualTime()
+    ->Iterations (5)
+    ->Unit (benchmark::kMillisecond);

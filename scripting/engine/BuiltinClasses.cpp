@@ -22,6 +22,16 @@ juce::String getText (const Args& a, int index)
     return get (a, index).toString();
 }
 
+/** Built-in methods that make texts refuse results beyond the size limit before building them. */
+void checkResultSize (size_t numBytes)
+{
+    if (numBytes > maxStringBytes)
+        throw stringTooLongMessage();
+
+    if (numBytes > largeOperationBytes)
+        noteLargeOperation();
+}
+
 bool isIntLike (const juce::var& v) noexcept { return v.isInt() || v.isInt64(); }
 
 bool isSameKind (const juce::var& a, const juce::var& b) noexcept
@@ -64,26 +74,48 @@ Root::ArrayClass::ArrayClass()
     setMethod ("contains", [] (const Args& a) -> juce::var
     {
         if (auto* array = a.thisObject.getArray())
-            return array->contains (get (a, 0));
+        {
+            const auto target = get (a, 0);
+
+            for (auto& element : *array)
+                if (valuesEqual (target, element))
+                    return true;
+        }
+
         return false;
     });
 
     setMethod ("remove", [] (const Args& a) -> juce::var
     {
         if (auto* array = a.thisObject.getArray())
-            array->removeAllInstancesOf (get (a, 0));
+        {
+            const auto target = get (a, 0);
+
+            for (int i = array->size(); --i >= 0;)
+                if (valuesEqual (target, array->getReference (i)))
+                    array->remove (i);
+        }
+
         return {};
     });
 
     setMethod ("join", [] (const Args& a) -> juce::var
     {
         juce::StringArray texts;
+        const auto separator = getText (a, 0);
+        size_t numBytes = 0;
 
         if (auto* array = a.thisObject.getArray())
+        {
             for (auto& v : *array)
+            {
                 texts.add (v.toString());
+                numBytes += numBytesOf (texts.strings.getReference (texts.size() - 1)) + numBytesOf (separator);
+                checkResultSize (numBytes);
+            }
+        }
 
-        return texts.joinIntoString (getText (a, 0));
+        return texts.joinIntoString (separator);
     });
 
     setMethod ("push", [] (const Args& a) -> juce::var
@@ -168,7 +200,7 @@ Root::ArrayClass::ArrayClass()
                 if (strict && ! isSameKind (element, target))
                     continue;
 
-                if (element == target)
+                if (valuesEqual (element, target))
                     return i;
             }
         }
@@ -242,7 +274,21 @@ Root::StringClass::StringClass()
 
     setMethod ("replace", [] (const Args& a) -> juce::var
     {
-        return a.thisObject.toString().replace (getText (a, 0), getText (a, 1));
+        const auto text = a.thisObject.toString(), target = getText (a, 0), replacement = getText (a, 1);
+        const auto targetBytes = numBytesOf (target), replacementBytes = numBytesOf (replacement);
+
+        if (replacementBytes > targetBytes && targetBytes > 0)
+        {
+            size_t numBytes = numBytesOf (text);
+
+            for (int i = text.indexOf (target); i >= 0; i = text.indexOf (i + target.length(), target))
+            {
+                numBytes += replacementBytes - targetBytes;
+                checkResultSize (numBytes);
+            }
+        }
+
+        return text.replace (target, replacement);
     });
 
     setMethod ("split", [] (const Args& a) -> juce::var
@@ -298,9 +344,15 @@ Root::StringClass::StringClass()
     setMethod ("concat", [] (const Args& a) -> juce::var
     {
         auto text = a.thisObject.toString();
+        auto numBytes = numBytesOf (text);
 
         for (int i = 0; i < a.numArguments; ++i)
-            text << a.arguments[i].toString();
+        {
+            const auto piece = a.arguments[i].toString();
+            numBytes += numBytesOf (piece);
+            checkResultSize (numBytes);
+            text << piece;
+        }
 
         return text;
     });
@@ -315,7 +367,16 @@ using juce::var;
 inline double d (const var& v) { return (double) v; }
 
 var abs (ApiClass*, var v) { return isIntLike (v) ? intResult (std::abs ((juce::int64) v)) : var (std::abs (d (v))); }
-var round (ApiClass*, var v) { return isIntLike (v) ? intResult ((juce::int64) v) : var ((int) std::nearbyint (d (v))); }
+var round (ApiClass*, var v)
+{
+    if (isIntLike (v))
+        return intResult ((juce::int64) v);
+
+    // Values outside the int range (infinities and NaN among them) stay doubles: converting them is undefined.
+    const auto rounded = std::nearbyint (d (v));
+    const bool fitsInt = rounded >= (double) std::numeric_limits<int>::min() && rounded <= (double) std::numeric_limits<int>::max();
+    return fitsInt ? var ((int) rounded) : var (rounded);
+}
 var random (ApiClass*) { return juce::Random::getSystemRandom().nextDouble(); }
 
 var randInt (ApiClass*, var low, var high)

@@ -1,7 +1,10 @@
 #include "scripting/engine/ExpressionNodes.h"
 #include "scripting/engine/StatementNodes.h"
+#include "scripting/engine/ScriptValueAccess.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
+
+#include <cstring>
 
 namespace ovra
 {
@@ -13,7 +16,8 @@ juce::var Root::Scope::findSymbolInParentScopes (const juce::Identifier& name) c
 {
     for (auto* s = this; s != nullptr; s = s->parent)
         if (auto* v = s->scope->getProperties().getVarPointer (name))
-            return *v;
+            if (! ScriptValueAccess::isUndeclared (*v))
+                return *v;
 
     return juce::var::undefined();
 }
@@ -99,9 +103,10 @@ juce::var* Root::UnqualifiedName::find (const Scope& s)
             if (auto* v = findInSet (sc->scope->getProperties(), name, rootIndexHint))
                 return v;
         }
-        else if (auto* v = sc->scope->getProperties().getVarPointer (name))
+        else if (auto* v = findInSet (sc->scope->getProperties(), name, localIndexHint))
         {
-            return v;
+            if (! ScriptValueAccess::isUndeclared (*v))
+                return v;
         }
     }
 
@@ -168,7 +173,8 @@ juce::var Root::DotOperator::getResult (const Scope& s)
 
     if (auto* o = p.getDynamicObject())
         if (auto* v = o->getProperties().getVarPointer (child))
-            return *v;
+            if (! ScriptValueAccess::isUndeclared (*v))
+                return *v;
 
     if (auto* api = dynamic_cast<ApiClass*> (p.getObject()))
     {
@@ -464,7 +470,14 @@ juce::var Root::FunctionCall::invokeFunction (const Scope& s, const juce::var& f
     const juce::var::NativeFunctionArgs args (thisObject, argVars, numArgs);
 
     if (auto nativeFunction = function.getNativeFunction())
-        return nativeFunction (args);
+    {
+        auto result = nativeFunction (args);
+
+        if (takeLargeOperation())
+            s.root->checkTimeoutNow (location);
+
+        return result;
+    }
 
     if (auto* fo = dynamic_cast<FunctionObject*> (function.getObject()))
         return fo->invoke (s, args);
@@ -509,6 +522,37 @@ static int kindOf (const juce::var& v) noexcept
     return 10;
 }
 
+/** Nesting of arrays beyond which == refuses to compare them (the library's comparison recurses). */
+static constexpr int maxComparedNesting = 200;
+
+// The library's comparison, with a bound on the depth: for two arrays, the same array or the same size
+// and each element of the second equal to the one of the first (the library compares in that order).
+static bool equalsBounded (const juce::var& a, const juce::var& b, int depth)
+{
+    auto* x = a.getArray();
+    auto* y = b.getArray();
+
+    if (x == nullptr || y == nullptr || x == y)
+        return a == b;
+
+    if (depth > maxComparedNesting)
+        throw juce::String ("Arrays nested more than " + juce::String (maxComparedNesting) + " levels deep cannot be compared");
+
+    if (x->size() != y->size())
+        return false;
+
+    for (int i = 0; i < x->size(); ++i)
+        if (! equalsBounded (y->getReference (i), x->getReference (i), depth + 1))
+            return false;
+
+    return true;
+}
+
+bool valuesEqual (const juce::var& a, const juce::var& b)
+{
+    return equalsBounded (a, b, 0);
+}
+
 bool areTypeEqual (const juce::var& a, const juce::var& b)
 {
     if (kindOf (a) != kindOf (b))
@@ -520,7 +564,7 @@ bool areTypeEqual (const juce::var& a, const juce::var& b)
     if ((a.isUndefined() || a.isVoid()) && (b.isUndefined() || b.isVoid()))
         return true;
 
-    return a == b;
+    return valuesEqual (a, b);
 }
 
 int compareSortElements (const juce::var& a, const juce::var& b)
@@ -552,10 +596,52 @@ int compareSortElements (const juce::var& a, const juce::var& b)
 
 juce::var Root::BinaryOperator::getResult (const Scope& s)
 {
+    namespace V = ScriptValueAccess;
+
+    // Plain reads of numbers are used where they are stored. The left one only when the right one
+    // runs no script either, which could change or move it.
+    if (rhs->isPlainRead())
+    {
+        const juce::var* x = lhs->isPlainRead() ? lhs->getReference (s) : nullptr;
+        juce::var leftValue;
+
+        if (x == nullptr)
+        {
+            leftValue = lhs->getResult (s);
+            x = &leftValue;
+        }
+
+        if (auto* y = rhs->getReference (s))
+        {
+            if (V::isInteger (*x) && V::isInteger (*y))
+                return getWithInts (V::integerOf (*x), V::integerOf (*y));
+
+            double dx, dy;
+
+            if ((V::isDouble (*x) || V::isDouble (*y)) && V::getNumber (*x, dx) && V::getNumber (*y, dy))
+                return getWithDoubles (dx, dy);
+        }
+
+        return getResultFor (s, *x, rhs->getResult (s));
+    }
+
     auto a = lhs->getResult (s);
-    auto b = rhs->getResult (s);
+    return getResultFor (s, a, rhs->getResult (s));
+}
+
+juce::var Root::BinaryOperator::getResultFor (const Scope& s, juce::var a, juce::var b)
+{
+    namespace V = ScriptValueAccess;
 
     // The common case first: two integers (literals are 64-bit, true and false 32-bit).
+    if (V::isInteger (a) && V::isInteger (b))
+        return getWithInts (V::integerOf (a), V::integerOf (b));
+
+    double da, db;
+
+    if ((V::isDouble (a) || V::isDouble (b)) && V::getNumber (a, da) && V::getNumber (b, db))
+        return getWithDoubles (da, db);
+
     if ((a.isInt64() || a.isInt()) && (b.isInt64() || b.isInt()))
         return getWithInts ((juce::int64) a, (juce::int64) b);
 
@@ -576,7 +662,72 @@ juce::var Root::BinaryOperator::getResult (const Scope& s)
     if (isNumericOrUndefined (a) && ScriptBuffers::isBuffer (b))
         return getWithArrayOrObject (a, b);
 
+    if (operation == Tok::plus || operation == Tok::plusEquals || operation == Tok::plusplus)
+    {
+        // Taken out of the values, so a text that only this operation holds can grow in place.
+        auto left = a.toString();
+        const auto right = b.toString();
+        a = juce::var();
+        b = juce::var();
+
+        // One concatenation may copy a huge text: bound its size, and look at the clock after large ones.
+        const auto numLeft = numBytesOf (left), numBytes = numLeft + numBytesOf (right);
+        checkStringSize (location, numBytes);
+
+        if (numBytes > largeOperationBytes)
+            s.root->checkTimeoutNow (location);
+
+        return concatenate (std::move (left), right, numBytes);
+    }
+
     return getWithStrings (a.toString(), b.toString());
+}
+
+juce::String concatenate (juce::String left, const juce::String& right, size_t numBytes)
+{
+    if (left.isEmpty())
+        return right;
+
+    if (left.getReferenceCount() > 1 && numBytes > 64)
+    {
+        // A shared text is copied anyway: leave room, so the next step of a chain (`s + "a" + i`)
+        // appends to the copy without copying it again.
+        juce::String copy;
+        copy.preallocateBytes (numBytes + numBytes / 2);
+        copy += left;
+        copy += right;
+        return copy;
+    }
+
+    left += right;
+    return left;
+}
+
+static thread_local bool largeOperationDone = false;
+
+void noteLargeOperation() noexcept { largeOperationDone = true; }
+
+bool takeLargeOperation() noexcept
+{
+    const bool done = largeOperationDone;
+    largeOperationDone = false;
+    return done;
+}
+
+size_t numBytesOf (const juce::String& text) noexcept
+{
+    return std::strlen (text.toRawUTF8());
+}
+
+juce::String stringTooLongMessage()
+{
+    return "String too long (more than " + juce::String ((juce::int64) maxStringBytes) + " bytes)";
+}
+
+void checkStringSize (const Root::CodeLocation& location, size_t numBytes)
+{
+    if (numBytes > maxStringBytes)
+        location.throwError (stringTooLongMessage());
 }
 
 //==============================================================================
@@ -803,7 +954,7 @@ OVRA_BINARY_OP (EqualsOp)
     juce::var getWithDoubles (double a, double b) const override { return a == b; }
     juce::var getWithInts (juce::int64 a, juce::int64 b) const override { return a == b; }
     juce::var getWithStrings (const juce::String& a, const juce::String& b) const override { return a == b; }
-    juce::var getWithArrayOrObject (const juce::var& a, const juce::var& b) const override { return a == b; }
+    juce::var getWithArrayOrObject (const juce::var& a, const juce::var& b) const override { return compare (a, b); }
 };
 
 OVRA_BINARY_OP (NotEqualsOp)
@@ -811,7 +962,7 @@ OVRA_BINARY_OP (NotEqualsOp)
     juce::var getWithDoubles (double a, double b) const override { return a != b; }
     juce::var getWithInts (juce::int64 a, juce::int64 b) const override { return a != b; }
     juce::var getWithStrings (const juce::String& a, const juce::String& b) const override { return a != b; }
-    juce::var getWithArrayOrObject (const juce::var& a, const juce::var& b) const override { return a != b; }
+    juce::var getWithArrayOrObject (const juce::var& a, const juce::var& b) const override { return ! compare (a, b); }
 };
 
 #define OVRA_COMPARISON_OP(ClassName, op) \
@@ -847,7 +998,15 @@ struct TypeEqualsOp : public Root::BinaryOperatorBase
     {
         auto right = rhs->getResult (s);
         auto left = lhs->getResult (s);
-        return areTypeEqual (left, right) != negated;
+
+        try
+        {
+            return areTypeEqual (left, right) != negated;
+        }
+        catch (const juce::String& message)
+        {
+            location.throwError (message);
+        }
     }
 
     bool negated;

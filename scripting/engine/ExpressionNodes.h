@@ -9,11 +9,16 @@ namespace ovra
 
 using Root = OvraJavascriptEngine::RootObject;
 
+/** == of two values; arrays compare element by element. Throws a message for arrays nested too deeply. */
+bool valuesEqual (const juce::var& a, const juce::var& b);
+
 /** Numbers, strings, true/false (the ints 1/0), null (void) and function literals. */
 struct Root::LiteralValue : public Expression
 {
     LiteralValue (const CodeLocation& l, const juce::var& v) : Expression (l), value (v) {}
     juce::var getResult (const Scope&) override { return value; }
+    const juce::var* getReference (const Scope&) override { return &value; }
+    bool isPlainRead() const noexcept override { return true; }
     juce::var value;
 };
 
@@ -22,6 +27,8 @@ struct Root::ApiConstant : public Expression
 {
     ApiConstant (const CodeLocation& l, const juce::var& v) : Expression (l), value (v) {}
     juce::var getResult (const Scope&) override { return value; }
+    const juce::var* getReference (const Scope&) override { return &value; }
+    bool isPlainRead() const noexcept override { return true; }
     juce::var value;
 };
 
@@ -39,6 +46,9 @@ struct Root::UnqualifiedName : public Expression
         return juce::var::undefined();
     }
 
+    const juce::var* getReference (const Scope& s) override { return find (s); }
+    bool isPlainRead() const noexcept override { return true; }
+
     void assign (const Scope& s, const juce::var& newValue) override;
 
     /** The slot of the name in the scope chain, or null. Remembers where the name was found in the
@@ -48,6 +58,7 @@ struct Root::UnqualifiedName : public Expression
     bool allowUnqualifiedDefinition;
     juce::Identifier name;
     int rootIndexHint = -1;
+    int localIndexHint = -1;
 };
 
 /** A `const var`, addressed by its position in the constant table of its namespace. */
@@ -76,6 +87,8 @@ struct Root::RegisterName : public Expression
         : Expression (l), registers (r), slotIndex (slot), data (r->getVarPointer (slot)), name (n) {}
 
     juce::var getResult (const Scope&) override { return *data; }
+    const juce::var* getReference (const Scope&) override { return data; }
+    bool isPlainRead() const noexcept override { return true; }
     void assign (const Scope&, const juce::var& newValue) override { *data = newValue; }
 
     RegisterStorage* registers;
@@ -134,6 +147,8 @@ struct Root::CallbackParameterReference : public Expression
 {
     CallbackParameterReference (const CodeLocation& l, juce::var* d) : Expression (l), data (d) {}
     juce::var getResult (const Scope&) override { return *data; }
+    const juce::var* getReference (const Scope&) override { return data; }
+    bool isPlainRead() const noexcept override { return true; }
     juce::var* data;
 };
 
@@ -331,6 +346,9 @@ struct Root::BinaryOperator : public BinaryOperatorBase
 
     juce::var getResult (const Scope& s) override;
 
+    /** The operation on two ready values. */
+    juce::var getResultFor (const Scope& s, juce::var a, juce::var b);
+
     virtual juce::var getWithUndefinedArg() const { return juce::var::undefined(); }
     virtual juce::var getWithDoubles (double, double) const { return throwTypeError ("Double"); }
     virtual juce::var getWithInts (juce::int64, juce::int64) const = 0;
@@ -340,6 +358,19 @@ struct Root::BinaryOperator : public BinaryOperatorBase
     }
     virtual juce::var getWithStrings (const juce::String&, const juce::String&) const { return throwTypeError ("String"); }
 
+    /** == on values of which one at least is an array or object, with the error located here. */
+    bool compare (const juce::var& a, const juce::var& b) const
+    {
+        try
+        {
+            return valuesEqual (a, b);
+        }
+        catch (const juce::String& message)
+        {
+            location.throwError (message);
+        }
+    }
+
     /** The location report for an operator on kinds it does not support; the result is void. */
     juce::var throwTypeError (const char* typeName) const
     {
@@ -347,6 +378,23 @@ struct Root::BinaryOperator : public BinaryOperatorBase
         return {};
     }
 };
+
+/** The longest text in bytes an operation of a script may make; longer ones end the script with an error. */
+inline constexpr size_t maxStringBytes = (size_t) 8 * 1024 * 1024;
+juce::String stringTooLongMessage();
+
+/** The length of a text in bytes (the library's own count decodes every character). */
+size_t numBytesOf (const juce::String& text) noexcept;
+
+/** left + right, whose length is numBytes; a text held only here grows in place. */
+juce::String concatenate (juce::String left, const juce::String& right, size_t numBytes);
+void checkStringSize (const Root::CodeLocation& location, size_t numBytes);
+
+/** Built-in methods note results beyond this size, so the call that ran them looks at the clock:
+    a single operation of that size may take a while, and the loop checks come only every few steps. */
+inline constexpr size_t largeOperationBytes = (size_t) 1024 * 1024;
+void noteLargeOperation() noexcept;
+bool takeLargeOperation() noexcept;
 
 /** Logical, strict-equality and numeric-or-undefined helpers shared by the operators. */
 bool isNumericOrUndefined (const juce::var& v) noexcept;

@@ -1,6 +1,7 @@
 #include "scripting/engine/OvraJavascriptEngine.h"
 #include "scripting/engine/BuiltinClasses.h"
 #include "scripting/engine/ScriptParser.h"
+#include "scripting/engine/ScriptCycleCollector.h"
 
 namespace ovra
 {
@@ -178,11 +179,43 @@ OvraJavascriptEngine::OvraJavascriptEngine (Owner* owner)
 
 OvraJavascriptEngine::~OvraJavascriptEngine()
 {
+    ScriptCycleCollector cycles;
+
     if (root != nullptr)
     {
         root->timeout = 0;
 
         auto& sd = *root->specialData;
+
+        cycles.addRoots (root->getProperties());
+        cycles.keepAlive (juce::var (sd.globalObject.get()));
+
+        for (auto* ns : sd.namespaceList)
+        {
+            cycles.addRoots (ns->constants);
+
+            for (auto& v : ns->registers.values)
+                cycles.addRoot (v);
+
+            for (auto* f : ns->inlineFunctions)
+                cycles.addRoots (f->locals);
+        }
+
+        cycles.addRoots (sd.constants);
+
+        for (auto& v : sd.registers.values)
+            cycles.addRoot (v);
+
+        for (auto* f : sd.inlineFunctions)
+            cycles.addRoots (f->locals);
+
+        for (auto* c : sd.callbacks)
+        {
+            cycles.addRoots (c->locals);
+
+            for (auto& v : c->parameterValues)
+                cycles.addRoot (v);
+        }
 
         // Bodies can hold references to their own functions (recursive calls): drop them first.
         for (auto* ns : sd.namespaceList)
@@ -202,6 +235,7 @@ OvraJavascriptEngine::~OvraJavascriptEngine()
     }
 
     root = nullptr;
+    cycles.release();
     breakpointListeners.clear();
     masterReference.clear();
 }

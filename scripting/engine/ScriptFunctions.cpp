@@ -1,4 +1,5 @@
 #include "scripting/engine/ScriptParser.h"
+#include "scripting/engine/ScriptValueAccess.h"
 
 namespace ovra
 {
@@ -44,7 +45,18 @@ juce::var Root::FunctionObject::invoke (const Scope& s, const juce::var::NativeF
     static const juce::Identifier thisIdent ("this");
     CallDepthGuard depth (*s.root, body->location);
 
-    juce::DynamicObject::Ptr functionRoot (new juce::DynamicObject());
+    juce::DynamicObject::Ptr functionRoot;
+
+    if (scopePool.empty())
+    {
+        functionRoot = new juce::DynamicObject();
+    }
+    else
+    {
+        functionRoot = std::move (scopePool.back());
+        scopePool.pop_back();
+    }
+
     functionRoot->setProperty (thisIdent, args.thisObject);
 
     for (int i = 0; i < parameterNames.size(); ++i)
@@ -53,6 +65,20 @@ juce::var Root::FunctionObject::invoke (const Scope& s, const juce::var::NativeF
 
     juce::var result;
     body->perform (Scope (&s, s.root, functionRoot.get()), &result);
+
+    // Kept for the next call unless something still refers to it (a callee that kept its `this`).
+    constexpr size_t maxPooledScopes = 256;
+
+    if (functionRoot->getReferenceCount() == 1 && scopePool.size() < maxPooledScopes)
+    {
+        auto& props = functionRoot->getProperties();
+
+        for (int i = 0; i < props.size(); ++i)
+            *props.getVarPointerAt (i) = ScriptValueAccess::undeclaredMarker();
+
+        scopePool.push_back (std::move (functionRoot));
+    }
+
     return result;
 }
 

@@ -29,6 +29,10 @@ struct OvraJavascriptEngine::RootObject::FunctionObject : public juce::DynamicOb
     juce::String signature;
     juce::var lastScope;
     juce::ReferenceCountedObjectPtr<OvraSpecialData> cloneTables;
+
+    /** Scope objects of finished calls that nothing else kept, reused so calls allocate nothing once
+        warmed up. Their names stay; the values are the undeclared marker until the call sets them. */
+    mutable std::vector<juce::DynamicObject::Ptr> scopePool;
 };
 
 /** The record of one running inline-function call: its parameter values (on the caller's native
@@ -101,6 +105,16 @@ struct OvraJavascriptEngine::RootObject::InlineFunction::ParameterReference : pu
         location.report ("Accessing parameter reference outside the function call");
         return {};
     }
+
+    const juce::var* getReference (const Scope&) override
+    {
+        if (f->currentCall != nullptr && juce::isPositiveAndBelow (index, f->currentCall->numParameters))
+            return f->currentCall->parameters + index;
+
+        return nullptr;
+    }
+
+    bool isPlainRead() const noexcept override { return true; }
 
     Object* f;
     int index;

@@ -20,6 +20,23 @@ struct Root::ScriptParser::NestingGuard
     ScriptParser& parser;
 };
 
+/** Counts the links of a flat chain (`a + b + c ...`, `a.b.c ...`, `f()()...`) against the same bound:
+    each link is one more level of the tree that evaluation and destruction recurse through. */
+struct Root::ScriptParser::ChainGuard
+{
+    explicit ChainGuard (ScriptParser& p) : parser (p), depthAtStart (p.nestingDepth) {}
+    ~ChainGuard() { parser.nestingDepth = depthAtStart; }
+
+    void addLink()
+    {
+        if (++parser.nestingDepth > maxNestingDepth)
+            parser.location.throwError ("Script nesting too deep (more than " + juce::String (maxNestingDepth) + " levels)");
+    }
+
+    ScriptParser& parser;
+    const int depthAtStart;
+};
+
 Root::ScriptParser::ScriptParser (const juce::String& code, const juce::String& externalFile, OvraSpecialData* rootNamespace)
     : ScriptTokenIterator (code, externalFile), specialData (rootNamespace), currentNamespace (rootNamespace)
 {
@@ -651,6 +668,7 @@ Root::Expression* Root::ScriptParser::parseExpression()
 
 Root::Expression* Root::ScriptParser::parseLogicOperator()
 {
+    ChainGuard chain (*this);
     ExpPtr a (parseComparator());
 
     for (;;)
@@ -661,6 +679,7 @@ Root::Expression* Root::ScriptParser::parseLogicOperator()
             && op != Tok::bitwiseXor)
             break;
 
+        chain.addLink();
         skip();
         ExpPtr b (parseComparator());
         a.reset (binary (a, b, op));
@@ -671,6 +690,7 @@ Root::Expression* Root::ScriptParser::parseLogicOperator()
 
 Root::Expression* Root::ScriptParser::parseComparator()
 {
+    ChainGuard chain (*this);
     ExpPtr a (parseShiftOperator());
 
     for (;;)
@@ -682,6 +702,7 @@ Root::Expression* Root::ScriptParser::parseComparator()
             && op != Tok::greaterThanOrEqual)
             break;
 
+        chain.addLink();
         skip();
         ExpPtr b (parseShiftOperator());
         a.reset (binary (a, b, op));
@@ -692,6 +713,7 @@ Root::Expression* Root::ScriptParser::parseComparator()
 
 Root::Expression* Root::ScriptParser::parseShiftOperator()
 {
+    ChainGuard chain (*this);
     ExpPtr a (parseAdditionSubtraction());
 
     for (;;)
@@ -701,6 +723,7 @@ Root::Expression* Root::ScriptParser::parseShiftOperator()
         if (op != Tok::leftShift && op != Tok::rightShift && op != Tok::rightShiftUnsigned)
             break;
 
+        chain.addLink();
         skip();
         ExpPtr b (parseExpression());
         a.reset (binary (a, b, op));
@@ -711,6 +734,7 @@ Root::Expression* Root::ScriptParser::parseShiftOperator()
 
 Root::Expression* Root::ScriptParser::parseAdditionSubtraction()
 {
+    ChainGuard chain (*this);
     ExpPtr a (parseMultiplyDivide());
 
     for (;;)
@@ -720,6 +744,7 @@ Root::Expression* Root::ScriptParser::parseAdditionSubtraction()
         if (op != Tok::plus && op != Tok::minus)
             break;
 
+        chain.addLink();
         skip();
         ExpPtr b (parseMultiplyDivide());
         a.reset (binary (a, b, op));
@@ -730,6 +755,7 @@ Root::Expression* Root::ScriptParser::parseAdditionSubtraction()
 
 Root::Expression* Root::ScriptParser::parseMultiplyDivide()
 {
+    ChainGuard chain (*this);
     ExpPtr a (parseUnary());
 
     for (;;)
@@ -739,6 +765,7 @@ Root::Expression* Root::ScriptParser::parseMultiplyDivide()
         if (op != Tok::times && op != Tok::divide && op != Tok::modulo)
             break;
 
+        chain.addLink();
         skip();
         ExpPtr b (parseUnary());
         a.reset (binary (a, b, op));
@@ -881,9 +908,13 @@ Root::Expression* Root::ScriptParser::parseFactor (JavascriptNamespace* ns)
 Root::Expression* Root::ScriptParser::parseSuffixes (Expression* input)
 {
     ExpPtr e (input);
+    ChainGuard chain (*this);
 
     for (;;)
     {
+        if (currentType == Tok::dot || currentType == Tok::openParen || currentType == Tok::openBracket)
+            chain.addLink();
+
         if (matchIf (Tok::dot))
         {
             auto child = parseIdentifier();

@@ -32,6 +32,7 @@ struct Root::ScriptParser : public ScriptTokenIterator
 
 private:
     struct NestingGuard;
+    struct ChainGuard;
 
     BlockStatement* parseBlock();
     Statement* parseStatementInner();

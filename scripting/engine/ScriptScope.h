@@ -73,6 +73,13 @@ struct OvraJavascriptEngine::RootObject::Expression : public Statement
     }
 
     virtual juce::var getResult (const Scope&) { return juce::var::undefined(); }
+
+    /** For nodes that read a stored value and do nothing else: the slot that getResult would copy, or
+        null when there is none (then getResult gives the value). Valid until any other node runs. */
+    virtual const juce::var* getReference (const Scope&) { return nullptr; }
+
+    /** True for the nodes whose getReference serves: reading them runs no script. */
+    virtual bool isPlainRead() const noexcept { return false; }
     virtual void assign (const Scope&, const juce::var&) { location.report ("Cannot assign to this expression!"); }
 };
 

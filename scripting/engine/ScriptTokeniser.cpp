@@ -1,5 +1,7 @@
 #include "scripting/engine/ScriptTokeniser.h"
 
+#include <cstring>
+
 namespace ovra
 {
 
@@ -96,8 +98,47 @@ juce::String Root::Error::getLocationString() const
 }
 
 //==============================================================================
+/** The text itself when it is valid UTF-8, else a copy with every broken sequence replaced by U+FFFD.
+    A string made from raw bytes may end in a truncated sequence, and stepping over its lead byte
+    would skip the terminating null. */
+static juce::String withValidUtf8 (const juce::String& code)
+{
+    auto* text = code.toRawUTF8();
+    const auto numBytes = std::strlen (text);
+
+    if (juce::CharPointer_UTF8::isValidString (text, (int) numBytes))
+        return code;
+
+    juce::MemoryOutputStream out (numBytes + 16);
+    const auto* bytes = reinterpret_cast<const juce::uint8*> (text);
+
+    for (size_t i = 0; i < numBytes;)
+    {
+        const auto lead = bytes[i];
+        const size_t length = lead < 0x80 ? 1 : (lead >= 0xc2 && lead < 0xe0) ? 2 : (lead >= 0xe0 && lead < 0xf0) ? 3
+                            : (lead >= 0xf0 && lead < 0xf5) ? 4 : 0;
+        bool valid = length > 0 && i + length <= numBytes;
+
+        for (size_t k = 1; valid && k < length; ++k)
+            valid = (bytes[i + k] & 0xc0) == 0x80;
+
+        if (valid && juce::CharPointer_UTF8::isValidString (text + i, (int) length))
+        {
+            out.write (text + i, length);
+            i += length;
+        }
+        else
+        {
+            out.write ("\xef\xbf\xbd", 3);
+            ++i;
+        }
+    }
+
+    return out.toUTF8();
+}
+
 Root::ScriptTokenIterator::ScriptTokenIterator (const juce::String& code, const juce::String& externalFile)
-    : location (code, externalFile), p (location.program.getCharPointer())
+    : location (withValidUtf8 (code), externalFile), p (location.program.getCharPointer())
 {
     skip();
 }

@@ -1,0 +1,1 @@
+function f(x) { return f(x + 1); } f(0);

@@ -1,0 +1,1 @@
+var x = Math.round(1e308 * 10);
