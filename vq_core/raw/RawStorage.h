@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/notification/SafeChangeBroadcaster.h"
+#include "vq_core/notification/broadcasters/SafeChangeBroadcaster.h"
 #include "ui/notification/SafeChangeListener.h"
 #include "vq_core/data/ControlledObject.h"
 #include "vq_core/data/RestorableObject.h"
