@@ -1,6 +1,6 @@
 #include "codec/zstd/ZCompressor.h"
 
-#include "codec/zstd/ValueTreeStreamCheck.h"
+#include "vq_core/notification/text/BoundedTreeReader.h"
 #include "codec/zstd/ZStdUnitTests.h"
 
 #include <zstd.h>
@@ -91,14 +91,9 @@ bool copyFileToStream (const juce::File& file, juce::OutputStream& output)
 
 bool readValueTreeFromMemory (const juce::MemoryBlock& data, juce::ValueTree& target)
 {
-    if (! isSafeValueTreeStream (data.getData(), data.getSize()))
-    {
-        target = {};
-        return false;
-    }
-
-    target = juce::ValueTree::readFromData (data.getData(), data.getSize());
-    return target.isValid();
+    auto result = juce::Result::ok();
+    target = ovra::BoundedTreeReader::readBinary (data.getData(), data.getSize(), result);
+    return result.wasOk();
 }
 
 namespace detail
