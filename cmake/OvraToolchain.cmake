@@ -19,6 +19,13 @@ elseif(NOT OVRA_SANITIZE STREQUAL "")
     message(FATAL_ERROR "OVRA_SANITIZE must be thread, address or empty")
 endif()
 
+# scripts/fuzz builds with clang and OVRA_FUZZ: all code gets libFuzzer's coverage hooks and the
+# fuzz targets become libFuzzer programs (tests/fuzz).
+option(OVRA_FUZZ "Build the fuzz targets with libFuzzer (clang only)" OFF)
+if(OVRA_FUZZ)
+    add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
 function(ovra_component_enabled folder out)
     if(OVRA_COMPONENTS STREQUAL "")
         set(${out} TRUE PARENT_SCOPE)

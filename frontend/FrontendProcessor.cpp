@@ -8,6 +8,7 @@
 #include "frontend/files/SampleMapPool.h"
 #include "vq_core/main/SampleManager.h"
 #include "vq_core/modulation/EnvelopeModulator.h"
+#include "vq_core/notification/text/BoundedTreeReader.h"
 #include "vq_core/processor/ProcessorState.h"
 #include "vq_core/synth/ModulatorSynthChain.h"
 #include "vq_core/threading/KillStateHandler.h"
@@ -323,8 +324,14 @@ void FrontendProcessor::setStateInformation (const void* data, int sizeInBytes)
     auto& kill = getKillStateHandler();
     kill.setStateRestoreInProgress (true);
 
-    const auto v = juce::ValueTree::readFromData (data, (size_t) juce::jmax (0, sizeInBytes));
-    if (v.hasType (controlData))
+    // A damaged project can hand over anything: the bytes are checked before JUCE parses them,
+    // and a refused state leaves the current one as it is.
+    auto read = juce::Result::ok();
+    const auto v = BoundedTreeReader::readBinary (data, (size_t) juce::jmax (0, sizeInBytes), read);
+
+    if (read.failed())
+        writeToConsole ("The host state was refused: " + read.getErrorMessage());
+    else if (v.hasType (controlData))
         currentProgram = (int) v.getProperty (programId, 0);
 
     kill.setStateRestoreInProgress (false);

@@ -1,6 +1,6 @@
 #include "codec/zstd/ZCompressor.h"
 
-#include "codec/zstd/ValueTreeStreamCheck.h"
+#include "vq_core/notification/text/BoundedTreeReader.h"
 #include "codec/zstd/ZStdUnitTests.h"
 
 #include <zstd.h>
@@ -107,14 +107,9 @@ bool readValueTreeFromMemory (const juce::MemoryBlock& data, juce::ValueTree& ta
 
 bool readValueTreeFromMemory (const void* data, size_t size, juce::ValueTree& target)
 {
-    if (! isSafeValueTreeStream (data, size))
-    {
-        target = {};
-        return false;
-    }
-
-    target = juce::ValueTree::readFromData (data, size);
-    return target.isValid();
+    auto result = juce::Result::ok();
+    target = ovra::BoundedTreeReader::readBinary (data, size, result);
+    return result.wasOk();
 }
 
 namespace detail

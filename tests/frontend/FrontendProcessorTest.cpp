@@ -5,7 +5,9 @@
 #include "frontend/FrontendProcessor.h"
 #include "tests/support/MessageLoop.h"
 #include "tests/support/TestPaths.h"
+#include "vq_core/main/CodeHandler.h"
 #include "vq_core/synth/ModulatorSynthChain.h"
+#include "vq_core/threading/KillStateHandler.h"
 
 #include <cstdlib>
 #include <memory>
@@ -206,6 +208,42 @@ TEST (FrontendProcessor, HostStateRoundTrips)
     juce::MemoryBlock again;
     q->getStateInformation (again);
     EXPECT_EQ (again, state);
+}
+
+TEST (FrontendProcessor, HostileHostStatesAreRefusedWithAReasonAndTheStateStays)
+{
+    ScopedHome home;
+    auto p = createProcessor();
+    const auto corpus = ovra::test::sourceDir().getChildFile ("tests/fuzz/corpus/HostState");
+
+    auto setFromFile = [&] (const juce::String& name) {
+        juce::MemoryBlock bytes;
+        EXPECT_TRUE (corpus.getChildFile (name).loadFileAsData (bytes) || name == "empty.bin") << name;
+        p->setStateInformation (bytes.getData(), (int) bytes.getSize());
+    };
+
+    setFromFile ("valid-program-3.bin");
+    juce::MemoryBlock before;
+    p->getStateInformation (before);
+    EXPECT_EQ ((int) juce::ValueTree::readFromData (before.getData(), before.getSize())["Program"], 3);
+
+    auto& console = p->getConsoleHandler();
+    ovra::MainController::CodeHandler::ConsoleMessage m;
+    while (console.popMessage (m)) {}
+
+    for (auto name : { "deep-nesting-50000.bin", "claims-2e31-properties.bin", "claims-2e31-children.bin",
+                       "binary-claims-1GB.bin", "nested-arrays-1000.bin", "properties-20000.bin", "truncated.bin",
+                       "empty.bin" })
+    {
+        setFromFile (name);
+        juce::MemoryBlock after;
+        p->getStateInformation (after);
+        EXPECT_EQ (after, before) << name;
+
+        ASSERT_TRUE (console.popMessage (m)) << name;
+        EXPECT_TRUE (m.text.startsWith ("The host state was refused: ")) << m.text;
+        EXPECT_FALSE (p->getKillStateHandler().isStateRestoreInProgress());
+    }
 }
 
 TEST (FrontendProcessor, ANoteInTheVeryFirstBlockSounds)

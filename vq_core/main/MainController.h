@@ -2,6 +2,7 @@
 
 #include "frontend/host/HostBlockAdapter.h"
 #include "vq_core/chains/ModuleChangeAnnouncer.h"
+#include "vq_core/events/EventCarry.h"
 #include "vq_core/events/EventIdHandler.h"
 #include "vq_core/events/OvraEventBuffer.h"
 #include "vq_core/midi/CustomKeyboardState.h"
@@ -118,6 +119,9 @@ public:
     /** The events of the block being rendered and their ids (audio thread). */
     OvraEventBuffer& getMasterEventBuffer() noexcept { return masterEventBuffer; }
     EventIdHandler& getEventHandler() noexcept { return eventIdHandler; }
+
+    /** The events that did not fit a block's master buffer and wait for the following blocks. */
+    const EventCarry& getEventCarry() const noexcept { return eventCarry; }
 
     /** Objects scripts share across processors; emptied by clearPreset. */
     juce::DynamicObject* getGlobalVariableObject() noexcept { return globalVariableObject.get(); }
@@ -435,6 +439,7 @@ private:
     int numSuspendedNoteOffs = 0;
 
     OvraEventBuffer masterEventBuffer;
+    EventCarry eventCarry;
     EventIdHandler eventIdHandler { masterEventBuffer };
     std::unique_ptr<LockFreeDispatcher> lockFreeDispatcher;
     std::unique_ptr<UserPresetHandler> userPresetHandler;

@@ -17,6 +17,8 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include <limits>
+
 namespace ovra
 {
 namespace
@@ -346,8 +348,14 @@ void MainController::holdBackNoteOffs (juce::MidiBuffer& midiMessages) noexcept
             }
         }
 
-        if (! alreadyHeld && numSuspendedNoteOffs < maxSuspendedNoteOffs)
+        if (alreadyHeld)
+            continue;
+
+        // Beyond the list, note-offs wait with the carried events: none is lost, so no note hangs.
+        if (numSuspendedNoteOffs < maxSuspendedNoteOffs)
             suspendedNoteOffs[numSuspendedNoteOffs++] = e;
+        else
+            eventCarry.push (e);
     }
 
     midiMessages.clear();
@@ -483,37 +491,29 @@ void MainController::processBlockCommon (juce::AudioSampleBuffer& buffer, juce::
 
     macroManager->getMidiControlAutomationHandler()->handleParameterData (midiMessages);
 
-    masterEventBuffer.clear();
+    // Everything goes through the carry: what is still waiting from earlier blocks, the note-offs
+    // held back while the audio was suspended, then this block's MIDI. One buffer's worth of it
+    // is rendered now, the rest waits for the following blocks.
+    for (int i = 0; i < numSuspendedNoteOffs; ++i)
+        eventCarry.push (suspendedNoteOffs[i]);
+
+    numSuspendedNoteOffs = 0;
+
+    const int padded = paddedBlockSamples.load();
+    const int timestampLimit = padded != 0 ? padded - (padded % rasterSize) : std::numeric_limits<int>::max();
 
     for (const auto metadata : midiMessages)
     {
-        if (masterEventBuffer.getNumUsed() >= OvraEventBuffer::capacity)
-            break;
-
         OvraEvent e = OvraEvent::fromMidiBytes (metadata.data, metadata.numBytes, metadata.samplePosition);
 
         if (e.isEmpty())
             continue;
 
-        e.setTimestamp (metadata.samplePosition);
-        masterEventBuffer.insertEventAt (e, masterEventBuffer.getNumUsed());
+        e.setTimestamp (juce::jmin (metadata.samplePosition, timestampLimit));
+        eventCarry.push (e);
     }
 
-    const int padded = paddedBlockSamples.load();
-
-    if (padded != 0)
-    {
-        const int limit = padded - (padded % rasterSize);
-
-        for (auto& e : masterEventBuffer)
-            if (e.getTimestamp() > limit)
-                e.setTimestamp (limit);
-    }
-
-    for (int i = 0; i < numSuspendedNoteOffs; ++i)
-        masterEventBuffer.addEvent (suspendedNoteOffs[i]);
-
-    numSuspendedNoteOffs = 0;
+    eventCarry.takeBlock (masterEventBuffer);
 
     if (! masterEventBuffer.isEmpty())
         midiInputSeen.store (true);
@@ -534,6 +534,7 @@ void MainController::processBlockCommon (juce::AudioSampleBuffer& buffer, juce::
     if (consumeAllNotesOffRequest())
     {
         masterEventBuffer.clear();
+        eventCarry.clear();
         masterEventBuffer.addEvent (OvraEvent (OvraEvent::Type::AllNotesOff, 0, 0, 1));
         keyboardState.resetNoteStates();
     }

@@ -4,6 +4,7 @@
 #include "vq_core/chains/ModuleChangeAnnouncer.h"
 #include "vq_core/factory/FactoryType.h"
 #include "vq_core/main/MainController.h"
+#include "vq_core/notification/text/ValueTreeText.h"
 #include "vq_core/processor/Processor.h"
 #include "vq_core/processor/ProcessorNotifications.h"
 
@@ -307,53 +308,18 @@ bool restoreChain (Chain& chain, const juce::ValueTree& childNodes)
 
 juce::String getBase64String (const juce::ValueTree& v)
 {
-    juce::MemoryOutputStream treeBytes;
-    v.writeToStream (treeBytes);
+    return writeValueTreeToText (v);
+}
 
-    juce::MemoryOutputStream compressed;
-
-    {
-        juce::GZIPCompressorOutputStream zipper (compressed, 9);
-        zipper.write (treeBytes.getData(), treeBytes.getDataSize());
-        zipper.flush();
-    }
-
-    return juce::MemoryBlock (compressed.getData(), compressed.getDataSize()).toBase64Encoding();
+juce::ValueTree readBase64String (const juce::String& base64, juce::Result& result)
+{
+    return BoundedTreeReader::readCompressedText (base64, result);
 }
 
 juce::ValueTree readBase64String (const juce::String& base64)
 {
-    // A state never comes near this; it stops text from a script from inflating without bound.
-    constexpr juce::int64 maxTreeBytes = 256 * 1024 * 1024;
-
-    juce::MemoryBlock compressed;
-
-    if (! compressed.fromBase64Encoding (base64) || compressed.getSize() == 0)
-        return {};
-
-    juce::MemoryInputStream input (compressed, false);
-    juce::GZIPDecompressorInputStream unzipper (&input, false, juce::GZIPDecompressorInputStream::zlibFormat);
-
-    juce::MemoryOutputStream treeBytes;
-    char buffer[8192];
-
-    for (;;)
-    {
-        auto numRead = unzipper.read (buffer, (int) sizeof (buffer));
-
-        if (numRead <= 0)
-            break;
-
-        if ((juce::int64) treeBytes.getDataSize() + numRead > maxTreeBytes)
-            return {};
-
-        treeBytes.write (buffer, (size_t) numRead);
-    }
-
-    if (treeBytes.getDataSize() == 0)
-        return {};
-
-    return juce::ValueTree::readFromData (treeBytes.getData(), treeBytes.getDataSize());
+    auto result = juce::Result::ok();
+    return readBase64String (base64, result);
 }
 
 juce::String getBase64StateString (const Processor& p, bool quoted, bool contentOnly)
@@ -372,11 +338,12 @@ juce::Result restoreFromBase64String (Processor& p, const juce::String& base64, 
     if (contentOnly)
         return juce::Result::ok();
 
-    auto v = readBase64String (base64);
+    auto read = juce::Result::ok();
+    auto v = readBase64String (base64, read);
 
     if (! v.isValid())
     {
-        auto r = juce::Result::fail ("the text is not a compressed processor state");
+        auto r = juce::Result::fail ("the text is not a compressed processor state: " + read.getErrorMessage());
         ProcessorStateRestorer::refuse (p, r);
         return r;
     }

@@ -49,8 +49,10 @@ bool restoreChain (Chain& chain, const juce::ValueTree& childProcessors);
 /** The compressed text form of any tree. */
 juce::String getBase64String (const juce::ValueTree& v);
 
-/** Reads the compressed text form back; an invalid tree for text that is not one. */
+/** Reads the compressed text form back through the bounded tree reader; an invalid tree for
+    text that is not one (the second form also answers why). */
 juce::ValueTree readBase64String (const juce::String& base64);
+juce::ValueTree readBase64String (const juce::String& base64, juce::Result& result);
 
 /** The state string scripts export: the whole processor (or, with contentOnly, its script
     interface content; empty for a processor without one), optionally in double quotes. */

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "vq_core/notification/broadcasters/SafeChangeBroadcaster.h"
-#include "ui/notification/SafeChangeListener.h"
+#include "vq_core/notification/broadcasters/SafeChangeListener.h"
 #include "vq_core/data/ControlledObject.h"
 #include "vq_core/data/RestorableObject.h"
 

@@ -75,7 +75,8 @@ TEST (AudioCallback, SuspendedBlocksHoldNoteOffsBackForTheNextRenderedBlock)
     EXPECT_EQ (countEvents (events, OvraEvent::Type::NoteOff), 2);
     EXPECT_EQ (countEvents (events, OvraEvent::Type::NoteOn), 0); // note-ons of a suspended block are gone
 
-    // The list is bounded: 300 distinct note-offs leave 255.
+    // Beyond the list's 255, note-offs wait with the carried events: all 300 are played, in
+    // the next two rendered blocks.
     const auto second = ksh.requestNewTicket();
     ASSERT_TRUE (p.at.renderUntil ([&] { return ksh.getState() == State::Suspended; }));
 
@@ -86,7 +87,9 @@ TEST (AudioCallback, SuspendedBlocksHoldNoteOffsBackForTheNextRenderedBlock)
     p.at.block (512, many);
     ksh.invalidateTicket (second);
     p.at.block (512);
-    EXPECT_EQ (countEvents (p.mc.getMasterEventBuffer(), OvraEvent::Type::NoteOff), MainController::maxSuspendedNoteOffs);
+    EXPECT_EQ (countEvents (p.mc.getMasterEventBuffer(), OvraEvent::Type::NoteOff), OvraEventBuffer::capacity);
+    p.at.block (512);
+    EXPECT_EQ (countEvents (p.mc.getMasterEventBuffer(), OvraEvent::Type::NoteOff), 300 - OvraEventBuffer::capacity);
 }
 
 TEST (AudioCallback, BusyAudioLockGivesSilenceButKeepsTheNoteOffs)
@@ -330,4 +333,102 @@ TEST (AudioCallback, BusyTreeCallbackDoesNotAllocate)
 
     EXPECT_EQ (allocations.load(), 0);
     EXPECT_GE (mc.root->getNumActiveVoices(), 24);
+}
+
+TEST (AudioCallback, DenseMidiIsCarriedIntoTheFollowingBlocksWithoutLoss)
+{
+    // 300 note-offs and a note-on in one block: the note-on waits one block and sounds.
+    {
+        Prepared p;
+        juce::MidiBuffer midi;
+        for (int i = 0; i < 300; ++i)
+            midi.addEvent (off (i % 128, 1 + i / 128), i);
+        midi.addEvent (on (60), 500);
+
+        p.at.block (512, midi);
+        EXPECT_EQ (countEvents (p.mc.getMasterEventBuffer(), OvraEvent::Type::NoteOff), 256);
+        EXPECT_EQ (p.mc.root->getNumActiveVoices(), 0);
+
+        auto& out = p.at.block (512);
+        EXPECT_EQ (countEvents (p.mc.getMasterEventBuffer(), OvraEvent::Type::NoteOn), 1);
+        EXPECT_EQ (p.mc.root->getNumActiveVoices(), 1);
+        EXPECT_GT (out.getMagnitude (0, 512), 0.0f);
+    }
+
+    // 1,000 and 10,000 note pairs in one block: every note-on and every note-off comes out
+    // (none unmatched), the first block sounds and no note hangs.
+    for (int pairs : { 1000, 10000 })
+    {
+        Prepared p;
+        juce::MidiBuffer midi;
+        for (int i = 0; i < pairs; ++i)
+        {
+            const int position = i * 512 / pairs;
+            midi.addEvent (on (i % 128, 1 + (i / 128) % 16), position);
+            midi.addEvent (off (i % 128, 1 + (i / 128) % 16), position);
+        }
+
+        auto& first = p.at.block (512, midi);
+        EXPECT_GT (first.getMagnitude (0, 512), 0.0f) << pairs;
+
+        int noteOns = countEvents (p.mc.getMasterEventBuffer(), OvraEvent::Type::NoteOn);
+        int noteOffs = 0, ignored = 0, blocks = 1;
+
+        auto countBlock = [&] {
+            for (const auto& e : p.mc.getMasterEventBuffer())
+            {
+                noteOffs += e.isNoteOff() ? 1 : 0;
+                ignored += e.isIgnored() ? 1 : 0;
+            }
+        };
+        countBlock();
+
+        while (p.mc.getEventCarry().getNumWaiting() > 0 && blocks < 1000)
+        {
+            p.at.block (512);
+            ++blocks;
+            noteOns += countEvents (p.mc.getMasterEventBuffer(), OvraEvent::Type::NoteOn);
+            countBlock();
+        }
+
+        EXPECT_EQ (noteOns, pairs);
+        EXPECT_EQ (noteOffs, pairs);
+        EXPECT_EQ (ignored, 0) << "every note-off found its note-on";
+        EXPECT_EQ (blocks, (2 * pairs + 255) / 256);
+        EXPECT_EQ (p.mc.getEventCarry().getNumDropped(), 0);
+
+        p.at.block (512);
+        EXPECT_EQ (p.mc.root->getNumActiveVoices(), 0) << pairs << " pairs: a note hangs";
+    }
+}
+
+TEST (AudioCallback, CarryingEventsDoesNotAllocate)
+{
+    AudioTestController mc (true, false, 64);
+    mc.prepareToPlay (44100.0, 512);
+    HostAudioThread at (mc);
+
+    juce::AudioSampleBuffer out (2, 512);
+    juce::MidiBuffer dense, empty;
+    for (int i = 0; i < 2000; ++i)
+        dense.addEvent (i % 2 == 0 ? on ((i / 2) % 128) : off ((i / 2) % 128), i % 512);
+
+    at.process (out, empty); // warm-up
+
+    std::atomic<int> allocations { -1 };
+
+    at.call ([&] {
+        ScopedAllocationCount counting;
+        juce::MidiBuffer midi (dense); // copied before counting would start on another thread
+        allocationCount.store (0);
+
+        mc.processBlockCommon (out, midi);
+        for (int i = 0; i < 8; ++i)
+            mc.processBlockCommon (out, empty);
+
+        allocations = allocationCount.load();
+    });
+
+    EXPECT_EQ (allocations.load(), 0);
+    EXPECT_EQ (mc.getEventCarry().getNumWaiting(), 0);
 }

@@ -1,19 +1,14 @@
 #pragma once
 
-#include <juce_data_structures/juce_data_structures.h>
+#include "vq_core/notification/text/BoundedTreeReader.h"
 
 namespace ovra
 {
-/** Limits of readValueTreeFromText, so that script-supplied text cannot exhaust the stack or
-    memory: JUCE's readers allocate what the data claims (the base64 size prefix, a binary
-    property's size, a child count) and recurse once per nesting level. */
+/** readValueTreeFromText reads through BoundedTreeReader and has its limits. */
 namespace ValueTreeTextLimits
 {
-constexpr int maxTextLength = 64 * 1024 * 1024;           ///< characters of base64 text
-constexpr int maxDecodedBytes = 48 * 1024 * 1024;         ///< bytes after base64
-constexpr int maxDecompressedBytes = 64 * 1024 * 1024;    ///< bytes after GZIP
-constexpr int maxDepth = 256;                             ///< tree levels plus nested var arrays
-constexpr int maxElements = 1000000;                      ///< trees, properties and array elements
+constexpr int maxDepth = BoundedTreeReader::Limits::maxDepth;
+constexpr size_t maxDecompressedBytes = BoundedTreeReader::Limits::maxBytes;
 } // namespace ValueTreeTextLimits
 
 /** Decodes JUCE's base64 ("size.text") and reads the bytes as GZIP-compressed binary ValueTree

@@ -1,6 +1,6 @@
 #include "vq_modules/synthesisers/wavetable/WavetableBank.h"
 
-#include "vq_modules/synthesisers/wavetable/ValueTreeStreamCheck.h"
+#include "vq_core/notification/text/BoundedTreeReader.h"
 
 #include <algorithm>
 
@@ -40,15 +40,19 @@ WavetableBank::LoadResult WavetableBank::loadFile (const juce::File& file)
     }
 
     juce::MemoryBlock bytes;
+    auto read = juce::Result::fail ("");
+    juce::ValueTree tree;
 
-    if (! file.loadFileAsData (bytes) || ! ValueTreeStreamCheck::isWellFormed (bytes.getData(), bytes.getSize()))
+    if (file.loadFileAsData (bytes))
+        tree = BoundedTreeReader::readBinary (bytes.getData(), bytes.getSize(), read);
+
+    if (read.failed())
     {
         unreadable.problems.add ("Wavetable bank " + name + " is not readable");
         return unreadable;
     }
 
-    juce::MemoryInputStream stream (bytes, false);
-    return loadTree (juce::ValueTree::readFromStream (stream), name);
+    return loadTree (tree, name);
 }
 
 WavetableBank::LoadResult WavetableBank::loadTree (const juce::ValueTree& root, const juce::String& sourceName)

@@ -38,7 +38,7 @@ struct WavetableBank
     static juce::File selectBankFile (const juce::File& folder, int index);
 
     /** Reads a bank file; a file that is no well-formed value-tree stream (checked before it is
-        parsed, see ValueTreeStreamCheck) or is too large gives no sounds and a problem. */
+        parsed, see BoundedTreeReader) or is too large gives no sounds and a problem. */
     static LoadResult loadFile (const juce::File& file);
 
     /** Builds one sound per child of root; sourceName names the bank in the problems. A bank

@@ -1,4 +1,3 @@
-#include "vq_modules/synthesisers/wavetable/ValueTreeStreamCheck.h"
 #include "vq_modules/synthesisers/wavetable/WavetableBank.h"
 
 #include "tests/support/TestPaths.h"
@@ -32,43 +31,11 @@ juce::ValueTree richTree()
     return root;
 }
 
-TEST (ValueTreeStreamCheck, AcceptsWhatTheWriterWritesAndNoneOfItsPrefixes)
-{
-    const auto bytes = streamOf (richTree());
-    ASSERT_TRUE (ValueTreeStreamCheck::isWellFormed (bytes.getData(), bytes.getSize()));
-
-    for (size_t n = 0; n < bytes.getSize(); ++n)
-        ASSERT_FALSE (ValueTreeStreamCheck::isWellFormed (bytes.getData(), n)) << n;
-}
-
-TEST (ValueTreeStreamCheck, RefusesCountsAndSizesBeyondTheData)
+TEST (WavetableBankDamage, AHostileFileLoadsAsNoSoundsWithAReason)
 {
     // Type "a", no properties, then 2^31 - 1 children: the parser would reserve 16 GB.
     const unsigned char manyChildren[] = { 'a', 0, 0, 4, 0xff, 0xff, 0xff, 0x7f };
-    // Type "a", one property "d" whose value claims 2^30 bytes of binary data.
-    const unsigned char hugeBinary[] = { 'a', 0, 1, 1, 'd', 0, 4, 0x00, 0x00, 0x00, 0x40, 8, 1, 2, 3, 0 };
-    // Type "a" with 2^31 - 1 properties: billions of parser steps.
-    const unsigned char manyProperties[] = { 'a', 0, 4, 0xff, 0xff, 0xff, 0x7f, 0 };
-    // An int whose size says 2 bytes.
-    const unsigned char shortInt[] = { 'a', 0, 1, 'i', 0, 1, 2, 1, 0, 0, 0, 0, 0 };
 
-    EXPECT_FALSE (ValueTreeStreamCheck::isWellFormed (manyChildren, sizeof (manyChildren)));
-    EXPECT_FALSE (ValueTreeStreamCheck::isWellFormed (hugeBinary, sizeof (hugeBinary)));
-    EXPECT_FALSE (ValueTreeStreamCheck::isWellFormed (manyProperties, sizeof (manyProperties)));
-    EXPECT_FALSE (ValueTreeStreamCheck::isWellFormed (shortInt, sizeof (shortInt)));
-
-    // Nesting deeper than the limit.
-    juce::ValueTree deep ("d");
-    for (int i = 0; i < ValueTreeStreamCheck::maximumDepth + 2; ++i)
-    {
-        juce::ValueTree parent ("d");
-        parent.appendChild (deep, nullptr);
-        deep = parent;
-    }
-    const auto deepBytes = streamOf (deep);
-    EXPECT_FALSE (ValueTreeStreamCheck::isWellFormed (deepBytes.getData(), deepBytes.getSize()));
-
-    // Such a file loads as no sounds with a reason, at once.
     test::ScopedTempDir temp;
     const auto file = temp.dir.getChildFile ("damaged.kjt");
     file.replaceWithData (manyChildren, sizeof (manyChildren));
@@ -78,7 +45,7 @@ TEST (ValueTreeStreamCheck, RefusesCountsAndSizesBeyondTheData)
     EXPECT_EQ (result.problems[0], "Wavetable bank damaged.kjt is not readable");
 }
 
-TEST (ValueTreeStreamCheck, DamagedBanksNeverCrashTheReader)
+TEST (WavetableBankDamage, DamagedBanksNeverCrashTheReader)
 {
     // Flip bytes of a real bank; whatever passes the check must parse and load safely.
     const auto original = streamOf (richTree());
