@@ -47,7 +47,7 @@ TEST (PluginParameterAudioProcessor, OneStereoOutputAndFixedAnswers)
     EXPECT_FALSE (p.producesMidi());
     EXPECT_FALSE (p.isMidiEffect());
     EXPECT_FALSE (p.supportsMPE());
-    EXPECT_EQ (p.getTailLengthSeconds(), 0.0);
+    EXPECT_DOUBLE_EQ (p.getTailLengthSeconds(), 0.3) << "the product's longest envelope release";
     EXPECT_EQ (p.getNumPrograms(), 1);
     EXPECT_EQ (p.getCurrentProgram(), 0);
     p.setCurrentProgram (3);

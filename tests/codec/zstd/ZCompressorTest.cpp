@@ -330,7 +330,7 @@ TEST_F (ZCompressorTest, OnlyTheFirstFrameOfTheBytesIsExpanded)
         ASSERT_TRUE (compressor.expand (bytes, target).wasOk());
         EXPECT_EQ (target, content);
 
-        ASSERT_TRUE (compressor.expandInplace (bytes).wasOk());
+        ASSERT_TRUE (compressor.expandInPlace (bytes).wasOk());
         EXPECT_EQ (bytes, content);
     }
 }
