@@ -76,13 +76,16 @@ MainController::~MainController()
     sampleManager.reset();
     javascriptThreadPool.reset();
 
+    // Its timer may fire on another thread (inside a VST 3 the plug-in has its own message thread)
+    // and reads the kill state: it goes before what it reads.
+    lockFreeDispatcher.reset();
+
     debugLogger.reset();
     killStateHandler.reset();
     macroManager.reset();
     expansionHandler.reset();
     oversampler.reset();
     userPresetHandler.reset();
-    lockFreeDispatcher.reset();
     console.reset();
 }
 
