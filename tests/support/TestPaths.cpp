@@ -1,5 +1,8 @@
 #include "tests/support/TestPaths.h"
 
+#include <atomic>
+#include <unistd.h>
+
 #include <cstdlib>
 
 namespace ovra::test
@@ -8,8 +11,19 @@ juce::File sourceDir() { return juce::File (OVRA_TEST_SOURCE_DIR); }
 juce::File binaryDir() { return juce::File (OVRA_TEST_BINARY_DIR); }
 juce::File vst3Bundle() { return juce::File (OVRA_TEST_VST3_BUNDLE); }
 
-ScopedTempDir::ScopedTempDir()
-    : dir (binaryDir().getChildFile ("test-tmp").getNonexistentChildFile ("t", {}, false))
+namespace
+{
+// Test programs run side by side: a name picked as "not existing yet" could be picked by two
+// processes at once, so the process id goes into it.
+juce::File makeUniqueTempDir()
+{
+    static std::atomic<int> counter { 0 };
+    const auto stem = "t" + juce::String ((int) getpid()) + "_" + juce::String (counter++);
+    return binaryDir().getChildFile ("test-tmp").getNonexistentChildFile (stem, {}, false);
+}
+} // namespace
+
+ScopedTempDir::ScopedTempDir() : dir (makeUniqueTempDir())
 {
     dir.createDirectory();
 }
