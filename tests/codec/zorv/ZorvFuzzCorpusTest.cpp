@@ -21,7 +21,7 @@ std::map<juce::String, juce::MemoryBlock> corpus()
     const auto mono = encodeWithWriter (makeSignal (1, 1500, 7), 48000.0, {}, { 700, 800 });
 
     files["valid-stereo.zorv"] = stereo;
-    files["valid-mono-two-pieces.zorv"] = mono;
+    files["valid-mono-two-writes.zorv"] = mono;
     files["truncated-half.zorv"] = juce::MemoryBlock (stereo.getData(), stereo.getSize() / 2);
     files["header-only.zorv"] = juce::MemoryBlock (stereo.getData(), juce::jmin ((size_t) 16, stereo.getSize()));
 
@@ -54,7 +54,7 @@ TEST (ZorvFuzzCorpus, CommittedValidStreamsDecode)
     // The stream header differs from one encoding to the next, so the committed streams are
     // checked by what they decode to: the signal they were made from.
     for (const auto& [name, samples, channels, seed] :
-         { std::tuple<const char*, int, int, int> { "valid-stereo.zorv", 3000, 2, 1 }, { "valid-mono-two-pieces.zorv", 1500, 1, 7 } })
+         { std::tuple<const char*, int, int, int> { "valid-stereo.zorv", 3000, 2, 1 }, { "valid-mono-two-writes.zorv", 1500, 1, 7 } })
     {
         juce::MemoryBlock committed;
         ASSERT_TRUE (folder.getChildFile (name).loadFileAsData (committed)) << name;
