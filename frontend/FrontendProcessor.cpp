@@ -267,6 +267,7 @@ double FrontendProcessor::findLongestRelease() const
     if (synthChain == nullptr)
         return 0.0;
 
+    static const juce::Identifier release ("Release");
     double longestMs = 0.0;
     Processor::Iterator<EnvelopeModulator> it (synthChain.get());
 
@@ -276,7 +277,7 @@ double FrontendProcessor::findLongestRelease() const
             continue;
 
         for (int i = 0; envelope->getIdentifierForParameterIndex (i).isValid(); ++i)
-            if (envelope->getIdentifierForParameterIndex (i) == juce::Identifier ("Release"))
+            if (envelope->getIdentifierForParameterIndex (i) == release)
                 longestMs = juce::jmax (longestMs, (double) envelope->getAttribute (i));
     }
 

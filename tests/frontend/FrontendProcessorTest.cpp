@@ -9,40 +9,15 @@
 #include "vq_core/synth/ModulatorSynthChain.h"
 #include "vq_core/threading/KillStateHandler.h"
 
-#include <cstdlib>
 #include <memory>
-#include <optional>
 
 using ovra::FrontendProcessor;
 using ovra::ModulatorSynthChain;
 using ovra::OvraEvent;
+using ovra::test::ScopedHome;
 
 namespace
 {
-/** Points HOME at a temporary folder (and drops XDG_CONFIG_HOME) for one test. */
-struct ScopedHome
-{
-    ScopedHome()
-    {
-        if (auto* v = std::getenv ("HOME"))
-            oldHome = v;
-        if (auto* v = std::getenv ("XDG_CONFIG_HOME"))
-            oldConfig = v;
-        setenv ("HOME", temp.dir.getFullPathName().toRawUTF8(), 1);
-        unsetenv ("XDG_CONFIG_HOME");
-    }
-    ~ScopedHome()
-    {
-        oldHome ? (void) setenv ("HOME", oldHome->c_str(), 1) : (void) unsetenv ("HOME");
-        oldConfig ? (void) setenv ("XDG_CONFIG_HOME", oldConfig->c_str(), 1) : (void) unsetenv ("XDG_CONFIG_HOME");
-    }
-
-    juce::File appData() const { return temp.dir.getChildFile (".config/Quenthal/Orvenilde3"); }
-
-    ovra::test::ScopedTempDir temp;
-    std::optional<std::string> oldHome, oldConfig;
-};
-
 std::unique_ptr<FrontendProcessor> createProcessor()
 {
     return std::unique_ptr<FrontendProcessor> (ovra::createFrontendProcessorFromEmbeddedData());
