@@ -28,6 +28,9 @@
 #include <string>
 #include <vector>
 
+namespace filterKernelBench
+{
+
 namespace
 {
 
@@ -374,3 +377,4 @@ const bool registered = []
 }();
 
 } // namespace
+} // namespace filterKernelBench

@@ -6,6 +6,9 @@
 
 #include <benchmark/benchmark.h>
 
+namespace synthRenderBench
+{
+
 using namespace ovra;
 using namespace ovra::test;
 
@@ -84,3 +87,4 @@ void BM_SynthRender256Voices (benchmark::State& state)
 
 BENCHMARK (BM_SynthRenderEmptyRoot)->Arg (64)->Arg (512);
 BENCHMARK (BM_SynthRender256Voices)->Arg (64)->Arg (512);
+} // namespace synthRenderBench

@@ -582,7 +582,6 @@ juce::var Root::BinaryOperator::getResult (const Scope& s)
 //==============================================================================
 namespace
 {
-using namespace ScriptBuffers;
 
 [[noreturn]] void throwTooSmall (const char* what, int size)
 {
@@ -591,7 +590,7 @@ using namespace ScriptBuffers;
 
 float toNormalFloat (const juce::var& v) noexcept
 {
-    return sanitise ((float) (v.isUndefined() ? 0.0 : (double) v));
+    return ScriptBuffers::sanitise ((float) (v.isUndefined() ? 0.0 : (double) v));
 }
 
 /** +, - and * on a left buffer: in place, the result is the same buffer. */
@@ -599,12 +598,12 @@ template <typename BufferOp, typename ScalarOp>
 juce::var bufferArithmetic (const Root::BinaryOperator& op, const juce::var& a, const juce::var& b, bool tooSmallUsesRight,
                             BufferOp bufferOp, ScalarOp scalarOp)
 {
-    auto left = get (a);
+    auto left = ScriptBuffers::get (a);
 
     if (! left)
         return op.throwTypeError (a.isArray() ? "Array" : "Object");
 
-    if (auto right = get (b))
+    if (auto right = ScriptBuffers::get (b))
     {
         if (right.size < left.size)
             throwTooSmall ("second buffer too small: ", tooSmallUsesRight ? right.size : left.size);
@@ -617,7 +616,7 @@ juce::var bufferArithmetic (const Root::BinaryOperator& op, const juce::var& a, 
         scalarOp (left, toNormalFloat (b));
     }
 
-    markWritten (left);
+    ScriptBuffers::markWritten (left);
     return a;
 }
 
@@ -635,7 +634,7 @@ OVRA_BINARY_OP (AdditionOp)
     juce::var getWithArrayOrObject (const juce::var& a, const juce::var& b) const override
     {
         return bufferArithmetic (*this, a, b, false, [] (float x, float y) { return x + y; },
-                                 [] (View& v, float x) { juce::FloatVectorOperations::add (v.data, x, v.size); });
+                                 [] (ScriptBuffers::View& v, float x) { juce::FloatVectorOperations::add (v.data, x, v.size); });
     }
 };
 
@@ -645,7 +644,7 @@ OVRA_BINARY_OP (SubtractionOp)
     juce::var getWithArrayOrObject (const juce::var& a, const juce::var& b) const override
     {
         return bufferArithmetic (*this, a, b, false, [] (float x, float y) { return x - y; },
-                                 [] (View& v, float x) { juce::FloatVectorOperations::add (v.data, -x, v.size); });
+                                 [] (ScriptBuffers::View& v, float x) { juce::FloatVectorOperations::add (v.data, -x, v.size); });
     }
 };
 
@@ -655,7 +654,7 @@ OVRA_BINARY_OP (MultiplyOp)
     juce::var getWithArrayOrObject (const juce::var& a, const juce::var& b) const override
     {
         return bufferArithmetic (*this, a, b, true, [] (float x, float y) { return x * y; },
-                                 [] (View& v, float x)
+                                 [] (ScriptBuffers::View& v, float x)
                                  {
                                      if (x == 0.0f)
                                          juce::FloatVectorOperations::clear (v.data, v.size);
@@ -736,22 +735,22 @@ OVRA_BINARY_OP (LeftShiftOp)
     }
     juce::var getWithArrayOrObject (const juce::var& a, const juce::var& b) const override
     {
-        if (auto left = get (a))
+        if (auto left = ScriptBuffers::get (a))
         {
-            if (auto right = get (b))
+            if (auto right = ScriptBuffers::get (b))
             {
                 if (right.size < left.size)
                     throwTooSmall ("second buffer too small: ", left.size);
 
                 for (int i = 0; i < left.size; ++i)
-                    left.data[i] = sanitise (right.data[i]);
+                    left.data[i] = ScriptBuffers::sanitise (right.data[i]);
 
-                markWritten (left);
+                ScriptBuffers::markWritten (left);
             }
             else if (isNumericOrUndefined (b))
             {
                 juce::FloatVectorOperations::fill (left.data, toNormalFloat (b), left.size);
-                markWritten (left);
+                ScriptBuffers::markWritten (left);
             }
         }
 
@@ -766,25 +765,25 @@ OVRA_BINARY_OP (RightShiftOp)
     }
     juce::var getWithArrayOrObject (const juce::var& a, const juce::var& b) const override
     {
-        auto right = get (b);
+        auto right = ScriptBuffers::get (b);
 
         if (! right)
             return a;
 
-        if (auto left = get (a))
+        if (auto left = ScriptBuffers::get (a))
         {
             if (right.size < left.size)
                 throwTooSmall ("destination buffer too small: ", left.size);
 
             for (int i = 0; i < left.size; ++i)
-                right.data[i] = sanitise (left.data[i]);
+                right.data[i] = ScriptBuffers::sanitise (left.data[i]);
 
-            markWritten (right);
+            ScriptBuffers::markWritten (right);
         }
         else if (isNumericOrUndefined (a))
         {
             juce::FloatVectorOperations::fill (right.data, (float) (a.isUndefined() ? 0.0 : (double) a), right.size);
-            markWritten (right);
+            ScriptBuffers::markWritten (right);
         }
 
         return a;

@@ -11,6 +11,9 @@
 #include <cstdlib>
 #include <optional>
 
+namespace frontendFoldersTest
+{
+
 using ovra::FrontendHandler;
 
 namespace
@@ -171,3 +174,4 @@ TEST (FrontendFolders, HandlerFoldersAndTheSampleCheck)
     EXPECT_TRUE (overlay.getCurrentOverlayMessage().contains (moved.getFullPathName()));
     EXPECT_FALSE (moved.exists());
 }
+} // namespace frontendFoldersTest

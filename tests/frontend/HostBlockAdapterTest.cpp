@@ -7,6 +7,9 @@
 #include <cmath>
 #include <vector>
 
+namespace hostBlockAdapterTest
+{
+
 using ovra::HostBlockAdapter;
 
 namespace
@@ -224,3 +227,4 @@ TEST (HostBlockAdapter, RingSchemeKeepsEngineBlocksOnTheStepAndSurvivesOversized
     for (auto b : engine.blockSizes)
         EXPECT_EQ (b, 96);
 }
+} // namespace hostBlockAdapterTest

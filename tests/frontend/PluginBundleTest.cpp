@@ -4,6 +4,9 @@
 #include "tests/support/TestPaths.h"
 #include "tools/testhost/PluginHost.h"
 
+namespace pluginBundleTest
+{
+
 using ovra::testhost::PluginHost;
 
 namespace
@@ -113,3 +116,4 @@ TEST (PluginBundle, AFullChordOfTheProductStaysBelowFullScale)
     EXPECT_GT (audio.getMagnitude (0, 22050), 0.1f);
     EXPECT_LT (audio.getMagnitude (0, 22050), 1.0f);
 }
+} // namespace pluginBundleTest

@@ -4,6 +4,9 @@
 #include "tests/support/TestPaths.h"
 #include "tools/testhost/PluginHost.h"
 
+namespace testHostTest
+{
+
 using ovra::testhost::PluginHost;
 
 TEST (TestHost, MidiFileEventsLandOnSamplePositions)
@@ -55,3 +58,4 @@ TEST (TestHost, WavIsWrittenAndMeasured)
     EXPECT_EQ (r->numChannels, 2u);
     EXPECT_FALSE (f.getSiblingFile ("a.wav.part").exists());
 }
+} // namespace testHostTest

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+namespace zorvCorruptStreamTest
+{
+
 using namespace zorv;
 using namespace zorv::test;
 
@@ -210,3 +213,4 @@ TEST (ZorvCorruptStreams, MemoryMappedReadersOfCorruptFilesStayInBounds)
         section.readIntoSampleBuffer (target, 100, 500, 8000);
     }
 }
+} // namespace zorvCorruptStreamTest

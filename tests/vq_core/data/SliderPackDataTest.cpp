@@ -7,6 +7,9 @@
 #include <atomic>
 #include <thread>
 
+namespace sliderPackDataTest
+{
+
 using ovra::SliderPackData;
 
 namespace
@@ -233,3 +236,4 @@ TEST_F (PackFixture, EditsWithUndoWhileAReaderReadsContinuously)
     EXPECT_EQ (badReads.load(), 0);
     EXPECT_GT (reads.load(), 0);
 }
+} // namespace sliderPackDataTest

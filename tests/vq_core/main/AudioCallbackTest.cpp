@@ -8,6 +8,9 @@
 
 #include <thread>
 
+namespace audioCallbackTest
+{
+
 using namespace ovra;
 using namespace ovra::test;
 using State = MainController::KillStateHandler::State;
@@ -331,3 +334,4 @@ TEST (AudioCallback, BusyTreeCallbackDoesNotAllocate)
     EXPECT_EQ (allocations.load(), 0);
     EXPECT_GE (mc.root->getNumActiveVoices(), 24);
 }
+} // namespace audioCallbackTest

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+namespace consoleAndLearnedControllersTest
+{
+
 using namespace ovra;
 using namespace ovra::test;
 
@@ -150,3 +153,4 @@ TEST (Console, QueueIsBoundedAndCountsWhatItDrops)
     // The console still holds 8,191 messages with processor references; the controller (and the
     // processor) go with them queued.
 }
+} // namespace consoleAndLearnedControllersTest

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+namespace mainControllerTest
+{
+
 using namespace ovra;
 using namespace ovra::test;
 using KSH = MainController::KillStateHandler;
@@ -88,3 +91,4 @@ TEST (MainController, DestructionDropsQueuedWorkAndReleasesItsTickets)
 
     EXPECT_LT (runs.load(), 6);
 }
+} // namespace mainControllerTest
