@@ -20,7 +20,7 @@ juce_add_plugin(Orvenilde3
     FORMATS VST3 Standalone
     COPY_PLUGIN_AFTER_BUILD FALSE)
 
-target_sources(Orvenilde3 PRIVATE ${CMAKE_SOURCE_DIR}/frontend/plugin/PluginEntry.cpp)
+target_sources(Orvenilde3 PRIVATE ${PROJECT_SOURCE_DIR}/frontend/plugin/PluginEntry.cpp)
 target_link_libraries(Orvenilde3 PUBLIC ovra_engine)
 target_compile_options(Orvenilde3 PRIVATE ${OVRA_WARNINGS})
 

@@ -1,12 +1,90 @@
 # Helpers every folder uses, so a folder's CMakeLists stays a few lines long.
 
+option(OVRA_WERROR "Treat warnings in the project's own code as errors" ON)
 set(OVRA_WARNINGS -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
+if(OVRA_WERROR)
+    list(APPEND OVRA_WARNINGS -Werror)
+endif()
 
-# ovra_add_library(<name> [DEPENDS <targets>...] [SOURCE_DIR <dir>])
+# Build speed (cmake/README.md has the rules new code follows so that both keep working).
+option(OVRA_UNITY_BUILD "Compile each target's sources in batches (unity build)" ON)
+set(OVRA_UNITY_BATCH_SIZE 8 CACHE STRING
+    "Sources per unity batch unless a target says otherwise; 0 puts each target in one batch")
+if(OVRA_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # GCC takes every .cpp included by a unity batch for a header and then warns about test
+    # fixtures in anonymous namespaces, which are right in a .cpp file.
+    list(APPEND OVRA_WARNINGS -Wno-subobject-linkage)
+endif()
+option(OVRA_PCH "Precompile the JUCE and standard headers nearly every file includes" ON)
+
+# The headers in the precompiled header: the standard library and the JUCE modules that nearly
+# every file includes. Heavier modules (graphics, GUI, plug-in formats) stay with the files that use
+# them: a bigger header costs every batch time to load.
+set(OVRA_PCH_HEADERS
+    <algorithm> <array> <atomic> <cmath> <cstdint> <cstring> <functional> <limits> <map> <memory>
+    <mutex> <string> <thread> <type_traits> <utility> <vector>
+    <juce_core/juce_core.h> <juce_events/juce_events.h>
+    <juce_data_structures/juce_data_structures.h> <juce_audio_basics/juce_audio_basics.h>)
+
+# Two owners of the precompiled header: one for libraries (-fPIC), one for programs (-fPIE).
+# GoogleTest stays out: its definitions (GTEST_HAS_PTHREAD) would differ between tests and other
+# programs, and a third header costs about what it saves. Every target of the same kind reuses it (REUSE_FROM), so it
+# is compiled twice per build, not once per target. A target whose flags differ gets
+# "-Winvalid-pch", an error under -Werror, rather than a silently slow build.
+# ccache caches files that use the precompiled header when it sees the header's inclusion in the
+# preprocessed text (-fpch-preprocess), see cmake/OvraToolchain.cmake for its settings.
+set(OVRA_PCH_OPTIONS)
+if(OVRA_CCACHE AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    set(OVRA_PCH_OPTIONS -fpch-preprocess)
+endif()
+if(OVRA_PCH)
+    add_library(ovra_pch_library STATIC ${CMAKE_CURRENT_LIST_DIR}/pch/PchHost.cpp)
+    target_link_libraries(ovra_pch_library PRIVATE ovra_juce)
+    target_compile_options(ovra_pch_library PRIVATE ${OVRA_WARNINGS} ${OVRA_PCH_OPTIONS})
+    target_precompile_headers(ovra_pch_library PRIVATE ${OVRA_PCH_HEADERS})
+
+    add_executable(ovra_pch_program ${CMAKE_CURRENT_LIST_DIR}/pch/PchMain.cpp)
+    target_link_libraries(ovra_pch_program PRIVATE ovra_juce)
+    target_compile_options(ovra_pch_program PRIVATE ${OVRA_WARNINGS} ${OVRA_PCH_OPTIONS})
+    target_precompile_headers(ovra_pch_program PRIVATE ${OVRA_PCH_HEADERS})
+endif()
+
+# ovra_speed_up(<target> [UNITY_BATCH <n>])
+# Unity batches (UNITY_BATCH sources each, default OVRA_UNITY_BATCH_SIZE) and the shared
+# precompiled header for one of the project's own targets.
+function(ovra_speed_up target)
+    cmake_parse_arguments(ARG "" "UNITY_BATCH" "" ${ARGN})
+    if("${ARG_UNITY_BATCH}" STREQUAL "")
+        set(ARG_UNITY_BATCH ${OVRA_UNITY_BATCH_SIZE})
+    endif()
+    set_target_properties(${target} PROPERTIES
+        UNITY_BUILD ${OVRA_UNITY_BUILD}
+        UNITY_BUILD_MODE BATCH
+        UNITY_BUILD_BATCH_SIZE ${ARG_UNITY_BATCH})
+    if(OVRA_PCH)
+        target_compile_options(${target} PRIVATE ${OVRA_PCH_OPTIONS})
+        get_target_property(type ${target} TYPE)
+        if(type STREQUAL "EXECUTABLE")
+            target_precompile_headers(${target} REUSE_FROM ovra_pch_program)
+        else()
+            target_precompile_headers(${target} REUSE_FROM ovra_pch_library)
+        endif()
+    endif()
+endfunction()
+
+# ovra_skip_unity(<reason> <sources>...)
+# Compiles sources on their own, outside the unity batches. Only for a real reason (say it): a file
+# whose macros or system headers would change its neighbours, or a large generated file. A name
+# clash is fixed in the code instead (cmake/README.md).
+function(ovra_skip_unity reason)
+    set_source_files_properties(${ARGN} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+endfunction()
+
+# ovra_add_library(<name> [DEPENDS <targets>...] [SOURCE_DIR <dir>] [UNITY_BATCH <n>])
 # One static library from every .cpp below the calling folder (or SOURCE_DIR). Registered with
 # ovra_engine. Include paths start at the repository root: #include "vq_core/events/OvraEvent.h".
 function(ovra_add_library name)
-    cmake_parse_arguments(ARG "" "SOURCE_DIR" "DEPENDS;EXCLUDE" ${ARGN})
+    cmake_parse_arguments(ARG "" "SOURCE_DIR;UNITY_BATCH" "DEPENDS;EXCLUDE" ${ARGN})
     if(NOT ARG_SOURCE_DIR)
         set(ARG_SOURCE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
     endif()
@@ -15,35 +93,40 @@ function(ovra_add_library name)
         list(FILTER sources EXCLUDE REGEX "${pattern}")
     endforeach()
     add_library(${name} STATIC ${sources})
-    target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
     target_link_libraries(${name} PUBLIC ovra_juce ${ARG_DEPENDS})
     target_compile_options(${name} PRIVATE ${OVRA_WARNINGS})
+    ovra_speed_up(${name} UNITY_BATCH "${ARG_UNITY_BATCH}")
     set_property(GLOBAL APPEND PROPERTY OVRA_LIBRARIES ${name})
 endfunction()
 
-# ovra_add_test_executable(<name> SOURCES... [DEPENDS ...] [GUI])
+# ovra_add_test_executable(<name> SOURCES... [DEPENDS ...] [GUI] [UNITY_BATCH <n>])
 # A GoogleTest program with our main (JUCE initialised for the message thread). Registered with
 # CTest; GUI tests run under xvfb-run.
 function(ovra_add_test_executable name)
-    cmake_parse_arguments(ARG "GUI" "" "SOURCES;DEPENDS" ${ARGN})
+    cmake_parse_arguments(ARG "GUI" "UNITY_BATCH" "SOURCES;DEPENDS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ovra_test_support ${ARG_DEPENDS} GTest::gtest)
     target_compile_options(${name} PRIVATE ${OVRA_WARNINGS})
+    ovra_speed_up(${name} UNITY_BATCH "${ARG_UNITY_BATCH}")
     if(ARG_GUI)
-        add_test(NAME ${name} COMMAND ${CMAKE_SOURCE_DIR}/scripts/xvfb-test $<TARGET_FILE:${name}>)
+        add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/scripts/xvfb-test $<TARGET_FILE:${name}>)
     else()
         add_test(NAME ${name} COMMAND ${name})
     endif()
     set_tests_properties(${name} PROPERTIES TIMEOUT 900
-        ENVIRONMENT "OVRA_SOURCE_DIR=${CMAKE_SOURCE_DIR};OVRA_BINARY_DIR=${CMAKE_BINARY_DIR}")
+        ENVIRONMENT "OVRA_SOURCE_DIR=${PROJECT_SOURCE_DIR};OVRA_BINARY_DIR=${PROJECT_BINARY_DIR}")
 endfunction()
 
-# ovra_add_benchmark(<name> SOURCES... [DEPENDS ...]): built with everything, run by scripts/bench.
+# ovra_add_benchmark(<name> SOURCES... [DEPENDS ...] [UNITY_BATCH <n>]): built with everything,
+# run by scripts/bench.
 function(ovra_add_benchmark name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+    cmake_parse_arguments(ARG "" "UNITY_BATCH" "SOURCES;DEPENDS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ovra_bench_support ${ARG_DEPENDS} benchmark::benchmark)
-    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+    target_compile_options(${name} PRIVATE ${OVRA_WARNINGS})
+    ovra_speed_up(${name} UNITY_BATCH "${ARG_UNITY_BATCH}")
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bench)
 endfunction()
 
 # ovra_embed_files(<target> <output.cpp> <namespace> <header or ""> <symbol> <file> [<symbol> <file>...])
@@ -71,4 +154,5 @@ function(ovra_embed_files target output namespace header)
     string(APPEND source "} // namespace ${namespace}\n")
     file(CONFIGURE OUTPUT ${output} CONTENT "${source}" @ONLY)
     target_sources(${target} PRIVATE ${output})
+    ovra_skip_unity("large generated data, rebuilt when an embedded file changes" ${output})
 endfunction()

@@ -2,9 +2,13 @@
 
 find_program(OVRA_CCACHE ccache)
 if(OVRA_CCACHE)
-    # JUCE's __DATE__/__TIME__ uses would otherwise defeat the cache.
-    set(launcher ${CMAKE_COMMAND} -E env CCACHE_SLOPPINESS=time_macros,include_file_mtime,include_file_ctime
-        CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} ${OVRA_CCACHE})
+    # JUCE's __DATE__/__TIME__ uses would otherwise defeat the cache; pch_defines lets ccache cache
+    # files that use the precompiled header (it cannot see the macros inside it). The header itself
+    # is hashed as an input, so a changed header still misses.
+    set(launcher ${CMAKE_COMMAND} -E env
+        CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+        CCACHE_PCH_EXTERNAL_CHECKSUM=true
+        CCACHE_BASEDIR=${PROJECT_SOURCE_DIR} ${OVRA_CCACHE})
     set(CMAKE_C_COMPILER_LAUNCHER ${launcher})
     set(CMAKE_CXX_COMPILER_LAUNCHER ${launcher})
 endif()

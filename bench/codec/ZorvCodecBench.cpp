@@ -27,6 +27,9 @@
 #include <cstdio>
 #include <functional>
 
+namespace zorvCodecBench
+{
+
 namespace
 {
 constexpr double sampleRate = 44100.0;
@@ -510,3 +513,4 @@ const bool registered = []
     return true;
 }();
 } // namespace
+} // namespace zorvCodecBench

@@ -22,6 +22,9 @@
 #include <cstdio>
 #include <functional>
 
+namespace zstdBench
+{
+
 namespace
 {
 const char* const kindNames[] = { "preset", "javascript", "userpreset", "samplemap" };
@@ -260,3 +263,4 @@ const bool registered = []
     return true;
 }();
 } // namespace
+} // namespace zstdBench

@@ -35,6 +35,9 @@
 #include <string>
 #include <vector>
 
+namespace filterKernelBench
+{
+
 namespace
 {
 
@@ -428,3 +431,4 @@ const bool registered = []
 }();
 
 } // namespace
+} // namespace filterKernelBench

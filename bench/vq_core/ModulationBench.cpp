@@ -10,6 +10,9 @@
 
 #include <cmath>
 
+namespace modulationBench
+{
+
 using namespace ovra;
 using namespace ovra::test;
 
@@ -87,3 +90,4 @@ void BM_ModulationGainAndPitchChains (benchmark::State& state)
 } // namespace
 
 BENCHMARK (BM_ModulationGainAndPitchChains)->Arg (256)->Arg (512)->Unit (benchmark::kMicrosecond);
+} // namespace modulationBench

@@ -5,6 +5,9 @@
 
 #include <benchmark/benchmark.h>
 
+namespace processorStateBench
+{
+
 using namespace ovra;
 using namespace ovra::test;
 
@@ -103,3 +106,4 @@ static void ProcessorState_Base64Decode (benchmark::State& s)
         benchmark::DoNotOptimize (ProcessorState::readBase64String (text));
 }
 BENCHMARK (ProcessorState_Base64Decode)->Unit (benchmark::kMillisecond);
+} // namespace processorStateBench

@@ -8,6 +8,9 @@
 
 #include <benchmark/benchmark.h>
 
+namespace synthRenderBench
+{
+
 using namespace ovra;
 
 namespace
@@ -80,3 +83,4 @@ void BM_SynthRender256Voices (benchmark::State& state)
 
 BENCHMARK (BM_SynthRenderEmptyRoot)->Arg (64)->Arg (512);
 BENCHMARK (BM_SynthRender256Voices)->Arg (64)->Arg (512);
+} // namespace synthRenderBench

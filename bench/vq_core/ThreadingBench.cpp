@@ -7,6 +7,9 @@
 
 #include <benchmark/benchmark.h>
 
+namespace threadingBench
+{
+
 using namespace ovra;
 using namespace ovra::test;
 using State = MainController::KillStateHandler::State;
@@ -180,3 +183,4 @@ static void Threading_KillVoicesAndCallDeferred (benchmark::State& st)
     }
 }
 BENCHMARK (Threading_KillVoicesAndCallDeferred)->Unit (benchmark::kMillisecond)->UseRealTime();
+} // namespace threadingBench

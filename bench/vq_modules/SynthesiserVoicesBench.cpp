@@ -13,6 +13,9 @@
 
 #include <benchmark/benchmark.h>
 
+namespace synthesiserVoicesBench
+{
+
 using namespace ovra;
 
 namespace
@@ -102,3 +105,4 @@ BENCHMARK (BM_SineSynthVoices)->Arg (0)->Arg (50);
 BENCHMARK (BM_WaveSynthVoices)->Args ({ 3, 0 })->Args ({ 3, 1 })->Args ({ 4, 1 })->Args ({ 1, 1 });
 BENCHMARK (BM_NoiseSynthVoices);
 BENCHMARK (BM_WavetableSynthVoices);
+} // namespace synthesiserVoicesBench

@@ -733,7 +733,6 @@ void checkStringSize (const Root::CodeLocation& location, size_t numBytes)
 //==============================================================================
 namespace
 {
-using namespace ScriptBuffers;
 
 [[noreturn]] void throwTooSmall (const char* what, int size)
 {
@@ -742,7 +741,7 @@ using namespace ScriptBuffers;
 
 float toNormalFloat (const juce::var& v) noexcept
 {
-    return sanitise ((float) (v.isUndefined() ? 0.0 : (double) v));
+    return ScriptBuffers::sanitise ((float) (v.isUndefined() ? 0.0 : (double) v));
 }
 
 /** +, - and * on a left buffer: in place, the result is the same buffer. */
@@ -750,12 +749,12 @@ template <typename BufferOp, typename ScalarOp>
 juce::var bufferArithmetic (const Root::BinaryOperator& op, const juce::var& a, const juce::var& b, bool tooSmallUsesRight,
                             BufferOp bufferOp, ScalarOp scalarOp)
 {
-    auto left = get (a);
+    auto left = ScriptBuffers::get (a);
 
     if (! left)
         return op.throwTypeError (a.isArray() ? "Array" : "Object");
 
-    if (auto right = get (b))
+    if (auto right = ScriptBuffers::get (b))
     {
         if (right.size < left.size)
             throwTooSmall ("second buffer too small: ", tooSmallUsesRight ? right.size : left.size);
@@ -768,7 +767,7 @@ juce::var bufferArithmetic (const Root::BinaryOperator& op, const juce::var& a, 
         scalarOp (left, toNormalFloat (b));
     }
 
-    markWritten (left);
+    ScriptBuffers::markWritten (left);
     return a;
 }
 
@@ -786,7 +785,7 @@ OVRA_BINARY_OP (AdditionOp)
     juce::var getWithArrayOrObject (const juce::var& a, const juce::var& b) const override
     {
         return bufferArithmetic (*this, a, b, false, [] (float x, float y) { return x + y; },
-                                 [] (View& v, float x) { juce::FloatVectorOperations::add (v.data, x, v.size); });
+                                 [] (ScriptBuffers::View& v, float x) { juce::FloatVectorOperations::add (v.data, x, v.size); });
     }
 };
 
@@ -796,7 +795,7 @@ OVRA_BINARY_OP (SubtractionOp)
     juce::var getWithArrayOrObject (const juce::var& a, const juce::var& b) const override
     {
         return bufferArithmetic (*this, a, b, false, [] (float x, float y) { return x - y; },
-                                 [] (View& v, float x) { juce::FloatVectorOperations::add (v.data, -x, v.size); });
+                                 [] (ScriptBuffers::View& v, float x) { juce::FloatVectorOperations::add (v.data, -x, v.size); });
     }
 };
 
@@ -806,7 +805,7 @@ OVRA_BINARY_OP (MultiplyOp)
     juce::var getWithArrayOrObject (const juce::var& a, const juce::var& b) const override
     {
         return bufferArithmetic (*this, a, b, true, [] (float x, float y) { return x * y; },
-                                 [] (View& v, float x)
+                                 [] (ScriptBuffers::View& v, float x)
                                  {
                                      if (x == 0.0f)
                                          juce::FloatVectorOperations::clear (v.data, v.size);
@@ -887,22 +886,22 @@ OVRA_BINARY_OP (LeftShiftOp)
     }
     juce::var getWithArrayOrObject (const juce::var& a, const juce::var& b) const override
     {
-        if (auto left = get (a))
+        if (auto left = ScriptBuffers::get (a))
         {
-            if (auto right = get (b))
+            if (auto right = ScriptBuffers::get (b))
             {
                 if (right.size < left.size)
                     throwTooSmall ("second buffer too small: ", left.size);
 
                 for (int i = 0; i < left.size; ++i)
-                    left.data[i] = sanitise (right.data[i]);
+                    left.data[i] = ScriptBuffers::sanitise (right.data[i]);
 
-                markWritten (left);
+                ScriptBuffers::markWritten (left);
             }
             else if (isNumericOrUndefined (b))
             {
                 juce::FloatVectorOperations::fill (left.data, toNormalFloat (b), left.size);
-                markWritten (left);
+                ScriptBuffers::markWritten (left);
             }
         }
 
@@ -917,25 +916,25 @@ OVRA_BINARY_OP (RightShiftOp)
     }
     juce::var getWithArrayOrObject (const juce::var& a, const juce::var& b) const override
     {
-        auto right = get (b);
+        auto right = ScriptBuffers::get (b);
 
         if (! right)
             return a;
 
-        if (auto left = get (a))
+        if (auto left = ScriptBuffers::get (a))
         {
             if (right.size < left.size)
                 throwTooSmall ("destination buffer too small: ", left.size);
 
             for (int i = 0; i < left.size; ++i)
-                right.data[i] = sanitise (left.data[i]);
+                right.data[i] = ScriptBuffers::sanitise (left.data[i]);
 
-            markWritten (right);
+            ScriptBuffers::markWritten (right);
         }
         else if (isNumericOrUndefined (a))
         {
             juce::FloatVectorOperations::fill (right.data, (float) (a.isUndefined() ? 0.0 : (double) a), right.size);
-            markWritten (right);
+            ScriptBuffers::markWritten (right);
         }
 
         return a;

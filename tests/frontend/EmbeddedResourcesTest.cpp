@@ -5,6 +5,9 @@
 #include "codec/zstd/ZCompressor.h"
 #include "frontend/embedded/EmbeddedResources.h"
 
+namespace embeddedResourcesTest
+{
+
 using ovra::getEmbeddedResourceStream;
 
 namespace
@@ -127,3 +130,4 @@ TEST (EmbeddedResources, TreesExpandWithTheirOwnDictionary)
     juce::ValueTree tree;
     EXPECT_TRUE (wrong.expand (readAll (8), tree).failed());
 }
+} // namespace embeddedResourcesTest

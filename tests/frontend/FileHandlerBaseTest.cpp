@@ -9,6 +9,9 @@
 
 #include <thread>
 
+namespace fileHandlerBaseTest
+{
+
 using ovra::FileHandlerBase;
 
 namespace
@@ -190,3 +193,4 @@ TEST (FileHandlerBase, ReplacingALinkAsksOnTheMessageThread)
     FileHandlerBase::createLinkFileInFolder (folder, temp.dir.getChildFile ("Nowhere"));
     EXPECT_FALSE (link.exists());
 }
+} // namespace fileHandlerBaseTest

@@ -9,6 +9,12 @@
 #include "tests/support/TestPaths.h"
 #include "vq_core/notification/broadcasters/OverlayMessageBroadcaster.h"
 
+#include <cstdlib>
+#include <optional>
+
+namespace frontendFoldersTest
+{
+
 using ovra::FrontendHandler;
 using ovra::test::ScopedHome;
 
@@ -148,3 +154,4 @@ TEST (FrontendFolders, HandlerFoldersAndTheSampleCheck)
     EXPECT_TRUE (overlay.getCurrentOverlayMessage().contains (moved.getFullPathName()));
     EXPECT_FALSE (moved.exists());
 }
+} // namespace frontendFoldersTest

@@ -11,6 +11,9 @@
 
 #include <memory>
 
+namespace frontendProcessorTest
+{
+
 using ovra::FrontendProcessor;
 using ovra::ModulatorSynthChain;
 using ovra::OvraEvent;
@@ -363,3 +366,4 @@ TEST (FrontendProcessor, TheHostTransportBecomesEventsOfTheRoot)
     head.ppq = 0.99;
     EXPECT_EQ (block(), (List { { T::MidiStart, 0 }, { T::SongPosition, 216 } }));
 }
+} // namespace frontendProcessorTest

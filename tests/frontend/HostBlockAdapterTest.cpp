@@ -9,6 +9,9 @@
 #include <numeric>
 #include <vector>
 
+namespace hostBlockAdapterTest
+{
+
 using ovra::HostBlockAdapter;
 
 namespace
@@ -322,3 +325,4 @@ TEST (HostBlockAdapter, TheRingHostIsRecognisedByItsFileName)
     EXPECT_EQ (HostBlockAdapter::hostTypeForExecutable ("fl64.exe"), 0);
     EXPECT_EQ (HostBlockAdapter::hostTypeForExecutable ("Reaper"), 0);
 }
+} // namespace hostBlockAdapterTest

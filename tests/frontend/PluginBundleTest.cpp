@@ -4,6 +4,9 @@
 #include "tests/support/TestPaths.h"
 #include "tools/testhost/PluginHost.h"
 
+namespace pluginBundleTest
+{
+
 using ovra::testhost::PluginHost;
 
 namespace
@@ -173,3 +176,4 @@ TEST (PluginBundle, DISABLED_TwentyThousandEventsInOneBlockAllPlayAndAllEnd)
     EXPECT_GT (audio.getRMSLevel (0, 22050, 4096), 0.001f) << "carried notes still start half a second later";
     EXPECT_LT (audio.getMagnitude (44100 * 4 - 4096, 4096), 1.0e-4f) << "every note-off released its note";
 }
+} // namespace pluginBundleTest

@@ -4,6 +4,9 @@
 #include "tests/support/TestPaths.h"
 #include "tools/testhost/PluginHost.h"
 
+namespace testHostTest
+{
+
 using ovra::testhost::PluginHost;
 
 TEST (TestHost, MidiFileEventsLandOnSamplePositions)
@@ -190,3 +193,4 @@ TEST (TestHost, AWrittenFileThatClipsIsReported)
         << output;
     EXPECT_TRUE (output.contains ("warning: clipping")) << output;
 }
+} // namespace testHostTest

@@ -36,11 +36,6 @@ int indexOf (const juce::Identifier& id)
 
     return -1;
 }
-
-double frac (double x) noexcept
-{
-    return x - (double) (juce::int64) x;
-}
 } // namespace
 
 // ----------------------------------------------------------------------------------------- voice
@@ -90,12 +85,12 @@ void WaveSynthVoice::startNote (int midiNoteNumber, float velocity, juce::Synthe
     const auto s = (double) getCurrentEvent().getStartOffset();
 
     WaveVoiceCore::startOscillator (osc1, f, frequencyFactor[0].load (std::memory_order_relaxed));
-    osc1.phase = s > 0.0 ? frac (s / osc1.sampleRate / osc1.baseIncrement) : 0.0;
+    osc1.phase = s > 0.0 ? WaveVoiceCore::fractionalPart (s / osc1.sampleRate / osc1.baseIncrement) : 0.0;
 
     if (osc2Active)
     {
         WaveVoiceCore::startOscillator (osc2, f, frequencyFactor[1].load (std::memory_order_relaxed));
-        osc2.phase = s > 0.0 ? frac (s / osc2.sampleRate / osc2.baseIncrement) : 0.0;
+        osc2.phase = s > 0.0 ? WaveVoiceCore::fractionalPart (s / osc2.sampleRate / osc2.baseIncrement) : 0.0;
     }
 
     applyOscillatorSettings();

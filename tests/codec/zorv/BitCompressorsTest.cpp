@@ -7,6 +7,9 @@
 
 #include <vector>
 
+namespace bitCompressorsTest
+{
+
 using namespace zorv;
 using namespace zorv::BitCompressors;
 
@@ -168,3 +171,4 @@ TEST (BitCompressors, VectorAndScalarUnpackingGiveIdenticalValues)
         }
     }
 }
+} // namespace bitCompressorsTest

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 
+namespace codecDebugTest
+{
+
 using namespace zorv;
 
 namespace
@@ -95,3 +98,4 @@ TEST (CodecDebug, BenchmarkDecodingLoadsAndMeasures)
     text.replaceWithText ("not audio at all, just words");
     EXPECT_EQ (thrown (text), "File " + text.getFullPathName() + " can not be opened");
 }
+} // namespace codecDebugTest

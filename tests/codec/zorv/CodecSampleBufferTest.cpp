@@ -6,6 +6,18 @@
 #include <cstring>
 #include <vector>
 
+// Found by argument-dependent lookup, so it lives with the type.
+namespace zorv
+{
+inline bool operator== (const zorv::NormalisationMap::Entry& a, const zorv::NormalisationMap::Entry& b)
+{
+    return a.leftAmount == b.leftAmount && a.rightAmount == b.rightAmount && a.start == b.start && a.end == b.end;
+}
+} // namespace zorv
+
+namespace codecSampleBufferTest
+{
+
 using namespace zorv;
 
 namespace
@@ -26,14 +38,6 @@ NormalisationMap::Entry entry (uint8_t l, uint8_t r, int s, int e)
     return x;
 }
 } // namespace
-
-namespace zorv
-{
-static bool operator== (const NormalisationMap::Entry& a, const NormalisationMap::Entry& b)
-{
-    return a.leftAmount == b.leftAmount && a.rightAmount == b.rightAmount && a.start == b.start && a.end == b.end;
-}
-} // namespace zorv
 
 TEST (SampleConversions, Int16ToFloatUsesTheNearestFloatToOneOver32767InBothForms)
 {
@@ -216,3 +220,4 @@ TEST (CodecSampleBuffer, ViewsAndBorrowedArraysShareMemory)
     EXPECT_FALSE (noView.isFloatingPointBuffer());
     EXPECT_EQ (noView.getNumChannels(), 0);
 }
+} // namespace codecSampleBufferTest

@@ -6,16 +6,11 @@
 
 #include <gtest/gtest.h>
 
+namespace ovraLosslessAudioFormatTest
+{
+
 using namespace zorv;
 using namespace zorv::test;
-
-namespace
-{
-int expected16 (const juce::AudioBuffer<float>& b, int c, int i)
-{
-    return i < b.getNumSamples() ? (int) std::lround (b.getSample (c, i) * 32767.0f) : 0;
-}
-} // namespace
 
 TEST (OvraLosslessAudioFormat, RecognisesItsExtensions)
 {
@@ -216,3 +211,4 @@ TEST (OvraLosslessAudioFormat, ReadIntoSampleBufferHandlesNegativeStartsOffsetsA
     EXPECT_EQ (floats.getFloatBuffer().getSample (1, 32), (float) expected16 (input, 1, 100) * (1.0f / 32767.0f));
     EXPECT_EQ (floats.getFloatBuffer().getSample (1, 0), 0.0f);
 }
+} // namespace ovraLosslessAudioFormatTest

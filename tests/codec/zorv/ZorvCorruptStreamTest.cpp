@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+namespace zorvCorruptStreamTest
+{
+
 using namespace zorv;
 using namespace zorv::test;
 
@@ -224,3 +227,4 @@ TEST (ZorvCorruptStreams, MemoryMappedReadersOfCorruptFilesStayInBounds)
 
     EXPECT_GT (failedReads, 0);
 }
+} // namespace zorvCorruptStreamTest

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+namespace zorvEncoderTest
+{
+
 using namespace zorv;
 using namespace zorv::test;
 
@@ -217,3 +220,4 @@ TEST (ZorvEncoder, DiffResidualsReconstructExactly)
         }
     }
 }
+} // namespace zorvEncoderTest

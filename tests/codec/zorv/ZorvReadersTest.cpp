@@ -7,16 +7,14 @@
 
 #include <gtest/gtest.h>
 
+namespace zorvReadersTest
+{
+
 using namespace zorv;
 using namespace zorv::test;
 
 namespace
 {
-int expected16 (const juce::AudioBuffer<float>& b, int c, juce::int64 i)
-{
-    return i < b.getNumSamples() ? (int) std::lround (b.getSample (c, (int) i) * 32767.0f) : 0;
-}
-
 juce::File writeFile (const juce::File& f, const juce::MemoryBlock& data)
 {
     f.replaceWithData (data.getData(), data.getSize());
@@ -139,3 +137,4 @@ TEST (ZorvSubSectionReader, MonoSourcesFillStereoTargets)
     EXPECT_TRUE (t3.isMonoBuffer());
     EXPECT_EQ (static_cast<const int16_t*> (t3.getReadPointer (1))[60], expected16 (input, 0, 4110));
 }
+} // namespace zorvReadersTest

@@ -8,6 +8,9 @@
 
 #include <cmath>
 
+namespace zorvStreamFormatTest
+{
+
 using namespace zorv;
 using namespace zorv::test;
 
@@ -260,3 +263,4 @@ TEST (ZorvHeader, CheckWordsAndSampleRates)
     EXPECT_EQ (direct.lengthInSamples, 0);
     EXPECT_TRUE (direct.getLastError().contains ("check word"));
 }
+} // namespace zorvStreamFormatTest

@@ -5,6 +5,7 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -59,6 +60,12 @@ inline juce::MemoryBlock encodeWithWriter (const juce::AudioBuffer<float>& buffe
 
     writer.reset();
     return out;
+}
+
+/** The 16-bit value a reader gives for sample i of channel c of b (0 past its end). */
+inline int expected16 (const juce::AudioBuffer<float>& b, int c, juce::int64 i)
+{
+    return i < b.getNumSamples() ? (int) std::lround (b.getSample (c, (int) i) * 32767.0f) : 0;
 }
 
 inline std::unique_ptr<juce::AudioFormatReader> makeReader (const juce::MemoryBlock& data)

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+namespace chainTest
+{
+
 using namespace ovra;
 using namespace ovra::test;
 
@@ -177,3 +180,4 @@ TEST (ChainTest, ClearAsyncTakesTheChainOffAirAndDeletesOnTheMessageThread)
     ASSERT_TRUE (pumpUntil ([&] { return numDeleted == 3; }));
     EXPECT_TRUE (allOnMessageThread);
 }
+} // namespace chainTest

@@ -7,6 +7,9 @@
 
 #include <functional>
 
+namespace midiProcessorChainTest
+{
+
 using namespace ovra;
 using namespace ovra::test;
 
@@ -212,3 +215,4 @@ TEST (MidiProcessorChainTest, AClearedChainNeverCallsADeletedProcessor)
     EXPECT_TRUE (b.getEvent (0).isAllNotesOff());
     EXPECT_EQ (b.getEvent (0).getChannel(), 1);
 }
+} // namespace midiProcessorChainTest

@@ -8,6 +8,9 @@
 
 #include <thread>
 
+namespace moduleChangeAnnouncerTest
+{
+
 using namespace ovra;
 using namespace ovra::test;
 
@@ -291,3 +294,4 @@ TEST (ModuleChangeAnnouncerTest, InsertionOnTheScriptingThreadRunsInsideTheCall)
     EXPECT_FALSE (rebuiltWithinCall.load());
     EXPECT_TRUE (pumpUntil ([&] { return log.rebuilds.load() == 1; }));
 }
+} // namespace moduleChangeAnnouncerTest

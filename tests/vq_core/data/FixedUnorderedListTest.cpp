@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <utility>
 
+namespace fixedUnorderedListTest
+{
+
 using ovra::FixedUnorderedList;
 
 TEST (FixedUnorderedList, HoldsEachElementOnceAndRemovesByMovingTheLast)
@@ -64,3 +67,4 @@ TEST (FixedUnorderedList, HoldsPairsOfWords)
     EXPECT_EQ (list.remove ({ 1, 2 }), 1);
     EXPECT_EQ (list[0], Pair (2, 1));
 }
+} // namespace fixedUnorderedListTest

@@ -7,6 +7,9 @@
 #include <atomic>
 #include <thread>
 
+namespace routingMatrixTest
+{
+
 using Matrix = ovra::RoutableProcessor::MatrixData;
 
 namespace
@@ -241,3 +244,4 @@ TEST (RoutingMatrix, ConnectionChangesWaitForTheAudioLock)
     audio.join();
     EXPECT_EQ (p.getMatrix().getDestinationForSource (1), 0);
 }
+} // namespace routingMatrixTest

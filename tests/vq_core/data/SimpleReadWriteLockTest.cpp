@@ -7,6 +7,9 @@
 #include <thread>
 #include <vector>
 
+namespace simpleReadWriteLockTest
+{
+
 using ovra::SimpleReadWriteLock;
 
 TEST (SimpleReadWriteLock, WriterMayTakeItAgainAndTheOuterGuardReleases)
@@ -136,3 +139,4 @@ TEST (SimpleReadWriteLock, ReadersAndSeveralWritersNeverOverlap)
     EXPECT_EQ (lock.getNumReaders(), 0);
     EXPECT_FALSE (lock.isWriteLocked());
 }
+} // namespace simpleReadWriteLockTest

@@ -7,6 +7,9 @@
 #include <atomic>
 #include <thread>
 
+namespace sliderPackDataTest
+{
+
 using ovra::SliderPackData;
 
 namespace
@@ -241,3 +244,4 @@ TEST_F (PackFixture, EditsWithUndoWhileAReaderReadsContinuously)
     EXPECT_EQ (badReads.load(), 0);
     EXPECT_GE (reads.load(), minReadsWhileWriting);
 }
+} // namespace sliderPackDataTest

@@ -10,6 +10,9 @@
 #include <cstring>
 #include <map>
 
+namespace tableTest
+{
+
 using ovra::Table;
 using Point = Table::CurvePoint;
 
@@ -322,3 +325,4 @@ TEST (Table, DiscreteTableStoresItsValuesDirectly)
     copy.restoreData ("");
     EXPECT_EQ (copy.exportData(), t.exportData()) << "nothing decodes: nothing changes";
 }
+} // namespace tableTest

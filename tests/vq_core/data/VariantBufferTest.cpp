@@ -4,6 +4,9 @@
 
 #include <limits>
 
+namespace variantBufferTest
+{
+
 using juce::String;
 using juce::var;
 using juce::VariantBuffer;
@@ -289,3 +292,4 @@ TEST (VariantBuffer, FactoryReferToUsesAStackOf64Views)
     EXPECT_EQ (VariantBuffer::getBuffer (extra), dropped);
     EXPECT_EQ (dropped->getNumSamples(), 2);
 }
+} // namespace variantBufferTest

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+namespace effectProcessorChainTest
+{
+
 using namespace ovra;
 using namespace ovra::test;
 
@@ -214,3 +217,4 @@ TEST (EffectProcessorChainTest, ABypassedChainRendersNothing)
     f.chain.fadeOutMasterEffects();
     EXPECT_EQ (f.chain.getTailCountdown(), -1);
 }
+} // namespace effectProcessorChainTest

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+namespace eventIdHandlerTest
+{
+
 using ovra::EventIdHandler;
 using ovra::OvraEvent;
 using ovra::OvraEventBuffer;
@@ -225,3 +228,4 @@ TEST (EventIdHandler, ArtificialSlotIsSharedWithTheId16384Later)
     EXPECT_EQ (other.getEventId(), first.getEventId() + 16384);
     EXPECT_EQ (f.handler.popNoteOnFromEventId (first.getEventId()).getNoteNumber(), 11);
 }
+} // namespace eventIdHandlerTest

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+namespace ovraEventBufferTest
+{
+
 using ovra::OvraEvent;
 using ovra::OvraEventBuffer;
 using Type = OvraEvent::Type;
@@ -242,3 +245,4 @@ TEST (OvraEventBuffer, IteratorSkipsIgnoredWhenAsked)
         EXPECT_EQ (seen, (std::vector<int> { 1, 3 }));
     }
 }
+} // namespace ovraEventBufferTest

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+namespace ovraEventTest
+{
+
 using ovra::OvraEvent;
 using Type = OvraEvent::Type;
 
@@ -370,3 +373,4 @@ TEST (OvraEvent, RoundTripLosesIdDetuneGainOffsetFlagsAndTimestamp)
     OvraEvent back (e.toMidiMessage());
     EXPECT_EQ (back, OvraEvent (Type::NoteOn, 62, 100, 1));
 }
+} // namespace ovraEventTest

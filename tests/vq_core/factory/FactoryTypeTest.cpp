@@ -10,6 +10,9 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+namespace factoryTypeTest
+{
+
 using namespace ovra;
 using namespace ovra::test;
 
@@ -323,3 +326,4 @@ TEST (FactoryTypeTest, ConstrainerReachesNestedInternalModulatorChains)
 
     EXPECT_EQ (plain.internalChains[0]->getFactoryType()->getConstrainer(), nullptr);
 }
+} // namespace factoryTypeTest

@@ -8,6 +8,9 @@
 
 #include <thread>
 
+namespace audioCallbackTest
+{
+
 using namespace ovra;
 using namespace ovra::test;
 using State = MainController::KillStateHandler::State;
@@ -432,3 +435,4 @@ TEST (AudioCallback, CarryingEventsDoesNotAllocate)
     EXPECT_EQ (allocations.load(), 0);
     EXPECT_EQ (mc.getEventCarry().getNumWaiting(), 0);
 }
+} // namespace audioCallbackTest

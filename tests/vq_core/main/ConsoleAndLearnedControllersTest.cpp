@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+namespace consoleAndLearnedControllersTest
+{
+
 using namespace ovra;
 using namespace ovra::test;
 
@@ -188,3 +191,4 @@ TEST (Console, TheMessageThreadDrainsItIntoTheLogAndTheDocument)
 
     juce::Logger::setCurrentLogger (nullptr);
 }
+} // namespace consoleAndLearnedControllersTest

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+namespace mainControllerTest
+{
+
 using namespace ovra;
 using namespace ovra::test;
 using KSH = MainController::KillStateHandler;
@@ -89,3 +92,4 @@ TEST (MainController, DestructionDropsQueuedWorkAndReleasesItsTickets)
 
     EXPECT_LT (runs.load(), 6);
 }
+} // namespace mainControllerTest

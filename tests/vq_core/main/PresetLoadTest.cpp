@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+namespace presetLoadTest
+{
+
 using namespace ovra;
 using namespace ovra::test;
 
@@ -157,3 +160,4 @@ TEST (PresetLoad, PreloadListenersHearStartAndEndOnTheMessageThread)
     EXPECT_EQ (l.states, juce::Array<bool> ({ true, false }));
     EXPECT_TRUE (mc.getSampleManager().hasPreloadedOnce());
 }
+} // namespace presetLoadTest

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+namespace bufferedChainTest
+{
+
 using namespace ovra;
 using namespace ovra::test;
 using Mode = Modulation::Mode;
@@ -243,3 +246,4 @@ TEST (BufferedChainTest, ChainListsBuildTheirChainsInDeclarationOrder)
     EXPECT_EQ (list[1].getChain()->getMode(), Mode::Pitch);
     EXPECT_EQ (list[0].getChain()->getVoiceAmount(), 256);
 }
+} // namespace bufferedChainTest

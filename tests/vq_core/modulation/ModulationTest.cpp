@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+namespace modulationTest
+{
+
 using namespace ovra;
 using namespace ovra::test;
 using Mode = Modulation::Mode;
@@ -233,3 +236,4 @@ TEST (ModulationTest, ValueConvertersShowPercentPitchWheelAndNoteNames)
     EXPECT_EQ (ModulatorValueConverters::noteNumber (60.0f / 127.0f), "C3");
     EXPECT_EQ (ModulatorValueConverters::noteNumber (1.1f), "");
 }
+} // namespace modulationTest

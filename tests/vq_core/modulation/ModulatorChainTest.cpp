@@ -9,6 +9,9 @@
 #include <atomic>
 #include <thread>
 
+namespace modulatorChainTest
+{
+
 using namespace ovra;
 using namespace ovra::test;
 using Mode = Modulation::Mode;
@@ -247,3 +250,4 @@ TEST (ModulatorChainTest, TablesOfAddedModulatorsShowWhatTheyDoToTheChain)
     g->addValueConverter ([] (float) { return juce::String ("other"); }, &gain.owner);
     EXPECT_EQ (g->table.getYValueText (0.5f), "50%");
 }
+} // namespace modulatorChainTest

@@ -6,6 +6,9 @@
 
 #include <thread>
 
+namespace broadcastersTest
+{
+
 using ovra::GlobalScriptCompileBroadcaster;
 using ovra::GlobalScriptCompileListener;
 using ovra::OverlayMessageBroadcaster;
@@ -260,3 +263,4 @@ TEST (GlobalScriptCompileBroadcasterThreading, CompileMessagesFromTheScriptingTh
     compiler.join();
     SUCCEED();
 }
+} // namespace broadcastersTest

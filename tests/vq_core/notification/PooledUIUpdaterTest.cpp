@@ -9,6 +9,9 @@
 #include <thread>
 #include <vector>
 
+namespace pooledUIUpdaterTest
+{
+
 using ovra::PooledUIUpdater;
 
 namespace
@@ -414,3 +417,4 @@ TEST (PooledUIUpdaterThreading, SendsFromAThreadReachTheMessageThreadTimer)
     EXPECT_GE (l.calls, 1);
     EXPECT_LE (l.calls, 500);
 }
+} // namespace pooledUIUpdaterTest

@@ -6,6 +6,9 @@
 
 #include <thread>
 
+namespace processorChangeHandlerTest
+{
+
 using ovra::ProcessorChangeHandler;
 
 namespace
@@ -138,3 +141,4 @@ TEST (ProcessorChangeHandlerThreading, SendersOnSeveralThreadsPublishWholePairs)
     EXPECT_FALSE (mismatched);
     EXPECT_GE (calls, 1);
 }
+} // namespace processorChangeHandlerTest

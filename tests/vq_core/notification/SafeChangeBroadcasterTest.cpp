@@ -5,6 +5,9 @@
 
 #include <thread>
 
+namespace safeChangeBroadcasterTest
+{
+
 using ovra::SafeChangeBroadcaster;
 using ovra::SafeChangeListener;
 
@@ -206,3 +209,4 @@ TEST (SafeChangeBroadcaster, SynchronousWithMessageManagerLockHeldCallsAtOnce)
     worker.join();
     EXPECT_EQ (callsSeenByWorker.load(), 1);
 }
+} // namespace safeChangeBroadcasterTest

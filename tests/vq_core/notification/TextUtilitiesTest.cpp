@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+namespace textUtilitiesTest
+{
+
 using namespace ovra;
 
 namespace
@@ -231,3 +234,4 @@ TEST (ValueTreeText, DecompressionBombIsRefused)
     juce::MemoryBlock zeros ((size_t) ValueTreeTextLimits::maxDecompressedBytes + 1024, true);
     EXPECT_FALSE (readValueTreeFromText (compressToText (zeros)).isValid());
 }
+} // namespace textUtilitiesTest

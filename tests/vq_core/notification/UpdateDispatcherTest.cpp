@@ -10,6 +10,9 @@
 #include <set>
 #include <thread>
 
+namespace updateDispatcherTest
+{
+
 using ovra::MultithreadedQueue;
 using ovra::UpdateDispatcher;
 using Status = ovra::MultithreadedQueueHelpers::ReturnStatus;
@@ -305,3 +308,4 @@ TEST (UpdateDispatcherThreading, ManyThreadsTriggerAtOnce)
     for (auto& c : clients)
         EXPECT_FALSE (c->isPending());
 }
+} // namespace updateDispatcherTest

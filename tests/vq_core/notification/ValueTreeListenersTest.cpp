@@ -5,6 +5,9 @@
 
 #include <thread>
 
+namespace valueTreeListenersTest
+{
+
 using namespace ovra::valuetree;
 using juce::Identifier;
 using juce::ValueTree;
@@ -545,3 +548,4 @@ TEST (ValueTreeForEach, StopsAtTheFirstMatchInPreOrder)
     }));
     EXPECT_EQ (visited.size(), 4u);
 }
+} // namespace valueTreeListenersTest

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+namespace processorStateTest
+{
+
 using namespace ovra;
 using namespace ovra::test;
 
@@ -285,3 +288,4 @@ TEST (ProcessorStateTest, StateStringsKeepTheProcessorsOwnIdAndRefuseGarbage)
         EXPECT_EQ (target.getId(), "target");
     }
 }
+} // namespace processorStateTest

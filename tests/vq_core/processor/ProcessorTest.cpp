@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <juce_graphics/juce_graphics.h>
 
+namespace processorTest
+{
+
 using namespace ovra;
 using namespace ovra::test;
 
@@ -39,7 +42,9 @@ TEST (ProcessorTest, IdentifierRuleAcceptsOnlyTheIdentifierCharacters)
         EXPECT_EQ (p.getIDAsIdentifier().isValid(), c.valid) << c.id;
 
         if (c.valid)
+        {
             EXPECT_EQ (p.getIDAsIdentifier().toString(), p.getId());
+        }
     }
 
     TestLeaf p (&mc, "first");
@@ -256,3 +261,4 @@ TEST (ProcessorTest, BypassNotifiesTheProcessorChangeHandlerOnlyWhenAsked)
 
     ASSERT_TRUE (pumpUntil ([&] { return handler.getChangedProcessor() == nullptr; }));
 }
+} // namespace processorTest

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+namespace killStateHandlerTest
+{
+
 using namespace ovra;
 using namespace ovra::test;
 using KSH = MainController::KillStateHandler;
@@ -411,3 +414,4 @@ TEST (KillStateHandler, ShutdownWithBusyThreadsCompletesWithinItsTimeOuts)
     // 1,000 ms for the script thread and 5,000 ms for the sample-loading thread at most
     EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 6500.0);
 }
+} // namespace killStateHandlerTest

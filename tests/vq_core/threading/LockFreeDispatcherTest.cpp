@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+namespace lockFreeDispatcherTest
+{
+
 using namespace ovra;
 using namespace ovra::test;
 using Dispatcher = MainController::LockFreeDispatcher;
@@ -190,3 +193,4 @@ TEST (LockFreeDispatcher, PresetLoadListenersAreHeldWeaklyAndOnce)
     d.sendPresetLoadFinished();
     EXPECT_EQ (a.calls, 1);
 }
+} // namespace lockFreeDispatcherTest

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+namespace lockHelpersTest
+{
+
 using namespace ovra;
 using namespace ovra::test;
 using namespace ovra::LockHelpers;
@@ -237,3 +240,4 @@ TEST (SafeLock, AWorkerHoldingTheAudioLockSilencesEveryAudioBlock)
     EXPECT_EQ (busyBlocks.load(), 5);
     EXPECT_EQ (mc.ksh().getLockOwner (AudioLock), KSH::Free);
 }
+} // namespace lockHelpersTest

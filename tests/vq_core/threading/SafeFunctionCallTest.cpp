@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+namespace safeFunctionCallTest
+{
+
 using namespace ovra;
 using namespace ovra::test;
 using State = MainController::KillStateHandler::State;
@@ -89,3 +92,4 @@ TEST (SampleManager, QueuedFunctionsRunInOrderWithOneSuspension)
     EXPECT_EQ (mc.root.numKills.load(), 1);
     EXPECT_TRUE (waitUntil ([&] { return ! sm.isPreloading(); }));
 }
+} // namespace safeFunctionCallTest

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+namespace scopedPerformanceCheckTest
+{
+
 using namespace ovra;
 using namespace ovra::test;
 
@@ -103,3 +106,4 @@ TEST (ScopedPerformanceCheck, ToleranceFollowsTheWarningLevelAndADeletedProcesso
     EXPECT_EQ (ScopedPerformanceCheck::getNumMeasurements (DebugLogger::Empty), before);
     EXPECT_TRUE (mc.getDebugLogger().popPerformanceWarnings().isEmpty());
 }
+} // namespace scopedPerformanceCheckTest

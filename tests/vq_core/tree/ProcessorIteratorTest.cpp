@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+namespace processorIteratorTest
+{
+
 using namespace ovra;
 using namespace ovra::test;
 
@@ -118,3 +121,4 @@ TEST (ProcessorIteratorTest, ParameterIndicesAndAttributeNames)
 
     EXPECT_EQ (getAttributeNames (&leaf), juce::StringArray ({ "Bypass", "Enabled", "A", "B", "C" }));
 }
+} // namespace processorIteratorTest

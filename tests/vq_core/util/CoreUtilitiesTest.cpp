@@ -8,6 +8,9 @@
 
 #include <thread>
 
+namespace coreUtilitiesTest
+{
+
 using namespace ovra;
 
 TEST (CoreUtilitiesTest, TempoNames)
@@ -121,3 +124,4 @@ TEST (CoreUtilitiesTest, DialogsGoThroughTheSeamAndAreRefusedOnAudioThreads)
     }).join();
     EXPECT_TRUE (answers.log.isEmpty());
 }
+} // namespace coreUtilitiesTest

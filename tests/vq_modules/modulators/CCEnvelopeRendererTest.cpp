@@ -6,7 +6,7 @@
 
 namespace ovra
 {
-namespace
+namespace ccEnvelopeRendererTest
 {
 
 using Env = CCEnvelopeRenderer;
@@ -184,5 +184,5 @@ TEST_F (CCEnvelopeFixture, StoredStateRoundTripAndMissingKeys)
         EXPECT_EQ (copy.getAttribute (i), 0.0f) << i; // levels 0 dB, everything else off or 0
 }
 
-} // namespace
+} // namespace ccEnvelopeRendererTest
 } // namespace ovra

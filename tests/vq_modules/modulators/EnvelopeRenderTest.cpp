@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+namespace envelopeRenderTest
+{
+
 using namespace ovra;
 using namespace ovra::test;
 
@@ -189,3 +192,4 @@ TEST (EnvelopeRender, AnAhdsrShapesTheNote)
     EXPECT_EQ (r.back(), 0.0f);
     EXPECT_EQ (t.synth->getNumActiveVoices(), 0);
 }
+} // namespace envelopeRenderTest

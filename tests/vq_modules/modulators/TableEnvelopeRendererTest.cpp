@@ -6,7 +6,7 @@
 
 namespace ovra
 {
-namespace
+namespace tableEnvelopeRendererTest
 {
 
 using Env = TableEnvelopeRenderer;
@@ -180,5 +180,5 @@ TEST_F (TableEnvelopeFixture, StoredStateAndAttributes)
     EXPECT_EQ (copy.getTable (2), nullptr);
 }
 
-} // namespace
+} // namespace tableEnvelopeRendererTest
 } // namespace ovra

@@ -10,7 +10,7 @@
 
 namespace ovra
 {
-namespace
+namespace voiceStartValuesTest
 {
 
 OvraEvent noteOn (int note, int velocity)
@@ -230,5 +230,5 @@ TEST (ArrayStartValue, ValuesDisplayedIndexAndStoredState)
     EXPECT_EQ (copy.compute (noteOn (127, 1)).value, 0.0f);
 }
 
-} // namespace
+} // namespace voiceStartValuesTest
 } // namespace ovra

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+namespace defaultProductLayerTest
+{
+
 using namespace ovra;
 
 // The instrument's own processor tree, as the plug-in restores it at start-up.
@@ -39,3 +42,4 @@ TEST (DefaultProduct, EveryOscillatorLayerPlaysANote)
         rig.render ((int) rig.rate);
     }
 }
+} // namespace defaultProductLayerTest

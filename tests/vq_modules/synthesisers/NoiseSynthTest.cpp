@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+namespace noiseSynthTest
+{
+
 using namespace ovra;
 
 TEST (NoiseSynth, PlaysBoundedUniformNoiseOnBothChannelsWithoutPitch)
@@ -40,3 +43,4 @@ TEST (NoiseSynth, TwoNotesPlayUncorrelatedNoise)
 
     EXPECT_NEAR (both / single, std::sqrt (2.0), 0.08);
 }
+} // namespace noiseSynthTest

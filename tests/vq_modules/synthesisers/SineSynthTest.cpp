@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+namespace sineSynthTest
+{
+
 using namespace ovra;
 
 namespace
@@ -135,3 +138,4 @@ TEST (SineSynth, AttributesStateAndDisplay)
     EXPECT_NEAR (table[32], 1.0f, 1e-5f);
     EXPECT_TRUE (s.isUpdatePending()) << "a new saturation redraws the display";
 }
+} // namespace sineSynthTest

@@ -8,7 +8,7 @@
 
 namespace ovra
 {
-namespace
+namespace sineVoiceCoreTest
 {
 constexpr double rate = 44100.0;
 
@@ -166,5 +166,5 @@ TEST (SineShaper, DisplayShowsOneShapedPeriod)
     EXPECT_NEAR (table[16], std::sin (juce::MathConstants<float>::pi / 4.0f), 1.0e-6f);
 }
 
-} // namespace
+} // namespace sineVoiceCoreTest
 } // namespace ovra

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+namespace synthesiserTreeTest
+{
+
 using namespace ovra;
 
 TEST (SynthesiserTree, ARestoredContainerRecreatesEverySynthesiserWithItsAttributes)
@@ -41,3 +44,4 @@ TEST (SynthesiserTree, ARestoredContainerRecreatesEverySynthesiserWithItsAttribu
     const auto x = copy.renderLeft (test::spectrumSize);
     EXPECT_NEAR (test::peakFrequency (x, copy.rate), 220.0 * std::pow (2.0, 7.0 / 12.0), 0.05);
 }
+} // namespace synthesiserTreeTest

@@ -8,6 +8,9 @@
 
 #include <iostream>
 
+namespace waveSynthTest
+{
+
 using namespace ovra;
 
 namespace
@@ -191,3 +194,4 @@ TEST (WaveSynth, AttributesStateAndDisplays)
     EXPECT_EQ (table, nullptr);
     EXPECT_FLOAT_EQ (s.scaleFunction (0.0f), -1.0f);
 }
+} // namespace waveSynthTest

@@ -6,7 +6,7 @@
 
 namespace ovra
 {
-namespace
+namespace waveVoiceCoreTest
 {
 constexpr double rate = 44100.0;
 constexpr int n = test::spectrumSize;
@@ -150,5 +150,5 @@ TEST (WaveVoiceCore, MixAndPans)
     }
 }
 
-} // namespace
+} // namespace waveVoiceCoreTest
 } // namespace ovra

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+namespace wavetableSynthTest
+{
+
 using namespace ovra;
 
 namespace
@@ -190,3 +193,4 @@ TEST_F (WavetableSynthFixture, DisplayShowsTheTableOfTheLastStartedVoice)
     s.setAttribute (WavetableSynth::LoadedBankIndex, 1.0f, juce::dontSendNotification);
     EXPECT_NEAR (table[512], 1.0f, 1e-5f);
 }
+} // namespace wavetableSynthTest

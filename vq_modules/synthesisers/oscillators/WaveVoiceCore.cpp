@@ -7,14 +7,6 @@
 namespace ovra
 {
 
-namespace
-{
-inline double frac (double x) noexcept
-{
-    return x - (double) (long long) x;
-}
-} // namespace
-
 double WaveVoiceCore::computeFrequencyFactor (int octaveTranspose, float detuneCents) noexcept
 {
     return std::pow (2.0, (double) octaveTranspose) * std::pow (2.0, (double) detuneCents / 1200.0);
@@ -68,9 +60,9 @@ void WaveVoiceCore::renderOscillators (PolyBlepOscillator& osc1, PolyBlepOscilla
         if (osc2Active)
         {
             right[i] = (float) osc2.getSample();
-            osc2.phase = frac (osc2.phase + osc2.increment);
+            osc2.phase = fractionalPart (osc2.phase + osc2.increment);
 
-            const auto next = frac (osc1.phase + osc1.increment);
+            const auto next = fractionalPart (osc1.phase + osc1.increment);
 
             if (hardSync && next < osc1.phase)
                 osc2.phase = 0.0;
@@ -80,7 +72,7 @@ void WaveVoiceCore::renderOscillators (PolyBlepOscillator& osc1, PolyBlepOscilla
         else
         {
             right[i] = v1;
-            osc1.phase = frac (osc1.phase + osc1.increment);
+            osc1.phase = fractionalPart (osc1.phase + osc1.increment);
         }
     }
 }

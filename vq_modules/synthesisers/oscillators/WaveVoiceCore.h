@@ -13,6 +13,9 @@ namespace ovra
     (sample-rate changes in prepare) and allocates nothing. */
 struct WaveVoiceCore
 {
+    /** The fractional part of a non-negative phase. */
+    static double fractionalPart (double x) noexcept { return x - (double) (long long) x; }
+
     /** 2^octave * 2^(detune / 1200). */
     static double computeFrequencyFactor (int octaveTranspose, float detuneCents) noexcept;
 
