@@ -18,6 +18,7 @@
 #include "vq_core/util/ExternalScriptFile.h"
 #include "vq_core/util/ModalDialogs.h"
 
+#include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
 #include <juce_events/juce_events.h>
 

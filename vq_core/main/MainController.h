@@ -14,7 +14,6 @@
 #include "vq_core/data/ControlledObject.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
-#include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_core/juce_core.h>
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_events/juce_events.h>
@@ -22,6 +21,11 @@
 #include <atomic>
 #include <memory>
 #include <vector>
+
+namespace juce
+{
+class AudioProcessor;
+}
 
 namespace juce::dsp
 {

@@ -15,6 +15,7 @@
 #include "vq_core/tree/ProcessorIterator.h"
 #include "vq_core/util/ModalDialogs.h"
 
+#include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
 
 #include <limits>
