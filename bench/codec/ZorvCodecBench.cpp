@@ -18,6 +18,7 @@
 #include "codec/zorv/ZorvMemoryMappedAudioFormatReader.h"
 #include "codec/zorv/ZorvSubSectionReader.h"
 #include "bench/support/PeerComparison.h"
+#include "bench/support/SoundFont.h"
 
 #include <FLAC/stream_decoder.h>
 #include <FLAC/stream_encoder.h>
@@ -43,62 +44,6 @@ using ovra::bench::rounds;
 [[noreturn]] void failLoudly (const juce::String& why)
 {
     ovra::bench::failLoudly ("ZorvCodecBench", why);
-}
-
-juce::File soundFontFile()
-{
-    const auto env = juce::SystemStats::getEnvironmentVariable ("OVRA_BENCH_SF2", {});
-    return env.isNotEmpty() ? juce::File (env) : juce::File ("/usr/share/sounds/sf2/FluidR3_GM.sf2");
-}
-
-/** Finds the "smpl" chunk (inside LIST "sdta") of a SoundFont and returns its 16-bit samples. */
-std::vector<int16_t> readSoundFontSamples (const juce::File& file)
-{
-    juce::FileInputStream in (file);
-    if (! in.openedOk())
-        return {};
-
-    char id[5] = {};
-    in.read (id, 4);
-    in.readInt();
-    char form[5] = {};
-    in.read (form, 4);
-    if (juce::String (id) != "RIFF" || juce::String (form) != "sfbk")
-        return {};
-
-    while (! in.isExhausted())
-    {
-        char chunk[5] = {};
-        if (in.read (chunk, 4) != 4)
-            break;
-        const auto size = (juce::int64) (uint32_t) in.readInt();
-        const auto next = in.getPosition() + size + (size & 1);
-
-        if (juce::String (chunk) == "LIST")
-        {
-            char type[5] = {};
-            in.read (type, 4);
-            if (juce::String (type) == "sdta")
-            {
-                const auto end = in.getPosition() + size - 4;
-                while (in.getPosition() < end)
-                {
-                    char sub[5] = {};
-                    in.read (sub, 4);
-                    const auto subSize = (juce::int64) (uint32_t) in.readInt();
-                    if (juce::String (sub) == "smpl")
-                    {
-                        std::vector<int16_t> samples ((size_t) (subSize / 2));
-                        in.read (samples.data(), (int) (samples.size() * 2));
-                        return samples;
-                    }
-                    in.setPosition (in.getPosition() + subSize + (subSize & 1));
-                }
-            }
-        }
-        in.setPosition (next);
-    }
-    return {};
 }
 
 //==============================================================================
@@ -212,11 +157,11 @@ struct Corpus
 {
     explicit Corpus (int numChannels)
     {
-        const auto file = soundFontFile();
+        const auto file = ovra::bench::soundFontFile();
         if (! file.existsAsFile())
             failLoudly ("SoundFont " + file.getFullPathName() + " not found (scripts/setup installs fluid-soundfont-gm; or set OVRA_BENCH_SF2)");
 
-        const auto all = readSoundFontSamples (file);
+        const auto all = ovra::bench::readSoundFont (file).samples;
         if (all.size() < (size_t) numSlices * sliceLength)
             failLoudly ("no usable smpl chunk in " + file.getFullPathName());
 
