@@ -220,7 +220,7 @@ TEST (ModuleRegistryTest, ConcurrentRegistrationFromSeveralInstancesFillsTheRegi
     for (auto& t : threads)
         t.join();
 
-    EXPECT_EQ (registry.size(), 1 + 9 + 4);
+    EXPECT_EQ (registry.size(), 1 + 9 + 4 + 6); // container, modulators, sound generators, effects
 
     // The process-wide registry, filled by the test program's start-up, has the same entries, and
     // asking again changes nothing.
