@@ -63,8 +63,6 @@ void AttackRelease::setSampleRate (double newSampleRate) noexcept
 
 // ------------------------------------------------------------------------------------------ gate
 
-Gate::Gate() noexcept : times (AttackRelease::Law::exponential, 1.0, 100.0, 44100.0) {}
-
 void Gate::setThreshold (double dB) noexcept
 {
     thresholdDb.store (dB, std::memory_order_relaxed);
@@ -78,25 +76,16 @@ void Gate::process (float* left, float* right, int numSamples, GainMeter& meter)
     const double release = times.getReleaseCoefficient();
     double env = envelope;
 
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const double l = left[i], r = right[i];
-        const double key = std::max (std::abs (l), std::abs (r));
+    applyKeyedGain (left, right, numSamples, meter, [&] (double key) noexcept {
         const double target = (key > threshold ? 1.0 : 0.0) + dcOffset;
         env = target + (target > env ? attack : release) * (env - target);
-
-        const double g = env - dcOffset;
-        left[i] = (float) (l * g);
-        right[i] = (float) (r * g);
-        meter.push (g);
-    }
+        return env - dcOffset;
+    });
 
     envelope = env;
 }
 
 // ------------------------------------------------------------------------------------ compressor
-
-Compressor::Compressor() noexcept : times (AttackRelease::Law::exponential, 10.0, 100.0, 44100.0) {}
 
 void Compressor::process (float* left, float* right, int numSamples, GainMeter& meter) noexcept
 {
@@ -106,18 +95,12 @@ void Compressor::process (float* left, float* right, int numSamples, GainMeter& 
     const double release = times.getReleaseCoefficient();
     double env = envelope;
 
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const double l = left[i], r = right[i];
-        const double key = std::max (std::abs (l), std::abs (r)) + dcOffset;
-        const double over = std::max (std::log (key) * decibelsPerNeper - threshold, 0.0) + dcOffset;
+    applyKeyedGain (left, right, numSamples, meter, [&] (double key) noexcept {
+        // The level in dB above the threshold, smoothed, then (slope - 1) dB per dB of it.
+        const double over = std::max (std::log (key + dcOffset) * decibelsPerNeper - threshold, 0.0) + dcOffset;
         env = over + (over > env ? attack : release) * (env - over);
-
-        const double gr = std::exp ((slope - 1.0) * (env - dcOffset) * nepersPerDecibel);
-        left[i] = (float) (l * gr);
-        right[i] = (float) (r * gr);
-        meter.push (gr);
-    }
+        return std::exp ((slope - 1.0) * (env - dcOffset) * nepersPerDecibel);
+    });
 
     envelope = env;
 }

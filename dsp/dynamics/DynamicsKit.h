@@ -2,7 +2,9 @@
 
 #include <juce_core/juce_core.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <vector>
 
 namespace ovra::dynamics
@@ -66,33 +68,61 @@ private:
     std::atomic<double> attackCoefficient { 0.0 }, releaseCoefficient { 0.0 };
 };
 
-/** A stereo gate keyed by the louder channel: the gain heads for 1 while the key lies above the
-    threshold, else for 0, with the attack and release times. Starts at threshold 0 dB, attack
-    1 ms, release 100 ms, 44100 Hz.
-
-    Threads: setters on the message thread; process and reset on the audio thread (reset also
-    while it is stopped). */
-class Gate
+/** What the gate and the compressor share: attack and release times with the exponential law, and
+    an envelope that starts at the denormal offset. Threads as Gate. */
+class EnvelopeSection
 {
 public:
-    Gate() noexcept;
-
-    /** In decibels; used as the factor 10^(dB / 20). */
-    void setThreshold (double dB) noexcept;
-    double getThreshold() const noexcept { return thresholdDb.load (std::memory_order_relaxed); }
+    EnvelopeSection (double attackMs, double releaseMs) noexcept
+        : times (AttackRelease::Law::exponential, attackMs, releaseMs, 44100.0)
+    {
+    }
 
     AttackRelease& getTimes() noexcept { return times; }
     const AttackRelease& getTimes() const noexcept { return times; }
 
     void reset() noexcept { envelope = dcOffset; }
 
+protected:
+    /** Multiplies both channels by gainForKey (max (|L|, |R|)) sample by sample; every gain goes
+        to the meter. */
+    template <class GainForKey>
+    static void applyKeyedGain (float* left, float* right, int numSamples, GainMeter& meter, GainForKey&& gainForKey) noexcept
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const double l = left[i], r = right[i];
+            const double g = gainForKey (std::max (std::abs (l), std::abs (r)));
+            left[i] = (float) (l * g);
+            right[i] = (float) (r * g);
+            meter.push (g);
+        }
+    }
+
+    AttackRelease times;
+    double envelope = dcOffset;
+};
+
+/** A stereo gate keyed by the louder channel: the gain heads for 1 while the key lies above the
+    threshold, else for 0, with the attack and release times. Starts at threshold 0 dB, attack
+    1 ms, release 100 ms, 44100 Hz.
+
+    Threads: setters on the message thread; process and reset on the audio thread (reset also
+    while it is stopped). */
+class Gate : public EnvelopeSection
+{
+public:
+    Gate() noexcept : EnvelopeSection (1.0, 100.0) {}
+
+    /** In decibels; used as the factor 10^(dB / 20). */
+    void setThreshold (double dB) noexcept;
+    double getThreshold() const noexcept { return thresholdDb.load (std::memory_order_relaxed); }
+
     /** Gates both channels in place; every gain goes to the meter. */
     void process (float* left, float* right, int numSamples, GainMeter& meter) noexcept;
 
 private:
-    AttackRelease times;
     std::atomic<double> thresholdDb { 0.0 }, thresholdFactor { 1.0 };
-    double envelope = dcOffset;
 
     JUCE_DECLARE_NON_COPYABLE (Gate)
 };
@@ -101,10 +131,10 @@ private:
     level changes by (ratio - 1) dB per dB, where ratio is the slope of the output (1 no change,
     0.25 for 4:1, 2 expands). Starts at threshold 0 dB, ratio 1, attack 10 ms, release 100 ms,
     44100 Hz. Threads as Gate. */
-class Compressor
+class Compressor : public EnvelopeSection
 {
 public:
-    Compressor() noexcept;
+    Compressor() noexcept : EnvelopeSection (10.0, 100.0) {}
 
     void setThreshold (double dB) noexcept { thresholdDb.store (dB, std::memory_order_relaxed); }
     double getThreshold() const noexcept { return thresholdDb.load (std::memory_order_relaxed); }
@@ -113,17 +143,10 @@ public:
     void setRatio (double slope) noexcept { ratio.store (slope, std::memory_order_relaxed); }
     double getRatio() const noexcept { return ratio.load (std::memory_order_relaxed); }
 
-    AttackRelease& getTimes() noexcept { return times; }
-    const AttackRelease& getTimes() const noexcept { return times; }
-
-    void reset() noexcept { envelope = dcOffset; }
-
     void process (float* left, float* right, int numSamples, GainMeter& meter) noexcept;
 
 private:
-    AttackRelease times;
     std::atomic<double> thresholdDb { 0.0 }, ratio { 1.0 };
-    double envelope = dcOffset;
 
     JUCE_DECLARE_NON_COPYABLE (Compressor)
 };

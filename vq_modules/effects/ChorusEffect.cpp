@@ -1,7 +1,5 @@
 #include "vq_modules/effects/ChorusEffect.h"
 
-#include "vq_modules/effects/EffectAttributes.h"
-
 #include <cmath>
 
 namespace ovra
@@ -13,12 +11,14 @@ constexpr int chorusRingMask = ChorusEffect::ringSize - 1;
 constexpr float chorusStateFloor = 1.0e-10f;
 } // namespace
 
-ChorusEffect::ChorusEffect (MainController* mc, const juce::String& id) : MasterEffectProcessor (mc, id)
+ChorusEffect::ChorusEffect (MainController* mc, const juce::String& id) : AttributeMasterEffect (mc, id)
 {
     finaliseModChains();
 
     for (auto* name : { "Rate", "Width", "Feedback", "Delay" })
         parameterNames.add (name);
+
+    savedAttributes = { Rate, Width, Feedback, Delay };
 
     leftRing.calloc ((size_t) ringSize);
     rightRing.calloc ((size_t) ringSize);
@@ -69,7 +69,7 @@ void ChorusEffect::setInternalAttribute (int index, float value)
 
 void ChorusEffect::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
-    MasterEffectProcessor::prepareToPlay (sampleRate, samplesPerBlock);
+    AttributeMasterEffect::prepareToPlay (sampleRate, samplesPerBlock);
 
     if (sampleRate > 0.0)
         coefficientSampleRate.store (sampleRate);
@@ -157,23 +157,6 @@ void ChorusEffect::applyEffect (juce::AudioSampleBuffer& buffer, int startSample
     leftState = stateL;
     rightState = stateR;
     writePosition = w;
-}
-
-juce::ValueTree ChorusEffect::exportAsValueTree() const
-{
-    auto v = MasterEffectProcessor::exportAsValueTree();
-    EffectAttributes::exportAttributes (*this, v, { Rate, Width, Feedback, Delay });
-    return v;
-}
-
-void ChorusEffect::restoreFromValueTree (const juce::ValueTree& v)
-{
-    MasterEffectProcessor::restoreFromValueTree (v);
-
-    if (restoreWasRefused())
-        return;
-
-    EffectAttributes::restoreAttributes (*this, v, { Rate, Width, Feedback, Delay });
 }
 
 } // namespace ovra

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vq_core/effects/MasterEffectProcessor.h"
+#include "vq_modules/effects/AttributeMasterEffect.h"
 
 #include <atomic>
 
@@ -14,7 +14,7 @@ namespace ovra
     Threads: parameters on the message thread. The audio thread turns them into its coefficients
     at the start of the first block after a change (and resets the oscillator's phase there when
     the change asks for it), so it never sees half an update. */
-class ChorusEffect : public MasterEffectProcessor
+class ChorusEffect : public AttributeMasterEffect
 {
 public:
     enum Parameters
@@ -43,15 +43,10 @@ public:
     float getDefaultValue (int) const override { return 1.0f; }
     void setInternalAttribute (int index, float value) override;
 
-    const Processor* getChildProcessor (int) const override { return nullptr; }
-    Processor* getChildProcessor (int) override { return nullptr; }
-    int getNumChildProcessors() const override { return 0; }
 
     void prepareToPlay (double sampleRate, int samplesPerBlock) override;
     void applyEffect (juce::AudioSampleBuffer& buffer, int startSample, int numSamples) override;
 
-    juce::ValueTree exportAsValueTree() const override;
-    void restoreFromValueTree (const juce::ValueTree& v) override;
 
 private:
     /** Audio thread: the coefficients from the parameters, when they changed. */

@@ -2,7 +2,6 @@
 
 #include "vq_core/main/MainController.h"
 #include "vq_core/main/TempoSyncer.h"
-#include "vq_modules/effects/EffectAttributes.h"
 
 namespace ovra
 {
@@ -22,7 +21,7 @@ int toTempoIndex (float value) noexcept
 }
 } // namespace
 
-DelayEffect::DelayEffect (MainController* mc, const juce::String& id) : MasterEffectProcessor (mc, id)
+DelayEffect::DelayEffect (MainController* mc, const juce::String& id) : AttributeMasterEffect (mc, id)
 {
     left.timeMs.store (300.0f);
     right.timeMs.store (250.0f);
@@ -38,6 +37,10 @@ DelayEffect::DelayEffect (MainController* mc, const juce::String& id) : MasterEf
     for (auto* name : { "DelayTimeLeft", "DelayTimeRight", "FeedbackLeft", "FeedbackRight", "LowPassFreq",
                         "HiPassFreq", "Mix", "TempoSync" })
         parameterNames.add (name);
+
+    savedAttributes = { DelayTimeLeft, DelayTimeRight, FeedbackLeft, FeedbackRight, LowPassFreq, HiPassFreq, Mix, TempoSync };
+    // The switch first, so that the two times are read as indices or milliseconds to match.
+    restoreOrder = { TempoSync, DelayTimeLeft, DelayTimeRight, FeedbackLeft, FeedbackRight, LowPassFreq, HiPassFreq, Mix };
 
     finaliseModChains();
 
@@ -153,7 +156,7 @@ void DelayEffect::updateDelayTimes (double bpm) noexcept
 
 void DelayEffect::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
-    MasterEffectProcessor::prepareToPlay (sampleRate, samplesPerBlock);
+    AttributeMasterEffect::prepareToPlay (sampleRate, samplesPerBlock);
 
     left.line.setSampleRate (sampleRate);
     right.line.setSampleRate (sampleRate);
@@ -194,26 +197,6 @@ void DelayEffect::applyEffect (juce::AudioSampleBuffer& buffer, int startSample,
     }
 
     buffer.setNotClear();
-}
-
-juce::ValueTree DelayEffect::exportAsValueTree() const
-{
-    auto v = MasterEffectProcessor::exportAsValueTree();
-    EffectAttributes::exportAttributes (*this, v, { DelayTimeLeft, DelayTimeRight, FeedbackLeft, FeedbackRight,
-                                                    LowPassFreq, HiPassFreq, Mix, TempoSync });
-    return v;
-}
-
-void DelayEffect::restoreFromValueTree (const juce::ValueTree& v)
-{
-    MasterEffectProcessor::restoreFromValueTree (v);
-
-    if (restoreWasRefused())
-        return;
-
-    // The switch first, so that the two times are read as indices or milliseconds to match.
-    EffectAttributes::restoreAttributes (*this, v, { TempoSync, DelayTimeLeft, DelayTimeRight, FeedbackLeft,
-                                                     FeedbackRight, LowPassFreq, HiPassFreq, Mix });
 }
 
 } // namespace ovra

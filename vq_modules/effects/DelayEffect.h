@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dsp/blocks/DelayLine.h"
-#include "vq_core/effects/MasterEffectProcessor.h"
+#include "vq_modules/effects/AttributeMasterEffect.h"
 #include "vq_core/processor/TempoListener.h"
 
 #include <atomic>
@@ -18,7 +18,7 @@ namespace ovra
     (host tempo) or the calling thread (a script); rendering and clearTail on the audio thread.
     The time settings are kept consistent between those threads by a spin lock held for a few
     arithmetic steps; the delay lines guard themselves. */
-class DelayEffect : public MasterEffectProcessor,
+class DelayEffect : public AttributeMasterEffect,
                     public TempoListener
 {
 public:
@@ -49,9 +49,6 @@ public:
     float getDefaultValue (int index) const override;
     void setInternalAttribute (int index, float value) override;
 
-    const Processor* getChildProcessor (int) const override { return nullptr; }
-    Processor* getChildProcessor (int) override { return nullptr; }
-    int getNumChildProcessors() const override { return 0; }
 
     bool hasTail() const override { return true; }
     void clearTail() override;
@@ -61,8 +58,6 @@ public:
     void prepareToPlay (double sampleRate, int samplesPerBlock) override;
     void applyEffect (juce::AudioSampleBuffer& buffer, int startSample, int numSamples) override;
 
-    juce::ValueTree exportAsValueTree() const override;
-    void restoreFromValueTree (const juce::ValueTree& v) override;
 
 private:
     /** The delay times (synced ones from the tempo indices at bpm) handed to the lines. */

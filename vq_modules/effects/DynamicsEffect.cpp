@@ -1,7 +1,5 @@
 #include "vq_modules/effects/DynamicsEffect.h"
 
-#include "vq_modules/effects/EffectAttributes.h"
-
 namespace ovra
 {
 
@@ -28,7 +26,7 @@ struct ScopedMeter
 };
 } // namespace
 
-DynamicsEffect::DynamicsEffect (MainController* mc, const juce::String& id) : MasterEffectProcessor (mc, id)
+DynamicsEffect::DynamicsEffect (MainController* mc, const juce::String& id) : AttributeMasterEffect (mc, id)
 {
     finaliseModChains();
 
@@ -37,6 +35,10 @@ DynamicsEffect::DynamicsEffect (MainController* mc, const juce::String& id) : Ma
                         "CompressorRelease", "CompressorReduction", "CompressorMakeup", "LimiterEnabled",
                         "LimiterThreshold", "LimiterAttack", "LimiterRelease", "LimiterReduction", "LimiterMakeup" })
         parameterNames.add (name);
+
+    savedAttributes = { GateEnabled, GateThreshold, GateAttack, GateRelease, CompressorEnabled, CompressorThreshold,
+                        CompressorRatio, CompressorAttack, CompressorRelease, LimiterEnabled, LimiterThreshold,
+                        LimiterAttack, LimiterRelease, CompressorMakeup, LimiterMakeup };
 }
 
 DynamicsEffect::~DynamicsEffect() = default;
@@ -150,7 +152,7 @@ void DynamicsEffect::updateLimiterMakeupGain() noexcept
 
 void DynamicsEffect::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
-    MasterEffectProcessor::prepareToPlay (sampleRate, samplesPerBlock);
+    AttributeMasterEffect::prepareToPlay (sampleRate, samplesPerBlock);
 
     gate.reset();
     compressor.reset();
@@ -244,31 +246,6 @@ void DynamicsEffect::applyEffect (juce::AudioSampleBuffer& buffer, int startSamp
     }
 
     limiterFadePending.store (false);
-}
-
-juce::ValueTree DynamicsEffect::exportAsValueTree() const
-{
-    auto v = MasterEffectProcessor::exportAsValueTree();
-    EffectAttributes::exportAttributes (*this, v, { GateEnabled, GateThreshold, GateAttack, GateRelease,
-                                                    CompressorEnabled, CompressorThreshold, CompressorRatio,
-                                                    CompressorAttack, CompressorRelease, LimiterEnabled,
-                                                    LimiterThreshold, LimiterAttack, LimiterRelease,
-                                                    CompressorMakeup, LimiterMakeup });
-    return v;
-}
-
-void DynamicsEffect::restoreFromValueTree (const juce::ValueTree& v)
-{
-    MasterEffectProcessor::restoreFromValueTree (v);
-
-    if (restoreWasRefused())
-        return;
-
-    EffectAttributes::restoreAttributes (*this, v, { GateEnabled, GateThreshold, GateAttack, GateRelease,
-                                                     CompressorEnabled, CompressorThreshold, CompressorRatio,
-                                                     CompressorAttack, CompressorRelease, LimiterEnabled,
-                                                     LimiterThreshold, LimiterAttack, LimiterRelease,
-                                                     CompressorMakeup, LimiterMakeup });
 }
 
 } // namespace ovra

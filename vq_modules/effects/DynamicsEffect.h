@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dsp/dynamics/DynamicsKit.h"
-#include "vq_core/effects/MasterEffectProcessor.h"
+#include "vq_modules/effects/AttributeMasterEffect.h"
 
 #include <atomic>
 
@@ -17,7 +17,7 @@ namespace ovra
     settings atomically and the audio thread reads them once per block. Preparation resets the
     sections (message thread, audio lock). The meters are written by the audio thread once per
     block. */
-class DynamicsEffect : public MasterEffectProcessor
+class DynamicsEffect : public AttributeMasterEffect
 {
 public:
     enum Parameters
@@ -58,15 +58,10 @@ public:
     float getDefaultValue (int index) const override;
     void setInternalAttribute (int index, float value) override;
 
-    const Processor* getChildProcessor (int) const override { return nullptr; }
-    Processor* getChildProcessor (int) override { return nullptr; }
-    int getNumChildProcessors() const override { return 0; }
 
     void prepareToPlay (double sampleRate, int samplesPerBlock) override;
     void applyEffect (juce::AudioSampleBuffer& buffer, int startSample, int numSamples) override;
 
-    juce::ValueTree exportAsValueTree() const override;
-    void restoreFromValueTree (const juce::ValueTree& v) override;
 
     float getCompressorMakeupGain() const noexcept { return compressorMakeupGain.load(); }
     float getLimiterMakeupGain() const noexcept { return limiterMakeupGain.load(); }

@@ -1,7 +1,6 @@
 #include "vq_modules/effects/GainEffect.h"
 
 #include "dsp/blocks/ConstantPowerPan.h"
-#include "vq_modules/effects/EffectAttributes.h"
 
 #include <cmath>
 
@@ -23,7 +22,7 @@ juce::String balanceToText (int n)
 }
 } // namespace
 
-GainEffect::GainEffect (MainController* mc, const juce::String& id) : MasterEffectProcessor (mc, id)
+GainEffect::GainEffect (MainController* mc, const juce::String& id) : AttributeMasterEffect (mc, id)
 {
     using Spec = ModulatorChain::BufferedChain::Spec;
     modChains.add ({ this, "Gain Modulation", Spec::Normal, Modulation::Mode::Gain });
@@ -34,6 +33,8 @@ GainEffect::GainEffect (MainController* mc, const juce::String& id) : MasterEffe
 
     for (auto* name : { "Gain", "Delay", "Width", "Balance", "InvertPolarity" })
         parameterNames.add (name);
+
+    savedAttributes = { Gain, Delay, Width, Balance, InvertPolarity };
 
     for (auto* name : { "GainChainShown", "DelayChainShown", "WidthChainShown", "BalanceChainShown" })
         editorStateIdentifiers.add (name);
@@ -70,16 +71,6 @@ juce::String GainEffect::getChainValueText (const Processor* effect, int chainIn
     }
 }
 
-const Processor* GainEffect::getChildProcessor (int index) const
-{
-    return const_cast<GainEffect*> (this)->getChildProcessor (index);
-}
-
-Processor* GainEffect::getChildProcessor (int index)
-{
-    return juce::isPositiveAndBelow (index, modChains.size()) ? modChains[index].getChain() : nullptr;
-}
-
 float GainEffect::getAttribute (int index) const
 {
     switch (index)
@@ -108,7 +99,7 @@ void GainEffect::setInternalAttribute (int index, float value)
 
 void GainEffect::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
-    MasterEffectProcessor::prepareToPlay (sampleRate, samplesPerBlock);
+    AttributeMasterEffect::prepareToPlay (sampleRate, samplesPerBlock);
 
     if (! (sampleRate > 0.0))
         return;
@@ -219,24 +210,6 @@ void GainEffect::applyEffect (juce::AudioSampleBuffer& buffer, int startSample, 
         buffer.applyGain (0, startSample, numSamples, leftPan);
         buffer.applyGain (1, startSample, numSamples, rightPan);
     }
-}
-
-juce::ValueTree GainEffect::exportAsValueTree() const
-{
-    auto v = MasterEffectProcessor::exportAsValueTree();
-    EffectAttributes::exportAttributes (*this, v, { Gain, Delay, Width, Balance, InvertPolarity });
-    return v;
-}
-
-void GainEffect::restoreFromValueTree (const juce::ValueTree& v)
-{
-    MasterEffectProcessor::restoreFromValueTree (v);
-
-    if (restoreWasRefused())
-        return;
-
-    // "InvertPolarity" falls back to its default, which is 0 like every missing key here.
-    EffectAttributes::restoreAttributes (*this, v, { Gain, Delay, Width, Balance, InvertPolarity });
 }
 
 } // namespace ovra

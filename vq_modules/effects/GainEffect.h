@@ -2,7 +2,7 @@
 
 #include "dsp/blocks/DelayLine.h"
 #include "dsp/blocks/Smoother.h"
-#include "vq_core/effects/MasterEffectProcessor.h"
+#include "vq_modules/effects/AttributeMasterEffect.h"
 
 #include <atomic>
 
@@ -16,7 +16,7 @@ namespace ovra
     Threads: parameters on the message thread; preparation on the message thread under the audio
     lock; rendering on the audio thread, which alone hands delay times to the delay lines (at the
     start of a block). */
-class GainEffect : public MasterEffectProcessor
+class GainEffect : public AttributeMasterEffect
 {
 public:
     enum Parameters
@@ -55,16 +55,10 @@ public:
     float getDefaultValue (int) const override { return 0.0f; }
     void setInternalAttribute (int index, float value) override;
 
-    const Processor* getChildProcessor (int index) const override;
-    Processor* getChildProcessor (int index) override;
-    int getNumChildProcessors() const override { return numInternalChains; }
-    int getNumInternalChains() const override { return numInternalChains; }
 
     void prepareToPlay (double sampleRate, int samplesPerBlock) override;
     void applyEffect (juce::AudioSampleBuffer& buffer, int startSample, int numSamples) override;
 
-    juce::ValueTree exportAsValueTree() const override;
-    void restoreFromValueTree (const juce::ValueTree& v) override;
 
     /** The text a chain shows for its value x: what the chain makes of the effect's setting. */
     static juce::String getChainValueText (const Processor* effect, int chainIndex, float x);

@@ -1,12 +1,11 @@
 #include "vq_modules/effects/SaturatorEffect.h"
 
 #include "vq_core/factory/ModulatorFactoryTypes.h"
-#include "vq_modules/effects/EffectAttributes.h"
 
 namespace ovra
 {
 
-SaturatorEffect::SaturatorEffect (MainController* mc, const juce::String& id) : MasterEffectProcessor (mc, id)
+SaturatorEffect::SaturatorEffect (MainController* mc, const juce::String& id) : AttributeMasterEffect (mc, id)
 {
     modChains.add ({ this, "Saturation Modulation", ModulatorChain::BufferedChain::Spec::Normal, Modulation::Mode::Gain });
     finaliseModChains();
@@ -14,6 +13,8 @@ SaturatorEffect::SaturatorEffect (MainController* mc, const juce::String& id) : 
 
     for (auto* name : { "Saturation", "WetAmount", "PreGain", "PostGain" })
         parameterNames.add (name);
+
+    savedAttributes = { Saturation, WetAmount, PreGain, PostGain };
 
     editorStateIdentifiers.add ("SaturationChainShown");
 
@@ -126,23 +127,6 @@ void SaturatorEffect::applyEffect (juce::AudioSampleBuffer& buffer, int startSam
 
     k.store (coefficient);
     clampedSaturation.store (a);
-}
-
-juce::ValueTree SaturatorEffect::exportAsValueTree() const
-{
-    auto v = MasterEffectProcessor::exportAsValueTree();
-    EffectAttributes::exportAttributes (*this, v, { Saturation, WetAmount, PreGain, PostGain });
-    return v;
-}
-
-void SaturatorEffect::restoreFromValueTree (const juce::ValueTree& v)
-{
-    MasterEffectProcessor::restoreFromValueTree (v);
-
-    if (restoreWasRefused())
-        return;
-
-    EffectAttributes::restoreAttributes (*this, v, { Saturation, WetAmount, PreGain, PostGain });
 }
 
 } // namespace ovra

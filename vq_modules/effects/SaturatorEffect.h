@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vq_core/effects/MasterEffectProcessor.h"
+#include "vq_modules/effects/AttributeMasterEffect.h"
 
 #include <atomic>
 
@@ -14,7 +14,7 @@ namespace ovra
     Threads: parameters on the message thread (or a script thread), rendering on the audio
     thread. The curve coefficient is written by both; the last writer wins until the next
     recomputation. */
-class SaturatorEffect : public MasterEffectProcessor
+class SaturatorEffect : public AttributeMasterEffect
 {
 public:
     enum Parameters
@@ -47,13 +47,9 @@ public:
     /** The chain for every index. */
     const Processor* getChildProcessor (int) const override;
     Processor* getChildProcessor (int) override;
-    int getNumChildProcessors() const override { return numInternalChains; }
-    int getNumInternalChains() const override { return numInternalChains; }
 
     void applyEffect (juce::AudioSampleBuffer& buffer, int startSample, int numSamples) override;
 
-    juce::ValueTree exportAsValueTree() const override;
-    void restoreFromValueTree (const juce::ValueTree& v) override;
 
     /** The curve coefficient 2a / (1 - a) of an amount, held to 0 ... 0.999 (so the curve never
         divides by 0, whatever the sign of the amount). */

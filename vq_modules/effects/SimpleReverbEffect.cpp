@@ -1,16 +1,16 @@
 #include "vq_modules/effects/SimpleReverbEffect.h"
 
-#include "vq_modules/effects/EffectAttributes.h"
-
 namespace ovra
 {
 
-SimpleReverbEffect::SimpleReverbEffect (MainController* mc, const juce::String& id) : MasterEffectProcessor (mc, id)
+SimpleReverbEffect::SimpleReverbEffect (MainController* mc, const juce::String& id) : AttributeMasterEffect (mc, id)
 {
     finaliseModChains();
 
     for (auto* name : { "RoomSize", "Damping", "WetLevel", "DryLevel", "Width", "FreezeMode" })
         parameterNames.add (name);
+
+    savedAttributes = { RoomSize, Damping, WetLevel, DryLevel, Width, FreezeMode };
 
     const float initial[numParameters] = { 0.8f, 0.6f, 0.2f, 0.8f, 0.8f, 0.1f };
 
@@ -60,7 +60,7 @@ void SimpleReverbEffect::setInternalAttribute (int index, float value)
 
 void SimpleReverbEffect::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
-    MasterEffectProcessor::prepareToPlay (sampleRate, samplesPerBlock);
+    AttributeMasterEffect::prepareToPlay (sampleRate, samplesPerBlock);
 
     // Nothing renders while the effect is prepared: a waiting parameter set is handed over
     // first, so that the reverb starts on it instead of gliding there from an older one.
@@ -82,23 +82,6 @@ void SimpleReverbEffect::applyEffect (juce::AudioSampleBuffer& buffer, int start
 
     if (! buffer.hasBeenCleared())
         buffer.applyGain (0.5f);
-}
-
-juce::ValueTree SimpleReverbEffect::exportAsValueTree() const
-{
-    auto v = MasterEffectProcessor::exportAsValueTree();
-    EffectAttributes::exportAttributes (*this, v, { RoomSize, Damping, WetLevel, DryLevel, Width, FreezeMode });
-    return v;
-}
-
-void SimpleReverbEffect::restoreFromValueTree (const juce::ValueTree& v)
-{
-    MasterEffectProcessor::restoreFromValueTree (v);
-
-    if (restoreWasRefused())
-        return;
-
-    EffectAttributes::restoreAttributes (*this, v, { RoomSize, Damping, WetLevel, DryLevel, Width, FreezeMode });
 }
 
 } // namespace ovra

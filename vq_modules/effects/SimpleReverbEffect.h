@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vq_core/effects/MasterEffectProcessor.h"
+#include "vq_modules/effects/AttributeMasterEffect.h"
 
 #include <atomic>
 
@@ -13,7 +13,7 @@ namespace ovra
     Threads: parameters on the message thread; they reach the reverb on the audio thread at the
     start of the next block, never while it renders. Preparation (message thread, audio lock)
     and clearTail (audio thread) clear the reverb. */
-class SimpleReverbEffect : public MasterEffectProcessor
+class SimpleReverbEffect : public AttributeMasterEffect
 {
 public:
     enum Parameters
@@ -39,9 +39,6 @@ public:
     float getDefaultValue (int) const override { return 1.0f; }
     void setInternalAttribute (int index, float value) override;
 
-    const Processor* getChildProcessor (int) const override { return nullptr; }
-    Processor* getChildProcessor (int) override { return nullptr; }
-    int getNumChildProcessors() const override { return 0; }
 
     bool hasTail() const override { return true; }
     void clearTail() override { reverb.reset(); }
@@ -49,8 +46,6 @@ public:
     void prepareToPlay (double sampleRate, int samplesPerBlock) override;
     void applyEffect (juce::AudioSampleBuffer& buffer, int startSample, int numSamples) override;
 
-    juce::ValueTree exportAsValueTree() const override;
-    void restoreFromValueTree (const juce::ValueTree& v) override;
 
     /** The parameter set the reverb gets at the next block start. Any thread. */
     juce::Reverb::Parameters getParameters() const noexcept;
