@@ -136,8 +136,13 @@ void ChorusEffect::applyEffect (juce::AudioSampleBuffer& buffer, int startSample
         ringL[w] = stateL * feedbackCoefficient + inL;
         ringR[w] = stateR * feedbackCoefficient + inR;
 
-        // Held where the cast stays defined; any offset wraps into the ring anyway.
-        const float t = juce::jlimit (-1.0e7f, 1.0e7f, (1.0f - p * p) * depth + minimumDelay);
+        // Any offset wraps into the ring; one the cast below cannot take (a NaN or a huge one
+        // from a hostile parameter) reads at the write position instead.
+        float t = (1.0f - p * p) * depth + minimumDelay;
+
+        if (! (t > -1.0e7f && t < 1.0e7f))
+            t = 0.0f;
+
         const auto whole = (int) t;
         const float f = t - (float) whole;
         const int a = (w + whole) & chorusRingMask;

@@ -103,9 +103,7 @@ TEST (ChorusEffect, ARestoredStateWithoutKeysSetsEveryParameterToZero)
     EXPECT_EQ (fx.getAttribute (ChorusEffect::Width), 0.43f);
     EXPECT_EQ (ChorusEffect::getParameterDescription (ChorusEffect::Rate), "The rate of the chorus");
 
-    juce::ValueTree state ("Processor");
-    state.setProperty ("Type", "Chorus", nullptr);
-    state.setProperty ("ID", "fx", nullptr);
+    const auto state = partialState ("Chorus", {});
     fx.restoreFromValueTree (state);
 
     for (int i = 0; i < ChorusEffect::numParameters; ++i)
@@ -127,10 +125,7 @@ TEST (SimpleReverbEffect, DryFollowsWetAndAStateWithoutWetLevelIsTransparent)
     fx.setAttribute (SimpleReverbEffect::DryLevel, 0.1f, juce::dontSendNotification);
     EXPECT_FLOAT_EQ (fx.getAttribute (SimpleReverbEffect::DryLevel), 0.7f);
 
-    juce::ValueTree state ("Processor");
-    state.setProperty ("Type", "SimpleReverb", nullptr);
-    state.setProperty ("ID", "fx", nullptr);
-    state.setProperty ("RoomSize", 0.9, nullptr);
+    const auto state = partialState ("SimpleReverb", { { "RoomSize", 0.9 } });
     fx.restoreFromValueTree (state);
     EXPECT_EQ (fx.getAttribute (SimpleReverbEffect::WetLevel), 0.0f);
     EXPECT_EQ (fx.getAttribute (SimpleReverbEffect::DryLevel), 1.0f);

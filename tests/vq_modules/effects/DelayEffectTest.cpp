@@ -136,12 +136,8 @@ TEST (DelayEffect, MixLawAndMissingKeysOfARestoredState)
     EffectRig rig;
     auto& fx = rig.add<DelayEffect>();
 
-    juce::ValueTree state ("Processor");
-    state.setProperty ("Type", "Delay", nullptr);
-    state.setProperty ("ID", "fx", nullptr);
-    state.setProperty ("DelayTimeLeft", 10.0, nullptr);
-    state.setProperty ("DelayTimeRight", 20.0, nullptr);
-    state.setProperty ("FeedbackLeft", 0.0, nullptr);
+    const auto state = partialState ("Delay",
+                                     { { "DelayTimeLeft", 10.0 }, { "DelayTimeRight", 20.0 }, { "FeedbackLeft", 0.0 } });
     fx.restoreFromValueTree (state);
     ASSERT_FALSE (fx.restoreWasRefused());
 

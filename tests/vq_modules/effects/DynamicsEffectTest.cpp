@@ -160,12 +160,8 @@ TEST (DynamicsEffect, ARestoreWithoutARatioCompressesNothing)
 {
     EffectRig rig;
     auto& fx = rig.add<DynamicsEffect>();
-    juce::ValueTree state ("Processor");
-    state.setProperty ("Type", "Dynamics", nullptr);
-    state.setProperty ("ID", "fx", nullptr);
-    state.setProperty ("CompressorEnabled", 1.0, nullptr);
-    state.setProperty ("CompressorThreshold", -40.0, nullptr);
-    state.setProperty ("CompressorMakeup", 1.0, nullptr);
+    const auto state = partialState ("Dynamics",
+                                     { { "CompressorEnabled", 1.0 }, { "CompressorThreshold", -40.0 }, { "CompressorMakeup", 1.0 } });
     fx.restoreFromValueTree (state);
 
     EXPECT_EQ (fx.getAttribute (P::CompressorRatio), 1.0f);

@@ -35,6 +35,17 @@ inline StereoSignal constant (int numSamples, float value)
     return StereoSignal (2, std::vector<float> ((size_t) numSamples, value));
 }
 
+/** The saved state of an effect "fx" of a type with only these properties (the others missing). */
+inline juce::ValueTree partialState (const char* type, std::initializer_list<std::pair<const char*, double>> properties)
+{
+    juce::ValueTree state ("Processor");
+    state.setProperty ("Type", type, nullptr);
+    state.setProperty ("ID", "fx", nullptr);
+    for (const auto& [key, value] : properties)
+        state.setProperty (key, value, nullptr);
+    return state;
+}
+
 class EffectRig
 {
 public:

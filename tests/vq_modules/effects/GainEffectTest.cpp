@@ -152,10 +152,7 @@ TEST (GainEffect, WidthPolarityAndARestoreWithoutWidth)
 
     EffectRig rig;
     auto& fx = rig.add<GainEffect>();
-    juce::ValueTree state ("Processor");
-    state.setProperty ("Type", "SimpleGain", nullptr);
-    state.setProperty ("ID", "fx", nullptr);
-    state.setProperty ("Gain", -6.0, nullptr);
+    const auto state = partialState ("SimpleGain", { { "Gain", -6.0 } });
     fx.restoreFromValueTree (state);
     EXPECT_EQ (fx.getAttribute (GainEffect::Width), 0.0f);
     EXPECT_EQ (fx.getAttribute (GainEffect::InvertPolarity), 0.0f);

@@ -98,10 +98,7 @@ TEST (SaturatorEffect, ARestoreWithoutWetAmountIsTransparent)
 {
     EffectRig rig;
     auto& fx = rig.add<SaturatorEffect>();
-    juce::ValueTree state ("Processor");
-    state.setProperty ("Type", "Saturator", nullptr);
-    state.setProperty ("ID", "fx", nullptr);
-    state.setProperty ("Saturation", 0.9, nullptr);
+    const auto state = partialState ("Saturator", { { "Saturation", 0.9 } });
     fx.restoreFromValueTree (state);
 
     EXPECT_EQ (fx.getAttribute (SaturatorEffect::WetAmount), 0.0f);
