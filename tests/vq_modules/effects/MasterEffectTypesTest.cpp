@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 namespace masterEffectTypesTest
 {
 
@@ -164,5 +167,81 @@ TEST_P (MasterEffectAllocations, AllSixRenderWithoutAllocating)
 }
 
 INSTANTIATE_TEST_SUITE_P (BlockSizes, MasterEffectAllocations, ::testing::Values (64, 512));
+
+// Parameters and the tempo change on this thread while another one renders, as a host and an
+// editor do; the output stays finite (and a thread sanitizer build finds no race).
+TEST (MasterEffectTypes, ParametersChangeWhileAnotherThreadRenders)
+{
+    EffectRig rig (44100.0, 256);
+    struct Range
+    {
+        Processor* effect;
+        int index;
+        float low, high;
+    };
+
+    std::vector<Range> ranges;
+    auto& delay = rig.add<DelayEffect> ("delay");
+    ranges.push_back ({ &delay, DelayEffect::DelayTimeLeft, 0.0f, 40.0f });
+    ranges.push_back ({ &delay, DelayEffect::FeedbackRight, 0.0f, 0.9f });
+    ranges.push_back ({ &delay, DelayEffect::TempoSync, 0.0f, 1.99f });
+    auto& gain = rig.add<GainEffect> ("gain");
+    ranges.push_back ({ &gain, GainEffect::Gain, -20.0f, 6.0f });
+    ranges.push_back ({ &gain, GainEffect::Delay, 0.0f, 20.0f });
+    ranges.push_back ({ &gain, GainEffect::Balance, -100.0f, 100.0f });
+    auto& chorus = rig.add<ChorusEffect> ("chorus");
+    ranges.push_back ({ &chorus, ChorusEffect::Rate, 0.0f, 1.0f });
+    ranges.push_back ({ &chorus, ChorusEffect::Feedback, 0.0f, 1.0f });
+    auto& reverb = rig.add<SimpleReverbEffect> ("reverb");
+    ranges.push_back ({ &reverb, SimpleReverbEffect::RoomSize, 0.0f, 1.0f });
+    ranges.push_back ({ &reverb, SimpleReverbEffect::WetLevel, 0.0f, 1.0f });
+    auto& dynamics = rig.add<DynamicsEffect> ("dynamics");
+    for (int i = 0; i < DynamicsEffect::numParameters; ++i)
+        if (i != DynamicsEffect::CompressorRatio) // a ratio near 0 expands without bound
+            ranges.push_back ({ &dynamics, i, 0.0f, 1.0f });
+    ranges.push_back ({ &dynamics, DynamicsEffect::CompressorRatio, 1.0f, 8.0f });
+    ranges.push_back ({ &dynamics, DynamicsEffect::LimiterAttack, 0.0f, 20.0f });
+    auto& saturator = rig.add<SaturatorEffect> ("saturator");
+    ranges.push_back ({ &saturator, SaturatorEffect::Saturation, -0.5f, 1.5f });
+    ranges.push_back ({ &saturator, SaturatorEffect::PreGain, -12.0f, 12.0f });
+
+    std::atomic<bool> running { true };
+    std::atomic<bool> finite { true };
+
+    std::thread audio ([&] {
+        juce::AudioSampleBuffer buffer (2, 256);
+        juce::Random r (31);
+
+        while (running.load())
+        {
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < 256; ++i)
+                    buffer.setSample (c, i, r.nextFloat() - 0.5f);
+
+            rig.processBlock (buffer);
+
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < 256; ++i)
+                    if (! std::isfinite (buffer.getSample (c, i)))
+                        finite.store (false);
+        }
+    });
+
+    juce::Random r (37);
+    const auto end = juce::Time::getMillisecondCounter() + 400;
+
+    while (juce::Time::getMillisecondCounter() < end)
+    {
+        const auto& range = ranges[(size_t) r.nextInt ((int) ranges.size())];
+        range.effect->setAttribute (range.index, range.low + r.nextFloat() * (range.high - range.low), juce::dontSendNotification);
+
+        if (r.nextInt (50) == 0)
+            rig.mc.setBpm (60.0 + r.nextFloat() * 120.0);
+    }
+
+    running.store (false);
+    audio.join();
+    EXPECT_TRUE (finite.load());
+}
 
 } // namespace masterEffectTypesTest
