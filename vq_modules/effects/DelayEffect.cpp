@@ -3,6 +3,8 @@
 #include "vq_core/main/MainController.h"
 #include "vq_core/main/TempoSyncer.h"
 
+#include <climits>
+
 namespace ovra
 {
 
