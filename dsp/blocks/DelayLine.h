@@ -72,6 +72,18 @@ public:
             data[i] = processUnlocked (data[i]);
     }
 
+    /** Audio thread: a feedback loop around the line, with one lock for the whole range. For each
+        sample the line's output y is read first, then input + feedback x y goes in, so every
+        repeat follows the one before by exactly the delay time. output receives y (it may be
+        input). With a delay of 0 there is no loop: y is the input itself. */
+    void processBlockWithFeedback (const float* input, float* output, int numSamples, float feedback) noexcept
+    {
+        const juce::SpinLock::ScopedLockType sl (lock);
+
+        for (int i = 0; i < numSamples; ++i)
+            output[i] = processUnlocked (input[i], feedback);
+    }
+
     /** Empties the line while processing is stopped (no lock). A waiting change is applied. */
     void clear() noexcept
     {
@@ -126,26 +138,30 @@ private:
         readIndex = wrapDifference (writeIndex, samples);
     }
 
-    float processUnlocked (float input) noexcept
+    /** The value at a read position before the input is written: a read position on the write
+        position (a delay of 0) sees the input itself. */
+    float readBeforeWrite (int index, float input) const noexcept { return index == writeIndex ? input : buffer[index]; }
+
+    /** Reads, then writes input + feedback x the value read (feedback 0: a plain delay). */
+    float processUnlocked (float input, float feedback = 0.0f) noexcept
     {
         if (fadeTimeSamples == 0 || fadeCounter < 0)
         {
-            buffer[writeIndex] = input;
-            const auto y = buffer[readIndex];
+            const auto y = readBeforeWrite (readIndex, input);
+            buffer[writeIndex] = input + feedback * y;
             writeIndex = wrap (writeIndex + 1);
             readIndex = wrap (readIndex + 1);
             return y;
         }
 
-        buffer[writeIndex] = input;
-        const auto a = buffer[oldReadIndex];
-        const auto b = buffer[readIndex];
+        const auto a = readBeforeWrite (oldReadIndex, input);
+        const auto b = readBeforeWrite (readIndex, input);
+        const auto f = (float) fadeCounter / (float) fadeTimeSamples;
+        const auto y = (1.0f - f) * a + f * b;
+        buffer[writeIndex] = input + feedback * y;
         writeIndex = wrap (writeIndex + 1);
         readIndex = wrap (readIndex + 1);
         oldReadIndex = wrap (oldReadIndex + 1);
-
-        const auto f = (float) fadeCounter / (float) fadeTimeSamples;
-        const auto y = (1.0f - f) * a + f * b;
 
         // ">=" so that a fade time shortened during a crossfade still ends it.
         if (++fadeCounter >= fadeTimeSamples)

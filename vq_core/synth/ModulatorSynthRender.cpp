@@ -343,6 +343,11 @@ void ModulatorSynth::finishSegment (int startSample, int numSamples)
         if (! m->isBypassed())
             m->renderSubBlock (internalBuffer, startSample, numSamples);
 
+    // Master effects only compute their chains' values here; their audio runs once per block.
+    for (auto* m : effectChain->masterEffects)
+        if (! m->isBypassed())
+            m->renderSubBlock (internalBuffer, startSample, numSamples);
+
     if (monophonicVoiceEffects)
         for (auto* v : effectChain->voiceEffects)
             if (! v->isBypassed())

@@ -8,7 +8,13 @@
 #include "vq_core/factory/ModulatorSynthChainFactoryType.h"
 #include "vq_core/modulation/Modulation.h"
 #include "vq_core/synth/ModulatorSynthChain.h"
+#include "vq_modules/effects/ChorusEffect.h"
+#include "vq_modules/effects/DelayEffect.h"
+#include "vq_modules/effects/DynamicsEffect.h"
 #include "vq_modules/effects/EffectTypes.h"
+#include "vq_modules/effects/GainEffect.h"
+#include "vq_modules/effects/SaturatorEffect.h"
+#include "vq_modules/effects/SimpleReverbEffect.h"
 #include "vq_modules/modulators/ModulatorTypes.h"
 #include "vq_modules/modulators/envelopes/AhdsrEnvelope.h"
 #include "vq_modules/modulators/envelopes/CCEnvelope.h"
@@ -87,7 +93,11 @@ std::vector<FactoryCase> allFactories (Processor& owner)
     cases.push_back ({ "time variant", std::make_unique<TimeVariantModulatorFactoryType> (gain, &owner), {}, -1, gain });
     cases.push_back ({ "envelopes", std::make_unique<EnvelopeModulatorFactoryType> (9, gain, &owner), envelopeClasses(), 9, gain });
     cases.push_back ({ "modulator chain", std::make_unique<ModulatorChainFactoryType> (5, pitch, &owner), modulatorClasses, 5, pitch });
-    cases.push_back ({ "effects", std::make_unique<EffectProcessorChainFactoryType> (4, &owner), {}, -1, -1 });
+    cases.push_back ({ "effects", std::make_unique<EffectProcessorChainFactoryType> (4, &owner),
+                       { { "Delay", is<DelayEffect> },         { "SimpleGain", is<GainEffect> },
+                         { "Chorus", is<ChorusEffect> },       { "SimpleReverb", is<SimpleReverbEffect> },
+                         { "Dynamics", is<DynamicsEffect> },   { "Saturator", is<SaturatorEffect> } },
+                       -1, -1 });
     cases.push_back ({ "MIDI processors", std::make_unique<MidiProcessorFactoryType> (&owner), {}, -1, -1 });
     cases.push_back ({ "hardcoded scripts", std::make_unique<HardcodedScriptFactoryType> (&owner), {}, -1, -1 });
     return cases;
@@ -171,8 +181,10 @@ TEST (ModuleRegistryTest, RegistrationIsIdempotentAndRefusesConflicts)
     const int afterOnce = registry.size();
     EXPECT_EQ (afterOnce, 1 + 9);
     registerModulatorTypes (registry);
-    registerEffectTypes (registry);
     EXPECT_EQ (registry.size(), afterOnce);
+    registerEffectTypes (registry);
+    registerEffectTypes (registry);
+    EXPECT_EQ (registry.size(), afterOnce + 6);
 
     auto ahdsr = registry.find (envelopes, envelopes.indexOf ("AHDSR"));
     ASSERT_NE (ahdsr, nullptr);
@@ -192,7 +204,7 @@ TEST (ModuleRegistryTest, RegistrationIsIdempotentAndRefusesConflicts)
         EXPECT_EQ (registry.add (c.table, c.type, other), c.accepted) << c.type;
 
     EXPECT_EQ (registry.find (envelopes, envelopes.indexOf ("AHDSR")), ahdsr);
-    EXPECT_EQ (registry.size(), afterOnce + 2);
+    EXPECT_EQ (registry.size(), afterOnce + 6 + 2);
 
     // The key is the entry of one table: the same index of another table is another entry.
     EXPECT_EQ (registry.find (FactoryTypeTables::effects(), envelopes.indexOf ("AHDSR")), nullptr);
@@ -220,7 +232,7 @@ TEST (ModuleRegistryTest, ConcurrentRegistrationFromSeveralInstancesFillsTheRegi
     for (auto& t : threads)
         t.join();
 
-    EXPECT_EQ (registry.size(), 1 + 9 + 4);
+    EXPECT_EQ (registry.size(), 1 + 9 + 4 + 6); // container, modulators, sound generators, effects
 
     // The process-wide registry, filled by the test program's start-up, has the same entries, and
     // asking again changes nothing.

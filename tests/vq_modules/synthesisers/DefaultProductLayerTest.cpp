@@ -1,6 +1,8 @@
 #include "tests/support/TestPaths.h"
 #include "tests/vq_modules/synthesisers/SynthRenderRig.h"
 #include "tests/vq_modules/synthesisers/SynthTestHelpers.h"
+#include "vq_core/chains/EffectProcessorChain.h"
+#include "vq_core/effects/MasterEffectProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -10,16 +12,21 @@ namespace defaultProductLayerTest
 using namespace ovra;
 
 // The instrument's own processor tree, as the plug-in restores it at start-up.
-TEST (DefaultProduct, EveryOscillatorLayerPlaysANote)
+void restoreDefaultProduct (test::SynthRenderRig& rig)
 {
     auto xml = juce::parseXML (test::sourceDir().getChildFile ("product/Orvenilde3.xml"));
     ASSERT_NE (xml, nullptr);
 
-    test::SynthRenderRig rig;
     rig.root->restoreFromValueTree (juce::ValueTree::fromXml (*xml));
     ASSERT_FALSE (rig.root->restoreWasRefused()) << rig.root->getLastRestoreResult().getErrorMessage();
-    ASSERT_GT (rig.root->getNumChildSynths(), 0);
     rig.root->prepareToPlay (rig.rate, rig.block);
+}
+
+TEST (DefaultProduct, EveryOscillatorLayerPlaysANote)
+{
+    test::SynthRenderRig rig;
+    ASSERT_NO_FATAL_FAILURE (restoreDefaultProduct (rig));
+    ASSERT_GT (rig.root->getNumChildSynths(), 0);
 
     for (int i = 0; i < rig.root->getNumChildSynths(); ++i)
     {
@@ -40,6 +47,34 @@ TEST (DefaultProduct, EveryOscillatorLayerPlaysANote)
 
         rig.noteOff (69);
         rig.render ((int) rig.rate);
+    }
+}
+// The master chain holds the six stages, and each of them plays when switched on.
+TEST (DefaultProduct, TheMasterChainHoldsEveryStageAndEachOnePlays)
+{
+    test::SynthRenderRig rig;
+    ASSERT_NO_FATAL_FAILURE (restoreDefaultProduct (rig));
+
+    auto& fx = *rig.root->getEffectChain();
+    juce::StringArray types;
+    for (auto* m : fx.masterEffects)
+        types.add (m->getType().toString());
+    EXPECT_EQ (types, juce::StringArray ({ "SimpleGain", "Saturator", "Chorus", "Delay", "SimpleReverb", "Dynamics" }));
+
+    for (auto* stage : fx.masterEffects)
+    {
+        for (auto* m : fx.masterEffects)
+            m->setBypassed (m != stage, juce::dontSendNotification);
+
+        rig.noteOn (60);
+        const auto out = rig.render (22050);
+        float peak = 0.0f;
+        for (auto x : out[0])
+            peak = std::max (peak, std::abs (x));
+        EXPECT_GT (test::rms (out[0]), 0.01) << stage->getId();
+        EXPECT_LT (peak, 1.0f) << stage->getId();
+        rig.noteOff (60);
+        rig.render (2 * 44100);
     }
 }
 } // namespace defaultProductLayerTest
