@@ -14,7 +14,7 @@ struct InlineData;
 /** What replaces a call of a function that is inlined: an assembly-level generator that emits
     machine code, a syntax-tree-level generator that replaces the call by nodes, and a function
     that computes the call's return type. Any of them may be empty. A FunctionSpec holds it;
-    copies of the spec share it. */
+    copies of the FunctionSpec share it. */
 struct Inliner : public juce::ReferenceCountedObject
 {
     using Ptr = juce::ReferenceCountedObjectPtr<Inliner>;

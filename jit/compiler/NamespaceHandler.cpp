@@ -202,42 +202,44 @@ TypeDesc NamespaceHandler::getAliasType (const QualifiedId& id) const
     return getTypeInfo (id, { Struct, UsingAlias });
 }
 
-juce::Result NamespaceHandler::setTypeInfo (const QualifiedId& id, SymbolType kind, const TypeDesc& type)
+juce::Result NamespaceHandler::findSymbolOfKind (const QualifiedId& id, SymbolType kind, Symbol*& found) const
 {
     auto* n = findSymbolNamespace (id);
 
     if (n == nullptr)
         return juce::Result::fail ("Can't find namespace");
 
-    auto* s = n->findSymbol (id);
+    found = n->findSymbol (id);
 
-    if (s == nullptr)
+    if (found == nullptr)
         return juce::Result::fail ("Can't find symbol");
 
-    if (s->symbolType != kind)
+    if (found->symbolType != kind)
         return juce::Result::fail ("Symbol type mismatch");
 
-    s->type = type;
     return juce::Result::ok();
+}
+
+juce::Result NamespaceHandler::setTypeInfo (const QualifiedId& id, SymbolType kind, const TypeDesc& type)
+{
+    Symbol* s = nullptr;
+    auto r = findSymbolOfKind (id, kind, s);
+
+    if (r.wasOk())
+        s->type = type;
+
+    return r;
 }
 
 juce::Result NamespaceHandler::checkSymbolType (const QualifiedId& id, SymbolType expected, TypeDesc& typeToFill) const
 {
-    auto* n = findSymbolNamespace (id);
+    Symbol* s = nullptr;
+    auto r = findSymbolOfKind (id, expected, s);
 
-    if (n == nullptr)
-        return juce::Result::fail ("Can't find namespace");
+    if (r.wasOk())
+        typeToFill = s->type;
 
-    auto* s = n->findSymbol (id);
-
-    if (s == nullptr)
-        return juce::Result::fail ("Can't find symbol");
-
-    if (s->symbolType != expected)
-        return juce::Result::fail ("Symbol type mismatch");
-
-    typeToFill = s->type;
-    return juce::Result::ok();
+    return r;
 }
 
 TypedValue NamespaceHandler::getConstantValue (const QualifiedId& id) const

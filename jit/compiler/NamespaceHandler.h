@@ -181,6 +181,10 @@ public:
 private:
     Namespace* findSymbolNamespace (const QualifiedId& id) const { return getNamespace (id.getParent()); }
 
+    /** The symbol with that id in its namespace when it has that kind; the failures of
+        setTypeInfo otherwise. */
+    juce::Result findSymbolOfKind (const QualifiedId& id, SymbolType kind, Symbol*& found) const;
+
     juce::ReferenceCountedArray<ComplexType> complexTypes;
     juce::ReferenceCountedArray<VariadicSubType> variadicTypes;
     juce::ReferenceCountedArray<Namespace> existingNamespaces;

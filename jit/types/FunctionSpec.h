@@ -22,7 +22,7 @@ struct FunctionSpec
     FunctionSpec (FunctionSpec&& other) noexcept { swapWith (other); }
     FunctionSpec& operator= (FunctionSpec&& other) noexcept { FunctionSpec empty; empty.swapWith (other); swapWith (empty); return *this; }
 
-    /** A spec for a native function of int, float and double values: the plain id, the native
+    /** The description of a native function of int, float and double values: the plain id, the native
         return type, the pointer, and one argument "Param0", "Param1" ... per parameter. */
     template <typename R, typename... Args>
     FunctionSpec (const juce::Identifier& name, R (*f) (Args...))

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 namespace tumo
 {
@@ -65,6 +66,16 @@ int truncateDoubleToInt (double value) noexcept
 
     return static_cast<int> (value);
 }
+
+// A floating value as the target type: ints by defined truncation, floats and doubles by cast.
+template <typename Target, typename Source>
+Target convertFloating (Source value) noexcept
+{
+    if constexpr (std::is_same_v<Target, int>)
+        return truncateDoubleToInt (static_cast<double> (value));
+    else
+        return static_cast<Target> (value);
+}
 } // namespace
 
 TypedValue::TypedValue (int value) noexcept
@@ -95,38 +106,21 @@ TypedValue::TypedValue (const juce::var& value, Types::ID t)
     }
 }
 
-int TypedValue::toInt() const noexcept
+template <typename Target>
+Target TypedValue::convertTo() const noexcept
 {
     switch (type)
     {
-        case Types::Integer: return static_cast<int> (readTypedValuePayload<int64_t> (payload));
-        case Types::Float:   return truncateDoubleToInt (readTypedValuePayload<float> (payload));
-        case Types::Double:  return truncateDoubleToInt (readTypedValuePayload<double> (payload));
-        default:             return 0;
+        case Types::Integer: return static_cast<Target> (readTypedValuePayload<int64_t> (payload));
+        case Types::Float:   return convertFloating<Target> (readTypedValuePayload<float> (payload));
+        case Types::Double:  return convertFloating<Target> (readTypedValuePayload<double> (payload));
+        default:             return Target();
     }
 }
 
-float TypedValue::toFloat() const noexcept
-{
-    switch (type)
-    {
-        case Types::Float:   return readTypedValuePayload<float> (payload);
-        case Types::Double:  return static_cast<float> (readTypedValuePayload<double> (payload));
-        case Types::Integer: return static_cast<float> (readTypedValuePayload<int64_t> (payload));
-        default:             return 0.0f;
-    }
-}
-
-double TypedValue::toDouble() const noexcept
-{
-    switch (type)
-    {
-        case Types::Double:  return readTypedValuePayload<double> (payload);
-        case Types::Float:   return static_cast<double> (readTypedValuePayload<float> (payload));
-        case Types::Integer: return static_cast<double> (readTypedValuePayload<int64_t> (payload));
-        default:             return 0.0;
-    }
-}
+int TypedValue::toInt() const noexcept       { return convertTo<int>(); }
+float TypedValue::toFloat() const noexcept   { return convertTo<float>(); }
+double TypedValue::toDouble() const noexcept { return convertTo<double>(); }
 
 void* TypedValue::getPointer() const noexcept
 {

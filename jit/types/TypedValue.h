@@ -61,6 +61,9 @@ public:
     juce::String toString() const;
 
 private:
+    template <typename Target>
+    Target convertTo() const noexcept;
+
     Types::ID type = Types::Void;
     int32_t size = 0;
     uint64_t payload = 0;

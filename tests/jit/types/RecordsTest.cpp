@@ -1,4 +1,4 @@
-// The compiler's vocabulary: qualified ids, type descriptors, symbols, function specs, typed
+// The compiler's vocabulary: qualified ids, type descriptors, symbols, function descriptions, typed
 // values and the native type table.
 #include "jit/codegen/FunctionClass.h"
 #include "jit/types/FunctionSpec.h"
@@ -233,19 +233,19 @@ TEST (FunctionSpec, NativeFunctionsAndBlockCallbacks)
 
 TEST (FunctionSpec, CopiesShareTheInlinerAndMovesEmptyTheSource)
 {
-    FunctionSpec spec ("add", nativeCalls::twice);
-    spec.inliner = new Inliner (spec.id);
+    FunctionSpec original ("add", nativeCalls::twice);
+    original.inliner = new Inliner (original.id);
 
-    const FunctionSpec copy = spec;
-    EXPECT_EQ (copy.inliner.get(), spec.inliner.get());
+    const FunctionSpec copy = original;
+    EXPECT_EQ (copy.inliner.get(), original.inliner.get());
 
-    FunctionSpec moved (std::move (spec));
+    FunctionSpec moved (std::move (original));
     EXPECT_EQ (moved.inliner.get(), copy.inliner.get());
-    EXPECT_TRUE (spec.inliner == nullptr);
-    EXPECT_FALSE (spec.id.isValid());
-    EXPECT_EQ (spec.functionPointer, nullptr);
-    EXPECT_TRUE (spec.args.isEmpty());
-    EXPECT_EQ (spec.returnType.type, Types::Dynamic);
+    EXPECT_TRUE (original.inliner == nullptr);
+    EXPECT_FALSE (original.id.isValid());
+    EXPECT_EQ (original.functionPointer, nullptr);
+    EXPECT_TRUE (original.args.isEmpty());
+    EXPECT_EQ (original.returnType.type, Types::Dynamic);
 
     FunctionSpec target;
     target = std::move (moved);
