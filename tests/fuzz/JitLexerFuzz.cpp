@@ -10,7 +10,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    const auto text = juce::String::fromUTF8 (reinterpret_cast<const char*> (data), static_cast<int> (size));
+    const auto text = tumo::jit::test::textFromBytes (reinterpret_cast<const char*> (data), size);
     const auto fault = tumo::jit::test::checkLexerOnText (text);
 
     if (fault.isNotEmpty())

@@ -33,7 +33,7 @@ juce::String randomBytes (juce::Random& r, int maxLength)
         bytes.append (&b, 1);
     }
 
-    return juce::String::fromUTF8 (static_cast<const char*> (bytes.getData()), static_cast<int> (bytes.getSize()));
+    return tumo::jit::test::textFromBytes (static_cast<const char*> (bytes.getData()), bytes.getSize());
 }
 
 juce::String mutate (juce::Random& r, const char* seed)
@@ -55,7 +55,7 @@ juce::String mutate (juce::Random& r, const char* seed)
         }
     }
 
-    return juce::String::fromUTF8 (text.data(), static_cast<int> (text.size()));
+    return tumo::jit::test::textFromBytes (text.data(), text.size());
 }
 
 TEST (LexerFuzz, RandomBytesEndInTokensOrLocatedErrors)
@@ -92,7 +92,7 @@ TEST (LexerFuzz, TextsEndingInsideACharacter)
 
     for (const auto* t : texts)
     {
-        const auto fault = tumo::jit::test::checkLexerOnText (juce::String::fromUTF8 (t, static_cast<int> (std::strlen (t))));
+        const auto fault = tumo::jit::test::checkLexerOnText (tumo::jit::test::textFromBytes (t, std::strlen (t)));
         EXPECT_TRUE (fault.isEmpty()) << fault;
     }
 }

@@ -109,7 +109,7 @@ TEST (TokenIterator, SplitsTextsIntoTokensAtTheirPositions)
     };
 
     for (const auto& c : cases)
-        EXPECT_EQ (describeTokens (juce::String::fromUTF8 (c.text, static_cast<int> (std::strlen (c.text)))), juce::String (c.tokens)) << c.text;
+        EXPECT_EQ (describeTokens (juce::String (juce::CharPointer_UTF8 (c.text), juce::CharPointer_UTF8 (c.text + std::strlen (c.text)))), juce::String (c.tokens)) << c.text;
 }
 
 TEST (TokenIterator, EveryKeywordAndOperatorIsItsOwnToken)

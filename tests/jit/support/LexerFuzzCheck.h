@@ -16,6 +16,12 @@ namespace jit
 namespace test
 {
 
+/** The bytes as they are, broken UTF-8 included (String::fromUTF8 asserts on such bytes). */
+inline juce::String textFromBytes (const char* bytes, size_t size)
+{
+    return juce::String (juce::CharPointer_UTF8 (bytes), juce::CharPointer_UTF8 (bytes + size));
+}
+
 inline juce::String checkLexerOnText (const juce::String& text)
 {
     using ParserHelpers::CodeLocation;
