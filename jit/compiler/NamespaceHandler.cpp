@@ -1,0 +1,425 @@
+#include "jit/compiler/NamespaceHandler.h"
+
+namespace tumo
+{
+namespace jit
+{
+
+//==============================================================================================
+void NamespaceHandler::Namespace::addSymbol (const QualifiedId& symbolId, const TypeDesc& type, SymbolType kind)
+{
+    if (findSymbol (symbolId) != nullptr)
+        return;
+
+    Symbol s;
+    s.id = symbolId;
+    s.type = type;
+    s.symbolType = kind;
+    symbols.add (s);
+}
+
+bool NamespaceHandler::Namespace::contains (const QualifiedId& symbolId) const
+{
+    if (symbolId.getParent() != id)
+        return false;
+
+    for (const auto& s : symbols)
+        if (s.id == symbolId)
+            return true;
+
+    return false;
+}
+
+NamespaceHandler::Symbol* NamespaceHandler::Namespace::findSymbol (const QualifiedId& symbolId)
+{
+    for (auto& s : symbols)
+        if (s.id == symbolId)
+            return &s;
+
+    return nullptr;
+}
+
+//==============================================================================================
+NamespaceHandler::NamespaceScope::NamespaceScope (NamespaceHandler& h)
+    : handler (h), previous (h.getCurrentNamespaceId())
+{
+}
+
+NamespaceHandler::NamespaceScope::NamespaceScope (NamespaceHandler& h, const juce::Identifier& childId)
+    : NamespaceScope (h)
+{
+    if (childId.isValid())
+        handler.setCurrentNamespace (previous.getChildId (childId));
+}
+
+NamespaceHandler::NamespaceScope::~NamespaceScope()
+{
+    handler.setCurrentNamespace (previous);
+}
+
+//==============================================================================================
+NamespaceHandler::~NamespaceHandler()
+{
+    // Namespaces may import each other: break those links so every namespace is released.
+    for (auto* n : existingNamespaces)
+        n->usedNamespaces.clear();
+}
+
+void NamespaceHandler::pushNamespace (const juce::Identifier& childId)
+{
+    if (currentNamespace == nullptr)
+    {
+        Namespace::Ptr root = new Namespace ({});
+        existingNamespaces.add (root);
+        currentNamespace = root.get();
+        return;
+    }
+
+    if (! childId.isValid())
+    {
+        currentNamespace = getRoot();
+        return;
+    }
+
+    currentParent = currentNamespace;
+    const auto newId = currentNamespace->id.getChildId (childId);
+
+    if (auto* existing = getNamespace (newId))
+    {
+        currentNamespace = existing;
+        return;
+    }
+
+    Namespace::Ptr n = new Namespace (newId);
+    n->parent = currentParent;
+    existingNamespaces.add (n);
+    currentParent->childNamespaces.add (n);
+    currentNamespace = n.get();
+}
+
+void NamespaceHandler::setCurrentNamespace (const QualifiedId& id)
+{
+    if (auto* existing = getNamespace (id))
+    {
+        currentNamespace = existing;
+        currentParent = existing->parent;
+        return;
+    }
+
+    // The first push of an empty handler only makes the root: make it first, so that the
+    // namespace entered below is the one asked for.
+    if (currentNamespace == nullptr)
+        pushNamespace ({});
+
+    if (! id.getNamespaces().isEmpty())
+        setCurrentNamespace (id.getParent());
+    else
+        currentNamespace = getRoot();
+
+    pushNamespace (id.getIdentifier());
+}
+
+QualifiedId NamespaceHandler::getCurrentNamespaceId() const
+{
+    return currentNamespace != nullptr ? currentNamespace->id : QualifiedId();
+}
+
+NamespaceHandler::Namespace::WeakPtr NamespaceHandler::getRoot() const
+{
+    Namespace* n = existingNamespaces.getFirst().get();
+
+    while (n != nullptr && n->parent != nullptr)
+        n = n->parent.get();
+
+    return n;
+}
+
+QualifiedId NamespaceHandler::getRootNamespaceId() const
+{
+    auto root = getRoot();
+    return root != nullptr ? root->id : QualifiedId();
+}
+
+NamespaceHandler::Namespace* NamespaceHandler::getNamespace (const QualifiedId& id) const
+{
+    for (auto* n : existingNamespaces)
+        if (n->id == id)
+            return n;
+
+    return nullptr;
+}
+
+juce::Result NamespaceHandler::addUsedNamespace (const QualifiedId& id)
+{
+    auto* n = getNamespace (id);
+
+    if (n == nullptr)
+        return juce::Result::fail ("Can't find namespace " + id.toString());
+
+    if (currentNamespace == nullptr)
+        return juce::Result::fail ("no namespace available");
+
+    // Importing a namespace twice must not make its names ambiguous with themselves.
+    currentNamespace->usedNamespaces.addIfNotAlreadyThere (n);
+    return juce::Result::ok();
+}
+
+//==============================================================================================
+void NamespaceHandler::addSymbol (const QualifiedId& id, const TypeDesc& type, SymbolType kind)
+{
+    if (currentNamespace == nullptr)
+        pushNamespace ({});
+
+    currentNamespace->addSymbol (id, type, kind);
+}
+
+NamespaceHandler::SymbolType NamespaceHandler::getSymbolType (const QualifiedId& id) const
+{
+    if (auto* n = findSymbolNamespace (id))
+        if (auto* s = n->findSymbol (id))
+            return s->symbolType;
+
+    return Unknown;
+}
+
+TypeDesc NamespaceHandler::getTypeInfo (const QualifiedId& id, const juce::Array<SymbolType>& kinds) const
+{
+    if (auto* n = findSymbolNamespace (id))
+        for (const auto& s : n->symbols)
+            if (s.id == id && kinds.contains (s.symbolType))
+                return s.type;
+
+    return {};
+}
+
+TypeDesc NamespaceHandler::getVariableType (const QualifiedId& id) const
+{
+    return getTypeInfo (id, { Variable, Constant, Function });
+}
+
+TypeDesc NamespaceHandler::getAliasType (const QualifiedId& id) const
+{
+    return getTypeInfo (id, { Struct, UsingAlias });
+}
+
+juce::Result NamespaceHandler::findSymbolOfKind (const QualifiedId& id, SymbolType kind, Symbol*& found) const
+{
+    auto* n = findSymbolNamespace (id);
+
+    if (n == nullptr)
+        return juce::Result::fail ("Can't find namespace");
+
+    found = n->findSymbol (id);
+
+    if (found == nullptr)
+        return juce::Result::fail ("Can't find symbol");
+
+    if (found->symbolType != kind)
+        return juce::Result::fail ("Symbol type mismatch");
+
+    return juce::Result::ok();
+}
+
+juce::Result NamespaceHandler::setTypeInfo (const QualifiedId& id, SymbolType kind, const TypeDesc& type)
+{
+    Symbol* s = nullptr;
+    auto r = findSymbolOfKind (id, kind, s);
+
+    if (r.wasOk())
+        s->type = type;
+
+    return r;
+}
+
+juce::Result NamespaceHandler::checkSymbolType (const QualifiedId& id, SymbolType expected, TypeDesc& typeToFill) const
+{
+    Symbol* s = nullptr;
+    auto r = findSymbolOfKind (id, expected, s);
+
+    if (r.wasOk())
+        typeToFill = s->type;
+
+    return r;
+}
+
+TypedValue NamespaceHandler::getConstantValue (const QualifiedId& id) const
+{
+    if (auto* n = findSymbolNamespace (id))
+        if (auto* s = n->findSymbol (id))
+            if (s->symbolType == Constant)
+                return s->constantValue;
+
+    return {};
+}
+
+juce::Result NamespaceHandler::setConstantValue (const QualifiedId& id, const TypedValue& value)
+{
+    auto* s = currentNamespace != nullptr ? currentNamespace->findSymbol (id) : nullptr;
+
+    if (s == nullptr)
+        return juce::Result::fail ("fail");
+
+    const auto targetType = s->type.isComplexType() ? Types::Pointer : s->type.type;
+
+    if (value.getType() == targetType)
+        s->constantValue = value;
+    else
+        s->constantValue = TypedValue (juce::var (value.toDouble()), targetType);
+
+    return juce::Result::ok();
+}
+
+bool NamespaceHandler::isStaticFunctionClass (const QualifiedId& id) const
+{
+    if (auto* n = findSymbolNamespace (id))
+        for (const auto& s : n->symbols)
+            if (s.id == id && s.symbolType == StaticFunctionClass)
+                return true;
+
+    return false;
+}
+
+bool NamespaceHandler::isUnknownOrStructNamespace (const QualifiedId& id) const
+{
+    const auto kind = getSymbolType (id);
+    return kind == Unknown || (kind == Struct && getNamespace (id) != nullptr);
+}
+
+bool NamespaceHandler::changeSymbolTypeToFunction (const QualifiedId& id)
+{
+    auto resolved = id;
+    resolve (resolved, true);
+
+    if (auto* n = findSymbolNamespace (resolved))
+    {
+        if (auto* s = n->findSymbol (resolved))
+        {
+            s->symbolType = Function;
+            return true;
+        }
+    }
+
+    return false;
+}
+
+juce::Result NamespaceHandler::resolve (QualifiedId& id, bool allowZeroMatches) const
+{
+    if (currentNamespace == nullptr)
+        return juce::Result::fail ("no namespace available");
+
+    if (currentNamespace->contains (id))
+        return juce::Result::ok();
+
+    const auto name = id.getIdentifier();
+    const auto parentId = id.getParent();
+
+    if (id.getNamespaces().isEmpty() || parentId == currentNamespace->id)
+    {
+        for (auto* n = currentNamespace->parent.get(); n != nullptr; n = n->parent.get())
+        {
+            auto candidate = n->id.getChildId (name);
+
+            if (n->contains (candidate))
+            {
+                id = candidate;
+                return juce::Result::ok();
+            }
+        }
+    }
+
+    juce::Array<QualifiedId> candidates;
+
+    if (auto* n = getNamespace (parentId))
+    {
+        auto own = n->id.getChildId (name);
+
+        if (n->contains (own))
+        {
+            candidates.add (own);
+        }
+        else
+        {
+            for (auto* used : n->usedNamespaces)
+            {
+                auto c = used->id.getChildId (name);
+
+                if (used->contains (c))
+                    candidates.add (c);
+            }
+        }
+    }
+
+    if (candidates.size() == 1)
+    {
+        id = candidates.getFirst();
+        return juce::Result::ok();
+    }
+
+    if (candidates.size() > 1)
+        return juce::Result::fail (name.toString() + " is ambiguous");
+
+    if (allowZeroMatches)
+        return juce::Result::ok();
+
+    return juce::Result::fail (name.toString() + " can't be resolved");
+}
+
+//==============================================================================================
+ComplexType::Ptr NamespaceHandler::registerComplexType (ComplexType::Ptr type)
+{
+    if (type == nullptr)
+        return nullptr;
+
+    const auto text = type->toString();
+
+    for (auto* existing : complexTypes)
+    {
+        if (existing->hasAlias() && existing->aliasId == type->aliasId)
+            return existing;
+
+        if (existing->toString() == text)
+            return existing;
+    }
+
+    if (currentNamespace == nullptr)
+        pushNamespace ({});
+
+    type->registerAtNamespaceHandler (*this);
+    complexTypes.add (type);
+    return type;
+}
+
+ComplexType::Ptr NamespaceHandler::getComplexType (const QualifiedId& id) const
+{
+    auto resolved = id;
+    resolve (resolved, true);
+
+    const auto text = resolved.toString();
+
+    for (auto* t : complexTypes)
+        if ((t->hasAlias() && t->aliasId == resolved) || t->toString() == text)
+            return t;
+
+    return nullptr;
+}
+
+void NamespaceHandler::registerVariadicType (VariadicSubType::Ptr type)
+{
+    if (type != nullptr)
+        variadicTypes.add (type);
+}
+
+VariadicSubType::Ptr NamespaceHandler::getVariadicTypeForId (const QualifiedId& id) const
+{
+    auto resolved = id;
+    resolve (resolved, true);
+
+    for (auto* v : variadicTypes)
+        if (v->variadicId == resolved)
+            return v;
+
+    return nullptr;
+}
+
+} // namespace jit
+} // namespace tumo

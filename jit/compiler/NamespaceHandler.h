@@ -1,0 +1,198 @@
+#pragma once
+
+#include "jit/types/TypeDesc.h"
+#include "jit/types/VariadicSubType.h"
+
+namespace tumo
+{
+namespace jit
+{
+
+/** The symbol table of one compilation: the namespaces the program opens (the root, named
+    namespaces, struct scopes), the symbols declared in them with their types and kinds, the
+    namespaces each imports with "using namespace", the program's complex types (each once) and
+    the variadic container templates. The compiler facade owns one by value; the parsers
+    register and resolve names through it. One compile on one thread; no locks. Errors come back
+    as failed results; nothing throws. */
+class NamespaceHandler
+{
+public:
+    /** The kind of a symbol. */
+    enum SymbolType
+    {
+        Unknown = 0,
+        Struct,
+        Function,
+        Variable,
+        UsingAlias,
+        Constant,
+        StaticFunctionClass,
+        numSymbolTypes
+    };
+
+    struct Symbol
+    {
+        QualifiedId id;
+        TypeDesc type;
+        SymbolType symbolType = Unknown;
+        TypedValue constantValue;
+    };
+
+    struct Namespace : public juce::ReferenceCountedObject
+    {
+        using Ptr = juce::ReferenceCountedObjectPtr<Namespace>;
+        using WeakPtr = juce::WeakReference<Namespace>;
+
+        explicit Namespace (const QualifiedId& namespaceId) : id (namespaceId) {}
+        ~Namespace() override { masterReference.clear(); }
+
+        /** Appends a symbol with a zero constant value unless the id is already here. */
+        void addSymbol (const QualifiedId& symbolId, const TypeDesc& type, SymbolType kind);
+
+        /** True when the id's parent is this namespace and a symbol has exactly that id. */
+        bool contains (const QualifiedId& symbolId) const;
+
+        /** The first symbol with exactly that id, or null. */
+        Symbol* findSymbol (const QualifiedId& symbolId);
+
+        QualifiedId id;
+        juce::Array<Symbol> symbols;
+        juce::ReferenceCountedArray<Namespace> usedNamespaces;
+        juce::ReferenceCountedArray<Namespace> childNamespaces;
+        WeakPtr parent;
+
+        JUCE_DECLARE_WEAK_REFERENCEABLE (Namespace)
+        JUCE_DECLARE_NON_COPYABLE (Namespace)
+    };
+
+    /** Makes a namespace current for the guard's lifetime and restores the one that was current
+        before, also when an error leaves the scope. */
+    class NamespaceScope
+    {
+    public:
+        /** Only remembers the current namespace. */
+        explicit NamespaceScope (NamespaceHandler& h);
+
+        /** Remembers the current namespace and enters its child of that name (created when
+            missing); an empty name stays where it is. */
+        NamespaceScope (NamespaceHandler& h, const juce::Identifier& childId);
+
+        ~NamespaceScope();
+
+    private:
+        NamespaceHandler& handler;
+        QualifiedId previous;
+
+        JUCE_DECLARE_NON_COPYABLE (NamespaceScope)
+    };
+
+    NamespaceHandler() = default;
+    ~NamespaceHandler();
+
+    // Namespaces ---------------------------------------------------------------------------
+
+    /** Opens the child namespace of that name under the current one (entering it when it
+        exists). Without a current namespace it creates and enters the root, whatever the name;
+        an empty name enters the root. */
+    void pushNamespace (const juce::Identifier& childId);
+
+    /** Makes the namespace with that id current, creating it and its missing ancestors (the
+        root first). Never fails. */
+    void setCurrentNamespace (const QualifiedId& id);
+
+    /** The current namespace's id; the empty id when none is current. */
+    QualifiedId getCurrentNamespaceId() const;
+
+    /** The outermost namespace, null when none exists. */
+    Namespace::WeakPtr getRoot() const;
+
+    QualifiedId getRootNamespaceId() const;
+
+    /** The namespace with exactly that id, or null. */
+    Namespace* getNamespace (const QualifiedId& id) const;
+
+    /** Imports the namespace with that id into the current one (once). Fails with
+        "Can't find namespace " + the id. */
+    juce::Result addUsedNamespace (const QualifiedId& id);
+
+    // Symbols ------------------------------------------------------------------------------
+
+    /** Adds the symbol to the current namespace unless it is already there. */
+    void addSymbol (const QualifiedId& id, const TypeDesc& type, SymbolType kind);
+
+    /** The kind of the symbol in the namespace of the id's parent; Unknown when missing. */
+    SymbolType getSymbolType (const QualifiedId& id) const;
+
+    /** The type of the first symbol with that id whose kind is in the list; a type not set
+        otherwise. */
+    TypeDesc getTypeInfo (const QualifiedId& id, const juce::Array<SymbolType>& kinds) const;
+
+    /** getTypeInfo with variable, constant and function. */
+    TypeDesc getVariableType (const QualifiedId& id) const;
+
+    /** getTypeInfo with struct and type alias. */
+    TypeDesc getAliasType (const QualifiedId& id) const;
+
+    /** Gives the symbol of that kind a new type. Fails with "Can't find namespace",
+        "Can't find symbol" or "Symbol type mismatch". */
+    juce::Result setTypeInfo (const QualifiedId& id, SymbolType kind, const TypeDesc& type);
+
+    /** Checks the symbol's kind and copies its type into typeToFill; the failures of
+        setTypeInfo. */
+    juce::Result checkSymbolType (const QualifiedId& id, SymbolType expected, TypeDesc& typeToFill) const;
+
+    /** The value of a constant; a zero value for anything else. */
+    TypedValue getConstantValue (const QualifiedId& id) const;
+
+    /** Stores a constant's value in the current namespace, converted to the symbol's type
+        (float, double and int through a double; a pointer symbol gets a zero pointer, any other
+        type an empty block). Fails with "fail" when the symbol is not there. */
+    juce::Result setConstantValue (const QualifiedId& id, const TypedValue& value);
+
+    bool isStaticFunctionClass (const QualifiedId& id) const;
+
+    /** True when the name is unknown, or a struct whose namespace exists. */
+    bool isUnknownOrStructNamespace (const QualifiedId& id) const;
+
+    /** Resolves the id (errors ignored) and makes its symbol a function; false when missing. */
+    bool changeSymbolTypeToFunction (const QualifiedId& id);
+
+    /** Replaces a partial id by the full id of the symbol it names: the current namespace, then
+        each enclosing one outward, then the namespace the id names and the namespaces it
+        imports. Fails with "no namespace available", "<name> is ambiguous" or
+        "<name> can't be resolved" (unless zero matches are allowed: the id stays). */
+    juce::Result resolve (QualifiedId& id, bool allowZeroMatches = false) const;
+
+    // Types --------------------------------------------------------------------------------
+
+    /** Answers the equal type registered before (same alias or same text) or registers the new
+        one (its own symbols included) and answers it. */
+    ComplexType::Ptr registerComplexType (ComplexType::Ptr type);
+
+    /** The complex type of that name (alias or text), after resolving it; null when none. */
+    ComplexType::Ptr getComplexType (const QualifiedId& id) const;
+
+    /** Appends a variadic container template (no check for duplicates). */
+    void registerVariadicType (VariadicSubType::Ptr type);
+
+    /** The variadic container template of that name, after resolving it; null when none. */
+    VariadicSubType::Ptr getVariadicTypeForId (const QualifiedId& id) const;
+
+private:
+    Namespace* findSymbolNamespace (const QualifiedId& id) const { return getNamespace (id.getParent()); }
+
+    /** The symbol with that id in its namespace when it has that kind; the failures of
+        setTypeInfo otherwise. */
+    juce::Result findSymbolOfKind (const QualifiedId& id, SymbolType kind, Symbol*& found) const;
+
+    juce::ReferenceCountedArray<ComplexType> complexTypes;
+    juce::ReferenceCountedArray<VariadicSubType> variadicTypes;
+    juce::ReferenceCountedArray<Namespace> existingNamespaces;
+    Namespace::WeakPtr currentNamespace;
+    Namespace::WeakPtr currentParent;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NamespaceHandler)
+};
+
+} // namespace jit
+} // namespace tumo

@@ -1,0 +1,422 @@
+#include "jit/parser/TokenIterator.h"
+
+#include <cstring>
+
+namespace tumo
+{
+namespace jit
+{
+namespace ParserHelpers
+{
+
+namespace
+{
+bool isAsciiDigitOfLexer (char c) noexcept { return c >= '0' && c <= '9'; }
+
+int hexDigitValueOfLexer (char c) noexcept
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// value * base + digit, or false when the result needs more than 64 bits.
+bool accumulateLiteralDigit (juce::uint64& value, unsigned base, unsigned digit) noexcept
+{
+    constexpr auto maxValue = std::numeric_limits<juce::uint64>::max();
+
+    if (value > (maxValue - digit) / base)
+        return false;
+
+    value = value * base + digit;
+    return true;
+}
+
+// One character further. The library's own step trusts the lead byte of a sequence and can run
+// past the end of a text that stops inside one; this one stops at the first byte that does not
+// continue the sequence, as decoding does.
+ParserHelpers::CodeLocation::CharPtr nextCharacterOfLexer (ParserHelpers::CodeLocation::CharPtr c) noexcept
+{
+    auto* s = c.getAddress();
+    const auto lead = static_cast<unsigned char> (*s);
+
+    if (lead == 0)
+        return c;
+
+    ++s;
+
+    if (lead >= 0xc0)
+    {
+        int extra = lead >= 0xf0 ? 3 : (lead >= 0xe0 ? 2 : 1);
+
+        while (extra-- > 0 && (static_cast<unsigned char> (*s) & 0xc0) == 0x80)
+            ++s;
+    }
+
+    return ParserHelpers::CodeLocation::CharPtr (s);
+}
+
+// Letters and digits by the wide-character classification; a byte of a broken sequence that
+// decodes to an ASCII code counts as that code only when it is the byte itself.
+bool isWordCharacterOfLexer (ParserHelpers::CodeLocation::CharPtr c, bool first) noexcept
+{
+    const auto byte = static_cast<unsigned char> (*c.getAddress());
+    const juce::juce_wchar decoded = byte < 0x80 ? static_cast<juce::juce_wchar> (byte) : *c;
+
+    if (byte >= 0x80 && decoded < 0x80)
+        return false;
+
+    if (decoded == '_')
+        return true;
+
+    return first ? juce::CharacterFunctions::isLetter (decoded) : juce::CharacterFunctions::isLetterOrDigit (decoded);
+}
+
+constexpr const char* literalTooLongMessage = "Number literal exceeds 64 bits";
+} // namespace
+
+TokenIterator::TokenIterator (CharPtr programStart, CharPtr codeStart)
+    : location (programStart, codeStart), p (codeStart)
+{
+    skip();
+}
+
+void TokenIterator::skip()
+{
+    skipWhitespaceAndComments();
+    location.location = p;
+    currentTokenType = matchNextToken();
+}
+
+void TokenIterator::match (TokenType expected)
+{
+    if (currentTokenType != expected)
+        location.throwError ("Found " + getTokenName (currentTokenType) + " when expecting " + getTokenName (expected));
+
+    skip();
+}
+
+bool TokenIterator::matchIf (TokenType expected)
+{
+    if (currentTokenType != expected)
+        return false;
+
+    skip();
+    return true;
+}
+
+void TokenIterator::skipWhitespaceAndComments()
+{
+    for (;;)
+    {
+        auto* s = p.getAddress();
+
+        while (*s == ' ' || (*s >= 9 && *s <= 13))
+            ++s;
+
+        if (s[0] == '/' && s[1] == '/')
+        {
+            while (*s != 0 && *s != '\n')
+                ++s;
+
+            p = CharPtr (s);
+            continue;
+        }
+
+        if (s[0] == '/' && s[1] == '*')
+        {
+            location.location = CharPtr (s);
+            auto* end = std::strstr (s + 2, "*/");
+
+            if (end == nullptr)
+                location.throwError ("Unterminated '/*' comment");
+
+            p = CharPtr (end + 2);
+            continue;
+        }
+
+        p = CharPtr (s);
+        return;
+    }
+}
+
+TokenType TokenIterator::matchNextToken()
+{
+    // Digits, quotes, the point and the end are read from the byte itself: a stray byte of a
+    // broken UTF-8 sequence can decode as one of them without being one.
+    const auto c = *p;
+    const auto raw = *p.getAddress();
+
+    if (isWordCharacterOfLexer (p, true))
+    {
+        auto end = p;
+
+        while (isWordCharacterOfLexer (end, false))
+            end = nextCharacterOfLexer (end);
+
+        const auto length = static_cast<size_t> (end.getAddress() - p.getAddress());
+
+        for (int k = JitTokens::firstKeyword; k <= JitTokens::lastKeyword; ++k)
+        {
+            const auto type = static_cast<TokenType> (k);
+            const auto* text = JitTokens::getTokenText (type);
+
+            if (std::strlen (text) == length && std::memcmp (text, p.getAddress(), length) == 0)
+            {
+                p = end;
+                return type;
+            }
+        }
+
+        currentValue = juce::String (p, end);
+        currentString = {};
+        p = end;
+        return JitTokens::identifier;
+    }
+
+    if (raw >= '0' && raw <= '9')
+    {
+        if (! readHexLiteral() && ! readFloatingLiteral() && ! readOctalLiteral())
+            readDecimalLiteral();
+
+        return JitTokens::literal;
+    }
+
+    if (raw == '"' || raw == '\'')
+    {
+        readStringLiteral();
+        return JitTokens::literal;
+    }
+
+    if (raw == '.' && readFloatingLiteral())
+        return JitTokens::literal;
+
+    for (int o = JitTokens::firstOperator; o <= JitTokens::lastOperator; ++o)
+    {
+        const auto type = static_cast<TokenType> (o);
+        const auto* text = JitTokens::getTokenText (type);
+        const auto length = std::strlen (text);
+
+        if (std::strncmp (p.getAddress(), text, length) == 0)
+        {
+            p = CharPtr (p.getAddress() + length);
+            return type;
+        }
+    }
+
+    if (raw == 0)
+        return JitTokens::eof;
+
+    const auto byte = static_cast<unsigned char> (raw);
+    const auto shown = (byte < 0x80 || c >= 0x80) ? juce::String::charToString (c)
+                                                  : "\\x" + juce::String::toHexString (static_cast<int> (byte));
+    location.throwError ("Unexpected character '" + shown + "' in source");
+}
+
+juce::String TokenIterator::getTokenName (TokenType t)
+{
+    const juce::String text (JitTokens::getTokenText (t));
+
+    if (text.startsWithChar ('$'))
+        return text.substring (1);
+
+    return "'" + text + "'";
+}
+
+juce::Identifier TokenIterator::parseIdentifier()
+{
+    juce::Identifier id;
+
+    if (currentTokenType == JitTokens::identifier)
+        id = juce::Identifier (currentValue.toString());
+
+    match (JitTokens::identifier);
+    return id;
+}
+
+TypedValue TokenIterator::parseLiteral()
+{
+    const bool negate = matchIf (JitTokens::minus);
+
+    // No parser gives string literals a meaning; refuse them here rather than read a stale
+    // number text.
+    if (currentTokenType == JitTokens::literal && currentValue.isString())
+        location.throwError ("Expected a number literal");
+
+    const auto type = Types::Helpers::getTypeFromStringValue (currentString);
+    const auto value = currentValue;
+
+    match (JitTokens::literal);
+
+    switch (type)
+    {
+        case Types::Integer:
+        {
+            // The literal's 64 bits read as a 32-bit signed value; negated without overflow.
+            auto bits = static_cast<juce::uint32> (static_cast<juce::uint64> (static_cast<juce::int64> (value)));
+
+            if (negate)
+                bits = 0u - bits;
+
+            juce::int32 result;
+            std::memcpy (&result, &bits, sizeof (result));
+            return TypedValue (static_cast<int> (result));
+        }
+        case Types::Float:
+        {
+            const auto f = static_cast<float> (static_cast<double> (value));
+            return TypedValue (negate ? -f : f);
+        }
+        default:
+        {
+            const auto d = static_cast<double> (value);
+            return TypedValue (negate ? -d : d);
+        }
+    }
+}
+
+void TokenIterator::skipTo (const TokenIterator& other)
+{
+    if (location.program != other.location.program)
+        location.throwError ("Can't skip different locations");
+
+    while (location.location != other.location.location && currentTokenType != JitTokens::eof)
+        skip();
+}
+
+void TokenIterator::throwTypeExpected()
+{
+    location.throwError (juce::String ("Parsing error: Expected: ") + "Type" + "Actual: " + JitTokens::getTokenText (currentTokenType));
+}
+
+void TokenIterator::setIntegerLiteral (juce::uint64 value, const char* end)
+{
+    const auto asInt64 = static_cast<juce::int64> (value);
+    currentValue = asInt64;
+    currentString = juce::String (asInt64);
+    p = CharPtr (end);
+}
+
+bool TokenIterator::readHexLiteral()
+{
+    auto* s = p.getAddress();
+
+    if (! (s[0] == '0' && (s[1] == 'x' || s[1] == 'X') && hexDigitValueOfLexer (s[2]) >= 0))
+        return false;
+
+    juce::uint64 value = 0;
+    s += 2;
+
+    for (int digit; (digit = hexDigitValueOfLexer (*s)) >= 0; ++s)
+        if (! accumulateLiteralDigit (value, 16, static_cast<unsigned> (digit)))
+            location.throwError (literalTooLongMessage);
+
+    setIntegerLiteral (value, s);
+    return true;
+}
+
+bool TokenIterator::readFloatingLiteral()
+{
+    auto* start = p.getAddress();
+    auto* s = start;
+    bool hasDigits = false, hasPoint = false, hasExponent = false;
+
+    while (isAsciiDigitOfLexer (*s)) { ++s; hasDigits = true; }
+
+    if (*s == '.')
+    {
+        hasPoint = true;
+        ++s;
+
+        while (isAsciiDigitOfLexer (*s)) { ++s; hasDigits = true; }
+    }
+
+    if (! hasDigits)
+        return false;
+
+    if (*s == 'e' || *s == 'E')
+    {
+        auto* e = s + 1;
+
+        if (*e == '+' || *e == '-')
+            ++e;
+
+        if (! isAsciiDigitOfLexer (*e))
+            return false;
+
+        while (isAsciiDigitOfLexer (*e))
+            ++e;
+
+        s = e;
+        hasExponent = true;
+    }
+
+    if (! hasPoint && ! hasExponent)
+        return false;
+
+    const auto value = juce::String (p, CharPtr (s)).getDoubleValue();
+    currentValue = value;
+    currentString = juce::String (value);
+
+    if (! currentString.containsChar ('.'))
+        currentString << ".";
+
+    if (*s == 'f')
+    {
+        currentString << "f";
+        ++s;
+    }
+
+    p = CharPtr (s);
+    return true;
+}
+
+bool TokenIterator::readOctalLiteral()
+{
+    auto* s = p.getAddress();
+
+    if (*s != '0')
+        return false;
+
+    juce::uint64 value = 0;
+
+    for (++s; *s >= '0' && *s <= '7'; ++s)
+        if (! accumulateLiteralDigit (value, 8, static_cast<unsigned> (*s - '0')))
+            location.throwError (literalTooLongMessage);
+
+    if (*s == '8' || *s == '9')
+        location.throwError ("Decimal digit in octal constant");
+
+    setIntegerLiteral (value, s);
+    return true;
+}
+
+void TokenIterator::readDecimalLiteral()
+{
+    auto* s = p.getAddress();
+    juce::uint64 value = 0;
+
+    for (; isAsciiDigitOfLexer (*s); ++s)
+        if (! accumulateLiteralDigit (value, 10, static_cast<unsigned> (*s - '0')))
+            location.throwError (literalTooLongMessage);
+
+    setIntegerLiteral (value, s);
+}
+
+void TokenIterator::readStringLiteral()
+{
+    auto t = p;
+    juce::var value;
+    const auto result = juce::JSON::parseQuotedString (t, value);
+
+    if (result.failed())
+        location.throwError (result.getErrorMessage());
+
+    currentValue = value;
+    p = t;
+}
+
+} // namespace ParserHelpers
+} // namespace jit
+} // namespace tumo

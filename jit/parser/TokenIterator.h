@@ -1,0 +1,76 @@
+#pragma once
+
+#include "jit/parser/CodeLocation.h"
+#include "jit/parser/JitTokens.h"
+#include "jit/types/TypeDesc.h"
+
+namespace tumo
+{
+namespace jit
+{
+namespace ParserHelpers
+{
+
+/** The lexer of the language and the base of every parser. It holds exactly one token of
+    look-ahead (the current token); look-ahead beyond it is done by copying the iterator and
+    letting the copy run ahead, then catching up with skipTo. Every failure throws
+    CodeLocation::Error; there is no error recovery. */
+class TokenIterator
+{
+public:
+    using CharPtr = CodeLocation::CharPtr;
+
+    /** Reads the first token at codeStart; programStart is the start of the whole text. */
+    TokenIterator (CharPtr programStart, CharPtr codeStart);
+
+    /** Skips whitespace and comments and reads the next token. */
+    void skip();
+
+    /** Fails with "Found <current> when expecting <expected>" unless the current token is the
+        expected one; else skips it. */
+    void match (TokenType expected);
+
+    /** Skips the current token when it is of that type. */
+    bool matchIf (TokenType expected);
+
+    /** Reads one token at p, advances p past it and answers its type. */
+    TokenType matchNextToken();
+
+    void skipWhitespaceAndComments();
+
+    /** identifier, eof, literal for the three $-types; keywords and operators in single quotes. */
+    static juce::String getTokenName (TokenType t);
+
+    /** The current identifier (pooled); fails with the mismatch when it is no identifier. */
+    juce::Identifier parseIdentifier();
+
+    /** A number literal with an optional leading "-": Integer (as 32 bits) without ".", Float
+        with "." and "f", Double otherwise. */
+    TypedValue parseLiteral();
+
+    /** Catches up with a copy of this iterator that has read ahead over the same text. */
+    void skipTo (const TokenIterator& other);
+
+    [[noreturn]] void throwTypeExpected();
+
+    bool is (TokenType t) const noexcept { return currentTokenType == t; }
+
+    CodeLocation location;
+    TokenType currentTokenType = JitTokens::eof;
+    juce::var currentValue;
+    juce::String currentString;
+    TypeDesc currentType;
+    CharPtr p;
+
+private:
+    bool readHexLiteral();
+    bool readFloatingLiteral();
+    bool readOctalLiteral();
+    void readDecimalLiteral();
+    void readStringLiteral();
+    void setIntegerLiteral (juce::uint64 value, const char* end);
+};
+
+} // namespace ParserHelpers
+} // namespace jit
+} // namespace tumo

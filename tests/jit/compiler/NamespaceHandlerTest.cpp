@@ -1,0 +1,222 @@
+// The symbol table: name resolution through nested and imported namespaces, symbol kinds and
+// types, constants, complex types and variadic templates.
+#include "jit/compiler/NamespaceHandler.h"
+#include "tests/jit/support/JitTestTypes.h"
+
+#include <gtest/gtest.h>
+
+namespace namespaceHandlerTest
+{
+using namespace tumo;
+using namespace tumo::jit;
+using Handler = NamespaceHandler;
+
+QualifiedId idOf (const char* text) { return QualifiedId::fromString (text); }
+
+// The id a resolve gives, or its error message.
+juce::String resolved (const Handler& h, const char* text, bool allowZeroMatches = false)
+{
+    auto id = idOf (text);
+    const auto r = h.resolve (id, allowZeroMatches);
+    return r.wasOk() ? id.toString() : r.getErrorMessage();
+}
+
+void declare (Handler& h, const char* namespaceId, const char* name, Handler::SymbolType kind = Handler::Variable,
+              TypeDesc type = Types::Integer)
+{
+    Handler::NamespaceScope scope (h);
+    h.setCurrentNamespace (idOf (namespaceId));
+    h.addSymbol (h.getCurrentNamespaceId().getChildId (name), type, kind);
+}
+
+// The root, a struct namespace S, namespaces A and B each declaring x, and N importing M.
+void makeProgram (Handler& h)
+{
+    h.pushNamespace ({});
+    declare (h, "S", "own");
+    declare (h, "A", "x");
+    declare (h, "B", "x");
+    declare (h, "M", "z");
+    declare (h, "N", "n");
+    h.setCurrentNamespace (idOf ("N"));
+    h.addUsedNamespace (idOf ("M"));
+    h.setCurrentNamespace ({});
+}
+
+struct HandlerCase
+{
+    const char* name;
+    std::function<juce::String (Handler&)> run;
+    const char* expected;
+};
+
+TEST (NamespaceHandler, EdgeCases)
+{
+    const HandlerCase cases[] = {
+        { "a root name seen from inside a struct namespace", [] (Handler& h) {
+              declare (h, "", "y");
+              h.setCurrentNamespace (idOf ("S"));
+              return resolved (h, "S::y"); }, "y" },
+        { "the struct's own name wins over the root's", [] (Handler& h) {
+              declare (h, "", "own");
+              h.setCurrentNamespace (idOf ("S"));
+              return resolved (h, "S::own"); }, "S::own" },
+        { "two imported namespaces declaring x", [] (Handler& h) {
+              h.addUsedNamespace (idOf ("A"));
+              h.addUsedNamespace (idOf ("B"));
+              return resolved (h, "x"); }, "x is ambiguous" },
+        { "the importing namespace declares x itself", [] (Handler& h) {
+              h.addUsedNamespace (idOf ("A"));
+              h.addUsedNamespace (idOf ("B"));
+              declare (h, "", "x");
+              return resolved (h, "x"); }, "x" },
+        { "importing one namespace twice is no ambiguity", [] (Handler& h) {
+              h.addUsedNamespace (idOf ("A"));
+              h.addUsedNamespace (idOf ("A"));
+              return resolved (h, "x"); }, "A::x" },
+        { "a qualified name through the namespace it names", [] (Handler& h) { return resolved (h, "N::z"); }, "M::z" },
+        { "imports of other namespaces are not consulted", [] (Handler& h) { return resolved (h, "z"); }, "z can't be resolved" },
+        { "an unknown name", [] (Handler& h) { return resolved (h, "q"); }, "q can't be resolved" },
+        { "an unknown name with zero matches allowed", [] (Handler& h) { return resolved (h, "A::q", true); }, "A::q" },
+        { "no namespace available", [] (Handler&) { Handler empty; return resolved (empty, "x", true); }, "no namespace available" },
+        { "a using entry for a missing namespace", [] (Handler& h) {
+              return h.addUsedNamespace (idOf ("A::B")).getErrorMessage(); }, "Can't find namespace A::B" },
+        { "2.7 stored into an int constant", [] (Handler& h) {
+              h.addSymbol (idOf ("c"), Types::Integer, Handler::Constant);
+              h.setConstantValue (idOf ("c"), TypedValue (2.7));
+              return h.getConstantValue (idOf ("c")).toString(); }, "2" },
+        { "5 stored into a double constant", [] (Handler& h) {
+              h.addSymbol (idOf ("d"), Types::Double, Handler::Constant);
+              h.setConstantValue (idOf ("d"), TypedValue (5));
+              return h.getConstantValue (idOf ("d")).toString(); }, "5." },
+        { "a constant stored into a missing symbol", [] (Handler& h) {
+              return h.setConstantValue (idOf ("nothing"), TypedValue (1)).getErrorMessage(); }, "fail" },
+        { "a variable has no constant value", [] (Handler& h) {
+              return juce::String ((int) h.getConstantValue (idOf ("A::x")).getType()); }, "0" },
+        { "a second complex type with the same text", [] (Handler& h) {
+              ComplexType::Ptr first = new test::FixedTestType ("span<float, 4>");
+              ComplexType::Ptr second = new test::FixedTestType ("span<float, 4>");
+              const bool same = h.registerComplexType (first) == first && h.registerComplexType (second) == first;
+              return juce::String (same ? "first" : "another"); }, "first" },
+        { "a three-part namespace on an empty handler", [] (Handler&) {
+              Handler empty;
+              empty.setCurrentNamespace (idOf ("A::B::C"));
+              juce::StringArray chain;
+              for (auto* n = empty.getNamespace (empty.getCurrentNamespaceId()); n != nullptr; n = n->parent.get())
+                  chain.add ("[" + n->id.toString() + "]");
+              return chain.joinIntoString (" < "); }, "[A::B::C] < [A::B] < [A] < []" },
+        { "a top-level namespace entered from inside another", [] (Handler& h) {
+              h.setCurrentNamespace (idOf ("S"));
+              h.setCurrentNamespace (idOf ("T"));
+              return h.getCurrentNamespaceId().toString(); }, "T" },
+        { "a push on an empty handler enters the root", [] (Handler&) {
+              Handler empty;
+              empty.pushNamespace ("Q");
+              return "[" + empty.getCurrentNamespaceId().toString() + "]" + (empty.getRoot() != nullptr ? " root" : ""); }, "[] root" },
+        { "the same symbol twice keeps the first", [] (Handler& h) {
+              h.addSymbol (idOf ("k"), Types::Float, Handler::Variable);
+              h.addSymbol (idOf ("k"), Types::Double, Handler::Constant);
+              return h.getVariableType (idOf ("k")).toString() + " " + juce::String ((int) h.getSymbolType (idOf ("k"))); }, "float 3" },
+    };
+
+    for (const auto& c : cases)
+    {
+        Handler h;
+        makeProgram (h);
+        EXPECT_EQ (c.run (h), juce::String (c.expected)) << c.name;
+    }
+}
+
+TEST (NamespaceHandler, SymbolKindsAndTypes)
+{
+    Handler h;
+    makeProgram (h);
+
+    EXPECT_EQ (h.getSymbolType (idOf ("A::x")), Handler::Variable);
+    EXPECT_EQ (h.getSymbolType (idOf ("A::nothing")), Handler::Unknown);
+    EXPECT_EQ (h.getVariableType (idOf ("A::x")).type, Types::Integer);
+    EXPECT_EQ (h.getAliasType (idOf ("A::x")).type, Types::Dynamic);
+
+    EXPECT_EQ (h.setTypeInfo (idOf ("Nowhere::x"), Handler::Variable, Types::Float).getErrorMessage(), "Can't find namespace");
+    EXPECT_EQ (h.setTypeInfo (idOf ("A::y"), Handler::Variable, Types::Float).getErrorMessage(), "Can't find symbol");
+    EXPECT_EQ (h.setTypeInfo (idOf ("A::x"), Handler::Constant, Types::Float).getErrorMessage(), "Symbol type mismatch");
+    EXPECT_TRUE (h.setTypeInfo (idOf ("A::x"), Handler::Variable, Types::Float).wasOk());
+
+    TypeDesc filled;
+    EXPECT_TRUE (h.checkSymbolType (idOf ("A::x"), Handler::Variable, filled).wasOk());
+    EXPECT_EQ (filled.type, Types::Float);
+    EXPECT_EQ (h.checkSymbolType (idOf ("A::x"), Handler::Struct, filled).getErrorMessage(), "Symbol type mismatch");
+
+    h.addSymbol (idOf ("Console"), TypeDesc (Types::Pointer, true), Handler::StaticFunctionClass);
+    EXPECT_TRUE (h.isStaticFunctionClass (idOf ("Console")));
+    EXPECT_FALSE (h.isStaticFunctionClass (idOf ("A::x")));
+
+    EXPECT_TRUE (h.isUnknownOrStructNamespace (idOf ("unknown")));
+    h.addSymbol (idOf ("S"), TypeDesc (new test::FixedTestType ("S")), Handler::Struct);
+    EXPECT_TRUE (h.isUnknownOrStructNamespace (idOf ("S")));
+    EXPECT_FALSE (h.isUnknownOrStructNamespace (idOf ("Console")));
+
+    h.setCurrentNamespace (idOf ("A"));
+    EXPECT_TRUE (h.changeSymbolTypeToFunction (idOf ("A::x")));
+    EXPECT_EQ (h.getSymbolType (idOf ("A::x")), Handler::Function);
+    EXPECT_FALSE (h.changeSymbolTypeToFunction (idOf ("A::missing")));
+}
+
+TEST (NamespaceHandler, ScopesRestoreTheNamespaceAlsoOnErrors)
+{
+    Handler h;
+    makeProgram (h);
+    h.setCurrentNamespace (idOf ("A"));
+
+    try
+    {
+        Handler::NamespaceScope scope (h, "inner");
+        EXPECT_EQ (h.getCurrentNamespaceId().toString(), "A::inner");
+        throw std::runtime_error ("leaves the scope");
+    }
+    catch (const std::runtime_error&) {}
+
+    EXPECT_EQ (h.getCurrentNamespaceId().toString(), "A");
+    EXPECT_NE (h.getNamespace (idOf ("A::inner")), nullptr);
+}
+
+TEST (NamespaceHandler, ComplexTypesAndVariadicTemplates)
+{
+    const int liveBefore = ComplexType::getNumLiveTypes();
+
+    {
+        Handler h;
+        makeProgram (h);
+
+        ComplexType::Ptr aliased = new test::FixedTestType ("span<float, 16>");
+        aliased->aliasId = idOf ("Frame");
+        EXPECT_EQ (h.registerComplexType (aliased), aliased);
+        aliased->registerAtNamespaceHandler (h);
+
+        EXPECT_EQ (h.getSymbolType (idOf ("Frame")), Handler::UsingAlias);
+        EXPECT_EQ (h.getAliasType (idOf ("Frame")).toString(), "Frame");
+        EXPECT_EQ (h.getComplexType (idOf ("Frame")), aliased);
+        EXPECT_EQ (h.getComplexType (idOf ("span<float, 16>")), aliased);
+        EXPECT_EQ (h.getComplexType (idOf ("Other")), nullptr);
+
+        // A name seen from a nested namespace resolves before the lookup.
+        h.setCurrentNamespace (idOf ("S"));
+        EXPECT_EQ (h.getComplexType (idOf ("S::Frame")), aliased);
+
+        VariadicSubType::Ptr chain = new VariadicSubType (idOf ("container::chain"));
+        h.registerVariadicType (chain);
+        EXPECT_EQ (h.getVariadicTypeForId (idOf ("container::chain")), chain);
+        EXPECT_EQ (h.getVariadicTypeForId (idOf ("container::split")), nullptr);
+
+        // Namespaces importing each other are still released with the handler.
+        declare (h, "P", "p", Handler::Variable, TypeDesc (new test::FixedTestType ("held by P")));
+        h.setCurrentNamespace (idOf ("P"));
+        h.addUsedNamespace (idOf ("N"));
+        h.setCurrentNamespace (idOf ("N"));
+        h.addUsedNamespace (idOf ("P"));
+    }
+
+    EXPECT_EQ (ComplexType::getNumLiveTypes(), liveBefore);
+}
+
+} // namespace namespaceHandlerTest

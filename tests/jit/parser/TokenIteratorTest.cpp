@@ -1,0 +1,236 @@
+// The lexer: tokens, positions, number literals and the located errors, through tables of texts.
+#include "jit/parser/TokenIterator.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace tokenIteratorTest
+{
+using tumo::TypedValue;
+using tumo::jit::JitTokens::Type;
+using tumo::jit::ParserHelpers::CodeLocation;
+using tumo::jit::ParserHelpers::TokenIterator;
+namespace JitTokens = tumo::jit::JitTokens;
+namespace Types = tumo::Types;
+
+int offsetOf (const juce::String& text, const CodeLocation::CharPtr& p)
+{
+    return static_cast<int> (p.getAddress() - text.getCharPointer().getAddress());
+}
+
+// Every token as "text@offset": identifiers by name, number literals as "#" and their current
+// string, string literals as "str:" and their value, keywords and operators by their quoted name,
+// and the end as eof. An error ends the text with "!message@offset".
+juce::String describeTokens (const juce::String& text)
+{
+    juce::StringArray out;
+
+    try
+    {
+        TokenIterator it (text.getCharPointer(), text.getCharPointer());
+
+        for (;;)
+        {
+            const auto at = "@" + juce::String (offsetOf (text, it.location.location));
+
+            switch (it.currentTokenType)
+            {
+                case JitTokens::identifier: out.add (it.currentValue.toString() + at); break;
+                case JitTokens::literal:
+                    out.add ((it.currentValue.isString() ? "str:" + it.currentValue.toString() : "#" + it.currentString) + at);
+                    break;
+                default: out.add (TokenIterator::getTokenName (it.currentTokenType) + at); break;
+            }
+
+            if (it.currentTokenType == JitTokens::eof)
+                break;
+
+            it.skip();
+        }
+    }
+    catch (const CodeLocation::Error& e)
+    {
+        out.add ("!" + e.errorMessage + "@" + juce::String (offsetOf (text, e.location)));
+    }
+
+    return out.joinIntoString (" ");
+}
+
+struct LexCase
+{
+    const char* text;
+    const char* tokens;
+};
+
+TEST (TokenIterator, SplitsTextsIntoTokensAtTheirPositions)
+{
+    const LexCase cases[] = {
+        { "a::b", "a@0 '::'@1 b@3 eof@4" },
+        { "a : : b", "a@0 ':'@2 ':'@4 b@6 eof@7" },
+        { "x+++y", "x@0 '++'@1 '+'@3 y@4 eof@5" },
+        { "a>>=b", "a@0 '>>='@1 b@4 eof@5" },
+        { "a>>>b", "a@0 '>>>'@1 b@4 eof@5" },
+        { "a<<=b<=c", "a@0 '<<='@1 b@4 '<='@5 c@7 eof@8" },
+        { "!==!=!===", "'!=='@0 '!='@3 '!=='@5 '='@8 eof@9" },
+        { "1.5f", "#1.5f@0 eof@4" },
+        { "1.5", "#1.5@0 eof@3" },
+        { "2e3", "#2000.@0 eof@3" },
+        { "2.5E-1f;", "#0.25f@0 ';'@7 eof@8" },
+        { "1f", "#1@0 f@1 eof@2" },
+        { "1.5F", "#1.5@0 F@3 eof@4" },
+        { "1e", "#1@0 e@1 eof@2" },
+        { "1.", "#1.@0 eof@2" },
+        { "1.0000001", "#1.@0 eof@9" },
+        { "0x1F 0X1f", "#31@0 #31@5 eof@9" },
+        { "0x", "#0@0 x@1 eof@2" },
+        { "017", "#15@0 eof@3" },
+        { "0", "#0@0 eof@1" },
+        { ".5", "#0.5@0 eof@2" },
+        { "a.b", "a@0 '.'@1 b@2 eof@3" },
+        { "18446744073709551615", "#-1@0 eof@20" },
+        { "whileX iff Float float", "whileX@0 iff@7 Float@11 'float'@17 eof@22" },
+        { "_a1 b_", "_a1@0 b_@4 eof@6" },
+        { "'it' \"s\\n\"", "str:it@0 str:s\n@5 eof@10" },
+        { "// one\nx // last", "x@7 eof@16" },
+        { "/* a */ b /**/c", "b@8 c@14 eof@15" },
+        { " \t\r\n\v\f", "eof@6" },
+        { "", "eof@0" },
+        { "09", "!Decimal digit in octal constant@0" },
+        { "x 0179", "x@0 !Decimal digit in octal constant@2" },
+        { "a\n  /* open", "a@0 !Unterminated '/*' comment@4" },
+        { "/*/", "!Unterminated '/*' comment@0" },
+        { "x # y", "x@0 !Unexpected character '#' in source@2" },
+        { "x\xb8", "x@0 !Unexpected character '\\xb8' in source@1" },
+        { "a\xc0y", "a@0 !Unexpected character '\\xc0' in source@1" },
+        { "18446744073709551616", "!Number literal exceeds 64 bits@0" },
+        { "0x10000000000000000", "!Number literal exceeds 64 bits@0" },
+        { "02000000000000000000000", "!Number literal exceeds 64 bits@0" },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (describeTokens (juce::String (juce::CharPointer_UTF8 (c.text), juce::CharPointer_UTF8 (c.text + std::strlen (c.text)))), juce::String (c.tokens)) << c.text;
+}
+
+TEST (TokenIterator, EveryKeywordAndOperatorIsItsOwnToken)
+{
+    for (int t = JitTokens::firstKeyword; t <= JitTokens::lastOperator; ++t)
+    {
+        const auto type = static_cast<Type> (t);
+        const juce::String text (JitTokens::getTokenText (type));
+        TokenIterator it (text.getCharPointer(), text.getCharPointer());
+
+        EXPECT_EQ (it.currentTokenType, type) << text;
+        it.skip();
+        EXPECT_EQ (it.currentTokenType, JitTokens::eof) << text;
+    }
+}
+
+TEST (TokenIterator, ReadsLiteralValues)
+{
+    struct LiteralCase
+    {
+        const char* text;
+        Types::ID type;
+        double value;
+    };
+
+    const LiteralCase cases[] = {
+        { "-3", Types::Integer, -3.0 },
+        { "- 2.5f", Types::Float, -2.5 },
+        { "1.0000001", Types::Double, 1.0000001 },
+        { "2e3", Types::Double, 2000.0 },
+        { "0x1F", Types::Integer, 31.0 },
+        { "017", Types::Integer, 15.0 },
+        { ".5", Types::Double, 0.5 },
+        { "4294967297", Types::Integer, 1.0 },
+        { "-2147483648", Types::Integer, -2147483648.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        const juce::String text (c.text);
+        TokenIterator it (text.getCharPointer(), text.getCharPointer());
+        const auto v = it.parseLiteral();
+
+        EXPECT_EQ (v.getType(), c.type) << c.text;
+        EXPECT_EQ (v.toDouble(), c.type == Types::Float ? static_cast<double> (static_cast<float> (c.value)) : c.value) << c.text;
+        EXPECT_EQ (it.currentTokenType, JitTokens::eof) << c.text;
+    }
+}
+
+// The message of the first error when `action` runs on an iterator over the text, and its line.
+template <typename Action>
+juce::String errorOf (const juce::String& text, Action action)
+{
+    try
+    {
+        TokenIterator it (text.getCharPointer(), text.getCharPointer());
+        action (it);
+    }
+    catch (const CodeLocation::Error& e)
+    {
+        return e.toString();
+    }
+
+    return "no error";
+}
+
+TEST (TokenIterator, ReportsMismatchesAndLines)
+{
+    const auto semicolon = [] (TokenIterator& it) { it.match (JitTokens::semicolon); };
+    const auto literal = [] (TokenIterator& it) { it.parseLiteral(); };
+    const auto lexAll = [] (TokenIterator& it) { while (! it.is (JitTokens::eof)) it.skip(); };
+
+    EXPECT_EQ (errorOf ("x", semicolon), "Line 1: Found identifier when expecting ';'");
+    EXPECT_EQ (errorOf ("", semicolon), "Line 1: Found eof when expecting ';'");
+    EXPECT_EQ (errorOf ("{", [] (TokenIterator& it) { it.parseIdentifier(); }), "Line 1: Found '{' when expecting identifier");
+    EXPECT_EQ (errorOf ("x", literal), "Line 1: Found identifier when expecting literal");
+    EXPECT_EQ (errorOf ("'text'", literal), "Line 1: Expected a number literal");
+    EXPECT_EQ (errorOf ("x y", [] (TokenIterator& it) { it.throwTypeExpected(); }), "Line 1: Parsing error: Expected: TypeActual: $identifier");
+    EXPECT_EQ (errorOf ("a\nb\n  c #", lexAll), "Line 3: Unexpected character '#' in source");
+    EXPECT_EQ (errorOf ("#\n", lexAll), "Line 1: Unexpected character '#' in source");
+    EXPECT_EQ (errorOf ("a\n\n/* never closed\n\n", lexAll), "Line 3: Unterminated '/*' comment");
+    EXPECT_EQ (errorOf ("\"open", lexAll).startsWith ("Line 1: "), true);
+
+    EXPECT_EQ (TokenIterator::getTokenName (JitTokens::eof), "eof");
+    EXPECT_EQ (TokenIterator::getTokenName (JitTokens::openBrace), "'{'");
+}
+
+TEST (TokenIterator, CopiesRunAheadAndTheParentCatchesUp)
+{
+    const juce::String text ("int x = 5;");
+    TokenIterator parent (text.getCharPointer(), text.getCharPointer());
+    TokenIterator ahead (parent);
+
+    ahead.match (JitTokens::int_);
+    EXPECT_EQ (ahead.parseIdentifier(), juce::Identifier ("x"));
+    EXPECT_EQ (parent.currentTokenType, JitTokens::int_);
+
+    parent.skipTo (ahead);
+    EXPECT_EQ (parent.currentTokenType, JitTokens::assign);
+    EXPECT_EQ (parent.location.location, ahead.location.location);
+
+    const juce::String other ("int x = 5;");
+    TokenIterator stranger (other.getCharPointer(), other.getCharPointer());
+    EXPECT_THROW (parent.skipTo (stranger), CodeLocation::Error);
+
+    parent.skip();
+    EXPECT_EQ (parent.parseLiteral().toInt(), 5);
+    parent.match (JitTokens::semicolon);
+    parent.skip();
+    EXPECT_EQ (parent.currentTokenType, JitTokens::eof);
+}
+
+TEST (TokenIterator, CodeLocationsNameAnonymousScopesByLine)
+{
+    const juce::String text ("a\nb\nc");
+    const auto program = text.getCharPointer();
+    const CodeLocation onThirdLine (program, program + 4);
+
+    EXPECT_EQ (onThirdLine.getLine(), 3);
+    EXPECT_EQ (onThirdLine.createAnonymousScopeId (tumo::jit::QualifiedId::fromString ("A")).toString(), "A::AnonymousScopeLine3");
+    EXPECT_EQ (CodeLocation (program, program).createAnonymousScopeId ({}).toString(), "AnonymousScopeLine1");
+}
+
+} // namespace tokenIteratorTest
