@@ -5,6 +5,8 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <cstring>
+#include <new>
+#include <utility>
 
 namespace ovra
 {
@@ -74,20 +76,21 @@ juce::var Root::Scope::findFunctionCall (const CodeLocation& location, const juc
 }
 
 //==============================================================================
+// The library's own accessors of a NamedValueSet are calls; this walks its array directly.
 static juce::var* findInSet (juce::NamedValueSet& props, const juce::Identifier& name, int& hint)
 {
-    const auto* first = props.begin();
-    const int size = props.size();
+    auto* first = const_cast<juce::NamedValueSet::NamedValue*> (std::as_const (props).begin());
+    const int size = (int) (std::as_const (props).end() - first);
 
     if (juce::isPositiveAndBelow (hint, size) && first[hint].name == name)
-        return props.getVarPointerAt (hint);
+        return &first[hint].value;
 
     for (int i = 0; i < size; ++i)
     {
         if (first[i].name == name)
         {
             hint = i;
-            return props.getVarPointerAt (i);
+            return &first[i].value;
         }
     }
 
@@ -117,7 +120,7 @@ void Root::UnqualifiedName::assign (const Scope& s, const juce::var& newValue)
 {
     if (auto* v = find (s))
     {
-        *v = newValue;
+        ScriptValueAccess::assign (*v, newValue);
         return;
     }
 
@@ -154,12 +157,52 @@ void Root::LocalReference::assign (const Scope&, const juce::var& v)
 }
 
 //==============================================================================
+bool Root::PostAssignment::readsSilently (Expression* e)
+{
+    if (dynamic_cast<UnqualifiedName*> (e) != nullptr || dynamic_cast<RegisterName*> (e) != nullptr)
+        return true;
+
+    if (auto* dot = dynamic_cast<DotOperator*> (e))
+        return readsSilently (dot->parent.get());
+
+    return false;
+}
+
+const juce::var& Root::DotOperator::parentValue (const Scope& s, juce::var& holder)
+{
+    if (parent->isPlainRead())
+        if (auto* v = parent->getReference (s))
+            return *v;
+
+    holder = parent->getResult (s);
+    return holder;
+}
+
+const juce::var* Root::DotOperator::getReference (const Scope& s)
+{
+    // The length of arrays, buffers and texts is computed: getResult gives it.
+    if (childIsLength)
+        return nullptr;
+
+    auto* p = parent->getReference (s);
+
+    if (p == nullptr)
+        return nullptr;
+
+    if (auto* o = ScriptValueAccess::dynamicObjectOf (*p))
+        if (auto* v = findInSet (o->getProperties(), child, propertyHint))
+            if (! ScriptValueAccess::isUndeclared (*v))
+                return v;
+
+    return nullptr;
+}
+
 juce::var Root::DotOperator::getResult (const Scope& s)
 {
-    static const juce::Identifier lengthId ("length");
-    auto p = parent->getResult (s);
+    juce::var holder;
+    const auto& p = parentValue (s, holder);
 
-    if (child == lengthId)
+    if (childIsLength)
     {
         if (auto* array = p.getArray())
             return array->size();
@@ -171,10 +214,10 @@ juce::var Root::DotOperator::getResult (const Scope& s)
             return p.toString().length();
     }
 
-    if (auto* o = p.getDynamicObject())
-        if (auto* v = o->getProperties().getVarPointer (child))
+    if (auto* o = ScriptValueAccess::dynamicObjectOf (p))
+        if (auto* v = findInSet (o->getProperties(), child, propertyHint))
             if (! ScriptValueAccess::isUndeclared (*v))
-                return *v;
+                return ScriptValueAccess::copyOf (*v);
 
     if (auto* api = dynamic_cast<ApiClass*> (p.getObject()))
     {
@@ -187,12 +230,28 @@ juce::var Root::DotOperator::getResult (const Scope& s)
 
 void Root::DotOperator::assign (const Scope& s, const juce::var& newValue)
 {
-    auto p = parent->getResult (s);
+    juce::var holder;
+    const auto& p = parentValue (s, holder);
 
-    if (auto* o = p.getDynamicObject())
+    if (auto* o = ScriptValueAccess::dynamicObjectOf (p))
+    {
+        // An existing property of a plain object is written in place; everything else goes through
+        // the object, which may be a class of its own.
+        if (typeid (*o) == typeid (juce::DynamicObject))
+        {
+            if (auto* v = findInSet (o->getProperties(), child, propertyHint))
+            {
+                ScriptValueAccess::assign (*v, newValue);
+                return;
+            }
+        }
+
         o->setProperty (child, newValue);
+    }
     else
+    {
         Expression::assign (s, newValue);
+    }
 }
 
 //==============================================================================
@@ -236,9 +295,39 @@ void Root::ArraySubscript::cacheIndex (AssignableObject* target, const Scope& s)
     location.report ("[]-access must be used with a literal or constant");
 }
 
+const juce::var& Root::ArraySubscript::objectValue (const Scope& s, juce::var& holder)
+{
+    if (object->isPlainRead() && index->runsNoScript())
+        if (auto* v = object->getReference (s))
+            return *v;
+
+    holder = object->getResult (s);
+    return holder;
+}
+
+/** The subscript as an int: integers read where they are stored, other values converted. */
+static int scriptSubscriptOf (Root::Expression& index, const Root::Scope& s)
+{
+    if (index.isPlainRead())
+        if (auto* v = index.getReference (s))
+            if (ScriptValueAccess::isInteger (*v))
+                return (int) ScriptValueAccess::integerOf (*v);
+
+    return (int) index.getResult (s);
+}
+
 juce::var Root::ArraySubscript::getResult (const Scope& s)
 {
-    auto result = object->getResult (s);
+    juce::var holder;
+    const auto& result = objectValue (s, holder);
+
+    // An array is neither a buffer nor an assignable object, so it may be tested first.
+    if (auto* array = result.getArray())
+    {
+        auto i = scriptSubscriptOf (*index, s);
+        return juce::isPositiveAndBelow (i, array->size()) ? ScriptValueAccess::copyOf (array->getReference (i))
+                                                          : juce::var();
+    }
 
     if (auto b = ScriptBuffers::get (result))
         return (double) ScriptBuffers::getSample (b, (int) index->getResult (s));
@@ -249,13 +338,7 @@ juce::var Root::ArraySubscript::getResult (const Scope& s)
         return assignable->getAssignedValue (cachedIndex);
     }
 
-    if (auto* array = result.getArray())
-    {
-        auto i = (int) index->getResult (s);
-        return juce::isPositiveAndBelow (i, array->size()) ? array->getReference (i) : juce::var();
-    }
-
-    if (auto* o = result.getDynamicObject())
+    if (auto* o = ScriptValueAccess::dynamicObjectOf (result))
     {
         auto key = index->getResult (s).toString();
 
@@ -270,18 +353,12 @@ juce::var Root::ArraySubscript::getResult (const Scope& s)
 
 void Root::ArraySubscript::assign (const Scope& s, const juce::var& newValue)
 {
-    auto result = object->getResult (s);
-
-    if (auto b = ScriptBuffers::get (result))
-    {
-        auto i = (int) index->getResult (s);
-        ScriptBuffers::setSample (b, i, (float) (double) newValue);
-        return;
-    }
+    juce::var holder;
+    const auto& result = objectValue (s, holder);
 
     if (auto* array = result.getArray())
     {
-        auto i = (int) index->getResult (s);
+        auto i = scriptSubscriptOf (*index, s);
 
         if (i < 0)
             return;
@@ -290,14 +367,23 @@ void Root::ArraySubscript::assign (const Scope& s, const juce::var& newValue)
             location.throwError ("Array index " + juce::String (i) + " is too large (the limit is "
                                  + juce::String (maxArrayGrowIndex) + ")");
 
+        if (i < array->size())
+        {
+            ScriptValueAccess::assign (array->getReference (i), newValue);
+            return;
+        }
+
         while (array->size() < i)
             array->add (juce::var::undefined());
 
-        if (i < array->size())
-            array->set (i, newValue);
-        else
-            array->add (newValue);
+        array->add (newValue);
+        return;
+    }
 
+    if (auto b = ScriptBuffers::get (result))
+    {
+        auto i = (int) index->getResult (s);
+        ScriptBuffers::setSample (b, i, (float) (double) newValue);
         return;
     }
 
@@ -308,7 +394,7 @@ void Root::ArraySubscript::assign (const Scope& s, const juce::var& newValue)
         return;
     }
 
-    if (auto* o = result.getDynamicObject())
+    if (auto* o = ScriptValueAccess::dynamicObjectOf (result))
     {
         auto key = index->getResult (s).toString();
 
@@ -375,11 +461,11 @@ juce::var Root::FunctionCall::evaluate (const Scope& s)
 {
     s.root->checkTimeout (location);
 
-    auto* dot = dynamic_cast<DotOperator*> (object.get());
-
     if (! prepared)
     {
         prepared = true;
+        dotObject = dynamic_cast<DotOperator*> (object.get());
+        auto* dot = dotObject;
 
         if (dot != nullptr && dynamic_cast<ConstReference*> (dot->parent.get()) != nullptr)
         {
@@ -399,6 +485,8 @@ juce::var Root::FunctionCall::evaluate (const Scope& s)
             }
         }
     }
+
+    auto* dot = dotObject;
 
     auto callInline = [&] (InlineFunction::Object* f)
     {
@@ -443,7 +531,7 @@ juce::var Root::FunctionCall::evaluate (const Scope& s)
             return callApi (s, api, index, numArgs);
         }
 
-        if (auto* o = thisObject.getDynamicObject())
+        if (auto* o = ScriptValueAccess::dynamicObjectOf (thisObject))
             if (auto* f = dynamic_cast<InlineFunction::Object*> (o->getProperty (dot->child).getObject()))
                 return callInline (f);
 
@@ -451,7 +539,11 @@ juce::var Root::FunctionCall::evaluate (const Scope& s)
         return invokeFunction (s, function, thisObject);
     }
 
+    // Held here for the whole call: the function may replace the name it was called by.
     auto function = object->getResult (s);
+
+    if (auto* fo = ScriptValueAccess::exactObjectOf<FunctionObject> (function))
+        return invokeScriptFunction (s, *fo, juce::var (s.scope));
 
     if (auto* f = dynamic_cast<InlineFunction::Object*> (function.getObject()))
         return callInline (f);
@@ -459,15 +551,53 @@ juce::var Root::FunctionCall::evaluate (const Scope& s)
     return invokeFunction (s, function, juce::var (s.scope));
 }
 
+namespace
+{
+/** The argument values of one call, on the native stack: only as many are made as are passed. */
+struct CallArgumentValues
+{
+    static constexpr int maxArguments = 16;
+
+    CallArgumentValues() = default;
+
+    ~CallArgumentValues()
+    {
+        for (int i = count; --i >= 0;)
+            values()[i].~var();
+    }
+
+    void evaluate (const juce::OwnedArray<Root::Expression>& arguments, const Root::Scope& s)
+    {
+        const int n = juce::jmin (maxArguments, arguments.size());
+
+        while (count < n)
+        {
+            new (storage + (size_t) count * sizeof (juce::var)) juce::var (arguments.getUnchecked (count)->getResult (s));
+            ++count;
+        }
+    }
+
+    juce::var* values() noexcept { return reinterpret_cast<juce::var*> (storage); }
+
+    alignas (juce::var) unsigned char storage[maxArguments * sizeof (juce::var)];
+    int count = 0;
+
+    JUCE_DECLARE_NON_COPYABLE (CallArgumentValues)
+};
+} // namespace
+
+juce::var Root::FunctionCall::invokeScriptFunction (const Scope& s, const FunctionObject& f, const juce::var& thisObject)
+{
+    CallArgumentValues argumentValues;
+    argumentValues.evaluate (arguments, s);
+    return f.invoke (s, juce::var::NativeFunctionArgs (thisObject, argumentValues.values(), argumentValues.count));
+}
+
 juce::var Root::FunctionCall::invokeFunction (const Scope& s, const juce::var& function, const juce::var& thisObject)
 {
-    juce::var argVars[16];
-    const int numArgs = juce::jmin (16, arguments.size());
-
-    for (int i = 0; i < numArgs; ++i)
-        argVars[i] = arguments.getUnchecked (i)->getResult (s);
-
-    const juce::var::NativeFunctionArgs args (thisObject, argVars, numArgs);
+    CallArgumentValues argumentValues;
+    argumentValues.evaluate (arguments, s);
+    const juce::var::NativeFunctionArgs args (thisObject, argumentValues.values(), argumentValues.count);
 
     if (auto nativeFunction = function.getNativeFunction())
     {
@@ -594,39 +724,61 @@ int compareSortElements (const juce::var& a, const juce::var& b)
     return 0;
 }
 
+void Root::BinaryOperator::evaluateOperands (const Scope& s, Operands& o)
+{
+    // Plain reads are used where they are stored. The left one only when the right one runs no
+    // script, which could change or move it.
+    if (rhs->runsNoScript())
+    {
+        if (lhs->isPlainRead())
+            o.left = lhs->getReference (s);
+
+        if (o.left == nullptr)
+            o.left = &o.leftHolder.emplace (lhs->getResult (s));
+
+        if (rhs->isPlainRead())
+            o.right = rhs->getReference (s);
+
+        if (o.right == nullptr)
+            o.right = &o.rightHolder.emplace (rhs->getResult (s));
+
+        return;
+    }
+
+    o.left = &o.leftHolder.emplace (lhs->getResult (s));
+    o.right = &o.rightHolder.emplace (rhs->getResult (s));
+}
+
 juce::var Root::BinaryOperator::getResult (const Scope& s)
 {
     namespace V = ScriptValueAccess;
 
-    // Plain reads of numbers are used where they are stored. The left one only when the right one
-    // runs no script either, which could change or move it.
-    if (rhs->isPlainRead())
+    Operands o;
+    evaluateOperands (s, o);
+    const auto& x = *o.left;
+    const auto& y = *o.right;
+
+    if (V::isInteger (x) && V::isInteger (y))
+        return getWithInts (V::integerOf (x), V::integerOf (y));
+
+    double dx, dy;
+
+    if ((V::isDouble (x) || V::isDouble (y)) && V::getNumber (x, dx) && V::getNumber (y, dy))
+        return getWithDoubles (dx, dy);
+
+    return getResultFor (s, o);
+}
+
+juce::var Root::BinaryOperator::getResultFor (const Scope& s, Operands& o)
+{
+    auto take = [] (const juce::var* value, std::optional<juce::var>& holder)
     {
-        const juce::var* x = lhs->isPlainRead() ? lhs->getReference (s) : nullptr;
-        juce::var leftValue;
+        return holder.has_value() && value == &*holder ? juce::var (std::move (*holder)) : juce::var (*value);
+    };
 
-        if (x == nullptr)
-        {
-            leftValue = lhs->getResult (s);
-            x = &leftValue;
-        }
-
-        if (auto* y = rhs->getReference (s))
-        {
-            if (V::isInteger (*x) && V::isInteger (*y))
-                return getWithInts (V::integerOf (*x), V::integerOf (*y));
-
-            double dx, dy;
-
-            if ((V::isDouble (*x) || V::isDouble (*y)) && V::getNumber (*x, dx) && V::getNumber (*y, dy))
-                return getWithDoubles (dx, dy);
-        }
-
-        return getResultFor (s, *x, rhs->getResult (s));
-    }
-
-    auto a = lhs->getResult (s);
-    return getResultFor (s, a, rhs->getResult (s));
+    auto a = take (o.left, o.leftHolder);
+    auto b = take (o.right, o.rightHolder);
+    return getResultFor (s, std::move (a), std::move (b));
 }
 
 juce::var Root::BinaryOperator::getResultFor (const Scope& s, juce::var a, juce::var b)
@@ -948,12 +1100,38 @@ OVRA_BINARY_OP (RightShiftUnsignedOp)
     }
 };
 
+/** A comparison as a condition: numbers compared where they are, everything else through the value. */
+template <typename Compare>
+bool operatorNumericCondition (Root::BinaryOperator& op, const Root::Scope& s, Compare compare)
+{
+    namespace V = ScriptValueAccess;
+
+    Root::BinaryOperator::Operands o;
+    op.evaluateOperands (s, o);
+    const auto& x = *o.left;
+    const auto& y = *o.right;
+
+    if (V::isInteger (x) && V::isInteger (y))
+        return compare (V::integerOf (x), V::integerOf (y));
+
+    double dx, dy;
+
+    if ((V::isDouble (x) || V::isDouble (y)) && V::getNumber (x, dx) && V::getNumber (y, dy))
+        return compare (dx, dy);
+
+    return (bool) op.getResultFor (s, o);
+}
+
 OVRA_BINARY_OP (EqualsOp)
     juce::var getWithUndefinedArg() const override { return true; }
     juce::var getWithDoubles (double a, double b) const override { return a == b; }
     juce::var getWithInts (juce::int64 a, juce::int64 b) const override { return a == b; }
     juce::var getWithStrings (const juce::String& a, const juce::String& b) const override { return a == b; }
     juce::var getWithArrayOrObject (const juce::var& a, const juce::var& b) const override { return compare (a, b); }
+    bool getCondition (const Root::Scope& s) override
+    {
+        return operatorNumericCondition (*this, s, [] (auto a, auto b) { return a == b; });
+    }
 };
 
 OVRA_BINARY_OP (NotEqualsOp)
@@ -962,6 +1140,10 @@ OVRA_BINARY_OP (NotEqualsOp)
     juce::var getWithInts (juce::int64 a, juce::int64 b) const override { return a != b; }
     juce::var getWithStrings (const juce::String& a, const juce::String& b) const override { return a != b; }
     juce::var getWithArrayOrObject (const juce::var& a, const juce::var& b) const override { return ! compare (a, b); }
+    bool getCondition (const Root::Scope& s) override
+    {
+        return operatorNumericCondition (*this, s, [] (auto a, auto b) { return a != b; });
+    }
 };
 
 #define OVRA_COMPARISON_OP(ClassName, op) \
@@ -969,6 +1151,10 @@ OVRA_BINARY_OP (NotEqualsOp)
         juce::var getWithDoubles (double a, double b) const override { return a op b; } \
         juce::var getWithInts (juce::int64 a, juce::int64 b) const override { return a op b; } \
         juce::var getWithStrings (const juce::String& a, const juce::String& b) const override { return a.compare (b) op 0; } \
+        bool getCondition (const Root::Scope& s) override \
+        { \
+            return operatorNumericCondition (*this, s, [] (auto a, auto b) { return a op b; }); \
+        } \
     };
 
 OVRA_COMPARISON_OP (LessThanOp, <)
@@ -979,13 +1165,15 @@ OVRA_COMPARISON_OP (GreaterThanOrEqualOp, >=)
 struct LogicalAndOp : public Root::BinaryOperatorBase
 {
     using Root::BinaryOperatorBase::BinaryOperatorBase;
-    juce::var getResult (const Root::Scope& s) override { return (bool) lhs->getResult (s) && (bool) rhs->getResult (s); }
+    juce::var getResult (const Root::Scope& s) override { return getCondition (s); }
+    bool getCondition (const Root::Scope& s) override { return lhs->getCondition (s) && rhs->getCondition (s); }
 };
 
 struct LogicalOrOp : public Root::BinaryOperatorBase
 {
     using Root::BinaryOperatorBase::BinaryOperatorBase;
-    juce::var getResult (const Root::Scope& s) override { return (bool) lhs->getResult (s) || (bool) rhs->getResult (s); }
+    juce::var getResult (const Root::Scope& s) override { return getCondition (s); }
+    bool getCondition (const Root::Scope& s) override { return lhs->getCondition (s) || rhs->getCondition (s); }
 };
 
 struct TypeEqualsOp : public Root::BinaryOperatorBase

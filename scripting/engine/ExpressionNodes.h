@@ -1,8 +1,11 @@
 #pragma once
 
+#include <optional>
+
 #include "scripting/engine/ScriptFunctions.h"
 #include "scripting/engine/ScriptBufferAccess.h"
 #include "scripting/engine/AssignableObject.h"
+#include "scripting/engine/ScriptValueAccess.h"
 
 namespace ovra
 {
@@ -41,7 +44,7 @@ struct Root::UnqualifiedName : public Expression
     juce::var getResult (const Scope& s) override
     {
         if (auto* v = find (s))
-            return *v;
+            return ScriptValueAccess::copyOf (*v);
 
         return juce::var::undefined();
     }
@@ -86,10 +89,10 @@ struct Root::RegisterName : public Expression
     RegisterName (const CodeLocation& l, RegisterStorage* r, int slot, const juce::Identifier& n)
         : Expression (l), registers (r), slotIndex (slot), data (r->getVarPointer (slot)), name (n) {}
 
-    juce::var getResult (const Scope&) override { return *data; }
+    juce::var getResult (const Scope&) override { return ScriptValueAccess::copyOf (*data); }
     const juce::var* getReference (const Scope&) override { return data; }
     bool isPlainRead() const noexcept override { return true; }
-    void assign (const Scope&, const juce::var& newValue) override { *data = newValue; }
+    void assign (const Scope&, const juce::var& newValue) override { ScriptValueAccess::assign (*data, newValue); }
 
     RegisterStorage* registers;
     int slotIndex;
@@ -146,7 +149,7 @@ struct Root::CallbackLocalReference : public Expression
 struct Root::CallbackParameterReference : public Expression
 {
     CallbackParameterReference (const CodeLocation& l, juce::var* d) : Expression (l), data (d) {}
-    juce::var getResult (const Scope&) override { return *data; }
+    juce::var getResult (const Scope&) override { return ScriptValueAccess::copyOf (*data); }
     const juce::var* getReference (const Scope&) override { return data; }
     bool isPlainRead() const noexcept override { return true; }
     juce::var* data;
@@ -155,13 +158,22 @@ struct Root::CallbackParameterReference : public Expression
 struct Root::DotOperator : public Expression
 {
     DotOperator (const CodeLocation& l, ExpPtr& p, const juce::Identifier& c)
-        : Expression (l), parent (p.release()), child (c) {}
+        : Expression (l), parent (p.release()), child (c), childIsLength (c.toString() == "length") {}
 
     juce::var getResult (const Scope& s) override;
     void assign (const Scope& s, const juce::var& newValue) override;
 
+    /** The stored property when the parent is a plain read and holds an object that has it. */
+    const juce::var* getReference (const Scope& s) override;
+    bool isPlainRead() const noexcept override { return parent->isPlainRead(); }
+
+    /** The value of the parent: its slot when reading it runs no script, else a copy in holder. */
+    const juce::var& parentValue (const Scope& s, juce::var& holder);
+
     ExpPtr parent;
     juce::Identifier child;
+    bool childIsLength;
+    int propertyHint = -1;
 };
 
 struct Root::ArraySubscript : public Expression
@@ -171,6 +183,9 @@ struct Root::ArraySubscript : public Expression
     juce::var getResult (const Scope& s) override;
     void assign (const Scope& s, const juce::var& newValue) override;
     void cacheIndex (AssignableObject* target, const Scope& s);
+
+    /** The collection: its slot when neither it nor the index runs script, else a copy in holder. */
+    const juce::var& objectValue (const Scope& s, juce::var& holder);
 
     /** The largest index an array may be grown to by a subscript assignment. */
     static constexpr int maxArrayGrowIndex = 10000000;
@@ -191,6 +206,12 @@ struct Root::Assignment : public Expression
         return value;
     }
 
+    ResultCode perform (const Scope& s, juce::var*) override
+    {
+        target->assign (s, newValue->getResult (s));
+        return ok;
+    }
+
     ExpPtr target, newValue;
 };
 
@@ -207,13 +228,23 @@ struct Root::SelfAssignment : public Expression
         return value;
     }
 
+    ResultCode perform (const Scope& s, juce::var*) override
+    {
+        target->assign (s, newValue->getResult (s));
+        return ok;
+    }
+
     Expression* target;
     ExpPtr newValue;
 };
 
 struct Root::PostAssignment : public SelfAssignment
 {
-    using SelfAssignment::SelfAssignment;
+    PostAssignment (const CodeLocation& l, Expression* dest, Expression* source)
+        : SelfAssignment (l, dest, source), oldValueUnused (readsSilently (dest)) {}
+
+    /** True for the targets whose read runs no script and reports nothing. */
+    static bool readsSilently (Expression* e);
 
     juce::var getResult (const Scope& s) override
     {
@@ -221,6 +252,18 @@ struct Root::PostAssignment : public SelfAssignment
         target->assign (s, newValue->getResult (s));
         return oldValue;
     }
+
+    /** As a statement the old value is not needed: a read that has no effect is left out. */
+    ResultCode perform (const Scope& s, juce::var* r) override
+    {
+        if (! oldValueUnused)
+            return Expression::perform (s, r);
+
+        target->assign (s, newValue->getResult (s));
+        return ok;
+    }
+
+    bool oldValueUnused;
 };
 
 /** A call of a function value, of a method of an object, or of a method of a constant API object. */
@@ -233,8 +276,12 @@ struct Root::FunctionCall : public Expression
     juce::var evaluate (const Scope& s);
     juce::var callApi (const Scope& s, ApiClass* api, int index, int numArgs);
 
+    /** Runs an ordinary script function with the arguments of this call. */
+    juce::var invokeScriptFunction (const Scope& s, const FunctionObject& f, const juce::var& thisObject);
+
     ExpPtr object;
     juce::OwnedArray<Expression> arguments;
+    DotOperator* dotObject = nullptr;
     bool prepared = false;
     bool isConstObjectCall = false;
     bool parentIsConstReference = false;
@@ -311,12 +358,12 @@ struct Root::ConditionalOp : public Expression
 
     juce::var getResult (const Scope& s) override
     {
-        return (condition->getResult (s) ? trueBranch : falseBranch)->getResult (s);
+        return (condition->getCondition (s) ? trueBranch : falseBranch)->getResult (s);
     }
 
     void assign (const Scope& s, const juce::var& v) override
     {
-        (condition->getResult (s) ? trueBranch : falseBranch)->assign (s, v);
+        (condition->getCondition (s) ? trueBranch : falseBranch)->assign (s, v);
     }
 
     ExpPtr condition, trueBranch, falseBranch;
@@ -334,6 +381,8 @@ struct Root::BinaryOperatorBase : public Expression
         lhs.reset();
     }
 
+    bool runsNoScript() const noexcept override { return lhs->runsNoScript() && rhs->runsNoScript(); }
+
     ExpPtr lhs, rhs;
     ScriptTokens::Type operation;
 };
@@ -345,6 +394,20 @@ struct Root::BinaryOperator : public BinaryOperatorBase
     using BinaryOperatorBase::BinaryOperatorBase;
 
     juce::var getResult (const Scope& s) override;
+
+    /** The two operand values, left first: the slots of plain reads where nothing that runs later
+        can move them, else values held here. */
+    struct Operands
+    {
+        const juce::var* left = nullptr;
+        const juce::var* right = nullptr;
+        std::optional<juce::var> leftHolder, rightHolder;
+    };
+
+    void evaluateOperands (const Scope& s, Operands& o);
+
+    /** The operation on operand values; the held ones are moved in. */
+    juce::var getResultFor (const Scope& s, Operands& o);
 
     /** The operation on two ready values. */
     juce::var getResultFor (const Scope& s, juce::var a, juce::var b);

@@ -1,6 +1,8 @@
 #include "scripting/engine/ScriptParser.h"
 #include "scripting/engine/ScriptValueAccess.h"
 
+#include <utility>
+
 namespace ovra
 {
 
@@ -57,11 +59,33 @@ juce::var Root::FunctionObject::invoke (const Scope& s, const juce::var::NativeF
         scopePool.pop_back();
     }
 
-    functionRoot->setProperty (thisIdent, args.thisObject);
+    // A reused scope holds "this" and the parameters first, in this order, unless names repeat:
+    // then they are written by position, else by name.
+    auto& names = functionRoot->getProperties();
+    auto* first = const_cast<juce::NamedValueSet::NamedValue*> (std::as_const (names).begin());
+    const int numNames = (int) (std::as_const (names).end() - first);
+    const int numParameters = parameterNames.size();
+    bool inPlace = numNames > numParameters && first[0].name == thisIdent;
 
-    for (int i = 0; i < parameterNames.size(); ++i)
-        functionRoot->setProperty (parameterNames.getReference (i),
-                                   i < args.numArguments ? args.arguments[i] : juce::var::undefined());
+    for (int i = 0; inPlace && i < numParameters; ++i)
+        inPlace = first[i + 1].name == parameterNames.getReference (i);
+
+    if (inPlace)
+    {
+        first[0].value = args.thisObject;
+
+        for (int i = 0; i < numParameters; ++i)
+            ScriptValueAccess::assign (first[i + 1].value, i < args.numArguments ? args.arguments[i]
+                                                                                 : juce::var::undefined());
+    }
+    else
+    {
+        functionRoot->setProperty (thisIdent, args.thisObject);
+
+        for (int i = 0; i < parameterNames.size(); ++i)
+            functionRoot->setProperty (parameterNames.getReference (i),
+                                       i < args.numArguments ? args.arguments[i] : juce::var::undefined());
+    }
 
     juce::var result;
     body->perform (Scope (&s, s.root, functionRoot.get()), &result);
@@ -71,10 +95,11 @@ juce::var Root::FunctionObject::invoke (const Scope& s, const juce::var::NativeF
 
     if (functionRoot->getReferenceCount() == 1 && scopePool.size() < maxPooledScopes)
     {
-        auto& props = functionRoot->getProperties();
+        const auto& marker = ScriptValueAccess::undeclaredMarker();
+        const auto& props = std::as_const (functionRoot->getProperties());
 
-        for (int i = 0; i < props.size(); ++i)
-            *props.getVarPointerAt (i) = ScriptValueAccess::undeclaredMarker();
+        for (auto* p = props.begin(); p != props.end(); ++p)
+            const_cast<juce::var&> (p->value) = marker;
 
         scopePool.push_back (std::move (functionRoot));
     }

@@ -80,6 +80,13 @@ struct OvraJavascriptEngine::RootObject::Expression : public Statement
 
     /** True for the nodes whose getReference serves: reading them runs no script. */
     virtual bool isPlainRead() const noexcept { return false; }
+
+    /** True when evaluating the node runs no script (no call, no assignment), so the slots that other
+        nodes read stay where they are while it runs. */
+    virtual bool runsNoScript() const noexcept { return isPlainRead(); }
+
+    /** The value as a condition of if, the loops, ?: and the logical operators. */
+    virtual bool getCondition (const Scope& s) { return (bool) getResult (s); }
     virtual void assign (const Scope&, const juce::var&) { location.report ("Cannot assign to this expression!"); }
 };
 

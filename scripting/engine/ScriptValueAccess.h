@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <cstring>
+#include <typeinfo>
 
 namespace ovra
 {
@@ -18,7 +19,22 @@ struct Types
     const void* intType = nullptr;
     const void* int64Type = nullptr;
     const void* doubleType = nullptr;
+    const void* boolType = nullptr;
+    const void* voidType = nullptr;
+    const void* undefinedType = nullptr;
+    const void* objectType = nullptr;
 };
+
+/** The types found by types() and the marker's object, readable without a call or a guard. They stay
+    null until the first use of either function, which happens when this library is loaded: until
+    then nothing matches and every value takes the library's own path. */
+struct KnownValues
+{
+    Types types;
+    const void* markerObject = nullptr;
+};
+
+inline KnownValues known;
 
 inline const void* typeOf (const juce::var& v) noexcept
 {
@@ -44,13 +60,20 @@ const juce::var& undeclaredMarker() noexcept;
 
 inline bool isUndeclared (const juce::var& v) noexcept
 {
-    const auto& m = undeclaredMarker();
-    return typeOf (v) == typeOf (m) && payloadOf<const void*> (v) == payloadOf<const void*> (m);
+    const auto* marker = known.markerObject;
+
+    if (marker == nullptr)
+    {
+        const auto& m = undeclaredMarker();
+        return typeOf (v) == typeOf (m) && payloadOf<const void*> (v) == payloadOf<const void*> (m);
+    }
+
+    return payloadOf<const void*> (v) == marker && typeOf (v) == known.types.objectType;
 }
 
-inline bool isInt (const juce::var& v) noexcept { return typeOf (v) == types().intType; }
-inline bool isInt64 (const juce::var& v) noexcept { return typeOf (v) == types().int64Type; }
-inline bool isDouble (const juce::var& v) noexcept { return typeOf (v) == types().doubleType; }
+inline bool isInt (const juce::var& v) noexcept { return typeOf (v) == known.types.intType; }
+inline bool isInt64 (const juce::var& v) noexcept { return typeOf (v) == known.types.int64Type; }
+inline bool isDouble (const juce::var& v) noexcept { return typeOf (v) == known.types.doubleType; }
 inline bool isInteger (const juce::var& v) noexcept { return isInt (v) || isInt64 (v); }
 
 /** The value of an int or int64 var. */
@@ -61,11 +84,72 @@ inline juce::int64 integerOf (const juce::var& v) noexcept
 
 inline double doubleOf (const juce::var& v) noexcept { return payloadOf<double> (v); }
 
+/** True for the kinds whose copy is a copy of the bits and whose release does nothing: numbers,
+    booleans, void and undefined. */
+inline bool isTrivial (const juce::var& v) noexcept
+{
+    const auto t = typeOf (v);
+    const auto& k = known.types;
+    return t != nullptr
+           && (t == k.intType || t == k.int64Type || t == k.doubleType || t == k.boolType || t == k.voidType
+               || t == k.undefinedType);
+}
+
+/** target = source, without the library's calls when both hold trivial kinds. */
+inline void assign (juce::var& target, const juce::var& source)
+{
+    if (isTrivial (target) && isTrivial (source))
+        std::memcpy (static_cast<void*> (&target), &source, sizeof (juce::var));
+    else
+        target = source;
+}
+
+/** A copy of a value, without the library's calls for trivial kinds. */
+inline juce::var copyOf (const juce::var& source)
+{
+    if (isTrivial (source))
+    {
+        juce::var result;
+        std::memcpy (static_cast<void*> (&result), &source, sizeof (juce::var));
+        return result;
+    }
+
+    return source;
+}
+
+/** The object of a value of the object kind (null for every other kind), without the library's calls. */
+inline juce::ReferenceCountedObject* objectOf (const juce::var& v) noexcept
+{
+    const auto t = typeOf (v);
+
+    if (t != nullptr && t == known.types.objectType)
+        return payloadOf<juce::ReferenceCountedObject*> (v);
+
+    return known.types.objectType != nullptr ? nullptr : v.getObject();
+}
+
+/** The object of the value if its class is exactly T, else null (then a dynamic_cast decides). */
+template <typename T>
+inline T* exactObjectOf (const juce::var& v) noexcept
+{
+    auto* o = objectOf (v);
+    return o != nullptr && typeid (*o) == typeid (T) ? static_cast<T*> (o) : nullptr;
+}
+
+/** The same as v.getDynamicObject(), with the plain object class found without a dynamic_cast. */
+inline juce::DynamicObject* dynamicObjectOf (const juce::var& v) noexcept
+{
+    if (auto* o = exactObjectOf<juce::DynamicObject> (v))
+        return o;
+
+    return v.getDynamicObject();
+}
+
 /** True for int, int64 and double values; their number in result. */
 inline bool getNumber (const juce::var& v, double& result) noexcept
 {
     const auto t = typeOf (v);
-    const auto& k = types();
+    const auto& k = known.types;
 
     if (t == k.doubleType) { result = payloadOf<double> (v); return true; }
     if (t == k.intType) { result = (double) payloadOf<int> (v); return true; }

@@ -34,7 +34,7 @@ struct Root::IfStatement : public Statement
 
     ResultCode perform (const Scope& s, juce::var* returnedValue) override
     {
-        return (condition->getResult (s) ? trueBranch : falseBranch)->perform (s, returnedValue);
+        return (condition->getCondition (s) ? trueBranch : falseBranch)->perform (s, returnedValue);
     }
 
     ExpPtr condition;
