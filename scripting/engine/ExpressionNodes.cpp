@@ -728,52 +728,143 @@ void Root::BinaryOperator::evaluateOperands (const Scope& s, Operands& o)
 {
     // Plain reads are used where they are stored. The left one only when the right one runs no
     // script, which could change or move it.
-    if (rhs->runsNoScript())
+    if (rightRunsNoScript)
     {
-        if (lhs->isPlainRead())
+        if (leftIsPlainRead)
             o.left = lhs->getReference (s);
 
         if (o.left == nullptr)
-            o.left = &o.leftHolder.emplace (lhs->getResult (s));
+        {
+            lhs->evaluateInto (s, o.leftHolder.get());
+            o.left = &o.leftHolder.get();
+        }
 
-        if (rhs->isPlainRead())
+        if (rightIsPlainRead)
             o.right = rhs->getReference (s);
 
         if (o.right == nullptr)
-            o.right = &o.rightHolder.emplace (rhs->getResult (s));
+        {
+            rhs->evaluateInto (s, o.rightHolder.get());
+            o.right = &o.rightHolder.get();
+        }
 
         return;
     }
 
-    o.left = &o.leftHolder.emplace (lhs->getResult (s));
-    o.right = &o.rightHolder.emplace (rhs->getResult (s));
+    lhs->evaluateInto (s, o.leftHolder.get());
+    o.left = &o.leftHolder.get();
+    rhs->evaluateInto (s, o.rightHolder.get());
+    o.right = &o.rightHolder.get();
+}
+
+Root::BinaryOperator::NumberOp Root::BinaryOperator::numberOpFor (ScriptTokens::Type op) noexcept
+{
+    if (op == Tok::plus || op == Tok::plusEquals || op == Tok::plusplus) return NumberOp::add;
+    if (op == Tok::minus || op == Tok::minusEquals || op == Tok::minusminus) return NumberOp::subtract;
+    if (op == Tok::times || op == Tok::timesEquals) return NumberOp::multiply;
+    if (op == Tok::divide || op == Tok::divideEquals) return NumberOp::divide;
+    if (op == Tok::modulo || op == Tok::moduloEquals) return NumberOp::modulo;
+    if (op == Tok::bitwiseAnd || op == Tok::andEquals) return NumberOp::bitAnd;
+    if (op == Tok::bitwiseOr || op == Tok::orEquals) return NumberOp::bitOr;
+    if (op == Tok::bitwiseXor || op == Tok::xorEquals) return NumberOp::bitXor;
+    if (op == Tok::leftShift || op == Tok::leftShiftEquals) return NumberOp::shiftLeft;
+    if (op == Tok::rightShift || op == Tok::rightShiftEquals) return NumberOp::shiftRight;
+    if (op == Tok::rightShiftUnsigned) return NumberOp::shiftRightUnsigned;
+    if (op == Tok::equals) return NumberOp::equal;
+    if (op == Tok::notEquals) return NumberOp::notEqual;
+    if (op == Tok::lessThan) return NumberOp::less;
+    if (op == Tok::lessThanOrEqual) return NumberOp::lessOrEqual;
+    if (op == Tok::greaterThan) return NumberOp::greater;
+    if (op == Tok::greaterThanOrEqual) return NumberOp::greaterOrEqual;
+    return NumberOp::none;
+}
+
+bool Root::BinaryOperator::getNumberResult (const juce::var& x, const juce::var& y, juce::var& target) const
+{
+    namespace V = ScriptValueAccess;
+
+    // The same results as the operators' getWithInts and getWithDoubles, of the same kinds.
+    if (V::isInteger (x) && V::isInteger (y))
+    {
+        const auto a = V::integerOf (x), b = V::integerOf (y);
+
+        switch (numberOp)
+        {
+            case NumberOp::add:
+                V::setInt64 (target, (juce::int64) ((juce::uint64) a + (juce::uint64) b)); return true;
+            case NumberOp::subtract:
+                V::setInt64 (target, (juce::int64) ((juce::uint64) a - (juce::uint64) b)); return true;
+            case NumberOp::multiply:
+                V::setInt64 (target, (juce::int64) ((juce::uint64) a * (juce::uint64) b)); return true;
+            case NumberOp::divide:
+                V::setDouble (target, b == 0 ? std::numeric_limits<double>::infinity() : (double) a / (double) b); return true;
+            case NumberOp::modulo:
+                if (b == 0) V::setDouble (target, std::numeric_limits<double>::infinity());
+                else V::setInt64 (target, b == -1 ? (juce::int64) 0 : a % b);
+                return true;
+            case NumberOp::bitAnd: V::setInt64 (target, a & b); return true;
+            case NumberOp::bitOr: V::setInt64 (target, a | b); return true;
+            case NumberOp::bitXor: V::setInt64 (target, a ^ b); return true;
+            case NumberOp::shiftLeft: V::setInt (target, (int) ((juce::uint32) a << (b & 31))); return true;
+            case NumberOp::shiftRight:
+                V::setInt (target, (int) ((juce::int32) (juce::uint32) a >> (b & 31))); return true;
+            case NumberOp::shiftRightUnsigned: V::setInt (target, (int) ((juce::uint32) a >> (b & 31))); return true;
+            case NumberOp::equal: V::setBool (target, a == b); return true;
+            case NumberOp::notEqual: V::setBool (target, a != b); return true;
+            case NumberOp::less: V::setBool (target, a < b); return true;
+            case NumberOp::lessOrEqual: V::setBool (target, a <= b); return true;
+            case NumberOp::greater: V::setBool (target, a > b); return true;
+            case NumberOp::greaterOrEqual: V::setBool (target, a >= b); return true;
+            default: return false;
+        }
+    }
+
+    double a, b;
+
+    if ((V::isDouble (x) || V::isDouble (y)) && V::getNumber (x, a) && V::getNumber (y, b))
+    {
+        switch (numberOp)
+        {
+            case NumberOp::add: V::setDouble (target, a + b); return true;
+            case NumberOp::subtract: V::setDouble (target, a - b); return true;
+            case NumberOp::multiply: V::setDouble (target, a * b); return true;
+            case NumberOp::divide:
+                V::setDouble (target, b == 0.0 ? std::numeric_limits<double>::infinity() : a / b); return true;
+            case NumberOp::equal: V::setBool (target, a == b); return true;
+            case NumberOp::notEqual: V::setBool (target, a != b); return true;
+            case NumberOp::less: V::setBool (target, a < b); return true;
+            case NumberOp::lessOrEqual: V::setBool (target, a <= b); return true;
+            case NumberOp::greater: V::setBool (target, a > b); return true;
+            case NumberOp::greaterOrEqual: V::setBool (target, a >= b); return true;
+            default: return false;
+        }
+    }
+
+    return false;
+}
+
+void Root::BinaryOperator::evaluateInto (const Scope& s, juce::var& target)
+{
+    Operands o;
+    evaluateOperands (s, o);
+
+    if (! getNumberResult (*o.left, *o.right, target))
+        target = getResultFor (s, o);
 }
 
 juce::var Root::BinaryOperator::getResult (const Scope& s)
 {
-    namespace V = ScriptValueAccess;
-
-    Operands o;
-    evaluateOperands (s, o);
-    const auto& x = *o.left;
-    const auto& y = *o.right;
-
-    if (V::isInteger (x) && V::isInteger (y))
-        return getWithInts (V::integerOf (x), V::integerOf (y));
-
-    double dx, dy;
-
-    if ((V::isDouble (x) || V::isDouble (y)) && V::getNumber (x, dx) && V::getNumber (y, dy))
-        return getWithDoubles (dx, dy);
-
-    return getResultFor (s, o);
+    juce::var result;
+    evaluateInto (s, result);
+    return result;
 }
 
 juce::var Root::BinaryOperator::getResultFor (const Scope& s, Operands& o)
 {
-    auto take = [] (const juce::var* value, std::optional<juce::var>& holder)
+    // Values held in the operands are moved in: a text only they hold may then grow in place.
+    auto take = [] (const juce::var* value, ScriptValueAccess::LocalValue& holder)
     {
-        return holder.has_value() && value == &*holder ? juce::var (std::move (*holder)) : juce::var (*value);
+        return value == &holder.get() ? juce::var (std::move (holder.get())) : juce::var (*value);
     };
 
     auto a = take (o.left, o.leftHolder);

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <optional>
-
 #include "scripting/engine/ScriptFunctions.h"
 #include "scripting/engine/ScriptBufferAccess.h"
 #include "scripting/engine/AssignableObject.h"
@@ -47,6 +45,14 @@ struct Root::UnqualifiedName : public Expression
             return ScriptValueAccess::copyOf (*v);
 
         return juce::var::undefined();
+    }
+
+    void evaluateInto (const Scope& s, juce::var& target) override
+    {
+        if (auto* v = find (s))
+            ScriptValueAccess::assign (target, *v);
+        else
+            ScriptValueAccess::setUndefined (target);
     }
 
     const juce::var* getReference (const Scope& s) override { return find (s); }
@@ -208,7 +214,9 @@ struct Root::Assignment : public Expression
 
     ResultCode perform (const Scope& s, juce::var*) override
     {
-        target->assign (s, newValue->getResult (s));
+        ScriptValueAccess::LocalValue value;
+        newValue->evaluateInto (s, value.get());
+        target->assign (s, value.get());
         return ok;
     }
 
@@ -230,7 +238,9 @@ struct Root::SelfAssignment : public Expression
 
     ResultCode perform (const Scope& s, juce::var*) override
     {
-        target->assign (s, newValue->getResult (s));
+        ScriptValueAccess::LocalValue value;
+        newValue->evaluateInto (s, value.get());
+        target->assign (s, value.get());
         return ok;
     }
 
@@ -259,8 +269,7 @@ struct Root::PostAssignment : public SelfAssignment
         if (! oldValueUnused)
             return Expression::perform (s, r);
 
-        target->assign (s, newValue->getResult (s));
-        return ok;
+        return SelfAssignment::perform (s, r);
     }
 
     bool oldValueUnused;
@@ -373,7 +382,9 @@ struct Root::ConditionalOp : public Expression
 struct Root::BinaryOperatorBase : public Expression
 {
     BinaryOperatorBase (const CodeLocation& l, ExpPtr& a, ExpPtr& b, ScriptTokens::Type op) noexcept
-        : Expression (l), lhs (a.release()), rhs (b.release()), operation (op) {}
+        : Expression (l), lhs (a.release()), rhs (b.release()), operation (op),
+          leftIsPlainRead (lhs->isPlainRead()), rightIsPlainRead (rhs->isPlainRead()),
+          rightRunsNoScript (rhs->runsNoScript()), operandsRunNoScript (rightRunsNoScript && lhs->runsNoScript()) {}
 
     ~BinaryOperatorBase() override
     {
@@ -381,10 +392,13 @@ struct Root::BinaryOperatorBase : public Expression
         lhs.reset();
     }
 
-    bool runsNoScript() const noexcept override { return lhs->runsNoScript() && rhs->runsNoScript(); }
+    bool runsNoScript() const noexcept override { return operandsRunNoScript; }
 
     ExpPtr lhs, rhs;
     ScriptTokens::Type operation;
+
+    // The operands do not change once parsed, so what they are is noted here once.
+    const bool leftIsPlainRead, rightIsPlainRead, rightRunsNoScript, operandsRunNoScript;
 };
 
 /** Dispatches on the kinds of its two values: numbers, undefined/void pairs, arrays and objects
@@ -401,10 +415,23 @@ struct Root::BinaryOperator : public BinaryOperatorBase
     {
         const juce::var* left = nullptr;
         const juce::var* right = nullptr;
-        std::optional<juce::var> leftHolder, rightHolder;
+        ScriptValueAccess::LocalValue leftHolder, rightHolder;
     };
 
     void evaluateOperands (const Scope& s, Operands& o);
+    void evaluateInto (const Scope& s, juce::var& target) override;
+
+    /** The result of the common number cases written into target; false for the other cases. */
+    bool getNumberResult (const juce::var& a, const juce::var& b, juce::var& target) const;
+
+    enum class NumberOp : juce::uint8
+    {
+        none, add, subtract, multiply, divide, modulo, bitAnd, bitOr, bitXor, shiftLeft, shiftRight,
+        shiftRightUnsigned, equal, notEqual, less, lessOrEqual, greater, greaterOrEqual
+    };
+
+    static NumberOp numberOpFor (ScriptTokens::Type op) noexcept;
+    const NumberOp numberOp = numberOpFor (operation);
 
     /** The operation on operand values; the held ones are moved in. */
     juce::var getResultFor (const Scope& s, Operands& o);

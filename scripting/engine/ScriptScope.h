@@ -1,6 +1,7 @@
 #pragma once
 
 #include "scripting/engine/ScriptTokeniser.h"
+#include "scripting/engine/ScriptValueAccess.h"
 
 namespace ovra
 {
@@ -87,6 +88,22 @@ struct OvraJavascriptEngine::RootObject::Expression : public Statement
 
     /** The value as a condition of if, the loops, ?: and the logical operators. */
     virtual bool getCondition (const Scope& s) { return (bool) getResult (s); }
+
+    /** target = the value. Numbers go into a target that holds a trivial kind without the library's
+        calls. The target is storage of the caller that no script reads while the node runs. */
+    virtual void evaluateInto (const Scope& s, juce::var& target)
+    {
+        if (isPlainRead())
+        {
+            if (auto* v = getReference (s))
+            {
+                ScriptValueAccess::assign (target, *v);
+                return;
+            }
+        }
+
+        target = getResult (s);
+    }
     virtual void assign (const Scope&, const juce::var&) { location.report ("Cannot assign to this expression!"); }
 };
 

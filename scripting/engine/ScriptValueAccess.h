@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <cstring>
+#include <new>
 #include <typeinfo>
 
 namespace ovra
@@ -103,6 +104,73 @@ inline void assign (juce::var& target, const juce::var& source)
     else
         target = source;
 }
+
+/** Writes the bits of a trivial kind: the type and an 8-byte payload. */
+template <typename T>
+inline void writeTrivial (juce::var& target, const void* type, T payload) noexcept
+{
+    unsigned char bits[sizeof (juce::var)] = {};
+    std::memcpy (bits, &type, sizeof (type));
+    std::memcpy (bits + sizeof (void*), &payload, sizeof (T));
+    std::memcpy (static_cast<void*> (&target), bits, sizeof (bits));
+}
+
+/** target = value for the number kinds and booleans; the library's calls only when the target holds
+    something that must be released (or the layout check failed). */
+inline void setInt (juce::var& target, int value)
+{
+    if (isTrivial (target)) writeTrivial (target, known.types.intType, value);
+    else target = value;
+}
+
+inline void setInt64 (juce::var& target, juce::int64 value)
+{
+    if (isTrivial (target)) writeTrivial (target, known.types.int64Type, value);
+    else target = value;
+}
+
+inline void setDouble (juce::var& target, double value)
+{
+    if (isTrivial (target)) writeTrivial (target, known.types.doubleType, value);
+    else target = value;
+}
+
+inline void setBool (juce::var& target, bool value)
+{
+    if (isTrivial (target)) writeTrivial (target, known.types.boolType, value);
+    else target = value;
+}
+
+inline void setUndefined (juce::var& target)
+{
+    if (isTrivial (target)) writeTrivial (target, known.types.undefinedType, (juce::int64) 0);
+    else target = juce::var::undefined();
+}
+
+/** A value on the native stack that costs no call to make or drop while it holds a trivial kind. */
+class LocalValue
+{
+public:
+    LocalValue() noexcept
+    {
+        if (known.types.voidType != nullptr)
+            writeTrivial (get(), known.types.voidType, (juce::int64) 0);
+        else
+            new (storage) juce::var();
+    }
+
+    ~LocalValue()
+    {
+        if (! isTrivial (get()))
+            get().~var();
+    }
+
+    juce::var& get() noexcept { return *reinterpret_cast<juce::var*> (storage); }
+
+private:
+    alignas (juce::var) unsigned char storage[sizeof (juce::var)];
+    JUCE_DECLARE_NON_COPYABLE (LocalValue)
+};
 
 /** A copy of a value, without the library's calls for trivial kinds. */
 inline juce::var copyOf (const juce::var& source)

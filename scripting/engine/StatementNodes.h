@@ -104,7 +104,7 @@ struct Root::ReturnStatement : public Statement
     ResultCode perform (const Scope& s, juce::var* returnedValue) override
     {
         if (returnedValue != nullptr)
-            *returnedValue = returnValue->getResult (s);
+            returnValue->evaluateInto (s, *returnedValue);
 
         return returnWasHit;
     }
