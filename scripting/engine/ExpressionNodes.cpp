@@ -143,6 +143,196 @@ void Root::UnqualifiedName::assign (const Scope& s, const juce::var& newValue)
         location.report ("Unqualified assignments are not supported anymore. Use `var` or `const var` or `reg` for definitions");
 }
 
+//==============================================================================
+namespace
+{
+constexpr int maxNameUpdateSteps = 8;
+
+/** Operands after the first of a chained update: reading them is silent and touches no other slot. */
+bool isNameUpdateLeaf (Root::Expression* e, const juce::Identifier& target)
+{
+    if (auto* n = dynamic_cast<Root::UnqualifiedName*> (e))
+        return n->name != target && n->name.toString() != "this";
+
+    return dynamic_cast<Root::LiteralValue*> (e) != nullptr || dynamic_cast<Root::RegisterName*> (e) != nullptr
+           || dynamic_cast<Root::ApiConstant*> (e) != nullptr
+           || dynamic_cast<Root::CallbackParameterReference*> (e) != nullptr;
+}
+
+/** The text in the slot with the texts of the values appended, grown in place: only when the slot
+    holds the only reference to a text that is not empty and every value is a number, a boolean,
+    undefined, void or a text (whose conversion reads nothing else). The checks of the separate
+    concatenations (size, time limit) come first, in their order, so nothing changes when one fails. */
+bool appendToTextInPlace (const Root::Scope& s, juce::var& slot, const juce::Array<Root::BinaryOperator*>& steps,
+                          const juce::var* const* values)
+{
+    namespace V = ScriptValueAccess;
+    auto* text = V::stringIn (slot);
+
+    if (text == nullptr || text->isEmpty() || text->getReferenceCount() != 1)
+        return false;
+
+    const int n = steps.size();
+
+    for (int i = 0; i < n; ++i)
+        if (! V::isTrivial (*values[i]) && V::stringIn (const_cast<juce::var&> (*values[i])) == nullptr)
+            return false;
+
+    juce::String texts[maxNameUpdateSteps];
+    size_t sizes[maxNameUpdateSteps];
+    const auto numLeft = numBytesOf (*text);
+    auto numBytes = numLeft;
+
+    for (int i = 0; i < n; ++i)
+    {
+        texts[i] = values[i]->toString();
+        sizes[i] = numBytesOf (texts[i]);
+        numBytes += sizes[i];
+
+        const auto& location = steps.getUnchecked (i)->location;
+        checkStringSize (location, numBytes);
+
+        if (numBytes > largeOperationBytes)
+            s.root->checkTimeoutNow (location);
+    }
+
+    // Room for this append; when the text had to move, room for later ones as well.
+    const auto* before = text->toRawUTF8();
+    text->preallocateBytes (numBytes);
+
+    if (text->toRawUTF8() != before)
+        text->preallocateBytes (numBytes + numBytes / 2);
+
+    auto* end = const_cast<char*> (text->toRawUTF8()) + numLeft;
+
+    for (int i = 0; i < n; ++i)
+    {
+        std::memcpy (end, texts[i].toRawUTF8(), sizes[i]);
+        end += sizes[i];
+    }
+
+    *end = 0;
+    return true;
+}
+} // namespace
+
+NameUpdate::NameUpdate (Root::Expression* target, Root::Expression* newValue)
+{
+    auto* t = dynamic_cast<Root::UnqualifiedName*> (target);
+
+    if (t == nullptr)
+        return;
+
+    juce::Array<Root::BinaryOperator*> chain;
+
+    for (auto* e = newValue;;)
+    {
+        auto* op = dynamic_cast<Root::BinaryOperator*> (e);
+
+        if (op == nullptr || chain.size() >= maxNameUpdateSteps)
+            return;
+
+        chain.insert (0, op);
+
+        if (auto* n = dynamic_cast<Root::UnqualifiedName*> (op->lhs.get()))
+        {
+            if (n->name != t->name)
+                return;
+
+            break;
+        }
+
+        e = op->lhs.get();
+    }
+
+    if (chain.size() == 1)
+    {
+        if (! chain.getFirst()->rightRunsNoScript)
+            return;
+    }
+    else
+    {
+        for (auto* op : chain)
+            if (op->numberOp != Root::BinaryOperator::NumberOp::add || ! isNameUpdateLeaf (op->rhs.get(), t->name))
+                return;
+    }
+
+    name = t;
+    steps = std::move (chain);
+}
+
+void NameUpdate::perform (const Root::Scope& s) const
+{
+    namespace V = ScriptValueAccess;
+
+    if (steps.size() == 1)
+    {
+        // The other operand first: it runs no script, so the name's slot stays where it is, and the
+        // name's value read before it would be the same.
+        auto& op = *steps.getFirst();
+        V::LocalValue holder;
+        const juce::var* value = op.rightIsPlainRead ? op.rhs->getReference (s) : nullptr;
+
+        if (value == nullptr)
+        {
+            op.rhs->evaluateInto (s, holder.get());
+            value = &holder.get();
+        }
+
+        auto* slot = name->find (s);
+
+        if (slot != nullptr)
+        {
+            if (op.getNumberResult (*slot, *value, *slot))
+                return;
+
+            if (op.numberOp == Root::BinaryOperator::NumberOp::add && appendToTextInPlace (s, *slot, steps, &value))
+                return;
+
+            V::assign (*slot, op.getResultFor (s, V::copyOf (*slot), *value));
+            return;
+        }
+
+        name->assign (s, op.getResultFor (s, juce::var::undefined(), *value));
+        return;
+    }
+
+    // The same for a chain: its other operands are leaves, read silently before anything changes.
+    V::LocalValue holders[maxNameUpdateSteps];
+    const juce::var* values[maxNameUpdateSteps];
+    const int n = steps.size();
+
+    for (int i = 0; i < n; ++i)
+    {
+        auto& op = *steps.getUnchecked (i);
+        values[i] = op.rightIsPlainRead ? op.rhs->getReference (s) : nullptr;
+
+        if (values[i] == nullptr)
+        {
+            op.rhs->evaluateInto (s, holders[i].get());
+            values[i] = &holders[i].get();
+        }
+    }
+
+    auto* slot = name->find (s);
+
+    if (slot != nullptr)
+    {
+        if (steps.getFirst()->numberOp == Root::BinaryOperator::NumberOp::add && appendToTextInPlace (s, *slot, steps, values))
+            return;
+    }
+
+    auto value = slot != nullptr ? V::copyOf (*slot) : juce::var::undefined();
+
+    for (int i = 0; i < n; ++i)
+        value = steps.getUnchecked (i)->getResultFor (s, std::move (value), *values[i]);
+
+    if (slot != nullptr)
+        V::assign (*slot, value);
+    else
+        name->assign (s, value);
+}
+
 juce::var Root::LocalReference::getResult (const Scope&)
 {
     if (auto* v = function->locals.getVarPointer (name))
@@ -204,7 +394,7 @@ juce::var Root::DotOperator::getResult (const Scope& s)
 
     if (childIsLength)
     {
-        if (auto* array = p.getArray())
+        if (auto* array = ScriptValueAccess::arrayOf (p))
             return array->size();
 
         if (auto b = ScriptBuffers::get (p))
@@ -322,7 +512,7 @@ juce::var Root::ArraySubscript::getResult (const Scope& s)
     const auto& result = objectValue (s, holder);
 
     // An array is neither a buffer nor an assignable object, so it may be tested first.
-    if (auto* array = result.getArray())
+    if (auto* array = ScriptValueAccess::arrayOf (result))
     {
         auto i = scriptSubscriptOf (*index, s);
         return juce::isPositiveAndBelow (i, array->size()) ? ScriptValueAccess::copyOf (array->getReference (i))
@@ -356,7 +546,7 @@ void Root::ArraySubscript::assign (const Scope& s, const juce::var& newValue)
     juce::var holder;
     const auto& result = objectValue (s, holder);
 
-    if (auto* array = result.getArray())
+    if (auto* array = ScriptValueAccess::arrayOf (result))
     {
         auto i = scriptSubscriptOf (*index, s);
 

@@ -200,10 +200,27 @@ struct Root::ArraySubscript : public Expression
     int cachedIndex = -1;
 };
 
+/** `name = name op value`, `name op= value`, `name++` and `name = name + a + b ...` (leaves only after
+    the first operand): the new value is made from the name's slot and written back into it, which
+    appends texts in place. Found when parsed; empty for every other assignment. */
+struct NameUpdate
+{
+    NameUpdate() = default;
+    NameUpdate (Root::Expression* target, Root::Expression* newValue);
+
+    explicit operator bool() const noexcept { return name != nullptr; }
+
+    /** Evaluates the update as a statement. */
+    void perform (const Root::Scope& s) const;
+
+    Root::UnqualifiedName* name = nullptr;
+    juce::Array<Root::BinaryOperator*> steps; // innermost first
+};
+
 struct Root::Assignment : public Expression
 {
     Assignment (const CodeLocation& l, ExpPtr& target_, ExpPtr& value)
-        : Expression (l), target (target_.release()), newValue (value.release()) {}
+        : Expression (l), target (target_.release()), newValue (value.release()), update (target.get(), newValue.get()) {}
 
     juce::var getResult (const Scope& s) override
     {
@@ -214,6 +231,12 @@ struct Root::Assignment : public Expression
 
     ResultCode perform (const Scope& s, juce::var*) override
     {
+        if (update)
+        {
+            update.perform (s);
+            return ok;
+        }
+
         ScriptValueAccess::LocalValue value;
         newValue->evaluateInto (s, value.get());
         target->assign (s, value.get());
@@ -221,13 +244,14 @@ struct Root::Assignment : public Expression
     }
 
     ExpPtr target, newValue;
+    NameUpdate update;
 };
 
 /** Compound assignment and prefix ++/--: the target is also the left operand of newValue, which owns it. */
 struct Root::SelfAssignment : public Expression
 {
     SelfAssignment (const CodeLocation& l, Expression* dest, Expression* source)
-        : Expression (l), target (dest), newValue (source) {}
+        : Expression (l), target (dest), newValue (source), update (dest, source) {}
 
     juce::var getResult (const Scope& s) override
     {
@@ -238,6 +262,12 @@ struct Root::SelfAssignment : public Expression
 
     ResultCode perform (const Scope& s, juce::var*) override
     {
+        if (update)
+        {
+            update.perform (s);
+            return ok;
+        }
+
         ScriptValueAccess::LocalValue value;
         newValue->evaluateInto (s, value.get());
         target->assign (s, value.get());
@@ -246,6 +276,7 @@ struct Root::SelfAssignment : public Expression
 
     Expression* target;
     ExpPtr newValue;
+    NameUpdate update;
 };
 
 struct Root::PostAssignment : public SelfAssignment

@@ -29,6 +29,24 @@ const Types& types() noexcept
             result.voidType = typeOf (v1);
             result.undefinedType = typeOf (u1);
             result.objectType = typeOf (o1);
+
+            // Arrays and texts are read in place only where their layout is the expected one.
+            juce::var a1 (juce::Array<juce::var> { 1, 2 }), a2 (juce::Array<juce::var> {});
+            auto* arrayObject = payloadOf<juce::ReferenceCountedObject*> (a1);
+
+            if (typeOf (a1) == typeOf (a2) && typeOf (a1) != typeOf (o1) && arrayObject != nullptr
+                && a1.getArray() != nullptr && a1.getArray()->size() == 2 && a1.getObject() == nullptr)
+            {
+                result.arrayType = typeOf (a1);
+                result.arrayClass = &typeid (*arrayObject);
+                result.arrayOffset = (size_t) (reinterpret_cast<char*> (a1.getArray()) - reinterpret_cast<char*> (arrayObject));
+            }
+
+            const juce::var s1 (juce::String ("abc")), s2 (juce::String ("de"));
+
+            if (sizeof (juce::String) == sizeof (void*) && typeOf (s1) == typeOf (s2) && typeOf (s1) != typeOf (a1)
+                && payloadOf<const char*> (s1) == s1.toString().toRawUTF8() && s1.isString())
+                result.stringType = typeOf (s1);
         }
 
         return result;

@@ -24,6 +24,12 @@ struct Types
     const void* voidType = nullptr;
     const void* undefinedType = nullptr;
     const void* objectType = nullptr;
+    const void* arrayType = nullptr;
+    const void* stringType = nullptr;
+
+    /** The class of the object behind array values, and where its juce::Array lies in it. */
+    const std::type_info* arrayClass = nullptr;
+    size_t arrayOffset = 0;
 };
 
 /** The types found by types() and the marker's object, readable without a call or a guard. They stay
@@ -194,6 +200,34 @@ inline juce::ReferenceCountedObject* objectOf (const juce::var& v) noexcept
         return payloadOf<juce::ReferenceCountedObject*> (v);
 
     return known.types.objectType != nullptr ? nullptr : v.getObject();
+}
+
+/** The same as v.getArray(), without the library's dynamic_cast. */
+inline juce::Array<juce::var>* arrayOf (const juce::var& v) noexcept
+{
+    const auto& k = known.types;
+
+    if (k.arrayClass == nullptr)
+        return v.getArray();
+
+    if (typeOf (v) != k.arrayType)
+        return nullptr;
+
+    auto* o = payloadOf<juce::ReferenceCountedObject*> (v);
+
+    if (o != nullptr && typeid (*o) == *k.arrayClass)
+        return reinterpret_cast<juce::Array<juce::var>*> (reinterpret_cast<char*> (o) + k.arrayOffset);
+
+    return v.getArray();
+}
+
+/** The text a string value holds, for changing it in place; null for other kinds. */
+inline juce::String* stringIn (juce::var& v) noexcept
+{
+    if (known.types.stringType == nullptr || typeOf (v) != known.types.stringType)
+        return nullptr;
+
+    return reinterpret_cast<juce::String*> (reinterpret_cast<char*> (&v) + sizeof (void*));
 }
 
 /** The object of the value if its class is exactly T, else null (then a dynamic_cast decides). */
