@@ -95,11 +95,33 @@ juce::var Root::FunctionObject::invoke (const Scope& s, const juce::var::NativeF
 
     if (functionRoot->getReferenceCount() == 1 && scopePool.size() < maxPooledScopes)
     {
+        // "this" and the parameters are written by the next call before anything can read them:
+        // they are only released. The other names are marked as not declared yet.
         const auto& marker = ScriptValueAccess::undeclaredMarker();
         const auto& props = std::as_const (functionRoot->getProperties());
+        int numWrittenFirst = 0;
+
+        if (props.size() > numParameters && props.begin()->name == thisIdent)
+        {
+            numWrittenFirst = 1;
+
+            while (numWrittenFirst <= numParameters
+                   && props.begin()[numWrittenFirst].name == parameterNames.getReference (numWrittenFirst - 1))
+                ++numWrittenFirst;
+
+            if (numWrittenFirst != numParameters + 1)
+                numWrittenFirst = 0;
+        }
 
         for (auto* p = props.begin(); p != props.end(); ++p)
-            const_cast<juce::var&> (p->value) = marker;
+        {
+            auto& value = const_cast<juce::var&> (p->value);
+
+            if (p - props.begin() < numWrittenFirst)
+                ScriptValueAccess::release (value);
+            else
+                value = marker;
+        }
 
         scopePool.push_back (std::move (functionRoot));
     }

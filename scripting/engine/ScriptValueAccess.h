@@ -153,6 +153,13 @@ inline void setUndefined (juce::var& target)
     else target = juce::var::undefined();
 }
 
+/** Drops what the value holds: it becomes void. */
+inline void release (juce::var& target)
+{
+    if (isTrivial (target)) writeTrivial (target, known.types.voidType, (juce::int64) 0);
+    else target = juce::var();
+}
+
 /** A value on the native stack that costs no call to make or drop while it holds a trivial kind. */
 class LocalValue
 {
