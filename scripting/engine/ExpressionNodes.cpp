@@ -498,12 +498,38 @@ const juce::var& Root::ArraySubscript::objectValue (const Scope& s, juce::var& h
 /** The subscript as an int: integers read where they are stored, other values converted. */
 static int scriptSubscriptOf (Root::Expression& index, const Root::Scope& s)
 {
+    namespace V = ScriptValueAccess;
+
     if (index.isPlainRead())
         if (auto* v = index.getReference (s))
-            if (ScriptValueAccess::isInteger (*v))
-                return (int) ScriptValueAccess::integerOf (*v);
+            if (V::isInteger (*v))
+                return (int) V::integerOf (*v);
 
-    return (int) index.getResult (s);
+    V::LocalValue value;
+    index.evaluateInto (s, value.get());
+
+    if (V::isInteger (value.get()))
+        return (int) V::integerOf (value.get());
+
+    return (int) value.get();
+}
+
+const juce::var* Root::ArraySubscript::getReference (const Scope& s)
+{
+    namespace V = ScriptValueAccess;
+    auto* o = object->getReference (s);
+    auto* array = o != nullptr ? V::arrayOf (*o) : nullptr;
+
+    if (array == nullptr)
+        return nullptr;
+
+    auto* i = index->getReference (s);
+
+    if (i == nullptr || ! V::isInteger (*i))
+        return nullptr;
+
+    const auto position = V::integerOf (*i);
+    return position >= 0 && position < array->size() ? &array->getReference ((int) position) : nullptr;
 }
 
 juce::var Root::ArraySubscript::getResult (const Scope& s)

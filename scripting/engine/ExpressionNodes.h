@@ -190,6 +190,10 @@ struct Root::ArraySubscript : public Expression
     void assign (const Scope& s, const juce::var& newValue) override;
     void cacheIndex (AssignableObject* target, const Scope& s);
 
+    /** The element of an array read by a plain index, where it is stored (null for everything else). */
+    const juce::var* getReference (const Scope& s) override;
+    bool isPlainRead() const noexcept override { return object->isPlainRead() && index->isPlainRead(); }
+
     /** The collection: its slot when neither it nor the index runs script, else a copy in holder. */
     const juce::var& objectValue (const Scope& s, juce::var& holder);
 
