@@ -6,6 +6,13 @@
 #include <new>
 #include <typeinfo>
 
+// The helpers below sit on every number path of the interpreter: they are always inlined.
+#if defined(__GNUC__)
+ #define OVRA_VALUE_INLINE __attribute__ ((always_inline)) inline
+#else
+ #define OVRA_VALUE_INLINE inline
+#endif
+
 namespace ovra
 {
 
@@ -93,17 +100,17 @@ inline double doubleOf (const juce::var& v) noexcept { return payloadOf<double> 
 
 /** True for the kinds whose copy is a copy of the bits and whose release does nothing: numbers,
     booleans, void and undefined. */
-inline bool isTrivial (const juce::var& v) noexcept
+OVRA_VALUE_INLINE bool isTrivial (const juce::var& v) noexcept
 {
     const auto t = typeOf (v);
     const auto& k = known.types;
     return t != nullptr
-           && (t == k.intType || t == k.int64Type || t == k.doubleType || t == k.boolType || t == k.voidType
+           && (t == k.int64Type || t == k.intType || t == k.doubleType || t == k.boolType || t == k.voidType
                || t == k.undefinedType);
 }
 
 /** target = source, without the library's calls when both hold trivial kinds. */
-inline void assign (juce::var& target, const juce::var& source)
+OVRA_VALUE_INLINE void assign (juce::var& target, const juce::var& source)
 {
     if (isTrivial (target) && isTrivial (source))
         std::memcpy (static_cast<void*> (&target), &source, sizeof (juce::var));
@@ -113,7 +120,7 @@ inline void assign (juce::var& target, const juce::var& source)
 
 /** Writes the bits of a trivial kind: the type and an 8-byte payload. */
 template <typename T>
-inline void writeTrivial (juce::var& target, const void* type, T payload) noexcept
+OVRA_VALUE_INLINE void writeTrivial (juce::var& target, const void* type, T payload) noexcept
 {
     unsigned char bits[sizeof (juce::var)] = {};
     std::memcpy (bits, &type, sizeof (type));
@@ -123,25 +130,25 @@ inline void writeTrivial (juce::var& target, const void* type, T payload) noexce
 
 /** target = value for the number kinds and booleans; the library's calls only when the target holds
     something that must be released (or the layout check failed). */
-inline void setInt (juce::var& target, int value)
+OVRA_VALUE_INLINE void setInt (juce::var& target, int value)
 {
     if (isTrivial (target)) writeTrivial (target, known.types.intType, value);
     else target = value;
 }
 
-inline void setInt64 (juce::var& target, juce::int64 value)
+OVRA_VALUE_INLINE void setInt64 (juce::var& target, juce::int64 value)
 {
     if (isTrivial (target)) writeTrivial (target, known.types.int64Type, value);
     else target = value;
 }
 
-inline void setDouble (juce::var& target, double value)
+OVRA_VALUE_INLINE void setDouble (juce::var& target, double value)
 {
     if (isTrivial (target)) writeTrivial (target, known.types.doubleType, value);
     else target = value;
 }
 
-inline void setBool (juce::var& target, bool value)
+OVRA_VALUE_INLINE void setBool (juce::var& target, bool value)
 {
     if (isTrivial (target)) writeTrivial (target, known.types.boolType, value);
     else target = value;
