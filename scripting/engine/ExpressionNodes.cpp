@@ -759,7 +759,7 @@ juce::var Root::FunctionCall::evaluate (const Scope& s)
     auto function = object->getResult (s);
 
     if (auto* fo = ScriptValueAccess::exactObjectOf<FunctionObject> (function))
-        return invokeScriptFunction (s, *fo, juce::var (s.scope));
+        return invokeScriptFunction (s, *fo, s.scope);
 
     if (auto* f = dynamic_cast<InlineFunction::Object*> (function.getObject()))
         return callInline (f);
@@ -802,11 +802,12 @@ struct CallArgumentValues
 };
 } // namespace
 
-juce::var Root::FunctionCall::invokeScriptFunction (const Scope& s, const FunctionObject& f, const juce::var& thisObject)
+juce::var Root::FunctionCall::invokeScriptFunction (const Scope& s, const FunctionObject& f, juce::DynamicObject* thisScope)
 {
     CallArgumentValues argumentValues;
     argumentValues.evaluate (arguments, s);
-    return f.invoke (s, juce::var::NativeFunctionArgs (thisObject, argumentValues.values(), argumentValues.count));
+    juce::var thisObject (thisScope);
+    return f.invoke (s, juce::var::NativeFunctionArgs (thisObject, argumentValues.values(), argumentValues.count), &thisObject);
 }
 
 juce::var Root::FunctionCall::invokeFunction (const Scope& s, const juce::var& function, const juce::var& thisObject)

@@ -321,7 +321,7 @@ struct Root::FunctionCall : public Expression
     juce::var callApi (const Scope& s, ApiClass* api, int index, int numArgs);
 
     /** Runs an ordinary script function with the arguments of this call. */
-    juce::var invokeScriptFunction (const Scope& s, const FunctionObject& f, const juce::var& thisObject);
+    juce::var invokeScriptFunction (const Scope& s, const FunctionObject& f, juce::DynamicObject* thisScope);
 
     ExpPtr object;
     juce::OwnedArray<Expression> arguments;

@@ -42,7 +42,7 @@ juce::DynamicObject::Ptr Root::FunctionObject::clone()
     return new FunctionObject (*this);
 }
 
-juce::var Root::FunctionObject::invoke (const Scope& s, const juce::var::NativeFunctionArgs& args) const
+juce::var Root::FunctionObject::invoke (const Scope& s, const juce::var::NativeFunctionArgs& args, juce::var* thisToMove) const
 {
     static const juce::Identifier thisIdent ("this");
     CallDepthGuard depth (*s.root, body->location);
@@ -72,7 +72,10 @@ juce::var Root::FunctionObject::invoke (const Scope& s, const juce::var::NativeF
 
     if (inPlace)
     {
-        first[0].value = args.thisObject;
+        if (thisToMove != nullptr)
+            first[0].value = std::move (*thisToMove);
+        else
+            first[0].value = args.thisObject;
 
         for (int i = 0; i < numParameters; ++i)
             ScriptValueAccess::assign (first[i + 1].value, i < args.numArguments ? args.arguments[i]
