@@ -779,7 +779,8 @@ struct CallArgumentValues
     ~CallArgumentValues()
     {
         for (int i = count; --i >= 0;)
-            values()[i].~var();
+            if (! ScriptValueAccess::isTrivial (values()[i]))
+                values()[i].~var();
     }
 
     void evaluate (const juce::OwnedArray<Root::Expression>& arguments, const Root::Scope& s)
@@ -788,8 +789,9 @@ struct CallArgumentValues
 
         while (count < n)
         {
-            new (storage + (size_t) count * sizeof (juce::var)) juce::var (arguments.getUnchecked (count)->getResult (s));
+            auto* slot = new (storage + (size_t) count * sizeof (juce::var)) juce::var();
             ++count;
+            arguments.getUnchecked (count - 1)->evaluateInto (s, *slot);
         }
     }
 
