@@ -998,6 +998,25 @@ Root::BinaryOperator::NumberOp Root::BinaryOperator::numberOpFor (ScriptTokens::
     return NumberOp::none;
 }
 
+/** The comparisons among the number operations, of two ints or two doubles; false for the others. */
+template <typename Number>
+static bool writeNumberComparison (Root::BinaryOperator::NumberOp op, Number a, Number b, juce::var& target)
+{
+    using Op = Root::BinaryOperator::NumberOp;
+    namespace V = ScriptValueAccess;
+
+    switch (op)
+    {
+        case Op::equal: V::setBool (target, a == b); return true;
+        case Op::notEqual: V::setBool (target, a != b); return true;
+        case Op::less: V::setBool (target, a < b); return true;
+        case Op::lessOrEqual: V::setBool (target, a <= b); return true;
+        case Op::greater: V::setBool (target, a > b); return true;
+        case Op::greaterOrEqual: V::setBool (target, a >= b); return true;
+        default: return false;
+    }
+}
+
 bool Root::BinaryOperator::getNumberResult (const juce::var& x, const juce::var& y, juce::var& target) const
 {
     namespace V = ScriptValueAccess;
@@ -1028,13 +1047,7 @@ bool Root::BinaryOperator::getNumberResult (const juce::var& x, const juce::var&
             case NumberOp::shiftRight:
                 V::setInt (target, (int) ((juce::int32) (juce::uint32) a >> (b & 31))); return true;
             case NumberOp::shiftRightUnsigned: V::setInt (target, (int) ((juce::uint32) a >> (b & 31))); return true;
-            case NumberOp::equal: V::setBool (target, a == b); return true;
-            case NumberOp::notEqual: V::setBool (target, a != b); return true;
-            case NumberOp::less: V::setBool (target, a < b); return true;
-            case NumberOp::lessOrEqual: V::setBool (target, a <= b); return true;
-            case NumberOp::greater: V::setBool (target, a > b); return true;
-            case NumberOp::greaterOrEqual: V::setBool (target, a >= b); return true;
-            default: return false;
+            default: return writeNumberComparison (numberOp, a, b, target);
         }
     }
 
@@ -1049,13 +1062,7 @@ bool Root::BinaryOperator::getNumberResult (const juce::var& x, const juce::var&
             case NumberOp::multiply: V::setDouble (target, a * b); return true;
             case NumberOp::divide:
                 V::setDouble (target, b == 0.0 ? std::numeric_limits<double>::infinity() : a / b); return true;
-            case NumberOp::equal: V::setBool (target, a == b); return true;
-            case NumberOp::notEqual: V::setBool (target, a != b); return true;
-            case NumberOp::less: V::setBool (target, a < b); return true;
-            case NumberOp::lessOrEqual: V::setBool (target, a <= b); return true;
-            case NumberOp::greater: V::setBool (target, a > b); return true;
-            case NumberOp::greaterOrEqual: V::setBool (target, a >= b); return true;
-            default: return false;
+            default: return writeNumberComparison (numberOp, a, b, target);
         }
     }
 

@@ -217,6 +217,20 @@ struct NameUpdate
     /** Evaluates the update as a statement. */
     void perform (const Root::Scope& s) const;
 
+    /** target = newValue as a statement: through the update when there is one. */
+    void performAssignment (const Root::Scope& s, Root::Expression& target, Root::Expression& newValue) const
+    {
+        if (name != nullptr)
+        {
+            perform (s);
+            return;
+        }
+
+        ScriptValueAccess::LocalValue value;
+        newValue.evaluateInto (s, value.get());
+        target.assign (s, value.get());
+    }
+
     Root::UnqualifiedName* name = nullptr;
     juce::Array<Root::BinaryOperator*> steps; // innermost first
 };
@@ -235,15 +249,7 @@ struct Root::Assignment : public Expression
 
     ResultCode perform (const Scope& s, juce::var*) override
     {
-        if (update)
-        {
-            update.perform (s);
-            return ok;
-        }
-
-        ScriptValueAccess::LocalValue value;
-        newValue->evaluateInto (s, value.get());
-        target->assign (s, value.get());
+        update.performAssignment (s, *target, *newValue);
         return ok;
     }
 
@@ -266,15 +272,7 @@ struct Root::SelfAssignment : public Expression
 
     ResultCode perform (const Scope& s, juce::var*) override
     {
-        if (update)
-        {
-            update.perform (s);
-            return ok;
-        }
-
-        ScriptValueAccess::LocalValue value;
-        newValue->evaluateInto (s, value.get());
-        target->assign (s, value.get());
+        update.performAssignment (s, *target, *newValue);
         return ok;
     }
 
