@@ -5,6 +5,8 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <cstring>
+#include <new>
+#include <utility>
 
 namespace ovra
 {
@@ -74,20 +76,21 @@ juce::var Root::Scope::findFunctionCall (const CodeLocation& location, const juc
 }
 
 //==============================================================================
+// The library's own accessors of a NamedValueSet are calls; this walks its array directly.
 static juce::var* findInSet (juce::NamedValueSet& props, const juce::Identifier& name, int& hint)
 {
-    const auto* first = props.begin();
-    const int size = props.size();
+    auto* first = const_cast<juce::NamedValueSet::NamedValue*> (std::as_const (props).begin());
+    const int size = (int) (std::as_const (props).end() - first);
 
     if (juce::isPositiveAndBelow (hint, size) && first[hint].name == name)
-        return props.getVarPointerAt (hint);
+        return &first[hint].value;
 
     for (int i = 0; i < size; ++i)
     {
         if (first[i].name == name)
         {
             hint = i;
-            return props.getVarPointerAt (i);
+            return &first[i].value;
         }
     }
 
@@ -117,7 +120,7 @@ void Root::UnqualifiedName::assign (const Scope& s, const juce::var& newValue)
 {
     if (auto* v = find (s))
     {
-        *v = newValue;
+        ScriptValueAccess::assign (*v, newValue);
         return;
     }
 
@@ -140,6 +143,196 @@ void Root::UnqualifiedName::assign (const Scope& s, const juce::var& newValue)
         location.report ("Unqualified assignments are not supported anymore. Use `var` or `const var` or `reg` for definitions");
 }
 
+//==============================================================================
+namespace
+{
+constexpr int maxNameUpdateSteps = 8;
+
+/** Operands after the first of a chained update: reading them is silent and touches no other slot. */
+bool isNameUpdateLeaf (Root::Expression* e, const juce::Identifier& target)
+{
+    if (auto* n = dynamic_cast<Root::UnqualifiedName*> (e))
+        return n->name != target && n->name.toString() != "this";
+
+    return dynamic_cast<Root::LiteralValue*> (e) != nullptr || dynamic_cast<Root::RegisterName*> (e) != nullptr
+           || dynamic_cast<Root::ApiConstant*> (e) != nullptr
+           || dynamic_cast<Root::CallbackParameterReference*> (e) != nullptr;
+}
+
+/** The text in the slot with the texts of the values appended, grown in place: only when the slot
+    holds the only reference to a text that is not empty and every value is a number, a boolean,
+    undefined, void or a text (whose conversion reads nothing else). The checks of the separate
+    concatenations (size, time limit) come first, in their order, so nothing changes when one fails. */
+bool appendToTextInPlace (const Root::Scope& s, juce::var& slot, const juce::Array<Root::BinaryOperator*>& steps,
+                          const juce::var* const* values)
+{
+    namespace V = ScriptValueAccess;
+    auto* text = V::stringIn (slot);
+
+    if (text == nullptr || text->isEmpty() || text->getReferenceCount() != 1)
+        return false;
+
+    const int n = steps.size();
+
+    for (int i = 0; i < n; ++i)
+        if (! V::isTrivial (*values[i]) && V::stringIn (const_cast<juce::var&> (*values[i])) == nullptr)
+            return false;
+
+    juce::String texts[maxNameUpdateSteps];
+    size_t sizes[maxNameUpdateSteps];
+    const auto numLeft = numBytesOf (*text);
+    auto numBytes = numLeft;
+
+    for (int i = 0; i < n; ++i)
+    {
+        texts[i] = values[i]->toString();
+        sizes[i] = numBytesOf (texts[i]);
+        numBytes += sizes[i];
+
+        const auto& location = steps.getUnchecked (i)->location;
+        checkStringSize (location, numBytes);
+
+        if (numBytes > largeOperationBytes)
+            s.root->checkTimeoutNow (location);
+    }
+
+    // Room for this append; when the text had to move, room for later ones as well.
+    const auto* before = text->toRawUTF8();
+    text->preallocateBytes (numBytes);
+
+    if (text->toRawUTF8() != before)
+        text->preallocateBytes (numBytes + numBytes / 2);
+
+    auto* end = const_cast<char*> (text->toRawUTF8()) + numLeft;
+
+    for (int i = 0; i < n; ++i)
+    {
+        std::memcpy (end, texts[i].toRawUTF8(), sizes[i]);
+        end += sizes[i];
+    }
+
+    *end = 0;
+    return true;
+}
+} // namespace
+
+NameUpdate::NameUpdate (Root::Expression* target, Root::Expression* newValue)
+{
+    auto* t = dynamic_cast<Root::UnqualifiedName*> (target);
+
+    if (t == nullptr)
+        return;
+
+    juce::Array<Root::BinaryOperator*> chain;
+
+    for (auto* e = newValue;;)
+    {
+        auto* op = dynamic_cast<Root::BinaryOperator*> (e);
+
+        if (op == nullptr || chain.size() >= maxNameUpdateSteps)
+            return;
+
+        chain.insert (0, op);
+
+        if (auto* n = dynamic_cast<Root::UnqualifiedName*> (op->lhs.get()))
+        {
+            if (n->name != t->name)
+                return;
+
+            break;
+        }
+
+        e = op->lhs.get();
+    }
+
+    if (chain.size() == 1)
+    {
+        if (! chain.getFirst()->rightRunsNoScript)
+            return;
+    }
+    else
+    {
+        for (auto* op : chain)
+            if (op->numberOp != Root::BinaryOperator::NumberOp::add || ! isNameUpdateLeaf (op->rhs.get(), t->name))
+                return;
+    }
+
+    name = t;
+    steps = std::move (chain);
+}
+
+void NameUpdate::perform (const Root::Scope& s) const
+{
+    namespace V = ScriptValueAccess;
+
+    if (steps.size() == 1)
+    {
+        // The other operand first: it runs no script, so the name's slot stays where it is, and the
+        // name's value read before it would be the same.
+        auto& op = *steps.getFirst();
+        V::LocalValue holder;
+        const juce::var* value = op.rightIsPlainRead ? op.rhs->getReference (s) : nullptr;
+
+        if (value == nullptr)
+        {
+            op.rhs->evaluateInto (s, holder.get());
+            value = &holder.get();
+        }
+
+        auto* slot = name->find (s);
+
+        if (slot != nullptr)
+        {
+            if (op.getNumberResult (*slot, *value, *slot))
+                return;
+
+            if (op.numberOp == Root::BinaryOperator::NumberOp::add && appendToTextInPlace (s, *slot, steps, &value))
+                return;
+
+            V::assign (*slot, op.getResultFor (s, V::copyOf (*slot), *value));
+            return;
+        }
+
+        name->assign (s, op.getResultFor (s, juce::var::undefined(), *value));
+        return;
+    }
+
+    // The same for a chain: its other operands are leaves, read silently before anything changes.
+    V::LocalValue holders[maxNameUpdateSteps];
+    const juce::var* values[maxNameUpdateSteps];
+    const int n = steps.size();
+
+    for (int i = 0; i < n; ++i)
+    {
+        auto& op = *steps.getUnchecked (i);
+        values[i] = op.rightIsPlainRead ? op.rhs->getReference (s) : nullptr;
+
+        if (values[i] == nullptr)
+        {
+            op.rhs->evaluateInto (s, holders[i].get());
+            values[i] = &holders[i].get();
+        }
+    }
+
+    auto* slot = name->find (s);
+
+    if (slot != nullptr)
+    {
+        if (steps.getFirst()->numberOp == Root::BinaryOperator::NumberOp::add && appendToTextInPlace (s, *slot, steps, values))
+            return;
+    }
+
+    auto value = slot != nullptr ? V::copyOf (*slot) : juce::var::undefined();
+
+    for (int i = 0; i < n; ++i)
+        value = steps.getUnchecked (i)->getResultFor (s, std::move (value), *values[i]);
+
+    if (slot != nullptr)
+        V::assign (*slot, value);
+    else
+        name->assign (s, value);
+}
+
 juce::var Root::LocalReference::getResult (const Scope&)
 {
     if (auto* v = function->locals.getVarPointer (name))
@@ -154,14 +347,54 @@ void Root::LocalReference::assign (const Scope&, const juce::var& v)
 }
 
 //==============================================================================
+bool Root::PostAssignment::readsSilently (Expression* e)
+{
+    if (dynamic_cast<UnqualifiedName*> (e) != nullptr || dynamic_cast<RegisterName*> (e) != nullptr)
+        return true;
+
+    if (auto* dot = dynamic_cast<DotOperator*> (e))
+        return readsSilently (dot->parent.get());
+
+    return false;
+}
+
+const juce::var& Root::DotOperator::parentValue (const Scope& s, juce::var& holder)
+{
+    if (parent->isPlainRead())
+        if (auto* v = parent->getReference (s))
+            return *v;
+
+    holder = parent->getResult (s);
+    return holder;
+}
+
+const juce::var* Root::DotOperator::getReference (const Scope& s)
+{
+    // The length of arrays, buffers and texts is computed: getResult gives it.
+    if (childIsLength)
+        return nullptr;
+
+    auto* p = parent->getReference (s);
+
+    if (p == nullptr)
+        return nullptr;
+
+    if (auto* o = ScriptValueAccess::dynamicObjectOf (*p))
+        if (auto* v = findInSet (o->getProperties(), child, propertyHint))
+            if (! ScriptValueAccess::isUndeclared (*v))
+                return v;
+
+    return nullptr;
+}
+
 juce::var Root::DotOperator::getResult (const Scope& s)
 {
-    static const juce::Identifier lengthId ("length");
-    auto p = parent->getResult (s);
+    juce::var holder;
+    const auto& p = parentValue (s, holder);
 
-    if (child == lengthId)
+    if (childIsLength)
     {
-        if (auto* array = p.getArray())
+        if (auto* array = ScriptValueAccess::arrayOf (p))
             return array->size();
 
         if (auto b = ScriptBuffers::get (p))
@@ -171,10 +404,10 @@ juce::var Root::DotOperator::getResult (const Scope& s)
             return p.toString().length();
     }
 
-    if (auto* o = p.getDynamicObject())
-        if (auto* v = o->getProperties().getVarPointer (child))
+    if (auto* o = ScriptValueAccess::dynamicObjectOf (p))
+        if (auto* v = findInSet (o->getProperties(), child, propertyHint))
             if (! ScriptValueAccess::isUndeclared (*v))
-                return *v;
+                return ScriptValueAccess::copyOf (*v);
 
     if (auto* api = dynamic_cast<ApiClass*> (p.getObject()))
     {
@@ -187,12 +420,28 @@ juce::var Root::DotOperator::getResult (const Scope& s)
 
 void Root::DotOperator::assign (const Scope& s, const juce::var& newValue)
 {
-    auto p = parent->getResult (s);
+    juce::var holder;
+    const auto& p = parentValue (s, holder);
 
-    if (auto* o = p.getDynamicObject())
+    if (auto* o = ScriptValueAccess::dynamicObjectOf (p))
+    {
+        // An existing property of a plain object is written in place; everything else goes through
+        // the object, which may be a class of its own.
+        if (typeid (*o) == typeid (juce::DynamicObject))
+        {
+            if (auto* v = findInSet (o->getProperties(), child, propertyHint))
+            {
+                ScriptValueAccess::assign (*v, newValue);
+                return;
+            }
+        }
+
         o->setProperty (child, newValue);
+    }
     else
+    {
         Expression::assign (s, newValue);
+    }
 }
 
 //==============================================================================
@@ -236,9 +485,65 @@ void Root::ArraySubscript::cacheIndex (AssignableObject* target, const Scope& s)
     location.report ("[]-access must be used with a literal or constant");
 }
 
+const juce::var& Root::ArraySubscript::objectValue (const Scope& s, juce::var& holder)
+{
+    if (object->isPlainRead() && index->runsNoScript())
+        if (auto* v = object->getReference (s))
+            return *v;
+
+    holder = object->getResult (s);
+    return holder;
+}
+
+/** The subscript as an int: integers read where they are stored, other values converted. */
+static int scriptSubscriptOf (Root::Expression& index, const Root::Scope& s)
+{
+    namespace V = ScriptValueAccess;
+
+    if (index.isPlainRead())
+        if (auto* v = index.getReference (s))
+            if (V::isInteger (*v))
+                return (int) V::integerOf (*v);
+
+    V::LocalValue value;
+    index.evaluateInto (s, value.get());
+
+    if (V::isInteger (value.get()))
+        return (int) V::integerOf (value.get());
+
+    return (int) value.get();
+}
+
+const juce::var* Root::ArraySubscript::getReference (const Scope& s)
+{
+    namespace V = ScriptValueAccess;
+    auto* o = object->getReference (s);
+    auto* array = o != nullptr ? V::arrayOf (*o) : nullptr;
+
+    if (array == nullptr)
+        return nullptr;
+
+    auto* i = index->getReference (s);
+
+    if (i == nullptr || ! V::isInteger (*i))
+        return nullptr;
+
+    const auto position = V::integerOf (*i);
+    return position >= 0 && position < array->size() ? &array->getReference ((int) position) : nullptr;
+}
+
 juce::var Root::ArraySubscript::getResult (const Scope& s)
 {
-    auto result = object->getResult (s);
+    juce::var holder;
+    const auto& result = objectValue (s, holder);
+
+    // An array is neither a buffer nor an assignable object, so it may be tested first.
+    if (auto* array = ScriptValueAccess::arrayOf (result))
+    {
+        auto i = scriptSubscriptOf (*index, s);
+        return juce::isPositiveAndBelow (i, array->size()) ? ScriptValueAccess::copyOf (array->getReference (i))
+                                                          : juce::var();
+    }
 
     if (auto b = ScriptBuffers::get (result))
         return (double) ScriptBuffers::getSample (b, (int) index->getResult (s));
@@ -249,13 +554,7 @@ juce::var Root::ArraySubscript::getResult (const Scope& s)
         return assignable->getAssignedValue (cachedIndex);
     }
 
-    if (auto* array = result.getArray())
-    {
-        auto i = (int) index->getResult (s);
-        return juce::isPositiveAndBelow (i, array->size()) ? array->getReference (i) : juce::var();
-    }
-
-    if (auto* o = result.getDynamicObject())
+    if (auto* o = ScriptValueAccess::dynamicObjectOf (result))
     {
         auto key = index->getResult (s).toString();
 
@@ -270,18 +569,12 @@ juce::var Root::ArraySubscript::getResult (const Scope& s)
 
 void Root::ArraySubscript::assign (const Scope& s, const juce::var& newValue)
 {
-    auto result = object->getResult (s);
+    juce::var holder;
+    const auto& result = objectValue (s, holder);
 
-    if (auto b = ScriptBuffers::get (result))
+    if (auto* array = ScriptValueAccess::arrayOf (result))
     {
-        auto i = (int) index->getResult (s);
-        ScriptBuffers::setSample (b, i, (float) (double) newValue);
-        return;
-    }
-
-    if (auto* array = result.getArray())
-    {
-        auto i = (int) index->getResult (s);
+        auto i = scriptSubscriptOf (*index, s);
 
         if (i < 0)
             return;
@@ -290,14 +583,23 @@ void Root::ArraySubscript::assign (const Scope& s, const juce::var& newValue)
             location.throwError ("Array index " + juce::String (i) + " is too large (the limit is "
                                  + juce::String (maxArrayGrowIndex) + ")");
 
+        if (i < array->size())
+        {
+            ScriptValueAccess::assign (array->getReference (i), newValue);
+            return;
+        }
+
         while (array->size() < i)
             array->add (juce::var::undefined());
 
-        if (i < array->size())
-            array->set (i, newValue);
-        else
-            array->add (newValue);
+        array->add (newValue);
+        return;
+    }
 
+    if (auto b = ScriptBuffers::get (result))
+    {
+        auto i = (int) index->getResult (s);
+        ScriptBuffers::setSample (b, i, (float) (double) newValue);
         return;
     }
 
@@ -308,7 +610,7 @@ void Root::ArraySubscript::assign (const Scope& s, const juce::var& newValue)
         return;
     }
 
-    if (auto* o = result.getDynamicObject())
+    if (auto* o = ScriptValueAccess::dynamicObjectOf (result))
     {
         auto key = index->getResult (s).toString();
 
@@ -375,11 +677,11 @@ juce::var Root::FunctionCall::evaluate (const Scope& s)
 {
     s.root->checkTimeout (location);
 
-    auto* dot = dynamic_cast<DotOperator*> (object.get());
-
     if (! prepared)
     {
         prepared = true;
+        dotObject = dynamic_cast<DotOperator*> (object.get());
+        auto* dot = dotObject;
 
         if (dot != nullptr && dynamic_cast<ConstReference*> (dot->parent.get()) != nullptr)
         {
@@ -399,6 +701,8 @@ juce::var Root::FunctionCall::evaluate (const Scope& s)
             }
         }
     }
+
+    auto* dot = dotObject;
 
     auto callInline = [&] (InlineFunction::Object* f)
     {
@@ -443,7 +747,7 @@ juce::var Root::FunctionCall::evaluate (const Scope& s)
             return callApi (s, api, index, numArgs);
         }
 
-        if (auto* o = thisObject.getDynamicObject())
+        if (auto* o = ScriptValueAccess::dynamicObjectOf (thisObject))
             if (auto* f = dynamic_cast<InlineFunction::Object*> (o->getProperty (dot->child).getObject()))
                 return callInline (f);
 
@@ -451,7 +755,11 @@ juce::var Root::FunctionCall::evaluate (const Scope& s)
         return invokeFunction (s, function, thisObject);
     }
 
+    // Held here for the whole call: the function may replace the name it was called by.
     auto function = object->getResult (s);
+
+    if (auto* fo = ScriptValueAccess::exactObjectOf<FunctionObject> (function))
+        return invokeScriptFunction (s, *fo, s.scope);
 
     if (auto* f = dynamic_cast<InlineFunction::Object*> (function.getObject()))
         return callInline (f);
@@ -459,15 +767,56 @@ juce::var Root::FunctionCall::evaluate (const Scope& s)
     return invokeFunction (s, function, juce::var (s.scope));
 }
 
+namespace
+{
+/** The argument values of one call, on the native stack: only as many are made as are passed. */
+struct CallArgumentValues
+{
+    static constexpr int maxArguments = 16;
+
+    CallArgumentValues() = default;
+
+    ~CallArgumentValues()
+    {
+        for (int i = count; --i >= 0;)
+            if (! ScriptValueAccess::isTrivial (values()[i]))
+                values()[i].~var();
+    }
+
+    void evaluate (const juce::OwnedArray<Root::Expression>& arguments, const Root::Scope& s)
+    {
+        const int n = juce::jmin (maxArguments, arguments.size());
+
+        while (count < n)
+        {
+            auto* slot = new (storage + (size_t) count * sizeof (juce::var)) juce::var();
+            ++count;
+            arguments.getUnchecked (count - 1)->evaluateInto (s, *slot);
+        }
+    }
+
+    juce::var* values() noexcept { return reinterpret_cast<juce::var*> (storage); }
+
+    alignas (juce::var) unsigned char storage[maxArguments * sizeof (juce::var)];
+    int count = 0;
+
+    JUCE_DECLARE_NON_COPYABLE (CallArgumentValues)
+};
+} // namespace
+
+juce::var Root::FunctionCall::invokeScriptFunction (const Scope& s, const FunctionObject& f, juce::DynamicObject* thisScope)
+{
+    CallArgumentValues argumentValues;
+    argumentValues.evaluate (arguments, s);
+    juce::var thisObject (thisScope);
+    return f.invoke (s, juce::var::NativeFunctionArgs (thisObject, argumentValues.values(), argumentValues.count), &thisObject);
+}
+
 juce::var Root::FunctionCall::invokeFunction (const Scope& s, const juce::var& function, const juce::var& thisObject)
 {
-    juce::var argVars[16];
-    const int numArgs = juce::jmin (16, arguments.size());
-
-    for (int i = 0; i < numArgs; ++i)
-        argVars[i] = arguments.getUnchecked (i)->getResult (s);
-
-    const juce::var::NativeFunctionArgs args (thisObject, argVars, numArgs);
+    CallArgumentValues argumentValues;
+    argumentValues.evaluate (arguments, s);
+    const juce::var::NativeFunctionArgs args (thisObject, argumentValues.values(), argumentValues.count);
 
     if (auto nativeFunction = function.getNativeFunction())
     {
@@ -594,39 +943,159 @@ int compareSortElements (const juce::var& a, const juce::var& b)
     return 0;
 }
 
-juce::var Root::BinaryOperator::getResult (const Scope& s)
+void Root::BinaryOperator::evaluateOperands (const Scope& s, Operands& o)
+{
+    // Plain reads are used where they are stored. The left one only when the right one runs no
+    // script, which could change or move it.
+    if (rightRunsNoScript)
+    {
+        if (leftIsPlainRead)
+            o.left = lhs->getReference (s);
+
+        if (o.left == nullptr)
+        {
+            lhs->evaluateInto (s, o.leftHolder.get());
+            o.left = &o.leftHolder.get();
+        }
+
+        if (rightIsPlainRead)
+            o.right = rhs->getReference (s);
+
+        if (o.right == nullptr)
+        {
+            rhs->evaluateInto (s, o.rightHolder.get());
+            o.right = &o.rightHolder.get();
+        }
+
+        return;
+    }
+
+    lhs->evaluateInto (s, o.leftHolder.get());
+    o.left = &o.leftHolder.get();
+    rhs->evaluateInto (s, o.rightHolder.get());
+    o.right = &o.rightHolder.get();
+}
+
+Root::BinaryOperator::NumberOp Root::BinaryOperator::numberOpFor (ScriptTokens::Type op) noexcept
+{
+    if (op == Tok::plus || op == Tok::plusEquals || op == Tok::plusplus) return NumberOp::add;
+    if (op == Tok::minus || op == Tok::minusEquals || op == Tok::minusminus) return NumberOp::subtract;
+    if (op == Tok::times || op == Tok::timesEquals) return NumberOp::multiply;
+    if (op == Tok::divide || op == Tok::divideEquals) return NumberOp::divide;
+    if (op == Tok::modulo || op == Tok::moduloEquals) return NumberOp::modulo;
+    if (op == Tok::bitwiseAnd || op == Tok::andEquals) return NumberOp::bitAnd;
+    if (op == Tok::bitwiseOr || op == Tok::orEquals) return NumberOp::bitOr;
+    if (op == Tok::bitwiseXor || op == Tok::xorEquals) return NumberOp::bitXor;
+    if (op == Tok::leftShift || op == Tok::leftShiftEquals) return NumberOp::shiftLeft;
+    if (op == Tok::rightShift || op == Tok::rightShiftEquals) return NumberOp::shiftRight;
+    if (op == Tok::rightShiftUnsigned) return NumberOp::shiftRightUnsigned;
+    if (op == Tok::equals) return NumberOp::equal;
+    if (op == Tok::notEquals) return NumberOp::notEqual;
+    if (op == Tok::lessThan) return NumberOp::less;
+    if (op == Tok::lessThanOrEqual) return NumberOp::lessOrEqual;
+    if (op == Tok::greaterThan) return NumberOp::greater;
+    if (op == Tok::greaterThanOrEqual) return NumberOp::greaterOrEqual;
+    return NumberOp::none;
+}
+
+/** The comparisons among the number operations, of two ints or two doubles; false for the others. */
+template <typename Number>
+static bool writeNumberComparison (Root::BinaryOperator::NumberOp op, Number a, Number b, juce::var& target)
+{
+    using Op = Root::BinaryOperator::NumberOp;
+    namespace V = ScriptValueAccess;
+
+    switch (op)
+    {
+        case Op::equal: V::setBool (target, a == b); return true;
+        case Op::notEqual: V::setBool (target, a != b); return true;
+        case Op::less: V::setBool (target, a < b); return true;
+        case Op::lessOrEqual: V::setBool (target, a <= b); return true;
+        case Op::greater: V::setBool (target, a > b); return true;
+        case Op::greaterOrEqual: V::setBool (target, a >= b); return true;
+        default: return false;
+    }
+}
+
+bool Root::BinaryOperator::getNumberResult (const juce::var& x, const juce::var& y, juce::var& target) const
 {
     namespace V = ScriptValueAccess;
 
-    // Plain reads of numbers are used where they are stored. The left one only when the right one
-    // runs no script either, which could change or move it.
-    if (rhs->isPlainRead())
+    // The same results as the operators' getWithInts and getWithDoubles, of the same kinds.
+    if (V::isInteger (x) && V::isInteger (y))
     {
-        const juce::var* x = lhs->isPlainRead() ? lhs->getReference (s) : nullptr;
-        juce::var leftValue;
+        const auto a = V::integerOf (x), b = V::integerOf (y);
 
-        if (x == nullptr)
+        switch (numberOp)
         {
-            leftValue = lhs->getResult (s);
-            x = &leftValue;
+            case NumberOp::add:
+                V::setInt64 (target, (juce::int64) ((juce::uint64) a + (juce::uint64) b)); return true;
+            case NumberOp::subtract:
+                V::setInt64 (target, (juce::int64) ((juce::uint64) a - (juce::uint64) b)); return true;
+            case NumberOp::multiply:
+                V::setInt64 (target, (juce::int64) ((juce::uint64) a * (juce::uint64) b)); return true;
+            case NumberOp::divide:
+                V::setDouble (target, b == 0 ? std::numeric_limits<double>::infinity() : (double) a / (double) b); return true;
+            case NumberOp::modulo:
+                if (b == 0) V::setDouble (target, std::numeric_limits<double>::infinity());
+                else V::setInt64 (target, b == -1 ? (juce::int64) 0 : a % b);
+                return true;
+            case NumberOp::bitAnd: V::setInt64 (target, a & b); return true;
+            case NumberOp::bitOr: V::setInt64 (target, a | b); return true;
+            case NumberOp::bitXor: V::setInt64 (target, a ^ b); return true;
+            case NumberOp::shiftLeft: V::setInt (target, (int) ((juce::uint32) a << (b & 31))); return true;
+            case NumberOp::shiftRight:
+                V::setInt (target, (int) ((juce::int32) (juce::uint32) a >> (b & 31))); return true;
+            case NumberOp::shiftRightUnsigned: V::setInt (target, (int) ((juce::uint32) a >> (b & 31))); return true;
+            default: return writeNumberComparison (numberOp, a, b, target);
         }
-
-        if (auto* y = rhs->getReference (s))
-        {
-            if (V::isInteger (*x) && V::isInteger (*y))
-                return getWithInts (V::integerOf (*x), V::integerOf (*y));
-
-            double dx, dy;
-
-            if ((V::isDouble (*x) || V::isDouble (*y)) && V::getNumber (*x, dx) && V::getNumber (*y, dy))
-                return getWithDoubles (dx, dy);
-        }
-
-        return getResultFor (s, *x, rhs->getResult (s));
     }
 
-    auto a = lhs->getResult (s);
-    return getResultFor (s, a, rhs->getResult (s));
+    double a, b;
+
+    if ((V::isDouble (x) || V::isDouble (y)) && V::getNumber (x, a) && V::getNumber (y, b))
+    {
+        switch (numberOp)
+        {
+            case NumberOp::add: V::setDouble (target, a + b); return true;
+            case NumberOp::subtract: V::setDouble (target, a - b); return true;
+            case NumberOp::multiply: V::setDouble (target, a * b); return true;
+            case NumberOp::divide:
+                V::setDouble (target, b == 0.0 ? std::numeric_limits<double>::infinity() : a / b); return true;
+            default: return writeNumberComparison (numberOp, a, b, target);
+        }
+    }
+
+    return false;
+}
+
+void Root::BinaryOperator::evaluateInto (const Scope& s, juce::var& target)
+{
+    Operands o;
+    evaluateOperands (s, o);
+
+    if (! getNumberResult (*o.left, *o.right, target))
+        target = getResultFor (s, o);
+}
+
+juce::var Root::BinaryOperator::getResult (const Scope& s)
+{
+    juce::var result;
+    evaluateInto (s, result);
+    return result;
+}
+
+juce::var Root::BinaryOperator::getResultFor (const Scope& s, Operands& o)
+{
+    // Values held in the operands are moved in: a text only they hold may then grow in place.
+    auto take = [] (const juce::var* value, ScriptValueAccess::LocalValue& holder)
+    {
+        return value == &holder.get() ? juce::var (std::move (holder.get())) : juce::var (*value);
+    };
+
+    auto a = take (o.left, o.leftHolder);
+    auto b = take (o.right, o.rightHolder);
+    return getResultFor (s, std::move (a), std::move (b));
 }
 
 juce::var Root::BinaryOperator::getResultFor (const Scope& s, juce::var a, juce::var b)
@@ -948,12 +1417,38 @@ OVRA_BINARY_OP (RightShiftUnsignedOp)
     }
 };
 
+/** A comparison as a condition: numbers compared where they are, everything else through the value. */
+template <typename Compare>
+bool operatorNumericCondition (Root::BinaryOperator& op, const Root::Scope& s, Compare compare)
+{
+    namespace V = ScriptValueAccess;
+
+    Root::BinaryOperator::Operands o;
+    op.evaluateOperands (s, o);
+    const auto& x = *o.left;
+    const auto& y = *o.right;
+
+    if (V::isInteger (x) && V::isInteger (y))
+        return compare (V::integerOf (x), V::integerOf (y));
+
+    double dx, dy;
+
+    if ((V::isDouble (x) || V::isDouble (y)) && V::getNumber (x, dx) && V::getNumber (y, dy))
+        return compare (dx, dy);
+
+    return (bool) op.getResultFor (s, o);
+}
+
 OVRA_BINARY_OP (EqualsOp)
     juce::var getWithUndefinedArg() const override { return true; }
     juce::var getWithDoubles (double a, double b) const override { return a == b; }
     juce::var getWithInts (juce::int64 a, juce::int64 b) const override { return a == b; }
     juce::var getWithStrings (const juce::String& a, const juce::String& b) const override { return a == b; }
     juce::var getWithArrayOrObject (const juce::var& a, const juce::var& b) const override { return compare (a, b); }
+    bool getCondition (const Root::Scope& s) override
+    {
+        return operatorNumericCondition (*this, s, [] (auto a, auto b) { return a == b; });
+    }
 };
 
 OVRA_BINARY_OP (NotEqualsOp)
@@ -962,6 +1457,10 @@ OVRA_BINARY_OP (NotEqualsOp)
     juce::var getWithInts (juce::int64 a, juce::int64 b) const override { return a != b; }
     juce::var getWithStrings (const juce::String& a, const juce::String& b) const override { return a != b; }
     juce::var getWithArrayOrObject (const juce::var& a, const juce::var& b) const override { return ! compare (a, b); }
+    bool getCondition (const Root::Scope& s) override
+    {
+        return operatorNumericCondition (*this, s, [] (auto a, auto b) { return a != b; });
+    }
 };
 
 #define OVRA_COMPARISON_OP(ClassName, op) \
@@ -969,6 +1468,10 @@ OVRA_BINARY_OP (NotEqualsOp)
         juce::var getWithDoubles (double a, double b) const override { return a op b; } \
         juce::var getWithInts (juce::int64 a, juce::int64 b) const override { return a op b; } \
         juce::var getWithStrings (const juce::String& a, const juce::String& b) const override { return a.compare (b) op 0; } \
+        bool getCondition (const Root::Scope& s) override \
+        { \
+            return operatorNumericCondition (*this, s, [] (auto a, auto b) { return a op b; }); \
+        } \
     };
 
 OVRA_COMPARISON_OP (LessThanOp, <)
@@ -979,13 +1482,15 @@ OVRA_COMPARISON_OP (GreaterThanOrEqualOp, >=)
 struct LogicalAndOp : public Root::BinaryOperatorBase
 {
     using Root::BinaryOperatorBase::BinaryOperatorBase;
-    juce::var getResult (const Root::Scope& s) override { return (bool) lhs->getResult (s) && (bool) rhs->getResult (s); }
+    juce::var getResult (const Root::Scope& s) override { return getCondition (s); }
+    bool getCondition (const Root::Scope& s) override { return lhs->getCondition (s) && rhs->getCondition (s); }
 };
 
 struct LogicalOrOp : public Root::BinaryOperatorBase
 {
     using Root::BinaryOperatorBase::BinaryOperatorBase;
-    juce::var getResult (const Root::Scope& s) override { return (bool) lhs->getResult (s) || (bool) rhs->getResult (s); }
+    juce::var getResult (const Root::Scope& s) override { return getCondition (s); }
+    bool getCondition (const Root::Scope& s) override { return lhs->getCondition (s) || rhs->getCondition (s); }
 };
 
 struct TypeEqualsOp : public Root::BinaryOperatorBase

@@ -3,6 +3,7 @@
 #include "scripting/engine/ScriptFunctions.h"
 #include "scripting/engine/ScriptBufferAccess.h"
 #include "scripting/engine/AssignableObject.h"
+#include "scripting/engine/ScriptValueAccess.h"
 
 namespace ovra
 {
@@ -41,9 +42,17 @@ struct Root::UnqualifiedName : public Expression
     juce::var getResult (const Scope& s) override
     {
         if (auto* v = find (s))
-            return *v;
+            return ScriptValueAccess::copyOf (*v);
 
         return juce::var::undefined();
+    }
+
+    void evaluateInto (const Scope& s, juce::var& target) override
+    {
+        if (auto* v = find (s))
+            ScriptValueAccess::assign (target, *v);
+        else
+            ScriptValueAccess::setUndefined (target);
     }
 
     const juce::var* getReference (const Scope& s) override { return find (s); }
@@ -86,10 +95,10 @@ struct Root::RegisterName : public Expression
     RegisterName (const CodeLocation& l, RegisterStorage* r, int slot, const juce::Identifier& n)
         : Expression (l), registers (r), slotIndex (slot), data (r->getVarPointer (slot)), name (n) {}
 
-    juce::var getResult (const Scope&) override { return *data; }
+    juce::var getResult (const Scope&) override { return ScriptValueAccess::copyOf (*data); }
     const juce::var* getReference (const Scope&) override { return data; }
     bool isPlainRead() const noexcept override { return true; }
-    void assign (const Scope&, const juce::var& newValue) override { *data = newValue; }
+    void assign (const Scope&, const juce::var& newValue) override { ScriptValueAccess::assign (*data, newValue); }
 
     RegisterStorage* registers;
     int slotIndex;
@@ -146,7 +155,7 @@ struct Root::CallbackLocalReference : public Expression
 struct Root::CallbackParameterReference : public Expression
 {
     CallbackParameterReference (const CodeLocation& l, juce::var* d) : Expression (l), data (d) {}
-    juce::var getResult (const Scope&) override { return *data; }
+    juce::var getResult (const Scope&) override { return ScriptValueAccess::copyOf (*data); }
     const juce::var* getReference (const Scope&) override { return data; }
     bool isPlainRead() const noexcept override { return true; }
     juce::var* data;
@@ -155,13 +164,22 @@ struct Root::CallbackParameterReference : public Expression
 struct Root::DotOperator : public Expression
 {
     DotOperator (const CodeLocation& l, ExpPtr& p, const juce::Identifier& c)
-        : Expression (l), parent (p.release()), child (c) {}
+        : Expression (l), parent (p.release()), child (c), childIsLength (c.toString() == "length") {}
 
     juce::var getResult (const Scope& s) override;
     void assign (const Scope& s, const juce::var& newValue) override;
 
+    /** The stored property when the parent is a plain read and holds an object that has it. */
+    const juce::var* getReference (const Scope& s) override;
+    bool isPlainRead() const noexcept override { return parent->isPlainRead(); }
+
+    /** The value of the parent: its slot when reading it runs no script, else a copy in holder. */
+    const juce::var& parentValue (const Scope& s, juce::var& holder);
+
     ExpPtr parent;
     juce::Identifier child;
+    bool childIsLength;
+    int propertyHint = -1;
 };
 
 struct Root::ArraySubscript : public Expression
@@ -172,6 +190,13 @@ struct Root::ArraySubscript : public Expression
     void assign (const Scope& s, const juce::var& newValue) override;
     void cacheIndex (AssignableObject* target, const Scope& s);
 
+    /** The element of an array read by a plain index, where it is stored (null for everything else). */
+    const juce::var* getReference (const Scope& s) override;
+    bool isPlainRead() const noexcept override { return object->isPlainRead() && index->isPlainRead(); }
+
+    /** The collection: its slot when neither it nor the index runs script, else a copy in holder. */
+    const juce::var& objectValue (const Scope& s, juce::var& holder);
+
     /** The largest index an array may be grown to by a subscript assignment. */
     static constexpr int maxArrayGrowIndex = 10000000;
 
@@ -179,10 +204,41 @@ struct Root::ArraySubscript : public Expression
     int cachedIndex = -1;
 };
 
+/** `name = name op value`, `name op= value`, `name++` and `name = name + a + b ...` (leaves only after
+    the first operand): the new value is made from the name's slot and written back into it, which
+    appends texts in place. Found when parsed; empty for every other assignment. */
+struct NameUpdate
+{
+    NameUpdate() = default;
+    NameUpdate (Root::Expression* target, Root::Expression* newValue);
+
+    explicit operator bool() const noexcept { return name != nullptr; }
+
+    /** Evaluates the update as a statement. */
+    void perform (const Root::Scope& s) const;
+
+    /** target = newValue as a statement: through the update when there is one. */
+    void performAssignment (const Root::Scope& s, Root::Expression& target, Root::Expression& newValue) const
+    {
+        if (name != nullptr)
+        {
+            perform (s);
+            return;
+        }
+
+        ScriptValueAccess::LocalValue value;
+        newValue.evaluateInto (s, value.get());
+        target.assign (s, value.get());
+    }
+
+    Root::UnqualifiedName* name = nullptr;
+    juce::Array<Root::BinaryOperator*> steps; // innermost first
+};
+
 struct Root::Assignment : public Expression
 {
     Assignment (const CodeLocation& l, ExpPtr& target_, ExpPtr& value)
-        : Expression (l), target (target_.release()), newValue (value.release()) {}
+        : Expression (l), target (target_.release()), newValue (value.release()), update (target.get(), newValue.get()) {}
 
     juce::var getResult (const Scope& s) override
     {
@@ -191,14 +247,21 @@ struct Root::Assignment : public Expression
         return value;
     }
 
+    ResultCode perform (const Scope& s, juce::var*) override
+    {
+        update.performAssignment (s, *target, *newValue);
+        return ok;
+    }
+
     ExpPtr target, newValue;
+    NameUpdate update;
 };
 
 /** Compound assignment and prefix ++/--: the target is also the left operand of newValue, which owns it. */
 struct Root::SelfAssignment : public Expression
 {
     SelfAssignment (const CodeLocation& l, Expression* dest, Expression* source)
-        : Expression (l), target (dest), newValue (source) {}
+        : Expression (l), target (dest), newValue (source), update (dest, source) {}
 
     juce::var getResult (const Scope& s) override
     {
@@ -207,13 +270,24 @@ struct Root::SelfAssignment : public Expression
         return value;
     }
 
+    ResultCode perform (const Scope& s, juce::var*) override
+    {
+        update.performAssignment (s, *target, *newValue);
+        return ok;
+    }
+
     Expression* target;
     ExpPtr newValue;
+    NameUpdate update;
 };
 
 struct Root::PostAssignment : public SelfAssignment
 {
-    using SelfAssignment::SelfAssignment;
+    PostAssignment (const CodeLocation& l, Expression* dest, Expression* source)
+        : SelfAssignment (l, dest, source), oldValueUnused (readsSilently (dest)) {}
+
+    /** True for the targets whose read runs no script and reports nothing. */
+    static bool readsSilently (Expression* e);
 
     juce::var getResult (const Scope& s) override
     {
@@ -221,6 +295,17 @@ struct Root::PostAssignment : public SelfAssignment
         target->assign (s, newValue->getResult (s));
         return oldValue;
     }
+
+    /** As a statement the old value is not needed: a read that has no effect is left out. */
+    ResultCode perform (const Scope& s, juce::var* r) override
+    {
+        if (! oldValueUnused)
+            return Expression::perform (s, r);
+
+        return SelfAssignment::perform (s, r);
+    }
+
+    bool oldValueUnused;
 };
 
 /** A call of a function value, of a method of an object, or of a method of a constant API object. */
@@ -233,8 +318,12 @@ struct Root::FunctionCall : public Expression
     juce::var evaluate (const Scope& s);
     juce::var callApi (const Scope& s, ApiClass* api, int index, int numArgs);
 
+    /** Runs an ordinary script function with the arguments of this call. */
+    juce::var invokeScriptFunction (const Scope& s, const FunctionObject& f, juce::DynamicObject* thisScope);
+
     ExpPtr object;
     juce::OwnedArray<Expression> arguments;
+    DotOperator* dotObject = nullptr;
     bool prepared = false;
     bool isConstObjectCall = false;
     bool parentIsConstReference = false;
@@ -311,12 +400,12 @@ struct Root::ConditionalOp : public Expression
 
     juce::var getResult (const Scope& s) override
     {
-        return (condition->getResult (s) ? trueBranch : falseBranch)->getResult (s);
+        return (condition->getCondition (s) ? trueBranch : falseBranch)->getResult (s);
     }
 
     void assign (const Scope& s, const juce::var& v) override
     {
-        (condition->getResult (s) ? trueBranch : falseBranch)->assign (s, v);
+        (condition->getCondition (s) ? trueBranch : falseBranch)->assign (s, v);
     }
 
     ExpPtr condition, trueBranch, falseBranch;
@@ -326,7 +415,9 @@ struct Root::ConditionalOp : public Expression
 struct Root::BinaryOperatorBase : public Expression
 {
     BinaryOperatorBase (const CodeLocation& l, ExpPtr& a, ExpPtr& b, ScriptTokens::Type op) noexcept
-        : Expression (l), lhs (a.release()), rhs (b.release()), operation (op) {}
+        : Expression (l), lhs (a.release()), rhs (b.release()), operation (op),
+          leftIsPlainRead (lhs->isPlainRead()), rightIsPlainRead (rhs->isPlainRead()),
+          rightRunsNoScript (rhs->runsNoScript()), operandsRunNoScript (rightRunsNoScript && lhs->runsNoScript()) {}
 
     ~BinaryOperatorBase() override
     {
@@ -334,8 +425,13 @@ struct Root::BinaryOperatorBase : public Expression
         lhs.reset();
     }
 
+    bool runsNoScript() const noexcept override { return operandsRunNoScript; }
+
     ExpPtr lhs, rhs;
     ScriptTokens::Type operation;
+
+    // The operands do not change once parsed, so what they are is noted here once.
+    const bool leftIsPlainRead, rightIsPlainRead, rightRunsNoScript, operandsRunNoScript;
 };
 
 /** Dispatches on the kinds of its two values: numbers, undefined/void pairs, arrays and objects
@@ -345,6 +441,33 @@ struct Root::BinaryOperator : public BinaryOperatorBase
     using BinaryOperatorBase::BinaryOperatorBase;
 
     juce::var getResult (const Scope& s) override;
+
+    /** The two operand values, left first: the slots of plain reads where nothing that runs later
+        can move them, else values held here. */
+    struct Operands
+    {
+        const juce::var* left = nullptr;
+        const juce::var* right = nullptr;
+        ScriptValueAccess::LocalValue leftHolder, rightHolder;
+    };
+
+    void evaluateOperands (const Scope& s, Operands& o);
+    void evaluateInto (const Scope& s, juce::var& target) override;
+
+    /** The result of the common number cases written into target; false for the other cases. */
+    bool getNumberResult (const juce::var& a, const juce::var& b, juce::var& target) const;
+
+    enum class NumberOp : juce::uint8
+    {
+        none, add, subtract, multiply, divide, modulo, bitAnd, bitOr, bitXor, shiftLeft, shiftRight,
+        shiftRightUnsigned, equal, notEqual, less, lessOrEqual, greater, greaterOrEqual
+    };
+
+    static NumberOp numberOpFor (ScriptTokens::Type op) noexcept;
+    const NumberOp numberOp = numberOpFor (operation);
+
+    /** The operation on operand values; the held ones are moved in. */
+    juce::var getResultFor (const Scope& s, Operands& o);
 
     /** The operation on two ready values. */
     juce::var getResultFor (const Scope& s, juce::var a, juce::var b);

@@ -1,6 +1,8 @@
 #include "scripting/engine/ScriptParser.h"
 #include "scripting/engine/ScriptValueAccess.h"
 
+#include <utility>
+
 namespace ovra
 {
 
@@ -40,7 +42,7 @@ juce::DynamicObject::Ptr Root::FunctionObject::clone()
     return new FunctionObject (*this);
 }
 
-juce::var Root::FunctionObject::invoke (const Scope& s, const juce::var::NativeFunctionArgs& args) const
+juce::var Root::FunctionObject::invoke (const Scope& s, const juce::var::NativeFunctionArgs& args, juce::var* thisToMove) const
 {
     static const juce::Identifier thisIdent ("this");
     CallDepthGuard depth (*s.root, body->location);
@@ -57,11 +59,36 @@ juce::var Root::FunctionObject::invoke (const Scope& s, const juce::var::NativeF
         scopePool.pop_back();
     }
 
-    functionRoot->setProperty (thisIdent, args.thisObject);
+    // A reused scope holds "this" and the parameters first, in this order, unless names repeat:
+    // then they are written by position, else by name.
+    auto& names = functionRoot->getProperties();
+    auto* first = const_cast<juce::NamedValueSet::NamedValue*> (std::as_const (names).begin());
+    const int numNames = (int) (std::as_const (names).end() - first);
+    const int numParameters = parameterNames.size();
+    bool inPlace = numNames > numParameters && first[0].name == thisIdent;
 
-    for (int i = 0; i < parameterNames.size(); ++i)
-        functionRoot->setProperty (parameterNames.getReference (i),
-                                   i < args.numArguments ? args.arguments[i] : juce::var::undefined());
+    for (int i = 0; inPlace && i < numParameters; ++i)
+        inPlace = first[i + 1].name == parameterNames.getReference (i);
+
+    if (inPlace)
+    {
+        if (thisToMove != nullptr)
+            first[0].value = std::move (*thisToMove);
+        else
+            first[0].value = args.thisObject;
+
+        for (int i = 0; i < numParameters; ++i)
+            ScriptValueAccess::assign (first[i + 1].value, i < args.numArguments ? args.arguments[i]
+                                                                                 : juce::var::undefined());
+    }
+    else
+    {
+        functionRoot->setProperty (thisIdent, args.thisObject);
+
+        for (int i = 0; i < parameterNames.size(); ++i)
+            functionRoot->setProperty (parameterNames.getReference (i),
+                                       i < args.numArguments ? args.arguments[i] : juce::var::undefined());
+    }
 
     juce::var result;
     body->perform (Scope (&s, s.root, functionRoot.get()), &result);
@@ -71,10 +98,33 @@ juce::var Root::FunctionObject::invoke (const Scope& s, const juce::var::NativeF
 
     if (functionRoot->getReferenceCount() == 1 && scopePool.size() < maxPooledScopes)
     {
-        auto& props = functionRoot->getProperties();
+        // "this" and the parameters are written by the next call before anything can read them:
+        // they are only released. The other names are marked as not declared yet.
+        const auto& marker = ScriptValueAccess::undeclaredMarker();
+        const auto& props = std::as_const (functionRoot->getProperties());
+        int numWrittenFirst = 0;
 
-        for (int i = 0; i < props.size(); ++i)
-            *props.getVarPointerAt (i) = ScriptValueAccess::undeclaredMarker();
+        if (props.size() > numParameters && props.begin()->name == thisIdent)
+        {
+            numWrittenFirst = 1;
+
+            while (numWrittenFirst <= numParameters
+                   && props.begin()[numWrittenFirst].name == parameterNames.getReference (numWrittenFirst - 1))
+                ++numWrittenFirst;
+
+            if (numWrittenFirst != numParameters + 1)
+                numWrittenFirst = 0;
+        }
+
+        for (auto* p = props.begin(); p != props.end(); ++p)
+        {
+            auto& value = const_cast<juce::var&> (p->value);
+
+            if (p - props.begin() < numWrittenFirst)
+                ScriptValueAccess::release (value);
+            else
+                value = marker;
+        }
 
         scopePool.push_back (std::move (functionRoot));
     }

@@ -19,7 +19,9 @@ struct OvraJavascriptEngine::RootObject::FunctionObject : public juce::DynamicOb
     void prepareCycleCheck() override { cycleCheckEnabled = true; }
     bool checkReferences (CycleCheckData& data, const juce::Identifier& name) override;
 
-    juce::var invoke (const Scope& s, const juce::var::NativeFunctionArgs& args) const;
+    /** Runs the body in a scope of its own. When thisToMove is given it is args.thisObject, which the
+        scope may take over instead of copying it. */
+    juce::var invoke (const Scope& s, const juce::var::NativeFunctionArgs& args, juce::var* thisToMove = nullptr) const;
 
     bool cycleCheckEnabled = false;
     juce::String functionCode;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "scripting/engine/ScriptTokeniser.h"
+#include "scripting/engine/ScriptValueAccess.h"
 
 namespace ovra
 {
@@ -80,6 +81,29 @@ struct OvraJavascriptEngine::RootObject::Expression : public Statement
 
     /** True for the nodes whose getReference serves: reading them runs no script. */
     virtual bool isPlainRead() const noexcept { return false; }
+
+    /** True when evaluating the node runs no script (no call, no assignment), so the slots that other
+        nodes read stay where they are while it runs. */
+    virtual bool runsNoScript() const noexcept { return isPlainRead(); }
+
+    /** The value as a condition of if, the loops, ?: and the logical operators. */
+    virtual bool getCondition (const Scope& s) { return (bool) getResult (s); }
+
+    /** target = the value. Numbers go into a target that holds a trivial kind without the library's
+        calls. The target is storage of the caller that no script reads while the node runs. */
+    virtual void evaluateInto (const Scope& s, juce::var& target)
+    {
+        if (isPlainRead())
+        {
+            if (auto* v = getReference (s))
+            {
+                ScriptValueAccess::assign (target, *v);
+                return;
+            }
+        }
+
+        target = getResult (s);
+    }
     virtual void assign (const Scope&, const juce::var&) { location.report ("Cannot assign to this expression!"); }
 };
 

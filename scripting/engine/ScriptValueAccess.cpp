@@ -7,20 +7,46 @@ const Types& types() noexcept
 {
     static const Types t = []
     {
-        const juce::var i1 (12345), i2 (-7), l1 ((juce::int64) 1 << 40), l2 ((juce::int64) -3), d1 (2.5), d2 (-0.125);
+        const juce::var i1 (12345), b1 (true), b2 (false), v1, u1 = juce::var::undefined(), o1 (new juce::DynamicObject()), i2 (-7), l1 ((juce::int64) 1 << 40), l2 ((juce::int64) -3), d1 (2.5), d2 (-0.125);
         Types result;
 
         const bool layoutHolds = typeOf (i1) == typeOf (i2) && typeOf (l1) == typeOf (l2) && typeOf (d1) == typeOf (d2)
                                  && typeOf (i1) != typeOf (l1) && typeOf (i1) != typeOf (d1) && typeOf (l1) != typeOf (d1)
                                  && payloadOf<int> (i1) == 12345 && payloadOf<int> (i2) == -7
                                  && payloadOf<juce::int64> (l1) == ((juce::int64) 1 << 40) && payloadOf<juce::int64> (l2) == -3
-                                 && payloadOf<double> (d1) == 2.5 && payloadOf<double> (d2) == -0.125;
+                                 && payloadOf<double> (d1) == 2.5 && payloadOf<double> (d2) == -0.125
+                                 && typeOf (b1) == typeOf (b2) && typeOf (b1) != typeOf (i1) && typeOf (v1) != typeOf (u1)
+                                 && typeOf (v1) != typeOf (b1) && typeOf (u1) != typeOf (b1) && typeOf (o1) != typeOf (v1)
+                                 && payloadOf<const void*> (o1) == o1.getObject() && b1.isBool() && v1.isVoid()
+                                 && u1.isUndefined() && o1.isObject() && i1.isInt() && l1.isInt64() && d1.isDouble();
 
         if (layoutHolds)
         {
             result.intType = typeOf (i1);
             result.int64Type = typeOf (l1);
             result.doubleType = typeOf (d1);
+            result.boolType = typeOf (b1);
+            result.voidType = typeOf (v1);
+            result.undefinedType = typeOf (u1);
+            result.objectType = typeOf (o1);
+
+            // Arrays and texts are read in place only where their layout is the expected one.
+            juce::var a1 (juce::Array<juce::var> { 1, 2 }), a2 (juce::Array<juce::var> {});
+            auto* arrayObject = payloadOf<juce::ReferenceCountedObject*> (a1);
+
+            if (typeOf (a1) == typeOf (a2) && typeOf (a1) != typeOf (o1) && arrayObject != nullptr
+                && a1.getArray() != nullptr && a1.getArray()->size() == 2 && a1.getObject() == nullptr)
+            {
+                result.arrayType = typeOf (a1);
+                result.arrayClass = &typeid (*arrayObject);
+                result.arrayOffset = (size_t) (reinterpret_cast<char*> (a1.getArray()) - reinterpret_cast<char*> (arrayObject));
+            }
+
+            const juce::var s1 (juce::String ("abc")), s2 (juce::String ("de"));
+
+            if (sizeof (juce::String) == sizeof (void*) && typeOf (s1) == typeOf (s2) && typeOf (s1) != typeOf (a1)
+                && payloadOf<const char*> (s1) == s1.toString().toRawUTF8() && s1.isString())
+                result.stringType = typeOf (s1);
         }
 
         return result;
@@ -31,8 +57,31 @@ const Types& types() noexcept
 
 const juce::var& undeclaredMarker() noexcept
 {
-    static const juce::var marker (new juce::DynamicObject());
+    static const juce::var marker = []
+    {
+        juce::var m (new juce::DynamicObject());
+
+        // The fast test reads the object and its type from here; with the layout check failed the
+        // object type stays null and the test asks this function instead.
+        known.types = types();
+
+        if (known.types.objectType != nullptr)
+            known.markerObject = m.getObject();
+
+        return m;
+    }();
+
     return marker;
 }
+
+namespace
+{
+// Fills the fast tables when the library is loaded, before any script runs.
+[[maybe_unused]] const bool knownValuesFilled = []
+{
+    undeclaredMarker();
+    return true;
+}();
+} // namespace
 
 } // namespace ovra::ScriptValueAccess

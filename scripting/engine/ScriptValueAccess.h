@@ -3,6 +3,15 @@
 #include <juce_core/juce_core.h>
 
 #include <cstring>
+#include <new>
+#include <typeinfo>
+
+// The helpers below sit on every number path of the interpreter: they are always inlined.
+#if defined(__GNUC__)
+ #define OVRA_VALUE_INLINE __attribute__ ((always_inline)) inline
+#else
+ #define OVRA_VALUE_INLINE inline
+#endif
 
 namespace ovra
 {
@@ -18,7 +27,28 @@ struct Types
     const void* intType = nullptr;
     const void* int64Type = nullptr;
     const void* doubleType = nullptr;
+    const void* boolType = nullptr;
+    const void* voidType = nullptr;
+    const void* undefinedType = nullptr;
+    const void* objectType = nullptr;
+    const void* arrayType = nullptr;
+    const void* stringType = nullptr;
+
+    /** The class of the object behind array values, and where its juce::Array lies in it. */
+    const std::type_info* arrayClass = nullptr;
+    size_t arrayOffset = 0;
 };
+
+/** The types found by types() and the marker's object, readable without a call or a guard. They stay
+    null until the first use of either function, which happens when this library is loaded: until
+    then nothing matches and every value takes the library's own path. */
+struct KnownValues
+{
+    Types types;
+    const void* markerObject = nullptr;
+};
+
+inline KnownValues known;
 
 inline const void* typeOf (const juce::var& v) noexcept
 {
@@ -44,13 +74,20 @@ const juce::var& undeclaredMarker() noexcept;
 
 inline bool isUndeclared (const juce::var& v) noexcept
 {
-    const auto& m = undeclaredMarker();
-    return typeOf (v) == typeOf (m) && payloadOf<const void*> (v) == payloadOf<const void*> (m);
+    const auto* marker = known.markerObject;
+
+    if (marker == nullptr)
+    {
+        const auto& m = undeclaredMarker();
+        return typeOf (v) == typeOf (m) && payloadOf<const void*> (v) == payloadOf<const void*> (m);
+    }
+
+    return payloadOf<const void*> (v) == marker && typeOf (v) == known.types.objectType;
 }
 
-inline bool isInt (const juce::var& v) noexcept { return typeOf (v) == types().intType; }
-inline bool isInt64 (const juce::var& v) noexcept { return typeOf (v) == types().int64Type; }
-inline bool isDouble (const juce::var& v) noexcept { return typeOf (v) == types().doubleType; }
+inline bool isInt (const juce::var& v) noexcept { return typeOf (v) == known.types.intType; }
+inline bool isInt64 (const juce::var& v) noexcept { return typeOf (v) == known.types.int64Type; }
+inline bool isDouble (const juce::var& v) noexcept { return typeOf (v) == known.types.doubleType; }
 inline bool isInteger (const juce::var& v) noexcept { return isInt (v) || isInt64 (v); }
 
 /** The value of an int or int64 var. */
@@ -61,11 +98,174 @@ inline juce::int64 integerOf (const juce::var& v) noexcept
 
 inline double doubleOf (const juce::var& v) noexcept { return payloadOf<double> (v); }
 
+/** True for the kinds whose copy is a copy of the bits and whose release does nothing: numbers,
+    booleans, void and undefined. */
+OVRA_VALUE_INLINE bool isTrivial (const juce::var& v) noexcept
+{
+    const auto t = typeOf (v);
+    const auto& k = known.types;
+    return t != nullptr
+           && (t == k.int64Type || t == k.intType || t == k.doubleType || t == k.boolType || t == k.voidType
+               || t == k.undefinedType);
+}
+
+/** target = source, without the library's calls when both hold trivial kinds. */
+OVRA_VALUE_INLINE void assign (juce::var& target, const juce::var& source)
+{
+    if (isTrivial (target) && isTrivial (source))
+        std::memcpy (static_cast<void*> (&target), &source, sizeof (juce::var));
+    else
+        target = source;
+}
+
+/** Writes the bits of a trivial kind: the type and an 8-byte payload. */
+template <typename T>
+OVRA_VALUE_INLINE void writeTrivial (juce::var& target, const void* type, T payload) noexcept
+{
+    unsigned char bits[sizeof (juce::var)] = {};
+    std::memcpy (bits, &type, sizeof (type));
+    std::memcpy (bits + sizeof (void*), &payload, sizeof (T));
+    std::memcpy (static_cast<void*> (&target), bits, sizeof (bits));
+}
+
+/** target = value for the number kinds and booleans; the library's calls only when the target holds
+    something that must be released (or the layout check failed). */
+OVRA_VALUE_INLINE void setInt (juce::var& target, int value)
+{
+    if (isTrivial (target)) writeTrivial (target, known.types.intType, value);
+    else target = value;
+}
+
+OVRA_VALUE_INLINE void setInt64 (juce::var& target, juce::int64 value)
+{
+    if (isTrivial (target)) writeTrivial (target, known.types.int64Type, value);
+    else target = value;
+}
+
+OVRA_VALUE_INLINE void setDouble (juce::var& target, double value)
+{
+    if (isTrivial (target)) writeTrivial (target, known.types.doubleType, value);
+    else target = value;
+}
+
+OVRA_VALUE_INLINE void setBool (juce::var& target, bool value)
+{
+    if (isTrivial (target)) writeTrivial (target, known.types.boolType, value);
+    else target = value;
+}
+
+inline void setUndefined (juce::var& target)
+{
+    if (isTrivial (target)) writeTrivial (target, known.types.undefinedType, (juce::int64) 0);
+    else target = juce::var::undefined();
+}
+
+/** Drops what the value holds: it becomes void. */
+inline void release (juce::var& target)
+{
+    if (isTrivial (target)) writeTrivial (target, known.types.voidType, (juce::int64) 0);
+    else target = juce::var();
+}
+
+/** A value on the native stack that costs no call to make or drop while it holds a trivial kind. */
+class LocalValue
+{
+public:
+    LocalValue() noexcept
+    {
+        if (known.types.voidType != nullptr)
+            writeTrivial (get(), known.types.voidType, (juce::int64) 0);
+        else
+            new (storage) juce::var();
+    }
+
+    ~LocalValue()
+    {
+        if (! isTrivial (get()))
+            get().~var();
+    }
+
+    juce::var& get() noexcept { return *reinterpret_cast<juce::var*> (storage); }
+
+private:
+    alignas (juce::var) unsigned char storage[sizeof (juce::var)];
+    JUCE_DECLARE_NON_COPYABLE (LocalValue)
+};
+
+/** A copy of a value, without the library's calls for trivial kinds. */
+inline juce::var copyOf (const juce::var& source)
+{
+    if (isTrivial (source))
+    {
+        juce::var result;
+        std::memcpy (static_cast<void*> (&result), &source, sizeof (juce::var));
+        return result;
+    }
+
+    return source;
+}
+
+/** The object of a value of the object kind (null for every other kind), without the library's calls. */
+inline juce::ReferenceCountedObject* objectOf (const juce::var& v) noexcept
+{
+    const auto t = typeOf (v);
+
+    if (t != nullptr && t == known.types.objectType)
+        return payloadOf<juce::ReferenceCountedObject*> (v);
+
+    return known.types.objectType != nullptr ? nullptr : v.getObject();
+}
+
+/** The same as v.getArray(), without the library's dynamic_cast. */
+inline juce::Array<juce::var>* arrayOf (const juce::var& v) noexcept
+{
+    const auto& k = known.types;
+
+    if (k.arrayClass == nullptr)
+        return v.getArray();
+
+    if (typeOf (v) != k.arrayType)
+        return nullptr;
+
+    auto* o = payloadOf<juce::ReferenceCountedObject*> (v);
+
+    if (o != nullptr && typeid (*o) == *k.arrayClass)
+        return reinterpret_cast<juce::Array<juce::var>*> (reinterpret_cast<char*> (o) + k.arrayOffset);
+
+    return v.getArray();
+}
+
+/** The text a string value holds, for changing it in place; null for other kinds. */
+inline juce::String* stringIn (juce::var& v) noexcept
+{
+    if (known.types.stringType == nullptr || typeOf (v) != known.types.stringType)
+        return nullptr;
+
+    return reinterpret_cast<juce::String*> (reinterpret_cast<char*> (&v) + sizeof (void*));
+}
+
+/** The object of the value if its class is exactly T, else null (then a dynamic_cast decides). */
+template <typename T>
+inline T* exactObjectOf (const juce::var& v) noexcept
+{
+    auto* o = objectOf (v);
+    return o != nullptr && typeid (*o) == typeid (T) ? static_cast<T*> (o) : nullptr;
+}
+
+/** The same as v.getDynamicObject(), with the plain object class found without a dynamic_cast. */
+inline juce::DynamicObject* dynamicObjectOf (const juce::var& v) noexcept
+{
+    if (auto* o = exactObjectOf<juce::DynamicObject> (v))
+        return o;
+
+    return v.getDynamicObject();
+}
+
 /** True for int, int64 and double values; their number in result. */
 inline bool getNumber (const juce::var& v, double& result) noexcept
 {
     const auto t = typeOf (v);
-    const auto& k = types();
+    const auto& k = known.types;
 
     if (t == k.doubleType) { result = payloadOf<double> (v); return true; }
     if (t == k.intType) { result = (double) payloadOf<int> (v); return true; }

@@ -166,7 +166,7 @@ Root::ResultCode Root::LoopStatement::perform (const Scope& s, juce::var* return
 
     for (;;)
     {
-        if (! isDoLoop && ! condition->getResult (s))
+        if (! isDoLoop && ! condition->getCondition (s))
             return ok;
 
         auto r = body->perform (s, returnedValue);
@@ -180,7 +180,7 @@ Root::ResultCode Root::LoopStatement::perform (const Scope& s, juce::var* return
         iterator->perform (s, nullptr);
 
         // A `continue` in a do loop evaluates the condition too, so such a loop can end.
-        if (isDoLoop && ! condition->getResult (s))
+        if (isDoLoop && ! condition->getCondition (s))
             return ok;
 
         s.root->checkTimeout (location);

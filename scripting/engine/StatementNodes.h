@@ -34,7 +34,7 @@ struct Root::IfStatement : public Statement
 
     ResultCode perform (const Scope& s, juce::var* returnedValue) override
     {
-        return (condition->getResult (s) ? trueBranch : falseBranch)->perform (s, returnedValue);
+        return (condition->getCondition (s) ? trueBranch : falseBranch)->perform (s, returnedValue);
     }
 
     ExpPtr condition;
@@ -104,7 +104,7 @@ struct Root::ReturnStatement : public Statement
     ResultCode perform (const Scope& s, juce::var* returnedValue) override
     {
         if (returnedValue != nullptr)
-            *returnedValue = returnValue->getResult (s);
+            returnValue->evaluateInto (s, *returnedValue);
 
         return returnWasHit;
     }
