@@ -348,10 +348,10 @@ void StreamingSamplerSound::setLoopCrossfade (int newCrossfadeLength)
 
 void StreamingSamplerSound::loopChanged()
 {
+    const juce::ScopedLock sl (lock);
+
     if (delayPreloadInitialisation)
         return;
-
-    const juce::ScopedLock sl (lock);
 
     if (sampleEnd == notSet && loopEnabled)
     {

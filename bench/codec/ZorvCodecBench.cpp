@@ -18,6 +18,7 @@
 #include "codec/zorv/ZorvMemoryMappedAudioFormatReader.h"
 #include "codec/zorv/ZorvSubSectionReader.h"
 #include "bench/support/PeerComparison.h"
+#include "tools/samplefixtures/SoundFontSamples.h"
 
 #include <FLAC/stream_decoder.h>
 #include <FLAC/stream_encoder.h>
@@ -51,54 +52,11 @@ juce::File soundFontFile()
     return env.isNotEmpty() ? juce::File (env) : juce::File ("/usr/share/sounds/sf2/FluidR3_GM.sf2");
 }
 
-/** Finds the "smpl" chunk (inside LIST "sdta") of a SoundFont and returns its 16-bit samples. */
+/** Every 16-bit sample point of a SoundFont's "smpl" chunk (empty when it has none). */
 std::vector<int16_t> readSoundFontSamples (const juce::File& file)
 {
-    juce::FileInputStream in (file);
-    if (! in.openedOk())
-        return {};
-
-    char id[5] = {};
-    in.read (id, 4);
-    in.readInt();
-    char form[5] = {};
-    in.read (form, 4);
-    if (juce::String (id) != "RIFF" || juce::String (form) != "sfbk")
-        return {};
-
-    while (! in.isExhausted())
-    {
-        char chunk[5] = {};
-        if (in.read (chunk, 4) != 4)
-            break;
-        const auto size = (juce::int64) (uint32_t) in.readInt();
-        const auto next = in.getPosition() + size + (size & 1);
-
-        if (juce::String (chunk) == "LIST")
-        {
-            char type[5] = {};
-            in.read (type, 4);
-            if (juce::String (type) == "sdta")
-            {
-                const auto end = in.getPosition() + size - 4;
-                while (in.getPosition() < end)
-                {
-                    char sub[5] = {};
-                    in.read (sub, 4);
-                    const auto subSize = (juce::int64) (uint32_t) in.readInt();
-                    if (juce::String (sub) == "smpl")
-                    {
-                        std::vector<int16_t> samples ((size_t) (subSize / 2));
-                        in.read (samples.data(), (int) (samples.size() * 2));
-                        return samples;
-                    }
-                    in.setPosition (in.getPosition() + subSize + (subSize & 1));
-                }
-            }
-        }
-        in.setPosition (next);
-    }
-    return {};
+    ovra::fixtures::SoundFontSamples soundFont;
+    return soundFont.open (file) ? soundFont.readAllPoints() : std::vector<int16_t>();
 }
 
 //==============================================================================

@@ -277,6 +277,15 @@ TEST_P (StreamingSamplerSoundTest, RangeAndLoopRules)
     sound->decreaseVoiceCount();
     sound->decreaseVoiceCount();
     EXPECT_EQ (sound->getFileReader().getVoiceCount(), 0);
+
+    // While preload initialisation is delayed, a size is only recorded.
+    auto delayed = source->makeSound();
+    delayed->setDelayPreloadInitialisation (true);
+    delayed->setPreloadSize (3000);
+    EXPECT_EQ (delayed->getInternalPreloadSize(), 0);
+    delayed->setDelayPreloadInitialisation (false);
+    EXPECT_EQ (delayed->getInternalPreloadSize(), 3000);
+    EXPECT_EQ (frameValue (delayed->getPreloadBuffer(), 0, 2999), source->value (0, 2999));
 }
 
 TEST_P (StreamingSamplerSoundTest, ReversingTwiceReversesOnce)
