@@ -18,7 +18,7 @@
 #include "codec/zorv/ZorvMemoryMappedAudioFormatReader.h"
 #include "codec/zorv/ZorvSubSectionReader.h"
 #include "bench/support/PeerComparison.h"
-#include "bench/support/SoundFont.h"
+#include "tools/samplefixtures/SoundFontSamples.h"
 
 #include <FLAC/stream_decoder.h>
 #include <FLAC/stream_encoder.h>
@@ -44,6 +44,19 @@ using ovra::bench::rounds;
 [[noreturn]] void failLoudly (const juce::String& why)
 {
     ovra::bench::failLoudly ("ZorvCodecBench", why);
+}
+
+juce::File soundFontFile()
+{
+    const auto env = juce::SystemStats::getEnvironmentVariable ("OVRA_BENCH_SF2", {});
+    return env.isNotEmpty() ? juce::File (env) : juce::File ("/usr/share/sounds/sf2/FluidR3_GM.sf2");
+}
+
+/** Every 16-bit sample point of a SoundFont's "smpl" chunk (empty when it has none). */
+std::vector<int16_t> readSoundFontSamples (const juce::File& file)
+{
+    ovra::fixtures::SoundFontSamples soundFont;
+    return soundFont.open (file) ? soundFont.readAllPoints() : std::vector<int16_t>();
 }
 
 //==============================================================================
@@ -157,11 +170,11 @@ struct Corpus
 {
     explicit Corpus (int numChannels)
     {
-        const auto file = ovra::bench::soundFontFile();
+        const auto file = soundFontFile();
         if (! file.existsAsFile())
             failLoudly ("SoundFont " + file.getFullPathName() + " not found (scripts/setup installs fluid-soundfont-gm; or set OVRA_BENCH_SF2)");
 
-        const auto all = ovra::bench::readSoundFont (file).samples;
+        const auto all = readSoundFontSamples (file);
         if (all.size() < (size_t) numSlices * sliceLength)
             failLoudly ("no usable smpl chunk in " + file.getFullPathName());
 

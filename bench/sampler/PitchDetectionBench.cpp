@@ -3,8 +3,8 @@
 // material, how many blocks each got right (within 50 cents), how many it put an octave off and
 // how many it found nothing in, and the CPU time per block of 4,096 samples.
 #include "bench/support/PeerComparison.h"
-#include "bench/support/SoundFont.h"
 #include "sampler/pitch/PitchDetection.h"
+#include "tools/samplefixtures/SoundFontSamples.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -67,13 +67,12 @@ std::vector<Material> makeMaterials()
 
     // Looped (sustained) mono or left recordings with a root key, one material per sample rate:
     // the blocks after the first 2,048 samples, at most three per recording.
-    const auto file = ovra::bench::soundFontFile();
-    const auto font = ovra::bench::readSoundFont (file);
-    if (font.samples.empty() || font.headers.empty())
-        failPitchBench ("SoundFont " + file.getFullPathName() + " not found or unreadable (scripts/setup installs fluid-soundfont-gm; or set OVRA_BENCH_SF2)");
+    ovra::fixtures::SoundFontSamples font;
+    if (! font.open (ovra::fixtures::SoundFontSamples::getDefaultFile()))
+        failPitchBench (font.getError() + " (scripts/setup installs fluid-soundfont-gm; or set OVRA_FIXTURE_SF2)");
 
     std::map<uint32_t, Material> byRate;
-    for (const auto& h : font.headers)
+    for (const auto& h : font.getHeaders())
     {
         // The pitch is known when every zone that plays the recording agrees on it.
         if (h.zoneKeysAndTuning.empty())
@@ -85,20 +84,23 @@ std::vector<Material> makeMaterials()
 
         const bool sustained = h.loopEnd > h.loopStart + 32;
         if (! agreed || (h.type != 1 && h.type != 4) || ! sustained || rootKey < 24 || rootKey > 100 || h.sampleRate < 8000
-            || h.end > font.samples.size() || h.end < h.start + 2048 + pitchBlock)
+            || h.end < h.start + 2048 + pitchBlock)
             continue;
 
         auto& m = byRate[h.sampleRate];
         m.name = "SoundFont recordings at " + juce::String (h.sampleRate) + " Hz";
         m.sampleRate = h.sampleRate;
         // Played at its root key with the zone's tuning, the recording sounds at that key.
-        const double expected = 440.0 * std::pow (2.0, (rootKey - 69 - (h.pitchCorrectionCents + tuning) / 100.0) / 12.0);
+        const double expected = 440.0 * std::pow (2.0, (rootKey - 69 - (h.pitchCorrection + tuning) / 100.0) / 12.0);
 
         for (uint32_t at = h.start + 2048, n = 0; at + pitchBlock <= h.end && n < 3; at += pitchBlock, ++n)
         {
+            const auto points = font.readPoints (at, pitchBlock);
+            if (points.size() != (size_t) pitchBlock)
+                failPitchBench ("cannot read the recording " + h.name);
             PitchBlock block { std::vector<double> (pitchBlock), expected };
             for (int i = 0; i < pitchBlock; ++i)
-                block.samples[(size_t) i] = font.samples[at + (uint32_t) i] / 32768.0;
+                block.samples[(size_t) i] = points[(size_t) i] / 32768.0;
             m.blocks.push_back (std::move (block));
         }
     }

@@ -1,0 +1,27 @@
+#include "sampler/SamplePaths.h"
+
+namespace ovra::samplePaths
+{
+int lastSeparatorIndex (const juce::String& path)
+{
+    return juce::jmax (path.lastIndexOfChar ('/'), path.lastIndexOfChar ('\\'));
+}
+
+juce::String fileNamePart (const juce::String& path)
+{
+    return path.substring (lastSeparatorIndex (path) + 1);
+}
+
+juce::String extensionPart (const juce::String& path)
+{
+    const int dot = path.lastIndexOfChar ('.');
+    return dot > lastSeparatorIndex (path) ? path.substring (dot + 1) : juce::String();
+}
+
+juce::String fileNameWithoutExtension (const juce::String& path)
+{
+    const int separator = lastSeparatorIndex (path);
+    const int dot = path.lastIndexOfChar ('.');
+    return dot > separator ? path.substring (separator + 1, dot) : path.substring (separator + 1);
+}
+} // namespace ovra::samplePaths

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace ovra::samplePaths
+{
+/** Splitting of stored sample paths. Sample maps and monolith names may have been written on
+    Windows ("\") or here ("/"), so every split accepts both separators. Any thread. */
+
+/** Index of the last "/" or "\", or -1 when the text has neither. */
+int lastSeparatorIndex (const juce::String& path);
+
+/** The part after the last separator (the whole text when it has none). */
+juce::String fileNamePart (const juce::String& path);
+
+/** The text after the last "." when that dot follows the last separator, else empty. */
+juce::String extensionPart (const juce::String& path);
+
+/** fileNamePart without its extension (the text up to the last "." after the last separator). */
+juce::String fileNameWithoutExtension (const juce::String& path);
+} // namespace ovra::samplePaths

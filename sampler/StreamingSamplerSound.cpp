@@ -1,0 +1,657 @@
+#include "sampler/StreamingSamplerSound.h"
+
+#include "sampler/SamplePaths.h"
+
+namespace ovra
+{
+namespace
+{
+/** Copies n frames of a buffer onto a later part of itself (loop unrolling). 16-bit buffers take
+    their normalisation along from a snapshot, since the map cannot copy from itself. */
+void copyWithinSampleBuffer (zorv::CodecSampleBuffer& b, int dstStart, int srcStart, int n)
+{
+    n = juce::jmin (n, b.getNumSamples() - dstStart, b.getNumSamples() - srcStart);
+
+    if (n <= 0)
+        return;
+
+    if (b.isFloatingPointBuffer())
+    {
+        b.copyFrom (b, dstStart, srcStart, n);
+        return;
+    }
+
+    for (int c = 0; c < juce::jmin (2, b.getNumChannels()); ++c)
+    {
+        auto& channel = b.getChannelBuffer (c);
+        channel.copyFrom (channel, dstStart, srcStart, n);
+    }
+
+    auto& map = b.getNormalisationMap();
+
+    if (map.getNumEntries() > 0)
+    {
+        zorv::NormalisationMap snapshot;
+        snapshot.copyEntries (map, { srcStart, srcStart + n }, { srcStart, srcStart + n });
+        map.copyEntries (snapshot, { srcStart, srcStart + n }, { dstStart, dstStart + n });
+    }
+}
+/** Bakes the normalisation into the 16-bit samples before they are mixed or overwritten. Without
+    normalised chunks there is nothing to bake, and the float round trip would only cost the
+    samples their last bit. */
+void flattenIfNormalised (zorv::CodecSampleBuffer& b)
+{
+    if (b.getNormalisationMap().getNumEntries() > 0)
+        b.flattenNormalisation();
+}
+} // namespace
+
+StreamingSamplerSound::BasicMappingData StreamingSamplerSound::BasicMappingData::fromSampleTree (const juce::ValueTree& sample)
+{
+    auto read = [&sample] (const char* property) { return (juce::int8) (int) sample.getProperty (property, -1); };
+
+    BasicMappingData d;
+    d.lowKey = read ("LoKey");
+    d.highKey = read ("HiKey");
+    d.lowVelocity = read ("LoVel");
+    d.highVelocity = read ("HiVel");
+    d.rootNote = read ("Root");
+    return d;
+}
+
+StreamingSamplerSound::StreamingSamplerSound (const juce::String& fileNameToLoad, StreamingSamplerSoundPool* pool)
+    : fileReader (*this, pool)
+{
+    fileReader.setFile (fileNameToLoad);
+    setPreloadSize (0, false);
+}
+
+StreamingSamplerSound::StreamingSamplerSound (ZorvMonolithInfo::Ptr monolithInfo, int channelIndex, int sampleIndex)
+    : fileReader (*this, nullptr), preloadBuffer (false, 1, 0), crossfadeBuffer (false, 2, 0), smallLoopBuffer (false, 1, 0)
+{
+    fileReader.setMonolithicInfo (monolithInfo, channelIndex, sampleIndex);
+    setPreloadSize (0, false);
+}
+
+StreamingSamplerSound::~StreamingSamplerSound()
+{
+    masterReference.clear();
+}
+
+zorv::CodecSampleBuffer StreamingSamplerSound::makeBuffer (int numChannels, int numSamples) const
+{
+    return zorv::CodecSampleBuffer (! isMonolithic(), numChannels, numSamples);
+}
+
+void StreamingSamplerSound::emptyPreloadBuffer()
+{
+    preloadBuffer = makeBuffer (isStereo() ? 2 : 1, 0);
+    preloadBuffer.getNormalisationMap().clear();
+}
+
+//==============================================================================
+void StreamingSamplerSound::setPreloadSize (int newSize, bool forceReload)
+{
+    const juce::ScopedLock sl (lock);
+
+    if (delayPreloadInitialisation)
+    {
+        preloadSize = newSize;
+        return;
+    }
+
+    if (reversed)
+        return;
+
+    if (! forceReload && (newSize == preloadSize || (newSize == -1 && entireSampleLoaded)))
+        return;
+
+    if (isMissing() || isPurged() || newSize == 0)
+    {
+        preloadSize = 0;
+        internalPreloadSize = 0;
+        emptyPreloadBuffer();
+        return;
+    }
+
+    preloadSize = newSize;
+
+    if (sampleLength == notSet)
+    {
+        fileReader.openFileHandles();
+        sampleLength = fileReader.getFileLength();
+        loopLength = juce::jmin (loopLength.load(), sampleLength.load());
+        loopEnd = juce::jmin (loopEnd.load(), sampleLength.load());
+    }
+
+    const juce::int64 wanted = (juce::int64) preloadSize + sampleStartMod;
+    juce::int64 h;
+
+    if (newSize == -1 || wanted > sampleLength)
+    {
+        entireSampleLoaded = true;
+        h = sampleLength;
+    }
+    else
+    {
+        entireSampleLoaded = false;
+        h = wanted;
+    }
+
+    internalPreloadSize = (int) (preloadSize >= h ? juce::jmax ((juce::int64) preloadSize.load(), (juce::int64) minimumPreloadSize)
+                                                  : juce::jmax (h, (juce::int64) minimumPreloadSize));
+
+    fileReader.openFileHandles();
+    const int numChannels = isStereo() ? 2 : 1;
+    emptyPreloadBuffer();
+
+    try
+    {
+        preloadBuffer.setSize (numChannels, internalPreloadSize);
+    }
+    catch (const std::bad_alloc&)
+    {
+        preloadBuffer.setSize (numChannels, 0);
+    }
+
+    if (preloadBuffer.getNumSamples() != internalPreloadSize || (internalPreloadSize > 0 && preloadBuffer.getWritePointer (0) == nullptr))
+    {
+        preloadBuffer.setSize (numChannels, 0);
+        internalPreloadSize = 0;
+        throw LoadingError (getFileName (false), "Preload error (max memory exceeded).");
+    }
+
+    if (internalPreloadSize == 0)
+        return;
+
+    preloadBuffer.clear();
+    preloadBuffer.allocateNormalisationTables (sampleStart);
+
+    double readerRate = 0.0;
+    juce::int64 readerLength = 0;
+
+    if (sampleRate <= 0.0 && fileReader.getReaderDetails (readerRate, readerLength))
+    {
+        {
+            // A monolith file records one rate for all its samples; each sample keeps its own.
+            const auto* info = isMonolithic() ? fileReader.getMonolithInfo()->getSampleInfo (fileReader.getMonolithChannelIndex(),
+                                                                                              fileReader.getMonolithSampleIndex())
+                                              : nullptr;
+            sampleRate = info != nullptr && info->sampleRate > 0.0 ? info->sampleRate : readerRate;
+            sampleEnd = (int) juce::jmin ((juce::int64) sampleEnd.load(), readerLength);
+            sampleLength = juce::jmax (0, sampleEnd - sampleStart);
+            loopEnd = juce::jmin (sampleEnd.load(), loopEnd.load());
+        }
+    }
+
+    const int loopEndInBuffer = loopEnd - sampleStart;
+
+    if (loopEnabled && loopEnd - loopStart > 0 && loopStart >= sampleStart && loopEndInBuffer > 0 && loopEndInBuffer < internalPreloadSize)
+    {
+        // The loop ends inside the preload: unroll it to the end of the buffer.
+        fileReader.readFromDisk (preloadBuffer, 0, loopEndInBuffer, sampleStart, true);
+
+        const int cycle = loopEnd - loopStart;
+        for (int writePos = loopEndInBuffer; writePos < internalPreloadSize; writePos += cycle)
+            copyWithinSampleBuffer (preloadBuffer, writePos, loopStart - sampleStart, juce::jmin (cycle, internalPreloadSize - writePos));
+    }
+    else
+    {
+        const int n = juce::jmin (internalPreloadSize.load(), sampleLength.load());
+
+        if (n > 0)
+            fileReader.readFromDisk (preloadBuffer, 0, n, sampleStart, true);
+    }
+
+    applyCrossfadeToPreloadBuffer();
+}
+
+void StreamingSamplerSound::setDelayPreloadInitialisation (bool shouldDelay)
+{
+    const juce::ScopedLock sl (lock);
+
+    if (delayPreloadInitialisation == shouldDelay)
+        return;
+
+    delayPreloadInitialisation = shouldDelay;
+
+    if (! shouldDelay)
+    {
+        loopChanged();
+        setPreloadSize (preloadSize, true);
+    }
+}
+
+void StreamingSamplerSound::setReversed (bool shouldBeReversed)
+{
+    const juce::ScopedLock sl (lock);
+
+    if (reversed == shouldBeReversed)
+        return;
+
+    if (shouldBeReversed)
+    {
+        setPreloadSize (-1, false);
+        // Only the sample's own frames: the padding of a short sample stays at the end.
+        preloadBuffer.reverse (juce::jmin (preloadBuffer.getNumSamples(), sampleLength.load()));
+        reversed = true;
+    }
+    else
+    {
+        reversed = false;
+        setPreloadSize (preloadSize, true);
+    }
+}
+
+void StreamingSamplerSound::setSampleStart (int newStart)
+{
+    const juce::ScopedLock sl (lock);
+
+    if (sampleStart == newStart || (loopEnabled && newStart >= loopStart))
+        return;
+
+    sampleStart = newStart;
+    lengthChanged();
+}
+
+void StreamingSamplerSound::setSampleEnd (int newEnd)
+{
+    const juce::ScopedLock sl (lock);
+
+    if (sampleEnd == newEnd || (loopEnabled && loopEnd >= newEnd))
+        return;
+
+    sampleEnd = newEnd;
+    lengthChanged();
+}
+
+void StreamingSamplerSound::setSampleStartModulation (int newModulationRange)
+{
+    const juce::ScopedLock sl (lock);
+
+    if (sampleStartMod == newModulationRange)
+        return;
+
+    sampleStartMod = newModulationRange;
+    lengthChanged();
+}
+
+void StreamingSamplerSound::lengthChanged()
+{
+    const juce::ScopedLock sl (lock);
+
+    if (sampleEnd == notSet)
+        return;
+
+    sampleLength = juce::jmax (0, sampleEnd - sampleStart);
+    setPreloadSize (preloadSize, true);
+}
+
+//==============================================================================
+void StreamingSamplerSound::setLoopEnabled (bool shouldLoop)
+{
+    const juce::ScopedLock sl (lock);
+
+    if (loopEnabled == shouldLoop)
+        return;
+
+    loopEnabled = shouldLoop;
+
+    if (shouldLoop && loopStart < sampleStart)
+    {
+        loopStart = sampleStart.load();
+    }
+    else if (shouldLoop && sampleEnd < loopEnd)
+    {
+        setLoopEnd (sampleEnd);
+        return;
+    }
+
+    loopChanged();
+}
+
+void StreamingSamplerSound::setLoopStart (int newLoopStart)
+{
+    const juce::ScopedLock sl (lock);
+
+    if (loopStart == newLoopStart)
+        return;
+
+    loopStart = juce::jmax (newLoopStart, sampleStart.load());
+    loopChanged();
+}
+
+void StreamingSamplerSound::setLoopEnd (int newLoopEnd)
+{
+    const juce::ScopedLock sl (lock);
+
+    if (loopEnd == newLoopEnd)
+        return;
+
+    loopEnd = juce::jmin (newLoopEnd, sampleEnd.load());
+    crossfadeArea = { loopEnd - crossfadeLength, loopEnd };
+    loopChanged();
+}
+
+void StreamingSamplerSound::setLoopCrossfade (int newCrossfadeLength)
+{
+    const juce::ScopedLock sl (lock);
+
+    if (crossfadeLength == newCrossfadeLength)
+        return;
+
+    crossfadeLength = newCrossfadeLength;
+    crossfadeArea = { loopEnd - crossfadeLength, loopEnd };
+    crossfadeBuffer = makeBuffer (2, 0);
+    loopChanged();
+}
+
+void StreamingSamplerSound::loopChanged()
+{
+    const juce::ScopedLock sl (lock);
+
+    if (delayPreloadInitialisation)
+        return;
+
+    if (sampleEnd == notSet && loopEnabled)
+    {
+        fileReader.openFileHandles();
+        sampleEnd = fileReader.getFileLength();
+    }
+
+    loopStart = juce::jmax (loopStart.load(), sampleStart.load());
+    loopEnd = juce::jmin (loopEnd.load(), sampleEnd.load());
+    loopLength = juce::jmax (0, loopEnd - loopStart);
+    crossfadeArea = { loopEnd - crossfadeLength, loopEnd };
+
+    // Buffer positions count from the sample start, loop points from the file start.
+    const int loopEndInBuffer = loopEnd - sampleStart;
+
+    if (loopEnabled)
+    {
+        const bool loopInPreload = loopEndInBuffer <= preloadBuffer.getNumSamples();
+
+        if (loopInPreload)
+        {
+            useSmallLoopBuffer = false;
+            smallLoopBuffer.setSize (1, 0);
+            setPreloadSize (preloadSize, true);
+        }
+        else if (loopLength >= smallLoopLimit)
+        {
+            useSmallLoopBuffer = false;
+            smallLoopBuffer.setSize (2, 0);
+        }
+        else
+        {
+            useSmallLoopBuffer = true;
+            fileReader.openFileHandles();
+            smallLoopBuffer = makeBuffer (isStereo() ? 2 : 1, loopLength);
+            smallLoopBuffer.getNormalisationMap().clear();
+            fileReader.readFromDisk (smallLoopBuffer, 0, loopLength, loopStart, false);
+            fileReader.closeFileHandles (true);
+        }
+
+        if (crossfadeLength != 0)
+        {
+            rebuildCrossfadeBuffer();
+            applyCrossfadeToPreloadBuffer();
+        }
+    }
+    else if (loopEndInBuffer < internalPreloadSize)
+    {
+        useSmallLoopBuffer = false;
+        smallLoopBuffer.setSize (1, 0);
+        setPreloadSize (preloadSize, true);
+    }
+}
+
+void StreamingSamplerSound::rebuildCrossfadeBuffer()
+{
+    // The fade reads the file around both loop points (file positions, whatever the start).
+    const int c = crossfadeLength;
+    crossfadeBuffer = makeBuffer (2, 0);
+
+    if (c <= 0 || loopStart - c < 0)
+        return;
+
+    crossfadeBuffer = makeBuffer (2, c);
+    crossfadeBuffer.clear();
+
+    fileReader.openFileHandles();
+
+    fileReader.readFromDisk (crossfadeBuffer, 0, c, loopStart - c, true);
+    flattenIfNormalised (crossfadeBuffer);
+    crossfadeBuffer.applyGainRamp (0, c, 0.0f, 1.0f);
+    crossfadeBuffer.applyGainRamp (1, c, 0.0f, 1.0f);
+
+    auto loopEndPart = makeBuffer (2, c);
+    loopEndPart.clear();
+    fileReader.readFromDisk (loopEndPart, 0, c, loopEnd - c, true);
+    flattenIfNormalised (loopEndPart);
+    loopEndPart.applyGainRamp (0, c, 1.0f, 0.0f);
+    loopEndPart.applyGainRamp (1, c, 1.0f, 0.0f);
+
+    crossfadeBuffer.add (loopEndPart, c);
+
+    fileReader.closeFileHandles (true);
+}
+
+bool StreamingSamplerSound::crossfadeIsReady() const noexcept
+{
+    return crossfadeLength > 0 && crossfadeBuffer.getNumSamples() >= crossfadeLength;
+}
+
+void StreamingSamplerSound::applyCrossfadeToPreloadBuffer()
+{
+    if (! loopEnabled || crossfadeLength <= 0 || loopLength <= 0)
+        return;
+
+    if (crossfadeBuffer.getNumSamples() == 0)
+        rebuildCrossfadeBuffer();
+
+    if (! crossfadeIsReady())
+        return;
+
+    const int length = preloadBuffer.getNumSamples();
+    int f = loopEnd - sampleStart - crossfadeLength;
+
+    if (f < 0 || f >= length)
+        return;
+
+    flattenIfNormalised (preloadBuffer);
+
+    for (; f < length; f += loopLength)
+        preloadBuffer.copyFrom (crossfadeBuffer, f, 0, juce::jmin (length - f, crossfadeLength.load()));
+}
+
+//==============================================================================
+void StreamingSamplerSound::fillSampleBuffer (zorv::CodecSampleBuffer& dest, int numSamples, int readIndex)
+{
+    const juce::ScopedLock sl (lock);
+
+    if (numSamples == dest.getNumSamples())
+        dest.getNormalisationMap().clear();
+
+    if (fileReader.getVoiceCount() == 0 || numSamples <= 0)
+        return;
+
+    const int d = readIndex + sampleStart;
+    const int length = loopLength;
+
+    if (! (loopEnabled && length != 0 && loopEnd < numSamples + d))
+    {
+        fillInternal (dest, numSamples, d, 0);
+        return;
+    }
+
+    // A read that starts before the loop reads up to its start first; one inside the loop (or
+    // beyond its end, in a later cycle) starts at its position in the cycle.
+    const bool beforeLoop = d < loopStart;
+    const int cyclePosition = beforeLoop ? 0 : (d - loopStart) % length;
+
+    if (useSmallLoopBuffer)
+    {
+        int done;
+
+        if (beforeLoop)
+        {
+            done = juce::jmin (loopStart - d, numSamples);
+            fillInternal (dest, done, d, 0);
+        }
+        else
+        {
+            done = juce::jmin (length - cyclePosition, numSamples);
+            dest.copyFrom (smallLoopBuffer, 0, cyclePosition, done);
+        }
+
+        int remaining = numSamples - done;
+
+        while (remaining > length)
+        {
+            dest.copyFrom (smallLoopBuffer, done, 0, length);
+            done += length;
+            remaining -= length;
+        }
+
+        dest.copyFrom (smallLoopBuffer, done, 0, remaining);
+        return;
+    }
+
+    const int first = beforeLoop ? loopEnd - d : length - cyclePosition;
+    const int from = beforeLoop ? d : loopStart + cyclePosition;
+
+    if (numSamples < first)
+    {
+        fillInternal (dest, numSamples, from, 0);
+        return;
+    }
+
+    fillInternal (dest, first, from, 0);
+    int done = first;
+    int remaining = numSamples - first;
+
+    while (remaining > length)
+    {
+        fillInternal (dest, length, loopStart, done);
+        done += length;
+        remaining -= length;
+    }
+
+    fillInternal (dest, remaining, loopStart, done);
+}
+
+void StreamingSamplerSound::fillInternal (zorv::CodecSampleBuffer& dest, int numSamples, int filePosition, int destStart)
+{
+    if (numSamples <= 0)
+        return;
+
+    const int end = filePosition + numSamples;
+
+    if (loopEnabled && crossfadeIsReady() && crossfadeArea.getStart() < juce::jmax (filePosition, end)
+        && filePosition < crossfadeArea.getEnd())
+    {
+        const int e = juce::jmax (0, crossfadeArea.getStart() - filePosition);
+        fillInternal (dest, e, filePosition, destStart);
+        dest.copyFrom (crossfadeBuffer, destStart + e, juce::jmax (0, filePosition - crossfadeArea.getStart()),
+                       juce::jmin (crossfadeLength.load(), numSamples - e));
+        return;
+    }
+
+    const int inBuffer = filePosition - sampleStart;
+
+    if (inBuffer >= 0 && inBuffer + numSamples <= internalPreloadSize && inBuffer + numSamples <= preloadBuffer.getNumSamples())
+        dest.copyFrom (preloadBuffer, destStart, inBuffer, numSamples);
+    else
+        fileReader.readFromDisk (dest, destStart, numSamples, filePosition, true);
+}
+
+//==============================================================================
+juce::String StreamingSamplerSound::getStatusName() const
+{
+    if (isPurged() && isMissing())
+        return "Purged+Missing";
+    if (isPurged())
+        return "Purged";
+    if (isMissing())
+        return "Missing";
+    return "Normal";
+}
+
+juce::int64 StreamingSamplerSound::getMemoryUsage() const noexcept
+{
+    if (! hasActiveState())
+        return 0;
+
+    const juce::int64 samples = (juce::int64) internalPreloadSize * preloadBuffer.getNumChannels()
+                                + (juce::int64) crossfadeBuffer.getNumSamples() * crossfadeBuffer.getNumChannels();
+    return samples * (isMonolithic() ? 2 : 4);
+}
+
+std::unique_ptr<juce::AudioFormatReader> StreamingSamplerSound::createAudioReader()
+{
+    if (auto* info = fileReader.getMonolithInfo())
+        return info->createReaderForSample (fileReader.getMonolithSampleIndex(), fileReader.getMonolithChannelIndex());
+
+    auto* pool = fileReader.getPool();
+    if (pool == nullptr || fileReader.getFilePath().isEmpty())
+        return {};
+
+    return std::unique_ptr<juce::AudioFormatReader> (pool->getAudioFormatManager().createReaderFor (juce::File (fileReader.getFilePath())));
+}
+
+float StreamingSamplerSound::calculatePeakValue()
+{
+    fileReader.openFileHandles();
+    float lowLeft = 0.0f, highLeft = 0.0f, lowRight = 0.0f, highRight = 0.0f;
+
+    if (auto reader = createAudioReader())
+    {
+        const juce::int64 start = sampleStart;
+        const juce::int64 n = juce::jlimit ((juce::int64) 0, juce::jmax ((juce::int64) 0, reader->lengthInSamples - start),
+                                            (juce::int64) sampleLength.load());
+        reader->readMaxLevels (start, n, lowLeft, highLeft, lowRight, highRight);
+    }
+
+    fileReader.closeFileHandles (true);
+    return juce::jmax (std::abs (lowLeft), std::abs (highLeft), std::abs (lowRight), std::abs (highRight));
+}
+
+bool StreamingSamplerSound::replaceAudioFile (const juce::AudioBuffer<float>& buffer)
+{
+    // Only a sound with a file of its own is ever written.
+    if (isMonolithic() || fileReader.getFilePath().isEmpty())
+        return false;
+
+    fileReader.openFileHandles();
+
+    if (buffer.getNumChannels() != (isStereo() ? 2 : 1))
+        return false;
+
+    const juce::File target (fileReader.getFilePath());
+    target.getParentDirectory().createDirectory();
+
+    const juce::TemporaryFile temporary (target);
+    bool written = false;
+
+    {
+        auto stream = std::make_unique<juce::FileOutputStream> (temporary.getFile(), 16384);
+
+        if (! stream->openedOk())
+            return false;
+
+        auto writer = fileReader.createWriterWithSameFormat (std::move (stream));
+
+        if (writer == nullptr)
+            return false;
+
+        written = writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
+        written = writer->flush() && written;
+    }
+
+    fileReader.closeFileHandles (true);
+
+    // The temporary file is deleted (up to five tries) when it goes out of scope.
+    return written && temporary.getFile().moveFileTo (target);
+}
+} // namespace ovra

@@ -1,0 +1,24 @@
+#include "sampler/StreamingSamplerSoundPool.h"
+
+#include "codec/zorv/OvraLosslessAudioFormat.h"
+
+namespace ovra
+{
+StreamingSamplerSoundPool::StreamingSamplerSoundPool()
+{
+    afm.registerBasicFormats();
+    afm.registerFormat (new zorv::OvraLosslessAudioFormat(), false);
+}
+
+StreamingSamplerSoundPool::~StreamingSamplerSoundPool() = default;
+
+void StreamingSamplerSoundPool::increaseNumOpenFileHandles()
+{
+    ++numOpenFileHandles;
+}
+
+void StreamingSamplerSoundPool::decreaseNumOpenFileHandles()
+{
+    decrementNotBelowZero (numOpenFileHandles);
+}
+} // namespace ovra
