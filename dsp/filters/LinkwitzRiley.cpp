@@ -31,8 +31,9 @@ void LinkwitzRiley::updateCoefficients (double sampleRate, double frequency, dou
     };
 
     const juce::SpinLock::ScopedLockType sl (writerLock);
-    version.fetch_add (1, std::memory_order_acq_rel); // odd: a set is being written
-    std::atomic_thread_fence (std::memory_order_release);
+    // odd: a set is being written. The acquiring half of this exchange keeps the stores below
+    // from moving above it, so a reader that sees any new value also sees the odd count.
+    version.fetch_add (1, std::memory_order_acq_rel);
 
     for (int i = 0; i < numCoefficientValues; ++i)
         published[i].store (values[i], std::memory_order_relaxed);
@@ -69,10 +70,10 @@ void LinkwitzRiley::takePublished() noexcept
             continue;
         }
 
+        // Acquiring loads keep the second look at the version below them.
         for (int i = 0; i < numCoefficientValues; ++i)
-            values[i] = published[i].load (std::memory_order_relaxed);
+            values[i] = published[i].load (std::memory_order_acquire);
 
-        std::atomic_thread_fence (std::memory_order_acquire);
         const auto again = version.load (std::memory_order_relaxed);
 
         if (again == v)

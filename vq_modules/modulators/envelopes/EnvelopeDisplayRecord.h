@@ -24,9 +24,8 @@ public:
     /** Audio thread. */
     void set (int newState, double newTime) noexcept
     {
-        const auto s = sequence.load (std::memory_order_relaxed);
-        sequence.store (s + 1, std::memory_order_relaxed);
-        std::atomic_thread_fence (std::memory_order_release);
+        // Odd while writing; the acquiring half keeps the stores below from moving above it.
+        const auto s = sequence.fetch_add (1, std::memory_order_acq_rel);
         state.store (newState, std::memory_order_relaxed);
         time.store (newTime, std::memory_order_relaxed);
         sequence.store (s + 2, std::memory_order_release);
@@ -44,8 +43,8 @@ public:
         for (;;)
         {
             const auto before = sequence.load (std::memory_order_acquire);
-            Value v { state.load (std::memory_order_relaxed), time.load (std::memory_order_relaxed) };
-            std::atomic_thread_fence (std::memory_order_acquire);
+            // Acquiring loads keep the second look at the sequence below them.
+            Value v { state.load (std::memory_order_acquire), time.load (std::memory_order_acquire) };
 
             if ((before & 1u) == 0 && sequence.load (std::memory_order_relaxed) == before)
                 return v;
