@@ -17,7 +17,12 @@ if(OVRA_SANITIZE STREQUAL "thread")
     add_compile_options(-fsanitize=thread -g -fno-omit-frame-pointer)
     add_link_options(-fsanitize=thread)
 elseif(OVRA_SANITIZE STREQUAL "address")
+    # GCC 12 reports maybe-uninitialized inside std::regex's std::function under these sanitizers
+    # (a false positive of the instrumented code that -Werror would turn into a failed build).
     add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -g -fno-omit-frame-pointer)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        add_compile_options(-Wno-maybe-uninitialized)
+    endif()
     add_link_options(-fsanitize=address,undefined)
 elseif(NOT OVRA_SANITIZE STREQUAL "")
     message(FATAL_ERROR "OVRA_SANITIZE must be thread, address or empty")

@@ -48,7 +48,20 @@ void HostBlockAdapter::RingBuffer::create (int newCapacity)
     audio.setSize (numCarriedChannels, capacity);
     audio.clear();
     midi.clear();
-    midi.ensureSize (midiReserveBytes);
+    midi.ensureSize (ringMidiReserveBytes);
+    midiScratch.clear();
+    midiScratch.ensureSize (ringMidiReserveBytes);
+}
+
+void HostBlockAdapter::RingBuffer::clearMidiRange (int start, int numSamples) noexcept
+{
+    if (midi.isEmpty())
+        return;
+
+    midiScratch.clear();
+    midiScratch.addEvents (midi, 0, start, 0);
+    midiScratch.addEvents (midi, start + numSamples, -1, 0);
+    midi.swapWith (midiScratch);
 }
 
 bool HostBlockAdapter::RingBuffer::write (const juce::AudioSampleBuffer& source, int sourceStart, int n) noexcept
@@ -141,13 +154,13 @@ void HostBlockAdapter::RingBuffer::writeMidi (const juce::MidiBuffer& source, in
     }
 
     const int first = juce::jmin (n, capacity - w);
-    midi.clear (w, first);
+    clearMidiRange (w, first);
     midi.addEvents (source, sourceStart, first, w - sourceStart);
 
     if (n > first)
     {
         const int rest = juce::jmin (n - first, capacity);
-        midi.clear (0, rest);
+        clearMidiRange (0, rest);
         midi.addEvents (source, sourceStart + first, rest, -(sourceStart + first));
         midiWritePos = rest % capacity;
     }
@@ -165,13 +178,13 @@ void HostBlockAdapter::RingBuffer::readMidi (juce::MidiBuffer& dest, int n) noex
     const int r = midiReadPos % capacity;
     const int first = juce::jmin (n, capacity - r);
     dest.addEvents (midi, r, first, -r);
-    midi.clear (r, first);
+    clearMidiRange (r, first);
 
     if (n > first)
     {
         const int rest = juce::jmin (n - first, capacity);
         dest.addEvents (midi, 0, rest, first);
-        midi.clear (0, rest);
+        clearMidiRange (0, rest);
         midiReadPos = rest % capacity;
     }
     else

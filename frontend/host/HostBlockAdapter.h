@@ -21,7 +21,8 @@ namespace ovra
 
     Threads: `prepareToPlay` on the host's preparing thread, `processBlock` on the audio thread; the
     host never calls both at once, so the adapter takes no locks. `processBlock` never allocates
-    unless a block carries more MIDI than the reserve. */
+    unless a block carries more MIDI than the reserve, which holds the most a VST 3 host passes in
+    one block (2,048 three-byte events) twice over. */
 class HostBlockAdapter
 {
 public:
@@ -44,7 +45,12 @@ public:
     static constexpr int ringBufferHostType = 19;
     static constexpr int maxRingInternalBlock = 256;
     static constexpr int hostBlocksPerRing = 3;
-    static constexpr int midiReserveBytes = 1544;
+    /** A VST 3 host passes at most 2,048 events a block; a three-byte event takes 9 bytes in a
+        MIDI buffer. Twice that: the events of one host block and those still waiting from the last. */
+    static constexpr int maxHostEventsPerBlock = 2048;
+    static constexpr int midiReserveBytes = 2 * maxHostEventsPerBlock * 9;
+    /** A ring holds the events of as many host blocks as it holds samples, and one more. */
+    static constexpr int ringMidiReserveBytes = (hostBlocksPerRing + 1) * maxHostEventsPerBlock * 9;
     static constexpr int numCarriedChannels = 2;
 
     /** The host type of the running host: `ringBufferHostType` for the host whose executable name
@@ -84,7 +90,12 @@ public:
         int audioReadPos = 0, audioWritePos = 0;
         int midiReadPos = 0, midiWritePos = 0;
         juce::AudioSampleBuffer audio;
-        juce::MidiBuffer midi;
+        juce::MidiBuffer midi, midiScratch;
+
+    private:
+        /** Removes the events at positions [start, start + numSamples) without giving up storage
+            (juce::MidiBuffer::clear with a range shrinks it once less than half is in use). */
+        void clearMidiRange (int start, int numSamples) noexcept;
     };
 
 private:

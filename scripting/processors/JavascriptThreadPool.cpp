@@ -216,7 +216,11 @@ juce::Result JavascriptThreadPool::getLastCompileResult() const
 void JavascriptThreadPool::stop()
 {
     {
-        LockHelpers::SafeLock sl (&mc, LockHelpers::ScriptLock);
+        // The lock lets the running task finish before the thread is told to go. A caller that
+        // keeps the message thread waiting (a plug-in released under the message-manager lock)
+        // must not wait for it: the task could be waiting for the message thread. The thread is
+        // then told at once and stopThread waits for the task instead.
+        LockHelpers::SafeLock sl (&mc, LockHelpers::ScriptLock, ! LockHelpers::holdsMessageManagerLockOffMessageThread());
         signalThreadShouldExit();
         notify();
     }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "frontend/host/HostBlockAdapter.h"
+#include "tests/support/AllocationCounter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -235,6 +236,58 @@ TEST (HostBlockAdapter, BlocksAtAndOverTheEngineLimit)
     EXPECT_EQ (engine2.blockSizes, (std::vector<int> { 104, 512, 88 }));
     EXPECT_EQ (adapter2.getCarriedCount(), 4);
     EXPECT_EQ (engine2.eventPositions, (std::vector<long long> { 56, 152 }));
+}
+
+TEST (HostBlockAdapter, AFullVst3BlockOfEventsAllocatesNothing)
+{
+    // An engine that only counts what it gets, so that every allocation counted is the adapter's.
+    struct CountingEngine : HostBlockAdapter::Engine
+    {
+        void prepareEngine (double, int) override {}
+        bool isEnginePreparedWith (double, int) const override { return false; }
+        void processEngineBlock (juce::AudioSampleBuffer& buffer, juce::MidiBuffer& midi) noexcept override
+        {
+            for (const auto meta : midi)
+                events += meta.numBytes > 0 ? 1 : 0;
+            buffer.clear();
+        }
+        void setEventPositionLimit (int) noexcept override {}
+        void setLatencySamples (int) override {}
+        int events = 0;
+    };
+
+    for (int hostType : { 0, HostBlockAdapter::ringBufferHostType })
+    {
+        for (int hostBlock : { 512, 441 })
+        {
+            SCOPED_TRACE (juce::String (hostType) + ", blocks of " + juce::String (hostBlock));
+            CountingEngine engine;
+            HostBlockAdapter adapter (engine, hostType);
+            adapter.prepareToPlay (44100.0, hostBlock);
+
+            juce::AudioSampleBuffer buffer (2, hostBlock);
+            juce::MidiBuffer midi;
+            midi.ensureSize (HostBlockAdapter::midiReserveBytes);
+            int allocations = 0;
+
+            for (int block = 0; block < 8; ++block)
+            {
+                midi.clear();
+                for (int i = 0; i < HostBlockAdapter::maxHostEventsPerBlock; ++i)
+                    midi.addEvent (juce::MidiMessage::noteOn (1, i % 128, 0.5f), i * hostBlock / HostBlockAdapter::maxHostEventsPerBlock);
+
+                const ovra::test::ScopedAllocationCount count;
+                adapter.processBlock (buffer, midi);
+                allocations += ovra::test::allocationCount.load();
+            }
+
+            for (int block = 0; block < 4; ++block)
+                adapter.processBlock (buffer, midi); // what still waits comes out
+
+            EXPECT_EQ (allocations, 0);
+            EXPECT_EQ (engine.events, 8 * HostBlockAdapter::maxHostEventsPerBlock);
+        }
+    }
 }
 
 TEST (HostBlockAdapter, RingSchemeReportsAndAppliesOneInternalBlockOfLatency)

@@ -117,9 +117,7 @@ TEST (PluginBundle, AFullChordOfTheProductStaysBelowFullScale)
     EXPECT_LT (audio.getMagnitude (0, 22050), 1.0f);
 }
 
-// Disabled until the raw corpus bytes are wrapped the way the VST 3 client carries a state (the
-// test host's state is the client's chunk, not the plug-in's tree): the in-process test covers it.
-TEST (PluginBundle, DISABLED_HostileHostStatesLeaveThePreviousState)
+TEST (PluginBundle, HostileHostStatesLeaveThePreviousState)
 {
     auto host = loadBundle();
     ASSERT_NE (host, nullptr);
@@ -131,18 +129,25 @@ TEST (PluginBundle, DISABLED_HostileHostStatesLeaveThePreviousState)
         return bytes;
     };
 
-    host->setState (stateOf ("valid-program-3.bin"));
-    const auto before = host->getState();
+    // The chunks reach the plug-in as a project's state does: host state, IComponent::setState,
+    // the VST 3 client, setStateInformation.
+    host->setPluginState (stateOf ("valid-program-3.bin"));
+    const auto before = host->getPluginState();
     EXPECT_EQ ((int) juce::ValueTree::readFromData (before.getData(), before.getSize())["Program"], 3);
+    const auto hostStateBefore = host->getState();
 
+    int numHostile = 0;
     for (const auto& file : corpus.findChildFiles (juce::File::findFiles, false))
     {
         if (file.getFileName().startsWith ("valid") || file.getFileName().startsWith ("other"))
             continue;
 
-        host->setState (stateOf (file.getFileName()));
-        EXPECT_EQ (host->getState(), before) << file.getFileName();
+        host->setPluginState (stateOf (file.getFileName()));
+        EXPECT_EQ (host->getPluginState(), before) << file.getFileName();
+        EXPECT_EQ (host->getState(), hostStateBefore) << file.getFileName();
+        ++numHostile;
     }
+    EXPECT_GE (numHostile, 7);
 
     // And it still plays.
     juce::MidiBuffer midi;
@@ -150,30 +155,88 @@ TEST (PluginBundle, DISABLED_HostileHostStatesLeaveThePreviousState)
     EXPECT_GT (host->render (midi, 8192, { 512 }).getRMSLevel (0, 2048, 4096), 0.01f);
 }
 
-// Disabled: through the VST 3 hosting layer this block renders silence (the event list between
-// host and plug-in still has to be examined); the in-process audio-callback test covers the carry.
-TEST (PluginBundle, DISABLED_TwentyThousandEventsInOneBlockAllPlayAndAllEnd)
+TEST (PluginBundle, ThePluginChunkPassesTheClientUnchanged)
 {
     auto host = loadBundle();
     ASSERT_NE (host, nullptr);
 
-    // 10,000 note-ons and their note-offs inside the first 512 samples: the engine takes 256
-    // events a block and carries the rest, so they play over the next 79 blocks (0.9 s).
+    juce::ValueTree state ("ControlData");
+    state.setProperty ("Program", 7, nullptr);
+    juce::MemoryOutputStream chunk;
+    state.writeToStream (chunk);
+
+    host->setPluginState (chunk.getMemoryBlock());
+    EXPECT_EQ (host->getPluginState(), chunk.getMemoryBlock());
+}
+
+namespace
+{
+juce::MidiBuffer notePairsAtTheirPositions (int pairs, int blockSize)
+{
+    // Each note-off at its note-on's position: a note that ends before the instrument's 5 ms
+    // attack has risen, silent by design, and one that sounds on if its note-off gets lost.
     juce::MidiBuffer midi;
-    for (int i = 0; i < 10000; ++i)
+    for (int i = 0; i < pairs; ++i)
     {
-        const int note = 36 + i % 48, channel = 1 + (i / 48) % 16, position = i * 512 / 10000;
+        const int note = 36 + i % 48, channel = 1 + (i / 48) % 16, position = i * blockSize / pairs;
         midi.addEvent (juce::MidiMessage::noteOn (channel, note, (juce::uint8) 100), position);
         midi.addEvent (juce::MidiMessage::noteOff (channel, note), position);
     }
+    return midi;
+}
+
+int firstSoundingSample (const juce::AudioBuffer<float>& audio)
+{
+    for (int i = 0; i < audio.getNumSamples(); ++i)
+        if (audio.getSample (0, i) != 0.0f)
+            return i;
+    return -1;
+}
+} // namespace
+
+TEST (PluginBundle, AFullVst3BlockOfEventsPlaysInOrderAndEveryNoteEnds)
+{
+    auto host = loadBundle();
+    ASSERT_NE (host, nullptr);
+
+    // As many events as the VST 3 hosting passes in one block, eight times the engine's event
+    // buffer: 1,023 note pairs, then a held note on a key of its own as the 2,047th event.
+    auto midi = notePairsAtTheirPositions (1023, 512);
+    midi.addEvent (juce::MidiMessage::noteOn (1, 100, (juce::uint8) 100), 511);
+    midi.addEvent (juce::MidiMessage::noteOff (1, 100), 44100 * 2);
+    ASSERT_EQ (midi.getNumEvents() - 1, 2047);
 
     const auto audio = host->render (midi, 44100 * 4, { 512 });
+    EXPECT_EQ (host->getNumUndeliveredEvents(), 0);
+
+    // 256 events a block, in order: the held note comes out in the eighth block, and until then
+    // every pair has ended its note.
+    const int heldNoteBlock = 2046 / 256;
+    EXPECT_EQ (firstSoundingSample (audio) / 512, heldNoteBlock);
+    EXPECT_GT (audio.getRMSLevel (0, (heldNoteBlock + 2) * 512, 4096), 0.01f);
+    EXPECT_LT (audio.getMagnitude (0, 44100 * 4 - 4096, 4096), 1.0e-4f) << "the held note ended";
+}
+
+TEST (PluginBundle, TwentyThousandEventsInOneBlockReachThePluginAsFarAsTheHostingPassesThem)
+{
+    auto host = loadBundle();
+    ASSERT_NE (host, nullptr);
+
+    // JUCE's VST 3 hosting hands the plug-in the first 2,048 events of the block and drops the
+    // rest; the in-process audio-callback test plays all 20,000. Here: what arrives plays and
+    // ends, the host counts what it could not deliver, nothing hangs.
+    const auto midi = notePairsAtTheirPositions (10000, 512);
+    const auto audio = host->render (midi, 44100 * 2, { 512 });
+
+    EXPECT_EQ (host->getNumUndeliveredEvents(), 20000 - PluginHost::maxEventsPerBlock);
     for (int ch = 0; ch < 2; ++ch)
         for (int i = 0; i < audio.getNumSamples(); ++i)
             ASSERT_TRUE (std::isfinite (audio.getSample (ch, i)));
+    EXPECT_EQ (PluginHost::peak (audio), 0.0f) << "every note-on that arrived was ended by its note-off";
 
-    EXPECT_GT (audio.getMagnitude (0, 512), 0.0f) << "the first block sounds";
-    EXPECT_GT (audio.getRMSLevel (0, 22050, 4096), 0.001f) << "carried notes still start half a second later";
-    EXPECT_LT (audio.getMagnitude (44100 * 4 - 4096, 4096), 1.0e-4f) << "every note-off released its note";
+    // The carry has emptied: a note after it starts at once.
+    juce::MidiBuffer next;
+    next.addEvent (juce::MidiMessage::noteOn (1, 69, (juce::uint8) 100), 0);
+    EXPECT_EQ (firstSoundingSample (host->render (next, 4096, { 512 })) / 512, 0);
 }
 } // namespace pluginBundleTest

@@ -145,6 +145,7 @@ TEST (TestHost, TheRingBufferHostSoundsLikeTheReferenceOneInternalBlockLate)
                             output),
                    0)
             << output;
+        EXPECT_FALSE (output.contains ("Lock order broken")) << output;
         audio = readWav (wav);
         return reportedLatency (output);
     };

@@ -157,6 +157,10 @@ int main (int argc, char* argv[])
 
     std::cout << "latency " << host->getLatencySamples() << " samples\n";
 
+    if (host->getNumUndeliveredEvents() > 0)
+        std::cerr << "warning: " << host->getNumUndeliveredEvents() << " MIDI events were not delivered: the VST 3 "
+                  << "hosting passes at most " << ovra::testhost::PluginHost::maxEventsPerBlock << " events a block\n";
+
     const auto outPath = argValue (args, "--out");
     if (outPath.isNotEmpty())
     {

@@ -128,6 +128,7 @@ juce::AudioBuffer<float> PluginHost::render (const juce::MidiBuffer& events, int
             if (meta.samplePosition >= pos && meta.samplePosition < pos + n)
                 blockMidi.addEvent (meta.getMessage(), meta.samplePosition - pos);
 
+        numUndeliveredEvents += juce::jmax (0, blockMidi.getNumEvents() - maxEventsPerBlock);
         instance->processBlock (block, blockMidi);
 
         for (int ch = 0; ch < out.getNumChannels(); ++ch)
@@ -150,6 +151,69 @@ juce::MemoryBlock PluginHost::getState()
 void PluginHost::setState (const juce::MemoryBlock& state)
 {
     instance->setStateInformation (state.getData(), (int) state.getSize());
+}
+
+namespace
+{
+// JUCE's VST 3 client ends the component state with a private section: an 8-byte zero, the
+// client's own tree, that tree's size as 8 bytes and this identifier. It cuts the section off
+// before it hands the rest to the plug-in.
+const char* const clientSectionMagic = "JUCEPrivateData";
+const char* const componentStateTag = "IComponent";
+} // namespace
+
+juce::MemoryBlock PluginHost::getPluginState()
+{
+    const auto state = getState();
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+    auto* component = xml != nullptr ? xml->getChildByName (componentStateTag) : nullptr;
+
+    juce::MemoryBlock stream;
+    if (component == nullptr || ! stream.fromBase64Encoding (component->getAllSubText()))
+        return {};
+
+    const auto magicSize = std::strlen (clientSectionMagic);
+    const auto* bytes = static_cast<const char*> (stream.getData());
+    auto size = stream.getSize();
+
+    if (size >= magicSize + 16 && std::memcmp (bytes + size - magicSize, clientSectionMagic, magicSize) == 0)
+    {
+        juce::uint64 sectionSize = 0;
+        std::memcpy (&sectionSize, bytes + size - magicSize - 8, 8);
+        sectionSize = juce::ByteOrder::swapIfBigEndian (sectionSize);
+
+        if (sectionSize > size - magicSize - 16)
+            return {};
+
+        size -= magicSize + 16 + (size_t) sectionSize;
+    }
+
+    return { bytes, size };
+}
+
+void PluginHost::setPluginState (const juce::MemoryBlock& chunk)
+{
+    juce::MemoryOutputStream stream;
+    stream.write (chunk.getData(), chunk.getSize());
+    stream.writeInt64 (0); // the section's leading zero; the client's tree stays empty
+    stream.writeInt64 (0); // the tree's size
+    stream.write (clientSectionMagic, std::strlen (clientSectionMagic));
+
+    // The controller's part of the current state stays as it is.
+    const auto current = getState();
+    auto xml = juce::AudioProcessor::getXmlFromBinary (current.getData(), (int) current.getSize());
+    if (xml == nullptr)
+        xml = std::make_unique<juce::XmlElement> ("VST3PluginState");
+
+    if (auto* old = xml->getChildByName (componentStateTag))
+        xml->removeChildElement (old, true);
+
+    xml->prependChildElement (new juce::XmlElement (componentStateTag));
+    xml->getChildByName (componentStateTag)->addTextElement (stream.getMemoryBlock().toBase64Encoding());
+
+    juce::MemoryBlock state;
+    juce::AudioProcessor::copyXmlToBinary (*xml, state);
+    setState (state);
 }
 
 bool PluginHost::readMidiFile (const juce::File& file, double sr, juce::MidiBuffer& events,

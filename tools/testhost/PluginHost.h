@@ -46,8 +46,27 @@ public:
     juce::AudioBuffer<float> render (const juce::MidiBuffer& events, int numSamples,
                                      const std::vector<int>& blockSizes);
 
+    /** The host's state of the plug-in, as a host saves it in its project: JUCE's VST 3 hosting
+        keeps the component's and the controller's states in its own XML block. */
     juce::MemoryBlock getState();
     void setState (const juce::MemoryBlock& state);
+
+    /** The plug-in's own chunk (what its getStateInformation writes), taken out of the component
+        state. Empty when the host state holds none. */
+    juce::MemoryBlock getPluginState();
+
+    /** Hands bytes to the plug-in as its own chunk, through the host state and IComponent::setState
+        as a host restores a project: the bytes are framed the way JUCE's VST 3 client frames the
+        chunk it writes, so that the client hands exactly these bytes to setStateInformation. */
+    void setPluginState (const juce::MemoryBlock& chunk);
+
+    /** JUCE's VST 3 hosting passes at most this many events to the plug-in in one block and drops
+        the rest (MidiEventList::toEventList in juce_VST3Common.h, after Steinberg's host checker). */
+    static constexpr int maxEventsPerBlock = 2048;
+
+    /** Events of the rendered blocks that the hosting layer did not pass on (beyond
+        maxEventsPerBlock in a block), since loading. */
+    int getNumUndeliveredEvents() const noexcept { return numUndeliveredEvents; }
 
     /** Parses a block-size list: one size ("441") or a comma-separated pattern ("1,4096,3"), every
         size from 1 to 65536. Returns an empty list for anything else. */
@@ -73,6 +92,7 @@ private:
     double sampleRate = 44100.0;
     int blockSize = 512;
     juce::int64 samplesSinceLoad = 0;
+    int numUndeliveredEvents = 0;
 };
 
 } // namespace ovra::testhost

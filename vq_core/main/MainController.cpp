@@ -119,6 +119,7 @@ void MainController::stopWorkerThreads()
 {
     javascriptThreadPool->stop();
     sampleManager->stopThread (sampleThreadStopTimeoutMs);
+    workerThreadsStopped.store (true);
 }
 
 Processor* MainController::getTreeRoot() { return getMainSynthChain(); }

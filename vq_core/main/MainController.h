@@ -194,6 +194,9 @@ public:
         inside the tree while it goes. */
     void stopWorkerThreads();
 
+    /** Whether stopWorkerThreads has run: from then on no worker thread takes an engine lock. */
+    bool haveWorkerThreadsStopped() const noexcept { return workerThreadsStopped.load(); }
+
     // ------------------------------------------------------------------------------ preset
 
     /** Empties the engine before a new preset is loaded (sample-loading thread, inside the
@@ -444,6 +447,7 @@ private:
 
     OvraEventBuffer masterEventBuffer;
     EventCarry eventCarry;
+    std::atomic<bool> workerThreadsStopped { false };
     EventIdHandler eventIdHandler { masterEventBuffer };
     std::unique_ptr<LockFreeDispatcher> lockFreeDispatcher;
     std::unique_ptr<UserPresetHandler> userPresetHandler;

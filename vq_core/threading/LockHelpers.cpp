@@ -16,12 +16,6 @@ juce::CriticalSection& getDummyLock() noexcept
     return dummy;
 }
 
-bool holdsMessageManagerLockOffMessageThread() noexcept
-{
-    auto* mm = juce::MessageManager::getInstanceWithoutCreating();
-    return mm != nullptr && ! mm->isThisTheMessageThread() && mm->currentThreadHasLockedMessageManager();
-}
-
 const char* getLockName (int lockType) noexcept
 {
     switch (lockType)
@@ -46,6 +40,12 @@ void reportBrokenOrder (const MainController* mc, int lockType)
         const_cast<MainController*> (mc)->writeToConsole (text);
 }
 } // namespace
+
+bool holdsMessageManagerLockOffMessageThread() noexcept
+{
+    auto* mm = juce::MessageManager::getInstanceWithoutCreating();
+    return mm != nullptr && ! mm->isThisTheMessageThread() && mm->currentThreadHasLockedMessageManager();
+}
 
 juce::CriticalSection& getLockUnchecked (const MainController* mc, int lockType) noexcept
 {
@@ -77,7 +77,9 @@ juce::CriticalSection& getLockChecked (const MainController* mc, int lockType)
     if (lockType == MessageLock)
         throw BadLockException { lockType };
 
-    if (holdsMessageManagerLockOffMessageThread())
+    // Once the workers have stopped, no other thread takes these locks and then waits for the
+    // message thread: the teardown may lock under the message-manager lock.
+    if (holdsMessageManagerLockOffMessageThread() && ! mc->haveWorkerThreadsStopped())
         throw BadLockException { lockType };
 
     for (int t = lockType + 1; t <= AudioLock; ++t)

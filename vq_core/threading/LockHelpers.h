@@ -31,8 +31,15 @@ juce::CriticalSection& getLockUnchecked (const MainController* mc, int lockType)
 
 /** The same after checking the order: throws BadLockException when the calling thread already
     holds this lock, holds a lock of higher number, holds the sample lock and asks for the iterator
-    lock, is not the message thread but holds the message-manager lock, or asks for MessageLock. */
+    lock, or asks for MessageLock; and when it is not the message thread but holds the
+    message-manager lock while the controller's worker threads still run (one of them could hold
+    the lock while it waits for the message thread, which the caller keeps waiting). */
 juce::CriticalSection& getLockChecked (const MainController* mc, int lockType);
+
+/** Whether the calling thread holds the message-manager lock without being the message thread: it
+    keeps the message thread waiting as long as it holds it. JUCE's VST 3 client on Linux releases
+    the plug-in (and so runs its destructor) on the host's thread under that lock. */
+bool holdsMessageManagerLockOffMessageThread() noexcept;
 
 /** MessageLock: whether the caller is the message thread or holds the message-manager lock.
     Other types: whether the calling thread itself holds the lock. */

@@ -1,7 +1,11 @@
 #include "tests/vq_core/threading/ThreadingTestHelpers.h"
 #include "vq_core/threading/LockHelpers.h"
 
+#include "tests/support/MessageLoop.h"
+
 #include <gtest/gtest.h>
+
+#include <thread>
 
 namespace lockHelpersTest
 {
@@ -139,6 +143,47 @@ TEST (SafeLock, AnOutOfOrderRequestWaitsForTheOtherHolderWithoutBlocking)
     holder.stopThread (1000);
     EXPECT_TRUE (innerEntered.load());
     EXPECT_TRUE (innerSawRelease.load());
+}
+
+TEST (SafeLock, ATeardownUnderTheMessageManagerLockOffTheMessageThreadTakesItsLocks)
+{
+    // As JUCE's VST 3 client on Linux releases the plug-in: the host's thread holds the
+    // message-manager lock while the engine stops its workers and empties its tree.
+    TestController mc;
+    mc.getDebugLogger().popMessages();
+    std::atomic<bool> done { false }, refusedWhileWorkersRun { false }, lockedAfterwards { false };
+
+    std::thread host ([&] {
+        const juce::MessageManagerLock mml;
+        if (mml.lockWasGained())
+        {
+            {
+                SafeLock whileRunning (&mc, IteratorLock);
+                refusedWhileWorkersRun = whileRunning.wasOutOfOrder();
+            }
+
+            mc.stopWorkerThreads();
+
+            SafeLock iterator (&mc, IteratorLock);
+            SafeLock audio (&mc, AudioLock);
+            lockedAfterwards = iterator.holdsLock() && audio.holdsLock() && ! iterator.wasOutOfOrder()
+                               && ! audio.wasOutOfOrder();
+        }
+        done = true;
+    });
+
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return done.load(); }));
+    host.join();
+
+    EXPECT_TRUE (refusedWhileWorkersRun.load()) << "a running worker could hold the lock and wait for the message thread";
+    EXPECT_TRUE (lockedAfterwards.load());
+
+    // The one refusal above is all: stopping the script thread asks for no lock there.
+    const auto log = mc.getDebugLogger().popMessages().joinIntoString ("\n");
+    int refusals = 0;
+    for (const auto& line : juce::StringArray::fromLines (log))
+        refusals += line.contains ("Lock order broken") ? 1 : 0;
+    EXPECT_EQ (refusals, 1) << log;
 }
 
 TEST (SafeLock, TwoThreadsOfOneKindExcludeEachOther)
