@@ -10,6 +10,8 @@
 #include <juce_events/juce_events.h>
 
 #include <memory>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -86,6 +88,10 @@ public:
     virtual juce::StringArray getTableRowTexts (int index) const = 0;
     /** Appends one chunk of a live entry through the data provider's codec. */
     virtual void writeItemData (juce::OutputStream& output, const PoolReference& r) = 0;
+    /** The additional data of the entry at an index (void when it has gone). */
+    virtual juce::var getAdditionalDataAt (int index) const = 0;
+    /** Appends the chunk of the entry at an index, with the full path of its file. */
+    virtual void writeItemDataAt (juce::OutputStream& output, int index) = 0;
     /** The folder name of the pool's file type ("Images/"). */
     virtual juce::Identifier getFileTypeName() const = 0;
 
@@ -160,7 +166,8 @@ public:
     class Compressor
     {
     public:
-        virtual ~Compressor() = default;
+        Compressor();
+        virtual ~Compressor();
 
         virtual void writeText (juce::OutputStream& output, const SharedText& text, const juce::File& file) const;
         virtual void writeMidiFile (juce::OutputStream& output, const SharedMidiFile& midi, const juce::File& file) const;
@@ -177,6 +184,14 @@ public:
         /** Leaves the image unchanged when no format recognises the chunk. */
         virtual void readImage (juce::MemoryInputStream* input, juce::Image& image) const;
         virtual void readValueTree (juce::MemoryInputStream* input, juce::ValueTree& tree) const;
+
+    private:
+        /** The sample-map compressor of the writing side, prepared once per codec (preparing the
+            dictionary costs far more than compressing one map). */
+        struct SampleMapWriter;
+        std::unique_ptr<SampleMapWriter> sampleMapWriter;
+
+        JUCE_DECLARE_NON_COPYABLE (Compressor)
     };
 
     explicit DataProvider (PoolBase* ownerPool);
@@ -211,13 +226,15 @@ public:
 
     const Compressor& getCompressor() const noexcept { return *compressor; }
     const juce::Array<juce::int64>& getEmbeddedHashCodes() const noexcept { return hashCodes; }
-    bool isEmbeddedHashCode (juce::int64 hash) const noexcept { return hashCodes.contains (hash); }
+    bool isEmbeddedHashCode (juce::int64 hash) const noexcept { return hashSet.find (hash) != hashSet.end(); }
 
     /** The index tree (invalid until one was restored or written). */
     const juce::ValueTree& getIndex() const noexcept { return index; }
 
 private:
     juce::ValueTree findItem (const juce::String& id) const;
+    /** The lookups of ids and hash codes, after the index or the hash list changed. */
+    void rebuildLookups();
 
     juce::ValueTree index;
     juce::int64 payloadOffset = -1;
@@ -227,6 +244,8 @@ private:
     juce::int64 totalLength = 0;
     std::unique_ptr<Compressor> compressor;
     juce::CriticalSection readLock;
+    std::unordered_map<juce::String, int> itemsById; // the first item of each id
+    std::unordered_set<juce::int64> hashSet;
 
     JUCE_DECLARE_NON_COPYABLE (DataProvider)
 };

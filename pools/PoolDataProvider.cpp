@@ -84,6 +84,16 @@ juce::Result writeIndexAndPayload (juce::OutputStream& out, const juce::ValueTre
 
 // ------------------------------------------------------------------------------------------ codec
 
+struct PoolBase::DataProvider::Compressor::SampleMapWriter
+{
+    std::mutex lock;
+    std::unique_ptr<PoolSampleMapCompressor> compressor;
+};
+
+PoolBase::DataProvider::Compressor::Compressor() : sampleMapWriter (std::make_unique<SampleMapWriter>()) {}
+
+PoolBase::DataProvider::Compressor::~Compressor() = default;
+
 void PoolBase::DataProvider::Compressor::writeText (juce::OutputStream& output, const SharedText& text, const juce::File&) const
 {
     output.writeString (text.getFile());
@@ -141,8 +151,12 @@ void PoolBase::DataProvider::Compressor::writeImage (juce::OutputStream& output,
 void PoolBase::DataProvider::Compressor::writeValueTree (juce::OutputStream& output, const juce::ValueTree& tree, const juce::File&) const
 {
     juce::MemoryBlock bytes;
+    const std::lock_guard<std::mutex> sl (sampleMapWriter->lock);
 
-    if (PoolSampleMapCompressor().compress (tree, bytes).wasOk())
+    if (sampleMapWriter->compressor == nullptr)
+        sampleMapWriter->compressor = std::make_unique<PoolSampleMapCompressor>();
+
+    if (sampleMapWriter->compressor->compress (tree, bytes).wasOk())
         output.write (bytes.getData(), bytes.getSize());
 }
 
@@ -232,6 +246,7 @@ juce::Result PoolBase::DataProvider::restorePool (juce::InputStream* newInput)
     hashCodes.clear();
     payloadOffset = -1;
     totalLength = 0;
+    rebuildLookups();
 
     if (input == nullptr)
         return juce::Result::ok();
@@ -305,11 +320,30 @@ juce::Result PoolBase::DataProvider::restorePool (juce::InputStream* newInput)
     hashCodes = restoredHashes;
     payloadOffset = input->getPosition();
     totalLength = total;
+    rebuildLookups();
     return juce::Result::ok();
+}
+
+void PoolBase::DataProvider::rebuildLookups()
+{
+    itemsById.clear();
+    hashSet.clear();
+
+    for (int i = 0; i < index.getNumChildren(); ++i)
+        itemsById.emplace (index.getChild (i)[poolItemId].toString(), i);
+
+    for (auto h : hashCodes)
+        hashSet.insert (h);
 }
 
 juce::ValueTree PoolBase::DataProvider::findItem (const juce::String& id) const
 {
+    if ((int) itemsById.size() > 0 || index.getNumChildren() == 0)
+    {
+        const auto found = itemsById.find (id);
+        return found != itemsById.end() ? index.getChild (found->second) : juce::ValueTree();
+    }
+
     for (const auto& item : index)
         if (item[poolItemId].toString() == id)
             return item;
@@ -358,6 +392,13 @@ juce::Result PoolBase::DataProvider::writePoolData (juce::OutputStream* output, 
     if (input == nullptr)
         index = written;
 
+    // Whether it finishes or not, the lookups follow the index that is published.
+    struct LookupRefresher
+    {
+        ~LookupRefresher() { provider.rebuildLookups(); }
+        DataProvider& provider;
+    } refreshLookups { *this };
+
     const auto numEntries = pool->getNumLoadedFiles();
 
     for (int i = 0; i < numEntries; ++i)
@@ -374,9 +415,10 @@ juce::Result PoolBase::DataProvider::writePoolData (juce::OutputStream* output, 
             juce::Logger::writeToLog ("Writing " + r.getReferenceString() + " ... "
                                 + juce::String ((juce::int64) payload.getDataSize() / 1024) + " kB");
 
+        // By index: a lookup by reference would walk the pool once per entry.
         juce::MemoryOutputStream chunk (256);
-        pool->writeItemData (chunk, r);
-        appendPoolItem (written, payload, r.getReferenceString(), pool->getAdditionalData (r), chunk);
+        pool->writeItemDataAt (chunk, i);
+        appendPoolItem (written, payload, r.getReferenceString(), pool->getAdditionalDataAt (i), chunk);
     }
 
     if (currentThreadShouldExit())

@@ -131,12 +131,22 @@ void writeChunk (const PoolBase::DataProvider::Compressor& c, juce::OutputStream
 template <class T>
 SharedPoolBase<T>::SharedPoolBase (MainController* mc, PoolFileHandler* parentHandler) : PoolBase (mc, parentHandler)
 {
+}
+
+template <class T>
+juce::AudioFormatManager* SharedPoolBase<T>::getFormatManager()
+{
     if constexpr (std::is_same_v<T, juce::AudioBuffer<float>>)
     {
-        formatManager = std::make_unique<juce::AudioFormatManager>();
-        formatManager->registerBasicFormats();
-        formatManager->registerFormat (new zorv::OvraLosslessAudioFormat(), false);
+        if (formatManager == nullptr)
+        {
+            formatManager = std::make_unique<juce::AudioFormatManager>();
+            formatManager->registerBasicFormats();
+            formatManager->registerFormat (new zorv::OvraLosslessAudioFormat(), false);
+        }
     }
+
+    return formatManager.get();
 }
 
 template <class T>
@@ -199,8 +209,7 @@ void SharedPoolBase<T>::clearData()
 template <class T>
 juce::var SharedPoolBase<T>::getAdditionalData (const PoolReference& r) const
 {
-    const auto index = indexOf (r);
-    return index >= 0 ? weakList.getReference (index).getAdditionalData() : juce::var();
+    return getAdditionalDataAt (indexOf (r));
 }
 
 template <class T>
@@ -224,10 +233,23 @@ juce::StringArray SharedPoolBase<T>::getTableRowTexts (int index) const
 template <class T>
 void SharedPoolBase<T>::writeItemData (juce::OutputStream& output, const PoolReference& r)
 {
-    const auto handle = getWeakHandle (r);
+    writeItemDataAt (output, indexOf (r));
+}
 
-    if (auto* e = handle.get())
-        sharedPoolDetail::writeChunk (getDataProvider()->getCompressor(), output, e->data, r.getFile());
+template <class T>
+juce::var SharedPoolBase<T>::getAdditionalDataAt (int index) const
+{
+    return juce::isPositiveAndBelow (index, weakList.size()) ? weakList.getReference (index).getAdditionalData() : juce::var();
+}
+
+template <class T>
+void SharedPoolBase<T>::writeItemDataAt (juce::OutputStream& output, int index)
+{
+    if (! juce::isPositiveAndBelow (index, weakList.size()))
+        return;
+
+    if (auto* e = weakList.getReference (index).get())
+        sharedPoolDetail::writeChunk (getDataProvider()->getCompressor(), output, e->data, e->ref.getFile());
 }
 
 template <class T>

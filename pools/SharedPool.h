@@ -196,6 +196,8 @@ public:
     juce::var getAdditionalData (const PoolReference& r) const override;
     juce::StringArray getTableRowTexts (int index) const override;
     void writeItemData (juce::OutputStream& output, const PoolReference& r) override;
+    juce::var getAdditionalDataAt (int index) const override;
+    void writeItemDataAt (juce::OutputStream& output, int index) override;
     juce::Identifier getFileTypeName() const override;
 
     /** The first index whose live entry has the reference's hash, or -1. */
@@ -232,8 +234,10 @@ public:
     /** The number of entries in the process-wide cache of this type. */
     static int getNumCachedEntries();
 
-    /** The audio pool's readers (JUCE's basic formats and the lossless codec); null elsewhere. */
-    juce::AudioFormatManager* getFormatManager() const noexcept { return formatManager.get(); }
+    /** The audio pool's readers (JUCE's basic formats and the lossless codec), made on the first
+        audio load (the codec's format is large, and plug-in construction should stay short);
+        null for the other pools. */
+    juce::AudioFormatManager* getFormatManager();
 
     /** The data size that the tables and statistics show (bytes for audio and images, samples for
         sample maps, characters for text, the MIDI length measure for MIDI files). */
