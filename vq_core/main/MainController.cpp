@@ -47,6 +47,9 @@ MainController::MainController() : hostBlockAdapter (adapterEngine, HostBlockAda
     killStateHandler = std::make_unique<KillStateHandler> (*this);
     debugLogger = std::make_unique<DebugLogger> (*this);
 
+    // Its timer reads the kill-state handler, which exists from here on.
+    lockFreeDispatcher->startDispatching();
+
     keyboardState.setHandler (&globalUIUpdater);
     keyboardState.resetKeyColours();
 
