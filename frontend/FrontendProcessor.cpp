@@ -5,7 +5,6 @@
 #include "frontend/AllModules.h"
 #include "frontend/automation/MacroManager.h"
 #include "frontend/automation/MidiControllerAutomationHandler.h"
-#include "frontend/files/SampleMapPool.h"
 #include "vq_core/main/SampleManager.h"
 #include "vq_core/modulation/EnvelopeModulator.h"
 #include "vq_core/notification/text/BoundedTreeReader.h"
@@ -201,17 +200,17 @@ void FrontendProcessor::loadPoolData (juce::InputStream* stream, int poolKind, c
         stream = new juce::FileInputStream (file);
     }
 
-    if (poolKind == 2)
-    {
-        // The sample maps are what the sample check at start reads.
-        if (const auto error = getFrontendHandler().getSampleMapPool().restorePool (stream); error.isNotEmpty())
-            writeToConsole (error);
+    // The provider keeps the stream and reads each item from it when it is first asked for.
+    auto* provider = getFrontendHandler().getPoolCollection()->getDataProvider (poolKind);
 
+    if (provider == nullptr)
+    {
+        delete stream;
         return;
     }
 
-    // The other pools read their index and payload from here once they exist; the stream is kept.
-    poolStreams[poolKind].reset (stream);
+    if (const auto result = provider->restorePool (stream); result.failed())
+        writeToConsole (fileName + ": " + result.getErrorMessage());
 }
 
 void FrontendProcessor::restorePreset (const juce::ValueTree& preset)

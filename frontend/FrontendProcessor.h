@@ -108,7 +108,6 @@ private:
     SuspendUpdater suspendUpdater { *this };
     int activeEditors = 0;
     std::unique_ptr<ModulatorSynthChain> synthChain;
-    std::unique_ptr<juce::InputStream> poolStreams[4];
     juce::ValueTree externalScripts, customFonts, documentation;
     int currentProgram = 0;
     mutable std::atomic<double> tailLengthSeconds { 0.0 };

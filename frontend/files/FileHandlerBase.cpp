@@ -2,58 +2,24 @@
 
 #include "frontend/files/FilePaths.h"
 #include "frontend/files/LinkFile.h"
+#include "pools/PoolCollection.h"
 #include "vq_core/util/ModalDialogs.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace ovra
 {
-namespace
-{
-const char* const audioWildcard = "*.wav;*.aif;*.aiff;*.zorv;*.flac;*.WAV;*.AIF;*.AIFF;*.ZORV;*.FLAC";
 
-struct KindInfo
+FileHandlerBase::FileHandlerBase (MainController* mc)
+    : ControlledObject (mc), poolCollection (std::make_unique<PoolCollection> (mc, this))
 {
-    const char* folder;
-    const char* wildcard;
-};
-
-const KindInfo kinds[FileHandlerBase::numSubDirectories] = {
-    { "AudioFiles/", audioWildcard },
-    { "Images/", "*.jpg;*.png;*.PNG;*.JPG" },
-    { "SampleMaps/", "*.xml" },
-    { "MidiFiles/", "*.mid;*.MID" },
-    { "UserPresets/", "*.kvx" },
-    { "Samples/", audioWildcard },
-    { "Scripts/", "*.js" },
-    { "Binaries/", "*.*" },
-    { "Presets/", "*.wtz" },
-    { "XmlPresetBackups/", "*.xml" },
-    { "AdditionalSourceCode/", "*.*" },
-    { "Documentation/", "*.*" },
-};
-
-bool isKnownKind (int kind) noexcept
-{
-    return kind >= 0 && kind < FileHandlerBase::numSubDirectories;
 }
-} // namespace
-
-FileHandlerBase::FileHandlerBase (MainController* mc) : ControlledObject (mc) {}
 
 FileHandlerBase::~FileHandlerBase()
 {
+    // The pools go first: their entries may still name files of these folders.
+    poolCollection.reset();
     subDirectories.clear();
-}
-
-juce::String FileHandlerBase::getIdentifier (int kind)
-{
-    return isKnownKind (kind) ? kinds[kind].folder : "";
-}
-
-juce::String FileHandlerBase::getWildcardForFiles (int kind)
-{
-    return isKnownKind (kind) ? kinds[kind].wildcard : "*.*";
 }
 
 juce::File FileHandlerBase::getSubDirectory (int kind) const
@@ -153,18 +119,6 @@ juce::File FileHandlerBase::resolveSubDirectory (int kind)
     }
 
     return {};
-}
-
-juce::Array<juce::File> FileHandlerBase::getFileList (int kind) const
-{
-    const auto folder = getSubDirectory (kind);
-
-    if (! folder.isDirectory())
-        return {};
-
-    auto files = folder.findChildFiles (juce::File::findFiles, true, getWildcardForFiles (kind));
-    files.removeIf ([] (const juce::File& f) { return f.getFileName().startsWithChar ('.'); });
-    return files;
 }
 
 void FileHandlerBase::createLinkFileInFolder (const juce::File& folder, const juce::File& target)

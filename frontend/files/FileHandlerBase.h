@@ -1,10 +1,12 @@
 #pragma once
 
+#include "pools/PoolFileHandler.h"
 #include "vq_core/data/ControlledObject.h"
 
 #include <juce_core/juce_core.h>
 
 #include <functional>
+#include <memory>
 
 namespace ovra
 {
@@ -13,26 +15,10 @@ namespace ovra
     redirect a sub-folder elsewhere. Subclasses give the root folder.
 
     Message thread or loading threads; never the audio thread (everything here touches files). */
-class FileHandlerBase : public ControlledObject
+class FileHandlerBase : public ControlledObject,
+                        public PoolFileHandler
 {
 public:
-    enum SubDirectories
-    {
-        AudioFiles = 0,
-        Images,
-        SampleMaps,
-        MidiFiles,
-        UserPresets,
-        Samples,
-        Scripts,
-        Binaries,
-        Presets,
-        XMLPresetBackups,
-        AdditionalSourceCode,
-        Documentation,
-        numSubDirectories
-    };
-
     struct SubDirectoryEntry
     {
         int kind = -1;
@@ -44,15 +30,9 @@ public:
     explicit FileHandlerBase (MainController* mc);
     ~FileHandlerBase() override;
 
-    /** The folder name of a kind, with its trailing "/" ("AudioFiles/"); empty for an unknown kind. */
-    static juce::String getIdentifier (int kind);
-
-    /** The file wildcard of a kind ("*.*" for an unknown kind). */
-    static juce::String getWildcardForFiles (int kind);
-
     /** The folder of the first entry of that kind built by `checkSubDirectories`; an empty File
         when there is none. */
-    virtual juce::File getSubDirectory (int kind) const;
+    juce::File getSubDirectory (int kind) const override;
     virtual juce::File getRootFolder() const = 0;
     /** All twelve kinds, in order. */
     virtual juce::Array<int> getSubDirectoryIds() const;
@@ -65,9 +45,8 @@ public:
         missing folder is put to the user, who can choose a new folder for the samples. */
     juce::File resolveSubDirectory (int kind);
 
-    /** Every file of a kind below its folder (sub-folders included), without names beginning
-        with ".". */
-    juce::Array<juce::File> getFileList (int kind) const;
+    /** The pools of this handler's files, made with the handler. */
+    PoolCollection* getPoolCollection() override { return poolCollection.get(); }
 
     /** Writes the link file of a folder pointing at target, or removes it when target is not an
         existing folder. An existing link is replaced only after the user agrees (asked on the
@@ -94,6 +73,7 @@ private:
     juce::File chooseFolder (const juce::String& title) const;
 
     FolderChooser folderChooser;
+    std::unique_ptr<PoolCollection> poolCollection;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FileHandlerBase)
 };

@@ -2,7 +2,6 @@
 
 #include "frontend/files/FilePaths.h"
 #include "frontend/files/LinkFile.h"
-#include "frontend/files/SampleMapPool.h"
 #include "sampler/SampleMapReferences.h"
 #include "vq_core/main/SampleManager.h"
 #include "vq_core/notification/broadcasters/OverlayMessageBroadcaster.h"
@@ -12,7 +11,7 @@
 namespace ovra
 {
 FrontendHandler::FrontendHandler (MainController* mc, OverlayMessageBroadcaster* o)
-    : FileHandlerBase (mc), overlay (o), sampleMapPool (std::make_unique<SampleMapPool>())
+    : FileHandlerBase (mc), overlay (o)
 {
 }
 
@@ -54,7 +53,8 @@ juce::String FrontendHandler::findMissingSample (MainController* mc)
 
 juce::String FrontendHandler::findMissingSampleInPool()
 {
-    const auto references = sampleMapPool->getListOfAllReferences();
+    auto& pool = getSampleMapPool();
+    const auto references = pool.getDataProvider()->getEmbeddedReferences();
 
     if (references.isEmpty())
         return {};
@@ -70,7 +70,9 @@ juce::String FrontendHandler::findMissingSampleInPool()
 
     for (const auto& ref : references)
     {
-        const auto problem = checkSampleMapReferences (getMainController(), sampleMapPool->loadFromReference (ref), folder, existing);
+        const auto map = pool.loadFromReference (ref, SampleMapPool::FindOrLoadWeak);
+        const auto problem = checkSampleMapReferences (getMainController(), map.getData() != nullptr ? *map.getData() : juce::ValueTree(),
+                                                       folder, existing);
 
         if (problem.isEmpty())
             ++complete;

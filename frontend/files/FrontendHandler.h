@@ -1,6 +1,7 @@
 #pragma once
 
 #include "frontend/files/FileHandlerBase.h"
+#include "pools/PoolCollection.h"
 
 #include <juce_core/juce_core.h>
 
@@ -15,7 +16,6 @@ class AudioProcessor;
 namespace ovra
 {
 class OverlayMessageBroadcaster;
-class SampleMapPool;
 
 /** The plug-in's own folders: the application-data folder (roaming application data, then
     "Quenthal", then "Orvenilde3"), the "AudioFiles" and "Quenthal Presets" folders inside it, and
@@ -44,8 +44,8 @@ public:
         samples count as found when at least one map has all its files. */
     static juce::String findMissingSample (MainController* mc);
 
-    /** The product's sample maps (the embedded sample-map pool). */
-    SampleMapPool& getSampleMapPool() noexcept { return *sampleMapPool; }
+    /** The product's sample maps (the sample-map pool of the main pool collection). */
+    SampleMapPool& getSampleMapPool() noexcept { return getPoolCollection()->getSampleMapPool(); }
 
     /** Lets the engine run when the samples were found (clears the processor's suspended flag
         under its callback lock, and runs the sample loading the preset restore deferred),
@@ -99,7 +99,6 @@ private:
     juce::String findMissingSampleInPool();
 
     OverlayMessageBroadcaster* const overlay;
-    std::unique_ptr<SampleMapPool> sampleMapPool;
     std::atomic<bool> samplesFound { true };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FrontendHandler)

@@ -5,7 +5,7 @@
 #include "frontend/files/FilePaths.h"
 #include "frontend/files/FrontendHandler.h"
 #include "frontend/files/LinkFile.h"
-#include "frontend/files/SampleMapPool.h"
+#include "pools/PoolCollection.h"
 #include "tests/support/TestPaths.h"
 #include "vq_core/notification/broadcasters/OverlayMessageBroadcaster.h"
 
@@ -128,9 +128,10 @@ TEST (FrontendFolders, HandlerFoldersAndTheSampleCheck)
     juce::ValueTree sample ("sample");
     sample.setProperty ("FileName", "{PROJECT_FOLDER}Strings/c3.wav", nullptr);
     map.appendChild (sample, nullptr);
-    ASSERT_EQ (handler.getSampleMapPool().restorePool (
-                   new juce::MemoryInputStream (ovra::SampleMapPool::createPoolData ({ { "Strings", map } }), true)),
-               juce::String());
+    ASSERT_TRUE (handler.getSampleMapPool()
+                     .getDataProvider()
+                     ->restorePool (new juce::MemoryInputStream (ovra::createSampleMapPoolData ({ { "Strings", map } }), true))
+                     .wasOk());
 
     const auto needed = home.defaultSamples().getChildFile ("Strings/c3.wav");
     EXPECT_TRUE (handler.areSamplesFound());

@@ -6,7 +6,7 @@
 
 #include "frontend/FrontendFactory.h"
 #include "frontend/FrontendProcessor.h"
-#include "frontend/files/SampleMapPool.h"
+#include "pools/PoolCollection.h"
 #include "tests/support/TestPaths.h"
 #include "tests/vq_core/threading/ThreadingTestHelpers.h"
 #include "vq_core/processor/ProcessorState.h"
@@ -23,7 +23,7 @@ namespace
 {
 juce::InputStream* poolStream (const std::vector<std::pair<juce::String, juce::ValueTree>>& maps = {})
 {
-    return new juce::MemoryInputStream (ovra::SampleMapPool::createPoolData (maps), true);
+    return new juce::MemoryInputStream (ovra::createSampleMapPoolData (maps), true);
 }
 
 /** A one-microphone sample map naming one sample inside the sample folder. */
@@ -102,7 +102,9 @@ TEST (FrontendLifecycle, AProductWhoseSampleMapNamesAMissingFileStartsSuspended)
 
     FrontendProcessor p ({}, poolStream(), poolStream(), poolStream ({ { "Strings", sampleMapNaming ("Strings/c3.wav") } }),
                          poolStream(), nullptr);
-    ASSERT_EQ (p.getFrontendHandler().getSampleMapPool().getListOfAllReferences(), juce::StringArray ("Strings"));
+    const auto refs = p.getFrontendHandler().getSampleMapPool().getListOfAllReferences();
+    ASSERT_EQ (refs.size(), 1);
+    ASSERT_EQ (refs[0].getReferenceString(), "Strings");
 
     p.restoreGlobalSettings (p);
     p.getFrontendHandler().loadSamplesAfterSetup (p);

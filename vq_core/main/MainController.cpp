@@ -41,11 +41,15 @@ MainController::MainController() : hostBlockAdapter (adapterEngine, HostBlockAda
     console = std::make_unique<CodeHandler> (*this);
     lockFreeDispatcher = std::make_unique<LockFreeDispatcher> (*this);
     userPresetHandler = std::make_unique<UserPresetHandler> (*this);
-    sampleManager = std::make_unique<SampleManager> (*this);
+    // The file handler's pool collection asks the expansion handler whether to make a text pool.
     expansionHandler = std::make_unique<ExpansionHandler> (*this);
+    sampleManager = std::make_unique<SampleManager> (*this);
     macroManager = std::make_unique<MacroManager> (*this);
     killStateHandler = std::make_unique<KillStateHandler> (*this);
     debugLogger = std::make_unique<DebugLogger> (*this);
+
+    // Its timer reads the kill-state handler, which exists from here on.
+    lockFreeDispatcher->startDispatching();
 
     keyboardState.setHandler (&globalUIUpdater);
     keyboardState.resetKeyColours();
@@ -189,6 +193,17 @@ void MainController::writeToConsole (const juce::String& message)
 
     if (debugLogger != nullptr)
         debugLogger->logMessage (message);
+}
+
+void MainController::writeToDebugLog (const juce::String& message)
+{
+    if (debugLogger != nullptr)
+        debugLogger->logMessage (message);
+}
+
+PoolFileHandler& MainController::getMainFileHandler() noexcept
+{
+    return sampleManager->getFileHandler();
 }
 
 bool MainController::isMpeEnabled() const noexcept

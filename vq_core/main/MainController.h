@@ -40,6 +40,7 @@ class DebugLogger;
 class ExpansionHandler;
 class ExternalScriptFile;
 class JavascriptThreadPool;
+class PoolFileHandler;
 class ModulatorSynthChain;
 class Processor;
 class SuspendableProcessor;
@@ -95,6 +96,10 @@ public:
     CodeHandler& getConsoleHandler() noexcept { return *console; }
     UserPresetHandler& getUserPresetHandler() noexcept { return *userPresetHandler; }
     ExpansionHandler& getExpansionHandler() noexcept { return *expansionHandler; }
+
+    /** The project's file handler as the shared pools see it: its folders, its file lists and the
+        main pool collection. */
+    PoolFileHandler& getMainFileHandler() noexcept;
     MacroManager& getMacroManager() noexcept { return *macroManager; }
     const MacroManager& getMacroManager() const noexcept { return *macroManager; }
 
@@ -332,6 +337,10 @@ public:
     /** Engine messages for the console: the bounded console queue and the debug logger's
         message queue. Any thread except the audio thread. */
     void writeToConsole (const juce::String& message);
+
+    /** One line for the debug logger's message queue only (the pools' "wasn't found." lines).
+        Any thread except the audio thread. */
+    void writeToDebugLog (const juce::String& message);
 
     /** Whether the calling thread may change the processor tree now (a debugging check). */
     bool isSafeCall() const;

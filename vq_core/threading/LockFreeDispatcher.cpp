@@ -34,7 +34,8 @@ Dispatchable::Status MainController::LockFreeDispatcher::Job::run()
 MainController::LockFreeDispatcher::LockFreeDispatcher (MainController& owner)
     : queue (initialCapacity), mc (owner)
 {
-    startTimer (timerIntervalMs);
+    // The timer starts once the main controller is complete (see MainController's constructor):
+    // a plug-in's own message thread may fire it while the controller is still being built.
 }
 
 MainController::LockFreeDispatcher::~LockFreeDispatcher()

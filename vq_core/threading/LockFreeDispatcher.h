@@ -54,6 +54,10 @@ public:
     static constexpr int initialCapacity = 1024;
 
     explicit LockFreeDispatcher (MainController& mc);
+
+    /** Starts the timer that works through the queue; the main controller calls it once it is
+        complete. */
+    void startDispatching() { startTimer (timerIntervalMs); }
     ~LockFreeDispatcher() override;
 
     /** Any thread: runs f(target) at once when called on the message thread while the engine is

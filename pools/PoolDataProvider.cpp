@@ -1,0 +1,498 @@
+#include "pools/PoolBase.h"
+
+#include "codec/zstd/DictionaryProviders.h"
+#include "codec/zstd/ZCompressor.h"
+#include "pools/PoolLoaders.h"
+#include "pools/ValueTreeConverters.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_graphics/juce_graphics.h>
+
+#include <mutex>
+
+namespace ovra
+{
+namespace
+{
+const juce::Identifier poolDataType ("PoolData");
+const juce::Identifier poolItemType ("Item");
+const juce::Identifier poolItemId ("ID");
+const juce::Identifier poolItemHashCode ("HashCode");
+const juce::Identifier poolItemChunkStart ("ChunkStart");
+const juce::Identifier poolItemChunkEnd ("ChunkEnd");
+
+using PoolIndexCompressor = zstd::ZCompressor<zstd::NoDictionaryProvider<void>>;
+using PoolSampleMapCompressor = zstd::ZCompressor<SampleMapDictionaryProvider>;
+
+/** An index larger than this is refused before it is expanded (a real one is a few kilobytes per
+    thousand items). */
+constexpr juce::uint64 maxPoolIndexSize = (juce::uint64) 256 * 1024 * 1024;
+
+/** The reading side of the sample-map codec: one compressor for the process, made on first use;
+    a compressor serves one thread at a time. */
+struct SharedSampleMapReader
+{
+    std::mutex lock;
+    PoolSampleMapCompressor compressor;
+};
+
+SharedSampleMapReader& getSharedSampleMapReader()
+{
+    static SharedSampleMapReader reader;
+    return reader;
+}
+
+juce::Result damagedPoolData (const juce::String& what)
+{
+    return juce::Result::fail ("The pool data is damaged: " + what);
+}
+
+bool currentThreadShouldExit()
+{
+    auto* t = juce::Thread::getCurrentThread();
+    return t != nullptr && t->threadShouldExit();
+}
+
+/** Appends one item to an index being written and its chunk to the payload. */
+void appendPoolItem (juce::ValueTree& index, juce::MemoryOutputStream& payload, const juce::String& reference,
+                     const juce::var& additionalData, const juce::MemoryOutputStream& chunk)
+{
+    auto item = ValueTreeConverters::convertDynamicObjectToValueTree (additionalData, poolItemType);
+    item.setProperty (poolItemId, reference, nullptr);
+    item.setProperty (poolItemHashCode, PoolReference::hashText (reference), nullptr);
+    item.setProperty (poolItemChunkStart, (juce::int64) payload.getDataSize(), nullptr);
+    payload.write (chunk.getData(), chunk.getDataSize());
+    item.setProperty (poolItemChunkEnd, (juce::int64) payload.getDataSize(), nullptr);
+    index.appendChild (item, nullptr);
+}
+
+/** The length of the compressed index, the index, then the payload. */
+juce::Result writeIndexAndPayload (juce::OutputStream& out, const juce::ValueTree& index, const juce::MemoryOutputStream& payload)
+{
+    juce::MemoryBlock frame;
+
+    if (const auto r = PoolIndexCompressor().compress (index, frame); r.failed())
+        return r;
+
+    out.writeInt64 ((juce::int64) frame.getSize());
+    out.write (frame.getData(), frame.getSize());
+    out.write (payload.getData(), payload.getDataSize());
+    out.flush();
+    return juce::Result::ok();
+}
+} // namespace
+
+// ------------------------------------------------------------------------------------------ codec
+
+struct PoolBase::DataProvider::Compressor::SampleMapWriter
+{
+    std::mutex lock;
+    std::unique_ptr<PoolSampleMapCompressor> compressor;
+};
+
+PoolBase::DataProvider::Compressor::Compressor() : sampleMapWriter (std::make_unique<SampleMapWriter>()) {}
+
+PoolBase::DataProvider::Compressor::~Compressor() = default;
+
+void PoolBase::DataProvider::Compressor::writeText (juce::OutputStream& output, const SharedText& text, const juce::File&) const
+{
+    output.writeString (text.getFile());
+}
+
+void PoolBase::DataProvider::Compressor::writeMidiFile (juce::OutputStream& output, const SharedMidiFile& midi, const juce::File&) const
+{
+    midi.getFile().writeTo (output, 1);
+}
+
+void PoolBase::DataProvider::Compressor::writeAudio (juce::OutputStream& output, const juce::AudioBuffer<float>& buffer,
+                                                     const juce::File&) const
+{
+    juce::FlacAudioFormat flac;
+
+    if (! flac.getPossibleBitDepths().contains (24))
+        return;
+
+    juce::MemoryBlock bytes;
+    auto* memory = new juce::MemoryOutputStream (bytes, false);
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        flac.createWriterFor (memory, 44100.0, (unsigned int) buffer.getNumChannels(), 24, {}, 9));
+
+    if (writer == nullptr)
+    {
+        delete memory;
+        return;
+    }
+
+    writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
+    writer.reset(); // finishes the stream and deletes memory, which flushes into bytes
+    output.write (bytes.getData(), bytes.getSize());
+}
+
+void PoolBase::DataProvider::Compressor::writeImage (juce::OutputStream& output, const juce::Image& image, const juce::File& file) const
+{
+    juce::MemoryOutputStream png (256);
+    juce::PNGImageFormat().writeImageToStream (image, png);
+
+    if (file.existsAsFile() && file.getSize() < (juce::int64) png.getDataSize()
+        && juce::ImageFileFormat::loadFrom (file).isValid())
+    {
+        juce::FileInputStream in (file);
+
+        if (in.openedOk())
+        {
+            output.writeFromInputStream (in, -1);
+            return;
+        }
+    }
+
+    output.write (png.getData(), png.getDataSize());
+}
+
+void PoolBase::DataProvider::Compressor::writeValueTree (juce::OutputStream& output, const juce::ValueTree& tree, const juce::File&) const
+{
+    juce::MemoryBlock bytes;
+    const std::lock_guard<std::mutex> sl (sampleMapWriter->lock);
+
+    if (sampleMapWriter->compressor == nullptr)
+        sampleMapWriter->compressor = std::make_unique<PoolSampleMapCompressor>();
+
+    if (sampleMapWriter->compressor->compress (tree, bytes).wasOk())
+        output.write (bytes.getData(), bytes.getSize());
+}
+
+void PoolBase::DataProvider::Compressor::readText (juce::MemoryInputStream* input, SharedText& text) const
+{
+    std::unique_ptr<juce::MemoryInputStream> owned (input);
+
+    if (owned != nullptr)
+        text.getFile() = owned->readEntireStreamAsString();
+}
+
+void PoolBase::DataProvider::Compressor::readMidiFile (juce::MemoryInputStream* input, SharedMidiFile& midi) const
+{
+    std::unique_ptr<juce::MemoryInputStream> owned (input);
+
+    if (owned != nullptr)
+    {
+        midi.getFile().clear();
+        midi.getFile().readFrom (*owned);
+    }
+}
+
+void PoolBase::DataProvider::Compressor::readAudio (juce::MemoryInputStream* input, juce::AudioBuffer<float>& buffer) const
+{
+    if (input == nullptr)
+        return;
+
+    juce::FlacAudioFormat flac;
+    std::unique_ptr<juce::AudioFormatReader> reader (flac.createReaderFor (input, true));
+
+    if (reader == nullptr || reader->sampleRate <= 0.0)
+        return;
+
+    const auto length = (int) juce::jlimit ((juce::int64) 0, (juce::int64) std::numeric_limits<int>::max(), reader->lengthInSamples);
+    juce::AudioBuffer<float> decoded ((int) reader->numChannels, length);
+    decoded.clear();
+    reader->read (&decoded, 0, length, 0, true, true);
+    buffer = std::move (decoded);
+}
+
+void PoolBase::DataProvider::Compressor::readImage (juce::MemoryInputStream* input, juce::Image& image) const
+{
+    std::unique_ptr<juce::MemoryInputStream> owned (input);
+
+    if (owned == nullptr)
+        return;
+
+    auto decoded = juce::ImageFileFormat::loadFrom (*owned);
+
+    if (decoded.isValid())
+        std::swap (image, decoded);
+}
+
+void PoolBase::DataProvider::Compressor::readValueTree (juce::MemoryInputStream* input, juce::ValueTree& tree) const
+{
+    std::unique_ptr<juce::MemoryInputStream> owned (input);
+
+    if (owned == nullptr)
+        return;
+
+    juce::MemoryBlock bytes;
+    owned->readIntoMemoryBlock (bytes);
+
+    auto& reader = getSharedSampleMapReader();
+    const std::lock_guard<std::mutex> sl (reader.lock);
+    juce::ValueTree expanded;
+
+    if (reader.compressor.expand (bytes, expanded).wasOk())
+        tree = expanded;
+}
+
+// ------------------------------------------------------------------------------------------ provider
+
+PoolBase::DataProvider::DataProvider (PoolBase* ownerPool) : pool (ownerPool), compressor (std::make_unique<Compressor>()) {}
+
+PoolBase::DataProvider::~DataProvider() = default;
+
+juce::Result PoolBase::DataProvider::restorePool (juce::InputStream* newInput)
+{
+    if (pool != nullptr)
+        pool->clearData();
+
+    const juce::ScopedLock sl (readLock);
+
+    input.reset (newInput);
+    index = {};
+    hashCodes.clear();
+    payloadOffset = -1;
+    totalLength = 0;
+    rebuildLookups();
+
+    if (input == nullptr)
+        return juce::Result::ok();
+
+    // Whatever fails below leaves the provider without embedded items.
+    auto refuse = [this] (const juce::Result& r) {
+        input.reset();
+        return r;
+    };
+
+    const auto total = input->getTotalLength();
+
+    if (total < 0)
+        return refuse (damagedPoolData ("the stream has no known length"));
+
+    if (total - input->getPosition() < 8)
+        return refuse (damagedPoolData ("the stream ends before the index length"));
+
+    const auto indexLength = input->readInt64();
+
+    if (indexLength == 0)
+        return juce::Result::ok();
+
+    const auto remaining = total - input->getPosition();
+
+    if (indexLength < 0 || indexLength > remaining)
+        return refuse (damagedPoolData ("the index length " + juce::String (indexLength) + " does not fit the "
+                                        + juce::String (remaining) + " bytes that follow it"));
+
+    juce::MemoryBlock frame;
+
+    if (input->readIntoMemoryBlock (frame, (juce::pointer_sized_int) indexLength) != (size_t) indexLength)
+        return refuse (damagedPoolData ("the index is truncated"));
+
+    try
+    {
+        if (zstd::getDecompressedSize (frame) > maxPoolIndexSize)
+            return refuse (damagedPoolData ("the index claims more than 256 MB"));
+    }
+    catch (const juce::String& error)
+    {
+        return refuse (damagedPoolData ("the index is not a compressed frame (" + error + ")"));
+    }
+
+    juce::ValueTree restored;
+
+    if (const auto r = PoolIndexCompressor().expand (frame, restored); r.failed())
+        return refuse (damagedPoolData ("the index cannot be expanded (" + r.getErrorMessage() + ")"));
+
+    if (! restored.hasType (poolDataType))
+        return refuse (damagedPoolData ("the index is not a \"PoolData\" tree"));
+
+    juce::Array<juce::int64> restoredHashes;
+
+    for (const auto& item : restored)
+    {
+        const auto start = (juce::int64) item[poolItemChunkStart];
+        const auto end = (juce::int64) item[poolItemChunkEnd];
+
+        if (! item.hasType (poolItemType) || ! item.hasProperty (poolItemId))
+            return refuse (damagedPoolData ("the index holds an entry that is no item"));
+
+        if (start < 0 || end < start)
+            return refuse (damagedPoolData ("the chunk of \"" + item[poolItemId].toString() + "\" starts at "
+                                            + juce::String (start) + " and ends at " + juce::String (end)));
+
+        restoredHashes.add ((juce::int64) item[poolItemHashCode]);
+    }
+
+    index = restored;
+    hashCodes = restoredHashes;
+    payloadOffset = input->getPosition();
+    totalLength = total;
+    rebuildLookups();
+    return juce::Result::ok();
+}
+
+void PoolBase::DataProvider::rebuildLookups()
+{
+    itemsById.clear();
+    hashSet.clear();
+
+    for (int i = 0; i < index.getNumChildren(); ++i)
+        itemsById.emplace (index.getChild (i)[poolItemId].toString(), i);
+
+    for (auto h : hashCodes)
+        hashSet.insert (h);
+}
+
+juce::ValueTree PoolBase::DataProvider::findItem (const juce::String& id) const
+{
+    if ((int) itemsById.size() > 0 || index.getNumChildren() == 0)
+    {
+        const auto found = itemsById.find (id);
+        return found != itemsById.end() ? index.getChild (found->second) : juce::ValueTree();
+    }
+
+    for (const auto& item : index)
+        if (item[poolItemId].toString() == id)
+            return item;
+
+    return {};
+}
+
+juce::MemoryInputStream* PoolBase::DataProvider::createInputStream (const PoolReference& r)
+{
+    const juce::ScopedLock sl (readLock);
+
+    if (! index.isValid() || input == nullptr)
+        return nullptr;
+
+    const auto item = findItem (r.getReferenceString());
+
+    if (! item.isValid())
+        return nullptr;
+
+    const auto start = payloadOffset + (juce::int64) item[poolItemChunkStart];
+    const auto end = payloadOffset + (juce::int64) item[poolItemChunkEnd];
+
+    if (start < payloadOffset || start >= totalLength || ! input->setPosition (start))
+        return nullptr;
+
+    const auto numBytes = juce::jmin (end, totalLength) - start;
+    juce::MemoryBlock chunk;
+    input->readIntoMemoryBlock (chunk, (juce::pointer_sized_int) numBytes);
+    return new juce::MemoryInputStream (chunk, true);
+}
+
+juce::Result PoolBase::DataProvider::writePoolData (juce::OutputStream* output, double* progress)
+{
+    std::unique_ptr<juce::OutputStream> out (output);
+    const auto aborted = juce::Result::fail ("Aborted");
+
+    if (out == nullptr || pool == nullptr)
+        return juce::Result::fail ("There is nothing to write to");
+
+    juce::MemoryOutputStream payload (256);
+    juce::ValueTree written (poolDataType);
+
+    // A provider that serves a restored stream keeps that stream's index, so that its items still
+    // read from the right offsets; otherwise the written index becomes the provider's, as far as
+    // it got.
+    if (input == nullptr)
+        index = written;
+
+    // Whether it finishes or not, the lookups follow the index that is published.
+    struct LookupRefresher
+    {
+        ~LookupRefresher() { provider.rebuildLookups(); }
+        DataProvider& provider;
+    } refreshLookups { *this };
+
+    const auto numEntries = pool->getNumLoadedFiles();
+
+    for (int i = 0; i < numEntries; ++i)
+    {
+        if (progress != nullptr)
+            *progress = (double) i / (double) numEntries;
+
+        if (currentThreadShouldExit())
+            return aborted;
+
+        const auto r = pool->getReference (i);
+
+        if (juce::Logger::getCurrentLogger() != nullptr)
+            juce::Logger::writeToLog ("Writing " + r.getReferenceString() + " ... "
+                                + juce::String ((juce::int64) payload.getDataSize() / 1024) + " kB");
+
+        // By index: a lookup by reference would walk the pool once per entry.
+        juce::MemoryOutputStream chunk (256);
+        pool->writeItemDataAt (chunk, i);
+        appendPoolItem (written, payload, r.getReferenceString(), pool->getAdditionalDataAt (i), chunk);
+    }
+
+    if (currentThreadShouldExit())
+        return aborted;
+
+    return writeIndexAndPayload (*out, written, payload);
+}
+
+juce::Result PoolBase::DataProvider::writePoolFile (const juce::File& target, double* progress)
+{
+    juce::TemporaryFile temp (target);
+    auto stream = std::make_unique<juce::FileOutputStream> (temp.getFile());
+
+    if (! stream->openedOk())
+        return juce::Result::fail ("The file " + temp.getFile().getFullPathName() + " can't be written.");
+
+    if (const auto r = writePoolData (stream.release(), progress); r.failed())
+        return r;
+
+    if (! temp.overwriteTargetFileWithTemporary())
+        return juce::Result::fail ("The file " + target.getFullPathName() + " can't be replaced.");
+
+    return juce::Result::ok();
+}
+
+juce::var PoolBase::DataProvider::getAdditionalData (const PoolReference& r) const
+{
+    const auto item = findItem (r.getReferenceString());
+
+    if (! item.isValid())
+        return {};
+
+    auto data = ValueTreeConverters::convertValueTreeToDynamicObject (item);
+
+    if (auto* object = data.getDynamicObject())
+    {
+        object->removeProperty (poolItemId);
+        object->removeProperty (poolItemHashCode);
+    }
+
+    return data;
+}
+
+PoolReference PoolBase::DataProvider::createEmbeddedReference (const PoolReference& r) const
+{
+    return PoolReference (pool, r.getReferenceString(), r.getFileType());
+}
+
+juce::Array<PoolReference> PoolBase::DataProvider::getEmbeddedReferences() const
+{
+    juce::Array<PoolReference> refs;
+
+    for (const auto& item : index)
+        refs.add (PoolReference (pool, item[poolItemId].toString(), pool != nullptr ? pool->getEmbeddedFileType() : PoolReference::noFileType));
+
+    return refs;
+}
+juce::MemoryBlock createSampleMapPoolData (const std::vector<std::pair<juce::String, juce::ValueTree>>& maps)
+{
+    juce::ValueTree index (poolDataType);
+    juce::MemoryOutputStream payload (256);
+    PoolBase::DataProvider::Compressor codec;
+
+    for (const auto& [reference, map] : maps)
+    {
+        juce::MemoryOutputStream chunk (256);
+        codec.writeValueTree (chunk, map, {});
+        juce::var metadata;
+        setSampleMapMetadata (map, metadata);
+        appendPoolItem (index, payload, reference, metadata, chunk);
+    }
+
+    juce::MemoryOutputStream out;
+    writeIndexAndPayload (out, index, payload);
+    return out.getMemoryBlock();
+}
+} // namespace ovra

@@ -1,0 +1,563 @@
+#include "pools/SharedPool.h"
+
+#include "codec/zorv/OvraLosslessAudioFormat.h"
+#include "codec/zstd/ZCompressor.h"
+#include "pools/PoolFileHandler.h"
+#include "pools/PoolLoaders.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <type_traits>
+
+namespace ovra
+{
+namespace sharedPoolDetail
+{
+template <class T>
+constexpr int fileTypeOf() noexcept
+{
+    if constexpr (std::is_same_v<T, juce::AudioBuffer<float>>)
+        return PoolFileHandler::AudioFiles;
+    else if constexpr (std::is_same_v<T, juce::Image>)
+        return PoolFileHandler::Images;
+    else if constexpr (std::is_same_v<T, juce::ValueTree>)
+        return PoolFileHandler::SampleMaps;
+    else if constexpr (std::is_same_v<T, SharedMidiFile>)
+        return PoolFileHandler::MidiFiles;
+    else
+        return PoolFileHandler::AdditionalSourceCode;
+}
+
+juce::int64 sizeOfData (const juce::AudioBuffer<float>& b) { return (juce::int64) b.getNumChannels() * b.getNumSamples() * 4; }
+juce::int64 sizeOfData (const juce::Image& i) { return (juce::int64) i.getWidth() * i.getHeight() * 4; }
+juce::int64 sizeOfData (const juce::ValueTree& v) { return v.getNumChildren(); }
+juce::int64 sizeOfData (const SharedText& t) { return t.getFile().length(); }
+
+/** The latest last-event time of the tracks, in quarters x 4 (96 ticks a quarter when the time
+    format is not positive). */
+juce::int64 sizeOfData (const SharedMidiFile& m)
+{
+    const auto& file = m.getFile();
+    double last = 0.0;
+
+    for (int i = 0; i < file.getNumTracks(); ++i)
+        if (auto* track = file.getTrack (i); track != nullptr && track->getNumEvents() > 0)
+            last = juce::jmax (last, track->getEventPointer (track->getNumEvents() - 1)->message.getTimeStamp());
+
+    const auto format = (int) file.getTimeFormat();
+    const auto ticksPerQuarter = format > 0 ? format : 96;
+    return (juce::int64) (last * 4.0 / ticksPerQuarter);
+}
+
+/** A sample map from a file stream (an XML document) or any other stream (a binary tree, read
+    through the bounded reader). */
+juce::ValueTree readSampleMapFromStream (juce::InputStream& stream)
+{
+    if (auto* fileStream = dynamic_cast<juce::FileInputStream*> (&stream))
+    {
+        if (auto xml = juce::parseXML (fileStream->getFile()))
+            return juce::ValueTree::fromXml (*xml);
+
+        return {};
+    }
+
+    juce::MemoryBlock bytes;
+    stream.readIntoMemoryBlock (bytes);
+    juce::ValueTree tree;
+    zstd::readValueTreeFromMemory (bytes, tree);
+    return tree;
+}
+
+template <class T>
+void readPlainStream (SharedPoolBase<T>& pool, PoolEntry<T>& e, std::unique_ptr<juce::InputStream> stream)
+{
+    if constexpr (std::is_same_v<T, juce::AudioBuffer<float>>)
+    {
+        loadAudioFileWithMetadata (*pool.getFormatManager(), stream.release(), e.ref.getHashCode(), e.data, &e.additionalData);
+    }
+    else if constexpr (std::is_same_v<T, juce::Image>)
+    {
+        loadImageFromStream (stream.release(), e.ref.getHashCode(), e.data, &e.additionalData);
+    }
+    else if constexpr (std::is_same_v<T, juce::ValueTree>)
+    {
+        e.data = readSampleMapFromStream (*stream);
+        setSampleMapMetadata (e.data, e.additionalData);
+    }
+    else if constexpr (std::is_same_v<T, SharedMidiFile>)
+    {
+        e.data.getFile().clear();
+        e.data.getFile().readFrom (*stream);
+        getOrCreateMetadataObject (e.additionalData)->setProperty ("ID", e.data.getId());
+    }
+    else
+    {
+        e.data.getFile() = stream->readEntireStreamAsString();
+        e.additionalData = juce::var (new juce::DynamicObject());
+    }
+}
+
+template <class T>
+void readEmbeddedChunk (const PoolBase::DataProvider::Compressor& c, juce::MemoryInputStream* chunk, T& target)
+{
+    if constexpr (std::is_same_v<T, juce::AudioBuffer<float>>)
+        c.readAudio (chunk, target);
+    else if constexpr (std::is_same_v<T, juce::Image>)
+        c.readImage (chunk, target);
+    else if constexpr (std::is_same_v<T, juce::ValueTree>)
+        c.readValueTree (chunk, target);
+    else if constexpr (std::is_same_v<T, SharedMidiFile>)
+        c.readMidiFile (chunk, target);
+    else
+        c.readText (chunk, target);
+}
+
+template <class T>
+void writeChunk (const PoolBase::DataProvider::Compressor& c, juce::OutputStream& out, const T& data, const juce::File& file)
+{
+    if constexpr (std::is_same_v<T, juce::AudioBuffer<float>>)
+        c.writeAudio (out, data, file);
+    else if constexpr (std::is_same_v<T, juce::Image>)
+        c.writeImage (out, data, file);
+    else if constexpr (std::is_same_v<T, juce::ValueTree>)
+        c.writeValueTree (out, data, file);
+    else if constexpr (std::is_same_v<T, SharedMidiFile>)
+        c.writeMidiFile (out, data, file);
+    else
+        c.writeText (out, data, file);
+}
+} // namespace sharedPoolDetail
+
+template <class T>
+SharedPoolBase<T>::SharedPoolBase (MainController* mc, PoolFileHandler* parentHandler) : PoolBase (mc, parentHandler)
+{
+}
+
+template <class T>
+juce::AudioFormatManager* SharedPoolBase<T>::getFormatManager()
+{
+    if constexpr (std::is_same_v<T, juce::AudioBuffer<float>>)
+    {
+        if (formatManager == nullptr)
+        {
+            formatManager = std::make_unique<juce::AudioFormatManager>();
+            formatManager->registerBasicFormats();
+            formatManager->registerFormat (new zorv::OvraLosslessAudioFormat(), false);
+        }
+    }
+
+    return formatManager.get();
+}
+
+template <class T>
+SharedPoolBase<T>::~SharedPoolBase()
+{
+    {
+        const ScopedNotificationDelayer held (*this, Removed);
+        clearLists();
+        allLoaded = false;
+    }
+
+    cancelPendingNotifications();
+    masterReference.clear();
+}
+
+template <class T>
+int SharedPoolBase<T>::getPoolFileType() noexcept
+{
+    return sharedPoolDetail::fileTypeOf<T>();
+}
+
+template <class T>
+juce::int64 SharedPoolBase<T>::getDataSize (const T& data)
+{
+    return sharedPoolDetail::sizeOfData (data);
+}
+
+template <class T>
+PoolReference SharedPoolBase<T>::getReference (int index) const
+{
+    if (index < 0 || index >= weakList.size())
+        return {};
+
+    return weakList.getReference (index).getReference();
+}
+
+template <class T>
+void SharedPoolBase<T>::clearLists()
+{
+    // Moved out first: releasing a strong handle changes the weak list.
+    {
+        auto strong = std::move (strongList);
+        strongList.clear();
+        strong.clear();
+    }
+
+    auto weak = std::move (weakList);
+    weakList.clear();
+    weak.clear();
+}
+
+template <class T>
+void SharedPoolBase<T>::clearData()
+{
+    const ScopedNotificationDelayer held (*this, Removed);
+    clearLists();
+    allLoaded = false;
+}
+
+template <class T>
+juce::var SharedPoolBase<T>::getAdditionalData (const PoolReference& r) const
+{
+    return getAdditionalDataAt (indexOf (r));
+}
+
+template <class T>
+juce::StringArray SharedPoolBase<T>::getTableRowTexts (int index) const
+{
+    if (index < 0 || index >= weakList.size())
+        return {};
+
+    auto* e = weakList.getReference (index).get();
+
+    if (e == nullptr)
+        return {};
+
+    juce::StringArray texts;
+    texts.add (e->ref.getReferenceString());
+    texts.add (juce::String ((double) getDataSize (e->data) / 1024.0, 1) + " kB");
+    texts.add (juce::String (e->getReferenceCount()));
+    return texts;
+}
+
+template <class T>
+void SharedPoolBase<T>::writeItemData (juce::OutputStream& output, const PoolReference& r)
+{
+    writeItemDataAt (output, indexOf (r));
+}
+
+template <class T>
+juce::var SharedPoolBase<T>::getAdditionalDataAt (int index) const
+{
+    return juce::isPositiveAndBelow (index, weakList.size()) ? weakList.getReference (index).getAdditionalData() : juce::var();
+}
+
+template <class T>
+void SharedPoolBase<T>::writeItemDataAt (juce::OutputStream& output, int index)
+{
+    if (! juce::isPositiveAndBelow (index, weakList.size()))
+        return;
+
+    if (auto* e = weakList.getReference (index).get())
+        sharedPoolDetail::writeChunk (getDataProvider()->getCompressor(), output, e->data, e->ref.getFile());
+}
+
+template <class T>
+juce::Identifier SharedPoolBase<T>::getFileTypeName() const
+{
+    return PoolFileHandler::getIdentifier (getPoolFileType());
+}
+
+template <class T>
+int SharedPoolBase<T>::indexOf (const PoolReference& r) const
+{
+    const auto hash = r.getHashCode();
+
+    for (int i = 0; i < weakList.size(); ++i)
+        if (auto* e = weakList.getReference (i).get(); e != nullptr && e->ref.getHashCode() == hash)
+            return i;
+
+    return -1;
+}
+
+template <class T>
+typename SharedPoolBase<T>::Handle SharedPoolBase<T>::getWeakHandle (const PoolReference& r) const
+{
+    const auto index = indexOf (r);
+
+    if (index < 0)
+        return {};
+
+    return Handle (const_cast<SharedPoolBase*> (this), weakList.getReference (index).get(), false);
+}
+
+template <class T>
+void SharedPoolBase<T>::releaseIfUnused (Handle& handle)
+{
+    const auto r = handle.getReference();
+
+    for (int i = 0; i < weakList.size(); ++i)
+    {
+        auto* e = weakList.getReference (i).get();
+
+        if (e == nullptr || e->ref.getHashCode() != r.getHashCode())
+            continue;
+
+        handle.strongPointer = nullptr;
+        handle.strong = false;
+
+        if (weakList.getReference (i).get() != nullptr)
+        {
+            sendPoolChangeMessage (Changed, juce::sendNotificationAsync, r);
+        }
+        else
+        {
+            weakList.remove (i);
+            sendPoolChangeMessage (Removed, juce::sendNotificationAsync, r);
+        }
+
+        return;
+    }
+}
+
+template <class T>
+juce::Array<PoolReference> SharedPoolBase<T>::getListOfAllReferences() const
+{
+    juce::Array<PoolReference> refs;
+
+    for (const auto& h : weakList)
+        refs.add (h.getReference());
+
+    for (const auto& embedded : getDataProvider()->getEmbeddedReferences())
+        if (! refs.contains (embedded))
+            refs.add (embedded);
+
+    return refs;
+}
+
+template <class T>
+juce::StringArray SharedPoolBase<T>::getReferenceStrings() const
+{
+    juce::StringArray texts;
+
+    for (const auto& h : weakList)
+        texts.add (h.getReference().getReferenceString());
+
+    return texts;
+}
+
+template <class T>
+juce::String SharedPoolBase<T>::getStatisticsText() const
+{
+    juce::int64 bytes = 0;
+
+    for (const auto& h : weakList)
+        if (auto* e = h.get())
+            bytes += getDataSize (e->data);
+
+    return "Size: " + juce::String (weakList.size()) + " (" + juce::String ((double) bytes / 1024.0 / 1024.0, 2) + " MB)";
+}
+
+template <class T>
+typename PoolEntry<T>::Ptr SharedPoolBase<T>::findInSharedCache (juce::int64 hash) const
+{
+    const juce::ScopedLock sl (sharedCache->lock);
+
+    for (auto* e : sharedCache->entries)
+        if (e->ref.getHashCode() == hash)
+            return e;
+
+    return nullptr;
+}
+
+template <class T>
+void SharedPoolBase<T>::addToSharedCache (Entry* e)
+{
+    const juce::ScopedLock sl (sharedCache->lock);
+
+    for (auto* existing : sharedCache->entries)
+        if (existing->ref.getHashCode() == e->ref.getHashCode())
+            return;
+
+    sharedCache->entries.add (e);
+}
+
+template <class T>
+int SharedPoolBase<T>::getNumCachedEntries()
+{
+    juce::SharedResourcePointer<SharedCache> cache;
+    const juce::ScopedLock sl (cache->lock);
+    return cache->entries.size();
+}
+
+template <class T>
+bool SharedPoolBase<T>::readIntoEntry (Entry& e, juce::InputStream* stream)
+{
+    std::unique_ptr<juce::InputStream> owned (stream);
+
+    if (owned == nullptr)
+        return false;
+
+    if (e.ref.isEmbedded())
+    {
+        auto* provider = getDataProvider();
+        auto* chunk = dynamic_cast<juce::MemoryInputStream*> (owned.get());
+
+        if (chunk == nullptr)
+            return false;
+
+        owned.release();
+        sharedPoolDetail::readEmbeddedChunk (provider->getCompressor(), chunk, e.data);
+
+        // A reload writes into the object the entry's holders already see.
+        const auto stored = provider->getAdditionalData (e.ref);
+
+        if (auto* target = e.additionalData.getDynamicObject(); target != nullptr && stored.getDynamicObject() != nullptr)
+        {
+            for (const auto& p : stored.getDynamicObject()->getProperties())
+                target->setProperty (p.name, p.value);
+        }
+        else
+        {
+            e.additionalData = stored;
+        }
+
+        return true;
+    }
+
+    sharedPoolDetail::readPlainStream (*this, e, std::move (owned));
+    return true;
+}
+
+template <class T>
+typename SharedPoolBase<T>::Handle SharedPoolBase<T>::loadFromReference (const PoolReference& original, int mode)
+{
+    if constexpr (std::is_same_v<T, SharedText>)
+        mode = FindOrLoadStrong;
+
+    if (mode < 0 || mode >= numLoadModes)
+        mode = FindOrLoadWeak;
+    else if (mode == FindOrLoadWeakAlias)
+        mode = FindOrLoadWeak;
+    else if (mode == FindOrLoadStrongAlias)
+        mode = FindOrLoadStrong;
+
+    auto* provider = getDataProvider();
+    auto r = original;
+
+    if (r.isEmbedded() || provider->isEmbeddedHashCode (r.getHashCode()))
+        r = provider->createEmbeddedReference (r);
+
+    if (useSharedCache)
+        if (auto cached = findInSharedCache (r.getHashCode()))
+            return Handle (this, cached.get(), true);
+
+    const bool looksUp = mode == FindOrLoadWeak || mode == FindOrLoadStrong || mode == ReloadWeak || mode == ReloadStrong
+                         || mode == FindOnly;
+
+    if (looksUp)
+    {
+        if (const auto index = indexOf (r); index >= 0)
+        {
+            auto* existing = weakList.getReference (index).get();
+            Handle result (this, existing, true);
+
+            if (mode == ReloadWeak || mode == ReloadStrong)
+            {
+                auto* stream = r.createInputStream();
+
+                if (stream == nullptr)
+                {
+                    logNotFound (r);
+                    return {};
+                }
+
+                readIntoEntry (*existing, stream);
+                sendPoolChangeMessage (Reloaded, juce::sendNotificationSync, r);
+                return result;
+            }
+
+            sendPoolChangeMessage (Changed, juce::sendNotificationAsync, r);
+            return result;
+        }
+
+        if (mode == FindOnly)
+            return {};
+    }
+
+    typename Entry::Ptr entry (new Entry (r));
+
+    if (r.isEmbedded())
+    {
+        auto* chunk = provider->createInputStream (r);
+
+        if (chunk == nullptr)
+            return {};
+
+        readIntoEntry (*entry, chunk);
+
+        if (mode != LoadUnlisted)
+        {
+            if (useSharedCache)
+            {
+                addToSharedCache (entry.get());
+            }
+            else
+            {
+                weakList.add (Handle (this, entry.get(), false));
+                strongList.add (Handle (this, entry.get(), true));
+            }
+        }
+    }
+    else
+    {
+        auto* stream = r.createInputStream();
+
+        if (stream == nullptr)
+        {
+            logNotFound (r);
+            return {};
+        }
+
+        readIntoEntry (*entry, stream);
+
+        if (useSharedCache && mode != FindOrLoadStrong)
+        {
+            addToSharedCache (entry.get());
+        }
+        else
+        {
+            weakList.add (Handle (this, entry.get(), false));
+
+            if (mode == FindOrLoadStrong || mode == ReloadStrong || mode == LoadNewStrong)
+                strongList.add (Handle (this, entry.get(), true));
+        }
+    }
+
+    sendPoolChangeMessage (Added, juce::sendNotificationAsync, {});
+    return Handle (this, entry.get(), true);
+}
+
+template <class T>
+void SharedPoolBase<T>::loadAllFilesFromProjectFolder()
+{
+    clearLists();
+
+    const ScopedNotificationDelayer held (*this, Added);
+    const auto files = getFileHandler() != nullptr ? getFileHandler()->getFileList (getPoolFileType()) : juce::Array<juce::File>();
+    const auto savedCacheFlag = useSharedCache;
+    useSharedCache = false;
+
+    for (const auto& f : files)
+        loadFromReference (PoolReference (getMainController(), f.getFullPathName(), getPoolFileType()), FindOrLoadStrong);
+
+    allLoaded = true;
+    useSharedCache = savedCacheFlag;
+}
+
+template <class T>
+void SharedPoolBase<T>::loadAllEmbeddedFiles()
+{
+    allLoaded = true;
+    const ScopedNotificationDelayer held (*this, Added);
+
+    for (const auto& r : getDataProvider()->getEmbeddedReferences())
+        loadFromReference (r, FindOrLoadStrong);
+}
+
+template class SharedPoolBase<juce::AudioBuffer<float>>;
+template class SharedPoolBase<juce::Image>;
+template class SharedPoolBase<juce::ValueTree>;
+template class SharedPoolBase<SharedMidiFile>;
+template class SharedPoolBase<SharedText>;
+} // namespace ovra

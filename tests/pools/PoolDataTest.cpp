@@ -1,0 +1,450 @@
+// Pool data streams: every type written and restored, lazy item reads, damaged streams, the abort
+// of a write, and the loop metadata of AIFF and WAV files that JUCE writes.
+#include <gtest/gtest.h>
+
+#include "codec/zstd/ZCompressor.h"
+#include "pools/PoolLoaders.h"
+#include "tests/pools/PoolTestHelpers.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+namespace poolDataTest
+{
+using namespace ovra;
+
+/** Counts the bytes read through it. */
+struct CountingStream : public juce::MemoryInputStream
+{
+    explicit CountingStream (const juce::MemoryBlock& data) : juce::MemoryInputStream (data, true) {}
+
+    int read (void* dest, int numBytes) override
+    {
+        const auto n = juce::MemoryInputStream::read (dest, numBytes);
+        bytesRead->fetch_add (n);
+        return n;
+    }
+
+    std::shared_ptr<std::atomic<int>> bytesRead = std::make_shared<std::atomic<int>> (0);
+};
+
+struct PoolDataFixture : public ::testing::Test
+{
+    test::ScopedTempDir temp;
+    test::TestMainController mc;
+    test::FolderFileHandler handler { temp.dir };
+
+    PoolReference absolute (const juce::File& f, int type) { return PoolReference (&mc, f.getFullPathName(), type); }
+
+    template <class Pool>
+    juce::MemoryBlock write (Pool& pool, double* progress = nullptr)
+    {
+        juce::MemoryBlock block;
+        const auto result = pool.getDataProvider()->writePoolData (new juce::MemoryOutputStream (block, false), progress);
+        EXPECT_TRUE (result.wasOk()) << result.getErrorMessage();
+        return block;
+    }
+
+    template <class Pool>
+    void restore (Pool& pool, const juce::MemoryBlock& block)
+    {
+        const auto result = pool.getDataProvider()->restorePool (new juce::MemoryInputStream (block, true));
+        ASSERT_TRUE (result.wasOk()) << result.getErrorMessage();
+    }
+};
+
+TEST_F (PoolDataFixture, AudioRoundTripsWithin24BitResolutionAndIsServedToItsAbsoluteReference)
+{
+    const auto file = test::writeWave (temp.dir.getChildFile ("a.wav"), 2, 5000, 48000.0);
+    const auto r = absolute (file, PoolFileHandler::AudioFiles);
+    juce::MemoryBlock block;
+    juce::AudioBuffer<float> original;
+
+    {
+        AudioSampleBufferPool pool (&mc, &handler);
+        auto h = pool.loadFromReference (r, AudioSampleBufferPool::FindOrLoadStrong);
+        original = *h.getData();
+        double progress = -1.0;
+        block = write (pool, &progress);
+        EXPECT_EQ (progress, 0.0); // one entry: 0 ... (n-1)/n
+    }
+
+    ASSERT_TRUE (file.deleteFile());
+    AudioSampleBufferPool restored (&mc, &handler);
+    restore (restored, block);
+    EXPECT_EQ (restored.getNumLoadedFiles(), 0);
+
+    const auto h = restored.loadFromReference (r, AudioSampleBufferPool::FindOrLoadWeak);
+    ASSERT_NE (h.get(), nullptr);
+    EXPECT_TRUE (h.getReference().isEmbedded());
+    const auto& buffer = *h.getData();
+    ASSERT_EQ (buffer.getNumChannels(), 2);
+    ASSERT_EQ (buffer.getNumSamples(), 5000);
+
+    float worst = 0.0f;
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 5000; ++i)
+            worst = juce::jmax (worst, std::abs (buffer.getSample (c, i) - original.getSample (c, i)));
+    EXPECT_LE (worst, 1.0f / 8388608.0f * 1.01f);
+
+    const auto data = h.getAdditionalData();
+    EXPECT_EQ ((double) data["SampleRate"], 48000.0);
+    EXPECT_FALSE ((bool) data["LoopEnabled"]);
+    EXPECT_TRUE (data.hasProperty ("ChunkStart") && data.hasProperty ("ChunkEnd"));
+}
+
+TEST_F (PoolDataFixture, ImagesSampleMapsMidiAndTextRoundTrip)
+{
+    const auto png = test::writePng (temp.dir.getChildFile ("p.png"), 64, 32);
+    const auto jpegFile = temp.dir.getChildFile ("j.jpg");
+    {
+        juce::FileOutputStream out (jpegFile);
+        juce::JPEGImageFormat jpeg;
+        jpeg.setQuality (0.5f);
+        jpeg.writeImageToStream (test::makeTestImage (300, 200), out);
+    }
+    const auto mapFile = test::writeSampleMap (temp.dir.getChildFile ("Map.xml"), 5, 2);
+    const auto midiFile = test::writeMidi (temp.dir.getChildFile ("m.mid"), 8);
+    const auto textFile = temp.dir.getChildFile ("t.js");
+    ASSERT_TRUE (textFile.replaceWithText (juce::CharPointer_UTF8 ("var s = \"\xc3\xa4\";")));
+
+    ImagePool images (&mc, &handler);
+    images.setUseSharedCache (false);
+    SampleMapPool maps (&mc, &handler);
+    MidiFilePool midis (&mc, &handler);
+    TextFilePool texts (&mc, &handler);
+
+    auto pngHandle = images.loadFromReference (absolute (png, 1), 1);
+    auto jpegHandle = images.loadFromReference (absolute (jpegFile, 1), 1);
+    auto mapHandle = maps.loadFromReference (absolute (mapFile, 2), 1);
+    auto midiHandle = midis.loadFromReference (absolute (midiFile, 3), 1);
+    auto textHandle = texts.loadFromReference (absolute (textFile, 10), 1);
+
+    const auto imageBlock = write (images);
+    const auto mapBlock = write (maps);
+    const auto midiBlock = write (midis);
+    const auto textBlock = write (texts);
+
+    // The JPEG is smaller than its PNG: its own bytes are the chunk.
+    {
+        ImagePool restored (&mc, &handler);
+        restored.setUseSharedCache (false);
+        restore (restored, imageBlock);
+        std::unique_ptr<juce::MemoryInputStream> chunk (restored.getDataProvider()->createInputStream (jpegHandle.getReference()));
+        ASSERT_NE (chunk, nullptr);
+        juce::MemoryBlock fileBytes;
+        ASSERT_TRUE (jpegFile.loadFileAsData (fileBytes));
+        EXPECT_EQ (juce::MemoryBlock (chunk->getData(), chunk->getDataSize()), fileBytes);
+
+        const auto back = restored.loadFromReference (absolute (png, 1), 0);
+        ASSERT_NE (back.get(), nullptr);
+        EXPECT_EQ (back.getData()->getWidth(), 64);
+        EXPECT_EQ (back.getData()->getPixelAt (32, 16), pngHandle.getData()->getPixelAt (32, 16));
+        EXPECT_EQ (back.getAdditionalData()["Size"].toString(), "64 px x 32 px");
+        EXPECT_EQ (restored.loadFromReference (absolute (jpegFile, 1), 0).getData()->getWidth(), 300);
+    }
+
+    {
+        SampleMapPool restored (&mc, &handler);
+        restore (restored, mapBlock);
+        const auto back = restored.loadFromReference (absolute (mapFile, 2), 0);
+        ASSERT_NE (back.get(), nullptr);
+        EXPECT_TRUE (back.getData()->isEquivalentTo (*mapHandle.getData()));
+        EXPECT_EQ (back.getAdditionalData()["Sample Mode"].toString(), "Monolith");
+
+        // The stored properties come first, then "ID", "HashCode", "ChunkStart", "ChunkEnd".
+        const auto item = restored.getDataProvider()->getIndex().getChild (0);
+        EXPECT_EQ (item.getPropertyName (0).toString(), "ID");
+        EXPECT_EQ (item["ID"].toString(), mapFile.getFullPathName());
+        EXPECT_EQ (item.getPropertyName (item.getNumProperties() - 1).toString(), "ChunkEnd");
+    }
+
+    {
+        MidiFilePool restored (&mc, &handler);
+        restore (restored, midiBlock);
+        const auto back = restored.loadFromReference (absolute (midiFile, 3), 0);
+        ASSERT_NE (back.get(), nullptr);
+        const auto& a = midiHandle.getData()->getFile();
+        const auto& b = back.getData()->getFile();
+        ASSERT_EQ (b.getNumTracks(), a.getNumTracks());
+        EXPECT_EQ (b.getTimeFormat(), 960);
+        ASSERT_EQ (b.getTrack (0)->getNumEvents(), a.getTrack (0)->getNumEvents());
+        for (int i = 0; i < a.getTrack (0)->getNumEvents(); ++i)
+            EXPECT_EQ (b.getTrack (0)->getEventPointer (i)->message.getTimeStamp(),
+                       a.getTrack (0)->getEventPointer (i)->message.getTimeStamp());
+    }
+
+    {
+        TextFilePool restored (&mc, &handler);
+        restore (restored, textBlock);
+        const auto back = restored.loadFromReference (absolute (textFile, 10), 0);
+        ASSERT_NE (back.get(), nullptr);
+        EXPECT_EQ (back.getData()->getFile(), textHandle.getData()->getFile());
+    }
+}
+
+TEST_F (PoolDataFixture, RestoringReadsOnlyTheIndexAndAnEmptyPoolIs28Bytes)
+{
+    MidiFilePool pool (&mc, &handler);
+    for (int i = 0; i < 20; ++i)
+        pool.loadFromReference (absolute (test::writeMidi (temp.dir.getChildFile ("m" + juce::String (i) + ".mid"), 200), 3), 1);
+    const auto block = write (pool);
+
+    MidiFilePool restored (&mc, &handler);
+    auto* stream = new CountingStream (block);
+    const auto bytesRead = stream->bytesRead;
+    ASSERT_TRUE (restored.getDataProvider()->restorePool (stream).wasOk());
+
+    const auto indexLength = (int) juce::ByteOrder::littleEndianInt64 (block.getData());
+    EXPECT_EQ (bytesRead->load(), 8 + indexLength);
+    EXPECT_LT (bytesRead->load(), (int) block.getSize() / 4);
+    EXPECT_EQ (restored.getNumLoadedFiles(), 0);
+    EXPECT_EQ (restored.getDataProvider()->getEmbeddedReferences().size(), 20);
+
+    // One item loaded: it comes first, the other nineteen after it, each once.
+    const auto third = restored.getDataProvider()->getEmbeddedReferences()[2];
+    ASSERT_NE (restored.loadFromReference (third, 1).get(), nullptr);
+    const auto all = restored.getListOfAllReferences();
+    ASSERT_EQ (all.size(), 20);
+    EXPECT_EQ (all[0], third);
+
+    MidiFilePool empty (&mc, &handler);
+    const auto emptyBlock = write (empty);
+    EXPECT_EQ (emptyBlock.getSize(), 28u);
+    EXPECT_EQ (juce::ByteOrder::littleEndianInt64 (emptyBlock.getData()), 20);
+    restore (empty, emptyBlock);
+    EXPECT_TRUE (empty.getDataProvider()->getEmbeddedReferences().isEmpty());
+}
+
+/** A pool data stream with one text item whose chunk bounds are given. */
+juce::MemoryBlock textPoolData (juce::int64 chunkStart, juce::int64 chunkEnd, const juce::String& payload)
+{
+    juce::ValueTree index ("PoolData");
+    juce::ValueTree item ("Item");
+    item.setProperty ("ID", "{PROJECT_FOLDER}a.js", nullptr);
+    item.setProperty ("HashCode", juce::String ("{PROJECT_FOLDER}a.js").hashCode64(), nullptr);
+    item.setProperty ("ChunkStart", chunkStart, nullptr);
+    item.setProperty ("ChunkEnd", chunkEnd, nullptr);
+    index.appendChild (item, nullptr);
+
+    juce::MemoryBlock frame;
+    zstd::ZCompressor<zstd::NoDictionaryProvider<void>>().compress (index, frame);
+    juce::MemoryOutputStream out;
+    out.writeInt64 ((juce::int64) frame.getSize());
+    out.write (frame.getData(), frame.getSize());
+    out.writeString (payload);
+    return out.getMemoryBlock();
+}
+
+TEST_F (PoolDataFixture, AChunkEndPastTheStreamYieldsTheRemainingBytes)
+{
+    TextFilePool pool (&mc, &handler);
+    restore (pool, textPoolData (0, 1000, "hello"));
+
+    const PoolReference r (&pool, "{PROJECT_FOLDER}a.js", 10);
+    std::unique_ptr<juce::MemoryInputStream> chunk (pool.getDataProvider()->createInputStream (r));
+    ASSERT_NE (chunk, nullptr);
+    EXPECT_EQ (chunk->getDataSize(), 6u); // "hello" and its zero byte
+
+    // A chunk that starts at the end gives nothing; so does a name the index lacks.
+    restore (pool, textPoolData (6, 10, "hello"));
+    EXPECT_EQ (pool.getDataProvider()->createInputStream (r), nullptr);
+    EXPECT_EQ (pool.getDataProvider()->createInputStream (PoolReference (&pool, "other", 10)), nullptr);
+    EXPECT_EQ (pool.loadFromReference (r, 0).get(), nullptr);
+}
+
+TEST_F (PoolDataFixture, DamagedStreamsFailAndLeaveNoEmbeddedItems)
+{
+    const auto good = textPoolData (0, 6, "hello");
+    const auto frameLength = (size_t) juce::ByteOrder::littleEndianInt64 (good.getData());
+
+    auto withLength = [&] (juce::int64 length) {
+        auto copy = good;
+        std::memcpy (copy.getData(), &length, 8);
+        return copy;
+    };
+    auto truncated = [&] (size_t size) { return juce::MemoryBlock (good.getData(), size); };
+    auto garbled = [&] {
+        auto copy = good;
+        for (size_t i = 12; i < 8 + frameLength; ++i)
+            copy[i] = (char) (copy[i] ^ 0x5a);
+        return copy;
+    };
+
+    const std::pair<const char*, juce::MemoryBlock> cases[] = {
+        { "shorter than the length field", truncated (5) },
+        { "index truncated", truncated (8 + frameLength / 2) },
+        { "length beyond the stream", withLength ((juce::int64) good.getSize()) },
+        { "negative length", withLength (-4) },
+        { "garbled frame", garbled() },
+        { "chunk starting above its end", textPoolData (6, 2, "hello") },
+        { "negative chunk start", textPoolData (-3, 2, "hello") },
+    };
+
+    for (const auto& [what, data] : cases)
+    {
+        SCOPED_TRACE (what);
+        TextFilePool pool (&mc, &handler);
+        ASSERT_TRUE (pool.getDataProvider()->restorePool (new juce::MemoryInputStream (good, true)).wasOk());
+        ASSERT_EQ (pool.getDataProvider()->getEmbeddedHashCodes().size(), 1);
+
+        const auto result = pool.getDataProvider()->restorePool (new juce::MemoryInputStream (data, true));
+        EXPECT_TRUE (result.failed());
+        EXPECT_TRUE (result.getErrorMessage().startsWith ("The pool data is damaged: ")) << result.getErrorMessage();
+        EXPECT_TRUE (pool.getDataProvider()->getEmbeddedHashCodes().isEmpty());
+        EXPECT_TRUE (pool.getDataProvider()->getEmbeddedReferences().isEmpty());
+        EXPECT_EQ (pool.getDataProvider()->createInputStream (PoolReference (&pool, "{PROJECT_FOLDER}a.js", 10)), nullptr);
+    }
+}
+
+TEST_F (PoolDataFixture, AThreadAskedToExitGetsAborted)
+{
+    TextFilePool pool (&mc, &handler);
+    for (int i = 0; i < 3; ++i)
+    {
+        const auto f = temp.dir.getChildFile ("t" + juce::String (i) + ".js");
+        ASSERT_TRUE (f.replaceWithText ("x"));
+        pool.loadFromReference (absolute (f, 10), 1);
+    }
+
+    struct Writer : public juce::Thread
+    {
+        explicit Writer (TextFilePool& p) : juce::Thread ("Pool Writer"), pool (p) {}
+        void run() override
+        {
+            signalThreadShouldExit();
+            result = pool.getDataProvider()->writePoolData (new juce::MemoryOutputStream (block, false), nullptr);
+        }
+        TextFilePool& pool;
+        juce::MemoryBlock block;
+        juce::Result result = juce::Result::ok();
+    } writer (pool);
+
+    writer.startThread();
+    ASSERT_TRUE (writer.waitForThreadToExit (5000));
+    EXPECT_EQ (writer.result.getErrorMessage(), "Aborted");
+    EXPECT_EQ (writer.block.getSize(), 0u);
+
+    // Written to a file: an aborted write leaves the old file, a finished one replaces it.
+    const auto target = temp.dir.getChildFile ("ScriptResources.dat");
+    ASSERT_TRUE (target.replaceWithText ("old"));
+
+    struct FileWriter : public juce::Thread
+    {
+        FileWriter (TextFilePool& p, const juce::File& f) : juce::Thread ("Pool File Writer"), pool (p), file (f) {}
+        void run() override
+        {
+            signalThreadShouldExit();
+            result = pool.getDataProvider()->writePoolFile (file, nullptr);
+        }
+        TextFilePool& pool;
+        juce::File file;
+        juce::Result result = juce::Result::ok();
+    } fileWriter (pool, target);
+
+    fileWriter.startThread();
+    ASSERT_TRUE (fileWriter.waitForThreadToExit (5000));
+    EXPECT_EQ (fileWriter.result.getErrorMessage(), "Aborted");
+    EXPECT_EQ (target.loadFileAsString(), "old");
+    EXPECT_EQ (temp.dir.getNumberOfChildFiles (juce::File::findFiles), 4) << "no temporary file is left";
+
+    double progress = -1.0;
+    ASSERT_TRUE (pool.getDataProvider()->writePoolFile (target, &progress).wasOk());
+    EXPECT_DOUBLE_EQ (progress, 2.0 / 3.0);
+    TextFilePool restored (&mc, &handler);
+    EXPECT_TRUE (restored.getDataProvider()->restorePool (new juce::FileInputStream (target)).wasOk());
+    EXPECT_EQ (restored.getDataProvider()->getEmbeddedReferences().size(), 3);
+}
+
+/** The metadata that loadAudioFileWithMetadata reads from a file JUCE wrote. */
+juce::var readMetadata (const juce::File& file)
+{
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    juce::AudioBuffer<float> buffer;
+    juce::var metadata;
+    loadAudioFileWithMetadata (formats, new juce::FileInputStream (file), 0, buffer, &metadata);
+    return metadata;
+}
+
+juce::File writeAiff (const juce::File& file, const juce::StringPairArray& metadata)
+{
+    file.deleteFile();
+    juce::AiffAudioFormat aiff;
+    std::unique_ptr<juce::AudioFormatWriter> writer (aiff.createWriterFor (new juce::FileOutputStream (file), 44100.0, 1, 16, metadata, 0));
+    juce::AudioBuffer<float> buffer (1, 4000);
+    buffer.clear();
+    writer->writeFromAudioSampleBuffer (buffer, 0, 4000);
+    return file;
+}
+
+juce::StringPairArray aiffLoop (const char* type, int start, int end)
+{
+    juce::StringPairArray m;
+    m.set ("MidiUnityNote", "60");
+    m.set ("NumCuePoints", "2");
+    m.set ("NumCueLabels", "2");
+    m.set ("Cue0Identifier", "1");
+    m.set ("Cue0Offset", juce::String (start));
+    m.set ("CueLabel0Identifier", "1");
+    m.set ("Cue1Identifier", "2");
+    m.set ("Cue1Offset", juce::String (end));
+    m.set ("CueLabel1Identifier", "2");
+    m.set ("Loop0Type", type);
+    m.set ("Loop0StartIdentifier", "1");
+    m.set ("Loop0EndIdentifier", "2");
+    return m;
+}
+
+TEST_F (PoolDataFixture, LoopMetadataOfAiffAndWavFiles)
+{
+    // JUCE writes a forward AIFF sustain loop with play mode 1, so 1 and 2 are the looping modes.
+    struct AiffCase
+    {
+        const char* type;
+        int start, end;
+        bool enabled;
+        int expectedStart, expectedEnd;
+    };
+    const AiffCase aiffCases[] = {
+        { "1", 1000, 2000, true, 1000, 2000 },
+        { "2", 1000, 2000, true, 1000, 2000 },
+        { "0", 1000, 2000, false, 1000, 2000 },
+        { "1", 1500, 1500, false, 1500, 1500 },
+        { "1", 1000, 9000, true, 1000, 4000 }, // clamped to the length
+    };
+
+    for (const auto& c : aiffCases)
+    {
+        SCOPED_TRACE (juce::String ("AIFF type ") + c.type + " " + juce::String (c.start) + " .. " + juce::String (c.end));
+        const auto m = readMetadata (writeAiff (temp.dir.getChildFile ("loop.aif"), aiffLoop (c.type, c.start, c.end)));
+        EXPECT_EQ ((bool) m["LoopEnabled"], c.enabled);
+        EXPECT_EQ ((int) m["LoopStart"], c.expectedStart);
+        EXPECT_EQ ((int) m["LoopEnd"], c.expectedEnd);
+        EXPECT_EQ ((double) m["SampleRate"], 44100.0);
+    }
+
+    const auto plain = readMetadata (writeAiff (temp.dir.getChildFile ("plain.aif"), {}));
+    EXPECT_FALSE ((bool) plain["LoopEnabled"]);
+    EXPECT_EQ ((int) plain["LoopEnd"], 0);
+
+    struct WavCase
+    {
+        int start, end;
+        bool enabled;
+    };
+    const WavCase wavCases[] = { { 100, 900, true }, { 0, 0, false }, { 1000, 5000, false } };
+
+    for (const auto& c : wavCases)
+    {
+        SCOPED_TRACE ("WAV " + juce::String (c.start) + " .. " + juce::String (c.end));
+        juce::StringPairArray m;
+        m.set ("NumSampleLoops", "1");
+        m.set ("Loop0Start", juce::String (c.start));
+        m.set ("Loop0End", juce::String (c.end));
+        m.set ("Loop0Type", "0");
+        const auto read = readMetadata (test::writeWave (temp.dir.getChildFile ("loop.wav"), 1, 1000, 44100.0, m));
+        EXPECT_EQ ((bool) read["LoopEnabled"], c.enabled);
+        EXPECT_EQ ((int) read["LoopEnd"], juce::jmin (c.end, 1000));
+    }
+}
+} // namespace poolDataTest
