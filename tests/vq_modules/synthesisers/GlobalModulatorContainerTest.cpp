@@ -2,6 +2,7 @@
 // the container first: readers sit in the gain chain of a generator whose voices are a constant
 // 1.0, so its audio is the generator gain times the reader's values.
 
+#include "tests/support/AllocationCounter.h"
 #include "tests/vq_core/synth/SynthTestHelpers.h"
 
 #include "vq_core/factory/Constrainers.h"
@@ -339,6 +340,41 @@ TEST (GlobalModulators, AttributesAndStoredState)
     EXPECT_TRUE (restored->isConnected());
 
     EXPECT_TRUE (NoGlobalEnvelopeConstrainer().allowType ("GlobalTimeVariantModulator"));
+}
+
+TEST (GlobalModulators, RenderingAllocatesNothing)
+{
+    GlobalTree t;
+    t.addReader<GlobalTimeVariantModulator> ("Global Modulator Container:LFO")->setAttribute (GlobalModulator::UseTable, 1.0f, juce::dontSendNotification);
+    t.addReader<GlobalVoiceStartModulator> ("Global Modulator Container:Velocity")->setAttribute (GlobalModulator::UseTable, 1.0f, juce::dontSendNotification);
+    t.addReader<GlobalStaticTimeVariantModulator> ("Global Modulator Container:LFO");
+
+    // The reader also has LFOs of its own, playing steps and the custom table.
+    for (int w : { (int) LfoModulator::Steps, (int) LfoModulator::Custom, (int) LfoModulator::Random })
+    {
+        auto* l = new LfoModulator (&t.mc, "Own " + juce::String (w), Modulation::Mode::Gain);
+        l->setAttribute (LfoModulator::WaveFormType, (float) w, juce::dontSendNotification);
+        l->setAttribute (LfoModulator::Frequency, 40.0f, juce::dontSendNotification);
+        t.reader->getGainModulatorChain()->getHandler()->add (l, nullptr);
+    }
+
+    t.render ({ noteAt (60, 100, 1) });
+
+    juce::AudioSampleBuffer out (2, 512);
+    OvraEventBuffer events;
+    ScopedAllocationCount count;
+
+    for (int b = 0; b < 40; ++b)
+    {
+        const int note = 60 + b % 5;
+        events.clear();
+        events.addEvent (SynthTree::noteOn (note, 64, 2 + b, 1, 90));
+        events.addEvent (SynthTree::noteOff (note, 256, 2 + b));
+        out.clear();
+        t.root->renderNextBlockWithModulators (out, events);
+    }
+
+    EXPECT_EQ (allocationCount.load(), 0);
 }
 
 TEST (GlobalModulators, EditingTheContainerWhileATreeRenders)

@@ -86,6 +86,9 @@ protected:
 private:
     Modulator& self;
     MidiTable table;
+    // Created with the table, so that the first ruler report on the audio thread finds the
+    // table's weak-reference anchor in place instead of allocating it.
+    juce::WeakReference<Table> tableReference { &table };
     std::atomic<bool> useTable { false };
     std::atomic<bool> inverted { false };
 

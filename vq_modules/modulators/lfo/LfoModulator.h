@@ -167,6 +167,9 @@ private:
 
     ModulatorChain::BufferedChainList internalChains;
     SampleLookupTable customTable;
+    // Created with the table, so that the first position report on the audio thread finds the
+    // table's weak-reference anchor in place instead of allocating it.
+    juce::WeakReference<Table> customTableReference { &customTable };
     SliderPackData stepData;
     WaveformUpdater waveformUpdater { *this };
 
