@@ -190,86 +190,29 @@ void GlobalModulator::restoreGlobalProperties (const juce::ValueTree& v)
 
 //============================================================================== voice-start kinds
 
-GlobalVoiceStartModulator::GlobalVoiceStartModulator (MainController* mc, const juce::String& id, int voices, Modulation::Mode m)
-    : Modulation (m), VoiceStartModulator (mc, id, voices, m), GlobalModulator (static_cast<Modulator&> (*this))
+float GlobalModulator::shapeStartValue (float v) noexcept
 {
-    parameterNames.add (globalUseTableKey);
-    parameterNames.add (globalInvertedKey);
+    float position;
+    v = shapeValue (v, position);
+
+    if (position >= 0.0f)
+        reportTableRead (false, &table, position);
+
+    return v;
 }
 
 float GlobalVoiceStartModulator::computeVoiceStartValue (const OvraEvent& e)
 {
-    if (! isConnectedForAudio())
-        return 1.0f;
-
-    float position;
-    const float v = shapeValue (store->getVoiceStartValue (sourceSerial, e.getNoteNumber()), position);
-
-    if (position >= 0.0f)
-        reportTableRead (false, getTable (0), position);
-
-    return v;
-}
-
-juce::ValueTree GlobalVoiceStartModulator::exportAsValueTree() const
-{
-    auto v = VoiceStartModulator::exportAsValueTree();
-    exportGlobalProperties (v);
-    return v;
-}
-
-void GlobalVoiceStartModulator::restoreFromValueTree (const juce::ValueTree& v)
-{
-    VoiceStartModulator::restoreFromValueTree (v);
-
-    if (! restoreWasRefused())
-        restoreGlobalProperties (v);
-}
-
-GlobalStaticTimeVariantModulator::GlobalStaticTimeVariantModulator (MainController* mc, const juce::String& id, int voices, Modulation::Mode m)
-    : Modulation (m), VoiceStartModulator (mc, id, voices, m), GlobalModulator (static_cast<Modulator&> (*this))
-{
-    parameterNames.add (globalUseTableKey);
-    parameterNames.add (globalInvertedKey);
+    return isConnectedForAudio() ? shapeStartValue (store->getVoiceStartValue (sourceSerial, e.getNoteNumber())) : 1.0f;
 }
 
 float GlobalStaticTimeVariantModulator::computeVoiceStartValue (const OvraEvent&)
 {
-    if (! isConnectedForAudio())
-        return 1.0f;
-
-    float position;
-    const float v = shapeValue (store->getLastValue (sourceSerial), position);
-
-    if (position >= 0.0f)
-        reportTableRead (false, getTable (0), position);
-
-    return v;
-}
-
-juce::ValueTree GlobalStaticTimeVariantModulator::exportAsValueTree() const
-{
-    auto v = VoiceStartModulator::exportAsValueTree();
-    exportGlobalProperties (v);
-    return v;
-}
-
-void GlobalStaticTimeVariantModulator::restoreFromValueTree (const juce::ValueTree& v)
-{
-    VoiceStartModulator::restoreFromValueTree (v);
-
-    if (! restoreWasRefused())
-        restoreGlobalProperties (v);
+    return isConnectedForAudio() ? shapeStartValue (store->getLastValue (sourceSerial)) : 1.0f;
 }
 
 //============================================================================== time-variant kind
 
-GlobalTimeVariantModulator::GlobalTimeVariantModulator (MainController* mc, const juce::String& id, Modulation::Mode m)
-    : Modulation (m), TimeVariantModulator (mc, id, m), GlobalModulator (static_cast<Modulator&> (*this))
-{
-    parameterNames.add (globalUseTableKey);
-    parameterNames.add (globalInvertedKey);
-}
 
 void GlobalTimeVariantModulator::computeBlock (int startIndex, int numValues)
 {
@@ -307,19 +250,6 @@ void GlobalTimeVariantModulator::computeBlock (int startIndex, int numValues)
         reportTableRead (false, getTable (0), s[0]);
 }
 
-juce::ValueTree GlobalTimeVariantModulator::exportAsValueTree() const
-{
-    auto v = TimeVariantModulator::exportAsValueTree();
-    exportGlobalProperties (v);
-    return v;
-}
 
-void GlobalTimeVariantModulator::restoreFromValueTree (const juce::ValueTree& v)
-{
-    TimeVariantModulator::restoreFromValueTree (v);
-
-    if (! restoreWasRefused())
-        restoreGlobalProperties (v);
-}
 
 } // namespace ovra

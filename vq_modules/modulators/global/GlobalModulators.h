@@ -80,6 +80,9 @@ protected:
     /** The table (read at int (v * 127), clamped to the table) and the inversion. */
     float shapeValue (float v, float& tablePosition) const noexcept;
 
+    /** shapeValue, and the table's ruler moved to the index read. */
+    float shapeStartValue (float v) noexcept;
+
     GlobalModulatorStore::Ptr store;
     juce::uint32 sourceSerial = 0;
 
@@ -99,13 +102,57 @@ private:
     JUCE_DECLARE_NON_COPYABLE (GlobalModulator)
 };
 
-/** A voice-start modulator that gives, at each note-on, the value a voice-start source of the
-    container computed at the container's latest note-on of that note number. */
-class GlobalVoiceStartModulator : public VoiceStartModulator,
-                                  public GlobalModulator
+/** What the three kinds share over their modulator base: the two attributes ("UseTable" turning
+    on for any value but 0, or with useTableAboveHalf only above 0.5), no children, and the
+    stored state of the base followed by the connection's keys. */
+template <class ModulatorBase>
+class GlobalModulatorKind : public ModulatorBase,
+                            public GlobalModulator
 {
 public:
-    GlobalVoiceStartModulator (MainController* mc, const juce::String& id, int numVoices, Modulation::Mode m);
+    template <typename... BaseArguments>
+    GlobalModulatorKind (bool tableAboveHalf, Modulation::Mode m, BaseArguments... arguments)
+        : Modulation (m),
+          ModulatorBase (arguments..., m),
+          GlobalModulator (static_cast<Modulator&> (*this)),
+          useTableAboveHalf (tableAboveHalf)
+    {
+        this->parameterNames.add ("UseTable");
+        this->parameterNames.add ("Inverted");
+    }
+
+    float getAttribute (int index) const override { return getGlobalAttribute (index); }
+    void setInternalAttribute (int index, float v) override { setGlobalAttribute (index, v, useTableAboveHalf); }
+    const Processor* getChildProcessor (int) const override { return nullptr; }
+    Processor* getChildProcessor (int) override { return nullptr; }
+    int getNumChildProcessors() const override { return 0; }
+
+    juce::ValueTree exportAsValueTree() const override
+    {
+        auto v = ModulatorBase::exportAsValueTree();
+        exportGlobalProperties (v);
+        return v;
+    }
+
+    void restoreFromValueTree (const juce::ValueTree& v) override
+    {
+        ModulatorBase::restoreFromValueTree (v);
+
+        if (! this->restoreWasRefused())
+            restoreGlobalProperties (v);
+    }
+
+private:
+    const bool useTableAboveHalf;
+};
+
+/** A voice-start modulator that gives, at each note-on, the value a voice-start source of the
+    container computed at the container's latest note-on of that note number. */
+class GlobalVoiceStartModulator : public GlobalModulatorKind<VoiceStartModulator>
+{
+public:
+    GlobalVoiceStartModulator (MainController* mc, const juce::String& id, int numVoices, Modulation::Mode m)
+        : Modulation (m), GlobalModulatorKind<VoiceStartModulator> (false, m, mc, id, numVoices) {}
 
     static juce::Identifier getClassType() { return "GlobalVoiceStartModulator"; }
     juce::Identifier getType() const override { return getClassType(); }
@@ -113,16 +160,7 @@ public:
     juce::String getDescription() const override { return "A modulator that connects to a global VoiceStartModulator (eg. Velocity)."; }
     ModulatorType getModulatorType() const override { return VoiceStart; }
 
-    float getAttribute (int index) const override { return getGlobalAttribute (index); }
-    void setInternalAttribute (int index, float v) override { setGlobalAttribute (index, v, false); }
-    const Processor* getChildProcessor (int) const override { return nullptr; }
-    Processor* getChildProcessor (int) override { return nullptr; }
-    int getNumChildProcessors() const override { return 0; }
-
     float computeVoiceStartValue (const OvraEvent& e) override;
-
-    juce::ValueTree exportAsValueTree() const override;
-    void restoreFromValueTree (const juce::ValueTree& v) override;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GlobalVoiceStartModulator)
@@ -130,11 +168,11 @@ private:
 
 /** A voice-start modulator that gives, at each note-on, the last value of a time-variant source
     of the container. */
-class GlobalStaticTimeVariantModulator : public VoiceStartModulator,
-                                         public GlobalModulator
+class GlobalStaticTimeVariantModulator : public GlobalModulatorKind<VoiceStartModulator>
 {
 public:
-    GlobalStaticTimeVariantModulator (MainController* mc, const juce::String& id, int numVoices, Modulation::Mode m);
+    GlobalStaticTimeVariantModulator (MainController* mc, const juce::String& id, int numVoices, Modulation::Mode m)
+        : Modulation (m), GlobalModulatorKind<VoiceStartModulator> (true, m, mc, id, numVoices) {}
 
     static juce::Identifier getClassType() { return "GlobalStaticTimeVariantModulator"; }
     juce::Identifier getType() const override { return getClassType(); }
@@ -142,16 +180,7 @@ public:
     juce::String getDescription() const override { return "A voice start modulator that connects to a global TimeVariantModulator (eg. LFO)."; }
     ModulatorType getModulatorType() const override { return StaticTimeVariant; }
 
-    float getAttribute (int index) const override { return getGlobalAttribute (index); }
-    void setInternalAttribute (int index, float v) override { setGlobalAttribute (index, v, true); }
-    const Processor* getChildProcessor (int) const override { return nullptr; }
-    Processor* getChildProcessor (int) override { return nullptr; }
-    int getNumChildProcessors() const override { return 0; }
-
     float computeVoiceStartValue (const OvraEvent& e) override;
-
-    juce::ValueTree exportAsValueTree() const override;
-    void restoreFromValueTree (const juce::ValueTree& v) override;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GlobalStaticTimeVariantModulator)
@@ -159,11 +188,11 @@ private:
 
 /** A time-variant modulator that copies, value for value, the block the container stored for a
     time-variant source in the same callback. */
-class GlobalTimeVariantModulator : public TimeVariantModulator,
-                                   public GlobalModulator
+class GlobalTimeVariantModulator : public GlobalModulatorKind<TimeVariantModulator>
 {
 public:
-    GlobalTimeVariantModulator (MainController* mc, const juce::String& id, Modulation::Mode m);
+    GlobalTimeVariantModulator (MainController* mc, const juce::String& id, Modulation::Mode m)
+        : Modulation (m), GlobalModulatorKind<TimeVariantModulator> (false, m, mc, id) {}
 
     static juce::Identifier getClassType() { return "GlobalTimeVariantModulator"; }
     juce::Identifier getType() const override { return getClassType(); }
@@ -171,17 +200,8 @@ public:
     juce::String getDescription() const override { return "A modulator that connects to a global TimeVariantModulator (eg. LFO)."; }
     ModulatorType getModulatorType() const override { return TimeVariant; }
 
-    float getAttribute (int index) const override { return getGlobalAttribute (index); }
-    void setInternalAttribute (int index, float v) override { setGlobalAttribute (index, v, false); }
-    const Processor* getChildProcessor (int) const override { return nullptr; }
-    Processor* getChildProcessor (int) override { return nullptr; }
-    int getNumChildProcessors() const override { return 0; }
-
     void handleEvent (const OvraEvent&) override {}
     void computeBlock (int startIndex, int numValues) override;
-
-    juce::ValueTree exportAsValueTree() const override;
-    void restoreFromValueTree (const juce::ValueTree& v) override;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GlobalTimeVariantModulator)
