@@ -15,6 +15,11 @@ endif()
 
 if(OVRA_SANITIZE STREQUAL "thread")
     add_compile_options(-fsanitize=thread -g -fno-omit-frame-pointer)
+    # GCC warns at every std::atomic_thread_fence under ThreadSanitizer. Our own code has none; the
+    # lock-free queue library's fences are covered by vq_core/notification/queues/SanitizerSupport.cpp.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        add_compile_options(-Wno-tsan)
+    endif()
     add_link_options(-fsanitize=thread)
 elseif(OVRA_SANITIZE STREQUAL "address")
     # GCC 12 reports maybe-uninitialized inside std::regex's std::function under these sanitizers

@@ -5,6 +5,8 @@
 #include "vq_modules/modulators/envelopes/CCEnvelope.h"
 #include "vq_modules/modulators/envelopes/SimpleEnvelope.h"
 #include "vq_modules/modulators/envelopes/TableEnvelope.h"
+#include "vq_modules/modulators/global/GlobalModulators.h"
+#include "vq_modules/modulators/lfo/LfoModulator.h"
 #include "vq_modules/modulators/voicestart/ArrayModulator.h"
 #include "vq_modules/modulators/voicestart/ConstantModulator.h"
 #include "vq_modules/modulators/voicestart/KeyModulator.h"
@@ -22,6 +24,13 @@ Processor* createVoiceModulator (const ModuleRegistry::Arguments& a)
     return new ModulatorClass (a.mainController, a.id, a.numVoices, (Modulation::Mode) a.modulationMode);
 }
 
+// Time-variant modulators take (main controller, id, mode).
+template <class ModulatorClass>
+Processor* createTimeVariantModulator (const ModuleRegistry::Arguments& a)
+{
+    return new ModulatorClass (a.mainController, a.id, (Modulation::Mode) a.modulationMode);
+}
+
 Processor* createTableEnvelope (const ModuleRegistry::Arguments& a)
 {
     // Its initial attack and release, both 20 ms.
@@ -37,11 +46,17 @@ void registerModulatorTypes (ModuleRegistry& registry)
     registry.add<KeyModulator> (voiceStart, &createVoiceModulator<KeyModulator>);
     registry.add<RandomModulator> (voiceStart, &createVoiceModulator<RandomModulator>);
     registry.add<ArrayModulator> (voiceStart, &createVoiceModulator<ArrayModulator>);
+    registry.add<GlobalVoiceStartModulator> (voiceStart, &createVoiceModulator<GlobalVoiceStartModulator>);
+    registry.add<GlobalStaticTimeVariantModulator> (voiceStart, &createVoiceModulator<GlobalStaticTimeVariantModulator>);
 
     const auto& envelopes = FactoryTypeTables::envelopes();
     registry.add<SimpleEnvelope> (envelopes, &createVoiceModulator<SimpleEnvelope>);
     registry.add<AhdsrEnvelope> (envelopes, &createVoiceModulator<AhdsrEnvelope>);
     registry.add<TableEnvelope> (envelopes, &createTableEnvelope);
     registry.add<CCEnvelope> (envelopes, &createVoiceModulator<CCEnvelope>);
+
+    const auto& timeVariant = FactoryTypeTables::timeVariantModulators();
+    registry.add<LfoModulator> (timeVariant, &createTimeVariantModulator<LfoModulator>);
+    registry.add<GlobalTimeVariantModulator> (timeVariant, &createTimeVariantModulator<GlobalTimeVariantModulator>);
 }
 } // namespace ovra

@@ -1,6 +1,7 @@
 #include "vq_modules/synthesisers/SynthesiserTypes.h"
 
 #include "vq_core/factory/ModuleRegistry.h"
+#include "vq_modules/synthesisers/GlobalModulatorContainer.h"
 #include "vq_modules/synthesisers/NoiseSynth.h"
 #include "vq_modules/synthesisers/SineSynth.h"
 #include "vq_modules/synthesisers/WaveSynth.h"
@@ -25,5 +26,6 @@ void registerSynthesiserTypes (ModuleRegistry& registry)
     registry.add<WaveSynth> (generators, &createSynth<WaveSynth>);
     registry.add<NoiseSynth> (generators, &createSynth<NoiseSynth>);
     registry.add<WavetableSynth> (generators, &createSynth<WavetableSynth>);
+    registry.add<GlobalModulatorContainer> (generators, &createSynth<GlobalModulatorContainer>);
 }
 } // namespace ovra

@@ -2,7 +2,7 @@
 
 #include "vq_core/chains/EffectProcessorChain.h"
 #include "vq_core/modulation/ModulatorChain.h"
-#include "vq_modules/synthesisers/oscillators/SharedWaveformTables.h"
+#include "dsp/blocks/SharedWaveformTables.h"
 #include "vq_modules/synthesisers/oscillators/WaveSynthWaveforms.h"
 #include "vq_modules/synthesisers/oscillators/WaveVoiceCore.h"
 

@@ -150,8 +150,9 @@ TEST (FactoryTypeTest, TypeIndicesAndUncreatableTypes)
     // A type whose class is part of the build is created with the table's type at that index;
     // the others, and indices outside the table, answer nullptr.
     const juce::StringArray built { "Constant", "Velocity", "KeyNumber", "Random", "ArrayModulator",
-                                    "SimpleEnvelope", "AHDSR", "TableEnvelope", "CCEnvelope", "SimpleReverb",
-                                    "SimpleGain", "Delay", "Chorus", "Saturator", "Dynamics" };
+                                    "GlobalVoiceStartModulator", "GlobalStaticTimeVariantModulator", "LFO",
+                                    "GlobalTimeVariantModulator", "SimpleEnvelope", "AHDSR", "TableEnvelope", "CCEnvelope",
+                                    "SimpleReverb", "SimpleGain", "Delay", "Chorus", "Saturator", "Dynamics" };
     juce::StringArray created;
 
     for (FactoryType* f : { static_cast<FactoryType*> (&envelopes), static_cast<FactoryType*> (&modulators),

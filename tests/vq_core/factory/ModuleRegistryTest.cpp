@@ -20,11 +20,14 @@
 #include "vq_modules/modulators/envelopes/CCEnvelope.h"
 #include "vq_modules/modulators/envelopes/SimpleEnvelope.h"
 #include "vq_modules/modulators/envelopes/TableEnvelope.h"
+#include "vq_modules/modulators/global/GlobalModulators.h"
+#include "vq_modules/modulators/lfo/LfoModulator.h"
 #include "vq_modules/modulators/voicestart/ArrayModulator.h"
 #include "vq_modules/modulators/voicestart/ConstantModulator.h"
 #include "vq_modules/modulators/voicestart/KeyModulator.h"
 #include "vq_modules/modulators/voicestart/RandomModulator.h"
 #include "vq_modules/modulators/voicestart/VelocityModulator.h"
+#include "vq_modules/synthesisers/GlobalModulatorContainer.h"
 #include "vq_modules/synthesisers/NoiseSynth.h"
 #include "vq_modules/synthesisers/SineSynth.h"
 #include "vq_modules/synthesisers/SynthesiserTypes.h"
@@ -65,7 +68,14 @@ std::map<juce::String, ClassCheck> voiceStartClasses()
 {
     return { { "Constant", is<ConstantModulator> }, { "Velocity", is<VelocityModulator> },
              { "KeyNumber", is<KeyModulator> },     { "Random", is<RandomModulator> },
-             { "ArrayModulator", is<ArrayModulator> } };
+             { "ArrayModulator", is<ArrayModulator> },
+             { "GlobalVoiceStartModulator", is<GlobalVoiceStartModulator> },
+             { "GlobalStaticTimeVariantModulator", is<GlobalStaticTimeVariantModulator> } };
+}
+
+std::map<juce::String, ClassCheck> timeVariantClasses()
+{
+    return { { "LFO", is<LfoModulator> }, { "GlobalTimeVariantModulator", is<GlobalTimeVariantModulator> } };
 }
 
 std::map<juce::String, ClassCheck> envelopeClasses()
@@ -82,15 +92,18 @@ std::vector<FactoryCase> allFactories (Processor& owner)
     auto modulatorClasses = voiceStartClasses();
     for (auto& [type, check] : envelopeClasses())
         modulatorClasses[type] = check;
+    for (auto& [type, check] : timeVariantClasses())
+        modulatorClasses[type] = check;
 
     std::vector<FactoryCase> cases;
     cases.push_back ({ "sound generators", std::make_unique<ModulatorSynthChainFactoryType> (12, &owner),
                        { { "SineSynth", is<SineSynth> },   { "SynthChain", is<ModulatorSynthChain> },
                          { "WaveSynth", is<WaveSynth> },   { "Noise", is<NoiseSynth> },
-                         { "WavetableSynth", is<WavetableSynth> } },
+                         { "WavetableSynth", is<WavetableSynth> },
+                         { "GlobalModulatorContainer", is<GlobalModulatorContainer> } },
                        12, -1 });
     cases.push_back ({ "voice start", std::make_unique<VoiceStartModulatorFactoryType> (7, pitch, &owner), voiceStartClasses(), 7, pitch });
-    cases.push_back ({ "time variant", std::make_unique<TimeVariantModulatorFactoryType> (gain, &owner), {}, -1, gain });
+    cases.push_back ({ "time variant", std::make_unique<TimeVariantModulatorFactoryType> (gain, &owner), timeVariantClasses(), -1, gain });
     cases.push_back ({ "envelopes", std::make_unique<EnvelopeModulatorFactoryType> (9, gain, &owner), envelopeClasses(), 9, gain });
     cases.push_back ({ "modulator chain", std::make_unique<ModulatorChainFactoryType> (5, pitch, &owner), modulatorClasses, 5, pitch });
     cases.push_back ({ "effects", std::make_unique<EffectProcessorChainFactoryType> (4, &owner),
@@ -140,7 +153,8 @@ TEST (ModuleRegistryTest, EveryTableEntryIsCreatedAsItsClassOrAnswersNull)
             EXPECT_EQ (p->getId(), "made");
             EXPECT_EQ (p->getMainController(), &mc);
 
-            if (c.voices != -1)
+            // A time-variant modulator has one signal for all voices, whatever chain creates it.
+            if (c.voices != -1 && dynamic_cast<TimeVariantModulator*> (p.get()) == nullptr)
             {
                 EXPECT_EQ (p->getVoiceAmount(), c.voices) << type;
             }
@@ -179,7 +193,7 @@ TEST (ModuleRegistryTest, RegistrationIsIdempotentAndRefusesConflicts)
 
     registerModulatorTypes (registry);
     const int afterOnce = registry.size();
-    EXPECT_EQ (afterOnce, 1 + 9);
+    EXPECT_EQ (afterOnce, 1 + 13);
     registerModulatorTypes (registry);
     EXPECT_EQ (registry.size(), afterOnce);
     registerEffectTypes (registry);
@@ -197,7 +211,7 @@ TEST (ModuleRegistryTest, RegistrationIsIdempotentAndRefusesConflicts)
         { envelopes, "Constant", false },        // a type of another table
         { envelopes, "ahdsr", false },           // identifiers compare exactly
         { envelopes, "MPEModulator", true },     // a free entry of this table
-        { FactoryTypeTables::voiceStartModulators(), "GlobalVoiceStartModulator", true },
+        { FactoryTypeTables::voiceStartModulators(), "ScriptVoiceStartModulator", true },
     };
 
     for (auto& c : cases)
@@ -232,7 +246,7 @@ TEST (ModuleRegistryTest, ConcurrentRegistrationFromSeveralInstancesFillsTheRegi
     for (auto& t : threads)
         t.join();
 
-    EXPECT_EQ (registry.size(), 1 + 9 + 4 + 6); // container, modulators, sound generators, effects
+    EXPECT_EQ (registry.size(), 1 + 13 + 5 + 6); // container, modulators, sound generators, effects
 
     // The process-wide registry, filled by the test program's start-up, has the same entries, and
     // asking again changes nothing.

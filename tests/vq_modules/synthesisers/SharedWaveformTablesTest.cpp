@@ -1,4 +1,4 @@
-#include "vq_modules/synthesisers/oscillators/SharedWaveformTables.h"
+#include "dsp/blocks/SharedWaveformTables.h"
 #include "vq_modules/synthesisers/oscillators/WaveSynthWaveforms.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 #include "tests/vq_modules/synthesisers/SynthTestHelpers.h"
 #include "vq_modules/modulators/voicestart/VelocityModulator.h"
 #include "vq_modules/synthesisers/WaveSynth.h"
-#include "vq_modules/synthesisers/oscillators/SharedWaveformTables.h"
+#include "dsp/blocks/SharedWaveformTables.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "vq_modules/synthesisers/oscillators/WaveSynthWaveforms.h"
 
-#include "vq_modules/synthesisers/oscillators/SharedWaveformTables.h"
+#include "dsp/blocks/SharedWaveformTables.h"
 
 namespace ovra
 {

@@ -1,4 +1,4 @@
-#include "vq_modules/synthesisers/oscillators/SharedWaveformTables.h"
+#include "dsp/blocks/SharedWaveformTables.h"
 
 #include <juce_core/juce_core.h>
 
