@@ -76,12 +76,14 @@ void AudioSampleProcessor::setLoadedFile (const juce::String& referenceText)
 
     if (! r.isValid())
     {
+        // The pool's listener lock is taken outside the file lock: the pool calls its listeners
+        // under that lock, and they take their file locks.
+        if (auto* pool = currentPool.get())
+            pool->removeListener (this);
+
         {
             // Audio code reads the buffer under this lock, so the handle goes under it too.
             const juce::ScopedLock sl (getFileLock());
-
-            if (auto* pool = currentPool.get())
-                pool->removeListener (this);
 
             currentPool = nullptr;
             loadedFile.clear();
@@ -99,22 +101,22 @@ void AudioSampleProcessor::setLoadedFile (const juce::String& referenceText)
         return;
     }
 
-    const juce::ScopedLock sl (getFileLock());
+    // Loading and the listener lists stay outside the file lock: the pool calls its listeners
+    // under its own lock, and they take their file locks (the other order would deadlock).
     auto* pool = findPoolFor (referenceText);
 
     if (auto* previous = currentPool.get(); previous != nullptr && previous != pool)
         previous->removeListener (this);
 
-    currentPool = pool;
+    auto handle = pool != nullptr ? pool->loadFromReference (r, AudioSampleBufferPool::FindOrLoadWeak) : decltype (loadedFile) {};
 
-    if (pool == nullptr)
-    {
-        loadedFile.clear();
-    }
-    else
-    {
-        loadedFile = pool->loadFromReference (r, AudioSampleBufferPool::FindOrLoadWeak);
+    if (pool != nullptr)
         pool->addListener (this);
+
+    {
+        const juce::ScopedLock sl (getFileLock());
+        currentPool = pool;
+        loadedFile = std::move (handle);
     }
 
     takeRangeAndLoopFromLoadedFile();
