@@ -46,3 +46,9 @@ target_compile_definitions(ovra_juce INTERFACE $<TARGET_PROPERTY:ovra_juce,COMPI
 
 # JUCE's own warnings are not ours to fix.
 target_compile_options(ovra_juce PRIVATE -w)
+
+# JUCE's FLAC reader shifts negative samples left (defined by every compiler we use, undefined by
+# the letter of C++17); the address-sanitizer build would stop there on every FLAC file read.
+if(OVRA_SANITIZE STREQUAL "address")
+    target_compile_options(ovra_juce PRIVATE -fno-sanitize=shift-base)
+endif()

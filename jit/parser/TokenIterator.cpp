@@ -1,5 +1,7 @@
 #include "jit/parser/TokenIterator.h"
 
+#include <cstdlib>
+
 #include <cstring>
 
 namespace tumo
@@ -355,7 +357,10 @@ bool TokenIterator::readFloatingLiteral()
     if (! hasPoint && ! hasExponent)
         return false;
 
-    const auto value = juce::String (p, CharPtr (s)).getDoubleValue();
+    // The C library's conversion is correctly rounded and takes any number of digits (JUCE's
+    // own reader overflows an int on long mantissas); the text is plain ASCII digits here.
+    const auto literalText = juce::String (p, CharPtr (s)).toStdString();
+    const double value = std::strtod (literalText.c_str(), nullptr);
     currentValue = value;
     currentString = juce::String (value);
 
