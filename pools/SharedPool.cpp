@@ -4,6 +4,7 @@
 #include "codec/zstd/ZCompressor.h"
 #include "pools/PoolFileHandler.h"
 #include "pools/PoolLoaders.h"
+#include "vq_core/notification/text/BoundedTreeReader.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -55,10 +56,10 @@ juce::ValueTree readSampleMapFromStream (juce::InputStream& stream)
 {
     if (auto* fileStream = dynamic_cast<juce::FileInputStream*> (&stream))
     {
-        if (auto xml = juce::parseXML (fileStream->getFile()))
-            return juce::ValueTree::fromXml (*xml);
-
-        return {};
+        // A sample-map file comes from outside like any preset: the bounded reader refuses
+        // nesting and counts that would overflow JUCE's recursive parser.
+        juce::Result read = juce::Result::ok();
+        return BoundedTreeReader::readXml (fileStream->getFile().loadFileAsString(), read);
     }
 
     juce::MemoryBlock bytes;

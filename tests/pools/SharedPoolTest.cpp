@@ -130,6 +130,21 @@ TEST_F (PoolFixture, MissingFilesAndInvalidReferencesLogOneLineAndGiveTheEmptyHa
     pool.removeListener (&events);
 }
 
+TEST_F (PoolFixture, AHostileSampleMapFileIsRefusedWithoutCrashing)
+{
+    // JUCE's XML parser recurses per element: this nesting would overflow the stack.
+    juce::String text ("<?xml version=\"1.0\"?>");
+    for (int i = 0; i < 100000; ++i)
+        text << "<a>";
+    const auto file = temp.dir.getChildFile ("Deep.xml");
+    ASSERT_TRUE (file.replaceWithText (text));
+
+    SampleMapPool pool (&mc, &handler);
+    const auto handle = pool.loadFromReference (absolute (file, PoolFileHandler::SampleMaps), SampleMapPool::FindOrLoadWeak);
+    if (handle.get() != nullptr)
+        EXPECT_FALSE (handle.getData()->isValid());
+}
+
 TEST_F (PoolFixture, ClearingSendsOneRemovedMessage)
 {
     MidiFilePool pool (&mc, &handler);
