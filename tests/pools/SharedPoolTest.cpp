@@ -142,7 +142,9 @@ TEST_F (PoolFixture, AHostileSampleMapFileIsRefusedWithoutCrashing)
     SampleMapPool pool (&mc, &handler);
     const auto handle = pool.loadFromReference (absolute (file, PoolFileHandler::SampleMaps), SampleMapPool::FindOrLoadWeak);
     if (handle.get() != nullptr)
+    {
         EXPECT_FALSE (handle.getData()->isValid());
+    }
 }
 
 TEST_F (PoolFixture, ClearingSendsOneRemovedMessage)
