@@ -140,6 +140,10 @@ TEST (TokenIterator, ReadsLiteralValues)
         { "- 2.5f", Types::Float, -2.5 },
         { "1.0000001", Types::Double, 1.0000001 },
         { "2e3", Types::Double, 2000.0 },
+        // Long mantissas are read correctly rounded, whatever their number of digits.
+        { "3.14159265358979323846264338327950288419716939937510", Types::Double, 3.141592653589793 },
+        { "123456789012345678901234567890.5", Types::Double, 123456789012345678901234567890.5 },
+        { "0.000000000000000000000000000001e30", Types::Double, 1.0 },
         { "0x1F", Types::Integer, 31.0 },
         { "017", Types::Integer, 15.0 },
         { ".5", Types::Double, 0.5 },
