@@ -29,7 +29,7 @@ const unsigned char monophonicIconData[] = {
 };
 
 template <size_t N>
-juce::Path load (const unsigned char (&data)[N])
+juce::Path loadIcon (const unsigned char (&data)[N])
 {
     juce::Path p;
     p.loadPathFromData (data, N);
@@ -39,9 +39,9 @@ juce::Path load (const unsigned char (&data)[N])
 
 namespace EffectIcons
 {
-juce::Path createMasterEffectIcon() { return load (masterIconData); }
-juce::Path createVoiceEffectIcon() { return load (voiceIconData); }
-juce::Path createMonophonicEffectIcon() { return load (monophonicIconData); }
+juce::Path createMasterEffectIcon() { return loadIcon (masterIconData); }
+juce::Path createVoiceEffectIcon() { return loadIcon (voiceIconData); }
+juce::Path createMonophonicEffectIcon() { return loadIcon (monophonicIconData); }
 } // namespace EffectIcons
 
 } // namespace ovra

@@ -44,7 +44,7 @@ ProcessorRegistry& getRegistry()
     return r;
 }
 
-bool isMessageThread()
+bool onWrapperMessageThread()
 {
     auto* mm = juce::MessageManager::getInstanceWithoutCreating();
     return mm == nullptr || mm->isThisTheMessageThread();
@@ -133,7 +133,10 @@ void AudioProcessorWrapper::prepareToPlay (double sampleRate, int samplesPerBloc
     const juce::ScopedLock sl (wrapperLock);
 
     if (processor != nullptr)
+    {
+        processor->setRateAndBufferSizeDetails (sampleRate, samplesPerBlock);
         processor->prepareToPlay (sampleRate, samplesPerBlock);
+    }
 
     wetBuffer.setSize (2, juce::jmax (0, samplesPerBlock));
 }
@@ -197,7 +200,10 @@ void AudioProcessorWrapper::setAudioProcessor (const juce::Identifier& processor
         return;
 
     if (getSampleRate() > 0.0)
+    {
+        created->setRateAndBufferSizeDetails (getSampleRate(), getLargestBlockSize());
         created->prepareToPlay (getSampleRate(), getLargestBlockSize());
+    }
 
     std::unique_ptr<juce::AudioProcessor> old;
 
@@ -223,7 +229,7 @@ void AudioProcessorWrapper::refreshEditorContents (std::unique_ptr<juce::AudioPr
             c->refresh();
     };
 
-    if (isMessageThread())
+    if (onWrapperMessageThread())
     {
         refreshAll (*this);
         return;

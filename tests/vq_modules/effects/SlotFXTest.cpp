@@ -1,11 +1,14 @@
 // The effect slot: its list, loading and clearing, rendering and fading the hosted effect, its
 // state, and swapping while a render thread plays.
 
+#include "tests/support/AllocationCounter.h"
 #include "tests/vq_modules/effects/EffectTestRig.h"
+#include "vq_modules/effects/AudioProcessorWrapper.h"
 #include "vq_modules/effects/ChorusEffect.h"
 #include "vq_modules/effects/DelayEffect.h"
 #include "vq_modules/effects/EmptyFX.h"
 #include "vq_modules/effects/GainEffect.h"
+#include "vq_modules/effects/RouteEffect.h"
 #include "vq_modules/effects/SlotFX.h"
 
 #include <gtest/gtest.h>
@@ -209,6 +212,43 @@ TEST (SlotFX, ASlotTreeRestoresItsHostedEffectWithItsState)
     empty.getChildWithName ("ChildProcessors").removeAllChildren (nullptr);
     restored.restoreFromValueTree (empty);
     EXPECT_TRUE (restored.isEmpty());
+}
+
+TEST (SlotFX, SlotRouteAndWrapperRenderWithoutAllocating)
+{
+    EffectRig rig;
+    auto& slot = rig.add<SlotFX> ("FX");
+    ASSERT_TRUE (slot.setEffect ("Delay"));
+    auto& route = rig.add<RouteEffect> ("route");
+    route.getMatrix().setWantsPeakValues (true);
+    rig.add<AudioProcessorWrapper> ("wrapper");
+
+    juce::AudioSampleBuffer buffer (2, 512);
+    auto render = [&] (int numBlocks) {
+        for (int b = 0; b < numBlocks; ++b)
+        {
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < 512; ++i)
+                    buffer.setSample (c, i, 0.25f * (float) ((i + b) % 7) - 0.75f);
+
+            rig.processBlock (buffer);
+        }
+    };
+
+    render (2);
+
+    // The hosted delay's fade is rendered in the counted blocks.
+    slot.setBypassed (true, juce::dontSendNotification);
+    int allocations = -1;
+
+    {
+        ScopedAllocationCount counting;
+        render (30);
+        allocations = allocationCount.load();
+    }
+
+    EXPECT_EQ (allocations, 0);
+    EXPECT_EQ (slot.getCurrentEffect()->getSoftBypassState(), MasterEffectProcessor::Bypassed);
 }
 
 TEST (SlotFX, SwappingWhileARenderThreadPlaysIsCleanAndDeletesOnTheMessageThread)
