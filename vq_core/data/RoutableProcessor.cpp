@@ -104,6 +104,12 @@ bool RoutableProcessor::MatrixData::addConnection (int source, int destination)
             return false;
 
         destinations[(size_t) source] = destination;
+
+        if (getNumAllowedConnections() == 2 && getNumConnections() > 2)
+            for (int i = source % 2; i < maxChannels; i += 2)
+                if (i != source)
+                    destinations[(size_t) i] = -1;
+
         updateConnectedChannels();
     }
 
@@ -120,6 +126,13 @@ bool RoutableProcessor::MatrixData::removeConnection (int source, int destinatio
             return false;
 
         destinations[(size_t) source] = -1;
+
+        const int pairChannel = source % 2;
+
+        if (getNumAllowedConnections() == 2 && getNumConnections() < 2
+            && pairChannel < getNumSourceChannels() && pairChannel < getNumDestinationChannels())
+            destinations[(size_t) pairChannel] = pairChannel;
+
         updateConnectedChannels();
     }
 
@@ -223,6 +236,17 @@ void RoutableProcessor::MatrixData::applyPreset (int presetId)
         default:
             break;
     }
+}
+
+int RoutableProcessor::MatrixData::getNumConnections() const noexcept
+{
+    int n = 0;
+
+    for (int i = 0; i < getNumSourceChannels(); ++i)
+        if (destinations[(size_t) i].load (std::memory_order_relaxed) >= 0)
+            ++n;
+
+    return n;
 }
 
 bool RoutableProcessor::MatrixData::isConnectedToExistingDestination (int source) const noexcept

@@ -60,11 +60,19 @@ public:
         /** Every connection and send -1. */
         void clearAllConnections();
 
-        /** False for a source or destination outside the current counts; otherwise connects. */
+        /** False for a source or destination outside the current counts; otherwise connects.
+            With two allowed connections, a connection that leaves more than two set drops the
+            connections of every other source of the same parity (a stereo pair stays a pair). */
         bool addConnection (int source, int destination);
         /** False for a source or destination outside the current counts; otherwise disconnects
-            the source. */
+            the source. With two allowed connections, when fewer than two remain, source (source
+            mod 2) is connected to the destination of the same number. */
         bool removeConnection (int source, int destination);
+
+        /** The two-connection rule above holds while this is 2 (every master effect sets it); any
+            other number (16 by default) leaves the connections free. */
+        void setNumAllowedConnections (int count) noexcept { numAllowedConnections.store (count); }
+        int getNumAllowedConnections() const noexcept { return numAllowedConnections.load(); }
 
         /** -1 outside the sources, and for a stored destination that does not exist. */
         int getDestinationForSource (int source) const noexcept;
@@ -105,6 +113,7 @@ public:
         /** The audio lock of the owning processor's main controller, or null. */
         const juce::CriticalSection* getLock() const noexcept;
         bool isConnectedToExistingDestination (int source) const noexcept;
+        int getNumConnections() const noexcept;
         void clearConnections() noexcept;
 
         RoutableProcessor* const owner;
@@ -114,6 +123,7 @@ public:
         std::atomic<int> numSourceChannels { 2 };
         std::atomic<int> numDestinationChannels { 2 };
         std::atomic<bool> peakMeasuring { false };
+        std::atomic<int> numAllowedConnections { maxChannels };
 
         std::array<std::atomic<float>, maxChannels> sourcePeaks {};
         std::array<std::atomic<float>, maxChannels> destinationPeaks {};

@@ -19,6 +19,9 @@ class EffectProcessor : public Processor
 public:
     static constexpr juce::uint32 effectColour = 0xff3a6666;
 
+    /** The one description of every effect type that is kept only for old presets. */
+    static constexpr const char* deprecatedDescription = "deprecated";
+
     /** Monophonic effects work in pieces of this many samples. */
     static constexpr int maxPieceSize = 64;
 

@@ -1,5 +1,6 @@
 #include "vq_core/effects/MasterEffectProcessor.h"
 
+#include "vq_core/effects/EffectIcons.h"
 #include "vq_core/main/MainController.h"
 #include "vq_core/processor/ProcessorNotifications.h"
 
@@ -16,8 +17,11 @@ MasterEffectProcessor::MasterEffectProcessor (MainController* mc, const juce::St
 {
     getMatrix().setOwningProcessor (this);
     getMatrix().resetToDefault();
+    getMatrix().setNumAllowedConnections (2);
     softBypassRamp.reset (0);
 }
+
+juce::Path MasterEffectProcessor::getSymbol() const { return EffectIcons::createMasterEffectIcon(); }
 
 MasterEffectProcessor::~MasterEffectProcessor() = default;
 
@@ -38,9 +42,19 @@ void MasterEffectProcessor::setBypassed (bool shouldBeBypassed, juce::Notificati
 {
     EffectProcessor::setBypassed (shouldBeBypassed, notify);
 
-    // While a preset is restored the effect takes its state at once.
+    // While a preset is restored the effect takes its state at once. The ramp is shared with the
+    // rendering thread, so it changes under the audio lock (free for the audio thread, which
+    // holds it while it renders).
     auto* mc = getMainController();
-    updateSoftBypass (shouldBeBypassed, mc == nullptr || mc->areSoftBypassRampsEnabled());
+
+    if (mc == nullptr)
+    {
+        updateSoftBypass (shouldBeBypassed, true);
+        return;
+    }
+
+    const juce::ScopedLock sl (mc->getLock());
+    updateSoftBypass (shouldBeBypassed, mc->areSoftBypassRampsEnabled());
 }
 
 void MasterEffectProcessor::renderSubBlock (juce::AudioSampleBuffer&, int startSample, int numSamples)

@@ -30,25 +30,28 @@ public:
 
     void prepareToPlay (double sampleRate, int samplesPerBlock) override;
 
+    /** The master-effect icon. */
+    juce::Path getSymbol() const override;
+
     void setBypassed (bool shouldBeBypassed, juce::NotificationType notify = juce::sendNotification) override;
 
     /** Only the modulation chains; the processing happens for the whole block. */
     void renderSubBlock (juce::AudioSampleBuffer& buffer, int startSample, int numSamples) override;
 
-    /** A fade towards bypass is running. */
-    bool isSoftBypassed() const noexcept;
+    /** A fade towards bypass is running. Effects that host another effect answer for it. */
+    virtual bool isSoftBypassed() const noexcept;
 
     /** The soft bypass follows the bypass flag: off at once, or a fade in. */
-    void applyBypassState() noexcept;
+    virtual void applyBypassState() noexcept;
 
     /** Starts a fade (useRamp) or jumps; returns the ramp's current value. */
-    float updateSoftBypass (bool shouldBeBypassed, bool useRamp) noexcept;
+    virtual float updateSoftBypass (bool shouldBeBypassed, bool useRamp) noexcept;
 
     int getSoftBypassState() const noexcept { return softBypassState.load(); }
 
-    void startMonophonicVoice() noexcept { startChainsForVoice (0); }
-    void stopMonophonicVoice() noexcept { stopChainsForVoice (0); }
-    void resetMonophonicVoice() noexcept { resetChainsForVoice (0); }
+    virtual void startMonophonicVoice() noexcept { startChainsForVoice (0); }
+    virtual void stopMonophonicVoice() noexcept { stopChainsForVoice (0); }
+    virtual void resetMonophonicVoice() noexcept { resetChainsForVoice (0); }
 
     /** The processing of a two-channel view, in place. */
     virtual void applyEffect (juce::AudioSampleBuffer& buffer, int startSample, int numSamples) = 0;
@@ -56,9 +59,10 @@ public:
     /** Renders the block in place; nothing when bypassed or routed to no channel. */
     virtual void renderWholeBuffer (juce::AudioSampleBuffer& buffer);
 
-    /** Set by the effect chain. */
-    void setWorkBuffer (juce::AudioSampleBuffer* b) noexcept { workBuffer = b; }
-    void setEventBuffer (const OvraEventBuffer* b) noexcept { eventBuffer = b; }
+    /** Set by the effect chain (with the audio lock held while the effect renders); an effect that
+        hosts another one passes them on. */
+    virtual void setWorkBuffer (juce::AudioSampleBuffer* b) noexcept { workBuffer = b; }
+    virtual void setEventBuffer (const OvraEventBuffer* b) noexcept { eventBuffer = b; }
     juce::AudioSampleBuffer* getWorkBuffer() const noexcept { return workBuffer; }
 
     void sourceChannelCountChanged() override {}

@@ -1,5 +1,7 @@
 #include "vq_core/effects/MonophonicEffectProcessor.h"
 
+#include "vq_core/effects/EffectIcons.h"
+
 namespace ovra
 {
 
@@ -9,6 +11,8 @@ MonophonicEffectProcessor::MonophonicEffectProcessor (MainController* mc, const 
 }
 
 MonophonicEffectProcessor::~MonophonicEffectProcessor() = default;
+
+juce::Path MonophonicEffectProcessor::getSymbol() const { return EffectIcons::createMonophonicEffectIcon(); }
 
 void MonophonicEffectProcessor::renderSubBlock (juce::AudioSampleBuffer& buffer, int startSample, int numSamples)
 {

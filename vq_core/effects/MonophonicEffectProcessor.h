@@ -13,6 +13,9 @@ public:
     MonophonicEffectProcessor (MainController* mc, const juce::String& id);
     ~MonophonicEffectProcessor() override;
 
+    /** The monophonic-effect icon. */
+    juce::Path getSymbol() const override;
+
     /** The chains for the range, then applyEffect per piece, then the output levels. */
     void renderSubBlock (juce::AudioSampleBuffer& buffer, int startSample, int numSamples) override;
 

@@ -1,5 +1,7 @@
 #include "vq_core/effects/VoiceEffectProcessor.h"
 
+#include "vq_core/effects/EffectIcons.h"
+
 namespace ovra
 {
 
@@ -9,6 +11,8 @@ VoiceEffectProcessor::VoiceEffectProcessor (MainController* mc, const juce::Stri
 }
 
 VoiceEffectProcessor::~VoiceEffectProcessor() = default;
+
+juce::Path VoiceEffectProcessor::getSymbol() const { return EffectIcons::createVoiceEffectIcon(); }
 
 void VoiceEffectProcessor::renderChainsForBlock (int startSample, int numSamples) noexcept
 {

@@ -13,6 +13,9 @@ public:
     VoiceEffectProcessor (MainController* mc, const juce::String& id, int numVoices);
     ~VoiceEffectProcessor() override;
 
+    /** The voice-effect icon. */
+    juce::Path getSymbol() const override;
+
     /** The monophonic values of every chain; with the container flag also the values of voice 0. */
     virtual void renderChainsForBlock (int startSample, int numSamples) noexcept;
 

@@ -45,17 +45,20 @@ bool NoGlobalsConstrainer::allowType (const juce::Identifier& typeName)
     return ! typeName.toString().startsWith ("Global");
 }
 
-bool SlotFXConstrainer::allowType (const juce::Identifier& typeName)
+SlotFXConstrainer::SlotFXConstrainer()
 {
-    static const juce::Identifier refused[] = { juce::Identifier ("PolyphonicFilter"),
-                                                juce::Identifier ("PolyshapeFX"),
-                                                juce::Identifier ("HarmonicFilter") };
+    static const char* const refused[] = { "PolyphonicFilter", "PolyshapeFX", "HarmonicFilter",
+                                           "HarmonicFilterMono", "StereoFX", "RouteFX",
+                                           "AudioProcessorWrapper", "SlotFX", "PolyScriptFX" };
 
-    for (auto& r : refused)
-        if (r == typeName)
-            return false;
+    const auto& effects = FactoryTypeTables::effects();
 
-    return true;
+    for (auto* type : refused)
+    {
+        const int index = effects.indexOf (type);
+        jassert (index >= 0);
+        forbiddenModulators.add ({ juce::Identifier (type), index >= 0 ? effects[index].displayName : juce::String() });
+    }
 }
 
 } // namespace ovra

@@ -61,13 +61,13 @@ public:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NoGlobalsConstrainer)
 };
 
-// The effect slot's constrainer: no polyphonic effects. The effect slot exposes it as its nested
-// Constrainer type.
-class SlotFXConstrainer : public FactoryType::Constrainer
+// The effect slot's constrainer: only master effects that can stand alone in a slot, so no voice
+// or monophonic effects, no routing, no plug-in wrapper and no nested slot. The effect slot
+// exposes it as its nested Constrainer type.
+class SlotFXConstrainer : public ListConstrainer
 {
 public:
-    SlotFXConstrainer() = default;
-    bool allowType (const juce::Identifier& typeName) override;
+    SlotFXConstrainer();
     juce::String getDescription() const override { return "No poly FX"; }
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SlotFXConstrainer)

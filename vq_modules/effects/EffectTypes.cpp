@@ -1,12 +1,16 @@
 #include "vq_modules/effects/EffectTypes.h"
 
 #include "vq_core/factory/ModuleRegistry.h"
+#include "vq_modules/effects/AudioProcessorWrapper.h"
 #include "vq_modules/effects/ChorusEffect.h"
 #include "vq_modules/effects/DelayEffect.h"
 #include "vq_modules/effects/DynamicsEffect.h"
+#include "vq_modules/effects/EmptyFX.h"
 #include "vq_modules/effects/GainEffect.h"
+#include "vq_modules/effects/RouteEffect.h"
 #include "vq_modules/effects/SaturatorEffect.h"
 #include "vq_modules/effects/SimpleReverbEffect.h"
+#include "vq_modules/effects/SlotFX.h"
 
 namespace ovra
 {
@@ -29,5 +33,9 @@ void registerEffectTypes (ModuleRegistry& registry)
     registry.add<SimpleReverbEffect> (effects, &createMasterEffect<SimpleReverbEffect>);
     registry.add<DynamicsEffect> (effects, &createMasterEffect<DynamicsEffect>);
     registry.add<SaturatorEffect> (effects, &createMasterEffect<SaturatorEffect>);
+    registry.add<EmptyFX> (effects, &createMasterEffect<EmptyFX>);
+    registry.add<SlotFX> (effects, &createMasterEffect<SlotFX>);
+    registry.add<RouteEffect> (effects, &createMasterEffect<RouteEffect>);
+    registry.add<AudioProcessorWrapper> (effects, &createMasterEffect<AudioProcessorWrapper>);
 }
 } // namespace ovra

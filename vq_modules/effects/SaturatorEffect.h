@@ -38,7 +38,7 @@ public:
     static juce::Identifier getClassType() { return "Saturator"; }
     juce::Identifier getType() const override { return getClassType(); }
     juce::String getName() const override { return "Saturator"; }
-    juce::String getDescription() const override { return "deprecated"; }
+    juce::String getDescription() const override { return deprecatedDescription; }
 
     float getAttribute (int index) const override;
     float getDefaultValue (int index) const override { return index == WetAmount ? 1.0f : 0.0f; }

@@ -152,7 +152,8 @@ TEST (FactoryTypeTest, TypeIndicesAndUncreatableTypes)
     const juce::StringArray built { "Constant", "Velocity", "KeyNumber", "Random", "ArrayModulator",
                                     "GlobalVoiceStartModulator", "GlobalStaticTimeVariantModulator", "LFO",
                                     "GlobalTimeVariantModulator", "SimpleEnvelope", "AHDSR", "TableEnvelope", "CCEnvelope",
-                                    "SimpleReverb", "SimpleGain", "Delay", "Chorus", "Saturator", "Dynamics" };
+                                    "SimpleReverb", "SimpleGain", "Delay", "Chorus", "Saturator", "Dynamics",
+                                    "RouteFX", "AudioProcessorWrapper", "SlotFX", "EmptyFX" };
     juce::StringArray created;
 
     for (FactoryType* f : { static_cast<FactoryType*> (&envelopes), static_cast<FactoryType*> (&modulators),
@@ -223,7 +224,11 @@ TEST (FactoryTypeTest, ConstrainersNarrowTheAllowedListButNotTheIndices)
                            { &noGlobals, "GlobalStaticTimeVariantModulator", false },
                            { &noGlobals, "LFO", true },            { &slot, "PolyphonicFilter", false },
                            { &slot, "PolyshapeFX", false },        { &slot, "HarmonicFilter", false },
-                           { &slot, "HarmonicFilterMono", true } };
+                           { &slot, "HarmonicFilterMono", false }, { &slot, "StereoFX", false },
+                           { &slot, "RouteFX", false },            { &slot, "AudioProcessorWrapper", false },
+                           { &slot, "SlotFX", false },             { &slot, "PolyScriptFX", false },
+                           { &slot, "ScriptFX", true },            { &slot, "EmptyFX", true },
+                           { &slot, "Delay", true } };
 
     for (auto& c : cases)
         EXPECT_EQ (c.c->allowType (juce::Identifier (c.type)), c.allowed) << c.type;
@@ -254,7 +259,7 @@ TEST (FactoryTypeTest, SetConstrainerOwnershipRules)
     effects.setConstrainer (first);
     EXPECT_EQ (deaths, 0);
     EXPECT_EQ (effects.getConstrainer(), first);
-    EXPECT_EQ (effects.getNumProcessors(), 23);
+    EXPECT_EQ (effects.getNumProcessors(), 17);
 
     Counted notOwned (deaths);
     effects.setConstrainer (&notOwned, false);
