@@ -3,6 +3,7 @@
 #include "vq_core/effects/EffectIcons.h"
 #include "vq_core/main/MainController.h"
 #include "vq_core/processor/ProcessorNotifications.h"
+#include "vq_core/threading/LockHelpers.h"
 
 namespace ovra
 {
@@ -53,7 +54,7 @@ void MasterEffectProcessor::setBypassed (bool shouldBeBypassed, juce::Notificati
         return;
     }
 
-    const juce::ScopedLock sl (mc->getLock());
+    const LockHelpers::SafeLock sl (mc, LockHelpers::AudioLock);
     updateSoftBypass (shouldBeBypassed, mc->areSoftBypassRampsEnabled());
 }
 

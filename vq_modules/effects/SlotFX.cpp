@@ -5,6 +5,7 @@
 #include "vq_core/main/MainController.h"
 #include "vq_core/processor/ProcessorNotifications.h"
 #include "vq_core/processor/ProcessorState.h"
+#include "vq_core/threading/LockHelpers.h"
 #include "vq_modules/effects/EmptyFX.h"
 
 #include <memory>
@@ -49,8 +50,7 @@ void SlotFX::updateEffectList()
 void SlotFX::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
     {
-        auto* mc = getMainController();
-        const juce::ScopedLock sl (mc != nullptr ? mc->getLock() : getProcessorLock());
+        const LockHelpers::SafeLock sl (getMainController(), LockHelpers::AudioLock);
 
         MasterEffectProcessor::prepareToPlay (sampleRate, samplesPerBlock);
 
