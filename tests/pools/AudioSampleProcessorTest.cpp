@@ -190,6 +190,11 @@ TEST_F (ProcessorFixture, BindingWhileTheAudioThreadReadsIsClean)
         }
     });
 
+    // On a loaded machine the audio thread may start late: the bindings only race with it once it
+    // renders.
+    while (renders.load() == 0)
+        std::this_thread::yield();
+
     for (int i = 0; i < 60; ++i)
     {
         player.setLoadedFile (i % 3 == 0 ? "{AUDIO_FILES}a.wav" : (i % 3 == 1 ? "{AUDIO_FILES}b.wav" : ""));
