@@ -97,14 +97,30 @@ static juce::var* findInSet (juce::NamedValueSet& props, const juce::Identifier&
     return nullptr;
 }
 
-juce::var* Root::UnqualifiedName::find (const Scope& s)
+juce::var* Root::UnqualifiedName::findInChain (const Scope& s)
 {
-    for (auto* sc = &s; sc != nullptr; sc = sc->parent)
+    const Scope* sc = &s;
+    if (s.functionScope != nullptr)
+    {
+        if (s.functionScope->mayHold (nameBit))
+            if (auto* v = findInSet (s.functionScope->getProperties(), name, localIndexHint))
+                if (! ScriptValueAccess::isUndeclared (*v))
+                    return v;
+
+        // The calling scopes are passed over at once when none of them can hold the name.
+        sc = (s.namesAbove() & nameBit) != 0 ? s.parent : s.bottom;
+    }
+
+    for (; sc != nullptr; sc = sc->parent)
     {
         if (sc->scope == sc->root)
         {
             if (auto* v = findInSet (sc->scope->getProperties(), name, rootIndexHint))
                 return v;
+        }
+        else if (sc->functionScope != nullptr && ! sc->functionScope->mayHold (nameBit))
+        {
+            continue;
         }
         else if (auto* v = findInSet (sc->scope->getProperties(), name, localIndexHint))
         {
@@ -427,7 +443,7 @@ void Root::DotOperator::assign (const Scope& s, const juce::var& newValue)
     {
         // An existing property of a plain object is written in place; everything else goes through
         // the object, which may be a class of its own.
-        if (typeid (*o) == typeid (juce::DynamicObject))
+        if (typeid (*o) == typeid (juce::DynamicObject) || typeid (*o) == typeid (ScriptFunctionScope))
         {
             if (auto* v = findInSet (o->getProperties(), child, propertyHint))
             {

@@ -37,7 +37,7 @@ struct Root::ApiConstant : public Expression
 struct Root::UnqualifiedName : public Expression
 {
     UnqualifiedName (const CodeLocation& l, const juce::Identifier& n, bool allowDefinition) noexcept
-        : Expression (l), allowUnqualifiedDefinition (allowDefinition), name (n) {}
+        : Expression (l), allowUnqualifiedDefinition (allowDefinition), name (n), nameBit (ScriptFunctionScope::bitOf (n)) {}
 
     juce::var getResult (const Scope& s) override
     {
@@ -61,11 +61,43 @@ struct Root::UnqualifiedName : public Expression
     void assign (const Scope& s, const juce::var& newValue) override;
 
     /** The slot of the name in the scope chain, or null. Remembers where the name was found in the
-        root object, so later lookups there cost one comparison. */
-    juce::var* find (const Scope& s);
+        root object and in function scopes, so later lookups there cost one comparison. */
+    juce::var* find (const Scope& s)
+    {
+        // The common cases inline: a name of the running function's own scope where it was found
+        // before, or a name of the root where it was found before, when no function scope of the
+        // chain can hold it.
+        if (auto* fs = s.functionScope)
+        {
+            const auto& props = std::as_const (fs->getProperties());
+            auto* first = props.begin();
+
+            if (localIndexHint >= 0 && localIndexHint < props.end() - first && first[localIndexHint].name == name
+                && ! ScriptValueAccess::isUndeclared (first[localIndexHint].value))
+                return const_cast<juce::var*> (&first[localIndexHint].value);
+
+            if ((s.namesInChain() & nameBit) != 0)
+                return findInChain (s);
+        }
+        else if (s.scope != s.root)
+        {
+            return findInChain (s);
+        }
+
+        const auto& props = std::as_const (s.root->getProperties());
+        auto* first = props.begin();
+
+        if (rootIndexHint >= 0 && rootIndexHint < props.end() - first && first[rootIndexHint].name == name)
+            return const_cast<juce::var*> (&first[rootIndexHint].value);
+
+        return findInChain (s);
+    }
+
+    juce::var* findInChain (const Scope& s);
 
     bool allowUnqualifiedDefinition;
     juce::Identifier name;
+    juce::uint64 nameBit;
     int rootIndexHint = -1;
     int localIndexHint = -1;
 };

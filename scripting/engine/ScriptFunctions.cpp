@@ -47,11 +47,11 @@ juce::var Root::FunctionObject::invoke (const Scope& s, const juce::var::NativeF
     static const juce::Identifier thisIdent ("this");
     CallDepthGuard depth (*s.root, body->location);
 
-    juce::DynamicObject::Ptr functionRoot;
+    ScriptFunctionScope::Ptr functionRoot;
 
     if (scopePool.empty())
     {
-        functionRoot = new juce::DynamicObject();
+        functionRoot = new ScriptFunctionScope();
     }
     else
     {
