@@ -287,7 +287,7 @@ void NameUpdate::perform (const Root::Scope& s) const
         // name's value read before it would be the same.
         auto& op = *steps.getFirst();
         V::LocalValue holder;
-        const juce::var* value = op.rightIsPlainRead ? op.rhs->getReference (s) : nullptr;
+        const juce::var* value = op.rightIsPlainRead ? op.right.reference (s) : nullptr;
 
         if (value == nullptr)
         {
@@ -321,7 +321,7 @@ void NameUpdate::perform (const Root::Scope& s) const
     for (int i = 0; i < n; ++i)
     {
         auto& op = *steps.getUnchecked (i);
-        values[i] = op.rightIsPlainRead ? op.rhs->getReference (s) : nullptr;
+        values[i] = op.rightIsPlainRead ? op.right.reference (s) : nullptr;
 
         if (values[i] == nullptr)
         {
@@ -959,39 +959,6 @@ int compareSortElements (const juce::var& a, const juce::var& b)
     return 0;
 }
 
-void Root::BinaryOperator::evaluateOperands (const Scope& s, Operands& o)
-{
-    // Plain reads are used where they are stored. The left one only when the right one runs no
-    // script, which could change or move it.
-    if (rightRunsNoScript)
-    {
-        if (leftIsPlainRead)
-            o.left = lhs->getReference (s);
-
-        if (o.left == nullptr)
-        {
-            lhs->evaluateInto (s, o.leftHolder.get());
-            o.left = &o.leftHolder.get();
-        }
-
-        if (rightIsPlainRead)
-            o.right = rhs->getReference (s);
-
-        if (o.right == nullptr)
-        {
-            rhs->evaluateInto (s, o.rightHolder.get());
-            o.right = &o.rightHolder.get();
-        }
-
-        return;
-    }
-
-    lhs->evaluateInto (s, o.leftHolder.get());
-    o.left = &o.leftHolder.get();
-    rhs->evaluateInto (s, o.rightHolder.get());
-    o.right = &o.rightHolder.get();
-}
-
 Root::BinaryOperator::NumberOp Root::BinaryOperator::numberOpFor (ScriptTokens::Type op) noexcept
 {
     if (op == Tok::plus || op == Tok::plusEquals || op == Tok::plusplus) return NumberOp::add;
@@ -1016,7 +983,7 @@ Root::BinaryOperator::NumberOp Root::BinaryOperator::numberOpFor (ScriptTokens::
 
 /** The comparisons among the number operations, of two ints or two doubles; false for the others. */
 template <typename Number>
-static bool writeNumberComparison (Root::BinaryOperator::NumberOp op, Number a, Number b, juce::var& target)
+OVRA_VALUE_INLINE static bool writeNumberComparison (Root::BinaryOperator::NumberOp op, Number a, Number b, juce::var& target)
 {
     using Op = Root::BinaryOperator::NumberOp;
     namespace V = ScriptValueAccess;
@@ -1033,53 +1000,98 @@ static bool writeNumberComparison (Root::BinaryOperator::NumberOp op, Number a, 
     }
 }
 
-bool Root::BinaryOperator::getNumberResult (const juce::var& x, const juce::var& y, juce::var& target) const
+/** The result of one of the number operations on two ints or two doubles written into target, with
+    the same results as the operators' getWithInts and getWithDoubles, of the same kinds. */
+template <Root::BinaryOperator::NumberOp numberOp>
+OVRA_VALUE_INLINE static bool numberResultOf (const juce::var& x, const juce::var& y, juce::var& target)
 {
+    using NumberOp = Root::BinaryOperator::NumberOp;
     namespace V = ScriptValueAccess;
 
-    // The same results as the operators' getWithInts and getWithDoubles, of the same kinds.
     if (V::isInteger (x) && V::isInteger (y))
     {
         const auto a = V::integerOf (x), b = V::integerOf (y);
 
-        switch (numberOp)
+        if constexpr (numberOp == NumberOp::add)
+            V::setInt64 (target, (juce::int64) ((juce::uint64) a + (juce::uint64) b));
+        else if constexpr (numberOp == NumberOp::subtract)
+            V::setInt64 (target, (juce::int64) ((juce::uint64) a - (juce::uint64) b));
+        else if constexpr (numberOp == NumberOp::multiply)
+            V::setInt64 (target, (juce::int64) ((juce::uint64) a * (juce::uint64) b));
+        else if constexpr (numberOp == NumberOp::divide)
+            V::setDouble (target, b == 0 ? std::numeric_limits<double>::infinity() : (double) a / (double) b);
+        else if constexpr (numberOp == NumberOp::modulo)
         {
-            case NumberOp::add:
-                V::setInt64 (target, (juce::int64) ((juce::uint64) a + (juce::uint64) b)); return true;
-            case NumberOp::subtract:
-                V::setInt64 (target, (juce::int64) ((juce::uint64) a - (juce::uint64) b)); return true;
-            case NumberOp::multiply:
-                V::setInt64 (target, (juce::int64) ((juce::uint64) a * (juce::uint64) b)); return true;
-            case NumberOp::divide:
-                V::setDouble (target, b == 0 ? std::numeric_limits<double>::infinity() : (double) a / (double) b); return true;
-            case NumberOp::modulo:
-                if (b == 0) V::setDouble (target, std::numeric_limits<double>::infinity());
-                else V::setInt64 (target, b == -1 ? (juce::int64) 0 : a % b);
-                return true;
-            case NumberOp::bitAnd: V::setInt64 (target, a & b); return true;
-            case NumberOp::bitOr: V::setInt64 (target, a | b); return true;
-            case NumberOp::bitXor: V::setInt64 (target, a ^ b); return true;
-            case NumberOp::shiftLeft: V::setInt (target, (int) ((juce::uint32) a << (b & 31))); return true;
-            case NumberOp::shiftRight:
-                V::setInt (target, (int) ((juce::int32) (juce::uint32) a >> (b & 31))); return true;
-            case NumberOp::shiftRightUnsigned: V::setInt (target, (int) ((juce::uint32) a >> (b & 31))); return true;
-            default: return writeNumberComparison (numberOp, a, b, target);
+            if (b == 0)
+                V::setDouble (target, std::numeric_limits<double>::infinity());
+            else if (b == -1)
+                V::setInt64 (target, (juce::int64) 0);
+            else if (a == (juce::int32) a && b == (juce::int32) b)
+                V::setInt64 (target, (juce::int64) ((juce::int32) a % (juce::int32) b)); // the same, divided faster
+            else
+                V::setInt64 (target, a % b);
         }
+        else if constexpr (numberOp == NumberOp::bitAnd)
+            V::setInt64 (target, a & b);
+        else if constexpr (numberOp == NumberOp::bitOr)
+            V::setInt64 (target, a | b);
+        else if constexpr (numberOp == NumberOp::bitXor)
+            V::setInt64 (target, a ^ b);
+        else if constexpr (numberOp == NumberOp::shiftLeft)
+            V::setInt (target, (int) ((juce::uint32) a << (b & 31)));
+        else if constexpr (numberOp == NumberOp::shiftRight)
+            V::setInt (target, (int) ((juce::int32) (juce::uint32) a >> (b & 31)));
+        else if constexpr (numberOp == NumberOp::shiftRightUnsigned)
+            V::setInt (target, (int) ((juce::uint32) a >> (b & 31)));
+        else
+            return writeNumberComparison (numberOp, a, b, target);
+
+        return true;
     }
 
     double a, b;
 
     if ((V::isDouble (x) || V::isDouble (y)) && V::getNumber (x, a) && V::getNumber (y, b))
     {
-        switch (numberOp)
-        {
-            case NumberOp::add: V::setDouble (target, a + b); return true;
-            case NumberOp::subtract: V::setDouble (target, a - b); return true;
-            case NumberOp::multiply: V::setDouble (target, a * b); return true;
-            case NumberOp::divide:
-                V::setDouble (target, b == 0.0 ? std::numeric_limits<double>::infinity() : a / b); return true;
-            default: return writeNumberComparison (numberOp, a, b, target);
-        }
+        if constexpr (numberOp == NumberOp::add)
+            V::setDouble (target, a + b);
+        else if constexpr (numberOp == NumberOp::subtract)
+            V::setDouble (target, a - b);
+        else if constexpr (numberOp == NumberOp::multiply)
+            V::setDouble (target, a * b);
+        else if constexpr (numberOp == NumberOp::divide)
+            V::setDouble (target, b == 0.0 ? std::numeric_limits<double>::infinity() : a / b);
+        else
+            return writeNumberComparison (numberOp, a, b, target);
+
+        return true;
+    }
+
+    return false;
+}
+
+bool Root::BinaryOperator::getNumberResult (const juce::var& x, const juce::var& y, juce::var& target) const
+{
+    switch (numberOp)
+    {
+        case NumberOp::add: return numberResultOf<NumberOp::add> (x, y, target);
+        case NumberOp::subtract: return numberResultOf<NumberOp::subtract> (x, y, target);
+        case NumberOp::multiply: return numberResultOf<NumberOp::multiply> (x, y, target);
+        case NumberOp::divide: return numberResultOf<NumberOp::divide> (x, y, target);
+        case NumberOp::modulo: return numberResultOf<NumberOp::modulo> (x, y, target);
+        case NumberOp::bitAnd: return numberResultOf<NumberOp::bitAnd> (x, y, target);
+        case NumberOp::bitOr: return numberResultOf<NumberOp::bitOr> (x, y, target);
+        case NumberOp::bitXor: return numberResultOf<NumberOp::bitXor> (x, y, target);
+        case NumberOp::shiftLeft: return numberResultOf<NumberOp::shiftLeft> (x, y, target);
+        case NumberOp::shiftRight: return numberResultOf<NumberOp::shiftRight> (x, y, target);
+        case NumberOp::shiftRightUnsigned: return numberResultOf<NumberOp::shiftRightUnsigned> (x, y, target);
+        case NumberOp::equal: return numberResultOf<NumberOp::equal> (x, y, target);
+        case NumberOp::notEqual: return numberResultOf<NumberOp::notEqual> (x, y, target);
+        case NumberOp::less: return numberResultOf<NumberOp::less> (x, y, target);
+        case NumberOp::lessOrEqual: return numberResultOf<NumberOp::lessOrEqual> (x, y, target);
+        case NumberOp::greater: return numberResultOf<NumberOp::greater> (x, y, target);
+        case NumberOp::greaterOrEqual: return numberResultOf<NumberOp::greaterOrEqual> (x, y, target);
+        case NumberOp::none: break;
     }
 
     return false;
@@ -1256,14 +1268,27 @@ juce::var bufferArithmetic (const Root::BinaryOperator& op, const juce::var& a, 
     return a;
 }
 
-#define OVRA_BINARY_OP(ClassName) \
+/** The operators with their own number path: evaluateInto and getNumberResult know the operation. */
+#define OVRA_BINARY_OP_WITH(ClassName, Operation) \
     struct ClassName : public Root::BinaryOperator \
     { \
         ClassName (const Root::CodeLocation& l, ExpPtr& a, ExpPtr& b, Tok::Type op) noexcept \
-            : Root::BinaryOperator (l, a, b, op) {}
+            : Root::BinaryOperator (l, a, b, op) {} \
+        bool getNumberResult (const juce::var& x, const juce::var& y, juce::var& target) const override \
+        { \
+            return numberResultOf<Operation> (x, y, target); \
+        } \
+        void evaluateInto (const Root::Scope& s, juce::var& target) override \
+        { \
+            Operands o; \
+            evaluateOperands (s, o); \
+            if (! numberResultOf<Operation> (*o.left, *o.right, target)) \
+                target = getResultFor (s, o); \
+        }
 
-struct AdditionOp;
-OVRA_BINARY_OP (AdditionOp)
+using NumberOp = Root::BinaryOperator::NumberOp;
+
+OVRA_BINARY_OP_WITH (AdditionOp, NumberOp::add)
     juce::var getWithDoubles (double a, double b) const override { return a + b; }
     juce::var getWithInts (juce::int64 a, juce::int64 b) const override { return (juce::int64) ((juce::uint64) a + (juce::uint64) b); }
     juce::var getWithStrings (const juce::String& a, const juce::String& b) const override { return a + b; }
@@ -1274,7 +1299,7 @@ OVRA_BINARY_OP (AdditionOp)
     }
 };
 
-OVRA_BINARY_OP (SubtractionOp)
+OVRA_BINARY_OP_WITH (SubtractionOp, NumberOp::subtract)
     juce::var getWithDoubles (double a, double b) const override { return a - b; }
     juce::var getWithInts (juce::int64 a, juce::int64 b) const override { return (juce::int64) ((juce::uint64) a - (juce::uint64) b); }
     juce::var getWithArrayOrObject (const juce::var& a, const juce::var& b) const override
@@ -1284,7 +1309,7 @@ OVRA_BINARY_OP (SubtractionOp)
     }
 };
 
-OVRA_BINARY_OP (MultiplyOp)
+OVRA_BINARY_OP_WITH (MultiplyOp, NumberOp::multiply)
     juce::var getWithDoubles (double a, double b) const override { return a * b; }
     juce::var getWithInts (juce::int64 a, juce::int64 b) const override { return (juce::int64) ((juce::uint64) a * (juce::uint64) b); }
     juce::var getWithArrayOrObject (const juce::var& a, const juce::var& b) const override
@@ -1300,7 +1325,7 @@ OVRA_BINARY_OP (MultiplyOp)
     }
 };
 
-OVRA_BINARY_OP (DivideOp)
+OVRA_BINARY_OP_WITH (DivideOp, NumberOp::divide)
     juce::var getWithDoubles (double a, double b) const override
     {
         return b == 0.0 ? std::numeric_limits<double>::infinity() : a / b;
@@ -1321,7 +1346,7 @@ int toLow32Bits (double rounded) noexcept
     return (int) (juce::uint32) (juce::int64) reduced;
 }
 
-OVRA_BINARY_OP (ModuloOp)
+OVRA_BINARY_OP_WITH (ModuloOp, NumberOp::modulo)
     juce::var getWithDoubles (double a, double b) const override
     {
         const auto inf = std::numeric_limits<double>::infinity();
@@ -1352,19 +1377,19 @@ OVRA_BINARY_OP (ModuloOp)
     }
 };
 
-OVRA_BINARY_OP (BitwiseAndOp)
+OVRA_BINARY_OP_WITH (BitwiseAndOp, NumberOp::bitAnd)
     juce::var getWithInts (juce::int64 a, juce::int64 b) const override { return a & b; }
 };
 
-OVRA_BINARY_OP (BitwiseOrOp)
+OVRA_BINARY_OP_WITH (BitwiseOrOp, NumberOp::bitOr)
     juce::var getWithInts (juce::int64 a, juce::int64 b) const override { return a | b; }
 };
 
-OVRA_BINARY_OP (BitwiseXorOp)
+OVRA_BINARY_OP_WITH (BitwiseXorOp, NumberOp::bitXor)
     juce::var getWithInts (juce::int64 a, juce::int64 b) const override { return a ^ b; }
 };
 
-OVRA_BINARY_OP (LeftShiftOp)
+OVRA_BINARY_OP_WITH (LeftShiftOp, NumberOp::shiftLeft)
     juce::var getWithInts (juce::int64 a, juce::int64 b) const override
     {
         return (int) ((juce::uint32) a << (b & 31));
@@ -1394,7 +1419,7 @@ OVRA_BINARY_OP (LeftShiftOp)
     }
 };
 
-OVRA_BINARY_OP (RightShiftOp)
+OVRA_BINARY_OP_WITH (RightShiftOp, NumberOp::shiftRight)
     juce::var getWithInts (juce::int64 a, juce::int64 b) const override
     {
         return (int) ((juce::int32) (juce::uint32) a >> (b & 31));
@@ -1426,7 +1451,7 @@ OVRA_BINARY_OP (RightShiftOp)
     }
 };
 
-OVRA_BINARY_OP (RightShiftUnsignedOp)
+OVRA_BINARY_OP_WITH (RightShiftUnsignedOp, NumberOp::shiftRightUnsigned)
     juce::var getWithInts (juce::int64 a, juce::int64 b) const override
     {
         return (int) ((juce::uint32) a >> (b & 31));
@@ -1455,7 +1480,7 @@ bool operatorNumericCondition (Root::BinaryOperator& op, const Root::Scope& s, C
     return (bool) op.getResultFor (s, o);
 }
 
-OVRA_BINARY_OP (EqualsOp)
+OVRA_BINARY_OP_WITH (EqualsOp, NumberOp::equal)
     juce::var getWithUndefinedArg() const override { return true; }
     juce::var getWithDoubles (double a, double b) const override { return a == b; }
     juce::var getWithInts (juce::int64 a, juce::int64 b) const override { return a == b; }
@@ -1467,7 +1492,7 @@ OVRA_BINARY_OP (EqualsOp)
     }
 };
 
-OVRA_BINARY_OP (NotEqualsOp)
+OVRA_BINARY_OP_WITH (NotEqualsOp, NumberOp::notEqual)
     juce::var getWithUndefinedArg() const override { return false; }
     juce::var getWithDoubles (double a, double b) const override { return a != b; }
     juce::var getWithInts (juce::int64 a, juce::int64 b) const override { return a != b; }
@@ -1479,8 +1504,8 @@ OVRA_BINARY_OP (NotEqualsOp)
     }
 };
 
-#define OVRA_COMPARISON_OP(ClassName, op) \
-    OVRA_BINARY_OP (ClassName) \
+#define OVRA_COMPARISON_OP(ClassName, op, Operation) \
+    OVRA_BINARY_OP_WITH (ClassName, Operation) \
         juce::var getWithDoubles (double a, double b) const override { return a op b; } \
         juce::var getWithInts (juce::int64 a, juce::int64 b) const override { return a op b; } \
         juce::var getWithStrings (const juce::String& a, const juce::String& b) const override { return a.compare (b) op 0; } \
@@ -1490,10 +1515,10 @@ OVRA_BINARY_OP (NotEqualsOp)
         } \
     };
 
-OVRA_COMPARISON_OP (LessThanOp, <)
-OVRA_COMPARISON_OP (LessThanOrEqualOp, <=)
-OVRA_COMPARISON_OP (GreaterThanOp, >)
-OVRA_COMPARISON_OP (GreaterThanOrEqualOp, >=)
+OVRA_COMPARISON_OP (LessThanOp, <, NumberOp::less)
+OVRA_COMPARISON_OP (LessThanOrEqualOp, <=, NumberOp::lessOrEqual)
+OVRA_COMPARISON_OP (GreaterThanOp, >, NumberOp::greater)
+OVRA_COMPARISON_OP (GreaterThanOrEqualOp, >=, NumberOp::greaterOrEqual)
 
 struct LogicalAndOp : public Root::BinaryOperatorBase
 {

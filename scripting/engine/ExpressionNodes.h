@@ -449,7 +449,8 @@ struct Root::BinaryOperatorBase : public Expression
     BinaryOperatorBase (const CodeLocation& l, ExpPtr& a, ExpPtr& b, ScriptTokens::Type op) noexcept
         : Expression (l), lhs (a.release()), rhs (b.release()), operation (op),
           leftIsPlainRead (lhs->isPlainRead()), rightIsPlainRead (rhs->isPlainRead()),
-          rightRunsNoScript (rhs->runsNoScript()), operandsRunNoScript (rightRunsNoScript && lhs->runsNoScript()) {}
+          rightRunsNoScript (rhs->runsNoScript()), operandsRunNoScript (rightRunsNoScript && lhs->runsNoScript()),
+          left (*lhs), right (*rhs) {}
 
     ~BinaryOperatorBase() override
     {
@@ -464,6 +465,33 @@ struct Root::BinaryOperatorBase : public Expression
 
     // The operands do not change once parsed, so what they are is noted here once.
     const bool leftIsPlainRead, rightIsPlainRead, rightRunsNoScript, operandsRunNoScript;
+
+    /** An operand whose slot is read without a virtual call when it is a literal or a plain name. */
+    struct Operand
+    {
+        explicit Operand (Expression& e) noexcept
+            : expression (e),
+              name (typeid (e) == typeid (UnqualifiedName) ? static_cast<UnqualifiedName*> (&e) : nullptr),
+              constant (typeid (e) == typeid (LiteralValue) ? &static_cast<LiteralValue&> (e).value : nullptr) {}
+
+        /** The same as expression.getReference (s). */
+        OVRA_VALUE_INLINE const juce::var* reference (const Scope& s) const
+        {
+            if (constant != nullptr)
+                return constant;
+
+            if (name != nullptr)
+                return name->find (s);
+
+            return expression.getReference (s);
+        }
+
+        Expression& expression;
+        UnqualifiedName* const name;
+        const juce::var* const constant;
+    };
+
+    const Operand left, right;
 };
 
 /** Dispatches on the kinds of its two values: numbers, undefined/void pairs, arrays and objects
@@ -483,11 +511,44 @@ struct Root::BinaryOperator : public BinaryOperatorBase
         ScriptValueAccess::LocalValue leftHolder, rightHolder;
     };
 
-    void evaluateOperands (const Scope& s, Operands& o);
+    OVRA_VALUE_INLINE void evaluateOperands (const Scope& s, Operands& o)
+    {
+        // Plain reads are used where they are stored. The left one only when the right one runs no
+        // script, which could change or move it.
+        if (rightRunsNoScript)
+        {
+            if (leftIsPlainRead)
+                o.left = left.reference (s);
+
+            if (o.left == nullptr)
+            {
+                lhs->evaluateInto (s, o.leftHolder.get());
+                o.left = &o.leftHolder.get();
+            }
+
+            if (rightIsPlainRead)
+                o.right = right.reference (s);
+
+            if (o.right == nullptr)
+            {
+                rhs->evaluateInto (s, o.rightHolder.get());
+                o.right = &o.rightHolder.get();
+            }
+
+            return;
+        }
+
+        lhs->evaluateInto (s, o.leftHolder.get());
+        o.left = &o.leftHolder.get();
+        rhs->evaluateInto (s, o.rightHolder.get());
+        o.right = &o.rightHolder.get();
+    }
+
     void evaluateInto (const Scope& s, juce::var& target) override;
 
-    /** The result of the common number cases written into target; false for the other cases. */
-    bool getNumberResult (const juce::var& a, const juce::var& b, juce::var& target) const;
+    /** The result of the common number cases written into target; false for the other cases. Each
+        operator has its own, so the operation is known where it runs. */
+    virtual bool getNumberResult (const juce::var& a, const juce::var& b, juce::var& target) const;
 
     enum class NumberOp : juce::uint8
     {
