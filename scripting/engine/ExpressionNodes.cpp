@@ -24,6 +24,22 @@ juce::var Root::Scope::findSymbolInParentScopes (const juce::Identifier& name) c
     return juce::var::undefined();
 }
 
+juce::uint64 Root::Scope::summariseAbove() const noexcept
+{
+    const auto epoch = ScriptFunctionScope::currentEpoch();
+    aboveBits = parent != nullptr && parent->functionScope != nullptr ? parent->functionScope->names() | parent->namesAbove() : 0;
+    aboveEpoch = epoch;
+    return aboveBits;
+}
+
+juce::uint64 Root::Scope::summariseChain() const noexcept
+{
+    const auto epoch = ScriptFunctionScope::currentEpoch();
+    chainBits = functionScope->names() | namesAbove();
+    chainEpoch = epoch;
+    return chainBits;
+}
+
 juce::var Root::Scope::findFunctionCall (const CodeLocation& location, const juce::var& target,
                                          const juce::Identifier& name) const
 {
@@ -376,8 +392,8 @@ bool Root::PostAssignment::readsSilently (Expression* e)
 
 const juce::var& Root::DotOperator::parentValue (const Scope& s, juce::var& holder)
 {
-    if (parent->isPlainRead())
-        if (auto* v = parent->getReference (s))
+    if (parentIsPlainRead)
+        if (auto* v = parentOperand.reference (s))
             return *v;
 
     holder = parent->getResult (s);
@@ -390,7 +406,7 @@ const juce::var* Root::DotOperator::getReference (const Scope& s)
     if (childIsLength)
         return nullptr;
 
-    auto* p = parent->getReference (s);
+    auto* p = parentOperand.reference (s);
 
     if (p == nullptr)
         return nullptr;

@@ -62,19 +62,21 @@ struct Root::UnqualifiedName : public Expression
 
     /** The slot of the name in the scope chain, or null. Remembers where the name was found in the
         root object and in function scopes, so later lookups there cost one comparison. */
-    juce::var* find (const Scope& s)
+    OVRA_VALUE_INLINE juce::var* find (const Scope& s)
     {
         // The common cases inline: a name of the running function's own scope where it was found
         // before, or a name of the root where it was found before, when no function scope of the
         // chain can hold it.
         if (auto* fs = s.functionScope)
         {
-            const auto& props = std::as_const (fs->getProperties());
-            auto* first = props.begin();
+            if (localIndexHint >= 0)
+            {
+                const auto& props = std::as_const (fs->getProperties());
+                auto* slot = props.begin() + localIndexHint;
 
-            if (localIndexHint >= 0 && localIndexHint < props.end() - first && first[localIndexHint].name == name
-                && ! ScriptValueAccess::isUndeclared (first[localIndexHint].value))
-                return const_cast<juce::var*> (&first[localIndexHint].value);
+                if (slot < props.end() && slot->name == name && ! ScriptValueAccess::isUndeclared (slot->value))
+                    return const_cast<juce::var*> (&slot->value);
+            }
 
             if ((s.namesInChain() & nameBit) != 0)
                 return findInChain (s);
@@ -84,11 +86,14 @@ struct Root::UnqualifiedName : public Expression
             return findInChain (s);
         }
 
-        const auto& props = std::as_const (s.root->getProperties());
-        auto* first = props.begin();
+        if (rootIndexHint >= 0)
+        {
+            const auto& props = std::as_const (s.root->getProperties());
+            auto* slot = props.begin() + rootIndexHint;
 
-        if (rootIndexHint >= 0 && rootIndexHint < props.end() - first && first[rootIndexHint].name == name)
-            return const_cast<juce::var*> (&first[rootIndexHint].value);
+            if (slot < props.end() && slot->name == name)
+                return const_cast<juce::var*> (&slot->value);
+        }
 
         return findInChain (s);
     }
@@ -193,17 +198,43 @@ struct Root::CallbackParameterReference : public Expression
     juce::var* data;
 };
 
+/** An operand whose slot is read without a virtual call when it is a literal or a plain name. */
+struct PlainOperand
+{
+    explicit PlainOperand (Root::Expression& e) noexcept
+        : expression (e),
+          name (typeid (e) == typeid (Root::UnqualifiedName) ? static_cast<Root::UnqualifiedName*> (&e) : nullptr),
+          constant (typeid (e) == typeid (Root::LiteralValue) ? &static_cast<Root::LiteralValue&> (e).value : nullptr) {}
+
+    /** The same as expression.getReference (s). */
+    OVRA_VALUE_INLINE const juce::var* reference (const Root::Scope& s) const
+    {
+        if (constant != nullptr)
+            return constant;
+
+        if (name != nullptr)
+            return name->find (s);
+
+        return expression.getReference (s);
+    }
+
+    Root::Expression& expression;
+    Root::UnqualifiedName* const name;
+    const juce::var* const constant;
+};
+
 struct Root::DotOperator : public Expression
 {
     DotOperator (const CodeLocation& l, ExpPtr& p, const juce::Identifier& c)
-        : Expression (l), parent (p.release()), child (c), childIsLength (c.toString() == "length") {}
+        : Expression (l), parent (p.release()), child (c), childIsLength (c.toString() == "length"),
+          parentIsPlainRead (parent->isPlainRead()), parentOperand (*parent) {}
 
     juce::var getResult (const Scope& s) override;
     void assign (const Scope& s, const juce::var& newValue) override;
 
     /** The stored property when the parent is a plain read and holds an object that has it. */
     const juce::var* getReference (const Scope& s) override;
-    bool isPlainRead() const noexcept override { return parent->isPlainRead(); }
+    bool isPlainRead() const noexcept override { return parentIsPlainRead; }
 
     /** The value of the parent: its slot when reading it runs no script, else a copy in holder. */
     const juce::var& parentValue (const Scope& s, juce::var& holder);
@@ -212,6 +243,8 @@ struct Root::DotOperator : public Expression
     juce::Identifier child;
     bool childIsLength;
     int propertyHint = -1;
+    const bool parentIsPlainRead; // the parent does not change once parsed
+    const PlainOperand parentOperand;
 };
 
 struct Root::ArraySubscript : public Expression
@@ -466,32 +499,7 @@ struct Root::BinaryOperatorBase : public Expression
     // The operands do not change once parsed, so what they are is noted here once.
     const bool leftIsPlainRead, rightIsPlainRead, rightRunsNoScript, operandsRunNoScript;
 
-    /** An operand whose slot is read without a virtual call when it is a literal or a plain name. */
-    struct Operand
-    {
-        explicit Operand (Expression& e) noexcept
-            : expression (e),
-              name (typeid (e) == typeid (UnqualifiedName) ? static_cast<UnqualifiedName*> (&e) : nullptr),
-              constant (typeid (e) == typeid (LiteralValue) ? &static_cast<LiteralValue&> (e).value : nullptr) {}
-
-        /** The same as expression.getReference (s). */
-        OVRA_VALUE_INLINE const juce::var* reference (const Scope& s) const
-        {
-            if (constant != nullptr)
-                return constant;
-
-            if (name != nullptr)
-                return name->find (s);
-
-            return expression.getReference (s);
-        }
-
-        Expression& expression;
-        UnqualifiedName* const name;
-        const juce::var* const constant;
-    };
-
-    const Operand left, right;
+    const PlainOperand left, right;
 };
 
 /** Dispatches on the kinds of its two values: numbers, undefined/void pairs, arrays and objects

@@ -111,32 +111,17 @@ struct OvraJavascriptEngine::RootObject::Scope
     /** The bits of the names of all function scopes above this one, up to the bottom scope. */
     juce::uint64 namesAbove() const noexcept
     {
-        const auto epoch = ScriptFunctionScope::currentEpoch();
-
-        if (aboveEpoch != epoch)
-        {
-            aboveBits = parent != nullptr && parent->functionScope != nullptr
-                            ? parent->functionScope->names() | parent->namesAbove()
-                            : 0;
-            aboveEpoch = epoch;
-        }
-
-        return aboveBits;
+        return aboveEpoch == ScriptFunctionScope::currentEpoch() ? aboveBits : summariseAbove();
     }
 
     /** The bits of the names of this function scope and of all above it (for function scopes only). */
     juce::uint64 namesInChain() const noexcept
     {
-        const auto epoch = ScriptFunctionScope::currentEpoch();
-
-        if (chainEpoch != epoch)
-        {
-            chainBits = functionScope->names() | namesAbove();
-            chainEpoch = epoch;
-        }
-
-        return chainBits;
+        return chainEpoch == ScriptFunctionScope::currentEpoch() ? chainBits : summariseChain();
     }
+
+    juce::uint64 summariseAbove() const noexcept;
+    juce::uint64 summariseChain() const noexcept;
 
     juce::var findSymbolInParentScopes (const juce::Identifier& name) const;
     juce::var findFunctionCall (const CodeLocation& location, const juce::var& target, const juce::Identifier& name) const;
