@@ -519,8 +519,8 @@ void Root::ArraySubscript::cacheIndex (AssignableObject* target, const Scope& s)
 
 const juce::var& Root::ArraySubscript::objectValue (const Scope& s, juce::var& holder)
 {
-    if (object->isPlainRead() && index->runsNoScript())
-        if (auto* v = object->getReference (s))
+    if (objectIsPlainRead && indexRunsNoScript)
+        if (auto* v = objectOperand.reference (s))
             return *v;
 
     holder = object->getResult (s);
@@ -528,17 +528,17 @@ const juce::var& Root::ArraySubscript::objectValue (const Scope& s, juce::var& h
 }
 
 /** The subscript as an int: integers read where they are stored, other values converted. */
-static int scriptSubscriptOf (Root::Expression& index, const Root::Scope& s)
+static int scriptSubscriptOf (const Root::ArraySubscript& subscript, const Root::Scope& s)
 {
     namespace V = ScriptValueAccess;
 
-    if (index.isPlainRead())
-        if (auto* v = index.getReference (s))
+    if (subscript.indexIsPlainRead)
+        if (auto* v = subscript.indexOperand.reference (s))
             if (V::isInteger (*v))
                 return (int) V::integerOf (*v);
 
     V::LocalValue value;
-    index.evaluateInto (s, value.get());
+    subscript.index->evaluateInto (s, value.get());
 
     if (V::isInteger (value.get()))
         return (int) V::integerOf (value.get());
@@ -549,13 +549,13 @@ static int scriptSubscriptOf (Root::Expression& index, const Root::Scope& s)
 const juce::var* Root::ArraySubscript::getReference (const Scope& s)
 {
     namespace V = ScriptValueAccess;
-    auto* o = object->getReference (s);
+    auto* o = objectOperand.reference (s);
     auto* array = o != nullptr ? V::arrayOf (*o) : nullptr;
 
     if (array == nullptr)
         return nullptr;
 
-    auto* i = index->getReference (s);
+    auto* i = indexOperand.reference (s);
 
     if (i == nullptr || ! V::isInteger (*i))
         return nullptr;
@@ -572,7 +572,7 @@ juce::var Root::ArraySubscript::getResult (const Scope& s)
     // An array is neither a buffer nor an assignable object, so it may be tested first.
     if (auto* array = ScriptValueAccess::arrayOf (result))
     {
-        auto i = scriptSubscriptOf (*index, s);
+        auto i = scriptSubscriptOf (*this, s);
         return juce::isPositiveAndBelow (i, array->size()) ? ScriptValueAccess::copyOf (array->getReference (i))
                                                           : juce::var();
     }
@@ -606,7 +606,7 @@ void Root::ArraySubscript::assign (const Scope& s, const juce::var& newValue)
 
     if (auto* array = ScriptValueAccess::arrayOf (result))
     {
-        auto i = scriptSubscriptOf (*index, s);
+        auto i = scriptSubscriptOf (*this, s);
 
         if (i < 0)
             return;

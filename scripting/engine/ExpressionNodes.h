@@ -249,7 +249,10 @@ struct Root::DotOperator : public Expression
 
 struct Root::ArraySubscript : public Expression
 {
-    using Expression::Expression;
+    ArraySubscript (const CodeLocation& l, ExpPtr& o, ExpPtr& i)
+        : Expression (l), object (o.release()), index (i.release()), objectIsPlainRead (object->isPlainRead()),
+          indexIsPlainRead (index->isPlainRead()), indexRunsNoScript (index->runsNoScript()), objectOperand (*object),
+          indexOperand (*index) {}
 
     juce::var getResult (const Scope& s) override;
     void assign (const Scope& s, const juce::var& newValue) override;
@@ -257,7 +260,7 @@ struct Root::ArraySubscript : public Expression
 
     /** The element of an array read by a plain index, where it is stored (null for everything else). */
     const juce::var* getReference (const Scope& s) override;
-    bool isPlainRead() const noexcept override { return object->isPlainRead() && index->isPlainRead(); }
+    bool isPlainRead() const noexcept override { return objectIsPlainRead && indexIsPlainRead; }
 
     /** The collection: its slot when neither it nor the index runs script, else a copy in holder. */
     const juce::var& objectValue (const Scope& s, juce::var& holder);
@@ -267,6 +270,10 @@ struct Root::ArraySubscript : public Expression
 
     ExpPtr object, index;
     int cachedIndex = -1;
+
+    // The operands do not change once parsed.
+    const bool objectIsPlainRead, indexIsPlainRead, indexRunsNoScript;
+    const PlainOperand objectOperand, indexOperand;
 };
 
 /** `name = name op value`, `name op= value`, `name++` and `name = name + a + b ...` (leaves only after
