@@ -712,6 +712,7 @@ juce::var Root::FunctionCall::evaluate (const Scope& s)
     if (! prepared)
     {
         prepared = true;
+        objectIsPlainRead = object->isPlainRead();
         dotObject = dynamic_cast<DotOperator*> (object.get());
         auto* dot = dotObject;
 
@@ -787,7 +788,14 @@ juce::var Root::FunctionCall::evaluate (const Scope& s)
         return invokeFunction (s, function, thisObject);
     }
 
-    // Held here for the whole call: the function may replace the name it was called by.
+    // A function is held for the whole call: it may replace the name it was called by. A function
+    // that calls itself is held already by the call running it (which lasts longer than this one),
+    // so its slot is read in place and its count of references left alone.
+    if (objectIsPlainRead && s.function != nullptr)
+        if (auto* slot = object->getReference (s))
+            if (ScriptValueAccess::exactObjectOf<FunctionObject> (*slot) == s.function)
+                return invokeScriptFunction (s, *s.function, s.scope);
+
     auto function = object->getResult (s);
 
     if (auto* fo = ScriptValueAccess::exactObjectOf<FunctionObject> (function))

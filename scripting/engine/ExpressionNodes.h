@@ -399,6 +399,7 @@ struct Root::FunctionCall : public Expression
     bool prepared = false;
     bool isConstObjectCall = false;
     bool parentIsConstReference = false;
+    bool objectIsPlainRead = false;
     ApiClass* constObject = nullptr;
     int numArgsExpected = 0;
     int functionIndex = -1;

@@ -141,6 +141,7 @@ struct OvraJavascriptEngine::RootObject::Scope
     RootObject* root = nullptr;
     juce::DynamicObject* scope = nullptr;
     ScriptFunctionScope* functionScope = nullptr; // the same object as scope for function calls, else null
+    const FunctionObject* function = nullptr;      // the function whose call this is, held by its caller
     const Scope* bottom = this;                    // the outermost scope of the chain (the root's)
     mutable juce::uint64 aboveBits = 0, aboveEpoch = 0;
     mutable juce::uint64 chainBits = 0, chainEpoch = 0;
