@@ -96,10 +96,12 @@ juce::var Root::Scope::findFunctionCall (const CodeLocation& location, const juc
 static juce::var* findInSet (juce::NamedValueSet& props, const juce::Identifier& name, int& hint)
 {
     auto* first = const_cast<juce::NamedValueSet::NamedValue*> (std::as_const (props).begin());
-    const int size = (int) (std::as_const (props).end() - first);
+    auto* end = std::as_const (props).end();
 
-    if (juce::isPositiveAndBelow (hint, size) && first[hint].name == name)
+    if (hint >= 0 && first + hint < end && first[hint].name == name)
         return &first[hint].value;
+
+    const int size = (int) (end - first);
 
     for (int i = 0; i < size; ++i)
     {

@@ -321,12 +321,27 @@ struct Root::Assignment : public Expression
 
     ResultCode perform (const Scope& s, juce::var*) override
     {
+        if (targetName != nullptr && ! update)
+        {
+            // A plain name takes the value in its slot without a virtual call.
+            ScriptValueAccess::LocalValue value;
+            newValue->evaluateInto (s, value.get());
+
+            if (auto* slot = targetName->find (s))
+                ScriptValueAccess::assign (*slot, value.get());
+            else
+                targetName->assign (s, value.get());
+
+            return ok;
+        }
+
         update.performAssignment (s, *target, *newValue);
         return ok;
     }
 
     ExpPtr target, newValue;
     NameUpdate update;
+    UnqualifiedName* const targetName = typeid (*target) == typeid (UnqualifiedName) ? static_cast<UnqualifiedName*> (target.get()) : nullptr;
 };
 
 /** Compound assignment and prefix ++/--: the target is also the left operand of newValue, which owns it. */
