@@ -82,7 +82,8 @@ inline bool isUndeclared (const juce::var& v) noexcept
         return typeOf (v) == typeOf (m) && payloadOf<const void*> (v) == payloadOf<const void*> (m);
     }
 
-    return payloadOf<const void*> (v) == marker && typeOf (v) == known.types.objectType;
+    // The kind first: the payload of a smaller kind (an int, a bool) is not fully written.
+    return typeOf (v) == known.types.objectType && payloadOf<const void*> (v) == marker;
 }
 
 inline bool isInt (const juce::var& v) noexcept { return typeOf (v) == known.types.intType; }
