@@ -1142,9 +1142,9 @@ juce::var Root::BinaryOperator::getResult (const Scope& s)
 juce::var Root::BinaryOperator::getResultFor (const Scope& s, Operands& o)
 {
     // Values held in the operands are moved in: a text only they hold may then grow in place.
-    auto take = [] (const juce::var* value, ScriptValueAccess::LocalValue& holder)
+    auto take = [] (const juce::var* value, ScriptValueAccess::LazyLocalValue& holder)
     {
-        return value == &holder.get() ? juce::var (std::move (holder.get())) : juce::var (*value);
+        return holder.holds (value) ? juce::var (std::move (holder.get())) : juce::var (*value);
     };
 
     auto a = take (o.left, o.leftHolder);

@@ -539,7 +539,7 @@ struct Root::BinaryOperator : public BinaryOperatorBase
     {
         const juce::var* left = nullptr;
         const juce::var* right = nullptr;
-        ScriptValueAccess::LocalValue leftHolder, rightHolder;
+        ScriptValueAccess::LazyLocalValue leftHolder, rightHolder;
     };
 
     OVRA_VALUE_INLINE void evaluateOperands (const Scope& s, Operands& o)
@@ -553,7 +553,7 @@ struct Root::BinaryOperator : public BinaryOperatorBase
 
             if (o.left == nullptr)
             {
-                lhs->evaluateInto (s, o.leftHolder.get());
+                lhs->evaluateInto (s, o.leftHolder.make());
                 o.left = &o.leftHolder.get();
             }
 
@@ -562,16 +562,16 @@ struct Root::BinaryOperator : public BinaryOperatorBase
 
             if (o.right == nullptr)
             {
-                rhs->evaluateInto (s, o.rightHolder.get());
+                rhs->evaluateInto (s, o.rightHolder.make());
                 o.right = &o.rightHolder.get();
             }
 
             return;
         }
 
-        lhs->evaluateInto (s, o.leftHolder.get());
+        lhs->evaluateInto (s, o.leftHolder.make());
         o.left = &o.leftHolder.get();
-        rhs->evaluateInto (s, o.rightHolder.get());
+        rhs->evaluateInto (s, o.rightHolder.make());
         o.right = &o.rightHolder.get();
     }
 
