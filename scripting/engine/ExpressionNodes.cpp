@@ -304,12 +304,12 @@ void NameUpdate::perform (const Root::Scope& s) const
         // The other operand first: it runs no script, so the name's slot stays where it is, and the
         // name's value read before it would be the same.
         auto& op = *steps.getFirst();
-        V::LocalValue holder;
+        V::LazyLocalValue holder;
         const juce::var* value = op.rightIsPlainRead ? op.right.reference (s) : nullptr;
 
         if (value == nullptr)
         {
-            op.rhs->evaluateInto (s, holder.get());
+            op.rhs->evaluateInto (s, holder.make());
             value = &holder.get();
         }
 
@@ -332,7 +332,7 @@ void NameUpdate::perform (const Root::Scope& s) const
     }
 
     // The same for a chain: its other operands are leaves, read silently before anything changes.
-    V::LocalValue holders[maxNameUpdateSteps];
+    V::LazyLocalValue holders[maxNameUpdateSteps];
     const juce::var* values[maxNameUpdateSteps];
     const int n = steps.size();
 
@@ -343,7 +343,7 @@ void NameUpdate::perform (const Root::Scope& s) const
 
         if (values[i] == nullptr)
         {
-            op.rhs->evaluateInto (s, holders[i].get());
+            op.rhs->evaluateInto (s, holders[i].make());
             values[i] = &holders[i].get();
         }
     }
