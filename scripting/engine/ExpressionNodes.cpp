@@ -392,14 +392,14 @@ bool Root::PostAssignment::readsSilently (Expression* e)
     return false;
 }
 
-const juce::var& Root::DotOperator::parentValue (const Scope& s, juce::var& holder)
+const juce::var& Root::DotOperator::parentValue (const Scope& s, ScriptValueAccess::LazyLocalValue& holder)
 {
     if (parentIsPlainRead)
         if (auto* v = parentOperand.reference (s))
             return *v;
 
-    holder = parent->getResult (s);
-    return holder;
+    holder.make() = parent->getResult (s);
+    return holder.get();
 }
 
 const juce::var* Root::DotOperator::getReference (const Scope& s)
@@ -423,7 +423,7 @@ const juce::var* Root::DotOperator::getReference (const Scope& s)
 
 juce::var Root::DotOperator::getResult (const Scope& s)
 {
-    juce::var holder;
+    ScriptValueAccess::LazyLocalValue holder;
     const auto& p = parentValue (s, holder);
 
     if (childIsLength)
@@ -454,7 +454,7 @@ juce::var Root::DotOperator::getResult (const Scope& s)
 
 void Root::DotOperator::assign (const Scope& s, const juce::var& newValue)
 {
-    juce::var holder;
+    ScriptValueAccess::LazyLocalValue holder;
     const auto& p = parentValue (s, holder);
 
     if (auto* o = ScriptValueAccess::dynamicObjectOf (p))
@@ -519,14 +519,14 @@ void Root::ArraySubscript::cacheIndex (AssignableObject* target, const Scope& s)
     location.report ("[]-access must be used with a literal or constant");
 }
 
-const juce::var& Root::ArraySubscript::objectValue (const Scope& s, juce::var& holder)
+const juce::var& Root::ArraySubscript::objectValue (const Scope& s, ScriptValueAccess::LazyLocalValue& holder)
 {
     if (objectIsPlainRead && indexRunsNoScript)
         if (auto* v = objectOperand.reference (s))
             return *v;
 
-    holder = object->getResult (s);
-    return holder;
+    holder.make() = object->getResult (s);
+    return holder.get();
 }
 
 /** The subscript as an int: integers read where they are stored, other values converted. */
@@ -568,7 +568,7 @@ const juce::var* Root::ArraySubscript::getReference (const Scope& s)
 
 juce::var Root::ArraySubscript::getResult (const Scope& s)
 {
-    juce::var holder;
+    ScriptValueAccess::LazyLocalValue holder;
     const auto& result = objectValue (s, holder);
 
     // An array is neither a buffer nor an assignable object, so it may be tested first.
@@ -603,7 +603,7 @@ juce::var Root::ArraySubscript::getResult (const Scope& s)
 
 void Root::ArraySubscript::assign (const Scope& s, const juce::var& newValue)
 {
-    juce::var holder;
+    ScriptValueAccess::LazyLocalValue holder;
     const auto& result = objectValue (s, holder);
 
     if (auto* array = ScriptValueAccess::arrayOf (result))

@@ -237,7 +237,7 @@ struct Root::DotOperator : public Expression
     bool isPlainRead() const noexcept override { return parentIsPlainRead; }
 
     /** The value of the parent: its slot when reading it runs no script, else a copy in holder. */
-    const juce::var& parentValue (const Scope& s, juce::var& holder);
+    const juce::var& parentValue (const Scope& s, ScriptValueAccess::LazyLocalValue& holder);
 
     ExpPtr parent;
     juce::Identifier child;
@@ -263,7 +263,7 @@ struct Root::ArraySubscript : public Expression
     bool isPlainRead() const noexcept override { return objectIsPlainRead && indexIsPlainRead; }
 
     /** The collection: its slot when neither it nor the index runs script, else a copy in holder. */
-    const juce::var& objectValue (const Scope& s, juce::var& holder);
+    const juce::var& objectValue (const Scope& s, ScriptValueAccess::LazyLocalValue& holder);
 
     /** The largest index an array may be grown to by a subscript assignment. */
     static constexpr int maxArrayGrowIndex = 10000000;
