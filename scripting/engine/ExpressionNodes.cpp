@@ -457,11 +457,21 @@ void Root::DotOperator::assign (const Scope& s, const juce::var& newValue)
     ScriptValueAccess::LazyLocalValue holder;
     const auto& p = parentValue (s, holder);
 
+    // An existing property of a plain object is written in place; everything else goes through
+    // the object, which may be a class of its own.
+    if (auto* plain = ScriptValueAccess::exactObjectOf<juce::DynamicObject> (p))
+    {
+        if (auto* v = findInSet (plain->getProperties(), child, propertyHint))
+            ScriptValueAccess::assign (*v, newValue);
+        else
+            plain->setProperty (child, newValue);
+
+        return;
+    }
+
     if (auto* o = ScriptValueAccess::dynamicObjectOf (p))
     {
-        // An existing property of a plain object is written in place; everything else goes through
-        // the object, which may be a class of its own.
-        if (typeid (*o) == typeid (juce::DynamicObject) || typeid (*o) == typeid (ScriptFunctionScope))
+        if (typeid (*o) == typeid (ScriptFunctionScope))
         {
             if (auto* v = findInSet (o->getProperties(), child, propertyHint))
             {
