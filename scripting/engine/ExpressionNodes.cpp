@@ -295,6 +295,95 @@ NameUpdate::NameUpdate (Root::Expression* target, Root::Expression* newValue)
     steps = std::move (chain);
 }
 
+/** The comparisons among the number operations, of two ints or two doubles; false for the others. */
+template <typename Number>
+OVRA_VALUE_INLINE static bool writeNumberComparison (Root::BinaryOperator::NumberOp op, Number a, Number b, juce::var& target)
+{
+    using Op = Root::BinaryOperator::NumberOp;
+    namespace V = ScriptValueAccess;
+
+    switch (op)
+    {
+        case Op::equal: V::setBool (target, a == b); return true;
+        case Op::notEqual: V::setBool (target, a != b); return true;
+        case Op::less: V::setBool (target, a < b); return true;
+        case Op::lessOrEqual: V::setBool (target, a <= b); return true;
+        case Op::greater: V::setBool (target, a > b); return true;
+        case Op::greaterOrEqual: V::setBool (target, a >= b); return true;
+        default: return false;
+    }
+}
+
+/** The result of one of the number operations on two ints or two doubles written into target, with
+    the same results as the operators' getWithInts and getWithDoubles, of the same kinds. */
+template <Root::BinaryOperator::NumberOp numberOp>
+OVRA_VALUE_INLINE static bool numberResultOf (const juce::var& x, const juce::var& y, juce::var& target)
+{
+    using NumberOp = Root::BinaryOperator::NumberOp;
+    namespace V = ScriptValueAccess;
+
+    if (V::isInteger (x) && V::isInteger (y))
+    {
+        const auto a = V::integerOf (x), b = V::integerOf (y);
+
+        if constexpr (numberOp == NumberOp::add)
+            V::setInt64 (target, (juce::int64) ((juce::uint64) a + (juce::uint64) b));
+        else if constexpr (numberOp == NumberOp::subtract)
+            V::setInt64 (target, (juce::int64) ((juce::uint64) a - (juce::uint64) b));
+        else if constexpr (numberOp == NumberOp::multiply)
+            V::setInt64 (target, (juce::int64) ((juce::uint64) a * (juce::uint64) b));
+        else if constexpr (numberOp == NumberOp::divide)
+            V::setDouble (target, b == 0 ? std::numeric_limits<double>::infinity() : (double) a / (double) b);
+        else if constexpr (numberOp == NumberOp::modulo)
+        {
+            if (b == 0)
+                V::setDouble (target, std::numeric_limits<double>::infinity());
+            else if (b == -1)
+                V::setInt64 (target, (juce::int64) 0);
+            else if (a == (juce::int32) a && b == (juce::int32) b)
+                V::setInt64 (target, (juce::int64) ((juce::int32) a % (juce::int32) b)); // the same, divided faster
+            else
+                V::setInt64 (target, a % b);
+        }
+        else if constexpr (numberOp == NumberOp::bitAnd)
+            V::setInt64 (target, a & b);
+        else if constexpr (numberOp == NumberOp::bitOr)
+            V::setInt64 (target, a | b);
+        else if constexpr (numberOp == NumberOp::bitXor)
+            V::setInt64 (target, a ^ b);
+        else if constexpr (numberOp == NumberOp::shiftLeft)
+            V::setInt (target, (int) ((juce::uint32) a << (b & 31)));
+        else if constexpr (numberOp == NumberOp::shiftRight)
+            V::setInt (target, (int) ((juce::int32) (juce::uint32) a >> (b & 31)));
+        else if constexpr (numberOp == NumberOp::shiftRightUnsigned)
+            V::setInt (target, (int) ((juce::uint32) a >> (b & 31)));
+        else
+            return writeNumberComparison (numberOp, a, b, target);
+
+        return true;
+    }
+
+    double a, b;
+
+    if ((V::isDouble (x) || V::isDouble (y)) && V::getNumber (x, a) && V::getNumber (y, b))
+    {
+        if constexpr (numberOp == NumberOp::add)
+            V::setDouble (target, a + b);
+        else if constexpr (numberOp == NumberOp::subtract)
+            V::setDouble (target, a - b);
+        else if constexpr (numberOp == NumberOp::multiply)
+            V::setDouble (target, a * b);
+        else if constexpr (numberOp == NumberOp::divide)
+            V::setDouble (target, b == 0.0 ? std::numeric_limits<double>::infinity() : a / b);
+        else
+            return writeNumberComparison (numberOp, a, b, target);
+
+        return true;
+    }
+
+    return false;
+}
+
 void NameUpdate::perform (const Root::Scope& s) const
 {
     namespace V = ScriptValueAccess;
@@ -317,7 +406,11 @@ void NameUpdate::perform (const Root::Scope& s) const
 
         if (slot != nullptr)
         {
-            if (op.getNumberResult (*slot, *value, *slot))
+            // The most common updates (i++, s = s + x) without the operator's virtual call.
+            using NumberOp = Root::BinaryOperator::NumberOp;
+
+            if (op.numberOp == NumberOp::add ? numberResultOf<NumberOp::add> (*slot, *value, *slot)
+                                             : op.getNumberResult (*slot, *value, *slot))
                 return;
 
             if (op.numberOp == Root::BinaryOperator::NumberOp::add && appendToTextInPlace (s, *slot, steps, &value))
@@ -1015,95 +1108,6 @@ Root::BinaryOperator::NumberOp Root::BinaryOperator::numberOpFor (ScriptTokens::
     if (op == Tok::greaterThan) return NumberOp::greater;
     if (op == Tok::greaterThanOrEqual) return NumberOp::greaterOrEqual;
     return NumberOp::none;
-}
-
-/** The comparisons among the number operations, of two ints or two doubles; false for the others. */
-template <typename Number>
-OVRA_VALUE_INLINE static bool writeNumberComparison (Root::BinaryOperator::NumberOp op, Number a, Number b, juce::var& target)
-{
-    using Op = Root::BinaryOperator::NumberOp;
-    namespace V = ScriptValueAccess;
-
-    switch (op)
-    {
-        case Op::equal: V::setBool (target, a == b); return true;
-        case Op::notEqual: V::setBool (target, a != b); return true;
-        case Op::less: V::setBool (target, a < b); return true;
-        case Op::lessOrEqual: V::setBool (target, a <= b); return true;
-        case Op::greater: V::setBool (target, a > b); return true;
-        case Op::greaterOrEqual: V::setBool (target, a >= b); return true;
-        default: return false;
-    }
-}
-
-/** The result of one of the number operations on two ints or two doubles written into target, with
-    the same results as the operators' getWithInts and getWithDoubles, of the same kinds. */
-template <Root::BinaryOperator::NumberOp numberOp>
-OVRA_VALUE_INLINE static bool numberResultOf (const juce::var& x, const juce::var& y, juce::var& target)
-{
-    using NumberOp = Root::BinaryOperator::NumberOp;
-    namespace V = ScriptValueAccess;
-
-    if (V::isInteger (x) && V::isInteger (y))
-    {
-        const auto a = V::integerOf (x), b = V::integerOf (y);
-
-        if constexpr (numberOp == NumberOp::add)
-            V::setInt64 (target, (juce::int64) ((juce::uint64) a + (juce::uint64) b));
-        else if constexpr (numberOp == NumberOp::subtract)
-            V::setInt64 (target, (juce::int64) ((juce::uint64) a - (juce::uint64) b));
-        else if constexpr (numberOp == NumberOp::multiply)
-            V::setInt64 (target, (juce::int64) ((juce::uint64) a * (juce::uint64) b));
-        else if constexpr (numberOp == NumberOp::divide)
-            V::setDouble (target, b == 0 ? std::numeric_limits<double>::infinity() : (double) a / (double) b);
-        else if constexpr (numberOp == NumberOp::modulo)
-        {
-            if (b == 0)
-                V::setDouble (target, std::numeric_limits<double>::infinity());
-            else if (b == -1)
-                V::setInt64 (target, (juce::int64) 0);
-            else if (a == (juce::int32) a && b == (juce::int32) b)
-                V::setInt64 (target, (juce::int64) ((juce::int32) a % (juce::int32) b)); // the same, divided faster
-            else
-                V::setInt64 (target, a % b);
-        }
-        else if constexpr (numberOp == NumberOp::bitAnd)
-            V::setInt64 (target, a & b);
-        else if constexpr (numberOp == NumberOp::bitOr)
-            V::setInt64 (target, a | b);
-        else if constexpr (numberOp == NumberOp::bitXor)
-            V::setInt64 (target, a ^ b);
-        else if constexpr (numberOp == NumberOp::shiftLeft)
-            V::setInt (target, (int) ((juce::uint32) a << (b & 31)));
-        else if constexpr (numberOp == NumberOp::shiftRight)
-            V::setInt (target, (int) ((juce::int32) (juce::uint32) a >> (b & 31)));
-        else if constexpr (numberOp == NumberOp::shiftRightUnsigned)
-            V::setInt (target, (int) ((juce::uint32) a >> (b & 31)));
-        else
-            return writeNumberComparison (numberOp, a, b, target);
-
-        return true;
-    }
-
-    double a, b;
-
-    if ((V::isDouble (x) || V::isDouble (y)) && V::getNumber (x, a) && V::getNumber (y, b))
-    {
-        if constexpr (numberOp == NumberOp::add)
-            V::setDouble (target, a + b);
-        else if constexpr (numberOp == NumberOp::subtract)
-            V::setDouble (target, a - b);
-        else if constexpr (numberOp == NumberOp::multiply)
-            V::setDouble (target, a * b);
-        else if constexpr (numberOp == NumberOp::divide)
-            V::setDouble (target, b == 0.0 ? std::numeric_limits<double>::infinity() : a / b);
-        else
-            return writeNumberComparison (numberOp, a, b, target);
-
-        return true;
-    }
-
-    return false;
 }
 
 bool Root::BinaryOperator::getNumberResult (const juce::var& x, const juce::var& y, juce::var& target) const
