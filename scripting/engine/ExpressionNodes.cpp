@@ -24,6 +24,22 @@ juce::var Root::Scope::findSymbolInParentScopes (const juce::Identifier& name) c
     return juce::var::undefined();
 }
 
+juce::uint64 Root::Scope::summariseAbove() const noexcept
+{
+    const auto epoch = ScriptFunctionScope::currentEpoch();
+    aboveBits = parent != nullptr && parent->functionScope != nullptr ? parent->functionScope->names() | parent->namesAbove() : 0;
+    aboveEpoch = epoch;
+    return aboveBits;
+}
+
+juce::uint64 Root::Scope::summariseChain() const noexcept
+{
+    const auto epoch = ScriptFunctionScope::currentEpoch();
+    chainBits = functionScope->names() | namesAbove();
+    chainEpoch = epoch;
+    return chainBits;
+}
+
 juce::var Root::Scope::findFunctionCall (const CodeLocation& location, const juce::var& target,
                                          const juce::Identifier& name) const
 {
@@ -80,10 +96,12 @@ juce::var Root::Scope::findFunctionCall (const CodeLocation& location, const juc
 static juce::var* findInSet (juce::NamedValueSet& props, const juce::Identifier& name, int& hint)
 {
     auto* first = const_cast<juce::NamedValueSet::NamedValue*> (std::as_const (props).begin());
-    const int size = (int) (std::as_const (props).end() - first);
+    auto* end = std::as_const (props).end();
 
-    if (juce::isPositiveAndBelow (hint, size) && first[hint].name == name)
+    if (hint >= 0 && first + hint < end && first[hint].name == name)
         return &first[hint].value;
+
+    const int size = (int) (end - first);
 
     for (int i = 0; i < size; ++i)
     {
@@ -97,14 +115,30 @@ static juce::var* findInSet (juce::NamedValueSet& props, const juce::Identifier&
     return nullptr;
 }
 
-juce::var* Root::UnqualifiedName::find (const Scope& s)
+juce::var* Root::UnqualifiedName::findInChain (const Scope& s)
 {
-    for (auto* sc = &s; sc != nullptr; sc = sc->parent)
+    const Scope* sc = &s;
+    if (s.functionScope != nullptr)
+    {
+        if (s.functionScope->mayHold (nameBit))
+            if (auto* v = findInSet (s.functionScope->getProperties(), name, localIndexHint))
+                if (! ScriptValueAccess::isUndeclared (*v))
+                    return v;
+
+        // The calling scopes are passed over at once when none of them can hold the name.
+        sc = (s.namesAbove() & nameBit) != 0 ? s.parent : s.bottom;
+    }
+
+    for (; sc != nullptr; sc = sc->parent)
     {
         if (sc->scope == sc->root)
         {
             if (auto* v = findInSet (sc->scope->getProperties(), name, rootIndexHint))
                 return v;
+        }
+        else if (sc->functionScope != nullptr && ! sc->functionScope->mayHold (nameBit))
+        {
+            continue;
         }
         else if (auto* v = findInSet (sc->scope->getProperties(), name, localIndexHint))
         {
@@ -261,6 +295,95 @@ NameUpdate::NameUpdate (Root::Expression* target, Root::Expression* newValue)
     steps = std::move (chain);
 }
 
+/** The comparisons among the number operations, of two ints or two doubles; false for the others. */
+template <typename Number>
+OVRA_VALUE_INLINE static bool writeNumberComparison (Root::BinaryOperator::NumberOp op, Number a, Number b, juce::var& target)
+{
+    using Op = Root::BinaryOperator::NumberOp;
+    namespace V = ScriptValueAccess;
+
+    switch (op)
+    {
+        case Op::equal: V::setBool (target, a == b); return true;
+        case Op::notEqual: V::setBool (target, a != b); return true;
+        case Op::less: V::setBool (target, a < b); return true;
+        case Op::lessOrEqual: V::setBool (target, a <= b); return true;
+        case Op::greater: V::setBool (target, a > b); return true;
+        case Op::greaterOrEqual: V::setBool (target, a >= b); return true;
+        default: return false;
+    }
+}
+
+/** The result of one of the number operations on two ints or two doubles written into target, with
+    the same results as the operators' getWithInts and getWithDoubles, of the same kinds. */
+template <Root::BinaryOperator::NumberOp numberOp>
+OVRA_VALUE_INLINE static bool numberResultOf (const juce::var& x, const juce::var& y, juce::var& target)
+{
+    using NumberOp = Root::BinaryOperator::NumberOp;
+    namespace V = ScriptValueAccess;
+
+    if (V::isInteger (x) && V::isInteger (y))
+    {
+        const auto a = V::integerOf (x), b = V::integerOf (y);
+
+        if constexpr (numberOp == NumberOp::add)
+            V::setInt64 (target, (juce::int64) ((juce::uint64) a + (juce::uint64) b));
+        else if constexpr (numberOp == NumberOp::subtract)
+            V::setInt64 (target, (juce::int64) ((juce::uint64) a - (juce::uint64) b));
+        else if constexpr (numberOp == NumberOp::multiply)
+            V::setInt64 (target, (juce::int64) ((juce::uint64) a * (juce::uint64) b));
+        else if constexpr (numberOp == NumberOp::divide)
+            V::setDouble (target, b == 0 ? std::numeric_limits<double>::infinity() : (double) a / (double) b);
+        else if constexpr (numberOp == NumberOp::modulo)
+        {
+            if (b == 0)
+                V::setDouble (target, std::numeric_limits<double>::infinity());
+            else if (b == -1)
+                V::setInt64 (target, (juce::int64) 0);
+            else if (a == (juce::int32) a && b == (juce::int32) b)
+                V::setInt64 (target, (juce::int64) ((juce::int32) a % (juce::int32) b)); // the same, divided faster
+            else
+                V::setInt64 (target, a % b);
+        }
+        else if constexpr (numberOp == NumberOp::bitAnd)
+            V::setInt64 (target, a & b);
+        else if constexpr (numberOp == NumberOp::bitOr)
+            V::setInt64 (target, a | b);
+        else if constexpr (numberOp == NumberOp::bitXor)
+            V::setInt64 (target, a ^ b);
+        else if constexpr (numberOp == NumberOp::shiftLeft)
+            V::setInt (target, (int) ((juce::uint32) a << (b & 31)));
+        else if constexpr (numberOp == NumberOp::shiftRight)
+            V::setInt (target, (int) ((juce::int32) (juce::uint32) a >> (b & 31)));
+        else if constexpr (numberOp == NumberOp::shiftRightUnsigned)
+            V::setInt (target, (int) ((juce::uint32) a >> (b & 31)));
+        else
+            return writeNumberComparison (numberOp, a, b, target);
+
+        return true;
+    }
+
+    double a, b;
+
+    if ((V::isDouble (x) || V::isDouble (y)) && V::getNumber (x, a) && V::getNumber (y, b))
+    {
+        if constexpr (numberOp == NumberOp::add)
+            V::setDouble (target, a + b);
+        else if constexpr (numberOp == NumberOp::subtract)
+            V::setDouble (target, a - b);
+        else if constexpr (numberOp == NumberOp::multiply)
+            V::setDouble (target, a * b);
+        else if constexpr (numberOp == NumberOp::divide)
+            V::setDouble (target, b == 0.0 ? std::numeric_limits<double>::infinity() : a / b);
+        else
+            return writeNumberComparison (numberOp, a, b, target);
+
+        return true;
+    }
+
+    return false;
+}
+
 void NameUpdate::perform (const Root::Scope& s) const
 {
     namespace V = ScriptValueAccess;
@@ -270,12 +393,12 @@ void NameUpdate::perform (const Root::Scope& s) const
         // The other operand first: it runs no script, so the name's slot stays where it is, and the
         // name's value read before it would be the same.
         auto& op = *steps.getFirst();
-        V::LocalValue holder;
-        const juce::var* value = op.rightIsPlainRead ? op.rhs->getReference (s) : nullptr;
+        V::LazyLocalValue holder;
+        const juce::var* value = op.rightIsPlainRead ? op.right.reference (s) : nullptr;
 
         if (value == nullptr)
         {
-            op.rhs->evaluateInto (s, holder.get());
+            op.rhs->evaluateInto (s, holder.make());
             value = &holder.get();
         }
 
@@ -283,7 +406,11 @@ void NameUpdate::perform (const Root::Scope& s) const
 
         if (slot != nullptr)
         {
-            if (op.getNumberResult (*slot, *value, *slot))
+            // The most common updates (i++, s = s + x) without the operator's virtual call.
+            using NumberOp = Root::BinaryOperator::NumberOp;
+
+            if (op.numberOp == NumberOp::add ? numberResultOf<NumberOp::add> (*slot, *value, *slot)
+                                             : op.getNumberResult (*slot, *value, *slot))
                 return;
 
             if (op.numberOp == Root::BinaryOperator::NumberOp::add && appendToTextInPlace (s, *slot, steps, &value))
@@ -298,18 +425,18 @@ void NameUpdate::perform (const Root::Scope& s) const
     }
 
     // The same for a chain: its other operands are leaves, read silently before anything changes.
-    V::LocalValue holders[maxNameUpdateSteps];
+    V::LazyLocalValue holders[maxNameUpdateSteps];
     const juce::var* values[maxNameUpdateSteps];
     const int n = steps.size();
 
     for (int i = 0; i < n; ++i)
     {
         auto& op = *steps.getUnchecked (i);
-        values[i] = op.rightIsPlainRead ? op.rhs->getReference (s) : nullptr;
+        values[i] = op.rightIsPlainRead ? op.right.reference (s) : nullptr;
 
         if (values[i] == nullptr)
         {
-            op.rhs->evaluateInto (s, holders[i].get());
+            op.rhs->evaluateInto (s, holders[i].make());
             values[i] = &holders[i].get();
         }
     }
@@ -358,14 +485,14 @@ bool Root::PostAssignment::readsSilently (Expression* e)
     return false;
 }
 
-const juce::var& Root::DotOperator::parentValue (const Scope& s, juce::var& holder)
+const juce::var& Root::DotOperator::parentValue (const Scope& s, ScriptValueAccess::LazyLocalValue& holder)
 {
-    if (parent->isPlainRead())
-        if (auto* v = parent->getReference (s))
+    if (parentIsPlainRead)
+        if (auto* v = parentOperand.reference (s))
             return *v;
 
-    holder = parent->getResult (s);
-    return holder;
+    holder.make() = parent->getResult (s);
+    return holder.get();
 }
 
 const juce::var* Root::DotOperator::getReference (const Scope& s)
@@ -374,7 +501,7 @@ const juce::var* Root::DotOperator::getReference (const Scope& s)
     if (childIsLength)
         return nullptr;
 
-    auto* p = parent->getReference (s);
+    auto* p = parentOperand.reference (s);
 
     if (p == nullptr)
         return nullptr;
@@ -389,7 +516,7 @@ const juce::var* Root::DotOperator::getReference (const Scope& s)
 
 juce::var Root::DotOperator::getResult (const Scope& s)
 {
-    juce::var holder;
+    ScriptValueAccess::LazyLocalValue holder;
     const auto& p = parentValue (s, holder);
 
     if (childIsLength)
@@ -420,14 +547,24 @@ juce::var Root::DotOperator::getResult (const Scope& s)
 
 void Root::DotOperator::assign (const Scope& s, const juce::var& newValue)
 {
-    juce::var holder;
+    ScriptValueAccess::LazyLocalValue holder;
     const auto& p = parentValue (s, holder);
+
+    // An existing property of a plain object is written in place; everything else goes through
+    // the object, which may be a class of its own.
+    if (auto* plain = ScriptValueAccess::exactObjectOf<juce::DynamicObject> (p))
+    {
+        if (auto* v = findInSet (plain->getProperties(), child, propertyHint))
+            ScriptValueAccess::assign (*v, newValue);
+        else
+            plain->setProperty (child, newValue);
+
+        return;
+    }
 
     if (auto* o = ScriptValueAccess::dynamicObjectOf (p))
     {
-        // An existing property of a plain object is written in place; everything else goes through
-        // the object, which may be a class of its own.
-        if (typeid (*o) == typeid (juce::DynamicObject))
+        if (typeid (*o) == typeid (ScriptFunctionScope))
         {
             if (auto* v = findInSet (o->getProperties(), child, propertyHint))
             {
@@ -485,28 +622,28 @@ void Root::ArraySubscript::cacheIndex (AssignableObject* target, const Scope& s)
     location.report ("[]-access must be used with a literal or constant");
 }
 
-const juce::var& Root::ArraySubscript::objectValue (const Scope& s, juce::var& holder)
+const juce::var& Root::ArraySubscript::objectValue (const Scope& s, ScriptValueAccess::LazyLocalValue& holder)
 {
-    if (object->isPlainRead() && index->runsNoScript())
-        if (auto* v = object->getReference (s))
+    if (objectIsPlainRead && indexRunsNoScript)
+        if (auto* v = objectOperand.reference (s))
             return *v;
 
-    holder = object->getResult (s);
-    return holder;
+    holder.make() = object->getResult (s);
+    return holder.get();
 }
 
 /** The subscript as an int: integers read where they are stored, other values converted. */
-static int scriptSubscriptOf (Root::Expression& index, const Root::Scope& s)
+static int scriptSubscriptOf (const Root::ArraySubscript& subscript, const Root::Scope& s)
 {
     namespace V = ScriptValueAccess;
 
-    if (index.isPlainRead())
-        if (auto* v = index.getReference (s))
+    if (subscript.indexIsPlainRead)
+        if (auto* v = subscript.indexOperand.reference (s))
             if (V::isInteger (*v))
                 return (int) V::integerOf (*v);
 
     V::LocalValue value;
-    index.evaluateInto (s, value.get());
+    subscript.index->evaluateInto (s, value.get());
 
     if (V::isInteger (value.get()))
         return (int) V::integerOf (value.get());
@@ -517,13 +654,13 @@ static int scriptSubscriptOf (Root::Expression& index, const Root::Scope& s)
 const juce::var* Root::ArraySubscript::getReference (const Scope& s)
 {
     namespace V = ScriptValueAccess;
-    auto* o = object->getReference (s);
+    auto* o = objectOperand.reference (s);
     auto* array = o != nullptr ? V::arrayOf (*o) : nullptr;
 
     if (array == nullptr)
         return nullptr;
 
-    auto* i = index->getReference (s);
+    auto* i = indexOperand.reference (s);
 
     if (i == nullptr || ! V::isInteger (*i))
         return nullptr;
@@ -534,13 +671,13 @@ const juce::var* Root::ArraySubscript::getReference (const Scope& s)
 
 juce::var Root::ArraySubscript::getResult (const Scope& s)
 {
-    juce::var holder;
+    ScriptValueAccess::LazyLocalValue holder;
     const auto& result = objectValue (s, holder);
 
     // An array is neither a buffer nor an assignable object, so it may be tested first.
     if (auto* array = ScriptValueAccess::arrayOf (result))
     {
-        auto i = scriptSubscriptOf (*index, s);
+        auto i = scriptSubscriptOf (*this, s);
         return juce::isPositiveAndBelow (i, array->size()) ? ScriptValueAccess::copyOf (array->getReference (i))
                                                           : juce::var();
     }
@@ -569,12 +706,12 @@ juce::var Root::ArraySubscript::getResult (const Scope& s)
 
 void Root::ArraySubscript::assign (const Scope& s, const juce::var& newValue)
 {
-    juce::var holder;
+    ScriptValueAccess::LazyLocalValue holder;
     const auto& result = objectValue (s, holder);
 
     if (auto* array = ScriptValueAccess::arrayOf (result))
     {
-        auto i = scriptSubscriptOf (*index, s);
+        auto i = scriptSubscriptOf (*this, s);
 
         if (i < 0)
             return;
@@ -680,6 +817,7 @@ juce::var Root::FunctionCall::evaluate (const Scope& s)
     if (! prepared)
     {
         prepared = true;
+        objectIsPlainRead = object->isPlainRead();
         dotObject = dynamic_cast<DotOperator*> (object.get());
         auto* dot = dotObject;
 
@@ -755,7 +893,14 @@ juce::var Root::FunctionCall::evaluate (const Scope& s)
         return invokeFunction (s, function, thisObject);
     }
 
-    // Held here for the whole call: the function may replace the name it was called by.
+    // A function is held for the whole call: it may replace the name it was called by. A function
+    // that calls itself is held already by the call running it (which lasts longer than this one),
+    // so its slot is read in place and its count of references left alone.
+    if (objectIsPlainRead && s.function != nullptr)
+        if (auto* slot = object->getReference (s))
+            if (ScriptValueAccess::exactObjectOf<FunctionObject> (*slot) == s.function)
+                return invokeScriptFunction (s, *s.function, s.scope);
+
     auto function = object->getResult (s);
 
     if (auto* fo = ScriptValueAccess::exactObjectOf<FunctionObject> (function))
@@ -943,39 +1088,6 @@ int compareSortElements (const juce::var& a, const juce::var& b)
     return 0;
 }
 
-void Root::BinaryOperator::evaluateOperands (const Scope& s, Operands& o)
-{
-    // Plain reads are used where they are stored. The left one only when the right one runs no
-    // script, which could change or move it.
-    if (rightRunsNoScript)
-    {
-        if (leftIsPlainRead)
-            o.left = lhs->getReference (s);
-
-        if (o.left == nullptr)
-        {
-            lhs->evaluateInto (s, o.leftHolder.get());
-            o.left = &o.leftHolder.get();
-        }
-
-        if (rightIsPlainRead)
-            o.right = rhs->getReference (s);
-
-        if (o.right == nullptr)
-        {
-            rhs->evaluateInto (s, o.rightHolder.get());
-            o.right = &o.rightHolder.get();
-        }
-
-        return;
-    }
-
-    lhs->evaluateInto (s, o.leftHolder.get());
-    o.left = &o.leftHolder.get();
-    rhs->evaluateInto (s, o.rightHolder.get());
-    o.right = &o.rightHolder.get();
-}
-
 Root::BinaryOperator::NumberOp Root::BinaryOperator::numberOpFor (ScriptTokens::Type op) noexcept
 {
     if (op == Tok::plus || op == Tok::plusEquals || op == Tok::plusplus) return NumberOp::add;
@@ -998,72 +1110,28 @@ Root::BinaryOperator::NumberOp Root::BinaryOperator::numberOpFor (ScriptTokens::
     return NumberOp::none;
 }
 
-/** The comparisons among the number operations, of two ints or two doubles; false for the others. */
-template <typename Number>
-static bool writeNumberComparison (Root::BinaryOperator::NumberOp op, Number a, Number b, juce::var& target)
-{
-    using Op = Root::BinaryOperator::NumberOp;
-    namespace V = ScriptValueAccess;
-
-    switch (op)
-    {
-        case Op::equal: V::setBool (target, a == b); return true;
-        case Op::notEqual: V::setBool (target, a != b); return true;
-        case Op::less: V::setBool (target, a < b); return true;
-        case Op::lessOrEqual: V::setBool (target, a <= b); return true;
-        case Op::greater: V::setBool (target, a > b); return true;
-        case Op::greaterOrEqual: V::setBool (target, a >= b); return true;
-        default: return false;
-    }
-}
-
 bool Root::BinaryOperator::getNumberResult (const juce::var& x, const juce::var& y, juce::var& target) const
 {
-    namespace V = ScriptValueAccess;
-
-    // The same results as the operators' getWithInts and getWithDoubles, of the same kinds.
-    if (V::isInteger (x) && V::isInteger (y))
+    switch (numberOp)
     {
-        const auto a = V::integerOf (x), b = V::integerOf (y);
-
-        switch (numberOp)
-        {
-            case NumberOp::add:
-                V::setInt64 (target, (juce::int64) ((juce::uint64) a + (juce::uint64) b)); return true;
-            case NumberOp::subtract:
-                V::setInt64 (target, (juce::int64) ((juce::uint64) a - (juce::uint64) b)); return true;
-            case NumberOp::multiply:
-                V::setInt64 (target, (juce::int64) ((juce::uint64) a * (juce::uint64) b)); return true;
-            case NumberOp::divide:
-                V::setDouble (target, b == 0 ? std::numeric_limits<double>::infinity() : (double) a / (double) b); return true;
-            case NumberOp::modulo:
-                if (b == 0) V::setDouble (target, std::numeric_limits<double>::infinity());
-                else V::setInt64 (target, b == -1 ? (juce::int64) 0 : a % b);
-                return true;
-            case NumberOp::bitAnd: V::setInt64 (target, a & b); return true;
-            case NumberOp::bitOr: V::setInt64 (target, a | b); return true;
-            case NumberOp::bitXor: V::setInt64 (target, a ^ b); return true;
-            case NumberOp::shiftLeft: V::setInt (target, (int) ((juce::uint32) a << (b & 31))); return true;
-            case NumberOp::shiftRight:
-                V::setInt (target, (int) ((juce::int32) (juce::uint32) a >> (b & 31))); return true;
-            case NumberOp::shiftRightUnsigned: V::setInt (target, (int) ((juce::uint32) a >> (b & 31))); return true;
-            default: return writeNumberComparison (numberOp, a, b, target);
-        }
-    }
-
-    double a, b;
-
-    if ((V::isDouble (x) || V::isDouble (y)) && V::getNumber (x, a) && V::getNumber (y, b))
-    {
-        switch (numberOp)
-        {
-            case NumberOp::add: V::setDouble (target, a + b); return true;
-            case NumberOp::subtract: V::setDouble (target, a - b); return true;
-            case NumberOp::multiply: V::setDouble (target, a * b); return true;
-            case NumberOp::divide:
-                V::setDouble (target, b == 0.0 ? std::numeric_limits<double>::infinity() : a / b); return true;
-            default: return writeNumberComparison (numberOp, a, b, target);
-        }
+        case NumberOp::add: return numberResultOf<NumberOp::add> (x, y, target);
+        case NumberOp::subtract: return numberResultOf<NumberOp::subtract> (x, y, target);
+        case NumberOp::multiply: return numberResultOf<NumberOp::multiply> (x, y, target);
+        case NumberOp::divide: return numberResultOf<NumberOp::divide> (x, y, target);
+        case NumberOp::modulo: return numberResultOf<NumberOp::modulo> (x, y, target);
+        case NumberOp::bitAnd: return numberResultOf<NumberOp::bitAnd> (x, y, target);
+        case NumberOp::bitOr: return numberResultOf<NumberOp::bitOr> (x, y, target);
+        case NumberOp::bitXor: return numberResultOf<NumberOp::bitXor> (x, y, target);
+        case NumberOp::shiftLeft: return numberResultOf<NumberOp::shiftLeft> (x, y, target);
+        case NumberOp::shiftRight: return numberResultOf<NumberOp::shiftRight> (x, y, target);
+        case NumberOp::shiftRightUnsigned: return numberResultOf<NumberOp::shiftRightUnsigned> (x, y, target);
+        case NumberOp::equal: return numberResultOf<NumberOp::equal> (x, y, target);
+        case NumberOp::notEqual: return numberResultOf<NumberOp::notEqual> (x, y, target);
+        case NumberOp::less: return numberResultOf<NumberOp::less> (x, y, target);
+        case NumberOp::lessOrEqual: return numberResultOf<NumberOp::lessOrEqual> (x, y, target);
+        case NumberOp::greater: return numberResultOf<NumberOp::greater> (x, y, target);
+        case NumberOp::greaterOrEqual: return numberResultOf<NumberOp::greaterOrEqual> (x, y, target);
+        case NumberOp::none: break;
     }
 
     return false;
@@ -1088,9 +1156,9 @@ juce::var Root::BinaryOperator::getResult (const Scope& s)
 juce::var Root::BinaryOperator::getResultFor (const Scope& s, Operands& o)
 {
     // Values held in the operands are moved in: a text only they hold may then grow in place.
-    auto take = [] (const juce::var* value, ScriptValueAccess::LocalValue& holder)
+    auto take = [] (const juce::var* value, ScriptValueAccess::LazyLocalValue& holder)
     {
-        return value == &holder.get() ? juce::var (std::move (holder.get())) : juce::var (*value);
+        return holder.holds (value) ? juce::var (std::move (holder.get())) : juce::var (*value);
     };
 
     auto a = take (o.left, o.leftHolder);
@@ -1240,14 +1308,27 @@ juce::var bufferArithmetic (const Root::BinaryOperator& op, const juce::var& a, 
     return a;
 }
 
-#define OVRA_BINARY_OP(ClassName) \
+/** The operators with their own number path: evaluateInto and getNumberResult know the operation. */
+#define OVRA_BINARY_OP_WITH(ClassName, Operation) \
     struct ClassName : public Root::BinaryOperator \
     { \
         ClassName (const Root::CodeLocation& l, ExpPtr& a, ExpPtr& b, Tok::Type op) noexcept \
-            : Root::BinaryOperator (l, a, b, op) {}
+            : Root::BinaryOperator (l, a, b, op) {} \
+        bool getNumberResult (const juce::var& x, const juce::var& y, juce::var& target) const override \
+        { \
+            return numberResultOf<Operation> (x, y, target); \
+        } \
+        void evaluateInto (const Root::Scope& s, juce::var& target) override \
+        { \
+            Operands o; \
+            evaluateOperands (s, o); \
+            if (! numberResultOf<Operation> (*o.left, *o.right, target)) \
+                target = getResultFor (s, o); \
+        }
 
-struct AdditionOp;
-OVRA_BINARY_OP (AdditionOp)
+using NumberOp = Root::BinaryOperator::NumberOp;
+
+OVRA_BINARY_OP_WITH (AdditionOp, NumberOp::add)
     juce::var getWithDoubles (double a, double b) const override { return a + b; }
     juce::var getWithInts (juce::int64 a, juce::int64 b) const override { return (juce::int64) ((juce::uint64) a + (juce::uint64) b); }
     juce::var getWithStrings (const juce::String& a, const juce::String& b) const override { return a + b; }
@@ -1258,7 +1339,7 @@ OVRA_BINARY_OP (AdditionOp)
     }
 };
 
-OVRA_BINARY_OP (SubtractionOp)
+OVRA_BINARY_OP_WITH (SubtractionOp, NumberOp::subtract)
     juce::var getWithDoubles (double a, double b) const override { return a - b; }
     juce::var getWithInts (juce::int64 a, juce::int64 b) const override { return (juce::int64) ((juce::uint64) a - (juce::uint64) b); }
     juce::var getWithArrayOrObject (const juce::var& a, const juce::var& b) const override
@@ -1268,7 +1349,7 @@ OVRA_BINARY_OP (SubtractionOp)
     }
 };
 
-OVRA_BINARY_OP (MultiplyOp)
+OVRA_BINARY_OP_WITH (MultiplyOp, NumberOp::multiply)
     juce::var getWithDoubles (double a, double b) const override { return a * b; }
     juce::var getWithInts (juce::int64 a, juce::int64 b) const override { return (juce::int64) ((juce::uint64) a * (juce::uint64) b); }
     juce::var getWithArrayOrObject (const juce::var& a, const juce::var& b) const override
@@ -1284,7 +1365,7 @@ OVRA_BINARY_OP (MultiplyOp)
     }
 };
 
-OVRA_BINARY_OP (DivideOp)
+OVRA_BINARY_OP_WITH (DivideOp, NumberOp::divide)
     juce::var getWithDoubles (double a, double b) const override
     {
         return b == 0.0 ? std::numeric_limits<double>::infinity() : a / b;
@@ -1305,7 +1386,7 @@ int toLow32Bits (double rounded) noexcept
     return (int) (juce::uint32) (juce::int64) reduced;
 }
 
-OVRA_BINARY_OP (ModuloOp)
+OVRA_BINARY_OP_WITH (ModuloOp, NumberOp::modulo)
     juce::var getWithDoubles (double a, double b) const override
     {
         const auto inf = std::numeric_limits<double>::infinity();
@@ -1336,19 +1417,19 @@ OVRA_BINARY_OP (ModuloOp)
     }
 };
 
-OVRA_BINARY_OP (BitwiseAndOp)
+OVRA_BINARY_OP_WITH (BitwiseAndOp, NumberOp::bitAnd)
     juce::var getWithInts (juce::int64 a, juce::int64 b) const override { return a & b; }
 };
 
-OVRA_BINARY_OP (BitwiseOrOp)
+OVRA_BINARY_OP_WITH (BitwiseOrOp, NumberOp::bitOr)
     juce::var getWithInts (juce::int64 a, juce::int64 b) const override { return a | b; }
 };
 
-OVRA_BINARY_OP (BitwiseXorOp)
+OVRA_BINARY_OP_WITH (BitwiseXorOp, NumberOp::bitXor)
     juce::var getWithInts (juce::int64 a, juce::int64 b) const override { return a ^ b; }
 };
 
-OVRA_BINARY_OP (LeftShiftOp)
+OVRA_BINARY_OP_WITH (LeftShiftOp, NumberOp::shiftLeft)
     juce::var getWithInts (juce::int64 a, juce::int64 b) const override
     {
         return (int) ((juce::uint32) a << (b & 31));
@@ -1378,7 +1459,7 @@ OVRA_BINARY_OP (LeftShiftOp)
     }
 };
 
-OVRA_BINARY_OP (RightShiftOp)
+OVRA_BINARY_OP_WITH (RightShiftOp, NumberOp::shiftRight)
     juce::var getWithInts (juce::int64 a, juce::int64 b) const override
     {
         return (int) ((juce::int32) (juce::uint32) a >> (b & 31));
@@ -1410,7 +1491,7 @@ OVRA_BINARY_OP (RightShiftOp)
     }
 };
 
-OVRA_BINARY_OP (RightShiftUnsignedOp)
+OVRA_BINARY_OP_WITH (RightShiftUnsignedOp, NumberOp::shiftRightUnsigned)
     juce::var getWithInts (juce::int64 a, juce::int64 b) const override
     {
         return (int) ((juce::uint32) a >> (b & 31));
@@ -1439,7 +1520,7 @@ bool operatorNumericCondition (Root::BinaryOperator& op, const Root::Scope& s, C
     return (bool) op.getResultFor (s, o);
 }
 
-OVRA_BINARY_OP (EqualsOp)
+OVRA_BINARY_OP_WITH (EqualsOp, NumberOp::equal)
     juce::var getWithUndefinedArg() const override { return true; }
     juce::var getWithDoubles (double a, double b) const override { return a == b; }
     juce::var getWithInts (juce::int64 a, juce::int64 b) const override { return a == b; }
@@ -1451,7 +1532,7 @@ OVRA_BINARY_OP (EqualsOp)
     }
 };
 
-OVRA_BINARY_OP (NotEqualsOp)
+OVRA_BINARY_OP_WITH (NotEqualsOp, NumberOp::notEqual)
     juce::var getWithUndefinedArg() const override { return false; }
     juce::var getWithDoubles (double a, double b) const override { return a != b; }
     juce::var getWithInts (juce::int64 a, juce::int64 b) const override { return a != b; }
@@ -1463,8 +1544,8 @@ OVRA_BINARY_OP (NotEqualsOp)
     }
 };
 
-#define OVRA_COMPARISON_OP(ClassName, op) \
-    OVRA_BINARY_OP (ClassName) \
+#define OVRA_COMPARISON_OP(ClassName, op, Operation) \
+    OVRA_BINARY_OP_WITH (ClassName, Operation) \
         juce::var getWithDoubles (double a, double b) const override { return a op b; } \
         juce::var getWithInts (juce::int64 a, juce::int64 b) const override { return a op b; } \
         juce::var getWithStrings (const juce::String& a, const juce::String& b) const override { return a.compare (b) op 0; } \
@@ -1474,10 +1555,10 @@ OVRA_BINARY_OP (NotEqualsOp)
         } \
     };
 
-OVRA_COMPARISON_OP (LessThanOp, <)
-OVRA_COMPARISON_OP (LessThanOrEqualOp, <=)
-OVRA_COMPARISON_OP (GreaterThanOp, >)
-OVRA_COMPARISON_OP (GreaterThanOrEqualOp, >=)
+OVRA_COMPARISON_OP (LessThanOp, <, NumberOp::less)
+OVRA_COMPARISON_OP (LessThanOrEqualOp, <=, NumberOp::lessOrEqual)
+OVRA_COMPARISON_OP (GreaterThanOp, >, NumberOp::greater)
+OVRA_COMPARISON_OP (GreaterThanOrEqualOp, >=, NumberOp::greaterOrEqual)
 
 struct LogicalAndOp : public Root::BinaryOperatorBase
 {

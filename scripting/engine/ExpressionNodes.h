@@ -37,7 +37,7 @@ struct Root::ApiConstant : public Expression
 struct Root::UnqualifiedName : public Expression
 {
     UnqualifiedName (const CodeLocation& l, const juce::Identifier& n, bool allowDefinition) noexcept
-        : Expression (l), allowUnqualifiedDefinition (allowDefinition), name (n) {}
+        : Expression (l), allowUnqualifiedDefinition (allowDefinition), name (n), nameBit (ScriptFunctionScope::bitOf (n)) {}
 
     juce::var getResult (const Scope& s) override
     {
@@ -61,11 +61,48 @@ struct Root::UnqualifiedName : public Expression
     void assign (const Scope& s, const juce::var& newValue) override;
 
     /** The slot of the name in the scope chain, or null. Remembers where the name was found in the
-        root object, so later lookups there cost one comparison. */
-    juce::var* find (const Scope& s);
+        root object and in function scopes, so later lookups there cost one comparison. */
+    OVRA_VALUE_INLINE juce::var* find (const Scope& s)
+    {
+        // The common cases inline: a name of the running function's own scope where it was found
+        // before, or a name of the root where it was found before, when no function scope of the
+        // chain can hold it.
+        if (auto* fs = s.functionScope)
+        {
+            if (localIndexHint >= 0)
+            {
+                const auto& props = std::as_const (fs->getProperties());
+                auto* slot = props.begin() + localIndexHint;
+
+                if (slot < props.end() && slot->name == name && ! ScriptValueAccess::isUndeclared (slot->value))
+                    return const_cast<juce::var*> (&slot->value);
+            }
+
+            if ((s.namesInChain() & nameBit) != 0)
+                return findInChain (s);
+        }
+        else if (s.scope != s.root)
+        {
+            return findInChain (s);
+        }
+
+        if (rootIndexHint >= 0)
+        {
+            const auto& props = std::as_const (s.root->getProperties());
+            auto* slot = props.begin() + rootIndexHint;
+
+            if (slot < props.end() && slot->name == name)
+                return const_cast<juce::var*> (&slot->value);
+        }
+
+        return findInChain (s);
+    }
+
+    juce::var* findInChain (const Scope& s);
 
     bool allowUnqualifiedDefinition;
     juce::Identifier name;
+    juce::uint64 nameBit;
     int rootIndexHint = -1;
     int localIndexHint = -1;
 };
@@ -161,30 +198,61 @@ struct Root::CallbackParameterReference : public Expression
     juce::var* data;
 };
 
+/** An operand whose slot is read without a virtual call when it is a literal or a plain name. */
+struct PlainOperand
+{
+    explicit PlainOperand (Root::Expression& e) noexcept
+        : expression (e),
+          name (typeid (e) == typeid (Root::UnqualifiedName) ? static_cast<Root::UnqualifiedName*> (&e) : nullptr),
+          constant (typeid (e) == typeid (Root::LiteralValue) ? &static_cast<Root::LiteralValue&> (e).value : nullptr) {}
+
+    /** The same as expression.getReference (s). */
+    OVRA_VALUE_INLINE const juce::var* reference (const Root::Scope& s) const
+    {
+        if (constant != nullptr)
+            return constant;
+
+        if (name != nullptr)
+            return name->find (s);
+
+        return expression.getReference (s);
+    }
+
+    Root::Expression& expression;
+    Root::UnqualifiedName* const name;
+    const juce::var* const constant;
+};
+
 struct Root::DotOperator : public Expression
 {
     DotOperator (const CodeLocation& l, ExpPtr& p, const juce::Identifier& c)
-        : Expression (l), parent (p.release()), child (c), childIsLength (c.toString() == "length") {}
+        : Expression (l), parent (p.release()), child (c), childIsLength (c.toString() == "length"),
+          parentIsPlainRead (parent->isPlainRead()), parentOperand (*parent) {}
 
     juce::var getResult (const Scope& s) override;
     void assign (const Scope& s, const juce::var& newValue) override;
 
     /** The stored property when the parent is a plain read and holds an object that has it. */
     const juce::var* getReference (const Scope& s) override;
-    bool isPlainRead() const noexcept override { return parent->isPlainRead(); }
+    bool isPlainRead() const noexcept override { return parentIsPlainRead; }
 
     /** The value of the parent: its slot when reading it runs no script, else a copy in holder. */
-    const juce::var& parentValue (const Scope& s, juce::var& holder);
+    const juce::var& parentValue (const Scope& s, ScriptValueAccess::LazyLocalValue& holder);
 
     ExpPtr parent;
     juce::Identifier child;
     bool childIsLength;
     int propertyHint = -1;
+    const bool parentIsPlainRead; // the parent does not change once parsed
+    const PlainOperand parentOperand;
 };
 
 struct Root::ArraySubscript : public Expression
 {
-    using Expression::Expression;
+    ArraySubscript (const CodeLocation& l, ExpPtr& o, ExpPtr& i)
+        : Expression (l), object (o.release()), index (i.release()), objectIsPlainRead (object->isPlainRead()),
+          indexIsPlainRead (index->isPlainRead()), indexRunsNoScript (index->runsNoScript()), objectOperand (*object),
+          indexOperand (*index) {}
 
     juce::var getResult (const Scope& s) override;
     void assign (const Scope& s, const juce::var& newValue) override;
@@ -192,16 +260,20 @@ struct Root::ArraySubscript : public Expression
 
     /** The element of an array read by a plain index, where it is stored (null for everything else). */
     const juce::var* getReference (const Scope& s) override;
-    bool isPlainRead() const noexcept override { return object->isPlainRead() && index->isPlainRead(); }
+    bool isPlainRead() const noexcept override { return objectIsPlainRead && indexIsPlainRead; }
 
     /** The collection: its slot when neither it nor the index runs script, else a copy in holder. */
-    const juce::var& objectValue (const Scope& s, juce::var& holder);
+    const juce::var& objectValue (const Scope& s, ScriptValueAccess::LazyLocalValue& holder);
 
     /** The largest index an array may be grown to by a subscript assignment. */
     static constexpr int maxArrayGrowIndex = 10000000;
 
     ExpPtr object, index;
     int cachedIndex = -1;
+
+    // The operands do not change once parsed.
+    const bool objectIsPlainRead, indexIsPlainRead, indexRunsNoScript;
+    const PlainOperand objectOperand, indexOperand;
 };
 
 /** `name = name op value`, `name op= value`, `name++` and `name = name + a + b ...` (leaves only after
@@ -249,12 +321,27 @@ struct Root::Assignment : public Expression
 
     ResultCode perform (const Scope& s, juce::var*) override
     {
+        if (targetName != nullptr && ! update)
+        {
+            // A plain name takes the value in its slot without a virtual call.
+            ScriptValueAccess::LocalValue value;
+            newValue->evaluateInto (s, value.get());
+
+            if (auto* slot = targetName->find (s))
+                ScriptValueAccess::assign (*slot, value.get());
+            else
+                targetName->assign (s, value.get());
+
+            return ok;
+        }
+
         update.performAssignment (s, *target, *newValue);
         return ok;
     }
 
     ExpPtr target, newValue;
     NameUpdate update;
+    UnqualifiedName* const targetName = typeid (*target) == typeid (UnqualifiedName) ? static_cast<UnqualifiedName*> (target.get()) : nullptr;
 };
 
 /** Compound assignment and prefix ++/--: the target is also the left operand of newValue, which owns it. */
@@ -327,6 +414,7 @@ struct Root::FunctionCall : public Expression
     bool prepared = false;
     bool isConstObjectCall = false;
     bool parentIsConstReference = false;
+    bool objectIsPlainRead = false;
     ApiClass* constObject = nullptr;
     int numArgsExpected = 0;
     int functionIndex = -1;
@@ -417,7 +505,8 @@ struct Root::BinaryOperatorBase : public Expression
     BinaryOperatorBase (const CodeLocation& l, ExpPtr& a, ExpPtr& b, ScriptTokens::Type op) noexcept
         : Expression (l), lhs (a.release()), rhs (b.release()), operation (op),
           leftIsPlainRead (lhs->isPlainRead()), rightIsPlainRead (rhs->isPlainRead()),
-          rightRunsNoScript (rhs->runsNoScript()), operandsRunNoScript (rightRunsNoScript && lhs->runsNoScript()) {}
+          rightRunsNoScript (rhs->runsNoScript()), operandsRunNoScript (rightRunsNoScript && lhs->runsNoScript()),
+          left (*lhs), right (*rhs) {}
 
     ~BinaryOperatorBase() override
     {
@@ -432,6 +521,8 @@ struct Root::BinaryOperatorBase : public Expression
 
     // The operands do not change once parsed, so what they are is noted here once.
     const bool leftIsPlainRead, rightIsPlainRead, rightRunsNoScript, operandsRunNoScript;
+
+    const PlainOperand left, right;
 };
 
 /** Dispatches on the kinds of its two values: numbers, undefined/void pairs, arrays and objects
@@ -448,14 +539,47 @@ struct Root::BinaryOperator : public BinaryOperatorBase
     {
         const juce::var* left = nullptr;
         const juce::var* right = nullptr;
-        ScriptValueAccess::LocalValue leftHolder, rightHolder;
+        ScriptValueAccess::LazyLocalValue leftHolder, rightHolder;
     };
 
-    void evaluateOperands (const Scope& s, Operands& o);
+    OVRA_VALUE_INLINE void evaluateOperands (const Scope& s, Operands& o)
+    {
+        // Plain reads are used where they are stored. The left one only when the right one runs no
+        // script, which could change or move it.
+        if (rightRunsNoScript)
+        {
+            if (leftIsPlainRead)
+                o.left = left.reference (s);
+
+            if (o.left == nullptr)
+            {
+                lhs->evaluateInto (s, o.leftHolder.make());
+                o.left = &o.leftHolder.get();
+            }
+
+            if (rightIsPlainRead)
+                o.right = right.reference (s);
+
+            if (o.right == nullptr)
+            {
+                rhs->evaluateInto (s, o.rightHolder.make());
+                o.right = &o.rightHolder.get();
+            }
+
+            return;
+        }
+
+        lhs->evaluateInto (s, o.leftHolder.make());
+        o.left = &o.leftHolder.get();
+        rhs->evaluateInto (s, o.rightHolder.make());
+        o.right = &o.rightHolder.get();
+    }
+
     void evaluateInto (const Scope& s, juce::var& target) override;
 
-    /** The result of the common number cases written into target; false for the other cases. */
-    bool getNumberResult (const juce::var& a, const juce::var& b, juce::var& target) const;
+    /** The result of the common number cases written into target; false for the other cases. Each
+        operator has its own, so the operation is known where it runs. */
+    virtual bool getNumberResult (const juce::var& a, const juce::var& b, juce::var& target) const;
 
     enum class NumberOp : juce::uint8
     {

@@ -1,4 +1,5 @@
 #include "scripting/engine/ScriptCycleCollector.h"
+#include "scripting/engine/ScriptScope.h"
 
 #include <cstring>
 #include <typeinfo>
@@ -34,7 +35,7 @@ juce::ReferenceCountedObject* ScriptCycleCollector::holderOf (const juce::var& v
 
     // Only the plain objects scripts make: native objects keep their own properties.
     if (auto* o = v.getDynamicObject())
-        if (typeid (*o) == typeid (juce::DynamicObject))
+        if (typeid (*o) == typeid (juce::DynamicObject) || typeid (*o) == typeid (ScriptFunctionScope))
             return o;
 
     return nullptr;

@@ -47,11 +47,11 @@ juce::var Root::FunctionObject::invoke (const Scope& s, const juce::var::NativeF
     static const juce::Identifier thisIdent ("this");
     CallDepthGuard depth (*s.root, body->location);
 
-    juce::DynamicObject::Ptr functionRoot;
+    ScriptFunctionScope::Ptr functionRoot;
 
     if (scopePool.empty())
     {
-        functionRoot = new juce::DynamicObject();
+        functionRoot = new ScriptFunctionScope();
     }
     else
     {
@@ -91,7 +91,9 @@ juce::var Root::FunctionObject::invoke (const Scope& s, const juce::var::NativeF
     }
 
     juce::var result;
-    body->perform (Scope (&s, s.root, functionRoot.get()), &result);
+    Scope callScope (&s, s.root, functionRoot.get());
+    callScope.function = this;
+    body->perform (callScope, &result);
 
     // Kept for the next call unless something still refers to it (a callee that kept its `this`).
     constexpr size_t maxPooledScopes = 256;

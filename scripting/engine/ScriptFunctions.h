@@ -34,7 +34,7 @@ struct OvraJavascriptEngine::RootObject::FunctionObject : public juce::DynamicOb
 
     /** Scope objects of finished calls that nothing else kept, reused so calls allocate nothing once
         warmed up. Their names stay; the values are the undeclared marker until the call sets them. */
-    mutable std::vector<juce::DynamicObject::Ptr> scopePool;
+    mutable std::vector<ScriptFunctionScope::Ptr> scopePool;
 };
 
 /** The record of one running inline-function call: its parameter values (on the caller's native

@@ -943,11 +943,10 @@ Root::Expression* Root::ScriptParser::parseSuffixes (Expression* input)
 
         if (matchIf (Tok::openBracket))
         {
-            std::unique_ptr<ArraySubscript> s (new ArraySubscript (location));
-            s->object = std::move (e);
-            s->index.reset (parseExpression());
+            const auto subscriptLocation = location;
+            ExpPtr index (parseExpression());
+            e.reset (new ArraySubscript (subscriptLocation, e, index));
             match (Tok::closeBracket);
-            e = std::move (s);
             continue;
         }
 

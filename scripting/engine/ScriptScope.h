@@ -3,6 +3,8 @@
 #include "scripting/engine/ScriptTokeniser.h"
 #include "scripting/engine/ScriptValueAccess.h"
 
+#include <atomic>
+
 namespace ovra
 {
 
@@ -25,12 +27,101 @@ struct OvraJavascriptEngine::RootObject::LoopState
     LoopState* previous = nullptr;
 };
 
+/** The scope object of one call of an ordinary function. Next to its names it keeps a summary of them,
+    one bit of 64 per name, so a lookup along the chain of calling scopes passes over the scopes that
+    cannot hold the name without reading their names. The summary is made again whenever the number of
+    names differs from the one it was made for. Every name added to or removed from any such scope
+    (they all go through setProperty and removeProperty) advances namesEpoch, which tells the summaries
+    of whole chains that the Scopes keep that they are old. */
+class ScriptFunctionScope : public juce::DynamicObject
+{
+public:
+    using Ptr = juce::ReferenceCountedObjectPtr<ScriptFunctionScope>;
+
+    static juce::uint64 bitOf (const juce::Identifier& name) noexcept
+    {
+        const auto address = (juce::uint64) (juce::pointer_sized_uint) name.getCharPointer().getAddress();
+        return (juce::uint64) 1 << ((address * 0x9e3779b97f4a7c15ull) >> 58);
+    }
+
+    /** The bits of all names. */
+    juce::uint64 names() noexcept
+    {
+        const auto& props = std::as_const (getProperties());
+        const auto size = props.end() - props.begin();
+
+        if (size != summarisedSize)
+        {
+            summary = 0;
+
+            for (auto& p : props)
+                summary |= bitOf (p.name);
+
+            summarisedSize = size;
+        }
+
+        return summary;
+    }
+
+    /** False only when none of the names has the bit. */
+    bool mayHold (juce::uint64 bit) noexcept { return (names() & bit) != 0; }
+
+    void setProperty (const juce::Identifier& name, const juce::var& value) override
+    {
+        const auto& props = std::as_const (getProperties());
+        const auto sizeBefore = props.end() - props.begin();
+        juce::DynamicObject::setProperty (name, value);
+
+        if (props.end() - props.begin() != sizeBefore)
+            namesEpoch.fetch_add (1, std::memory_order_relaxed);
+    }
+
+    void removeProperty (const juce::Identifier& name) override
+    {
+        juce::DynamicObject::removeProperty (name);
+        summarisedSize = -1;
+        namesEpoch.fetch_add (1, std::memory_order_relaxed);
+    }
+
+    static juce::uint64 currentEpoch() noexcept { return namesEpoch.load (std::memory_order_relaxed); }
+
+private:
+    // Shared by every engine: only its changes matter, and they are rare (new names only).
+    static inline std::atomic<juce::uint64> namesEpoch { 1 };
+
+    juce::uint64 summary = 0;
+    std::ptrdiff_t summarisedSize = -1;
+};
+
 /** The evaluation context every node receives: the local names of this level (`scope`), the enclosing
     scope, the root and the running `for ... in` loops. */
 struct OvraJavascriptEngine::RootObject::Scope
 {
     Scope (const Scope* p, RootObject* r, juce::DynamicObject* s) noexcept
         : currentLoop (p != nullptr ? p->currentLoop : nullptr), parent (p), root (r), scope (s) {}
+
+    /** The scope of a function call. */
+    Scope (const Scope* p, RootObject* r, ScriptFunctionScope* s) noexcept
+        : currentLoop (p != nullptr ? p->currentLoop : nullptr), parent (p), root (r), scope (s), functionScope (s),
+          bottom (p != nullptr ? p->bottom : this) {}
+
+    Scope (const Scope&) = delete;
+    Scope& operator= (const Scope&) = delete;
+
+    /** The bits of the names of all function scopes above this one, up to the bottom scope. */
+    juce::uint64 namesAbove() const noexcept
+    {
+        return aboveEpoch == ScriptFunctionScope::currentEpoch() ? aboveBits : summariseAbove();
+    }
+
+    /** The bits of the names of this function scope and of all above it (for function scopes only). */
+    juce::uint64 namesInChain() const noexcept
+    {
+        return chainEpoch == ScriptFunctionScope::currentEpoch() ? chainBits : summariseChain();
+    }
+
+    juce::uint64 summariseAbove() const noexcept;
+    juce::uint64 summariseChain() const noexcept;
 
     juce::var findSymbolInParentScopes (const juce::Identifier& name) const;
     juce::var findFunctionCall (const CodeLocation& location, const juce::var& target, const juce::Identifier& name) const;
@@ -49,6 +140,11 @@ struct OvraJavascriptEngine::RootObject::Scope
     const Scope* parent = nullptr;
     RootObject* root = nullptr;
     juce::DynamicObject* scope = nullptr;
+    ScriptFunctionScope* functionScope = nullptr; // the same object as scope for function calls, else null
+    const FunctionObject* function = nullptr;      // the function whose call this is, held by its caller
+    const Scope* bottom = this;                    // the outermost scope of the chain (the root's)
+    mutable juce::uint64 aboveBits = 0, aboveEpoch = 0;
+    mutable juce::uint64 chainBits = 0, chainEpoch = 0;
 };
 
 /** Base of every syntax-tree node; keeps the location where the parser made it. */

@@ -82,7 +82,8 @@ inline bool isUndeclared (const juce::var& v) noexcept
         return typeOf (v) == typeOf (m) && payloadOf<const void*> (v) == payloadOf<const void*> (m);
     }
 
-    return payloadOf<const void*> (v) == marker && typeOf (v) == known.types.objectType;
+    // The kind first: the payload of a smaller kind (an int, a bool) is not fully written.
+    return typeOf (v) == known.types.objectType && payloadOf<const void*> (v) == marker;
 }
 
 inline bool isInt (const juce::var& v) noexcept { return typeOf (v) == known.types.intType; }
@@ -190,6 +191,46 @@ public:
 private:
     alignas (juce::var) unsigned char storage[sizeof (juce::var)];
     JUCE_DECLARE_NON_COPYABLE (LocalValue)
+};
+
+/** Storage on the native stack for a value that is often not needed: made (void) only on first use,
+    so a use that never comes costs nothing. */
+class LazyLocalValue
+{
+public:
+    LazyLocalValue() noexcept = default;
+
+    ~LazyLocalValue()
+    {
+        if (made && ! isTrivial (get()))
+            get().~var();
+    }
+
+    /** The value, made void on the first call. */
+    juce::var& make() noexcept
+    {
+        if (! made)
+        {
+            if (known.types.voidType != nullptr)
+                writeTrivial (get(), known.types.voidType, (juce::int64) 0);
+            else
+                new (storage) juce::var();
+
+            made = true;
+        }
+
+        return get();
+    }
+
+    /** True for the address of this storage (which holds a value only once made). */
+    bool holds (const juce::var* v) const noexcept { return made && v == reinterpret_cast<const juce::var*> (storage); }
+
+    juce::var& get() noexcept { return *reinterpret_cast<juce::var*> (storage); }
+
+private:
+    alignas (juce::var) unsigned char storage[sizeof (juce::var)];
+    bool made = false;
+    JUCE_DECLARE_NON_COPYABLE (LazyLocalValue)
 };
 
 /** A copy of a value, without the library's calls for trivial kinds. */

@@ -164,12 +164,37 @@ Root::ResultCode Root::LoopStatement::perform (const Scope& s, juce::var* return
 
     initialiser->perform (s, nullptr);
 
+    if (! bodyInspected)
+    {
+        // A body that is a block without locks runs its statements here (one call less per step).
+        bodyInspected = true;
+
+        if (typeid (*body) == typeid (BlockStatement))
+        {
+            auto* block = static_cast<BlockStatement*> (body.get());
+
+            if (block->lockStatements.isEmpty())
+                plainBlockBody = block;
+        }
+    }
+
     for (;;)
     {
         if (! isDoLoop && ! condition->getCondition (s))
             return ok;
 
-        auto r = body->perform (s, returnedValue);
+        ResultCode r = ok;
+
+        if (plainBlockBody != nullptr)
+        {
+            for (auto* statement : plainBlockBody->statements)
+                if ((r = statement->perform (s, returnedValue)) != ok)
+                    break;
+        }
+        else
+        {
+            r = body->perform (s, returnedValue);
+        }
 
         if (r == returnWasHit)
             return returnWasHit;

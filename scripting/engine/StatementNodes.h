@@ -95,6 +95,8 @@ struct Root::LoopStatement : public Statement
     StatementPtr initialiser, iterator, body;
     ExpPtr condition, currentIterator;
     bool isDoLoop, isIterator;
+    bool bodyInspected = false;
+    BlockStatement* plainBlockBody = nullptr;
 };
 
 struct Root::ReturnStatement : public Statement

@@ -119,4 +119,41 @@ TEST (ScriptFastPaths, ElementsAndReusedScopes)
                "array:[\"number\", \"undefined\", \"number\", \"undefined\", 55]");
 }
 
+// Names read from functions, where the lookup skips the calling scopes that cannot hold the name and
+// reads the root where it found the name before: the meaning of a name that changes while the
+// script runs (a caller's own variable, a name added to a caller's scope through `this`, a variable
+// declared after an earlier read, a name of a reused scope not declared yet, a function replaced
+// while it runs) is still seen.
+const UpdateCase chainCases[] = {
+    { "var x = 1; function g() { return x; } function f() { var x = 2; return g(); }\n"
+      "var r = \"\" + g() + f() + g() + f();",
+      "string:1212" },
+    { "var q = \"root\"; function h() { return q; }\n"
+      "function g() { var a = h(); this.q = \"caller\"; return a + h(); } function f() { return g(); }\n"
+      "var r = f() + \",\" + f();",
+      "string:rootcaller,rootcaller" },
+    { "var a = \"root\"; function f (n) { if (n) { var a = \"local\"; } return a; } var r = f (1) + f (0) + f (1);",
+      "string:localrootlocal" },
+    { "var v = 1; function f() { var t = v; var v = 10; return t + v; } var r = f() + f();", "int64:22" },
+    { "var w = \"root\"; function f (n) { if (n == 0) return w; var w = n; return f (n - 1); }\n"
+      "var r = \"\" + f (3) + f (0) + f (2);",
+      "string:1root1" },
+    { "function f() { return later; } var later = 1; var r = f(); later = 2; r = r + f();", "int64:3" },
+    // A recursive function that replaces its own name: the calls still running keep it alive.
+    { "function f (n) { if (n == 0) { f = 0; return 1; } return f (n - 1) + 1; }\n"
+      "function g() { return f (3); } var r = g() + f;",
+      "int64:4" },
+};
+
+TEST (ScriptFastPaths, NamesFoundAlongTheCallChain)
+{
+    for (auto& c : chainCases)
+    {
+        RecordingOwner owner;
+        OvraJavascriptEngine engine (&owner);
+        EXPECT_EQ (describe (run (engine, c.script, "r")), juce::String (c.expected)) << c.script;
+        EXPECT_TRUE (owner.messages.isEmpty()) << owner.messages.joinIntoString ("\n");
+    }
+}
+
 } // namespace fastPathTest
