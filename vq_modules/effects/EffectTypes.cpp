@@ -1,10 +1,14 @@
 #include "vq_modules/effects/EffectTypes.h"
 
 #include "vq_core/factory/ModuleRegistry.h"
+#include "ui/analyser/AudioAnalyserComponent.h"
+#include "vq_modules/effects/AnalyserEffect.h"
 #include "vq_modules/effects/ChorusEffect.h"
+#include "vq_modules/effects/CurveEq.h"
 #include "vq_modules/effects/DelayEffect.h"
 #include "vq_modules/effects/DynamicsEffect.h"
 #include "vq_modules/effects/GainEffect.h"
+#include "vq_modules/effects/PolyFilterEffect.h"
 #include "vq_modules/effects/SaturatorEffect.h"
 #include "vq_modules/effects/SimpleReverbEffect.h"
 
@@ -18,6 +22,13 @@ Processor* createMasterEffect (const ModuleRegistry::Arguments& a)
 {
     return new EffectClass (a.mainController, a.id);
 }
+
+// Voice effects take (main controller, id, voice count).
+template <class EffectClass>
+Processor* createVoiceEffect (const ModuleRegistry::Arguments& a)
+{
+    return new EffectClass (a.mainController, a.id, a.numVoices);
+}
 } // namespace
 
 void registerEffectTypes (ModuleRegistry& registry)
@@ -29,5 +40,11 @@ void registerEffectTypes (ModuleRegistry& registry)
     registry.add<SimpleReverbEffect> (effects, &createMasterEffect<SimpleReverbEffect>);
     registry.add<DynamicsEffect> (effects, &createMasterEffect<DynamicsEffect>);
     registry.add<SaturatorEffect> (effects, &createMasterEffect<SaturatorEffect>);
+    registry.add<PolyFilterEffect> (effects, &createVoiceEffect<PolyFilterEffect>);
+    registry.add<CurveEq> (effects, &createMasterEffect<CurveEq>);
+    registry.add<AnalyserEffect> (effects, &createMasterEffect<AnalyserEffect>);
+
+    // The analyser displays sit below this folder and learn here how to recognise the effect.
+    AudioAnalyserComponent::setAnalyserCast ([] (Processor* p) { return dynamic_cast<AnalyserEffect*> (p); });
 }
 } // namespace ovra

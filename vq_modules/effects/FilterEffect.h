@@ -1,0 +1,23 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+namespace ovra
+{
+
+/** What a filter display asks of any filtering processor: the coefficients of its current
+    response. Displays find it by a dynamic cast from the processor and poll it on the message
+    thread. */
+class FilterEffect
+{
+public:
+    virtual ~FilterEffect() = default;
+
+    /** Message thread. */
+    virtual juce::IIRCoefficients getCurrentCoefficients() const = 0;
+
+    /** The "Quality" attribute of the effects that have one; stored and saved only. */
+    int quality = 256;
+};
+
+} // namespace ovra
