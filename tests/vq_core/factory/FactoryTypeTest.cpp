@@ -152,7 +152,8 @@ TEST (FactoryTypeTest, TypeIndicesAndUncreatableTypes)
     const juce::StringArray built { "Constant", "Velocity", "KeyNumber", "Random", "ArrayModulator",
                                     "GlobalVoiceStartModulator", "GlobalStaticTimeVariantModulator", "LFO",
                                     "GlobalTimeVariantModulator", "SimpleEnvelope", "AHDSR", "TableEnvelope", "CCEnvelope",
-                                    "SimpleReverb", "SimpleGain", "Delay", "Chorus", "Saturator", "Dynamics" };
+                                    "SimpleReverb", "SimpleGain", "Delay", "Chorus", "Saturator", "Dynamics",
+                                    "PolyphonicFilter", "CurveEq", "Analyser" };
     juce::StringArray created;
 
     for (FactoryType* f : { static_cast<FactoryType*> (&envelopes), static_cast<FactoryType*> (&modulators),

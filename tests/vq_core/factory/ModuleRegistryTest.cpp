@@ -8,11 +8,14 @@
 #include "vq_core/factory/ModulatorSynthChainFactoryType.h"
 #include "vq_core/modulation/Modulation.h"
 #include "vq_core/synth/ModulatorSynthChain.h"
+#include "vq_modules/effects/AnalyserEffect.h"
 #include "vq_modules/effects/ChorusEffect.h"
+#include "vq_modules/effects/CurveEq.h"
 #include "vq_modules/effects/DelayEffect.h"
 #include "vq_modules/effects/DynamicsEffect.h"
 #include "vq_modules/effects/EffectTypes.h"
 #include "vq_modules/effects/GainEffect.h"
+#include "vq_modules/effects/PolyFilterEffect.h"
 #include "vq_modules/effects/SaturatorEffect.h"
 #include "vq_modules/effects/SimpleReverbEffect.h"
 #include "vq_modules/modulators/ModulatorTypes.h"
@@ -109,7 +112,9 @@ std::vector<FactoryCase> allFactories (Processor& owner)
     cases.push_back ({ "effects", std::make_unique<EffectProcessorChainFactoryType> (4, &owner),
                        { { "Delay", is<DelayEffect> },         { "SimpleGain", is<GainEffect> },
                          { "Chorus", is<ChorusEffect> },       { "SimpleReverb", is<SimpleReverbEffect> },
-                         { "Dynamics", is<DynamicsEffect> },   { "Saturator", is<SaturatorEffect> } },
+                         { "Dynamics", is<DynamicsEffect> },   { "Saturator", is<SaturatorEffect> },
+                         { "PolyphonicFilter", is<PolyFilterEffect> }, { "CurveEq", is<CurveEq> },
+                         { "Analyser", is<AnalyserEffect> } },
                        -1, -1 });
     cases.push_back ({ "MIDI processors", std::make_unique<MidiProcessorFactoryType> (&owner), {}, -1, -1 });
     cases.push_back ({ "hardcoded scripts", std::make_unique<HardcodedScriptFactoryType> (&owner), {}, -1, -1 });
@@ -198,7 +203,7 @@ TEST (ModuleRegistryTest, RegistrationIsIdempotentAndRefusesConflicts)
     EXPECT_EQ (registry.size(), afterOnce);
     registerEffectTypes (registry);
     registerEffectTypes (registry);
-    EXPECT_EQ (registry.size(), afterOnce + 6);
+    EXPECT_EQ (registry.size(), afterOnce + 9);
 
     auto ahdsr = registry.find (envelopes, envelopes.indexOf ("AHDSR"));
     ASSERT_NE (ahdsr, nullptr);
@@ -218,7 +223,7 @@ TEST (ModuleRegistryTest, RegistrationIsIdempotentAndRefusesConflicts)
         EXPECT_EQ (registry.add (c.table, c.type, other), c.accepted) << c.type;
 
     EXPECT_EQ (registry.find (envelopes, envelopes.indexOf ("AHDSR")), ahdsr);
-    EXPECT_EQ (registry.size(), afterOnce + 6 + 2);
+    EXPECT_EQ (registry.size(), afterOnce + 9 + 2);
 
     // The key is the entry of one table: the same index of another table is another entry.
     EXPECT_EQ (registry.find (FactoryTypeTables::effects(), envelopes.indexOf ("AHDSR")), nullptr);
@@ -246,7 +251,7 @@ TEST (ModuleRegistryTest, ConcurrentRegistrationFromSeveralInstancesFillsTheRegi
     for (auto& t : threads)
         t.join();
 
-    EXPECT_EQ (registry.size(), 1 + 13 + 5 + 6); // container, modulators, sound generators, effects
+    EXPECT_EQ (registry.size(), 1 + 13 + 5 + 9); // container, modulators, sound generators, effects
 
     // The process-wide registry, filled by the test program's start-up, has the same entries, and
     // asking again changes nothing.
