@@ -124,12 +124,15 @@ TEST (AnalyserRingBuffer, PushesReadsAndResizesFromThreeThreadsNeverOverlap)
     AnalyserRingBuffer ring;
     resize (ring, 4096);
     std::atomic<bool> done { false };
-    std::atomic<int> framesRead { 0 };
+    std::atomic<int> framesRead { 0 }, blocksPushed { 0 };
 
     std::thread audio ([&] {
         auto block = ramp (512, 0.0f);
         while (! done.load())
+        {
             ring.pushSamples (block, 0, 512);
+            blocksPushed.fetch_add (1);
+        }
     });
 
     std::thread display ([&] {
@@ -148,9 +151,15 @@ TEST (AnalyserRingBuffer, PushesReadsAndResizesFromThreeThreadsNeverOverlap)
         }
     });
 
-    for (int i = 0; i < 400; ++i)
+    // At least 400 resizes, and until both other threads have been at work for a while (a loaded
+    // machine may start them late); at most about ten seconds.
+    const auto until = juce::Time::getMillisecondCounter() + 10000;
+
+    for (int i = 0; i < 400 || ((framesRead.load() < 20 || blocksPushed.load() < 20) && juce::Time::getMillisecondCounter() < until); ++i)
     {
         ring.setRequestedSize (i % 2 == 0 ? 1024 : 8192);
+        if (i >= 400)
+            ring.setRequestedSize (8192);
         ring.handleAsyncUpdate();
         ring.handleUpdateNowIfNeeded();
         std::this_thread::yield();

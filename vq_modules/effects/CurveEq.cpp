@@ -9,12 +9,12 @@ namespace ovra
 
 namespace
 {
-constexpr float silentDecibels = -100.0f;
+constexpr float eqSilentDecibels = -100.0f;
 constexpr int numBandParameters = CurveEq::BandOffset;
 
-double decibelsToFactor (double dB) noexcept
+double bandGainFactor (double dB) noexcept
 {
-    return dB > (double) silentDecibels ? std::pow (10.0, 0.05 * dB) : 0.0;
+    return dB > (double) eqSilentDecibels ? std::pow (10.0, 0.05 * dB) : 0.0;
 }
 
 juce::Identifier getBandPropertyId (int index)
@@ -79,7 +79,7 @@ float CurveEq::getAttribute (int index) const
         case Gain:
         {
             const auto factor = band->getGain();
-            return factor > 0.0 ? juce::jmax (silentDecibels, (float) (20.0 * std::log10 (factor))) : silentDecibels;
+            return factor > 0.0 ? juce::jmax (eqSilentDecibels, (float) (20.0 * std::log10 (factor))) : eqSilentDecibels;
         }
         case Freq: return (float) band->getFrequency();
         case Q: return (float) band->getQ();
@@ -102,7 +102,7 @@ void CurveEq::setInternalAttribute (int index, float value)
 
     switch (index % numBandParameters)
     {
-        case Gain: band->setGain (decibelsToFactor ((double) value)); break;
+        case Gain: band->setGain (bandGainFactor ((double) value)); break;
         case Freq: band->setFrequency ((double) value); break;
         case Q: band->setQ ((double) value); break;
         case Enabled: band->enabled.store (value >= 0.5f); break;
@@ -151,7 +151,7 @@ void CurveEq::addFilterBand (double frequency, double gainDecibels)
         band->reset();
     }
 
-    band->setGain (decibelsToFactor (gainDecibels));
+    band->setGain (bandGainFactor (gainDecibels));
     band->setFrequency (frequency);
 
     {

@@ -11,14 +11,14 @@ namespace ovra
 namespace
 {
 constexpr double bipolarRampSeconds = 0.05;
-constexpr float silentDecibels = -100.0f;
+constexpr float filterSilentDecibels = -100.0f;
 
-float decibelsToFactor (float dB) noexcept
+float filterGainFactor (float dB) noexcept
 {
-    return dB > silentDecibels ? std::pow (10.0f, 0.05f * dB) : 0.0f;
+    return dB > filterSilentDecibels ? std::pow (10.0f, 0.05f * dB) : 0.0f;
 }
 
-juce::String percentText (float x)
+juce::String filterPercentText (float x)
 {
     return juce::String (juce::roundToInt (x * 100.0f)) + "%";
 }
@@ -86,7 +86,7 @@ PolyFilterEffect::~PolyFilterEffect()
 juce::String PolyFilterEffect::getChainValueText (const Processor* effect, int chainIndex, float x)
 {
     if (effect == nullptr)
-        return percentText (x);
+        return filterPercentText (x);
 
     switch (chainIndex)
     {
@@ -96,7 +96,7 @@ juce::String PolyFilterEffect::getChainValueText (const Processor* effect, int c
         case GainChain:
             return juce::String ((x - 0.5f) * 2.0f * effect->getAttribute (Gain), 1) + " dB";
         default:
-            return percentText (x);
+            return filterPercentText (x);
     }
 }
 
@@ -146,7 +146,7 @@ void PolyFilterEffect::setInternalAttribute (int index, float value)
     {
         case Gain:
             gainDecibels.store (value);
-            bank.setGain (decibelsToFactor (value));
+            bank.setGain (filterGainFactor (value));
             break;
         case Frequency:
             frequency.store (value);
