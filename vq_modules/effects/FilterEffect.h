@@ -2,6 +2,8 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <atomic>
+
 namespace ovra
 {
 
@@ -16,8 +18,9 @@ public:
     /** Message thread. */
     virtual juce::IIRCoefficients getCurrentCoefficients() const = 0;
 
-    /** The "Quality" attribute of the effects that have one; stored and saved only. */
-    int quality = 256;
+    /** The "Quality" attribute of the effects that have one; stored and saved only. Set from the
+        message or a script thread, so an atomic. */
+    std::atomic<int> quality { 256 };
 };
 
 } // namespace ovra

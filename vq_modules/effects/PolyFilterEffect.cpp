@@ -118,7 +118,7 @@ float PolyFilterEffect::getAttribute (int index) const
         case Frequency: return frequency.load();
         case Q: return q.load();
         case Mode: return (float) mode.load();
-        case Quality: return (float) quality;
+        case Quality: return (float) quality.load();
         case BipolarIntensity: return bipolarIntensity.load();
         default: return 1.0f;
     }
@@ -165,7 +165,7 @@ void PolyFilterEffect::setInternalAttribute (int index, float value)
             const int v = (int) value;
 
             if (v > 0 && juce::isPowerOfTwo (v))
-                quality = v;
+                quality.store (v);
 
             break;
         }

@@ -322,7 +322,7 @@ TEST (PolyFilterEffect, AttributesAndTheirStoredForm)
     EXPECT_EQ (fx.getAttribute (PolyFilterEffect::Quality), 256.0f);
     fx.setAttribute (PolyFilterEffect::Quality, 512.0f, juce::dontSendNotification);
     EXPECT_EQ (fx.getAttribute (PolyFilterEffect::Quality), 512.0f);
-    EXPECT_EQ (fx.quality, 512);
+    EXPECT_EQ (fx.quality.load(), 512);
     fx.setAttribute (PolyFilterEffect::BipolarIntensity, 3.0f, juce::dontSendNotification);
     EXPECT_EQ (fx.getAttribute (PolyFilterEffect::BipolarIntensity), 1.0f);
     fx.setAttribute (PolyFilterEffect::Mode, 16.0f, juce::dontSendNotification);
