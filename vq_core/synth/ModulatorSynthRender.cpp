@@ -348,10 +348,10 @@ void ModulatorSynth::finishSegment (int startSample, int numSamples)
         if (! m->isBypassed())
             m->renderSubBlock (internalBuffer, startSample, numSamples);
 
-    if (monophonicVoiceEffects)
-        for (auto* v : effectChain->voiceEffects)
-            if (! v->isBypassed())
-                v->renderSubBlock (internalBuffer, startSample, numSamples);
+    // Voice effects may work on the summed signal too (a filter without per-voice modulation).
+    for (auto* v : effectChain->voiceEffects)
+        if (! v->isBypassed())
+            v->renderSubBlock (internalBuffer, startSample, numSamples);
 }
 
 } // namespace ovra

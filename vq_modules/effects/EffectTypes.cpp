@@ -1,12 +1,16 @@
 #include "vq_modules/effects/EffectTypes.h"
 
+#include "ui/analyser/AudioAnalyserComponent.h"
 #include "vq_core/factory/ModuleRegistry.h"
+#include "vq_modules/effects/AnalyserEffect.h"
 #include "vq_modules/effects/AudioProcessorWrapper.h"
 #include "vq_modules/effects/ChorusEffect.h"
+#include "vq_modules/effects/CurveEq.h"
 #include "vq_modules/effects/DelayEffect.h"
 #include "vq_modules/effects/DynamicsEffect.h"
 #include "vq_modules/effects/EmptyFX.h"
 #include "vq_modules/effects/GainEffect.h"
+#include "vq_modules/effects/PolyFilterEffect.h"
 #include "vq_modules/effects/RouteEffect.h"
 #include "vq_modules/effects/SaturatorEffect.h"
 #include "vq_modules/effects/SimpleReverbEffect.h"
@@ -21,6 +25,13 @@ template <class EffectClass>
 Processor* createMasterEffect (const ModuleRegistry::Arguments& a)
 {
     return new EffectClass (a.mainController, a.id);
+}
+
+// Voice effects take (main controller, id, voice count).
+template <class EffectClass>
+Processor* createVoiceEffect (const ModuleRegistry::Arguments& a)
+{
+    return new EffectClass (a.mainController, a.id, a.numVoices);
 }
 } // namespace
 
@@ -37,5 +48,11 @@ void registerEffectTypes (ModuleRegistry& registry)
     registry.add<SlotFX> (effects, &createMasterEffect<SlotFX>);
     registry.add<RouteEffect> (effects, &createMasterEffect<RouteEffect>);
     registry.add<AudioProcessorWrapper> (effects, &createMasterEffect<AudioProcessorWrapper>);
+    registry.add<PolyFilterEffect> (effects, &createVoiceEffect<PolyFilterEffect>);
+    registry.add<CurveEq> (effects, &createMasterEffect<CurveEq>);
+    registry.add<AnalyserEffect> (effects, &createMasterEffect<AnalyserEffect>);
+
+    // The analyser displays sit below this folder and learn here how to recognise the effect.
+    AudioAnalyserComponent::setAnalyserCast ([] (Processor* p) { return dynamic_cast<AnalyserEffect*> (p); });
 }
 } // namespace ovra

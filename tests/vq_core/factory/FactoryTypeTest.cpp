@@ -153,7 +153,8 @@ TEST (FactoryTypeTest, TypeIndicesAndUncreatableTypes)
                                     "GlobalVoiceStartModulator", "GlobalStaticTimeVariantModulator", "LFO",
                                     "GlobalTimeVariantModulator", "SimpleEnvelope", "AHDSR", "TableEnvelope", "CCEnvelope",
                                     "SimpleReverb", "SimpleGain", "Delay", "Chorus", "Saturator", "Dynamics",
-                                    "RouteFX", "AudioProcessorWrapper", "SlotFX", "EmptyFX" };
+                                    "RouteFX", "AudioProcessorWrapper", "SlotFX", "EmptyFX",
+                                    "PolyphonicFilter", "CurveEq", "Analyser" };
     juce::StringArray created;
 
     for (FactoryType* f : { static_cast<FactoryType*> (&envelopes), static_cast<FactoryType*> (&modulators),

@@ -8,13 +8,16 @@
 #include "vq_core/factory/ModulatorSynthChainFactoryType.h"
 #include "vq_core/modulation/Modulation.h"
 #include "vq_core/synth/ModulatorSynthChain.h"
+#include "vq_modules/effects/AnalyserEffect.h"
 #include "vq_modules/effects/AudioProcessorWrapper.h"
 #include "vq_modules/effects/ChorusEffect.h"
+#include "vq_modules/effects/CurveEq.h"
 #include "vq_modules/effects/DelayEffect.h"
 #include "vq_modules/effects/DynamicsEffect.h"
 #include "vq_modules/effects/EffectTypes.h"
 #include "vq_modules/effects/EmptyFX.h"
 #include "vq_modules/effects/GainEffect.h"
+#include "vq_modules/effects/PolyFilterEffect.h"
 #include "vq_modules/effects/RouteEffect.h"
 #include "vq_modules/effects/SaturatorEffect.h"
 #include "vq_modules/effects/SimpleReverbEffect.h"
@@ -115,7 +118,9 @@ std::vector<FactoryCase> allFactories (Processor& owner)
                          { "Chorus", is<ChorusEffect> },       { "SimpleReverb", is<SimpleReverbEffect> },
                          { "Dynamics", is<DynamicsEffect> },   { "Saturator", is<SaturatorEffect> },
                          { "RouteFX", is<RouteEffect> },       { "AudioProcessorWrapper", is<AudioProcessorWrapper> },
-                         { "SlotFX", is<SlotFX> },             { "EmptyFX", is<EmptyFX> } },
+                         { "SlotFX", is<SlotFX> },             { "EmptyFX", is<EmptyFX> },
+                         { "PolyphonicFilter", is<PolyFilterEffect> }, { "CurveEq", is<CurveEq> },
+                         { "Analyser", is<AnalyserEffect> } },
                        -1, -1 });
     cases.push_back ({ "MIDI processors", std::make_unique<MidiProcessorFactoryType> (&owner), {}, -1, -1 });
     cases.push_back ({ "hardcoded scripts", std::make_unique<HardcodedScriptFactoryType> (&owner), {}, -1, -1 });
@@ -204,7 +209,7 @@ TEST (ModuleRegistryTest, RegistrationIsIdempotentAndRefusesConflicts)
     EXPECT_EQ (registry.size(), afterOnce);
     registerEffectTypes (registry);
     registerEffectTypes (registry);
-    EXPECT_EQ (registry.size(), afterOnce + 10);
+    EXPECT_EQ (registry.size(), afterOnce + 13);
 
     auto ahdsr = registry.find (envelopes, envelopes.indexOf ("AHDSR"));
     ASSERT_NE (ahdsr, nullptr);
@@ -224,7 +229,7 @@ TEST (ModuleRegistryTest, RegistrationIsIdempotentAndRefusesConflicts)
         EXPECT_EQ (registry.add (c.table, c.type, other), c.accepted) << c.type;
 
     EXPECT_EQ (registry.find (envelopes, envelopes.indexOf ("AHDSR")), ahdsr);
-    EXPECT_EQ (registry.size(), afterOnce + 10 + 2);
+    EXPECT_EQ (registry.size(), afterOnce + 13 + 2);
 
     // The key is the entry of one table: the same index of another table is another entry.
     EXPECT_EQ (registry.find (FactoryTypeTables::effects(), envelopes.indexOf ("AHDSR")), nullptr);
@@ -253,6 +258,7 @@ TEST (ModuleRegistryTest, ConcurrentRegistrationFromSeveralInstancesFillsTheRegi
         t.join();
 
     EXPECT_EQ (registry.size(), 1 + 13 + 5 + 10); // container, modulators, sound generators, effects
+    EXPECT_EQ (registry.size(), 1 + 13 + 5 + 9); // container, modulators, sound generators, effects
 
     // The process-wide registry, filled by the test program's start-up, has the same entries, and
     // asking again changes nothing.

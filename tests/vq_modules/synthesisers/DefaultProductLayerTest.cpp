@@ -3,6 +3,7 @@
 #include "tests/vq_modules/synthesisers/SynthTestHelpers.h"
 #include "vq_core/chains/EffectProcessorChain.h"
 #include "vq_core/effects/MasterEffectProcessor.h"
+#include "vq_core/effects/VoiceEffectProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -49,7 +50,22 @@ TEST (DefaultProduct, EveryOscillatorLayerPlaysANote)
         rig.render ((int) rig.rate);
     }
 }
-// The master chain holds the six stages, and each of them plays when switched on.
+// Every layer has its filter.
+TEST (DefaultProduct, EveryLayerHasAFilter)
+{
+    test::SynthRenderRig rig;
+    ASSERT_NO_FATAL_FAILURE (restoreDefaultProduct (rig));
+
+    for (int i = 0; i < rig.root->getNumChildSynths(); ++i)
+    {
+        const auto& voiceEffects = rig.root->getChildSynth (i)->getEffectChain()->voiceEffects;
+        ASSERT_EQ (voiceEffects.size(), 1) << rig.root->getChildSynth (i)->getId();
+        EXPECT_EQ (voiceEffects[0]->getType().toString(), "PolyphonicFilter");
+        EXPECT_EQ (voiceEffects[0]->getNumChildProcessors(), 4);
+    }
+}
+
+// The master chain holds the seven stages, and each of them plays when switched on.
 TEST (DefaultProduct, TheMasterChainHoldsEveryStageAndEachOnePlays)
 {
     test::SynthRenderRig rig;
@@ -59,7 +75,7 @@ TEST (DefaultProduct, TheMasterChainHoldsEveryStageAndEachOnePlays)
     juce::StringArray types;
     for (auto* m : fx.masterEffects)
         types.add (m->getType().toString());
-    EXPECT_EQ (types, juce::StringArray ({ "SimpleGain", "Saturator", "Chorus", "Delay", "SimpleReverb", "Dynamics" }));
+    EXPECT_EQ (types, juce::StringArray ({ "CurveEq", "SimpleGain", "Saturator", "Chorus", "Delay", "SimpleReverb", "Dynamics" }));
 
     for (auto* stage : fx.masterEffects)
     {

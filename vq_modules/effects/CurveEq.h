@@ -1,0 +1,98 @@
+#pragma once
+
+#include "dsp/filters/MultiChannelFilter.h"
+#include "dsp/filters/StaticBiquadSubType.h"
+#include "ui/analyser/AnalyserRingBuffer.h"
+#include "vq_core/effects/MasterEffectProcessor.h"
+
+#include <atomic>
+
+namespace ovra
+{
+
+/** A parametric equaliser: a variable number of biquad bands in series, each with its type,
+    frequency, gain, Q and on/off state, all reached through one flat attribute index
+    (band x 5 + parameter). Optionally its output feeds a ring buffer for a live spectrum.
+
+    Threads: the band list changes (add, remove, restore) and the preparation run on the message
+    thread under the main controller's audio lock, so a block never sees a half-changed list.
+    Attribute setters change a band's targets under the effect's spin lock, which the audio thread
+    holds while it renders the bands; the filters ramp to the new targets. Displays read the list
+    on the message thread. */
+class CurveEq : public MasterEffectProcessor
+{
+public:
+    /** The parameter of a band; also the constants scripts build an index with. */
+    enum BandParameter
+    {
+        Gain = 0,
+        Freq,
+        Q,
+        Enabled,
+        Type,
+        BandOffset
+    };
+
+    /** One equaliser band: the biquad filter with an on/off state. */
+    class Band : public MultiChannelFilter<StaticBiquadSubType>
+    {
+    public:
+        explicit Band (double sampleRate);
+
+        std::atomic<bool> enabled { true };
+    };
+
+    static constexpr double bandSmoothingSeconds = 0.015;
+    static constexpr int maxBands = 256;        ///< the most a restore creates
+    static constexpr int analyserSize = 16384;  ///< the spectrum ring's length when on
+
+    CurveEq (MainController* mc, const juce::String& id);
+    ~CurveEq() override;
+
+    static juce::Identifier getClassType() { return "CurveEq"; }
+    juce::Identifier getType() const override { return getClassType(); }
+    juce::String getName() const override { return "Parametriq EQ"; }
+    juce::String getDescription() const override { return "A parametric EQ with a variable amount of filter bands."; }
+
+    static juce::String getParameterDescription (int parameter);
+
+    float getAttribute (int index) const override;
+    float getDefaultValue (int) const override { return 1.0f; }
+    void setInternalAttribute (int index, float value) override;
+
+    const Processor* getChildProcessor (int) const override { return nullptr; }
+    Processor* getChildProcessor (int) override { return nullptr; }
+    int getNumChildProcessors() const override { return 0; }
+
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+    bool hasTail() const override { return false; }
+    void applyEffect (juce::AudioSampleBuffer& buffer, int startSample, int numSamples) override;
+
+    juce::ValueTree exportAsValueTree() const override;
+    void restoreFromValueTree (const juce::ValueTree& v) override;
+
+    /** Message thread: appends a peak band at the frequency and gain, at the effect's rate. */
+    void addFilterBand (double frequency, double gainDecibels);
+
+    /** Message thread: removes the band at the index (nothing outside the list). */
+    void removeFilterBand (int index);
+
+    int getNumFilterBands() const noexcept { return bands.size(); }
+    Band* getFilterBand (int index) const noexcept { return bands[index]; }
+
+    /** The ring the spectrum display reads; its requested size is 0 while the analyser is off. */
+    AnalyserRingBuffer& getAnalyserBuffer() noexcept { return analyserBuffer; }
+
+    /** The rate the bands run at (44100 before the first preparation). */
+    double getBandSampleRate() const noexcept;
+
+private:
+    AnalyserRingBuffer analyserBuffer;
+    juce::OwnedArray<Band> bands;
+    double preparedSampleRate = 0.0;
+    juce::SpinLock bandLock;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CurveEq)
+};
+
+} // namespace ovra
