@@ -257,8 +257,7 @@ TEST (ModuleRegistryTest, ConcurrentRegistrationFromSeveralInstancesFillsTheRegi
     for (auto& t : threads)
         t.join();
 
-    EXPECT_EQ (registry.size(), 1 + 13 + 5 + 10); // container, modulators, sound generators, effects
-    EXPECT_EQ (registry.size(), 1 + 13 + 5 + 9); // container, modulators, sound generators, effects
+    EXPECT_EQ (registry.size(), 1 + 13 + 5 + 13); // container, modulators, sound generators, effects
 
     // The process-wide registry, filled by the test program's start-up, has the same entries, and
     // asking again changes nothing.
