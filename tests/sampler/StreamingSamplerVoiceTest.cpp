@@ -292,6 +292,87 @@ TEST (StreamingSamplerVoice, FractionalRatioInterpolatesAcrossBufferJoins)
     }
 }
 
+// Per-sample pitch values (indexed from the block's start sample) move the position sample by
+// sample across the buffer joins; samples before the start sample stay as they were, and so do
+// the ones after the position runs out of source samples.
+TEST (StreamingSamplerVoice, PerSamplePitchFollowsTheValuesAndStopsAtTheEndOfTheData)
+{
+    Source src (Kind::monolith, 2);
+    ASSERT_TRUE (src.ok);
+    constexpr float untouched = 0.25f;
+    constexpr int startSample = 64, n = 512 - startSample;
+
+    SampleThreadPool pool;
+    auto sound = src.makeSound();
+    sound->setPreloadSize (3000);
+    Player player (&pool, false, sound->getSampleRate());
+    player.start (sound.get());
+
+    std::vector<float> pitch (512);
+    double uptime = 0.0, worst = 0.0;
+    int wrongUntouched = 0;
+
+    for (int b = 0; b < 40; ++b)
+    {
+        double advance = 0.0;
+        for (int i = 0; i < 512; ++i)
+        {
+            pitch[(size_t) i] = 1.5f + std::sin ((float) (b * 512 + i) * 0.01f);
+            if (i >= startSample)
+                advance += pitch[(size_t) i];
+        }
+
+        letLoaderCatchUp (player);
+        for (int c = 0; c < 2; ++c)
+            juce::FloatVectorOperations::fill (player.block.getWritePointer (c), untouched, 512);
+
+        player.voice.setPitchData (pitch.data());
+        player.voice.setBlockAdvance (advance);
+        player.voice.renderNextBlock (player.block, startSample, n);
+        ASSERT_TRUE (player.voice.isVoiceActive());
+
+        const int base = (int) uptime;
+        float p = (float) std::fmod (uptime, 1.0);
+        for (int i = 0; i < n; ++i)
+        {
+            const int idx = (int) p;
+            const float f = p - (float) idx;
+            const float model = (1.0f - f) * src.value (0, base + idx) + f * src.value (0, base + idx + 1);
+            worst = juce::jmax (worst, (double) std::abs (player.block.getSample (0, startSample + i) - model));
+            p += pitch[(size_t) (startSample + i)];
+        }
+
+        for (int i = 0; i < startSample; ++i)
+            if (player.block.getSample (1, i) != untouched)
+                ++wrongUntouched;
+
+        uptime += advance;
+    }
+
+    EXPECT_LT (worst, 2e-7);
+    EXPECT_EQ (wrongUntouched, 0);
+
+    // Entirely loaded, at ratio 12 from 3000 samples before the end: the block joined in the
+    // temporary buffer (4160 samples) runs out after 347 output samples; the rest stays.
+    auto whole = src.makeSound();
+    whole->loadEntireSample();
+    Player fast (&pool, false, whole->getSampleRate());
+    fast.voice.setSampleStartModValue (src.length() - 3000);
+    fast.start (whole.get());
+    std::fill (pitch.begin(), pitch.end(), 12.0f);
+    for (int c = 0; c < 2; ++c)
+        juce::FloatVectorOperations::fill (fast.block.getWritePointer (c), untouched, 512);
+    fast.voice.setPitchData (pitch.data());
+    fast.voice.setBlockAdvance (12.0 * 512);
+    fast.voice.renderNextBlock (fast.block, 0, 512);
+
+    for (int i = 0; i < 512; ++i)
+    {
+        const float wanted = i < 347 ? src.value (1, src.length() - 3000 + 12 * i) : untouched;
+        ASSERT_EQ (fast.block.getSample (1, i), wanted) << i;
+    }
+}
+
 // A one-channel recording plays on both outputs (float and 16-bit blocks).
 TEST (StreamingSamplerVoice, OneChannelBlocksFeedBothOutputs)
 {
