@@ -400,6 +400,34 @@ TEST (StreamingSamplerVoice, OneChannelBlocksFeedBothOutputs)
     }
 }
 
+// An entirely loaded normalised sample at ratio 12 needs more source samples per block than the
+// scratch memory holds: they are converted window by window, and every output sample is still
+// the source sample at its position.
+TEST (StreamingSamplerVoice, NormalisedBlocksAtHighRatiosConvertWindowByWindow)
+{
+    Source src (Kind::quietMonolith, 2);
+    ASSERT_TRUE (src.ok);
+
+    auto sound = src.makeSound();
+    sound->loadEntireSample();
+    ASSERT_GT (sound->getPreloadBuffer().getNormalisationMap().getNumEntries(), 0);
+
+    Player player (nullptr, false, sound->getSampleRate());
+    player.start (sound.get(), 12.0);
+    ASSERT_EQ (player.voice.getUptimeDelta(), 12.0);
+
+    double worst = 0.0;
+    for (int b = 0; b < 5; ++b)
+    {
+        ASSERT_TRUE (player.render());
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < player.block.getNumSamples(); ++i)
+                worst = juce::jmax (worst, (double) std::abs (player.block.getSample (c, i) - src.value (c, (b * 512 + i) * 12)));
+    }
+
+    EXPECT_LT (worst, 1e-6);
+}
+
 //==============================================================================
 TEST (SampleLoader, BufferSizesFollowTheBlockSize)
 {
