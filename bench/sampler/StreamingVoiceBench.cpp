@@ -19,7 +19,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 namespace streamingVoiceBench
 {
@@ -104,32 +106,43 @@ struct VoicePlayer
         voice.setTempVoiceBuffer (&temp);
     }
 
-    void play()
+    /** Plays the note; returns the CPU seconds of the note's start, renders and stop, without
+        the waits for the loading thread. */
+    double play()
     {
+        double seconds = 0.0;
+        auto t0 = ovra::bench::threadSeconds();
         voice.setPitchFactor (60, 60, sound.get(), ratio);
         voice.startNote (60, 1.0f, sound.get(), -1);
+        seconds += ovra::bench::threadSeconds() - t0;
         float level = 0.0f;
 
         for (int b = 0; b < numBlocks; ++b)
         {
-            // The loader has a block's time to read; waiting costs this thread no CPU.
+            // The loader has a block's time to read: a render callback with time to spare.
             while (waits && voice.getLoader().isRequestPending())
-                juce::Thread::yield();
+                std::this_thread::sleep_for (std::chrono::microseconds (200));
 
             out.clear();
+            t0 = ovra::bench::threadSeconds();
             voice.setPitchData (nullptr);
             voice.setBlockAdvance (blockSize * voice.getUptimeDelta());
             voice.renderNextBlock (out, 0, blockSize);
+            seconds += ovra::bench::threadSeconds() - t0;
             level = juce::jmax (level, out.getMagnitude (0, blockSize));
 
             if (! voice.isVoiceActive())
                 failLoudly ("the voice stopped after " + juce::String (b + 1) + " blocks");
         }
 
+        t0 = ovra::bench::threadSeconds();
         voice.stopNote (0.0f, false);
+        seconds += ovra::bench::threadSeconds() - t0;
 
         if (level == 0.0f)
             failLoudly ("the voice played silence");
+
+        return seconds;
     }
 
     ovra::StreamingSamplerSound::Ptr sound;
@@ -207,7 +220,28 @@ void StreamedFromDisk (benchmark::State& state)
     held->loadEntireSample();
 
     VoicePlayer ours (&pool, streamed, true), peer (nullptr, held, false);
-    compare (state, "monolith streamed vs held in memory", [&] { ours.play(); }, [&] { peer.play(); });
+
+    // Both sides count only the render thread's own work (start, blocks, stop), so the waits for
+    // the loading thread are left out; the median of several notes per round.
+    auto notes = [] (VoicePlayer& p)
+    {
+        return [&p]
+        {
+            double total = 0.0;
+            for (int i = 0; i < 20; ++i)
+                total += p.play();
+            return total / 20.0;
+        };
+    };
+
+    ovra::bench::Medians m;
+    for (auto _ : state)
+        m = ovra::bench::alternate (notes (ours), notes (peer));
+
+    state.counters["ours_us"] = m.ours * 1.0e6;
+    state.counters["peer_us"] = m.peer * 1.0e6;
+    state.counters["speedup"] = m.peer / m.ours;
+    ovra::bench::comparisons ("streaming voice").push_back ({ "monolith streamed vs held in memory", m.ours, m.peer });
 
     if (ours.voice.getLoader().getNumLateRequests() > 0)
         failLoudly ("the loading thread was late although the render thread waited for it");
