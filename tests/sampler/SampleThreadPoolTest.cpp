@@ -108,6 +108,25 @@ TEST (SampleThreadPool, RunsInQueueOrderAndARepeatedJobGoesBehindTheOthers)
     EXPECT_FALSE (a.isRunning());
 }
 
+// After each run the idle thread waits for work in 500 ms steps; a job added 50 ms into such a
+// wait runs at once instead of when the wait times out (450 ms later).
+TEST (SampleThreadPool, AJobAddedWhileTheThreadWaitsRunsAtOnce)
+{
+    SampleThreadPool pool;
+    std::vector<char> log;
+    std::mutex m;
+    LoggingJob job ('j', log, m);
+
+    for (int i = 1; i <= 4; ++i)
+    {
+        juce::Thread::sleep (50);
+        const auto added = juce::Time::getMillisecondCounterHiRes();
+        pool.addJob (&job);
+        ASSERT_TRUE (waitFor ([&] { return job.numRuns.load() == i; }));
+        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - added, 250.0) << "woken by addJob, not by the time-out";
+    }
+}
+
 TEST (SampleThreadPool, ClearPendingJobsWaitsForTheRunningJobThenEmptiesTheQueue)
 {
     SampleThreadPool pool;
