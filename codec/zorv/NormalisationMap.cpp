@@ -118,7 +118,18 @@ void NormalisationMap::copyEntries (const NormalisationMap& source, juce::Range<
         }
     }
 
-    ensureCapacity (count + source.count);
+    // Room for the source entries that land in the range (not the whole source map), so that a
+    // destination reserved for its own size never allocates, whatever the source holds elsewhere.
+    int numIncoming = 0;
+
+    for (int i = 0; i < source.count; ++i)
+    {
+        const Entry& e = source.getEntry (i);
+        if (e.hasEffect() && ! juce::Range<int> (e.start, e.end).getIntersectionWith (srcRange).isEmpty())
+            ++numIncoming;
+    }
+
+    ensureCapacity (count + numIncoming);
     const int shift = dstRange.getStart() - srcRange.getStart();
 
     for (int i = 0; i < source.count; ++i)

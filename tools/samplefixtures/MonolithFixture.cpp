@@ -1,6 +1,7 @@
 #include "tools/samplefixtures/MonolithFixture.h"
 
 #include "codec/zorv/OvraLosslessAudioFormat.h"
+#include "codec/zorv/OvraLosslessAudioFormatWriter.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -39,12 +40,21 @@ bool suitsFixture (const SoundFontSample& s, int minLength, int maxLength)
 }
 
 juce::File writeCodecFile (const juce::File& file, const std::vector<const Recording*>& parts, int numChannels, double rate,
-                           bool leftOnly, std::vector<juce::int64>& offsets)
+                           bool leftOnly, std::vector<juce::int64>& offsets, bool normalise)
 {
     file.deleteFile();
     zorv::OvraLosslessAudioFormat format;
     std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (new juce::FileOutputStream (file), rate,
                                                                              (unsigned int) numChannels, 16, {}, 0));
+    if (normalise)
+    {
+        if (auto* codecWriter = dynamic_cast<zorv::OvraLosslessAudioFormatWriter*> (writer.get()))
+        {
+            auto options = zorv::ZorvEncoder::getWriterOptions();
+            options.normalisationMode = 2; // per 1024-sample chunk
+            codecWriter->setOptions (options);
+        }
+    }
     juce::int64 position = 0;
 
     for (const auto* r : parts)
@@ -118,7 +128,7 @@ std::vector<Recording> pickRecordings (const SoundFontSamples& soundFont, int nu
 }
 
 MonolithSet writeMonolithSet (const std::vector<Recording>& recordings, const juce::File& folder, const juce::String& reference,
-                              MonolithLayout layout)
+                              MonolithLayout layout, bool normalise)
 {
     MonolithSet set;
     folder.createDirectory();
@@ -135,14 +145,14 @@ MonolithSet writeMonolithSet (const std::vector<Recording>& recordings, const ju
     if (layout == MonolithLayout::onePart)
     {
         set.offsets.emplace_back();
-        set.files.add (writeCodecFile (partFile (0), all, recordings.front().audio.getNumChannels(), fileRate, false, set.offsets[0]));
+        set.files.add (writeCodecFile (partFile (0), all, recordings.front().audio.getNumChannels(), fileRate, false, set.offsets[0], normalise));
         set.contents.push_back (all);
     }
     else if (layout == MonolithLayout::microphones)
     {
         set.offsets.resize (2);
-        set.files.add (writeCodecFile (partFile (0), all, 1, fileRate, true, set.offsets[0]));
-        set.files.add (writeCodecFile (partFile (1), all, 2, fileRate, false, set.offsets[1]));
+        set.files.add (writeCodecFile (partFile (0), all, 1, fileRate, true, set.offsets[0], normalise));
+        set.files.add (writeCodecFile (partFile (1), all, 2, fileRate, false, set.offsets[1], normalise));
         set.contents = { all, all };
     }
     else
@@ -156,7 +166,7 @@ MonolithSet writeMonolithSet (const std::vector<Recording>& recordings, const ju
 
         std::vector<juce::int64> partOffsets[2];
         for (int p = 0; p < 2; ++p)
-            set.files.add (writeCodecFile (partFile (p), parts[p], recordings.front().audio.getNumChannels(), fileRate, false, partOffsets[p]));
+            set.files.add (writeCodecFile (partFile (p), parts[p], recordings.front().audio.getNumChannels(), fileRate, false, partOffsets[p], normalise));
 
         // Every list has an entry per sample; a sample lies only in the file of its split index.
         set.contents.assign (2, std::vector<const Recording*> (all.size(), nullptr));

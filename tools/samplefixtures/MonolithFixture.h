@@ -50,9 +50,10 @@ enum class MonolithLayout
 /** Writes the recordings with the codec writer into reference.pfv1, .pfv2, ... ("/" in the
     reference becomes "_") in folder, and builds the "samplemap" tree (SaveMode 2) with one
     "sample" child per recording: "FileName", "Root", key range, loop, "SampleRate",
-    "MonolithOffset" and "MonolithLength", and "MonolithSplitIndex" for split sets. */
+    "MonolithOffset" and "MonolithLength", and "MonolithSplitIndex" for split sets. With normalise,
+    the writer scales quiet 1024-sample chunks up (normalisation per chunk). */
 MonolithSet writeMonolithSet (const std::vector<Recording>& recordings, const juce::File& folder, const juce::String& reference,
-                              MonolithLayout layout);
+                              MonolithLayout layout, bool normalise = false);
 
 /** A WAV file of one recording (16-bit), as an ordinary sample file. */
 juce::File writeWavFile (const Recording& recording, const juce::File& file);

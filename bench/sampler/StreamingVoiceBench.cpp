@@ -1,0 +1,274 @@
+// The streaming voice's render path on real instrument recordings (from Debian's FluidR3
+// SoundFont), each beside a peer doing the same job in the same run: resampling the recording
+// by linear interpolation at a ratio of 1.37 into stereo blocks of 512 samples.
+//
+// - float blocks (a WAV sound held in memory), 16-bit blocks (a monolith sample) and normalised
+//   16-bit blocks (a quiet monolith sample, turned into floats window by window) beside
+//   juce::LinearInterpolator on the same samples as floats;
+// - a monolith sample streamed from disk by the "Sample Loading Thread" (the render thread's CPU
+//   time: buffer swaps, joins and requests) beside the same sample held in memory.
+//
+//   OVRA_FIXTURE_SF2=<file.sf2>   SoundFont to take the recordings from
+//   OVRA_BENCH_ROUNDS=<n>         rounds per comparison (default 7)
+//
+// A missing SoundFont, or a voice that stops early or plays silence, is an error: the program
+// exits with status 1.
+#include "sampler/StreamingSamplerVoice.h"
+#include "tools/samplefixtures/MonolithFixture.h"
+#include "bench/support/PeerComparison.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+namespace streamingVoiceBench
+{
+namespace
+{
+constexpr int blockSize = 512;
+constexpr int numBlocks = 60;
+constexpr double ratio = 1.37;
+
+[[noreturn]] void failLoudly (const juce::String& why)
+{
+    ovra::bench::failLoudly ("StreamingVoiceBench", why);
+}
+
+/** One stereo recording as a WAV file, a monolith sample and a quiet normalised monolith sample,
+    with the float samples the peer resamples. */
+struct Material
+{
+    Material()
+    {
+        ovra::fixtures::SoundFontSamples soundFont;
+        if (! soundFont.open (ovra::fixtures::SoundFontSamples::getDefaultFile()))
+            failLoudly (soundFont.getError() + " (scripts/setup installs fluid-soundfont-gm)");
+
+        juce::String error;
+        auto picked = ovra::fixtures::pickRecordings (soundFont, 0, 1, error, 60000);
+        if (picked.empty())
+            failLoudly (error);
+
+        recording = picked.front();
+        quiet = recording;
+        for (int c = 0; c < quiet.audio.getNumChannels(); ++c)
+            for (int i = 0; i < quiet.audio.getNumSamples(); ++i)
+                quiet.audio.setSample (c, i, (float) (quiet.value (c, i) / 64) / 32767.0f);
+
+        folder = juce::File::createTempFile ("voice-bench");
+        folder.createDirectory();
+        wav = ovra::fixtures::writeWavFile (recording, folder.getChildFile ("take.wav"));
+        loud = ovra::fixtures::writeMonolithSet ({ recording }, folder, "Bench/Voice", ovra::fixtures::MonolithLayout::onePart);
+        normalised = ovra::fixtures::writeMonolithSet ({ quiet }, folder, "Bench/Quiet", ovra::fixtures::MonolithLayout::onePart, true);
+
+        for (auto* set : { &loud, &normalised })
+        {
+            ovra::ZorvMonolithInfo::Ptr info (new ovra::ZorvMonolithInfo (set->files));
+            info->readSampleLayout (set->sampleMap);
+            infos.push_back (info);
+        }
+    }
+
+    ~Material() { folder.deleteRecursively(); }
+
+    ovra::StreamingSamplerSound::Ptr makeSound (int which) // 0 WAV, 1 monolith, 2 normalised monolith
+    {
+        ovra::StreamingSamplerSound::Ptr s (which == 0 ? new ovra::StreamingSamplerSound (wav.getFullPathName(), &pool)
+                                                       : new ovra::StreamingSamplerSound (infos[(size_t) which - 1], 0, 0));
+        s->checkFileReference();
+        return s;
+    }
+
+    ovra::fixtures::Recording recording, quiet;
+    juce::File folder, wav;
+    ovra::fixtures::MonolithSet loud, normalised;
+    std::vector<ovra::ZorvMonolithInfo::Ptr> infos;
+    ovra::StreamingSamplerSoundPool pool;
+};
+
+Material& material()
+{
+    static Material m;
+    return m;
+}
+
+/** A voice and its buffers, playing one sound for numBlocks blocks per call. */
+struct VoicePlayer
+{
+    VoicePlayer (ovra::SampleThreadPool* pool, ovra::StreamingSamplerSound::Ptr s, bool waitForLoader)
+        : sound (s), voice (pool), temp (s->getPreloadBuffer().isFloatingPointBuffer(), 2, 8 * blockSize + 64), out (2, blockSize),
+          waits (waitForLoader)
+    {
+        voice.setStreamingBufferDataType (temp.isFloatingPointBuffer());
+        voice.prepareToPlay (sound->getSampleRate(), blockSize);
+        voice.setTempVoiceBuffer (&temp);
+    }
+
+    /** Plays the note; returns the CPU seconds of the note's start, renders and stop, without
+        the waits for the loading thread. */
+    double play()
+    {
+        double seconds = 0.0;
+        auto t0 = ovra::bench::threadSeconds();
+        voice.setPitchFactor (60, 60, sound.get(), ratio);
+        voice.startNote (60, 1.0f, sound.get(), -1);
+        seconds += ovra::bench::threadSeconds() - t0;
+        float level = 0.0f;
+
+        for (int b = 0; b < numBlocks; ++b)
+        {
+            // The loader has a block's time to read: a render callback with time to spare.
+            while (waits && voice.getLoader().isRequestPending())
+                std::this_thread::sleep_for (std::chrono::microseconds (200));
+
+            out.clear();
+            t0 = ovra::bench::threadSeconds();
+            voice.setPitchData (nullptr);
+            voice.setBlockAdvance (blockSize * voice.getUptimeDelta());
+            voice.renderNextBlock (out, 0, blockSize);
+            seconds += ovra::bench::threadSeconds() - t0;
+            level = juce::jmax (level, out.getMagnitude (0, blockSize));
+
+            if (! voice.isVoiceActive())
+                failLoudly ("the voice stopped after " + juce::String (b + 1) + " blocks");
+        }
+
+        t0 = ovra::bench::threadSeconds();
+        voice.stopNote (0.0f, false);
+        seconds += ovra::bench::threadSeconds() - t0;
+
+        if (level == 0.0f)
+            failLoudly ("the voice played silence");
+
+        return seconds;
+    }
+
+    ovra::StreamingSamplerSound::Ptr sound;
+    ovra::StreamingSamplerVoice voice;
+    zorv::CodecSampleBuffer temp;
+    juce::AudioBuffer<float> out;
+    bool waits;
+};
+
+/** juce::LinearInterpolator over the same samples as floats, the same number of blocks. */
+struct PeerPlayer
+{
+    explicit PeerPlayer (const juce::AudioBuffer<float>& source) : samples (source), out (2, blockSize) {}
+
+    void play()
+    {
+        juce::LinearInterpolator interpolators[2];
+        int used[2] = { 0, 0 };
+
+        for (int b = 0; b < numBlocks; ++b)
+            for (int c = 0; c < 2; ++c)
+                used[c] += interpolators[c].process (ratio, samples.getReadPointer (c, used[c]), out.getWritePointer (c), blockSize);
+
+        if (used[0] + blockSize * 2 > samples.getNumSamples() || out.getMagnitude (0, blockSize) == 0.0f)
+            failLoudly ("the peer ran out of samples or played silence");
+    }
+
+    const juce::AudioBuffer<float>& samples;
+    juce::AudioBuffer<float> out;
+};
+
+void compare (benchmark::State& state, const juce::String& name, const std::function<void()>& ours, const std::function<void()>& peer)
+{
+    ovra::bench::Medians m;
+    const int oursRepetitions = ovra::bench::repetitionsFor (ours);
+    const int peerRepetitions = ovra::bench::repetitionsFor (peer);
+
+    for (auto _ : state)
+        m = ovra::bench::alternate ([&] { return ovra::bench::timed (ours, oursRepetitions); },
+                                    [&] { return ovra::bench::timed (peer, peerRepetitions); });
+
+    state.counters["ours_us"] = m.ours * 1.0e6;
+    state.counters["peer_us"] = m.peer * 1.0e6;
+    state.counters["speedup"] = m.peer / m.ours;
+    ovra::bench::comparisons ("streaming voice").push_back ({ name, m.ours, m.peer });
+}
+
+void InMemoryBlocks (benchmark::State& state, int which, const char* name)
+{
+    auto& mat = material();
+    auto sound = mat.makeSound (which);
+    sound->loadEntireSample();
+
+    if (which == 2 && sound->getPreloadBuffer().getNormalisationMap().getNumEntries() == 0)
+        failLoudly ("the quiet monolith has no normalised chunks");
+
+    const auto& source = which == 2 ? mat.quiet.audio : mat.recording.audio;
+    VoicePlayer ours (nullptr, sound, false);
+    PeerPlayer peer (source);
+    compare (state, name, [&] { ours.play(); }, [&] { peer.play(); });
+}
+
+void FloatBlocks (benchmark::State& state) { InMemoryBlocks (state, 0, "float blocks vs juce::LinearInterpolator"); }
+void Int16Blocks (benchmark::State& state) { InMemoryBlocks (state, 1, "16-bit blocks vs juce::LinearInterpolator"); }
+void NormalisedBlocks (benchmark::State& state) { InMemoryBlocks (state, 2, "normalised 16-bit vs juce::LinearInterpolator"); }
+
+void StreamedFromDisk (benchmark::State& state)
+{
+    auto& mat = material();
+    ovra::SampleThreadPool pool;
+
+    auto streamed = mat.makeSound (1);
+    streamed->setPreloadSize (4096);
+    auto held = mat.makeSound (1);
+    held->loadEntireSample();
+
+    VoicePlayer ours (&pool, streamed, true), peer (nullptr, held, false);
+
+    // Both sides count only the render thread's own work (start, blocks, stop), so the waits for
+    // the loading thread are left out; the median of several notes per round.
+    auto notes = [] (VoicePlayer& p)
+    {
+        return [&p]
+        {
+            double total = 0.0;
+            for (int i = 0; i < 20; ++i)
+                total += p.play();
+            return total / 20.0;
+        };
+    };
+
+    ovra::bench::Medians m;
+    for (auto _ : state)
+        m = ovra::bench::alternate (notes (ours), notes (peer));
+
+    state.counters["ours_us"] = m.ours * 1.0e6;
+    state.counters["peer_us"] = m.peer * 1.0e6;
+    state.counters["speedup"] = m.peer / m.ours;
+    ovra::bench::comparisons ("streaming voice").push_back ({ "monolith streamed vs held in memory", m.ours, m.peer });
+
+    if (ours.voice.getLoader().getNumLateRequests() > 0)
+        failLoudly ("the loading thread was late although the render thread waited for it");
+}
+
+void VoiceSummary (benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+    }
+
+    std::printf ("\nMedians of %d alternating rounds, CPU time of this thread, %d blocks of %d samples at ratio %.2f;"
+                 " speedup = peer time / our time\n", ovra::bench::rounds(), numBlocks, blockSize, ratio);
+    for (const auto& r : ovra::bench::comparisons ("streaming voice"))
+        std::printf ("RATIO streaming voice | %-48s | ours %9.1f us | peer %9.1f us | speedup %5.2f\n", r.name.toRawUTF8(),
+                     r.ours * 1.0e6, r.peer * 1.0e6, r.peer / r.ours);
+    std::fflush (stdout);
+}
+
+const bool streamingVoiceBenchRegistered = []
+{
+    benchmark::RegisterBenchmark ("StreamingVoice/FloatBlocks", FloatBlocks)->Iterations (1);
+    benchmark::RegisterBenchmark ("StreamingVoice/Int16Blocks", Int16Blocks)->Iterations (1);
+    benchmark::RegisterBenchmark ("StreamingVoice/NormalisedBlocks", NormalisedBlocks)->Iterations (1);
+    benchmark::RegisterBenchmark ("StreamingVoice/StreamedFromDisk", StreamedFromDisk)->Iterations (1);
+    benchmark::RegisterBenchmark ("StreamingVoice/Summary", VoiceSummary)->Iterations (1);
+    return true;
+}();
+} // namespace
+} // namespace streamingVoiceBench

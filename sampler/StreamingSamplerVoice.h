@@ -1,0 +1,94 @@
+#pragma once
+
+#include "sampler/SampleLoader.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+namespace ovra
+{
+/** Plays one streaming sound at a pitch ratio: the sound's preload buffer first, then the double
+    buffer of its own sample loader, with linear interpolation over float or 16-bit blocks
+    (normalised 16-bit blocks are turned into floats first). Owned by a sampler voice, which sets
+    its pitch, start offset and per-block pitch values and calls renderNextBlock.
+
+    Threads: everything runs on the audio thread except the constructor, prepareToPlay and the
+    buffer setters, which the owner calls while the voice is stopped. The render path allocates
+    nothing, takes no lock and touches no file. */
+class StreamingSamplerVoice : public juce::SynthesiserVoice
+{
+public:
+    /** While streaming, one block may consume at most this many block lengths of source samples
+        (the loader's buffers hold at least 8 blocks). */
+    static constexpr double maxStreamingPitchRatio = 8.0;
+
+    explicit StreamingSamplerVoice (SampleThreadPool* pool);
+    ~StreamingSamplerVoice() override;
+
+    bool canPlaySound (juce::SynthesiserSound*) override { return true; }
+    void startNote (int midiNoteNumber, float velocity, juce::SynthesiserSound* sound, int currentPitchWheelPosition) override;
+    void stopNote (float velocity, bool allowTailOff) override;
+    bool isVoiceActive() const override { return isActive; }
+    void pitchWheelMoved (int) override {}
+    void controllerMoved (int, int) override {}
+
+    /** Adds nothing: writes output channels 0 and 1 from startSample; samples it does not
+        produce keep their contents. */
+    void renderNextBlock (juce::AudioBuffer<float>& output, int startSample, int numSamples) override;
+    using juce::SynthesiserVoice::renderNextBlock;
+
+    //==============================================================================
+    /** Owner, voice stopped: sizes the loader's buffers for blocks of up to blockSize samples.
+        A sampleRate of -1 is ignored. */
+    void prepareToPlay (double sampleRate, int blockSize);
+    /** Owner, voice stopped: the loader's minimum buffer size. */
+    void setLoaderBufferSize (int numSamples);
+    void setStreamingBufferDataType (bool floatingPoint) { loader.setStreamingBufferDataType (floatingPoint); }
+    void setNonRealtime (bool shouldBeNonRealtime) noexcept { loader.setNonRealtime (shouldBeNonRealtime); }
+
+    /** The sampler's shared buffer in which blocks that cross a buffer end are joined. Owner,
+        voice stopped. */
+    void setTempVoiceBuffer (zorv::CodecSampleBuffer* buffer);
+    zorv::CodecSampleBuffer* getTempVoiceBuffer() const noexcept { return tempVoiceBuffer; }
+
+    /** Sets the ratio from the note and root (capped while streaming). Before startNote. */
+    void setPitchFactor (int noteNumber, int rootNote, const StreamingSamplerSound* sound, double globalPitchFactor) noexcept;
+    void setSampleStartModValue (int offset) noexcept { sampleStartModValue = offset; }
+
+    /** Per block, before renderNextBlock: the source samples the block consumes, the per-sample
+        ratios (indexed from the block's start sample; nullptr when constant) and the ratio. */
+    void setBlockAdvance (double advance) noexcept { blockAdvance = advance; }
+    void setPitchData (const float* data) noexcept { pitchData = data; }
+    void setUptimeDelta (double delta) noexcept { uptimeDelta = delta; }
+
+    double getVoiceUptime() const noexcept { return voiceUptime; }
+    double getUptimeDelta() const noexcept { return uptimeDelta; }
+
+    /** Back to idle: position and ratio 0, loader reset, no note. */
+    void resetVoice() noexcept;
+
+    StreamingSamplerSound* getLoadedSound() const noexcept { return loader.getLoadedSound(); }
+    SampleLoader& getLoader() noexcept { return loader; }
+    const SampleLoader& getLoader() const noexcept { return loader; }
+
+private:
+    void sizeScratch (int blockSize);
+    void reserveTempMap();
+    int renderNormalised (const zorv::CodecSampleBuffer& block, int offset, int available, float frac, int startSample,
+                          int numSamples, float* left, float* right) noexcept;
+
+    SampleLoader loader;
+    zorv::CodecSampleBuffer* tempVoiceBuffer = nullptr;
+    const float* pitchData = nullptr;
+
+    double voiceUptime = 0.0;
+    double uptimeDelta = 0.0;
+    double blockAdvance = 0.0;
+    int sampleStartModValue = 0;
+    bool isActive = false;
+
+    // Floats of normalised 16-bit blocks, converted one window at a time.
+    juce::AudioBuffer<float> scratch;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StreamingSamplerVoice)
+};
+} // namespace ovra

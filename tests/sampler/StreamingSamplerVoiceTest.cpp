@@ -1,0 +1,660 @@
+#include "sampler/StreamingSamplerVoice.h"
+#include "tests/sampler/SamplerTestFixtures.h"
+#include "tests/support/AllocationCounter.h"
+#include "tests/support/TestPaths.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace streamingSamplerVoiceTest
+{
+using ovra::SampleLoader;
+using ovra::SampleThreadPool;
+using ovra::StreamingSamplerSound;
+using ovra::StreamingSamplerVoice;
+using ovra::ZorvMonolithInfo;
+using ovra::fixtures::MonolithLayout;
+using ovra::fixtures::Recording;
+
+constexpr float k16 = 1.0f / 32767.0f;
+
+bool waitFor (const std::function<bool()>& condition, int timeoutMs = 20000)
+{
+    const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounterHiRes() > end)
+            return false;
+        juce::Thread::sleep (1);
+    }
+    return true;
+}
+
+enum class Kind
+{
+    monolith, ///< 16-bit preload and streaming buffers
+    wav,      ///< float
+    quietMonolith ///< 16-bit with normalised chunks
+};
+
+/** A real recording as a monolith sample or a WAV file, with the values a voice should play:
+    the recording's 16-bit values times 1/32767 for a monolith, the reader's floats otherwise. */
+class Source
+{
+public:
+    Source (Kind k, int numChannels, int minLength = 40000) : kind (k)
+    {
+        const auto& all = samplerFixtures::recordings (numChannels, minLength);
+        if (all.size() < 2)
+            return;
+
+        recording = all[1];
+
+        if (kind == Kind::quietMonolith)
+        {
+            // Quiet enough that the writer scales most chunks up.
+            recording.audio.applyGain (1.0f / 64.0f);
+            for (int c = 0; c < recording.audio.getNumChannels(); ++c)
+                for (int i = 0; i < recording.audio.getNumSamples(); ++i)
+                    recording.audio.setSample (c, i, (float) recording.value (c, i) / 32767.0f);
+        }
+
+        if (kind == Kind::wav)
+        {
+            file = ovra::fixtures::writeWavFile (recording, tmp.dir.getChildFile ("voice.wav"));
+        }
+        else
+        {
+            set = ovra::fixtures::writeMonolithSet ({ recording }, tmp.dir, "Fixture/Voice", MonolithLayout::onePart,
+                                                    kind == Kind::quietMonolith);
+            info = new ZorvMonolithInfo (set.files);
+            info->readSampleLayout (set.sampleMap);
+        }
+
+        auto reader = makeSound()->createAudioReader();
+        expected.setSize (recording.audio.getNumChannels(), length());
+        if (kind == Kind::monolith)
+            for (int c = 0; c < expected.getNumChannels(); ++c)
+                for (int i = 0; i < length(); ++i)
+                    expected.setSample (c, i, (float) recording.value (c, i) * k16);
+        else if (reader != nullptr)
+            reader->read (&expected, 0, length(), 0, true, true);
+
+        ok = reader != nullptr;
+    }
+
+    StreamingSamplerSound::Ptr makeSound()
+    {
+        StreamingSamplerSound::Ptr s (kind == Kind::wav ? new StreamingSamplerSound (file.getFullPathName(), &soundPool)
+                                                         : new StreamingSamplerSound (info, 0, 0));
+        s->checkFileReference();
+        return s;
+    }
+
+    bool floatBuffers() const { return kind == Kind::wav; }
+    int length() const { return recording.audio.getNumSamples(); }
+    float value (int c, int i) const { return i < length() ? expected.getSample (c % expected.getNumChannels(), i) : 0.0f; }
+
+    Kind kind;
+    bool ok = false;
+    ovra::test::ScopedTempDir tmp;
+    Recording recording;
+    juce::AudioBuffer<float> expected;
+    ovra::fixtures::MonolithSet set;
+    ZorvMonolithInfo::Ptr info;
+    juce::File file;
+    ovra::StreamingSamplerSoundPool soundPool;
+};
+
+/** A streaming voice with its temporary buffer, rendering blocks at a constant ratio. */
+struct Player
+{
+    Player (SampleThreadPool* pool, bool floatBuffers, double rate, int blockSize = 512)
+        : voice (pool), temp (floatBuffers, 2, 8 * blockSize + 64), block (2, blockSize)
+    {
+        voice.setStreamingBufferDataType (floatBuffers);
+        voice.prepareToPlay (rate, blockSize);
+        voice.setTempVoiceBuffer (&temp);
+    }
+
+    void start (StreamingSamplerSound* sound, double ratio = 1.0, bool nonRealtime = false)
+    {
+        voice.setNonRealtime (nonRealtime);
+        voice.setPitchFactor (60, 60, sound, ratio);
+        voice.startNote (60, 1.0f, sound, -1);
+    }
+
+    /** One block into `block` (cleared first); whether the voice is still active. */
+    bool render()
+    {
+        block.clear();
+        voice.setPitchData (nullptr);
+        voice.setBlockAdvance (block.getNumSamples() * voice.getUptimeDelta());
+        voice.renderNextBlock (block, 0, block.getNumSamples());
+        return voice.isVoiceActive();
+    }
+
+    StreamingSamplerVoice voice;
+    zorv::CodecSampleBuffer temp;
+    juce::AudioBuffer<float> block;
+};
+
+/** Waits until the loader has served its request, as a render callback with time to spare
+    would find it. */
+void letLoaderCatchUp (Player& p)
+{
+    ASSERT_TRUE (waitFor ([&] { return ! p.voice.getLoader().isRequestPending(); }));
+}
+
+/** Both jobs of a loader have finished their queued work. */
+bool loaderIsIdle (const SampleLoader& l)
+{
+    auto& loader = const_cast<SampleLoader&> (l);
+    return ! loader.isQueued() && ! loader.getUnmapper().isQueued() && loader.getUnmapper().getNumPending() == 0;
+}
+
+/** Holds the loading thread inside a job until released. */
+struct GateJob : public SampleThreadPool::Job
+{
+    GateJob() : Job ("Gate") {}
+    ~GateJob() override { detachJob(); }
+    JobStatus runJob() override
+    {
+        entered = true;
+        while (! released.load())
+            juce::Thread::sleep (1);
+        return jobHasFinished;
+    }
+    std::atomic<bool> entered { false }, released { false };
+};
+
+//==============================================================================
+struct ExactCase
+{
+    Kind kind;
+    bool threaded;
+};
+
+class VoiceExactness : public ::testing::TestWithParam<ExactCase>
+{
+};
+
+// At ratio 1.0 the voice plays the source unchanged across the preload end and every swap of the
+// streaming buffers, and stops on the block in which it reaches the end of the sample.
+TEST_P (VoiceExactness, RatioOnePlaysTheSourceAcrossEverySwap)
+{
+    const auto param = GetParam();
+    Source src (param.kind, 2);
+    ASSERT_TRUE (src.ok) << "no SoundFont recordings (scripts/setup installs fluid-soundfont-gm)";
+
+    SampleThreadPool pool;
+    auto sound = src.makeSound();
+    sound->setPreloadSize (5000); // the swaps fall inside blocks
+    ASSERT_FALSE (sound->isEntireSampleLoaded());
+
+    Player player (&pool, src.floatBuffers(), sound->getSampleRate());
+    player.start (sound.get(), 1.0, ! param.threaded);
+    ASSERT_TRUE (player.voice.isVoiceActive());
+
+    const int n = player.block.getNumSamples();
+    const int expectedBlocks = (src.length() + n - 1) / n;
+    int blocks = 0, wrong = 0, firstWrong = -1;
+
+    for (bool active = true; active && blocks < expectedBlocks + 2; ++blocks)
+    {
+        if (param.threaded)
+            letLoaderCatchUp (player);
+
+        active = player.render();
+
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < n; ++i)
+            {
+                const int frame = blocks * n + i;
+                if (frame < src.length() && player.block.getSample (c, i) != src.value (c, frame))
+                {
+                    if (firstWrong < 0)
+                        firstWrong = frame;
+                    ++wrong;
+                }
+            }
+    }
+
+    EXPECT_EQ (wrong, 0) << "first wrong frame " << firstWrong;
+    EXPECT_EQ (blocks, expectedBlocks) << "a non-looping sample stops on the block that reaches its end";
+    EXPECT_EQ (player.voice.getLoader().getNumLateRequests(), 0);
+    EXPECT_EQ (player.voice.getLoader().getNumSilencedBlockParts(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P (Sources, VoiceExactness,
+                          ::testing::Values (ExactCase { Kind::monolith, false }, ExactCase { Kind::monolith, true },
+                                             ExactCase { Kind::wav, false }, ExactCase { Kind::wav, true }),
+                          [] (const auto& info)
+                          {
+                              return juce::String (info.param.kind == Kind::wav ? "Wav" : "Monolith").toStdString()
+                                     + (info.param.threaded ? "Threaded" : "Inline");
+                          });
+
+// A fractional ratio interpolates between neighbours across the joins: every output sample is the
+// linear interpolation of the two source samples around its position.
+TEST (StreamingSamplerVoice, FractionalRatioInterpolatesAcrossBufferJoins)
+{
+    for (auto kind : { Kind::monolith, Kind::wav, Kind::quietMonolith })
+    {
+        SCOPED_TRACE ((int) kind);
+        Source src (kind, 2);
+        ASSERT_TRUE (src.ok);
+
+        SampleThreadPool pool;
+        auto sound = src.makeSound();
+        sound->setPreloadSize (3000);
+
+        if (kind == Kind::quietMonolith)
+        {
+            ASSERT_GT (sound->getPreloadBuffer().getNormalisationMap().getNumEntries(), 0) << "the fixture has normalised chunks";
+        }
+
+        Player player (&pool, src.floatBuffers(), sound->getSampleRate());
+        player.start (sound.get(), 1.37);
+        const auto delta = (float) player.voice.getUptimeDelta();
+        const double tolerance = kind == Kind::quietMonolith ? 1e-6 : 2e-7;
+
+        double uptime = 0.0;
+        double worst = 0.0;
+
+        for (int b = 0; b < 60 && player.voice.isVoiceActive(); ++b)
+        {
+            letLoaderCatchUp (player);
+            const auto base = (int) uptime;
+            float p = (float) std::fmod (uptime, 1.0);
+            player.render();
+
+            for (int i = 0; i < player.block.getNumSamples() && base + (int) p + 1 < src.length(); ++i)
+            {
+                const int idx = (int) p;
+                const float f = p - (float) idx;
+                for (int c = 0; c < 2; ++c)
+                {
+                    const float model = (1.0f - f) * src.value (c, base + idx) + f * src.value (c, base + idx + 1);
+                    worst = juce::jmax (worst, (double) std::abs (player.block.getSample (c, i) - model));
+                }
+                p += delta;
+            }
+
+            uptime += player.block.getNumSamples() * player.voice.getUptimeDelta();
+        }
+
+        EXPECT_LT (worst, tolerance);
+        EXPECT_EQ (player.voice.getLoader().getNumLateRequests(), 0);
+    }
+}
+
+// Per-sample pitch values (indexed from the block's start sample) move the position sample by
+// sample across the buffer joins; samples before the start sample stay as they were, and so do
+// the ones after the position runs out of source samples.
+TEST (StreamingSamplerVoice, PerSamplePitchFollowsTheValuesAndStopsAtTheEndOfTheData)
+{
+    Source src (Kind::monolith, 2);
+    ASSERT_TRUE (src.ok);
+    constexpr float untouched = 0.25f;
+    constexpr int startSample = 64, n = 512 - startSample;
+
+    SampleThreadPool pool;
+    auto sound = src.makeSound();
+    sound->setPreloadSize (3000);
+    Player player (&pool, false, sound->getSampleRate());
+    player.start (sound.get());
+
+    std::vector<float> pitch (512);
+    double uptime = 0.0, worst = 0.0;
+    int wrongUntouched = 0;
+
+    for (int b = 0; b < 40; ++b)
+    {
+        double advance = 0.0;
+        for (int i = 0; i < 512; ++i)
+        {
+            pitch[(size_t) i] = 1.5f + std::sin ((float) (b * 512 + i) * 0.01f);
+            if (i >= startSample)
+                advance += pitch[(size_t) i];
+        }
+
+        letLoaderCatchUp (player);
+        for (int c = 0; c < 2; ++c)
+            juce::FloatVectorOperations::fill (player.block.getWritePointer (c), untouched, 512);
+
+        player.voice.setPitchData (pitch.data());
+        player.voice.setBlockAdvance (advance);
+        player.voice.renderNextBlock (player.block, startSample, n);
+        ASSERT_TRUE (player.voice.isVoiceActive());
+
+        const int base = (int) uptime;
+        float p = (float) std::fmod (uptime, 1.0);
+        for (int i = 0; i < n; ++i)
+        {
+            const int idx = (int) p;
+            const float f = p - (float) idx;
+            const float model = (1.0f - f) * src.value (0, base + idx) + f * src.value (0, base + idx + 1);
+            worst = juce::jmax (worst, (double) std::abs (player.block.getSample (0, startSample + i) - model));
+            p += pitch[(size_t) (startSample + i)];
+        }
+
+        for (int i = 0; i < startSample; ++i)
+            if (player.block.getSample (1, i) != untouched)
+                ++wrongUntouched;
+
+        uptime += advance;
+    }
+
+    EXPECT_LT (worst, 2e-7);
+    EXPECT_EQ (wrongUntouched, 0);
+
+    // Entirely loaded, at ratio 12 from 3000 samples before the end: the block joined in the
+    // temporary buffer (4160 samples) runs out after 347 output samples; the rest stays.
+    auto whole = src.makeSound();
+    whole->loadEntireSample();
+    Player fast (&pool, false, whole->getSampleRate());
+    fast.voice.setSampleStartModValue (src.length() - 3000);
+    fast.start (whole.get());
+    std::fill (pitch.begin(), pitch.end(), 12.0f);
+    for (int c = 0; c < 2; ++c)
+        juce::FloatVectorOperations::fill (fast.block.getWritePointer (c), untouched, 512);
+    fast.voice.setPitchData (pitch.data());
+    fast.voice.setBlockAdvance (12.0 * 512);
+    fast.voice.renderNextBlock (fast.block, 0, 512);
+
+    for (int i = 0; i < 512; ++i)
+    {
+        const float wanted = i < 347 ? src.value (1, src.length() - 3000 + 12 * i) : untouched;
+        ASSERT_EQ (fast.block.getSample (1, i), wanted) << i;
+    }
+}
+
+// A one-channel recording plays on both outputs (float and 16-bit blocks).
+TEST (StreamingSamplerVoice, OneChannelBlocksFeedBothOutputs)
+{
+    for (auto kind : { Kind::monolith, Kind::wav })
+    {
+        SCOPED_TRACE ((int) kind);
+        Source src (kind, 1, 20000);
+        ASSERT_TRUE (src.ok);
+
+        auto sound = src.makeSound();
+        sound->setPreloadSize (4000);
+        ASSERT_FALSE (sound->isStereo());
+
+        Player player (nullptr, src.floatBuffers(), sound->getSampleRate()); // no pool: inline reads
+        player.start (sound.get());
+
+        int wrong = 0;
+        for (int b = 0; b < 30 && player.render(); ++b)
+            for (int i = 0; i < player.block.getNumSamples(); ++i)
+                for (int c = 0; c < 2; ++c)
+                    if (player.block.getSample (c, i) != src.value (0, b * player.block.getNumSamples() + i))
+                        ++wrong;
+
+        EXPECT_EQ (wrong, 0);
+    }
+}
+
+// An entirely loaded normalised sample at ratio 12 needs more source samples per block than the
+// scratch memory holds: they are converted window by window, and every output sample is still
+// the source sample at its position.
+TEST (StreamingSamplerVoice, NormalisedBlocksAtHighRatiosConvertWindowByWindow)
+{
+    Source src (Kind::quietMonolith, 2);
+    ASSERT_TRUE (src.ok);
+
+    auto sound = src.makeSound();
+    sound->loadEntireSample();
+    ASSERT_GT (sound->getPreloadBuffer().getNormalisationMap().getNumEntries(), 0);
+
+    Player player (nullptr, false, sound->getSampleRate());
+    player.start (sound.get(), 12.0);
+    ASSERT_EQ (player.voice.getUptimeDelta(), 12.0);
+
+    double worst = 0.0;
+    for (int b = 0; b < 5; ++b)
+    {
+        ASSERT_TRUE (player.render());
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < player.block.getNumSamples(); ++i)
+                worst = juce::jmax (worst, (double) std::abs (player.block.getSample (c, i) - src.value (c, (b * 512 + i) * 12)));
+    }
+
+    EXPECT_LT (worst, 1e-6);
+}
+
+//==============================================================================
+TEST (SampleLoader, BufferSizesFollowTheBlockSize)
+{
+    struct Case
+    {
+        int blockSize, minimum, expected;
+    };
+
+    for (const auto& c : { Case { 512, 4096, 4096 }, Case { 1024, 4096, 8192 }, Case { 256, 10000, 10000 } })
+    {
+        StreamingSamplerVoice voice (nullptr);
+        voice.setLoaderBufferSize (c.minimum);
+        voice.prepareToPlay (44100.0, c.blockSize);
+        EXPECT_EQ (voice.getLoader().getBufferSize(), c.expected) << c.blockSize;
+        EXPECT_EQ (voice.getLoader().getBufferB().getNumSamples(), c.expected);
+    }
+}
+
+TEST (SampleLoader, FirstSwapLeavesThePreloadForBufferAAndAsksForBufferB)
+{
+    Source src (Kind::monolith, 2);
+    ASSERT_TRUE (src.ok);
+
+    SampleThreadPool pool;
+    auto sound = src.makeSound();
+    sound->setPreloadSize (5000);
+
+    Player player (&pool, false, sound->getSampleRate());
+    player.start (sound.get());
+    auto& loader = player.voice.getLoader();
+
+    EXPECT_EQ (loader.getReadBuffer(), &sound->getPreloadBuffer());
+    EXPECT_EQ (loader.getWriteBuffer(), &loader.getBufferA());
+
+    while (player.voice.getVoiceUptime() < sound->getPreloadBuffer().getNumSamples())
+    {
+        letLoaderCatchUp (player);
+        ASSERT_TRUE (player.render());
+    }
+
+    EXPECT_EQ (loader.getReadBuffer(), &loader.getBufferA());
+    EXPECT_EQ (loader.getWriteBuffer(), &loader.getBufferB());
+    letLoaderCatchUp (player);
+    EXPECT_TRUE (loader.hasIncreasedVoiceCount());
+    EXPECT_EQ (sound->getFileReader().getVoiceCount(), 1);
+
+    // bufferB now holds the samples after bufferA.
+    const int start = sound->getPreloadBuffer().getNumSamples() + loader.getBufferSize();
+    EXPECT_EQ (samplerFixtures::frameValue (loader.getBufferB(), 1, 0), src.recording.value (1, start));
+
+    EXPECT_GT (loader.getDiskUsage(), 0.0f);
+    EXPECT_EQ (loader.getDiskUsage(), 0.0f) << "reading the disk usage clears it until the next read";
+
+    player.voice.stopNote (0.0f, false);
+    ASSERT_TRUE (waitFor ([&] { return loaderIsIdle (loader); }));
+    EXPECT_EQ (sound->getFileReader().getVoiceCount(), 0);
+}
+
+// An entirely loaded looping sound never asks the loading thread for data; its voice steps back
+// one loop cycle each time it passes the end of the preload buffer.
+TEST (SampleLoader, EntirelyLoadedLoopStepsBackOneCycle)
+{
+    Source src (Kind::wav, 2);
+    ASSERT_TRUE (src.ok);
+
+    SampleThreadPool pool;
+    auto sound = src.makeSound();
+    const int loopStart = 10000, loopEnd = 19000;
+    sound->setLoopStart (loopStart);
+    sound->setLoopEnd (loopEnd);
+    sound->setLoopEnabled (true);
+    sound->setSampleEnd (25000);
+    sound->loadEntireSample();
+    ASSERT_TRUE (sound->isEntireSampleLoaded());
+
+    Player player (&pool, true, sound->getSampleRate());
+    player.start (sound.get());
+    const int n = player.block.getNumSamples();
+    int wrong = 0;
+
+    for (int b = 0; b < 200; ++b) // past the buffer end several times
+    {
+        ASSERT_TRUE (player.render()) << "a looping sound never stops by itself";
+        EXPECT_FALSE (player.voice.getLoader().isQueued());
+
+        for (int i = 0; i < n; ++i)
+        {
+            const int p = b * n + i;
+            const int frame = p < loopEnd ? p : loopStart + (p - loopStart) % (loopEnd - loopStart);
+            if (player.block.getSample (0, i) != src.value (0, frame))
+                ++wrong;
+        }
+    }
+
+    EXPECT_EQ (wrong, 0);
+    EXPECT_EQ (sound->getFileReader().getVoiceCount(), 0) << "an entirely loaded sound is not streamed";
+}
+
+TEST (StreamingSamplerVoice, RatioAboveEightIsCappedOnlyWhileStreaming)
+{
+    Source src (Kind::wav, 2);
+    ASSERT_TRUE (src.ok);
+
+    for (bool entire : { false, true })
+    {
+        auto sound = src.makeSound();
+        if (entire)
+            sound->loadEntireSample();
+        else
+            sound->setPreloadSize (4096);
+
+        StreamingSamplerVoice voice (nullptr);
+        zorv::CodecSampleBuffer temp (true, 2, 8 * 512 + 64);
+        voice.setTempVoiceBuffer (&temp);
+        voice.prepareToPlay (sound->getSampleRate(), 512);
+        voice.setPitchFactor (60, 60, sound.get(), 12.0);
+        EXPECT_EQ (voice.getUptimeDelta(), entire ? 12.0 : 8.0);
+        voice.startNote (60, 1.0f, sound.get(), -1);
+        EXPECT_EQ (voice.getUptimeDelta(), entire ? 12.0 : 8.0);
+        voice.resetVoice();
+    }
+}
+
+//==============================================================================
+// With the loading thread held inside another job, the voice that reaches the end of its preload
+// renders silence for the block that needs the missing buffer and ends; no render call waits.
+TEST (SampleLoader, HeldLoadingThreadSilencesTheBlockAndEndsTheVoice)
+{
+    Source src (Kind::monolith, 2);
+    ASSERT_TRUE (src.ok);
+
+    SampleThreadPool pool;
+    auto sound = src.makeSound();
+    sound->setPreloadSize (5000);
+
+    GateJob gate;
+    pool.addJob (&gate);
+    ASSERT_TRUE (waitFor ([&] { return gate.entered.load(); }));
+
+    Player player (&pool, false, sound->getSampleRate());
+    player.start (sound.get());
+    const int n = player.block.getNumSamples();
+    int b = 0;
+    bool active = true;
+
+    for (; active && b < 40; ++b)
+    {
+        const auto before = juce::Time::getMillisecondCounterHiRes();
+        active = player.render();
+        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - before, 1000.0) << "render never waits for the loading thread";
+
+        if (active)
+        {
+            for (int i = 0; i < n; ++i)
+                ASSERT_EQ (player.block.getSample (1, i), src.value (1, b * n + i));
+        }
+    }
+
+    EXPECT_FALSE (active);
+    EXPECT_EQ (b, 5000 / n + 1) << "the voice ends on the block that crosses the preload end";
+    EXPECT_EQ (player.block.getMagnitude (0, n), 0.0f);
+    EXPECT_EQ (player.voice.getLoader().getNumLateRequests(), 1);
+    EXPECT_EQ (player.voice.getLoader().getNumSilencedBlockParts(), 1);
+    EXPECT_EQ (player.voice.getLoadedSound(), nullptr);
+
+    gate.released = true;
+    ASSERT_TRUE (waitFor ([&] { return loaderIsIdle (player.voice.getLoader()); }));
+    EXPECT_EQ (sound->getFileReader().getVoiceCount(), 0);
+}
+
+// The file of a WAV sound closes once its last voice is done, and only then; a voice stopped
+// before its first read leaves the count of the voice that streams alone.
+TEST (SampleLoader, WavFilesCloseAfterTheLastVoice)
+{
+    Source src (Kind::wav, 2);
+    ASSERT_TRUE (src.ok);
+
+    SampleThreadPool pool;
+    auto sound = src.makeSound();
+    sound->setPreloadSize (4096);
+    auto& reader = sound->getFileReader();
+    ASSERT_EQ (src.soundPool.getNumOpenFileHandles(), 1);
+
+    Player streaming (&pool, true, sound->getSampleRate()), early (&pool, true, sound->getSampleRate()),
+        second (&pool, true, sound->getSampleRate());
+
+    streaming.start (sound.get());
+    letLoaderCatchUp (streaming);
+    EXPECT_EQ (reader.getVoiceCount(), 1);
+
+    // Stopped before its first read ran: hands the sound back without lowering the count.
+    GateJob gate;
+    pool.addJob (&gate);
+    ASSERT_TRUE (waitFor ([&] { return gate.entered.load(); }));
+    early.start (sound.get());
+    early.voice.stopNote (0.0f, false);
+    gate.released = true;
+    ASSERT_TRUE (waitFor ([&] { return loaderIsIdle (early.voice.getLoader()); }));
+    EXPECT_EQ (reader.getVoiceCount(), 1);
+    EXPECT_TRUE (reader.areFileHandlesOpen());
+
+    second.start (sound.get());
+    letLoaderCatchUp (second);
+    EXPECT_EQ (reader.getVoiceCount(), 2);
+
+    int wrong = 0;
+    for (int b = 0; b < 30; ++b)
+    {
+        letLoaderCatchUp (streaming);
+        streaming.render();
+        for (int i = 0; i < streaming.block.getNumSamples(); ++i)
+            if (streaming.block.getSample (0, i) != src.value (0, b * streaming.block.getNumSamples() + i))
+                ++wrong;
+
+        if (b == 10)
+        {
+            second.voice.stopNote (0.0f, false);
+            ASSERT_TRUE (waitFor ([&] { return loaderIsIdle (second.voice.getLoader()); }));
+            EXPECT_TRUE (reader.areFileHandlesOpen()) << "another voice still streams the file";
+        }
+    }
+
+    EXPECT_EQ (wrong, 0);
+    streaming.voice.stopNote (0.0f, false);
+    ASSERT_TRUE (waitFor ([&] { return loaderIsIdle (streaming.voice.getLoader()); }));
+    EXPECT_EQ (reader.getVoiceCount(), 0);
+    EXPECT_FALSE (reader.areFileHandlesOpen());
+    EXPECT_EQ (src.soundPool.getNumOpenFileHandles(), 0);
+}
+} // namespace streamingSamplerVoiceTest
