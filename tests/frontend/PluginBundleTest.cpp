@@ -209,9 +209,10 @@ TEST (PluginBundle, AFullVst3BlockOfEventsPlaysInOrderAndEveryNoteEnds)
     const auto audio = host->render (midi, 44100 * 4, { 512 });
     EXPECT_EQ (host->getNumUndeliveredEvents(), 0);
 
-    // 256 events a block, in order: the held note comes out in the eighth block, and until then
-    // every pair has ended its note.
-    const int heldNoteBlock = 2046 / 256;
+    // 256 events a block, in order, after the slide controller and pitch wheel resets that
+    // restoring the product's MPE state queues: the held note comes out in the ninth block, and
+    // until then every pair has ended its note.
+    const int heldNoteBlock = (2 + 2046) / 256;
     EXPECT_EQ (firstSoundingSample (audio) / 512, heldNoteBlock);
     EXPECT_GT (audio.getRMSLevel (0, (heldNoteBlock + 2) * 512, 4096), 0.01f);
     EXPECT_LT (audio.getMagnitude (0, 44100 * 4 - 4096, 4096), 1.0e-4f) << "the held note ended";

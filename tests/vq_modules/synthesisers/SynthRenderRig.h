@@ -52,6 +52,13 @@ public:
         pending.addEvent (e);
     }
 
+    /** Any other event (controllers, pitch bends, aftertouch) for the next render. */
+    void addEvent (OvraEvent e, int offset = 0)
+    {
+        e.setTimestamp (offset);
+        pending.addEvent (e);
+    }
+
     /** Renders numSamples samples (pending events go into the first block); returns both channels. */
     std::vector<std::vector<float>> render (int numSamples)
     {
