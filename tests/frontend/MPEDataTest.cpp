@@ -263,6 +263,29 @@ TEST (MPEData, ARestoreWhileAudioRunsWaitsForTheLoadingThread)
     mpe.removeListener (&r);
 }
 
+TEST (MPEData, TheDelayedRestorerRestoresFromItsTimerOnce)
+{
+    const auto v = exportedState();
+    AudioTestController mc;
+    Gestures g (mc);
+    auto& mpe = mpeOf (mc);
+
+    {
+        MPEData::AsyncRestorer restorer (mpe);
+        restorer.restoreLater (v, 10);
+        EXPECT_TRUE (restorer.isPending());
+        EXPECT_FALSE (mpe.isMpeEnabled());
+        ASSERT_TRUE (waitUntil ([&] { return mpe.contains (g.mods[0]); }, 2000, true));
+        EXPECT_FALSE (restorer.isPending());
+
+        mpe.removeConnection (g.mods[0]);
+        restorer.restoreLater (v, 20);
+    }
+
+    pumpMessages (60);
+    EXPECT_FALSE (mpe.contains (g.mods[0])) << "a restorer that goes restores nothing later";
+}
+
 TEST (MPEData, PrettyNames)
 {
     struct Case { const char* id; const char* pretty; };

@@ -206,13 +206,15 @@ TEST (PluginBundle, AFullVst3BlockOfEventsPlaysInOrderAndEveryNoteEnds)
     midi.addEvent (juce::MidiMessage::noteOff (1, 100), 44100 * 2);
     ASSERT_EQ (midi.getNumEvents() - 1, 2047);
 
+    // Restoring the product's MPE state queues a slide-controller and a pitch-wheel reset for the
+    // first block (unless it comes later than half a second); they go first.
+    host->settle (0.1);
     const auto audio = host->render (midi, 44100 * 4, { 512 });
     EXPECT_EQ (host->getNumUndeliveredEvents(), 0);
 
-    // 256 events a block, in order, after the slide controller and pitch wheel resets that
-    // restoring the product's MPE state queues: the held note comes out in the ninth block, and
-    // until then every pair has ended its note.
-    const int heldNoteBlock = (2 + 2046) / 256;
+    // 256 events a block, in order: the held note comes out in the eighth block, and until then
+    // every pair has ended its note.
+    const int heldNoteBlock = 2046 / 256;
     EXPECT_EQ (firstSoundingSample (audio) / 512, heldNoteBlock);
     EXPECT_GT (audio.getRMSLevel (0, (heldNoteBlock + 2) * 512, 4096), 0.01f);
     EXPECT_LT (audio.getMagnitude (0, 44100 * 4 - 4096, 4096), 1.0e-4f) << "the held note ended";

@@ -99,6 +99,30 @@ TEST (MPEModulator, PressInGainModeStartsAtTheVelocityAndFollowsItsChannel)
     EXPECT_FLOAT_EQ (r.mpe->getLastOutput (1), 1.0f) << "the other channel's note keeps its start";
 }
 
+TEST (MPEModulator, StrokeTakesTheVelocityAndLiftTheReleaseVelocity)
+{
+    {
+        MpeRig r (Mode::Gain, MPEModulator::Stroke, 0.25f, 0.0f);
+        r.rig.noteOn (60, 0, 100, 4);
+        r.render();
+        const float expected = r.mpe->getTable (0)->getTableValue ((int) (100.0f / 127.0f * 512.0f));
+        EXPECT_NEAR (r.mpe->getLastOutput (0), expected, 0.002f) << "from the start value to the table at the velocity";
+        r.event (Type::Aftertouch, 10, 0, 4);
+        r.render();
+        EXPECT_NEAR (r.mpe->getLastOutput (0), expected, 0.002f) << "and it stays there";
+    }
+
+    {
+        MpeRig r (Mode::Gain, MPEModulator::Lift, 0.5f, 0.0f);
+        r.rig.noteOn (60, 0, 100, 4);
+        r.render();
+        EXPECT_FLOAT_EQ (r.mpe->getLastOutput (0), 0.5f);
+        r.rig.noteOff (60, 0, 4, 64);
+        r.render();
+        EXPECT_NEAR (r.mpe->getLastOutput (0), 64.0f / 127.0f, 0.002f);
+    }
+}
+
 TEST (MPEModulator, MonophonicPressFollowsTheLargerPressure)
 {
     MpeRig r (Mode::Gain, MPEModulator::Press, 1.0f, 0.0f, true);
