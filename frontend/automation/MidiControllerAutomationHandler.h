@@ -1,15 +1,23 @@
 #pragma once
 
+#include "vq_core/data/ControlledObject.h"
+#include "vq_core/data/RestorableObject.h"
+#include "vq_core/midi/MpeConnections.h"
+#include "vq_core/processor/Processor.h"
+#include "vq_core/threading/Dispatchable.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_data_structures/juce_data_structures.h>
+#include <juce_events/juce_events.h>
 
 #include <atomic>
 #include <limits>
+#include <memory>
 
 namespace ovra
 {
 class MainController;
-class Processor;
+class MPEModulator;
 
 /** The learned MIDI controllers of the plug-in: which controller number drives which processor
     attribute. One lives in the main controller's macro manager; the audio callback lets it
@@ -17,54 +25,145 @@ class Processor;
 class MidiControllerAutomationHandler
 {
 public:
-    /** Whether the plug-in runs in MPE mode, and who wants to know. One lives in the automation
-        handler; the root container saves and restores it with the preset. */
-    class MPEData
+    /** The plug-in's MPE state: MPE switched on or off as a whole, and the MPE gestures (MPE
+        modulators anywhere in the tree) connected to it; a connected gesture is active, any
+        other bypasses itself. Tells its listeners of every change and is saved and restored as
+        the "MPEData" tree of the plug-in state and of user presets. One lives in the automation
+        handler.
+
+        Threads: switching, connecting and listener registration on the message thread, or on the
+        sample-loading thread for the restore job (voices killed). Listener calls of setMpeMode,
+        of the amount-changed message and of a gesture's own assignment happen on the calling
+        thread; every other listener call is handed to the lock-free dispatcher and reaches the
+        listeners on the message thread. The listener list and the connection list have locks of
+        their own; the listener lock is held while listeners are called. */
+    class MPEData : public ControlledObject,
+                    public RestorableObject,
+                    public Dispatchable,
+                    public MpeConnections
     {
     public:
-        class Listener
+        using Listener = MpeListener;
+
+        /** The kinds of the asynchronous notification. */
+        enum EventType
+        {
+            MpeModeChanged = 0,
+            MpeModulatorAdded,
+            MpeModulatorRemoved,
+            MpeDataReloaded
+        };
+
+        /** Holds MPE data to be restored a little later, from a timer on the message thread. */
+        class AsyncRestorer : private juce::Timer
         {
         public:
-            virtual ~Listener();
+            explicit AsyncRestorer (MPEData& d) : data (d) {}
+            ~AsyncRestorer() override;
 
-            /** Called on registration with the current state, then on every switch. */
-            virtual void mpeModeChanged (bool isEnabled) = 0;
-            virtual void mpeModulatorAssigned (int modulatorIndex, bool wasAdded) = 0;
-            virtual void mpeDataReloaded() = 0;
-
-            /** An MPE modulator was added to or removed from the MPE data. */
-            virtual void mpeModulatorAmountChanged() {}
+            /** Message thread: restores the tree after the delay (a newer tree replaces it). */
+            void restoreLater (const juce::ValueTree& v, int delayMilliseconds);
+            bool isPending() const noexcept { return isTimerRunning(); }
 
         private:
-            JUCE_DECLARE_WEAK_REFERENCEABLE (Listener)
+            void timerCallback() override;
+
+            MPEData& data;
+            juce::ValueTree pending;
+
+            JUCE_DECLARE_NON_COPYABLE (AsyncRestorer)
         };
 
         explicit MPEData (MainController& mc);
-        ~MPEData();
+        ~MPEData() override;
 
-        /** The "MPEData" tree of the current state. Message or loading thread. */
-        juce::ValueTree exportAsValueTree() const;
-        void restoreFromValueTree (const juce::ValueTree& v);
+        /** "MPEData" with "Enabled" and one child per connected gesture ("ID", "Bypassed" and its
+            own properties). */
+        juce::ValueTree exportAsValueTree() const override;
 
-        /** MPE off, listeners told. */
+        /** Hands the restore job to the sample-loading thread (voices killed first): every gesture
+            reset, the flag set, the named gestures restored and connected, then one data-reloaded
+            notification. */
+        void restoreFromValueTree (const juce::ValueTree& v) override;
+
+        /** Disconnects and bypasses every gesture and resets every MPE modulator of the tree to
+            its defaults; the flag and the listeners are left alone. */
         void reset();
 
-        /** Any thread (the sound generators read it at note-on). */
-        bool isMpeEnabled() const noexcept { return mpeEnabled.load(); }
+        /** What a state without "MPEData" does: reset, MPE off, and the mode change announced. */
+        void resetAndSwitchOff();
+
+        bool isMpeEnabled() const noexcept override { return mpeEnabled.load(); }
+
+        /** Queues controller 74 = 64 and a centred pitch wheel on channel 1 and an all-notes-off
+            for the next block, stores the flag and tells every listener at once (every call,
+            also when the flag does not change). */
         void setMpeMode (bool shouldBeOn);
 
-        /** Adds l once and tells it the current state at once. */
-        void addListener (Listener* l);
-        void removeListener (Listener* l);
+        /** Connects m (nothing when it is connected already) and tells m at once; with
+            sendNotification the other listeners hear of it on the message thread. */
+        void addConnection (MPEModulator* m, juce::NotificationType n = juce::sendNotification);
+        void removeConnection (MPEModulator* m) override;
+        bool contains (const MPEModulator* m) const override;
 
-        void sendModulatorListChangeMessage();
+        int getNumConnected() const;
+        /** Null outside the list, or when the gesture is gone. */
+        MPEModulator* getModulator (int index) const;
+
+        /** The first processor of the tree with the id, if it is an MPE modulator. */
+        MPEModulator* findMPEModulator (const juce::String& id) const;
+
+        /** The ids of the tree's MPE modulators that are not connected, in tree order. */
+        juce::StringArray getListOfUnconnectedModulators (bool prettyNames) const;
+
+        /** The id without "MPE", with a space before each capital that follows a non-capital. */
+        static juce::String getPrettyName (const juce::String& id);
+
+        void addListener (Listener* l) override;
+        void removeListener (Listener* l) override;
+
+        /** Tells every listener but m's own on the message thread (m may be null). */
+        void sendAsyncNotificationMessage (MPEModulator* m, EventType type);
+
+        void sendAmountChangeMessage() override;
+        /** The same message, under the name the engine core uses. */
+        void sendModulatorListChangeMessage() { sendAmountChangeMessage(); }
 
     private:
+        /** The connected gestures; deletes a connected gesture from the list when it goes. */
+        class Data : public Processor::DeleteListener
+        {
+        public:
+            explicit Data (MPEData& p) : parent (p) {}
+            ~Data() override;
+
+            void processorDeleted (Processor* p) override;
+            void childProcessorsChanged (bool) override {}
+
+            /** Disconnects and bypasses every live gesture (without telling the listeners). */
+            void clear();
+
+            MPEData& parent;
+            mutable juce::CriticalSection lock;
+            juce::Array<juce::WeakReference<MPEModulator>> modulators;
+
+            JUCE_DECLARE_NON_COPYABLE (Data)
+        };
+
+        void runRestoreJob();
+
         MainController& mc;
+
+        juce::CriticalSection pendingLock;
+        juce::ValueTree pendingTree;
+
         std::atomic<bool> mpeEnabled { false };
+        std::unique_ptr<Data> data;
+
         juce::CriticalSection listenerLock;
         juce::Array<juce::WeakReference<Listener>> listeners;
 
+        JUCE_DECLARE_WEAK_REFERENCEABLE (MPEData)
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MPEData)
     };
 

@@ -206,6 +206,9 @@ TEST (PluginBundle, AFullVst3BlockOfEventsPlaysInOrderAndEveryNoteEnds)
     midi.addEvent (juce::MidiMessage::noteOff (1, 100), 44100 * 2);
     ASSERT_EQ (midi.getNumEvents() - 1, 2047);
 
+    // Restoring the product's MPE state queues a slide-controller and a pitch-wheel reset for the
+    // first block (unless it comes later than half a second); they go first.
+    host->settle (0.1);
     const auto audio = host->render (midi, 44100 * 4, { 512 });
     EXPECT_EQ (host->getNumUndeliveredEvents(), 0);
 

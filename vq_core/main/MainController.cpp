@@ -211,6 +211,14 @@ bool MainController::isMpeEnabled() const noexcept
     return macroManager->getMidiControlAutomationHandler()->getMPEData().isMpeEnabled();
 }
 
+MpeConnections* MainController::getMpeConnections() noexcept
+{
+    if (macroManager == nullptr)
+        return nullptr;
+
+    return &macroManager->getMidiControlAutomationHandler()->getMPEData();
+}
+
 // ------------------------------------------------------------------------------------ preset
 
 void MainController::clearPreset()

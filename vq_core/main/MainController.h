@@ -42,6 +42,7 @@ class ExternalScriptFile;
 class JavascriptThreadPool;
 class PoolFileHandler;
 class ModulatorSynthChain;
+class MpeConnections;
 class Processor;
 class SuspendableProcessor;
 class TempoListener;
@@ -321,6 +322,10 @@ public:
 
     /** Whether MPE mode is on (the sound generators read it at note-on; any thread). */
     bool isMpeEnabled() const noexcept;
+
+    /** The plug-in's MPE state as the modules see it; nullptr once the macro manager is gone
+        (during destruction). Any thread. */
+    MpeConnections* getMpeConnections() noexcept;
 
     // ------------------------------------------------------------------------------ preview
 

@@ -47,6 +47,12 @@ void CustomKeyboardState::noteOff (int midiChannel, int midiNoteNumber, float ve
         push (juce::MidiMessage::noteOff (midiChannel, midiNoteNumber, velocity));
 }
 
+void CustomKeyboardState::injectMessage (const juce::MidiMessage& m)
+{
+    if (m.getRawDataSize() == 3)
+        push (m);
+}
+
 void CustomKeyboardState::allNotesOff (int midiChannel)
 {
     for (int channel = 1; channel <= 16; ++channel)

@@ -43,6 +43,10 @@ public:
         every channel), through the queue. */
     void allNotesOff (int midiChannel);
 
+    /** Any thread but the audio thread: queues a three-byte message (a controller, a pitch wheel)
+        for the next audio block, as if it had been played on screen. */
+    void injectMessage (const juce::MidiMessage& m);
+
     /** Any thread, the audio thread included: every key reads as up; nothing is queued. */
     void resetNoteStates() noexcept;
 

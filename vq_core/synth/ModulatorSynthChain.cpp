@@ -287,7 +287,7 @@ void ModulatorSynthChain::restoreFromValueTree (const juce::ValueTree& v)
     if (mpe.isValid())
         automation->getMPEData().restoreFromValueTree (mpe);
     else
-        automation->getMPEData().reset();
+        automation->getMPEData().resetAndSwitchOff();
 }
 
 //========================================================================================== handler

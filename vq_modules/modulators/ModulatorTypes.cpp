@@ -1,8 +1,12 @@
 #include "vq_modules/modulators/ModulatorTypes.h"
 
 #include "vq_core/factory/ModuleRegistry.h"
+#include "vq_modules/modulators/controllers/CCDucker.h"
+#include "vq_modules/modulators/controllers/ControlModulator.h"
+#include "vq_modules/modulators/controllers/PitchwheelModulator.h"
 #include "vq_modules/modulators/envelopes/AhdsrEnvelope.h"
 #include "vq_modules/modulators/envelopes/CCEnvelope.h"
+#include "vq_modules/modulators/envelopes/MPEModulator.h"
 #include "vq_modules/modulators/envelopes/SimpleEnvelope.h"
 #include "vq_modules/modulators/envelopes/TableEnvelope.h"
 #include "vq_modules/modulators/global/GlobalModulators.h"
@@ -54,9 +58,13 @@ void registerModulatorTypes (ModuleRegistry& registry)
     registry.add<AhdsrEnvelope> (envelopes, &createVoiceModulator<AhdsrEnvelope>);
     registry.add<TableEnvelope> (envelopes, &createTableEnvelope);
     registry.add<CCEnvelope> (envelopes, &createVoiceModulator<CCEnvelope>);
+    registry.add<MPEModulator> (envelopes, &createVoiceModulator<MPEModulator>);
 
     const auto& timeVariant = FactoryTypeTables::timeVariantModulators();
     registry.add<LfoModulator> (timeVariant, &createTimeVariantModulator<LfoModulator>);
     registry.add<GlobalTimeVariantModulator> (timeVariant, &createTimeVariantModulator<GlobalTimeVariantModulator>);
+    registry.add<ControlModulator> (timeVariant, &createTimeVariantModulator<ControlModulator>);
+    registry.add<PitchwheelModulator> (timeVariant, &createTimeVariantModulator<PitchwheelModulator>);
+    registry.add<CCDucker> (timeVariant, &createTimeVariantModulator<CCDucker>);
 }
 } // namespace ovra

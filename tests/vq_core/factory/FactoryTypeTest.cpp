@@ -151,7 +151,8 @@ TEST (FactoryTypeTest, TypeIndicesAndUncreatableTypes)
     // the others, and indices outside the table, answer nullptr.
     const juce::StringArray built { "Constant", "Velocity", "KeyNumber", "Random", "ArrayModulator",
                                     "GlobalVoiceStartModulator", "GlobalStaticTimeVariantModulator", "LFO",
-                                    "GlobalTimeVariantModulator", "SimpleEnvelope", "AHDSR", "TableEnvelope", "CCEnvelope",
+                                    "GlobalTimeVariantModulator", "MidiController", "PitchWheel", "CCDucker",
+                                    "SimpleEnvelope", "AHDSR", "TableEnvelope", "CCEnvelope", "MPEModulator",
                                     "SimpleReverb", "SimpleGain", "Delay", "Chorus", "Saturator", "Dynamics",
                                     "RouteFX", "AudioProcessorWrapper", "SlotFX", "EmptyFX",
                                     "PolyphonicFilter", "CurveEq", "Analyser" };

@@ -23,8 +23,12 @@
 #include "vq_modules/effects/SimpleReverbEffect.h"
 #include "vq_modules/effects/SlotFX.h"
 #include "vq_modules/modulators/ModulatorTypes.h"
+#include "vq_modules/modulators/controllers/CCDucker.h"
+#include "vq_modules/modulators/controllers/ControlModulator.h"
+#include "vq_modules/modulators/controllers/PitchwheelModulator.h"
 #include "vq_modules/modulators/envelopes/AhdsrEnvelope.h"
 #include "vq_modules/modulators/envelopes/CCEnvelope.h"
+#include "vq_modules/modulators/envelopes/MPEModulator.h"
 #include "vq_modules/modulators/envelopes/SimpleEnvelope.h"
 #include "vq_modules/modulators/envelopes/TableEnvelope.h"
 #include "vq_modules/modulators/global/GlobalModulators.h"
@@ -82,13 +86,18 @@ std::map<juce::String, ClassCheck> voiceStartClasses()
 
 std::map<juce::String, ClassCheck> timeVariantClasses()
 {
-    return { { "LFO", is<LfoModulator> }, { "GlobalTimeVariantModulator", is<GlobalTimeVariantModulator> } };
+    return { { "LFO", is<LfoModulator> },
+             { "GlobalTimeVariantModulator", is<GlobalTimeVariantModulator> },
+             { "MidiController", is<ControlModulator> },
+             { "PitchWheel", is<PitchwheelModulator> },
+             { "CCDucker", is<CCDucker> } };
 }
 
 std::map<juce::String, ClassCheck> envelopeClasses()
 {
     return { { "SimpleEnvelope", is<SimpleEnvelope> }, { "AHDSR", is<AhdsrEnvelope> },
-             { "TableEnvelope", is<TableEnvelope> },   { "CCEnvelope", is<CCEnvelope> } };
+             { "TableEnvelope", is<TableEnvelope> },   { "CCEnvelope", is<CCEnvelope> },
+             { "MPEModulator", is<MPEModulator> } };
 }
 
 std::vector<FactoryCase> allFactories (Processor& owner)
@@ -204,7 +213,7 @@ TEST (ModuleRegistryTest, RegistrationIsIdempotentAndRefusesConflicts)
 
     registerModulatorTypes (registry);
     const int afterOnce = registry.size();
-    EXPECT_EQ (afterOnce, 1 + 13);
+    EXPECT_EQ (afterOnce, 1 + 17);
     registerModulatorTypes (registry);
     EXPECT_EQ (registry.size(), afterOnce);
     registerEffectTypes (registry);
@@ -221,7 +230,7 @@ TEST (ModuleRegistryTest, RegistrationIsIdempotentAndRefusesConflicts)
         { envelopes, "AHDSR", false },           // a second creator for a registered entry
         { envelopes, "Constant", false },        // a type of another table
         { envelopes, "ahdsr", false },           // identifiers compare exactly
-        { envelopes, "MPEModulator", true },     // a free entry of this table
+        { envelopes, "ScriptEnvelopeModulator", true }, // a free entry of this table
         { FactoryTypeTables::voiceStartModulators(), "ScriptVoiceStartModulator", true },
     };
 
@@ -257,7 +266,7 @@ TEST (ModuleRegistryTest, ConcurrentRegistrationFromSeveralInstancesFillsTheRegi
     for (auto& t : threads)
         t.join();
 
-    EXPECT_EQ (registry.size(), 1 + 13 + 5 + 13); // container, modulators, sound generators, effects
+    EXPECT_EQ (registry.size(), 1 + 17 + 5 + 13); // container, modulators, sound generators, effects
 
     // The process-wide registry, filled by the test program's start-up, has the same entries, and
     // asking again changes nothing.

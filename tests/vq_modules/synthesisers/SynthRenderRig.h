@@ -44,10 +44,17 @@ public:
         pending.addEvent (e);
     }
 
-    void noteOff (int note, int offset = 0, int channel = 1)
+    void noteOff (int note, int offset = 0, int channel = 1, int releaseVelocity = 0)
     {
-        OvraEvent e (OvraEvent::Type::NoteOff, (juce::uint8) note, 0, (juce::uint8) channel);
+        OvraEvent e (OvraEvent::Type::NoteOff, (juce::uint8) note, (juce::uint8) releaseVelocity, (juce::uint8) channel);
         e.setEventId ((juce::uint16) noteIds[note & 127]);
+        e.setTimestamp (offset);
+        pending.addEvent (e);
+    }
+
+    /** Any other event (controllers, pitch bends, aftertouch) for the next render. */
+    void addEvent (OvraEvent e, int offset = 0)
+    {
         e.setTimestamp (offset);
         pending.addEvent (e);
     }
