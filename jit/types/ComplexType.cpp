@@ -1,5 +1,6 @@
 #include "jit/types/ComplexType.h"
 
+#include "jit/codegen/FunctionClass.h"
 #include "jit/compiler/NamespaceHandler.h"
 
 namespace tumo
@@ -24,6 +25,11 @@ void ComplexType::registerAtNamespaceHandler (NamespaceHandler& handler)
 {
     if (hasAlias())
         handler.addSymbol (aliasId, TypeDesc (this, false), NamespaceHandler::UsingAlias);
+}
+
+juce::ReferenceCountedObjectPtr<FunctionClass> ComplexType::createFunctionClass()
+{
+    return nullptr;
 }
 
 juce::String ComplexType::getDisplayName() const

@@ -60,7 +60,7 @@ public:
 
     /** A new class of the functions compiled code may call on a value of this type; null when
         the type has none. */
-    virtual juce::ReferenceCountedObjectPtr<FunctionClass> createFunctionClass() { return nullptr; }
+    virtual juce::ReferenceCountedObjectPtr<FunctionClass> createFunctionClass();
 
     /** Asked of the target type: may a value of the other type (its native id, Pointer with its
         complex type) become this type? The base allows only this very type. */
