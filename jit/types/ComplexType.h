@@ -64,11 +64,11 @@ public:
 
     /** Asked of the target type: may a value of the other type (its native id, Pointer with its
         complex type) become this type? The base allows only this very type. */
-    virtual bool canCastFrom (Types::ID otherType, Ptr otherComplexType) const { juce::ignoreUnused (otherType); return otherComplexType.get() == this; }
+    virtual bool canCastFrom (Types::ID otherType, Ptr otherComplexType) const;
 
     /** Asked of the source type: may a value of this type become the other type? The base allows
         only this very type. */
-    virtual bool canCastTo (Types::ID otherType, Ptr otherComplexType) const { juce::ignoreUnused (otherType); return otherComplexType.get() == this; }
+    virtual bool canCastTo (Types::ID otherType, Ptr otherComplexType) const;
 
     /** The type's own text (the display name uses the alias instead when one is set). */
     virtual juce::String toString() const = 0;
@@ -76,9 +76,9 @@ public:
     /** The alias text when the alias is set, otherwise toString(). Every printed type uses it. */
     juce::String getDisplayName() const;
 
-    /** The 32-bit string hash of the display name: two complex types are the same type for
-        matching when their hashes are equal. */
-    int getNameHash() const { return getDisplayName().hashCode(); }
+    /** The 32-bit hash of the display name (each character code added to 101 times the running
+        value): two complex types are the same type for matching when their hashes are equal. */
+    int getNameHash() const;
 
     /** True when two complex types count as the same type (equal name hashes). */
     static bool isSameType (const ComplexType& a, const ComplexType& b) { return a.getNameHash() == b.getNameHash(); }

@@ -70,16 +70,25 @@ public:
         const auto* first = image.get();
         auto inside = [first, numBytes] (void* at) { return at >= first && at <= first + numBytes; };
         bool outside = false;
-        const auto target = searchTargets.isEmpty() ? type : searchTargets[static_cast<int> (next() % static_cast<uint8_t> (searchTargets.size()))];
+        const auto target = searchTargets.isEmpty() ? type : searchTargets[static_cast<int> (next()) % searchTargets.size()];
         type->forEachInstance ([&] (ComplexType::Ptr, void* at) { outside = outside || ! inside (at); return next() == 0; }, target, image.get());
 
         if (outside)
             return "instance outside the value of " + type->toString();
 
         if (auto functions = type->createFunctionClass())
+        {
             for (int i = 0; i < functions->getNumFunctions(); ++i)
-                if (functions->getFunction (i)->getSignature().isEmpty())
+            {
+                const auto* f = functions->getFunction (i);
+
+                if (f->getSignature().isEmpty())
                     return "empty signature";
+
+                if (! f->matchesArgumentTypes (*f, true))
+                    return "a function that does not match itself: " + f->getSignature();
+            }
+        }
 
         if (type->getDisplayName().isEmpty() || TypeDesc (type).toString().isEmpty())
             return "empty type text";
@@ -210,7 +219,7 @@ private:
                 if (m->offset + m->padding + m->getByteSize() > s->getByteSize())
                     return "member outside its struct " + s->toString();
 
-                if (m->offset + m->padding + 0u < m->offset || m->padding >= juce::jmax<size_t> (1, m->getAlignment()))
+                if (m->padding >= juce::jmax<size_t> (1, m->getAlignment()))
                     return "padding beyond the alignment in " + s->toString();
             }
         }

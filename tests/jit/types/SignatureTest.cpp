@@ -65,6 +65,10 @@ TEST (Signature, MatchingAgainstTypes)
         EXPECT_EQ (c.spec.matchesArgumentTypes (c.returnType, c.given), c.withReturnMatches) << c.what;
     }
 
+    // The name hash: each character added to 101 times the running value.
+    EXPECT_EQ (buffer.complexType->getNameHash(), sameBuffer.complexType->getNameHash());
+    EXPECT_EQ (TypeDesc (new test::FixedTestType ("ab")).complexType->getNameHash(), 101 * 'a' + 'b');
+
     // By ids alone the arguments are plain native descriptors.
     const auto sin = makeSpec ("sin", d, { d });
     EXPECT_TRUE (sin.matchesArgumentTypes (Types::Double, juce::Array<Types::ID> { Types::Double }));
