@@ -49,6 +49,28 @@ struct FunctionSpec
         given and not empty. */
     void setDescription (const juce::String& text, const juce::StringArray& parameterNames);
 
+    /** True when the given argument types fit: as many as the spec has, and each equal to its
+        argument's (complex types the same by name hash); an argument of Void or unset type
+        accepts anything. */
+    bool matchesArgumentTypes (const juce::Array<TypeDesc>& argTypes) const;
+
+    /** The return type first (a given complex type needs the same complex type, a native one an
+        equal id), then the arguments as above. */
+    bool matchesArgumentTypes (const TypeDesc& returnType, const juce::Array<TypeDesc>& argTypes) const;
+
+    /** By ids alone: the return id equal, the arguments as plain native descriptors. */
+    bool matchesArgumentTypes (Types::ID returnType, const juce::Array<Types::ID>& argTypes) const;
+
+    /** Against another spec: optionally the return types, then argument by argument, each of
+        this spec's complex arguments needing the same complex type and each native one an
+        equal id. There is no wildcard. */
+    bool matchesArgumentTypes (const FunctionSpec& other, bool checkReturnType) const;
+
+    /** "float Math::sin(float x)": the return type, the id, the template parameters between
+        "<" and ">", then the arguments with the given names (or their own ids where a name is
+        missing or empty). */
+    juce::String getSignature (const juce::StringArray& parameterNames = {}) const;
+
     /** Calls a compiled callback that takes one block: the block goes as a 16-byte Block record,
         after the object pointer when there is one. Does nothing without a function pointer. */
     void callVoid (block& b) const { call<void> (b); }

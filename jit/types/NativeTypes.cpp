@@ -1,5 +1,9 @@
 #include "jit/types/NativeTypes.h"
 
+#include "jit/types/TypedValue.h"
+
+#include <cstring>
+
 #include <juce_graphics/juce_graphics.h>
 
 namespace tumo
@@ -62,14 +66,82 @@ Types::ID Types::Helpers::getTypeFromStringValue (const juce::String& literalTex
     return literalText.containsChar ('f') ? Float : Double;
 }
 
+juce::String Types::getTypeNameOrAuto (ID type)
+{
+    return isNativeType (type) ? getTypeName (type) : juce::String ("auto");
+}
+
+bool Types::isNumeric (ID type) noexcept
+{
+    return type == Float || type == Double || type == Integer;
+}
+
+bool Types::areCompatible (ID a, ID b) noexcept
+{
+    return a == b || (isNumeric (a) && isNumeric (b));
+}
+
+Types::ID Types::getTypeFromName (const juce::String& name)
+{
+    if (name == "double") return Double;
+    if (name == "float")  return Float;
+    if (name == "int" || name == "bool") return Integer;
+    if (name == "block")  return Block;
+    return Void;
+}
+
+char Types::getTypeLetter (ID type)
+{
+    return static_cast<char> (getTypeName (type).toLowerCase()[0]);
+}
+
+juce::uint32 Types::getTypeColour (ID type) noexcept
+{
+    if (auto* row = findNativeTypeRow (type))
+        return row->colour;
+
+    return type == Dynamic ? 0xffffffffu : 0x00000000u;
+}
+
+juce::String Types::getIndentation (int level)
+{
+    return level > 0 ? juce::String::repeatedString ("  ", level) : juce::String();
+}
+
+void Types::dumpNativeValue (juce::String& s, int level, const juce::String& name, const void* dataStart,
+                             const void* address, size_t size, ID type)
+{
+    NativeValue value;
+
+    switch (type)
+    {
+        case Float:   { float f;   std::memcpy (&f, address, sizeof (f)); value = NativeValue (f); break; }
+        case Double:  { double d;  std::memcpy (&d, address, sizeof (d)); value = NativeValue (d); break; }
+        case Integer: { int i;     std::memcpy (&i, address, sizeof (i)); value = NativeValue (i); break; }
+        default: break;
+    }
+
+    const auto offset = static_cast<juce::uint64> (static_cast<const char*> (address) - static_cast<const char*> (dataStart));
+
+    s << getIndentation (level) << getTypeNameOrAuto (type) << " " << name
+      << "{ Value: " << getCppValueString (value)
+      << ", Size: " << juce::String (static_cast<juce::uint64> (size))
+      << ", Offset: " << juce::String (offset)
+      << ", Absolute: " << juce::String (static_cast<juce::uint64> (reinterpret_cast<uintptr_t> (address)))
+      << " }\n";
+
+    // A value without bytes (void, unknown ids) has no alignment to miss.
+    if (size != 0 && offset % size != 0)
+        s << " (Unaligned!)";
+}
+
 void getTypeColourAndLetter (int typeOrKind, juce::Colour& colour, char& letter)
 {
     if (typeOrKind < Types::Dynamic)
     {
         const auto id = static_cast<Types::ID> (typeOrKind);
-        auto* row = findNativeTypeRow (id);
-        colour = juce::Colour (row != nullptr ? row->colour : 0x00000000u);
-        letter = static_cast<char> (Types::Helpers::getTypeName (id).toLowerCase()[0]);
+        colour = juce::Colour (Types::getTypeColour (id));
+        letter = Types::getTypeLetter (id);
         return;
     }
 

@@ -23,9 +23,15 @@ QualifiedId QualifiedId::null()
     return nullId;
 }
 
+bool QualifiedId::isValid() const noexcept
+{
+    static const juce::Identifier nullIdentifier ("null");
+    return id.isValid() && ! (id == nullIdentifier && namespaces.isEmpty());
+}
+
 void QualifiedId::push (const juce::Identifier& newId)
 {
-    if (isValid())
+    if (id.isValid())
         namespaces.add (id);
 
     id = newId;
@@ -34,7 +40,7 @@ void QualifiedId::push (const juce::Identifier& newId)
 
 juce::Result QualifiedId::pop()
 {
-    if (! isValid())
+    if (! id.isValid())
         return juce::Result::fail ("Can't pop namespace");
 
     if (namespaces.isEmpty())

@@ -10,7 +10,7 @@ namespace jit
 {
 
 /** A namespaced name such as Math::sin: the namespaces, outermost first, and the final
-    identifier. An id whose final identifier is empty is invalid. Two ids are equal when their
+    identifier. An id whose final identifier is empty, and the null id, are invalid. Two ids are equal when their
     final identifiers and their namespace lists are equal; the cached text takes no part. */
 class QualifiedId
 {
@@ -21,10 +21,11 @@ public:
         and the final identifier c; an empty text gives an invalid id. */
     static QualifiedId fromString (const juce::String& text);
 
-    /** The shared id "null" that stands for a symbol not yet known. It is valid. */
+    /** The shared id "null" that stands for a symbol not yet known. It is not valid. */
     static QualifiedId null();
 
-    bool isValid() const noexcept { return id.isValid(); }
+    /** A final identifier that is not empty, and not the null id. */
+    bool isValid() const noexcept;
     const juce::Identifier& getIdentifier() const noexcept { return id; }
     const juce::Array<juce::Identifier>& getNamespaces() const noexcept { return namespaces; }
 

@@ -1,5 +1,7 @@
 #include "jit/types/TypeDesc.h"
 
+#include "jit/types/SpanType.h"
+
 namespace tumo
 {
 namespace jit
@@ -31,7 +33,7 @@ bool TypeDesc::operator!= (const TypeDesc& other) const
     if (other.complexType == nullptr)
         return true;
 
-    return complexType->hash() != other.complexType->hash();
+    return ! ComplexType::isSameType (*complexType, *other.complexType);
 }
 
 size_t TypeDesc::getRequiredByteSize() const
@@ -42,6 +44,25 @@ size_t TypeDesc::getRequiredByteSize() const
 size_t TypeDesc::getRequiredAlignment() const
 {
     return complexType != nullptr ? complexType->getAlignment() : Types::Helpers::getTypeSize (type);
+}
+
+size_t TypeDesc::getRequiredStride() const
+{
+    if (complexType == nullptr)
+        return Types::getNativeSize (type);
+
+    return ComplexType::alignOffset (complexType->getByteSize(), complexType->getAlignment());
+}
+
+bool TypeDesc::isSimdType() const
+{
+    if (auto* span = getTypedIfComplexType<SpanType>())
+    {
+        const auto element = span->getElementType();
+        return element.complexType == nullptr && element.type == Types::Float && span->getNumElements() == 4;
+    }
+
+    return false;
 }
 
 InitialiserList::Ptr TypeDesc::makeDefaultInitialiserList() const

@@ -30,6 +30,14 @@ struct TypeDesc
     size_t getRequiredByteSize() const;
     size_t getRequiredAlignment() const;
 
+    /** The step between two elements of this type in a span or a dyn: the byte size rounded up
+        to a multiple of the alignment (a native type's size as it is; an alignment of 0 rounds
+        nothing). */
+    size_t getRequiredStride() const;
+
+    /** True for a span of exactly four native floats (a float4 value). */
+    bool isSimdType() const;
+
     /** The complex type as a concrete class, or null. */
     template <typename T>
     T* getTypedIfComplexType() const { return dynamic_cast<T*> (complexType.get()); }

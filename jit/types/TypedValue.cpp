@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <cstring>
 #include <limits>
 #include <type_traits>
@@ -109,7 +111,7 @@ TypedValue::TypedValue (const juce::var& value, Types::ID t)
 template <typename Target>
 Target TypedValue::convertTo() const noexcept
 {
-    switch (type)
+    switch (baseType())
     {
         case Types::Integer: return static_cast<Target> (readTypedValuePayload<int64_t> (payload));
         case Types::Float:   return convertFloating<Target> (readTypedValuePayload<float> (payload));
@@ -124,7 +126,7 @@ double TypedValue::toDouble() const noexcept { return convertTo<double>(); }
 
 void* TypedValue::getPointer() const noexcept
 {
-    if (type == Types::Pointer || type == Types::Block)
+    if (baseType() == Types::Pointer || baseType() == Types::Block)
         return readTypedValuePayload<void*> (payload);
 
     return nullptr;
@@ -132,10 +134,62 @@ void* TypedValue::getPointer() const noexcept
 
 block TypedValue::toBlock() const noexcept
 {
-    if (type == Types::Block)
+    if (baseType() == Types::Block)
         return block (static_cast<float*> (getPointer()), size);
 
     return {};
+}
+
+double TypedValue::getFloatingAsDouble() const noexcept
+{
+    if (baseType() == Types::Float)
+        return static_cast<double> (readTypedValuePayload<float> (payload));
+
+    return readTypedValuePayload<double> (payload);
+}
+
+float TypedValue::getFloatingAsFloat() const noexcept
+{
+    if (baseType() == Types::Float)
+        return readTypedValuePayload<float> (payload);
+
+    return static_cast<float> (readTypedValuePayload<double> (payload));
+}
+
+juce::var TypedValue::toVar() const
+{
+    switch (baseType())
+    {
+        case Types::Integer: return toInt();
+        case Types::Float:
+        case Types::Double:  return toDouble();
+        default:             return {};
+    }
+}
+
+bool TypedValue::operator== (const TypedValue& other) const noexcept
+{
+    if (baseType() != other.baseType())
+        return false;
+
+    switch (baseType())
+    {
+        case Types::Float:
+        {
+            const auto a = toFloat(), b = other.toFloat();
+            return a == b || std::abs (a - b) < 1e-4f;
+        }
+        case Types::Double:
+        {
+            const auto a = toDouble(), b = other.toDouble();
+            return a == b || std::abs (a - b) < 1e-4;
+        }
+        case Types::Integer: return getRawInt() == other.getRawInt();
+        case Types::Block:   return getPointer() == other.getPointer();
+        case Types::Pointer: return getPointer() == other.getPointer() && size == other.size;
+        case Types::Void:    return true;
+        default:             return false;
+    }
 }
 
 juce::String TypedValue::toString() const
@@ -147,6 +201,63 @@ juce::String TypedValue::toString() const
         case Types::Double:  return floatingValueText (toDouble());
         case Types::Float:   return floatingValueText (static_cast<double> (toFloat())) + "f";
         default:             return juce::String (static_cast<int32_t> (static_cast<uint32_t> (payload)));
+    }
+}
+
+namespace
+{
+// The fewest significant digits (up to a type's round-trip maximum) that read back as the value.
+template <typename T>
+std::string shortestRoundTripText (T value)
+{
+    char text[64];
+    constexpr int maxDigits = std::numeric_limits<T>::max_digits10;
+
+    for (int digits = 1; digits <= maxDigits; ++digits)
+    {
+        std::snprintf (text, sizeof (text), "%.*g", digits, static_cast<double> (value));
+
+        if (static_cast<T> (std::strtod (text, nullptr)) == value)
+            break;
+    }
+
+    return text;
+}
+
+// Whole values up to this magnitude print as plain digits; larger ones keep the exponent form,
+// which is still a floating-point literal.
+constexpr double largestWholeLiteralOfCppText = 1.0e15;
+
+template <typename T>
+juce::String cppFloatingLiteral (T value)
+{
+    const auto asDouble = static_cast<double> (value);
+
+    if (std::isfinite (asDouble) && std::fmod (asDouble, 1.0) == 0.0 && std::abs (asDouble) < largestWholeLiteralOfCppText)
+    {
+        char digits[32];
+        std::snprintf (digits, sizeof (digits), "%.0f.", asDouble);
+        return digits;
+    }
+
+    auto text = shortestRoundTripText (value);
+
+    // A huge whole value can come out without point or exponent: make it read as floating.
+    if (std::isfinite (asDouble) && text.find_first_of (".e") == std::string::npos)
+        text += ".";
+
+    return juce::String (text);
+}
+} // namespace
+
+juce::String Types::getCppValueString (const TypedValue& v)
+{
+    switch (static_cast<Types::ID> (v.getType() & 0xff))
+    {
+        case Types::Float:   return cppFloatingLiteral (v.toFloat()) + "f";
+        case Types::Double:  return cppFloatingLiteral (v.toDouble());
+        case Types::Pointer: return juce::String::toHexString (static_cast<juce::int64> (v.getRawPayload()));
+        default:             return juce::String (v.getRawInt());
     }
 }
 

@@ -55,6 +55,29 @@ public:
     /** The 64 value bits as they are stored. */
     uint64_t getRawPayload() const noexcept { return payload; }
 
+    /** The low 32 bits of the payload as a signed int (an Integer's value, whatever the type). */
+    int getRawInt() const noexcept { return static_cast<int32_t> (static_cast<uint32_t> (payload)); }
+
+    /** For floating-point values: a Float widened; any other type's payload read as a double. */
+    double getFloatingAsDouble() const noexcept;
+
+    /** For floating-point values: a Float as is; any other type's payload read as a double and
+        narrowed. */
+    float getFloatingAsFloat() const noexcept;
+
+    /** The value as a variant: Integer as an int, Float and Double as a double; any other type
+        (Void, Block, Pointer) as an empty variant. */
+    juce::var toVar() const;
+
+    /** Sets all 16 bytes to zero (type Void). */
+    void clear() noexcept { *this = TypedValue(); }
+
+    /** Same type and: floats and doubles equal or closer than 1e-4 (so NaN equals nothing),
+        equal ints, Blocks with the same data pointer (counts ignored), Pointers with the same
+        address and size; two Void values are equal, values of other types never. */
+    bool operator== (const TypedValue& other) const noexcept;
+    bool operator!= (const TypedValue& other) const noexcept { return ! (*this == other); }
+
     /** The value's text: int and pointer in decimal; a whole float or double prints its digits
         and "." ("2."), otherwise its text without trailing zeros; a float adds "f" ("1.5f").
         Any other type prints the low 32 bits as an int. */
@@ -63,6 +86,9 @@ public:
 private:
     template <typename Target>
     Target convertTo() const noexcept;
+
+    /** Only the low 8 bits of the stored id name the type. */
+    Types::ID baseType() const noexcept { return static_cast<Types::ID> (type & 0xff); }
 
     Types::ID type = Types::Void;
     int32_t size = 0;
@@ -78,6 +104,13 @@ namespace Types
 {
 /** The value as a double (see TypedValue::toDouble). */
 inline double toDouble (const TypedValue& v) noexcept { return v.toDouble(); }
+
+/** The value as a literal of exported C++ source code. Floats and doubles print the shortest
+    text that reads back as the same value: whole values as their digits and a bare point
+    ("2.", "-3."), huge whole values and fractions in the library's form, whose exponent is kept
+    whole ("1e+30", "1e-10", "0.25"); a Float adds "f". A Pointer prints its address in
+    hexadecimal; any other type the low 32 bits of its payload as an int. */
+juce::String getCppValueString (const TypedValue& v);
 } // namespace Types
 
 /** Stores the value's native bits at base + byteOffset: Float and Integer 4 bytes, Double and

@@ -20,6 +20,10 @@ struct FixedTestType : public ComplexType
     size_t getAlignment() const override { return alignment; }
     juce::String toString() const override { return text; }
 
+    void dumpMemory (juce::String& s, int&, void*, void*) const override { s << text << "\n"; }
+    juce::Result initialiseMemory (void*, InitialiserList::Ptr) override { return juce::Result::ok(); }
+    bool forEachInstance (const InstanceFunction& f, Ptr target, void* data) override { return target.get() == this && f (this, data); }
+
     InitialiserList::Ptr makeDefaultInitialiserList() const override
     {
         InitialiserList::Ptr list = new InitialiserList();

@@ -44,7 +44,8 @@ TEST (QualifiedId, PushPopAndParents)
     EXPECT_TRUE (idOf ("x") != idOf ("A::x"));
     EXPECT_TRUE (idOf ("x") == idOf ("x"));
 
-    EXPECT_TRUE (QualifiedId::null().isValid());
+    EXPECT_FALSE (QualifiedId::null().isValid());
+    EXPECT_TRUE (idOf ("A::null").isValid());
     EXPECT_EQ (QualifiedId::null().toString(), "null");
 }
 
