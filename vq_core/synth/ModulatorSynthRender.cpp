@@ -3,11 +3,12 @@
 #include "devtools/DebugLogger.h"
 #include "vq_core/chains/EffectProcessorChain.h"
 #include "vq_core/chains/MidiProcessorChain.h"
+#include "vq_core/effects/MasterEffectProcessor.h"
+#include "vq_core/effects/MonophonicEffectProcessor.h"
+#include "vq_core/effects/VoiceEffectProcessor.h"
 #include "vq_core/main/MainController.h"
 #include "vq_core/synth/ModulatorSynthVoice.h"
 #include "vq_core/threading/ScopedPerformanceCheck.h"
-#include "vq_core/effects/MonophonicEffectProcessor.h"
-#include "vq_core/effects/VoiceEffectProcessor.h"
 
 #include <cmath>
 
