@@ -364,7 +364,10 @@ TEST (SynthGroup, AGroupVoiceWhoseChildIndicesReach256StartsNothing)
 
     EXPECT_FALSE (g.group.getGroupVoice (64)->isActive());
     EXPECT_EQ (g.group.getGroupVoice (64)->getNumChildVoices(), 0);
-    EXPECT_EQ (a.getNumFreeVoices(), 0) << "every child voice belongs to one of the first 64 notes";
+    int sounding = 0;
+    for (int i = 0; i < a.getNumVoices(); ++i)
+        sounding += a.getSynthVoice (i)->isActive() ? 1 : 0;
+    EXPECT_EQ (sounding, 256) << "every child voice belongs to one of the first 64 notes";
 }
 
 // A slot holds eight child voices and sixteen copies have slots: the rest is not started, so no
