@@ -3,6 +3,7 @@
 #include "tests/vq_modules/synthesisers/SynthTestHelpers.h"
 #include "vq_core/chains/EffectProcessorChain.h"
 #include "vq_core/effects/MasterEffectProcessor.h"
+#include "vq_modules/synthesisers/ModulatorSynthGroup.h"
 
 #include <gtest/gtest.h>
 
@@ -49,6 +50,27 @@ TEST (DefaultProduct, EveryOscillatorLayerPlaysANote)
         rig.render ((int) rig.rate);
     }
 }
+// The unison group plays every note as copies of each of its children's voices.
+TEST (DefaultProduct, TheUnisonGroupPlaysCopiesOfItsChildVoices)
+{
+    test::SynthRenderRig rig;
+    ASSERT_NO_FATAL_FAILURE (restoreDefaultProduct (rig));
+
+    ModulatorSynthGroup* group = nullptr;
+    for (int i = 0; i < rig.root->getNumChildSynths(); ++i)
+        if (auto* g = dynamic_cast<ModulatorSynthGroup*> (rig.root->getChildSynth (i)))
+            group = g;
+
+    ASSERT_NE (group, nullptr);
+    const int unison = group->getUnisonAmount();
+    EXPECT_GT (unison, 1);
+
+    rig.noteOn (57);
+    const auto out = rig.render (4096);
+    EXPECT_EQ (group->getNumActiveVoices(), unison * group->getNumChildSynths());
+    EXPECT_NE (out[0], out[1]) << "the copies are spread";
+}
+
 // The master chain holds the six stages, and each of them plays when switched on.
 TEST (DefaultProduct, TheMasterChainHoldsEveryStageAndEachOnePlays)
 {
