@@ -263,8 +263,8 @@ public:
     const SoundList& getSoundsToBeStarted() const noexcept { return soundsToBeStarted; }
 
     /** Starts a voice on behalf of the group synthesiser that owns this one: the start time,
-        the start event (its start offset raised by extraStartOffset), the chains' voice start and
-        the voice itself. The voice may stay idle when this sound generator refuses to start it.
+        the start event (its start offset raised by extraStartOffset; its gain and detune left to
+        the group's voice), the chains' voice start and the voice itself. The voice may stay idle when this sound generator refuses to start it.
         Audio thread. */
     void startVoiceForGroup (ModulatorSynthVoice* v, ModulatorSynthSound* s, const OvraEvent& e, int extraStartOffset) noexcept;
 

@@ -105,6 +105,9 @@ ModulatorSynthGroupVoice* ModulatorSynthGroup::getGroupVoice (int index) const n
 
 float ModulatorSynthGroup::getAttribute (int index) const
 {
+    if (index < 0)
+        return -1.0f;
+
     if (index < numModulatorSynthParameters)
         return ModulatorSynth::getAttribute (index);
 

@@ -241,6 +241,35 @@ TEST (SynthGroup, UnisonCopiesStartAtRandomOffsetsWithinAMillisecondOrSo)
     }
 }
 
+// An event's gain and detune reach the sound once, through the group's voice.
+TEST (SynthGroup, AnEventsGainAndDetuneCountOnce)
+{
+    GroupRig g;
+    g.addChild ("a");
+
+    OvraEvent on (OvraEvent::Type::NoteOn, 69, 127, 1);
+    on.setEventId (1);
+    on.setGain (-12);
+    on.setCoarseDetune (12);
+    OvraEventBuffer events;
+    events.addEvent (on);
+
+    std::vector<float> left;
+    juce::AudioSampleBuffer out (2, 512);
+
+    for (int done = 0; done < settle + test::spectrumSize; done += 512)
+    {
+        out.clear();
+        g.rig.root->renderNextBlockWithModulators (out, events);
+        events.clear();
+        if (done >= settle)
+            left.insert (left.end(), out.getReadPointer (0), out.getReadPointer (0) + 512);
+    }
+
+    EXPECT_NEAR (test::peakFrequency (left, rate), 880.0, 0.1);
+    EXPECT_NEAR (amplitudeAt (left, 880.0), 0.25 * std::pow (10.0, -12.0 / 20.0), 1.0e-3);
+}
+
 //============================================================================================ FM
 
 TEST (SynthGroup, FmStateFollowsTheAttributesAndTheChildren)
