@@ -362,21 +362,21 @@ bool ModulatorSynthGroup::killVoicesForNewNotes (int numNeeded)
     const int n = unisonAmount.load();
     bool anyKilled = false;
 
+    // A group voice that fades out frees its child voices only when the fade has ended, while
+    // the new note takes its child voices at once. So where a child has too few free voices, the
+    // oldest group voices stop at once until it has enough: the new note then finds its voices
+    // and the other notes sound on.
     for (int i = 0; i < numChildSoundsOfNote; ++i)
     {
         auto* child = childSoundsOfNote[(size_t) i].synth;
-        int numFree = child->getNumFreeVoices();
         const int need = childSoundsOfNote[(size_t) i].numSounds * n;
 
-        while (numFree <= need)
+        while (child->getNumFreeVoices() <= need)
         {
-            const int killed = killVoice (true);
-
-            if (killed == 0)
+            if (killVoice (false) == 0)
                 break;
 
             anyKilled = true;
-            numFree += killed;
         }
     }
 

@@ -28,6 +28,7 @@
 #include "vq_modules/modulators/voicestart/RandomModulator.h"
 #include "vq_modules/modulators/voicestart/VelocityModulator.h"
 #include "vq_modules/synthesisers/GlobalModulatorContainer.h"
+#include "vq_modules/synthesisers/ModulatorSynthGroup.h"
 #include "vq_modules/synthesisers/NoiseSynth.h"
 #include "vq_modules/synthesisers/SineSynth.h"
 #include "vq_modules/synthesisers/SynthesiserTypes.h"
@@ -100,7 +101,8 @@ std::vector<FactoryCase> allFactories (Processor& owner)
                        { { "SineSynth", is<SineSynth> },   { "SynthChain", is<ModulatorSynthChain> },
                          { "WaveSynth", is<WaveSynth> },   { "Noise", is<NoiseSynth> },
                          { "WavetableSynth", is<WavetableSynth> },
-                         { "GlobalModulatorContainer", is<GlobalModulatorContainer> } },
+                         { "GlobalModulatorContainer", is<GlobalModulatorContainer> },
+                         { "SynthGroup", is<ModulatorSynthGroup> } },
                        12, -1 });
     cases.push_back ({ "voice start", std::make_unique<VoiceStartModulatorFactoryType> (7, pitch, &owner), voiceStartClasses(), 7, pitch });
     cases.push_back ({ "time variant", std::make_unique<TimeVariantModulatorFactoryType> (gain, &owner), timeVariantClasses(), -1, gain });

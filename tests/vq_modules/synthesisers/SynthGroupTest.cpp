@@ -371,32 +371,54 @@ TEST (SynthGroup, RetriggeredKeysKeepAtMostTwoVoicesOrOne)
     }
 }
 
+// A child with 16 voices holds four notes of unison 4 (it needs more free voices than a note takes):
+// a further note stops the oldest note at once and the others sound on.
+TEST (SynthGroup, ANoteThatNeedsChildVoicesStopsTheOldestNotes)
+{
+    GroupRig g;
+    auto& a = g.addChild ("a", 16);
+    g.set (ModulatorSynthGroup::UnisonoVoiceAmount, 4.0f);
+
+    for (int note = 60; note < 66; ++note)
+    {
+        g.rig.noteOn (note);
+        g.rig.render (512);
+    }
+
+    // (The rig's uptime stands still, so "oldest" is any of the older notes here.)
+    EXPECT_EQ (a.getNumActiveVoices(), 12);
+    EXPECT_EQ (g.group.getNumActiveVoices(), 12);
+    EXPECT_EQ (g.group.getActiveVoices().size(), 3);
+    EXPECT_EQ (g.countActiveGroupVoices (65), 1) << "the newest note sounds";
+}
+
 // Unison 4 with the voice limit raised to 256 afterwards: group voice 64 would hold child indices
-// 256 to 259, so it starts nothing and ends at its first block.
+// 256 to 259, so it starts nothing and ends at its first block; voice 63 (252 to 255) plays.
 TEST (SynthGroup, AGroupVoiceWhoseChildIndicesReach256StartsNothing)
 {
     GroupRig g (128);
-    auto& a = g.addChild ("a", 256);
+    auto& a = g.addChild ("a", 64);
     g.set (ModulatorSynthGroup::UnisonoVoiceAmount, 4.0f);
     g.set (ModulatorSynth::VoiceLimit, 256.0f);
 
-    for (int i = 0; i < 65; ++i)
-        g.rig.noteOn (20 + i);
+    auto* sound = static_cast<ModulatorSynthSound*> (g.group.getSound (0).get());
 
-    g.rig.render (512);
-
-    for (int i = 0; i < 64; ++i)
+    for (int index : { 63, 64 })
     {
-        EXPECT_TRUE (g.group.getGroupVoice (i)->isActive()) << i;
-        EXPECT_EQ (g.group.getGroupVoice (i)->getNumChildVoices(), 4) << i;
+        OvraEvent e (OvraEvent::Type::NoteOn, (juce::uint8) index, 100, 1);
+        e.setEventId ((juce::uint16) index);
+        g.group.collectSoundsToBeStarted (e);
+        g.group.startVoiceForGroup (g.group.getGroupVoice (index), sound, e, 0);
+        EXPECT_TRUE (g.group.getGroupVoice (index)->isActive());
     }
 
-    EXPECT_FALSE (g.group.getGroupVoice (64)->isActive());
+    EXPECT_EQ (g.group.getGroupVoice (63)->getNumChildVoices(), 4);
     EXPECT_EQ (g.group.getGroupVoice (64)->getNumChildVoices(), 0);
-    int sounding = 0;
-    for (int i = 0; i < a.getNumVoices(); ++i)
-        sounding += a.getSynthVoice (i)->isActive() ? 1 : 0;
-    EXPECT_EQ (sounding, 256) << "every child voice belongs to one of the first 64 notes";
+    EXPECT_EQ (a.getNumActiveVoices(), 4);
+
+    g.rig.render (512);
+    EXPECT_TRUE (g.group.getGroupVoice (63)->isActive());
+    EXPECT_FALSE (g.group.getGroupVoice (64)->isActive());
 }
 
 // A slot holds eight child voices and sixteen copies have slots: the rest is not started, so no
