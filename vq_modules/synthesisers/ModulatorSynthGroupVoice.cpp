@@ -46,8 +46,23 @@ void ModulatorSynthGroupVoice::ChildVoiceList::clear() noexcept
 
 //==================================================================================== group voice
 
-ModulatorSynthGroupVoice::ModulatorSynthGroupVoice (ModulatorSynthGroup* ownerGroup) : ModulatorSynthVoice (ownerGroup)
+ModulatorSynthGroupVoice::ModulatorSynthGroupVoice (ModulatorSynthGroup* ownerGroup)
+    : ModulatorSynthVoice (ownerGroup), random (getStartSeed())
 {
+}
+
+juce::int64 ModulatorSynthGroupVoice::getStartSeed() const noexcept
+{
+    return (juce::int64) 0x5eed0000 + getVoiceIndex();
+}
+
+void ModulatorSynthGroupVoice::prepareToPlay (double sampleRate, int samplesPerBlock)
+{
+    // A seed of its own per voice, the same in every instance and after every prepare: the
+    // offsets still differ from copy to copy and note to note, and a sound renders alike every
+    // time it is played from the start (two instances, an offline bounce, any host block size).
+    random.setSeed (getStartSeed());
+    ModulatorSynthVoice::prepareToPlay (sampleRate, samplesPerBlock);
 }
 
 ModulatorSynthGroupVoice::~ModulatorSynthGroupVoice()

@@ -53,6 +53,9 @@ public:
     ~ModulatorSynthGroupVoice() override;
 
     bool canPlaySound (juce::SynthesiserSound*) override { return true; }
+
+    /** Also starts the unison offsets' generator again from the voice's seed. */
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
     void startNote (int midiNoteNumber, float velocity, juce::SynthesiserSound* sound, int pitchWheel) override;
     void stopNote (float velocity, bool allowTailOff) override;
     void calculateBlock (int startSample, int numSamples) override;
@@ -74,7 +77,8 @@ public:
     const ChildVoiceList& getUnisonSlot (int i) const noexcept { return slots[(size_t) i]; }
     const ChildVoiceList& getModulatorSlot() const noexcept { return modulatorSlot; }
 
-    /** The generator of the unison copies' start offsets (seeded randomly at construction). */
+    /** The generator of the unison copies' start offsets (seeded from the voice index at
+        construction and at every prepare). */
     void setRandomSeed (juce::int64 seed) noexcept { random.setSeed (seed); }
 
     /** Kills (fades out) every child voice held. */
@@ -102,6 +106,7 @@ private:
     };
 
     ModulatorSynthGroup& getGroup() const noexcept;
+    juce::int64 getStartSeed() const noexcept;
 
     void startChildVoices (ModulatorSynth* child, int k, ChildVoiceList& slot) noexcept;
     void renderChunk (int startSample, int numSamples, const float* groupPitch) noexcept;

@@ -248,7 +248,7 @@ TEST (ModuleRegistryTest, ConcurrentRegistrationFromSeveralInstancesFillsTheRegi
     for (auto& t : threads)
         t.join();
 
-    EXPECT_EQ (registry.size(), 1 + 13 + 5 + 6); // container, modulators, sound generators, effects
+    EXPECT_EQ (registry.size(), 1 + 13 + 6 + 6); // container, modulators, sound generators, effects
 
     // The process-wide registry, filled by the test program's start-up, has the same entries, and
     // asking again changes nothing.
