@@ -613,6 +613,24 @@ void ModulatorSynth::startVoiceWithSound (ModulatorSynthVoice* v, ModulatorSynth
     v->setBaseUptimeDelta (v->uptimeDelta);
 }
 
+void ModulatorSynth::startVoiceForGroup (ModulatorSynthVoice* v, ModulatorSynthSound* s, const OvraEvent& e, int extraStartOffset) noexcept
+{
+    auto* mc = getMainController();
+    OvraEvent copy (e);
+    copy.setStartOffset ((juce::uint16) juce::jmin (0xffff, (int) e.getStartOffset() + juce::jmax (0, extraStartOffset)));
+
+    // The group's own voice carries the event's gain and detune (and their fades); taken here as
+    // well they would count twice.
+    copy.setGain (0);
+    copy.setCoarseDetune (0);
+    copy.setFineDetune (0);
+
+    v->setVoiceStartTime (mc != nullptr ? mc->getUptime() : 0.0);
+    v->setStartEvent (copy);
+    notifyVoiceStart (v->getVoiceIndex(), e);
+    startVoiceWithSound (v, s, e);
+}
+
 void ModulatorSynth::notifyVoiceStart (int voiceIndex, const OvraEvent& e)
 {
     lastStartedVoice = getSynthVoice (voiceIndex);

@@ -257,6 +257,32 @@ public:
     /** Voices, lists and the last started voice gone (audio lock when on air). */
     void deleteAllVoices();
 
+    // ------------------------------------------------------------- driven by a group synthesiser
+
+    /** The sounds the last collectSoundsToBeStarted chose. */
+    const SoundList& getSoundsToBeStarted() const noexcept { return soundsToBeStarted; }
+
+    /** Starts a voice on behalf of the group synthesiser that owns this one: the start time,
+        the start event (its start offset raised by extraStartOffset; its gain and detune left to
+        the group's voice), the chains' voice start and the voice itself. The voice may stay idle when this sound generator refuses to start it.
+        Audio thread. */
+    void startVoiceForGroup (ModulatorSynthVoice* v, ModulatorSynthSound* s, const OvraEvent& e, int extraStartOffset) noexcept;
+
+    /** The voice's modulation for a segment: its chains' values and its uptime delta. The render
+        does it before each voice; a group synthesiser does it for the voices it drives. */
+    void calculateVoiceModulation (ModulatorSynthVoice* v, int startSample, int numSamples) noexcept;
+
+    /** The pitch factors the voice of the last calculateVoiceModulation reads, writable, or null
+        when its pitch is constant. */
+    float* getWritablePitchValues (int startSample) noexcept;
+
+    /** Makes that voice read its pitch factors from the pitch scratch buffer, which it returns
+        (content undefined). Only for a voice whose pitch is constant. */
+    float* usePitchScratchBuffer (int startSample) noexcept;
+
+    /** The voices that reset themselves leave the active list. */
+    void purgePendingVoices() noexcept;
+
     // ------------------------------------------------------------------------------------ timers
 
     void startTimer (int timerIndex, double intervalSeconds, int offsetSamples);
@@ -338,14 +364,15 @@ protected:
     /** Set by containers: their voice effects run once per segment on the summed signal. */
     bool monophonicVoiceEffects = false;
 
+    /** Fades out (or resets) the oldest voice and the voices its event started; the number of
+        voices it stopped. */
+    int killVoice (bool fadeOut);
+
 private:
     void renderSegment (int startSample, int numSamples);
-    void calculateVoiceModulation (ModulatorSynthVoice* v, int startSample, int numSamples) noexcept;
-    void purgePendingVoices() noexcept;
     void addTimerEvents (int numSamples) noexcept;
     void addTransportEvents (int numSamples) noexcept;
     bool isTimerDue (int slot, double uptime, int numSamples) const noexcept;
-    int killVoice (bool fadeOut);
     void startVoiceWithSound (ModulatorSynthVoice* v, ModulatorSynthSound* s, const OvraEvent& e);
 
     juce::uint32 iconColour = defaultHighlightColour;

@@ -40,6 +40,20 @@ const float* ModulatorSynth::getPitchValues (int startSample) noexcept
     return getPitchChain().getVoiceValues (startSample);
 }
 
+float* ModulatorSynth::getWritablePitchValues (int startSample) noexcept
+{
+    if (pitchBufferWasFilled)
+        return getPitchChain().getScratchBuffer() + startSample;
+
+    return getPitchChain().getWritableVoiceValues (startSample);
+}
+
+float* ModulatorSynth::usePitchScratchBuffer (int startSample) noexcept
+{
+    pitchBufferWasFilled = true;
+    return getPitchChain().getScratchBuffer() + startSample;
+}
+
 void ModulatorSynth::addTimerEvents (int numSamples) noexcept
 {
     auto* mc = getMainController();

@@ -66,12 +66,12 @@ void runMessageWindow (const juce::String& title, const juce::String& text)
     w->setLookAndFeel (nullptr);
 }
 
-bool runYesNoWindow (const juce::String& title, const juce::String& text)
+bool runTwoButtonWindow (const juce::String& title, const juce::String& text, const char* yes, const char* no)
 {
     juce::LookAndFeel_V4 laf;
     auto w = createWindow (title, text, laf);
-    w->addButton ("YES", 1, juce::KeyPress (juce::KeyPress::returnKey));
-    w->addButton ("NO", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+    w->addButton (yes, 1, juce::KeyPress (juce::KeyPress::returnKey));
+    w->addButton (no, 0, juce::KeyPress (juce::KeyPress::escapeKey));
     auto result = w->runModalLoop();
     w->setLookAndFeel (nullptr);
     return result == 1;
@@ -128,7 +128,18 @@ bool showYesNoWindow (const juce::String& title, const juce::String& text, int m
     if (auto* h = ModalDialogs::getHandler())
         return h->askYesNo (title, text, messageType);
 
-    return ModalDialogs::callOnMessageThreadAndWait ([&] { return ModalDialogs::runYesNoWindow (title, text); }, false);
+    return ModalDialogs::callOnMessageThreadAndWait ([&] { return ModalDialogs::runTwoButtonWindow (title, text, "YES", "NO"); }, false);
+}
+
+bool showOkCancelWindow (const juce::String& title, const juce::String& text, int messageType)
+{
+    if (ModalDialogs::isCurrentThreadAnAudioThread())
+        return false;
+
+    if (auto* h = ModalDialogs::getHandler())
+        return h->askOkCancel (title, text, messageType);
+
+    return ModalDialogs::callOnMessageThreadAndWait ([&] { return ModalDialogs::runTwoButtonWindow (title, text, "OK", "Cancel"); }, false);
 }
 
 juce::String getCustomName (const juce::String& typeName, const juce::String& description)

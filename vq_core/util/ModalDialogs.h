@@ -22,6 +22,12 @@ public:
     /** True for "YES". */
     virtual bool askYesNo (const juce::String& title, const juce::String& text, int messageType) = 0;
 
+    /** True for "OK". A handler that answers only yes/no questions answers this one the same way. */
+    virtual bool askOkCancel (const juce::String& title, const juce::String& text, int messageType)
+    {
+        return askYesNo (title, text, messageType);
+    }
+
     /** The entered name, or an empty text for "NO". */
     virtual juce::String askForName (const juce::String& title, const juce::String& text, const juce::String& initialName) = 0;
 };
@@ -51,6 +57,9 @@ void showMessageWindow (const juce::String& title, const juce::String& text, int
 
 /** A question with "YES" and "NO"; true for "YES". */
 bool showYesNoWindow (const juce::String& title, const juce::String& text, int messageType = 0);
+
+/** A question with "OK" and "Cancel"; true for "OK". */
+bool showOkCancelWindow (const juce::String& title, const juce::String& text, int messageType = 0);
 
 /** Asks for a name with the type name as initial text; an empty text for "NO". */
 juce::String getCustomName (const juce::String& typeName, const juce::String& description = {});

@@ -39,6 +39,7 @@
 #include "vq_modules/modulators/voicestart/RandomModulator.h"
 #include "vq_modules/modulators/voicestart/VelocityModulator.h"
 #include "vq_modules/synthesisers/GlobalModulatorContainer.h"
+#include "vq_modules/synthesisers/ModulatorSynthGroup.h"
 #include "vq_modules/synthesisers/NoiseSynth.h"
 #include "vq_modules/synthesisers/SineSynth.h"
 #include "vq_modules/synthesisers/SynthesiserTypes.h"
@@ -116,7 +117,8 @@ std::vector<FactoryCase> allFactories (Processor& owner)
                        { { "SineSynth", is<SineSynth> },   { "SynthChain", is<ModulatorSynthChain> },
                          { "WaveSynth", is<WaveSynth> },   { "Noise", is<NoiseSynth> },
                          { "WavetableSynth", is<WavetableSynth> },
-                         { "GlobalModulatorContainer", is<GlobalModulatorContainer> } },
+                         { "GlobalModulatorContainer", is<GlobalModulatorContainer> },
+                         { "SynthGroup", is<ModulatorSynthGroup> } },
                        12, -1 });
     cases.push_back ({ "voice start", std::make_unique<VoiceStartModulatorFactoryType> (7, pitch, &owner), voiceStartClasses(), 7, pitch });
     cases.push_back ({ "time variant", std::make_unique<TimeVariantModulatorFactoryType> (gain, &owner), timeVariantClasses(), -1, gain });
@@ -266,7 +268,7 @@ TEST (ModuleRegistryTest, ConcurrentRegistrationFromSeveralInstancesFillsTheRegi
     for (auto& t : threads)
         t.join();
 
-    EXPECT_EQ (registry.size(), 1 + 17 + 5 + 13); // container, modulators, sound generators, effects
+    EXPECT_EQ (registry.size(), 1 + 17 + 6 + 13); // container, modulators, sound generators, effects
 
     // The process-wide registry, filled by the test program's start-up, has the same entries, and
     // asking again changes nothing.

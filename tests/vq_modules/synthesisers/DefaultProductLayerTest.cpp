@@ -4,6 +4,7 @@
 #include "vq_core/chains/EffectProcessorChain.h"
 #include "vq_core/effects/MasterEffectProcessor.h"
 #include "vq_core/effects/VoiceEffectProcessor.h"
+#include "vq_modules/synthesisers/ModulatorSynthGroup.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +51,7 @@ TEST (DefaultProduct, EveryOscillatorLayerPlaysANote)
         rig.render ((int) rig.rate);
     }
 }
-// Every layer has its filter.
+// Every plain layer has its filter (the unison group's quiet sines go unfiltered).
 TEST (DefaultProduct, EveryLayerHasAFilter)
 {
     test::SynthRenderRig rig;
@@ -58,11 +59,35 @@ TEST (DefaultProduct, EveryLayerHasAFilter)
 
     for (int i = 0; i < rig.root->getNumChildSynths(); ++i)
     {
+        if (dynamic_cast<ModulatorSynthGroup*> (rig.root->getChildSynth (i)) != nullptr)
+            continue;
+
         const auto& voiceEffects = rig.root->getChildSynth (i)->getEffectChain()->voiceEffects;
         ASSERT_EQ (voiceEffects.size(), 1) << rig.root->getChildSynth (i)->getId();
         EXPECT_EQ (voiceEffects[0]->getType().toString(), "PolyphonicFilter");
         EXPECT_EQ (voiceEffects[0]->getNumChildProcessors(), 4);
     }
+}
+
+// The unison group plays every note as copies of each of its children's voices.
+TEST (DefaultProduct, TheUnisonGroupPlaysCopiesOfItsChildVoices)
+{
+    test::SynthRenderRig rig;
+    ASSERT_NO_FATAL_FAILURE (restoreDefaultProduct (rig));
+
+    ModulatorSynthGroup* group = nullptr;
+    for (int i = 0; i < rig.root->getNumChildSynths(); ++i)
+        if (auto* g = dynamic_cast<ModulatorSynthGroup*> (rig.root->getChildSynth (i)))
+            group = g;
+
+    ASSERT_NE (group, nullptr);
+    const int unison = group->getUnisonAmount();
+    EXPECT_GT (unison, 1);
+
+    rig.noteOn (57);
+    const auto out = rig.render (4096);
+    EXPECT_EQ (group->getNumActiveVoices(), unison * group->getNumChildSynths());
+    EXPECT_NE (out[0], out[1]) << "the copies are spread";
 }
 
 // The master chain holds the seven stages, and each of them plays when switched on.
