@@ -292,6 +292,24 @@ TEST (MultithreadedConvolver, ProcessingAllocatesNothing)
     }
 }
 
+TEST (MultithreadedConvolver, AudioThreadWaitsForAnUnfinishedJob)
+{
+    // Short tail blocks with a long late stage, in large calls: the next tail block completes while
+    // the thread is still on the job before it.
+    const auto ir = makeImpulse (20000, 12u);
+    const auto input = makeInput (burst, 20000 + burst + 512, 13u);
+    const auto expected = directConvolution (input, ir, burst);
+
+    MultithreadedConvolver conv (0);
+    conv.enableBackgroundThread (true);
+    ASSERT_TRUE (conv.init (64, 128, ir.data(), ir.size()));
+
+    const auto out = runConvolver (conv, input, 8192);
+    EXPECT_GT (conv.getNumWaits(), 0);
+    EXPECT_GT (conv.getNumBackgroundJobs(), 0);
+    EXPECT_LE (maxError (out, expected), 1.0e-5f * peakOf (expected));
+}
+
 TEST (MultithreadedConvolver, SwitchingTheThreadWhileProcessingKeepsTheOutputExact)
 {
     const auto ir = makeImpulse (20000, 6u);
