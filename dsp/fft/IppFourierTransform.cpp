@@ -1,0 +1,161 @@
+#include "dsp/fft/IppFourierTransform.h"
+
+#include <fftw3.h>
+
+#include <cstring>
+#include <mutex>
+
+namespace ovra
+{
+
+namespace
+{
+// FFTW's planner is not thread-safe: every plan of the process is made and destroyed under it.
+std::mutex& fftwPlannerLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+} // namespace
+
+/** The plans of one size and the aligned scratch they run on (fftwf_malloc, zero-filled). */
+struct IppFourierTransform::Order
+{
+    explicit Order (int sizeToUse) : size (sizeToUse)
+    {
+        real = static_cast<float*> (fftwf_malloc (sizeof (float) * (size_t) size));
+        complex = static_cast<fftwf_complex*> (fftwf_malloc (sizeof (fftwf_complex) * (size_t) (size / 2 + 1)));
+
+        if (real == nullptr || complex == nullptr)
+            return;
+
+        std::memset (real, 0, sizeof (float) * (size_t) size);
+        std::memset (complex, 0, sizeof (fftwf_complex) * (size_t) (size / 2 + 1));
+
+        const std::lock_guard<std::mutex> sl (fftwPlannerLock());
+        forwardPlan = fftwf_plan_dft_r2c_1d (size, real, complex, FFTW_ESTIMATE);
+        inversePlan = fftwf_plan_dft_c2r_1d (size, complex, real, FFTW_ESTIMATE);
+    }
+
+    ~Order()
+    {
+        {
+            const std::lock_guard<std::mutex> sl (fftwPlannerLock());
+
+            if (forwardPlan != nullptr)
+                fftwf_destroy_plan (forwardPlan);
+
+            if (inversePlan != nullptr)
+                fftwf_destroy_plan (inversePlan);
+        }
+
+        fftwf_free (real);
+        fftwf_free (complex);
+    }
+
+    bool isUsable() const noexcept { return forwardPlan != nullptr && inversePlan != nullptr; }
+
+    /** source (size reals) -> destination (size packed values); source may equal destination. */
+    void runForward (const float* source, float* destination) noexcept
+    {
+        std::memcpy (real, source, sizeof (float) * (size_t) size);
+        fftwf_execute_dft_r2c (forwardPlan, real, complex);
+
+        const int half = size / 2;
+        destination[0] = complex[0][0];
+        destination[1] = complex[half][0];
+
+        for (int k = 1; k < half; ++k)
+        {
+            destination[2 * k] = complex[k][0];
+            destination[2 * k + 1] = complex[k][1];
+        }
+    }
+
+    void runInverse (const float* source, float* destination) noexcept
+    {
+        const int half = size / 2;
+        complex[0][0] = source[0];
+        complex[0][1] = 0.0f;
+        complex[half][0] = source[1];
+        complex[half][1] = 0.0f;
+
+        for (int k = 1; k < half; ++k)
+        {
+            complex[k][0] = source[2 * k];
+            complex[k][1] = source[2 * k + 1];
+        }
+
+        // The complex-to-real execution overwrites its input; complex is scratch anyway.
+        fftwf_execute_dft_c2r (inversePlan, complex, real);
+        std::memcpy (destination, real, sizeof (float) * (size_t) size);
+    }
+
+    const int size;
+    float* real = nullptr;
+    fftwf_complex* complex = nullptr;
+    fftwf_plan forwardPlan = nullptr;
+    fftwf_plan inversePlan = nullptr;
+};
+
+IppFourierTransform::IppFourierTransform()
+{
+    // A failed preparation leaves that order unprepared: its transforms then do nothing.
+    for (int order = 1; order < maximumOrder; ++order)
+    {
+        auto* prepared = new Order (1 << order);
+
+        if (prepared->isUsable())
+            orders[(size_t) order] = prepared;
+        else
+            delete prepared;
+    }
+}
+
+IppFourierTransform::~IppFourierTransform()
+{
+    for (auto*& order : orders)
+    {
+        delete order;
+        order = nullptr;
+    }
+}
+
+int IppFourierTransform::getOrder (int size) noexcept
+{
+    if (size <= 0 || (size & (size - 1)) != 0)
+        return -1;
+
+    int order = 0;
+
+    while ((1 << order) < size)
+        ++order;
+
+    return order < maximumOrder ? order : -1;
+}
+
+IppFourierTransform::Order* IppFourierTransform::getPrepared (int size) const noexcept
+{
+    const int order = getOrder (size);
+    return order > 0 ? orders[(size_t) order] : nullptr;
+}
+
+void IppFourierTransform::realForwardInPlace (float* data, int size) const noexcept
+{
+    if (auto* order = getPrepared (size))
+        order->runForward (data, data);
+}
+
+void IppFourierTransform::forward (const float* source, float* destination, int size) const noexcept
+{
+    if (auto* order = getPrepared (size))
+        order->runForward (source, destination);
+}
+
+void IppFourierTransform::inverse (const float* source, float* destination, int size) const noexcept
+{
+    if (auto* order = getPrepared (size))
+        order->runInverse (source, destination);
+}
+
+} // namespace ovra

@@ -1,0 +1,164 @@
+#include "dsp/fft/AudioFFT.h"
+#include "dsp/fft/IppFourierTransform.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace FourierTransformTest
+{
+using ovra::IppFourierTransform;
+
+std::vector<float> noise (size_t size, unsigned int seed)
+{
+    juce::Random random ((juce::int64) seed);
+    std::vector<float> v (size);
+
+    for (auto& x : v)
+        x = random.nextFloat() * 2.0f - 1.0f;
+
+    return v;
+}
+
+TEST (IppFourierTransform, OrderOfSizes)
+{
+    const std::vector<std::pair<int, int>> cases { { 1024, 10 }, { 1000, -1 }, { 65536, -1 }, { 1, 0 },
+                                                   { 2, 1 },     { 32768, 15 }, { 0, -1 },    { -8, -1 } };
+
+    for (auto [size, order] : cases)
+        EXPECT_EQ (IppFourierTransform::getOrder (size), order) << size;
+}
+
+TEST (IppFourierTransform, SizesItDoesNotTransformLeaveTheBufferUnchanged)
+{
+    IppFourierTransform fft;
+
+    for (int size : { 3000, 65536, 1 })
+    {
+        const auto original = noise ((size_t) size, 3u);
+        auto inPlace = original;
+        fft.realForwardInPlace (inPlace.data(), size);
+        EXPECT_EQ (inPlace, original) << size;
+
+        auto out = original;
+        fft.forward (original.data(), out.data(), size);
+        fft.inverse (original.data(), out.data(), size);
+        EXPECT_EQ (out, original) << size;
+    }
+}
+
+TEST (IppFourierTransform, ForwardThenInverseScalesBySize)
+{
+    IppFourierTransform fft;
+    const auto input = noise (512, 1u);
+    std::vector<float> spectrum (512), back (512);
+
+    fft.forward (input.data(), spectrum.data(), 512);
+    fft.inverse (spectrum.data(), back.data(), 512);
+
+    for (size_t i = 0; i < input.size(); ++i)
+        EXPECT_NEAR (back[i], input[i] * 512.0f, 1e-3f) << i;
+}
+
+TEST (IppFourierTransform, PackedLayoutPlacesEachBin)
+{
+    IppFourierTransform fft;
+    const int size = 256;
+
+    for (int k : { 1, 5, 64, 127 })
+    {
+        std::vector<float> data ((size_t) size);
+
+        for (int i = 0; i < size; ++i)
+            data[(size_t) i] = std::cos (juce::MathConstants<float>::twoPi * (float) (k * i) / (float) size) + 0.25f
+                               + 0.5f * (i % 2 == 0 ? 1.0f : -1.0f);
+
+        fft.realForwardInPlace (data.data(), size);
+
+        EXPECT_NEAR (data[0], 0.25f * size, 1e-2f);           // DC
+        EXPECT_NEAR (data[1], 0.5f * size, 1e-2f);            // Nyquist
+        EXPECT_NEAR (data[(size_t) (2 * k)], size / 2.0f, 1e-2f); // cosine: real part only
+        EXPECT_NEAR (data[(size_t) (2 * k + 1)], 0.0f, 1e-2f);
+
+        for (int bin = 1; bin < size / 2; ++bin)
+        {
+            if (bin != k)
+            {
+                EXPECT_NEAR (std::hypot (data[(size_t) (2 * bin)], data[(size_t) (2 * bin + 1)]), 0.0f, 1e-2f) << bin;
+            }
+        }
+    }
+}
+
+TEST (AudioFFT, ImplementationTypeSelectsTheBackEnd)
+{
+    using B = audiofft::AudioFFT::Backend;
+    const std::vector<std::pair<int, B>> cases { { 0, B::fftw }, { 1, B::fftw }, { 2, B::fftw }, { 3, B::juce },
+                                                 { 4, B::juce }, { 5, B::juce }, { -1, B::juce } };
+
+    for (auto [type, backend] : cases)
+        EXPECT_EQ (audiofft::AudioFFT (type).getBackend(), backend) << type;
+}
+
+TEST (AudioFFT, ForwardThenInverseReturnsTheInputOnBothBackEnds)
+{
+    for (int type : { 0, 3 })
+    {
+        for (size_t size : { (size_t) 2, (size_t) 512, (size_t) 32768 })
+        {
+            audiofft::AudioFFT fft (type);
+            ASSERT_TRUE (fft.init (size));
+
+            // Nyquist content is what a size / 2 array would lose.
+            auto input = noise (size, 7u);
+            for (size_t i = 0; i < size; ++i)
+                input[i] += (i % 2 == 0 ? 0.5f : -0.5f);
+
+            std::vector<float> re (audiofft::AudioFFT::ComplexSize (size)), im (re.size()), back (size);
+            fft.fft (input.data(), re.data(), im.data());
+            fft.ifft (back.data(), re.data(), im.data());
+
+            for (size_t i = 0; i < size; ++i)
+                ASSERT_NEAR (back[i], input[i], 1e-4f) << "type " << type << " size " << size << " at " << i;
+        }
+    }
+}
+
+TEST (AudioFFT, BackEndSpectraAgree)
+{
+    for (size_t size : { (size_t) 64, (size_t) 4096 })
+    {
+        audiofft::AudioFFT fftw (0), juceFft (3);
+        ASSERT_TRUE (fftw.init (size));
+        ASSERT_TRUE (juceFft.init (size));
+
+        const auto input = noise (size, 11u);
+        const size_t n = audiofft::AudioFFT::ComplexSize (size);
+        std::vector<float> re1 (n), im1 (n), re2 (n), im2 (n);
+        fftw.fft (input.data(), re1.data(), im1.data());
+        juceFft.fft (input.data(), re2.data(), im2.data());
+
+        float peak = 0.0f;
+        for (size_t k = 0; k < n; ++k)
+            peak = std::max (peak, std::hypot (re1[k], im1[k]));
+
+        for (size_t k = 0; k < n; ++k)
+        {
+            EXPECT_NEAR (re1[k], re2[k], 1e-5f * peak) << k;
+            EXPECT_NEAR (im1[k], im2[k], 1e-5f * peak) << k;
+        }
+    }
+}
+
+TEST (AudioFFT, UnsupportedSizesAreRefused)
+{
+    for (size_t size : { (size_t) 0, (size_t) 1, (size_t) 3000, (size_t) 65536 })
+    {
+        audiofft::AudioFFT fft (0);
+        EXPECT_FALSE (fft.init (size)) << size;
+        EXPECT_EQ (fft.getSize(), 0u);
+    }
+}
+
+} // namespace FourierTransformTest
