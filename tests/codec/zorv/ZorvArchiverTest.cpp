@@ -469,3 +469,49 @@ TEST (ZorvArchiver, DamagedArchivesNeverWriteOutsideTheTarget)
     }
 }
 } // namespace ZorvArchiverTest
+
+namespace ZorvArchiverTest
+{
+/** The archive fuzz target's corpus (tests/fuzz/corpus/ZorvArchive): with OVRA_WRITE_FUZZ_CORPUS=1
+    this writes it; always it checks that the committed well-formed archive still extracts. */
+TEST (ZorvArchiver, FuzzCorpus)
+{
+    const auto folder = ovra::test::sourceDir().getChildFile ("tests/fuzz/corpus/ZorvArchive");
+
+    if (std::getenv ("OVRA_WRITE_FUZZ_CORPUS") != nullptr)
+    {
+        REQUIRE_SOURCE();
+        ovra::test::ScopedTempDir tmp;
+        const juce::MemoryBlock header ("<ExpansionInfo/>", 16);
+        const auto write = [&] (const char* name, const juce::MemoryBlock& bytes)
+        { ASSERT_TRUE (folder.getChildFile (name).replaceWithData (bytes.getData(), bytes.getSize())); };
+
+        const auto parts = ovra::fixtures::writeArchive (tmp.dir, "A", metadata, { entry (src, 0, "a.pfv1"), entry (src, 1, "sub/b.pfv1") }, &header);
+        ASSERT_EQ (parts.size(), 1);
+        juce::MemoryBlock valid;
+        parts[0].loadFileAsData (valid);
+        folder.createDirectory();
+        write ("valid-two-entries.zt1", valid);
+        write ("cut-half.zt1", juce::MemoryBlock (valid.getData(), valid.getSize() / 2));
+
+        ArchiveStreamWriter hostile;
+        hostile.flag (ZorvArchiver::BeginMetadata).text ("{}").flag (ZorvArchiver::EndMetadata)
+            .flag (ZorvArchiver::BeginName).text ("../escape.pfv1").flag (ZorvArchiver::EndName)
+            .flag (ZorvArchiver::BeginTime).text ("2020").flag (ZorvArchiver::EndTime)
+            .flag (ZorvArchiver::BeginMonolithLength).size (-1).flag (ZorvArchiver::EndMonolithLength)
+            .flag (ZorvArchiver::BeginMonolith).flag (ZorvArchiver::EndOfArchive);
+        write ("escaping-name.zt1", hostile.getData());
+
+        ArchiveStreamWriter split;
+        split.flag (ZorvArchiver::BeginMetadata).text ("{}").flag (ZorvArchiver::EndMetadata)
+            .flag (ZorvArchiver::BeginHeaderFile).size (1 << 30).flag (ZorvArchiver::EndHeaderFile);
+        write ("header-size-beyond-data.zt1", split.getData());
+    }
+
+    ovra::test::ScopedTempDir out;
+    EXPECT_TRUE (extract (folder.getChildFile ("valid-two-entries.zt1"), out.dir, ZorvArchiver::ForceOverwrite, nullptr).ok);
+    EXPECT_EQ (fileNames (out.dir), juce::StringArray ({ "a.pfv1", "header.dat", "sub", "sub/b.pfv1" }));
+    for (const auto* name : { "cut-half.zt1", "escaping-name.zt1", "header-size-beyond-data.zt1" })
+        EXPECT_TRUE (folder.getChildFile (name).existsAsFile()) << name;
+}
+} // namespace ZorvArchiverTest
