@@ -9,8 +9,8 @@ namespace zorv
 {
 namespace
 {
-constexpr int outputBufferSize = 16384;
-constexpr int framesPerChunk = 262144;
+constexpr int archiveOutputBufferSize = 16384;
+constexpr int archiveChunkFrames = 262144;
 
 /** A FLAC frame takes at least eight bytes and holds at most 65,535 frames: a stream that claims
     more frames than its bytes can carry is damaged (and would make the writer reserve memory for
@@ -202,7 +202,7 @@ bool ZorvArchiver::extractArchive (const ExtractOptions& options)
         const auto tmp = temporary.add (target.getNonexistentChildFile ("TmpHeader", ".tmp", true));
 
         {
-            juce::FileOutputStream out (tmp, outputBufferSize);
+            juce::FileOutputStream out (tmp, archiveOutputBufferSize);
 
             if (! out.openedOk() || out.writeFromInputStream (*x.part, size) != size)
                 return critical ("File write error for " + headerFile.getFileName());
@@ -345,7 +345,7 @@ bool ZorvArchiver::writeEntry (Extraction& x, const juce::String& name, const ju
     juce::int64 flacBytes = 0;
 
     {
-        juce::FileOutputStream out (tmpFlac, outputBufferSize);
+        juce::FileOutputStream out (tmpFlac, archiveOutputBufferSize);
 
         if (! out.openedOk())
             return critical ("File write error for " + tmpFlac.getFileName());
@@ -398,7 +398,7 @@ bool ZorvArchiver::writeEntry (Extraction& x, const juce::String& name, const ju
     verbose ("    Length: " + juce::String (length));
 
     const auto tmpMonolith = temporary.add (folder.getNonexistentChildFile ("TmpMonolith", ".tmp", true));
-    auto* fileOut = new juce::FileOutputStream (tmpMonolith, outputBufferSize);
+    auto* fileOut = new juce::FileOutputStream (tmpMonolith, archiveOutputBufferSize);
 
     if (! fileOut->openedOk())
     {
@@ -427,14 +427,14 @@ bool ZorvArchiver::writeEntry (Extraction& x, const juce::String& name, const ju
     encoderOptions.diff = true;
     codecWriter->setOptions (encoderOptions);
 
-    x.buffer.setSize (numChannels, (int) juce::jmin (length, (juce::int64) framesPerChunk), false, false, true);
+    x.buffer.setSize (numChannels, (int) juce::jmin (length, (juce::int64) archiveChunkFrames), false, false, true);
 
-    for (juce::int64 offset = 0; offset < length; offset += framesPerChunk)
+    for (juce::int64 offset = 0; offset < length; offset += archiveChunkFrames)
     {
         if (thread.threadShouldExit())
             return false;
 
-        const auto n = (int) juce::jmin (length - offset, (juce::int64) framesPerChunk);
+        const auto n = (int) juce::jmin (length - offset, (juce::int64) archiveChunkFrames);
         reader->read (&x.buffer, 0, n, offset, true, true);
 
         if (! writer->writeFromAudioSampleBuffer (x.buffer, 0, n))
