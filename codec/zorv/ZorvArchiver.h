@@ -1,0 +1,116 @@
+#pragma once
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+namespace zorv
+{
+class OvraLosslessAudioFormat;
+
+/** Extracts a downloaded sample archive: a stream of 32-bit flags with JSON metadata, an optional
+    header file and one FLAC stream per monolith, split over numbered part files (".zt2", ".zt3",
+    ...). Every stored FLAC stream becomes a codec stream under its stored name in the target
+    folder; the header file becomes "header.dat".
+
+    One archiver serves one extraction, run on the worker thread it is given, whose exit request it
+    polls. Entry names are checked: a name that is absolute, has a drive prefix, a backslash or a
+    ".." component, or resolves outside the target folder, ends the extraction. Every file is
+    written under a temporary name in its folder and moved to its name only once complete, so a
+    failed or cancelled extraction leaves no partial monolith and keeps any older file. */
+class ZorvArchiver
+{
+public:
+    enum Flag
+    {
+        BeginMetadata = 0,
+        EndMetadata,
+        BeginName,
+        EndName,
+        BeginTime,
+        EndTime,
+        BeginMonolithLength,
+        EndMonolithLength,
+        BeginMonolith,
+        EndMonolith,
+        SplitMonolith,
+        ResumeMonolith,
+        EndOfArchive,
+        BeginHeaderFile,
+        EndHeaderFile
+    };
+
+    enum OverwriteMode
+    {
+        OverwriteIfNewer = 0,
+        LeaveExisting,
+        ForceOverwrite
+    };
+
+    /** Receives the extraction's messages, on the extraction's thread. */
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+        virtual void onStatusMessage (const juce::String& message) = 0;
+        virtual void onVerboseMessage (const juce::String& message) = 0;
+        virtual void onCriticalError (const juce::String& message) = 0;
+    };
+
+    /** The three progress pointers must stay valid for the whole extraction (or be null). */
+    struct ExtractOptions
+    {
+        int32_t overwriteMode = OverwriteIfNewer;
+        juce::File archiveFile;
+        juce::File targetDirectory;
+        double* progress = nullptr;      ///< decoding progress of the current file
+        double* partProgress = nullptr;  ///< read position in the current part file
+        double* totalProgress = nullptr; ///< progress over all parts
+    };
+
+    /** The thread is the worker that runs extractArchive; the listener may be null. */
+    explicit ZorvArchiver (juce::Thread& threadToPoll, Listener* listenerToUse = nullptr);
+    ~ZorvArchiver();
+
+    /** Extracts everything; true only when the archive was read to its end-of-archive flag.
+        Blocking; call it on the thread given to the constructor. */
+    bool extractArchive (const ExtractOptions& options);
+
+    /** Reads one flag (it becomes the current flag). A stream with fewer than four bytes left
+        gives 0 and marks the archive as cut. */
+    int readFlag (juce::InputStream& input);
+    /** True when a stream is given and the next flag read equals the expected one. */
+    bool expectFlag (juce::InputStream* input, int flag);
+    /** Part partIndex of the archive whose part 1 is archiveFile. */
+    juce::File getPartFile (const juce::File& archiveFile, int partIndex);
+
+    static juce::String getFlagName (int flag);
+    /** Parts counted for progress: files beside part 1 named like it with any extension. */
+    static int countParts (const juce::File& archiveFile);
+    /** Whether an entry name may become a file under the target folder. */
+    static bool isSafeEntryName (const juce::String& name, const juce::File& targetDirectory);
+
+    int getCurrentFlag() const noexcept { return currentFlag; }
+
+private:
+    struct Extraction;
+
+    void status (const juce::String& m) { if (listener != nullptr) listener->onStatusMessage (m); }
+    void verbose (const juce::String& m) { if (listener != nullptr) listener->onVerboseMessage (m); }
+    bool critical (const juce::String& m);
+    void readFlagSilently (juce::InputStream& input);
+
+    /** Size and opening flag of one data piece (dataFlag is BeginMonolith or ResumeMonolith).
+        With announce, a first piece sends "Creating temp file" and a skipped continuation polls
+        the exit request before its flag. False (reported) on a read error. */
+    bool readPieceHeader (Extraction& x, int dataFlag, juce::int64& size, bool announce);
+    bool nextPart (Extraction& x);
+    bool writeEntry (Extraction& x, const juce::String& name, const juce::File& targetFile);
+    bool skipEntry (Extraction& x);
+
+    juce::Thread& thread;
+    Listener* listener;
+    int currentFlag = -1;
+    bool cut = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZorvArchiver)
+};
+} // namespace zorv
