@@ -13,6 +13,7 @@
 #include "vq_modules/effects/PolyFilterEffect.h"
 #include "vq_modules/effects/RouteEffect.h"
 #include "vq_modules/effects/SaturatorEffect.h"
+#include "vq_modules/effects/ShapeFX.h"
 #include "vq_modules/effects/SimpleReverbEffect.h"
 #include "vq_modules/effects/SlotFX.h"
 
@@ -51,6 +52,7 @@ void registerEffectTypes (ModuleRegistry& registry)
     registry.add<PolyFilterEffect> (effects, &createVoiceEffect<PolyFilterEffect>);
     registry.add<CurveEq> (effects, &createMasterEffect<CurveEq>);
     registry.add<AnalyserEffect> (effects, &createMasterEffect<AnalyserEffect>);
+    registry.add<ShapeFX> (effects, &createMasterEffect<ShapeFX>);
 
     // The analyser displays sit below this folder and learn here how to recognise the effect.
     AudioAnalyserComponent::setAnalyserCast ([] (Processor* p) { return dynamic_cast<AnalyserEffect*> (p); });

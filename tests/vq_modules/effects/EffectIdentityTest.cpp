@@ -33,6 +33,7 @@ const Identity identities[] = {
     { "RouteFX", "Routing Matrix",
       "A signal chain tool that allows to duplicate and send the signal to other channels to build AUX signal paths." },
     { "SlotFX", "Effect Slot", "A placeholder for another effect that can be swapped dynamically." },
+    { "ShapeFX", "Shape FX", "A general purpose waveshaper effect. " },
 };
 
 TEST (EffectIdentity, EachTypeAnswersItsIdNameDescriptionColourAndIcon)
