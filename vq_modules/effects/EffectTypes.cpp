@@ -11,6 +11,7 @@
 #include "vq_modules/effects/EmptyFX.h"
 #include "vq_modules/effects/GainEffect.h"
 #include "vq_modules/effects/PolyFilterEffect.h"
+#include "vq_modules/effects/PolyshapeFX.h"
 #include "vq_modules/effects/RouteEffect.h"
 #include "vq_modules/effects/SaturatorEffect.h"
 #include "vq_modules/effects/ShapeFX.h"
@@ -53,6 +54,7 @@ void registerEffectTypes (ModuleRegistry& registry)
     registry.add<CurveEq> (effects, &createMasterEffect<CurveEq>);
     registry.add<AnalyserEffect> (effects, &createMasterEffect<AnalyserEffect>);
     registry.add<ShapeFX> (effects, &createMasterEffect<ShapeFX>);
+    registry.add<PolyshapeFX> (effects, &createVoiceEffect<PolyshapeFX>);
 
     // The analyser displays sit below this folder and learn here how to recognise the effect.
     AudioAnalyserComponent::setAnalyserCast ([] (Processor* p) { return dynamic_cast<AnalyserEffect*> (p); });

@@ -7,7 +7,7 @@
 namespace ovra
 {
 
-namespace
+namespace shapeFxDetail
 {
 constexpr float defaultValues[ShapeFX::numParameters] = { 0.0f, 0.0f, 20.0f, 20000.0f, 1.0f, 1.0f, 0.0f,
                                                           0.0f, 1.0f, 1.0f, 0.0f, 1.0f, 0.0f };
@@ -23,7 +23,9 @@ float gainToDecibels (float factor) noexcept
 }
 
 bool isNormal (float v) noexcept { return std::isnormal (v); }
-} // namespace
+} // namespace shapeFxDetail
+
+using namespace shapeFxDetail;
 
 //==============================================================================
 float ShapeFX::interpolateTable (const Table& t, float p, bool wrap) noexcept

@@ -12,6 +12,7 @@
 #include "vq_modules/effects/AudioProcessorWrapper.h"
 #include "vq_modules/effects/ChorusEffect.h"
 #include "vq_modules/effects/CurveEq.h"
+#include "vq_modules/effects/PolyshapeFX.h"
 #include "vq_modules/effects/ShapeFX.h"
 #include "vq_modules/effects/DelayEffect.h"
 #include "vq_modules/effects/DynamicsEffect.h"
@@ -130,7 +131,8 @@ std::vector<FactoryCase> allFactories (Processor& owner)
                          { "RouteFX", is<RouteEffect> },       { "AudioProcessorWrapper", is<AudioProcessorWrapper> },
                          { "SlotFX", is<SlotFX> },             { "EmptyFX", is<EmptyFX> },
                          { "PolyphonicFilter", is<PolyFilterEffect> }, { "CurveEq", is<CurveEq> },
-                         { "Analyser", is<AnalyserEffect> },   { "ShapeFX", is<ShapeFX> } },
+                         { "Analyser", is<AnalyserEffect> },   { "ShapeFX", is<ShapeFX> },
+                         { "PolyshapeFX", is<PolyshapeFX> } },
                        -1, -1 });
     cases.push_back ({ "MIDI processors", std::make_unique<MidiProcessorFactoryType> (&owner), {}, -1, -1 });
     cases.push_back ({ "hardcoded scripts", std::make_unique<HardcodedScriptFactoryType> (&owner), {}, -1, -1 });
@@ -219,7 +221,7 @@ TEST (ModuleRegistryTest, RegistrationIsIdempotentAndRefusesConflicts)
     EXPECT_EQ (registry.size(), afterOnce);
     registerEffectTypes (registry);
     registerEffectTypes (registry);
-    EXPECT_EQ (registry.size(), afterOnce + 14);
+    EXPECT_EQ (registry.size(), afterOnce + 15);
 
     auto ahdsr = registry.find (envelopes, envelopes.indexOf ("AHDSR"));
     ASSERT_NE (ahdsr, nullptr);
@@ -239,7 +241,7 @@ TEST (ModuleRegistryTest, RegistrationIsIdempotentAndRefusesConflicts)
         EXPECT_EQ (registry.add (c.table, c.type, other), c.accepted) << c.type;
 
     EXPECT_EQ (registry.find (envelopes, envelopes.indexOf ("AHDSR")), ahdsr);
-    EXPECT_EQ (registry.size(), afterOnce + 14 + 2);
+    EXPECT_EQ (registry.size(), afterOnce + 15 + 2);
 
     // The key is the entry of one table: the same index of another table is another entry.
     EXPECT_EQ (registry.find (FactoryTypeTables::effects(), envelopes.indexOf ("AHDSR")), nullptr);
@@ -267,7 +269,7 @@ TEST (ModuleRegistryTest, ConcurrentRegistrationFromSeveralInstancesFillsTheRegi
     for (auto& t : threads)
         t.join();
 
-    EXPECT_EQ (registry.size(), 1 + 17 + 5 + 14); // container, modulators, sound generators, effects
+    EXPECT_EQ (registry.size(), 1 + 17 + 5 + 15); // container, modulators, sound generators, effects
 
     // The process-wide registry, filled by the test program's start-up, has the same entries, and
     // asking again changes nothing.

@@ -54,6 +54,36 @@ TEST (EffectIdentity, EachTypeAnswersItsIdNameDescriptionColourAndIcon)
     }
 }
 
+// Voice and monophonic effects carry their base's icon.
+struct PolyIdentity
+{
+    const char* type;
+    const char* name;
+    const char* description;
+    bool monophonic;
+};
+
+const PolyIdentity polyIdentities[] = {
+    { "PolyshapeFX", "Polyshape FX", "A polyphonic wave shaper.", false },
+};
+
+TEST (EffectIdentity, VoiceAndMonophonicTypesAnswerTheirIdNameDescriptionAndIcon)
+{
+    EffectRig rig;
+    auto* factory = rig.chain().getFactoryType();
+
+    for (const auto& c : polyIdentities)
+    {
+        std::unique_ptr<Processor> p (factory->createProcessor (factory->getProcessorTypeIndex (c.type), "fx"));
+        ASSERT_NE (p, nullptr) << c.type;
+        EXPECT_EQ (p->getType(), juce::Identifier (c.type));
+        EXPECT_EQ (p->getName(), c.name) << c.type;
+        EXPECT_EQ (p->getDescription(), c.description) << c.type;
+        const auto icon = c.monophonic ? EffectIcons::createMonophonicEffectIcon() : EffectIcons::createVoiceEffectIcon();
+        EXPECT_EQ (p->getSymbol().toString(), icon.toString()) << c.type;
+    }
+}
+
 TEST (EffectIdentity, TheThreeBaseIconsAreDistinctShapesInTheUnitSquare)
 {
     const juce::Path icons[] = { EffectIcons::createMasterEffectIcon(), EffectIcons::createVoiceEffectIcon(),
