@@ -10,6 +10,7 @@
 #include "vq_modules/effects/DynamicsEffect.h"
 #include "vq_modules/effects/EmptyFX.h"
 #include "vq_modules/effects/GainEffect.h"
+#include "vq_modules/effects/HarmonicFilter.h"
 #include "vq_modules/effects/PolyFilterEffect.h"
 #include "vq_modules/effects/PolyshapeFX.h"
 #include "vq_modules/effects/RouteEffect.h"
@@ -55,6 +56,8 @@ void registerEffectTypes (ModuleRegistry& registry)
     registry.add<AnalyserEffect> (effects, &createMasterEffect<AnalyserEffect>);
     registry.add<ShapeFX> (effects, &createMasterEffect<ShapeFX>);
     registry.add<PolyshapeFX> (effects, &createVoiceEffect<PolyshapeFX>);
+    registry.add<HarmonicFilter> (effects, &createVoiceEffect<HarmonicFilter>);
+    registry.add<HarmonicMonophonicFilter> (effects, &createMasterEffect<HarmonicMonophonicFilter>);
 
     // The analyser displays sit below this folder and learn here how to recognise the effect.
     AudioAnalyserComponent::setAnalyserCast ([] (Processor* p) { return dynamic_cast<AnalyserEffect*> (p); });

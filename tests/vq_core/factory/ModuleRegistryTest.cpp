@@ -12,6 +12,7 @@
 #include "vq_modules/effects/AudioProcessorWrapper.h"
 #include "vq_modules/effects/ChorusEffect.h"
 #include "vq_modules/effects/CurveEq.h"
+#include "vq_modules/effects/HarmonicFilter.h"
 #include "vq_modules/effects/PolyshapeFX.h"
 #include "vq_modules/effects/ShapeFX.h"
 #include "vq_modules/effects/DelayEffect.h"
@@ -132,7 +133,8 @@ std::vector<FactoryCase> allFactories (Processor& owner)
                          { "SlotFX", is<SlotFX> },             { "EmptyFX", is<EmptyFX> },
                          { "PolyphonicFilter", is<PolyFilterEffect> }, { "CurveEq", is<CurveEq> },
                          { "Analyser", is<AnalyserEffect> },   { "ShapeFX", is<ShapeFX> },
-                         { "PolyshapeFX", is<PolyshapeFX> } },
+                         { "PolyshapeFX", is<PolyshapeFX> },
+                         { "HarmonicFilter", is<HarmonicFilter> }, { "HarmonicFilterMono", is<HarmonicMonophonicFilter> } },
                        -1, -1 });
     cases.push_back ({ "MIDI processors", std::make_unique<MidiProcessorFactoryType> (&owner), {}, -1, -1 });
     cases.push_back ({ "hardcoded scripts", std::make_unique<HardcodedScriptFactoryType> (&owner), {}, -1, -1 });
@@ -221,7 +223,7 @@ TEST (ModuleRegistryTest, RegistrationIsIdempotentAndRefusesConflicts)
     EXPECT_EQ (registry.size(), afterOnce);
     registerEffectTypes (registry);
     registerEffectTypes (registry);
-    EXPECT_EQ (registry.size(), afterOnce + 15);
+    EXPECT_EQ (registry.size(), afterOnce + 17);
 
     auto ahdsr = registry.find (envelopes, envelopes.indexOf ("AHDSR"));
     ASSERT_NE (ahdsr, nullptr);
@@ -241,10 +243,13 @@ TEST (ModuleRegistryTest, RegistrationIsIdempotentAndRefusesConflicts)
         EXPECT_EQ (registry.add (c.table, c.type, other), c.accepted) << c.type;
 
     EXPECT_EQ (registry.find (envelopes, envelopes.indexOf ("AHDSR")), ahdsr);
-    EXPECT_EQ (registry.size(), afterOnce + 15 + 2);
+    EXPECT_EQ (registry.size(), afterOnce + 17 + 2);
 
-    // The key is the entry of one table: the same index of another table is another entry.
-    EXPECT_EQ (registry.find (FactoryTypeTables::effects(), envelopes.indexOf ("AHDSR")), nullptr);
+    // The key is the entry of one table: the same index of another table (here "StereoFX", which
+    // is not built) is another entry.
+    const int scriptEnvelope = envelopes.indexOf ("ScriptEnvelopeModulator");
+    ASSERT_NE (registry.find (envelopes, scriptEnvelope), nullptr);
+    EXPECT_EQ (registry.find (FactoryTypeTables::effects(), scriptEnvelope), nullptr);
 
     for (int index : { -1, envelopes.size, 1000 })
         EXPECT_EQ (registry.find (envelopes, index), nullptr) << index;
@@ -269,7 +274,7 @@ TEST (ModuleRegistryTest, ConcurrentRegistrationFromSeveralInstancesFillsTheRegi
     for (auto& t : threads)
         t.join();
 
-    EXPECT_EQ (registry.size(), 1 + 17 + 5 + 15); // container, modulators, sound generators, effects
+    EXPECT_EQ (registry.size(), 1 + 17 + 5 + 17); // container, modulators, sound generators, effects
 
     // The process-wide registry, filled by the test program's start-up, has the same entries, and
     // asking again changes nothing.

@@ -65,6 +65,11 @@ struct PolyIdentity
 
 const PolyIdentity polyIdentities[] = {
     { "PolyshapeFX", "Polyshape FX", "A polyphonic wave shaper.", false },
+    { "HarmonicFilter", "Harmonic Filter",
+      "A set of tuned hi-resonant peak filters that are set to the root frequency and harmonics of each note", false },
+    { "HarmonicFilterMono", "Harmonic Filter Monophonic",
+      "A set of tuned hi-resonant peak filters that are set to the root frequency and harmonics of the last played note",
+      true },
 };
 
 TEST (EffectIdentity, VoiceAndMonophonicTypesAnswerTheirIdNameDescriptionAndIcon)
