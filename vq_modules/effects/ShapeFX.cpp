@@ -247,6 +247,16 @@ void ShapeFX::updateGain()
 
 void ShapeFX::updateMix()
 {
+    // Only the audio thread (or a caller holding the audio lock) touches the ramps; a setter
+    // publishes the mix and the next block takes it up.
+    mixChanged.store (true);
+}
+
+void ShapeFX::applyMixTargets() noexcept
+{
+    if (! mixChanged.exchange (false))
+        return;
+
     const float m = mix.load();
     wetLeft.setTargetValue (m);
     wetRight.setTargetValue (m);
@@ -323,6 +333,8 @@ void ShapeFX::prepareToPlay (double sampleRate, int samplesPerBlock)
     autogainSmoother.setSampleRate ((float) sampleRate);
     autogainSmoother.setSmoothingTime (40.0f);
 
+    applyMixTargets();
+
     for (auto* r : { &wetLeft, &dryLeft, &wetRight, &dryRight })
         r->reset (sampleRate, 0.04);
 
@@ -383,6 +395,7 @@ void ShapeFX::applyEffect (juce::AudioSampleBuffer& buffer, int startSample, int
         return;
 
     buffer.setNotClear();
+    applyMixTargets();
     float* l = buffer.getWritePointer (0, startSample);
     float* r = buffer.getWritePointer (1, startSample);
     float* dl = dryBuffer.getWritePointer (0, startSample);

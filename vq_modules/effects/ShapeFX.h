@@ -228,6 +228,7 @@ private:
     void updateMode();
     void updateGain();
     void updateMix();
+    void applyMixTargets() noexcept;
     void updateFilters (bool lowPass);
     void updateOversampling();
     void applyReduction (float* left, float* right, int numSamples) noexcept;
@@ -247,6 +248,7 @@ private:
     std::atomic<bool> bypassFilters { false };
     std::atomic<int> oversamplingFactor { 1 };
     std::atomic<int> latency { 0 };
+    std::atomic<bool> mixChanged { true };
 
     std::array<float, 512> displayedCurve {}, scratch {};
     float displayNormalisation = 1.0f;

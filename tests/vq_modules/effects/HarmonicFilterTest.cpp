@@ -4,6 +4,8 @@
 #include "tests/support/MessageLoop.h"
 #include "tests/vq_core/modulation/TestModulators.h"
 #include "tests/vq_core/processor/TestProcessorTree.h"
+#include "tests/vq_modules/effects/FilterEffectsTestRig.h"
+#include "vq_modules/synthesisers/SineSynth.h"
 #include "vq_core/modulation/ModulatorChain.h"
 #include "vq_modules/effects/HarmonicFilter.h"
 
@@ -277,6 +279,28 @@ TEST (HarmonicMonophonicFilter, RetunesItsOneBankAtEveryNote)
     EXPECT_FLOAT_EQ (fx.getBank().getBand (15).gainDecibels, 18.0f);
     for (int i = 0; i < 512; ++i)
         ASSERT_EQ (buffer.getSample (0, i), buffer.getSample (1, i)) << i;
+}
+
+// In a sound generator: both filters are tuned by the note that starts, the polyphonic one per
+// voice, the monophonic one to the newest note.
+TEST (HarmonicFilter, ASoundGeneratorTunesBothFiltersAtNoteStart)
+{
+    SynthRenderRig rig;
+    auto& synth = rig.add<SineSynth> ("synth", 4);
+    auto& poly = addEffect<HarmonicFilter> (synth, "poly");
+    auto& mono = addEffect<HarmonicMonophonicFilter> (synth, "mono");
+    EXPECT_EQ (synth.getEffectChain()->voiceEffects.size(), 1);
+    EXPECT_EQ (synth.getEffectChain()->monophonicEffects.size(), 1);
+
+    rig.noteOn (57);
+    rig.render (512);
+    EXPECT_EQ (mono.getBank().getBaseFrequency(), 220.0);
+    rig.noteOn (69);
+    const auto out = rig.render (2048);
+    EXPECT_EQ (mono.getBank().getBaseFrequency(), 440.0);
+    EXPECT_EQ (poly.getBank (0).getBaseFrequency() + poly.getBank (1).getBaseFrequency(), 660.0);
+    EXPECT_GT (rms (out[0]), 0.01);
+    EXPECT_EQ (out[0], out[1]);
 }
 
 } // namespace HarmonicFilterTest
