@@ -214,6 +214,11 @@ const HarmonicFilterBank& HarmonicFilter::getBank (int voiceIndex) const noexcep
     return juce::isPositiveAndBelow (voiceIndex, numVoicesUsed) ? voiceBanks[(size_t) voiceIndex] : spareBank;
 }
 
+HarmonicFilterBank& HarmonicFilter::bankFor (int voiceIndex) noexcept
+{
+    return juce::isPositiveAndBelow (voiceIndex, numVoicesUsed) ? voiceBanks[(size_t) voiceIndex] : spareBank;
+}
+
 void HarmonicFilter::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
     VoiceEffectProcessor::prepareToPlay (sampleRate, samplesPerBlock);
@@ -227,7 +232,7 @@ void HarmonicFilter::prepareToPlay (double sampleRate, int samplesPerBlock)
 void HarmonicFilter::startVoice (int voiceIndex, const OvraEvent& e)
 {
     VoiceEffectProcessor::startVoice (voiceIndex, e);
-    tuneBank (const_cast<HarmonicFilterBank&> (getBank (voiceIndex)), e);
+    tuneBank (bankFor (voiceIndex), e);
 }
 
 void HarmonicFilter::applyEffect (int voiceIndex, juce::AudioSampleBuffer& buffer, int startSample, int numSamples)
@@ -239,7 +244,7 @@ void HarmonicFilter::applyEffect (int voiceIndex, juce::AudioSampleBuffer& buffe
     if (const auto* c = chain.getChain(); c != nullptr && c->lastStartedVoice == voiceIndex)
         publishCrossfade (x);
 
-    renderBank (const_cast<HarmonicFilterBank&> (getBank (voiceIndex)), x, buffer, startSample, numSamples);
+    renderBank (bankFor (voiceIndex), x, buffer, startSample, numSamples);
 }
 
 juce::ValueTree HarmonicFilter::exportAsValueTree() const

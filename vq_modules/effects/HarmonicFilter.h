@@ -147,6 +147,7 @@ public:
 private:
     void setBankBandCount (int n) override;
     void setBankQ (double q) override;
+    HarmonicFilterBank& bankFor (int voiceIndex) noexcept;
 
     const int numVoicesUsed;
     std::array<HarmonicFilterBank, maxVoices> voiceBanks;
