@@ -22,7 +22,9 @@ public:
     /** The same as renderSubBlock. */
     void renderNextBlock (juce::AudioSampleBuffer& buffer, int startSample, int numSamples) { renderSubBlock (buffer, startSample, numSamples); }
 
-    void startMonophonicVoice() noexcept { startChainsForVoice (0); }
+    /** A note started: every chain starts voice 0. Effects that follow the note override it (and
+        call this base first). Audio thread. */
+    virtual void startMonophonicVoice (const OvraEvent& e) noexcept { juce::ignoreUnused (e); startChainsForVoice (0); }
     void stopMonophonicVoice() noexcept { stopChainsForVoice (0); }
     void resetMonophonicVoice() noexcept { resetChainsForVoice (0); }
 

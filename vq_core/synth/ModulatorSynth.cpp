@@ -647,7 +647,7 @@ void ModulatorSynth::notifyVoiceStart (int voiceIndex, const OvraEvent& e)
 
     for (auto* m : effectChain->monophonicEffects)
         if (! m->isBypassed())
-            m->startMonophonicVoice();
+            m->startMonophonicVoice (e);
 
     for (auto* m : effectChain->masterEffects)
         if (m->getSoftBypassState() != MasterEffectProcessor::Bypassed)

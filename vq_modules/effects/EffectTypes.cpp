@@ -10,9 +10,12 @@
 #include "vq_modules/effects/DynamicsEffect.h"
 #include "vq_modules/effects/EmptyFX.h"
 #include "vq_modules/effects/GainEffect.h"
+#include "vq_modules/effects/HarmonicFilter.h"
 #include "vq_modules/effects/PolyFilterEffect.h"
+#include "vq_modules/effects/PolyshapeFX.h"
 #include "vq_modules/effects/RouteEffect.h"
 #include "vq_modules/effects/SaturatorEffect.h"
+#include "vq_modules/effects/ShapeFX.h"
 #include "vq_modules/effects/SimpleReverbEffect.h"
 #include "vq_modules/effects/SlotFX.h"
 
@@ -51,6 +54,10 @@ void registerEffectTypes (ModuleRegistry& registry)
     registry.add<PolyFilterEffect> (effects, &createVoiceEffect<PolyFilterEffect>);
     registry.add<CurveEq> (effects, &createMasterEffect<CurveEq>);
     registry.add<AnalyserEffect> (effects, &createMasterEffect<AnalyserEffect>);
+    registry.add<ShapeFX> (effects, &createMasterEffect<ShapeFX>);
+    registry.add<PolyshapeFX> (effects, &createVoiceEffect<PolyshapeFX>);
+    registry.add<HarmonicFilter> (effects, &createVoiceEffect<HarmonicFilter>);
+    registry.add<HarmonicMonophonicFilter> (effects, &createMasterEffect<HarmonicMonophonicFilter>);
 
     // The analyser displays sit below this folder and learn here how to recognise the effect.
     AudioAnalyserComponent::setAnalyserCast ([] (Processor* p) { return dynamic_cast<AnalyserEffect*> (p); });

@@ -155,7 +155,8 @@ TEST (FactoryTypeTest, TypeIndicesAndUncreatableTypes)
                                     "SimpleEnvelope", "AHDSR", "TableEnvelope", "CCEnvelope", "MPEModulator",
                                     "SimpleReverb", "SimpleGain", "Delay", "Chorus", "Saturator", "Dynamics",
                                     "RouteFX", "AudioProcessorWrapper", "SlotFX", "EmptyFX",
-                                    "PolyphonicFilter", "CurveEq", "Analyser" };
+                                    "PolyphonicFilter", "CurveEq", "Analyser", "ShapeFX", "PolyshapeFX",
+                                    "HarmonicFilter", "HarmonicFilterMono" };
     juce::StringArray created;
 
     for (FactoryType* f : { static_cast<FactoryType*> (&envelopes), static_cast<FactoryType*> (&modulators),

@@ -12,6 +12,9 @@
 #include "vq_modules/effects/AudioProcessorWrapper.h"
 #include "vq_modules/effects/ChorusEffect.h"
 #include "vq_modules/effects/CurveEq.h"
+#include "vq_modules/effects/HarmonicFilter.h"
+#include "vq_modules/effects/PolyshapeFX.h"
+#include "vq_modules/effects/ShapeFX.h"
 #include "vq_modules/effects/DelayEffect.h"
 #include "vq_modules/effects/DynamicsEffect.h"
 #include "vq_modules/effects/EffectTypes.h"
@@ -131,7 +134,9 @@ std::vector<FactoryCase> allFactories (Processor& owner)
                          { "RouteFX", is<RouteEffect> },       { "AudioProcessorWrapper", is<AudioProcessorWrapper> },
                          { "SlotFX", is<SlotFX> },             { "EmptyFX", is<EmptyFX> },
                          { "PolyphonicFilter", is<PolyFilterEffect> }, { "CurveEq", is<CurveEq> },
-                         { "Analyser", is<AnalyserEffect> } },
+                         { "Analyser", is<AnalyserEffect> },   { "ShapeFX", is<ShapeFX> },
+                         { "PolyshapeFX", is<PolyshapeFX> },
+                         { "HarmonicFilter", is<HarmonicFilter> }, { "HarmonicFilterMono", is<HarmonicMonophonicFilter> } },
                        -1, -1 });
     cases.push_back ({ "MIDI processors", std::make_unique<MidiProcessorFactoryType> (&owner), {}, -1, -1 });
     cases.push_back ({ "hardcoded scripts", std::make_unique<HardcodedScriptFactoryType> (&owner), {}, -1, -1 });
@@ -220,7 +225,7 @@ TEST (ModuleRegistryTest, RegistrationIsIdempotentAndRefusesConflicts)
     EXPECT_EQ (registry.size(), afterOnce);
     registerEffectTypes (registry);
     registerEffectTypes (registry);
-    EXPECT_EQ (registry.size(), afterOnce + 13);
+    EXPECT_EQ (registry.size(), afterOnce + 17);
 
     auto ahdsr = registry.find (envelopes, envelopes.indexOf ("AHDSR"));
     ASSERT_NE (ahdsr, nullptr);
@@ -240,10 +245,13 @@ TEST (ModuleRegistryTest, RegistrationIsIdempotentAndRefusesConflicts)
         EXPECT_EQ (registry.add (c.table, c.type, other), c.accepted) << c.type;
 
     EXPECT_EQ (registry.find (envelopes, envelopes.indexOf ("AHDSR")), ahdsr);
-    EXPECT_EQ (registry.size(), afterOnce + 13 + 2);
+    EXPECT_EQ (registry.size(), afterOnce + 17 + 2);
 
-    // The key is the entry of one table: the same index of another table is another entry.
-    EXPECT_EQ (registry.find (FactoryTypeTables::effects(), envelopes.indexOf ("AHDSR")), nullptr);
+    // The key is the entry of one table: the same index of another table (here "StereoFX", which
+    // is not built) is another entry.
+    const int scriptEnvelope = envelopes.indexOf ("ScriptEnvelopeModulator");
+    ASSERT_NE (registry.find (envelopes, scriptEnvelope), nullptr);
+    EXPECT_EQ (registry.find (FactoryTypeTables::effects(), scriptEnvelope), nullptr);
 
     for (int index : { -1, envelopes.size, 1000 })
         EXPECT_EQ (registry.find (envelopes, index), nullptr) << index;
@@ -268,7 +276,7 @@ TEST (ModuleRegistryTest, ConcurrentRegistrationFromSeveralInstancesFillsTheRegi
     for (auto& t : threads)
         t.join();
 
-    EXPECT_EQ (registry.size(), 1 + 17 + 6 + 13); // container, modulators, sound generators, effects
+    EXPECT_EQ (registry.size(), 1 + 17 + 6 + 17); // container, modulators, sound generators, effects
 
     // The process-wide registry, filled by the test program's start-up, has the same entries, and
     // asking again changes nothing.

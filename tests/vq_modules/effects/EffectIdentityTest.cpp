@@ -33,6 +33,7 @@ const Identity identities[] = {
     { "RouteFX", "Routing Matrix",
       "A signal chain tool that allows to duplicate and send the signal to other channels to build AUX signal paths." },
     { "SlotFX", "Effect Slot", "A placeholder for another effect that can be swapped dynamically." },
+    { "ShapeFX", "Shape FX", "A general purpose waveshaper effect. " },
 };
 
 TEST (EffectIdentity, EachTypeAnswersItsIdNameDescriptionColourAndIcon)
@@ -50,6 +51,41 @@ TEST (EffectIdentity, EachTypeAnswersItsIdNameDescriptionColourAndIcon)
         EXPECT_EQ (p->getDescription(), c.description) << c.type;
         EXPECT_EQ (p->getColour(), juce::Colour (0xff3a6666)) << c.type;
         EXPECT_EQ (p->getSymbol().toString(), masterIcon.toString()) << c.type;
+    }
+}
+
+// Voice and monophonic effects carry their base's icon.
+struct PolyIdentity
+{
+    const char* type;
+    const char* name;
+    const char* description;
+    bool monophonic;
+};
+
+const PolyIdentity polyIdentities[] = {
+    { "PolyshapeFX", "Polyshape FX", "A polyphonic wave shaper.", false },
+    { "HarmonicFilter", "Harmonic Filter",
+      "A set of tuned hi-resonant peak filters that are set to the root frequency and harmonics of each note", false },
+    { "HarmonicFilterMono", "Harmonic Filter Monophonic",
+      "A set of tuned hi-resonant peak filters that are set to the root frequency and harmonics of the last played note",
+      true },
+};
+
+TEST (EffectIdentity, VoiceAndMonophonicTypesAnswerTheirIdNameDescriptionAndIcon)
+{
+    EffectRig rig;
+    auto* factory = rig.chain().getFactoryType();
+
+    for (const auto& c : polyIdentities)
+    {
+        std::unique_ptr<Processor> p (factory->createProcessor (factory->getProcessorTypeIndex (c.type), "fx"));
+        ASSERT_NE (p, nullptr) << c.type;
+        EXPECT_EQ (p->getType(), juce::Identifier (c.type));
+        EXPECT_EQ (p->getName(), c.name) << c.type;
+        EXPECT_EQ (p->getDescription(), c.description) << c.type;
+        const auto icon = c.monophonic ? EffectIcons::createMonophonicEffectIcon() : EffectIcons::createVoiceEffectIcon();
+        EXPECT_EQ (p->getSymbol().toString(), icon.toString()) << c.type;
     }
 }
 
