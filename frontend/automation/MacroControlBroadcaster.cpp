@@ -17,10 +17,10 @@ juce::String defaultMacroName (int index) { return "Macro " + juce::String (inde
 
 const juce::Identifier macroControlsId ("macro_controls");
 
-juce::String doubleText (double v) { return juce::String (v); }
+juce::String macroNumberText (double v) { return juce::String (v); }
 
 /** The index of the attribute named name, or fallback when p has none of that name. */
-int indexForName (const Processor& p, const juce::String& name, int fallback)
+int attributeIndexForName (const Processor& p, const juce::String& name, int fallback)
 {
     if (p.getIdentifierForParameterIndex (fallback).toString() == name)
         return fallback;
@@ -32,7 +32,7 @@ int indexForName (const Processor& p, const juce::String& name, int fallback)
     return fallback;
 }
 
-MainController* controllerOf (const MacroControlBroadcaster& b)
+MainController* controllerOfBroadcaster (const MacroControlBroadcaster& b)
 {
     auto* root = b.getRootChain();
     return root != nullptr ? root->getMainController() : nullptr;
@@ -41,14 +41,14 @@ MainController* controllerOf (const MacroControlBroadcaster& b)
 /** Every live broadcaster with its main controller, so that a processor that goes can be removed
     from the macros of its own controller without asking the controller (which may be halfway
     through its own destruction then). */
-struct Registry
+struct MacroBroadcasterRegistry
 {
     juce::CriticalSection lock;
     juce::Array<std::pair<MainController*, MacroControlBroadcaster*>> entries;
 
-    static Registry& get()
+    static MacroBroadcasterRegistry& get()
     {
-        static Registry r;
+        static MacroBroadcasterRegistry r;
         return r;
     }
 };
@@ -56,7 +56,7 @@ struct Registry
 
 void MacroControlBroadcaster::processorIsBeingDestroyed (MainController& mc, Processor& p)
 {
-    auto& r = Registry::get();
+    auto& r = MacroBroadcasterRegistry::get();
     const juce::ScopedLock sl (r.lock);
 
     for (auto& e : r.entries)
@@ -95,13 +95,46 @@ MacroControlBroadcaster::MacroControlledParameterData::MacroControlledParameterD
     if (auto* p = ProcessorTreeOperations::findProcessorWithId (root, processorId))
     {
         processor = p;
-        parameterIndex = indexForName (*p, parameterName, parameterIndex);
+        parameterIndex = attributeIndexForName (*p, parameterName, parameterIndex);
     }
 }
 
 Processor* MacroControlBroadcaster::MacroControlledParameterData::getProcessor() const noexcept
 {
     return processor.get();
+}
+
+namespace
+{
+MainController* controllerOfConnection (const juce::WeakReference<Processor>& p)
+{
+    auto* processor = p.get();
+    return processor != nullptr ? processor->getMainController() : nullptr;
+}
+} // namespace
+
+void MacroControlBroadcaster::MacroControlledParameterData::setRangeStart (double v)
+{
+    const LockHelpers::SafeLock sl (controllerOfConnection (processor), LockHelpers::AudioLock);
+    macroRange.start = v;
+}
+
+void MacroControlBroadcaster::MacroControlledParameterData::setRangeEnd (double v)
+{
+    const LockHelpers::SafeLock sl (controllerOfConnection (processor), LockHelpers::AudioLock);
+    macroRange.end = v;
+}
+
+void MacroControlBroadcaster::MacroControlledParameterData::setInverted (bool v)
+{
+    const LockHelpers::SafeLock sl (controllerOfConnection (processor), LockHelpers::AudioLock);
+    inverted = v;
+}
+
+void MacroControlBroadcaster::MacroControlledParameterData::setReadOnly (bool v)
+{
+    const LockHelpers::SafeLock sl (controllerOfConnection (processor), LockHelpers::AudioLock);
+    readOnly = v;
 }
 
 float MacroControlBroadcaster::MacroControlledParameterData::getParameterValue (double normalizedMacroValue) const noexcept
@@ -132,10 +165,10 @@ std::unique_ptr<juce::XmlElement> MacroControlBroadcaster::MacroControlledParame
     e->setAttribute ("id", p != nullptr ? p->getId() : processorId);
     e->setAttribute ("parameter", parameterIndex);
     e->setAttribute ("parameter_name", parameterName);
-    e->setAttribute ("min", doubleText (parameterRange.start));
-    e->setAttribute ("max", doubleText (parameterRange.end));
-    e->setAttribute ("low", doubleText (macroRange.start));
-    e->setAttribute ("high", doubleText (macroRange.end));
+    e->setAttribute ("min", macroNumberText (parameterRange.start));
+    e->setAttribute ("max", macroNumberText (parameterRange.end));
+    e->setAttribute ("low", macroNumberText (macroRange.start));
+    e->setAttribute ("high", macroNumberText (macroRange.end));
     e->setAttribute ("inverted", inverted ? 1 : 0);
     e->setAttribute ("readonly", readOnly ? 1 : 0);
     return e;
@@ -177,7 +210,7 @@ void MacroControlBroadcaster::MacroControlData::addParameter (Processor* p, int 
     auto* c = new MacroControlledParameterData (p, parameterIndex, parameterName, range, readOnly);
 
     {
-        const LockHelpers::SafeLock sl (controllerOf (*parent), LockHelpers::AudioLock);
+        const LockHelpers::SafeLock sl (controllerOfBroadcaster (*parent), LockHelpers::AudioLock);
         parameters.add (c);
     }
 
@@ -192,7 +225,7 @@ void MacroControlBroadcaster::MacroControlData::removeAt (int index, bool postPr
     std::unique_ptr<MacroControlledParameterData> removed;
 
     {
-        const LockHelpers::SafeLock sl (controllerOf (*parent), LockHelpers::AudioLock);
+        const LockHelpers::SafeLock sl (controllerOfBroadcaster (*parent), LockHelpers::AudioLock);
         removed.reset (parameters.removeAndReturn (index));
     }
 
@@ -296,7 +329,7 @@ void MacroControlBroadcaster::MacroControlData::restoreFromXml (const juce::XmlE
         loaded.add (new MacroControlledParameterData (*child, root));
 
     {
-        const LockHelpers::SafeLock sl (controllerOf (*parent), LockHelpers::AudioLock);
+        const LockHelpers::SafeLock sl (controllerOfBroadcaster (*parent), LockHelpers::AudioLock);
         parameters.swapWith (loaded);
     }
 
@@ -312,15 +345,15 @@ MacroControlBroadcaster::MacroControlBroadcaster (ModulatorSynthChain* root) : r
     for (int i = 0; i < numMacros; ++i)
         macros[(size_t) i] = std::make_unique<MacroControlData> (i, this);
 
-    auto& r = Registry::get();
+    auto& r = MacroBroadcasterRegistry::get();
     const juce::ScopedLock sl (r.lock);
-    r.entries.add ({ controllerOf (*this), this });
+    r.entries.add ({ controllerOfBroadcaster (*this), this });
 }
 
 MacroControlBroadcaster::~MacroControlBroadcaster()
 {
     {
-        auto& r = Registry::get();
+        auto& r = MacroBroadcasterRegistry::get();
         const juce::ScopedLock sl (r.lock);
 
         for (int i = r.entries.size(); --i >= 0;)

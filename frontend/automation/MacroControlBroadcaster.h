@@ -60,10 +60,12 @@ public:
         bool isInverted() const noexcept { return inverted; }
         bool isReadOnly() const noexcept { return readOnly; }
 
-        void setRangeStart (double v) noexcept { macroRange.start = v; }
-        void setRangeEnd (double v) noexcept { macroRange.end = v; }
-        void setInverted (bool v) noexcept { inverted = v; }
-        void setReadOnly (bool v) noexcept { readOnly = v; }
+        /** Message thread; under the audio lock, since the audio thread may be applying the
+            connection. */
+        void setRangeStart (double v);
+        void setRangeEnd (double v);
+        void setInverted (bool v);
+        void setReadOnly (bool v);
 
         /** The value a macro proportion (0..1) sends to the attribute. */
         float getParameterValue (double normalizedMacroValue) const noexcept;

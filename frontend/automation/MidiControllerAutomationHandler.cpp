@@ -104,6 +104,9 @@ juce::ValueTree MidiControllerAutomationHandler::exportAsValueTree() const
 {
     juce::ValueTree v ("MidiAutomation");
 
+    // The audio thread writes the last values of the mappings it drives.
+    const LockHelpers::SafeLock sl (&mc, LockHelpers::AudioLock);
+
     for (int cc = 0; cc < numControllers; ++cc)
     {
         for (const auto& a : (*lists)[(size_t) cc])
@@ -283,6 +286,8 @@ void MidiControllerAutomationHandler::refreshMappingsActive()
 
 int MidiControllerAutomationHandler::getMidiControllerNumber (const Processor* p, int attributeIndex) const
 {
+    const LockHelpers::SafeLock sl (&mc, LockHelpers::AudioLock);
+
     for (int cc = 0; cc < numControllers; ++cc)
         for (auto& a : (*lists)[(size_t) cc])
             if (a.processor.get() == p && a.attribute == attributeIndex)
@@ -293,6 +298,7 @@ int MidiControllerAutomationHandler::getMidiControllerNumber (const Processor* p
 
 int MidiControllerAutomationHandler::getNumMappings() const
 {
+    const LockHelpers::SafeLock sl (&mc, LockHelpers::AudioLock);
     int n = 0;
 
     for (auto& list : *lists)
@@ -303,6 +309,8 @@ int MidiControllerAutomationHandler::getNumMappings() const
 
 MidiControllerAutomationHandler::AutomationData MidiControllerAutomationHandler::getMappingAt (int index) const
 {
+    const LockHelpers::SafeLock sl (&mc, LockHelpers::AudioLock);
+
     if (index >= 0)
     {
         for (auto& list : *lists)
@@ -319,6 +327,7 @@ MidiControllerAutomationHandler::AutomationData MidiControllerAutomationHandler:
 
 int MidiControllerAutomationHandler::getNumAssignments (int controllerNumber) const noexcept
 {
+    const LockHelpers::SafeLock sl (&mc, LockHelpers::AudioLock);
     return juce::isPositiveAndBelow (controllerNumber, numControllers) ? (*lists)[(size_t) controllerNumber].size() : 0;
 }
 
