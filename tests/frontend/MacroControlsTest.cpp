@@ -161,6 +161,11 @@ TEST (MacroControls, DeletingAProcessorRemovesItsConnectionsFromAllMacros)
     for (auto& c : r.changes)
         EXPECT_TRUE (c.p == raw && ! c.added);
 
+    // The macro manager removes a processor's connections on request as well.
+    mc.root->getMacroControlData (3)->addParameter (mc.synth, ModulatorSynth::Balance, "Balance", { -1.0, 1.0 });
+    mc.getMacroManager().removeMacroControlsFor (mc.synth);
+    EXPECT_EQ (mc.root->getMacroControlData (3)->getNumParameters(), 0);
+
     mc.root->removeMacroConnectionListener (&r);
 }
 
