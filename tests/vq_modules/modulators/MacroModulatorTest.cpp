@@ -109,6 +109,20 @@ TEST (MacroModulator, WithoutSmoothingTheOutputJumpsToTheTarget)
     EXPECT_EQ (r.mod->getCurrentValue(), 0.5f);
 }
 
+TEST (MacroModulator, SmoothingStartsFromTheCurrentOutput)
+{
+    MacroRig r;
+    r.set (MacroModulator::MacroIndex, 1.0f);
+    r.rig.noteOn (60);
+    r.rig.render (block);
+
+    // 200 ms from 1.0 (the output before any macro value) towards 0.
+    r.rig.root->getMacroControlData (1)->setValue (0.0f);
+    r.rig.render (block);
+    EXPECT_GT (r.mod->getCurrentValue(), 0.5f);
+    EXPECT_LT (r.mod->getCurrentValue(), 1.0f);
+}
+
 TEST (MacroModulator, TheStoredFormKeepsTheSettingsAndATreeWithoutAnIndexConnectsToSlotOne)
 {
     MacroRig r;

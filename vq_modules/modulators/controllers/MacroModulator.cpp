@@ -126,6 +126,8 @@ void MacroModulator::prepareToPlay (double sampleRate, int samplesPerBlock)
 
     smoother.setSampleRate ((float) getControlRate());
     smoother.setSmoothingTime (smoothTime.load());
+    // Smoothing starts from the value the modulator outputs now, not from 0.
+    smoother.setValueDirect (currentValue);
 
     if (sampleRate != -1.0)
         setInternalAttribute (SmoothTime, smoothTime.load());
