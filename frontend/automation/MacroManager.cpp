@@ -1,5 +1,7 @@
 #include "frontend/automation/MacroManager.h"
 
+#include "vq_core/synth/ModulatorSynthChain.h"
+
 namespace ovra
 {
 MainController::MacroManager::MacroManager (MainController& m) : mc (m), automationHandler (m)
@@ -21,5 +23,16 @@ void MainController::MacroManager::setMacroControlIndex (int position, int value
 int MainController::MacroManager::getMacroControlIndex (int position) const noexcept
 {
     return (position >= 0 && position < numMacros) ? macroIndexes[position] : -1;
+}
+
+void MainController::MacroManager::removeMacroControlsFor (Processor* p)
+{
+    auto* chain = macroChain != nullptr ? macroChain : mc.getMainSynthChain();
+
+    if (chain == nullptr || p == nullptr)
+        return;
+
+    for (int i = 0; i < MacroControlBroadcaster::numMacros; ++i)
+        chain->getMacroControlData (i)->removeAllParametersWithProcessor (p);
 }
 } // namespace ovra

@@ -27,6 +27,10 @@ public:
 
     int getMacroControlForMidiLearn() const noexcept { return macroForLearn; }
 
+    /** Removes every macro connection of p from the macro chain (the root container when no
+        chain was set). Message or loading thread. */
+    void removeMacroControlsFor (Processor* p);
+
     MidiControllerAutomationHandler* getMidiControlAutomationHandler() noexcept { return &automationHandler; }
     const MidiControllerAutomationHandler* getMidiControlAutomationHandler() const noexcept { return &automationHandler; }
 

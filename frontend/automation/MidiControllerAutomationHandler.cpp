@@ -14,37 +14,109 @@ namespace
 constexpr int scratchReserveBytes = 4096;
 } // namespace
 
-MidiControllerAutomationHandler::MidiControllerAutomationHandler (MainController& m) : mc (m), mpeData (m)
+MidiControllerAutomationHandler::MidiControllerAutomationHandler (MainController& m)
+    : mc (m), lists (std::make_unique<MappingLists>()), mpeData (m)
 {
     scratchBuffer.ensureSize (scratchReserveBytes);
+    setHandler (m.getGlobalUIUpdater());
+
+    // The kill-state handler (and with it the audio lock's bookkeeping) does not exist yet.
+    reserveForLearning();
 }
 
 MidiControllerAutomationHandler::~MidiControllerAutomationHandler() = default;
+
+void MidiControllerAutomationHandler::postChangeMessage()
+{
+    // Pooled: the controller routine completes learning on the audio thread.
+    sendPooledChangeMessage();
+}
+
+//======================================================================================== mapping state
+
+juce::ValueTree MidiControllerAutomationHandler::AutomationData::exportAsValueTree() const
+{
+    juce::ValueTree child ("Controller");
+    auto* p = processor.get();
+    child.setProperty ("Controller", ccNumber, nullptr);
+    child.setProperty ("Processor", p != nullptr ? p->getId() : juce::String(), nullptr);
+    child.setProperty ("MacroIndex", macroIndex, nullptr);
+    child.setProperty ("Start", parameterRange.start, nullptr);
+    child.setProperty ("End", parameterRange.end, nullptr);
+    child.setProperty ("FullStart", fullRange.start, nullptr);
+    child.setProperty ("FullEnd", fullRange.end, nullptr);
+    child.setProperty ("Skew", parameterRange.skew, nullptr);
+    child.setProperty ("Interval", parameterRange.interval, nullptr);
+    child.setProperty ("Attribute", p != nullptr ? p->getIdentifierForParameterIndex (attribute).toString() : juce::String(), nullptr);
+    child.setProperty ("Inverted", inverted, nullptr);
+    return child;
+}
+
+void MidiControllerAutomationHandler::AutomationData::restoreFromValueTree (const juce::ValueTree& v)
+{
+    ccNumber = v.getProperty ("Controller", 1);
+
+    Processor* p = nullptr;
+
+    if (mc != nullptr)
+        p = ProcessorTreeOperations::findProcessorWithId (mc->getMainSynthChain(), v.getProperty ("Processor").toString());
+
+    processor = p;
+    macroIndex = v.getProperty ("MacroIndex", 0);
+
+    // An attribute is stored by its identifier; only all-digit text is an index (texts of
+    // earlier versions). An identifier with a digit in it ("Detune1") is still a name.
+    const auto text = v.getProperty ("Attribute", juce::String (attribute)).toString();
+    const bool isIndex = text.isNotEmpty() && text.containsOnly ("0123456789");
+
+    if (! isIndex && p != nullptr)
+    {
+        for (int i = 0; i < p->getNumParameters(); ++i)
+        {
+            if (p->getIdentifierForParameterIndex (i).toString() == text)
+            {
+                attribute = i;
+                break;
+            }
+        }
+    }
+    else
+    {
+        attribute = text.getIntValue();
+    }
+
+    const double start = v.getProperty ("Start", 0.0);
+    const double end = v.getProperty ("End", 0.0);
+    const double skew = v.getProperty ("Skew", parameterRange.skew);
+    const double interval = v.getProperty ("Interval", parameterRange.interval);
+    const double fullStart = v.getProperty ("FullStart", start);
+    const double fullEnd = v.getProperty ("FullEnd", end);
+
+    parameterRange = juce::NormalisableRange<double> (start, end, interval, skew, false);
+    fullRange = juce::NormalisableRange<double> (fullStart, fullEnd, interval, skew, false);
+    used = true;
+    inverted = v.getProperty ("Inverted", false);
+}
+
+//============================================================================================== state
 
 juce::ValueTree MidiControllerAutomationHandler::exportAsValueTree() const
 {
     juce::ValueTree v ("MidiAutomation");
 
+    // The audio thread writes the last values of the mappings it drives.
+    const LockHelpers::SafeLock sl (&mc, LockHelpers::AudioLock);
+
     for (int cc = 0; cc < numControllers; ++cc)
     {
-        for (const auto& a : automationData[cc])
+        for (const auto& a : (*lists)[(size_t) cc])
         {
-            auto* p = a.processor.get();
-
-            if (p == nullptr || ! a.used)
+            if (a.processor.get() == nullptr || ! a.used)
                 continue;
 
-            juce::ValueTree child ("Controller");
-            child.setProperty ("Controller", cc, nullptr);
-            child.setProperty ("Processor", p->getId(), nullptr);
-            child.setProperty ("MacroIndex", a.macroIndex, nullptr);
-            child.setProperty ("Start", a.parameterRange.start, nullptr);
-            child.setProperty ("End", a.parameterRange.end, nullptr);
-            child.setProperty ("Skew", a.parameterRange.skew, nullptr);
-            child.setProperty ("Interval", a.parameterRange.interval, nullptr);
-            child.setProperty ("Attribute", a.attribute, nullptr);
-            child.setProperty ("Inverted", a.inverted, nullptr);
-            v.addChild (child, -1, nullptr);
+            auto copy = a;
+            copy.ccNumber = cc;
+            v.addChild (copy.exportAsValueTree(), -1, nullptr);
         }
     }
 
@@ -56,45 +128,108 @@ void MidiControllerAutomationHandler::restoreFromValueTree (const juce::ValueTre
     if (! v.hasType ("MidiAutomation"))
         return;
 
-    clear();
-
-    auto* root = static_cast<Processor*> (mc.getMainSynthChain());
+    auto loaded = std::make_unique<MappingLists>();
 
     for (const auto& child : v)
     {
-        const int cc = child.getProperty ("Controller", -1);
+        AutomationData a;
+        a.mc = &mc;
+        a.restoreFromValueTree (child);
+
+        const int cc = child.getProperty ("Controller", 1);
 
         if (! juce::isPositiveAndBelow (cc, numControllers))
             continue;
 
-        auto* p = ProcessorTreeOperations::findProcessorWithId (root, child.getProperty ("Processor").toString());
+        auto& list = (*loaded)[(size_t) cc];
 
-        if (p == nullptr)
-            continue;
-
-        AutomationData a;
-        a.processor = p;
-        a.macroIndex = child.getProperty ("MacroIndex", -1);
-        a.attribute = child.getProperty ("Attribute", -1);
-        a.inverted = child.getProperty ("Inverted", false);
-        a.parameterRange = juce::NormalisableRange<double> ((double) child.getProperty ("Start", 0.0),
-                                                            (double) child.getProperty ("End", 1.0),
-                                                            (double) child.getProperty ("Interval", 0.0),
-                                                            (double) child.getProperty ("Skew", 1.0));
-        addMidiControlledParameter (cc, a);
+        if (! list.contains (a))
+            list.add (a);
     }
+
+    {
+        const LockHelpers::SafeLock sl (&mc, LockHelpers::AudioLock);
+        lists.swap (loaded);
+        pending = AutomationData();
+        learningPending.store (false);
+        reserveForLearning();
+    }
+
+    loaded.reset();
+    postChangeMessage();
+    refreshMappingsActive();
 }
 
 void MidiControllerAutomationHandler::clear()
 {
+    auto empty = std::make_unique<MappingLists>();
+
+    {
+        const LockHelpers::SafeLock sl (&mc, LockHelpers::AudioLock);
+        lists.swap (empty);
+        pending = AutomationData();
+        learningPending.store (false);
+        anyMappingActive.store (false);
+        reserveForLearning();
+    }
+}
+
+void MidiControllerAutomationHandler::reserveForLearning()
+{
+    for (auto& list : *lists)
+        list.ensureStorageAllocated (list.size() + 1);
+}
+
+//============================================================================================ learning
+
+void MidiControllerAutomationHandler::startLearning (Processor* p, int attributeIndex, juce::NormalisableRange<double> range, int macroIndex)
+{
     const LockHelpers::SafeLock sl (&mc, LockHelpers::AudioLock);
+    reserveForLearning();
+    pending = AutomationData();
+    pending.mc = &mc;
+    pending.processor = p;
+    pending.attribute = attributeIndex;
+    pending.parameterRange = range;
+    pending.fullRange = range;
+    pending.macroIndex = macroIndex;
+    pending.used = true;
+    learningPending.store (true);
+}
 
-    for (auto& list : automationData)
-        list.clearQuick();
+void MidiControllerAutomationHandler::stopLearning()
+{
+    const LockHelpers::SafeLock sl (&mc, LockHelpers::AudioLock);
+    pending = AutomationData();
+    learningPending.store (false);
+}
 
-    unlearnedData = AutomationData();
-    waitingToLearn.store (false);
-    anyAssigned.store (false);
+bool MidiControllerAutomationHandler::isLearningActive (const Processor* p, int attributeIndex) const
+{
+    const LockHelpers::SafeLock sl (&mc, LockHelpers::AudioLock);
+    return learningPending.load() && pending.processor.get() == p && pending.attribute == attributeIndex;
+}
+
+void MidiControllerAutomationHandler::assignLearnedController (int controllerNumber)
+{
+    if (! juce::isPositiveAndBelow (controllerNumber, numControllers))
+        return;
+
+    {
+        const LockHelpers::SafeLock sl (&mc, LockHelpers::AudioLock);
+
+        if (! learningPending.load())
+            return;
+
+        // startLearning made room, so this append does not allocate on the audio thread.
+        pending.ccNumber = controllerNumber;
+        (*lists)[(size_t) controllerNumber].add (pending);
+        pending = AutomationData();
+        learningPending.store (false);
+        anyMappingActive.store (true);
+    }
+
+    postChangeMessage();
 }
 
 void MidiControllerAutomationHandler::addMidiControlledParameter (int controllerNumber, const AutomationData& data)
@@ -102,43 +237,109 @@ void MidiControllerAutomationHandler::addMidiControlledParameter (int controller
     if (! juce::isPositiveAndBelow (controllerNumber, numControllers))
         return;
 
-    const LockHelpers::SafeLock sl (&mc, LockHelpers::AudioLock);
-    automationData[controllerNumber].add (data);
-    anyAssigned.store (true);
+    auto copy = data;
+    copy.mc = &mc;
+    copy.ccNumber = controllerNumber;
+    copy.used = true;
+
+    {
+        const LockHelpers::SafeLock sl (&mc, LockHelpers::AudioLock);
+        (*lists)[(size_t) controllerNumber].add (copy);
+        reserveForLearning();
+        anyMappingActive.store (true);
+    }
+
+    postChangeMessage();
 }
 
-void MidiControllerAutomationHandler::setUnlearnedParameter (const AutomationData& data)
+void MidiControllerAutomationHandler::removeMapping (Processor* p, int attributeIndex, juce::NotificationType n)
 {
-    const LockHelpers::SafeLock sl (&mc, LockHelpers::AudioLock);
-    unlearnedData = data;
-    waitingToLearn.store (true);
+    AutomationData key;
+    key.processor = p;
+    key.attribute = attributeIndex;
+
+    {
+        const LockHelpers::SafeLock sl (&mc, LockHelpers::AudioLock);
+
+        for (auto& list : *lists)
+            list.removeAllInstancesOf (key);
+    }
+
+    refreshMappingsActive();
+
+    if (n == juce::sendNotification)
+        postChangeMessage();
 }
 
-void MidiControllerAutomationHandler::learnControllerNumber (int controllerNumber)
+void MidiControllerAutomationHandler::refreshMappingsActive()
 {
-    if (! juce::isPositiveAndBelow (controllerNumber, numControllers))
-        return;
-
     const LockHelpers::SafeLock sl (&mc, LockHelpers::AudioLock);
 
-    lastLearned.store (controllerNumber);
-    automationData[controllerNumber].add (unlearnedData);
-    unlearnedData = AutomationData();
-    waitingToLearn.store (false);
-    anyAssigned.store (true);
+    bool any = false;
+
+    for (auto& list : *lists)
+        for (auto& a : list)
+            any = any || a.used;
+
+    anyMappingActive.store (any);
+}
+
+int MidiControllerAutomationHandler::getMidiControllerNumber (const Processor* p, int attributeIndex) const
+{
+    const LockHelpers::SafeLock sl (&mc, LockHelpers::AudioLock);
+
+    for (int cc = 0; cc < numControllers; ++cc)
+        for (auto& a : (*lists)[(size_t) cc])
+            if (a.processor.get() == p && a.attribute == attributeIndex)
+                return cc;
+
+    return -1;
+}
+
+int MidiControllerAutomationHandler::getNumMappings() const
+{
+    const LockHelpers::SafeLock sl (&mc, LockHelpers::AudioLock);
+    int n = 0;
+
+    for (auto& list : *lists)
+        n += list.size();
+
+    return n;
+}
+
+MidiControllerAutomationHandler::AutomationData MidiControllerAutomationHandler::getMappingAt (int index) const
+{
+    const LockHelpers::SafeLock sl (&mc, LockHelpers::AudioLock);
+
+    if (index >= 0)
+    {
+        for (auto& list : *lists)
+        {
+            if (index < list.size())
+                return list.getReference (index);
+
+            index -= list.size();
+        }
+    }
+
+    return {};
 }
 
 int MidiControllerAutomationHandler::getNumAssignments (int controllerNumber) const noexcept
 {
-    return juce::isPositiveAndBelow (controllerNumber, numControllers) ? automationData[controllerNumber].size() : 0;
+    const LockHelpers::SafeLock sl (&mc, LockHelpers::AudioLock);
+    return juce::isPositiveAndBelow (controllerNumber, numControllers) ? (*lists)[(size_t) controllerNumber].size() : 0;
 }
+
+//================================================================================ controller routine
 
 void MidiControllerAutomationHandler::handleParameterData (juce::MidiBuffer& buffer) noexcept
 {
-    if (buffer.isEmpty() || ! (anyAssigned.load() || waitingToLearn.load()))
+    if (buffer.isEmpty() || ! (anyMappingActive.load() || learningPending.load()))
         return;
 
     scratchBuffer.clear();
+    bool anyConsumed = false;
 
     for (const auto metadata : buffer)
     {
@@ -149,15 +350,14 @@ void MidiControllerAutomationHandler::handleParameterData (juce::MidiBuffer& buf
             const int number = metadata.data[1] & 0x7F;
             const int value = metadata.data[2] & 0x7F;
 
-            // A controller learned now applies from the next block on.
-            const int numEntries = automationData[number].size();
+            // The controller that arrives while learning is bound and acts on this very message.
+            if (learningPending.load())
+                assignLearnedController (number);
 
-            if (waitingToLearn.load())
-                learnControllerNumber (number);
+            auto& list = (*lists)[(size_t) number];
 
-            for (int i = 0; i < numEntries; ++i)
+            for (auto& a : list)
             {
-                auto& a = automationData[number].getReference (i);
                 auto* p = a.processor.get();
 
                 if (! a.used || p == nullptr)
@@ -178,32 +378,38 @@ void MidiControllerAutomationHandler::handleParameterData (juce::MidiBuffer& buf
                     continue;
                 }
 
-                double v = (double) value / 127.0;
+                double e = (double) value / 127.0;
 
                 if (a.inverted)
-                    v = 1.0 - v;
+                    e = 1.0 - e;
 
-                const auto newValue = (float) a.parameterRange.snapToLegalValue (a.parameterRange.convertFrom0to1 (v));
+                const auto newValue = (float) a.parameterRange.snapToLegalValue (a.parameterRange.convertFrom0to1 (e));
 
                 if (newValue != a.lastValue)
                 {
                     // The interface hears of it through the pooled change message: a direct
                     // asynchronous message would post to the system queue from the audio thread.
-                    p->setAttribute (a.attribute, newValue, juce::dontSendNotification);
+                    p->setInternalAttribute (a.attribute, newValue);
                     p->sendPooledChangeMessage();
                     a.lastValue = newValue;
                 }
             }
         }
 
-        if (! consumed)
+        if (consumed)
+            anyConsumed = true;
+        else
             scratchBuffer.addEvent (metadata.data, metadata.numBytes, metadata.samplePosition);
     }
 
+    if (! anyConsumed)
+        return;
+
+    // Copied back rather than swapped: the host's buffer keeps its storage (it only shrinks
+    // here) and the scratch buffer keeps the room reserved for it.
     buffer.clear();
 
     for (const auto metadata : scratchBuffer)
-        if (metadata.samplePosition >= 0)
-            buffer.addEvent (metadata.data, metadata.numBytes, metadata.samplePosition);
+        buffer.addEvent (metadata.data, metadata.numBytes, metadata.samplePosition);
 }
 } // namespace ovra

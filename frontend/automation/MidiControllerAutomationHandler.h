@@ -3,6 +3,7 @@
 #include "vq_core/data/ControlledObject.h"
 #include "vq_core/data/RestorableObject.h"
 #include "vq_core/midi/MpeConnections.h"
+#include "vq_core/notification/broadcasters/SafeChangeBroadcaster.h"
 #include "vq_core/processor/Processor.h"
 #include "vq_core/threading/Dispatchable.h"
 
@@ -10,6 +11,7 @@
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_events/juce_events.h>
 
+#include <array>
 #include <atomic>
 #include <limits>
 #include <memory>
@@ -22,7 +24,8 @@ class MPEModulator;
 /** The learned MIDI controllers of the plug-in: which controller number drives which processor
     attribute. One lives in the main controller's macro manager; the audio callback lets it
     consume the controller messages it has mappings for. */
-class MidiControllerAutomationHandler
+class MidiControllerAutomationHandler : public RestorableObject,
+                                        public SafeChangeBroadcaster
 {
 public:
     /** The plug-in's MPE state: MPE switched on or off as a whole, and the MPE gestures (MPE
@@ -168,61 +171,101 @@ public:
     };
 
     /** One learned mapping: a controller drives a processor attribute or, with a macro index
-        of 0 or more, a macro slot of the root container. */
-    struct AutomationData
+        of 0 or more, a macro slot of the root container. Two mappings are equal when they have
+        the same processor and attribute. */
+    struct AutomationData : public RestorableObject
     {
-        bool used = true;
-        bool inverted = false;
+        AutomationData() = default;
+        AutomationData (const AutomationData&) = default;
+        AutomationData& operator= (const AutomationData&) = default;
+        ~AutomationData() override = default;
+
+        bool operator== (const AutomationData& other) const noexcept
+        {
+            return processor.get() == other.processor.get() && attribute == other.attribute;
+        }
+
+        /** A "Controller" tree (see the handler's export). */
+        juce::ValueTree exportAsValueTree() const override;
+
+        /** Reads a "Controller" tree; the processor is searched in the tree of mc. */
+        void restoreFromValueTree (const juce::ValueTree& v) override;
+
+        MainController* mc = nullptr;
         juce::WeakReference<Processor> processor;
         int attribute = -1;
         juce::NormalisableRange<double> parameterRange;
+        juce::NormalisableRange<double> fullRange;
+        float lastValue = -1.0f;
         int macroIndex = -1;
-        float lastValue = std::numeric_limits<float>::lowest();
+        int ccNumber = -1;
+        bool inverted = false;
+        bool used = false;
     };
 
     static constexpr int numControllers = 128;
 
     explicit MidiControllerAutomationHandler (MainController& mc);
-    ~MidiControllerAutomationHandler();
+    ~MidiControllerAutomationHandler() override;
 
-    /** The "MidiAutomation" tree of the learned controllers. */
-    juce::ValueTree exportAsValueTree() const;
+    /** The "MidiAutomation" tree: one "Controller" child per mapping in use whose processor lives. */
+    juce::ValueTree exportAsValueTree() const override;
 
-    /** Replaces the mappings by those of the tree; processors are found by id in the tree of
-        the main controller (mappings of missing processors are left out). */
-    void restoreFromValueTree (const juce::ValueTree& v);
+    /** Replaces the mappings by those of a "MidiAutomation" tree (another type changes nothing);
+        a second child equal to an earlier one of the same controller is dropped. The new lists
+        are built first and swapped in under the audio lock. */
+    void restoreFromValueTree (const juce::ValueTree& v) override;
 
-    /** Forgets every learned controller (under the audio lock). */
+    /** Forgets every mapping and any pending learning (swapped out under the audio lock). */
     void clear();
 
-    /** Message thread, under the audio lock: adds a mapping for a controller number. */
+    /** The next controller message (any number) binds this attribute and acts at once. */
+    void startLearning (Processor* p, int attributeIndex, juce::NormalisableRange<double> range, int macroIndex);
+    void stopLearning();
+    bool isLearningActive() const noexcept { return learningPending.load(); }
+    bool isLearningActive (const Processor* p, int attributeIndex) const;
+
+    /** Completes learning for a controller number (audio thread from the controller routine, or
+        message thread for a binding chosen from the menu). */
+    void assignLearnedController (int controllerNumber);
+
+    /** Removes every mapping equal to (p, attributeIndex) from all lists. */
+    void removeMapping (Processor* p, int attributeIndex, juce::NotificationType n);
+
+    /** Adds a complete mapping for a controller number (marked in use). */
     void addMidiControlledParameter (int controllerNumber, const AutomationData& data);
 
-    /** Message thread: the next controller message that arrives is learned for this mapping. */
-    void setUnlearnedParameter (const AutomationData& data);
-    bool isLearningActive() const noexcept { return waitingToLearn.load(); }
-
-    /** The learn step: under the audio lock, the pending mapping is added for the controller. */
-    void learnControllerNumber (int controllerNumber);
-    int getLastLearnedController() const noexcept { return lastLearned.load(); }
-
-    bool isAnyControllerAssigned() const noexcept { return anyAssigned.load(); }
+    /** The lowest controller number with a mapping of (p, attributeIndex), or -1. */
+    int getMidiControllerNumber (const Processor* p, int attributeIndex) const;
+    int getNumMappings() const;
+    /** Counting list by list from controller 0; a default mapping outside. */
+    AutomationData getMappingAt (int index) const;
     int getNumAssignments (int controllerNumber) const noexcept;
 
-    /** Audio thread, under the audio lock: controller messages that drive a mapping are applied
-        and removed from the buffer; everything else stays. */
+    bool isAnyControllerAssigned() const noexcept { return anyMappingActive.load(); }
+    void refreshMappingsActive();
+
+    /** Audio thread, inside the audio callback (which holds the audio lock): controller messages
+        that reach a live mapping are applied and removed from the buffer; everything else keeps
+        its order. No allocation, no lock. */
     void handleParameterData (juce::MidiBuffer& buffer) noexcept;
 
     MPEData& getMPEData() noexcept { return mpeData; }
     const MPEData& getMPEData() const noexcept { return mpeData; }
 
 private:
+    using MappingLists = std::array<juce::Array<AutomationData>, numControllers>;
+
+    /** Room in every list for one more mapping, so that learning on the audio thread never
+        allocates. Called under the audio lock on the message thread. */
+    void reserveForLearning();
+    void postChangeMessage();
+
     MainController& mc;
-    std::atomic<bool> anyAssigned { false };
-    std::atomic<bool> waitingToLearn { false };
-    std::atomic<int> lastLearned { -1 };
-    AutomationData unlearnedData;
-    juce::Array<AutomationData> automationData[numControllers];
+    std::atomic<bool> anyMappingActive { false };
+    std::atomic<bool> learningPending { false };
+    AutomationData pending;
+    std::unique_ptr<MappingLists> lists;
     juce::MidiBuffer scratchBuffer;
     MPEData mpeData;
 

@@ -1,5 +1,6 @@
 #include "vq_core/processor/ProcessorNotifications.h"
 
+#include "frontend/automation/MacroControlBroadcaster.h"
 #include "vq_core/main/MainController.h"
 #include "vq_core/processor/Processor.h"
 #include "vq_core/threading/LockFreeDispatcher.h"
@@ -39,8 +40,8 @@ bool callOnMessageThread (MainController& mc, Processor& p, std::function<void (
 
 void processorIsBeingDestroyed (MainController& mc, Processor& p)
 {
-    // The root container's macro slots drop their connections to p here once they exist.
-    juce::ignoreUnused (mc, p);
+    // The macro slots drop their connections to p.
+    MacroControlBroadcaster::processorIsBeingDestroyed (mc, p);
 }
 
 struct ScopedTreeLocks::Pimpl

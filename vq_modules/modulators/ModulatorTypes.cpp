@@ -3,6 +3,7 @@
 #include "vq_core/factory/ModuleRegistry.h"
 #include "vq_modules/modulators/controllers/CCDucker.h"
 #include "vq_modules/modulators/controllers/ControlModulator.h"
+#include "vq_modules/modulators/controllers/MacroModulator.h"
 #include "vq_modules/modulators/controllers/PitchwheelModulator.h"
 #include "vq_modules/modulators/envelopes/AhdsrEnvelope.h"
 #include "vq_modules/modulators/envelopes/CCEnvelope.h"
@@ -66,5 +67,6 @@ void registerModulatorTypes (ModuleRegistry& registry)
     registry.add<ControlModulator> (timeVariant, &createTimeVariantModulator<ControlModulator>);
     registry.add<PitchwheelModulator> (timeVariant, &createTimeVariantModulator<PitchwheelModulator>);
     registry.add<CCDucker> (timeVariant, &createTimeVariantModulator<CCDucker>);
+    registry.add<MacroModulator> (timeVariant, &createTimeVariantModulator<MacroModulator>);
 }
 } // namespace ovra

@@ -2,6 +2,7 @@
 
 #include "vq_core/factory/ModuleRegistry.h"
 #include "vq_modules/synthesisers/GlobalModulatorContainer.h"
+#include "vq_modules/synthesisers/MacroModulationSource.h"
 #include "vq_modules/synthesisers/ModulatorSynthGroup.h"
 #include "vq_modules/synthesisers/NoiseSynth.h"
 #include "vq_modules/synthesisers/SineSynth.h"
@@ -29,5 +30,6 @@ void registerSynthesiserTypes (ModuleRegistry& registry)
     registry.add<WavetableSynth> (generators, &createSynth<WavetableSynth>);
     registry.add<GlobalModulatorContainer> (generators, &createSynth<GlobalModulatorContainer>);
     registry.add<ModulatorSynthGroup> (generators, &createSynth<ModulatorSynthGroup>);
+    registry.add<MacroModulationSource> (generators, &createSynth<MacroModulationSource>);
 }
 } // namespace ovra

@@ -28,6 +28,7 @@
 #include "vq_modules/modulators/ModulatorTypes.h"
 #include "vq_modules/modulators/controllers/CCDucker.h"
 #include "vq_modules/modulators/controllers/ControlModulator.h"
+#include "vq_modules/modulators/controllers/MacroModulator.h"
 #include "vq_modules/modulators/controllers/PitchwheelModulator.h"
 #include "vq_modules/modulators/envelopes/AhdsrEnvelope.h"
 #include "vq_modules/modulators/envelopes/CCEnvelope.h"
@@ -42,6 +43,7 @@
 #include "vq_modules/modulators/voicestart/RandomModulator.h"
 #include "vq_modules/modulators/voicestart/VelocityModulator.h"
 #include "vq_modules/synthesisers/GlobalModulatorContainer.h"
+#include "vq_modules/synthesisers/MacroModulationSource.h"
 #include "vq_modules/synthesisers/ModulatorSynthGroup.h"
 #include "vq_modules/synthesisers/NoiseSynth.h"
 #include "vq_modules/synthesisers/SineSynth.h"
@@ -94,7 +96,8 @@ std::map<juce::String, ClassCheck> timeVariantClasses()
              { "GlobalTimeVariantModulator", is<GlobalTimeVariantModulator> },
              { "MidiController", is<ControlModulator> },
              { "PitchWheel", is<PitchwheelModulator> },
-             { "CCDucker", is<CCDucker> } };
+             { "CCDucker", is<CCDucker> },
+             { "MacroModulator", is<MacroModulator> } };
 }
 
 std::map<juce::String, ClassCheck> envelopeClasses()
@@ -121,7 +124,8 @@ std::vector<FactoryCase> allFactories (Processor& owner)
                          { "WaveSynth", is<WaveSynth> },   { "Noise", is<NoiseSynth> },
                          { "WavetableSynth", is<WavetableSynth> },
                          { "GlobalModulatorContainer", is<GlobalModulatorContainer> },
-                         { "SynthGroup", is<ModulatorSynthGroup> } },
+                         { "SynthGroup", is<ModulatorSynthGroup> },
+                         { "MacroModulationSource", is<MacroModulationSource> } },
                        12, -1 });
     cases.push_back ({ "voice start", std::make_unique<VoiceStartModulatorFactoryType> (7, pitch, &owner), voiceStartClasses(), 7, pitch });
     cases.push_back ({ "time variant", std::make_unique<TimeVariantModulatorFactoryType> (gain, &owner), timeVariantClasses(), -1, gain });
@@ -220,7 +224,7 @@ TEST (ModuleRegistryTest, RegistrationIsIdempotentAndRefusesConflicts)
 
     registerModulatorTypes (registry);
     const int afterOnce = registry.size();
-    EXPECT_EQ (afterOnce, 1 + 17);
+    EXPECT_EQ (afterOnce, 1 + 18);
     registerModulatorTypes (registry);
     EXPECT_EQ (registry.size(), afterOnce);
     registerEffectTypes (registry);
@@ -276,7 +280,7 @@ TEST (ModuleRegistryTest, ConcurrentRegistrationFromSeveralInstancesFillsTheRegi
     for (auto& t : threads)
         t.join();
 
-    EXPECT_EQ (registry.size(), 1 + 17 + 6 + 17); // container, modulators, sound generators, effects
+    EXPECT_EQ (registry.size(), 1 + 18 + 7 + 17); // container, modulators, sound generators, effects
 
     // The process-wide registry, filled by the test program's start-up, has the same entries, and
     // asking again changes nothing.

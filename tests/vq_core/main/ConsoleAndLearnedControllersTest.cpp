@@ -104,23 +104,19 @@ TEST (LearnedControllers, DeletedTargetDoesNotConsume)
     EXPECT_EQ (numMessages (midi), 1);
 }
 
-TEST (LearnedControllers, LearnedControllerAppliesFromTheNextBlock)
+TEST (LearnedControllers, LearnedControllerActsOnTheMessageItWasLearnedFrom)
 {
     AudioTestController mc;
     auto* h = mc.getMacroManager().getMidiControlAutomationHandler();
     mc.synth->setAttribute (ModulatorSynth::Gain, 0.5f, juce::dontSendNotification);
-    h->setUnlearnedParameter (gainOf (mc.synth));
+    h->startLearning (mc.synth, ModulatorSynth::Gain, { 0.0, 1.0 }, -1);
+    EXPECT_TRUE (h->isLearningActive (mc.synth, ModulatorSynth::Gain));
 
     auto first = midiOf ({ { cc (10, 0), 0 } });
     h->handleParameterData (first);
-    EXPECT_EQ (h->getLastLearnedController(), 10);
+    EXPECT_EQ (h->getMidiControllerNumber (mc.synth, ModulatorSynth::Gain), 10);
     EXPECT_FALSE (h->isLearningActive());
-    EXPECT_EQ (numMessages (first), 1);
-    EXPECT_FLOAT_EQ (mc.synth->getAttribute (ModulatorSynth::Gain), 0.5f);
-
-    auto second = midiOf ({ { cc (10, 0), 0 } });
-    h->handleParameterData (second);
-    EXPECT_EQ (numMessages (second), 0);
+    EXPECT_EQ (numMessages (first), 0);
     EXPECT_FLOAT_EQ (mc.synth->getAttribute (ModulatorSynth::Gain), 0.0f);
 
     // The mapping survives a round trip through the stored state.
