@@ -2,6 +2,8 @@
 
 #include "jit/types/FunctionSpec.h"
 
+#include <juce_data_structures/juce_data_structures.h>
+
 namespace tumo
 {
 namespace jit
@@ -60,6 +62,63 @@ public:
         followed by the operator's name, and answers it for configuration in place. */
     FunctionSpec& createSpecialFunction (SpecialSymbols s);
 
+    // Constants -----------------------------------------------------------------------------
+
+    /** A named value of the class. */
+    struct Constant
+    {
+        juce::Identifier id;
+        TypedValue value;
+    };
+
+    void addConstant (const juce::Identifier& id, const TypedValue& value);
+
+    /** True when the id names a constant of this class (its parent is the class id) or of a
+        nested class. */
+    bool hasConstant (const QualifiedId& id) const;
+
+    /** The first constant of that name here, else the first set value (type not Void) a nested
+        class answers; a zero Void value when none has it. */
+    TypedValue getConstantValue (const QualifiedId& id) const;
+
+    /** Appends the names of the constants in order. */
+    void getConstantNames (juce::StringArray& names) const;
+
+    /** The constant at an index as a double (an int converted, other kinds 0); 0.0 past the end. */
+    juce::var getConstantValueByIndex (int index) const;
+
+    // Building ------------------------------------------------------------------------------
+
+    /** Gives the function added last its help text and parameter names; nothing without a
+        function. */
+    void setDescription (const juce::String& text, const juce::StringArray& parameterNames);
+
+    /** Gives every overload of class id::name an inliner of its own with that assembly-level
+        generator, unless the first overload already has an inliner (then nothing changes). No
+        function of that name: nothing happens. */
+    void addInliner (const juce::Identifier& name, const Inliner::Func& asmGenerator);
+
+    /** Stores the address of a compiled function in the first function with the same id, return
+        and argument types; false when there is none. */
+    bool injectFunctionPointer (const FunctionSpec& compiled);
+
+    /** Copies into a call's spec the address of the function it calls: the first overload with
+        the same id and argument types, else the first with the same id whose arguments are one by
+        one compatible (equal ids, complex types as Pointer, or both numeric). True only when an
+        overload was found and its address is not null, so no call is made to address 0. */
+    bool fillJitFunctionPointer (FunctionSpec& call) const;
+
+    // Documentation -------------------------------------------------------------------------
+
+    /** The class id's text as an identifier. */
+    juce::Identifier getObjectName() const;
+
+    /** One "method" child per function: name, description, arguments, returnType, typenumber. */
+    juce::ValueTree createDocumentationTree() const;
+
+    /** An "Api" tree with the documentation tree of each nested class. */
+    juce::ValueTree createApiTree() const;
+
     const QualifiedId& getClassId() const noexcept { return classSymbol; }
     int getNumFunctions() const noexcept { return functions.size(); }
     FunctionSpec* getFunction (int index) const { return functions[index]; }
@@ -68,6 +127,7 @@ protected:
     juce::ReferenceCountedArray<FunctionClass> subFunctionClasses;
     QualifiedId classSymbol;
     juce::OwnedArray<FunctionSpec> functions;
+    juce::Array<Constant> constants;
 
 private:
     JUCE_DECLARE_WEAK_REFERENCEABLE (FunctionClass)
