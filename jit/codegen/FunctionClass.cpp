@@ -262,7 +262,32 @@ bool FunctionClass::fillJitFunctionPointer (FunctionSpec& call) const
 
 juce::Identifier FunctionClass::getObjectName() const
 {
+    // The global scope and the class data have no id; an identifier cannot be empty.
+    if (! classSymbol.isValid())
+        return {};
+
     return juce::Identifier (classSymbol.toString());
+}
+
+ovra::DebugInformationBase* FunctionClass::createChildElement (const juce::Identifier& childName) const
+{
+    for (const auto& c : constants)
+    {
+        if (c.id != childName)
+            continue;
+
+        auto* info = new ovra::SettableDebugInfo();
+        info->typeValue = 9003;
+        info->name = getInstanceName().toString() + "." + c.id.toString();
+        info->codeToInsert = info->name;
+        info->value = Types::isFloatingPoint (c.value.getType()) ? juce::String (c.value.toDouble()) : juce::String (c.value.toInt());
+        info->dataType = Types::getTypeName (c.value.getType());
+        info->category = "Constant";
+        info->typeText = "Constant";
+        return info;
+    }
+
+    return nullptr;
 }
 
 juce::ValueTree FunctionClass::createDocumentationTree() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "devtools/debug/DebugInformation.h"
 #include "jit/types/FunctionSpec.h"
 
 #include <juce_data_structures/juce_data_structures.h>
@@ -13,7 +14,8 @@ namespace jit
     may call on a complex type, and later the global scope and the built-in classes. Every
     function id lies in the class (its namespace is the class id). Built by its owner on the
     compiling thread; lookups are linear and answer empty results instead of failing. */
-class FunctionClass : public juce::ReferenceCountedObject
+class FunctionClass : public ovra::DebugableObjectBase,
+                      public juce::ReferenceCountedObject
 {
 public:
     using Ptr = juce::ReferenceCountedObjectPtr<FunctionClass>;
@@ -110,8 +112,23 @@ public:
 
     // Documentation -------------------------------------------------------------------------
 
+    // Debug information: the class as the code editor lists it, its constants as children.
+
     /** The class id's text as an identifier. */
-    juce::Identifier getObjectName() const;
+    juce::Identifier getObjectName() const override;
+    juce::String getDebugValue() const override { return classSymbol.toString(); }
+    juce::String getDebugDataType() const override { return "Class"; }
+    juce::String getCategory() const override { return "API call"; }
+
+    /** For a constant: an entry of type 9003 named instance name, dot, constant id, with the
+        constant's value and native type name, category and type "Constant". Null otherwise. */
+    ovra::DebugInformationBase* createChildElement (const juce::Identifier& childName) const override;
+
+    /** The names of the constants. */
+    void getAllChildNames (juce::StringArray& names) const override { getConstantNames (names); }
+
+    /** The constant at an index as a double (getConstantValueByIndex). */
+    juce::var getChildValue (int index) const override { return getConstantValueByIndex (index); }
 
     /** One "method" child per function: name, description, arguments, returnType, typenumber. */
     juce::ValueTree createDocumentationTree() const;

@@ -8,7 +8,9 @@ extern "C"
 extern FILE* __real_stderr;
 __attribute__ ((visibility ("hidden"))) FILE* __wrap_stderr = nullptr;
 
-__attribute__ ((constructor)) static void ovraSetWrappedStderr()
+// Every reference to stderr in the shared object lands here, so it is set before any other
+// initialiser of the object can print.
+__attribute__ ((constructor (101))) static void ovraSetWrappedStderr()
 {
     __wrap_stderr = __real_stderr;
 }

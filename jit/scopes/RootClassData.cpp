@@ -12,7 +12,7 @@ namespace jit
 
 namespace
 {
-int alignUp (int value, int alignment)
+int alignDataOffset (int value, int alignment)
 {
     if (alignment <= 0 || value % alignment == 0)
         return value;
@@ -28,12 +28,12 @@ RootClassData::~RootClassData() = default;
 void RootClassData::addToDataSize (const TypeDesc& type)
 {
     const auto alignment = static_cast<int> (type.getRequiredAlignment());
-    requiredSize = alignUp (requiredSize, alignment) + static_cast<int> (type.getRequiredByteSize());
+    requiredSize = alignDataOffset (requiredSize, alignment) + static_cast<int> (type.getRequiredByteSize());
 }
 
 void RootClassData::allocateData()
 {
-    allocatedSize = alignUp (requiredSize, 16);
+    allocatedSize = alignDataOffset (requiredSize, 16);
     data.reset (new char[static_cast<size_t> (juce::jmax (allocatedSize, 1))]());
 }
 
@@ -56,7 +56,7 @@ juce::Result RootClassData::add (BaseScope* scope, const TypedSymbol& symbol)
     if (alignment == 0)
         return juce::Result::fail ("No data size specified");
 
-    const auto start = alignUp (usedSize, alignment);
+    const auto start = alignDataOffset (usedSize, alignment);
     const auto size = static_cast<int> (symbol.typeInfo.getRequiredByteSize());
 
     // The sizing pass reserves room for exactly the members laid out here; one it missed must

@@ -1,6 +1,7 @@
 // Function classes: lookups through nested classes, overload order, the addresses of compiled
 // functions, constants, inliners and the documentation tree.
 #include "jit/codegen/FunctionClass.h"
+#include "jit/codegen/HostCall.h"
 #include "jit/codegen/InlineData.h"
 
 #include <gtest/gtest.h>
@@ -142,8 +143,23 @@ TEST (FunctionClass, Constants)
     EXPECT_EQ (static_cast<double> (outer->getConstantValueByIndex (-1)), 0.0);
 
     juce::StringArray names;
-    outer->getConstantNames (names);
+    outer->getAllChildNames (names);
     EXPECT_EQ (names, juce::StringArray ("HALF"));
+
+    // The editor's view of the class and its constants.
+    EXPECT_EQ (outer->getObjectName().toString(), "Outer");
+    EXPECT_EQ (outer->getDebugDataType(), "Class");
+    EXPECT_EQ (outer->getCategory(), "API call");
+    EXPECT_EQ (outer->createChildElement ("NONE"), nullptr);
+    std::unique_ptr<ovra::DebugInformationBase> info (outer->createChildElement ("HALF"));
+    ASSERT_NE (info, nullptr);
+    EXPECT_EQ (info->getType(), 9003);
+    EXPECT_EQ (info->getTextForName(), "Outer.HALF");
+    EXPECT_EQ (info->getCodeToInsert(), "Outer.HALF");
+    EXPECT_EQ (info->getTextForValue(), "0.5");
+    EXPECT_EQ (info->getTextForDataType(), "float");
+    EXPECT_EQ (info->getCategory(), "Constant");
+    EXPECT_EQ (info->getTextForType(), "Constant");
 }
 
 TEST (FunctionClass, Inliners)
@@ -228,3 +244,41 @@ TEST (FunctionClass, DocumentationTree)
 }
 
 } // namespace FunctionClassTest
+
+namespace HostCallTest
+{
+using namespace tumo;
+using namespace tumo::jit;
+
+double scaled (int a, float b) { return a * static_cast<double> (b); }
+void nothing() {}
+int counted (void* object, double a, int b) { return *static_cast<int*> (object) + static_cast<int> (a) * 10 + b; }
+
+TEST (HostCall, SecondArgumentFromStoredValues)
+{
+    FunctionSpec plain ("scaled", &scaled);
+    EXPECT_EQ (plain.returnType.type, Types::Double);
+    EXPECT_EQ (plain.args[1].typeInfo.type, Types::Float);
+
+    FunctionSpec empty ("nothing", &nothing);    // no result, no arguments
+    EXPECT_EQ (empty.returnType.type, Types::Void);
+    EXPECT_TRUE (empty.args.isEmpty());
+
+    const juce::Array<juce::var> stored { 7, 2.5 };
+
+    EXPECT_EQ ((HostCall::callWithTwoArguments<double> (plain, 4, stored)), 10.0);
+    EXPECT_EQ ((HostCall::callWithTwoArguments<double> (plain, 4, { 7 })), 0.0);   // no second value: 0
+
+    // The object goes first; the stored 2.5 becomes the int parameter's 2.
+    int object = 100;
+    FunctionSpec member;
+    member.functionPointer = reinterpret_cast<void*> (&counted);
+    member.objectPointer = &object;
+    member.addArg ("a", TypeDesc (Types::Double));
+    member.addArg ("b", TypeDesc (Types::Integer));
+    EXPECT_EQ ((HostCall::callWithTwoArguments<int> (member, 3.0, stored)), 132);
+
+    member.args.getReference (1).typeInfo = TypeDesc (Types::Block);
+    EXPECT_EQ ((HostCall::callWithTwoArguments<int> (member, 3.0, stored)), 0);
+}
+} // namespace HostCallTest

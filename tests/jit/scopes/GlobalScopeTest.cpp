@@ -106,4 +106,34 @@ TEST (GlobalScope, Buffers)
     EXPECT_EQ (global.getBufferHandler().getData ("Table0", {}).toBlock().size(), 4);
 }
 
+struct TestObject : public JitCallableObject
+{
+    TestObject() : JitCallableObject (QualifiedId::fromString ("Thing")) {}
+
+    void registerAllObjectFunctions (GlobalScope*) override
+    {
+        addFunction (createMemberFunction (Types::Float, "mix", { Types::Float, Types::Integer }));
+        objectName = "thing";
+        addFunction (createMemberFunction (Types::Void, "reset", {}));
+    }
+};
+
+TEST (GlobalScope, MemberFunctionsOfObjectClasses)
+{
+    TestObject o;
+    o.registerAllObjectFunctions (nullptr);
+    ASSERT_EQ (o.getNumFunctions(), 2);
+
+    const auto* mix = o.getFunction (0);
+    EXPECT_EQ (mix->id.toString(), "Thing::mix");
+    EXPECT_EQ (mix->objectPointer, static_cast<void*> (&o));
+    EXPECT_EQ (mix->functionPointer, nullptr);
+    EXPECT_EQ (mix->codeToInsert, ".mix()");
+    EXPECT_EQ (mix->returnType.type, Types::Float);
+    ASSERT_EQ (mix->args.size(), 2);
+    EXPECT_EQ (mix->args[1].id.toString(), "Thing::mix::Param1");
+    EXPECT_EQ (mix->args[1].typeInfo.type, Types::Integer);
+    EXPECT_EQ (o.getFunction (1)->codeToInsert, "thing.reset()");
+}
+
 } // namespace GlobalScopeTest

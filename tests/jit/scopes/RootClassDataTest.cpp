@@ -123,7 +123,10 @@ TEST (RootClassData, InitialValuesAndStructMembers)
     }
 
     EXPECT_EQ (*static_cast<int*> (d->getDataPointer (QualifiedId::fromString ("i"))), 3);
-    EXPECT_EQ (*static_cast<double*> (d->getDataPointer (QualifiedId::fromString ("s::b"))), 0.25);
+    // A struct aligns as its first member, so b may lie unaligned: read it bytewise.
+    double b = 0.0;
+    std::memcpy (&b, d->getDataPointer (QualifiedId::fromString ("s::b")), sizeof (b));
+    EXPECT_EQ (b, 0.25);
 
     const auto sOffset = offsetOf (*d, "s");
     EXPECT_EQ (sOffset, 4);    // a struct aligns as its first member
