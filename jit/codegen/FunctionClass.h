@@ -104,7 +104,7 @@ public:
         and argument types; false when there is none. */
     bool injectFunctionPointer (const FunctionSpec& compiled);
 
-    /** Copies into a call's spec the address of the function it calls: the first overload with
+    /** Copies into a call's FunctionSpec the address of the function it calls: the first overload with
         the same id and argument types, else the first with the same id whose arguments are one by
         one compatible (equal ids, complex types as Pointer, or both numeric). True only when an
         overload was found and its address is not null, so no call is made to address 0. */

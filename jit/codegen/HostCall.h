@@ -10,7 +10,7 @@ namespace jit
 {
 
 /** Calls a function of two arguments from the host the way compiled code calls it: a plain
-    native function, the object pointer first when the spec has one, then the arguments in
+    native function, the object pointer first when the FunctionSpec has one, then the arguments in
     order. The first argument is the caller's; the second is the second of the caller's stored
     values (0 when fewer are stored), converted to the type of the function's second parameter.
     Another parameter type, fewer than two parameters or no function pointer give R(). */
