@@ -1,5 +1,7 @@
 #include "jit/codegen/FunctionClass.h"
 
+#include "jit/codegen/InlineData.h"
+
 namespace tumo
 {
 namespace jit
@@ -107,6 +109,233 @@ FunctionSpec& FunctionClass::createSpecialFunction (SpecialSymbols s)
     f->id = classSymbol.getChildId (getSpecialSymbol (s));
     addFunction (f);
     return *f;
+}
+
+void FunctionClass::addConstant (const juce::Identifier& id, const TypedValue& value)
+{
+    constants.add ({ id, value });
+}
+
+bool FunctionClass::hasConstant (const QualifiedId& id) const
+{
+    if (id.getParent() == classSymbol)
+        for (const auto& c : constants)
+            if (c.id == id.getIdentifier())
+                return true;
+
+    for (auto* c : subFunctionClasses)
+        if (c->hasConstant (id))
+            return true;
+
+    return false;
+}
+
+TypedValue FunctionClass::getConstantValue (const QualifiedId& id) const
+{
+    if (id.getParent() == classSymbol)
+        for (const auto& c : constants)
+            if (c.id == id.getIdentifier())
+                return c.value;
+
+    for (auto* c : subFunctionClasses)
+    {
+        auto v = c->getConstantValue (id);
+
+        if (v.getType() != Types::Void)
+            return v;
+    }
+
+    return {};
+}
+
+void FunctionClass::getConstantNames (juce::StringArray& names) const
+{
+    for (const auto& c : constants)
+        names.add (c.id.toString());
+}
+
+juce::var FunctionClass::getConstantValueByIndex (int index) const
+{
+    if (! juce::isPositiveAndBelow (index, constants.size()))
+        return 0.0;
+
+    const auto& v = constants.getReference (index).value;
+
+    switch (v.getType())
+    {
+        case Types::Float:   return static_cast<double> (v.toFloat());
+        case Types::Double:  return v.toDouble();
+        case Types::Integer: return static_cast<double> (v.toInt());
+        default:             return 0.0;
+    }
+}
+
+void FunctionClass::setDescription (const juce::String& text, const juce::StringArray& parameterNames)
+{
+    if (auto* f = functions.getLast())
+        f->setDescription (text, parameterNames);
+}
+
+void FunctionClass::addInliner (const juce::Identifier& name, const Inliner::Func& asmGenerator)
+{
+    const auto id = classSymbol.getChildId (name);
+
+    for (auto* f : functions)
+    {
+        if (f->id == id)
+        {
+            if (f->inliner != nullptr)
+                return;
+
+            break;
+        }
+    }
+
+    // One inliner per overload: a generator that keeps state must not be shared between them.
+    for (auto* f : functions)
+        if (f->id == id)
+            f->inliner = new Inliner (id, asmGenerator, {});
+}
+
+bool FunctionClass::injectFunctionPointer (const FunctionSpec& compiled)
+{
+    for (auto* f : functions)
+    {
+        if (f->id == compiled.id && f->matchesArgumentTypes (compiled, true))
+        {
+            f->functionPointer = compiled.functionPointer;
+            return true;
+        }
+    }
+
+    return false;
+}
+
+namespace
+{
+// Pointer for every complex type: compiled code passes them by address.
+Types::ID callTypeOf (const TypeDesc& t)
+{
+    return t.isComplexType() ? Types::Pointer : t.type;
+}
+
+bool argumentsAreCompatible (const FunctionSpec& candidate, const FunctionSpec& call)
+{
+    if (candidate.args.size() != call.args.size())
+        return false;
+
+    for (int i = 0; i < call.args.size(); ++i)
+    {
+        const auto a = callTypeOf (candidate.args.getReference (i).typeInfo);
+        const auto b = callTypeOf (call.args.getReference (i).typeInfo);
+
+        if (a != b && ! (Types::isNumeric (a) && Types::isNumeric (b)))
+            return false;
+    }
+
+    return true;
+}
+} // namespace
+
+bool FunctionClass::fillJitFunctionPointer (FunctionSpec& call) const
+{
+    for (auto* f : functions)
+    {
+        if (f->id == call.id && f->matchesArgumentTypes (call, false))
+        {
+            call.functionPointer = f->functionPointer;
+            return call.functionPointer != nullptr;
+        }
+    }
+
+    for (auto* f : functions)
+    {
+        if (f->id == call.id && argumentsAreCompatible (*f, call))
+        {
+            call.functionPointer = f->functionPointer;
+            return call.functionPointer != nullptr;
+        }
+    }
+
+    return false;
+}
+
+juce::Identifier FunctionClass::getObjectName() const
+{
+    // The global scope and the class data have no id; an identifier cannot be empty.
+    if (! classSymbol.isValid())
+        return {};
+
+    return juce::Identifier (classSymbol.toString());
+}
+
+ovra::DebugInformationBase* FunctionClass::createChildElement (const juce::Identifier& childName) const
+{
+    for (const auto& c : constants)
+    {
+        if (c.id != childName)
+            continue;
+
+        auto* info = new ovra::SettableDebugInfo();
+        info->typeValue = 9003;
+        info->name = getInstanceName().toString() + "." + c.id.toString();
+        info->codeToInsert = info->name;
+        info->value = Types::isFloatingPoint (c.value.getType()) ? juce::String (c.value.toDouble()) : juce::String (c.value.toInt());
+        info->dataType = Types::getTypeName (c.value.getType());
+        info->category = "Constant";
+        info->typeText = "Constant";
+        return info;
+    }
+
+    return nullptr;
+}
+
+juce::ValueTree FunctionClass::createDocumentationTree() const
+{
+    const auto objectName = getObjectName();
+    juce::ValueTree classTree (objectName);
+
+    // The block API's methods take the block itself as their first argument: it is not written.
+    const auto skipBlockArguments = objectName == juce::Identifier ("Block");
+
+    for (auto* f : functions)
+    {
+        juce::ValueTree m ("method");
+        m.setProperty ("name", f->id.toString(), nullptr);
+        m.setProperty ("description", f->description, nullptr);
+
+        juce::StringArray written;
+
+        for (const auto& a : f->args)
+        {
+            if (skipBlockArguments && a.typeInfo.type == Types::Block && ! a.typeInfo.isComplexType())
+                continue;
+
+            auto text = a.typeInfo.isComplexType() ? juce::String ("pointer") : Types::getTypeName (a.typeInfo.type);
+
+            if (a.id.isValid())
+                text << " " << a.id.toString();
+
+            written.add (text);
+        }
+
+        m.setProperty ("arguments", "(" + written.joinIntoString (", ") + ")", nullptr);
+        m.setProperty ("returnType", f->returnType.toString(), nullptr);
+        m.setProperty ("typenumber", static_cast<int> (callTypeOf (f->returnType)), nullptr);
+        classTree.addChild (m, -1, nullptr);
+    }
+
+    return classTree;
+}
+
+juce::ValueTree FunctionClass::createApiTree() const
+{
+    juce::ValueTree api ("Api");
+
+    for (auto* c : subFunctionClasses)
+        api.addChild (c->createDocumentationTree(), -1, nullptr);
+
+    return api;
 }
 
 } // namespace jit

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "devtools/debug/DebugInformation.h"
 #include "jit/types/FunctionSpec.h"
+
+#include <juce_data_structures/juce_data_structures.h>
 
 namespace tumo
 {
@@ -11,7 +14,8 @@ namespace jit
     may call on a complex type, and later the global scope and the built-in classes. Every
     function id lies in the class (its namespace is the class id). Built by its owner on the
     compiling thread; lookups are linear and answer empty results instead of failing. */
-class FunctionClass : public juce::ReferenceCountedObject
+class FunctionClass : public ovra::DebugableObjectBase,
+                      public juce::ReferenceCountedObject
 {
 public:
     using Ptr = juce::ReferenceCountedObjectPtr<FunctionClass>;
@@ -60,6 +64,78 @@ public:
         followed by the operator's name, and answers it for configuration in place. */
     FunctionSpec& createSpecialFunction (SpecialSymbols s);
 
+    // Constants -----------------------------------------------------------------------------
+
+    /** A named value of the class. */
+    struct Constant
+    {
+        juce::Identifier id;
+        TypedValue value;
+    };
+
+    void addConstant (const juce::Identifier& id, const TypedValue& value);
+
+    /** True when the id names a constant of this class (its parent is the class id) or of a
+        nested class. */
+    bool hasConstant (const QualifiedId& id) const;
+
+    /** The first constant of that name here, else the first set value (type not Void) a nested
+        class answers; a zero Void value when none has it. */
+    TypedValue getConstantValue (const QualifiedId& id) const;
+
+    /** Appends the names of the constants in order. */
+    void getConstantNames (juce::StringArray& names) const;
+
+    /** The constant at an index as a double (an int converted, other kinds 0); 0.0 past the end. */
+    juce::var getConstantValueByIndex (int index) const;
+
+    // Building ------------------------------------------------------------------------------
+
+    /** Gives the function added last its help text and parameter names; nothing without a
+        function. */
+    void setDescription (const juce::String& text, const juce::StringArray& parameterNames);
+
+    /** Gives every overload of class id::name an inliner of its own with that assembly-level
+        generator, unless the first overload already has an inliner (then nothing changes). No
+        function of that name: nothing happens. */
+    void addInliner (const juce::Identifier& name, const Inliner::Func& asmGenerator);
+
+    /** Stores the address of a compiled function in the first function with the same id, return
+        and argument types; false when there is none. */
+    bool injectFunctionPointer (const FunctionSpec& compiled);
+
+    /** Copies into a call's FunctionSpec the address of the function it calls: the first overload with
+        the same id and argument types, else the first with the same id whose arguments are one by
+        one compatible (equal ids, complex types as Pointer, or both numeric). True only when an
+        overload was found and its address is not null, so no call is made to address 0. */
+    bool fillJitFunctionPointer (FunctionSpec& call) const;
+
+    // Documentation -------------------------------------------------------------------------
+
+    // Debug information: the class as the code editor lists it, its constants as children.
+
+    /** The class id's text as an identifier. */
+    juce::Identifier getObjectName() const override;
+    juce::String getDebugValue() const override { return classSymbol.toString(); }
+    juce::String getDebugDataType() const override { return "Class"; }
+    juce::String getCategory() const override { return "API call"; }
+
+    /** For a constant: an entry of type 9003 named instance name, dot, constant id, with the
+        constant's value and native type name, category and type "Constant". Null otherwise. */
+    ovra::DebugInformationBase* createChildElement (const juce::Identifier& childName) const override;
+
+    /** The names of the constants. */
+    void getAllChildNames (juce::StringArray& names) const override { getConstantNames (names); }
+
+    /** The constant at an index as a double (getConstantValueByIndex). */
+    juce::var getChildValue (int index) const override { return getConstantValueByIndex (index); }
+
+    /** One "method" child per function: name, description, arguments, returnType, typenumber. */
+    juce::ValueTree createDocumentationTree() const;
+
+    /** An "Api" tree with the documentation tree of each nested class. */
+    juce::ValueTree createApiTree() const;
+
     const QualifiedId& getClassId() const noexcept { return classSymbol; }
     int getNumFunctions() const noexcept { return functions.size(); }
     FunctionSpec* getFunction (int index) const { return functions[index]; }
@@ -68,6 +144,7 @@ protected:
     juce::ReferenceCountedArray<FunctionClass> subFunctionClasses;
     QualifiedId classSymbol;
     juce::OwnedArray<FunctionSpec> functions;
+    juce::Array<Constant> constants;
 
 private:
     JUCE_DECLARE_WEAK_REFERENCEABLE (FunctionClass)

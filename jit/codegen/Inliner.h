@@ -21,7 +21,22 @@ struct Inliner : public juce::ReferenceCountedObject
     using Func = std::function<juce::Result (InlineData*)>;
 
     explicit Inliner (const QualifiedId& id) : functionId (id) {}
+
+    /** An inliner with an assembly-level and a syntax-tree-level generator; the return-type
+        function starts empty. */
+    Inliner (const QualifiedId& id, Func asmGenerator, Func highLevelGenerator)
+        : functionId (id), asmInliner (std::move (asmGenerator)), highLevelInliner (std::move (highLevelGenerator)) {}
+
     ~Inliner() override = default;
+
+    /** An inliner that only replaces the call in the syntax tree: asked for machine code it fails
+        with "must be inlined on higher level". */
+    static Ptr create (const QualifiedId& id, Func highLevelGenerator);
+
+    /** Return-type data goes to the return-type function, other high-level data to the
+        syntax-tree generator, assembly data to the assembly generator; the generator's result is
+        answered unchanged, and "Can't inline function" when the matching one is missing. */
+    juce::Result process (InlineData* data) const;
 
     QualifiedId functionId;
     Func asmInliner;

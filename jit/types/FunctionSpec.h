@@ -23,12 +23,13 @@ struct FunctionSpec
     FunctionSpec& operator= (FunctionSpec&& other) noexcept { FunctionSpec empty; empty.swapWith (other); swapWith (empty); return *this; }
 
     /** The description of a native function of int, float and double values: the plain id, the native
-        return type, the pointer, and one argument "Param0", "Param1" ... per parameter. */
+        return type (Void for none), the pointer, and one argument "Param0", "Param1" ... per
+        parameter. */
     template <typename R, typename... Args>
     FunctionSpec (const juce::Identifier& name, R (*f) (Args...))
     {
-        static_assert (isNativeArgument<R>() && (isNativeArgument<Args>() && ...),
-                       "native functions of the language take and return int, float or double");
+        static_assert ((std::is_void_v<R> || isNativeArgument<R>()) && (isNativeArgument<Args>() && ...),
+                       "native functions of the language take int, float or double and return one or nothing");
 
         id.push (name);
         returnType = TypeDesc (nativeTypeOf<R>());
@@ -110,7 +111,9 @@ private:
     template <typename T>
     static constexpr Types::ID nativeTypeOf()
     {
-        if constexpr (std::is_same_v<T, int>)
+        if constexpr (std::is_void_v<T>)
+            return Types::Void;
+        else if constexpr (std::is_same_v<T, int>)
             return Types::Integer;
         else if constexpr (std::is_same_v<T, float>)
             return Types::Float;

@@ -55,6 +55,9 @@ public:
     /** The 64 value bits as they are stored. */
     uint64_t getRawPayload() const noexcept { return payload; }
 
+    /** Where the number of an int, float or double lies: compiled code stores a value there. */
+    void* getValueAddress() noexcept { return &payload; }
+
     /** The low 32 bits of the payload as a signed int (an Integer's value, whatever the type). */
     int getRawInt() const noexcept { return static_cast<int32_t> (static_cast<uint32_t> (payload)); }
 

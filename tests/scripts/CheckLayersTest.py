@@ -33,7 +33,8 @@ class CheckLayersTest(unittest.TestCase):
         for folder in layer_folders():
             source = os.path.join(ROOT, folder)
             if os.path.isdir(source):
-                shutil.copytree(source, os.path.join(cls.pristine, folder))
+                # A nested listed folder (devtools/debug) may come before its parent.
+                shutil.copytree(source, os.path.join(cls.pristine, folder), dirs_exist_ok=True)
 
     @classmethod
     def tearDownClass(cls):

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "jit/types/FunctionSpec.h"
+
+namespace tumo
+{
+namespace jit
+{
+
+namespace Operations
+{
+struct Function;
+}
+
+class ClassScope;
+class GlobalScope;
+class NamespaceHandler;
+class RootClassData;
+
+/** A node of the tree of scopes in which a program's names are looked up. Parents and children
+    hold each other weakly, so either end may be destroyed first. */
+class BaseScope
+{
+public:
+    enum ScopeType
+    {
+        Global = 0,
+        Class,
+        Function,
+        Nested
+    };
+
+    /** The type follows from the depth of the live parent chain: Global without a parent, then
+        Class, Function and Nested below. The scope joins its parent's children. */
+    BaseScope (const QualifiedId& id, BaseScope* parent = nullptr);
+    virtual ~BaseScope();
+
+    BaseScope* getParent() const { return parent.get(); }
+    ScopeType getScopeType() const noexcept { return scopeType; }
+    const QualifiedId& getScopeId() const noexcept { return scopeId; }
+    int getNumChildScopes() const { return childScopes.size(); }
+    BaseScope* getChildScope (int index) const { return childScopes[index].get(); }
+
+    /** The outermost class scope above this one (the last scope before the global scope); null
+        for the global scope itself. */
+    ClassScope* getRootClassScope() const;
+
+    /** The data table of the outermost class scope, or null. */
+    RootClassData* getRootData() const;
+
+    /** The handler of the outermost class scope, or null. */
+    NamespaceHandler* getNamespaceHandler() const;
+
+    /** The global scope at the top, or null when the top is no global scope. */
+    GlobalScope* getGlobalScope() const;
+
+    /** Whether the outermost class's namespace handler knows the id. */
+    bool isKnownSymbol (const QualifiedId& id) const;
+
+    /** The scope that owns a symbol: the global scope for the id of one of its object classes,
+        else the scope below the outermost class scope whose id is the symbol's parent. */
+    BaseScope* getScopeForSymbol (const QualifiedId& id) const;
+
+    /** Depth first: the scope with that id; the outermost class scope itself for an id its
+        handler does not know or that names a struct's namespace; else null. */
+    static BaseScope* findScopeWithId (BaseScope* scope, const QualifiedId& id);
+
+protected:
+    QualifiedId scopeId;
+    juce::WeakReference<BaseScope> parent;
+    ScopeType scopeType = Global;
+    juce::Array<juce::WeakReference<BaseScope>> childScopes;
+
+private:
+    JUCE_DECLARE_WEAK_REFERENCEABLE (BaseScope)
+    JUCE_DECLARE_NON_COPYABLE (BaseScope)
+};
+
+/** A scope that owns local symbols: a statement block or a function body. */
+class RegisterScope : public BaseScope
+{
+public:
+    /** Keeps a requested id that already lies in the parent; otherwise the parent's id with the
+        requested id's final identifier appended. */
+    RegisterScope (BaseScope* parent, const QualifiedId& requestedId);
+    ~RegisterScope() override = default;
+
+    juce::Array<TypedSymbol> localSymbols;
+};
+
+/** The scope of one function body, always of type Function. */
+class FunctionScope : public RegisterScope
+{
+public:
+    FunctionScope (BaseScope* parent, const QualifiedId& functionId);
+    ~FunctionScope() override = default;
+
+    juce::Array<TypedSymbol> capturedSymbols;   // kept for the syntax tree; unused here
+    Operations::Function* parentFunction = nullptr;
+    FunctionSpec functionData;
+    juce::Array<juce::Identifier> parameters;
+};
+
+} // namespace jit
+} // namespace tumo

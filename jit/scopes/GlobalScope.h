@@ -1,0 +1,112 @@
+#pragma once
+
+#include "jit/scopes/DebugHandlers.h"
+#include "jit/scopes/RootClassData.h"
+
+#include <memory>
+
+namespace tumo
+{
+namespace jit
+{
+
+class GlobalScope;
+
+/** The base of the built-in object classes whose functions receive the object as their hidden
+    first argument. */
+class JitCallableObject : public FunctionClass
+{
+public:
+    explicit JitCallableObject (const QualifiedId& id) : FunctionClass (id) {}
+    ~JitCallableObject() override;
+
+    virtual void registerAllObjectFunctions (GlobalScope* scope) = 0;
+
+protected:
+    /** A member function class id::name with the object pointer set and no native function
+        yet: arguments Param0, Param1 ... of the given native types. The caller owns it. */
+    FunctionSpec* createMemberFunction (Types::ID returnType, const juce::Identifier& name, const juce::Array<Types::ID>& argumentTypes);
+
+    juce::String objectName;
+    juce::WeakReference<GlobalScope> registeredScope;
+
+private:
+    JUCE_DECLARE_WEAK_REFERENCEABLE (JitCallableObject)
+};
+
+/** The "Console" object class. Its functions come with the built-in classes. */
+class ConsoleFunctions : public JitCallableObject
+{
+public:
+    explicit ConsoleFunctions (GlobalScope* scope);
+    void registerAllObjectFunctions (GlobalScope*) override {}
+
+private:
+    juce::WeakReference<GlobalScope> globalScope;
+};
+
+/** The "Math" class. Its constants and functions come with the built-in classes. */
+class MathFunctions : public FunctionClass
+{
+public:
+    MathFunctions() : FunctionClass (QualifiedId::fromString ("Math")) {}
+};
+
+/** The root of the scope tree and home of what outlives one compile: the built-in classes, the
+    optimisation passes, the log targets, the host's buffers and the breakpoints. Built and used
+    on the message thread; only the breakpoint handler is touched by the thread running code. */
+class GlobalScope : public FunctionClass,
+                    public BaseScope
+{
+public:
+    GlobalScope();
+    ~GlobalScope() override;
+
+    /** Adds a log target once (a null one as one empty reference). */
+    void addDebugHandler (DebugHandler* handler);
+
+    /** Sends the text to every log target that still exists, in order. */
+    void logMessage (const juce::String& text);
+
+    /** The object class with that class id, or null. */
+    FunctionClass* getGlobalFunctionClass (const QualifiedId& id) const;
+
+    /** Enters the ids of the object classes and the sub-classes into the handler's root
+        namespace as static function classes; the current namespace stays current. */
+    void registerGlobalSymbols (NamespaceHandler& handler) const;
+
+    /** The object classes first, then the sub-classes; not the scope's own functions. */
+    bool hasFunction (const QualifiedId& id) const override;
+
+    /** The function-class lookup, then each object class. */
+    void addMatchingFunctions (juce::Array<FunctionSpec>& matches, const QualifiedId& id) const override;
+
+    /** Replaces the buffer handler by a host's own. */
+    void setBufferHandler (std::unique_ptr<BufferHandler> newHandler);
+    BufferHandler& getBufferHandler() { return *bufferHandler; }
+    BreakpointHandler& getBreakpointHandler() { return breakpointHandler; }
+
+    /** The class scope created last directly under this scope. */
+    ClassScope* getCurrentClassScope() const;
+    void setCurrentClassScope (BaseScope* s) { currentClassScope = s; }
+
+    void addOptimizationPass (const juce::Identifier& id) { optimizationPassIds.addIfNotAlreadyThere (id); }
+    const juce::Array<juce::Identifier>& getOptimizationList() const noexcept { return optimizationPassIds; }
+    void clearOptimizationList() { optimizationPassIds.clear(); }
+
+    int getNumObjectClasses() const { return objectClasses.size(); }
+
+private:
+    BreakpointHandler breakpointHandler;
+    juce::WeakReference<BaseScope> currentClassScope;
+    std::unique_ptr<BufferHandler> bufferHandler;
+    juce::Array<juce::Identifier> optimizationPassIds;
+    juce::Array<juce::WeakReference<DebugHandler>> debugHandlers;
+    juce::OwnedArray<JitCallableObject> objectClasses;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (GlobalScope)
+    JUCE_DECLARE_NON_COPYABLE (GlobalScope)
+};
+
+} // namespace jit
+} // namespace tumo
