@@ -186,6 +186,18 @@ TEST_F (ClassCompiler_, CompileResults)
     }
 }
 
+TEST (ClassCompiler, FreshHandlerWithoutLogger)
+{
+    GlobalScope global;
+    NamespaceHandler handler;
+    ClassCompiler c (&global, handler, QualifiedId::fromString ("Fresh"));
+    const juce::String text ("/*");
+    std::unique_ptr<JitCompiledFunctionClass> compiled (c.compileCode ({ text.getCharPointer(), text.getCharPointer() }, 2));
+    EXPECT_NE (compiled, nullptr);
+    EXPECT_TRUE (c.lastResult.failed());
+    EXPECT_NE (handler.getComplexType (QualifiedId::fromString ("float4")), nullptr);
+}
+
 TEST_F (ClassCompiler_, LogLevels)
 {
     auto c = makeCompiler();
