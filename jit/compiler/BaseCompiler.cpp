@@ -1,0 +1,165 @@
+#include "jit/compiler/BaseCompiler.h"
+
+#include "jit/compiler/Optimizations.h"
+#include "jit/types/SpanType.h"
+
+namespace tumo
+{
+namespace jit
+{
+
+BaseCompiler::ScopedPassSwitcher::ScopedPassSwitcher (BaseCompiler* c, Pass p)
+    : compiler (c), previous (c != nullptr ? c->getCurrentPass() : ParsingClassStatements)
+{
+    if (c != nullptr)
+        c->setCurrentPass (p);
+}
+
+BaseCompiler::ScopedPassSwitcher::~ScopedPassSwitcher()
+{
+    if (auto* c = compiler.get())
+        c->setCurrentPass (previous);
+}
+
+BaseCompiler::BaseCompiler (NamespaceHandler& handler) : namespaceHandler (handler)
+{
+    ComplexType::Ptr float4 = new SpanType (TypeDesc (Types::Float), 4);
+    float4->aliasId = QualifiedId::fromString ("float4");
+    namespaceHandler.registerComplexType (float4);
+}
+
+BaseCompiler::~BaseCompiler()
+{
+    masterReference.clear();
+}
+
+bool BaseCompiler::isOptimizationPass (Pass p) noexcept
+{
+    return p == OptimizationStage1 || p == OptimizationStage2 || p == OptimizationStage3;
+}
+
+juce::String BaseCompiler::getPassName (Pass p)
+{
+    switch (p)
+    {
+        case ParsingClassStatements: return "Parsing class statements";
+        case OptimizationStage1:     return "Optimization Stage 1";
+        case ResolvingSymbols:       return "Resolving symbols";
+        case CheckingTypes:          return "Checking Types";
+        case OptimizationStage2:     return "Optimization Stage 2";
+        case ParsingFunctions:       return "Parsing Functions";
+        case CompilingFunctions:     return "Compiling Functions";
+        case OptimizationStage3:     return "Optimization Stage 3";
+        case AllocatingRegisters:    return "Allocating Registers";
+        case GeneratingAssemblyCode: return "Generating assembly code";
+        default:                     return {};
+    }
+}
+
+void BaseCompiler::setCurrentPass (Pass p)
+{
+    currentPass = p;
+    const auto name = getPassName (p);
+
+    if (name.isNotEmpty())
+        logMessage (PassMessage, name);
+}
+
+void BaseCompiler::logMessage (MessageType level, const juce::String& text)
+{
+    auto* target = logger.get();
+
+    if (target == nullptr || static_cast<int> (level) > verbosity)
+        return;
+
+    juce::String line;
+
+    switch (level)
+    {
+        case PassMessage:
+        case ProcessMessage:        return;
+        case Error:                 line = "ERROR: "; break;
+        case Warning:               line = "WARNING: "; break;
+        case VerboseProcessMessage: line = "-- "; break;
+        case AsmJitMessage:
+        default:                    break;
+    }
+
+    target->logMessage (line + text + "\n");
+}
+
+void BaseCompiler::executePass (Pass p, BaseScope* scope, juce::ReferenceCountedObject* tree)
+{
+    Operations::Statement::Ptr statement (dynamic_cast<Operations::Statement*> (tree));
+
+    if (statement == nullptr)
+        return;
+
+    if (! isOptimizationPass (p))
+    {
+        setCurrentPass (p);
+        statement->process (this, scope);
+        return;
+    }
+
+    if (passes.isEmpty())
+        return;
+
+    setCurrentPass (p);
+    const auto numStatements = statement->getNumChildStatements();
+
+    for (int i = 0; i < numStatements; ++i)
+    {
+        for (auto* o : passes)
+            o->reset();
+
+        if (auto child = statement->getChildStatement (i))
+            optimize (child.get(), scope, true);
+    }
+}
+
+void BaseCompiler::optimize (juce::ReferenceCountedObject* s, BaseScope* scope, bool useCompilerList)
+{
+    Operations::Statement::Ptr statement (dynamic_cast<Operations::Statement*> (s));
+
+    if (statement == nullptr)
+        return;
+
+    if (useCompilerList)
+    {
+        runOptimizations (statement, scope, passes, true);
+        return;
+    }
+
+    OptimizationFactory factory;
+    juce::OwnedArray<OptimizationPassBase> fixedList;
+    fixedList.add (factory.createOptimization (OptimizationIds::BinaryOpOptimisation));
+    fixedList.add (factory.createOptimization (OptimizationIds::ConstantFolding));
+    runOptimizations (statement, scope, fixedList, false);
+}
+
+void BaseCompiler::runOptimizations (Operations::Statement::Ptr statement, BaseScope* scope,
+                                     juce::OwnedArray<OptimizationPassBase>& list, bool logRepeats)
+{
+    for (;;)
+    {
+        try
+        {
+            for (auto* o : list)
+            {
+                currentOptimization = o;
+                statement->process (this, scope);
+            }
+
+            return;
+        }
+        catch (OptimisationSucess&)
+        {
+            if (logRepeats)
+                logMessage (VerboseProcessMessage, "Repeat optimizations");
+        }
+    }
+}
+
+} // namespace jit
+} // namespace tumo

@@ -1,0 +1,121 @@
+#pragma once
+
+#include "jit/compiler/NamespaceHandler.h"
+#include "jit/scopes/DebugHandlers.h"
+#include "jit/syntax/Statement.h"
+
+namespace tumo
+{
+namespace jit
+{
+
+/** What the passes of one compile share: the pass now running, the log and its verbosity, the
+    optimisations and the namespace handler. The driver runs one pass per call; in the
+    optimisation stages it sweeps the optimisations over each top-level statement and starts the
+    sweep again after every change. */
+class BaseCompiler
+{
+public:
+    enum Pass
+    {
+        ParsingClassStatements = 0,
+        ParsingComplexTypes,
+        CalculatingDataSize,
+        OptimizationStage1,
+        AllocatingData,
+        InitialisingData,
+        ResolvingSymbols,
+        CheckingTypes,
+        OptimizationStage2,
+        UnusedPass,
+        ParsingFunctions,
+        CompilingFunctions,
+        OptimizationStage3,
+        AllocatingRegisters,
+        GeneratingAssemblyCode,
+        numPasses
+    };
+
+    enum MessageType
+    {
+        Error = 0,
+        Warning,
+        PassMessage,
+        ProcessMessage,
+        VerboseProcessMessage,
+        AsmJitMessage
+    };
+
+    /** Thrown by a node when an optimisation changed the tree; the driver restarts the sweep. */
+    struct OptimisationSucess
+    {
+    };
+
+    struct OptimizationPassBase
+    {
+        virtual ~OptimizationPassBase() = default;
+        virtual juce::Identifier getName() const = 0;
+        virtual void reset() {}
+    };
+
+    /** Guards a pass switch: restores the previous pass on leaving, unless the compiler is gone. */
+    struct ScopedPassSwitcher
+    {
+        ScopedPassSwitcher (BaseCompiler* c, Pass p);
+        ~ScopedPassSwitcher();
+
+        juce::WeakReference<BaseCompiler> compiler;
+        Pass previous;
+
+        JUCE_DECLARE_NON_COPYABLE (ScopedPassSwitcher)
+    };
+
+    /** Registers the built-in type float4 with the handler. */
+    explicit BaseCompiler (NamespaceHandler& handler);
+    virtual ~BaseCompiler();
+
+    Pass getCurrentPass() const noexcept { return currentPass; }
+
+    /** Stores the pass; its name goes to the log at a level that writes nothing. */
+    void setCurrentPass (Pass p);
+
+    static bool isOptimizationPass (Pass p) noexcept;
+    static juce::String getPassName (Pass p);
+
+    /** Prefix + text + "\n" to the logger, for a level up to the verbosity; levels 2 and 3
+        write nothing; without a logger nothing happens. */
+    void logMessage (MessageType level, const juce::String& text);
+
+    /** One pass over a tree. An optimisation stage without optimisations does nothing (the
+        pass number stays); otherwise each top-level statement gets its own optimisation run. */
+    void executePass (Pass p, BaseScope* scope, juce::ReferenceCountedObject* tree);
+
+    /** Sweeps the optimisations over the statement until a whole sweep changes nothing: the
+        compiler's own list, or the constant-expression list (binary operations, then folding)
+        made for this call. */
+    void optimize (juce::ReferenceCountedObject* statement, BaseScope* scope, bool useCompilerList);
+
+    void setLogger (DebugHandler* h) { logger = h; }
+
+    NamespaceHandler& namespaceHandler;
+    OptimizationPassBase* currentOptimization = nullptr;
+    juce::OwnedArray<OptimizationPassBase> passes;
+    int verbosity = 6;
+    Pass currentPass = ParsingClassStatements;
+    juce::WeakReference<DebugHandler> logger;
+
+private:
+    void runOptimizations (Operations::Statement::Ptr statement, BaseScope* scope, juce::OwnedArray<OptimizationPassBase>& list, bool logRepeats);
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (BaseCompiler)
+    JUCE_DECLARE_NON_COPYABLE (BaseCompiler)
+};
+
+/** An optimisation: answers true when it changed the tree (and then has made the change). */
+struct OptimizationPass : public BaseCompiler::OptimizationPassBase
+{
+    virtual bool optimise (BaseCompiler* compiler, BaseScope* scope, Operations::Statement::Ptr statement) = 0;
+};
+
+} // namespace jit
+} // namespace tumo

@@ -1,0 +1,122 @@
+#include "jit/compiler/ClassCompiler.h"
+
+#include "jit/compiler/Optimizations.h"
+#include "jit/parser/BlockParser.h"
+#include "jit/scopes/GlobalScope.h"
+
+namespace tumo
+{
+namespace jit
+{
+
+ClassCompiler::ClassCompiler (BaseScope* scope, NamespaceHandler& handler, const QualifiedId& id)
+    : BaseCompiler (handler), parentScope (scope), instanceId (id)
+{
+    auto* s = scope;
+
+    while (s != nullptr && s->getScopeType() != BaseScope::Global)
+        s = s->getParent();
+
+    if (auto* global = dynamic_cast<GlobalScope*> (s))
+    {
+        OptimizationFactory factory;
+
+        for (const auto& optimizationId : global->getOptimizationList())
+            if (auto* o = factory.createOptimization (optimizationId))
+                passes.add (o);
+    }
+
+    lastFunctionClass = std::make_unique<JitCompiledFunctionClass> (scope, instanceId);
+}
+
+ClassCompiler::~ClassCompiler()
+{
+    syntaxTree = nullptr;
+    lastFunctionClass.reset();
+}
+
+void ClassCompiler::runClassPasses (ClassScope* classScope, SyntaxTree* tree)
+{
+    executePass (ParsingComplexTypes, classScope, tree);
+    executePass (CalculatingDataSize, classScope, tree);
+
+    // allocateData rounds the size up to whole 16-byte steps and zero-fills the new block.
+    if (auto* data = classScope->getOwnRootData())
+        data->allocateData();
+
+    for (auto p : { AllocatingData, InitialisingData, OptimizationStage1, ResolvingSymbols, CheckingTypes,
+                    UnusedPass, OptimizationStage2, ParsingFunctions, CompilingFunctions })
+        executePass (p, classScope, tree);
+}
+
+JitCompiledFunctionClass* ClassCompiler::compileCode (ParserHelpers::CodeLocation code, int length)
+{
+    if (lastFunctionClass == nullptr)
+        lastFunctionClass = std::make_unique<JitCompiledFunctionClass> (parentScope.get(), instanceId);
+
+    auto* classScope = lastFunctionClass->getClassScope();
+    classScope->handler = &namespaceHandler;
+
+    try
+    {
+        // The parser reads its first token on construction, so it is made in here: an error in
+        // that token is a compile error like any other.
+        ClassLevelParser parser (this, code.location, code.program, length);
+        parser.scope = classScope;
+
+        setCurrentPass (ParsingClassStatements);
+        NamespaceHandler::NamespaceScope namespaceScope (namespaceHandler, juce::Identifier());
+        syntaxTree = parser.parseStatementList();
+
+        runClassPasses (classScope, syntaxTree.get());
+        lastResult = juce::Result::ok();
+    }
+    catch (ParserHelpers::CodeLocation::Error& e)
+    {
+        syntaxTree = nullptr;
+        const auto text = e.toString();
+        logMessage (Error, text);
+        lastResult = juce::Result::fail (text);
+    }
+
+    return lastFunctionClass.release();
+}
+
+namespace Compiler
+{
+
+int Tokeniser::readNextToken (juce::CodeDocument::Iterator& source)
+{
+    const auto c = source.nextChar();
+
+    switch (c)
+    {
+        case 'E': source.skipToEndOfLine(); return BaseCompiler::Error;
+        case 'W': source.skipToEndOfLine(); return BaseCompiler::Warning;
+        case 'P': source.skipToEndOfLine(); return BaseCompiler::PassMessage;
+        case '-':
+        {
+            const auto next = source.nextChar();
+            source.skipToEndOfLine();
+            return next == '-' ? BaseCompiler::VerboseProcessMessage : BaseCompiler::ProcessMessage;
+        }
+        default: return BaseCompiler::ProcessMessage;
+    }
+}
+
+juce::CodeEditorComponent::ColourScheme Tokeniser::getDefaultColourScheme()
+{
+    juce::CodeEditorComponent::ColourScheme scheme;
+    scheme.set ("Error", juce::Colour (0xffcc6666));
+    scheme.set ("Warning", juce::Colour (0xffffff66));
+    scheme.set ("Pass", juce::Colour (0xff66aa66));
+    scheme.set ("Process", juce::Colour (0xffffffff));
+    scheme.set ("VerboseProcess", juce::Colour (0xffd3d3d3));
+    scheme.set ("AsmJit", juce::Colour (0xff808080));
+    return scheme;
+}
+
+} // namespace Compiler
+
+} // namespace jit
+} // namespace tumo

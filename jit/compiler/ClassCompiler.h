@@ -1,0 +1,69 @@
+#pragma once
+
+#include "jit/compiler/BaseCompiler.h"
+#include "jit/scopes/ClassScope.h"
+
+#include <juce_gui_extra/juce_gui_extra.h>
+
+#include <memory>
+
+namespace tumo
+{
+namespace jit
+{
+
+/** What a compile hands out: the class scope of the compiled class, with its data and runtime. */
+class JitCompiledFunctionClass
+{
+public:
+    JitCompiledFunctionClass (BaseScope* parentScope, const QualifiedId& classId)
+        : classScope (std::make_unique<ClassScope> (parentScope, classId)) {}
+
+    ClassScope* getClassScope() const noexcept { return classScope.get(); }
+
+private:
+    std::unique_ptr<ClassScope> classScope;
+
+    JUCE_DECLARE_NON_COPYABLE (JitCompiledFunctionClass)
+};
+
+/** Compiles the top level of a class body and hands out the compiled class. Compile errors end
+    as a failed lastResult and one "ERROR: " log line, never as an exception. */
+class ClassCompiler : public BaseCompiler
+{
+public:
+    /** Creates the optimisations the global scope above lists (unknown ids are ignored). */
+    ClassCompiler (BaseScope* parentScope, NamespaceHandler& handler, const QualifiedId& instanceId);
+    ~ClassCompiler() override;
+
+    /** Parses and compiles; the class is handed out (the caller owns it) also after an error. */
+    JitCompiledFunctionClass* compileCode (ParserHelpers::CodeLocation code, int length);
+
+    /** The passes after parsing: 1 and 2, the class data block, then 4, 5, 3, 6, 7, 9, 8, 10
+        and 11. */
+    void runClassPasses (ClassScope* classScope, SyntaxTree* tree);
+
+    /** The class the next compile fills. */
+    JitCompiledFunctionClass* getFunctionClass() const noexcept { return lastFunctionClass.get(); }
+
+    std::unique_ptr<JitCompiledFunctionClass> lastFunctionClass;
+    juce::String assembly;
+    juce::Result lastResult = juce::Result::ok();
+    juce::WeakReference<BaseScope> parentScope;
+    QualifiedId instanceId;
+    SyntaxTree::Ptr syntaxTree;
+};
+
+namespace Compiler
+{
+/** Colours the compile log: errors, warnings, pass lines, process and verbose lines. */
+class Tokeniser : public juce::CodeTokeniser
+{
+public:
+    int readNextToken (juce::CodeDocument::Iterator& source) override;
+    juce::CodeEditorComponent::ColourScheme getDefaultColourScheme() override;
+};
+} // namespace Compiler
+
+} // namespace jit
+} // namespace tumo

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "jit/compiler/BaseCompiler.h"
+
+#include <functional>
+
+namespace tumo
+{
+namespace jit
+{
+
+namespace OptimizationIds
+{
+extern const juce::Identifier ConstantFolding;
+extern const juce::Identifier Inlining;
+extern const juce::Identifier DeadCodeElimination;
+extern const juce::Identifier BinaryOpOptimisation;
+} // namespace OptimizationIds
+
+// The four optimisations. Their rewriting is still to come: for now none changes the tree.
+
+class ConstExprEvaluator : public OptimizationPass
+{
+public:
+    juce::Identifier getName() const override { return OptimizationIds::ConstantFolding; }
+    void reset() override { symbols.clear(); }
+    bool optimise (BaseCompiler*, BaseScope*, Operations::Statement::Ptr) override { return false; }
+
+private:
+    juce::Array<TypedSymbol> symbols;
+};
+
+class BinaryOpOptimizer : public OptimizationPass
+{
+public:
+    BinaryOpOptimizer() : currentSymbol (QualifiedId::null(), TypeDesc (Types::Void)) {}
+
+    juce::Identifier getName() const override { return OptimizationIds::BinaryOpOptimisation; }
+    bool optimise (BaseCompiler*, BaseScope*, Operations::Statement::Ptr) override { return false; }
+
+private:
+    TypedSymbol currentSymbol;
+    Operations::Statement::Ptr special;
+};
+
+class DeadcodeEliminator : public OptimizationPass
+{
+public:
+    juce::Identifier getName() const override { return OptimizationIds::DeadCodeElimination; }
+    bool optimise (BaseCompiler*, BaseScope*, Operations::Statement::Ptr) override { return false; }
+};
+
+class FunctionInliner : public OptimizationPass
+{
+public:
+    juce::Identifier getName() const override { return OptimizationIds::Inlining; }
+    bool optimise (BaseCompiler*, BaseScope*, Operations::Statement::Ptr) override { return false; }
+};
+
+/** Creates optimisations by identifier. */
+class OptimizationFactory
+{
+public:
+    struct Entry
+    {
+        juce::Identifier id;
+        std::function<BaseCompiler::OptimizationPassBase*()> create;
+    };
+
+    OptimizationFactory();
+
+    /** A new optimisation for the id, or null for an unknown one. */
+    BaseCompiler::OptimizationPassBase* createOptimization (const juce::Identifier& id) const;
+
+    const juce::Array<Entry>& getEntries() const noexcept { return entries; }
+
+private:
+    juce::Array<Entry> entries;
+};
+
+} // namespace jit
+} // namespace tumo

@@ -1,0 +1,283 @@
+#include "jit/parser/TypeParser.h"
+
+#include "jit/types/DynType.h"
+#include "jit/types/SpanType.h"
+#include "jit/types/VariadicTypeBase.h"
+#include "jit/types/WrapType.h"
+
+namespace tumo
+{
+namespace jit
+{
+
+namespace
+{
+// Spans and wraps hold at most this many elements.
+constexpr int maxContainerSize = 0x100000;
+} // namespace
+
+SymbolParser::SymbolParser (ParserHelpers::TokenIterator& parentToUse, NamespaceHandler& handler)
+    : ParserHelpers::TokenIterator (parentToUse), parent (parentToUse), namespaceHandler (handler)
+{
+}
+
+void SymbolParser::readId()
+{
+    auto start = namespaceHandler.getCurrentNamespaceId();
+    const auto first = parseIdentifier();
+
+    // A name written with "::" is rooted at the top level; a single name is relative to the
+    // current namespace.
+    if (is (JitTokens::doubleColon))
+        start = {};
+
+    parsedId = start;
+    parsedId.push (first);
+
+    while (matchIf (JitTokens::doubleColon))
+        parsedId.push (parseIdentifier());
+}
+
+void SymbolParser::resolveAndCatchUp (bool allowZeroMatches)
+{
+    const auto r = namespaceHandler.resolve (parsedId, allowZeroMatches);
+
+    if (r.failed())
+        location.throwError (r.getErrorMessage());
+
+    parent.skipTo (*this);
+}
+
+void SymbolParser::parseExistingId()
+{
+    readId();
+    resolveAndCatchUp (false);
+}
+
+void SymbolParser::parseTypeId()
+{
+    readId();
+    resolveAndCatchUp (true);
+}
+
+void SymbolParser::parseNewId()
+{
+    readId();
+    parent.skipTo (*this);
+}
+
+TypedSymbol SymbolParser::parseExistingSymbol (bool needsType)
+{
+    parseExistingId();
+    const auto type = namespaceHandler.getVariableType (parsedId);
+
+    if (needsType && type.type == Types::Dynamic && ! type.isComplexType())
+        location.throwError ("Can't resolve symbol type");
+
+    return TypedSymbol (parsedId, type);
+}
+
+TypedSymbol SymbolParser::parseNewSymbol (NamespaceHandler::SymbolType kind)
+{
+    const auto type = parent.currentType;
+    parseNewId();
+
+    TypedSymbol s (parsedId, type);
+
+    if (kind != NamespaceHandler::Unknown)
+        namespaceHandler.addSymbol (parsedId, type, kind);
+
+    if (type.type == Types::Dynamic && ! type.isComplexType() && kind != NamespaceHandler::UsingAlias)
+        location.throwError ("Can't resolve symbol type");
+
+    return s;
+}
+
+TypeParser::TypeParser (ParserHelpers::TokenIterator& parentToUse, NamespaceHandler& handler)
+    : ParserHelpers::TokenIterator (parentToUse), parent (parentToUse), namespaceHandler (handler)
+{
+}
+
+bool TypeParser::readFullType()
+{
+    const bool isConst = matchIf (JitTokens::const_);
+
+    if (! matchType())
+        return false;
+
+    const bool isRef = matchIf (JitTokens::bitwiseAnd);
+    currentType.isConst = isConst;
+    currentType.isRef = isRef;
+    return true;
+}
+
+bool TypeParser::parseType()
+{
+    if (! readFullType())
+        return false;
+
+    parent.skipTo (*this);
+    return true;
+}
+
+bool TypeParser::matchTypeId()
+{
+    if (! is (JitTokens::identifier))
+        return false;
+
+    SymbolParser sp (*this, namespaceHandler);
+    sp.parseTypeId();
+    parsedId = sp.parsedId;
+    return true;
+}
+
+bool TypeParser::matchType()
+{
+    if (matchTypeId())
+    {
+        const auto t = namespaceHandler.getTypeInfo (parsedId, { NamespaceHandler::Struct, NamespaceHandler::UsingAlias });
+
+        if (t.isComplexType() || (t.type != Types::Void && t.type != Types::Dynamic))
+        {
+            currentType = t;
+            return true;
+        }
+    }
+
+    return matchNativeType() || matchComplexType();
+}
+
+bool TypeParser::matchNativeType()
+{
+    Types::ID t;
+
+    switch (currentTokenType)
+    {
+        case JitTokens::float_:  t = Types::Float; break;
+        case JitTokens::int_:    t = Types::Integer; break;
+        case JitTokens::double_: t = Types::Double; break;
+        case JitTokens::block_:  t = Types::Block; break;
+        case JitTokens::void_:   t = Types::Void; break;
+        case JitTokens::auto_:   t = Types::Dynamic; break;
+        default:
+            currentType = {};
+            return false;
+    }
+
+    skip();
+    currentType = TypeDesc (t);
+    return true;
+}
+
+bool TypeParser::matchComplexType()
+{
+    if (is (JitTokens::span_) || is (JitTokens::dyn_) || is (JitTokens::wrap_))
+    {
+        const auto name = currentTokenType;
+        skip();
+        currentType = TypeDesc (parseComplexType (name));
+        return true;
+    }
+
+    if (! parsedId.isValid())
+        return false;
+
+    auto id = parsedId;
+    namespaceHandler.resolve (id, true);
+
+    auto description = namespaceHandler.getVariadicTypeForId (id);
+
+    if (description == nullptr)
+    {
+        if (auto c = namespaceHandler.getComplexType (parsedId))
+        {
+            currentType = TypeDesc (c);
+            return true;
+        }
+
+        return false;
+    }
+
+    ComplexType::Ptr newType = new VariadicTypeBase (description);
+    auto* variadic = static_cast<VariadicTypeBase*> (newType.get());
+
+    match (JitTokens::lessThan);
+
+    while (matchTypeId())
+    {
+        if (! matchComplexType())
+            location.throwError ("Can't use non-complex types as variadic argument");
+
+        variadic->addType (currentType.complexType);
+        matchIf (JitTokens::comma);
+    }
+
+    // One ">>" closes this list and the enclosing one: keep the second half as the current token.
+    if (is (JitTokens::rightShift))
+        currentTokenType = JitTokens::greaterThan;
+    else
+        match (JitTokens::greaterThan);
+
+    currentType = TypeDesc (namespaceHandler.registerComplexType (newType));
+    return true;
+}
+
+int TypeParser::parseSize()
+{
+    const auto v = parseConstant();
+    const auto size = static_cast<int> (v.toInt());
+
+    if (size > maxContainerSize)
+        location.throwError ("Span size can't exceed 1M");
+
+    return size;
+}
+
+ComplexType::Ptr TypeParser::parseComplexType (TokenType name)
+{
+    match (JitTokens::lessThan);
+    ComplexType::Ptr newType;
+
+    if (name == JitTokens::span_)
+    {
+        if (! readFullType())
+            location.throwError ("Expected type for span element");
+
+        const auto elementType = currentType;
+        match (JitTokens::comma);
+        const auto size = parseSize();
+        match (JitTokens::greaterThan);
+        newType = new SpanType (elementType, size);
+    }
+    else if (name == JitTokens::dyn_)
+    {
+        if (! readFullType())
+            location.throwError ("Expected type");
+
+        newType = new DynType (currentType);
+        match (JitTokens::greaterThan);
+    }
+    else
+    {
+        const auto size = parseSize();
+        newType = new WrapType (size);
+        match (JitTokens::greaterThan);
+    }
+
+    return namespaceHandler.registerComplexType (newType);
+}
+
+TypedValue TypeParser::parseConstant()
+{
+    if (is (JitTokens::identifier))
+    {
+        SymbolParser sp (*this, namespaceHandler);
+        const auto s = sp.parseExistingSymbol (true);
+        return namespaceHandler.getConstantValue (s.id);
+    }
+
+    return parseLiteral();
+}
+
+} // namespace jit
+} // namespace tumo

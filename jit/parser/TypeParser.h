@@ -1,0 +1,81 @@
+#pragma once
+
+#include "jit/compiler/NamespaceHandler.h"
+#include "jit/parser/TokenIterator.h"
+#include "jit/types/TypedSymbol.h"
+
+namespace tumo
+{
+namespace jit
+{
+
+/** Reads a possibly namespaced name (a, a::b::c) as a copy of its parent's lexer state and
+    resolves it against the namespace handler. On success the parent catches up with it; a
+    failure throws. */
+class SymbolParser : public ParserHelpers::TokenIterator
+{
+public:
+    SymbolParser (ParserHelpers::TokenIterator& parentToUse, NamespaceHandler& handler);
+    virtual ~SymbolParser() = default;
+
+    /** The name must resolve to one symbol. */
+    void parseExistingId();
+
+    /** The name may resolve to nothing (it stays as read) but not to several symbols. */
+    void parseTypeId();
+
+    /** The name is taken as read (a name about to be defined). */
+    void parseNewId();
+
+    /** An existing name with its variable, constant or function type; with needsType, a name
+        without a type fails with "Can't resolve symbol type". */
+    TypedSymbol parseExistingSymbol (bool needsType);
+
+    /** A new name of the parent's current type, registered as that kind unless it is Unknown.
+        A type not set is refused for every kind but an alias. */
+    TypedSymbol parseNewSymbol (NamespaceHandler::SymbolType kind);
+
+    ParserHelpers::TokenIterator& parent;
+    QualifiedId parsedId;
+    NamespaceHandler& namespaceHandler;
+
+private:
+    void readId();
+    void resolveAndCatchUp (bool allowZeroMatches);
+};
+
+/** Reads a type: const, a native keyword, a struct or alias name, span, dyn, wrap or a variadic
+    container, and a trailing "&". A parse that finds no type answers false and leaves the
+    parent where it was; malformed complex types throw. */
+class TypeParser : public ParserHelpers::TokenIterator
+{
+public:
+    TypeParser (ParserHelpers::TokenIterator& parentToUse, NamespaceHandler& handler);
+    virtual ~TypeParser() = default;
+
+    /** The whole type; on success currentType holds it and the parent has caught up. */
+    bool parseType();
+
+    bool matchTypeId();
+    bool matchType();
+    bool matchNativeType();
+    bool matchComplexType();
+
+    /** span, dyn or wrap after its keyword, registered with the namespace handler. */
+    ComplexType::Ptr parseComplexType (TokenType name);
+
+    /** A literal or the value of a named constant. */
+    TypedValue parseConstant();
+
+    ParserHelpers::TokenIterator& parent;
+    QualifiedId parsedId;
+    NamespaceHandler& namespaceHandler;
+
+private:
+    // The type with its flags, without moving the parent (an element type inside <...>).
+    bool readFullType();
+    int parseSize();
+};
+
+} // namespace jit
+} // namespace tumo

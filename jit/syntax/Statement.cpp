@@ -1,0 +1,328 @@
+#include "jit/syntax/Statement.h"
+
+#include "jit/compiler/BaseCompiler.h"
+#include "jit/scopes/ClassScope.h"
+#include "jit/scopes/GlobalScope.h"
+
+namespace tumo
+{
+namespace jit
+{
+namespace Operations
+{
+
+Statement::Statement (Location l) : location (l) {}
+
+Statement::~Statement()
+{
+    masterReference.clear();
+}
+
+juce::String Statement::toString (int) const
+{
+    return {};
+}
+
+bool Statement::isAttached() const
+{
+    auto* p = parent.get();
+    return p != nullptr && p->children.contains (this);
+}
+
+void Statement::process (BaseCompiler* compiler, BaseScope* scope)
+{
+    if (parent.get() == nullptr)
+        return;
+
+    currentCompiler = compiler;
+    currentScope = scope;
+    currentPass = compiler->getCurrentPass();
+
+    if (! BaseCompiler::isOptimizationPass (static_cast<BaseCompiler::Pass> (currentPass)))
+        return;
+
+    auto* optimization = dynamic_cast<OptimizationPass*> (compiler->currentOptimization);
+
+    if (! isAttached() || optimization == nullptr)
+        return;
+
+    if (optimization->optimise (compiler, scope, this))
+        throw BaseCompiler::OptimisationSucess();
+}
+
+int Statement::getRequiredByteSize (BaseCompiler*, BaseScope*) const
+{
+    return 0;
+}
+
+juce::ValueTree Statement::toValueTree() const
+{
+    juce::ValueTree v (getStatementId());
+    v.setProperty ("Line", location.getLine(), nullptr);
+
+    for (auto* c : children)
+        if (c != nullptr)
+            v.addChild (c->toValueTree(), -1, nullptr);
+
+    return v;
+}
+
+void Statement::addStatement (Ptr child, bool addFirst)
+{
+    if (addFirst)
+        children.insert (0, child.get());
+    else
+        children.add (child.get());
+
+    child->parent = this;
+}
+
+Statement::Ptr Statement::replaceChildStatement (int index, Ptr newChild)
+{
+    if (! juce::isPositiveAndBelow (index, children.size()))
+        return nullptr;
+
+    Ptr old = children[index];
+    children.set (index, newChild.get());
+
+    if (newChild != nullptr)
+        newChild->parent = this;
+
+    if (old != nullptr && old->parent.get() == this && ! children.contains (old.get()))
+        old->parent = nullptr;
+
+    return old;
+}
+
+Statement::Ptr Statement::replaceInParent (Ptr newNode)
+{
+    auto* p = parent.get();
+
+    if (p == nullptr)
+        return nullptr;
+
+    const auto index = p->children.indexOf (this);
+
+    if (index < 0)
+        return nullptr;
+
+    Ptr self (this);
+    p->replaceChildStatement (index, newNode);
+    return self;
+}
+
+void Statement::cloneChildren (Ptr newClone) const
+{
+    for (auto* c : children)
+        if (c != nullptr)
+            newClone->addStatement (c->clone (newClone->location));
+}
+
+void Statement::processAllChildren (BaseCompiler* compiler, BaseScope* scope)
+{
+    for (int i = 0; i < children.size(); ++i)
+        if (auto c = children[i])
+            c->process (compiler, scope);
+}
+
+bool Statement::forEachRecursive (const std::function<bool (Ptr)>& f)
+{
+    if (f (this))
+        return true;
+
+    for (int i = 0; i < children.size(); ++i)
+        if (auto c = children[i])
+            if (c->forEachRecursive (f))
+                return true;
+
+    return false;
+}
+
+void Statement::throwError (const juce::String& message) const
+{
+    location.throwError (message);
+}
+
+void Statement::logMessage (BaseCompiler* compiler, int level, const juce::String& text) const
+{
+    if (compiler == nullptr)
+        return;
+
+    compiler->logMessage (static_cast<BaseCompiler::MessageType> (level),
+                          "Line " + juce::String (location.getLine()) + ": " + text);
+}
+
+void Statement::logWarning (const juce::String& text) const
+{
+    logMessage (currentCompiler, BaseCompiler::Warning, text);
+}
+
+void Statement::logOptimisationMessage (const juce::String& text) const
+{
+    logMessage (currentCompiler, BaseCompiler::VerboseProcessMessage, text);
+}
+
+void Expression::process (BaseCompiler* compiler, BaseScope* scope)
+{
+    Statement::process (compiler, scope);
+
+    // Read the count again each time: processing may add children.
+    for (int i = 0; i < getNumChildStatements(); ++i)
+        if (auto c = getChildStatement (i))
+            c->process (compiler, scope);
+}
+
+void Expression::getAddress()
+{
+    throwError ("Can't use address of temporary register");
+}
+
+Types::ID Expression::getType() const
+{
+    const auto t = getTypeInfo();
+    return t.isComplexType() ? Types::Pointer : t.type;
+}
+
+Expression* Expression::getSubExpr (int index) const
+{
+    return dynamic_cast<Expression*> (getChildStatement (index).get());
+}
+
+ScopeStatementBase* ScopeStatementBase::getReturnScope (Statement* start)
+{
+    for (auto* s = start; s != nullptr; s = s->getParent())
+        if (auto* scopeNode = dynamic_cast<ScopeStatementBase*> (s))
+            if (scopeNode->hasReturnType())
+                return scopeNode;
+
+    return nullptr;
+}
+
+FunctionClass* SymbolStatement::getFunctionClassForSymbol (BaseScope* scope) const
+{
+    if (scope == nullptr)
+        return nullptr;
+
+    const auto id = getSymbol().id;
+
+    if (auto* global = scope->getGlobalScope())
+        if (auto* fc = global->getGlobalFunctionClass (id))
+            return fc;
+
+    if (scope->getScopeType() == BaseScope::Global)
+        return nullptr;
+
+    if (auto* root = scope->getRootData())
+        return root->getSubFunctionClass (id);
+
+    return nullptr;
+}
+
+bool SymbolStatement::isApiClass (BaseScope* scope) const
+{
+    auto* fc = getFunctionClassForSymbol (scope);
+    return fc != nullptr && dynamic_cast<ComplexType*> (fc) == nullptr;
+}
+
+Statement::Ptr BranchingStatement::getTrueBranch() const
+{
+    auto* s = dynamic_cast<const Statement*> (this);
+    return s != nullptr && s->getNumChildStatements() >= 2 ? s->getChildStatement (1) : nullptr;
+}
+
+Statement::Ptr BranchingStatement::getFalseBranch() const
+{
+    auto* s = dynamic_cast<const Statement*> (this);
+    return s != nullptr && s->getNumChildStatements() >= 3 ? s->getChildStatement (2) : nullptr;
+}
+
+} // namespace Operations
+
+SyntaxTree::SyntaxTree (Location l, const QualifiedId& id) : Statement (l)
+{
+    scopeId = id;
+}
+
+juce::String SyntaxTree::toString (int formatLevel) const
+{
+    if (formatLevel == 0)
+        return dump();
+
+    if (formatLevel != 1)
+        return {};
+
+    juce::String s ("{");
+
+    for (auto* c : children)
+        s << (c != nullptr ? c->toString (1) : juce::String()) << ";\n";
+
+    return s + "}";
+}
+
+void SyntaxTree::process (BaseCompiler* compiler, BaseScope* scope)
+{
+    Statement::process (compiler, scope);
+
+    for (int i = 0; i < getNumChildStatements(); ++i)
+        if (auto c = getChildStatement (i))
+            c->process (compiler, scope);
+}
+
+int SyntaxTree::getRequiredByteSize (BaseCompiler* compiler, BaseScope* scope) const
+{
+    int sum = 0;
+
+    for (auto* c : children)
+        if (c != nullptr)
+            sum += c->getRequiredByteSize (compiler, scope);
+
+    return sum;
+}
+
+Operations::Statement::Ptr SyntaxTree::clone (Location l) const
+{
+    Statement::Ptr copy = new SyntaxTree (l, scopeId);
+    cloneChildren (copy);
+    return copy;
+}
+
+juce::Identifier SyntaxTree::getStatementId() const
+{
+    static const juce::Identifier id ("SyntaxTree");
+    return id;
+}
+
+namespace
+{
+void dumpValueTree (juce::String& s, const juce::ValueTree& v, int depth)
+{
+    static const juce::Identifier lineId ("Line");
+    s << juce::String (static_cast<int> (v[lineId])).paddedLeft ('0', 2) << " " << juce::String::repeatedString ("-", depth)
+      << v.getType().toString() << ": ";
+
+    juce::StringArray properties;
+
+    for (int i = 0; i < v.getNumProperties(); ++i)
+    {
+        const auto name = v.getPropertyName (i);
+
+        if (name != lineId)
+            properties.add (name.toString() + "=" + v[name].toString());
+    }
+
+    s << properties.joinIntoString (", ") << "\n";
+
+    for (const auto& c : v)
+        dumpValueTree (s, c, depth + 1);
+}
+} // namespace
+
+juce::String SyntaxTree::dump() const
+{
+    juce::String s;
+    dumpValueTree (s, toValueTree(), 1);
+    return s;
+}
+
+} // namespace jit
+} // namespace tumo

@@ -1,0 +1,213 @@
+#pragma once
+
+#include "jit/parser/CodeLocation.h"
+#include "jit/types/TypeDesc.h"
+#include "jit/types/TypedSymbol.h"
+
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <functional>
+
+namespace tumo
+{
+namespace jit
+{
+
+class BaseCompiler;
+class BaseScope;
+class FunctionClass;
+
+namespace Operations
+{
+
+/** A node of the syntax tree. A node owns its children; a child names its parent weakly, and
+    whenever a node is in its parent's children its parent reference names that parent. The
+    compiler processes the root once per pass; every attached node records the compiler, scope
+    and pass that reached it last, and in the optimisation stages hands itself to the current
+    optimisation. */
+class Statement : public juce::ReferenceCountedObject
+{
+public:
+    using Ptr = juce::ReferenceCountedObjectPtr<Statement>;
+    using Location = ParserHelpers::CodeLocation;
+
+    explicit Statement (Location l);
+    ~Statement() override;
+
+    /** Empty except in the tree root. */
+    virtual juce::String toString (int formatLevel) const;
+
+    virtual TypeDesc getTypeInfo() const = 0;
+
+    /** Records compiler, scope and pass; in an optimisation stage offers the node to the
+        compiler's current optimisation, which throws OptimisationSucess when it changed the
+        tree. A node without parent, or one its parent no longer lists, records nothing. */
+    virtual void process (BaseCompiler* compiler, BaseScope* scope);
+
+    /** The bytes of class data the node needs. */
+    virtual int getRequiredByteSize (BaseCompiler* compiler, BaseScope* scope) const;
+
+    /** A deep copy in which every node carries the given location. */
+    virtual Ptr clone (Location l) const = 0;
+
+    virtual juce::Identifier getStatementId() const = 0;
+
+    /** A tree of the node kind with the property "Line" and the children's trees. */
+    virtual juce::ValueTree toValueTree() const;
+
+    /** True for a node that holds a compile-time value (an immediate). */
+    virtual bool isConstExpr() const { return false; }
+
+    void addStatement (Ptr child, bool addFirst = false);
+
+    /** The old child, or null (and nothing changes) for an index out of range. */
+    Ptr replaceChildStatement (int index, Ptr newChild);
+
+    /** This node, replaced in its parent by the new one; null when it has no parent or its
+        parent does not list it. */
+    Ptr replaceInParent (Ptr newNode);
+
+    void cloneChildren (Ptr newClone) const;
+    void processAllChildren (BaseCompiler* compiler, BaseScope* scope);
+
+    /** Depth first, parent before children; true at the first node f answers true for. */
+    bool forEachRecursive (const std::function<bool (Ptr)>& f);
+
+    int getNumChildStatements() const noexcept { return children.size(); }
+    Ptr getChildStatement (int index) const { return children[index]; }
+    Statement* getParent() const { return parent.get(); }
+
+    /** Whether the parent still lists this node. */
+    bool isAttached() const;
+
+    [[noreturn]] void throwError (const juce::String& message) const;
+
+    /** "Line N: text" to the compiler's log at that level, when it has one. */
+    void logMessage (BaseCompiler* compiler, int level, const juce::String& text) const;
+    void logWarning (const juce::String& text) const;
+    void logOptimisationMessage (const juce::String& text) const;
+
+    Location location;
+    BaseCompiler* currentCompiler = nullptr;
+    BaseScope* currentScope = nullptr;
+    int currentPass = -1;
+
+protected:
+    juce::WeakReference<Statement> parent;
+    juce::ReferenceCountedArray<Statement> children;
+
+private:
+    JUCE_DECLARE_WEAK_REFERENCEABLE (Statement)
+    JUCE_DECLARE_NON_COPYABLE (Statement)
+};
+
+/** A node that yields a value. Its children are processed after it, in order; children added
+    while processing are processed too. */
+class Expression : public Statement
+{
+public:
+    using Ptr = juce::ReferenceCountedObjectPtr<Expression>;
+
+    explicit Expression (Location l) : Statement (l) {}
+
+    void process (BaseCompiler* compiler, BaseScope* scope) override;
+
+    /** The value of a constant node; 16 zero bytes otherwise. */
+    virtual TypedValue getConstExprValue() const { return {}; }
+
+    /** A temporary value has no address. */
+    [[noreturn]] virtual void getAddress();
+
+    /** Pointer for a complex type, else the native id. */
+    Types::ID getType() const;
+
+    /** Child index as an expression; null when missing or no expression. */
+    Expression* getSubExpr (int index) const;
+
+    juce::String comment;
+};
+
+/** A node that opens a scope. */
+class ScopeStatementBase
+{
+public:
+    virtual ~ScopeStatementBase() { masterReference.clear(); }
+
+    /** From start up through the parents: the first scope node with a return type set. */
+    static ScopeStatementBase* getReturnScope (Statement* start);
+
+    bool hasReturnType() const noexcept { return returnType.type != Types::Dynamic || returnType.isComplexType(); }
+
+    TypeDesc returnType;
+    QualifiedId scopeId;
+    juce::WeakReference<ScopeStatementBase> parentScopeStatement;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (ScopeStatementBase)
+};
+
+/** A node that names a symbol. */
+class SymbolStatement
+{
+public:
+    virtual ~SymbolStatement() = default;
+    virtual TypedSymbol getSymbol() const = 0;
+
+    /** The global object class of the symbol's id, else the sub-class of that id of the
+        outermost class; null when neither exists. */
+    FunctionClass* getFunctionClassForSymbol (BaseScope* scope) const;
+
+    /** Whether the symbol names a built-in object class (a function class that is no type). */
+    bool isApiClass (BaseScope* scope) const;
+};
+
+/** A node that introduces names. */
+class TypeDefinitionBase
+{
+public:
+    virtual ~TypeDefinitionBase() = default;
+    virtual juce::Array<QualifiedId> getInstanceIds() const = 0;
+};
+
+/** Child 0 is the condition, 1 the true branch, 2 the optional false branch. */
+class BranchingStatement
+{
+public:
+    virtual ~BranchingStatement() = default;
+    Statement::Ptr getTrueBranch() const;
+    Statement::Ptr getFalseBranch() const;
+};
+
+/** Marks nodes that run code conditionally. */
+class ConditionalBranch
+{
+public:
+    virtual ~ConditionalBranch() = default;
+};
+
+} // namespace Operations
+
+/** The root of one program text or function body. */
+class SyntaxTree : public Operations::Statement,
+                   public Operations::ScopeStatementBase
+{
+public:
+    using Ptr = juce::ReferenceCountedObjectPtr<SyntaxTree>;
+
+    SyntaxTree (Location l, const QualifiedId& scopeId);
+
+    /** Level 0: the dump; level 1: "{", each child's text and ";\n", "}"; others empty. */
+    juce::String toString (int formatLevel) const override;
+
+    TypeDesc getTypeInfo() const override { return returnType; }
+    void process (BaseCompiler* compiler, BaseScope* scope) override;
+    int getRequiredByteSize (BaseCompiler* compiler, BaseScope* scope) const override;
+    Statement::Ptr clone (Location l) const override;
+    juce::Identifier getStatementId() const override;
+
+    /** One line per node: the two-digit line, a blank, one "-" per depth, the kind, ": " and
+        the other properties as name=value joined by ", ". */
+    juce::String dump() const;
+};
+
+} // namespace jit
+} // namespace tumo

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "jit/syntax/Statement.h"
+
+namespace tumo
+{
+namespace jit
+{
+
+/** Lists every statement of a subtree once, parent before children, and hands them out one node
+    kind at a time. Holds the statements weakly: reaching one that has died ends the walk. */
+class StatementWalker
+{
+public:
+    /** Adds s (an empty entry for null) and then its subtree in order. */
+    void add (Operations::Statement* s)
+    {
+        statements.add (s);
+
+        if (s != nullptr)
+            for (int i = 0; i < s->getNumChildStatements(); ++i)
+                add (s->getChildStatement (i).get());
+    }
+
+    /** The next entry of kind T; null at the end or at an entry whose statement is gone. */
+    template <typename T>
+    T* getNextStatementOfType()
+    {
+        while (position < statements.size())
+        {
+            auto* s = statements.getReference (position++).get();
+
+            if (s == nullptr)
+            {
+                position = statements.size();
+                return nullptr;
+            }
+
+            if (auto* typed = dynamic_cast<T*> (s))
+                return typed;
+        }
+
+        return nullptr;
+    }
+
+private:
+    juce::Array<juce::WeakReference<Operations::Statement>> statements;
+    int position = 0;
+};
+
+} // namespace jit
+} // namespace tumo

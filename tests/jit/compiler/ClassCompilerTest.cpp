@@ -1,0 +1,245 @@
+// The pass order of a class compile, the optimisation driver, the class data block, compile
+// results, the log levels and the log tokeniser.
+#include "jit/compiler/ClassCompiler.h"
+#include "jit/compiler/Optimizations.h"
+#include "jit/scopes/GlobalScope.h"
+#include "jit/scopes/RootClassData.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace ClassCompilerTest
+{
+using namespace tumo;
+using namespace tumo::jit;
+using Operations::Statement;
+
+struct Log : public DebugHandler
+{
+    void logMessage (const juce::String& text) override { lines.add (text); }
+    juce::StringArray lines;
+};
+
+// Records the pass of every process call that reaches it.
+struct RecordingNode : public Statement
+{
+    RecordingNode (Location l, std::vector<int>& p) : Statement (l), passes (p) {}
+
+    void process (BaseCompiler* compiler, BaseScope* scope) override
+    {
+        passes.push_back (compiler->getCurrentPass());
+        Statement::process (compiler, scope);
+    }
+
+    TypeDesc getTypeInfo() const override { return TypeDesc (Types::Void); }
+    Statement::Ptr clone (Location l) const override { return new RecordingNode (l, passes); }
+    juce::Identifier getStatementId() const override { return "Recording"; }
+
+    std::vector<int>& passes;
+};
+
+// Answers true for its first changes calls.
+struct TestOptimization : public OptimizationPass
+{
+    explicit TestOptimization (int changesToMake = 0) : changes (changesToMake) {}
+    juce::Identifier getName() const override { return "Test"; }
+
+    bool optimise (BaseCompiler*, BaseScope*, Statement::Ptr) override
+    {
+        ++calls;
+        return changes-- > 0;
+    }
+
+    int changes, calls = 0;
+};
+
+struct Fixture : public ::testing::Test
+{
+    Fixture() { handler.pushNamespace ({}); }
+
+    std::unique_ptr<ClassCompiler> makeCompiler()
+    {
+        auto c = std::make_unique<ClassCompiler> (&global, handler, QualifiedId::fromString ("Test"));
+        c->setLogger (&log);
+        return c;
+    }
+
+    // A tree with one recording node, run through the class passes.
+    std::vector<int> runRecordingTree (ClassCompiler& c)
+    {
+        std::vector<int> passes;
+        const juce::String text ("x");
+        const Statement::Location l (text.getCharPointer(), text.getCharPointer());
+        SyntaxTree::Ptr tree = new SyntaxTree (l, {});
+        tree->addStatement (new RecordingNode (l, passes));
+        c.runClassPasses (c.getFunctionClass()->getClassScope(), tree.get());
+        return passes;
+    }
+
+    GlobalScope global;
+    NamespaceHandler handler;
+    Log log;
+};
+
+using ClassCompiler_ = Fixture;
+
+TEST_F (ClassCompiler_, PassOrderWithAndWithoutOptimizations)
+{
+    auto plain = makeCompiler();
+    EXPECT_EQ (runRecordingTree (*plain), (std::vector<int> { 1, 2, 4, 5, 6, 7, 9, 10, 11 }));
+
+    // The empty optimisation stages keep the pass number.
+    for (auto stage : { BaseCompiler::OptimizationStage1, BaseCompiler::OptimizationStage2, BaseCompiler::OptimizationStage3 })
+    {
+        plain->executePass (stage, nullptr, nullptr);
+        EXPECT_EQ (plain->getCurrentPass(), BaseCompiler::CompilingFunctions);
+    }
+
+    auto optimising = makeCompiler();
+    optimising->passes.add (new TestOptimization());
+    EXPECT_EQ (runRecordingTree (*optimising), (std::vector<int> { 1, 2, 4, 5, 3, 6, 7, 9, 8, 10, 11 }));
+    EXPECT_TRUE (log.lines.isEmpty());
+}
+
+TEST_F (ClassCompiler_, AChangeRestartsTheSweepAndLogsTheRepeat)
+{
+    auto c = makeCompiler();
+    auto* first = new TestOptimization (1);
+    auto* second = new TestOptimization();
+    c->passes.add (first);
+    c->passes.add (second);
+
+    const auto passes = runRecordingTree (*c);
+    // Stage 1: first changes (restart), then first and second; stage 2: first and second.
+    EXPECT_EQ (first->calls, 3);
+    EXPECT_EQ (second->calls, 2);
+    EXPECT_EQ (std::count (passes.begin(), passes.end(), 3), 3);
+    EXPECT_EQ (log.lines, juce::StringArray ("-- Repeat optimizations\n"));
+}
+
+TEST_F (ClassCompiler_, OptimizationsComeFromTheGlobalList)
+{
+    global.addOptimizationPass ("ConstantFolding");
+    global.addOptimizationPass ("NoSuchPass");
+    global.addOptimizationPass ("Inlining");
+    auto c = makeCompiler();
+
+    ASSERT_EQ (c->passes.size(), 2);
+    EXPECT_NE (dynamic_cast<ConstExprEvaluator*> (c->passes[0]), nullptr);
+    EXPECT_NE (dynamic_cast<FunctionInliner*> (c->passes[1]), nullptr);
+
+    const OptimizationFactory factory;
+    juce::StringArray order;
+    for (const auto& e : factory.getEntries())
+        order.add (e.id.toString());
+    EXPECT_EQ (order.joinIntoString (","), "Inlining,DeadCodeElimination,BinaryOpOptimisation,ConstantFolding");
+}
+
+TEST_F (ClassCompiler_, ClassDataBlockIsRoundedAndZeroed)
+{
+    for (const auto& [members, expected] : { std::pair<int, int> { 5, 32 }, { 8, 32 }, { 0, 0 } })
+    {
+        auto c = makeCompiler();
+        auto* data = c->getFunctionClass()->getClassScope()->getOwnRootData();
+
+        for (int i = 0; i < members; ++i)
+            data->addToDataSize (TypeDesc (Types::Integer));
+
+        const juce::String text;
+        std::unique_ptr<JitCompiledFunctionClass> compiled (c->compileCode ({ text.getCharPointer(), text.getCharPointer() }, 0));
+        ASSERT_TRUE (c->lastResult.wasOk()) << c->lastResult.getErrorMessage();
+        EXPECT_EQ (data->getAllocatedSize(), expected) << members;
+
+        auto* bytes = static_cast<const char*> (data->getData());
+        for (int i = 0; i < expected; ++i)
+            EXPECT_EQ (bytes[i], 0);
+    }
+}
+
+TEST_F (ClassCompiler_, CompileResults)
+{
+    auto c = makeCompiler();
+
+    auto compile = [&] (const juce::String& text) {
+        return std::unique_ptr<JitCompiledFunctionClass> (c->compileCode ({ text.getCharPointer(), text.getCharPointer() }, text.length()));
+    };
+
+    auto empty = compile ("  // nothing\n");
+    EXPECT_NE (empty, nullptr);
+    EXPECT_TRUE (c->lastResult.wasOk());
+    EXPECT_NE (c->syntaxTree, nullptr);
+
+    const std::pair<const char*, const char*> failures[] = {
+        { "/* never closed", "Line 1: Unterminated '/*' comment" },
+        { "\nfloat x = 1.0f;", "Line 2: Can't parse statement" },
+    };
+
+    for (const auto& f : failures)
+    {
+        log.lines.clear();
+        auto compiled = compile (f.first);
+        EXPECT_NE (compiled, nullptr) << f.first; // handed out after an error too
+        EXPECT_EQ (c->lastResult.getErrorMessage(), f.second);
+        EXPECT_EQ (log.lines, juce::StringArray (juce::String ("ERROR: ") + f.second + "\n"));
+        EXPECT_EQ (c->syntaxTree, nullptr);
+    }
+}
+
+TEST (ClassCompiler, FreshHandlerWithoutLogger)
+{
+    GlobalScope global;
+    NamespaceHandler handler;
+    ClassCompiler c (&global, handler, QualifiedId::fromString ("Fresh"));
+    const juce::String text ("/*");
+    std::unique_ptr<JitCompiledFunctionClass> compiled (c.compileCode ({ text.getCharPointer(), text.getCharPointer() }, 2));
+    EXPECT_NE (compiled, nullptr);
+    EXPECT_TRUE (c.lastResult.failed());
+    EXPECT_NE (handler.getComplexType (QualifiedId::fromString ("float4")), nullptr);
+}
+
+TEST_F (ClassCompiler_, LogLevels)
+{
+    auto c = makeCompiler();
+    c->logMessage (BaseCompiler::PassMessage, "pass");
+    c->logMessage (BaseCompiler::ProcessMessage, "process");
+    c->logMessage (BaseCompiler::VerboseProcessMessage, "folded");
+    c->logMessage (BaseCompiler::Warning, "careful");
+    EXPECT_EQ (log.lines, juce::StringArray ("-- folded\n", "WARNING: careful\n"));
+
+    log.lines.clear();
+    c->verbosity = 0;
+    c->logMessage (BaseCompiler::Warning, "dropped");
+    c->logMessage (BaseCompiler::Error, "kept");
+    EXPECT_EQ (log.lines, juce::StringArray ("ERROR: kept\n"));
+
+    c->setLogger (nullptr);
+    c->logMessage (BaseCompiler::Error, "nowhere");
+    EXPECT_EQ (log.lines.size(), 1);
+
+    // The pass switcher restores the previous pass.
+    c->setCurrentPass (BaseCompiler::ParsingFunctions);
+    {
+        BaseCompiler::ScopedPassSwitcher switcher (c.get(), BaseCompiler::InitialisingData);
+        EXPECT_EQ (c->getCurrentPass(), BaseCompiler::InitialisingData);
+    }
+    EXPECT_EQ (c->getCurrentPass(), BaseCompiler::ParsingFunctions);
+}
+
+TEST (CompilerLogTokeniser, LineKinds)
+{
+    juce::CodeDocument doc;
+    doc.replaceAllContent ("WARNING: w\n-- verbose\n- process\nERROR: e\nPass\nab");
+    juce::CodeDocument::Iterator it (doc);
+    Compiler::Tokeniser tokeniser;
+
+    std::vector<int> kinds;
+    while (! it.isEOF())
+        kinds.push_back (tokeniser.readNextToken (it));
+
+    EXPECT_EQ (kinds, (std::vector<int> { 1, 4, 3, 0, 2, 3, 3 }));
+    EXPECT_EQ (tokeniser.getDefaultColourScheme().types.size(), 6);
+    EXPECT_EQ (tokeniser.getDefaultColourScheme().types[1].name, "Warning");
+}
+
+} // namespace ClassCompilerTest
