@@ -43,6 +43,7 @@
 #include "vq_modules/modulators/voicestart/RandomModulator.h"
 #include "vq_modules/modulators/voicestart/VelocityModulator.h"
 #include "vq_modules/synthesisers/GlobalModulatorContainer.h"
+#include "vq_modules/synthesisers/AudioLooper.h"
 #include "vq_modules/synthesisers/MacroModulationSource.h"
 #include "vq_modules/synthesisers/ModulatorSynthGroup.h"
 #include "vq_modules/synthesisers/NoiseSynth.h"
@@ -125,7 +126,8 @@ std::vector<FactoryCase> allFactories (Processor& owner)
                          { "WavetableSynth", is<WavetableSynth> },
                          { "GlobalModulatorContainer", is<GlobalModulatorContainer> },
                          { "SynthGroup", is<ModulatorSynthGroup> },
-                         { "MacroModulationSource", is<MacroModulationSource> } },
+                         { "MacroModulationSource", is<MacroModulationSource> },
+                         { "AudioLooper", is<AudioLooper> } },
                        12, -1 });
     cases.push_back ({ "voice start", std::make_unique<VoiceStartModulatorFactoryType> (7, pitch, &owner), voiceStartClasses(), 7, pitch });
     cases.push_back ({ "time variant", std::make_unique<TimeVariantModulatorFactoryType> (gain, &owner), timeVariantClasses(), -1, gain });
@@ -280,7 +282,7 @@ TEST (ModuleRegistryTest, ConcurrentRegistrationFromSeveralInstancesFillsTheRegi
     for (auto& t : threads)
         t.join();
 
-    EXPECT_EQ (registry.size(), 1 + 18 + 7 + 17); // container, modulators, sound generators, effects
+    EXPECT_EQ (registry.size(), 1 + 18 + 8 + 17); // container, modulators, sound generators, effects
 
     // The process-wide registry, filled by the test program's start-up, has the same entries, and
     // asking again changes nothing.
