@@ -43,6 +43,7 @@
 #include "vq_modules/modulators/voicestart/RandomModulator.h"
 #include "vq_modules/modulators/voicestart/VelocityModulator.h"
 #include "vq_modules/synthesisers/GlobalModulatorContainer.h"
+#include "vq_modules/modulators/envelopes/AudioFileEnvelope.h"
 #include "vq_modules/synthesisers/AudioLooper.h"
 #include "vq_modules/synthesisers/MacroModulationSource.h"
 #include "vq_modules/synthesisers/ModulatorSynthGroup.h"
@@ -98,7 +99,8 @@ std::map<juce::String, ClassCheck> timeVariantClasses()
              { "MidiController", is<ControlModulator> },
              { "PitchWheel", is<PitchwheelModulator> },
              { "CCDucker", is<CCDucker> },
-             { "MacroModulator", is<MacroModulator> } };
+             { "MacroModulator", is<MacroModulator> },
+             { "AudioFileEnvelope", is<AudioFileEnvelope> } };
 }
 
 std::map<juce::String, ClassCheck> envelopeClasses()
@@ -226,7 +228,7 @@ TEST (ModuleRegistryTest, RegistrationIsIdempotentAndRefusesConflicts)
 
     registerModulatorTypes (registry);
     const int afterOnce = registry.size();
-    EXPECT_EQ (afterOnce, 1 + 18);
+    EXPECT_EQ (afterOnce, 1 + 19);
     registerModulatorTypes (registry);
     EXPECT_EQ (registry.size(), afterOnce);
     registerEffectTypes (registry);
@@ -282,7 +284,7 @@ TEST (ModuleRegistryTest, ConcurrentRegistrationFromSeveralInstancesFillsTheRegi
     for (auto& t : threads)
         t.join();
 
-    EXPECT_EQ (registry.size(), 1 + 18 + 8 + 17); // container, modulators, sound generators, effects
+    EXPECT_EQ (registry.size(), 1 + 19 + 8 + 17); // container, modulators, sound generators, effects
 
     // The process-wide registry, filled by the test program's start-up, has the same entries, and
     // asking again changes nothing.
