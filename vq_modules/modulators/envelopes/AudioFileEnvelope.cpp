@@ -320,7 +320,13 @@ void AudioFileEnvelope::handleEvent (const OvraEvent& e)
     {
         if (! (legato.load() && keysPressed > 0))
         {
-            position = 0.0;
+            {
+                // A file being swapped in resets the position itself.
+                const juce::ScopedTryLock sl (fileLock);
+
+                if (sl.isLocked())
+                    position = 0.0;
+            }
 
             for (int i = 0; i < numInternalChains; ++i)
             {
