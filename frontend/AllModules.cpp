@@ -1,8 +1,10 @@
 #include "frontend/AllModules.h"
 
+#include "sampler/pitch/PitchDetection.h"
 #include "vq_core/factory/ModuleRegistry.h"
 #include "vq_modules/effects/EffectTypes.h"
 #include "vq_modules/modulators/ModulatorTypes.h"
+#include "vq_modules/synthesisers/AudioLooper.h"
 #include "vq_modules/synthesisers/SynthesiserTypes.h"
 
 #include <mutex>
@@ -20,6 +22,9 @@ void registerAllModules()
         registerModulatorTypes (registry);
         registerSynthesiserTypes (registry);
         registerEffectTypes (registry);
+
+        // The looper's root-note guess needs the pitch detector, which lives above it.
+        AudioLooper::setFrequencyDetector (&detectFrequency);
     });
 }
 } // namespace ovra

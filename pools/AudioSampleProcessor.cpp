@@ -204,6 +204,19 @@ void AudioSampleProcessor::setLoopFromMetadata (const juce::var& metadata)
     }
 }
 
+void AudioSampleProcessor::setLoopEnabled (bool shouldBeEnabled)
+{
+    const juce::ScopedLock sl (getFileLock());
+
+    if (shouldBeEnabled == loopEnabled)
+        return;
+
+    loopEnabled = shouldBeEnabled;
+
+    if (loopEnabled && loopRange.isEmpty())
+        loopRange = sampleRange;
+}
+
 void AudioSampleProcessor::saveToValueTree (juce::ValueTree& v) const
 {
     v.setProperty (stateFileName, getFileName(), nullptr);

@@ -46,6 +46,9 @@ public:
         inclusive). */
     void setLoopFromMetadata (const juce::var& metadata);
 
+    /** Switches looping; switching it on with an empty loop range loops the whole sample range. */
+    void setLoopEnabled (bool shouldBeEnabled);
+
     /** "FileName", "min", "max", "loopStart", "loopEnd". */
     void saveToValueTree (juce::ValueTree& v) const;
     /** "FileName", then the range "min" ... the larger of "min" and "max". */

@@ -1,17 +1,22 @@
-// Real-time voice counts of the oscillator sound generators: each iteration renders one block of
+// Real-time voice counts of the oscillator sound generators and the audio looper: each iteration renders one block of
 // 512 samples at 44.1 kHz through a root container in which one synthesiser holds 64 notes. The
 // counter "realtime_voices" is the number of such voices one thread could keep sounding in real
 // time (64 times the real-time factor of the block), root container and gain envelopes included.
 
+#include "tests/pools/PoolTestHelpers.h"
 #include "tests/vq_modules/synthesisers/SynthRenderRig.h"
 #include "tests/vq_modules/synthesisers/WavetableTestHelpers.h"
 #include "vq_modules/modulators/voicestart/VelocityModulator.h"
+#include "vq_modules/synthesisers/AudioLooper.h"
 #include "vq_modules/synthesisers/NoiseSynth.h"
 #include "vq_modules/synthesisers/SineSynth.h"
 #include "vq_modules/synthesisers/WaveSynth.h"
 #include "vq_modules/synthesisers/WavetableSynth.h"
 
 #include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <string>
 
 namespace synthesiserVoicesBench
 {
@@ -99,10 +104,40 @@ void BM_WavetableSynthVoices (benchmark::State& state)
         chain->getHandler()->add (new VelocityModulator (s.getMainController(), "Position", 128, Modulation::Mode::Gain), nullptr);
     });
 }
+
+/** A looped two-second stereo file, repitched per note against root note 60. */
+void BM_AudioLooperVoices (benchmark::State& state)
+{
+    // The pool finds the file in the plug-in's folder under HOME: a fresh one for this run.
+    const juce::TemporaryFile home;
+    home.getFile().createDirectory();
+    const auto* oldHome = std::getenv ("HOME");
+    const std::string previousHome = oldHome != nullptr ? oldHome : "";
+    setenv ("HOME", home.getFile().getFullPathName().toRawUTF8(), 1);
+    test::writeWave (home.getFile().getChildFile (".config/Quenthal/Orvenilde3/AudioFiles/loop.wav"), 2, 88200);
+
+    renderVoices<AudioLooper> (state, [&state] (AudioLooper& s) {
+        s.setLoadedFile ("{AUDIO_FILES}loop.wav");
+        s.setAttribute (AudioLooper::LoopEnabled, 1.0f, juce::dontSendNotification);
+        s.setAttribute (AudioLooper::PitchTracking, 1.0f, juce::dontSendNotification);
+        s.setAttribute (AudioLooper::RootNote, 60.0f, juce::dontSendNotification);
+
+        if (s.getSampleLength() != 88200)
+            state.SkipWithError ("the loop file did not load");
+    });
+
+    home.getFile().deleteRecursively();
+
+    if (oldHome != nullptr)
+        setenv ("HOME", previousHome.c_str(), 1);
+    else
+        unsetenv ("HOME");
+}
 } // namespace
 
 BENCHMARK (BM_SineSynthVoices)->Arg (0)->Arg (50);
 BENCHMARK (BM_WaveSynthVoices)->Args ({ 3, 0 })->Args ({ 3, 1 })->Args ({ 4, 1 })->Args ({ 1, 1 });
 BENCHMARK (BM_NoiseSynthVoices);
 BENCHMARK (BM_WavetableSynthVoices);
+BENCHMARK (BM_AudioLooperVoices);
 } // namespace synthesiserVoicesBench

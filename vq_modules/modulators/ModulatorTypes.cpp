@@ -6,6 +6,7 @@
 #include "vq_modules/modulators/controllers/MacroModulator.h"
 #include "vq_modules/modulators/controllers/PitchwheelModulator.h"
 #include "vq_modules/modulators/envelopes/AhdsrEnvelope.h"
+#include "vq_modules/modulators/envelopes/AudioFileEnvelope.h"
 #include "vq_modules/modulators/envelopes/CCEnvelope.h"
 #include "vq_modules/modulators/envelopes/MPEModulator.h"
 #include "vq_modules/modulators/envelopes/SimpleEnvelope.h"
@@ -68,5 +69,6 @@ void registerModulatorTypes (ModuleRegistry& registry)
     registry.add<PitchwheelModulator> (timeVariant, &createTimeVariantModulator<PitchwheelModulator>);
     registry.add<CCDucker> (timeVariant, &createTimeVariantModulator<CCDucker>);
     registry.add<MacroModulator> (timeVariant, &createTimeVariantModulator<MacroModulator>);
+    registry.add<AudioFileEnvelope> (timeVariant, &createTimeVariantModulator<AudioFileEnvelope>);
 }
 } // namespace ovra

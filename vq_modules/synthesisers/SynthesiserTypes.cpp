@@ -1,6 +1,7 @@
 #include "vq_modules/synthesisers/SynthesiserTypes.h"
 
 #include "vq_core/factory/ModuleRegistry.h"
+#include "vq_modules/synthesisers/AudioLooper.h"
 #include "vq_modules/synthesisers/GlobalModulatorContainer.h"
 #include "vq_modules/synthesisers/MacroModulationSource.h"
 #include "vq_modules/synthesisers/ModulatorSynthGroup.h"
@@ -31,5 +32,6 @@ void registerSynthesiserTypes (ModuleRegistry& registry)
     registry.add<GlobalModulatorContainer> (generators, &createSynth<GlobalModulatorContainer>);
     registry.add<ModulatorSynthGroup> (generators, &createSynth<ModulatorSynthGroup>);
     registry.add<MacroModulationSource> (generators, &createSynth<MacroModulationSource>);
+    registry.add<AudioLooper> (generators, &createSynth<AudioLooper>);
 }
 } // namespace ovra

@@ -151,7 +151,7 @@ TEST (FactoryTypeTest, TypeIndicesAndUncreatableTypes)
     // the others, and indices outside the table, answer nullptr.
     const juce::StringArray built { "Constant", "Velocity", "KeyNumber", "Random", "ArrayModulator",
                                     "GlobalVoiceStartModulator", "GlobalStaticTimeVariantModulator", "LFO",
-                                    "GlobalTimeVariantModulator", "MidiController", "PitchWheel", "CCDucker", "MacroModulator",
+                                    "GlobalTimeVariantModulator", "MidiController", "PitchWheel", "CCDucker", "MacroModulator", "AudioFileEnvelope",
                                     "SimpleEnvelope", "AHDSR", "TableEnvelope", "CCEnvelope", "MPEModulator",
                                     "SimpleReverb", "SimpleGain", "Delay", "Chorus", "Saturator", "Dynamics",
                                     "RouteFX", "AudioProcessorWrapper", "SlotFX", "EmptyFX",

@@ -43,6 +43,8 @@
 #include "vq_modules/modulators/voicestart/RandomModulator.h"
 #include "vq_modules/modulators/voicestart/VelocityModulator.h"
 #include "vq_modules/synthesisers/GlobalModulatorContainer.h"
+#include "vq_modules/modulators/envelopes/AudioFileEnvelope.h"
+#include "vq_modules/synthesisers/AudioLooper.h"
 #include "vq_modules/synthesisers/MacroModulationSource.h"
 #include "vq_modules/synthesisers/ModulatorSynthGroup.h"
 #include "vq_modules/synthesisers/NoiseSynth.h"
@@ -97,7 +99,8 @@ std::map<juce::String, ClassCheck> timeVariantClasses()
              { "MidiController", is<ControlModulator> },
              { "PitchWheel", is<PitchwheelModulator> },
              { "CCDucker", is<CCDucker> },
-             { "MacroModulator", is<MacroModulator> } };
+             { "MacroModulator", is<MacroModulator> },
+             { "AudioFileEnvelope", is<AudioFileEnvelope> } };
 }
 
 std::map<juce::String, ClassCheck> envelopeClasses()
@@ -125,7 +128,8 @@ std::vector<FactoryCase> allFactories (Processor& owner)
                          { "WavetableSynth", is<WavetableSynth> },
                          { "GlobalModulatorContainer", is<GlobalModulatorContainer> },
                          { "SynthGroup", is<ModulatorSynthGroup> },
-                         { "MacroModulationSource", is<MacroModulationSource> } },
+                         { "MacroModulationSource", is<MacroModulationSource> },
+                         { "AudioLooper", is<AudioLooper> } },
                        12, -1 });
     cases.push_back ({ "voice start", std::make_unique<VoiceStartModulatorFactoryType> (7, pitch, &owner), voiceStartClasses(), 7, pitch });
     cases.push_back ({ "time variant", std::make_unique<TimeVariantModulatorFactoryType> (gain, &owner), timeVariantClasses(), -1, gain });
@@ -224,7 +228,7 @@ TEST (ModuleRegistryTest, RegistrationIsIdempotentAndRefusesConflicts)
 
     registerModulatorTypes (registry);
     const int afterOnce = registry.size();
-    EXPECT_EQ (afterOnce, 1 + 18);
+    EXPECT_EQ (afterOnce, 1 + 19);
     registerModulatorTypes (registry);
     EXPECT_EQ (registry.size(), afterOnce);
     registerEffectTypes (registry);
@@ -280,7 +284,7 @@ TEST (ModuleRegistryTest, ConcurrentRegistrationFromSeveralInstancesFillsTheRegi
     for (auto& t : threads)
         t.join();
 
-    EXPECT_EQ (registry.size(), 1 + 18 + 7 + 17); // container, modulators, sound generators, effects
+    EXPECT_EQ (registry.size(), 1 + 19 + 8 + 17); // container, modulators, sound generators, effects
 
     // The process-wide registry, filled by the test program's start-up, has the same entries, and
     // asking again changes nothing.
