@@ -76,6 +76,24 @@ ModulatorSamplerSound* ModulatorSampler::getSamplerSound (int index) const
     return dynamic_cast<ModulatorSamplerSound*> (getSound (index).get());
 }
 
+juce::ReferenceCountedObjectPtr<ModulatorSamplerSound> ModulatorSampler::getSoundForTree (const juce::ValueTree& tree)
+{
+    if (! soundLock.tryEnterRead())
+        return nullptr;
+
+    ModulatorSamplerSound::Ptr result;
+
+    {
+        const juce::ScopedLock al (lock);
+        for (int i = 0; i < getNumSounds() && result == nullptr; ++i)
+            if (auto* s = dynamic_cast<ModulatorSamplerSound*> (getSound (i).get()); s != nullptr && s->getData() == tree)
+                result = s;
+    }
+
+    soundLock.exitRead();
+    return result;
+}
+
 void ModulatorSampler::changeRRGroupAmount (int newAmount)
 {
     rrGroupAmount.store (juce::jmax (1, newAmount));

@@ -46,6 +46,9 @@ public:
     void removeAllSounds();
     bool isDeletingSounds() const noexcept { return deletingSounds.load(); }
     int getNumSamplerSounds() const;
+    /** The sound whose tree is the given one; null when there is none or another thread is
+        rebuilding the sound list (a sound scan: reader of the sound lock). */
+    juce::ReferenceCountedObjectPtr<ModulatorSamplerSound> getSoundForTree (const juce::ValueTree& tree);
     /** The sound at an index, or null. */
     ModulatorSamplerSound* getSamplerSound (int index) const;
 

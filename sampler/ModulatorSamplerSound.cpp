@@ -88,12 +88,18 @@ ModulatorSamplerSound::ModulatorSamplerSound (SampleMap* parent, const juce::Val
 
 ModulatorSamplerSound::~ModulatorSamplerSound()
 {
-    if (auto* map = parentMap.get())
-        if (auto* pool = map->getSamplePool())
-            pool->markForCleanup();
+    auto* map = parentMap.get();
+    auto* pool = map != nullptr ? map->getSamplePool() : nullptr;
+
+    if (pool != nullptr)
+        pool->markForCleanup();
 
     firstSound = nullptr;
-    soundArray.clear();
+
+    if (pool != nullptr)
+        pool->releaseSounds (soundArray);
+    else
+        soundArray.clear();
     masterReference.clear();
 }
 

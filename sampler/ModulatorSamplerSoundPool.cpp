@@ -102,6 +102,12 @@ void ModulatorSamplerSoundPool::removeEntry (const PoolReference& r)
     }
 }
 
+void ModulatorSamplerSoundPool::releaseSounds (juce::ReferenceCountedArray<StreamingSamplerSound>& sounds)
+{
+    const juce::ScopedLock sl (entryLock);
+    sounds.clear();
+}
+
 void ModulatorSamplerSoundPool::clearUnreferencedSamples()
 {
     juce::Array<PoolEntry> old;

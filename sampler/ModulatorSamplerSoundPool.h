@@ -66,6 +66,9 @@ public:
     /** Removes the first entry with the reference's hash code. */
     void removeEntry (const PoolReference& r);
     void markForCleanup() noexcept { cleaner.markForCleanup(); }
+    /** Drops a sampler sound's streaming sounds under the entry lock, so that a lookup or the
+        memory total on another thread never meets a streaming sound while it dies. */
+    void releaseSounds (juce::ReferenceCountedArray<StreamingSamplerSound>& sounds);
     /** Keeps, in order, only the entries whose streaming sound lives; sends a change message. */
     void clearUnreferencedSamples();
 

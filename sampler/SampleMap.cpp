@@ -20,13 +20,9 @@ namespace
 {
 constexpr int sampleMapFileType = 2;
 
-ModulatorSamplerSound* findSoundForTree (ModulatorSampler& sampler, const juce::ValueTree& tree)
+ModulatorSamplerSound::Ptr findSoundForTree (ModulatorSampler& sampler, const juce::ValueTree& tree)
 {
-    for (int i = 0; i < sampler.getNumSamplerSounds(); ++i)
-        if (auto* s = sampler.getSamplerSound (i))
-            if (s->getData() == tree)
-                return s;
-    return nullptr;
+    return sampler.getSoundForTree (tree);
 }
 } // namespace
 
@@ -40,7 +36,7 @@ SampleMap::Notifier::~Notifier()
 
 void SampleMap::Notifier::addPropertyChange (const juce::ValueTree& sample, const juce::Identifier& id, const juce::var& newValue)
 {
-    auto* sound = findSoundForTree (*map.getSampler(), sample);
+    auto sound = findSoundForTree (*map.getSampler(), sample);
     if (sound == nullptr)
         return;
 
@@ -56,12 +52,12 @@ void SampleMap::Notifier::addPropertyChange (const juce::ValueTree& sample, cons
                     continue;
 
                 found = true;
-                const int index = c.sounds.indexOf (sound);
+                const int index = c.sounds.indexOf (sound.get());
                 if (index >= 0)
                     c.values.set (index, newValue);
                 else
                 {
-                    c.sounds.add (sound);
+                    c.sounds.add (sound.get());
                     c.values.add (newValue);
                 }
             }
@@ -70,7 +66,7 @@ void SampleMap::Notifier::addPropertyChange (const juce::ValueTree& sample, cons
             {
                 SampleRangeChange c;
                 c.id = id;
-                c.sounds.add (sound);
+                c.sounds.add (sound.get());
                 c.values.add (newValue);
                 pendingSampleRangeChanges.add (std::move (c));
             }
@@ -208,13 +204,13 @@ void SampleMap::Notifier::dispatchPendingMessages()
             c = pendingPropertyChanges.removeAndReturn (0);
         }
 
-        if (auto* sound = findSoundForTree (*map.getSampler(), c.sample))
+        if (auto sound = findSoundForTree (*map.getSampler(), c.sample))
         {
             const juce::ScopedLock sl (map.listenerLock);
             for (auto& l : map.listeners)
                 if (auto* listener = l.get())
                     for (const auto& nv : c.values)
-                        listener->onSamplePropertyChanged (sound, nv.name, nv.value);
+                        listener->onSamplePropertyChanged (sound.get(), nv.name, nv.value);
         }
     }
 }
@@ -585,8 +581,8 @@ void SampleMap::valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree&
     {
         if (auto* m = weak.get())
         {
-            if (auto* s = findSoundForTree (m->sampler, c))
-                m->sampler.removeSamplerSound (s);
+            if (auto s = findSoundForTree (m->sampler, c))
+                m->sampler.removeSamplerSound (s.get());
 
             if (! m->sampler.isDeletingSounds())
                 m->sendSamplesRemovedMessage();

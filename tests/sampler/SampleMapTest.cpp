@@ -330,3 +330,87 @@ TEST (SampleMap, EditsOfTheTreeReachTheRightSoundsAndListenersInBursts)
     EXPECT_EQ ((int) f.map().getValueTree().getProperty ("SaveMode"), 0);
 }
 } // namespace SampleMapTest
+
+namespace SampleMapTest
+{
+TEST (SamplerSound, SampleRangeStateAndNormalisationValues)
+{
+    MapFixture f;
+    auto tree = f.set.sampleMap.createCopy();
+    f.map().loadFromValueTree (tree);
+    auto* sound = f.sound (0);
+    auto* s = sound->getReferenceToSound();
+    const int start = s->getSampleStart();
+
+    // LoopEnabled 2 counts as off; 1 with a loop start below the sample start moves it up.
+    sound->applySampleRangeProperty ("LoopEnabled", 0);
+    sound->applySampleRangeProperty ("SampleStart", start + 50);
+    sound->applySampleRangeProperty ("LoopStart", start + 10);
+    EXPECT_EQ (s->getLoopStart(), start + 50);
+    sound->applySampleRangeProperty ("LoopEnabled", 2);
+    EXPECT_FALSE (s->isLoopEnabled());
+    sound->applySampleRangeProperty ("LoopEnabled", 1);
+    EXPECT_TRUE (s->isLoopEnabled());
+    EXPECT_GE (s->getLoopStart(), s->getSampleStart());
+
+    // While looping, an end before the loop end is ignored.
+    const int end = s->getSampleEnd();
+    sound->applySampleRangeProperty ("SampleEnd", s->getLoopEnd() - 1);
+    EXPECT_EQ (s->getSampleEnd(), end);
+
+    const std::pair<int, bool> states[] = { { 1, true }, { 0, false }, { 1, true }, { 2, false } };
+    for (auto [state, purged] : states)
+    {
+        sound->applySampleRangeProperty ("SampleState", state);
+        EXPECT_EQ (sound->isPurged(), purged) << state;
+        EXPECT_EQ (s->isPurged(), purged) << state;
+        EXPECT_EQ (sound->appliesToNote ((int) tree.getChild (0).getProperty ("Root")), ! purged) << state;
+    }
+
+    // Normalising measures the peak once and stores the gain in the tree.
+    const float peak = s->calculatePeakValue();
+    ASSERT_GT (peak, 0.0f);
+    sound->applyProperty ("Normalized", 1);
+    const float expected = 1.0f / peak < 1.0f ? 1.0f : juce::jmin (1024.0f, 1.0f / peak);
+    EXPECT_NEAR (sound->getNormalizationGain(), expected, 1e-4f);
+    EXPECT_NEAR ((double) tree.getChild (0).getProperty ("NormalizedPeak"), expected, 1e-4);
+    sound->applyProperty ("Normalized", 0);
+    EXPECT_EQ (sound->getNormalizationGain(), 1.0f);
+
+    sound->setReversed (true);
+    sound->setReversed (true);
+    EXPECT_TRUE (s->isReversed());
+    sound->setReversed (false);
+    EXPECT_FALSE (s->isReversed());
+}
+
+TEST (SampleMap, LoadsOnAWorkerWhileTheMessageThreadEditsAnotherMapAndTheCleanerRuns)
+{
+    MapFixture f;
+    ModulatorSampler other (&f.mc, "Other", 0);
+    auto otherTree = f.set.sampleMap.createCopy();
+    other.getSampleMap()->loadFromValueTree (otherTree);
+
+    std::atomic<bool> done { false };
+    std::thread loader ([&] {
+        for (int i = 0; i < 10; ++i)
+            f.map().loadFromValueTree (f.set.sampleMap.createCopy());
+        done = true;
+    });
+
+    int edits = 0;
+    while (! done.load())
+    {
+        otherTree.getChild (edits % otherTree.getNumChildren()).setProperty ("Volume", -(edits % 12), nullptr);
+        f.pool().markForCleanup();
+        f.pool().getTotalSampleMemory();
+        test::runMessageLoopFor (5);
+        ++edits;
+    }
+
+    loader.join();
+    test::runMessageLoopFor (2 * ModulatorSamplerSoundPool::cleanerPeriodMs);
+    EXPECT_EQ (f.sampler->getNumSamplerSounds(), f.set.sampleMap.getNumChildren());
+    EXPECT_EQ (f.pool().getNumLoadedFiles(), f.set.sampleMap.getNumChildren());
+}
+} // namespace SampleMapTest
