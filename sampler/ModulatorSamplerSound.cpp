@@ -13,7 +13,7 @@
 
 namespace ovra
 {
-namespace
+namespace samplerSoundHelpers
 {
 namespace SP = SamplePropertyIds;
 
@@ -48,7 +48,9 @@ juce::String noteName (int note)
 int max0 (int v) { return juce::jmax (0, v); }
 
 juce::Range<int> makeRange (int low, int high) { return { low, juce::jmax (low, high) }; }
-} // namespace
+} // namespace samplerSoundHelpers
+
+using namespace samplerSoundHelpers;
 
 ModulatorSamplerSound::ModulatorSamplerSound (SampleMap* parent, const juce::ValueTree& sampleTree, ZorvMonolithInfo* monolith)
     : ControlledObject (parent->getSampler()->getMainController()), parentMap (parent), data (sampleTree)

@@ -16,15 +16,15 @@
 
 namespace ovra
 {
-namespace
+namespace sampleMapHelpers
 {
-constexpr int sampleMapFileType = 2;
-
 ModulatorSamplerSound::Ptr findSoundForTree (ModulatorSampler& sampler, const juce::ValueTree& tree)
 {
     return sampler.getSoundForTree (tree);
 }
-} // namespace
+} // namespace sampleMapHelpers
+
+using namespace sampleMapHelpers;
 
 //==============================================================================
 SampleMap::Notifier::Notifier (SampleMap& parent) : map (parent) {}

@@ -130,16 +130,17 @@ void LoadThousandSampleMap (benchmark::State& state)
         });
     };
 
-    ovra::bench::Medians m;
-    for (auto _ : state)
-        m = ovra::bench::alternate (ours, peer);
-
-    // Memory of one load: what the pool counts beside what the process grew by.
+    // Memory of the first load (before freed buffers can be reused): what the pool counts beside what the process grew by.
     const auto before = residentBytes();
     map.loadFromValueTree (mat.set.sampleMap.createCopy());
     const auto grown = residentBytes() - before;
     const auto counted = map.getSamplePool()->getTotalSampleMemory();
     map.clear (juce::dontSendNotification);
+
+    ovra::bench::Medians m;
+    for (auto _ : state)
+        m = ovra::bench::alternate (ours, peer);
+
 
     state.counters["ours_ms"] = m.ours * 1.0e3;
     state.counters["peer_ms"] = m.peer * 1.0e3;
