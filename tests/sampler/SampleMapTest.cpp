@@ -178,6 +178,15 @@ TEST (SampleMap, TreeValuesAreAppliedToTheSounds)
     EXPECT_FLOAT_EQ (s3->getGainValueForVelocityXFade (45), 0.5f);
     EXPECT_FLOAT_EQ (s3->getGainValueForVelocityXFade (50), 1.0f);
     EXPECT_EQ (s3->getVelocityRange(), juce::Range<int> (40, 128));
+
+    // The fade-out ends below "HiVel": the top velocity itself plays at full gain again.
+    s3->applyProperty ("LowerVelocityXFade", 0);
+    s3->applyProperty ("HiVel", 90);
+    s3->applyProperty ("LoVel", 0);
+    s3->applyProperty ("UpperVelocityXFade", 10);
+    const std::pair<int, float> fadeOut[] = { { 80, 1.0f }, { 85, 0.5f }, { 89, 0.1f }, { 90, 1.0f } };
+    for (auto [velocity, expected] : fadeOut)
+        EXPECT_NEAR (s3->getGainValueForVelocityXFade (velocity), expected, 1e-5f) << velocity;
 }
 
 TEST (SampleMap, SamplesNamingOneFileShareAStreamingSoundAndDeadEntriesAreCleanedUp)
