@@ -1,4 +1,6 @@
 #include "frontend/files/FrontendHandler.h"
+#include "pools/PoolCollection.h"
+#include "pools/PoolFileHandler.h"
 #include "sampler/ModulatorSampler.h"
 #include "sampler/ModulatorSamplerSound.h"
 #include "sampler/ModulatorSamplerSoundPool.h"
@@ -421,5 +423,29 @@ TEST (SampleMap, LoadsOnAWorkerWhileTheMessageThreadEditsAnotherMapAndTheCleaner
     test::runMessageLoopFor (2 * ModulatorSamplerSoundPool::cleanerPeriodMs);
     EXPECT_EQ (f.sampler->getNumSamplerSounds(), f.set.sampleMap.getNumChildren());
     EXPECT_EQ (f.pool().getNumLoadedFiles(), f.set.sampleMap.getNumChildren());
+}
+} // namespace SampleMapTest
+
+namespace SampleMapTest
+{
+TEST (SampleMap, ReloadingThePooledEntryRebuildsTheSounds)
+{
+    MapFixture f;
+    const auto xml = f.home.temp.dir.getChildFile ("Long.xml");
+    ASSERT_TRUE (xml.replaceWithText (f.set.sampleMap.toXmlString()));
+    const PoolReference ref (&f.mc, xml.getFullPathName(), 2);
+
+    f.map().load (ref);
+    const int n = f.set.sampleMap.getNumChildren();
+    ASSERT_EQ (f.sampler->getNumSamplerSounds(), n);
+
+    auto shorter = f.set.sampleMap.createCopy();
+    shorter.removeChild (n - 1, nullptr);
+    ASSERT_TRUE (xml.replaceWithText (shorter.toXmlString()));
+
+    auto& pool = f.mc.getMainFileHandler().getPoolCollection()->getSampleMapPool();
+    pool.loadFromReference (ref, SampleMapPool::ReloadStrong);
+    EXPECT_EQ (f.sampler->getNumSamplerSounds(), n - 1);
+    EXPECT_EQ (f.map().getReference().getHashCode(), ref.getHashCode());
 }
 } // namespace SampleMapTest
