@@ -165,7 +165,7 @@ void SampleMap::Notifier::dispatchPendingMessages()
 
     if (mapChanged)
     {
-        const auto ref = map.sampleMapData.getReference();
+        const auto ref = map.getReference();
         {
             const juce::ScopedLock sl (map.listenerLock);
             for (auto& l : map.listeners)
@@ -317,6 +317,21 @@ void SampleMap::setNewValueTree (const juce::ValueTree& tree)
     mode.referTo (data, "SaveMode", nullptr, 0);
 }
 
+PoolReference SampleMap::getReference() const
+{
+    const juce::ScopedLock sl (referenceLock);
+    return currentReference;
+}
+
+void SampleMap::setMapData (SampleMapPool::Handle newData)
+{
+    const auto ref = newData.getReference();
+    sampleMapData = std::move (newData);
+
+    const juce::ScopedLock sl (referenceLock);
+    currentReference = ref;
+}
+
 juce::StringArray SampleMap::getMicPositionTokens() const
 {
     auto tokens = juce::StringArray::fromTokens (data.getProperty ("MicPositions").toString(), ";", "");
@@ -449,7 +464,7 @@ void SampleMap::load (const PoolReference& reference)
 
     auto& pool = sampler.getMainController()->getMainFileHandler().getPoolCollection()->getSampleMapPool();
     currentPool = &pool;
-    sampleMapData = pool.loadFromReference (reference, 0);
+    setMapData (pool.loadFromReference (reference, 0));
     pool.addListener (this);
 
     if (auto* tree = sampleMapData.getData())
@@ -466,7 +481,7 @@ void SampleMap::loadFromValueTree (const juce::ValueTree& tree)
     clear (juce::dontSendNotification);
     restoreFromValueTree (tree);
     currentPool = nullptr;
-    sampleMapData = {};
+    setMapData ({});
     changeWatcher = std::make_unique<ChangeWatcher> (data);
     notifier.sendMapChanged (juce::sendNotificationAsync);
 }
@@ -476,7 +491,7 @@ void SampleMap::clear (juce::NotificationType n)
     const juce::ScopedWriteLock sl (sampler.getSoundLock());
     notificationsHeld = true;
 
-    sampleMapData = {};
+    setMapData ({});
     setNewValueTree (juce::ValueTree ("samplemap"));
     mode = 0;
     sampleMapId = {};
@@ -606,7 +621,7 @@ void SampleMap::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Ide
 
 void SampleMap::entryReloaded (PoolReference reference)
 {
-    if (reference.getHashCode() != sampleMapData.getReference().getHashCode())
+    if (reference.getHashCode() != getReference().getHashCode())
         return;
 
     juce::WeakReference<SampleMap> weak (this);

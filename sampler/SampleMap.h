@@ -115,7 +115,8 @@ public:
     PoolFileHandler& getOwningFileHandler() const;
     ModulatorSampler* getSampler() const noexcept { return &sampler; }
     ZorvMonolithInfo* getCurrentMonolith() const noexcept { return currentMonolith.get(); }
-    PoolReference getReference() const { return sampleMapData.getReference(); }
+    /** The reference of the pooled map in use (empty when cleared or embedded). Any thread. */
+    PoolReference getReference() const;
     bool hasUnsavedChanges() const noexcept { return changeWatcher != nullptr && changeWatcher->changed; }
 
     void addListener (Listener* l);
@@ -151,6 +152,7 @@ private:
     struct SoundWriteLock;
 
     void setNewValueTree (const juce::ValueTree& tree);
+    void setMapData (SampleMapPool::Handle newData);
     void loadMonolithFiles();
     void addSoundFromTree (const juce::ValueTree& sampleTree);
     juce::StringArray getMicPositionTokens() const;
@@ -161,6 +163,9 @@ private:
     std::unique_ptr<ChangeWatcher> changeWatcher;
     Notifier notifier { *this };
     SampleMapPool::Handle sampleMapData;
+    // A copy of the handle's reference for other threads: the handle changes on the loading thread.
+    mutable juce::CriticalSection referenceLock;
+    PoolReference currentReference;
     juce::ValueTree data { "samplemap" };
     ModulatorSampler& sampler;
     juce::CachedValue<int> mode;
