@@ -25,3 +25,31 @@ juce::String fileNameWithoutExtension (const juce::String& path)
     return dot > separator ? path.substring (separator + 1, dot) : path.substring (separator + 1);
 }
 } // namespace ovra::samplePaths
+
+namespace ovra
+{
+bool isAbsoluteSamplePath (const juce::String& path)
+{
+    if (path.startsWithChar ('{'))
+        return false;
+
+    return path.startsWithChar ('/') || path.startsWithChar ('\\') || (path.length() > 1 && path[1] == ':');
+}
+
+juce::String getRelativeSampleName (const juce::String& path)
+{
+    if (path.startsWithChar ('\\') || (path.length() > 1 && path[1] == ':'))
+        return samplePaths::fileNamePart (path);
+
+    if (path.startsWithChar ('/'))
+    {
+        auto parts = juce::StringArray::fromTokens (path, "/", "");
+        parts.removeEmptyStrings();
+
+        if (parts.size() > 2)
+            return parts[parts.size() - 2] + "/" + parts[parts.size() - 1];
+    }
+
+    return path;
+}
+} // namespace ovra

@@ -19,3 +19,15 @@ juce::String extensionPart (const juce::String& path);
 /** fileNamePart without its extension (the text up to the last "." after the last separator). */
 juce::String fileNameWithoutExtension (const juce::String& path);
 } // namespace ovra::samplePaths
+
+namespace ovra
+{
+/** True for a stored sample path that names a place on some disk: it does not begin with "{" (a
+    pool reference) and begins with "/" or "\", or has ":" as its second character. */
+bool isAbsoluteSamplePath (const juce::String& path);
+
+/** The part of an absolute sample path kept below the project's sample folder: only the file
+    name for a path with a drive letter or a leading "\"; for a "/" path of more than two parts
+    its last folder and file name joined by "/"; otherwise the path itself. */
+juce::String getRelativeSampleName (const juce::String& path);
+} // namespace ovra

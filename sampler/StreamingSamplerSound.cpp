@@ -580,6 +580,10 @@ juce::String StreamingSamplerSound::getStatusName() const
 
 juce::int64 StreamingSamplerSound::getMemoryUsage() const noexcept
 {
+    // The memory total is asked for on the message thread while the loading thread may resize
+    // the buffers.
+    const juce::ScopedLock sl (lock);
+
     if (! hasActiveState())
         return 0;
 

@@ -201,7 +201,8 @@ public:
     bool isMonolithic() const noexcept { return fileReader.isMonolithic(); }
     bool hasActiveState() const noexcept { return ! isMissing() && ! isPurged(); }
 
-    /** Bytes held by the preload and crossfade buffers (0 when missing or purged). */
+    /** Bytes held by the preload and crossfade buffers (0 when missing or purged); takes the
+        sound's lock, so not for the audio thread. */
     juce::int64 getMemoryUsage() const noexcept;
 
     //==============================================================================
@@ -234,7 +235,7 @@ private:
     void emptyPreloadBuffer();
     zorv::CodecSampleBuffer makeBuffer (int numChannels, int numSamples) const;
 
-    juce::CriticalSection lock;
+    mutable juce::CriticalSection lock;
     FileReader fileReader;
 
     std::atomic<bool> purged { false };

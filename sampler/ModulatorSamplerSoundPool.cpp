@@ -1,0 +1,227 @@
+#include "sampler/ModulatorSamplerSoundPool.h"
+
+#include "vq_core/main/MainController.h"
+#include "vq_core/main/SampleManager.h"
+
+namespace ovra
+{
+ModulatorSamplerSoundPool::AsyncCleaner::AsyncCleaner (ModulatorSamplerSoundPool& p) : pool (p)
+{
+    startTimer (cleanerPeriodMs);
+}
+
+ModulatorSamplerSoundPool::AsyncCleaner::~AsyncCleaner()
+{
+    stopTimer();
+}
+
+void ModulatorSamplerSoundPool::AsyncCleaner::timerCallback()
+{
+    if (flag.load())
+    {
+        pool.clearUnreferencedSamples();
+        flag.store (false);
+    }
+}
+
+ModulatorSamplerSoundPool::ModulatorSamplerSoundPool (MainController* mc, PoolFileHandler* fileHandler)
+    : StreamingSamplerSoundPool(), SafeChangeBroadcaster (juce::String()), PoolBase (mc, fileHandler)
+{
+}
+
+ModulatorSamplerSoundPool::~ModulatorSamplerSoundPool()
+{
+    cleaner.stopTimer();
+    cancelPendingNotifications();
+
+    {
+        const juce::ScopedLock sl (entryLock);
+        entries.clear();
+    }
+
+    const juce::ScopedLock sl (monolithLock);
+    monoliths.clear();
+}
+
+void ModulatorSamplerSoundPool::increaseNumOpenFileHandles()
+{
+    StreamingSamplerSoundPool::increaseNumOpenFileHandles();
+    sendChangeMessage();
+}
+
+void ModulatorSamplerSoundPool::decreaseNumOpenFileHandles()
+{
+    StreamingSamplerSoundPool::decreaseNumOpenFileHandles();
+    sendChangeMessage();
+}
+
+StreamingSamplerSound::Ptr ModulatorSamplerSoundPool::findSound (const PoolReference& r) const
+{
+    if (! allowDuplicateSamples.load())
+        return nullptr;
+
+    bool exists = false;
+    return findEntrySound (r, exists);
+}
+
+StreamingSamplerSound::Ptr ModulatorSamplerSoundPool::findEntrySound (const PoolReference& r, bool& entryExists) const
+{
+    const juce::ScopedLock sl (entryLock);
+    entryExists = false;
+
+    for (const auto& e : entries)
+    {
+        if (e.reference.getHashCode() == r.getHashCode())
+        {
+            entryExists = true;
+            // A dead first match hides later ones until the cleaner has run.
+            return StreamingSamplerSound::Ptr (e.sound.get());
+        }
+    }
+
+    return nullptr;
+}
+
+void ModulatorSamplerSoundPool::addEntry (const PoolReference& r, StreamingSamplerSound* sound)
+{
+    const juce::ScopedLock sl (entryLock);
+    entries.add ({ r, sound });
+}
+
+void ModulatorSamplerSoundPool::removeEntry (const PoolReference& r)
+{
+    const juce::ScopedLock sl (entryLock);
+
+    for (int i = 0; i < entries.size(); ++i)
+    {
+        if (entries.getReference (i).reference.getHashCode() == r.getHashCode())
+        {
+            entries.remove (i);
+            return;
+        }
+    }
+}
+
+void ModulatorSamplerSoundPool::releaseSounds (juce::ReferenceCountedArray<StreamingSamplerSound>& sounds)
+{
+    const juce::ScopedLock sl (entryLock);
+    sounds.clear();
+}
+
+void ModulatorSamplerSoundPool::clearUnreferencedSamples()
+{
+    juce::Array<PoolEntry> old;
+
+    {
+        juce::Array<PoolEntry> live;
+        const juce::ScopedLock sl (entryLock);
+
+        for (const auto& e : entries)
+            if (e.sound.get() != nullptr)
+                live.add (e);
+
+        entries.swapWith (live);
+        old.swapWith (live);
+    }
+
+    sendChangeMessage();
+}
+
+ZorvMonolithInfo::Ptr ModulatorSamplerSoundPool::getMonolith (const juce::String& id) const
+{
+    const auto wanted = id.replaceCharacter ('/', '_');
+    const juce::ScopedLock sl (monolithLock);
+
+    for (auto* m : monoliths)
+        if (m->getId().toString().replaceCharacter ('/', '_') == wanted)
+            return m;
+
+    return nullptr;
+}
+
+ZorvMonolithInfo::Ptr ModulatorSamplerSoundPool::loadMonolithData (const juce::ValueTree& sampleMap, const juce::Array<juce::File>& monolithFiles)
+{
+    clearUnusedMonoliths();
+
+    ZorvMonolithInfo::Ptr info = new ZorvMonolithInfo (monolithFiles);
+
+    {
+        const juce::ScopedLock sl (monolithLock);
+        monoliths.add (info);
+    }
+
+    try
+    {
+        info->readSampleLayout (sampleMap);
+        sendChangeMessage();
+        return info;
+    }
+    catch (const StreamingSamplerSound::LoadingError& e)
+    {
+        const auto text = "Error at loading sample " + e.fileName + ": " + e.errorDescription;
+        getMainController()->sendOverlayMessage (11, text);
+        return nullptr;
+    }
+}
+
+void ModulatorSamplerSoundPool::clearUnusedMonoliths()
+{
+    {
+        const juce::ScopedLock sl (monolithLock);
+
+        for (int i = monoliths.size(); --i >= 0;)
+            if (monoliths.getObjectPointerUnchecked (i)->getReferenceCount() == 1)
+                monoliths.remove (i);
+    }
+
+    sendChangeMessage();
+}
+
+int ModulatorSamplerSoundPool::getNumMonoliths() const
+{
+    const juce::ScopedLock sl (monolithLock);
+    return monoliths.size();
+}
+
+juce::int64 ModulatorSamplerSoundPool::getTotalSampleMemory() const
+{
+    if (getMainController()->getSampleManager().isPreloading())
+        return 0;
+
+    juce::int64 total = 0;
+    const juce::ScopedLock sl (entryLock);
+
+    for (const auto& e : entries)
+        if (auto* s = e.sound.get())
+            total += s->getMemoryUsage();
+
+    return total;
+}
+
+int ModulatorSamplerSoundPool::getNumLoadedFiles() const
+{
+    const juce::ScopedLock sl (entryLock);
+    return entries.size();
+}
+
+PoolReference ModulatorSamplerSoundPool::getReference (int index) const
+{
+    const juce::ScopedLock sl (entryLock);
+
+    if (juce::isPositiveAndBelow (index, entries.size()))
+        return entries.getReference (index).reference;
+
+    return {};
+}
+
+void ModulatorSamplerSoundPool::clearData()
+{
+    const juce::ScopedLock sl (entryLock);
+    entries.clear();
+}
+
+juce::StringArray ModulatorSamplerSoundPool::getTableRowTexts (int index) const
+{
+    return { getReference (index).getReferenceString() };
+}
+} // namespace ovra

@@ -1,0 +1,181 @@
+#pragma once
+
+#include "pools/SharedPool.h"
+#include "sampler/ZorvMonolithInfo.h"
+#include "vq_core/notification/updaters/LockfreeAsyncUpdater.h"
+#include "vq_core/threading/Dispatchable.h"
+
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <atomic>
+#include <memory>
+
+namespace ovra
+{
+class ModulatorSampler;
+class ModulatorSamplerSound;
+class ModulatorSamplerSoundPool;
+class PoolFileHandler;
+
+/** The sample map of one sampler: the "samplemap" tree that describes its sounds (one "sample"
+    child per sound), loaded from the sample-map pool or embedded, with the monolith files of
+    maps saved as monoliths. It builds one sampler sound per child, follows later edits of the
+    tree and tells its listeners on the message thread.
+
+    The sound at position i of the sampler belongs to the i-th child the map saw added; sounds of
+    later children are appended, so a property change finds its sound by the tree's identity.
+
+    Threads: load, restore and clear run on the message or the loading thread under the
+    sampler's sound lock (writer). Added and removed children are handled on the loading thread
+    with the voices stopped; sample-range changes are collected and applied there too. */
+class SampleMap : public PoolBase::Listener,
+                  public juce::ValueTree::Listener
+{
+public:
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+        virtual void onSampleMapChanged (const PoolReference& newSampleMap) = 0;
+        virtual void onSamplePropertyChanged (ModulatorSamplerSound* sound, const juce::Identifier& id, const juce::var& newValue)
+        {
+            juce::ignoreUnused (sound, id, newValue);
+        }
+        virtual void onSampleAmountChanged() {}
+        virtual void onSampleMapCleared() {}
+
+    private:
+        JUCE_DECLARE_WEAK_REFERENCEABLE (Listener)
+    };
+
+    /** Batches the map's messages for the message thread and collects sample-range changes for
+        the loading thread. */
+    class Notifier : public Dispatchable
+    {
+    public:
+        explicit Notifier (SampleMap& parent);
+        ~Notifier() override;
+
+        struct PropertyChange
+        {
+            juce::ValueTree sample;
+            juce::NamedValueSet values;
+        };
+
+        struct SampleRangeChange
+        {
+            juce::Identifier id;
+            juce::ReferenceCountedArray<ModulatorSamplerSound> sounds;
+            juce::Array<juce::var> values;
+        };
+
+        void addPropertyChange (const juce::ValueTree& sample, const juce::Identifier& id, const juce::var& newValue);
+        void triggerDispatch();
+        void dispatchPendingMessages();
+        void sendMapChanged (juce::NotificationType n);
+        void sendSampleAmountChanged();
+        static void applySampleRangeChanges (const juce::Array<SampleRangeChange>& changes);
+
+        /** Runs the collector's update by hand (message thread), as its timer does. */
+        void flushCollector() { collector.handleAsyncUpdate(); }
+
+    private:
+        struct Collector : public LockfreeAsyncUpdater
+        {
+            explicit Collector (Notifier& n) : notifier (n) {}
+            void handleAsyncUpdate() override;
+            Notifier& notifier;
+        };
+
+        std::atomic<bool> dispatchPending { false };
+        Collector collector { *this };
+        juce::CriticalSection propertyLock;
+        juce::Array<PropertyChange> pendingPropertyChanges;
+        juce::CriticalSection sampleRangeLock;
+        juce::Array<SampleRangeChange> pendingSampleRangeChanges;
+        bool mapWasChanged = false;
+        bool sampleAmountWasChanged = false;
+        SampleMap& map;
+
+        JUCE_DECLARE_NON_COPYABLE (Notifier)
+    };
+
+    explicit SampleMap (ModulatorSampler& owner);
+    ~SampleMap() override;
+
+    void load (const PoolReference& reference);
+    void loadFromValueTree (const juce::ValueTree& tree);
+    void restoreFromValueTree (const juce::ValueTree& tree);
+    void clear (juce::NotificationType n);
+
+    juce::String getMonolithReference() const;
+    juce::ValueTree getValueTree() const { return data; }
+    int getNumRRGroups() const;
+    ModulatorSamplerSoundPool* getSamplePool() const;
+    PoolFileHandler& getOwningFileHandler() const;
+    ModulatorSampler* getSampler() const noexcept { return &sampler; }
+    ZorvMonolithInfo* getCurrentMonolith() const noexcept { return currentMonolith.get(); }
+    /** The reference of the pooled map in use (empty when cleared or embedded). Any thread. */
+    PoolReference getReference() const;
+    bool hasUnsavedChanges() const noexcept { return changeWatcher != nullptr && changeWatcher->changed; }
+
+    void addListener (Listener* l);
+    void removeListener (Listener* l);
+
+    void sendMapChangedMessage (juce::NotificationType n);
+    void sendSamplesAddedMessage();
+    void sendSamplesRemovedMessage();
+
+    Notifier& getNotifier() noexcept { return notifier; }
+
+    /** The samples pool of a file handler (its pool collection's slot 5), made on first use. */
+    static ModulatorSamplerSoundPool* getSamplePoolOf (PoolFileHandler& handler);
+
+    void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& id) override;
+    void valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child) override;
+    void valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int index) override;
+    void entryReloaded (PoolReference reference) override;
+
+private:
+    struct ChangeWatcher : public juce::ValueTree::Listener
+    {
+        explicit ChangeWatcher (juce::ValueTree t) : tree (t) { tree.addListener (this); }
+        ~ChangeWatcher() override { tree.removeListener (this); }
+        void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override { changed = true; }
+        void valueTreeChildAdded (juce::ValueTree&, juce::ValueTree&) override { changed = true; }
+        void valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree&, int) override { changed = true; }
+
+        juce::ValueTree tree;
+        bool changed = false;
+    };
+
+    struct SoundWriteLock;
+
+    void setNewValueTree (const juce::ValueTree& tree);
+    void setMapData (SampleMapPool::Handle newData);
+    void loadMonolithFiles();
+    void addSoundFromTree (const juce::ValueTree& sampleTree);
+    juce::StringArray getMicPositionTokens() const;
+
+    bool notificationsHeld = false;
+    bool pendingSamplesAdded = false;
+    bool updateDirectly = false;
+    std::unique_ptr<ChangeWatcher> changeWatcher;
+    Notifier notifier { *this };
+    SampleMapPool::Handle sampleMapData;
+    // A copy of the handle's reference for other threads: the handle changes on the loading thread.
+    mutable juce::CriticalSection referenceLock;
+    PoolReference currentReference;
+    juce::ValueTree data { "samplemap" };
+    ModulatorSampler& sampler;
+    juce::CachedValue<int> mode;
+    juce::WeakReference<SampleMapPool> currentPool;
+    juce::CriticalSection listenerLock;
+    juce::Array<juce::WeakReference<Listener>> listeners;
+    ZorvMonolithInfo::Ptr currentMonolith;
+    juce::Identifier sampleMapId;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (SampleMap)
+    JUCE_DECLARE_NON_COPYABLE (SampleMap)
+};
+} // namespace ovra

@@ -1,0 +1,451 @@
+#include "frontend/files/FrontendHandler.h"
+#include "pools/PoolCollection.h"
+#include "pools/PoolFileHandler.h"
+#include "sampler/ModulatorSampler.h"
+#include "sampler/ModulatorSamplerSound.h"
+#include "sampler/ModulatorSamplerSoundPool.h"
+#include "sampler/SampleMap.h"
+#include "sampler/SamplePaths.h"
+#include "tests/sampler/SamplerTestFixtures.h"
+#include "tests/support/MessageLoop.h"
+#include "tests/support/TestPaths.h"
+#include "tests/vq_core/processor/TestProcessorTree.h"
+#include "vq_core/main/SampleManager.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace SampleMapTest
+{
+using namespace ovra;
+
+/** A temporary home whose default sample folder holds a monolith set "Strings/Long" of four
+    recordings, a main controller and a sampler. */
+struct MapFixture
+{
+    MapFixture()
+    {
+        samples = home.defaultSamples();
+        FrontendHandler::setSampleLocation (samples);
+        set = fixtures::writeMonolithSet (samplerFixtures::recordings (1), samples, "Strings/Long", fixtures::MonolithLayout::onePart);
+        sampler = std::make_unique<ModulatorSampler> (&mc, "Sampler", 0);
+    }
+
+    ~MapFixture()
+    {
+        sampler.reset();
+        test::runMessageLoopFor (10);
+    }
+
+    SampleMap& map() { return *sampler->getSampleMap(); }
+    ModulatorSamplerSoundPool& pool() { return *map().getSamplePool(); }
+    ModulatorSamplerSound* sound (int i) { return sampler->getSamplerSound (i); }
+
+    test::ScopedHome home;
+    juce::File samples;
+    fixtures::MonolithSet set;
+    test::TestMainController mc;
+    std::unique_ptr<ModulatorSampler> sampler;
+};
+
+struct Recorder : public SampleMap::Listener
+{
+    void onSampleMapChanged (const PoolReference&) override { ++mapChanged; }
+    void onSamplePropertyChanged (ModulatorSamplerSound* s, const juce::Identifier& id, const juce::var& v) override
+    {
+        ++propertyChanged;
+        lastSound = s;
+        lastId = id;
+        lastValue = v;
+    }
+    void onSampleAmountChanged() override { ++amountChanged; }
+    void reset()
+    {
+        mapChanged = propertyChanged = amountChanged = 0;
+        lastSound = nullptr;
+    }
+
+    int mapChanged = 0, propertyChanged = 0, amountChanged = 0;
+    ModulatorSamplerSound* lastSound = nullptr;
+    juce::Identifier lastId;
+    juce::var lastValue;
+};
+
+TEST (SamplePaths, AbsolutePathsAndTheirRelativeNames)
+{
+    struct Case { const char* path; bool absolute; const char* relative; };
+    const Case cases[] = { { "C:\\Samples\\a.wav", true, "a.wav" },   { "\\\\server\\x\\b.wav", true, "b.wav" },
+                           { "/home/u/Strings/c.wav", true, "Strings/c.wav" }, { "/c.wav", true, "/c.wav" },
+                           { "{PROJECT_FOLDER}d.wav", false, "{PROJECT_FOLDER}d.wav" }, { "e.wav", false, "e.wav" } };
+
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (isAbsoluteSamplePath (c.path), c.absolute) << c.path;
+        EXPECT_EQ (getRelativeSampleName (c.path), juce::String (c.relative)) << c.path;
+    }
+}
+
+TEST (SampleMap, AMonolithMapLoadsFromAPoolReferenceAndEmbeddedWithOneSoundPerChild)
+{
+    MapFixture f;
+    ASSERT_FALSE (samplerFixtures::recordings (1).empty());
+    const int numChildren = f.set.sampleMap.getNumChildren();
+
+    const auto xml = f.home.temp.dir.getChildFile ("Long.xml");
+    ASSERT_TRUE (xml.replaceWithText (f.set.sampleMap.toXmlString()));
+
+    f.map().load (PoolReference (&f.mc, xml.getFullPathName(), 2));
+    ASSERT_EQ (f.sampler->getNumSamplerSounds(), numChildren);
+    ASSERT_NE (f.map().getCurrentMonolith(), nullptr);
+    auto* firstMonolith = f.map().getCurrentMonolith();
+
+    for (int i = 0; i < numChildren; ++i)
+    {
+        auto* s = f.sound (i);
+        ASSERT_NE (s, nullptr);
+        EXPECT_TRUE (s->getReferenceToSound()->isMonolithic());
+        EXPECT_TRUE (s->allFilesExist());
+        EXPECT_EQ (s->getSampleIndex(), i);
+        EXPECT_EQ (s->getReferenceToSound()->getSampleLength(), (int) f.set.sampleMap.getChild (i).getProperty ("MonolithLength"));
+    }
+
+    // The same tree embedded reuses the cached monolith instead of opening the files again.
+    f.map().loadFromValueTree (f.set.sampleMap.createCopy());
+    EXPECT_EQ (f.sampler->getNumSamplerSounds(), numChildren);
+    EXPECT_EQ (f.map().getCurrentMonolith(), firstMonolith);
+    EXPECT_EQ (f.pool().getNumMonoliths(), 1);
+    EXPECT_TRUE (f.map().getReference().getReferenceString().isEmpty());
+}
+
+TEST (SampleMap, TreeValuesAreAppliedToTheSounds)
+{
+    MapFixture f;
+    auto tree = f.set.sampleMap.createCopy();
+    tree.setProperty ("RRGroupAmount", 3, nullptr);
+
+    // Each sample is rebuilt with its own properties in a chosen order.
+    auto setProps = [&tree] (int i, std::initializer_list<std::pair<const char*, juce::var>> props)
+    {
+        auto s = tree.getChild (i);
+        for (const char* drop : { "Root", "LoKey", "HiKey", "LoVel", "HiVel", "RRGroup" })
+            s.removeProperty (drop, nullptr);
+        for (auto& p : props)
+            s.setProperty (p.first, p.second, nullptr);
+    };
+
+    setProps (0, { { "HiVel", 100 }, { "LoVel", 20 }, { "LoKey", 40 }, { "RRGroup", 5 }, { "Volume", 6 } });
+    setProps (1, { { "LoVel", 20 }, { "HiVel", 100 }, { "Pitch", 100 }, { "Pan", -100 }, { "Root", 60 }, { "HiKey", 70 } });
+    setProps (2, { { "Root", 60 }, { "HiKey", 97 }, { "LoKey", 60 }, { "Volume", -100 } });
+    setProps (3, { { "LoVel", 40 }, { "LowerVelocityXFade", 10 } });
+
+    f.sampler->setPreloadSize (StreamingSamplerSound::minimumPreloadSize);
+    f.map().loadFromValueTree (tree);
+    ASSERT_EQ (f.sampler->getNumSamplerSounds(), 4);
+
+    for (int i : { 0, 1 })
+    {
+        auto* s = f.sound (i);
+        EXPECT_FALSE (s->appliesToVelocity (19)) << i;
+        EXPECT_TRUE (s->appliesToVelocity (20)) << i;
+        EXPECT_TRUE (s->appliesToVelocity (100)) << i;
+        EXPECT_FALSE (s->appliesToVelocity (101)) << i;
+    }
+
+    auto* s0 = f.sound (0);
+    EXPECT_TRUE (s0->appliesToNote (40));
+    EXPECT_FALSE (s0->appliesToNote (41));
+    EXPECT_EQ ((int) s0->getSoundProperty ("HiKey"), 127);
+    EXPECT_EQ (s0->getRRGroup(), 3);
+    s0->setMaxRRGroupIndex (8);
+    EXPECT_EQ (s0->getRRGroup(), 5);
+    EXPECT_NEAR (s0->getGain(), 1.995f, 1e-3f);
+    EXPECT_EQ (s0->formatPropertyForDisplay ("Volume"), "6.0 dB");
+
+    auto* s1 = f.sound (1);
+    EXPECT_NEAR (s1->getPitchFactor(), 1.0595, 1e-4);
+    EXPECT_NEAR (s1->getBalance (false), std::sqrt (2.0f), 1e-5f);
+    EXPECT_NEAR (s1->getBalance (true), 0.0f, 1e-5f);
+    EXPECT_EQ (s1->formatPropertyForDisplay ("Pan"), "100 L");
+
+    auto* s2 = f.sound (2);
+    EXPECT_EQ (s2->getGain(), 0.0f);
+    EXPECT_GT (s2->getMaxPitchRatio(), 8.0);
+    EXPECT_TRUE (s2->getReferenceToSound()->isEntireSampleLoaded());
+    EXPECT_FALSE (f.sound (1)->getReferenceToSound()->isEntireSampleLoaded());
+    EXPECT_EQ (s2->formatPropertyForDisplay ("Root"), "C3");
+
+    auto* s3 = f.sound (3);
+    EXPECT_FLOAT_EQ (s3->getGainValueForVelocityXFade (40), 0.0f);
+    EXPECT_FLOAT_EQ (s3->getGainValueForVelocityXFade (45), 0.5f);
+    EXPECT_FLOAT_EQ (s3->getGainValueForVelocityXFade (50), 1.0f);
+    EXPECT_EQ (s3->getVelocityRange(), juce::Range<int> (40, 128));
+
+    // The fade-out ends below "HiVel": the top velocity itself plays at full gain again.
+    s3->applyProperty ("LowerVelocityXFade", 0);
+    s3->applyProperty ("HiVel", 90);
+    s3->applyProperty ("LoVel", 0);
+    s3->applyProperty ("UpperVelocityXFade", 10);
+    const std::pair<int, float> fadeOut[] = { { 80, 1.0f }, { 85, 0.5f }, { 89, 0.1f }, { 90, 1.0f } };
+    for (auto [velocity, expected] : fadeOut)
+        EXPECT_NEAR (s3->getGainValueForVelocityXFade (velocity), expected, 1e-5f) << velocity;
+}
+
+TEST (SampleMap, SamplesNamingOneFileShareAStreamingSoundAndDeadEntriesAreCleanedUp)
+{
+    MapFixture f;
+    fixtures::writeWavFile (samplerFixtures::recordings (1)[0], f.samples.getChildFile ("a.wav"));
+
+    auto makeTree = [] {
+        juce::ValueTree tree ("samplemap");
+        tree.setProperty ("ID", "Plain", nullptr);
+        for (int i = 0; i < 2; ++i)
+        {
+            juce::ValueTree s ("sample");
+            s.setProperty ("FileName", "{PROJECT_FOLDER}a.wav", nullptr);
+            s.setProperty ("LoKey", 60, nullptr);
+            s.setProperty ("HiKey", 64, nullptr);
+            tree.appendChild (s, nullptr);
+        }
+        return tree;
+    };
+
+    auto tree = makeTree();
+    f.map().loadFromValueTree (tree);
+    ASSERT_EQ (f.sampler->getNumSamplerSounds(), 2);
+    EXPECT_EQ (f.sound (0)->getReferenceToSound(), f.sound (1)->getReferenceToSound());
+    EXPECT_FALSE ((bool) tree.getChild (0).getProperty ("Duplicate"));
+    EXPECT_TRUE ((bool) tree.getChild (1).getProperty ("Duplicate"));
+    EXPECT_EQ (f.pool().getNumLoadedFiles(), 1);
+    EXPECT_TRUE (f.sound (0)->allFilesExist());
+
+    tree.getChild (0).setProperty ("SampleStart", 100, nullptr);
+    f.map().getNotifier().flushCollector();
+    EXPECT_EQ (f.sound (1)->getReferenceToSound()->getSampleStart(), 100);
+
+    const auto memory = f.pool().getTotalSampleMemory();
+    EXPECT_GT (memory, 0);
+    f.mc.getSampleManager().setPreloading (true);
+    EXPECT_EQ (f.pool().getTotalSampleMemory(), 0);
+    f.mc.getSampleManager().setPreloading (false);
+
+    // Sharing off: two streaming sounds, two entries; the dead ones go at the cleaner's next run.
+    f.pool().setAllowDuplicateSamples (false);
+    f.map().loadFromValueTree (makeTree());
+    EXPECT_NE (f.sound (0)->getReferenceToSound(), f.sound (1)->getReferenceToSound());
+    EXPECT_EQ (f.pool().getNumLoadedFiles(), 3);
+    EXPECT_GT (f.pool().getTotalSampleMemory(), memory);
+
+    test::runMessageLoopFor (2 * ModulatorSamplerSoundPool::cleanerPeriodMs);
+    EXPECT_EQ (f.pool().getNumLoadedFiles(), 2);
+    EXPECT_TRUE (f.pool().getReference (-1).getReferenceString().isEmpty());
+    EXPECT_TRUE (f.pool().getReference (5).getReferenceString().isEmpty());
+}
+
+TEST (SampleMap, LoadFailuresReportTheOverlayTextAndLeaveNoSounds)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void (MapFixture&, juce::ValueTree&)> prepare;
+        const char* message;
+    };
+
+    const Case cases[] = {
+        { "no sample folder", [] (MapFixture& f, juce::ValueTree&) { f.samples.deleteRecursively(); }, "The sample directory does not exist" },
+        { "missing part", [] (MapFixture& f, juce::ValueTree&) { f.samples.getChildFile ("Strings_Long.pfv1").deleteFile(); },
+          "The sample Strings_Long.pfv1 wasn't found" },
+        { "name leaving the folder", [] (MapFixture&, juce::ValueTree& t) { t.setProperty ("MonolithReference", "..\\Strings/Long", nullptr); },
+          "The sample .._Strings_Long.pfv1 wasn't found" },
+        { "bad layout", [] (MapFixture&, juce::ValueTree& t) { t.getChild (0).removeProperty ("MonolithOffset", nullptr); }, "Error at loading sample" },
+    };
+
+    for (const auto& c : cases)
+    {
+        MapFixture f;
+        auto tree = f.set.sampleMap.createCopy();
+        c.prepare (f, tree);
+
+        EXPECT_THROW (f.map().loadFromValueTree (tree), juce::String) << c.name;
+        EXPECT_EQ (f.sampler->getNumSamplerSounds(), 0) << c.name;
+        EXPECT_EQ (f.map().getCurrentMonolith(), nullptr) << c.name;
+        EXPECT_TRUE (f.mc.getCurrentOverlayMessage().startsWith (c.message)) << c.name << ": " << f.mc.getCurrentOverlayMessage();
+    }
+}
+
+TEST (SampleMap, EditsOfTheTreeReachTheRightSoundsAndListenersInBursts)
+{
+    MapFixture f;
+    auto tree = f.set.sampleMap.createCopy();
+    f.map().loadFromValueTree (tree);
+    const int n = tree.getNumChildren();
+    ASSERT_GE (n, 2);
+
+    Recorder r1, r2;
+    f.map().addListener (&r1);
+    f.map().addListener (&r2);
+    f.map().addListener (&r1);
+    test::runMessageLoopFor (50);
+    r1.reset();
+    r2.reset();
+
+    // Two loop-start changes before the collector runs: the newer one is applied.
+    auto s1 = tree.getChild (1);
+    auto* streaming = f.sound (1)->getReferenceToSound();
+    const int start = streaming->getSampleStart();
+    s1.setProperty ("LoopStart", start + 100, nullptr);
+    s1.setProperty ("LoopStart", start + 200, nullptr);
+    EXPECT_NE (streaming->getLoopStart(), start + 200);
+    f.map().getNotifier().flushCollector();
+    EXPECT_EQ (streaming->getLoopStart(), start + 200);
+
+    // Other edits reach each listener once per burst; the root and microphone entries none.
+    juce::ValueTree mic ("mic");
+    tree.getChild (0).appendChild (mic, nullptr);
+    std::thread editor ([&] {
+        tree.setProperty ("LoKey", 3, nullptr);
+        s1.setProperty ("LoKey", 10, nullptr);
+        s1.setProperty ("LoKey", 11, nullptr);
+        mic.setProperty ("LoKey", 5, nullptr);
+    });
+    editor.join();
+    test::runMessageLoopFor (100);
+    EXPECT_EQ (r1.propertyChanged, 1);
+    EXPECT_EQ (r2.propertyChanged, 1);
+    EXPECT_EQ (r1.lastSound, f.sound (1));
+    EXPECT_EQ ((int) r1.lastValue, 11);
+    EXPECT_TRUE (f.sound (1)->appliesToNote (11));
+
+    // A child inserted in the middle gets a sound at the end, and its edits reach that sound.
+    auto inserted = tree.getChild (0).createCopy();
+    inserted.removeAllChildren (nullptr);
+    tree.addChild (inserted, 1, nullptr);
+    ASSERT_EQ (f.sampler->getNumSamplerSounds(), n + 1);
+    EXPECT_EQ (f.sound (n)->getData(), inserted);
+
+    r1.reset();
+    inserted.setProperty ("Volume", -6, nullptr);
+    test::runMessageLoopFor (100);
+    EXPECT_EQ (r1.lastSound, f.sound (n));
+    EXPECT_NEAR (f.sound (n)->getGain(), 0.501f, 1e-3f);
+    EXPECT_EQ (f.sound (1)->getGain(), 1.0f);
+
+    tree.removeChild (inserted, nullptr);
+    EXPECT_EQ (f.sampler->getNumSamplerSounds(), n);
+    EXPECT_GE (r1.amountChanged, 0);
+
+    f.map().clear (juce::sendNotificationAsync);
+    test::runMessageLoopFor (100);
+    EXPECT_EQ (f.sampler->getNumSamplerSounds(), 0);
+    EXPECT_GE (r1.mapChanged, 1);
+    EXPECT_EQ ((int) f.map().getValueTree().getProperty ("SaveMode"), 0);
+}
+} // namespace SampleMapTest
+
+namespace SampleMapTest
+{
+TEST (SamplerSound, SampleRangeStateAndNormalisationValues)
+{
+    MapFixture f;
+    auto tree = f.set.sampleMap.createCopy();
+    f.map().loadFromValueTree (tree);
+    auto* sound = f.sound (0);
+    auto* s = sound->getReferenceToSound();
+    const int start = s->getSampleStart();
+
+    // LoopEnabled 2 counts as off; 1 with a loop start below the sample start moves it up.
+    sound->applySampleRangeProperty ("LoopEnabled", 0);
+    sound->applySampleRangeProperty ("SampleStart", start + 50);
+    sound->applySampleRangeProperty ("LoopStart", start + 10);
+    EXPECT_EQ (s->getLoopStart(), start + 50);
+    sound->applySampleRangeProperty ("LoopEnabled", 2);
+    EXPECT_FALSE (s->isLoopEnabled());
+    sound->applySampleRangeProperty ("LoopEnabled", 1);
+    EXPECT_TRUE (s->isLoopEnabled());
+    EXPECT_GE (s->getLoopStart(), s->getSampleStart());
+
+    // While looping, an end before the loop end is ignored.
+    const int end = s->getSampleEnd();
+    sound->applySampleRangeProperty ("SampleEnd", s->getLoopEnd() - 1);
+    EXPECT_EQ (s->getSampleEnd(), end);
+
+    const std::pair<int, bool> states[] = { { 1, true }, { 0, false }, { 1, true }, { 2, false } };
+    for (auto [state, purged] : states)
+    {
+        sound->applySampleRangeProperty ("SampleState", state);
+        EXPECT_EQ (sound->isPurged(), purged) << state;
+        EXPECT_EQ (s->isPurged(), purged) << state;
+        EXPECT_EQ (sound->appliesToNote ((int) tree.getChild (0).getProperty ("Root")), ! purged) << state;
+    }
+
+    // Normalising measures the peak once and stores the gain in the tree.
+    const float peak = s->calculatePeakValue();
+    ASSERT_GT (peak, 0.0f);
+    sound->applyProperty ("Normalized", 1);
+    const float expected = 1.0f / peak < 1.0f ? 1.0f : juce::jmin (1024.0f, 1.0f / peak);
+    EXPECT_NEAR (sound->getNormalizationGain(), expected, 1e-4f);
+    EXPECT_NEAR ((double) tree.getChild (0).getProperty ("NormalizedPeak"), expected, 1e-4);
+    sound->applyProperty ("Normalized", 0);
+    EXPECT_EQ (sound->getNormalizationGain(), 1.0f);
+
+    sound->setReversed (true);
+    sound->setReversed (true);
+    EXPECT_TRUE (s->isReversed());
+    sound->setReversed (false);
+    EXPECT_FALSE (s->isReversed());
+}
+
+TEST (SampleMap, LoadsOnAWorkerWhileTheMessageThreadEditsAnotherMapAndTheCleanerRuns)
+{
+    MapFixture f;
+    ModulatorSampler other (&f.mc, "Other", 0);
+    auto otherTree = f.set.sampleMap.createCopy();
+    other.getSampleMap()->loadFromValueTree (otherTree);
+
+    std::atomic<bool> done { false };
+    std::thread loader ([&] {
+        for (int i = 0; i < 10; ++i)
+            f.map().loadFromValueTree (f.set.sampleMap.createCopy());
+        done = true;
+    });
+
+    int edits = 0;
+    while (! done.load())
+    {
+        otherTree.getChild (edits % otherTree.getNumChildren()).setProperty ("Volume", -(edits % 12), nullptr);
+        f.pool().markForCleanup();
+        f.pool().getTotalSampleMemory();
+        test::runMessageLoopFor (5);
+        ++edits;
+    }
+
+    loader.join();
+    test::runMessageLoopFor (2 * ModulatorSamplerSoundPool::cleanerPeriodMs);
+    EXPECT_EQ (f.sampler->getNumSamplerSounds(), f.set.sampleMap.getNumChildren());
+    EXPECT_EQ (f.pool().getNumLoadedFiles(), f.set.sampleMap.getNumChildren());
+}
+} // namespace SampleMapTest
+
+namespace SampleMapTest
+{
+TEST (SampleMap, ReloadingThePooledEntryRebuildsTheSounds)
+{
+    MapFixture f;
+    const auto xml = f.home.temp.dir.getChildFile ("Long.xml");
+    ASSERT_TRUE (xml.replaceWithText (f.set.sampleMap.toXmlString()));
+    const PoolReference ref (&f.mc, xml.getFullPathName(), 2);
+
+    f.map().load (ref);
+    const int n = f.set.sampleMap.getNumChildren();
+    ASSERT_EQ (f.sampler->getNumSamplerSounds(), n);
+
+    auto shorter = f.set.sampleMap.createCopy();
+    shorter.removeChild (n - 1, nullptr);
+    ASSERT_TRUE (xml.replaceWithText (shorter.toXmlString()));
+
+    auto& pool = f.mc.getMainFileHandler().getPoolCollection()->getSampleMapPool();
+    pool.loadFromReference (ref, SampleMapPool::ReloadStrong);
+    EXPECT_EQ (f.sampler->getNumSamplerSounds(), n - 1);
+    EXPECT_EQ (f.map().getReference().getHashCode(), ref.getHashCode());
+}
+} // namespace SampleMapTest
