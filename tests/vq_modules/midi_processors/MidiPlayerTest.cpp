@@ -2,6 +2,7 @@
 #include "tests/vq_modules/synthesisers/SynthRenderRig.h"
 #include "vq_core/chains/MidiProcessorChain.h"
 #include "vq_core/events/OvraEventBuffer.h"
+#include "pools/PoolFileHandler.h"
 #include "vq_modules/midi_processors/MidiPlayer.h"
 #include "vq_modules/synthesisers/SineSynth.h"
 
@@ -277,6 +278,79 @@ TEST (MidiPlayer, RecordingOverdubsAndEndsOpenNotesAtTheRecordingEnd)
 
     ASSERT_TRUE (r.player->getUndoManager()->undo());
     EXPECT_EQ (r.player->getCurrentSequence()->getReadPointer()->getNumEvents(), 2);
+}
+
+} // namespace MidiPlayerTest
+
+namespace MidiPlayerTest
+{
+
+TEST (MidiPlayer, LoadsThroughThePoolAndSavesTracksThatJuceReadsBack)
+{
+    test::TestMainController mc;
+    MidiPlayer p (&mc, "p");
+    p.prepareToPlay (rate, block);
+
+    juce::TemporaryFile folderHolder;
+    const auto folder = folderHolder.getFile();
+    folder.createDirectory();
+
+    // A file with 480 ticks per quarter: a note of one quarter at the second quarter.
+    juce::MidiMessageSequence t;
+    t.addEvent (juce::MidiMessage::noteOn (1, 62, (juce::uint8) 100), 480.0);
+    t.addEvent (juce::MidiMessage::noteOff (1, 62), 960.0);
+    t.updateMatchedPairs();
+    juce::MidiFile source;
+    source.setTicksPerQuarterNote (480);
+    source.addTrack (t);
+    const auto input = folder.getChildFile ("in.mid");
+    {
+        juce::FileOutputStream out (input);
+        ASSERT_TRUE (source.writeTo (out, 1));
+    }
+
+    p.loadMidiFile (PoolReference (&mc, input.getFullPathName(), PoolFileHandler::MidiFiles));
+    ASSERT_EQ (p.getNumSequences(), 1);
+    EXPECT_EQ (p.getPoolReference().getFile(), input);
+    const auto* loaded = p.getCurrentSequence()->getReadPointer();
+    ASSERT_EQ (loaded->getNumEvents(), 2);
+    EXPECT_EQ (loaded->getEventPointer (0)->message.getTimeStamp(), 960.0);
+
+    // A missing file changes nothing.
+    p.loadMidiFile (PoolReference (&mc, folder.getChildFile ("missing.mid").getFullPathName(), PoolFileHandler::MidiFiles));
+    EXPECT_EQ (p.getNumSequences(), 1);
+
+    // Saving as the second track of a new file: a filler track with a 120 bpm tempo, then the notes.
+    const auto output = folder.getChildFile ("out.mid");
+    ASSERT_TRUE (p.saveAsMidiFile (output.getFullPathName(), 1));
+
+    juce::FileInputStream in (output);
+    juce::MidiFile read;
+    ASSERT_TRUE (read.readFrom (in));
+    EXPECT_EQ (read.getTimeFormat(), 960);
+    ASSERT_EQ (read.getNumTracks(), 2);
+
+    const auto* filler = read.getTrack (0);
+    ASSERT_GE (filler->getNumEvents(), 1);
+    EXPECT_TRUE (filler->getEventPointer (0)->message.isTempoMetaEvent());
+    EXPECT_DOUBLE_EQ (filler->getEventPointer (0)->message.getTempoSecondsPerQuarterNote(), 0.5);
+
+    std::vector<std::pair<int, double>> notes;
+    for (auto* e : *read.getTrack (1))
+        if (e->message.isNoteOnOrOff())
+            notes.push_back ({ e->message.getNoteNumber(), e->message.getTimeStamp() });
+
+    EXPECT_EQ (notes, (std::vector<std::pair<int, double>> { { 62, 960.0 }, { 62, 1920.0 } }));
+    EXPECT_FALSE (output.getSiblingFile (".out.mid.part").exists());
+
+    // Replacing that track in the existing file keeps the other one.
+    ASSERT_TRUE (p.saveAsMidiFile (output.getFullPathName(), 0));
+    juce::FileInputStream in2 (output);
+    juce::MidiFile reread;
+    ASSERT_TRUE (reread.readFrom (in2));
+    EXPECT_EQ (reread.getNumTracks(), 2);
+
+    folder.deleteRecursively();
 }
 
 } // namespace MidiPlayerTest
