@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
+#include <thread>
 
 namespace MidiPlayerTest
 {
@@ -351,6 +353,74 @@ TEST (MidiPlayer, LoadsThroughThePoolAndSavesTracksThatJuceReadsBack)
     EXPECT_EQ (reread.getNumTracks(), 2);
 
     folder.deleteRecursively();
+}
+
+} // namespace MidiPlayerTest
+
+namespace MidiPlayerTest
+{
+
+TEST (MidiPlayer, ASineGeneratorSoundsFromTheNoteStart)
+{
+    PlayerRig r;
+    // One note at the third quarter: 48000 samples in.
+    r.player->addSequence (makeBar ({ { 69, 1920, 2880 } }));
+    r.player->play (0);
+
+    const auto out = r.rig.render (48000 + 4096);
+    const auto& left = out[0];
+
+    int firstSound = -1;
+    for (size_t i = 0; i < left.size(); ++i)
+        if (std::abs (left[i]) > 1.0e-4f)
+        {
+            firstSound = (int) i;
+            break;
+        }
+
+    EXPECT_NEAR (firstSound, 48000, 8);
+}
+
+TEST (MidiPlayer, EditsAndRecordingWhilePlayingKeepTheTrackConsistent)
+{
+    PlayerRig r;
+    r.player->addSequence (makeBar ({ { 60, 0, 480 }, { 62, 960, 1440 }, { 64, 1920, 2400 } }));
+    r.player->play (0);
+
+    std::atomic<bool> done { false };
+    std::thread editor ([&] {
+        for (int i = 0; i < 50 && ! done.load(); ++i)
+        {
+            OvraEvent on (OvraEvent::Type::NoteOn, (juce::uint8) (60 + i % 12), 100, 1), off (OvraEvent::Type::NoteOff, (juce::uint8) (60 + i % 12), 0, 1);
+            on.setEventId ((juce::uint16) i);
+            off.setEventId ((juce::uint16) i);
+            on.setTimestamp (i * 1000);
+            off.setTimestamp (i * 1000 + 500);
+            r.player->flushEdit ({ on, off });
+        }
+    });
+
+    r.player->record (0);
+    const auto events = r.run (400);
+    done.store (true);
+    editor.join();
+    r.player->waitForRecordingJobs();
+
+    // Every note-off that reached the chain belongs to a note-on played before it.
+    std::set<int> started;
+    for (auto& x : events)
+    {
+        if (x.e.isNoteOn())
+        {
+            started.insert (x.e.getEventId());
+        }
+        else if (x.e.isNoteOff())
+        {
+            EXPECT_EQ (started.count (x.e.getEventId()), 1u) << x.e.getEventId();
+        }
+    }
+
+    EXPECT_NE (r.player->getCurrentSequence()->getReadPointer(), nullptr);
 }
 
 } // namespace MidiPlayerTest
