@@ -137,13 +137,20 @@ const juce::MidiMessageSequence* OvraMidiSequence::getReadPointer (int trackInde
 
 int OvraMidiSequence::getFirstIndexAtOrAfter (const juce::MidiMessageSequence& track, double ticks) const noexcept
 {
-    const int n = track.getNumEvents();
+    // The track is sorted by time, so a binary search finds the place.
+    int low = 0, high = track.getNumEvents();
 
-    for (int i = 0; i < n; ++i)
-        if (track.getEventPointer (i)->message.getTimeStamp() >= ticks)
-            return i;
+    while (low < high)
+    {
+        const int mid = (low + high) / 2;
 
-    return n;
+        if (track.getEventPointer (mid)->message.getTimeStamp() < ticks)
+            low = mid + 1;
+        else
+            high = mid;
+    }
+
+    return low;
 }
 
 void OvraMidiSequence::setCurrentTrackIndex (int index)
