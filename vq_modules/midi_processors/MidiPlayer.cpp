@@ -29,6 +29,18 @@ MidiFilePool* mainMidiPool (MainController* mc)
     return collection != nullptr ? &collection->getMidiFilePool() : nullptr;
 }
 
+// A copy of a track of a file with this time format, in 960 ticks per quarter.
+juce::MidiMessageSequence inPlayerTicks (const juce::MidiMessageSequence& track, short timeFormat)
+{
+    juce::MidiMessageSequence copy (track);
+
+    if (timeFormat > 0 && timeFormat != ticksPerQuarter)
+        for (auto* e : copy)
+            e->message.setTimeStamp (e->message.getTimeStamp() * ticksPerQuarter / timeFormat);
+
+    return copy;
+}
+
 // The shortest loop: one beat. Without bars there is no beat to measure, so any range goes.
 double minimumLoopLength (const OvraMidiSequence::TimeSignature& s) noexcept
 {
@@ -280,10 +292,9 @@ void MidiPlayer::resetRecordBuffer()
     if (state == PreparationPending || state == FlushPending)
         waitForRecordingJobs();
 
-    if (recordState.load() == Prepared || recordState.load() == Inactive)
-        currentlyRecordedEvents.clearQuick();
-
+    // Inactive first, so that the audio thread stops appending before the buffer is emptied.
     recordState.store (Inactive);
+    currentlyRecordedEvents.clearQuick();
 }
 
 void MidiPlayer::loadMidiFile (const PoolReference& reference)
@@ -820,35 +831,25 @@ bool MidiPlayer::saveAsMidiFile (const juce::String& referenceText, int trackInd
 
         const auto* existing = &shared->getFile();
 
+        // The written file declares 960 ticks per quarter, so the tracks it keeps are converted
+        // from the existing file's time format to that.
         out.setTicksPerQuarterNote (ticksPerQuarter);
+        const auto format = existing->getTimeFormat();
 
-        if (trackIndex < existing->getNumTracks())
+        for (int i = 0; i < existing->getNumTracks(); ++i)
+            out.addTrack (i == trackIndex ? c : inPlayerTicks (*existing->getTrack (i), format));
+
+        for (int i = existing->getNumTracks(); i < trackIndex; ++i)
         {
-            for (int i = 0; i < existing->getNumTracks(); ++i)
-                out.addTrack (i == trackIndex ? c : *existing->getTrack (i));
+            juce::MidiMessageSequence filler;
+            filler.addEvent (juce::MidiMessage::pitchWheel (1, 0x2000), 0.0);
+            filler.addEvent (timeSignatureEvent, 0.0);
+            filler.addEvent (endOfTrack, length);
+            out.addTrack (filler);
         }
-        else
-        {
-            // Keep the existing file's own time format for the tracks it already has.
-            const auto format = existing->getTimeFormat();
 
-            if (format > 0)
-                out.setTicksPerQuarterNote (format);
-
-            for (int i = 0; i < existing->getNumTracks(); ++i)
-                out.addTrack (*existing->getTrack (i));
-
-            for (int i = existing->getNumTracks(); i < trackIndex; ++i)
-            {
-                juce::MidiMessageSequence filler;
-                filler.addEvent (juce::MidiMessage::pitchWheel (1, 0x2000), 0.0);
-                filler.addEvent (timeSignatureEvent, 0.0);
-                filler.addEvent (endOfTrack, length);
-                out.addTrack (filler);
-            }
-
+        if (trackIndex >= existing->getNumTracks())
             out.addTrack (c);
-        }
     }
     else
     {

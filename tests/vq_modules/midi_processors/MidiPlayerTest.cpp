@@ -352,6 +352,19 @@ TEST (MidiPlayer, LoadsThroughThePoolAndSavesTracksThatJuceReadsBack)
     ASSERT_TRUE (reread.readFrom (in2));
     EXPECT_EQ (reread.getNumTracks(), 2);
 
+    // Adding a track to a file of 480 ticks per quarter converts the track it keeps to 960.
+    ASSERT_TRUE (p.saveAsMidiFile (input.getFullPathName(), 1));
+    juce::FileInputStream in3 (input);
+    juce::MidiFile extended;
+    ASSERT_TRUE (extended.readFrom (in3));
+    EXPECT_EQ (extended.getTimeFormat(), 960);
+    ASSERT_EQ (extended.getNumTracks(), 2);
+    double firstNoteOn = -1.0;
+    for (auto* e : *extended.getTrack (0))
+        if (e->message.isNoteOn() && firstNoteOn < 0.0)
+            firstNoteOn = e->message.getTimeStamp();
+    EXPECT_EQ (firstNoteOn, 960.0);
+
     folder.deleteRecursively();
 }
 
