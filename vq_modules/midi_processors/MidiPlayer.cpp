@@ -7,6 +7,7 @@
 #include "vq_core/events/OvraEventBuffer.h"
 #include "vq_core/main/MainController.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace ovra
@@ -541,7 +542,11 @@ void MidiPlayer::preprocessBuffer (OvraEventBuffer& buffer, int numSamples)
             return clampTimestamp ((double) timeStampForNextCommand + std::floor (deltaTicks / playbackSpeed * samplesPerQuarter / ticksPerQuarter));
         };
 
-        while (auto* e = s->getNextEvent (range))
+        // The track may be replaced by an edit meanwhile: the read lock keeps the events of this
+        // block alive until they are turned into engine events.
+        SimpleReadWriteLock::ScopedReadLock sl (s->getLock());
+
+        while (auto* e = s->getNextEventWhileLocked (range))
         {
             if (std::find (handled, handled + numHandled, (const void*) e) != handled + numHandled)
                 break;

@@ -188,7 +188,11 @@ void OvraMidiSequence::setPlaybackPosition (double normalisedPosition)
 juce::MidiMessageSequence::MidiEventHolder* OvraMidiSequence::getNextEvent (juce::Range<double> range)
 {
     SimpleReadWriteLock::ScopedReadLock sl (lock);
+    return getNextEventWhileLocked (range);
+}
 
+juce::MidiMessageSequence::MidiEventHolder* OvraMidiSequence::getNextEventWhileLocked (juce::Range<double> range)
+{
     auto* track = tracks[currentTrackIndex];
 
     if (track == nullptr)

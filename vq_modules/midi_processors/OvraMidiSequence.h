@@ -68,6 +68,11 @@ public:
         Audio thread; allocation-free. */
     juce::MidiMessageSequence::MidiEventHolder* getNextEvent (juce::Range<double> tickRange);
 
+    /** getNextEvent for a caller that holds getLock() for reading, so that the returned events
+        stay valid until it lets go (the player, for the events of one block). */
+    juce::MidiMessageSequence::MidiEventHolder* getNextEventWhileLocked (juce::Range<double> tickRange);
+    SimpleReadWriteLock& getLock() const noexcept { return lock; }
+
     juce::RectangleList<float> getRectangleList (juce::Rectangle<float> targetBounds) const;
 
     void loadFrom (const juce::MidiFile& file);

@@ -1,13 +1,14 @@
+#include "pools/PoolFileHandler.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/vq_modules/synthesisers/SynthRenderRig.h"
 #include "vq_core/chains/MidiProcessorChain.h"
 #include "vq_core/events/OvraEventBuffer.h"
-#include "pools/PoolFileHandler.h"
 #include "vq_modules/midi_processors/MidiPlayer.h"
 #include "vq_modules/synthesisers/SineSynth.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <map>
 #include <set>
 #include <thread>
