@@ -825,6 +825,7 @@ bool MidiPlayer::saveAsMidiFile (const juce::String& referenceText, int trackInd
         return false;
 
     juce::MidiFile out;
+    bool replacesTrack = false;
 
     if (target.existsAsFile())
     {
@@ -840,6 +841,7 @@ bool MidiPlayer::saveAsMidiFile (const juce::String& referenceText, int trackInd
         // from the existing file's time format to that.
         out.setTicksPerQuarterNote (ticksPerQuarter);
         const auto format = existing->getTimeFormat();
+        replacesTrack = trackIndex < existing->getNumTracks();
 
         for (int i = 0; i < existing->getNumTracks(); ++i)
             out.addTrack (i == trackIndex ? c : inPlayerTicks (*existing->getTrack (i), format));
@@ -893,7 +895,17 @@ bool MidiPlayer::saveAsMidiFile (const juce::String& referenceText, int trackInd
     temp.deleteFile();
 
     if (ok)
+    {
+        // A replaced track changes the file under every holder: the pool starts again from the
+        // project folder before the file is read once more.
+        if (replacesTrack)
+        {
+            pool->clearData();
+            pool->loadAllFilesFromProjectFolder();
+        }
+
         pool->loadFromReference (r, MidiFilePool::ReloadStrong);
+    }
 
     return ok;
 }

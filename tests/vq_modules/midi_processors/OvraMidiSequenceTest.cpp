@@ -167,6 +167,19 @@ TEST (OvraMidiSequence, ExportAndRestoreKeepTracksSignatureAndFixedLength)
     EXPECT_EQ (r.getNumTracks(), 1);
 }
 
+TEST (OvraMidiSequence, NoteRectanglesAreNormalisedOrMappedIntoTheTarget)
+{
+    auto s = makeSequence ({ { 60, 0, 960 }, { 72, 3840, 3900 } });
+    s->setLengthInQuarters (4.0);
+
+    const auto normalised = s->getRectangleList ({});
+    ASSERT_EQ (normalised.getNumRectangles(), 1); // the note at the end lies beyond it
+    EXPECT_EQ (normalised.getRectangle (0), juce::Rectangle<float> (0.0f, 67.0f / 128.0f, 0.25f, 1.0f / 128.0f));
+
+    const auto mapped = s->getRectangleList ({ 10.0f, 20.0f, 100.0f, 128.0f });
+    EXPECT_EQ (mapped.getRectangle (0), juce::Rectangle<float> (10.0f, 87.0f, 25.0f, 1.0f));
+}
+
 TEST (OvraMidiSequence, StoredLoopRangeEndsOrdered)
 {
     juce::ValueTree v ("TimeSignature");
