@@ -448,18 +448,23 @@ bool MidiPlayer::record (int timestamp)
 
 void MidiPlayer::finishRecording()
 {
-    int expected = Prepared;
-
-    if (currentlyRecordedEvents.isEmpty() || ! recordState.compare_exchange_strong (expected, FlushPending))
+    // The state is checked first: while a job owns the buffer, nobody else may look at it.
+    if (recordState.load() != Prepared || currentlyRecordedEvents.isEmpty())
         return;
 
-    recordingThread.queueFlush (currentPosition);
+    int expected = Prepared;
+
+    if (! recordState.compare_exchange_strong (expected, FlushPending))
+        return;
+
+    recordingThread.queueFlush (currentPosition.load());
 }
 
 double MidiPlayer::getPlaybackPosition() const noexcept
 {
-    const auto p = std::fmod (currentPosition, 1.0);
-    return std::isnan (p) ? 0.0 : (currentPosition < 0.0 ? 0.0 : p);
+    const auto position = currentPosition.load();
+    const auto p = std::fmod (position, 1.0);
+    return std::isnan (p) ? 0.0 : (position < 0.0 ? 0.0 : p);
 }
 
 void MidiPlayer::updatePositionInCurrentSequence()
@@ -473,8 +478,9 @@ void MidiPlayer::updatePositionInCurrentSequence()
     const auto length = s->getLength();
     const auto loopLength = (sig.loopEnd - sig.loopStart) * length;
 
-    currentPosition = loopLength > 0.0 ? (std::fmod (ticksSincePlaybackStart, loopLength) + sig.loopStart * length) / length : 0.0;
-    s->setPlaybackPosition (currentPosition);
+    const auto position = loopLength > 0.0 ? (std::fmod (ticksSincePlaybackStart.load(), loopLength) + sig.loopStart * length) / length : 0.0;
+    currentPosition.store (position);
+    s->setPlaybackPosition (position);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -484,10 +490,10 @@ void MidiPlayer::preprocessBuffer (OvraEventBuffer& buffer, int numSamples)
 {
     lastBlockSize = numSamples;
 
-    if (std::isnan (currentPosition))
+    if (std::isnan (currentPosition.load()))
         currentPosition = -1.0;
 
-    if (currentSequenceIndex < 0 || currentPosition == -1.0)
+    if (currentSequenceIndex < 0 || currentPosition.load() == -1.0)
         return;
 
     // The counted pointer keeps the sequence alive for the whole block.
@@ -495,7 +501,7 @@ void MidiPlayer::preprocessBuffer (OvraEventBuffer& buffer, int numSamples)
 
     const auto sig = s != nullptr ? s->getTimeSignature() : OvraMidiSequence::TimeSignature();
 
-    if (currentPosition > sig.loopEnd && (! loopEnabled || playState == PlayState::Record))
+    if (currentPosition.load() > sig.loopEnd && (! loopEnabled || playState == PlayState::Record))
     {
         // A recording ends after one pass; without the loop, playback ends at the loop end.
         if (playState == PlayState::Record)
@@ -518,7 +524,7 @@ void MidiPlayer::preprocessBuffer (OvraEventBuffer& buffer, int numSamples)
 
     s->setCurrentTrackIndex (currentTrackIndex);
 
-    if (currentPosition < sig.loopStart || currentPosition > sig.loopEnd)
+    if (currentPosition.load() < sig.loopStart || currentPosition.load() > sig.loopEnd)
         updatePositionInCurrentSequence();
 
     const auto ticksThisBlock = ticksPerSample * playbackSpeed * (double) (numSamples - timeStampForNextCommand);
@@ -591,8 +597,8 @@ void MidiPlayer::preprocessBuffer (OvraEventBuffer& buffer, int numSamples)
         }
     }
 
-    currentPosition += length != 0.0 ? ticksThisBlock / length : 0.0;
-    ticksSincePlaybackStart += ticksThisBlock;
+    currentPosition.store (currentPosition.load() + (length != 0.0 ? ticksThisBlock / length : 0.0));
+    ticksSincePlaybackStart.store (ticksSincePlaybackStart.load() + ticksThisBlock);
     timeStampForNextCommand = 0;
 }
 
@@ -771,6 +777,9 @@ void MidiPlayer::RecordingThread::run()
 
 bool MidiPlayer::flushEdit (const juce::Array<OvraEvent>& newEvents)
 {
+    // Edits come from the message, script and recording threads; one at a time reaches the
+    // undo manager.
+    const juce::ScopedLock sl (editLock);
     auto action = std::make_unique<EditAction> (this, newEvents, getSampleRate(), getBpmOrDefault());
 
     if (undoManager != nullptr)

@@ -128,14 +128,15 @@ private:
     std::atomic<int> recordState { Inactive };
     int recordBufferCapacity = 0; // appends stop here, so the audio thread never grows the buffer
     std::unique_ptr<juce::UndoManager> ownUndoManager;
+    juce::CriticalSection editLock;
     juce::UndoManager* undoManager = nullptr;
     juce::Array<PoolReference> loadedFiles;
     juce::Array<juce::WeakReference<SequenceListener>> sequenceListeners;
     int lastBlockSize = -1;
     juce::ReferenceCountedArray<OvraMidiSequence> sequences;
     PlayState playState = PlayState::Stop;
-    double ticksSincePlaybackStart = 0.0;
-    double currentPosition = -1.0;
+    std::atomic<double> ticksSincePlaybackStart { 0.0 };
+    std::atomic<double> currentPosition { -1.0 };
     int currentSequenceIndex = -1;
     int currentTrackIndex = 0;
     bool loopEnabled = true;

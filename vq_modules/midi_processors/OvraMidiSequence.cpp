@@ -49,6 +49,12 @@ void OvraMidiSequence::TimeSignature::restoreFromValueTree (const juce::ValueTre
 
 OvraMidiSequence::OvraMidiSequence() = default;
 
+OvraMidiSequence::TimeSignature OvraMidiSequence::getTimeSignature() const
+{
+    SimpleReadWriteLock::ScopedReadLock sl (lock);
+    return signature;
+}
+
 OvraMidiSequence::~OvraMidiSequence()
 {
     tracks.clear();
@@ -111,12 +117,15 @@ double OvraMidiSequence::getLengthInQuarters() const
 
 void OvraMidiSequence::setLengthInQuarters (double numQuarters)
 {
+    // Under the write lock, so that the audio thread never reads a half-changed length.
+    SimpleReadWriteLock::ScopedWriteLock sl (lock);
     artificialLengthInQuarters = numQuarters;
     signature.numBars = numQuarters * signature.denominator * 0.25 / signature.nominator;
 }
 
 void OvraMidiSequence::setLengthFromTimeSignature (const TimeSignature& s)
 {
+    SimpleReadWriteLock::ScopedWriteLock sl (lock);
     signature.nominator = s.nominator;
     signature.denominator = s.denominator;
     signature.loopStart = s.loopStart;

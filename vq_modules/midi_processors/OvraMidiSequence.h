@@ -7,6 +7,8 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_graphics/juce_graphics.h>
 
+#include <atomic>
+
 namespace ovra
 {
 
@@ -48,7 +50,7 @@ public:
     void setLengthInQuarters (double numQuarters);
     void setLengthFromTimeSignature (const TimeSignature& s);
 
-    TimeSignature getTimeSignature() const { return signature; }
+    TimeSignature getTimeSignature() const;
     TimeSignature& getTimeSignatureObject() noexcept { return signature; }
 
     juce::Identifier getId() const { return id; }
@@ -101,7 +103,7 @@ private:
     juce::Identifier id;
     juce::OwnedArray<juce::MidiMessageSequence> tracks;
     int currentTrackIndex = 0;
-    int lastPlayedIndex = -1;
+    std::atomic<int> lastPlayedIndex { -1 }; // moved by the audio thread and by transport commands
     double artificialLengthInQuarters = -1.0;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (OvraMidiSequence)
