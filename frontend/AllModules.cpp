@@ -3,6 +3,7 @@
 #include "sampler/pitch/PitchDetection.h"
 #include "vq_core/factory/ModuleRegistry.h"
 #include "vq_modules/effects/EffectTypes.h"
+#include "vq_modules/midi_processors/MidiProcessorTypes.h"
 #include "vq_modules/modulators/ModulatorTypes.h"
 #include "vq_modules/synthesisers/AudioLooper.h"
 #include "vq_modules/synthesisers/SynthesiserTypes.h"
@@ -22,6 +23,7 @@ void registerAllModules()
         registerModulatorTypes (registry);
         registerSynthesiserTypes (registry);
         registerEffectTypes (registry);
+        registerMidiProcessorTypes (registry);
 
         // The looper's root-note guess needs the pitch detector, which lives above it.
         AudioLooper::setFrequencyDetector (&detectFrequency);

@@ -25,6 +25,9 @@
 #include "vq_modules/effects/SaturatorEffect.h"
 #include "vq_modules/effects/SimpleReverbEffect.h"
 #include "vq_modules/effects/SlotFX.h"
+#include "vq_modules/midi_processors/MidiPlayer.h"
+#include "vq_modules/midi_processors/MidiProcessorTypes.h"
+#include "vq_modules/midi_processors/Transposer.h"
 #include "vq_modules/modulators/ModulatorTypes.h"
 #include "vq_modules/modulators/controllers/CCDucker.h"
 #include "vq_modules/modulators/controllers/ControlModulator.h"
@@ -146,7 +149,8 @@ std::vector<FactoryCase> allFactories (Processor& owner)
                          { "PolyshapeFX", is<PolyshapeFX> },
                          { "HarmonicFilter", is<HarmonicFilter> }, { "HarmonicFilterMono", is<HarmonicMonophonicFilter> } },
                        -1, -1 });
-    cases.push_back ({ "MIDI processors", std::make_unique<MidiProcessorFactoryType> (&owner), {}, -1, -1 });
+    cases.push_back ({ "MIDI processors", std::make_unique<MidiProcessorFactoryType> (&owner),
+                       { { "Transposer", is<Transposer> }, { "MidiPlayer", is<MidiPlayer> } }, -1, -1 });
     cases.push_back ({ "hardcoded scripts", std::make_unique<HardcodedScriptFactoryType> (&owner), {}, -1, -1 });
     return cases;
 }
@@ -277,6 +281,7 @@ TEST (ModuleRegistryTest, ConcurrentRegistrationFromSeveralInstancesFillsTheRegi
                 registerModulatorTypes (registry);
                 registerSynthesiserTypes (registry);
                 registerEffectTypes (registry);
+                registerMidiProcessorTypes (registry);
                 EXPECT_NE (registry.find (FactoryTypeTables::envelopes(), 0), nullptr);
             }
         });
@@ -284,7 +289,7 @@ TEST (ModuleRegistryTest, ConcurrentRegistrationFromSeveralInstancesFillsTheRegi
     for (auto& t : threads)
         t.join();
 
-    EXPECT_EQ (registry.size(), 1 + 19 + 8 + 17); // container, modulators, sound generators, effects
+    EXPECT_EQ (registry.size(), 1 + 19 + 8 + 17 + 2); // container, modulators, sound generators, effects, MIDI processors
 
     // The process-wide registry, filled by the test program's start-up, has the same entries, and
     // asking again changes nothing.

@@ -2,6 +2,7 @@
 // it (a generator whose voices are a constant 1.0, so the audio is the gain times the LFO).
 
 #include "tests/vq_core/synth/SynthTestHelpers.h"
+#include "vq_core/factory/FactoryType.h"
 
 #include "dsp/blocks/SharedWaveformTables.h"
 #include "vq_core/main/TempoSyncer.h"

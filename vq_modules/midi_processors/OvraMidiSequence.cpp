@@ -1,0 +1,580 @@
+#include "vq_modules/midi_processors/OvraMidiSequence.h"
+
+#include "codec/zstd/ZCompressor.h"
+
+namespace ovra
+{
+
+namespace
+{
+const juce::Identifier numBarsId ("NumBars");
+const juce::Identifier nominatorId ("Nominator");
+const juce::Identifier denominatorId ("Denominator");
+const juce::Identifier loopStartId ("LoopStart");
+const juce::Identifier loopEndId ("LoopEnd");
+
+using SequenceCompressor = zstd::ZCompressor<zstd::NoDictionaryProvider<void>>;
+
+bool isNoteOffMessage (const juce::MidiMessage& m) noexcept
+{
+    return m.isNoteOff (true);
+}
+} // namespace
+
+juce::ValueTree OvraMidiSequence::TimeSignature::exportAsValueTree() const
+{
+    juce::ValueTree v ("TimeSignature");
+    v.setProperty (numBarsId, numBars, nullptr);
+    v.setProperty (nominatorId, nominator, nullptr);
+    v.setProperty (denominatorId, denominator, nullptr);
+    v.setProperty (loopStartId, loopStart, nullptr);
+    v.setProperty (loopEndId, loopEnd, nullptr);
+    return v;
+}
+
+void OvraMidiSequence::TimeSignature::restoreFromValueTree (const juce::ValueTree& v)
+{
+    numBars = v.getProperty (numBarsId, 0.0);
+    nominator = v.getProperty (nominatorId, 4.0);
+    denominator = v.getProperty (denominatorId, 4.0);
+
+    loopStart = v.getProperty (loopStartId, 0.0);
+    if (loopStart > loopEnd)
+        loopEnd = loopStart;
+
+    loopEnd = v.getProperty (loopEndId, 1.0);
+    if (loopEnd < loopStart)
+        loopStart = loopEnd;
+}
+
+OvraMidiSequence::OvraMidiSequence() = default;
+
+OvraMidiSequence::TimeSignature OvraMidiSequence::getTimeSignature() const
+{
+    SimpleReadWriteLock::ScopedReadLock sl (lock);
+    return signature;
+}
+
+OvraMidiSequence::~OvraMidiSequence()
+{
+    tracks.clear();
+    masterReference.clear();
+}
+
+int OvraMidiSequence::getSamplesPerQuarter (double sampleRate, double bpm) noexcept
+{
+    if (bpm <= 0.0)
+        bpm = 120.0;
+
+    return (int) ((float) sampleRate * (60.0f / (float) bpm));
+}
+
+const juce::MidiMessageSequence* OvraMidiSequence::getTrackUnlocked (int trackIndex) const
+{
+    if (trackIndex == -1)
+        trackIndex = currentTrackIndex;
+
+    return tracks[trackIndex];
+}
+
+double OvraMidiSequence::getLengthUnlocked() const
+{
+    if (artificialLengthInQuarters != -1.0)
+        return artificialLengthInQuarters * ticksPerQuarter;
+
+    if (signature.numBars != 0.0)
+        return signature.getNumQuarters() * ticksPerQuarter;
+
+    double maxLength = 0.0;
+
+    for (auto* t : tracks)
+        maxLength = juce::jmax (maxLength, t->getEndTime());
+
+    return maxLength;
+}
+
+double OvraMidiSequence::getLength() const
+{
+    SimpleReadWriteLock::ScopedReadLock sl (lock);
+    return getLengthUnlocked();
+}
+
+double OvraMidiSequence::getLengthInQuarters() const
+{
+    SimpleReadWriteLock::ScopedReadLock sl (lock);
+
+    if (artificialLengthInQuarters != -1.0)
+        return artificialLengthInQuarters;
+
+    if (signature.numBars != 0.0)
+        return signature.getNumQuarters();
+
+    if (auto* first = tracks.getFirst())
+        return first->getEndTime() / ticksPerQuarter;
+
+    return 0.0;
+}
+
+void OvraMidiSequence::setLengthInQuarters (double numQuarters)
+{
+    // Under the write lock, so that the audio thread never reads a half-changed length.
+    SimpleReadWriteLock::ScopedWriteLock sl (lock);
+    artificialLengthInQuarters = numQuarters;
+    signature.numBars = numQuarters * signature.denominator * 0.25 / signature.nominator;
+}
+
+void OvraMidiSequence::setLengthFromTimeSignature (const TimeSignature& s)
+{
+    SimpleReadWriteLock::ScopedWriteLock sl (lock);
+    signature.nominator = s.nominator;
+    signature.denominator = s.denominator;
+    signature.loopStart = s.loopStart;
+    signature.loopEnd = s.loopEnd;
+    setLengthInQuarters (s.getNumQuarters());
+}
+
+int OvraMidiSequence::getNumTracks() const
+{
+    SimpleReadWriteLock::ScopedReadLock sl (lock);
+    return tracks.size();
+}
+
+const juce::MidiMessageSequence* OvraMidiSequence::getReadPointer (int trackIndex) const
+{
+    return getTrackUnlocked (trackIndex);
+}
+
+int OvraMidiSequence::getFirstIndexAtOrAfter (const juce::MidiMessageSequence& track, double ticks) const noexcept
+{
+    // The track is sorted by time, so a binary search finds the place.
+    int low = 0, high = track.getNumEvents();
+
+    while (low < high)
+    {
+        const int mid = (low + high) / 2;
+
+        if (track.getEventPointer (mid)->message.getTimeStamp() < ticks)
+            low = mid + 1;
+        else
+            high = mid;
+    }
+
+    return low;
+}
+
+void OvraMidiSequence::setCurrentTrackIndex (int index)
+{
+    if ((unsigned int) index >= (unsigned int) tracks.size() || index == currentTrackIndex)
+        return;
+
+    SimpleReadWriteLock::ScopedReadLock sl (lock);
+
+    double lastTimestamp = -1.0;
+    bool remembered = false;
+
+    if (lastPlayedIndex != -1)
+        if (auto* old = getTrackUnlocked (-1))
+            if (auto* e = old->getEventPointer (lastPlayedIndex))
+            {
+                lastTimestamp = e->message.getTimeStamp();
+                remembered = true;
+            }
+
+    currentTrackIndex = index;
+
+    if (remembered)
+        lastPlayedIndex = getFirstIndexAtOrAfter (*tracks[index], lastTimestamp);
+}
+
+void OvraMidiSequence::setPlaybackPosition (double normalisedPosition)
+{
+    SimpleReadWriteLock::ScopedReadLock sl (lock);
+
+    if (auto* t = getTrackUnlocked (-1))
+        lastPlayedIndex = getFirstIndexAtOrAfter (*t, normalisedPosition * getLengthUnlocked()) - 1;
+}
+
+juce::MidiMessageSequence::MidiEventHolder* OvraMidiSequence::getNextEvent (juce::Range<double> range)
+{
+    SimpleReadWriteLock::ScopedReadLock sl (lock);
+    return getNextEventWhileLocked (range);
+}
+
+juce::MidiMessageSequence::MidiEventHolder* OvraMidiSequence::getNextEventWhileLocked (juce::Range<double> range)
+{
+    auto* track = tracks[currentTrackIndex];
+
+    if (track == nullptr)
+        return nullptr;
+
+    const int numEvents = track->getNumEvents();
+    int next = lastPlayedIndex + 1;
+
+    if (next >= numEvents)
+    {
+        lastPlayedIndex = -1;
+        next = 0;
+    }
+
+    const auto start = range.getStart();
+    const auto end = range.getEnd();
+    const auto length = getLengthUnlocked();
+    const auto loopEndTicks = length * signature.loopEnd;
+    auto* e = next < numEvents ? track->getEventPointer (next) : nullptr;
+
+    if (! (start <= loopEndTicks && loopEndTicks < end))
+    {
+        if (e != nullptr)
+        {
+            const auto ts = e->message.getTimeStamp();
+
+            if (start <= ts && ts < end)
+            {
+                lastPlayedIndex = next;
+                return e;
+            }
+        }
+
+        return nullptr;
+    }
+
+    const auto loopStartTicks = length * signature.loopStart;
+    const auto wrapEnd = juce::jmax (end - loopEndTicks + loopStartTicks, loopStartTicks);
+    const juce::Range<double> firstPart (start, juce::jmax (loopEndTicks, start));
+    const juce::Range<double> wrapPart (loopStartTicks, wrapEnd);
+
+    if (e != nullptr)
+    {
+        const auto ts = e->message.getTimeStamp();
+
+        if (firstPart.contains (ts) || wrapPart.contains (ts))
+        {
+            lastPlayedIndex = next;
+            return e;
+        }
+
+        if (ts < loopEndTicks)
+            return nullptr;
+    }
+
+    // The rest of the range lies after the wrap: look from the loop start, where the note-offs of
+    // notes from before the wrap must not be played again.
+    for (int i = getFirstIndexAtOrAfter (*track, loopStartTicks); i < numEvents; ++i)
+    {
+        auto* candidate = track->getEventPointer (i);
+
+        if (isNoteOffMessage (candidate->message))
+            continue;
+
+        if (wrapPart.contains (candidate->message.getTimeStamp()))
+        {
+            lastPlayedIndex = i;
+            return candidate;
+        }
+
+        return nullptr;
+    }
+
+    return nullptr;
+}
+
+juce::RectangleList<float> OvraMidiSequence::getRectangleList (juce::Rectangle<float> target) const
+{
+    juce::RectangleList<float> list;
+    const auto length = getLength();
+
+    if (length == 0.0)
+        return list;
+
+    {
+        SimpleReadWriteLock::ScopedReadLock sl (lock);
+
+        if (auto* track = getTrackUnlocked (-1))
+        {
+            for (auto* e : *track)
+            {
+                if (! e->message.isNoteOn() || e->noteOffObject == nullptr)
+                    continue;
+
+                const auto x = (float) (e->message.getTimeStamp() / length);
+
+                if (x >= 1.0f)
+                    break;
+
+                const auto w = (float) (e->noteOffObject->message.getTimeStamp() / length) - x;
+
+                if (w <= 0.0f)
+                    continue;
+
+                const auto y = (float) (127 - e->message.getNoteNumber()) / 128.0f;
+                list.add ({ x, y, w, 1.0f / 128.0f });
+            }
+        }
+    }
+
+    if (target.getWidth() > 0.0f && target.getHeight() > 0.0f)
+    {
+        list.transformAll (juce::AffineTransform::scale (target.getWidth(), target.getHeight())
+                               .translated (target.getX(), target.getY()));
+    }
+
+    return list;
+}
+
+void OvraMidiSequence::loadFrom (const juce::MidiFile& file)
+{
+    juce::OwnedArray<juce::MidiMessageSequence> newTracks;
+
+    double nom = 4.0, denom = 4.0;
+
+    for (int t = 0; t < file.getNumTracks(); ++t)
+    {
+        for (auto* e : *file.getTrack (t))
+        {
+            const auto& m = e->message;
+
+            if (m.isTimeSignatureMetaEvent())
+            {
+                int n = 4, d = 4;
+                m.getTimeSignatureInfo (n, d);
+                nom = n;
+                denom = d;
+            }
+        }
+    }
+
+    const auto timeFormat = (juce::int16) file.getTimeFormat();
+    const double factor = timeFormat > 0 ? (double) ticksPerQuarter / (double) timeFormat : 1.0;
+    double maxLength = 0.0;
+
+    for (int t = 0; t < file.getNumTracks(); ++t)
+    {
+        auto copy = std::make_unique<juce::MidiMessageSequence> (*file.getTrack (t));
+
+        for (int i = copy->getNumEvents(); --i >= 0;)
+        {
+            const auto& m = copy->getEventPointer (i)->message;
+
+            if (m.isSysEx() || m.isMetaEvent())
+                copy->deleteEvent (i, false);
+        }
+
+        if (copy->getNumEvents() == 0)
+            continue;
+
+        if (factor != 1.0)
+            for (auto* e : *copy)
+                e->message.setTimeStamp (e->message.getTimeStamp() * factor);
+
+        copy->updateMatchedPairs();
+        maxLength = juce::jmax (maxLength, copy->getEndTime());
+        newTracks.add (copy.release());
+    }
+
+    signature.nominator = nom;
+    signature.denominator = denom;
+    signature.numBars = maxLength / ticksPerQuarter * denom * 0.25 / nom;
+
+    SimpleReadWriteLock::ScopedWriteLock sl (lock);
+    tracks.swapWith (newTracks);
+}
+
+void OvraMidiSequence::loadFromEventList (const juce::Array<OvraEvent>& events, double bpm, double sampleRate)
+{
+    if (bpm == 0.0)
+        bpm = 120.0;
+
+    const auto samplesPerQuarter = (double) getSamplesPerQuarter (sampleRate, bpm);
+    const auto length = getLength();
+
+    auto list = events;
+    auto newSequence = std::make_unique<juce::MidiMessageSequence>();
+
+    for (int i = 0; i < list.size(); ++i)
+    {
+        auto e = list[i];
+
+        if (e.getType() == OvraEvent::Type::Empty)
+            continue;
+
+        auto ticks = (double) e.getTimestamp() / samplesPerQuarter * ticksPerQuarter;
+
+        if (length != 0.0)
+            ticks = juce::jmin (ticks, length);
+
+        // The note-off takes the note-on's transpose, so both carry the same sounding note.
+        if (e.isNoteOn() && e.getTransposeAmount() != 0)
+        {
+            for (int j = i + 1; j < list.size(); ++j)
+            {
+                auto& off = list.getReference (j);
+
+                if (off.isNoteOff() && off.getEventId() == e.getEventId())
+                {
+                    off.setTransposeAmount (e.getTransposeAmount());
+                    break;
+                }
+            }
+        }
+
+        auto m = e.toMidiMessage();
+        m.setTimeStamp (ticks);
+        newSequence->addEvent (m);
+    }
+
+    newSequence->sort();
+    newSequence->updateMatchedPairs();
+    swapCurrentSequence (newSequence.release());
+}
+
+juce::Array<OvraEvent> OvraMidiSequence::getEventList (double sampleRate, double bpm) const
+{
+    juce::Array<OvraEvent> list;
+    const auto samplesPerQuarter = (double) getSamplesPerQuarter (sampleRate, bpm);
+
+    SimpleReadWriteLock::ScopedReadLock sl (lock);
+
+    auto* track = getTrackUnlocked (-1);
+
+    if (track == nullptr)
+        return list;
+
+    list.ensureStorageAllocated (track->getNumEvents());
+    const auto lastTick = getLengthUnlocked() - 1.0;
+    juce::uint16 counter = 0;
+
+    auto toSamples = [samplesPerQuarter] (double ticks) {
+        return (int) juce::jlimit (0.0, (double) OvraEvent::maxTimestamp, std::floor (ticks * samplesPerQuarter / ticksPerQuarter));
+    };
+
+    for (auto* e : *track)
+    {
+        if (! e->message.isNoteOn() || e->noteOffObject == nullptr)
+            continue;
+
+        OvraEvent on (e->message);
+        OvraEvent off (e->noteOffObject->message);
+        on.setEventId (counter);
+        off.setEventId (counter);
+        ++counter;
+
+        const auto onTicks = juce::jmin (e->message.getTimeStamp(), lastTick);
+        const auto offTicks = juce::jmin (e->noteOffObject->message.getTimeStamp(), lastTick);
+
+        if (onTicks == offTicks)
+            continue;
+
+        on.setTimestamp (toSamples (onTicks));
+        off.setTimestamp (toSamples (offTicks));
+        list.add (on);
+        list.add (off);
+    }
+
+    std::stable_sort (list.begin(), list.end(), [] (const OvraEvent& a, const OvraEvent& b) { return a.getTimestamp() < b.getTimestamp(); });
+    return list;
+}
+
+void OvraMidiSequence::swapCurrentSequence (juce::MidiMessageSequence* newSequence)
+{
+    std::unique_ptr<juce::MidiMessageSequence> owned (newSequence);
+    SimpleReadWriteLock::ScopedWriteLock sl (lock);
+
+    if (currentTrackIndex >= tracks.size())
+        tracks.add (owned.release());
+    else
+        tracks.set (currentTrackIndex, owned.release(), true);
+}
+
+void OvraMidiSequence::createEmptyTrack()
+{
+    SimpleReadWriteLock::ScopedWriteLock sl (lock);
+    tracks.add (new juce::MidiMessageSequence());
+    currentTrackIndex = tracks.size() - 1;
+    lastPlayedIndex = -1;
+}
+
+juce::File OvraMidiSequence::getTempFolder()
+{
+    return juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("ovra_midi_sequences");
+}
+
+juce::File OvraMidiSequence::writeToTempFile() const
+{
+    juce::MidiFile file;
+    file.setTicksPerQuarterNote (ticksPerQuarter);
+
+    {
+        SimpleReadWriteLock::ScopedReadLock sl (lock);
+
+        for (auto* t : tracks)
+            file.addTrack (*t);
+    }
+
+    // The id may hold characters that a file name cannot.
+    const auto name = id.isNull() ? juce::String ("temp") : juce::File::createLegalFileName (id.toString());
+    auto folder = getTempFolder();
+    folder.createDirectory();
+
+    auto target = folder.getNonexistentChildFile (name, ".mid", true);
+    juce::FileOutputStream out (target, 16384);
+
+    if (out.openedOk())
+        file.writeTo (out, 1);
+
+    return target;
+}
+
+juce::ValueTree OvraMidiSequence::exportAsValueTree() const
+{
+    juce::ValueTree v ("MidiFile");
+    v.setProperty ("ID", id.toString(), nullptr);
+    v.addChild (signature.exportAsValueTree(), -1, nullptr);
+
+    juce::MidiFile file;
+
+    {
+        SimpleReadWriteLock::ScopedReadLock sl (lock);
+
+        for (auto* t : tracks)
+            file.addTrack (*t);
+    }
+
+    juce::MemoryOutputStream out;
+    file.writeTo (out, 1);
+
+    auto block = out.getMemoryBlock();
+    SequenceCompressor().compressInPlace (block);
+    v.setProperty ("Data", block.toBase64Encoding(), nullptr);
+    return v;
+}
+
+void OvraMidiSequence::restoreFromValueTree (const juce::ValueTree& v)
+{
+    const auto idText = v.getProperty ("ID").toString();
+
+    if (idText.isNotEmpty())
+        id = juce::Identifier (idText);
+
+    juce::MemoryBlock block;
+
+    if (! block.fromBase64Encoding (v.getProperty ("Data").toString()))
+        return;
+
+    SequenceCompressor().expandInPlace (block);
+
+    juce::MemoryInputStream in (block, false);
+    juce::MidiFile file;
+    file.readFrom (in);
+    loadFrom (file);
+
+    auto ts = v.getChildWithName ("TimeSignature");
+
+    if (ts.isValid())
+    {
+        signature.restoreFromValueTree (ts);
+        const auto restored = signature;
+        setLengthFromTimeSignature (restored);
+    }
+}
+
+} // namespace ovra
