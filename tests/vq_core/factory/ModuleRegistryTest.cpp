@@ -24,6 +24,10 @@
 #include "vq_modules/effects/RouteEffect.h"
 #include "vq_modules/effects/SaturatorEffect.h"
 #include "vq_modules/effects/SimpleReverbEffect.h"
+#include "vq_modules/effects/GainCollector.h"
+#include "vq_modules/effects/StereoEffect.h"
+#include "vq_modules/effects/PhaseFX.h"
+#include "vq_modules/effects/MdaEffectWrapper.h"
 #include "vq_modules/effects/SlotFX.h"
 #include "vq_modules/modulators/ModulatorTypes.h"
 #include "vq_modules/modulators/controllers/CCDucker.h"
@@ -140,7 +144,10 @@ std::vector<FactoryCase> allFactories (Processor& owner)
                          { "PolyphonicFilter", is<PolyFilterEffect> }, { "CurveEq", is<CurveEq> },
                          { "Analyser", is<AnalyserEffect> },   { "ShapeFX", is<ShapeFX> },
                          { "PolyshapeFX", is<PolyshapeFX> },
-                         { "HarmonicFilter", is<HarmonicFilter> }, { "HarmonicFilterMono", is<HarmonicMonophonicFilter> } },
+                         { "HarmonicFilter", is<HarmonicFilter> }, { "HarmonicFilterMono", is<HarmonicMonophonicFilter> },
+                         { "GainCollector", is<GainCollector> }, { "StereoFX", is<StereoEffect> },
+                         { "PhaseFX", is<PhaseFX> },
+                         { "Degrade", is<MdaDegradeEffect> }, { "Limiter", is<MdaLimiterEffect> } },
                        -1, -1 });
     cases.push_back ({ "MIDI processors", std::make_unique<MidiProcessorFactoryType> (&owner), {}, -1, -1 });
     cases.push_back ({ "hardcoded scripts", std::make_unique<HardcodedScriptFactoryType> (&owner), {}, -1, -1 });
@@ -229,7 +236,7 @@ TEST (ModuleRegistryTest, RegistrationIsIdempotentAndRefusesConflicts)
     EXPECT_EQ (registry.size(), afterOnce);
     registerEffectTypes (registry);
     registerEffectTypes (registry);
-    EXPECT_EQ (registry.size(), afterOnce + 17);
+    EXPECT_EQ (registry.size(), afterOnce + 22);
 
     auto ahdsr = registry.find (envelopes, envelopes.indexOf ("AHDSR"));
     ASSERT_NE (ahdsr, nullptr);
@@ -249,13 +256,13 @@ TEST (ModuleRegistryTest, RegistrationIsIdempotentAndRefusesConflicts)
         EXPECT_EQ (registry.add (c.table, c.type, other), c.accepted) << c.type;
 
     EXPECT_EQ (registry.find (envelopes, envelopes.indexOf ("AHDSR")), ahdsr);
-    EXPECT_EQ (registry.size(), afterOnce + 17 + 2);
+    EXPECT_EQ (registry.size(), afterOnce + 22 + 2);
 
-    // The key is the entry of one table: the same index of another table (here "StereoFX", which
-    // is not built) is another entry.
+    // The key is the entry of one table: the same index of another table (here "StereoFX") is
+    // another entry with its own creator.
     const int scriptEnvelope = envelopes.indexOf ("ScriptEnvelopeModulator");
     ASSERT_NE (registry.find (envelopes, scriptEnvelope), nullptr);
-    EXPECT_EQ (registry.find (FactoryTypeTables::effects(), scriptEnvelope), nullptr);
+    EXPECT_NE (registry.find (FactoryTypeTables::effects(), scriptEnvelope), registry.find (envelopes, scriptEnvelope));
 
     for (int index : { -1, envelopes.size, 1000 })
         EXPECT_EQ (registry.find (envelopes, index), nullptr) << index;
@@ -280,7 +287,7 @@ TEST (ModuleRegistryTest, ConcurrentRegistrationFromSeveralInstancesFillsTheRegi
     for (auto& t : threads)
         t.join();
 
-    EXPECT_EQ (registry.size(), 1 + 18 + 7 + 17); // container, modulators, sound generators, effects
+    EXPECT_EQ (registry.size(), 1 + 18 + 7 + 22); // container, modulators, sound generators, effects
 
     // The process-wide registry, filled by the test program's start-up, has the same entries, and
     // asking again changes nothing.
