@@ -2,6 +2,7 @@
 
 #include "vq_core/factory/ModuleRegistry.h"
 #include "vq_modules/effects/EffectTypes.h"
+#include "vq_modules/midi_processors/MidiProcessorTypes.h"
 #include "vq_modules/modulators/ModulatorTypes.h"
 #include "vq_modules/synthesisers/SynthesiserTypes.h"
 
@@ -20,6 +21,7 @@ void registerAllModules()
         registerModulatorTypes (registry);
         registerSynthesiserTypes (registry);
         registerEffectTypes (registry);
+        registerMidiProcessorTypes (registry);
     });
 }
 } // namespace ovra

@@ -18,6 +18,8 @@
 #include "vq_modules/effects/DelayEffect.h"
 #include "vq_modules/effects/DynamicsEffect.h"
 #include "vq_modules/effects/EffectTypes.h"
+#include "vq_modules/midi_processors/MidiMetronome.h"
+#include "vq_modules/midi_processors/MidiProcessorTypes.h"
 #include "vq_modules/effects/EmptyFX.h"
 #include "vq_modules/effects/GainEffect.h"
 #include "vq_modules/effects/PolyFilterEffect.h"
@@ -147,9 +149,10 @@ std::vector<FactoryCase> allFactories (Processor& owner)
                          { "HarmonicFilter", is<HarmonicFilter> }, { "HarmonicFilterMono", is<HarmonicMonophonicFilter> },
                          { "GainCollector", is<GainCollector> }, { "StereoFX", is<StereoEffect> },
                          { "PhaseFX", is<PhaseFX> },
-                         { "Degrade", is<MdaDegradeEffect> }, { "Limiter", is<MdaLimiterEffect> } },
+                         { "Degrade", is<MdaDegradeEffect> }, { "Limiter", is<MdaLimiterEffect> },
+                         { "MidiMetronome", is<MidiMetronome> } },
                        -1, -1 });
-    cases.push_back ({ "MIDI processors", std::make_unique<MidiProcessorFactoryType> (&owner), {}, -1, -1 });
+    cases.push_back ({ "MIDI processors", std::make_unique<MidiProcessorFactoryType> (&owner), { { "MidiPlayer", is<MidiPlayer> } }, -1, -1 });
     cases.push_back ({ "hardcoded scripts", std::make_unique<HardcodedScriptFactoryType> (&owner), {}, -1, -1 });
     return cases;
 }
@@ -280,6 +283,7 @@ TEST (ModuleRegistryTest, ConcurrentRegistrationFromSeveralInstancesFillsTheRegi
                 registerModulatorTypes (registry);
                 registerSynthesiserTypes (registry);
                 registerEffectTypes (registry);
+                registerMidiProcessorTypes (registry);
                 EXPECT_NE (registry.find (FactoryTypeTables::envelopes(), 0), nullptr);
             }
         });
@@ -287,7 +291,7 @@ TEST (ModuleRegistryTest, ConcurrentRegistrationFromSeveralInstancesFillsTheRegi
     for (auto& t : threads)
         t.join();
 
-    EXPECT_EQ (registry.size(), 1 + 18 + 7 + 22); // container, modulators, sound generators, effects
+    EXPECT_EQ (registry.size(), 1 + 18 + 7 + 22 + 2); // container, modulators, sound generators, effects, MIDI
 
     // The process-wide registry, filled by the test program's start-up, has the same entries, and
     // asking again changes nothing.

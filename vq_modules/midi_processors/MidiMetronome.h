@@ -1,0 +1,66 @@
+#pragma once
+
+#include "vq_modules/effects/AttributeMasterEffect.h"
+#include "vq_modules/midi_processors/MidiPlayer.h"
+
+namespace ovra
+{
+
+/** Adds a click on every beat of the connected MIDI player while it plays: a decaying sine with
+    decaying noise, an octave higher on the first beat of a bar. The player is connected only
+    through the stored state ("PlayerID").
+
+    Threads: attributes and restore on the message thread, rendering on the audio thread, no
+    lock (the player's sequence is read through its own read lock). The click noise comes from
+    a generator of its own, never shared with another thread. */
+class MidiMetronome : public AttributeMasterEffect
+{
+public:
+    enum Parameters
+    {
+        Enabled = 0,
+        Volume,
+        NoiseAmount,
+        numParameters
+    };
+
+    MidiMetronome (MainController* mc, const juce::String& id);
+    ~MidiMetronome() override;
+
+    static juce::Identifier getClassType() { return "MidiMetronome"; }
+    juce::Identifier getType() const override { return getClassType(); }
+    juce::String getName() const override { return "MidiMetronome"; }
+    juce::String getDescription() const override { return "A simple metronome that connects to a MIDI player."; }
+
+    float getAttribute (int index) const override;
+    float getDefaultValue (int index) const override;
+    void setInternalAttribute (int index, float value) override;
+
+    bool hasTail() const override { return false; }
+
+    void applyEffect (juce::AudioSampleBuffer& buffer, int startSample, int numSamples) override;
+
+    juce::ValueTree exportAsValueTree() const override;
+    void restoreFromValueTree (const juce::ValueTree& v) override;
+
+    MidiPlayer* getConnectedPlayer() const noexcept { return player.get(); }
+
+private:
+    juce::WeakReference<MidiPlayer> player;
+    float clickLevel = 0.0f;
+    int lastBeat = -1;
+    float noiseAmount = 0.5f;
+    float gain = 0.25f;
+    bool enabled = false;
+    double beatPosition = 0.0;
+    double phase = 0.0;
+    double phaseIncrement = 0.0;
+    int numerator = 4;
+    int denominator = 4;
+    juce::Random noise;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (MidiMetronome)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MidiMetronome)
+};
+
+} // namespace ovra
