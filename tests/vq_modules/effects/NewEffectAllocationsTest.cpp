@@ -1,6 +1,6 @@
 // Sixteen voices through the stereo panner (with a pan modulator) on a sine synth, followed by
-// the phaser (with a chain modulator), the gain collector, the degrader and the limiter, render
-// without a single allocation.
+// the phaser (with a chain modulator), the gain collector, the degrader, the limiter and a
+// metronome clicking on a playing MIDI player, render without a single allocation.
 
 #include "tests/support/AllocationCounter.h"
 #include "tests/vq_core/modulation/TestModulators.h"
@@ -9,6 +9,9 @@
 #include "vq_modules/effects/MdaEffectWrapper.h"
 #include "vq_modules/effects/PhaseFX.h"
 #include "vq_modules/effects/StereoEffect.h"
+#include "vq_modules/midi_processors/MidiMetronome.h"
+#include "vq_modules/midi_processors/MidiPlayer.h"
+#include "vq_core/chains/MidiProcessorChain.h"
 #include "vq_modules/synthesisers/SineSynth.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +22,7 @@ namespace NewEffectAllocationsTest
 using namespace ovra;
 using namespace ovra::test;
 
-TEST (NewEffectAllocations, StereoPhaserCollectorDegradeAndLimiterRenderWithoutAllocating)
+TEST (NewEffectAllocations, StereoPhaserCollectorDegradeLimiterAndMetronomeRenderWithoutAllocating)
 {
     SynthRenderRig rig (44100.0, 512);
     auto& synth = rig.add<SineSynth> ("synth", 16);
@@ -39,6 +42,20 @@ TEST (NewEffectAllocations, StereoPhaserCollectorDegradeAndLimiterRenderWithoutA
     collector.setAttribute (GainCollector::Smoothing, 50.0f, juce::dontSendNotification);
     addEffect<MdaDegradeEffect> (synth, "degrade").setAttribute (MdaDegradeEffect::DryWet, 0.5f, juce::dontSendNotification);
     addEffect<MdaLimiterEffect> (synth, "limiter");
+
+    auto* player = new MidiPlayer (&rig.mc, "Player");
+    rig.root->getMidiProcessorChain()->getHandler()->add (player, nullptr);
+    OvraMidiSequence::Ptr sequence (new OvraMidiSequence());
+    sequence->setTimeSignature ({ 1.0, 4.0, 4.0 });
+    player->addSequence (sequence);
+    player->setCurrentSequenceIndex (0);
+    player->setPlayState (MidiPlayer::PlayState::Play);
+    auto& metronome = addEffect<MidiMetronome> (synth, "metronome");
+    auto state = metronome.exportAsValueTree();
+    state.setProperty ("PlayerID", "Player", nullptr);
+    state.setProperty ("Enabled", 1.0, nullptr);
+    metronome.restoreFromValueTree (state);
+    ASSERT_EQ (metronome.getConnectedPlayer(), player);
 
     OvraEventBuffer events;
     for (int n = 0; n < 16; ++n)
@@ -61,6 +78,7 @@ TEST (NewEffectAllocations, StereoPhaserCollectorDegradeAndLimiterRenderWithoutA
 
         for (int b = 0; b < 50; ++b)
         {
+            player->setPlaybackPosition ((double) b / 50.0); // four beats over the run
             buffer.clear();
             rig.root->renderNextBlockWithModulators (buffer, none);
             peak = juce::jmax (peak, buffer.getMagnitude (0, 512));
