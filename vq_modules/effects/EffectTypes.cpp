@@ -9,8 +9,11 @@
 #include "vq_modules/effects/DelayEffect.h"
 #include "vq_modules/effects/DynamicsEffect.h"
 #include "vq_modules/effects/EmptyFX.h"
+#include "vq_modules/effects/GainCollector.h"
 #include "vq_modules/effects/GainEffect.h"
 #include "vq_modules/effects/HarmonicFilter.h"
+#include "vq_modules/effects/MdaEffectWrapper.h"
+#include "vq_modules/effects/PhaseFX.h"
 #include "vq_modules/effects/PolyFilterEffect.h"
 #include "vq_modules/effects/PolyshapeFX.h"
 #include "vq_modules/effects/RouteEffect.h"
@@ -18,6 +21,7 @@
 #include "vq_modules/effects/ShapeFX.h"
 #include "vq_modules/effects/SimpleReverbEffect.h"
 #include "vq_modules/effects/SlotFX.h"
+#include "vq_modules/effects/StereoEffect.h"
 
 namespace ovra
 {
@@ -58,6 +62,11 @@ void registerEffectTypes (ModuleRegistry& registry)
     registry.add<PolyshapeFX> (effects, &createVoiceEffect<PolyshapeFX>);
     registry.add<HarmonicFilter> (effects, &createVoiceEffect<HarmonicFilter>);
     registry.add<HarmonicMonophonicFilter> (effects, &createMasterEffect<HarmonicMonophonicFilter>);
+    registry.add<GainCollector> (effects, &createMasterEffect<GainCollector>);
+    registry.add<StereoEffect> (effects, &createVoiceEffect<StereoEffect>);
+    registry.add<PhaseFX> (effects, &createMasterEffect<PhaseFX>);
+    registry.add<MdaDegradeEffect> (effects, &createMasterEffect<MdaDegradeEffect>);
+    registry.add<MdaLimiterEffect> (effects, &createMasterEffect<MdaLimiterEffect>);
 
     // The analyser displays sit below this folder and learn here how to recognise the effect.
     AudioAnalyserComponent::setAnalyserCast ([] (Processor* p) { return dynamic_cast<AnalyserEffect*> (p); });

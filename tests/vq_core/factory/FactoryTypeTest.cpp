@@ -156,7 +156,8 @@ TEST (FactoryTypeTest, TypeIndicesAndUncreatableTypes)
                                     "SimpleReverb", "SimpleGain", "Delay", "Chorus", "Saturator", "Dynamics",
                                     "RouteFX", "AudioProcessorWrapper", "SlotFX", "EmptyFX",
                                     "PolyphonicFilter", "CurveEq", "Analyser", "ShapeFX", "PolyshapeFX",
-                                    "HarmonicFilter", "HarmonicFilterMono", "Transposer", "MidiPlayer" };
+                                    "HarmonicFilter", "HarmonicFilterMono", "GainCollector", "StereoFX", "PhaseFX",
+                                    "Degrade", "Limiter", "Transposer", "MidiPlayer" };
     juce::StringArray created;
 
     for (FactoryType* f : { static_cast<FactoryType*> (&envelopes), static_cast<FactoryType*> (&modulators),

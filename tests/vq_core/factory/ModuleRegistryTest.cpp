@@ -18,12 +18,18 @@
 #include "vq_modules/effects/DelayEffect.h"
 #include "vq_modules/effects/DynamicsEffect.h"
 #include "vq_modules/effects/EffectTypes.h"
+#include "vq_modules/midi_processors/MidiMetronome.h"
+#include "vq_modules/midi_processors/MidiProcessorTypes.h"
 #include "vq_modules/effects/EmptyFX.h"
 #include "vq_modules/effects/GainEffect.h"
 #include "vq_modules/effects/PolyFilterEffect.h"
 #include "vq_modules/effects/RouteEffect.h"
 #include "vq_modules/effects/SaturatorEffect.h"
 #include "vq_modules/effects/SimpleReverbEffect.h"
+#include "vq_modules/effects/GainCollector.h"
+#include "vq_modules/effects/StereoEffect.h"
+#include "vq_modules/effects/PhaseFX.h"
+#include "vq_modules/effects/MdaEffectWrapper.h"
 #include "vq_modules/effects/SlotFX.h"
 #include "vq_modules/midi_processors/MidiPlayer.h"
 #include "vq_modules/midi_processors/MidiProcessorTypes.h"
@@ -147,7 +153,11 @@ std::vector<FactoryCase> allFactories (Processor& owner)
                          { "PolyphonicFilter", is<PolyFilterEffect> }, { "CurveEq", is<CurveEq> },
                          { "Analyser", is<AnalyserEffect> },   { "ShapeFX", is<ShapeFX> },
                          { "PolyshapeFX", is<PolyshapeFX> },
-                         { "HarmonicFilter", is<HarmonicFilter> }, { "HarmonicFilterMono", is<HarmonicMonophonicFilter> } },
+                         { "HarmonicFilter", is<HarmonicFilter> }, { "HarmonicFilterMono", is<HarmonicMonophonicFilter> },
+                         { "GainCollector", is<GainCollector> }, { "StereoFX", is<StereoEffect> },
+                         { "PhaseFX", is<PhaseFX> },
+                         { "Degrade", is<MdaDegradeEffect> }, { "Limiter", is<MdaLimiterEffect> },
+                         { "MidiMetronome", is<MidiMetronome> } },
                        -1, -1 });
     cases.push_back ({ "MIDI processors", std::make_unique<MidiProcessorFactoryType> (&owner),
                        { { "Transposer", is<Transposer> }, { "MidiPlayer", is<MidiPlayer> } }, -1, -1 });
@@ -237,7 +247,7 @@ TEST (ModuleRegistryTest, RegistrationIsIdempotentAndRefusesConflicts)
     EXPECT_EQ (registry.size(), afterOnce);
     registerEffectTypes (registry);
     registerEffectTypes (registry);
-    EXPECT_EQ (registry.size(), afterOnce + 17);
+    EXPECT_EQ (registry.size(), afterOnce + 22);
 
     auto ahdsr = registry.find (envelopes, envelopes.indexOf ("AHDSR"));
     ASSERT_NE (ahdsr, nullptr);
@@ -257,13 +267,13 @@ TEST (ModuleRegistryTest, RegistrationIsIdempotentAndRefusesConflicts)
         EXPECT_EQ (registry.add (c.table, c.type, other), c.accepted) << c.type;
 
     EXPECT_EQ (registry.find (envelopes, envelopes.indexOf ("AHDSR")), ahdsr);
-    EXPECT_EQ (registry.size(), afterOnce + 17 + 2);
+    EXPECT_EQ (registry.size(), afterOnce + 22 + 2);
 
-    // The key is the entry of one table: the same index of another table (here "StereoFX", which
-    // is not built) is another entry.
+    // The key is the entry of one table: the same index of another table (here "StereoFX") is
+    // another entry with its own creator.
     const int scriptEnvelope = envelopes.indexOf ("ScriptEnvelopeModulator");
     ASSERT_NE (registry.find (envelopes, scriptEnvelope), nullptr);
-    EXPECT_EQ (registry.find (FactoryTypeTables::effects(), scriptEnvelope), nullptr);
+    EXPECT_NE (registry.find (FactoryTypeTables::effects(), scriptEnvelope), registry.find (envelopes, scriptEnvelope));
 
     for (int index : { -1, envelopes.size, 1000 })
         EXPECT_EQ (registry.find (envelopes, index), nullptr) << index;
@@ -289,7 +299,7 @@ TEST (ModuleRegistryTest, ConcurrentRegistrationFromSeveralInstancesFillsTheRegi
     for (auto& t : threads)
         t.join();
 
-    EXPECT_EQ (registry.size(), 1 + 19 + 8 + 17 + 2); // container, modulators, sound generators, effects, MIDI processors
+    EXPECT_EQ (registry.size(), 1 + 19 + 8 + 22 + 2); // container, modulators, sound generators, effects, MIDI processors
 
     // The process-wide registry, filled by the test program's start-up, has the same entries, and
     // asking again changes nothing.

@@ -34,6 +34,10 @@ const Identity identities[] = {
       "A signal chain tool that allows to duplicate and send the signal to other channels to build AUX signal paths." },
     { "SlotFX", "Effect Slot", "A placeholder for another effect that can be swapped dynamically." },
     { "ShapeFX", "Shape FX", "A general purpose waveshaper effect. " },
+    { "GainCollector", "Gain Collector", "deprecated" },
+    { "PhaseFX", "Phase FX", "A general purpose phase effect used for phasers." },
+    { "Degrade", "Degrade", "deprecated" },
+    { "Limiter", "Limiter", "deprecated" },
 };
 
 TEST (EffectIdentity, EachTypeAnswersItsIdNameDescriptionColourAndIcon)
@@ -65,6 +69,7 @@ struct PolyIdentity
 
 const PolyIdentity polyIdentities[] = {
     { "PolyshapeFX", "Polyshape FX", "A polyphonic wave shaper.", false },
+    { "StereoFX", "Stereo FX", "A polyphonic stereo panner.", false },
     { "HarmonicFilter", "Harmonic Filter",
       "A set of tuned hi-resonant peak filters that are set to the root frequency and harmonics of each note", false },
     { "HarmonicFilterMono", "Harmonic Filter Monophonic",
