@@ -1,6 +1,6 @@
 // Sixteen voices through the stereo panner (with a pan modulator) on a sine synth, followed by
-// the phaser (with a chain modulator), the gain collector, the degrader, the limiter and a
-// metronome clicking on a playing MIDI player, render without a single allocation.
+// the phaser (with a chain modulator), the gain collector, the degrader and the limiter, render
+// without a single allocation.
 
 #include "tests/support/AllocationCounter.h"
 #include "tests/vq_core/modulation/TestModulators.h"
