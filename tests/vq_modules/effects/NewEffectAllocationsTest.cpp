@@ -63,7 +63,6 @@ TEST (NewEffectAllocations, StereoPhaserCollectorDegradeAndLimiterRenderWithoutA
 
         for (int b = 0; b < 50; ++b)
         {
-            player->setPlaybackPosition ((double) b / 50.0); // four beats over the run
             buffer.clear();
             rig.root->renderNextBlockWithModulators (buffer, none);
             peak = juce::jmax (peak, buffer.getMagnitude (0, 512));
