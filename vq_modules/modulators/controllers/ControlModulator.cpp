@@ -2,6 +2,7 @@
 
 #include "vq_core/main/MainController.h"
 #include "vq_modules/modulators/controllers/SmoothedTarget.h"
+#include "vq_modules/modulators/controllers/StoredAttributes.h"
 
 
 namespace ovra
@@ -153,11 +154,8 @@ juce::ValueTree ControlModulator::exportAsValueTree() const
 {
     auto v = TimeVariantModulator::exportAsValueTree();
 
-    for (int i : controlStoredOrder)
-        v.setProperty (controlAttributeIds[i], (double) getAttribute (i), nullptr);
-
-    if (useTable.load())
-        v.setProperty (controlTableDataId, table.exportData(), nullptr);
+    StoredAttributes::write (v, controlStoredOrder, controlAttributeIds, [this] (int i) { return getAttribute (i); },
+                             useTable.load() ? &table : nullptr, controlTableDataId);
 
     return v;
 }
@@ -169,11 +167,9 @@ void ControlModulator::restoreFromValueTree (const juce::ValueTree& v)
     if (restoreWasRefused())
         return;
 
-    for (int i : controlStoredOrder)
-        setInternalAttribute (i, (float) v.getProperty (controlAttributeIds[i], 0.0f));
-
-    if (useTable.load())
-        table.restoreData (v.getProperty (controlTableDataId, juce::String()).toString());
+    StoredAttributes::read (
+        v, controlStoredOrder, controlAttributeIds, [this] (int i, float value) { setInternalAttribute (i, value); },
+        [this] { return useTable.load(); }, table, controlTableDataId);
 }
 
 } // namespace ovra

@@ -2,6 +2,7 @@
 
 #include "vq_core/main/MainController.h"
 #include "vq_modules/modulators/controllers/SmoothedTarget.h"
+#include "vq_modules/modulators/controllers/StoredAttributes.h"
 
 namespace ovra
 {
@@ -142,11 +143,8 @@ juce::ValueTree MacroModulator::exportAsValueTree() const
 {
     auto v = TimeVariantModulator::exportAsValueTree();
 
-    for (int i : macroStoredOrder)
-        v.setProperty (macroAttributeIds[i], (double) getAttribute (i), nullptr);
-
-    if (useTable.load())
-        v.setProperty (macroTableDataId, table.exportData(), nullptr);
+    StoredAttributes::write (v, macroStoredOrder, macroAttributeIds, [this] (int i) { return getAttribute (i); },
+                             useTable.load() ? &table : nullptr, macroTableDataId);
 
     return v;
 }
@@ -158,11 +156,9 @@ void MacroModulator::restoreFromValueTree (const juce::ValueTree& v)
     if (restoreWasRefused())
         return;
 
-    for (int i : macroStoredOrder)
-        setInternalAttribute (i, (float) v.getProperty (macroAttributeIds[i], 0.0f));
-
-    if (useTable.load())
-        table.restoreData (v.getProperty (macroTableDataId, juce::String()).toString());
+    StoredAttributes::read (
+        v, macroStoredOrder, macroAttributeIds, [this] (int i, float value) { setInternalAttribute (i, value); },
+        [this] { return useTable.load(); }, table, macroTableDataId);
 }
 
 } // namespace ovra

@@ -2,6 +2,7 @@
 
 #include "vq_core/main/MainController.h"
 #include "vq_modules/modulators/controllers/SmoothedTarget.h"
+#include "vq_modules/modulators/controllers/StoredAttributes.h"
 
 
 namespace ovra
@@ -107,11 +108,8 @@ juce::ValueTree PitchwheelModulator::exportAsValueTree() const
 {
     auto v = TimeVariantModulator::exportAsValueTree();
 
-    for (int i : pitchwheelStoredOrder)
-        v.setProperty (pitchwheelAttributeIds[i], (double) getAttribute (i), nullptr);
-
-    if (useTable.load())
-        v.setProperty (pitchwheelTableDataId, table.exportData(), nullptr);
+    StoredAttributes::write (v, pitchwheelStoredOrder, pitchwheelAttributeIds, [this] (int i) { return getAttribute (i); },
+                             useTable.load() ? &table : nullptr, pitchwheelTableDataId);
 
     return v;
 }
@@ -123,11 +121,9 @@ void PitchwheelModulator::restoreFromValueTree (const juce::ValueTree& v)
     if (restoreWasRefused())
         return;
 
-    for (int i : pitchwheelStoredOrder)
-        setInternalAttribute (i, (float) v.getProperty (pitchwheelAttributeIds[i], 0.0f));
-
-    if (useTable.load())
-        table.restoreData (v.getProperty (pitchwheelTableDataId, juce::String()).toString());
+    StoredAttributes::read (
+        v, pitchwheelStoredOrder, pitchwheelAttributeIds, [this] (int i, float value) { setInternalAttribute (i, value); },
+        [this] { return useTable.load(); }, table, pitchwheelTableDataId);
 }
 
 } // namespace ovra
