@@ -67,6 +67,9 @@ struct OvraJavascriptEngine::RootObject::RegisterStorage
     ScriptDefinitionPlace emptyLocation;
 };
 
+/** The register table under the name the rest of the engine knows it by. */
+using VarRegister = OvraJavascriptEngine::RootObject::RegisterStorage;
+
 /** A namespace of a script: its registers, constants and inline functions ("root" for the root). */
 struct OvraJavascriptEngine::RootObject::JavascriptNamespace : public juce::ReferenceCountedObject,
                                                                public OvraJavascriptEngine::CyclicReferenceCheckBase
