@@ -3,9 +3,10 @@
 // duktape calling a native C function the same way (a global function, and a function property of
 // an object). Each side runs the same loop of calls in its own language from its callback entry;
 // the counters give nanoseconds per call and duk/ours (above 1: ours is faster). The benchmark fails
-// when duktape is missing or when the two sides add up different sums. That these calls allocate
-// nothing is checked by the scripting tests (CallsFromCallbacksAllocateNothing).
+// when duktape is missing, when the two sides add up different sums, or when one of our runs
+// allocates (counted on this thread in every round; "ours_allocations" shows the count).
 #include "scripting/api/ApiClass.h"
+#include "tests/support/AllocationCounter.h"
 #include "scripting/engine/OvraJavascriptEngine.h"
 
 #include <benchmark/benchmark.h>
@@ -117,9 +118,15 @@ struct Sides
     double runOurs()
     {
         juce::Result r = juce::Result::ok();
-        const auto start = cpuSeconds();
-        ours.executeCallback (0, &r);
-        const auto elapsed = cpuSeconds() - start;
+        double elapsed = 0.0;
+
+        {
+            ovra::test::ScopedAllocationCount count;
+            const auto start = cpuSeconds();
+            ours.executeCallback (0, &r);
+            elapsed = cpuSeconds() - start;
+            allocations += ovra::test::allocationCount.load();
+        }
 
         if (r.failed())
             error = "ours: " + r.getErrorMessage();
@@ -149,6 +156,7 @@ struct Sides
     duk_context* duk = duk_create_heap_default();
    #endif
     juce::String error;
+    int allocations = 0;
 };
 
 void BM_NativeCalls (benchmark::State& state)
@@ -160,6 +168,7 @@ void BM_NativeCalls (benchmark::State& state)
     // Warm up: our constant-reference call binds at its first run.
     sides.runOurs();
     sides.runDuktape();
+    sides.allocations = 0;
 
     double ours = 0.0, duk = 0.0;
     int round = 0;
@@ -188,6 +197,14 @@ void BM_NativeCalls (benchmark::State& state)
             state.SkipWithError (sides.error.toRawUTF8());
             return;
         }
+    }
+
+    state.counters["ours_allocations"] = sides.allocations;
+
+    if (sides.allocations != 0)
+    {
+        state.SkipWithError (("our calls allocated " + juce::String (sides.allocations) + " times").toRawUTF8());
+        return;
     }
 
    #if OVRA_BENCH_HAVE_DUKTAPE
