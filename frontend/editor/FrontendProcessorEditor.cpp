@@ -55,6 +55,9 @@ FrontendProcessorEditor::FrontendProcessorEditor (FrontendProcessor& p)
 
 FrontendProcessorEditor::~FrontendProcessorEditor()
 {
+    // Whoever deletes the editor, the processor no longer hands it out.
+    processor.editorBeingDeleted (this);
+
     // The last editor starts the half-second wait before the interface timers rest.
     frontendProcessor.decActiveEditors();
 
