@@ -59,6 +59,7 @@ void DeactiveOverlay::setState (int state, bool on)
 
     if (wasEmpty && ! isEmpty)
     {
+        // A state that comes back while the overlay fades out keeps it up.
         stopTimer();
         fadeCounter = 10;
         setVisible (true);
@@ -149,6 +150,10 @@ void DeactiveOverlay::timerCallback()
 
 void DeactiveOverlay::handleAsyncUpdate()
 {
+    // An update that arrives after the overlay went must not capture (and show) it again.
+    if (! isVisible())
+        return;
+
     refreshBlur();
     repaint();
 }

@@ -280,7 +280,17 @@ TEST (DeactiveOverlay, ACriticalErrorShowsItsMessageAndNoButtonAndCancelOfAnErro
     EXPECT_LE (juce::Time::getMillisecondCounter() - pressed, 200u);
     EXPECT_EQ (lone.getFadeCounter(), 0);
 
+    // A state that comes back while the overlay fades keeps it up.
+    lone.setState (11, true);
+    lone.setState (11, false);
+    lone.setState (11, true);
+    ovra::test::runMessageLoopFor (150);
+    EXPECT_TRUE (lone.isVisible());
+    EXPECT_EQ (lone.getFadeCounter(), 10);
+
     // Switched from nothing to nothing: hidden at once.
+    lone.setState (11, false);
+    ASSERT_TRUE (ovra::test::pumpUntil ([&] { return ! lone.isVisible(); }, 500));
     lone.setState (11, true);
     lone.setState (11, false);
     lone.setState (11, false);
