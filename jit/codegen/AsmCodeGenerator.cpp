@@ -720,7 +720,8 @@ void AsmCodeGenerator::emitLogicOp (Operations::Expression& op, TokenType t)
 
 juce::Result AsmCodeGenerator::fillSignature (const FunctionSpec& spec, FuncSignatureBuilder& sig, bool addObjectPointer)
 {
-    sig = FuncSignatureBuilder (CallConvId::kHost);
+    // Started again in place: a copied builder would point at the other builder's argument list.
+    sig.init (CallConvId::kHost, FuncSignature::kNoVarArgs, TypeId::kVoid, sig._builderArgList, 0);
 
     int numArgs = addObjectPointer ? 1 : 0;
 
