@@ -7,6 +7,7 @@
 #include "jit/types/SpanType.h"
 
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -15,12 +16,13 @@ namespace tumo
 namespace jit
 {
 
-using namespace asmjit;
-namespace Inst = x86::Inst;
 
 namespace
 {
-uint32_t nativeSize (Types::ID t) noexcept
+float floatRemainder (float a, float b) { return std::fmod (a, b); }
+double doubleRemainder (double a, double b) { return std::fmod (a, b); }
+
+uint32_t slotSizeOf (Types::ID t) noexcept
 {
     switch (t)
     {
@@ -34,7 +36,7 @@ uint32_t nativeSize (Types::ID t) noexcept
 }
 
 /** The access size of a value of that type in memory. */
-uint32_t accessSize (Types::ID t) noexcept
+uint32_t accessSizeOf (Types::ID t) noexcept
 {
     switch (t)
     {
@@ -47,13 +49,13 @@ uint32_t accessSize (Types::ID t) noexcept
     }
 }
 
-x86::Mem withSize (x86::Mem m, uint32_t size)
+asmjit::x86::Mem withAccessSize (asmjit::x86::Mem m, uint32_t size)
 {
     m.setSize (size);
     return m;
 }
 
-bool hasReturnValue (const TypeDesc& t) noexcept
+bool givesValue (const TypeDesc& t) noexcept
 {
     return t.isComplexType() || (t.type != Types::Void && t.type != Types::Dynamic);
 }
@@ -86,7 +88,7 @@ AsmCodeGenerator::ScratchRegister::~ScratchRegister()
         poolRegister->flagForReuse (true);
 }
 
-x86::Reg AsmCodeGenerator::ScratchRegister::get() const
+asmjit::x86::Reg AsmCodeGenerator::ScratchRegister::get() const
 {
     return poolRegister != nullptr ? poolRegister->reg : raw;
 }
@@ -103,7 +105,7 @@ void AsmCodeGenerator::emitComment (const char* text)
     cc.setInlineComment (text);
 }
 
-Operand AsmCodeGenerator::sourceOf (AssemblyRegister& r) const
+asmjit::Operand AsmCodeGenerator::sourceOf (AssemblyRegister& r) const
 {
     // A written class variable lives in its register until it is stored back.
     if (r.isActiveOrDirtyGlobalRegister() && r.hasRegister())
@@ -115,7 +117,7 @@ Operand AsmCodeGenerator::sourceOf (AssemblyRegister& r) const
     if (r.isMemoryLocation())
     {
         if (r.getType() == Types::Integer)
-            return Imm (r.immediateIntValue);
+            return asmjit::Imm (r.immediateIntValue);
 
         return r.memory;
     }
@@ -128,24 +130,24 @@ void AsmCodeGenerator::writeAccess (AssemblyRegister& r)
     r.getMemoryLocationForWriting (location);
 }
 
-x86::Mem AsmCodeGenerator::memoryOf (AssemblyRegister& r)
+asmjit::x86::Mem AsmCodeGenerator::memoryOf (AssemblyRegister& r)
 {
     if (r.hasCustomMemoryLocation || r.isMemoryLocation())
         return r.memory;
 
     load (r);
-    return x86::ptr (r.reg.as<x86::Gp>());
+    return asmjit::x86::ptr (r.reg.as<asmjit::x86::Gp>());
 }
 
-void AsmCodeGenerator::moveNative (Types::ID t, const Operand& dst, const Operand& src)
+void AsmCodeGenerator::moveNative (Types::ID t, const asmjit::Operand& dst, const asmjit::Operand& src)
 {
     switch (t)
     {
         case Types::Integer:
         case Types::Void:
-        case Types::Block:  cc.emit (Inst::kIdMov, dst, src); break;
-        case Types::Float:  cc.emit (Inst::kIdMovss, dst, src); break;
-        case Types::Double: cc.emit (Inst::kIdMovsd, dst, src); break;
+        case Types::Block:  cc.emit (asmjit::x86::Inst::kIdMov, dst, src); break;
+        case Types::Float:  cc.emit (asmjit::x86::Inst::kIdMovss, dst, src); break;
+        case Types::Double: cc.emit (asmjit::x86::Inst::kIdMovsd, dst, src); break;
         default: break;
     }
 }
@@ -172,7 +174,7 @@ void AsmCodeGenerator::emitStore (RegPtr target, RegPtr source)
             target->state = AssemblyRegister::DirtyGlobalRegister;
 
             if (float4Target)
-                cc.emit (source->isActiveOrDirtyGlobalRegister() ? Inst::kIdMovaps : Inst::kIdMovups, target->reg, sourceOf (*source));
+                cc.emit (source->isActiveOrDirtyGlobalRegister() ? asmjit::x86::Inst::kIdMovaps : asmjit::x86::Inst::kIdMovups, target->reg, sourceOf (*source));
             else
                 moveNative (type, target->reg, sourceOf (*source));
 
@@ -183,7 +185,7 @@ void AsmCodeGenerator::emitStore (RegPtr target, RegPtr source)
         load (*source);
 
         if (float4Target)
-            cc.movups (target->memory, source->reg.as<x86::Xmm>());
+            cc.movups (target->memory, source->reg.as<asmjit::x86::Xmm>());
         else if (type == Types::Integer || type == Types::Void || type == Types::Float || type == Types::Double)
             moveNative (type == Types::Void ? Types::Integer : type, target->memory, source->reg);
 
@@ -200,13 +202,13 @@ void AsmCodeGenerator::emitStore (RegPtr target, RegPtr source)
     {
         if (type == Types::Integer)
         {
-            cc.xor_ (target->reg.as<x86::Gp>(), target->reg.as<x86::Gp>());
+            cc.xor_ (target->reg.as<asmjit::x86::Gp>(), target->reg.as<asmjit::x86::Gp>());
             return;
         }
 
         if (type == Types::Float || type == Types::Double)
         {
-            cc.xorps (target->reg.as<x86::Xmm>(), target->reg.as<x86::Xmm>());
+            cc.xorps (target->reg.as<asmjit::x86::Xmm>(), target->reg.as<asmjit::x86::Xmm>());
             return;
         }
     }
@@ -224,7 +226,7 @@ void AsmCodeGenerator::emitStore (RegPtr target, RegPtr source)
             return;
         case Types::Block:
             load (*source);
-            cc.mov (target->reg.as<x86::Gp>(), source->reg.as<x86::Gp>());
+            cc.mov (target->reg.as<asmjit::x86::Gp>(), source->reg.as<asmjit::x86::Gp>());
             return;
         default: break;
     }
@@ -240,7 +242,7 @@ void AsmCodeGenerator::emitStore (RegPtr target, RegPtr source)
                 source->createMemoryLocation (cc);
 
             const auto src = sourceOf (*source);
-            cc.emit (src.isReg() ? Inst::kIdMovaps : Inst::kIdMovups, target->reg, src);
+            cc.emit (src.isReg() ? asmjit::x86::Inst::kIdMovaps : asmjit::x86::Inst::kIdMovups, target->reg, src);
         }
         else if (source->getType() == Types::Float)
         {
@@ -250,10 +252,10 @@ void AsmCodeGenerator::emitStore (RegPtr target, RegPtr source)
             auto src = sourceOf (*source);
 
             if (src.isMem())
-                src.as<x86::Mem>().setSize (4);
+                src.as<asmjit::x86::Mem>().setSize (4);
 
-            cc.emit (Inst::kIdMovss, target->reg, src);
-            cc.shufps (target->reg.as<x86::Xmm>(), target->reg.as<x86::Xmm>(), 0);
+            cc.emit (asmjit::x86::Inst::kIdMovss, target->reg, src);
+            cc.shufps (target->reg.as<asmjit::x86::Xmm>(), target->reg.as<asmjit::x86::Xmm>(), 0);
         }
 
         return;
@@ -267,14 +269,14 @@ void AsmCodeGenerator::emitStore (RegPtr target, RegPtr source)
         auto m = source->memory;
 
         if (! m.hasBase() && ! m.hasIndex())
-            cc.mov (target->reg.as<x86::Gp>(), Imm (m.offset()));  // an absolute address
+            cc.mov (target->reg.as<asmjit::x86::Gp>(), asmjit::Imm (m.offset()));  // an absolute address
         else
-            cc.lea (target->reg.as<x86::Gp>(), m);
+            cc.lea (target->reg.as<asmjit::x86::Gp>(), m);
     }
     else
     {
         load (*source);
-        cc.mov (target->reg.as<x86::Gp>(), source->reg.as<x86::Gp>());
+        cc.mov (target->reg.as<asmjit::x86::Gp>(), source->reg.as<asmjit::x86::Gp>());
     }
 }
 
@@ -286,7 +288,7 @@ void AsmCodeGenerator::emitMemoryWrite (RegPtr source, void* address)
     ScopedTypeSwitch sts (*this, source->getType());
     emitComment ("Write class variable ");
 
-    x86::Mem dest;
+    asmjit::x86::Mem dest;
 
     if (address == nullptr && source->hasCustomMemoryLocation)
     {
@@ -300,15 +302,15 @@ void AsmCodeGenerator::emitMemoryWrite (RegPtr source, void* address)
             return;
 
         auto p = cc.newGpq();
-        cc.mov (p, Imm (reinterpret_cast<int64_t> (target)));
-        dest = x86::ptr (p, 0, accessSize (type));
+        cc.mov (p, asmjit::Imm (reinterpret_cast<int64_t> (target)));
+        dest = asmjit::x86::ptr (p, 0, accessSizeOf (type));
     }
 
     switch (type)
     {
-        case Types::Integer: cc.mov (withSize (dest, 4), source->reg.as<x86::Gp>()); break;
-        case Types::Float:   cc.movss (withSize (dest, 4), source->reg.as<x86::Xmm>()); break;
-        case Types::Double:  cc.movsd (withSize (dest, 8), source->reg.as<x86::Xmm>()); break;
+        case Types::Integer: cc.mov (withAccessSize (dest, 4), source->reg.as<asmjit::x86::Gp>()); break;
+        case Types::Float:   cc.movss (withAccessSize (dest, 4), source->reg.as<asmjit::x86::Xmm>()); break;
+        case Types::Double:  cc.movsd (withAccessSize (dest, 8), source->reg.as<asmjit::x86::Xmm>()); break;
         default: break;
     }
 
@@ -319,21 +321,21 @@ void AsmCodeGenerator::emitMemoryWrite (RegPtr source, void* address)
     }
 }
 
-x86::Mem AsmCodeGenerator::createStack (Types::ID t)
+asmjit::x86::Mem AsmCodeGenerator::createStack (Types::ID t)
 {
-    const auto size = nativeSize (t);
+    const auto size = slotSizeOf (t);
     auto m = cc.newStack (size, size);
     m.setSize (size);
     return m;
 }
 
-x86::Mem AsmCodeGenerator::emitSpillToStack (RegPtr r)
+asmjit::x86::Mem AsmCodeGenerator::emitSpillToStack (RegPtr r)
 {
     if (r->isMemoryLocation())
         return r->memory;
 
     const auto t = r->getType();
-    const uint32_t size = t == Types::Pointer ? 8 : nativeSize (t);
+    const uint32_t size = t == Types::Pointer ? 8 : slotSizeOf (t);
     auto slot = cc.newStack (size, size);
     slot.setSize (size);
     load (*r);
@@ -341,34 +343,34 @@ x86::Mem AsmCodeGenerator::emitSpillToStack (RegPtr r)
     if (r->isSimd4Float())
     {
         slot = cc.newStack (16, 16);
-        cc.movaps (slot, r->reg.as<x86::Xmm>());
+        cc.movaps (slot, r->reg.as<asmjit::x86::Xmm>());
     }
     else if (r->reg.isVec())
     {
-        cc.emit (t == Types::Double ? Inst::kIdMovsd : Inst::kIdMovss, slot, r->reg);
+        cc.emit (t == Types::Double ? asmjit::x86::Inst::kIdMovsd : asmjit::x86::Inst::kIdMovss, slot, r->reg);
     }
     else
     {
-        cc.mov (slot, r->reg.as<x86::Gp>());
+        cc.mov (slot, r->reg.as<asmjit::x86::Gp>());
     }
 
     return slot;
 }
 
-void AsmCodeGenerator::emitFloatingLoad (RegPtr r, const x86::Mem& m)
+void AsmCodeGenerator::emitFloatingLoad (RegPtr r, const asmjit::x86::Mem& m)
 {
     r->createRegister (cc);
 
     if (! r->type.isComplexType() && r->type.type == Types::Double)
-        cc.movsd (r->reg.as<x86::Xmm>(), m);
+        cc.movsd (r->reg.as<asmjit::x86::Xmm>(), m);
     else
-        cc.movss (r->reg.as<x86::Xmm>(), m);
+        cc.movss (r->reg.as<asmjit::x86::Xmm>(), m);
 }
 
 void AsmCodeGenerator::emitIntDivision (TokenType op, AssemblyRegister& left, AssemblyRegister& right)
 {
     const bool isModulo = op == JitTokens::modulo;
-    const auto l = left.reg.as<x86::Gp>();
+    const auto l = left.reg.as<asmjit::x86::Gp>();
 
     if (right.isUnloadedImmediate())
     {
@@ -388,7 +390,7 @@ void AsmCodeGenerator::emitIntDivision (TokenType op, AssemblyRegister& left, As
 
         ScratchRegister d (*this, right.getScope(), TypeDesc (Types::Integer));
         // idiv takes no immediate: the divisor comes from the constant pool.
-        auto c = cc.newInt32Const (ConstPoolScope::kLocal, divisor);
+        auto c = cc.newInt32Const (asmjit::ConstPoolScope::kLocal, divisor);
         cc.cdq (d.gp(), l);
         cc.idiv (d.gp(), l, c);
 
@@ -400,7 +402,7 @@ void AsmCodeGenerator::emitIntDivision (TokenType op, AssemblyRegister& left, As
 
     // A zero divisor gives 0 and -1 is handled without idiv, so the division never traps.
     load (right);
-    const auto r = right.reg.as<x86::Gp>();
+    const auto r = right.reg.as<asmjit::x86::Gp>();
     auto zeroPath = cc.newLabel();
     auto minusOnePath = cc.newLabel();
     auto end = cc.newLabel();
@@ -439,13 +441,13 @@ AsmCodeGenerator::RegPtr AsmCodeGenerator::emitBinaryOp (TokenType op, RegPtr le
     {
         load (*left);
         writeAccess (*left);
-        auto l = left->reg.as<x86::Xmm>();
-        x86::Xmm r;
+        auto l = left->reg.as<asmjit::x86::Xmm>();
+        asmjit::x86::Xmm r;
 
         if (right->isSimd4Float())
         {
             load (*right);
-            r = right->reg.as<x86::Xmm>();
+            r = right->reg.as<asmjit::x86::Xmm>();
         }
         else
         {
@@ -454,7 +456,7 @@ AsmCodeGenerator::RegPtr AsmCodeGenerator::emitBinaryOp (TokenType op, RegPtr le
                 right->createMemoryLocation (cc);
 
             r = cc.newXmmPs();
-            cc.emit (Inst::kIdMovss, r, sourceOf (*right));
+            cc.emit (asmjit::x86::Inst::kIdMovss, r, sourceOf (*right));
             cc.shufps (r, r, 0);
         }
 
@@ -481,28 +483,53 @@ AsmCodeGenerator::RegPtr AsmCodeGenerator::emitBinaryOp (TokenType op, RegPtr le
         return left;
     }
 
+    if ((type == Types::Float || type == Types::Double) && op == JitTokens::modulo)
+    {
+        emitFloatingModulo (*left, *right);
+        return left;
+    }
+
     const auto src = sourceOf (*right);
 
-    auto pick = [&] (InstId i, InstId f, InstId d)
+    auto pick = [&] (asmjit::InstId i, asmjit::InstId f, asmjit::InstId d)
     {
         return type == Types::Integer ? i : (type == Types::Float ? f : d);
     };
 
-    InstId id = Inst::kIdNone;
+    asmjit::InstId id = asmjit::x86::Inst::kIdNone;
 
     switch (op)
     {
-        case JitTokens::plus:   id = pick (Inst::kIdAdd, Inst::kIdAddss, Inst::kIdAddsd); break;
-        case JitTokens::minus:  id = pick (Inst::kIdSub, Inst::kIdSubss, Inst::kIdSubsd); break;
-        case JitTokens::times:  id = pick (Inst::kIdImul, Inst::kIdMulss, Inst::kIdMulsd); break;
-        case JitTokens::divide: id = pick (Inst::kIdNone, Inst::kIdDivss, Inst::kIdDivsd); break;
+        case JitTokens::plus:   id = pick (asmjit::x86::Inst::kIdAdd, asmjit::x86::Inst::kIdAddss, asmjit::x86::Inst::kIdAddsd); break;
+        case JitTokens::minus:  id = pick (asmjit::x86::Inst::kIdSub, asmjit::x86::Inst::kIdSubss, asmjit::x86::Inst::kIdSubsd); break;
+        case JitTokens::times:  id = pick (asmjit::x86::Inst::kIdImul, asmjit::x86::Inst::kIdMulss, asmjit::x86::Inst::kIdMulsd); break;
+        case JitTokens::divide: id = pick (asmjit::x86::Inst::kIdNone, asmjit::x86::Inst::kIdDivss, asmjit::x86::Inst::kIdDivsd); break;
         default: break;
     }
 
-    if (id != Inst::kIdNone && (type == Types::Integer || type == Types::Float || type == Types::Double))
+    if (id != asmjit::x86::Inst::kIdNone && (type == Types::Integer || type == Types::Float || type == Types::Double))
         cc.emit (id, left->reg, src);
 
     return left;
+}
+
+void AsmCodeGenerator::emitFloatingModulo (AssemblyRegister& left, AssemblyRegister& right)
+{
+    // SSE has no remainder: the library's fmod (the sign of the dividend, x % 0 is NaN).
+    load (right);
+    asmjit::InvokeNode* node = nullptr;
+
+    if (type == Types::Float)
+        cc.invoke (&node, reinterpret_cast<uint64_t> (&floatRemainder), asmjit::FuncSignatureT<float, float, float> (asmjit::CallConvId::kHost));
+    else
+        cc.invoke (&node, reinterpret_cast<uint64_t> (&doubleRemainder), asmjit::FuncSignatureT<double, double, double> (asmjit::CallConvId::kHost));
+
+    if (node == nullptr)
+        return;
+
+    node->setArg (0, left.reg);
+    node->setArg (1, right.reg);
+    node->setRet (0, left.reg);
 }
 
 void AsmCodeGenerator::emitCompare (TokenType op, RegPtr target, RegPtr left, RegPtr right)
@@ -516,11 +543,11 @@ void AsmCodeGenerator::emitCompare (TokenType op, RegPtr target, RegPtr left, Re
 
     target->createRegister (cc);
     writeAccess (*target);
-    const auto t = target->reg.as<x86::Gp>();
+    const auto t = target->reg.as<asmjit::x86::Gp>();
 
     if (type == Types::Integer)
     {
-        cc.emit (Inst::kIdCmp, left->reg, sourceOf (*right));
+        cc.emit (asmjit::x86::Inst::kIdCmp, left->reg, sourceOf (*right));
 
         switch (op)
         {
@@ -543,7 +570,7 @@ void AsmCodeGenerator::emitCompare (TokenType op, RegPtr target, RegPtr left, Re
     // An unordered result (a NaN operand) sets ZF, PF and CF. "<" and "<=" compare the operands
     // the other way round so that "above" tests stay false for NaN; "==" also needs PF clear and
     // "!=" is true when PF is set.
-    const auto compareId = type == Types::Float ? Inst::kIdUcomiss : Inst::kIdUcomisd;
+    const auto compareId = type == Types::Float ? asmjit::x86::Inst::kIdUcomiss : asmjit::x86::Inst::kIdUcomisd;
     const bool swapped = op == JitTokens::lessThan || op == JitTokens::lessThanOrEqual;
 
     if (swapped)
@@ -597,19 +624,19 @@ void AsmCodeGenerator::emitNegation (RegPtr target, RegPtr expression)
     switch (type)
     {
         case Types::Integer:
-            cc.neg (target->reg.as<x86::Gp>());
+            cc.neg (target->reg.as<asmjit::x86::Gp>());
             break;
         case Types::Float:
-            cc.mulss (target->reg.as<x86::Xmm>(), cc.newFloatConst (ConstPoolScope::kLocal, -1.0f));
+            cc.mulss (target->reg.as<asmjit::x86::Xmm>(), cc.newFloatConst (asmjit::ConstPoolScope::kLocal, -1.0f));
             break;
         case Types::Double:
-            cc.mulsd (target->reg.as<x86::Xmm>(), cc.newDoubleConst (ConstPoolScope::kLocal, -1.0));
+            cc.mulsd (target->reg.as<asmjit::x86::Xmm>(), cc.newDoubleConst (asmjit::ConstPoolScope::kLocal, -1.0));
             break;
         default: break;
     }
 }
 
-void AsmCodeGenerator::emitTruthValue (const x86::Gp& target, const x86::Gp& value)
+void AsmCodeGenerator::emitTruthValue (const asmjit::x86::Gp& target, const asmjit::x86::Gp& value)
 {
     cc.test (value, value);
     cc.mov (target, 0);
@@ -620,7 +647,7 @@ AsmCodeGenerator::RegPtr AsmCodeGenerator::emitLogicalNot (RegPtr r)
 {
     load (*r);
     writeAccess (*r);
-    const auto g = r->reg.as<x86::Gp>();
+    const auto g = r->reg.as<asmjit::x86::Gp>();
     cc.test (g, g);
     cc.mov (g, 0);
     cc.sete (g.r8());
@@ -636,12 +663,12 @@ void AsmCodeGenerator::emitIncrement (RegPtr target, RegPtr expression, bool isP
 
     load (*expression);
     writeAccess (*expression);
-    cc.add (expression->reg.as<x86::Gp>(), delta);
+    cc.add (expression->reg.as<asmjit::x86::Gp>(), delta);
 
     // A value that lives in memory of its own (a stack element or member) gets the new value at
     // once; class data and references are dirty now and are stored back with the others.
     if (expression->hasCustomMemoryLocation && ! expression->dirty)
-        cc.mov (withSize (expression->memory, 4), expression->reg.as<x86::Gp>());
+        cc.mov (withAccessSize (expression->memory, 4), expression->reg.as<asmjit::x86::Gp>());
 }
 
 void AsmCodeGenerator::emitCast (RegPtr target, RegPtr source, Types::ID sourceType)
@@ -666,18 +693,18 @@ void AsmCodeGenerator::emitCast (RegPtr target, RegPtr source, Types::ID sourceT
     if (source->isUnloadedImmediate())
         load (*source);
 
-    const Operand src = source->isMemoryLocation() ? Operand (source->memory) : Operand (source->reg);
-    InstId id = Inst::kIdNone;
+    const asmjit::Operand src = source->isMemoryLocation() ? asmjit::Operand (source->memory) : asmjit::Operand (source->reg);
+    asmjit::InstId id = asmjit::x86::Inst::kIdNone;
 
     switch (targetType)
     {
-        case Types::Integer: id = sourceType == Types::Float ? Inst::kIdCvttss2si : (sourceType == Types::Double ? Inst::kIdCvttsd2si : id); break;
-        case Types::Double:  id = sourceType == Types::Float ? Inst::kIdCvtss2sd : (sourceType == Types::Integer ? Inst::kIdCvtsi2sd : id); break;
-        case Types::Float:   id = sourceType == Types::Double ? Inst::kIdCvtsd2ss : (sourceType == Types::Integer ? Inst::kIdCvtsi2ss : id); break;
+        case Types::Integer: id = sourceType == Types::Float ? asmjit::x86::Inst::kIdCvttss2si : (sourceType == Types::Double ? asmjit::x86::Inst::kIdCvttsd2si : id); break;
+        case Types::Double:  id = sourceType == Types::Float ? asmjit::x86::Inst::kIdCvtss2sd : (sourceType == Types::Integer ? asmjit::x86::Inst::kIdCvtsi2sd : id); break;
+        case Types::Float:   id = sourceType == Types::Double ? asmjit::x86::Inst::kIdCvtsd2ss : (sourceType == Types::Integer ? asmjit::x86::Inst::kIdCvtsi2ss : id); break;
         default: break;
     }
 
-    if (id != Inst::kIdNone)
+    if (id != asmjit::x86::Inst::kIdNone)
         cc.emit (id, target->reg, src);
 }
 
@@ -697,12 +724,12 @@ void AsmCodeGenerator::emitLogicOp (Operations::Expression& op, TokenType t)
     op.reg = registerPool != nullptr ? registerPool->acquireRegister (scope, TypeDesc (Types::Integer))
                                      : AssemblyRegister::Ptr (new AssemblyRegister (TypeDesc (Types::Integer)));
     op.reg->createRegister (cc);
-    const auto result = op.reg->reg.as<x86::Gp>();
+    const auto result = op.reg->reg.as<asmjit::x86::Gp>();
 
     runCode (op.getSubExpr (0), compiler, scope);
     auto l = op.getSubRegister (0);
     load (*l);
-    emitTruthValue (result, l->reg.as<x86::Gp>());
+    emitTruthValue (result, l->reg.as<asmjit::x86::Gp>());
 
     auto end = cc.newLabel();
     cc.cmp (result, isAnd ? 0 : 1);
@@ -712,16 +739,16 @@ void AsmCodeGenerator::emitLogicOp (Operations::Expression& op, TokenType t)
     runCode (op.getSubExpr (1), compiler, scope);
     auto r = op.getSubRegister (1);
     load (*r);
-    emitTruthValue (result, r->reg.as<x86::Gp>());
+    emitTruthValue (result, r->reg.as<asmjit::x86::Gp>());
 
     emitComment ("Short circuit path");
     cc.bind (end);
 }
 
-juce::Result AsmCodeGenerator::fillSignature (const FunctionSpec& spec, FuncSignatureBuilder& sig, bool addObjectPointer)
+juce::Result AsmCodeGenerator::fillSignature (const FunctionSpec& spec, asmjit::FuncSignatureBuilder& sig, bool addObjectPointer)
 {
     // Started again in place: a copied builder would point at the other builder's argument list.
-    sig.init (CallConvId::kHost, FuncSignature::kNoVarArgs, TypeId::kVoid, sig._builderArgList, 0);
+    sig.init (asmjit::CallConvId::kHost, asmjit::FuncSignature::kNoVarArgs, asmjit::TypeId::kVoid, sig._builderArgList, 0);
 
     int numArgs = addObjectPointer ? 1 : 0;
 
@@ -730,9 +757,9 @@ juce::Result AsmCodeGenerator::fillSignature (const FunctionSpec& spec, FuncSign
             || a.typeInfo.type == Types::Double || a.typeInfo.type == Types::Integer || a.typeInfo.type == Types::Block)
             ++numArgs;
 
-    if (numArgs > static_cast<int> (Globals::kMaxFuncArgs))
+    if (numArgs > static_cast<int> (asmjit::Globals::kMaxFuncArgs))
         return juce::Result::fail ("Too many arguments for a native function: " + juce::String (numArgs) + " (at most "
-                                   + juce::String (static_cast<int> (Globals::kMaxFuncArgs)) + ", the object pointer included)");
+                                   + juce::String (static_cast<int> (asmjit::Globals::kMaxFuncArgs)) + ", the object pointer included)");
 
     const auto& r = spec.returnType;
 
@@ -740,35 +767,35 @@ juce::Result AsmCodeGenerator::fillSignature (const FunctionSpec& spec, FuncSign
     {
         switch (r.type)
         {
-            case Types::Float:   sig.setRet (TypeId::kFloat32); break;
-            case Types::Double:  sig.setRet (TypeId::kFloat64); break;
-            case Types::Integer: sig.setRet (TypeId::kInt32); break;
-            case Types::Block:   sig.setRet (TypeId::kUIntPtr); break;
+            case Types::Float:   sig.setRet (asmjit::TypeId::kFloat32); break;
+            case Types::Double:  sig.setRet (asmjit::TypeId::kFloat64); break;
+            case Types::Integer: sig.setRet (asmjit::TypeId::kInt32); break;
+            case Types::Block:   sig.setRet (asmjit::TypeId::kUIntPtr); break;
             default: break;
         }
     }
 
     if (addObjectPointer)
-        sig.addArg (TypeId::kUInt64);
+        sig.addArg (asmjit::TypeId::kUInt64);
 
     for (const auto& a : spec.args)
     {
         const auto& t = a.typeInfo;
 
         if (t.isComplexType() || t.type == Types::Pointer || t.type == Types::Block)
-            sig.addArg (TypeId::kUIntPtr);
+            sig.addArg (asmjit::TypeId::kUIntPtr);
         else if (t.type == Types::Float)
-            sig.addArg (TypeId::kFloat32);
+            sig.addArg (asmjit::TypeId::kFloat32);
         else if (t.type == Types::Double)
-            sig.addArg (TypeId::kFloat64);
+            sig.addArg (asmjit::TypeId::kFloat64);
         else if (t.type == Types::Integer)
-            sig.addArg (t.isRef ? TypeId::kUIntPtr : TypeId::kInt32);
+            sig.addArg (t.isRef ? asmjit::TypeId::kUIntPtr : asmjit::TypeId::kInt32);
     }
 
     return juce::Result::ok();
 }
 
-void AsmCodeGenerator::emitParameter (FuncNode* function, const FunctionSpec& spec, bool hasObjectPointer, RegPtr r, int parameterIndex)
+void AsmCodeGenerator::emitParameter (asmjit::FuncNode* function, const FunctionSpec& spec, bool hasObjectPointer, RegPtr r, int parameterIndex)
 {
     r->createRegister (cc);
     const auto position = static_cast<uint32_t> (parameterIndex + (hasObjectPointer ? 1 : 0));
@@ -780,7 +807,7 @@ void AsmCodeGenerator::emitParameter (FuncNode* function, const FunctionSpec& sp
         auto p = cc.newGpq();
         function->setArg (position, p);
         r->reg.reset();
-        r->setCustomMemoryLocation (x86::ptr (p, 0, accessSize (r->getType())), true);
+        r->setCustomMemoryLocation (asmjit::x86::ptr (p, 0, accessSizeOf (r->getType())), true);
         return;
     }
 
@@ -804,8 +831,8 @@ void AsmCodeGenerator::emitReferenceArgument (RegPtr value, RegPtr target)
             if (auto* data = value->getGlobalDataPointer())
             {
                 auto p = cc.newGpq();
-                cc.mov (p, Imm (reinterpret_cast<int64_t> (data)));
-                value->setCustomMemoryLocation (x86::ptr (p, 0, accessSize (value->getType())), true);
+                cc.mov (p, asmjit::Imm (reinterpret_cast<int64_t> (data)));
+                value->setCustomMemoryLocation (asmjit::x86::ptr (p, 0, accessSizeOf (value->getType())), true);
             }
         }
         else
@@ -815,9 +842,9 @@ void AsmCodeGenerator::emitReferenceArgument (RegPtr value, RegPtr target)
     }
     else if (! (value->hasCustomMemoryLocation && value->isMemoryLocation()))
     {
-        const auto size = nativeSize (type);
+        const auto size = slotSizeOf (type);
         auto slot = cc.newStack (size, 0);
-        slot.setSize (accessSize (type));
+        slot.setSize (accessSizeOf (type));
 
         if (value->state == AssemblyRegister::PointerSet)
             value->createMemoryLocation (cc);
@@ -828,7 +855,7 @@ void AsmCodeGenerator::emitReferenceArgument (RegPtr value, RegPtr target)
     }
 
     target->createRegister (cc);
-    cc.lea (target->reg.as<x86::Gp>(), value->memory);
+    cc.lea (target->reg.as<asmjit::x86::Gp>(), value->memory);
 }
 
 void AsmCodeGenerator::dumpVariables (BaseScope* scope, int lineNumber)
@@ -859,13 +886,13 @@ void AsmCodeGenerator::dumpVariables (BaseScope* scope, int lineNumber)
     }
 
     ScratchRegister s (*this, scope, TypeDesc (Types::Block));
-    cc.mov (s.gp(), Imm (reinterpret_cast<int64_t> (&handler.lineNumber)));
-    cc.mov (x86::dword_ptr (s.gp()), lineNumber);
+    cc.mov (s.gp(), asmjit::Imm (reinterpret_cast<int64_t> (&handler.lineNumber)));
+    cc.mov (asmjit::x86::dword_ptr (s.gp()), lineNumber);
 }
 
 // --------------------------------------------------------------------------------------------
 
-void AsmCodeGenerator::recordOutOfBounds (BaseScope* scope, const x86::Gp& index, bool isConstant, int constantIndex)
+void AsmCodeGenerator::recordOutOfBounds (BaseScope* scope, const asmjit::x86::Gp& index, bool isConstant, int constantIndex)
 {
     auto* global = scope != nullptr ? scope->getGlobalScope() : nullptr;
 
@@ -874,8 +901,8 @@ void AsmCodeGenerator::recordOutOfBounds (BaseScope* scope, const x86::Gp& index
 
     auto skip = cc.newLabel();
     auto record = cc.newGpq();
-    cc.mov (record, Imm (reinterpret_cast<int64_t> (global->getOutOfBoundsRecord())));
-    cc.cmp (x86::qword_ptr (record), 0);
+    cc.mov (record, asmjit::Imm (reinterpret_cast<int64_t> (global->getOutOfBoundsRecord())));
+    cc.cmp (asmjit::x86::qword_ptr (record), 0);
     cc.jne (skip);
 
     auto value = cc.newGpq();
@@ -886,7 +913,7 @@ void AsmCodeGenerator::recordOutOfBounds (BaseScope* scope, const x86::Gp& index
         cc.mov (value.r32(), index.r32());  // zero-extends into the upper half
 
     cc.bts (value, 32);
-    cc.mov (x86::qword_ptr (record), value);
+    cc.mov (asmjit::x86::qword_ptr (record), value);
     cc.bind (skip);
 }
 
@@ -904,8 +931,8 @@ void AsmCodeGenerator::emitSpanReference (RegPtr target, RegPtr parent, RegPtr i
         load (*parent);
         target->createRegister (cc);
         writeAccess (*target);
-        const auto p = parent->reg.as<x86::Xmm>();
-        const auto t = target->reg.as<x86::Xmm>();
+        const auto p = parent->reg.as<asmjit::x86::Xmm>();
+        const auto t = target->reg.as<asmjit::x86::Xmm>();
 
         if (k == 0)
         {
@@ -930,21 +957,21 @@ void AsmCodeGenerator::emitSpanReference (RegPtr target, RegPtr parent, RegPtr i
         return;
     }
 
-    const auto elementAccess = accessSize (type == Types::Pointer ? Types::Pointer : type);
+    const auto elementAccess = accessSizeOf (type == Types::Pointer ? Types::Pointer : type);
 
     if (parent->getType() == Types::Block)
     {
         // Checked at run time against the block's element count: an index out of range points
         // the element at a zeroed slot of the stack, so a read gives 0 and a write goes nowhere.
         load (*parent);
-        const auto b = parent->reg.as<x86::Gp>();
+        const auto b = parent->reg.as<asmjit::x86::Gp>();
         auto d = cc.newGpq();
-        x86::Gp idx;
+        asmjit::x86::Gp idx;
 
         if (! isConstant)
         {
             load (*index);
-            idx = index->reg.as<x86::Gp>();
+            idx = index->reg.as<asmjit::x86::Gp>();
         }
 
         auto outOfRange = cc.newLabel();
@@ -952,16 +979,16 @@ void AsmCodeGenerator::emitSpanReference (RegPtr target, RegPtr parent, RegPtr i
 
         if (isConstant)
         {
-            cc.cmp (x86::dword_ptr (b, 4), k);
+            cc.cmp (asmjit::x86::dword_ptr (b, 4), k);
             cc.jbe (outOfRange);
         }
         else
         {
-            cc.cmp (idx.r32(), x86::dword_ptr (b, 4));
+            cc.cmp (idx.r32(), asmjit::x86::dword_ptr (b, 4));
             cc.jae (outOfRange);
         }
 
-        cc.mov (d, x86::qword_ptr (b, 8));
+        cc.mov (d, asmjit::x86::qword_ptr (b, 8));
 
         if (isConstant)
         {
@@ -971,7 +998,7 @@ void AsmCodeGenerator::emitSpanReference (RegPtr target, RegPtr parent, RegPtr i
         {
             auto wide = cc.newGpq();
             cc.mov (wide.r32(), idx.r32());
-            cc.lea (d, x86::ptr (d, wide, 2));
+            cc.lea (d, asmjit::x86::ptr (d, wide, 2));
         }
 
         cc.jmp (done);
@@ -979,15 +1006,15 @@ void AsmCodeGenerator::emitSpanReference (RegPtr target, RegPtr parent, RegPtr i
         recordOutOfBounds (target->getScope() != nullptr ? target->getScope() : parent->getScope(), idx, isConstant, k);
         auto slot = cc.newStack (4, 4);
         cc.lea (d, slot);
-        cc.mov (x86::dword_ptr (d), 0);
+        cc.mov (asmjit::x86::dword_ptr (d), 0);
         cc.bind (done);
 
-        target->setCustomMemoryLocation (x86::ptr (d, 0, 4), true);
+        target->setCustomMemoryLocation (asmjit::x86::ptr (d, 0, 4), true);
         return;
     }
 
     const auto s = static_cast<int> (elementSize);
-    x86::Gp idx;
+    asmjit::x86::Gp idx;
     uint32_t shift = 0;
 
     if (! isConstant)
@@ -996,7 +1023,7 @@ void AsmCodeGenerator::emitSpanReference (RegPtr target, RegPtr parent, RegPtr i
 
         // A copy of its own keeps the index variable intact and is wide enough to address with.
         idx = cc.newGpq();
-        cc.movsxd (idx, index->reg.as<x86::Gp>().r32());
+        cc.movsxd (idx, index->reg.as<asmjit::x86::Gp>().r32());
 
         if (s == 1 || s == 2 || s == 4 || s == 8)
         {
@@ -1017,7 +1044,7 @@ void AsmCodeGenerator::emitSpanReference (RegPtr target, RegPtr parent, RegPtr i
         }
     }
 
-    x86::Mem m;
+    asmjit::x86::Mem m;
 
     if (parent->isMemoryLocation() && ! parent->hasRegister())
     {
@@ -1035,16 +1062,16 @@ void AsmCodeGenerator::emitSpanReference (RegPtr target, RegPtr parent, RegPtr i
             if (pm.hasBase())
                 cc.lea (b, pm);  // the parent's base and displacement
             else
-                cc.mov (b, Imm (pm.offset()));  // an absolute address
+                cc.mov (b, asmjit::Imm (pm.offset()));  // an absolute address
 
-            m = x86::ptr (b, idx, shift);
+            m = asmjit::x86::ptr (b, idx, shift);
         }
     }
     else
     {
         load (*parent);
-        const auto p = parent->reg.as<x86::Gp>();
-        m = isConstant ? x86::ptr (p, k * s) : x86::ptr (p, idx, shift);
+        const auto p = parent->reg.as<asmjit::x86::Gp>();
+        m = isConstant ? asmjit::x86::ptr (p, k * s) : asmjit::x86::ptr (p, idx, shift);
     }
 
     m.setSize (elementAccess);
@@ -1052,7 +1079,7 @@ void AsmCodeGenerator::emitSpanReference (RegPtr target, RegPtr parent, RegPtr i
     if (type == Types::Pointer && ! target->isSimd4Float())
     {
         target->createRegister (cc);
-        cc.lea (target->reg.as<x86::Gp>(), m);
+        cc.lea (target->reg.as<asmjit::x86::Gp>(), m);
         return;
     }
 
@@ -1073,7 +1100,7 @@ void AsmCodeGenerator::emitMemberAccess (RegPtr target, RegPtr object, const Typ
         default:            offset = memberOffset.toInt(); break;
     }
 
-    x86::Mem m;
+    asmjit::x86::Mem m;
 
     if (object->state == AssemblyRegister::PointerSet)
         object->createMemoryLocation (cc);
@@ -1086,10 +1113,10 @@ void AsmCodeGenerator::emitMemberAccess (RegPtr target, RegPtr object, const Typ
     else
     {
         load (*object);
-        m = x86::ptr (object->reg.as<x86::Gp>(), offset);
+        m = asmjit::x86::ptr (object->reg.as<asmjit::x86::Gp>(), offset);
     }
 
-    m.setSize (target->isSimd4Float() ? 16 : accessSize (target->getType()));
+    m.setSize (target->isSimd4Float() ? 16 : accessSizeOf (target->getType()));
     target->setCustomMemoryLocation (m, true);
 }
 
@@ -1120,7 +1147,7 @@ void AsmCodeGenerator::emitStackInitialisation (RegPtr target, ComplexType::Ptr 
             for (size_t offset = 0; offset < size; offset += 16)
             {
                 // Constant-pool entries are aligned to their size; the target need not be.
-                auto c = cc.newConst (ConstPoolScope::kLocal, bytes + offset, 16);
+                auto c = cc.newConst (asmjit::ConstPoolScope::kLocal, bytes + offset, 16);
                 cc.movaps (x, c);
                 auto dst = m;
                 dst.addOffset (static_cast<int64_t> (offset));
@@ -1164,7 +1191,7 @@ void AsmCodeGenerator::emitStackInitialisation (RegPtr target, ComplexType::Ptr 
     dst.addOffset (4);
     dst.setSize (8);
     emitComment ("object ptr");
-    cc.mov (dst, expression->reg.as<x86::Gp>());
+    cc.mov (dst, expression->reg.as<asmjit::x86::Gp>());
 }
 
 void AsmCodeGenerator::emitComplexTypeCopy (RegPtr target, RegPtr source, ComplexType::Ptr complexType)
@@ -1181,7 +1208,7 @@ void AsmCodeGenerator::emitComplexTypeCopy (RegPtr target, RegPtr source, Comple
     if (n == 0)
         return;
 
-    x86::Reg temp;
+    asmjit::x86::Reg temp;
 
     switch (chunk)
     {
@@ -1191,7 +1218,7 @@ void AsmCodeGenerator::emitComplexTypeCopy (RegPtr target, RegPtr source, Comple
         default: temp = cc.newGpb(); break;
     }
 
-    const auto moveId = chunk == 16 ? Inst::kIdMovups : Inst::kIdMov;
+    const auto moveId = chunk == 16 ? asmjit::x86::Inst::kIdMovups : asmjit::x86::Inst::kIdMov;
 
     const auto dstMemory = memoryOf (*target);
     const auto srcMemory = source->isMemoryLocation() ? source->memory : memoryOf (*source);
@@ -1218,11 +1245,11 @@ void AsmCodeGenerator::emitComplexTypeCopy (RegPtr target, RegPtr source, Comple
     auto end = cc.newGpq();
     cc.lea (dst, dstMemory);
     cc.lea (src, srcMemory);
-    cc.lea (end, x86::ptr (src, static_cast<int32_t> (z)));
+    cc.lea (end, asmjit::x86::ptr (src, static_cast<int32_t> (z)));
     auto loop = cc.newLabel();
     cc.bind (loop);
-    cc.emit (moveId, temp, x86::ptr (src, 0, chunk));
-    cc.emit (moveId, x86::ptr (dst, 0, chunk), temp);
+    cc.emit (moveId, temp, asmjit::x86::ptr (src, 0, chunk));
+    cc.emit (moveId, asmjit::x86::ptr (dst, 0, chunk), temp);
     cc.add (src, chunk);
     cc.add (dst, chunk);
     cc.cmp (src, end);
@@ -1248,7 +1275,7 @@ juce::Result AsmCodeGenerator::emitFunctionCall (RegPtr result, const FunctionSp
 
     const bool takesObject = object != nullptr || f.objectPointer != nullptr;
 
-    FuncSignatureBuilder sig;
+    asmjit::FuncSignatureBuilder sig;
     auto ok = fillSignature (f, sig, takesObject);
 
     if (ok.failed())
@@ -1263,13 +1290,13 @@ juce::Result AsmCodeGenerator::emitFunctionCall (RegPtr result, const FunctionSp
     if (object != nullptr)
         load (*object);
 
-    x86::Gp p;
+    asmjit::x86::Gp p;
 
     if (object == nullptr && f.objectPointer != nullptr)
     {
         p = cc.newGpq();
         emitComment ("Push function object");
-        cc.mov (p, Imm (reinterpret_cast<int64_t> (f.objectPointer)));
+        cc.mov (p, asmjit::Imm (reinterpret_cast<int64_t> (f.objectPointer)));
     }
 
     for (auto* a : args)
@@ -1280,7 +1307,7 @@ juce::Result AsmCodeGenerator::emitFunctionCall (RegPtr result, const FunctionSp
         load (*a);
     }
 
-    InvokeNode* node = nullptr;
+    asmjit::InvokeNode* node = nullptr;
     const auto text = f.codeToInsert.isNotEmpty() ? f.codeToInsert : f.getSignature();
     emitComment (text.toRawUTF8());
     cc.invoke (&node, reinterpret_cast<uint64_t> (f.functionPointer), sig);
@@ -1291,12 +1318,12 @@ juce::Result AsmCodeGenerator::emitFunctionCall (RegPtr result, const FunctionSp
     uint32_t position = 0;
 
     if (takesObject)
-        node->setArg (position++, p.isValid() ? p : object->reg.as<x86::Gp>());
+        node->setArg (position++, p.isValid() ? p : object->reg.as<asmjit::x86::Gp>());
 
     for (auto* a : args)
         node->setArg (position++, a->reg);
 
-    if (hasReturnValue (f.returnType) && result != nullptr)
+    if (givesValue (f.returnType) && result != nullptr)
     {
         result->createRegister (cc);
         node->setRet (0, result->reg);
@@ -1317,7 +1344,7 @@ AsmCodeGenerator::RegPtr AsmCodeGenerator::emitBranch (const TypeDesc& returnTyp
 {
     RegPtr result;
 
-    if (hasReturnValue (returnType) && registerPool != nullptr)
+    if (givesValue (returnType) && registerPool != nullptr)
     {
         result = registerPool->acquireRegister (scope, returnType);
         result->createRegister (cc);
@@ -1344,7 +1371,7 @@ AsmCodeGenerator::RegPtr AsmCodeGenerator::emitBranch (const TypeDesc& returnTyp
         else
         {
             load (*c);
-            cc.cmp (c->reg.as<x86::Gp>(), 0);
+            cc.cmp (c->reg.as<asmjit::x86::Gp>(), 0);
         }
 
         emitComment ("Branch test");
@@ -1439,7 +1466,7 @@ void AsmCodeGenerator::emitReturn (BaseCompiler* compiler, RegPtr returnRegister
     }
 }
 
-void AsmCodeGenerator::emitLoopControlFlow (const Label& continueLabel, const Label& exitLabel, int which)
+void AsmCodeGenerator::emitLoopControlFlow (const asmjit::Label& continueLabel, const asmjit::Label& exitLabel, int which)
 {
     cc.jmp (which == 0 ? continueLabel : exitLabel);
 }

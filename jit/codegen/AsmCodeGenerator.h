@@ -74,7 +74,7 @@ public:
     void emitFloatingLoad (RegPtr r, const asmjit::x86::Mem& m);
 
     /** left = left op right; answers left. Int "/" and "%" never trap: a zero divisor gives 0,
-        INT_MIN / -1 gives INT_MIN and INT_MIN % -1 gives 0. */
+        INT_MIN / -1 gives INT_MIN and INT_MIN % -1 gives 0. Float and double "%" is fmod. */
     RegPtr emitBinaryOp (TokenType op, RegPtr left, RegPtr right);
 
     /** target = left op right as 0 or 1; a float or double comparison with NaN is false, "!="
@@ -147,6 +147,7 @@ private:
     asmjit::x86::Mem memoryOf (AssemblyRegister& r);
     void moveNative (Types::ID t, const asmjit::Operand& dst, const asmjit::Operand& src);
     void emitIntDivision (TokenType op, AssemblyRegister& left, AssemblyRegister& right);
+    void emitFloatingModulo (AssemblyRegister& left, AssemblyRegister& right);
     void emitTruthValue (const asmjit::x86::Gp& target, const asmjit::x86::Gp& value);
     void recordOutOfBounds (BaseScope* scope, const asmjit::x86::Gp& index, bool isConstant, int constantIndex);
     void runCode (Operations::Statement* s, BaseCompiler* compiler, BaseScope* scope);

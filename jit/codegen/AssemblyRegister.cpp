@@ -12,21 +12,21 @@ namespace jit
 
 namespace
 {
-std::atomic<int> registerCounter { 0 };
+std::atomic<int> assemblyRegisterCounter { 0 };
 
-Types::ID kindOf (const TypeDesc& t) noexcept
+Types::ID registerKindOf (const TypeDesc& t) noexcept
 {
     return t.isComplexType() ? Types::Pointer : t.type;
 }
 
-bool sameMemoryOperand (const asmjit::x86::Mem& a, const asmjit::x86::Mem& b) noexcept
+bool isSameMemoryOperand (const asmjit::x86::Mem& a, const asmjit::x86::Mem& b) noexcept
 {
     return a == b;
 }
 } // namespace
 
 AssemblyRegister::AssemblyRegister (const TypeDesc& t)
-    : index (++registerCounter), type (t), variable (QualifiedId::null(), TypeDesc())
+    : index (++assemblyRegisterCounter), type (t), variable (QualifiedId::null(), TypeDesc())
 {
 }
 
@@ -340,16 +340,16 @@ bool AssemblyRegister::matchesMemoryLocation (const AssemblyRegister& other) con
     const bool typesMatch = type.isComplexType() ? ComplexType::isSameType (*type.complexType, *other.type.complexType)
                                                  : type.type == other.type.type;
 
-    return typesMatch && sameMemoryOperand (memory, other.memory);
+    return typesMatch && isSameMemoryOperand (memory, other.memory);
 }
 
 AssemblyRegister::Ptr RegisterPool::acquireRegister (BaseScope* scope, const TypeDesc& type)
 {
-    const auto wanted = kindOf (type);
+    const auto wanted = registerKindOf (type);
 
     for (auto* r : registers)
     {
-        if (r->canBeReused() && kindOf (r->type) == wanted)
+        if (r->canBeReused() && registerKindOf (r->type) == wanted)
         {
             r->clear();
             // The virtual register is kept; a memory operand of the previous value is not.
@@ -398,7 +398,7 @@ AssemblyRegister::Ptr RegisterPool::getRegisterWithMemory (AssemblyRegister::Ptr
         return nullptr;
 
     for (auto* other : registers)
-        if (other->hasCustomMemoryLocation && other->isActive() && sameMemoryOperand (other->memory, r->memory))
+        if (other->hasCustomMemoryLocation && other->isActive() && isSameMemoryOperand (other->memory, r->memory))
             return other;
 
     return nullptr;

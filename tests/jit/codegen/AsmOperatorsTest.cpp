@@ -111,6 +111,9 @@ void checkFloatingArithmetic()
         { JitTokens::times, T (-1.5), T (4), T (-6) },
         { JitTokens::divide, T (1), T (8), T (0.125) },
         { JitTokens::divide, T (1), T (0), std::numeric_limits<T>::infinity() },
+        { JitTokens::modulo, T (7.5), T (2), T (1.5) },
+        { JitTokens::modulo, T (-7.5), T (2), T (-1.5) },
+        { JitTokens::modulo, T (1), T (0.25), T (0) },
     };
 
     for (const auto& c : cases)
@@ -123,6 +126,11 @@ void checkFloatingArithmetic()
             EXPECT_EQ (f (c.a, c.b), c.expected) << c.a << " " << JitTokens::getTokenText (c.op) << " " << c.b;
         }
     }
+
+    AsmFunctionHarness h;
+    auto f = compileBinary<T> (h, JitTokens::modulo);
+    ASSERT_NE (f, nullptr) << h.errors.text;
+    EXPECT_TRUE (std::isnan (f (T (1), T (0))));
 }
 
 TEST (AsmOperators, FloatAndDoubleArithmetic)
