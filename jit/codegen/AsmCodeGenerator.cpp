@@ -1046,7 +1046,11 @@ void AsmCodeGenerator::emitSpanReference (RegPtr target, RegPtr parent, RegPtr i
 
     asmjit::x86::Mem m;
 
-    if (parent->isMemoryLocation() && ! parent->hasRegister())
+    if (parent->state == AssemblyRegister::PointerSet)
+        parent->createMemoryLocation (cc);
+
+    // A 64-bit absolute address is no displacement: such a parent is addressed through a register.
+    if (parent->isMemoryLocation() && ! parent->hasRegister() && (parent->memory.hasBase() || ! isConstant))
     {
         auto pm = parent->memory;
 
@@ -1105,7 +1109,7 @@ void AsmCodeGenerator::emitMemberAccess (RegPtr target, RegPtr object, const Typ
     if (object->state == AssemblyRegister::PointerSet)
         object->createMemoryLocation (cc);
 
-    if (object->isMemoryLocation() && ! object->hasRegister())
+    if (object->isMemoryLocation() && ! object->hasRegister() && object->memory.hasBase())
     {
         m = object->memory;
         m.addOffset (offset);

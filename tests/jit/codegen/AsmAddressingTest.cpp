@@ -216,6 +216,86 @@ TEST (AsmAddressing, StackInitialisationFromAListAndADynBoundToASpan)
     }
 }
 
+TEST (AsmAddressing, ClassDataAtAnAbsoluteAddress)
+{
+    // A class member span<int, 4> and a 12-byte member object: constant and variable element
+    // indices and a member offset on data the code knows only by its 64-bit address.
+    AsmFunctionHarness h;
+    ComplexType::Ptr span = new SpanType (TypeDesc (Types::Integer), 4);
+    ComplexType::Ptr object = new test::FixedTestType ("o12", 12, 4);
+    const TypedSymbol s (QualifiedId::fromString ("Test::s"), TypeDesc (span));
+    const TypedSymbol o (QualifiedId::fromString ("Test::o"), TypeDesc (object));
+    auto* data = h.classScope->getOwnRootData();
+    data->addToDataSize (s.typeInfo);
+    data->addToDataSize (o.typeInfo);
+    data->allocateData();
+    ASSERT_TRUE (data->add (h.classScope, s).wasOk());
+    ASSERT_TRUE (data->add (h.classScope, o).wasOk());
+    auto* ints = static_cast<int*> (data->getDataPointer (s.id));
+    auto* members = static_cast<int*> (data->getDataPointer (o.id));
+
+    for (int i = 0; i < 4; ++i)
+        ints[i] = (i + 1) * 10;
+
+    members[2] = 7;
+
+    // int f (int i) { return s[2] * 10000 + s[i] * 10 + o.third; }
+    h.open<int, int>();
+    auto index = h.parameter (0, TypeDesc (Types::Integer));
+    auto gen = h.generator (Types::Integer);
+
+    auto element = [&] (AssemblyRegister::Ptr i)
+    {
+        auto parent = findRegisterForSymbol (h.compiler.registerPool, &h.functionScope, s);
+        parent->setDataPointer (ints);
+        auto e = h.temporary (TypeDesc (Types::Integer));
+        gen.emitSpanReference (e, parent, i, 4);
+        return e;
+    };
+
+    auto result = h.temporary (TypeDesc (Types::Integer));
+    gen.emitStore (result, element (h.immediate (TypedValue (2))));
+    gen.emitBinaryOp (JitTokens::times, result, h.immediate (TypedValue (1000)));
+    gen.emitBinaryOp (JitTokens::plus, result, element (index));
+    gen.emitBinaryOp (JitTokens::times, result, h.immediate (TypedValue (10)));
+
+    auto objectRegister = findRegisterForSymbol (h.compiler.registerPool, &h.functionScope, o);
+    objectRegister->setDataPointer (members);
+    auto third = h.temporary (TypeDesc (Types::Integer));
+    gen.emitMemberAccess (third, objectRegister, TypedValue (8));
+    gen.emitBinaryOp (JitTokens::plus, result, third);
+    h.returnValue (result);
+    auto f = h.finish<int (*) (int)>();
+    ASSERT_NE (f, nullptr) << h.errors.text;
+
+    EXPECT_EQ (f (0), 300107);
+    EXPECT_EQ (f (3), 300407);
+    ints[2] = 5;
+    EXPECT_EQ (f (1), 50207) << "the code reads the data, not a copy";
+}
+
+TEST (AsmAddressing, SpillToTheStackAndLoadBack)
+{
+    for (auto t : { Types::Float, Types::Double })
+    {
+        AsmFunctionHarness h;
+        h.open<double, double>();
+        auto a = h.parameter (0, TypeDesc (Types::Double));
+        auto value = h.temporary (TypeDesc (t));
+        h.generator (t).emitCast (value, a, Types::Double);
+        const auto slot = h.generator (t).emitSpillToStack (value);
+        auto back = h.temporary (TypeDesc (t));
+        h.generator (t).emitFloatingLoad (back, slot);
+        auto out = h.temporary (TypeDesc (Types::Double));
+        h.generator (Types::Double).emitCast (out, back, t);
+        h.returnValue (out);
+        auto f = h.finish<double (*) (double)>();
+        ASSERT_NE (f, nullptr) << h.errors.text;
+        EXPECT_EQ (f (2.5), 2.5);
+        EXPECT_EQ (f (0.1), t == Types::Float ? static_cast<double> (0.1f) : 0.1);
+    }
+}
+
 // float read (block* b, int i) and void write (block* b, int i, float v), or with a constant
 // index when one is given.
 struct BlockAccess
