@@ -85,13 +85,15 @@ public:
         generator (value != nullptr ? value->getType() : Types::Void).emitReturn (&compiler, nullptr, value);
     }
 
-    /** Ends the function and adds it to the runtime; null (and errors filled) on failure. */
+    /** Ends the function and adds it to the runtime; null (and errors filled) when asmjit
+        reported an error. */
     template <typename Fn>
     Fn finish()
     {
         cc->endFunc();
 
-        if (cc->finalize() != asmjit::kErrorOk)
+        // Any error reported while emitting fails the function too.
+        if (cc->finalize() != asmjit::kErrorOk || errors.text.isNotEmpty())
             return nullptr;
 
         listing = juce::String (logger.data());
