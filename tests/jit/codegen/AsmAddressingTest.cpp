@@ -61,6 +61,8 @@ TEST (AsmAddressing, Float4BroadcastsAScalarAndReadsEachLane)
         EXPECT_GT (test::findLine (lines, "addps", broadcast), broadcast) << h.listing;
         EXPECT_NE (test::findLine (lines, "movups"), -1) << h.listing;
         EXPECT_EQ (test::findLine (lines, "movaps xmm0, [") + test::findLine (lines, "movaps xmm1, ["), -2) << h.listing;
+        EXPECT_EQ (h.listing.contains ("unpckhpd"), lane == 2) << h.listing;
+        EXPECT_EQ (test::countInListing (h.listing, "shufps"), lane == 1 || lane == 3 ? 2 : 1) << h.listing;
     }
 }
 
