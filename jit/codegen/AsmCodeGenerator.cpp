@@ -130,6 +130,26 @@ void AsmCodeGenerator::writeAccess (AssemblyRegister& r)
     r.getMemoryLocationForWriting (location);
 }
 
+void AsmCodeGenerator::writeThrough (AssemblyRegister& r)
+{
+    // Memory of its own that nothing stores back later (a stack element or a member of a local
+    // object) takes a written value at once; class data and references are dirty and are stored
+    // back with the other dirty registers.
+    if (! r.hasCustomMemoryLocation || r.dirty || ! r.hasRegister())
+        return;
+
+    if (r.isSimd4Float())
+    {
+        cc.movups (withAccessSize (r.memory, 16), r.reg.as<asmjit::x86::Xmm>());
+        return;
+    }
+
+    const auto t = r.getType();
+
+    if (t == Types::Integer || t == Types::Float || t == Types::Double)
+        moveNative (t, withAccessSize (r.memory, accessSizeOf (t)), r.reg);
+}
+
 asmjit::x86::Mem AsmCodeGenerator::memoryOf (AssemblyRegister& r)
 {
     if (r.hasCustomMemoryLocation || r.isMemoryLocation())
@@ -203,12 +223,14 @@ void AsmCodeGenerator::emitStore (RegPtr target, RegPtr source)
         if (type == Types::Integer)
         {
             cc.xor_ (target->reg.as<asmjit::x86::Gp>(), target->reg.as<asmjit::x86::Gp>());
+            writeThrough (*target);
             return;
         }
 
         if (type == Types::Float || type == Types::Double)
         {
             cc.xorps (target->reg.as<asmjit::x86::Xmm>(), target->reg.as<asmjit::x86::Xmm>());
+            writeThrough (*target);
             return;
         }
     }
@@ -223,6 +245,7 @@ void AsmCodeGenerator::emitStore (RegPtr target, RegPtr source)
                 source->createMemoryLocation (cc);
 
             moveNative (type == Types::Void ? Types::Integer : type, target->reg, sourceOf (*source));
+            writeThrough (*target);
             return;
         case Types::Block:
             load (*source);
@@ -468,6 +491,7 @@ AsmCodeGenerator::RegPtr AsmCodeGenerator::emitBinaryOp (TokenType op, RegPtr le
             default: break;
         }
 
+        writeThrough (*left);
         return left;
     }
 
@@ -480,12 +504,14 @@ AsmCodeGenerator::RegPtr AsmCodeGenerator::emitBinaryOp (TokenType op, RegPtr le
     if (type == Types::Integer && (op == JitTokens::divide || op == JitTokens::modulo))
     {
         emitIntDivision (op, *left, *right);
+        writeThrough (*left);
         return left;
     }
 
     if ((type == Types::Float || type == Types::Double) && op == JitTokens::modulo)
     {
         emitFloatingModulo (*left, *right);
+        writeThrough (*left);
         return left;
     }
 
@@ -510,6 +536,7 @@ AsmCodeGenerator::RegPtr AsmCodeGenerator::emitBinaryOp (TokenType op, RegPtr le
     if (id != asmjit::x86::Inst::kIdNone && (type == Types::Integer || type == Types::Float || type == Types::Double))
         cc.emit (id, left->reg, src);
 
+    writeThrough (*left);
     return left;
 }
 
@@ -619,7 +646,7 @@ void AsmCodeGenerator::emitCompare (TokenType op, RegPtr target, RegPtr left, Re
 void AsmCodeGenerator::emitNegation (RegPtr target, RegPtr expression)
 {
     emitStore (target, expression);
-    target->createRegister (cc);
+    load (*target);  // a memory target holds the value in its memory now
 
     switch (type)
     {
@@ -634,6 +661,8 @@ void AsmCodeGenerator::emitNegation (RegPtr target, RegPtr expression)
             break;
         default: break;
     }
+
+    writeThrough (*target);
 }
 
 void AsmCodeGenerator::emitTruthValue (const asmjit::x86::Gp& target, const asmjit::x86::Gp& value)
@@ -651,6 +680,7 @@ AsmCodeGenerator::RegPtr AsmCodeGenerator::emitLogicalNot (RegPtr r)
     cc.test (g, g);
     cc.mov (g, 0);
     cc.sete (g.r8());
+    writeThrough (*r);
     return r;
 }
 
@@ -665,10 +695,7 @@ void AsmCodeGenerator::emitIncrement (RegPtr target, RegPtr expression, bool isP
     writeAccess (*expression);
     cc.add (expression->reg.as<asmjit::x86::Gp>(), delta);
 
-    // A value that lives in memory of its own (a stack element or member) gets the new value at
-    // once; class data and references are dirty now and are stored back with the others.
-    if (expression->hasCustomMemoryLocation && ! expression->dirty)
-        cc.mov (withAccessSize (expression->memory, 4), expression->reg.as<asmjit::x86::Gp>());
+    writeThrough (*expression);
 }
 
 void AsmCodeGenerator::emitCast (RegPtr target, RegPtr source, Types::ID sourceType)
@@ -706,6 +733,8 @@ void AsmCodeGenerator::emitCast (RegPtr target, RegPtr source, Types::ID sourceT
 
     if (id != asmjit::x86::Inst::kIdNone)
         cc.emit (id, target->reg, src);
+
+    writeThrough (*target);
 }
 
 void AsmCodeGenerator::runCode (Operations::Statement* s, BaseCompiler* compiler, BaseScope* scope)

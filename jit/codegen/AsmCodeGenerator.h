@@ -143,6 +143,7 @@ public:
 private:
     asmjit::Operand sourceOf (AssemblyRegister& r) const;
     void writeAccess (AssemblyRegister& r);
+    void writeThrough (AssemblyRegister& r);
     void load (AssemblyRegister& r) { r.loadMemoryIntoRegister (cc); }
     asmjit::x86::Mem memoryOf (AssemblyRegister& r);
     void moveNative (Types::ID t, const asmjit::Operand& dst, const asmjit::Operand& src);

@@ -43,8 +43,11 @@ TEST (AsmAddressing, Float4BroadcastsAScalarAndReadsEachLane)
         auto data = h.parameter (0, TypeDesc (Types::Pointer));
         auto scalar = h.parameter (1, TypeDesc (Types::Float));
 
+        // v = memory + scalar, the memory left as it is.
+        auto memory = h.temporary (TypeDesc (float4Type()));
+        memory->setCustomMemoryLocation (asmjit::x86::ptr (data->reg.as<asmjit::x86::Gp>(), 0, 16), false);
         auto v = h.temporary (TypeDesc (float4Type()));
-        v->setCustomMemoryLocation (asmjit::x86::ptr (data->reg.as<asmjit::x86::Gp>(), 0, 16), false);
+        h.generator (Types::Pointer).emitStore (v, memory);
         h.generator (Types::Pointer).emitBinaryOp (JitTokens::plus, v, scalar);
 
         auto element = h.temporary (TypeDesc (Types::Float));
@@ -54,6 +57,7 @@ TEST (AsmAddressing, Float4BroadcastsAScalarAndReadsEachLane)
         ASSERT_NE (f, nullptr) << h.errors.text;
 
         EXPECT_EQ (f (buffer.floats(), 10.0f), 11.0f + static_cast<float> (lane)) << "lane " << lane;
+        EXPECT_EQ (buffer.floats()[lane], 1.0f + static_cast<float> (lane));
 
         const auto lines = juce::StringArray::fromLines (h.listing);
         const auto broadcast = test::findLine (lines, "shufps");
@@ -274,6 +278,66 @@ TEST (AsmAddressing, ClassDataAtAnAbsoluteAddress)
     EXPECT_EQ (f (3), 300407);
     ints[2] = 5;
     EXPECT_EQ (f (1), 50207) << "the code reads the data, not a copy";
+}
+
+TEST (AsmAddressing, WritesToElementsReachTheirMemory)
+{
+    // void f (int* s) { s[1] = s[1] + 5; s[2] = -s[1]; ++s[0]; s[3] = 0; } on a span passed by
+    // address: element registers that are loaded and then written store the value at once.
+    ComplexType::Ptr span = new SpanType (TypeDesc (Types::Integer), 4);
+    AsmFunctionHarness h;
+    h.open<void, int*>();
+    auto parent = h.parameter (0, TypeDesc (span));
+    auto gen = h.generator (Types::Integer);
+
+    auto element = [&] (int i)
+    {
+        auto e = h.temporary (TypeDesc (Types::Integer));
+        gen.emitSpanReference (e, parent, h.immediate (TypedValue (i)), 4);
+        return e;
+    };
+
+    auto second = element (1);
+    gen.emitBinaryOp (JitTokens::plus, second, h.immediate (TypedValue (5)));
+    gen.emitNegation (element (2), second);
+    gen.emitIncrement (nullptr, element (0), true, false);
+    auto fourth = element (3);
+    fourth->loadMemoryIntoRegister (h.asmCompiler());
+    gen.emitStore (fourth, h.immediate (TypedValue (0)));
+    h.returnValue (nullptr);
+    auto f = h.finish<void (*) (int*)>();
+    ASSERT_NE (f, nullptr) << h.errors.text;
+
+    int values[5] = { 10, 20, 30, 40, 50 };
+    f (values);
+    EXPECT_EQ (values[0], 11);
+    EXPECT_EQ (values[1], 25);
+    EXPECT_EQ (values[2], -25);
+    EXPECT_EQ (values[3], 0);
+    EXPECT_EQ (values[4], 50);
+
+    // A float4 in memory that is 4 mod 16, added to in place.
+    MisalignedBuffer buffer;
+
+    for (int i = 0; i < 5; ++i)
+        buffer.floats()[i] = static_cast<float> (i);
+
+    AsmFunctionHarness v4;
+    v4.open<void, float*>();
+    auto data = v4.parameter (0, TypeDesc (Types::Pointer));
+    auto v = v4.temporary (TypeDesc (float4Type()));
+    v->setCustomMemoryLocation (asmjit::x86::ptr (data->reg.as<asmjit::x86::Gp>(), 0, 16), false);
+    v4.generator (Types::Pointer).emitBinaryOp (JitTokens::times, v, v4.immediate (TypedValue (2.0f)));
+    v4.returnValue (nullptr);
+    auto g = v4.finish<void (*) (float*)>();
+    ASSERT_NE (g, nullptr) << v4.errors.text;
+
+    g (buffer.floats());
+
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ (buffer.floats()[i], 2.0f * static_cast<float> (i));
+
+    EXPECT_EQ (buffer.floats()[4], 4.0f);
 }
 
 TEST (AsmAddressing, SpillToTheStackAndLoadBack)
