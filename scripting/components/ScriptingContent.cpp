@@ -5,6 +5,7 @@
 #include "scripting/processors/ProcessorWithScriptingContent.h"
 #include "vq_core/processor/Processor.h"
 #include "vq_core/synth/ModulatorSynthChain.h"
+#include "vq_core/threading/LockHelpers.h"
 
 #include <cmath>
 
@@ -84,6 +85,28 @@ int Content::getNumComponents() const
 {
     SimpleReadWriteLock::ScopedTryReadLock sl (componentLock);
     return sl.locked || componentLock.isWriteLockedByCurrentThread() ? components.size() : 0;
+}
+
+float Content::getComponentValueAsFloat (int index, float fallback) const
+{
+    SimpleReadWriteLock::ScopedTryReadLock sl (componentLock);
+
+    if (! sl.locked && ! componentLock.isWriteLockedByCurrentThread())
+        return fallback;
+
+    auto* c = components[index].get();
+    return c != nullptr ? c->getValueAsFloat() : fallback;
+}
+
+juce::Identifier Content::getComponentName (int index) const
+{
+    SimpleReadWriteLock::ScopedTryReadLock sl (componentLock);
+
+    if (! sl.locked && ! componentLock.isWriteLockedByCurrentThread())
+        return {};
+
+    auto* c = components[index].get();
+    return c != nullptr ? c->getName() : juce::Identifier();
 }
 
 Content::ScriptComponent* Content::getComponentWithName (const juce::Identifier& componentName) const
@@ -196,6 +219,11 @@ void Content::resetComponentsForRecompile()
 
 void Content::rebuildComponentListFromValueTree()
 {
+    // Queued control jobs resolve their components under the script lock: none of them can see a
+    // component while it goes.
+    auto* mc = processor != nullptr ? processor->getMainControllerForContent() : nullptr;
+    LockHelpers::SafeLock sl (mc, LockHelpers::ScriptLock, mc != nullptr && ! mc->haveWorkerThreadsStopped());
+
     if (rebuilding.exchange (true))
         return;
 

@@ -53,6 +53,13 @@ public:
     ScriptComponent* getComponent (int index) const;
     int getNumComponents() const;
 
+    /** The value of component index as a number, read while the list cannot change; the fallback
+        when there is no such component or the list is being changed. Any thread, never waits. */
+    float getComponentValueAsFloat (int index, float fallback) const;
+
+    /** The name of component index, or the empty identifier. Any thread, never waits. */
+    juce::Identifier getComponentName (int index) const;
+
     /** The first component of that name, or null. */
     ScriptComponent* getComponentWithName (const juce::Identifier& name) const;
     int getComponentIndex (const ScriptComponent* c) const;
@@ -75,7 +82,7 @@ public:
     void resetComponentsForRecompile();
 
     /** Replaces every component by one built from the property tree; values saved in presets
-        survive. Under the script lock. */
+        survive. Takes the script lock. */
     void rebuildComponentListFromValueTree();
 
     bool isInitialised() const noexcept { return initialised.load(); }

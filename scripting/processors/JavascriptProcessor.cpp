@@ -174,7 +174,8 @@ JavascriptProcessor::CompileOutcome JavascriptProcessor::compileAllSnippets()
     if (lastCompileSucceeded.load() && content != nullptr && ! useStoredContentData.load())
         contentProcessor->setRestoredContentValues (content->exportAsValueTree());
 
-    scriptEngine->clearDebugInformation();
+    if (scriptEngine != nullptr)
+        scriptEngine->clearDebugInformation();
 
     if (content != nullptr)
         content->beginInitialization();

@@ -375,8 +375,7 @@ juce::Result ProcessorWithScriptingContent::runScriptCallback (ScriptPath path, 
 
 float ProcessorWithScriptingContent::getControlValue (int index) const
 {
-    auto* c = content != nullptr ? content->getComponent (index) : nullptr;
-    return c != nullptr ? c->getValueAsFloat() : 1.0f;
+    return content != nullptr ? content->getComponentValueAsFloat (index, 1.0f) : 1.0f;
 }
 
 juce::Identifier ProcessorWithScriptingContent::getParameterIdForIndex (int index) const
@@ -384,8 +383,8 @@ juce::Identifier ProcessorWithScriptingContent::getParameterIdForIndex (int inde
     if (content == nullptr)
         return {};
 
-    if (auto* c = content->getComponent (index))
-        return c->getName();
+    if (auto name = content->getComponentName (index); name.isValid())
+        return name;
 
     const auto child = content->getContentProperties().getChild (index);
     const auto id = child.getProperty ("id").toString();

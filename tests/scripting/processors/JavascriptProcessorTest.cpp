@@ -1,5 +1,7 @@
 #include "tests/scripting/processors/ScriptProcessorTestHelpers.h"
 
+#include "vq_core/chains/MidiProcessorChain.h"
+
 namespace JavascriptProcessorTest
 {
 using namespace ovra;
@@ -204,6 +206,39 @@ TEST (ScriptCompile, RestoredValuesAreAppliedAfterOnInitOfTheNextGoodCompile)
     ASSERT_TRUE (p.compileNow ({ "", p.snippetAt (1)->getTemplateText() }).result.wasOk());
     EXPECT_FLOAT_EQ (p.getControlValue (0), 0.25f);
     EXPECT_EQ (p.probe.values(), "0.25 Knob");
+}
+
+TEST (ScriptCompile, AStateRestoredWhileAPresetIsBuiltWaitsForTheNextCompile)
+{
+    AudioTestController mc;
+    auto* p = new TestScriptProcessor (&mc);
+    mc.synth->getMidiProcessorChain()->getHandler()->add (p, nullptr);
+    ASSERT_TRUE (p->compileNow ({ knobInit, "", "", recordingOnControl() }).result.wasOk());
+    p->setControlValue (0, 0.4f);
+
+    juce::ValueTree saved ("Processor");
+    p->saveScriptState (saved);
+    p->saveContentValues (saved);
+    p->setControlValue (0, 0.9f);
+
+    p->probe.clear();
+    mc.setPresetRestoreInProgress (true);
+    p->restoreScriptState (saved);
+    mc.setPresetRestoreInProgress (false);
+
+    EXPECT_EQ (p->probe.size(), 0) << "no compile while the preset is built";
+    EXPECT_TRUE (p->isUsingStoredContentData());
+
+    ASSERT_TRUE (p->compileNow ({}).result.wasOk());
+    EXPECT_FALSE (p->isUsingStoredContentData());
+    EXPECT_FLOAT_EQ (p->getControlValue (0), 0.4f) << "the stored values, not the ones of the old interface";
+    EXPECT_EQ (p->probe.get().getLast().value.toString(), "Knob") << "the control callback runs after onInit";
+
+    // Outside a preset load the restore compiles at once.
+    p->probe.clear();
+    p->restoreScriptState (saved);
+    EXPECT_FALSE (p->isUsingStoredContentData());
+    EXPECT_GT (p->probe.size(), 0);
 }
 
 TEST (ScriptCompile, StateRoundTripsTheScriptAndTheInterfaceData)
