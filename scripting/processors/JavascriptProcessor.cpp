@@ -98,6 +98,10 @@ void JavascriptProcessor::requestCompile (CompileCallback callback)
     if (p == nullptr || mainController == nullptr)
         return;
 
+    // Compiling is never the audio thread's work: such a request is dropped.
+    if (mainController->getKillStateHandler().getCurrentThread() == MainController::KillStateHandler::AudioThread)
+        return;
+
     auto compile = [callback] (SuspendableProcessor* target)
     {
         auto* jp = dynamic_cast<JavascriptProcessor*> (target);
@@ -328,7 +332,9 @@ bool JavascriptProcessor::splitScriptIntoSnippets (const juce::String& text, boo
 
 void JavascriptProcessor::saveScriptState (juce::ValueTree& v) const
 {
-    v.appendChild (interfaceDataTree, nullptr);
+    // A copy: a tree has one parent, and attaching the member itself would take it out of a state
+    // saved earlier.
+    v.appendChild (interfaceDataTree.createCopy(), nullptr);
 
     if (externalScriptReference.isNotEmpty())
     {

@@ -113,14 +113,14 @@ void ProcessorWithScriptingContent::setControlValue (int index, float newValue)
     if ((kind == KSH::MessageThread || kind == KSH::ScriptingThread) && ! holdsLaterLock())
     {
         LockHelpers::SafeLock sl (mainController, LockHelpers::ScriptLock);
-        applyControlValue (index, newValue);
+        applyControlValue (index, newValue, false);
         return;
     }
 
     queueControlChange ({ {}, index, (double) newValue, kind == KSH::AudioThread });
 }
 
-void ProcessorWithScriptingContent::applyControlValue (int index, float newValue)
+void ProcessorWithScriptingContent::applyControlValue (int index, float newValue, bool fromAudioThread)
 {
     auto* c = content != nullptr ? content->getComponent (index) : nullptr;
 
@@ -145,7 +145,7 @@ void ProcessorWithScriptingContent::applyControlValue (int index, float newValue
                 other->setValue (0);
     }
 
-    routeControlChange (target.get(), (double) newValue, false);
+    routeControlChange (target.get(), (double) newValue, fromAudioThread);
 }
 
 void ProcessorWithScriptingContent::queueControlChange (const PendingControl& change)
@@ -171,17 +171,12 @@ void ProcessorWithScriptingContent::workOffPendingControls()
 
     pendingControls.clear ([this] (PendingControl& c)
                            {
-                               if (c.index >= 0)
-                               {
-                                   setControlValue (c.index, (float) (double) c.value);
-                               }
+                               if (holdsLaterLock())
+                                   queueControlChange (c);
+                               else if (c.index >= 0)
+                                   applyControlValue (c.index, (float) (double) c.value, c.fromAudioThread);
                                else if (auto* component = ScriptComponent::fromWeak (c.component))
-                               {
-                                   if (holdsLaterLock())
-                                       queueControlChange (c);
-                                   else
-                                       routeControlChange (component, c.value, c.fromAudioThread);
-                               }
+                                   routeControlChange (component, c.value, c.fromAudioThread);
 
                                return MultithreadedQueue<PendingControl>::ReturnStatus::OK;
                            });

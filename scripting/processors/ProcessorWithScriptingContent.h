@@ -133,7 +133,7 @@ private:
     void suspendStateChanged (bool shouldBeSuspended) override { setTimersSuspended (shouldBeSuspended); }
 
     void routeControlChange (ScriptComponent* component, const juce::var& value, bool fromAudioThread);
-    void applyControlValue (int index, float newValue);
+    void applyControlValue (int index, float newValue, bool fromAudioThread);
     void queueControlChange (const PendingControl& change);
     void workOffPendingControls();
     void sendHostParameterChange (ScriptComponent* component, float value, bool fromAudioThread);
