@@ -8,7 +8,7 @@
 
 namespace ovra
 {
-using Component = ScriptingApi::Content::ScriptComponent;
+using ScriptComponentClass = ScriptingApi::Content::ScriptComponent;
 
 namespace
 {
@@ -20,8 +20,8 @@ const juce::Identifier baseIds[] = { "text", "visible", "enabled", "x", "y", "wi
 
 bool isPositionProperty (const juce::Identifier& id)
 {
-    return id == baseIds[Component::x] || id == baseIds[Component::y] || id == baseIds[Component::width]
-           || id == baseIds[Component::height];
+    return id == baseIds[ScriptComponentClass::x] || id == baseIds[ScriptComponentClass::y] || id == baseIds[ScriptComponentClass::width]
+           || id == baseIds[ScriptComponentClass::height];
 }
 
 bool isDescendantOrSelf (const juce::ValueTree& node, const juce::ValueTree& ancestor)
@@ -45,10 +45,10 @@ juce::ValueTree findNodeWithId (const juce::ValueTree& root, const juce::var& id
     return {};
 }
 
-Component* self (ApiClass* a) { return static_cast<Component*> (a); }
+ScriptComponentClass* componentOf (ApiClass* a) { return static_cast<ScriptComponentClass*> (a); }
 } // namespace
 
-Component::ScriptComponent (ProcessorWithScriptingContent* p, Content* c, const juce::Identifier& n, int xPos, int yPos,
+ScriptComponentClass::ScriptComponent (ProcessorWithScriptingContent* p, Content* c, const juce::Identifier& n, int xPos, int yPos,
                             int w, int h)
     : ConstScriptingObject (p, 0), componentName (n), content (c)
 {
@@ -92,29 +92,29 @@ Component::ScriptComponent (ProcessorWithScriptingContent* p, Content* c, const 
     registerScriptMethods();
 }
 
-Component::~ScriptComponent()
+ScriptComponentClass::~ScriptComponent()
 {
     removeFromLinkTarget();
 }
 
-juce::Identifier Component::getPropertyId (int index) const
+juce::Identifier ScriptComponentClass::getPropertyId (int index) const
 {
     return juce::isPositiveAndBelow (index, propertyIds.size()) ? propertyIds.getReference (index) : juce::Identifier();
 }
 
-void Component::addProperty (const juce::Identifier& id, const juce::var& defaultVal)
+void ScriptComponentClass::addProperty (const juce::Identifier& id, const juce::var& defaultVal)
 {
     propertyIds.addIfNotAlreadyThere (id);
     defaultValues.set (id, defaultVal);
 }
 
-void Component::setDefaultValue (int index, const juce::var& v)
+void ScriptComponentClass::setDefaultValue (int index, const juce::var& v)
 {
     if (auto id = getPropertyId (index); id.isValid())
         defaultValues.set (id, v);
 }
 
-juce::var Component::getScriptObjectPropertyById (const juce::Identifier& id) const
+juce::var ScriptComponentClass::getScriptObjectPropertyById (const juce::Identifier& id) const
 {
     if (! id.isValid())
         return {};
@@ -128,7 +128,7 @@ juce::var Component::getScriptObjectPropertyById (const juce::Identifier& id) co
     return {};
 }
 
-void Component::setScriptObjectPropertyByIndex (int index, const juce::var& v, juce::NotificationType notify)
+void ScriptComponentClass::setScriptObjectPropertyByIndex (int index, const juce::var& v, juce::NotificationType notify)
 {
     const auto id = getPropertyId (index);
 
@@ -154,7 +154,7 @@ void Component::setScriptObjectPropertyByIndex (int index, const juce::var& v, j
     propertyTree.setProperty (id, v, nullptr);
 }
 
-void Component::applyScriptObjectProperty (const juce::Identifier& id, const juce::var& v, juce::NotificationType notify)
+void ScriptComponentClass::applyScriptObjectProperty (const juce::Identifier& id, const juce::var& v, juce::NotificationType notify)
 {
     if (id == baseIds[macroControl])
     {
@@ -244,7 +244,7 @@ void Component::applyScriptObjectProperty (const juce::Identifier& id, const juc
     setScriptObjectPropertyByIndex (getPropertyIndex (id), v, notify);
 }
 
-void Component::setScriptObjectProperty (const juce::Identifier& id, const juce::var& v)
+void ScriptComponentClass::setScriptObjectProperty (const juce::Identifier& id, const juce::var& v)
 {
     if (! defaultValues.contains (id))
         return; // "the property does not exist"
@@ -253,7 +253,7 @@ void Component::setScriptObjectProperty (const juce::Identifier& id, const juce:
     applyScriptObjectProperty (id, v, duringInit ? juce::dontSendNotification : juce::sendNotification);
 }
 
-void Component::applyJsonProperties (const juce::var& object)
+void ScriptComponentClass::applyJsonProperties (const juce::var& object)
 {
     auto* o = object.getDynamicObject();
 
@@ -265,13 +265,13 @@ void Component::applyJsonProperties (const juce::var& object)
             applyScriptObjectProperty (id, o->getProperty (id), juce::sendNotification);
 }
 
-void Component::initPropertyFromTreeOrDefault (int index)
+void ScriptComponentClass::initPropertyFromTreeOrDefault (int index)
 {
     const auto id = getPropertyId (index);
     applyScriptObjectProperty (id, getScriptObjectPropertyById (id), juce::dontSendNotification);
 }
 
-juce::StringArray Component::getOptionsFor (const juce::Identifier& id) const
+juce::StringArray ScriptComponentClass::getOptionsFor (const juce::Identifier& id) const
 {
     juce::StringArray options;
 
@@ -304,7 +304,7 @@ juce::StringArray Component::getOptionsFor (const juce::Identifier& id) const
     return options;
 }
 
-void Component::updateLinkedProperties()
+void ScriptComponentClass::updateLinkedProperties()
 {
     static const juce::Identifier linkedIds[] = { "min", "max", "saveInPreset", "macroControl", "isPluginParameter",
                                                   "pluginParameterName", "isMetaParameter", "processorId", "parameterId" };
@@ -336,19 +336,19 @@ void Component::updateLinkedProperties()
     }
 }
 
-void Component::removeFromLinkTarget()
+void ScriptComponentClass::removeFromLinkTarget()
 {
     if (auto* l = getLinkedComponent())
         l->linkedFollowers.removeAllInstancesOf (getWeakReference());
 }
 
-juce::var Component::getValue() const
+juce::var ScriptComponentClass::getValue() const
 {
     SimpleReadWriteLock::ScopedReadLock sl (valueLock);
     return value;
 }
 
-void Component::setValue (const juce::var& newValue)
+void ScriptComponentClass::setValue (const juce::var& newValue)
 {
     {
         const bool entered = valueLock.enterWrite();
@@ -363,13 +363,13 @@ void Component::setValue (const juce::var& newValue)
             follower->setValue (newValue);
 }
 
-float Component::getValueAsFloat() const
+float ScriptComponentClass::getValueAsFloat() const
 {
     const auto v = getValue();
     return v.isDouble() || v.isInt() || v.isInt64() || v.isBool() ? (float) v : 1.0f;
 }
 
-void Component::changed()
+void ScriptComponentClass::changed()
 {
     if (content == nullptr || ! content->isInitialised())
         return;
@@ -378,7 +378,7 @@ void Component::changed()
         p->controlCallback (this, getValue());
 }
 
-void Component::setControlCallback (const juce::var& f)
+void ScriptComponentClass::setControlCallback (const juce::var& f)
 {
     using Inline = OvraJavascriptEngine::RootObject::InlineFunction::Object;
 
@@ -397,22 +397,22 @@ void Component::setControlCallback (const juce::var& f)
     // Anything else: "Control Callback function must be a inline function".
 }
 
-Processor* Component::getConnectedProcessor() const
+Processor* ScriptComponentClass::getConnectedProcessor() const
 {
     return dynamic_cast<Processor*> (connectedProcessor.get());
 }
 
-Component* Component::getLinkedComponent() const
+ScriptComponentClass* ScriptComponentClass::getLinkedComponent() const
 {
     return fromWeak (linkedComponent);
 }
 
-bool Component::hasParentComponent() const
+bool ScriptComponentClass::hasParentComponent() const
 {
     return propertyTree.getParent().hasType ("Component");
 }
 
-Component* Component::getParentScriptComponent() const
+ScriptComponentClass* ScriptComponentClass::getParentScriptComponent() const
 {
     if (! hasParentComponent() || content == nullptr)
         return nullptr;
@@ -420,7 +420,7 @@ Component* Component::getParentScriptComponent() const
     return content->getComponentWithName (juce::Identifier (propertyTree.getParent().getProperty ("id").toString()));
 }
 
-juce::ValueTree Component::exportAsValueTree() const
+juce::ValueTree ScriptComponentClass::exportAsValueTree() const
 {
     juce::ValueTree v ("Control");
     v.setProperty ("type", getObjectName().toString(), nullptr);
@@ -436,50 +436,50 @@ juce::ValueTree Component::exportAsValueTree() const
     return v;
 }
 
-void Component::restoreFromValueTree (const juce::ValueTree& v)
+void ScriptComponentClass::restoreFromValueTree (const juce::ValueTree& v)
 {
     const auto stored = v.hasProperty ("value") ? v.getProperty ("value") : juce::var::undefined();
     setValue (Content::valueFromSavedState (stored, getObjectName() == juce::Identifier ("ScriptLabel")));
 }
 
-void Component::prepareForRecompile()
+void ScriptComponentClass::prepareForRecompile()
 {
     setControlCallback (juce::var());
 }
 
-void Component::registerScriptMethods()
+void ScriptComponentClass::registerScriptMethods()
 {
     addFunction ("set", [] (ApiClass* a, juce::var id, juce::var v) -> juce::var
                  {
-                     self (a)->setScriptObjectProperty (juce::Identifier (id.toString()), v);
+                     componentOf (a)->setScriptObjectProperty (juce::Identifier (id.toString()), v);
                      return juce::var::undefined();
                  });
     addFunction ("get", [] (ApiClass* a, juce::var id) -> juce::var
-                 { return self (a)->getScriptObjectPropertyById (juce::Identifier (id.toString())); });
-    addFunction ("getValue", [] (ApiClass* a) -> juce::var { return self (a)->getValue(); });
+                 { return componentOf (a)->getScriptObjectPropertyById (juce::Identifier (id.toString())); });
+    addFunction ("getValue", [] (ApiClass* a) -> juce::var { return componentOf (a)->getValue(); });
     addFunction ("setValue", [] (ApiClass* a, juce::var v) -> juce::var
                  {
-                     self (a)->setValue (v);
+                     componentOf (a)->setValue (v);
                      return juce::var::undefined();
                  });
     addFunction ("setValueNormalized", [] (ApiClass* a, juce::var v) -> juce::var
                  {
-                     self (a)->setValue ((double) v);
+                     componentOf (a)->setValue ((double) v);
                      return juce::var::undefined();
                  });
-    addFunction ("getValueNormalized", [] (ApiClass* a) -> juce::var { return (double) self (a)->getValue(); });
+    addFunction ("getValueNormalized", [] (ApiClass* a) -> juce::var { return (double) componentOf (a)->getValue(); });
     addFunction ("setColour", [] (ApiClass* a, juce::var id, juce::var colour) -> juce::var
                  {
                      const int i = (int) id;
 
                      if (juce::isPositiveAndBelow (i, 4))
-                         self (a)->propertyTree.setProperty (baseIds[bgColour + i], (juce::int64) (juce::int32) (juce::int64) colour, nullptr);
+                         componentOf (a)->propertyTree.setProperty (baseIds[bgColour + i], (juce::int64) (juce::int32) (juce::int64) colour, nullptr);
 
                      return juce::var::undefined();
                  });
     addFunction ("setPosition", [] (ApiClass* a, juce::var px, juce::var py, juce::var pw, juce::var ph) -> juce::var
                  {
-                     auto& t = self (a)->propertyTree;
+                     auto& t = componentOf (a)->propertyTree;
                      t.setProperty (baseIds[x], (int) px, nullptr);
                      t.setProperty (baseIds[y], (int) py, nullptr);
                      t.setProperty (baseIds[width], (int) pw, nullptr);
@@ -488,31 +488,31 @@ void Component::registerScriptMethods()
                  });
     addFunction ("setTooltip", [] (ApiClass* a, juce::var t) -> juce::var
                  {
-                     self (a)->setScriptObjectPropertyByIndex (tooltip, t.toString(), juce::dontSendNotification);
+                     componentOf (a)->setScriptObjectPropertyByIndex (tooltip, t.toString(), juce::dontSendNotification);
                      return juce::var::undefined();
                  });
     addFunction ("showControl", [] (ApiClass* a, juce::var b) -> juce::var
                  {
-                     self (a)->applyScriptObjectProperty (baseIds[visible], (bool) b, juce::sendNotification);
+                     componentOf (a)->applyScriptObjectProperty (baseIds[visible], (bool) b, juce::sendNotification);
                      return juce::var::undefined();
                  });
     addFunction ("addToMacroControl", [] (ApiClass* a, juce::var i) -> juce::var
                  {
-                     self (a)->setMacroIndex ((int) i);
+                     componentOf (a)->setMacroIndex ((int) i);
                      return juce::var::undefined();
                  });
-    addFunction ("getWidth", [] (ApiClass* a) -> juce::var { return (int) self (a)->getScriptObjectProperty (width); });
-    addFunction ("getHeight", [] (ApiClass* a) -> juce::var { return (int) self (a)->getScriptObjectProperty (height); });
+    addFunction ("getWidth", [] (ApiClass* a) -> juce::var { return (int) componentOf (a)->getScriptObjectProperty (width); });
+    addFunction ("getHeight", [] (ApiClass* a) -> juce::var { return (int) componentOf (a)->getScriptObjectProperty (height); });
     addFunction ("changed", [] (ApiClass* a) -> juce::var
                  {
-                     self (a)->changed();
+                     componentOf (a)->changed();
                      return juce::var::undefined();
                  });
     addFunction ("getGlobalPositionX", [] (ApiClass* a) -> juce::var
                  {
                      int sum = 0;
 
-                     for (auto* c = self (a); c != nullptr; c = c->getParentScriptComponent())
+                     for (auto* c = componentOf (a); c != nullptr; c = c->getParentScriptComponent())
                          sum += (int) c->getScriptObjectProperty (x);
 
                      return sum;
@@ -521,22 +521,22 @@ void Component::registerScriptMethods()
                  {
                      int sum = 0;
 
-                     for (auto* c = self (a); c != nullptr; c = c->getParentScriptComponent())
+                     for (auto* c = componentOf (a); c != nullptr; c = c->getParentScriptComponent())
                          sum += (int) c->getScriptObjectProperty (y);
 
                      return sum;
                  });
     addFunction ("setControlCallback", [] (ApiClass* a, juce::var f) -> juce::var
                  {
-                     self (a)->setControlCallback (f);
+                     componentOf (a)->setControlCallback (f);
                      return juce::var::undefined();
                  });
     addFunction ("getAllProperties", [] (ApiClass* a) -> juce::var
                  {
                      juce::Array<juce::var> names;
 
-                     for (auto& id : self (a)->propertyIds)
-                         if (! self (a)->deactivatedProperties.contains (id))
+                     for (auto& id : componentOf (a)->propertyIds)
+                         if (! componentOf (a)->deactivatedProperties.contains (id))
                              names.add (id.toString());
 
                      return names;

@@ -27,7 +27,7 @@ Content* contentOf (const juce::var::NativeFunctionArgs& a)
     return dynamic_cast<Content*> (a.thisObject.getObject());
 }
 
-juce::var argument (const juce::var::NativeFunctionArgs& a, int index)
+juce::var contentArgument (const juce::var::NativeFunctionArgs& a, int index)
 {
     return index < a.numArguments ? a.arguments[index] : juce::var();
 }
@@ -425,9 +425,9 @@ void Content::registerScriptMethods()
             if (c == nullptr)
                 return {};
 
-            const auto componentName = juce::Identifier (argument (a, 0).toString());
-            const int xPos = a.numArguments == 1 ? 0 : (int) argument (a, 1);
-            const int yPos = a.numArguments == 1 ? 0 : (int) argument (a, 2);
+            const auto componentName = juce::Identifier (contentArgument (a, 0).toString());
+            const int xPos = a.numArguments == 1 ? 0 : (int) contentArgument (a, 1);
+            const int yPos = a.numArguments == 1 ? 0 : (int) contentArgument (a, 2);
 
             if (auto* component = c->addComponent (type, componentName, xPos, yPos))
                 return juce::var (component);
@@ -445,7 +445,7 @@ void Content::registerScriptMethods()
     setMethod ("getComponent", [] (const juce::var::NativeFunctionArgs& a) -> juce::var
                {
                    if (auto* c = contentOf (a))
-                       if (auto* component = c->getComponentWithName (juce::Identifier (argument (a, 0).toString())))
+                       if (auto* component = c->getComponentWithName (juce::Identifier (contentArgument (a, 0).toString())))
                            return juce::var (component);
 
                    return {};
@@ -454,16 +454,16 @@ void Content::registerScriptMethods()
     setMethod ("setHeight", [] (const juce::var::NativeFunctionArgs& a) -> juce::var
                {
                    // Refused silently after onInit and above the limit.
-                   if (auto* c = contentOf (a); c != nullptr && c->allowCreation.load() && (int) argument (a, 0) <= maxHeight)
-                       c->height = (int) argument (a, 0);
+                   if (auto* c = contentOf (a); c != nullptr && c->allowCreation.load() && (int) contentArgument (a, 0) <= maxHeight)
+                       c->height = (int) contentArgument (a, 0);
 
                    return juce::var::undefined();
                });
 
     setMethod ("setWidth", [] (const juce::var::NativeFunctionArgs& a) -> juce::var
                {
-                   if (auto* c = contentOf (a); c != nullptr && c->allowCreation.load() && (int) argument (a, 0) <= maxWidth)
-                       c->width = (int) argument (a, 0);
+                   if (auto* c = contentOf (a); c != nullptr && c->allowCreation.load() && (int) contentArgument (a, 0) <= maxWidth)
+                       c->width = (int) contentArgument (a, 0);
 
                    return juce::var::undefined();
                });
@@ -471,7 +471,7 @@ void Content::registerScriptMethods()
     setMethod ("setName", [] (const juce::var::NativeFunctionArgs& a) -> juce::var
                {
                    if (auto* c = contentOf (a))
-                       c->name = argument (a, 0).toString();
+                       c->name = contentArgument (a, 0).toString();
 
                    return juce::var::undefined();
                });
