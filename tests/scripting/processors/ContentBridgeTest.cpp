@@ -253,4 +253,41 @@ Content.setWidth(1280);
     EXPECT_EQ (p->getContent()->addComponent ("ScriptSlider", "Late", 0, 0), nullptr);
     EXPECT_EQ (p->getContent()->getNumComponents(), 3);
 }
+TEST_F (Bridge, ComponentPropertiesStoreWhatDiffersAndKeepTheirTreeConsistent)
+{
+    compile (R"(
+const var panel = Content.addPanel("P", 0, 0);
+const var k = Content.addKnob("K", 5, 6);
+k.set("parentComponent", "P");
+)");
+    auto* k = p->component ("K");
+    auto* panel = p->component ("P");
+
+    // Position properties stay even at their defaults; others only while they differ.
+    k->setScriptObjectProperty ("text", "other");
+    EXPECT_TRUE (k->getPropertyTree().hasProperty ("text"));
+    k->setScriptObjectProperty ("text", "K");
+    EXPECT_FALSE (k->getPropertyTree().hasProperty ("text"));
+    k->setScriptObjectProperty ("x", 5);
+    EXPECT_TRUE (k->getPropertyTree().hasProperty ("x"));
+    k->setScriptObjectProperty ("noSuchProperty", 1);
+    EXPECT_FALSE (k->getPropertyTree().hasProperty ("noSuchProperty"));
+
+    const std::pair<const char*, int> macros[] = { { "Macro 3", 2 }, { "No MacroControl", -1 }, { "Macro 9", -2 }, { "3", -2 } };
+
+    for (auto& [text, index] : macros)
+    {
+        k->setScriptObjectProperty ("macroControl", text);
+        EXPECT_EQ (k->getMacroIndex(), index) << text;
+    }
+
+    // A parent inside the component itself is refused; "" moves it back under the root.
+    EXPECT_EQ (k->getParentScriptComponent(), panel);
+    panel->setScriptObjectProperty ("parentComponent", "K");
+    EXPECT_EQ (panel->getPropertyTree().getParent(), p->getContent()->getContentProperties());
+    k->setScriptObjectProperty ("parentComponent", "");
+    EXPECT_FALSE (k->hasParentComponent());
+    EXPECT_EQ (p->getNumContentParameters(), 2);
+}
+
 } // namespace ContentBridgeTest
