@@ -76,6 +76,26 @@ TEST (ScriptCompile, WithAudioRunningTheCompileRunsOnTheScriptThreadWhileAudioIs
     EXPECT_TRUE (audio.renderUntil ([&] { return audio.mc.getKillStateHandler().getState() == KSH::State::Clear; }));
 }
 
+TEST (ScriptCompile, ARequestOnTheAudioThreadIsDropped)
+{
+    RunningAudio audio;
+    TestScriptProcessor p (&audio.mc);
+    p.snippetAt (TestScriptProcessor::onInit)->replaceText ("Probe.record(1);");
+
+    std::atomic<bool> called { false };
+    audio.at.call ([&] { p.requestCompile ([&] (const JavascriptProcessor::CompileOutcome&) { called = true; }); });
+
+    for (int i = 0; i < 20; ++i)
+    {
+        audio.at.block (512);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (2);
+    }
+
+    EXPECT_FALSE (called.load());
+    EXPECT_EQ (p.probe.size(), 0);
+    EXPECT_FALSE (p.wasLastCompileSuccessful());
+}
+
 TEST (ScriptCompile, AFailingSnippetStopsTheCompileAtItsIndex)
 {
     AudioTestController mc (false);
