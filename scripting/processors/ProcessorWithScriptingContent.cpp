@@ -313,6 +313,7 @@ void ProcessorWithScriptingContent::queueScriptCallback (ScriptPath path, Script
     };
 
     auto& pool = mainController->getJavascriptThreadPool();
+    queuedScriptCallbacks.fetch_add (1);
 
     if (pushDirectly)
         pool.pushToQueue (Task::UrgentCallback, getOwnerAsProcessor(), f);

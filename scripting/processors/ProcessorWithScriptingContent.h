@@ -118,6 +118,9 @@ public:
     bool areObjectsAllowed() const noexcept { return objectsAllowed.load(); }
     void setObjectsAllowed (bool allowed) noexcept { objectsAllowed.store (allowed); }
 
+    /** How many script callbacks control changes have handed to the "Javascript Thread" so far. */
+    int getNumQueuedScriptCallbacks() const noexcept { return queuedScriptCallbacks.load(); }
+
     /** Control changes that wait for the "Javascript Thread" (an estimate). */
     size_t getNumPendingControlChanges() const noexcept { return pendingControls.size(); }
 
@@ -159,6 +162,7 @@ private:
     ContentParameterHandler parameterHandler { *this };
     MultithreadedQueue<PendingControl> pendingControls { pendingControlCapacity };
     std::atomic<bool> pendingTaskQueued { false };
+    std::atomic<int> queuedScriptCallbacks { 0 };
 
     JUCE_DECLARE_NON_COPYABLE (ProcessorWithScriptingContent)
 };

@@ -108,6 +108,14 @@ TEST_F (Running, AnEmptyOnControlRunsNoScript)
     p->setControlValue (0, 0.5f);
     ASSERT_TRUE (waitForScript());
     EXPECT_EQ (p->probe.size(), 0);
+    EXPECT_EQ (p->getNumQueuedScriptCallbacks(), 0) << "nothing is queued for an empty onControl";
+
+    // The same change with code in onControl queues one callback.
+    compile ({ "", "", "", recordingOnControl() });
+    const int before = p->getNumQueuedScriptCallbacks();
+    p->setControlValue (0, 0.25f);
+    EXPECT_EQ (p->getNumQueuedScriptCallbacks(), before + 1);
+    ASSERT_TRUE (pumpUntil ([&] { return p->probe.size() == 1; }));
 }
 
 TEST (ControlLockOrder, AChangeUnderALaterLockIsQueuedInsteadOfRunningWithoutTheScriptLock)
