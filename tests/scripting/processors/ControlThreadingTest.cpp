@@ -140,7 +140,8 @@ TEST (ControlLockOrder, AChangeUnderALaterLockIsQueuedInsteadOfRunningWithoutThe
 }
 
 // Rendering (the processor reads its controls on the audio thread), control changes from the
-// message thread, the audio thread and a worker, and recompiles, all at once. Meant for the
+// message thread, the audio thread and a worker, recompiles and rebuilds of the component list,
+// all at once. Meant for the
 // ThreadSanitizer build, where any race fails the run.
 TEST_F (Running, RenderingControlChangesAndRecompilesInParallel)
 {
@@ -172,6 +173,10 @@ TEST_F (Running, RenderingControlChangesAndRecompilesInParallel)
 
         if (block % 20 == 0)
             p->requestCompile ([&] (const JavascriptProcessor::CompileOutcome&) { compiles.fetch_add (1); });
+
+        // New component objects while changes for the old ones wait and the audio thread reads.
+        if (block % 30 == 15)
+            p->getContent()->rebuildComponentListFromValueTree();
 
         juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
     }
