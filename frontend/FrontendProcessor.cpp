@@ -5,6 +5,7 @@
 #include "frontend/AllModules.h"
 #include "frontend/automation/MacroManager.h"
 #include "frontend/automation/MidiControllerAutomationHandler.h"
+#include "frontend/editor/FrontendProcessorEditor.h"
 #include "vq_core/main/SampleManager.h"
 #include "vq_core/modulation/EnvelopeModulator.h"
 #include "vq_core/notification/text/BoundedTreeReader.h"
@@ -136,6 +137,11 @@ FrontendProcessor::~FrontendProcessor()
 
     synthChain.reset();
     suspendUpdater.stopTimer();
+}
+
+juce::AudioProcessorEditor* FrontendProcessor::createEditor()
+{
+    return new FrontendProcessorEditor (*this);
 }
 
 FrontendHandler& FrontendProcessor::getFrontendHandler() noexcept

@@ -154,7 +154,9 @@ private:
         void run() override;
         void queuePreparation() noexcept;
         void queueFlush (double position) noexcept;
-        bool isIdle() const noexcept { return ! busy.load() && ! preparationPending.load() && ! flushPending.load(); }
+        // The pending flags are read before the busy flag: a job taken between the two reads has
+        // raised busy before it cleared its flag, so it cannot slip past unseen.
+        bool isIdle() const noexcept { return ! preparationPending.load() && ! flushPending.load() && ! busy.load(); }
 
     private:
         MidiPlayer& player;
