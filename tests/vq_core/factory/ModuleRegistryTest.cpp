@@ -29,6 +29,7 @@
 #include "vq_modules/effects/StereoEffect.h"
 #include "vq_modules/effects/PhaseFX.h"
 #include "vq_modules/effects/MdaEffectWrapper.h"
+#include "vq_modules/effects/MidiMetronome.h"
 #include "vq_modules/effects/SlotFX.h"
 #include "vq_modules/midi_processors/MidiPlayer.h"
 #include "vq_modules/midi_processors/MidiProcessorTypes.h"
@@ -155,7 +156,8 @@ std::vector<FactoryCase> allFactories (Processor& owner)
                          { "HarmonicFilter", is<HarmonicFilter> }, { "HarmonicFilterMono", is<HarmonicMonophonicFilter> },
                          { "GainCollector", is<GainCollector> }, { "StereoFX", is<StereoEffect> },
                          { "PhaseFX", is<PhaseFX> },
-                         { "Degrade", is<MdaDegradeEffect> }, { "Limiter", is<MdaLimiterEffect> } },
+                         { "Degrade", is<MdaDegradeEffect> }, { "Limiter", is<MdaLimiterEffect> },
+                         { "MidiMetronome", is<MidiMetronome> } },
                        -1, -1 });
     cases.push_back ({ "MIDI processors", std::make_unique<MidiProcessorFactoryType> (&owner),
                        { { "Transposer", is<Transposer> }, { "MidiPlayer", is<MidiPlayer> } }, -1, -1 });
@@ -245,7 +247,7 @@ TEST (ModuleRegistryTest, RegistrationIsIdempotentAndRefusesConflicts)
     EXPECT_EQ (registry.size(), afterOnce);
     registerEffectTypes (registry);
     registerEffectTypes (registry);
-    EXPECT_EQ (registry.size(), afterOnce + 22);
+    EXPECT_EQ (registry.size(), afterOnce + 23);
 
     auto ahdsr = registry.find (envelopes, envelopes.indexOf ("AHDSR"));
     ASSERT_NE (ahdsr, nullptr);
@@ -265,7 +267,7 @@ TEST (ModuleRegistryTest, RegistrationIsIdempotentAndRefusesConflicts)
         EXPECT_EQ (registry.add (c.table, c.type, other), c.accepted) << c.type;
 
     EXPECT_EQ (registry.find (envelopes, envelopes.indexOf ("AHDSR")), ahdsr);
-    EXPECT_EQ (registry.size(), afterOnce + 22 + 2);
+    EXPECT_EQ (registry.size(), afterOnce + 23 + 2);
 
     // The key is the entry of one table: the same index of another table (here "StereoFX") is
     // another entry with its own creator.
@@ -297,7 +299,7 @@ TEST (ModuleRegistryTest, ConcurrentRegistrationFromSeveralInstancesFillsTheRegi
     for (auto& t : threads)
         t.join();
 
-    EXPECT_EQ (registry.size(), 1 + 19 + 8 + 22 + 2); // container, modulators, sound generators, effects, MIDI processors
+    EXPECT_EQ (registry.size(), 1 + 19 + 8 + 23 + 2); // container, modulators, sound generators, effects, MIDI processors
 
     // The process-wide registry, filled by the test program's start-up, has the same entries, and
     // asking again changes nothing.

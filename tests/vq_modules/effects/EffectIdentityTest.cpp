@@ -38,6 +38,7 @@ const Identity identities[] = {
     { "PhaseFX", "Phase FX", "A general purpose phase effect used for phasers." },
     { "Degrade", "Degrade", "deprecated" },
     { "Limiter", "Limiter", "deprecated" },
+    { "MidiMetronome", "MidiMetronome", "A simple metronome that connects to a MIDI player." },
 };
 
 TEST (EffectIdentity, EachTypeAnswersItsIdNameDescriptionColourAndIcon)
