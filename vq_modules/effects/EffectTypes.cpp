@@ -5,6 +5,7 @@
 #include "vq_modules/effects/AnalyserEffect.h"
 #include "vq_modules/effects/AudioProcessorWrapper.h"
 #include "vq_modules/effects/ChorusEffect.h"
+#include "vq_modules/effects/ConvolutionEffect.h"
 #include "vq_modules/effects/CurveEq.h"
 #include "vq_modules/effects/DelayEffect.h"
 #include "vq_modules/effects/DynamicsEffect.h"
@@ -69,6 +70,7 @@ void registerEffectTypes (ModuleRegistry& registry)
     registry.add<MdaDegradeEffect> (effects, &createMasterEffect<MdaDegradeEffect>);
     registry.add<MdaLimiterEffect> (effects, &createMasterEffect<MdaLimiterEffect>);
     registry.add<MidiMetronome> (effects, &createMasterEffect<MidiMetronome>);
+    registry.add<ConvolutionEffect> (effects, &createMasterEffect<ConvolutionEffect>);
 
     // The analyser displays sit below this folder and learn here how to recognise the effect.
     AudioAnalyserComponent::setAnalyserCast ([] (Processor* p) { return dynamic_cast<AnalyserEffect*> (p); });

@@ -39,6 +39,7 @@ const Identity identities[] = {
     { "Degrade", "Degrade", "deprecated" },
     { "Limiter", "Limiter", "deprecated" },
     { "MidiMetronome", "MidiMetronome", "A simple metronome that connects to a MIDI player." },
+    { "Convolution", "Convolution Reverb", "A convolution reverb effect." },
 };
 
 TEST (EffectIdentity, EachTypeAnswersItsIdNameDescriptionColourAndIcon)
