@@ -260,6 +260,7 @@ const MultithreadedConvolver* ConvolutionEffect::getConvolver (int channel) cons
 void ConvolutionEffect::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
     MasterEffectProcessor::prepareToPlay (sampleRate, samplesPerBlock);
+    preparedBlockSize.store (samplesPerBlock);
 
     if (samplesPerBlock > 0 && wetBuffer.getNumSamples() < samplesPerBlock)
     {
@@ -556,7 +557,8 @@ bool ConvolutionEffect::LoadingThread::prepareImpulse()
         range = parent.getRange();
     }
 
-    const double sampleRate = parent.getSampleRate();
+    // The rate and block size of the last preparation, which may run meanwhile on another thread.
+    const double sampleRate = parent.lastSampleRate;
 
     if (! (sampleRate > 0.0))
         return true; // not prepared yet: preparing asks again
@@ -595,7 +597,7 @@ bool ConvolutionEffect::LoadingThread::prepareImpulse()
     parent.leftConvolver->reset();
     parent.rightConvolver->reset();
 
-    const int blockSize = parent.getLargestBlockSize() > 0 ? parent.getLargestBlockSize() : 512;
+    const int blockSize = parent.preparedBlockSize.load() > 0 ? parent.preparedBlockSize.load() : 512;
     const int head = convolutionEffectHelpers::nextPowerOfTwo (blockSize);
     // An impulse that fits into the head block is loaded as a head-only impulse.
     const int tail = length - head > 0 ? juce::jmin (convolutionEffectHelpers::nextPowerOfTwo (length - head), convolutionEffectHelpers::maximumTailBlock) : head;

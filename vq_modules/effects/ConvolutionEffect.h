@@ -171,7 +171,8 @@ private:
     std::atomic<float> predelayMs { 0.0f };
     std::unique_ptr<MultithreadedConvolver> leftConvolver, rightConvolver;
     std::atomic<double> hiCutFrequency { 20000.0 };
-    double lastSampleRate = 0.0;
+    double lastSampleRate = 0.0;      // written and read under swapLock
+    std::atomic<int> preparedBlockSize { 0 };
     std::function<void()> calculationObserver;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ConvolutionEffect)

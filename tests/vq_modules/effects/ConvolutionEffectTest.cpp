@@ -119,7 +119,7 @@ struct ConvolutionFixture : public ::testing::Test
 
         // The first preparation fades the (empty) wet path out and calculates without a file;
         // the gain ramps settle meanwhile.
-        rig->process (silence (8 * blockSize), blockSize);
+        rig->process (silence (juce::jmax (8 * blockSize, 4096)), blockSize);
         ASSERT_TRUE (waitFor ([this] { return ! fx->isCalculating() && ! fx->isRecalculationPending(); }));
     }
 
@@ -154,10 +154,10 @@ struct ConvolutionFixture : public ::testing::Test
     /** After the fade-in (on silence), the output for a unit impulse on both channels. */
     StereoSignal unitResponse (int length)
     {
-        rig->process (silence (4 * block), block);
+        rig->process (silence (4 * rig->block), rig->block);
         auto in = silence (length);
         in[0][0] = in[1][0] = 1.0f;
-        return rig->process (in, block);
+        return rig->process (in, rig->block);
     }
 };
 
@@ -234,6 +234,51 @@ TEST_F (ConvolutionFixture, TheImpulseIsTheFileRangeAtTheEngineRate)
         EXPECT_NEAR (y[0][100], 0.25f, 1.0e-4f) << c.name;
         EXPECT_EQ (y[0], y[1]) << c.name;
     }
+
+    // A new engine rate prepares the last impulse again at that rate: 4000 x 48000 / 44100.
+    settle ([&] { rig->prepare (48000.0, block); });
+    const auto y = unitResponse (4354 + 2048);
+    int length = 0;
+    for (size_t i = 0; i < y[0].size(); ++i)
+        if (y[0][i] > 0.125f)
+            length = (int) i + 1;
+    EXPECT_NEAR (length, 4354, 3);
+}
+
+TEST_F (ConvolutionFixture, HeadAndTailBlocksFollowTheBlockSizeAndTheImpulse)
+{
+    struct Case
+    {
+        int blockSize, length;
+        size_t head, tail;
+        bool late;
+    };
+
+    const Case cases[] = {
+        { 480, 20000, 512, 8192, true },
+        { 512, 300, 512, 512, false }, // no longer than the head: loaded as a head-only impulse
+        { 512, 3000, 512, 4096, false },
+        { 64, 40000, 64, 8192, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        create (c.blockSize);
+        const auto name = juce::String (c.blockSize) + "-" + juce::String (c.length) + ".wav";
+        writeImpulse (home.appData(), name, noiseImpulse (c.length), 44100.0);
+        load (name);
+
+        const auto* convolver = fx->getConvolver (0);
+        EXPECT_EQ (convolver->getHeadBlockSize(), c.head) << name;
+        EXPECT_EQ (convolver->getTailBlockSize(), c.tail) << name;
+        EXPECT_EQ (convolver->hasLateStage(), c.late) << name;
+
+        const auto y = unitResponse (c.length + 64);
+        float loudest = 0.0f;
+        for (auto v : y[1])
+            loudest = std::max (loudest, std::abs (v));
+        EXPECT_GT (loudest, 0.1f) << name << " renders a wet signal";
+    }
 }
 
 TEST_F (ConvolutionFixture, DampingAndHiCutShapeTheImpulse)
@@ -300,6 +345,30 @@ TEST_F (ConvolutionFixture, ANewImpulseFadesInOver30msFromAnInputRisingFrom0)
     }
 
     EXPECT_FALSE (fx->isRampActive());
+}
+
+TEST_F (ConvolutionFixture, OutOfRangeOutputReachesTheDebugLoggersSampleCheck)
+{
+    auto h = constantImpulse (2, 10, 0.0f);
+    h.setSample (0, 0, 1.0f);
+    h.setSample (1, 0, 1.0f);
+    writeImpulse (home.appData(), "spike.wav", h, 44100.0);
+    fx->setAttribute (ConvolutionEffect::DryGain, 0.0f, juce::dontSendNotification);
+    load ("spike.wav");
+    rig->process (silence (4 * block), block);
+
+    auto& logger = rig->mc.getDebugLogger();
+    logger.startLogging();
+    rig->process (constant (block, 10.0f), block); // 10 + 5: in range
+    EXPECT_TRUE (logger.popFailures().isEmpty());
+    rig->process (constant (block, 40.0f), block);
+    logger.stopLogging();
+
+    int fromConvolution = 0;
+    for (const auto& f : logger.popFailures())
+        if (f.kind == DebugLogger::Failure::SampleDataOutOfRange && f.location == DebugLogger::ConvolutionRendering)
+            ++fromConvolution;
+    EXPECT_GT (fromConvolution, 0);
 }
 
 TEST_F (ConvolutionFixture, ProcessInputOffFadesOutAndClearsTheConvolvers)
