@@ -11,6 +11,7 @@
 #include "vq_modules/effects/AnalyserEffect.h"
 #include "vq_modules/effects/AudioProcessorWrapper.h"
 #include "vq_modules/effects/ChorusEffect.h"
+#include "vq_modules/effects/ConvolutionEffect.h"
 #include "vq_modules/effects/CurveEq.h"
 #include "vq_modules/effects/HarmonicFilter.h"
 #include "vq_modules/effects/PolyshapeFX.h"
@@ -29,6 +30,7 @@
 #include "vq_modules/effects/StereoEffect.h"
 #include "vq_modules/effects/PhaseFX.h"
 #include "vq_modules/effects/MdaEffectWrapper.h"
+#include "vq_modules/effects/MidiMetronome.h"
 #include "vq_modules/effects/SlotFX.h"
 #include "vq_modules/midi_processors/MidiPlayer.h"
 #include "vq_modules/midi_processors/MidiProcessorTypes.h"
@@ -155,7 +157,8 @@ std::vector<FactoryCase> allFactories (Processor& owner)
                          { "HarmonicFilter", is<HarmonicFilter> }, { "HarmonicFilterMono", is<HarmonicMonophonicFilter> },
                          { "GainCollector", is<GainCollector> }, { "StereoFX", is<StereoEffect> },
                          { "PhaseFX", is<PhaseFX> },
-                         { "Degrade", is<MdaDegradeEffect> }, { "Limiter", is<MdaLimiterEffect> } },
+                         { "Degrade", is<MdaDegradeEffect> }, { "Limiter", is<MdaLimiterEffect> },
+                         { "MidiMetronome", is<MidiMetronome> }, { "Convolution", is<ConvolutionEffect> } },
                        -1, -1 });
     cases.push_back ({ "MIDI processors", std::make_unique<MidiProcessorFactoryType> (&owner),
                        { { "Transposer", is<Transposer> }, { "MidiPlayer", is<MidiPlayer> } }, -1, -1 });
@@ -245,7 +248,7 @@ TEST (ModuleRegistryTest, RegistrationIsIdempotentAndRefusesConflicts)
     EXPECT_EQ (registry.size(), afterOnce);
     registerEffectTypes (registry);
     registerEffectTypes (registry);
-    EXPECT_EQ (registry.size(), afterOnce + 22);
+    EXPECT_EQ (registry.size(), afterOnce + 24);
 
     auto ahdsr = registry.find (envelopes, envelopes.indexOf ("AHDSR"));
     ASSERT_NE (ahdsr, nullptr);
@@ -265,7 +268,7 @@ TEST (ModuleRegistryTest, RegistrationIsIdempotentAndRefusesConflicts)
         EXPECT_EQ (registry.add (c.table, c.type, other), c.accepted) << c.type;
 
     EXPECT_EQ (registry.find (envelopes, envelopes.indexOf ("AHDSR")), ahdsr);
-    EXPECT_EQ (registry.size(), afterOnce + 22 + 2);
+    EXPECT_EQ (registry.size(), afterOnce + 24 + 2);
 
     // The key is the entry of one table: the same index of another table (here "StereoFX") is
     // another entry with its own creator.
@@ -297,7 +300,7 @@ TEST (ModuleRegistryTest, ConcurrentRegistrationFromSeveralInstancesFillsTheRegi
     for (auto& t : threads)
         t.join();
 
-    EXPECT_EQ (registry.size(), 1 + 19 + 8 + 22 + 2); // container, modulators, sound generators, effects, MIDI processors
+    EXPECT_EQ (registry.size(), 1 + 19 + 8 + 24 + 2); // container, modulators, sound generators, effects, MIDI processors
 
     // The process-wide registry, filled by the test program's start-up, has the same entries, and
     // asking again changes nothing.
