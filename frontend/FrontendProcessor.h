@@ -113,6 +113,9 @@ private:
     mutable std::atomic<double> tailLengthSeconds { 0.0 };
     double findLongestRelease() const;
 
+    /** Applies a "ControlData" tree (an invalid one restores the defaults). */
+    void restoreControlData (const juce::ValueTree& v);
+
     friend struct SuspendUpdater;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FrontendProcessor)
