@@ -19,7 +19,7 @@
 
 namespace ovra
 {
-namespace
+namespace ControlDataKeys
 {
 const juce::Identifier controlData ("ControlData");
 const juce::Identifier programId ("Program");
@@ -27,11 +27,10 @@ const juce::Identifier currentExpansionId ("CurrentExpansion");
 const juce::Identifier channelFilterId ("MidiChannelFilterData");
 const juce::Identifier hostTempoId ("HostTempo");
 const juce::Identifier userPresetId ("UserPreset");
-const juce::Identifier modulesId ("Modules");
 const juce::Identifier midiAutomationId ("MidiAutomation");
 const juce::Identifier interfaceDataId ("InterfaceData");
 const juce::Identifier mpeDataId ("MPEData");
-} // namespace
+} // namespace ControlDataKeys
 
 void installFactoryUserPresets (const void* data, size_t size)
 {
@@ -145,6 +144,7 @@ void FrontendProcessor::decActiveEditors()
 
 void FrontendProcessor::updateSuspendState()
 {
+    const juce::ScopedLock sl (suspendLock);
     const bool suspend = suspendUpdater.shouldSuspend;
     auto* updater = getGlobalUIUpdater();
 
@@ -291,20 +291,20 @@ void FrontendProcessor::processBlockBypassed (juce::AudioSampleBuffer& buffer, j
 
 void FrontendProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    juce::ValueTree v (controlData);
+    juce::ValueTree v (ControlDataKeys::controlData);
 
     if (auto* expansion = getExpansionHandler().getCurrentExpansion())
-        v.setProperty (currentExpansionId, expansion->getName(), nullptr);
+        v.setProperty (ControlDataKeys::currentExpansionId, expansion->getName(), nullptr);
 
     // The module states come from the interface script's list of registered modules, and the
     // interface values from its components: without an interface script both stay empty.
     v.appendChild (getMacroManager().getMidiControlAutomationHandler()->exportAsValueTree(), nullptr);
-    v.appendChild (juce::ValueTree (interfaceDataId), nullptr);
+    v.appendChild (juce::ValueTree (ControlDataKeys::interfaceDataId), nullptr);
 
-    v.setProperty (channelFilterId, synthChain->getMidiChannelFilter().toBitSet(), nullptr);
-    v.setProperty (programId, currentProgram, nullptr);
-    v.setProperty (hostTempoId, globalBPM, nullptr);
-    v.setProperty (userPresetId, getUserPresetHandler().getCurrentlyLoadedFile().getFullPathName(), nullptr);
+    v.setProperty (ControlDataKeys::channelFilterId, synthChain->getMidiChannelFilter().toBitSet(), nullptr);
+    v.setProperty (ControlDataKeys::programId, currentProgram, nullptr);
+    v.setProperty (ControlDataKeys::hostTempoId, globalBPM, nullptr);
+    v.setProperty (ControlDataKeys::userPresetId, getUserPresetHandler().getCurrentlyLoadedFile().getFullPathName(), nullptr);
 
     v.appendChild (getMacroManager().getMidiControlAutomationHandler()->getMPEData().exportAsValueTree(), nullptr);
 
@@ -317,12 +317,16 @@ void FrontendProcessor::getStateInformation (juce::MemoryBlock& destData)
 void FrontendProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     // The interface timers run while the state is restored.
-    const bool resumed = getGlobalUIUpdater()->isSuspended();
-
-    if (resumed)
+    bool resumed = false;
     {
-        suspendUpdater.shouldSuspend = false;
-        updateSuspendState();
+        const juce::ScopedLock sl (suspendLock);
+        resumed = getGlobalUIUpdater()->isSuspended();
+
+        if (resumed)
+        {
+            suspendUpdater.shouldSuspend = false;
+            updateSuspendState();
+        }
     }
 
     // The audio thread renders nothing while the state changes under it; once the lock has been
@@ -352,6 +356,7 @@ void FrontendProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     if (resumed)
     {
+        const juce::ScopedLock sl (suspendLock);
         suspendUpdater.shouldSuspend = true;
         suspendUpdater.startTimer (suspendDelayMs);
     }
@@ -359,27 +364,27 @@ void FrontendProcessor::setStateInformation (const void* data, int sizeInBytes)
 
 void FrontendProcessor::restoreControlData (const juce::ValueTree& v)
 {
-    getExpansionHandler().setCurrentExpansion (v[currentExpansionId].toString());
+    getExpansionHandler().setCurrentExpansion (v[ControlDataKeys::currentExpansionId].toString());
 
-    currentProgram = (int) v.getProperty (programId, 0);
+    currentProgram = (int) v.getProperty (ControlDataKeys::programId, 0);
 
     auto* automation = getMacroManager().getMidiControlAutomationHandler();
-    automation->restoreFromValueTree (v.getChildWithName (midiAutomationId));
+    automation->restoreFromValueTree (v.getChildWithName (ControlDataKeys::midiAutomationId));
 
-    midiChannels = (int) v.getProperty (channelFilterId, -1);
+    midiChannels = (int) v.getProperty (ControlDataKeys::channelFilterId, -1);
 
     if (midiChannels != -1)
         synthChain->getMidiChannelFilter().setFromBitSet (midiChannels);
 
-    globalBPM = (double) v.getProperty (hostTempoId, -1.0);
+    globalBPM = (double) v.getProperty (ControlDataKeys::hostTempoId, -1.0);
 
     restoreModuleStates (v);
 
-    if (const auto path = v[userPresetId].toString(); path.isNotEmpty())
+    if (const auto path = v[ControlDataKeys::userPresetId].toString(); path.isNotEmpty())
         if (! getUserPresetHandler().restoreCurrentlyLoadedFile (path))
             writeToConsole ("The stored user preset " + path + " is not in the user-preset folder and was not made current.");
 
-    if (auto mpe = v.getChildWithName (mpeDataId); mpe.isValid())
+    if (auto mpe = v.getChildWithName (ControlDataKeys::mpeDataId); mpe.isValid())
         automation->getMPEData().restoreFromValueTree (mpe);
     else
         automation->getMPEData().resetAndSwitchOff();

@@ -100,12 +100,15 @@ private:
         }
 
         FrontendProcessor& processor;
-        bool shouldSuspend = false;
+        std::atomic<bool> shouldSuspend { false };
     };
 
     static constexpr int suspendDelayMs = 500;
 
     SuspendUpdater suspendUpdater { *this };
+    // Serialises the suspension: the host may set a state on another thread than the plug-in's
+    // message thread, where the suspend updater fires.
+    juce::CriticalSection suspendLock;
     int activeEditors = 0;
     std::unique_ptr<ModulatorSynthChain> synthChain;
     juce::ValueTree externalScripts, customFonts, documentation;

@@ -6,7 +6,7 @@
 
 namespace ovra
 {
-namespace
+namespace UserPresetFileKeys
 {
 const juce::Identifier fileNameId ("FileName");
 const juce::Identifier isDirectoryId ("isDirectory");
@@ -36,7 +36,7 @@ bool requiredExpansionsAreLoaded (MainController& mc, const juce::File& file)
 
     return true;
 }
-} // namespace
+} // namespace UserPresetFileKeys
 
 namespace UserPresetFiles
 {
@@ -123,16 +123,16 @@ juce::ValueTree createPresetFileEntry (const juce::File& file)
     if (! preset.isValid())
         return {};
 
-    juce::ValueTree entry (presetFileId);
-    entry.setProperty (fileNameId, file.getFileNameWithoutExtension(), nullptr);
-    entry.setProperty (isDirectoryId, false, nullptr);
+    juce::ValueTree entry (UserPresetFileKeys::presetFileId);
+    entry.setProperty (UserPresetFileKeys::fileNameId, file.getFileNameWithoutExtension(), nullptr);
+    entry.setProperty (UserPresetFileKeys::isDirectoryId, false, nullptr);
     entry.addChild (preset, -1, nullptr);
     return entry;
 }
 
 juce::Result writePresetFileEntry (const juce::ValueTree& entry, const juce::File& folder)
 {
-    const auto name = entry[fileNameId].toString();
+    const auto name = entry[UserPresetFileKeys::fileNameId].toString();
 
     if (! isSafeFileName (name))
         return juce::Result::fail ("The preset name \"" + name + "\" is not a file name inside its folder.");
@@ -150,7 +150,7 @@ juce::Array<juce::File> cleanFileList (const juce::Array<juce::File>& files, Mai
         if (f.isHidden() || f.getFileName().startsWithChar ('.') || ! f.hasFileExtension (extension))
             continue;
 
-        if (mc != nullptr && ! requiredExpansionsAreLoaded (*mc, f))
+        if (mc != nullptr && ! UserPresetFileKeys::requiredExpansionsAreLoaded (*mc, f))
             continue;
 
         cleaned.add (f);
@@ -170,13 +170,13 @@ juce::Result writePresetTreeToFolder (const juce::ValueTree& presetTree, const j
 
     for (const auto& child : presetTree)
     {
-        if (! (bool) child[isDirectoryId])
+        if (! (bool) child[UserPresetFileKeys::isDirectoryId])
         {
             note (UserPresetFiles::writePresetFileEntry (child, folder));
             continue;
         }
 
-        const auto name = child[fileNameId].toString();
+        const auto name = child[UserPresetFileKeys::fileNameId].toString();
 
         if (name.isEmpty())
             continue;

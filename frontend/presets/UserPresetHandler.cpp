@@ -12,15 +12,18 @@
 
 namespace ovra
 {
-namespace
+namespace UserPresetHandlerKeys
 {
-const juce::Identifier midiAutomationId ("MidiAutomation");
-const juce::Identifier mpeDataId ("MPEData");
-const juce::Identifier tagsId ("Tags");
-const juce::Identifier presetId ("Preset");
-const juce::Identifier versionId ("Version");
+const juce::Identifier midiAutomation ("MidiAutomation");
+const juce::Identifier mpeData ("MPEData");
+const juce::Identifier tags ("Tags");
+const juce::Identifier preset ("Preset");
+const juce::Identifier version ("Version");
+} // namespace UserPresetHandlerKeys
 
-using Handler = MainController::UserPresetHandler;
+
+namespace UserPresetHandlerHelpers
+{
 
 /** The usable presets of a folder, sorted by path. */
 juce::Array<juce::File> listPresets (MainController& mc, const juce::File& folder, bool recursive)
@@ -38,11 +41,11 @@ juce::Array<juce::File> listPresets (MainController& mc, const juce::File& folde
     files.sort (byPath);
     return files;
 }
-} // namespace
+} // namespace UserPresetHandlerHelpers
 
 //=================================================================================== tag database
 
-void Handler::TagDataBase::setRootDirectory (const juce::File& newRoot)
+void MainController::UserPresetHandler::TagDataBase::setRootDirectory (const juce::File& newRoot)
 {
     if (newRoot != root)
     {
@@ -51,7 +54,7 @@ void Handler::TagDataBase::setRootDirectory (const juce::File& newRoot)
     }
 }
 
-void Handler::TagDataBase::buildDataBase()
+void MainController::UserPresetHandler::TagDataBase::buildDataBase()
 {
     cachedTags.clearQuick();
     cachedTags.minimiseStorageOverheads();
@@ -68,7 +71,7 @@ void Handler::TagDataBase::buildDataBase()
             auto result = juce::Result::ok();
             const auto preset = UserPresetFiles::readPresetFile (f, result);
 
-            for (const auto& tag : juce::StringArray::fromTokens (preset[tagsId].toString(), ";", ""))
+            for (const auto& tag : juce::StringArray::fromTokens (preset[UserPresetHandlerKeys::tags].toString(), ";", ""))
                 if (tag.isNotEmpty())
                     entry.tags.add (juce::Identifier (tag));
 
@@ -79,7 +82,7 @@ void Handler::TagDataBase::buildDataBase()
     dirty = false;
 }
 
-Handler::CachedTag* Handler::TagDataBase::findEntry (const juce::File& presetFile)
+MainController::UserPresetHandler::CachedTag* MainController::UserPresetHandler::TagDataBase::findEntry (const juce::File& presetFile)
 {
     const auto hash = getHashForFile (presetFile);
 
@@ -92,17 +95,17 @@ Handler::CachedTag* Handler::TagDataBase::findEntry (const juce::File& presetFil
 
 //======================================================================================== undo
 
-Handler::UndoableUserPresetLoad::UndoableUserPresetLoad (MainController* m, const juce::ValueTree& next, const juce::ValueTree& old)
+MainController::UserPresetHandler::UndoableUserPresetLoad::UndoableUserPresetLoad (MainController* m, const juce::ValueTree& next, const juce::ValueTree& old)
     : ControlledObject (m, false),
       oldPreset (old.isValid() ? old : captureCurrentState (*m)),
       newPreset (next)
 {
 }
 
-juce::ValueTree Handler::UndoableUserPresetLoad::captureCurrentState (MainController& mc)
+juce::ValueTree MainController::UserPresetHandler::UndoableUserPresetLoad::captureCurrentState (MainController& mc)
 {
-    juce::ValueTree state (presetId);
-    state.setProperty (versionId, MainController::getProjectVersion(), nullptr);
+    juce::ValueTree state (UserPresetHandlerKeys::preset);
+    state.setProperty (UserPresetHandlerKeys::version, MainController::getProjectVersion(), nullptr);
 
     auto* automation = mc.getMacroManager().getMidiControlAutomationHandler();
     state.appendChild (automation->exportAsValueTree(), nullptr);
@@ -115,19 +118,19 @@ juce::ValueTree Handler::UndoableUserPresetLoad::captureCurrentState (MainContro
     return state;
 }
 
-bool Handler::UndoableUserPresetLoad::perform()
+bool MainController::UserPresetHandler::UndoableUserPresetLoad::perform()
 {
     getMainController()->getUserPresetHandler().loadUserPresetFromValueTree (newPreset, false);
     return true;
 }
 
-bool Handler::UndoableUserPresetLoad::undo()
+bool MainController::UserPresetHandler::UndoableUserPresetLoad::undo()
 {
     getMainController()->getUserPresetHandler().loadUserPresetFromValueTree (oldPreset, false);
     return true;
 }
 
-juce::UndoableAction* Handler::UndoableUserPresetLoad::createCoalescedAction (juce::UndoableAction* nextAction)
+juce::UndoableAction* MainController::UserPresetHandler::UndoableUserPresetLoad::createCoalescedAction (juce::UndoableAction* nextAction)
 {
     if (auto* next = dynamic_cast<UndoableUserPresetLoad*> (nextAction))
         return new UndoableUserPresetLoad (getMainController(), next->newPreset, oldPreset);
@@ -137,32 +140,32 @@ juce::UndoableAction* Handler::UndoableUserPresetLoad::createCoalescedAction (ju
 
 //===================================================================================== handler
 
-Handler::UserPresetHandler (MainController& m) : mc (m) {}
+MainController::UserPresetHandler::UserPresetHandler (MainController& m) : mc (m) {}
 
-Handler::~UserPresetHandler()
+MainController::UserPresetHandler::~UserPresetHandler()
 {
     const juce::ScopedLock sl (listenerLock);
     listeners.clear();
 }
 
-juce::File Handler::getUserPresetRoot()
+juce::File MainController::UserPresetHandler::getUserPresetRoot()
 {
     return FrontendHandler::getUserPresetDirectory();
 }
 
-juce::File Handler::getCurrentlyLoadedFile() const
+juce::File MainController::UserPresetHandler::getCurrentlyLoadedFile() const
 {
     const juce::SpinLock::ScopedLockType sl (fileLock);
     return currentlyLoadedFile;
 }
 
-void Handler::setCurrentlyLoadedFile (const juce::File& f)
+void MainController::UserPresetHandler::setCurrentlyLoadedFile (const juce::File& f)
 {
     const juce::SpinLock::ScopedLockType sl (fileLock);
     currentlyLoadedFile = f;
 }
 
-bool Handler::restoreCurrentlyLoadedFile (const juce::String& storedPath)
+bool MainController::UserPresetHandler::restoreCurrentlyLoadedFile (const juce::String& storedPath)
 {
     const auto path = storedPath.replaceCharacter ('\\', '/');
 
@@ -182,25 +185,25 @@ bool Handler::restoreCurrentlyLoadedFile (const juce::String& storedPath)
     return true;
 }
 
-void Handler::addListener (Listener* l)
+void MainController::UserPresetHandler::addListener (Listener* l)
 {
     const juce::ScopedLock sl (listenerLock);
     listeners.addIfNotAlreadyThere (l);
 }
 
-void Handler::removeListener (Listener* l)
+void MainController::UserPresetHandler::removeListener (Listener* l)
 {
     const juce::ScopedLock sl (listenerLock);
     listeners.removeAllInstancesOf (l);
 }
 
-int Handler::getNumListeners() const
+int MainController::UserPresetHandler::getNumListeners() const
 {
     const juce::ScopedLock sl (listenerLock);
     return listeners.size();
 }
 
-bool Handler::loadUserPresetFromValueTree (const juce::ValueTree& preset, bool useUndoManager)
+bool MainController::UserPresetHandler::loadUserPresetFromValueTree (const juce::ValueTree& preset, bool useUndoManager)
 {
     if (useUndoManager && useUndoForPresetLoads.load())
         return mc.getControlUndoManager()->perform (new UndoableUserPresetLoad (&mc, preset));
@@ -224,7 +227,7 @@ bool Handler::loadUserPresetFromValueTree (const juce::ValueTree& preset, bool u
         KillStateHandler::SampleLoadingThread);
 }
 
-void Handler::loadUserPresetInternal (const juce::ValueTree& preset)
+void MainController::UserPresetHandler::loadUserPresetInternal (const juce::ValueTree& preset)
 {
     auto& sampleManager = mc.getSampleManager();
     sampleManager.setShouldSkipPreloading (true);
@@ -240,10 +243,10 @@ void Handler::loadUserPresetInternal (const juce::ValueTree& preset)
 
     auto* automation = mc.getMacroManager().getMidiControlAutomationHandler();
 
-    if (auto learned = preset.getChildWithName (midiAutomationId); learned.isValid())
+    if (auto learned = preset.getChildWithName (UserPresetHandlerKeys::midiAutomation); learned.isValid())
         automation->restoreFromValueTree (learned);
 
-    if (auto mpe = preset.getChildWithName (mpeDataId); mpe.isValid())
+    if (auto mpe = preset.getChildWithName (UserPresetHandlerKeys::mpeData); mpe.isValid())
         automation->getMPEData().restoreFromValueTree (mpe);
     else
         automation->getMPEData().resetAndSwitchOff();
@@ -254,14 +257,14 @@ void Handler::loadUserPresetInternal (const juce::ValueTree& preset)
     numApplied.fetch_add (1);
 
     mc.getLockFreeDispatcher().callOnMessageThreadAfterSuspension (this, [] (Dispatchable* d) {
-        static_cast<Handler*> (d)->sendPresetChanged();
+        static_cast<MainController::UserPresetHandler*> (d)->sendPresetChanged();
         return Dispatchable::Status::Finished;
     });
 
     sampleManager.runDeferredPreloading();
 }
 
-void Handler::sendPresetChanged()
+void MainController::UserPresetHandler::sendPresetChanged()
 {
     const auto file = getCurrentlyLoadedFile();
 
@@ -275,10 +278,10 @@ void Handler::sendPresetChanged()
             listener->presetChanged (file);
 }
 
-void Handler::sendPresetListUpdated()
+void MainController::UserPresetHandler::sendPresetListUpdated()
 {
     mc.getLockFreeDispatcher().callOnMessageThreadAfterSuspension (this, [] (Dispatchable* d) {
-        auto& h = *static_cast<Handler*> (d);
+        auto& h = *static_cast<MainController::UserPresetHandler*> (d);
 
         for (int i = 0;; ++i)
         {
@@ -301,7 +304,7 @@ void Handler::sendPresetListUpdated()
     });
 }
 
-void Handler::loadUserPresetFromFile (const juce::File& file)
+void MainController::UserPresetHandler::loadUserPresetFromFile (const juce::File& file)
 {
     if (file == juce::File())
         return;
@@ -318,9 +321,9 @@ void Handler::loadUserPresetFromFile (const juce::File& file)
     loadUserPresetFromValueTree (preset, true);
 }
 
-void Handler::incPreset (bool next, bool stayInSameDirectory)
+void MainController::UserPresetHandler::incPreset (bool next, bool stayInSameDirectory)
 {
-    auto list = listPresets (mc, getUserPresetRoot(), true);
+    auto list = UserPresetHandlerHelpers::listPresets (mc, getUserPresetRoot(), true);
     const auto current = getCurrentlyLoadedFile();
     juce::File newFile;
 
@@ -331,7 +334,7 @@ void Handler::incPreset (bool next, bool stayInSameDirectory)
     else
     {
         if (stayInSameDirectory)
-            list = listPresets (mc, current.getParentDirectory(), false);
+            list = UserPresetHandlerHelpers::listPresets (mc, current.getParentDirectory(), false);
 
         if (list.size() == 1)
             return;

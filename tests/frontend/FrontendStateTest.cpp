@@ -214,8 +214,19 @@ TEST (FrontendState, ALearnedControllerFromTheStateMovesTheLayerAndIsConsumed)
 
     juce::MidiBuffer cc;
     cc.addEvent (juce::MidiMessage::controllerEvent (1, 20, 0), 0);
+    cc.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 8);
     audio.block (cc);
     EXPECT_NEAR (sine->getAttribute (ModulatorSynth::Gain), 0.0f, 1.0e-6f);
+
+    // Consumed by the mapping: the engine's events of that block hold no controller.
+    auto& events = p.getMasterEventBuffer();
+    int notes = 0;
+    for (int i = 0; i < events.getNumUsed(); ++i)
+    {
+        EXPECT_FALSE ((events.begin() + i)->isController()) << "event " << i;
+        notes += (events.begin() + i)->isNoteOn() ? 1 : 0;
+    }
+    EXPECT_EQ (notes, 1) << "the note of the same block came through";
 
     cc.clear();
     cc.addEvent (juce::MidiMessage::controllerEvent (1, 20, 127), 0);

@@ -37,6 +37,7 @@ juce::ValueTree automationFor (std::initializer_list<int> controllers)
         c.setProperty ("Controller", cc, nullptr);
         c.setProperty ("Processor", "Sine", nullptr);
         c.setProperty ("Attribute", "Gain", nullptr);
+        c.setProperty ("MacroIndex", -1, nullptr);
         c.setProperty ("Start", 0.0, nullptr);
         c.setProperty ("End", 1.0, nullptr);
         v.appendChild (c, nullptr);
@@ -469,5 +470,73 @@ TEST (UserPresetHandler, AStoredPathBecomesCurrentOnlyInsideTheUserPresetFolder)
         EXPECT_EQ (h.restoreCurrentlyLoadedFile (c.path), c.accepted) << c.path;
         EXPECT_EQ (h.getCurrentlyLoadedFile(), c.accepted ? inside : juce::File()) << c.path;
     }
+}
+
+/** Renders blocks without pause, with a note now and then, until stopped. */
+class FreeRunningAudio : public juce::Thread
+{
+public:
+    explicit FreeRunningAudio (MainController& c) : juce::Thread ("Free Audio"), mc (c) { startThread (juce::Thread::Priority::highest); }
+    ~FreeRunningAudio() override { stopThread (4000); }
+
+    std::atomic<int> blocks { 0 };
+
+private:
+    void run() override
+    {
+        juce::AudioSampleBuffer buffer (2, 512);
+        juce::MidiBuffer midi;
+        midi.ensureSize (1024);
+
+        while (! threadShouldExit())
+        {
+            midi.clear();
+            if (blocks.load() % 8 == 0)
+                midi.addEvent (juce::MidiMessage::noteOn (1, 60 + blocks.load() % 12, (juce::uint8) 100), 0);
+            if (blocks.load() % 8 == 4)
+                midi.addEvent (juce::MidiMessage::controllerEvent (1, 10, 64), 0);
+
+            mc.processBlockCommon (buffer, midi);
+            blocks.fetch_add (1);
+            juce::Thread::sleep (1);
+        }
+    }
+
+    MainController& mc;
+};
+
+TEST (UserPresetHandler, LoadsDuringARenderPassEndInTheLastPreset)
+{
+    AudioTestController mc;
+    mc.prepareToPlay (44100.0, 512);
+    mc.setFrontendMacrosEnabled (true);
+
+    juce::ValueTree withMacros = preset (automationFor ({ 10 }), true);
+    {
+        AudioTestController source;
+        source.root->addControlledParameter (0, "Sine", ModulatorSynth::Gain, "Gain", { 0.0, 1.0 });
+        source.root->setMacroControl (0, 64.0f, juce::dontSendNotification);
+        source.root->saveMacrosToValueTree (withMacros);
+    }
+
+    FreeRunningAudio audio (mc);
+    auto& h = mc.getUserPresetHandler();
+    PresetListener l;
+    h.addListener (&l);
+
+    for (int i = 0; i < 12; ++i)
+    {
+        h.loadUserPresetFromValueTree (i % 2 == 0 ? withMacros : preset (automationFor ({ 11, 12 }), std::nullopt));
+        runMessageLoopFor (i % 3 == 0 ? 0 : 15);
+    }
+    h.loadUserPresetFromValueTree (preset (automationFor ({ 13 }), false));
+
+    // The last request wins, whatever ran before it.
+    EXPECT_TRUE (pumpUntil ([&] { return mappedControllers (mc) == std::vector<int> { 13 } && ! mc.getSampleManager().isPreloading(); }, 10000));
+    EXPECT_TRUE (pumpUntil ([&] { return ! l.files.empty(); }, 5000));
+    EXPECT_FALSE (mc.isMpeEnabled());
+    EXPECT_GE (h.getNumPresetsApplied(), 1);
+    EXPECT_GT (audio.blocks.load(), 0);
+    h.removeListener (&l);
 }
 } // namespace userPresetHandlerTest

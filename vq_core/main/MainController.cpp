@@ -195,8 +195,6 @@ void MainController::restoreModuleStates (const juce::ValueTree& v)
         if (p == nullptr || p->getType().toString() != child[typeId].toString())
             continue;
 
-        // The audio callback only try-locks: it skips the block instead of reading a half-restored module.
-        const juce::ScopedLock sl (audioLock);
         p->restoreFromValueTree (child);
     }
 }

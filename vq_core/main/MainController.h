@@ -222,7 +222,8 @@ public:
 
     /** Restores the module states of the tree's child "Modules": each child restores the
         processor whose id equals its "ID", when that processor's type equals its "Type"; other
-        children are skipped. Message or sample-loading thread. */
+        children are skipped. Only while the audio thread renders nothing: inside a host-state
+        restore (its flag raised) or a job that runs with the audio suspended. */
     void restoreModuleStates (const juce::ValueTree& v);
 
     /** Set by operations that change what the host saves with its project (a user-preset load). */
