@@ -226,7 +226,7 @@ TEST (UserPresetHandler, ListenersHearOfALoadOnceOnTheMessageThread)
     const auto file = Handler::getUserPresetRoot().getChildFile ("Lead.kvx");
     ASSERT_TRUE (UserPresetFiles::replaceFileWithText (file, UserPresetFiles::createDocument (preset (automationFor ({ 4 }), false))).wasOk());
 
-    PresetListener l, gone;
+    PresetListener l;
     r.handler().addListener (&l);
     r.handler().addListener (&l);
     EXPECT_EQ (r.handler().getNumListeners(), 1);
