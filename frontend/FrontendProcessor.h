@@ -105,12 +105,15 @@ private:
         }
 
         FrontendProcessor& processor;
-        bool shouldSuspend = false;
+        std::atomic<bool> shouldSuspend { false };
     };
 
     static constexpr int suspendDelayMs = 500;
 
     SuspendUpdater suspendUpdater { *this };
+    // Serialises the suspension: the host may set a state on another thread than the plug-in's
+    // message thread, where the suspend updater fires.
+    juce::CriticalSection suspendLock;
     int activeEditors = 0;
     juce::Point<int> interfaceSize;
     std::unique_ptr<ModulatorSynthChain> synthChain;
@@ -118,6 +121,9 @@ private:
     int currentProgram = 0;
     mutable std::atomic<double> tailLengthSeconds { 0.0 };
     double findLongestRelease() const;
+
+    /** Applies a "ControlData" tree (an invalid one restores the defaults). */
+    void restoreControlData (const juce::ValueTree& v);
 
     friend struct SuspendUpdater;
 
