@@ -54,6 +54,7 @@ juce::var DspFactory::createInstance (const juce::String& name)
 {
     juce::ReferenceCountedObjectPtr<DspInstance> instance (new DspInstance (this, name));
     instance->setProcessor (processor);
+    instance->setDebugId (name);
     instance->initialise();
     return juce::var (instance.get());
 }

@@ -30,6 +30,10 @@ DspInstance* instanceOf (ApiClass* a) { return static_cast<DspInstance*> (a); }
 DspInstance::DspInstance (DspFactory* f, const juce::String& name)
     : ConstScriptingObject (nullptr, numConstantSlots), moduleName (name), factory (f)
 {
+}
+
+void DspInstance::setDebugId (const juce::String& name)
+{
     if (name.isNotEmpty() && name.containsOnly (debugIdCharacters()))
         debugId = juce::Identifier (name);
 }
@@ -40,11 +44,28 @@ DspInstance::~DspInstance()
         if (c.buffer != nullptr)
             c.buffer->referToData (nullptr, 0);
 
+    unload();
+}
+
+void DspInstance::unload()
+{
+    if (factory == nullptr)
+        return;
+
     if (auto* dynamic = dynamic_cast<DynamicDspFactory*> (factory.get()))
         dynamic->removeInstance (this);
 
-    destroyObject();
-    factory = nullptr;
+    DspFactory::Ptr library;
+
+    {
+        const juce::SpinLock::ScopedLockType sl (lock);
+
+        if (object != nullptr)
+            factory->destroyDspBaseObject (object);
+
+        object = nullptr;
+        library = std::move (factory); // released outside the lock: it may be the last reference
+    }
 }
 
 void DspInstance::setProcessor (Processor* p)
@@ -75,6 +96,9 @@ void DspInstance::releaseObject()
 void DspInstance::initialise()
 {
     const juce::SpinLock::ScopedLockType sl (lock);
+
+    if (factory == nullptr)
+        throw juce::String ("The module " + moduleName + " wasn't found in the Library.");
 
     const auto code = factory->getErrorCode();
 

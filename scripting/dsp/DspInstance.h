@@ -39,6 +39,10 @@ public:
     /** Reports to this processor's main controller (debug logger); may be null. */
     void setProcessor (Processor* p);
 
+    /** Names the instance in debug-logger records: a module name made only of letters, digits and
+        "_-:#@$%" becomes the id; any other leaves it as it was. */
+    void setDebugId (const juce::String& name);
+
     /** Creates the module object and registers methods and constants; throws on failure. */
     void initialise();
 
@@ -77,6 +81,10 @@ public:
     /** Destroys the module object through its still open library and leaves the instance inert
         ("No module loaded", data passes unchanged). Called before a file library closes. */
     void releaseObject();
+
+    /** Gives the module object back to its library and drops the library (also done when the
+        instance is destroyed). */
+    void unload();
 
     bool isPrepared() const noexcept { return prepared; }
 

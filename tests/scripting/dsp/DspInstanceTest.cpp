@@ -74,6 +74,30 @@ TEST (DspInstance, CoreModulesPublishTheirConstantsByName)
     EXPECT_EQ ((int) rig.eval ("f.getParameter (f.Window)"), 12);
 }
 
+TEST (DspInstance, ConstantsOfEveryKindStayWithinTheirBuffers)
+{
+    InstanceRig rig ("constants");
+    EXPECT_EQ ((int) rig.eval ("m.getNumConstants()"), 4);
+    EXPECT_EQ (rig.eval ("m.getConstantId (0)").toString(), juce::String::repeatedString ("n", 64));
+    EXPECT_EQ ((int) rig.eval ("m.getConstant (0)"), 7);
+    EXPECT_EQ ((double) rig.eval ("m.Ratio"), 1.5);
+    EXPECT_EQ (rig.eval ("m.Text").toString(), juce::String::repeatedString ("t", 512));
+
+    // The buffer constant views the module's table, also after the module moved it.
+    EXPECT_EQ ((double) rig.eval ("m.Table[3]"), 0.25);
+    rig.execute ("m.prepareToPlay (44100, 6);");
+    EXPECT_EQ ((int) rig.eval ("m.Table.length"), 6);
+    EXPECT_EQ ((double) rig.eval ("m.Table[5]"), 0.75);
+    auto* table = juce::VariantBuffer::getBuffer (rig.eval ("m.Table"));
+    ASSERT_NE (table, nullptr);
+
+    // Once the instance goes, the buffer no longer refers to the module's memory.
+    juce::var keep (table);
+    rig.module = nullptr;
+    rig.execute ("m = 0;\nt.m = 0;");
+    EXPECT_EQ (table->getNumSamples(), 0);
+}
+
 TEST (DspInstance, ProcessingNeedsPreparationAndChecksItsInput)
 {
     InstanceRig rig;
@@ -170,6 +194,34 @@ TEST (DspInstance, BypassCrossfadesOnceAndThenPassesTheData)
     rig.execute ("m.setBypassed (true);");
     EXPECT_TRUE (rig.errorOf ("m.processBlock ([t.a, t.b]);").contains ("exceeds the prepared block size"));
     EXPECT_TRUE (rig.errorOf ("m.processBlock ([l]);").contains ("Array wasn't initialized correctly"));
+}
+
+TEST (DspInstance, PreparingAgainResizesTheCrossfadeAndUnloadingGivesTheObjectBack)
+{
+    const auto before = PlainTestModule::live.load();
+    auto m = makeTestInstance ("x");
+    EXPECT_EQ (PlainTestModule::live.load(), before + 1);
+
+    juce::VariantBuffer::Ptr l (new juce::VariantBuffer (16)), r (new juce::VariantBuffer (16));
+    const juce::var pair (juce::Array<juce::var> { juce::var (l.get()), juce::var (r.get()) });
+    m->prepareToPlay (44100.0, 8);
+    m->setBypassed (true);
+    EXPECT_THROW (m->processBlock (pair), juce::String);
+    m->prepareToPlay (44100.0, 16);
+    EXPECT_NO_THROW (m->processBlock (pair));
+
+    m->unload();
+    EXPECT_EQ (PlainTestModule::live.load(), before);
+    EXPECT_EQ (m->getInfo(), "No module loaded");
+    l->fill (0.5f);
+    m->setBypassed (false);
+    EXPECT_NO_THROW (m->processBlock (pair));
+    EXPECT_EQ (l->getReadPointer()[0], 0.5f);
+
+    // A name that is no identifier leaves the debug id empty; the instance still works.
+    juce::ReferenceCountedObjectPtr<DspInstance> named (new DspInstance (nullptr, "a b"));
+    named->setDebugId ("a b");
+    EXPECT_TRUE (named->getDebugId().isNull());
 }
 
 TEST (DspInstance, StreamOperatorsProcessAndGiveTheModuleBack)

@@ -12,7 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstring>
 #include <functional>
+#include <vector>
 
 namespace ovra::test
 {
@@ -21,6 +24,9 @@ namespace ovra::test
     (so a test sees that it ran); a hook may run inside setParameter. */
 struct PlainTestModule : DspBaseObject
 {
+    PlainTestModule() { ++live; }
+    ~PlainTestModule() override { --live; }
+
     void prepareToPlay (double, int) override {}
 
     void processBlock (float** data, int numChannels, int numSamples) override
@@ -43,6 +49,7 @@ struct PlainTestModule : DspBaseObject
 
     float value = 0.5f;
     static inline std::function<void()> onSetParameter;
+    static inline std::atomic<int> live { 0 };
 };
 
 /** "passive": does nothing to the audio. */
@@ -55,6 +62,75 @@ struct PassiveTestModule : DspBaseObject
     void setParameter (int, float) override {}
 };
 
+/** "constants": one constant of each kind, with a name and a text that overrun their buffers'
+    sizes, and a table it moves when prepared. */
+struct ConstantsTestModule : DspBaseObject
+{
+    ConstantsTestModule() : table (4, 0.25f) {}
+
+    void prepareToPlay (double, int blockSize) override { table.assign ((size_t) blockSize, 0.75f); }
+    void processBlock (float**, int, int) override {}
+    int getNumParameters() const override { return 0; }
+    float getParameter (int) const override { return 0.0f; }
+    void setParameter (int, float) override {}
+
+    int getNumConstants() const override { return 4; }
+
+    void getConstantName (int index, char* name, int& size) const override
+    {
+        if (index == 0)
+        {
+            std::memset (name, 'n', 64); // no terminating zero, and a size beyond the buffer
+            size = 200;
+            return;
+        }
+
+        const char* names[] = { "", "Ratio", "Text", "Table" };
+        std::strcpy (name, names[index]);
+        size = (int) std::strlen (names[index]);
+    }
+
+    bool getIntConstant (int index, int& value) override
+    {
+        if (index != 0)
+            return false;
+
+        value = 7;
+        return true;
+    }
+
+    bool getFloatConstant (int index, float& value) override
+    {
+        if (index != 1)
+            return false;
+
+        value = 1.5f;
+        return true;
+    }
+
+    bool getStringConstant (int index, char* text, size_t& size) override
+    {
+        if (index != 2)
+            return false;
+
+        std::memset (text, 't', 512);
+        size = 100000;
+        return true;
+    }
+
+    bool getBufferConstant (int index, float*& data, int& size) override
+    {
+        if (index != 3)
+            return false;
+
+        data = table.data();
+        size = (int) table.size();
+        return true;
+    }
+
+    std::vector<float> table;
+};
+
 struct TestModuleLibrary : StaticDspFactory
 {
     juce::Identifier getId() const override { return "test_modules"; }
@@ -63,6 +139,7 @@ struct TestModuleLibrary : StaticDspFactory
     {
         registerModule<PlainTestModule> ("x");
         registerModule<PassiveTestModule> ("passive");
+        registerModule<ConstantsTestModule> ("constants");
     }
 };
 
