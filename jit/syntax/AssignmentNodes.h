@@ -2,6 +2,7 @@
 
 #include "jit/parser/JitTokens.h"
 #include "jit/syntax/ValueNodes.h"
+#include "jit/types/FunctionSpec.h"
 
 namespace tumo
 {
