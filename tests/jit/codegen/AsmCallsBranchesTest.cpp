@@ -83,7 +83,7 @@ TEST (AsmCalls, NativeFunctionsWithAndWithoutObjectPointer)
     member.addArg ("x", TypeDesc (Types::Integer));
 
     {
-        // The spec's own object, pushed as argument 0.
+        // The function's own object, pushed as argument 0.
         AsmFunctionHarness h;
         h.open<int, int>();
         auto x = h.parameter (0, TypeDesc (Types::Integer));
