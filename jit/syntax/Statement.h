@@ -232,6 +232,7 @@ public:
     TypeDesc getTypeInfo() const override { return returnType; }
     void process (BaseCompiler* compiler, BaseScope* scope) override;
     int getRequiredByteSize (BaseCompiler* compiler, BaseScope* scope) const override;
+    /** An inlined-function block with the same scope id holding copies of the statements. */
     Statement::Ptr clone (Location l) const override;
     juce::Identifier getStatementId() const override;
 

@@ -39,6 +39,15 @@ TEST (BlockNodes, BlockScopeAndConstantValue)
     EXPECT_EQ (copy->returnType.type, Types::Integer);
     EXPECT_EQ (copy->getConstExprValue(), TypedValue (3));
     EXPECT_EQ (copy->blockScope, nullptr);
+
+    // A function body copied for inlining is such a block.
+    t.add (t.literal (4));
+    auto bodyCopy = t.body->clone (t.at (3));
+    auto* asBlock = dynamic_cast<StatementBlock*> (bodyCopy.get());
+    ASSERT_NE (asBlock, nullptr);
+    EXPECT_TRUE (asBlock->isInlinedFunction);
+    EXPECT_EQ (asBlock->scopeId, t.body->scopeId);
+    EXPECT_EQ (asBlock->getNumChildStatements(), 1);
 }
 
 TEST (BlockNodes, IfWithAndWithoutElse)
