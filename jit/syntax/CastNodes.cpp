@@ -69,6 +69,9 @@ void Cast::process (BaseCompiler* compiler, BaseScope* scope)
     if (! isPass (compiler, BaseCompiler::GeneratingAssemblyCode))
         return;
 
+    if (operand->reg == nullptr)
+        throwError ("Can't generate the operand");
+
     if (sourceType.isComplexType())
         if (auto fc = sourceType.complexType->createFunctionClass())
             complexCastFunction = fc->getSpecialFunction (FunctionClass::NativeTypeCast, targetType, {});

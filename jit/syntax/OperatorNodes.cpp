@@ -167,21 +167,22 @@ void Compare::process (BaseCompiler* compiler, BaseScope* scope)
     if (! isPass (compiler, BaseCompiler::GeneratingAssemblyCode))
         return;
 
-    auto gen = makeGenerator (*this, compiler, Types::Integer);
-    reg = acquireResultRegister (compiler, scope, TypeDesc (Types::Integer));
     auto l = getSubRegister (0);
     auto r = getSubRegister (1);
+
+    if (l == nullptr || r == nullptr)
+        throwError ("Can't generate the operands");
+
+    auto gen = makeGenerator (*this, compiler, Types::Integer);
+    reg = acquireResultRegister (compiler, scope, TypeDesc (Types::Integer));
 
     {
         AsmCodeGenerator::ScopedTypeSwitch sts (gen, left->getType());
         gen.emitCompare (op, reg, l, r);
     }
 
-    if (l != nullptr)
-        l->flagForReuseIfAnonymous();
-
-    if (r != nullptr)
-        r->flagForReuseIfAnonymous();
+    l->flagForReuseIfAnonymous();
+    r->flagForReuseIfAnonymous();
 }
 
 // LogicalNot -----------------------------------------------------------------------------------
@@ -220,8 +221,11 @@ void LogicalNot::process (BaseCompiler* compiler, BaseScope* scope)
     auto gen = makeGenerator (*this, compiler, Types::Integer);
     auto r = operand->reg;
 
+    if (r == nullptr)
+        throwError ("Can't generate the operand");
+
     // A named value (a variable) keeps its value: the result goes into a register of its own.
-    if (r != nullptr && ! r->isAnonymous())
+    if (! r->isAnonymous())
     {
         auto copy = acquireResultRegister (compiler, scope, TypeDesc (Types::Integer));
         gen.emitStore (copy, r);
@@ -263,12 +267,14 @@ void Negation::process (BaseCompiler* compiler, BaseScope* scope)
         return;
 
     auto operand = getSubRegister (0);
+
+    if (operand == nullptr)
+        throwError ("Can't generate the operand");
+
     auto gen = makeGenerator (*this, compiler, getType());
     reg = acquireResultRegister (compiler, scope, getTypeInfo());
     gen.emitNegation (reg, operand);
-
-    if (operand != nullptr)
-        operand->flagForReuseIfAnonymous();
+    operand->flagForReuseIfAnonymous();
 }
 
 // TernaryOp ------------------------------------------------------------------------------------
