@@ -17,17 +17,12 @@ using namespace NodeHelpers;
 
 namespace
 {
-Expression::Ptr cloneExpression (const Expression* e, Statement::Location l)
-{
-    return e != nullptr ? dynamic_cast<Expression*> (e->clone (l).get()) : nullptr;
-}
-
-bool isOutermostClassScope (BaseScope* s)
+bool isProgramClassScope (BaseScope* s)
 {
     return s != nullptr && s->getScopeType() == BaseScope::Class && s->getRootClassScope() == s;
 }
 
-int getNativeByteSize (Types::ID t)
+int getAssignedValueSize (Types::ID t)
 {
     switch (t)
     {
@@ -63,7 +58,7 @@ int Assignment::getRequiredByteSize (BaseCompiler*, BaseScope* scope) const
     if (! isFirstAssignment || value == nullptr || scope == nullptr || scope->getScopeType() != BaseScope::Class)
         return 0;
 
-    return getNativeByteSize (value->getType());
+    return getAssignedValueSize (value->getType());
 }
 
 Statement::Ptr Assignment::clone (Location l) const
@@ -139,7 +134,7 @@ void Assignment::process (BaseCompiler* compiler, BaseScope* scope)
     {
         case BaseCompiler::CalculatingDataSize:
         {
-            if (kind != Variable || ! isFirstAssignment || ! isOutermostClassScope (scope) || target == nullptr || value == nullptr)
+            if (kind != Variable || ! isFirstAssignment || ! isProgramClassScope (scope) || target == nullptr || value == nullptr)
                 break;
 
             auto t = target->symbol.typeInfo;
@@ -174,7 +169,7 @@ void Assignment::process (BaseCompiler* compiler, BaseScope* scope)
                 deduceAutoType (compiler, scope);
                 target->isDefinition = true;
 
-                if (isOutermostClassScope (scope))
+                if (isProgramClassScope (scope))
                 {
                     if (auto* root = scope->getRootData())
                     {
@@ -350,14 +345,22 @@ void Assignment::generateCode (BaseCompiler* compiler, BaseScope* scope)
         if (v->state == AssemblyRegister::PointerSet)
             v->createMemoryLocation (gen.cc);
 
-        if (v->isMemoryLocation() || v->hasCustomMemoryLocation)
+        // Storage the caller sees (class data, an element, a member, a reference argument) is
+        // aliased in memory. Anything else (a local in a register, a constant of the pool, which
+        // is never written) is shared by its virtual register.
+        if (v->isMemoryLocation() && (v->hasCustomMemoryLocation || v->isGlobalMemory()))
         {
             t->setCustomMemoryLocation (v->memory, true);
         }
         else
         {
-            // A value that lives only in a register is shared by its virtual register.
-            v->createRegister (gen.cc);
+            v->loadMemoryIntoRegister (gen.cc);
+
+            // Class data already in its register: writes through the reference change that
+            // register, so it is stored back like any written class variable.
+            if (v->isGlobalMemory())
+                v->getMemoryLocationForWriting (location);
+
             t->reg = v->reg;
             t->state = AssemblyRegister::InRegister;
         }

@@ -16,7 +16,7 @@ using namespace NodeHelpers;
 
 namespace
 {
-const TypedValue emptyConstant = TypedValue (block());
+const TypedValue emptyBlockValue = TypedValue (block());
 } // namespace
 
 // StatementBlock -------------------------------------------------------------------------------
@@ -60,7 +60,7 @@ TypedValue StatementBlock::getConstExprValue() const
         if (auto* last = getSubExpr (getNumChildStatements() - 1))
             return last->getConstExprValue();
 
-    return emptyConstant;
+    return emptyBlockValue;
 }
 
 BaseScope* StatementBlock::createOrGetBlockScope (BaseScope* scope)
@@ -198,13 +198,7 @@ StatementBlock* ReturnStatement::findInlinedRoot() const
 
 Statement::Ptr ReturnStatement::clone (Location l) const
 {
-    auto* value = getSubExpr (0);
-    Expression::Ptr c;
-
-    if (value != nullptr && ! isVoid())
-        c = dynamic_cast<Expression*> (value->clone (l).get());
-
-    return new ReturnStatement (l, c);
+    return new ReturnStatement (l, isVoid() ? nullptr : cloneExpression (getSubExpr (0), l));
 }
 
 juce::Identifier ReturnStatement::getStatementId() const
@@ -235,7 +229,7 @@ TypedValue ReturnStatement::getConstExprValue() const
     if (auto* value = getSubExpr (0); value != nullptr && ! isVoid())
         return value->getConstExprValue();
 
-    return emptyConstant;
+    return emptyBlockValue;
 }
 
 void ReturnStatement::process (BaseCompiler* compiler, BaseScope* scope)

@@ -22,9 +22,7 @@ Cast::Cast (Location l, Expression::Ptr operand, Types::ID target) : Expression 
 
 Statement::Ptr Cast::clone (Location l) const
 {
-    auto* operand = getSubExpr (0);
-    Expression::Ptr c = operand != nullptr ? dynamic_cast<Expression*> (operand->clone (l).get()) : nullptr;
-    auto copy = new Cast (l, c, targetType.type);
+    auto copy = new Cast (l, cloneExpression (getSubExpr (0), l), targetType.type);
     copy->comment = comment;
     return copy;
 }
@@ -101,9 +99,7 @@ CastedSimd::CastedSimd (Location l, Expression::Ptr spanOperand) : Expression (l
 
 Statement::Ptr CastedSimd::clone (Location l) const
 {
-    auto* operand = getSubExpr (0);
-    Expression::Ptr c = operand != nullptr ? dynamic_cast<Expression*> (operand->clone (l).get()) : nullptr;
-    auto copy = new CastedSimd (l, c);
+    auto copy = new CastedSimd (l, cloneExpression (getSubExpr (0), l));
     copy->type = type;
     return copy;
 }

@@ -56,6 +56,15 @@ FunctionScope* findCompilingFunctionScope (BaseScope* s)
     return f != nullptr && f->asmFunction != nullptr ? f : nullptr;
 }
 
+Expression::Ptr cloneExpression (const Expression* e, const Statement::Location& l)
+{
+    if (e == nullptr)
+        return nullptr;
+
+    auto copy = e->clone (l);
+    return dynamic_cast<Expression*> (copy.get());
+}
+
 Statement* getRoot (Statement* s)
 {
     while (s != nullptr && s->getParent() != nullptr)

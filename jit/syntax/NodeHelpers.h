@@ -35,6 +35,9 @@ FunctionScope* findFunctionScope (BaseScope* s);
 /** The function scope whose function is being compiled (its asmjit function is open). */
 FunctionScope* findCompilingFunctionScope (BaseScope* s);
 
+/** A copy of the expression at the location; null for null. */
+Expression::Ptr cloneExpression (const Expression* e, const Statement::Location& l);
+
 /** The root of the tree the node lies in. */
 Statement* getRoot (Statement* s);
 

@@ -14,12 +14,7 @@ using namespace NodeHelpers;
 
 namespace
 {
-Expression::Ptr cloneExpression (const Expression* e, Statement::Location l)
-{
-    return e != nullptr ? dynamic_cast<Expression*> (e->clone (l).get()) : nullptr;
-}
-
-void addOperand (Statement& node, Expression::Ptr e)
+void addOperatorOperand (Statement& node, Expression::Ptr e)
 {
     if (e != nullptr)
         node.addStatement (e.get());
@@ -30,8 +25,8 @@ void addOperand (Statement& node, Expression::Ptr e)
 
 BinaryOp::BinaryOp (Location l, Expression::Ptr left, Expression::Ptr right, TokenType op_) : Expression (l), op (op_)
 {
-    addOperand (*this, left);
-    addOperand (*this, right);
+    addOperatorOperand (*this, left);
+    addOperatorOperand (*this, right);
 }
 
 TypeDesc BinaryOp::getTypeInfo() const
@@ -121,8 +116,8 @@ void BinaryOp::process (BaseCompiler* compiler, BaseScope* scope)
 
 Compare::Compare (Location l, Expression::Ptr left, Expression::Ptr right, TokenType op_) : Expression (l), op (op_)
 {
-    addOperand (*this, left);
-    addOperand (*this, right);
+    addOperatorOperand (*this, left);
+    addOperatorOperand (*this, right);
 }
 
 Statement::Ptr Compare::clone (Location l) const
@@ -189,7 +184,7 @@ void Compare::process (BaseCompiler* compiler, BaseScope* scope)
 
 LogicalNot::LogicalNot (Location l, Expression::Ptr operand) : Expression (l)
 {
-    addOperand (*this, operand);
+    addOperatorOperand (*this, operand);
 }
 
 Statement::Ptr LogicalNot::clone (Location l) const
@@ -239,7 +234,7 @@ void LogicalNot::process (BaseCompiler* compiler, BaseScope* scope)
 
 Negation::Negation (Location l, Expression::Ptr operand) : Expression (l)
 {
-    addOperand (*this, operand);
+    addOperatorOperand (*this, operand);
 }
 
 TypeDesc Negation::getTypeInfo() const
@@ -281,9 +276,9 @@ void Negation::process (BaseCompiler* compiler, BaseScope* scope)
 
 TernaryOp::TernaryOp (Location l, Expression::Ptr condition, Expression::Ptr trueValue, Expression::Ptr falseValue) : Expression (l)
 {
-    addOperand (*this, condition);
-    addOperand (*this, trueValue);
-    addOperand (*this, falseValue);
+    addOperatorOperand (*this, condition);
+    addOperatorOperand (*this, trueValue);
+    addOperatorOperand (*this, falseValue);
 }
 
 Statement::Ptr TernaryOp::clone (Location l) const
@@ -320,7 +315,7 @@ void TernaryOp::process (BaseCompiler* compiler, BaseScope* scope)
 
 UnaryOp::UnaryOp (Location l, Expression::Ptr operand) : Expression (l)
 {
-    addOperand (*this, operand);
+    addOperatorOperand (*this, operand);
 }
 
 Increment::Increment (Location l, Expression::Ptr target, bool isPreInc_, bool isDecrement_)

@@ -380,9 +380,7 @@ MemoryReference::MemoryReference (Location l, Expression::Ptr base, const TypeDe
 
 Statement::Ptr MemoryReference::clone (Location l) const
 {
-    auto base = getSubExpr (0);
-    Expression::Ptr b = base != nullptr ? dynamic_cast<Expression*> (base->clone (l).get()) : nullptr;
-    return new MemoryReference (l, b, type, offset);
+    return new MemoryReference (l, cloneExpression (getSubExpr (0), l), type, offset);
 }
 
 juce::Identifier MemoryReference::getStatementId() const

@@ -103,6 +103,26 @@ TEST (AssignmentNodes, StoresThroughAReferenceReachTheVariable)
     }
 
     {
+        // A class member already in its register when the reference is made.
+        TreeHarness t;
+        SyntaxTree::Ptr classBody = new SyntaxTree (t.at (1), QualifiedId::fromString ("Test"));
+        classBody->addStatement (t.define (t.member ("x", intType), t.literal (1)));
+        t.runClassLevel (classBody.get());
+
+        t.setParameters ({ "a" });
+        t.add (t.define (t.local ("y", intType), t.binary (t.local ("a", intType), t.member ("x", intType), JitTokens::plus)));
+        t.add (t.define (t.local ("r", intRef), t.member ("x", intType)));
+        t.add (t.assign (t.local ("r", intRef), t.local ("y", intType)));
+        t.add (t.ret (t.member ("x", intType)));
+
+        auto f = t.compile<int, int>();
+        ASSERT_NE (f, nullptr) << t.h.errors.text;
+        EXPECT_EQ (f (5), 6);
+        EXPECT_EQ (*static_cast<int*> (dataOf (t, "Test::x")), 6);
+        EXPECT_EQ (f (5), 11);
+    }
+
+    {
         // A local variable in a register: the reference is that register.
         TreeHarness t;
         t.setParameters ({ "a" });
