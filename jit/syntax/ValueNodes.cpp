@@ -403,7 +403,6 @@ void MemoryReference::process (BaseCompiler* compiler, BaseScope* scope)
     if (! isPass (compiler, BaseCompiler::GeneratingAssemblyCode))
         return;
 
-    auto& cc = getAsmCompiler (*this, compiler);
     auto b = getSubRegister (0);
 
     if (b == nullptr)
@@ -411,29 +410,9 @@ void MemoryReference::process (BaseCompiler* compiler, BaseScope* scope)
 
     reg = acquireResultRegister (compiler, scope, type);
 
-    if (b->state == AssemblyRegister::PointerSet)
-        b->createMemoryLocation (cc);
-
-    const auto size = static_cast<uint32_t> (type.isSimdType() ? 16 : (type.type == Types::Double || type.type == Types::Pointer || type.type == Types::Block ? 8 : 4));
-    asmjit::x86::Mem m;
-
-    if (b->isMemoryLocation() && (b->memory.hasBase() || b->memory.hasIndex() || b->hasCustomMemoryLocation))
-    {
-        m = b->memory;
-        m.addOffset (offset);
-    }
-    else if (b->isGlobalMemory() && b->getGlobalDataPointer() != nullptr)
-    {
-        m = asmjit::x86::ptr (reinterpret_cast<uint64_t> (static_cast<char*> (b->getGlobalDataPointer()) + offset));
-    }
-    else
-    {
-        b->loadMemoryIntoRegister (cc);
-        m = asmjit::x86::ptr (b->getMemoryLocationForWriting (location).as<asmjit::x86::Gp>(), offset);
-    }
-
-    m.setSize (size);
-    reg->setCustomMemoryLocation (m, b->isGlobalMemory() || b->customMemoryIsGlobal);
+    // The base's memory operand moved by the offset, or its address in a register plus the
+    // offset (a 64-bit absolute address cannot be a displacement).
+    makeGenerator (*this, compiler, reg->getType()).emitMemberAccess (reg, b, TypedValue (offset));
     reg = compiler->registerPool.findEqualMemoryRegister (reg);
 }
 

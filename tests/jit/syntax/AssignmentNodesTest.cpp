@@ -159,42 +159,83 @@ TEST (AssignmentNodes, ConstantMemberIsFoldedBeforeRegisters)
     EXPECT_FLOAT_EQ (f(), 2.5f);
 }
 
+// A class-data object of the struct { int v; float w; } named s, w = 0.5.
+struct StructFixture
+{
+    StructFixture()
+    {
+        auto* st = new StructType (QualifiedId::fromString ("Test::S"));
+        structType = st;
+        st->addMember ("v", intType);
+        st->addMember ("w", floatType);
+        st->finaliseLayout();
+        structType = t.h.handler.registerComplexType (structType);
+
+        auto* root = t.h.classScope->getRootData();
+        object = TypedSymbol (QualifiedId::fromString ("Test::s"), TypeDesc (structType));
+        root->addToDataSize (object.typeInfo);
+        root->allocateData();
+        EXPECT_TRUE (root->add (t.h.classScope, object).wasOk());
+        data = static_cast<char*> (root->getDataPointer (object.id));
+        *reinterpret_cast<float*> (data + offsetOf ("w")) = 0.5f;
+    }
+
+    int offsetOf (const char* member) const { return static_cast<int> (dynamic_cast<StructType*> (structType.get())->getMemberOffset (member)); }
+    int v() const { return *reinterpret_cast<int*> (data + offsetOf ("v")); }
+
+    TreeHarness::Expr dot (const char* member)
+    {
+        return new DotOperator (t.at (1), new VariableReference (t.at (1), object),
+                                new VariableReference (t.at (1), TypedSymbol (QualifiedId::fromString (member), TypeDesc())));
+    }
+
+    TreeHarness t;
+    ComplexType::Ptr structType;
+    TypedSymbol object;
+    char* data = nullptr;
+};
+
 TEST (AssignmentNodes, MemberOfAClassDataObject)
 {
-    TreeHarness t;
-    auto* st = new StructType (QualifiedId::fromString ("Test::S"));
-    ComplexType::Ptr structType (st);
-    st->addMember ("v", intType);
-    st->addMember ("w", floatType);
-    st->finaliseLayout();
-    structType = t.h.handler.registerComplexType (structType);
-
-    auto* root = t.h.classScope->getRootData();
-    const TypedSymbol object (QualifiedId::fromString ("Test::s"), TypeDesc (structType));
-    root->addToDataSize (object.typeInfo);
-    root->allocateData();
-    ASSERT_TRUE (root->add (t.h.classScope, object).wasOk());
-    auto* data = static_cast<char*> (root->getDataPointer (object.id));
-    *reinterpret_cast<float*> (data + st->getMemberOffset ("w")) = 0.5f;
-
-    auto dot = [&t, &object] (const char* member)
-    {
-        return TreeHarness::Expr (new DotOperator (t.at (1), new VariableReference (t.at (1), object),
-                                                   new VariableReference (t.at (1), TypedSymbol (QualifiedId::fromString (member), TypeDesc()))));
-    };
+    StructFixture s;
+    auto& t = s.t;
 
     // s.v = a; s.v += 1; return s.v + s.w;
     t.setParameters ({ "a" });
-    auto target = dot ("v");
+    auto target = s.dot ("v");
     t.add (t.assign (target, t.local ("a", intType)));
-    t.add (t.assign (dot ("v"), t.literal (1), JitTokens::plus));
-    t.add (t.ret (t.binary (dot ("v"), dot ("w"), JitTokens::plus)));
+    t.add (t.assign (s.dot ("v"), t.literal (1), JitTokens::plus));
+    auto read = s.dot ("v");
+    t.add (t.ret (t.binary (read, s.dot ("w"), JitTokens::plus)));
 
     auto f = t.compile<float, int>();
     ASSERT_NE (f, nullptr) << t.h.errors.text;
     EXPECT_EQ (target->getType(), Types::Integer);
     EXPECT_FLOAT_EQ (f (4), 5.5f);
-    EXPECT_EQ (*reinterpret_cast<int*> (data + st->getMemberOffset ("v")), 5);
+    EXPECT_EQ (s.v(), 5);
+
+    // Accesses of one member share one register, made once.
+    EXPECT_EQ (dynamic_cast<Expression*> (read.get())->reg, dynamic_cast<Expression*> (target.get())->reg);
+    EXPECT_FALSE (target->processChildrenForCodeGen (&t.h.compiler, &t.h.functionScope, [] { return true; }));
+}
+
+TEST (AssignmentNodes, StoreAndLoadThroughAMemoryReference)
+{
+    StructFixture s;
+    auto& t = s.t;
+    const auto objectRef = [&s] { return new VariableReference (s.t.at (1), s.object); };
+
+    // *(int*)(s + offset v) = a * 3; return *(float*)(s + offset w) + 1;
+    t.setParameters ({ "a" });
+    auto target = new MemoryReference (t.at (1), objectRef(), intType, s.offsetOf ("v"));
+    t.add (t.assign (target, t.binary (t.local ("a", intType), t.literal (3), JitTokens::times)));
+    t.add (t.ret (t.binary (new MemoryReference (t.at (1), objectRef(), floatType, s.offsetOf ("w")), t.literal (1.0f), JitTokens::plus)));
+
+    auto f = t.compile<float, int>();
+    ASSERT_NE (f, nullptr) << t.h.errors.text << juce::String (t.h.logger.data());
+    EXPECT_FLOAT_EQ (f (2), 1.5f);
+    EXPECT_EQ (s.v(), 6);
+    EXPECT_TRUE (t.body->dump().contains ("MemoryReference: Offset=" + juce::String (s.offsetOf ("w"))));
 }
 
 // Stands for a method call on the member side of a member access.
