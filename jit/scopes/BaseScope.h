@@ -1,5 +1,6 @@
 #pragma once
 
+#include "jit/codegen/AssemblyRegister.h"
 #include "jit/types/FunctionSpec.h"
 
 namespace tumo
@@ -99,6 +100,13 @@ public:
     Operations::Function* parentFunction = nullptr;
     FunctionSpec functionData;
     juce::Array<juce::Identifier> parameters;
+
+    /** Set by the function that compiles this body, for as long as its asmjit function is open:
+        the function (parameters bind to its arguments) and, for a member function, the register
+        of the hidden object pointer that member variables are addressed from. */
+    asmjit::FuncNode* asmFunction = nullptr;
+    AssemblyRegister::Ptr objectPointer;
+    bool hasObjectPointer = false;
 };
 
 } // namespace jit

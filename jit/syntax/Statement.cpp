@@ -3,6 +3,7 @@
 #include "jit/compiler/BaseCompiler.h"
 #include "jit/scopes/ClassScope.h"
 #include "jit/scopes/GlobalScope.h"
+#include "jit/syntax/BlockNodes.h"
 
 namespace tumo
 {
@@ -298,7 +299,11 @@ int SyntaxTree::getRequiredByteSize (BaseCompiler* compiler, BaseScope* scope) c
 
 Operations::Statement::Ptr SyntaxTree::clone (Location l) const
 {
-    Statement::Ptr copy = new SyntaxTree (l, scopeId);
+    // A body copied for inlining becomes a block inside the caller; its return type is set by
+    // the inliner.
+    auto* block = new Operations::StatementBlock (l, scopeId);
+    Statement::Ptr copy (block);
+    block->isInlinedFunction = true;
     cloneChildren (copy);
     return copy;
 }

@@ -128,6 +128,24 @@ public:
     /** The register of that sub-expression; null when there is none. */
     AssemblyRegister::Ptr getSubRegister (int index) const;
 
+    /** Brings sub-expression childIndex to the target type and answers the type it has now. A
+        constant variable is retyped in place; otherwise a differing operand is checked (a
+        refused conversion fails with "Can't cast A to B"), the warning "Implicit cast, possible
+        lost of data" is logged, and the operand is replaced by a literal of the target type or
+        wrapped in a Cast commented "Implicit cast". A void or unset target changes nothing. */
+    TypeDesc setTypeForChild (int childIndex, TypeDesc targetType);
+
+    /** Decides the common type of the sub-expressions from offset on (without an expected type,
+        the last one of a native type decides) and brings each of them to it. */
+    TypeDesc checkAndSetType (int offset, TypeDesc expectedType);
+
+    /** Emits the code of sub-expressions 0 and 1 ahead of the node (see the .cpp); false when
+        the register was already allocated, or when the callback refused in pass 13. */
+    bool processChildrenForCodeGen (BaseCompiler* compiler, BaseScope* scope, const std::function<bool()>& callback);
+
+    /** Replaces reg by an active register of the pool that stands for the same memory. */
+    void reuseExistingRegister (BaseCompiler* compiler);
+
     juce::String comment;
 
     /** Where the node's result lives in the generated code; null until register allocation
@@ -214,6 +232,7 @@ public:
     TypeDesc getTypeInfo() const override { return returnType; }
     void process (BaseCompiler* compiler, BaseScope* scope) override;
     int getRequiredByteSize (BaseCompiler* compiler, BaseScope* scope) const override;
+    /** An inlined-function block with the same scope id holding copies of the statements. */
     Statement::Ptr clone (Location l) const override;
     juce::Identifier getStatementId() const override;
 

@@ -1,0 +1,461 @@
+#include "jit/syntax/AssignmentNodes.h"
+
+#include "jit/codegen/FunctionClass.h"
+#include "jit/scopes/ClassScope.h"
+#include "jit/syntax/NodeHelpers.h"
+#include "jit/types/DynType.h"
+#include "jit/types/StructType.h"
+
+namespace tumo
+{
+namespace jit
+{
+namespace Operations
+{
+
+using namespace NodeHelpers;
+
+namespace
+{
+bool isProgramClassScope (BaseScope* s)
+{
+    return s != nullptr && s->getScopeType() == BaseScope::Class && s->getRootClassScope() == s;
+}
+
+int getAssignedValueSize (Types::ID t)
+{
+    switch (t)
+    {
+        case Types::Float:
+        case Types::Integer: return 4;
+        case Types::Double:
+        case Types::Pointer: return 8;
+        case Types::Block:   return 16;
+        default:             return 0;
+    }
+}
+} // namespace
+
+// Assignment -----------------------------------------------------------------------------------
+
+Assignment::Assignment (Location l, Expression::Ptr target, TokenType op, Expression::Ptr value, bool isFirstAssignment_)
+    : Expression (l), assignmentType (op), isFirstAssignment (isFirstAssignment_)
+{
+    addStatement (value.get());
+    addStatement (target.get());
+}
+
+TypeDesc Assignment::getTypeInfo() const
+{
+    auto* target = getSubExpr (1);
+    return target != nullptr ? target->getTypeInfo() : TypeDesc();
+}
+
+int Assignment::getRequiredByteSize (BaseCompiler*, BaseScope* scope) const
+{
+    auto* value = getSubExpr (0);
+
+    if (! isFirstAssignment || value == nullptr || scope == nullptr || scope->getScopeType() != BaseScope::Class)
+        return 0;
+
+    return getAssignedValueSize (value->getType());
+}
+
+Statement::Ptr Assignment::clone (Location l) const
+{
+    return new Assignment (l, cloneExpression (getSubExpr (1), l), assignmentType, cloneExpression (getSubExpr (0), l), isFirstAssignment);
+}
+
+juce::Identifier Assignment::getStatementId() const
+{
+    static const juce::Identifier id ("Assignment");
+    return id;
+}
+
+juce::ValueTree Assignment::toValueTree() const
+{
+    auto v = Expression::toValueTree();
+    v.setProperty ("First", isFirstAssignment, nullptr);
+    v.setProperty ("AssignmentType", JitTokens::getTokenText (assignmentType), nullptr);
+    return v;
+}
+
+juce::Array<QualifiedId> Assignment::getInstanceIds() const
+{
+    if (auto* v = getTargetVariable())
+        return { v->symbol.id };
+
+    return {};
+}
+
+Assignment::TargetType Assignment::getTargetType() const
+{
+    auto* target = getSubExpr (1);
+
+    if (auto* s = dynamic_cast<SymbolStatement*> (target))
+        return s->getSymbol().typeInfo.isRef ? Reference : Variable;
+
+    if (dynamic_cast<MemoryReference*> (target) != nullptr)
+        return Reference;
+
+    static const juce::Identifier subscriptId ("Subscript");
+
+    if (target != nullptr && target->getStatementId() == subscriptId)
+        return Span;
+
+    if (dynamic_cast<DotOperator*> (target) != nullptr)
+        return ClassMember;
+
+    return Other;
+}
+
+VariableReference* Assignment::getTargetVariable() const
+{
+    return dynamic_cast<VariableReference*> (getSubExpr (1));
+}
+
+void Assignment::process (BaseCompiler* compiler, BaseScope* scope)
+{
+    const auto pass = compiler != nullptr ? compiler->getCurrentPass() : BaseCompiler::ParsingClassStatements;
+
+    if (pass == BaseCompiler::AllocatingData || pass == BaseCompiler::GeneratingAssemblyCode)
+        Statement::process (compiler, scope);
+    else
+        Expression::process (compiler, scope);
+
+    if (compiler == nullptr || getParent() == nullptr)
+        return;
+
+    auto* target = getTargetVariable();
+    auto* value = getSubExpr (0);
+    const auto kind = getTargetType();
+
+    switch (pass)
+    {
+        case BaseCompiler::CalculatingDataSize:
+        {
+            if (kind != Variable || ! isFirstAssignment || ! isProgramClassScope (scope) || target == nullptr || value == nullptr)
+                break;
+
+            auto t = target->symbol.typeInfo;
+
+            if (! t.isComplexType() && (t.type == Types::Void || t.type == Types::Dynamic))
+            {
+                const auto valueType = value->getTypeInfo();
+
+                if (! valueType.isComplexType() && (valueType.type == Types::Void || valueType.type == Types::Dynamic))
+                    throwError ("Can't deduce type");
+
+                // The declared flags stay: a literal's constness is no property of the variable.
+                t.type = valueType.type;
+                t.complexType = valueType.complexType;
+            }
+
+            target->symbol = TypedSymbol (target->symbol.id, t);
+
+            if (auto* root = scope->getRootData())
+                root->addToDataSize (t);
+
+            break;
+        }
+
+        case BaseCompiler::AllocatingData:
+        {
+            if (value != nullptr)
+                value->process (compiler, scope);
+
+            if ((kind == Variable || kind == Reference) && isFirstAssignment && target != nullptr)
+            {
+                deduceAutoType (compiler, scope);
+                target->isDefinition = true;
+
+                if (isProgramClassScope (scope))
+                {
+                    if (auto* root = scope->getRootData())
+                    {
+                        const auto r = root->add (scope, target->symbol);
+
+                        if (r.failed())
+                            throwError (r.getErrorMessage());
+                    }
+                }
+            }
+
+            if (auto* t = getSubExpr (1))
+                t->process (compiler, scope);
+
+            break;
+        }
+
+        case BaseCompiler::InitialisingData:
+            if (isFirstAssignment)
+                initialiseDefaultValue (scope);
+            break;
+
+        case BaseCompiler::ResolvingSymbols:
+            if (kind == Variable && target != nullptr && target->symbol.typeInfo.isConst && ! isFirstAssignment)
+                throwError ("Can't change constant variable");
+            break;
+
+        case BaseCompiler::CheckingTypes:             checkTypes(); break;
+        case BaseCompiler::GeneratingAssemblyCode:    generateCode (compiler, scope); break;
+        default: break;
+    }
+}
+
+void Assignment::deduceAutoType (BaseCompiler* compiler, BaseScope* scope)
+{
+    auto* target = getTargetVariable();
+    auto* value = getSubExpr (0);
+
+    if (target == nullptr || value == nullptr || isFixedType (target->symbol.typeInfo.type))
+        return;
+
+    auto t = value->getType();
+
+    if (! isFixedType (t))
+    {
+        {
+            BaseCompiler::ScopedPassSwitcher sps (compiler, BaseCompiler::ResolvingSymbols);
+            value->process (compiler, scope);
+        }
+        {
+            BaseCompiler::ScopedPassSwitcher sps (compiler, BaseCompiler::CheckingTypes);
+            value->process (compiler, scope);
+        }
+
+        // The value may have been replaced while it was processed.
+        if (auto* v = getSubExpr (0))
+            t = v->getType();
+    }
+
+    if (! isFixedType (t))
+        throwError ("Can't deduce auto type");
+
+    target->symbol.typeInfo.type = t;
+    target->symbol.resolved = true;
+}
+
+void Assignment::initialiseDefaultValue (BaseScope* scope)
+{
+    auto* value = getSubExpr (0);
+    auto* target = getTargetVariable();
+
+    if (value == nullptr || target == nullptr || ! value->isConstExpr() || scope == nullptr || scope->getScopeType() != BaseScope::Class)
+        return;
+
+    auto list = InitialiserList::makeSingleList (value->getConstExprValue());
+    auto* classScope = dynamic_cast<ClassScope*> (scope);
+
+    if (auto* st = classScope != nullptr ? dynamic_cast<StructType*> (classScope->getType()) : nullptr)
+    {
+        const auto member = target->symbol.id.getIdentifier();
+
+        if (! st->hasMember (member) || ! st->setDefaultValues (member, list))
+            throwError ("Can't initialise default value");
+
+        return;
+    }
+
+    if (auto* root = scope->getRootData())
+    {
+        const auto r = root->initData (scope, target->symbol.id, list);
+
+        if (r.failed())
+            throwError (r.getErrorMessage());
+    }
+}
+
+void Assignment::checkTypes()
+{
+    auto* target = getSubExpr (1);
+    auto* value = getSubExpr (0);
+
+    if (target == nullptr || value == nullptr)
+        return;
+
+    if (auto* dot = dynamic_cast<DotOperator*> (target))
+        if (auto* object = dot->getObject(); object != nullptr && object->getTypeInfo().isConst)
+            throwError ("Can't modify const object");
+
+    const auto targetType = target->getTypeInfo();
+
+    if (targetType.isSimdType())
+    {
+        if (! value->getTypeInfo().isSimdType())
+            setTypeForChild (0, TypeDesc (Types::Float));
+
+        return;
+    }
+
+    if (targetType.isComplexType())
+    {
+        if (auto fc = targetType.complexType->createFunctionClass())
+        {
+            complexAssignFunction = fc->getSpecialFunction (FunctionClass::AssignOverload, targetType, { targetType, value->getTypeInfo() });
+
+            if (complexAssignFunction.inliner != nullptr || complexAssignFunction.functionPointer != nullptr)
+                return;
+        }
+    }
+
+    checkAndSetType (0, targetType);
+}
+
+void Assignment::generateCode (BaseCompiler* compiler, BaseScope* scope)
+{
+    auto gen = makeGenerator (*this, compiler, getType());
+
+    if (auto* value = getSubExpr (0))
+        value->process (compiler, scope);
+
+    if (auto* target = getSubExpr (1))
+        target->process (compiler, scope);
+
+    auto v = getSubRegister (0);
+    auto t = getSubRegister (1);
+
+    if (v == nullptr || t == nullptr)
+        throwError ("Can't generate the assignment");
+
+    if (complexAssignFunction.inliner != nullptr || complexAssignFunction.functionPointer != nullptr)
+    {
+        AsmCodeGenerator::RegList args;
+        args.add (t);
+        args.add (v);
+        const auto r = gen.emitFunctionCall (t, complexAssignFunction, t, args);
+
+        if (r.failed())
+            throwError (r.getErrorMessage());
+
+        return;
+    }
+
+    const auto targetType = getTypeInfo();
+
+    if (auto* dyn = targetType.getTypedIfComplexType<DynType>())
+    {
+        gen.emitStackInitialisation (t, dyn, v, nullptr);
+        return;
+    }
+
+    if (getTargetType() == Reference && isFirstAssignment)
+    {
+        // The reference is another name of the value's storage: no code.
+        if (v->state == AssemblyRegister::PointerSet)
+            v->createMemoryLocation (gen.cc);
+
+        // Storage the caller sees (class data, an element, a member, a reference argument) is
+        // aliased in memory. Anything else (a local in a register, a constant of the pool, which
+        // is never written) is shared by its virtual register.
+        if (v->isMemoryLocation() && (v->hasCustomMemoryLocation || v->isGlobalMemory()))
+        {
+            t->setCustomMemoryLocation (v->memory, true);
+        }
+        else
+        {
+            v->loadMemoryIntoRegister (gen.cc);
+
+            // Class data already in its register: writes through the reference change that
+            // register, so it is stored back like any written class variable.
+            if (v->isGlobalMemory())
+                v->getMemoryLocationForWriting (location);
+
+            t->reg = v->reg;
+            t->state = AssemblyRegister::InRegister;
+        }
+
+        return;
+    }
+
+    if (assignmentType == JitTokens::assign)
+    {
+        if (t != v)
+            gen.emitStore (t, v);
+
+        return;
+    }
+
+    gen.emitBinaryOp (assignmentType, t, v);
+}
+
+// DotOperator ----------------------------------------------------------------------------------
+
+DotOperator::DotOperator (Location l, Expression::Ptr object, Expression::Ptr member) : Expression (l)
+{
+    addStatement (object.get());
+    addStatement (member.get());
+}
+
+TypeDesc DotOperator::getTypeInfo() const
+{
+    auto* m = getMember();
+    return m != nullptr ? m->getTypeInfo() : TypeDesc();
+}
+
+Statement::Ptr DotOperator::clone (Location l) const
+{
+    return new DotOperator (l, cloneExpression (getObject(), l), cloneExpression (getMember(), l));
+}
+
+juce::Identifier DotOperator::getStatementId() const
+{
+    static const juce::Identifier id ("Dot");
+    return id;
+}
+
+void DotOperator::process (BaseCompiler* compiler, BaseScope* scope)
+{
+    const bool codeGen = isPass (compiler, BaseCompiler::AllocatingRegisters) || isPass (compiler, BaseCompiler::GeneratingAssemblyCode);
+
+    if (codeGen)
+        Statement::process (compiler, scope);
+    else
+        Expression::process (compiler, scope);
+
+    if (compiler == nullptr || getParent() == nullptr)
+        return;
+
+    auto* member = getMember();
+
+    if (member != nullptr && member->isConstExpr())
+    {
+        replaceInParent (new Immediate (location, member->getConstExprValue()));
+        return;
+    }
+
+    static const juce::Identifier callId ("FunctionCall");
+
+    if (isPass (compiler, BaseCompiler::CheckingTypes) && member != nullptr && member->getStatementId() == callId)
+        if (auto* object = getObject(); object == nullptr || object->getType() != Types::Pointer)
+            throwError ("Can't call non-object");
+
+    if (! codeGen)
+        return;
+
+    if (! processChildrenForCodeGen (compiler, scope, [] { return true; }))
+        return;
+
+    member = getMember();
+    auto* symbolMember = dynamic_cast<SymbolStatement*> (member);
+
+    if (symbolMember == nullptr || member->reg == nullptr)
+        return;
+
+    auto object = getSubRegister (0);
+
+    if (object == nullptr)
+        throwError ("Can't resolve object pointer");
+
+    reg = acquireResultRegister (compiler, scope, member->getTypeInfo());
+    reg->setReference (scope, symbolMember->getSymbol());
+
+    auto gen = makeGenerator (*this, compiler, getType());
+    gen.emitMemberOffset (reg, object, member->reg);
+    reg = compiler->registerPool.findEqualMemoryRegister (reg);
+    reuseExistingRegister (compiler);
+}
+
+} // namespace Operations
+} // namespace jit
+} // namespace tumo

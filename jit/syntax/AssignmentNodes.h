@@ -1,0 +1,78 @@
+#pragma once
+
+#include "jit/parser/JitTokens.h"
+#include "jit/syntax/ValueNodes.h"
+#include "jit/types/FunctionSpec.h"
+
+namespace tumo
+{
+namespace jit
+{
+namespace Operations
+{
+
+/** A definition with its initial value, or a store, plain ("=") or compound ("+=" and the
+    others, held as the binary operator). Child 0 is the value, child 1 the target. */
+class Assignment : public Expression,
+                   public TypeDefinitionBase
+{
+public:
+    enum TargetType
+    {
+        Variable = 0,
+        Reference,
+        Span,
+        ClassMember,
+        Other
+    };
+
+    Assignment (Location l, Expression::Ptr target, TokenType op, Expression::Ptr value, bool isFirstAssignment_);
+
+    TypeDesc getTypeInfo() const override;
+    void process (BaseCompiler* compiler, BaseScope* scope) override;
+
+    /** A class-level definition needs its value type's bytes of class data. */
+    int getRequiredByteSize (BaseCompiler* compiler, BaseScope* scope) const override;
+    Statement::Ptr clone (Location l) const override;
+    juce::Identifier getStatementId() const override;
+
+    /** Adds "First" and "AssignmentType" (the operator text). */
+    juce::ValueTree toValueTree() const override;
+    juce::Array<QualifiedId> getInstanceIds() const override;
+
+    TargetType getTargetType() const;
+    VariableReference* getTargetVariable() const;
+
+    /** The constant value of a class-level definition becomes the member's initial value (or a
+        struct member's default). */
+    void initialiseDefaultValue (BaseScope* scope);
+
+    TokenType assignmentType;
+    bool isFirstAssignment = false;
+    FunctionSpec complexAssignFunction;
+
+private:
+    void deduceAutoType (BaseCompiler* compiler, BaseScope* scope);
+    void checkTypes();
+    void generateCode (BaseCompiler* compiler, BaseScope* scope);
+};
+
+/** object.member: child 0 the object, child 1 the member (a variable or a method call). */
+class DotOperator : public Expression
+{
+public:
+    DotOperator (Location l, Expression::Ptr object, Expression::Ptr member);
+
+    /** The member's type. */
+    TypeDesc getTypeInfo() const override;
+    void process (BaseCompiler* compiler, BaseScope* scope) override;
+    Statement::Ptr clone (Location l) const override;
+    juce::Identifier getStatementId() const override;
+
+    Expression* getObject() const { return getSubExpr (0); }
+    Expression* getMember() const { return getSubExpr (1); }
+};
+
+} // namespace Operations
+} // namespace jit
+} // namespace tumo

@@ -1,0 +1,298 @@
+#include "jit/syntax/BlockNodes.h"
+
+#include "jit/scopes/BaseScope.h"
+#include "jit/syntax/NodeHelpers.h"
+#include "jit/syntax/StatementWalker.h"
+#include "jit/syntax/ValueNodes.h"
+
+namespace tumo
+{
+namespace jit
+{
+namespace Operations
+{
+
+using namespace NodeHelpers;
+
+namespace
+{
+const TypedValue emptyBlockValue = TypedValue (block());
+} // namespace
+
+// StatementBlock -------------------------------------------------------------------------------
+
+StatementBlock::StatementBlock (Location l, const QualifiedId& scopeId_) : Expression (l)
+{
+    scopeId = scopeId_;
+}
+
+StatementBlock::~StatementBlock() = default;
+
+Statement::Ptr StatementBlock::clone (Location l) const
+{
+    auto* copy = new StatementBlock (l, scopeId);
+    Statement::Ptr p (copy);
+    copy->isInlinedFunction = isInlinedFunction;
+    copy->returnType = returnType;
+    cloneChildren (p);
+    return p;
+}
+
+juce::Identifier StatementBlock::getStatementId() const
+{
+    static const juce::Identifier inlined ("InlinedFunction");
+    static const juce::Identifier block ("StatementBlock");
+    return isInlinedFunction ? inlined : block;
+}
+
+bool StatementBlock::isConstExpr() const
+{
+    for (int i = 0; i < getNumChildStatements(); ++i)
+        if (auto c = getChildStatement (i); c != nullptr && ! c->isConstExpr())
+            return false;
+
+    return true;
+}
+
+TypedValue StatementBlock::getConstExprValue() const
+{
+    if (getNumChildStatements() > 0)
+        if (auto* last = getSubExpr (getNumChildStatements() - 1))
+            return last->getConstExprValue();
+
+    return emptyBlockValue;
+}
+
+BaseScope* StatementBlock::createOrGetBlockScope (BaseScope* scope)
+{
+    if (scope != nullptr && scope->getScopeType() == BaseScope::Class)
+        return scope;
+
+    if (blockScope == nullptr)
+        blockScope = std::make_unique<RegisterScope> (scope, scopeId);
+
+    return blockScope.get();
+}
+
+void StatementBlock::process (BaseCompiler* compiler, BaseScope* scope)
+{
+    auto* s = createOrGetBlockScope (scope);
+    Expression::process (compiler, s);
+
+    if (isPass (compiler, BaseCompiler::AllocatingRegisters))
+    {
+        if (hasReturnType() && ! isInlinedFunction)
+            allocateReturnRegister (compiler, s);
+
+        reg = returnRegister;
+    }
+}
+
+// Noop -----------------------------------------------------------------------------------------
+
+juce::Identifier Noop::getStatementId() const
+{
+    static const juce::Identifier id ("Noop");
+    return id;
+}
+
+// IfStatement ----------------------------------------------------------------------------------
+
+IfStatement::IfStatement (Location l, Expression::Ptr condition, Statement::Ptr trueBranch, Statement::Ptr falseBranch) : Statement (l)
+{
+    addStatement (condition.get());
+    addStatement (trueBranch);
+
+    if (falseBranch != nullptr)
+        addStatement (falseBranch);
+}
+
+Statement::Ptr IfStatement::clone (Location l) const
+{
+    auto cloneOf = [l] (Statement::Ptr s) { return s != nullptr ? s->clone (l) : nullptr; };
+    auto condition = cloneOf (getChildStatement (0));
+    return new IfStatement (l, dynamic_cast<Expression*> (condition.get()), cloneOf (getTrueBranch()), cloneOf (getFalseBranch()));
+}
+
+juce::Identifier IfStatement::getStatementId() const
+{
+    static const juce::Identifier id ("IfStatement");
+    return id;
+}
+
+void IfStatement::process (BaseCompiler* compiler, BaseScope* scope)
+{
+    Statement::process (compiler, scope);
+
+    if (compiler == nullptr || getParent() == nullptr)
+        return;
+
+    if (! isPass (compiler, BaseCompiler::GeneratingAssemblyCode))
+        processAllChildren (compiler, scope);
+
+    if (isPass (compiler, BaseCompiler::CheckingTypes))
+        if (auto* c = getCondition(); c == nullptr || c->getType() != Types::Integer)
+            throwError ("Condition must be boolean expression");
+
+    if (! isPass (compiler, BaseCompiler::GeneratingAssemblyCode))
+        return;
+
+    auto gen = makeGenerator (*this, compiler, Types::Integer);
+
+    preallocateVariableRegistersBeforeBranching (getTrueBranch(), compiler, scope);
+
+    if (auto f = getFalseBranch())
+        preallocateVariableRegistersBeforeBranching (f, compiler, scope);
+
+    gen.emitBranch (TypeDesc (Types::Void), getChildStatement (0), getTrueBranch(), getFalseBranch(), compiler, scope);
+}
+
+void preallocateVariableRegistersBeforeBranching (Statement::Ptr branch, BaseCompiler* compiler, BaseScope* scope)
+{
+    if (branch == nullptr || compiler == nullptr)
+        return;
+
+    StatementWalker inBranch;
+    inBranch.add (branch.get());
+
+    while (auto* v = inBranch.getNextStatementOfType<VariableReference>())
+    {
+        auto* s = v->variableScope.get();
+
+        if (s == nullptr || s->getScopeType() != BaseScope::Class || s->getRootClassScope() != s || ! v->isFirstReferenceInTree())
+            continue;
+
+        auto* root = s->getRootData();
+
+        if (root != nullptr && root->contains (v->symbol))
+            v->process (compiler, scope);
+    }
+}
+
+// ReturnStatement ------------------------------------------------------------------------------
+
+ReturnStatement::ReturnStatement (Location l, Expression::Ptr value) : Expression (l)
+{
+    if (value != nullptr)
+        addStatement (value.get());
+}
+
+TypeDesc ReturnStatement::getTypeInfo() const
+{
+    if (auto* root = findRoot())
+        return root->returnType;
+
+    return {};
+}
+
+ScopeStatementBase* ReturnStatement::findRoot() const
+{
+    return ScopeStatementBase::getReturnScope (getParent());
+}
+
+StatementBlock* ReturnStatement::findInlinedRoot() const
+{
+    auto* b = dynamic_cast<StatementBlock*> (findRoot());
+    return b != nullptr && b->isInlinedFunction ? b : nullptr;
+}
+
+Statement::Ptr ReturnStatement::clone (Location l) const
+{
+    return new ReturnStatement (l, isVoid() ? nullptr : cloneExpression (getSubExpr (0), l));
+}
+
+juce::Identifier ReturnStatement::getStatementId() const
+{
+    static const juce::Identifier inlined ("InlinedReturnValue");
+    static const juce::Identifier plain ("ReturnStatement");
+    return findInlinedRoot() != nullptr ? inlined : plain;
+}
+
+juce::ValueTree ReturnStatement::toValueTree() const
+{
+    auto v = Expression::toValueTree();
+    v.setProperty ("Type", getTypeInfo().toString(), nullptr);
+    return v;
+}
+
+bool ReturnStatement::isConstExpr() const
+{
+    if (isVoid())
+        return true;
+
+    auto* value = getSubExpr (0);
+    return value != nullptr && value->isConstExpr();
+}
+
+TypedValue ReturnStatement::getConstExprValue() const
+{
+    if (auto* value = getSubExpr (0); value != nullptr && ! isVoid())
+        return value->getConstExprValue();
+
+    return emptyBlockValue;
+}
+
+void ReturnStatement::process (BaseCompiler* compiler, BaseScope* scope)
+{
+    Expression::process (compiler, scope);
+
+    if (compiler == nullptr || getParent() == nullptr)
+        return;
+
+    if (isPass (compiler, BaseCompiler::CheckingTypes))
+    {
+        if (scope != nullptr && scope->getScopeType() != BaseScope::Function)
+        {
+            auto* s = scope->getParent();
+
+            while (s != nullptr && s->getScopeType() != BaseScope::Function)
+                s = s->getParent();
+
+            scope = s;
+        }
+
+        if (dynamic_cast<FunctionScope*> (scope) == nullptr)
+            throwError ("Can't deduce return type.");
+
+        auto* value = getSubExpr (0);
+        const auto valueType = value != nullptr ? value->getTypeInfo() : TypeDesc (Types::Void);
+        const bool valueIsVoid = ! valueType.isComplexType() && valueType.type == Types::Void;
+
+        if (isVoid() && ! valueIsVoid)
+            throwError ("Can't return a value from a void function.");
+
+        if (! isVoid() && valueIsVoid)
+            throwError ("function must return a value");
+
+        checkAndSetType (0, getTypeInfo());
+        return;
+    }
+
+    if (! isPass (compiler, BaseCompiler::GeneratingAssemblyCode))
+        return;
+
+    auto* inlinedRoot = findInlinedRoot();
+
+    if (! isVoid())
+    {
+        if (inlinedRoot != nullptr)
+        {
+            reg = getSubRegister (0);
+            inlinedRoot->reg = reg;
+        }
+        else if (auto* root = findRoot())
+        {
+            reg = root->returnRegister;
+        }
+
+        if (reg == nullptr)
+            throwError ("Can't find return register");
+    }
+
+    if (inlinedRoot == nullptr)
+        makeGenerator (*this, compiler, getType()).emitReturn (compiler, reg, isVoid() ? nullptr : getSubRegister (0));
+}
+
+} // namespace Operations
+} // namespace jit
+} // namespace tumo

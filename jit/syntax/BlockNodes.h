@@ -1,0 +1,107 @@
+#pragma once
+
+#include "jit/syntax/Statement.h"
+
+#include <memory>
+
+namespace tumo
+{
+namespace jit
+{
+
+class RegisterScope;
+
+namespace Operations
+{
+
+/** Statements in braces, run in a register scope of their own; also the body of an inlined
+    function, whose value is the register its return statement hands over. */
+class StatementBlock : public Expression,
+                       public ScopeStatementBase
+{
+public:
+    StatementBlock (Location l, const QualifiedId& scopeId_);
+    ~StatementBlock() override;
+
+    TypeDesc getTypeInfo() const override { return returnType; }
+    void process (BaseCompiler* compiler, BaseScope* scope) override;
+    Statement::Ptr clone (Location l) const override;
+
+    /** "InlinedFunction" for an inlined body, else "StatementBlock". */
+    juce::Identifier getStatementId() const override;
+
+    /** True when every statement is constant (an empty block too). */
+    bool isConstExpr() const override;
+
+    /** The last statement's constant; an empty block value otherwise. */
+    TypedValue getConstExprValue() const override;
+
+    /** A class scope as it is; otherwise the block's own scope, made at the first call below
+        the given scope and kept. */
+    BaseScope* createOrGetBlockScope (BaseScope* scope);
+
+    std::unique_ptr<RegisterScope> blockScope;
+    bool isInlinedFunction = false;
+};
+
+/** A statement without code. */
+class Noop : public Expression
+{
+public:
+    explicit Noop (Location l) : Expression (l) {}
+
+    TypeDesc getTypeInfo() const override { return TypeDesc (Types::Void); }
+    Statement::Ptr clone (Location l) const override { return new Noop (l); }
+    juce::Identifier getStatementId() const override;
+};
+
+/** if (condition) a; else b; the condition must be an int truth value. */
+class IfStatement : public Statement,
+                    public ConditionalBranch,
+                    public BranchingStatement
+{
+public:
+    IfStatement (Location l, Expression::Ptr condition, Statement::Ptr trueBranch, Statement::Ptr falseBranch);
+
+    TypeDesc getTypeInfo() const override { return TypeDesc (Types::Void); }
+    void process (BaseCompiler* compiler, BaseScope* scope) override;
+    Statement::Ptr clone (Location l) const override;
+    juce::Identifier getStatementId() const override;
+
+    Expression* getCondition() const { return dynamic_cast<Expression*> (getChildStatement (0).get()); }
+};
+
+/** Returns from the function, or, inside an inlined body, hands its value to the body. */
+class ReturnStatement : public Expression
+{
+public:
+    ReturnStatement (Location l, Expression::Ptr value);
+
+    /** The return type of the enclosing function body or block; unset when there is none. */
+    TypeDesc getTypeInfo() const override;
+    void process (BaseCompiler* compiler, BaseScope* scope) override;
+    Statement::Ptr clone (Location l) const override;
+
+    /** "InlinedReturnValue" inside an inlined body, else "ReturnStatement". */
+    juce::Identifier getStatementId() const override;
+
+    /** Adds "Type". */
+    juce::ValueTree toValueTree() const override;
+    bool isConstExpr() const override;
+    TypedValue getConstExprValue() const override;
+
+    bool isVoid() const { return NodeTypeOf (getTypeInfo()) == Types::Void; }
+    ScopeStatementBase* findRoot() const;
+    StatementBlock* findInlinedRoot() const;
+
+private:
+    static Types::ID NodeTypeOf (const TypeDesc& t) { return t.isComplexType() ? Types::Pointer : t.type; }
+};
+
+/** Sets up, before a branch or loop is emitted, the registers of class members that the
+    subtree reaches first in the whole tree, so that both paths share them. */
+void preallocateVariableRegistersBeforeBranching (Statement::Ptr branch, BaseCompiler* compiler, BaseScope* scope);
+
+} // namespace Operations
+} // namespace jit
+} // namespace tumo

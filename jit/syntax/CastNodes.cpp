@@ -1,0 +1,164 @@
+#include "jit/syntax/CastNodes.h"
+
+#include "jit/codegen/FunctionClass.h"
+#include "jit/syntax/NodeHelpers.h"
+#include "jit/types/SpanType.h"
+
+namespace tumo
+{
+namespace jit
+{
+namespace Operations
+{
+
+using namespace NodeHelpers;
+
+// Cast -----------------------------------------------------------------------------------------
+
+Cast::Cast (Location l, Expression::Ptr operand, Types::ID target) : Expression (l), targetType (target)
+{
+    addStatement (operand.get());
+}
+
+Statement::Ptr Cast::clone (Location l) const
+{
+    auto copy = new Cast (l, cloneExpression (getSubExpr (0), l), targetType.type);
+    copy->comment = comment;
+    return copy;
+}
+
+juce::Identifier Cast::getStatementId() const
+{
+    static const juce::Identifier id ("Cast");
+    return id;
+}
+
+juce::ValueTree Cast::toValueTree() const
+{
+    auto v = Expression::toValueTree();
+    auto* operand = getSubExpr (0);
+    v.setProperty ("Source", Types::Helpers::getTypeName (operand != nullptr ? operand->getType() : Types::Void), nullptr);
+    v.setProperty ("Target", Types::Helpers::getTypeName (targetType.type), nullptr);
+    return v;
+}
+
+void Cast::process (BaseCompiler* compiler, BaseScope* scope)
+{
+    Expression::process (compiler, scope);
+
+    Expression::Ptr operand = getSubExpr (0);
+
+    if (operand == nullptr || compiler == nullptr)
+        return;
+
+    const auto sourceType = operand->getTypeInfo();
+
+    if (isPass (compiler, BaseCompiler::CheckingTypes))
+    {
+        const bool equal = sourceType.isComplexType() ? (targetType.isComplexType() && ComplexType::isSameType (*sourceType.complexType, *targetType.complexType))
+                                                      : (! targetType.isComplexType() && sourceType.type == targetType.type);
+
+        if (equal)
+            replaceInParent (operand.get());
+
+        return;
+    }
+
+    if (! isPass (compiler, BaseCompiler::GeneratingAssemblyCode))
+        return;
+
+    if (operand->reg == nullptr)
+        throwError ("Can't generate the operand");
+
+    if (sourceType.isComplexType())
+        if (auto fc = sourceType.complexType->createFunctionClass())
+            complexCastFunction = fc->getSpecialFunction (FunctionClass::NativeTypeCast, targetType, {});
+
+    auto gen = makeGenerator (*this, compiler, targetType.type);
+    reg = acquireResultRegister (compiler, scope, targetType);
+
+    if (complexCastFunction.inliner != nullptr || complexCastFunction.functionPointer != nullptr)
+    {
+        const auto r = gen.emitFunctionCall (reg, complexCastFunction, operand->reg, {});
+
+        if (r.failed())
+            throwError (r.getErrorMessage());
+
+        return;
+    }
+
+    gen.emitCast (reg, operand->reg, operand->getType());
+}
+
+// CastedSimd -----------------------------------------------------------------------------------
+
+CastedSimd::CastedSimd (Location l, Expression::Ptr spanOperand) : Expression (l)
+{
+    addStatement (spanOperand.get());
+}
+
+Statement::Ptr CastedSimd::clone (Location l) const
+{
+    auto copy = new CastedSimd (l, cloneExpression (getSubExpr (0), l));
+    copy->type = type;
+    return copy;
+}
+
+juce::Identifier CastedSimd::getStatementId() const
+{
+    static const juce::Identifier id ("CastedSimd");
+    return id;
+}
+
+void CastedSimd::process (BaseCompiler* compiler, BaseScope* scope)
+{
+    Expression::process (compiler, scope);
+
+    auto* operand = getSubExpr (0);
+
+    if (operand == nullptr || compiler == nullptr || getParent() == nullptr)
+        return;
+
+    auto* span = operand->getTypeInfo().getTypedIfComplexType<SpanType>();
+
+    switch (compiler->getCurrentPass())
+    {
+        case BaseCompiler::AllocatingData:
+        {
+            if (span == nullptr)
+                throwError ("Can't convert non-span to SIMD span");
+
+            auto float4 = compiler->namespaceHandler.getComplexType (QualifiedId::fromString ("float4"));
+
+            if (float4 == nullptr)
+                throwError ("Can't find the type float4");
+
+            ComplexType::Ptr view = new SpanType (TypeDesc (float4), span->getNumElements() / 4);
+            type = TypeDesc (compiler->namespaceHandler.registerComplexType (view));
+            break;
+        }
+
+        case BaseCompiler::CheckingTypes:
+        {
+            if (span == nullptr)
+                throwError ("Can't convert non-span to SIMD span");
+
+            const auto element = span->getElementType();
+
+            if (element.isComplexType() || element.type != Types::Float)
+                throwError ("Can't convert non-float to SIMD");
+
+            if (span->getNumElements() % 4 != 0)
+                throwError ("Span needs to be multiple of 4 to be convertible to SIMD");
+
+            break;
+        }
+
+        case BaseCompiler::GeneratingAssemblyCode: reg = operand->reg; break;
+        default: break;
+    }
+}
+
+} // namespace Operations
+} // namespace jit
+} // namespace tumo

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "jit/syntax/Statement.h"
+#include "jit/types/FunctionSpec.h"
+
+namespace tumo
+{
+namespace jit
+{
+namespace Operations
+{
+
+/** Converts its operand to a native type: disappears when the operand already has it, calls a
+    complex type's own conversion ("type_cast") when it has one, else emits the conversion. */
+class Cast : public Expression
+{
+public:
+    Cast (Location l, Expression::Ptr operand, Types::ID target);
+
+    TypeDesc getTypeInfo() const override { return targetType; }
+    void process (BaseCompiler* compiler, BaseScope* scope) override;
+    Statement::Ptr clone (Location l) const override;
+    juce::Identifier getStatementId() const override;
+
+    /** Adds "Source" and "Target", the native type names of the operand and the target. */
+    juce::ValueTree toValueTree() const override;
+
+    FunctionSpec complexCastFunction;
+    TypeDesc targetType;
+};
+
+/** Sees a span of floats whose length is a multiple of 4 as a span of float4: no code, the
+    operand's register is shared. */
+class CastedSimd : public Expression
+{
+public:
+    CastedSimd (Location l, Expression::Ptr spanOperand);
+
+    TypeDesc getTypeInfo() const override { return type; }
+    void process (BaseCompiler* compiler, BaseScope* scope) override;
+
+    /** A copy with a clone of the operand and the same type, so that a function using it can
+        be copied for inlining. */
+    Statement::Ptr clone (Location l) const override;
+    juce::Identifier getStatementId() const override;
+
+    /** Unset until pass 4, then a reference to the span of float4. */
+    TypeDesc type;
+};
+
+} // namespace Operations
+} // namespace jit
+} // namespace tumo

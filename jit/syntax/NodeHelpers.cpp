@@ -1,0 +1,114 @@
+#include "jit/syntax/NodeHelpers.h"
+
+#include "jit/compiler/ClassCompiler.h"
+
+#include <cmath>
+
+namespace tumo
+{
+namespace jit
+{
+namespace Operations
+{
+namespace NodeHelpers
+{
+
+asmjit::x86::Compiler& getAsmCompiler (const Statement& node, BaseCompiler* compiler)
+{
+    auto* cc = dynamic_cast<ClassCompiler*> (compiler);
+
+    if (cc == nullptr || cc->asmCompiler == nullptr)
+        node.throwError ("No function is being compiled");
+
+    return *cc->asmCompiler;
+}
+
+AsmCodeGenerator makeGenerator (const Statement& node, BaseCompiler* compiler, Types::ID type)
+{
+    return AsmCodeGenerator (getAsmCompiler (node, compiler), &compiler->registerPool, type, node.location);
+}
+
+AssemblyRegister::Ptr acquireResultRegister (BaseCompiler* compiler, BaseScope* scope, const TypeDesc& type)
+{
+    TypeDesc t = type;
+
+    if (! t.isComplexType())
+        t = TypeDesc (t.type);
+    else
+        t.isConst = false;
+
+    return compiler->registerPool.acquireRegister (scope, t);
+}
+
+FunctionScope* findFunctionScope (BaseScope* s)
+{
+    for (; s != nullptr; s = s->getParent())
+        if (s->getScopeType() == BaseScope::Function)
+            if (auto* f = dynamic_cast<FunctionScope*> (s))
+                return f;
+
+    return nullptr;
+}
+
+FunctionScope* findCompilingFunctionScope (BaseScope* s)
+{
+    auto* f = findFunctionScope (s);
+    return f != nullptr && f->asmFunction != nullptr ? f : nullptr;
+}
+
+Expression::Ptr cloneExpression (const Expression* e, const Statement::Location& l)
+{
+    if (e == nullptr)
+        return nullptr;
+
+    auto copy = e->clone (l);
+    return dynamic_cast<Expression*> (copy.get());
+}
+
+Statement* getRoot (Statement* s)
+{
+    while (s != nullptr && s->getParent() != nullptr)
+        s = s->getParent();
+
+    return s;
+}
+
+bool isFixedType (Types::ID t) noexcept
+{
+    switch (t)
+    {
+        case Types::Void:
+        case Types::Float:
+        case Types::Double:
+        case Types::Integer:
+        case Types::Block:
+        case Types::Pointer: return true;
+        default:             return false;
+    }
+}
+
+TypedValue convertConstant (const TypedValue& v, Types::ID target)
+{
+    const double d = v.toDouble();
+
+    switch (target)
+    {
+        case Types::Integer:
+        {
+            // Out-of-range and NaN values are clamped rather than left to undefined behaviour.
+            if (std::isnan (d))
+                return TypedValue (0);
+
+            return TypedValue (static_cast<int> (juce::jlimit (-2147483648.0, 2147483647.0, std::trunc (d))));
+        }
+        case Types::Float:   return TypedValue (static_cast<float> (d));
+        case Types::Double:  return TypedValue (d);
+        case Types::Pointer: return TypedValue (nullptr, 0);
+        default:             return TypedValue (block());
+    }
+}
+
+} // namespace NodeHelpers
+} // namespace Operations
+} // namespace jit
+} // namespace tumo

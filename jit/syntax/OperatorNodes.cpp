@@ -1,0 +1,391 @@
+#include "jit/syntax/OperatorNodes.h"
+
+#include "jit/syntax/CastNodes.h"
+#include "jit/syntax/NodeHelpers.h"
+
+namespace tumo
+{
+namespace jit
+{
+namespace Operations
+{
+
+using namespace NodeHelpers;
+
+namespace
+{
+void addOperatorOperand (Statement& node, Expression::Ptr e)
+{
+    if (e != nullptr)
+        node.addStatement (e.get());
+}
+} // namespace
+
+// BinaryOp -------------------------------------------------------------------------------------
+
+BinaryOp::BinaryOp (Location l, Expression::Ptr left, Expression::Ptr right, TokenType op_) : Expression (l), op (op_)
+{
+    addOperatorOperand (*this, left);
+    addOperatorOperand (*this, right);
+}
+
+TypeDesc BinaryOp::getTypeInfo() const
+{
+    auto* left = getSubExpr (0);
+    return left != nullptr ? left->getTypeInfo() : TypeDesc();
+}
+
+Statement::Ptr BinaryOp::clone (Location l) const
+{
+    return new BinaryOp (l, cloneExpression (getSubExpr (0), l), cloneExpression (getSubExpr (1), l), op);
+}
+
+juce::Identifier BinaryOp::getStatementId() const
+{
+    static const juce::Identifier id ("BinaryOp");
+    return id;
+}
+
+juce::ValueTree BinaryOp::toValueTree() const
+{
+    auto v = Expression::toValueTree();
+    v.setProperty ("OpType", JitTokens::getTokenText (op), nullptr);
+    v.setProperty ("UseTempRegister", usesTempRegister, nullptr);
+    return v;
+}
+
+void BinaryOp::process (BaseCompiler* compiler, BaseScope* scope)
+{
+    const bool generating = isPass (compiler, BaseCompiler::GeneratingAssemblyCode);
+
+    if (isLogicOp() && generating)
+        Statement::process (compiler, scope);
+    else
+        Expression::process (compiler, scope);
+
+    if (compiler == nullptr || getParent() == nullptr)
+        return;
+
+    if (isPass (compiler, BaseCompiler::CheckingTypes))
+    {
+        checkAndSetType (0, isLogicOp() ? TypeDesc (Types::Integer) : TypeDesc());
+        return;
+    }
+
+    if (! generating)
+        return;
+
+    auto gen = makeGenerator (*this, compiler, getType());
+
+    if (isLogicOp())
+    {
+        gen.emitLogicOp (*this, op);
+        return;
+    }
+
+    auto left = getSubRegister (0);
+    auto right = getSubRegister (1);
+
+    if (left == nullptr || right == nullptr)
+        throwError ("Can't generate the operands");
+
+    // A temporary of an inner operation carries on as this operation's result.
+    if (auto* inner = dynamic_cast<BinaryOp*> (getSubExpr (0)))
+        if (inner->usesTempRegister)
+            left->flagForReuse();
+
+    usesTempRegister = false;
+
+    if (left->canBeReused())
+    {
+        reg = left;
+        reg->setUsed();
+    }
+    else if (reg == nullptr)
+    {
+        gen.cc.setInlineComment ("temp register for binary op");
+        reg = acquireResultRegister (compiler, scope, getTypeInfo());
+        usesTempRegister = true;
+        gen.emitStore (reg, left);
+    }
+
+    gen.emitBinaryOp (op, reg, right);
+}
+
+// Compare --------------------------------------------------------------------------------------
+
+Compare::Compare (Location l, Expression::Ptr left, Expression::Ptr right, TokenType op_) : Expression (l), op (op_)
+{
+    addOperatorOperand (*this, left);
+    addOperatorOperand (*this, right);
+}
+
+Statement::Ptr Compare::clone (Location l) const
+{
+    return new Compare (l, cloneExpression (getSubExpr (0), l), cloneExpression (getSubExpr (1), l), op);
+}
+
+juce::Identifier Compare::getStatementId() const
+{
+    static const juce::Identifier id ("Comparison");
+    return id;
+}
+
+juce::ValueTree Compare::toValueTree() const
+{
+    auto v = Expression::toValueTree();
+    v.setProperty ("OpType", JitTokens::getTokenText (op), nullptr);
+    return v;
+}
+
+void Compare::process (BaseCompiler* compiler, BaseScope* scope)
+{
+    Expression::process (compiler, scope);
+
+    auto* left = getSubExpr (0);
+    auto* right = getSubExpr (1);
+
+    if (compiler == nullptr || getParent() == nullptr || left == nullptr || right == nullptr)
+        return;
+
+    if (isPass (compiler, BaseCompiler::CheckingTypes))
+    {
+        if (left->getType() != right->getType())
+        {
+            replaceChildStatement (1, new Cast (location, right, left->getType()));
+            logMessage (compiler, BaseCompiler::Warning, "Implicit cast to int for comparison");
+        }
+
+        return;
+    }
+
+    if (! isPass (compiler, BaseCompiler::GeneratingAssemblyCode))
+        return;
+
+    auto l = getSubRegister (0);
+    auto r = getSubRegister (1);
+
+    if (l == nullptr || r == nullptr)
+        throwError ("Can't generate the operands");
+
+    auto gen = makeGenerator (*this, compiler, Types::Integer);
+    reg = acquireResultRegister (compiler, scope, TypeDesc (Types::Integer));
+
+    {
+        AsmCodeGenerator::ScopedTypeSwitch sts (gen, left->getType());
+        gen.emitCompare (op, reg, l, r);
+    }
+
+    l->flagForReuseIfAnonymous();
+    r->flagForReuseIfAnonymous();
+}
+
+// LogicalNot -----------------------------------------------------------------------------------
+
+LogicalNot::LogicalNot (Location l, Expression::Ptr operand) : Expression (l)
+{
+    addOperatorOperand (*this, operand);
+}
+
+Statement::Ptr LogicalNot::clone (Location l) const
+{
+    return new LogicalNot (l, cloneExpression (getSubExpr (0), l));
+}
+
+juce::Identifier LogicalNot::getStatementId() const
+{
+    static const juce::Identifier id ("LogicalNot");
+    return id;
+}
+
+void LogicalNot::process (BaseCompiler* compiler, BaseScope* scope)
+{
+    Expression::process (compiler, scope);
+
+    auto* operand = getSubExpr (0);
+
+    if (compiler == nullptr || getParent() == nullptr || operand == nullptr)
+        return;
+
+    if (isPass (compiler, BaseCompiler::CheckingTypes) && operand->getType() != Types::Integer)
+        throwError ("Wrong type for logic operation");
+
+    if (! isPass (compiler, BaseCompiler::GeneratingAssemblyCode))
+        return;
+
+    auto gen = makeGenerator (*this, compiler, Types::Integer);
+    auto r = operand->reg;
+
+    if (r == nullptr)
+        throwError ("Can't generate the operand");
+
+    // A named value (a variable) keeps its value: the result goes into a register of its own.
+    if (! r->isAnonymous())
+    {
+        auto copy = acquireResultRegister (compiler, scope, TypeDesc (Types::Integer));
+        gen.emitStore (copy, r);
+        r = copy;
+    }
+
+    reg = gen.emitLogicalNot (r);
+}
+
+// Negation -------------------------------------------------------------------------------------
+
+Negation::Negation (Location l, Expression::Ptr operand) : Expression (l)
+{
+    addOperatorOperand (*this, operand);
+}
+
+TypeDesc Negation::getTypeInfo() const
+{
+    auto* operand = getSubExpr (0);
+    return operand != nullptr ? operand->getTypeInfo() : TypeDesc();
+}
+
+Statement::Ptr Negation::clone (Location l) const
+{
+    return new Negation (l, cloneExpression (getSubExpr (0), l));
+}
+
+juce::Identifier Negation::getStatementId() const
+{
+    static const juce::Identifier id ("Negation");
+    return id;
+}
+
+void Negation::process (BaseCompiler* compiler, BaseScope* scope)
+{
+    Expression::process (compiler, scope);
+
+    if (! isPass (compiler, BaseCompiler::GeneratingAssemblyCode) || getParent() == nullptr)
+        return;
+
+    auto operand = getSubRegister (0);
+
+    if (operand == nullptr)
+        throwError ("Can't generate the operand");
+
+    auto gen = makeGenerator (*this, compiler, getType());
+    reg = acquireResultRegister (compiler, scope, getTypeInfo());
+    gen.emitNegation (reg, operand);
+    operand->flagForReuseIfAnonymous();
+}
+
+// TernaryOp ------------------------------------------------------------------------------------
+
+TernaryOp::TernaryOp (Location l, Expression::Ptr condition, Expression::Ptr trueValue, Expression::Ptr falseValue) : Expression (l)
+{
+    addOperatorOperand (*this, condition);
+    addOperatorOperand (*this, trueValue);
+    addOperatorOperand (*this, falseValue);
+}
+
+Statement::Ptr TernaryOp::clone (Location l) const
+{
+    return new TernaryOp (l, cloneExpression (getSubExpr (0), l), cloneExpression (getSubExpr (1), l), cloneExpression (getSubExpr (2), l));
+}
+
+juce::Identifier TernaryOp::getStatementId() const
+{
+    static const juce::Identifier id ("TernaryOp");
+    return id;
+}
+
+void TernaryOp::process (BaseCompiler* compiler, BaseScope* scope)
+{
+    const bool generating = isPass (compiler, BaseCompiler::GeneratingAssemblyCode);
+
+    if (generating)
+        Statement::process (compiler, scope);
+    else
+        Expression::process (compiler, scope);
+
+    if (compiler == nullptr || getParent() == nullptr)
+        return;
+
+    if (isPass (compiler, BaseCompiler::CheckingTypes))
+        resultType = checkAndSetType (1, resultType);
+
+    if (generating)
+        reg = makeGenerator (*this, compiler, getType()).emitTernaryOp (*this, compiler, scope);
+}
+
+// Increment ------------------------------------------------------------------------------------
+
+UnaryOp::UnaryOp (Location l, Expression::Ptr operand) : Expression (l)
+{
+    addOperatorOperand (*this, operand);
+}
+
+Increment::Increment (Location l, Expression::Ptr target, bool isPreInc_, bool isDecrement_)
+    : UnaryOp (l, target), isPreInc (isPreInc_), isDecrement (isDecrement_)
+{
+}
+
+TypeDesc Increment::getTypeInfo() const
+{
+    auto* target = getSubExpr (0);
+    return target != nullptr ? target->getTypeInfo() : TypeDesc();
+}
+
+Statement::Ptr Increment::clone (Location l) const
+{
+    return new Increment (l, cloneExpression (getSubExpr (0), l), isPreInc, isDecrement);
+}
+
+juce::Identifier Increment::getStatementId() const
+{
+    static const juce::Identifier id ("Increment");
+    return id;
+}
+
+juce::ValueTree Increment::toValueTree() const
+{
+    auto v = Expression::toValueTree();
+    v.setProperty ("IsPre", isPreInc, nullptr);
+    v.setProperty ("IsDec", isDecrement, nullptr);
+    return v;
+}
+
+void Increment::process (BaseCompiler* compiler, BaseScope* scope)
+{
+    Expression::process (compiler, scope);
+
+    if (compiler == nullptr || getParent() == nullptr)
+        return;
+
+    if (isPass (compiler, BaseCompiler::CheckingTypes))
+    {
+        if (dynamic_cast<Increment*> (getSubExpr (0)) != nullptr)
+            throwError ("Can't combine incrementors");
+
+        if (getType() != Types::Integer)
+            throwError ("Can't increment non integer variables.");
+    }
+
+    if (! isPass (compiler, BaseCompiler::GeneratingAssemblyCode))
+        return;
+
+    auto target = getSubRegister (0);
+
+    if (target == nullptr)
+        throwError ("Can't generate the operand");
+
+    auto gen = makeGenerator (*this, compiler, getType());
+
+    if (isPreInc)
+    {
+        gen.emitIncrement (nullptr, target, true, isDecrement);
+        reg = target;
+    }
+    else
+    {
+        reg = acquireResultRegister (compiler, scope, TypeDesc (Types::Integer));
+        gen.emitIncrement (reg, target, false, isDecrement);
+    }
+}
+
+} // namespace Operations
+} // namespace jit
+} // namespace tumo

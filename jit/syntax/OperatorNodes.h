@@ -1,0 +1,121 @@
+#pragma once
+
+#include "jit/parser/JitTokens.h"
+#include "jit/syntax/Statement.h"
+
+namespace tumo
+{
+namespace jit
+{
+namespace Operations
+{
+
+/** An arithmetic operator ("+", "-", "*", "/", "%") or a logic one ("&&", "||", evaluated with
+    short circuit). The result takes over a temporary of the left operand when it can. */
+class BinaryOp : public Expression
+{
+public:
+    BinaryOp (Location l, Expression::Ptr left, Expression::Ptr right, TokenType op_);
+
+    /** The left operand's type. */
+    TypeDesc getTypeInfo() const override;
+    void process (BaseCompiler* compiler, BaseScope* scope) override;
+    Statement::Ptr clone (Location l) const override;
+    juce::Identifier getStatementId() const override;
+
+    /** Adds "OpType" and "UseTempRegister". */
+    juce::ValueTree toValueTree() const override;
+
+    bool isLogicOp() const noexcept { return op == JitTokens::logicalAnd || op == JitTokens::logicalOr; }
+
+    TokenType op;
+
+    /** Set when the result needed a register of its own (made in pass 14). */
+    bool usesTempRegister = false;
+};
+
+/** One of the six comparisons; yields int 0 or 1. */
+class Compare : public Expression
+{
+public:
+    Compare (Location l, Expression::Ptr left, Expression::Ptr right, TokenType op_);
+
+    TypeDesc getTypeInfo() const override { return TypeDesc (Types::Integer); }
+    void process (BaseCompiler* compiler, BaseScope* scope) override;
+    Statement::Ptr clone (Location l) const override;
+    juce::Identifier getStatementId() const override;
+
+    /** Adds "OpType". */
+    juce::ValueTree toValueTree() const override;
+
+    TokenType op;
+};
+
+/** "!" on an int truth value. */
+class LogicalNot : public Expression
+{
+public:
+    LogicalNot (Location l, Expression::Ptr operand);
+
+    TypeDesc getTypeInfo() const override { return TypeDesc (Types::Integer); }
+    void process (BaseCompiler* compiler, BaseScope* scope) override;
+    Statement::Ptr clone (Location l) const override;
+    juce::Identifier getStatementId() const override;
+};
+
+/** Unary "-". */
+class Negation : public Expression
+{
+public:
+    Negation (Location l, Expression::Ptr operand);
+
+    TypeDesc getTypeInfo() const override;
+    void process (BaseCompiler* compiler, BaseScope* scope) override;
+    Statement::Ptr clone (Location l) const override;
+    juce::Identifier getStatementId() const override;
+};
+
+/** condition ? a : b. Only the chosen value's code runs. */
+class TernaryOp : public Expression,
+                  public BranchingStatement
+{
+public:
+    TernaryOp (Location l, Expression::Ptr condition, Expression::Ptr trueValue, Expression::Ptr falseValue);
+
+    TypeDesc getTypeInfo() const override { return resultType; }
+    void process (BaseCompiler* compiler, BaseScope* scope) override;
+    Statement::Ptr clone (Location l) const override;
+    juce::Identifier getStatementId() const override;
+
+    /** Unset until pass 7 decides the common type of the two values. */
+    TypeDesc resultType;
+};
+
+/** An operator with one operand. */
+class UnaryOp : public Expression
+{
+public:
+    UnaryOp (Location l, Expression::Ptr operand);
+};
+
+/** "++" and "--", prefix (the new value) or postfix (the old value), on an int target. */
+class Increment : public UnaryOp
+{
+public:
+    Increment (Location l, Expression::Ptr target, bool isPreInc_, bool isDecrement_);
+
+    TypeDesc getTypeInfo() const override;
+    void process (BaseCompiler* compiler, BaseScope* scope) override;
+    Statement::Ptr clone (Location l) const override;
+    juce::Identifier getStatementId() const override;
+
+    /** Adds "IsPre" and "IsDec". */
+    juce::ValueTree toValueTree() const override;
+
+    bool isPreInc = false;
+    bool isDecrement = false;
+};
+
+} // namespace Operations
+} // namespace jit
+} // namespace tumo

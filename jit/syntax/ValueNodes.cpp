@@ -1,0 +1,421 @@
+#include "jit/syntax/ValueNodes.h"
+
+#include "jit/compiler/ClassCompiler.h"
+#include "jit/scopes/ClassScope.h"
+#include "jit/scopes/GlobalScope.h"
+#include "jit/syntax/AssignmentNodes.h"
+#include "jit/syntax/NodeHelpers.h"
+#include "jit/syntax/OperatorNodes.h"
+#include "jit/syntax/StatementWalker.h"
+#include "jit/types/StructType.h"
+
+namespace tumo
+{
+namespace jit
+{
+namespace Operations
+{
+
+using namespace NodeHelpers;
+
+// Immediate ------------------------------------------------------------------------------------
+
+juce::Identifier Immediate::getStatementId() const
+{
+    static const juce::Identifier id ("Immediate");
+    return id;
+}
+
+juce::ValueTree Immediate::toValueTree() const
+{
+    auto v = Expression::toValueTree();
+    v.setProperty ("Value", value.toString(), nullptr);
+    return v;
+}
+
+void Immediate::process (BaseCompiler* compiler, BaseScope* scope)
+{
+    Expression::process (compiler, scope);
+
+    if (! isPass (compiler, BaseCompiler::GeneratingAssemblyCode))
+        return;
+
+    auto& cc = getAsmCompiler (*this, compiler);
+    reg = compiler->registerPool.acquireRegister (scope, TypeDesc (value.getType()));
+    reg->setImmediateValue (value);
+    reg->createMemoryLocation (cc);
+}
+
+// VariableReference ----------------------------------------------------------------------------
+
+juce::Identifier VariableReference::getStatementId() const
+{
+    static const juce::Identifier id ("VariableReference");
+    return id;
+}
+
+juce::ValueTree VariableReference::toValueTree() const
+{
+    auto v = Expression::toValueTree();
+    v.setProperty ("Symbol", symbol.toString(), nullptr);
+    return v;
+}
+
+juce::String VariableReference::getWriteAccessType() const
+{
+    auto* p = getParent();
+
+    if (auto* a = dynamic_cast<Assignment*> (p))
+        if (a->getChildStatement (1).get() == this)
+            return JitTokens::getTokenText (a->assignmentType);
+
+    if (auto* inc = dynamic_cast<Increment*> (p))
+        return inc->isDecrement ? "-" : "+";
+
+    return "void";
+}
+
+bool VariableReference::isFirstReferenceInTree() const
+{
+    StatementWalker w;
+    w.add (getRoot (const_cast<VariableReference*> (this)));
+
+    while (auto* v = w.getNextStatementOfType<VariableReference>())
+        if (v->symbol.id == symbol.id && v->variableScope.get() == variableScope.get())
+            return v == this;
+
+    return true;
+}
+
+int VariableReference::getNumWriteAccesses() const
+{
+    StatementWalker w;
+    w.add (getRoot (const_cast<VariableReference*> (this)));
+    int n = 0;
+
+    while (auto* v = w.getNextStatementOfType<VariableReference>())
+        if (v->symbol.id == symbol.id && v->getWriteAccessType() != "void")
+            ++n;
+
+    return n;
+}
+
+bool VariableReference::isInsideConditionalBranch() const
+{
+    for (auto* p = getParent(); p != nullptr; p = p->getParent())
+        if (dynamic_cast<ConditionalBranch*> (p) != nullptr)
+            return true;
+
+    return false;
+}
+
+void VariableReference::process (BaseCompiler* compiler, BaseScope* scope)
+{
+    Expression::process (compiler, scope);
+
+    if (compiler == nullptr || getParent() == nullptr)
+        return;
+
+    switch (compiler->getCurrentPass())
+    {
+        case BaseCompiler::AllocatingData: bindName (compiler, scope); break;
+
+        case BaseCompiler::CheckingTypes:
+            if (objectExpression != nullptr && objectExpression->getType() != Types::Pointer)
+                objectExpression->throwError ("expression must have class type");
+            break;
+
+        case BaseCompiler::AllocatingRegisters:    allocateRegister (compiler, scope); break;
+        case BaseCompiler::GeneratingAssemblyCode: generateCode (compiler, scope); break;
+        default: break;
+    }
+}
+
+void VariableReference::bindName (BaseCompiler* compiler, BaseScope* scope)
+{
+    if (variableScope != nullptr)
+        return;
+
+    auto& handler = compiler->namespaceHandler;
+
+    // A built-in object such as the console.
+    if (getFunctionClassForSymbol (scope) != nullptr)
+    {
+        symbol.typeInfo = TypeDesc (Types::Pointer, true, false);
+        symbol.resolved = true;
+        return;
+    }
+
+    if (handler.getSymbolType (symbol.id) == NamespaceHandler::Constant)
+    {
+        replaceInParent (new Immediate (location, handler.getConstantValue (symbol.id)));
+        return;
+    }
+
+    // Inlined arguments are bound by the inliner's own nodes.
+
+    if (symbol.id.getNamespaces().size() > 0 && scope != nullptr)
+    {
+        if (auto* root = scope->getRootData())
+        {
+            if (auto* sub = root->getSubFunctionClass (symbol.id.getParent()))
+            {
+                if (sub->hasConstant (symbol.id))
+                {
+                    symbol.constExprValue = sub->getConstantValue (symbol.id);
+                    variableScope = scope;
+                    return;
+                }
+            }
+        }
+    }
+
+    if (auto* dot = dynamic_cast<DotOperator*> (getParent()))
+    {
+        auto* object = dot->getObject();
+        const bool isMember = dot->getChildStatement (1).get() == this;
+
+        if (object != nullptr && isMember)
+        {
+            if (auto* st = object->getTypeInfo().getTypedIfComplexType<StructType>())
+            {
+                const auto name = symbol.id.getIdentifier();
+                symbol = TypedSymbol (st->id.getChildId (name), st->getMemberTypeInfo (name));
+                variableScope = scope;
+                objectAddress = TypedValue (static_cast<int> (st->getMemberOffset (name)));
+                objectType = st;
+                objectExpression = object;
+                return;
+            }
+        }
+
+        if (auto* objectSymbol = dynamic_cast<SymbolStatement*> (object))
+        {
+            const auto objectId = objectSymbol->getSymbol().id;
+
+            if (handler.isStaticFunctionClass (objectId))
+            {
+                if (isMember && scope != nullptr)
+                    if (auto* global = scope->getGlobalScope())
+                        if (auto* fc = global->getGlobalFunctionClass (objectId))
+                            symbol.constExprValue = fc->getConstantValue (objectId.getChildId (symbol.id.getIdentifier()));
+
+                return;
+            }
+        }
+    }
+
+    const auto cantFind = [this]() { throwError ("Can't find symbol " + symbol.toString()); };
+
+    if (! symbol.resolved)
+    {
+        if (handler.getSymbolType (symbol.id) == NamespaceHandler::Unknown)
+            cantFind();
+
+        symbol = TypedSymbol (symbol.id, handler.getVariableType (symbol.id));
+
+        if (! symbol.resolved)
+            cantFind();
+    }
+
+    if (isDefinition)
+    {
+        variableScope = scope;
+    }
+    else if (auto* declaring = scope != nullptr ? scope->getScopeForSymbol (symbol.id) : nullptr)
+    {
+        variableScope = declaring;
+
+        if (declaring->getScopeType() == BaseScope::Function)
+            if (auto* f = dynamic_cast<FunctionScope*> (declaring))
+                parameterIndex = f->parameters.indexOf (symbol.id.getIdentifier());
+    }
+    else
+    {
+        // A complex-typed object of the class data.
+        const auto t = handler.getVariableType (symbol.id);
+
+        if (! t.isComplexType())
+            throwError ("Can't resolve symbol " + symbol.toString());
+
+        auto* root = scope != nullptr ? scope->getRootData() : nullptr;
+        objectAddress = TypedValue (root != nullptr ? root->getDataPointer (symbol.id) : nullptr,
+                                    static_cast<int> (t.complexType->getByteSize()));
+        objectType = t.complexType.get();
+        symbol.typeInfo = TypeDesc (t.complexType, symbol.typeInfo.isConst);
+        symbol.resolved = true;
+    }
+
+    if (auto* s = variableScope.get(); s != nullptr && s->getScopeType() == BaseScope::Class)
+    {
+        if (! isSet (symbol.typeInfo))
+            throwError ("Use of undefined variable " + symbol.toString());
+
+        if (auto* cs = dynamic_cast<ClassScope*> (s))
+        {
+            if (auto* st = dynamic_cast<StructType*> (cs->getType()))
+            {
+                objectAddress = TypedValue (static_cast<int> (st->getMemberOffset (symbol.id.getIdentifier())));
+                objectType = st;
+            }
+        }
+    }
+}
+
+void VariableReference::allocateRegister (BaseCompiler* compiler, BaseScope* scope)
+{
+    if (isConstExpr())
+    {
+        replaceInParent (new Immediate (location, getConstExprValue()));
+        return;
+    }
+
+    if (parameterIndex == -1)
+        return;
+
+    reg = findRegisterForSymbol (compiler->registerPool, scope, symbol);
+
+    if (isFirstReferenceInTree())
+    {
+        if (auto* f = findCompilingFunctionScope (scope))
+        {
+            makeGenerator (*this, compiler, reg->getType())
+                .emitParameter (f->asmFunction, f->functionData, f->hasObjectPointer, reg, parameterIndex);
+        }
+    }
+}
+
+void VariableReference::generateCode (BaseCompiler* compiler, BaseScope* scope)
+{
+    if (parameterIndex != -1 || isApiClass (scope))
+        return;
+
+    auto& cc = getAsmCompiler (*this, compiler);
+    auto& pool = compiler->registerPool;
+
+    if (reg == nullptr)
+    {
+        auto* f = findCompilingFunctionScope (scope);
+
+        // A member of the object the function is called on.
+        if (objectExpression == nullptr && objectAddress.getType() == Types::Integer && f != nullptr && f->objectPointer != nullptr)
+        {
+            reg = acquireResultRegister (compiler, scope, symbol.typeInfo);
+            reg->setReference (scope, symbol);
+            makeGenerator (*this, compiler, reg->getType()).emitMemberAccess (reg, f->objectPointer, objectAddress);
+            return;
+        }
+
+        // The member offset (or the object's class-data address) that a member access uses.
+        if (objectAddress.getType() != Types::Void || objectExpression != nullptr)
+        {
+            if (objectType == nullptr && objectExpression != nullptr)
+                objectType = objectExpression->getTypeInfo().complexType.get();
+
+            if (objectType == nullptr && objectExpression == nullptr)
+                throwError ("Can't resolve object pointer");
+
+            const bool isAddress = objectAddress.getType() == Types::Pointer;
+            const auto t = isAddress && objectType != nullptr ? TypeDesc (ComplexType::Ptr (objectType.get())) : TypeDesc (Types::Integer);
+            reg = pool.acquireRegister (scope, t);
+            reg->setImmediateValue (objectAddress);
+            reg->createMemoryLocation (cc);
+            return;
+        }
+
+        reg = findRegisterForSymbol (pool, variableScope.get() != nullptr ? variableScope.get() : scope, symbol);
+    }
+
+    if ((reg->isActiveOrDirtyGlobalRegister() && isInsideConditionalBranch()))
+        return;
+
+    if ((reg->isMemoryLocation() || reg->isActiveOrDirtyGlobalRegister()) && ! isFirstReferenceInTree())
+    {
+        isFirstReference = false;
+        return;
+    }
+
+    isFirstReference = true;
+
+    auto* s = variableScope.get();
+    auto* root = s != nullptr ? s->getRootData() : nullptr;
+
+    if (s == nullptr || s->getScopeType() != BaseScope::Class || root == nullptr || ! root->contains (symbol))
+        return;
+
+    reg->setDataPointer (root->getDataPointer (symbol.id));
+    const auto access = getWriteAccessType();
+
+    if (access == "void")
+    {
+        reg->createMemoryLocation (cc);
+
+        StatementWalker w;
+        w.add (getRoot (this));
+
+        if (auto* first = w.getNextStatementOfType<VariableReference>())
+            if (first->symbol.id == symbol.id && first->variableScope.get() == s)
+                return;
+
+        reg->loadMemoryIntoRegister (cc);
+    }
+    else if (access == "=")
+    {
+        reg->createRegister (cc);
+    }
+    else
+    {
+        reg->createMemoryLocation (cc);
+        reg->loadMemoryIntoRegister (cc);
+    }
+}
+
+// MemoryReference ------------------------------------------------------------------------------
+
+MemoryReference::MemoryReference (Location l, Expression::Ptr base, const TypeDesc& t, int offset_)
+    : Expression (l), offset (offset_), type (t)
+{
+    addStatement (base.get());
+}
+
+Statement::Ptr MemoryReference::clone (Location l) const
+{
+    return new MemoryReference (l, cloneExpression (getSubExpr (0), l), type, offset);
+}
+
+juce::Identifier MemoryReference::getStatementId() const
+{
+    static const juce::Identifier id ("MemoryReference");
+    return id;
+}
+
+juce::ValueTree MemoryReference::toValueTree() const
+{
+    auto v = Expression::toValueTree();
+    v.setProperty ("Offset", offset, nullptr);
+    return v;
+}
+
+void MemoryReference::process (BaseCompiler* compiler, BaseScope* scope)
+{
+    Expression::process (compiler, scope);
+
+    if (! isPass (compiler, BaseCompiler::GeneratingAssemblyCode))
+        return;
+
+    auto b = getSubRegister (0);
+
+    if (b == nullptr)
+        throwError ("Can't resolve object pointer");
+
+    reg = acquireResultRegister (compiler, scope, type);
+
+    // The base's memory operand moved by the offset, or its address in a register plus the
+    // offset (a 64-bit absolute address cannot be a displacement).
+    makeGenerator (*this, compiler, reg->getType()).emitMemberAccess (reg, b, TypedValue (offset));
+    reg = compiler->registerPool.findEqualMemoryRegister (reg);
+}
+
+} // namespace Operations
+} // namespace jit
+} // namespace tumo

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "jit/syntax/Statement.h"
+
+namespace tumo
+{
+namespace jit
+{
+
+namespace Operations
+{
+
+/** A literal. Its register is made only when the code is generated: a constant-pool entry, or
+    an int immediate. */
+class Immediate : public Expression
+{
+public:
+    Immediate (Location l, const TypedValue& v) : Expression (l), value (v) {}
+
+    /** Const, no reference, the value's type. */
+    TypeDesc getTypeInfo() const override { return TypeDesc (value.getType(), true, false); }
+    void process (BaseCompiler* compiler, BaseScope* scope) override;
+    Statement::Ptr clone (Location l) const override { return new Immediate (l, value); }
+    juce::Identifier getStatementId() const override;
+    juce::ValueTree toValueTree() const override;
+    bool isConstExpr() const override { return true; }
+    TypedValue getConstExprValue() const override { return value; }
+
+    TypedValue value;
+};
+
+/** A use of a name: a variable, parameter, class member, member of an object, constant or
+    built-in object. Binding in pass 4 decides what the name stands for; the code-generation
+    passes decide where the value lives. */
+class VariableReference : public Expression,
+                          public SymbolStatement
+{
+public:
+    using Ptr = juce::ReferenceCountedObjectPtr<VariableReference>;
+
+    VariableReference (Location l, const TypedSymbol& s) : Expression (l), symbol (s) {}
+
+    TypeDesc getTypeInfo() const override { return symbol.typeInfo; }
+    void process (BaseCompiler* compiler, BaseScope* scope) override;
+    Statement::Ptr clone (Location l) const override { return new VariableReference (l, symbol); }
+    juce::Identifier getStatementId() const override;
+    juce::ValueTree toValueTree() const override;
+
+    /** A symbol that carries a constant value (a type id other than Void). */
+    bool isConstExpr() const override { return symbol.constExprValue.getType() != Types::Void; }
+    TypedValue getConstExprValue() const override { return symbol.constExprValue; }
+    TypedSymbol getSymbol() const override { return symbol; }
+
+    /** The operator of the assignment this reference is the target of ("=", or the binary
+        operator of a compound form), "+" or "-" under an increment, else "void". */
+    juce::String getWriteAccessType() const;
+
+    /** Whether this is the first reference to its variable (same id and scope) in the tree. */
+    bool isFirstReferenceInTree() const;
+
+    /** The references to the same id in the tree that write it. */
+    int getNumWriteAccesses() const;
+
+    int parameterIndex = -1;
+    TypedSymbol symbol;
+    juce::WeakReference<BaseScope> variableScope;
+    bool isFirstReference = false;
+    bool isDefinition = false;
+
+    /** An int member offset inside its object, or a Pointer to class data with the size of the
+        object's type; Void when unused. */
+    TypedValue objectAddress;
+    juce::WeakReference<ComplexType> objectType;
+    Expression::Ptr objectExpression;
+
+private:
+    void bindName (BaseCompiler* compiler, BaseScope* scope);
+    void allocateRegister (BaseCompiler* compiler, BaseScope* scope);
+    void generateCode (BaseCompiler* compiler, BaseScope* scope);
+    bool isInsideConditionalBranch() const;
+};
+
+/** A value of the given type at a byte offset from the object its base expression yields. */
+class MemoryReference : public Expression
+{
+public:
+    MemoryReference (Location l, Expression::Ptr base, const TypeDesc& t, int offset_);
+
+    TypeDesc getTypeInfo() const override { return type; }
+    void process (BaseCompiler* compiler, BaseScope* scope) override;
+    Statement::Ptr clone (Location l) const override;
+    juce::Identifier getStatementId() const override;
+    juce::ValueTree toValueTree() const override;
+
+    int offset = 0;
+    TypeDesc type;
+};
+
+} // namespace Operations
+} // namespace jit
+} // namespace tumo
