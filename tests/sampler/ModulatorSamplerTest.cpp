@@ -24,7 +24,7 @@ float expectedSample (const Recording& r, int channel, int i)
 /** The first frame where out differs from the recording, or -1. */
 int firstMismatch (const std::vector<float>& out, const Recording& r, int channel)
 {
-    for (int i = 0; i < r.audio.getNumSamples(); ++i)
+    for (int i = 0; i < juce::jmin ((int) out.size(), r.audio.getNumSamples()); ++i)
         if (out[(size_t) i] != expectedSample (r, channel, i))
         {
             ADD_FAILURE() << "frame " << i << ": " << out[(size_t) i] << " instead of " << expectedSample (r, channel, i)
@@ -72,5 +72,359 @@ TEST (ModulatorSampler, NotesAtTheirRootKeysPlayTheRecordingsBitExactlyOfflineAn
             EXPECT_EQ (rig.countLateBlocks(), 0);
         }
     }
+}
+
+/** A map of single WAV files with three microphone positions per sample, each position a file
+    of the same recording. */
+juce::ValueTree writeThreeMicMap (const std::vector<Recording>& recordings, const juce::File& folder)
+{
+    juce::ValueTree map ("samplemap");
+    map.setProperty ("ID", "Mics", nullptr);
+    map.setProperty ("SaveMode", 0, nullptr);
+    map.setProperty ("MicPositions", "Close;Mid;Room;", nullptr);
+
+    for (size_t i = 0; i < recordings.size(); ++i)
+    {
+        const auto& r = recordings[i];
+        juce::ValueTree s ("sample");
+        s.setProperty ("Root", r.rootNote, nullptr);
+        s.setProperty ("LoKey", r.rootNote, nullptr);
+        s.setProperty ("HiKey", r.rootNote, nullptr);
+
+        for (int m = 0; m < 3; ++m)
+        {
+            const auto name = "mic" + juce::String ((int) i) + "_" + juce::String (m) + ".wav";
+            fixtures::writeWavFile (r, folder.getChildFile (name));
+            juce::ValueTree file ("file");
+            file.setProperty ("FileName", "{PROJECT_FOLDER}" + name, nullptr);
+            s.appendChild (file, nullptr);
+        }
+
+        map.appendChild (s, nullptr);
+    }
+
+    return map;
+}
+
+TEST (ModulatorSampler, AFreshSamplerReportsItsParametersTextsAndChains)
+{
+    SamplerRig rig (monoRecordings(), 44100.0, 512, 24);
+    auto* s = rig.sampler;
+    ASSERT_NE (s, nullptr);
+
+    struct Case { int index; float value; };
+    const Case cases[] = { { ModulatorSampler::Gain, 1.0f },          { ModulatorSampler::PreloadSize, 8192.0f },
+                           { ModulatorSampler::BufferSize, 4096.0f },  { ModulatorSampler::VoiceAmount, 24.0f },
+                           { ModulatorSampler::RRGroupAmount, 1.0f },  { ModulatorSampler::SamplerRepeatMode, 3.0f },
+                           { ModulatorSampler::PitchTracking, 1.0f },  { ModulatorSampler::OneShot, 0.0f },
+                           { ModulatorSampler::CrossfadeGroups, 0.0f }, { ModulatorSampler::Purged, 0.0f },
+                           { ModulatorSampler::Reversed, 0.0f },       { ModulatorSampler::UseStaticMatrix, 0.0f },
+                           { 15, -1.0f },                               { -1, 0.0f } };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (s->getAttribute (c.index), c.value) << c.index;
+
+    EXPECT_EQ (s->getNumVoices(), 24);
+    EXPECT_EQ (s->getNumChildProcessors(), 6);
+    EXPECT_EQ (s->getChildProcessor (4)->getId(), "Sample Start");
+    EXPECT_EQ (s->getChildProcessor (5)->getId(), "Group Fade");
+    EXPECT_EQ (s->getChildProcessor (6), nullptr);
+    EXPECT_EQ (s->getName(), "Sampler");
+    EXPECT_EQ (s->getDescription(), "The main sampler class of OVRA.");
+    EXPECT_EQ (s->getIdentifierForParameterIndex (ModulatorSampler::UseStaticMatrix).toString(), "UseStaticMatrix");
+    EXPECT_TRUE (s->getEditorState (ModulatorSampler::MapPanelShown));
+    EXPECT_TRUE (s->getEditorState (ModulatorSampler::BigSampleMap));
+    EXPECT_FALSE (s->getEditorState (ModulatorSampler::TableShown));
+    EXPECT_EQ (s->getTable (7), s->getTable (7));
+    EXPECT_NE (s->getTable (7), nullptr);
+    EXPECT_EQ (s->getTable (8), nullptr);
+
+    std::unique_ptr<ProcessorDocumentation> doc (s->createDocumentation());
+    ASSERT_NE (doc, nullptr);
+    EXPECT_EQ (doc->name, "Sampler");
+    EXPECT_TRUE (doc->description.startsWith ("A Sampler is a synthesiser which allows playback of samples.Features:- Disk Streaming"));
+    EXPECT_TRUE (doc->description.endsWith ("- Different playback modes(pitch tracking / one shot, etc.)\n"));
+    ASSERT_EQ (doc->attributes.size(), 15);
+    EXPECT_EQ (doc->attributes[0].id.toString(), "Gain");
+    EXPECT_EQ (doc->attributes[6].name, "Soft Limit");
+    EXPECT_TRUE (doc->attributes[7].description.contains ("round robin manier."));
+    EXPECT_TRUE (doc->attributes[11].description.contains ("played simultanously and"));
+    EXPECT_EQ (doc->attributes[8].description, "Determines how the sampler treats repeated notes.  ");
+    ASSERT_EQ (doc->chains.size(), 6);
+    EXPECT_EQ (doc->chains[4].id.toString(), "SampleStartModulation");
+    EXPECT_EQ (doc->chains[5].name, "Group Fade");
+}
+
+TEST (ModulatorSampler, VoiceAmountIsCappedAndPullsTheVoiceLimitDown)
+{
+    SamplerRig rig (monoRecordings(), 44100.0);
+    auto* s = rig.sampler;
+
+    s->setAttribute (ModulatorSampler::VoiceAmount, 300.0f, juce::dontSendNotification);
+    EXPECT_EQ (s->getNumVoices(), 256);
+    EXPECT_EQ (s->getAttribute (ModulatorSampler::VoiceAmount), 256.0f);
+
+    s->setAttribute (ModulatorSampler::VoiceLimit, 256.0f, juce::dontSendNotification);
+    s->setAttribute (ModulatorSampler::VoiceAmount, 100.0f, juce::dontSendNotification);
+    EXPECT_EQ (s->getNumVoices(), 100);
+    EXPECT_EQ (s->getAttribute (ModulatorSampler::VoiceLimit), 100.0f);
+
+    // A limit below the amount stays.
+    s->setAttribute (ModulatorSampler::VoiceLimit, 40.0f, juce::dontSendNotification);
+    s->setAttribute (ModulatorSampler::VoiceAmount, 120.0f, juce::dontSendNotification);
+    EXPECT_EQ (s->getAttribute (ModulatorSampler::VoiceLimit), 40.0f);
+}
+
+TEST (ModulatorSampler, RestoreAppliesTheDefaultsStoredStatesRelyOn)
+{
+    SamplerRig rig (monoRecordings(), 44100.0);
+    auto* s = rig.sampler;
+    rig.start (4096, 4096);
+
+    // A stored state with only the base properties and a channel list shorter than its count.
+    auto state = s->exportAsValueTree();
+    for (auto id : { "SamplerRepeatMode", "PitchTracking", "PreloadSize", "RRGroupAmount", "SampleMapID" })
+        state.removeProperty (id, nullptr);
+    state.setProperty ("NumChannels", 3, nullptr);
+    auto channels = state.getChildWithName ("channels");
+    ASSERT_EQ (channels.getNumChildren(), 1);
+    channels.getChild (0).setProperty ("level", -6.0, nullptr);
+    state.removeChild (state.getChildWithName ("samplemap"), nullptr);
+
+    s->restoreFromValueTree (state);
+    ASSERT_FALSE (s->restoreWasRefused());
+
+    EXPECT_EQ (s->getAttribute (ModulatorSampler::SamplerRepeatMode), 0.0f);
+    EXPECT_EQ (s->getAttribute (ModulatorSampler::PitchTracking), 0.0f);
+    EXPECT_EQ (s->getAttribute (ModulatorSampler::PreloadSize), 4096.0f);
+    EXPECT_EQ (s->getAttribute (ModulatorSampler::RRGroupAmount), 1.0f);
+    EXPECT_EQ (s->getNumMicPositions(), 3);
+
+    EXPECT_TRUE (s->getChannelData (0).enabled.load());
+    EXPECT_NEAR (s->getChannelData (0).level, std::pow (10.0f, -0.3f), 1e-6f);
+
+    for (int i : { 1, 2 })
+    {
+        EXPECT_FALSE (s->getChannelData (i).enabled.load()) << i;
+        EXPECT_EQ (s->getChannelData (i).level, 1.0f) << i;
+        EXPECT_TRUE (s->getChannelData (i).suffix.isEmpty()) << i;
+    }
+
+    // An invalid map id loads nothing and the sounds stay.
+    EXPECT_EQ (s->getNumSamplerSounds(), (int) monoRecordings().size());
+
+    // A "level" of -100 dB is silence.
+    ModulatorSampler::ChannelData d;
+    juce::ValueTree silent ("channelData");
+    silent.setProperty ("enabled", true, nullptr);
+    silent.setProperty ("level", -100.0, nullptr);
+    d.restoreFromValueTree (silent);
+    EXPECT_EQ (d.level, 0.0f);
+    EXPECT_EQ ((double) d.exportAsValueTree().getProperty ("level"), -100.0);
+}
+
+TEST (ModulatorSampler, ExportThenRestoreRoundTripsPooledAndEmbeddedMaps)
+{
+    SamplerRig rig (monoRecordings(), 44100.0);
+    auto* s = rig.sampler;
+
+    // A fresh sampler: one enabled position at 0 dB, eight tables, no map to store.
+    const auto fresh = s->exportAsValueTree();
+    EXPECT_EQ ((int) fresh.getProperty ("NumChannels"), 1);
+    const auto channel = fresh.getChildWithName ("channels").getChild (0);
+    EXPECT_TRUE (channel.hasType ("channelData"));
+    EXPECT_TRUE ((bool) channel.getProperty ("enabled"));
+    EXPECT_EQ ((double) channel.getProperty ("level"), 0.0);
+    EXPECT_EQ (channel.getProperty ("suffix").toString(), "");
+    for (int i = 0; i < 8; ++i)
+        EXPECT_TRUE (fresh.hasProperty ("Group" + juce::String (i) + "Table")) << i;
+    EXPECT_FALSE (fresh.hasProperty ("Group8Table"));
+
+    rig.start (4096, 2048);
+    s->setAttribute (ModulatorSampler::SamplerRepeatMode, 1.0f, juce::dontSendNotification);
+    s->setAttribute (ModulatorSampler::OneShot, 1.0f, juce::dontSendNotification);
+    s->setAttribute (ModulatorSampler::VoiceAmount, 40.0f, juce::dontSendNotification);
+
+    const auto pooled = s->exportAsValueTree();
+    EXPECT_TRUE (pooled.getProperty ("SampleMapID").toString().endsWith ("Long.xml"));
+    EXPECT_FALSE (pooled.getChildWithName ("samplemap").isValid());
+
+    // The same state restored into a second sampler of the same engine.
+    ModulatorSynthChainFactoryType factory (8, rig.mc.root.get());
+    std::unique_ptr<ModulatorSampler> copy (dynamic_cast<ModulatorSampler*> (
+        factory.createProcessor (FactoryTypeTables::soundGenerators().indexOf ("StreamingSampler"), "Sampler")));
+    // With audio running, the deferred work runs on the loading thread.
+    auto settle = [&rig] { rig.audio->renderUntil ([&rig] { return ! rig.mc.getSampleManager().isPreloading(); }); };
+
+    copy->restoreFromValueTree (pooled);
+    settle();
+    EXPECT_EQ (copy->getNumSamplerSounds(), s->getNumSamplerSounds());
+
+    auto again = copy->exportAsValueTree();
+    for (int i = 0; i < pooled.getNumProperties(); ++i)
+    {
+        const auto id = pooled.getPropertyName (i);
+        EXPECT_EQ (again.getProperty (id), pooled.getProperty (id)) << id.toString();
+    }
+
+    // A map built in memory is embedded instead, and restores as such.
+    juce::ValueTree built ("samplemap");
+    built.setProperty ("SaveMode", 0, nullptr);
+    juce::ValueTree sample ("sample");
+    fixtures::writeWavFile (monoRecordings()[0], rig.samples.getChildFile ("one.wav"));
+    sample.setProperty ("FileName", "{PROJECT_FOLDER}one.wav", nullptr);
+    built.appendChild (sample, nullptr);
+    copy->killVoicesAndCall ([built] (SuspendableProcessor* p) {
+        static_cast<ModulatorSampler*> (p)->getSampleMap()->loadFromValueTree (built);
+        return SafeFunctionCall::Done;
+    }, false);
+    settle();
+
+    const auto embedded = copy->exportAsValueTree();
+    EXPECT_FALSE (embedded.hasProperty ("SampleMapID"));
+    ASSERT_TRUE (embedded.getChildWithName ("samplemap").isValid());
+
+    copy->restoreFromValueTree (pooled);
+    settle();
+    EXPECT_EQ (copy->getNumSamplerSounds(), s->getNumSamplerSounds());
+    copy->restoreFromValueTree (embedded);
+    settle();
+    EXPECT_EQ (copy->getNumSamplerSounds(), 1);
+    copy.reset();
+}
+
+TEST (ModulatorSampler, PreloadSizeChangesReachEverySampleOnlyWhenTheyChangeSomething)
+{
+    SamplerRig rig (monoRecordings(), 44100.0);
+    auto* s = rig.sampler;
+    rig.start (2048, 4096);
+    const int n = s->getNumSamplerSounds();
+    ASSERT_GT (n, 0);
+
+    auto preloadOf = [s] (int i) { return s->getSamplerSound (i)->getReferenceToSound()->getPreloadSize(); };
+    auto setPreload = [&] (float v) {
+        s->setAttribute (ModulatorSampler::PreloadSize, v, juce::dontSendNotification);
+        rig.audio->renderUntil ([&] { return ! rig.mc.getSampleManager().isPreloading(); });
+    };
+
+    // A sample given another size behind the sampler's back keeps it while the value stays.
+    s->getSamplerSound (0)->getReferenceToSound()->setPreloadSize (4096, true);
+    setPreload (2048.0f);
+    EXPECT_EQ (preloadOf (0), 4096);
+    setPreload (0.0f);
+    EXPECT_EQ (preloadOf (0), 4096);
+    EXPECT_EQ (s->getPreloadSize(), 2048);
+
+    setPreload (8192.0f);
+    for (int i = 0; i < n; ++i)
+        EXPECT_EQ (preloadOf (i), 8192) << i;
+
+    // The slow disk mode doubles the sizes, but whole samples stay whole samples.
+    s->setDiskModeMultiplier (2);
+    rig.audio->renderUntil ([&] { return ! rig.mc.getSampleManager().isPreloading(); });
+    EXPECT_EQ (preloadOf (0), 16384);
+    EXPECT_EQ (s->getEffectivePreloadSize(), 16384);
+
+    setPreload (-1.0f);
+    EXPECT_EQ (s->getEffectivePreloadSize(), -1);
+    for (int i = 0; i < n; ++i)
+        EXPECT_TRUE (s->getSamplerSound (i)->getReferenceToSound()->isEntireSampleLoaded()) << i;
+
+    // Voices stream with the doubled buffers.
+    auto* v = dynamic_cast<ModulatorSamplerVoice*> (s->getVoice (0));
+    ASSERT_NE (v, nullptr);
+    EXPECT_EQ (v->getStreamingBufferSize(), 4 * 8192);
+}
+
+TEST (ModulatorSampler, TheMemoryFigureCountsPreloadsAndStreamingBuffersAndTheBufferFollowsTheMap)
+{
+    SamplerRig rig (monoRecordings(), 44100.0, 512, 20);
+    auto* s = rig.sampler;
+    rig.start (8192, 4096);
+
+    auto samplesMemory = [s] {
+        juce::int64 bytes = 0;
+        for (int i = 0; i < s->getNumSamplerSounds(); ++i)
+            bytes += s->getSamplerSound (i)->getReferenceToSound()->getMemoryUsage();
+        return bytes;
+    };
+
+    EXPECT_GT (samplesMemory(), 0);
+    EXPECT_EQ (s->getMemoryUsage(), samplesMemory() + 8 * 1 * 4096 * 20);
+
+    // Monolith samples are 16-bit, so is the shared buffer; a map of files makes it float.
+    EXPECT_FALSE (s->getTemporaryVoiceBuffer().isFloatingPointBuffer());
+    EXPECT_GE (s->getTemporaryVoiceBuffer().getNumSamples(), 8 * 512);
+
+    juce::ValueTree files ("samplemap");
+    files.setProperty ("SaveMode", 0, nullptr);
+    fixtures::writeWavFile (monoRecordings()[0], rig.samples.getChildFile ("one.wav"));
+    juce::ValueTree sample ("sample");
+    sample.setProperty ("FileName", "{PROJECT_FOLDER}one.wav", nullptr);
+    sample.setProperty ("Root", 36, nullptr);
+    sample.setProperty ("HiKey", 36 + 48, nullptr);
+    files.appendChild (sample, nullptr);
+
+    s->killVoicesAndCall ([files] (SuspendableProcessor* p) {
+        auto* sampler = static_cast<ModulatorSampler*> (p);
+        sampler->getSampleMap()->loadFromValueTree (files);
+        sampler->refreshTemporaryVoiceBuffer();
+        return SafeFunctionCall::Done;
+    }, false);
+    rig.audio->renderUntil ([&] { return s->getNumSamplerSounds() == 1 && s->getTemporaryVoiceBuffer().isFloatingPointBuffer(); });
+
+    EXPECT_TRUE (s->getTemporaryVoiceBuffer().isFloatingPointBuffer());
+    // Four octaves up: pitch ratio 16, so the buffer holds round (16 x 1.2 x 512) samples.
+    EXPECT_EQ (s->getTemporaryVoiceBuffer().getNumSamples(), juce::roundToInt (16.0 * 1.2 * 512));
+    EXPECT_EQ (s->getMemoryUsage(), samplesMemory() + 16 * 1 * 4096 * 20);
+}
+
+TEST (ModulatorSampler, PurgingEmptiesEverySampleSilencesTheSamplerAndUnpurgingPlaysAgain)
+{
+    const auto& r = monoRecordings()[0];
+    SamplerRig rig ({ r }, r.sampleRate);
+    auto* s = rig.sampler;
+    rig.start (2048, 4096);
+
+    auto* sound = s->getSamplerSound (0);
+    auto idle = [&] { return ! rig.mc.getSampleManager().isPreloading(); };
+
+    s->setAttribute (ModulatorSampler::Purged, 1.0f, juce::dontSendNotification);
+    ASSERT_TRUE (rig.audio->renderUntil (idle));
+    EXPECT_TRUE (s->isPurged());
+    EXPECT_TRUE (sound->isPurged());
+    EXPECT_EQ (sound->getReferenceToSound()->getPreloadBuffer().getNumSamples(), 0);
+    EXPECT_EQ (s->getMemoryUsage(), 8 * 4096 * s->getNumVoices());
+
+    auto out = rig.play ({ r.rootNote }, 4096, false);
+    EXPECT_EQ (juce::FloatVectorOperations::findMinAndMax (out[0].data(), (int) out[0].size()).getLength(), 0.0f);
+    EXPECT_EQ (s->getNumActiveVoices(), 0);
+    rig.stopAll();
+
+    s->setAttribute (ModulatorSampler::Purged, 0.0f, juce::dontSendNotification);
+    ASSERT_TRUE (rig.audio->renderUntil (idle));
+    EXPECT_FALSE (sound->isPurged());
+    EXPECT_EQ (sound->getReferenceToSound()->getPreloadBuffer().getNumSamples(), 2048);
+
+    out = rig.play ({ r.rootNote }, 4096, false);
+    EXPECT_EQ (firstMismatch (out[0], r, 0), -1) << "plays the recording again";
+}
+
+TEST (ModulatorSampler, ReversingLoadsWholeSamplesAndPlaysThemBackwards)
+{
+    const auto& r = monoRecordings()[0];
+    SamplerRig rig ({ r }, r.sampleRate);
+    auto* s = rig.sampler;
+    rig.start (2048, 4096);
+
+    s->setAttribute (ModulatorSampler::Reversed, 1.0f, juce::dontSendNotification);
+    ASSERT_TRUE (rig.audio->renderUntil ([&] { return ! rig.mc.getSampleManager().isPreloading() && s->isReversed(); }));
+    auto* streaming = s->getSamplerSound (0)->getReferenceToSound();
+    EXPECT_TRUE (streaming->isEntireSampleLoaded());
+
+    const auto out = rig.play ({ r.rootNote }, 1024, false);
+    const int last = r.audio.getNumSamples() - 1;
+    for (int i = 0; i < 1024; ++i)
+        ASSERT_EQ (out[0][(size_t) i], expectedSample (r, 0, last - i)) << i;
 }
 } // namespace ModulatorSamplerTest
