@@ -839,10 +839,11 @@ bool ModulatorSampler::updatePreloadBuffers()
                 if (s == nullptr)
                     continue;
 
-                if (getChannelData (i).enabled)
-                    ok = preloadMicSample (s, size);
-                else
+                // A disabled position is purged, so its preload is emptied.
+                if (! getChannelData (i).enabled.load())
                     s->setPurged (true);
+
+                ok = preloadMicSample (s, size);
             }
         }
 

@@ -90,6 +90,9 @@ juce::ValueTree writeThreeMicMap (const std::vector<Recording>& recordings, cons
         s.setProperty ("Root", r.rootNote, nullptr);
         s.setProperty ("LoKey", r.rootNote, nullptr);
         s.setProperty ("HiKey", r.rootNote, nullptr);
+        s.setProperty ("LoVel", 0, nullptr);
+        s.setProperty ("HiVel", 127, nullptr);
+        s.setProperty ("RRGroup", 1, nullptr);
 
         for (int m = 0; m < 3; ++m)
         {
@@ -387,6 +390,7 @@ TEST (ModulatorSampler, PurgingEmptiesEverySampleSilencesTheSamplerAndUnpurgingP
     rig.start (2048, 4096);
 
     auto* sound = s->getSamplerSound (0);
+    rig.setOffline (true);
     auto idle = [&] { return ! rig.mc.getSampleManager().isPreloading(); };
 
     s->setAttribute (ModulatorSampler::Purged, 1.0f, juce::dontSendNotification);
@@ -426,5 +430,98 @@ TEST (ModulatorSampler, ReversingLoadsWholeSamplesAndPlaysThemBackwards)
     const int last = r.audio.getNumSamples() - 1;
     for (int i = 0; i < 1024; ++i)
         ASSERT_EQ (out[0][(size_t) i], expectedSample (r, 0, last - i)) << i;
+}
+
+TEST (ModulatorSampler, MicrophoneCountsSizeTheRecordsTheRoutingAndTheVoices)
+{
+    SamplerRig rig (monoRecordings(), 44100.0);
+    auto* s = rig.sampler;
+    auto& matrix = s->getMatrix();
+    ASSERT_EQ (matrix.getNumDestinationChannels(), 2);
+
+    s->setNumMicPositions (3);
+    EXPECT_EQ (s->getNumMicPositions(), 3);
+
+    for (int i = 0; i < 8; ++i)
+    {
+        EXPECT_EQ (s->getChannelData (i).enabled.load(), i <= 3) << i;
+        EXPECT_EQ (s->getChannelData (i).level, i <= 3 ? 1.0f : 0.0f) << i;
+        EXPECT_TRUE (s->getChannelData (i).suffix.isEmpty()) << i;
+    }
+
+    ASSERT_EQ (matrix.getNumSourceChannels(), 6);
+    for (int c = 0; c < 6; ++c)
+        EXPECT_EQ (matrix.getDestinationForSource (c), c & 1) << c;
+
+    auto* voice = dynamic_cast<MultiMicModulatorSamplerVoice*> (s->getVoice (0));
+    ASSERT_NE (voice, nullptr);
+    EXPECT_EQ (voice->getNumPositions(), 3);
+    EXPECT_EQ (voice->voiceBuffer.getNumChannels(), 6);
+
+    s->setNumMicPositions (12);
+    EXPECT_EQ (s->getNumMicPositions(), 8);
+    EXPECT_EQ (matrix.getNumSourceChannels(), 16);
+
+    s->setNumMicPositions (0);
+    EXPECT_EQ (s->getNumMicPositions(), 1);
+    EXPECT_NE (dynamic_cast<ModulatorSamplerVoice*> (s->getVoice (0)), nullptr);
+    EXPECT_EQ (dynamic_cast<MultiMicModulatorSamplerVoice*> (s->getVoice (0)), nullptr);
+
+    // A static matrix stays as it is.
+    s->setNumMicPositions (4);
+    s->setAttribute (ModulatorSampler::UseStaticMatrix, 1.0f, juce::dontSendNotification);
+    s->setNumMicPositions (2);
+    EXPECT_EQ (matrix.getNumSourceChannels(), 8);
+
+    s->setMicPositionSuffixes ({ "Close", "Room" });
+    EXPECT_EQ (s->getMicPositionName (1), "Room");
+}
+
+TEST (ModulatorSampler, ADisabledPositionHoldsNoDataAndStopsSounding)
+{
+    const auto& r = monoRecordings()[0];
+    SamplerRig rig ({ r }, r.sampleRate);
+    auto* s = rig.sampler;
+    rig.startWithTree (writeThreeMicMap ({ r }, rig.samples));
+    ASSERT_EQ (s->getNumMicPositions(), 3);
+    ASSERT_EQ (s->getNumSamplerSounds(), 1);
+    EXPECT_EQ (s->getMicPositionName (2), "Room");
+    auto* sound = s->getSamplerSound (0);
+    rig.setOffline (true);
+
+    // All three positions play the same recording (a WAV file each) into the stereo pair.
+    auto out = rig.play ({ r.rootNote }, 8192, false);
+    EXPECT_EQ (s->getNumActiveVoices(), 3);
+    for (int i : { 0, 100, 3000, 8000 })
+    {
+        const float e = (float) r.value (0, i) / 32768.0f; // WAV files read on JUCE's scale
+        EXPECT_EQ (out[0][(size_t) i], e + e + e) << i;
+    }
+    rig.stopAll();
+
+    s->setMicEnabled (1, false);
+    auto* second = sound->getReferenceToSound (1);
+    ASSERT_TRUE (rig.audio->renderUntil ([&] { return second->isPurged() && ! rig.mc.getSampleManager().isPreloading(); }));
+    EXPECT_EQ (second->getPreloadBuffer().getNumSamples(), 0);
+    EXPECT_GT (sound->getReferenceToSound (0)->getPreloadBuffer().getNumSamples(), 0);
+    EXPECT_GT (sound->getReferenceToSound (2)->getPreloadBuffer().getNumSamples(), 0);
+
+    out = rig.play ({ r.rootNote }, 8192, false);
+    EXPECT_EQ (s->getNumActiveVoices(), 2);
+    for (int i : { 0, 100, 3000, 8000 })
+    {
+        const float e = (float) r.value (0, i) / 32768.0f; // WAV files read on JUCE's scale
+        EXPECT_EQ (out[0][(size_t) i], e + e) << i;
+    }
+
+    // The switch is stored with the state.
+    const auto state = s->exportAsValueTree();
+    EXPECT_FALSE ((bool) state.getChildWithName ("channels").getChild (1).getProperty ("enabled"));
+    EXPECT_EQ ((int) state.getProperty ("NumChannels"), 3);
+    rig.stopAll();
+
+    s->setMicEnabled (1, true);
+    ASSERT_TRUE (rig.audio->renderUntil ([&] { return ! second->isPurged() && ! rig.mc.getSampleManager().isPreloading(); }));
+    EXPECT_GT (second->getPreloadBuffer().getNumSamples(), 0);
 }
 } // namespace ModulatorSamplerTest

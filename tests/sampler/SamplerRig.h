@@ -78,6 +78,24 @@ public:
         audio->block (block);
     }
 
+    /** The same with an embedded map. */
+    void startWithTree (const juce::ValueTree& map, int preloadSize = 2048, int bufferSize = 4096)
+    {
+        sampler->setAttribute (ModulatorSampler::PreloadSize, (float) preloadSize, juce::dontSendNotification);
+        sampler->setAttribute (ModulatorSampler::BufferSize, (float) bufferSize, juce::dontSendNotification);
+        sampler->getSampleMap()->loadFromValueTree (map);
+
+        mc.prepareToPlay (sampleRate, block);
+        audio = std::make_unique<HostAudioThread> (mc);
+        audio->block (block);
+    }
+
+    /** Blocks until the loading thread has nothing left to do. */
+    bool settle()
+    {
+        return audio->renderUntil ([this] { return ! mc.getSampleManager().isPreloading(); }, block);
+    }
+
     void setOffline (bool offline)
     {
         mc.getSampleManager().setNonRealtime (offline);
