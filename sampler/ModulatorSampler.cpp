@@ -247,7 +247,9 @@ void ModulatorSampler::setPreloadSizeDeferred (int newSize)
 
 void ModulatorSampler::setReversedDeferred (bool shouldBeReversed)
 {
-    if (shouldBeReversed == reversed.load())
+    // Compared with the last request, not the applied state: a request still waiting on the
+    // loading thread would otherwise swallow the one that undoes it.
+    if (shouldBeReversed == reverseRequest.exchange (shouldBeReversed))
         return;
 
     killVoicesAndCall ([shouldBeReversed] (SuspendableProcessor* p)
@@ -927,7 +929,8 @@ void ModulatorSampler::refreshTemporaryVoiceBuffer()
 
 void ModulatorSampler::setPurgedState (bool shouldBePurged)
 {
-    if (shouldBePurged == purged.load())
+    // Compared with the last request (see setReversedDeferred).
+    if (shouldBePurged == purgeRequest.exchange (shouldBePurged))
         return;
 
     killVoicesAndCall ([shouldBePurged] (SuspendableProcessor* p)

@@ -329,6 +329,8 @@ private:
     std::atomic<bool> oneShot { false };
     std::atomic<bool> crossfadeGroups { false };
     std::atomic<bool> purged { false };
+    std::atomic<bool> purgeRequest { false };
+    std::atomic<bool> reverseRequest { false };
     std::atomic<int> rrGroupAmount { 1 };
     std::atomic<int> currentRRGroup { 1 };
     std::atomic<bool> roundRobinEnabled { true };

@@ -524,4 +524,172 @@ TEST (ModulatorSampler, ADisabledPositionHoldsNoDataAndStopsSounding)
     ASSERT_TRUE (rig.audio->renderUntil ([&] { return ! second->isPurged() && ! rig.mc.getSampleManager().isPreloading(); }));
     EXPECT_GT (second->getPreloadBuffer().getNumSamples(), 0);
 }
+
+TEST (ModulatorSampler, StartOffsetsAndPitchTracking)
+{
+    // A start value of 0 or above is a share of the start-modulation range, a negative one an
+    // offset in samples within it.
+    struct Case { float value; int offset; };
+    const Case cases[] = { { 0.5f, 500 }, { -300.0f, 300 }, { -5000.0f, 1000 }, { 2.0f, 1000 }, { 0.0f, 0 } };
+
+    const auto& r = monoRecordings()[0];
+    SamplerRig rig ({ r }, r.sampleRate);
+    rig.start (2048, 4096);
+    auto* streaming = rig.sampler->getSamplerSound (0)->getReferenceToSound();
+    streaming->setSampleStartModulation (1000);
+
+    for (const auto& c : cases)
+        EXPECT_EQ (ModulatorSamplerVoice::calculateStartOffset (*streaming, c.value), c.offset) << c.value;
+
+    // Without pitch tracking, a note two keys up plays the sample at its own pitch.
+    rig.setOffline (true);
+    rig.sampler->setAttribute (ModulatorSampler::PitchTracking, 0.0f, juce::dontSendNotification);
+    const auto up = rig.play ({ r.rootNote + 2 }, 8192, false);
+    EXPECT_EQ (firstMismatch (up[0], r, 0), -1);
+    rig.stopAll();
+
+    rig.sampler->setAttribute (ModulatorSampler::PitchTracking, 1.0f, juce::dontSendNotification);
+    const auto tracked = rig.play ({ r.rootNote + 2 }, 8192, false);
+    EXPECT_NE (tracked[0], up[0]);
+
+    // The start offset of the note's event reaches the voice as a negative start value.
+    EXPECT_EQ (dynamic_cast<ModulatorSamplerVoice*> (rig.sampler->getVoice (0))->getSampleStartModValue(), -0.0f);
+}
+
+TEST (ModulatorSampler, PreloadRefreshesWaitWhilePreloadingIsDeferred)
+{
+    SamplerRig rig (monoRecordings(), 44100.0);
+    auto* s = rig.sampler;
+    rig.start (2048, 4096);
+    auto& sm = rig.mc.getSampleManager();
+    auto preload = [s] { return s->getSamplerSound (0)->getReferenceToSound()->getPreloadSize(); };
+
+    sm.setShouldSkipPreloading (true);
+    s->setAttribute (ModulatorSampler::PreloadSize, 4096.0f, juce::dontSendNotification);
+    ASSERT_TRUE (rig.settle());
+    EXPECT_EQ (s->getPreloadSize(), 4096);
+    EXPECT_EQ (preload(), 2048);
+    EXPECT_TRUE (s->hasPendingPreloadRefresh());
+
+    sm.runDeferredPreloading();
+    ASSERT_TRUE (rig.audio->renderUntil ([&] { return ! s->hasPendingPreloadRefresh() && ! sm.isPreloading(); }));
+    EXPECT_EQ (preload(), 4096);
+}
+
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+constexpr bool sanitized = true;
+#else
+constexpr bool sanitized = false;
+#endif
+
+TEST (ModulatorSampler, ManyVoicesStreamInRealTimeWithoutLateBlocksOrAllocations)
+{
+    if (sanitized)
+        GTEST_SKIP() << "timing under a sanitizer says nothing about the real-time path";
+
+    const auto& recordings = monoRecordings();
+    // Voices to spare: the voice limit keeps one free voice in reserve.
+    SamplerRig rig (recordings, 44100.0, 512, 256);
+    auto* s = rig.sampler;
+    s->setKillRetriggeredNotes (false);
+    s->setAttribute (ModulatorSampler::SamplerRepeatMode, 2.0f, juce::dontSendNotification);
+
+    // Each sample on five keys of its own, so that every note starts one voice.
+    auto rootOf = [] (size_t k) { return 40 + 5 * (int) k; };
+    for (size_t k = 0; k < recordings.size(); ++k)
+    {
+        auto child = rig.set.sampleMap.getChild ((int) k);
+        child.setProperty ("Root", rootOf (k), nullptr);
+        child.setProperty ("LoKey", rootOf (k) - 2, nullptr);
+        child.setProperty ("HiKey", rootOf (k) + 2, nullptr);
+    }
+
+    rig.start (StreamingSamplerSound::minimumPreloadSize, 4096);
+
+    // 128 notes over the mapped keys, 16 new ones per block.
+    std::vector<int> notes;
+    for (int i = 0; notes.size() < 128; ++i)
+        notes.push_back (rootOf ((size_t) i % recordings.size()) - 2 + (i / (int) recordings.size()) % 5);
+
+    // As long as the shortest sample lasts at the highest note, so that every voice streams to
+    // the end of the render.
+    double shortest = 1.0e9;
+    for (const auto& r : recordings)
+        shortest = juce::jmin (shortest, r.audio.getNumSamples() * 44100.0 / (r.sampleRate * std::pow (2.0, 2.0 / 12.0)));
+    const int length = (int) shortest - 16 * rig.block;
+    ASSERT_GT (length, StreamingSamplerSound::minimumPreloadSize + 2 * 4096);
+
+    rig.setOffline (true);
+    const auto offline = rig.playSpread (notes, 16, length, false);
+    EXPECT_EQ (s->getNumActiveVoices(), 128) << "every voice still streams at the end";
+    rig.stopAll();
+
+    rig.setOffline (false);
+    const int lateBefore = rig.countLateBlocks();
+    rig.countAllocations = true;
+    const auto realTime = rig.playSpread (notes, 16, length, true);
+    rig.countAllocations = false;
+
+    EXPECT_EQ (rig.countLateBlocks() - lateBefore, 0);
+    EXPECT_EQ (rig.audioAllocations, 0);
+    EXPECT_TRUE (realTime == offline);
+    rig.stopAll();
+}
+
+TEST (ModulatorSampler, SettingsChangeSafelyWhileARenderThreadPlays)
+{
+    const std::vector<Recording> two (monoRecordings().begin(), monoRecordings().begin() + 2);
+    SamplerRig rig (two, 44100.0, 256, 16);
+    auto* s = rig.sampler;
+    rig.startWithTree (writeThreeMicMap (two, rig.samples));
+
+    std::atomic<bool> stop { false };
+    std::thread render ([&] {
+        for (int b = 0; ! stop.load(); ++b)
+        {
+            juce::MidiBuffer midi;
+            if (b % 8 == 0)
+                midi.addEvent (juce::MidiMessage::noteOn (1, two[(size_t) (b / 8) % 2].rootNote, (juce::uint8) 100), 0);
+            if (b % 8 == 5)
+                midi.addEvent (juce::MidiMessage::noteOff (1, two[(size_t) (b / 8) % 2].rootNote), 0);
+            rig.audio->block (rig.block, midi);
+        }
+    });
+
+    auto pump = [] { juce::MessageManager::getInstance()->runDispatchLoopUntil (5); };
+
+    for (int i = 0; i < 12; ++i)
+    {
+        s->setAttribute (ModulatorSampler::PreloadSize, i % 2 == 0 ? 4096.0f : 2048.0f, juce::dontSendNotification);
+        pump();
+        s->setAttribute (ModulatorSampler::BufferSize, i % 3 == 0 ? 8192.0f : 4096.0f, juce::dontSendNotification);
+        pump();
+        s->setMicEnabled (1 + i % 2, i % 4 < 2);
+        pump();
+        s->setAttribute (ModulatorSampler::Reversed, i % 5 == 0 ? 1.0f : 0.0f, juce::dontSendNotification);
+        pump();
+        s->setAttribute (ModulatorSampler::Purged, i % 6 == 3 ? 1.0f : 0.0f, juce::dontSendNotification);
+        pump();
+        juce::ignoreUnused (s->getMemoryUsage(), s->getNumActiveVoices());
+    }
+
+    s->setAttribute (ModulatorSampler::Purged, 0.0f, juce::dontSendNotification);
+    s->setAttribute (ModulatorSampler::Reversed, 0.0f, juce::dontSendNotification);
+    s->setMicEnabled (1, true);
+    s->setMicEnabled (2, true);
+
+    // The purger runs on the message thread, then its work on the loading thread.
+    for (int i = 0; i < 40; ++i)
+        pump();
+
+    stop = true;
+    render.join();
+    ASSERT_TRUE (rig.settle());
+
+    EXPECT_FALSE (s->isPurged());
+    EXPECT_EQ (s->getBufferSize(), 4096);
+    for (int i = 0; i < s->getNumSamplerSounds(); ++i)
+        for (int m = 0; m < 3; ++m)
+            EXPECT_EQ (s->getSamplerSound (i)->getReferenceToSound (m)->getPreloadSize(), 2048) << i << " " << m;
+}
 } // namespace ModulatorSamplerTest

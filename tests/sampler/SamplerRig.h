@@ -11,6 +11,7 @@
 #include "sampler/ModulatorSamplerVoice.h"
 #include "sampler/SampleMap.h"
 #include "tests/sampler/SamplerTestFixtures.h"
+#include "tests/support/AllocationCounter.h"
 #include "tests/support/MessageLoop.h"
 #include "tests/support/TestPaths.h"
 #include "tests/vq_core/main/MainControllerTestHelpers.h"
@@ -106,18 +107,45 @@ public:
         block length after each block, as a host running in real time. */
     std::vector<std::vector<float>> play (const std::vector<int>& notes, int numSamples, bool paced, int velocity = 127)
     {
-        std::vector<std::vector<float>> out (2);
-        juce::MidiBuffer first;
+        return playSpread (notes, (int) notes.size(), numSamples, paced, velocity);
+    }
 
-        for (auto n : notes)
-            first.addEvent (juce::MidiMessage::noteOn (1, n, (juce::uint8) velocity), 0);
+    /** The same with the note-ons spread over blocks, perBlock at a time. While countAllocations
+        is set, the heap allocations of the audio callbacks are added to audioAllocations. */
+    std::vector<std::vector<float>> playSpread (const std::vector<int>& notes, int perBlock, int numSamples, bool paced, int velocity = 127)
+    {
+        std::vector<std::vector<float>> out (2);
+        std::vector<juce::MidiBuffer> midi;
+
+        for (size_t i = 0; i < notes.size(); ++i)
+        {
+            if (i % (size_t) juce::jmax (1, perBlock) == 0)
+                midi.emplace_back();
+            midi.back().addEvent (juce::MidiMessage::noteOn (1, notes[i], (juce::uint8) velocity), 0);
+        }
 
         const auto blockTime = std::chrono::microseconds ((juce::int64) (1.0e6 * block / sampleRate));
+        auto due = std::chrono::steady_clock::now();
+        juce::AudioSampleBuffer buffer (2, block);
+        juce::MidiBuffer none;
 
-        for (int done = 0; done < numSamples; done += block)
+        for (int done = 0, index = 0; done < numSamples; done += block, ++index)
         {
-            const auto due = std::chrono::steady_clock::now() + blockTime;
-            auto& b = audio->block (block, done == 0 ? first : juce::MidiBuffer());
+            due += blockTime;
+            auto& m = (size_t) index < midi.size() ? midi[(size_t) index] : none;
+            auto& b = buffer;
+            b.clear();
+
+            audio->call ([&] {
+                if (countAllocations)
+                {
+                    ScopedAllocationCount count;
+                    mc.processBlockCommon (b, m);
+                    audioAllocations += allocationCount.load();
+                }
+                else
+                    mc.processBlockCommon (b, m);
+            });
 
             for (int c = 0; c < 2; ++c)
                 out[(size_t) c].insert (out[(size_t) c].end(), b.getReadPointer (c), b.getReadPointer (c) + juce::jmin (block, numSamples - done));
@@ -150,6 +178,9 @@ public:
 
         return n;
     }
+
+    bool countAllocations = false;
+    int audioAllocations = 0;
 
     ScopedHome home;
     juce::File samples;
