@@ -631,10 +631,17 @@ ModulatorSamplerSoundPool* ModulatorSampler::getSamplePool() const
 void ModulatorSampler::changeRRGroupAmount (int newAmount)
 {
     rrGroupAmount.store (juce::jmax (1, newAmount));
-    allNotesOff (1, true);
 
-    const int amount = rrGroupAmount.load();
-    scanSounds ([amount] (ModulatorSamplerSound& s) { s.setMaxRRGroupIndex (amount); });
+    // The notes are released and the sounds take the new amount where voices may be touched: at
+    // once on the loading thread or while audio does not run, otherwise with the voices stopped.
+    killVoicesAndCall ([] (SuspendableProcessor* p)
+    {
+        auto* s = static_cast<ModulatorSampler*> (p);
+        const int amount = s->rrGroupAmount.load();
+        s->allNotesOff (1, true);
+        s->scanSounds ([amount] (ModulatorSamplerSound& sound) { sound.setMaxRRGroupIndex (amount); });
+        return SafeFunctionCall::Done;
+    }, false);
 }
 
 void ModulatorSampler::adoptRRGroupAmountFromSounds()
