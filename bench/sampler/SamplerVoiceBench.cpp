@@ -7,7 +7,8 @@
 //   figure is note-seconds of audio per CPU second of the rendering thread;
 // - the peer: "fluidsynth -ni -F out.wav" renders a MIDI file of the same 64 notes, held as long,
 //   with the same SoundFont at the same rate and period size (reverb and chorus off); its figure is
-//   note-seconds per CPU second of the child process.
+//   note-seconds per CPU second of the child process, less the same render without notes (its start
+//   and the loading of the SoundFont).
 //
 // And the memory per preloaded sample at PreloadSize 8192: the sampler's memory figure beside the
 // growth of the resident memory while a map of 256 monolith samples loads.
@@ -138,18 +139,31 @@ struct Material
             seq.addEvent (juce::MidiMessage::noteOff (1, firstNote + n), noteSeconds * 960.0 * 2.0);
         }
         seq.updateMatchedPairs();
+        midiFile = writeMidi (seq, "notes.mid");
+
+        // The same length without notes: fluidsynth's start (loading the SoundFont) and its
+        // silent render, taken off its figure.
+        juce::MidiMessageSequence silent;
+        silent.addEvent (juce::MidiMessage::controllerEvent (1, 7, 100), 0.0);
+        silent.addEvent (juce::MidiMessage::controllerEvent (1, 7, 100), noteSeconds * 960.0 * 2.0);
+        silentFile = writeMidi (silent, "silent.mid");
+    }
+
+    juce::File writeMidi (const juce::MidiMessageSequence& seq, const char* name)
+    {
         juce::MidiFile midi;
         midi.setTicksPerQuarterNote (960); // 120 bpm: two quarters a second
         midi.addTrack (seq);
-        midiFile = home.getChildFile ("notes.mid");
-        juce::FileOutputStream out (midiFile);
+        auto file = home.getChildFile (name);
+        juce::FileOutputStream out (file);
         if (! out.openedOk() || ! midi.writeTo (out))
             failLoudly ("cannot write the MIDI file");
+        return file;
     }
 
     ~Material() { home.deleteRecursively(); }
 
-    juce::File home, samples, fluidsynth, soundFontFile, mapFile, midiFile;
+    juce::File home, samples, fluidsynth, soundFontFile, mapFile, midiFile, silentFile;
     std::vector<ovra::fixtures::Recording> recordings;
     ovra::fixtures::MonolithSet set;
 };
@@ -219,13 +233,13 @@ struct Engine
     const int block;
 };
 
-double runFluidsynth (int blockSize)
+double runFluidsynth (int blockSize, const juce::File& midiFile)
 {
     auto& mat = material();
     const auto out = mat.home.getChildFile ("fluid.wav");
     const juce::StringArray command { mat.fluidsynth.getFullPathName(), "-ni", "-q", "-R", "0", "-C", "0", "-r", "44100",
                                       "-z", juce::String (blockSize), "-F", out.getFullPathName(), mat.soundFontFile.getFullPathName(),
-                                      mat.midiFile.getFullPathName() };
+                                      midiFile.getFullPathName() };
     const auto before = childSeconds();
     juce::ChildProcess process;
 
@@ -248,10 +262,13 @@ void StreamingVoicesPerCore (benchmark::State& state)
 
     ovra::bench::Medians m;
     for (auto _ : state)
-        m = ovra::bench::alternate ([&] { return engine.render(); }, [&] { return runFluidsynth (blockSize); });
+        m = ovra::bench::alternate ([&] { return engine.render(); }, [&] {
+            const auto& mat = material();
+            return juce::jmax (1.0e-6, runFluidsynth (blockSize, mat.midiFile) - runFluidsynth (blockSize, mat.silentFile));
+        });
 
-    // The peer's time covers its whole file (the notes and their release tail), ours the held
-    // notes only: the peer's figure is, if anything, flattered.
+    // The peer's figure is the render of the notes (their release tail included) less a render of
+    // the same length without notes; ours covers the held notes.
     const double noteSecondsTotal = numNotes * noteSeconds;
     const double ours = noteSecondsTotal / m.ours;
     const double peer = noteSecondsTotal / m.peer;
