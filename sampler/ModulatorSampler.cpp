@@ -392,8 +392,14 @@ void ModulatorSampler::restoreFromValueTree (const juce::ValueTree& v)
     {
         const PoolReference reference (getMainController(), v.getProperty ("SampleMapID", "").toString(), sampleMapFileType);
 
+        // Behind the work this restore has already handed to the loading thread (voice rebuild,
+        // buffers), never alongside it.
         if (reference.isValid())
-            loadSampleMap (reference);
+            killVoicesAndCall ([reference] (SuspendableProcessor* p)
+            {
+                static_cast<ModulatorSampler*> (p)->loadSampleMap (reference);
+                return SafeFunctionCall::Done;
+            }, false);
     }
 
     setInternalAttribute (CrossfadeGroups, prop ("CrossfadeGroups", 0.0));
@@ -572,7 +578,7 @@ void ModulatorSampler::removeSamplerSound (ModulatorSamplerSound* s)
 
 void ModulatorSampler::removeAllSounds()
 {
-    if (getNumSounds() == 0)
+    if (getNumSamplerSounds() == 0)
         return;
 
     deletingSounds.store (true);
@@ -603,6 +609,7 @@ void ModulatorSampler::removeAllSounds()
 
 int ModulatorSampler::getNumSamplerSounds() const
 {
+    const juce::ScopedLock al (lock);
     return getNumSounds();
 }
 
@@ -767,7 +774,7 @@ void ModulatorSampler::setDiskModeMultiplier (int multiplier)
 {
     diskModeMultiplier.store (multiplier == 2 ? 2 : 1);
 
-    if (getNumSounds() > 0)
+    if (getNumSamplerSounds() > 0)
         requestPreloadRefresh();
 
     killVoicesAndCall ([] (SuspendableProcessor* p)
@@ -785,7 +792,7 @@ void ModulatorSampler::requestPreloadRefresh()
 
     if (sm.isSkippingPreloading())
     {
-        if (getNumSounds() > 0)
+        if (getNumSamplerSounds() > 0)
         {
             pendingPreloadRefresh.exchange (true);
             sm.setPreloadRefreshPending();
@@ -794,7 +801,7 @@ void ModulatorSampler::requestPreloadRefresh()
         return;
     }
 
-    if (getNumSounds() == 0)
+    if (getNumSamplerSounds() == 0)
         return;
 
     killVoicesAndCall ([] (SuspendableProcessor* p)
@@ -813,7 +820,7 @@ bool ModulatorSampler::updatePreloadBuffers()
     const int numMics = getNumMicPositions();
     auto* mc = getMainController();
     auto& pool = mc->getSampleManager().getSampleThreadPool();
-    const int total = juce::jmax (1, getNumSounds() * numMics);
+    const int total = juce::jmax (1, getNumSamplerSounds() * numMics);
     int done = 0;
     bool ok = true;
 
@@ -947,7 +954,7 @@ void ModulatorSampler::setPurgedState (bool shouldBePurged)
         s->scanSounds ([shouldBePurged] (ModulatorSamplerSound& sound) { sound.setPurged (shouldBePurged); }, true);
 
         // Purging empties the preload buffers; the refresh sees the sounds purged.
-        if (s->getNumSounds() > 0)
+        if (s->getNumSamplerSounds() > 0)
             s->updatePreloadBuffers();
 
         s->refreshTemporaryVoiceBuffer();

@@ -374,7 +374,8 @@ TEST (ModulatorSampler, TheMemoryFigureCountsPreloadsAndStreamingBuffersAndTheBu
         sampler->refreshTemporaryVoiceBuffer();
         return SafeFunctionCall::Done;
     }, false);
-    rig.audio->renderUntil ([&] { return s->getNumSamplerSounds() == 1 && s->getTemporaryVoiceBuffer().isFloatingPointBuffer(); });
+    ASSERT_TRUE (rig.settle());
+    ASSERT_EQ (s->getNumSamplerSounds(), 1);
 
     EXPECT_TRUE (s->getTemporaryVoiceBuffer().isFloatingPointBuffer());
     // Four octaves up: pitch ratio 16, so the buffer holds round (16 x 1.2 x 512) samples.
@@ -501,7 +502,8 @@ TEST (ModulatorSampler, ADisabledPositionHoldsNoDataAndStopsSounding)
 
     s->setMicEnabled (1, false);
     auto* second = sound->getReferenceToSound (1);
-    ASSERT_TRUE (rig.audio->renderUntil ([&] { return second->isPurged() && ! rig.mc.getSampleManager().isPreloading(); }));
+    ASSERT_TRUE (rig.settleAfterMessages());
+    EXPECT_TRUE (second->isPurged());
     EXPECT_EQ (second->getPreloadBuffer().getNumSamples(), 0);
     EXPECT_GT (sound->getReferenceToSound (0)->getPreloadBuffer().getNumSamples(), 0);
     EXPECT_GT (sound->getReferenceToSound (2)->getPreloadBuffer().getNumSamples(), 0);
@@ -521,7 +523,8 @@ TEST (ModulatorSampler, ADisabledPositionHoldsNoDataAndStopsSounding)
     rig.stopAll();
 
     s->setMicEnabled (1, true);
-    ASSERT_TRUE (rig.audio->renderUntil ([&] { return ! second->isPurged() && ! rig.mc.getSampleManager().isPreloading(); }));
+    ASSERT_TRUE (rig.settleAfterMessages());
+    EXPECT_FALSE (second->isPurged());
     EXPECT_GT (second->getPreloadBuffer().getNumSamples(), 0);
 }
 

@@ -97,6 +97,15 @@ public:
         return audio->renderUntil ([this] { return ! mc.getSampleManager().isPreloading(); }, block);
     }
 
+    /** Renders blocks, pumping the message loop, so that asynchronous messages go out; then
+        settles. */
+    bool settleAfterMessages (int blocks = 10)
+    {
+        int n = 0;
+        audio->renderUntil ([&n, blocks] { return ++n > blocks; }, block);
+        return settle();
+    }
+
     void setOffline (bool offline)
     {
         mc.getSampleManager().setNonRealtime (offline);
