@@ -1,5 +1,6 @@
 #include "frontend/AllModules.h"
 
+#include "sampler/SamplerTypes.h"
 #include "sampler/pitch/PitchDetection.h"
 #include "vq_core/factory/ModuleRegistry.h"
 #include "vq_modules/effects/EffectTypes.h"
@@ -24,6 +25,7 @@ void registerAllModules()
         registerSynthesiserTypes (registry);
         registerEffectTypes (registry);
         registerMidiProcessorTypes (registry);
+        registerSamplerTypes (registry);
 
         // The looper's root-note guess needs the pitch detector, which lives above it.
         AudioLooper::setFrequencyDetector (&detectFrequency);

@@ -47,6 +47,7 @@ public:
 
     //==============================================================================
     int getRRGroup() const noexcept { return rrGroup; }
+    int getRootNote() const noexcept { return rootNote; }
     void setMaxRRGroupIndex (int n);
     float getGain() const noexcept { return gain.load(); }
     double getPitchFactor() const noexcept { return pitchFactor.load(); }

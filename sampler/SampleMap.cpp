@@ -358,12 +358,12 @@ void SampleMap::restoreFromValueTree (const juce::ValueTree& tree)
 
         if (! tokens.isEmpty())
         {
-            sampler.setNumMicPositions (tokens.size());
+            sampler.adoptNumMicPositions (tokens.size());
             for (int i = 0; i < sampler.getNumMicPositions(); ++i)
                 sampler.setMicPositionName (i, tokens[i]);
         }
         else
-            sampler.setNumMicPositions (juce::jmax (1, data.getChild (0).getNumChildren()));
+            sampler.adoptNumMicPositions (juce::jmax (1, data.getChild (0).getNumChildren()));
     }
 
     notificationsHeld = true;
@@ -438,16 +438,16 @@ void SampleMap::loadMonolithFiles()
     }
 
     if (d == 1)
-        sampler.setNumMicPositions (1);
+        sampler.adoptNumMicPositions (1);
     else
     {
         const auto tokens = getMicPositionTokens();
 
         if (tokens.size() != d)
-            sampler.setNumMicPositions (1);
+            sampler.adoptNumMicPositions (1);
         else
         {
-            sampler.setNumMicPositions (d);
+            sampler.adoptNumMicPositions (d);
             for (int i = 0; i < d; ++i)
                 sampler.setMicPositionName (i, tokens[i]);
         }
@@ -550,12 +550,20 @@ void SampleMap::addSoundFromTree (const juce::ValueTree& sampleTree)
     ModulatorSamplerSound::Ptr sound = new ModulatorSamplerSound (this, sampleTree, currentMonolith.get());
     sampler.addSamplerSound (sound.get());
 
-    const int preload = sampler.getPreloadSize();
+    const int preload = sampler.getEffectivePreloadSize();
     sound->checkFileReference();
     const bool whole = sound->getMaxPitchRatio() > 8.0;
 
+    // A purged sampler or a disabled microphone position keeps its samples out of memory.
+    sound->setPurged (sampler.isPurged());
+
     for (int i = 0; i < sound->getNumMultiMicSamples(); ++i)
+    {
+        if (sound->isMultiMicSound() && ! sampler.getChannelData (i).enabled.load())
+            sound->setChannelPurged (i, true);
+
         sound->getReferenceToSound (i)->setPreloadSize (whole ? -1 : preload, true);
+    }
 
     sound->setReversed (sampler.isReversed());
     sendSamplesAddedMessage();

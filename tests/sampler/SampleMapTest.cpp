@@ -139,7 +139,7 @@ TEST (SampleMap, TreeValuesAreAppliedToTheSounds)
     setProps (2, { { "Root", 60 }, { "HiKey", 97 }, { "LoKey", 60 }, { "Volume", -100 } });
     setProps (3, { { "LoVel", 40 }, { "LowerVelocityXFade", 10 } });
 
-    f.sampler->setPreloadSize (StreamingSamplerSound::minimumPreloadSize);
+    f.sampler->setAttribute (ModulatorSampler::PreloadSize, (float) StreamingSamplerSound::minimumPreloadSize, juce::dontSendNotification);
     f.map().loadFromValueTree (tree);
     ASSERT_EQ (f.sampler->getNumSamplerSounds(), 4);
 
@@ -156,6 +156,10 @@ TEST (SampleMap, TreeValuesAreAppliedToTheSounds)
     EXPECT_TRUE (s0->appliesToNote (40));
     EXPECT_FALSE (s0->appliesToNote (41));
     EXPECT_EQ ((int) s0->getSoundProperty ("HiKey"), 127);
+    // The loaded map raises the sampler's group amount to its largest group; with 3 groups
+    // the sound plays in group 3.
+    EXPECT_EQ (f.sampler->getNumRRGroups(), 5);
+    f.sampler->changeRRGroupAmount (3);
     EXPECT_EQ (s0->getRRGroup(), 3);
     s0->setMaxRRGroupIndex (8);
     EXPECT_EQ (s0->getRRGroup(), 5);

@@ -1,6 +1,7 @@
 #include "vq_core/main/SampleManager.h"
 
 #include "vq_core/processor/NonRealtimeProcessor.h"
+#include "vq_core/processor/PreloadRefreshTarget.h"
 #include "vq_core/synth/ModulatorSynthChain.h"
 #include "vq_core/threading/KillStateHandler.h"
 #include "vq_core/threading/LockHelpers.h"
@@ -125,9 +126,30 @@ void MainController::SampleManager::PreloadListenerUpdater::timerCallback()
 
 void MainController::SampleManager::handlePendingPreloadRefreshes()
 {
-    // Only samplers postpone their preload refreshes, and this build has none: the flag is
-    // simply consumed.
-    preloadRefreshPending.store (false);
+    if (! preloadRefreshPending.exchange (false))
+        return;
+
+    auto* root = static_cast<Processor*> (mc.getMainSynthChain());
+
+    if (root == nullptr)
+        return;
+
+    Processor::Iterator<Processor> it (root);
+
+    while (auto* p = it.getNextProcessor())
+    {
+        auto* target = dynamic_cast<PreloadRefreshTarget*> (p);
+
+        if (target == nullptr || ! target->hasPendingPreloadRefresh())
+            continue;
+
+        mc.getKillStateHandler().killVoicesAndCall (p, [] (SuspendableProcessor* sp)
+        {
+            if (auto* t = dynamic_cast<PreloadRefreshTarget*> (sp))
+                t->runPendingPreloadRefresh();
+            return SafeFunctionCall::Done;
+        }, KillStateHandler::SampleLoadingThread);
+    }
 }
 
 void MainController::SampleManager::runDeferredPreloading()

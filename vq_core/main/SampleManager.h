@@ -65,6 +65,10 @@ public:
     void addPreloadListener (PreloadListener* l);
     void removePreloadListener (PreloadListener* l);
 
+    /** The progress of a running preload of all samples, 0 to 1. Written by the loading thread. */
+    void setPreloadProgress (double p) noexcept { preloadProgress.store (p); }
+    double getPreloadProgress() const noexcept { return preloadProgress.load(); }
+
     /** Sampler preload refreshes postponed until after a preset load. */
     void setPreloadRefreshPending() noexcept { preloadRefreshPending.store (true); }
     bool isPreloadRefreshPending() const noexcept { return preloadRefreshPending.load(); }
@@ -135,6 +139,7 @@ private:
     std::unique_ptr<SampleThreadPool> samplePool;
     PreloadJob internalPreloadJob;
     std::atomic<bool> preloadRefreshPending { false };
+    std::atomic<double> preloadProgress { 0.0 };
     std::atomic<bool> preloading { false };
     std::atomic<bool> preloadedOnce { false };
     juce::CriticalSection listenerLock;

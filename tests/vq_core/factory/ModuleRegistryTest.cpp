@@ -1,6 +1,8 @@
 #include "tests/vq_core/processor/TestProcessorTree.h"
 
 #include "frontend/AllModules.h"
+#include "sampler/ModulatorSampler.h"
+#include "sampler/SamplerTypes.h"
 #include "vq_core/factory/EffectProcessorChainFactoryType.h"
 #include "vq_core/factory/MidiProcessorFactoryType.h"
 #include "vq_core/factory/ModuleRegistry.h"
@@ -133,7 +135,8 @@ std::vector<FactoryCase> allFactories (Processor& owner)
 
     std::vector<FactoryCase> cases;
     cases.push_back ({ "sound generators", std::make_unique<ModulatorSynthChainFactoryType> (12, &owner),
-                       { { "SineSynth", is<SineSynth> },   { "SynthChain", is<ModulatorSynthChain> },
+                       { { "StreamingSampler", is<ModulatorSampler> },
+                         { "SineSynth", is<SineSynth> },   { "SynthChain", is<ModulatorSynthChain> },
                          { "WaveSynth", is<WaveSynth> },   { "Noise", is<NoiseSynth> },
                          { "WavetableSynth", is<WavetableSynth> },
                          { "GlobalModulatorContainer", is<GlobalModulatorContainer> },
@@ -293,6 +296,7 @@ TEST (ModuleRegistryTest, ConcurrentRegistrationFromSeveralInstancesFillsTheRegi
                 registerSynthesiserTypes (registry);
                 registerEffectTypes (registry);
                 registerMidiProcessorTypes (registry);
+                registerSamplerTypes (registry);
                 EXPECT_NE (registry.find (FactoryTypeTables::envelopes(), 0), nullptr);
             }
         });
@@ -300,7 +304,7 @@ TEST (ModuleRegistryTest, ConcurrentRegistrationFromSeveralInstancesFillsTheRegi
     for (auto& t : threads)
         t.join();
 
-    EXPECT_EQ (registry.size(), 1 + 19 + 8 + 24 + 2); // container, modulators, sound generators, effects, MIDI processors
+    EXPECT_EQ (registry.size(), 1 + 19 + 8 + 24 + 2 + 1); // container, modulators, sound generators, effects, MIDI processors, sampler
 
     // The process-wide registry, filled by the test program's start-up, has the same entries, and
     // asking again changes nothing.

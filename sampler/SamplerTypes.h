@@ -1,0 +1,9 @@
+#pragma once
+
+namespace ovra
+{
+class ModuleRegistry;
+
+/** Adds the sampler to the sound generators. Idempotent. */
+void registerSamplerTypes (ModuleRegistry& registry);
+} // namespace ovra
