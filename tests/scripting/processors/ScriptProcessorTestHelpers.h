@@ -15,6 +15,7 @@
 #include "vq_core/midi/MidiProcessor.h"
 #include "vq_core/threading/KillStateHandler.h"
 #include "vq_core/threading/LockHelpers.h"
+#include "vq_core/util/ModalDialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -152,11 +153,59 @@ public:
 
     int indexOf (const juce::String& name) const { return getContent()->getComponentIndex (component (name)); }
 
+    // Tests give the processor a script folder of their own and may pretend another device type.
+    juce::File getScriptFolder() const override { return scriptFolder; }
+    int getCurrentDeviceTypeIndex() const override { return deviceType; }
+
     ProbeRecord probe;
     std::atomic<float> lastValueSeenByAudio { -1.0f };
+    juce::File scriptFolder;
+    int deviceType = 0;
 
 private:
     juce::OwnedArray<SnippetDocument> snippets;
+};
+
+/** Answers the dialog seam from lists (yes/no answers, names, chosen files; an exhausted list
+    answers "no", an empty name and no file) and records every question and message. Installed
+    for its lifetime. */
+struct AnsweringDialogs : public ModalDialogs::Handler
+{
+    AnsweringDialogs() : scope (*this) {}
+
+    void showMessage (const juce::String& title, const juce::String& text, int) override
+    {
+        messages.add (title + ": " + text);
+    }
+
+    bool askYesNo (const juce::String& title, const juce::String& text, int) override
+    {
+        questions.add (title + ": " + text);
+        return answers.isEmpty() ? false : answers.removeAndReturn (0);
+    }
+
+    juce::String askForName (const juce::String& title, const juce::String&, const juce::String&) override
+    {
+        questions.add (title);
+        if (names.isEmpty())
+            return {};
+
+        const auto name = names[0];
+        names.remove (0);
+        return name;
+    }
+
+    juce::File chooseFile (const juce::String& title, const juce::File& folder, const juce::String& wildcard, bool saving) override
+    {
+        questions.add (title + " [" + wildcard + (saving ? " save" : " open") + " in " + folder.getFileName() + "]");
+        return files.isEmpty() ? juce::File() : files.removeAndReturn (0);
+    }
+
+    juce::Array<bool> answers;
+    juce::StringArray names;
+    juce::Array<juce::File> files;
+    juce::StringArray questions, messages;
+    ModalDialogs::ScopedHandler scope;
 };
 
 /** The onControl callback that records the component's "text" (its name unless set). */
