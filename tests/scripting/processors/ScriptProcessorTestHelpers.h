@@ -32,6 +32,7 @@ struct ProbeRecord
         int threadKind = -1;
         bool scriptLockHeld = false;
         int killState = -1;
+        int taskKind = -1; ///< the kind of the pool task that ran the script, -1 outside one
     };
 
     void add (const Entry& e)
@@ -67,6 +68,7 @@ struct ProbeRecord
 
     juce::CriticalSection lock;
     juce::Array<Entry> entries;
+    juce::var kept;
 };
 
 class ProbeObject : public ApiClass
@@ -80,7 +82,16 @@ public:
                          auto& ksh = self->mc.getKillStateHandler();
                          self->record.add ({ v, (int) ksh.getCurrentThread(),
                                              LockHelpers::isLockedBySameThread (&self->mc, LockHelpers::ScriptLock),
-                                             (int) ksh.getState() });
+                                             (int) ksh.getState(), self->mc.getJavascriptThreadPool().getCurrentTaskKind() });
+                         return juce::var::undefined();
+                     });
+
+        // Keeps a value (a function for a callback holder) for the test to pick up.
+        addFunction ("keep", [] (ApiClass* a, juce::var v) -> juce::var
+                     {
+                         auto* self = static_cast<ProbeObject*> (a);
+                         const juce::ScopedLock sl (self->record.lock);
+                         self->record.kept = v;
                          return juce::var::undefined();
                      });
     }
