@@ -135,7 +135,18 @@ public:
     float getAttribute (int index) const override { return getControlValue (index); }
     void setInternalAttribute (int index, float value) override { setControlValue (index, value); }
 
-    void processEvent (OvraEvent&) override { lastValueSeenByAudio.store (getControlValue (0)); }
+    void processEvent (OvraEvent&) override
+    {
+        lastValueSeenByAudio.store (getControlValue (0));
+
+        // A test can make one audio callback hang for a while.
+        if (const int ms = audioStallMs.exchange (0); ms > 0)
+        {
+            stalling.store (true);
+            juce::Thread::sleep (ms);
+            stalling.store (false);
+        }
+    }
 
     void registerApiObjects() override { getScriptEngine()->registerApiClass (new ProbeObject (*getMainController(), probe)); }
 
@@ -170,6 +181,8 @@ public:
 
     ProbeRecord probe;
     std::atomic<float> lastValueSeenByAudio { -1.0f };
+    std::atomic<int> audioStallMs { 0 };
+    std::atomic<bool> stalling { false };
     juce::File scriptFolder;
     int deviceType = 0;
 

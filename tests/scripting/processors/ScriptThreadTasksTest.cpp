@@ -1,6 +1,9 @@
 #include "tests/scripting/processors/ScriptProcessorTestHelpers.h"
 
 #include "scripting/processors/WeakCallbackHolder.h"
+#include "vq_core/chains/MidiProcessorChain.h"
+
+#include <thread>
 
 namespace ScriptThreadTasksTest
 {
@@ -236,5 +239,50 @@ TEST (TimerTick, AFailingTickStopsItsTimer)
     p.probe.clear();
     EXPECT_TRUE (task (&p).wasOk());
     EXPECT_EQ (p.probe.size(), 0);
+}
+} // namespace ScriptThreadTasksTest
+
+namespace ScriptThreadTasksTest
+{
+TEST (CompileTask, ACompileWaitsWithItsTicketUntilAudioHasSuspended)
+{
+    RunningAudio audio;
+    auto* p = new TestScriptProcessor (&audio.mc);
+    audio.mc.synth->getMidiProcessorChain()->getHandler()->add (p, nullptr);
+    ASSERT_TRUE (audio.compile (*p, { "Probe.record(0);" }));
+
+    // One audio callback hangs for longer than the compile's one-second wait.
+    p->audioStallMs.store (1500);
+    std::atomic<bool> stop { false };
+    std::thread host ([&]
+                      {
+                          juce::MidiBuffer note;
+                          note.addEvent (juce::MidiMessage::noteOn (1, 60, 0.5f), 0);
+                          audio.at.block (512, note);
+
+                          while (! stop.load())
+                              audio.at.block (512);
+                      });
+
+    ASSERT_TRUE (pumpUntil ([&] { return p->stalling.load(); }));
+
+    p->probe.clear();
+    std::atomic<bool> done { false };
+    juce::Result result = juce::Result::fail ("not finished");
+    p->snippetAt (0)->replaceText ("Probe.record(1);");
+    p->requestCompile ([&] (const JavascriptProcessor::CompileOutcome& o)
+                       {
+                           result = o.result;
+                           done = true;
+                       });
+
+    const bool finished = pumpUntil ([&] { return done.load(); }, 8000);
+    stop = true;
+    host.join();
+
+    ASSERT_TRUE (finished);
+    EXPECT_TRUE (result.wasOk()) << result.getErrorMessage();
+    ASSERT_EQ (p->probe.size(), 1) << "the compile ran, once";
+    EXPECT_EQ (p->probe.get()[0].killState, (int) KSH::State::Suspended) << "never while audio could run the interpreter";
 }
 } // namespace ScriptThreadTasksTest
