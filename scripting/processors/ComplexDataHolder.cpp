@@ -14,10 +14,12 @@ ScriptObjectOwner* ComplexDataHolder::getDataOwner()
 }
 
 template <class ObjectType, class Factory>
-ObjectType* ComplexDataHolder::getOrCreate (juce::ReferenceCountedArray<ObjectType>& array, int index, Factory&& create)
+ObjectType* ComplexDataHolder::getOrCreate (Array<ObjectType>& array, int index, Factory&& create)
 {
-    if (juce::isPositiveAndBelow (index, array.size()) && array[index] != nullptr)
-        return array[index].get();
+    // One thread creates (the one that runs the script or restores a state); the array keeps
+    // every object it hands out, so the pointers stay valid.
+    if (auto existing = array[index]; existing != nullptr)
+        return existing.get();
 
     if (index < 0)
         return nullptr;
@@ -27,7 +29,7 @@ ObjectType* ComplexDataHolder::getOrCreate (juce::ReferenceCountedArray<ObjectTy
     else
         array.add (create());
 
-    return juce::isPositiveAndBelow (index, array.size()) ? array[index].get() : nullptr;
+    return array[index].get();
 }
 
 ScriptingObjects::ScriptSliderPackData* ComplexDataHolder::getOrCreateSliderPackData (int index)

@@ -50,13 +50,18 @@ public:
 private:
     ScriptObjectOwner* getDataOwner();
 
+    /** The arrays take a spin lock for each access, so readers on other threads (widgets, the
+        audio thread) never see an array that is being grown, and never wait long. */
+    template <class ObjectType>
+    using Array = juce::ReferenceCountedArray<ObjectType, juce::SpinLock>;
+
     template <class ObjectType, class Factory>
-    ObjectType* getOrCreate (juce::ReferenceCountedArray<ObjectType>& array, int index, Factory&& create);
+    ObjectType* getOrCreate (Array<ObjectType>& array, int index, Factory&& create);
 
     MainController* dataMainController;
-    juce::ReferenceCountedArray<ScriptingObjects::ScriptSliderPackData> sliderPacks;
-    juce::ReferenceCountedArray<ScriptingObjects::ScriptTableData> tables;
-    juce::ReferenceCountedArray<ScriptingObjects::ScriptAudioFile> audioFiles;
+    Array<ScriptingObjects::ScriptSliderPackData> sliderPacks;
+    Array<ScriptingObjects::ScriptTableData> tables;
+    Array<ScriptingObjects::ScriptAudioFile> audioFiles;
 
     JUCE_DECLARE_NON_COPYABLE (ComplexDataHolder)
 };

@@ -129,4 +129,14 @@ TEST_F (ScriptFiles, CompileRecordsTheIncludedFilesAsSharedRecords)
     ASSERT_EQ (p.getNumWatchedFiles(), 1);
     EXPECT_TRUE (p.getWatchedFile (0)->getErrorText().isNotEmpty()) << "the error is the file's";
 }
+TEST_F (ScriptFiles, ARelativeIncludeIsAFileOfTheScriptFolder)
+{
+    write ("relative.js", "Probe.record(\"inside\");");
+    const auto outside = folder.getFile().getSiblingFile (folder.getFile().getFileName() + "_outside.js");
+    outside.replaceWithText ("Probe.record(\"outside\");");
+
+    ASSERT_TRUE (p.compileNow ({ "include(\"relative.js\");\ninclude(\"../" + outside.getFileName() + "\");" }).result.wasOk());
+    EXPECT_EQ (p.probe.values(), "inside") << "a name that leaves the folder reads nothing";
+    outside.deleteFile();
+}
 } // namespace ScriptFilesTest
