@@ -125,6 +125,10 @@ void WeakCallbackHolder::call (const juce::var* args, int numArgs)
         copy.arguments.add (args[i]);
     }
 
+    // The messages go to the console; the call goes on with the arguments given.
+    for (const auto& message : argumentMessages)
+        mc->writeToConsole (message);
+
     const auto kind = highPriority ? JavascriptThreadPool::Task::UrgentCallback : JavascriptThreadPool::Task::RegularCallback;
 
     try

@@ -134,6 +134,14 @@ TEST (WeakCallbackHolder, TheThisObjectIsPassedWhileItLives)
     holder.setThisObject (knob.get());
     holder.call (nullptr, 0);
     EXPECT_EQ (p.probe.values(), "Knob");
+
+    // A this-object that went is passed as an empty value.
+    ScriptingApi::Content::ScriptComponent::Ptr gone (new ScriptingApi::Content::ScriptSlider (&p, p.getContent(), "Gone", 0, 0));
+    holder.setThisObject (gone.get());
+    gone = nullptr;
+    p.probe.clear();
+    holder.call (nullptr, 0);
+    EXPECT_EQ (p.probe.values(), "none");
 }
 
 TEST (PanelRepaint, ARequestOnTheAudioThreadWaitsForTheNextPass)
