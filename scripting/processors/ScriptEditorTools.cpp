@@ -175,7 +175,7 @@ bool JavascriptProcessor::performPopupMenuAction (int menuId, juce::Component* c
         {
             auto& doc = editor->getDocument();
             const auto region = editor->getHighlightedRegion();
-            const juce::CodeDocument::Position caret (doc, region.getEnd());
+            const auto caret = editor->getCaretPos();
             const juce::CodeDocument::Position lineEnd (doc, caret.getLineNumber(), doc.getLine (caret.getLineNumber()).trimCharactersAtEnd ("\r\n").length());
 
             editor->setHighlightedRegion ({ region.getStart(), lineEnd.getPosition() });

@@ -27,8 +27,13 @@ struct RunningAudio
         suspension the rendering gives it). */
     bool compile (TestScriptProcessor& p, const juce::StringArray& texts)
     {
-        p.compileNow (texts);
-        return at.renderUntil ([&] { return p.wasLastCompileSuccessful(); }, 512, 4000);
+        for (int i = 0; i < texts.size(); ++i)
+            if (texts[i].isNotEmpty())
+                p.snippetAt (i)->replaceText (texts[i]);
+
+        auto done = std::make_shared<std::atomic<bool>> (false);
+        p.requestCompile ([done] (const JavascriptProcessor::CompileOutcome& o) { done->store (o.result.wasOk()); });
+        return at.renderUntil ([done] { return done->load(); }, 512, 4000);
     }
 
     AudioTestController mc;
