@@ -87,8 +87,5 @@ Content::ScriptPanel::ScriptPanel (ProcessorWithScriptingContent* p, Content* c,
 
     setDefaultValue (saveInPreset, false);
     deactivatedProperties.removeAllInstancesOf ("isPluginParameter");
-
-    // The weak reference is made here, so a repaint asked for on the audio thread only copies it.
-    getWeakReference();
 }
 } // namespace ovra

@@ -252,6 +252,9 @@ juce::Result JavascriptThreadPool::getLastCompileResult() const
 
 void JavascriptThreadPool::stop()
 {
+    // The server's thread goes first: it hands its answers to this pool.
+    globalServer.reset();
+
     {
         // The lock lets the running task finish before the thread is told to go. A caller that
         // keeps the message thread waiting (a plug-in released under the message-manager lock)
@@ -270,6 +273,9 @@ void JavascriptThreadPool::repaintDeferredPanels()
 {
     panelRepaintQueue.clear ([this] (ScriptingApi::Content::ScriptComponent::WeakPtr& w)
                              {
+                                 // Components are deleted under the script lock; so is this look-up.
+                                 LockHelpers::SafeLock sl (&mc, LockHelpers::ScriptLock);
+
                                  if (auto* panel = dynamic_cast<ScriptingApi::Content::ScriptPanel*> (w.get()))
                                  {
                                      const bool wasBusy = busy.exchange (true);

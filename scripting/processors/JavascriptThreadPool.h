@@ -121,8 +121,8 @@ public:
     /** Panel repaints waiting for the next pass (an estimate). */
     int getNumDeferredPaintJobs() const { return panelRepaintQueue.size(); }
 
-    /** Takes the script lock, stops the thread (1,000 ms) and discards every queued task,
-        releasing their tickets. Called by the main controller's destructor. */
+    /** Deletes the server, takes the script lock, stops the thread (1,000 ms) and discards every
+        queued task, releasing their tickets. Called by the main controller's destructor. */
     void stop();
 
     /** The script lock. */

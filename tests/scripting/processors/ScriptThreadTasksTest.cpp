@@ -189,7 +189,13 @@ TEST (PanelRepaint, ATaskForAPanelThatWentEndsOk)
     // A deferred job of a panel that went is skipped by the pass.
     ScriptingApi::Content::ScriptComponent::Ptr other (new ScriptingApi::Content::ScriptPanel (&p, p.getContent(), "Other", 0, 0));
     mc.getJavascriptThreadPool().addDeferredPaintJob (other.get());
-    other = nullptr;
+
+    {
+        // Components go under the script lock, as the content and the interpreter release them.
+        LockHelpers::SafeLock sl (&mc, LockHelpers::ScriptLock);
+        other = nullptr;
+    }
+
     EXPECT_TRUE (pumpUntil ([&] { return mc.getJavascriptThreadPool().getNumDeferredPaintJobs() == 0; }, 3000));
 }
 
@@ -297,5 +303,30 @@ TEST (CompileTask, ACompileWaitsWithItsTicketUntilAudioHasSuspended)
     EXPECT_TRUE (result.wasOk()) << result.getErrorMessage();
     ASSERT_EQ (p->probe.size(), 1) << "the compile ran, once";
     EXPECT_EQ (p->probe.get()[0].killState, (int) KSH::State::Suspended) << "never while audio could run the interpreter";
+}
+} // namespace ScriptThreadTasksTest
+
+namespace ScriptThreadTasksTest
+{
+TEST (ScriptThreadPool, TheServerGoesBeforeTheThreadStops)
+{
+    struct RecordingServer : public JavascriptThreadPool::Server
+    {
+        RecordingServer (JavascriptThreadPool& p, int& s) : pool (p), state (s) {}
+        ~RecordingServer() override { state = pool.isThreadRunning() ? 1 : 2; }
+
+        JavascriptThreadPool& pool;
+        int& state;
+    };
+
+    AudioTestController mc (false);
+    auto& pool = mc.getJavascriptThreadPool();
+    int state = 0;
+    pool.setGlobalServer (std::make_unique<RecordingServer> (pool, state));
+    ASSERT_NE (pool.getGlobalServer(), nullptr);
+
+    pool.stop();
+    EXPECT_EQ (state, 1) << "deleted while the thread still ran";
+    EXPECT_EQ (pool.getGlobalServer(), nullptr);
 }
 } // namespace ScriptThreadTasksTest
