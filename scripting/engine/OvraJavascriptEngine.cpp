@@ -446,6 +446,14 @@ void OvraJavascriptEngine::reportToRunningEngine (const juce::String& message)
         sink->reportScriptMessage ({}, message);
 }
 
+OvraJavascriptEngine::CallableObject* OvraJavascriptEngine::CallableObject::fromVar (const juce::var& value)
+{
+    if (auto* f = dynamic_cast<Root::FunctionObject*> (value.getObject()))
+        return f;
+
+    return dynamic_cast<Root::InlineFunction::Object*> (value.getObject());
+}
+
 bool OvraJavascriptEngine::isJavascriptFunction (const juce::var& value)
 {
     return dynamic_cast<Root::FunctionObject*> (value.getObject()) != nullptr

@@ -67,6 +67,19 @@ public:
         virtual void prepareComponentForRecompile (const juce::var& component) = 0;
     };
 
+    /** The side of a script function value (an ordinary or an inline function) that holders
+        outside the script refer to weakly: the reference goes null once the script drops the
+        function, for example when it is recompiled. */
+    struct CallableObject
+    {
+        virtual ~CallableObject() { masterReference.clear(); }
+
+        /** The callable side of a value, or null when it holds no script function. */
+        static CallableObject* fromVar (const juce::var& value);
+
+        JUCE_DECLARE_WEAK_REFERENCEABLE (CallableObject)
+    };
+
     /** Interface of objects that take part in the cyclic-reference check: prepared before the script
         runs, asked for their references while the check walks everything a script can reach. */
     struct CyclicReferenceCheckBase

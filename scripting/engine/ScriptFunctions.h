@@ -8,7 +8,8 @@ namespace ovra
 /** An ordinary script function (`function f(a) {...}` or a literal): every call gets a fresh scope
     object holding "this" and the parameters. */
 struct OvraJavascriptEngine::RootObject::FunctionObject : public juce::DynamicObject,
-                                                          public OvraJavascriptEngine::CyclicReferenceCheckBase
+                                                          public OvraJavascriptEngine::CyclicReferenceCheckBase,
+                                                          public OvraJavascriptEngine::CallableObject
 {
     FunctionObject() = default;
     FunctionObject (const FunctionObject& other);
@@ -49,7 +50,8 @@ struct OvraJavascriptEngine::RootObject::InlineFunction::ActiveCall
 /** An inline function: arguments are passed in fixed slots, locals live in one set owned by the
     function and a call creates no scope object, so it suits audio callbacks. */
 struct OvraJavascriptEngine::RootObject::InlineFunction::Object : public juce::DynamicObject,
-                                                                  public OvraJavascriptEngine::CyclicReferenceCheckBase
+                                                                  public OvraJavascriptEngine::CyclicReferenceCheckBase,
+                                                                  public OvraJavascriptEngine::CallableObject
 {
     Object (const juce::Identifier& name, const juce::Array<juce::Identifier>& parameterNames);
     ~Object() override;

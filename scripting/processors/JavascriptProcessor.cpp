@@ -48,7 +48,7 @@ struct ScopedInitialisation
 } // namespace
 
 JavascriptProcessor::JavascriptProcessor (MainController* mc)
-    : scriptEngine (std::make_unique<OvraJavascriptEngine> (this)), mainController (mc)
+    : FileChangeListener (mc), ComplexDataHolder (mc), scriptEngine (std::make_unique<OvraJavascriptEngine> (this)), mainController (mc)
 {
     juce::ValueTree desktop ("ContentProperties");
     desktop.setProperty ("DeviceType", "Desktop", nullptr);
@@ -135,7 +135,7 @@ void JavascriptProcessor::rebuildEngine()
 {
     auto* content = asContentProcessor() != nullptr ? asContentProcessor()->getContent() : nullptr;
 
-    watchedFiles.clear();
+    clearWatchedFiles();
 
     if (content != nullptr)
         content->resetComponentsForRecompile();
@@ -242,15 +242,20 @@ JavascriptProcessor::CompileOutcome JavascriptProcessor::compileAllSnippets()
 
 void JavascriptProcessor::finishCompileOnMessageThread (const CompileOutcome& outcome)
 {
-    watchedFiles.clear();
+    clearWatchedFiles();
 
     {
         LockHelpers::SafeLock sl (mainController, LockHelpers::ScriptLock, ! mainController->haveWorkerThreadsStopped());
 
         if (scriptEngine != nullptr)
+        {
             for (int i = 0; i < scriptEngine->getNumIncludedFiles(); ++i)
-                watchedFiles.add ({ mainController->getExternalScriptFile (scriptEngine->getIncludedFile (i)),
-                                    scriptEngine->getIncludedFileErrorMessage (i) });
+            {
+                const auto file = scriptEngine->getIncludedFile (i);
+                addWatchedFile (file);
+                setWatchedFileResult (file.getFullPathName(), scriptEngine->getIncludedFileErrorMessage (i));
+            }
+        }
     }
 
     const auto message = outcome.result.getErrorMessage();
@@ -260,9 +265,9 @@ void JavascriptProcessor::finishCompileOnMessageThread (const CompileOutcome& ou
     {
         const auto fileName = message.upToFirstOccurrenceOf ("-", false, false).trimEnd();
 
-        for (auto& w : watchedFiles)
-            if (w.file != nullptr && w.file->getFile().getFullPathName().fromLastOccurrenceOf ("/", false, false) == fileName)
-                w.errorText = message;
+        for (auto* w : getWatchedFiles())
+            if (w->getFile().getFullPathName().fromLastOccurrenceOf ("/", false, false) == fileName)
+                w->setErrorText (message);
     }
 
     mainController->sendScriptCompileMessage (this);
@@ -332,8 +337,10 @@ bool JavascriptProcessor::splitScriptIntoSnippets (const juce::String& text, boo
 
 void JavascriptProcessor::saveScriptState (juce::ValueTree& v) const
 {
-    // A copy: a tree has one parent, and attaching the member itself would take it out of a state
-    // saved earlier.
+    saveComplexDataCounts (v);
+
+    // A copy: a tree has one parent, and an exported state must not change with later edits or
+    // exports of the processor.
     v.appendChild (interfaceDataTree.createCopy(), nullptr);
 
     if (externalScriptReference.isNotEmpty())
@@ -350,41 +357,33 @@ void JavascriptProcessor::saveScriptState (juce::ValueTree& v) const
 
 void JavascriptProcessor::restoreScriptState (const juce::ValueTree& v)
 {
+    restoreComplexData (v);
+
     const auto script = v.getProperty ("Script").toString();
     auto* contentProcessor = asContentProcessor();
 
-    if (auto ui = v.getChildWithName ("UIData"); ui.isValid())
-    {
-        interfaceDataTree = ui.createCopy();
-        ScriptingApi::Content::sanitizeNumberProperties (interfaceDataTree);
-    }
-    else if (auto old = v.getChildWithName ("ContentProperties"); old.isValid())
+    if (auto old = v.getChildWithName ("ContentProperties"); old.isValid())
     {
         auto copy = old.createCopy();
         ScriptingApi::Content::sanitizeNumberProperties (copy);
         copy.setProperty ("DeviceType", "Desktop", nullptr);
         interfaceDataTree = juce::ValueTree ("UIData");
         interfaceDataTree.appendChild (copy, nullptr);
+        applyInterfaceData (copy);
     }
 
-    if (contentProcessor != nullptr && contentProcessor->getContent() != nullptr)
+    if (auto ui = v.getChildWithName ("UIData"); ui.isValid())
     {
-        LockHelpers::SafeLock sl (mainController, LockHelpers::ScriptLock);
-        auto* content = contentProcessor->getContent();
-        content->setContentProperties (getInterfaceDataForDevice (getCurrentDeviceType()));
-        content->rebuildComponentListFromValueTree();
+        // A copy, so that later edits never reach back into the tree that was restored.
+        interfaceDataTree = ui.createCopy();
+        ScriptingApi::Content::sanitizeNumberProperties (interfaceDataTree);
+        selectDeviceInterface (getCurrentDeviceTypeIndex());
     }
 
     if (script.startsWith (externalScriptMarker))
-    {
-        // Loading external scripts belongs to the script files; the reference is kept and saved.
-        externalScriptReference = script.fromFirstOccurrenceOf (externalScriptMarker, false, false);
-        splitScriptIntoSnippets (getExternalScriptFromCollection (externalScriptReference), true);
-    }
+        loadExternalScript (script.fromFirstOccurrenceOf (externalScriptMarker, false, false));
     else
-    {
         splitScriptIntoSnippets (script, true);
-    }
 
     auto* p = asProcessor();
 
@@ -405,8 +404,41 @@ void JavascriptProcessor::restoreScriptState (const juce::ValueTree& v)
 
 juce::ValueTree JavascriptProcessor::getInterfaceDataForDevice (int deviceIndex) const
 {
-    auto t = interfaceDataTree.getChildWithProperty ("DeviceType", getDeviceTypeName (deviceIndex));
-    return t.isValid() ? t : interfaceDataTree.getChildWithProperty ("DeviceType", "Desktop");
+    if (auto t = interfaceDataTree.getChildWithProperty ("DeviceType", getDeviceTypeName (deviceIndex)); t.isValid())
+        return t;
+
+    if (auto t = interfaceDataTree.getChildWithProperty ("DeviceType", "Desktop"); t.isValid())
+        return t;
+
+    return interfaceDataTree.getChild (0);
+}
+
+void JavascriptProcessor::selectDeviceInterface (int deviceIndex)
+{
+    applyInterfaceData (getInterfaceDataForDevice (deviceIndex));
+}
+
+void JavascriptProcessor::applyInterfaceData (const juce::ValueTree& data)
+{
+    auto* contentProcessor = asContentProcessor();
+
+    if (contentProcessor == nullptr || contentProcessor->getContent() == nullptr || ! data.isValid())
+        return;
+
+    LockHelpers::SafeLock sl (mainController, LockHelpers::ScriptLock);
+    auto* content = contentProcessor->getContent();
+    content->setContentProperties (data);
+    content->rebuildComponentListFromValueTree();
+}
+
+int JavascriptProcessor::getCurrentDeviceTypeIndex() const
+{
+    return getCurrentDeviceType();
+}
+
+juce::String JavascriptProcessor::getCurrentDeviceTypeName()
+{
+    return getDeviceTypeName (getCurrentDeviceTypeIndex());
 }
 
 // ---------------------------------------------------------------------------------- lifecycle
@@ -432,7 +464,18 @@ void JavascriptProcessor::onBreakpointHit (int index)
 
 juce::String JavascriptProcessor::getExternalScriptFromCollection (const juce::String& fileName)
 {
-    return mainController != nullptr ? mainController->getEmbeddedFileContent (fileName) : juce::String();
+    if (mainController == nullptr)
+        return {};
+
+    const auto name = fileName.replace ("{DEVICE}", getCurrentDeviceTypeName());
+    auto text = mainController->getEmbeddedFileContent (name);
+
+    // A relative include that the collection does not hold is a file of the script folder.
+    if (text.isEmpty())
+        if (auto f = getScriptFolder().getChildFile (name); isInsideScriptFolder (f) && f.existsAsFile())
+            text = f.loadFileAsString();
+
+    return text;
 }
 
 void JavascriptProcessor::reportScriptMessage (const juce::String& locationText, const juce::String& message)

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "scripting/engine/OvraJavascriptEngine.h"
-#include "vq_core/util/ExternalScriptFile.h"
+#include "scripting/processors/ComplexDataHolder.h"
+#include "scripting/processors/FileChangeListener.h"
 #include "vq_core/util/GlobalSettingGetters.h"
 
 #include <juce_data_structures/juce_data_structures.h>
+#include <juce_gui_extra/juce_gui_extra.h>
 
 #include <atomic>
 #include <functional>
@@ -27,8 +29,10 @@ class ProcessorWithScriptingContent;
     interpreter is replaced only under the script lock with audio suspended or stopped, and every
     entry into it from a thread other than the audio thread takes the script lock; the audio thread
     may enter it only by try-lock (the kinds' render paths). */
-class JavascriptProcessor : public OvraJavascriptEngine::Breakpoint::Listener,
-                            public OvraJavascriptEngine::Owner
+class JavascriptProcessor : public FileChangeListener,
+                            public OvraJavascriptEngine::Breakpoint::Listener,
+                            public OvraJavascriptEngine::Owner,
+                            public ComplexDataHolder
 {
 public:
     class SnippetDocument; // scripting/processors/SnippetDocument.h
@@ -96,17 +100,112 @@ public:
         "Invalid script" window) when a callback header after onInit is missing. */
     bool splitScriptIntoSnippets (const juce::String& text, bool clearUndoHistory);
 
+    // ------------------------------------------------------------------------------ script files
+
+    /** Loads the script the reference names from the main controller's collection ("{DEVICE}"
+        read as the current device type's name); a ".cjs" reference is a compressed script. The
+        reference is kept and saved instead of the text. Compiles nothing. */
+    void loadExternalScript (const juce::String& reference);
+    const juce::String& getExternalScriptReference() const noexcept { return externalScriptReference; }
+
+    /** Decodes a compressed script (JUCE base64 of a zlib stream of the text and a zero byte) and
+        splits it into the snippets. */
+    bool loadCompressedScript (const juce::String& encodedText);
+
+    /** The compressed form of joinSnippetsWithIncludes; asks (through the dialog seam) whether to
+        strip comments and whitespace first. */
+    juce::String createCompressedScript();
+
+    /** The compressed form of a text exactly as given. */
+    static juce::String compressScriptText (const juce::String& text);
+
+    /** The text of a compressed script; empty when it does not decode. */
+    static juce::String decompressScriptText (const juce::String& encodedText);
+
+    /** Every snippet followed by "\r\n", with the include statements replaced by the files' texts. */
+    juce::String joinSnippetsWithIncludes() const;
+
+    /** Replaces every include statement (`include("name.ext");`, no blanks outside the quotes) by
+        the file's text, its own includes resolved; a file already in includedPaths becomes
+        nothing. Relative names are files of the script folder. */
+    juce::String resolveIncludes (const juce::String& text, juce::StringArray& includedPaths) const;
+
+    /** The script without comments and needless whitespace; unchanged (and logged) when it does
+        not parse. */
+    static juce::String uglifyScript (const juce::String& text);
+
+    /** The folder of the project's scripts: the file handler's script folder, or "Scripts" in the
+        application-data folder when the handler has none. */
+    virtual juce::File getScriptFolder() const;
+
+    /** A watched file changed: compiles again. */
+    void watchedFileChanged() override { requestCompile(); }
+
     // ------------------------------------------------------------------------------ state
 
-    /** Writes "Script" (the snippets joined) and the interface data "UIData". */
+    /** Writes the complex data counts, a copy of the interface data "UIData" and "Script" (the
+        snippets joined, or the external script reference). */
     void saveScriptState (juce::ValueTree& v) const;
 
-    /** Reads "Script", the interface data and, while a preset is being built, keeps the "Content"
-        values for the compile that follows; otherwise compiles. */
+    /** Reads the complex data, "Script", the interface data and, while a preset is being built,
+        keeps the "Content" values for the compile that follows; otherwise compiles. */
     void restoreScriptState (const juce::ValueTree& v);
 
-    /** The interface data of a device type (falling back to "Desktop"); invalid when none. */
+    /** The interface data of a device type: its own, else "Desktop", else the first one; invalid
+        when there is none. */
     juce::ValueTree getInterfaceDataForDevice (int deviceIndex) const;
+
+    /** Shows the interface data of the device type in the content. */
+    void selectDeviceInterface (int deviceIndex);
+
+    /** Gives the content this interface data and rebuilds its component list. */
+    void applyInterfaceData (const juce::ValueTree& data);
+
+    const juce::ValueTree& getInterfaceDataTree() const noexcept { return interfaceDataTree; }
+
+    /** The device type this processor runs on (this platform is always the desktop). */
+    virtual int getCurrentDeviceTypeIndex() const;
+    juce::String getCurrentDeviceTypeName() override;
+
+    // ------------------------------------------------------------------------------ editor tools
+
+    enum EditorMenuItems
+    {
+        SaveScriptFile = 9000,
+        LoadScriptFile,
+        SaveScriptClipboard,
+        LoadScriptClipboard,
+        ClearAllBreakpoints,
+        CreateUiFactoryMethod,
+        ReplaceConstructorWithReference,
+        OpenIncludedFileInEditor,
+        MoveToExternalFile = 9009,
+        InsertExternalFile,
+        ExportAsCompressedScript,
+        ImportCompressedScript
+    };
+
+    /** Adds the processor's items to a code editor's context menu. Does nothing for other
+        components. Message thread. */
+    void addPopupMenuItems (juce::PopupMenu& menu, juce::Component* editor, const juce::MouseEvent& e);
+
+    /** Carries out one of the items; false for ids it does not know (the editor then offers the
+        id to its own actions). Questions and file choices go through the dialog seam. */
+    bool performPopupMenuAction (int menuId, juce::Component* editor);
+
+    /** The definition `const var V = Content.addX("id", x, y);` and the lines after it as an
+        inline factory function; the name is asked for. Unchanged when the first line is no such
+        definition. */
+    static juce::String createFactoryMethod (const juce::String& text);
+
+    /** The definition of a component by an add call rewritten as a Content.getComponent lookup;
+        unchanged (with a message) when the text is no such definition. */
+    static juce::String replaceAddComponent (const juce::String& text);
+
+    /** The breakpoints the editor set (only their count matters here). */
+    void addBreakpoint (const OvraJavascriptEngine::Breakpoint& bp) { breakpoints.add (bp); }
+    void removeAllBreakpoints() { breakpoints.clear(); }
+    int getNumBreakpoints() const noexcept { return breakpoints.size(); }
 
     /** Whether restored control values wait for the next compile. */
     bool isUsingStoredContentData() const noexcept { return useStoredContentData.load(); }
@@ -116,15 +215,6 @@ public:
     /** Deletes the interpreter and releases the interface content; every kind's destructor calls it
         first. Message thread. */
     void releaseEngine();
-
-    /** The included files of the last compile with the error texts the interpreter kept for them. */
-    struct WatchedFile
-    {
-        ExternalScriptFile::Ptr file;
-        juce::String errorText;
-    };
-
-    const juce::Array<WatchedFile>& getWatchedFiles() const noexcept { return watchedFiles; }
 
     /** Further listeners told of breakpoint hits (debugger views). */
     void addBreakpointListener (OvraJavascriptEngine::Breakpoint::Listener* l) { breakpointListeners.addIfNotAlreadyThere (l); }
@@ -139,6 +229,15 @@ public:
 
 private:
     void onBreakpointHit (int index) override;
+
+    /** The collection's text for an external script reference, "{DEVICE}" resolved. */
+    juce::String getExternalScriptFromCollectionOnly (const juce::String& reference) const;
+
+    /** Whether the file lies inside the script folder (names from scripts and dialogs must). */
+    bool isInsideScriptFolder (const juce::File& f) const;
+
+    /** Writes UTF-8 text with "\r\n" line ends through a temporary file; false when it failed. */
+    static bool writeScriptFile (const juce::File& f, const juce::String& text);
 
     Processor* asProcessor() const;
     ProcessorWithScriptingContent* asContentProcessor() const;
@@ -155,7 +254,7 @@ private:
     GlobalSettingReader settingReader;
     bool callstackEnabled = false;
     juce::ValueTree interfaceDataTree { "UIData" };
-    juce::Array<WatchedFile> watchedFiles;
+    juce::Array<OvraJavascriptEngine::Breakpoint> breakpoints;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (JavascriptProcessor)
     JUCE_DECLARE_NON_COPYABLE (JavascriptProcessor)

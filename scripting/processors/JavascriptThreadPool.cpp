@@ -1,5 +1,10 @@
 #include "scripting/processors/JavascriptThreadPool.h"
 
+#include "scripting/components/ScriptComponentTypes.h"
+#include "scripting/processors/JavascriptProcessor.h"
+#include "scripting/processors/ProcessorWithScriptingContent.h"
+#include "vq_core/processor/Processor.h"
+
 #include "vq_core/threading/KillStateHandler.h"
 #include "vq_core/threading/LockHelpers.h"
 #include "vq_core/threading/SuspendableProcessor.h"
@@ -55,8 +60,14 @@ JavascriptThreadPool::JavascriptThreadPool (MainController& owner)
 
 JavascriptThreadPool::~JavascriptThreadPool()
 {
+    globalServer.reset();
     stopThread (1000);
     clearQueues();
+}
+
+bool JavascriptThreadPool::isAudioRunning() const noexcept
+{
+    return isAudioRunningForPool (mc.getKillStateHandler());
 }
 
 void JavascriptThreadPool::addJob (Task::Kind kind, SuspendableProcessor* p, const Task::Function& f)
@@ -130,7 +141,7 @@ void JavascriptThreadPool::pushToQueue (Task::Kind kind, SuspendableProcessor* p
     notify();
 }
 
-int JavascriptThreadPool::waitForAudioSuspension()
+int JavascriptThreadPool::waitForAudioSuspension (SuspendableProcessor* p)
 {
     using KSH = MainController::KillStateHandler;
     auto& ksh = mc.getKillStateHandler();
@@ -139,17 +150,29 @@ int JavascriptThreadPool::waitForAudioSuspension()
         return 0;
 
     const auto kind = ksh.getCurrentThread();
+    int waited = 1000;
 
-    if (kind != KSH::SampleLoadingThread && kind != KSH::ScriptingThread)
-        return 1000;
+    if (kind == KSH::SampleLoadingThread || kind == KSH::ScriptingThread)
+    {
+        if (ksh.getState() == KSH::State::Suspended)
+        {
+            waited = 0;
+        }
+        else
+        {
+            // The handler also puts an engine whose host stopped calling the callback into Suspended.
+            const auto start = juce::Time::getMillisecondCounter();
+            const bool suspended = ksh.waitForSuspension();
+            waited = suspended ? (int) (juce::Time::getMillisecondCounter() - start) : 1000;
+        }
+    }
 
-    if (ksh.getState() == KSH::State::Suspended)
-        return 0;
+    // The time spent waiting does not count against the script's time limit.
+    if (auto* jp = dynamic_cast<JavascriptProcessor*> (p))
+        if (auto* engine = jp->getScriptEngine())
+            engine->extendTimeout (waited);
 
-    // The handler also puts an engine whose host stopped calling the callback into Suspended.
-    const auto start = juce::Time::getMillisecondCounter();
-    const bool suspended = ksh.waitForSuspension();
-    return suspended ? (int) (juce::Time::getMillisecondCounter() - start) : 1000;
+    return waited;
 }
 
 juce::Result JavascriptThreadPool::executePending (Task::Kind kind)
@@ -166,7 +189,18 @@ juce::Result JavascriptThreadPool::executePending (Task::Kind kind)
             // empty, so audio stays suspended until the compile queue has been worked off.
             while (! threadShouldExit() && compileQueue.try_dequeue (entry))
             {
-                waitForAudioSuspension();
+                auto* target = static_cast<SuspendableProcessor*> (entry.getTask().processor.get());
+
+                // The interpreter is replaced only once audio cannot run it: while audio runs and
+                // has not suspended, the compile keeps waiting, and its ticket keeps asking.
+                while (waitForAudioSuspension (target) >= 1000 && isAudioRunning()
+                       && mc.getKillStateHandler().getState() != MainController::KillStateHandler::State::Suspended
+                       && ! threadShouldExit())
+                {
+                }
+
+                if (threadShouldExit())
+                    break;
 
                 result = entry.getTask().function ? entry.getTask().callWithResult (*this)
                                                   : juce::Result::fail ("Invalid function call");
@@ -190,6 +224,9 @@ juce::Result JavascriptThreadPool::executePending (Task::Kind kind)
             while (! threadShouldExit() && queue.try_dequeue (entry))
                 result = entry.getTask().function ? entry.getTask().callWithResult (*this)
                                                   : juce::Result::fail ("Invalid function call");
+
+            if (kind == Task::RegularCallback)
+                repaintDeferredPanels();
 
             break;
         }
@@ -215,6 +252,9 @@ juce::Result JavascriptThreadPool::getLastCompileResult() const
 
 void JavascriptThreadPool::stop()
 {
+    // The server's thread goes first: it hands its answers to this pool.
+    globalServer.reset();
+
     {
         // The lock lets the running task finish before the thread is told to go. A caller that
         // keeps the message thread waiting (a plug-in released under the message-manager lock)
@@ -229,6 +269,114 @@ void JavascriptThreadPool::stop()
     clearQueues();
 }
 
+void JavascriptThreadPool::repaintDeferredPanels()
+{
+    panelRepaintQueue.clear ([this] (ScriptingApi::Content::ScriptComponent::WeakPtr& w)
+                             {
+                                 // Components are deleted under the script lock; so is this look-up.
+                                 LockHelpers::SafeLock sl (&mc, LockHelpers::ScriptLock);
+
+                                 if (auto* panel = dynamic_cast<ScriptingApi::Content::ScriptPanel*> (w.get()))
+                                 {
+                                     const bool wasBusy = busy.exchange (true);
+                                     panel->repaint();
+                                     busy.store (wasBusy);
+                                 }
+
+                                 return MultithreadedQueue<ScriptingApi::Content::ScriptComponent::WeakPtr>::ReturnStatus::OK;
+                             });
+}
+
+void JavascriptThreadPool::addDeferredPaintJob (ScriptingApi::Content::ScriptComponent* panel)
+{
+    if (panel != nullptr)
+        panelRepaintQueue.push (panel->getWeakReference());
+}
+
+JavascriptThreadPool::Task::Function JavascriptThreadPool::createPanelRepaintTask (ScriptingApi::Content::ScriptComponent* panel)
+{
+    ScriptingApi::Content::ScriptComponent::WeakPtr weakPanel (panel);
+
+    return [weakPanel] (SuspendableProcessor*)
+    {
+        if (auto* p = dynamic_cast<ScriptingApi::Content::ScriptPanel*> (weakPanel.get()))
+            p->repaint();
+
+        return juce::Result::ok();
+    };
+}
+
+void JavascriptThreadPool::requestPanelRepaint (ScriptingApi::Content::ScriptComponent* panel)
+{
+    using KSH = MainController::KillStateHandler;
+
+    auto* p = dynamic_cast<ScriptingApi::Content::ScriptPanel*> (panel);
+
+    if (p == nullptr)
+        return;
+
+    switch (mc.getKillStateHandler().getCurrentThread())
+    {
+        case KSH::ScriptingThread:
+            p->repaint();
+            break;
+
+        case KSH::MessageThread:
+        case KSH::SampleLoadingThread:
+        {
+            auto* owner = p->getScriptProcessor() != nullptr ? p->getScriptProcessor()->getOwnerAsProcessor() : nullptr;
+
+            if (owner != nullptr)
+                addJob (Task::RegularCallback, owner, createPanelRepaintTask (p));
+            break;
+        }
+
+        default:
+            addDeferredPaintJob (p);
+            break;
+    }
+}
+
+JavascriptThreadPool::Task::Function JavascriptThreadPool::createTimerTickTask (TimerTickTarget* timer, const juce::var& callback)
+{
+    juce::WeakReference<TimerTickTarget> weakTimer (timer);
+
+    return [weakTimer, callback] (SuspendableProcessor* p)
+    {
+        auto* t = weakTimer.get();
+
+        if (t == nullptr)
+            return juce::Result::ok();
+
+        // Every script kind runs its timers in its own interpreter.
+        auto* jp = dynamic_cast<JavascriptProcessor*> (p);
+        auto* engine = jp != nullptr ? jp->getScriptEngine() : nullptr;
+
+        if (engine == nullptr)
+        {
+            t->stopTimerAfterTick();
+            return juce::Result::ok();
+        }
+
+        engine->executionTimeLimit = timerCallbackTimeLimit;
+
+        auto result = juce::Result::ok();
+        const juce::var thisObject (t->getTimerThisObject());
+        engine->callExternalFunction (callback, juce::var::NativeFunctionArgs (thisObject, nullptr, 0), &result);
+
+        if (result.failed())
+            if (auto* stillThere = weakTimer.get())
+                stillThere->stopTimerAfterTick();
+
+        return result;
+    };
+}
+
+void JavascriptThreadPool::addTimerTick (SuspendableProcessor* owner, TimerTickTarget* timer, const juce::var& callback)
+{
+    addJob (Task::RegularCallback, owner, createTimerTickTask (timer, callback));
+}
+
 void JavascriptThreadPool::clearQueues()
 {
     CompileEntry c;
@@ -238,5 +386,7 @@ void JavascriptThreadPool::clearQueues()
     CallbackEntry e;
     while (urgentQueue.try_dequeue (e)) {}
     while (regularQueue.try_dequeue (e)) {}
+
+    panelRepaintQueue.clear();
 }
 } // namespace ovra

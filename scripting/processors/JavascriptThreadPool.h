@@ -1,5 +1,7 @@
 #pragma once
 
+#include "scripting/components/ScriptComponent.h"
+#include "vq_core/notification/queues/MultithreadedQueue.h"
 #include "vq_core/threading/SuspendHelpers.h"
 
 #include <juce_core/juce_core.h>
@@ -20,7 +22,10 @@ class SuspendableProcessor;
     worked off; callbacks are queued without one. The pool's critical section is the script lock of
     the ordered locks.
 
-    This is the pool's core: the task kinds, the queues, the thread's passes and its stop. */
+    One pass runs every waiting compile, then the urgent callbacks, then the regular callbacks, then
+    the panel repaints deferred from threads that must not queue work (the audio thread). A compile
+    never replaces an interpreter while audio may still run it: when audio does not suspend in time,
+    the compile keeps waiting with its ticket. */
 class JavascriptThreadPool : public juce::Thread
 {
 public:
@@ -47,6 +52,31 @@ public:
         Function function;
     };
 
+    /** The slot of the web-request server the pool owns; deleted before the thread stops. */
+    struct Server
+    {
+        virtual ~Server() = default;
+    };
+
+    /** What a timer tick needs of a script's timer object. */
+    class TimerTickTarget
+    {
+    public:
+        virtual ~TimerTickTarget() { masterReference.clear(); }
+
+        /** Stops the object's timer (a failed tick, or no interpreter to run it in). */
+        virtual void stopTimerAfterTick() = 0;
+
+        /** The value that is `this` in the callback. */
+        virtual juce::var getTimerThisObject() = 0;
+
+    private:
+        JUCE_DECLARE_WEAK_REFERENCEABLE (TimerTickTarget)
+    };
+
+    /** The seconds one timer callback may run. */
+    static constexpr double timerCallbackTimeLimit = 0.5;
+
     /** Starts the thread. */
     explicit JavascriptThreadPool (MainController& mc);
     ~JavascriptThreadPool() override;
@@ -59,11 +89,40 @@ public:
     void pushToQueue (Task::Kind kind, SuspendableProcessor* p, const Task::Function& f);
 
     /** Waits (on a worker thread) until audio is suspended; returns the time waited in ms
-        (1,000 when it did not suspend or the caller cannot wait). */
-    int waitForAudioSuspension();
+        (1,000 when it did not suspend or the caller cannot wait). The interpreter of the processor,
+        when it has one, gets that time added to its deadline. */
+    int waitForAudioSuspension (SuspendableProcessor* p = nullptr);
 
-    /** Takes the script lock, stops the thread (1,000 ms) and discards every queued task,
-        releasing their tickets. Called by the main controller's destructor. */
+    /** Puts the panel into the repaint queue without waking the thread: it repaints on the next
+        pass (within 500 ms). For requests made on the audio thread and threads of no known kind;
+        lock-free. */
+    void addDeferredPaintJob (ScriptingApi::Content::ScriptComponent* panel);
+
+    /** A repaint of the panel asked for by a control change: at once on the scripting thread,
+        deferred on the audio thread, otherwise a regular callback of the panel's processor. */
+    void requestPanelRepaint (ScriptingApi::Content::ScriptComponent* panel);
+
+    /** The task that repaints the panel when it still exists (ok either way). */
+    static Task::Function createPanelRepaintTask (ScriptingApi::Content::ScriptComponent* panel);
+
+    /** One tick of a script timer: a regular callback of the owner that runs the callback with the
+        timer as `this` in the owner's interpreter (time limit 0.5 s), and stops the timer when the
+        call fails or there is no interpreter. */
+    void addTimerTick (SuspendableProcessor* owner, TimerTickTarget* timer, const juce::var& callback);
+    static Task::Function createTimerTickTask (TimerTickTarget* timer, const juce::var& callback);
+
+    /** The owned server (null until one is set). */
+    void setGlobalServer (std::unique_ptr<Server> newServer) { globalServer = std::move (newServer); }
+    Server* getGlobalServer() const noexcept { return globalServer.get(); }
+
+    /** The kind of the task running on the pool thread (-1 when none). */
+    int getCurrentTaskKind() const noexcept { return currentTaskKind.load(); }
+
+    /** Panel repaints waiting for the next pass (an estimate). */
+    int getNumDeferredPaintJobs() const { return panelRepaintQueue.size(); }
+
+    /** Deletes the server, takes the script lock, stops the thread (1,000 ms) and discards every
+        queued task, releasing their tickets. Called by the main controller's destructor. */
     void stop();
 
     /** The script lock. */
@@ -78,16 +137,20 @@ private:
     void run() override;
     juce::Result executePending (Task::Kind kind);
     void clearQueues();
+    void repaintDeferredPanels();
+    bool isAudioRunning() const noexcept;
 
     using CompileEntry = SuspendHelpers::Suspended<Task, SuspendHelpers::ScopedTicket>;
     using CallbackEntry = SuspendHelpers::Suspended<Task, SuspendHelpers::FreeTicket>;
 
     MainController& mc;
+    std::unique_ptr<Server> globalServer;
     std::atomic<bool> busy { false };
     std::atomic<int> currentTaskKind { -1 };
     moodycamel::ConcurrentQueue<CompileEntry> compileQueue;
     moodycamel::ConcurrentQueue<CallbackEntry> regularQueue;
     moodycamel::ConcurrentQueue<CallbackEntry> urgentQueue;
+    MultithreadedQueue<ScriptingApi::Content::ScriptComponent::WeakPtr> panelRepaintQueue { 1024 };
     juce::CriticalSection scriptLock;
     juce::CriticalSection resultLock;
     juce::Result lastCompileResult = juce::Result::ok();

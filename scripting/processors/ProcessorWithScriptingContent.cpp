@@ -229,7 +229,7 @@ void ProcessorWithScriptingContent::routeControlChange (ScriptComponent* compone
         }
 
         if (auto* panel = dynamic_cast<ScriptingApi::Content::ScriptPanel*> (component))
-            panel->repaint();
+            mainController->getJavascriptThreadPool().requestPanelRepaint (panel);
     }
     else if (OvraJavascriptEngine::isJavascriptFunction (component->getCustomControlCallback()))
     {

@@ -5,9 +5,10 @@
 namespace ovra
 {
 /** A script file that script processors include: the file, its text and its content as a code
-    document (both empty until the scripting side loads it). The main controller keeps one object per
-    file (MainController::getExternalScriptFile), so every processor that includes the same file
-    shares it. */
+    document (both empty until the scripting side loads it), and the error of the last compile that
+    concerned it (empty when it compiled cleanly). The main controller keeps one object per file
+    (MainController::getExternalScriptFile), so every processor that includes the same file shares
+    it, and the error text and the document survive recompiles. */
 class ExternalScriptFile : public juce::ReferenceCountedObject
 {
 public:
@@ -22,7 +23,11 @@ public:
 
     juce::CodeDocument& getFileDocument() noexcept { return document; }
 
+    const juce::String& getErrorText() const noexcept { return errorText; }
+    void setErrorText (const juce::String& newErrorText) { errorText = newErrorText; }
+
 private:
+    juce::String errorText;
     juce::String text;
     const juce::File file;
     juce::CodeDocument document;

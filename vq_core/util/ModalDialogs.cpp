@@ -83,6 +83,16 @@ juce::File runFolderChooser (const juce::String& title, const juce::File& initia
     return chooser.browseForDirectory() ? chooser.getResult() : juce::File();
 }
 
+juce::File runFileChooser (const juce::String& title, const juce::File& initialFolder, const juce::String& wildcard, bool forSaving)
+{
+    juce::FileChooser chooser (title, initialFolder, wildcard, true);
+
+    if (forSaving)
+        return chooser.browseForFileToSave (true) ? chooser.getResult() : juce::File();
+
+    return chooser.browseForFileToOpen() ? chooser.getResult() : juce::File();
+}
+
 juce::String runNameWindow (const juce::String& title, const juce::String& text, const juce::String& initialName)
 {
     juce::LookAndFeel_V4 laf;
@@ -178,4 +188,18 @@ juce::File chooseFolderWindow (const juce::String& title, const juce::File& init
                                                      juce::File());
 }
 
+juce::File chooseFileWindow (const juce::String& title, const juce::File& initialFolder, const juce::String& wildcard,
+                             bool forSaving)
+{
+    if (ModalDialogs::isCurrentThreadAnAudioThread())
+        return {};
+
+    const auto pattern = wildcard.trim().isEmpty() ? juce::String ("*") : wildcard;
+
+    if (auto* h = ModalDialogs::getHandler())
+        return h->chooseFile (title, initialFolder, pattern, forSaving);
+
+    return ModalDialogs::callOnMessageThreadAndWait (
+        [&] { return ModalDialogs::runFileChooser (title, initialFolder, pattern, forSaving); }, juce::File());
+}
 } // namespace ovra

@@ -38,6 +38,15 @@ public:
         juce::ignoreUnused (title, initialFolder, wildcard);
         return {};
     }
+
+    /** The chosen file to open or to save, or an empty File for "Cancel". A handler that chooses
+        no files cancels. */
+    virtual juce::File chooseFile (const juce::String& title, const juce::File& initialFolder, const juce::String& wildcard,
+                                   bool forSaving)
+    {
+        juce::ignoreUnused (title, initialFolder, wildcard, forSaving);
+        return {};
+    }
 };
 
 /** Installs a handler for the whole process (nullptr: real windows again). The handler must
@@ -72,6 +81,11 @@ bool showOkCancelWindow (const juce::String& title, const juce::String& text, in
 /** The system's folder chooser, starting at initialFolder; an empty File when the user cancels.
     A wildcard of blanks only becomes "*". */
 juce::File chooseFolderWindow (const juce::String& title, const juce::File& initialFolder, const juce::String& wildcard = "*");
+
+/** The system's file chooser for opening or (warning before overwriting) saving a file,
+    starting at initialFolder; an empty File when the user cancels. */
+juce::File chooseFileWindow (const juce::String& title, const juce::File& initialFolder, const juce::String& wildcard,
+                             bool forSaving);
 
 /** Asks for a name with the type name as initial text; an empty text for "NO". */
 juce::String getCustomName (const juce::String& typeName, const juce::String& description = {});

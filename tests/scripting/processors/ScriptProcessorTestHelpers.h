@@ -15,6 +15,7 @@
 #include "vq_core/midi/MidiProcessor.h"
 #include "vq_core/threading/KillStateHandler.h"
 #include "vq_core/threading/LockHelpers.h"
+#include "vq_core/util/ModalDialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +32,7 @@ struct ProbeRecord
         int threadKind = -1;
         bool scriptLockHeld = false;
         int killState = -1;
+        int taskKind = -1; ///< the kind of the pool task that ran the script, -1 outside one
     };
 
     void add (const Entry& e)
@@ -66,6 +68,7 @@ struct ProbeRecord
 
     juce::CriticalSection lock;
     juce::Array<Entry> entries;
+    juce::var kept;
 };
 
 class ProbeObject : public ApiClass
@@ -79,7 +82,16 @@ public:
                          auto& ksh = self->mc.getKillStateHandler();
                          self->record.add ({ v, (int) ksh.getCurrentThread(),
                                              LockHelpers::isLockedBySameThread (&self->mc, LockHelpers::ScriptLock),
-                                             (int) ksh.getState() });
+                                             (int) ksh.getState(), self->mc.getJavascriptThreadPool().getCurrentTaskKind() });
+                         return juce::var::undefined();
+                     });
+
+        // Keeps a value (a function for a callback holder) for the test to pick up.
+        addFunction ("keep", [] (ApiClass* a, juce::var v) -> juce::var
+                     {
+                         auto* self = static_cast<ProbeObject*> (a);
+                         const juce::ScopedLock sl (self->record.lock);
+                         self->record.kept = v;
                          return juce::var::undefined();
                      });
     }
@@ -123,7 +135,18 @@ public:
     float getAttribute (int index) const override { return getControlValue (index); }
     void setInternalAttribute (int index, float value) override { setControlValue (index, value); }
 
-    void processEvent (OvraEvent&) override { lastValueSeenByAudio.store (getControlValue (0)); }
+    void processEvent (OvraEvent&) override
+    {
+        lastValueSeenByAudio.store (getControlValue (0));
+
+        // A test can make one audio callback hang for a while.
+        if (const int ms = audioStallMs.exchange (0); ms > 0)
+        {
+            stalling.store (true);
+            juce::Thread::sleep (ms);
+            stalling.store (false);
+        }
+    }
 
     void registerApiObjects() override { getScriptEngine()->registerApiClass (new ProbeObject (*getMainController(), probe)); }
 
@@ -152,11 +175,61 @@ public:
 
     int indexOf (const juce::String& name) const { return getContent()->getComponentIndex (component (name)); }
 
+    // Tests give the processor a script folder of their own and may pretend another device type.
+    juce::File getScriptFolder() const override { return scriptFolder; }
+    int getCurrentDeviceTypeIndex() const override { return deviceType; }
+
     ProbeRecord probe;
     std::atomic<float> lastValueSeenByAudio { -1.0f };
+    std::atomic<int> audioStallMs { 0 };
+    std::atomic<bool> stalling { false };
+    juce::File scriptFolder;
+    int deviceType = 0;
 
 private:
     juce::OwnedArray<SnippetDocument> snippets;
+};
+
+/** Answers the dialog seam from lists (yes/no answers, names, chosen files; an exhausted list
+    answers "no", an empty name and no file) and records every question and message. Installed
+    for its lifetime. */
+struct AnsweringDialogs : public ModalDialogs::Handler
+{
+    AnsweringDialogs() : scope (*this) {}
+
+    void showMessage (const juce::String& title, const juce::String& text, int) override
+    {
+        messages.add (title + ": " + text);
+    }
+
+    bool askYesNo (const juce::String& title, const juce::String& text, int) override
+    {
+        questions.add (title + ": " + text);
+        return answers.isEmpty() ? false : answers.removeAndReturn (0);
+    }
+
+    juce::String askForName (const juce::String& title, const juce::String&, const juce::String&) override
+    {
+        questions.add (title);
+        if (names.isEmpty())
+            return {};
+
+        const auto name = names[0];
+        names.remove (0);
+        return name;
+    }
+
+    juce::File chooseFile (const juce::String& title, const juce::File& folder, const juce::String& wildcard, bool saving) override
+    {
+        questions.add (title + " [" + wildcard + (saving ? " save" : " open") + " in " + folder.getFileName() + "]");
+        return files.isEmpty() ? juce::File() : files.removeAndReturn (0);
+    }
+
+    juce::Array<bool> answers;
+    juce::StringArray names;
+    juce::Array<juce::File> files;
+    juce::StringArray questions, messages;
+    ModalDialogs::ScopedHandler scope;
 };
 
 /** The onControl callback that records the component's "text" (its name unless set). */

@@ -1,0 +1,175 @@
+#include "scripting/processors/WeakCallbackHolder.h"
+
+#include "scripting/processors/JavascriptProcessor.h"
+#include "scripting/processors/JavascriptThreadPool.h"
+#include "vq_core/processor/Processor.h"
+#include "vq_core/threading/KillStateHandler.h"
+
+namespace ovra
+{
+WeakCallbackHolder::WeakCallbackHolder (ScriptObjectOwner* owner, const juce::var& f, int expectedNumArgs)
+    : ScriptingObject (owner), expectedNumArguments (expectedNumArgs)
+{
+    if (auto* jp = getOwningScriptProcessor())
+        engine = jp->getScriptEngine();
+
+    if (auto* callable = OvraJavascriptEngine::CallableObject::fromVar (f))
+    {
+        function = callable;
+
+        // A function written inline in the call: nothing else keeps it, so the holder does.
+        if (f.getObject()->getReferenceCount() == 1)
+            retainedFunction = f;
+    }
+}
+
+WeakCallbackHolder::WeakCallbackHolder (const WeakCallbackHolder& other)
+    : ScriptingObject (other.getScriptProcessor()),
+      highPriority (other.highPriority),
+      expectedNumArguments (other.expectedNumArguments),
+      arguments (other.arguments),
+      retainedFunction (other.retainedFunction),
+      function (other.function),
+      thisObject (other.thisObject),
+      engine (other.engine)
+{
+}
+
+WeakCallbackHolder::WeakCallbackHolder (WeakCallbackHolder&& other) noexcept
+    : ScriptingObject (other.getScriptProcessor()),
+      highPriority (other.highPriority),
+      expectedNumArguments (other.expectedNumArguments),
+      lastResult (other.lastResult),
+      retainedFunction (other.retainedFunction),
+      function (other.function),
+      thisObject (other.thisObject),
+      engine (other.engine)
+{
+    arguments.swapWith (other.arguments);
+}
+
+WeakCallbackHolder& WeakCallbackHolder::operator= (WeakCallbackHolder&& other) noexcept
+{
+    // The owner of this holder stays as it was.
+    lastResult = other.lastResult;
+    function = other.function;
+    expectedNumArguments = other.expectedNumArguments;
+    highPriority = other.highPriority;
+    retainedFunction = other.retainedFunction;
+    engine = other.engine;
+    thisObject = other.thisObject;
+    arguments.swapWith (other.arguments);
+    return *this;
+}
+
+WeakCallbackHolder::~WeakCallbackHolder()
+{
+    clear();
+}
+
+JavascriptProcessor* WeakCallbackHolder::getOwningScriptProcessor() const
+{
+    auto* owner = getScriptProcessor();
+    return owner != nullptr ? dynamic_cast<JavascriptProcessor*> (owner) : nullptr;
+}
+
+void WeakCallbackHolder::setThisObject (ConstScriptingObject* newThisObject)
+{
+    thisObject = newThisObject;
+}
+
+void WeakCallbackHolder::incRefCount()
+{
+    if (auto* callable = function.get())
+        retainedFunction = juce::var (dynamic_cast<juce::DynamicObject*> (callable));
+}
+
+void WeakCallbackHolder::clear()
+{
+    engine = nullptr;
+    function = nullptr;
+    thisObject = nullptr;
+    arguments.clear();
+    retainedFunction = juce::var();
+}
+
+void WeakCallbackHolder::call (const juce::var* args, int numArgs)
+{
+    argumentMessages.clear();
+
+    auto* owner = getScriptProcessor();
+    auto* jp = getOwningScriptProcessor();
+    auto* processor = owner != nullptr ? owner->getOwnerAsProcessor() : nullptr;
+
+    // "function not found": nothing to call, nothing reported.
+    if (function.get() == nullptr || owner == nullptr || jp == nullptr || processor == nullptr)
+        return;
+
+    auto* mc = jp->getMainControllerOfScript();
+
+    // Work asked for on the audio thread is dropped; nothing is copied there.
+    if (mc == nullptr || mc->getKillStateHandler().getCurrentThread() == MainController::KillStateHandler::AudioThread)
+        return;
+
+    if (numArgs < expectedNumArguments)
+        argumentMessages.add ("external call: argument amount mismatch: " + juce::String (numArgs)
+                              + ", Expected: " + juce::String (expectedNumArguments));
+
+    WeakCallbackHolder copy (*this);
+
+    for (int i = 0; i < numArgs; ++i)
+    {
+        if (args[i].isUndefined())
+            argumentMessages.add ("external call: argument " + juce::String (i + 1) + " is undefined!");
+
+        copy.arguments.add (args[i]);
+    }
+
+    // The messages go to the console; the call goes on with the arguments given.
+    for (const auto& message : argumentMessages)
+        mc->writeToConsole (message);
+
+    const auto kind = highPriority ? JavascriptThreadPool::Task::UrgentCallback : JavascriptThreadPool::Task::RegularCallback;
+
+    try
+    {
+        mc->getJavascriptThreadPool().addJob (kind, processor,
+                                              [holder = std::move (copy)] (SuspendableProcessor* p) mutable
+                                              {
+                                                  return holder (p);
+                                              });
+    }
+    catch (const juce::String&)
+    {
+        // A failure while handing the call over is dropped, as the call's other failures are.
+    }
+}
+
+juce::Result WeakCallbackHolder::operator() (SuspendableProcessor*)
+{
+    auto* e = engine.get();
+
+    if (e == nullptr)
+    {
+        clear();
+        return juce::Result::fail ("Engine is dangling");
+    }
+
+    auto* callable = function.get();
+
+    if (callable == nullptr)
+        return lastResult;
+
+    juce::var thisValue;
+
+    if (auto* t = thisObject.get())
+        thisValue = juce::var (t);
+
+    const juce::var functionValue (dynamic_cast<juce::DynamicObject*> (callable));
+    const juce::var::NativeFunctionArgs args (thisValue, arguments.getRawDataPointer(), arguments.size());
+
+    lastResult = juce::Result::ok();
+    e->callExternalFunction (functionValue, args, &lastResult);
+    return lastResult;
+}
+} // namespace ovra
