@@ -251,11 +251,17 @@ Content::ScriptComponent* Content::addComponent (const juce::Identifier& typeNam
         components.add (c);
     }
 
-    if (processor != nullptr)
-        if (auto saved = processor->getSavedValue (componentName); ! saved.isUndefined())
-            c->setValue (saved);
-
+    restoreSavedValue (componentName);
     return c.get();
+}
+
+void Content::restoreSavedValue (const juce::Identifier& componentName)
+{
+    if (processor == nullptr || getNumComponents() == 0)
+        return;
+
+    if (auto saved = processor->getSavedValue (componentName); ! saved.isUndefined())
+        getComponent (getNumComponents() - 1)->setValue (saved);
 }
 
 void Content::beginInitialization()

@@ -98,6 +98,9 @@ public:
         the processor's saved value for its name applied. Null after onInit. */
     ScriptComponent* addComponent (const juce::Identifier& typeName, const juce::Identifier& name, int x, int y);
 
+    /** Gives the last component of the list the processor's saved value for the name, if any. */
+    void restoreSavedValue (const juce::Identifier& name);
+
     // The engine's teardown prepares every component for the recompile before its tables go.
     int getNumComponentsToPrepare() const override { return getNumComponents(); }
     juce::var getComponentToPrepare (int index) const override;

@@ -198,3 +198,35 @@ TEST_F (Values, ReadersOnOtherThreadsSeeEachValueWhole)
     EXPECT_EQ (torn.load(), 0);
 }
 } // namespace ComponentValueTest
+
+namespace ComponentValueTest
+{
+struct ChildRecorder : public Component::SubComponentListener
+{
+    void subComponentAdded (Component* c) override { events.add ("+" + c->getName().toString()); }
+    void subComponentRemoved (Component* c) override { events.add ("-" + c->getName().toString()); }
+    juce::StringArray events;
+};
+
+TEST_F (Values, SubComponentMessagesArriveLaterOnTheMessageThreadWhileBothExist)
+{
+    compile ("const var panel = Content.addPanel(\"P\", 0, 0);\nconst var k = Content.addKnob(\"K\", 0, 0);\n");
+    ChildRecorder recorder;
+    auto* panel = component ("P");
+    panel->addSubComponentListener (&recorder);
+
+    panel->sendSubComponentChangeMessage (component ("K"), true);
+    panel->sendSubComponentChangeMessage (component ("K"), false);
+    EXPECT_TRUE (recorder.events.isEmpty());
+    EXPECT_TRUE (pumpUntil ([&] { return recorder.events.size() == 2; }));
+    EXPECT_EQ (recorder.events.joinIntoString (" "), "+K -K");
+
+    // A child that went by the time the message runs: nothing.
+    juce::ReferenceCountedObjectPtr<Component> gone (new ScriptingApi::Content::ScriptSlider (p, &content(), "Gone", 0, 0));
+    panel->sendSubComponentChangeMessage (gone.get(), true);
+    gone = nullptr;
+    pumpUntil ([] { return false; }, 50);
+    EXPECT_EQ (recorder.events.size(), 2);
+    panel->removeSubComponentListener (&recorder);
+}
+} // namespace ComponentValueTest
