@@ -65,6 +65,27 @@ TEST_F (Values, ChangedRunsOnceOnTheDispatchersTick)
     EXPECT_EQ (p->probe.size(), 2) << "a later call goes through again";
 }
 
+TEST_F (Values, ChangedOnTheScriptingThreadHasRunTheCallbackWhenItReturns)
+{
+    compile ("const var k = Content.addKnob(\"K\", 0, 0);\n", recordingValues());
+    p->probe.clear();
+    auto* k = component ("K");
+    k->setValue (0.6);
+
+    auto seenOnReturn = std::make_shared<std::atomic<int>> (-1);
+    mc.getJavascriptThreadPool().pushToQueue (JavascriptThreadPool::Task::UrgentCallback, p,
+                                              [this, k, seenOnReturn] (SuspendableProcessor*)
+                                              {
+                                                  k->changed();
+                                                  seenOnReturn->store (p->probe.size());
+                                                  return juce::Result::ok();
+                                              });
+    ASSERT_TRUE (waitForScriptThread (mc, p));
+    EXPECT_EQ (seenOnReturn->load(), 1);
+    EXPECT_EQ (p->probe.values(), "0.6");
+    EXPECT_FALSE (k->isControlCallbackPending());
+}
+
 TEST_F (Values, SetValueRefreshesTheWidgetOnceAndRunsNoCallback)
 {
     compile ("const var k = Content.addKnob(\"K\", 0, 0);\n");
