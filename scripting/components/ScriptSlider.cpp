@@ -404,7 +404,8 @@ bool Slider::getSkewedRange (juce::NormalisableRange<double>& range) const
 double Slider::getValueNormalized() const
 {
     juce::NormalisableRange<double> r;
-    return getSkewedRange (r) ? r.convertTo0to1 ((double) getValue()) : 0.0;
+    // A value outside the range stands at its nearer end.
+    return getSkewedRange (r) ? r.convertTo0to1 (r.getRange().clipValue ((double) getValue())) : 0.0;
 }
 
 void Slider::setValueNormalized (double normalised)
@@ -412,7 +413,7 @@ void Slider::setValueNormalized (double normalised)
     juce::NormalisableRange<double> r;
 
     if (getSkewedRange (r))
-        setValue (r.convertFrom0to1 (normalised));
+        setValue (r.convertFrom0to1 (juce::jlimit (0.0, 1.0, normalised)));
 }
 
 juce::Array<std::pair<int, juce::var>> Slider::getLinkedPropertyValues() const
