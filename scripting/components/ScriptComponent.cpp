@@ -1,9 +1,11 @@
 #include "scripting/components/ScriptComponent.h"
 
+#include "scripting/components/ScriptComponentTypes.h"
 #include "scripting/engine/ScriptFunctions.h"
 #include "scripting/processors/ProcessorWithScriptingContent.h"
 #include "vq_core/main/MainController.h"
 #include "vq_core/processor/Processor.h"
+#include "vq_core/threading/KillStateHandler.h"
 #include "vq_core/tree/ProcessorTreeOperations.h"
 
 namespace ovra
@@ -18,10 +20,41 @@ const juce::Identifier baseIds[] = { "text", "visible", "enabled", "x", "y", "wi
                                      "pluginParameterName", "isMetaParameter", "linkedTo", "useUndoManager",
                                      "parentComponent", "processorId", "parameterId" };
 
-bool isPositionProperty (const juce::Identifier& id)
+/** The editor kind of each base property (-1: edited as text). */
+const int baseEditorKinds[] = { -1, ScriptComponentClass::ToggleEditor, ScriptComponentClass::ToggleEditor,
+                                ScriptComponentClass::SliderEditor, ScriptComponentClass::SliderEditor,
+                                ScriptComponentClass::SliderEditor, ScriptComponentClass::SliderEditor,
+                                -1, -1, -1, -1,
+                                ScriptComponentClass::ColourEditor, ScriptComponentClass::ColourEditor,
+                                ScriptComponentClass::ColourEditor, ScriptComponentClass::ColourEditor,
+                                ScriptComponentClass::ChoiceEditor, ScriptComponentClass::ToggleEditor,
+                                ScriptComponentClass::ToggleEditor, -1, ScriptComponentClass::ToggleEditor,
+                                ScriptComponentClass::ChoiceEditor, ScriptComponentClass::ToggleEditor,
+                                ScriptComponentClass::ChoiceEditor, ScriptComponentClass::ChoiceEditor,
+                                ScriptComponentClass::ChoiceEditor };
+
+static_assert (std::size (baseIds) == ScriptComponentClass::numBaseProperties);
+static_assert (std::size (baseEditorKinds) == ScriptComponentClass::numBaseProperties);
+
+const char* const zLevelNames[] = { "Back", "Default", "Front", "AlwaysOnTop" };
+
+/** The process-wide property-editor lists: filled by component constructors, never emptied. */
+struct PropertyEditorTypes
 {
-    return id == baseIds[ScriptComponentClass::x] || id == baseIds[ScriptComponentClass::y] || id == baseIds[ScriptComponentClass::width]
-           || id == baseIds[ScriptComponentClass::height];
+    struct Entry
+    {
+        juce::Identifier id;
+        double min = 0.0, max = 1.0, step = 0.01;
+    };
+
+    juce::CriticalSection lock;
+    juce::Array<Entry> lists[8];
+};
+
+PropertyEditorTypes& getEditorTypes()
+{
+    static PropertyEditorTypes types;
+    return types;
 }
 
 bool isDescendantOrSelf (const juce::ValueTree& node, const juce::ValueTree& ancestor)
@@ -35,7 +68,7 @@ bool isDescendantOrSelf (const juce::ValueTree& node, const juce::ValueTree& anc
 
 juce::ValueTree findNodeWithId (const juce::ValueTree& root, const juce::var& id)
 {
-    if (root.getProperty ("id") == id && root.hasProperty ("id"))
+    if (root.hasProperty ("id") && root.getProperty ("id") == id)
         return root;
 
     for (auto c : root)
@@ -46,21 +79,96 @@ juce::ValueTree findNodeWithId (const juce::ValueTree& root, const juce::var& id
 }
 
 ScriptComponentClass* componentOf (ApiClass* a) { return static_cast<ScriptComponentClass*> (a); }
+
+juce::var undefinedResult() { return juce::var::undefined(); }
 } // namespace
 
-ScriptComponentClass::ScriptComponent (ProcessorWithScriptingContent* p, Content* c, const juce::Identifier& n, int xPos, int yPos,
-                            int w, int h)
-    : ConstScriptingObject (p, 0), componentName (n), content (c)
+// ------------------------------------------------------------------------------------ editor types
+
+void ScriptComponentClass::registerPropertyEditorType (int kind, const juce::Identifier& id, double minValue, double maxValue,
+                                                       double step)
+{
+    if (! juce::isPositiveAndBelow (kind, 8) || kind == NoEditor || ! id.isValid())
+        return;
+
+    auto& types = getEditorTypes();
+    const juce::ScopedLock sl (types.lock);
+    auto& list = types.lists[kind];
+
+    for (auto& e : list)
+    {
+        if (e.id == id)
+        {
+            if (kind == SliderEditor)
+                e = { id, minValue, maxValue, step };
+
+            return;
+        }
+    }
+
+    list.add ({ id, minValue, maxValue, step });
+}
+
+bool ScriptComponentClass::hasPropertyEditorType (int kind, const juce::Identifier& id)
+{
+    if (! juce::isPositiveAndBelow (kind, 8))
+        return false;
+
+    auto& types = getEditorTypes();
+    const juce::ScopedLock sl (types.lock);
+
+    for (auto& e : types.lists[kind])
+        if (e.id == id)
+            return true;
+
+    return false;
+}
+
+juce::Range<double> ScriptComponentClass::getSliderEditorRange (const juce::Identifier& id, double* step)
+{
+    auto& types = getEditorTypes();
+    const juce::ScopedLock sl (types.lock);
+
+    for (auto& e : types.lists[SliderEditor])
+    {
+        if (e.id == id)
+        {
+            if (step != nullptr)
+                *step = e.step;
+
+            return { e.min, e.max };
+        }
+    }
+
+    return {};
+}
+
+// ------------------------------------------------------------------------------------ construction
+
+ScriptComponentClass::ScriptComponent (ProcessorWithScriptingContent* p, Content* c, const juce::Identifier& n, int xPos,
+                                       int yPos, int w, int h)
+    : ConstScriptingObject (p, 0),
+      UpdateDispatcher::Listener (c != nullptr ? c->getUpdateDispatcher() : nullptr),
+      componentName (n),
+      content (c),
+      callbackSender (c != nullptr ? c->getUpdateDispatcher() : nullptr, *this)
 {
     // Made here, so that taking a weak reference later on any thread allocates nothing.
     WeakPtr init (this);
 
     propertyTree = n.isValid() && content != nullptr ? content->getValueTreeForComponent (n) : juce::ValueTree ("Component");
 
-    for (auto& id : baseIds)
-        propertyIds.add (id);
+    for (int i = 0; i < numBaseProperties; ++i)
+    {
+        propertyIds.add (baseIds[i]);
 
-    deactivatedProperties.add ("isPluginParameter");
+        if (baseEditorKinds[i] == SliderEditor)
+            registerPropertyEditorType (SliderEditor, baseIds[i], 0.0, (i == x || i == width) ? 900.0 : 700.0, 1.0);
+        else if (baseEditorKinds[i] >= 0)
+            registerPropertyEditorType (baseEditorKinds[i], baseIds[i]);
+    }
+
+    ScriptComponent::deactivateUnsupportedProperties();
 
     defaultValues.set (baseIds[text], n.toString());
     defaultValues.set (baseIds[visible], true);
@@ -84,6 +192,7 @@ ScriptComponentClass::ScriptComponent (ProcessorWithScriptingContent* p, Content
     defaultValues.set (baseIds[processorId], " ");
     defaultValues.set (baseIds[parameterId], "");
 
+    // Every type gives its position and size a default (so that "set" accepts them).
     defaultValues.set (baseIds[x], xPos);
     defaultValues.set (baseIds[y], yPos);
     defaultValues.set (baseIds[width], w);
@@ -97,15 +206,26 @@ ScriptComponentClass::~ScriptComponent()
     removeFromLinkTarget();
 }
 
+// ------------------------------------------------------------------------------------ properties
+
+bool ScriptComponentClass::isPositionProperty (const juce::Identifier& id)
+{
+    return id == baseIds[x] || id == baseIds[y] || id == baseIds[width] || id == baseIds[height];
+}
+
 juce::Identifier ScriptComponentClass::getPropertyId (int index) const
 {
     return juce::isPositiveAndBelow (index, propertyIds.size()) ? propertyIds.getReference (index) : juce::Identifier();
 }
 
-void ScriptComponentClass::addProperty (const juce::Identifier& id, const juce::var& defaultVal)
+void ScriptComponentClass::addProperty (const juce::Identifier& id, const juce::var& defaultVal, int editorKind,
+                                        double minValue, double maxValue, double step)
 {
     propertyIds.addIfNotAlreadyThere (id);
     defaultValues.set (id, defaultVal);
+
+    if (editorKind != NoEditor)
+        registerPropertyEditorType (editorKind, id, minValue, maxValue, step);
 }
 
 void ScriptComponentClass::setDefaultValue (int index, const juce::var& v)
@@ -119,13 +239,20 @@ juce::var ScriptComponentClass::getScriptObjectPropertyById (const juce::Identif
     if (! id.isValid())
         return {};
 
-    if (propertyTree.isValid() && propertyTree.hasProperty (id))
-        return propertyTree.getProperty (id);
+    if (propertyTree.isValid())
+        if (auto* v = propertyTree.getPropertyPointer (id))
+            return *v;
 
     if (auto* v = defaultValues.getVarPointer (id))
         return *v;
 
     return {};
+}
+
+juce::Rectangle<int> ScriptComponentClass::getPosition() const
+{
+    return { (int) getScriptObjectProperty (x), (int) getScriptObjectProperty (y), (int) getScriptObjectProperty (width),
+             (int) getScriptObjectProperty (height) };
 }
 
 void ScriptComponentClass::setScriptObjectPropertyByIndex (int index, const juce::var& v, juce::NotificationType notify)
@@ -151,29 +278,66 @@ void ScriptComponentClass::setScriptObjectPropertyByIndex (int index, const juce
         }
     }
 
-    propertyTree.setProperty (id, v, nullptr);
+    if (notify == juce::sendNotification)
+    {
+        propertyTree.setProperty (id, v, nullptr);
+        return;
+    }
+
+    // A value tree tells its listeners of every change it makes; a quiet replacement writes the
+    // stored value in place (the tree's own storage, which is never shared as constant data).
+    if (auto* existing = propertyTree.getPropertyPointer (id))
+        *const_cast<juce::var*> (existing) = v;
+    else
+        propertyTree.setProperty (id, v, nullptr);
+}
+
+bool ScriptComponentClass::wouldCloseLinkCycle (const ScriptComponent* target) const
+{
+    for (auto* t = target; t != nullptr; t = t->getLinkedComponent())
+        if (t == this)
+            return true;
+
+    return false;
 }
 
 void ScriptComponentClass::applyScriptObjectProperty (const juce::Identifier& id, const juce::var& v, juce::NotificationType notify)
 {
+    // Objects and arrays ("You must specify the unique component name, not the object itself")
+    // are stored as they are.
+
     if (id == baseIds[macroControl])
     {
         // Any text that is no entry of the list (a ninth macro, a number) means no macro too.
-        const int position = getOptionsFor (id).indexOf (v.toString());
+        const int position = ScriptComponent::getOptionsFor (id).indexOf (v.toString());
         macroIndex.store (position < 0 ? -2 : position - 1);
     }
     else if (id == baseIds[linkedTo])
     {
-        removeFromLinkTarget();
-        linkedComponent = nullptr;
+        ScriptComponent* target = nullptr;
 
         if (v.toString().isNotEmpty() && content != nullptr)
         {
-            if (auto* target = content->getComponentWithName (juce::Identifier (v.toString())); target != nullptr && target != this)
+            target = content->getComponentWithName (juce::Identifier (v.toString()));
+
+            if (target != nullptr && wouldCloseLinkCycle (target))
             {
-                linkedComponent = target->getWeakReference();
-                target->linkedFollowers.addIfNotAlreadyThere (getWeakReference());
+                // Following a component that follows this one would pass every value round forever.
+                reportScriptError ("linkedTo: " + v.toString() + " follows " + componentName.toString()
+                                   + " already; a circular link is refused");
+                return;
             }
+
+            // No such component: "Component with name ... wasn't found"; the link is null.
+        }
+
+        removeFromLinkTarget();
+        linkedComponent = nullptr;
+
+        if (target != nullptr)
+        {
+            linkedComponent = target->getWeakReference();
+            target->linkedFollowers.addIfNotAlreadyThere (getWeakReference());
         }
 
         updateLinkedProperties();
@@ -192,6 +356,8 @@ void ScriptComponentClass::applyScriptObjectProperty (const juce::Identifier& id
         {
             auto node = findNodeWithId (root, v.toString());
 
+            // Unknown ("parentComponent ... can't be found") or inside this component ("... is a
+            // child component of ..."): the property and the tree stay as they are.
             if (! node.isValid() || isDescendantOrSelf (node, propertyTree))
                 return;
 
@@ -246,7 +412,7 @@ void ScriptComponentClass::applyScriptObjectProperty (const juce::Identifier& id
 
 void ScriptComponentClass::setScriptObjectProperty (const juce::Identifier& id, const juce::var& v)
 {
-    if (! defaultValues.contains (id))
+    if (! id.isValid() || ! defaultValues.contains (id))
         return; // "the property does not exist"
 
     const bool duringInit = content != nullptr && content->allowsCreation();
@@ -260,13 +426,24 @@ void ScriptComponentClass::applyJsonProperties (const juce::var& object)
     if (o == nullptr)
         return;
 
-    for (auto& id : propertyIds)
+    for (auto& id : priorityProperties)
         if (o->hasProperty (id))
             applyScriptObjectProperty (id, o->getProperty (id), juce::sendNotification);
+
+    for (int i = 0; i < propertyIds.size(); ++i)
+    {
+        const auto id = propertyIds[i];
+
+        if (! priorityProperties.contains (id) && o->hasProperty (id))
+            applyScriptObjectProperty (id, o->getProperty (id), juce::sendNotification);
+    }
 }
 
-void ScriptComponentClass::initPropertyFromTreeOrDefault (int index)
+void ScriptComponentClass::initPropertyFromTreeOrDefault (int index, bool onlyMark)
 {
+    if (onlyMark)
+        return;
+
     const auto id = getPropertyId (index);
     applyScriptObjectProperty (id, getScriptObjectPropertyById (id), juce::dontSendNotification);
 }
@@ -300,39 +477,77 @@ juce::StringArray ScriptComponentClass::getOptionsFor (const juce::Identifier& i
             }
         }
     }
+    else if (id == baseIds[processorId])
+    {
+        auto* owner = content != nullptr ? content->getOwnerProcessor() : nullptr;
+
+        if (owner != nullptr)
+            options = ProcessorTreeOperations::getAllProcessorIds (owner);
+        else
+            options.add (" ");
+    }
+    else if (id == baseIds[parameterId])
+    {
+        if (auto* p = getConnectedProcessor())
+            options = ProcessorTreeOperations::getAttributeNames (p);
+    }
 
     return options;
 }
 
+juce::StringArray ScriptComponentClass::getAllPropertyNames() const
+{
+    juce::StringArray names;
+
+    for (auto& id : propertyIds)
+        if (! deactivatedProperties.contains (id))
+            names.add (id.toString());
+
+    return names;
+}
+
+juce::Array<std::pair<int, juce::var>> ScriptComponentClass::getLinkedPropertyValues() const
+{
+    using Entry = std::pair<int, juce::var>;
+    juce::Array<Entry> entries;
+    entries.add (Entry (min, juce::var::undefined()));
+    entries.add (Entry (max, juce::var::undefined()));
+    entries.add (Entry (saveInPreset, false));
+    entries.add (Entry (macroControl, -1));
+    entries.add (Entry (isPluginParameter, false));
+    entries.add (Entry (pluginParameterName, ""));
+    entries.add (Entry (isMetaParameter, false));
+    entries.add (Entry (processorId, ""));
+    entries.add (Entry (parameterId, ""));
+    return entries;
+}
+
 void ScriptComponentClass::updateLinkedProperties()
 {
-    static const juce::Identifier linkedIds[] = { "min", "max", "saveInPreset", "macroControl", "isPluginParameter",
-                                                  "pluginParameterName", "isMetaParameter", "processorId", "parameterId" };
+    const auto entries = getLinkedPropertyValues();
 
     if (auto* l = getLinkedComponent())
     {
         auto* o = new juce::DynamicObject();
         juce::var holder (o);
-        o->setProperty ("min", l->getScriptObjectPropertyById ("min"));
-        o->setProperty ("max", l->getScriptObjectPropertyById ("max"));
-        o->setProperty ("saveInPreset", false);
-        o->setProperty ("macroControl", -1);
-        o->setProperty ("isPluginParameter", false);
-        o->setProperty ("pluginParameterName", "");
-        o->setProperty ("isMetaParameter", false);
-        o->setProperty ("processorId", "");
-        o->setProperty ("parameterId", "");
+
+        for (auto& [index, v] : entries)
+        {
+            const auto id = getPropertyId (index);
+            o->setProperty (id, v.isUndefined() ? l->getScriptObjectPropertyById (id) : v);
+        }
+
         applyJsonProperties (holder);
 
-        for (auto& id : linkedIds)
-            deactivatedProperties.addIfNotAlreadyThere (id);
+        for (auto& e : entries)
+            deactivatedProperties.addIfNotAlreadyThere (getPropertyId (e.first));
     }
     else
     {
-        for (auto& id : linkedIds)
-            deactivatedProperties.removeAllInstancesOf (id);
+        for (auto& e : entries)
+            deactivatedProperties.removeAllInstancesOf (getPropertyId (e.first));
 
-        deactivatedProperties.addIfNotAlreadyThere ("isPluginParameter");
+        deactivateUnsupportedProperties();
     }
 }
 
@@ -341,6 +556,33 @@ void ScriptComponentClass::removeFromLinkTarget()
     if (auto* l = getLinkedComponent())
         l->linkedFollowers.removeAllInstancesOf (getWeakReference());
 }
+
+// ------------------------------------------------------------------------------------ subscripts
+
+int ScriptComponentClass::getCachedIndex (const juce::var& key) const
+{
+    const juce::Identifier id (key.toString().isNotEmpty() ? juce::Identifier (key.toString()) : juce::Identifier());
+
+    if (! id.isValid() || deactivatedProperties.contains (id))
+        return -1;
+
+    return propertyIds.indexOf (id);
+}
+
+void ScriptComponentClass::assign (int index, juce::var newValue)
+{
+    if (index < 0)
+        return;
+
+    setScriptObjectPropertyByIndex (index, newValue, juce::dontSendNotification);
+}
+
+juce::var ScriptComponentClass::getAssignedValue (int index) const
+{
+    return getScriptObjectProperty (index);
+}
+
+// ------------------------------------------------------------------------------------ value
 
 juce::var ScriptComponentClass::getValue() const
 {
@@ -351,7 +593,10 @@ juce::var ScriptComponentClass::getValue() const
 void ScriptComponentClass::setValue (const juce::var& newValue)
 {
     {
+        // The old value goes outside the lock: releasing it may free memory.
+        juce::var old;
         const bool entered = valueLock.enterWrite();
+        old = std::move (value);
         value = newValue;
 
         if (entered)
@@ -361,6 +606,8 @@ void ScriptComponentClass::setValue (const juce::var& newValue)
     for (auto& f : linkedFollowers)
         if (auto* follower = fromWeak (f))
             follower->setValue (newValue);
+
+    triggerAsyncUpdate();
 }
 
 float ScriptComponentClass::getValueAsFloat() const
@@ -369,13 +616,73 @@ float ScriptComponentClass::getValueAsFloat() const
     return v.isDouble() || v.isInt() || v.isInt64() || v.isBool() ? (float) v : 1.0f;
 }
 
+void ScriptComponentClass::setValueWithUndo (const juce::var& newValue)
+{
+    auto* owner = content != nullptr ? content->getOwnerProcessor() : nullptr;
+    auto* mc = owner != nullptr ? owner->getMainController() : nullptr;
+
+    if (mc == nullptr)
+    {
+        setValue (newValue);
+        return;
+    }
+
+    const int index = content->getComponentIndex (this);
+    const float oldValue = (float) getValue();
+    mc->getControlUndoManager()->perform (new UndoableControlEvent (owner, index, (float) newValue, oldValue));
+}
+
+ScriptComponentClass::UndoableControlEvent::UndoableControlEvent (Processor* p, int index, float newV, float oldV)
+    : processor (p), parameterIndex (index), newValue (newV), oldValue (oldV)
+{
+}
+
+bool ScriptComponentClass::UndoableControlEvent::apply (float v)
+{
+    auto* p = processor.get();
+
+    if (p == nullptr)
+        return false;
+
+    p->setAttribute (parameterIndex, v, juce::sendNotificationAsync);
+    p->sendChangeMessage();
+    return true;
+}
+
+// ------------------------------------------------------------------------------------ callbacks
+
 void ScriptComponentClass::changed()
 {
     if (content == nullptr || ! content->isInitialised())
         return;
 
-    if (auto* p = content->getScriptingContentProcessor())
-        p->controlCallback (this, getValue());
+    if (callbackSender.pending.exchange (true))
+        return;
+
+    auto* owner = content->getOwnerProcessor();
+    auto* mc = owner != nullptr ? owner->getMainController() : nullptr;
+    const bool onScriptingThread = mc != nullptr
+                                   && mc->getKillStateHandler().getCurrentThread() == MainController::KillStateHandler::TargetThread::ScriptingThread;
+
+    if (onScriptingThread || content->getUpdateDispatcher() == nullptr)
+        callbackSender.send();
+    else
+        callbackSender.triggerAsyncUpdate();
+}
+
+void ScriptComponentClass::AsyncControlCallbackSender::send()
+{
+    // Cleared by a recompile in the meantime: the waiting callback was dropped.
+    if (! pending.load())
+        return;
+
+    if (auto* p = owner.content != nullptr ? owner.content->getScriptingContentProcessor() : nullptr)
+        p->controlCallback (&owner, owner.getValue());
+
+    if (auto* panel = dynamic_cast<ScriptPanel*> (&owner))
+        panel->repaint();
+
+    pending.store (false);
 }
 
 void ScriptComponentClass::setControlCallback (const juce::var& f)
@@ -396,6 +703,14 @@ void ScriptComponentClass::setControlCallback (const juce::var& f)
 
     // Anything else: "Control Callback function must be a inline function".
 }
+
+void ScriptComponentClass::prepareForRecompile()
+{
+    callbackSender.pending.store (false);
+    setControlCallback (juce::var());
+}
+
+// ------------------------------------------------------------------------------------ connections
 
 Processor* ScriptComponentClass::getConnectedProcessor() const
 {
@@ -420,6 +735,76 @@ ScriptComponentClass* ScriptComponentClass::getParentScriptComponent() const
     return content->getComponentWithName (juce::Identifier (propertyTree.getParent().getProperty ("id").toString()));
 }
 
+bool ScriptComponentClass::isVisibleWithParents (bool checkParents) const
+{
+    if (! (bool) getScriptObjectProperty (visible))
+        return false;
+
+    if (auto* parent = checkParents ? getParentScriptComponent() : nullptr)
+        return parent->isVisibleWithParents (true);
+
+    return true;
+}
+
+int ScriptComponentClass::getGlobalPositionX() const
+{
+    auto* parent = getParentScriptComponent();
+    return (int) getScriptObjectProperty (x) + (parent != nullptr ? parent->getGlobalPositionX() : 0);
+}
+
+int ScriptComponentClass::getGlobalPositionY() const
+{
+    auto* parent = getParentScriptComponent();
+    return (int) getScriptObjectProperty (y) + (parent != nullptr ? parent->getGlobalPositionY() : 0);
+}
+
+void ScriptComponentClass::sendSubComponentChangeMessage (ScriptComponent* child, bool wasAdded)
+{
+    WeakPtr self (this), other (child != nullptr ? child->getWeakReference() : WeakPtr());
+
+    juce::MessageManager::callAsync ([self, other, wasAdded]
+                                     {
+                                         auto* parent = fromWeak (self);
+                                         auto* c = fromWeak (other);
+
+                                         if (parent == nullptr || c == nullptr)
+                                             return;
+
+                                         for (auto& l : parent->subComponentListeners)
+                                         {
+                                             if (auto* listener = l.get())
+                                             {
+                                                 if (wasAdded)
+                                                     listener->subComponentAdded (c);
+                                                 else
+                                                     listener->subComponentRemoved (c);
+                                             }
+                                         }
+                                     });
+}
+
+void ScriptComponentClass::setZLevel (const juce::String& levelName)
+{
+    int level = -1;
+
+    for (int i = 0; i < (int) std::size (zLevelNames); ++i)
+        if (levelName == zLevelNames[i])
+            level = i;
+
+    // level -1: "Invalid z-Index: " + the name.
+
+    if (level == zLevel)
+        return;
+
+    zLevel = level;
+
+    for (auto& l : zLevelListeners)
+        if (auto* listener = l.get())
+            listener->zLevelChanged (level);
+}
+
+// ------------------------------------------------------------------------------------ state
+
 juce::ValueTree ScriptComponentClass::exportAsValueTree() const
 {
     juce::ValueTree v ("Control");
@@ -439,35 +824,52 @@ juce::ValueTree ScriptComponentClass::exportAsValueTree() const
 void ScriptComponentClass::restoreFromValueTree (const juce::ValueTree& v)
 {
     const auto stored = v.hasProperty ("value") ? v.getProperty ("value") : juce::var::undefined();
-    setValue (Content::valueFromSavedState (stored, getObjectName() == juce::Identifier ("ScriptLabel")));
+    const auto cleaned = Content::valueFromSavedState (stored, getObjectName() == juce::Identifier ("ScriptLabel"));
+
+    // The value only: no widget message, no linked component, no callback.
+    juce::var old;
+    const bool entered = valueLock.enterWrite();
+    old = std::move (value);
+    value = cleaned;
+
+    if (entered)
+        valueLock.exitWrite();
 }
 
-void ScriptComponentClass::prepareForRecompile()
-{
-    setControlCallback (juce::var());
-}
+// ------------------------------------------------------------------------------------ script methods
 
 void ScriptComponentClass::registerScriptMethods()
 {
     addFunction ("set", [] (ApiClass* a, juce::var id, juce::var v) -> juce::var
                  {
-                     componentOf (a)->setScriptObjectProperty (juce::Identifier (id.toString()), v);
-                     return juce::var::undefined();
+                     componentOf (a)->setScriptObjectProperty (juce::Identifier (id.toString().isEmpty() ? "_" : id.toString()), v);
+                     return undefinedResult();
                  });
     addFunction ("get", [] (ApiClass* a, juce::var id) -> juce::var
-                 { return componentOf (a)->getScriptObjectPropertyById (juce::Identifier (id.toString())); });
+                 {
+                     // A name that is no property: "Property ... not found." and void.
+                     if (id.toString().isEmpty())
+                         return {};
+
+                     return componentOf (a)->getScriptObjectPropertyById (juce::Identifier (id.toString()));
+                 });
     addFunction ("getValue", [] (ApiClass* a) -> juce::var { return componentOf (a)->getValue(); });
     addFunction ("setValue", [] (ApiClass* a, juce::var v) -> juce::var
                  {
                      componentOf (a)->setValue (v);
-                     return juce::var::undefined();
+                     return undefinedResult();
                  });
     addFunction ("setValueNormalized", [] (ApiClass* a, juce::var v) -> juce::var
                  {
-                     componentOf (a)->setValue ((double) v);
-                     return juce::var::undefined();
+                     componentOf (a)->setValueNormalized ((double) v);
+                     return undefinedResult();
                  });
-    addFunction ("getValueNormalized", [] (ApiClass* a) -> juce::var { return (double) componentOf (a)->getValue(); });
+    addFunction ("setValueWithUndo", [] (ApiClass* a, juce::var v) -> juce::var
+                 {
+                     componentOf (a)->setValueWithUndo (v);
+                     return undefinedResult();
+                 });
+    addFunction ("getValueNormalized", [] (ApiClass* a) -> juce::var { return componentOf (a)->getValueNormalized(); });
     addFunction ("setColour", [] (ApiClass* a, juce::var id, juce::var colour) -> juce::var
                  {
                      const int i = (int) id;
@@ -475,7 +877,7 @@ void ScriptComponentClass::registerScriptMethods()
                      if (juce::isPositiveAndBelow (i, 4))
                          componentOf (a)->propertyTree.setProperty (baseIds[bgColour + i], (juce::int64) (juce::int32) (juce::int64) colour, nullptr);
 
-                     return juce::var::undefined();
+                     return undefinedResult();
                  });
     addFunction ("setPosition", [] (ApiClass* a, juce::var px, juce::var py, juce::var pw, juce::var ph) -> juce::var
                  {
@@ -484,62 +886,50 @@ void ScriptComponentClass::registerScriptMethods()
                      t.setProperty (baseIds[y], (int) py, nullptr);
                      t.setProperty (baseIds[width], (int) pw, nullptr);
                      t.setProperty (baseIds[height], (int) ph, nullptr);
-                     return juce::var::undefined();
+                     return undefinedResult();
                  });
     addFunction ("setTooltip", [] (ApiClass* a, juce::var t) -> juce::var
                  {
                      componentOf (a)->setScriptObjectPropertyByIndex (tooltip, t.toString(), juce::dontSendNotification);
-                     return juce::var::undefined();
+                     return undefinedResult();
                  });
     addFunction ("showControl", [] (ApiClass* a, juce::var b) -> juce::var
                  {
                      componentOf (a)->applyScriptObjectProperty (baseIds[visible], (bool) b, juce::sendNotification);
-                     return juce::var::undefined();
+                     return undefinedResult();
                  });
     addFunction ("addToMacroControl", [] (ApiClass* a, juce::var i) -> juce::var
                  {
                      componentOf (a)->setMacroIndex ((int) i);
-                     return juce::var::undefined();
+                     return undefinedResult();
                  });
     addFunction ("getWidth", [] (ApiClass* a) -> juce::var { return (int) componentOf (a)->getScriptObjectProperty (width); });
     addFunction ("getHeight", [] (ApiClass* a) -> juce::var { return (int) componentOf (a)->getScriptObjectProperty (height); });
     addFunction ("changed", [] (ApiClass* a) -> juce::var
                  {
                      componentOf (a)->changed();
-                     return juce::var::undefined();
+                     return undefinedResult();
                  });
-    addFunction ("getGlobalPositionX", [] (ApiClass* a) -> juce::var
-                 {
-                     int sum = 0;
-
-                     for (auto* c = componentOf (a); c != nullptr; c = c->getParentScriptComponent())
-                         sum += (int) c->getScriptObjectProperty (x);
-
-                     return sum;
-                 });
-    addFunction ("getGlobalPositionY", [] (ApiClass* a) -> juce::var
-                 {
-                     int sum = 0;
-
-                     for (auto* c = componentOf (a); c != nullptr; c = c->getParentScriptComponent())
-                         sum += (int) c->getScriptObjectProperty (y);
-
-                     return sum;
-                 });
+    addFunction ("getGlobalPositionX", [] (ApiClass* a) -> juce::var { return componentOf (a)->getGlobalPositionX(); });
+    addFunction ("getGlobalPositionY", [] (ApiClass* a) -> juce::var { return componentOf (a)->getGlobalPositionY(); });
     addFunction ("setControlCallback", [] (ApiClass* a, juce::var f) -> juce::var
                  {
                      componentOf (a)->setControlCallback (f);
-                     return juce::var::undefined();
+                     return undefinedResult();
                  });
     addFunction ("getAllProperties", [] (ApiClass* a) -> juce::var
                  {
                      juce::Array<juce::var> names;
 
-                     for (auto& id : componentOf (a)->propertyIds)
-                         if (! componentOf (a)->deactivatedProperties.contains (id))
-                             names.add (id.toString());
+                     for (auto& n : componentOf (a)->getAllPropertyNames())
+                         names.add (n);
 
                      return names;
+                 });
+    addFunction ("setZLevel", [] (ApiClass* a, juce::var level) -> juce::var
+                 {
+                     componentOf (a)->setZLevel (level.toString());
+                     return undefinedResult();
                  });
 }
 } // namespace ovra

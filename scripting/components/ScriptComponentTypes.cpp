@@ -4,31 +4,6 @@ namespace ovra
 {
 using Content = ScriptingApi::Content;
 
-Content::ScriptSlider::ScriptSlider (ProcessorWithScriptingContent* p, Content* c, const juce::Identifier& n, int x, int y)
-    : ScriptComponent (p, c, n, x, y, 128, 48)
-{
-    addProperty ("mode", "Linear");
-    addProperty ("style", "Knob");
-    addProperty ("stepSize", 0.01);
-    addProperty ("middlePosition", -1.0);
-    addProperty ("suffix", "");
-    addProperty ("filmstripImage", "Use default skin");
-    addProperty ("numStrips", 0);
-    addProperty ("isVertical", true);
-    addProperty ("scaleFactor", 1.0);
-    addProperty ("mouseSensitivity", 1.0);
-    addProperty ("dragDirection", "Diagonal");
-    addProperty ("showValuePopup", "No");
-    addProperty ("showTextBox", true);
-    addProperty ("scrollWheel", true);
-    addProperty ("enableMidiLearn", true);
-
-    setDefaultValue (min, 0.0);
-    setDefaultValue (max, 1.0);
-    setDefaultValue (defaultValue, 0.0);
-    deactivatedProperties.removeAllInstancesOf ("isPluginParameter");
-}
-
 Content::ScriptButton::ScriptButton (ProcessorWithScriptingContent* p, Content* c, const juce::Identifier& n, int x, int y)
     : ScriptComponent (p, c, n, x, y, 128, 28)
 {
@@ -87,5 +62,37 @@ Content::ScriptPanel::ScriptPanel (ProcessorWithScriptingContent* p, Content* c,
 
     setDefaultValue (saveInPreset, false);
     deactivatedProperties.removeAllInstancesOf ("isPluginParameter");
+}
+
+Content::ScriptTable::ScriptTable (ProcessorWithScriptingContent* p, Content* c, const juce::Identifier& n, int x, int y)
+    : ScriptComponent (p, c, n, x, y, 200, 50)
+{
+}
+
+Content::ScriptSliderPack::ScriptSliderPack (ProcessorWithScriptingContent* p, Content* c, const juce::Identifier& n, int x, int y)
+    : ScriptComponent (p, c, n, x, y, 200, 100)
+{
+}
+
+Content::ScriptImage::ScriptImage (ProcessorWithScriptingContent* p, Content* c, const juce::Identifier& n, int x, int y)
+    : ScriptComponent (p, c, n, x, y, 50, 50)
+{
+}
+
+Content::ScriptedViewport::ScriptedViewport (ProcessorWithScriptingContent* p, Content* c, const juce::Identifier& n, int x, int y)
+    : ScriptComponent (p, c, n, x, y, 200, 100)
+{
+}
+
+Content::ScriptAudioWaveform::ScriptAudioWaveform (ProcessorWithScriptingContent* p, Content* c, const juce::Identifier& n, int x,
+                                                   int y)
+    : ScriptComponent (p, c, n, x, y, 200, 100)
+{
+}
+
+Content::ScriptFloatingTile::ScriptFloatingTile (ProcessorWithScriptingContent* p, Content* c, const juce::Identifier& n, int x,
+                                                 int y)
+    : ScriptComponent (p, c, n, x, y, 200, 100)
+{
 }
 } // namespace ovra

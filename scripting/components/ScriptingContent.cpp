@@ -6,8 +6,10 @@
 #include "vq_core/processor/Processor.h"
 #include "vq_core/synth/ModulatorSynthChain.h"
 #include "vq_core/threading/LockHelpers.h"
+#include "vq_core/util/DeviceType.h"
 
 #include <cmath>
+#include <regex>
 
 namespace ovra
 {
@@ -48,10 +50,15 @@ struct ScopedListWrite
 } // namespace
 
 Content::Content (ProcessorWithScriptingContent* p)
-    : ScriptingObject (p), processor (p)
+    : ScriptingObject (p),
+      processor (p),
+      updateDispatcher (std::make_unique<UpdateDispatcher> (p != nullptr ? p->getMainControllerForContent() : nullptr))
 {
+    // Nothing is shown before the processor becomes the front interface.
+    updateDispatcher->stopDispatching();
+
     if (auto* jp = p != nullptr ? p->getScriptSide() : nullptr)
-        if (auto tree = jp->getInterfaceDataForDevice (0); tree.isValid())
+        if (auto tree = jp->getInterfaceDataForDevice (getCurrentDeviceType()); tree.isValid())
             contentPropertyData = tree;
 
     registerScriptMethods();
@@ -60,10 +67,17 @@ Content::Content (ProcessorWithScriptingContent* p)
 Content::~Content()
 {
     masterReference.clear();
+    updateWatcher.reset();
     resetComponentsForRecompile();
 
-    ScopedListWrite sl (componentLock);
-    components.clear();
+    {
+        ScopedListWrite sl (componentLock);
+        components.clear();
+    }
+
+    popupPanels.clear();
+    contentPropertyData = juce::ValueTree();
+    rebuildBroadcaster.cancelPendingUpdate();
 }
 
 Processor* Content::getOwnerProcessor() const
@@ -118,6 +132,35 @@ Content::ScriptComponent* Content::getComponentWithName (const juce::Identifier&
     return nullptr;
 }
 
+int Content::getComponentIndex (const juce::Identifier& componentName) const
+{
+    for (int i = 0; i < getNumComponents(); ++i)
+        if (auto* c = getComponent (i); c != nullptr && c->getName() == componentName)
+            return i;
+
+    return -1;
+}
+
+juce::Array<juce::var> Content::getAllComponents (const juce::String& regex) const
+{
+    juce::Array<juce::var> found;
+
+    try
+    {
+        const std::regex expression (regex.toStdString(), std::regex::ECMAScript);
+
+        for (int i = 0; i < getNumComponents(); ++i)
+            if (auto* c = getComponent (i); c != nullptr && std::regex_search (c->getName().toString().toStdString(), expression))
+                found.add (juce::var (c));
+    }
+    catch (const std::regex_error&)
+    {
+        found.clear();
+    }
+
+    return found;
+}
+
 int Content::getComponentIndex (const ScriptComponent* c) const
 {
     for (int i = 0; i < getNumComponents(); ++i)
@@ -147,18 +190,31 @@ juce::ValueTree Content::getValueTreeForComponent (const juce::Identifier& compo
 }
 
 Content::ScriptComponent* Content::createComponent (const juce::Identifier& typeName, const juce::Identifier& componentName,
-                                                    int xPos, int yPos)
+                                                    int xPos, int yPos, int w, int h)
 {
+    // In the order a rebuild compares the type names.
     if (typeName == juce::Identifier ("ScriptSlider"))
-        return new ScriptSlider (processor, this, componentName, xPos, yPos);
+        return new ScriptSlider (processor, this, componentName, xPos, yPos, w, h);
     if (typeName == juce::Identifier ("ScriptButton"))
         return new ScriptButton (processor, this, componentName, xPos, yPos);
     if (typeName == juce::Identifier ("ScriptLabel"))
         return new ScriptLabel (processor, this, componentName, xPos, yPos);
     if (typeName == juce::Identifier ("ScriptComboBox"))
         return new ScriptComboBox (processor, this, componentName, xPos, yPos);
+    if (typeName == juce::Identifier ("ScriptTable"))
+        return new ScriptTable (processor, this, componentName, xPos, yPos);
+    if (typeName == juce::Identifier ("ScriptSliderPack"))
+        return new ScriptSliderPack (processor, this, componentName, xPos, yPos);
+    if (typeName == juce::Identifier ("ScriptImage"))
+        return new ScriptImage (processor, this, componentName, xPos, yPos);
     if (typeName == juce::Identifier ("ScriptPanel"))
         return new ScriptPanel (processor, this, componentName, xPos, yPos);
+    if (typeName == juce::Identifier ("ScriptedViewport"))
+        return new ScriptedViewport (processor, this, componentName, xPos, yPos);
+    if (typeName == juce::Identifier ("ScriptAudioWaveform"))
+        return new ScriptAudioWaveform (processor, this, componentName, xPos, yPos);
+    if (typeName == juce::Identifier ("ScriptFloatingTile"))
+        return new ScriptFloatingTile (processor, this, componentName, xPos, yPos);
 
     return nullptr;
 }
@@ -195,17 +251,67 @@ Content::ScriptComponent* Content::addComponent (const juce::Identifier& typeNam
         components.add (c);
     }
 
-    if (processor != nullptr)
-        if (auto saved = processor->getSavedValue (componentName); ! saved.isUndefined())
-            c->setValue (saved);
-
+    restoreSavedValue (componentName);
     return c.get();
 }
 
-void Content::endInitialization() noexcept
+void Content::restoreSavedValue (const juce::Identifier& componentName)
+{
+    if (processor == nullptr || getNumComponents() == 0)
+        return;
+
+    if (auto saved = processor->getSavedValue (componentName); ! saved.isUndefined())
+        getComponent (getNumComponents() - 1)->setValue (saved);
+}
+
+void Content::beginInitialization()
+{
+    allowCreation.store (true);
+    updateWatcher.reset();
+}
+
+void Content::endInitialization()
 {
     allowCreation.store (false);
     initialised.store (true);
+    updateWatcher = std::make_unique<ValueTreeUpdateWatcher> (contentPropertyData, this);
+}
+
+void Content::makeFrontInterface (int newWidth, int newHeight)
+{
+    width = newWidth;
+    height = newHeight;
+
+    // Only a kind that can be the front interface (the MIDI script processor) becomes it.
+    if (processor != nullptr && processor->addToFront (true))
+        updateDispatcher->startDispatching (30);
+}
+
+juce::Point<int> Content::getFullScreenSize (int deviceType)
+{
+    switch (deviceType)
+    {
+        case 0:
+        case 1:
+            return { 1024, 768 };
+        case 2:
+            return { 1024, 335 };
+        case 3:
+            return { 568, 320 };
+        case 4:
+            return { 568, 172 };
+        default:
+            return { 0, 0 };
+    }
+}
+
+void Content::addPanelPopup (ScriptPanel* panel, bool closeOthers)
+{
+    if (closeOthers)
+        popupPanels.clear();
+
+    if (panel != nullptr)
+        popupPanels.add (panel);
 }
 
 void Content::resetComponentsForRecompile()
@@ -214,7 +320,12 @@ void Content::resetComponentsForRecompile()
 
     for (int i = 0; i < getNumComponents(); ++i)
         if (auto* c = getComponent (i))
+        {
             c->prepareForRecompile();
+
+            if (c->getObjectName() == juce::Identifier ("ScriptPanel"))
+                c->resetForRecompile();
+        }
 }
 
 juce::var Content::getComponentToPrepare (int index) const
@@ -251,9 +362,41 @@ void Content::rebuildComponentListFromValueTree()
         }
     }
 
+    {
+        ScopedListWrite sl (componentLock);
+        components.ensureStorageAllocated (contentPropertyData.getNumChildren());
+    }
+
     addComponentsFromValueTree (contentPropertyData);
     restoreFromValueTree (state);
     rebuilding.store (false);
+
+    if (juce::MessageManager::getInstanceWithoutCreating() != nullptr
+        && juce::MessageManager::getInstanceWithoutCreating()->isThisTheMessageThread())
+    {
+        rebuildBroadcaster.cancelPendingUpdate();
+        sendRebuildMessage();
+    }
+    else
+    {
+        rebuildBroadcaster.triggerAsyncUpdate();
+    }
+}
+
+void Content::sendRebuildMessage()
+{
+    for (int i = 0; i < rebuildListeners.size();)
+    {
+        if (auto* l = rebuildListeners[i].get())
+        {
+            l->contentWasRebuilt();
+            ++i;
+        }
+        else
+        {
+            rebuildListeners.remove (i);
+        }
+    }
 }
 
 void Content::addComponentsFromValueTree (const juce::ValueTree& node)
@@ -262,9 +405,15 @@ void Content::addComponentsFromValueTree (const juce::ValueTree& node)
     {
         if (node.hasType ("Component"))
         {
-            ScriptComponent::Ptr c (createComponent (juce::Identifier (node.getProperty ("type").toString()),
-                                                     juce::Identifier (node.getProperty ("id").toString()),
-                                                     (int) node.getProperty ("x"), (int) node.getProperty ("y")));
+            const auto typeName = node.getProperty ("type").toString();
+            const auto componentName = node.getProperty ("id").toString();
+
+            if (typeName.isEmpty() || componentName.isEmpty())
+                return;
+
+            ScriptComponent::Ptr c (createComponent (juce::Identifier (typeName), juce::Identifier (componentName),
+                                                     (int) node.getProperty ("x"), (int) node.getProperty ("y"),
+                                                     (int) node.getProperty ("width"), (int) node.getProperty ("height")));
 
             if (c == nullptr)
                 return;
@@ -436,9 +585,10 @@ void Content::registerScriptMethods()
             if (c == nullptr)
                 return {};
 
+            // One argument: at 0, 0; two: y = 0 (the missing third argument reads as 0).
             const auto componentName = juce::Identifier (contentArgument (a, 0).toString());
-            const int xPos = a.numArguments == 1 ? 0 : (int) contentArgument (a, 1);
-            const int yPos = a.numArguments == 1 ? 0 : (int) contentArgument (a, 2);
+            const int xPos = a.numArguments >= 2 ? (int) contentArgument (a, 1) : 0;
+            const int yPos = a.numArguments >= 3 ? (int) contentArgument (a, 2) : 0;
 
             if (auto* component = c->addComponent (type, componentName, xPos, yPos))
                 return juce::var (component);
@@ -447,42 +597,106 @@ void Content::registerScriptMethods()
         };
     };
 
-    setMethod ("addKnob", adder ("ScriptSlider"));
+    auto setter = [] (auto f)
+    {
+        return [f] (const juce::var::NativeFunctionArgs& a) -> juce::var
+        {
+            if (auto* c = contentOf (a))
+                f (*c, a);
+
+            return juce::var::undefined();
+        };
+    };
+
     setMethod ("addButton", adder ("ScriptButton"));
-    setMethod ("addComboBox", adder ("ScriptComboBox"));
+    setMethod ("addKnob", adder ("ScriptSlider"));
     setMethod ("addLabel", adder ("ScriptLabel"));
+    setMethod ("addComboBox", adder ("ScriptComboBox"));
+    setMethod ("addTable", adder ("ScriptTable"));
+    setMethod ("addImage", adder ("ScriptImage"));
+    setMethod ("addViewport", adder ("ScriptedViewport"));
     setMethod ("addPanel", adder ("ScriptPanel"));
+    setMethod ("addAudioWaveform", adder ("ScriptAudioWaveform"));
+    setMethod ("addSliderPack", adder ("ScriptSliderPack"));
+    setMethod ("addFloatingTile", adder ("ScriptFloatingTile"));
+
+    setMethod ("setContentTooltip", setter ([] (Content& c, const juce::var::NativeFunctionArgs& a)
+                                            { c.tooltip = contentArgument (a, 0).toString(); }));
+    setMethod ("setToolbarProperties", setter ([] (Content&, const juce::var::NativeFunctionArgs&) {}));
+
+    setMethod ("setHeight", setter ([] (Content& c, const juce::var::NativeFunctionArgs& a)
+                                    {
+                                        // Refused silently after onInit and above the limit.
+                                        if (c.allowCreation.load() && (int) contentArgument (a, 0) <= maxHeight)
+                                            c.height = (int) contentArgument (a, 0);
+                                    }));
+    setMethod ("setWidth", setter ([] (Content& c, const juce::var::NativeFunctionArgs& a)
+                                   {
+                                       if (c.allowCreation.load() && (int) contentArgument (a, 0) <= maxWidth)
+                                           c.width = (int) contentArgument (a, 0);
+                                   }));
+    setMethod ("makeFrontInterface", setter ([] (Content& c, const juce::var::NativeFunctionArgs& a)
+                                             { c.makeFrontInterface ((int) contentArgument (a, 0), (int) contentArgument (a, 1)); }));
+    setMethod ("makeFullScreenInterface", setter ([] (Content& c, const juce::var::NativeFunctionArgs&)
+                                                  {
+                                                      const auto size = getFullScreenSize (getCurrentDeviceType());
+                                                      c.makeFrontInterface (size.x, size.y);
+                                                  }));
+    setMethod ("setName", setter ([] (Content& c, const juce::var::NativeFunctionArgs& a)
+                                  { c.name = contentArgument (a, 0).toString(); }));
 
     setMethod ("getComponent", [] (const juce::var::NativeFunctionArgs& a) -> juce::var
                {
-                   if (auto* c = contentOf (a))
-                       if (auto* component = c->getComponentWithName (juce::Identifier (contentArgument (a, 0).toString())))
-                           return juce::var (component);
+                   auto* c = contentOf (a);
+
+                   if (c == nullptr || a.numArguments != 1 || contentArgument (a, 0).toString().isEmpty())
+                       return {};
+
+                   // No such name: "Component with name ... wasn't found."
+                   if (auto* component = c->getComponentWithName (juce::Identifier (contentArgument (a, 0).toString())))
+                       return juce::var (component);
 
                    return {};
                });
-
-    setMethod ("setHeight", [] (const juce::var::NativeFunctionArgs& a) -> juce::var
+    setMethod ("getAllComponents", [] (const juce::var::NativeFunctionArgs& a) -> juce::var
                {
-                   // Refused silently after onInit and above the limit.
-                   if (auto* c = contentOf (a); c != nullptr && c->allowCreation.load() && (int) contentArgument (a, 0) <= maxHeight)
-                       c->height = (int) contentArgument (a, 0);
+                   auto* c = contentOf (a);
 
-                   return juce::var::undefined();
+                   if (c == nullptr || a.numArguments != 1)
+                       return {};
+
+                   return c->getAllComponents (contentArgument (a, 0).toString());
                });
+    setMethod ("setPropertiesFromJSON", setter ([] (Content& c, const juce::var::NativeFunctionArgs& a)
+                                                {
+                                                    const auto n = contentArgument (a, 0).toString();
 
-    setMethod ("setWidth", [] (const juce::var::NativeFunctionArgs& a) -> juce::var
-               {
-                   if (auto* c = contentOf (a); c != nullptr && c->allowCreation.load() && (int) contentArgument (a, 0) <= maxWidth)
-                       c->width = (int) contentArgument (a, 0);
+                                                    if (n.isEmpty())
+                                                        return;
 
-                   return juce::var::undefined();
-               });
+                                                    const juce::Identifier componentName (n);
+                                                    const auto json = contentArgument (a, 1);
 
-    setMethod ("setName", [] (const juce::var::NativeFunctionArgs& a) -> juce::var
+                                                    for (int i = 0; i < c.getNumComponents(); ++i)
+                                                        if (auto* component = c.getComponent (i); component != nullptr && component->getName() == componentName)
+                                                            component->applyJsonProperties (json);
+                                                }));
+    setMethod ("setValuePopupData", setter ([] (Content& c, const juce::var::NativeFunctionArgs& a)
+                                            { c.valuePopupData = contentArgument (a, 0); }));
+
+    // The presets of the controls by file name belong to the preset files, which this build does
+    // not keep: both calls do nothing.
+    setMethod ("storeAllControlsAsPreset", setter ([] (Content&, const juce::var::NativeFunctionArgs&) {}));
+    setMethod ("restoreAllControlsFromPreset", setter ([] (Content&, const juce::var::NativeFunctionArgs&) {}));
+
+    setMethod ("setUseHighResolutionForPanels", setter ([] (Content& c, const juce::var::NativeFunctionArgs& a)
+                                                        { c.useHighResolutionForPanels = (bool) contentArgument (a, 0); }));
+    setMethod ("setColour", setter ([] (Content&, const juce::var::NativeFunctionArgs&) {}));
+    // Removes this very method too: nothing captured is touched after the removal.
+    setMethod ("clear", [] (const juce::var::NativeFunctionArgs& a) -> juce::var
                {
                    if (auto* c = contentOf (a))
-                       c->name = contentArgument (a, 0).toString();
+                       c->clear();
 
                    return juce::var::undefined();
                });

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "scripting/components/ValueTreeUpdateWatcher.h"
 #include "scripting/engine/OvraJavascriptEngine.h"
 #include "scripting/engine/ScriptingObject.h"
 #include "vq_core/data/RestorableObject.h"
 #include "vq_core/data/SimpleReadWriteLock.h"
+#include "vq_core/notification/updaters/UpdateDispatcher.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 
@@ -28,15 +30,35 @@ namespace ScriptingApi
 class Content : public juce::DynamicObject,
                 public ScriptingObject,
                 public RestorableObject,
-                public OvraJavascriptEngine::ComponentContent
+                public OvraJavascriptEngine::ComponentContent,
+                public ValueTreeUpdateWatcher::Listener
 {
 public:
     class ScriptComponent;
+    class PluginParameterConnector;
     class ScriptSlider;
     class ScriptButton;
     class ScriptComboBox;
     class ScriptLabel;
+    class ScriptTable;
+    class ScriptSliderPack;
+    class ScriptImage;
     class ScriptPanel;
+    class ScriptedViewport;
+    class ScriptAudioWaveform;
+    class ScriptFloatingTile;
+
+    /** Whoever must learn that the component list was rebuilt (the interface component). Told on
+        the message thread. */
+    class RebuildListener
+    {
+    public:
+        virtual ~RebuildListener() = default;
+        virtual void contentWasRebuilt() = 0;
+        virtual void contentRebuildStateChanged (bool /*isRebuilding*/) {}
+
+        JUCE_DECLARE_WEAK_REFERENCEABLE (RebuildListener)
+    };
 
     using Ptr = juce::ReferenceCountedObjectPtr<Content>;
 
@@ -65,11 +87,19 @@ public:
     /** The first component of that name, or null. */
     ScriptComponent* getComponentWithName (const juce::Identifier& name) const;
     int getComponentIndex (const ScriptComponent* c) const;
+    int getComponentIndex (const juce::Identifier& name) const;
+
+    /** Every component whose name contains a match of the regular expression (ECMAScript), in
+        list order; an invalid expression gives none. */
+    juce::Array<juce::var> getAllComponents (const juce::String& regex) const;
 
     /** The add-methods: while onInit runs, the existing component of that name (moved to x, y;
         null when it has another type) or a new one with its node appended to the property tree and
         the processor's saved value for its name applied. Null after onInit. */
     ScriptComponent* addComponent (const juce::Identifier& typeName, const juce::Identifier& name, int x, int y);
+
+    /** Gives the last component of the list the processor's saved value for the name, if any. */
+    void restoreSavedValue (const juce::Identifier& name);
 
     // The engine's teardown prepares every component for the recompile before its tables go.
     int getNumComponentsToPrepare() const override { return getNumComponents(); }
@@ -78,19 +108,40 @@ public:
 
     // ------------------------------------------------------------------------------ compile cycle
 
-    /** Start of an onInit run: components may be created and the size changed. */
-    void beginInitialization() noexcept { allowCreation.store (true); }
+    /** Start of an onInit run: components may be created and the size changed; the property
+        tree is no longer watched. */
+    void beginInitialization();
 
-    /** End of an onInit run: creation refused from now on; the content counts as initialised. */
-    void endInitialization() noexcept;
+    /** End of an onInit run: creation refused from now on; the content counts as initialised and
+        watches the shape of its property tree. */
+    void endInitialization();
 
     /** Before a compile, a rebuild or a change of the property tree: the content is no longer
         initialised and every component loses its control callback. */
     void resetComponentsForRecompile();
 
     /** Replaces every component by one built from the property tree; values saved in presets
-        survive. Takes the script lock. */
+        survive. Takes the script lock. The rebuild listeners are told on the message thread (at
+        once when the rebuild runs there). */
     void rebuildComponentListFromValueTree();
+
+    void addRebuildListener (RebuildListener* l) { rebuildListeners.addIfNotAlreadyThere (l); }
+    void removeRebuildListener (RebuildListener* l) { rebuildListeners.removeAllInstancesOf (l); }
+
+    /** The content's dispatcher of widget refreshes and deferred control callbacks; it runs (30 ms,
+        message thread) once the processor is the front interface. */
+    UpdateDispatcher* getUpdateDispatcher() const noexcept { return updateDispatcher.get(); }
+
+    /** Sets the size (without limits) and, when the processor can be the front interface, makes it
+        the front interface and starts the update dispatcher. */
+    void makeFrontInterface (int newWidth, int newHeight);
+
+    /** The size for a device type ("Desktop" 1024 x 768 ...; 0 x 0 for an unknown one). */
+    static juce::Point<int> getFullScreenSize (int deviceType);
+
+    /** Remembers a panel shown as a popup (closeOthers: the list holds only this one after). */
+    void addPanelPopup (ScriptPanel* panel, bool closeOthers);
+    int getNumPopupPanels() const noexcept { return popupPanels.size(); }
 
     bool isInitialised() const noexcept { return initialised.load(); }
     bool allowsCreation() const noexcept { return allowCreation.load(); }
@@ -129,24 +180,49 @@ public:
     int getContentWidth() const noexcept { return width; }
     int getContentHeight() const noexcept { return height; }
     const juce::String& getContentName() const noexcept { return name; }
+    const juce::String& getContentTooltip() const noexcept { return tooltip; }
+    const juce::var& getValuePopupData() const noexcept { return valuePopupData; }
+    bool usesHighResolutionForPanels() const noexcept { return useHighResolutionForPanels; }
 
     /** The processor of this content, as a processor (null when it is none). */
     Processor* getOwnerProcessor() const;
 
 private:
+    /** Sends the rebuild message from the message thread. */
+    struct AsyncRebuildMessageBroadcaster : public juce::AsyncUpdater
+    {
+        explicit AsyncRebuildMessageBroadcaster (Content& c) : owner (c) {}
+        ~AsyncRebuildMessageBroadcaster() override { cancelPendingUpdate(); }
+        void handleAsyncUpdate() override { owner.sendRebuildMessage(); }
+        Content& owner;
+    };
+
+    // The shape of the tree changed: the interface side rebuilds on its own notice.
+    void valueTreeNeedsUpdate() override {}
+
+    void sendRebuildMessage();
     void registerScriptMethods();
     void addComponentsFromValueTree (const juce::ValueTree& node);
-    ScriptComponent* createComponent (const juce::Identifier& typeName, const juce::Identifier& name, int x, int y);
+    ScriptComponent* createComponent (const juce::Identifier& typeName, const juce::Identifier& name, int x, int y,
+                                      int w = 0, int h = 0);
 
     ProcessorWithScriptingContent* processor;
     std::atomic<bool> rebuilding { false };
+    std::unique_ptr<UpdateDispatcher> updateDispatcher;
+    juce::ReferenceCountedArray<ScriptComponent> popupPanels;
     std::atomic<bool> initialised { false };
+    juce::Array<juce::WeakReference<RebuildListener>> rebuildListeners;
+    juce::var valuePopupData;
+    bool useHighResolutionForPanels = false;
     juce::ValueTree contentPropertyData { "ContentProperties" };
+    std::unique_ptr<ValueTreeUpdateWatcher> updateWatcher;
     std::atomic<bool> allowCreation { true };
     int width = 600;
     int height = 50;
     juce::ReferenceCountedArray<ScriptComponent> components;
     juce::String name;
+    juce::String tooltip;
+    AsyncRebuildMessageBroadcaster rebuildBroadcaster { *this };
     mutable SimpleReadWriteLock componentLock;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (Content)

@@ -72,6 +72,10 @@ public:
     /** Every component entry of the property tree, however deeply nested; 0 without content. */
     virtual int getNumContentParameters() const;
 
+    /** Makes this processor the front interface; false for kinds that cannot be it (only the
+        MIDI script processor can). */
+    virtual bool addToFront (bool /*shouldBeFront*/) { return false; }
+
     // ------------------------------------------------------------------------------ content
 
     /** Creates the content (once, from the kind's constructor). */

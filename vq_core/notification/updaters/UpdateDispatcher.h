@@ -31,6 +31,11 @@ public:
         called. Public so that tests can run a tick by hand. */
     void timerCallback() override;
 
+    /** Starts or restarts the ticks (an owner that is not shown yet stops them). Any thread. */
+    void startDispatching (int intervalMs = 30) { startTimer (intervalMs); }
+    void stopDispatching() { stopTimer(); }
+    bool isDispatching() const { return isTimerRunning(); }
+
     /** Registers a thread that triggers listeners often with a producer token of its own. */
     bool registerThread (juce::Thread::ThreadID id) { return queue.registerThread (id); }
 
