@@ -20,7 +20,10 @@ juce_add_plugin(Orvenilde3
     FORMATS VST3 Standalone
     COPY_PLUGIN_AFTER_BUILD FALSE)
 
-target_sources(Orvenilde3 PRIVATE ${PROJECT_SOURCE_DIR}/frontend/plugin/PluginEntry.cpp)
+target_sources(Orvenilde3 PRIVATE ${PROJECT_SOURCE_DIR}/frontend/plugin/PluginEntry.cpp
+    ${PROJECT_SOURCE_DIR}/frontend/plugin/StandaloneEntry.cpp)
+# The standalone is our own application (frontend/standalone), which owns the audio device.
+target_compile_definitions(Orvenilde3 PUBLIC JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP=1)
 target_link_libraries(Orvenilde3 PUBLIC ovra_engine)
 target_compile_options(Orvenilde3 PRIVATE ${OVRA_WARNINGS})
 

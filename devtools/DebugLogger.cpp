@@ -177,6 +177,39 @@ void DebugLogger::checkPriorityInversion (const juce::CriticalSection& lockToChe
     pushFailure (std::move (f));
 }
 
+void DebugLogger::checkPriorityInversion (juce::SpinLock& lockToCheck, SuspendableProcessor* p,
+                                          const juce::Identifier& id) noexcept
+{
+    if (! isLogging())
+        return;
+
+    if (lockToCheck.tryEnter())
+    {
+        lockToCheck.exit();
+        return;
+    }
+
+    Failure f;
+    f.kind = Failure::PriorityInversion;
+    f.location = DspInstanceRendering;
+    f.id = id;
+    f.processor = p;
+    pushFailure (std::move (f));
+}
+
+void DebugLogger::checkAssertion (SuspendableProcessor* p, int location, bool condition, double value) noexcept
+{
+    if (condition || ! isLogging())
+        return;
+
+    Failure f;
+    f.kind = Failure::Assertion;
+    f.location = location;
+    f.newValue = value;
+    f.processor = p;
+    pushFailure (std::move (f));
+}
+
 void DebugLogger::logEvents (const OvraEventBuffer& events) noexcept
 {
     if (! isLogging() || events.isEmpty())

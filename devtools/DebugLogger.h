@@ -84,7 +84,8 @@ public:
             SampleDataOutOfRange = 0,
             PriorityInversion,
             AudioSettingChange,
-            EventLog
+            EventLog,
+            Assertion
         };
 
         int kind = 0;
@@ -95,6 +96,7 @@ public:
         double oldValue = 0.0;
         double newValue = 0.0;
         int numEvents = 0;
+        juce::Identifier id; // the object a module-instance record names (may be empty)
         juce::WeakReference<class Dispatchable> processor;
     };
 
@@ -132,6 +134,15 @@ public:
 
     /** Records when the calling thread takes a lock the audio thread is waiting for. */
     void checkPriorityInversion (const juce::CriticalSection& lockToCheck) noexcept;
+
+    /** Audio thread, while logging: tries the spin lock once; when it is taken, records a
+        "PriorityInversion" failure at DspInstanceRendering for p and id; a free lock is freed
+        again. */
+    void checkPriorityInversion (juce::SpinLock& lockToCheck, SuspendableProcessor* p, const juce::Identifier& id) noexcept;
+
+    /** Any thread, while logging: records an "Assertion" failure with the location and value when
+        the condition is false. */
+    void checkAssertion (SuspendableProcessor* p, int location, bool condition, double value) noexcept;
 
     /** Audio thread, while logging: records the block's events. */
     void logEvents (const OvraEventBuffer& events) noexcept;

@@ -5,6 +5,10 @@
 #include "frontend/AllModules.h"
 #include "frontend/automation/MacroManager.h"
 #include "frontend/automation/MidiControllerAutomationHandler.h"
+#include "frontend/editor/FrontendProcessorEditor.h"
+#include "frontend/presets/UserPresetFiles.h"
+#include "frontend/presets/UserPresetHandler.h"
+#include "ui/presets/ExpansionHandler.h"
 #include "vq_core/main/SampleManager.h"
 #include "vq_core/modulation/EnvelopeModulator.h"
 #include "vq_core/notification/text/BoundedTreeReader.h"
@@ -16,43 +20,18 @@
 
 namespace ovra
 {
-namespace
+namespace ControlDataKeys
 {
-/** Writes one node of the factory-preset tree: folders recurse, preset files are written as UTF-8
-    XML documents with CR LF line endings, replacing a file of the same name. */
-void writePresetTree (const juce::ValueTree& tree, const juce::File& folder)
-{
-    for (const auto& child : tree)
-    {
-        const auto name = child["FileName"].toString();
-
-        // Names come from stored data: a single path component, nothing that leaves the folder.
-        if (name.isEmpty() || name == "." || name == ".." || name.containsAnyOf ("/\\"))
-            continue;
-
-        if ((bool) child["isDirectory"])
-        {
-            const auto sub = folder.getChildFile (name);
-            sub.createDirectory();
-            writePresetTree (child, sub);
-            continue;
-        }
-
-        juce::String text;
-        if (child.getNumChildren() > 0)
-            if (auto xml = child.getChild (0).createXml())
-                text = xml->toString();
-
-        const auto file = folder.getChildFile (name + ".kvx");
-        juce::TemporaryFile temp (file);
-        if (temp.getFile().replaceWithText (text, false, false, "\r\n"))
-            temp.overwriteTargetFileWithTemporary();
-    }
-}
-
 const juce::Identifier controlData ("ControlData");
 const juce::Identifier programId ("Program");
-} // namespace
+const juce::Identifier currentExpansionId ("CurrentExpansion");
+const juce::Identifier channelFilterId ("MidiChannelFilterData");
+const juce::Identifier hostTempoId ("HostTempo");
+const juce::Identifier userPresetId ("UserPreset");
+const juce::Identifier midiAutomationId ("MidiAutomation");
+const juce::Identifier interfaceDataId ("InterfaceData");
+const juce::Identifier mpeDataId ("MPEData");
+} // namespace ControlDataKeys
 
 void installFactoryUserPresets (const void* data, size_t size)
 {
@@ -69,7 +48,8 @@ void installFactoryUserPresets (const void* data, size_t size)
     compressor.expand (juce::MemoryBlock (data, size), presets);
 
     if (presets.isValid())
-        writePresetTree (presets, folder);
+        if (const auto result = installDirectoryTree (presets, folder); result.failed())
+            juce::Logger::writeToLog ("The factory presets were not all installed: " + result.getErrorMessage());
 }
 
 FrontendProcessor::FrontendProcessor (const juce::ValueTree& preset, juce::InputStream* imageData,
@@ -124,7 +104,7 @@ FrontendProcessor::~FrontendProcessor()
 
     stopWorkerThreads();
 
-    // The root chain has no MIDI channel filter of its own yet: the stored set is kept as read.
+    midiChannels = synthChain->getMidiChannelFilter().toBitSet();
     clearPreset();
 
     // Processors taken out of the tree wait in the dispatcher for their deletion on the message
@@ -136,6 +116,11 @@ FrontendProcessor::~FrontendProcessor()
 
     synthChain.reset();
     suspendUpdater.stopTimer();
+}
+
+juce::AudioProcessorEditor* FrontendProcessor::createEditor()
+{
+    return new FrontendProcessorEditor (*this);
 }
 
 FrontendHandler& FrontendProcessor::getFrontendHandler() noexcept
@@ -165,6 +150,7 @@ void FrontendProcessor::decActiveEditors()
 
 void FrontendProcessor::updateSuspendState()
 {
+    const juce::ScopedLock sl (suspendLock);
     const bool suspend = suspendUpdater.shouldSuspend;
     auto* updater = getGlobalUIUpdater();
 
@@ -311,29 +297,102 @@ void FrontendProcessor::processBlockBypassed (juce::AudioSampleBuffer& buffer, j
 
 void FrontendProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    juce::ValueTree v (controlData);
-    v.setProperty (programId, currentProgram, nullptr);
+    juce::ValueTree v (ControlDataKeys::controlData);
 
+    if (auto* expansion = getExpansionHandler().getCurrentExpansion())
+        v.setProperty (ControlDataKeys::currentExpansionId, expansion->getName(), nullptr);
+
+    // The module states come from the interface script's list of registered modules, and the
+    // interface values from its components: without an interface script both stay empty.
+    v.appendChild (getMacroManager().getMidiControlAutomationHandler()->exportAsValueTree(), nullptr);
+    v.appendChild (juce::ValueTree (ControlDataKeys::interfaceDataId), nullptr);
+
+    v.setProperty (ControlDataKeys::channelFilterId, synthChain->getMidiChannelFilter().toBitSet(), nullptr);
+    v.setProperty (ControlDataKeys::programId, currentProgram, nullptr);
+    v.setProperty (ControlDataKeys::hostTempoId, globalBPM, nullptr);
+    v.setProperty (ControlDataKeys::userPresetId, getUserPresetHandler().getCurrentlyLoadedFile().getFullPathName(), nullptr);
+
+    v.appendChild (getMacroManager().getMidiControlAutomationHandler()->getMPEData().exportAsValueTree(), nullptr);
+
+    destData.reset();
     juce::MemoryOutputStream out (destData, false);
     v.writeToStream (out);
+    out.flush();
 }
 
 void FrontendProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    // The audio thread renders nothing while the state changes under it.
+    // The interface timers run while the state is restored.
+    bool resumed = false;
+    {
+        const juce::ScopedLock sl (suspendLock);
+        resumed = getGlobalUIUpdater()->isSuspended();
+
+        if (resumed)
+        {
+            suspendUpdater.shouldSuspend = false;
+            updateSuspendState();
+        }
+    }
+
+    // The audio thread renders nothing while the state changes under it; once the lock has been
+    // had, no block that began before the flag is still running.
     auto& kill = getKillStateHandler();
+    const bool wasRestoring = kill.isStateRestoreInProgress();
     kill.setStateRestoreInProgress (true);
+    {
+        const juce::ScopedLock sl (getLock());
+    }
 
     // A damaged project can hand over anything: the bytes are checked before JUCE parses them,
-    // and a refused state leaves the current one as it is.
-    auto read = juce::Result::ok();
-    const auto v = BoundedTreeReader::readBinary (data, (size_t) juce::jmax (0, sizeInBytes), read);
+    // and a state the check refuses (counts or sizes beyond the bytes present, too deep, too
+    // many entries) leaves the current one as it is. Bytes that hold no tree at all (nothing, or
+    // an empty root name, where JUCE's reader stops at once) restore the defaults.
+    const auto numBytes = (size_t) juce::jmax (0, sizeInBytes);
+    const bool noTree = numBytes == 0 || data == nullptr || *static_cast<const char*> (data) == 0; // no root name
 
-    if (read.failed())
-        writeToConsole ("The host state was refused: " + read.getErrorMessage());
-    else if (v.hasType (controlData))
-        currentProgram = (int) v.getProperty (programId, 0);
+    if (noTree)
+        restoreControlData ({});
+    else if (const auto check = BoundedTreeReader::checkBinary (data, numBytes); check.failed())
+        writeToConsole ("The host state was refused: " + check.getErrorMessage());
+    else
+        restoreControlData (juce::ValueTree::readFromData (data, numBytes));
 
-    kill.setStateRestoreInProgress (false);
+    kill.setStateRestoreInProgress (wasRestoring);
+
+    if (resumed)
+    {
+        const juce::ScopedLock sl (suspendLock);
+        suspendUpdater.shouldSuspend = true;
+        suspendUpdater.startTimer (suspendDelayMs);
+    }
+}
+
+void FrontendProcessor::restoreControlData (const juce::ValueTree& v)
+{
+    getExpansionHandler().setCurrentExpansion (v[ControlDataKeys::currentExpansionId].toString());
+
+    currentProgram = (int) v.getProperty (ControlDataKeys::programId, 0);
+
+    auto* automation = getMacroManager().getMidiControlAutomationHandler();
+    automation->restoreFromValueTree (v.getChildWithName (ControlDataKeys::midiAutomationId));
+
+    midiChannels = (int) v.getProperty (ControlDataKeys::channelFilterId, -1);
+
+    if (midiChannels != -1)
+        synthChain->getMidiChannelFilter().setFromBitSet (midiChannels);
+
+    globalBPM = (double) v.getProperty (ControlDataKeys::hostTempoId, -1.0);
+
+    restoreModuleStates (v);
+
+    if (const auto path = v[ControlDataKeys::userPresetId].toString(); path.isNotEmpty())
+        if (! getUserPresetHandler().restoreCurrentlyLoadedFile (path))
+            writeToConsole ("The stored user preset " + path + " is not in the user-preset folder and was not made current.");
+
+    if (auto mpe = v.getChildWithName (ControlDataKeys::mpeDataId); mpe.isValid())
+        automation->getMPEData().restoreFromValueTree (mpe);
+    else
+        automation->getMPEData().resetAndSwitchOff();
 }
 } // namespace ovra

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "frontend/PluginParameterAudioProcessor.h"
-#include "frontend/automation/GlobalSettingManager.h"
 #include "frontend/files/FrontendHandler.h"
+#include "frontend/standalone/AudioProcessorDriver.h"
 #include "vq_core/main/MainController.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -20,7 +20,7 @@ class ModulatorSynthChain;
 
     Constructed and destroyed on the message thread; processBlock runs on the host's audio thread. */
 class FrontendProcessor : public PluginParameterAudioProcessor,
-                          public GlobalSettingManager,
+                          public AudioProcessorDriver,
                           public MainController
 {
 public:
@@ -48,8 +48,8 @@ public:
     double getTailLengthSeconds() const override;
     bool acceptsMidi() const override { return true; }
     bool producesMidi() const override { return false; }
-    bool hasEditor() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    bool hasEditor() const override { return true; }
+    juce::AudioProcessorEditor* createEditor() override;
     int getNumPrograms() override { return 1; }
     int getCurrentProgram() override { return 0; }
     void setCurrentProgram (int) override {}
@@ -83,6 +83,11 @@ public:
         the pooled UI updater, when it differs from the updater's state. Message thread. */
     void updateSuspendState();
 
+    /** The size the interface declares, which the editor takes before scaling; 0 × 0 while there
+        is none (the editor then keeps its default size). Message thread. */
+    void setInterfaceSize (int width, int height) noexcept { interfaceSize = { width, height }; }
+    juce::Point<int> getInterfaceSize() const noexcept { return interfaceSize; }
+
     /** The trees taken over from the external-files block. */
     const juce::ValueTree& getExternalScriptFiles() const noexcept { return externalScripts; }
     const juce::ValueTree& getCustomFonts() const noexcept { return customFonts; }
@@ -100,18 +105,25 @@ private:
         }
 
         FrontendProcessor& processor;
-        bool shouldSuspend = false;
+        std::atomic<bool> shouldSuspend { false };
     };
 
     static constexpr int suspendDelayMs = 500;
 
     SuspendUpdater suspendUpdater { *this };
+    // Serialises the suspension: the host may set a state on another thread than the plug-in's
+    // message thread, where the suspend updater fires.
+    juce::CriticalSection suspendLock;
     int activeEditors = 0;
+    juce::Point<int> interfaceSize;
     std::unique_ptr<ModulatorSynthChain> synthChain;
     juce::ValueTree externalScripts, customFonts, documentation;
     int currentProgram = 0;
     mutable std::atomic<double> tailLengthSeconds { 0.0 };
     double findLongestRelease() const;
+
+    /** Applies a "ControlData" tree (an invalid one restores the defaults). */
+    void restoreControlData (const juce::ValueTree& v);
 
     friend struct SuspendUpdater;
 

@@ -1,5 +1,8 @@
 #include "frontend/PluginParameterAudioProcessor.h"
 
+#include "vq_core/main/MainController.h"
+#include "vq_core/main/SampleManager.h"
+
 namespace ovra
 {
 PluginParameterAudioProcessor::BusesProperties PluginParameterAudioProcessor::createBuses()
@@ -14,6 +17,14 @@ PluginParameterAudioProcessor::PluginParameterAudioProcessor (const juce::String
 }
 
 PluginParameterAudioProcessor::~PluginParameterAudioProcessor() = default;
+
+void PluginParameterAudioProcessor::setNonRealtime (bool isNonRealtime) noexcept
+{
+    if (auto* mc = dynamic_cast<MainController*> (this))
+        mc->getSampleManager().setNonRealtime (isNonRealtime);
+
+    juce::AudioProcessor::setNonRealtime (isNonRealtime);
+}
 
 bool PluginParameterAudioProcessor::isBusesLayoutSupported (const BusesLayout& layout) const
 {

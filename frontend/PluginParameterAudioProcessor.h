@@ -33,6 +33,11 @@ public:
         parameter list does not change afterwards. Message thread. */
     void addScriptedParameters();
 
+    /** The host switches between realtime and offline rendering (any thread): the flag goes to
+        the engine's sample manager, which passes a change to the processors at the start of the
+        next block, and to the framework's own flag. */
+    void setNonRealtime (bool isNonRealtime) noexcept override;
+
     static juce::String channelName (int channelIndex) { return channelIndex == 1 ? "Right" : "Left"; }
 
 private:

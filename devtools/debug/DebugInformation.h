@@ -39,13 +39,17 @@ struct SettableDebugInfo : public DebugInformationBase
 };
 
 /** Everything the code editor can list: an object that names itself, shows a value and offers
-    named children. The defaults describe an object without children. */
+    named children, methods and constants. The defaults describe an object without any of them:
+    empty texts, empty lists, not internal, no action. */
 struct DebugableObjectBase
 {
     virtual ~DebugableObjectBase() = default;
 
     virtual juce::Identifier getObjectName() const = 0;
-    virtual juce::String getDebugValue() const = 0;
+    virtual juce::String getDebugValue() const { return {}; }
+
+    /** The text the watch view shows as the entry's name. */
+    virtual juce::String getDebugName() const { return {}; }
 
     /** The type text, "Class" for instance. */
     virtual juce::String getDebugDataType() const { return getObjectName().toString(); }
@@ -66,6 +70,21 @@ struct DebugableObjectBase
 
     /** The description of the object. */
     virtual juce::String getDebugDescription() const { return {}; }
+
+    /** Appends the names of the object's methods (autocomplete). */
+    virtual void getAllFunctionNames (juce::Array<juce::Identifier>& /*names*/) const {}
+
+    /** Appends the names of the object's constants, in index order. */
+    virtual void getAllConstantNames (juce::Array<juce::Identifier>& /*names*/) const {}
+
+    /** The value of the constant at an index; void when there is none. */
+    virtual juce::var getConstantValue (int /*index*/) const { return {}; }
+
+    /** Internal objects are never offered when the editor looks an object up by name. */
+    virtual bool isInternalObject() const { return false; }
+
+    /** What the debugger does when the user activates the object's entry (a double click). */
+    virtual void performDebugAction() {}
 };
 
 } // namespace ovra

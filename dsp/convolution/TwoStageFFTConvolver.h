@@ -45,6 +45,8 @@ public:
     /** Zeroes the running state, keeps the impulse. */
     void clearState() noexcept;
 
+    /** The implementation type of audiofft::AudioFFT the stages were made with. */
+    int getFFTType() const noexcept { return fftType; }
     size_t getHeadBlockSize() const noexcept { return headBlockSize; }
     size_t getTailBlockSize() const noexcept { return tailBlockSize; }
     bool hasSecondStage() const noexcept { return ! tailConvolver0.isEmpty(); }

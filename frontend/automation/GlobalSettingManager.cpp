@@ -22,8 +22,44 @@ GlobalSettingManager::GlobalSettingManager()
 
 GlobalSettingManager::~GlobalSettingManager()
 {
+    scaleFactorListeners.clear();
+
     if (! saveSettingsAsXml())
         juce::Logger::writeToLog ("The settings could not be written to " + getGeneralSettingsFile().getFullPathName() + ".");
+}
+
+GlobalSettingManager::ScaleFactorListener::~ScaleFactorListener()
+{
+    masterReference.clear();
+}
+
+void GlobalSettingManager::addScaleFactorListener (ScaleFactorListener* l)
+{
+    if (l != nullptr && ! scaleFactorListeners.contains (l))
+        scaleFactorListeners.add (l);
+}
+
+void GlobalSettingManager::removeScaleFactorListener (ScaleFactorListener* l)
+{
+    scaleFactorListeners.removeAllInstancesOf (l);
+}
+
+void GlobalSettingManager::setScaleFactor (float newScaleFactor)
+{
+    if (newScaleFactor == scaleFactor)
+        return;
+
+    scaleFactor = newScaleFactor;
+
+    // A listener may go away while it is told (an editor closing): work on a copy and drop the
+    // dead entries afterwards.
+    const auto listeners = scaleFactorListeners;
+
+    for (auto& l : listeners)
+        if (auto* listener = l.get())
+            listener->setGlobalScaleFactor (newScaleFactor);
+
+    scaleFactorListeners.removeIf ([] (const auto& l) { return l.get() == nullptr; });
 }
 
 juce::File GlobalSettingManager::getGeneralSettingsFile()

@@ -22,6 +22,27 @@ public:
     /** Writes "GeneralSettings.xml" (a failed write leaves the old file and is logged). */
     virtual ~GlobalSettingManager();
 
+    /** Told when the interface scale factor of the settings changes (the open editors). Held by
+        weak reference. Message thread. */
+    class ScaleFactorListener
+    {
+    public:
+        virtual ~ScaleFactorListener();
+        virtual void setGlobalScaleFactor (float newScaleFactor) = 0;
+
+    private:
+        JUCE_DECLARE_WEAK_REFERENCEABLE (ScaleFactorListener)
+    };
+
+    /** Each listener once. Message thread. */
+    void addScaleFactorListener (ScaleFactorListener* l);
+    void removeScaleFactorListener (ScaleFactorListener* l);
+
+    /** Stores a new interface scale factor and, when it differs from the stored one, tells every
+        listener at once. Message thread. */
+    void setScaleFactor (float newScaleFactor);
+    float getScaleFactor() const noexcept { return scaleFactor; }
+
     static juce::File getGeneralSettingsFile();
     static juce::File getDeviceSettingsFile();
 
@@ -45,5 +66,8 @@ public:
     int midiChannels = 1;
     bool useOpenGL = false;
     float scaleFactor = 1.0f;
+
+private:
+    juce::Array<juce::WeakReference<ScaleFactorListener>> scaleFactorListeners;
 };
 } // namespace ovra

@@ -148,4 +148,9 @@ void FileHandlerBase::createLinkFile (int, const juce::File& target)
 {
     createLinkFileInFolder (getRootFolder().getChildFile (getIdentifier (Samples)), target);
 }
+
+void FileHandlerBase::redirectSampleFolder (const juce::File& target)
+{
+    createLinkFile (Samples, target);
+}
 } // namespace ovra

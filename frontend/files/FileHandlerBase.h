@@ -56,6 +56,10 @@ public:
     /** Redirects the root's "Samples/" folder (the kind is not used). */
     void createLinkFile (int kind, const juce::File& target);
 
+    /** Points the root's "Samples/" folder at target through its "LW" link (the user chose a new
+        place for a missing sample folder, or an expansion sets its own). */
+    void redirectSampleFolder (const juce::File& target);
+
     /** Chooses the folder a dangling link is redirected to; an empty File when the user cancels.
         Tests and headless hosts replace it. */
     using FolderChooser = std::function<juce::File (const juce::String& title)>;

@@ -97,6 +97,10 @@ public:
 
     void setLogger (DebugHandler* h) { logger = h; }
 
+    /** A register of that type for that scope from the pool. */
+    AssemblyRegister::Ptr getRegFromPool (BaseScope* scope, const TypeDesc& type) { return registerPool.acquireRegister (scope, type); }
+
+    RegisterPool registerPool;
     NamespaceHandler& namespaceHandler;
     OptimizationPassBase* currentOptimization = nullptr;
     juce::OwnedArray<OptimizationPassBase> passes;

@@ -47,6 +47,10 @@ public:
     JitCompiledFunctionClass* getFunctionClass() const noexcept { return lastFunctionClass.get(); }
 
     std::unique_ptr<JitCompiledFunctionClass> lastFunctionClass;
+
+    /** The asmjit compiler of the function being compiled; set by the function that compiles
+        itself, null between functions. */
+    asmjit::x86::Compiler* asmCompiler = nullptr;
     juce::String assembly;
     juce::Result lastResult = juce::Result::ok();
     juce::WeakReference<BaseScope> parentScope;

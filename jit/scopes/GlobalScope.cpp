@@ -122,5 +122,13 @@ ClassScope* GlobalScope::getCurrentClassScope() const
     return dynamic_cast<ClassScope*> (currentClassScope.get());
 }
 
+juce::String GlobalScope::getOutOfBoundsMessage() const
+{
+    if (! hasOutOfBoundsAccess())
+        return {};
+
+    return "Out of bounds buffer access: " + juce::String (static_cast<int32_t> (getFirstOutOfBoundsIndex()));
+}
+
 } // namespace jit
 } // namespace tumo

@@ -3,6 +3,7 @@
 #include "jit/scopes/DebugHandlers.h"
 #include "jit/scopes/RootClassData.h"
 
+#include <atomic>
 #include <memory>
 
 namespace tumo
@@ -96,7 +97,22 @@ public:
 
     int getNumObjectClasses() const { return objectClasses.size(); }
 
+    /** Compiled code that reads or writes a block element out of range keeps the first bad
+        index here (bit 32 set, the index in the low 32 bits; 0 while there is none). The code
+        stores it with one aligned 8-byte write. */
+    std::atomic<uint64_t>* getOutOfBoundsRecord() noexcept { return &outOfBoundsRecord; }
+    bool hasOutOfBoundsAccess() const noexcept { return outOfBoundsRecord.load() != 0; }
+
+    /** The first bad index as compiled code saw it (unsigned). */
+    uint32_t getFirstOutOfBoundsIndex() const noexcept { return static_cast<uint32_t> (outOfBoundsRecord.load()); }
+
+    /** "Out of bounds buffer access: " and the index (as a signed int), or empty. */
+    juce::String getOutOfBoundsMessage() const;
+    void clearOutOfBoundsAccess() noexcept { outOfBoundsRecord.store (0); }
+
 private:
+    static_assert (std::atomic<uint64_t>::is_always_lock_free, "compiled code writes the record as a plain 8-byte value");
+    std::atomic<uint64_t> outOfBoundsRecord { 0 };
     BreakpointHandler breakpointHandler;
     juce::WeakReference<BaseScope> currentClassScope;
     std::unique_ptr<BufferHandler> bufferHandler;

@@ -172,6 +172,14 @@ void Expression::process (BaseCompiler* compiler, BaseScope* scope)
             c->process (compiler, scope);
 }
 
+AssemblyRegister::Ptr Expression::getSubRegister (int index) const
+{
+    if (auto* e = getSubExpr (index))
+        return e->reg;
+
+    return nullptr;
+}
+
 void Expression::getAddress()
 {
     throwError ("Can't use address of temporary register");
@@ -196,6 +204,12 @@ ScopeStatementBase* ScopeStatementBase::getReturnScope (Statement* start)
                 return scopeNode;
 
     return nullptr;
+}
+
+void ScopeStatementBase::allocateReturnRegister (BaseCompiler* compiler, BaseScope* scope)
+{
+    if (compiler != nullptr)
+        returnRegister = compiler->getRegFromPool (scope, returnType);
 }
 
 FunctionClass* SymbolStatement::getFunctionClassForSymbol (BaseScope* scope) const
@@ -266,6 +280,9 @@ void SyntaxTree::process (BaseCompiler* compiler, BaseScope* scope)
     for (int i = 0; i < getNumChildStatements(); ++i)
         if (auto c = getChildStatement (i))
             c->process (compiler, scope);
+
+    if (compiler != nullptr && compiler->getCurrentPass() == BaseCompiler::AllocatingRegisters && hasReturnType())
+        allocateReturnRegister (compiler, scope);
 }
 
 int SyntaxTree::getRequiredByteSize (BaseCompiler* compiler, BaseScope* scope) const

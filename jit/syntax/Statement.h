@@ -1,5 +1,6 @@
 #pragma once
 
+#include "jit/codegen/AssemblyRegister.h"
 #include "jit/parser/CodeLocation.h"
 #include "jit/types/TypeDesc.h"
 #include "jit/types/TypedSymbol.h"
@@ -124,7 +125,14 @@ public:
     /** Child index as an expression; null when missing or no expression. */
     Expression* getSubExpr (int index) const;
 
+    /** The register of that sub-expression; null when there is none. */
+    AssemblyRegister::Ptr getSubRegister (int index) const;
+
     juce::String comment;
+
+    /** Where the node's result lives in the generated code; null until register allocation
+        (pass 13) or code generation (pass 14) gives it one. */
+    AssemblyRegister::Ptr reg;
 };
 
 /** A node that opens a scope. */
@@ -138,6 +146,11 @@ public:
 
     bool hasReturnType() const noexcept { return returnType.type != Types::Dynamic || returnType.isComplexType(); }
 
+    /** A register of the return type from the compiler's pool, kept as returnRegister. */
+    void allocateReturnRegister (BaseCompiler* compiler, BaseScope* scope);
+
+    /** Receives the value a return statement hands back; made in pass 13. */
+    AssemblyRegister::Ptr returnRegister;
     TypeDesc returnType;
     QualifiedId scopeId;
     juce::WeakReference<ScopeStatementBase> parentScopeStatement;

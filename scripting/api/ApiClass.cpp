@@ -1,23 +1,45 @@
 #include "scripting/api/ApiClass.h"
 
+#include <algorithm>
+
 namespace ovra
 {
 
-ApiClass::ApiClass (int numConstants)
+ApiClass::ApiClass (int numConstantsToReserve) : numConstants (juce::jmax (0, numConstantsToReserve))
 {
-    constants.resize (juce::jmax (0, numConstants));
+    if (numConstants > numInlineConstants)
+        heapConstants = new Constant[(size_t) numConstants];
 }
 
-ApiClass::~ApiClass() = default;
+ApiClass::~ApiClass()
+{
+    for (int n = 0; n < numTables; ++n)
+    {
+        for (int i = 0; i < numSlots; ++i)
+        {
+            names[n][i] = {};
+            functions[n][i] = nullptr;
+        }
+    }
+
+    auto* c = constants();
+
+    for (int i = 0; i < numConstants; ++i)
+        c[i] = {};
+
+    delete[] heapConstants;
+    heapConstants = nullptr;
+    delete apiClassLock.exchange (nullptr);
+}
 
 void ApiClass::add (int numArgs, const juce::Identifier& name, void* f)
 {
-    for (auto& slot : tables[numArgs])
+    for (int i = 0; i < numSlots; ++i)
     {
-        if (slot.name.isNull())
+        if (functions[numArgs][i] == nullptr)
         {
-            slot.name = name;
-            slot.function = f;
+            functions[numArgs][i] = f;
+            names[numArgs][i] = name;
             return;
         }
     }
@@ -25,12 +47,14 @@ void ApiClass::add (int numArgs, const juce::Identifier& name, void* f)
 
 void ApiClass::addConstant (const juce::Identifier& name, const juce::var& value)
 {
-    for (auto& c : constants)
+    auto* c = constants();
+
+    for (int i = 0; i < numConstants; ++i)
     {
-        if (c.name.isNull())
+        if (c[i].name.isNull())
         {
-            c.name = name;
-            c.value = value;
+            c[i].name = name;
+            c[i].value = value;
             return;
         }
     }
@@ -42,7 +66,7 @@ void ApiClass::getIndexAndNumArgsForFunction (const juce::Identifier& name, int&
     {
         for (int n = 0; n < numTables; ++n)
         {
-            if (tables[n][i].name == name)
+            if (names[n][i] == name && ! name.isNull())
             {
                 functionIndex = i;
                 numArgs = n;
@@ -52,7 +76,7 @@ void ApiClass::getIndexAndNumArgsForFunction (const juce::Identifier& name, int&
     }
 
     functionIndex = -1;
-    numArgs = 0;
+    numArgs = -1;
 }
 
 juce::var ApiClass::callFunction (int functionIndex, juce::var* a, int numArgs)
@@ -60,7 +84,7 @@ juce::var ApiClass::callFunction (int functionIndex, juce::var* a, int numArgs)
     if (! juce::isPositiveAndBelow (functionIndex, numSlots) || ! juce::isPositiveAndBelow (numArgs, numTables))
         return {};
 
-    auto* f = tables[numArgs][functionIndex].function;
+    auto* f = functions[numArgs][functionIndex];
 
     if (f == nullptr)
         return {};
@@ -79,8 +103,13 @@ juce::var ApiClass::callFunction (int functionIndex, juce::var* a, int numArgs)
 
 int ApiClass::getConstantIndex (const juce::Identifier& name) const
 {
-    for (int i = 0; i < constants.size(); ++i)
-        if (constants.getReference (i).name == name)
+    if (name.isNull())
+        return -1;
+
+    auto* c = constants();
+
+    for (int i = 0; i < numConstants; ++i)
+        if (c[i].name == name)
             return i;
 
     return -1;
@@ -88,42 +117,83 @@ int ApiClass::getConstantIndex (const juce::Identifier& name) const
 
 juce::var ApiClass::getConstantValue (int index) const
 {
-    if (juce::isPositiveAndBelow (index, constants.size()))
-        return constants.getReference (index).value;
+    if (juce::isPositiveAndBelow (index, numConstants))
+        return constants()[index].value;
 
     return {};
 }
 
 juce::Identifier ApiClass::getConstantName (int index) const
 {
-    if (juce::isPositiveAndBelow (index, constants.size()))
-        return constants.getReference (index).name;
+    if (juce::isPositiveAndBelow (index, numConstants))
+        return constants()[index].name;
 
     return {};
 }
 
+void ApiClass::getAllFunctionNames (juce::Array<juce::Identifier>& list) const
+{
+    list.ensureStorageAllocated (list.size() + 240);
+
+    for (int i = 0; i < numSlots; ++i)
+        for (int n = 0; n < numTables; ++n)
+            if (! names[n][i].isNull())
+                list.add (names[n][i]);
+
+    std::sort (list.begin(), list.end(), [] (const juce::Identifier& a, const juce::Identifier& b)
+    {
+        return a.toString().compare (b.toString()) < 0;
+    });
+}
+
+void ApiClass::getAllConstantNames (juce::Array<juce::Identifier>& list) const
+{
+    auto* c = constants();
+
+    for (int i = 0; i < numConstants; ++i)
+        if (! c[i].name.isNull())
+            list.add (c[i].name);
+}
+
 juce::StringArray ApiClass::getMethodNames() const
 {
+    juce::Array<juce::Identifier> ids;
+    getAllFunctionNames (ids);
+
     juce::StringArray names;
 
-    for (auto& table : tables)
-        for (auto& slot : table)
-            if (! slot.name.isNull())
-                names.add (slot.name.toString());
+    for (auto& id : ids)
+        names.add (id.toString());
 
-    names.sort (false);
     return names;
 }
 
 juce::StringArray ApiClass::getConstantNames() const
 {
+    juce::Array<juce::Identifier> ids;
+    getAllConstantNames (ids);
+
     juce::StringArray names;
 
-    for (auto& c : constants)
-        if (! c.name.isNull())
-            names.add (c.name.toString());
+    for (auto& id : ids)
+        names.add (id.toString());
 
     return names;
+}
+
+juce::ReadWriteLock& ApiClass::getApiClassLock()
+{
+    if (auto* existing = apiClassLock.load (std::memory_order_acquire))
+        return *existing;
+
+    auto* made = new juce::ReadWriteLock();
+    juce::ReadWriteLock* expected = nullptr;
+
+    if (apiClassLock.compare_exchange_strong (expected, made, std::memory_order_acq_rel))
+        return *made;
+
+    delete made;
+    return *expected;
 }
 
 } // namespace ovra

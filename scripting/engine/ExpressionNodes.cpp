@@ -1,6 +1,8 @@
 #include "scripting/engine/ExpressionNodes.h"
 #include "scripting/engine/StatementNodes.h"
 #include "scripting/engine/ScriptValueAccess.h"
+#include "scripting/engine/ScriptStreamTarget.h"
+#include "vq_core/data/VariantBuffer.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -1429,6 +1431,21 @@ OVRA_BINARY_OP_WITH (BitwiseXorOp, NumberOp::bitXor)
     juce::var getWithInts (juce::int64 a, juce::int64 b) const override { return a ^ b; }
 };
 
+/** The stream operators with a stream target (a DSP module) on the left: a buffer or an array on
+    the right is handed to it. True when the operator is done. */
+bool feedStreamTarget (const juce::var& a, const juce::var& b)
+{
+    auto* target = dynamic_cast<ScriptStreamTarget*> (a.getObject());
+
+    if (target == nullptr)
+        return false;
+
+    if (b.isArray() || juce::VariantBuffer::isBuffer (b))
+        target->processStream (b);
+
+    return true;
+}
+
 OVRA_BINARY_OP_WITH (LeftShiftOp, NumberOp::shiftLeft)
     juce::var getWithInts (juce::int64 a, juce::int64 b) const override
     {
@@ -1436,6 +1453,9 @@ OVRA_BINARY_OP_WITH (LeftShiftOp, NumberOp::shiftLeft)
     }
     juce::var getWithArrayOrObject (const juce::var& a, const juce::var& b) const override
     {
+        if (feedStreamTarget (a, b))
+            return a;
+
         if (auto left = ScriptBuffers::get (a))
         {
             if (auto right = ScriptBuffers::get (b))
@@ -1466,6 +1486,9 @@ OVRA_BINARY_OP_WITH (RightShiftOp, NumberOp::shiftRight)
     }
     juce::var getWithArrayOrObject (const juce::var& a, const juce::var& b) const override
     {
+        if (feedStreamTarget (a, b))
+            return a;
+
         auto right = ScriptBuffers::get (b);
 
         if (! right)

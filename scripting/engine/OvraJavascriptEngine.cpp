@@ -185,6 +185,18 @@ OvraJavascriptEngine::~OvraJavascriptEngine()
     {
         root->timeout = 0;
 
+        static const juce::Identifier contentId ("Content");
+        const auto contentValue = root->getProperty (contentId);
+
+        if (auto* content = dynamic_cast<ComponentContent*> (contentValue.getObject()))
+        {
+            for (int i = 0; i < content->getNumComponentsToPrepare(); ++i)
+            {
+                const auto component = content->getComponentToPrepare (i);
+                content->prepareComponentForRecompile (component);
+            }
+        }
+
         auto& sd = *root->specialData;
 
         cycles.addRoots (root->getProperties());

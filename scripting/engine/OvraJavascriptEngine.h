@@ -1,5 +1,7 @@
 #pragma once
 
+#include "devtools/debug/ApiProvider.h"
+
 #include <juce_core/juce_core.h>
 
 namespace juce
@@ -23,8 +25,11 @@ class ApiClass;
     re-entrant entry lock, so it is never run by two threads at once. stop() may be called from any
     thread. A running script is stopped with a located error once the execution-time limit
     (`executionTimeLimit`, seconds from the start of the outermost call, moved by `extendTimeout`)
-    has passed. */
-class OvraJavascriptEngine
+    has passed.
+
+    For the code editor the engine is an ApiProviderBase: its debug entries (rebuildDebugInformation)
+    are the provider's entries. */
+class OvraJavascriptEngine : public ApiProviderBase
 {
 public:
     class RootObject;
@@ -45,6 +50,21 @@ public:
         /** Messages that the interpreter composes while a script runs and goes on with a fallback
             (for example "Cannot assign to this expression!"); they never end the script. */
         virtual void reportScriptMessage (const juce::String& locationText, const juce::String& message) {}
+    };
+
+    /** The interface content as the engine's teardown sees it: a script reaches it as the root
+        property "Content". Before the engine empties its tables, each component is prepared for the
+        script going away, while the teardown holds a reference to it. */
+    struct ComponentContent
+    {
+        virtual ~ComponentContent() = default;
+        virtual int getNumComponentsToPrepare() const = 0;
+
+        /** The component at an index as a value that keeps it alive. */
+        virtual juce::var getComponentToPrepare (int index) const = 0;
+
+        /** Tells the component (a value given by getComponentToPrepare) to let go of the script. */
+        virtual void prepareComponentForRecompile (const juce::var& component) = 0;
     };
 
     /** Interface of objects that take part in the cyclic-reference check: prepared before the script
@@ -120,7 +140,11 @@ public:
     };
 
     explicit OvraJavascriptEngine (Owner* owner = nullptr);
-    ~OvraJavascriptEngine();
+
+    /** Teardown order: the components of the interface content are prepared for the recompile, the
+        root's tables are emptied (debug entries, API classes, namespaces, callbacks) and the root is
+        released; then weak references to the engine go null; the remaining members go last. */
+    ~OvraJavascriptEngine() override;
 
     /** Seconds a call into the engine may run before the script is stopped. */
     double executionTimeLimit = 15.0;
@@ -210,6 +234,17 @@ public:
 
     /** "name: value" for the code editor's hover texts, empty when the token says it all or fails. */
     juce::String getHoverText (const juce::String& token);
+
+    //==============================================================================
+    int getNumDebugObjects() const override { return debugObjectCount(); }
+
+    /** The object of the debug entry at an index, when its value is a debuggable object. */
+    DebugableObjectBase* getDebugObjectAt (int index) const override;
+
+    /** The engine's own letters and colours (describeDebugType). */
+    void getColourAndLetterForType (int type, juce::uint32& colour, char& letter) const override;
+
+    juce::String getHoverString (const juce::String& token) override { return getHoverText (token); }
 
     /** Walks everything the compiled script can reach and returns the first reference chain that leads
         from a value back to itself ("Reference: a -> a.b.a"), or an empty text when there is none.

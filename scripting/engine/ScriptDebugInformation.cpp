@@ -55,7 +55,7 @@ bool Root::JavascriptNamespace::createDebugInformation (int p, Entry& entry)
 
     if (p < r)
     {
-        entry = makeSlotEntry (Entry::RegisterVariable, registers.values + p, registers.names[p], ns, registerPlaces[p]);
+        entry = makeSlotEntry (Entry::RegisterVariable, registers.values + p, registers.names[p], ns, registers.getLocationForRegister (p));
         return true;
     }
 
@@ -87,7 +87,7 @@ void Root::OvraSpecialData::createDebugInformation (juce::DynamicObject* rootObj
         debugList.add (makeSlotEntry (Entry::Constant, constants.getVarPointerAt (i), constants.getName (i), {}, constPlaces[i]));
 
     for (int i = 0; i < registers.getNumUsedRegisters(); ++i)
-        debugList.add (makeSlotEntry (Entry::RegisterVariable, registers.values + i, registers.names[i], {}, registerPlaces[i]));
+        debugList.add (makeSlotEntry (Entry::RegisterVariable, registers.values + i, registers.names[i], {}, registers.getLocationForRegister (i)));
 
     for (auto* api : apiClassList)
         debugList.add (makeObjectEntry (Entry::ApiClass, juce::var (api), api->getObjectName().toString(), {}));
@@ -164,6 +164,29 @@ OvraJavascriptEngine::DebugEntry OvraJavascriptEngine::debugObjectAt (int index)
 
     const juce::ScopedLock sl (root->specialData->debugListLock);
     return root->specialData->debugList[index];
+}
+
+DebugableObjectBase* OvraJavascriptEngine::getDebugObjectAt (int index) const
+{
+    if (root == nullptr)
+        return nullptr;
+
+    const juce::ScopedLock sl (root->specialData->debugListLock);
+    auto& list = root->specialData->debugList;
+
+    if (! juce::isPositiveAndBelow (index, list.size()))
+        return nullptr;
+
+    // The entry's object (or the value in its slot) stays alive while the list holds the entry
+    // or the script holds the value.
+    return dynamic_cast<DebugableObjectBase*> (list.getReference (index).getValue().getObject());
+}
+
+void OvraJavascriptEngine::getColourAndLetterForType (int type, juce::uint32& colour, char& letter) const
+{
+    juce::Colour c;
+    describeDebugType (type, letter, c);
+    colour = c.getARGB();
 }
 
 void OvraJavascriptEngine::describeDebugType (int type, char& letter, juce::Colour& colour)

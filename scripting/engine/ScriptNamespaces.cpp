@@ -19,6 +19,15 @@ const char* getStorageKindName (ScriptStorageKind kind)
 }
 
 //==============================================================================
+Root::RegisterStorage::~RegisterStorage()
+{
+    for (int i = 0; i < numSlots; ++i)
+    {
+        values[i] = juce::var();
+        names[i] = {};
+    }
+}
+
 void Root::RegisterStorage::addRegister (const juce::Identifier& name, const juce::var& value)
 {
     for (int i = 0; i < numSlots; ++i)

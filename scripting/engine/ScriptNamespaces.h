@@ -26,24 +26,49 @@ enum class ScriptStorageKind
 
 const char* getStorageKindName (ScriptStorageKind kind);
 
-/** The 32 fixed register slots of a namespace, each with a name and its own read-write lock. */
+/** The 32 fixed register slots of a namespace, each with a name, the place of its declaration and
+    its own read-write lock. Slots are taken in order and never move, so a pointer to a slot's value
+    stays valid for the life of the table; nothing allocates after construction. Used without locks
+    by the thread that runs the script. */
 struct OvraJavascriptEngine::RootObject::RegisterStorage
 {
     static constexpr int numSlots = 32;
+
+    ~RegisterStorage();
 
     /** Stores the value in the slot that holds the name, else in the first free slot; dropped when
         all slots hold other names. */
     void addRegister (const juce::Identifier& name, const juce::var& value);
     int getRegisterIndex (const juce::Identifier& name) const;
+
+    /** The index of the first free slot (0..32). */
     int getNumUsedRegisters() const;
-    juce::var* getVarPointer (int index) { return juce::isPositiveAndBelow (index, numSlots) ? values + index : &empty; }
+
+    /** Empty for an index outside the table. */
+    juce::Identifier getRegisterName (int index) const { return juce::isPositiveAndBelow (index, numSlots) ? names[index] : juce::Identifier(); }
+
+    /** The slot's value; the spare void value for an index outside the table. */
+    const juce::var& getFromRegister (int index) const { return juce::isPositiveAndBelow (index, numSlots) ? values[index] : empty; }
+
+    /** Null for an index outside the table. */
+    juce::var* getVarPointer (int index) { return juce::isPositiveAndBelow (index, numSlots) ? values + index : nullptr; }
+
+    /** Where the register was declared; a default place for an index outside the table. */
+    const ScriptDefinitionPlace& getLocationForRegister (int index) const { return juce::isPositiveAndBelow (index, numSlots) ? locations[index] : emptyLocation; }
+    void setLocationForRegister (int index, const ScriptDefinitionPlace& place) { if (juce::isPositiveAndBelow (index, numSlots)) locations[index] = place; }
+
     juce::ReadWriteLock* getLock (int index) { return juce::isPositiveAndBelow (index, numSlots) ? locks + index : nullptr; }
 
     juce::var values[numSlots];
     juce::Identifier names[numSlots];
+    ScriptDefinitionPlace locations[numSlots];
     juce::ReadWriteLock locks[numSlots];
     juce::var empty;
+    ScriptDefinitionPlace emptyLocation;
 };
+
+/** The register table under the name the rest of the engine knows it by. */
+using VarRegister = OvraJavascriptEngine::RootObject::RegisterStorage;
 
 /** A namespace of a script: its registers, constants and inline functions ("root" for the root). */
 struct OvraJavascriptEngine::RootObject::JavascriptNamespace : public juce::ReferenceCountedObject,
@@ -63,7 +88,6 @@ struct OvraJavascriptEngine::RootObject::JavascriptNamespace : public juce::Refe
     juce::ReferenceCountedArray<InlineFunction::Object> inlineFunctions;
     juce::NamedValueSet constants;
     RegisterStorage registers;
-    juce::Array<ScriptDefinitionPlace> registerPlaces;
     juce::Array<ScriptDefinitionPlace> constPlaces;
     ScriptDefinitionPlace definitionPlace;
 

@@ -1356,13 +1356,16 @@ void Root::ScriptParser::preprocessCode (const juce::String& code, const juce::S
             const auto name = currentIdentifierOrNull (it);
             auto place = placeHere();
 
+            // A declaration must claim a new slot: a name declared twice, or a 33rd register, is an error.
+            const int slot = ns->registers.getNumUsedRegisters();
+
             if (! name.isNull())
                 ns->registers.addRegister (name, juce::var::undefined());
 
-            ns->registerPlaces.add (place);
-
-            if (ns->registers.getNumUsedRegisters() != ns->registerPlaces.size())
+            if (ns->registers.getNumUsedRegisters() != slot + 1)
                 it.location.throwError (ns->id.toString() + "." + name.toString() + ": error at definition");
+
+            ns->registers.setLocationForRegister (slot, place);
         }
         else if (t == Tok::const_)
         {

@@ -1,5 +1,7 @@
 #include "scripting/engine/ScriptingObject.h"
 #include "scripting/engine/OvraJavascriptEngine.h"
+#include "vq_core/main/CodeHandler.h"
+#include "vq_core/processor/Processor.h"
 
 namespace ovra
 {
@@ -10,6 +12,54 @@ ScriptingObject::ScriptingObject (ScriptObjectOwner* owner)
 }
 
 ScriptingObject::~ScriptingObject() = default;
+
+bool ScriptingObject::checkArguments (const juce::String& callName, int numArguments, int expectedArguments) const
+{
+    if (numArguments >= expectedArguments)
+        return true;
+
+    reportScriptError ("Call to " + callName + " - Too few arguments: " + juce::String (numArguments)
+                       + ", (Expected: " + juce::String (expectedArguments) + ")");
+    return false;
+}
+
+int ScriptingObject::checkValidArguments (const juce::var::NativeFunctionArgs& args) const
+{
+    for (int i = 0; i < args.numArguments; ++i)
+    {
+        if (args.arguments[i].isUndefined())
+        {
+            reportScriptError ("Argument " + juce::String (i) + " is undefined!");
+            return i;
+        }
+    }
+
+    return -1;
+}
+
+void ScriptingObject::reportIllegalCall (const juce::String& callName, const juce::String& allowedCallback) const
+{
+    reportScriptError ("Call of " + callName + " outside of " + allowedCallback + " callback");
+}
+
+void ScriptingObject::reportScriptError (const juce::String& message) const
+{
+    // The processor pointer is only trusted while the owner itself is still alive.
+    if (auto* owner = processor.get())
+    {
+        if (auto* p = owner->getOwnerAsProcessor())
+        {
+            if (auto* mc = p->getMainController())
+            {
+                // The console queue takes messages from any thread, the audio thread included.
+                mc->getConsoleHandler().writeToConsole (message, MainController::CodeHandler::Normal, p);
+                return;
+            }
+        }
+    }
+
+    OvraJavascriptEngine::reportToRunningEngine (message);
+}
 
 //==============================================================================
 ConstScriptingObject::ConstScriptingObject (ScriptObjectOwner* owner, int numConstants)
@@ -33,13 +83,13 @@ bool ConstScriptingObject::checkValidObject() const
 
     if (! objectExists())
     {
-        OvraJavascriptEngine::reportToRunningEngine (prefix + " does not exist.");
+        reportScriptError (prefix + " does not exist.");
         return false;
     }
 
     if (objectDeleted())
     {
-        OvraJavascriptEngine::reportToRunningEngine (prefix + " was deleted");
+        reportScriptError (prefix + " was deleted");
         return false;
     }
 
@@ -66,13 +116,13 @@ bool DynamicScriptingObject::checkValidObject() const
 
     if (! objectExists())
     {
-        OvraJavascriptEngine::reportToRunningEngine (prefix + " does not exist.");
+        reportScriptError (prefix + " does not exist.");
         return false;
     }
 
     if (objectDeleted())
     {
-        OvraJavascriptEngine::reportToRunningEngine (prefix + " was deleted");
+        reportScriptError (prefix + " was deleted");
         return false;
     }
 

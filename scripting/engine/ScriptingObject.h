@@ -36,6 +36,24 @@ public:
 
     /** The owner seen as a processor, taken at construction (null when it is none). */
     Processor* getThisAsProcessor() const noexcept { return thisAsProcessor; }
+    Processor* getProcessor() const noexcept { return thisAsProcessor; }
+
+    /** True when at least the expected number of arguments was given; otherwise the misuse is
+        reported ("Call to <name> - Too few arguments: <given>, (Expected: <expected>)") and the
+        caller goes on. */
+    bool checkArguments (const juce::String& callName, int numArguments, int expectedArguments) const;
+
+    /** The index of the first undefined argument (reported as "Argument <i> is undefined!"),
+        or -1 when every argument is defined. */
+    int checkValidArguments (const juce::var::NativeFunctionArgs& args) const;
+
+    /** Reports "Call of <name> outside of <callback> callback"; the call goes on. */
+    void reportIllegalCall (const juce::String& callName, const juce::String& allowedCallback) const;
+
+    /** Where misuse messages go, none of which stops a call: the console of the owner's main
+        controller while the owner is alive and a processor, else the owner of the engine running
+        on this thread (nowhere when there is none). Never throws. */
+    void reportScriptError (const juce::String& message) const;
 
 private:
     juce::WeakReference<ScriptObjectOwner> processor;

@@ -193,4 +193,21 @@ TEST (FileHandlerBase, ReplacingALinkAsksOnTheMessageThread)
     FileHandlerBase::createLinkFileInFolder (folder, temp.dir.getChildFile ("Nowhere"));
     EXPECT_FALSE (link.exists());
 }
+
+TEST (FileHandlerBase, RedirectingTheSampleFolderWritesItsLinkOnlyForAnExistingFolder)
+{
+    ovra::test::ScopedTempDir temp;
+    TempHandler handler (temp.dir.getChildFile ("R"));
+    const auto link = ovra::LinkFile::inFolder (temp.dir.getChildFile ("R/Samples"));
+    ASSERT_TRUE (link.getParentDirectory().createDirectory());
+
+    handler.redirectSampleFolder (temp.dir.getChildFile ("Nowhere"));
+    EXPECT_FALSE (link.exists()) << "a target that is not an existing folder writes no link";
+
+    const auto target = temp.dir.getChildFile ("Elsewhere");
+    ASSERT_TRUE (target.createDirectory());
+    handler.redirectSampleFolder (target);
+    ASSERT_TRUE (link.existsAsFile());
+    EXPECT_EQ (link.loadFileAsString(), target.getFullPathName());
+}
 } // namespace fileHandlerBaseTest

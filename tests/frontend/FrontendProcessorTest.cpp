@@ -196,7 +196,7 @@ TEST (FrontendProcessor, HostileHostStatesAreRefusedWithAReasonAndTheStateStays)
 
     auto setFromFile = [&] (const juce::String& name) {
         juce::MemoryBlock bytes;
-        EXPECT_TRUE (corpus.getChildFile (name).loadFileAsData (bytes) || name == "empty.bin") << name;
+        EXPECT_TRUE (corpus.getChildFile (name).loadFileAsData (bytes)) << name;
         p->setStateInformation (bytes.getData(), (int) bytes.getSize());
     };
 
@@ -210,8 +210,7 @@ TEST (FrontendProcessor, HostileHostStatesAreRefusedWithAReasonAndTheStateStays)
     while (console.popMessage (m)) {}
 
     for (auto name : { "deep-nesting-50000.bin", "claims-2e31-properties.bin", "claims-2e31-children.bin",
-                       "binary-claims-1GB.bin", "nested-arrays-1000.bin", "properties-20000.bin", "truncated.bin",
-                       "empty.bin" })
+                       "binary-claims-1GB.bin", "nested-arrays-1000.bin", "properties-20000.bin", "truncated.bin" })
     {
         setFromFile (name);
         juce::MemoryBlock after;

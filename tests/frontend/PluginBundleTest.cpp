@@ -139,7 +139,8 @@ TEST (PluginBundle, HostileHostStatesLeaveThePreviousState)
     int numHostile = 0;
     for (const auto& file : corpus.findChildFiles (juce::File::findFiles, false))
     {
-        if (file.getFileName().startsWith ("valid") || file.getFileName().startsWith ("other"))
+        // An empty chunk holds no tree (it would restore the defaults; JUCE's client drops it).
+        if (file.getFileName().startsWith ("valid") || file.getFileName().startsWith ("other") || file.getFileName().startsWith ("empty"))
             continue;
 
         host->setPluginState (stateOf (file.getFileName()));
@@ -147,7 +148,7 @@ TEST (PluginBundle, HostileHostStatesLeaveThePreviousState)
         EXPECT_EQ (host->getState(), hostStateBefore) << file.getFileName();
         ++numHostile;
     }
-    EXPECT_GE (numHostile, 7);
+    EXPECT_GE (numHostile, 6);
 
     // And it still plays.
     juce::MidiBuffer midi;
@@ -155,18 +156,108 @@ TEST (PluginBundle, HostileHostStatesLeaveThePreviousState)
     EXPECT_GT (host->render (midi, 8192, { 512 }).getRMSLevel (0, 2048, 4096), 0.01f);
 }
 
-TEST (PluginBundle, ThePluginChunkPassesTheClientUnchanged)
+namespace
 {
+juce::MemoryBlock chunkOf (const juce::ValueTree& state)
+{
+    juce::MemoryOutputStream out;
+    state.writeToStream (out);
+    return out.getMemoryBlock();
+}
+
+juce::ValueTree treeOf (const juce::MemoryBlock& chunk)
+{
+    return juce::ValueTree::readFromData (chunk.getData(), chunk.getSize());
+}
+
+/** A project's state: controller 20 learned for the sine layer's gain, channels 1 and 2 only,
+    MPE on, program 7. */
+juce::ValueTree playedState()
+{
+    juce::ValueTree state ("ControlData");
+    state.setProperty ("MidiChannelFilterData", 6, nullptr);
+    state.setProperty ("Program", 7, nullptr);
+
+    juce::ValueTree automation ("MidiAutomation");
+    juce::ValueTree controller ("Controller");
+    controller.setProperty ("Controller", 20, nullptr);
+    controller.setProperty ("Processor", "Sine Wave Generator", nullptr);
+    controller.setProperty ("Attribute", "Gain", nullptr);
+    controller.setProperty ("MacroIndex", -1, nullptr);
+    controller.setProperty ("Start", 0.0, nullptr);
+    controller.setProperty ("End", 1.0, nullptr);
+    automation.appendChild (controller, nullptr);
+    state.appendChild (automation, nullptr);
+
+    juce::ValueTree mpe ("MPEData");
+    mpe.setProperty ("Enabled", true, nullptr);
+    state.appendChild (mpe, nullptr);
+    return state;
+}
+
+float rmsOfANote (PluginHost& host, int channel, int controllerValue = -1)
+{
+    host.settle (0.2);
+    juce::MidiBuffer midi;
+    if (controllerValue >= 0)
+        midi.addEvent (juce::MidiMessage::controllerEvent (channel, 20, controllerValue), 0);
+    midi.addEvent (juce::MidiMessage::noteOn (channel, 69, (juce::uint8) 100), 8);
+    midi.addEvent (juce::MidiMessage::noteOff (channel, 69), 8192);
+    return host.render (midi, 8192, { 512 }).getRMSLevel (0, 2048, 4096);
+}
+} // namespace
+
+TEST (PluginBundle, TheControlDataChunkCarriesWhatThePlayerChanged)
+{
+    auto fresh = loadBundle();
+    ASSERT_NE (fresh, nullptr);
+
+    // What a new instance writes: the chunk's own tree, in the order hosts have stored it.
+    const auto initial = treeOf (fresh->getPluginState());
+    ASSERT_TRUE (initial.hasType ("ControlData"));
+    EXPECT_FALSE (initial.hasProperty ("CurrentExpansion"));
+    EXPECT_EQ ((int) initial["MidiChannelFilterData"], 1) << "all channels";
+    EXPECT_EQ ((int) initial["Program"], 0);
+    EXPECT_DOUBLE_EQ ((double) initial["HostTempo"], -1.0);
+    EXPECT_EQ (initial["UserPreset"].toString(), "");
+    ASSERT_EQ (initial.getNumChildren(), 3);
+    EXPECT_TRUE (initial.getChild (0).hasType ("MidiAutomation"));
+    EXPECT_TRUE (initial.getChild (1).hasType ("InterfaceData"));
+    EXPECT_TRUE (initial.getChild (2).hasType ("MPEData"));
+
     auto host = loadBundle();
     ASSERT_NE (host, nullptr);
+    host->setPluginState (chunkOf (playedState()));
 
-    juce::ValueTree state ("ControlData");
-    state.setProperty ("Program", 7, nullptr);
-    juce::MemoryOutputStream chunk;
-    state.writeToStream (chunk);
+    EXPECT_EQ (rmsOfANote (*host, 3), 0.0f) << "channel 3 is filtered out";
+    const float full = rmsOfANote (*host, 1, 127);
+    EXPECT_GT (full, 0.01f) << "channel 1 sounds";
 
-    host->setPluginState (chunk.getMemoryBlock());
-    EXPECT_EQ (host->getPluginState(), chunk.getMemoryBlock());
+    // The learned controller turns the sine layer down; the other layers keep sounding.
+    const float withoutSine = rmsOfANote (*host, 1, 0);
+    EXPECT_GT (withoutSine, 0.001f);
+    EXPECT_LT (withoutSine, full * 0.9f);
+
+    const auto back = treeOf (host->getPluginState());
+    EXPECT_EQ ((int) back["MidiChannelFilterData"], 6);
+    EXPECT_EQ ((int) back["Program"], 7);
+    EXPECT_TRUE ((bool) back.getChildWithName ("MPEData")["Enabled"]);
+    const auto mapping = back.getChildWithName ("MidiAutomation").getChild (0);
+    EXPECT_EQ ((int) mapping["Controller"], 20);
+    EXPECT_EQ (mapping["Processor"].toString(), "Sine Wave Generator");
+    EXPECT_EQ (mapping["Attribute"].toString(), "Gain");
+
+    // Bytes that are no tree restore the defaults: program 0, MPE off; the channel filter and
+    // the learned controllers have nothing to restore from and stay.
+    // (An empty chunk never reaches the plug-in: JUCE's VST 3 client drops it.)
+    const char emptyName[] = { 0 };
+    host->setPluginState (juce::MemoryBlock (emptyName, sizeof (emptyName)));
+    const auto defaults = treeOf (host->getPluginState());
+    EXPECT_EQ ((int) defaults["Program"], 0);
+    EXPECT_FALSE ((bool) defaults.getChildWithName ("MPEData")["Enabled"]);
+    EXPECT_EQ ((int) defaults["MidiChannelFilterData"], 6);
+    EXPECT_EQ (defaults.getChildWithName ("MidiAutomation").getNumChildren(), 1);
+    EXPECT_GT (rmsOfANote (*host, 1), 0.01f);
 }
 
 namespace

@@ -6,6 +6,26 @@ ExpansionHandler::ExpansionHandler (MainController& m) : mc (m) { juce::ignoreUn
 
 ExpansionHandler::~ExpansionHandler() = default;
 
+bool ExpansionHandler::setCurrentExpansion (const juce::String& expansionName)
+{
+    Expansion* found = nullptr;
+
+    for (auto* e : expansions)
+    {
+        if (e->getName() == expansionName)
+        {
+            found = e;
+            break;
+        }
+    }
+
+    if (found == currentExpansion)
+        return false;
+
+    currentExpansion = found;
+    return true;
+}
+
 Expansion* ExpansionHandler::getExpansionForWildcardReference (const juce::String& reference) const
 {
     if (! enabled || ! reference.startsWith ("{EXP::"))

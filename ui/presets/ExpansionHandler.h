@@ -36,6 +36,13 @@ public:
     int getNumExpansions() const noexcept { return expansions.size(); }
     Expansion* getExpansion (int index) const noexcept { return expansions[index]; }
 
+    /** The expansion the user works in, or null. */
+    Expansion* getCurrentExpansion() const noexcept { return currentExpansion; }
+
+    /** The first loaded expansion with this name becomes the current one; when none has it (an
+        empty name included) there is no current expansion. True when that changed anything. */
+    bool setCurrentExpansion (const juce::String& expansionName);
+
     /** The loaded expansion a reference beginning with its wildcard names, or null when
         expansions are off or none matches. */
     Expansion* getExpansionForWildcardReference (const juce::String& reference) const;
@@ -44,6 +51,7 @@ private:
     MainController& mc;
     bool enabled = false;
     juce::OwnedArray<Expansion> expansions;
+    Expansion* currentExpansion = nullptr; // one of the list, which never shrinks
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ExpansionHandler)
 };

@@ -2,12 +2,12 @@
 
 #include "devtools/DebugLogger.h"
 #include "frontend/automation/MacroManager.h"
+#include "frontend/presets/UserPresetHandler.h"
 #include "scripting/processors/JavascriptThreadPool.h"
 #include "ui/presets/ExpansionHandler.h"
 #include "vq_core/main/CodeHandler.h"
 #include "vq_core/main/SampleManager.h"
 #include "vq_core/main/TempoSyncer.h"
-#include "vq_core/main/UserPresetHandler.h"
 #include "vq_core/processor/TempoListener.h"
 #include "vq_core/synth/ModulatorSynthChain.h"
 #include "vq_core/threading/KillStateHandler.h"
@@ -177,6 +177,26 @@ bool MainController::isSafeCall() const
     }
 
     return ! ksh.isAudioRunning();
+}
+
+void MainController::loadUserPresetFromValueTree (const juce::ValueTree& preset)
+{
+    userPresetHandler->loadUserPresetFromValueTree (preset, true);
+}
+
+void MainController::restoreModuleStates (const juce::ValueTree& v)
+{
+    static const juce::Identifier modulesId ("Modules"), idId ("ID"), typeId ("Type");
+
+    for (const auto& child : v.getChildWithName (modulesId))
+    {
+        auto* p = ProcessorTreeOperations::findProcessorWithId (getTreeRoot(), child[idId].toString());
+
+        if (p == nullptr || p->getType().toString() != child[typeId].toString())
+            continue;
+
+        p->restoreFromValueTree (child);
+    }
 }
 
 bool MainController::killAndCallOnLoadingThread (const SafeFunctionCall::Function& f)

@@ -65,7 +65,7 @@ public:
     class LockFreeDispatcher; // vq_core/threading/LockFreeDispatcher.h
     class SampleManager;      // vq_core/main/SampleManager.h
     class CodeHandler;        // vq_core/main/CodeHandler.h
-    class UserPresetHandler;  // vq_core/main/UserPresetHandler.h
+    class UserPresetHandler;  // frontend/presets/UserPresetHandler.h
     class MacroManager;       // frontend/automation/MacroManager.h
 
     /** The most suspended note-offs a block holds back (the list has one slot more). */
@@ -215,6 +215,26 @@ public:
 
     /** True while the preset-load job restores the tree. */
     bool isLoadingPreset() const noexcept { return loadingPreset.load(); }
+
+    /** Applies a user preset through the user-preset handler, as an undoable step when the
+        handler's undo switch is on. Any thread but the audio thread. */
+    void loadUserPresetFromValueTree (const juce::ValueTree& preset);
+
+    /** Restores the module states of the tree's child "Modules": each child restores the
+        processor whose id equals its "ID", when that processor's type equals its "Type"; other
+        children are skipped. Only while the audio thread renders nothing: inside a host-state
+        restore (its flag raised) or a job that runs with the audio suspended. */
+    void restoreModuleStates (const juce::ValueTree& v);
+
+    /** Set by operations that change what the host saves with its project (a user-preset load). */
+    void setStateChanged() noexcept { stateChanged.store (true); }
+    bool hasStateChanged() const noexcept { return stateChanged.load(); }
+    void resetStateChanged() noexcept { stateChanged.store (false); }
+
+    /** Whether the front-end macros are on: user presets then store and load "macro_controls".
+        Set when the interface enables them; off after construction. */
+    void setFrontendMacrosEnabled (bool shouldBeEnabled) noexcept { frontendMacros.store (shouldBeEnabled); }
+    bool isFrontendMacrosEnabled() const noexcept { return frontendMacros.load(); }
 
     /** Set when a control bound to a processor changes its value; cleared by clearPreset. */
     void setControlsChanged() noexcept { controlsChanged.store (true); }
@@ -455,6 +475,8 @@ private:
     HostBlockAdapter hostBlockAdapter;
     std::unique_ptr<CodeHandler> console;
     std::atomic<bool> loadingPreset { false };
+    std::atomic<bool> stateChanged { false };
+    std::atomic<bool> frontendMacros { false };
 
     OvraEvent suspendedNoteOffs[maxSuspendedNoteOffs + 1];
     int numSuspendedNoteOffs = 0;

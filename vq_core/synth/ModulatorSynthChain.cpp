@@ -26,9 +26,6 @@ ModulatorSynthChain::ModulatorSynthChain (MainController* mc, const juce::String
       MacroControlBroadcaster (this),
       handler (std::make_unique<ModulatorSynthChainHandler> (this, numVoices))
 {
-    for (auto& c : channelFilter)
-        c.store (false);
-
     finaliseModulationChains();
 
     factoryType = std::make_unique<ModulatorSynthChainFactoryType> (numVoices, this);
@@ -100,39 +97,6 @@ void ModulatorSynthChain::prepareToPlay (double sampleRate, int samplesPerBlock)
         s->prepareToPlay (sampleRate, samplesPerBlock);
 }
 
-//=================================================================================== channel filter
-
-void ModulatorSynthChain::setActiveChannels (int mask) noexcept
-{
-    for (int i = 0; i < 16; ++i)
-        channelFilter[i].store ((mask & (1 << (i + 1))) != 0);
-
-    allChannelsEnabled.store ((mask & 1) != 0);
-}
-
-int ModulatorSynthChain::getActiveChannels() const noexcept
-{
-    int mask = allChannelsEnabled.load() ? 1 : 0;
-
-    for (int i = 0; i < 16; ++i)
-        if (channelFilter[i].load())
-            mask |= 1 << (i + 1);
-
-    return mask;
-}
-
-bool ModulatorSynthChain::isChannelEnabled (int midiChannel) const noexcept
-{
-    if (allChannelsEnabled.load())
-        return true;
-
-    // Events without a MIDI channel (engine events on channel 0) pass.
-    if (! juce::isPositiveAndBelow (midiChannel - 1, 16))
-        return true;
-
-    return channelFilter[midiChannel - 1].load();
-}
-
 //=========================================================================================== render
 
 void ModulatorSynthChain::renderNextBlockWithModulators (juce::AudioSampleBuffer& output, OvraEventBuffer& events)
@@ -142,7 +106,7 @@ void ModulatorSynthChain::renderNextBlockWithModulators (juce::AudioSampleBuffer
 
     ScopedPerformanceCheck probe (DebugLogger::SynthChainRendering, this);
 
-    if (! allChannelsEnabled.load() && isRootChain())
+    if (! channelFilter.areAllChannelsEnabled() && isRootChain())
         for (auto& e : events)
             if (! isChannelEnabled (e.getChannel()))
                 e.ignoreEvent (true);

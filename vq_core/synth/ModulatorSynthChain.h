@@ -2,6 +2,7 @@
 
 #include "frontend/automation/MacroControlBroadcaster.h"
 #include "vq_core/chains/Chain.h"
+#include "vq_core/midi/MidiChannelFilter.h"
 #include "vq_core/synth/ModulatorSynth.h"
 
 #include <memory>
@@ -67,9 +68,10 @@ public:
 
     /** Which MIDI channels the root lets through: bit 0 all channels, bit n channel n (1..16).
         Message thread writes, the audio thread reads. */
-    void setActiveChannels (int mask17) noexcept;
-    int getActiveChannels() const noexcept;
-    bool isChannelEnabled (int midiChannel) const noexcept;
+    void setActiveChannels (int mask17) noexcept { channelFilter.setFromBitSet (mask17); }
+    int getActiveChannels() const noexcept { return channelFilter.toBitSet(); }
+    bool isChannelEnabled (int midiChannel) const noexcept { return channelFilter.isChannelEnabled (midiChannel); }
+    MidiChannelFilter& getMidiChannelFilter() noexcept { return channelFilter; }
 
     void setPackageName (const juce::String& name) { packageName = name; }
     const juce::String& getPackageName() const noexcept { return packageName; }
@@ -80,8 +82,7 @@ public:
 private:
     friend class ModulatorSynthChainHandler;
 
-    std::atomic<bool> channelFilter[16];
-    std::atomic<bool> allChannelsEnabled { true };
+    MidiChannelFilter channelFilter;
     std::unique_ptr<ModulatorSynthChainHandler> handler;
     juce::OwnedArray<ModulatorSynth> synths;
     std::unique_ptr<FactoryType> factoryType;

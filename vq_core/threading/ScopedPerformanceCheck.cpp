@@ -77,6 +77,16 @@ int ScopedPerformanceCheck::getNumMeasurements (int location) noexcept
     return juce::isPositiveAndBelow (location, numLocations) ? getStatistics().count[location].load() : 0;
 }
 
+static_assert (ScopedPerformanceCheck::convolutionRendering == DebugLogger::ConvolutionRendering,
+               "the convolution location must match the logger's table");
+
+bool ScopedPerformanceCheck::checkSampleData (SuspendableProcessor* p, int location, bool isRightChannel, const float* data,
+                                              int numSamples) noexcept
+{
+    auto* logger = getRecordingLogger (p);
+    return logger == nullptr || logger->checkSampleData (p, location, isRightChannel, data, numSamples);
+}
+
 int ScopedPerformanceCheck::getWarnedLocation() noexcept
 {
     return getStatistics().warnedLocation.load();

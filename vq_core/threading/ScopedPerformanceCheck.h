@@ -17,6 +17,15 @@ class ScopedPerformanceCheck
 public:
     static constexpr int numLocations = 39;
 
+    /** The convolution effect's render stage in the debug logger's location table, for modules
+        that sit below the logger (the table is checked against this at compile time). */
+    static constexpr int convolutionRendering = 19;
+
+    /** Hands rendered samples to the debug logger's sample check while it records; true when they
+        are in range or nothing records. Audio thread; no allocation, no lock. */
+    static bool checkSampleData (SuspendableProcessor* processor, int location, bool isRightChannel,
+                                 const float* data, int numSamples) noexcept;
+
     ScopedPerformanceCheck (int location, SuspendableProcessor* processor) noexcept;
     ~ScopedPerformanceCheck();
 

@@ -77,6 +77,12 @@ bool runTwoButtonWindow (const juce::String& title, const juce::String& text, co
     return result == 1;
 }
 
+juce::File runFolderChooser (const juce::String& title, const juce::File& initialFolder, const juce::String& wildcard)
+{
+    juce::FileChooser chooser (title, initialFolder, wildcard, true);
+    return chooser.browseForDirectory() ? chooser.getResult() : juce::File();
+}
+
 juce::String runNameWindow (const juce::String& title, const juce::String& text, const juce::String& initialName)
 {
     juce::LookAndFeel_V4 laf;
@@ -156,6 +162,20 @@ juce::String getCustomName (const juce::String& typeName, const juce::String& de
 
     return ModalDialogs::callOnMessageThreadAndWait ([&] { return ModalDialogs::runNameWindow (title, text, typeName); },
                                                      juce::String());
+}
+
+juce::File chooseFolderWindow (const juce::String& title, const juce::File& initialFolder, const juce::String& wildcard)
+{
+    if (ModalDialogs::isCurrentThreadAnAudioThread())
+        return {};
+
+    const auto pattern = wildcard.trim().isEmpty() ? juce::String ("*") : wildcard;
+
+    if (auto* h = ModalDialogs::getHandler())
+        return h->chooseFolder (title, initialFolder, pattern);
+
+    return ModalDialogs::callOnMessageThreadAndWait ([&] { return ModalDialogs::runFolderChooser (title, initialFolder, pattern); },
+                                                     juce::File());
 }
 
 } // namespace ovra

@@ -30,6 +30,14 @@ public:
 
     /** The entered name, or an empty text for "NO". */
     virtual juce::String askForName (const juce::String& title, const juce::String& text, const juce::String& initialName) = 0;
+
+    /** The chosen folder, or an empty File for "Cancel". A handler that chooses no folders
+        cancels. */
+    virtual juce::File chooseFolder (const juce::String& title, const juce::File& initialFolder, const juce::String& wildcard)
+    {
+        juce::ignoreUnused (title, initialFolder, wildcard);
+        return {};
+    }
 };
 
 /** Installs a handler for the whole process (nullptr: real windows again). The handler must
@@ -60,6 +68,10 @@ bool showYesNoWindow (const juce::String& title, const juce::String& text, int m
 
 /** A question with "OK" and "Cancel"; true for "OK". */
 bool showOkCancelWindow (const juce::String& title, const juce::String& text, int messageType = 0);
+
+/** The system's folder chooser, starting at initialFolder; an empty File when the user cancels.
+    A wildcard of blanks only becomes "*". */
+juce::File chooseFolderWindow (const juce::String& title, const juce::File& initialFolder, const juce::String& wildcard = "*");
 
 /** Asks for a name with the type name as initial text; an empty text for "NO". */
 juce::String getCustomName (const juce::String& typeName, const juce::String& description = {});

@@ -5,6 +5,7 @@
 #include "vq_modules/effects/AnalyserEffect.h"
 #include "vq_modules/effects/AudioProcessorWrapper.h"
 #include "vq_modules/effects/ChorusEffect.h"
+#include "vq_modules/effects/ConvolutionEffect.h"
 #include "vq_modules/effects/CurveEq.h"
 #include "vq_modules/effects/DelayEffect.h"
 #include "vq_modules/effects/DynamicsEffect.h"
@@ -13,6 +14,7 @@
 #include "vq_modules/effects/GainEffect.h"
 #include "vq_modules/effects/HarmonicFilter.h"
 #include "vq_modules/effects/MdaEffectWrapper.h"
+#include "vq_modules/effects/MidiMetronome.h"
 #include "vq_modules/effects/PhaseFX.h"
 #include "vq_modules/effects/PolyFilterEffect.h"
 #include "vq_modules/effects/PolyshapeFX.h"
@@ -67,6 +69,8 @@ void registerEffectTypes (ModuleRegistry& registry)
     registry.add<PhaseFX> (effects, &createMasterEffect<PhaseFX>);
     registry.add<MdaDegradeEffect> (effects, &createMasterEffect<MdaDegradeEffect>);
     registry.add<MdaLimiterEffect> (effects, &createMasterEffect<MdaLimiterEffect>);
+    registry.add<MidiMetronome> (effects, &createMasterEffect<MidiMetronome>);
+    registry.add<ConvolutionEffect> (effects, &createMasterEffect<ConvolutionEffect>);
 
     // The analyser displays sit below this folder and learn here how to recognise the effect.
     AudioAnalyserComponent::setAnalyserCast ([] (Processor* p) { return dynamic_cast<AnalyserEffect*> (p); });

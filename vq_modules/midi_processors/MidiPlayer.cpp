@@ -467,6 +467,21 @@ double MidiPlayer::getPlaybackPosition() const noexcept
     return std::isnan (p) ? 0.0 : (position < 0.0 ? 0.0 : p);
 }
 
+bool MidiPlayer::getPlaybackTimeline (Timeline& timeline) const noexcept
+{
+    // The counted pointer keeps the sequence alive while it is read.
+    auto s = getCurrentSequence();
+
+    if (s == nullptr)
+        return false;
+
+    const auto signature = s->getTimeSignature();
+    timeline.lengthInQuarters = s->getLengthInQuarters();
+    timeline.numerator = signature.nominator;
+    timeline.denominator = signature.denominator;
+    return true;
+}
+
 void MidiPlayer::updatePositionInCurrentSequence()
 {
     auto s = getCurrentSequence();

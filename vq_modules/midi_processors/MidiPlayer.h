@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pools/PoolReference.h"
+#include "vq_core/midi/MidiPlaybackSource.h"
 #include "vq_core/midi/MidiProcessor.h"
 #include "vq_core/processor/TempoListener.h"
 #include "vq_modules/midi_processors/OvraMidiSequence.h"
@@ -22,7 +23,8 @@ namespace ovra
     spin lock; the record buffer handed between the audio thread and the recording jobs by the
     atomic record state; file and pool work, conversions and edits never on the audio thread. */
 class MidiPlayer : public MidiProcessor,
-                   public TempoListener
+                   public TempoListener,
+                   public MidiPlaybackSource
 {
 public:
     enum class PlayState { Stop, Play, Record };
@@ -102,7 +104,9 @@ public:
     void finishRecording();
     PlayState getPlayState() const noexcept { return playState; }
     int getRecordState() const noexcept { return recordState.load(); }
-    double getPlaybackPosition() const noexcept;
+    double getPlaybackPosition() const noexcept override;
+    bool isPlaybackRunning() const noexcept override { return playState != PlayState::Stop; }
+    bool getPlaybackTimeline (Timeline& timeline) const noexcept override;
     void updatePositionInCurrentSequence();
 
     // Editing
@@ -154,7 +158,9 @@ private:
         void run() override;
         void queuePreparation() noexcept;
         void queueFlush (double position) noexcept;
-        bool isIdle() const noexcept { return ! busy.load() && ! preparationPending.load() && ! flushPending.load(); }
+        // The pending flags are read before the busy flag: a job taken between the two reads has
+        // raised busy before it cleared its flag, so it cannot slip past unseen.
+        bool isIdle() const noexcept { return ! preparationPending.load() && ! flushPending.load() && ! busy.load(); }
 
     private:
         MidiPlayer& player;

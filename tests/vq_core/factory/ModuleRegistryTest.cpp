@@ -13,6 +13,7 @@
 #include "vq_modules/effects/AnalyserEffect.h"
 #include "vq_modules/effects/AudioProcessorWrapper.h"
 #include "vq_modules/effects/ChorusEffect.h"
+#include "vq_modules/effects/ConvolutionEffect.h"
 #include "vq_modules/effects/CurveEq.h"
 #include "vq_modules/effects/HarmonicFilter.h"
 #include "vq_modules/effects/PolyshapeFX.h"
@@ -31,6 +32,7 @@
 #include "vq_modules/effects/StereoEffect.h"
 #include "vq_modules/effects/PhaseFX.h"
 #include "vq_modules/effects/MdaEffectWrapper.h"
+#include "vq_modules/effects/MidiMetronome.h"
 #include "vq_modules/effects/SlotFX.h"
 #include "vq_modules/midi_processors/MidiPlayer.h"
 #include "vq_modules/midi_processors/MidiProcessorTypes.h"
@@ -158,7 +160,8 @@ std::vector<FactoryCase> allFactories (Processor& owner)
                          { "HarmonicFilter", is<HarmonicFilter> }, { "HarmonicFilterMono", is<HarmonicMonophonicFilter> },
                          { "GainCollector", is<GainCollector> }, { "StereoFX", is<StereoEffect> },
                          { "PhaseFX", is<PhaseFX> },
-                         { "Degrade", is<MdaDegradeEffect> }, { "Limiter", is<MdaLimiterEffect> } },
+                         { "Degrade", is<MdaDegradeEffect> }, { "Limiter", is<MdaLimiterEffect> },
+                         { "MidiMetronome", is<MidiMetronome> }, { "Convolution", is<ConvolutionEffect> } },
                        -1, -1 });
     cases.push_back ({ "MIDI processors", std::make_unique<MidiProcessorFactoryType> (&owner),
                        { { "Transposer", is<Transposer> }, { "MidiPlayer", is<MidiPlayer> } }, -1, -1 });
@@ -248,7 +251,7 @@ TEST (ModuleRegistryTest, RegistrationIsIdempotentAndRefusesConflicts)
     EXPECT_EQ (registry.size(), afterOnce);
     registerEffectTypes (registry);
     registerEffectTypes (registry);
-    EXPECT_EQ (registry.size(), afterOnce + 22);
+    EXPECT_EQ (registry.size(), afterOnce + 24);
 
     auto ahdsr = registry.find (envelopes, envelopes.indexOf ("AHDSR"));
     ASSERT_NE (ahdsr, nullptr);
@@ -268,7 +271,7 @@ TEST (ModuleRegistryTest, RegistrationIsIdempotentAndRefusesConflicts)
         EXPECT_EQ (registry.add (c.table, c.type, other), c.accepted) << c.type;
 
     EXPECT_EQ (registry.find (envelopes, envelopes.indexOf ("AHDSR")), ahdsr);
-    EXPECT_EQ (registry.size(), afterOnce + 22 + 2);
+    EXPECT_EQ (registry.size(), afterOnce + 24 + 2);
 
     // The key is the entry of one table: the same index of another table (here "StereoFX") is
     // another entry with its own creator.
@@ -301,7 +304,7 @@ TEST (ModuleRegistryTest, ConcurrentRegistrationFromSeveralInstancesFillsTheRegi
     for (auto& t : threads)
         t.join();
 
-    EXPECT_EQ (registry.size(), 1 + 19 + 8 + 22 + 2 + 1); // container, modulators, sound generators, effects, MIDI processors, sampler
+    EXPECT_EQ (registry.size(), 1 + 19 + 8 + 24 + 2 + 1); // container, modulators, sound generators, effects, MIDI processors, sampler
 
     // The process-wide registry, filled by the test program's start-up, has the same entries, and
     // asking again changes nothing.

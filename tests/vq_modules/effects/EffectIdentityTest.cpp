@@ -38,6 +38,8 @@ const Identity identities[] = {
     { "PhaseFX", "Phase FX", "A general purpose phase effect used for phasers." },
     { "Degrade", "Degrade", "deprecated" },
     { "Limiter", "Limiter", "deprecated" },
+    { "MidiMetronome", "MidiMetronome", "A simple metronome that connects to a MIDI player." },
+    { "Convolution", "Convolution Reverb", "A convolution reverb effect." },
 };
 
 TEST (EffectIdentity, EachTypeAnswersItsIdNameDescriptionColourAndIcon)

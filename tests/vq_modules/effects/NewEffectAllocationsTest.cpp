@@ -1,12 +1,14 @@
 // Sixteen voices through the stereo panner (with a pan modulator) on a sine synth, followed by
-// the phaser (with a chain modulator), the gain collector, the degrader and the limiter, render
-// without a single allocation.
+// the phaser (with a chain modulator), the gain collector, the degrader, the limiter and a
+// metronome clicking on a playing MIDI player, render without a single allocation.
 
 #include "tests/support/AllocationCounter.h"
 #include "tests/vq_core/modulation/TestModulators.h"
 #include "tests/vq_modules/effects/FilterEffectsTestRig.h"
 #include "vq_modules/effects/GainCollector.h"
 #include "vq_modules/effects/MdaEffectWrapper.h"
+#include "vq_modules/effects/MidiMetronome.h"
+#include "vq_modules/midi_processors/MidiPlayer.h"
 #include "vq_modules/effects/PhaseFX.h"
 #include "vq_modules/effects/StereoEffect.h"
 #include "vq_core/chains/MidiProcessorChain.h"
@@ -20,7 +22,7 @@ namespace NewEffectAllocationsTest
 using namespace ovra;
 using namespace ovra::test;
 
-TEST (NewEffectAllocations, StereoPhaserCollectorDegradeAndLimiterRenderWithoutAllocating)
+TEST (NewEffectAllocations, StereoPhaserCollectorDegradeLimiterAndMetronomeRenderWithoutAllocating)
 {
     SynthRenderRig rig (44100.0, 512);
     auto& synth = rig.add<SineSynth> ("synth", 16);
@@ -41,6 +43,26 @@ TEST (NewEffectAllocations, StereoPhaserCollectorDegradeAndLimiterRenderWithoutA
     addEffect<MdaDegradeEffect> (synth, "degrade").setAttribute (MdaDegradeEffect::DryWet, 0.5f, juce::dontSendNotification);
     addEffect<MdaLimiterEffect> (synth, "limiter");
 
+    // A one-bar sequence at 120 bpm: its four beats within the 171 blocks of 512 samples below.
+    rig.mc.setBpm (120.0);
+    auto* player = new MidiPlayer (&rig.mc, "Player");
+    player->setOwnerSynth (&synth);
+    synth.getMidiProcessorChain()->getHandler()->add (player, nullptr);
+    player->prepareToPlay (44100.0, 512);
+    OvraMidiSequence::Ptr sequence (new OvraMidiSequence());
+    sequence->createEmptyTrack();
+    sequence->getTimeSignatureObject().numBars = 1.0;
+    player->addSequence (sequence);
+    ASSERT_TRUE (player->play (0));
+
+    auto& metronome = addEffect<MidiMetronome> (synth, "metronome");
+    auto state = metronome.exportAsValueTree();
+    state.setProperty ("PlayerID", "Player", nullptr);
+    state.setProperty ("Enabled", 1.0, nullptr);
+    state.setProperty ("Volume", -12.0, nullptr);
+    state.setProperty ("NoiseAmount", 0.5, nullptr);
+    metronome.restoreFromValueTree (state);
+    ASSERT_EQ (metronome.getConnectedPlayer(), player);
 
     OvraEventBuffer events;
     for (int n = 0; n < 16; ++n)
@@ -61,7 +83,7 @@ TEST (NewEffectAllocations, StereoPhaserCollectorDegradeAndLimiterRenderWithoutA
     {
         ScopedAllocationCount counting;
 
-        for (int b = 0; b < 50; ++b)
+        for (int b = 0; b < 170; ++b)
         {
             buffer.clear();
             rig.root->renderNextBlockWithModulators (buffer, none);
@@ -72,6 +94,7 @@ TEST (NewEffectAllocations, StereoPhaserCollectorDegradeAndLimiterRenderWithoutA
     }
 
     EXPECT_EQ (allocations, 0);
+    EXPECT_GT (player->getPlaybackPosition(), 0.99); // the player ran through the bar
     EXPECT_GT (peak, 0.01f);
     EXPECT_TRUE (std::isfinite (peak));
     EXPECT_GT (collector.getCurrentGain(), 0.0f);

@@ -247,11 +247,19 @@ TEST (PolyFilterEffect, BipolarIntensityMovesTheCutoff)
         rig.root->prepareToPlay (rig.rate, rig.block); // the intensity ramp jumps to its target
 
         rig.noteOn (60);
-        const auto out = rig.render (spectrumSize + 4096);
-        const std::vector<float> left (out[0].begin() + 4096, out[0].end());
-        const auto m = magnitudes (left);
-        const auto low = bandEnergy (m, 100.0, 400.0, rig.rate, spectrumSize) / 300.0;
-        const auto at = bandEnergy (m, 3400.0, 3600.0, rig.rate, spectrumSize) / 200.0;
+        // Noise is seeded randomly: the band energies are averaged over four spectra, so one
+        // unlucky stretch of noise cannot move the ratio by a decibel.
+        constexpr int numSpectra = 4;
+        const auto out = rig.render (numSpectra * spectrumSize + 4096);
+        double low = 0.0, at = 0.0;
+
+        for (int i = 0; i < numSpectra; ++i)
+        {
+            const auto start = out[0].begin() + 4096 + i * spectrumSize;
+            const auto m = magnitudes (std::vector<float> (start, start + spectrumSize));
+            low += bandEnergy (m, 100.0, 400.0, rig.rate, spectrumSize) / 300.0;
+            at += bandEnergy (m, 3400.0, 3600.0, rig.rate, spectrumSize) / 200.0;
+        }
 
         if (c.intensity >= 0.0f)
         {

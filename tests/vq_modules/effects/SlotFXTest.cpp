@@ -82,7 +82,7 @@ TEST (SlotFX, TypesItCannotHostLeaveItEmpty)
     // Refused by the constrainer, unknown, empty, in another case, and listed but not part of
     // this build.
     for (auto* type : { "StereoFX", "RouteFX", "SlotFX", "PolyphonicFilter", "PolyScriptFX", "AudioProcessorWrapper",
-                        "PolyshapeFX", "HarmonicFilter", "HarmonicFilterMono", "", "delay", "NoSuchFX", "Convolution" })
+                        "PolyshapeFX", "HarmonicFilter", "HarmonicFilterMono", "", "delay", "NoSuchFX", "ScriptFX" })
     {
         ASSERT_TRUE (slot.setEffect ("Chorus"));
         EXPECT_FALSE (slot.setEffect (type)) << type;

@@ -1,0 +1,103 @@
+#include "dsp/convolution/ImpulseShaping.h"
+
+#include "dsp/filters/FilterRenderBlock.h"
+#include "dsp/filters/MultiChannelFilter.h"
+#include "dsp/filters/SimpleOnePoleSubType.h"
+
+#include <cmath>
+
+namespace ovra
+{
+namespace impulseShapingHelpers
+{
+bool isCancelled (const std::atomic<bool>* cancel) noexcept
+{
+    return cancel != nullptr && cancel->load();
+}
+} // namespace impulseShapingHelpers
+
+bool resampleImpulse (const juce::AudioBuffer<float>& source, juce::AudioBuffer<float>& destination,
+                      const std::atomic<bool>* cancel, juce::Range<int> range, double ratio)
+{
+    const int sourceLength = source.getNumSamples();
+
+    if (range.getStart() == range.getEnd())
+        range = { 0, sourceLength };
+
+    range = range.getIntersectionWith ({ 0, sourceLength });
+
+    if (sourceLength <= 0 || source.getNumChannels() <= 0 || range.isEmpty())
+        return true;
+
+    if (impulseShapingHelpers::isCancelled (cancel))
+        return false;
+
+    if (! (ratio > 0.0) || ! std::isfinite (ratio))
+        ratio = 1.0;
+
+    const int length = (int) std::nearbyint ((double) range.getLength() * ratio);
+    destination.setSize (2, juce::jmax (0, length), false, false, true);
+
+    if (impulseShapingHelpers::isCancelled (cancel))
+        return false;
+
+    const int rightChannel = source.getNumChannels() > 1 ? 1 : 0;
+
+    if (ratio == 1.0)
+    {
+        destination.copyFrom (0, 0, source, 0, range.getStart(), length);
+        destination.copyFrom (1, 0, source, rightChannel, range.getStart(), length);
+        return true;
+    }
+
+    // The range followed by zeros: the interpolator may read a few samples past the last one it
+    // needs (more the faster it reads), and those reads must find silence.
+    const double speed = 1.0 / ratio;
+    const int padding = (int) std::ceil (speed) + 4;
+    juce::AudioBuffer<float> padded (2, range.getLength() + padding);
+    padded.clear();
+    padded.copyFrom (0, 0, source, 0, range.getStart(), range.getLength());
+    padded.copyFrom (1, 0, source, rightChannel, range.getStart(), range.getLength());
+
+    for (int c = 0; c < 2; ++c)
+    {
+        juce::LagrangeInterpolator interpolator;
+        interpolator.process (speed, padded.getReadPointer (c), destination.getWritePointer (c), length);
+    }
+
+    return true;
+}
+
+void applyHiCut (juce::AudioBuffer<float>& impulse, int length, double hiCutFrequency, double sampleRate)
+{
+    length = juce::jmin (length, impulse.getNumSamples());
+
+    if (length <= 0)
+        return;
+
+    MultiChannelFilter<SimpleOnePoleSubType> first, second;
+
+    for (auto* f : { &first, &second })
+    {
+        f->setFrequency (20000.0);
+        f->setSampleRate (sampleRate > 0.0 ? sampleRate : 44100.0);
+        f->setNumChannels (2);
+    }
+
+    const double end = hiCutFrequency / 20000.0;
+
+    for (int k = 0; k < length; k += 64)
+    {
+        const int n = juce::jmin (64, length - k);
+        const double factor = (1.0 - end) * std::exp ((double) k / ((double) length * -0.125)) + end;
+
+        for (auto* f : { &first, &second })
+        {
+            FilterRenderBlock block (impulse, k, n);
+            block.frequencyFactor = factor;
+            f->render (block);
+        }
+    }
+}
+
+} // namespace ovra

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <atomic>
+
+namespace ovra
+{
+
+/** Turns a range of a loaded file into a stereo impulse at another sample rate.
+
+    Channel 0 comes from the source's channel 0, channel 1 from its channel 1 (from channel 0 again
+    when the source is mono). An empty range [x, x) means the whole source. The impulse has
+    round ((end - start) x ratio) samples per channel (ties to even); with a ratio of exactly 1
+    the range is copied, otherwise a Lagrange interpolator reads it at speed 1 / ratio. The
+    interpolator's reads past the end of the range find zeros, never the samples after the range
+    or memory outside the source.
+
+    Returns false, leaving the destination as it is or sized but unfilled, when cancel is set
+    (tested before and after sizing); true otherwise. A source without samples (or a range outside
+    it) leaves the destination unchanged and returns true. Allocates: never on the audio thread. */
+bool resampleImpulse (const juce::AudioBuffer<float>& source, juce::AudioBuffer<float>& destination,
+                      const std::atomic<bool>* cancel, juce::Range<int> range, double ratio);
+
+/** Two one-pole low-passes in series over the first length samples of both channels, 64-sample
+    chunk by chunk, whose cutoff starts at 20 kHz and glides exponentially towards hiCutFrequency:
+    chunk k runs at 20000 x ((1 - f / 20000) e^(-8k / length) + f / 20000) Hz, held between 20
+    Hz and 20 kHz. A sample rate that is not positive counts as 44100. Allocates nothing. */
+void applyHiCut (juce::AudioBuffer<float>& impulse, int length, double hiCutFrequency, double sampleRate);
+
+} // namespace ovra

@@ -1,0 +1,271 @@
+#include "frontend/editor/DeactiveOverlay.h"
+
+#include "frontend/files/FrontendHandler.h"
+#include "vq_core/main/MainController.h"
+#include "vq_core/main/SampleManager.h"
+#include "vq_core/util/ModalDialogs.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace ovra
+{
+namespace
+{
+const char* const locateText = "LOCATE SAMPLE DIRECTORY";
+} // namespace
+
+DeactiveOverlay::DeactiveOverlay (MainController* mc)
+    : ControlledObject (mc)
+{
+    addAndMakeVisible (descriptionLabel);
+    descriptionLabel.setFont (lookAndFeel.getAlertWindowMessageFont());
+    descriptionLabel.setColour (juce::Label::textColourId, juce::Colour (0xff808080));
+    descriptionLabel.setEditable (false, false, false);
+    descriptionLabel.setJustificationType (juce::Justification::centredTop);
+
+    for (auto* b : { &locateSampleDirectoryButton, &ignoreButton })
+    {
+        addAndMakeVisible (*b);
+        b->setLookAndFeel (&lookAndFeel);
+        b->addListener (this);
+    }
+
+    descriptionLabel.setLookAndFeel (&lookAndFeel);
+    setVisible (false);
+}
+
+DeactiveOverlay::~DeactiveOverlay()
+{
+    stopTimer();
+    cancelPendingUpdate();
+
+    for (auto* b : { &locateSampleDirectoryButton, &ignoreButton })
+    {
+        b->removeListener (this);
+        b->setLookAndFeel (nullptr);
+    }
+
+    descriptionLabel.setLookAndFeel (nullptr);
+}
+
+void DeactiveOverlay::setState (int state, bool on)
+{
+    if (state < 0)
+        return;
+
+    const bool wasEmpty = currentState.isZero();
+    currentState.setBit (state, on);
+    const bool isEmpty = currentState.isZero();
+
+    if (wasEmpty && ! isEmpty)
+    {
+        // A state that comes back while the overlay fades out keeps it up.
+        stopTimer();
+        fadeCounter = 10;
+        setVisible (true);
+        refreshLabel();
+        resized();
+    }
+    else if (! wasEmpty && isEmpty)
+    {
+        refreshLabel();
+        fadeCounter = 1;
+        startTimer (fadeIntervalMs);
+        resized();
+    }
+    else if (! isEmpty)
+    {
+        refreshLabel();
+        resized();
+    }
+    else
+    {
+        setVisible (false);
+        refreshLabel();
+        resized();
+    }
+}
+
+void DeactiveOverlay::refreshLabel()
+{
+    if (currentState.isZero())
+    {
+        descriptionLabel.setText ({}, juce::dontSendNotification);
+        resized();
+        return;
+    }
+
+    const int lowest = currentState.findNextSetBit (0);
+    const auto text = lowest == SamplesNotFound ? juce::String (locateText) : customMessage;
+    descriptionLabel.setText (text, juce::dontSendNotification);
+}
+
+void DeactiveOverlay::resized()
+{
+    if (getParentComponent() != nullptr && isVisible())
+        triggerAsyncUpdate();
+
+    if (! currentState.isZero())
+        descriptionLabel.centreWithSize (getWidth() - 20, 150);
+
+    if (currentState[CustomErrorMessage])
+    {
+        locateSampleDirectoryButton.setVisible (false);
+        ignoreButton.setVisible (true);
+        ignoreButton.centreWithSize (200, 32);
+        ignoreButton.setButtonText ("CANCEL");
+    }
+
+    if (currentState[SamplesNotFound])
+    {
+        locateSampleDirectoryButton.setVisible (true);
+        ignoreButton.setVisible (true);
+        locateSampleDirectoryButton.centreWithSize (200, 32);
+        ignoreButton.centreWithSize (200, 32);
+        ignoreButton.setTopLeftPosition (locateSampleDirectoryButton.getX(), locateSampleDirectoryButton.getY() + 40);
+        ignoreButton.setButtonText ("CANCEL");
+    }
+
+    if (currentState[CriticalError])
+    {
+        locateSampleDirectoryButton.setVisible (false);
+        ignoreButton.setVisible (false);
+    }
+}
+
+void DeactiveOverlay::timerCallback()
+{
+    --fadeCounter;
+
+    if (fadeCounter > 0)
+    {
+        triggerAsyncUpdate();
+        return;
+    }
+
+    stopTimer();
+    setVisible (false);
+    snapshot = {};
+}
+
+void DeactiveOverlay::handleAsyncUpdate()
+{
+    // An update that arrives after the overlay went must not capture (and show) it again.
+    if (! isVisible())
+        return;
+
+    refreshBlur();
+    repaint();
+}
+
+void DeactiveOverlay::refreshBlur()
+{
+    const bool hadSnapshot = snapshot.isValid();
+    auto* parent = getParentComponent();
+
+    if (! hadSnapshot && parent != nullptr && parent->getWidth() > 0 && parent->getHeight() > 0)
+    {
+        // The picture is of what lies below the overlay: it steps aside for the capture.
+        setVisible (false);
+        snapshot = parent->createComponentSnapshot (parent->getLocalBounds(), true, 1.0f);
+        setVisible (true);
+    }
+
+    if (! snapshot.isValid())
+        return;
+
+    blurred = snapshot.createCopy();
+    ImageEffectRenderer renderer (scratchBuffers, blurred);
+
+    if (hadSnapshot)
+    {
+        renderer.boxBlur (fadeCounter);
+    }
+    else
+    {
+        renderer.addNoise ((float) fadeCounter * 0.1f / 10.0f);
+        renderer.gaussianBlur (6);
+        renderer.boxBlur (fadeCounter);
+        renderer.addNoise (0.03f);
+    }
+}
+
+juce::uint8 DeactiveOverlay::getDarkeningAlpha (int counter) noexcept
+{
+    const float alpha = (float) counter * 0.66f / 10.0f;
+
+    if (alpha <= 0.0f)
+        return 0;
+
+    if (alpha >= 1.0f)
+        return 255;
+
+    return (juce::uint8) (int) (alpha * 255.996f);
+}
+
+void DeactiveOverlay::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colours::black);
+
+    if (blurred.isValid() && ! g.getClipBounds().isEmpty())
+        g.drawImageAt (blurred, 0, 0);
+
+    g.fillAll (juce::Colours::black.withAlpha (getDarkeningAlpha (fadeCounter)));
+}
+
+void DeactiveOverlay::buttonClicked (juce::Button* b)
+{
+    auto* mc = getMainController();
+
+    if (mc == nullptr)
+        return;
+
+    auto& handler = mc->getSampleManager().getFileHandler();
+
+    // Once the samples are there (or the user goes on without them) the engine may run again.
+    auto resumeEngine = [mc, &handler]
+    {
+        if (auto* processor = dynamic_cast<juce::AudioProcessor*> (mc))
+            handler.loadSamplesAfterSetup (*processor);
+    };
+
+    if (b == &locateSampleDirectoryButton)
+    {
+        const auto chosen = chooseFolderWindow ("LOCATE SAMPLES", FrontendHandler::getSampleLocationForCompiledPlugin(), "*.*");
+
+        if (chosen == juce::File())
+            return;
+
+        FrontendHandler::setSampleLocation (chosen);
+
+        if (FrontendHandler::findSampleLocation().folder.isDirectory())
+        {
+            handler.checkAllSampleReferences();
+
+            if (handler.areSamplesFound())
+            {
+                showMessageWindow ("LOCATION CHANGED", "SAMPLE LOCATION HAS BEEN CHANGED", 0);
+                resumeEngine();
+            }
+
+            setState (SamplesNotFound, ! handler.areSamplesFound());
+        }
+        else
+        {
+            setState (SamplesNotFound, true);
+        }
+    }
+    else if (b == &ignoreButton)
+    {
+        if (currentState[CustomErrorMessage])
+            setState (CustomErrorMessage, false);
+
+        if (currentState[SamplesNotFound])
+        {
+            handler.setSamplesFound (true);
+            resumeEngine();
+            setState (SamplesNotFound, false);
+        }
+    }
+}
+} // namespace ovra

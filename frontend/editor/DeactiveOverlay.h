@@ -1,0 +1,78 @@
+#pragma once
+
+#include "ui/effects/ImageEffectRenderer.h"
+#include "vq_core/data/ControlledObject.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace ovra
+{
+/** Covers the plug-in's interface while something blocks normal use: a critical error, samples
+    that cannot be found, or an error the user has to acknowledge. It shows a blurred, darkened
+    picture of the interface below it, a text and the buttons that resolve the situation.
+
+    Several states may be on at once: the label shows the text of the lowest one, and the buttons
+    follow 11, then 10, then 8 (so 8 hides every button and 10 wins over 11). Shown as soon as the
+    first state is on, hidden at the first 30 ms tick after the last one went off. Owned by the
+    editor; message thread only. */
+class DeactiveOverlay : public juce::Component,
+                        public juce::Button::Listener,
+                        public ControlledObject,
+                        public juce::Timer,
+                        public juce::AsyncUpdater
+{
+public:
+    enum State
+    {
+        CriticalError = 8,
+        SamplesNotFound = 10,
+        CustomErrorMessage = 11
+    };
+
+    explicit DeactiveOverlay (MainController* mc);
+    ~DeactiveOverlay() override;
+
+    /** Switches one state. */
+    void setState (int state, bool on);
+    bool isStateOn (int state) const { return currentState[state]; }
+    bool hasAnyState() const { return ! currentState.isZero(); }
+
+    /** The text of states 8 and 11; the editor sets it before it switches the state on. */
+    void setCustomMessage (const juce::String& message) { customMessage = message; }
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    void timerCallback() override;
+    void handleAsyncUpdate() override;
+    void buttonClicked (juce::Button* b) override;
+
+    juce::Label& getDescriptionLabel() noexcept { return descriptionLabel; }
+    juce::TextButton& getLocateButton() noexcept { return locateSampleDirectoryButton; }
+    juce::TextButton& getIgnoreButton() noexcept { return ignoreButton; }
+    int getFadeCounter() const noexcept { return fadeCounter; }
+    /** The processed picture that is painted (null while none was made). */
+    const juce::Image& getBlurredImage() const noexcept { return blurred; }
+
+    /** The darkening painted over the picture for a fade counter: black with this alpha byte. */
+    static juce::uint8 getDarkeningAlpha (int fadeCounter) noexcept;
+
+    static constexpr int fadeIntervalMs = 30;
+
+private:
+    void refreshLabel();
+    void refreshBlur();
+
+    int fadeCounter = 0;
+    ImageEffectRenderer::ScratchPool scratchBuffers;
+    juce::Image snapshot;
+    juce::Image blurred;
+    juce::LookAndFeel_V4 lookAndFeel;
+    juce::String customMessage;
+    juce::Label descriptionLabel;
+    juce::TextButton locateSampleDirectoryButton { "LOCATE SAMPLE DIRECTORY" };
+    juce::TextButton ignoreButton { "CANCEL" };
+    juce::BigInteger currentState;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DeactiveOverlay)
+};
+} // namespace ovra

@@ -1,0 +1,159 @@
+#include "frontend/editor/FrontendProcessorEditor.h"
+
+#include "frontend/FrontendProcessor.h"
+#include "frontend/standalone/FrontendStandaloneApplication.h"
+#include "vq_core/synth/ModulatorSynthChain.h"
+#include "vq_core/tree/ProcessorIterator.h"
+
+namespace ovra
+{
+namespace
+{
+bool holdsSampler (FrontendProcessor& p)
+{
+    static const juce::Identifier samplerType ("StreamingSampler");
+
+    Processor::Iterator<Processor> it (p.getMainSynthChain());
+    while (auto* processor = it.getNextProcessor())
+        if (processor->getType() == samplerType)
+            return true;
+
+    return false;
+}
+} // namespace
+
+FrontendProcessorEditor::FrontendProcessorEditor (FrontendProcessor& p)
+    : juce::AudioProcessorEditor (&p), frontendProcessor (p)
+{
+    p.addScaleFactorListener (this);
+
+    // The first editor resumes the interface timers at once.
+    p.incActiveEditors();
+
+    juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
+
+    container = std::make_unique<FrontendEditorHolder>();
+    addAndMakeVisible (*container);
+
+    p.addOverlayListener (this);
+
+    deactiveOverlay = std::make_unique<DeactiveOverlay> (&p);
+    container->addAndMakeVisible (*deactiveOverlay);
+
+    const bool samplesMissing = holdsSampler (p) && ! p.getFrontendHandler().areSamplesFound();
+    deactiveOverlay->setState (DeactiveOverlay::SamplesNotFound, samplesMissing);
+
+    if (const auto size = p.getInterfaceSize(); size.x > 0 && size.y > 0)
+        setSize (size.x, size.y);
+
+    unscaledWidth = getWidth();
+    unscaledHeight = getHeight();
+
+    const auto& displays = juce::Desktop::getInstance().getDisplays().displays;
+    setGlobalScaleFactor (chooseStartScale (findMainDisplay (displays), getHeight(), p.getScaleFactor()));
+}
+
+FrontendProcessorEditor::~FrontendProcessorEditor()
+{
+    // Whoever deletes the editor, the processor no longer hands it out.
+    processor.editorBeingDeleted (this);
+
+    // The last editor starts the half-second wait before the interface timers rest.
+    frontendProcessor.decActiveEditors();
+
+    frontendProcessor.removeScaleFactorListener (this);
+    frontendProcessor.removeOverlayListener (this);
+
+    deactiveOverlay.reset();
+    container.reset();
+
+    // The desktop must not keep a look-and-feel that goes with this editor.
+    if (&juce::LookAndFeel::getDefaultLookAndFeel() == &lookAndFeel)
+        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+}
+
+const juce::Displays::Display* FrontendProcessorEditor::findMainDisplay (const juce::Array<juce::Displays::Display>& displays)
+{
+    for (const auto& d : displays)
+        if (d.isMain)
+            return &d;
+
+    return displays.isEmpty() ? nullptr : &displays.getReference (0);
+}
+
+float FrontendProcessorEditor::chooseStartScale (const juce::Displays::Display* mainDisplay, int editorHeight, float storedScale)
+{
+    if (mainDisplay != nullptr && mainDisplay->scale == 1.0)
+    {
+        const int available = mainDisplay->userArea.getHeight();
+
+        if (available >= 1 && available - editorHeight <= 39)
+            return 0.85f;
+    }
+
+    return storedScale;
+}
+
+int FrontendProcessorEditor::scaled (int unscaled, float scale) noexcept
+{
+    return (int) ((double) unscaled * (double) scale + 1.0e-3);
+}
+
+void FrontendProcessorEditor::setGlobalScaleFactor (float newScale)
+{
+    if (newScale <= minimumScale || newScale == scaleFactor)
+        return;
+
+    scaleFactor = newScale;
+    container->setTransform (juce::AffineTransform::scale (newScale));
+
+    const int w = scaled (unscaledWidth, newScale);
+    const int h = scaled (unscaledHeight, newScale);
+
+    if (auto* wrapper = findParentComponentOfClass<FrontendStandaloneApplication::AudioWrapper>())
+        wrapper->setSize (w, h);
+
+    setSize (w, h);
+}
+
+void FrontendProcessorEditor::resized()
+{
+    // The host may resize the window; the corner stays above the other children.
+    setResizable (true, true);
+
+    // Without a size to scale from (no interface declared one) the scale stays as it is.
+    if (getParentComponent() != nullptr && unscaledHeight > 0)
+    {
+        // The height may go from half to twice the unscaled height; the width follows the scale.
+        const int minHeight = unscaledHeight / 2;
+        const int maxHeight = unscaledHeight * 2;
+        const int height = juce::jlimit (minHeight, maxHeight, getHeight());
+        const float s = (float) height / (float) unscaledHeight;
+
+        setGlobalScaleFactor (s);
+
+        const int width = scaled (unscaledWidth, s);
+        setResizeLimits (width, minHeight, width, maxHeight);
+    }
+
+    const int w = (int) ((float) getWidth() / scaleFactor);
+    const int h = (int) ((float) getHeight() / scaleFactor);
+
+    container->setBounds (0, 0, w, h);
+    deactiveOverlay->setBounds (0, 0, w, h);
+}
+
+void FrontendProcessorEditor::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colours::black);
+}
+
+void FrontendProcessorEditor::overlayMessageSent (int state, const juce::String& message)
+{
+    if (deactiveOverlay == nullptr)
+        return;
+
+    deactiveOverlay->setCustomMessage (message);
+    deactiveOverlay->setState (state, true);
+}
+} // namespace ovra

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "frontend/automation/GlobalSettingManager.h"
+#include "frontend/editor/DeactiveOverlay.h"
+#include "vq_core/notification/broadcasters/OverlayMessageBroadcaster.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+
+namespace ovra
+{
+class FrontendProcessor;
+
+/** The plain component that carries the editor's scale transform; everything the editor shows
+    lives inside it, in unscaled units. */
+class FrontendEditorHolder : public juce::Component
+{
+};
+
+/** The window content the host shows for the plug-in. It takes the size the interface declares,
+    scales everything by the global scale factor (from the settings, or the host resizing the
+    window, which keeps the aspect ratio), and counts itself among the processor's open editors:
+    while none is open the interface timers rest. On top of the interface lies the overlay that
+    blocks it while samples are missing or an error must be seen.
+
+    Created by the processor's createEditor; message thread only. */
+class FrontendProcessorEditor : public juce::AudioProcessorEditor,
+                                public OverlayMessageBroadcaster::Listener,
+                                public GlobalSettingManager::ScaleFactorListener
+{
+public:
+    explicit FrontendProcessorEditor (FrontendProcessor& processor);
+    ~FrontendProcessorEditor() override;
+
+    /** Scales the editor (and the standalone shell around it) by newScale times the unscaled
+        size. Values not above 0.2, and the current one, are ignored. */
+    void setGlobalScaleFactor (float newScale) override;
+
+    void resized() override;
+    void paint (juce::Graphics& g) override;
+
+    /** Shows the message on the overlay in that state. */
+    void overlayMessageSent (int state, const juce::String& message) override;
+
+    float getScaleFactor() const noexcept { return scaleFactor; }
+    int getUnscaledWidth() const noexcept { return unscaledWidth; }
+    int getUnscaledHeight() const noexcept { return unscaledHeight; }
+    FrontendEditorHolder* getContainer() noexcept { return container.get(); }
+    DeactiveOverlay* getDeactiveOverlay() noexcept { return deactiveOverlay.get(); }
+
+    /** The main display: the first display marked main, else the first; null without displays. */
+    static const juce::Displays::Display* findMainDisplay (const juce::Array<juce::Displays::Display>& displays);
+
+    /** The scale an editor of that unscaled height starts at: 0.85 on a main display of scale 1
+        whose user area is at most 39 pixels higher than the editor (and at least 1 pixel high),
+        otherwise the stored global scale factor. */
+    static float chooseStartScale (const juce::Displays::Display* mainDisplay, int editorHeight, float storedScale);
+
+    /** Scales below this (and this one) are ignored. */
+    static constexpr float minimumScale = 0.2f;
+    /** The height of the debug logger's strip at the bottom, in unscaled units. */
+    static constexpr int debugStripHeight = 90;
+
+private:
+    FrontendProcessor& frontendProcessor;
+
+    juce::LookAndFeel_V3 lookAndFeel;
+    std::unique_ptr<FrontendEditorHolder> container;
+    // The root floating tile with the interface panel, the progress overlay and the debug
+    // logger's panel come with the interface components; they take their places around the
+    // overlay (the tile below it, the other two above it).
+    std::unique_ptr<DeactiveOverlay> deactiveOverlay;
+
+    float scaleFactor = 1.0f;
+    int unscaledWidth = 0;
+    int unscaledHeight = 0;
+
+    /** A size of the unscaled one times scale, truncated (a hair above, so that a scale worked
+        out from a height gives that height back). */
+    static int scaled (int unscaled, float scale) noexcept;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FrontendProcessorEditor)
+};
+} // namespace ovra

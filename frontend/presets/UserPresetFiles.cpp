@@ -1,0 +1,203 @@
+#include "frontend/presets/UserPresetFiles.h"
+
+#include "ui/presets/ExpansionHandler.h"
+#include "vq_core/main/MainController.h"
+#include "vq_core/notification/text/BoundedTreeReader.h"
+
+namespace ovra
+{
+namespace UserPresetFileKeys
+{
+const juce::Identifier fileNameId ("FileName");
+const juce::Identifier isDirectoryId ("isDirectory");
+const juce::Identifier presetFileId ("PresetFile");
+const juce::Identifier requiredExpansionsId ("RequiredExpansions");
+
+bool isLoadedExpansion (MainController& mc, const juce::String& name)
+{
+    auto& handler = mc.getExpansionHandler();
+
+    for (int i = 0; i < handler.getNumExpansions(); ++i)
+        if (auto* e = handler.getExpansion (i); e != nullptr && e->getName() == name)
+            return true;
+
+    return false;
+}
+
+bool requiredExpansionsAreLoaded (MainController& mc, const juce::File& file)
+{
+    auto result = juce::Result::ok();
+    const auto preset = UserPresetFiles::readPresetFile (file, result);
+    const auto required = juce::StringArray::fromTokens (preset[requiredExpansionsId].toString(), ";", "");
+
+    for (const auto& name : required)
+        if (name.isNotEmpty() && ! isLoadedExpansion (mc, name))
+            return false;
+
+    return true;
+}
+} // namespace UserPresetFileKeys
+
+namespace UserPresetFiles
+{
+bool isSafeFileName (const juce::String& name)
+{
+    if (name.isEmpty() || name == "." || name == ".." || name.containsAnyOf ("/\\"))
+        return false;
+
+    for (auto c : name)
+        if (c < 0x20 || c == 0x7f)
+            return false;
+
+    return true;
+}
+
+juce::String createDocument (const juce::ValueTree& preset)
+{
+    auto xml = preset.createXml();
+
+    if (xml == nullptr)
+        return {};
+
+    juce::XmlElement::TextFormat format; // with the declaration, no DTD, not on one line
+    format.newLineChars = "\r\n";
+    return xml->toString (format);
+}
+
+juce::Result replaceFileWithText (const juce::File& target, const juce::String& text)
+{
+    if (target.isDirectory())
+        return juce::Result::fail ("The preset file " + target.getFullPathName() + " is a folder.");
+
+    if (! target.getParentDirectory().createDirectory())
+        return juce::Result::fail ("The folder " + target.getParentDirectory().getFullPathName() + " can't be created.");
+
+    // The document carries its own CR LF line ends; the text is written as it is, 8-bit, no BOM.
+    juce::TemporaryFile temp (target);
+
+    if (! temp.getFile().replaceWithText (text, false, false, nullptr))
+        return juce::Result::fail ("The preset file " + target.getFullPathName() + " can't be written.");
+
+    if (! temp.overwriteTargetFileWithTemporary())
+        return juce::Result::fail ("The preset file " + target.getFullPathName() + " can't be replaced.");
+
+    return juce::Result::ok();
+}
+
+juce::ValueTree readPresetFile (const juce::File& file, juce::Result& result)
+{
+    if (! file.existsAsFile())
+    {
+        result = juce::Result::fail ("The preset file " + file.getFullPathName() + " does not exist.");
+        return {};
+    }
+
+    if ((size_t) file.getSize() > BoundedTreeReader::Limits::maxBytes)
+    {
+        result = juce::Result::fail ("The preset file " + file.getFullPathName() + " is too large.");
+        return {};
+    }
+
+    auto xml = BoundedTreeReader::parseXml (file.loadFileAsString(), result);
+
+    if (xml == nullptr)
+    {
+        if (result.wasOk())
+            result = juce::Result::fail ("The preset file " + file.getFullPathName() + " is no XML document.");
+
+        return {};
+    }
+
+    result = juce::Result::ok();
+    return juce::ValueTree::fromXml (*xml);
+}
+
+juce::ValueTree createPresetFileEntry (const juce::File& file)
+{
+    if (! file.hasFileExtension (extension) || file.getFileName().startsWithChar ('.'))
+        return {};
+
+    auto result = juce::Result::ok();
+    auto preset = readPresetFile (file, result);
+
+    if (! preset.isValid())
+        return {};
+
+    juce::ValueTree entry (UserPresetFileKeys::presetFileId);
+    entry.setProperty (UserPresetFileKeys::fileNameId, file.getFileNameWithoutExtension(), nullptr);
+    entry.setProperty (UserPresetFileKeys::isDirectoryId, false, nullptr);
+    entry.addChild (preset, -1, nullptr);
+    return entry;
+}
+
+juce::Result writePresetFileEntry (const juce::ValueTree& entry, const juce::File& folder)
+{
+    const auto name = entry[UserPresetFileKeys::fileNameId].toString();
+
+    if (! isSafeFileName (name))
+        return juce::Result::fail ("The preset name \"" + name + "\" is not a file name inside its folder.");
+
+    const auto document = entry.getNumChildren() > 0 ? createDocument (entry.getChild (0)) : juce::String();
+    return replaceFileWithText (folder.getChildFile (name + extension), document);
+}
+
+juce::Array<juce::File> cleanFileList (const juce::Array<juce::File>& files, MainController* mc)
+{
+    juce::Array<juce::File> cleaned;
+
+    for (const auto& f : files)
+    {
+        if (f.isHidden() || f.getFileName().startsWithChar ('.') || ! f.hasFileExtension (extension))
+            continue;
+
+        if (mc != nullptr && ! UserPresetFileKeys::requiredExpansionsAreLoaded (*mc, f))
+            continue;
+
+        cleaned.add (f);
+    }
+
+    return cleaned;
+}
+} // namespace UserPresetFiles
+
+juce::Result writePresetTreeToFolder (const juce::ValueTree& presetTree, const juce::File& folder)
+{
+    auto firstFailure = juce::Result::ok();
+    auto note = [&firstFailure] (const juce::Result& r) {
+        if (r.failed() && firstFailure.wasOk())
+            firstFailure = r;
+    };
+
+    for (const auto& child : presetTree)
+    {
+        if (! (bool) child[UserPresetFileKeys::isDirectoryId])
+        {
+            note (UserPresetFiles::writePresetFileEntry (child, folder));
+            continue;
+        }
+
+        const auto name = child[UserPresetFileKeys::fileNameId].toString();
+
+        if (name.isEmpty())
+            continue;
+
+        if (! UserPresetFiles::isSafeFileName (name))
+        {
+            note (juce::Result::fail ("The preset folder name \"" + name + "\" is not a folder name inside its folder."));
+            continue;
+        }
+
+        const auto sub = folder.getChildFile (name);
+
+        if (! sub.createDirectory())
+        {
+            note (juce::Result::fail ("The preset folder " + sub.getFullPathName() + " can't be created."));
+            continue;
+        }
+
+        note (writePresetTreeToFolder (child, sub));
+    }
+
+    return firstFailure;
+}
+} // namespace ovra

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <juce_data_structures/juce_data_structures.h>
+
+namespace ovra
+{
+class MainController;
+
+/** User preset files (".kvx"): XML documents of a "Preset" tree, and the tree in which banks,
+    categories and presets travel as one value tree (root "QuenthalPresets"; folders are nodes with
+    "isDirectory" true and a "FileName", preset files are "PresetFile" nodes whose only child is
+    the preset tree). Every function runs on the caller's thread (never the audio thread) and takes
+    no lock. */
+namespace UserPresetFiles
+{
+constexpr const char* extension = ".kvx";
+constexpr const char* wildcard = "*.kvx";
+
+/** Whether a stored name may become a file or folder name: one path component, nothing that
+    leaves its folder ("", ".", "..", "/", "\\", control characters are refused). */
+bool isSafeFileName (const juce::String& name);
+
+/** The document every preset file holds: the tree as XML with the UTF-8 declaration, lines ended
+    by CR LF. */
+juce::String createDocument (const juce::ValueTree& preset);
+
+/** Writes text as 8-bit text to a temporary file next to target and moves it into place: a failed
+    write leaves an existing file as it was and is reported. */
+juce::Result replaceFileWithText (const juce::File& target, const juce::String& text);
+
+/** The preset tree of a ".kvx" file, read through the bounded validator; invalid with the reason
+    when the file is missing, too large, refused or no XML. */
+juce::ValueTree readPresetFile (const juce::File& file, juce::Result& result);
+
+/** A "PresetFile" node ("FileName" = the name without its last extension, "isDirectory" false,
+    the parsed preset as only child), or an invalid tree for a hidden file, a name beginning with
+    ".", another extension or a file that does not parse. */
+juce::ValueTree createPresetFileEntry (const juce::File& file);
+
+/** Writes one "PresetFile" node into folder as "<FileName>.kvx" (the first child as document, or
+    an empty file without a child), replacing an existing file. A "FileName" that is not a single
+    path component is refused. */
+juce::Result writePresetFileEntry (const juce::ValueTree& entry, const juce::File& folder);
+
+/** Every ".kvx" file of files that a preset list may show: hidden files, names beginning with "."
+    and other extensions go; with a main controller also presets whose "RequiredExpansions" name an
+    expansion that is not loaded. */
+juce::Array<juce::File> cleanFileList (const juce::Array<juce::File>& files, MainController* mc);
+} // namespace UserPresetFiles
+
+/** Writes a tree of preset files into folder: every child with "isDirectory" true becomes a
+    sub-folder named by its "FileName" (created with missing parents) and is written recursively,
+    every other child is written with writePresetFileEntry. A directory entry with an empty name is
+    skipped; an entry whose name is not a single path component is refused and reported, and the
+    others are still written. Returns the first failure. */
+juce::Result writePresetTreeToFolder (const juce::ValueTree& presetTree, const juce::File& folder);
+
+/** The installer of embedded preset trees (the factory presets, an expansion's presets): the same
+    walk as writePresetTreeToFolder. */
+inline juce::Result installDirectoryTree (const juce::ValueTree& entryTree, const juce::File& targetFolder)
+{
+    return writePresetTreeToFolder (entryTree, targetFolder);
+}
+} // namespace ovra

@@ -1,0 +1,394 @@
+#include "frontend/presets/UserPresetHandler.h"
+
+#include "devtools/DebugLogger.h"
+#include "frontend/automation/MacroManager.h"
+#include "frontend/automation/MidiControllerAutomationHandler.h"
+#include "frontend/files/FrontendHandler.h"
+#include "frontend/presets/UserPresetFiles.h"
+#include "vq_core/main/SampleManager.h"
+#include "vq_core/synth/ModulatorSynthChain.h"
+#include "vq_core/threading/KillStateHandler.h"
+#include "vq_core/threading/LockFreeDispatcher.h"
+
+namespace ovra
+{
+namespace UserPresetHandlerKeys
+{
+const juce::Identifier midiAutomation ("MidiAutomation");
+const juce::Identifier mpeData ("MPEData");
+const juce::Identifier tags ("Tags");
+const juce::Identifier preset ("Preset");
+const juce::Identifier version ("Version");
+} // namespace UserPresetHandlerKeys
+
+
+namespace UserPresetHandlerHelpers
+{
+
+/** The usable presets of a folder, sorted by path. */
+juce::Array<juce::File> listPresets (MainController& mc, const juce::File& folder, bool recursive)
+{
+    auto files = UserPresetFiles::cleanFileList (folder.findChildFiles (juce::File::findFiles, recursive, UserPresetFiles::wildcard), &mc);
+
+    struct ByPath
+    {
+        static int compareElements (const juce::File& a, const juce::File& b)
+        {
+            return a.getFullPathName().compare (b.getFullPathName());
+        }
+    } byPath;
+
+    files.sort (byPath);
+    return files;
+}
+} // namespace UserPresetHandlerHelpers
+
+//=================================================================================== tag database
+
+void MainController::UserPresetHandler::TagDataBase::setRootDirectory (const juce::File& newRoot)
+{
+    if (newRoot != root)
+    {
+        root = newRoot;
+        dirty = true;
+    }
+}
+
+void MainController::UserPresetHandler::TagDataBase::buildDataBase()
+{
+    cachedTags.clearQuick();
+    cachedTags.minimiseStorageOverheads();
+
+    if (root.isDirectory())
+    {
+        const auto files = UserPresetFiles::cleanFileList (root.findChildFiles (juce::File::findFiles, true, UserPresetFiles::wildcard), nullptr);
+
+        for (const auto& f : files)
+        {
+            CachedTag entry;
+            entry.hashCode = getHashForFile (f);
+
+            auto result = juce::Result::ok();
+            const auto preset = UserPresetFiles::readPresetFile (f, result);
+
+            for (const auto& tag : juce::StringArray::fromTokens (preset[UserPresetHandlerKeys::tags].toString(), ";", ""))
+                if (tag.isNotEmpty())
+                    entry.tags.add (juce::Identifier (tag));
+
+            cachedTags.add (std::move (entry));
+        }
+    }
+
+    dirty = false;
+}
+
+MainController::UserPresetHandler::CachedTag* MainController::UserPresetHandler::TagDataBase::findEntry (const juce::File& presetFile)
+{
+    const auto hash = getHashForFile (presetFile);
+
+    for (auto& entry : cachedTags)
+        if (entry.hashCode == hash)
+            return &entry;
+
+    return nullptr;
+}
+
+//======================================================================================== undo
+
+MainController::UserPresetHandler::UndoableUserPresetLoad::UndoableUserPresetLoad (MainController* m, const juce::ValueTree& next, const juce::ValueTree& old)
+    : ControlledObject (m, false),
+      oldPreset (old.isValid() ? old : captureCurrentState (*m)),
+      newPreset (next)
+{
+}
+
+juce::ValueTree MainController::UserPresetHandler::UndoableUserPresetLoad::captureCurrentState (MainController& mc)
+{
+    juce::ValueTree state (UserPresetHandlerKeys::preset);
+    state.setProperty (UserPresetHandlerKeys::version, MainController::getProjectVersion(), nullptr);
+
+    auto* automation = mc.getMacroManager().getMidiControlAutomationHandler();
+    state.appendChild (automation->exportAsValueTree(), nullptr);
+    state.appendChild (automation->getMPEData().exportAsValueTree(), nullptr);
+
+    if (mc.isFrontendMacrosEnabled())
+        if (auto* chain = mc.getMainSynthChain())
+            chain->saveMacrosToValueTree (state);
+
+    return state;
+}
+
+bool MainController::UserPresetHandler::UndoableUserPresetLoad::perform()
+{
+    getMainController()->getUserPresetHandler().loadUserPresetFromValueTree (newPreset, false);
+    return true;
+}
+
+bool MainController::UserPresetHandler::UndoableUserPresetLoad::undo()
+{
+    getMainController()->getUserPresetHandler().loadUserPresetFromValueTree (oldPreset, false);
+    return true;
+}
+
+juce::UndoableAction* MainController::UserPresetHandler::UndoableUserPresetLoad::createCoalescedAction (juce::UndoableAction* nextAction)
+{
+    if (auto* next = dynamic_cast<UndoableUserPresetLoad*> (nextAction))
+        return new UndoableUserPresetLoad (getMainController(), next->newPreset, oldPreset);
+
+    return nullptr;
+}
+
+//===================================================================================== handler
+
+MainController::UserPresetHandler::UserPresetHandler (MainController& m) : mc (m) {}
+
+MainController::UserPresetHandler::~UserPresetHandler()
+{
+    const juce::ScopedLock sl (listenerLock);
+    listeners.clear();
+}
+
+juce::File MainController::UserPresetHandler::getUserPresetRoot()
+{
+    return FrontendHandler::getUserPresetDirectory();
+}
+
+juce::File MainController::UserPresetHandler::getCurrentlyLoadedFile() const
+{
+    const juce::SpinLock::ScopedLockType sl (fileLock);
+    return currentlyLoadedFile;
+}
+
+void MainController::UserPresetHandler::setCurrentlyLoadedFile (const juce::File& f)
+{
+    const juce::SpinLock::ScopedLockType sl (fileLock);
+    currentlyLoadedFile = f;
+}
+
+bool MainController::UserPresetHandler::restoreCurrentlyLoadedFile (const juce::String& storedPath)
+{
+    const auto path = storedPath.replaceCharacter ('\\', '/');
+
+    if (! juce::File::isAbsolutePath (path))
+        return false;
+
+    // A path with ".." could climb out of the folder after resolution.
+    if (juce::StringArray::fromTokens (path, "/", "").contains (".."))
+        return false;
+
+    const juce::File file (path);
+
+    if (! file.hasFileExtension (UserPresetFiles::extension) || ! file.isAChildOf (getUserPresetRoot()))
+        return false;
+
+    setCurrentlyLoadedFile (file);
+    return true;
+}
+
+void MainController::UserPresetHandler::addListener (Listener* l)
+{
+    const juce::ScopedLock sl (listenerLock);
+    listeners.addIfNotAlreadyThere (l);
+}
+
+void MainController::UserPresetHandler::removeListener (Listener* l)
+{
+    const juce::ScopedLock sl (listenerLock);
+    listeners.removeAllInstancesOf (l);
+}
+
+int MainController::UserPresetHandler::getNumListeners() const
+{
+    const juce::ScopedLock sl (listenerLock);
+    return listeners.size();
+}
+
+bool MainController::UserPresetHandler::loadUserPresetFromValueTree (const juce::ValueTree& preset, bool useUndoManager)
+{
+    if (useUndoManager && useUndoForPresetLoads.load())
+        return mc.getControlUndoManager()->perform (new UndoableUserPresetLoad (&mc, preset));
+
+    // The job owns a deep copy: no tree object is shared between the requesting thread and the
+    // sample-loading thread.
+    const auto request = lastRequest.fetch_add (1) + 1;
+    const auto copy = preset.createCopy();
+
+    mc.setStateChanged();
+
+    return mc.getKillStateHandler().killVoicesAndCall (
+        mc.getMainSynthChain(),
+        [this, request, copy] (SuspendableProcessor*) {
+            // A later request is pending: its job applies its preset.
+            if (lastRequest.load() == request)
+                loadUserPresetInternal (copy);
+
+            return SafeFunctionCall::Done;
+        },
+        KillStateHandler::SampleLoadingThread);
+}
+
+void MainController::UserPresetHandler::loadUserPresetInternal (const juce::ValueTree& preset)
+{
+    auto& sampleManager = mc.getSampleManager();
+    sampleManager.setShouldSkipPreloading (true);
+
+    auto* chain = mc.getMainSynthChain();
+    const bool macros = mc.isFrontendMacrosEnabled() && chain != nullptr;
+
+    if (macros)
+        chain->loadMacrosFromValueTree (preset, false);
+
+    // The interface content and the module states the interface registered are restored by the
+    // interface script processor, which this instrument does not have.
+
+    auto* automation = mc.getMacroManager().getMidiControlAutomationHandler();
+
+    if (auto learned = preset.getChildWithName (UserPresetHandlerKeys::midiAutomation); learned.isValid())
+        automation->restoreFromValueTree (learned);
+
+    if (auto mpe = preset.getChildWithName (UserPresetHandlerKeys::mpeData); mpe.isValid())
+        automation->getMPEData().restoreFromValueTree (mpe);
+    else
+        automation->getMPEData().resetAndSwitchOff();
+
+    if (macros)
+        chain->loadMacroValuesFromValueTree (preset);
+
+    numApplied.fetch_add (1);
+
+    mc.getLockFreeDispatcher().callOnMessageThreadAfterSuspension (this, [] (Dispatchable* d) {
+        static_cast<MainController::UserPresetHandler*> (d)->sendPresetChanged();
+        return Dispatchable::Status::Finished;
+    });
+
+    sampleManager.runDeferredPreloading();
+}
+
+void MainController::UserPresetHandler::sendPresetChanged()
+{
+    const auto file = getCurrentlyLoadedFile();
+
+    // The lock is held for the calls; a listener that changes the list from its callback
+    // changes the array, not the walk over the listeners present when it began.
+    const juce::ScopedLock sl (listenerLock);
+    const auto present = listeners;
+
+    for (auto& l : present)
+        if (auto* listener = l.get())
+            listener->presetChanged (file);
+}
+
+void MainController::UserPresetHandler::sendPresetListUpdated()
+{
+    mc.getLockFreeDispatcher().callOnMessageThreadAfterSuspension (this, [] (Dispatchable* d) {
+        auto& h = *static_cast<MainController::UserPresetHandler*> (d);
+
+        for (int i = 0;; ++i)
+        {
+            juce::WeakReference<Listener> entry;
+
+            {
+                const juce::ScopedLock sl (h.listenerLock);
+
+                if (i >= h.listeners.size())
+                    break;
+
+                entry = h.listeners.getReference (i);
+            }
+
+            if (auto* listener = entry.get())
+                listener->presetListUpdated();
+        }
+
+        return Dispatchable::Status::Finished;
+    });
+}
+
+void MainController::UserPresetHandler::loadUserPresetFromFile (const juce::File& file)
+{
+    if (file == juce::File())
+        return;
+
+    auto result = juce::Result::ok();
+    const auto preset = UserPresetFiles::readPresetFile (file, result);
+
+    if (! preset.isValid())
+    {
+        mc.writeToConsole ("The user preset " + file.getFullPathName() + " was not loaded: " + result.getErrorMessage());
+        return;
+    }
+
+    loadUserPresetFromValueTree (preset, true);
+}
+
+void MainController::UserPresetHandler::incPreset (bool next, bool stayInSameDirectory)
+{
+    auto list = UserPresetHandlerHelpers::listPresets (mc, getUserPresetRoot(), true);
+    const auto current = getCurrentlyLoadedFile();
+    juce::File newFile;
+
+    if (current == juce::File() || ! current.existsAsFile())
+    {
+        newFile = list.isEmpty() ? juce::File() : list.getFirst();
+    }
+    else
+    {
+        if (stayInSameDirectory)
+            list = UserPresetHandlerHelpers::listPresets (mc, current.getParentDirectory(), false);
+
+        if (list.size() == 1)
+            return;
+
+        if (list.isEmpty())
+        {
+            setCurrentlyLoadedFile ({});
+            return;
+        }
+
+        int index = -1;
+
+        for (int i = 0; i < list.size(); ++i)
+        {
+            if (list.getReference (i).getFullPathName().equalsIgnoreCase (current.getFullPathName()))
+            {
+                index = i;
+                break;
+            }
+        }
+
+        int newIndex;
+
+        if (next)
+            newIndex = (index + 1) % list.size();
+        else if (index == -1)
+            newIndex = -1;
+        else
+            newIndex = index == 0 ? list.size() - 1 : index - 1;
+
+        if (newIndex >= 0)
+            newFile = list.getReference (newIndex);
+    }
+
+    setCurrentlyLoadedFile (newFile);
+    loadUserPresetFromFile (newFile);
+}
+
+void loadUserPreset (ModulatorSynthChain* chain, const juce::File& file)
+{
+    if (chain == nullptr)
+        return;
+
+    auto* mc = chain->getMainController();
+    auto result = juce::Result::ok();
+    const auto preset = UserPresetFiles::readPresetFile (file, result);
+
+    if (! preset.isValid())
+        return;
+
+    mc->getDebugLogger().logMessage ("### Loading user preset " + file.getFileNameWithoutExtension() + "\n");
+
+    auto& handler = mc->getUserPresetHandler();
+    handler.setCurrentlyLoadedFile (file);
+    handler.loadUserPresetFromValueTree (preset, true);
+}
+} // namespace ovra

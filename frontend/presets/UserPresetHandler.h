@@ -1,0 +1,191 @@
+#pragma once
+
+#include "vq_core/data/ControlledObject.h"
+#include "vq_core/main/MainController.h"
+#include "vq_core/threading/Dispatchable.h"
+
+#include <juce_data_structures/juce_data_structures.h>
+#include <juce_events/juce_events.h>
+
+#include <atomic>
+
+namespace ovra
+{
+class ModulatorSynthChain;
+
+/** The main controller's agent for user presets (".kvx" files in "Quenthal Presets"): it applies
+    a preset to the running instrument on the sample-loading thread with the voices killed,
+    remembers the current preset file, steps through the preset folder, tells its listeners on
+    the message thread when a preset was loaded or the preset list changed, and shares the tag
+    cache of the preset files with every other handler of the process.
+
+    One member of each main controller. Requests come from the message thread, the scripting
+    thread or the undo manager; never from the audio thread. */
+class MainController::UserPresetHandler : public Dispatchable
+{
+public:
+    /** Told on the message thread. Held by weak reference, each listener once. */
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+
+        /** A preset was applied; newPreset is the current preset file (empty for a tree). */
+        virtual void presetChanged (const juce::File& newPreset) = 0;
+
+        /** A preset file was written. */
+        virtual void presetListUpdated() = 0;
+
+    private:
+        JUCE_DECLARE_WEAK_REFERENCEABLE (Listener)
+    };
+
+    /** One preset file in the tag cache: the 64-bit hash of its full path (as
+        juce::String::hashCode64 computes it), its tags in file order, and whether the tags the
+        user selected all match (set by the preset browser; false after a build). */
+    struct CachedTag
+    {
+        juce::int64 hashCode = 0;
+        juce::Array<juce::Identifier> tags;
+        bool matchesSelection = false;
+    };
+
+    /** The tags of every usable preset file below a root folder. One instance per process,
+        shared by all handlers (created with the first, deleted with the last). Built and read on
+        the message thread; it has no lock of its own. */
+    class TagDataBase
+    {
+    public:
+        TagDataBase() = default;
+
+        /** A new root marks the cache dirty. */
+        void setRootDirectory (const juce::File& newRoot);
+        const juce::File& getRootDirectory() const noexcept { return root; }
+
+        void setDirty() noexcept { dirty = true; }
+        bool isDirty() const noexcept { return dirty; }
+
+        /** Lists every ".kvx" below the root (sub-folders too), drops hidden files, names
+            beginning with "." and other extensions, and caches the "Tags" of each file. */
+        void buildDataBase();
+
+        juce::Array<CachedTag>& getCachedTags() noexcept { return cachedTags; }
+        const juce::Array<CachedTag>& getCachedTags() const noexcept { return cachedTags; }
+
+        /** The cached entry of a file (by the hash of its full path), or null. */
+        CachedTag* findEntry (const juce::File& presetFile);
+
+        static juce::int64 getHashForFile (const juce::File& f) { return f.getFullPathName().hashCode64(); }
+
+    private:
+        juce::File root;
+        juce::Array<CachedTag> cachedTags;
+        bool dirty = true;
+
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TagDataBase)
+    };
+
+    /** A preset load as an undoable action: perform applies the new preset, undo the old one,
+        both without a further undo step. A run of loads coalesces into one action (the first old
+        preset, the last new one). */
+    class UndoableUserPresetLoad : public ControlledObject,
+                                   public juce::UndoableAction
+    {
+    public:
+        /** An invalid oldPreset is taken from the current state: what a preset load replaces
+            (the learned controllers, the MPE settings and, when on, the front-end macros). */
+        UndoableUserPresetLoad (MainController* mc, const juce::ValueTree& newPreset, const juce::ValueTree& oldPreset = {});
+
+        bool perform() override;
+        bool undo() override;
+        juce::UndoableAction* createCoalescedAction (juce::UndoableAction* nextAction) override;
+
+        const juce::ValueTree& getNewPreset() const noexcept { return newPreset; }
+        const juce::ValueTree& getOldPreset() const noexcept { return oldPreset; }
+
+        /** The parts of the current state that a preset load replaces, as a "Preset" tree. */
+        static juce::ValueTree captureCurrentState (MainController& mc);
+
+    private:
+        juce::ValueTree oldPreset, newPreset;
+
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (UndoableUserPresetLoad)
+    };
+
+    explicit UserPresetHandler (MainController& mc);
+    ~UserPresetHandler() override;
+
+    /** The folder "Quenthal Presets" in the application-data folder. */
+    static juce::File getUserPresetRoot();
+
+    /** Applies a preset tree. With useUndoManager and the undo switch on, through the main
+        controller's undo manager (the result is the manager's). Otherwise the voices are killed
+        and the load runs on the sample-loading thread (at once when no audio runs); the result
+        tells whether it ran within the call. When two requests come before a job has run, the
+        later preset is the one applied. Any thread but the audio thread. */
+    bool loadUserPresetFromValueTree (const juce::ValueTree& preset, bool useUndoManager = true);
+
+    /** Parses the file and applies it with the undo manager; a missing, refused or unreadable
+        file loads nothing (the reason goes to the console). Does not change the current file. */
+    void loadUserPresetFromFile (const juce::File& file);
+
+    /** The next or previous usable preset of the user-preset folder (sorted by path; only the
+        current file's folder with stayInSameDirectory) becomes the current file and is loaded.
+        Without a current file the first one is taken. Message thread. */
+    void incPreset (bool next, bool stayInSameDirectory);
+    void stepUserPreset (bool next, bool stayInDirectory) { incPreset (next, stayInDirectory); }
+
+    /** The user preset file last loaded or saved (empty when none). Any thread. */
+    juce::File getCurrentlyLoadedFile() const;
+    void setCurrentlyLoadedFile (const juce::File& f);
+
+    /** The path a host state stored: made current when it names a ".kvx" inside the user-preset
+        folder (stored "\" read as "/"); anything else is refused and the current file kept. */
+    bool restoreCurrentlyLoadedFile (const juce::String& storedPath);
+
+    /** When on, loads that ask for undo become undoable actions. Off after construction. */
+    void setUseUndoForPresetLoad (bool shouldUseUndo) noexcept { useUndoForPresetLoads.store (shouldUseUndo); }
+    bool isUsingUndoForPresetLoad() const noexcept { return useUndoForPresetLoads.load(); }
+
+    /** Message thread; each listener at most once. */
+    void addListener (Listener* l);
+    void removeListener (Listener* l);
+    int getNumListeners() const;
+
+    /** Tells the listeners that the preset list changed, on the message thread (at once when
+        called there). A listener may add or remove listeners from its callback. */
+    void sendPresetListUpdated();
+
+    TagDataBase& getTagDataBase() noexcept { return *tagDataBase; }
+
+    /** How many load jobs have applied a preset (for the interface's load indicator). */
+    int getNumPresetsApplied() const noexcept { return numApplied.load(); }
+
+private:
+    /** The load job: runs on the sample-loading thread with the voices killed. */
+    void loadUserPresetInternal (const juce::ValueTree& preset);
+    void sendPresetChanged();
+
+    juce::SharedResourcePointer<TagDataBase> tagDataBase;
+
+    juce::CriticalSection listenerLock;
+    juce::Array<juce::WeakReference<Listener>> listeners;
+
+    mutable juce::SpinLock fileLock;
+    juce::File currentlyLoadedFile;
+
+    MainController& mc;
+    std::atomic<bool> useUndoForPresetLoads { false };
+
+    // Every request numbers itself; a job that finds a later request pending leaves the work
+    // to that one's job, so the later preset wins without a tree shared between threads.
+    std::atomic<juce::uint32> lastRequest { 0 };
+    std::atomic<int> numApplied { 0 };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (UserPresetHandler)
+};
+
+/** Loads a preset file picked by the user: the file becomes the handler's current file and is
+    applied with the undo manager; a file that does not parse changes nothing. */
+void loadUserPreset (ModulatorSynthChain* chain, const juce::File& file);
+} // namespace ovra

@@ -1,0 +1,1508 @@
+#include "jit/codegen/AsmCodeGenerator.h"
+
+#include "jit/codegen/InlineData.h"
+#include "jit/compiler/BaseCompiler.h"
+#include "jit/scopes/GlobalScope.h"
+#include "jit/types/DynType.h"
+#include "jit/types/SpanType.h"
+
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace tumo
+{
+namespace jit
+{
+
+
+namespace
+{
+float floatRemainder (float a, float b) { return std::fmod (a, b); }
+double doubleRemainder (double a, double b) { return std::fmod (a, b); }
+
+uint32_t slotSizeOf (Types::ID t) noexcept
+{
+    switch (t)
+    {
+        case Types::Float:
+        case Types::Integer: return 4;
+        case Types::Double:
+        case Types::Pointer: return 8;
+        case Types::Block:   return 16;
+        default:             return 0;
+    }
+}
+
+/** The access size of a value of that type in memory. */
+uint32_t accessSizeOf (Types::ID t) noexcept
+{
+    switch (t)
+    {
+        case Types::Float:
+        case Types::Integer: return 4;
+        case Types::Double:
+        case Types::Block:
+        case Types::Pointer: return 8;
+        default:             return 0;
+    }
+}
+
+asmjit::x86::Mem withAccessSize (asmjit::x86::Mem m, uint32_t size)
+{
+    m.setSize (size);
+    return m;
+}
+
+bool givesValue (const TypeDesc& t) noexcept
+{
+    return t.isComplexType() || (t.type != Types::Void && t.type != Types::Dynamic);
+}
+} // namespace
+
+// --------------------------------------------------------------------------------------------
+
+AsmCodeGenerator::ScratchRegister::ScratchRegister (AsmCodeGenerator& g, BaseScope* scope, const TypeDesc& t)
+{
+    if (g.registerPool != nullptr)
+    {
+        poolRegister = g.registerPool->acquireRegister (scope, t);
+        poolRegister->createRegister (g.cc);
+        return;
+    }
+
+    switch (t.isComplexType() ? Types::Pointer : t.type)
+    {
+        case Types::Float:   raw = g.cc.newXmmSs(); break;
+        case Types::Double:  raw = g.cc.newXmmSd(); break;
+        case Types::Integer: raw = g.cc.newGpd(); break;
+        case Types::Block:   raw = g.cc.newGpz(); break;
+        default: break;
+    }
+}
+
+AsmCodeGenerator::ScratchRegister::~ScratchRegister()
+{
+    if (poolRegister != nullptr)
+        poolRegister->flagForReuse (true);
+}
+
+asmjit::x86::Reg AsmCodeGenerator::ScratchRegister::get() const
+{
+    return poolRegister != nullptr ? poolRegister->reg : raw;
+}
+
+// --------------------------------------------------------------------------------------------
+
+AsmCodeGenerator::AsmCodeGenerator (X86Compiler& compiler, RegisterPool* pool, Types::ID t, Location l)
+    : cc (compiler), registerPool (pool), type (t), location (l)
+{
+}
+
+void AsmCodeGenerator::emitComment (const char* text)
+{
+    cc.setInlineComment (text);
+}
+
+asmjit::Operand AsmCodeGenerator::sourceOf (AssemblyRegister& r) const
+{
+    // A written class variable lives in its register until it is stored back.
+    if (r.isActiveOrDirtyGlobalRegister() && r.hasRegister())
+        return r.reg;
+
+    if (r.hasCustomMemoryLocation && r.isMemoryLocation())
+        return r.memory;
+
+    if (r.isMemoryLocation())
+    {
+        if (r.getType() == Types::Integer)
+            return asmjit::Imm (r.immediateIntValue);
+
+        return r.memory;
+    }
+
+    return r.reg;
+}
+
+void AsmCodeGenerator::writeAccess (AssemblyRegister& r)
+{
+    r.getMemoryLocationForWriting (location);
+}
+
+void AsmCodeGenerator::writeThrough (AssemblyRegister& r)
+{
+    // Memory of its own that nothing stores back later (a stack element or a member of a local
+    // object) takes a written value at once; class data and references are dirty and are stored
+    // back with the other dirty registers.
+    if (! r.hasCustomMemoryLocation || r.dirty || ! r.hasRegister())
+        return;
+
+    if (r.isSimd4Float())
+    {
+        cc.movups (withAccessSize (r.memory, 16), r.reg.as<asmjit::x86::Xmm>());
+        return;
+    }
+
+    const auto t = r.getType();
+
+    if (t == Types::Integer || t == Types::Float || t == Types::Double)
+        moveNative (t, withAccessSize (r.memory, accessSizeOf (t)), r.reg);
+}
+
+asmjit::x86::Mem AsmCodeGenerator::memoryOf (AssemblyRegister& r)
+{
+    if (r.hasCustomMemoryLocation || r.isMemoryLocation())
+        return r.memory;
+
+    load (r);
+    return asmjit::x86::ptr (r.reg.as<asmjit::x86::Gp>());
+}
+
+void AsmCodeGenerator::moveNative (Types::ID t, const asmjit::Operand& dst, const asmjit::Operand& src)
+{
+    switch (t)
+    {
+        case Types::Integer:
+        case Types::Void:
+        case Types::Block:  cc.emit (asmjit::x86::Inst::kIdMov, dst, src); break;
+        case Types::Float:  cc.emit (asmjit::x86::Inst::kIdMovss, dst, src); break;
+        case Types::Double: cc.emit (asmjit::x86::Inst::kIdMovsd, dst, src); break;
+        default: break;
+    }
+}
+
+void AsmCodeGenerator::emitStore (RegPtr target, RegPtr source)
+{
+    if (target == nullptr || source == nullptr || target == source)
+        return;
+
+    const bool float4Target = target->isSimd4Float();
+
+    if (target->hasCustomMemoryLocation && target->isMemoryLocation())
+    {
+        if (target->hasSharedMemoryLocation())
+        {
+            // Other expressions read this memory: the value goes into the target's own register
+            // and is stored back later.
+            if (source->state == AssemblyRegister::PointerSet)
+                source->createMemoryLocation (cc);
+
+            target->createRegister (cc);
+            writeAccess (*target);
+            target->dirty = true;
+            target->state = AssemblyRegister::DirtyGlobalRegister;
+
+            if (float4Target)
+                cc.emit (source->isActiveOrDirtyGlobalRegister() ? asmjit::x86::Inst::kIdMovaps : asmjit::x86::Inst::kIdMovups, target->reg, sourceOf (*source));
+            else
+                moveNative (type, target->reg, sourceOf (*source));
+
+            return;
+        }
+
+        writeAccess (*target);
+        load (*source);
+
+        if (float4Target)
+            cc.movups (target->memory, source->reg.as<asmjit::x86::Xmm>());
+        else if (type == Types::Integer || type == Types::Void || type == Types::Float || type == Types::Double)
+            moveNative (type == Types::Void ? Types::Integer : type, target->memory, source->reg);
+
+        // The memory holds the value now: nothing is left to store back.
+        target->dirty = false;
+        target->state = AssemblyRegister::InMemory;
+        return;
+    }
+
+    target->createRegister (cc);
+    writeAccess (*target);
+
+    if (source->isZero && source->isMemoryLocation() && ! source->hasCustomMemoryLocation)
+    {
+        if (type == Types::Integer)
+        {
+            cc.xor_ (target->reg.as<asmjit::x86::Gp>(), target->reg.as<asmjit::x86::Gp>());
+            writeThrough (*target);
+            return;
+        }
+
+        if (type == Types::Float || type == Types::Double)
+        {
+            cc.xorps (target->reg.as<asmjit::x86::Xmm>(), target->reg.as<asmjit::x86::Xmm>());
+            writeThrough (*target);
+            return;
+        }
+    }
+
+    switch (type)
+    {
+        case Types::Integer:
+        case Types::Void:
+        case Types::Float:
+        case Types::Double:
+            if (source->state == AssemblyRegister::PointerSet)
+                source->createMemoryLocation (cc);
+
+            moveNative (type == Types::Void ? Types::Integer : type, target->reg, sourceOf (*source));
+            writeThrough (*target);
+            return;
+        case Types::Block:
+            load (*source);
+            cc.mov (target->reg.as<asmjit::x86::Gp>(), source->reg.as<asmjit::x86::Gp>());
+            return;
+        default: break;
+    }
+
+    if (type != Types::Pointer)
+        return;
+
+    if (float4Target)
+    {
+        if (source->isSimd4Float())
+        {
+            if (source->state == AssemblyRegister::PointerSet)
+                source->createMemoryLocation (cc);
+
+            const auto src = sourceOf (*source);
+            cc.emit (src.isReg() ? asmjit::x86::Inst::kIdMovaps : asmjit::x86::Inst::kIdMovups, target->reg, src);
+        }
+        else if (source->getType() == Types::Float)
+        {
+            if (source->state == AssemblyRegister::PointerSet)
+                source->createMemoryLocation (cc);
+
+            auto src = sourceOf (*source);
+
+            if (src.isMem())
+                src.as<asmjit::x86::Mem>().setSize (4);
+
+            cc.emit (asmjit::x86::Inst::kIdMovss, target->reg, src);
+            cc.shufps (target->reg.as<asmjit::x86::Xmm>(), target->reg.as<asmjit::x86::Xmm>(), 0);
+        }
+
+        return;
+    }
+
+    if (source->state == AssemblyRegister::PointerSet)
+        source->createMemoryLocation (cc);
+
+    if (source->hasCustomMemoryLocation || (source->isMemoryLocation() && ! source->hasRegister()))
+    {
+        auto m = source->memory;
+
+        if (! m.hasBase() && ! m.hasIndex())
+            cc.mov (target->reg.as<asmjit::x86::Gp>(), asmjit::Imm (m.offset()));  // an absolute address
+        else
+            cc.lea (target->reg.as<asmjit::x86::Gp>(), m);
+    }
+    else
+    {
+        load (*source);
+        cc.mov (target->reg.as<asmjit::x86::Gp>(), source->reg.as<asmjit::x86::Gp>());
+    }
+}
+
+void AsmCodeGenerator::emitMemoryWrite (RegPtr source, void* address)
+{
+    if (source == nullptr || ! source->hasRegister())
+        return;
+
+    ScopedTypeSwitch sts (*this, source->getType());
+    emitComment ("Write class variable ");
+
+    asmjit::x86::Mem dest;
+
+    if (address == nullptr && source->hasCustomMemoryLocation)
+    {
+        dest = source->memory;
+    }
+    else
+    {
+        auto* target = address != nullptr ? address : source->getGlobalDataPointer();
+
+        if (target == nullptr)
+            return;
+
+        auto p = cc.newGpq();
+        cc.mov (p, asmjit::Imm (reinterpret_cast<int64_t> (target)));
+        dest = asmjit::x86::ptr (p, 0, accessSizeOf (type));
+    }
+
+    switch (type)
+    {
+        case Types::Integer: cc.mov (withAccessSize (dest, 4), source->reg.as<asmjit::x86::Gp>()); break;
+        case Types::Float:   cc.movss (withAccessSize (dest, 4), source->reg.as<asmjit::x86::Xmm>()); break;
+        case Types::Double:  cc.movsd (withAccessSize (dest, 8), source->reg.as<asmjit::x86::Xmm>()); break;
+        default: break;
+    }
+
+    if (address == nullptr)
+    {
+        source->dirty = false;
+        source->state = AssemblyRegister::InRegister;
+    }
+}
+
+asmjit::x86::Mem AsmCodeGenerator::createStack (Types::ID t)
+{
+    const auto size = slotSizeOf (t);
+    auto m = cc.newStack (size, size);
+    m.setSize (size);
+    return m;
+}
+
+asmjit::x86::Mem AsmCodeGenerator::emitSpillToStack (RegPtr r)
+{
+    if (r->isMemoryLocation())
+        return r->memory;
+
+    const auto t = r->getType();
+    const uint32_t size = t == Types::Pointer ? 8 : slotSizeOf (t);
+    auto slot = cc.newStack (size, size);
+    slot.setSize (size);
+    load (*r);
+
+    if (r->isSimd4Float())
+    {
+        slot = cc.newStack (16, 16);
+        cc.movaps (slot, r->reg.as<asmjit::x86::Xmm>());
+    }
+    else if (r->reg.isVec())
+    {
+        cc.emit (t == Types::Double ? asmjit::x86::Inst::kIdMovsd : asmjit::x86::Inst::kIdMovss, slot, r->reg);
+    }
+    else
+    {
+        cc.mov (slot, r->reg.as<asmjit::x86::Gp>());
+    }
+
+    return slot;
+}
+
+void AsmCodeGenerator::emitFloatingLoad (RegPtr r, const asmjit::x86::Mem& m)
+{
+    r->createRegister (cc);
+
+    if (! r->type.isComplexType() && r->type.type == Types::Double)
+        cc.movsd (r->reg.as<asmjit::x86::Xmm>(), m);
+    else
+        cc.movss (r->reg.as<asmjit::x86::Xmm>(), m);
+}
+
+void AsmCodeGenerator::emitIntDivision (TokenType op, AssemblyRegister& left, AssemblyRegister& right)
+{
+    const bool isModulo = op == JitTokens::modulo;
+    const auto l = left.reg.as<asmjit::x86::Gp>();
+
+    if (right.isUnloadedImmediate())
+    {
+        const auto divisor = right.immediateIntValue;
+
+        if (divisor == 0 || (divisor == -1 && isModulo))
+        {
+            cc.xor_ (l, l);
+            return;
+        }
+
+        if (divisor == -1)
+        {
+            cc.neg (l);  // INT_MIN stays INT_MIN
+            return;
+        }
+
+        ScratchRegister d (*this, right.getScope(), TypeDesc (Types::Integer));
+        // idiv takes no immediate: the divisor comes from the constant pool.
+        auto c = cc.newInt32Const (asmjit::ConstPoolScope::kLocal, divisor);
+        cc.cdq (d.gp(), l);
+        cc.idiv (d.gp(), l, c);
+
+        if (isModulo)
+            cc.mov (l, d.gp());
+
+        return;
+    }
+
+    // A zero divisor gives 0 and -1 is handled without idiv, so the division never traps.
+    load (right);
+    const auto r = right.reg.as<asmjit::x86::Gp>();
+    auto zeroPath = cc.newLabel();
+    auto minusOnePath = cc.newLabel();
+    auto end = cc.newLabel();
+
+    cc.test (r, r);
+    cc.jz (zeroPath);
+    cc.cmp (r, -1);
+    cc.je (minusOnePath);
+
+    {
+        ScratchRegister d (*this, right.getScope(), TypeDesc (Types::Integer));
+        cc.cdq (d.gp(), l);
+        cc.idiv (d.gp(), l, r);
+
+        if (isModulo)
+            cc.mov (l, d.gp());
+    }
+
+    cc.jmp (end);
+    cc.bind (minusOnePath);
+
+    if (isModulo)
+        cc.xor_ (l, l);
+    else
+        cc.neg (l);
+
+    cc.jmp (end);
+    cc.bind (zeroPath);
+    cc.xor_ (l, l);
+    cc.bind (end);
+}
+
+AsmCodeGenerator::RegPtr AsmCodeGenerator::emitBinaryOp (TokenType op, RegPtr left, RegPtr right)
+{
+    if (left->isSimd4Float())
+    {
+        load (*left);
+        writeAccess (*left);
+        auto l = left->reg.as<asmjit::x86::Xmm>();
+        asmjit::x86::Xmm r;
+
+        if (right->isSimd4Float())
+        {
+            load (*right);
+            r = right->reg.as<asmjit::x86::Xmm>();
+        }
+        else
+        {
+            // The scalar goes into all four lanes of a register of its own.
+            if (right->state == AssemblyRegister::PointerSet)
+                right->createMemoryLocation (cc);
+
+            r = cc.newXmmPs();
+            cc.emit (asmjit::x86::Inst::kIdMovss, r, sourceOf (*right));
+            cc.shufps (r, r, 0);
+        }
+
+        switch (op)
+        {
+            case JitTokens::plus:  cc.addps (l, r); break;
+            case JitTokens::times: cc.mulps (l, r); break;
+            case JitTokens::minus: cc.subps (l, r); break;
+            default: break;
+        }
+
+        writeThrough (*left);
+        return left;
+    }
+
+    load (*left);
+    writeAccess (*left);
+
+    if (right->state == AssemblyRegister::PointerSet)
+        right->createMemoryLocation (cc);
+
+    if (type == Types::Integer && (op == JitTokens::divide || op == JitTokens::modulo))
+    {
+        emitIntDivision (op, *left, *right);
+        writeThrough (*left);
+        return left;
+    }
+
+    if ((type == Types::Float || type == Types::Double) && op == JitTokens::modulo)
+    {
+        emitFloatingModulo (*left, *right);
+        writeThrough (*left);
+        return left;
+    }
+
+    const auto src = sourceOf (*right);
+
+    auto pick = [&] (asmjit::InstId i, asmjit::InstId f, asmjit::InstId d)
+    {
+        return type == Types::Integer ? i : (type == Types::Float ? f : d);
+    };
+
+    asmjit::InstId id = asmjit::x86::Inst::kIdNone;
+
+    switch (op)
+    {
+        case JitTokens::plus:   id = pick (asmjit::x86::Inst::kIdAdd, asmjit::x86::Inst::kIdAddss, asmjit::x86::Inst::kIdAddsd); break;
+        case JitTokens::minus:  id = pick (asmjit::x86::Inst::kIdSub, asmjit::x86::Inst::kIdSubss, asmjit::x86::Inst::kIdSubsd); break;
+        case JitTokens::times:  id = pick (asmjit::x86::Inst::kIdImul, asmjit::x86::Inst::kIdMulss, asmjit::x86::Inst::kIdMulsd); break;
+        case JitTokens::divide: id = pick (asmjit::x86::Inst::kIdNone, asmjit::x86::Inst::kIdDivss, asmjit::x86::Inst::kIdDivsd); break;
+        default: break;
+    }
+
+    if (id != asmjit::x86::Inst::kIdNone && (type == Types::Integer || type == Types::Float || type == Types::Double))
+        cc.emit (id, left->reg, src);
+
+    writeThrough (*left);
+    return left;
+}
+
+void AsmCodeGenerator::emitFloatingModulo (AssemblyRegister& left, AssemblyRegister& right)
+{
+    // SSE has no remainder: the library's fmod (the sign of the dividend, x % 0 is NaN).
+    load (right);
+    asmjit::InvokeNode* node = nullptr;
+
+    if (type == Types::Float)
+        cc.invoke (&node, reinterpret_cast<uint64_t> (&floatRemainder), asmjit::FuncSignatureT<float, float, float> (asmjit::CallConvId::kHost));
+    else
+        cc.invoke (&node, reinterpret_cast<uint64_t> (&doubleRemainder), asmjit::FuncSignatureT<double, double, double> (asmjit::CallConvId::kHost));
+
+    if (node == nullptr)
+        return;
+
+    node->setArg (0, left.reg);
+    node->setArg (1, right.reg);
+    node->setRet (0, left.reg);
+}
+
+void AsmCodeGenerator::emitCompare (TokenType op, RegPtr target, RegPtr left, RegPtr right)
+{
+    ScopedTypeSwitch sts (*this, left->getType());
+
+    load (*left);
+
+    if (right->state == AssemblyRegister::PointerSet)
+        right->createMemoryLocation (cc);
+
+    target->createRegister (cc);
+    writeAccess (*target);
+    const auto t = target->reg.as<asmjit::x86::Gp>();
+
+    if (type == Types::Integer)
+    {
+        cc.emit (asmjit::x86::Inst::kIdCmp, left->reg, sourceOf (*right));
+
+        switch (op)
+        {
+            case JitTokens::greaterThan:        cc.setg (t.r8()); break;
+            case JitTokens::lessThan:           cc.setl (t.r8()); break;
+            case JitTokens::lessThanOrEqual:    cc.setle (t.r8()); break;
+            case JitTokens::greaterThanOrEqual: cc.setge (t.r8()); break;
+            case JitTokens::equals:             cc.sete (t.r8()); break;
+            case JitTokens::notEquals:          cc.setne (t.r8()); break;
+            default: break;
+        }
+
+        cc.and_ (t, 1);
+        return;
+    }
+
+    if (type != Types::Float && type != Types::Double)
+        return;
+
+    // An unordered result (a NaN operand) sets ZF, PF and CF. "<" and "<=" compare the operands
+    // the other way round so that "above" tests stay false for NaN; "==" also needs PF clear and
+    // "!=" is true when PF is set.
+    const auto compareId = type == Types::Float ? asmjit::x86::Inst::kIdUcomiss : asmjit::x86::Inst::kIdUcomisd;
+    const bool swapped = op == JitTokens::lessThan || op == JitTokens::lessThanOrEqual;
+
+    if (swapped)
+    {
+        load (*right);
+        cc.emit (compareId, right->reg, sourceOf (*left));
+    }
+    else
+    {
+        cc.emit (compareId, left->reg, sourceOf (*right));
+    }
+
+    // mov leaves the flags alone.
+    cc.mov (t, 0);
+
+    switch (op)
+    {
+        case JitTokens::greaterThan:
+        case JitTokens::lessThan:           cc.seta (t.r8()); break;
+        case JitTokens::greaterThanOrEqual:
+        case JitTokens::lessThanOrEqual:    cc.setae (t.r8()); break;
+        case JitTokens::equals:
+        case JitTokens::notEquals:
+        {
+            auto s = cc.newGpd();
+            cc.mov (s, 0);
+
+            if (op == JitTokens::equals)
+            {
+                cc.sete (t.r8());
+                cc.setnp (s.r8());
+                cc.and_ (t, s);
+            }
+            else
+            {
+                cc.setne (t.r8());
+                cc.setp (s.r8());
+                cc.or_ (t, s);
+            }
+            break;
+        }
+        default: break;
+    }
+}
+
+void AsmCodeGenerator::emitNegation (RegPtr target, RegPtr expression)
+{
+    emitStore (target, expression);
+    load (*target);  // a memory target holds the value in its memory now
+
+    switch (type)
+    {
+        case Types::Integer:
+            cc.neg (target->reg.as<asmjit::x86::Gp>());
+            break;
+        case Types::Float:
+            cc.mulss (target->reg.as<asmjit::x86::Xmm>(), cc.newFloatConst (asmjit::ConstPoolScope::kLocal, -1.0f));
+            break;
+        case Types::Double:
+            cc.mulsd (target->reg.as<asmjit::x86::Xmm>(), cc.newDoubleConst (asmjit::ConstPoolScope::kLocal, -1.0));
+            break;
+        default: break;
+    }
+
+    writeThrough (*target);
+}
+
+void AsmCodeGenerator::emitTruthValue (const asmjit::x86::Gp& target, const asmjit::x86::Gp& value)
+{
+    cc.test (value, value);
+    cc.mov (target, 0);
+    cc.setne (target.r8());
+}
+
+AsmCodeGenerator::RegPtr AsmCodeGenerator::emitLogicalNot (RegPtr r)
+{
+    load (*r);
+    writeAccess (*r);
+    const auto g = r->reg.as<asmjit::x86::Gp>();
+    cc.test (g, g);
+    cc.mov (g, 0);
+    cc.sete (g.r8());
+    writeThrough (*r);
+    return r;
+}
+
+void AsmCodeGenerator::emitIncrement (RegPtr target, RegPtr expression, bool isPre, bool isDecrement)
+{
+    const int delta = isDecrement ? -1 : 1;
+
+    if (! isPre && target != nullptr)
+        emitStore (target, expression);
+
+    load (*expression);
+    writeAccess (*expression);
+    cc.add (expression->reg.as<asmjit::x86::Gp>(), delta);
+
+    writeThrough (*expression);
+}
+
+void AsmCodeGenerator::emitCast (RegPtr target, RegPtr source, Types::ID sourceType)
+{
+    const auto targetType = type;
+
+    if (targetType == sourceType)
+    {
+        emitStore (target, source);
+        return;
+    }
+
+    target->createRegister (cc);
+    writeAccess (*target);
+
+    ScopedTypeSwitch sts (*this, sourceType);
+
+    if (source->state == AssemblyRegister::PointerSet)
+        source->createMemoryLocation (cc);
+
+    // Conversions take no immediate.
+    if (source->isUnloadedImmediate())
+        load (*source);
+
+    const asmjit::Operand src = source->isMemoryLocation() ? asmjit::Operand (source->memory) : asmjit::Operand (source->reg);
+    asmjit::InstId id = asmjit::x86::Inst::kIdNone;
+
+    switch (targetType)
+    {
+        case Types::Integer: id = sourceType == Types::Float ? asmjit::x86::Inst::kIdCvttss2si : (sourceType == Types::Double ? asmjit::x86::Inst::kIdCvttsd2si : id); break;
+        case Types::Double:  id = sourceType == Types::Float ? asmjit::x86::Inst::kIdCvtss2sd : (sourceType == Types::Integer ? asmjit::x86::Inst::kIdCvtsi2sd : id); break;
+        case Types::Float:   id = sourceType == Types::Double ? asmjit::x86::Inst::kIdCvtsd2ss : (sourceType == Types::Integer ? asmjit::x86::Inst::kIdCvtsi2ss : id); break;
+        default: break;
+    }
+
+    if (id != asmjit::x86::Inst::kIdNone)
+        cc.emit (id, target->reg, src);
+
+    writeThrough (*target);
+}
+
+void AsmCodeGenerator::runCode (Operations::Statement* s, BaseCompiler* compiler, BaseScope* scope)
+{
+    if (s != nullptr)
+        s->process (compiler, scope);
+}
+
+void AsmCodeGenerator::emitLogicOp (Operations::Expression& op, TokenType t)
+{
+    auto* compiler = op.currentCompiler;
+    auto* scope = op.currentScope;
+    const bool isAnd = t == JitTokens::logicalAnd;
+
+    // The result is a register of its own: the operands may be variables.
+    op.reg = registerPool != nullptr ? registerPool->acquireRegister (scope, TypeDesc (Types::Integer))
+                                     : AssemblyRegister::Ptr (new AssemblyRegister (TypeDesc (Types::Integer)));
+    op.reg->createRegister (cc);
+    const auto result = op.reg->reg.as<asmjit::x86::Gp>();
+
+    runCode (op.getSubExpr (0), compiler, scope);
+    auto l = op.getSubRegister (0);
+    load (*l);
+    emitTruthValue (result, l->reg.as<asmjit::x86::Gp>());
+
+    auto end = cc.newLabel();
+    cc.cmp (result, isAnd ? 0 : 1);
+    emitComment ("short circuit test");
+    cc.je (end);
+
+    runCode (op.getSubExpr (1), compiler, scope);
+    auto r = op.getSubRegister (1);
+    load (*r);
+    emitTruthValue (result, r->reg.as<asmjit::x86::Gp>());
+
+    emitComment ("Short circuit path");
+    cc.bind (end);
+}
+
+juce::Result AsmCodeGenerator::fillSignature (const FunctionSpec& spec, asmjit::FuncSignatureBuilder& sig, bool addObjectPointer)
+{
+    // Started again in place: a copied builder would point at the other builder's argument list.
+    sig.init (asmjit::CallConvId::kHost, asmjit::FuncSignature::kNoVarArgs, asmjit::TypeId::kVoid, sig._builderArgList, 0);
+
+    int numArgs = addObjectPointer ? 1 : 0;
+
+    for (const auto& a : spec.args)
+        if (a.typeInfo.isComplexType() || a.typeInfo.type == Types::Pointer || a.typeInfo.type == Types::Float
+            || a.typeInfo.type == Types::Double || a.typeInfo.type == Types::Integer || a.typeInfo.type == Types::Block)
+            ++numArgs;
+
+    if (numArgs > static_cast<int> (asmjit::Globals::kMaxFuncArgs))
+        return juce::Result::fail ("Too many arguments for a native function: " + juce::String (numArgs) + " (at most "
+                                   + juce::String (static_cast<int> (asmjit::Globals::kMaxFuncArgs)) + ", the object pointer included)");
+
+    const auto& r = spec.returnType;
+
+    if (! r.isComplexType())
+    {
+        switch (r.type)
+        {
+            case Types::Float:   sig.setRet (asmjit::TypeId::kFloat32); break;
+            case Types::Double:  sig.setRet (asmjit::TypeId::kFloat64); break;
+            case Types::Integer: sig.setRet (asmjit::TypeId::kInt32); break;
+            case Types::Block:   sig.setRet (asmjit::TypeId::kUIntPtr); break;
+            default: break;
+        }
+    }
+
+    if (addObjectPointer)
+        sig.addArg (asmjit::TypeId::kUInt64);
+
+    for (const auto& a : spec.args)
+    {
+        const auto& t = a.typeInfo;
+
+        if (t.isComplexType() || t.type == Types::Pointer || t.type == Types::Block)
+            sig.addArg (asmjit::TypeId::kUIntPtr);
+        else if (t.type == Types::Float)
+            sig.addArg (asmjit::TypeId::kFloat32);
+        else if (t.type == Types::Double)
+            sig.addArg (asmjit::TypeId::kFloat64);
+        else if (t.type == Types::Integer)
+            sig.addArg (t.isRef ? asmjit::TypeId::kUIntPtr : asmjit::TypeId::kInt32);
+    }
+
+    return juce::Result::ok();
+}
+
+void AsmCodeGenerator::emitParameter (asmjit::FuncNode* function, const FunctionSpec& spec, bool hasObjectPointer, RegPtr r, int parameterIndex)
+{
+    r->createRegister (cc);
+    const auto position = static_cast<uint32_t> (parameterIndex + (hasObjectPointer ? 1 : 0));
+    const bool isReference = parameterIndex >= 0 && parameterIndex < spec.args.size()
+                             && spec.args.getReference (parameterIndex).typeInfo.isRef;
+
+    if (isReference && r->getType() != Types::Pointer)
+    {
+        auto p = cc.newGpq();
+        function->setArg (position, p);
+        r->reg.reset();
+        r->setCustomMemoryLocation (asmjit::x86::ptr (p, 0, accessSizeOf (r->getType())), true);
+        return;
+    }
+
+    function->setArg (position, r->reg);
+}
+
+void AsmCodeGenerator::emitReferenceArgument (RegPtr value, RegPtr target)
+{
+    auto* s = value->getScope();
+    const bool isClassData = value->isGlobalMemory() || (s != nullptr && s->getScopeType() == BaseScope::Class);
+
+    if (isClassData)
+    {
+        // The callee writes the class data: a value waiting in a register goes there first, and
+        // later reads take the data from memory.
+        if (value->dirty)
+            emitMemoryWrite (value);
+
+        if (! value->hasCustomMemoryLocation)
+        {
+            if (auto* data = value->getGlobalDataPointer())
+            {
+                auto p = cc.newGpq();
+                cc.mov (p, asmjit::Imm (reinterpret_cast<int64_t> (data)));
+                value->setCustomMemoryLocation (asmjit::x86::ptr (p, 0, accessSizeOf (value->getType())), true);
+            }
+        }
+        else
+        {
+            value->setCustomMemoryLocation (value->memory, true);
+        }
+    }
+    else if (! (value->hasCustomMemoryLocation && value->isMemoryLocation()))
+    {
+        const auto size = slotSizeOf (type);
+        auto slot = cc.newStack (size, 0);
+        slot.setSize (accessSizeOf (type));
+
+        if (value->state == AssemblyRegister::PointerSet)
+            value->createMemoryLocation (cc);
+
+        load (*value);
+        moveNative (type, slot, value->reg);
+        value->setCustomMemoryLocation (slot, false);
+    }
+
+    target->createRegister (cc);
+    cc.lea (target->reg.as<asmjit::x86::Gp>(), value->memory);
+}
+
+void AsmCodeGenerator::dumpVariables (BaseScope* scope, int lineNumber)
+{
+    auto* global = scope != nullptr ? scope->getGlobalScope() : nullptr;
+
+    if (global == nullptr || registerPool == nullptr)
+        return;
+
+    auto& handler = global->getBreakpointHandler();
+
+    for (auto* r : registerPool->getNamedRegisters())
+    {
+        auto* row = handler.getEntryForSymbol (r->variable);
+
+        if (row == nullptr)
+            continue;
+
+        const auto t = r->getType();
+
+        if (t == Types::Float || t == Types::Double || t == Types::Integer)
+        {
+            if (r->state == AssemblyRegister::PointerSet || ! r->hasRegister())
+                load (*r);
+
+            emitMemoryWrite (r, row->getWriteAddress());
+        }
+    }
+
+    ScratchRegister s (*this, scope, TypeDesc (Types::Block));
+    cc.mov (s.gp(), asmjit::Imm (reinterpret_cast<int64_t> (&handler.lineNumber)));
+    cc.mov (asmjit::x86::dword_ptr (s.gp()), lineNumber);
+}
+
+// --------------------------------------------------------------------------------------------
+
+void AsmCodeGenerator::recordOutOfBounds (BaseScope* scope, const asmjit::x86::Gp& index, bool isConstant, int constantIndex)
+{
+    auto* global = scope != nullptr ? scope->getGlobalScope() : nullptr;
+
+    if (global == nullptr)
+        return;
+
+    auto skip = cc.newLabel();
+    auto record = cc.newGpq();
+    cc.mov (record, asmjit::Imm (reinterpret_cast<int64_t> (global->getOutOfBoundsRecord())));
+    cc.cmp (asmjit::x86::qword_ptr (record), 0);
+    cc.jne (skip);
+
+    auto value = cc.newGpq();
+
+    if (isConstant)
+        cc.mov (value.r32(), static_cast<uint32_t> (constantIndex));
+    else
+        cc.mov (value.r32(), index.r32());  // zero-extends into the upper half
+
+    cc.bts (value, 32);
+    cc.mov (asmjit::x86::qword_ptr (record), value);
+    cc.bind (skip);
+}
+
+void AsmCodeGenerator::emitSpanReference (RegPtr target, RegPtr parent, RegPtr index, size_t elementSize)
+{
+    if (index->state == AssemblyRegister::PointerSet)
+        index->createMemoryLocation (cc);
+
+    const bool isConstant = index->isUnloadedImmediate();
+    const int k = isConstant ? index->immediateIntValue : 0;
+
+    // A lane of a float4 value in a register.
+    if (parent->isSimd4Float() && ! parent->isMemoryLocation() && isConstant)
+    {
+        load (*parent);
+        target->createRegister (cc);
+        writeAccess (*target);
+        const auto p = parent->reg.as<asmjit::x86::Xmm>();
+        const auto t = target->reg.as<asmjit::x86::Xmm>();
+
+        if (k == 0)
+        {
+            cc.movss (t, p);
+            return;
+        }
+
+        if (k < 0 || k > 3)
+            return;
+
+        auto x = cc.newXmmPs();
+        cc.movaps (x, p);
+
+        if (k == 1)
+            cc.shufps (x, x, 0xE5);
+        else if (k == 2)
+            cc.unpckhpd (x, x);
+        else
+            cc.shufps (x, x, 0xE7);
+
+        cc.movaps (t, x);
+        return;
+    }
+
+    const auto elementAccess = accessSizeOf (type == Types::Pointer ? Types::Pointer : type);
+
+    if (parent->getType() == Types::Block)
+    {
+        // Checked at run time against the block's element count: an index out of range points
+        // the element at a zeroed slot of the stack, so a read gives 0 and a write goes nowhere.
+        load (*parent);
+        const auto b = parent->reg.as<asmjit::x86::Gp>();
+        auto d = cc.newGpq();
+        asmjit::x86::Gp idx;
+
+        if (! isConstant)
+        {
+            load (*index);
+            idx = index->reg.as<asmjit::x86::Gp>();
+        }
+
+        auto outOfRange = cc.newLabel();
+        auto done = cc.newLabel();
+
+        if (isConstant)
+        {
+            cc.cmp (asmjit::x86::dword_ptr (b, 4), k);
+            cc.jbe (outOfRange);
+        }
+        else
+        {
+            cc.cmp (idx.r32(), asmjit::x86::dword_ptr (b, 4));
+            cc.jae (outOfRange);
+        }
+
+        cc.mov (d, asmjit::x86::qword_ptr (b, 8));
+
+        if (isConstant)
+        {
+            cc.add (d, static_cast<int32_t> (static_cast<uint32_t> (k) * 4u));
+        }
+        else
+        {
+            auto wide = cc.newGpq();
+            cc.mov (wide.r32(), idx.r32());
+            cc.lea (d, asmjit::x86::ptr (d, wide, 2));
+        }
+
+        cc.jmp (done);
+        cc.bind (outOfRange);
+        recordOutOfBounds (target->getScope() != nullptr ? target->getScope() : parent->getScope(), idx, isConstant, k);
+        auto slot = cc.newStack (4, 4);
+        cc.lea (d, slot);
+        cc.mov (asmjit::x86::dword_ptr (d), 0);
+        cc.bind (done);
+
+        target->setCustomMemoryLocation (asmjit::x86::ptr (d, 0, 4), true);
+        return;
+    }
+
+    const auto s = static_cast<int> (elementSize);
+    asmjit::x86::Gp idx;
+    uint32_t shift = 0;
+
+    if (! isConstant)
+    {
+        load (*index);
+
+        // A copy of its own keeps the index variable intact and is wide enough to address with.
+        idx = cc.newGpq();
+        cc.movsxd (idx, index->reg.as<asmjit::x86::Gp>().r32());
+
+        if (s == 1 || s == 2 || s == 4 || s == 8)
+        {
+            shift = s == 1 ? 0 : (s == 2 ? 1 : (s == 4 ? 2 : 3));
+        }
+        else if (s > 0 && juce::isPowerOfTwo (s))
+        {
+            int log2 = 0;
+
+            while ((1 << log2) < s)
+                ++log2;
+
+            cc.sal (idx, log2);
+        }
+        else
+        {
+            cc.imul (idx, s);
+        }
+    }
+
+    asmjit::x86::Mem m;
+
+    if (parent->state == AssemblyRegister::PointerSet)
+        parent->createMemoryLocation (cc);
+
+    // A 64-bit absolute address is no displacement: such a parent is addressed through a register.
+    if (parent->isMemoryLocation() && ! parent->hasRegister() && (parent->memory.hasBase() || ! isConstant))
+    {
+        auto pm = parent->memory;
+
+        if (isConstant)
+        {
+            m = pm;
+            m.addOffset (static_cast<int64_t> (k) * s);
+        }
+        else
+        {
+            auto b = cc.newGpq();
+
+            if (pm.hasBase())
+                cc.lea (b, pm);  // the parent's base and displacement
+            else
+                cc.mov (b, asmjit::Imm (pm.offset()));  // an absolute address
+
+            m = asmjit::x86::ptr (b, idx, shift);
+        }
+    }
+    else
+    {
+        load (*parent);
+        const auto p = parent->reg.as<asmjit::x86::Gp>();
+        m = isConstant ? asmjit::x86::ptr (p, k * s) : asmjit::x86::ptr (p, idx, shift);
+    }
+
+    m.setSize (elementAccess);
+
+    if (type == Types::Pointer && ! target->isSimd4Float())
+    {
+        target->createRegister (cc);
+        cc.lea (target->reg.as<asmjit::x86::Gp>(), m);
+        return;
+    }
+
+    if (target->isSimd4Float())
+        m.setSize (16);
+
+    target->setCustomMemoryLocation (m, parent->isGlobalVariableRegister());
+}
+
+void AsmCodeGenerator::emitMemberAccess (RegPtr target, RegPtr object, const TypedValue& memberOffset)
+{
+    int offset = 0;
+
+    switch (memberOffset.getType())
+    {
+        case Types::Float:
+        case Types::Double: offset = static_cast<int> (memberOffset.toDouble()); break;
+        default:            offset = memberOffset.toInt(); break;
+    }
+
+    asmjit::x86::Mem m;
+
+    if (object->state == AssemblyRegister::PointerSet)
+        object->createMemoryLocation (cc);
+
+    if (object->isMemoryLocation() && ! object->hasRegister() && object->memory.hasBase())
+    {
+        m = object->memory;
+        m.addOffset (offset);
+    }
+    else
+    {
+        load (*object);
+        m = asmjit::x86::ptr (object->reg.as<asmjit::x86::Gp>(), offset);
+    }
+
+    m.setSize (target->isSimd4Float() ? 16 : accessSizeOf (target->getType()));
+    target->setCustomMemoryLocation (m, true);
+}
+
+void AsmCodeGenerator::emitMemberOffset (RegPtr target, RegPtr object, RegPtr offset)
+{
+    emitMemberAccess (target, object, TypedValue (offset->getImmediateIntValue()));
+}
+
+void AsmCodeGenerator::emitStackInitialisation (RegPtr target, ComplexType::Ptr complexType, RegPtr expression, InitialiserList::Ptr list)
+{
+    if (complexType == nullptr)
+        return;
+
+    const auto m = memoryOf (*target);
+
+    if (list != nullptr)
+    {
+        const auto size = complexType->getByteSize();
+        const auto alignment = complexType->getAlignment();
+        std::vector<uint8_t> buffer (alignment + size, 0);
+        complexType->initialiseMemory (buffer.data() + alignment, list);
+        const auto* bytes = buffer.data() + alignment;
+
+        if (size % 16 == 0)
+        {
+            auto x = cc.newXmmPs();
+
+            for (size_t offset = 0; offset < size; offset += 16)
+            {
+                // Constant-pool entries are aligned to their size; the target need not be.
+                auto c = cc.newConst (asmjit::ConstPoolScope::kLocal, bytes + offset, 16);
+                cc.movaps (x, c);
+                auto dst = m;
+                dst.addOffset (static_cast<int64_t> (offset));
+                dst.setSize (16);
+                cc.movups (dst, x);
+            }
+        }
+        else if (size % 4 == 0)
+        {
+            for (size_t offset = 0; offset < size; offset += 4)
+            {
+                int32_t v;
+                std::memcpy (&v, bytes + offset, 4);
+                auto dst = m;
+                dst.addOffset (static_cast<int64_t> (offset));
+                dst.setSize (4);
+                cc.mov (dst, v);
+            }
+        }
+
+        return;
+    }
+
+    if (expression == nullptr)
+        return;
+
+    auto* dyn = dynamic_cast<DynType*> (complexType.get());
+    auto* span = expression->type.getTypedIfComplexType<SpanType>();
+
+    if (dyn == nullptr || span == nullptr)
+        return;
+
+    load (*expression);
+    auto dst = m;
+    dst.setSize (4);
+    emitComment ("zero first 4 bytes");
+    cc.mov (dst, 0);
+    dst.addOffset (4);
+    emitComment ("size");
+    cc.mov (dst, span->getNumElements());
+    dst.addOffset (4);
+    dst.setSize (8);
+    emitComment ("object ptr");
+    cc.mov (dst, expression->reg.as<asmjit::x86::Gp>());
+}
+
+void AsmCodeGenerator::emitComplexTypeCopy (RegPtr target, RegPtr source, ComplexType::Ptr complexType)
+{
+    if (complexType == nullptr)
+        return;
+
+    emitComment ("Copy complex type argument");
+
+    const auto z = static_cast<uint32_t> (complexType->getByteSize());
+    const uint32_t chunk = z % 16 == 0 ? 16 : (z % 8 == 0 ? 8 : (z % 4 == 0 ? 4 : 1));
+    const uint32_t n = chunk > 0 ? z / chunk : 0;
+
+    if (n == 0)
+        return;
+
+    asmjit::x86::Reg temp;
+
+    switch (chunk)
+    {
+        case 16: temp = cc.newXmmPs(); break;
+        case 8:  temp = cc.newGpq(); break;
+        case 4:  temp = cc.newGpd(); break;
+        default: temp = cc.newGpb(); break;
+    }
+
+    const auto moveId = chunk == 16 ? asmjit::x86::Inst::kIdMovups : asmjit::x86::Inst::kIdMov;
+
+    const auto dstMemory = memoryOf (*target);
+    const auto srcMemory = source->isMemoryLocation() ? source->memory : memoryOf (*source);
+
+    if (n <= 8)
+    {
+        for (uint32_t i = 0; i < n; ++i)
+        {
+            auto s = srcMemory;
+            s.addOffset (static_cast<int64_t> (i * chunk));
+            s.setSize (chunk);
+            auto d = dstMemory;
+            d.addOffset (static_cast<int64_t> (i * chunk));
+            d.setSize (chunk);
+            cc.emit (moveId, temp, s);
+            cc.emit (moveId, d, temp);
+        }
+
+        return;
+    }
+
+    auto src = cc.newGpq();
+    auto dst = cc.newGpq();
+    auto end = cc.newGpq();
+    cc.lea (dst, dstMemory);
+    cc.lea (src, srcMemory);
+    cc.lea (end, asmjit::x86::ptr (src, static_cast<int32_t> (z)));
+    auto loop = cc.newLabel();
+    cc.bind (loop);
+    cc.emit (moveId, temp, asmjit::x86::ptr (src, 0, chunk));
+    cc.emit (moveId, asmjit::x86::ptr (dst, 0, chunk), temp);
+    cc.add (src, chunk);
+    cc.add (dst, chunk);
+    cc.cmp (src, end);
+    cc.jne (loop);
+}
+
+juce::Result AsmCodeGenerator::emitFunctionCall (RegPtr result, const FunctionSpec& f, RegPtr object, const RegList& args)
+{
+    if (f.inliner != nullptr && f.inliner->asmInliner)
+    {
+        AsmInlineData d (this);
+        d.target = result.get();
+        d.object = object.get();
+
+        for (auto* a : args)
+            d.args.add (a);
+
+        return f.inliner->process (&d);
+    }
+
+    if (f.functionPointer == nullptr)
+        return juce::Result::fail ("Can't call function without address: " + f.getSignature());
+
+    const bool takesObject = object != nullptr || f.objectPointer != nullptr;
+
+    asmjit::FuncSignatureBuilder sig;
+    auto ok = fillSignature (f, sig, takesObject);
+
+    if (ok.failed())
+        return ok;
+
+    // The callee may read class data: written class variables go there first (the breakpoint
+    // function stores them itself).
+    if (registerPool != nullptr && f.id.getIdentifier() != juce::Identifier ("stop"))
+        for (auto* r : registerPool->getListOfDirtyGlobals())
+            emitMemoryWrite (r);
+
+    if (object != nullptr)
+        load (*object);
+
+    asmjit::x86::Gp p;
+
+    if (object == nullptr && f.objectPointer != nullptr)
+    {
+        p = cc.newGpq();
+        emitComment ("Push function object");
+        cc.mov (p, asmjit::Imm (reinterpret_cast<int64_t> (f.objectPointer)));
+    }
+
+    for (auto* a : args)
+    {
+        if (a->state == AssemblyRegister::PointerSet)
+            a->createMemoryLocation (cc);
+
+        load (*a);
+    }
+
+    asmjit::InvokeNode* node = nullptr;
+    const auto text = f.codeToInsert.isNotEmpty() ? f.codeToInsert : f.getSignature();
+    emitComment (text.toRawUTF8());
+    cc.invoke (&node, reinterpret_cast<uint64_t> (f.functionPointer), sig);
+
+    if (node == nullptr)
+        return juce::Result::fail ("Can't emit call of " + f.getSignature());
+
+    uint32_t position = 0;
+
+    if (takesObject)
+        node->setArg (position++, p.isValid() ? p : object->reg.as<asmjit::x86::Gp>());
+
+    for (auto* a : args)
+        node->setArg (position++, a->reg);
+
+    if (givesValue (f.returnType) && result != nullptr)
+    {
+        result->createRegister (cc);
+        node->setRet (0, result->reg);
+    }
+
+    return juce::Result::ok();
+}
+
+void AsmCodeGenerator::releaseIfTemporary (AssemblyRegister* r)
+{
+    if (r != nullptr && r->isAnonymous() && r->isActive() && ! r->isIter && ! r->dirty)
+        r->flagForReuse (true);
+}
+
+AsmCodeGenerator::RegPtr AsmCodeGenerator::emitBranch (const TypeDesc& returnType, Operations::Statement::Ptr condition,
+                                                       Operations::Statement::Ptr trueBranch, Operations::Statement::Ptr falseBranch,
+                                                       BaseCompiler* compiler, BaseScope* scope)
+{
+    RegPtr result;
+
+    if (givesValue (returnType) && registerPool != nullptr)
+    {
+        result = registerPool->acquireRegister (scope, returnType);
+        result->createRegister (cc);
+    }
+
+    auto trueLabel = cc.newLabel();
+    auto endLabel = cc.newLabel();
+
+    runCode (condition.get(), compiler, scope);
+    auto* conditionExpression = dynamic_cast<Operations::Expression*> (condition.get());
+    auto c = conditionExpression != nullptr ? conditionExpression->reg : nullptr;
+
+    if (c != nullptr)
+    {
+        if (c->state == AssemblyRegister::PointerSet)
+            c->createMemoryLocation (cc);
+
+        if (c->isUnloadedImmediate())
+        {
+            ScratchRegister t (*this, scope, TypeDesc (Types::Integer));
+            cc.mov (t.gp(), c->immediateIntValue);
+            cc.cmp (t.gp(), 0);
+        }
+        else
+        {
+            load (*c);
+            cc.cmp (c->reg.as<asmjit::x86::Gp>(), 0);
+        }
+
+        emitComment ("Branch test");
+        cc.jnz (trueLabel);
+        releaseIfTemporary (c.get());
+    }
+
+    auto storeResult = [&] (Operations::Statement* branch)
+    {
+        if (result == nullptr)
+            return;
+
+        if (auto* e = dynamic_cast<Operations::Expression*> (branch))
+        {
+            if (e->reg != nullptr)
+            {
+                ScopedTypeSwitch sts (*this, result->getType());
+                emitStore (result, e->reg);
+                releaseIfTemporary (e->reg.get());
+            }
+        }
+    };
+
+    emitComment ("false branch");
+
+    if (falseBranch != nullptr)
+    {
+        runCode (falseBranch.get(), compiler, scope);
+        storeResult (falseBranch.get());
+    }
+
+    cc.jmp (endLabel);
+    cc.bind (trueLabel);
+    emitComment ("true branch");
+    runCode (trueBranch.get(), compiler, scope);
+    storeResult (trueBranch.get());
+    cc.bind (endLabel);
+
+    return result;
+}
+
+AsmCodeGenerator::RegPtr AsmCodeGenerator::emitTernaryOp (Operations::Expression& ternary, BaseCompiler* compiler, BaseScope* scope)
+{
+    return emitBranch (ternary.getTypeInfo(), ternary.getChildStatement (0), ternary.getChildStatement (1),
+                       ternary.getChildStatement (2), compiler, scope);
+}
+
+void AsmCodeGenerator::emitReturn (BaseCompiler* compiler, RegPtr returnRegister, RegPtr value)
+{
+    auto* pool = registerPool != nullptr ? registerPool : (compiler != nullptr ? &compiler->registerPool : nullptr);
+
+    if (pool != nullptr)
+        for (auto* r : pool->getListOfDirtyGlobals())
+            emitMemoryWrite (r);
+
+    if (value == nullptr)
+    {
+        cc.ret();
+        return;
+    }
+
+    RegPtr r = value;
+
+    if (value->state == AssemblyRegister::PointerSet)
+        value->createMemoryLocation (cc);
+
+    if (! (value->isActiveOrDirtyGlobalRegister() && value->hasRegister()))
+    {
+        const bool sharedMemory = pool != nullptr && value->isMemoryLocation() && pool->getRegisterWithMemory (value) != nullptr;
+
+        if (returnRegister != nullptr && ! sharedMemory)
+        {
+            emitStore (returnRegister, value);
+            r = returnRegister;
+        }
+        else
+        {
+            load (*value);
+        }
+    }
+
+    switch (type)
+    {
+        case Types::Float:
+        case Types::Double:
+        case Types::Integer:
+        case Types::Block:
+            r->createRegister (cc);
+            cc.ret (r->reg);
+            break;
+        default: break;
+    }
+}
+
+void AsmCodeGenerator::emitLoopControlFlow (const asmjit::Label& continueLabel, const asmjit::Label& exitLabel, int which)
+{
+    cc.jmp (which == 0 ? continueLabel : exitLabel);
+}
+
+} // namespace jit
+} // namespace tumo

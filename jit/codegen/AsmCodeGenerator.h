@@ -1,0 +1,159 @@
+#pragma once
+
+#include "jit/codegen/AssemblyRegister.h"
+#include "jit/parser/JitTokens.h"
+#include "jit/syntax/Statement.h"
+#include "jit/types/FunctionSpec.h"
+
+namespace tumo
+{
+namespace jit
+{
+
+class BaseCompiler;
+class RegisterPool;
+
+/** Emits the x86-64 instructions of one operation of the syntax tree through an asmjit
+    compiler. The node that emits makes one on the stack with the compiler of its function, the
+    register pool and the native type the operation works in, and hands it the registers of its
+    operands. Writes to a variable of the global scope fail at the generator's location.
+
+    Vector moves of 16 bytes through memory use unaligned moves unless the address is known to
+    be 16-byte aligned (constant-pool entries): class data and members align only to their type. */
+class AsmCodeGenerator
+{
+public:
+    using RegPtr = AssemblyRegister::Ptr;
+    using RegList = AssemblyRegister::List;
+    using X86Compiler = asmjit::x86::Compiler;
+    using Location = ParserHelpers::CodeLocation;
+
+    /** Sets the generator's type and restores the previous one when it leaves. */
+    struct ScopedTypeSwitch
+    {
+        ScopedTypeSwitch (AsmCodeGenerator& g, Types::ID t) : gen (g), previous (g.type) { gen.type = t; }
+        ~ScopedTypeSwitch() { gen.type = previous; }
+
+        AsmCodeGenerator& gen;
+        Types::ID previous;
+
+        JUCE_DECLARE_NON_COPYABLE (ScopedTypeSwitch)
+    };
+
+    /** A temporary register for one operation: from the pool when there is one (given up again
+        when the guard ends), else a raw asmjit register. */
+    struct ScratchRegister
+    {
+        ScratchRegister (AsmCodeGenerator& g, BaseScope* scope, const TypeDesc& t);
+        ~ScratchRegister();
+
+        asmjit::x86::Reg get() const;
+        asmjit::x86::Gp gp() const { return get().as<asmjit::x86::Gp>(); }
+        asmjit::x86::Xmm xmm() const { return get().as<asmjit::x86::Xmm>(); }
+
+        asmjit::x86::Reg raw;
+        RegPtr poolRegister;
+
+        JUCE_DECLARE_NON_COPYABLE (ScratchRegister)
+    };
+
+    AsmCodeGenerator (X86Compiler& compiler, RegisterPool* pool, Types::ID t, Location l = {});
+
+    /** Attaches the text to the next emitted instruction of the listing. */
+    void emitComment (const char* text);
+
+    // Values and operators
+
+    void emitStore (RegPtr target, RegPtr source);
+
+    /** Writes the register back to its class variable (or to the given address). */
+    void emitMemoryWrite (RegPtr source, void* address = nullptr);
+
+    asmjit::x86::Mem createStack (Types::ID t);
+    asmjit::x86::Mem emitSpillToStack (RegPtr r);
+    void emitFloatingLoad (RegPtr r, const asmjit::x86::Mem& m);
+
+    /** left = left op right; answers left. Int "/" and "%" never trap: a zero divisor gives 0,
+        INT_MIN / -1 gives INT_MIN and INT_MIN % -1 gives 0. Float and double "%" is fmod. */
+    RegPtr emitBinaryOp (TokenType op, RegPtr left, RegPtr right);
+
+    /** target = left op right as 0 or 1; a float or double comparison with NaN is false, "!="
+        true. */
+    void emitCompare (TokenType op, RegPtr target, RegPtr left, RegPtr right);
+
+    void emitNegation (RegPtr target, RegPtr expression);
+
+    /** r = !r as a truth value: 1 for 0, 0 for anything else. */
+    RegPtr emitLogicalNot (RegPtr r);
+
+    void emitIncrement (RegPtr target, RegPtr expression, bool isPre, bool isDecrement);
+    void emitCast (RegPtr target, RegPtr source, Types::ID sourceType);
+
+    /** "&&" or "||" over the node's two operands with short-circuit evaluation; the operands
+        count as truth values and the node's new register holds 0 or 1. */
+    void emitLogicOp (Operations::Expression& op, TokenType t);
+
+    /** The host's native signature of the function; fails when it takes more than 16 arguments
+        (the object pointer included). */
+    static juce::Result fillSignature (const FunctionSpec& spec, asmjit::FuncSignatureBuilder& sig, bool addObjectPointer);
+
+    /** Binds the parameter of that index (-1: the object pointer) of the function being
+        compiled to the register; a native parameter passed by reference becomes a memory
+        location through the pointer argument. */
+    void emitParameter (asmjit::FuncNode* function, const FunctionSpec& spec, bool hasObjectPointer, RegPtr r, int parameterIndex);
+
+    /** Puts a native value where its address can be passed and loads the address into target. */
+    void emitReferenceArgument (RegPtr value, RegPtr target);
+
+    /** The code of a breakpoint: every named register's value into its row of the global
+        scope's breakpoint handler, and the line number. */
+    void dumpVariables (BaseScope* scope, int lineNumber);
+
+    // Addressing, aggregates, calls, branches and returns
+
+    /** Makes target the element at index of parent. A block element's index is checked at run
+        time (unsigned) against the block's count: out of range a read gives 0 and a write goes
+        nowhere, and the global scope keeps the first bad index. */
+    void emitSpanReference (RegPtr target, RegPtr parent, RegPtr index, size_t elementSize);
+
+    void emitMemberAccess (RegPtr target, RegPtr object, const TypedValue& memberOffset);
+    void emitMemberOffset (RegPtr target, RegPtr object, RegPtr offset);
+
+    void emitStackInitialisation (RegPtr target, ComplexType::Ptr type, RegPtr expression, InitialiserList::Ptr list);
+    void emitComplexTypeCopy (RegPtr target, RegPtr source, ComplexType::Ptr type);
+
+    /** An assembly inliner's code, or a call of the native function. */
+    juce::Result emitFunctionCall (RegPtr result, const FunctionSpec& f, RegPtr object, const RegList& args);
+
+    RegPtr emitBranch (const TypeDesc& returnType, Operations::Statement::Ptr condition, Operations::Statement::Ptr trueBranch,
+                       Operations::Statement::Ptr falseBranch, BaseCompiler* compiler, BaseScope* scope);
+
+    RegPtr emitTernaryOp (Operations::Expression& ternary, BaseCompiler* compiler, BaseScope* scope);
+
+    void emitReturn (BaseCompiler* compiler, RegPtr returnRegister, RegPtr value);
+
+    /** A jump to the continue label (which 0) or the exit label (which 1) of a loop. */
+    void emitLoopControlFlow (const asmjit::Label& continueLabel, const asmjit::Label& exitLabel, int which);
+
+    X86Compiler& cc;
+    RegisterPool* registerPool = nullptr;
+    Types::ID type = Types::Void;
+    Location location;
+
+private:
+    asmjit::Operand sourceOf (AssemblyRegister& r) const;
+    void writeAccess (AssemblyRegister& r);
+    void writeThrough (AssemblyRegister& r);
+    void load (AssemblyRegister& r) { r.loadMemoryIntoRegister (cc); }
+    asmjit::x86::Mem memoryOf (AssemblyRegister& r);
+    void moveNative (Types::ID t, const asmjit::Operand& dst, const asmjit::Operand& src);
+    void emitIntDivision (TokenType op, AssemblyRegister& left, AssemblyRegister& right);
+    void emitFloatingModulo (AssemblyRegister& left, AssemblyRegister& right);
+    void emitTruthValue (const asmjit::x86::Gp& target, const asmjit::x86::Gp& value);
+    void recordOutOfBounds (BaseScope* scope, const asmjit::x86::Gp& index, bool isConstant, int constantIndex);
+    void runCode (Operations::Statement* s, BaseCompiler* compiler, BaseScope* scope);
+    void releaseIfTemporary (AssemblyRegister* r);
+};
+
+} // namespace jit
+} // namespace tumo

@@ -1,0 +1,451 @@
+#include "jit/codegen/AssemblyRegister.h"
+
+#include "jit/scopes/ClassScope.h"
+
+#include <atomic>
+#include <cstring>
+
+namespace tumo
+{
+namespace jit
+{
+
+namespace
+{
+std::atomic<int> assemblyRegisterCounter { 0 };
+
+Types::ID registerKindOf (const TypeDesc& t) noexcept
+{
+    return t.isComplexType() ? Types::Pointer : t.type;
+}
+
+bool isSameMemoryOperand (const asmjit::x86::Mem& a, const asmjit::x86::Mem& b) noexcept
+{
+    return a == b;
+}
+} // namespace
+
+AssemblyRegister::AssemblyRegister (const TypeDesc& t)
+    : index (++assemblyRegisterCounter), type (t), variable (QualifiedId::null(), TypeDesc())
+{
+}
+
+bool AssemblyRegister::hasRegister() const noexcept
+{
+    return reg.signature() != 0 && reg.id() != asmjit::BaseReg::kIdBad;
+}
+
+void AssemblyRegister::createRegister (X86Compiler& cc)
+{
+    if (hasRegister())
+    {
+        if (state == Reusable)
+            state = InRegister;
+
+        return;
+    }
+
+    switch (getType())
+    {
+        case Types::Float:   reg = cc.newXmmSs(); break;
+        case Types::Double:  reg = cc.newXmmSd(); break;
+        case Types::Integer: reg = cc.newGpd(); break;
+        case Types::Block:   reg = cc.newGpq(); break;
+        case Types::Pointer:
+            if (isSimd4Float())
+                reg = cc.newXmmPs();
+            else
+                reg = cc.newGpq();
+            break;
+        default: break;
+    }
+
+    state = InRegister;
+}
+
+TypedValue AssemblyRegister::readValue() const
+{
+    if (dataKind == DataKind::Immediate)
+        return immediate;
+
+    if (dataKind == DataKind::Memory && dataPointer != nullptr)
+    {
+        switch (getType())
+        {
+            case Types::Float:   { float f; std::memcpy (&f, dataPointer, sizeof (f)); return TypedValue (f); }
+            case Types::Double:  { double d; std::memcpy (&d, dataPointer, sizeof (d)); return TypedValue (d); }
+            case Types::Integer: { int i; std::memcpy (&i, dataPointer, sizeof (i)); return TypedValue (i); }
+            default: break;
+        }
+    }
+
+    return {};
+}
+
+void AssemblyRegister::createMemoryLocation (X86Compiler& cc)
+{
+    using namespace asmjit;
+
+    const auto t = getType();
+    const bool isNativeData = ! type.isComplexType() && t != Types::Pointer;
+
+    if (isNativeData && dataKind == DataKind::Memory && isGlobalMemory() && ! variable.typeInfo.isConst)
+    {
+        auto address = cc.newGpq();
+        cc.mov (address, Imm (reinterpret_cast<int64_t> (dataPointer)));
+        const uint32_t size = (t == Types::Double || t == Types::Block) ? 8 : 4;
+        memory = x86::ptr (address, 0, size);
+        hasCustomMemoryLocation = true;
+    }
+    else
+    {
+        const auto v = readValue();
+
+        switch (t)
+        {
+            case Types::Float:
+            {
+                const auto f = v.toFloat();
+                isZero = f == 0.0f;
+                memory = cc.newFloatConst (ConstPoolScope::kLocal, f);
+                break;
+            }
+            case Types::Double:
+            {
+                const auto d = v.toDouble();
+                isZero = d == 0.0;
+                memory = cc.newDoubleConst (ConstPoolScope::kLocal, d);
+                break;
+            }
+            case Types::Integer:
+                immediateIntValue = v.toInt();
+                isZero = immediateIntValue == 0;
+                break;
+            case Types::Pointer:
+            {
+                // An immediate holds the object's address; a member's data pointer is the object.
+                auto* address = dataKind == DataKind::Immediate ? immediate.getPointer() : dataPointer;
+                memory = x86::qword_ptr (reinterpret_cast<uint64_t> (address));
+                break;
+            }
+            default: break;
+        }
+    }
+
+    state = InMemory;
+}
+
+void AssemblyRegister::loadMemoryIntoRegister (X86Compiler& cc, bool forceLoad)
+{
+    using namespace asmjit;
+
+    if (! forceLoad && hasRegister())
+        return;
+
+    if (state == PointerSet)
+        createMemoryLocation (cc);
+
+    if (! forceLoad && state == InRegister)
+        return;
+
+    // A register that never got a value has nothing to load.
+    const bool hasNothingToLoad = state == Unset || state == Reusable;
+    createRegister (cc);
+
+    if (hasNothingToLoad)
+        return;
+
+    switch (getType())
+    {
+        case Types::Float:  cc.movss (reg.as<x86::Xmm>(), memory); break;
+        case Types::Double: cc.movsd (reg.as<x86::Xmm>(), memory); break;
+        case Types::Integer:
+        case Types::Block:
+            if (hasCustomMemoryLocation)
+                cc.mov (reg.as<x86::Gp>(), memory);
+            else
+                cc.mov (reg.as<x86::Gp>(), Imm (immediateIntValue));
+            break;
+        case Types::Pointer:
+            if (isSimd4Float())
+                cc.movups (reg.as<x86::Xmm>(), memory);
+            else if (hasCustomMemoryLocation)
+                cc.lea (reg.as<x86::Gp>(), memory);
+            else if (! memory.hasBase() && ! memory.hasIndex() && memory.offset() != 0)
+                cc.mov (reg.as<x86::Gp>(), Imm (memory.offset()));
+            break;
+        default: break;
+    }
+
+    state = InRegister;
+}
+
+asmjit::x86::Reg AssemblyRegister::getMemoryLocationForWriting (const ParserHelpers::CodeLocation& where)
+{
+    if ((hasCustomMemoryLocation && customMemoryIsGlobal) || isGlobalMemory() || variable.typeInfo.isRef)
+        dirty = true;
+
+    if (variable.id.isValid())
+    {
+        if (isIter)
+            dirty = true;
+
+        // The register's scope is the one that declares the symbol.
+        auto* s = scope.get();
+        const auto scopeType = s != nullptr ? s->getScopeType() : BaseScope::Nested;
+
+        if (! isIter && (scopeType == BaseScope::Class || variable.typeInfo.isRef))
+        {
+            dirty = true;
+            state = DirtyGlobalRegister;
+        }
+        else if (scopeType == BaseScope::Global)
+        {
+            where.throwError ("can't write to global variables");
+        }
+    }
+
+    return reg;
+}
+
+void AssemblyRegister::setImmediateValue (const TypedValue& v)
+{
+    immediate = v;
+    dataKind = DataKind::Immediate;
+    dataPointer = &immediate;
+    reg.reset();
+    hasCustomMemoryLocation = false;
+    state = PointerSet;
+}
+
+void AssemblyRegister::setDataPointer (void* address)
+{
+    dataKind = DataKind::Memory;
+    dataPointer = address;
+    reg.reset();
+    hasCustomMemoryLocation = false;
+    state = PointerSet;
+}
+
+void AssemblyRegister::setCustomMemoryLocation (const asmjit::x86::Mem& m, bool isGlobal)
+{
+    memory = m;
+    dirty = false;
+    customMemoryIsGlobal = isGlobal;
+    reg.reset();
+    hasCustomMemoryLocation = true;
+    state = InMemory;
+}
+
+void AssemblyRegister::setScope (BaseScope* s)
+{
+    scope = s;
+}
+
+void AssemblyRegister::setReference (BaseScope* s, const TypedSymbol& symbol)
+{
+    auto* declaring = s != nullptr ? s->getScopeForSymbol (symbol.id) : nullptr;
+    scope = declaring != nullptr ? declaring : s;
+    variable = symbol;
+}
+
+bool AssemblyRegister::matchesSymbol (BaseScope* s, const QualifiedId& id) const
+{
+    auto* declaring = s != nullptr ? s->getScopeForSymbol (id) : nullptr;
+    return declaring == scope.get() && variable.id == id;
+}
+
+bool AssemblyRegister::isGlobalMemory() const
+{
+    if (! variable.id.isValid())
+        return false;
+
+    auto* s = scope.get();
+
+    if (s == nullptr)
+        return false;
+
+    auto* data = s->getRootData();
+    return data != nullptr && data->contains (variable);
+}
+
+bool AssemblyRegister::isGlobalVariableRegister() const
+{
+    return (hasCustomMemoryLocation && customMemoryIsGlobal) || isGlobalMemory() || variable.typeInfo.isRef;
+}
+
+void* AssemblyRegister::getGlobalDataPointer() const
+{
+    if (getType() == Types::Pointer)
+        return dataKind == DataKind::Immediate ? immediate.getPointer() : dataPointer;
+
+    if (isGlobalMemory())
+        if (auto* data = scope->getRootData())
+            return data->getDataPointer (variable.id);
+
+    return nullptr;
+}
+
+void AssemblyRegister::flagForReuse (bool force)
+{
+    if (force || (state == InRegister && ! isIter && ! dirty))
+    {
+        reusable = true;
+        state = Reusable;
+    }
+}
+
+bool AssemblyRegister::flagForReuseIfAnonymous()
+{
+    if (isAnonymous())
+        flagForReuse();
+
+    return ! isAnonymous();
+}
+
+void AssemblyRegister::clearDirtyFlag()
+{
+    dirty = false;
+    state = InRegister;
+}
+
+void AssemblyRegister::setUsed()
+{
+    reusable = false;
+    state = InRegister;
+}
+
+void AssemblyRegister::clear()
+{
+    isIter = false;
+    immediateIntValue = 0;
+    dataPointer = nullptr;
+    dataKind = DataKind::None;
+    immediate = {};
+    dirty = false;
+    reusable = false;
+    scope = nullptr;
+    variable = TypedSymbol (QualifiedId::null(), TypeDesc());
+    state = Reusable;
+}
+
+bool AssemblyRegister::matchesMemoryLocation (const AssemblyRegister& other) const
+{
+    if (! hasCustomMemoryLocation || ! other.hasCustomMemoryLocation)
+        return false;
+
+    if (type.isComplexType() != other.type.isComplexType())
+        return false;
+
+    const bool typesMatch = type.isComplexType() ? ComplexType::isSameType (*type.complexType, *other.type.complexType)
+                                                 : type.type == other.type.type;
+
+    return typesMatch && isSameMemoryOperand (memory, other.memory);
+}
+
+AssemblyRegister::Ptr RegisterPool::acquireRegister (BaseScope* scope, const TypeDesc& type)
+{
+    const auto wanted = registerKindOf (type);
+
+    for (auto* r : registers)
+    {
+        if (r->canBeReused() && registerKindOf (r->type) == wanted)
+        {
+            r->clear();
+            // The virtual register is kept; a memory operand of the previous value is not.
+            r->hasCustomMemoryLocation = false;
+            r->customMemoryIsGlobal = false;
+            r->isZero = false;
+            r->numMemoryReferences = 0;
+            r->memory.reset();
+            r->setScope (scope);
+            r->type = type;
+            return r;
+        }
+    }
+
+    AssemblyRegister::Ptr r = new AssemblyRegister (type);
+    r->setScope (scope);
+    registers.add (r);
+    return r;
+}
+
+AssemblyRegister::Ptr RegisterPool::findEqualMemoryRegister (AssemblyRegister::Ptr r)
+{
+    if (r == nullptr || ! r->hasCustomMemoryLocation)
+        return r;
+
+    for (auto* other : registers)
+    {
+        if (other == r.get())
+            continue;
+
+        if ((other->isMemoryLocation() || other->isActive()) && other->matchesMemoryLocation (*r))
+        {
+            r->clear();
+            r->reusable = true;
+            other->numMemoryReferences++;
+            return other;
+        }
+    }
+
+    return r;
+}
+
+AssemblyRegister::Ptr RegisterPool::getRegisterWithMemory (AssemblyRegister::Ptr r) const
+{
+    if (r == nullptr)
+        return nullptr;
+
+    for (auto* other : registers)
+        if (other->hasCustomMemoryLocation && other->isActive() && isSameMemoryOperand (other->memory, r->memory))
+            return other;
+
+    return nullptr;
+}
+
+AssemblyRegister::List RegisterPool::getListOfDirtyGlobals() const
+{
+    AssemblyRegister::List list;
+
+    for (auto* r : registers)
+        if (r->isDirtyGlobalMemory())
+            list.add (r);
+
+    return list;
+}
+
+AssemblyRegister::List RegisterPool::getNamedRegisters() const
+{
+    AssemblyRegister::List list;
+
+    for (auto* r : registers)
+        if (r->getVariableId().isValid())
+            list.add (r);
+
+    return list;
+}
+
+AssemblyRegister::Ptr findRegisterForSymbol (RegisterPool& pool, BaseScope* scope, const TypedSymbol& symbol)
+{
+    auto* declaring = scope != nullptr ? scope->getScopeForSymbol (symbol.id) : nullptr;
+
+    if (declaring == nullptr)
+        declaring = scope;
+
+    for (int i = 0; i < pool.size(); ++i)
+    {
+        auto r = pool[i];
+
+        if (r->getScope() == declaring && r->getVariableId() == symbol.id)
+            return r;
+    }
+
+    auto r = pool.acquireRegister (scope, symbol.typeInfo);
+    r->setScope (declaring);
+    r->variable = symbol;
+    return r;
+}
+
+} // namespace jit
+} // namespace tumo

@@ -1,0 +1,181 @@
+#pragma once
+
+#include "jit/parser/CodeLocation.h"
+#include "jit/types/TypedSymbol.h"
+
+#include <asmjit/x86.h>
+
+namespace tumo
+{
+namespace jit
+{
+
+class BaseScope;
+
+/** Where one value of the generated code lives: an asmjit virtual register, a memory operand,
+    an immediate, or only the address of its data so far. The syntax-tree nodes and the code
+    generator share these objects by reference count; the compiler's pool keeps every one of
+    them for the whole compile. */
+struct AssemblyRegister : public juce::ReferenceCountedObject
+{
+    using Ptr = juce::ReferenceCountedObjectPtr<AssemblyRegister>;
+    using List = juce::ReferenceCountedArray<AssemblyRegister>;
+    using X86Compiler = asmjit::x86::Compiler;
+
+    enum State
+    {
+        PointerSet = 0,       // only the data's address is known
+        InMemory,             // addressable through the memory operand, or an int immediate
+        Unset,                // just made
+        InRegister,           // the value is in the register
+        DirtyGlobalRegister,  // in the register and written: must be stored back
+        Reusable              // given up; its register may be taken over
+    };
+
+    explicit AssemblyRegister (const TypeDesc& type);
+    ~AssemblyRegister() override = default;
+
+    /** Makes the virtual register for the type unless there is one (a given-up register becomes
+        active again). Float f32, double f64, int 32-bit, block 64-bit, float4 four floats, any
+        other complex type 64-bit; other types get none. */
+    void createRegister (X86Compiler& cc);
+
+    /** The memory operand or immediate from the data: class members of native type through a
+        64-bit register holding their address, float and double constants in the function's
+        constant pool, ints as immediates, complex values at their absolute address. */
+    void createMemoryLocation (X86Compiler& cc);
+
+    /** Emits the load of the value into the register; unless forced, nothing happens for a
+        register that already has one. */
+    void loadMemoryIntoRegister (X86Compiler& cc, bool forceLoad = false);
+
+    /** Records a write and answers the register the write names. A class variable or a
+        reference becomes dirty (to be stored back); writing a variable of the global scope
+        fails with a located error at `where`. */
+    asmjit::x86::Reg getMemoryLocationForWriting (const ParserHelpers::CodeLocation& where);
+
+    asmjit::x86::Reg getRegisterForReadOp() const { return reg; }
+    asmjit::x86::Mem getMemoryLocationForReading() const { return memory; }
+    int getImmediateIntValue() const noexcept { return immediateIntValue; }
+
+    /** The value is the immediate v (a Pointer value's address is used as the address itself);
+        the register keeps its own copy. */
+    void setImmediateValue (const TypedValue& v);
+
+    /** The value lives at that address (a class member's data). */
+    void setDataPointer (void* address);
+
+    /** The value lives at a memory operand made elsewhere (an element or member address);
+        `isGlobal` marks memory whose writes must reach the caller (class data, a reference). */
+    void setCustomMemoryLocation (const asmjit::x86::Mem& m, bool isGlobal);
+
+    /** Binds the register to the symbol and to the scope that declares it. */
+    void setReference (BaseScope* s, const TypedSymbol& symbol);
+    bool matchesSymbol (BaseScope* s, const QualifiedId& id) const;
+
+    /** The symbol is a data member of the outermost class. */
+    bool isGlobalMemory() const;
+    bool isGlobalVariableRegister() const;
+
+    /** A complex value's address, a class member's address, else null. */
+    void* getGlobalDataPointer() const;
+
+    void flagForReuse (bool force = false);
+
+    /** flagForReuse for an anonymous temporary; answers whether the register is a named one. */
+    bool flagForReuseIfAnonymous();
+
+    void clearDirtyFlag();
+    void setUsed();
+
+    /** Ready for another value: its register, memory operand and type stay. */
+    void clear();
+
+    bool isMemoryLocation() const noexcept { return state == InMemory; }
+    bool isActive() const noexcept { return state == InRegister; }
+    bool isActiveOrDirtyGlobalRegister() const noexcept { return state == InRegister || state == DirtyGlobalRegister; }
+    bool isUnloadedImmediate() const noexcept { return state == InMemory && ! hasCustomMemoryLocation && type.type == Types::Integer; }
+    bool matchesMemoryLocation (const AssemblyRegister& other) const;
+    bool hasSharedMemoryLocation() const noexcept { return numMemoryReferences > 0; }
+    bool hasRegister() const noexcept;
+    bool canBeReused() const noexcept { return reusable; }
+    bool isDirtyGlobalMemory() const noexcept { return dirty; }
+    bool isSimd4Float() const { return type.isSimdType(); }
+    const QualifiedId& getVariableId() const noexcept { return variable.id; }
+    bool isAnonymous() const { return ! variable.id.isValid(); }
+
+    /** Pointer for a complex type, else the native id. */
+    Types::ID getType() const noexcept { return type.isComplexType() ? Types::Pointer : type.type; }
+
+    BaseScope* getScope() const { return scope.get(); }
+    void setScope (BaseScope* s);
+
+    int numMemoryReferences = 0;
+    int index = 0;
+    bool hasCustomMemoryLocation = false;
+    bool customMemoryIsGlobal = false;  // also: a write through the memory makes the register dirty
+    bool isIter = false;
+    bool isZero = false;
+    State state = Unset;
+    bool dirty = false;
+    bool reusable = false;
+    int immediateIntValue = 0;
+    TypeDesc type;
+    asmjit::x86::Mem memory;
+    asmjit::x86::Reg reg;
+    void* dataPointer = nullptr;
+    TypedSymbol variable;
+
+private:
+    enum class DataKind
+    {
+        None,
+        Immediate,  // dataPointer is &immediate
+        Memory      // dataPointer is the value's own memory
+    };
+
+    TypedValue readValue() const;
+
+    DataKind dataKind = DataKind::None;
+    TypedValue immediate;
+    juce::WeakReference<BaseScope> scope;
+};
+
+/** The compiler's registers in creation order. Lookups are linear; a register given up is handed
+    to the next value of its kind and keeps its virtual register. */
+class RegisterPool
+{
+public:
+    RegisterPool() = default;
+
+    /** A reusable register of the same kind (native id, one kind for all complex types) cleared
+        and given the scope and type, else a new one appended. */
+    AssemblyRegister::Ptr acquireRegister (BaseScope* scope, const TypeDesc& type);
+
+    /** For a register standing for custom memory: an earlier memory-location or active register
+        with the same type and memory operand, whose share count rises while the given one is
+        cleared; otherwise the given register. */
+    AssemblyRegister::Ptr findEqualMemoryRegister (AssemblyRegister::Ptr r);
+
+    /** The first active register with a custom memory location identical to the given one's. */
+    AssemblyRegister::Ptr getRegisterWithMemory (AssemblyRegister::Ptr r) const;
+
+    AssemblyRegister::List getListOfDirtyGlobals() const;
+    AssemblyRegister::List getNamedRegisters() const;
+
+    int size() const noexcept { return registers.size(); }
+    AssemblyRegister::Ptr operator[] (int i) const { return registers[i]; }
+    void clear() { registers.clear(); }
+
+private:
+    AssemblyRegister::List registers;
+
+    JUCE_DECLARE_NON_COPYABLE (RegisterPool)
+};
+
+/** The pool's register bound to the symbol in the scope that declares it; made and bound when
+    there is none. */
+AssemblyRegister::Ptr findRegisterForSymbol (RegisterPool& pool, BaseScope* scope, const TypedSymbol& symbol);
+
+} // namespace jit
+} // namespace tumo

@@ -1,0 +1,490 @@
+#include "scripting/components/ScriptingContent.h"
+
+#include "scripting/components/ScriptComponentTypes.h"
+#include "scripting/processors/JavascriptProcessor.h"
+#include "scripting/processors/ProcessorWithScriptingContent.h"
+#include "vq_core/processor/Processor.h"
+#include "vq_core/synth/ModulatorSynthChain.h"
+#include "vq_core/threading/LockHelpers.h"
+
+#include <cmath>
+
+namespace ovra
+{
+using Content = ScriptingApi::Content;
+
+namespace
+{
+/** The component properties whose stored values are always numbers. */
+const juce::Identifier numericProperties[] = { "x", "y", "width", "height", "min", "max", "stepSize",
+                                               "middlePosition", "defaultValue", "numStrips", "scaleFactor",
+                                               "mouseSensitivity", "radioGroup", "fontSize", "FontSize",
+                                               "sliderAmount", "alpha", "offset", "scale", "borderSize",
+                                               "borderRadius" };
+
+Content* contentOf (const juce::var::NativeFunctionArgs& a)
+{
+    return dynamic_cast<Content*> (a.thisObject.getObject());
+}
+
+juce::var contentArgument (const juce::var::NativeFunctionArgs& a, int index)
+{
+    return index < a.numArguments ? a.arguments[index] : juce::var();
+}
+
+/** Holds the write side of the component list for a scope (nested scopes hold nothing). */
+struct ScopedListWrite
+{
+    explicit ScopedListWrite (SimpleReadWriteLock& l) noexcept : lock (l), entered (l.enterWrite()) {}
+    ~ScopedListWrite()
+    {
+        if (entered)
+            lock.exitWrite();
+    }
+
+    SimpleReadWriteLock& lock;
+    const bool entered;
+};
+} // namespace
+
+Content::Content (ProcessorWithScriptingContent* p)
+    : ScriptingObject (p), processor (p)
+{
+    if (auto* jp = p != nullptr ? p->getScriptSide() : nullptr)
+        if (auto tree = jp->getInterfaceDataForDevice (0); tree.isValid())
+            contentPropertyData = tree;
+
+    registerScriptMethods();
+}
+
+Content::~Content()
+{
+    masterReference.clear();
+    resetComponentsForRecompile();
+
+    ScopedListWrite sl (componentLock);
+    components.clear();
+}
+
+Processor* Content::getOwnerProcessor() const
+{
+    return processor != nullptr ? processor->getOwnerAsProcessor() : nullptr;
+}
+
+Content::ScriptComponent* Content::getComponent (int index) const
+{
+    SimpleReadWriteLock::ScopedTryReadLock sl (componentLock);
+
+    if (! sl.locked && ! componentLock.isWriteLockedByCurrentThread())
+        return nullptr;
+
+    return components[index].get();
+}
+
+int Content::getNumComponents() const
+{
+    SimpleReadWriteLock::ScopedTryReadLock sl (componentLock);
+    return sl.locked || componentLock.isWriteLockedByCurrentThread() ? components.size() : 0;
+}
+
+float Content::getComponentValueAsFloat (int index, float fallback) const
+{
+    SimpleReadWriteLock::ScopedTryReadLock sl (componentLock);
+
+    if (! sl.locked && ! componentLock.isWriteLockedByCurrentThread())
+        return fallback;
+
+    auto* c = components[index].get();
+    return c != nullptr ? c->getValueAsFloat() : fallback;
+}
+
+juce::Identifier Content::getComponentName (int index) const
+{
+    SimpleReadWriteLock::ScopedTryReadLock sl (componentLock);
+
+    if (! sl.locked && ! componentLock.isWriteLockedByCurrentThread())
+        return {};
+
+    auto* c = components[index].get();
+    return c != nullptr ? c->getName() : juce::Identifier();
+}
+
+Content::ScriptComponent* Content::getComponentWithName (const juce::Identifier& componentName) const
+{
+    for (int i = 0; i < getNumComponents(); ++i)
+        if (auto* c = getComponent (i); c != nullptr && c->getName() == componentName)
+            return c;
+
+    return nullptr;
+}
+
+int Content::getComponentIndex (const ScriptComponent* c) const
+{
+    for (int i = 0; i < getNumComponents(); ++i)
+        if (getComponent (i) == c)
+            return i;
+
+    return -1;
+}
+
+juce::ValueTree Content::getValueTreeForComponent (const juce::Identifier& componentName) const
+{
+    std::function<juce::ValueTree (const juce::ValueTree&)> find = [&] (const juce::ValueTree& node) -> juce::ValueTree
+    {
+        for (auto child : node)
+        {
+            if (child.getProperty ("id").toString() == componentName.toString())
+                return child;
+
+            if (auto found = find (child); found.isValid())
+                return found;
+        }
+
+        return {};
+    };
+
+    return find (contentPropertyData);
+}
+
+Content::ScriptComponent* Content::createComponent (const juce::Identifier& typeName, const juce::Identifier& componentName,
+                                                    int xPos, int yPos)
+{
+    if (typeName == juce::Identifier ("ScriptSlider"))
+        return new ScriptSlider (processor, this, componentName, xPos, yPos);
+    if (typeName == juce::Identifier ("ScriptButton"))
+        return new ScriptButton (processor, this, componentName, xPos, yPos);
+    if (typeName == juce::Identifier ("ScriptLabel"))
+        return new ScriptLabel (processor, this, componentName, xPos, yPos);
+    if (typeName == juce::Identifier ("ScriptComboBox"))
+        return new ScriptComboBox (processor, this, componentName, xPos, yPos);
+    if (typeName == juce::Identifier ("ScriptPanel"))
+        return new ScriptPanel (processor, this, componentName, xPos, yPos);
+
+    return nullptr;
+}
+
+Content::ScriptComponent* Content::addComponent (const juce::Identifier& typeName, const juce::Identifier& componentName,
+                                                 int xPos, int yPos)
+{
+    if (! allowCreation.load() || ! componentName.isValid())
+        return nullptr; // "Tried to add a component after onInit()"
+
+    if (auto* existing = getComponentWithName (componentName))
+    {
+        existing->setScriptObjectPropertyByIndex (ScriptComponent::x, xPos, juce::dontSendNotification);
+        existing->setScriptObjectPropertyByIndex (ScriptComponent::y, yPos, juce::dontSendNotification);
+        return existing->getObjectName() == typeName ? existing : nullptr;
+    }
+
+    juce::ValueTree node ("Component");
+    node.setProperty ("type", typeName.toString(), nullptr);
+    node.setProperty ("id", componentName.toString(), nullptr);
+    node.setProperty ("x", xPos, nullptr);
+    node.setProperty ("y", yPos, nullptr);
+
+    if (contentPropertyData.isValid())
+        contentPropertyData.appendChild (node, nullptr);
+
+    ScriptComponent::Ptr c (createComponent (typeName, componentName, xPos, yPos));
+
+    if (c == nullptr)
+        return nullptr;
+
+    {
+        ScopedListWrite sl (componentLock);
+        components.add (c);
+    }
+
+    if (processor != nullptr)
+        if (auto saved = processor->getSavedValue (componentName); ! saved.isUndefined())
+            c->setValue (saved);
+
+    return c.get();
+}
+
+void Content::endInitialization() noexcept
+{
+    allowCreation.store (false);
+    initialised.store (true);
+}
+
+void Content::resetComponentsForRecompile()
+{
+    initialised.store (false);
+
+    for (int i = 0; i < getNumComponents(); ++i)
+        if (auto* c = getComponent (i))
+            c->prepareForRecompile();
+}
+
+juce::var Content::getComponentToPrepare (int index) const
+{
+    return juce::var (getComponent (index));
+}
+
+void Content::prepareComponentForRecompile (const juce::var& component)
+{
+    if (auto* c = dynamic_cast<ScriptComponent*> (component.getObject()))
+        c->prepareForRecompile();
+}
+
+void Content::rebuildComponentListFromValueTree()
+{
+    // Queued control jobs resolve their components under the script lock: none of them can see a
+    // component while it goes.
+    auto* mc = processor != nullptr ? processor->getMainControllerForContent() : nullptr;
+    LockHelpers::SafeLock sl (mc, LockHelpers::ScriptLock, mc != nullptr && ! mc->haveWorkerThreadsStopped());
+
+    if (rebuilding.exchange (true))
+        return;
+
+    const auto state = exportAsValueTree();
+    resetComponentsForRecompile();
+
+    {
+        // The components may be the last owners of script values, so they go outside the lock.
+        juce::ReferenceCountedArray<ScriptComponent> old;
+
+        {
+            ScopedListWrite sl (componentLock);
+            old.swapWith (components);
+        }
+    }
+
+    addComponentsFromValueTree (contentPropertyData);
+    restoreFromValueTree (state);
+    rebuilding.store (false);
+}
+
+void Content::addComponentsFromValueTree (const juce::ValueTree& node)
+{
+    try
+    {
+        if (node.hasType ("Component"))
+        {
+            ScriptComponent::Ptr c (createComponent (juce::Identifier (node.getProperty ("type").toString()),
+                                                     juce::Identifier (node.getProperty ("id").toString()),
+                                                     (int) node.getProperty ("x"), (int) node.getProperty ("y")));
+
+            if (c == nullptr)
+                return;
+
+            auto* o = new juce::DynamicObject();
+            juce::var holder (o);
+            o->setProperty ("parentComponent", node.getParent().getProperty ("id").toString());
+
+            for (int i = 0; i < node.getNumProperties(); ++i)
+                o->setProperty (node.getPropertyName (i), node.getProperty (node.getPropertyName (i)));
+
+            {
+                ScopedListWrite sl (componentLock);
+                components.add (c);
+            }
+
+            c->applyJsonProperties (holder);
+        }
+
+        for (int i = 0; i < node.getNumChildren(); ++i)
+            addComponentsFromValueTree (node.getChild (i));
+    }
+    catch (const juce::String&)
+    {
+    }
+}
+
+void Content::sanitizeNumberProperties (juce::ValueTree tree)
+{
+    for (int i = 0; i < tree.getNumProperties(); ++i)
+    {
+        const auto id = tree.getPropertyName (i);
+
+        if (std::find (std::begin (numericProperties), std::end (numericProperties), id) == std::end (numericProperties))
+            continue;
+
+        auto f = (float) (double) tree.getProperty (id);
+
+        if (! std::isnormal (f))
+            f = 0.0f;
+
+        const juce::var newValue ((double) f);
+
+        if (! (tree.getProperty (id) == newValue) || ! tree.getProperty (id).isDouble())
+            tree.setProperty (id, newValue, nullptr);
+    }
+
+    for (auto child : tree)
+        sanitizeNumberProperties (child);
+}
+
+juce::ValueTree Content::exportAsValueTree() const
+{
+    juce::ValueTree v ("Content");
+
+    for (int i = 0; i < getNumComponents(); ++i)
+        if (auto* c = getComponent (i); c != nullptr && (bool) c->getScriptObjectProperty (ScriptComponent::saveInPreset))
+            v.appendChild (c->exportAsValueTree(), nullptr);
+
+    return v;
+}
+
+void Content::restoreFromValueTree (const juce::ValueTree& state)
+{
+    for (int i = 0; i < getNumComponents(); ++i)
+    {
+        auto* c = getComponent (i);
+
+        if (c == nullptr || ! (bool) c->getScriptObjectProperty (ScriptComponent::saveInPreset))
+            continue;
+
+        auto child = state.getChildWithProperty ("id", c->getName().toString());
+
+        if (child.isValid())
+        {
+            if (child.getProperty ("type").toString().isNotEmpty())
+                c->restoreFromValueTree (child);
+        }
+        else
+        {
+            c->resetToDefaultValue();
+        }
+    }
+}
+
+void Content::restoreAllControlsFromPreset (const juce::ValueTree& state)
+{
+    restoreFromValueTree (state);
+
+    if (getNumComponents() == 0 || processor == nullptr)
+        return;
+
+    const auto macroNames = getComponent (0)->getOptionsFor ("macroControl");
+    auto* owner = getOwnerProcessor();
+
+    for (int i = 0; i < getNumComponents(); ++i)
+    {
+        ScriptComponent::Ptr c (getComponent (i));
+
+        if (c == nullptr || ! (bool) c->getScriptObjectProperty (ScriptComponent::saveInPreset))
+            continue;
+
+        const bool isLabel = c->getObjectName() == juce::Identifier ("ScriptLabel");
+        auto child = state.getChildWithProperty ("id", c->getName().toString());
+        juce::var v;
+
+        if (child.isValid())
+        {
+            v = valueFromSavedState (child.getProperty ("value"), isLabel);
+        }
+        else
+        {
+            c->resetToDefaultValue();
+            v = c->getValue();
+        }
+
+        if (isLabel || v.isObject() || v.isArray() || owner == nullptr)
+        {
+            processor->controlCallback (c.get(), v);
+        }
+        else
+        {
+            owner->setInternalAttribute (i, (float) v);
+            owner->sendChangeMessage();
+        }
+
+        const int position = macroNames.indexOf (c->getScriptObjectProperty (ScriptComponent::macroControl).toString());
+
+        if (position >= 1 && owner != nullptr)
+        {
+            const auto lo = (float) (double) c->getScriptObjectProperty (ScriptComponent::min);
+            const auto hi = (float) (double) c->getScriptObjectProperty (ScriptComponent::max);
+            const auto n = juce::jlimit (0.0f, 1.0f, ((float) (double) c->getValue() - lo) / (hi - lo));
+
+            if (auto* mc = owner->getMainController())
+                if (auto* chain = mc->getMainSynthChain())
+                    chain->setMacroControl (position - 1, n * 127.0f, juce::sendNotificationAsync);
+        }
+    }
+}
+
+juce::var Content::valueFromSavedState (const juce::var& v, bool isLabel)
+{
+    if (v.isString())
+    {
+        const auto text = v.toString();
+
+        if (text.startsWith ("JSON"))
+        {
+            juce::var parsed;
+            return juce::JSON::parse (text.fromFirstOccurrenceOf ("JSON", false, false), parsed).wasOk() ? parsed : juce::var();
+        }
+
+        if (isLabel)
+            return v;
+    }
+
+    return (double) (float) (double) v;
+}
+
+void Content::registerScriptMethods()
+{
+    auto adder = [] (const char* typeName)
+    {
+        return [type = juce::Identifier (typeName)] (const juce::var::NativeFunctionArgs& a) -> juce::var
+        {
+            auto* c = contentOf (a);
+
+            if (c == nullptr)
+                return {};
+
+            const auto componentName = juce::Identifier (contentArgument (a, 0).toString());
+            const int xPos = a.numArguments == 1 ? 0 : (int) contentArgument (a, 1);
+            const int yPos = a.numArguments == 1 ? 0 : (int) contentArgument (a, 2);
+
+            if (auto* component = c->addComponent (type, componentName, xPos, yPos))
+                return juce::var (component);
+
+            return {};
+        };
+    };
+
+    setMethod ("addKnob", adder ("ScriptSlider"));
+    setMethod ("addButton", adder ("ScriptButton"));
+    setMethod ("addComboBox", adder ("ScriptComboBox"));
+    setMethod ("addLabel", adder ("ScriptLabel"));
+    setMethod ("addPanel", adder ("ScriptPanel"));
+
+    setMethod ("getComponent", [] (const juce::var::NativeFunctionArgs& a) -> juce::var
+               {
+                   if (auto* c = contentOf (a))
+                       if (auto* component = c->getComponentWithName (juce::Identifier (contentArgument (a, 0).toString())))
+                           return juce::var (component);
+
+                   return {};
+               });
+
+    setMethod ("setHeight", [] (const juce::var::NativeFunctionArgs& a) -> juce::var
+               {
+                   // Refused silently after onInit and above the limit.
+                   if (auto* c = contentOf (a); c != nullptr && c->allowCreation.load() && (int) contentArgument (a, 0) <= maxHeight)
+                       c->height = (int) contentArgument (a, 0);
+
+                   return juce::var::undefined();
+               });
+
+    setMethod ("setWidth", [] (const juce::var::NativeFunctionArgs& a) -> juce::var
+               {
+                   if (auto* c = contentOf (a); c != nullptr && c->allowCreation.load() && (int) contentArgument (a, 0) <= maxWidth)
+                       c->width = (int) contentArgument (a, 0);
+
+                   return juce::var::undefined();
+               });
+
+    setMethod ("setName", [] (const juce::var::NativeFunctionArgs& a) -> juce::var
+               {
+                   if (auto* c = contentOf (a))
+                       c->name = contentArgument (a, 0).toString();
+
+                   return juce::var::undefined();
+               });
+}
+} // namespace ovra

@@ -1,0 +1,443 @@
+#include "scripting/processors/JavascriptProcessor.h"
+
+#include "scripting/components/ScriptingContent.h"
+#include "scripting/processors/ProcessorWithScriptingContent.h"
+#include "scripting/processors/SnippetDocument.h"
+#include "vq_core/main/CodeHandler.h"
+#include "vq_core/processor/Processor.h"
+#include "vq_core/threading/KillStateHandler.h"
+#include "vq_core/threading/LockFreeDispatcher.h"
+#include "vq_core/threading/LockHelpers.h"
+#include "vq_core/util/DeviceType.h"
+#include "vq_core/util/ModalDialogs.h"
+
+namespace ovra
+{
+namespace
+{
+const juce::String externalScriptMarker ("{EXTERNAL_SCRIPT}");
+
+/** Sets the content's initialisation state and the processor's objects-allowed flag for the time
+    the snippets of a compile execute. */
+struct ScopedInitialisation
+{
+    ScopedInitialisation (OvraJavascriptEngine& e, ProcessorWithScriptingContent* p) : engine (e), processor (p)
+    {
+        engine.initialising = true;
+
+        if (processor != nullptr)
+            processor->setObjectsAllowed (true);
+    }
+
+    ~ScopedInitialisation()
+    {
+        engine.initialising = false;
+
+        if (processor != nullptr)
+        {
+            processor->setObjectsAllowed (false);
+
+            if (auto* c = processor->getContent())
+                c->endInitialization();
+        }
+    }
+
+    OvraJavascriptEngine& engine;
+    ProcessorWithScriptingContent* processor;
+};
+} // namespace
+
+JavascriptProcessor::JavascriptProcessor (MainController* mc)
+    : scriptEngine (std::make_unique<OvraJavascriptEngine> (this)), mainController (mc)
+{
+    juce::ValueTree desktop ("ContentProperties");
+    desktop.setProperty ("DeviceType", "Desktop", nullptr);
+    interfaceDataTree.appendChild (desktop, nullptr);
+}
+
+JavascriptProcessor::~JavascriptProcessor()
+{
+    scriptEngine.reset();
+    masterReference.clear();
+}
+
+Processor* JavascriptProcessor::asProcessor() const
+{
+    return dynamic_cast<Processor*> (const_cast<JavascriptProcessor*> (this));
+}
+
+ProcessorWithScriptingContent* JavascriptProcessor::asContentProcessor() const
+{
+    return dynamic_cast<ProcessorWithScriptingContent*> (const_cast<JavascriptProcessor*> (this));
+}
+
+void JavascriptProcessor::setGlobalSettingReader (GlobalSettingReader reader)
+{
+    settingReader = std::move (reader);
+    callstackEnabled = GlobalSettingGetters::isCallstackEnabled (settingReader);
+}
+
+juce::Result JavascriptProcessor::getLastCompileResult() const
+{
+    const juce::SpinLock::ScopedLockType sl (resultLock);
+    return lastCompileResult;
+}
+
+void JavascriptProcessor::setLastCompileResult (const juce::Result& r)
+{
+    const juce::SpinLock::ScopedLockType sl (resultLock);
+    lastCompileResult = r;
+}
+
+// ---------------------------------------------------------------------------------- compiling
+
+void JavascriptProcessor::requestCompile (CompileCallback callback)
+{
+    auto* p = asProcessor();
+
+    if (p == nullptr || mainController == nullptr)
+        return;
+
+    // Compiling is never the audio thread's work: such a request is dropped.
+    if (mainController->getKillStateHandler().getCurrentThread() == MainController::KillStateHandler::AudioThread)
+        return;
+
+    auto compile = [callback] (SuspendableProcessor* target)
+    {
+        auto* jp = dynamic_cast<JavascriptProcessor*> (target);
+
+        if (jp == nullptr)
+            return SafeFunctionCall::NoTarget;
+
+        const auto outcome = jp->compileAllSnippets();
+
+        jp->mainController->getLockFreeDispatcher().callOnMessageThreadAfterSuspension (
+            target, [outcome, callback] (Dispatchable* d)
+            {
+                if (auto* owner = dynamic_cast<JavascriptProcessor*> (d))
+                {
+                    owner->finishCompileOnMessageThread (outcome);
+
+                    if (callback)
+                        callback (outcome);
+                }
+
+                return Dispatchable::Status::Finished;
+            });
+
+        return SafeFunctionCall::Done;
+    };
+
+    mainController->getKillStateHandler().killVoicesAndCall (p, compile, MainController::KillStateHandler::ScriptingThread);
+}
+
+void JavascriptProcessor::rebuildEngine()
+{
+    auto* content = asContentProcessor() != nullptr ? asContentProcessor()->getContent() : nullptr;
+
+    watchedFiles.clear();
+
+    if (content != nullptr)
+        content->resetComponentsForRecompile();
+
+    // The old interpreter goes first, and with it every script object it held.
+    scriptEngine.reset();
+    scriptEngine = std::make_unique<OvraJavascriptEngine> (this);
+    scriptEngine->addBreakpointListener (this);
+    scriptEngine->setCallStackEnabled (callstackEnabled);
+    scriptEngine->executionTimeLimit = getCompileTimeLimit();
+
+    registerApiObjects();
+
+    if (content != nullptr)
+        scriptEngine->setGlobalObject ("Content", content);
+
+    if (mainController != nullptr)
+        scriptEngine->setGlobalVariableObject (mainController->getGlobalVariableObject());
+
+    auto* p = asProcessor();
+    const double bufferMs = p != nullptr && p->getSampleRate() > 0.0 && p->getLargestBlockSize() > 0
+                                ? (double) p->getLargestBlockSize() / p->getSampleRate() * 1000.0
+                                : 0.0;
+
+    for (int i = 0; i < getSnippetCount(); ++i)
+        if (auto* s = snippetAt (i))
+            scriptEngine->addCallback (s->getCallbackName(), s->getNumArgs(), bufferMs);
+}
+
+JavascriptProcessor::CompileOutcome JavascriptProcessor::compileAllSnippets()
+{
+    // A compile that runs at once (audio stopped) must not overlap a callback task of the pool.
+    const bool canLock = mainController != nullptr && ! mainController->haveWorkerThreadsStopped();
+    LockHelpers::SafeLock sl (mainController, LockHelpers::ScriptLock, canLock);
+
+    auto* contentProcessor = asContentProcessor();
+    auto* content = contentProcessor != nullptr ? contentProcessor->getContent() : nullptr;
+
+    // The new script starts with the values the user left, unless restored values wait.
+    if (lastCompileSucceeded.load() && content != nullptr && ! useStoredContentData.load())
+        contentProcessor->setRestoredContentValues (content->exportAsValueTree());
+
+    if (scriptEngine != nullptr)
+        scriptEngine->clearDebugInformation();
+
+    if (content != nullptr)
+        content->beginInitialization();
+
+    rebuildEngine();
+
+    const int numSnippets = getSnippetCount();
+
+    {
+        ScopedInitialisation init (*scriptEngine, contentProcessor);
+
+        for (int i = 0; i < numSnippets; ++i)
+        {
+            auto* snippet = snippetAt (i);
+
+            if (snippet == nullptr)
+                continue;
+
+            snippet->updateActiveState();
+
+            if (! snippet->isSnippetActive())
+                continue;
+
+            const auto result = scriptEngine->execute (snippet->getSnippetText(), i == 0);
+            setLastCompileResult (result);
+
+            if (result.failed())
+            {
+                for (int j = i; j < numSnippets; ++j)
+                    if (auto* later = snippetAt (j))
+                        later->updateActiveState();
+
+                lastCompileSucceeded.store (false);
+                scriptEngine->rebuildDebugInformation();
+                return { result, i };
+            }
+        }
+
+        scriptEngine->rebuildDebugInformation();
+
+        if (content != nullptr)
+        {
+            try
+            {
+                content->restoreAllControlsFromPreset (contentProcessor->getRestoredContentValues());
+            }
+            catch (const juce::String&)
+            {
+                // A failing restore does not make the compile fail.
+            }
+        }
+    }
+
+    useStoredContentData.store (false);
+    lastCompileSucceeded.store (true);
+    setLastCompileResult (juce::Result::ok());
+    afterSuccessfulCompile();
+    return { juce::Result::ok(), numSnippets };
+}
+
+void JavascriptProcessor::finishCompileOnMessageThread (const CompileOutcome& outcome)
+{
+    watchedFiles.clear();
+
+    {
+        LockHelpers::SafeLock sl (mainController, LockHelpers::ScriptLock, ! mainController->haveWorkerThreadsStopped());
+
+        if (scriptEngine != nullptr)
+            for (int i = 0; i < scriptEngine->getNumIncludedFiles(); ++i)
+                watchedFiles.add ({ mainController->getExternalScriptFile (scriptEngine->getIncludedFile (i)),
+                                    scriptEngine->getIncludedFileErrorMessage (i) });
+    }
+
+    const auto message = outcome.result.getErrorMessage();
+
+    // An error of the processor's own script begins with "Line"; others name their file first.
+    if (outcome.result.failed() && ! message.startsWith ("Line"))
+    {
+        const auto fileName = message.upToFirstOccurrenceOf ("-", false, false).trimEnd();
+
+        for (auto& w : watchedFiles)
+            if (w.file != nullptr && w.file->getFile().getFullPathName().fromLastOccurrenceOf ("/", false, false) == fileName)
+                w.errorText = message;
+    }
+
+    mainController->sendScriptCompileMessage (this);
+}
+
+// ---------------------------------------------------------------------------------- script text
+
+void JavascriptProcessor::joinSnippets (juce::String& output, const juce::String& separator) const
+{
+    for (int i = 0; i < getSnippetCount(); ++i)
+        if (auto* s = snippetAt (i))
+            output << s->getSnippetText() << separator;
+}
+
+bool JavascriptProcessor::splitScriptIntoSnippets (const juce::String& text, bool clearUndoHistory)
+{
+    auto remainder = text;
+    const int numSnippets = getSnippetCount();
+
+    for (int i = numSnippets - 1; i >= 1; --i)
+    {
+        auto* snippet = snippetAt (i);
+
+        if (snippet == nullptr)
+            continue;
+
+        const auto header = "function " + snippet->getCallbackName().toString() + "(";
+
+        if (! text.contains (header))
+        {
+            if (juce::MessageManager::getInstanceWithoutCreating() != nullptr
+                && juce::MessageManager::getInstance()->isThisTheMessageThread())
+                showMessageWindow ("Invalid script",
+                                   "The script you are trying to load is not a valid OVRA script file.\nThe callback "
+                                       + header + " is not defined.",
+                                   3);
+
+            return false;
+        }
+
+        const int position = remainder.lastIndexOf (header);
+
+        if (position <= 0)
+        {
+            snippet->replaceText (remainder);
+
+            if (position == 0)
+                remainder = {};
+        }
+        else
+        {
+            snippet->replaceText (remainder.substring (position));
+            remainder = remainder.substring (0, position);
+        }
+
+        if (clearUndoHistory)
+            snippet->clearUndoHistory();
+    }
+
+    if (auto* init = snippetAt (0))
+        init->replaceText (remainder);
+
+    return true;
+}
+
+// ---------------------------------------------------------------------------------- state
+
+void JavascriptProcessor::saveScriptState (juce::ValueTree& v) const
+{
+    // A copy: a tree has one parent, and attaching the member itself would take it out of a state
+    // saved earlier.
+    v.appendChild (interfaceDataTree.createCopy(), nullptr);
+
+    if (externalScriptReference.isNotEmpty())
+    {
+        v.setProperty ("Script", externalScriptMarker + externalScriptReference, nullptr);
+    }
+    else
+    {
+        juce::String script;
+        joinSnippets (script, {});
+        v.setProperty ("Script", script, nullptr);
+    }
+}
+
+void JavascriptProcessor::restoreScriptState (const juce::ValueTree& v)
+{
+    const auto script = v.getProperty ("Script").toString();
+    auto* contentProcessor = asContentProcessor();
+
+    if (auto ui = v.getChildWithName ("UIData"); ui.isValid())
+    {
+        interfaceDataTree = ui.createCopy();
+        ScriptingApi::Content::sanitizeNumberProperties (interfaceDataTree);
+    }
+    else if (auto old = v.getChildWithName ("ContentProperties"); old.isValid())
+    {
+        auto copy = old.createCopy();
+        ScriptingApi::Content::sanitizeNumberProperties (copy);
+        copy.setProperty ("DeviceType", "Desktop", nullptr);
+        interfaceDataTree = juce::ValueTree ("UIData");
+        interfaceDataTree.appendChild (copy, nullptr);
+    }
+
+    if (contentProcessor != nullptr && contentProcessor->getContent() != nullptr)
+    {
+        LockHelpers::SafeLock sl (mainController, LockHelpers::ScriptLock);
+        auto* content = contentProcessor->getContent();
+        content->setContentProperties (getInterfaceDataForDevice (getCurrentDeviceType()));
+        content->rebuildComponentListFromValueTree();
+    }
+
+    if (script.startsWith (externalScriptMarker))
+    {
+        // Loading external scripts belongs to the script files; the reference is kept and saved.
+        externalScriptReference = script.fromFirstOccurrenceOf (externalScriptMarker, false, false);
+        splitScriptIntoSnippets (getExternalScriptFromCollection (externalScriptReference), true);
+    }
+    else
+    {
+        splitScriptIntoSnippets (script, true);
+    }
+
+    auto* p = asProcessor();
+
+    if (p == nullptr || p->getParentProcessor (false) == nullptr)
+        return;
+
+    if (mainController->isLoadingPreset() || mainController->isRestoringPreset())
+    {
+        if (contentProcessor != nullptr)
+            contentProcessor->setRestoredContentValues (v.getChildWithName ("Content"));
+
+        useStoredContentData.store (true);
+        return;
+    }
+
+    requestCompile();
+}
+
+juce::ValueTree JavascriptProcessor::getInterfaceDataForDevice (int deviceIndex) const
+{
+    auto t = interfaceDataTree.getChildWithProperty ("DeviceType", getDeviceTypeName (deviceIndex));
+    return t.isValid() ? t : interfaceDataTree.getChildWithProperty ("DeviceType", "Desktop");
+}
+
+// ---------------------------------------------------------------------------------- lifecycle
+
+void JavascriptProcessor::releaseEngine()
+{
+    const bool canLock = mainController != nullptr && ! mainController->haveWorkerThreadsStopped();
+    LockHelpers::SafeLock sl (mainController, LockHelpers::ScriptLock, canLock);
+    scriptEngine.reset();
+
+    if (auto* cp = asContentProcessor())
+        cp->releaseContent();
+}
+
+void JavascriptProcessor::onBreakpointHit (int index)
+{
+    lastHitBreakpoint.store (index);
+
+    for (auto& l : breakpointListeners)
+        if (auto* listener = l.get())
+            listener->onBreakpointHit (index);
+}
+
+juce::String JavascriptProcessor::getExternalScriptFromCollection (const juce::String& fileName)
+{
+    return mainController != nullptr ? mainController->getEmbeddedFileContent (fileName) : juce::String();
+}
+
+void JavascriptProcessor::reportScriptMessage (const juce::String& locationText, const juce::String& message)
+{
+    if (mainController != nullptr)
+        mainController->writeToConsole (locationText.isEmpty() ? message : locationText + ": " + message);
+}
+} // namespace ovra

@@ -1,0 +1,425 @@
+#include "scripting/processors/ProcessorWithScriptingContent.h"
+
+#include "scripting/components/ScriptComponentTypes.h"
+#include "scripting/engine/OvraJavascriptEngine.h"
+#include "scripting/processors/JavascriptProcessor.h"
+#include "scripting/processors/JavascriptThreadPool.h"
+#include "scripting/processors/ScriptComponentHostParameter.h"
+#include "scripting/processors/SnippetDocument.h"
+#include "vq_core/modulation/Modulation.h"
+#include "vq_core/processor/Processor.h"
+#include "vq_core/synth/ModulatorSynthChain.h"
+#include "vq_core/threading/KillStateHandler.h"
+#include "vq_core/threading/LockHelpers.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace ovra
+{
+using KSH = MainController::KillStateHandler;
+using Task = JavascriptThreadPool::Task;
+
+namespace
+{
+/** The time a control callback may run. */
+constexpr double controlCallbackTimeLimit = 3.0;
+
+int countNodes (const juce::ValueTree& t)
+{
+    int n = 1;
+
+    for (auto c : t)
+        n += countNodes (c);
+
+    return n;
+}
+} // namespace
+
+ProcessorWithScriptingContent::ProcessorWithScriptingContent (MainController* mc) : mainController (mc) {}
+
+ProcessorWithScriptingContent::~ProcessorWithScriptingContent()
+{
+    pendingControls.clear();
+    releaseContent();
+    restoredContentValues = {};
+}
+
+void ProcessorWithScriptingContent::createContent()
+{
+    content = new ScriptingApi::Content (this);
+}
+
+void ProcessorWithScriptingContent::releaseContent()
+{
+    if (content == nullptr)
+        return;
+
+    const bool canLock = mainController != nullptr && ! mainController->haveWorkerThreadsStopped();
+    LockHelpers::SafeLock sl (mainController, LockHelpers::ScriptLock, canLock);
+    content->resetComponentsForRecompile();
+    content = nullptr;
+}
+
+JavascriptProcessor* ProcessorWithScriptingContent::getScriptSide() const
+{
+    return dynamic_cast<JavascriptProcessor*> (const_cast<ProcessorWithScriptingContent*> (this));
+}
+
+Processor* ProcessorWithScriptingContent::getOwnerAsProcessor()
+{
+    return dynamic_cast<Processor*> (this);
+}
+
+bool ProcessorWithScriptingContent::holdsLaterLock() const noexcept
+{
+    if (mainController == nullptr)
+        return false;
+
+    auto& ksh = mainController->getKillStateHandler();
+
+    if (ksh.currentThreadHoldsLock (LockHelpers::ScriptLock))
+        return false;
+
+    return ksh.currentThreadHoldsLock (LockHelpers::SampleLock) || ksh.currentThreadHoldsLock (LockHelpers::IteratorLock)
+           || ksh.currentThreadHoldsLock (LockHelpers::AudioLock);
+}
+
+// ---------------------------------------------------------------------------------- routing
+
+void ProcessorWithScriptingContent::controlCallback (ScriptComponent* component, const juce::var& value)
+{
+    if (component == nullptr || mainController == nullptr)
+        return;
+
+    const auto kind = mainController->getKillStateHandler().getCurrentThread();
+
+    if ((kind == KSH::MessageThread || kind == KSH::ScriptingThread) && ! holdsLaterLock())
+    {
+        LockHelpers::SafeLock sl (mainController, LockHelpers::ScriptLock);
+        routeControlChange (component, value, false);
+        return;
+    }
+
+    queueControlChange ({ component->getWeakReference(), -1, value, kind == KSH::AudioThread });
+}
+
+void ProcessorWithScriptingContent::setControlValue (int index, float newValue)
+{
+    if (content == nullptr || mainController == nullptr)
+        return;
+
+    const auto kind = mainController->getKillStateHandler().getCurrentThread();
+
+    if ((kind == KSH::MessageThread || kind == KSH::ScriptingThread) && ! holdsLaterLock())
+    {
+        LockHelpers::SafeLock sl (mainController, LockHelpers::ScriptLock);
+        applyControlValue (index, newValue, false);
+        return;
+    }
+
+    queueControlChange ({ {}, index, (double) newValue, kind == KSH::AudioThread });
+}
+
+void ProcessorWithScriptingContent::applyControlValue (int index, float newValue, bool fromAudioThread)
+{
+    auto* c = content != nullptr ? content->getComponent (index) : nullptr;
+
+    if (c == nullptr)
+        return;
+
+    ScriptComponent::Ptr target (c);
+
+    if (auto* linked = c->getLinkedComponent())
+        target = linked;
+
+    target->setValue ((double) newValue);
+
+    using Button = ScriptingApi::Content::ScriptButton;
+
+    if (auto* b = dynamic_cast<Button*> (target.get()); b != nullptr && b->getRadioGroup() != 0 && newValue > 0.5f)
+    {
+        const int group = b->getRadioGroup();
+
+        for (int i = 0; i < content->getNumComponents(); ++i)
+            if (auto* other = dynamic_cast<Button*> (content->getComponent (i)); other != nullptr && i != index && other->getRadioGroup() == group)
+                other->setValue (0);
+    }
+
+    routeControlChange (target.get(), (double) newValue, fromAudioThread);
+}
+
+void ProcessorWithScriptingContent::queueControlChange (const PendingControl& change)
+{
+    pendingControls.push (change);
+
+    // One task works off everything queued until it runs; the flag is cleared before it starts, so
+    // a change that arrives meanwhile gets a task of its own.
+    if (! pendingTaskQueued.exchange (true))
+        mainController->getJavascriptThreadPool().pushToQueue (Task::UrgentCallback, getOwnerAsProcessor(),
+                                                               [] (SuspendableProcessor* p)
+                                                               {
+                                                                   if (auto* pw = dynamic_cast<ProcessorWithScriptingContent*> (p))
+                                                                       pw->workOffPendingControls();
+
+                                                                   return juce::Result::ok();
+                                                               });
+}
+
+void ProcessorWithScriptingContent::workOffPendingControls()
+{
+    pendingTaskQueued.store (false);
+
+    pendingControls.clear ([this] (PendingControl& c)
+                           {
+                               if (holdsLaterLock())
+                                   queueControlChange (c);
+                               else if (c.index >= 0)
+                                   applyControlValue (c.index, (float) (double) c.value, c.fromAudioThread);
+                               else if (auto* component = ScriptComponent::fromWeak (c.component))
+                                   routeControlChange (component, c.value, c.fromAudioThread);
+
+                               return MultithreadedQueue<PendingControl>::ReturnStatus::OK;
+                           });
+}
+
+void ProcessorWithScriptingContent::routeControlChange (ScriptComponent* component, const juce::var& value, bool fromAudioThread)
+{
+    auto* processor = getOwnerAsProcessor();
+
+    if (component->canBeHostParameter() && (bool) component->getScriptObjectProperty (ScriptComponent::isPluginParameter))
+        sendHostParameterChange (component, (float) value, fromAudioThread);
+
+    auto* connected = component->getConnectedProcessor();
+    const int parameterIndex = component->getConnectedParameterIndex();
+
+    if (component->getMacroIndex() >= 0 && ! component->isMacroRecursionActive())
+    {
+        // The macro may set this component back; the flag sends that change down the other paths.
+        const float macroValue = juce::jlimit (0.0f, 127.0f, (float) (double) component->getValue());
+        component->setMacroRecursion (true);
+
+        if (auto* chain = mainController->getMainSynthChain())
+            chain->setMacroControl (component->getMacroIndex(), macroValue, juce::sendNotificationAsync);
+
+        component->setMacroRecursion (false);
+    }
+    else if (connected != nullptr && parameterIndex != ScriptComponent::noParameter)
+    {
+        const auto v = (float) (double) value;
+
+        switch (parameterIndex)
+        {
+            case ScriptComponent::intensityParameter:
+                if (auto* m = dynamic_cast<Modulation*> (connected))
+                    m->setIntensity (v);
+                break;
+
+            case ScriptComponent::bypassedParameter:
+                connected->setBypassed (v > 0.5f, juce::sendNotification);
+                break;
+
+            case ScriptComponent::enabledParameter:
+                connected->setBypassed (v < 0.5f, juce::sendNotification);
+                break;
+
+            default:
+                connected->setInternalAttribute (parameterIndex, v);
+                connected->sendChangeMessage();
+                break;
+        }
+
+        if (auto* panel = dynamic_cast<ScriptingApi::Content::ScriptPanel*> (component))
+            panel->repaint();
+    }
+    else if (OvraJavascriptEngine::isJavascriptFunction (component->getCustomControlCallback()))
+    {
+        dispatchScriptCallback (ScriptPath::ComponentCallback, component, value);
+    }
+    else
+    {
+        dispatchScriptCallback (ScriptPath::OnControl, component, value);
+    }
+
+    if (processor != nullptr)
+    {
+        if (mainController->getKillStateHandler().getCurrentThread() == KSH::MessageThread)
+            processor->sendSynchronousChangeMessage();
+        else
+            processor->sendChangeMessage();
+    }
+}
+
+void ProcessorWithScriptingContent::sendHostParameterChange (ScriptComponent* component, float value, bool fromAudioThread)
+{
+    auto* host = dynamic_cast<juce::AudioProcessor*> (mainController);
+
+    if (host == nullptr)
+        return;
+
+    const auto componentName = component->getName().toString();
+    const auto& parameters = host->getParameters();
+
+    // Every matching parameter takes the value; the walk does not stop at the first.
+    for (int i = 0; i < parameters.size(); ++i)
+    {
+        if (auto* p = dynamic_cast<ScriptComponentHostParameter*> (parameters[i]); p != nullptr && p->getComponentName() == componentName)
+        {
+            if (fromAudioThread)
+                p->deferHostNotification (i, value);
+            else
+                p->setParameterNotifyingHost (i, value);
+        }
+    }
+}
+
+void ProcessorWithScriptingContent::dispatchScriptCallback (ScriptPath path, ScriptComponent* component, const juce::var& value)
+{
+    auto* script = getScriptSide();
+
+    if (script == nullptr)
+        return;
+
+    if (path == ScriptPath::OnControl)
+    {
+        const auto* snippet = script->snippetAt (getControlCallbackIndex());
+
+        if (snippet == nullptr || ! snippet->isSnippetActive())
+            return;
+    }
+
+    const auto kind = mainController->getKillStateHandler().getCurrentThread();
+
+    if (kind == KSH::MessageThread && ! holdsLaterLock())
+        queueScriptCallback (path, component, value, false);
+    else if (kind == KSH::ScriptingThread && ! holdsLaterLock())
+        runScriptCallback (path, component, value);
+    else
+        queueScriptCallback (path, component, value, true);
+}
+
+void ProcessorWithScriptingContent::queueScriptCallback (ScriptPath path, ScriptComponent* component, const juce::var& value,
+                                                         bool pushDirectly)
+{
+    auto f = [path, weak = component->getWeakReference(), value] (SuspendableProcessor* p)
+    {
+        auto* pw = dynamic_cast<ProcessorWithScriptingContent*> (p);
+        auto* c = ScriptComponent::fromWeak (weak);
+
+        // A component that has gone meanwhile gets no callback.
+        if (pw == nullptr || c == nullptr)
+            return juce::Result::ok();
+
+        return pw->runScriptCallback (path, c, value);
+    };
+
+    auto& pool = mainController->getJavascriptThreadPool();
+    queuedScriptCallbacks.fetch_add (1);
+
+    if (pushDirectly)
+        pool.pushToQueue (Task::UrgentCallback, getOwnerAsProcessor(), f);
+    else
+        pool.addJob (Task::UrgentCallback, getOwnerAsProcessor(), f);
+}
+
+juce::Result ProcessorWithScriptingContent::runScriptCallback (ScriptPath path, ScriptComponent* component, const juce::var& value)
+{
+    // The script lock cannot be taken in order: the work waits for the "Javascript Thread".
+    if (holdsLaterLock())
+    {
+        queueScriptCallback (path, component, value, true);
+        return juce::Result::ok();
+    }
+
+    auto* script = getScriptSide();
+
+    if (script == nullptr)
+        return juce::Result::ok();
+
+    LockHelpers::SafeLock sl (mainController, LockHelpers::ScriptLock);
+    auto* engine = script->getScriptEngine();
+
+    if (engine == nullptr)
+        return juce::Result::ok();
+
+    ScriptComponent::Ptr holder (component);
+    const bool wasAllowed = objectsAllowed.exchange (true);
+    engine->executionTimeLimit = controlCallbackTimeLimit;
+    auto result = juce::Result::ok();
+
+    if (path == ScriptPath::ComponentCallback)
+    {
+        juce::Array<juce::var> args;
+        args.add (juce::var (component));
+        args.add (value);
+        engine->executeFunctionObject (component->getCustomControlCallback(), args, &result);
+    }
+    else
+    {
+        const int c = getControlCallbackIndex();
+        engine->setCallbackParameter (c, 0, juce::var (component));
+        engine->setCallbackParameter (c, 1, value);
+        engine->executeCallback (c, &result);
+        engine->setCallbackParameter (c, 0, {});
+    }
+
+    objectsAllowed.store (wasAllowed);
+    script->setLastCompileResult (result);
+    return result;
+}
+
+// ---------------------------------------------------------------------------------- parameters
+
+float ProcessorWithScriptingContent::getControlValue (int index) const
+{
+    return content != nullptr ? content->getComponentValueAsFloat (index, 1.0f) : 1.0f;
+}
+
+juce::Identifier ProcessorWithScriptingContent::getParameterIdForIndex (int index) const
+{
+    if (content == nullptr)
+        return {};
+
+    if (auto name = content->getComponentName (index); name.isValid())
+        return name;
+
+    const auto child = content->getContentProperties().getChild (index);
+    const auto id = child.getProperty ("id").toString();
+    return child.isValid() && id.isNotEmpty() ? juce::Identifier (id) : juce::Identifier();
+}
+
+int ProcessorWithScriptingContent::getNumContentParameters() const
+{
+    return content != nullptr ? countNodes (content->getContentProperties()) - 1 : 0;
+}
+
+void ProcessorWithScriptingContent::setTimersSuspended (bool)
+{
+    // The panels' timers belong to the interface side; nothing of this processor runs a timer.
+}
+
+// ---------------------------------------------------------------------------------- saved values
+
+void ProcessorWithScriptingContent::saveContentValues (juce::ValueTree& state) const
+{
+    if (content != nullptr)
+        state.appendChild (content->exportAsValueTree(), nullptr);
+}
+
+void ProcessorWithScriptingContent::restoreContentValues (const juce::ValueTree& state)
+{
+    restoredContentValues = state.getChildWithName ("Content");
+
+    if (content != nullptr)
+        content->restoreFromValueTree (restoredContentValues);
+}
+
+juce::var ProcessorWithScriptingContent::getSavedValue (const juce::Identifier& componentName) const
+{
+    const auto child = restoredContentValues.getChildWithProperty ("id", componentName.toString());
+
+    if (! child.isValid() || ! child.hasProperty ("value"))
+        return juce::var::undefined();
+
+    return child.getProperty ("value");
+}
+} // namespace ovra

@@ -1,0 +1,169 @@
+#pragma once
+
+#include "scripting/components/ScriptComponent.h"
+#include "vq_core/notification/queues/MultithreadedQueue.h"
+#include "vq_core/notification/updaters/SuspendableTimer.h"
+
+#include <atomic>
+
+namespace ovra
+{
+class JavascriptProcessor;
+class MainController;
+class Processor;
+
+/** The mix-in that gives a processor a scripted interface. It owns the processor's content (the
+    components its script creates), routes every value change of a component (to the host, a macro
+    control, a connected processor, or the component's own callback or the onControl callback),
+    keeps the control values of a restored state, and shows the components to the engine as the
+    processor's parameters.
+
+    Thread rules of the control routing:
+    - message thread: the routing runs at once under the script lock; script code is queued as an
+      urgent callback of the "Javascript Thread" (run at once while audio does not run);
+    - scripting thread: everything runs at once;
+    - any other thread (a host parameter on the audio thread): nothing is evaluated there; the
+      change waits in a lock-free queue and one urgent callback task works it off on the
+      "Javascript Thread".
+    Queued work holds its component by weak reference and is dropped when the component has gone.
+    Script code never runs while the calling thread holds a lock that comes after the script lock;
+    such work is queued again instead. */
+class ProcessorWithScriptingContent : public SuspendableTimer::Manager,
+                                      public ScriptObjectOwner
+{
+public:
+    using ScriptComponent = ScriptingApi::Content::ScriptComponent;
+
+    /** The content's components as a parameter handler. */
+    class ContentParameterHandler : public ScriptParameterHandler
+    {
+    public:
+        explicit ContentParameterHandler (ProcessorWithScriptingContent& p) : parent (p) {}
+
+        juce::Identifier getParameterId (int index) const override { return parent.getParameterIdForIndex (index); }
+        int getNumParameters() const override { return parent.getNumContentParameters(); }
+        void setParameter (int index, float newValue) override { parent.setControlValue (index, newValue); }
+        float getParameter (int index) const override { return parent.getControlValue (index); }
+
+    private:
+        ProcessorWithScriptingContent& parent;
+    };
+
+    /** The longest wait of control changes from other threads; more are worked off as they come. */
+    static constexpr int pendingControlCapacity = 1024;
+
+    explicit ProcessorWithScriptingContent (MainController* mc);
+    ~ProcessorWithScriptingContent() override;
+
+    // ------------------------------------------------------------------------------ virtuals
+
+    /** Suspends or resumes the timers of the content's panels (and a kind's own timers). */
+    virtual void setTimersSuspended (bool shouldBeSuspended);
+
+    /** The index of the first editor state of the script part. */
+    virtual int getCallbackEditorStateOffset() const { return 4; }
+
+    /** A value change of a component; any thread (see the class). */
+    virtual void controlCallback (ScriptComponent* component, const juce::var& value);
+
+    /** The index of the onControl callback among the kind's callbacks. */
+    virtual int getControlCallbackIndex() const = 0;
+
+    /** Every component entry of the property tree, however deeply nested; 0 without content. */
+    virtual int getNumContentParameters() const;
+
+    // ------------------------------------------------------------------------------ content
+
+    /** Creates the content (once, from the kind's constructor). */
+    void createContent();
+    ScriptingApi::Content* getContent() const noexcept { return content.get(); }
+
+    /** Releases the content (message thread, under the script lock). */
+    void releaseContent();
+
+    MainController* getMainControllerForContent() const noexcept { return mainController; }
+
+    /** The same object as a script processor (null for built-in processors). */
+    JavascriptProcessor* getScriptSide() const;
+
+    Processor* getOwnerAsProcessor() override;
+
+    // ------------------------------------------------------------------------------ parameters
+
+    /** Sets component index (or the component it is linked to) and routes the change. Any thread:
+        off the message and scripting threads the whole change is queued. */
+    void setControlValue (int index, float newValue);
+
+    /** The value of component index as a number; 1.0 when there is none. Any thread. */
+    float getControlValue (int index) const;
+
+    juce::Identifier getParameterIdForIndex (int index) const;
+    ScriptParameterHandler& getContentParameterHandler() noexcept { return parameterHandler; }
+
+    // ------------------------------------------------------------------------------ saved values
+
+    /** Appends the content's exported control values. */
+    void saveContentValues (juce::ValueTree& state) const;
+
+    /** Takes the "Content" child of a state as the restored values and restores the content. */
+    void restoreContentValues (const juce::ValueTree& state);
+
+    /** The saved "value" of a component, or undefined. */
+    juce::var getSavedValue (const juce::Identifier& componentName) const;
+
+    juce::ValueTree getRestoredContentValues() const { return restoredContentValues; }
+    void setRestoredContentValues (const juce::ValueTree& v) { restoredContentValues = v; }
+
+    /** Set while onInit or a control callback runs; module look-ups refuse their work otherwise. */
+    bool areObjectsAllowed() const noexcept { return objectsAllowed.load(); }
+    void setObjectsAllowed (bool allowed) noexcept { objectsAllowed.store (allowed); }
+
+    /** How many script callbacks control changes have handed to the "Javascript Thread" so far. */
+    int getNumQueuedScriptCallbacks() const noexcept { return queuedScriptCallbacks.load(); }
+
+    /** Control changes that wait for the "Javascript Thread" (an estimate). */
+    size_t getNumPendingControlChanges() const noexcept { return pendingControls.size(); }
+
+private:
+    struct PendingControl
+    {
+        ScriptComponent::WeakPtr component; ///< set for a routed change
+        int index = -1;                     ///< set for a parameter change by index
+        juce::var value;
+        bool fromAudioThread = false;
+    };
+
+    void suspendStateChanged (bool shouldBeSuspended) override { setTimersSuspended (shouldBeSuspended); }
+
+    void routeControlChange (ScriptComponent* component, const juce::var& value, bool fromAudioThread);
+    void applyControlValue (int index, float newValue, bool fromAudioThread);
+    void queueControlChange (const PendingControl& change);
+    void workOffPendingControls();
+    void sendHostParameterChange (ScriptComponent* component, float value, bool fromAudioThread);
+
+    /** Whether the calling thread holds a lock that comes after the script lock. */
+    bool holdsLaterLock() const noexcept;
+
+    enum class ScriptPath
+    {
+        ComponentCallback,
+        OnControl
+    };
+
+    /** Runs the component's callback or onControl now, or queues it (see the class). */
+    void dispatchScriptCallback (ScriptPath path, ScriptComponent* component, const juce::var& value);
+    void queueScriptCallback (ScriptPath path, ScriptComponent* component, const juce::var& value, bool pushDirectly);
+    juce::Result runScriptCallback (ScriptPath path, ScriptComponent* component, const juce::var& value);
+
+    MainController* mainController;
+    std::atomic<bool> objectsAllowed { false };
+    juce::ValueTree restoredContentValues { "Content" };
+    ScriptingApi::Content::Ptr content;
+    ContentParameterHandler parameterHandler { *this };
+    MultithreadedQueue<PendingControl> pendingControls { pendingControlCapacity };
+    std::atomic<bool> pendingTaskQueued { false };
+    std::atomic<int> queuedScriptCallbacks { 0 };
+
+    JUCE_DECLARE_NON_COPYABLE (ProcessorWithScriptingContent)
+};
+} // namespace ovra

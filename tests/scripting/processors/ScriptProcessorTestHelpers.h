@@ -1,0 +1,196 @@
+#pragma once
+
+// A script processor kind of the tests' own: a MIDI processor with the callbacks onInit, onNoteOn,
+// onNoteOff and onControl, whose attributes are its interface components (as every scripted
+// kind's are), and a "Probe" object through which scripts record values with the kind of thread
+// and whether the script lock was held.
+
+#include "scripting/api/ApiClass.h"
+#include "scripting/components/ScriptComponentTypes.h"
+#include "scripting/processors/JavascriptProcessor.h"
+#include "scripting/processors/JavascriptThreadPool.h"
+#include "scripting/processors/ProcessorWithScriptingContent.h"
+#include "scripting/processors/SnippetDocument.h"
+#include "tests/vq_core/main/MainControllerTestHelpers.h"
+#include "vq_core/midi/MidiProcessor.h"
+#include "vq_core/threading/KillStateHandler.h"
+#include "vq_core/threading/LockHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+namespace ovra::test
+{
+/** What scripts recorded through Probe.record. Any thread. */
+struct ProbeRecord
+{
+    struct Entry
+    {
+        juce::var value;
+        int threadKind = -1;
+        bool scriptLockHeld = false;
+        int killState = -1;
+    };
+
+    void add (const Entry& e)
+    {
+        const juce::ScopedLock sl (lock);
+        entries.add (e);
+    }
+
+    juce::Array<Entry> get() const
+    {
+        const juce::ScopedLock sl (lock);
+        return entries;
+    }
+
+    int size() const { return get().size(); }
+
+    void clear()
+    {
+        const juce::ScopedLock sl (lock);
+        entries.clear();
+    }
+
+    /** The recorded values as one text, separated by blanks. */
+    juce::String values() const
+    {
+        juce::StringArray s;
+
+        for (auto& e : get())
+            s.add (e.value.toString());
+
+        return s.joinIntoString (" ");
+    }
+
+    juce::CriticalSection lock;
+    juce::Array<Entry> entries;
+};
+
+class ProbeObject : public ApiClass
+{
+public:
+    ProbeObject (MainController& m, ProbeRecord& r) : ApiClass (0), mc (m), record (r)
+    {
+        addFunction ("record", [] (ApiClass* a, juce::var v) -> juce::var
+                     {
+                         auto* self = static_cast<ProbeObject*> (a);
+                         auto& ksh = self->mc.getKillStateHandler();
+                         self->record.add ({ v, (int) ksh.getCurrentThread(),
+                                             LockHelpers::isLockedBySameThread (&self->mc, LockHelpers::ScriptLock),
+                                             (int) ksh.getState() });
+                         return juce::var::undefined();
+                     });
+    }
+
+    juce::Identifier getObjectName() const override { return "Probe"; }
+
+    MainController& mc;
+    ProbeRecord& record;
+};
+
+class TestScriptProcessor : public MidiProcessor,
+                            public ProcessorWithScriptingContent,
+                            public JavascriptProcessor
+{
+public:
+    enum Callback
+    {
+        onInit = 0,
+        onNoteOn,
+        onNoteOff,
+        onControl,
+        numCallbacks
+    };
+
+    TestScriptProcessor (MainController* mc, const juce::String& id = "Script")
+        : MidiProcessor (mc, id), ProcessorWithScriptingContent (mc), JavascriptProcessor (mc)
+    {
+        snippets.add (new SnippetDocument ("onInit"));
+        snippets.add (new SnippetDocument ("onNoteOn"));
+        snippets.add (new SnippetDocument ("onNoteOff"));
+        snippets.add (new SnippetDocument ("onControl", "number value"));
+        createContent();
+    }
+
+    ~TestScriptProcessor() override { releaseEngine(); }
+
+    juce::Identifier getType() const override { return "TestScriptProcessor"; }
+    juce::String getDescription() const override { return "a script processor of the tests"; }
+
+    // The attributes of a scripted kind are its components.
+    float getAttribute (int index) const override { return getControlValue (index); }
+    void setInternalAttribute (int index, float value) override { setControlValue (index, value); }
+
+    void processEvent (OvraEvent&) override { lastValueSeenByAudio.store (getControlValue (0)); }
+
+    void registerApiObjects() override { getScriptEngine()->registerApiClass (new ProbeObject (*getMainController(), probe)); }
+
+    SnippetDocument* snippetAt (int index) override { return snippets[index]; }
+    const SnippetDocument* snippetAt (int index) const override { return snippets[index]; }
+    int getSnippetCount() const override { return snippets.size(); }
+    int getControlCallbackIndex() const override { return onControl; }
+
+    /** Sets the texts of the callbacks (empty entries keep the template) and compiles; the outcome
+        when the compile finished within the call. */
+    JavascriptProcessor::CompileOutcome compileNow (const juce::StringArray& texts)
+    {
+        for (int i = 0; i < texts.size(); ++i)
+            if (texts[i].isNotEmpty())
+                snippets[i]->replaceText (texts[i]);
+
+        JavascriptProcessor::CompileOutcome outcome { juce::Result::fail ("not finished"), -1 };
+        requestCompile ([&outcome] (const JavascriptProcessor::CompileOutcome& o) { outcome = o; });
+        return outcome;
+    }
+
+    ScriptingApi::Content::ScriptComponent* component (const juce::String& name) const
+    {
+        return getContent()->getComponentWithName (juce::Identifier (name));
+    }
+
+    int indexOf (const juce::String& name) const { return getContent()->getComponentIndex (component (name)); }
+
+    ProbeRecord probe;
+    std::atomic<float> lastValueSeenByAudio { -1.0f };
+
+private:
+    juce::OwnedArray<SnippetDocument> snippets;
+};
+
+/** The onControl callback that records the component's "text" (its name unless set). */
+inline juce::String recordingOnControl()
+{
+    return "function onControl(number, value)\n{\n\tProbe.record(number.get(\"text\"));\n}\n";
+}
+
+/** Runs the message loop until the condition holds or the time is up. */
+inline bool pumpUntil (std::function<bool()> condition, int timeoutMs = 5000)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() > end)
+            return false;
+
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (2);
+    }
+
+    return true;
+}
+
+/** Waits until every urgent task queued before this call has run on the "Javascript Thread". */
+inline bool waitForScriptThread (MainController& mc, SuspendableProcessor* p)
+{
+    auto done = std::make_shared<std::atomic<bool>> (false);
+    mc.getJavascriptThreadPool().pushToQueue (JavascriptThreadPool::Task::UrgentCallback, p,
+                                              [done] (SuspendableProcessor*)
+                                              {
+                                                  done->store (true);
+                                                  return juce::Result::ok();
+                                              });
+    return pumpUntil ([done] { return done->load(); });
+}
+} // namespace ovra::test
