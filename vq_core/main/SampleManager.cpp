@@ -160,6 +160,50 @@ void MainController::SampleManager::runDeferredPreloading()
     handlePendingPreloadRefreshes();
 }
 
+void MainController::SampleManager::addSamplerWaitingForSamples (SuspendableProcessor* p, const SafeFunctionCall::Function& reload)
+{
+    if (p == nullptr)
+        return;
+
+    const juce::ScopedLock sl (waitingLock);
+
+    for (auto& w : samplersWaitingForSamples)
+    {
+        if (w.processor.get() == p)
+        {
+            w.reload = reload;
+            return;
+        }
+    }
+
+    samplersWaitingForSamples.push_back ({ p, reload });
+}
+
+bool MainController::SampleManager::isWaitingForSamples (SuspendableProcessor* p) const
+{
+    const juce::ScopedLock sl (waitingLock);
+
+    for (const auto& w : samplersWaitingForSamples)
+        if (w.processor.get() == p)
+            return true;
+
+    return false;
+}
+
+void MainController::SampleManager::reloadSamplersWaitingForSamples()
+{
+    std::vector<WaitingSampler> waiting;
+
+    {
+        const juce::ScopedLock sl (waitingLock);
+        waiting.swap (samplersWaitingForSamples);
+    }
+
+    for (auto& w : waiting)
+        if (auto* p = dynamic_cast<SuspendableProcessor*> (w.processor.get()))
+            mc.getKillStateHandler().killVoicesAndCall (p, w.reload, KillStateHandler::SampleLoadingThread);
+}
+
 void MainController::SampleManager::handleNonRealtimeState()
 {
     const bool wanted = nonRealtime.load();

@@ -83,6 +83,12 @@ juce::File runFolderChooser (const juce::String& title, const juce::File& initia
     return chooser.browseForDirectory() ? chooser.getResult() : juce::File();
 }
 
+juce::File runFileChooser (const juce::String& title, const juce::File& initialLocation, const juce::String& wildcard)
+{
+    juce::FileChooser chooser (title, initialLocation, wildcard, true);
+    return chooser.browseForFileToOpen() ? chooser.getResult() : juce::File();
+}
+
 juce::String runNameWindow (const juce::String& title, const juce::String& text, const juce::String& initialName)
 {
     juce::LookAndFeel_V4 laf;
@@ -175,6 +181,20 @@ juce::File chooseFolderWindow (const juce::String& title, const juce::File& init
         return h->chooseFolder (title, initialFolder, pattern);
 
     return ModalDialogs::callOnMessageThreadAndWait ([&] { return ModalDialogs::runFolderChooser (title, initialFolder, pattern); },
+                                                     juce::File());
+}
+
+juce::File chooseFileToOpenWindow (const juce::String& title, const juce::File& initialLocation, const juce::String& wildcard)
+{
+    if (ModalDialogs::isCurrentThreadAnAudioThread())
+        return {};
+
+    const auto pattern = wildcard.trim().isEmpty() ? juce::String ("*") : wildcard;
+
+    if (auto* h = ModalDialogs::getHandler())
+        return h->chooseFileToOpen (title, initialLocation, pattern);
+
+    return ModalDialogs::callOnMessageThreadAndWait ([&] { return ModalDialogs::runFileChooser (title, initialLocation, pattern); },
                                                      juce::File());
 }
 

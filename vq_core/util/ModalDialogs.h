@@ -38,6 +38,14 @@ public:
         juce::ignoreUnused (title, initialFolder, wildcard);
         return {};
     }
+
+    /** The file chosen to open, or an empty File for "Cancel". A handler that chooses no files
+        cancels. */
+    virtual juce::File chooseFileToOpen (const juce::String& title, const juce::File& initialLocation, const juce::String& wildcard)
+    {
+        juce::ignoreUnused (title, initialLocation, wildcard);
+        return {};
+    }
 };
 
 /** Installs a handler for the whole process (nullptr: real windows again). The handler must
@@ -72,6 +80,10 @@ bool showOkCancelWindow (const juce::String& title, const juce::String& text, in
 /** The system's folder chooser, starting at initialFolder; an empty File when the user cancels.
     A wildcard of blanks only becomes "*". */
 juce::File chooseFolderWindow (const juce::String& title, const juce::File& initialFolder, const juce::String& wildcard = "*");
+
+/** The system's chooser of one file to open, starting at initialLocation; an empty File when the
+    user cancels. A wildcard of blanks only becomes "*". */
+juce::File chooseFileToOpenWindow (const juce::String& title, const juce::File& initialLocation, const juce::String& wildcard = "*");
 
 /** Asks for a name with the type name as initial text; an empty text for "NO". */
 juce::String getCustomName (const juce::String& typeName, const juce::String& description = {});
