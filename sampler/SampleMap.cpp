@@ -428,6 +428,9 @@ void SampleMap::restoreFromValueTree (const juce::ValueTree& tree)
 
     sampler.adoptRRGroupAmountFromSounds();
 
+    if (mode.get() != 2 || currentMonolith != nullptr)
+        sampler.getMainController()->getSampleManager().removeSamplerWaitingForSamples (&sampler);
+
     notificationsHeld = false;
     if (pendingSamplesAdded)
     {

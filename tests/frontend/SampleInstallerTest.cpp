@@ -262,6 +262,13 @@ TEST (SampleInstaller, OkWarnsAboutAMissingArchiveOrDestinationAndStartsNothing)
     EXPECT_FALSE (finished);
     EXPECT_TRUE (seam.taken().empty());
     EXPECT_FALSE (LinkFile::inFolder (FrontendHandler::getAppDataDirectory()).exists());
+
+    // Fields filled in after the choosers are enough to start (this archive is empty: it fails).
+    importer.setTargetDirectory (FrontendHandler::getAppDataDirectory());
+    ASSERT_TRUE (install (importer, finished));
+    messages = seam.taken();
+    ASSERT_EQ (messages.size(), 1u);
+    EXPECT_EQ (messages[0].title, "Error during sample installation");
 }
 
 /** A sampler whose monolith was missing when it loaded its map waits for its samples; the front
@@ -347,6 +354,8 @@ TEST (SampleInstaller, ASuccessfulInstallationLinksTheFolderAndTheWaitingSampler
     ASSERT_TRUE (rig.settle());
     EXPECT_FALSE (rig.mc.getSampleManager().isWaitingForSamples (rig.sampler));
 
+    // Offline, so that the loader reads in time however slowly this build runs.
+    rig.setOffline (true);
     const int length = juce::jmin (r.audio.getNumSamples(), 2048 + 2 * 4096);
     const auto out = rig.play ({ r.rootNote }, length, false);
     int mismatch = -1;

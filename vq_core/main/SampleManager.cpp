@@ -8,6 +8,8 @@
 #include "vq_core/threading/SuspendableProcessor.h"
 #include "vq_core/tree/ProcessorIterator.h"
 
+#include <algorithm>
+
 namespace ovra
 {
 MainController::SampleManager::PreloadListener::PreloadListener (SampleManager& sm) : manager (sm) {}
@@ -177,6 +179,15 @@ void MainController::SampleManager::addSamplerWaitingForSamples (SuspendableProc
     }
 
     samplersWaitingForSamples.push_back ({ p, reload });
+}
+
+void MainController::SampleManager::removeSamplerWaitingForSamples (SuspendableProcessor* p)
+{
+    const juce::ScopedLock sl (waitingLock);
+
+    samplersWaitingForSamples.erase (std::remove_if (samplersWaitingForSamples.begin(), samplersWaitingForSamples.end(),
+                                                     [p] (const WaitingSampler& w) { return w.processor.get() == p; }),
+                                     samplersWaitingForSamples.end());
 }
 
 bool MainController::SampleManager::isWaitingForSamples (SuspendableProcessor* p) const

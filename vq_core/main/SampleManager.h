@@ -88,6 +88,9 @@ public:
         kept once (its latest reload). Any thread but the audio thread. */
     void addSamplerWaitingForSamples (SuspendableProcessor* p, const SafeFunctionCall::Function& reload);
 
+    /** The processor has its samples again (a later load found them). */
+    void removeSamplerWaitingForSamples (SuspendableProcessor* p);
+
     /** Whether a processor waits for its samples. */
     bool isWaitingForSamples (SuspendableProcessor* p) const;
 

@@ -91,6 +91,12 @@ struct ScriptedAnswers : ModalDialogs::Handler
         return yes ? initial + "2" : juce::String();
     }
 
+    juce::File chooseFileToOpen (const juce::String& title, const juce::File& start, const juce::String& wildcard) override
+    {
+        log.add ("file " + title + " " + start.getFullPathName() + " " + wildcard);
+        return yes ? start.getChildFile ("picked") : juce::File();
+    }
+
     juce::StringArray log;
     bool yes = true;
 };
@@ -114,12 +120,22 @@ TEST (CoreUtilitiesTest, DialogsGoThroughTheSeamAndAreRefusedOnAudioThreads)
                                                  "name Enter Sampler: Pick one [Sampler]", "ask Already there",
                                                  "name Enter name for Sampler: Enter the unique Name for the Sampler.\nCamelCase is recommended. [Sampler]" }));
 
+    // The file chooser: a blank wildcard asks for every file; "Cancel" is an empty File.
+    answers.log.clear();
+    answers.yes = true;
+    const juce::File start ("/tmp/start");
+    EXPECT_EQ (chooseFileToOpenWindow ("Archive", start, " "), start.getChildFile ("picked"));
+    answers.yes = false;
+    EXPECT_EQ (chooseFileToOpenWindow ("Archive", start, "*.zt1"), juce::File());
+    EXPECT_EQ (answers.log, juce::StringArray ({ "file Archive /tmp/start *", "file Archive /tmp/start *.zt1" }));
+
     answers.log.clear();
     answers.yes = true;
     std::thread ([] {
         ModalDialogs::markCurrentThreadAsAudioThread();
         EXPECT_FALSE (showYesNoWindow ("t", "q"));
         EXPECT_EQ (getCustomName ("x"), juce::String());
+        EXPECT_EQ (chooseFileToOpenWindow ("t", juce::File ("/tmp")), juce::File());
         showMessageWindow ("t", "m");
     }).join();
     EXPECT_TRUE (answers.log.isEmpty());
