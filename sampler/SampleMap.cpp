@@ -294,6 +294,57 @@ juce::String SampleMap::getMonolithReference() const
     return sampleMapId.toString();
 }
 
+SampleMap::MonolithFileNames SampleMap::getMonolithFileNames (const juce::ValueTree& map)
+{
+    const auto reference = map.hasProperty ("MonolithReference") ? map.getProperty ("MonolithReference").toString()
+                                                                 : map.getProperty ("ID").toString();
+
+    // The reference names a plain file in the sample folder: both separators become "_", and a
+    // name that would leave the folder counts as a missing part.
+    const auto baseName = reference.replaceCharacter ('/', '_').replaceCharacter ('\\', '_');
+
+    MonolithFileNames result;
+    result.leavesFolder = baseName.contains ("..") || isAbsoluteSamplePath (baseName) || baseName.containsChar (':');
+
+    const int d = juce::jmax (1, map.getChild (0).getNumChildren());
+    const int n = juce::jmax ((int) map.getProperty ("MonolithSplitAmount", 0), d);
+
+    for (int k = 1; k <= n; ++k)
+        result.names.add (baseName + ".pfv" + juce::String (k));
+
+    return result;
+}
+
+void SampleMap::waitForSamples()
+{
+    juce::WeakReference<SampleMap> weak (this);
+
+    sampler.getMainController()->getSampleManager().addSamplerWaitingForSamples (&sampler, [weak] (SuspendableProcessor*)
+    {
+        if (auto* m = weak.get())
+            m->reloadWaitingSamples();
+        return SafeFunctionCall::Done;
+    });
+}
+
+void SampleMap::reloadWaitingSamples()
+{
+    const auto reference = getReference();
+    const auto embedded = data.createCopy();
+
+    // A load that misses its samples again reports them and waits once more.
+    try
+    {
+        if (reference.getReferenceString().isNotEmpty())
+            load (reference);
+        else if (embedded.getNumChildren() > 0)
+            loadFromValueTree (embedded);
+    }
+    catch (const juce::String&)
+    {
+    }
+}
+
 void SampleMap::addListener (Listener* l)
 {
     const juce::ScopedLock sl (listenerLock);
@@ -377,6 +428,9 @@ void SampleMap::restoreFromValueTree (const juce::ValueTree& tree)
 
     sampler.adoptRRGroupAmountFromSounds();
 
+    if (mode.get() != 2 || currentMonolith != nullptr)
+        sampler.getMainController()->getSampleManager().removeSamplerWaitingForSamples (&sampler);
+
     notificationsHeld = false;
     if (pendingSamplesAdded)
     {
@@ -406,30 +460,26 @@ void SampleMap::loadMonolithFiles()
     if (! b.isDirectory())
     {
         mc->sendOverlayMessage (11, "The sample directory does not exist");
+        waitForSamples();
         sampler.removeAllSounds();
         return;
     }
 
-    // The reference names a plain file in the sample folder: both separators become "_", and a
-    // name that would leave the folder counts as a missing part.
-    const auto baseName = ref.replaceCharacter ('/', '_').replaceCharacter ('\\', '_');
-    const bool leavesFolder = baseName.contains ("..") || isAbsoluteSamplePath (baseName) || baseName.containsChar (':');
-
+    const auto monolith = getMonolithFileNames (data);
     const int d = juce::jmax (1, data.getChild (0).getNumChildren());
-    const int n = juce::jmax ((int) data.getProperty ("MonolithSplitAmount", 0), d);
     juce::Array<juce::File> files;
 
-    for (int k = 1; k <= n; ++k)
+    for (const auto& name : monolith.names)
     {
-        const auto name = baseName + ".pfv" + juce::String (k);
-        auto file = leavesFolder ? juce::File() : a.getChildFile (name);
+        auto file = monolith.leavesFolder ? juce::File() : a.getChildFile (name);
 
-        if (! leavesFolder && ! file.existsAsFile() && a != b)
+        if (! monolith.leavesFolder && ! file.existsAsFile() && a != b)
             file = b.getChildFile (name);
 
-        if (leavesFolder || ! file.existsAsFile())
+        if (monolith.leavesFolder || ! file.existsAsFile())
         {
-            mc->sendOverlayMessage (11, "The sample " + samplePaths::fileNamePart (leavesFolder ? name : file.getFullPathName()) + " wasn't found");
+            mc->sendOverlayMessage (11, "The sample " + samplePaths::fileNamePart (monolith.leavesFolder ? name : file.getFullPathName()) + " wasn't found");
+            waitForSamples();
             sampler.removeAllSounds();
             return;
         }

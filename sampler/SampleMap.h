@@ -109,6 +109,21 @@ public:
     void clear (juce::NotificationType n);
 
     juce::String getMonolithReference() const;
+
+    /** The monolith files a map saved as monoliths needs in its sample folder: the monolith
+        reference ("MonolithReference", or the "ID") with "/" and "\\" written as "_", followed by
+        ".pfv1" up to the part count (the larger of "MonolithSplitAmount" and the first sample's
+        microphone positions, at least 1). leavesFolder: the name could point outside the folder. */
+    struct MonolithFileNames
+    {
+        juce::StringArray names;
+        bool leavesFolder = false;
+    };
+    static MonolithFileNames getMonolithFileNames (const juce::ValueTree& map);
+
+    /** Loads the map again from its pool reference (or its own tree when embedded) after its
+        samples were missing. Loading thread, voices stopped. */
+    void reloadWaitingSamples();
     juce::ValueTree getValueTree() const { return data; }
     int getNumRRGroups() const;
     ModulatorSamplerSoundPool* getSamplePool() const;
@@ -154,6 +169,8 @@ private:
     void setNewValueTree (const juce::ValueTree& tree);
     void setMapData (SampleMapPool::Handle newData);
     void loadMonolithFiles();
+    /** Tells the sample manager that this map waits for its samples. */
+    void waitForSamples();
     void addSoundFromTree (const juce::ValueTree& sampleTree);
     juce::StringArray getMicPositionTokens() const;
 

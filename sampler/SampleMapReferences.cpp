@@ -1,5 +1,6 @@
 #include "sampler/SampleMapReferences.h"
 
+#include "sampler/SampleMap.h"
 #include "vq_core/util/ModalDialogs.h"
 
 namespace ovra
@@ -53,29 +54,35 @@ juce::String checkSampleMapReferences (MainController*, const juce::ValueTree& s
     if (! sampleFolder.isDirectory())
         return "Sample Root folder does not exist";
 
-    const int mode = (int) sampleMap["SaveMode"];
-    const int numMics = sampleMap["MicPositions"].toString().retainCharacters (";").length();
-    const auto base = sampleMap["ID"].toString().replaceCharacter ('/', '_');
-
-    if (mode == monolithMode)
+    // A monolith map needs the files its own load opens, named as the map names them.
+    if ((int) sampleMap["SaveMode"] == monolithMode)
     {
-        for (int j = 1; j <= numMics; ++j)
-        {
-            const auto monolith = sampleFolder.getChildFile (base + ".pfv" + juce::String (j));
+        const auto monolith = SampleMap::getMonolithFileNames (sampleMap);
 
-            if (! monolith.existsAsFile())
-                return monolith.getFullPathName();
+        for (const auto& name : monolith.names)
+        {
+            if (monolith.leavesFolder)
+                return name;
+
+            const auto file = sampleFolder.getChildFile (name);
+
+            if (! file.existsAsFile())
+                return file.getFullPathName();
         }
 
         return {};
     }
+
+    // Every file is checked, on the sample itself or on each of its microphone positions,
+    // whatever "MicPositions" announces. Only maps of several positions warn about absolute paths.
+    const int numMics = sampleMap["MicPositions"].toString().retainCharacters (";").length();
 
     for (const auto& sample : sampleMap)
     {
         if (! sample.hasType ("sample"))
             continue;
 
-        if (numMics == 1)
+        if (sample.getNumChildren() == 0)
         {
             if (auto missing = checkFile (sample, sampleFolder, existingFiles, false); missing.isNotEmpty())
                 return missing;
@@ -84,7 +91,7 @@ juce::String checkSampleMapReferences (MainController*, const juce::ValueTree& s
         }
 
         for (const auto& mic : sample)
-            if (auto missing = checkFile (mic, sampleFolder, existingFiles, true); missing.isNotEmpty())
+            if (auto missing = checkFile (mic, sampleFolder, existingFiles, numMics != 1); missing.isNotEmpty())
                 return missing;
     }
 

@@ -223,11 +223,7 @@ void DeactiveOverlay::buttonClicked (juce::Button* b)
     auto& handler = mc->getSampleManager().getFileHandler();
 
     // Once the samples are there (or the user goes on without them) the engine may run again.
-    auto resumeEngine = [mc, &handler]
-    {
-        if (auto* processor = dynamic_cast<juce::AudioProcessor*> (mc))
-            handler.loadSamplesAfterSetup (*processor);
-    };
+    auto resumeEngine = [&handler] { handler.applySamplesFoundState(); };
 
     if (b == &locateSampleDirectoryButton)
     {

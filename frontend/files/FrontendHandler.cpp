@@ -92,6 +92,22 @@ void FrontendHandler::loadSamplesAfterSetup (juce::AudioProcessor& processor)
         getMainController()->getSampleManager().runDeferredPreloading();
 }
 
+void FrontendHandler::applySamplesFoundState()
+{
+    auto* mc = getMainController();
+
+    if (mc == nullptr)
+        return;
+
+    if (auto* processor = dynamic_cast<juce::AudioProcessor*> (mc))
+        loadSamplesAfterSetup (*processor);
+    else if (samplesFound.load())
+        mc->getSampleManager().runDeferredPreloading();
+
+    if (samplesFound.load())
+        mc->getSampleManager().reloadSamplersWaitingForSamples();
+}
+
 juce::File FrontendHandler::getAppDataDirectory()
 {
     auto dir = getRoamingAppDataFolder().getChildFile (companyName).getChildFile (productName);

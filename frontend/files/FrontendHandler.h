@@ -52,12 +52,18 @@ public:
         otherwise suspends it: the host gets silence until the sample folder is fixed. */
     void loadSamplesAfterSetup (juce::AudioProcessor& processor);
 
+    /** The same for the main controller's own processor (when it is one), after the samples
+        were installed or found: when the samples are found it also reloads the samplers that wait
+        for their samples. Message thread. */
+    void applySamplesFoundState();
+
     /** True when the product's samples were found or the user chose to go on without them. */
     bool areSamplesFound() const noexcept { return samplesFound.load(); }
     void setSamplesFound (bool found) noexcept { samplesFound.store (found); }
 
     static constexpr const char* companyName = "Quenthal";
     static constexpr const char* productName = "Orvenilde3";
+    static constexpr const char* productVersion = "3.0.0";
     static constexpr const char* audioFilesFolderName = "AudioFiles";
     static constexpr const char* userPresetFolderName = "Quenthal Presets";
     static constexpr const char* audioFilesMarker = "{AUDIO_FILES}";

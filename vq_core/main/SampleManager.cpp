@@ -8,6 +8,8 @@
 #include "vq_core/threading/SuspendableProcessor.h"
 #include "vq_core/tree/ProcessorIterator.h"
 
+#include <algorithm>
+
 namespace ovra
 {
 MainController::SampleManager::PreloadListener::PreloadListener (SampleManager& sm) : manager (sm) {}
@@ -158,6 +160,59 @@ void MainController::SampleManager::runDeferredPreloading()
 
     // The reloads samplers collect are their preload refreshes.
     handlePendingPreloadRefreshes();
+}
+
+void MainController::SampleManager::addSamplerWaitingForSamples (SuspendableProcessor* p, const SafeFunctionCall::Function& reload)
+{
+    if (p == nullptr)
+        return;
+
+    const juce::ScopedLock sl (waitingLock);
+
+    for (auto& w : samplersWaitingForSamples)
+    {
+        if (w.processor.get() == p)
+        {
+            w.reload = reload;
+            return;
+        }
+    }
+
+    samplersWaitingForSamples.push_back ({ p, reload });
+}
+
+void MainController::SampleManager::removeSamplerWaitingForSamples (SuspendableProcessor* p)
+{
+    const juce::ScopedLock sl (waitingLock);
+
+    samplersWaitingForSamples.erase (std::remove_if (samplersWaitingForSamples.begin(), samplersWaitingForSamples.end(),
+                                                     [p] (const WaitingSampler& w) { return w.processor.get() == p; }),
+                                     samplersWaitingForSamples.end());
+}
+
+bool MainController::SampleManager::isWaitingForSamples (SuspendableProcessor* p) const
+{
+    const juce::ScopedLock sl (waitingLock);
+
+    for (const auto& w : samplersWaitingForSamples)
+        if (w.processor.get() == p)
+            return true;
+
+    return false;
+}
+
+void MainController::SampleManager::reloadSamplersWaitingForSamples()
+{
+    std::vector<WaitingSampler> waiting;
+
+    {
+        const juce::ScopedLock sl (waitingLock);
+        waiting.swap (samplersWaitingForSamples);
+    }
+
+    for (auto& w : waiting)
+        if (auto* p = dynamic_cast<SuspendableProcessor*> (w.processor.get()))
+            mc.getKillStateHandler().killVoicesAndCall (p, w.reload, KillStateHandler::SampleLoadingThread);
 }
 
 void MainController::SampleManager::handleNonRealtimeState()

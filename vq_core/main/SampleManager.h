@@ -10,6 +10,7 @@
 #include <concurrentqueue/concurrentqueue.h>
 
 #include <atomic>
+#include <vector>
 
 namespace ovra
 {
@@ -82,6 +83,21 @@ public:
     /** Clears the skip flag and runs the reloads collected meanwhile. */
     void runDeferredPreloading();
 
+    /** A processor whose samples were missing when it loaded them: reload runs for it when the
+        front end asks for the waiting samplers after the samples were installed. A processor is
+        kept once (its latest reload). Any thread but the audio thread. */
+    void addSamplerWaitingForSamples (SuspendableProcessor* p, const SafeFunctionCall::Function& reload);
+
+    /** The processor has its samples again (a later load found them). */
+    void removeSamplerWaitingForSamples (SuspendableProcessor* p);
+
+    /** Whether a processor waits for its samples. */
+    bool isWaitingForSamples (SuspendableProcessor* p) const;
+
+    /** When samplers wait for their samples, hands the reload of each that still exists to the
+        sample-loading thread (voices stopped) and clears the waiting list. Message thread. */
+    void reloadSamplersWaitingForSamples();
+
     /** Audio thread, at the start of every block: passes a changed non-realtime switch to every
         processor that cares (then, and only then, it takes the iterator and audio locks). */
     void handleNonRealtimeState();
@@ -146,6 +162,14 @@ private:
     juce::Array<juce::WeakReference<PreloadListener>> listeners;
     std::atomic<bool> jobScheduled { false };
     moodycamel::ConcurrentQueue<Entry> preloadFunctions;
+    struct WaitingSampler
+    {
+        juce::WeakReference<Dispatchable> processor;
+        SafeFunctionCall::Function reload;
+    };
+
+    mutable juce::CriticalSection waitingLock;
+    std::vector<WaitingSampler> samplersWaitingForSamples;
     mutable juce::CriticalSection pendingLock;
     juce::Array<juce::WeakReference<Dispatchable>> pendingProcessors;
 

@@ -91,6 +91,12 @@ struct ScriptedAnswers : ModalDialogs::Handler
         return yes ? initial + "2" : juce::String();
     }
 
+    juce::File chooseFile (const juce::String& title, const juce::File& start, const juce::String& wildcard, bool saving) override
+    {
+        log.add ((saving ? "save " : "file ") + title + " " + start.getFullPathName() + " " + wildcard);
+        return yes ? start.getChildFile ("picked") : juce::File();
+    }
+
     juce::StringArray log;
     bool yes = true;
 };
@@ -114,12 +120,22 @@ TEST (CoreUtilitiesTest, DialogsGoThroughTheSeamAndAreRefusedOnAudioThreads)
                                                  "name Enter Sampler: Pick one [Sampler]", "ask Already there",
                                                  "name Enter name for Sampler: Enter the unique Name for the Sampler.\nCamelCase is recommended. [Sampler]" }));
 
+    // The file chooser: a blank wildcard asks for every file; "Cancel" is an empty File.
+    answers.log.clear();
+    answers.yes = true;
+    const juce::File start ("/tmp/start");
+    EXPECT_EQ (chooseFileWindow ("Archive", start, " ", false), start.getChildFile ("picked"));
+    answers.yes = false;
+    EXPECT_EQ (chooseFileWindow ("Archive", start, "*.zt1", true), juce::File());
+    EXPECT_EQ (answers.log, juce::StringArray ({ "file Archive /tmp/start *", "save Archive /tmp/start *.zt1" }));
+
     answers.log.clear();
     answers.yes = true;
     std::thread ([] {
         ModalDialogs::markCurrentThreadAsAudioThread();
         EXPECT_FALSE (showYesNoWindow ("t", "q"));
         EXPECT_EQ (getCustomName ("x"), juce::String());
+        EXPECT_EQ (chooseFileWindow ("t", juce::File ("/tmp"), "*", false), juce::File());
         showMessageWindow ("t", "m");
     }).join();
     EXPECT_TRUE (answers.log.isEmpty());
