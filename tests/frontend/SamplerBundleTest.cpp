@@ -95,6 +95,16 @@ bool waitForTheMap (PluginHost& host, int note)
     return false;
 }
 
+/** A new folder the "LW" link of home's application-data folder names. */
+juce::File linkSampleFolder (const ovra::test::ScopedHome& home)
+{
+    const auto samples = home.temp.dir.getChildFile ("Linked Samples");
+    if (! samples.createDirectory() || ! ovra::FrontendHandler::setSampleLocation (samples)
+        || ! home.appData().getChildFile ("LW").existsAsFile())
+        return {};
+    return samples;
+}
+
 TEST (SamplerBundle, NotesAtTheirRootKeysPlayTheRecordingsBitExactlyOfflineAndInRealTime)
 {
     const auto& recordings = monoRecordings();
@@ -102,10 +112,8 @@ TEST (SamplerBundle, NotesAtTheirRootKeysPlayTheRecordingsBitExactlyOfflineAndIn
 
     // A fresh application-data folder whose "LW" link names the folder of the monoliths.
     ovra::test::ScopedHome home;
-    const auto samples = home.temp.dir.getChildFile ("Linked Samples");
-    ASSERT_TRUE (samples.createDirectory());
-    ASSERT_TRUE (ovra::FrontendHandler::setSampleLocation (samples));
-    ASSERT_TRUE (home.appData().getChildFile ("LW").existsAsFile());
+    const auto samples = linkSampleFolder (home);
+    ASSERT_TRUE (samples.isDirectory());
 
     const auto map = productMap();
     ASSERT_TRUE (map.isValid());
@@ -150,5 +158,24 @@ TEST (SamplerBundle, NotesAtTheirRootKeysPlayTheRecordingsBitExactlyOfflineAndIn
             EXPECT_EQ (out.getMagnitude (r.audio.getNumSamples(), length - r.audio.getNumSamples()), 0.0f);
         }
     }
+}
+TEST (SamplerBundle, AMissingMonolithLeavesTheSamplerSilentAndThePluginRunning)
+{
+    // The linked folder is empty: the map restored at the plug-in's start finds no monolith. The
+    // host gets a working instance (nothing thrown across the plug-in's boundary) that renders
+    // silence, and its state still round-trips.
+    ovra::test::ScopedHome home;
+    ASSERT_TRUE (linkSampleFolder (home).isDirectory());
+
+    juce::String error;
+    auto host = PluginHost::load (ovra::test::samplerTestBundle(), 44100.0, blockSize, error);
+    ASSERT_NE (host, nullptr) << error;
+
+    for (int note : { 36, 48, 60, 96 })
+        EXPECT_EQ (PluginHost::peak (playNote (*host, note, 8 * blockSize, false)), 0.0f) << note;
+
+    const auto state = host->getState();
+    host->setState (state);
+    EXPECT_EQ (host->getState(), state);
 }
 } // namespace SamplerBundleTest
