@@ -384,7 +384,8 @@ void ModulatorSampler::restoreFromValueTree (const juce::ValueTree& v)
         const auto copy = mapTree.createCopy();
         killVoicesAndCall ([copy] (SuspendableProcessor* p)
         {
-            static_cast<ModulatorSampler*> (p)->getSampleMap()->loadFromValueTree (copy);
+            auto* s = static_cast<ModulatorSampler*> (p);
+            s->loadMapReportingErrors ([s, &copy] { s->getSampleMap()->loadFromValueTree (copy); });
             return SafeFunctionCall::Done;
         }, false);
     }
@@ -397,7 +398,8 @@ void ModulatorSampler::restoreFromValueTree (const juce::ValueTree& v)
         if (reference.isValid())
             killVoicesAndCall ([reference] (SuspendableProcessor* p)
             {
-                static_cast<ModulatorSampler*> (p)->loadSampleMap (reference);
+                auto* s = static_cast<ModulatorSampler*> (p);
+                s->loadMapReportingErrors ([s, &reference] { s->loadSampleMap (reference); });
                 return SafeFunctionCall::Done;
             }, false);
     }
@@ -544,6 +546,21 @@ void ModulatorSampler::loadSampleMap (const PoolReference& reference)
 
     const juce::ScopedWriteLock sl (soundLock);
     sampleMap->load (reference);
+}
+
+void ModulatorSampler::loadMapReportingErrors (const std::function<void()>& load)
+{
+    // A monolith map whose monolith is missing throws while it adds its sounds. The pool has told
+    // the player what is missing; the error stops here, so that the restore goes on and the
+    // thread running it (the host's, at the plug-in's start, or the loading thread) never sees it.
+    try
+    {
+        load();
+    }
+    catch (const juce::String& error)
+    {
+        getMainController()->writeToConsole (getId() + ": the sample map could not be loaded: " + error);
+    }
 }
 
 void ModulatorSampler::addSamplerSound (ModulatorSamplerSound* s)

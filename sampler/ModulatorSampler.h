@@ -11,6 +11,7 @@
 
 #include <juce_events/juce_events.h>
 
+#include <functional>
 #include <memory>
 
 namespace ovra
@@ -298,6 +299,10 @@ public:
     float getCurrentCrossfadeValue() const noexcept { return currentCrossfadeValue; }
 
 private:
+    /** Runs a map load of a restore; a map that cannot load leaves the sampler without sounds and
+        its error in the console. */
+    void loadMapReportingErrors (const std::function<void()>& load);
+
     class AsyncPurger : public juce::AsyncUpdater
     {
     public:

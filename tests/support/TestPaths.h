@@ -13,6 +13,9 @@ juce::File sourceDir();
 juce::File binaryDir();
 /** The built VST 3 bundle (may not exist when the front end is not part of the build). */
 juce::File vst3Bundle();
+/** The bundle built from the plug-in sources with the test product of one sampler
+    (tests/frontend/SamplerProduct); may not exist when the front end is not part of the build. */
+juce::File samplerTestBundle();
 /** A fresh, empty folder under the build folder, removed when the returned object dies. */
 struct ScopedTempDir
 {
