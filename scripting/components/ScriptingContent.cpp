@@ -425,12 +425,24 @@ void Content::addComponentsFromValueTree (const juce::ValueTree& node)
             for (int i = 0; i < node.getNumProperties(); ++i)
                 o->setProperty (node.getPropertyName (i), node.getProperty (node.getPropertyName (i)));
 
+            const bool nodeNamesItsParent = node.hasProperty ("parentComponent");
+
             {
                 ScopedListWrite sl (componentLock);
                 components.add (c);
             }
 
             c->applyJsonProperties (holder);
+
+            // Applying a value equal to its default takes it out of the node, but a rebuilt component
+            // keeps every property its node carried (a slider's node holds its defaults on purpose), so
+            // that the tree, and any state saved from it, stays as it was restored.
+            juce::ValueTree stored (node);
+
+            for (const auto& property : o->getProperties())
+                if (! stored.hasProperty (property.name)
+                    && (nodeNamesItsParent || property.name != juce::Identifier ("parentComponent")))
+                    stored.setProperty (property.name, property.value, nullptr);
         }
 
         for (int i = 0; i < node.getNumChildren(); ++i)
@@ -443,22 +455,36 @@ void Content::addComponentsFromValueTree (const juce::ValueTree& node)
 
 void Content::sanitizeNumberProperties (juce::ValueTree tree)
 {
+    juce::Array<juce::Identifier> ids;
+
     for (int i = 0; i < tree.getNumProperties(); ++i)
+        if (const auto id = tree.getPropertyName (i);
+            std::find (std::begin (numericProperties), std::end (numericProperties), id) != std::end (numericProperties))
+            ids.add (id);
+
+    for (const auto& id : ids)
     {
-        const auto id = tree.getPropertyName (i);
+        const auto stored = tree.getProperty (id);
+        auto f = (float) (double) stored;
 
-        if (std::find (std::begin (numericProperties), std::end (numericProperties), id) == std::end (numericProperties))
+        // A double that single precision holds as a normal number stays as it is: narrowing it would
+        // change a restored tree (0.01 would come back as 0.009999999776...), and a state restored
+        // and saved again would no longer be the state that was restored.
+        if (stored.isDouble() && std::isnormal (f))
             continue;
-
-        auto f = (float) (double) tree.getProperty (id);
 
         if (! std::isnormal (f))
             f = 0.0f;
 
-        const juce::var newValue ((double) f);
+        if (stored.isDouble() && (double) stored == (double) f)
+            continue;
 
-        if (! (tree.getProperty (id) == newValue) || ! tree.getProperty (id).isDouble())
-            tree.setProperty (id, newValue, nullptr);
+        // A tree ignores a new value that its var equality takes for the old one, as it takes a
+        // subnormal double for 0.
+        if (stored.isDouble())
+            tree.removeProperty (id, nullptr);
+
+        tree.setProperty (id, (double) f, nullptr);
     }
 
     for (auto child : tree)

@@ -157,8 +157,9 @@ public:
     /** The first node, depth first, whose "id" equals the name; an invalid tree when none. */
     juce::ValueTree getValueTreeForComponent (const juce::Identifier& name) const;
 
-    /** Makes every numeric component property of the tree and its children a single-precision
-        number held as a double; values that are not finite or are subnormal become 0. */
+    /** Makes every numeric component property of the tree and its children a number held as a
+        double: one that is no double yet becomes its single-precision value; a value that is not
+        finite, or is zero or subnormal in single precision, becomes 0; other doubles stay as they are. */
     static void sanitizeNumberProperties (juce::ValueTree tree);
 
     // ------------------------------------------------------------------------------ state

@@ -193,6 +193,39 @@ Content.clear();
     EXPECT_EQ (content().getNumComponents(), 1);
 }
 
+TEST (ContentNumbers, SanitisingCleansNumbersAndKeepsDoublesAsTheyAre)
+{
+    struct Case
+    {
+        juce::var given;
+        double expected;
+    };
+
+    const Case cases[] = {
+        { 0.01, 0.01 }, // narrowing would make it 0.009999999776...
+        { 12, 12.0 },
+        { "0.1", (double) 0.1f },
+        { 1.0e-40, 0.0 },
+        { 1.0e300, 0.0 },
+        { std::numeric_limits<double>::quiet_NaN(), 0.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::ValueTree root ("ContentProperties");
+        juce::ValueTree node ("Component");
+        node.setProperty ("stepSize", c.given, nullptr);
+        node.setProperty ("text", c.given, nullptr);
+        root.appendChild (node, nullptr);
+
+        ScriptingApi::Content::sanitizeNumberProperties (root);
+
+        EXPECT_TRUE (node["stepSize"].isDouble()) << c.given.toString();
+        EXPECT_EQ ((double) node["stepSize"], c.expected) << c.given.toString();
+        EXPECT_EQ (node["text"].toString(), c.given.toString()) << "only numeric properties are touched";
+    }
+}
+
 struct ShapeCounter : public ValueTreeUpdateWatcher::Listener
 {
     void valueTreeNeedsUpdate() override { ++calls; }
