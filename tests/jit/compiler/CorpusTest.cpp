@@ -16,7 +16,7 @@ TEST (JitCorpus, EveryProgramWithAndWithoutInlining)
 
     for (const auto& p : programs)
     {
-        std::vector<TypedValue> resultsPerRun[2];
+        std::vector<tumo::TypedValue> resultsPerRun[2];
 
         for (int inlining = 0; inlining < 2; ++inlining)
         {
@@ -35,7 +35,7 @@ TEST (JitCorpus, EveryProgramWithAndWithoutInlining)
 
             for (const auto& c : p.calls)
             {
-                TypedValue result;
+                tumo::TypedValue result;
                 const auto failure = test::runCorpusCall (obj, c, result);
                 ASSERT_EQ (failure, "") << c.text;
                 EXPECT_EQ (result.getType(), c.expected.getType()) << c.text;

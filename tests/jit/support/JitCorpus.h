@@ -4,6 +4,7 @@
 // promises, or the exact error it must fail with.
 #include "jit/compiler/JitObject.h"
 #include "jit/scopes/GlobalScope.h"
+#include "tests/support/TestPaths.h"
 
 #include <vector>
 
@@ -44,7 +45,7 @@ inline TypedValue parseCorpusValue (const juce::String& t)
 
 inline juce::File getCorpusFolder()
 {
-    return juce::File (OVRA_TEST_SOURCE_DIR).getChildFile ("tests/jit/corpus");
+    return ovra::test::sourceDir().getChildFile ("tests/jit/corpus");
 }
 
 inline std::vector<CorpusProgram> loadCorpus()
