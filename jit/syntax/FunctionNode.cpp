@@ -85,8 +85,9 @@ ClassScope* findOutermostClassScope (BaseScope* scope)
 
 void Function::parseAndCheckBody (BaseCompiler* compiler, BaseScope* scope)
 {
-    // A complex value cannot be handed back in a register, and nothing would copy it out.
-    if (data.returnType.isComplexType() && ! data.returnType.isRef)
+    // A complex value cannot be handed back in a register and nothing would copy it out; a
+    // complex type descriptor does not tell a reference from a value, so every one is refused.
+    if (data.returnType.isComplexType())
         throwError ("Can't return a complex type by value");
 
     functionScope.reset();
