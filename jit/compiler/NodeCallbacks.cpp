@@ -38,14 +38,16 @@ FunctionSpec getParameterFunction (const juce::String& name, const JitObject& ob
 }
 } // namespace jit
 
-namespace
+namespace CallbackHelpers
 {
 jit::FunctionSpec fetchChecked (const jit::JitObject& obj, const char* name, Types::ID returnType, const juce::Array<Types::ID>& args)
 {
     auto f = obj.getFunction (juce::Identifier (name));
     return f.matchesArgumentTypes (returnType, args) ? f : jit::FunctionSpec();
 }
-} // namespace
+} // namespace CallbackHelpers
+
+using CallbackHelpers::fetchChecked;
 
 CallbackCollection::CallbackCollection() = default;
 
@@ -119,7 +121,7 @@ juce::String CallbackCollection::getBestCallbackName (int index) const
     return juce::isPositiveAndBelow (index, 2) ? getCallbackName (bestCallback[index]) : getCallbackName (Inactive);
 }
 
-namespace
+namespace ExpressionHelpers
 {
 /** Empty when the text is one expression as far as the lexer can tell: no token that ends a
     statement or opens/closes a body. */
@@ -145,11 +147,11 @@ juce::String checkSingleExpression (const juce::String& expression)
 
     return {};
 }
-} // namespace
+} // namespace ExpressionHelpers
 
 JitExpression::JitExpression (const juce::String& expression, jit::DebugHandler* handler)
 {
-    errorMessage = checkSingleExpression (expression);
+    errorMessage = ExpressionHelpers::checkSingleExpression (expression);
 
     if (errorMessage.isNotEmpty())
         return;

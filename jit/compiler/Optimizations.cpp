@@ -19,7 +19,7 @@ const juce::Identifier DeadCodeElimination ("DeadCodeElimination");
 const juce::Identifier BinaryOpOptimisation ("BinaryOpOptimisation");
 } // namespace OptimizationIds
 
-namespace
+namespace FoldingHelpers
 {
 using namespace Operations;
 
@@ -189,16 +189,16 @@ bool fold (Statement* s, TypedValue& result)
 
     return false;
 }
-} // namespace
+} // namespace FoldingHelpers
 
 bool ConstExprEvaluator::optimise (BaseCompiler*, BaseScope*, Operations::Statement::Ptr statement)
 {
     TypedValue value;
 
-    if (statement == nullptr || ! fold (statement.get(), value))
+    if (statement == nullptr || ! FoldingHelpers::fold (statement.get(), value))
         return false;
 
-    return statement->replaceInParent (new Immediate (statement->location, value)) != nullptr;
+    return statement->replaceInParent (new Operations::Immediate (statement->location, value)) != nullptr;
 }
 
 OptimizationFactory::OptimizationFactory()

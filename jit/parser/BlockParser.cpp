@@ -102,9 +102,8 @@ BlockParser::DepthGuard::DepthGuard (BlockParser& p) : parser (p)
     }
 }
 
-namespace
+namespace BlockParserHelpers
 {
-using namespace Operations;
 
 template <typename T>
 struct ScopedRestore
@@ -121,7 +120,11 @@ bool isComparisonToken (TokenType t)
     return t == JitTokens::greaterThan || t == JitTokens::greaterThanOrEqual || t == JitTokens::lessThan
         || t == JitTokens::lessThanOrEqual || t == JitTokens::equals || t == JitTokens::notEquals;
 }
-} // namespace
+} // namespace BlockParserHelpers
+
+using namespace Operations;
+using BlockParserHelpers::ScopedRestore;
+using BlockParserHelpers::isComparisonToken;
 
 // Statement lists ----------------------------------------------------------------------------
 

@@ -61,7 +61,7 @@ void Function::process (BaseCompiler* compiler, BaseScope* scope)
         compileBody (compiler, scope);
 }
 
-namespace
+namespace FunctionNodeHelpers
 {
 ScopeStatementBase* findEnclosingScopeStatement (Statement* s)
 {
@@ -81,7 +81,7 @@ ClassScope* findOutermostClassScope (BaseScope* scope)
 
     return dynamic_cast<ClassScope*> (s);
 }
-} // namespace
+} // namespace FunctionNodeHelpers
 
 void Function::parseAndCheckBody (BaseCompiler* compiler, BaseScope* scope)
 {
@@ -101,7 +101,7 @@ void Function::parseAndCheckBody (BaseCompiler* compiler, BaseScope* scope)
     functionScope->parentFunction = this;
 
     auto registered = std::make_unique<FunctionSpec> (data);
-    auto* outermost = findOutermostClassScope (scope);
+    auto* outermost = FunctionNodeHelpers::findOutermostClassScope (scope);
 
     if (outermost == scope)
         classData = outermost != nullptr ? outermost->getOwnRootData() : nullptr;
@@ -121,7 +121,7 @@ void Function::parseAndCheckBody (BaseCompiler* compiler, BaseScope* scope)
     try
     {
         FunctionParser parser (compiler, code, location.program, codeLength);
-        parser.currentScopeStatement = findEnclosingScopeStatement (this);
+        parser.currentScopeStatement = FunctionNodeHelpers::findEnclosingScopeStatement (this);
         parser.scope = functionScope.get();
 
         NamespaceHandler::NamespaceScope ns (handler);
@@ -173,7 +173,7 @@ void Function::compileBody (BaseCompiler* compiler, BaseScope* scope)
         return;
 
     // Every function of a program, struct members too, lives in the outermost class's runtime.
-    auto* outermost = findOutermostClassScope (scope);
+    auto* outermost = FunctionNodeHelpers::findOutermostClassScope (scope);
     auto* runtime = outermost != nullptr ? outermost->getRuntime() : nullptr;
 
     if (runtime == nullptr)
