@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace ProgramParserTest
 {
 
@@ -176,17 +178,17 @@ TEST (ExpressionParser, Errors)
 TEST (ExpressionParser, NestingBeyondTheLimitIsALocatedError)
 {
     const auto nested = [] (int depth, const char* open, const char* inner, const char* close) {
-        juce::String s;
+        std::string s;
 
         for (int i = 0; i < depth; ++i)
-            s << open;
+            s += open;
 
-        s << inner;
+        s += inner;
 
         for (int i = 0; i < depth; ++i)
-            s << close;
+            s += close;
 
-        return s;
+        return juce::String (s);
     };
 
     EXPECT_EQ (ExpressionParse (nested (20, "(", "a", ")")).shape, "a");
