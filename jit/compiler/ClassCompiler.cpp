@@ -9,6 +9,45 @@ namespace tumo
 namespace jit
 {
 
+JitCompiledFunctionClass::~JitCompiledFunctionClass()
+{
+    classScope.reset();
+    debugObjects.clear();
+}
+
+FunctionSpec JitCompiledFunctionClass::getFunction (const QualifiedId& id) const
+{
+    auto* data = classScope->getOwnRootData();
+
+    if (data == nullptr)
+        return {};
+
+    const auto fullId = data->getClassId().getChildId (id.getIdentifier());
+
+    if (! data->hasFunction (fullId))
+        return {};
+
+    juce::Array<FunctionSpec> matches;
+    data->addMatchingFunctions (matches, fullId);
+    return matches.isEmpty() ? FunctionSpec() : matches.getFirst();
+}
+
+juce::Array<QualifiedId> JitCompiledFunctionClass::getFunctionIds() const
+{
+    if (auto* data = classScope->getOwnRootData())
+        return data->getFunctionIds();
+
+    return {};
+}
+
+juce::String JitCompiledFunctionClass::dumpTable() const
+{
+    if (auto* data = classScope->getOwnRootData())
+        return data->dumpTable();
+
+    return {};
+}
+
 ClassCompiler::ClassCompiler (BaseScope* scope, NamespaceHandler& handler, const QualifiedId& id)
     : BaseCompiler (handler), parentScope (scope), instanceId (id)
 {
@@ -56,12 +95,13 @@ JitCompiledFunctionClass* ClassCompiler::compileCode (ParserHelpers::CodeLocatio
 
     auto* classScope = lastFunctionClass->getClassScope();
     classScope->handler = &namespaceHandler;
+    assembly = {};
 
     try
     {
         // The parser reads its first token on construction, so it is made in here: an error in
         // that token is a compile error like any other.
-        ClassLevelParser parser (this, code.location, code.program, length);
+        NewClassParser parser (this, code.location, code.program, length);
         parser.scope = classScope;
 
         setCurrentPass (ParsingClassStatements);
@@ -79,13 +119,12 @@ JitCompiledFunctionClass* ClassCompiler::compileCode (ParserHelpers::CodeLocatio
         lastResult = juce::Result::fail (text);
     }
 
+    // The handler belongs to the compile; the compiled class may outlive it.
+    classScope->handler = nullptr;
     return lastFunctionClass.release();
 }
 
-namespace Compiler
-{
-
-int Tokeniser::readNextToken (juce::CodeDocument::Iterator& source)
+int CompileLogTokeniser::readNextToken (juce::CodeDocument::Iterator& source)
 {
     const auto c = source.nextChar();
 
@@ -104,7 +143,7 @@ int Tokeniser::readNextToken (juce::CodeDocument::Iterator& source)
     }
 }
 
-juce::CodeEditorComponent::ColourScheme Tokeniser::getDefaultColourScheme()
+juce::CodeEditorComponent::ColourScheme CompileLogTokeniser::getDefaultColourScheme()
 {
     juce::CodeEditorComponent::ColourScheme scheme;
     scheme.set ("Error", juce::Colour (0xffcc6666));
@@ -115,8 +154,6 @@ juce::CodeEditorComponent::ColourScheme Tokeniser::getDefaultColourScheme()
     scheme.set ("AsmJit", juce::Colour (0xff808080));
     return scheme;
 }
-
-} // namespace Compiler
 
 } // namespace jit
 } // namespace tumo

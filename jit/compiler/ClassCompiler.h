@@ -1,6 +1,7 @@
 #pragma once
 
 #include "jit/compiler/BaseCompiler.h"
+#include "devtools/debug/DebugInformation.h"
 #include "jit/scopes/ClassScope.h"
 
 #include <juce_gui_extra/juce_gui_extra.h>
@@ -12,14 +13,29 @@ namespace tumo
 namespace jit
 {
 
-/** What a compile hands out: the class scope of the compiled class, with its data and runtime. */
-class JitCompiledFunctionClass
+/** What a compile hands out: the class scope of the compiled class, which owns the runtime
+    with the machine code of every function and the data table with the functions and the class
+    data. Shared by the handles given to callers; it lives until the last one is gone. */
+class JitCompiledFunctionClass : public juce::ReferenceCountedObject
 {
 public:
+    using Ptr = juce::ReferenceCountedObjectPtr<JitCompiledFunctionClass>;
+
     JitCompiledFunctionClass (BaseScope* parentScope, const QualifiedId& classId)
         : classScope (std::make_unique<ClassScope> (parentScope, classId)) {}
 
+    ~JitCompiledFunctionClass() override;
+
     ClassScope* getClassScope() const noexcept { return classScope.get(); }
+
+    /** The first class-level function with the id's final identifier, in definition order; an
+        empty description (no entry point) when there is none. */
+    FunctionSpec getFunction (const QualifiedId& id) const;
+
+    juce::Array<QualifiedId> getFunctionIds() const;
+    juce::String dumpTable() const;
+
+    juce::OwnedArray<ovra::DebugInformationBase> debugObjects;
 
 private:
     std::unique_ptr<ClassScope> classScope;
@@ -58,16 +74,13 @@ public:
     SyntaxTree::Ptr syntaxTree;
 };
 
-namespace Compiler
-{
 /** Colours the compile log: errors, warnings, pass lines, process and verbose lines. */
-class Tokeniser : public juce::CodeTokeniser
+class CompileLogTokeniser : public juce::CodeTokeniser
 {
 public:
     int readNextToken (juce::CodeDocument::Iterator& source) override;
     juce::CodeEditorComponent::ColourScheme getDefaultColourScheme() override;
 };
-} // namespace Compiler
 
 } // namespace jit
 } // namespace tumo

@@ -17,14 +17,17 @@ extern const juce::Identifier DeadCodeElimination;
 extern const juce::Identifier BinaryOpOptimisation;
 } // namespace OptimizationIds
 
-// The four optimisations. Their rewriting is still to come: for now none changes the tree.
+// The four optimisations. Only constant folding rewrites the tree so far, and only as far as
+// constant expressions need it: operators, comparisons, logic, negation and casts of constants.
 
 class ConstExprEvaluator : public OptimizationPass
 {
 public:
     juce::Identifier getName() const override { return OptimizationIds::ConstantFolding; }
     void reset() override { symbols.clear(); }
-    bool optimise (BaseCompiler*, BaseScope*, Operations::Statement::Ptr) override { return false; }
+    /** Replaces an operation whose operands are all constant by its value, computed as the
+        generated code would (integer division by 0 gives 0, INT_MIN / -1 gives INT_MIN). */
+    bool optimise (BaseCompiler* compiler, BaseScope* scope, Operations::Statement::Ptr statement) override;
 
 private:
     juce::Array<TypedSymbol> symbols;

@@ -2,6 +2,12 @@
 
 #include "jit/compiler/BaseCompiler.h"
 #include "jit/scopes/BaseScope.h"
+#include "jit/syntax/FunctionNode.h"
+#include "jit/syntax/NodeHelpers.h"
+#include "jit/syntax/Nodes.h"
+#include "jit/syntax/UnsupportedNodes.h"
+#include "jit/types/StructType.h"
+#include "jit/types/VariadicTypeBase.h"
 
 namespace tumo
 {
@@ -87,20 +93,925 @@ juce::Array<TemplateParameter> BlockParser::parseTemplateParameters()
     return parameters;
 }
 
-SyntaxTree::Ptr ClassLevelParser::parseStatementList()
+BlockParser::DepthGuard::DepthGuard (BlockParser& p) : parser (p)
 {
-    SyntaxTree::Ptr tree = new SyntaxTree (location, getNamespaceHandler().getCurrentNamespaceId());
+    if (++parser.nestingDepth > maxNestingDepth)
+    {
+        --parser.nestingDepth;
+        parser.location.throwError ("Nesting too deep");
+    }
+}
 
-    while (! is (JitTokens::eof))
+namespace BlockParserHelpers
+{
+
+template <typename T>
+struct ScopedRestore
+{
+    ScopedRestore (T& v) : ref (v), old (v) {}
+    ~ScopedRestore() { ref = old; }
+
+    T& ref;
+    T old;
+};
+
+bool isComparisonToken (TokenType t)
+{
+    return t == JitTokens::greaterThan || t == JitTokens::greaterThanOrEqual || t == JitTokens::lessThan
+        || t == JitTokens::lessThanOrEqual || t == JitTokens::equals || t == JitTokens::notEquals;
+}
+} // namespace BlockParserHelpers
+
+using namespace Operations;
+using BlockParserHelpers::ScopedRestore;
+using BlockParserHelpers::isComparisonToken;
+
+// Statement lists ----------------------------------------------------------------------------
+
+SyntaxTree::Ptr BlockParser::parseStatementList()
+{
+    DepthGuard dg (*this);
+    auto& handler = getNamespaceHandler();
+
+    matchIf (JitTokens::openBrace);
+
+    SyntaxTree::Ptr tree = new SyntaxTree (location, handler.getCurrentNamespaceId());
+    tree->parentScopeStatement = currentScopeStatement;
+
+    ScopedRestore<juce::WeakReference<ScopeStatementBase>> restore (currentScopeStatement);
+    currentScopeStatement = tree.get();
+
+    // Aliases may also end the list: a statement is read only when one starts here.
+    const auto skipAliases = [this]() {
+        while (matchIf (JitTokens::using_))
+            parseUsingAlias();
+    };
+
+    while (! is (JitTokens::eof) && ! is (JitTokens::closeBrace))
+    {
+        skipAliases();
+
+        if (is (JitTokens::eof) || is (JitTokens::closeBrace))
+            break;
+
         tree->addStatement (parseStatement());
+        skipAliases();
+    }
 
+    matchIf (JitTokens::closeBrace);
     finaliseSyntaxTree (tree.get());
     return tree;
 }
 
-Operations::Statement::Ptr ClassLevelParser::parseStatement()
+BlockParser::StatementPtr BlockParser::parseStatementBlock()
 {
+    DepthGuard dg (*this);
+    auto& handler = getNamespaceHandler();
+
+    const auto parentId = currentScopeStatement != nullptr ? currentScopeStatement->scopeId : QualifiedId();
+    const auto nsId = handler.getCurrentNamespaceId();
+    const auto blockId = parentId == nsId ? location.createAnonymousScopeId (parentId) : nsId;
+
+    NamespaceHandler::NamespaceScope ns (handler);
+    handler.setCurrentNamespace (blockId);
+
+    juce::ReferenceCountedObjectPtr<StatementBlock> block = new StatementBlock (location, blockId);
+    block->parentScopeStatement = currentScopeStatement;
+
+    ScopedRestore<juce::WeakReference<ScopeStatementBase>> restore (currentScopeStatement);
+    currentScopeStatement = block.get();
+
+    while (! is (JitTokens::eof) && ! is (JitTokens::closeBrace))
+    {
+        while (matchIf (JitTokens::using_))
+            parseUsingAlias();
+
+        if (is (JitTokens::eof) || is (JitTokens::closeBrace))
+            break;
+
+        block->addStatement (parseStatement());
+    }
+
+    match (JitTokens::closeBrace);
+    return block.get();
+}
+
+// Statements and declarations ----------------------------------------------------------------
+
+BlockParser::StatementPtr BlockParser::matchSemicolonAndReturn (StatementPtr s)
+{
+    match (JitTokens::semicolon);
+    return s;
+}
+
+BlockParser::StatementPtr BlockParser::parseIfStatement()
+{
+    DepthGuard dg (*this);
+    const auto ifLocation = location;
+
+    match (JitTokens::openParen);
+    auto condition = parseNot();
+    match (JitTokens::closeParen);
+
+    auto trueBranch = parseStatement();
+    StatementPtr falseBranch;
+
+    if (matchIf (JitTokens::else_))
+        falseBranch = parseStatement();
+
+    return new IfStatement (ifLocation, condition, trueBranch, falseBranch);
+}
+
+BlockParser::StatementPtr BlockParser::parseLoopStatement()
+{
+    DepthGuard dg (*this);
+    auto& handler = getNamespaceHandler();
+
+    match (JitTokens::openParen);
+
+    if (! matchIfType())
+        throwTypeExpected();
+
+    const auto iteratorType = currentType;
+    const auto name = parseIdentifier();
+    match (JitTokens::colon);
+    auto target = parseExpression();
+    match (JitTokens::closeParen);
+
+    const auto scopeId = location.createAnonymousScopeId (handler.getCurrentNamespaceId());
+    const TypedSymbol iterator (scopeId.getChildId (name), iteratorType);
+
+    NamespaceHandler::NamespaceScope ns (handler);
+    handler.setCurrentNamespace (scopeId);
+    handler.addSymbol (iterator.id, iterator.typeInfo, NamespaceHandler::Variable);
+    auto body = parseBlockOrStatement();
+
+    return new Loop (location, iterator, target, body);
+}
+
+BlockParser::StatementPtr BlockParser::parseBlockOrStatement()
+{
+    if (matchIf (JitTokens::openBrace))
+        return parseStatementBlock();
+
+    StatementPtr block = new StatementBlock (location, getNamespaceHandler().getCurrentNamespaceId());
+    block->addStatement (parseStatement());
+    return block;
+}
+
+BlockParser::StatementPtr BlockParser::parseVariableDefinition()
+{
+    auto& handler = getNamespaceHandler();
+    SymbolParser sp (*this, handler);
+    const auto s = sp.parseNewSymbol (NamespaceHandler::Unknown);
+    currentSymbol = s;
+
+    ExprPtr target = new VariableReference (location, s);
+    match (JitTokens::assign);
+    auto value = parseExpression();
+
+    // Registered only now: the value cannot name the variable it defines.
+    handler.addSymbol (s.id, s.typeInfo, NamespaceHandler::Variable);
+    return new Assignment (location, target, JitTokens::assign, value, true);
+}
+
+BlockParser::StatementPtr BlockParser::parseAssignment()
+{
+    auto left = parseExpression();
+
+    static const std::pair<TokenType, TokenType> operators[] = {
+        { JitTokens::assign, JitTokens::assign },   { JitTokens::plusEquals, JitTokens::plus },
+        { JitTokens::minusEquals, JitTokens::minus }, { JitTokens::timesEquals, JitTokens::times },
+        { JitTokens::divideEquals, JitTokens::divide }, { JitTokens::moduloEquals, JitTokens::modulo }
+    };
+
+    for (const auto& [token, op] : operators)
+    {
+        if (is (token))
+        {
+            skip();
+            auto right = parseExpression();
+            return new Assignment (location, left, op, right, false);
+        }
+    }
+
+    return left.get();
+}
+
+BlockParser::StatementPtr BlockParser::parseComplexTypeDefinition()
+{
+    auto& handler = getNamespaceHandler();
+    const auto type = currentType;
+    juce::Array<QualifiedId> ids;
+
+    for (;;)
+    {
+        ids.add (handler.getCurrentNamespaceId().getChildId (parseIdentifier()));
+
+        if (! matchIf (JitTokens::comma))
+            break;
+
+        if (! is (JitTokens::identifier))
+            match (JitTokens::identifier);
+    }
+
+    juce::ReferenceCountedObjectPtr<ComplexTypeDefinition> definition = new ComplexTypeDefinition (location, ids, type);
+
+    for (const auto& id : ids)
+        handler.addSymbol (id, type, NamespaceHandler::Variable);
+
+    if (matchIf (JitTokens::assign))
+    {
+        if (is (JitTokens::openBrace))
+            definition->initValues = parseInitialiserList();
+        else
+            definition->addStatement (parseExpression().get());
+    }
+
+    match (JitTokens::semicolon);
+    return definition.get();
+}
+
+InitialiserList::Ptr BlockParser::parseInitialiserList()
+{
+    DepthGuard dg (*this);
+    match (JitTokens::openBrace);
+    InitialiserList::Ptr list = new InitialiserList();
+
+    for (;;)
+    {
+        if (is (JitTokens::openBrace))
+            list->addChildList (*parseInitialiserList());
+        else
+            list->addImmediateValue (parseConstExpression());
+
+        if (! matchIf (JitTokens::comma))
+            break;
+    }
+
+    match (JitTokens::closeBrace);
+    return list;
+}
+
+TypedValue BlockParser::parseConstExpression()
+{
+    auto* c = compiler.get();
+
+    if (c == nullptr)
+        location.throwError ("No compiler");
+
+    auto& handler = getNamespaceHandler();
+    auto expression = parseExpression();
+
+    SyntaxTree::Ptr tree = new SyntaxTree (location, location.createAnonymousScopeId (handler.getCurrentNamespaceId()));
+    tree->addStatement (expression.get());
+
+    struct PassRestore
+    {
+        ~PassRestore() { c->setCurrentPass (previous); }
+        BaseCompiler* c;
+        BaseCompiler::Pass previous;
+    } passRestore { c, c->getCurrentPass() };
+
+    c->setCurrentPass (BaseCompiler::AllocatingData);
+    c->executePass (BaseCompiler::AllocatingData, scope.get(), tree.get());
+
+    {
+        BaseCompiler::ScopedPassSwitcher stage1 (c, BaseCompiler::OptimizationStage1);
+        c->optimize (tree->getChildStatement (0).get(), scope.get(), false);
+
+        BaseCompiler::ScopedPassSwitcher resolving (c, BaseCompiler::ResolvingSymbols);
+        c->executePass (BaseCompiler::ResolvingSymbols, scope.get(), tree.get());
+
+        BaseCompiler::ScopedPassSwitcher stage2 (c, BaseCompiler::OptimizationStage2);
+        c->optimize (tree->getChildStatement (0).get(), scope.get(), false);
+    }
+
+    auto* result = dynamic_cast<Expression*> (tree->getChildStatement (0).get());
+
+    if (result == nullptr || ! result->isConstExpr())
+        location.throwError ("Can't assign static constant to a dynamic expression");
+
+    return result->getConstExprValue();
+}
+
+void BlockParser::parseUsingAlias()
+{
+    auto& handler = getNamespaceHandler();
+
+    if (matchIf (JitTokens::namespace_))
+    {
+        auto id = handler.getRootNamespaceId().getChildId (parseIdentifier());
+
+        while (matchIf (JitTokens::doubleColon))
+        {
+            if (! is (JitTokens::identifier))
+                match (JitTokens::identifier);
+
+            id = id.getChildId (parseIdentifier());
+        }
+
+        const auto r = handler.addUsedNamespace (id);
+
+        if (r.failed())
+            location.throwError (r.getErrorMessage());
+
+        match (JitTokens::semicolon);
+        return;
+    }
+
+    const auto alias = matchSymbol (NamespaceHandler::UsingAlias);
+    match (JitTokens::assign);
+
+    if (! matchIfType())
+        location.throwError ("Expected type");
+
+    if (auto* ct = currentType.complexType.get())
+        ct->aliasId = alias.id;
+
+    match (JitTokens::semicolon);
+    handler.setTypeInfo (alias.id, NamespaceHandler::UsingAlias, currentType);
+}
+
+BlockParser::StatementPtr BlockParser::parseStruct()
+{
+    DepthGuard dg (*this);
+    auto& handler = getNamespaceHandler();
+    SymbolParser sp (*this, handler);
+    sp.parseNewId();
+    const auto id = sp.parsedId;
+
+    ComplexType::Ptr type = new StructType (id);
+    handler.addSymbol (id, TypeDesc (Types::Pointer, false, true), NamespaceHandler::Struct);
+    type = handler.registerComplexType (type);
+
+    NamespaceHandler::NamespaceScope ns (handler);
+    handler.setCurrentNamespace (id);
+    auto body = parseStatementList();
+    match (JitTokens::semicolon);
+
+    return new ClassStatement (location, type, body.get());
+}
+
+BlockParser::StatementPtr BlockParser::parseVariableOrFunction()
+{
+    const auto s = matchSymbol (NamespaceHandler::Variable);
+
+    if (matchIf (JitTokens::openParen))
+    {
+        if (! getNamespaceHandler().changeSymbolTypeToFunction (s.id))
+            location.throwError ("Can't find function");
+
+        auto f = parseFunction (s);
+        matchIf (JitTokens::semicolon);
+        return f;
+    }
+
+    ExprPtr target = new VariableReference (location, s);
+    match (JitTokens::assign);
+    const auto literalLocation = location;
+    ExprPtr value = new Immediate (literalLocation, parseLiteral());
+    match (JitTokens::semicolon);
+    return new Assignment (location, target, JitTokens::assign, value, true);
+}
+
+BlockParser::StatementPtr BlockParser::parseFunction (const TypedSymbol& s)
+{
+    auto& handler = getNamespaceHandler();
+    juce::ReferenceCountedObjectPtr<Function> f = new Function (location, s);
+    f->data.id = s.id;
+    f->data.returnType = currentType;
+    f->data.objectPointer = nullptr;
+
+    {
+        NamespaceHandler::NamespaceScope ns (handler);
+        handler.setCurrentNamespace (s.id);
+
+        while (! is (JitTokens::closeParen) && ! is (JitTokens::eof))
+        {
+            if (! matchIfType())
+                throwTypeExpected();
+
+            SymbolParser sp (*this, handler);
+            sp.parseNewId();
+            const TypedSymbol parameter (sp.parsedId, currentType);
+
+            if (! NodeHelpers::isSet (parameter.typeInfo))
+                location.throwError ("Can't resolve symbol type");
+
+            handler.addSymbol (parameter.id, parameter.typeInfo, NamespaceHandler::Variable);
+            currentSymbol = parameter;
+            f->data.args.add (parameter);
+            f->parameters.add (parameter.id.getIdentifier());
+            matchIf (JitTokens::comma);
+        }
+    }
+
+    handler.addSymbol (s.id, s.typeInfo, NamespaceHandler::Function);
+    match (JitTokens::closeParen);
+
+    if (! is (JitTokens::openBrace))
+        match (JitTokens::openBrace);
+
+    f->code = location.location;
+    skip();
+
+    // The body is parsed in its own pass; here its braces are only counted.
+    for (int depth = 1; depth > 0 && ! is (JitTokens::eof);)
+    {
+        if (is (JitTokens::openBrace))
+            ++depth;
+        else if (is (JitTokens::closeBrace))
+            --depth;
+
+        skip();
+    }
+
+    f->codeLength = static_cast<int> (location.location.getAddress() - f->code.getAddress());
+    return f.get();
+}
+
+void BlockParser::parseStaticConstant()
+{
+    auto& handler = getNamespaceHandler();
+    const auto s = matchSymbol (NamespaceHandler::Constant);
+    match (JitTokens::assign);
+    const auto value = parseConstExpression();
+    handler.setConstantValue (s.id, value);
+    match (JitTokens::semicolon);
+}
+
+// Expressions --------------------------------------------------------------------------------
+
+BlockParser::ExprPtr BlockParser::parseExpression()
+{
+    DepthGuard dg (*this);
+    auto condition = parseNot();
+
+    if (! matchIf (JitTokens::question))
+        return condition;
+
+    auto trueValue = parseExpression();
+    match (JitTokens::colon);
+    auto falseValue = parseExpression();
+    return new TernaryOp (location, condition, trueValue, falseValue);
+}
+
+BlockParser::ExprPtr BlockParser::parseNot()
+{
+    DepthGuard dg (*this);
+
+    if (matchIf (JitTokens::logicalNot))
+    {
+        auto operand = parseLogicOperation();
+        return new LogicalNot (location, operand);
+    }
+
+    return parseLogicOperation();
+}
+
+BlockParser::ExprPtr BlockParser::parseLogicOperation()
+{
+    DepthGuard dg (*this);
+    auto left = parseComparison();
+
+    if (is (JitTokens::logicalAnd) || is (JitTokens::logicalOr))
+    {
+        const auto op = currentTokenType;
+        skip();
+        auto right = parseLogicOperation();
+        return new BinaryOp (location, left, right, op);
+    }
+
+    return left;
+}
+
+BlockParser::ExprPtr BlockParser::parseComparison()
+{
+    auto left = parseSum();
+
+    if (isComparisonToken (currentTokenType))
+    {
+        const auto op = currentTokenType;
+        skip();
+        auto right = parseSum();
+        return new Compare (location, left, right, op);
+    }
+
+    return left;
+}
+
+BlockParser::ExprPtr BlockParser::parseSum()
+{
+    DepthGuard dg (*this);
+    auto left = parseDifference();
+
+    if (matchIf (JitTokens::plus))
+    {
+        auto right = parseSum();
+        return makeBinaryOp (left, right, JitTokens::plus);
+    }
+
+    return left;
+}
+
+BlockParser::ExprPtr BlockParser::parseDifference()
+{
+    DepthGuard dg (*this);
+    auto left = parseProduct();
+
+    if (matchIf (JitTokens::minus))
+    {
+        auto right = parseDifference();
+        return makeBinaryOp (left, right, JitTokens::minus);
+    }
+
+    return left;
+}
+
+BlockParser::ExprPtr BlockParser::parseProduct()
+{
+    DepthGuard dg (*this);
+    auto left = parseCastOrParenthesis();
+
+    if (is (JitTokens::times) || is (JitTokens::divide) || is (JitTokens::modulo))
+    {
+        const auto op = currentTokenType;
+        skip();
+        auto right = parseProduct();
+        return makeBinaryOp (left, right, op);
+    }
+
+    return left;
+}
+
+BlockParser::ExprPtr BlockParser::parseCastOrParenthesis()
+{
+    DepthGuard dg (*this);
+
+    if (! is (JitTokens::openParen))
+        return parseTerm();
+
+    skip();
+
+    if (matchIfType())
+    {
+        const auto target = currentType;
+
+        if (target.isComplexType())
+            location.throwError ("Can't cast to " + target.toString());
+
+        match (JitTokens::closeParen);
+        auto operand = parseCastOrParenthesis();
+        return new Cast (location, operand, target.type);
+    }
+
+    auto inner = parseExpression();
+    match (JitTokens::closeParen);
+    return inner;
+}
+
+BlockParser::ExprPtr BlockParser::parseTerm()
+{
+    DepthGuard dg (*this);
+
+    if (is (JitTokens::identifier) || is (JitTokens::literal) || is (JitTokens::minus)
+        || is (JitTokens::plusplus) || is (JitTokens::minusminus))
+        return parseUnary();
+
+    if (is (JitTokens::true_) || is (JitTokens::false_))
+    {
+        const auto value = is (JitTokens::true_) ? 1 : 0;
+        skip();
+        return new Immediate (location, TypedValue (value));
+    }
+
+    if (is (JitTokens::logicalNot))
+        return parseNot();
+
+    location.throwError ("Parsing error");
+}
+
+BlockParser::ExprPtr BlockParser::parseUnary()
+{
+    if (is (JitTokens::plusplus) || is (JitTokens::minusminus))
+    {
+        const auto isDecrement = is (JitTokens::minusminus);
+        skip();
+        auto target = parseReference (true);
+        return new Increment (location, target, true, isDecrement);
+    }
+
+    if (matchIf (JitTokens::minus))
+    {
+        if (is (JitTokens::literal))
+            return parseImmediate (true);
+
+        auto operand = parseReference (true);
+        return new Negation (location, operand);
+    }
+
+    if (is (JitTokens::identifier))
+        return parsePostfix();
+
+    return parseImmediate (false);
+}
+
+BlockParser::ExprPtr BlockParser::parsePostfix()
+{
+    auto e = parseDotOperator (parseReference (true));
+
+    if (is (JitTokens::plusplus) || is (JitTokens::minusminus))
+    {
+        const auto isDecrement = is (JitTokens::minusminus);
+        skip();
+        return new Increment (location, e, false, isDecrement);
+    }
+
+    return e;
+}
+
+BlockParser::ExprPtr BlockParser::parseDotOperator (ExprPtr e)
+{
+    DepthGuard dg (*this);
+
+    while (matchIf (JitTokens::dot))
+    {
+        auto member = parseReference (false);
+        e = new DotOperator (location, e, member);
+    }
+
+    return parseSubscript (e);
+}
+
+BlockParser::ExprPtr BlockParser::parseSubscript (ExprPtr e)
+{
+    int numSubscripts = 0;
+
+    while (matchIf (JitTokens::openBracket))
+    {
+        auto index = parseExpression();
+        match (JitTokens::closeBracket);
+        e = new Subscript (location, e, index);
+        ++numSubscripts;
+    }
+
+    return numSubscripts > 0 ? parseDotOperator (e) : parseCall (e);
+}
+
+BlockParser::ExprPtr BlockParser::parseCall (ExprPtr e)
+{
+    auto& handler = getNamespaceHandler();
+    auto callSymbol = currentSymbol;
+    juce::Array<TemplateParameter> templateParameters;
+    int numCalls = 0;
+
+    if (auto* dot = dynamic_cast<DotOperator*> (e.get()))
+        if (auto* object = dot->getSubExpr (0))
+            if (dynamic_cast<VariadicTypeBase*> (object->getTypeInfo().complexType.get()) != nullptr && is (JitTokens::lessThan))
+                templateParameters = parseTemplateParameters();
+
+    while (matchIf (JitTokens::openParen))
+    {
+        const auto callLocation = location;
+        ExprPtr objectExpression;
+
+        if (auto* dot = dynamic_cast<DotOperator*> (e.get()))
+        {
+            objectExpression = dot->getSubExpr (0);
+
+            if (auto* ss = dynamic_cast<SymbolStatement*> (objectExpression.get()))
+            {
+                const auto objectId = ss->getSymbol().id;
+
+                if (handler.isStaticFunctionClass (objectId))
+                {
+                    callSymbol = TypedSymbol (objectId.getChildId (callSymbol.id.getIdentifier()), callSymbol.typeInfo);
+                    callSymbol.resolved = false;
+                    objectExpression = nullptr;
+                }
+            }
+        }
+
+        juce::ReferenceCountedObjectPtr<FunctionCall> call = new FunctionCall (callLocation, objectExpression, callSymbol, templateParameters);
+
+        while (! is (JitTokens::closeParen))
+        {
+            if (is (JitTokens::eof))
+                match (JitTokens::closeParen);
+
+            call->addStatement (parseExpression().get());
+            matchIf (JitTokens::comma);
+        }
+
+        skip();
+        e = call.get();
+        ++numCalls;
+    }
+
+    return numCalls > 0 ? parseDotOperator (e) : e;
+}
+
+BlockParser::ExprPtr BlockParser::parseReference (bool mustExist)
+{
+    if (! is (JitTokens::identifier))
+        match (JitTokens::identifier);
+
+    if (mustExist)
+    {
+        matchExistingSymbol();
+    }
+    else
+    {
+        currentType = TypeDesc();
+        currentSymbol = TypedSymbol (QualifiedId().getChildId (parseIdentifier()), TypeDesc());
+    }
+
+    return new VariableReference (location, currentSymbol);
+}
+
+BlockParser::ExprPtr BlockParser::parseImmediate (bool negate)
+{
+    auto v = parseLiteral();
+
+    if (negate)
+    {
+        switch (v.getType())
+        {
+            case Types::Integer: v = TypedValue (-v.toInt()); break;
+            case Types::Float: v = TypedValue (-v.toFloat()); break;
+            case Types::Double: v = TypedValue (-v.toDouble()); break;
+            default: break;
+        }
+    }
+
+    return new Immediate (location, v);
+}
+
+BlockParser::ExprPtr BlockParser::makeBinaryOp (ExprPtr left, ExprPtr right, TokenType op)
+{
+    return new BinaryOp (location, left, right, op);
+}
+
+// The class level ----------------------------------------------------------------------------
+
+BlockParser::StatementPtr NewClassParser::parseStatement()
+{
+    DepthGuard dg (*this);
+    auto& handler = getNamespaceHandler();
+
+    if (matchIf (JitTokens::namespace_))
+    {
+        const auto name = parseIdentifier();
+        NamespaceHandler::NamespaceScope ns (handler, name);
+        match (JitTokens::openBrace);
+
+        StatementPtr block = new StatementBlock (location, handler.getCurrentNamespaceId());
+
+        while (! is (JitTokens::eof) && ! is (JitTokens::closeBrace))
+            block->addStatement (parseStatement());
+
+        match (JitTokens::closeBrace);
+        return block;
+    }
+
+    if (matchIf (JitTokens::using_))
+    {
+        parseUsingAlias();
+        return new Noop (location);
+    }
+
+    if (matchIf (JitTokens::struct_))
+        return parseStruct();
+
+    if (matchIf (JitTokens::static_))
+    {
+        if (! matchIfType())
+            location.throwError ("Expected type");
+
+        if (! currentType.isConst)
+            location.throwError ("Can't define non-const static variables");
+
+        parseStaticConstant();
+        return new Noop (location);
+    }
+
+    if (matchIfType())
+        return currentType.isComplexType() ? parseComplexTypeDefinition() : parseVariableOrFunction();
+
     location.throwError ("Can't parse statement");
+}
+
+// Function bodies ----------------------------------------------------------------------------
+
+BlockParser::StatementPtr FunctionParser::parseStatement()
+{
+    DepthGuard dg (*this);
+
+    if (matchIf (JitTokens::static_))
+    {
+        match (JitTokens::const_);
+
+        if (! matchIfType())
+            location.throwError ("Expected type");
+
+        if (currentType.isComplexType())
+            location.throwError ("Can't define static const complex types");
+
+        parseStaticConstant();
+        return parseStatement();
+    }
+
+    if (matchIf (JitTokens::if_))
+        return parseIfStatement();
+
+    if (matchIf (JitTokens::openBrace))
+    {
+        auto block = parseStatementBlock();
+        matchIf (JitTokens::semicolon);
+        return block;
+    }
+
+    if (matchIf (JitTokens::return_))
+    {
+        ExprPtr value;
+
+        if (! is (JitTokens::semicolon))
+            value = parseExpression();
+
+        return matchSemicolonAndReturn (new ReturnStatement (location, value));
+    }
+
+    if (is (JitTokens::break_) || is (JitTokens::continue_))
+    {
+        const auto isBreak = is (JitTokens::break_);
+        skip();
+        return matchSemicolonAndReturn (new ControlFlowStatement (location, isBreak));
+    }
+
+    if (matchIf (JitTokens::for_))
+        return parseLoopStatement();
+
+    if (matchIfType())
+    {
+        if (currentType.isComplexType())
+            return parseComplexTypeDefinition();
+
+        return matchSemicolonAndReturn (parseVariableDefinition());
+    }
+
+    return matchSemicolonAndReturn (parseAssignment());
+}
+
+void FunctionParser::finaliseSyntaxTree (SyntaxTree* tree)
+{
+    const auto lastChild = [] (Statement* s) -> Statement* {
+        const auto n = s->getNumChildStatements();
+        return n > 0 ? s->getChildStatement (n - 1).get() : nullptr;
+    };
+
+    auto* last = lastChild (tree);
+
+    while (dynamic_cast<StatementBlock*> (last) != nullptr)
+        last = lastChild (last);
+
+    if (dynamic_cast<ReturnStatement*> (last) != nullptr)
+        return;
+
+    if (auto* ifStatement = dynamic_cast<IfStatement*> (last))
+    {
+        if (ifStatement->getNumChildStatements() < 3)
+            ifStatement->location.throwError ("Not all paths return a value");
+
+        for (auto branch : { ifStatement->getTrueBranch(), ifStatement->getFalseBranch() })
+        {
+            if (branch == nullptr)
+                continue;
+
+            const auto hasReturn = branch->forEachRecursive ([] (Statement::Ptr s) {
+                return dynamic_cast<ReturnStatement*> (s.get()) != nullptr;
+            });
+
+            if (hasReturn)
+                continue;
+
+            // A single statement as a branch gets a block around it, so the return follows it.
+            if (dynamic_cast<StatementBlock*> (branch.get()) == nullptr)
+            {
+                const auto index = branch == ifStatement->getTrueBranch() ? 1 : 2;
+                Statement::Ptr wrapper = new StatementBlock (branch->location, getNamespaceHandler().getCurrentNamespaceId());
+                ifStatement->replaceChildStatement (index, wrapper);
+                wrapper->addStatement (branch);
+                branch = wrapper;
+            }
+
+            branch->addStatement (new ReturnStatement (location, nullptr));
+        }
+
+        return;
+    }
+
+    tree->addStatement (new ReturnStatement (location, nullptr));
 }
 
 } // namespace jit

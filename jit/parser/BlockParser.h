@@ -2,6 +2,7 @@
 
 #include "jit/parser/TypeParser.h"
 #include "jit/syntax/Statement.h"
+#include "jit/types/InitialiserList.h"
 
 namespace tumo
 {
@@ -11,17 +12,30 @@ namespace jit
 class BaseCompiler;
 class BaseScope;
 
+namespace Operations
+{
+struct Function;
+}
+
 /** The base of the statement parsers: the lexer state, the compiler whose namespace handler
-    names are registered in and looked up from, and the parse state the parsers share. */
+    names are registered in and looked up from, and the parse state the parsers share. The
+    statement, declaration and expression grammars live here; the two dispatchers below decide
+    which of them a statement starts. Every recursive rule counts its depth: nesting beyond
+    maxNestingDepth fails with a located error instead of exhausting the stack. */
 class BlockParser : public ParserHelpers::TokenIterator
 {
 public:
+    using StatementPtr = Operations::Statement::Ptr;
+    using ExprPtr = Operations::Expression::Ptr;
+
+    static constexpr int maxNestingDepth = 256;
+
     /** Reads the first token at codeStart at once (and may throw). */
     BlockParser (BaseCompiler* c, CharPtr codeStart, CharPtr programStart, int codeLength);
     virtual ~BlockParser() = default;
 
     /** One statement at the current token. */
-    virtual Operations::Statement::Ptr parseStatement() = 0;
+    virtual StatementPtr parseStatement() = 0;
 
     virtual void finaliseSyntaxTree (SyntaxTree*) {}
 
@@ -41,24 +55,98 @@ public:
     /** The compiler's handler; fails when the compiler is gone. */
     NamespaceHandler& getNamespaceHandler() const;
 
+    // Statement lists ------------------------------------------------------------------------
+
+    /** An optional "{", statements up to "}" or the end of the text, the "}": a tree of the
+        current namespace. */
+    SyntaxTree::Ptr parseStatementList();
+
+    /** The statements of a block whose "{" is consumed, in a namespace of its own. */
+    StatementPtr parseStatementBlock();
+
+    // Statements and declarations ------------------------------------------------------------
+
+    StatementPtr matchSemicolonAndReturn (StatementPtr s);
+    StatementPtr parseIfStatement();
+    StatementPtr parseLoopStatement();
+    StatementPtr parseBlockOrStatement();
+    StatementPtr parseVariableDefinition();
+    StatementPtr parseAssignment();
+    StatementPtr parseComplexTypeDefinition();
+    InitialiserList::Ptr parseInitialiserList();
+
+    /** A value needed now: the expression must fold to a constant. */
+    TypedValue parseConstExpression();
+
+    void parseUsingAlias();
+    StatementPtr parseStruct();
+    StatementPtr parseVariableOrFunction();
+    StatementPtr parseFunction (const TypedSymbol& s);
+
+    /** static const Type name = constant; the type is matched already. */
+    void parseStaticConstant();
+
+    // Expressions ----------------------------------------------------------------------------
+
+    ExprPtr parseExpression();
+    ExprPtr parseNot();
+    ExprPtr parseLogicOperation();
+    ExprPtr parseComparison();
+    ExprPtr parseSum();
+    ExprPtr parseDifference();
+    ExprPtr parseProduct();
+    ExprPtr parseCastOrParenthesis();
+    ExprPtr parseTerm();
+    ExprPtr parseUnary();
+    ExprPtr parsePostfix();
+    ExprPtr parseDotOperator (ExprPtr e);
+    ExprPtr parseSubscript (ExprPtr e);
+    ExprPtr parseCall (ExprPtr e);
+    ExprPtr parseReference (bool mustExist);
+    ExprPtr parseImmediate (bool negate);
+    ExprPtr makeBinaryOp (ExprPtr left, ExprPtr right, TokenType op);
+
     juce::WeakReference<BaseScope> scope;
     juce::WeakReference<BaseCompiler> compiler;
     TypedSymbol currentSymbol;
     juce::WeakReference<Operations::ScopeStatementBase> currentScopeStatement;
     int length = 0;
+    int nestingDepth = 0;
+
+protected:
+    /** Counts one level of recursion for its lifetime. */
+    struct DepthGuard
+    {
+        explicit DepthGuard (BlockParser& p);
+        ~DepthGuard() { --parser.nestingDepth; }
+
+        BlockParser& parser;
+
+        JUCE_DECLARE_NON_COPYABLE (DepthGuard)
+    };
 };
 
-/** Reads the statements of a class body into a syntax tree. No class-level statement is known
-    yet: an empty program gives an empty tree, anything else fails. */
-class ClassLevelParser : public BlockParser
+/** The class-level grammar: namespaces, aliases, structs, static constants, member variables,
+    complex-type variables and function definitions (their bodies are only measured). */
+class NewClassParser : public BlockParser
 {
 public:
     using BlockParser::BlockParser;
 
-    /** Statements up to the end of the text, in a tree of the current namespace. */
-    SyntaxTree::Ptr parseStatementList();
+    StatementPtr parseStatement() override;
+};
 
-    Operations::Statement::Ptr parseStatement() override;
+/** The grammar of a function body. A finished body ends in a return on every path. */
+class FunctionParser : public BlockParser
+{
+public:
+    using BlockParser::BlockParser;
+
+    StatementPtr parseStatement() override;
+
+    /** Appends the implicit empty returns; a final if without else fails with "Not all paths
+        return a value". */
+    void finaliseSyntaxTree (SyntaxTree* tree) override;
 };
 
 } // namespace jit

@@ -1,6 +1,7 @@
 #include "jit/syntax/BlockNodes.h"
 
 #include "jit/scopes/BaseScope.h"
+#include "jit/scopes/ClassScope.h"
 #include "jit/syntax/NodeHelpers.h"
 #include "jit/syntax/StatementWalker.h"
 #include "jit/syntax/ValueNodes.h"

@@ -6,3 +6,5 @@
 #include "jit/syntax/CastNodes.h"
 #include "jit/syntax/OperatorNodes.h"
 #include "jit/syntax/ValueNodes.h"
+#include "jit/syntax/FunctionNode.h"
+#include "jit/syntax/UnsupportedNodes.h"

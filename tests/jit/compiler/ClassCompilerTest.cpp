@@ -1,6 +1,7 @@
 // The pass order of a class compile, the optimisation driver, the class data block, compile
 // results, the log levels and the log tokeniser.
 #include "jit/compiler/ClassCompiler.h"
+#include "jit/compiler/JitObject.h"
 #include "jit/compiler/Optimizations.h"
 #include "jit/scopes/GlobalScope.h"
 #include "jit/scopes/RootClassData.h"
@@ -172,7 +173,7 @@ TEST_F (ClassCompiler_, CompileResults)
 
     const std::pair<const char*, const char*> failures[] = {
         { "/* never closed", "Line 1: Unterminated '/*' comment" },
-        { "\nfloat x = 1.0f;", "Line 2: Can't parse statement" },
+        { "\nreturn 1;", "Line 2: Can't parse statement" },
     };
 
     for (const auto& f : failures)

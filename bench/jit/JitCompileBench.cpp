@@ -1,0 +1,140 @@
+// Compile times of the JIT compiler beside g++ -O2 -shared compiling the same code as C++ into a
+// shared object in a temporary folder: a one-line expression, a 50-line program and a 500-line
+// program of 50 functions, each with the optimisations off and on. Ours is the CPU time of the
+// benchmarking thread, the peer's the CPU time of the g++ processes. Goal: at least 50x faster.
+#include "bench/support/PeerComparison.h"
+#include "jit/compiler/JitObject.h"
+#include "jit/scopes/GlobalScope.h"
+
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+namespace jitCompileBench
+{
+
+using namespace tumo::jit;
+
+[[noreturn]] void failLoudly (const juce::String& why)
+{
+    ovra::bench::failLoudly ("jit_bench", why);
+}
+
+double childSeconds()
+{
+    rusage u {};
+    getrusage (RUSAGE_CHILDREN, &u);
+    return (double) u.ru_utime.tv_sec + (double) u.ru_stime.tv_sec + ((double) u.ru_utime.tv_usec + (double) u.ru_stime.tv_usec) * 1.0e-6;
+}
+
+/** One function of about ten lines: branches, a ternary, casts, a class variable and a constant. */
+juce::String makeFunction (int index)
+{
+    const auto n = juce::String (index);
+    juce::String s;
+    s << "float f" << n << "(float x, int i)\n{\n";
+    s << "    float y = x * " << n << ".5f + (float)i;\n";
+    s << "    if (y > 10.0f)\n        y = y - Limit;\n    else\n        y = y * 0.5f;\n";
+    s << "    state += y;\n";
+    s << "    return i > " << n << " ? y : (float)(i * 2) + state;\n}\n";
+    return s;
+}
+
+juce::String makeProgram (int numFunctions)
+{
+    juce::String s ("float state = 0.0f;\nstatic const float Limit = 2.0f * 4.0f;\n");
+
+    for (int i = 0; i < numFunctions; ++i)
+        s << makeFunction (i);
+
+    return s;
+}
+
+/** The same text as C++: the static constant and the functions need no change. */
+juce::String asCpp (const juce::String& program)
+{
+    return "extern \"C\" {\n" + program + "}\n";
+}
+
+struct Case
+{
+    const char* name;
+    juce::String program;
+};
+
+std::vector<Case> cases()
+{
+    return { { "one-line expression", "double get(double input){ return input * 2.0 + 1.0;}\n" },
+             { "50-line program (5 functions)", makeProgram (5) },
+             { "500-line program (50 functions)", makeProgram (50) } };
+}
+
+double compileOurs (const juce::String& program, bool optimise)
+{
+    GlobalScope global;
+
+    if (optimise)
+        for (auto id : { "ConstantFolding", "BinaryOpOptimisation", "DeadCodeElimination", "Inlining" })
+            global.addOptimizationPass (id);
+
+    juce::String error;
+    const auto seconds = ovra::bench::timed ([&] {
+        Compiler c (global);
+        auto obj = c.compileJitObject (program);
+        error = c.getLastError();
+    });
+
+    if (error.isNotEmpty())
+        failLoudly ("the program does not compile: " + error);
+
+    return seconds;
+}
+
+double compilePeer (const juce::File& folder, const juce::String& program)
+{
+    const auto source = folder.getChildFile ("program.cpp");
+    const auto object = folder.getChildFile ("program.so");
+    source.replaceWithText (asCpp (program));
+
+    const auto before = childSeconds();
+    juce::ChildProcess process;
+    const juce::StringArray command { "g++", "-O2", "-shared", "-fPIC", "-o", object.getFullPathName(), source.getFullPathName() };
+
+    if (! process.start (command, juce::ChildProcess::wantStdErr | juce::ChildProcess::wantStdOut))
+        failLoudly ("could not start g++");
+
+    const auto output = process.readAllProcessOutput();
+
+    if (! process.waitForProcessToFinish (120000) || process.getExitCode() != 0)
+        failLoudly ("g++ failed: " + output);
+
+    return childSeconds() - before;
+}
+
+void CompileBesideGcc (benchmark::State& state)
+{
+    juce::TemporaryFile temp;
+    const auto folder = temp.getFile();
+    folder.createDirectory();
+
+    for (const auto& c : cases())
+    {
+        for (const auto optimise : { false, true })
+        {
+            const auto medians = ovra::bench::alternate ([&] { return compileOurs (c.program, optimise); },
+                                                         [&] { return compilePeer (folder, c.program); });
+
+            std::printf ("RATIO compile %s, optimisations %s vs g++ -O2 -shared | ours %8.3f ms | peer %8.1f ms | %6.1fx faster (goal 50x)\n",
+                         c.name, optimise ? "on " : "off", medians.ours * 1000.0, medians.peer * 1000.0, medians.peer / medians.ours);
+        }
+    }
+
+    folder.deleteRecursively();
+
+    for (auto _ : state)
+        benchmark::DoNotOptimize (folder);
+}
+
+BENCHMARK (CompileBesideGcc)->Iterations (1)->Unit (benchmark::kMillisecond);
+
+} // namespace jitCompileBench

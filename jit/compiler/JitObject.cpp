@@ -1,0 +1,122 @@
+#include "jit/compiler/JitObject.h"
+
+#include "jit/scopes/GlobalScope.h"
+
+namespace tumo
+{
+namespace jit
+{
+
+FunctionSpec JitObject::getFunction (const juce::Identifier& name) const
+{
+    return getFunction (QualifiedId().getChildId (name));
+}
+
+FunctionSpec JitObject::getFunction (const QualifiedId& id) const
+{
+    return functionClass != nullptr ? functionClass->getFunction (id) : FunctionSpec();
+}
+
+juce::Array<QualifiedId> JitObject::getFunctionIds() const
+{
+    return functionClass != nullptr ? functionClass->getFunctionIds() : juce::Array<QualifiedId>();
+}
+
+juce::ValueTree JitObject::createValueTree() const
+{
+    if (functionClass == nullptr)
+        return juce::ValueTree ("Api");
+
+    auto* scope = functionClass->getClassScope();
+    juce::ValueTree tree ("Api");
+
+    if (auto* data = scope->getOwnRootData())
+        tree = data->createApiTree();
+
+    if (auto* global = scope->getGlobalScope())
+        if (auto* console = global->getGlobalFunctionClass (QualifiedId().getChildId (juce::Identifier ("Console"))))
+            tree.addChild (console->createDocumentationTree(), -1, nullptr);
+
+    return tree;
+}
+
+int JitObject::getNumDebugObjects() const
+{
+    return functionClass != nullptr ? functionClass->debugObjects.size() : 0;
+}
+
+ovra::DebugInformationBase* JitObject::getDebugInformation (int index) const
+{
+    if (functionClass == nullptr || ! juce::isPositiveAndBelow (index, functionClass->debugObjects.size()))
+        return nullptr;
+
+    return functionClass->debugObjects[index];
+}
+
+void JitObject::getColourAndLetterForType (int type, juce::uint32& colour, char& letter) const
+{
+    juce::Colour c;
+    getTypeColourAndLetter (type, c, letter);
+    colour = c.getARGB();
+}
+
+Compiler::Compiler (GlobalScope& memory)
+    : compiler (std::make_unique<ClassCompiler> (&memory, handler, QualifiedId()))
+{
+    memory.registerGlobalSymbols (handler);
+}
+
+Compiler::~Compiler()
+{
+    compiler.reset();
+}
+
+JitObject Compiler::compileJitObject (const juce::String& code)
+{
+    lastCode = code;
+    const auto start = lastCode.getCharPointer();
+    JitCompiledFunctionClass::Ptr compiled (compiler->compileCode ({ start, start }, static_cast<int> (start.length())));
+    return JitObject (compiled);
+}
+
+juce::String Compiler::getLastError() const
+{
+    return compiler->lastResult.getErrorMessage();
+}
+
+void Compiler::setDebugHandler (DebugHandler* h)
+{
+    compiler->setLogger (h);
+
+    if (auto* scope = compiler->parentScope.get())
+        if (auto* global = scope->getGlobalScope())
+            global->addDebugHandler (h);
+}
+
+void Compiler::registerVariadicType (VariadicSubType::Ptr type)
+{
+    handler.registerVariadicType (type);
+}
+
+ComplexType::Ptr Compiler::getComplexType (const QualifiedId& id) const
+{
+    return handler.getComplexType (id);
+}
+
+ComplexType::Ptr Compiler::registerExternalComplexType (ComplexType::Ptr type)
+{
+    return handler.registerComplexType (type);
+}
+
+juce::String Compiler::getAST() const
+{
+    return compiler->syntaxTree != nullptr ? compiler->syntaxTree->dump() : juce::String();
+}
+
+juce::String Compiler::getAssemblyCode() const
+{
+    return compiler->assembly;
+}
+
+} // namespace jit
+} // namespace tumo

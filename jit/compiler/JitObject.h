@@ -1,0 +1,87 @@
+#pragma once
+
+#include "devtools/debug/ApiProvider.h"
+#include "jit/compiler/ClassCompiler.h"
+
+namespace tumo
+{
+namespace jit
+{
+
+class GlobalScope;
+
+/** A handle of one compiled program. Copies share the compiled class, which (with its code and
+    data) lives until the last handle is gone, also after the compiler that made it. A handle
+    without a class answers every query with the empty result. */
+class JitObject : public ovra::ApiProviderBase
+{
+public:
+    JitObject() = default;
+    explicit JitObject (JitCompiledFunctionClass::Ptr c) : functionClass (std::move (c)) {}
+
+    JitObject (const JitObject&) = default;
+    JitObject& operator= (const JitObject&) = default;
+    ~JitObject() override = default;
+
+    bool isValid() const noexcept { return functionClass != nullptr; }
+
+    /** The first class-level function of that name; empty (no entry point) when none. */
+    FunctionSpec getFunction (const juce::Identifier& name) const;
+    FunctionSpec getFunction (const QualifiedId& id) const;
+
+    juce::Array<QualifiedId> getFunctionIds() const;
+
+    /** "Api" with the documentation of the class's functions, then the global "Console". */
+    juce::ValueTree createValueTree() const;
+
+    int getNumDebugObjects() const override;
+    ovra::DebugInformationBase* getDebugInformation (int index) const;
+    void getColourAndLetterForType (int type, juce::uint32& colour, char& letter) const override;
+
+    JitCompiledFunctionClass* getCompiledClass() const noexcept { return functionClass.get(); }
+
+private:
+    JitCompiledFunctionClass::Ptr functionClass;
+};
+
+/** Turns program text into compiled objects, in one global scope whose objects are known
+    symbols of every compile. */
+class Compiler
+{
+public:
+    using Tokeniser = CompileLogTokeniser;
+
+    explicit Compiler (GlobalScope& memory);
+    ~Compiler();
+
+    /** A failed compile still gives a handle (to a class without usable functions): check
+        getLastError. */
+    JitObject compileJitObject (const juce::String& code);
+
+    /** Empty after success, "Line N: message" after a failure. */
+    juce::String getLastError() const;
+
+    void setDebugHandler (DebugHandler* handler);
+    void registerVariadicType (VariadicSubType::Ptr type);
+    ComplexType::Ptr getComplexType (const QualifiedId& id) const;
+    ComplexType::Ptr registerExternalComplexType (ComplexType::Ptr type);
+
+    /** The dump of the last compile's tree; empty when there is none. */
+    juce::String getAST() const;
+
+    /** "; function " + signature + "\n" + listing, for each compiled function. */
+    juce::String getAssemblyCode() const;
+
+    NamespaceHandler& getNamespaceHandler() noexcept { return handler; }
+    ClassCompiler& getClassCompiler() noexcept { return *compiler; }
+
+private:
+    NamespaceHandler handler;
+    juce::String lastCode;
+    std::unique_ptr<ClassCompiler> compiler;
+
+    JUCE_DECLARE_NON_COPYABLE (Compiler)
+};
+
+} // namespace jit
+} // namespace tumo

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "jit/compiler/JitObject.h"
+#include "jit/scopes/GlobalScope.h"
+
+namespace tumo
+{
+
+namespace jit
+{
+/** The parameter names of a program: the text of every function id that begins with "set",
+    from after that "set", in function-list order (overloads once each). */
+juce::StringArray getParameterNames (const JitObject& obj);
+
+/** The setter "set" + name when it returns void and takes one double; empty otherwise. */
+FunctionSpec getParameterFunction (const juce::String& name, const JitObject& obj);
+} // namespace jit
+
+/** The callbacks a code node calls, fetched once per compile by their fixed names and
+    signatures; a function with another signature counts as absent. The audio thread only calls
+    the stored entry points. */
+class CallbackCollection
+{
+public:
+    enum CallbackTypes
+    {
+        Channel = 0,
+        Frame,
+        Sample,
+        numCallbackTypes,
+        Inactive = -1
+    };
+
+    struct Listener
+    {
+        virtual ~Listener() { masterReference.clear(); }
+        virtual void initialised (CallbackCollection& c) = 0;
+        virtual void prepareCalled (double sampleRate, int blockSize, int numChannels) = 0;
+
+        JUCE_DECLARE_WEAK_REFERENCEABLE (Listener)
+    };
+
+    CallbackCollection();
+    ~CallbackCollection();
+
+    /** Fills every slot from obj, then tells the listener. */
+    void setupCallbacks();
+
+    /** Runs prepare, then reset, then tells the listener; nothing for an unprepared node
+        (sample rate -1, no samples or no channels). */
+    void prepare (double sampleRate, int blockSize, int numChannels);
+
+    /** With block processing the first of Channel, Frame, Sample with an entry point; else the
+        first of Frame, Sample, Channel; Inactive when none has one. */
+    CallbackTypes getBestCallback (bool forBlockProcessing) const;
+
+    juce::String getBestCallbackName (int index) const;
+    static juce::String getCallbackName (int type);
+
+    void setListener (Listener* l) { listener = l; }
+
+    int bestCallback[2] = { Inactive, Inactive };
+    jit::JitObject obj;
+    jit::FunctionSpec callbacks[numCallbackTypes];
+    jit::FunctionSpec resetFunction, prepareFunction, eventFunction, unusedFunction;
+    juce::Array<std::pair<juce::Identifier, jit::FunctionSpec>> parameters;
+    juce::WeakReference<Listener> listener;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE (CallbackCollection)
+};
+
+/** One maths expression over `input`, compiled into double get (double input). The text must
+    be one expression: a text that would end the wrapper and add code of its own is refused. An
+    invalid expression passes its input through. */
+class JitExpression : public juce::ReferenceCountedObject
+{
+public:
+    using Ptr = juce::ReferenceCountedObjectPtr<JitExpression>;
+
+    JitExpression (const juce::String& expression, jit::DebugHandler* handler);
+    ~JitExpression() override;
+
+    bool isValid() const noexcept { return f.functionPointer != nullptr; }
+    juce::String getErrorMessage() const { return errorMessage; }
+
+    double getValue (double input) const noexcept
+    {
+        if (f.functionPointer == nullptr)
+            return input;
+
+        return reinterpret_cast<double (*) (double)> (f.functionPointer) (input);
+    }
+
+    /** Every "Math." becomes "omath::" (case-sensitive). */
+    static juce::String convertToCppCode (const juce::String& expression);
+
+private:
+    juce::String errorMessage;
+    jit::GlobalScope memory;
+    jit::JitObject obj;
+    jit::FunctionSpec f;
+
+    JUCE_DECLARE_NON_COPYABLE (JitExpression)
+};
+
+} // namespace tumo

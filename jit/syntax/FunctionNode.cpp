@@ -1,0 +1,251 @@
+#include "jit/syntax/FunctionNode.h"
+
+#include "jit/codegen/AsmCodeGenerator.h"
+#include "jit/compiler/ClassCompiler.h"
+#include "jit/parser/BlockParser.h"
+#include "jit/scopes/ClassScope.h"
+#include "jit/scopes/GlobalScope.h"
+
+namespace tumo
+{
+namespace jit
+{
+namespace Operations
+{
+
+Function::Function (Location l, const TypedSymbol& s) : Statement (l), symbol (s) {}
+
+Function::~Function()
+{
+    statements = nullptr;
+    functionScope.reset();
+}
+
+juce::Identifier Function::getStatementId() const
+{
+    static const juce::Identifier id ("Function");
+    return id;
+}
+
+juce::ValueTree Function::toValueTree() const
+{
+    auto v = Statement::toValueTree();
+    juce::StringArray names;
+
+    for (const auto& p : parameters)
+        names.add (p.toString());
+
+    v.setProperty ("Signature", data.getSignature (names), nullptr);
+
+    if (statements != nullptr)
+        v.addChild (statements->toValueTree(), -1, nullptr);
+
+    return v;
+}
+
+void Function::handleError (asmjit::Error, const char* message, asmjit::BaseEmitter*)
+{
+    throwError (juce::String ("asmjit: ") + message);
+}
+
+void Function::process (BaseCompiler* compiler, BaseScope* scope)
+{
+    Statement::process (compiler, scope);
+
+    if (compiler == nullptr || scope == nullptr)
+        return;
+
+    if (compiler->getCurrentPass() == BaseCompiler::ParsingFunctions)
+        parseAndCheckBody (compiler, scope);
+    else if (compiler->getCurrentPass() == BaseCompiler::CompilingFunctions)
+        compileBody (compiler, scope);
+}
+
+namespace FunctionNodeHelpers
+{
+ScopeStatementBase* findEnclosingScopeStatement (Statement* s)
+{
+    for (auto* p = s != nullptr ? s->getParent() : nullptr; p != nullptr; p = p->getParent())
+        if (auto* sb = dynamic_cast<ScopeStatementBase*> (p))
+            return sb;
+
+    return nullptr;
+}
+
+ClassScope* findOutermostClassScope (BaseScope* scope)
+{
+    auto* s = scope;
+
+    while (s->getParent() != nullptr && s->getParent()->getScopeType() != BaseScope::Global)
+        s = s->getParent();
+
+    return dynamic_cast<ClassScope*> (s);
+}
+} // namespace FunctionNodeHelpers
+
+void Function::parseAndCheckBody (BaseCompiler* compiler, BaseScope* scope)
+{
+    // A complex value cannot be handed back in a register and nothing would copy it out; a
+    // complex type descriptor does not tell a reference from a value, so every one is refused.
+    if (data.returnType.isComplexType())
+        throwError ("Can't return a complex type by value");
+
+    functionScope.reset();
+    functionScope = std::make_unique<FunctionScope> (scope, symbol.id);
+
+    for (int i = 0; i < data.args.size(); ++i)
+        data.args.getReference (i).id = symbol.id.getChildId (parameters[i]);
+
+    functionScope->functionData = data;
+    functionScope->parameters = parameters;
+    functionScope->parentFunction = this;
+
+    auto registered = std::make_unique<FunctionSpec> (data);
+    auto* outermost = FunctionNodeHelpers::findOutermostClassScope (scope);
+
+    if (outermost == scope)
+        classData = outermost != nullptr ? outermost->getOwnRootData() : nullptr;
+    else if (auto* cs = dynamic_cast<ClassScope*> (scope); cs != nullptr && cs->getType() != nullptr)
+        classData = cs->getType()->createFunctionClass();
+    else
+        throwError ("Can't define function at this location");
+
+    if (classData == nullptr)
+        throwError ("Can't define function at this location");
+
+    auto* spec = registered.release();
+    classData->addFunction (spec);
+
+    auto& handler = compiler->namespaceHandler;
+
+    try
+    {
+        FunctionParser parser (compiler, code, location.program, codeLength);
+        parser.currentScopeStatement = FunctionNodeHelpers::findEnclosingScopeStatement (this);
+        parser.scope = functionScope.get();
+
+        NamespaceHandler::NamespaceScope ns (handler);
+        handler.setCurrentNamespace (symbol.id);
+
+        for (const auto& a : spec->args)
+            handler.addSymbol (handler.getCurrentNamespaceId().getChildId (a.id.getIdentifier()), a.typeInfo, NamespaceHandler::Variable);
+
+        statements = parser.parseStatementList().get();
+    }
+    catch (ParserHelpers::CodeLocation::Error&)
+    {
+        statements = nullptr;
+        functionScope.reset();
+        throw;
+    }
+
+    auto* tree = dynamic_cast<SyntaxTree*> (statements.get());
+    tree->returnType = spec->returnType;
+
+    for (auto p : { BaseCompiler::OptimizationStage1, BaseCompiler::AllocatingData, BaseCompiler::InitialisingData,
+                    BaseCompiler::ResolvingSymbols, BaseCompiler::CheckingTypes, BaseCompiler::UnusedPass,
+                    BaseCompiler::OptimizationStage2 })
+        compiler->executePass (p, functionScope.get(), statements.get());
+
+    compiler->currentPass = BaseCompiler::ParsingFunctions;
+    compiler->logMessage (BaseCompiler::PassMessage, "Parsing Functions");
+
+    if (auto* global = scope->getGlobalScope(); global != nullptr && global->getOptimizationList().contains (juce::Identifier ("Inlining")))
+    {
+        Statement::Ptr body = statements;
+        FunctionSpec copy = *spec;
+        const auto id = symbol.id;
+
+        // The body is kept alive by the generator. Calls that would use it are not compiled
+        // yet, so it refuses until they are.
+        spec->inliner = Inliner::create (id, [body, copy, id] (InlineData*) {
+            juce::ignoreUnused (body, copy);
+            return juce::Result::fail ("Can't inline " + id.toString() + " yet");
+        });
+    }
+}
+
+void Function::compileBody (BaseCompiler* compiler, BaseScope* scope)
+{
+    auto* cc = dynamic_cast<ClassCompiler*> (compiler);
+
+    if (cc == nullptr || statements == nullptr || functionScope == nullptr)
+        return;
+
+    // Every function of a program, struct members too, lives in the outermost class's runtime.
+    auto* outermost = FunctionNodeHelpers::findOutermostClassScope (scope);
+    auto* runtime = outermost != nullptr ? outermost->getRuntime() : nullptr;
+
+    if (runtime == nullptr)
+        throwError ("No runtime to compile into");
+
+    asmjit::StringLogger logger;
+    asmjit::CodeHolder codeHolder;
+    codeHolder.init (runtime->environment());
+    codeHolder.setLogger (&logger);
+    codeHolder.setErrorHandler (this);
+
+    auto x86 = std::make_unique<asmjit::x86::Compiler> (&codeHolder);
+
+    hasObjectPtr = scope->getParent() != nullptr && scope->getParent()->getScopeType() == BaseScope::Class;
+
+    asmjit::FuncSignatureBuilder sig;
+    const auto signatureResult = AsmCodeGenerator::fillSignature (data, sig, hasObjectPtr);
+
+    if (signatureResult.failed())
+        throwError (signatureResult.getErrorMessage());
+
+    auto* funcNode = x86->addFunc (sig);
+
+    struct OpenFunction
+    {
+        ~OpenFunction()
+        {
+            c->asmCompiler = nullptr;
+            fs->asmFunction = nullptr;
+            fs->objectPointer = nullptr;
+            c->registerPool.clear();
+        }
+
+        ClassCompiler* c;
+        FunctionScope* fs;
+    } openFunction { cc, functionScope.get() };
+
+    cc->asmCompiler = x86.get();
+    cc->registerPool.clear();
+    functionScope->asmFunction = funcNode;
+    functionScope->hasObjectPointer = hasObjectPtr;
+
+    if (hasObjectPtr)
+    {
+        objectPtr = cc->registerPool.acquireRegister (functionScope.get(), TypeDesc (Types::Pointer, true));
+        AsmCodeGenerator (*x86, &cc->registerPool, Types::Pointer, location).emitParameter (funcNode, data, true, objectPtr, -1);
+        functionScope->objectPointer = objectPtr;
+    }
+
+    for (auto p : { BaseCompiler::OptimizationStage3, BaseCompiler::AllocatingRegisters, BaseCompiler::GeneratingAssemblyCode })
+        compiler->executePass (p, functionScope.get(), statements.get());
+
+    x86->endFunc();
+    x86->finalize();
+    x86.reset();
+
+    void* entry = nullptr;
+
+    if (runtime->add (&entry, &codeHolder) != asmjit::kErrorOk)
+        throwError ("Can't add the function to the runtime");
+
+    data.functionPointer = entry;
+
+    if (classData != nullptr)
+        classData->injectFunctionPointer (data);
+
+    cc->assembly << "; function " << data.getSignature ({}) << "\n" << juce::String (logger.data());
+    codeHolder.setLogger (nullptr);
+
+    compiler->setCurrentPass (BaseCompiler::CompilingFunctions);
+}
+
+} // namespace Operations
+} // namespace jit
+} // namespace tumo

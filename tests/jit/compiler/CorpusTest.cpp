@@ -1,0 +1,54 @@
+// Every program of the corpus, with the "Inlining" optimisation absent and present: the calls
+// give their expected results (equal in both runs) and failing programs give their exact error.
+#include "tests/jit/support/JitCorpus.h"
+
+#include <gtest/gtest.h>
+
+namespace CorpusTest
+{
+
+using namespace tumo::jit;
+
+TEST (JitCorpus, EveryProgramWithAndWithoutInlining)
+{
+    const auto programs = test::loadCorpus();
+    ASSERT_GE (programs.size(), 10u);
+
+    for (const auto& p : programs)
+    {
+        std::vector<tumo::TypedValue> resultsPerRun[2];
+
+        for (int inlining = 0; inlining < 2; ++inlining)
+        {
+            SCOPED_TRACE ((p.fileName + (inlining ? " (Inlining)" : "")).toStdString());
+            test::CorpusRun run (inlining != 0);
+            auto obj = run.compile (p.code);
+
+            if (p.expectedError.isNotEmpty())
+            {
+                EXPECT_EQ (run.error, p.expectedError);
+                continue;
+            }
+
+            ASSERT_EQ (run.error, "");
+            ASSERT_FALSE (p.calls.empty());
+
+            for (const auto& c : p.calls)
+            {
+                tumo::TypedValue result;
+                const auto failure = test::runCorpusCall (obj, c, result);
+                ASSERT_EQ (failure, "") << c.text;
+                EXPECT_EQ (result.getType(), c.expected.getType()) << c.text;
+                EXPECT_EQ (result.toString(), c.expected.toString()) << c.text;
+                resultsPerRun[inlining].push_back (result);
+            }
+        }
+
+        ASSERT_EQ (resultsPerRun[0].size(), resultsPerRun[1].size());
+
+        for (size_t i = 0; i < resultsPerRun[0].size(); ++i)
+            EXPECT_EQ (resultsPerRun[0][i].toString(), resultsPerRun[1][i].toString()) << p.fileName;
+    }
+}
+
+} // namespace CorpusTest

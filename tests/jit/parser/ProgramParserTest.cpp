@@ -1,0 +1,318 @@
+// The statement, declaration and expression parsers: expression shapes straight from the parser,
+// and whole programs through the compiler facade (tree dumps, exact located errors).
+#include "jit/compiler/JitObject.h"
+#include "jit/parser/BlockParser.h"
+#include "jit/scopes/GlobalScope.h"
+#include "jit/syntax/Nodes.h"
+#include "jit/types/StructType.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace ProgramParserTest
+{
+
+using namespace tumo::jit;
+using namespace tumo;
+
+/** A node in prefix form: the operator token for operators, the name for references, the value
+    for immediates, else the node kind; children in parentheses. */
+juce::String shapeOf (const juce::ValueTree& v)
+{
+    juce::String label = v.getType().toString();
+
+    if (v.hasProperty ("OpType"))
+        label = v["OpType"].toString();
+    else if (v.getType() == juce::Identifier ("VariableReference"))
+        label = v["Symbol"].toString().fromLastOccurrenceOf (":", false, false).fromLastOccurrenceOf (" ", false, false);
+    else if (v.getType() == juce::Identifier ("Immediate"))
+        label = v["Value"].toString();
+
+    if (v.getNumChildren() == 0)
+        return label;
+
+    juce::StringArray children;
+
+    for (const auto& c : v)
+        children.add (shapeOf (c));
+
+    return label + "(" + children.joinIntoString (",") + ")";
+}
+
+/** Parses one expression over the int variables a to e, the function f, the struct type S and
+    the built-in object classes; the shape, or the error text. */
+struct ExpressionParse
+{
+    explicit ExpressionParse (const juce::String& code) : text (code)
+    {
+        NamespaceHandler::NamespaceScope ns (handler, juce::Identifier());
+        global.registerGlobalSymbols (handler);
+
+        for (auto name : { "a", "b", "c", "d", "e", "x" })
+            handler.addSymbol (QualifiedId::fromString (name), TypeDesc (Types::Integer), NamespaceHandler::Variable);
+
+        handler.addSymbol (QualifiedId::fromString ("f"), TypeDesc (Types::Float), NamespaceHandler::Function);
+        ComplexType::Ptr s = new StructType (QualifiedId::fromString ("S"));
+        handler.addSymbol (QualifiedId::fromString ("S"), TypeDesc (s), NamespaceHandler::Struct);
+        handler.registerComplexType (s);
+
+        try
+        {
+            const auto start = text.getCharPointer();
+            FunctionParser p (&compiler, start, start, text.length());
+            auto e = p.parseExpression();
+            shape = shapeOf (e->toValueTree());
+            rest = ParserHelpers::TokenIterator::getTokenName (p.currentTokenType);
+        }
+        catch (ParserHelpers::CodeLocation::Error& err)
+        {
+            shape = err.toString();
+        }
+    }
+
+    juce::String text;
+    GlobalScope global;
+    NamespaceHandler handler;
+    ClassCompiler compiler { &global, handler, QualifiedId() };
+    juce::String shape, rest;
+};
+
+TEST (ExpressionParser, PrecedenceAndGrouping)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        { "a - b - c", "-(a,-(b,c))" },
+        { "a - b + c", "+(-(a,b),c)" },
+        { "8 / 4 / 2", "/(8,/(4,2))" },
+        { "a + b * c", "+(a,*(b,c))" },
+        { "(a + b) * c", "*(+(a,b),c)" },
+        { "!a && b", "LogicalNot(&&(a,b))" },
+        { "a && !b || c", "&&(a,LogicalNot(||(b,c)))" },
+        { "a ? b : c ? d : e", "TernaryOp(a,b,TernaryOp(c,d,e))" },
+        { "a && b ? c : d", "TernaryOp(&&(a,b),c,d)" },
+        { "(float)a * 2", "*(Cast(a),2)" },
+        { "(float)(a + b)", "Cast(+(a,b))" },
+        { "(float)(int)a", "Cast(Cast(a))" },
+        { "-3", "-3" },
+        { "-a", "Negation(a)" },
+        { "true + false", "+(1,0)" },
+        { "a.b.c", "Dot(Dot(a,b),c)" },
+        { "a[b][c]", "Subscript(Subscript(a,b),c)" },
+        { "f(1, 2)", "FunctionCall(1,2)" },
+        { "f()", "FunctionCall" },
+        { "f(a b)", "FunctionCall(a,b)" },
+        { "Math.sin(a)", "FunctionCall(a)" },
+        // A member call keeps the object as its first child and names the member itself.
+        { "a.b[1].c(2)[3]", "Subscript(FunctionCall(Subscript(Dot(a,b),1),2),3)" },
+    };
+
+    for (const auto& [code, shape] : cases)
+    {
+        ExpressionParse p (code);
+        EXPECT_EQ (p.shape, shape) << code;
+        EXPECT_EQ (p.rest, "eof") << code;
+    }
+}
+
+TEST (ExpressionParser, IncrementsCallsAndLeftovers)
+{
+    const auto incrementOf = [] (const char* code) {
+        ExpressionParse p (code);
+        return p.shape;
+    };
+
+    EXPECT_EQ (incrementOf ("++a"), "Increment(a)");
+    EXPECT_EQ (incrementOf ("a--"), "Increment(a)");
+
+    // The flags, read from the nodes themselves.
+    juce::String text ("++a");
+    ExpressionParse probe ("a");
+    const auto start = text.getCharPointer();
+    NamespaceHandler::NamespaceScope ns (probe.handler);
+    FunctionParser p (&probe.compiler, start, start, text.length());
+    auto preNode = p.parseExpression();
+    auto pre = dynamic_cast<Operations::Increment*> (preNode.get());
+    ASSERT_NE (pre, nullptr);
+    EXPECT_TRUE (pre->isPreInc);
+    EXPECT_FALSE (pre->isDecrement);
+
+    // "Math.sin" is a call of Math::sin without an object expression.
+    juce::String mathText ("Math.sin(a)");
+    FunctionParser mp (&probe.compiler, mathText.getCharPointer(), mathText.getCharPointer(), mathText.length());
+    auto callNode = mp.parseExpression();
+    auto call = dynamic_cast<Operations::FunctionCall*> (callNode.get());
+    ASSERT_NE (call, nullptr);
+    EXPECT_EQ (call->symbol.id.toString(), "Math::sin");
+    EXPECT_EQ (call->objectExpression, nullptr);
+    EXPECT_EQ (call->getNumArguments(), 1);
+
+    ExpressionParse comparison ("x > 1 == a");
+    EXPECT_EQ (comparison.shape, ">(x,1)");
+    EXPECT_EQ (comparison.rest, "'=='");
+
+    ExpressionParse located ("f(\n1,\n2)");
+    EXPECT_EQ (located.shape, "FunctionCall(1,2)");
+}
+
+TEST (ExpressionParser, Errors)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        { "- -a", "Line 1: Found '-' when expecting identifier" },
+        { "-(a + b)", "Line 1: Found '(' when expecting identifier" },
+        { "(a = b)", "Line 1: Found '=' when expecting ')'" },
+        { "f(a = b)", "Line 1: Parsing error" },
+        { "f(1,", "Line 1: Found eof when expecting ')'" },
+        { "a ? b", "Line 1: Found eof when expecting ':'" },
+        { "a[1", "Line 1: Found eof when expecting ']'" },
+        { "a.", "Line 1: Found eof when expecting identifier" },
+        { "* a", "Line 1: Parsing error" },
+        { "\n\nreturn", "Line 3: Parsing error" },
+        { "(S)a", "Line 1: Can't cast to S" },
+        { "q + 1", "Line 1: q can't be resolved" },
+    };
+
+    for (const auto& [code, error] : cases)
+        EXPECT_EQ (ExpressionParse (code).shape, error) << code;
+}
+
+TEST (ExpressionParser, NestingBeyondTheLimitIsALocatedError)
+{
+    const auto nested = [] (int depth, const char* open, const char* inner, const char* close) {
+        std::string s;
+
+        for (int i = 0; i < depth; ++i)
+            s += open;
+
+        s += inner;
+
+        for (int i = 0; i < depth; ++i)
+            s += close;
+
+        return juce::String (s);
+    };
+
+    EXPECT_EQ (ExpressionParse (nested (20, "(", "a", ")")).shape, "a");
+
+    for (const auto& text : { nested (100000, "(", "a", ")"), nested (100000, "!", "a", ""),
+                              nested (100000, "a + ", "a", ""), nested (100000, "a ? b : ", "a", ""),
+                              nested (100000, "(float)", "a", ""), nested (100000, "f(", "a", ")") })
+        EXPECT_EQ (ExpressionParse ("\n" + text).shape, "Line 2: Nesting too deep");
+}
+
+struct Compiled
+{
+    explicit Compiled (const juce::String& code)
+    {
+        Compiler c (global);
+        obj = c.compileJitObject (code);
+        error = c.getLastError();
+        ast = c.getAST();
+        assembly = c.getAssemblyCode();
+    }
+
+    GlobalScope global;
+    JitObject obj;
+    juce::String error, ast, assembly;
+};
+
+TEST (ProgramParser, ErrorsWithTheirLines)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        { "void f()\n{\n    float x;\n}", "Line 3: Found ';' when expecting '='" },
+        { "void f()\n{\n    auto x = 1;\n}", "Line 3: Can't resolve symbol type" },
+        { "void f()\n{\n    int x = x + 1;\n}", "Line 3: x can't be resolved" },
+        { "void f()\n{\n    int x = 0; int y = 0;\n    x = y = 2;\n}", "Line 4: Found '=' when expecting ';'" },
+        { "void f()\n{\n    static float x = 1.0f;\n}", "Line 3: Found 'float' when expecting 'const'" },
+        { "void f()\n{\n    static const span<float, 2> s = {1.0f, 2.0f};\n}", "Line 3: Can't define static const complex types" },
+        { "void f()\n{\n    static const int K = 2;\n}", "Line 4: Parsing error" },
+        { "void f()\n{\n    for (s : a) s = 0.0f;\n}", "Line 3: Parsing error: Expected: TypeActual: $identifier" },
+        { "void f()\n{\n    if (1 ? 1 : 0) return;\n}", "Line 3: Found '?' when expecting ')'" },
+        { "void f()\n{\n    span<float, 2> c = {};\n}", "Line 3: Parsing error" },
+        { "void f()\n{\n    span<float, 2> d = {1.0f, 2.0f,};\n}", "Line 3: Parsing error" },
+        { "\nspan<float, 2> d = {1.0f, 2.0f,};", "Line 2: Parsing error" },
+        { "float f(float a, b) { return a; }", "Line 1: Parsing error: Expected: TypeActual: $identifier" },
+        { "float f(auto a) { return 1.0f; }", "Line 1: Can't resolve symbol type" },
+        { "float f(float a) ;", "Line 1: Found ';' when expecting '{'" },
+        { "int f(int a)\n{\n    if (a)\n    {\n        return 1;\n    }\n}", "Line 3: Not all paths return a value" },
+        { "void f(int a)\n{\n    int x = 0;\n    if (a) { x = 1; }\n}", "Line 4: Not all paths return a value" },
+        { "float gain = 0.5f * 2.0f;", "Line 1: Found '*' when expecting ';'" },
+        { "\n\nstatic float x = 1.0f;", "Line 3: Can't define non-const static variables" },
+        { "static x = 1;", "Line 1: Expected type" },
+        { "float v = 1.0f;\nstatic const float c = v;", "Line 2: Can't assign static constant to a dynamic expression" },
+        { "static const int N = 2;\nstatic const int M = N + N * 3.5;", "" },
+        { "using namespace Q;", "Line 1: Can't find namespace Q" },
+        { "using X = ;", "Line 1: Expected type" },
+        { "namespace A { float x = 1.0f;", "Line 1: Found eof when expecting '}'" },
+        { "namespace A float x = 1.0f;", "Line 1: Found 'float' when expecting '{'" },
+        { "struct Voice { float gain = 1.0f; }", "Line 1: Found eof when expecting ';'" },
+        { "struct Voice { float gain = 1.0f; };", "Line 1: Can't compile structs yet" },
+        { "\nreturn 1;", "Line 2: Can't parse statement" },
+        { "void f()\n{\n    for (float s : a) s = 0.0f;\n}", "Line 3: a can't be resolved" },
+        { "int g() { return 1; }\nvoid f()\n{\n    g();\n}", "Line 4: Can't compile function calls yet" },
+    };
+
+    for (const auto& [code, error] : cases)
+        EXPECT_EQ (Compiled (code).error, error) << code;
+}
+
+TEST (ProgramParser, ImplicitReturnsAndBlocks)
+{
+    // The empty return goes into the branch that has none; one ";" after a block is taken along.
+    Compiled c ("int x = 0;\nvoid f(int a)\n{\n    { x = 2; };\n    if (a) { x = 1; } else { return; }\n}\nvoid g() { x = 3; }");
+    ASSERT_EQ (c.error, "");
+    const auto ofF = c.ast.upToFirstOccurrenceOf ("Signature=void g", false, false);
+    juce::StringArray lines;
+    lines.addLines (ofF);
+    juce::StringArray returns;
+
+    for (const auto& l : lines)
+        if (l.contains ("ReturnStatement"))
+            returns.add (l.upToFirstOccurrenceOf ("Return", false, false).substring (3));
+
+    // The explicit return of the else branch and the appended one in the true branch, both one
+    // level below the branch blocks.
+    EXPECT_EQ (returns.size(), 2) << ofF;
+    EXPECT_EQ (returns[0], returns[1]);
+
+    auto f = c.obj.getFunction (juce::Identifier ("f"));
+    auto g = c.obj.getFunction (juce::Identifier ("g"));
+    ASSERT_NE (f.functionPointer, nullptr);
+    ASSERT_NE (g.functionPointer, nullptr);
+
+    reinterpret_cast<void (*) (int)> (f.functionPointer) (1);
+    reinterpret_cast<void (*)()> (g.functionPointer)();
+
+    // The assembly listing has one section per function, in the order of compilation.
+    EXPECT_TRUE (c.assembly.startsWith ("; function void f(int f::a)\n")) << c.assembly;
+    EXPECT_TRUE (c.assembly.contains ("; function void g()\n"));
+    EXPECT_LT (c.assembly.indexOf ("; function void f"), c.assembly.indexOf ("; function void g"));
+}
+
+TEST (ProgramParser, NamespacesKeepTheirIds)
+{
+    Compiled c ("namespace A\n{\n    namespace B\n    {\n        int get() { return 2; }\n    }\n}\nint top() { return 1; }");
+    ASSERT_EQ (c.error, "");
+    EXPECT_TRUE (c.ast.contains ("Signature=int A::B::get()")) << c.ast;
+
+    // Class-level lookups use the final identifier.
+    EXPECT_NE (c.obj.getFunction (juce::Identifier ("top")).functionPointer, nullptr);
+}
+
+TEST (ProgramParser, DeepProgramsFailWithALocatedError)
+{
+    juce::String blocks ("void f()\n{\n");
+
+    for (int i = 0; i < 5000; ++i)
+        blocks << "{";
+
+    EXPECT_EQ (Compiled (blocks).error, "Line 3: Nesting too deep");
+
+    juce::String namespaces;
+
+    for (int i = 0; i < 5000; ++i)
+        namespaces << "namespace N {\n";
+
+    EXPECT_EQ (Compiled (namespaces).error.fromFirstOccurrenceOf (": ", false, false), "Nesting too deep");
+}
+
+} // namespace ProgramParserTest
