@@ -532,9 +532,13 @@ void ModulatorSampler::handleRetriggeredNote (ModulatorSynthVoice* v)
 
 const float* ModulatorSampler::calculateCrossfadeModulationValuesForVoice (int voiceIndex, int startSample, int numSamples, int groupIndex) noexcept
 {
-    // Only groups 1 to 8 have tables; other voices keep their plain gain.
+    // Only groups 1 to 8 have tables; other voices keep their plain gain (the gain of the voice
+    // computed before must not reach them).
     if (! crossfadeGroups.load() || ! juce::isPositiveAndBelow (groupIndex, numCrossfadeTables))
+    {
+        currentCrossfadeValue = 1.0f;
         return nullptr;
+    }
 
     auto* table = crossfadeTables.getUnchecked (groupIndex);
     auto lookup = [table] (float x) { return table->getInterpolatedValue ((double) juce::jlimit (0.0f, 1.0f, x) * (double) SampleLookupTable::tableSize); };
