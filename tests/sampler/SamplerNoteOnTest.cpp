@@ -335,4 +335,234 @@ TEST (SamplerNoteOn, TheStartValueComesFromTheSampleStartChainOrTheEventOffset)
         t.rig.stopAll();
     }
 }
+//==============================================================================
+/** A note-on event as the synthesiser hands it to its sound collection. */
+OvraEvent noteOnEvent (int note, int transpose = 0)
+{
+    OvraEvent e (OvraEvent::Type::NoteOn, (juce::uint8) note, 127, 1);
+    e.setTransposeAmount (transpose);
+    return e;
+}
+
+using SoundStack = FixedUnorderedList<ModulatorSynthSound*, 256>;
+
+/** Switches sorting on and lets the collector build its groups. */
+ModulatorSampler::GroupedRoundRobinCollector& sortByGroup (NoteRig& t)
+{
+    t.sampler->setSortByRRGroup (true);
+    t.sampler->setSortByRRGroup (true);
+    EXPECT_TRUE (t.rig.settleAfterMessages());
+    return *t.sampler->getRRCollector();
+}
+
+TEST (SamplerNoteOn, NoteOnsThroughTheGroupCollectorStartTheSameVoicesAsTheScanOverEverySound)
+{
+    // Eight groups, each with a low sound and a high one whose keys grow with the group, so that
+    // some notes find a sound only in some groups.
+    std::vector<Layer> layers;
+    for (int g = 1; g <= 8; ++g)
+    {
+        layers.push_back ({ g, 0, 0, 63 });
+        layers.push_back ({ g, 0, 64, 64 + 4 * g });
+    }
+
+    NoteRig t (layers);
+    t.start();
+    ASSERT_EQ (t.sampler->getNumRRGroups(), 8);
+
+    const std::vector<int> notes { 40, 90, 70, 40, 95, 66, 90, 80, 40, 71, 90, 68, 50, 90, 95, 40, 85, 60 };
+
+    auto run = [&] {
+        t.sampler->setCurrentRRGroup (1);
+        std::vector<float> all;
+        for (const int n : notes)
+        {
+            const auto out = t.strike (n, 1024);
+            all.insert (all.end(), out.begin(), out.end());
+        }
+        return all;
+    };
+
+    const auto scanned = run();
+    auto& collector = sortByGroup (t);
+    ASSERT_EQ (collector.getNumGroups(), 8);
+    EXPECT_EQ (collector.getSoundsOfGroup (3).size(), 2);
+
+    const auto collected = run();
+    EXPECT_EQ (collected, scanned);
+
+    // Not silence: the first note-on plays group 2 at its level, the second (group 3) nothing.
+    EXPECT_EQ (soleGroup (std::vector<float> (collected.begin(), collected.begin() + 1024)), 2);
+    EXPECT_EQ (*std::max_element (collected.begin() + 1024, collected.begin() + 2048), 0.0f);
+}
+
+TEST (SamplerNoteOn, TheGroupCollectorFollowsGroupChangesOnlyAndCollectsTheCurrentGroup)
+{
+    std::vector<Layer> layers { { 1, 0, 0, 59 }, { 1, 0, 72, 127 }, { 2 }, { 3 }, { 4 } };
+    NoteRig t (layers);
+    t.start();
+    auto& collector = sortByGroup (t);
+    ASSERT_EQ (collector.getNumGroups(), 4);
+    t.sampler->setRoundRobinEnabled (false);
+
+    auto collect = [&] (const OvraEvent& e) {
+        SoundStack stack;
+        collector.collectSounds (e, stack);
+        return stack;
+    };
+
+    // A transposed note-on collects the sounds of the note it becomes.
+    ASSERT_TRUE (t.sampler->setCurrentRRGroup (1));
+    EXPECT_EQ (collect (noteOnEvent (60)).size(), 0);
+    const auto up = collect (noteOnEvent (60, 12));
+    ASSERT_EQ (up.size(), 1);
+    EXPECT_EQ (up[0], t.sampler->getSamplerSound (1));
+
+    // "RRGroup" moves a sound after the next update; "Volume" rebuilds nothing.
+    const int rebuilds = collector.getNumRebuilds();
+    auto* moved = t.sampler->getSamplerSound (2);
+    t.sampler->getSampleMap()->getValueTree().getChild (2).setProperty ("RRGroup", 3, nullptr);
+    ASSERT_TRUE (t.rig.settleAfterMessages());
+    EXPECT_EQ (collector.getNumRebuilds(), rebuilds + 1);
+    EXPECT_FALSE (collector.getSoundsOfGroup (2).contains (moved));
+    EXPECT_TRUE (collector.getSoundsOfGroup (3).contains (moved));
+
+    t.sampler->getSampleMap()->getValueTree().getChild (3).setProperty ("Volume", -6, nullptr);
+    ASSERT_TRUE (t.rig.settleAfterMessages());
+    EXPECT_EQ (collector.getNumRebuilds(), rebuilds + 1);
+
+    // A current group above the groups built (the amount grew, no rebuild yet) starts nothing.
+    t.sampler->setAttribute (ModulatorSampler::RRGroupAmount, 6.0f, juce::dontSendNotification);
+    ASSERT_TRUE (t.rig.settle());
+    ASSERT_TRUE (t.sampler->setCurrentRRGroup (5));
+    EXPECT_EQ (collector.getNumGroups(), 4);
+    EXPECT_EQ (collect (noteOnEvent (60)).size(), 0);
+    t.rig.play ({ 60 }, t.rig.block, false);
+    EXPECT_EQ (t.sampler->getNumActiveVoices(), 0);
+}
+
+TEST (SamplerNoteOn, TheGroupCollectorCountsAtMost255SoundsAndAllocatesNothing)
+{
+    NoteRig t (std::vector<Layer> (300, Layer { 1 }), 16);
+    t.start();
+    auto& collector = sortByGroup (t);
+
+    int allocations = 0;
+    SoundStack stack;
+    {
+        test::ScopedAllocationCount count;
+        for (int i = 0; i < 16; ++i)
+        {
+            stack.clear();
+            collector.collectSounds (noteOnEvent (30 + i), stack);
+        }
+        allocations = test::allocationCount.load();
+    }
+
+    EXPECT_EQ (stack.size(), 255);
+    EXPECT_EQ (allocations, 0);
+}
+
+TEST (SamplerNoteOn, SoundsLeaveTheGroupCollectorSafelyWhileNotesPlay)
+{
+    std::vector<Layer> layers;
+    for (int g = 1; g <= 8; ++g)
+        for (int k = 0; k < 4; ++k)
+            layers.push_back ({ g, 0, 40 + 10 * k, 49 + 10 * k });
+
+    NoteRig t (layers, 16, 256);
+    t.start();
+    t.rig.setOffline (false);
+    auto& collector = sortByGroup (t);
+
+    std::atomic<bool> stop { false };
+    std::thread render ([&] {
+        for (int b = 0; ! stop.load(); ++b)
+        {
+            juce::MidiBuffer midi;
+            midi.addEvent (juce::MidiMessage::noteOn (1, 40 + (b * 7) % 40, (juce::uint8) 100), 0);
+            if (b % 3 == 2)
+                midi.addEvent (juce::MidiMessage::noteOff (1, 40 + ((b - 2) * 7) % 40), 0);
+            t.rig.audio->block (t.rig.block, midi);
+        }
+    });
+
+    auto pump = [] { juce::MessageManager::getInstance()->runDispatchLoopUntil (5); };
+    auto tree = t.sampler->getSampleMap()->getValueTree();
+
+    for (int i = 0; i < 20; ++i)
+    {
+        tree.removeChild (i % tree.getNumChildren(), nullptr);
+        pump();
+        if (i % 3 == 0)
+            tree.getChild (0).setProperty ("RRGroup", 1 + i % 8, nullptr);
+        pump();
+    }
+
+    for (int i = 0; i < 20; ++i)
+        pump();
+
+    stop = true;
+    render.join();
+    ASSERT_TRUE (t.rig.settleAfterMessages());
+
+    // The groups hold exactly the sounds that are left.
+    ASSERT_EQ (t.sampler->getNumSamplerSounds(), 12);
+    int grouped = 0;
+    for (int g = 1; g <= collector.getNumGroups(); ++g)
+        for (auto* s : collector.getSoundsOfGroup (g))
+        {
+            ++grouped;
+            bool found = false;
+            for (int i = 0; i < t.sampler->getNumSamplerSounds(); ++i)
+                found = found || t.sampler->getSamplerSound (i) == s;
+            EXPECT_TRUE (found);
+        }
+    EXPECT_EQ (grouped, 12);
+}
+
+//==============================================================================
+TEST (SamplerNoteOn, RegularExpressionsReplaceAddToOrRemoveFromTheSelection)
+{
+    const char* const names[] = { "Soft_C3", "Loud_C3", "Soft_D3", "Release_C3", "Release_D3_add:x", "ADD:x_E3" };
+    std::vector<Layer> layers;
+    for (auto* n : names)
+        layers.push_back ({ 1, 0, 0, 127, n });
+
+    NoteRig t (layers);
+    t.start();
+    ASSERT_EQ (t.sampler->getNumSamplerSounds(), 6);
+
+    struct Case { std::vector<int> before; const char* expression; std::vector<int> after; };
+    const Case cases[] = {
+        { {}, "Soft_C3", { 0 } },
+        { { 2 }, "Soft_C3", { 0 } },                 // replaces
+        { { 2 }, "add:_C3", { 2, 0, 1, 3 } },        // appends in sound order
+        { { 0, 3 }, "add:_C3", { 0, 3, 1 } },        // selected sounds stay where they are
+        { { 0, 3, 4 }, "sub:Release", { 0 } },
+        { { 0 }, "sub:Release", { 0 } },             // unselected matches are left alone
+        { { 1 }, "ADD:x", { 5 } },                   // prefixes are case-sensitive
+        { { 4, 5 }, "sub:add:x", { 5 } },            // removes what matches "add:x"
+        { { 1 }, "[", {} },                          // invalid: the clearing stays
+        { { 1 }, "add:[", { 1 } },                   // invalid: unchanged
+        { { 1 }, "", { 0, 1, 2, 3, 4, 5 } },         // the empty pattern matches every name
+    };
+
+    for (const auto& c : cases)
+    {
+        ModulatorSampler::SoundSelection selection;
+        for (const int i : c.before)
+            selection.addToSelection (t.sampler->getSamplerSound (i));
+
+        ModulatorSampler::selectSoundsByRegex (c.expression, *t.sampler, selection);
+
+        std::vector<int> after;
+        for (auto& s : selection)
+            for (int i = 0; i < 6; ++i)
+                if (t.sampler->getSamplerSound (i) == s.get())
+                    after.push_back (i);
+
+        EXPECT_EQ (after, c.after) << c.expression;
+    }
+}
 } // namespace SamplerNoteOnTest
