@@ -12,7 +12,13 @@ using namespace ovra;
 using ovra::fixtures::Recording;
 using ovra::test::SamplerRig;
 
-const std::vector<Recording>& monoRecordings() { return samplerFixtures::recordings (1, 20000); }
+const std::vector<Recording>& monoRecordings()
+{
+    // An audio buffer made before the cached recordings starts JUCE's leak count of audio buffers
+    // first, so that the count outlives the cache and does not report the cache at exit.
+    { juce::AudioBuffer<float> first; }
+    return samplerFixtures::recordings (1, 20000);
+}
 
 /** The recording's value at frame i as the engine plays it: the 16-bit value times the float
     nearest 1/32767. */
