@@ -2,7 +2,7 @@
 // collector (ours) and with the plain scan over every sound (the peer), in the same run on the
 // same engine and map. Each block carries four note-ons and the note-offs of the block before;
 // the figure is CPU seconds of the rendering thread per note-on block, and the ratio is scan over
-// collector. Both sides must start the same number of voices, or the program exits with status 1.
+// collector. Both sides must choose the same sounds, or the program exits with status 1.
 //
 //   OVRA_FIXTURE_SF2=<file.sf2>   SoundFont to take the recordings from
 //   OVRA_BENCH_ROUNDS=<n>         rounds per comparison (default 7)
@@ -154,11 +154,12 @@ struct Engine
         }
     }
 
-    /** CPU seconds per block of the note-on blocks; startedVoices counts the voices they started. */
-    double render (int& startedVoices)
+    /** CPU seconds per block of the note-on blocks; collected adds up the sounds the last note-on of
+        each block chose, so that both sides can be checked against each other. */
+    double render (int& collected)
     {
         sampler->setCurrentRRGroup (1);
-        startedVoices = 0;
+        collected = 0;
         juce::MidiBuffer midi;
         const double t0 = ovra::bench::threadSeconds();
 
@@ -176,7 +177,7 @@ struct Engine
 
             buffer.clear();
             mc.processBlockCommon (buffer, midi);
-            startedVoices += sampler->getSoundsToBeStarted().size();
+            collected += sampler->getSoundsToBeStarted().size();
         }
 
         const double t = (ovra::bench::threadSeconds() - t0) / numBlocks;

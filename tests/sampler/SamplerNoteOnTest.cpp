@@ -6,6 +6,7 @@
 #include "sampler/GroupedRoundRobinCollector.h"
 #include "tests/sampler/SamplerRig.h"
 #include "tests/support/AllocationCounter.h"
+#include "vq_modules/modulators/lfo/LfoModulator.h"
 #include "vq_modules/modulators/voicestart/ConstantModulator.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +20,13 @@ using namespace ovra;
 using ovra::fixtures::Recording;
 using ovra::test::SamplerRig;
 
-const std::vector<Recording>& recordings() { return samplerFixtures::recordings (1, 20000); }
+const std::vector<Recording>& recordings()
+{
+    // An audio buffer made before the cached recordings starts JUCE's leak count of audio buffers
+    // first, so that the count outlives the cache.
+    { juce::AudioBuffer<float> first; }
+    return samplerFixtures::recordings (1, 20000);
+}
 
 constexpr int checkLength = 8192;
 
@@ -157,9 +164,19 @@ TEST (SamplerNoteOn, GroupsTakeTurnsFromGroupTwoAndAFixedGroupPlaysAlone)
     for (int k = 0; k < 5; ++k)
         EXPECT_EQ (soleGroup (t.strike (60)), expected[k]) << "note-on " << k;
 
+    // Scripts that pick groups themselves: round robin off, the map asked, a group set.
     t.sampler->setRoundRobinEnabled (false);
+    t.sampler->refreshRRMap();
+    EXPECT_EQ (t.sampler->lookupRRGroupCount (60, 127), 3);
+    EXPECT_EQ (t.sampler->lookupRRGroupCount (128, 127), -1);
     ASSERT_TRUE (t.sampler->setCurrentRRGroup (2));
     EXPECT_FALSE (t.sampler->setCurrentRRGroup (4));
+
+    // The held-note display follows note-ons and note-offs.
+    t.rig.play ({ 64 }, t.rig.block, false, 90);
+    EXPECT_EQ (t.sampler->getHeldNoteVelocity (64), 90);
+    t.rig.stopAll();
+    EXPECT_EQ (t.sampler->getHeldNoteVelocity (64), 0);
 
     for (int k = 0; k < 3; ++k)
         EXPECT_EQ (soleGroup (t.strike (60 + k)), 2) << "note-on " << k;
@@ -206,6 +223,28 @@ TEST (SamplerNoteOn, CrossfadeGroupsPlayEveryGroupScaledByItsTableAtTheGroupFade
     t.sampler->setRoundRobinEnabled (false);
     t.sampler->setCurrentRRGroup (3);
     EXPECT_EQ (soleGroup (t.strike (60)), 3);
+}
+
+TEST (SamplerNoteOn, ChangingGroupFadeValuesAreLookedUpValueByValue)
+{
+    // A 20 Hz LFO moves the Group Fade value within every block; a flat table at 0.5 turns each
+    // of its values into the same gain.
+    NoteRig t (groups ({ 1 }));
+    auto* lfo = new LfoModulator (t.sampler->getMainController(), "lfo", Modulation::Mode::Gain);
+    lfo->setAttribute (LfoModulator::Frequency, 20.0f, juce::dontSendNotification);
+    t.sampler->getCrossfadeChain().getChain()->getHandler()->add (lfo, nullptr);
+    t.start();
+    t.sampler->setAttribute (ModulatorSampler::CrossfadeGroups, 1.0f, juce::dontSendNotification);
+
+    for (int k = 0; k < SampleLookupTable::tableSize; ++k)
+        t.sampler->getTable (0)->getWritePointer()[k] = 0.5f;
+
+    const auto out = t.strike (60);
+    EXPECT_TRUE (t.sampler->getCrossfadeChain().wasExpanded());
+
+    // From the second block on (the first ramps from the chain's start value).
+    const std::vector<float> tail (out.begin() + t.rig.block, out.end());
+    EXPECT_LT (maxError (tail, { { 0, 0.5f * groupGain (1), t.rig.block } }, (int) tail.size()), 1.0e-6f);
 }
 
 /** Counts the note-offs that reach its chain. */
