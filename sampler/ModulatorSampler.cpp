@@ -1,6 +1,7 @@
 #include "sampler/ModulatorSampler.h"
 
 #include "pools/PoolReference.h"
+#include "sampler/GroupedRoundRobinCollector.h"
 #include "sampler/ModulatorSamplerSound.h"
 #include "sampler/ModulatorSamplerSoundPool.h"
 #include "sampler/ModulatorSamplerVoice.h"
@@ -12,6 +13,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <cmath>
+#include <regex>
 
 namespace ovra
 {
@@ -115,7 +117,11 @@ ModulatorSampler::ModulatorSampler (MainController* mc, const juce::String& id, 
 ModulatorSampler::~ModulatorSampler()
 {
     purger.cancelPendingUpdate();
-    soundCollector.reset();
+    {
+        const juce::ScopedLock cl (collectorLock);
+        rrCollector = nullptr;
+        soundCollector.reset();
+    }
     sampleMap.reset();
     removeAllSounds();
     masterReference.clear();
@@ -452,21 +458,202 @@ void ModulatorSampler::notifyVoiceStart (int voiceIndex, const OvraEvent& e)
     float startValue;
 
     if (chain.getChain() != nullptr && ! chain.getChain()->isBypassed() && chain.shouldBeProcessed())
+    {
         startValue = chain.getLastVoiceStartValue();
+    }
     else
+    {
         startValue = -(float) e.getStartOffset();
+
+        if (chain.getChain() != nullptr)
+            chain.setDisplayValue (0.0f);
+    }
 
     if (auto* v = dynamic_cast<ModulatorSamplerVoice*> (getVoice (voiceIndex)))
         v->setSampleStartModValue (startValue);
 }
 
-const float* ModulatorSampler::calculateCrossfadeModulationValuesForVoice (int, int, int, int groupIndex) noexcept
+void ModulatorSampler::preEventCallback (const OvraEvent& e)
 {
-    // The group-fade gains belong to the note-on path of the group modes; until then a voice
-    // keeps its plain gain.
-    juce::ignoreUnused (groupIndex);
-    currentCrossfadeValue = 1.0f;
+    const bool noteOn = e.isNoteOn();
+    const bool noteOff = e.isNoteOff();
+
+    // The group advances before the note's sounds are chosen: with round robin on, the first
+    // note-on after construction plays group 2.
+    if (noteOn && roundRobinEnabled.load())
+    {
+        const int next = currentRRGroup.load() + 1;
+        currentRRGroup.store (next > rrGroupAmount.load() ? 1 : next);
+    }
+
+    if (noteOn || noteOff)
+    {
+        const int index = (int) e.getNoteNumber() + e.getTransposeAmount();
+
+        if (juce::isPositiveAndBelow (index, 128))
+            heldNotes[index].store (noteOn ? (juce::uint8) juce::jlimit (0, 127, (int) e.getVelocity()) : (juce::uint8) 0);
+
+        sendPooledChangeMessage();
+    }
+
+    // A one-shot note plays to its end: its note-off reaches neither the chains nor the effects.
+    if (noteOff && oneShot.load())
+        return;
+
+    ModulatorSynth::preEventCallback (e);
+}
+
+void ModulatorSampler::handleNoteOff (const OvraEvent& e)
+{
+    if (oneShot.load())
+        return;
+
+    ModulatorSynth::handleNoteOff (e);
+}
+
+void ModulatorSampler::handleRetriggeredNote (ModulatorSynthVoice* v)
+{
+    switch (repeatMode.load())
+    {
+        case 0: v->killVoice(); break;
+        case 1: v->stopNote (1.0f, true); break;
+        case 3:
+        {
+            // Only the previous and the new voice of a note stay.
+            const int note = v->getCurrentlyPlayingNote();
+            const double start = v->getVoiceStartTime();
+
+            for (auto* w : activeVoices)
+                if (w != v && w->isActive() && w->getCurrentlyPlayingNote() == note && w->getVoiceStartTime() < start)
+                    w->killVoice();
+            break;
+        }
+        default: break;
+    }
+}
+
+const float* ModulatorSampler::calculateCrossfadeModulationValuesForVoice (int voiceIndex, int startSample, int numSamples, int groupIndex) noexcept
+{
+    // Only groups 1 to 8 have tables; other voices keep their plain gain (the gain of the voice
+    // computed before must not reach them).
+    if (! crossfadeGroups.load() || ! juce::isPositiveAndBelow (groupIndex, numCrossfadeTables))
+    {
+        currentCrossfadeValue = 1.0f;
+        return nullptr;
+    }
+
+    auto* table = crossfadeTables.getUnchecked (groupIndex);
+    auto lookup = [table] (float x) { return table->getInterpolatedValue ((double) juce::jlimit (0.0f, 1.0f, x) * (double) SampleLookupTable::tableSize); };
+    auto& chain = getCrossfadeChain();
+
+    // Asking for the control-rate values marks them as used for this block.
+    const float* controlValues = chain.getControlRateVoiceValues (startSample);
+    const int numControlValues = numSamples / 8;
+
+    if (controlValues == nullptr || numControlValues <= 0)
+    {
+        currentCrossfadeValue = lookup (chain.getConstantValue());
+        chain.setVoiceRampValue (voiceIndex, currentCrossfadeValue);
+        return nullptr;
+    }
+
+    const float first = controlValues[0];
+    const float last = controlValues[numControlValues - 1];
+
+    if (std::abs (first - last) < 0.001f)
+    {
+        // A constant block costs one lookup.
+        currentCrossfadeValue = lookup (first);
+        chain.setVoiceRampValue (voiceIndex, currentCrossfadeValue);
+        return nullptr;
+    }
+
+    float* values = chain.getWritableVoiceValues (startSample / 8);
+
+    for (int i = 0; i < numControlValues; ++i)
+        values[i] = lookup (values[i]);
+
+    chain.expandVoiceValuesToAudioRate (voiceIndex, startSample, numSamples);
+
+    if (const float* gains = chain.getVoiceValues (startSample))
+    {
+        currentCrossfadeValue = 1.0f;
+        return gains;
+    }
+
+    currentCrossfadeValue = chain.getConstantValue();
     return nullptr;
+}
+
+//==============================================================================
+void ModulatorSampler::setSortByRRGroup (bool shouldSort)
+{
+    if (shouldSort == (rrCollector != nullptr))
+        return;
+
+    std::unique_ptr<GroupedRoundRobinCollector> fresh;
+
+    if (shouldSort)
+        fresh = std::make_unique<GroupedRoundRobinCollector> (*this);
+
+    LockHelpers::SafeLock sl (getMainController(), LockHelpers::AudioLock);
+    const juce::ScopedLock cl (collectorLock);
+
+    rrCollector = fresh.get();
+    soundCollector = std::move (fresh);
+}
+
+void ModulatorSampler::selectSoundsByRegex (const juce::String& expression, ModulatorSampler& sampler, SoundSelection& selection)
+{
+    enum class Mode { replace, add, subtract };
+
+    Mode mode = Mode::replace;
+    juce::String pattern = expression;
+
+    // "sub:" first; a prefix counts only at the very beginning and only in lower case.
+    if (expression.startsWith ("sub:"))
+    {
+        mode = Mode::subtract;
+        pattern = expression.fromFirstOccurrenceOf ("sub:", false, false);
+    }
+    else if (expression.startsWith ("add:"))
+    {
+        mode = Mode::add;
+        pattern = expression.fromFirstOccurrenceOf ("add:", false, false);
+    }
+
+    if (mode == Mode::replace)
+        selection.deselectAll();
+
+    std::regex re;
+
+    try
+    {
+        re = std::regex (pattern.toStdString());
+    }
+    catch (const std::regex_error&)
+    {
+        return; // an invalid expression selects nothing more
+    }
+
+    sampler.scanSounds ([&] (ModulatorSamplerSound& sound) {
+        const auto name = sound.formatPropertyForDisplay ("FileName").toStdString();
+
+        if (! std::regex_search (name, re))
+            return;
+
+        ModulatorSamplerSound::Ptr p (&sound);
+
+        if (mode == Mode::subtract)
+        {
+            if (selection.isSelected (p))
+                selection.deselect (p);
+        }
+        else if (! selection.isSelected (p))
+        {
+            selection.addToSelection (p);
+        }
+    });
 }
 
 //==============================================================================
@@ -520,6 +707,11 @@ bool ModulatorSampler::scanSounds (F&& f, bool waitForWriter)
 
     soundLock.exitRead();
     return true;
+}
+
+bool ModulatorSampler::scanSoundsWith (const std::function<void (ModulatorSamplerSound&)>& f)
+{
+    return scanSounds (f);
 }
 
 template <class F>
@@ -579,6 +771,14 @@ void ModulatorSampler::removeSamplerSound (ModulatorSamplerSound* s)
         LockHelpers::SafeLock sl (getMainController(), LockHelpers::SampleLock);
         const juce::ScopedLock al (lock);
 
+        // The collector's groups hold plain pointers: the sound leaves them before it can go
+        // away, under the same lock as the sound list, so that no rebuild keeps it.
+        {
+            const juce::ScopedLock cl (collectorLock);
+            if (rrCollector != nullptr)
+                rrCollector->forgetSound (s);
+        }
+
         for (int i = 0; i < getNumSounds(); ++i)
         {
             if (getSound (i).get() == s)
@@ -611,6 +811,12 @@ void ModulatorSampler::removeAllSounds()
         for (int i = 0; i < getNumSounds(); ++i)
             if (auto* s = dynamic_cast<ModulatorSamplerSound*> (getSound (i).get()))
                 s->setDeletePending();
+
+        {
+            const juce::ScopedLock cl (collectorLock);
+            if (rrCollector != nullptr)
+                rrCollector->forgetAllSounds();
+        }
 
         clearSounds();
     }

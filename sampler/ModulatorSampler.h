@@ -10,6 +10,7 @@
 #include "vq_core/threading/KillStateHandler.h"
 
 #include <juce_events/juce_events.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
 #include <memory>
@@ -38,6 +39,9 @@ class ModulatorSampler : public ModulatorSynth,
 {
 public:
     class Documentation;
+    class GroupedRoundRobinCollector;
+
+    using SoundSelection = juce::SelectedItemSet<juce::ReferenceCountedObjectPtr<ModulatorSamplerSound>>;
 
     enum Parameters
     {
@@ -123,8 +127,31 @@ public:
     /** The playable test of a note-on: the sound's ranges and at least one sample with data. */
     bool soundCanBePlayed (ModulatorSynthSound* sound, int midiChannel, int midiNoteNumber, float velocity) override;
 
-    /** After the chains' voice start: the start value of the starting voice. */
+    /** After the chains' voice start: the start value of the starting voice, from the Sample
+        Start chain when it is active, otherwise minus the event's start offset. */
     void notifyVoiceStart (int voiceIndex, const OvraEvent& e) override;
+
+    /** Note-ons advance the round-robin group (before their sounds are chosen) and, like
+        note-offs, write the held-note display; with OneShot on, note-offs reach no chain. */
+    void preEventCallback (const OvraEvent& e) override;
+
+    /** Nothing while OneShot is on, otherwise the plain release. */
+    void handleNoteOff (const OvraEvent& e) override;
+
+    /** SamplerRepeatMode: 0 kills the earlier voice, 1 releases it (velocity 1.0), 2 lets the
+        voices overlap, 3 kills every voice of the note older than the earlier one. */
+    void handleRetriggeredNote (ModulatorSynthVoice* v) override;
+
+    /** On: note-ons ask only the sounds of the current group, kept sorted by a collector; off:
+        the plain scan over every sound. */
+    void setSortByRRGroup (bool shouldSort);
+    bool isSortedByRRGroup() const noexcept { return rrCollector != nullptr; }
+    GroupedRoundRobinCollector* getRRCollector() const noexcept { return rrCollector; }
+
+    /** Changes the selection by a regular expression searched in the sounds' file names:
+        "sub:" removes the matches, "add:" appends them, any other text replaces the selection.
+        An invalid expression changes nothing beyond the clearing of the replace mode. */
+    static void selectSoundsByRegex (const juce::String& expression, ModulatorSampler& sampler, SoundSelection& selection);
 
     // ------------------------------------------------------------------ LookupTableProcessor
 
@@ -320,6 +347,8 @@ private:
         scanned while another thread writes. */
     template <class F>
     bool scanSounds (F&& f, bool waitForWriter = false);
+    /** The same for callers outside this file (a read scan that does not wait for a writer). */
+    bool scanSoundsWith (const std::function<void (ModulatorSamplerSound&)>& f);
 
     void setPreloadSizeDeferred (int newSize);
     void setReversedDeferred (bool shouldBeReversed);
@@ -358,6 +387,10 @@ private:
     std::atomic<int> numMicPositions { 1 };
 
     std::unique_ptr<SampleMap> sampleMap;
+    /** The installed collector (owned by the sound-collector slot); swapped under collectorLock
+        and the audio lock, reached by the removal paths under collectorLock. */
+    GroupedRoundRobinCollector* rrCollector = nullptr;
+    juce::CriticalSection collectorLock;
     std::atomic<bool> pendingPreloadRefresh { false };
     int lastBlockSize = 0;
 

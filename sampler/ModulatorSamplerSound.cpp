@@ -348,7 +348,7 @@ void ModulatorSamplerSound::applyProperty (const juce::Identifier& id, const juc
             normalizationGain = 1.0f;
     }
     else if (id == SP::RRGroup)
-        rrGroup = juce::jmin (n, maxRRGroup);
+        rrGroup.store (juce::jmin (n, maxRRGroup));
     else if (id == SP::Volume)
         gain.store (n > -100 ? std::pow (10.0f, (float) n * 0.05f) : 0.0f);
     else if (id == SP::Pan)
@@ -421,7 +421,7 @@ void ModulatorSamplerSound::calculateNormalizedPeak()
 void ModulatorSamplerSound::setMaxRRGroupIndex (int n)
 {
     maxRRGroup = n;
-    rrGroup = juce::jmin (n, (int) data.getProperty (SP::RRGroup, 0));
+    rrGroup.store (juce::jmin (n, (int) data.getProperty (SP::RRGroup, 0)));
 }
 
 float ModulatorSamplerSound::getNormalizationGain() const noexcept

@@ -46,7 +46,7 @@ public:
     void applySampleRangeProperty (const juce::Identifier& id, int n);
 
     //==============================================================================
-    int getRRGroup() const noexcept { return rrGroup; }
+    int getRRGroup() const noexcept { return rrGroup.load (std::memory_order_relaxed); }
     int getRootNote() const noexcept { return rootNote; }
     void setMaxRRGroupIndex (int n);
     float getGain() const noexcept { return gain.load(); }
@@ -97,7 +97,8 @@ private:
     bool reversed = false;
     int upperXFade = 0;
     int lowerXFade = 0;
-    int rrGroup = 1;
+    /** Read by note-ons on the audio thread while the message thread may apply a new "RRGroup". */
+    std::atomic<int> rrGroup { 1 };
     int rootNote = 0;
     int maxRRGroup = 1;
     juce::BigInteger velocityRange;

@@ -138,7 +138,13 @@ const float* ModulatorSamplerVoice::preparePitch (int startSample, int numSample
     return nullptr;
 }
 
-void ModulatorSamplerVoice::applySamplerGains (float* left, float* right, int startSample, int numSamples) noexcept
+const float* ModulatorSamplerVoice::calculateCrossfadeGains (int startSample, int numSamples) noexcept
+{
+    return sampler->calculateCrossfadeModulationValuesForVoice (getVoiceIndex(), startSample, numSamples,
+                                                                 currentlyPlayingSamplerSound->getRRGroup() - 1);
+}
+
+void ModulatorSamplerVoice::applySamplerGains (float* left, float* right, int startSample, int numSamples, const float* xf) noexcept
 {
     auto* s = currentlyPlayingSamplerSound;
     auto& gainChain = sampler->getGainChain();
@@ -149,7 +155,7 @@ void ModulatorSamplerVoice::applySamplerGains (float* left, float* right, int st
         juce::FloatVectorOperations::multiply (right, g, numSamples);
     }
 
-    if (const float* xf = sampler->calculateCrossfadeModulationValuesForVoice (getVoiceIndex(), startSample, numSamples, s->getRRGroup() - 1))
+    if (xf != nullptr)
     {
         juce::FloatVectorOperations::multiply (left, xf, numSamples);
         juce::FloatVectorOperations::multiply (right, xf, numSamples);
@@ -186,7 +192,8 @@ void ModulatorSamplerVoice::calculateBlock (int startSample, int numSamples)
     if (! sampler->isEffectChainDisabled())
         sampler->getEffectChain()->renderVoice (getVoiceIndex(), voiceBuffer, startSample, numSamples);
 
-    applySamplerGains (voiceBuffer.getWritePointer (0, startSample), voiceBuffer.getWritePointer (1, startSample), startSample, numSamples);
+    applySamplerGains (voiceBuffer.getWritePointer (0, startSample), voiceBuffer.getWritePointer (1, startSample), startSample, numSamples,
+                       calculateCrossfadeGains (startSample, numSamples));
 
     if (finished)
         resetVoice();
@@ -319,10 +326,13 @@ void MultiMicModulatorSamplerVoice::calculateBlock (int startSample, int numSamp
     if (! sampler->isEffectChainDisabled())
         sampler->getEffectChain()->renderVoice (getVoiceIndex(), voiceBuffer, startSample, numSamples);
 
+    // The group-fade gains rewrite the chain's values in place: computed once for all positions.
+    const float* crossfadeGains = calculateCrossfadeGains (startSample, numSamples);
+
     for (int i = 0; i < wrappedVoices.size(); ++i)
         if (rendered[i])
             applySamplerGains (voiceBuffer.getWritePointer (2 * i, startSample), voiceBuffer.getWritePointer (2 * i + 1, startSample),
-                               startSample, numSamples);
+                               startSample, numSamples, crossfadeGains);
 
     if (sampler->isLastStartedVoice (this))
     {

@@ -63,7 +63,9 @@ protected:
     /** Per-block pitch: the ratio, the clamped per-sample ratios (or null) and the advance. */
     const float* preparePitch (int startSample, int numSamples, double& ratio, double& advance) noexcept;
     /** Steps 6 and 7 of a block on two channels. */
-    void applySamplerGains (float* left, float* right, int startSample, int numSamples) noexcept;
+    /** The group-fade gains of this block (computed once per block, for every position), or null. */
+    const float* calculateCrossfadeGains (int startSample, int numSamples) noexcept;
+    void applySamplerGains (float* left, float* right, int startSample, int numSamples, const float* crossfadeGains) noexcept;
     void setupStreamingVoice (StreamingSamplerVoice& v);
 
     ModulatorSampler* const sampler;
