@@ -679,7 +679,7 @@ TEST (ModulatorSampler, SettingsChangeSafelyWhileARenderThreadPlays)
         pump();
         s->setAttribute (ModulatorSampler::Purged, i % 6 == 3 ? 1.0f : 0.0f, juce::dontSendNotification);
         pump();
-        juce::ignoreUnused (s->getMemoryUsage(), s->getNumActiveVoices());
+        juce::ignoreUnused (s->getMemoryUsage()); // the voice count belongs to the audio thread
     }
 
     s->setAttribute (ModulatorSampler::Purged, 0.0f, juce::dontSendNotification);

@@ -97,7 +97,8 @@ public:
 
     // ------------------------------------------------------------------- sound-generator interface
 
-    /** The sounding voices minus those waiting to leave the active list. */
+    /** The sounding voices minus those waiting to leave the active list. Reads the voice lists the
+        audio thread changes: call it on the audio thread or under the audio lock. */
     virtual int getNumActiveVoices() const;
 
     /** Renders one block into the parent's buffer (adds, never overwrites). Audio thread. */
