@@ -2,6 +2,7 @@
 
 #include "devtools/debug/DebugInformation.h"
 #include "scripting/engine/OvraJavascriptEngine.h"
+#include "scripting/engine/RootObject.h"
 
 namespace ovra
 {
