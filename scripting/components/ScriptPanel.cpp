@@ -96,6 +96,9 @@ void Panel::setUpPanel()
     addFunction ("addChildPanel", [] (ApiClass* a) -> juce::var { return juce::var (panelOf (a)->addChildPanel()); });
     addFunction ("removeFromParent", [] (ApiClass* a) -> juce::var { return panelOf (a)->removeFromParent(); });
     addFunction ("getChildPanelList", [] (ApiClass* a) -> juce::var { return panelOf (a)->getChildPanelList(); });
+    addFunction ("getAnimationData", [] (ApiClass* a) -> juce::var { return panelOf (a)->getAnimationData(); });
+    addFunction ("setAnimation", [] (ApiClass* a, juce::var d) -> juce::var { panelOf (a)->setAnimation (d.toString()); return {}; });
+    addFunction ("setAnimationFrame", [] (ApiClass* a, juce::var f) -> juce::var { panelOf (a)->setAnimationFrame ((int) f); return {}; });
     addFunction ("getParentPanel", [] (ApiClass* a) -> juce::var
                  {
                      if (auto* parent = panelOf (a)->getParentPanel())
@@ -140,6 +143,9 @@ void Panel::applyScriptObjectProperty (const juce::Identifier& id, const juce::v
     }
 
     ScriptComponent::applyScriptObjectProperty (id, value, notify);
+
+    if (animation != nullptr && (id == getPropertyId (width) || id == getPropertyId (height)))
+        animation->setSize ((int) getScriptObjectProperty (width), (int) getScriptObjectProperty (height));
 }
 
 void Panel::prepareForRecompile()
@@ -389,6 +395,92 @@ juce::StringArray Panel::getPopupMenuItems() const
             items.remove (i);
 
     return items;
+}
+
+// ------------------------------------------------------------------------------- animation
+
+void Panel::addAnimationListener (AnimationListener* l)
+{
+    for (auto& w : animationListeners)
+        if (w.get() == l)
+            return;
+
+    animationListeners.add (l);
+}
+
+void Panel::removeAnimationListener (AnimationListener* l)
+{
+    for (int i = animationListeners.size(); --i >= 0;)
+        if (animationListeners.getReference (i).get() == l)
+            animationListeners.remove (i);
+}
+
+void Panel::setAnimation (const juce::String& data)
+{
+    if (data.isNotEmpty())
+    {
+        auto next = std::make_unique<RLottieAnimation> (&OvraRLottieManager::getShared(), data);
+        animation = std::move (next);
+        animation->setScaleFactor (2.0f);
+        animation->setSize ((int) getScriptObjectProperty (width), (int) getScriptObjectProperty (height));
+    }
+    else
+    {
+        animation.reset();
+    }
+
+    if (animation != nullptr)
+    {
+        animation->setFrame (0);
+        updateAnimationData();
+        repaint();
+    }
+
+    for (auto& w : animationListeners)
+        if (auto* l = w.get())
+            l->animationChanged();
+}
+
+void Panel::setAnimationFrame (int frame)
+{
+    if (animation == nullptr)
+        return;
+
+    animation->setFrame (frame);
+    updateAnimationData();
+    repaint();
+}
+
+juce::var Panel::getAnimationData()
+{
+    updateAnimationData();
+    return animationData;
+}
+
+void Panel::updateAnimationData()
+{
+    auto* object = animationData.getDynamicObject();
+
+    if (object == nullptr)
+    {
+        object = new juce::DynamicObject();
+        animationData = juce::var (object);
+    }
+
+    object->setProperty ("active", animation != nullptr && animation->isValid());
+
+    if (animation != nullptr)
+    {
+        object->setProperty ("currentFrame", animation->getCurrentFrame());
+        object->setProperty ("numFrames", animation->getNumFrames());
+        object->setProperty ("frameRate", animation->getFrameRate());
+    }
+    else
+    {
+        object->setProperty ("currentFrame", 0);
+        object->setProperty ("numFrames", 0);
+        object->setProperty ("frameRate", 0);
+    }
 }
 
 // ------------------------------------------------------------------------------- cycle check

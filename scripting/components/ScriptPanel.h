@@ -2,6 +2,7 @@
 
 #include "scripting/components/ScriptComponent.h"
 #include "scripting/processors/WeakCallbackHolder.h"
+#include "ui/lottie/RLottieManager.h"
 #include "vq_core/main/MainController.h"
 #include "vq_core/main/SampleManager.h"
 #include "vq_core/notification/updaters/SuspendableTimer.h"
@@ -116,6 +117,34 @@ public:
 
     juce::var getDataObject() const { return getConstantValue (0); }
 
+    // --------------------------------------------------------------------------- animation
+
+    /** Told when the panel's animation was set or removed (the widget then draws it or not). */
+    class AnimationListener
+    {
+    public:
+        virtual ~AnimationListener() { masterReference.clear(); }
+        virtual void animationChanged() = 0;
+
+    private:
+        JUCE_DECLARE_WEAK_REFERENCEABLE (AnimationListener)
+    };
+
+    void addAnimationListener (AnimationListener* l);
+    void removeAnimationListener (AnimationListener* l);
+
+    /** Non-empty data replaces the animation (made at twice the panel's size), empty data removes
+        it. */
+    void setAnimation (const juce::String& data);
+
+    /** Limited to 0 .. the number of frames; nothing without an animation. */
+    void setAnimationFrame (int frame);
+
+    /** Rebuilt in place: "active", "currentFrame", "numFrames", "frameRate". */
+    juce::var getAnimationData();
+
+    RLottieAnimation* getAnimation() const noexcept { return animation.get(); }
+
     // --------------------------------------------------------------------------- cycle check
 
     void prepareCycleCheck() override;
@@ -129,7 +158,13 @@ private:
     void repaintNestedPanels();
     void collectNestedPanels (juce::Array<ScriptPanel*>& list);
 
+    void updateAnimationData();
+
     std::atomic<int> repaintRequests { 0 };
+
+    std::unique_ptr<RLottieAnimation> animation;
+    juce::var animationData;
+    juce::Array<juce::WeakReference<AnimationListener>> animationListeners;
 
     bool shownAsPopup = false;
     bool modalPopup = false;

@@ -378,4 +378,107 @@ TEST (ScriptPanelCallbacks, AStoppedTimerSendsNoMoreTicks)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
     EXPECT_EQ (p.probe.size(), 0);
 }
+//==============================================================================
+// A red square moving over 120 frames at 30 frames per second.
+const juce::String smallAnimation =
+    "{\"v\":\"5.5.2\",\"fr\":30,\"ip\":0,\"op\":120,\"w\":100,\"h\":100,\"nm\":\"t\",\"ddd\":0,\"assets\":[],"
+    "\"layers\":[{\"ddd\":0,\"ind\":1,\"ty\":4,\"nm\":\"s\",\"sr\":1,\"ks\":{\"o\":{\"a\":0,\"k\":100},"
+    "\"r\":{\"a\":0,\"k\":0},\"p\":{\"a\":1,\"k\":[{\"t\":0,\"s\":[20,50,0],\"e\":[80,50,0],\"i\":{\"x\":[0.5],\"y\":[0.5]},"
+    "\"o\":{\"x\":[0.5],\"y\":[0.5]}},{\"t\":120,\"s\":[80,50,0]}]},\"a\":{\"a\":0,\"k\":[0,0,0]},"
+    "\"s\":{\"a\":0,\"k\":[100,100,100]}},\"ao\":0,\"shapes\":[{\"ty\":\"rc\",\"d\":1,\"s\":{\"a\":0,\"k\":[20,20]},"
+    "\"p\":{\"a\":0,\"k\":[0,0]},\"r\":{\"a\":0,\"k\":0},\"nm\":\"r\"},{\"ty\":\"fl\",\"c\":{\"a\":0,\"k\":[1,0,0,1]},"
+    "\"o\":{\"a\":0,\"k\":100},\"r\":1,\"nm\":\"f\"}],\"ip\":0,\"op\":120,\"st\":0,\"bm\":0}]}";
+
+struct MissingPlayer : public RLottieManager
+{
+    juce::File getPlayerFolder() const override { return juce::File ("/nonexistent-player-folder"); }
+    juce::String getPlayerFileName() const override { return "librlottie.so.0-1"; }
+};
+
+TEST (RLottie, WithoutThePlayerAnAnimationIsEmpty)
+{
+    MissingPlayer m;
+    EXPECT_EQ (m.init(), "The file /nonexistent-player-folder/librlottie.so.0-1 can't be found.");
+    EXPECT_FALSE (m.isReady());
+
+    RLottieAnimation a (&m, smallAnimation);
+    a.setSize (100, 50);
+    EXPECT_FALSE (a.isValid());
+    EXPECT_EQ (a.getNumFrames(), 0);
+    EXPECT_EQ (a.getFrameRate(), 0.0);
+}
+
+TEST (ScriptPanelAnimation, FramesAreLimitedAndAnEmptyTextRemovesTheAnimation)
+{
+    if (! OvraRLottieManager::getShared().isReady())
+        GTEST_SKIP() << "no Lottie player: " << OvraRLottieManager::getShared().getErrorText();
+
+    AudioTestController mc (false);
+    PanelScriptProcessor p (&mc, false);
+    p.probe.kept = juce::var();
+    ASSERT_EQ (compileError (p, "const var P = Content.addPanel(\"P\", 0, 0);\n"
+                                "P.setAnimation(" + juce::JSON::toString (smallAnimation) + ");\n"
+                                "const var d = P.getAnimationData();\n"
+                                "Probe.record(d.active);\n"
+                                "Probe.record(d.numFrames);\n"
+                                "Probe.record(d.frameRate);\n"
+                                "P.setAnimationFrame(-5);\n"
+                                "Probe.record(P.getAnimationData().currentFrame);\n"
+                                "P.setAnimationFrame(1000);\n"
+                                "Probe.record(P.getAnimationData().currentFrame);\n"
+                                "Probe.record(P.getAnimationData() == d);\n"
+                                "P.setAnimation(\"\");\n"
+                                "P.getAnimationData();\n"
+                                "Probe.record([d.active, d.currentFrame, d.numFrames, d.frameRate]);\n"),
+              "ok");
+
+    const auto values = p.probe.get();
+    ASSERT_EQ (values.size(), 7);
+    EXPECT_TRUE ((bool) values[0].value);
+    const int frames = (int) values[1].value;
+    EXPECT_GE (frames, 119);
+    EXPECT_EQ ((double) values[2].value, 30.0);
+    EXPECT_EQ ((int) values[3].value, 0);
+    EXPECT_EQ ((int) values[4].value, frames) << "the number of frames itself is allowed";
+    EXPECT_TRUE ((bool) values[5].value) << "one object, changed in place";
+    EXPECT_EQ (juce::JSON::toString (values[6].value, true), "[false, 0, 0, 0]") << "getAnimationData after removal";
+    EXPECT_EQ (p.panel ("P")->getAnimation(), nullptr);
+}
+
+TEST (ScriptPanelAnimation, RendersAtTwiceThePanelSizeAndFollowsItsSize)
+{
+    if (! OvraRLottieManager::getShared().isReady())
+        GTEST_SKIP() << "no Lottie player";
+
+    AudioTestController mc (false);
+    PanelScriptProcessor p (&mc, false);
+    ASSERT_EQ (compileError (p, "const var P = Content.addPanel(\"P\", 0, 0);\n"
+                                "P.setAnimation(" + juce::JSON::toString (smallAnimation) + ");\n"),
+              "ok");
+    auto* a = p.panel ("P")->getAnimation();
+    ASSERT_NE (a, nullptr);
+    EXPECT_EQ (a->getCanvas().getBounds(), juce::Rectangle<int> (0, 0, 200, 100));
+
+    // The player draws the red square into the canvas (where it fits the animation in is its own
+    // choice); the right edge, where the square never goes at frame 0, stays clear.
+    juce::Image target (juce::Image::ARGB, 100, 50, true);
+    {
+        juce::Graphics g (target);
+        a->render (g);
+    }
+    int painted = 0, red = 0;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 200; ++x)
+            if (const auto c = a->getCanvas().getPixelAt (x, y); c.getAlpha() > 0)
+            {
+                ++painted;
+                red += c.getRed() > 200 && c.getGreen() < 50 ? 1 : 0;
+            }
+    EXPECT_GT (painted, 100);
+    EXPECT_GT (red, painted / 2);
+    EXPECT_EQ (a->getCanvas().getPixelAt (190, 50).getAlpha(), 0);
+
+    p.panel ("P")->applyScriptObjectProperty ("width", 150, juce::sendNotification);
+    EXPECT_EQ (a->getCanvas().getWidth(), 300);
+}
 } // namespace ScriptPanelTest
