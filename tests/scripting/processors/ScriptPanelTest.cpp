@@ -176,7 +176,7 @@ TEST (ScriptPanel, ChildPanelsPopupsAndVisibility)
     AudioTestController mc (false);
     PanelScriptProcessor p (&mc, false);
     ASSERT_EQ (compileError (p, "const var P = Content.addPanel(\"P\", 0, 0);\n"
-                                "const var Q = Content.addPanel(\"Q\", 0, 0);\n"
+                                "const var Q = Content.addPanel(\"Q\", 10, 20);\n"
                                 "const var a = P.addChildPanel();\n"
                                 "const var b = P.addChildPanel();\n"
                                 "const var list = P.getChildPanelList();\n"
@@ -197,7 +197,9 @@ TEST (ScriptPanel, ChildPanelsPopupsAndVisibility)
     ASSERT_TRUE (P != nullptr && Q != nullptr);
     EXPECT_EQ (P->getNumChildPanels(), 1);
 
-    // Defaults of a new panel.
+    // Positions of the add-method; defaults of a new panel.
+    EXPECT_EQ ((int) Q->getScriptObjectProperty (ScriptingApi::Content::ScriptComponent::x), 10);
+    EXPECT_EQ ((int) Q->getScriptObjectProperty (ScriptingApi::Content::ScriptComponent::y), 20);
     EXPECT_EQ ((double) P->getScriptObjectProperty (Panel::borderSize), 2.0);
     EXPECT_EQ ((double) P->getScriptObjectProperty (Panel::borderRadius), 6.0);
     EXPECT_EQ (P->getScriptObjectProperty (Panel::allowCallbacks).toString(), "No Callbacks");
