@@ -146,8 +146,8 @@ juce::Range<double> ScriptComponentClass::getSliderEditorRange (const juce::Iden
 // ------------------------------------------------------------------------------------ construction
 
 ScriptComponentClass::ScriptComponent (ProcessorWithScriptingContent* p, Content* c, const juce::Identifier& n, int xPos,
-                                       int yPos, int w, int h)
-    : ConstScriptingObject (p, 0),
+                                       int yPos, int w, int h, int numConstants)
+    : ConstScriptingObject (p, numConstants),
       UpdateDispatcher::Listener (c != nullptr ? c->getUpdateDispatcher() : nullptr),
       componentName (n),
       content (c),

@@ -135,7 +135,7 @@ public:
     };
 
     ScriptComponent (ProcessorWithScriptingContent* processor, Content* content, const juce::Identifier& name,
-                     int x, int y, int width, int height);
+                     int x, int y, int width, int height, int numConstants = 0);
     ~ScriptComponent() override;
 
     static ScriptComponent* fromWeak (const WeakPtr& w) noexcept { return static_cast<ScriptComponent*> (w.get()); }
@@ -253,7 +253,7 @@ public:
 
     bool hasParentComponent() const;
     ScriptComponent* getParentScriptComponent() const;
-    bool isVisibleWithParents (bool checkParents) const;
+    virtual bool isVisibleWithParents (bool checkParents) const;
     int getGlobalPositionX() const;
     int getGlobalPositionY() const;
 

@@ -43,27 +43,6 @@ Content::ScriptLabel::ScriptLabel (ProcessorWithScriptingContent* p, Content* c,
     setDefaultValue (saveInPreset, false);
 }
 
-Content::ScriptPanel::ScriptPanel (ProcessorWithScriptingContent* p, Content* c, const juce::Identifier& n, int x, int y)
-    : ScriptComponent (p, c, n, x, y, 100, 50)
-{
-    addProperty ("borderSize", 2.0);
-    addProperty ("borderRadius", 6.0);
-    addProperty ("opaque", false);
-    addProperty ("allowDragging", 0);
-    addProperty ("allowCallbacks", "No Callbacks");
-    addProperty ("popupMenuItems", "");
-    addProperty ("popupOnRightClick", true);
-    addProperty ("popupMenuAlign", false);
-    addProperty ("selectedPopupIndex", -1);
-    addProperty ("stepSize", 0.0);
-    addProperty ("enableMidiLearn", false);
-    addProperty ("holdIsRightClick", true);
-    addProperty ("isPopupPanel", false);
-
-    setDefaultValue (saveInPreset, false);
-    deactivatedProperties.removeAllInstancesOf ("isPluginParameter");
-}
-
 Content::ScriptTable::ScriptTable (ProcessorWithScriptingContent* p, Content* c, const juce::Identifier& n, int x, int y)
     : ScriptComponent (p, c, n, x, y, 200, 50)
 {

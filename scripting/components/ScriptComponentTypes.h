@@ -1,5 +1,6 @@
 #pragma once
 
+#include "scripting/components/ScriptPanel.h"
 #include "scripting/components/ScriptSlider.h"
 
 namespace ovra
@@ -47,27 +48,6 @@ public:
     ScriptLabel (ProcessorWithScriptingContent* p, Content* c, const juce::Identifier& name, int x, int y);
 
     juce::Identifier getObjectName() const override { return "ScriptLabel"; }
-};
-
-/** A surface the script draws on ("ScriptPanel"); it can hold child components and be a host
-    parameter. Drawing and its timer belong to the interface side. */
-class ScriptingApi::Content::ScriptPanel : public ScriptComponent
-{
-public:
-    ScriptPanel (ProcessorWithScriptingContent* p, Content* c, const juce::Identifier& name, int x, int y);
-
-    juce::Identifier getObjectName() const override { return "ScriptPanel"; }
-    bool canBeHostParameter() const override { return true; }
-
-    /** Asks for a repaint; counted, since the drawing itself is the interface side's. */
-    void repaint() noexcept { repaintRequests.fetch_add (1); }
-    int getNumRepaintRequests() const noexcept { return repaintRequests.load(); }
-
-protected:
-    void deactivateUnsupportedProperties() override { deactivatedProperties.removeAllInstancesOf ("isPluginParameter"); }
-
-private:
-    std::atomic<int> repaintRequests { 0 };
 };
 
 /** The types whose own properties and methods come with their own work: each is listed, made by

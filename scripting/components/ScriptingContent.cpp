@@ -308,7 +308,15 @@ juce::Point<int> Content::getFullScreenSize (int deviceType)
 void Content::addPanelPopup (ScriptPanel* panel, bool closeOthers)
 {
     if (closeOthers)
+    {
+        // Taken out first: closing tells the widgets, which must not find the list half changed.
+        auto others = popupPanels;
         popupPanels.clear();
+
+        for (auto* other : others)
+            if (auto* otherPanel = dynamic_cast<ScriptPanel*> (other); otherPanel != nullptr && otherPanel != panel)
+                otherPanel->closeAsPopup();
+    }
 
     if (panel != nullptr)
         popupPanels.add (panel);

@@ -62,6 +62,10 @@ public:
     /** Called at the end of every successful compile (on the compiling thread). */
     virtual void afterSuccessfulCompile() {}
 
+    /** Whether the script's Timer objects run their callbacks: only the MIDI script processor's
+        do; the timers of every other kind stop at their first tick. */
+    virtual bool isMidiScriptProcessor() const { return false; }
+
     // ------------------------------------------------------------------------------ compiling
 
     /** Compiles all snippets; the callback gets the outcome on the message thread. Any thread but

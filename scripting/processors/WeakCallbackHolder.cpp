@@ -95,7 +95,8 @@ void WeakCallbackHolder::clear()
 
 void WeakCallbackHolder::call (const juce::var* args, int numArgs)
 {
-    argumentMessages.clear();
+    // Several threads may call one holder: the messages are the call's own until stored below.
+    juce::StringArray messages;
 
     auto* owner = getScriptProcessor();
     auto* jp = getOwningScriptProcessor();
@@ -112,7 +113,7 @@ void WeakCallbackHolder::call (const juce::var* args, int numArgs)
         return;
 
     if (numArgs < expectedNumArguments)
-        argumentMessages.add ("external call: argument amount mismatch: " + juce::String (numArgs)
+        messages.add ("external call: argument amount mismatch: " + juce::String (numArgs)
                               + ", Expected: " + juce::String (expectedNumArguments));
 
     WeakCallbackHolder copy (*this);
@@ -120,13 +121,18 @@ void WeakCallbackHolder::call (const juce::var* args, int numArgs)
     for (int i = 0; i < numArgs; ++i)
     {
         if (args[i].isUndefined())
-            argumentMessages.add ("external call: argument " + juce::String (i + 1) + " is undefined!");
+            messages.add ("external call: argument " + juce::String (i + 1) + " is undefined!");
 
         copy.arguments.add (args[i]);
     }
 
     // The messages go to the console; the call goes on with the arguments given.
-    for (const auto& message : argumentMessages)
+    {
+        const juce::SpinLock::ScopedLockType sl (messageLock);
+        argumentMessages = messages;
+    }
+
+    for (const auto& message : messages)
         mc->writeToConsole (message);
 
     const auto kind = highPriority ? JavascriptThreadPool::Task::UrgentCallback : JavascriptThreadPool::Task::RegularCallback;

@@ -56,7 +56,11 @@ public:
     int getExpectedNumArguments() const noexcept { return expectedNumArguments; }
 
     /** The messages the last call composed for bad arguments (too few, undefined). */
-    const juce::StringArray& getArgumentMessages() const noexcept { return argumentMessages; }
+    juce::StringArray getArgumentMessages() const
+    {
+        const juce::SpinLock::ScopedLockType sl (messageLock);
+        return argumentMessages;
+    }
 
 private:
     JavascriptProcessor* getOwningScriptProcessor() const;
@@ -70,5 +74,6 @@ private:
     juce::WeakReference<ConstScriptingObject> thisObject;
     juce::WeakReference<OvraJavascriptEngine> engine;
     juce::StringArray argumentMessages;
+    mutable juce::SpinLock messageLock;
 };
 } // namespace ovra

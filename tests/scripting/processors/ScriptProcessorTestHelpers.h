@@ -238,8 +238,11 @@ inline juce::String recordingOnControl()
     return "function onControl(number, value)\n{\n\tProbe.record(number.get(\"text\"));\n}\n";
 }
 
-/** Runs the message loop until the condition holds or the time is up. */
-inline bool pumpUntil (std::function<bool()> condition, int timeoutMs = 5000)
+/** Runs the message loop until the condition holds or the time is up. A template, so that it stays
+    the exact match where the general test support's pumpUntil is visible too (all tests in one
+    translation unit). */
+template <typename Condition>
+bool pumpUntil (Condition&& condition, int timeoutMs = 5000)
 {
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
 

@@ -1,0 +1,499 @@
+#include "scripting/components/ScriptPanel.h"
+
+#include "scripting/components/ScriptingContent.h"
+#include "scripting/engine/CyclicReferenceCheck.h"
+#include "scripting/processors/ProcessorWithScriptingContent.h"
+
+namespace ovra
+{
+using Content = ScriptingApi::Content;
+using Panel = Content::ScriptPanel;
+
+namespace
+{
+Panel* panelOf (ApiClass* a) { return static_cast<Panel*> (a); }
+
+MainController::SampleManager& sampleManagerOf (ProcessorWithScriptingContent* p)
+{
+    return p->getMainControllerForContent()->getSampleManager();
+}
+
+const juce::StringArray& callbackLevels()
+{
+    static const juce::StringArray levels { "No Callbacks", "Context Menu", "Clicks Only", "Clicks & Hover",
+                                            "Clicks, Hover & Dragging", "All Callbacks" };
+    return levels;
+}
+} // namespace
+
+Panel::ScriptPanel (ProcessorWithScriptingContent* p, Content* c, const juce::Identifier& n, int, int)
+    : ScriptComponent (p, c, n, 3, 4, 100, 50, 1),
+      PreloadListener (sampleManagerOf (p)),
+      timerRoutine (p, {}, 0),
+      loadingRoutine (p, {}, 1),
+      mouseRoutine (p, {}, 1)
+{
+    setUpPanel();
+}
+
+Panel::ScriptPanel (ScriptPanel* parent)
+    : ScriptComponent (dynamic_cast<ProcessorWithScriptingContent*> (parent->getScriptProcessor()), parent->getContent(),
+                       {}, 3, 4, 100, 50, 1),
+      PreloadListener (sampleManagerOf (dynamic_cast<ProcessorWithScriptingContent*> (parent->getScriptProcessor()))),
+      timerRoutine (parent->getScriptProcessor(), {}, 0),
+      loadingRoutine (parent->getScriptProcessor(), {}, 1),
+      mouseRoutine (parent->getScriptProcessor(), {}, 1),
+      parentPanel (parent)
+{
+    setUpPanel();
+}
+
+void Panel::setUpPanel()
+{
+    addProperty ("borderSize", 2.0, SliderEditor, 0.0, 20.0, 1.0);
+    addProperty ("borderRadius", 6.0, SliderEditor, 0.0, 20.0, 1.0);
+    addProperty ("opaque", false, ToggleEditor);
+    addProperty ("allowDragging", 0, ToggleEditor);
+    addProperty ("allowCallbacks", "No Callbacks", ChoiceEditor);
+    addProperty ("popupMenuItems", "", TextBlockEditor);
+    addProperty ("popupOnRightClick", true, ToggleEditor);
+    addProperty ("popupMenuAlign", false, ToggleEditor);
+    addProperty ("selectedPopupIndex", -1);
+    addProperty ("stepSize", 0.0);
+    addProperty ("enableMidiLearn", false, ToggleEditor);
+    addProperty ("holdIsRightClick", true, ToggleEditor);
+    addProperty ("isPopupPanel", false, ToggleEditor);
+
+    setDefaultValue (saveInPreset, false);
+    setDefaultValue (isPluginParameter, false);
+    setDefaultValue (textColour, (juce::int64) 0x23FFFFFF);
+    setDefaultValue (itemColour, (juce::int64) 0x30000000);
+    setDefaultValue (itemColour2, (juce::int64) 0x30000000);
+    deactivatedProperties.removeAllInstancesOf ("isPluginParameter");
+    deactivatedProperties.addIfNotAlreadyThere ("isPluginParameter");
+    deactivatedProperties.addIfNotAlreadyThere ("linkedTo");
+
+    addConstant ("data", juce::var (new juce::DynamicObject()));
+
+    addFunction ("repaint", [] (ApiClass* a) -> juce::var { panelOf (a)->repaint(); return {}; });
+    addFunction ("repaintImmediately", [] (ApiClass* a) -> juce::var { panelOf (a)->repaint(); return {}; });
+    addFunction ("setMouseCallback", [] (ApiClass* a, juce::var f) -> juce::var { panelOf (a)->setMouseCallback (f); return {}; });
+    addFunction ("setLoadingCallback", [] (ApiClass* a, juce::var f) -> juce::var { panelOf (a)->setLoadingCallback (f); return {}; });
+    addFunction ("setTimerCallback", [] (ApiClass* a, juce::var f) -> juce::var { panelOf (a)->setTimerCallback (f); return {}; });
+    addFunction ("startTimer", [] (ApiClass* a, juce::var ms) -> juce::var { panelOf (a)->startTimer ((int) ms); return {}; });
+    addFunction ("stopTimer", [] (ApiClass* a) -> juce::var { panelOf (a)->stopTimer(); return {}; });
+    addFunction ("setDraggingBounds", [] (ApiClass* a, juce::var area) -> juce::var { panelOf (a)->setDraggingBounds (area); return {}; });
+    addFunction ("setPopupData", [] (ApiClass* a, juce::var d, juce::var pos) -> juce::var { panelOf (a)->setPopupData (d, pos); return {}; });
+    addFunction ("setValueWithUndo", [] (ApiClass* a, juce::var oldV, juce::var newV, juce::var) -> juce::var
+                 {
+                     panelOf (a)->setValueWithUndo (oldV, newV);
+                     return {};
+                 });
+    addFunction ("showAsPopup", [] (ApiClass* a, juce::var closeOthers) -> juce::var { panelOf (a)->showAsPopup ((bool) closeOthers); return {}; });
+    addFunction ("closeAsPopup", [] (ApiClass* a) -> juce::var { panelOf (a)->closeAsPopup(); return {}; });
+    addFunction ("setIsModalPopup", [] (ApiClass* a, juce::var m) -> juce::var { panelOf (a)->setIsModalPopup ((bool) m); return {}; });
+    addFunction ("isVisibleAsPopup", [] (ApiClass* a) -> juce::var { return panelOf (a)->isShownAsPopup(); });
+    addFunction ("addChildPanel", [] (ApiClass* a) -> juce::var { return juce::var (panelOf (a)->addChildPanel()); });
+    addFunction ("removeFromParent", [] (ApiClass* a) -> juce::var { return panelOf (a)->removeFromParent(); });
+    addFunction ("getChildPanelList", [] (ApiClass* a) -> juce::var { return panelOf (a)->getChildPanelList(); });
+    addFunction ("getAnimationData", [] (ApiClass* a) -> juce::var { return panelOf (a)->getAnimationData(); });
+    addFunction ("setAnimation", [] (ApiClass* a, juce::var d) -> juce::var { panelOf (a)->setAnimation (d.toString()); return {}; });
+    addFunction ("setAnimationFrame", [] (ApiClass* a, juce::var f) -> juce::var { panelOf (a)->setAnimationFrame ((int) f); return {}; });
+    addFunction ("getParentPanel", [] (ApiClass* a) -> juce::var
+                 {
+                     if (auto* parent = panelOf (a)->getParentPanel())
+                         return juce::var (parent);
+
+                     return juce::var::undefined();
+                 });
+}
+
+Panel::~ScriptPanel()
+{
+    if (auto* parent = parentPanel.get())
+        parent->sendSubComponentChangeMessage (this, false);
+
+    SuspendableTimer::stopTimer();
+
+    // The preload listener's own destructor unregisters the panel.
+
+    timerRoutine.clear();
+    loadingRoutine.clear();
+    mouseRoutine.clear();
+    masterReference.clear();
+}
+
+juce::StringArray Panel::getOptionsFor (const juce::Identifier& id) const
+{
+    if (id == juce::Identifier ("allowCallbacks"))
+        return callbackLevels();
+
+    return ScriptComponent::getOptionsFor (id);
+}
+
+void Panel::applyScriptObjectProperty (const juce::Identifier& id, const juce::var& value, juce::NotificationType notify)
+{
+    if (id == getPropertyId (visible))
+    {
+        const bool wasVisible = (bool) getScriptObjectProperty (visible);
+        setScriptObjectPropertyByIndex (visible, value, juce::dontSendNotification);
+
+        if (wasVisible != (bool) value)
+            repaintNestedPanels();
+    }
+
+    ScriptComponent::applyScriptObjectProperty (id, value, notify);
+
+    if (animation != nullptr && (id == getPropertyId (width) || id == getPropertyId (height)))
+        animation->setSize ((int) getScriptObjectProperty (width), (int) getScriptObjectProperty (height));
+}
+
+void Panel::prepareForRecompile()
+{
+    ScriptComponent::prepareForRecompile();
+    setTimerCallback ({});
+    setLoadingCallback ({});
+    setMouseCallback ({});
+    SuspendableTimer::stopTimer();
+}
+
+void Panel::resetForRecompile()
+{
+    if (auto* d = getDataObject().getDynamicObject())
+        d->clear();
+
+    SuspendableTimer::stopTimer();
+}
+
+void Panel::resetToDefaultValue()
+{
+    setValue ((double) (float) getScriptObjectProperty (defaultValue));
+    repaint();
+}
+
+bool Panel::isVisibleWithParents (bool checkParents) const
+{
+    if (! ScriptComponent::isVisibleWithParents (checkParents))
+        return false;
+
+    if ((bool) getScriptObjectProperty (isPopupPanel))
+        return shownAsPopup;
+
+    return true;
+}
+
+// ------------------------------------------------------------------------------- routines
+
+void Panel::setTimerCallback (const juce::var& f)
+{
+    timerRoutine = WeakCallbackHolder (getScriptProcessor(), f, 0);
+    timerRoutine.setThisObject (this);
+    timerRoutine.incRefCount();
+}
+
+void Panel::setMouseCallback (const juce::var& f)
+{
+    mouseRoutine = WeakCallbackHolder (getScriptProcessor(), f, 1);
+    mouseRoutine.setThisObject (this);
+    mouseRoutine.incRefCount();
+    mouseRoutine.setHighPriority();
+}
+
+void Panel::setLoadingCallback (const juce::var& f)
+{
+    auto* p = dynamic_cast<ProcessorWithScriptingContent*> (getScriptProcessor());
+
+    if (OvraJavascriptEngine::isJavascriptFunction (f) && p != nullptr)
+    {
+        if (! registeredAsPreloadListener)
+        {
+            sampleManagerOf (p).addPreloadListener (this);
+            registeredAsPreloadListener = true;
+        }
+
+        loadingRoutine = WeakCallbackHolder (getScriptProcessor(), f, 1);
+        loadingRoutine.setThisObject (this);
+        loadingRoutine.incRefCount();
+        loadingRoutine.setHighPriority();
+        return;
+    }
+
+    if (registeredAsPreloadListener && p != nullptr)
+        sampleManagerOf (p).removePreloadListener (this);
+
+    registeredAsPreloadListener = false;
+    loadingRoutine = WeakCallbackHolder (getScriptProcessor(), juce::var::undefined(), 1);
+}
+
+void Panel::timerCallback()
+{
+    if (timerRoutine.hasFunction() && timerRoutine.hasEngine())
+        timerRoutine.call (nullptr, 0);
+}
+
+void Panel::mouseCallback (const juce::var& mouseInformation)
+{
+    if (getContent() == nullptr || ! getContent()->isInitialised())
+        return;
+
+    if (mouseRoutine.hasFunction() && mouseRoutine.hasEngine())
+        mouseRoutine.call (&mouseInformation, 1);
+}
+
+void Panel::preloadStateChanged (bool isPreloading)
+{
+    if (loadingRoutine.hasFunction() && loadingRoutine.hasEngine())
+    {
+        const juce::var arg (isPreloading);
+        loadingRoutine.call (&arg, 1);
+    }
+}
+
+// ------------------------------------------------------------------------------- children, popups
+
+Panel* Panel::addChildPanel()
+{
+    auto* child = new ScriptPanel (this);
+    childPanels.add (child);
+    sendSubComponentChangeMessage (child, true);
+    return child;
+}
+
+bool Panel::removeFromParent()
+{
+    auto* parent = parentPanel.get();
+
+    if (parent == nullptr || ! parent->childPanels.contains (this))
+        return false;
+
+    PanelPtr keepAlive (this);
+    parent->sendSubComponentChangeMessage (this, false);
+    parent->childPanels.removeObject (this);
+    parentPanel = nullptr;
+    return true;
+}
+
+void Panel::collectNestedPanels (juce::Array<ScriptPanel*>& list)
+{
+    // The content's panels whose node is this panel's or lies below it, in list order.
+    const auto ownNode = getPropertyTree();
+
+    if (getContent() != nullptr && ownNode.isValid() && getName().isValid())
+    {
+        for (int i = 0; i < getContent()->getNumComponents(); ++i)
+        {
+            auto* panel = dynamic_cast<ScriptPanel*> (getContent()->getComponent (i));
+
+            if (panel == nullptr)
+                continue;
+
+            for (auto node = panel->getPropertyTree(); node.isValid(); node = node.getParent())
+                if (node == ownNode)
+                {
+                    list.addIfNotAlreadyThere (panel);
+                    break;
+                }
+        }
+    }
+
+    list.addIfNotAlreadyThere (this);
+
+    // Child panels are not listed by the content; they follow their parent, depth first.
+    for (auto* child : childPanels)
+        child->collectNestedPanels (list);
+}
+
+juce::Array<juce::var> Panel::getChildPanelList()
+{
+    juce::Array<ScriptPanel*> panels;
+    collectNestedPanels (panels);
+
+    juce::Array<juce::var> result;
+
+    for (auto* p : panels)
+        result.add (juce::var (p));
+
+    return result;
+}
+
+void Panel::repaintNestedPanels()
+{
+    juce::Array<ScriptPanel*> panels;
+    collectNestedPanels (panels);
+
+    for (auto* p : panels)
+        p->repaint();
+}
+
+void Panel::showAsPopup (bool closeOthers)
+{
+    shownAsPopup = true;
+
+    if (getContent() != nullptr)
+        getContent()->addPanelPopup (this, closeOthers);
+
+    repaintNestedPanels();
+    requestUpdate();
+}
+
+void Panel::closeAsPopup()
+{
+    shownAsPopup = false;
+    repaintNestedPanels();
+    requestUpdate();
+}
+
+juce::Rectangle<int> Panel::readIntRectangle (const juce::var& v, juce::String& errorMessage)
+{
+    errorMessage = {};
+
+    if (! v.isArray())
+    {
+        errorMessage = "Rectangle data is not an array";
+        return {};
+    }
+
+    if (v.size() != 4)
+    {
+        errorMessage = "Rectangle array needs 4 elements";
+        return {};
+    }
+
+    return { (int) v[0], (int) v[1], (int) v[2], (int) v[3] };
+}
+
+void Panel::setPopupData (const juce::var& data, const juce::var& position)
+{
+    popupData = data;
+
+    juce::String message;
+    popupBounds = readIntRectangle (position, message);
+
+    if (message.isNotEmpty())
+        throw message;
+}
+
+void Panel::setValueWithUndo (const juce::var& oldValue, const juce::var& newValue)
+{
+    auto* owner = getContent() != nullptr ? getContent()->getOwnerProcessor() : nullptr;
+    auto* mc = owner != nullptr ? owner->getMainController() : nullptr;
+
+    if (mc == nullptr)
+        return;
+
+    const int index = getContent()->getComponentIndex (getName());
+    mc->getControlUndoManager()->perform (new UndoableControlEvent (owner, index, (float) newValue, (float) oldValue));
+}
+
+juce::StringArray Panel::getPopupMenuItems() const
+{
+    juce::StringArray items;
+    items.addLines (getScriptObjectProperty (popupMenuItems).toString());
+
+    for (int i = items.size(); --i >= 0;)
+        if (items[i].trim().isEmpty())
+            items.remove (i);
+
+    return items;
+}
+
+// ------------------------------------------------------------------------------- animation
+
+void Panel::addAnimationListener (AnimationListener* l)
+{
+    for (auto& w : animationListeners)
+        if (w.get() == l)
+            return;
+
+    animationListeners.add (l);
+}
+
+void Panel::removeAnimationListener (AnimationListener* l)
+{
+    for (int i = animationListeners.size(); --i >= 0;)
+        if (animationListeners.getReference (i).get() == l)
+            animationListeners.remove (i);
+}
+
+void Panel::setAnimation (const juce::String& data)
+{
+    if (data.isNotEmpty())
+    {
+        auto next = std::make_unique<RLottieAnimation> (&OvraRLottieManager::getShared(), data);
+        animation = std::move (next);
+        animation->setScaleFactor (2.0f);
+        animation->setSize ((int) getScriptObjectProperty (width), (int) getScriptObjectProperty (height));
+    }
+    else
+    {
+        animation.reset();
+    }
+
+    if (animation != nullptr)
+    {
+        animation->setFrame (0);
+        updateAnimationData();
+        repaint();
+    }
+
+    for (auto& w : animationListeners)
+        if (auto* l = w.get())
+            l->animationChanged();
+}
+
+void Panel::setAnimationFrame (int frame)
+{
+    if (animation == nullptr)
+        return;
+
+    animation->setFrame (frame);
+    updateAnimationData();
+    repaint();
+}
+
+juce::var Panel::getAnimationData()
+{
+    updateAnimationData();
+    return animationData;
+}
+
+void Panel::updateAnimationData()
+{
+    auto* object = animationData.getDynamicObject();
+
+    if (object == nullptr)
+    {
+        object = new juce::DynamicObject();
+        animationData = juce::var (object);
+    }
+
+    object->setProperty ("active", animation != nullptr && animation->isValid());
+
+    if (animation != nullptr)
+    {
+        object->setProperty ("currentFrame", animation->getCurrentFrame());
+        object->setProperty ("numFrames", animation->getNumFrames());
+        object->setProperty ("frameRate", animation->getFrameRate());
+    }
+    else
+    {
+        object->setProperty ("currentFrame", 0);
+        object->setProperty ("numFrames", 0);
+        object->setProperty ("frameRate", 0);
+    }
+}
+
+// ------------------------------------------------------------------------------- cycle check
+
+void Panel::prepareCycleCheck() {}
+
+bool Panel::checkReferences (CycleCheckData& data, const juce::Identifier&)
+{
+    const auto prefix = getName().toString() + ".";
+
+    if (! data.check (getDataObject(), juce::Identifier (prefix + "data")))
+        return false;
+
+    return data.check (popupData, juce::Identifier (prefix + "popupData"));
+}
+} // namespace ovra

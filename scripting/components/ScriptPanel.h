@@ -1,0 +1,185 @@
+#pragma once
+
+#include "scripting/components/ScriptComponent.h"
+#include "scripting/processors/WeakCallbackHolder.h"
+#include "ui/lottie/RLottieManager.h"
+#include "vq_core/main/MainController.h"
+#include "vq_core/main/SampleManager.h"
+#include "vq_core/notification/updaters/SuspendableTimer.h"
+
+namespace ovra
+{
+/** A surface the script draws on ("ScriptPanel"). Besides drawing (the interface side's) it calls
+    script functions on its own timer, on mouse events and when sample preloading starts or ends,
+    each through a callback holder, so nothing of the script runs on the thread that noticed the
+    event. It carries a `data` object of the script's own, child panels, and can be shown as a
+    popup. */
+class ScriptingApi::Content::ScriptPanel : public ScriptComponent,
+                                           public SuspendableTimer,
+                                           public OvraJavascriptEngine::CyclicReferenceCheckBase,
+                                           public MainController::SampleManager::PreloadListener
+{
+public:
+    enum PanelProperties
+    {
+        borderSize = numBaseProperties,
+        borderRadius,
+        opaque,
+        allowDragging,
+        allowCallbacks,
+        popupMenuItems,
+        popupOnRightClick,
+        popupMenuAlign,
+        selectedPopupIndex,
+        stepSize,
+        enableMidiLearn,
+        holdIsRightClick,
+        isPopupPanel
+    };
+
+    using PanelPtr = juce::ReferenceCountedObjectPtr<ScriptPanel>;
+
+    ScriptPanel (ProcessorWithScriptingContent* p, Content* c, const juce::Identifier& name, int x, int y);
+
+    /** A child panel of the parent's processor, without a name of its own. */
+    explicit ScriptPanel (ScriptPanel* parent);
+
+    ~ScriptPanel() override;
+
+    juce::Identifier getObjectName() const override { return "ScriptPanel"; }
+    bool canBeHostParameter() const override { return true; }
+    juce::StringArray getOptionsFor (const juce::Identifier& id) const override;
+    void applyScriptObjectProperty (const juce::Identifier& id, const juce::var& value, juce::NotificationType notify) override;
+    void prepareForRecompile() override;
+    void resetForRecompile() override;
+    void resetToDefaultValue() override;
+    bool isVisibleWithParents (bool checkParents) const override;
+
+    /** Asks for a repaint; counted, since the drawing itself is the interface side's. */
+    void repaint() noexcept { repaintRequests.fetch_add (1); }
+    int getNumRepaintRequests() const noexcept { return repaintRequests.load(); }
+
+    // --------------------------------------------------------------------------- routines
+
+    void setTimerCallback (const juce::var& f);
+    void setMouseCallback (const juce::var& f);
+
+    /** A script function registers the panel as preload listener; anything else unregisters it. */
+    void setLoadingCallback (const juce::var& f);
+
+    /** The timer's tick (message thread): queues the timer routine as a regular task. */
+    void timerCallback() override;
+
+    /** From the widget's mouse listener (message thread): queues the mouse routine as an urgent
+        task, unless the interface script has not finished onInit. */
+    void mouseCallback (const juce::var& mouseInformation);
+
+    void preloadStateChanged (bool isPreloading) override;
+
+    bool isPreloadListener() const noexcept { return registeredAsPreloadListener; }
+    const WeakCallbackHolder& getTimerRoutine() const noexcept { return timerRoutine; }
+    const WeakCallbackHolder& getMouseRoutine() const noexcept { return mouseRoutine; }
+    const WeakCallbackHolder& getLoadingRoutine() const noexcept { return loadingRoutine; }
+
+    // --------------------------------------------------------------------------- children, popups
+
+    ScriptPanel* addChildPanel();
+
+    /** Detaches the panel from its parent; false when it has none or is not in its list. */
+    bool removeFromParent();
+
+    /** The panel and every panel nested below it, in the content's list order, then the child
+        panels that the content does not list, depth first. */
+    juce::Array<juce::var> getChildPanelList();
+
+    ScriptPanel* getParentPanel() const { return parentPanel.get(); }
+    int getNumChildPanels() const noexcept { return childPanels.size(); }
+
+    void showAsPopup (bool closeOthers);
+    void closeAsPopup();
+    bool isShownAsPopup() const noexcept { return shownAsPopup; }
+    void setIsModalPopup (bool shouldBeModal) noexcept { modalPopup = shouldBeModal; }
+    bool isModalPopup() const noexcept { return modalPopup; }
+
+    /** Stores both, then throws the rectangle's message when the position is no [x, y, w, h]. */
+    void setPopupData (const juce::var& data, const juce::var& position);
+    juce::var getPopupData() const { return popupData; }
+    juce::Rectangle<int> getPopupBounds() const noexcept { return popupBounds; }
+
+    void setDraggingBounds (const juce::var& area) { draggingBounds = area; }
+    juce::var getDraggingBounds() const { return draggingBounds; }
+
+    /** Through the main controller's undo manager, as the processor's attribute of this panel. */
+    void setValueWithUndo (const juce::var& oldValue, const juce::var& newValue);
+
+    /** The popup-menu items: one per line, blank lines dropped. */
+    juce::StringArray getPopupMenuItems() const;
+
+    juce::var getDataObject() const { return getConstantValue (0); }
+
+    // --------------------------------------------------------------------------- animation
+
+    /** Told when the panel's animation was set or removed (the widget then draws it or not). */
+    class AnimationListener
+    {
+    public:
+        virtual ~AnimationListener() { masterReference.clear(); }
+        virtual void animationChanged() = 0;
+
+    private:
+        JUCE_DECLARE_WEAK_REFERENCEABLE (AnimationListener)
+    };
+
+    void addAnimationListener (AnimationListener* l);
+    void removeAnimationListener (AnimationListener* l);
+
+    /** Non-empty data replaces the animation (made at twice the panel's size), empty data removes
+        it. */
+    void setAnimation (const juce::String& data);
+
+    /** Limited to 0 .. the number of frames; nothing without an animation. */
+    void setAnimationFrame (int frame);
+
+    /** Rebuilt in place: "active", "currentFrame", "numFrames", "frameRate". */
+    juce::var getAnimationData();
+
+    RLottieAnimation* getAnimation() const noexcept { return animation.get(); }
+
+    // --------------------------------------------------------------------------- cycle check
+
+    void prepareCycleCheck() override;
+    bool checkReferences (CycleCheckData& data, const juce::Identifier& name) override;
+
+    /** Reads [x, y, w, h]; the message when it is none ("" when it is). */
+    static juce::Rectangle<int> readIntRectangle (const juce::var& v, juce::String& errorMessage);
+
+private:
+    void setUpPanel();
+    void repaintNestedPanels();
+    void collectNestedPanels (juce::Array<ScriptPanel*>& list);
+
+    void updateAnimationData();
+
+    std::atomic<int> repaintRequests { 0 };
+
+    std::unique_ptr<RLottieAnimation> animation;
+    juce::var animationData;
+    juce::Array<juce::WeakReference<AnimationListener>> animationListeners;
+
+    bool shownAsPopup = false;
+    bool modalPopup = false;
+    juce::var popupData;
+    juce::Rectangle<int> popupBounds;
+    juce::var draggingBounds;
+
+    WeakCallbackHolder timerRoutine;
+    WeakCallbackHolder loadingRoutine;
+    WeakCallbackHolder mouseRoutine;
+    bool registeredAsPreloadListener = false;
+
+    juce::WeakReference<ScriptPanel> parentPanel;
+    juce::ReferenceCountedArray<ScriptPanel> childPanels;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (ScriptPanel)
+};
+} // namespace ovra
