@@ -1,4 +1,5 @@
 #include "tests/scripting/processors/ScriptProcessorTestHelpers.h"
+#include "tests/support/AllocationCounter.h"
 
 #include "scripting/api/ScriptingApiSynth.h"
 #include "scripting/components/ScriptingContent.h"
@@ -639,5 +640,44 @@ TEST (ScriptSynth, NoteOnTimesAndRefusals)
     EXPECT_TRUE (seen.contains ("NoteOn 65 90 @152")) << seen.joinIntoString (", ");
     EXPECT_TRUE (seen.contains ("NoteOn 66 90 @104")) << seen.joinIntoString (", ");
     EXPECT_TRUE (seen.contains ("PitchBend 0 64 @104")) << seen.joinIntoString (", ");
+}
+TEST (ScriptMidiProcessor, SteadyStateEventCallbacksAndDeferredPushesAllocateNothing)
+{
+    struct Case { const char* name; juce::String onInit; };
+    const Case cases[] = {
+        { "synchronous", "reg n = 0; reg v = 0;" },
+        { "deferred", "reg n = 0; reg v = 0;\nSynth.deferCallbacks(true);" },
+    };
+
+    for (auto& c : cases)
+    {
+        ScriptTree t;
+        ASSERT_TRUE (t.compile (c.onInit,
+                                "function onNoteOn()\n{\n\tn = Message.getNoteNumber();\n\tv = Message.getVelocity();\n"
+                                "\tMessage.setTransposeAmount(12);\n\tMessage.setGain(-3);\n\tMessage.delayEvent(8);\n"
+                                "\tSynth.addNoteOn(1, n + 7, v, 0);\n}\n")
+                         .result.wasOk());
+        t.block (noteOn (60, 0));
+        t.block();
+
+        int allocations = -1;
+        t.at.call ([&] {
+            OvraEvent e (OvraEvent::Type::NoteOn, 60, 100, 1);
+            t.p->processEvent (e); // the first event of the callback may still size its tables
+
+            ScopedAllocationCount counting;
+
+            for (int i = 0; i < 20; ++i)
+            {
+                OvraEvent on (OvraEvent::Type::NoteOn, 60, 100, 1);
+                t.p->processEvent (on);
+            }
+
+            allocations = allocationCount.load();
+        });
+
+        EXPECT_EQ (allocations, 0) << c.name;
+        EXPECT_TRUE (t.p->getLastCompileResult().wasOk()) << c.name;
+    }
 }
 } // namespace ScriptMidiProcessorTest
