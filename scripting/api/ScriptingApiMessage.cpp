@@ -10,42 +10,42 @@ namespace ScriptingApi
 {
 namespace
 {
-Message* self (ApiClass* a) { return static_cast<Message*> (a); }
-int toInt (const juce::var& v) { return (int) v; }
+Message* messageOf (ApiClass* a) { return static_cast<Message*> (a); }
+int messageArgToInt (const juce::var& v) { return (int) v; }
 } // namespace
 
 Message::Message (ScriptObjectOwner* owner) : ConstScriptingObject (owner, 0)
 {
     // Registration order is the method table's order.
-    addFunction ("setNoteNumber", [] (ApiClass* a, juce::var v) -> juce::var { self (a)->setNoteNumber (toInt (v)); return {}; });
-    addFunction ("setVelocity", [] (ApiClass* a, juce::var v) -> juce::var { self (a)->setVelocity (toInt (v)); return {}; });
-    addFunction ("setControllerNumber", [] (ApiClass* a, juce::var v) -> juce::var { self (a)->setControllerNumber (toInt (v)); return {}; });
-    addFunction ("setControllerValue", [] (ApiClass* a, juce::var v) -> juce::var { self (a)->setControllerValue (toInt (v)); return {}; });
-    addFunction ("getControllerNumber", [] (ApiClass* a) -> juce::var { return self (a)->getControllerNumber(); });
-    addFunction ("getControllerValue", [] (ApiClass* a) -> juce::var { return self (a)->getControllerValue(); });
-    addFunction ("isProgramChange", [] (ApiClass* a) -> juce::var { return self (a)->isProgramChange(); });
-    addFunction ("getProgramChangeNumber", [] (ApiClass* a) -> juce::var { return self (a)->getProgramChangeNumber(); });
-    addFunction ("getNoteNumber", [] (ApiClass* a) -> juce::var { return self (a)->getNoteNumber(); });
-    addFunction ("getVelocity", [] (ApiClass* a) -> juce::var { return self (a)->getVelocity(); });
-    addFunction ("ignoreEvent", [] (ApiClass* a, juce::var v) -> juce::var { self (a)->ignoreEvent ((bool) v); return {}; });
-    addFunction ("delayEvent", [] (ApiClass* a, juce::var v) -> juce::var { self (a)->delayEvent (toInt (v)); return {}; });
-    addFunction ("getEventId", [] (ApiClass* a) -> juce::var { return self (a)->getEventId(); });
-    addFunction ("getChannel", [] (ApiClass* a) -> juce::var { return self (a)->getChannel(); });
-    addFunction ("setChannel", [] (ApiClass* a, juce::var v) -> juce::var { self (a)->setChannel (toInt (v)); return {}; });
-    addFunction ("getGain", [] (ApiClass* a) -> juce::var { return self (a)->getGain(); });
-    addFunction ("setGain", [] (ApiClass* a, juce::var v) -> juce::var { self (a)->setGain (toInt (v)); return {}; });
-    addFunction ("setTransposeAmount", [] (ApiClass* a, juce::var v) -> juce::var { self (a)->setTransposeAmount (toInt (v)); return {}; });
-    addFunction ("getTransposeAmount", [] (ApiClass* a) -> juce::var { return self (a)->getTransposeAmount(); });
-    addFunction ("setCoarseDetune", [] (ApiClass* a, juce::var v) -> juce::var { self (a)->setCoarseDetune (toInt (v)); return {}; });
-    addFunction ("getCoarseDetune", [] (ApiClass* a) -> juce::var { return self (a)->getCoarseDetune(); });
-    addFunction ("setFineDetune", [] (ApiClass* a, juce::var v) -> juce::var { self (a)->setFineDetune (toInt (v)); return {}; });
-    addFunction ("getFineDetune", [] (ApiClass* a) -> juce::var { return self (a)->getFineDetune(); });
-    addFunction ("getTimestamp", [] (ApiClass* a) -> juce::var { return self (a)->getTimestamp(); });
-    addFunction ("getStartOffset", [] (ApiClass* a) -> juce::var { return self (a)->getStartOffset(); });
-    addFunction ("setStartOffset", [] (ApiClass* a, juce::var v) -> juce::var { self (a)->setStartOffset (toInt (v)); return {}; });
-    addFunction ("store", [] (ApiClass* a, juce::var v) -> juce::var { self (a)->store (v); return {}; });
-    addFunction ("makeArtificial", [] (ApiClass* a) -> juce::var { return self (a)->makeArtificial(); });
-    addFunction ("isArtificial", [] (ApiClass* a) -> juce::var { return self (a)->isArtificial(); });
+    addFunction ("setNoteNumber", [] (ApiClass* a, juce::var v) -> juce::var { messageOf (a)->setNoteNumber (messageArgToInt (v)); return {}; });
+    addFunction ("setVelocity", [] (ApiClass* a, juce::var v) -> juce::var { messageOf (a)->setVelocity (messageArgToInt (v)); return {}; });
+    addFunction ("setControllerNumber", [] (ApiClass* a, juce::var v) -> juce::var { messageOf (a)->setControllerNumber (messageArgToInt (v)); return {}; });
+    addFunction ("setControllerValue", [] (ApiClass* a, juce::var v) -> juce::var { messageOf (a)->setControllerValue (messageArgToInt (v)); return {}; });
+    addFunction ("getControllerNumber", [] (ApiClass* a) -> juce::var { return messageOf (a)->getControllerNumber(); });
+    addFunction ("getControllerValue", [] (ApiClass* a) -> juce::var { return messageOf (a)->getControllerValue(); });
+    addFunction ("isProgramChange", [] (ApiClass* a) -> juce::var { return messageOf (a)->isProgramChange(); });
+    addFunction ("getProgramChangeNumber", [] (ApiClass* a) -> juce::var { return messageOf (a)->getProgramChangeNumber(); });
+    addFunction ("getNoteNumber", [] (ApiClass* a) -> juce::var { return messageOf (a)->getNoteNumber(); });
+    addFunction ("getVelocity", [] (ApiClass* a) -> juce::var { return messageOf (a)->getVelocity(); });
+    addFunction ("ignoreEvent", [] (ApiClass* a, juce::var v) -> juce::var { messageOf (a)->ignoreEvent ((bool) v); return {}; });
+    addFunction ("delayEvent", [] (ApiClass* a, juce::var v) -> juce::var { messageOf (a)->delayEvent (messageArgToInt (v)); return {}; });
+    addFunction ("getEventId", [] (ApiClass* a) -> juce::var { return messageOf (a)->getEventId(); });
+    addFunction ("getChannel", [] (ApiClass* a) -> juce::var { return messageOf (a)->getChannel(); });
+    addFunction ("setChannel", [] (ApiClass* a, juce::var v) -> juce::var { messageOf (a)->setChannel (messageArgToInt (v)); return {}; });
+    addFunction ("getGain", [] (ApiClass* a) -> juce::var { return messageOf (a)->getGain(); });
+    addFunction ("setGain", [] (ApiClass* a, juce::var v) -> juce::var { messageOf (a)->setGain (messageArgToInt (v)); return {}; });
+    addFunction ("setTransposeAmount", [] (ApiClass* a, juce::var v) -> juce::var { messageOf (a)->setTransposeAmount (messageArgToInt (v)); return {}; });
+    addFunction ("getTransposeAmount", [] (ApiClass* a) -> juce::var { return messageOf (a)->getTransposeAmount(); });
+    addFunction ("setCoarseDetune", [] (ApiClass* a, juce::var v) -> juce::var { messageOf (a)->setCoarseDetune (messageArgToInt (v)); return {}; });
+    addFunction ("getCoarseDetune", [] (ApiClass* a) -> juce::var { return messageOf (a)->getCoarseDetune(); });
+    addFunction ("setFineDetune", [] (ApiClass* a, juce::var v) -> juce::var { messageOf (a)->setFineDetune (messageArgToInt (v)); return {}; });
+    addFunction ("getFineDetune", [] (ApiClass* a) -> juce::var { return messageOf (a)->getFineDetune(); });
+    addFunction ("getTimestamp", [] (ApiClass* a) -> juce::var { return messageOf (a)->getTimestamp(); });
+    addFunction ("getStartOffset", [] (ApiClass* a) -> juce::var { return messageOf (a)->getStartOffset(); });
+    addFunction ("setStartOffset", [] (ApiClass* a, juce::var v) -> juce::var { messageOf (a)->setStartOffset (messageArgToInt (v)); return {}; });
+    addFunction ("store", [] (ApiClass* a, juce::var v) -> juce::var { messageOf (a)->store (v); return {}; });
+    addFunction ("makeArtificial", [] (ApiClass* a) -> juce::var { return messageOf (a)->makeArtificial(); });
+    addFunction ("isArtificial", [] (ApiClass* a) -> juce::var { return messageOf (a)->isArtificial(); });
 }
 
 void Message::bindEvent (OvraEvent& e) noexcept
@@ -253,8 +253,8 @@ namespace ScriptingObjects
 {
 namespace
 {
-ScriptingMessageHolder* holder (ApiClass* a) { return static_cast<ScriptingMessageHolder*> (a); }
-OvraEvent& ev (ApiClass* a) { return holder (a)->event; }
+ScriptingMessageHolder* holderOf (ApiClass* a) { return static_cast<ScriptingMessageHolder*> (a); }
+OvraEvent& heldEventOf (ApiClass* a) { return holderOf (a)->event; }
 } // namespace
 
 ScriptingMessageHolder::ScriptingMessageHolder (ScriptObjectOwner* owner) : ConstScriptingObject (owner, 14)
@@ -265,43 +265,43 @@ ScriptingMessageHolder::ScriptingMessageHolder (ScriptObjectOwner* owner) : Cons
     for (int i = 0; i < 14; ++i)
         addConstant (names[i], i);
 
-    addFunction ("setNoteNumber", [] (ApiClass* a, juce::var v) -> juce::var { ev (a).setNoteNumber ((int) v); return {}; });
-    addFunction ("setVelocity", [] (ApiClass* a, juce::var v) -> juce::var { ev (a).setVelocity ((juce::uint8) (int) v); return {}; });
-    addFunction ("setControllerNumber", [] (ApiClass* a, juce::var v) -> juce::var { ev (a).setControllerNumber ((int) v & 255); return {}; });
-    addFunction ("setControllerValue", [] (ApiClass* a, juce::var v) -> juce::var { ev (a).setControllerValue ((juce::uint8) (int) v); return {}; });
-    addFunction ("getControllerNumber", [] (ApiClass* a) -> juce::var { return (int) ev (a).getControllerNumber(); });
-    addFunction ("getControllerValue", [] (ApiClass* a) -> juce::var { return (int) ev (a).getControllerValue(); });
-    addFunction ("getNoteNumber", [] (ApiClass* a) -> juce::var { return (int) ev (a).getNoteNumber(); });
-    addFunction ("getVelocity", [] (ApiClass* a) -> juce::var { return (int) ev (a).getVelocity(); });
-    addFunction ("ignoreEvent", [] (ApiClass* a, juce::var v) -> juce::var { ev (a).ignoreEvent ((bool) v); return {}; });
-    addFunction ("getEventId", [] (ApiClass* a) -> juce::var { return (int) ev (a).getEventId(); });
-    addFunction ("getChannel", [] (ApiClass* a) -> juce::var { return (int) ev (a).getChannel(); });
-    addFunction ("setChannel", [] (ApiClass* a, juce::var v) -> juce::var { ev (a).setChannel ((int) v & 255); return {}; });
-    addFunction ("getGain", [] (ApiClass* a) -> juce::var { return ev (a).getGain(); });
-    addFunction ("setGain", [] (ApiClass* a, juce::var v) -> juce::var { ev (a).setGain ((int) v); return {}; });
+    addFunction ("setNoteNumber", [] (ApiClass* a, juce::var v) -> juce::var { heldEventOf (a).setNoteNumber ((int) v); return {}; });
+    addFunction ("setVelocity", [] (ApiClass* a, juce::var v) -> juce::var { heldEventOf (a).setVelocity ((juce::uint8) (int) v); return {}; });
+    addFunction ("setControllerNumber", [] (ApiClass* a, juce::var v) -> juce::var { heldEventOf (a).setControllerNumber ((int) v & 255); return {}; });
+    addFunction ("setControllerValue", [] (ApiClass* a, juce::var v) -> juce::var { heldEventOf (a).setControllerValue ((juce::uint8) (int) v); return {}; });
+    addFunction ("getControllerNumber", [] (ApiClass* a) -> juce::var { return (int) heldEventOf (a).getControllerNumber(); });
+    addFunction ("getControllerValue", [] (ApiClass* a) -> juce::var { return (int) heldEventOf (a).getControllerValue(); });
+    addFunction ("getNoteNumber", [] (ApiClass* a) -> juce::var { return (int) heldEventOf (a).getNoteNumber(); });
+    addFunction ("getVelocity", [] (ApiClass* a) -> juce::var { return (int) heldEventOf (a).getVelocity(); });
+    addFunction ("ignoreEvent", [] (ApiClass* a, juce::var v) -> juce::var { heldEventOf (a).ignoreEvent ((bool) v); return {}; });
+    addFunction ("getEventId", [] (ApiClass* a) -> juce::var { return (int) heldEventOf (a).getEventId(); });
+    addFunction ("getChannel", [] (ApiClass* a) -> juce::var { return (int) heldEventOf (a).getChannel(); });
+    addFunction ("setChannel", [] (ApiClass* a, juce::var v) -> juce::var { heldEventOf (a).setChannel ((int) v & 255); return {}; });
+    addFunction ("getGain", [] (ApiClass* a) -> juce::var { return heldEventOf (a).getGain(); });
+    addFunction ("setGain", [] (ApiClass* a, juce::var v) -> juce::var { heldEventOf (a).setGain ((int) v); return {}; });
     addFunction ("setType", [] (ApiClass* a, juce::var v) -> juce::var
                  {
                      const int t = (int) v;
 
                      if (juce::isPositiveAndBelow (t, 14))
-                         ev (a).setType ((OvraEvent::Type) t);
+                         heldEventOf (a).setType ((OvraEvent::Type) t);
                      else
-                         holder (a)->reportScriptError ("Unknown Type: " + juce::String (t));
+                         holderOf (a)->reportScriptError ("Unknown Type: " + juce::String (t));
 
                      return {};
                  });
-    addFunction ("setTransposeAmount", [] (ApiClass* a, juce::var v) -> juce::var { ev (a).setTransposeAmount ((int) v); return {}; });
-    addFunction ("getTransposeAmount", [] (ApiClass* a) -> juce::var { return ev (a).getTransposeAmount(); });
-    addFunction ("setCoarseDetune", [] (ApiClass* a, juce::var v) -> juce::var { ev (a).setCoarseDetune ((int) v); return {}; });
-    addFunction ("getCoarseDetune", [] (ApiClass* a) -> juce::var { return ev (a).getCoarseDetune(); });
-    addFunction ("setFineDetune", [] (ApiClass* a, juce::var v) -> juce::var { ev (a).setFineDetune ((int) v); return {}; });
-    addFunction ("getFineDetune", [] (ApiClass* a) -> juce::var { return ev (a).getFineDetune(); });
-    addFunction ("getTimestamp", [] (ApiClass* a) -> juce::var { return ev (a).getTimestamp(); });
-    addFunction ("setTimestamp", [] (ApiClass* a, juce::var v) -> juce::var { ev (a).setTimestamp ((int) v); return {}; });
-    addFunction ("isNoteOn", [] (ApiClass* a) -> juce::var { return ev (a).isNoteOn(); });
-    addFunction ("isNoteOff", [] (ApiClass* a) -> juce::var { return ev (a).isNoteOff(); });
-    addFunction ("isController", [] (ApiClass* a) -> juce::var { return ev (a).isController(); });
-    addFunction ("dump", [] (ApiClass* a) -> juce::var { return holder (a)->dump(); });
+    addFunction ("setTransposeAmount", [] (ApiClass* a, juce::var v) -> juce::var { heldEventOf (a).setTransposeAmount ((int) v); return {}; });
+    addFunction ("getTransposeAmount", [] (ApiClass* a) -> juce::var { return heldEventOf (a).getTransposeAmount(); });
+    addFunction ("setCoarseDetune", [] (ApiClass* a, juce::var v) -> juce::var { heldEventOf (a).setCoarseDetune ((int) v); return {}; });
+    addFunction ("getCoarseDetune", [] (ApiClass* a) -> juce::var { return heldEventOf (a).getCoarseDetune(); });
+    addFunction ("setFineDetune", [] (ApiClass* a, juce::var v) -> juce::var { heldEventOf (a).setFineDetune ((int) v); return {}; });
+    addFunction ("getFineDetune", [] (ApiClass* a) -> juce::var { return heldEventOf (a).getFineDetune(); });
+    addFunction ("getTimestamp", [] (ApiClass* a) -> juce::var { return heldEventOf (a).getTimestamp(); });
+    addFunction ("setTimestamp", [] (ApiClass* a, juce::var v) -> juce::var { heldEventOf (a).setTimestamp ((int) v); return {}; });
+    addFunction ("isNoteOn", [] (ApiClass* a) -> juce::var { return heldEventOf (a).isNoteOn(); });
+    addFunction ("isNoteOff", [] (ApiClass* a) -> juce::var { return heldEventOf (a).isNoteOff(); });
+    addFunction ("isController", [] (ApiClass* a) -> juce::var { return heldEventOf (a).isController(); });
+    addFunction ("dump", [] (ApiClass* a) -> juce::var { return holderOf (a)->dump(); });
 }
 
 juce::String ScriptingMessageHolder::dump() const

@@ -14,11 +14,11 @@ namespace ScriptingApi
 {
 namespace
 {
-Synth* synth (ApiClass* a) { return static_cast<Synth*> (a); }
+Synth* synthOf (ApiClass* a) { return static_cast<Synth*> (a); }
 
-int clampTime (juce::int64 t) noexcept { return (int) juce::jlimit ((juce::int64) 0, (juce::int64) OvraEvent::maxTimestamp, t); }
+int clampEventTime (juce::int64 t) noexcept { return (int) juce::jlimit ((juce::int64) 0, (juce::int64) OvraEvent::maxTimestamp, t); }
 
-OvraEvent makeEvent (OvraEvent::Type type, int channel, int number, int value) noexcept
+OvraEvent makeScriptEvent (OvraEvent::Type type, int channel, int number, int value) noexcept
 {
     return OvraEvent (type, (juce::uint8) number, (juce::uint8) value, (juce::uint8) channel);
 }
@@ -31,7 +31,7 @@ Synth::Synth (ScriptObjectOwner* host, ModulatorSynth* ownerSynth) : ConstScript
 
     addFunction ("addToFront", [] (ApiClass* a, juce::var v) -> juce::var
                  {
-                     if (auto* p = synth (a)->scriptMidiProcessor)
+                     if (auto* p = synthOf (a)->scriptMidiProcessor)
                      {
                          p->addToFront ((bool) v);
 
@@ -43,52 +43,52 @@ Synth::Synth (ScriptObjectOwner* host, ModulatorSynth* ownerSynth) : ConstScript
                  });
     addFunction ("deferCallbacks", [] (ApiClass* a, juce::var v) -> juce::var
                  {
-                     if (auto* p = synth (a)->scriptMidiProcessor)
+                     if (auto* p = synthOf (a)->scriptMidiProcessor)
                          p->setDeferred ((bool) v);
                      return {};
                  });
-    addFunction ("noteOff", [] (ApiClass* a, juce::var n) -> juce::var { synth (a)->addNoteOff (1, (int) n, 0); return {}; });
-    addFunction ("noteOffByEventId", [] (ApiClass* a, juce::var id) -> juce::var { synth (a)->noteOffDelayedByEventId ((int) id, 0); return {}; });
-    addFunction ("noteOffDelayedByEventId", [] (ApiClass* a, juce::var id, juce::var t) -> juce::var { synth (a)->noteOffDelayedByEventId ((int) id, (int) t); return {}; });
-    addFunction ("playNote", [] (ApiClass* a, juce::var n, juce::var v) -> juce::var { return synth (a)->playNote ((int) n, (int) v); });
+    addFunction ("noteOff", [] (ApiClass* a, juce::var n) -> juce::var { synthOf (a)->addNoteOff (1, (int) n, 0); return {}; });
+    addFunction ("noteOffByEventId", [] (ApiClass* a, juce::var id) -> juce::var { synthOf (a)->noteOffDelayedByEventId ((int) id, 0); return {}; });
+    addFunction ("noteOffDelayedByEventId", [] (ApiClass* a, juce::var id, juce::var t) -> juce::var { synthOf (a)->noteOffDelayedByEventId ((int) id, (int) t); return {}; });
+    addFunction ("playNote", [] (ApiClass* a, juce::var n, juce::var v) -> juce::var { return synthOf (a)->playNote ((int) n, (int) v); });
     addFunction ("playNoteWithStartOffset", [] (ApiClass* a, juce::var c, juce::var n, juce::var v, juce::var o) -> juce::var
                  {
                      if ((int) v == 0)
                      {
-                         synth (a)->reportScriptError ("A velocity of 0 is not valid!");
+                         synthOf (a)->reportScriptError ("A velocity of 0 is not valid!");
                          return -1;
                      }
 
-                     return synth (a)->addNoteOn ((int) c, (int) n, (int) v, 0, (int) o);
+                     return synthOf (a)->addNoteOn ((int) c, (int) n, (int) v, 0, (int) o);
                  });
-    addFunction ("setAttribute", [] (ApiClass* a, juce::var i, juce::var v) -> juce::var { synth (a)->setAttribute ((int) i, (float) (double) v); return {}; });
-    addFunction ("getAttribute", [] (ApiClass* a, juce::var i) -> juce::var { return synth (a)->getAttribute ((int) i); });
+    addFunction ("setAttribute", [] (ApiClass* a, juce::var i, juce::var v) -> juce::var { synthOf (a)->setAttribute ((int) i, (float) (double) v); return {}; });
+    addFunction ("getAttribute", [] (ApiClass* a, juce::var i) -> juce::var { return synthOf (a)->getAttribute ((int) i); });
     addFunction ("addNoteOn", [] (ApiClass* a, juce::var c, juce::var n, juce::var v, juce::var t) -> juce::var
-                 { return synth (a)->addNoteOn ((int) c, (int) n, (int) v, (int) t); });
-    addFunction ("addNoteOff", [] (ApiClass* a, juce::var c, juce::var n, juce::var t) -> juce::var { synth (a)->addNoteOff ((int) c, (int) n, (int) t); return {}; });
-    addFunction ("addVolumeFade", [] (ApiClass* a, juce::var id, juce::var f, juce::var g) -> juce::var { synth (a)->addVolumeFade ((int) id, (int) f, (int) g); return {}; });
+                 { return synthOf (a)->addNoteOn ((int) c, (int) n, (int) v, (int) t); });
+    addFunction ("addNoteOff", [] (ApiClass* a, juce::var c, juce::var n, juce::var t) -> juce::var { synthOf (a)->addNoteOff ((int) c, (int) n, (int) t); return {}; });
+    addFunction ("addVolumeFade", [] (ApiClass* a, juce::var id, juce::var f, juce::var g) -> juce::var { synthOf (a)->addVolumeFade ((int) id, (int) f, (int) g); return {}; });
     addFunction ("addPitchFade", [] (ApiClass* a, juce::var id, juce::var f, juce::var c, juce::var fi) -> juce::var
-                 { synth (a)->addPitchFade ((int) id, (int) f, (int) c, (int) fi); return {}; });
+                 { synthOf (a)->addPitchFade ((int) id, (int) f, (int) c, (int) fi); return {}; });
     addFunction ("addController", [] (ApiClass* a, juce::var c, juce::var n, juce::var v, juce::var t) -> juce::var
-                 { synth (a)->addController ((int) c, (int) n, (int) v, (int) t); return {}; });
-    addFunction ("addMessageFromHolder", [] (ApiClass* a, juce::var h) -> juce::var { return synth (a)->addMessageFromHolder (h); });
-    addFunction ("setVoiceGainValue", [] (ApiClass* a, juce::var i, juce::var g) -> juce::var { synth (a)->setVoiceGainValue ((int) i, (float) (double) g); return {}; });
-    addFunction ("setVoicePitchValue", [] (ApiClass* a, juce::var i, juce::var p) -> juce::var { synth (a)->setVoicePitchValue ((int) i, (double) p); return {}; });
-    addFunction ("startTimer", [] (ApiClass* a, juce::var s) -> juce::var { synth (a)->startTimer ((double) s); return {}; });
-    addFunction ("stopTimer", [] (ApiClass* a) -> juce::var { synth (a)->stopTimer(); return {}; });
-    addFunction ("isTimerRunning", [] (ApiClass* a) -> juce::var { return synth (a)->isTimerRunning(); });
-    addFunction ("getTimerInterval", [] (ApiClass* a) -> juce::var { return synth (a)->getTimerInterval(); });
-    addFunction ("setMacroControl", [] (ApiClass* a, juce::var i, juce::var v) -> juce::var { synth (a)->setMacroControl ((int) i, (float) (double) v); return {}; });
-    addFunction ("sendController", [] (ApiClass* a, juce::var n, juce::var v) -> juce::var { synth (a)->sendController ((int) n, (int) v); return {}; });
-    addFunction ("sendControllerToChildSynths", [] (ApiClass* a, juce::var n, juce::var v) -> juce::var { synth (a)->sendController ((int) n, (int) v); return {}; });
-    addFunction ("getNumPressedKeys", [] (ApiClass* a) -> juce::var { return synth (a)->getNumPressedKeys(); });
-    addFunction ("isLegatoInterval", [] (ApiClass* a) -> juce::var { return synth (a)->getNumPressedKeys() != 1; });
-    addFunction ("isSustainPedalDown", [] (ApiClass* a) -> juce::var { return synth (a)->isSustainPedalDown(); });
-    addFunction ("isKeyDown", [] (ApiClass* a, juce::var n) -> juce::var { return synth (a)->isKeyDown ((int) n); });
-    addFunction ("setClockSpeed", [] (ApiClass* a, juce::var d) -> juce::var { synth (a)->setClockSpeed ((int) d); return {}; });
+                 { synthOf (a)->addController ((int) c, (int) n, (int) v, (int) t); return {}; });
+    addFunction ("addMessageFromHolder", [] (ApiClass* a, juce::var h) -> juce::var { return synthOf (a)->addMessageFromHolder (h); });
+    addFunction ("setVoiceGainValue", [] (ApiClass* a, juce::var i, juce::var g) -> juce::var { synthOf (a)->setVoiceGainValue ((int) i, (float) (double) g); return {}; });
+    addFunction ("setVoicePitchValue", [] (ApiClass* a, juce::var i, juce::var p) -> juce::var { synthOf (a)->setVoicePitchValue ((int) i, (double) p); return {}; });
+    addFunction ("startTimer", [] (ApiClass* a, juce::var s) -> juce::var { synthOf (a)->startTimer ((double) s); return {}; });
+    addFunction ("stopTimer", [] (ApiClass* a) -> juce::var { synthOf (a)->stopTimer(); return {}; });
+    addFunction ("isTimerRunning", [] (ApiClass* a) -> juce::var { return synthOf (a)->isTimerRunning(); });
+    addFunction ("getTimerInterval", [] (ApiClass* a) -> juce::var { return synthOf (a)->getTimerInterval(); });
+    addFunction ("setMacroControl", [] (ApiClass* a, juce::var i, juce::var v) -> juce::var { synthOf (a)->setMacroControl ((int) i, (float) (double) v); return {}; });
+    addFunction ("sendController", [] (ApiClass* a, juce::var n, juce::var v) -> juce::var { synthOf (a)->sendController ((int) n, (int) v); return {}; });
+    addFunction ("sendControllerToChildSynths", [] (ApiClass* a, juce::var n, juce::var v) -> juce::var { synthOf (a)->sendController ((int) n, (int) v); return {}; });
+    addFunction ("getNumPressedKeys", [] (ApiClass* a) -> juce::var { return synthOf (a)->getNumPressedKeys(); });
+    addFunction ("isLegatoInterval", [] (ApiClass* a) -> juce::var { return synthOf (a)->getNumPressedKeys() != 1; });
+    addFunction ("isSustainPedalDown", [] (ApiClass* a) -> juce::var { return synthOf (a)->isSustainPedalDown(); });
+    addFunction ("isKeyDown", [] (ApiClass* a, juce::var n) -> juce::var { return synthOf (a)->isKeyDown ((int) n); });
+    addFunction ("setClockSpeed", [] (ApiClass* a, juce::var d) -> juce::var { synthOf (a)->setClockSpeed ((int) d); return {}; });
     addFunction ("setShouldKillRetriggeredNote", [] (ApiClass* a, juce::var k) -> juce::var
                  {
-                     if (auto* o = synth (a)->owner)
+                     if (auto* o = synthOf (a)->owner)
                          o->setKillRetriggeredNotes ((bool) k);
                      return {};
                  });
@@ -190,8 +190,8 @@ int Synth::addNoteOn (int c, int n, int v, int t, int startOffset)
         startOffset = 65535;
     }
 
-    const int time = clampTime ((juce::int64) applyAudioThreadStep (t) + getBaseTime());
-    auto e = makeEvent (OvraEvent::Type::NoteOn, c, n, v);
+    const int time = clampEventTime ((juce::int64) applyAudioThreadStep (t) + getBaseTime());
+    auto e = makeScriptEvent (OvraEvent::Type::NoteOn, c, n, v);
     e.setStartOffset ((juce::uint16) juce::jmax (0, startOffset));
     e.setTimestamp (time);
     e.setArtificial();
@@ -206,8 +206,8 @@ void Synth::addNoteOff (int c, int n, int t)
     if (parentMidiProcessor == nullptr)
         return;
 
-    auto e = makeEvent (OvraEvent::Type::NoteOff, c, n, 127);
-    e.setTimestamp (clampTime ((juce::int64) juce::jmax (t, 1) + getBaseTime()));
+    auto e = makeScriptEvent (OvraEvent::Type::NoteOff, c, n, 127);
+    e.setTimestamp (clampEventTime ((juce::int64) juce::jmax (t, 1) + getBaseTime()));
     e.setArtificial();
     parentMidiProcessor->submitEvent (ScriptBaseMidiProcessor::EventJob::NoteOffForLast, e);
 }
@@ -222,8 +222,8 @@ void Synth::noteOffDelayedByEventId (int eventId, int t)
 
     OvraEvent e;
     e.setEventId ((juce::uint16) eventId);
-    e.setTimestamp (clampTime ((juce::int64) applyAudioThreadStep (t) + getBaseTime()));
-    parentMidiProcessor->submitEvent (ScriptBaseMidiProcessor::EventJob::NoteOffById, e, clampTime (t));
+    e.setTimestamp (clampEventTime ((juce::int64) applyAudioThreadStep (t) + getBaseTime()));
+    parentMidiProcessor->submitEvent (ScriptBaseMidiProcessor::EventJob::NoteOffById, e, clampEventTime (t));
 }
 
 void Synth::addVolumeFade (int eventId, int fadeTimeMs, int targetGain)
@@ -233,7 +233,7 @@ void Synth::addVolumeFade (int eventId, int fadeTimeMs, int targetGain)
     if (fadeTimeMs < 0) { reportScriptError ("Fade time must be positive"); return; }
 
     const int base = getBaseTime();
-    auto fade = makeEvent (OvraEvent::Type::VolumeFade, 1, fadeTimeMs & 0x7F, (fadeTimeMs >> 7) & 0x7F);
+    auto fade = makeScriptEvent (OvraEvent::Type::VolumeFade, 1, fadeTimeMs & 0x7F, (fadeTimeMs >> 7) & 0x7F);
     fade.setGain ((int) (juce::int8) (juce::uint8) targetGain);
     fade.setEventId ((juce::uint16) eventId);
     fade.setTimestamp (base);
@@ -245,7 +245,7 @@ void Synth::addVolumeFade (int eventId, int fadeTimeMs, int targetGain)
         const double sr = parentMidiProcessor->getSampleRate();
         OvraEvent off;
         off.setEventId ((juce::uint16) eventId);
-        off.setTimestamp (clampTime ((juce::int64) ((double) fadeTimeMs / 1000.0 * sr + 1.0) + base));
+        off.setTimestamp (clampEventTime ((juce::int64) ((double) fadeTimeMs / 1000.0 * sr + 1.0) + base));
         off.setArtificial();
         parentMidiProcessor->submitEvent (ScriptBaseMidiProcessor::EventJob::FadeNoteOff, off);
     }
@@ -257,7 +257,7 @@ void Synth::addPitchFade (int eventId, int fadeTimeMs, int coarse, int fine)
     if (eventId <= 0) { reportScriptError ("Event ID must be positive"); return; }
     if (fadeTimeMs < 0) { reportScriptError ("Fade time must be positive"); return; }
 
-    auto fade = makeEvent (OvraEvent::Type::PitchFade, 1, fadeTimeMs & 0x7F, (fadeTimeMs >> 7) & 0x7F);
+    auto fade = makeScriptEvent (OvraEvent::Type::PitchFade, 1, fadeTimeMs & 0x7F, (fadeTimeMs >> 7) & 0x7F);
     fade.setCoarseDetune (coarse);
     fade.setFineDetune (fine);
     fade.setEventId ((juce::uint16) eventId);
@@ -275,8 +275,8 @@ void Synth::addController (int c, int number, int value, int t)
     if (parentMidiProcessor == nullptr)
         return;
 
-    auto e = makeEvent (OvraEvent::Type::Controller, c, number, value);
-    e.setTimestamp (clampTime ((juce::int64) t + getBaseTime()));
+    auto e = makeScriptEvent (OvraEvent::Type::Controller, c, number, value);
+    e.setTimestamp (clampEventTime ((juce::int64) t + getBaseTime()));
     e.setArtificial();
     parentMidiProcessor->submitEvent (ScriptBaseMidiProcessor::EventJob::Add, e);
 }
@@ -287,8 +287,8 @@ void Synth::sendController (int number, int value)
     if (number <= 0) { reportScriptError ("CC number must be positive"); return; }
     if (value < 0) { reportScriptError ("CC value must be positive"); return; }
 
-    auto e = number == 129 ? makeEvent (OvraEvent::Type::PitchBend, 1, value & 0x7F, (value >> 7) & 0x7F)
-                           : makeEvent (OvraEvent::Type::Controller, 1, number & 255, value & 255);
+    auto e = number == 129 ? makeScriptEvent (OvraEvent::Type::PitchBend, 1, value & 0x7F, (value >> 7) & 0x7F)
+                           : makeScriptEvent (OvraEvent::Type::Controller, 1, number & 255, value & 255);
     e.setTimestamp (getBaseTime());
     parentMidiProcessor->submitEvent (ScriptBaseMidiProcessor::EventJob::Add, e);
 }
