@@ -8,6 +8,8 @@
 #include "vq_core/events/EventIdHandler.h"
 #include "vq_core/factory/FactoryTypeTables.h"
 
+#include <thread>
+
 namespace ScriptMidiProcessorTest
 {
 using namespace ovra;
@@ -679,5 +681,41 @@ TEST (ScriptMidiProcessor, SteadyStateEventCallbacksAndDeferredPushesAllocateNot
         EXPECT_EQ (allocations, 0) << c.name;
         EXPECT_TRUE (t.p->getLastCompileResult().wasOk()) << c.name;
     }
+}
+TEST (ScriptMidiProcessor, ControlCallbacksAddNotesWhileAudioRenders)
+{
+    ScriptTree t;
+    ASSERT_TRUE (t.compile ("const var k = Content.addKnob(\"K\", 0, 0);\nreg last = 0;",
+                            "function onNoteOn()\n{\n\tMessage.setTransposeAmount(1);\n}\n"
+                            "function onControl(number, value)\n{\n\tSynth.noteOffByEventId(last);\n"
+                            "\tlast = Synth.addNoteOn(1, 60, 100, 64);\n}\n")
+                     .result.wasOk());
+    t.block();
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> blocks { 0 };
+    std::thread renderer ([&]
+                          {
+                              while (! stop.load())
+                              {
+                                  t.block (noteOn (50, 0));
+                                  ++blocks;
+                              }
+                          });
+
+    auto* knob = t.p->getContent()->getComponent (0);
+
+    for (int i = 0; i < 100; ++i)
+    {
+        t.p->controlCallback (knob, (double) i);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+    }
+
+    ASSERT_TRUE (waitForScriptThread (t.mc, t.p));
+    stop = true;
+    renderer.join();
+
+    EXPECT_GT (blocks.load(), 0);
+    EXPECT_TRUE (t.p->getLastCompileResult().wasOk()) << t.p->getLastCompileResult().getErrorMessage();
 }
 } // namespace ScriptMidiProcessorTest
