@@ -368,10 +368,12 @@ TEST (ScriptMidiProcessor, ALongControlCallbackNeverHoldsUpTheAudioThread)
                             "function onNoteOn()\n{\n\tMessage.setNoteNumber(10);\n}\n"
                             "function onControl(number, value)\n{\n\tProbe.record(\"start\");\n\twhile (true) {}\n}\n")
                      .result.wasOk());
+    // The compile's restore of the controls ran onControl (and its time limit) once already.
     t.block();
+    t.p->probe.clear();
 
     t.p->controlCallback (t.p->getContent()->getComponent (0), 1.0);
-    ASSERT_TRUE (pumpUntil ([&] { return t.p->probe.size() == 1; }));
+    ASSERT_TRUE (pumpUntil ([&] { return t.p->probe.size() >= 1; }));
 
     double worst = 0.0;
     const auto until = juce::Time::getMillisecondCounterHiRes() + 1000.0;
