@@ -172,7 +172,7 @@ void JavascriptMidiProcessor::processEvent (OvraEvent& e)
         return;
     }
 
-    if (currentMessage == nullptr || ! wasLastCompileSuccessful())
+    if (! wasLastCompileSuccessful())
         return;
 
     auto* mc = getMainController();
@@ -186,6 +186,10 @@ void JavascriptMidiProcessor::processEvent (OvraEvent& e)
         ++skippedEvents;
         return;
     }
+
+    // The script objects change only under the script lock (a compile registers new ones).
+    if (currentMessage == nullptr)
+        return;
 
     auto& ksh = mc->getKillStateHandler();
     ksh.setLockOwnerForCurrentThread (LockHelpers::ScriptLock, true);
