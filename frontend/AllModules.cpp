@@ -2,6 +2,7 @@
 
 #include "sampler/SamplerTypes.h"
 #include "sampler/pitch/PitchDetection.h"
+#include "scripting/processors/ScriptProcessorTypes.h"
 #include "vq_core/factory/ModuleRegistry.h"
 #include "vq_modules/effects/EffectTypes.h"
 #include "vq_modules/midi_processors/MidiProcessorTypes.h"
@@ -26,6 +27,7 @@ void registerAllModules()
         registerEffectTypes (registry);
         registerMidiProcessorTypes (registry);
         registerSamplerTypes (registry);
+        registerScriptProcessorTypes (registry);
 
         // The looper's root-note guess needs the pitch detector, which lives above it.
         AudioLooper::setFrequencyDetector (&detectFrequency);

@@ -62,6 +62,9 @@ void MidiProcessorChain::renderEventBuffer (OvraEventBuffer& buffer, int numSamp
         buffer.addEvent (allOff);
     }
 
+    for (auto* p : processors)
+        p->prepareEventBlock();
+
     for (auto& ref : blockProcessors)
     {
         // A processor that went away is passed over.

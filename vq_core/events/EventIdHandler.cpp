@@ -46,7 +46,7 @@ void EventIdHandler::handleEventIds() noexcept
         }
         else if (e.isNoteOn())
         {
-            e.setEventId (counter++);
+            e.setEventId (takeNextEventId());
 
             auto& slot = noteTable[rowOf (e)][noteOf (e)];
 
@@ -110,11 +110,15 @@ juce::uint16 EventIdHandler::getEventIdForNoteOff (const OvraEvent& noteOff) con
 
 void EventIdHandler::registerArtificialNoteOn (OvraEvent& noteOn) noexcept
 {
-    const auto id = counter;
-    noteOn.setEventId (id);
+    noteOn.setEventId (takeNextEventId());
+    storeArtificialNoteOn (noteOn);
+}
+
+void EventIdHandler::storeArtificialNoteOn (const OvraEvent& noteOn) noexcept
+{
+    const auto id = noteOn.getEventId();
     artificialEvents[id & (numArtificialSlots - 1)] = noteOn;
     lastArtificialIds[noteOn.getChannel() & 15][noteOf (noteOn)] = id;
-    counter = (juce::uint16) (id + 1);
 }
 
 OvraEvent EventIdHandler::popNoteOnFromEventId (juce::uint16 eventId) noexcept

@@ -2,6 +2,7 @@
 
 #include "vq_core/events/OvraEventBuffer.h"
 
+#include <atomic>
 #include <memory>
 
 namespace ovra
@@ -34,11 +35,24 @@ public:
     /** Gives the note-on the next id and stores a copy of it for popNoteOnFromEventId. */
     void registerArtificialNoteOn (OvraEvent& noteOn) noexcept;
 
+    /** Takes the next id (16 bits, wrapping). Any thread: ids taken off the audio thread are
+        reserved at once, the note-on itself is stored later on the audio thread. */
+    juce::uint16 takeNextEventId() noexcept { return (juce::uint16) counter.fetch_add (1); }
+
+    /** Stores a note-on that already has its id, as registerArtificialNoteOn does. Audio thread. */
+    void storeArtificialNoteOn (const OvraEvent& noteOn) noexcept;
+
     /** The artificial note-on in slot id & 16,383, which is emptied; Empty when the slot is free. */
     OvraEvent popNoteOnFromEventId (juce::uint16 eventId) noexcept;
 
+    /** The id of the last note-on registered for this channel (modulo 16) and note number. */
+    juce::uint16 getLastArtificialId (int channel, int noteNumber) const noexcept
+    {
+        return lastArtificialIds[channel & 15][noteNumber & 127];
+    }
+
     /** The id the next note-on gets. */
-    juce::uint16 peekNextEventId() const noexcept { return counter; }
+    juce::uint16 peekNextEventId() const noexcept { return counter.load(); }
     /** Number of counted overlapping note-ons (0 ... 255). */
     int getNumOverlappingNoteOns() const noexcept { return overlapCount; }
 
@@ -53,7 +67,7 @@ private:
     std::unique_ptr<OvraEvent[]> artificialEvents;
     juce::uint16 lastArtificialIds[16][128] = {};
     OvraEvent noteTable[16][128];
-    juce::uint16 counter = 1;
+    std::atomic<juce::uint16> counter { 1 };
     OvraEvent overlaps[OvraEventBuffer::capacity];
     int overlapCount = 0;
 

@@ -37,6 +37,10 @@ public:
 
     virtual void processEventBlock (OvraEventBuffer& buffer, int numSamples) {}
 
+    /** Called on the audio thread at the start of every block of the owner chain, before any
+        event passes; a processor hands over events it collected off the audio thread here. */
+    virtual void prepareEventBlock() noexcept {}
+
     /** The sound generator that owns the chain (its first internal chain is the MIDI chain). */
     virtual void setOwnerSynth (Processor* newOwner) { ownerSynth = newOwner; }
     Processor* getOwnerSynth() const noexcept { return ownerSynth; }

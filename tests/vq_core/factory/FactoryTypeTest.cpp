@@ -157,7 +157,7 @@ TEST (FactoryTypeTest, TypeIndicesAndUncreatableTypes)
                                     "RouteFX", "AudioProcessorWrapper", "SlotFX", "EmptyFX",
                                     "PolyphonicFilter", "CurveEq", "Analyser", "ShapeFX", "PolyshapeFX",
                                     "HarmonicFilter", "HarmonicFilterMono", "GainCollector", "StereoFX", "PhaseFX",
-                                    "Degrade", "Limiter", "MidiMetronome", "Convolution", "Transposer", "MidiPlayer" };
+                                    "Degrade", "Limiter", "MidiMetronome", "Convolution", "ScriptProcessor", "Transposer", "MidiPlayer" };
     juce::StringArray created;
 
     for (FactoryType* f : { static_cast<FactoryType*> (&envelopes), static_cast<FactoryType*> (&modulators),

@@ -3,6 +3,8 @@
 #include "frontend/AllModules.h"
 #include "sampler/ModulatorSampler.h"
 #include "sampler/SamplerTypes.h"
+#include "scripting/processors/JavascriptMidiProcessor.h"
+#include "scripting/processors/ScriptProcessorTypes.h"
 #include "vq_core/factory/EffectProcessorChainFactoryType.h"
 #include "vq_core/factory/MidiProcessorFactoryType.h"
 #include "vq_core/factory/ModuleRegistry.h"
@@ -164,7 +166,7 @@ std::vector<FactoryCase> allFactories (Processor& owner)
                          { "MidiMetronome", is<MidiMetronome> }, { "Convolution", is<ConvolutionEffect> } },
                        -1, -1 });
     cases.push_back ({ "MIDI processors", std::make_unique<MidiProcessorFactoryType> (&owner),
-                       { { "Transposer", is<Transposer> }, { "MidiPlayer", is<MidiPlayer> } }, -1, -1 });
+                       { { "ScriptProcessor", is<JavascriptMidiProcessor> }, { "Transposer", is<Transposer> }, { "MidiPlayer", is<MidiPlayer> } }, -1, -1 });
     cases.push_back ({ "hardcoded scripts", std::make_unique<HardcodedScriptFactoryType> (&owner), {}, -1, -1 });
     return cases;
 }
@@ -297,6 +299,7 @@ TEST (ModuleRegistryTest, ConcurrentRegistrationFromSeveralInstancesFillsTheRegi
                 registerEffectTypes (registry);
                 registerMidiProcessorTypes (registry);
                 registerSamplerTypes (registry);
+                registerScriptProcessorTypes (registry);
                 EXPECT_NE (registry.find (FactoryTypeTables::envelopes(), 0), nullptr);
             }
         });
@@ -304,7 +307,7 @@ TEST (ModuleRegistryTest, ConcurrentRegistrationFromSeveralInstancesFillsTheRegi
     for (auto& t : threads)
         t.join();
 
-    EXPECT_EQ (registry.size(), 1 + 19 + 8 + 24 + 2 + 1); // container, modulators, sound generators, effects, MIDI processors, sampler
+    EXPECT_EQ (registry.size(), 1 + 19 + 8 + 24 + 3 + 1); // container, modulators, sound generators, effects, MIDI processors, sampler
 
     // The process-wide registry, filled by the test program's start-up, has the same entries, and
     // asking again changes nothing.

@@ -1,0 +1,723 @@
+#include "tests/scripting/processors/ScriptProcessorTestHelpers.h"
+#include "tests/support/AllocationCounter.h"
+
+#include "scripting/api/ScriptingApiSynth.h"
+#include "scripting/components/ScriptingContent.h"
+#include "scripting/processors/JavascriptMidiProcessor.h"
+#include "vq_core/chains/MidiProcessorChain.h"
+#include "vq_core/events/EventIdHandler.h"
+#include "vq_core/factory/FactoryTypeTables.h"
+
+#include <thread>
+
+namespace ScriptMidiProcessorTest
+{
+using namespace ovra;
+using namespace ovra::test;
+using KSH = MainController::KillStateHandler;
+
+/** The script processor with a Probe and one MessageHolder ("MessageHolder") for the scripts. */
+struct ProbedMidiProcessor : public JavascriptMidiProcessor
+{
+    using JavascriptMidiProcessor::JavascriptMidiProcessor;
+
+    void registerApiObjects() override
+    {
+        JavascriptMidiProcessor::registerApiObjects();
+        getScriptEngine()->registerApiClass (new ProbeObject (*getMainController(), probe));
+        holder = new ScriptingObjects::ScriptingMessageHolder (this);
+        getScriptEngine()->registerApiClass (holder.get());
+    }
+
+    ProbeRecord probe;
+    ScriptingObjects::ScriptingMessageHolder::Ptr holder;
+};
+
+/** Root, sine synthesiser with the script processor in its MIDI chain, and a host audio thread. */
+struct ScriptTree
+{
+    ScriptTree()
+    {
+        p = new ProbedMidiProcessor (&mc, "Script");
+        p->setOwnerSynth (mc.synth);
+        mc.synth->getMidiProcessorChain()->getHandler()->add (p, nullptr);
+        mc.prepareToPlay (44100.0, 512);
+    }
+
+    /** Compiles before audio runs (the compile then finishes within the call). */
+    JavascriptProcessor::CompileOutcome compile (const juce::String& onInit, const juce::String& callbacks)
+    {
+        p->snippetAt (0)->replaceText (onInit);
+
+        // Every callback's text goes into its own snippet.
+        const char* names[] = { "onNoteOn", "onNoteOff", "onController", "onTimer", "onControl" };
+
+        for (int i = 0; i < 5; ++i)
+        {
+            const auto start = callbacks.indexOf ("function " + juce::String (names[i]) + "(");
+
+            if (start < 0)
+                continue;
+
+            auto next = callbacks.length();
+
+            for (int j = 0; j < 5; ++j)
+            {
+                const auto other = callbacks.indexOf (start + 1, "function " + juce::String (names[j]) + "(");
+
+                if (other > start)
+                    next = juce::jmin (next, other);
+            }
+
+            p->snippetAt (i + 1)->replaceText (callbacks.substring (start, next));
+        }
+
+        JavascriptProcessor::CompileOutcome outcome { juce::Result::fail ("not finished"), -1 };
+        p->requestCompile ([&outcome] (const JavascriptProcessor::CompileOutcome& o) { outcome = o; });
+        return outcome;
+    }
+
+    juce::AudioSampleBuffer& block (juce::MidiBuffer midi = {}) { return at.block (512, midi); }
+
+    /** The events the synthesiser rendered in the last block, in order. */
+    juce::Array<OvraEvent> renderedEvents() const
+    {
+        juce::Array<OvraEvent> list;
+
+        for (auto& e : mc.synth->getEventBuffer())
+            list.add (e);
+
+        return list;
+    }
+
+    juce::Array<OvraEvent> pendingEvents() const
+    {
+        juce::Array<OvraEvent> list;
+
+        for (auto& e : mc.synth->getMidiProcessorChain()->getPendingEvents())
+            list.add (e);
+
+        return list;
+    }
+
+    AudioTestController mc;
+    ProbedMidiProcessor* p = nullptr;
+    HostAudioThread at { mc };
+};
+
+juce::MidiBuffer noteOn (int note, int sample) { return midiOf ({ { juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), sample } }); }
+
+TEST (ScriptMidiProcessor, IsTheFirstMidiProcessorTypeWithItsIdentity)
+{
+    AudioTestController mc;
+    ProbedMidiProcessor p (&mc, "s");
+    EXPECT_EQ (p.getType().toString(), "ScriptProcessor");
+    EXPECT_EQ (p.getName(), "Script Processor");
+    EXPECT_EQ (p.getDescription(), "MIDI Processor that allows scripting.");
+    EXPECT_EQ (juce::String (FactoryTypeTables::midiProcessors()[0].type), "ScriptProcessor");
+    ASSERT_EQ (p.getSnippetCount(), 6);
+
+    const char* ids[] = { "onInit", "onNoteOn", "onNoteOff", "onController", "onTimer", "onControl" };
+
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ (p.snippetAt (i)->getCallbackName().toString(), ids[i]);
+
+    EXPECT_EQ (p.getControlCallbackIndex(), 5);
+    EXPECT_TRUE (p.addToFront (true));
+    EXPECT_TRUE (p.isFront());
+}
+
+TEST (ScriptMidiProcessor, TwoPlayedNotesAndANoteOffEndOnlyTheSecondNote)
+{
+    ScriptTree t;
+    ASSERT_TRUE (t.compile ("reg a = 0; reg b = 0;\nSynth.setShouldKillRetriggeredNote(false);",
+                            "function onNoteOn()\n{\n\tMessage.ignoreEvent(true);\n\ta = Synth.playNote(60, 100);\n"
+                            "\tb = Synth.playNote(60, 100);\n\tSynth.noteOff(60);\n\tProbe.record(a);\n\tProbe.record(b);\n}\n")
+                     .result.wasOk());
+
+    t.block (noteOn (64, 96));
+    ASSERT_EQ (t.p->probe.size(), 2);
+    const int a = t.p->probe.get()[0].value;
+    const int b = t.p->probe.get()[1].value;
+    EXPECT_EQ (b, a + 1);
+
+    int noteOns = 0, noteOffs = 0;
+
+    for (auto& e : t.renderedEvents())
+    {
+        if (e.isNoteOn() && e.getNoteNumber() == 60)
+        {
+            ++noteOns;
+            EXPECT_TRUE (e.isArtificial());
+            EXPECT_EQ (e.getTimestamp(), 96); // at the incoming note's time
+        }
+
+        if (e.isNoteOff())
+        {
+            ++noteOffs;
+            EXPECT_EQ ((int) e.getEventId(), b);
+            EXPECT_TRUE (e.isArtificial());
+        }
+
+        if (e.isNoteOn() && e.getNoteNumber() == 64)
+        {
+            EXPECT_TRUE (e.isIgnored());
+        }
+    }
+
+    EXPECT_EQ (noteOns, 2);
+    EXPECT_EQ (noteOffs, 1);
+
+    // The first note still sounds; the ignored host note never started a voice.
+    t.block();
+    EXPECT_EQ (t.mc.synth->getNumActiveVoices(), 1);
+    EXPECT_GT (t.at.output.getMagnitude (0, 0, 512), 0.001f);
+}
+
+TEST (ScriptMidiProcessor, ASecondNoteOffByEventIdMovesThePendingNoteOffToZero)
+{
+    ScriptTree t;
+    ASSERT_TRUE (t.compile ("reg id = 0;",
+                            "function onNoteOn()\n{\n\tid = Synth.addNoteOn(1, 60, 100, 0);\n"
+                            "\tSynth.noteOffDelayedByEventId(id, 5000);\n\tProbe.record(id);\n}\n"
+                            "function onController()\n{\n\tSynth.noteOffByEventId(id);\n}\n")
+                     .result.wasOk());
+
+    t.block (noteOn (64, 0));
+    const int id = t.p->probe.get()[0].value;
+
+    // 5000 minus the block on the audio thread: pending at 4488 - 512 after this block.
+    auto pending = t.pendingEvents();
+    ASSERT_EQ (pending.size(), 1);
+    EXPECT_EQ ((int) pending[0].getEventId(), id);
+    EXPECT_EQ (pending[0].getTimestamp(), 5000 - 512 - 512);
+
+    t.block (midiOf ({ { juce::MidiMessage::controllerEvent (1, 1, 10), 0 } }));
+    EXPECT_TRUE (t.pendingEvents().isEmpty());
+
+    bool found = false;
+
+    for (auto& e : t.renderedEvents())
+        if (e.isNoteOff() && (int) e.getEventId() == id)
+            found = e.getTimestamp() == 0;
+
+    EXPECT_TRUE (found);
+
+    // Nothing pending with that id any more: a third call changes nothing.
+    t.block (midiOf ({ { juce::MidiMessage::controllerEvent (1, 1, 10), 0 } }));
+    EXPECT_TRUE (t.pendingEvents().isEmpty());
+}
+
+TEST (ScriptMidiProcessor, KeyStateAndSustainFollowTheEvents)
+{
+    ScriptTree t;
+    ASSERT_TRUE (t.compile ("",
+                            "function onController()\n{\n\tProbe.record(Synth.isSustainPedalDown());\n}\n"
+                            "function onNoteOff()\n{\n\tProbe.record(Synth.getNumPressedKeys() + \":\" + Synth.isKeyDown(60));\n}\n")
+                     .result.wasOk());
+
+    // onNoteOn is empty: the key still counts.
+    t.block (noteOn (60, 0));
+    auto* synthObject = t.p->getSynthObject();
+    ASSERT_NE (synthObject, nullptr);
+    EXPECT_EQ (synthObject->getNumPressedKeys(), 1);
+    EXPECT_TRUE (synthObject->isKeyDown (60));
+
+    struct Case { int value; bool down; };
+    const Case cases[] = { { 65, true }, { 64, false }, { 127, true }, { 0, false } };
+
+    for (auto& c : cases)
+    {
+        t.p->probe.clear();
+        t.block (midiOf ({ { juce::MidiMessage::controllerEvent (1, 64, c.value), 0 } }));
+        EXPECT_EQ (t.p->probe.values(), c.down ? "1" : "0") << c.value;
+    }
+
+    t.p->probe.clear();
+    t.block (midiOf ({ { juce::MidiMessage::noteOff (1, 60), 0 } }));
+    EXPECT_EQ (t.p->probe.values(), "0:0");
+
+    // Never below 0; artificial note-ons do not count.
+    OvraEvent off (OvraEvent::Type::NoteOff, 61, 0, 1);
+    synthObject->handleNoteCounter (off, false);
+    EXPECT_EQ (synthObject->getNumPressedKeys(), 0);
+    OvraEvent artificial (OvraEvent::Type::NoteOn, 62, 100, 1);
+    artificial.setArtificial();
+    synthObject->handleNoteCounter (artificial, true);
+    EXPECT_EQ (synthObject->getNumPressedKeys(), 0);
+    EXPECT_FALSE (synthObject->isKeyDown (62));
+}
+
+TEST (ScriptMidiProcessor, TimersTickInTheirSlotAndOnlyForTheirOwnTimerEvents)
+{
+    ScriptTree t;
+    ASSERT_TRUE (t.compile ("Synth.startTimer(0.1);", "function onTimer()\n{\n\tProbe.record(Message.getTimestamp());\n}\n").result.wasOk());
+    EXPECT_EQ (t.p->timerSlotIndex, 0);
+    EXPECT_DOUBLE_EQ (t.mc.synth->getTimerInterval (0), 0.1);
+
+    for (int i = 0; i < 87; ++i) // one second
+        t.block();
+
+    const auto ticks = t.p->probe.get();
+    EXPECT_GE (ticks.size(), 9);
+    EXPECT_LE (ticks.size(), 11);
+
+    for (auto& e : ticks)
+    {
+        EXPECT_EQ ((int) e.value % 8, 0);
+        EXPECT_LT ((int) e.value, 512);
+    }
+
+    // A timer event of another slot, or one already ignored, runs nothing and stays as it was.
+    t.p->probe.clear();
+    auto other = OvraEvent::createTimerEvent (1, 0);
+    auto ignored = OvraEvent::createTimerEvent (0, 0);
+    ignored.ignoreEvent (true);
+    auto own = OvraEvent::createTimerEvent (0, 0);
+    t.at.call ([&] { t.p->processEvent (other); t.p->processEvent (ignored); t.p->processEvent (own); });
+    EXPECT_FALSE (other.isIgnored());
+    EXPECT_TRUE (ignored.isIgnored());
+    EXPECT_TRUE (own.isIgnored());
+    EXPECT_EQ (t.p->probe.size(), 1);
+}
+
+TEST (ScriptMidiProcessor, WithAllFourSlotsTakenStartTimerStartsNothing)
+{
+    ScriptTree t;
+
+    for (int i = 0; i < 4; ++i)
+        t.mc.synth->startTimer (i, 1.0, 0);
+
+    ASSERT_TRUE (t.compile ("Synth.startTimer(0.1);\nProbe.record(Synth.isTimerRunning());", "function onTimer()\n{\n\tProbe.record(1);\n}\n")
+                     .result.wasOk());
+    EXPECT_EQ (t.p->timerSlotIndex, -1);
+    EXPECT_EQ (t.p->probe.values(), "0");
+
+    for (int i = 0; i < 4; ++i)
+        EXPECT_DOUBLE_EQ (t.mc.synth->getTimerInterval (i), 1.0);
+}
+
+TEST (ScriptMidiProcessor, AnEndlessNoteCallbackStopsInTimeWithALocatedErrorAndLaterBlocksRender)
+{
+    ScriptTree t;
+    ASSERT_TRUE (t.compile ("Synth.startTimer(0.05);",
+                            "function onNoteOn()\n{\n\twhile (true) {}\n}\n"
+                            "function onTimer()\n{\n\tProbe.record(1);\n}\n")
+                     .result.wasOk());
+
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    t.block (noteOn (60, 0));
+    const auto elapsed = juce::Time::getMillisecondCounterHiRes() - start;
+
+    // 30 ms of script plus the block and the hand-over to the test thread.
+    EXPECT_LT (elapsed, 60.0);
+    const auto error = t.p->getLastCompileResult().getErrorMessage();
+    EXPECT_TRUE (error.startsWith ("onNoteOn() - Line 3")) << error;
+    EXPECT_TRUE (error.contains ("Execution timed out")) << error;
+
+    // onTimer waits for a good result; the blocks go on.
+    t.p->probe.clear();
+
+    for (int i = 0; i < 20; ++i)
+        t.block();
+
+    EXPECT_EQ (t.p->probe.size(), 0);
+    EXPECT_GT (t.at.output.getMagnitude (0, 0, 512), 0.01f); // the note itself plays
+}
+
+TEST (ScriptMidiProcessor, AnEndlessTimerCallbackStopsWithinItsLimit)
+{
+    ScriptTree t;
+    ASSERT_TRUE (t.compile ("Synth.startTimer(0.01);", "function onTimer()\n{\n\twhile (true) {}\n}\n").result.wasOk());
+
+    double worst = 0.0;
+
+    for (int i = 0; i < 6; ++i)
+    {
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        t.block();
+        worst = juce::jmax (worst, juce::Time::getMillisecondCounterHiRes() - start);
+    }
+
+    EXPECT_TRUE (t.p->getLastCompileResult().failed());
+    EXPECT_LT (worst, 25.0); // 2 ms of script in one block
+}
+
+TEST (ScriptMidiProcessor, WhileAnotherThreadIsInsideTheInterpreterEventsPassUnchangedAndAreCounted)
+{
+    ScriptTree t;
+    ASSERT_TRUE (t.compile ("", "function onNoteOn()\n{\n\tMessage.setNoteNumber(10);\n}\n").result.wasOk());
+
+    {
+        LockHelpers::SafeLock sl (&t.mc, LockHelpers::ScriptLock);
+        t.block (noteOn (60, 0));
+    }
+
+    EXPECT_EQ (t.p->getNumSkippedEvents(), 1);
+    EXPECT_EQ (t.renderedEvents()[0].getNoteNumber(), 60);
+
+    t.block (noteOn (61, 0));
+    EXPECT_EQ (t.renderedEvents()[0].getNoteNumber(), 10);
+    EXPECT_EQ (t.p->getNumSkippedEvents(), 1);
+}
+
+TEST (ScriptMidiProcessor, ALongControlCallbackNeverHoldsUpTheAudioThread)
+{
+    ScriptTree t;
+    ASSERT_TRUE (t.compile ("const var k = Content.addKnob(\"K\", 0, 0);",
+                            "function onNoteOn()\n{\n\tMessage.setNoteNumber(10);\n}\n"
+                            "function onControl(number, value)\n{\n\tProbe.record(\"start\");\n\twhile (true) {}\n}\n")
+                     .result.wasOk());
+    // The compile's restore of the controls ran onControl (and its time limit) once already.
+    t.block();
+    t.p->probe.clear();
+
+    t.p->controlCallback (t.p->getContent()->getComponent (0), 1.0);
+    ASSERT_TRUE (pumpUntil ([&] { return t.p->probe.size() >= 1; }));
+
+    double worst = 0.0;
+    const auto until = juce::Time::getMillisecondCounterHiRes() + 1000.0;
+
+    while (juce::Time::getMillisecondCounterHiRes() < until)
+    {
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        t.block (noteOn (60, 0));
+        worst = juce::jmax (worst, juce::Time::getMillisecondCounterHiRes() - start);
+    }
+
+    EXPECT_LT (worst, 50.0);
+    EXPECT_GT (t.p->getNumSkippedEvents(), 0);
+    ASSERT_TRUE (waitForScriptThread (t.mc, t.p)); // the callback times out after 3 s
+}
+
+TEST (ScriptMidiProcessor, NotesMadeOffTheAudioThreadArriveAtTheNextBlockWithTheReturnedId)
+{
+    ScriptTree t;
+    ASSERT_TRUE (t.compile ("const var k = Content.addKnob(\"K\", 0, 0);",
+                            "function onControl(number, value)\n{\n\tProbe.record(Synth.addNoteOn(1, 72, 100, 600));\n}\n")
+                     .result.wasOk());
+
+    // The compile's restore of the controls ran onControl once already.
+    t.block();
+    t.block();
+    t.p->probe.clear();
+    ASSERT_TRUE (t.pendingEvents().isEmpty());
+
+    t.p->controlCallback (t.p->getContent()->getComponent (0), 1.0);
+    ASSERT_TRUE (pumpUntil ([&] { return t.p->probe.size() == 1; }));
+    ASSERT_TRUE (waitForScriptThread (t.mc, t.p));
+    EXPECT_NE (t.p->probe.get()[0].threadKind, (int) KSH::AudioThread);
+    const int id = t.p->probe.get()[0].value;
+
+    t.block();
+    auto pending = t.pendingEvents();
+    ASSERT_EQ (pending.size(), 1);
+    EXPECT_EQ ((int) pending[0].getEventId(), id);
+    EXPECT_EQ (pending[0].getTimestamp(), 600 - 512); // no audio-thread step off the audio thread
+
+    // The stored note-on is found by its id.
+    t.block();
+    const auto stored = t.mc.getEventHandler().popNoteOnFromEventId ((juce::uint16) id);
+    EXPECT_EQ (stored.getNoteNumber(), 72);
+}
+
+TEST (ScriptMidiProcessor, DeferredCallbacksRunOnTheScriptThreadWithReadOnlyEvents)
+{
+    ScriptTree t;
+    ASSERT_TRUE (t.compile ("Synth.deferCallbacks(true);",
+                            "function onNoteOn()\n{\n\tMessage.setNoteNumber(10);\n\tMessage.ignoreEvent(true);\n"
+                            "\tProbe.record(Message.getNoteNumber());\n}\n")
+                     .result.wasOk());
+    ASSERT_TRUE (t.p->isDeferred());
+
+    t.block (noteOn (60, 0));
+    EXPECT_EQ (t.renderedEvents()[0].getNoteNumber(), 60);
+    EXPECT_FALSE (t.renderedEvents()[0].isIgnored());
+
+    ASSERT_TRUE (pumpUntil ([&] { return t.p->probe.size() == 1; }));
+    EXPECT_EQ (t.p->probe.values(), "60");
+    EXPECT_EQ (t.p->probe.get()[0].threadKind, (int) KSH::ScriptingThread);
+
+    // Artificial events never reach the script; a 1,024th pending event is lost.
+    t.p->probe.clear();
+    OvraEvent artificial (OvraEvent::Type::NoteOn, 62, 100, 1);
+    artificial.setArtificial();
+    t.at.call ([&] {
+        t.p->processEvent (artificial);
+
+        for (int i = 0; i < 1100; ++i)
+        {
+            OvraEvent e (OvraEvent::Type::Controller, 1, 1, 1);
+            t.p->processEvent (e);
+        }
+    });
+
+    EXPECT_EQ (t.p->getNumPendingDeferredEvents(), 1023);
+    t.p->handleDeferredEventsNow();
+    EXPECT_EQ (t.p->getNumPendingDeferredEvents(), 0);
+    ASSERT_TRUE (waitForScriptThread (t.mc, t.p));
+    EXPECT_EQ (t.p->probe.size(), 0);
+}
+
+TEST (ScriptMidiProcessor, InDeferredModeAShortTimerRunsTheOwnTimerAtOneMillisecond)
+{
+    ScriptTree t;
+    ASSERT_TRUE (t.compile ("Synth.deferCallbacks(true);\nSynth.startTimer(0.0005);\nProbe.record(Synth.getTimerInterval());",
+                            "function onTimer()\n{\n\tProbe.record(\"tick\");\n}\n")
+                     .result.wasOk());
+
+    EXPECT_EQ (t.p->probe.values(), "0.001");
+    EXPECT_TRUE (t.p->isTimerRunning());
+    EXPECT_EQ (t.p->getTimerInterval(), 1);
+    EXPECT_EQ (t.p->timerSlotIndex, -1);
+
+    ASSERT_TRUE (pumpUntil ([&] { return t.p->probe.size() > 3; }));
+    EXPECT_EQ (t.p->probe.get()[1].threadKind, (int) KSH::MessageThread);
+}
+
+TEST (ScriptMessage, FieldRules)
+{
+    AudioTestController mc;
+    ProbedMidiProcessor p (&mc, "s");
+    ScriptingApi::Message m (&p);
+
+    struct Case
+    {
+        const char* name;
+        std::function<void (ScriptingApi::Message&)> call;
+        std::function<int (const OvraEvent&)> read;
+        int expected;
+    };
+
+    const Case cases[] = {
+        { "setNoteNumber(200)", [] (auto& x) { x.setNoteNumber (200); }, [] (auto& e) { return (int) e.getNoteNumber(); }, 127 },
+        { "setNoteNumber(-1)", [] (auto& x) { x.setNoteNumber (-1); }, [] (auto& e) { return (int) e.getNoteNumber(); }, 127 },
+        { "setNoteNumber(300)", [] (auto& x) { x.setNoteNumber (300); }, [] (auto& e) { return (int) e.getNoteNumber(); }, 44 },
+        { "setGain(50)", [] (auto& x) { x.setGain (50); }, [] (auto& e) { return e.getGain(); }, 36 },
+        { "setGain(-200)", [] (auto& x) { x.setGain (-200); }, [] (auto& e) { return e.getGain(); }, -100 },
+        { "setTransposeAmount(200)", [] (auto& x) { x.setTransposeAmount (200); }, [] (auto& e) { return e.getTransposeAmount(); }, -56 },
+        { "setChannel(17)", [] (auto& x) { x.setChannel (17); }, [] (auto& e) { return (int) e.getChannel(); }, 17 },
+        { "setControllerValue(100)", [] (auto& x) { x.setControllerValue (100); }, [] (auto& e) { return (int) e.getVelocity(); }, 100 },
+        { "delayEvent(-1000)", [] (auto& x) { x.delayEvent (-1000); }, [] (auto& e) { return e.getTimestamp(); }, 0 },
+        { "delayEvent keeps ignored", [] (auto& x) { x.ignoreEvent (true); x.delayEvent (8); }, [] (auto& e) { return (int) e.isIgnored() * 1000 + e.getTimestamp(); }, 1208 },
+    };
+
+    for (auto& c : cases)
+    {
+        OvraEvent e (OvraEvent::Type::NoteOn, 60, 100, 1);
+        e.setTimestamp (200);
+        m.bindEvent (e);
+        c.call (m);
+        EXPECT_EQ (c.read (e), c.expected) << c.name;
+    }
+
+    OvraEvent bend (OvraEvent::Type::PitchBend, 3, 64, 1);
+    m.bindEvent (bend);
+    EXPECT_EQ ((int) m.getControllerNumber(), 128);
+    EXPECT_EQ ((int) m.getControllerValue(), 64 * 128 + 3);
+    EXPECT_EQ (m.getProgramChangeNumber(), -1);
+
+    OvraEvent on (OvraEvent::Type::NoteOn, 60, 100, 1);
+    m.bindEvent (on);
+    EXPECT_TRUE (m.getControllerNumber().isUndefined());
+    EXPECT_TRUE (m.getControllerValue().isUndefined());
+}
+
+TEST (ScriptMessage, MakeArtificialPairsNoteOffsWithItsNoteOnsOnce)
+{
+    AudioTestController mc;
+    ProbedMidiProcessor p (&mc, "s");
+    ScriptingApi::Message m (&p);
+    auto& h = mc.getEventHandler();
+
+    OvraEvent on (OvraEvent::Type::NoteOn, 60, 100, 1);
+    m.bindEvent (on);
+    const auto before = h.peekNextEventId();
+    const int id = m.makeArtificial();
+    EXPECT_EQ (id, (int) before);
+    EXPECT_EQ (m.makeArtificial(), id); // twice: one id
+    EXPECT_EQ (h.peekNextEventId(), (juce::uint16) (before + 1));
+    EXPECT_TRUE (on.isArtificial());
+
+    OvraEvent off (OvraEvent::Type::NoteOff, 60, 0, 1);
+    m.bindEvent (off);
+    EXPECT_EQ (m.makeArtificial(), id);
+    EXPECT_FALSE (off.isIgnored());
+    EXPECT_TRUE (h.popNoteOnFromEventId ((juce::uint16) id).isEmpty());
+
+    OvraEvent second (OvraEvent::Type::NoteOff, 60, 0, 1);
+    m.bindEvent (second);
+    EXPECT_EQ (m.makeArtificial(), 0);
+    EXPECT_TRUE (second.isIgnored());
+
+    OvraEvent cc (OvraEvent::Type::Controller, 1, 10, 1);
+    cc.setEventId (7);
+    m.bindEvent (cc);
+    EXPECT_EQ (m.makeArtificial(), 7);
+    EXPECT_TRUE (cc.isArtificial());
+    EXPECT_EQ (h.peekNextEventId(), (juce::uint16) (before + 1));
+}
+
+TEST (ScriptMessage, AfterItsCallbackTheMessageReadsItsCopyAndWritesNothing)
+{
+    AudioTestController mc;
+    ProbedMidiProcessor p (&mc, "s");
+    ScriptingApi::Message m (&p);
+
+    EXPECT_FALSE (m.isArtificial());
+    EXPECT_EQ (m.makeArtificial(), 0);
+
+    OvraEvent e (OvraEvent::Type::NoteOn, 60, 100, 1);
+    m.bindEvent (e);
+    m.setVelocity (90);
+    m.finishCallback();
+
+    // The buffer slot is reused for another event.
+    e = OvraEvent (OvraEvent::Type::Controller, 7, 1, 1);
+    EXPECT_EQ (m.getNoteNumber(), 60);
+    EXPECT_EQ (m.getVelocity(), 90);
+
+    m.setNoteNumber (20);
+    m.ignoreEvent (true);
+    EXPECT_EQ (e.getNoteNumber(), 7);
+    EXPECT_FALSE (e.isIgnored());
+    EXPECT_EQ (m.getNoteNumber(), 60);
+
+    // A read-only binding reads but never writes.
+    OvraEvent ro (OvraEvent::Type::NoteOn, 50, 100, 1);
+    m.bindReadOnlyEvent (ro);
+    m.setVelocity (1);
+    EXPECT_EQ (m.getVelocity(), 100);
+    EXPECT_EQ (ro.getVelocity(), 100);
+
+    ScriptingObjects::ScriptingMessageHolder::Ptr holder (new ScriptingObjects::ScriptingMessageHolder (&p));
+    m.store (juce::var (holder.get()));
+    EXPECT_EQ (holder->getMessageCopy().getNoteNumber(), 50);
+    m.store (juce::var (3)); // not a holder: nothing
+}
+
+TEST (ScriptMessageHolder, FieldRulesThroughAScript)
+{
+    ScriptTree t;
+    const auto outcome = t.compile ("MessageHolder.setVelocity(300); Probe.record(MessageHolder.getVelocity());\n"
+                                    "MessageHolder.setChannel(17); Probe.record(MessageHolder.getChannel());\n"
+                                    "MessageHolder.setType(1); MessageHolder.setType(14); Probe.record(MessageHolder.isNoteOn());\n"
+                                    "MessageHolder.ignoreEvent(true); MessageHolder.setTimestamp(2000000000);\n"
+                                    "Probe.record(MessageHolder.getTimestamp());\n"
+                                    "MessageHolder.setNoteNumber(-1); Probe.record(MessageHolder.getNoteNumber());\n"
+                                    "MessageHolder.setGain(50); Probe.record(MessageHolder.getGain());\n"
+                                    "Probe.record(MessageHolder.dump());",
+                                    "");
+    ASSERT_TRUE (outcome.result.wasOk()) << outcome.result.getErrorMessage();
+
+    EXPECT_EQ (t.p->probe.values(),
+               "44 17 1 268435455 127 36 Type: NoteOn, Channel: 17, Number: 127, Value: 44, EventId: 0, Timestamp: 268435455, ");
+    EXPECT_TRUE (t.p->holder->getMessageCopy().isIgnored());
+}
+
+TEST (ScriptSynth, NoteOnTimesAndRefusals)
+{
+    ScriptTree t;
+    ASSERT_TRUE (t.compile ("",
+                            "function onNoteOn()\n{\n\tProbe.record(Synth.playNote(60, 0));\n"
+                            "\tProbe.record(Synth.addNoteOn(0, 60, 100, 0));\n"
+                            "\tProbe.record(Synth.addNoteOn(1, 128, 100, 0));\n"
+                            "\tProbe.record(Synth.addNoteOn(1, 60, 100, -1) );\n"
+                            "\tSynth.addNoteOn(1, 64, 0, 0);\n"
+                            "\tSynth.addNoteOn(1, 65, 90, 512 + 48);\n"
+                            "\tSynth.addNoteOn(1, 66, 90, 200);\n"
+                            "\tSynth.sendController(129, 8192);\n}\n")
+                     .result.wasOk());
+
+    t.block (noteOn (50, 104));
+    EXPECT_EQ (t.p->probe.values(), "-1 -1 -1 -1");
+
+    juce::StringArray seen;
+
+    for (auto& e : t.renderedEvents())
+        if (e.isArtificial() || e.isPitchWheel())
+            seen.add (juce::String (OvraEvent::getTypeName (e.getType())) + " " + juce::String ((int) e.getNoteNumber()) + " "
+                      + juce::String ((int) e.getVelocity()) + " @" + juce::String (e.getTimestamp()));
+
+    // Velocity 0 is allowed for addNoteOn; 512 + 48 and 200 lose the block on the audio thread.
+    EXPECT_TRUE (seen.contains ("NoteOn 64 0 @104")) << seen.joinIntoString (", ");
+    EXPECT_TRUE (seen.contains ("NoteOn 65 90 @152")) << seen.joinIntoString (", ");
+    EXPECT_TRUE (seen.contains ("NoteOn 66 90 @104")) << seen.joinIntoString (", ");
+    EXPECT_TRUE (seen.contains ("PitchBend 0 64 @104")) << seen.joinIntoString (", ");
+}
+TEST (ScriptMidiProcessor, SteadyStateEventCallbacksAndDeferredPushesAllocateNothing)
+{
+    struct Case { const char* name; juce::String onInit; };
+    const Case cases[] = {
+        { "synchronous", "reg n = 0; reg v = 0;" },
+        { "deferred", "reg n = 0; reg v = 0;\nSynth.deferCallbacks(true);" },
+    };
+
+    for (auto& c : cases)
+    {
+        ScriptTree t;
+        ASSERT_TRUE (t.compile (c.onInit,
+                                "function onNoteOn()\n{\n\tn = Message.getNoteNumber();\n\tv = Message.getVelocity();\n"
+                                "\tMessage.setTransposeAmount(12);\n\tMessage.setGain(-3);\n\tMessage.delayEvent(8);\n"
+                                "\tSynth.addNoteOn(1, n + 7, v, 0);\n}\n")
+                         .result.wasOk());
+        t.block (noteOn (60, 0));
+        t.block();
+
+        int allocations = -1;
+        t.at.call ([&] {
+            OvraEvent e (OvraEvent::Type::NoteOn, 60, 100, 1);
+            t.p->processEvent (e); // the first event of the callback may still size its tables
+
+            ScopedAllocationCount counting;
+
+            for (int i = 0; i < 20; ++i)
+            {
+                OvraEvent on (OvraEvent::Type::NoteOn, 60, 100, 1);
+                t.p->processEvent (on);
+            }
+
+            allocations = allocationCount.load();
+        });
+
+        EXPECT_EQ (allocations, 0) << c.name;
+        EXPECT_TRUE (t.p->getLastCompileResult().wasOk()) << c.name;
+    }
+}
+TEST (ScriptMidiProcessor, ControlCallbacksAddNotesWhileAudioRenders)
+{
+    ScriptTree t;
+    ASSERT_TRUE (t.compile ("const var k = Content.addKnob(\"K\", 0, 0);\nreg last = 0;",
+                            "function onNoteOn()\n{\n\tMessage.setTransposeAmount(1);\n}\n"
+                            "function onControl(number, value)\n{\n\tSynth.noteOffByEventId(last);\n"
+                            "\tlast = Synth.addNoteOn(1, 60, 100, 64);\n}\n")
+                     .result.wasOk());
+    t.block();
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> blocks { 0 };
+    std::thread renderer ([&]
+                          {
+                              while (! stop.load())
+                              {
+                                  t.block (noteOn (50, 0));
+                                  ++blocks;
+                              }
+                          });
+
+    auto* knob = t.p->getContent()->getComponent (0);
+
+    for (int i = 0; i < 100; ++i)
+    {
+        t.p->controlCallback (knob, (double) i);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+    }
+
+    ASSERT_TRUE (waitForScriptThread (t.mc, t.p));
+    stop = true;
+    renderer.join();
+
+    EXPECT_GT (blocks.load(), 0);
+    EXPECT_TRUE (t.p->getLastCompileResult().wasOk()) << t.p->getLastCompileResult().getErrorMessage();
+}
+} // namespace ScriptMidiProcessorTest
