@@ -194,7 +194,8 @@ Types::ID Expression::getType() const
 
 Expression* Expression::getSubExpr (int index) const
 {
-    return dynamic_cast<Expression*> (getChildStatement (index).get());
+    auto* child = getChildStatement (index).get();
+    return child != nullptr ? child->asExpression() : nullptr;
 }
 
 ScopeStatementBase* ScopeStatementBase::getReturnScope (Statement* start)
