@@ -9,6 +9,8 @@
 #include "jit/syntax/StatementWalker.h"
 #include "jit/types/StructType.h"
 
+#include <typeinfo>
+
 namespace tumo
 {
 namespace jit
@@ -87,8 +89,12 @@ FirstReferenceSearch findFirstReference (Statement* s, const VariableReference& 
     if (s == nullptr)
         return FirstReferenceSearch::stop;
 
-    if (auto* v = dynamic_cast<VariableReference*> (s))
+    // The class is final, so comparing the exact type finds every reference; a dynamic_cast
+    // through the multiple bases cost more than the rest of the search.
+    if (typeid (*s) == typeid (VariableReference))
     {
+        auto* v = static_cast<VariableReference*> (s);
+
         if (v->symbol.id == ref.symbol.id && v->variableScope.get() == ref.variableScope.get())
         {
             first = v;
