@@ -42,7 +42,7 @@ void Statement::process (BaseCompiler* compiler, BaseScope* scope)
     if (! BaseCompiler::isOptimizationPass (static_cast<BaseCompiler::Pass> (currentPass)))
         return;
 
-    auto* optimization = dynamic_cast<OptimizationPass*> (compiler->currentOptimization);
+    auto* optimization = compiler->currentOptimization != nullptr ? compiler->currentOptimization->asTreeOptimization() : nullptr;
 
     if (! isAttached() || optimization == nullptr)
         return;
