@@ -80,6 +80,7 @@ double compileOurs (const juce::String& program, bool optimise)
     juce::String error;
     const auto seconds = ovra::bench::timed ([&] {
         Compiler c (global);
+        c.setAssemblyListing (false);
         auto obj = c.compileJitObject (program);
         error = c.getLastError();
     });

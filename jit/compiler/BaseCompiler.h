@@ -9,6 +9,8 @@ namespace tumo
 namespace jit
 {
 
+struct OptimizationPass;
+
 /** What the passes of one compile share: the pass now running, the log and its verbosity, the
     optimisations and the namespace handler. The driver runs one pass per call; in the
     optimisation stages it sweeps the optimisations over each top-level statement and starts the
@@ -56,6 +58,10 @@ public:
         virtual ~OptimizationPassBase() = default;
         virtual juce::Identifier getName() const = 0;
         virtual void reset() {}
+
+        /** The pass as a tree optimisation, null otherwise: asked at every node in the
+            optimisation stages, where a dynamic_cast costs more than the rest of the visit. */
+        virtual OptimizationPass* asTreeOptimization() noexcept { return nullptr; }
     };
 
     /** Guards a pass switch: restores the previous pass on leaving, unless the compiler is gone. */
@@ -119,6 +125,8 @@ private:
 struct OptimizationPass : public BaseCompiler::OptimizationPassBase
 {
     virtual bool optimise (BaseCompiler* compiler, BaseScope* scope, Operations::Statement::Ptr statement) = 0;
+
+    OptimizationPass* asTreeOptimization() noexcept final { return this; }
 };
 
 } // namespace jit

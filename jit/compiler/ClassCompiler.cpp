@@ -96,6 +96,7 @@ JitCompiledFunctionClass* ClassCompiler::compileCode (ParserHelpers::CodeLocatio
     auto* classScope = lastFunctionClass->getClassScope();
     classScope->handler = &namespaceHandler;
     assembly = {};
+    assemblyNumBytes = 0;
 
     try
     {

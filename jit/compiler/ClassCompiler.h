@@ -68,6 +68,12 @@ public:
         itself, null between functions. */
     asmjit::x86::Compiler* asmCompiler = nullptr;
     juce::String assembly;
+
+    /** Whether the functions write their listing into assembly. */
+    bool createAssemblyListing = true;
+
+    /** The UTF-8 size of assembly, kept so that growing it needs no walk over the text. */
+    size_t assemblyNumBytes = 0;
     juce::Result lastResult = juce::Result::ok();
     juce::WeakReference<BaseScope> parentScope;
     QualifiedId instanceId;

@@ -118,5 +118,10 @@ juce::String Compiler::getAssemblyCode() const
     return compiler->assembly;
 }
 
+void Compiler::setAssemblyListing (bool shouldCreate) noexcept
+{
+    compiler->createAssemblyListing = shouldCreate;
+}
+
 } // namespace jit
 } // namespace tumo

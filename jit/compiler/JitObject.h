@@ -69,8 +69,13 @@ public:
     /** The dump of the last compile's tree; empty when there is none. */
     juce::String getAST() const;
 
-    /** "; function " + signature + "\n" + listing, for each compiled function. */
+    /** "; function " + signature + "\n" + listing, for each compiled function; empty when the
+        listing is switched off. */
     juce::String getAssemblyCode() const;
+
+    /** Whether compiles write the assembly listing (on by default). Formatting it costs a good
+        part of the compile time, so callers that never read it can switch it off. */
+    void setAssemblyListing (bool shouldCreate) noexcept;
 
     NamespaceHandler& getNamespaceHandler() noexcept { return handler; }
     ClassCompiler& getClassCompiler() noexcept { return *compiler; }

@@ -25,8 +25,8 @@ using namespace Operations;
 
 bool isConstant (Statement* s)
 {
-    auto* e = dynamic_cast<Expression*> (s);
-    return e != nullptr && dynamic_cast<Immediate*> (e) != nullptr;
+    // The virtual check first: most nodes are not immediates and the cast is the dearer test.
+    return s != nullptr && s->isConstExpr() && dynamic_cast<Immediate*> (s) != nullptr;
 }
 
 TypedValue constantOf (Statement* s)
@@ -91,6 +91,11 @@ bool isNative (Types::ID t)
 /** The folded value, or false when the node is no foldable operation of constants. */
 bool fold (Statement* s, TypedValue& result)
 {
+    // Every foldable node needs an immediate as its first operand. The optimiser offers every
+    // node of the tree, so this test comes before the casts to each node kind.
+    if (s == nullptr || s->getNumChildStatements() == 0 || ! isConstant (s->getChildStatement (0).get()))
+        return false;
+
     if (auto* b = dynamic_cast<BinaryOp*> (s))
     {
         if (! isConstant (b->getChildStatement (0).get()) || ! isConstant (b->getChildStatement (1).get()))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace tumo
@@ -42,6 +43,9 @@ constexpr Type lastOperator = greaterThan;
 
 /** The text of a token type. */
 const char* getTokenText (Type t) noexcept;
+
+/** The length of getTokenText (t). */
+size_t getTokenLength (Type t) noexcept;
 } // namespace JitTokens
 
 using TokenType = JitTokens::Type;

@@ -164,7 +164,7 @@ TokenType TokenIterator::matchNextToken()
             const auto type = static_cast<TokenType> (k);
             const auto* text = JitTokens::getTokenText (type);
 
-            if (std::strlen (text) == length && std::memcmp (text, p.getAddress(), length) == 0)
+            if (JitTokens::getTokenLength (type) == length && std::memcmp (text, p.getAddress(), length) == 0)
             {
                 p = end;
                 return type;
@@ -198,7 +198,11 @@ TokenType TokenIterator::matchNextToken()
     {
         const auto type = static_cast<TokenType> (o);
         const auto* text = JitTokens::getTokenText (type);
-        const auto length = std::strlen (text);
+
+        if (text[0] != raw)
+            continue;
+
+        const auto length = JitTokens::getTokenLength (type);
 
         if (std::strncmp (p.getAddress(), text, length) == 0)
         {

@@ -118,7 +118,12 @@ BaseScope* BaseScope::findScopeWithId (BaseScope* scope, const QualifiedId& id)
         if (auto* found = findScopeWithId (c.get(), id))
             return found;
 
-    if (scope == scope->getRootClassScope())
+    // Only the outermost scope below the global one can be the root class scope; checking that
+    // first keeps the walk up to the root out of the search through every scope.
+    const auto* parentScope = scope->getParent();
+    const bool isTopScope = scope->getScopeType() != Global && (parentScope == nullptr || parentScope->getScopeType() == Global);
+
+    if (isTopScope && scope == scope->getRootClassScope())
     {
         // Struct namespaces and names nobody declared belong to the outermost class.
         if (auto* h = scope->getNamespaceHandler())

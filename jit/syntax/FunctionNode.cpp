@@ -182,7 +182,9 @@ void Function::compileBody (BaseCompiler* compiler, BaseScope* scope)
     asmjit::StringLogger logger;
     asmjit::CodeHolder codeHolder;
     codeHolder.init (runtime->environment());
-    codeHolder.setLogger (&logger);
+
+    if (cc->createAssemblyListing)
+        codeHolder.setLogger (&logger);
     codeHolder.setErrorHandler (this);
 
     auto x86 = std::make_unique<asmjit::x86::Compiler> (&codeHolder);
@@ -240,8 +242,18 @@ void Function::compileBody (BaseCompiler* compiler, BaseScope* scope)
     if (classData != nullptr)
         classData->injectFunctionPointer (data);
 
-    cc->assembly << "; function " << data.getSignature ({}) << "\n" << juce::String (logger.data());
-    codeHolder.setLogger (nullptr);
+    if (cc->createAssemblyListing)
+    {
+        juce::String listing;
+        listing << "; function " << data.getSignature ({}) << "\n" << juce::String (logger.data());
+
+        // Grown by doubling: appending each function at its exact size copied the whole
+        // listing once per function.
+        cc->assemblyNumBytes += listing.getNumBytesAsUTF8();
+        cc->assembly.preallocateBytes (static_cast<size_t> (juce::nextPowerOfTwo (static_cast<int> (cc->assemblyNumBytes + 1))));
+        cc->assembly << listing;
+        codeHolder.setLogger (nullptr);
+    }
 
     compiler->setCurrentPass (BaseCompiler::CompilingFunctions);
 }

@@ -42,7 +42,7 @@ void Statement::process (BaseCompiler* compiler, BaseScope* scope)
     if (! BaseCompiler::isOptimizationPass (static_cast<BaseCompiler::Pass> (currentPass)))
         return;
 
-    auto* optimization = dynamic_cast<OptimizationPass*> (compiler->currentOptimization);
+    auto* optimization = compiler->currentOptimization != nullptr ? compiler->currentOptimization->asTreeOptimization() : nullptr;
 
     if (! isAttached() || optimization == nullptr)
         return;
@@ -194,7 +194,8 @@ Types::ID Expression::getType() const
 
 Expression* Expression::getSubExpr (int index) const
 {
-    return dynamic_cast<Expression*> (getChildStatement (index).get());
+    auto* child = getChildStatement (index).get();
+    return child != nullptr ? child->asExpression() : nullptr;
 }
 
 ScopeStatementBase* ScopeStatementBase::getReturnScope (Statement* start)

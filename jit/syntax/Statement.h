@@ -21,6 +21,8 @@ class FunctionClass;
 namespace Operations
 {
 
+class Expression;
+
 /** A node of the syntax tree. A node owns its children; a child names its parent weakly, and
     whenever a node is in its parent's children its parent reference names that parent. The
     compiler processes the root once per pass; every attached node records the compiler, scope
@@ -58,6 +60,10 @@ public:
 
     /** True for a node that holds a compile-time value (an immediate). */
     virtual bool isConstExpr() const { return false; }
+
+    /** The node as an expression, null for other nodes: the same as a dynamic_cast, without its
+        cost in the tree walks that ask it for every child. */
+    virtual Expression* asExpression() noexcept { return nullptr; }
 
     void addStatement (Ptr child, bool addFirst = false);
 
@@ -110,6 +116,8 @@ public:
     using Ptr = juce::ReferenceCountedObjectPtr<Expression>;
 
     explicit Expression (Location l) : Statement (l) {}
+
+    Expression* asExpression() noexcept final { return this; }
 
     void process (BaseCompiler* compiler, BaseScope* scope) override;
 

@@ -9,6 +9,8 @@
 #include "jit/syntax/StatementWalker.h"
 #include "jit/types/StructType.h"
 
+#include <typeinfo>
+
 namespace tumo
 {
 namespace jit
@@ -75,14 +77,49 @@ juce::String VariableReference::getWriteAccessType() const
     return "void";
 }
 
+namespace
+{
+enum class FirstReferenceSearch { notYet, found, stop };
+
+// Pre-order search for the first reference to the same variable. It runs for every reference
+// while registers are allocated, so it walks the tree in place without building a list; a
+// missing child ends the search as the walker's list would.
+FirstReferenceSearch findFirstReference (Statement* s, const VariableReference& ref, const VariableReference*& first)
+{
+    if (s == nullptr)
+        return FirstReferenceSearch::stop;
+
+    // The class is final, so comparing the exact type finds every reference; a dynamic_cast
+    // through the multiple bases cost more than the rest of the search.
+    if (typeid (*s) == typeid (VariableReference))
+    {
+        auto* v = static_cast<VariableReference*> (s);
+
+        if (v->symbol.id == ref.symbol.id && v->variableScope.get() == ref.variableScope.get())
+        {
+            first = v;
+            return FirstReferenceSearch::found;
+        }
+    }
+
+    for (int i = 0; i < s->getNumChildStatements(); ++i)
+    {
+        const auto r = findFirstReference (s->getChildStatement (i).get(), ref, first);
+
+        if (r != FirstReferenceSearch::notYet)
+            return r;
+    }
+
+    return FirstReferenceSearch::notYet;
+}
+} // namespace
+
 bool VariableReference::isFirstReferenceInTree() const
 {
-    StatementWalker w;
-    w.add (getRoot (const_cast<VariableReference*> (this)));
+    const VariableReference* first = nullptr;
 
-    while (auto* v = w.getNextStatementOfType<VariableReference>())
-        if (v->symbol.id == symbol.id && v->variableScope.get() == variableScope.get())
-            return v == this;
+    if (findFirstReference (getRoot (const_cast<VariableReference*> (this)), *this, first) == FirstReferenceSearch::found)
+        return first == this;
 
     return true;
 }

@@ -32,8 +32,8 @@ public:
 /** A use of a name: a variable, parameter, class member, member of an object, constant or
     built-in object. Binding in pass 4 decides what the name stands for; the code-generation
     passes decide where the value lives. */
-class VariableReference : public Expression,
-                          public SymbolStatement
+class VariableReference final : public Expression,
+                                public SymbolStatement
 {
 public:
     using Ptr = juce::ReferenceCountedObjectPtr<VariableReference>;
