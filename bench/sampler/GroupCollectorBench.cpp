@@ -7,6 +7,7 @@
 //   OVRA_FIXTURE_SF2=<file.sf2>   SoundFont to take the recordings from
 //   OVRA_BENCH_ROUNDS=<n>         rounds per comparison (default 7)
 #include "bench/support/PeerComparison.h"
+#include "bench/support/RootChainController.h"
 #include "frontend/files/FrontendHandler.h"
 #include "sampler/GroupedRoundRobinCollector.h"
 #include "sampler/ModulatorSampler.h"
@@ -40,19 +41,7 @@ constexpr double sampleRate = 44100.0;
     ovra::bench::failLoudly ("GroupCollectorBench", why);
 }
 
-struct BenchController : public ovra::MainController
-{
-    BenchController() { root = std::make_unique<ovra::ModulatorSynthChain> (this, "Master Chain", 256); }
-    ~BenchController() override
-    {
-        stopWorkerThreads();
-        setDeletionPending();
-        root.reset();
-    }
-    ovra::ModulatorSynthChain* getMainSynthChain() override { return root.get(); }
-    const ovra::ModulatorSynthChain* getMainSynthChain() const override { return root.get(); }
-    std::unique_ptr<ovra::ModulatorSynthChain> root;
-};
+using BenchController = ovra::bench::RootChainController;
 
 /** The map: group g holds one sound per key from firstKey on, all over four short recordings. */
 struct Material

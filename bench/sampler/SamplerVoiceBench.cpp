@@ -20,6 +20,7 @@
 // asked is an error: the program exits with status 1. HOME points at a temporary folder, so the
 // sample-folder link the benchmark writes never touches the user's.
 #include "bench/support/PeerComparison.h"
+#include "bench/support/RootChainController.h"
 #include "frontend/files/FrontendHandler.h"
 #include "pools/PoolReference.h"
 #include "sampler/ModulatorSampler.h"
@@ -75,19 +76,7 @@ juce::int64 residentBytes()
     return (juce::int64) resident * (juce::int64) sysconf (_SC_PAGESIZE);
 }
 
-struct BenchController : public ovra::MainController
-{
-    BenchController() { root = std::make_unique<ovra::ModulatorSynthChain> (this, "Master Chain", 256); }
-    ~BenchController() override
-    {
-        stopWorkerThreads();
-        setDeletionPending();
-        root.reset();
-    }
-    ovra::ModulatorSynthChain* getMainSynthChain() override { return root.get(); }
-    const ovra::ModulatorSynthChain* getMainSynthChain() const override { return root.get(); }
-    std::unique_ptr<ovra::ModulatorSynthChain> root;
-};
+using BenchController = ovra::bench::RootChainController;
 
 struct Material
 {
