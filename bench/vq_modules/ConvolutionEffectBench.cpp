@@ -8,6 +8,7 @@
 //
 //   OVRA_BENCH_ROUNDS=<n>   rounds (default 7)
 
+#include "bench/support/ScopedBenchHome.h"
 #include "bench/support/PeerComparison.h"
 #include "tests/vq_modules/effects/EffectTestRig.h"
 #include "vq_modules/effects/ConvolutionEffect.h"
@@ -85,11 +86,7 @@ void BM_ConvolutionEffect (benchmark::State& state)
     const juce::ScopedNoDenormals noDenormals;
 
     // The pool finds the file in the plug-in's folder under HOME: a fresh one for this run.
-    const juce::TemporaryFile home;
-    home.getFile().createDirectory();
-    const auto* oldHome = std::getenv ("HOME");
-    const std::string previousHome = oldHome != nullptr ? oldHome : "";
-    setenv ("HOME", home.getFile().getFullPathName().toRawUTF8(), 1);
+    const ovra::bench::ScopedBenchHome home;
 
     const auto ir = makeImpulse();
     {
@@ -192,12 +189,6 @@ void BM_ConvolutionEffect (benchmark::State& state)
         std::fflush (stdout);
     }
 
-    home.getFile().deleteRecursively();
-
-    if (oldHome != nullptr)
-        setenv ("HOME", previousHome.c_str(), 1);
-    else
-        unsetenv ("HOME");
 }
 } // namespace
 

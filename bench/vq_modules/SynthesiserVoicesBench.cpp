@@ -3,6 +3,7 @@
 // counter "realtime_voices" is the number of such voices one thread could keep sounding in real
 // time (64 times the real-time factor of the block), root container and gain envelopes included.
 
+#include "bench/support/ScopedBenchHome.h"
 #include "tests/pools/PoolTestHelpers.h"
 #include "tests/vq_modules/synthesisers/SynthRenderRig.h"
 #include "tests/vq_modules/synthesisers/WavetableTestHelpers.h"
@@ -109,11 +110,7 @@ void BM_WavetableSynthVoices (benchmark::State& state)
 void BM_AudioLooperVoices (benchmark::State& state)
 {
     // The pool finds the file in the plug-in's folder under HOME: a fresh one for this run.
-    const juce::TemporaryFile home;
-    home.getFile().createDirectory();
-    const auto* oldHome = std::getenv ("HOME");
-    const std::string previousHome = oldHome != nullptr ? oldHome : "";
-    setenv ("HOME", home.getFile().getFullPathName().toRawUTF8(), 1);
+    const ovra::bench::ScopedBenchHome home;
     test::writeWave (home.getFile().getChildFile (".config/Quenthal/Orvenilde3/AudioFiles/loop.wav"), 2, 88200);
 
     renderVoices<AudioLooper> (state, [&state] (AudioLooper& s) {
@@ -126,12 +123,6 @@ void BM_AudioLooperVoices (benchmark::State& state)
             state.SkipWithError ("the loop file did not load");
     });
 
-    home.getFile().deleteRecursively();
-
-    if (oldHome != nullptr)
-        setenv ("HOME", previousHome.c_str(), 1);
-    else
-        unsetenv ("HOME");
 }
 } // namespace
 
