@@ -8,6 +8,7 @@
 //   OVRA_BENCH_ROUNDS=<n>         rounds per comparison (default 7)
 #include "bench/support/PeerComparison.h"
 #include "bench/support/RootChainController.h"
+#include "bench/support/ScopedBenchHome.h"
 #include "frontend/files/FrontendHandler.h"
 #include "sampler/GroupedRoundRobinCollector.h"
 #include "sampler/ModulatorSampler.h"
@@ -48,10 +49,6 @@ struct Material
 {
     Material()
     {
-        home = juce::File::createTempFile ("group-collector-bench-home");
-        home.createDirectory();
-        setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
-        setenv ("XDG_CONFIG_HOME", home.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
 
         ovra::fixtures::SoundFontSamples soundFont;
         if (! soundFont.open (ovra::fixtures::SoundFontSamples::getDefaultFile()))
@@ -85,9 +82,10 @@ struct Material
         }
     }
 
-    ~Material() { home.deleteRecursively(); }
 
-    juce::File home, samples;
+    const ovra::bench::ScopedBenchHome scopedHome;
+    const juce::File home = scopedHome.getFile();
+    juce::File samples;
     std::vector<ovra::fixtures::Recording> recordings;
     juce::ValueTree map;
 };

@@ -10,6 +10,7 @@
 // exits with status 1. The benchmark points HOME at a temporary folder, so the sample-folder link
 // it writes never touches the user's.
 #include "bench/support/PeerComparison.h"
+#include "bench/support/ScopedBenchHome.h"
 #include "frontend/files/FrontendHandler.h"
 #include "sampler/ModulatorSampler.h"
 #include "sampler/ModulatorSamplerSound.h"
@@ -59,10 +60,6 @@ struct Material
 {
     Material()
     {
-        home = juce::File::createTempFile ("samplemap-bench-home");
-        home.createDirectory();
-        setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
-        setenv ("XDG_CONFIG_HOME", home.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
 
         ovra::fixtures::SoundFontSamples soundFont;
         if (! soundFont.open (ovra::fixtures::SoundFontSamples::getDefaultFile()))
@@ -85,9 +82,10 @@ struct Material
             set.sampleMap.getChild (i).setProperty ("FileName", "take" + juce::String (i), nullptr);
     }
 
-    ~Material() { home.deleteRecursively(); }
 
-    juce::File home, samples;
+    const ovra::bench::ScopedBenchHome scopedHome;
+    const juce::File home = scopedHome.getFile();
+    juce::File samples;
     std::vector<ovra::fixtures::Recording> recordings;
     ovra::fixtures::MonolithSet set;
 };

@@ -21,6 +21,7 @@
 // sample-folder link the benchmark writes never touches the user's.
 #include "bench/support/PeerComparison.h"
 #include "bench/support/RootChainController.h"
+#include "bench/support/ScopedBenchHome.h"
 #include "frontend/files/FrontendHandler.h"
 #include "pools/PoolReference.h"
 #include "sampler/ModulatorSampler.h"
@@ -82,10 +83,6 @@ struct Material
 {
     Material()
     {
-        home = juce::File::createTempFile ("sampler-voice-bench-home");
-        home.createDirectory();
-        setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
-        setenv ("XDG_CONFIG_HOME", home.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
 
         fluidsynth = juce::File ("/usr/bin/fluidsynth");
         if (! fluidsynth.existsAsFile())
@@ -150,9 +147,10 @@ struct Material
         return file;
     }
 
-    ~Material() { home.deleteRecursively(); }
 
-    juce::File home, samples, fluidsynth, soundFontFile, mapFile, midiFile, silentFile;
+    const ovra::bench::ScopedBenchHome scopedHome;
+    const juce::File home = scopedHome.getFile();
+    juce::File samples, fluidsynth, soundFontFile, mapFile, midiFile, silentFile;
     std::vector<ovra::fixtures::Recording> recordings;
     ovra::fixtures::MonolithSet set;
 };
