@@ -55,9 +55,12 @@ void FloatingTileClass::setContentData (const juce::var& data)
 
     if (auto* o = data.getDynamicObject())
     {
-        // Emptied first, so that the property change goes out even when the type stays; the JSON
-        // data keeps the "Type" it came with.
-        setScriptObjectPropertyByIndex (ContentType, juce::String(), juce::dontSendNotification);
+        // Emptied first (in place, telling no one), so that the property change goes out even
+        // when the type stays; a type the tree does not hold yet changes anyway. The JSON data
+        // keeps the "Type" it came with.
+        if (getPropertyTree().hasProperty (getPropertyId (ContentType)))
+            setScriptObjectPropertyByIndex (ContentType, juce::String(), juce::dontSendNotification);
+
         setScriptObjectPropertyByIndex (ContentType, o->getProperty ("Type"), juce::sendNotification);
     }
 }

@@ -707,11 +707,27 @@ juce::Result Content::storeAllControlsAsPreset (const juce::String& fileName, co
     if (! file.getParentDirectory().createDirectory())
         return fail ("storeAllControlsAsPreset: the folder " + file.getParentDirectory().getFullPathName() + " can't be created");
 
-    // Written beside the target and moved into place: a failed write keeps the old file.
+    // Written beside the target and moved into place: a failed write keeps the old file. A file
+    // stream reports neither a short write nor one that fails while it is flushed, so the size
+    // of the closed file is what tells.
     juce::TemporaryFile temp (file);
+    bool written = false;
 
-    if (xml == nullptr || ! temp.getFile().replaceWithText (xml->toString (format), false, false, nullptr)
-        || ! temp.overwriteTargetFileWithTemporary())
+    if (xml != nullptr)
+    {
+        const auto document = xml->toString (format);
+
+        {
+            juce::FileOutputStream out (temp.getFile());
+            written = out.openedOk() && out.writeText (document, false, false, nullptr);
+            out.flush();
+            written = written && out.getStatus().wasOk();
+        }
+
+        written = written && temp.getFile().getSize() == (juce::int64) document.getNumBytesAsUTF8();
+    }
+
+    if (! written || ! temp.overwriteTargetFileWithTemporary())
         return fail ("storeAllControlsAsPreset: " + file.getFullPathName() + " can't be written");
 
     return juce::Result::ok();
