@@ -18,6 +18,7 @@ Processor* ScriptComponentSelection::Listener::getProcessorShown() const
 
 ScriptComponentSelection::~ScriptComponentSelection()
 {
+    cancelPendingUpdate();
     const juce::ScopedLock sl (lock);
     selection.clear();
     listeners.clear();
@@ -125,6 +126,12 @@ void ScriptComponentSelection::callListeners (Function&& f)
 
 void ScriptComponentSelection::sendSelectionChangeMessage()
 {
+    if (auto* mm = juce::MessageManager::getInstanceWithoutCreating(); mm == nullptr || ! mm->isThisTheMessageThread())
+    {
+        triggerAsyncUpdate();
+        return;
+    }
+
     callListeners ([] (Listener& l) { l.selectionChanged(); });
 }
 

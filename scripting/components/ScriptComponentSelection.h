@@ -12,10 +12,11 @@ class Processor;
     component.
 
     Message thread (editing views, the debugger, the content's teardown and rebuild). The lists
-    are kept under a lock of their own all the same, so that a content torn down on another thread
-    does not meet an editing view half-way; listeners are called with that lock held. The
-    selection holds its components strongly: whoever tears an interface down empties it. */
-class ScriptComponentSelection
+    are kept under a lock of their own all the same, so that a content torn down or recompiled on
+    another thread does not meet an editing view half-way; listeners are called with that lock
+    held, and a selection change made on another thread reaches them later on the message thread.
+    The selection holds its components strongly: whoever tears an interface down empties it. */
+class ScriptComponentSelection : private juce::AsyncUpdater
 {
 public:
     using ScriptComponent = ScriptingApi::Content::ScriptComponent;
@@ -53,7 +54,8 @@ public:
     /** Takes the components over as the selection and sends the selection-change message. */
     void setSelectionList (const juce::ReferenceCountedArray<ScriptComponent>& newSelection);
 
-    /** Tells every live listener of the selection's processor that the selection changed. */
+    /** Tells every live listener of the selection's processor that the selection changed: at
+        once on the message thread, from other threads on the message thread's next turn. */
     void sendSelectionChangeMessage();
 
     /** Applies a property to one component (with its side effects) and, with sendMessage, tells
@@ -73,6 +75,8 @@ public:
     Processor* getProcessor() const;
 
 private:
+    void handleAsyncUpdate() override { sendSelectionChangeMessage(); }
+
     /** Drops listeners that have gone and calls f for each live one of the selection's processor. */
     template <typename Function>
     void callListeners (Function&& f);

@@ -275,6 +275,9 @@ void Content::beginInitialization()
 {
     allowCreation.store (true);
     updateWatcher.reset();
+
+    // A recompile: the editing views start again from an empty selection.
+    clearEditSelection();
 }
 
 void Content::endInitialization()

@@ -2,6 +2,8 @@
 
 #include "scripting/components/ScriptComponentSelection.h"
 
+#include <thread>
+
 namespace ScriptComponentSelectionTest
 {
 using namespace ovra;
@@ -115,5 +117,21 @@ TEST_F (EditSelection, TheDebuggerSelectsOneComponentAndARebuildEmptiesTheSelect
     content().rebuildComponentListFromValueTree();
     EXPECT_EQ (selected(), "") << "no component of the old list stays selected";
     EXPECT_EQ (listener.changes, 2);
+
+    selection().addToSelection (component ("K"));
+    compile ("const var k = Content.addKnob(\"K\", 0, 0);\n");
+    EXPECT_EQ (selected(), "") << "a recompile empties it too";
+    EXPECT_EQ (listener.changes, 4);
+}
+
+TEST_F (EditSelection, AChangeFromAnotherThreadReachesTheListenersOnTheMessageThread)
+{
+    selection().addToSelection (component ("K"));
+    listener.changes = 0;
+
+    std::thread ([this] { selection().clearSelection (true); }).join();
+    EXPECT_EQ (selected(), "");
+    EXPECT_EQ (listener.changes, 0) << "not on the clearing thread";
+    EXPECT_TRUE (pumpUntil ([this] { return listener.changes == 1; }));
 }
 } // namespace ScriptComponentSelectionTest
