@@ -126,10 +126,13 @@ void LabelClass::applyScriptObjectProperty (const juce::Identifier& id, const ju
 {
     if (id == labelTextId)
     {
-        setValue (v.toString());
+        // The value is the text: stored once, so that a change with notification tells the tree's
+        // listeners. A password goes no further than the component.
+        if (isPassword())
+            setHiddenText (v.toString());
 
-        // A password goes no further than the component.
         ScriptComponent::applyScriptObjectProperty (id, isPassword() ? juce::var (juce::String()) : v, notify);
+        requestUpdate();
         return;
     }
 
