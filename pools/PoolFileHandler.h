@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include <juce_data_structures/juce_data_structures.h>
 
 namespace ovra
 {
@@ -48,5 +48,13 @@ public:
 
     /** The pools of this handler's files; null while the handler has none. */
     virtual PoolCollection* getPoolCollection() = 0;
+
+    /** The preset collection: children carrying "FileName", whose children are interface control
+        states carrying "Processor". Read by the interface scripts' preset restore. */
+    juce::ValueTree getPresetCollection() const { return presetCollection; }
+    void setPresetCollection (const juce::ValueTree& collection) { presetCollection = collection; }
+
+private:
+    juce::ValueTree presetCollection;
 };
 } // namespace ovra

@@ -1,5 +1,6 @@
 #include "scripting/components/ScriptComponent.h"
 
+#include "scripting/components/ScriptComponentSelection.h"
 #include "scripting/components/ScriptComponentTypes.h"
 #include "scripting/engine/ScriptFunctions.h"
 #include "scripting/processors/ProcessorWithScriptingContent.h"
@@ -824,16 +825,78 @@ juce::ValueTree ScriptComponentClass::exportAsValueTree() const
 void ScriptComponentClass::restoreFromValueTree (const juce::ValueTree& v)
 {
     const auto stored = v.hasProperty ("value") ? v.getProperty ("value") : juce::var::undefined();
-    const auto cleaned = Content::valueFromSavedState (stored, getObjectName() == juce::Identifier ("ScriptLabel"));
 
     // The value only: no widget message, no linked component, no callback.
+    setValueQuietly (Content::valueFromSavedState (stored, getObjectName() == juce::Identifier ("ScriptLabel")));
+}
+
+void ScriptComponentClass::setValueQuietly (const juce::var& newValue)
+{
+    // The old value goes outside the lock: releasing it may free memory.
     juce::var old;
     const bool entered = valueLock.enterWrite();
     old = std::move (value);
-    value = cleaned;
+    value = newValue;
 
     if (entered)
         valueLock.exitWrite();
+}
+
+// ------------------------------------------------------------------------------------ debugging and shared lists
+
+void ScriptComponentClass::performDebugAction()
+{
+    if (auto* mc = getMainControllerOfContent())
+    {
+        auto& selection = mc->getScriptComponentSelection();
+        selection.clearSelection (false);
+        selection.addToSelection (this);
+    }
+}
+
+MainController* ScriptComponentClass::getMainControllerOfContent() const
+{
+    auto* owner = content != nullptr ? content->getOwnerProcessor() : nullptr;
+    return owner != nullptr ? owner->getMainController() : nullptr;
+}
+
+juce::StringArray ScriptComponentClass::getLineList (const juce::String& text)
+{
+    juce::StringArray lines;
+
+    if (text.isEmpty())
+        return lines;
+
+    lines.addTokens (text, "\n", "");
+
+    for (int i = lines.size(); --i >= 0;)
+        if (lines[i].trim().isEmpty()) // trim() takes spaces and the control characters 9 to 13
+            lines.remove (i);
+
+    return lines;
+}
+
+const juce::StringArray& ScriptComponentClass::getMouseCallbackLevelNames()
+{
+    static const juce::StringArray levels { "No Callbacks", "Context Menu", "Clicks Only", "Clicks & Hover",
+                                            "Clicks, Hover & Dragging", "All Callbacks" };
+    return levels;
+}
+
+juce::StringArray ScriptComponentClass::getFontNameOptions() const
+{
+    juce::StringArray names { "Default", "Oxygen", "Source Code Pro" };
+
+    if (auto* mc = getMainControllerOfContent())
+        mc->getAllFontNames (names);
+
+    names.addArray (juce::Font::findAllTypefaceNames());
+    return names;
+}
+
+juce::StringArray ScriptComponentClass::getFontStyleOptions()
+{
+    return juce::Font ("Arial", 13.0f, juce::Font::plain).getAvailableStyles();
 }
 
 // ------------------------------------------------------------------------------------ script methods

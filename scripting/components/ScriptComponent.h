@@ -10,6 +10,7 @@
 
 namespace ovra
 {
+class MainController;
 class Processor;
 
 /** Base of every interface component a script creates. Every component carries an ordered table of
@@ -154,7 +155,7 @@ public:
     static bool isPositionProperty (const juce::Identifier& id);
 
     /** The tree's value, else the default, else void. */
-    juce::var getScriptObjectPropertyById (const juce::Identifier& id) const;
+    virtual juce::var getScriptObjectPropertyById (const juce::Identifier& id) const;
     juce::var getScriptObjectProperty (int index) const { return getScriptObjectPropertyById (getPropertyId (index)); }
 
     void setDefaultValue (int index, const juce::var& value);
@@ -281,6 +282,34 @@ public:
     /** Before a recompile: a waiting control callback is dropped and the callback cleared. */
     virtual void prepareForRecompile();
 
+    // --------------------------------------------------------------------------- debugging
+
+    /** The value as text (the code editor's watch view). */
+    juce::String getDebugValue() const override { return getValue().toString(); }
+    juce::String getDebugName() const override { return componentName.toString(); }
+
+    /** The debugger's action on the component's entry: the component becomes the edit selection. */
+    void performDebugAction() override;
+
+    // --------------------------------------------------------------------------- shared lists
+
+    /** The lines of a list text (items, popup menu items): split at line feeds, empty and
+        all-blank lines dropped. */
+    static juce::StringArray getLineList (const juce::String& text);
+
+    /** The callback levels of a mouse-reporting widget, by name, in level order. */
+    static const juce::StringArray& getMouseCallbackLevelNames();
+
+    /** The designer's font names: "Default", "Oxygen", "Source Code Pro", the custom fonts of the
+        main controller not yet listed, then every typeface of the system. */
+    juce::StringArray getFontNameOptions() const;
+
+    /** The styles the system has for the typeface of an "Arial" font of height 13. */
+    static juce::StringArray getFontStyleOptions();
+
+    /** The main controller of the content's processor, or null. */
+    MainController* getMainControllerOfContent() const;
+
     /** Panels stop their timers here; nothing for the other types. */
     virtual void resetForRecompile() {}
 
@@ -307,6 +336,10 @@ protected:
 
     /** Asks the dispatcher for a widget refresh without changing the value. */
     void requestUpdate() { triggerAsyncUpdate(); }
+
+    /** Replaces the value under its lock and does nothing else: no widget message, no linked
+        component, no callback. */
+    void setValueQuietly (const juce::var& newValue);
 
     juce::Array<juce::Identifier> deactivatedProperties;
     juce::Array<juce::Identifier> priorityProperties;

@@ -17,13 +17,6 @@ MainController::SampleManager& sampleManagerOf (ProcessorWithScriptingContent* p
 {
     return p->getMainControllerForContent()->getSampleManager();
 }
-
-const juce::StringArray& callbackLevels()
-{
-    static const juce::StringArray levels { "No Callbacks", "Context Menu", "Clicks Only", "Clicks & Hover",
-                                            "Clicks, Hover & Dragging", "All Callbacks" };
-    return levels;
-}
 } // namespace
 
 Panel::ScriptPanel (ProcessorWithScriptingContent* p, Content* c, const juce::Identifier& n, int, int)
@@ -126,7 +119,7 @@ Panel::~ScriptPanel()
 juce::StringArray Panel::getOptionsFor (const juce::Identifier& id) const
 {
     if (id == juce::Identifier ("allowCallbacks"))
-        return callbackLevels();
+        return getMouseCallbackLevelNames();
 
     return ScriptComponent::getOptionsFor (id);
 }

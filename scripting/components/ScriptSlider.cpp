@@ -1,5 +1,7 @@
 #include "scripting/components/ScriptSlider.h"
 
+#include "scripting/components/ComponentImages.h"
+
 #include "pools/PoolCollection.h"
 #include "pools/PoolFileHandler.h"
 #include "pools/PoolReference.h"
@@ -16,7 +18,7 @@ namespace
 {
 const char* const modeNames[] = { "Frequency", "Decibel", "Time", "TempoSync", "Linear", "Discrete", "Pan", "NormalizedPercentage" };
 const char* const styleNames[] = { "Knob", "Horizontal", "Vertical", "Range" };
-const char* const defaultSkin = "Use default skin";
+using ComponentImages::defaultSkin;
 
 /** Start, end, step, centre (0 for none) and suffix of each mode. */
 struct ModeDefaults
@@ -42,12 +44,6 @@ bool nearlyEqual (double a, double b)
 {
     // Stored numbers pass through single precision on the way through a saved state.
     return std::abs (a - b) <= 1.0e-6 * juce::jmax (1.0, std::abs (a), std::abs (b));
-}
-
-ImagePool* mainImagePool (MainController* mc)
-{
-    auto* collection = mc != nullptr ? mc->getMainFileHandler().getPoolCollection() : nullptr;
-    return collection != nullptr ? &collection->getImagePool() : nullptr;
 }
 
 Slider* sliderOf (ApiClass* a) { return static_cast<Slider*> (a); }
@@ -303,7 +299,7 @@ juce::StringArray Slider::getOptionsFor (const juce::Identifier& id) const
         juce::StringArray options { "Load new File", defaultSkin };
         auto* owner = getContent() != nullptr ? getContent()->getOwnerProcessor() : nullptr;
 
-        if (auto* pool = mainImagePool (owner != nullptr ? owner->getMainController() : nullptr))
+        if (auto* pool = ComponentImages::getMainImagePool (owner != nullptr ? owner->getMainController() : nullptr))
             options.addArray (pool->getReferenceStrings());
 
         return options;
@@ -381,7 +377,7 @@ void Slider::setFilmstripImage (const juce::var& reference)
     auto* owner = getContent() != nullptr ? getContent()->getOwnerProcessor() : nullptr;
     auto* mc = owner != nullptr ? owner->getMainController() : nullptr;
 
-    if (auto* pool = mainImagePool (mc))
+    if (auto* pool = ComponentImages::getMainImagePool (mc))
         image = pool->loadFromReference (PoolReference (mc, text, PoolFileHandler::Images), ImagePool::FindOrLoadWeak);
     else
         image = {};

@@ -1,8 +1,12 @@
 #include "scripting/components/ScriptingContent.h"
 
+#include "pools/PoolFileHandler.h"
+#include "scripting/components/ScriptComponentSelection.h"
 #include "scripting/components/ScriptComponentTypes.h"
 #include "scripting/processors/JavascriptProcessor.h"
 #include "scripting/processors/ProcessorWithScriptingContent.h"
+#include "vq_core/main/MainController.h"
+#include "vq_core/notification/text/BoundedTreeReader.h"
 #include "vq_core/processor/Processor.h"
 #include "vq_core/synth/ModulatorSynthChain.h"
 #include "vq_core/threading/LockHelpers.h"
@@ -66,6 +70,9 @@ Content::Content (ProcessorWithScriptingContent* p)
 
 Content::~Content()
 {
+    // The edit selection holds components strongly; none of them may outlive the interface.
+    clearEditSelection();
+
     masterReference.clear();
     updateWatcher.reset();
     resetComponentsForRecompile();
@@ -268,6 +275,9 @@ void Content::beginInitialization()
 {
     allowCreation.store (true);
     updateWatcher.reset();
+
+    // A recompile: the editing views start again from an empty selection.
+    clearEditSelection();
 }
 
 void Content::endInitialization()
@@ -405,6 +415,15 @@ void Content::sendRebuildMessage()
             rebuildListeners.remove (i);
         }
     }
+
+    // The selection may name components of the list that was just replaced.
+    clearEditSelection();
+}
+
+void Content::clearEditSelection()
+{
+    if (auto* mc = processor != nullptr ? processor->getMainControllerForContent() : nullptr)
+        mc->getScriptComponentSelection().clearSelection (true);
 }
 
 void Content::addComponentsFromValueTree (const juce::ValueTree& node)
@@ -564,7 +583,14 @@ void Content::restoreAllControlsFromPreset (const juce::ValueTree& state)
             v = c->getValue();
         }
 
-        if (isLabel || v.isObject() || v.isArray() || owner == nullptr)
+        if (c->getObjectName() == juce::Identifier ("ScriptSliderPack"))
+        {
+            if (child.isValid())
+                c->restoreFromValueTree (child);
+
+            processor->controlCallback (c.get(), c->getValue());
+        }
+        else if (isLabel || v.isObject() || v.isArray() || owner == nullptr)
         {
             processor->controlCallback (c.get(), v);
         }
@@ -580,13 +606,134 @@ void Content::restoreAllControlsFromPreset (const juce::ValueTree& state)
         {
             const auto lo = (float) (double) c->getScriptObjectProperty (ScriptComponent::min);
             const auto hi = (float) (double) c->getScriptObjectProperty (ScriptComponent::max);
-            const auto n = juce::jlimit (0.0f, 1.0f, ((float) (double) c->getValue() - lo) / (hi - lo));
+            // An empty range has no position in it: its macro goes to 0.
+            const auto position01 = hi != lo ? ((float) (double) c->getValue() - lo) / (hi - lo) : 0.0f;
+            const auto n = std::isfinite (position01) ? juce::jlimit (0.0f, 1.0f, position01) : 0.0f;
 
             if (auto* mc = owner->getMainController())
                 if (auto* chain = mc->getMainSynthChain())
                     chain->setMacroControl (position - 1, n * 127.0f, juce::sendNotificationAsync);
         }
     }
+}
+
+void Content::restoreAllControlsFromPreset (const juce::String& fileName)
+{
+    juce::ValueTree state;
+    auto* owner = getOwnerProcessor();
+    auto* mc = owner != nullptr ? owner->getMainController() : nullptr;
+
+    if (mc != nullptr)
+    {
+        const auto collection = mc->getMainFileHandler().getPresetCollection();
+
+        for (const auto& file : collection)
+        {
+            if (file.getProperty ("FileName").toString() == fileName)
+            {
+                state = file.getChildWithProperty ("Processor", owner->getId());
+                break;
+            }
+        }
+    }
+
+    // Not found ("Preset ID not found"): the invalid state resets every saved control.
+    restoreAllControlsFromPreset (state);
+}
+
+juce::File Content::getPresetFile (const juce::String& fileName, juce::Result& result) const
+{
+    const auto name = fileName.replaceCharacter ('\\', '/');
+    auto* owner = getOwnerProcessor();
+    auto* mc = owner != nullptr ? owner->getMainController() : nullptr;
+    const auto folder = mc != nullptr ? mc->getMainFileHandler().getSubDirectory (PoolFileHandler::UserPresets) : juce::File();
+
+    if (name.isEmpty())
+        result = juce::Result::fail ("storeAllControlsAsPreset: the file name is empty");
+    else if (juce::File::isAbsolutePath (name))
+        result = juce::Result::fail ("storeAllControlsAsPreset: " + fileName + " is an absolute path; presets are stored in the user-preset folder");
+    else if (folder == juce::File())
+        result = juce::Result::fail ("storeAllControlsAsPreset: there is no user-preset folder");
+    else if (const auto target = folder.getChildFile (name); ! target.isAChildOf (folder))
+        result = juce::Result::fail ("storeAllControlsAsPreset: " + fileName + " leaves the user-preset folder");
+    else
+        return target;
+
+    return {};
+}
+
+juce::Result Content::storeAllControlsAsPreset (const juce::String& fileName, const juce::ValueTree& automationData)
+{
+    auto fail = [this] (const juce::String& message)
+    {
+        reportScriptError (message);
+        return juce::Result::fail (message);
+    };
+
+    auto result = juce::Result::ok();
+    const auto file = getPresetFile (fileName, result);
+
+    if (result.failed())
+        return fail (result.getErrorMessage());
+
+    auto* owner = getOwnerProcessor();
+    auto state = exportAsValueTree();
+    state.setProperty ("Processor", owner != nullptr ? owner->getId() : juce::String(), nullptr);
+
+    juce::ValueTree preset ("Preset");
+
+    if (file.existsAsFile())
+    {
+        preset = BoundedTreeReader::readXml (file.loadFileAsString(), result);
+
+        if (! preset.isValid())
+            return fail (file.getFullPathName() + " is not a valid .xml file");
+
+        // Storing again replaces this processor's entry whole, so that its values are the new ones.
+        if (auto entry = preset.getChildWithProperty ("Processor", state.getProperty ("Processor")); entry.isValid())
+            entry.copyPropertiesAndChildrenFrom (state, nullptr);
+        else
+            preset.appendChild (state, nullptr);
+    }
+    else
+    {
+        preset.appendChild (state, nullptr);
+    }
+
+    if (automationData.isValid())
+        preset.appendChild (automationData.createCopy(), nullptr);
+
+    auto xml = preset.createXml();
+    juce::XmlElement::TextFormat format; // the declaration with "UTF-8", no document type, one element per line
+    format.newLineChars = "\r\n";
+
+    if (! file.getParentDirectory().createDirectory())
+        return fail ("storeAllControlsAsPreset: the folder " + file.getParentDirectory().getFullPathName() + " can't be created");
+
+    // Written beside the target and moved into place: a failed write keeps the old file. A file
+    // stream reports neither a short write nor one that fails while it is flushed, so the size
+    // of the closed file is what tells.
+    juce::TemporaryFile temp (file);
+    bool written = false;
+
+    if (xml != nullptr)
+    {
+        const auto document = xml->toString (format);
+
+        {
+            juce::FileOutputStream out (temp.getFile());
+            written = out.openedOk() && out.writeText (document, false, false, nullptr);
+            out.flush();
+            written = written && out.getStatus().wasOk();
+        }
+
+        written = written && temp.getFile().getSize() == (juce::int64) document.getNumBytesAsUTF8();
+    }
+
+    if (! written || ! temp.overwriteTargetFileWithTemporary())
+        return fail ("storeAllControlsAsPreset: " + file.getFullPathName() + " can't be written");
+
+    return juce::Result::ok();
 }
 
 juce::var Content::valueFromSavedState (const juce::var& v, bool isLabel)
@@ -718,10 +865,10 @@ void Content::registerScriptMethods()
     setMethod ("setValuePopupData", setter ([] (Content& c, const juce::var::NativeFunctionArgs& a)
                                             { c.valuePopupData = contentArgument (a, 0); }));
 
-    // The presets of the controls by file name belong to the preset files, which this build does
-    // not keep: both calls do nothing.
-    setMethod ("storeAllControlsAsPreset", setter ([] (Content&, const juce::var::NativeFunctionArgs&) {}));
-    setMethod ("restoreAllControlsFromPreset", setter ([] (Content&, const juce::var::NativeFunctionArgs&) {}));
+    setMethod ("storeAllControlsAsPreset", setter ([] (Content& c, const juce::var::NativeFunctionArgs& a)
+                                                   { c.storeAllControlsAsPreset (contentArgument (a, 0).toString()); }));
+    setMethod ("restoreAllControlsFromPreset", setter ([] (Content& c, const juce::var::NativeFunctionArgs& a)
+                                                       { c.restoreAllControlsFromPreset (contentArgument (a, 0).toString()); }));
 
     setMethod ("setUseHighResolutionForPanels", setter ([] (Content& c, const juce::var::NativeFunctionArgs& a)
                                                         { c.useHighResolutionForPanels = (bool) contentArgument (a, 0); }));

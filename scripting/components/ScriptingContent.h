@@ -171,8 +171,25 @@ public:
         their default. */
     void restoreFromValueTree (const juce::ValueTree& state) override;
 
-    /** Values, control callbacks and macro values of every component saved in presets. */
+    /** Values, control callbacks and macro values of every component saved in presets. A macro
+        of a component whose "min" equals its "max" receives 0. */
     void restoreAllControlsFromPreset (const juce::ValueTree& state);
+
+    /** The same with the state stored for this processor under the file name in the file
+        handler's preset collection; when there is none every saved control is reset to its
+        default (and its callback runs). */
+    void restoreAllControlsFromPreset (const juce::String& fileName);
+
+    /** Writes the control values of this processor into a preset file of the user-preset folder
+        (root "Preset", one content state with "Processor" per processor). An entry this
+        processor has in the file already is replaced; the others stay. Refused, with a console
+        message and nothing written, for an absolute path, a name that leaves the folder and an
+        existing file that is no readable XML. The file is written through a temporary file, so
+        a failed write leaves the old one as it was. Not on the audio thread. */
+    juce::Result storeAllControlsAsPreset (const juce::String& fileName, const juce::ValueTree& automationData = {});
+
+    /** The preset file a name stands for: inside the user-preset folder, or a failure. */
+    juce::File getPresetFile (const juce::String& fileName, juce::Result& result) const;
 
     /** The rule for stored values: "JSON..." texts are parsed, labels keep texts, everything else
         becomes a single-precision number held as a double. */
@@ -202,6 +219,7 @@ private:
     void valueTreeNeedsUpdate() override {}
 
     void sendRebuildMessage();
+    void clearEditSelection();
     void registerScriptMethods();
     void addComponentsFromValueTree (const juce::ValueTree& node);
     ScriptComponent* createComponent (const juce::Identifier& typeName, const juce::Identifier& name, int x, int y,

@@ -3,6 +3,7 @@
 #include "devtools/DebugLogger.h"
 #include "frontend/automation/MacroManager.h"
 #include "frontend/presets/UserPresetHandler.h"
+#include "scripting/components/ScriptComponentSelection.h"
 #include "scripting/processors/JavascriptThreadPool.h"
 #include "ui/presets/ExpansionHandler.h"
 #include "vq_core/main/CodeHandler.h"
@@ -37,6 +38,7 @@ MainController::MainController() : hostBlockAdapter (adapterEngine, HostBlockAda
 {
     // The order matters: the kill-state handler records the ids of the two worker threads, and
     // the dispatcher exists before anything can queue work for the message thread.
+    scriptComponentSelection = std::make_unique<ScriptComponentSelection>();
     javascriptThreadPool = std::make_unique<JavascriptThreadPool> (*this);
     console = std::make_unique<CodeHandler> (*this);
     lockFreeDispatcher = std::make_unique<LockFreeDispatcher> (*this);

@@ -40,6 +40,7 @@ class DebugLogger;
 class ExpansionHandler;
 class ExternalScriptFile;
 class JavascriptThreadPool;
+class ScriptComponentSelection;
 class PoolFileHandler;
 class ModulatorSynthChain;
 class MpeConnections;
@@ -97,6 +98,8 @@ public:
     CodeHandler& getConsoleHandler() noexcept { return *console; }
     UserPresetHandler& getUserPresetHandler() noexcept { return *userPresetHandler; }
     ExpansionHandler& getExpansionHandler() noexcept { return *expansionHandler; }
+    /** The edit selection of interface components (message thread). */
+    ScriptComponentSelection& getScriptComponentSelection() noexcept { return *scriptComponentSelection; }
 
     /** The project's file handler as the shared pools see it: its folders, its file lists and the
         main pool collection. */
@@ -461,6 +464,9 @@ private:
     std::atomic<double> uptime { 0.0 };
     std::atomic<int> paddedBlockSamples { 0 };
     PooledUIUpdater globalUIUpdater;
+
+    // Early, so that it outlives the processors whose contents empty it when they go.
+    std::unique_ptr<ScriptComponentSelection> scriptComponentSelection;
 
     juce::AudioSampleBuffer previewBuffer;
     std::atomic<int> previewPosition { -1 };

@@ -6,6 +6,7 @@
 
 #include "tests/scripting/processors/ScriptProcessorTestHelpers.h"
 #include "vq_core/chains/MidiProcessorChain.h"
+#include "vq_core/main/CodeHandler.h"
 
 namespace ovra::test
 {
