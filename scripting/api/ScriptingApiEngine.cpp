@@ -113,6 +113,58 @@ bool compileRegex (const juce::String& pattern, std::regex& result)
         return false;
     }
 }
+
+/** libstdc++ matches by recursion, about one stack frame per character and repetition: a long
+    text exhausts an ordinary thread's stack. Short texts are matched in place; longer ones (up to
+    a bound) on a helper thread with a large stack, waited for. */
+constexpr int regexTextLimit = 100000;
+constexpr int regexInPlaceLimit = 1000;
+
+class RegexThread : public juce::Thread
+{
+public:
+    explicit RegexThread (std::function<void()> f) : juce::Thread ("Regex", (size_t) 256 * 1024 * 1024), job (std::move (f)) {}
+
+    void run() override { job(); }
+
+    std::function<void()> job;
+};
+
+/** Runs the search; false when the text is too long (reported by the caller). */
+bool runRegexSearch (const std::string& text, const std::regex& re, std::smatch& match, bool& found)
+{
+    auto search = [&]
+    {
+        try
+        {
+            found = std::regex_search (text, match, re);
+        }
+        catch (const std::regex_error&)
+        {
+            found = false;
+        }
+    };
+
+    if ((int) text.size() <= regexInPlaceLimit)
+    {
+        search();
+        return true;
+    }
+
+    if ((int) text.size() > regexTextLimit)
+        return false;
+
+    RegexThread t (search);
+
+    if (! t.startThread())
+        return false;
+
+    while (! t.waitForThreadToExit (1000))
+    {
+    }
+
+    return true;
+}
 } // namespace
 
 Engine::Engine (ScriptObjectOwner* owner) : ConstScriptingObject (owner, 0)
@@ -145,7 +197,8 @@ double Engine::getSampleRate() const
 {
     if (auto* mc = getMainController())
     {
-        if (auto* root = mc->getMainSynthChain())
+        // Before the tree is prepared the main controller's rate stands in.
+        if (auto* root = mc->getMainSynthChain(); root != nullptr && root->getSampleRate() > 0.0)
             return root->getSampleRate();
 
         return mc->getSampleRate();
@@ -424,19 +477,7 @@ juce::var Engine::loadFromJSON (const juce::String& fileName) const
 
 bool Engine::matchesRegex (const juce::String& text, const juce::String& pattern)
 {
-    std::regex re;
-
-    if (! compileRegex (pattern, re))
-        return false;
-
-    try
-    {
-        return std::regex_search (text.toStdString(), re);
-    }
-    catch (const std::regex_error&)
-    {
-        return false;
-    }
+    return ! getRegexMatches (text, pattern).isUndefined();
 }
 
 juce::var Engine::getRegexMatches (const juce::String& text, const juce::String& pattern)
@@ -446,25 +487,26 @@ juce::var Engine::getRegexMatches (const juce::String& text, const juce::String&
     if (! compileRegex (pattern, re))
         return juce::var::undefined();
 
-    try
+    const auto s = text.toStdString();
+    std::smatch m;
+    bool found = false;
+
+    if (! runRegexSearch (s, re, m, found))
     {
-        const auto s = text.toStdString();
-        std::smatch m;
-
-        if (! std::regex_search (s, m, re))
-            return juce::var::undefined();
-
-        juce::Array<juce::var> result;
-
-        for (size_t i = 0; i < m.size(); ++i)
-            result.add (m[i].matched ? juce::String::fromUTF8 (m[i].str().c_str()) : juce::String());
-
-        return result;
-    }
-    catch (const std::regex_error&)
-    {
+        OvraJavascriptEngine::reportToRunningEngine ("Regular expressions search at most " + juce::String (regexTextLimit)
+                                                     + " bytes of text");
         return juce::var::undefined();
     }
+
+    if (! found)
+        return juce::var::undefined();
+
+    juce::Array<juce::var> result;
+
+    for (size_t i = 0; i < m.size(); ++i)
+        result.add (m[i].matched ? juce::String::fromUTF8 (m[i].str().c_str()) : juce::String());
+
+    return result;
 }
 
 bool Engine::sortWithFunction (const juce::var& array, const juce::var& function)

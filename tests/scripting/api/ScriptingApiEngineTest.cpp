@@ -116,6 +116,16 @@ TEST (ScriptingApiEngine, ConversionsAndQueriesAt44100HzAnd120Bpm)
     }
 }
 
+TEST (ScriptingApiEngine, LongTextsDoNotExhaustTheRegexStack)
+{
+    const auto longText = juce::String::repeatedString ("a", 50000) + "c";
+    EXPECT_TRUE (ScriptingApi::Engine::matchesRegex (longText, "(a|b)*c"));
+    EXPECT_EQ (ScriptingApi::Engine::getRegexMatches (longText, ".*")[0].toString().length(), longText.length());
+
+    // Beyond the bound the search is refused.
+    EXPECT_FALSE (ScriptingApi::Engine::matchesRegex (juce::String::repeatedString ("a", 200000), "a"));
+}
+
 TEST (ScriptingApiEngine, SettingsReachTheMainController)
 {
     ApiScriptTree t;
