@@ -1,5 +1,6 @@
 #include "tests/scripting/api/ScriptApiTestHelpers.h"
 #include "tests/pools/PoolTestHelpers.h"
+#include "tests/support/AllocationCounter.h"
 
 #include "scripting/api/ScriptDataObjects.h"
 #include "scripting/api/ScriptingApiEngine.h"
@@ -114,6 +115,53 @@ TEST (ScriptingApiEngine, ConversionsAndQueriesAt44100HzAnd120Bpm)
         else
             EXPECT_NEAR ((double) v, (double) c.expected, 1e-9) << c.expression;
     }
+}
+
+TEST (ScriptingApiEngine, QueriesAndConversionsAllocateNothing)
+{
+    ApiScriptTree t;
+    ASSERT_TRUE (t.compile ("").result.wasOk());
+    juce::ReferenceCountedObjectPtr<ScriptingApi::Engine> engine (new ScriptingApi::Engine (t.p));
+
+    struct Call
+    {
+        const char* method;
+        juce::Array<juce::var> args;
+    };
+
+    const Call calls[] = {
+        { "getUptime", {} }, { "getHostBpm", {} }, { "getCpuUsage", {} }, { "getNumVoices", {} }, { "getMemoryUsage", {} },
+        { "getSampleRate", {} }, { "getLatencySamples", {} }, { "getPlayHead", {} }, { "isMpeEnabled", {} },
+        { "getPreloadProgress", {} }, { "getMilliSecondsForTempo", { 5 } },
+        { "getSamplesForQuarterBeats", { 1.5 } }, { "getQuarterBeatsForSamples", { 44100 } },
+        { "getGainFactorForDecibels", { -6.0 } }, { "getDecibelsForGainFactor", { 0.5 } },
+        { "getFrequencyForMidiNoteNumber", { 60 } }, { "getSemitonesFromPitchRatio", { 1.5 } },
+        { "getMasterPeakLevel", { 1 } }, { "isControllerUsedByAutomation", { 7 } },
+        { "getSamplesForQuarterBeatsWithTempo", { 1, 140 } }, { "getMilliSecondsForQuarterBeatsWithTempo", { 1, 90 } },
+    };
+
+    for (const auto& c : calls)
+    {
+        int index = -1, numArgs = -1;
+        engine->getIndexAndNumArgsForFunction (c.method, index, numArgs);
+        ASSERT_EQ (numArgs, c.args.size()) << c.method;
+        auto args = c.args;
+        juce::var result;
+
+        {
+            ScopedAllocationCount counting;
+            result = engine->callFunction (index, args.getRawDataPointer(), numArgs);
+            EXPECT_EQ (allocationCount.load(), 0) << c.method;
+        }
+    }
+
+    // The counter does see this thread: a text result allocates.
+    int index = -1, numArgs = -1;
+    engine->getIndexAndNumArgsForFunction ("getMidiNoteName", index, numArgs);
+    juce::var note[1] = { 60 };
+    ScopedAllocationCount counting;
+    const auto name = engine->callFunction (index, note, 1);
+    EXPECT_GT (allocationCount.load(), 0);
 }
 
 TEST (ScriptingApiEngine, LongTextsDoNotExhaustTheRegexStack)
