@@ -3,6 +3,7 @@
 #include "scripting/components/ScriptingContent.h"
 #include "scripting/engine/CyclicReferenceCheck.h"
 #include "scripting/processors/ProcessorWithScriptingContent.h"
+#include "vq_core/processor/Processor.h"
 
 namespace ovra
 {
