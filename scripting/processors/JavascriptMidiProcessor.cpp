@@ -331,11 +331,11 @@ void JavascriptMidiProcessor::DeferredExecutioner::handleAsyncUpdate()
         if (e.isIgnored() || e.isArtificial())
             continue;
 
-        juce::WeakReference<JavascriptMidiProcessor> weak (&parent);
+        // The task resolves the processor under the script lock (null once it is being destroyed).
         mc->getJavascriptThreadPool().addJob (JavascriptThreadPool::Task::UrgentCallback, &parent,
-                                              [weak, e] (SuspendableProcessor*)
+                                              [e] (SuspendableProcessor* target)
                                               {
-                                                  if (auto* p = weak.get())
+                                                  if (auto* p = dynamic_cast<JavascriptMidiProcessor*> (target))
                                                       return p->runDeferredEvent (e);
 
                                                   return juce::Result::ok();
