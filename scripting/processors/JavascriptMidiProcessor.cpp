@@ -5,11 +5,13 @@
 #include "scripting/components/ScriptingContent.h"
 #include "scripting/engine/OvraJavascriptEngine.h"
 #include "scripting/processors/JavascriptThreadPool.h"
+#include "scripting/processors/ScriptProcessorIcon.h"
 #include "vq_core/events/EventIdHandler.h"
 #include "vq_core/main/MainController.h"
 #include "vq_core/synth/ModulatorSynth.h"
 #include "vq_core/threading/KillStateHandler.h"
 #include "vq_core/threading/LockHelpers.h"
+#include "vq_core/threading/ScopedPerformanceCheck.h"
 
 namespace ovra
 {
@@ -137,6 +139,18 @@ JavascriptMidiProcessor::JavascriptMidiProcessor (MainController* mc, const juce
     snippets.add (new SnippetDocument ("onTimer"));
     snippets.add (new SnippetDocument ("onControl", "number value"));
     createContent();
+
+    for (const char* state : { "contentShown", "onInitOpen", "onNoteOnOpen", "onNoteOffOpen", "onControllerOpen",
+                               "onTimerOpen", "onControlOpen", "externalPopupShown" })
+        editorStateIdentifiers.add (state);
+
+    setEditorState (contentShown, true);
+    setEditorState (onInitOpen, true);
+}
+
+juce::Path JavascriptMidiProcessor::getSymbol() const
+{
+    return ScriptProcessorIcon::create();
 }
 
 JavascriptMidiProcessor::~JavascriptMidiProcessor()
@@ -171,6 +185,10 @@ void JavascriptMidiProcessor::processEvent (OvraEvent& e)
         deferredExecutioner.triggerAsyncUpdate();
         return;
     }
+
+    // Times the callbacks while the debug logger records (warning when they overrun their share
+    // of the block); otherwise two tests and no clock.
+    const ScopedPerformanceCheck probe (ScopedPerformanceCheck::scriptMidiEventCallback, this);
 
     if (! wasLastCompileSuccessful())
         return;
