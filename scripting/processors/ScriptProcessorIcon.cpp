@@ -6,7 +6,7 @@ namespace
 {
 // juce::Path stream data ('z' even-odd filling, 'm', 'l' and 'b' with little-endian floats, 'c'
 // closing a sub-path, 'e' at the end): the page, its inner outline with the fold, then '{' and '}'.
-const unsigned char iconData[] = {
+const unsigned char scriptIconData[] = {
     122, 109, 0, 0, 96, 65, 0, 0, 0, 64, 108, 0, 0, 132, 66, 0, 0, 0, 64, 108, 0, 0, 172, 66,
     0, 0, 176, 65, 108, 0, 0, 172, 66, 0, 0, 196, 66, 108, 0, 0, 96, 65, 0, 0, 196, 66, 99, 109,
     0, 0, 160, 65, 0, 0, 0, 65, 108, 0, 0, 120, 66, 0, 0, 0, 65, 108, 0, 0, 120, 66, 0, 0,
@@ -41,7 +41,7 @@ namespace ScriptProcessorIcon
 juce::Path create()
 {
     juce::Path p;
-    p.loadPathFromData (iconData, sizeof (iconData));
+    p.loadPathFromData (scriptIconData, sizeof (scriptIconData));
     return p;
 }
 } // namespace ScriptProcessorIcon
