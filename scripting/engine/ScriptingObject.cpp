@@ -6,6 +6,21 @@
 namespace ovra
 {
 
+ScriptObjectOwner::~ScriptObjectOwner()
+{
+    if (! unlinked)
+        masterReference.clear();
+}
+
+void ScriptObjectOwner::unlinkScriptObjects() noexcept
+{
+    if (! unlinked)
+    {
+        unlinked = true;
+        masterReference.clear();
+    }
+}
+
 ScriptingObject::ScriptingObject (ScriptObjectOwner* owner)
     : processor (owner), thisAsProcessor (owner != nullptr ? owner->getOwnerAsProcessor() : nullptr)
 {

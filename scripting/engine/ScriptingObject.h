@@ -14,13 +14,24 @@ class Processor;
 class ScriptObjectOwner
 {
 public:
-    virtual ~ScriptObjectOwner() = default;
+    ScriptObjectOwner() = default;
+    virtual ~ScriptObjectOwner();
 
     /** The owner as a processor (script processors answer themselves). */
     virtual Processor* getOwnerAsProcessor() { return nullptr; }
 
+    /** From now on every object's getScriptProcessor() answers null, and the destructor leaves the
+        link alone (see Dispatchable::unlinkWeakReferences: the same for the links of the script
+        objects). Only the owner's own destruction may call it. */
+    void unlinkScriptObjects() noexcept;
+
 private:
-    JUCE_DECLARE_WEAK_REFERENCEABLE (ScriptObjectOwner)
+    // By hand rather than with JUCE's macro, whose master clears the link again, unlocked.
+    friend class juce::WeakReference<ScriptObjectOwner>;
+    juce::WeakReference<ScriptObjectOwner>::Master masterReference;
+    bool unlinked = false;
+
+    JUCE_DECLARE_NON_COPYABLE (ScriptObjectOwner)
 };
 
 /** Base of every object a script holds that belongs to a script processor: a weak link to the owner.
@@ -29,6 +40,10 @@ class ScriptingObject
 {
 public:
     explicit ScriptingObject (ScriptObjectOwner* owner);
+
+    /** Shares the other's link to the owner without touching the owner (any thread). */
+    ScriptingObject (const ScriptingObject& other) = default;
+    ScriptingObject& operator= (const ScriptingObject& other) = default;
     virtual ~ScriptingObject();
 
     /** The owner while it exists, else null. */

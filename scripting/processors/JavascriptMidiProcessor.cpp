@@ -10,11 +10,13 @@
 #include "scripting/dsp/DspFactory.h"
 #include "scripting/engine/OvraJavascriptEngine.h"
 #include "scripting/processors/JavascriptThreadPool.h"
+#include "scripting/processors/ScriptProcessorIcon.h"
 #include "vq_core/events/EventIdHandler.h"
 #include "vq_core/main/MainController.h"
 #include "vq_core/synth/ModulatorSynth.h"
 #include "vq_core/threading/KillStateHandler.h"
 #include "vq_core/threading/LockHelpers.h"
+#include "vq_core/threading/ScopedPerformanceCheck.h"
 
 namespace ovra
 {
@@ -142,6 +144,18 @@ JavascriptMidiProcessor::JavascriptMidiProcessor (MainController* mc, const juce
     snippets.add (new SnippetDocument ("onTimer"));
     snippets.add (new SnippetDocument ("onControl", "number value"));
     createContent();
+
+    for (const char* state : { "contentShown", "onInitOpen", "onNoteOnOpen", "onNoteOffOpen", "onControllerOpen",
+                               "onTimerOpen", "onControlOpen", "externalPopupShown" })
+        editorStateIdentifiers.add (state);
+
+    setEditorState (contentShown, true);
+    setEditorState (onInitOpen, true);
+}
+
+juce::Path JavascriptMidiProcessor::getSymbol() const
+{
+    return ScriptProcessorIcon::create();
 }
 
 JavascriptMidiProcessor::~JavascriptMidiProcessor()
@@ -176,6 +190,10 @@ void JavascriptMidiProcessor::processEvent (OvraEvent& e)
         deferredExecutioner.triggerAsyncUpdate();
         return;
     }
+
+    // Times the callbacks while the debug logger records (warning when they overrun their share
+    // of the block); otherwise two tests and no clock.
+    const ScopedPerformanceCheck probe (ScopedPerformanceCheck::scriptMidiEventCallback, this);
 
     if (! wasLastCompileSuccessful())
         return;
@@ -336,11 +354,11 @@ void JavascriptMidiProcessor::DeferredExecutioner::handleAsyncUpdate()
         if (e.isIgnored() || e.isArtificial())
             continue;
 
-        juce::WeakReference<JavascriptMidiProcessor> weak (&parent);
+        // The task resolves the processor under the script lock (null once it is being destroyed).
         mc->getJavascriptThreadPool().addJob (JavascriptThreadPool::Task::UrgentCallback, &parent,
-                                              [weak, e] (SuspendableProcessor*)
+                                              [e] (SuspendableProcessor* target)
                                               {
-                                                  if (auto* p = weak.get())
+                                                  if (auto* p = dynamic_cast<JavascriptMidiProcessor*> (target))
                                                       return p->runDeferredEvent (e);
 
                                                   return juce::Result::ok();

@@ -123,6 +123,22 @@ public:
     juce::Identifier getType() const override { return getClassType(); }
     juce::String getName() const override { return "Script Processor"; }
     juce::String getDescription() const override { return "MIDI Processor that allows scripting."; }
+    juce::Path getSymbol() const override;
+
+    /** The editor states this kind appends to the processor's own: the interface, then the open
+        state of each callback's editor, then the external popup. */
+    enum EditorStates
+    {
+        contentShown = Processor::numEditorStates,
+        onInitOpen,
+        onNoteOnOpen,
+        onNoteOffOpen,
+        onControllerOpen,
+        onTimerOpen,
+        onControlOpen,
+        externalPopupShown,
+        numScriptEditorStates
+    };
 
     juce::ValueTree exportAsValueTree() const override;
     void restoreFromValueTree (const juce::ValueTree& v) override;

@@ -447,6 +447,17 @@ void JavascriptProcessor::releaseEngine()
 {
     const bool canLock = mainController != nullptr && ! mainController->haveWorkerThreadsStopped();
     LockHelpers::SafeLock sl (mainController, LockHelpers::ScriptLock, canLock);
+
+    // Tasks and callback holders of other threads resolve their weak links to this processor
+    // under the script lock only. Cutting the links here, before anything is torn down, means
+    // that queued work either finished before the lock was ours or finds no processor; the base
+    // destructors, which would cut them too, run only after every kind's destructor.
+    if (auto* p = asProcessor())
+        p->unlinkWeakReferences();
+
+    if (auto* cp = asContentProcessor())
+        cp->unlinkScriptObjects();
+
     scriptEngine.reset();
 
     if (auto* cp = asContentProcessor())

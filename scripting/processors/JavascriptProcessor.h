@@ -216,8 +216,10 @@ public:
 
     // ------------------------------------------------------------------------------ lifecycle
 
-    /** Deletes the interpreter and releases the interface content; every kind's destructor calls it
-        first. Message thread. */
+    /** Cuts every weak link of queued tasks, callback holders and script objects to this processor,
+        then deletes the interpreter and releases the interface content, all under the script lock;
+        every kind's destructor calls it first (the processor is of no further use to other
+        threads afterwards). Message thread. */
     void releaseEngine();
 
     /** Further listeners told of breakpoint hits (debugger views). */

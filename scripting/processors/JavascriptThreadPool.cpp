@@ -24,13 +24,17 @@ bool isAudioRunningForPool (const MainController::KillStateHandler& ksh) noexcep
 }
 } // namespace
 
-JavascriptThreadPool::Task::Task (Kind k, SuspendableProcessor* p, Function f)
+JavascriptThreadPool::Task::Task (Kind k, const juce::WeakReference<Dispatchable>& p, Function f)
     : kind (k), processor (p), function (std::move (f))
 {
 }
 
 juce::Result JavascriptThreadPool::Task::callWithResult (JavascriptThreadPool& pool) const
 {
+    // The processor is resolved under the lock: a processor cuts its weak links under the same
+    // lock before its destruction tears anything down (and JUCE's weak links are no atomics).
+    LockHelpers::SafeLock sl (&pool.mc, LockHelpers::ScriptLock);
+
     auto* p = static_cast<SuspendableProcessor*> (processor.get());
 
     if (p == nullptr)
@@ -41,8 +45,6 @@ juce::Result JavascriptThreadPool::Task::callWithResult (JavascriptThreadPool& p
 
     if (! function)
         return juce::Result::fail ("invalid function");
-
-    LockHelpers::SafeLock sl (&pool.mc, LockHelpers::ScriptLock);
 
     const bool wasBusy = pool.busy.exchange (true);
     const int previousKind = pool.currentTaskKind.exchange (kind);
@@ -70,7 +72,7 @@ bool JavascriptThreadPool::isAudioRunning() const noexcept
     return isAudioRunningForPool (mc.getKillStateHandler());
 }
 
-void JavascriptThreadPool::addJob (Task::Kind kind, SuspendableProcessor* p, const Task::Function& f)
+void JavascriptThreadPool::addJob (Task::Kind kind, const juce::WeakReference<Dispatchable>& p, const Task::Function& f)
 {
     using KSH = MainController::KillStateHandler;
     auto& ksh = mc.getKillStateHandler();
@@ -114,7 +116,7 @@ void JavascriptThreadPool::addJob (Task::Kind kind, SuspendableProcessor* p, con
     }
 }
 
-void JavascriptThreadPool::pushToQueue (Task::Kind kind, SuspendableProcessor* p, const Task::Function& f)
+void JavascriptThreadPool::pushToQueue (Task::Kind kind, const juce::WeakReference<Dispatchable>& p, const Task::Function& f)
 {
     switch (kind)
     {
@@ -189,11 +191,11 @@ juce::Result JavascriptThreadPool::executePending (Task::Kind kind)
             // empty, so audio stays suspended until the compile queue has been worked off.
             while (! threadShouldExit() && compileQueue.try_dequeue (entry))
             {
-                auto* target = static_cast<SuspendableProcessor*> (entry.getTask().processor.get());
-
                 // The interpreter is replaced only once audio cannot run it: while audio runs and
-                // has not suspended, the compile keeps waiting, and its ticket keeps asking.
-                while (waitForAudioSuspension (target) >= 1000 && isAudioRunning()
+                // has not suspended, the compile keeps waiting, and its ticket keeps asking. The
+                // target is not resolved here (only under the script lock, by the task): the wait
+                // has no running interpreter of it to extend, the compile makes a fresh one.
+                while (waitForAudioSuspension() >= 1000 && isAudioRunning()
                        && mc.getKillStateHandler().getState() != MainController::KillStateHandler::State::Suspended
                        && ! threadShouldExit())
                 {
@@ -222,8 +224,14 @@ juce::Result JavascriptThreadPool::executePending (Task::Kind kind)
             CallbackEntry entry;
 
             while (! threadShouldExit() && queue.try_dequeue (entry))
+            {
+                // What a task holds (a callback holder's function and arguments) are script values:
+                // they are let go under the script lock too, before the next task is taken.
+                LockHelpers::SafeLock sl (&mc, LockHelpers::ScriptLock);
                 result = entry.getTask().function ? entry.getTask().callWithResult (*this)
                                                   : juce::Result::fail ("Invalid function call");
+                entry = CallbackEntry();
+            }
 
             if (kind == Task::RegularCallback)
                 repaintDeferredPanels();

@@ -13,6 +13,7 @@
 
 namespace ovra
 {
+class Dispatchable;
 class MainController;
 class SuspendableProcessor;
 
@@ -42,9 +43,10 @@ public:
         using Function = std::function<juce::Result (SuspendableProcessor*)>;
 
         Task() = default;
-        Task (Kind k, SuspendableProcessor* p, Function f);
+        Task (Kind k, const juce::WeakReference<Dispatchable>& p, Function f);
 
-        /** Runs the task on the calling thread under the script lock; see the failure texts. */
+        /** Runs the task on the calling thread under the script lock, resolving the processor only
+            once the lock is held; see the failure texts. */
         juce::Result callWithResult (JavascriptThreadPool& pool) const;
 
         Kind kind = Compile;
@@ -83,10 +85,10 @@ public:
 
     /** Any thread: runs the task at once or queues it, depending on the calling thread. Tasks asked
         for on the audio thread are dropped. */
-    void addJob (Task::Kind kind, SuspendableProcessor* p, const Task::Function& f);
+    void addJob (Task::Kind kind, const juce::WeakReference<Dispatchable>& p, const Task::Function& f);
 
     /** Queues the task in the queue of its kind and wakes the thread. Other kinds are ignored. */
-    void pushToQueue (Task::Kind kind, SuspendableProcessor* p, const Task::Function& f);
+    void pushToQueue (Task::Kind kind, const juce::WeakReference<Dispatchable>& p, const Task::Function& f);
 
     /** Waits (on a worker thread) until audio is suspended; returns the time waited in ms
         (1,000 when it did not suspend or the caller cannot wait). The interpreter of the processor,

@@ -11,7 +11,13 @@ WeakCallbackHolder::WeakCallbackHolder (ScriptObjectOwner* owner, const juce::va
     : ScriptingObject (owner), expectedNumArguments (expectedNumArgs)
 {
     if (auto* jp = getOwningScriptProcessor())
+    {
         engine = jp->getScriptEngine();
+        mainController = jp->getMainControllerOfScript();
+    }
+
+    if (auto* p = getThisAsProcessor())
+        target = p;
 
     if (auto* callable = OvraJavascriptEngine::CallableObject::fromVar (f))
     {
@@ -23,34 +29,40 @@ WeakCallbackHolder::WeakCallbackHolder (ScriptObjectOwner* owner, const juce::va
     }
 }
 
+// Copies share the other's weak links without resolving them: a copy is made on any thread
+// (every call makes one), while the owner may be in its destruction on another.
 WeakCallbackHolder::WeakCallbackHolder (const WeakCallbackHolder& other)
-    : ScriptingObject (other.getScriptProcessor()),
+    : ScriptingObject (other),
       highPriority (other.highPriority),
       expectedNumArguments (other.expectedNumArguments),
       arguments (other.arguments),
       retainedFunction (other.retainedFunction),
       function (other.function),
       thisObject (other.thisObject),
-      engine (other.engine)
+      engine (other.engine),
+      target (other.target),
+      mainController (other.mainController)
 {
 }
 
 WeakCallbackHolder::WeakCallbackHolder (WeakCallbackHolder&& other) noexcept
-    : ScriptingObject (other.getScriptProcessor()),
+    : ScriptingObject (other),
       highPriority (other.highPriority),
       expectedNumArguments (other.expectedNumArguments),
       lastResult (other.lastResult),
       retainedFunction (other.retainedFunction),
       function (other.function),
       thisObject (other.thisObject),
-      engine (other.engine)
+      engine (other.engine),
+      target (other.target),
+      mainController (other.mainController)
 {
     arguments.swapWith (other.arguments);
 }
 
 WeakCallbackHolder& WeakCallbackHolder::operator= (WeakCallbackHolder&& other) noexcept
 {
-    // The owner of this holder stays as it was.
+    // The owner of this holder stays as it was, and with it the processor and controller of the calls.
     lastResult = other.lastResult;
     function = other.function;
     expectedNumArguments = other.expectedNumArguments;
@@ -95,22 +107,26 @@ void WeakCallbackHolder::clear()
 
 void WeakCallbackHolder::call (const juce::var* args, int numArgs)
 {
-    // Several threads may call one holder: the messages are the call's own until stored below.
-    juce::StringArray messages;
-
-    auto* owner = getScriptProcessor();
-    auto* jp = getOwningScriptProcessor();
-    auto* processor = owner != nullptr ? owner->getOwnerAsProcessor() : nullptr;
-
-    // "function not found": nothing to call, nothing reported.
-    if (function.get() == nullptr || owner == nullptr || jp == nullptr || processor == nullptr)
-        return;
-
-    auto* mc = jp->getMainControllerOfScript();
+    auto* mc = mainController;
 
     // Work asked for on the audio thread is dropped; nothing is copied there.
     if (mc == nullptr || mc->getKillStateHandler().getCurrentThread() == MainController::KillStateHandler::AudioThread)
         return;
+
+    {
+        // The owner may be in its destruction on another thread: the weak links are read only
+        // under the script lock, under which the owner cuts them. Without waiting for the lock
+        // (a callback may be running), the call is queued unchecked and the task, which resolves
+        // everything under the lock, finds out.
+        const juce::GenericScopedTryLock<juce::CriticalSection> sl (mc->getJavascriptThreadPool().getLock());
+
+        // "function not found": nothing to call, nothing reported.
+        if (sl.isLocked() && (function.get() == nullptr || getOwningScriptProcessor() == nullptr || target.get() == nullptr))
+            return;
+    }
+
+    // Several threads may call one holder: the messages are the call's own until stored below.
+    juce::StringArray messages;
 
     if (numArgs < expectedNumArguments)
         messages.add ("external call: argument amount mismatch: " + juce::String (numArgs)
@@ -139,7 +155,7 @@ void WeakCallbackHolder::call (const juce::var* args, int numArgs)
 
     try
     {
-        mc->getJavascriptThreadPool().addJob (kind, processor,
+        mc->getJavascriptThreadPool().addJob (kind, target,
                                               [holder = std::move (copy)] (SuspendableProcessor* p) mutable
                                               {
                                                   return holder (p);

@@ -2,10 +2,13 @@
 
 #include "scripting/engine/OvraJavascriptEngine.h"
 #include "scripting/engine/ScriptingObject.h"
+#include "vq_core/threading/Dispatchable.h"
 
 namespace ovra
 {
+class Dispatchable;
 class JavascriptProcessor;
+class MainController;
 class SuspendableProcessor;
 
 /** A script function that engine code calls later (a paint routine, a download's callback, a
@@ -18,7 +21,9 @@ class SuspendableProcessor;
     An anonymous function (one that nothing but the given value holds) is kept alive by the holder;
     incRefCount does the same for any function. Owners replace the holder by move assignment on the
     thread that runs the script; call may be made from any thread (it is dropped on the audio
-    thread, as every pool job asked for there). */
+    thread, as every pool job asked for there), even while the owner is being destroyed on
+    another: the weak links are resolved only under the script lock, under which the owner cuts
+    them, and call never waits for that lock. The main controller outlives every call. */
 class WeakCallbackHolder : public ScriptingObject
 {
 public:
@@ -73,6 +78,8 @@ private:
     juce::WeakReference<OvraJavascriptEngine::CallableObject> function;
     juce::WeakReference<ConstScriptingObject> thisObject;
     juce::WeakReference<OvraJavascriptEngine> engine;
+    juce::WeakReference<Dispatchable> target;
+    MainController* mainController = nullptr;
     juce::StringArray argumentMessages;
     mutable juce::SpinLock messageLock;
 };

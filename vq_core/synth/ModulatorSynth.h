@@ -300,6 +300,7 @@ public:
     void setKillRetriggeredNotes (bool shouldKill) noexcept { killRetriggeredNotes = shouldKill; }
     /** One grid line of transport events every 2^-exponent quarter notes; clockOff for none. */
     void setClockExponent (int newExponent) noexcept { clockExponent = newExponent; }
+    int getClockExponent() const noexcept { return clockExponent; }
 
     void setOutputLevels (float left, float right) noexcept;
 

@@ -9,6 +9,16 @@ Dispatchable::Dispatchable()
 
 Dispatchable::~Dispatchable()
 {
-    masterReference.clear();
+    if (! unlinked)
+        masterReference.clear();
+}
+
+void Dispatchable::unlinkWeakReferences() noexcept
+{
+    if (! unlinked)
+    {
+        unlinked = true;
+        masterReference.clear();
+    }
 }
 } // namespace ovra

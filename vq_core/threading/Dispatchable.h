@@ -26,8 +26,21 @@ public:
     Dispatchable();
     virtual ~Dispatchable();
 
+    /** Makes every weak reference to this object (queued jobs, tasks) null from now on; weak
+        references taken later are null as well. For an owner whose destructor must cut its queued
+        work off before it tears anything down, under the lock under which that work resolves its
+        target (the base destructor would do it only after every subclass destructor ran). The
+        link is cut once: the base destructor then leaves it alone, so the only write to it is the
+        one made under that lock. Only the object's own destruction may call it. */
+    void unlinkWeakReferences() noexcept;
+
 private:
-    JUCE_DECLARE_WEAK_REFERENCEABLE (Dispatchable)
+    // Declared by hand rather than with JUCE's macro, whose master clears the link again when it
+    // is destroyed, outside any lock.
+    friend class juce::WeakReference<Dispatchable>;
+    juce::WeakReference<Dispatchable>::Master masterReference;
+    bool unlinked = false;
+
     JUCE_DECLARE_NON_COPYABLE (Dispatchable)
 };
 } // namespace ovra

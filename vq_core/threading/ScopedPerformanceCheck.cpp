@@ -79,6 +79,8 @@ int ScopedPerformanceCheck::getNumMeasurements (int location) noexcept
 
 static_assert (ScopedPerformanceCheck::convolutionRendering == DebugLogger::ConvolutionRendering,
                "the convolution location must match the logger's table");
+static_assert (ScopedPerformanceCheck::scriptMidiEventCallback == DebugLogger::ScriptMidiEventCallback,
+               "the script MIDI callback location must match the logger's table");
 
 bool ScopedPerformanceCheck::checkSampleData (SuspendableProcessor* p, int location, bool isRightChannel, const float* data,
                                               int numSamples) noexcept

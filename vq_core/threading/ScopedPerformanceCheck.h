@@ -21,6 +21,9 @@ public:
         that sit below the logger (the table is checked against this at compile time). */
     static constexpr int convolutionRendering = 19;
 
+    /** The script MIDI processor's event callbacks in the same table. */
+    static constexpr int scriptMidiEventCallback = 29;
+
     /** Hands rendered samples to the debug logger's sample check while it records; true when they
         are in range or nothing records. Audio thread; no allocation, no lock. */
     static bool checkSampleData (SuspendableProcessor* processor, int location, bool isRightChannel,

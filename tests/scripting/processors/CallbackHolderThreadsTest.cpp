@@ -69,4 +69,48 @@ TEST (WeakCallbackHolder, CallsFromSeveralThreadsWhileTheProcessorIsDestroyed)
     EXPECT_FALSE (shared.hasFunction() && shared.hasEngine()) << "the processor took its interpreter along";
     ASSERT_TRUE (pumpUntil ([&] { return ! mc.getJavascriptThreadPool().isBusy(); }));
 }
+
+// A call never waits for the script lock: while another thread holds it, the call is queued
+// unchecked and runs once the lock is free.
+TEST (WeakCallbackHolder, ACallWhileAnotherThreadHoldsTheScriptLockIsQueuedWithoutWaiting)
+{
+    AudioTestController mc;
+    mc.prepareToPlay (44100.0, 512);
+    HostAudioThread at (mc);
+    at.block (512);
+
+    TestScriptProcessor p (&mc);
+    p.snippetAt (0)->replaceText ("Probe.keep(function(a) { Probe.record(a); });\n");
+    auto compiled = std::make_shared<std::atomic<bool>> (false);
+    p.requestCompile ([compiled] (const JavascriptProcessor::CompileOutcome& o) { compiled->store (o.result.wasOk()); });
+    ASSERT_TRUE (at.renderUntil ([compiled] { return compiled->load(); }, 512, 4000));
+
+    WeakCallbackHolder holder (&p, p.probe.kept, 1);
+    p.probe.clear();
+
+    std::atomic<bool> locked { false }, callReturned { false }, heldUntilTheCallReturned { false };
+    std::thread locker ([&]
+                        {
+                            const juce::ScopedLock sl (mc.getJavascriptThreadPool().getLock());
+                            locked = true;
+
+                            // Let go after the call returned, or after 4 s (a call that waits).
+                            for (int i = 0; i < 4000 && ! callReturned.load(); ++i)
+                                juce::Thread::sleep (1);
+
+                            heldUntilTheCallReturned = callReturned.load();
+                        });
+
+    while (! locked.load())
+        std::this_thread::yield();
+
+    const juce::var one (1);
+    holder.call (&one, 1);
+    callReturned = true;
+    locker.join();
+
+    EXPECT_TRUE (heldUntilTheCallReturned.load()) << "the call waited for the lock";
+    ASSERT_TRUE (pumpUntil ([&] { return p.probe.size() == 1; }));
+    EXPECT_EQ (p.probe.values(), "1");
+}
 } // namespace CallbackHolderThreadsTest

@@ -1,12 +1,15 @@
 #include "tests/scripting/processors/ScriptProcessorTestHelpers.h"
 #include "tests/support/AllocationCounter.h"
 
+#include "devtools/DebugLogger.h"
 #include "scripting/api/ScriptingApiSynth.h"
 #include "scripting/components/ScriptingContent.h"
 #include "scripting/processors/JavascriptMidiProcessor.h"
 #include "vq_core/chains/MidiProcessorChain.h"
 #include "vq_core/events/EventIdHandler.h"
 #include "vq_core/factory/FactoryTypeTables.h"
+#include "vq_core/synth/ModulatorSynthVoice.h"
+#include "vq_core/threading/ScopedPerformanceCheck.h"
 
 #include <thread>
 
@@ -27,7 +30,20 @@ struct ProbedMidiProcessor : public JavascriptMidiProcessor
         getScriptEngine()->registerApiClass (new ProbeObject (*getMainController(), probe));
         holder = new ScriptingObjects::ScriptingMessageHolder (this);
         getScriptEngine()->registerApiClass (holder.get());
+        getScriptEngine()->registerApiClass (new HeldObject (*this));
     }
+
+    /** "Held.get()": the same holder as a value a script can pass on. */
+    struct HeldObject : public ApiClass
+    {
+        explicit HeldObject (ProbedMidiProcessor& p) : ApiClass (0), owner (p)
+        {
+            addFunction ("get", [] (ApiClass* a) -> juce::var { return juce::var (static_cast<HeldObject*> (a)->owner.holder.get()); });
+        }
+
+        juce::Identifier getObjectName() const override { return "Held"; }
+        ProbedMidiProcessor& owner;
+    };
 
     ProbeRecord probe;
     ScriptingObjects::ScriptingMessageHolder::Ptr holder;
@@ -36,11 +52,13 @@ struct ProbedMidiProcessor : public JavascriptMidiProcessor
 /** Root, sine synthesiser with the script processor in its MIDI chain, and a host audio thread. */
 struct ScriptTree
 {
-    ScriptTree()
+    /** The processor goes into the sine synthesiser's MIDI chain, or into the root container's. */
+    explicit ScriptTree (bool inRoot = false, const juce::String& id = "Script")
     {
-        p = new ProbedMidiProcessor (&mc, "Script");
-        p->setOwnerSynth (mc.synth);
-        mc.synth->getMidiProcessorChain()->getHandler()->add (p, nullptr);
+        p = new ProbedMidiProcessor (&mc, id);
+        ModulatorSynth* owner = inRoot ? static_cast<ModulatorSynth*> (mc.root.get()) : mc.synth;
+        p->setOwnerSynth (owner);
+        owner->getMidiProcessorChain()->getHandler()->add (p, nullptr);
         mc.prepareToPlay (44100.0, 512);
     }
 
@@ -719,5 +737,273 @@ TEST (ScriptMidiProcessor, ControlCallbacksAddNotesWhileAudioRenders)
 
     EXPECT_GT (blocks.load(), 0);
     EXPECT_TRUE (t.p->getLastCompileResult().wasOk()) << t.p->getLastCompileResult().getErrorMessage();
+}
+//==============================================================================
+/** "Type channel/number/value #id @time" of an event, fades with their own fields. */
+juce::String describeEvent (const OvraEvent& e)
+{
+    juce::String s (OvraEvent::getTypeName (e.getType()));
+
+    if (e.getType() == OvraEvent::Type::VolumeFade)
+        return s + " " + juce::String (e.getFadeTime()) + "ms " + juce::String (e.getGain()) + "dB #" + juce::String ((int) e.getEventId());
+
+    if (e.getType() == OvraEvent::Type::PitchFade)
+        return s + " " + juce::String (e.getFadeTime()) + "ms " + juce::String (e.getCoarseDetune()) + "/" + juce::String (e.getFineDetune())
+               + " #" + juce::String ((int) e.getEventId());
+
+    return s + " " + juce::String ((int) e.getChannel()) + "/" + juce::String ((int) e.getNoteNumber()) + "/" + juce::String ((int) e.getVelocity())
+           + " #" + juce::String ((int) e.getEventId()) + " @" + juce::String (e.getTimestamp()) + (e.isArtificial() ? " artificial" : "");
+}
+
+juce::StringArray describeAll (const juce::Array<OvraEvent>& events)
+{
+    juce::StringArray list;
+
+    for (auto& e : events)
+        list.add (describeEvent (e));
+
+    return list;
+}
+
+TEST (ScriptMidiProcessor, EditorStatesAndTheSharedSymbol)
+{
+    AudioTestController mc;
+    ProbedMidiProcessor p (&mc, "s");
+
+    const char* names[] = { "contentShown", "onInitOpen", "onNoteOnOpen", "onNoteOffOpen", "onControllerOpen",
+                            "onTimerOpen", "onControlOpen", "externalPopupShown" };
+
+    // After the processor's own four, in order; the interface and onInit start open.
+    EXPECT_EQ (p.getCallbackEditorStateOffset(), (int) JavascriptMidiProcessor::contentShown);
+
+    for (int i = 0; i < 8; ++i)
+    {
+        EXPECT_EQ (p.getEditorStateForIndex (Processor::numEditorStates + i).toString(), names[i]);
+        EXPECT_EQ (p.getEditorState (Processor::numEditorStates + i), i < 2) << names[i];
+    }
+
+    EXPECT_TRUE (p.getEditorStateForIndex (JavascriptMidiProcessor::numScriptEditorStates).isNull());
+
+    // One symbol for every instance; the page is filled, the inside of the page is not.
+    const auto symbol = p.getSymbol();
+    ProbedMidiProcessor other (&mc, "t");
+    EXPECT_FALSE (symbol.isEmpty());
+    EXPECT_EQ (symbol.getBounds(), juce::Rectangle<float> (14.0f, 2.0f, 72.0f, 96.0f));
+    EXPECT_EQ (other.getSymbol().toString(), symbol.toString());
+    EXPECT_TRUE (symbol.contains (16.0f, 50.0f)) << "the page's border";
+    EXPECT_FALSE (symbol.contains (25.0f, 50.0f)) << "the page";
+    EXPECT_TRUE (symbol.contains (37.0f, 50.0f)) << "the opening brace";
+    EXPECT_TRUE (symbol.contains (63.0f, 50.0f)) << "the closing brace";
+}
+
+TEST (ScriptMidiProcessor, ExportAndRestoreCarryScriptValuesAndEditorStates)
+{
+    const juce::String onInit = "const var k = Content.addKnob(\"K\", 0, 0);\nk.set(\"max\", 10);";
+
+    juce::ValueTree state;
+    {
+        ScriptTree a;
+        ASSERT_TRUE (a.compile (onInit, "function onNoteOn()\n{\n\tProbe.record(k.getValue());\n}\n").result.wasOk());
+        a.p->setAttribute (0, 7.0f, juce::dontSendNotification);
+        a.p->setEditorState (JavascriptMidiProcessor::onNoteOnOpen, true);
+        a.p->setEditorState (JavascriptMidiProcessor::contentShown, false);
+        state = a.p->exportAsValueTree();
+    }
+
+    // The editor states travel as texts; restoring reads none of them (they belong to the editor).
+    const auto editorStates = state.getChildWithName ("EditorStates");
+    EXPECT_EQ (editorStates.getProperty ("onNoteOnOpen").toString(), "1");
+    EXPECT_EQ (editorStates.getProperty ("contentShown").toString(), "0");
+    EXPECT_TRUE (state.getChildWithName ("Content").isValid());
+    EXPECT_TRUE (state.getChildWithName ("UIData").isValid());
+    EXPECT_TRUE (state.getProperty ("Script").toString().contains ("Probe.record(k.getValue())"));
+
+    // A fresh processor in a tree: the restore compiles the script and then sets the values.
+    ScriptTree b;
+    b.p->restoreFromValueTree (state);
+    ASSERT_TRUE (b.p->wasLastCompileSuccessful()) << b.p->getLastCompileResult().getErrorMessage();
+    EXPECT_EQ (b.p->getIdentifierForParameterIndex (0).toString(), "K");
+    EXPECT_FLOAT_EQ (b.p->getAttribute (0), 7.0f);
+    EXPECT_TRUE (b.p->getEditorState (JavascriptMidiProcessor::contentShown));
+
+    // The restored callbacks run with the restored value.
+    b.block (noteOn (60, 0));
+    ASSERT_EQ (b.p->probe.size(), 1);
+    EXPECT_EQ ((double) b.p->probe.get()[0].value, 7.0);
+
+    juce::String restored;
+    b.p->joinSnippets (restored, {});
+    EXPECT_EQ (restored, state.getProperty ("Script").toString());
+}
+
+TEST (ScriptSynth, FadesCarryTheirFieldsAndAFadeToSilenceEndsItsNote)
+{
+    ScriptTree t;
+    ASSERT_TRUE (t.compile ("const var k = Content.addKnob(\"K\", 0, 0);\nreg id = 0;",
+                            "function onControl(number, value)\n{\n"
+                            "\tid = Synth.addNoteOn(1, 60, 100, 0);\n"
+                            "\tSynth.addVolumeFade(id, 20000, 50);\n"   // 14-bit fade time, gain limited to 36
+                            "\tSynth.addVolumeFade(id, 10, 200);\n"     // low 8 bits, signed
+                            "\tSynth.addPitchFade(id, 100, 300, -300);\n"
+                            "\tSynth.addVolumeFade(0, 10, 0);\n"        // refused: id
+                            "\tSynth.addVolumeFade(id, -1, 0);\n"       // refused: fade time
+                            "\tSynth.addPitchFade(-5, 10, 1, 1);\n"     // refused: id
+                            "\tSynth.addVolumeFade(id, 500, -100);\n"
+                            "\tProbe.record(id);\n}\n")
+                     .result.wasOk());
+
+    // The compile's restore of the controls ran onControl once already.
+    t.block();
+    t.p->probe.clear();
+
+    // Outside an event callback (the "Javascript Thread"): base time 0, handed over at the next block.
+    t.p->controlCallback (t.p->getContent()->getComponent (0), 1.0);
+    ASSERT_TRUE (pumpUntil ([&] { return t.p->probe.size() == 1; }));
+    const juce::String id (t.p->probe.get()[0].value.toString());
+
+    t.block();
+    juce::StringArray expected { "NoteOn 1/60/100 #" + id + " @0 artificial",
+                                 "VolumeFade 3616ms 36dB #" + id,
+                                 "VolumeFade 10ms -56dB #" + id,
+                                 "PitchFade 100ms 44/-44 #" + id,
+                                 "VolumeFade 500ms -100dB #" + id };
+    EXPECT_EQ (describeAll (t.renderedEvents()).joinIntoString (", "), expected.joinIntoString (", "));
+
+    // The fade to -100 dB also ends the note, 500 ms at 44,100 Hz later (22,051), less this block.
+    // (The compile's own onControl call left its note's note-off pending as well.)
+    auto pendingFor = [&t] (const juce::String& eventId)
+    {
+        juce::StringArray found;
+
+        for (auto& e : t.pendingEvents())
+            if (juce::String ((int) e.getEventId()) == eventId)
+                found.add (describeEvent (e));
+
+        return found.joinIntoString (", ");
+    };
+
+    EXPECT_EQ (pendingFor (id), "NoteOff 1/60/1 #" + id + " @" + juce::String (22051 - 512) + " artificial");
+    const int numPending = t.pendingEvents().size();
+
+    // Its note-on is taken out of the table: a second fade to silence ends nothing.
+    t.p->getSynthObject()->addVolumeFade (id.getIntValue(), 10, -100);
+    t.block();
+    EXPECT_EQ (describeAll (t.renderedEvents()).joinIntoString (", "), "VolumeFade 10ms -100dB #" + id);
+    EXPECT_EQ (t.pendingEvents().size(), numPending);
+    EXPECT_EQ (pendingFor (id), "NoteOff 1/60/1 #" + id + " @" + juce::String (22051 - 1024) + " artificial");
+}
+
+TEST (ScriptSynth, HeldMessagesAreQueuedAsArtificialCopies)
+{
+    ScriptTree t;
+    ASSERT_TRUE (t.compile ("const var k = Content.addKnob(\"K\", 0, 0);\nconst var h = Held.get();",
+                            "function onControl(number, value)\n{\n"
+                            "\th.setType(1); h.setChannel(2); h.setNoteNumber(62); h.setVelocity(90); h.setTimestamp(40);\n"
+                            "\tProbe.record(Synth.addMessageFromHolder(h));\n"
+                            "\th.setType(2); h.setTimestamp(300);\n"
+                            "\tProbe.record(Synth.addMessageFromHolder(h));\n"
+                            "\th.setType(3); h.setControllerNumber(7); h.setControllerValue(20); h.setTimestamp(8);\n"
+                            "\tProbe.record(Synth.addMessageFromHolder(h));\n"
+                            "\tProbe.record(Synth.addMessageFromHolder(5));\n}\n")
+                     .result.wasOk()) << t.p->getLastCompileResult().getErrorMessage();
+    t.block();
+    t.p->probe.clear();
+
+    t.p->controlCallback (t.p->getContent()->getComponent (0), 1.0);
+    ASSERT_TRUE (pumpUntil ([&] { return t.p->probe.size() == 4; }));
+    const auto values = t.p->probe.get();
+    const juce::String id (values[0].value.toString());
+
+    // Note-on: a new id; note-off: its timestamp; anything else and a non-holder: 0.
+    EXPECT_GT (id.getIntValue(), 0);
+    EXPECT_EQ (values[1].value.toString() + " " + values[2].value.toString() + " " + values[3].value.toString(), "300 0 0");
+
+    // A held message with no event data is refused as well.
+    ScriptingObjects::ScriptingMessageHolder::Ptr empty (new ScriptingObjects::ScriptingMessageHolder (t.p));
+    EXPECT_EQ (t.p->getSynthObject()->addMessageFromHolder (juce::var (empty.get())), 0);
+
+    // The held timestamps as they are (no base time; the synthesiser snaps 300 to its raster of 8);
+    // the held note-off, with event id 0, gets the id of the last script note-on of its channel
+    // and note.
+    t.block();
+    EXPECT_EQ (describeAll (t.renderedEvents()).joinIntoString (", "),
+               "Controller 2/7/20 #0 @8 artificial, NoteOn 2/62/90 #" + id + " @40 artificial, NoteOff 2/62/90 #" + id + " @296 artificial");
+}
+
+TEST (ScriptSynth, MacroClockAndVoiceFactors)
+{
+    // Macros: only an owner that is a container synthesiser, only slots 1 to 8.
+    {
+        ScriptTree inRoot (true);
+        ASSERT_TRUE (inRoot.compile ("Synth.setMacroControl(8, 64);\nSynth.setMacroControl(9, 30);\nSynth.setMacroControl(0, 30);", "")
+                         .result.wasOk());
+
+        for (int i = 0; i < 8; ++i)
+            EXPECT_FLOAT_EQ (inRoot.mc.root->getMacroControlData (i)->getCurrentValue(), i == 7 ? 64.0f : 0.0f) << i;
+
+        ScriptTree inSynth;
+        ASSERT_TRUE (inSynth.compile ("Synth.setMacroControl(1, 64);", "").result.wasOk());
+        EXPECT_FLOAT_EQ (inSynth.mc.root->getMacroControlData (0)->getCurrentValue(), 0.0f);
+    }
+
+    ScriptTree t;
+    ASSERT_TRUE (t.compile ("const var k = Content.addKnob(\"K\", 0, 0);\n"
+                            "Synth.setVoiceGainValue(1, 0.5);\nSynth.setVoicePitchValue(-3, 2.0);\n"
+                            "Synth.setVoicePitchValue(2, 1.1);\nSynth.setVoiceGainValue(8, 0.1);\nSynth.setVoicePitchValue(8, 3.0);",
+                            "function onControl(number, value)\n{\n\tSynth.setClockSpeed(value);\n}\n")
+                     .result.wasOk());
+
+    // Clock: the note division gives the exponent; an unknown division changes nothing.
+    struct ClockCase { int division; int exponent; };
+    const ClockCase clockCases[] = { { 4, 0 }, { 1, -2 }, { 2, -1 }, { 8, 1 }, { 16, 2 }, { 32, 3 }, { 3, 3 }, { 0, ModulatorSynth::clockOff } };
+    auto* knob = t.p->getContent()->getComponent (0);
+
+    for (auto& c : clockCases)
+    {
+        t.p->controlCallback (knob, c.division);
+        EXPECT_EQ (t.mc.synth->getClockExponent(), c.exponent) << c.division;
+    }
+
+    // Voice factors: below 0 means voice 0, the number of voices and beyond change nothing; the
+    // pitch factor keeps 32-bit precision.
+    ASSERT_EQ (t.mc.synth->getNumVoices(), 8);
+    auto voice = [&] (int i) { return dynamic_cast<ModulatorSynthVoice*> (t.mc.synth->getVoice (i)); };
+
+    for (int i = 0; i < 8; ++i)
+    {
+        ASSERT_NE (voice (i), nullptr);
+        EXPECT_FLOAT_EQ (voice (i)->getScriptGainValue(), i == 1 ? 0.5f : 1.0f) << i;
+        const double pitch = i == 0 ? 2.0 : (i == 2 ? (double) 1.1f : 1.0);
+        EXPECT_EQ (voice (i)->getScriptPitchValue(), pitch) << i;
+    }
+}
+
+TEST (ScriptMidiProcessor, TheDebugLoggerTimesTheEventCallbacks)
+{
+    ScriptTree t;
+    ASSERT_TRUE (t.compile ("reg x = 0;", "function onNoteOn()\n{\n\tfor (i = 0; i < 20000; i++)\n\t\tx = x + 1;\n}\n").result.wasOk());
+    auto& logger = t.mc.getDebugLogger();
+
+    auto scriptWarnings = [&]
+    {
+        int n = 0;
+
+        for (auto& w : logger.popPerformanceWarnings())
+            if (w.location == DebugLogger::ScriptMidiEventCallback)
+                ++n;
+
+        return n;
+    };
+
+    // Not recording: the callback is not timed.
+    t.block (noteOn (60, 0));
+    EXPECT_EQ (scriptWarnings(), 0);
+
+    // Recording: a callback far beyond its share of the block (4 %) is reported.
+    logger.startLogging();
+    t.block (noteOn (62, 0));
+    logger.stopLogging();
+    EXPECT_EQ (scriptWarnings(), 1);
+    EXPECT_GT (ScopedPerformanceCheck::getNumMeasurements (DebugLogger::ScriptMidiEventCallback), 0);
 }
 } // namespace ScriptMidiProcessorTest

@@ -159,10 +159,12 @@ TEST (TimerObject, TicksQueuedWhenTheProcessorGoesRunNothing)
     record.kept = juce::var();
 
     {
-        // The pool thread cannot run them while the script lock is held here.
+        // The pool thread cannot run them while the script lock is held here; the pause lets it
+        // take the first task and wait for the lock with it while the processor goes.
         const juce::ScopedLock sl (audio.mc.getJavascriptThreadPool().getLock());
         timer->tick();
         timer->tick();
+        juce::Thread::sleep (50);
         p.reset();
     }
 
