@@ -39,6 +39,7 @@
 #include "vq_modules/midi_processors/MidiPlayer.h"
 #include "vq_modules/midi_processors/MidiProcessorTypes.h"
 #include "vq_modules/midi_processors/Transposer.h"
+#include "vq_modules/midi_processors/hardcoded/HardcodedScriptTypes.h"
 #include "vq_modules/modulators/ModulatorTypes.h"
 #include "vq_modules/modulators/controllers/CCDucker.h"
 #include "vq_modules/modulators/controllers/ControlModulator.h"
@@ -300,6 +301,7 @@ TEST (ModuleRegistryTest, ConcurrentRegistrationFromSeveralInstancesFillsTheRegi
                 registerMidiProcessorTypes (registry);
                 registerSamplerTypes (registry);
                 registerScriptProcessorTypes (registry);
+                registerHardcodedScriptTypes (registry);
                 EXPECT_NE (registry.find (FactoryTypeTables::envelopes(), 0), nullptr);
             }
         });
@@ -307,7 +309,7 @@ TEST (ModuleRegistryTest, ConcurrentRegistrationFromSeveralInstancesFillsTheRegi
     for (auto& t : threads)
         t.join();
 
-    EXPECT_EQ (registry.size(), 1 + 19 + 8 + 24 + 3 + 1); // container, modulators, sound generators, effects, MIDI processors, sampler
+    EXPECT_EQ (registry.size(), 1 + 19 + 8 + 24 + 3 + 8 + 1); // container, modulators, sound generators, effects, MIDI processors, built-in MIDI processors, sampler
 
     // The process-wide registry, filled by the test program's start-up, has the same entries, and
     // asking again changes nothing.
