@@ -1,8 +1,13 @@
 #include "scripting/processors/JavascriptMidiProcessor.h"
 
+#include "scripting/api/ScriptingApiColours.h"
+#include "scripting/api/ScriptingApiConsole.h"
+#include "scripting/api/ScriptingApiEngine.h"
+#include "scripting/api/ScriptingApiModuleIds.h"
 #include "scripting/api/ScriptingApiSynth.h"
 #include "scripting/components/ScriptComponent.h"
 #include "scripting/components/ScriptingContent.h"
+#include "scripting/dsp/DspFactory.h"
 #include "scripting/engine/OvraJavascriptEngine.h"
 #include "scripting/processors/JavascriptThreadPool.h"
 #include "vq_core/events/EventIdHandler.h"
@@ -352,8 +357,13 @@ void JavascriptMidiProcessor::registerApiObjects()
     synthObject = s;
 
     auto* engine = getScriptEngine();
+    engine->registerApiClass (new ScriptingApi::ModuleIds (getOwnerSynth()));
     engine->registerApiClass (currentMessage.get());
+    engine->registerApiClass (new ScriptingApi::Engine (this));
+    engine->registerApiClass (new ScriptingApi::Console (this));
+    engine->registerApiClass (new ScriptingApi::Colours());
     engine->registerApiClass (s);
+    engine->setGlobalObject ("Libraries", new DspFactory::LibraryLoader (this));
 }
 
 void JavascriptMidiProcessor::setTimersSuspended (bool shouldBeSuspended)

@@ -1,5 +1,7 @@
 #include "tests/scripting/components/ComponentTestHelpers.h"
 
+#include "vq_core/main/CodeHandler.h"
+
 namespace ScriptComponentTest
 {
 using namespace ovra;

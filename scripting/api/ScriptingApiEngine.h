@@ -1,0 +1,128 @@
+#pragma once
+
+#include "scripting/engine/ScriptingObject.h"
+
+#include <functional>
+
+namespace ovra
+{
+class MainController;
+class ScriptBaseMidiProcessor;
+class JavascriptProcessor;
+
+namespace ScriptingApi
+{
+/** "Engine": the script's hand on the engine as a whole: tempo, sample rate, meters and uptime,
+    unit conversions, object factories, JSON files, regular expressions, the audio-file pool, the
+    interface font and scale, and messages and questions to the user.
+
+    It keeps no state: every value is read live from the main controller, the root chain, the
+    global settings or the owning processor, and every setting it changes is stored there, so
+    settings outlive the script. No method checks the calling thread; the queries and conversions
+    take no lock and allocate nothing but their text results, so audio-thread callbacks may use
+    them. Work that belongs to the message thread (questions, the browser, the scale factor, undo)
+    is posted there and finds the owning processor again through a weak reference. */
+class Engine : public ConstScriptingObject
+{
+public:
+    explicit Engine (ScriptObjectOwner* owner);
+    ~Engine() override;
+
+    juce::Identifier getObjectName() const override { return "Engine"; }
+    bool objectExists() const override { return true; }
+
+    //==============================================================================
+    // Conversions (the tempo is the main controller's, 120 when it is not above 0)
+
+    double getHostBpm() const;
+    double getSampleRate() const;
+    double getUptime() const;
+
+    /** Samples of one quarter note at a tempo (exactly 0 counts as 120, a negative tempo is
+        used as it is), computed in single precision and truncated; 0 when it does not fit. */
+    int getSamplesPerQuarter (double tempo) const;
+
+    double getMilliSecondsForTempo (int tempoIndex) const;
+    double getQuarterBeatsForSamplesWithTempo (double samples, double tempo) const;
+    double getQuarterBeatsForMilliSecondsWithTempo (double ms, double tempo) const;
+    double getSamplesForQuarterBeatsWithTempo (double quarterBeats, double tempo) const;
+    double getMilliSecondsForQuarterBeatsWithTempo (double quarterBeats, double tempo) const;
+
+    static double getGainFactorForDecibels (double decibels);
+    static double getDecibelsForGainFactor (double gain);
+    static double getFrequencyForMidiNoteNumber (int noteNumber);
+    static juce::String getMidiNoteName (int noteNumber);
+    static int getMidiNoteFromName (const juce::String& name);
+
+    //==============================================================================
+    // Settings
+
+    void setHostBpm (double newTempo);
+    bool setMinimumSampleRate (double minimumSampleRate);
+    int isControllerUsedByAutomation (int controllerNumber) const;
+    void setDiskMode (int mode);
+    void setAllowDuplicateSamples (bool shouldAllow);
+    double getMemoryUsage() const;
+    double getMasterPeakLevel (int channel) const;
+    int getLatencySamples() const;
+    void setLatencySamples (int latency);
+    double getZoomLevel() const;
+    void setZoomLevel (double newLevel);
+
+    //==============================================================================
+    // Data utilities
+
+    /** The JSON file of a name: an absolute path as it is, else the name inside the user-preset
+        folder; a relative name that leaves that folder gives no file (reported). */
+    juce::File getJsonFile (const juce::String& name) const;
+
+    void dumpAsJSON (const juce::var& object, const juce::String& fileName) const;
+    juce::var loadFromJSON (const juce::String& fileName) const;
+
+    static bool matchesRegex (const juce::String& text, const juce::String& pattern);
+    static juce::var getRegexMatches (const juce::String& text, const juce::String& pattern);
+
+    /** Sorts the array in place with the script function (stable); false, nothing changed, when
+        the first argument is no array or the second no script function. An error of the function
+        leaves the array as it was and passes on. */
+    bool sortWithFunction (const juce::var& array, const juce::var& function);
+
+    juce::var loadAudioFileIntoBufferArray (const juce::String& reference) const;
+    juce::var loadAudioFilesIntoPool() const;
+
+    //==============================================================================
+    // Messages to the user
+
+    void showMessage (const juce::String& text);
+    void showErrorMessage (const juce::String& text, bool isCritical);
+    void showYesNoWindow (const juce::String& title, const juce::String& message, const juce::var& callback);
+
+    /** Opens http, https and mailto addresses (an address with an at sign and no colon counts as
+        mail) 300 ms later on the message thread; anything else is refused and reported. */
+    void openWebsite (const juce::String& address);
+
+    /** Whether openWebsite would open the address. */
+    static bool isAllowedWebsite (const juce::String& address);
+
+    /** Where openWebsite hands its addresses (message thread); the default opens the browser.
+        An empty function restores the default. Tests install their own. */
+    using WebsiteOpener = std::function<void (const juce::URL&)>;
+    static void setWebsiteOpener (WebsiteOpener opener);
+
+    //==============================================================================
+    MainController* getMainController() const;
+    JavascriptProcessor* getJavascriptProcessor() const;
+    ScriptBaseMidiProcessor* getParentMidiProcessor() const noexcept { return parentMidiProcessor; }
+
+private:
+    void registerMethods();
+
+    /** Runs f on the message thread while the owning processor still exists. */
+    void callOnMessageThreadWhileOwnerExists (std::function<void (ScriptObjectOwner&)> f) const;
+
+    ScriptBaseMidiProcessor* parentMidiProcessor = nullptr;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Engine)
+};
+} // namespace ScriptingApi
+} // namespace ovra
