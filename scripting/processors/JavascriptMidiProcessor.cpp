@@ -1,11 +1,13 @@
 #include "scripting/processors/JavascriptMidiProcessor.h"
 
+#include "scripting/api/ScriptingApiSampler.h"
 #include "scripting/api/ScriptingApiSynth.h"
 #include "scripting/components/ScriptComponent.h"
 #include "scripting/components/ScriptingContent.h"
 #include "scripting/engine/OvraJavascriptEngine.h"
 #include "scripting/processors/JavascriptThreadPool.h"
 #include "vq_core/events/EventIdHandler.h"
+#include "sampler/ModulatorSampler.h"
 #include "vq_core/main/MainController.h"
 #include "vq_core/synth/ModulatorSynth.h"
 #include "vq_core/threading/KillStateHandler.h"
@@ -354,6 +356,7 @@ void JavascriptMidiProcessor::registerApiObjects()
     auto* engine = getScriptEngine();
     engine->registerApiClass (currentMessage.get());
     engine->registerApiClass (s);
+    engine->registerApiClass (new ScriptingApi::Sampler (this, dynamic_cast<ModulatorSampler*> (getOwnerSynth())));
 }
 
 void JavascriptMidiProcessor::setTimersSuspended (bool shouldBeSuspended)

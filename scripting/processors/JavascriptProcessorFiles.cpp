@@ -4,6 +4,7 @@
 #include "vq_core/main/MainController.h"
 #include "vq_core/main/SampleManager.h"
 #include "vq_core/processor/Processor.h"
+#include "vq_core/util/DeviceType.h"
 #include "vq_core/util/ModalDialogs.h"
 
 #include <regex>
