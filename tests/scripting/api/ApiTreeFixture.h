@@ -105,6 +105,6 @@ struct ApiTree
     AudioTestController mc;
     ProbedScript* p = nullptr;
     HostAudioThread at { mc };
-    bool audioRuns = false;
+    std::atomic<bool> audioRuns { false };
 };
 } // namespace ovra::test
