@@ -44,12 +44,18 @@ inline Processor* addModule (Chain* chain, const juce::String& type, const juce:
 
 struct ApiTree
 {
-    explicit ApiTree (ModulatorSynth* owner = nullptr)
+    /** With attachToSine false the test attaches the script itself (attachScript). */
+    explicit ApiTree (bool attachToSine = true)
     {
-        auto* synth = owner != nullptr ? owner : mc.synth;
+        if (attachToSine)
+            attachScript (mc.synth);
+    }
+
+    void attachScript (ModulatorSynth* owner)
+    {
         p = new ProbedScript (&mc, "Script");
-        p->setOwnerSynth (synth);
-        synth->getMidiProcessorChain()->getHandler()->add (p, nullptr);
+        p->setOwnerSynth (owner);
+        owner->getMidiProcessorChain()->getHandler()->add (p, nullptr);
     }
 
     void prepare() { mc.prepareToPlay (44100.0, 512); }
