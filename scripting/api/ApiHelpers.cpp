@@ -1,0 +1,128 @@
+#include "scripting/api/ApiHelpers.h"
+
+#include <cstring>
+
+namespace ovra
+{
+namespace
+{
+/** Zero, subnormals, infinities and NaN become 0; every normal number stays. */
+float sanitised (float x)
+{
+    uint32_t bits;
+    std::memcpy (&bits, &x, sizeof (bits));
+    const auto exponent = (bits >> 23) & 0xffu;
+    return (exponent == 0 || exponent == 0xffu) ? 0.0f : x;
+}
+
+float elementAsFloat (const juce::var& data, int index)
+{
+    return sanitised ((float) (double) data[index]);
+}
+
+/** Checks that data is an array of exactly numElements; sets the failure text otherwise. */
+bool isArrayOfSize (const juce::var& data, int numElements, const char* notArray, const char* wrongSize,
+                    juce::Result* result)
+{
+    if (! data.isArray())
+    {
+        if (result != nullptr)
+            *result = juce::Result::fail (notArray);
+        return false;
+    }
+
+    if (data.size() != numElements)
+    {
+        if (result != nullptr)
+            *result = juce::Result::fail (wrongSize);
+        return false;
+    }
+
+    return true;
+}
+
+struct JustificationTable
+{
+    juce::StringArray names { "left",       "right",         "top",     "bottom",   "centred",    "centredTop",
+                              "centredBottom", "topLeft",    "topRight", "bottomLeft", "bottomRight" };
+    juce::Array<int> values { juce::Justification::left,          juce::Justification::right,
+                              juce::Justification::top,           juce::Justification::bottom,
+                              juce::Justification::centred,       juce::Justification::centredTop,
+                              juce::Justification::centredBottom, juce::Justification::topLeft,
+                              juce::Justification::topRight,      juce::Justification::bottomLeft,
+                              juce::Justification::bottomRight };
+};
+
+/** Built on first use; a function-local static is safe against two threads arriving at once. */
+const JustificationTable& justificationTable()
+{
+    static const JustificationTable table;
+    return table;
+}
+} // namespace
+
+juce::Rectangle<float> ApiHelpers::getRectangleFromVar (const juce::var& data, juce::Result* result)
+{
+    if (! isArrayOfSize (data, 4, "Rectangle data is not an array", "Rectangle array needs 4 elements", result))
+        return {};
+
+    const juce::Rectangle<float> area (elementAsFloat (data, 0), elementAsFloat (data, 1), elementAsFloat (data, 2),
+                                       elementAsFloat (data, 3));
+
+    if (result != nullptr)
+        *result = juce::Result::ok();
+
+    return area;
+}
+
+juce::Rectangle<int> ApiHelpers::getIntRectangleFromVar (const juce::var& data, juce::Result* result)
+{
+    if (! isArrayOfSize (data, 4, "Rectangle data is not an array", "Rectangle array needs 4 elements", result))
+        return {};
+
+    return { (int) data[0], (int) data[1], (int) data[2], (int) data[3] };
+}
+
+juce::Point<float> ApiHelpers::getPointFromVar (const juce::var& data, juce::Result* result)
+{
+    if (! isArrayOfSize (data, 2, "Point is not an array", "Point array needs 2 elements", result))
+        return {};
+
+    return { elementAsFloat (data, 0), elementAsFloat (data, 1) };
+}
+
+juce::var ApiHelpers::getVarRectangle (juce::Rectangle<float> area)
+{
+    juce::Array<juce::var> a;
+    a.add ((double) area.getX(), (double) area.getY(), (double) area.getWidth(), (double) area.getHeight());
+    return juce::var (a);
+}
+
+juce::Justification ApiHelpers::getJustification (const juce::String& name, juce::Result* result)
+{
+    const auto& table = justificationTable();
+
+    for (int i = 0; i < table.names.size(); ++i)
+        if (table.names[i] == name)
+            return juce::Justification (table.values[i]);
+
+    if (result != nullptr)
+        *result = juce::Result::fail ("Justification not found: " + name);
+
+    return juce::Justification (juce::Justification::centred);
+}
+
+juce::StringArray ApiHelpers::getJustificationNames()
+{
+    return justificationTable().names;
+}
+
+juce::String ApiHelpers::getFilePathFromVar (const juce::var& value)
+{
+    if (value.isVoid() || value.isUndefined() || value.isObject())
+        return {};
+
+    return value.toString();
+}
+
+} // namespace ovra
