@@ -1,6 +1,9 @@
 #include "vq_modules/midi_processors/hardcoded/HardcodedScriptProcessor.h"
 
 #include "sampler/ModulatorSampler.h"
+#include "scripting/api/ScriptingApiConsole.h"
+#include "scripting/api/ScriptingApiEngine.h"
+#include "scripting/api/ScriptingApiSampler.h"
 #include "scripting/components/ScriptingContent.h"
 #include "vq_core/data/SliderPackData.h"
 #include "vq_core/data/Table.h"
@@ -26,13 +29,29 @@ HardcodedScriptProcessor::HardcodedScriptProcessor (MainController* mc, const ju
     auto* s = new ScriptingApi::Synth (this, parent);
     synthHolder = s;
     synth = s;
-    sampler = dynamic_cast<ModulatorSampler*> (parent);
+
+    console = new ScriptingApi::Console (this);
+    consoleHolder = console;
+    engine = new ScriptingApi::Engine (this);
+    engineHolder = engine;
+    sampler = new ScriptingApi::Sampler (this, dynamic_cast<ModulatorSampler*> (parent));
+    samplerHolder = sampler;
+
+    // The two sampler calls of the built-in processors, looked up once.
+    int numArgs = 0;
+    sampler->getIndexAndNumArgsForFunction ("enableRoundRobin", enableRoundRobinIndex, numArgs);
+    sampler->getIndexAndNumArgsForFunction ("setActiveGroup", setActiveGroupIndex, numArgs);
 }
 
 HardcodedScriptProcessor::~HardcodedScriptProcessor()
 {
     // The script objects go before the content, in reverse order of their creation.
     sampler = nullptr;
+    samplerHolder = nullptr;
+    engine = nullptr;
+    engineHolder = nullptr;
+    console = nullptr;
+    consoleHolder = nullptr;
     synth = nullptr;
     synthHolder = nullptr;
     message = nullptr;
@@ -206,6 +225,7 @@ void HardcodedScriptProcessor::invokeContent (const char* method, const juce::va
 void HardcodedScriptProcessor::setContentHeight (int h) { invokeContent ("setHeight", h); }
 void HardcodedScriptProcessor::setContentWidth (int w) { invokeContent ("setWidth", w); }
 void HardcodedScriptProcessor::setContentName (const juce::String& n) { invokeContent ("setName", n); }
+void HardcodedScriptProcessor::setContentColour (juce::uint32 argb) { invokeContent ("setColour", (juce::int64) argb); }
 
 void HardcodedScriptProcessor::setProperty (ScriptComponent* c, const juce::String& id, const juce::var& value)
 {
@@ -259,43 +279,24 @@ float HardcodedScriptProcessor::getSliderValueAt (SliderPackData& d, int index) 
 
 // ---------------------------------------------------------------------------------- services
 
-double HardcodedScriptProcessor::getUptime() const noexcept
-{
-    auto* mc = getMainController();
-    double t = mc != nullptr ? mc->getUptime() : 0.0;
+double HardcodedScriptProcessor::getUptime() const { return engine->getUptime(); }
 
-    if (currentEvent != nullptr)
-    {
-        const double sr = getMainSampleRate();
-
-        if (sr > 0.0)
-            t += (double) currentEvent->getTimestamp() / sr;
-    }
-
-    return t;
-}
-
-double HardcodedScriptProcessor::getMainSampleRate() const noexcept
-{
-    if (auto* mc = getMainController())
-        if (auto* chain = mc->getMainSynthChain())
-            if (chain->getSampleRate() > 0.0)
-                return chain->getSampleRate();
-
-    return getSampleRate();
-}
+double HardcodedScriptProcessor::getMainSampleRate() const { return engine->getSampleRate(); }
 
 void HardcodedScriptProcessor::samplerEnableRoundRobin (bool shouldUseRoundRobin)
 {
-    if (sampler != nullptr)
-        sampler->setRoundRobinEnabled (shouldUseRoundRobin);
+    juce::var args[] = { shouldUseRoundRobin };
+
+    if (enableRoundRobinIndex >= 0)
+        sampler->callFunction (enableRoundRobinIndex, args, 1);
 }
 
-bool HardcodedScriptProcessor::samplerSetActiveGroup (int group)
+void HardcodedScriptProcessor::samplerSetActiveGroup (int group)
 {
-    if (sampler == nullptr || sampler->isRoundRobinEnabled())
-        return false;
+    juce::var args[] = { group };
 
-    return sampler->setCurrentRRGroup (group);
+    // Without a sampler the call would only form its refusal (on the audio thread).
+    if (setActiveGroupIndex >= 0 && sampler->objectExists())
+        sampler->callFunction (setActiveGroupIndex, args, 1);
 }
 } // namespace ovra

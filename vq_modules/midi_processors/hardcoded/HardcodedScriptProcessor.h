@@ -8,9 +8,15 @@
 namespace ovra
 {
 class ModulatorSynth;
-class ModulatorSampler;
 class SliderPackData;
 class Table;
+
+namespace ScriptingApi
+{
+class Console;
+class Engine;
+class Sampler;
+} // namespace ScriptingApi
 
 /** A MIDI processor whose callbacks are compiled member functions written against the objects a
     script MIDI processor gives its script: the interface ("Content"), the current event
@@ -81,10 +87,12 @@ protected:
     ScriptComponent* addPanel (const juce::String& name, int x, int y);
     ScriptComponent* addLabel (const juce::String& name, int x, int y);
 
-    /** "Content.setHeight", "setWidth", "setName" (dropped once the interface is built). */
+    /** "Content.setHeight", "setWidth", "setName" (the size is dropped once the interface is
+        built) and "setColour" (an ARGB value). */
     void setContentHeight (int h);
     void setContentWidth (int w);
     void setContentName (const juce::String& name);
+    void setContentColour (juce::uint32 argb);
 
     static void setProperty (ScriptComponent* c, const juce::String& id, const juce::var& value);
     static void setRange (ScriptComponent* c, double min, double max, double step);
@@ -100,16 +108,16 @@ protected:
 
     /** Engine.getUptime: the main controller's uptime plus, during an event callback, the event's
         time in seconds. */
-    double getUptime() const noexcept;
+    double getUptime() const;
 
-    /** The sample rate of the main synthesiser chain (the processor's when it has none). */
-    double getMainSampleRate() const noexcept;
+    /** Engine.getSampleRate: the sample rate of the main synthesiser chain. */
+    double getMainSampleRate() const;
 
     /** Sampler.enableRoundRobin and Sampler.setActiveGroup on the parent sampler; nothing when
         the parent is no sampler (setActiveGroup also refuses while round robin is on, or a group
         above the sampler's count). */
     void samplerEnableRoundRobin (bool shouldUseRoundRobin);
-    bool samplerSetActiveGroup (int group);
+    void samplerSetActiveGroup (int group);
 
     /** Runs f while holding the audio lock (and the script lock when the lock order allows it),
         or directly on the audio thread: work that changes the state the event callbacks use. */
@@ -118,10 +126,14 @@ protected:
     /** The parent synthesiser given at construction. */
     ModulatorSynth* getParentSynth() const noexcept { return parentSynth; }
 
-    /** The script objects of the callbacks: the interface, the current event and the parent. */
+    /** The script objects of the callbacks: the interface, the current event, the parent, the
+        console, the engine and the parent sampler (bound to nothing when the parent is none). */
     ScriptingApi::Content* content = nullptr;
     ScriptingApi::Message::Ptr message;
     ScriptingApi::Synth* synth = nullptr;
+    ScriptingApi::Console* console = nullptr;
+    ScriptingApi::Engine* engine = nullptr;
+    ScriptingApi::Sampler* sampler = nullptr;
 
     /** The event being processed, null outside a callback. */
     OvraEvent* currentEvent = nullptr;
@@ -132,8 +144,8 @@ private:
     void invokeContent (const char* method, const juce::var& argument);
 
     ModulatorSynth* parentSynth = nullptr;
-    ModulatorSampler* sampler = nullptr;
-    juce::ReferenceCountedObjectPtr<ApiClass> synthHolder;
+    juce::ReferenceCountedObjectPtr<ApiClass> synthHolder, consoleHolder, engineHolder, samplerHolder;
+    int enableRoundRobinIndex = -1, setActiveGroupIndex = -1;
 
     JUCE_DECLARE_NON_COPYABLE (HardcodedScriptProcessor)
 };

@@ -117,6 +117,7 @@ void CCSwapper::onController()
 void ReleaseTriggerScriptProcessor::onInit()
 {
     setContentHeight (100);
+    setContentColour (0xFF8C78C8);
     setContentName ("Release Trigger");
 
     timeAttenuate = addButton ("TimeAttenuate", 0, 0);

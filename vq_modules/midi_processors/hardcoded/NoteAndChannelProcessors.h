@@ -86,7 +86,6 @@ public:
     juce::Identifier getType() const override { return getClassType(); }
     juce::String getName() const override { return "Release Trigger"; }
     juce::String getDescription() const override { return "Allows release trigger functionality with a time variant decrease of the velocity. "; }
-    juce::Colour getColour() const override { return juce::Colour (0xFF8C78C8); }
 
     /** The curve of "TimeTable". */
     Table& getTimeTable() noexcept { return table; }

@@ -164,6 +164,19 @@ TEST (HardcodedScriptProcessor, OtherEventTypesPassEveryBuiltInProcessorUnchange
 
 TEST (HardcodedScriptProcessor, CallbacksAllocateNothingAfterOnInit)
 {
+    {
+        // The counter sees an allocation on the audio thread.
+        HardcodedRig r (3);
+        int seen = 0;
+        r.at.call ([&]
+                   {
+                       ScopedAllocationCount count;
+                       auto p = std::make_unique<int> (1);
+                       seen = allocationCount.load();
+                   });
+        ASSERT_GT (seen, 0);
+    }
+
     for (int index = 3; index <= 10; ++index)
     {
         HardcodedRig r (index);
