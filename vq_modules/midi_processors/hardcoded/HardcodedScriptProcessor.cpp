@@ -17,8 +17,6 @@
 
 namespace ovra
 {
-using KSH = MainController::KillStateHandler;
-
 HardcodedScriptProcessor::HardcodedScriptProcessor (MainController* mc, const juce::String& id, ModulatorSynth* parent)
     : ScriptBaseMidiProcessor (mc, id), parentSynth (parent)
 {

@@ -10,6 +10,7 @@ namespace ArpeggiatorTest
 {
 using namespace ovra;
 using namespace ovra::test;
+using namespace ovra::test::builtin;
 
 constexpr int arpeggiatorIndex = 10;
 

@@ -8,6 +8,7 @@ namespace HardcodedScriptProcessorTest
 {
 using namespace ovra;
 using namespace ovra::test;
+using namespace ovra::test::builtin;
 
 TEST (HardcodedScriptFactory, MakesTheEightTypesAndNothingElse)
 {

@@ -14,7 +14,7 @@
 
 #include <gtest/gtest.h>
 
-namespace ovra::test
+namespace ovra::test::builtin
 {
 struct RenderedEvent
 {
@@ -29,11 +29,12 @@ struct HardcodedRig
 
     explicit HardcodedRig (int typeIndex)
     {
-        MidiProcessorFactoryType factory (mc.synth);
-        processor = dynamic_cast<HardcodedScriptProcessor*> (factory.createProcessor (typeIndex, "Built-in"));
+        // The chain's own factory makes it, as the interface or a restored tree does.
+        auto* chain = mc.synth->getMidiProcessorChain();
+        processor = dynamic_cast<HardcodedScriptProcessor*> (chain->getFactoryType()->createProcessor (typeIndex, "Built-in"));
 
         if (processor != nullptr)
-            mc.synth->getMidiProcessorChain()->getHandler()->add (processor, nullptr);
+            chain->getHandler()->add (processor, nullptr);
 
         mc.prepareToPlay (sampleRate, blockSize);
     }
@@ -105,4 +106,4 @@ struct HardcodedRig
 inline juce::MidiMessage on (int note, int velocity = 100, int channel = 1) { return juce::MidiMessage::noteOn (channel, note, (juce::uint8) velocity); }
 inline juce::MidiMessage off (int note, int channel = 1) { return juce::MidiMessage::noteOff (channel, note, (juce::uint8) 64); }
 inline juce::MidiMessage cc (int number, int value, int channel = 1) { return juce::MidiMessage::controllerEvent (channel, number, value); }
-} // namespace ovra::test
+} // namespace ovra::test::builtin

@@ -1,12 +1,14 @@
 #include "tests/vq_modules/midi_processors/hardcoded/HardcodedTestRig.h"
 
 #include "frontend/automation/MidiControllerAutomationHandler.h"
+#include "sampler/ModulatorSampler.h"
 #include "vq_modules/midi_processors/hardcoded/NoteAndChannelProcessors.h"
 
 namespace NoteAndChannelProcessorsTest
 {
 using namespace ovra;
 using namespace ovra::test;
+using namespace ovra::test::builtin;
 
 enum Index
 {
@@ -206,6 +208,62 @@ TEST (CCToNote, AHeldKeyIsPlayedByEachSelectedControllerAndTheDrawEnds)
     }
 
     EXPECT_EQ (dynamic_cast<CCToNoteProcessor*> (r.processor)->getCurrentPair(), 0);
+}
+
+TEST (CCToNote, AlternatesTheGroupsOfAPairAndMovesToAnotherPair)
+{
+    // The group after each controller message, for 2 groups (one pair: the draw keeps pair 0) and
+    // for 6 groups (three pairs: every second message moves to another pair).
+    for (const int groups : { 2, 6 })
+    {
+        AudioTestController mc (false);
+        auto* sampler = new ModulatorSampler (&mc, "Sampler", 8);
+        mc.root->getHandler()->add (sampler, nullptr);
+        sampler->setAttribute (ModulatorSampler::RRGroupAmount, (float) groups, juce::dontSendNotification);
+
+        MidiProcessorFactoryType factory (sampler);
+        auto* p = dynamic_cast<HardcodedScriptProcessor*> (factory.createProcessor (CCToNote, "cc2note"));
+        ASSERT_NE (p, nullptr);
+        sampler->getMidiProcessorChain()->getHandler()->add (p, nullptr);
+        mc.prepareToPlay (44100.0, 512);
+        HostAudioThread at (mc);
+
+        EXPECT_FALSE (sampler->isRoundRobinEnabled()); // onInit hands the groups to the processor
+        p->setAttribute (1, 1.0f, juce::dontSendNotification);
+        at.block (512, midiOf ({ { on (60), 0 } }));
+
+        juce::Array<int> seen;
+
+        for (int i = 0; i < 12; ++i)
+        {
+            at.block (512, midiOf ({ { cc (1, 100), 0 } }));
+            seen.add (sampler->getCurrentRRGroup());
+        }
+
+        for (int i = 0; i < seen.size(); ++i)
+        {
+            const int group = seen[i];
+            ASSERT_TRUE (group >= 1 && group <= groups) << groups << ": " << group;
+            EXPECT_EQ (group % 2, i % 2 == 0 ? 0 : 1) << groups << " message " << i; // the second, then the first of a pair
+
+            const int pair = (group + 1) / 2;
+
+            if (groups == 2)
+            {
+                EXPECT_EQ (pair, 1);
+            }
+            else if (i % 2 == 1)
+            {
+                EXPECT_NE (pair, (seen[i - 1] + 1) / 2) << "pair repeated at message " << i;
+            }
+            else if (i > 0)
+            {
+                EXPECT_EQ (pair, (seen[i - 1] + 1) / 2) << "pair left early at message " << i;
+            }
+        }
+
+        EXPECT_EQ (seen[0], 2); // the first message after onInit uses group 2
+    }
 }
 
 TEST (ChannelFilter, PassesOneChannelOrTheMpeRange)
