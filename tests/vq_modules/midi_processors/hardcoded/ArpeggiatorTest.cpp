@@ -118,16 +118,19 @@ TEST (Arpeggiator, OctaveRangeAndDirectionsWalkTheSequence)
     struct Case
     {
         const char* what;
-        float octave, direction;
+        float octave, direction, sortKeys;
         std::vector<int> keys;
         juce::Array<int> expected;
     };
 
+    // The first step sounds at the first key, before the others of the block are held.
     const Case cases[] = {
-        { "octave 1", 1, 1, { 60, 64 }, { 60, 64, 72, 76, 60 } },
-        { "octave -1", -1, 1, { 60, 64 }, { 60, 64, 48, 52, 60 } },
-        { "up-down", 0, 3, { 60, 64, 67 }, { 60, 64, 67, 64, 60, 64, 67 } },
-        { "down", 0, 2, { 60, 64, 67 }, { 60, 67, 64, 60, 67 } },
+        { "octave 1", 1, 1, 0, { 60, 64 }, { 60, 64, 72, 76, 60 } },
+        { "octave -1", -1, 1, 0, { 60, 64 }, { 60, 64, 48, 52, 60 } },
+        { "up-down", 0, 3, 0, { 60, 64, 67 }, { 60, 64, 67, 64, 60, 64, 67 } },
+        { "down", 0, 2, 0, { 60, 64, 67 }, { 60, 67, 64, 60, 67 } },
+        { "pressing order", 0, 1, 0, { 67, 60, 64 }, { 67, 60, 64, 67, 60, 64 } },
+        { "sorted keys", 0, 1, 1, { 67, 60, 64 }, { 67, 64, 67, 60, 64, 67, 60 } },
     };
 
     for (const auto& c : cases)
@@ -135,6 +138,7 @@ TEST (Arpeggiator, OctaveRangeAndDirectionsWalkTheSequence)
         ArpRig r;
         r.set ("OctaveRange", c.octave);
         r.set ("SequenceComboBox", c.direction);
+        r.set ("SortKeysButton", c.sortKeys);
 
         std::vector<std::pair<juce::int64, juce::MidiMessage>> keys;
 
