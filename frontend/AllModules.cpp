@@ -6,6 +6,7 @@
 #include "vq_core/factory/ModuleRegistry.h"
 #include "vq_modules/effects/EffectTypes.h"
 #include "vq_modules/midi_processors/MidiProcessorTypes.h"
+#include "vq_modules/midi_processors/hardcoded/HardcodedScriptTypes.h"
 #include "vq_modules/modulators/ModulatorTypes.h"
 #include "vq_modules/synthesisers/AudioLooper.h"
 #include "vq_modules/synthesisers/SynthesiserTypes.h"
@@ -28,6 +29,7 @@ void registerAllModules()
         registerMidiProcessorTypes (registry);
         registerSamplerTypes (registry);
         registerScriptProcessorTypes (registry);
+        registerHardcodedScriptTypes (registry);
 
         // The looper's root-note guess needs the pitch detector, which lives above it.
         AudioLooper::setFrequencyDetector (&detectFrequency);

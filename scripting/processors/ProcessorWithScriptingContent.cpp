@@ -277,7 +277,12 @@ void ProcessorWithScriptingContent::dispatchScriptCallback (ScriptPath path, Scr
     auto* script = getScriptSide();
 
     if (script == nullptr)
+    {
+        if (path == ScriptPath::OnControl)
+            nativeControlCallback (component, value);
+
         return;
+    }
 
     if (path == ScriptPath::OnControl)
     {

@@ -66,6 +66,10 @@ public:
     /** A value change of a component; any thread (see the class). */
     virtual void controlCallback (ScriptComponent* component, const juce::var& value);
 
+    /** A processor without a script (a built-in kind) takes the onControl part of a routed
+        change here; called on the routing thread, after the value was set. */
+    virtual void nativeControlCallback (ScriptComponent* /*component*/, const juce::var& /*value*/) {}
+
     /** The index of the onControl callback among the kind's callbacks. */
     virtual int getControlCallbackIndex() const = 0;
 

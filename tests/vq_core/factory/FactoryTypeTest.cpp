@@ -157,7 +157,9 @@ TEST (FactoryTypeTest, TypeIndicesAndUncreatableTypes)
                                     "RouteFX", "AudioProcessorWrapper", "SlotFX", "EmptyFX",
                                     "PolyphonicFilter", "CurveEq", "Analyser", "ShapeFX", "PolyshapeFX",
                                     "HarmonicFilter", "HarmonicFilterMono", "GainCollector", "StereoFX", "PhaseFX",
-                                    "Degrade", "Limiter", "MidiMetronome", "Convolution", "ScriptProcessor", "Transposer", "MidiPlayer" };
+                                    "Degrade", "Limiter", "MidiMetronome", "Convolution", "ScriptProcessor", "Transposer", "MidiPlayer",
+                                    "LegatoWithRetrigger", "CCSwapper", "ReleaseTrigger", "CC2Note", "ChannelFilter",
+                                    "ChannelSetter", "MidiMuter", "Arpeggiator" };
     juce::StringArray created;
 
     for (FactoryType* f : { static_cast<FactoryType*> (&envelopes), static_cast<FactoryType*> (&modulators),

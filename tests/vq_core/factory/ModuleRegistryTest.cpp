@@ -39,6 +39,9 @@
 #include "vq_modules/midi_processors/MidiPlayer.h"
 #include "vq_modules/midi_processors/MidiProcessorTypes.h"
 #include "vq_modules/midi_processors/Transposer.h"
+#include "vq_modules/midi_processors/hardcoded/Arpeggiator.h"
+#include "vq_modules/midi_processors/hardcoded/HardcodedScriptTypes.h"
+#include "vq_modules/midi_processors/hardcoded/NoteAndChannelProcessors.h"
 #include "vq_modules/modulators/ModulatorTypes.h"
 #include "vq_modules/modulators/controllers/CCDucker.h"
 #include "vq_modules/modulators/controllers/ControlModulator.h"
@@ -165,9 +168,18 @@ std::vector<FactoryCase> allFactories (Processor& owner)
                          { "Degrade", is<MdaDegradeEffect> }, { "Limiter", is<MdaLimiterEffect> },
                          { "MidiMetronome", is<MidiMetronome> }, { "Convolution", is<ConvolutionEffect> } },
                        -1, -1 });
-    cases.push_back ({ "MIDI processors", std::make_unique<MidiProcessorFactoryType> (&owner),
-                       { { "ScriptProcessor", is<JavascriptMidiProcessor> }, { "Transposer", is<Transposer> }, { "MidiPlayer", is<MidiPlayer> } }, -1, -1 });
-    cases.push_back ({ "hardcoded scripts", std::make_unique<HardcodedScriptFactoryType> (&owner), {}, -1, -1 });
+    const std::map<juce::String, ClassCheck> hardcoded {
+        { "LegatoWithRetrigger", is<LegatoProcessor> },        { "CCSwapper", is<CCSwapper> },
+        { "ReleaseTrigger", is<ReleaseTriggerScriptProcessor> }, { "CC2Note", is<CCToNoteProcessor> },
+        { "ChannelFilter", is<ChannelFilterScriptProcessor> },  { "ChannelSetter", is<ChannelSetterScriptProcessor> },
+        { "MidiMuter", is<MuteAllScriptProcessor> },            { "Arpeggiator", is<Arpeggiator> }
+    };
+    auto midiClasses = hardcoded;
+    midiClasses["ScriptProcessor"] = is<JavascriptMidiProcessor>;
+    midiClasses["Transposer"] = is<Transposer>;
+    midiClasses["MidiPlayer"] = is<MidiPlayer>;
+    cases.push_back ({ "MIDI processors", std::make_unique<MidiProcessorFactoryType> (&owner), midiClasses, -1, -1 });
+    cases.push_back ({ "hardcoded scripts", std::make_unique<HardcodedScriptFactoryType> (&owner), hardcoded, -1, -1 });
     return cases;
 }
 } // namespace
@@ -300,6 +312,7 @@ TEST (ModuleRegistryTest, ConcurrentRegistrationFromSeveralInstancesFillsTheRegi
                 registerMidiProcessorTypes (registry);
                 registerSamplerTypes (registry);
                 registerScriptProcessorTypes (registry);
+                registerHardcodedScriptTypes (registry);
                 EXPECT_NE (registry.find (FactoryTypeTables::envelopes(), 0), nullptr);
             }
         });
@@ -307,7 +320,7 @@ TEST (ModuleRegistryTest, ConcurrentRegistrationFromSeveralInstancesFillsTheRegi
     for (auto& t : threads)
         t.join();
 
-    EXPECT_EQ (registry.size(), 1 + 19 + 8 + 24 + 3 + 1); // container, modulators, sound generators, effects, MIDI processors, sampler
+    EXPECT_EQ (registry.size(), 1 + 19 + 8 + 24 + 3 + 8 + 1); // container, modulators, sound generators, effects, MIDI processors, built-in MIDI processors, sampler
 
     // The process-wide registry, filled by the test program's start-up, has the same entries, and
     // asking again changes nothing.

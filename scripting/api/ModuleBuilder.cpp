@@ -1,0 +1,248 @@
+#include "scripting/api/ModuleBuilder.h"
+
+#include "scripting/processors/JavascriptProcessor.h"
+#include "scripting/processors/JavascriptThreadPool.h"
+#include "vq_core/chains/Chain.h"
+#include "vq_core/chains/ModuleChangeAnnouncer.h"
+#include "vq_core/factory/FactoryType.h"
+#include "vq_core/main/MainController.h"
+#include "vq_core/modulation/TimeVariantModulator.h"
+#include "vq_core/modulation/VoiceStartModulator.h"
+#include "vq_core/processor/Processor.h"
+#include "vq_core/threading/KillStateHandler.h"
+#include "vq_core/threading/SuspendHelpers.h"
+#include "vq_core/tree/ProcessorTreeOperations.h"
+#include "vq_modules/modulators/global/GlobalModulators.h"
+#include "vq_modules/synthesisers/GlobalModulatorContainer.h"
+
+#include <memory>
+
+namespace ovra
+{
+namespace ScriptingApi
+{
+namespace
+{
+using KSH = MainController::KillStateHandler;
+
+/** A module made by addModule whose insertion has not run yet. It owns the module until the
+    insertion hands it to the chain; a pending insertion that is dropped or cancelled deletes it,
+    so nothing leaks and nothing is deleted twice. */
+struct PendingModule
+{
+    PendingModule (Processor* p, const Chain* c, const juce::String& i) : module (p), weakModule (p), chain (c), id (i) {}
+    ~PendingModule();
+
+    std::unique_ptr<Processor> module;
+    juce::WeakReference<Processor> weakModule;
+    const Chain* chain;
+    juce::String id;
+    std::atomic<bool> cancelled { false };
+};
+
+/** Every pending module of the process, looked up by chain and id. Message, scripting and
+    sample-loading threads; never the audio thread. */
+struct PendingList
+{
+    static PendingList& get()
+    {
+        static PendingList list;
+        return list;
+    }
+
+    void add (PendingModule* p)
+    {
+        const juce::ScopedLock sl (lock);
+        entries.add (p);
+    }
+
+    void remove (PendingModule* p)
+    {
+        const juce::ScopedLock sl (lock);
+        entries.removeFirstMatchingValue (p);
+    }
+
+    Processor* find (const Chain* chain, const juce::String& id)
+    {
+        const juce::ScopedLock sl (lock);
+
+        for (auto* e : entries)
+            if (e->chain == chain && e->id == id && ! e->cancelled.load())
+                if (auto* m = e->weakModule.get())
+                    return m;
+
+        return nullptr;
+    }
+
+    bool cancel (const Processor* module)
+    {
+        const juce::ScopedLock sl (lock);
+
+        for (auto* e : entries)
+        {
+            if (e->weakModule.get() == module)
+            {
+                e->cancelled.store (true);
+                return true;
+            }
+        }
+
+        return false;
+    }
+
+    juce::CriticalSection lock;
+    juce::Array<PendingModule*> entries;
+};
+
+PendingModule::~PendingModule()
+{
+    PendingList::get().remove (this);
+}
+
+MainController* controllerOf (Processor* p)
+{
+    return p != nullptr ? p->getMainController() : nullptr;
+}
+
+bool isAudioThread (MainController* mc)
+{
+    return mc != nullptr && mc->getKillStateHandler().getCurrentThread() == KSH::AudioThread;
+}
+} // namespace
+
+ModuleBuilder::ModuleBuilder (Processor* hostingProcessor)
+    : processor (hostingProcessor), scriptProcessor (dynamic_cast<JavascriptProcessor*> (hostingProcessor))
+{
+}
+
+Processor* ModuleBuilder::findPendingModule (const Chain* chain, const juce::String& id)
+{
+    return PendingList::get().find (chain, id);
+}
+
+Processor* ModuleBuilder::addModule (Chain* chain, const juce::String& typeId, const juce::String& id, int index)
+{
+    if (chain == nullptr)
+        throw juce::String ("Module with type " + typeId + " could not be generated.");
+
+    auto* handler = chain->getHandler();
+
+    for (int i = 0; i < handler->getNumProcessors(); ++i)
+        if (auto* existing = handler->getProcessor (i); existing != nullptr && existing->getId() == id)
+            return existing;
+
+    if (auto* pending = findPendingModule (chain, id))
+        return pending;
+
+    auto* chainProcessor = dynamic_cast<Processor*> (chain);
+    auto* mc = controllerOf (chainProcessor);
+
+    // The audio thread can neither create nor queue: the tree changes only behind stopped voices.
+    if (isAudioThread (mc))
+        throw juce::String ("Modules can't be added from the audio thread!");
+
+    SuspendHelpers::ScopedTicket ticket (mc != nullptr && mc->getKillStateHandler().isActive() ? mc : nullptr);
+
+    if (mc != nullptr)
+        if (auto* sp = dynamic_cast<SuspendableProcessor*> (scriptProcessor.get()))
+            mc->getJavascriptThreadPool().waitForAudioSuspension (sp);
+
+    Processor* created = nullptr;
+
+    if (auto* factory = chain->getFactoryType(); factory != nullptr && factory->allowType (typeId))
+        created = factory->createProcessor (factory->getProcessorTypeIndex (typeId), id);
+
+    if (created == nullptr)
+        throw juce::String ("Module with type " + typeId + " could not be generated.");
+
+    auto pending = std::make_shared<PendingModule> (created, chain, id);
+    PendingList::get().add (pending.get());
+
+    juce::WeakReference<Processor> weakChain (chainProcessor);
+
+    auto insert = [pending, weakChain, chain, index] (SuspendableProcessor*)
+    {
+        if (pending->cancelled.load() || weakChain.get() == nullptr || pending->module == nullptr)
+        {
+            PendingList::get().remove (pending.get());
+            return SafeFunctionCall::Cancelled;
+        }
+
+        auto* h = chain->getHandler();
+        auto* sibling = juce::isPositiveAndBelow (index, h->getNumProcessors()) ? h->getProcessor (index) : nullptr;
+
+        // The chain owns it from here; the entry goes first so that a lookup finds it in one
+        // place only.
+        PendingList::get().remove (pending.get());
+        h->add (pending->module.release(), sibling);
+        return SafeFunctionCall::Done;
+    };
+
+    if (mc != nullptr)
+        ModuleChangeAnnouncer (mc).addProcessorDeferred (created, insert);
+    else
+        insert (created);
+
+    return created;
+}
+
+Modulator* ModuleBuilder::connectToGlobalModulator (Chain* chain, Modulator* source, const juce::String& id, bool isStatic)
+{
+    if (source == nullptr)
+        throw juce::String ("Global Modulator does not exist");
+
+    auto* container = dynamic_cast<GlobalModulatorContainer*> (ProcessorTreeOperations::findParentProcessor (source, true));
+
+    if (container == nullptr)
+        throw juce::String ("The modulator you passed in is not a global modulator. You must specify a modulator in a Global Modulator Container");
+
+    juce::String type;
+
+    if (dynamic_cast<VoiceStartModulator*> (source) != nullptr)
+        type = "GlobalVoiceStartModulator";
+    else if (dynamic_cast<TimeVariantModulator*> (source) != nullptr)
+        type = isStatic ? "GlobalStaticTimeVariantModulator" : "GlobalTimeVariantModulator";
+    else
+        throw juce::String ("Not a global modulator");
+
+    auto* reader = dynamic_cast<GlobalModulator*> (addModule (chain, type, id, -1));
+
+    if (reader == nullptr)
+        throw juce::String ("Global modulator can't be created");
+
+    reader->connectToGlobalModulator (container->getId() + ":" + source->getId());
+
+    if (! reader->isConnected())
+        throw juce::String ("Can't connect to global modulator");
+
+    return dynamic_cast<Modulator*> (reader);
+}
+
+bool ModuleBuilder::removeModule (Processor* module)
+{
+    if (module == nullptr)
+        return true;
+
+    auto* mc = controllerOf (module);
+
+    if (isAudioThread (mc))
+        throw juce::String ("Effects can't be removed from the audio thread!");
+
+    // A module still waiting for its insertion is never inserted; its pending entry deletes it.
+    if (PendingList::get().cancel (module))
+        return true;
+
+    ModuleChangeAnnouncer (mc).removeProcessorDeferred (module, [] (SuspendableProcessor* sp)
+    {
+        if (auto* p = dynamic_cast<Processor*> (sp))
+            if (auto* parentChain = dynamic_cast<Chain*> (p->getParentProcessor (false)))
+                parentChain->getHandler()->remove (p, false);
+
+        return SafeFunctionCall::Done;
+    });
+
+    return true;
+}
+
+} // namespace ScriptingApi
+} // namespace ovra

@@ -1,0 +1,109 @@
+#pragma once
+
+// A root with a sine synthesiser whose MIDI chain holds one built-in processor made by the MIDI
+// processor factory, a host audio thread, and the events the synthesiser rendered, in absolute
+// sample time.
+
+#include "tests/vq_core/main/MainControllerTestHelpers.h"
+
+#include "scripting/components/ScriptingContent.h"
+#include "vq_core/chains/MidiProcessorChain.h"
+#include "vq_core/factory/FactoryTypeTables.h"
+#include "vq_core/factory/MidiProcessorFactoryType.h"
+#include "vq_modules/midi_processors/hardcoded/HardcodedScriptProcessor.h"
+
+#include <gtest/gtest.h>
+
+namespace ovra::test::builtin
+{
+struct RenderedEvent
+{
+    juce::int64 time = 0;
+    OvraEvent event;
+};
+
+struct HardcodedRig
+{
+    static constexpr int blockSize = 512;
+    static constexpr double sampleRate = 44100.0;
+
+    explicit HardcodedRig (int typeIndex)
+    {
+        // The chain's own factory makes it, as the interface or a restored tree does.
+        auto* chain = mc.synth->getMidiProcessorChain();
+        processor = dynamic_cast<HardcodedScriptProcessor*> (chain->getFactoryType()->createProcessor (typeIndex, "Built-in"));
+
+        if (processor != nullptr)
+            chain->getHandler()->add (processor, nullptr);
+
+        mc.prepareToPlay (sampleRate, blockSize);
+    }
+
+    /** The component of that name. */
+    ScriptingApi::Content::ScriptComponent* component (const juce::String& name) const
+    {
+        return processor->getContent()->getComponentWithName (juce::Identifier (name));
+    }
+
+    /** Sets a control the way the host or the interface does (the control callback runs). */
+    void set (const juce::String& name, float value)
+    {
+        processor->setAttribute (processor->getContent()->getComponentIndex (juce::Identifier (name)), value, juce::dontSendNotification);
+    }
+
+    /** One block; the MIDI's sample positions count from this block's start. */
+    void block (juce::MidiBuffer midi = {})
+    {
+        at.block (blockSize, midi);
+
+        for (auto& e : mc.synth->getEventBuffer())
+            if (! e.isIgnored())
+                rendered.push_back ({ now + e.getTimestamp(), e });
+
+        now += blockSize;
+    }
+
+    /** Renders blocks until the absolute time is reached, with the messages at absolute times. */
+    void renderUntil (juce::int64 endTime, std::vector<std::pair<juce::int64, juce::MidiMessage>> messages = {})
+    {
+        while (now < endTime)
+        {
+            juce::MidiBuffer midi;
+
+            for (auto& m : messages)
+                if (m.first >= now && m.first < now + blockSize)
+                    midi.addEvent (m.second, (int) (m.first - now));
+
+            block (midi);
+        }
+    }
+
+    /** The rendered events that match. */
+    template <typename Predicate>
+    std::vector<RenderedEvent> events (Predicate&& p) const
+    {
+        std::vector<RenderedEvent> list;
+
+        for (auto& r : rendered)
+            if (p (r.event))
+                list.push_back (r);
+
+        return list;
+    }
+
+    std::vector<RenderedEvent> noteOns() const
+    {
+        return events ([] (const OvraEvent& e) { return e.isNoteOn(); });
+    }
+
+    AudioTestController mc;
+    HardcodedScriptProcessor* processor = nullptr;
+    HostAudioThread at { mc };
+    juce::int64 now = 0;
+    std::vector<RenderedEvent> rendered;
+};
+
+inline juce::MidiMessage on (int note, int velocity = 100, int channel = 1) { return juce::MidiMessage::noteOn (channel, note, (juce::uint8) velocity); }
+inline juce::MidiMessage off (int note, int channel = 1) { return juce::MidiMessage::noteOff (channel, note, (juce::uint8) 64); }
+inline juce::MidiMessage cc (int number, int value, int channel = 1) { return juce::MidiMessage::controllerEvent (channel, number, value); }
+} // namespace ovra::test::builtin

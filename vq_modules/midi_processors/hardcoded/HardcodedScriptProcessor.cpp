@@ -1,0 +1,300 @@
+#include "vq_modules/midi_processors/hardcoded/HardcodedScriptProcessor.h"
+
+#include "sampler/ModulatorSampler.h"
+#include "scripting/api/ScriptingApiConsole.h"
+#include "scripting/api/ScriptingApiEngine.h"
+#include "scripting/api/ScriptingApiSampler.h"
+#include "scripting/components/ScriptingContent.h"
+#include "vq_core/data/SliderPackData.h"
+#include "vq_core/data/Table.h"
+#include "vq_core/main/MainController.h"
+#include "vq_core/synth/ModulatorSynth.h"
+#include "vq_core/synth/ModulatorSynthChain.h"
+#include "vq_core/threading/KillStateHandler.h"
+#include "vq_core/threading/LockHelpers.h"
+
+#include <optional>
+
+namespace ovra
+{
+HardcodedScriptProcessor::HardcodedScriptProcessor (MainController* mc, const juce::String& id, ModulatorSynth* parent)
+    : ScriptBaseMidiProcessor (mc, id), parentSynth (parent)
+{
+    createContent();
+    content = getContent();
+    message = new ScriptingApi::Message (this);
+
+    auto* s = new ScriptingApi::Synth (this, parent);
+    synthHolder = s;
+    synth = s;
+
+    console = new ScriptingApi::Console (this);
+    consoleHolder = console;
+    engine = new ScriptingApi::Engine (this);
+    engineHolder = engine;
+    sampler = new ScriptingApi::Sampler (this, dynamic_cast<ModulatorSampler*> (parent));
+    samplerHolder = sampler;
+
+    // The two sampler calls of the built-in processors, looked up once.
+    int numArgs = 0;
+    sampler->getIndexAndNumArgsForFunction ("enableRoundRobin", enableRoundRobinIndex, numArgs);
+    sampler->getIndexAndNumArgsForFunction ("setActiveGroup", setActiveGroupIndex, numArgs);
+}
+
+HardcodedScriptProcessor::~HardcodedScriptProcessor()
+{
+    // The script objects go before the content, in reverse order of their creation.
+    sampler = nullptr;
+    samplerHolder = nullptr;
+    engine = nullptr;
+    engineHolder = nullptr;
+    console = nullptr;
+    consoleHolder = nullptr;
+    synth = nullptr;
+    synthHolder = nullptr;
+    message = nullptr;
+    content = nullptr;
+    releaseContent();
+}
+
+void HardcodedScriptProcessor::initialise()
+{
+    auto* c = getContent();
+    c->beginInitialization();
+
+    // Creation is allowed for the whole run; an exception of onInit leaves it so and passes on.
+    onInit();
+    c->endInitialization();
+}
+
+// ---------------------------------------------------------------------------------- events
+
+void HardcodedScriptProcessor::processEvent (OvraEvent& e)
+{
+    ScopedCurrentEvent sce (*this, &e);
+    currentEvent = &e;
+    message->bindEvent (e);
+    message->ignoreEvent (false);
+
+    try
+    {
+        switch (e.getType())
+        {
+            case OvraEvent::Type::NoteOn:
+                synth->handleNoteCounter (e, true);
+                onNoteOn();
+                break;
+
+            case OvraEvent::Type::NoteOff:
+                synth->handleNoteCounter (e, false);
+                onNoteOff();
+                break;
+
+            case OvraEvent::Type::Controller:
+            case OvraEvent::Type::PitchBend:
+            case OvraEvent::Type::Aftertouch:
+                onController();
+                break;
+
+            case OvraEvent::Type::AllNotesOff:
+                synth->clearNoteCounter();
+                onAllNotesOff();
+                break;
+
+            case OvraEvent::Type::TimerEvent:
+                if ((int) e.getChannel() == timerSlotIndex)
+                {
+                    onTimer (e.getTimestamp() & 0x0FFFFFFF);
+                    e.ignoreEvent (true);
+                }
+                break;
+
+            default:
+                break;
+        }
+    }
+    catch (const juce::String&)
+    {
+        // The event stays as the callback left it.
+    }
+
+    message->finishCallback();
+    currentEvent = nullptr;
+}
+
+// ---------------------------------------------------------------------------------- controls
+
+void HardcodedScriptProcessor::controlCallback (ScriptComponent* component, const juce::var& value)
+{
+    if (component != nullptr)
+        runControlCallback (component, value);
+}
+
+void HardcodedScriptProcessor::callWithAudioLock (const std::function<void()>& f)
+{
+    auto* mc = getMainController();
+    std::optional<LockHelpers::SafeLock> scriptLock, audioLock;
+
+    if (mc != nullptr && ! isOnAudioThread())
+    {
+        auto& ksh = mc->getKillStateHandler();
+
+        // The script lock guards the component properties onControl may set; it comes first in
+        // the lock order, so a thread that holds a later lock goes without it.
+        const bool holdsLater = ksh.currentThreadHoldsLock (LockHelpers::SampleLock)
+                                || ksh.currentThreadHoldsLock (LockHelpers::IteratorLock)
+                                || ksh.currentThreadHoldsLock (LockHelpers::AudioLock);
+
+        if (! holdsLater)
+            scriptLock.emplace (mc, LockHelpers::ScriptLock);
+
+        audioLock.emplace (mc, LockHelpers::AudioLock);
+    }
+
+    f();
+}
+
+void HardcodedScriptProcessor::runControlCallback (ScriptComponent* component, const juce::var& value)
+{
+    callWithAudioLock ([&]
+                       {
+                           const bool wasAllowed = areObjectsAllowed();
+                           setObjectsAllowed (true);
+
+                           try
+                           {
+                               onControl (component, juce::var (value));
+                           }
+                           catch (const juce::String&)
+                           {
+                           }
+
+                           setObjectsAllowed (wasAllowed);
+                       });
+}
+
+// ---------------------------------------------------------------------------------- state
+
+juce::ValueTree HardcodedScriptProcessor::exportAsValueTree() const
+{
+    prepareContentForExport();
+    return ScriptBaseMidiProcessor::exportAsValueTree();
+}
+
+void HardcodedScriptProcessor::restoreFromValueTree (const juce::ValueTree& v)
+{
+    MidiProcessor::restoreFromValueTree (v);
+
+    // onInit resets the working state: not while the audio thread is inside a callback.
+    callWithAudioLock ([&]
+                       {
+                           initialise();
+                           restoreContentValues (v);
+                           contentValuesRestored();
+                       });
+
+    for (int i = 0; i < content->getNumComponents(); ++i)
+        if (auto* c = content->getComponent (i))
+            runControlCallback (c, c->getValue());
+}
+
+// ---------------------------------------------------------------------------------- interface
+
+ScriptingApi::Content::ScriptComponent* HardcodedScriptProcessor::add (const char* typeName, const juce::String& name, int x, int y)
+{
+    return content->addComponent (juce::Identifier (typeName), juce::Identifier (name), x, y);
+}
+
+ScriptingApi::Content::ScriptComponent* HardcodedScriptProcessor::addKnob (const juce::String& n, int x, int y) { return add ("ScriptSlider", n, x, y); }
+ScriptingApi::Content::ScriptComponent* HardcodedScriptProcessor::addButton (const juce::String& n, int x, int y) { return add ("ScriptButton", n, x, y); }
+ScriptingApi::Content::ScriptComponent* HardcodedScriptProcessor::addComboBox (const juce::String& n, int x, int y) { return add ("ScriptComboBox", n, x, y); }
+ScriptingApi::Content::ScriptComponent* HardcodedScriptProcessor::addTable (const juce::String& n, int x, int y) { return add ("ScriptTable", n, x, y); }
+ScriptingApi::Content::ScriptComponent* HardcodedScriptProcessor::addSliderPack (const juce::String& n, int x, int y) { return add ("ScriptSliderPack", n, x, y); }
+ScriptingApi::Content::ScriptComponent* HardcodedScriptProcessor::addPanel (const juce::String& n, int x, int y) { return add ("ScriptPanel", n, x, y); }
+ScriptingApi::Content::ScriptComponent* HardcodedScriptProcessor::addLabel (const juce::String& n, int x, int y) { return add ("ScriptLabel", n, x, y); }
+
+void HardcodedScriptProcessor::invokeContent (const char* method, const juce::var& argument)
+{
+    const juce::var self (content);
+    juce::var args[] = { argument };
+    content->invokeMethod (juce::Identifier (method), juce::var::NativeFunctionArgs (self, args, 1));
+}
+
+void HardcodedScriptProcessor::setContentHeight (int h) { invokeContent ("setHeight", h); }
+void HardcodedScriptProcessor::setContentWidth (int w) { invokeContent ("setWidth", w); }
+void HardcodedScriptProcessor::setContentName (const juce::String& n) { invokeContent ("setName", n); }
+void HardcodedScriptProcessor::setContentColour (juce::uint32 argb) { invokeContent ("setColour", (juce::int64) argb); }
+
+void HardcodedScriptProcessor::setProperty (ScriptComponent* c, const juce::String& id, const juce::var& value)
+{
+    if (c != nullptr)
+        c->setScriptObjectProperty (juce::Identifier (id), value);
+}
+
+void HardcodedScriptProcessor::setRange (ScriptComponent* c, double min, double max, double step)
+{
+    if (auto* s = dynamic_cast<ScriptingApi::Content::ScriptSlider*> (c))
+    {
+        s->setRange (min, max, step);
+        return;
+    }
+
+    setProperty (c, "min", min);
+    setProperty (c, "max", max);
+    setProperty (c, "stepSize", step);
+}
+
+void HardcodedScriptProcessor::showControl (ScriptComponent* c, bool shouldBeVisible) { setProperty (c, "visible", shouldBeVisible); }
+
+double HardcodedScriptProcessor::valueOf (const ScriptComponent* c)
+{
+    if (c == nullptr)
+        return 0.0;
+
+    const auto v = c->getValue();
+    return v.isDouble() || v.isInt() || v.isInt64() || v.isBool() ? (double) v : 0.0;
+}
+
+float HardcodedScriptProcessor::getTableValue (ScriptComponent* c, const Table& t, int index)
+{
+    index = juce::jlimit (0, 127, index);
+
+    if (c != nullptr)
+        c->setValue (index);
+
+    const int size = t.getTableSize();
+    return t.getTableValue (size == 128 ? index : juce::roundToInt ((float) index / 127.0f * (float) (size - 1)));
+}
+
+float HardcodedScriptProcessor::getSliderValueAt (SliderPackData& d, int index) noexcept
+{
+    if (! juce::isPositiveAndBelow (index, d.getNumSliders()))
+        return 0.0f;
+
+    d.setDisplayedIndex (index);
+    return d.getValue (index);
+}
+
+// ---------------------------------------------------------------------------------- services
+
+double HardcodedScriptProcessor::getUptime() const { return engine->getUptime(); }
+
+double HardcodedScriptProcessor::getMainSampleRate() const { return engine->getSampleRate(); }
+
+void HardcodedScriptProcessor::samplerEnableRoundRobin (bool shouldUseRoundRobin)
+{
+    juce::var args[] = { shouldUseRoundRobin };
+
+    if (enableRoundRobinIndex >= 0)
+        sampler->callFunction (enableRoundRobinIndex, args, 1);
+}
+
+void HardcodedScriptProcessor::samplerSetActiveGroup (int group)
+{
+    juce::var args[] = { group };
+
+    // Without a sampler the call would only form its refusal (on the audio thread).
+    if (setActiveGroupIndex >= 0 && sampler->objectExists())
+        sampler->callFunction (setActiveGroupIndex, args, 1);
+}
+} // namespace ovra
