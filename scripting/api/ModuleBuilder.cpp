@@ -23,7 +23,7 @@ namespace ScriptingApi
 {
 namespace
 {
-using KSH = MainController::KillStateHandler;
+using KillState = MainController::KillStateHandler;
 
 /** A module made by addModule whose insertion has not run yet. It owns the module until the
     insertion hands it to the chain; a pending insertion that is dropped or cancelled deletes it,
@@ -99,14 +99,14 @@ PendingModule::~PendingModule()
     PendingList::get().remove (this);
 }
 
-MainController* controllerOf (Processor* p)
+MainController* controllerOfModule (Processor* p)
 {
     return p != nullptr ? p->getMainController() : nullptr;
 }
 
-bool isAudioThread (MainController* mc)
+bool calledOnAudioThread (MainController* mc)
 {
-    return mc != nullptr && mc->getKillStateHandler().getCurrentThread() == KSH::AudioThread;
+    return mc != nullptr && mc->getKillStateHandler().getCurrentThread() == KillState::AudioThread;
 }
 } // namespace
 
@@ -135,10 +135,10 @@ Processor* ModuleBuilder::addModule (Chain* chain, const juce::String& typeId, c
         return pending;
 
     auto* chainProcessor = dynamic_cast<Processor*> (chain);
-    auto* mc = controllerOf (chainProcessor);
+    auto* mc = controllerOfModule (chainProcessor);
 
     // The audio thread can neither create nor queue: the tree changes only behind stopped voices.
-    if (isAudioThread (mc))
+    if (calledOnAudioThread (mc))
         throw juce::String ("Modules can't be added from the audio thread!");
 
     SuspendHelpers::ScopedTicket ticket (mc != nullptr && mc->getKillStateHandler().isActive() ? mc : nullptr);
@@ -223,9 +223,9 @@ bool ModuleBuilder::removeModule (Processor* module)
     if (module == nullptr)
         return true;
 
-    auto* mc = controllerOf (module);
+    auto* mc = controllerOfModule (module);
 
-    if (isAudioThread (mc))
+    if (calledOnAudioThread (mc))
         throw juce::String ("Effects can't be removed from the audio thread!");
 
     // A module still waiting for its insertion is never inserted; its pending entry deletes it.
