@@ -38,6 +38,22 @@ struct PendingModule
     const Chain* chain;
     juce::String id;
     std::atomic<bool> cancelled { false };
+    std::atomic<bool> dropped { false };
+};
+
+/** Rides along with the queued insertion only: when the last copy of the insertion goes without
+    having run it, the pending module is marked dropped. */
+struct InsertionToken
+{
+    explicit InsertionToken (std::shared_ptr<PendingModule> p) : pending (std::move (p)) {}
+    ~InsertionToken()
+    {
+        if (! ran.load())
+            pending->dropped.store (true);
+    }
+
+    std::shared_ptr<PendingModule> pending;
+    std::atomic<bool> ran { false };
 };
 
 /** Every pending module of the process, looked up by chain and id. Message, scripting and
@@ -160,8 +176,13 @@ Processor* ModuleBuilder::addModule (Chain* chain, const juce::String& typeId, c
 
     juce::WeakReference<Processor> weakChain (chainProcessor);
 
-    auto insert = [pending, weakChain, chain, index] (SuspendableProcessor*)
+    auto token = std::make_shared<InsertionToken> (pending);
+
+    auto insert = [token, weakChain, chain, index] (SuspendableProcessor*)
     {
+        auto& pending = token->pending;
+        token->ran.store (true);
+
         if (pending->cancelled.load() || weakChain.get() == nullptr || pending->module == nullptr)
         {
             PendingList::get().remove (pending.get());
@@ -179,9 +200,14 @@ Processor* ModuleBuilder::addModule (Chain* chain, const juce::String& typeId, c
     };
 
     if (mc != nullptr)
-        ModuleChangeAnnouncer (mc).addProcessorDeferred (created, insert);
+        ModuleChangeAnnouncer (mc).addProcessorDeferred (created, std::move (insert));
     else
         insert (created);
+
+    // An insertion that was refused here (the audio did not suspend in time) is gone with its
+    // token; the module goes with this call's reference to it, before anyone can use it.
+    if (pending->dropped.load())
+        throw juce::String ("Module " + id + " could not be inserted.");
 
     return created;
 }
