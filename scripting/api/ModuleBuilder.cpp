@@ -9,7 +9,9 @@
 #include "vq_core/modulation/TimeVariantModulator.h"
 #include "vq_core/modulation/VoiceStartModulator.h"
 #include "vq_core/processor/Processor.h"
+#include "vq_core/processor/ProcessorNotifications.h"
 #include "vq_core/threading/KillStateHandler.h"
+#include "vq_core/threading/LockHelpers.h"
 #include "vq_core/threading/SuspendHelpers.h"
 #include "vq_core/tree/ProcessorTreeOperations.h"
 #include "vq_modules/modulators/global/GlobalModulators.h"
@@ -126,6 +128,14 @@ bool calledOnAudioThread (MainController* mc)
 }
 } // namespace
 
+ScopedTreeReadLock::ScopedTreeReadLock (MainController* mc)
+{
+    if (mc != nullptr && ! LockHelpers::isLockedBySameThread (mc, LockHelpers::AudioLock))
+        lock = std::make_unique<ProcessorNotifications::ScopedIteratorLock> (mc);
+}
+
+ScopedTreeReadLock::~ScopedTreeReadLock() = default;
+
 ModuleBuilder::ModuleBuilder (Processor* hostingProcessor)
     : processor (hostingProcessor), scriptProcessor (dynamic_cast<JavascriptProcessor*> (hostingProcessor))
 {
@@ -141,17 +151,20 @@ Processor* ModuleBuilder::addModule (Chain* chain, const juce::String& typeId, c
     if (chain == nullptr)
         throw juce::String ("Module with type " + typeId + " could not be generated.");
 
-    auto* handler = chain->getHandler();
+    auto* chainProcessor = dynamic_cast<Processor*> (chain);
+    auto* mc = controllerOfModule (chainProcessor);
 
-    for (int i = 0; i < handler->getNumProcessors(); ++i)
-        if (auto* existing = handler->getProcessor (i); existing != nullptr && existing->getId() == id)
-            return existing;
+    {
+        const ScopedTreeReadLock sl (mc);
+        auto* handler = chain->getHandler();
+
+        for (int i = 0; i < handler->getNumProcessors(); ++i)
+            if (auto* existing = handler->getProcessor (i); existing != nullptr && existing->getId() == id)
+                return existing;
+    }
 
     if (auto* pending = findPendingModule (chain, id))
         return pending;
-
-    auto* chainProcessor = dynamic_cast<Processor*> (chain);
-    auto* mc = controllerOfModule (chainProcessor);
 
     // The audio thread can neither create nor queue: the tree changes only behind stopped voices.
     if (calledOnAudioThread (mc))
@@ -178,7 +191,7 @@ Processor* ModuleBuilder::addModule (Chain* chain, const juce::String& typeId, c
 
     auto token = std::make_shared<InsertionToken> (pending);
 
-    auto insert = [token, weakChain, chain, index] (SuspendableProcessor*)
+    auto insert = [token, weakChain, chain, index, mc] (SuspendableProcessor*)
     {
         auto& pending = token->pending;
         token->ran.store (true);
@@ -189,6 +202,9 @@ Processor* ModuleBuilder::addModule (Chain* chain, const juce::String& typeId, c
             return SafeFunctionCall::Cancelled;
         }
 
+        // The sibling is found and the module inserted in one hold of the iterator lock, so a
+        // removal on another thread cannot come between them.
+        const ScopedTreeReadLock sl (mc);
         auto* h = chain->getHandler();
         auto* sibling = juce::isPositiveAndBelow (index, h->getNumProcessors()) ? h->getProcessor (index) : nullptr;
 

@@ -191,7 +191,10 @@ void Synth::addModuleMethods()
                      // The children of a container are the synthesisers its handler holds.
                      if (l.objectsAllowed ("getChildSynthByIndex"))
                          if (auto* chain = asChain (l.owner()))
+                         {
+                             const ScopedTreeReadLock sl (l.owner()->getMainController());
                              found = dynamic_cast<ModulatorSynth*> (chain->getHandler()->getProcessor ((int) index));
+                         }
 
                      return juce::var (new ScriptingSynth (l.host(), found));
                  });
@@ -314,7 +317,10 @@ void Synth::addModuleMethods()
                      SynthLookup l (a);
 
                      if (auto* chain = asChain (l.owner()))
+                     {
+                         const ScopedTreeReadLock sl (l.owner()->getMainController());
                          return chain->getHandler()->getNumProcessors();
+                     }
 
                      l.synth.reportScriptError ("getNumChildSynths() can only be called on Chains!");
                      return -1;
@@ -328,6 +334,7 @@ void Synth::addModuleMethods()
                          return -1;
 
                      const auto id = idVar.toString();
+                     const ScopedTreeReadLock sl (chain->getMainController());
                      auto* h = chain->getHandler();
 
                      for (int i = 0; i < h->getNumProcessors(); ++i)
@@ -346,7 +353,12 @@ void Synth::addModuleMethods()
                      if (chain == nullptr)
                          return juce::var::undefined();
 
-                     auto* m = chain->getHandler()->getProcessor ((int) index);
+                     Processor* m = nullptr;
+
+                     {
+                         const ScopedTreeReadLock sl (chain->getMainController());
+                         m = chain->getHandler()->getProcessor ((int) index);
+                     }
 
                      if (m == nullptr)
                      {

@@ -16,6 +16,7 @@ using KSH = MainController::KillStateHandler;
 
 int countWithId (Chain* chain, const juce::String& id)
 {
+    const ScriptingApi::ScopedTreeReadLock sl (dynamic_cast<Processor*> (chain)->getMainController());
     int n = 0;
     auto* h = chain->getHandler();
 
@@ -215,7 +216,10 @@ TEST (ModuleBuilder, ModulesComeAndGoWhileAudioRenders)
     }
 
     ASSERT_TRUE (waitForScriptThread (t.mc, t.p));
-    EXPECT_TRUE (pumpUntil ([&] { return t.mc.synth->getEffectChain()->getHandler()->getNumProcessors() == 0; }));
+    EXPECT_TRUE (pumpUntil ([&] {
+        const ScriptingApi::ScopedTreeReadLock sl (&t.mc);
+        return t.mc.synth->getEffectChain()->getHandler()->getNumProcessors() == 0;
+    }));
     stop.store (true);
     audio.join();
     EXPECT_TRUE (t.p->getLastCompileResult().wasOk()) << t.p->getLastCompileResult().getErrorMessage();
