@@ -811,7 +811,8 @@ juce::Result AsmCodeGenerator::fillSignature (const FunctionSpec& spec, asmjit::
     {
         const auto& t = a.typeInfo;
 
-        if (t.isComplexType() || t.type == Types::Pointer || t.type == Types::Block)
+        // A native value passed by reference arrives as its address, whatever its type.
+        if (t.isComplexType() || t.type == Types::Pointer || t.type == Types::Block || t.isRef)
             sig.addArg (asmjit::TypeId::kUIntPtr);
         else if (t.type == Types::Float)
             sig.addArg (asmjit::TypeId::kFloat32);

@@ -147,6 +147,10 @@ QualifiedId makeRegisterScopeId (BaseScope* parent, const QualifiedId& requested
     if (requested.getParent() == parentId)
         return requested;
 
+    // A function of a namespace keeps its qualified id below the class scope.
+    if (! parentId.isValid() && requested.getNamespaces().size() > 0)
+        return requested;
+
     return parentId.getChildId (requested.getIdentifier());
 }
 } // namespace

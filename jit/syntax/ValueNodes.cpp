@@ -4,6 +4,8 @@
 #include "jit/scopes/ClassScope.h"
 #include "jit/scopes/GlobalScope.h"
 #include "jit/syntax/AssignmentNodes.h"
+#include "jit/syntax/BlockNodes.h"
+#include "jit/syntax/CallNodes.h"
 #include "jit/syntax/NodeHelpers.h"
 #include "jit/syntax/OperatorNodes.h"
 #include "jit/syntax/StatementWalker.h"
@@ -168,6 +170,76 @@ void VariableReference::process (BaseCompiler* compiler, BaseScope* scope)
     }
 }
 
+namespace
+{
+// The definition of a local in one inlined body; the bodies inlined inside it have their own.
+VariableReference* findDefinitionInBody (Statement* s, const QualifiedId& id, const VariableReference* except)
+{
+    for (int i = 0; i < s->getNumChildStatements(); ++i)
+    {
+        auto* c = s->getChildStatement (i).get();
+
+        if (c == nullptr)
+            continue;
+
+        if (auto* v = dynamic_cast<VariableReference*> (c); v != nullptr && v != except && v->isDefinition && v->symbol.id == id
+                                                            && v->variableScope != nullptr)
+            return v;
+
+        if (auto* b = dynamic_cast<StatementBlock*> (c); b != nullptr && b->isInlinedFunction)
+            continue;
+
+        if (auto* found = findDefinitionInBody (c, id, except))
+            return found;
+    }
+
+    return nullptr;
+}
+} // namespace
+
+bool VariableReference::bindInsideInlinedBody (BaseCompiler* compiler, BaseScope* scope)
+{
+    // From the innermost inlined body outward; an argument's own value belongs to the code
+    // around its block, so that block is skipped for names inside an argument.
+    const Statement* child = this;
+
+    for (auto* p = getParent(); p != nullptr; child = p, p = p->getParent())
+    {
+        auto* block = dynamic_cast<StatementBlock*> (p);
+
+        if (block == nullptr || ! block->isInlinedFunction)
+            continue;
+
+        if (dynamic_cast<const InlinedArgument*> (child) != nullptr)
+            continue;
+
+        if (auto* argument = block->findInlinedParameter (symbol.id))
+        {
+            Statement::Ptr self (this);
+            Statement::Ptr parameter (new InlinedParameter (location, argument->symbol, argument));
+            replaceInParent (parameter);
+            parameter->process (compiler, scope);
+            return true;
+        }
+
+        // A local of the inlined body: the scope of its definition in this copy, not the one
+        // of the function the body was copied from.
+        if (! isDefinition)
+        {
+            auto* definition = findDefinitionInBody (block, symbol.id, this);
+
+            if (definition != nullptr)
+            {
+                variableScope = definition->variableScope;
+                symbol = TypedSymbol (symbol.id, definition->symbol.typeInfo);
+                return true;
+            }
+        }
+    }
+
+    return false;
+}
+
 void VariableReference::bindName (BaseCompiler* compiler, BaseScope* scope)
 {
     if (variableScope != nullptr)
@@ -189,7 +261,8 @@ void VariableReference::bindName (BaseCompiler* compiler, BaseScope* scope)
         return;
     }
 
-    // Inlined arguments are bound by the inliner's own nodes.
+    if (bindInsideInlinedBody (compiler, scope))
+        return;
 
     if (symbol.id.getNamespaces().size() > 0 && scope != nullptr)
     {
