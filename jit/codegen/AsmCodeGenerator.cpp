@@ -1343,7 +1343,9 @@ juce::Result AsmCodeGenerator::emitFunctionCall (RegPtr result, const FunctionSp
 
     asmjit::InvokeNode* node = nullptr;
     const auto text = f.codeToInsert.isNotEmpty() ? f.codeToInsert : f.getSignature();
-    emitComment (text.toRawUTF8());
+    // A line of its own: the register allocator moves an invoke's inline comment away from
+    // the call instruction.
+    cc.comment (text.toRawUTF8());
     cc.invoke (&node, reinterpret_cast<uint64_t> (f.functionPointer), sig);
 
     if (node == nullptr)

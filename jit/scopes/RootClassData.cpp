@@ -217,7 +217,7 @@ juce::String RootClassData::dumpTable (const void* copy) const
         }
         else
         {
-            Types::dumpNativeValue (s, 0, label, base, address, e.symbol.typeInfo.getRequiredByteSize(), e.symbol.typeInfo.type);
+            Types::dumpNativeValue (s, 0, label, base, address, e.symbol.typeInfo.getRequiredByteSize(), e.symbol.typeInfo.type, e.dataPointer);
         }
     }
 

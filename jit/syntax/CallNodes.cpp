@@ -283,6 +283,19 @@ void FunctionCall::chooseOverload (BaseCompiler* compiler, BaseScope* scope)
     if (chosen == nullptr)
         throwError ("Wrong argument types for function call");
 
+    // Checked before inlining too, so that an inlined call refuses what a called one does.
+    for (int i = 0; i < chosen->args.size(); ++i)
+    {
+        if (! chosen->args.getReference (i).typeInfo.isRef)
+            continue;
+
+        // A parameter of an inlined body names its argument's storage.
+        auto* a = getArgument (i);
+
+        if (dynamic_cast<VariableReference*> (a) == nullptr && dynamic_cast<InlinedParameter*> (a) == nullptr)
+            throwError ("Can't use rvalues for reference parameters");
+    }
+
     if (chosen->inliner != nullptr && chosen->inliner->highLevelInliner)
     {
         auto* pathNode = CallNodeHelpers::findEnclosingScopeStatement (getParent());
@@ -307,18 +320,6 @@ void FunctionCall::chooseOverload (BaseCompiler* compiler, BaseScope* scope)
             CallNodeHelpers::catchUp (target.get(), compiler, scope);
             return;
         }
-    }
-
-    for (int i = 0; i < chosen->args.size(); ++i)
-    {
-        if (! chosen->args.getReference (i).typeInfo.isRef)
-            continue;
-
-        // A parameter of an inlined body names its argument's storage.
-        auto* a = getArgument (i);
-
-        if (dynamic_cast<VariableReference*> (a) == nullptr && dynamic_cast<InlinedParameter*> (a) == nullptr)
-            throwError ("Can't use rvalues for reference parameters");
     }
 
     const auto ownTemplateParameters = function.templateParameters;
@@ -455,6 +456,12 @@ void FunctionCall::generateCode (BaseCompiler* compiler, BaseScope* scope)
     }
 
     auto& cc = gen.cc;
+
+    // The console copies the class data when it dumps: its room is made now, not in the code.
+    if (auto* console = dynamic_cast<ConsoleFunctions*> (functionClass.get()))
+        if (function.id.getIdentifier() == juce::Identifier ("dump"))
+            if (auto* data = scope->getRootData())
+                console->prepareDump (*data);
 
     if (isBreakpointCall())
     {
