@@ -20,12 +20,30 @@ void NamespaceHandler::Namespace::addSymbol (const QualifiedId& symbolId, const 
 
 bool NamespaceHandler::Namespace::contains (const QualifiedId& symbolId) const
 {
-    if (symbolId.getParent() != id)
+    if (! id.isParentOf (symbolId))
         return false;
 
     for (const auto& s : symbols)
         if (s.id == symbolId)
             return true;
+
+    return false;
+}
+
+bool NamespaceHandler::Namespace::containsChild (const juce::Identifier& name, QualifiedId& found) const
+{
+    // A child of an id without a final identifier keeps the namespaces, so its parent is not this.
+    if (! id.getIdentifier().isValid() && ! id.getNamespaces().isEmpty())
+        return false;
+
+    for (const auto& s : symbols)
+    {
+        if (id.isChildOfThis (s.id, name))
+        {
+            found = s.id;
+            return true;
+        }
+    }
 
     return false;
 }
@@ -144,6 +162,15 @@ NamespaceHandler::Namespace* NamespaceHandler::getNamespace (const QualifiedId& 
 {
     for (auto* n : existingNamespaces)
         if (n->id == id)
+            return n;
+
+    return nullptr;
+}
+
+NamespaceHandler::Namespace* NamespaceHandler::findSymbolNamespace (const QualifiedId& id) const
+{
+    for (auto* n : existingNamespaces)
+        if (n->id.isParentOf (id))
             return n;
 
     return nullptr;
@@ -311,15 +338,14 @@ juce::Result NamespaceHandler::resolve (QualifiedId& id, bool allowZeroMatches) 
         return juce::Result::ok();
 
     const auto name = id.getIdentifier();
-    const auto parentId = id.getParent();
 
-    if (id.getNamespaces().isEmpty() || parentId == currentNamespace->id)
+    if (id.getNamespaces().isEmpty() || currentNamespace->id.isParentOf (id))
     {
         for (auto* n = currentNamespace->parent.get(); n != nullptr; n = n->parent.get())
         {
-            auto candidate = n->id.getChildId (name);
+            QualifiedId candidate;
 
-            if (n->contains (candidate))
+            if (n->containsChild (name, candidate))
             {
                 id = candidate;
                 return juce::Result::ok();
@@ -329,11 +355,11 @@ juce::Result NamespaceHandler::resolve (QualifiedId& id, bool allowZeroMatches) 
 
     juce::Array<QualifiedId> candidates;
 
-    if (auto* n = getNamespace (parentId))
+    if (auto* n = findSymbolNamespace (id))
     {
-        auto own = n->id.getChildId (name);
+        QualifiedId own;
 
-        if (n->contains (own))
+        if (n->containsChild (name, own))
         {
             candidates.add (own);
         }
@@ -341,9 +367,9 @@ juce::Result NamespaceHandler::resolve (QualifiedId& id, bool allowZeroMatches) 
         {
             for (auto* used : n->usedNamespaces)
             {
-                auto c = used->id.getChildId (name);
+                QualifiedId c;
 
-                if (used->contains (c))
+                if (used->containsChild (name, c))
                     candidates.add (c);
             }
         }
@@ -391,6 +417,10 @@ ComplexType::Ptr NamespaceHandler::registerComplexType (ComplexType::Ptr type)
 
 ComplexType::Ptr NamespaceHandler::getComplexType (const QualifiedId& id) const
 {
+    // Most programs declare no complex type: spare the resolve.
+    if (complexTypes.isEmpty())
+        return nullptr;
+
     auto resolved = id;
     resolve (resolved, true);
 
@@ -411,6 +441,9 @@ void NamespaceHandler::registerVariadicType (VariadicSubType::Ptr type)
 
 VariadicSubType::Ptr NamespaceHandler::getVariadicTypeForId (const QualifiedId& id) const
 {
+    if (variadicTypes.isEmpty())
+        return nullptr;
+
     auto resolved = id;
     resolve (resolved, true);
 

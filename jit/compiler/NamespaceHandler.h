@@ -52,6 +52,10 @@ public:
         /** True when the id's parent is this namespace and a symbol has exactly that id. */
         bool contains (const QualifiedId& symbolId) const;
 
+        /** contains (id.getChildId (name)) without making the child id; on success found holds
+            the symbol's id. */
+        bool containsChild (const juce::Identifier& name, QualifiedId& found) const;
+
         /** The first symbol with exactly that id, or null. */
         Symbol* findSymbol (const QualifiedId& symbolId);
 
@@ -178,8 +182,11 @@ public:
     /** The variadic container template of that name, after resolving it; null when none. */
     VariadicSubType::Ptr getVariadicTypeForId (const QualifiedId& id) const;
 
+    bool hasVariadicTypes() const noexcept { return ! variadicTypes.isEmpty(); }
+
 private:
-    Namespace* findSymbolNamespace (const QualifiedId& id) const { return getNamespace (id.getParent()); }
+    /** getNamespace (id.getParent()) without making the parent id. */
+    Namespace* findSymbolNamespace (const QualifiedId& id) const;
 
     /** The symbol with that id in its namespace when it has that kind; the failures of
         setTypeInfo otherwise. */

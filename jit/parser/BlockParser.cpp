@@ -34,7 +34,29 @@ NamespaceHandler& BlockParser::getNamespaceHandler() const
 
 bool BlockParser::matchIfType()
 {
-    TypeParser tp (*this, getNamespaceHandler());
+    auto& handler = getNamespaceHandler();
+
+    // Only these tokens can start a type; for any other the trial parse fails at once, so it is
+    // not worth the copy of the lexer state.
+    switch (currentTokenType)
+    {
+        case JitTokens::const_:
+        case JitTokens::identifier:
+        case JitTokens::float_:
+        case JitTokens::int_:
+        case JitTokens::double_:
+        case JitTokens::block_:
+        case JitTokens::void_:
+        case JitTokens::auto_:
+        case JitTokens::span_:
+        case JitTokens::dyn_:
+        case JitTokens::wrap_:
+            break;
+        default:
+            return false;
+    }
+
+    TypeParser tp (*this, handler);
 
     if (! tp.parseType())
         return false;

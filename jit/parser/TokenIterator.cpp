@@ -287,6 +287,22 @@ void TokenIterator::skipTo (const TokenIterator& other)
     if (location.program != other.location.program)
         location.throwError ("Can't skip different locations");
 
+    if (location.location == other.location.location)
+        return;
+
+    // The copy read the same text from this state, so every token in between would come out as
+    // it did for the copy. Take over its values and read only the token it stands on: a parser
+    // may have changed the copy's current token (one ">>" closing two lists).
+    if (other.location.location.getAddress() > location.location.getAddress() && other.currentTokenType != JitTokens::eof)
+    {
+        currentValue = other.currentValue;
+        currentString = other.currentString;
+        p = other.location.location;
+        location.location = p;
+        currentTokenType = matchNextToken();
+        return;
+    }
+
     while (location.location != other.location.location && currentTokenType != JitTokens::eof)
         skip();
 }

@@ -9,8 +9,75 @@ namespace tumo
 namespace jit
 {
 
+namespace
+{
+// The names of an id from the outermost on: its namespaces, then its final identifier when that
+// is valid.
+int getNumNames (const QualifiedId& id) noexcept
+{
+    return id.getNamespaces().size() + (id.getIdentifier().isValid() ? 1 : 0);
+}
+
+const juce::Identifier& getName (const QualifiedId& id, int index) noexcept
+{
+    const auto& namespaces = id.getNamespaces();
+    return index < namespaces.size() ? namespaces.getReference (index) : id.getIdentifier();
+}
+
+// Whether the names of prefix start the names of the list (which a caller gives as a count and
+// an accessor, so that an id's parent need not be made).
+template <typename NameOfList>
+bool startsWithNames (const QualifiedId& prefix, int numListNames, NameOfList&& nameOfList) noexcept
+{
+    const auto numPrefix = getNumNames (prefix);
+
+    if (numPrefix > numListNames)
+        return false;
+
+    for (int i = 0; i < numPrefix; ++i)
+        if (getName (prefix, i) != nameOfList (i))
+            return false;
+
+    return true;
+}
+
+bool startsWithId (const QualifiedId& id, const QualifiedId& prefix) noexcept
+{
+    return startsWithNames (prefix, getNumNames (id), [&id] (int i) -> const juce::Identifier& { return getName (id, i); });
+}
+} // namespace
+
+/** The id a search looks for: either the id itself or, without making it, the parent of one. */
+struct BaseScope::SearchTarget
+{
+    const QualifiedId& id;
+    bool isParentOfId;
+
+    bool isEqualTo (const QualifiedId& scopeId) const noexcept
+    {
+        return isParentOfId ? scopeId.isParentOf (id) : scopeId == id;
+    }
+
+    // An id below a scope that starts with the scope's id can only equal the target when the
+    // target starts with it too. The names of an id's parent are the id's namespaces.
+    bool startsWith (const QualifiedId& scopeId) const noexcept
+    {
+        if (! isParentOfId)
+            return startsWithId (id, scopeId);
+
+        const auto& namespaces = id.getNamespaces();
+        return startsWithNames (scopeId, namespaces.size(), [&namespaces] (int i) -> const juce::Identifier& { return namespaces.getReference (i); });
+    }
+
+    QualifiedId make() const { return isParentOfId ? id.getParent() : id; }
+};
+
 BaseScope::BaseScope (const QualifiedId& id, BaseScope* p) : scopeId (id), parent (p)
 {
+    if (p != nullptr && ! startsWithId (scopeId, p->scopeId))
+        for (auto* s = p; s != nullptr; s = s->getParent())
+            s->idsBelowExtendThisId = false;
+
     if (p == nullptr)
         scopeType = Global;
     else if (p->getParent() == nullptr)
@@ -103,20 +170,35 @@ BaseScope* BaseScope::getScopeForSymbol (const QualifiedId& id) const
         return nullptr;
     }
 
-    return findScopeWithId (getRootClassScope(), id.getParent());
+    return findScope (getRootClassScope(), { id, true });
 }
 
 BaseScope* BaseScope::findScopeWithId (BaseScope* scope, const QualifiedId& id)
 {
+    return findScope (scope, { id, false });
+}
+
+BaseScope* BaseScope::findScope (BaseScope* scope, const SearchTarget& target)
+{
     if (scope == nullptr)
         return nullptr;
 
-    if (scope->scopeId == id)
+    if (target.isEqualTo (scope->scopeId))
         return scope;
 
     for (auto& c : scope->childScopes)
-        if (auto* found = findScopeWithId (c.get(), id))
+    {
+        auto* child = c.get();
+
+        // A branch whose ids all start with the child's id cannot hold the target unless the
+        // target starts with it. An outermost class scope is always looked into: it also
+        // answers for names nobody declared.
+        if (child != nullptr && child->idsBelowExtendThisId && scope->scopeType != Global && ! target.startsWith (child->scopeId))
+            continue;
+
+        if (auto* found = findScope (child, target))
             return found;
+    }
 
     // Only the outermost scope below the global one can be the root class scope; checking that
     // first keeps the walk up to the root out of the search through every scope.
@@ -128,6 +210,7 @@ BaseScope* BaseScope::findScopeWithId (BaseScope* scope, const QualifiedId& id)
         // Struct namespaces and names nobody declared belong to the outermost class.
         if (auto* h = scope->getNamespaceHandler())
         {
+            const auto id = target.make();
             const auto kind = h->getSymbolType (id);
 
             if (kind == NamespaceHandler::Unknown || (kind == NamespaceHandler::Struct && h->getNamespace (id) != nullptr))
@@ -144,7 +227,7 @@ QualifiedId makeRegisterScopeId (BaseScope* parent, const QualifiedId& requested
 {
     const auto parentId = parent != nullptr ? parent->getScopeId() : QualifiedId();
 
-    if (requested.getParent() == parentId)
+    if (parentId.isParentOf (requested))
         return requested;
 
     return parentId.getChildId (requested.getIdentifier());

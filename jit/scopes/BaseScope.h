@@ -73,6 +73,14 @@ protected:
     juce::Array<juce::WeakReference<BaseScope>> childScopes;
 
 private:
+    struct SearchTarget;
+    static BaseScope* findScope (BaseScope* scope, const SearchTarget& target);
+
+    /** True while every scope below this one has an id that starts with its parent's id, so
+        every id below starts with this one's: a search for an id that does not start with it
+        can pass this whole branch by. */
+    bool idsBelowExtendThisId = true;
+
     JUCE_DECLARE_WEAK_REFERENCEABLE (BaseScope)
     JUCE_DECLARE_NON_COPYABLE (BaseScope)
 };

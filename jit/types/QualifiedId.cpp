@@ -35,7 +35,6 @@ void QualifiedId::push (const juce::Identifier& newId)
         namespaces.add (id);
 
     id = newId;
-    refreshText();
 }
 
 juce::Result QualifiedId::pop()
@@ -53,7 +52,6 @@ juce::Result QualifiedId::pop()
         namespaces.removeLast();
     }
 
-    refreshText();
     return juce::Result::ok();
 }
 
@@ -66,12 +64,17 @@ QualifiedId QualifiedId::getChildId (const juce::Identifier& childId) const
 
 QualifiedId QualifiedId::getParent() const
 {
-    if (namespaces.isEmpty())
-        return {};
+    QualifiedId parentId;
+    const auto numNamespaces = namespaces.size();
 
-    auto copy = *this;
-    copy.pop();
-    return copy;
+    if (numNamespaces == 0)
+        return parentId;
+
+    if (numNamespaces > 1)
+        parentId.namespaces.addArray (namespaces, 0, numNamespaces - 1);
+
+    parentId.id = namespaces.getReference (numNamespaces - 1);
+    return parentId;
 }
 
 bool QualifiedId::operator== (const QualifiedId& other) const noexcept
@@ -79,7 +82,33 @@ bool QualifiedId::operator== (const QualifiedId& other) const noexcept
     return id == other.id && namespaces == other.namespaces;
 }
 
-void QualifiedId::refreshText()
+bool QualifiedId::isParentOf (const QualifiedId& other) const noexcept
+{
+    const auto numOther = other.namespaces.size();
+
+    if (numOther == 0)
+        return id == juce::Identifier() && namespaces.isEmpty();
+
+    if (namespaces.size() != numOther - 1 || id != other.namespaces.getReference (numOther - 1))
+        return false;
+
+    for (int i = 0; i < numOther - 1; ++i)
+        if (namespaces.getReference (i) != other.namespaces.getReference (i))
+            return false;
+
+    return true;
+}
+
+bool QualifiedId::isChildOfThis (const QualifiedId& other, const juce::Identifier& childId) const noexcept
+{
+    // The child of an id with an invalid final identifier keeps its namespaces.
+    if (! id.isValid())
+        return other.id == childId && other.namespaces == namespaces;
+
+    return other.id == childId && isParentOf (other);
+}
+
+juce::String QualifiedId::toString() const
 {
     juce::String s;
 
@@ -87,7 +116,7 @@ void QualifiedId::refreshText()
         s << n.toString() << "::";
 
     s << id.toString();
-    text = s.toStdString();
+    return s;
 }
 
 } // namespace jit

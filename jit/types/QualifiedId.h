@@ -2,8 +2,6 @@
 
 #include <juce_core/juce_core.h>
 
-#include <string>
-
 namespace tumo
 {
 namespace jit
@@ -11,7 +9,8 @@ namespace jit
 
 /** A namespaced name such as Math::sin: the namespaces, outermost first, and the final
     identifier. An id whose final identifier is empty, and the null id, are invalid. Two ids are equal when their
-    final identifiers and their namespace lists are equal; the cached text takes no part. */
+    final identifiers and their namespace lists are equal. Ids are copied and compared all
+    through a compile, so the text is only made when asked for. */
 class QualifiedId
 {
 public:
@@ -42,15 +41,18 @@ public:
     QualifiedId getParent() const;
 
     /** The namespaces each followed by "::", then the final identifier. */
-    juce::String toString() const { return juce::String (text); }
+    juce::String toString() const;
 
     bool operator== (const QualifiedId& other) const noexcept;
     bool operator!= (const QualifiedId& other) const noexcept { return ! (*this == other); }
 
-private:
-    void refreshText();
+    /** other.getParent() == *this, without making the parent. */
+    bool isParentOf (const QualifiedId& other) const noexcept;
 
-    std::string text;
+    /** getChildId (childId) == other, without making the child. */
+    bool isChildOfThis (const QualifiedId& other, const juce::Identifier& childId) const noexcept;
+
+private:
     juce::Array<juce::Identifier> namespaces;
     juce::Identifier id;
 };
