@@ -5,6 +5,42 @@ namespace tumo
 namespace jit
 {
 
+namespace
+{
+// A hash of the names from the outermost on (the namespaces, then the final identifier when it
+// is valid), so that equal ids hash alike. Pooled names are compared by address, so the
+// addresses are what is hashed.
+size_t combineNameHash (size_t h, const juce::Identifier& name) noexcept
+{
+    const auto address = reinterpret_cast<size_t> (name.getCharPointer().getAddress());
+    return (h ^ address) * 1099511628211ull + (h >> 7);
+}
+
+size_t getNamesHash (const juce::Array<juce::Identifier>& namespaces, const juce::Identifier* finalName) noexcept
+{
+    size_t h = 14695981039346656037ull;
+
+    for (const auto& n : namespaces)
+        h = combineNameHash (h, n);
+
+    if (finalName != nullptr && finalName->isValid())
+        h = combineNameHash (h, *finalName);
+
+    return h;
+}
+
+size_t getNamesHash (const QualifiedId& id) noexcept
+{
+    return getNamesHash (id.getNamespaces(), &id.getIdentifier());
+}
+
+// The names of an id's parent are the id's namespaces.
+size_t getParentNamesHash (const QualifiedId& id) noexcept
+{
+    return getNamesHash (id.getNamespaces(), nullptr);
+}
+} // namespace
+
 //==============================================================================================
 void NamespaceHandler::Namespace::addSymbol (const QualifiedId& symbolId, const TypeDesc& type, SymbolType kind)
 {
@@ -88,7 +124,7 @@ void NamespaceHandler::pushNamespace (const juce::Identifier& childId)
     if (currentNamespace == nullptr)
     {
         Namespace::Ptr root = new Namespace ({});
-        existingNamespaces.add (root);
+        addExistingNamespace (root.get());
         currentNamespace = root.get();
         return;
     }
@@ -110,7 +146,7 @@ void NamespaceHandler::pushNamespace (const juce::Identifier& childId)
 
     Namespace::Ptr n = new Namespace (newId);
     n->parent = currentParent;
-    existingNamespaces.add (n);
+    addExistingNamespace (n.get());
     currentParent->childNamespaces.add (n);
     currentNamespace = n.get();
 }
@@ -158,20 +194,32 @@ QualifiedId NamespaceHandler::getRootNamespaceId() const
     return root != nullptr ? root->id : QualifiedId();
 }
 
+void NamespaceHandler::addExistingNamespace (Namespace* n)
+{
+    existingNamespaces.add (n);
+    namespacesByHash[getNamesHash (n->id)].push_back (n);
+}
+
 NamespaceHandler::Namespace* NamespaceHandler::getNamespace (const QualifiedId& id) const
 {
-    for (auto* n : existingNamespaces)
-        if (n->id == id)
-            return n;
+    const auto found = namespacesByHash.find (getNamesHash (id));
+
+    if (found != namespacesByHash.end())
+        for (auto* n : found->second)
+            if (n->id == id)
+                return n;
 
     return nullptr;
 }
 
 NamespaceHandler::Namespace* NamespaceHandler::findSymbolNamespace (const QualifiedId& id) const
 {
-    for (auto* n : existingNamespaces)
-        if (n->id.isParentOf (id))
-            return n;
+    const auto found = namespacesByHash.find (getParentNamesHash (id));
+
+    if (found != namespacesByHash.end())
+        for (auto* n : found->second)
+            if (n->id.isParentOf (id))
+                return n;
 
     return nullptr;
 }
@@ -211,9 +259,20 @@ NamespaceHandler::SymbolType NamespaceHandler::getSymbolType (const QualifiedId&
 
 TypeDesc NamespaceHandler::getTypeInfo (const QualifiedId& id, const juce::Array<SymbolType>& kinds) const
 {
+    unsigned mask = 0;
+
+    for (auto k : kinds)
+        if (k >= 0 && k < numSymbolTypes)
+            mask |= 1u << k;
+
+    return getTypeInfoOfKinds (id, mask);
+}
+
+TypeDesc NamespaceHandler::getTypeInfoOfKinds (const QualifiedId& id, unsigned kindMask) const
+{
     if (auto* n = findSymbolNamespace (id))
         for (const auto& s : n->symbols)
-            if (s.id == id && kinds.contains (s.symbolType))
+            if (s.id == id && (kindMask & (1u << s.symbolType)) != 0)
                 return s.type;
 
     return {};
@@ -221,12 +280,12 @@ TypeDesc NamespaceHandler::getTypeInfo (const QualifiedId& id, const juce::Array
 
 TypeDesc NamespaceHandler::getVariableType (const QualifiedId& id) const
 {
-    return getTypeInfo (id, { Variable, Constant, Function });
+    return getTypeInfoOfKinds (id, (1u << Variable) | (1u << Constant) | (1u << Function));
 }
 
 TypeDesc NamespaceHandler::getAliasType (const QualifiedId& id) const
 {
-    return getTypeInfo (id, { Struct, UsingAlias });
+    return getTypeInfoOfKinds (id, (1u << Struct) | (1u << UsingAlias));
 }
 
 juce::Result NamespaceHandler::findSymbolOfKind (const QualifiedId& id, SymbolType kind, Symbol*& found) const

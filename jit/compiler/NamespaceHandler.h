@@ -3,6 +3,9 @@
 #include "jit/types/TypeDesc.h"
 #include "jit/types/VariadicSubType.h"
 
+#include <unordered_map>
+#include <vector>
+
 namespace tumo
 {
 namespace jit
@@ -187,6 +190,14 @@ public:
 private:
     /** getNamespace (id.getParent()) without making the parent id. */
     Namespace* findSymbolNamespace (const QualifiedId& id) const;
+
+    /** getTypeInfo with the kinds as a mask of (1 << kind). */
+    TypeDesc getTypeInfoOfKinds (const QualifiedId& id, unsigned kindMask) const;
+
+    /** The namespaces by the hash of their names (getNamesHash), each list in the order of
+        existingNamespaces, so that a lookup answers the first equal one without a search. */
+    std::unordered_map<size_t, std::vector<Namespace*>> namespacesByHash;
+    void addExistingNamespace (Namespace* n);
 
     /** The symbol with that id in its namespace when it has that kind; the failures of
         setTypeInfo otherwise. */

@@ -135,7 +135,7 @@ bool TypeParser::matchType()
 {
     if (matchTypeId())
     {
-        const auto t = namespaceHandler.getTypeInfo (parsedId, { NamespaceHandler::Struct, NamespaceHandler::UsingAlias });
+        const auto t = namespaceHandler.getAliasType (parsedId);
 
         if (t.isComplexType() || (t.type != Types::Void && t.type != Types::Dynamic))
         {

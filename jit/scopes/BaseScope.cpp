@@ -4,6 +4,9 @@
 #include "jit/scopes/ClassScope.h"
 #include "jit/scopes/GlobalScope.h"
 
+#include <algorithm>
+#include <atomic>
+
 namespace tumo
 {
 namespace jit
@@ -72,8 +75,17 @@ struct BaseScope::SearchTarget
     QualifiedId make() const { return isParentOfId ? id.getParent() : id; }
 };
 
+namespace
+{
+// Changes whenever a scope is made or destroyed, in any tree: a remembered search result stays
+// valid while it does not change.
+std::atomic<unsigned> scopeTreeGeneration { 1 };
+} // namespace
+
 BaseScope::BaseScope (const QualifiedId& id, BaseScope* p) : scopeId (id), parent (p)
 {
+    ++scopeTreeGeneration;
+
     if (p != nullptr && ! startsWithId (scopeId, p->scopeId))
         for (auto* s = p; s != nullptr; s = s->getParent())
             s->idsBelowExtendThisId = false;
@@ -93,6 +105,8 @@ BaseScope::BaseScope (const QualifiedId& id, BaseScope* p) : scopeId (id), paren
 
 BaseScope::~BaseScope()
 {
+    ++scopeTreeGeneration;
+
     if (auto* p = parent.get())
     {
         for (int i = p->childScopes.size(); --i >= 0;)
@@ -170,12 +184,43 @@ BaseScope* BaseScope::getScopeForSymbol (const QualifiedId& id) const
         return nullptr;
     }
 
-    return findScope (getRootClassScope(), { id, true });
+    return findScopeRemembered (getRootClassScope(), { id, true });
 }
 
 BaseScope* BaseScope::findScopeWithId (BaseScope* scope, const QualifiedId& id)
 {
-    return findScope (scope, { id, false });
+    return findScopeRemembered (scope, { id, false });
+}
+
+BaseScope* BaseScope::findScopeRemembered (BaseScope* scope, const SearchTarget& target)
+{
+    // A global scope may serve several compiles at once; it remembers nothing.
+    if (scope == nullptr || scope->scopeType == Global)
+        return findScope (scope, target);
+
+    const auto generation = scopeTreeGeneration.load (std::memory_order_relaxed);
+
+    if (scope->foundScopesGeneration != generation)
+    {
+        std::fill (std::begin (scope->foundScopes), std::end (scope->foundScopes), nullptr);
+        scope->foundScopesGeneration = generation;
+    }
+
+    // A scope found for an equal id is the first one the search meets while the tree is the
+    // same; a scope answered for an undeclared name has another id and is never taken here.
+    for (auto* s : scope->foundScopes)
+        if (s != nullptr && target.isEqualTo (s->scopeId))
+            return s;
+
+    auto* found = findScope (scope, target);
+
+    if (found != nullptr && target.isEqualTo (found->scopeId))
+    {
+        scope->foundScopes[scope->nextFoundScope] = found;
+        scope->nextFoundScope = (scope->nextFoundScope + 1) % numFoundScopes;
+    }
+
+    return found;
 }
 
 BaseScope* BaseScope::findScope (BaseScope* scope, const SearchTarget& target)
