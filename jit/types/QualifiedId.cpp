@@ -23,16 +23,38 @@ QualifiedId QualifiedId::null()
     return nullId;
 }
 
+const juce::Array<juce::Identifier>& QualifiedId::getNoNames() noexcept
+{
+    static const juce::Array<juce::Identifier> noNames;
+    return noNames;
+}
+
+juce::Array<juce::Identifier>& QualifiedId::getOwnNames()
+{
+    if (namespaces == nullptr)
+    {
+        namespaces = new NameList();
+    }
+    else if (namespaces->getReferenceCount() > 1)
+    {
+        auto* copy = new NameList();
+        copy->names = namespaces->names;
+        namespaces = copy;
+    }
+
+    return namespaces->names;
+}
+
 bool QualifiedId::isValid() const noexcept
 {
     static const juce::Identifier nullIdentifier ("null");
-    return id.isValid() && ! (id == nullIdentifier && namespaces.isEmpty());
+    return id.isValid() && ! (id == nullIdentifier && namespaces == nullptr);
 }
 
 void QualifiedId::push (const juce::Identifier& newId)
 {
     if (id.isValid())
-        namespaces.add (id);
+        getOwnNames().add (id);
 
     id = newId;
 }
@@ -42,14 +64,18 @@ juce::Result QualifiedId::pop()
     if (! id.isValid())
         return juce::Result::fail ("Can't pop namespace");
 
-    if (namespaces.isEmpty())
+    if (namespaces == nullptr)
     {
         id = {};
     }
     else
     {
-        id = namespaces.getLast();
-        namespaces.removeLast();
+        id = namespaces->names.getLast();
+
+        if (namespaces->names.size() == 1)
+            namespaces = nullptr;
+        else
+            getOwnNames().removeLast();
     }
 
     return juce::Result::ok();
@@ -65,35 +91,39 @@ QualifiedId QualifiedId::getChildId (const juce::Identifier& childId) const
 QualifiedId QualifiedId::getParent() const
 {
     QualifiedId parentId;
-    const auto numNamespaces = namespaces.size();
 
-    if (numNamespaces == 0)
+    if (namespaces == nullptr)
         return parentId;
 
-    if (numNamespaces > 1)
-        parentId.namespaces.addArray (namespaces, 0, numNamespaces - 1);
+    const auto& names = namespaces->names;
+    const auto numNamespaces = names.size();
 
-    parentId.id = namespaces.getReference (numNamespaces - 1);
+    if (numNamespaces > 1)
+        parentId.getOwnNames().addArray (names, 0, numNamespaces - 1);
+
+    parentId.id = names.getReference (numNamespaces - 1);
     return parentId;
 }
 
 bool QualifiedId::operator== (const QualifiedId& other) const noexcept
 {
-    return id == other.id && namespaces == other.namespaces;
+    return id == other.id && (namespaces == other.namespaces || getNamespaces() == other.getNamespaces());
 }
 
 bool QualifiedId::isParentOf (const QualifiedId& other) const noexcept
 {
-    const auto numOther = other.namespaces.size();
+    const auto& otherNames = other.getNamespaces();
+    const auto& names = getNamespaces();
+    const auto numOther = otherNames.size();
 
     if (numOther == 0)
-        return id == juce::Identifier() && namespaces.isEmpty();
+        return id == juce::Identifier() && names.isEmpty();
 
-    if (namespaces.size() != numOther - 1 || id != other.namespaces.getReference (numOther - 1))
+    if (names.size() != numOther - 1 || id != otherNames.getReference (numOther - 1))
         return false;
 
     for (int i = 0; i < numOther - 1; ++i)
-        if (namespaces.getReference (i) != other.namespaces.getReference (i))
+        if (names.getReference (i) != otherNames.getReference (i))
             return false;
 
     return true;
@@ -103,7 +133,7 @@ bool QualifiedId::isChildOfThis (const QualifiedId& other, const juce::Identifie
 {
     // The child of an id with an invalid final identifier keeps its namespaces.
     if (! id.isValid())
-        return other.id == childId && other.namespaces == namespaces;
+        return other.id == childId && other.getNamespaces() == getNamespaces();
 
     return other.id == childId && isParentOf (other);
 }
@@ -112,7 +142,7 @@ juce::String QualifiedId::toString() const
 {
     juce::String s;
 
-    for (const auto& n : namespaces)
+    for (const auto& n : getNamespaces())
         s << n.toString() << "::";
 
     s << id.toString();

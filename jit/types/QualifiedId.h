@@ -26,7 +26,7 @@ public:
     /** A final identifier that is not empty, and not the null id. */
     bool isValid() const noexcept;
     const juce::Identifier& getIdentifier() const noexcept { return id; }
-    const juce::Array<juce::Identifier>& getNamespaces() const noexcept { return namespaces; }
+    const juce::Array<juce::Identifier>& getNamespaces() const noexcept { return namespaces != nullptr ? namespaces->names : getNoNames(); }
 
     /** Appends an identifier: the old final identifier, when valid, becomes the last namespace. */
     void push (const juce::Identifier& newId);
@@ -53,7 +53,17 @@ public:
     bool isChildOfThis (const QualifiedId& other, const juce::Identifier& childId) const noexcept;
 
 private:
-    juce::Array<juce::Identifier> namespaces;
+    /** The namespace list, shared by the copies of an id and copied only when one of them
+        changes it; null when there are no namespaces. */
+    struct NameList : public juce::ReferenceCountedObject
+    {
+        juce::Array<juce::Identifier> names;
+    };
+
+    static const juce::Array<juce::Identifier>& getNoNames() noexcept;
+    juce::Array<juce::Identifier>& getOwnNames();
+
+    juce::ReferenceCountedObjectPtr<NameList> namespaces;
     juce::Identifier id;
 };
 
