@@ -1,6 +1,7 @@
 #include "jit/compiler/BaseCompiler.h"
 
 #include "jit/compiler/Optimizations.h"
+#include "jit/types/CachedCast.h"
 #include "jit/types/SpanType.h"
 
 namespace tumo
@@ -90,7 +91,7 @@ void BaseCompiler::logMessage (MessageType level, const juce::String& text)
 
 void BaseCompiler::executePass (Pass p, BaseScope* scope, juce::ReferenceCountedObject* tree)
 {
-    Operations::Statement::Ptr statement (dynamic_cast<Operations::Statement*> (tree));
+    Operations::Statement::Ptr statement (cachedCast<Operations::Statement> (tree));
 
     if (statement == nullptr)
         return;
@@ -120,7 +121,7 @@ void BaseCompiler::executePass (Pass p, BaseScope* scope, juce::ReferenceCounted
 
 void BaseCompiler::optimize (juce::ReferenceCountedObject* s, BaseScope* scope, bool useCompilerList)
 {
-    Operations::Statement::Ptr statement (dynamic_cast<Operations::Statement*> (s));
+    Operations::Statement::Ptr statement (cachedCast<Operations::Statement> (s));
 
     if (statement == nullptr)
         return;

@@ -6,6 +6,7 @@
 #include "jit/syntax/NodeHelpers.h"
 #include "jit/syntax/Nodes.h"
 #include "jit/syntax/UnsupportedNodes.h"
+#include "jit/types/CachedCast.h"
 #include "jit/types/StructType.h"
 #include "jit/types/VariadicTypeBase.h"
 
@@ -788,7 +789,7 @@ BlockParser::ExprPtr BlockParser::parseCall (ExprPtr e)
     juce::Array<TemplateParameter> templateParameters;
     int numCalls = 0;
 
-    if (auto* dot = dynamic_cast<DotOperator*> (e.get()))
+    if (auto* dot = cachedCast<DotOperator> (e.get()))
         if (auto* object = dot->getSubExpr (0))
             if (dynamic_cast<VariadicTypeBase*> (object->getTypeInfo().complexType.get()) != nullptr && is (JitTokens::lessThan))
                 templateParameters = parseTemplateParameters();
@@ -798,11 +799,11 @@ BlockParser::ExprPtr BlockParser::parseCall (ExprPtr e)
         const auto callLocation = location;
         ExprPtr objectExpression;
 
-        if (auto* dot = dynamic_cast<DotOperator*> (e.get()))
+        if (auto* dot = cachedCast<DotOperator> (e.get()))
         {
             objectExpression = dot->getSubExpr (0);
 
-            if (auto* ss = dynamic_cast<SymbolStatement*> (objectExpression.get()))
+            if (auto* ss = cachedCast<SymbolStatement> (objectExpression.get()))
             {
                 const auto objectId = ss->getSymbol().id;
 

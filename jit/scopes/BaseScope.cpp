@@ -3,6 +3,7 @@
 #include "jit/compiler/NamespaceHandler.h"
 #include "jit/scopes/ClassScope.h"
 #include "jit/scopes/GlobalScope.h"
+#include "jit/types/CachedCast.h"
 
 #include <algorithm>
 #include <atomic>
@@ -136,7 +137,7 @@ ClassScope* BaseScope::getRootClassScope() const
         s = p;
     }
 
-    return dynamic_cast<ClassScope*> (s);
+    return cachedCast<ClassScope> (s);
 }
 
 RootClassData* BaseScope::getRootData() const
@@ -162,7 +163,7 @@ GlobalScope* BaseScope::getGlobalScope() const
     while (s->getScopeType() != Global && s->getParent() != nullptr)
         s = s->getParent();
 
-    return dynamic_cast<GlobalScope*> (s);
+    return cachedCast<GlobalScope> (s);
 }
 
 bool BaseScope::isKnownSymbol (const QualifiedId& id) const
@@ -177,7 +178,7 @@ BaseScope* BaseScope::getScopeForSymbol (const QualifiedId& id) const
 {
     if (scopeType == Global)
     {
-        if (auto* g = dynamic_cast<const GlobalScope*> (this))
+        if (auto* g = cachedCast<const GlobalScope> (this))
             if (g->getGlobalFunctionClass (id) != nullptr)
                 return const_cast<BaseScope*> (this);
 

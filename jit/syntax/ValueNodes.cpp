@@ -7,6 +7,7 @@
 #include "jit/syntax/NodeHelpers.h"
 #include "jit/syntax/OperatorNodes.h"
 #include "jit/syntax/StatementWalker.h"
+#include "jit/types/CachedCast.h"
 #include "jit/types/StructType.h"
 
 #include <typeinfo>
@@ -67,11 +68,11 @@ juce::String VariableReference::getWriteAccessType() const
 {
     auto* p = getParent();
 
-    if (auto* a = dynamic_cast<Assignment*> (p))
+    if (auto* a = cachedCast<Assignment> (p))
         if (a->getChildStatement (1).get() == this)
             return JitTokens::getTokenText (a->assignmentType);
 
-    if (auto* inc = dynamic_cast<Increment*> (p))
+    if (auto* inc = cachedCast<Increment> (p))
         return inc->isDecrement ? "-" : "+";
 
     return "void";
@@ -140,7 +141,7 @@ int VariableReference::getNumWriteAccesses() const
 bool VariableReference::isInsideConditionalBranch() const
 {
     for (auto* p = getParent(); p != nullptr; p = p->getParent())
-        if (dynamic_cast<ConditionalBranch*> (p) != nullptr)
+        if (cachedCast<ConditionalBranch> (p) != nullptr)
             return true;
 
     return false;
@@ -207,7 +208,7 @@ void VariableReference::bindName (BaseCompiler* compiler, BaseScope* scope)
         }
     }
 
-    if (auto* dot = dynamic_cast<DotOperator*> (getParent()))
+    if (auto* dot = cachedCast<DotOperator> (getParent()))
     {
         auto* object = dot->getObject();
         const bool isMember = dot->getChildStatement (1).get() == this;
@@ -226,7 +227,7 @@ void VariableReference::bindName (BaseCompiler* compiler, BaseScope* scope)
             }
         }
 
-        if (auto* objectSymbol = dynamic_cast<SymbolStatement*> (object))
+        if (auto* objectSymbol = cachedCast<SymbolStatement> (object))
         {
             const auto objectId = objectSymbol->getSymbol().id;
 
@@ -264,7 +265,7 @@ void VariableReference::bindName (BaseCompiler* compiler, BaseScope* scope)
         variableScope = declaring;
 
         if (declaring->getScopeType() == BaseScope::Function)
-            if (auto* f = dynamic_cast<FunctionScope*> (declaring))
+            if (auto* f = cachedCast<FunctionScope> (declaring))
                 parameterIndex = f->parameters.indexOf (symbol.id.getIdentifier());
     }
     else
