@@ -30,12 +30,13 @@ Target* cachedCast (Source* s) noexcept
         bool succeeds = false;
     };
 
-    static constexpr std::uintptr_t numEntries = 8;
+    static constexpr std::uint64_t numEntries = 16;
     static thread_local Entry entries[numEntries];
 
     using Byte = typename std::conditional<std::is_const<Source>::value, const char, char>::type;
     const auto& type = typeid (*s);
-    auto& e = entries[(reinterpret_cast<std::uintptr_t> (&type) >> 4) & (numEntries - 1)];
+    const auto hash = (static_cast<std::uint64_t> (reinterpret_cast<std::uintptr_t> (&type)) * 0x9e3779b97f4a7c15ull) >> 60;
+    auto& e = entries[hash & (numEntries - 1)];
 
     if (e.type != &type)
     {
