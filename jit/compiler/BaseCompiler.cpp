@@ -34,11 +34,6 @@ BaseCompiler::~BaseCompiler()
     masterReference.clear();
 }
 
-bool BaseCompiler::isOptimizationPass (Pass p) noexcept
-{
-    return p == OptimizationStage1 || p == OptimizationStage2 || p == OptimizationStage3;
-}
-
 juce::String BaseCompiler::getPassName (Pass p)
 {
     switch (p)
@@ -139,6 +134,15 @@ void BaseCompiler::optimize (juce::ReferenceCountedObject* s, BaseScope* scope, 
     runOptimizations (statement, scope, fixedList, false);
 }
 
+namespace
+{
+bool canChangeTree (BaseCompiler::OptimizationPassBase* o) noexcept
+{
+    auto* treeOptimization = o != nullptr ? o->asTreeOptimization() : nullptr;
+    return treeOptimization == nullptr || treeOptimization->canChangeTree();
+}
+} // namespace
+
 void BaseCompiler::runOptimizations (Operations::Statement::Ptr statement, BaseScope* scope,
                                      juce::OwnedArray<OptimizationPassBase>& list, bool logRepeats)
 {
@@ -146,10 +150,17 @@ void BaseCompiler::runOptimizations (Operations::Statement::Ptr statement, BaseS
     {
         try
         {
+            bool swept = false;
+
             for (auto* o : list)
             {
                 currentOptimization = o;
+
+                if (swept && ! canChangeTree (o))
+                    continue;
+
                 statement->process (this, scope);
+                swept = true;
             }
 
             return;

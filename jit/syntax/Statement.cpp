@@ -45,7 +45,7 @@ void Statement::process (BaseCompiler* compiler, BaseScope* scope)
 
     auto* optimization = compiler->currentOptimization != nullptr ? compiler->currentOptimization->asTreeOptimization() : nullptr;
 
-    if (! isAttached() || optimization == nullptr)
+    if (optimization == nullptr || ! isAttached())
         return;
 
     if (optimization->optimise (compiler, scope, this))
