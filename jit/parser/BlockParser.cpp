@@ -6,6 +6,7 @@
 #include "jit/syntax/NodeHelpers.h"
 #include "jit/syntax/Nodes.h"
 #include "jit/syntax/UnsupportedNodes.h"
+#include "jit/types/CachedCast.h"
 #include "jit/types/StructType.h"
 #include "jit/types/VariadicTypeBase.h"
 
@@ -34,7 +35,29 @@ NamespaceHandler& BlockParser::getNamespaceHandler() const
 
 bool BlockParser::matchIfType()
 {
-    TypeParser tp (*this, getNamespaceHandler());
+    auto& handler = getNamespaceHandler();
+
+    // Only these tokens can start a type; for any other the trial parse fails at once, so it is
+    // not worth the copy of the lexer state.
+    switch (currentTokenType)
+    {
+        case JitTokens::const_:
+        case JitTokens::identifier:
+        case JitTokens::float_:
+        case JitTokens::int_:
+        case JitTokens::double_:
+        case JitTokens::block_:
+        case JitTokens::void_:
+        case JitTokens::auto_:
+        case JitTokens::span_:
+        case JitTokens::dyn_:
+        case JitTokens::wrap_:
+            break;
+        default:
+            return false;
+    }
+
+    TypeParser tp (*this, handler);
 
     if (! tp.parseType())
         return false;
@@ -766,7 +789,7 @@ BlockParser::ExprPtr BlockParser::parseCall (ExprPtr e)
     juce::Array<TemplateParameter> templateParameters;
     int numCalls = 0;
 
-    if (auto* dot = dynamic_cast<DotOperator*> (e.get()))
+    if (auto* dot = cachedCast<DotOperator> (e.get()))
         if (auto* object = dot->getSubExpr (0))
             if (dynamic_cast<VariadicTypeBase*> (object->getTypeInfo().complexType.get()) != nullptr && is (JitTokens::lessThan))
                 templateParameters = parseTemplateParameters();
@@ -776,11 +799,11 @@ BlockParser::ExprPtr BlockParser::parseCall (ExprPtr e)
         const auto callLocation = location;
         ExprPtr objectExpression;
 
-        if (auto* dot = dynamic_cast<DotOperator*> (e.get()))
+        if (auto* dot = cachedCast<DotOperator> (e.get()))
         {
             objectExpression = dot->getSubExpr (0);
 
-            if (auto* ss = dynamic_cast<SymbolStatement*> (objectExpression.get()))
+            if (auto* ss = cachedCast<SymbolStatement> (objectExpression.get()))
             {
                 const auto objectId = ss->getSymbol().id;
 

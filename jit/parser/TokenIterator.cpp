@@ -1,8 +1,9 @@
 #include "jit/parser/TokenIterator.h"
 
 #include <cstdlib>
-
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace tumo
 {
@@ -64,6 +65,12 @@ ParserHelpers::CodeLocation::CharPtr nextCharacterOfLexer (ParserHelpers::CodeLo
 bool isWordCharacterOfLexer (ParserHelpers::CodeLocation::CharPtr c, bool first) noexcept
 {
     const auto byte = static_cast<unsigned char> (*c.getAddress());
+
+    // ASCII, by far the most common case, without the wide-character classification.
+    if (byte < 0x80)
+        return (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || byte == '_'
+            || (! first && byte >= '0' && byte <= '9');
+
     const juce::juce_wchar decoded = byte < 0x80 ? static_cast<juce::juce_wchar> (byte) : *c;
 
     if (byte >= 0x80 && decoded < 0x80)
@@ -76,6 +83,117 @@ bool isWordCharacterOfLexer (ParserHelpers::CodeLocation::CharPtr c, bool first)
 }
 
 constexpr const char* literalTooLongMessage = "Number literal exceeds 64 bits";
+
+// The keywords by their first byte, each list in the order of the keyword table.
+struct KeywordsByFirstByte
+{
+    KeywordsByFirstByte()
+    {
+        for (int k = JitTokens::firstKeyword; k <= JitTokens::lastKeyword; ++k)
+        {
+            const auto type = static_cast<TokenType> (k);
+            lists[static_cast<unsigned char> (JitTokens::getTokenText (type)[0])].push_back (type);
+        }
+    }
+
+    std::vector<TokenType> lists[256];
+};
+
+const KeywordsByFirstByte& getKeywordsByFirstByte()
+{
+    static const KeywordsByFirstByte keywords;
+    return keywords;
+}
+
+// Names read before, by the hash of their text, so that a name read again (every name of a
+// program is read several times) needs neither a new string nor the locked global pool. Each
+// thread keeps its own table; the identifiers it holds keep their pooled strings alive.
+struct NameCache
+{
+    static constexpr size_t numEntries = 512;
+    juce::Identifier entries[numEntries];
+
+    juce::Identifier get (const char* start, size_t length)
+    {
+        size_t h = 14695981039346656037ull;
+
+        for (size_t i = 0; i < length; ++i)
+            h = (h ^ static_cast<unsigned char> (start[i])) * 1099511628211ull;
+
+        auto& e = entries[(h >> 7) & (numEntries - 1)];
+        const auto text = e.getCharPointer();
+
+        if (e.isValid() && std::strncmp (text.getAddress(), start, length) == 0 && text.getAddress()[length] == 0)
+            return e;
+
+        e = juce::Identifier (juce::String (juce::CharPointer_UTF8 (start), juce::CharPointer_UTF8 (start + length)));
+        return e;
+    }
+};
+
+// The values and texts of floating literals read before: a literal is read several times
+// (its function is measured before it is parsed, and a look-ahead reads it once more).
+struct FloatingLiteralCache
+{
+    static constexpr size_t maxLength = 31;
+    static constexpr size_t numEntries = 256;
+
+    struct Entry
+    {
+        char text[maxLength + 1] = {};
+        double value = 0.0;
+        juce::String valueText;
+    };
+
+    Entry entries[numEntries];
+};
+
+// The C library's conversion is correctly rounded and takes any number of digits (JUCE's own
+// reader overflows an int on long mantissas); the text is plain ASCII digits here. The text of
+// the value always holds a '.'.
+void readFloatingLiteralValue (const char* start, size_t length, double& value, juce::String& valueText)
+{
+    const std::string literalText (start, length);
+    value = std::strtod (literalText.c_str(), nullptr);
+    valueText = juce::String (value);
+
+    if (! valueText.containsChar ('.'))
+        valueText << ".";
+}
+
+void getCachedFloatingLiteral (const char* start, size_t length, double& value, juce::String& valueText)
+{
+    if (length > FloatingLiteralCache::maxLength)
+    {
+        readFloatingLiteralValue (start, length, value, valueText);
+        return;
+    }
+
+    static thread_local FloatingLiteralCache cache;
+
+    size_t h = 14695981039346656037ull;
+
+    for (size_t i = 0; i < length; ++i)
+        h = (h ^ static_cast<unsigned char> (start[i])) * 1099511628211ull;
+
+    auto& e = cache.entries[(h >> 7) & (FloatingLiteralCache::numEntries - 1)];
+
+    if (std::strncmp (e.text, start, length) != 0 || e.text[length] != 0 || e.valueText.isEmpty())
+    {
+        readFloatingLiteralValue (start, length, e.value, e.valueText);
+        std::memcpy (e.text, start, length);
+        e.text[length] = 0;
+    }
+
+    value = e.value;
+    valueText = e.valueText;
+}
+
+juce::Identifier getCachedName (const char* start, size_t length)
+{
+    static thread_local NameCache cache;
+    return cache.get (start, length);
+}
 } // namespace
 
 TokenIterator::TokenIterator (CharPtr programStart, CharPtr codeStart)
@@ -159,9 +277,8 @@ TokenType TokenIterator::matchNextToken()
 
         const auto length = static_cast<size_t> (end.getAddress() - p.getAddress());
 
-        for (int k = JitTokens::firstKeyword; k <= JitTokens::lastKeyword; ++k)
+        for (const auto type : getKeywordsByFirstByte().lists[static_cast<unsigned char> (raw)])
         {
-            const auto type = static_cast<TokenType> (k);
             const auto* text = JitTokens::getTokenText (type);
 
             if (JitTokens::getTokenLength (type) == length && std::memcmp (text, p.getAddress(), length) == 0)
@@ -171,7 +288,8 @@ TokenType TokenIterator::matchNextToken()
             }
         }
 
-        currentValue = juce::String (p, end);
+        currentIdentifier = getCachedName (p.getAddress(), length);
+        currentValue = currentIdentifier.toString();
         currentString = {};
         p = end;
         return JitTokens::identifier;
@@ -235,7 +353,7 @@ juce::Identifier TokenIterator::parseIdentifier()
     juce::Identifier id;
 
     if (currentTokenType == JitTokens::identifier)
-        id = juce::Identifier (currentValue.toString());
+        id = currentIdentifier;
 
     match (JitTokens::identifier);
     return id;
@@ -286,6 +404,23 @@ void TokenIterator::skipTo (const TokenIterator& other)
 {
     if (location.program != other.location.program)
         location.throwError ("Can't skip different locations");
+
+    if (location.location == other.location.location)
+        return;
+
+    // The copy read the same text from this state, so every token in between would come out as
+    // it did for the copy. Take over its values and read only the token it stands on: a parser
+    // may have changed the copy's current token (one ">>" closing two lists).
+    if (other.location.location.getAddress() > location.location.getAddress() && other.currentTokenType != JitTokens::eof)
+    {
+        currentValue = other.currentValue;
+        currentString = other.currentString;
+        currentIdentifier = other.currentIdentifier;
+        p = other.location.location;
+        location.location = p;
+        currentTokenType = matchNextToken();
+        return;
+    }
 
     while (location.location != other.location.location && currentTokenType != JitTokens::eof)
         skip();
@@ -361,15 +496,9 @@ bool TokenIterator::readFloatingLiteral()
     if (! hasPoint && ! hasExponent)
         return false;
 
-    // The C library's conversion is correctly rounded and takes any number of digits (JUCE's
-    // own reader overflows an int on long mantissas); the text is plain ASCII digits here.
-    const auto literalText = juce::String (p, CharPtr (s)).toStdString();
-    const double value = std::strtod (literalText.c_str(), nullptr);
+    double value;
+    getCachedFloatingLiteral (start, static_cast<size_t> (s - start), value, currentString);
     currentValue = value;
-    currentString = juce::String (value);
-
-    if (! currentString.containsChar ('.'))
-        currentString << ".";
 
     if (*s == 'f')
     {

@@ -63,6 +63,9 @@ public:
     CharPtr p;
 
 private:
+    // The pooled name of the current identifier (currentValue holds its text).
+    juce::Identifier currentIdentifier;
+
     bool readHexLiteral();
     bool readFloatingLiteral();
     bool readOctalLiteral();

@@ -135,7 +135,7 @@ bool TypeParser::matchType()
 {
     if (matchTypeId())
     {
-        const auto t = namespaceHandler.getTypeInfo (parsedId, { NamespaceHandler::Struct, NamespaceHandler::UsingAlias });
+        const auto t = namespaceHandler.getAliasType (parsedId);
 
         if (t.isComplexType() || (t.type != Types::Void && t.type != Types::Dynamic))
         {
@@ -183,9 +183,16 @@ bool TypeParser::matchComplexType()
         return false;
 
     auto id = parsedId;
-    namespaceHandler.resolve (id, true);
 
-    auto description = namespaceHandler.getVariadicTypeForId (id);
+    // The lookup resolves the id itself; resolving it here first only matters when there are
+    // templates to find.
+    VariadicSubType::Ptr description;
+
+    if (namespaceHandler.hasVariadicTypes())
+    {
+        namespaceHandler.resolve (id, true);
+        description = namespaceHandler.getVariadicTypeForId (id);
+    }
 
     if (description == nullptr)
     {

@@ -9,6 +9,7 @@
 #include "jit/syntax/NodeHelpers.h"
 #include "jit/syntax/OperatorNodes.h"
 #include "jit/syntax/StatementWalker.h"
+#include "jit/types/CachedCast.h"
 #include "jit/types/StructType.h"
 
 #include <typeinfo>
@@ -69,11 +70,11 @@ juce::String VariableReference::getWriteAccessType() const
 {
     auto* p = getParent();
 
-    if (auto* a = dynamic_cast<Assignment*> (p))
+    if (auto* a = cachedCast<Assignment> (p))
         if (a->getChildStatement (1).get() == this)
             return JitTokens::getTokenText (a->assignmentType);
 
-    if (auto* inc = dynamic_cast<Increment*> (p))
+    if (auto* inc = cachedCast<Increment> (p))
         return inc->isDecrement ? "-" : "+";
 
     return "void";
@@ -142,7 +143,7 @@ int VariableReference::getNumWriteAccesses() const
 bool VariableReference::isInsideConditionalBranch() const
 {
     for (auto* p = getParent(); p != nullptr; p = p->getParent())
-        if (dynamic_cast<ConditionalBranch*> (p) != nullptr)
+        if (cachedCast<ConditionalBranch> (p) != nullptr)
             return true;
 
     return false;
@@ -280,7 +281,7 @@ void VariableReference::bindName (BaseCompiler* compiler, BaseScope* scope)
         }
     }
 
-    if (auto* dot = dynamic_cast<DotOperator*> (getParent()))
+    if (auto* dot = cachedCast<DotOperator> (getParent()))
     {
         auto* object = dot->getObject();
         const bool isMember = dot->getChildStatement (1).get() == this;
@@ -299,7 +300,7 @@ void VariableReference::bindName (BaseCompiler* compiler, BaseScope* scope)
             }
         }
 
-        if (auto* objectSymbol = dynamic_cast<SymbolStatement*> (object))
+        if (auto* objectSymbol = cachedCast<SymbolStatement> (object))
         {
             const auto objectId = objectSymbol->getSymbol().id;
 
@@ -337,7 +338,7 @@ void VariableReference::bindName (BaseCompiler* compiler, BaseScope* scope)
         variableScope = declaring;
 
         if (declaring->getScopeType() == BaseScope::Function)
-            if (auto* f = dynamic_cast<FunctionScope*> (declaring))
+            if (auto* f = cachedCast<FunctionScope> (declaring))
                 parameterIndex = f->parameters.indexOf (symbol.id.getIdentifier());
     }
     else
