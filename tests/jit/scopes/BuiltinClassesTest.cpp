@@ -2,6 +2,7 @@
 // their order and edge cases; the Console's print, dump and stop from compiled code.
 #include "jit/compiler/JitObject.h"
 #include "jit/scopes/ClassScope.h"
+#include "jit/scopes/EditorHelp.h"
 #include "jit/scopes/GlobalScope.h"
 #include "tests/support/MessageLoop.h"
 
@@ -436,6 +437,43 @@ TEST (ConsoleClass, StopWaitsForTheDebuggerAndShowsTheVariables)
     // Disabled, stop returns whatever the condition.
     handler.enabled = false;
     EXPECT_EQ (run (1), 4);
+}
+
+TEST (EditorHelp, BasicTypesTemplatesConsoleAndBuffer)
+{
+    GlobalScope global;
+    Compiler c (global);
+    auto obj = c.compileJitObject ("float f(float x) { return x; }");
+    ASSERT_EQ (c.getLastError(), "");
+
+    juce::OwnedArray<ovra::DebugInformationBase> list;
+    list.add (addBasicTypeInfo ("stale", "", 0));
+    fillBasicTypeDebugInfo (obj.getCompiledClass()->getClassScope(), list);
+
+    juce::StringArray names;
+
+    for (auto* e : list)
+        names.add (e->getTextForName() + ":" + juce::String (e->getType()) + ":" + e->getCategory());
+
+    EXPECT_EQ (names.joinIntoString (" "),
+               "int:64:Basic Type bool:64:Basic Type float:16:Basic Type sfloat:16:Basic Type double:32:Basic Type "
+               "sdouble:32:Basic Type block:128:Basic Type processChannel:9002:Template processSample:9002:Template "
+               "setParameter:9002:Template processFrame:9002:Template for-loop:9002:Template Console:9001:API call "
+               "Buffer:9001:API call");
+    EXPECT_EQ (list[3]->getDescription(), "\nA smoothed floating point value ");
+    EXPECT_EQ (list[8]->getCodeToInsert(), "float processSample(float input)\n{\n\treturn input;\n}\n");
+    EXPECT_EQ (list[11]->getTextForValue(), "float");
+
+    BufferDummy buffer;
+    juce::StringArray children;
+    buffer.getAllChildNames (children);
+    EXPECT_EQ (children.joinIntoString (","), "create,getAudioFile,getTableData");
+    std::unique_ptr<ovra::DebugInformationBase> audioFile (buffer.createChildElement ("getAudioFile"));
+    ASSERT_NE (audioFile, nullptr);
+    EXPECT_EQ (audioFile->getCodeToInsert(), "Buffer.getAudioFile(int fileIndex)");
+    EXPECT_EQ (audioFile->getType(), 128);
+    EXPECT_EQ (audioFile->getDescription(), "\nreturns a wrapped block for the given audio file");
+    EXPECT_EQ (buffer.createChildElement ("other"), nullptr);
 }
 
 } // namespace BuiltinClassesTest
