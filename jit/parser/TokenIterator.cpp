@@ -84,25 +84,51 @@ bool isWordCharacterOfLexer (ParserHelpers::CodeLocation::CharPtr c, bool first)
 
 constexpr const char* literalTooLongMessage = "Number literal exceeds 64 bits";
 
-// The keywords by their first byte, each list in the order of the keyword table.
-struct KeywordsByFirstByte
+// Keywords and operators by their first byte, each list in the order of the token table (so an
+// operator still comes before its prefixes), with their texts and lengths at hand.
+struct TokensByFirstByte
 {
-    KeywordsByFirstByte()
+    struct Entry
     {
-        for (int k = JitTokens::firstKeyword; k <= JitTokens::lastKeyword; ++k)
+        TokenType type;
+        const char* text;
+        size_t length;
+    };
+
+    TokensByFirstByte (int first, int last)
+    {
+        for (int k = first; k <= last; ++k)
         {
             const auto type = static_cast<TokenType> (k);
-            lists[static_cast<unsigned char> (JitTokens::getTokenText (type)[0])].push_back (type);
+            const auto* text = JitTokens::getTokenText (type);
+            lists[static_cast<unsigned char> (text[0])].push_back ({ type, text, JitTokens::getTokenLength (type) });
         }
     }
 
-    std::vector<TokenType> lists[256];
+    std::vector<Entry> lists[256];
 };
 
-const KeywordsByFirstByte& getKeywordsByFirstByte()
+const TokensByFirstByte& getKeywordsByFirstByte()
 {
-    static const KeywordsByFirstByte keywords;
+    static const TokensByFirstByte keywords (JitTokens::firstKeyword, JitTokens::lastKeyword);
     return keywords;
+}
+
+const TokensByFirstByte& getOperatorsByFirstByte()
+{
+    static const TokensByFirstByte operators (JitTokens::firstOperator, JitTokens::lastOperator);
+    return operators;
+}
+
+// Whether the text starts with the token text; stops at the first difference, so never reads
+// past the end of the text.
+bool startsWithToken (const char* s, const char* token, size_t length) noexcept
+{
+    for (size_t i = 0; i < length; ++i)
+        if (s[i] != token[i])
+            return false;
+
+    return true;
 }
 
 // Names read before, by the hash of their text, so that a name read again (every name of a
@@ -277,14 +303,12 @@ TokenType TokenIterator::matchNextToken()
 
         const auto length = static_cast<size_t> (end.getAddress() - p.getAddress());
 
-        for (const auto type : getKeywordsByFirstByte().lists[static_cast<unsigned char> (raw)])
+        for (const auto& k : getKeywordsByFirstByte().lists[static_cast<unsigned char> (raw)])
         {
-            const auto* text = JitTokens::getTokenText (type);
-
-            if (JitTokens::getTokenLength (type) == length && std::memcmp (text, p.getAddress(), length) == 0)
+            if (k.length == length && std::memcmp (k.text, p.getAddress(), length) == 0)
             {
                 p = end;
-                return type;
+                return k.type;
             }
         }
 
@@ -312,20 +336,12 @@ TokenType TokenIterator::matchNextToken()
     if (raw == '.' && readFloatingLiteral())
         return JitTokens::literal;
 
-    for (int o = JitTokens::firstOperator; o <= JitTokens::lastOperator; ++o)
+    for (const auto& o : getOperatorsByFirstByte().lists[static_cast<unsigned char> (raw)])
     {
-        const auto type = static_cast<TokenType> (o);
-        const auto* text = JitTokens::getTokenText (type);
-
-        if (text[0] != raw)
-            continue;
-
-        const auto length = JitTokens::getTokenLength (type);
-
-        if (std::strncmp (p.getAddress(), text, length) == 0)
+        if (startsWithToken (p.getAddress(), o.text, o.length))
         {
-            p = CharPtr (p.getAddress() + length);
-            return type;
+            p = CharPtr (p.getAddress() + o.length);
+            return o.type;
         }
     }
 
