@@ -232,7 +232,7 @@ void TokenIterator::skip()
 {
     skipWhitespaceAndComments();
     location.location = p;
-    currentTokenType = matchNextToken();
+    currentTokenType = lexedTokenType = matchNextToken();
 }
 
 void TokenIterator::match (TokenType expected)
@@ -425,16 +425,25 @@ void TokenIterator::skipTo (const TokenIterator& other)
         return;
 
     // The copy read the same text from this state, so every token in between would come out as
-    // it did for the copy. Take over its values and read only the token it stands on: a parser
-    // may have changed the copy's current token (one ">>" closing two lists).
+    // it did for the copy: take over its state. A parser may have changed the copy's current
+    // token (one ">>" closing two lists); then that token is read again.
     if (other.location.location.getAddress() > location.location.getAddress() && other.currentTokenType != JitTokens::eof)
     {
         currentValue = other.currentValue;
         currentString = other.currentString;
         currentIdentifier = other.currentIdentifier;
+
+        if (other.currentTokenType == other.lexedTokenType)
+        {
+            p = other.p;
+            location.location = other.location.location;
+            currentTokenType = lexedTokenType = other.lexedTokenType;
+            return;
+        }
+
         p = other.location.location;
         location.location = p;
-        currentTokenType = matchNextToken();
+        currentTokenType = lexedTokenType = matchNextToken();
         return;
     }
 

@@ -66,6 +66,9 @@ private:
     // The pooled name of the current identifier (currentValue holds its text).
     juce::Identifier currentIdentifier;
 
+    // The type the lexer read for the current token, which a parser may change.
+    TokenType lexedTokenType = JitTokens::eof;
+
     bool readHexLiteral();
     bool readFloatingLiteral();
     bool readOctalLiteral();
