@@ -537,18 +537,9 @@ BlockParser::StatementPtr BlockParser::parseFunction (const TypedSymbol& s)
         match (JitTokens::openBrace);
 
     f->code = location.location;
-    skip();
 
     // The body is parsed in its own pass; here its braces are only counted.
-    for (int depth = 1; depth > 0 && ! is (JitTokens::eof);)
-    {
-        if (is (JitTokens::openBrace))
-            ++depth;
-        else if (is (JitTokens::closeBrace))
-            --depth;
-
-        skip();
-    }
+    skipBlock();
 
     f->codeLength = static_cast<int> (location.location.getAddress() - f->code.getAddress());
     return f.get();

@@ -312,9 +312,13 @@ TokenType TokenIterator::matchNextToken()
             }
         }
 
-        currentIdentifier = getCachedName (p.getAddress(), length);
-        currentValue = currentIdentifier.toString();
-        currentString = {};
+        if (readValues)
+        {
+            currentIdentifier = getCachedName (p.getAddress(), length);
+            currentValue = currentIdentifier.toString();
+            currentString = {};
+        }
+
         p = end;
         return JitTokens::identifier;
     }
@@ -416,6 +420,34 @@ TypedValue TokenIterator::parseLiteral()
     }
 }
 
+void TokenIterator::skipBlock()
+{
+    // Only the braces count here: the tokens inside are read for their types (and errors), not
+    // their values. The token after the block is read in full.
+    struct ValuesOff
+    {
+        explicit ValuesOff (TokenIterator& t) : it (t) { it.readValues = false; }
+        ~ValuesOff() { it.readValues = true; }
+        TokenIterator& it;
+    };
+
+    ValuesOff valuesOff (*this);
+    skip();
+
+    for (int depth = 1; depth > 0 && ! is (JitTokens::eof);)
+    {
+        if (is (JitTokens::openBrace))
+            ++depth;
+        else if (is (JitTokens::closeBrace))
+            --depth;
+
+        if (depth == 0)
+            readValues = true;
+
+        skip();
+    }
+}
+
 void TokenIterator::skipTo (const TokenIterator& other)
 {
     if (location.program != other.location.program)
@@ -458,9 +490,13 @@ void TokenIterator::throwTypeExpected()
 
 void TokenIterator::setIntegerLiteral (juce::uint64 value, const char* end)
 {
-    const auto asInt64 = static_cast<juce::int64> (value);
-    currentValue = asInt64;
-    currentString = juce::String (asInt64);
+    if (readValues)
+    {
+        const auto asInt64 = static_cast<juce::int64> (value);
+        currentValue = asInt64;
+        currentString = juce::String (asInt64);
+    }
+
     p = CharPtr (end);
 }
 
@@ -520,6 +556,12 @@ bool TokenIterator::readFloatingLiteral()
 
     if (! hasPoint && ! hasExponent)
         return false;
+
+    if (! readValues)
+    {
+        p = CharPtr (*s == 'f' ? s + 1 : s);
+        return true;
+    }
 
     double value;
     getCachedFloatingLiteral (start, static_cast<size_t> (s - start), value, currentString);
