@@ -74,10 +74,10 @@ AsmCodeGenerator::ScratchRegister::ScratchRegister (AsmCodeGenerator& g, BaseSco
 
     switch (t.isComplexType() ? Types::Pointer : t.type)
     {
-        case Types::Float:   raw = g.cc.newXmmSs(); break;
-        case Types::Double:  raw = g.cc.newXmmSd(); break;
-        case Types::Integer: raw = g.cc.newGpd(); break;
-        case Types::Block:   raw = g.cc.newGpz(); break;
+        case Types::Float:   raw = newVirtualRegister (g.cc, asmjit::TypeId::kFloat32x1); break;
+        case Types::Double:  raw = newVirtualRegister (g.cc, asmjit::TypeId::kFloat64x1); break;
+        case Types::Integer: raw = newVirtualRegister (g.cc, asmjit::TypeId::kUInt32); break;
+        case Types::Block:   raw = newVirtualRegister (g.cc, asmjit::TypeId::kUIntPtr); break;
         default: break;
     }
 }

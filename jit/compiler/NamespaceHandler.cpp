@@ -1,5 +1,12 @@
 #include "jit/compiler/NamespaceHandler.h"
 
+#include "jit/types/DynType.h"
+#include "jit/types/SpanType.h"
+#include "jit/types/VariadicTypeBase.h"
+#include "jit/types/WrapType.h"
+
+#include <typeinfo>
+
 namespace tumo
 {
 namespace jit
@@ -27,6 +34,12 @@ size_t getNamesHash (const juce::Array<juce::Identifier>& namespaces, const juce
         h = combineNameHash (h, *finalName);
 
     return h;
+}
+
+bool printsAsTemplate (const ComplexType& t)
+{
+    const auto& type = typeid (t);
+    return type == typeid (SpanType) || type == typeid (DynType) || type == typeid (WrapType) || type == typeid (VariadicTypeBase);
 }
 
 size_t getNamesHash (const QualifiedId& id) noexcept
@@ -484,10 +497,21 @@ ComplexType::Ptr NamespaceHandler::getComplexType (const QualifiedId& id) const
     resolve (resolved, true);
 
     const auto text = resolved.toString();
+    const bool textHasBracket = text.containsChar ('<');
 
     for (auto* t : complexTypes)
-        if ((t->hasAlias() && t->aliasId == resolved) || t->toString() == text)
+    {
+        if (t->hasAlias() && t->aliasId == resolved)
             return t;
+
+        // These print as a template ("span<...>"), so their text cannot equal a plain name; it
+        // would be made for nothing.
+        if (! textHasBracket && printsAsTemplate (*t))
+            continue;
+
+        if (t->toString() == text)
+            return t;
+    }
 
     return nullptr;
 }

@@ -401,16 +401,16 @@ TypedValue BlockParser::parseConstExpression()
 
     {
         BaseCompiler::ScopedPassSwitcher stage1 (c, BaseCompiler::OptimizationStage1);
-        c->optimize (tree->getChildStatement (0).get(), scope.get(), false);
+        c->optimize (tree->getChildPointer (0), scope.get(), false);
 
         BaseCompiler::ScopedPassSwitcher resolving (c, BaseCompiler::ResolvingSymbols);
         c->executePass (BaseCompiler::ResolvingSymbols, scope.get(), tree.get());
 
         BaseCompiler::ScopedPassSwitcher stage2 (c, BaseCompiler::OptimizationStage2);
-        c->optimize (tree->getChildStatement (0).get(), scope.get(), false);
+        c->optimize (tree->getChildPointer (0), scope.get(), false);
     }
 
-    auto* result = dynamic_cast<Expression*> (tree->getChildStatement (0).get());
+    auto* result = dynamic_cast<Expression*> (tree->getChildPointer (0));
 
     if (result == nullptr || ! result->isConstExpr())
         location.throwError ("Can't assign static constant to a dynamic expression");
@@ -537,18 +537,9 @@ BlockParser::StatementPtr BlockParser::parseFunction (const TypedSymbol& s)
         match (JitTokens::openBrace);
 
     f->code = location.location;
-    skip();
 
     // The body is parsed in its own pass; here its braces are only counted.
-    for (int depth = 1; depth > 0 && ! is (JitTokens::eof);)
-    {
-        if (is (JitTokens::openBrace))
-            ++depth;
-        else if (is (JitTokens::closeBrace))
-            --depth;
-
-        skip();
-    }
+    skipBlock();
 
     f->codeLength = static_cast<int> (location.location.getAddress() - f->code.getAddress());
     return f.get();
@@ -990,7 +981,7 @@ void FunctionParser::finaliseSyntaxTree (SyntaxTree* tree)
 {
     const auto lastChild = [] (Statement* s) -> Statement* {
         const auto n = s->getNumChildStatements();
-        return n > 0 ? s->getChildStatement (n - 1).get() : nullptr;
+        return n > 0 ? s->getChildPointer (n - 1) : nullptr;
     };
 
     auto* last = lastChild (tree);

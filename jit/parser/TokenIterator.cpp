@@ -84,25 +84,51 @@ bool isWordCharacterOfLexer (ParserHelpers::CodeLocation::CharPtr c, bool first)
 
 constexpr const char* literalTooLongMessage = "Number literal exceeds 64 bits";
 
-// The keywords by their first byte, each list in the order of the keyword table.
-struct KeywordsByFirstByte
+// Keywords and operators by their first byte, each list in the order of the token table (so an
+// operator still comes before its prefixes), with their texts and lengths at hand.
+struct TokensByFirstByte
 {
-    KeywordsByFirstByte()
+    struct Entry
     {
-        for (int k = JitTokens::firstKeyword; k <= JitTokens::lastKeyword; ++k)
+        TokenType type;
+        const char* text;
+        size_t length;
+    };
+
+    TokensByFirstByte (int first, int last)
+    {
+        for (int k = first; k <= last; ++k)
         {
             const auto type = static_cast<TokenType> (k);
-            lists[static_cast<unsigned char> (JitTokens::getTokenText (type)[0])].push_back (type);
+            const auto* text = JitTokens::getTokenText (type);
+            lists[static_cast<unsigned char> (text[0])].push_back ({ type, text, JitTokens::getTokenLength (type) });
         }
     }
 
-    std::vector<TokenType> lists[256];
+    std::vector<Entry> lists[256];
 };
 
-const KeywordsByFirstByte& getKeywordsByFirstByte()
+const TokensByFirstByte& getKeywordsByFirstByte()
 {
-    static const KeywordsByFirstByte keywords;
+    static const TokensByFirstByte keywords (JitTokens::firstKeyword, JitTokens::lastKeyword);
     return keywords;
+}
+
+const TokensByFirstByte& getOperatorsByFirstByte()
+{
+    static const TokensByFirstByte operators (JitTokens::firstOperator, JitTokens::lastOperator);
+    return operators;
+}
+
+// Whether the text starts with the token text; stops at the first difference, so never reads
+// past the end of the text.
+bool startsWithToken (const char* s, const char* token, size_t length) noexcept
+{
+    for (size_t i = 0; i < length; ++i)
+        if (s[i] != token[i])
+            return false;
+
+    return true;
 }
 
 // Names read before, by the hash of their text, so that a name read again (every name of a
@@ -206,7 +232,7 @@ void TokenIterator::skip()
 {
     skipWhitespaceAndComments();
     location.location = p;
-    currentTokenType = matchNextToken();
+    currentTokenType = lexedTokenType = matchNextToken();
 }
 
 void TokenIterator::match (TokenType expected)
@@ -277,20 +303,22 @@ TokenType TokenIterator::matchNextToken()
 
         const auto length = static_cast<size_t> (end.getAddress() - p.getAddress());
 
-        for (const auto type : getKeywordsByFirstByte().lists[static_cast<unsigned char> (raw)])
+        for (const auto& k : getKeywordsByFirstByte().lists[static_cast<unsigned char> (raw)])
         {
-            const auto* text = JitTokens::getTokenText (type);
-
-            if (JitTokens::getTokenLength (type) == length && std::memcmp (text, p.getAddress(), length) == 0)
+            if (k.length == length && std::memcmp (k.text, p.getAddress(), length) == 0)
             {
                 p = end;
-                return type;
+                return k.type;
             }
         }
 
-        currentIdentifier = getCachedName (p.getAddress(), length);
-        currentValue = currentIdentifier.toString();
-        currentString = {};
+        if (readValues)
+        {
+            currentIdentifier = getCachedName (p.getAddress(), length);
+            currentValue = currentIdentifier.toString();
+            currentString = {};
+        }
+
         p = end;
         return JitTokens::identifier;
     }
@@ -312,20 +340,12 @@ TokenType TokenIterator::matchNextToken()
     if (raw == '.' && readFloatingLiteral())
         return JitTokens::literal;
 
-    for (int o = JitTokens::firstOperator; o <= JitTokens::lastOperator; ++o)
+    for (const auto& o : getOperatorsByFirstByte().lists[static_cast<unsigned char> (raw)])
     {
-        const auto type = static_cast<TokenType> (o);
-        const auto* text = JitTokens::getTokenText (type);
-
-        if (text[0] != raw)
-            continue;
-
-        const auto length = JitTokens::getTokenLength (type);
-
-        if (std::strncmp (p.getAddress(), text, length) == 0)
+        if (startsWithToken (p.getAddress(), o.text, o.length))
         {
-            p = CharPtr (p.getAddress() + length);
-            return type;
+            p = CharPtr (p.getAddress() + o.length);
+            return o.type;
         }
     }
 
@@ -400,6 +420,34 @@ TypedValue TokenIterator::parseLiteral()
     }
 }
 
+void TokenIterator::skipBlock()
+{
+    // Only the braces count here: the tokens inside are read for their types (and errors), not
+    // their values. The token after the block is read in full.
+    struct ValuesOff
+    {
+        explicit ValuesOff (TokenIterator& t) : it (t) { it.readValues = false; }
+        ~ValuesOff() { it.readValues = true; }
+        TokenIterator& it;
+    };
+
+    ValuesOff valuesOff (*this);
+    skip();
+
+    for (int depth = 1; depth > 0 && ! is (JitTokens::eof);)
+    {
+        if (is (JitTokens::openBrace))
+            ++depth;
+        else if (is (JitTokens::closeBrace))
+            --depth;
+
+        if (depth == 0)
+            readValues = true;
+
+        skip();
+    }
+}
+
 void TokenIterator::skipTo (const TokenIterator& other)
 {
     if (location.program != other.location.program)
@@ -409,16 +457,25 @@ void TokenIterator::skipTo (const TokenIterator& other)
         return;
 
     // The copy read the same text from this state, so every token in between would come out as
-    // it did for the copy. Take over its values and read only the token it stands on: a parser
-    // may have changed the copy's current token (one ">>" closing two lists).
+    // it did for the copy: take over its state. A parser may have changed the copy's current
+    // token (one ">>" closing two lists); then that token is read again.
     if (other.location.location.getAddress() > location.location.getAddress() && other.currentTokenType != JitTokens::eof)
     {
         currentValue = other.currentValue;
         currentString = other.currentString;
         currentIdentifier = other.currentIdentifier;
+
+        if (other.currentTokenType == other.lexedTokenType)
+        {
+            p = other.p;
+            location.location = other.location.location;
+            currentTokenType = lexedTokenType = other.lexedTokenType;
+            return;
+        }
+
         p = other.location.location;
         location.location = p;
-        currentTokenType = matchNextToken();
+        currentTokenType = lexedTokenType = matchNextToken();
         return;
     }
 
@@ -433,9 +490,13 @@ void TokenIterator::throwTypeExpected()
 
 void TokenIterator::setIntegerLiteral (juce::uint64 value, const char* end)
 {
-    const auto asInt64 = static_cast<juce::int64> (value);
-    currentValue = asInt64;
-    currentString = juce::String (asInt64);
+    if (readValues)
+    {
+        const auto asInt64 = static_cast<juce::int64> (value);
+        currentValue = asInt64;
+        currentString = juce::String (asInt64);
+    }
+
     p = CharPtr (end);
 }
 
@@ -495,6 +556,12 @@ bool TokenIterator::readFloatingLiteral()
 
     if (! hasPoint && ! hasExponent)
         return false;
+
+    if (! readValues)
+    {
+        p = CharPtr (*s == 'f' ? s + 1 : s);
+        return true;
+    }
 
     double value;
     getCachedFloatingLiteral (start, static_cast<size_t> (s - start), value, currentString);

@@ -127,9 +127,12 @@ void Assignment::process (BaseCompiler* compiler, BaseScope* scope)
     if (compiler == nullptr || getParent() == nullptr)
         return;
 
-    auto* target = getTargetVariable();
-    auto* value = getSubExpr (0);
-    const auto kind = getTargetType();
+    // Only the first passes look at the target; the others spare the lookups.
+    const bool needsTarget = pass == BaseCompiler::CalculatingDataSize || pass == BaseCompiler::AllocatingData
+                          || pass == BaseCompiler::ResolvingSymbols;
+    auto* target = needsTarget ? getTargetVariable() : nullptr;
+    auto* value = needsTarget ? getSubExpr (0) : nullptr;
+    const auto kind = needsTarget ? getTargetType() : Other;
 
     switch (pass)
     {

@@ -81,7 +81,7 @@ public:
     Statement::Ptr clone (Location l) const override;
     juce::Identifier getStatementId() const override;
 
-    Expression* getCondition() const { return dynamic_cast<Expression*> (getChildStatement (0).get()); }
+    Expression* getCondition() const { return dynamic_cast<Expression*> (getChildPointer (0)); }
 };
 
 /** Returns from the function, or, inside an inlined body, hands its value to the body. */

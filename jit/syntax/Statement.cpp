@@ -195,7 +195,7 @@ Types::ID Expression::getType() const
 
 Expression* Expression::getSubExpr (int index) const
 {
-    auto* child = getChildStatement (index).get();
+    auto* child = getChildPointer (index);
     return child != nullptr ? child->asExpression() : nullptr;
 }
 

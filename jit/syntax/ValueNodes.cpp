@@ -71,7 +71,7 @@ juce::String VariableReference::getWriteAccessType() const
     auto* p = getParent();
 
     if (auto* a = cachedCast<Assignment> (p))
-        if (a->getChildStatement (1).get() == this)
+        if (a->getChildPointer (1) == this)
             return JitTokens::getTokenText (a->assignmentType);
 
     if (auto* inc = cachedCast<Increment> (p))
@@ -107,7 +107,7 @@ FirstReferenceSearch findFirstReference (Statement* s, const VariableReference& 
 
     for (int i = 0; i < s->getNumChildStatements(); ++i)
     {
-        const auto r = findFirstReference (s->getChildStatement (i).get(), ref, first);
+        const auto r = findFirstReference (s->getChildPointer (i), ref, first);
 
         if (r != FirstReferenceSearch::notYet)
             return r;
@@ -284,7 +284,7 @@ void VariableReference::bindName (BaseCompiler* compiler, BaseScope* scope)
     if (auto* dot = cachedCast<DotOperator> (getParent()))
     {
         auto* object = dot->getObject();
-        const bool isMember = dot->getChildStatement (1).get() == this;
+        const bool isMember = dot->getChildPointer (1) == this;
 
         if (object != nullptr && isMember)
         {
