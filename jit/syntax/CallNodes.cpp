@@ -451,7 +451,9 @@ void FunctionCall::generateCode (BaseCompiler* compiler, BaseScope* scope)
                 return;
             }
 
-            throwError ("Can't find function pointer to JIT function " + function.codeToInsert);
+            // A program function has no code text: its signature names it.
+            throwError ("Can't find function pointer to JIT function "
+                        + (function.codeToInsert.isNotEmpty() ? function.codeToInsert : function.getSignature ({})));
         }
     }
 

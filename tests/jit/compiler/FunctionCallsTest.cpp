@@ -70,6 +70,8 @@ TEST (FunctionCalls, ErrorsAtTheCall)
         { "float f() { return Math.sin(1); }", "Line 1: Wrong argument types for function call" },
         // Functions are known from their definition on: a call before it finds none.
         { "float g(float v) { return later(v); }\nfloat later(float v) { return v; }", "Line 1: Fuuck" },
+        // A function has no entry point while its own body is compiled.
+        { "int f(int x)\n{\n    return x > 0 ? f(x - 1) : 0;\n}", "Line 3: Can't find function pointer to JIT function int f(int f::x)" },
     };
 
     for (const auto& [code, error] : cases)
