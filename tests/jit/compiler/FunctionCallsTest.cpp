@@ -62,6 +62,16 @@ TEST (FunctionCalls, CallTypesAndOverloadChoice)
     EXPECT_EQ (Compiled (code + "float callInt() { return f(1); }").error, "Line 7: Wrong argument types for function call");
 }
 
+TEST (FunctionCalls, NamedArgumentsAreCopiedTemporariesPassedOn)
+{
+    Compiled c ("float g(float a) { return a; }\nfloat f(float x) { return g(x) + g(x * 2.0f); }");
+    ASSERT_EQ (c.error, "");
+    const auto listing = c.assembly.fromFirstOccurrenceOf ("; function float f", false, false);
+    EXPECT_EQ (listing.indexOf ("Parameter Save"), listing.lastIndexOf ("Parameter Save")) << listing;
+    EXPECT_GE (listing.indexOf ("Parameter Save"), 0) << listing;
+    EXPECT_EQ (c.get<float (float)> ("f") (1.5f), 4.5f);
+}
+
 TEST (FunctionCalls, ErrorsAtTheCall)
 {
     const std::pair<const char*, const char*> cases[] = {
