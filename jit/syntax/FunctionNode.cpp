@@ -81,8 +81,12 @@ ScopeStatementBase* findEnclosingScopeStatement (Statement* s)
     return nullptr;
 }
 
-juce::Result inlineBody (const Statement& body, const FunctionSpec& spec, InlineData* d)
+} // namespace FunctionNodeHelpers
+
+juce::Result Function::inlineBody (const Statement& body, const FunctionSpec& spec, InlineData* d)
 {
+    using namespace NodeHelpers;
+
     auto* data = d != nullptr ? d->toSyntaxTreeData() : nullptr;
     auto* call = data != nullptr ? dynamic_cast<FunctionCall*> (data->expression) : nullptr;
 
@@ -136,6 +140,8 @@ juce::Result inlineBody (const Statement& body, const FunctionSpec& spec, Inline
     return juce::Result::ok();
 }
 
+namespace FunctionNodeHelpers
+{
 ClassScope* findOutermostClassScope (BaseScope* scope)
 {
     auto* s = scope;
@@ -226,7 +232,7 @@ void Function::parseAndCheckBody (BaseCompiler* compiler, BaseScope* scope)
         const auto id = symbol.id;
 
         // The generator keeps the body alive; every call of the function takes a copy of it.
-        spec->inliner = Inliner::create (id, [body, copy] (InlineData* d) { return FunctionNodeHelpers::inlineBody (*body, copy, d); });
+        spec->inliner = Inliner::create (id, [body, copy] (InlineData* d) { return Function::inlineBody (*body, copy, d); });
     }
 }
 
