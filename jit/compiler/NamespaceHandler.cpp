@@ -462,6 +462,82 @@ juce::Result NamespaceHandler::resolve (QualifiedId& id, bool allowZeroMatches) 
     return juce::Result::fail (name.toString() + " can't be resolved");
 }
 
+juce::Result NamespaceHandler::resolveName (const juce::Identifier& name, QualifiedId& id, bool allowZeroMatches) const
+{
+    const auto asWritten = [&] { return getCurrentNamespaceId().getChildId (name); };
+
+    if (currentNamespace == nullptr)
+    {
+        id = asWritten();
+        return resolve (id, allowZeroMatches);
+    }
+
+    const auto& currentId = currentNamespace->id;
+
+    // A namespace id without a final identifier but with namespaces does not parent its
+    // children; leave that to the general case.
+    if (! currentId.getIdentifier().isValid() && ! currentId.getNamespaces().isEmpty())
+    {
+        id = asWritten();
+        return resolve (id, allowZeroMatches);
+    }
+
+    // The steps of resolve for a child of the current namespace, whose parent is the current
+    // namespace's id.
+    QualifiedId found;
+
+    if (currentNamespace->containsChild (name, found))
+    {
+        id = found;
+        return juce::Result::ok();
+    }
+
+    for (auto* n = currentNamespace->parent.get(); n != nullptr; n = n->parent.get())
+    {
+        if (n->containsChild (name, found))
+        {
+            id = found;
+            return juce::Result::ok();
+        }
+    }
+
+    juce::Array<QualifiedId> candidates;
+
+    if (auto* n = getNamespace (currentId))
+    {
+        if (n->containsChild (name, found))
+        {
+            candidates.add (found);
+        }
+        else
+        {
+            for (auto* used : n->usedNamespaces)
+            {
+                QualifiedId c;
+
+                if (used->containsChild (name, c))
+                    candidates.add (c);
+            }
+        }
+    }
+
+    if (candidates.size() == 1)
+    {
+        id = candidates.getFirst();
+        return juce::Result::ok();
+    }
+
+    id = asWritten();
+
+    if (candidates.size() > 1)
+        return juce::Result::fail (name.toString() + " is ambiguous");
+
+    if (allowZeroMatches)
+        return juce::Result::ok();
+
+    return juce::Result::fail (name.toString() + " can't be resolved");
+}
+
 //==============================================================================================
 ComplexType::Ptr NamespaceHandler::registerComplexType (ComplexType::Ptr type)
 {
