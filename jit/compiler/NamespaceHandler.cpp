@@ -572,8 +572,14 @@ ComplexType::Ptr NamespaceHandler::getComplexType (const QualifiedId& id) const
     auto resolved = id;
     resolve (resolved, true);
 
-    const auto text = resolved.toString();
-    const bool textHasBracket = text.containsChar ('<');
+    // The text of the id has a '<' only when one of its names has one.
+    bool textHasBracket = resolved.getIdentifier().toString().containsChar ('<');
+
+    for (const auto& n : resolved.getNamespaces())
+        textHasBracket = textHasBracket || n.toString().containsChar ('<');
+
+    juce::String text;
+    bool hasText = false;
 
     for (auto* t : complexTypes)
     {
@@ -584,6 +590,12 @@ ComplexType::Ptr NamespaceHandler::getComplexType (const QualifiedId& id) const
         // would be made for nothing.
         if (! textHasBracket && printsAsTemplate (*t))
             continue;
+
+        if (! hasText)
+        {
+            text = resolved.toString();
+            hasText = true;
+        }
 
         if (t->toString() == text)
             return t;
