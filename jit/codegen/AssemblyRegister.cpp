@@ -454,7 +454,7 @@ AssemblyRegister::Ptr findRegisterForSymbol (RegisterPool& pool, BaseScope* scop
 
     for (int i = 0; i < pool.size(); ++i)
     {
-        auto r = pool[i];
+        auto* r = pool.getRegister (i);
 
         if (r->getScope() == declaring && r->getVariableId() == symbol.id)
             return r;

@@ -169,6 +169,9 @@ public:
 
     int size() const noexcept { return registers.size(); }
     AssemblyRegister::Ptr operator[] (int i) const { return registers[i]; }
+
+    /** The register at that index without taking a reference (null out of range). */
+    AssemblyRegister* getRegister (int i) const noexcept { return registers.getObjectPointer (i); }
     void clear() { registers.clear(); }
 
 private:

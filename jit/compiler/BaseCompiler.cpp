@@ -55,10 +55,9 @@ juce::String BaseCompiler::getPassName (Pass p)
 void BaseCompiler::setCurrentPass (Pass p)
 {
     currentPass = p;
-    const auto name = getPassName (p);
 
-    if (name.isNotEmpty())
-        logMessage (PassMessage, name);
+    // The pass name would go to the log as a PassMessage, a level that never writes anything:
+    // making the name for every pass switch would be spent for nothing.
 }
 
 void BaseCompiler::logMessage (MessageType level, const juce::String& text)

@@ -82,7 +82,7 @@ public:
 
     Pass getCurrentPass() const noexcept { return currentPass; }
 
-    /** Stores the pass; its name goes to the log at a level that writes nothing. */
+    /** Stores the pass. (Its name belongs to the log level PassMessage, which writes nothing.) */
     void setCurrentPass (Pass p);
 
     static bool isOptimizationPass (Pass p) noexcept

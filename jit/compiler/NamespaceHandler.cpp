@@ -462,6 +462,82 @@ juce::Result NamespaceHandler::resolve (QualifiedId& id, bool allowZeroMatches) 
     return juce::Result::fail (name.toString() + " can't be resolved");
 }
 
+juce::Result NamespaceHandler::resolveName (const juce::Identifier& name, QualifiedId& id, bool allowZeroMatches) const
+{
+    const auto asWritten = [&] { return getCurrentNamespaceId().getChildId (name); };
+
+    if (currentNamespace == nullptr)
+    {
+        id = asWritten();
+        return resolve (id, allowZeroMatches);
+    }
+
+    const auto& currentId = currentNamespace->id;
+
+    // A namespace id without a final identifier but with namespaces does not parent its
+    // children; leave that to the general case.
+    if (! currentId.getIdentifier().isValid() && ! currentId.getNamespaces().isEmpty())
+    {
+        id = asWritten();
+        return resolve (id, allowZeroMatches);
+    }
+
+    // The steps of resolve for a child of the current namespace, whose parent is the current
+    // namespace's id.
+    QualifiedId found;
+
+    if (currentNamespace->containsChild (name, found))
+    {
+        id = found;
+        return juce::Result::ok();
+    }
+
+    for (auto* n = currentNamespace->parent.get(); n != nullptr; n = n->parent.get())
+    {
+        if (n->containsChild (name, found))
+        {
+            id = found;
+            return juce::Result::ok();
+        }
+    }
+
+    juce::Array<QualifiedId> candidates;
+
+    if (auto* n = getNamespace (currentId))
+    {
+        if (n->containsChild (name, found))
+        {
+            candidates.add (found);
+        }
+        else
+        {
+            for (auto* used : n->usedNamespaces)
+            {
+                QualifiedId c;
+
+                if (used->containsChild (name, c))
+                    candidates.add (c);
+            }
+        }
+    }
+
+    if (candidates.size() == 1)
+    {
+        id = candidates.getFirst();
+        return juce::Result::ok();
+    }
+
+    id = asWritten();
+
+    if (candidates.size() > 1)
+        return juce::Result::fail (name.toString() + " is ambiguous");
+
+    if (allowZeroMatches)
+        return juce::Result::ok();
+
+    return juce::Result::fail (name.toString() + " can't be resolved");
+}
+
 //==============================================================================================
 ComplexType::Ptr NamespaceHandler::registerComplexType (ComplexType::Ptr type)
 {
@@ -496,8 +572,14 @@ ComplexType::Ptr NamespaceHandler::getComplexType (const QualifiedId& id) const
     auto resolved = id;
     resolve (resolved, true);
 
-    const auto text = resolved.toString();
-    const bool textHasBracket = text.containsChar ('<');
+    // The text of the id has a '<' only when one of its names has one.
+    bool textHasBracket = resolved.getIdentifier().toString().containsChar ('<');
+
+    for (const auto& n : resolved.getNamespaces())
+        textHasBracket = textHasBracket || n.toString().containsChar ('<');
+
+    juce::String text;
+    bool hasText = false;
 
     for (auto* t : complexTypes)
     {
@@ -508,6 +590,12 @@ ComplexType::Ptr NamespaceHandler::getComplexType (const QualifiedId& id) const
         // would be made for nothing.
         if (! textHasBracket && printsAsTemplate (*t))
             continue;
+
+        if (! hasText)
+        {
+            text = resolved.toString();
+            hasText = true;
+        }
 
         if (t->toString() == text)
             return t;

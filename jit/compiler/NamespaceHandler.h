@@ -170,6 +170,10 @@ public:
         "<name> can't be resolved" (unless zero matches are allowed: the id stays). */
     juce::Result resolve (QualifiedId& id, bool allowZeroMatches = false) const;
 
+    /** resolve with id = getCurrentNamespaceId().getChildId (name), which is made only when the
+        name resolves to no symbol (and stays as written). */
+    juce::Result resolveName (const juce::Identifier& name, QualifiedId& id, bool allowZeroMatches = false) const;
+
     // Types --------------------------------------------------------------------------------
 
     /** Answers the equal type registered before (same alias or same text) or registers the new

@@ -23,24 +23,47 @@ SymbolParser::SymbolParser (ParserHelpers::TokenIterator& parentToUse, Namespace
 
 void SymbolParser::readId()
 {
-    auto start = namespaceHandler.getCurrentNamespaceId();
     const auto first = parseIdentifier();
 
     // A name written with "::" is rooted at the top level; a single name is relative to the
-    // current namespace.
-    if (is (JitTokens::doubleColon))
-        start = {};
+    // current namespace, and is made only when it is needed as written (see makeSingleName).
+    if (! is (JitTokens::doubleColon))
+    {
+        singleName = first;
+        parsedId = {};
+        return;
+    }
 
-    parsedId = start;
+    singleName = {};
+    parsedId = {};
     parsedId.push (first);
 
     while (matchIf (JitTokens::doubleColon))
         parsedId.push (parseIdentifier());
 }
 
+void SymbolParser::makeSingleName()
+{
+    if (singleName.isValid())
+    {
+        parsedId = namespaceHandler.getCurrentNamespaceId().getChildId (singleName);
+        singleName = {};
+    }
+}
+
 void SymbolParser::resolveAndCatchUp (bool allowZeroMatches)
 {
-    const auto r = namespaceHandler.resolve (parsedId, allowZeroMatches);
+    juce::Result r = juce::Result::ok();
+
+    if (singleName.isValid())
+    {
+        r = namespaceHandler.resolveName (singleName, parsedId, allowZeroMatches);
+        singleName = {};
+    }
+    else
+    {
+        r = namespaceHandler.resolve (parsedId, allowZeroMatches);
+    }
 
     if (r.failed())
         location.throwError (r.getErrorMessage());
@@ -63,6 +86,7 @@ void SymbolParser::parseTypeId()
 void SymbolParser::parseNewId()
 {
     readId();
+    makeSingleName();
     parent.skipTo (*this);
 }
 
