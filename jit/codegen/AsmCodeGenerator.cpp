@@ -74,10 +74,10 @@ AsmCodeGenerator::ScratchRegister::ScratchRegister (AsmCodeGenerator& g, BaseSco
 
     switch (t.isComplexType() ? Types::Pointer : t.type)
     {
-        case Types::Float:   raw = g.cc.newXmmSs(); break;
-        case Types::Double:  raw = g.cc.newXmmSd(); break;
-        case Types::Integer: raw = g.cc.newGpd(); break;
-        case Types::Block:   raw = g.cc.newGpz(); break;
+        case Types::Float:   raw = newVirtualRegister (g.cc, asmjit::TypeId::kFloat32x1); break;
+        case Types::Double:  raw = newVirtualRegister (g.cc, asmjit::TypeId::kFloat64x1); break;
+        case Types::Integer: raw = newVirtualRegister (g.cc, asmjit::TypeId::kUInt32); break;
+        case Types::Block:   raw = newVirtualRegister (g.cc, asmjit::TypeId::kUIntPtr); break;
         default: break;
     }
 }
@@ -811,7 +811,8 @@ juce::Result AsmCodeGenerator::fillSignature (const FunctionSpec& spec, asmjit::
     {
         const auto& t = a.typeInfo;
 
-        if (t.isComplexType() || t.type == Types::Pointer || t.type == Types::Block)
+        // A native value passed by reference arrives as its address, whatever its type.
+        if (t.isComplexType() || t.type == Types::Pointer || t.type == Types::Block || t.isRef)
             sig.addArg (asmjit::TypeId::kUIntPtr);
         else if (t.type == Types::Float)
             sig.addArg (asmjit::TypeId::kFloat32);
@@ -1342,7 +1343,9 @@ juce::Result AsmCodeGenerator::emitFunctionCall (RegPtr result, const FunctionSp
 
     asmjit::InvokeNode* node = nullptr;
     const auto text = f.codeToInsert.isNotEmpty() ? f.codeToInsert : f.getSignature();
-    emitComment (text.toRawUTF8());
+    // A line of its own: the register allocator moves an invoke's inline comment away from
+    // the call instruction.
+    cc.comment (text.toRawUTF8());
     cc.invoke (&node, reinterpret_cast<uint64_t> (f.functionPointer), sig);
 
     if (node == nullptr)

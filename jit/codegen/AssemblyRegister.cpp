@@ -25,6 +25,28 @@ bool isSameMemoryOperand (const asmjit::x86::Mem& a, const asmjit::x86::Mem& b) 
 }
 } // namespace
 
+asmjit::x86::Reg newVirtualRegister (asmjit::x86::Compiler& cc, asmjit::TypeId typeId)
+{
+    char name[16];
+    char digits[12];
+    int numDigits = 0;
+
+    for (auto index = static_cast<unsigned> (cc.virtRegs().size()); numDigits == 0 || index > 0; index /= 10)
+        digits[numDigits++] = static_cast<char> ('0' + index % 10);
+
+    int length = 0;
+    name[length++] = '%';
+
+    while (numDigits > 0)
+        name[length++] = digits[--numDigits];
+
+    name[length] = 0;
+
+    asmjit::x86::Reg reg;
+    cc._newReg (&reg, typeId, name);
+    return reg;
+}
+
 AssemblyRegister::AssemblyRegister (const TypeDesc& t)
     : index (++assemblyRegisterCounter), type (t), variable (QualifiedId::null(), TypeDesc())
 {
@@ -47,15 +69,12 @@ void AssemblyRegister::createRegister (X86Compiler& cc)
 
     switch (getType())
     {
-        case Types::Float:   reg = cc.newXmmSs(); break;
-        case Types::Double:  reg = cc.newXmmSd(); break;
-        case Types::Integer: reg = cc.newGpd(); break;
-        case Types::Block:   reg = cc.newGpq(); break;
+        case Types::Float:   reg = newVirtualRegister (cc, asmjit::TypeId::kFloat32x1); break;
+        case Types::Double:  reg = newVirtualRegister (cc, asmjit::TypeId::kFloat64x1); break;
+        case Types::Integer: reg = newVirtualRegister (cc, asmjit::TypeId::kUInt32); break;
+        case Types::Block:   reg = newVirtualRegister (cc, asmjit::TypeId::kUInt64); break;
         case Types::Pointer:
-            if (isSimd4Float())
-                reg = cc.newXmmPs();
-            else
-                reg = cc.newGpq();
+            reg = newVirtualRegister (cc, isSimd4Float() ? asmjit::TypeId::kFloat32x4 : asmjit::TypeId::kUInt64);
             break;
         default: break;
     }
@@ -435,7 +454,7 @@ AssemblyRegister::Ptr findRegisterForSymbol (RegisterPool& pool, BaseScope* scop
 
     for (int i = 0; i < pool.size(); ++i)
     {
-        auto r = pool[i];
+        auto* r = pool.getRegister (i);
 
         if (r->getScope() == declaring && r->getVariableId() == symbol.id)
             return r;

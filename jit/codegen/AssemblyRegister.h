@@ -12,6 +12,10 @@ namespace jit
 
 class BaseScope;
 
+/** A new virtual register of that type with the name asmjit gives an unnamed one ("%" and its
+    index), made without the formatting asmjit spends on it for every register. */
+asmjit::x86::Reg newVirtualRegister (asmjit::x86::Compiler& cc, asmjit::TypeId typeId);
+
 /** Where one value of the generated code lives: an asmjit virtual register, a memory operand,
     an immediate, or only the address of its data so far. The syntax-tree nodes and the code
     generator share these objects by reference count; the compiler's pool keeps every one of
@@ -165,6 +169,9 @@ public:
 
     int size() const noexcept { return registers.size(); }
     AssemblyRegister::Ptr operator[] (int i) const { return registers[i]; }
+
+    /** The register at that index without taking a reference (null out of range). */
+    AssemblyRegister* getRegister (int i) const noexcept { return registers.getObjectPointer (i); }
     void clear() { registers.clear(); }
 
 private:

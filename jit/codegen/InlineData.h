@@ -51,6 +51,9 @@ struct SyntaxTreeInlineData : public InlineData
     ParserHelpers::CodeLocation location;
     Operations::Statement* expression = nullptr;
     Operations::Statement* target = nullptr;
+
+    /** Keeps the generated target alive until the call has taken it into the tree. */
+    juce::ReferenceCountedObjectPtr<juce::ReferenceCountedObject> ownedTarget;
     Operations::Expression* object = nullptr;
     juce::Array<Operations::Expression*> args;
     QualifiedId path;

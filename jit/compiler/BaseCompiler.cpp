@@ -1,6 +1,7 @@
 #include "jit/compiler/BaseCompiler.h"
 
 #include "jit/compiler/Optimizations.h"
+#include "jit/types/CachedCast.h"
 #include "jit/types/SpanType.h"
 
 namespace tumo
@@ -33,11 +34,6 @@ BaseCompiler::~BaseCompiler()
     masterReference.clear();
 }
 
-bool BaseCompiler::isOptimizationPass (Pass p) noexcept
-{
-    return p == OptimizationStage1 || p == OptimizationStage2 || p == OptimizationStage3;
-}
-
 juce::String BaseCompiler::getPassName (Pass p)
 {
     switch (p)
@@ -59,10 +55,9 @@ juce::String BaseCompiler::getPassName (Pass p)
 void BaseCompiler::setCurrentPass (Pass p)
 {
     currentPass = p;
-    const auto name = getPassName (p);
 
-    if (name.isNotEmpty())
-        logMessage (PassMessage, name);
+    // The pass name would go to the log as a PassMessage, a level that never writes anything:
+    // making the name for every pass switch would be spent for nothing.
 }
 
 void BaseCompiler::logMessage (MessageType level, const juce::String& text)
@@ -90,7 +85,7 @@ void BaseCompiler::logMessage (MessageType level, const juce::String& text)
 
 void BaseCompiler::executePass (Pass p, BaseScope* scope, juce::ReferenceCountedObject* tree)
 {
-    Operations::Statement::Ptr statement (dynamic_cast<Operations::Statement*> (tree));
+    Operations::Statement::Ptr statement (cachedCast<Operations::Statement> (tree));
 
     if (statement == nullptr)
         return;
@@ -120,7 +115,7 @@ void BaseCompiler::executePass (Pass p, BaseScope* scope, juce::ReferenceCounted
 
 void BaseCompiler::optimize (juce::ReferenceCountedObject* s, BaseScope* scope, bool useCompilerList)
 {
-    Operations::Statement::Ptr statement (dynamic_cast<Operations::Statement*> (s));
+    Operations::Statement::Ptr statement (cachedCast<Operations::Statement> (s));
 
     if (statement == nullptr)
         return;
@@ -138,6 +133,15 @@ void BaseCompiler::optimize (juce::ReferenceCountedObject* s, BaseScope* scope, 
     runOptimizations (statement, scope, fixedList, false);
 }
 
+namespace
+{
+bool canChangeTree (BaseCompiler::OptimizationPassBase* o) noexcept
+{
+    auto* treeOptimization = o != nullptr ? o->asTreeOptimization() : nullptr;
+    return treeOptimization == nullptr || treeOptimization->canChangeTree();
+}
+} // namespace
+
 void BaseCompiler::runOptimizations (Operations::Statement::Ptr statement, BaseScope* scope,
                                      juce::OwnedArray<OptimizationPassBase>& list, bool logRepeats)
 {
@@ -145,10 +149,17 @@ void BaseCompiler::runOptimizations (Operations::Statement::Ptr statement, BaseS
     {
         try
         {
+            bool swept = false;
+
             for (auto* o : list)
             {
                 currentOptimization = o;
+
+                if (swept && ! canChangeTree (o))
+                    continue;
+
                 statement->process (this, scope);
+                swept = true;
             }
 
             return;

@@ -82,10 +82,14 @@ public:
 
     Pass getCurrentPass() const noexcept { return currentPass; }
 
-    /** Stores the pass; its name goes to the log at a level that writes nothing. */
+    /** Stores the pass. (Its name belongs to the log level PassMessage, which writes nothing.) */
     void setCurrentPass (Pass p);
 
-    static bool isOptimizationPass (Pass p) noexcept;
+    static bool isOptimizationPass (Pass p) noexcept
+    {
+        return p == OptimizationStage1 || p == OptimizationStage2 || p == OptimizationStage3;
+    }
+
     static juce::String getPassName (Pass p);
 
     /** Prefix + text + "\n" to the logger, for a level up to the verbosity; levels 2 and 3
@@ -125,6 +129,11 @@ private:
 struct OptimizationPass : public BaseCompiler::OptimizationPassBase
 {
     virtual bool optimise (BaseCompiler* compiler, BaseScope* scope, Operations::Statement::Ptr statement) = 0;
+
+    /** False for an optimisation that cannot change a tree yet (its optimise always answers
+        false): after another optimisation has swept the statement without a change, its own
+        sweep would only repeat the same visits, so the driver leaves it out. */
+    virtual bool canChangeTree() const noexcept { return true; }
 
     OptimizationPass* asTreeOptimization() noexcept final { return this; }
 };

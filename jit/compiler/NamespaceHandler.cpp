@@ -1,9 +1,58 @@
 #include "jit/compiler/NamespaceHandler.h"
 
+#include "jit/types/DynType.h"
+#include "jit/types/SpanType.h"
+#include "jit/types/VariadicTypeBase.h"
+#include "jit/types/WrapType.h"
+
+#include <typeinfo>
+
 namespace tumo
 {
 namespace jit
 {
+
+namespace
+{
+// A hash of the names from the outermost on (the namespaces, then the final identifier when it
+// is valid), so that equal ids hash alike. Pooled names are compared by address, so the
+// addresses are what is hashed.
+size_t combineNameHash (size_t h, const juce::Identifier& name) noexcept
+{
+    const auto address = reinterpret_cast<size_t> (name.getCharPointer().getAddress());
+    return (h ^ address) * 1099511628211ull + (h >> 7);
+}
+
+size_t getNamesHash (const juce::Array<juce::Identifier>& namespaces, const juce::Identifier* finalName) noexcept
+{
+    size_t h = 14695981039346656037ull;
+
+    for (const auto& n : namespaces)
+        h = combineNameHash (h, n);
+
+    if (finalName != nullptr && finalName->isValid())
+        h = combineNameHash (h, *finalName);
+
+    return h;
+}
+
+bool printsAsTemplate (const ComplexType& t)
+{
+    const auto& type = typeid (t);
+    return type == typeid (SpanType) || type == typeid (DynType) || type == typeid (WrapType) || type == typeid (VariadicTypeBase);
+}
+
+size_t getNamesHash (const QualifiedId& id) noexcept
+{
+    return getNamesHash (id.getNamespaces(), &id.getIdentifier());
+}
+
+// The names of an id's parent are the id's namespaces.
+size_t getParentNamesHash (const QualifiedId& id) noexcept
+{
+    return getNamesHash (id.getNamespaces(), nullptr);
+}
+} // namespace
 
 //==============================================================================================
 void NamespaceHandler::Namespace::addSymbol (const QualifiedId& symbolId, const TypeDesc& type, SymbolType kind)
@@ -20,12 +69,30 @@ void NamespaceHandler::Namespace::addSymbol (const QualifiedId& symbolId, const 
 
 bool NamespaceHandler::Namespace::contains (const QualifiedId& symbolId) const
 {
-    if (symbolId.getParent() != id)
+    if (! id.isParentOf (symbolId))
         return false;
 
     for (const auto& s : symbols)
         if (s.id == symbolId)
             return true;
+
+    return false;
+}
+
+bool NamespaceHandler::Namespace::containsChild (const juce::Identifier& name, QualifiedId& found) const
+{
+    // A child of an id without a final identifier keeps the namespaces, so its parent is not this.
+    if (! id.getIdentifier().isValid() && ! id.getNamespaces().isEmpty())
+        return false;
+
+    for (const auto& s : symbols)
+    {
+        if (id.isChildOfThis (s.id, name))
+        {
+            found = s.id;
+            return true;
+        }
+    }
 
     return false;
 }
@@ -70,7 +137,7 @@ void NamespaceHandler::pushNamespace (const juce::Identifier& childId)
     if (currentNamespace == nullptr)
     {
         Namespace::Ptr root = new Namespace ({});
-        existingNamespaces.add (root);
+        addExistingNamespace (root.get());
         currentNamespace = root.get();
         return;
     }
@@ -92,7 +159,7 @@ void NamespaceHandler::pushNamespace (const juce::Identifier& childId)
 
     Namespace::Ptr n = new Namespace (newId);
     n->parent = currentParent;
-    existingNamespaces.add (n);
+    addExistingNamespace (n.get());
     currentParent->childNamespaces.add (n);
     currentNamespace = n.get();
 }
@@ -140,11 +207,32 @@ QualifiedId NamespaceHandler::getRootNamespaceId() const
     return root != nullptr ? root->id : QualifiedId();
 }
 
+void NamespaceHandler::addExistingNamespace (Namespace* n)
+{
+    existingNamespaces.add (n);
+    namespacesByHash[getNamesHash (n->id)].push_back (n);
+}
+
 NamespaceHandler::Namespace* NamespaceHandler::getNamespace (const QualifiedId& id) const
 {
-    for (auto* n : existingNamespaces)
-        if (n->id == id)
-            return n;
+    const auto found = namespacesByHash.find (getNamesHash (id));
+
+    if (found != namespacesByHash.end())
+        for (auto* n : found->second)
+            if (n->id == id)
+                return n;
+
+    return nullptr;
+}
+
+NamespaceHandler::Namespace* NamespaceHandler::findSymbolNamespace (const QualifiedId& id) const
+{
+    const auto found = namespacesByHash.find (getParentNamesHash (id));
+
+    if (found != namespacesByHash.end())
+        for (auto* n : found->second)
+            if (n->id.isParentOf (id))
+                return n;
 
     return nullptr;
 }
@@ -184,9 +272,20 @@ NamespaceHandler::SymbolType NamespaceHandler::getSymbolType (const QualifiedId&
 
 TypeDesc NamespaceHandler::getTypeInfo (const QualifiedId& id, const juce::Array<SymbolType>& kinds) const
 {
+    unsigned mask = 0;
+
+    for (auto k : kinds)
+        if (k >= 0 && k < numSymbolTypes)
+            mask |= 1u << k;
+
+    return getTypeInfoOfKinds (id, mask);
+}
+
+TypeDesc NamespaceHandler::getTypeInfoOfKinds (const QualifiedId& id, unsigned kindMask) const
+{
     if (auto* n = findSymbolNamespace (id))
         for (const auto& s : n->symbols)
-            if (s.id == id && kinds.contains (s.symbolType))
+            if (s.id == id && (kindMask & (1u << s.symbolType)) != 0)
                 return s.type;
 
     return {};
@@ -194,12 +293,12 @@ TypeDesc NamespaceHandler::getTypeInfo (const QualifiedId& id, const juce::Array
 
 TypeDesc NamespaceHandler::getVariableType (const QualifiedId& id) const
 {
-    return getTypeInfo (id, { Variable, Constant, Function });
+    return getTypeInfoOfKinds (id, (1u << Variable) | (1u << Constant) | (1u << Function));
 }
 
 TypeDesc NamespaceHandler::getAliasType (const QualifiedId& id) const
 {
-    return getTypeInfo (id, { Struct, UsingAlias });
+    return getTypeInfoOfKinds (id, (1u << Struct) | (1u << UsingAlias));
 }
 
 juce::Result NamespaceHandler::findSymbolOfKind (const QualifiedId& id, SymbolType kind, Symbol*& found) const
@@ -311,15 +410,14 @@ juce::Result NamespaceHandler::resolve (QualifiedId& id, bool allowZeroMatches) 
         return juce::Result::ok();
 
     const auto name = id.getIdentifier();
-    const auto parentId = id.getParent();
 
-    if (id.getNamespaces().isEmpty() || parentId == currentNamespace->id)
+    if (id.getNamespaces().isEmpty() || currentNamespace->id.isParentOf (id))
     {
         for (auto* n = currentNamespace->parent.get(); n != nullptr; n = n->parent.get())
         {
-            auto candidate = n->id.getChildId (name);
+            QualifiedId candidate;
 
-            if (n->contains (candidate))
+            if (n->containsChild (name, candidate))
             {
                 id = candidate;
                 return juce::Result::ok();
@@ -329,11 +427,11 @@ juce::Result NamespaceHandler::resolve (QualifiedId& id, bool allowZeroMatches) 
 
     juce::Array<QualifiedId> candidates;
 
-    if (auto* n = getNamespace (parentId))
+    if (auto* n = findSymbolNamespace (id))
     {
-        auto own = n->id.getChildId (name);
+        QualifiedId own;
 
-        if (n->contains (own))
+        if (n->containsChild (name, own))
         {
             candidates.add (own);
         }
@@ -341,9 +439,9 @@ juce::Result NamespaceHandler::resolve (QualifiedId& id, bool allowZeroMatches) 
         {
             for (auto* used : n->usedNamespaces)
             {
-                auto c = used->id.getChildId (name);
+                QualifiedId c;
 
-                if (used->contains (c))
+                if (used->containsChild (name, c))
                     candidates.add (c);
             }
         }
@@ -354,6 +452,82 @@ juce::Result NamespaceHandler::resolve (QualifiedId& id, bool allowZeroMatches) 
         id = candidates.getFirst();
         return juce::Result::ok();
     }
+
+    if (candidates.size() > 1)
+        return juce::Result::fail (name.toString() + " is ambiguous");
+
+    if (allowZeroMatches)
+        return juce::Result::ok();
+
+    return juce::Result::fail (name.toString() + " can't be resolved");
+}
+
+juce::Result NamespaceHandler::resolveName (const juce::Identifier& name, QualifiedId& id, bool allowZeroMatches) const
+{
+    const auto asWritten = [&] { return getCurrentNamespaceId().getChildId (name); };
+
+    if (currentNamespace == nullptr)
+    {
+        id = asWritten();
+        return resolve (id, allowZeroMatches);
+    }
+
+    const auto& currentId = currentNamespace->id;
+
+    // A namespace id without a final identifier but with namespaces does not parent its
+    // children; leave that to the general case.
+    if (! currentId.getIdentifier().isValid() && ! currentId.getNamespaces().isEmpty())
+    {
+        id = asWritten();
+        return resolve (id, allowZeroMatches);
+    }
+
+    // The steps of resolve for a child of the current namespace, whose parent is the current
+    // namespace's id.
+    QualifiedId found;
+
+    if (currentNamespace->containsChild (name, found))
+    {
+        id = found;
+        return juce::Result::ok();
+    }
+
+    for (auto* n = currentNamespace->parent.get(); n != nullptr; n = n->parent.get())
+    {
+        if (n->containsChild (name, found))
+        {
+            id = found;
+            return juce::Result::ok();
+        }
+    }
+
+    juce::Array<QualifiedId> candidates;
+
+    if (auto* n = getNamespace (currentId))
+    {
+        if (n->containsChild (name, found))
+        {
+            candidates.add (found);
+        }
+        else
+        {
+            for (auto* used : n->usedNamespaces)
+            {
+                QualifiedId c;
+
+                if (used->containsChild (name, c))
+                    candidates.add (c);
+            }
+        }
+    }
+
+    if (candidates.size() == 1)
+    {
+        id = candidates.getFirst();
+        return juce::Result::ok();
+    }
+
+    id = asWritten();
 
     if (candidates.size() > 1)
         return juce::Result::fail (name.toString() + " is ambiguous");
@@ -391,14 +565,41 @@ ComplexType::Ptr NamespaceHandler::registerComplexType (ComplexType::Ptr type)
 
 ComplexType::Ptr NamespaceHandler::getComplexType (const QualifiedId& id) const
 {
+    // Most programs declare no complex type: spare the resolve.
+    if (complexTypes.isEmpty())
+        return nullptr;
+
     auto resolved = id;
     resolve (resolved, true);
 
-    const auto text = resolved.toString();
+    // The text of the id has a '<' only when one of its names has one.
+    bool textHasBracket = resolved.getIdentifier().toString().containsChar ('<');
+
+    for (const auto& n : resolved.getNamespaces())
+        textHasBracket = textHasBracket || n.toString().containsChar ('<');
+
+    juce::String text;
+    bool hasText = false;
 
     for (auto* t : complexTypes)
-        if ((t->hasAlias() && t->aliasId == resolved) || t->toString() == text)
+    {
+        if (t->hasAlias() && t->aliasId == resolved)
             return t;
+
+        // These print as a template ("span<...>"), so their text cannot equal a plain name; it
+        // would be made for nothing.
+        if (! textHasBracket && printsAsTemplate (*t))
+            continue;
+
+        if (! hasText)
+        {
+            text = resolved.toString();
+            hasText = true;
+        }
+
+        if (t->toString() == text)
+            return t;
+    }
 
     return nullptr;
 }
@@ -411,6 +612,9 @@ void NamespaceHandler::registerVariadicType (VariadicSubType::Ptr type)
 
 VariadicSubType::Ptr NamespaceHandler::getVariadicTypeForId (const QualifiedId& id) const
 {
+    if (variadicTypes.isEmpty())
+        return nullptr;
+
     auto resolved = id;
     resolve (resolved, true);
 

@@ -3,6 +3,9 @@
 #include "jit/types/TypeDesc.h"
 #include "jit/types/VariadicSubType.h"
 
+#include <unordered_map>
+#include <vector>
+
 namespace tumo
 {
 namespace jit
@@ -51,6 +54,10 @@ public:
 
         /** True when the id's parent is this namespace and a symbol has exactly that id. */
         bool contains (const QualifiedId& symbolId) const;
+
+        /** contains (id.getChildId (name)) without making the child id; on success found holds
+            the symbol's id. */
+        bool containsChild (const juce::Identifier& name, QualifiedId& found) const;
 
         /** The first symbol with exactly that id, or null. */
         Symbol* findSymbol (const QualifiedId& symbolId);
@@ -163,6 +170,10 @@ public:
         "<name> can't be resolved" (unless zero matches are allowed: the id stays). */
     juce::Result resolve (QualifiedId& id, bool allowZeroMatches = false) const;
 
+    /** resolve with id = getCurrentNamespaceId().getChildId (name), which is made only when the
+        name resolves to no symbol (and stays as written). */
+    juce::Result resolveName (const juce::Identifier& name, QualifiedId& id, bool allowZeroMatches = false) const;
+
     // Types --------------------------------------------------------------------------------
 
     /** Answers the equal type registered before (same alias or same text) or registers the new
@@ -178,8 +189,19 @@ public:
     /** The variadic container template of that name, after resolving it; null when none. */
     VariadicSubType::Ptr getVariadicTypeForId (const QualifiedId& id) const;
 
+    bool hasVariadicTypes() const noexcept { return ! variadicTypes.isEmpty(); }
+
 private:
-    Namespace* findSymbolNamespace (const QualifiedId& id) const { return getNamespace (id.getParent()); }
+    /** getNamespace (id.getParent()) without making the parent id. */
+    Namespace* findSymbolNamespace (const QualifiedId& id) const;
+
+    /** getTypeInfo with the kinds as a mask of (1 << kind). */
+    TypeDesc getTypeInfoOfKinds (const QualifiedId& id, unsigned kindMask) const;
+
+    /** The namespaces by the hash of their names (getNamesHash), each list in the order of
+        existingNamespaces, so that a lookup answers the first equal one without a search. */
+    std::unordered_map<size_t, std::vector<Namespace*>> namespacesByHash;
+    void addExistingNamespace (Namespace* n);
 
     /** The symbol with that id in its namespace when it has that kind; the failures of
         setTypeInfo otherwise. */

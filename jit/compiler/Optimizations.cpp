@@ -93,16 +93,16 @@ bool fold (Statement* s, TypedValue& result)
 {
     // Every foldable node needs an immediate as its first operand. The optimiser offers every
     // node of the tree, so this test comes before the casts to each node kind.
-    if (s == nullptr || s->getNumChildStatements() == 0 || ! isConstant (s->getChildStatement (0).get()))
+    if (s == nullptr || s->getNumChildStatements() == 0 || ! isConstant (s->getChildPointer (0)))
         return false;
 
     if (auto* b = dynamic_cast<BinaryOp*> (s))
     {
-        if (! isConstant (b->getChildStatement (0).get()) || ! isConstant (b->getChildStatement (1).get()))
+        if (! isConstant (b->getChildPointer (0)) || ! isConstant (b->getChildPointer (1)))
             return false;
 
-        const auto l = constantOf (b->getChildStatement (0).get());
-        const auto r = constantOf (b->getChildStatement (1).get());
+        const auto l = constantOf (b->getChildPointer (0));
+        const auto r = constantOf (b->getChildPointer (1));
 
         if (b->op == JitTokens::logicalAnd || b->op == JitTokens::logicalOr)
         {
@@ -131,17 +131,17 @@ bool fold (Statement* s, TypedValue& result)
 
     if (auto* c = dynamic_cast<Compare*> (s))
     {
-        if (! isConstant (c->getChildStatement (0).get()) || ! isConstant (c->getChildStatement (1).get()))
+        if (! isConstant (c->getChildPointer (0)) || ! isConstant (c->getChildPointer (1)))
             return false;
 
         // The right operand takes the left one's type, as in the type check.
-        const auto l = constantOf (c->getChildStatement (0).get());
+        const auto l = constantOf (c->getChildPointer (0));
         const auto type = l.getType();
 
         if (! isNative (type))
             return false;
 
-        const auto r = NodeHelpers::convertConstant (constantOf (c->getChildStatement (1).get()), type);
+        const auto r = NodeHelpers::convertConstant (constantOf (c->getChildPointer (1)), type);
 
         if (type == Types::Integer)
             result = TypedValue (compareValues (l.toInt(), r.toInt(), c->op));
@@ -155,19 +155,19 @@ bool fold (Statement* s, TypedValue& result)
 
     if (auto* n = dynamic_cast<LogicalNot*> (s))
     {
-        if (! isConstant (n->getChildStatement (0).get()))
+        if (! isConstant (n->getChildPointer (0)))
             return false;
 
-        result = TypedValue (isTrue (constantOf (n->getChildStatement (0).get())) ? 0 : 1);
+        result = TypedValue (isTrue (constantOf (n->getChildPointer (0))) ? 0 : 1);
         return true;
     }
 
     if (auto* n = dynamic_cast<Negation*> (s))
     {
-        if (! isConstant (n->getChildStatement (0).get()))
+        if (! isConstant (n->getChildPointer (0)))
             return false;
 
-        const auto v = constantOf (n->getChildStatement (0).get());
+        const auto v = constantOf (n->getChildPointer (0));
 
         switch (v.getType())
         {
@@ -180,10 +180,10 @@ bool fold (Statement* s, TypedValue& result)
 
     if (auto* c = dynamic_cast<Cast*> (s))
     {
-        if (! isConstant (c->getChildStatement (0).get()) || c->targetType.isComplexType() || ! isNative (c->targetType.type))
+        if (! isConstant (c->getChildPointer (0)) || c->targetType.isComplexType() || ! isNative (c->targetType.type))
             return false;
 
-        const auto v = constantOf (c->getChildStatement (0).get());
+        const auto v = constantOf (c->getChildPointer (0));
 
         if (! isNative (v.getType()))
             return false;

@@ -40,6 +40,7 @@ public:
 
     juce::Identifier getName() const override { return OptimizationIds::BinaryOpOptimisation; }
     bool optimise (BaseCompiler*, BaseScope*, Operations::Statement::Ptr) override { return false; }
+    bool canChangeTree() const noexcept override { return false; }
 
 private:
     TypedSymbol currentSymbol;
@@ -51,6 +52,7 @@ class DeadcodeEliminator : public OptimizationPass
 public:
     juce::Identifier getName() const override { return OptimizationIds::DeadCodeElimination; }
     bool optimise (BaseCompiler*, BaseScope*, Operations::Statement::Ptr) override { return false; }
+    bool canChangeTree() const noexcept override { return false; }
 };
 
 class FunctionInliner : public OptimizationPass

@@ -6,6 +6,7 @@
 #include "jit/syntax/NodeHelpers.h"
 #include "jit/syntax/Nodes.h"
 #include "jit/syntax/UnsupportedNodes.h"
+#include "jit/types/CachedCast.h"
 #include "jit/types/StructType.h"
 #include "jit/types/VariadicTypeBase.h"
 
@@ -34,7 +35,29 @@ NamespaceHandler& BlockParser::getNamespaceHandler() const
 
 bool BlockParser::matchIfType()
 {
-    TypeParser tp (*this, getNamespaceHandler());
+    auto& handler = getNamespaceHandler();
+
+    // Only these tokens can start a type; for any other the trial parse fails at once, so it is
+    // not worth the copy of the lexer state.
+    switch (currentTokenType)
+    {
+        case JitTokens::const_:
+        case JitTokens::identifier:
+        case JitTokens::float_:
+        case JitTokens::int_:
+        case JitTokens::double_:
+        case JitTokens::block_:
+        case JitTokens::void_:
+        case JitTokens::auto_:
+        case JitTokens::span_:
+        case JitTokens::dyn_:
+        case JitTokens::wrap_:
+            break;
+        default:
+            return false;
+    }
+
+    TypeParser tp (*this, handler);
 
     if (! tp.parseType())
         return false;
@@ -378,16 +401,16 @@ TypedValue BlockParser::parseConstExpression()
 
     {
         BaseCompiler::ScopedPassSwitcher stage1 (c, BaseCompiler::OptimizationStage1);
-        c->optimize (tree->getChildStatement (0).get(), scope.get(), false);
+        c->optimize (tree->getChildPointer (0), scope.get(), false);
 
         BaseCompiler::ScopedPassSwitcher resolving (c, BaseCompiler::ResolvingSymbols);
         c->executePass (BaseCompiler::ResolvingSymbols, scope.get(), tree.get());
 
         BaseCompiler::ScopedPassSwitcher stage2 (c, BaseCompiler::OptimizationStage2);
-        c->optimize (tree->getChildStatement (0).get(), scope.get(), false);
+        c->optimize (tree->getChildPointer (0), scope.get(), false);
     }
 
-    auto* result = dynamic_cast<Expression*> (tree->getChildStatement (0).get());
+    auto* result = dynamic_cast<Expression*> (tree->getChildPointer (0));
 
     if (result == nullptr || ! result->isConstExpr())
         location.throwError ("Can't assign static constant to a dynamic expression");
@@ -514,18 +537,9 @@ BlockParser::StatementPtr BlockParser::parseFunction (const TypedSymbol& s)
         match (JitTokens::openBrace);
 
     f->code = location.location;
-    skip();
 
     // The body is parsed in its own pass; here its braces are only counted.
-    for (int depth = 1; depth > 0 && ! is (JitTokens::eof);)
-    {
-        if (is (JitTokens::openBrace))
-            ++depth;
-        else if (is (JitTokens::closeBrace))
-            --depth;
-
-        skip();
-    }
+    skipBlock();
 
     f->codeLength = static_cast<int> (location.location.getAddress() - f->code.getAddress());
     return f.get();
@@ -766,7 +780,7 @@ BlockParser::ExprPtr BlockParser::parseCall (ExprPtr e)
     juce::Array<TemplateParameter> templateParameters;
     int numCalls = 0;
 
-    if (auto* dot = dynamic_cast<DotOperator*> (e.get()))
+    if (auto* dot = cachedCast<DotOperator> (e.get()))
         if (auto* object = dot->getSubExpr (0))
             if (dynamic_cast<VariadicTypeBase*> (object->getTypeInfo().complexType.get()) != nullptr && is (JitTokens::lessThan))
                 templateParameters = parseTemplateParameters();
@@ -776,11 +790,11 @@ BlockParser::ExprPtr BlockParser::parseCall (ExprPtr e)
         const auto callLocation = location;
         ExprPtr objectExpression;
 
-        if (auto* dot = dynamic_cast<DotOperator*> (e.get()))
+        if (auto* dot = cachedCast<DotOperator> (e.get()))
         {
             objectExpression = dot->getSubExpr (0);
 
-            if (auto* ss = dynamic_cast<SymbolStatement*> (objectExpression.get()))
+            if (auto* ss = cachedCast<SymbolStatement> (objectExpression.get()))
             {
                 const auto objectId = ss->getSymbol().id;
 
@@ -967,7 +981,7 @@ void FunctionParser::finaliseSyntaxTree (SyntaxTree* tree)
 {
     const auto lastChild = [] (Statement* s) -> Statement* {
         const auto n = s->getNumChildStatements();
-        return n > 0 ? s->getChildStatement (n - 1).get() : nullptr;
+        return n > 0 ? s->getChildPointer (n - 1) : nullptr;
     };
 
     auto* last = lastChild (tree);

@@ -1,8 +1,9 @@
 #include "jit/parser/TokenIterator.h"
 
 #include <cstdlib>
-
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace tumo
 {
@@ -64,6 +65,12 @@ ParserHelpers::CodeLocation::CharPtr nextCharacterOfLexer (ParserHelpers::CodeLo
 bool isWordCharacterOfLexer (ParserHelpers::CodeLocation::CharPtr c, bool first) noexcept
 {
     const auto byte = static_cast<unsigned char> (*c.getAddress());
+
+    // ASCII, by far the most common case, without the wide-character classification.
+    if (byte < 0x80)
+        return (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || byte == '_'
+            || (! first && byte >= '0' && byte <= '9');
+
     const juce::juce_wchar decoded = byte < 0x80 ? static_cast<juce::juce_wchar> (byte) : *c;
 
     if (byte >= 0x80 && decoded < 0x80)
@@ -76,6 +83,143 @@ bool isWordCharacterOfLexer (ParserHelpers::CodeLocation::CharPtr c, bool first)
 }
 
 constexpr const char* literalTooLongMessage = "Number literal exceeds 64 bits";
+
+// Keywords and operators by their first byte, each list in the order of the token table (so an
+// operator still comes before its prefixes), with their texts and lengths at hand.
+struct TokensByFirstByte
+{
+    struct Entry
+    {
+        TokenType type;
+        const char* text;
+        size_t length;
+    };
+
+    TokensByFirstByte (int first, int last)
+    {
+        for (int k = first; k <= last; ++k)
+        {
+            const auto type = static_cast<TokenType> (k);
+            const auto* text = JitTokens::getTokenText (type);
+            lists[static_cast<unsigned char> (text[0])].push_back ({ type, text, JitTokens::getTokenLength (type) });
+        }
+    }
+
+    std::vector<Entry> lists[256];
+};
+
+const TokensByFirstByte& getKeywordsByFirstByte()
+{
+    static const TokensByFirstByte keywords (JitTokens::firstKeyword, JitTokens::lastKeyword);
+    return keywords;
+}
+
+const TokensByFirstByte& getOperatorsByFirstByte()
+{
+    static const TokensByFirstByte operators (JitTokens::firstOperator, JitTokens::lastOperator);
+    return operators;
+}
+
+// Whether the text starts with the token text; stops at the first difference, so never reads
+// past the end of the text.
+bool startsWithToken (const char* s, const char* token, size_t length) noexcept
+{
+    for (size_t i = 0; i < length; ++i)
+        if (s[i] != token[i])
+            return false;
+
+    return true;
+}
+
+// Names read before, by the hash of their text, so that a name read again (every name of a
+// program is read several times) needs neither a new string nor the locked global pool. Each
+// thread keeps its own table; the identifiers it holds keep their pooled strings alive.
+struct NameCache
+{
+    static constexpr size_t numEntries = 512;
+    juce::Identifier entries[numEntries];
+
+    juce::Identifier get (const char* start, size_t length)
+    {
+        size_t h = 14695981039346656037ull;
+
+        for (size_t i = 0; i < length; ++i)
+            h = (h ^ static_cast<unsigned char> (start[i])) * 1099511628211ull;
+
+        auto& e = entries[(h >> 7) & (numEntries - 1)];
+        const auto text = e.getCharPointer();
+
+        if (e.isValid() && std::strncmp (text.getAddress(), start, length) == 0 && text.getAddress()[length] == 0)
+            return e;
+
+        e = juce::Identifier (juce::String (juce::CharPointer_UTF8 (start), juce::CharPointer_UTF8 (start + length)));
+        return e;
+    }
+};
+
+// The values and texts of floating literals read before: a literal is read several times
+// (its function is measured before it is parsed, and a look-ahead reads it once more).
+struct FloatingLiteralCache
+{
+    static constexpr size_t maxLength = 31;
+    static constexpr size_t numEntries = 256;
+
+    struct Entry
+    {
+        char text[maxLength + 1] = {};
+        double value = 0.0;
+        juce::String valueText;
+    };
+
+    Entry entries[numEntries];
+};
+
+// The C library's conversion is correctly rounded and takes any number of digits (JUCE's own
+// reader overflows an int on long mantissas); the text is plain ASCII digits here. The text of
+// the value always holds a '.'.
+void readFloatingLiteralValue (const char* start, size_t length, double& value, juce::String& valueText)
+{
+    const std::string literalText (start, length);
+    value = std::strtod (literalText.c_str(), nullptr);
+    valueText = juce::String (value);
+
+    if (! valueText.containsChar ('.'))
+        valueText << ".";
+}
+
+void getCachedFloatingLiteral (const char* start, size_t length, double& value, juce::String& valueText)
+{
+    if (length > FloatingLiteralCache::maxLength)
+    {
+        readFloatingLiteralValue (start, length, value, valueText);
+        return;
+    }
+
+    static thread_local FloatingLiteralCache cache;
+
+    size_t h = 14695981039346656037ull;
+
+    for (size_t i = 0; i < length; ++i)
+        h = (h ^ static_cast<unsigned char> (start[i])) * 1099511628211ull;
+
+    auto& e = cache.entries[(h >> 7) & (FloatingLiteralCache::numEntries - 1)];
+
+    if (std::strncmp (e.text, start, length) != 0 || e.text[length] != 0 || e.valueText.isEmpty())
+    {
+        readFloatingLiteralValue (start, length, e.value, e.valueText);
+        std::memcpy (e.text, start, length);
+        e.text[length] = 0;
+    }
+
+    value = e.value;
+    valueText = e.valueText;
+}
+
+juce::Identifier getCachedName (const char* start, size_t length)
+{
+    static thread_local NameCache cache;
+    return cache.get (start, length);
+}
 } // namespace
 
 TokenIterator::TokenIterator (CharPtr programStart, CharPtr codeStart)
@@ -88,7 +232,7 @@ void TokenIterator::skip()
 {
     skipWhitespaceAndComments();
     location.location = p;
-    currentTokenType = matchNextToken();
+    currentTokenType = lexedTokenType = matchNextToken();
 }
 
 void TokenIterator::match (TokenType expected)
@@ -159,20 +303,22 @@ TokenType TokenIterator::matchNextToken()
 
         const auto length = static_cast<size_t> (end.getAddress() - p.getAddress());
 
-        for (int k = JitTokens::firstKeyword; k <= JitTokens::lastKeyword; ++k)
+        for (const auto& k : getKeywordsByFirstByte().lists[static_cast<unsigned char> (raw)])
         {
-            const auto type = static_cast<TokenType> (k);
-            const auto* text = JitTokens::getTokenText (type);
-
-            if (JitTokens::getTokenLength (type) == length && std::memcmp (text, p.getAddress(), length) == 0)
+            if (k.length == length && std::memcmp (k.text, p.getAddress(), length) == 0)
             {
                 p = end;
-                return type;
+                return k.type;
             }
         }
 
-        currentValue = juce::String (p, end);
-        currentString = {};
+        if (readValues)
+        {
+            currentIdentifier = getCachedName (p.getAddress(), length);
+            currentValue = currentIdentifier.toString();
+            currentString = {};
+        }
+
         p = end;
         return JitTokens::identifier;
     }
@@ -194,20 +340,12 @@ TokenType TokenIterator::matchNextToken()
     if (raw == '.' && readFloatingLiteral())
         return JitTokens::literal;
 
-    for (int o = JitTokens::firstOperator; o <= JitTokens::lastOperator; ++o)
+    for (const auto& o : getOperatorsByFirstByte().lists[static_cast<unsigned char> (raw)])
     {
-        const auto type = static_cast<TokenType> (o);
-        const auto* text = JitTokens::getTokenText (type);
-
-        if (text[0] != raw)
-            continue;
-
-        const auto length = JitTokens::getTokenLength (type);
-
-        if (std::strncmp (p.getAddress(), text, length) == 0)
+        if (startsWithToken (p.getAddress(), o.text, o.length))
         {
-            p = CharPtr (p.getAddress() + length);
-            return type;
+            p = CharPtr (p.getAddress() + o.length);
+            return o.type;
         }
     }
 
@@ -235,7 +373,7 @@ juce::Identifier TokenIterator::parseIdentifier()
     juce::Identifier id;
 
     if (currentTokenType == JitTokens::identifier)
-        id = juce::Identifier (currentValue.toString());
+        id = currentIdentifier;
 
     match (JitTokens::identifier);
     return id;
@@ -282,10 +420,64 @@ TypedValue TokenIterator::parseLiteral()
     }
 }
 
+void TokenIterator::skipBlock()
+{
+    // Only the braces count here: the tokens inside are read for their types (and errors), not
+    // their values. The token after the block is read in full.
+    struct ValuesOff
+    {
+        explicit ValuesOff (TokenIterator& t) : it (t) { it.readValues = false; }
+        ~ValuesOff() { it.readValues = true; }
+        TokenIterator& it;
+    };
+
+    ValuesOff valuesOff (*this);
+    skip();
+
+    for (int depth = 1; depth > 0 && ! is (JitTokens::eof);)
+    {
+        if (is (JitTokens::openBrace))
+            ++depth;
+        else if (is (JitTokens::closeBrace))
+            --depth;
+
+        if (depth == 0)
+            readValues = true;
+
+        skip();
+    }
+}
+
 void TokenIterator::skipTo (const TokenIterator& other)
 {
     if (location.program != other.location.program)
         location.throwError ("Can't skip different locations");
+
+    if (location.location == other.location.location)
+        return;
+
+    // The copy read the same text from this state, so every token in between would come out as
+    // it did for the copy: take over its state. A parser may have changed the copy's current
+    // token (one ">>" closing two lists); then that token is read again.
+    if (other.location.location.getAddress() > location.location.getAddress() && other.currentTokenType != JitTokens::eof)
+    {
+        currentValue = other.currentValue;
+        currentString = other.currentString;
+        currentIdentifier = other.currentIdentifier;
+
+        if (other.currentTokenType == other.lexedTokenType)
+        {
+            p = other.p;
+            location.location = other.location.location;
+            currentTokenType = lexedTokenType = other.lexedTokenType;
+            return;
+        }
+
+        p = other.location.location;
+        location.location = p;
+        currentTokenType = lexedTokenType = matchNextToken();
+        return;
+    }
 
     while (location.location != other.location.location && currentTokenType != JitTokens::eof)
         skip();
@@ -298,9 +490,13 @@ void TokenIterator::throwTypeExpected()
 
 void TokenIterator::setIntegerLiteral (juce::uint64 value, const char* end)
 {
-    const auto asInt64 = static_cast<juce::int64> (value);
-    currentValue = asInt64;
-    currentString = juce::String (asInt64);
+    if (readValues)
+    {
+        const auto asInt64 = static_cast<juce::int64> (value);
+        currentValue = asInt64;
+        currentString = juce::String (asInt64);
+    }
+
     p = CharPtr (end);
 }
 
@@ -361,15 +557,15 @@ bool TokenIterator::readFloatingLiteral()
     if (! hasPoint && ! hasExponent)
         return false;
 
-    // The C library's conversion is correctly rounded and takes any number of digits (JUCE's
-    // own reader overflows an int on long mantissas); the text is plain ASCII digits here.
-    const auto literalText = juce::String (p, CharPtr (s)).toStdString();
-    const double value = std::strtod (literalText.c_str(), nullptr);
-    currentValue = value;
-    currentString = juce::String (value);
+    if (! readValues)
+    {
+        p = CharPtr (*s == 'f' ? s + 1 : s);
+        return true;
+    }
 
-    if (! currentString.containsChar ('.'))
-        currentString << ".";
+    double value;
+    getCachedFloatingLiteral (start, static_cast<size_t> (s - start), value, currentString);
+    currentValue = value;
 
     if (*s == 'f')
     {

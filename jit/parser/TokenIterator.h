@@ -48,6 +48,10 @@ public:
         with "." and "f", Double otherwise. */
     TypedValue parseLiteral();
 
+    /** From the "{" of a block to the token after its matching "}" (or the end of the text),
+        as skip() would go; the values of the tokens inside are not kept. */
+    void skipBlock();
+
     /** Catches up with a copy of this iterator that has read ahead over the same text. */
     void skipTo (const TokenIterator& other);
 
@@ -63,6 +67,15 @@ public:
     CharPtr p;
 
 private:
+    // The pooled name of the current identifier (currentValue holds its text).
+    juce::Identifier currentIdentifier;
+
+    // The type the lexer read for the current token, which a parser may change.
+    TokenType lexedTokenType = JitTokens::eof;
+
+    // Off while a block is only measured: names and numbers are then not made.
+    bool readValues = true;
+
     bool readHexLiteral();
     bool readFloatingLiteral();
     bool readOctalLiteral();

@@ -23,24 +23,47 @@ SymbolParser::SymbolParser (ParserHelpers::TokenIterator& parentToUse, Namespace
 
 void SymbolParser::readId()
 {
-    auto start = namespaceHandler.getCurrentNamespaceId();
     const auto first = parseIdentifier();
 
     // A name written with "::" is rooted at the top level; a single name is relative to the
-    // current namespace.
-    if (is (JitTokens::doubleColon))
-        start = {};
+    // current namespace, and is made only when it is needed as written (see makeSingleName).
+    if (! is (JitTokens::doubleColon))
+    {
+        singleName = first;
+        parsedId = {};
+        return;
+    }
 
-    parsedId = start;
+    singleName = {};
+    parsedId = {};
     parsedId.push (first);
 
     while (matchIf (JitTokens::doubleColon))
         parsedId.push (parseIdentifier());
 }
 
+void SymbolParser::makeSingleName()
+{
+    if (singleName.isValid())
+    {
+        parsedId = namespaceHandler.getCurrentNamespaceId().getChildId (singleName);
+        singleName = {};
+    }
+}
+
 void SymbolParser::resolveAndCatchUp (bool allowZeroMatches)
 {
-    const auto r = namespaceHandler.resolve (parsedId, allowZeroMatches);
+    juce::Result r = juce::Result::ok();
+
+    if (singleName.isValid())
+    {
+        r = namespaceHandler.resolveName (singleName, parsedId, allowZeroMatches);
+        singleName = {};
+    }
+    else
+    {
+        r = namespaceHandler.resolve (parsedId, allowZeroMatches);
+    }
 
     if (r.failed())
         location.throwError (r.getErrorMessage());
@@ -63,6 +86,7 @@ void SymbolParser::parseTypeId()
 void SymbolParser::parseNewId()
 {
     readId();
+    makeSingleName();
     parent.skipTo (*this);
 }
 
@@ -135,7 +159,7 @@ bool TypeParser::matchType()
 {
     if (matchTypeId())
     {
-        const auto t = namespaceHandler.getTypeInfo (parsedId, { NamespaceHandler::Struct, NamespaceHandler::UsingAlias });
+        const auto t = namespaceHandler.getAliasType (parsedId);
 
         if (t.isComplexType() || (t.type != Types::Void && t.type != Types::Dynamic))
         {
@@ -183,9 +207,16 @@ bool TypeParser::matchComplexType()
         return false;
 
     auto id = parsedId;
-    namespaceHandler.resolve (id, true);
 
-    auto description = namespaceHandler.getVariadicTypeForId (id);
+    // The lookup resolves the id itself; resolving it here first only matters when there are
+    // templates to find.
+    VariadicSubType::Ptr description;
+
+    if (namespaceHandler.hasVariadicTypes())
+    {
+        namespaceHandler.resolve (id, true);
+        description = namespaceHandler.getVariadicTypeForId (id);
+    }
 
     if (description == nullptr)
     {

@@ -41,7 +41,11 @@ public:
 
 private:
     void readId();
+    void makeSingleName();
     void resolveAndCatchUp (bool allowZeroMatches);
+
+    // A name read without "::", not yet made into an id of the current namespace.
+    juce::Identifier singleName;
 };
 
 /** Reads a type: const, a native keyword, a struct or alias name, span, dyn, wrap or a variadic

@@ -3,14 +3,94 @@
 #include "jit/compiler/NamespaceHandler.h"
 #include "jit/scopes/ClassScope.h"
 #include "jit/scopes/GlobalScope.h"
+#include "jit/types/CachedCast.h"
+
+#include <algorithm>
+#include <atomic>
 
 namespace tumo
 {
 namespace jit
 {
 
+namespace
+{
+// The names of an id from the outermost on: its namespaces, then its final identifier when that
+// is valid.
+int getNumNames (const QualifiedId& id) noexcept
+{
+    return id.getNamespaces().size() + (id.getIdentifier().isValid() ? 1 : 0);
+}
+
+const juce::Identifier& getName (const QualifiedId& id, int index) noexcept
+{
+    const auto& namespaces = id.getNamespaces();
+    return index < namespaces.size() ? namespaces.getReference (index) : id.getIdentifier();
+}
+
+// Whether the names of prefix start the names of the list (which a caller gives as a count and
+// an accessor, so that an id's parent need not be made).
+template <typename NameOfList>
+bool startsWithNames (const QualifiedId& prefix, int numListNames, NameOfList&& nameOfList) noexcept
+{
+    const auto numPrefix = getNumNames (prefix);
+
+    if (numPrefix > numListNames)
+        return false;
+
+    for (int i = 0; i < numPrefix; ++i)
+        if (getName (prefix, i) != nameOfList (i))
+            return false;
+
+    return true;
+}
+
+bool startsWithId (const QualifiedId& id, const QualifiedId& prefix) noexcept
+{
+    return startsWithNames (prefix, getNumNames (id), [&id] (int i) -> const juce::Identifier& { return getName (id, i); });
+}
+} // namespace
+
+/** The id a search looks for: either the id itself or, without making it, the parent of one. */
+struct BaseScope::SearchTarget
+{
+    const QualifiedId& id;
+    bool isParentOfId;
+
+    bool isEqualTo (const QualifiedId& scopeId) const noexcept
+    {
+        return isParentOfId ? scopeId.isParentOf (id) : scopeId == id;
+    }
+
+    // An id below a scope that starts with the scope's id can only equal the target when the
+    // target starts with it too. The names of an id's parent are the id's namespaces.
+    bool startsWith (const QualifiedId& scopeId) const noexcept
+    {
+        if (! isParentOfId)
+            return startsWithId (id, scopeId);
+
+        const auto& namespaces = id.getNamespaces();
+        return startsWithNames (scopeId, namespaces.size(), [&namespaces] (int i) -> const juce::Identifier& { return namespaces.getReference (i); });
+    }
+
+    QualifiedId make() const { return isParentOfId ? id.getParent() : id; }
+};
+
+namespace
+{
+// Changes whenever a scope is made or destroyed, in any tree: a remembered search result stays
+// valid while it does not change.
+std::atomic<unsigned> scopeTreeGeneration { 1 };
+} // namespace
+
 BaseScope::BaseScope (const QualifiedId& id, BaseScope* p) : scopeId (id), parent (p)
 {
+    ++scopeTreeGeneration;
+
+    if (p != nullptr && ! startsWithId (scopeId, p->scopeId))
+        for (auto* s = p; s != nullptr; s = s->getParent())
+            s->idsBelowExtendThisId = false;
+
     if (p == nullptr)
         scopeType = Global;
     else if (p->getParent() == nullptr)
@@ -26,6 +106,8 @@ BaseScope::BaseScope (const QualifiedId& id, BaseScope* p) : scopeId (id), paren
 
 BaseScope::~BaseScope()
 {
+    ++scopeTreeGeneration;
+
     if (auto* p = parent.get())
     {
         for (int i = p->childScopes.size(); --i >= 0;)
@@ -55,7 +137,7 @@ ClassScope* BaseScope::getRootClassScope() const
         s = p;
     }
 
-    return dynamic_cast<ClassScope*> (s);
+    return cachedCast<ClassScope> (s);
 }
 
 RootClassData* BaseScope::getRootData() const
@@ -81,7 +163,7 @@ GlobalScope* BaseScope::getGlobalScope() const
     while (s->getScopeType() != Global && s->getParent() != nullptr)
         s = s->getParent();
 
-    return dynamic_cast<GlobalScope*> (s);
+    return cachedCast<GlobalScope> (s);
 }
 
 bool BaseScope::isKnownSymbol (const QualifiedId& id) const
@@ -96,27 +178,73 @@ BaseScope* BaseScope::getScopeForSymbol (const QualifiedId& id) const
 {
     if (scopeType == Global)
     {
-        if (auto* g = dynamic_cast<const GlobalScope*> (this))
+        if (auto* g = cachedCast<const GlobalScope> (this))
             if (g->getGlobalFunctionClass (id) != nullptr)
                 return const_cast<BaseScope*> (this);
 
         return nullptr;
     }
 
-    return findScopeWithId (getRootClassScope(), id.getParent());
+    return findScopeRemembered (getRootClassScope(), { id, true });
 }
 
 BaseScope* BaseScope::findScopeWithId (BaseScope* scope, const QualifiedId& id)
 {
+    return findScopeRemembered (scope, { id, false });
+}
+
+BaseScope* BaseScope::findScopeRemembered (BaseScope* scope, const SearchTarget& target)
+{
+    // A global scope may serve several compiles at once; it remembers nothing.
+    if (scope == nullptr || scope->scopeType == Global)
+        return findScope (scope, target);
+
+    const auto generation = scopeTreeGeneration.load (std::memory_order_relaxed);
+
+    if (scope->foundScopesGeneration != generation)
+    {
+        std::fill (std::begin (scope->foundScopes), std::end (scope->foundScopes), nullptr);
+        scope->foundScopesGeneration = generation;
+    }
+
+    // A scope found for an equal id is the first one the search meets while the tree is the
+    // same; a scope answered for an undeclared name has another id and is never taken here.
+    for (auto* s : scope->foundScopes)
+        if (s != nullptr && target.isEqualTo (s->scopeId))
+            return s;
+
+    auto* found = findScope (scope, target);
+
+    if (found != nullptr && target.isEqualTo (found->scopeId))
+    {
+        scope->foundScopes[scope->nextFoundScope] = found;
+        scope->nextFoundScope = (scope->nextFoundScope + 1) % numFoundScopes;
+    }
+
+    return found;
+}
+
+BaseScope* BaseScope::findScope (BaseScope* scope, const SearchTarget& target)
+{
     if (scope == nullptr)
         return nullptr;
 
-    if (scope->scopeId == id)
+    if (target.isEqualTo (scope->scopeId))
         return scope;
 
     for (auto& c : scope->childScopes)
-        if (auto* found = findScopeWithId (c.get(), id))
+    {
+        auto* child = c.get();
+
+        // A branch whose ids all start with the child's id cannot hold the target unless the
+        // target starts with it. An outermost class scope is always looked into: it also
+        // answers for names nobody declared.
+        if (child != nullptr && child->idsBelowExtendThisId && scope->scopeType != Global && ! target.startsWith (child->scopeId))
+            continue;
+
+        if (auto* found = findScope (child, target))
             return found;
+    }
 
     // Only the outermost scope below the global one can be the root class scope; checking that
     // first keeps the walk up to the root out of the search through every scope.
@@ -128,6 +256,7 @@ BaseScope* BaseScope::findScopeWithId (BaseScope* scope, const QualifiedId& id)
         // Struct namespaces and names nobody declared belong to the outermost class.
         if (auto* h = scope->getNamespaceHandler())
         {
+            const auto id = target.make();
             const auto kind = h->getSymbolType (id);
 
             if (kind == NamespaceHandler::Unknown || (kind == NamespaceHandler::Struct && h->getNamespace (id) != nullptr))
@@ -144,7 +273,11 @@ QualifiedId makeRegisterScopeId (BaseScope* parent, const QualifiedId& requested
 {
     const auto parentId = parent != nullptr ? parent->getScopeId() : QualifiedId();
 
-    if (requested.getParent() == parentId)
+    if (parentId.isParentOf (requested))
+        return requested;
+
+    // A function of a namespace keeps its qualified id below the class scope.
+    if (! parentId.isValid() && requested.getNamespaces().size() > 0)
         return requested;
 
     return parentId.getChildId (requested.getIdentifier());

@@ -73,6 +73,22 @@ protected:
     juce::Array<juce::WeakReference<BaseScope>> childScopes;
 
 private:
+    struct SearchTarget;
+    static BaseScope* findScope (BaseScope* scope, const SearchTarget& target);
+    static BaseScope* findScopeRemembered (BaseScope* scope, const SearchTarget& target);
+
+    /** True while every scope below this one has an id that starts with its parent's id, so
+        every id below starts with this one's: a search for an id that does not start with it
+        can pass this whole branch by. */
+    bool idsBelowExtendThisId = true;
+
+    /** The last scopes a search from this one found, valid while no scope was made or destroyed
+        anywhere since (scopeTreeGeneration): a search asks the same few ids over and over. */
+    static constexpr int numFoundScopes = 8;
+    BaseScope* foundScopes[numFoundScopes] = {};
+    unsigned foundScopesGeneration = 0;
+    int nextFoundScope = 0;
+
     JUCE_DECLARE_WEAK_REFERENCEABLE (BaseScope)
     JUCE_DECLARE_NON_COPYABLE (BaseScope)
 };

@@ -8,32 +8,6 @@ namespace tumo
 namespace jit
 {
 
-JitCallableObject::~JitCallableObject()
-{
-    masterReference.clear();
-}
-
-FunctionSpec* JitCallableObject::createMemberFunction (Types::ID returnType, const juce::Identifier& name, const juce::Array<Types::ID>& argumentTypes)
-{
-    auto* f = new FunctionSpec();
-    f->id = classSymbol.getChildId (name);
-    f->objectPointer = this;
-    f->codeToInsert = objectName + "." + name.toString() + "()";
-    f->returnType = TypeDesc (returnType);
-
-    for (int i = 0; i < argumentTypes.size(); ++i)
-        f->args.add (f->addArgs (i, argumentTypes[i]));
-
-    return f;
-}
-
-ConsoleFunctions::ConsoleFunctions (GlobalScope* scope)
-    : JitCallableObject (QualifiedId::fromString ("Console")), globalScope (scope)
-{
-    registeredScope = scope;
-    registerAllObjectFunctions (scope);
-}
-
 GlobalScope::GlobalScope() : FunctionClass (QualifiedId()), BaseScope (QualifiedId(), nullptr)
 {
     bufferHandler = std::make_unique<BufferHandler>();

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "jit/scopes/ConsoleFunctions.h"
 #include "jit/scopes/DebugHandlers.h"
+#include "jit/scopes/MathFunctions.h"
 #include "jit/scopes/RootClassData.h"
 
 #include <atomic>
@@ -12,46 +14,6 @@ namespace jit
 {
 
 class GlobalScope;
-
-/** The base of the built-in object classes whose functions receive the object as their hidden
-    first argument. */
-class JitCallableObject : public FunctionClass
-{
-public:
-    explicit JitCallableObject (const QualifiedId& id) : FunctionClass (id) {}
-    ~JitCallableObject() override;
-
-    virtual void registerAllObjectFunctions (GlobalScope* scope) = 0;
-
-protected:
-    /** A member function class id::name with the object pointer set and no native function
-        yet: arguments Param0, Param1 ... of the given native types. The caller owns it. */
-    FunctionSpec* createMemberFunction (Types::ID returnType, const juce::Identifier& name, const juce::Array<Types::ID>& argumentTypes);
-
-    juce::String objectName;
-    juce::WeakReference<GlobalScope> registeredScope;
-
-private:
-    JUCE_DECLARE_WEAK_REFERENCEABLE (JitCallableObject)
-};
-
-/** The "Console" object class. Its functions come with the built-in classes. */
-class ConsoleFunctions : public JitCallableObject
-{
-public:
-    explicit ConsoleFunctions (GlobalScope* scope);
-    void registerAllObjectFunctions (GlobalScope*) override {}
-
-private:
-    juce::WeakReference<GlobalScope> globalScope;
-};
-
-/** The "Math" class. Its constants and functions come with the built-in classes. */
-class MathFunctions : public FunctionClass
-{
-public:
-    MathFunctions() : FunctionClass (QualifiedId::fromString ("Math")) {}
-};
 
 /** The root of the scope tree and home of what outlives one compile: the built-in classes, the
     optimisation passes, the log targets, the host's buffers and the breakpoints. Built and used

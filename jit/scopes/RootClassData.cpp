@@ -192,6 +192,14 @@ juce::Result RootClassData::initSubClassMembers (ComplexType::Ptr structType, co
 
 juce::String RootClassData::dumpTable() const
 {
+    return dumpTable (data.get());
+}
+
+juce::String RootClassData::dumpTable (const void* copy) const
+{
+    // The members' addresses point into the block; the copy has the same layout.
+    auto* base = static_cast<char*> (const_cast<void*> (copy));
+    const auto* own = data.get();
     juce::String s;
     s << "Dumping root data table" << "\n";
 
@@ -199,16 +207,17 @@ juce::String RootClassData::dumpTable() const
     {
         juce::String label;
         label << e.symbol.typeInfo.toString() << (e.symbol.resolved ? " " : "unresolved ") << e.symbol.id.toString();
+        auto* address = base != nullptr && own != nullptr ? base + (static_cast<const char*> (e.dataPointer) - own) : static_cast<char*> (e.dataPointer);
 
         if (auto ct = e.symbol.typeInfo.complexType)
         {
             s << label << "\n";
             int level = 0;
-            ct->dumpMemory (s, level, data.get(), e.dataPointer);
+            ct->dumpMemory (s, level, base, address);
         }
         else
         {
-            Types::dumpNativeValue (s, 0, label, data.get(), e.dataPointer, e.symbol.typeInfo.getRequiredByteSize(), e.symbol.typeInfo.type);
+            Types::dumpNativeValue (s, 0, label, base, address, e.symbol.typeInfo.getRequiredByteSize(), e.symbol.typeInfo.type, e.dataPointer);
         }
     }
 

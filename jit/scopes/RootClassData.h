@@ -59,6 +59,9 @@ public:
     /** "Dumping root data table", a line break, then each member with its value. */
     juce::String dumpTable() const;
 
+    /** The same text for a copy of the block (of the allocated size) made earlier. */
+    juce::String dumpTable (const void* copyOfData) const;
+
     int getNumEntries() const { return entries.size(); }
     const TableEntry& getEntry (int index) const { return entries.getReference (index); }
     int getUsedSize() const noexcept { return usedSize; }

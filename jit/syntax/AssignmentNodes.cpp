@@ -3,6 +3,7 @@
 #include "jit/codegen/FunctionClass.h"
 #include "jit/scopes/ClassScope.h"
 #include "jit/syntax/NodeHelpers.h"
+#include "jit/types/CachedCast.h"
 #include "jit/types/DynType.h"
 #include "jit/types/StructType.h"
 
@@ -92,10 +93,10 @@ Assignment::TargetType Assignment::getTargetType() const
 {
     auto* target = getSubExpr (1);
 
-    if (auto* s = dynamic_cast<SymbolStatement*> (target))
+    if (auto* s = cachedCast<SymbolStatement> (target))
         return s->getSymbol().typeInfo.isRef ? Reference : Variable;
 
-    if (dynamic_cast<MemoryReference*> (target) != nullptr)
+    if (cachedCast<MemoryReference> (target) != nullptr)
         return Reference;
 
     static const juce::Identifier subscriptId ("Subscript");
@@ -103,7 +104,7 @@ Assignment::TargetType Assignment::getTargetType() const
     if (target != nullptr && target->getStatementId() == subscriptId)
         return Span;
 
-    if (dynamic_cast<DotOperator*> (target) != nullptr)
+    if (cachedCast<DotOperator> (target) != nullptr)
         return ClassMember;
 
     return Other;
@@ -111,7 +112,7 @@ Assignment::TargetType Assignment::getTargetType() const
 
 VariableReference* Assignment::getTargetVariable() const
 {
-    return dynamic_cast<VariableReference*> (getSubExpr (1));
+    return cachedCast<VariableReference> (getSubExpr (1));
 }
 
 void Assignment::process (BaseCompiler* compiler, BaseScope* scope)
@@ -126,9 +127,12 @@ void Assignment::process (BaseCompiler* compiler, BaseScope* scope)
     if (compiler == nullptr || getParent() == nullptr)
         return;
 
-    auto* target = getTargetVariable();
-    auto* value = getSubExpr (0);
-    const auto kind = getTargetType();
+    // Only the first passes look at the target; the others spare the lookups.
+    const bool needsTarget = pass == BaseCompiler::CalculatingDataSize || pass == BaseCompiler::AllocatingData
+                          || pass == BaseCompiler::ResolvingSymbols;
+    auto* target = needsTarget ? getTargetVariable() : nullptr;
+    auto* value = needsTarget ? getSubExpr (0) : nullptr;
+    const auto kind = needsTarget ? getTargetType() : Other;
 
     switch (pass)
     {
@@ -274,7 +278,7 @@ void Assignment::checkTypes()
     if (target == nullptr || value == nullptr)
         return;
 
-    if (auto* dot = dynamic_cast<DotOperator*> (target))
+    if (auto* dot = cachedCast<DotOperator> (target))
         if (auto* object = dot->getObject(); object != nullptr && object->getTypeInfo().isConst)
             throwError ("Can't modify const object");
 

@@ -2,6 +2,7 @@
 
 #include "jit/scopes/BaseScope.h"
 #include "jit/scopes/ClassScope.h"
+#include "jit/syntax/CallNodes.h"
 #include "jit/syntax/NodeHelpers.h"
 #include "jit/syntax/StatementWalker.h"
 #include "jit/syntax/ValueNodes.h"
@@ -75,9 +76,28 @@ BaseScope* StatementBlock::createOrGetBlockScope (BaseScope* scope)
     return blockScope.get();
 }
 
+void StatementBlock::addInlinedParameter (int index, const TypedSymbol& symbol, Expression::Ptr value)
+{
+    addStatement (new InlinedArgument (location, index, symbol, value), true);
+}
+
+InlinedArgument* StatementBlock::findInlinedParameter (const QualifiedId& id) const
+{
+    for (int i = 0; i < getNumChildStatements(); ++i)
+        if (auto* a = dynamic_cast<InlinedArgument*> (getChildStatement (i).get()); a != nullptr && a->symbol.id == id)
+            return a;
+
+    return nullptr;
+}
+
 void StatementBlock::process (BaseCompiler* compiler, BaseScope* scope)
 {
     auto* s = createOrGetBlockScope (scope);
+    const bool emitsInlinedBody = isInlinedFunction && isPass (compiler, BaseCompiler::GeneratingAssemblyCode) && getParent() != nullptr;
+
+    if (emitsInlinedBody)
+        endLabel = getAsmCompiler (*this, compiler).newLabel();
+
     Expression::process (compiler, s);
 
     if (isPass (compiler, BaseCompiler::AllocatingRegisters))
@@ -85,7 +105,37 @@ void StatementBlock::process (BaseCompiler* compiler, BaseScope* scope)
         if (hasReturnType() && ! isInlinedFunction)
             allocateReturnRegister (compiler, s);
 
+        // Several returns of an inlined body hand their values to one register; a single one
+        // hands over the register of its value.
+        if (isInlinedFunction && ! returnType.isComplexType() && returnType.type != Types::Void && returnType.type != Types::Dynamic)
+        {
+            int numReturns = 0;
+
+            forEachRecursive ([&] (Statement::Ptr st) {
+                if (auto* r = dynamic_cast<ReturnStatement*> (st.get()); r != nullptr && r->findInlinedRoot() == this)
+                    ++numReturns;
+
+                return false;
+            });
+
+            if (numReturns > 1)
+                returnRegister = acquireResultRegister (compiler, s, returnType);
+        }
+
         reg = returnRegister;
+    }
+
+    if (emitsInlinedBody)
+    {
+        getAsmCompiler (*this, compiler).bind (endLabel);
+
+        if (returnRegister != nullptr)
+            reg = returnRegister;
+
+        // The value of the block may be an argument's register: that one stays in use.
+        for (int i = 0; i < getNumChildStatements(); ++i)
+            if (auto* a = dynamic_cast<InlinedArgument*> (getChildStatement (i).get()))
+                a->releaseParameterRegister (a->getParameterRegister() != reg);
     }
 }
 
@@ -274,14 +324,15 @@ void ReturnStatement::process (BaseCompiler* compiler, BaseScope* scope)
 
     auto* inlinedRoot = findInlinedRoot();
 
+    if (inlinedRoot != nullptr)
+    {
+        emitInlinedReturn (compiler, *inlinedRoot);
+        return;
+    }
+
     if (! isVoid())
     {
-        if (inlinedRoot != nullptr)
-        {
-            reg = getSubRegister (0);
-            inlinedRoot->reg = reg;
-        }
-        else if (auto* root = findRoot())
+        if (auto* root = findRoot())
         {
             reg = root->returnRegister;
         }
@@ -290,8 +341,71 @@ void ReturnStatement::process (BaseCompiler* compiler, BaseScope* scope)
             throwError ("Can't find return register");
     }
 
-    if (inlinedRoot == nullptr)
-        makeGenerator (*this, compiler, getType()).emitReturn (compiler, reg, isVoid() ? nullptr : getSubRegister (0));
+    makeGenerator (*this, compiler, getType()).emitReturn (compiler, reg, isVoid() ? nullptr : getSubRegister (0));
+}
+
+bool ReturnStatement::endsInlinedBody (const StatementBlock& root) const
+{
+    // Nothing runs after the return when each node up to the body is the last statement of its
+    // block or a branch of an if statement that is itself last.
+    const Statement* node = this;
+
+    for (auto* p = getParent(); p != nullptr; node = p, p = p->getParent())
+    {
+        if (dynamic_cast<IfStatement*> (p) != nullptr)
+        {
+            if (p->getChildStatement (0).get() == node)
+                return false;
+
+            continue;
+        }
+
+        if (dynamic_cast<StatementBlock*> (p) == nullptr)
+            return false;
+
+        if (p->getChildStatement (p->getNumChildStatements() - 1).get() != node)
+            return false;
+
+        if (p == &root)
+            return true;
+    }
+
+    return false;
+}
+
+void ReturnStatement::emitInlinedReturn (BaseCompiler* compiler, StatementBlock& root)
+{
+    auto gen = makeGenerator (*this, compiler, getType());
+
+    if (! isVoid())
+    {
+        auto value = getSubRegister (0);
+
+        if (value == nullptr)
+            throwError ("Can't find return register");
+
+        if (root.returnRegister == nullptr)
+        {
+            reg = value;
+        }
+        else
+        {
+            if (value->state == AssemblyRegister::PointerSet)
+                value->createMemoryLocation (gen.cc);
+
+            root.returnRegister->createRegister (gen.cc);
+            gen.emitComment ("Inlined return value");
+            gen.emitStore (root.returnRegister, value);
+            root.returnRegister->state = AssemblyRegister::InRegister;
+            reg = root.returnRegister;
+        }
+
+        root.reg = reg;
+    }
+
+    // A called function leaves at its return: the inlined body leaves its code the same way.
+    if (! endsInlinedBody (root))
+        gen.cc.jmp (root.endLabel);
 }
 
 } // namespace Operations

@@ -14,6 +14,8 @@ class RegisterScope;
 namespace Operations
 {
 
+class InlinedArgument;
+
 /** Statements in braces, run in a register scope of their own; also the body of an inlined
     function, whose value is the register its return statement hands over. */
 class StatementBlock : public Expression,
@@ -40,8 +42,19 @@ public:
         the given scope and kept. */
     BaseScope* createOrGetBlockScope (BaseScope* scope);
 
+    /** Binds a parameter of an inlined body (index -1: the object of a member call) to the
+        value the call passes: a new argument node at the block's location, inserted as the
+        first child. */
+    void addInlinedParameter (int index, const TypedSymbol& symbol, Expression::Ptr value);
+
+    /** The argument node among the children that binds the parameter id; null when none. */
+    InlinedArgument* findInlinedParameter (const QualifiedId& id) const;
+
     std::unique_ptr<RegisterScope> blockScope;
     bool isInlinedFunction = false;
+
+    /** An inlined body's end: a return before it jumps there (made while the code is emitted). */
+    asmjit::Label endLabel;
 };
 
 /** A statement without code. */
@@ -68,7 +81,7 @@ public:
     Statement::Ptr clone (Location l) const override;
     juce::Identifier getStatementId() const override;
 
-    Expression* getCondition() const { return dynamic_cast<Expression*> (getChildStatement (0).get()); }
+    Expression* getCondition() const { return dynamic_cast<Expression*> (getChildPointer (0)); }
 };
 
 /** Returns from the function, or, inside an inlined body, hands its value to the body. */
@@ -95,6 +108,11 @@ public:
     StatementBlock* findInlinedRoot() const;
 
 private:
+    /** Hands the value to the inlined body's register and jumps to its end unless nothing
+        follows. */
+    void emitInlinedReturn (BaseCompiler* compiler, StatementBlock& root);
+    bool endsInlinedBody (const StatementBlock& root) const;
+
     static Types::ID NodeTypeOf (const TypeDesc& t) { return t.isComplexType() ? Types::Pointer : t.type; }
 };
 

@@ -3,6 +3,7 @@
 #include "jit/syntax/CastNodes.h"
 #include "jit/syntax/NodeHelpers.h"
 #include "jit/syntax/ValueNodes.h"
+#include "jit/types/CachedCast.h"
 
 namespace tumo
 {
@@ -23,7 +24,7 @@ TypeDesc Expression::setTypeForChild (int childIndex, TypeDesc targetType)
     const auto targetId = nativeIdOf (targetType);
 
     // A constant variable is retyped where it stands: no node, no warning.
-    if (auto* v = dynamic_cast<VariableReference*> (child.get()))
+    if (auto* v = cachedCast<VariableReference> (child.get()))
     {
         if (isSet (targetType) && v->isConstExpr() && v->symbol.constExprValue.getType() != targetId)
         {

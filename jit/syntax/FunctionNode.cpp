@@ -1,10 +1,17 @@
 #include "jit/syntax/FunctionNode.h"
 
 #include "jit/codegen/AsmCodeGenerator.h"
+#include "jit/codegen/InlineData.h"
 #include "jit/compiler/ClassCompiler.h"
 #include "jit/parser/BlockParser.h"
 #include "jit/scopes/ClassScope.h"
 #include "jit/scopes/GlobalScope.h"
+#include "jit/syntax/AssignmentNodes.h"
+#include "jit/syntax/BlockNodes.h"
+#include "jit/syntax/CallNodes.h"
+#include "jit/syntax/NodeHelpers.h"
+#include "jit/syntax/ValueNodes.h"
+#include "jit/types/StructType.h"
 
 namespace tumo
 {
@@ -63,6 +70,8 @@ void Function::process (BaseCompiler* compiler, BaseScope* scope)
 
 namespace FunctionNodeHelpers
 {
+using namespace NodeHelpers;
+
 ScopeStatementBase* findEnclosingScopeStatement (Statement* s)
 {
     for (auto* p = s != nullptr ? s->getParent() : nullptr; p != nullptr; p = p->getParent())
@@ -70,6 +79,78 @@ ScopeStatementBase* findEnclosingScopeStatement (Statement* s)
             return sb;
 
     return nullptr;
+}
+
+} // namespace FunctionNodeHelpers
+
+juce::Result Function::inlineBody (const Statement& body, const FunctionSpec& spec, InlineData* d)
+{
+    using namespace NodeHelpers;
+
+    auto* data = d != nullptr ? d->toSyntaxTreeData() : nullptr;
+    auto* call = data != nullptr ? dynamic_cast<FunctionCall*> (data->expression) : nullptr;
+
+    if (call == nullptr)
+        return juce::Result::fail ("Can't inline function");
+
+    const auto l = call->location;
+    auto target = body.clone (l);
+    auto* block = dynamic_cast<StatementBlock*> (target.get());
+
+    if (block == nullptr)
+        return juce::Result::fail ("Can't inline function");
+
+    block->returnType = spec.returnType;
+
+    if (data->object != nullptr)
+    {
+        auto object = cloneExpression (data->object, l);
+        block->addInlinedParameter (-1, TypedSymbol (QualifiedId().getChildId (juce::Identifier ("this")), TypeDesc (Types::Void)), object);
+
+        // A member's name becomes a member access of the object, but only where the name was
+        // resolved to the member: a local of the same name stays a local.
+        if (auto* st = object->getTypeInfo().getTypedIfComplexType<StructType>())
+        {
+            juce::Array<VariableReference*> members;
+
+            block->forEachRecursive ([&] (Statement::Ptr s) {
+                if (auto* v = dynamic_cast<VariableReference*> (s.get()))
+                    if (v->symbol.id.getParent() == st->id && st->hasMember (v->symbol.id.getIdentifier()))
+                        members.add (v);
+
+                return false;
+            });
+
+            for (auto* v : members)
+            {
+                Statement::Ptr keep (v);
+                v->replaceInParent (new DotOperator (v->location, cloneExpression (data->object, l), cloneExpression (v, v->location)));
+            }
+        }
+    }
+
+    for (int i = 0; i < call->getNumArguments(); ++i)
+    {
+        const auto symbol = i < spec.args.size() ? spec.args[i] : TypedSymbol();
+        block->addInlinedParameter (i, symbol, cloneExpression (call->getArgument (i), l));
+    }
+
+    data->target = target.get();
+    data->ownedTarget = target.get();
+    return juce::Result::ok();
+}
+
+namespace FunctionNodeHelpers
+{
+juce::String listingText (const char* text, size_t numBytes)
+{
+    // The listing is read as 8-bit text; plain ASCII, as it nearly always is, reads the same
+    // as UTF-8 of known length, which spares a second pass to find the end.
+    for (size_t i = 0; i < numBytes; ++i)
+        if (static_cast<unsigned char> (text[i]) >= 0x80)
+            return juce::String (text);
+
+    return juce::String::fromUTF8 (text, static_cast<int> (numBytes));
 }
 
 ClassScope* findOutermostClassScope (BaseScope* scope)
@@ -127,8 +208,13 @@ void Function::parseAndCheckBody (BaseCompiler* compiler, BaseScope* scope)
         NamespaceHandler::NamespaceScope ns (handler);
         handler.setCurrentNamespace (symbol.id);
 
+        // Overloads share their parameters' ids: each body sees its own parameter types.
         for (const auto& a : spec->args)
-            handler.addSymbol (handler.getCurrentNamespaceId().getChildId (a.id.getIdentifier()), a.typeInfo, NamespaceHandler::Variable);
+        {
+            const auto parameterId = handler.getCurrentNamespaceId().getChildId (a.id.getIdentifier());
+            handler.addSymbol (parameterId, a.typeInfo, NamespaceHandler::Variable);
+            handler.setTypeInfo (parameterId, NamespaceHandler::Variable, a.typeInfo);
+        }
 
         statements = parser.parseStatementList().get();
     }
@@ -156,12 +242,8 @@ void Function::parseAndCheckBody (BaseCompiler* compiler, BaseScope* scope)
         FunctionSpec copy = *spec;
         const auto id = symbol.id;
 
-        // The body is kept alive by the generator. Calls that would use it are not compiled
-        // yet, so it refuses until they are.
-        spec->inliner = Inliner::create (id, [body, copy, id] (InlineData*) {
-            juce::ignoreUnused (body, copy);
-            return juce::Result::fail ("Can't inline " + id.toString() + " yet");
-        });
+        // The generator keeps the body alive; every call of the function takes a copy of it.
+        spec->inliner = Inliner::create (id, [body, copy] (InlineData* d) { return Function::inlineBody (*body, copy, d); });
     }
 }
 
@@ -244,14 +326,14 @@ void Function::compileBody (BaseCompiler* compiler, BaseScope* scope)
 
     if (cc->createAssemblyListing)
     {
-        juce::String listing;
-        listing << "; function " << data.getSignature ({}) << "\n" << juce::String (logger.data());
+        const auto header = "; function " + data.getSignature ({}) + "\n";
+        const auto body = FunctionNodeHelpers::listingText (logger.data(), logger.dataSize());
 
         // Grown by doubling: appending each function at its exact size copied the whole
         // listing once per function.
-        cc->assemblyNumBytes += listing.getNumBytesAsUTF8();
+        cc->assemblyNumBytes += header.getNumBytesAsUTF8() + body.getNumBytesAsUTF8();
         cc->assembly.preallocateBytes (static_cast<size_t> (juce::nextPowerOfTwo (static_cast<int> (cc->assemblyNumBytes + 1))));
-        cc->assembly << listing;
+        cc->assembly << header << body;
         codeHolder.setLogger (nullptr);
     }
 

@@ -40,6 +40,13 @@ public:
 
     void handleError (asmjit::Error, const char* message, asmjit::BaseEmitter*) override;
 
+    /** The syntax-tree inline generator of a function with that body and registered spec: a
+        copy of the body (an inlined block at the call's location) that starts with one argument
+        node per argument, the last first, then the object's ("this", index -1) for a member
+        call, whose struct members (names resolved to the member, never locals of that name)
+        become member accesses of the object. */
+    static juce::Result inlineBody (const Statement& body, const FunctionSpec& spec, InlineData* data);
+
     /** The bytes of the body text: from its "{" to the token after the matching "}". */
     ParserHelpers::CodeLocation::CharPtr code { nullptr };
     int codeLength = 0;

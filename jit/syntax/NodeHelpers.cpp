@@ -1,6 +1,7 @@
 #include "jit/syntax/NodeHelpers.h"
 
 #include "jit/compiler/ClassCompiler.h"
+#include "jit/types/CachedCast.h"
 
 #include <cmath>
 
@@ -15,7 +16,7 @@ namespace NodeHelpers
 
 asmjit::x86::Compiler& getAsmCompiler (const Statement& node, BaseCompiler* compiler)
 {
-    auto* cc = dynamic_cast<ClassCompiler*> (compiler);
+    auto* cc = cachedCast<ClassCompiler> (compiler);
 
     if (cc == nullptr || cc->asmCompiler == nullptr)
         node.throwError ("No function is being compiled");
@@ -44,7 +45,7 @@ FunctionScope* findFunctionScope (BaseScope* s)
 {
     for (; s != nullptr; s = s->getParent())
         if (s->getScopeType() == BaseScope::Function)
-            if (auto* f = dynamic_cast<FunctionScope*> (s))
+            if (auto* f = cachedCast<FunctionScope> (s))
                 return f;
 
     return nullptr;

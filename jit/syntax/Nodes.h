@@ -3,6 +3,7 @@
 // Every node of the syntax tree.
 #include "jit/syntax/AssignmentNodes.h"
 #include "jit/syntax/BlockNodes.h"
+#include "jit/syntax/CallNodes.h"
 #include "jit/syntax/CastNodes.h"
 #include "jit/syntax/OperatorNodes.h"
 #include "jit/syntax/ValueNodes.h"

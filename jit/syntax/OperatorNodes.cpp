@@ -2,6 +2,7 @@
 
 #include "jit/syntax/CastNodes.h"
 #include "jit/syntax/NodeHelpers.h"
+#include "jit/types/CachedCast.h"
 
 namespace tumo
 {
@@ -90,7 +91,7 @@ void BinaryOp::process (BaseCompiler* compiler, BaseScope* scope)
         throwError ("Can't generate the operands");
 
     // A temporary of an inner operation carries on as this operation's result.
-    if (auto* inner = dynamic_cast<BinaryOp*> (getSubExpr (0)))
+    if (auto* inner = cachedCast<BinaryOp> (getSubExpr (0)))
         if (inner->usesTempRegister)
             left->flagForReuse();
 

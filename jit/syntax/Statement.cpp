@@ -4,6 +4,7 @@
 #include "jit/scopes/ClassScope.h"
 #include "jit/scopes/GlobalScope.h"
 #include "jit/syntax/BlockNodes.h"
+#include "jit/types/CachedCast.h"
 
 namespace tumo
 {
@@ -44,7 +45,7 @@ void Statement::process (BaseCompiler* compiler, BaseScope* scope)
 
     auto* optimization = compiler->currentOptimization != nullptr ? compiler->currentOptimization->asTreeOptimization() : nullptr;
 
-    if (! isAttached() || optimization == nullptr)
+    if (optimization == nullptr || ! isAttached())
         return;
 
     if (optimization->optimise (compiler, scope, this))
@@ -194,14 +195,14 @@ Types::ID Expression::getType() const
 
 Expression* Expression::getSubExpr (int index) const
 {
-    auto* child = getChildStatement (index).get();
+    auto* child = getChildPointer (index);
     return child != nullptr ? child->asExpression() : nullptr;
 }
 
 ScopeStatementBase* ScopeStatementBase::getReturnScope (Statement* start)
 {
     for (auto* s = start; s != nullptr; s = s->getParent())
-        if (auto* scopeNode = dynamic_cast<ScopeStatementBase*> (s))
+        if (auto* scopeNode = cachedCast<ScopeStatementBase> (s))
             if (scopeNode->hasReturnType())
                 return scopeNode;
 

@@ -82,6 +82,10 @@ public:
 
     int getNumChildStatements() const noexcept { return children.size(); }
     Ptr getChildStatement (int index) const { return children[index]; }
+
+    /** The child at that index (null out of range) without taking a reference: for a look at
+        it while this node holds it, which the walks do for every node. */
+    Statement* getChildPointer (int index) const noexcept { return children.getObjectPointer (index); }
     Statement* getParent() const { return parent.get(); }
 
     /** Whether the parent still lists this node. */

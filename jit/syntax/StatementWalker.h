@@ -19,7 +19,7 @@ public:
 
         if (s != nullptr)
             for (int i = 0; i < s->getNumChildStatements(); ++i)
-                add (s->getChildStatement (i).get());
+                add (s->getChildPointer (i));
     }
 
     /** The next entry of kind T; null at the end or at an entry whose statement is gone. */

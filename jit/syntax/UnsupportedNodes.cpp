@@ -79,39 +79,6 @@ juce::Identifier Subscript::getStatementId() const
     return id;
 }
 
-FunctionCall::FunctionCall (Location l, Expression::Ptr objectExpression_, const TypedSymbol& symbol_, const juce::Array<TemplateParameter>& templateParameters_)
-    : UnsupportedExpression (l, "function calls"), symbol (symbol_), templateParameters (templateParameters_), objectExpression (objectExpression_)
-{
-    type = symbol.typeInfo;
-
-    if (objectExpression != nullptr)
-        addStatement (objectExpression.get());
-}
-
-Statement::Ptr FunctionCall::clone (Location l) const
-{
-    auto* copy = new FunctionCall (l, nullptr, symbol, templateParameters);
-    auto p = finishClone (copy);
-
-    if (objectExpression != nullptr)
-        copy->objectExpression = copy->getSubExpr (0);
-
-    return p;
-}
-
-juce::Identifier FunctionCall::getStatementId() const
-{
-    static const juce::Identifier id ("FunctionCall");
-    return id;
-}
-
-juce::ValueTree FunctionCall::toValueTree() const
-{
-    auto v = Statement::toValueTree();
-    v.setProperty ("Signature", symbol.id.toString(), nullptr);
-    return v;
-}
-
 ComplexTypeDefinition::ComplexTypeDefinition (Location l, const juce::Array<QualifiedId>& ids_, const TypeDesc& definedType)
     : UnsupportedExpression (l, "complex-type variables"), ids (ids_)
 {

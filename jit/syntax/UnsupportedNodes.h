@@ -12,7 +12,7 @@ namespace Operations
 {
 
 /** The base of the nodes the parser builds for constructs the compiler cannot translate yet
-    (calls, loops, loop control, subscripts, structs and complex-type variables). They dump like
+    (loops, loop control, subscripts, structs and complex-type variables). They dump like
     every node; processing one in any pass fails at its location with "Can't compile " and the
     construct's name, so a program using them is refused with a located error. */
 class UnsupportedExpression : public Expression
@@ -65,23 +65,6 @@ public:
 
     Statement::Ptr clone (Location l) const override { return finishClone (new Subscript (l, nullptr, nullptr)); }
     juce::Identifier getStatementId() const override;
-};
-
-/** A call: the object expression (when there is one) as child 0, then the arguments. */
-class FunctionCall : public UnsupportedExpression
-{
-public:
-    FunctionCall (Location l, Expression::Ptr objectExpression_, const TypedSymbol& symbol_, const juce::Array<TemplateParameter>& templateParameters_);
-
-    Statement::Ptr clone (Location l) const override;
-    juce::Identifier getStatementId() const override;
-    juce::ValueTree toValueTree() const override;
-
-    int getNumArguments() const { return getNumChildStatements() - (objectExpression != nullptr ? 1 : 0); }
-
-    TypedSymbol symbol;
-    juce::Array<TemplateParameter> templateParameters;
-    Expression::Ptr objectExpression;
 };
 
 /** Type a, b = init; of a complex type: an initialiser list or an expression child. */

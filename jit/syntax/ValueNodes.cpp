@@ -4,9 +4,12 @@
 #include "jit/scopes/ClassScope.h"
 #include "jit/scopes/GlobalScope.h"
 #include "jit/syntax/AssignmentNodes.h"
+#include "jit/syntax/BlockNodes.h"
+#include "jit/syntax/CallNodes.h"
 #include "jit/syntax/NodeHelpers.h"
 #include "jit/syntax/OperatorNodes.h"
 #include "jit/syntax/StatementWalker.h"
+#include "jit/types/CachedCast.h"
 #include "jit/types/StructType.h"
 
 #include <typeinfo>
@@ -67,11 +70,11 @@ juce::String VariableReference::getWriteAccessType() const
 {
     auto* p = getParent();
 
-    if (auto* a = dynamic_cast<Assignment*> (p))
-        if (a->getChildStatement (1).get() == this)
+    if (auto* a = cachedCast<Assignment> (p))
+        if (a->getChildPointer (1) == this)
             return JitTokens::getTokenText (a->assignmentType);
 
-    if (auto* inc = dynamic_cast<Increment*> (p))
+    if (auto* inc = cachedCast<Increment> (p))
         return inc->isDecrement ? "-" : "+";
 
     return "void";
@@ -104,7 +107,7 @@ FirstReferenceSearch findFirstReference (Statement* s, const VariableReference& 
 
     for (int i = 0; i < s->getNumChildStatements(); ++i)
     {
-        const auto r = findFirstReference (s->getChildStatement (i).get(), ref, first);
+        const auto r = findFirstReference (s->getChildPointer (i), ref, first);
 
         if (r != FirstReferenceSearch::notYet)
             return r;
@@ -140,7 +143,7 @@ int VariableReference::getNumWriteAccesses() const
 bool VariableReference::isInsideConditionalBranch() const
 {
     for (auto* p = getParent(); p != nullptr; p = p->getParent())
-        if (dynamic_cast<ConditionalBranch*> (p) != nullptr)
+        if (cachedCast<ConditionalBranch> (p) != nullptr)
             return true;
 
     return false;
@@ -168,6 +171,76 @@ void VariableReference::process (BaseCompiler* compiler, BaseScope* scope)
     }
 }
 
+namespace
+{
+// The definition of a local in one inlined body; the bodies inlined inside it have their own.
+VariableReference* findDefinitionInBody (Statement* s, const QualifiedId& id, const VariableReference* except)
+{
+    for (int i = 0; i < s->getNumChildStatements(); ++i)
+    {
+        auto* c = s->getChildStatement (i).get();
+
+        if (c == nullptr)
+            continue;
+
+        if (auto* v = dynamic_cast<VariableReference*> (c); v != nullptr && v != except && v->isDefinition && v->symbol.id == id
+                                                            && v->variableScope != nullptr)
+            return v;
+
+        if (auto* b = dynamic_cast<StatementBlock*> (c); b != nullptr && b->isInlinedFunction)
+            continue;
+
+        if (auto* found = findDefinitionInBody (c, id, except))
+            return found;
+    }
+
+    return nullptr;
+}
+} // namespace
+
+bool VariableReference::bindInsideInlinedBody (BaseCompiler* compiler, BaseScope* scope)
+{
+    // From the innermost inlined body outward; an argument's own value belongs to the code
+    // around its block, so that block is skipped for names inside an argument.
+    const Statement* child = this;
+
+    for (auto* p = getParent(); p != nullptr; child = p, p = p->getParent())
+    {
+        auto* block = dynamic_cast<StatementBlock*> (p);
+
+        if (block == nullptr || ! block->isInlinedFunction)
+            continue;
+
+        if (dynamic_cast<const InlinedArgument*> (child) != nullptr)
+            continue;
+
+        if (auto* argument = block->findInlinedParameter (symbol.id))
+        {
+            Statement::Ptr self (this);
+            Statement::Ptr parameter (new InlinedParameter (location, argument->symbol, argument));
+            replaceInParent (parameter);
+            parameter->process (compiler, scope);
+            return true;
+        }
+
+        // A local of the inlined body: the scope of its definition in this copy, not the one
+        // of the function the body was copied from.
+        if (! isDefinition)
+        {
+            auto* definition = findDefinitionInBody (block, symbol.id, this);
+
+            if (definition != nullptr)
+            {
+                variableScope = definition->variableScope;
+                symbol = TypedSymbol (symbol.id, definition->symbol.typeInfo);
+                return true;
+            }
+        }
+    }
+
+    return false;
+}
+
 void VariableReference::bindName (BaseCompiler* compiler, BaseScope* scope)
 {
     if (variableScope != nullptr)
@@ -189,7 +262,8 @@ void VariableReference::bindName (BaseCompiler* compiler, BaseScope* scope)
         return;
     }
 
-    // Inlined arguments are bound by the inliner's own nodes.
+    if (bindInsideInlinedBody (compiler, scope))
+        return;
 
     if (symbol.id.getNamespaces().size() > 0 && scope != nullptr)
     {
@@ -207,10 +281,10 @@ void VariableReference::bindName (BaseCompiler* compiler, BaseScope* scope)
         }
     }
 
-    if (auto* dot = dynamic_cast<DotOperator*> (getParent()))
+    if (auto* dot = cachedCast<DotOperator> (getParent()))
     {
         auto* object = dot->getObject();
-        const bool isMember = dot->getChildStatement (1).get() == this;
+        const bool isMember = dot->getChildPointer (1) == this;
 
         if (object != nullptr && isMember)
         {
@@ -226,7 +300,7 @@ void VariableReference::bindName (BaseCompiler* compiler, BaseScope* scope)
             }
         }
 
-        if (auto* objectSymbol = dynamic_cast<SymbolStatement*> (object))
+        if (auto* objectSymbol = cachedCast<SymbolStatement> (object))
         {
             const auto objectId = objectSymbol->getSymbol().id;
 
@@ -264,7 +338,7 @@ void VariableReference::bindName (BaseCompiler* compiler, BaseScope* scope)
         variableScope = declaring;
 
         if (declaring->getScopeType() == BaseScope::Function)
-            if (auto* f = dynamic_cast<FunctionScope*> (declaring))
+            if (auto* f = cachedCast<FunctionScope> (declaring))
                 parameterIndex = f->parameters.indexOf (symbol.id.getIdentifier());
     }
     else

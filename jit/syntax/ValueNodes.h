@@ -75,6 +75,9 @@ public:
 
 private:
     void bindName (BaseCompiler* compiler, BaseScope* scope);
+
+    /** A parameter or local of an inlined body; false for every other name. */
+    bool bindInsideInlinedBody (BaseCompiler* compiler, BaseScope* scope);
     void allocateRegister (BaseCompiler* compiler, BaseScope* scope);
     void generateCode (BaseCompiler* compiler, BaseScope* scope);
     bool isInsideConditionalBranch() const;

@@ -109,8 +109,9 @@ juce::String Types::getIndentation (int level)
 }
 
 void Types::dumpNativeValue (juce::String& s, int level, const juce::String& name, const void* dataStart,
-                             const void* address, size_t size, ID type)
+                             const void* address, size_t size, ID type, const void* shownAddress)
 {
+    const auto* shown = shownAddress != nullptr ? shownAddress : address;
     NativeValue value;
 
     switch (type)
@@ -123,11 +124,12 @@ void Types::dumpNativeValue (juce::String& s, int level, const juce::String& nam
 
     const auto offset = static_cast<juce::uint64> (static_cast<const char*> (address) - static_cast<const char*> (dataStart));
 
+
     s << getIndentation (level) << getTypeNameOrAuto (type) << " " << name
       << "{ Value: " << getCppValueString (value)
       << ", Size: " << juce::String (static_cast<juce::uint64> (size))
       << ", Offset: " << juce::String (offset)
-      << ", Absolute: " << juce::String (static_cast<juce::uint64> (reinterpret_cast<uintptr_t> (address)))
+      << ", Absolute: " << juce::String (static_cast<juce::uint64> (reinterpret_cast<uintptr_t> (shown)))
       << " }\n";
 
     // A value without bytes (void, unknown ids) has no alignment to miss.

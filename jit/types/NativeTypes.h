@@ -83,9 +83,10 @@ juce::String getIndentation (int level);
 /** Appends one line of a memory dump for a native value at an address: its type (or "auto"), the
     name, then "{ Value: ", ", Size: ", ", Offset: " (from dataStart), ", Absolute: " and " }".
     A value whose offset is no multiple of its size gets " (Unaligned!)" after the line break.
-    Float, Double and Integer values are read from the address; other types print 0. */
+    Float, Double and Integer values are read from the address; other types print 0. A copy of
+    the data is dumped with the original's address as shownAddress (the absolute address shown). */
 void dumpNativeValue (juce::String& s, int level, const juce::String& name, const void* dataStart,
-                      const void* address, size_t size, ID type);
+                      const void* address, size_t size, ID type, const void* shownAddress = nullptr);
 
 } // namespace Types
 

@@ -23,19 +23,40 @@ QualifiedId QualifiedId::null()
     return nullId;
 }
 
+const juce::Array<juce::Identifier>& QualifiedId::getNoNames() noexcept
+{
+    static const juce::Array<juce::Identifier> noNames;
+    return noNames;
+}
+
+juce::Array<juce::Identifier>& QualifiedId::getOwnNames()
+{
+    if (namespaces == nullptr)
+    {
+        namespaces = new NameList();
+    }
+    else if (namespaces->getReferenceCount() > 1)
+    {
+        auto* copy = new NameList();
+        copy->names = namespaces->names;
+        namespaces = copy;
+    }
+
+    return namespaces->names;
+}
+
 bool QualifiedId::isValid() const noexcept
 {
     static const juce::Identifier nullIdentifier ("null");
-    return id.isValid() && ! (id == nullIdentifier && namespaces.isEmpty());
+    return id.isValid() && ! (id == nullIdentifier && namespaces == nullptr);
 }
 
 void QualifiedId::push (const juce::Identifier& newId)
 {
     if (id.isValid())
-        namespaces.add (id);
+        getOwnNames().add (id);
 
     id = newId;
-    refreshText();
 }
 
 juce::Result QualifiedId::pop()
@@ -43,17 +64,20 @@ juce::Result QualifiedId::pop()
     if (! id.isValid())
         return juce::Result::fail ("Can't pop namespace");
 
-    if (namespaces.isEmpty())
+    if (namespaces == nullptr)
     {
         id = {};
     }
     else
     {
-        id = namespaces.getLast();
-        namespaces.removeLast();
+        id = namespaces->names.getLast();
+
+        if (namespaces->names.size() == 1)
+            namespaces = nullptr;
+        else
+            getOwnNames().removeLast();
     }
 
-    refreshText();
     return juce::Result::ok();
 }
 
@@ -66,28 +90,63 @@ QualifiedId QualifiedId::getChildId (const juce::Identifier& childId) const
 
 QualifiedId QualifiedId::getParent() const
 {
-    if (namespaces.isEmpty())
-        return {};
+    QualifiedId parentId;
 
-    auto copy = *this;
-    copy.pop();
-    return copy;
+    if (namespaces == nullptr)
+        return parentId;
+
+    const auto& names = namespaces->names;
+    const auto numNamespaces = names.size();
+
+    if (numNamespaces > 1)
+        parentId.getOwnNames().addArray (names, 0, numNamespaces - 1);
+
+    parentId.id = names.getReference (numNamespaces - 1);
+    return parentId;
 }
 
 bool QualifiedId::operator== (const QualifiedId& other) const noexcept
 {
-    return id == other.id && namespaces == other.namespaces;
+    return id == other.id && (namespaces == other.namespaces || getNamespaces() == other.getNamespaces());
 }
 
-void QualifiedId::refreshText()
+bool QualifiedId::isParentOf (const QualifiedId& other) const noexcept
+{
+    const auto& otherNames = other.getNamespaces();
+    const auto& names = getNamespaces();
+    const auto numOther = otherNames.size();
+
+    if (numOther == 0)
+        return id == juce::Identifier() && names.isEmpty();
+
+    if (names.size() != numOther - 1 || id != otherNames.getReference (numOther - 1))
+        return false;
+
+    for (int i = 0; i < numOther - 1; ++i)
+        if (names.getReference (i) != otherNames.getReference (i))
+            return false;
+
+    return true;
+}
+
+bool QualifiedId::isChildOfThis (const QualifiedId& other, const juce::Identifier& childId) const noexcept
+{
+    // The child of an id with an invalid final identifier keeps its namespaces.
+    if (! id.isValid())
+        return other.id == childId && other.getNamespaces() == getNamespaces();
+
+    return other.id == childId && isParentOf (other);
+}
+
+juce::String QualifiedId::toString() const
 {
     juce::String s;
 
-    for (const auto& n : namespaces)
+    for (const auto& n : getNamespaces())
         s << n.toString() << "::";
 
     s << id.toString();
-    text = s.toStdString();
+    return s;
 }
 
 } // namespace jit

@@ -2,8 +2,6 @@
 
 #include <juce_core/juce_core.h>
 
-#include <string>
-
 namespace tumo
 {
 namespace jit
@@ -11,7 +9,8 @@ namespace jit
 
 /** A namespaced name such as Math::sin: the namespaces, outermost first, and the final
     identifier. An id whose final identifier is empty, and the null id, are invalid. Two ids are equal when their
-    final identifiers and their namespace lists are equal; the cached text takes no part. */
+    final identifiers and their namespace lists are equal. Ids are copied and compared all
+    through a compile, so the text is only made when asked for. */
 class QualifiedId
 {
 public:
@@ -27,7 +26,7 @@ public:
     /** A final identifier that is not empty, and not the null id. */
     bool isValid() const noexcept;
     const juce::Identifier& getIdentifier() const noexcept { return id; }
-    const juce::Array<juce::Identifier>& getNamespaces() const noexcept { return namespaces; }
+    const juce::Array<juce::Identifier>& getNamespaces() const noexcept { return namespaces != nullptr ? namespaces->names : getNoNames(); }
 
     /** Appends an identifier: the old final identifier, when valid, becomes the last namespace. */
     void push (const juce::Identifier& newId);
@@ -42,16 +41,29 @@ public:
     QualifiedId getParent() const;
 
     /** The namespaces each followed by "::", then the final identifier. */
-    juce::String toString() const { return juce::String (text); }
+    juce::String toString() const;
 
     bool operator== (const QualifiedId& other) const noexcept;
     bool operator!= (const QualifiedId& other) const noexcept { return ! (*this == other); }
 
-private:
-    void refreshText();
+    /** other.getParent() == *this, without making the parent. */
+    bool isParentOf (const QualifiedId& other) const noexcept;
 
-    std::string text;
-    juce::Array<juce::Identifier> namespaces;
+    /** getChildId (childId) == other, without making the child. */
+    bool isChildOfThis (const QualifiedId& other, const juce::Identifier& childId) const noexcept;
+
+private:
+    /** The namespace list, shared by the copies of an id and copied only when one of them
+        changes it; null when there are no namespaces. */
+    struct NameList : public juce::ReferenceCountedObject
+    {
+        juce::Array<juce::Identifier> names;
+    };
+
+    static const juce::Array<juce::Identifier>& getNoNames() noexcept;
+    juce::Array<juce::Identifier>& getOwnNames();
+
+    juce::ReferenceCountedObjectPtr<NameList> namespaces;
     juce::Identifier id;
 };
 

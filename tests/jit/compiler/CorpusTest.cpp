@@ -1,5 +1,7 @@
 // Every program of the corpus, with the "Inlining" optimisation absent and present: the calls
-// give their expected results (equal in both runs) and failing programs give their exact error.
+// give their expected results, equal in both runs, and leave the same class data; failing
+// programs give their exact error.
+#include "jit/scopes/ClassScope.h"
 #include "tests/jit/support/JitCorpus.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +19,7 @@ TEST (JitCorpus, EveryProgramWithAndWithoutInlining)
     for (const auto& p : programs)
     {
         std::vector<tumo::TypedValue> resultsPerRun[2];
+        juce::MemoryBlock classDataPerRun[2];
 
         for (int inlining = 0; inlining < 2; ++inlining)
         {
@@ -42,12 +45,17 @@ TEST (JitCorpus, EveryProgramWithAndWithoutInlining)
                 EXPECT_EQ (result.toString(), c.expected.toString()) << c.text;
                 resultsPerRun[inlining].push_back (result);
             }
+
+            if (auto* data = obj.getCompiledClass()->getClassScope()->getOwnRootData())
+                classDataPerRun[inlining] = juce::MemoryBlock (data->getData(), static_cast<size_t> (data->getAllocatedSize()));
         }
 
         ASSERT_EQ (resultsPerRun[0].size(), resultsPerRun[1].size());
 
         for (size_t i = 0; i < resultsPerRun[0].size(); ++i)
             EXPECT_EQ (resultsPerRun[0][i].toString(), resultsPerRun[1][i].toString()) << p.fileName;
+
+        EXPECT_TRUE (classDataPerRun[0] == classDataPerRun[1]) << p.fileName;
     }
 }
 

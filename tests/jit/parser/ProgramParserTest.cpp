@@ -142,7 +142,7 @@ TEST (ExpressionParser, IncrementsCallsAndLeftovers)
     auto callNode = mp.parseExpression();
     auto call = dynamic_cast<Operations::FunctionCall*> (callNode.get());
     ASSERT_NE (call, nullptr);
-    EXPECT_EQ (call->symbol.id.toString(), "Math::sin");
+    EXPECT_EQ (call->function.id.toString(), "Math::sin");
     EXPECT_EQ (call->objectExpression, nullptr);
     EXPECT_EQ (call->getNumArguments(), 1);
 
@@ -248,7 +248,7 @@ TEST (ProgramParser, ErrorsWithTheirLines)
         { "struct Voice { float gain = 1.0f; };", "Line 1: Can't compile structs yet" },
         { "\nreturn 1;", "Line 2: Can't parse statement" },
         { "void f()\n{\n    for (float s : a) s = 0.0f;\n}", "Line 3: a can't be resolved" },
-        { "int g() { return 1; }\nvoid f()\n{\n    g();\n}", "Line 4: Can't compile function calls yet" },
+        { "float g(float x) { return x; }\nvoid f()\n{\n    g(1);\n}", "Line 4: Wrong argument types for function call" },
     };
 
     for (const auto& [code, error] : cases)

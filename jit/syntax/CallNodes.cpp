@@ -1,0 +1,819 @@
+#include "jit/syntax/CallNodes.h"
+
+#include "jit/codegen/InlineData.h"
+#include "jit/compiler/ClassCompiler.h"
+#include "jit/scopes/ClassScope.h"
+#include "jit/scopes/ConsoleFunctions.h"
+#include "jit/scopes/GlobalScope.h"
+#include "jit/syntax/AssignmentNodes.h"
+#include "jit/syntax/BlockNodes.h"
+#include "jit/syntax/CastNodes.h"
+#include "jit/syntax/NodeHelpers.h"
+#include "jit/syntax/OperatorNodes.h"
+#include "jit/syntax/ValueNodes.h"
+
+namespace tumo
+{
+namespace jit
+{
+namespace Operations
+{
+
+using namespace NodeHelpers;
+
+namespace CallNodeHelpers
+{
+/** Copies of the functions of the class with exactly that id (a program function defined in a
+    namespace keeps its qualified id, which the class's own lookup does not search). */
+void addFunctionsWithId (const FunctionClass& c, const QualifiedId& id, juce::Array<FunctionSpec>& matches)
+{
+    for (int i = 0; i < c.getNumFunctions(); ++i)
+        if (auto* f = c.getFunction (i); f != nullptr && f->id == id)
+            matches.add (*f);
+}
+
+/** Brings a node that took another's place in pass 7 through the front-end passes. */
+void catchUp (Statement* s, BaseCompiler* compiler, BaseScope* scope)
+{
+    for (auto p : { BaseCompiler::AllocatingData, BaseCompiler::InitialisingData, BaseCompiler::ResolvingSymbols, BaseCompiler::CheckingTypes })
+    {
+        BaseCompiler::ScopedPassSwitcher sps (compiler, p);
+        s->process (compiler, scope);
+    }
+}
+
+ScopeStatementBase* findEnclosingScopeStatement (Statement* s)
+{
+    for (auto* p = s; p != nullptr; p = p->getParent())
+        if (auto* sb = dynamic_cast<ScopeStatementBase*> (p))
+            return sb;
+
+    return nullptr;
+}
+} // namespace CallNodeHelpers
+
+// FunctionCall ---------------------------------------------------------------------------------
+
+juce::String FunctionCall::getCallTypeName (int type)
+{
+    static const char* const names[] = { "Unresolved", "MemberFunction", "ExternalObjectFunction", "RootFunction",
+                                         "GlobalFunction", "ApiFunction", "NativeTypeCall" };
+
+    return juce::isPositiveAndBelow (type, static_cast<int> (numCallTypes)) ? juce::String (names[type]) : juce::String();
+}
+
+FunctionCall::FunctionCall (Location l, Expression::Ptr objectExpression_, const TypedSymbol& symbol, const juce::Array<TemplateParameter>& templateParameters)
+    : Expression (l)
+{
+    function.id = symbol.id;
+    function.returnType = symbol.typeInfo;
+    function.templateParameters = templateParameters;
+
+    if (objectExpression_ != nullptr)
+        setObjectExpression (objectExpression_);
+}
+
+void FunctionCall::setObjectExpression (Expression::Ptr e)
+{
+    objectExpression = e;
+    addStatement (e.get(), true);
+}
+
+Expression* FunctionCall::getArgument (int index) const
+{
+    if (! juce::isPositiveAndBelow (index, getNumArguments()))
+        return nullptr;
+
+    return getSubExpr (index + (objectExpression != nullptr ? 1 : 0));
+}
+
+Statement::Ptr FunctionCall::clone (Location l) const
+{
+    auto* copy = new FunctionCall (l, nullptr, TypedSymbol (function.id, function.returnType), function.templateParameters);
+    Statement::Ptr p (copy);
+
+    if (objectExpression != nullptr)
+        copy->setObjectExpression (cloneExpression (objectExpression.get(), l));
+
+    for (int i = 0; i < getNumArguments(); ++i)
+        copy->addStatement (cloneExpression (getArgument (i), l).get());
+
+    return p;
+}
+
+juce::Identifier FunctionCall::getStatementId() const
+{
+    static const juce::Identifier id ("FunctionCall");
+    return id;
+}
+
+juce::ValueTree FunctionCall::toValueTree() const
+{
+    auto v = Expression::toValueTree();
+    v.setProperty ("Signature", function.getSignature ({}), nullptr);
+    v.setProperty ("CallType", getCallTypeName (callType), nullptr);
+    return v;
+}
+
+bool FunctionCall::shouldInlineFunctionCall (BaseScope*) const
+{
+    // Program functions carry a syntax-tree inliner (and an assembly one that only refuses);
+    // they are replaced in pass 7 and never reach the code generator inline.
+    const auto& i = function.inliner;
+    return i != nullptr && i->asmInliner && ! i->highLevelInliner;
+}
+
+bool FunctionCall::isBreakpointCall() const
+{
+    static const juce::Identifier stopId ("stop");
+    auto* c = functionClass.get();
+    return function.id.getIdentifier() == stopId && c != nullptr && dynamic_cast<ConsoleFunctions*> (c) != nullptr;
+}
+
+void FunctionCall::process (BaseCompiler* compiler, BaseScope* scope)
+{
+    Expression::process (compiler, scope);
+
+    if (compiler == nullptr || getParent() == nullptr)
+        return;
+
+    switch (compiler->getCurrentPass())
+    {
+        case BaseCompiler::AllocatingData:
+        {
+            static const juce::Identifier simdId ("toSimd");
+
+            if (objectExpression != nullptr && function.id.getNamespaces().isEmpty() && function.id.getIdentifier() == simdId)
+            {
+                Statement::Ptr self (this);
+                Statement::Ptr view (new CastedSimd (location, objectExpression));
+                replaceInParent (view);
+                view->process (compiler, scope);
+            }
+
+            break;
+        }
+
+        case BaseCompiler::ResolvingSymbols:       resolveFunction (compiler, scope); break;
+        case BaseCompiler::CheckingTypes:          chooseOverload (compiler, scope); break;
+        case BaseCompiler::AllocatingRegisters:    allocateRegisters (compiler, scope); break;
+        case BaseCompiler::GeneratingAssemblyCode: generateCode (compiler, scope); break;
+        default: break;
+    }
+}
+
+void FunctionCall::resolveFunction (BaseCompiler*, BaseScope* scope)
+{
+    if (callType != Unresolved || scope == nullptr)
+        return;
+
+    const auto cantResolve = [this]() { throwError ("Can't resolve function call " + function.getSignature ({})); };
+    auto* global = scope->getGlobalScope();
+    auto* root = scope->getRootData();
+
+    if (objectExpression != nullptr)
+    {
+        if (auto ct = objectExpression->getTypeInfo().complexType)
+        {
+            ownedFunctionClass = ct->createFunctionClass();
+            functionClass = ownedFunctionClass.get();
+
+            if (ownedFunctionClass != nullptr)
+            {
+                if (function.id.getNamespaces().isEmpty())
+                    function.id = ownedFunctionClass->getClassId().getChildId (function.id.getIdentifier());
+
+                ownedFunctionClass->addMatchingFunctions (possibleMatches, function.id);
+                callType = MemberFunction;
+                return;
+            }
+        }
+
+        auto* symbolNode = dynamic_cast<SymbolStatement*> (objectExpression.get());
+
+        if (symbolNode == nullptr)
+            cantResolve();
+
+        const auto objectId = symbolNode->getSymbol().id;
+
+        if (auto* sub = root != nullptr ? root->getSubFunctionClass (objectId) : nullptr)
+        {
+            functionClass = sub;
+            sub->addMatchingFunctions (possibleMatches, function.id);
+            callType = symbolNode->isApiClass (scope) ? ApiFunction : ExternalObjectFunction;
+            return;
+        }
+
+        if (global == nullptr || ! global->hasFunction (objectId))
+            cantResolve();
+
+        auto* c = global->getGlobalFunctionClass (objectId);
+
+        if (c == nullptr)
+            cantResolve();
+
+        functionClass = c;
+        c->addMatchingFunctions (possibleMatches, c->getClassId().getChildId (function.id.getIdentifier()));
+        callType = symbolNode->isApiClass (scope) ? ApiFunction : ExternalObjectFunction;
+        return;
+    }
+
+    if (root != nullptr)
+    {
+        // The parser resolved the name from the namespace of the call outward, so a function
+        // of a namespace is found by its qualified id, and by its plain name inside it.
+        CallNodeHelpers::addFunctionsWithId (*root, function.id, possibleMatches);
+
+        if (possibleMatches.isEmpty())
+        {
+            const auto id = root->getClassId().getChildId (function.id.getIdentifier());
+
+            if (root->hasFunction (id))
+                root->addMatchingFunctions (possibleMatches, id);
+        }
+
+        if (! possibleMatches.isEmpty())
+        {
+            functionClass = root;
+            callType = RootFunction;
+            return;
+        }
+    }
+
+    if (global != nullptr && global->hasFunction (function.id))
+    {
+        functionClass = global;
+        global->addMatchingFunctions (possibleMatches, function.id);
+        callType = ApiFunction;
+
+        // The class the function lives in (the console, the maths class), which also answers
+        // its entry point later.
+        if (auto* c = global->getGlobalFunctionClass (function.id.getParent()))
+            functionClass = c;
+        else if (auto* sub = global->getSubFunctionClass (function.id.getParent()))
+            functionClass = sub;
+
+        return;
+    }
+
+    throwError ("Fuuck");
+}
+
+void FunctionCall::chooseOverload (BaseCompiler* compiler, BaseScope* scope)
+{
+    if (callType == Unresolved)
+        return;
+
+    juce::Array<TypeDesc> argumentTypes;
+
+    for (int i = 0; i < getNumArguments(); ++i)
+        argumentTypes.add (getArgument (i) != nullptr ? getArgument (i)->getTypeInfo() : TypeDesc());
+
+    const FunctionSpec* chosen = nullptr;
+
+    for (const auto& m : possibleMatches)
+    {
+        if (m.matchesArgumentTypes (argumentTypes))
+        {
+            chosen = &m;
+            break;
+        }
+    }
+
+    if (chosen == nullptr)
+        throwError ("Wrong argument types for function call");
+
+    // Checked before inlining too, so that an inlined call refuses what a called one does.
+    for (int i = 0; i < chosen->args.size(); ++i)
+    {
+        if (! chosen->args.getReference (i).typeInfo.isRef)
+            continue;
+
+        // A parameter of an inlined body names its argument's storage.
+        auto* a = getArgument (i);
+
+        if (dynamic_cast<VariableReference*> (a) == nullptr && dynamic_cast<InlinedParameter*> (a) == nullptr)
+            throwError ("Can't use rvalues for reference parameters");
+    }
+
+    if (chosen->inliner != nullptr && chosen->inliner->highLevelInliner)
+    {
+        auto* pathNode = CallNodeHelpers::findEnclosingScopeStatement (getParent());
+        SyntaxTreeInlineData d (location, this, pathNode != nullptr ? pathNode->scopeId : QualifiedId());
+        d.object = objectExpression.get();
+        d.templateParameters = function.templateParameters;
+
+        for (int i = 0; i < getNumArguments(); ++i)
+            d.args.add (getArgument (i));
+
+        const auto r = chosen->inliner->process (&d);
+
+        if (r.failed())
+            throwError (r.getErrorMessage());
+
+        if (d.target != nullptr)
+        {
+            Statement::Ptr self (this);
+            Statement::Ptr target (d.target);
+            d.ownedTarget = nullptr;
+            replaceInParent (target);
+            CallNodeHelpers::catchUp (target.get(), compiler, scope);
+            return;
+        }
+    }
+
+    const auto ownTemplateParameters = function.templateParameters;
+    function = *chosen;
+
+    if (! ownTemplateParameters.isEmpty())
+        function.templateParameters = ownTemplateParameters;
+}
+
+void FunctionCall::allocateRegisters (BaseCompiler* compiler, BaseScope* scope)
+{
+    reg = acquireResultRegister (compiler, scope, getTypeInfo());
+
+    if (shouldInlineFunctionCall (scope))
+        return;
+
+    auto& cc = getAsmCompiler (*this, compiler);
+    parameterRegs.clear();
+
+    for (int i = 0; i < getNumArguments(); ++i)
+    {
+        auto* arg = getArgument (i);
+
+        if (arg == nullptr)
+            throwError ("Can't resolve argument");
+
+        if (auto a = arg->reg; a != nullptr && a->isAnonymous())
+        {
+            parameterRegs.add (a);
+            continue;
+        }
+
+        const bool isRef = i < function.args.size() && function.args.getReference (i).typeInfo.isRef;
+        const auto argumentType = arg->getTypeInfo();
+
+        if (isRef)
+        {
+            auto p = compiler->getRegFromPool (scope, TypeDesc (Types::Pointer, true, false));
+            p->createRegister (cc);
+            parameterRegs.add (p);
+            continue;
+        }
+
+        if (auto ct = argumentType.complexType)
+        {
+            // An object passed by value: the callee works on a copy in a stack slot.
+            const auto size = static_cast<uint32_t> (ct->getByteSize());
+            const auto alignment = static_cast<uint32_t> (ct->getAlignment());
+            auto slot = cc.newStack (juce::jmax (1u, size), juce::jmax (1u, alignment));
+            auto p = compiler->getRegFromPool (scope, TypeDesc (Types::Pointer, true, false));
+            p->memory = slot;
+            p->hasCustomMemoryLocation = true;
+            p->customMemoryIsGlobal = false;
+            p->state = AssemblyRegister::InMemory;
+            p->dirty = false;
+            parameterRegs.add (p);
+            continue;
+        }
+
+        auto p = acquireResultRegister (compiler, scope, argumentType);
+        p->createRegister (cc);
+        parameterRegs.add (p);
+    }
+}
+
+void FunctionCall::inlineFunctionCall (AsmCodeGenerator& gen)
+{
+    if (function.inliner == nullptr)
+        throwError ("Can't inline");
+
+    AsmInlineData d (&gen);
+    d.target = reg.get();
+    d.object = objectExpression != nullptr ? objectExpression->reg.get() : nullptr;
+    d.templateParameters = function.templateParameters;
+
+    for (int i = 0; i < getNumArguments(); ++i)
+        d.args.add (getArgument (i) != nullptr ? getArgument (i)->reg.get() : nullptr);
+
+    const auto r = function.inliner->process (&d);
+
+    if (r.failed())
+        throwError (r.getErrorMessage());
+}
+
+void FunctionCall::generateCode (BaseCompiler* compiler, BaseScope* scope)
+{
+    auto gen = makeGenerator (*this, compiler, getType());
+
+    if (reg == nullptr)
+        reg = acquireResultRegister (compiler, scope, getTypeInfo());
+
+    if (callType == MemberFunction && function.functionPointer == nullptr)
+    {
+        if (auto* c = functionClass.get(); c == nullptr || ! c->fillJitFunctionPointer (function))
+        {
+            // Member functions get their entry points after the call took its class: a new one
+            // from the object's type knows them.
+            if (objectExpression != nullptr)
+                if (auto ct = objectExpression->getTypeInfo().complexType)
+                {
+                    ownedFunctionClass = ct->createFunctionClass();
+                    functionClass = ownedFunctionClass.get();
+                }
+        }
+    }
+
+    if (function.functionPointer == nullptr)
+        if (auto* c = functionClass.get())
+            c->fillJitFunctionPointer (function);
+
+    if (shouldInlineFunctionCall (scope))
+    {
+        inlineFunctionCall (gen);
+        return;
+    }
+
+    if (function.functionPointer == nullptr)
+    {
+        auto* c = functionClass.get();
+
+        if (c == nullptr)
+            throwError ("Can't resolve function class");
+
+        if (! c->fillJitFunctionPointer (function))
+        {
+            if (function.inliner != nullptr && function.inliner->asmInliner && ! function.inliner->highLevelInliner)
+            {
+                inlineFunctionCall (gen);
+                return;
+            }
+
+            // A program function has no code text: its signature names it.
+            throwError ("Can't find function pointer to JIT function "
+                        + (function.codeToInsert.isNotEmpty() ? function.codeToInsert : function.getSignature ({})));
+        }
+    }
+
+    auto& cc = gen.cc;
+
+    // The console copies the class data when it dumps: its room is made now, not in the code.
+    if (auto* console = dynamic_cast<ConsoleFunctions*> (functionClass.get()))
+        if (function.id.getIdentifier() == juce::Identifier ("dump"))
+            if (auto* data = scope->getRootData())
+                console->prepareDump (*data);
+
+    if (isBreakpointCall())
+    {
+        // The breakpoint shows the values as they are in the registers; nothing is stored back.
+        gen.dumpVariables (scope, location.getLine());
+        function.codeToInsert = "Line " + juce::String (location.getLine()) + " Breakpoint";
+    }
+
+    if (parameterRegs.size() != getNumArguments())
+        throwError ("Can't prepare the arguments");
+
+    for (int i = 0; i < getNumArguments(); ++i)
+    {
+        auto* arg = getArgument (i);
+        auto p = parameterRegs[i];
+        auto a = arg->reg;
+
+        if (a == nullptr)
+            throwError ("Can't generate the argument");
+
+        const auto& parameterType = i < function.args.size() ? function.args.getReference (i).typeInfo : TypeDesc();
+        AsmCodeGenerator argGen (cc, &compiler->registerPool, arg->getType(), location);
+
+        if (parameterType.isRef && ! parameterType.isComplexType() && parameterType.type != Types::Pointer)
+        {
+            argGen.emitComment ("arg reference -> stack");
+            argGen.emitReferenceArgument (a, p);
+        }
+        else if (p != nullptr && p != a && p->hasCustomMemoryLocation && p->state == AssemblyRegister::InMemory
+                 && arg->getTypeInfo().isComplexType() && ! parameterType.isRef)
+        {
+            argGen.emitComplexTypeCopy (p, a, arg->getTypeInfo().complexType);
+            const auto slot = p->memory;
+            p->createRegister (cc);
+            cc.lea (p->reg.as<asmjit::x86::Gp>(), slot);
+            p->state = AssemblyRegister::InRegister;
+        }
+        else if (p != nullptr && p != a && ! a->isAnonymous())
+        {
+            if (a->state == AssemblyRegister::PointerSet)
+                a->createMemoryLocation (cc);
+
+            argGen.emitComment ("Parameter Save");
+            argGen.emitStore (p, a);
+        }
+        else
+        {
+            parameterRegs.set (i, a);
+        }
+    }
+
+    if (function.codeToInsert.isEmpty())
+        function.codeToInsert = function.getSignature ({});
+
+    auto objectRegister = objectExpression != nullptr ? objectExpression->reg : nullptr;
+    const auto r = gen.emitFunctionCall (reg, function, objectRegister, parameterRegs);
+
+    if (r.failed())
+        throwError (r.getErrorMessage());
+
+    for (int i = 0; i < parameterRegs.size(); ++i)
+    {
+        const bool isRef = i < function.args.size() && function.args.getReference (i).typeInfo.isRef;
+        auto* p = parameterRegs[i].get();
+
+        if (! isRef && p != nullptr && p->isActive() && ! p->isIter && ! p->dirty && p->isAnonymous())
+            p->flagForReuse();
+    }
+
+    // A program function may have changed class data: the values the caller holds in
+    // registers are read again.
+    if (callType == RootFunction || callType == MemberFunction)
+    {
+        for (int i = 0; i < compiler->registerPool.size(); ++i)
+        {
+            auto held = compiler->registerPool[i];
+
+            if (held == nullptr || held == reg || ! held->isGlobalMemory() || held->state != AssemblyRegister::InRegister
+                || ! held->hasRegister() || held->getGlobalDataPointer() == nullptr)
+                continue;
+
+            if (! held->hasCustomMemoryLocation)
+                held->createMemoryLocation (cc);
+
+            held->loadMemoryIntoRegister (cc, true);
+        }
+    }
+}
+
+// InlinedArgument ------------------------------------------------------------------------------
+
+InlinedArgument::InlinedArgument (Location l, int argumentIndex_, const TypedSymbol& symbol_, Expression::Ptr value)
+    : Expression (l), argumentIndex (argumentIndex_), symbol (symbol_)
+{
+    if (value != nullptr)
+        addStatement (value.get());
+}
+
+TypeDesc InlinedArgument::getTypeInfo() const
+{
+    auto* v = getValue();
+    return v != nullptr ? v->getTypeInfo() : symbol.typeInfo;
+}
+
+bool InlinedArgument::isConstExpr() const
+{
+    auto* v = getValue();
+    return v != nullptr && v->isConstExpr();
+}
+
+TypedValue InlinedArgument::getConstExprValue() const
+{
+    auto* v = getValue();
+    return v != nullptr ? v->getConstExprValue() : TypedValue();
+}
+
+Statement::Ptr InlinedArgument::clone (Location l) const
+{
+    return new InlinedArgument (l, argumentIndex, symbol, cloneExpression (getValue(), l));
+}
+
+juce::Identifier InlinedArgument::getStatementId() const
+{
+    static const juce::Identifier id ("InlinedArgument");
+    return id;
+}
+
+juce::ValueTree InlinedArgument::toValueTree() const
+{
+    auto v = Expression::toValueTree();
+    v.setProperty ("Arg", argumentIndex, nullptr);
+    v.setProperty ("ParameterName", symbol.toString(), nullptr);
+    return v;
+}
+
+AssemblyRegister::Ptr InlinedArgument::getParameterRegister() const
+{
+    if (parameterRegister != nullptr)
+        return parameterRegister;
+
+    auto* v = getValue();
+    return v != nullptr ? v->reg : nullptr;
+}
+
+bool InlinedArgument::isWrittenInBody() const
+{
+    auto* block = getParent();
+
+    if (block == nullptr)
+        return false;
+
+    return block->forEachRecursive ([this] (Statement::Ptr s) {
+        auto* p = dynamic_cast<InlinedParameter*> (s.get());
+        return p != nullptr && p->argument.get() == this && p->isWritten();
+    });
+}
+
+void InlinedArgument::releaseParameterRegister (bool giveUp)
+{
+    if (parameterRegister == nullptr)
+        return;
+
+    if (reservedValueRegister)
+    {
+        parameterRegister->isIter = false;
+
+        if (giveUp && parameterRegister->isAnonymous() && parameterRegister->isActive())
+            parameterRegister->flagForReuse();
+    }
+
+    reservedValueRegister = false;
+}
+
+void InlinedArgument::process (BaseCompiler* compiler, BaseScope* scope)
+{
+    Expression::process (compiler, scope);
+
+    if (! isPass (compiler, BaseCompiler::GeneratingAssemblyCode) || getParent() == nullptr)
+        return;
+
+    auto* value = getValue();
+    auto v = value != nullptr ? value->reg : nullptr;
+
+    if (v == nullptr)
+        return;
+
+    auto& cc = getAsmCompiler (*this, compiler);
+    const auto type = symbol.typeInfo;
+
+    if (type.isComplexType() && ! type.isRef)
+    {
+        // An object passed by value: the body works on a private copy in a stack slot.
+        const auto size = static_cast<uint32_t> (type.complexType->getByteSize());
+        const auto alignment = static_cast<uint32_t> (type.complexType->getAlignment());
+        auto slot = cc.newStack (juce::jmax (1u, size), juce::jmax (1u, alignment));
+        auto copy = compiler->registerPool.acquireRegister (scope, type);
+        copy->memory = slot;
+        copy->hasCustomMemoryLocation = true;
+        copy->customMemoryIsGlobal = false;
+        copy->state = AssemblyRegister::InMemory;
+        copy->dirty = false;
+        makeGenerator (*this, compiler, Types::Pointer).emitComplexTypeCopy (copy, v, type.complexType);
+        value->reg = copy;
+        parameterRegister = copy;
+        return;
+    }
+
+    if (v->state == AssemblyRegister::PointerSet)
+        v->createMemoryLocation (cc);
+
+    // A called function receives a copy of a value parameter: the inlined body gets one too
+    // when it writes the parameter, and for class data (which the body may write by name).
+    const bool needsCopy = ! type.isRef && (isWrittenInBody() || v->isGlobalMemory() || v->isDirtyGlobalMemory());
+
+    if (needsCopy)
+    {
+        parameterRegister = acquireResultRegister (compiler, scope, value->getTypeInfo());
+        parameterRegister->createRegister (cc);
+        auto gen = makeGenerator (*this, compiler, value->getType());
+        gen.emitComment ("Inlined parameter copy");
+        gen.emitStore (parameterRegister, v);
+        parameterRegister->state = AssemblyRegister::InRegister;
+        parameterRegister->isIter = true;
+        reservedValueRegister = true;
+        return;
+    }
+
+    parameterRegister = v;
+
+    // A temporary stays reserved while the body reads it.
+    if (v->isAnonymous() && ! v->isIter)
+    {
+        v->isIter = true;
+        reservedValueRegister = true;
+    }
+}
+
+// InlinedParameter -----------------------------------------------------------------------------
+
+InlinedParameter::InlinedParameter (Location l, const TypedSymbol& symbol_, InlinedArgument* argument_)
+    : Expression (l), symbol (symbol_), argument (argument_)
+{
+}
+
+Expression* InlinedParameter::getSource() const
+{
+    auto* a = argument.get();
+    return a != nullptr ? a->getValue() : nullptr;
+}
+
+TypeDesc InlinedParameter::getTypeInfo() const
+{
+    if (isSet (symbol.typeInfo) && (symbol.typeInfo.isComplexType() || symbol.typeInfo.type != Types::Void))
+        return symbol.typeInfo;
+
+    auto* s = getSource();
+    return s != nullptr ? s->getTypeInfo() : symbol.typeInfo;
+}
+
+bool InlinedParameter::isConstExpr() const
+{
+    // A written parameter is no constant, whatever its argument was.
+    auto* s = getSource();
+    return s != nullptr && s->isConstExpr() && ! isWritten() && argument != nullptr && ! argument->symbol.typeInfo.isRef;
+}
+
+TypedValue InlinedParameter::getConstExprValue() const
+{
+    auto* s = getSource();
+    return s != nullptr ? s->getConstExprValue() : TypedValue();
+}
+
+Statement::Ptr InlinedParameter::clone (Location l) const
+{
+    return new VariableReference (l, symbol);
+}
+
+juce::Identifier InlinedParameter::getStatementId() const
+{
+    static const juce::Identifier id ("InlinedParameter");
+    return id;
+}
+
+juce::ValueTree InlinedParameter::toValueTree() const
+{
+    auto v = Expression::toValueTree();
+    v.setProperty ("Symbol", symbol.toString(), nullptr);
+    return v;
+}
+
+bool InlinedParameter::isWritten() const
+{
+    auto* p = getParent();
+
+    if (auto* a = dynamic_cast<Assignment*> (p))
+        return a->getChildStatement (1).get() == this;
+
+    if (dynamic_cast<Increment*> (p) != nullptr)
+        return true;
+
+    // Passed on by reference: the callee may write it.
+    if (auto* call = dynamic_cast<FunctionCall*> (p))
+    {
+        for (int i = 0; i < call->getNumArguments(); ++i)
+            if (call->getArgument (i) == this)
+                return i < call->function.args.size() && call->function.args.getReference (i).typeInfo.isRef;
+
+        return false;
+    }
+
+    if (auto* a = dynamic_cast<InlinedArgument*> (p))
+        return a->symbol.typeInfo.isRef;
+
+    return false;
+}
+
+void InlinedParameter::process (BaseCompiler* compiler, BaseScope* scope)
+{
+    Expression::process (compiler, scope);
+
+    if (compiler == nullptr || getParent() == nullptr)
+        return;
+
+    auto* source = getSource();
+
+    if (source == nullptr)
+        return;
+
+    if (isPass (compiler, BaseCompiler::AllocatingRegisters))
+    {
+        reg = source->reg;
+        return;
+    }
+
+    if (! isPass (compiler, BaseCompiler::GeneratingAssemblyCode))
+        return;
+
+    if (source->currentPass != BaseCompiler::GeneratingAssemblyCode)
+        source->process (compiler, scope);
+
+    if (auto* a = argument.get())
+        reg = a->getParameterRegister();
+
+    if (reg == nullptr)
+        reg = source->reg;
+
+    if (reg == nullptr)
+        throwError ("Can't resolve inlined parameter " + symbol.toString());
+}
+
+} // namespace Operations
+} // namespace jit
+} // namespace tumo
