@@ -23,6 +23,7 @@
 #include "vq_core/main/SampleManager.h"
 #include "vq_core/main/TempoSyncer.h"
 #include "vq_core/midi/CustomKeyboardState.h"
+#include "vq_core/notification/text/RegexFunctions.h"
 #include "vq_core/synth/ModulatorSynthChain.h"
 #include "vq_core/util/DeviceType.h"
 #include "vq_core/util/ModalDialogs.h"
@@ -31,7 +32,6 @@
 
 #include <cmath>
 #include <limits>
-#include <regex>
 
 namespace ovra
 {
@@ -101,70 +101,6 @@ void mergeSort (juce::Array<juce::var>& a, juce::Array<juce::var>& scratch, int 
         a.getReference (n) = scratch.getReference (n);
 }
 
-bool compileRegex (const juce::String& pattern, std::regex& result)
-{
-    try
-    {
-        result = std::regex (pattern.toStdString(), std::regex::ECMAScript);
-        return true;
-    }
-    catch (const std::regex_error&)
-    {
-        return false;
-    }
-}
-
-/** libstdc++ matches by recursion, about one stack frame per character and repetition: a long
-    text exhausts an ordinary thread's stack. Short texts are matched in place; longer ones (up to
-    a bound) on a helper thread with a large stack, waited for. */
-constexpr int regexTextLimit = 100000;
-constexpr int regexInPlaceLimit = 1000;
-
-class RegexThread : public juce::Thread
-{
-public:
-    explicit RegexThread (std::function<void()> f) : juce::Thread ("Regex", (size_t) 256 * 1024 * 1024), job (std::move (f)) {}
-
-    void run() override { job(); }
-
-    std::function<void()> job;
-};
-
-/** Runs the search; false when the text is too long (reported by the caller). */
-bool runRegexSearch (const std::string& text, const std::regex& re, std::smatch& match, bool& found)
-{
-    auto search = [&]
-    {
-        try
-        {
-            found = std::regex_search (text, match, re);
-        }
-        catch (const std::regex_error&)
-        {
-            found = false;
-        }
-    };
-
-    if ((int) text.size() <= regexInPlaceLimit)
-    {
-        search();
-        return true;
-    }
-
-    if ((int) text.size() > regexTextLimit)
-        return false;
-
-    RegexThread t (search);
-
-    if (! t.startThread())
-        return false;
-
-    while (! t.waitForThreadToExit (1000))
-    {
-    }
-
-    return true;
-}
 } // namespace
 
 Engine::Engine (ScriptObjectOwner* owner) : ConstScriptingObject (owner, 0)
@@ -482,29 +418,22 @@ bool Engine::matchesRegex (const juce::String& text, const juce::String& pattern
 
 juce::var Engine::getRegexMatches (const juce::String& text, const juce::String& pattern)
 {
-    std::regex re;
-
-    if (! compileRegex (pattern, re))
-        return juce::var::undefined();
-
-    const auto s = text.toStdString();
-    std::smatch m;
-    bool found = false;
-
-    if (! runRegexSearch (s, re, m, found))
+    if (text.length() > RegexLimits::maxTextLength)
     {
-        OvraJavascriptEngine::reportToRunningEngine ("Regular expressions search at most " + juce::String (regexTextLimit)
-                                                     + " bytes of text");
+        OvraJavascriptEngine::reportToRunningEngine ("Regular expressions search at most "
+                                                     + juce::String (RegexLimits::maxTextLength) + " characters of text");
         return juce::var::undefined();
     }
 
-    if (! found)
+    const auto match = findFirstMatch (pattern, text);
+
+    if (match.isEmpty())
         return juce::var::undefined();
 
     juce::Array<juce::var> result;
 
-    for (size_t i = 0; i < m.size(); ++i)
-        result.add (m[i].matched ? juce::String::fromUTF8 (m[i].str().c_str()) : juce::String());
+    for (const auto& group : match)
+        result.add (group);
 
     return result;
 }

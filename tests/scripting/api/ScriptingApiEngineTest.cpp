@@ -6,6 +6,7 @@
 #include "scripting/api/ScriptingApiEngine.h"
 #include "vq_core/data/VariantBuffer.h"
 #include "vq_core/midi/CustomKeyboardState.h"
+#include "vq_core/notification/text/RegexFunctions.h"
 
 namespace ScriptingApiEngineTest
 {
@@ -171,7 +172,7 @@ TEST (ScriptingApiEngine, LongTextsDoNotExhaustTheRegexStack)
     EXPECT_EQ (ScriptingApi::Engine::getRegexMatches (longText, ".*")[0].toString().length(), longText.length());
 
     // Beyond the bound the search is refused.
-    EXPECT_FALSE (ScriptingApi::Engine::matchesRegex (juce::String::repeatedString ("a", 200000), "a"));
+    EXPECT_FALSE (ScriptingApi::Engine::matchesRegex (juce::String::repeatedString ("a", RegexLimits::maxTextLength + 1), "a"));
 }
 
 TEST (ScriptingApiEngine, SettingsReachTheMainController)
