@@ -209,9 +209,14 @@ BaseScope* BaseScope::findScopeRemembered (BaseScope* scope, const SearchTarget&
 
     // A scope found for an equal id is the first one the search meets while the tree is the
     // same; a scope answered for an undeclared name has another id and is never taken here.
-    for (auto* s : scope->foundScopes)
+    // The latest answers first: a search asks again what it asked last.
+    for (int i = 1; i <= numFoundScopes; ++i)
+    {
+        auto* s = scope->foundScopes[(scope->nextFoundScope + numFoundScopes - i) % numFoundScopes];
+
         if (s != nullptr && target.isEqualTo (s->scopeId))
             return s;
+    }
 
     auto* found = findScope (scope, target);
 

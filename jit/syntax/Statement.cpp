@@ -45,7 +45,7 @@ void Statement::process (BaseCompiler* compiler, BaseScope* scope)
 
     auto* optimization = compiler->currentOptimization != nullptr ? compiler->currentOptimization->asTreeOptimization() : nullptr;
 
-    if (optimization == nullptr || ! isAttached())
+    if (optimization == nullptr || ! isAttached() || ! optimization->mayOptimise (*this))
         return;
 
     if (optimization->optimise (compiler, scope, this))
