@@ -135,7 +135,7 @@ void BaseCompiler::optimize (juce::ReferenceCountedObject* s, BaseScope* scope, 
 
 namespace
 {
-bool canChangeTree (BaseCompiler::OptimizationPassBase* o) noexcept
+bool optimisationCanChangeTree (BaseCompiler::OptimizationPassBase* o) noexcept
 {
     auto* treeOptimization = o != nullptr ? o->asTreeOptimization() : nullptr;
     return treeOptimization == nullptr || treeOptimization->canChangeTree();
@@ -155,7 +155,7 @@ void BaseCompiler::runOptimizations (Operations::Statement::Ptr statement, BaseS
             {
                 currentOptimization = o;
 
-                if (swept && ! canChangeTree (o))
+                if (swept && ! optimisationCanChangeTree (o))
                     continue;
 
                 statement->process (this, scope);

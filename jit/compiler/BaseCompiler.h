@@ -135,6 +135,11 @@ struct OptimizationPass : public BaseCompiler::OptimizationPassBase
         sweep would only repeat the same visits, so the driver leaves it out. */
     virtual bool canChangeTree() const noexcept { return true; }
 
+    /** False when optimise would surely answer false for the node without changing anything:
+        asked first at every node, so that most nodes are passed by without the reference and
+        the call optimise takes. */
+    virtual bool mayOptimise (const Operations::Statement&) const noexcept { return true; }
+
     OptimizationPass* asTreeOptimization() noexcept final { return this; }
 };
 

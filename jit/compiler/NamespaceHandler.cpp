@@ -17,40 +17,40 @@ namespace
 // A hash of the names from the outermost on (the namespaces, then the final identifier when it
 // is valid), so that equal ids hash alike. Pooled names are compared by address, so the
 // addresses are what is hashed.
-size_t combineNameHash (size_t h, const juce::Identifier& name) noexcept
+size_t combineNamespaceNameHash (size_t h, const juce::Identifier& name) noexcept
 {
     const auto address = reinterpret_cast<size_t> (name.getCharPointer().getAddress());
     return (h ^ address) * 1099511628211ull + (h >> 7);
 }
 
-size_t getNamesHash (const juce::Array<juce::Identifier>& namespaces, const juce::Identifier* finalName) noexcept
+size_t getNamespaceNamesHash (const juce::Array<juce::Identifier>& namespaces, const juce::Identifier* finalName) noexcept
 {
     size_t h = 14695981039346656037ull;
 
     for (const auto& n : namespaces)
-        h = combineNameHash (h, n);
+        h = combineNamespaceNameHash (h, n);
 
     if (finalName != nullptr && finalName->isValid())
-        h = combineNameHash (h, *finalName);
+        h = combineNamespaceNameHash (h, *finalName);
 
     return h;
 }
 
-bool printsAsTemplate (const ComplexType& t)
+bool complexTypePrintsAsTemplate (const ComplexType& t)
 {
     const auto& type = typeid (t);
     return type == typeid (SpanType) || type == typeid (DynType) || type == typeid (WrapType) || type == typeid (VariadicTypeBase);
 }
 
-size_t getNamesHash (const QualifiedId& id) noexcept
+size_t getNamespaceNamesHash (const QualifiedId& id) noexcept
 {
-    return getNamesHash (id.getNamespaces(), &id.getIdentifier());
+    return getNamespaceNamesHash (id.getNamespaces(), &id.getIdentifier());
 }
 
 // The names of an id's parent are the id's namespaces.
-size_t getParentNamesHash (const QualifiedId& id) noexcept
+size_t getParentNamespaceNamesHash (const QualifiedId& id) noexcept
 {
-    return getNamesHash (id.getNamespaces(), nullptr);
+    return getNamespaceNamesHash (id.getNamespaces(), nullptr);
 }
 } // namespace
 
@@ -210,12 +210,12 @@ QualifiedId NamespaceHandler::getRootNamespaceId() const
 void NamespaceHandler::addExistingNamespace (Namespace* n)
 {
     existingNamespaces.add (n);
-    namespacesByHash[getNamesHash (n->id)].push_back (n);
+    namespacesByHash[getNamespaceNamesHash (n->id)].push_back (n);
 }
 
 NamespaceHandler::Namespace* NamespaceHandler::getNamespace (const QualifiedId& id) const
 {
-    const auto found = namespacesByHash.find (getNamesHash (id));
+    const auto found = namespacesByHash.find (getNamespaceNamesHash (id));
 
     if (found != namespacesByHash.end())
         for (auto* n : found->second)
@@ -227,7 +227,7 @@ NamespaceHandler::Namespace* NamespaceHandler::getNamespace (const QualifiedId& 
 
 NamespaceHandler::Namespace* NamespaceHandler::findSymbolNamespace (const QualifiedId& id) const
 {
-    const auto found = namespacesByHash.find (getParentNamesHash (id));
+    const auto found = namespacesByHash.find (getParentNamespaceNamesHash (id));
 
     if (found != namespacesByHash.end())
         for (auto* n : found->second)
@@ -588,7 +588,7 @@ ComplexType::Ptr NamespaceHandler::getComplexType (const QualifiedId& id) const
 
         // These print as a template ("span<...>"), so their text cannot equal a plain name; it
         // would be made for nothing.
-        if (! textHasBracket && printsAsTemplate (*t))
+        if (! textHasBracket && complexTypePrintsAsTemplate (*t))
             continue;
 
         if (! hasText)

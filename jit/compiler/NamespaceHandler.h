@@ -198,7 +198,7 @@ private:
     /** getTypeInfo with the kinds as a mask of (1 << kind). */
     TypeDesc getTypeInfoOfKinds (const QualifiedId& id, unsigned kindMask) const;
 
-    /** The namespaces by the hash of their names (getNamesHash), each list in the order of
+    /** The namespaces by the hash of their names, each list in the order of
         existingNamespaces, so that a lookup answers the first equal one without a search. */
     std::unordered_map<size_t, std::vector<Namespace*>> namespacesByHash;
     void addExistingNamespace (Namespace* n);

@@ -196,6 +196,12 @@ bool fold (Statement* s, TypedValue& result)
 }
 } // namespace FoldingHelpers
 
+bool ConstExprEvaluator::mayOptimise (const Operations::Statement& s) const noexcept
+{
+    // The first test of fold.
+    return s.getNumChildStatements() > 0 && FoldingHelpers::isConstant (s.getChildPointer (0));
+}
+
 bool ConstExprEvaluator::optimise (BaseCompiler*, BaseScope*, Operations::Statement::Ptr statement)
 {
     TypedValue value;

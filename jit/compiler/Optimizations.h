@@ -29,6 +29,9 @@ public:
         generated code would (integer division by 0 gives 0, INT_MIN / -1 gives INT_MIN). */
     bool optimise (BaseCompiler* compiler, BaseScope* scope, Operations::Statement::Ptr statement) override;
 
+    /** Only a node whose first operand is a constant can fold. */
+    bool mayOptimise (const Operations::Statement& s) const noexcept override;
+
 private:
     juce::Array<TypedSymbol> symbols;
 };

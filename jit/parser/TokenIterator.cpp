@@ -16,6 +16,11 @@ namespace
 {
 bool isAsciiDigitOfLexer (char c) noexcept { return c >= '0' && c <= '9'; }
 
+bool isAsciiWordByteOfLexer (char c) noexcept
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || (c >= '0' && c <= '9');
+}
+
 int hexDigitValueOfLexer (char c) noexcept
 {
     if (c >= '0' && c <= '9') return c - '0';
@@ -291,12 +296,17 @@ TokenType TokenIterator::matchNextToken()
 {
     // Digits, quotes, the point and the end are read from the byte itself: a stray byte of a
     // broken UTF-8 sequence can decode as one of them without being one.
-    const auto c = *p;
     const auto raw = *p.getAddress();
 
     if (isWordCharacterOfLexer (p, true))
     {
-        auto end = p;
+        // The ASCII part of the name byte by byte, the rest character by character.
+        auto* asciiEnd = p.getAddress();
+
+        while (isAsciiWordByteOfLexer (*asciiEnd))
+            ++asciiEnd;
+
+        auto end = CharPtr (asciiEnd);
 
         while (isWordCharacterOfLexer (end, false))
             end = nextCharacterOfLexer (end);
@@ -352,6 +362,7 @@ TokenType TokenIterator::matchNextToken()
     if (raw == 0)
         return JitTokens::eof;
 
+    const auto c = *p;
     const auto byte = static_cast<unsigned char> (raw);
     const auto shown = (byte < 0x80 || c >= 0x80) ? juce::String::charToString (c)
                                                   : "\\x" + juce::String::toHexString (static_cast<int> (byte));

@@ -17,12 +17,12 @@ namespace
 {
 // The names of an id from the outermost on: its namespaces, then its final identifier when that
 // is valid.
-int getNumNames (const QualifiedId& id) noexcept
+int getNumNamesOfScopeId (const QualifiedId& id) noexcept
 {
     return id.getNamespaces().size() + (id.getIdentifier().isValid() ? 1 : 0);
 }
 
-const juce::Identifier& getName (const QualifiedId& id, int index) noexcept
+const juce::Identifier& getNameOfScopeId (const QualifiedId& id, int index) noexcept
 {
     const auto& namespaces = id.getNamespaces();
     return index < namespaces.size() ? namespaces.getReference (index) : id.getIdentifier();
@@ -31,23 +31,23 @@ const juce::Identifier& getName (const QualifiedId& id, int index) noexcept
 // Whether the names of prefix start the names of the list (which a caller gives as a count and
 // an accessor, so that an id's parent need not be made).
 template <typename NameOfList>
-bool startsWithNames (const QualifiedId& prefix, int numListNames, NameOfList&& nameOfList) noexcept
+bool scopeIdNamesStartWith (const QualifiedId& prefix, int numListNames, NameOfList&& nameOfList) noexcept
 {
-    const auto numPrefix = getNumNames (prefix);
+    const auto numPrefix = getNumNamesOfScopeId (prefix);
 
     if (numPrefix > numListNames)
         return false;
 
     for (int i = 0; i < numPrefix; ++i)
-        if (getName (prefix, i) != nameOfList (i))
+        if (getNameOfScopeId (prefix, i) != nameOfList (i))
             return false;
 
     return true;
 }
 
-bool startsWithId (const QualifiedId& id, const QualifiedId& prefix) noexcept
+bool scopeIdStartsWith (const QualifiedId& id, const QualifiedId& prefix) noexcept
 {
-    return startsWithNames (prefix, getNumNames (id), [&id] (int i) -> const juce::Identifier& { return getName (id, i); });
+    return scopeIdNamesStartWith (prefix, getNumNamesOfScopeId (id), [&id] (int i) -> const juce::Identifier& { return getNameOfScopeId (id, i); });
 }
 } // namespace
 
@@ -67,10 +67,10 @@ struct BaseScope::SearchTarget
     bool startsWith (const QualifiedId& scopeId) const noexcept
     {
         if (! isParentOfId)
-            return startsWithId (id, scopeId);
+            return scopeIdStartsWith (id, scopeId);
 
         const auto& namespaces = id.getNamespaces();
-        return startsWithNames (scopeId, namespaces.size(), [&namespaces] (int i) -> const juce::Identifier& { return namespaces.getReference (i); });
+        return scopeIdNamesStartWith (scopeId, namespaces.size(), [&namespaces] (int i) -> const juce::Identifier& { return namespaces.getReference (i); });
     }
 
     QualifiedId make() const { return isParentOfId ? id.getParent() : id; }
@@ -87,7 +87,7 @@ BaseScope::BaseScope (const QualifiedId& id, BaseScope* p) : scopeId (id), paren
 {
     ++scopeTreeGeneration;
 
-    if (p != nullptr && ! startsWithId (scopeId, p->scopeId))
+    if (p != nullptr && ! scopeIdStartsWith (scopeId, p->scopeId))
         for (auto* s = p; s != nullptr; s = s->getParent())
             s->idsBelowExtendThisId = false;
 
@@ -209,9 +209,14 @@ BaseScope* BaseScope::findScopeRemembered (BaseScope* scope, const SearchTarget&
 
     // A scope found for an equal id is the first one the search meets while the tree is the
     // same; a scope answered for an undeclared name has another id and is never taken here.
-    for (auto* s : scope->foundScopes)
+    // The latest answers first: a search asks again what it asked last.
+    for (int i = 1; i <= numFoundScopes; ++i)
+    {
+        auto* s = scope->foundScopes[(scope->nextFoundScope + numFoundScopes - i) % numFoundScopes];
+
         if (s != nullptr && target.isEqualTo (s->scopeId))
             return s;
+    }
 
     auto* found = findScope (scope, target);
 

@@ -45,7 +45,8 @@ void Statement::process (BaseCompiler* compiler, BaseScope* scope)
 
     auto* optimization = compiler->currentOptimization != nullptr ? compiler->currentOptimization->asTreeOptimization() : nullptr;
 
-    if (optimization == nullptr || ! isAttached())
+    // Both tests only look; the optimisation's own one is the cheaper.
+    if (optimization == nullptr || ! optimization->mayOptimise (*this) || ! isAttached())
         return;
 
     if (optimization->optimise (compiler, scope, this))

@@ -127,6 +127,47 @@ TEST (NamespaceHandler, EdgeCases)
     }
 }
 
+// A single name read in the parser resolves without its id being made first: the answer must be
+// the one the written id (the current namespace's child) gets from resolve.
+TEST (NamespaceHandler, SingleNamesResolveAsTheirWrittenIds)
+{
+    struct Case { const char* current; const char* name; bool allowZeroMatches; bool importAAndB; };
+    const Case cases[] = {
+        { "", "x", false, true },  { "", "x", false, false }, { "", "own", false, false }, { "", "y", false, false },
+        { "S", "own", false, false }, { "S", "y", false, false }, { "N", "z", false, false }, { "N", "n", false, false },
+        { "N", "q", true, false }, { "A", "q", false, false }, { "A::B", "x", false, false }, { "A::B", "q", true, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        Handler h;
+        makeProgram (h);
+        declare (h, "", "y");
+
+        if (c.importAAndB)
+        {
+            h.addUsedNamespace (idOf ("A"));
+            h.addUsedNamespace (idOf ("B"));
+        }
+
+        h.setCurrentNamespace (idOf (c.current));
+
+        auto written = h.getCurrentNamespaceId().getChildId (c.name);
+        const auto expected = h.resolve (written, c.allowZeroMatches);
+
+        QualifiedId id;
+        const auto r = h.resolveName (c.name, id, c.allowZeroMatches);
+
+        EXPECT_EQ (r.getErrorMessage(), expected.getErrorMessage()) << c.current << " / " << c.name;
+        EXPECT_TRUE (id == written) << c.current << " / " << c.name << ": " << id.toString() << " vs " << written.toString();
+    }
+
+    Handler empty;
+    QualifiedId id;
+    EXPECT_EQ (empty.resolveName ("x", id).getErrorMessage(), "no namespace available");
+    EXPECT_EQ (id.toString(), "x");
+}
+
 TEST (NamespaceHandler, SymbolKindsAndTypes)
 {
     Handler h;

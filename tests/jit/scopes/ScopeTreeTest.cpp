@@ -69,6 +69,36 @@ TEST (ScopeTree, KindsIdsAndWalks)
     EXPECT_TRUE (synth.isKnownSymbol (qid ("Console")));
 }
 
+// The search passes by branches whose ids all start with another id, and remembers its answers:
+// a scope whose id leaves its parent's is still found, and a scope made or destroyed after an
+// answer changes the next one.
+TEST (ScopeTree, SearchFollowsIdsThatLeaveTheParentAndChangesOfTheTree)
+{
+    GlobalScope global;
+    ClassScope synth (&global, qid ("Synth"));
+    FunctionScope process (&synth, qid ("Synth::process"));
+    FunctionScope other (&synth, qid ("Synth::other"));
+    ClassScope odd (&process, qid ("Elsewhere::S"));
+
+    for (int repeat = 0; repeat < 2; ++repeat)
+    {
+        EXPECT_EQ (BaseScope::findScopeWithId (&synth, qid ("Elsewhere::S")), &odd);
+        EXPECT_EQ (BaseScope::findScopeWithId (&synth, qid ("Synth::other")), &other);
+        EXPECT_EQ (synth.getScopeForSymbol (qid ("Elsewhere::S::m")), &odd);
+        EXPECT_EQ (synth.getScopeForSymbol (qid ("Synth::process::x")), &process);
+    }
+
+    EXPECT_EQ (BaseScope::findScopeWithId (&synth, qid ("Synth::later")), nullptr);
+
+    {
+        RegisterScope later (&synth, qid ("Synth::later"));
+        EXPECT_EQ (BaseScope::findScopeWithId (&synth, qid ("Synth::later")), &later);
+        EXPECT_EQ (BaseScope::findScopeWithId (&synth, qid ("Synth::later")), &later);
+    }
+
+    EXPECT_EQ (BaseScope::findScopeWithId (&synth, qid ("Synth::later")), nullptr);
+}
+
 TEST (ScopeTree, EitherEndDestroyedFirst)
 {
     GlobalScope global;

@@ -49,6 +49,36 @@ TEST (QualifiedId, PushPopAndParents)
     EXPECT_EQ (QualifiedId::null().toString(), "null");
 }
 
+// The comparisons that spare making ids agree with making them, and a copy changed by push or pop
+// leaves the id it was copied from as it was.
+TEST (QualifiedId, ParentAndChildTestsAgreeWithMadeIds)
+{
+    const QualifiedId ids[] = { QualifiedId(), idOf ("a"), idOf ("b"), idOf ("a::b"), idOf ("b::b"), idOf ("a::b::c"),
+                                idOf ("a::x"), QualifiedId::null(), idOf ("null::a") };
+    const juce::Identifier names[] = { "a", "b", "c", "x" };
+
+    for (const auto& p : ids)
+    {
+        for (const auto& c : ids)
+        {
+            EXPECT_EQ (p.isParentOf (c), c.getParent() == p) << p.toString() << " / " << c.toString();
+
+            for (const auto& n : names)
+                EXPECT_EQ (p.isChildOfThis (c, n), p.getChildId (n) == c) << p.toString() << " + " << n.toString() << " / " << c.toString();
+        }
+    }
+
+    const auto abc = idOf ("a::b::c");
+    auto copy = abc;
+    copy.pop();
+    copy.push ("d");
+    copy.push ("e");
+    EXPECT_EQ (abc.toString(), "a::b::c");
+    EXPECT_EQ (copy.toString(), "a::b::d::e");
+    EXPECT_EQ (abc.getParent().toString(), "a::b");
+    EXPECT_EQ (abc.getParent().getParent().getParent().toString(), "");
+}
+
 TEST (TypeDesc, PrintsAndComparesAsTypesDo)
 {
     ComplexType::Ptr s = new test::FixedTestType ("span<float, 3>");
