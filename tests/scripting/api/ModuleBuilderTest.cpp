@@ -208,18 +208,28 @@ TEST (ModuleBuilder, ModulesComeAndGoWhileAudioRenders)
             t.block (noteOn());
     });
 
+    const auto numEffects = [&] {
+        const ScriptingApi::ScopedTreeReadLock sl (&t.mc);
+        return t.mc.synth->getEffectChain()->getHandler()->getNumProcessors();
+    };
+
     for (int i = 1; i <= 20; ++i)
     {
+        // An insertion waits for the sample-loading thread while audio runs, and the lookup of the
+        // removal sees only inserted modules: the removal is asked for once the effect is there.
         t.p->controlCallback (t.p->getContent()->getComponent (0), (double) i);
+        const bool inserted = pumpUntil ([&] { return numEffects() == 1; });
+        EXPECT_TRUE (inserted) << "effect " << i;
+
+        if (! inserted)
+            break;
+
         t.p->controlCallback (t.p->getContent()->getComponent (0), 0.0);
         pumpUntil ([] { return false; }, 5);
     }
 
     ASSERT_TRUE (waitForScriptThread (t.mc, t.p));
-    EXPECT_TRUE (pumpUntil ([&] {
-        const ScriptingApi::ScopedTreeReadLock sl (&t.mc);
-        return t.mc.synth->getEffectChain()->getHandler()->getNumProcessors() == 0;
-    }));
+    EXPECT_TRUE (pumpUntil ([&] { return numEffects() == 0; }));
     stop.store (true);
     audio.join();
     EXPECT_TRUE (t.p->getLastCompileResult().wasOk()) << t.p->getLastCompileResult().getErrorMessage();
