@@ -407,11 +407,14 @@ TEST (ScriptedHostParameters, AChangeOnTheAudioThreadReachesTheHostOnlyThroughTh
     EXPECT_EQ (f.host.getChanges().joinIntoString (","), "0=0.300");
     EXPECT_TRUE (f.host.getThreads()[0]) << "delivered on the message thread";
 
-    // From the message thread the report is immediate; an unknown id reaches nobody.
+    // From the message thread the report is immediate, to every parameter of the control; an
+    // unknown id reaches nobody.
+    auto* smooth = f.component ("Smooth");
+    f.p->addParameter (new Parameter (smooth, *f.p, f.jp, f.jp->getContent()->getComponentIndex (smooth)));
     f.host.clear();
     f.p->updateHostParameter ("Smooth", 2.5f);
     f.p->updateHostParameter ("Nothing", 1.0f);
-    EXPECT_EQ (f.host.getChanges().joinIntoString (","), "2=0.250");
+    EXPECT_EQ (f.host.getChanges().joinIntoString (","), "2=0.250,6=0.250");
 
     // A host change on the audio thread is applied later, and not echoed.
     f.host.clear();
