@@ -254,8 +254,16 @@ float ScriptedControlAudioParameter::getValueForText (const juce::String& text) 
     return 0.0f;
 }
 
-void ScriptedControlAudioParameter::setParameterNotifyingHost (int, float controlValue)
+void ScriptedControlAudioParameter::setParameterNotifyingHost (int parameterIndex, float controlValue)
 {
+    // Plug-in clients read their own state flags unguarded when they pass a change on (a host
+    // restoring a state on the message thread, for one): the host hears of changes only there.
+    if (! juce::MessageManager::existsAndIsCurrentThread())
+    {
+        deferHostNotification (parameterIndex, controlValue);
+        return;
+    }
+
     const float proportion = Helpers::proportionOf (range, controlValue);
 
     auto& current = Helpers::reportingParameter();

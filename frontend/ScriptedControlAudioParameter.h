@@ -22,8 +22,8 @@ class Processor;
     gone, values read as 0 and host changes are dropped.
 
     Hosts call the value and text functions from any thread, the audio thread included; they never
-    wait and never allocate there. A report that comes from the audio thread is delivered on the
-    message thread (the last one wins when several wait). */
+    wait and never allocate there. The host hears of a change only on the message thread: a report
+    made on any other thread waits for it (the last one wins when several wait). */
 class ScriptedControlAudioParameter : public juce::AudioProcessorParameterWithID,
                                       public ScriptComponentHostParameter,
                                       private LockfreeAsyncUpdater
