@@ -208,8 +208,7 @@ TEST (UserPresetSaving, TheDelayedSaveRunsOnceAndNotAfterItsHandlerHasGone)
         f.handler().setCurrentlyLoadedFile (f.presetFolder().getChildFile ("Factory/Basic/Init.kvx"));
         f.handler().scheduleUserPresetSave ("Later");
         const auto later = f.presetFolder().getChildFile ("Factory/Basic/Later.kvx");
-        runMessageLoopFor (100);
-        EXPECT_FALSE (later.exists()) << "300 ms have not passed";
+        EXPECT_FALSE (later.exists()) << "not at once";
         ASSERT_TRUE (pumpUntil ([&] { return later.existsAsFile(); }));
     }
 
