@@ -1,6 +1,7 @@
 #include "frontend/FrontendProcessor.h"
 
 #include "frontend/ScriptedInterface.h"
+#include "scripting/processors/ScriptComponentHostParameter.h"
 #include "codec/zstd/DictionaryProviders.h"
 #include "codec/zstd/ZCompressor.h"
 #include "frontend/AllModules.h"
@@ -220,7 +221,12 @@ void FrontendProcessor::restorePreset (const juce::ValueTree& preset)
     setPresetRestoreInProgress (false);
 
     // Scripts restored with the tree wait for this compile, which hands them their stored values.
-    ScriptedInterface::compileAllScripts (*synthChain);
+    // Those are the product's own, no change the host must hear of (changes the compile queues
+    // for the script thread carry the mark with them).
+    {
+        const ScriptComponentHostParameter::ScopedHostChange productValues;
+        ScriptedInterface::compileAllScripts (*synthChain);
+    }
 
     if (auto automation = preset.getChildWithName ("MidiAutomation"); automation.isValid())
         getMacroManager().getMidiControlAutomationHandler()->restoreFromValueTree (automation);
