@@ -401,7 +401,12 @@ void FrontendProcessor::restoreControlData (const juce::ValueTree& v)
         if (! getUserPresetHandler().restoreCurrentlyLoadedFile (path))
             writeToConsole ("The stored user preset " + path + " is not in the user-preset folder and was not made current.");
 
-    ScriptedInterface::restoreInterfaceValues (*synthChain, v.getChildWithName (ControlDataKeys::interfaceDataId));
+    // The host handed these values over itself and reads its parameters back after a restore: they
+    // are not reported to it (the changes queued for the script thread carry the mark).
+    {
+        const ScriptComponentHostParameter::ScopedHostChange fromTheHost;
+        ScriptedInterface::restoreInterfaceValues (*synthChain, v.getChildWithName (ControlDataKeys::interfaceDataId));
+    }
 
     if (auto mpe = v.getChildWithName (ControlDataKeys::mpeDataId); mpe.isValid())
         automation->getMPEData().restoreFromValueTree (mpe);

@@ -521,7 +521,7 @@ TEST (ScriptedHostParameters, TheHostStateCarriesTheInterfaceValuesAndTheRegiste
     EXPECT_DOUBLE_EQ (fresh.valueOf ("Tone"), 7.0);
     EXPECT_DOUBLE_EQ (fresh.valueOf ("Mode"), 3.0);
     EXPECT_FLOAT_EQ (fresh.parameter (0)->getValue(), 0.7f);
-    EXPECT_TRUE (fresh.host.getChanges().contains ("0=0.700")) << "the host learns the restored values";
+    EXPECT_TRUE (fresh.host.getChanges().isEmpty()) << "the host gave the values and reads them back itself";
 
     auto* sine = ProcessorTreeOperations::findProcessorWithId (fresh.p->getMainSynthChain(), "Sine Wave Generator");
     EXPECT_FLOAT_EQ (sine->getAttribute (0), 0.125f);
