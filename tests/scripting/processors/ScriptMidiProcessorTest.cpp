@@ -999,7 +999,9 @@ TEST (ScriptMidiProcessor, TheDebugLoggerTimesTheEventCallbacks)
     t.block (noteOn (60, 0));
     EXPECT_EQ (scriptWarnings(), 0);
 
-    // Recording: a callback far beyond its share of the block (4 %) is reported.
+    // Recording: a callback far beyond its share of the block (4 %) is reported. The audio thread
+    // enters the script by try-lock only, so the script thread must be idle for the callback to run.
+    ASSERT_TRUE (waitForScriptThread (t.mc, t.p));
     logger.startLogging();
     t.block (noteOn (62, 0));
     logger.stopLogging();
