@@ -1001,7 +1001,12 @@ TEST (ScriptMidiProcessor, TheDebugLoggerTimesTheEventCallbacks)
 
     // Recording: a callback far beyond its share of the block (4 %) is reported. The audio thread
     // enters the script by try-lock only, so the script thread must be idle for the callback to run.
+    // One warning is latched process-wide until its location is probed again: earlier tests may
+    // have left one, so probe that location once first.
     ASSERT_TRUE (waitForScriptThread (t.mc, t.p));
+    {
+        const ScopedPerformanceCheck clearLatch (ScopedPerformanceCheck::getWarnedLocation(), nullptr);
+    }
     logger.startLogging();
     t.block (noteOn (62, 0));
     logger.stopLogging();
