@@ -24,7 +24,8 @@ OvraEvent makeScriptEvent (OvraEvent::Type type, int channel, int number, int va
 }
 } // namespace
 
-Synth::Synth (ScriptObjectOwner* host, ModulatorSynth* ownerSynth) : ConstScriptingObject (host, 0), owner (ownerSynth)
+Synth::Synth (ScriptObjectOwner* host, ModulatorSynth* ownerSynth)
+    : ConstScriptingObject (host, 0), owner (ownerSynth), moduleBuilder (host != nullptr ? host->getOwnerAsProcessor() : nullptr)
 {
     parentMidiProcessor = dynamic_cast<ScriptBaseMidiProcessor*> (getProcessor());
     scriptMidiProcessor = dynamic_cast<JavascriptMidiProcessor*> (getProcessor());
@@ -92,6 +93,8 @@ Synth::Synth (ScriptObjectOwner* host, ModulatorSynth* ownerSynth) : ConstScript
                          o->setKillRetriggeredNotes ((bool) k);
                      return {};
                  });
+
+    addModuleMethods();
 }
 
 // ------------------------------------------------------------------------------------ key state

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "scripting/api/ModuleBuilder.h"
 #include "scripting/engine/ScriptingObject.h"
 #include "vq_core/events/OvraEvent.h"
 
@@ -60,9 +61,13 @@ public:
     void setVoicePitchValue (int voiceIndex, double pitch);
 
     ModulatorSynth* getOwner() const noexcept { return owner; }
+    ModuleBuilder& getModuleBuilder() noexcept { return moduleBuilder; }
     ScriptBaseMidiProcessor* getParentMidiProcessor() const noexcept { return parentMidiProcessor; }
 
 private:
+    /** The module lookups and the builder methods (ScriptingApiSynthModules.cpp). */
+    void addModuleMethods();
+
     /** The timestamp of the current event of the parent MIDI processor, else 0. */
     int getBaseTime() const noexcept;
 
@@ -80,6 +85,7 @@ private:
     ScriptBaseMidiProcessor* parentMidiProcessor = nullptr;
     JavascriptMidiProcessor* scriptMidiProcessor = nullptr;
     std::atomic<bool> sustainState { false };
+    ModuleBuilder moduleBuilder;
 };
 } // namespace ScriptingApi
 } // namespace ovra

@@ -4,6 +4,7 @@
 #include "scripting/api/ScriptingApiConsole.h"
 #include "scripting/api/ScriptingApiEngine.h"
 #include "scripting/api/ScriptingApiModuleIds.h"
+#include "scripting/api/ScriptingApiSampler.h"
 #include "scripting/api/ScriptingApiSynth.h"
 #include "scripting/components/ScriptComponent.h"
 #include "scripting/components/ScriptingContent.h"
@@ -11,6 +12,7 @@
 #include "scripting/engine/OvraJavascriptEngine.h"
 #include "scripting/processors/JavascriptThreadPool.h"
 #include "vq_core/events/EventIdHandler.h"
+#include "sampler/ModulatorSampler.h"
 #include "vq_core/main/MainController.h"
 #include "vq_core/synth/ModulatorSynth.h"
 #include "vq_core/threading/KillStateHandler.h"
@@ -364,6 +366,7 @@ void JavascriptMidiProcessor::registerApiObjects()
     engine->registerApiClass (new ScriptingApi::Colours());
     engine->registerApiClass (s);
     engine->setGlobalObject ("Libraries", new DspFactory::LibraryLoader (this));
+    engine->registerApiClass (new ScriptingApi::Sampler (this, dynamic_cast<ModulatorSampler*> (getOwnerSynth())));
 }
 
 void JavascriptMidiProcessor::setTimersSuspended (bool shouldBeSuspended)

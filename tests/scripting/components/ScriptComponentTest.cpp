@@ -1,4 +1,5 @@
 #include "tests/scripting/components/ComponentTestHelpers.h"
+#include "vq_core/main/CodeHandler.h"
 
 #include "vq_core/main/CodeHandler.h"
 
