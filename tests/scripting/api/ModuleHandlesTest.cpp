@@ -21,6 +21,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cmath>
+#include <thread>
 
 namespace ModuleHandlesTest
 {
@@ -581,6 +582,49 @@ TEST (ModuleHandles, SettersOnTheAudioThreadAllocateNothing)
     EXPECT_FLOAT_EQ (t.gain->getAttribute (GainEffect::Gain), -6.0f);
     EXPECT_FLOAT_EQ (dynamic_cast<Modulation*> (t.lfo1)->getIntensity(), 0.5f);
     EXPECT_TRUE (t.lfo1->isBypassed());
+}
+
+TEST (ModuleHandles, SettersFromNoteCallbacksAndAnotherThreadAtOnce)
+{
+    HandleTree t;
+    const auto outcome = t.compile ("const var fx = Synth.getEffect(\"Gain1\");\n"
+                                    "const var lfo = Synth.getModulator(\"LFO1\");\n"
+                                    "Probe.record(fx);\n"
+                                    "Probe.record(lfo);\n",
+                                    "function onNoteOn()\n{\n"
+                                    "\tfx.setAttribute(fx.Gain, -6.0);\n"
+                                    "\tlfo.setIntensity(0.25);\n"
+                                    "\tfx.setBypassed(false);\n"
+                                    "}\n");
+    ASSERT_TRUE (outcome.result.wasOk()) << outcome.result.getErrorMessage();
+    const auto fx = t.value (0), lfo = t.value (1);
+    t.block();
+
+    std::atomic<bool> stop { false };
+    std::thread other ([&]
+    {
+        while (! stop.load())
+        {
+            call (fx, "setAttribute", { (int) GainEffect::Gain, -3.0 });
+            call (lfo, "setIntensity", { 0.75 });
+            call (fx, "getAttribute", { (int) GainEffect::Gain });
+            call (lfo, "getIntensity");
+            call (fx, "isBypassed");
+        }
+    });
+
+    for (int i = 0; i < 60; ++i)
+        t.block (midiOf ({ { juce::MidiMessage::noteOn (1, 60 + i % 12, (juce::uint8) 100), 0 },
+                           { juce::MidiMessage::noteOff (1, 60 + i % 12), 256 } }));
+
+    stop = true;
+    other.join();
+
+    const float g = t.gain->getAttribute (GainEffect::Gain);
+    EXPECT_TRUE (std::abs (g + 6.0f) < 1e-3f || std::abs (g + 3.0f) < 1e-3f) << g;
+    const float intensity = dynamic_cast<Modulation*> (t.lfo1)->getIntensity();
+    EXPECT_TRUE (intensity == 0.25f || intensity == 0.75f) << intensity;
+    EXPECT_FALSE (t.gain->isBypassed());
 }
 
 TEST (ModuleHandles, FilterModesAreConstantsOnly)
