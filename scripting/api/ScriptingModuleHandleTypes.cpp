@@ -38,7 +38,18 @@ Processor* asModule (T* p)
     return dynamic_cast<Processor*> (p);
 }
 
-juce::var undefinedResult() { return juce::var::undefined(); }
+juce::var noHandleResult() { return juce::var::undefined(); }
+
+/** A slot makes, swaps and deletes effects behind the tree locks: never on the audio thread, which
+    must not wait for them. The call is reported and changes nothing. */
+bool refusedOnAudioThread (const ScriptingSlotFX& h, const SlotFX* slot, const char* callName)
+{
+    if (! ModuleHandle::calledOnAudioThread (slot))
+        return false;
+
+    h.reportScriptError (juce::String (callName) + " can't be called on the audio thread");
+    return true;
+}
 } // namespace
 
 //============================================================================== Modulator
@@ -60,7 +71,7 @@ ScriptingModulator::ScriptingModulator (ScriptObjectOwner* host, Modulator* m)
     addFunction ("setIntensity", [] (ApiClass* a, juce::var v) -> juce::var
                  {
                      handleTypeOf<H> (a).setIntensity ((float) (double) v);
-                     return undefinedResult();
+                     return noHandleResult();
                  });
     addFunction ("getIntensity", [] (ApiClass* a) -> juce::var { return handleTypeOf<H> (a).getIntensity(); });
     addShared (Shared::getAttribute);
@@ -288,17 +299,19 @@ ScriptingSlotFX::ScriptingSlotFX (ScriptObjectOwner* host, SlotFX* s)
                  {
                      auto& h = handleTypeOf<H> (a);
 
-                     if (auto* slot = h.getSlotFX())
-                         slot->clearEffect();
-                     else
-                         h.reportScriptError ("Invalid Slot");
+                     auto* slot = h.getSlotFX();
 
-                     return undefinedResult();
+                     if (slot == nullptr)
+                         h.reportScriptError ("Invalid Slot");
+                     else if (! refusedOnAudioThread (h, slot, "clear"))
+                         slot->clearEffect();
+
+                     return noHandleResult();
                  });
     addFunction ("swap", [] (ApiClass* a, juce::var other) -> juce::var
                  {
                      handleTypeOf<H> (a).swap (other);
-                     return undefinedResult();
+                     return noHandleResult();
                  });
 }
 
@@ -313,6 +326,9 @@ juce::var ScriptingSlotFX::setEffect (const juce::String& effectName)
         reportScriptError ("Invalid Slot");
         return juce::var (new ScriptingEffect (getScriptProcessor(), nullptr));
     }
+
+    if (refusedOnAudioThread (*this, slot, "setEffect"))
+        return juce::var (new ScriptingEffect (getScriptProcessor(), slot->getCurrentEffect()));
 
     {
         // The ticket is handed back when the block is left, also when loading throws.
@@ -349,7 +365,8 @@ void ScriptingSlotFX::swap (const juce::var& otherSlot)
         return;
     }
 
-    slot->swap (*target);
+    if (! refusedOnAudioThread (*this, slot, "swap"))
+        slot->swap (*target);
 }
 
 //============================================================================== table processor
@@ -384,7 +401,7 @@ ScriptingTableProcessor::ScriptingTableProcessor (ScriptObjectOwner* host, Looku
                          t->sendChangeMessage();
                      }
 
-                     return undefinedResult();
+                     return noHandleResult();
                  });
     addFunction ("reset", [] (ApiClass* a, juce::var index) -> juce::var
                  {
@@ -394,7 +411,7 @@ ScriptingTableProcessor::ScriptingTableProcessor (ScriptObjectOwner* host, Looku
                          t->sendChangeMessage();
                      }
 
-                     return undefinedResult();
+                     return noHandleResult();
                  });
     addFunction ("setTablePoint", [] (ApiClass* a, juce::var index, juce::var point, juce::var x, juce::var y, juce::var curve) -> juce::var
                  {
@@ -404,7 +421,7 @@ ScriptingTableProcessor::ScriptingTableProcessor (ScriptObjectOwner* host, Looku
                          t->sendChangeMessage();
                      }
 
-                     return undefinedResult();
+                     return noHandleResult();
                  });
     addFunction ("exportAsBase64", [] (ApiClass* a, juce::var index) -> juce::var
                  {
@@ -419,7 +436,7 @@ ScriptingTableProcessor::ScriptingTableProcessor (ScriptObjectOwner* host, Looku
                          t->sendChangeMessage();
                      }
 
-                     return undefinedResult();
+                     return noHandleResult();
                  });
 }
 
@@ -446,12 +463,12 @@ ScriptingAudioSampleProcessor::ScriptingAudioSampleProcessor (ScriptObjectOwner*
     addFunction ("setSampleRange", [] (ApiClass* a, juce::var start, juce::var end) -> juce::var
                  {
                      handleTypeOf<H> (a).setSampleRange ((int) start, (int) end);
-                     return undefinedResult();
+                     return noHandleResult();
                  });
     addFunction ("setFile", [] (ApiClass* a, juce::var file) -> juce::var
                  {
                      handleTypeOf<H> (a).setFile (file.toString());
-                     return undefinedResult();
+                     return noHandleResult();
                  });
 }
 
@@ -525,7 +542,7 @@ ScriptRoutingMatrix::ScriptRoutingMatrix (ScriptObjectOwner* host, Processor* ro
                          m->removeConnection (1, 1);
                      }
 
-                     return undefinedResult();
+                     return noHandleResult();
                  });
     addFunction ("getSourceGainValue", [] (ApiClass* a, juce::var channel) -> juce::var
                  {

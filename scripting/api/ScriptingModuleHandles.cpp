@@ -94,6 +94,11 @@ bool ModuleHandle::ScopedAudioSuspension::holdsTicket() const noexcept
     return ticket != nullptr && ticket->ticket.getTicket() != 0;
 }
 
+bool ModuleHandle::calledOnAudioThread (const Processor* p)
+{
+    return handleCalledOnAudioThread (p);
+}
+
 int ModuleHandle::attributeCountOf (const Processor* p)
 {
     if (auto* sp = dynamic_cast<const ProcessorWithScriptingContent*> (p))

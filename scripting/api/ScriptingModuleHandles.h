@@ -89,6 +89,9 @@ public:
         std::unique_ptr<Ticket> ticket;
     };
 
+    /** True on the audio thread of p's main controller. */
+    static bool calledOnAudioThread (const Processor* p);
+
     /** The attribute count scripts see: a script processor's components, else its parameters. */
     static int attributeCountOf (const Processor* p);
     static juce::Identifier attributeIdOf (const Processor* p, int index);

@@ -369,7 +369,8 @@ TEST (ModuleHandles, SlotsSwapAndLoadAndTicketsNeverStayPending)
                                     "Probe.record([m.getSourceGainValue(-1), m.getSourceGainValue(m.NumInputs), m.addConnection(0, m.NumOutputs)]);\n" // 4
                                     "const var none = Synth.getRoutingMatrix(\"LFO1\");\n"
                                     "Probe.record([none.NumInputs, none.NumOutputs, none.addConnection(0, 0), none.getSourceGainValue(0)]);\n" // 5
-                                    "Synth.getSlotFX(\"X\").clear();\n");
+                                    "Synth.getSlotFX(\"X\").clear();\n",
+                                    "function onNoteOn()\n{\n\ts1.clear();\n\ts2.swap(s1);\n\ts2.setEffect(\"Delay\");\n}\n");
     ASSERT_TRUE (outcome.result.wasOk()) << outcome.result.getErrorMessage();
     ASSERT_EQ (t.p->probe.size(), 6);
 
@@ -385,9 +386,15 @@ TEST (ModuleHandles, SlotsSwapAndLoadAndTicketsNeverStayPending)
     EXPECT_EQ (t.value (4).toString(), juce::var (juce::Array<juce::var> { 0, 0, false }).toString());
     EXPECT_EQ (t.value (5).toString(), juce::var (juce::Array<juce::var> { -1, -1, false, 0 }).toString());
 
-    // The swapped slots render (the delay now in the first slot) with audio running.
+    // The swapped slots render (the delay now in the first slot) with audio running; the note
+    // callbacks' slot changes are refused on the audio thread.
+    auto* delay = t.slot1->getCurrentEffect();
+
     for (int i = 0; i < 4; ++i)
         t.block (midiOf ({ { juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0 } }));
+
+    EXPECT_EQ (t.slot1->getCurrentEffect(), delay);
+    EXPECT_TRUE (t.slot2->isEmpty());
 
     // A restore that throws while audio runs hands its ticket back.
     const auto failed = t.compile ("Synth.getEffect(\"Thrower\").restoreState(Synth.getEffect(\"Gain1\").exportState());");

@@ -16,7 +16,7 @@ using namespace ovra::test;
 using namespace ovra::ScriptingObjects;
 
 /** Calls a method of a script object by name through its method table. */
-juce::var invoke (ApiClass& object, const char* name, juce::Array<juce::var> args = {})
+juce::var callByName (ApiClass& object, const char* name, juce::Array<juce::var> args = {})
 {
     int index = -1, numArgs = -1;
     object.getIndexAndNumArgsForFunction (name, index, numArgs);
@@ -39,31 +39,31 @@ TEST (ScriptDataObjectMethods, TableDataReadsAndEditsItsCurve)
 
     for (auto r : { Read { 0.0, first }, Read { 1.0, last }, Read { 511.0 / 512.0, last }, Read { 7.0, last },
                     Read { -0.5, first }, Read { std::numeric_limits<double>::quiet_NaN(), first } })
-        EXPECT_FLOAT_EQ ((float) (double) invoke (table, "getTableValueNormalised", { r.input }), r.expected) << r.input;
+        EXPECT_FLOAT_EQ ((float) (double) callByName (table, "getTableValueNormalised", { r.input }), r.expected) << r.input;
 
     // Between two entries the two nearest are blended.
     const double between = 100.25 / 512.0;
-    EXPECT_NEAR ((double) invoke (table, "getTableValueNormalised", { between }),
+    EXPECT_NEAR ((double) callByName (table, "getTableValueNormalised", { between }),
                  0.75 * t.getTableValue (100) + 0.25 * t.getTableValue (101), 1e-6);
 
     // The first point keeps its x; its y and the curve take the clamped values.
-    invoke (table, "setTablePoint", { 0, 0.3, 0.7, 0.5 });
+    callByName (table, "setTablePoint", { 0, 0.3, 0.7, 0.5 });
     auto points = t.getCurvePoints();
     ASSERT_EQ (points.size(), 2);
     EXPECT_EQ (points[0].x, 0.0f);
     EXPECT_FLOAT_EQ (points[0].y, 0.7f);
 
-    invoke (table, "addTablePoint", { 0.5, 0.1 });
-    invoke (table, "setTablePoint", { 1, 1.7, -3.0, 2.0 });
+    callByName (table, "addTablePoint", { 0.5, 0.1 });
+    callByName (table, "setTablePoint", { 1, 1.7, -3.0, 2.0 });
     points = t.getCurvePoints();
     ASSERT_EQ (points.size(), 3);
     EXPECT_EQ (points[1].x, 1.0f) << "inner points are clamped to 0 .. 1";
     EXPECT_EQ (points[1].y, 0.0f);
     EXPECT_EQ (points[1].curve, 1.0f);
-    invoke (table, "setTablePoint", { 9, 0.5, 0.5, 0.5 });
+    callByName (table, "setTablePoint", { 9, 0.5, 0.5, 0.5 });
     EXPECT_EQ (t.getCurvePoints().size(), 3);
 
-    invoke (table, "reset");
+    callByName (table, "reset");
     ScriptTableData fresh (nullptr, &mc);
     EXPECT_EQ (t.getCurvePoints(), fresh.getTable().getCurvePoints());
 
@@ -130,15 +130,15 @@ TEST (ScriptDataObjectMethods, TableProcessorEditsAModulesTablesUntilTheModuleGo
     EXPECT_EQ (t.value (3).toString(), original) << "an empty text resets the table";
 
     auto& handle = *t.recorded<ScriptingTableProcessor> (4);
-    invoke (handle, "restoreFromBase64", { 0, withPoint });
+    callByName (handle, "restoreFromBase64", { 0, withPoint });
     EXPECT_EQ (table->exportData(), withPoint);
 
     // Once the module is gone every method does nothing and the export is empty.
     t.mc.synth->getGainModulatorChain()->getHandler()->remove (env);
-    EXPECT_EQ (invoke (handle, "exportAsBase64", { 0 }).toString(), "");
-    invoke (handle, "reset", { 0 });
-    invoke (handle, "addTablePoint", { 0, 0.5, 0.5 });
-    invoke (handle, "setTablePoint", { 0, 0, 0.5, 0.5, 0.5 });
-    invoke (handle, "restoreFromBase64", { 0, withPoint });
+    EXPECT_EQ (callByName (handle, "exportAsBase64", { 0 }).toString(), "");
+    callByName (handle, "reset", { 0 });
+    callByName (handle, "addTablePoint", { 0, 0.5, 0.5 });
+    callByName (handle, "setTablePoint", { 0, 0, 0.5, 0.5, 0.5 });
+    callByName (handle, "restoreFromBase64", { 0, withPoint });
 }
 } // namespace ScriptDataObjectMethodsTest
