@@ -1,6 +1,7 @@
 #pragma once
 
 #include "scripting/engine/ScriptingObject.h"
+#include "vq_core/processor/LookupTableProcessor.h"
 #include "vq_core/data/SampleLookupTable.h"
 #include "vq_core/data/SliderPackData.h"
 
@@ -28,6 +29,23 @@ public:
 
     SliderPackData& getSliderPackData() noexcept { return data; }
 
+    juce::String getDebugName() const override { return "SliderPackData"; }
+    juce::String getDebugValue() const override { return juce::String (getNumSliders()); }
+
+    /** One slider, with change notification and without undo; an index out of range is ignored. */
+    void setValue (int sliderIndex, double value);
+
+    /** 0 for an index out of range. */
+    float getValue (int index) const;
+
+    /** The first min(old, new) sliders keep their values, new ones are 1.0; 0 or less empties. */
+    void setNumSliders (int numSliders);
+    int getNumSliders() const;
+
+    /** Stores the range (the maximum is never below the minimum) and the step size; the values
+        are not touched and nothing is notified. */
+    void setRange (double minValue, double maxValue, double stepSize);
+
 private:
     SliderPackData data;
 };
@@ -46,7 +64,22 @@ public:
 
     Table& getTable() noexcept { return table; }
 
+    juce::String getDebugName() const override { return "Table"; }
+    juce::String getDebugValue() const override { return "Table"; }
+
+    /** The curve at a normalised input: entry 0 for an input below 0 or NaN, the last entry from
+        511/512 on, else the blend of the two nearest entries. Tells an owning table processor the
+        read position and sends the pooled change message. Any thread, the audio thread included. */
+    float getTableValueNormalised (double normalisedInput);
+
+    void reset();
+    void addTablePoint (float x, float y);
+    void setTablePoint (int pointIndex, float x, float y, float curve);
+
+    LookupTableProcessor::TableChangeBroadcaster& getBroadcaster() noexcept { return broadcaster; }
+
 private:
+    LookupTableProcessor::TableChangeBroadcaster broadcaster;
     SampleLookupTable table;
 };
 

@@ -12,6 +12,7 @@
 #include "scripting/api/ScriptDataObjects.h"
 #include "scripting/api/ScriptedLookAndFeel.h"
 #include "scripting/api/ScriptingApiMessage.h"
+#include "scripting/api/ScriptingModuleHandles.h"
 #include "scripting/objects/MidiList.h"
 #include "scripting/objects/TimerObject.h"
 #include "scripting/processors/JavascriptMidiProcessor.h"
@@ -677,7 +678,7 @@ void Engine::registerMethods()
     OVRA_ENGINE_0 (createTimerObject, return juce::var (new ScriptingObjects::TimerObject (e.getScriptProcessor(), e.getMainController()));)
     OVRA_ENGINE_0 (createMessageHolder, return juce::var (new ScriptingObjects::ScriptingMessageHolder (e.getScriptProcessor()));)
     OVRA_ENGINE_0 (createSliderPackData, return juce::var (new ScriptingObjects::ScriptSliderPackData (e.getScriptProcessor(), e.getMainController()));)
-    OVRA_ENGINE_0 (getFilterModeList, return juce::var();) // the filter-mode object comes with the effect handles
+    OVRA_ENGINE_0 (getFilterModeList, return juce::var (new ScriptingObjects::ScriptingEffect::FilterModeObject (e.getScriptProcessor()));)
     OVRA_ENGINE_0 (createGlobalScriptLookAndFeel, return ScriptingObjects::ScriptedLookAndFeel::getOrCreate (e.getScriptProcessor());)
     OVRA_ENGINE_0 (getZoomLevel, return (double) (float) e.getZoomLevel();)
     OVRA_ENGINE_0 (getSettingsWindowObject, return juce::var();)

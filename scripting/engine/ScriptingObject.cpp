@@ -94,17 +94,16 @@ juce::Identifier ConstScriptingObject::getInstanceName() const
 
 bool ConstScriptingObject::checkValidObject() const
 {
-    const auto prefix = getObjectName().toString() + " " + getInstanceName().toString();
-
+    // The message is only composed when it is needed: valid calls run on the audio thread too.
     if (! objectExists())
     {
-        reportScriptError (prefix + " does not exist.");
+        reportScriptError (getObjectName().toString() + " " + getInstanceName().toString() + " does not exist.");
         return false;
     }
 
     if (objectDeleted())
     {
-        reportScriptError (prefix + " was deleted");
+        reportScriptError (getObjectName().toString() + " " + getInstanceName().toString() + " was deleted");
         return false;
     }
 

@@ -398,6 +398,17 @@ void ProcessorWithScriptingContent::setTimersSuspended (bool)
 
 // ---------------------------------------------------------------------------------- saved values
 
+juce::ValueTree ProcessorWithScriptingContent::exportContentState() const
+{
+    return content != nullptr ? content->exportAsValueTree() : juce::ValueTree();
+}
+
+void ProcessorWithScriptingContent::restoreContentState (const juce::ValueTree& contentState)
+{
+    if (content != nullptr)
+        content->restoreAllControlsFromPreset (contentState);
+}
+
 void ProcessorWithScriptingContent::saveContentValues (juce::ValueTree& state) const
 {
     if (content != nullptr)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "scripting/components/ScriptComponent.h"
+#include "vq_core/processor/ProcessorState.h"
 #include "vq_core/notification/queues/MultithreadedQueue.h"
 #include "vq_core/notification/updaters/SuspendableTimer.h"
 
@@ -29,7 +30,8 @@ class Processor;
     Script code never runs while the calling thread holds a lock that comes after the script lock;
     such work is queued again instead. */
 class ProcessorWithScriptingContent : public SuspendableTimer::Manager,
-                                      public ScriptObjectOwner
+                                      public ScriptObjectOwner,
+                                      public ContentStateSource
 {
 public:
     using ScriptComponent = ScriptingApi::Content::ScriptComponent;
@@ -109,6 +111,9 @@ public:
     ScriptParameterHandler& getContentParameterHandler() noexcept { return parameterHandler; }
 
     // ------------------------------------------------------------------------------ saved values
+
+    juce::ValueTree exportContentState() const override;
+    void restoreContentState (const juce::ValueTree& contentState) override;
 
     /** Appends the content's exported control values. */
     void saveContentValues (juce::ValueTree& state) const;

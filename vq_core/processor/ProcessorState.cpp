@@ -7,6 +7,7 @@
 #include "vq_core/notification/text/ValueTreeText.h"
 #include "vq_core/processor/Processor.h"
 #include "vq_core/processor/ProcessorNotifications.h"
+#include "vq_core/util/Clipboard.h"
 
 #include <map>
 
@@ -324,10 +325,18 @@ juce::ValueTree readBase64String (const juce::String& base64)
 
 juce::String getBase64StateString (const Processor& p, bool quoted, bool contentOnly)
 {
-    // Processors with a script interface answer their content here once the scripting classes
-    // are part of the build; every other processor has no content.
+    // Only processors with a scripted interface have a content; every other one answers "".
     if (contentOnly)
-        return {};
+    {
+        auto* source = dynamic_cast<const ContentStateSource*> (&p);
+        auto content = source != nullptr ? source->exportContentState() : juce::ValueTree();
+
+        if (! content.isValid())
+            return {};
+
+        auto text = getBase64String (content);
+        return quoted ? "\"" + text + "\"" : text;
+    }
 
     auto text = getBase64String (p.exportAsValueTree());
     return quoted ? "\"" + text + "\"" : text;
@@ -335,10 +344,24 @@ juce::String getBase64StateString (const Processor& p, bool quoted, bool content
 
 juce::Result restoreFromBase64String (Processor& p, const juce::String& base64, bool contentOnly)
 {
-    if (contentOnly)
-        return juce::Result::ok();
-
     auto read = juce::Result::ok();
+
+    if (contentOnly)
+    {
+        auto* source = dynamic_cast<ContentStateSource*> (&p);
+
+        if (source == nullptr)
+            return juce::Result::ok();
+
+        auto content = readBase64String (base64, read);
+
+        if (! content.isValid())
+            return juce::Result::fail ("the text is not a compressed content state: " + read.getErrorMessage());
+
+        source->restoreContentState (content);
+        return juce::Result::ok();
+    }
+
     auto v = readBase64String (base64, read);
 
     if (! v.isValid())
@@ -358,6 +381,26 @@ juce::Result restoreFromBase64String (Processor& p, const juce::String& base64, 
     p.setId (ownId);
 
     return p.getLastRestoreResult();
+}
+
+juce::String exportStateAsBase64 (const Processor& p, bool copyToClipboard, bool contentOnly)
+{
+    auto text = getBase64StateString (p, false, contentOnly);
+
+    if (copyToClipboard)
+        Clipboard::copyText ("\"" + text + "\"");
+
+    return text;
+}
+
+juce::Result restoreStateFromBase64 (Processor& p, const juce::String& text, bool contentOnly)
+{
+    return restoreFromBase64String (p, text, contentOnly);
+}
+
+void requestRebuild (Processor& p)
+{
+    p.sendRebuildMessage();
 }
 
 } // namespace ProcessorState

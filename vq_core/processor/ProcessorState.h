@@ -8,6 +8,20 @@ namespace ovra
 class Chain;
 class Processor;
 
+/** A processor with a scripted interface answers its content's control values through this, so
+    that the state texts below can carry the content alone. */
+class ContentStateSource
+{
+public:
+    virtual ~ContentStateSource() = default;
+
+    /** The content's value tree (its controls), invalid when there is no content. */
+    virtual juce::ValueTree exportContentState() const = 0;
+
+    /** Hands the tree to the content's control restore (values change, nothing recompiles). */
+    virtual void restoreContentState (const juce::ValueTree& contentState) = 0;
+};
+
 /** The saved state of a processor tree: one "Processor" node per processor ("Type", "ID",
     "Bypassed", the class's attributes; children "EditorStates", "ChildProcessors", then the
     class's own), and its compressed text form (JUCE's binary value-tree stream, zlib at level 9
@@ -61,6 +75,17 @@ juce::String getBase64StateString (const Processor& p, bool quoted, bool content
 /** Restores from a state string; the processor keeps its own id. Answers why nothing was changed
     when the text is not a restorable state. */
 juce::Result restoreFromBase64String (Processor& p, const juce::String& base64, bool contentOnly);
+
+/** The state text of p (or of its content alone); with copyToClipboard the same text, in one pair
+    of double quotes, also goes to the clipboard (posted to the message thread). */
+juce::String exportStateAsBase64 (const Processor& p, bool copyToClipboard, bool contentOnly);
+
+/** restoreFromBase64String under the name the script handles use. */
+juce::Result restoreStateFromBase64 (Processor& p, const juce::String& text, bool contentOnly);
+
+/** Tells the tree's rebuild listeners on the message thread that p's children changed, once
+    while a notice for p or an ancestor is pending. Any thread. */
+void requestRebuild (Processor& p);
 } // namespace ProcessorState
 
 } // namespace ovra

@@ -199,6 +199,51 @@ void SlotFX::clearEffect()
     swapIn (new EmptyFX (getMainController(), "Empty"), "Empty", -1);
 }
 
+void SlotFX::swap (SlotFX& other)
+{
+    if (&other == this)
+        return;
+
+    {
+        ProcessorNotifications::ScopedTreeLocks locks (getMainController(), isOnAir() || other.isOnAir());
+
+        auto* mine = hosted.load();
+        auto* theirs = other.hosted.load();
+
+        if (theirs != nullptr)
+        {
+            theirs->setParentProcessor (this);
+            theirs->setIsOnAir (isOnAir());
+            theirs->setWorkBuffer (getWorkBuffer());
+            theirs->setEventBuffer (events);
+        }
+
+        if (mine != nullptr)
+        {
+            mine->setParentProcessor (&other);
+            mine->setIsOnAir (other.isOnAir());
+            mine->setWorkBuffer (other.getWorkBuffer());
+            mine->setEventBuffer (other.events);
+        }
+
+        hosted.store (theirs);
+        other.hosted.store (mine);
+        std::swap (currentIndex, other.currentIndex);
+
+        const bool wasEmpty = holdsEmpty.load();
+        holdsEmpty.store (other.holdsEmpty.load());
+        other.holdsEmpty.store (wasEmpty);
+    }
+
+    for (auto* slot : { this, &other })
+    {
+        if (auto* h = slot->hosted.load())
+            ProcessorState::requestRebuild (*h);
+
+        slot->sendChangeMessage();
+    }
+}
+
 void SlotFX::swapIn (MasterEffectProcessor* e, const juce::String& idSuffix, int newIndex)
 {
     if (getSampleRate() > 0.0)

@@ -72,6 +72,11 @@ public:
     /** Puts a fresh empty effect ("<slot id>_Empty") into the slot. */
     void clearEffect();
 
+    /** Exchanges the hosted effects, their type indexes and empty flags with another slot, under
+        the tree locks, so the audio thread sees either both old or both new pairs; then tells
+        the tree of both new children and sends both change messages. Same threads as setEffect. */
+    void swap (SlotFX& other);
+
     /** The type ids the slot may host, in factory order. */
     const juce::StringArray& getEffectList() const noexcept { return effectList; }
 

@@ -306,7 +306,8 @@ TEST (ScriptingApiEngine, FactoriesAndRegisteredData)
     EXPECT_NE (t.eval ("Engine.createMidiList()").getObject(), nullptr);
     EXPECT_NE (t.eval ("Engine.createTimerObject()").getObject(), nullptr);
     EXPECT_EQ (t.eval ("Engine.getPlayHead()").getObject(), t.mc.getHostInfoObject());
-    EXPECT_TRUE (t.eval ("Engine.getFilterModeList()").isVoid());
+    EXPECT_EQ ((int) t.eval ("Engine.getFilterModeList().MoogLP"), 8);
+    EXPECT_EQ ((int) t.eval ("Engine.getFilterModeList().RingMod"), 17);
     EXPECT_TRUE (t.eval ("Engine.createDspNetwork(\"n\")").isVoid());
 }
 
