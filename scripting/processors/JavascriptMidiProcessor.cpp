@@ -12,6 +12,7 @@
 #include "scripting/engine/OvraJavascriptEngine.h"
 #include "scripting/processors/JavascriptThreadPool.h"
 #include "scripting/processors/ScriptProcessorIcon.h"
+#include "vq_core/data/VariantBuffer.h"
 #include "vq_core/events/EventIdHandler.h"
 #include "sampler/ModulatorSampler.h"
 #include "vq_core/main/MainController.h"
@@ -385,6 +386,7 @@ void JavascriptMidiProcessor::registerApiObjects()
     engine->registerApiClass (s);
     engine->registerApiClass (new ScriptingApi::Sampler (this, dynamic_cast<ModulatorSampler*> (getOwnerSynth())));
     engine->setGlobalObject ("Libraries", new DspFactory::LibraryLoader (this));
+    engine->setGlobalObject ("Buffer", new juce::VariantBuffer::Factory());
 }
 
 void JavascriptMidiProcessor::setTimersSuspended (bool shouldBeSuspended)

@@ -23,4 +23,14 @@ TEST (ScriptProcessorGlobals, LibrariesListsTheCoreLibraryAndLoadsEachNameOnce)
 
     EXPECT_EQ (t.eval ("Libraries.list()").toString(), "Available static libraries: \ncore\nAvailable dynamic libraries: \n");
 }
+TEST (ScriptProcessorGlobals, BufferMakesBuffersAndViews)
+{
+    ApiScriptTree t;
+    const auto outcome = t.compile ("const var b = Buffer.create(4);\nb[1] = 0.5;\nconst var v = Buffer.referTo(b, 1, 2);\n");
+    ASSERT_TRUE (outcome.result.wasOk()) << outcome.result.getErrorMessage();
+
+    EXPECT_EQ ((int) t.eval ("b.length"), 4);
+    EXPECT_EQ ((int) t.eval ("v.length"), 2);
+    EXPECT_EQ ((double) t.eval ("v[0]"), 0.5);
+}
 } // namespace ScriptProcessorGlobalsTest
