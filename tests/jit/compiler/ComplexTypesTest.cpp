@@ -272,6 +272,7 @@ TEST (ComplexTypes, GetOfVariadicContainers)
     const std::pair<const char*, const char*> errors[] = {
         { "double f() { return c.get<2>().y; }", "Line 4: Can't find subtype with index 2" },
         { "double f() { return c.get<0, 1>().y; }", "Line 4: template amount mismatch. Expected 1" },
+        { "double f() { return c.get<A>().y; }", "Line 4: template type mismatch. Expected integer value" },
     };
 
     for (const auto& [body, error] : errors)
