@@ -279,4 +279,28 @@ TEST (ComplexTypes, GetOfVariadicContainers)
         EXPECT_EQ (Compiled (structs + body).error, error) << body;
 }
 
+TEST (Structs, RecompilingLeavesNoTypeAlive)
+{
+    // Member functions are kept by their struct type, and their inlined bodies name the type:
+    // nothing of a compile may stay alive after it.
+    const juce::String code ("struct V\n{\n    span<float, 4> data = { 1.0f, 2.0f, 3.0f, 4.0f };\n    wrap<4> index;\n"
+                             "    float sum() { float s = 0.0f; for (auto x : data) s += x; return s; }\n"
+                             "    float at() { return data[index]; }\n};\nV v;\n"
+                             "float f() { V local; return v.sum() + v.at() + local.sum(); }\n");
+
+    for (const bool inlining : { false, true })
+    {
+        const auto before = ComplexType::getNumLiveTypes();
+
+        for (int i = 0; i < 3; ++i)
+        {
+            Compiled c (code, inlining);
+            ASSERT_EQ (c.error, "");
+            EXPECT_EQ (c.get<float()> ("f")(), 21.0f);
+        }
+
+        EXPECT_EQ (ComplexType::getNumLiveTypes(), before) << inlining;
+    }
+}
+
 } // namespace ComplexTypesTest
