@@ -107,7 +107,10 @@ void LoopEmitterBase::emitLoop (AsmCodeGenerator& gen, BaseCompiler* compiler, B
     gen.emitComment (getOpenComment());
     cc.bind (loopStart);
 
-    if (loadIterator)
+    // An object iterator is the element's address, which it needs whatever the body does.
+    const auto& t = iteratorSymbol.typeInfo;
+
+    if (loadIterator || (t.isComplexType() && ! t.isSimdType()))
         moveElement (gen, *it, p, true);
 
     it->state = AssemblyRegister::InRegister;
