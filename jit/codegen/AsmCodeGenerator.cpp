@@ -1,5 +1,6 @@
 #include "jit/codegen/AsmCodeGenerator.h"
 
+#include "jit/codegen/ComplexTypeInliners.h"
 #include "jit/codegen/InlineData.h"
 #include "jit/compiler/BaseCompiler.h"
 #include "jit/scopes/GlobalScope.h"
@@ -135,8 +136,21 @@ void AsmCodeGenerator::writeThrough (AssemblyRegister& r)
     // Memory of its own that nothing stores back later (a stack element or a member of a local
     // object) takes a written value at once; class data and references are dirty and are stored
     // back with the other dirty registers.
-    if (! r.hasCustomMemoryLocation || r.dirty || ! r.hasRegister())
+    if (! r.hasCustomMemoryLocation || ! r.hasRegister())
         return;
+
+    // Inside a loop body a written element or member is stored at once: its address may
+    // change with the next iteration, and a "break" must not leave it unwritten.
+    const bool storeNow = registerPool != nullptr && registerPool->loopDepth > 0 && r.customMemoryIsGlobal && r.memory.hasBase();
+
+    if (r.dirty && ! storeNow)
+        return;
+
+    if (storeNow)
+    {
+        r.dirty = false;
+        r.state = AssemblyRegister::InRegister;
+    }
 
     if (r.isSimd4Float())
     {
@@ -198,6 +212,7 @@ void AsmCodeGenerator::emitStore (RegPtr target, RegPtr source)
             else
                 moveNative (type, target->reg, sourceOf (*source));
 
+            writeThrough (*target);
             return;
         }
 
@@ -1103,8 +1118,19 @@ void AsmCodeGenerator::emitSpanReference (RegPtr target, RegPtr parent, RegPtr i
     }
     else
     {
-        load (*parent);
-        const auto p = parent->reg.as<asmjit::x86::Gp>();
+        asmjit::x86::Gp p;
+
+        // A float4 span's register would hold its values: its address is taken from its memory.
+        if (parent->isSimd4Float())
+        {
+            p = ComplexTypeInliners::loadAddress (cc, *parent);
+        }
+        else
+        {
+            load (*parent);
+            p = parent->reg.as<asmjit::x86::Gp>();
+        }
+
         m = isConstant ? asmjit::x86::ptr (p, k * s) : asmjit::x86::ptr (p, idx, shift);
     }
 

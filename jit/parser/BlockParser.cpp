@@ -5,7 +5,6 @@
 #include "jit/syntax/FunctionNode.h"
 #include "jit/syntax/NodeHelpers.h"
 #include "jit/syntax/Nodes.h"
-#include "jit/syntax/UnsupportedNodes.h"
 #include "jit/types/CachedCast.h"
 #include "jit/types/StructType.h"
 #include "jit/types/VariadicTypeBase.h"
@@ -249,6 +248,7 @@ BlockParser::StatementPtr BlockParser::parseLoopStatement()
 {
     DepthGuard dg (*this);
     auto& handler = getNamespaceHandler();
+    const auto loopLocation = location;
 
     match (JitTokens::openParen);
 
@@ -269,7 +269,7 @@ BlockParser::StatementPtr BlockParser::parseLoopStatement()
     handler.addSymbol (iterator.id, iterator.typeInfo, NamespaceHandler::Variable);
     auto body = parseBlockOrStatement();
 
-    return new Loop (location, iterator, target, body);
+    return new Loop (loopLocation, iterator, target, body);
 }
 
 BlockParser::StatementPtr BlockParser::parseBlockOrStatement()
@@ -460,6 +460,7 @@ BlockParser::StatementPtr BlockParser::parseStruct()
 {
     DepthGuard dg (*this);
     auto& handler = getNamespaceHandler();
+    const auto structLocation = location;
     SymbolParser sp (*this, handler);
     sp.parseNewId();
     const auto id = sp.parsedId;
@@ -468,12 +469,15 @@ BlockParser::StatementPtr BlockParser::parseStruct()
     handler.addSymbol (id, TypeDesc (Types::Pointer, false, true), NamespaceHandler::Struct);
     type = handler.registerComplexType (type);
 
+    // The struct's name is a type from here on: variables of it are objects of the struct.
+    handler.setTypeInfo (id, NamespaceHandler::Struct, TypeDesc (type));
+
     NamespaceHandler::NamespaceScope ns (handler);
     handler.setCurrentNamespace (id);
     auto body = parseStatementList();
     match (JitTokens::semicolon);
 
-    return new ClassStatement (location, type, body.get());
+    return new ClassStatement (structLocation, type, body.get());
 }
 
 BlockParser::StatementPtr BlockParser::parseVariableOrFunction()
