@@ -307,7 +307,9 @@ TEST (ModuleRegistryTest, ConcurrentRegistrationFromSeveralInstancesFillsTheRegi
     for (auto& t : threads)
         t.join();
 
-    EXPECT_EQ (registry.size(), 1 + 19 + 8 + 24 + 3 + 1); // container, modulators, sound generators, effects, MIDI processors, sampler
+    // container, modulators, sound generators, effects, MIDI processors, sampler, and the script
+    // kinds that render audio (two effects, three modulators, one sound generator)
+    EXPECT_EQ (registry.size(), 1 + 19 + 8 + 24 + 3 + 1 + 6);
 
     // The process-wide registry, filled by the test program's start-up, has the same entries, and
     // asking again changes nothing.
