@@ -15,6 +15,7 @@
 #include "vq_core/synth/ModulatorSynthChain.h"
 
 #include <array>
+#include <functional>
 #include <map>
 
 namespace ovra::test
@@ -205,6 +206,12 @@ public:
 
         if (resetVoice >= 0 && net.getVoiceIndex() == resetVoice)
             d.requestVoiceReset();
+
+        if (resetWhenReleased && juce::isPositiveAndBelow (net.getVoiceIndex(), 256) && released[(size_t) net.getVoiceIndex()])
+            d.requestVoiceReset();
+
+        if (onProcess)
+            onProcess (d);
     }
 
     void handleEvent (OvraEvent& e) override
@@ -212,16 +219,30 @@ public:
         if (throwOnEvents)
             throw std::runtime_error ("node failure");
 
-        log.add ({ 'e', getRootNetwork().getVoiceIndex(), (int) e.getType(), (int) e.getEventId(), 0 });
+        const int voice = getRootNetwork().getVoiceIndex();
+        log.add ({ 'e', voice, (int) e.getType(), (int) e.getEventId(), 0 });
+
+        if (juce::isPositiveAndBelow (voice, 256))
+            released[(size_t) voice] = e.isNoteOff();
     }
 
-    void reset() override { log.add ({ 'r', getRootNetwork().getVoiceIndex(), 0, 0, 0 }); }
+    void reset() override
+    {
+        const int voice = getRootNetwork().getVoiceIndex();
+        log.add ({ 'r', voice, 0, 0, 0 });
+
+        if (juce::isPositiveAndBelow (voice, 256))
+            released[(size_t) voice] = false;
+    }
 
     NodeLog& log;
     int gainParameter = 0;
     int offsetParameter = 1;
     int resetVoice = -1;
     bool throwOnEvents = false;
+    bool resetWhenReleased = false; ///< a voice that got its note-off asks to end
+    std::array<bool, 256> released {};
+    std::function<void (vennet::ProcessBlockData&)> onProcess;
 };
 
 /** Gives the network's root the parameters "Gain" (1) and "Offset" (0) and one TestNode. */

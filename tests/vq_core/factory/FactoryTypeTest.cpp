@@ -157,7 +157,9 @@ TEST (FactoryTypeTest, TypeIndicesAndUncreatableTypes)
                                     "RouteFX", "AudioProcessorWrapper", "SlotFX", "EmptyFX",
                                     "PolyphonicFilter", "CurveEq", "Analyser", "ShapeFX", "PolyshapeFX",
                                     "HarmonicFilter", "HarmonicFilterMono", "GainCollector", "StereoFX", "PhaseFX",
-                                    "Degrade", "Limiter", "MidiMetronome", "Convolution", "ScriptProcessor", "Transposer", "MidiPlayer" };
+                                    "Degrade", "Limiter", "MidiMetronome", "Convolution", "ScriptProcessor", "Transposer", "MidiPlayer",
+                                    "ScriptVoiceStartModulator", "ScriptTimeVariantModulator", "ScriptEnvelopeModulator",
+                                    "ScriptFX", "PolyScriptFX" };
     juce::StringArray created;
 
     for (FactoryType* f : { static_cast<FactoryType*> (&envelopes), static_cast<FactoryType*> (&modulators),

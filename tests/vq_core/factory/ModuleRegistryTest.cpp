@@ -4,7 +4,10 @@
 #include "sampler/ModulatorSampler.h"
 #include "sampler/SamplerTypes.h"
 #include "scripting/processors/JavascriptMidiProcessor.h"
+#include "scripting/processors/ScriptEffects.h"
+#include "scripting/processors/ScriptModulators.h"
 #include "scripting/processors/ScriptProcessorTypes.h"
+#include "scripting/processors/ScriptSynthesiser.h"
 #include "vq_core/factory/EffectProcessorChainFactoryType.h"
 #include "vq_core/factory/MidiProcessorFactoryType.h"
 #include "vq_core/factory/ModuleRegistry.h"
@@ -103,7 +106,8 @@ std::map<juce::String, ClassCheck> voiceStartClasses()
              { "KeyNumber", is<KeyModulator> },     { "Random", is<RandomModulator> },
              { "ArrayModulator", is<ArrayModulator> },
              { "GlobalVoiceStartModulator", is<GlobalVoiceStartModulator> },
-             { "GlobalStaticTimeVariantModulator", is<GlobalStaticTimeVariantModulator> } };
+             { "GlobalStaticTimeVariantModulator", is<GlobalStaticTimeVariantModulator> },
+             { "ScriptVoiceStartModulator", is<JavascriptVoiceStartModulator> } };
 }
 
 std::map<juce::String, ClassCheck> timeVariantClasses()
@@ -114,14 +118,16 @@ std::map<juce::String, ClassCheck> timeVariantClasses()
              { "PitchWheel", is<PitchwheelModulator> },
              { "CCDucker", is<CCDucker> },
              { "MacroModulator", is<MacroModulator> },
-             { "AudioFileEnvelope", is<AudioFileEnvelope> } };
+             { "AudioFileEnvelope", is<AudioFileEnvelope> },
+             { "ScriptTimeVariantModulator", is<JavascriptTimeVariantModulator> } };
 }
 
 std::map<juce::String, ClassCheck> envelopeClasses()
 {
     return { { "SimpleEnvelope", is<SimpleEnvelope> }, { "AHDSR", is<AhdsrEnvelope> },
              { "TableEnvelope", is<TableEnvelope> },   { "CCEnvelope", is<CCEnvelope> },
-             { "MPEModulator", is<MPEModulator> } };
+             { "MPEModulator", is<MPEModulator> },
+             { "ScriptEnvelopeModulator", is<JavascriptEnvelopeModulator> } };
 }
 
 std::vector<FactoryCase> allFactories (Processor& owner)
@@ -144,7 +150,8 @@ std::vector<FactoryCase> allFactories (Processor& owner)
                          { "GlobalModulatorContainer", is<GlobalModulatorContainer> },
                          { "SynthGroup", is<ModulatorSynthGroup> },
                          { "MacroModulationSource", is<MacroModulationSource> },
-                         { "AudioLooper", is<AudioLooper> } },
+                         { "AudioLooper", is<AudioLooper> },
+                         { "ScriptSynth", is<JavascriptSynthesiser> } },
                        12, -1 });
     cases.push_back ({ "voice start", std::make_unique<VoiceStartModulatorFactoryType> (7, pitch, &owner), voiceStartClasses(), 7, pitch });
     cases.push_back ({ "time variant", std::make_unique<TimeVariantModulatorFactoryType> (gain, &owner), timeVariantClasses(), -1, gain });
@@ -163,7 +170,8 @@ std::vector<FactoryCase> allFactories (Processor& owner)
                          { "GainCollector", is<GainCollector> }, { "StereoFX", is<StereoEffect> },
                          { "PhaseFX", is<PhaseFX> },
                          { "Degrade", is<MdaDegradeEffect> }, { "Limiter", is<MdaLimiterEffect> },
-                         { "MidiMetronome", is<MidiMetronome> }, { "Convolution", is<ConvolutionEffect> } },
+                         { "MidiMetronome", is<MidiMetronome> }, { "Convolution", is<ConvolutionEffect> },
+                         { "ScriptFX", is<JavascriptMasterEffect> }, { "PolyScriptFX", is<JavascriptPolyphonicEffect> } },
                        -1, -1 });
     cases.push_back ({ "MIDI processors", std::make_unique<MidiProcessorFactoryType> (&owner),
                        { { "ScriptProcessor", is<JavascriptMidiProcessor> }, { "Transposer", is<Transposer> }, { "MidiPlayer", is<MidiPlayer> } }, -1, -1 });
