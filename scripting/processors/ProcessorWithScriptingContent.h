@@ -66,6 +66,10 @@ public:
     /** A value change of a component; any thread (see the class). */
     virtual void controlCallback (ScriptComponent* component, const juce::var& value);
 
+    /** The attribute index of the first component: kinds whose own attributes come first (the
+        script synthesiser's four sound-generator values) answer their count. */
+    virtual int getContentAttributeOffset() const { return 0; }
+
     /** The index of the onControl callback among the kind's callbacks. */
     virtual int getControlCallbackIndex() const = 0;
 

@@ -161,7 +161,13 @@ const Processor* JavascriptSynthesiser::getChildProcessor (int index) const
 
 Processor* JavascriptSynthesiser::getChildProcessor (int index)
 {
-    return const_cast<Processor*> (static_cast<const JavascriptSynthesiser&> (*this).getChildProcessor (index));
+    if (index == Extra1 || index == Extra2)
+        return modChains[index - Extra1 + Extra1ChainIndex].getChain();
+
+    if (juce::isPositiveAndBelow (index, (int) numInternalChains))
+        return ModulatorSynth::getChildProcessor (index);
+
+    return nullptr;
 }
 
 void JavascriptSynthesiser::prepareToPlay (double sampleRate, int samplesPerBlock)

@@ -106,6 +106,7 @@ public:
     const SnippetDocument* snippetAt (int index) const override { return snippets[index]; }
     int getSnippetCount() const override { return numCallbacks; }
     int getControlCallbackIndex() const override { return onControl; }
+    int getContentAttributeOffset() const override { return numModulatorSynthParameters; }
     Processor* getOwnerAsProcessor() override { return this; }
 
 private:

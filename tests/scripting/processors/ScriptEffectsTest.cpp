@@ -282,6 +282,20 @@ TEST (PolyScriptFX, AThrowWhileForwardingRestoresTheVoiceIndex)
     EXPECT_EQ (t.fx->getActiveNetwork()->getVoiceIndex(), -1);
 }
 
+TEST (PolyScriptFX, OnControlReceivesTheComponentAndItsValueByName)
+{
+    PolyTree t;
+    ASSERT_TRUE (compileSnippets (*t.fx, { { JavascriptPolyphonicEffect::onInit, "const var k = Content.addKnob(\"K\", 0, 0);" },
+                                           { JavascriptPolyphonicEffect::onControl,
+                                             "function onControl(number, value)\n{\n\tProbe.record(number.get(\"text\") + \" \" + value);\n}\n" } })
+                     .result.wasOk());
+    t.fx->probe.clear();
+
+    t.fx->controlCallback (t.fx->getContent()->getComponent (0), 0.5);
+    ASSERT_TRUE (pumpUntil ([&] { return t.fx->probe.size() > 0; }));
+    EXPECT_EQ (t.fx->probe.values(), "K 0.5");
+}
+
 TEST (PolyScriptFX, RenderingAllocatesNothing)
 {
     PolyTree t;
