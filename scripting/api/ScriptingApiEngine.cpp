@@ -26,6 +26,7 @@
 #include "vq_core/midi/CustomKeyboardState.h"
 #include "vq_core/notification/text/RegexFunctions.h"
 #include "vq_core/synth/ModulatorSynthChain.h"
+#include "vq_core/tree/ProcessorIterator.h"
 #include "vq_core/util/DeviceType.h"
 #include "vq_core/util/ModalDialogs.h"
 
@@ -41,6 +42,21 @@ namespace ScriptingApi
 namespace
 {
 Engine* engineOf (ApiClass* a) { return static_cast<Engine*> (a); }
+
+// The network of that id of the first network holder with that module id, in tree order.
+juce::var getDspNetworkReference (MainController* mc, const juce::String& processorId, const juce::String& networkId)
+{
+    if (mc == nullptr)
+        return {};
+
+    Processor::Iterator<vennet::DspNetwork::Holder> it (mc->getMainSynthChain());
+
+    while (auto* h = it.getNextProcessor())
+        if (h->getNetworkHolderId() == processorId && h->listNetworkIds().contains (networkId))
+            return juce::var (h->findOrCreateNetwork (networkId));
+
+    return {};
+}
 
 double toDouble (const juce::var& v) { return (double) v; }
 int toInt (const juce::var& v) { return (int) v; }
@@ -736,7 +752,9 @@ void Engine::registerMethods()
     OVRA_ENGINE_1 (createAndRegisterAudioFile,
                    auto* h = dynamic_cast<ComplexDataHolder*> (e.getScriptProcessor());
                    return h != nullptr ? juce::var (h->getOrCreateAudioFile (toInt (v1))) : juce::var();)
-    OVRA_ENGINE_1 (createDspNetwork, return juce::var();) // node networks come with their holder
+    OVRA_ENGINE_1 (createDspNetwork,
+                   auto* h = dynamic_cast<vennet::DspNetwork::Holder*> (e.getScriptProcessor());
+                   return h != nullptr ? juce::var (h->findOrCreateNetwork (v1.toString())) : juce::var();)
     OVRA_ENGINE_1 (loadFromJSON, return e.loadFromJSON (v1.toString());)
     OVRA_ENGINE_1 (loadAudioFileIntoBufferArray, return e.loadAudioFileIntoBufferArray (v1.toString());)
     OVRA_ENGINE_1 (loadImageIntoPool, return juce::var::undefined();)
@@ -752,7 +770,7 @@ void Engine::registerMethods()
     OVRA_ENGINE_2 (getQuarterBeatsForSamplesWithTempo, return e.getQuarterBeatsForSamplesWithTempo (toDouble (v1), toDouble (v2));)
     OVRA_ENGINE_2 (getSamplesForQuarterBeatsWithTempo, return e.getSamplesForQuarterBeatsWithTempo (toDouble (v1), toDouble (v2));)
     OVRA_ENGINE_2 (getMilliSecondsForQuarterBeatsWithTempo, return e.getMilliSecondsForQuarterBeatsWithTempo (toDouble (v1), toDouble (v2));)
-    OVRA_ENGINE_2 (getDspNetworkReference, return juce::var();) // node networks come with their holder
+    OVRA_ENGINE_2 (getDspNetworkReference, return getDspNetworkReference (e.getMainController(), v1.toString(), v2.toString());)
     OVRA_ENGINE_2 (dumpAsJSON, e.dumpAsJSON (v1, v2.toString()); return juce::var::undefined();)
     OVRA_ENGINE_2 (matchesRegex, return matchesRegex (v1.toString(), v2.toString());)
     OVRA_ENGINE_2 (getRegexMatches, return getRegexMatches (v1.toString(), v2.toString());)

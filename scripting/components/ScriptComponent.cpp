@@ -628,7 +628,7 @@ void ScriptComponentClass::setValueWithUndo (const juce::var& newValue)
         return;
     }
 
-    const int index = content->getComponentIndex (this);
+    const int index = content->getComponentIndex (this) + content->getScriptingContentProcessor()->getContentAttributeOffset();
     const float oldValue = (float) getValue();
     mc->getControlUndoManager()->perform (new UndoableControlEvent (owner, index, (float) newValue, oldValue));
 }

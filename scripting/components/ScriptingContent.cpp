@@ -596,7 +596,7 @@ void Content::restoreAllControlsFromPreset (const juce::ValueTree& state)
         }
         else
         {
-            owner->setInternalAttribute (i, (float) v);
+            owner->setInternalAttribute (i + processor->getContentAttributeOffset(), (float) v);
             owner->sendChangeMessage();
         }
 

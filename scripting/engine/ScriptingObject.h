@@ -1,5 +1,7 @@
 #pragma once
 
+#include "vq_core/processor/ScriptParameterHandler.h"
+
 #include "scripting/api/ApiClass.h"
 
 #include <juce_graphics/juce_graphics.h>
@@ -114,17 +116,6 @@ public:
     bool checkValidObject() const;
 
     juce::String name;
-};
-
-/** Interface through which a script processor exposes parameters (ids, count, values). */
-class ScriptParameterHandler
-{
-public:
-    virtual ~ScriptParameterHandler() = default;
-    virtual juce::Identifier getParameterId (int index) const = 0;
-    virtual int getNumParameters() const = 0;
-    virtual void setParameter (int index, float newValue) = 0;
-    virtual float getParameter (int index) const = 0;
 };
 
 /** The description shown for script functions: "Description: " + text + "\nParameters: " + names. */

@@ -61,6 +61,14 @@ JavascriptProcessor::~JavascriptProcessor()
     masterReference.clear();
 }
 
+juce::String JavascriptProcessor::getNetworkHolderId() const
+{
+    if (auto* p = asProcessor())
+        return p->getId();
+
+    return {};
+}
+
 Processor* JavascriptProcessor::asProcessor() const
 {
     return dynamic_cast<Processor*> (const_cast<JavascriptProcessor*> (this));
@@ -338,6 +346,7 @@ bool JavascriptProcessor::splitScriptIntoSnippets (const juce::String& text, boo
 void JavascriptProcessor::saveScriptState (juce::ValueTree& v) const
 {
     saveComplexDataCounts (v);
+    saveNetworks (v);
 
     // A copy: a tree has one parent, and an exported state must not change with later edits or
     // exports of the processor.
@@ -358,6 +367,7 @@ void JavascriptProcessor::saveScriptState (juce::ValueTree& v) const
 void JavascriptProcessor::restoreScriptState (const juce::ValueTree& v)
 {
     restoreComplexData (v);
+    restoreNetworks (v);
 
     const auto script = v.getProperty ("Script").toString();
     auto* contentProcessor = asContentProcessor();

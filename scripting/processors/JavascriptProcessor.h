@@ -1,5 +1,6 @@
 #pragma once
 
+#include "nodegraph/DspNetwork.h"
 #include "scripting/engine/OvraJavascriptEngine.h"
 #include "scripting/processors/ComplexDataHolder.h"
 #include "scripting/processors/FileChangeListener.h"
@@ -32,7 +33,8 @@ class ProcessorWithScriptingContent;
 class JavascriptProcessor : public FileChangeListener,
                             public OvraJavascriptEngine::Breakpoint::Listener,
                             public OvraJavascriptEngine::Owner,
-                            public ComplexDataHolder
+                            public ComplexDataHolder,
+                            public vennet::DspNetwork::Holder
 {
 public:
     class SnippetDocument; // scripting/processors/SnippetDocument.h
@@ -65,6 +67,9 @@ public:
     /** Whether the script's Timer objects run their callbacks: only the MIDI script processor's
         do; the timers of every other kind stop at their first tick. */
     virtual bool isMidiScriptProcessor() const { return false; }
+
+    /** The networks' holder is known by the processor's id. */
+    juce::String getNetworkHolderId() const override;
 
     // ------------------------------------------------------------------------------ compiling
 

@@ -72,6 +72,10 @@ public:
         change here; called on the routing thread, after the value was set. */
     virtual void nativeControlCallback (ScriptComponent* /*component*/, const juce::var& /*value*/) {}
 
+    /** The attribute index of the first component: kinds whose own attributes come first (the
+        script synthesiser's four sound-generator values) answer their count. */
+    virtual int getContentAttributeOffset() const { return 0; }
+
     /** The index of the onControl callback among the kind's callbacks. */
     virtual int getControlCallbackIndex() const = 0;
 

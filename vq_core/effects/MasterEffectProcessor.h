@@ -64,6 +64,7 @@ public:
     virtual void setWorkBuffer (juce::AudioSampleBuffer* b) noexcept { workBuffer = b; }
     virtual void setEventBuffer (const OvraEventBuffer* b) noexcept { eventBuffer = b; }
     juce::AudioSampleBuffer* getWorkBuffer() const noexcept { return workBuffer; }
+    const OvraEventBuffer* getEventBuffer() const noexcept { return eventBuffer; }
 
     void sourceChannelCountChanged() override {}
     void destinationChannelCountChanged() override {}

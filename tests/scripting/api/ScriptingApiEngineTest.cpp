@@ -308,7 +308,15 @@ TEST (ScriptingApiEngine, FactoriesAndRegisteredData)
     EXPECT_EQ (t.eval ("Engine.getPlayHead()").getObject(), t.mc.getHostInfoObject());
     EXPECT_EQ ((int) t.eval ("Engine.getFilterModeList().MoogLP"), 8);
     EXPECT_EQ ((int) t.eval ("Engine.getFilterModeList().RingMod"), 17);
-    EXPECT_TRUE (t.eval ("Engine.createDspNetwork(\"n\")").isVoid());
+
+    // The script processor holds networks: an id gives the same network every time, and a script
+    // reaches it through the module id of its holder.
+    const auto network = t.eval ("Engine.createDspNetwork(\"n\")");
+    ASSERT_NE (dynamic_cast<vennet::DspNetwork*> (network.getObject()), nullptr);
+    EXPECT_EQ (t.eval ("Engine.createDspNetwork(\"n\")").getObject(), network.getObject());
+    EXPECT_EQ (t.eval ("Engine.getDspNetworkReference(\"Script\", \"n\")").getObject(), network.getObject());
+    EXPECT_TRUE (t.eval ("Engine.getDspNetworkReference(\"Script\", \"missing\")").isVoid());
+    EXPECT_TRUE (t.eval ("Engine.getDspNetworkReference(\"Nobody\", \"n\")").isVoid());
 }
 
 TEST (ScriptingApiEngine, AudioFilesLoadIntoBuffersWithoutACopy)

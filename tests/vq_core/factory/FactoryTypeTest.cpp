@@ -159,7 +159,9 @@ TEST (FactoryTypeTest, TypeIndicesAndUncreatableTypes)
                                     "HarmonicFilter", "HarmonicFilterMono", "GainCollector", "StereoFX", "PhaseFX",
                                     "Degrade", "Limiter", "MidiMetronome", "Convolution", "ScriptProcessor", "Transposer", "MidiPlayer",
                                     "LegatoWithRetrigger", "CCSwapper", "ReleaseTrigger", "CC2Note", "ChannelFilter",
-                                    "ChannelSetter", "MidiMuter", "Arpeggiator" };
+                                    "ChannelSetter", "MidiMuter", "Arpeggiator",
+                                    "ScriptVoiceStartModulator", "ScriptTimeVariantModulator", "ScriptEnvelopeModulator",
+                                    "ScriptFX", "PolyScriptFX" };
     juce::StringArray created;
 
     for (FactoryType* f : { static_cast<FactoryType*> (&envelopes), static_cast<FactoryType*> (&modulators),

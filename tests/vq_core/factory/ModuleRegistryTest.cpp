@@ -4,7 +4,10 @@
 #include "sampler/ModulatorSampler.h"
 #include "sampler/SamplerTypes.h"
 #include "scripting/processors/JavascriptMidiProcessor.h"
+#include "scripting/processors/ScriptEffects.h"
+#include "scripting/processors/ScriptModulators.h"
 #include "scripting/processors/ScriptProcessorTypes.h"
+#include "scripting/processors/ScriptSynthesiser.h"
 #include "vq_core/factory/EffectProcessorChainFactoryType.h"
 #include "vq_core/factory/MidiProcessorFactoryType.h"
 #include "vq_core/factory/ModuleRegistry.h"
@@ -106,7 +109,8 @@ std::map<juce::String, ClassCheck> voiceStartClasses()
              { "KeyNumber", is<KeyModulator> },     { "Random", is<RandomModulator> },
              { "ArrayModulator", is<ArrayModulator> },
              { "GlobalVoiceStartModulator", is<GlobalVoiceStartModulator> },
-             { "GlobalStaticTimeVariantModulator", is<GlobalStaticTimeVariantModulator> } };
+             { "GlobalStaticTimeVariantModulator", is<GlobalStaticTimeVariantModulator> },
+             { "ScriptVoiceStartModulator", is<JavascriptVoiceStartModulator> } };
 }
 
 std::map<juce::String, ClassCheck> timeVariantClasses()
@@ -117,14 +121,16 @@ std::map<juce::String, ClassCheck> timeVariantClasses()
              { "PitchWheel", is<PitchwheelModulator> },
              { "CCDucker", is<CCDucker> },
              { "MacroModulator", is<MacroModulator> },
-             { "AudioFileEnvelope", is<AudioFileEnvelope> } };
+             { "AudioFileEnvelope", is<AudioFileEnvelope> },
+             { "ScriptTimeVariantModulator", is<JavascriptTimeVariantModulator> } };
 }
 
 std::map<juce::String, ClassCheck> envelopeClasses()
 {
     return { { "SimpleEnvelope", is<SimpleEnvelope> }, { "AHDSR", is<AhdsrEnvelope> },
              { "TableEnvelope", is<TableEnvelope> },   { "CCEnvelope", is<CCEnvelope> },
-             { "MPEModulator", is<MPEModulator> } };
+             { "MPEModulator", is<MPEModulator> },
+             { "ScriptEnvelopeModulator", is<JavascriptEnvelopeModulator> } };
 }
 
 std::vector<FactoryCase> allFactories (Processor& owner)
@@ -147,7 +153,8 @@ std::vector<FactoryCase> allFactories (Processor& owner)
                          { "GlobalModulatorContainer", is<GlobalModulatorContainer> },
                          { "SynthGroup", is<ModulatorSynthGroup> },
                          { "MacroModulationSource", is<MacroModulationSource> },
-                         { "AudioLooper", is<AudioLooper> } },
+                         { "AudioLooper", is<AudioLooper> },
+                         { "ScriptSynth", is<JavascriptSynthesiser> } },
                        12, -1 });
     cases.push_back ({ "voice start", std::make_unique<VoiceStartModulatorFactoryType> (7, pitch, &owner), voiceStartClasses(), 7, pitch });
     cases.push_back ({ "time variant", std::make_unique<TimeVariantModulatorFactoryType> (gain, &owner), timeVariantClasses(), -1, gain });
@@ -166,7 +173,8 @@ std::vector<FactoryCase> allFactories (Processor& owner)
                          { "GainCollector", is<GainCollector> }, { "StereoFX", is<StereoEffect> },
                          { "PhaseFX", is<PhaseFX> },
                          { "Degrade", is<MdaDegradeEffect> }, { "Limiter", is<MdaLimiterEffect> },
-                         { "MidiMetronome", is<MidiMetronome> }, { "Convolution", is<ConvolutionEffect> } },
+                         { "MidiMetronome", is<MidiMetronome> }, { "Convolution", is<ConvolutionEffect> },
+                         { "ScriptFX", is<JavascriptMasterEffect> }, { "PolyScriptFX", is<JavascriptPolyphonicEffect> } },
                        -1, -1 });
     const std::map<juce::String, ClassCheck> hardcoded {
         { "LegatoWithRetrigger", is<LegatoProcessor> },        { "CCSwapper", is<CCSwapper> },
@@ -320,7 +328,10 @@ TEST (ModuleRegistryTest, ConcurrentRegistrationFromSeveralInstancesFillsTheRegi
     for (auto& t : threads)
         t.join();
 
-    EXPECT_EQ (registry.size(), 1 + 19 + 8 + 24 + 3 + 8 + 1); // container, modulators, sound generators, effects, MIDI processors, built-in MIDI processors, sampler
+    // container, modulators, sound generators, effects, MIDI processors, built-in MIDI processors,
+    // sampler, and the script kinds that render audio (two effects, three modulators, one sound
+    // generator)
+    EXPECT_EQ (registry.size(), 1 + 19 + 8 + 24 + 3 + 8 + 1 + 6);
 
     // The process-wide registry, filled by the test program's start-up, has the same entries, and
     // asking again changes nothing.

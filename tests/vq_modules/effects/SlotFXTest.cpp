@@ -79,10 +79,9 @@ TEST (SlotFX, TypesItCannotHostLeaveItEmpty)
     auto& slot = rig.add<SlotFX> ("FX");
     ASSERT_TRUE (slot.setEffect ("Delay"));
 
-    // Refused by the constrainer, unknown, empty, in another case, and listed but not part of
-    // this build.
+    // Refused by the constrainer, unknown, empty, or in another case.
     for (auto* type : { "StereoFX", "RouteFX", "SlotFX", "PolyphonicFilter", "PolyScriptFX", "AudioProcessorWrapper",
-                        "PolyshapeFX", "HarmonicFilter", "HarmonicFilterMono", "", "delay", "NoSuchFX", "ScriptFX" })
+                        "PolyshapeFX", "HarmonicFilter", "HarmonicFilterMono", "", "delay", "NoSuchFX" })
     {
         ASSERT_TRUE (slot.setEffect ("Chorus"));
         EXPECT_FALSE (slot.setEffect (type)) << type;
@@ -90,6 +89,9 @@ TEST (SlotFX, TypesItCannotHostLeaveItEmpty)
         EXPECT_EQ (slot.getCurrentEffectIndex(), -1) << type;
         EXPECT_EQ (slot.getCurrentEffect()->getId(), "FX_Empty") << type;
     }
+
+    // The script effect is a master effect the slot may host.
+    EXPECT_TRUE (slot.setEffect ("ScriptFX"));
 }
 
 TEST (SlotFX, LoadingClearingAndLoadingAgainHostsANewEffect)
