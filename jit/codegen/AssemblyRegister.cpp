@@ -186,7 +186,14 @@ void AssemblyRegister::loadMemoryIntoRegister (X86Compiler& cc, bool forceLoad)
                 cc.mov (reg.as<x86::Gp>(), Imm (immediateIntValue));
             break;
         case Types::Pointer:
-            if (isSimd4Float())
+            if (isSimd4Float() && ! hasCustomMemoryLocation && ! memory.hasBase() && ! memory.hasIndex())
+            {
+                // Class data at an absolute address, which is no displacement.
+                auto address = cc.newGpq();
+                cc.mov (address, Imm (memory.offset()));
+                cc.movups (reg.as<x86::Xmm>(), x86::ptr (address, 0, 16));
+            }
+            else if (isSimd4Float())
                 cc.movups (reg.as<x86::Xmm>(), memory);
             else if (hasCustomMemoryLocation)
                 cc.lea (reg.as<x86::Gp>(), memory);

@@ -5,7 +5,6 @@
 #include "jit/syntax/FunctionNode.h"
 #include "jit/syntax/NodeHelpers.h"
 #include "jit/syntax/Nodes.h"
-#include "jit/syntax/UnsupportedNodes.h"
 #include "jit/types/CachedCast.h"
 #include "jit/types/StructType.h"
 #include "jit/types/VariadicTypeBase.h"
@@ -467,6 +466,9 @@ BlockParser::StatementPtr BlockParser::parseStruct()
     ComplexType::Ptr type = new StructType (id);
     handler.addSymbol (id, TypeDesc (Types::Pointer, false, true), NamespaceHandler::Struct);
     type = handler.registerComplexType (type);
+
+    // The struct's name is a type from here on: variables of it are objects of the struct.
+    handler.setTypeInfo (id, NamespaceHandler::Struct, TypeDesc (type));
 
     NamespaceHandler::NamespaceScope ns (handler);
     handler.setCurrentNamespace (id);

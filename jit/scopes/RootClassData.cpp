@@ -12,6 +12,18 @@ namespace jit
 
 namespace
 {
+// A type that lays out without padding inside structs and spans (a wrapped index) has no
+// alignment of its own; as a variable of its own it is aligned like the int it holds.
+int getDataAlignment (const TypeDesc& t)
+{
+    const auto alignment = static_cast<int> (t.getRequiredAlignment());
+
+    if (alignment == 0 && t.isComplexType() && t.getRequiredByteSize() > 0)
+        return juce::jmin (4, static_cast<int> (t.getRequiredByteSize()));
+
+    return alignment;
+}
+
 int alignDataOffset (int value, int alignment)
 {
     if (alignment <= 0 || value % alignment == 0)
@@ -27,7 +39,7 @@ RootClassData::~RootClassData() = default;
 
 void RootClassData::addToDataSize (const TypeDesc& type)
 {
-    const auto alignment = static_cast<int> (type.getRequiredAlignment());
+    const auto alignment = getDataAlignment (type);
     requiredSize = alignDataOffset (requiredSize, alignment) + static_cast<int> (type.getRequiredByteSize());
 }
 
@@ -51,13 +63,13 @@ juce::Result RootClassData::add (BaseScope* scope, const TypedSymbol& symbol)
     if (contains (symbol))
         return juce::Result::fail (symbol.toString() + "already exists");
 
-    const auto alignment = static_cast<int> (symbol.typeInfo.getRequiredAlignment());
+    const auto size = static_cast<int> (symbol.typeInfo.getRequiredByteSize());
+    const auto alignment = getDataAlignment (symbol.typeInfo);
 
     if (alignment == 0)
         return juce::Result::fail ("No data size specified");
 
     const auto start = alignDataOffset (usedSize, alignment);
-    const auto size = static_cast<int> (symbol.typeInfo.getRequiredByteSize());
 
     // The sizing pass reserves room for exactly the members laid out here; one it missed must
     // not be written past the block.

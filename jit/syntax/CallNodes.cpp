@@ -11,6 +11,7 @@
 #include "jit/syntax/NodeHelpers.h"
 #include "jit/syntax/OperatorNodes.h"
 #include "jit/syntax/ValueNodes.h"
+#include "jit/types/VariadicTypeBase.h"
 
 namespace tumo
 {
@@ -143,6 +144,11 @@ void FunctionCall::process (BaseCompiler* compiler, BaseScope* scope)
         {
             static const juce::Identifier simdId ("toSimd");
 
+            // The element a variadic container's function names is typed before the names
+            // around the call (a member access of its result) are bound.
+            if (objectExpression != nullptr && objectExpression->getTypeInfo().getTypedIfComplexType<VariadicTypeBase>() != nullptr)
+                resolveFunction (compiler, scope);
+
             if (objectExpression != nullptr && function.id.getNamespaces().isEmpty() && function.id.getIdentifier() == simdId)
             {
                 Statement::Ptr self (this);
@@ -185,6 +191,24 @@ void FunctionCall::resolveFunction (BaseCompiler*, BaseScope* scope)
 
                 ownedFunctionClass->addMatchingFunctions (possibleMatches, function.id);
                 callType = MemberFunction;
+
+                // A function whose return type follows from the object and the template
+                // arguments (get<N> of a variadic container) computes it now.
+                for (auto& m : possibleMatches)
+                {
+                    if (m.inliner == nullptr || ! m.inliner->returnTypeInliner)
+                        continue;
+
+                    ReturnTypeInlineData d (objectExpression.get(), m);
+                    d.templateParameters = function.templateParameters;
+                    const auto r = m.inliner->process (&d);
+
+                    if (r.failed())
+                        throwError (r.getErrorMessage());
+
+                    function.returnType = m.returnType;
+                }
+
                 return;
             }
         }

@@ -162,6 +162,12 @@ ClassScope* findOutermostClassScope (BaseScope* scope)
 
     return dynamic_cast<ClassScope*> (s);
 }
+
+StructType* findStructType (BaseScope* scope)
+{
+    auto* cs = dynamic_cast<ClassScope*> (scope);
+    return cs != nullptr ? dynamic_cast<StructType*> (cs->getType()) : nullptr;
+}
 } // namespace FunctionNodeHelpers
 
 void Function::parseAndCheckBody (BaseCompiler* compiler, BaseScope* scope)
@@ -245,6 +251,11 @@ void Function::parseAndCheckBody (BaseCompiler* compiler, BaseScope* scope)
         // The generator keeps the body alive; every call of the function takes a copy of it.
         spec->inliner = Inliner::create (id, [body, copy] (InlineData* d) { return Function::inlineBody (*body, copy, d); });
     }
+
+    // A struct's function classes are made afresh from its type for every call: the type
+    // keeps the function (and its inliner) for them.
+    if (auto* st = FunctionNodeHelpers::findStructType (scope))
+        st->addJitCompiledMemberFunction (*spec);
 }
 
 void Function::compileBody (BaseCompiler* compiler, BaseScope* scope)
@@ -323,6 +334,9 @@ void Function::compileBody (BaseCompiler* compiler, BaseScope* scope)
 
     if (classData != nullptr)
         classData->injectFunctionPointer (data);
+
+    if (auto* st = FunctionNodeHelpers::findStructType (scope))
+        st->injectMemberFunctionPointer (data, entry);
 
     if (cc->createAssemblyListing)
     {

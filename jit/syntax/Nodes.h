@@ -8,4 +8,5 @@
 #include "jit/syntax/OperatorNodes.h"
 #include "jit/syntax/ValueNodes.h"
 #include "jit/syntax/FunctionNode.h"
-#include "jit/syntax/UnsupportedNodes.h"
+#include "jit/syntax/ComplexTypeNodes.h"
+#include "jit/syntax/LoopNodes.h"

@@ -455,6 +455,15 @@ void VariableReference::generateCode (BaseCompiler* compiler, BaseScope* scope)
         return;
 
     reg->setDataPointer (root->getDataPointer (symbol.id));
+
+    // An object of the class data is addressed where it lives: writes go through its
+    // operations, never into a register that is stored back.
+    if (symbol.typeInfo.isComplexType())
+    {
+        reg->createMemoryLocation (cc);
+        return;
+    }
+
     const auto access = getWriteAccessType();
 
     if (access == "void")

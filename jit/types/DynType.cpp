@@ -1,5 +1,6 @@
 #include "jit/types/DynType.h"
 
+#include "jit/codegen/ComplexTypeInliners.h"
 #include "jit/codegen/FunctionClass.h"
 
 #include <cstring>
@@ -82,18 +83,18 @@ juce::ReferenceCountedObjectPtr<FunctionClass> DynType::createFunctionClass()
 {
     FunctionClass::Ptr c = new FunctionClass (QualifiedId::fromString ("DynFunctions"));
 
-    // The generators of both functions emit machine code and are attached by the code generator.
+    // The generators of both functions emit machine code.
     auto& assign = c->createSpecialFunction (FunctionClass::AssignOverload);
     assign.returnType = TypeDesc (this);
     assign.addArg ("this", TypeDesc (this));
     assign.addArg ("other", TypeDesc (Types::Pointer, true, false));
-    assign.inliner = new Inliner (assign.id);
+    assign.inliner = new Inliner (assign.id, &ComplexTypeInliners::dynAssign, {});
 
     auto* size = new FunctionSpec();
     size->id = QualifiedId::fromString ("size");
     size->returnType = TypeDesc (Types::Integer);
     c->addFunction (size);
-    size->inliner = new Inliner (size->id);
+    size->inliner = new Inliner (size->id, &ComplexTypeInliners::dynSize, {});
 
     return c;
 }

@@ -1,5 +1,6 @@
 #include "jit/types/WrapType.h"
 
+#include "jit/codegen/ComplexTypeInliners.h"
 #include "jit/codegen/FunctionClass.h"
 
 #include <cstring>
@@ -52,17 +53,18 @@ juce::ReferenceCountedObjectPtr<FunctionClass> WrapType::createFunctionClass()
 {
     FunctionClass::Ptr c = new FunctionClass (QualifiedId::fromString ("WrapOperators"));
 
-    // Both generators emit machine code and are attached by the code generator; the assignment
-    // reduces the new value with wrapIndex's rule.
+    // Both generators emit machine code; the assignment reduces the new value with wrapIndex's
+    // rule.
     auto& assign = c->createSpecialFunction (FunctionClass::AssignOverload);
     assign.returnType = TypeDesc (this);
     assign.addArg ("current", TypeDesc (this));
     assign.addArg ("newValue", TypeDesc (Types::Integer));
-    assign.inliner = new Inliner (assign.id);
+    const auto l = limit;
+    assign.inliner = new Inliner (assign.id, [l] (InlineData* d) { return ComplexTypeInliners::wrapAssign (d, l); }, {});
 
     auto& cast = c->createSpecialFunction (FunctionClass::NativeTypeCast);
     cast.returnType = TypeDesc (Types::Integer);
-    cast.inliner = new Inliner (cast.id);
+    cast.inliner = new Inliner (cast.id, &ComplexTypeInliners::wrapRead, {});
 
     return c;
 }

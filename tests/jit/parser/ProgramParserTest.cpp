@@ -245,7 +245,7 @@ TEST (ProgramParser, ErrorsWithTheirLines)
         { "namespace A { float x = 1.0f;", "Line 1: Found eof when expecting '}'" },
         { "namespace A float x = 1.0f;", "Line 1: Found 'float' when expecting '{'" },
         { "struct Voice { float gain = 1.0f; }", "Line 1: Found eof when expecting ';'" },
-        { "struct Voice { float gain = 1.0f; };", "Line 1: Can't compile structs yet" },
+        { "struct Voice { float gain = 1.0f; };", "" },
         { "\nreturn 1;", "Line 2: Can't parse statement" },
         { "void f()\n{\n    for (float s : a) s = 0.0f;\n}", "Line 3: a can't be resolved" },
         { "float g(float x) { return x; }\nvoid f()\n{\n    g(1);\n}", "Line 4: Wrong argument types for function call" },

@@ -1,0 +1,189 @@
+#include "jit/codegen/LoopEmitters.h"
+
+#include "jit/codegen/ComplexTypeInliners.h"
+
+#include "jit/scopes/BaseScope.h"
+#include "jit/types/DynType.h"
+#include "jit/types/SpanType.h"
+
+namespace tumo
+{
+namespace jit
+{
+
+using namespace asmjit;
+
+LoopEmitterBase::LoopEmitterBase (const TypedSymbol& i, RegPtr t, Operations::Statement::Ptr body, bool load)
+    : loopBody (body), iteratorSymbol (i), target (t), loadIterator (load)
+{
+    iteratorType = i.typeInfo.isComplexType() ? Types::Pointer : i.typeInfo.type;
+}
+
+x86::Gp LoopEmitterBase::loadAddress (AsmCodeGenerator& gen, AssemblyRegister& r)
+{
+    return ComplexTypeInliners::loadAddress (gen.cc, r);
+}
+
+void LoopEmitterBase::moveElement (AsmCodeGenerator& gen, AssemblyRegister& it, const x86::Gp& p, bool toIterator)
+{
+    auto& cc = gen.cc;
+    const auto& t = iteratorSymbol.typeInfo;
+
+    if (t.isComplexType())
+    {
+        if (t.isSimdType())
+        {
+            if (toIterator)
+                cc.movups (it.reg.as<x86::Xmm>(), x86::ptr (p, 0, 16));
+            else
+                cc.movups (x86::ptr (p, 0, 16), it.reg.as<x86::Xmm>());
+        }
+        else if (toIterator)
+        {
+            // The iterator is the element's address: there is nothing to store back.
+            cc.mov (it.reg.as<x86::Gp>(), p);
+        }
+
+        return;
+    }
+
+    switch (t.type)
+    {
+        case Types::Integer:
+            if (toIterator)
+                cc.mov (it.reg.as<x86::Gp>().r32(), x86::dword_ptr (p));
+            else
+                cc.mov (x86::dword_ptr (p), it.reg.as<x86::Gp>().r32());
+            break;
+        case Types::Float:
+            if (toIterator)
+                cc.movss (it.reg.as<x86::Xmm>(), x86::dword_ptr (p));
+            else
+                cc.movss (x86::dword_ptr (p), it.reg.as<x86::Xmm>());
+            break;
+        case Types::Double:
+            if (toIterator)
+                cc.movsd (it.reg.as<x86::Xmm>(), x86::qword_ptr (p));
+            else
+                cc.movsd (x86::qword_ptr (p), it.reg.as<x86::Xmm>());
+            break;
+        default: break;
+    }
+}
+
+void LoopEmitterBase::emitLoop (AsmCodeGenerator& gen, BaseCompiler* compiler, BaseScope* scope)
+{
+    auto& cc = gen.cc;
+
+    if (target == nullptr || loopBody == nullptr || gen.registerPool == nullptr)
+        return;
+
+    auto p = cc.newGpq();
+    auto e = cc.newGpq();
+    const auto stride = setUp (gen, p, e);
+
+    auto loopStart = cc.newLabel();
+    auto end = cc.newLabel();
+    continueLabel = cc.newLabel();
+    exitLabel = cc.newLabel();
+
+    // The end test follows the body, so a target without elements is skipped here.
+    if (mayBeEmpty())
+    {
+        cc.cmp (p, e);
+        cc.je (end);
+    }
+
+    auto* iteratorScope = scope != nullptr ? scope->getScopeForSymbol (iteratorSymbol.id) : nullptr;
+    auto it = findRegisterForSymbol (*gen.registerPool, iteratorScope != nullptr ? iteratorScope : scope, iteratorSymbol);
+    it->createRegister (cc);
+    it->isIter = true;
+    it->dirty = false;
+    it->state = AssemblyRegister::InRegister;
+
+    gen.emitComment (getOpenComment());
+    cc.bind (loopStart);
+
+    if (loadIterator)
+        moveElement (gen, *it, p, true);
+
+    it->state = AssemblyRegister::InRegister;
+    it->dirty = false;
+    loopBody->process (compiler, scope);
+
+    cc.bind (continueLabel);
+    const bool written = it->dirty;
+
+    if (written)
+        moveElement (gen, *it, p, false);
+
+    cc.add (p, stride);
+    cc.cmp (p, e);
+    gen.emitComment (getCloseComment());
+    cc.jne (loopStart);
+
+    if (written)
+    {
+        // A break leaves with the current element: what the body wrote into it is kept too.
+        cc.jmp (end);
+        cc.bind (exitLabel);
+        moveElement (gen, *it, p, false);
+    }
+    else
+    {
+        cc.bind (exitLabel);
+    }
+
+    cc.bind (end);
+
+    it->dirty = false;
+    it->isIter = false;
+    it->flagForReuse (true);
+}
+
+int SpanLoopEmitter::setUp (AsmCodeGenerator& gen, const x86::Gp& p, const x86::Gp& e)
+{
+    const auto stride = spanType != nullptr ? static_cast<int> (spanType->getElementSize()) : 0;
+    const auto n = spanType != nullptr ? spanType->getNumElements() : 0;
+
+    gen.emitComment ("funky");
+    auto a = loadAddress (gen, *target);
+    gen.cc.mov (p, a);
+    gen.cc.lea (e, x86::ptr (p, stride * n));
+    return stride;
+}
+
+bool SpanLoopEmitter::mayBeEmpty() const
+{
+    return spanType == nullptr || spanType->getNumElements() <= 0;
+}
+
+int DynLoopEmitter::setUp (AsmCodeGenerator& gen, const x86::Gp& p, const x86::Gp& e)
+{
+    auto& cc = gen.cc;
+    const auto size = dynType != nullptr ? static_cast<int> (dynType->getElementSize()) : 0;
+    auto d = loadAddress (gen, *target);
+
+    // The count is read as an unsigned 32-bit number and widened without sign.
+    auto c = cc.newGpq();
+    cc.mov (c.r32(), x86::dword_ptr (d, DynType::countOffset));
+    cc.imul (c, c, size);
+    cc.mov (p, x86::qword_ptr (d, DynType::dataOffset));
+    cc.lea (e, x86::ptr (p, c));
+    return size;
+}
+
+int BlockLoopEmitter::setUp (AsmCodeGenerator& gen, const x86::Gp& p, const x86::Gp& e)
+{
+    auto& cc = gen.cc;
+    auto b = loadAddress (gen, *target);
+    cc.mov (p, x86::qword_ptr (b, 8));
+    cc.mov (e, x86::qword_ptr (b, 4));
+    cc.and_ (e, 0xFFFFFFF);
+    cc.imul (e, e, 4);
+    cc.add (e, p);
+    return 4;
+}
+
+} // namespace jit
+} // namespace tumo

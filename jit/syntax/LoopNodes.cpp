@@ -1,0 +1,281 @@
+#include "jit/syntax/LoopNodes.h"
+
+#include "jit/codegen/LoopEmitters.h"
+#include "jit/compiler/NamespaceHandler.h"
+#include "jit/syntax/AssignmentNodes.h"
+#include "jit/syntax/BlockNodes.h"
+#include "jit/syntax/NodeHelpers.h"
+#include "jit/syntax/ValueNodes.h"
+#include "jit/types/DynType.h"
+#include "jit/types/SpanType.h"
+
+namespace tumo
+{
+namespace jit
+{
+namespace Operations
+{
+
+using namespace NodeHelpers;
+
+namespace
+{
+bool isSameTypeAs (const TypeDesc& a, const TypeDesc& b)
+{
+    if (a.isComplexType() || b.isComplexType())
+        return a.isComplexType() && b.isComplexType() && ComplexType::isSameType (*a.complexType, *b.complexType);
+
+    return a.type == b.type;
+}
+
+const VariableReference* findFirstReferenceTo (Statement* s, const QualifiedId& id)
+{
+    if (s == nullptr)
+        return nullptr;
+
+    if (auto* v = dynamic_cast<const VariableReference*> (s); v != nullptr && v->symbol.id == id)
+        return v;
+
+    for (int i = 0; i < s->getNumChildStatements(); ++i)
+        if (auto* found = findFirstReferenceTo (s->getChildPointer (i), id))
+            return found;
+
+    return nullptr;
+}
+} // namespace
+
+// Loop -------------------------------------------------------------------------------------------
+
+Loop::Loop (Location l, const TypedSymbol& iterator_, Expression::Ptr target, Statement::Ptr body)
+    : Expression (l), iterator (iterator_)
+{
+    if (target != nullptr)
+        addStatement (target.get());
+
+    if (body != nullptr)
+        addStatement (body);
+}
+
+Loop::~Loop() = default;
+
+Statement::Ptr Loop::clone (Location l) const
+{
+    auto* target = getSubExpr (0);
+    auto body = getChildStatement (1);
+    return new Loop (l, iterator, cloneExpression (target, l), body != nullptr ? body->clone (l) : nullptr);
+}
+
+juce::Identifier Loop::getStatementId() const
+{
+    static const juce::Identifier id ("Loop");
+    return id;
+}
+
+juce::ValueTree Loop::toValueTree() const
+{
+    // A dyn shows as "Block" and a block as "CustomObject": the names of the value tree that
+    // tools read.
+    static const char* const names[] = { "Undefined", "Span", "Block", "CustomObject" };
+
+    auto v = Expression::toValueTree();
+    v.setProperty ("LoopType", names[juce::jlimit (0, 3, loopType)], nullptr);
+    v.setProperty ("LoadIterator", loadIterator, nullptr);
+    v.setProperty ("Iterator", iterator.toString(), nullptr);
+    return v;
+}
+
+StatementBlock* Loop::getLoopBlock() const
+{
+    return dynamic_cast<StatementBlock*> (getChildPointer (1));
+}
+
+void Loop::process (BaseCompiler* compiler, BaseScope* scope)
+{
+    Statement::process (compiler, scope);
+
+    if (compiler == nullptr || getParent() == nullptr)
+        return;
+
+    if (isPass (compiler, BaseCompiler::GeneratingAssemblyCode))
+    {
+        generateCode (compiler, scope);
+        return;
+    }
+
+    if (auto* target = getSubExpr (0))
+        target->process (compiler, scope);
+
+    // The iterator's type is published before the body binds its names.
+    if (isPass (compiler, BaseCompiler::AllocatingData))
+        settleType (compiler);
+
+    if (auto* body = getChildPointer (1))
+        body->process (compiler, scope);
+
+    if (isPass (compiler, BaseCompiler::AllocatingData))
+        decideLoadIterator();
+}
+
+void Loop::settleType (BaseCompiler* compiler)
+{
+    auto* target = getSubExpr (0);
+
+    if (target == nullptr)
+        return;
+
+    const auto t = target->getTypeInfo();
+    TypeDesc element;
+
+    if (auto* span = t.getTypedIfComplexType<SpanType>())
+    {
+        loopType = Span;
+        element = span->getElementType();
+    }
+    else if (auto* dyn = t.getTypedIfComplexType<DynType>())
+    {
+        loopType = Dyn;
+        element = dyn->getElementType();
+    }
+    else if (! t.isComplexType() && t.type == Types::Block)
+    {
+        loopType = Block;
+        element = TypeDesc (Types::Float);
+    }
+    else
+    {
+        return;
+    }
+
+    const auto& declared = iterator.typeInfo;
+    const bool isDeclared = isSet (declared);
+
+    if (loopType == Block)
+    {
+        if (isDeclared && (declared.isComplexType() || declared.type != Types::Float))
+            throwError ("Illegal iterator type");
+    }
+    else if (isDeclared && ! isSameTypeAs (declared, element))
+    {
+        throwError ("iterator type mismatch: " + declared.toString() + " expected: " + element.toString());
+    }
+
+    iterator = TypedSymbol (iterator.id, element.isComplexType() ? element : TypeDesc (element.type));
+    compiler->namespaceHandler.setTypeInfo (iterator.id, NamespaceHandler::Variable, iterator.typeInfo);
+}
+
+void Loop::decideLoadIterator()
+{
+    auto* body = getChildPointer (1);
+    auto* first = findFirstReferenceTo (body, iterator.id);
+
+    if (first == nullptr)
+        return;
+
+    Assignment* a = nullptr;
+
+    for (auto* p = first->getParent(); p != nullptr && p != this; p = p->getParent())
+    {
+        if ((a = dynamic_cast<Assignment*> (p)) != nullptr)
+            break;
+    }
+
+    if (a == nullptr)
+        return;
+
+    if (a->getChildPointer (1) != first || a->assignmentType != JitTokens::assign)
+    {
+        loadIterator = true;
+        return;
+    }
+
+    // Only a store that runs in every iteration before anything else may skip the load: a
+    // store under a condition would leave the iterator stale for the write-back.
+    const bool readsIterator = findFirstReferenceTo (a->getChildPointer (0), iterator.id) != nullptr;
+    const bool isFirstStatement = body != nullptr && a->getParent() == body && body->getChildPointer (0) == a;
+    loadIterator = readsIterator || ! isFirstStatement;
+}
+
+void Loop::generateCode (BaseCompiler* compiler, BaseScope* scope)
+{
+    auto* target = getSubExpr (0);
+    auto body = getChildStatement (1);
+
+    if (target == nullptr || body == nullptr)
+        return;
+
+    const auto iteratorType = iterator.typeInfo.isComplexType() ? Types::Pointer : iterator.typeInfo.type;
+    auto gen = makeGenerator (*this, compiler, iteratorType == Types::Dynamic ? Types::Void : iteratorType);
+
+    target->process (compiler, scope);
+
+    if (loopType == Undefined)
+        return;
+
+    target = getSubExpr (0);
+    auto r = target != nullptr ? target->reg : nullptr;
+
+    if (r == nullptr)
+        throwError ("Can't resolve the loop target");
+
+    preallocateVariableRegistersBeforeBranching (body, compiler, scope);
+
+    const auto t = target->getTypeInfo();
+
+    switch (loopType)
+    {
+        case Span: loopEmitter = std::make_unique<SpanLoopEmitter> (iterator, r, body, loadIterator, t.getTypedIfComplexType<SpanType>()); break;
+        case Dyn:  loopEmitter = std::make_unique<DynLoopEmitter> (iterator, r, body, loadIterator, t.getTypedIfComplexType<DynType>()); break;
+        case Block: loopEmitter = std::make_unique<BlockLoopEmitter> (iterator, r, body, loadIterator); break;
+        default: break;
+    }
+
+    if (loopEmitter != nullptr)
+        loopEmitter->emitLoop (gen, compiler, scope);
+}
+
+// ControlFlowStatement -----------------------------------------------------------------------------
+
+ControlFlowStatement::ControlFlowStatement (Location l, bool isBreak_) : Expression (l), isBreak (isBreak_) {}
+
+juce::Identifier ControlFlowStatement::getStatementId() const
+{
+    static const juce::Identifier breakId ("break");
+    static const juce::Identifier continueId ("continue");
+    return isBreak ? breakId : continueId;
+}
+
+void ControlFlowStatement::process (BaseCompiler* compiler, BaseScope* scope)
+{
+    Expression::process (compiler, scope);
+
+    if (compiler == nullptr || getParent() == nullptr)
+        return;
+
+    if (isPass (compiler, BaseCompiler::CheckingTypes))
+    {
+        Loop* loop = nullptr;
+
+        for (auto* p = getParent(); p != nullptr && loop == nullptr; p = p->getParent())
+            loop = dynamic_cast<Loop*> (p);
+
+        if (loop == nullptr)
+            throwError ("a " + getStatementId().toString() + " may only be used within a loop or switch");
+
+        parentLoop = loop;
+    }
+
+    if (isPass (compiler, BaseCompiler::GeneratingAssemblyCode))
+    {
+        auto* loop = getParentLoop();
+
+        if (loop == nullptr || loop->loopEmitter == nullptr)
+            throwError ("Can't find the loop of " + getStatementId().toString());
+
+        makeGenerator (*this, compiler, Types::Void)
+            .emitLoopControlFlow (loop->loopEmitter->continueLabel, loop->loopEmitter->exitLabel, isBreak ? 1 : 0);
+    }
+}
+
+} // namespace Operations
+} // namespace jit
+} // namespace tumo

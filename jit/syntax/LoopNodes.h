@@ -1,0 +1,82 @@
+#pragma once
+
+#include "jit/syntax/Statement.h"
+
+#include <memory>
+
+namespace tumo
+{
+namespace jit
+{
+
+class LoopEmitterBase;
+
+namespace Operations
+{
+
+class StatementBlock;
+
+/** for (Type name : target) body: a range loop over every element of a span, a dyn or a block.
+    Children: the target and the body. Pass 4 settles the kind and the iterator's type (an auto
+    iterator takes the element type) and whether the element is loaded into the iterator at
+    the start of every iteration; pass 14 lets a loop emitter of the kind write the loop. A
+    target of another type runs nothing. */
+class Loop : public Expression,
+             public ConditionalBranch
+{
+public:
+    enum LoopType
+    {
+        Undefined = 0,
+        Span,
+        Dyn,
+        Block
+    };
+
+    Loop (Location l, const TypedSymbol& iterator, Expression::Ptr target, Statement::Ptr body);
+    ~Loop() override;
+
+    TypeDesc getTypeInfo() const override { return TypeDesc (Types::Void); }
+    void process (BaseCompiler* compiler, BaseScope* scope) override;
+    Statement::Ptr clone (Location l) const override;
+    juce::Identifier getStatementId() const override;
+
+    /** Adds "LoopType", "LoadIterator" and "Iterator". */
+    juce::ValueTree toValueTree() const override;
+
+    StatementBlock* getLoopBlock() const;
+
+    TypedSymbol iterator;
+    bool loadIterator = true;
+    int loopType = Undefined;
+    std::unique_ptr<LoopEmitterBase> loopEmitter;
+
+private:
+    void settleType (BaseCompiler* compiler);
+    void decideLoadIterator();
+    void generateCode (BaseCompiler* compiler, BaseScope* scope);
+};
+
+/** break or continue: a jump to the end of the innermost enclosing loop or of its current
+    iteration. */
+class ControlFlowStatement : public Expression
+{
+public:
+    ControlFlowStatement (Location l, bool isBreak);
+
+    TypeDesc getTypeInfo() const override { return TypeDesc (Types::Void); }
+    void process (BaseCompiler* compiler, BaseScope* scope) override;
+    Statement::Ptr clone (Location l) const override { return new ControlFlowStatement (l, isBreak); }
+    juce::Identifier getStatementId() const override;
+
+    Loop* getParentLoop() const { return dynamic_cast<Loop*> (parentLoop.get()); }
+
+    bool isBreak;
+
+    /** The enclosing loop, set in pass 7; empty once an optimisation removed it. */
+    juce::WeakReference<Statement> parentLoop;
+};
+
+} // namespace Operations
+} // namespace jit
+} // namespace tumo
