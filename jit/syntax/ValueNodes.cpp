@@ -206,12 +206,12 @@ bool VariableReference::bindInsideInlinedBody (BaseCompiler* compiler, BaseScope
 
     for (auto* p = getParent(); p != nullptr; child = p, p = p->getParent())
     {
-        auto* block = dynamic_cast<StatementBlock*> (p);
+        auto* block = cachedCast<StatementBlock> (p);
 
         if (block == nullptr || ! block->isInlinedFunction)
             continue;
 
-        if (dynamic_cast<const InlinedArgument*> (child) != nullptr)
+        if (cachedCast<const InlinedArgument> (child) != nullptr)
             continue;
 
         if (auto* argument = block->findInlinedParameter (symbol.id))
