@@ -244,13 +244,13 @@ bool SymbolStatement::isApiClass (BaseScope* scope) const
 
 Statement::Ptr BranchingStatement::getTrueBranch() const
 {
-    auto* s = dynamic_cast<const Statement*> (this);
+    auto* s = cachedCast<const Statement> (this);
     return s != nullptr && s->getNumChildStatements() >= 2 ? s->getChildStatement (1) : nullptr;
 }
 
 Statement::Ptr BranchingStatement::getFalseBranch() const
 {
-    auto* s = dynamic_cast<const Statement*> (this);
+    auto* s = cachedCast<const Statement> (this);
     return s != nullptr && s->getNumChildStatements() >= 3 ? s->getChildStatement (2) : nullptr;
 }
 

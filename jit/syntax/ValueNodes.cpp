@@ -92,11 +92,10 @@ FirstReferenceSearch findFirstReference (Statement* s, const VariableReference& 
     if (s == nullptr)
         return FirstReferenceSearch::stop;
 
-    // The class is final, so comparing the exact type finds every reference; a dynamic_cast
-    // through the multiple bases cost more than the rest of the search.
-    if (typeid (*s) == typeid (VariableReference))
+    // A dynamic_cast through the multiple bases, or a comparison of type names, cost more
+    // than the rest of the search; the remembered cast answers the same.
+    if (auto* v = cachedCast<VariableReference> (s))
     {
-        auto* v = static_cast<VariableReference*> (s);
 
         if (v->symbol.id == ref.symbol.id && v->variableScope.get() == ref.variableScope.get())
         {
