@@ -1,5 +1,6 @@
 #include "jit/codegen/AsmCodeGenerator.h"
 
+#include "jit/codegen/ComplexTypeInliners.h"
 #include "jit/codegen/InlineData.h"
 #include "jit/compiler/BaseCompiler.h"
 #include "jit/scopes/GlobalScope.h"
@@ -1103,8 +1104,19 @@ void AsmCodeGenerator::emitSpanReference (RegPtr target, RegPtr parent, RegPtr i
     }
     else
     {
-        load (*parent);
-        const auto p = parent->reg.as<asmjit::x86::Gp>();
+        asmjit::x86::Gp p;
+
+        // A float4 span's register would hold its values: its address is taken from its memory.
+        if (parent->isSimd4Float())
+        {
+            p = ComplexTypeInliners::loadAddress (cc, *parent);
+        }
+        else
+        {
+            load (*parent);
+            p = parent->reg.as<asmjit::x86::Gp>();
+        }
+
         m = isConstant ? asmjit::x86::ptr (p, k * s) : asmjit::x86::ptr (p, idx, shift);
     }
 

@@ -45,6 +45,8 @@ x86::Mem memoryOf (x86::Compiler& cc, AssemblyRegister& r, uint32_t size)
 
     if (r.isMemoryLocation() && r.memory.hasBase())
         m = r.memory;
+    else if (r.getType() == Types::Pointer && ! r.isSimd4Float() && r.hasRegister() && r.state == AssemblyRegister::InRegister)
+        m = x86::ptr (r.reg.as<x86::Gp>());
     else
         m = x86::ptr (loadAddress (cc, r));
 

@@ -248,6 +248,7 @@ BlockParser::StatementPtr BlockParser::parseLoopStatement()
 {
     DepthGuard dg (*this);
     auto& handler = getNamespaceHandler();
+    const auto loopLocation = location;
 
     match (JitTokens::openParen);
 
@@ -268,7 +269,7 @@ BlockParser::StatementPtr BlockParser::parseLoopStatement()
     handler.addSymbol (iterator.id, iterator.typeInfo, NamespaceHandler::Variable);
     auto body = parseBlockOrStatement();
 
-    return new Loop (location, iterator, target, body);
+    return new Loop (loopLocation, iterator, target, body);
 }
 
 BlockParser::StatementPtr BlockParser::parseBlockOrStatement()
@@ -459,6 +460,7 @@ BlockParser::StatementPtr BlockParser::parseStruct()
 {
     DepthGuard dg (*this);
     auto& handler = getNamespaceHandler();
+    const auto structLocation = location;
     SymbolParser sp (*this, handler);
     sp.parseNewId();
     const auto id = sp.parsedId;
@@ -475,7 +477,7 @@ BlockParser::StatementPtr BlockParser::parseStruct()
     auto body = parseStatementList();
     match (JitTokens::semicolon);
 
-    return new ClassStatement (location, type, body.get());
+    return new ClassStatement (structLocation, type, body.get());
 }
 
 BlockParser::StatementPtr BlockParser::parseVariableOrFunction()

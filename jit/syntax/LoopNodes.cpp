@@ -109,6 +109,10 @@ void Loop::process (BaseCompiler* compiler, BaseScope* scope)
     if (isPass (compiler, BaseCompiler::AllocatingData))
         settleType (compiler);
 
+    // A target that is no span, dyn or block runs nothing: its body is left as it was parsed.
+    if (loopType == Undefined && ! isPass (compiler, BaseCompiler::OptimizationStage1))
+        return;
+
     if (auto* body = getChildPointer (1))
         body->process (compiler, scope);
 

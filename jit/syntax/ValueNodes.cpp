@@ -456,10 +456,15 @@ void VariableReference::generateCode (BaseCompiler* compiler, BaseScope* scope)
     reg->setDataPointer (root->getDataPointer (symbol.id));
 
     // An object of the class data is addressed where it lives: writes go through its
-    // operations, never into a register that is stored back.
+    // operations, never into a register that is stored back. Its address is loaded once (a
+    // float4 value's register would hold the values instead).
     if (symbol.typeInfo.isComplexType())
     {
         reg->createMemoryLocation (cc);
+
+        if (! reg->isSimd4Float())
+            reg->loadMemoryIntoRegister (cc);
+
         return;
     }
 
