@@ -136,8 +136,21 @@ void AsmCodeGenerator::writeThrough (AssemblyRegister& r)
     // Memory of its own that nothing stores back later (a stack element or a member of a local
     // object) takes a written value at once; class data and references are dirty and are stored
     // back with the other dirty registers.
-    if (! r.hasCustomMemoryLocation || r.dirty || ! r.hasRegister())
+    if (! r.hasCustomMemoryLocation || ! r.hasRegister())
         return;
+
+    // Inside a loop body a written element or member is stored at once: its address may
+    // change with the next iteration, and a "break" must not leave it unwritten.
+    const bool storeNow = registerPool != nullptr && registerPool->loopDepth > 0 && r.customMemoryIsGlobal && r.memory.hasBase();
+
+    if (r.dirty && ! storeNow)
+        return;
+
+    if (storeNow)
+    {
+        r.dirty = false;
+        r.state = AssemblyRegister::InRegister;
+    }
 
     if (r.isSimd4Float())
     {
@@ -199,6 +212,7 @@ void AsmCodeGenerator::emitStore (RegPtr target, RegPtr source)
             else
                 moveNative (type, target->reg, sourceOf (*source));
 
+            writeThrough (*target);
             return;
         }
 

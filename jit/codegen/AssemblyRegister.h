@@ -172,7 +172,12 @@ public:
 
     /** The register at that index without taking a reference (null out of range). */
     AssemblyRegister* getRegister (int i) const noexcept { return registers.getObjectPointer (i); }
-    void clear() { registers.clear(); }
+    void clear() { registers.clear(); loopDepth = 0; }
+
+    /** The number of loop bodies being emitted: inside one, a write to memory the caller sees
+        is stored at once, since the address (an element, a member through the iterator) may
+        change with every iteration. */
+    int loopDepth = 0;
 
 private:
     AssemblyRegister::List registers;

@@ -54,14 +54,16 @@ x86::Mem memoryOf (x86::Compiler& cc, AssemblyRegister& r, uint32_t size)
     return m;
 }
 
-namespace
+namespace ComplexTypeInlinerHelpers
 {
 AsmInlineData* asmData (InlineData* d)
 {
     auto* a = d != nullptr ? d->toAsmInlineData() : nullptr;
     return a != nullptr && a->gen != nullptr ? a : nullptr;
 }
-} // namespace
+} // namespace ComplexTypeInlinerHelpers
+
+using namespace ComplexTypeInlinerHelpers;
 
 juce::Result wrapAssign (InlineData* d, int limit)
 {

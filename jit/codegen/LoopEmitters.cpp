@@ -6,6 +6,9 @@
 #include "jit/types/DynType.h"
 #include "jit/types/SpanType.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace tumo
 {
 namespace jit
@@ -104,12 +107,32 @@ void LoopEmitterBase::emitLoop (AsmCodeGenerator& gen, BaseCompiler* compiler, B
     gen.emitComment (getOpenComment());
     cc.bind (loopStart);
 
-    if (loadIterator)
+    // An object iterator is the element's address, which it needs whatever the body does.
+    const auto& t = iteratorSymbol.typeInfo;
+
+    if (loadIterator || (t.isComplexType() && ! t.isSimdType()))
         moveElement (gen, *it, p, true);
 
     it->state = AssemblyRegister::InRegister;
     it->dirty = false;
-    loopBody->process (compiler, scope);
+
+    auto& pool = *gen.registerPool;
+    std::vector<AssemblyRegister*> liveBefore;
+
+    for (int i = 0; i < pool.size(); ++i)
+        if (auto* r = pool.getRegister (i); r->state != AssemblyRegister::Reusable)
+            liveBefore.push_back (r);
+
+    {
+        struct InsideBody
+        {
+            explicit InsideBody (RegisterPool& p) : pool (p) { ++pool.loopDepth; }
+            ~InsideBody() { --pool.loopDepth; }
+            RegisterPool& pool;
+        } insideBody (pool);
+
+        loopBody->process (compiler, scope);
+    }
 
     cc.bind (continueLabel);
     const bool written = it->dirty;
@@ -135,6 +158,20 @@ void LoopEmitterBase::emitLoop (AsmCodeGenerator& gen, BaseCompiler* compiler, B
     }
 
     cc.bind (end);
+
+    // What the body addressed through the iterator or the element pointer names no memory
+    // after the loop: such registers must not be found as equal memory later.
+    for (int i = 0; i < pool.size(); ++i)
+    {
+        auto* r = pool.getRegister (i);
+
+        if (r != it.get() && r->hasCustomMemoryLocation && r->customMemoryIsGlobal
+            && std::find (liveBefore.begin(), liveBefore.end(), r) == liveBefore.end())
+        {
+            r->dirty = false;
+            r->flagForReuse (true);
+        }
+    }
 
     it->dirty = false;
     it->isIter = false;

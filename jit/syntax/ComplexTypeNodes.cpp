@@ -22,7 +22,7 @@ namespace Operations
 
 using namespace NodeHelpers;
 
-namespace
+namespace ComplexTypeNodeHelpers
 {
 /** A sample of a block: a reference to float. */
 TypeDesc blockElementType()
@@ -50,7 +50,9 @@ int constantAsInt (const TypedValue& v)
         default:             return 0;
     }
 }
-} // namespace
+} // namespace ComplexTypeNodeHelpers
+
+using namespace ComplexTypeNodeHelpers;
 
 // Subscript --------------------------------------------------------------------------------------
 
@@ -526,7 +528,7 @@ void ClassStatement::collectMembers()
 
 // get<N> of variadic containers ------------------------------------------------------------------
 
-namespace
+namespace ComplexTypeNodeHelpers
 {
 juce::Result readIndex (const juce::Array<TemplateParameter>& parameters, int& index)
 {
@@ -541,7 +543,7 @@ juce::Result readIndex (const juce::Array<TemplateParameter>& parameters, int& i
     index = p.constant;
     return juce::Result::ok();
 }
-} // namespace
+} // namespace ComplexTypeNodeHelpers
 
 FunctionSpec makeVariadicGetFunction (const QualifiedId& templateId)
 {

@@ -18,7 +18,7 @@ namespace Operations
 
 using namespace NodeHelpers;
 
-namespace
+namespace LoopNodeHelpers
 {
 bool isSameTypeAs (const TypeDesc& a, const TypeDesc& b)
 {
@@ -42,7 +42,9 @@ const VariableReference* findFirstReferenceTo (Statement* s, const QualifiedId& 
 
     return nullptr;
 }
-} // namespace
+} // namespace LoopNodeHelpers
+
+using namespace LoopNodeHelpers;
 
 // Loop -------------------------------------------------------------------------------------------
 
