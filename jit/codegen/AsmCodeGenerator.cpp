@@ -1416,7 +1416,7 @@ AsmCodeGenerator::RegPtr AsmCodeGenerator::emitBranch (const TypeDesc& returnTyp
     auto endLabel = cc.newLabel();
 
     runCode (condition.get(), compiler, scope);
-    auto* conditionExpression = dynamic_cast<Operations::Expression*> (condition.get());
+    auto* conditionExpression = condition != nullptr ? condition->asExpression() : nullptr;
     auto c = conditionExpression != nullptr ? conditionExpression->reg : nullptr;
 
     if (c != nullptr)
@@ -1446,7 +1446,7 @@ AsmCodeGenerator::RegPtr AsmCodeGenerator::emitBranch (const TypeDesc& returnTyp
         if (result == nullptr)
             return;
 
-        if (auto* e = dynamic_cast<Operations::Expression*> (branch))
+        if (auto* e = branch != nullptr ? branch->asExpression() : nullptr)
         {
             if (e->reg != nullptr)
             {

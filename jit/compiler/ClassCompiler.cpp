@@ -4,6 +4,8 @@
 #include "jit/parser/BlockParser.h"
 #include "jit/scopes/GlobalScope.h"
 
+#include <cstring>
+
 namespace tumo
 {
 namespace jit
@@ -123,6 +125,37 @@ JitCompiledFunctionClass* ClassCompiler::compileCode (ParserHelpers::CodeLocatio
     // The handler belongs to the compile; the compiled class may outlive it.
     classScope->handler = nullptr;
     return lastFunctionClass.release();
+}
+
+void ClassCompiler::appendToListing (const char* utf8, size_t numBytes)
+{
+    if (numBytes == 0)
+        return;
+
+    // juce::String keeps no length, its text is the bytes up to the terminator: the new bytes
+    // are copied behind the known end instead of walking the text to find it (and the piece to
+    // measure it), as appending a juce::String does.
+    const auto total = assemblyNumBytes + numBytes;
+    assembly.preallocateBytes (static_cast<size_t> (juce::nextPowerOfTwo (static_cast<int> (total + 1))));
+    auto* dest = assembly.getCharPointer().getAddress() + assemblyNumBytes;
+    std::memcpy (dest, utf8, numBytes);
+    dest[numBytes] = 0;
+    assemblyNumBytes = total;
+}
+
+void ClassCompiler::appendAsmjitListing (const char* text, size_t numBytes)
+{
+    for (size_t i = 0; i < numBytes; ++i)
+    {
+        if (static_cast<unsigned char> (text[i]) >= 0x80)
+        {
+            const juce::String asRead (text);
+            appendToListing (asRead.toRawUTF8(), asRead.getNumBytesAsUTF8());
+            return;
+        }
+    }
+
+    appendToListing (text, numBytes);
 }
 
 int CompileLogTokeniser::readNextToken (juce::CodeDocument::Iterator& source)

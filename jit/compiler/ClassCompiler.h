@@ -74,6 +74,13 @@ public:
 
     /** The UTF-8 size of assembly, kept so that growing it needs no walk over the text. */
     size_t assemblyNumBytes = 0;
+
+    /** Appends UTF-8 text of known size to assembly, which grows by doubling. */
+    void appendToListing (const char* utf8, size_t numBytes);
+
+    /** Appends asmjit's 8-bit listing text: ASCII, as it nearly always is, as it is; other text
+        as juce::String reads a char pointer. */
+    void appendAsmjitListing (const char* text, size_t numBytes);
     juce::Result lastResult = juce::Result::ok();
     juce::WeakReference<BaseScope> parentScope;
     QualifiedId instanceId;

@@ -62,7 +62,10 @@ class FunctionInliner : public OptimizationPass
 {
 public:
     juce::Identifier getName() const override { return OptimizationIds::Inlining; }
+
+    // Calls are inlined when a function body is compiled, not by a rewrite of the tree here.
     bool optimise (BaseCompiler*, BaseScope*, Operations::Statement::Ptr) override { return false; }
+    bool canChangeTree() const noexcept override { return false; }
 };
 
 /** Creates optimisations by identifier. */

@@ -990,13 +990,13 @@ void FunctionParser::finaliseSyntaxTree (SyntaxTree* tree)
 
     auto* last = lastChild (tree);
 
-    while (dynamic_cast<StatementBlock*> (last) != nullptr)
+    while (cachedCast<StatementBlock> (last) != nullptr)
         last = lastChild (last);
 
-    if (dynamic_cast<ReturnStatement*> (last) != nullptr)
+    if (cachedCast<ReturnStatement> (last) != nullptr)
         return;
 
-    if (auto* ifStatement = dynamic_cast<IfStatement*> (last))
+    if (auto* ifStatement = cachedCast<IfStatement> (last))
     {
         if (ifStatement->getNumChildStatements() < 3)
             ifStatement->location.throwError ("Not all paths return a value");

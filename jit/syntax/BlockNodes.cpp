@@ -6,6 +6,7 @@
 #include "jit/syntax/NodeHelpers.h"
 #include "jit/syntax/StatementWalker.h"
 #include "jit/syntax/ValueNodes.h"
+#include "jit/types/CachedCast.h"
 
 namespace tumo
 {
@@ -243,7 +244,7 @@ ScopeStatementBase* ReturnStatement::findRoot() const
 
 StatementBlock* ReturnStatement::findInlinedRoot() const
 {
-    auto* b = dynamic_cast<StatementBlock*> (findRoot());
+    auto* b = cachedCast<StatementBlock> (findRoot());
     return b != nullptr && b->isInlinedFunction ? b : nullptr;
 }
 
@@ -352,7 +353,7 @@ bool ReturnStatement::endsInlinedBody (const StatementBlock& root) const
 
     for (auto* p = getParent(); p != nullptr; node = p, p = p->getParent())
     {
-        if (dynamic_cast<IfStatement*> (p) != nullptr)
+        if (cachedCast<IfStatement> (p) != nullptr)
         {
             if (p->getChildStatement (0).get() == node)
                 return false;
@@ -360,7 +361,7 @@ bool ReturnStatement::endsInlinedBody (const StatementBlock& root) const
             continue;
         }
 
-        if (dynamic_cast<StatementBlock*> (p) == nullptr)
+        if (cachedCast<StatementBlock> (p) == nullptr)
             return false;
 
         if (p->getChildStatement (p->getNumChildStatements() - 1).get() != node)

@@ -142,17 +142,6 @@ juce::Result Function::inlineBody (const Statement& body, const FunctionSpec& sp
 
 namespace FunctionNodeHelpers
 {
-juce::String listingText (const char* text, size_t numBytes)
-{
-    // The listing is read as 8-bit text; plain ASCII, as it nearly always is, reads the same
-    // as UTF-8 of known length, which spares a second pass to find the end.
-    for (size_t i = 0; i < numBytes; ++i)
-        if (static_cast<unsigned char> (text[i]) >= 0x80)
-            return juce::String (text);
-
-    return juce::String::fromUTF8 (text, static_cast<int> (numBytes));
-}
-
 ClassScope* findOutermostClassScope (BaseScope* scope)
 {
     auto* s = scope;
@@ -341,13 +330,8 @@ void Function::compileBody (BaseCompiler* compiler, BaseScope* scope)
     if (cc->createAssemblyListing)
     {
         const auto header = "; function " + data.getSignature ({}) + "\n";
-        const auto body = FunctionNodeHelpers::listingText (logger.data(), logger.dataSize());
-
-        // Grown by doubling: appending each function at its exact size copied the whole
-        // listing once per function.
-        cc->assemblyNumBytes += header.getNumBytesAsUTF8() + body.getNumBytesAsUTF8();
-        cc->assembly.preallocateBytes (static_cast<size_t> (juce::nextPowerOfTwo (static_cast<int> (cc->assemblyNumBytes + 1))));
-        cc->assembly << header << body;
+        cc->appendToListing (header.toRawUTF8(), header.getNumBytesAsUTF8());
+        cc->appendAsmjitListing (logger.data(), logger.dataSize());
         codeHolder.setLogger (nullptr);
     }
 

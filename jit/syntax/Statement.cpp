@@ -18,6 +18,11 @@ Statement::Statement (Location l) : location (l) {}
 Statement::~Statement()
 {
     masterReference.clear();
+
+    // A child that outlives this node (someone else holds it) is left without a parent.
+    for (auto* c : children)
+        if (c != nullptr && c->parent == this)
+            c->parent = nullptr;
 }
 
 juce::String Statement::toString (int) const
@@ -27,13 +32,13 @@ juce::String Statement::toString (int) const
 
 bool Statement::isAttached() const
 {
-    auto* p = parent.get();
+    auto* p = parent;
     return p != nullptr && p->children.contains (this);
 }
 
 void Statement::process (BaseCompiler* compiler, BaseScope* scope)
 {
-    if (parent.get() == nullptr)
+    if (parent == nullptr)
         return;
 
     currentCompiler = compiler;
@@ -91,7 +96,7 @@ Statement::Ptr Statement::replaceChildStatement (int index, Ptr newChild)
     if (newChild != nullptr)
         newChild->parent = this;
 
-    if (old != nullptr && old->parent.get() == this && ! children.contains (old.get()))
+    if (old != nullptr && old->parent == this && ! children.contains (old.get()))
         old->parent = nullptr;
 
     return old;
@@ -99,7 +104,7 @@ Statement::Ptr Statement::replaceChildStatement (int index, Ptr newChild)
 
 Statement::Ptr Statement::replaceInParent (Ptr newNode)
 {
-    auto* p = parent.get();
+    auto* p = parent;
 
     if (p == nullptr)
         return nullptr;
@@ -244,13 +249,13 @@ bool SymbolStatement::isApiClass (BaseScope* scope) const
 
 Statement::Ptr BranchingStatement::getTrueBranch() const
 {
-    auto* s = dynamic_cast<const Statement*> (this);
+    auto* s = cachedCast<const Statement> (this);
     return s != nullptr && s->getNumChildStatements() >= 2 ? s->getChildStatement (1) : nullptr;
 }
 
 Statement::Ptr BranchingStatement::getFalseBranch() const
 {
-    auto* s = dynamic_cast<const Statement*> (this);
+    auto* s = cachedCast<const Statement> (this);
     return s != nullptr && s->getNumChildStatements() >= 3 ? s->getChildStatement (2) : nullptr;
 }
 

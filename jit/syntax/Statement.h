@@ -23,8 +23,8 @@ namespace Operations
 
 class Expression;
 
-/** A node of the syntax tree. A node owns its children; a child names its parent weakly, and
-    whenever a node is in its parent's children its parent reference names that parent. The
+/** A node of the syntax tree. A node owns its children; a child names its parent without owning
+    it, and whenever a node is in its parent's children its parent reference names that parent. The
     compiler processes the root once per pass; every attached node records the compiler, scope
     and pass that reached it last, and in the optimisation stages hands itself to the current
     optimisation. */
@@ -86,7 +86,7 @@ public:
     /** The child at that index (null out of range) without taking a reference: for a look at
         it while this node holds it, which the walks do for every node. */
     Statement* getChildPointer (int index) const noexcept { return children.getObjectPointer (index); }
-    Statement* getParent() const { return parent.get(); }
+    Statement* getParent() const noexcept { return parent; }
 
     /** Whether the parent still lists this node. */
     bool isAttached() const;
@@ -104,7 +104,10 @@ public:
     int currentPass = -1;
 
 protected:
-    juce::WeakReference<Statement> parent;
+    /** Not a weak reference (which costs an allocation per parent and two atomic operations
+        per link): a node only names a parent that lists it, so the parent's destructor can
+        clear it in each child, which makes it the null a weak reference would give. */
+    Statement* parent = nullptr;
     juce::ReferenceCountedArray<Statement> children;
 
 private:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "jit/syntax/Statement.h"
+#include "jit/types/CachedCast.h"
 
 namespace tumo
 {
@@ -36,7 +37,7 @@ public:
                 return nullptr;
             }
 
-            if (auto* typed = dynamic_cast<T*> (s))
+            if (auto* typed = cachedCast<T> (s))
                 return typed;
         }
 

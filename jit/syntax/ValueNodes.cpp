@@ -92,11 +92,10 @@ FirstReferenceSearch findFirstReference (Statement* s, const VariableReference& 
     if (s == nullptr)
         return FirstReferenceSearch::stop;
 
-    // The class is final, so comparing the exact type finds every reference; a dynamic_cast
-    // through the multiple bases cost more than the rest of the search.
-    if (typeid (*s) == typeid (VariableReference))
+    // A dynamic_cast through the multiple bases, or a comparison of type names, cost more
+    // than the rest of the search; the remembered cast answers the same.
+    if (auto* v = cachedCast<VariableReference> (s))
     {
-        auto* v = static_cast<VariableReference*> (s);
 
         if (v->symbol.id == ref.symbol.id && v->variableScope.get() == ref.variableScope.get())
         {
@@ -206,12 +205,12 @@ bool VariableReference::bindInsideInlinedBody (BaseCompiler* compiler, BaseScope
 
     for (auto* p = getParent(); p != nullptr; child = p, p = p->getParent())
     {
-        auto* block = dynamic_cast<StatementBlock*> (p);
+        auto* block = cachedCast<StatementBlock> (p);
 
         if (block == nullptr || ! block->isInlinedFunction)
             continue;
 
-        if (dynamic_cast<const InlinedArgument*> (child) != nullptr)
+        if (cachedCast<const InlinedArgument> (child) != nullptr)
             continue;
 
         if (auto* argument = block->findInlinedParameter (symbol.id))
