@@ -3,6 +3,7 @@
 #include "scripting/processors/JavascriptProcessor.h"
 #include "scripting/processors/ProcessorWithScriptingContent.h"
 #include "scripting/processors/ScriptAudioCallback.h"
+#include "scripting/processors/ScriptProcessorIcon.h"
 #include "scripting/processors/ScriptVoiceTable.h"
 #include "scripting/processors/SnippetDocument.h"
 #include "vq_core/effects/MasterEffectProcessor.h"
@@ -33,6 +34,9 @@ public:
     static constexpr int numPooledBuffers = 16;
 
     JavascriptMasterEffect (MainController* mc, const juce::String& id);
+
+    /** The symbol every script kind shows in the editor. */
+    juce::Path getSymbol() const override { return ScriptProcessorIcon::create(); }
     ~JavascriptMasterEffect() override;
 
     static juce::Identifier getClassType() { return "ScriptFX"; }
@@ -105,6 +109,9 @@ public:
     };
 
     JavascriptPolyphonicEffect (MainController* mc, const juce::String& id, int numVoices);
+
+    /** The symbol every script kind shows in the editor. */
+    juce::Path getSymbol() const override { return ScriptProcessorIcon::create(); }
     ~JavascriptPolyphonicEffect() override;
 
     static juce::Identifier getClassType() { return "PolyScriptFX"; }

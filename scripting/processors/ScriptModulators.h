@@ -4,6 +4,7 @@
 #include "scripting/processors/JavascriptProcessor.h"
 #include "scripting/processors/ProcessorWithScriptingContent.h"
 #include "scripting/processors/ScriptAudioCallback.h"
+#include "scripting/processors/ScriptProcessorIcon.h"
 #include "scripting/processors/ScriptVoiceTable.h"
 #include "scripting/processors/SnippetDocument.h"
 #include "vq_core/data/VariantBuffer.h"
@@ -77,6 +78,9 @@ public:
     };
 
     JavascriptVoiceStartModulator (MainController* mc, const juce::String& id, int numVoices, Modulation::Mode m);
+
+    /** The symbol every script kind shows in the editor. */
+    juce::Path getSymbol() const override { return ScriptProcessorIcon::create(); }
     ~JavascriptVoiceStartModulator() override;
 
     static juce::Identifier getClassType() { return "ScriptVoiceStartModulator"; }
@@ -130,6 +134,9 @@ public:
     };
 
     JavascriptTimeVariantModulator (MainController* mc, const juce::String& id, Modulation::Mode m);
+
+    /** The symbol every script kind shows in the editor. */
+    juce::Path getSymbol() const override { return ScriptProcessorIcon::create(); }
     ~JavascriptTimeVariantModulator() override;
 
     static juce::Identifier getClassType() { return "ScriptTimeVariantModulator"; }
@@ -187,6 +194,9 @@ public:
     };
 
     JavascriptEnvelopeModulator (MainController* mc, const juce::String& id, int numVoices, Modulation::Mode m);
+
+    /** The symbol every script kind shows in the editor. */
+    juce::Path getSymbol() const override { return ScriptProcessorIcon::create(); }
     ~JavascriptEnvelopeModulator() override;
 
     static juce::Identifier getClassType() { return "ScriptEnvelopeModulator"; }

@@ -3,6 +3,7 @@
 #include "scripting/processors/JavascriptProcessor.h"
 #include "scripting/processors/ProcessorWithScriptingContent.h"
 #include "scripting/processors/ScriptAudioCallback.h"
+#include "scripting/processors/ScriptProcessorIcon.h"
 #include "scripting/processors/SnippetDocument.h"
 #include "vq_core/synth/ModulatorSynth.h"
 #include "vq_core/synth/ModulatorSynthSound.h"
@@ -67,6 +68,9 @@ public:
     };
 
     JavascriptSynthesiser (MainController* mc, const juce::String& id, int numVoices);
+
+    /** The symbol every script kind shows in the editor. */
+    juce::Path getSymbol() const override { return ScriptProcessorIcon::create(); }
     ~JavascriptSynthesiser() override;
 
     static juce::Identifier getClassType() { return "ScriptSynth"; }
