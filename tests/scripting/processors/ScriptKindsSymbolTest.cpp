@@ -18,9 +18,9 @@ TEST (ScriptKinds, EveryKindShowsTheScriptSymbol)
     ASSERT_TRUE (expected.isNotEmpty());
 
     std::vector<std::unique_ptr<Processor>> kinds;
-    kinds.emplace_back (new JavascriptVoiceStartModulator (&tree.mc, "a", 8, Modulation::GainMode));
-    kinds.emplace_back (new JavascriptTimeVariantModulator (&tree.mc, "b", Modulation::GainMode));
-    kinds.emplace_back (new JavascriptEnvelopeModulator (&tree.mc, "c", 8, Modulation::GainMode));
+    kinds.emplace_back (new JavascriptVoiceStartModulator (&tree.mc, "a", 8, Modulation::Mode::Gain));
+    kinds.emplace_back (new JavascriptTimeVariantModulator (&tree.mc, "b", Modulation::Mode::Gain));
+    kinds.emplace_back (new JavascriptEnvelopeModulator (&tree.mc, "c", 8, Modulation::Mode::Gain));
     kinds.emplace_back (new JavascriptMasterEffect (&tree.mc, "d"));
     kinds.emplace_back (new JavascriptPolyphonicEffect (&tree.mc, "e", 8));
     kinds.emplace_back (new JavascriptSynthesiser (&tree.mc, "f", 8));
