@@ -9,7 +9,9 @@
 #include "vq_core/modulation/TimeVariantModulator.h"
 #include "vq_core/modulation/VoiceStartModulator.h"
 #include "vq_core/processor/Processor.h"
+#include "vq_core/processor/ProcessorNotifications.h"
 #include "vq_core/threading/KillStateHandler.h"
+#include "vq_core/threading/LockHelpers.h"
 #include "vq_core/threading/SuspendHelpers.h"
 #include "vq_core/tree/ProcessorTreeOperations.h"
 #include "vq_modules/modulators/global/GlobalModulators.h"
@@ -23,7 +25,7 @@ namespace ScriptingApi
 {
 namespace
 {
-using KSH = MainController::KillStateHandler;
+using KillState = MainController::KillStateHandler;
 
 /** A module made by addModule whose insertion has not run yet. It owns the module until the
     insertion hands it to the chain; a pending insertion that is dropped or cancelled deletes it,
@@ -38,6 +40,22 @@ struct PendingModule
     const Chain* chain;
     juce::String id;
     std::atomic<bool> cancelled { false };
+    std::atomic<bool> dropped { false };
+};
+
+/** Rides along with the queued insertion only: when the last copy of the insertion goes without
+    having run it, the pending module is marked dropped. */
+struct InsertionToken
+{
+    explicit InsertionToken (std::shared_ptr<PendingModule> p) : pending (std::move (p)) {}
+    ~InsertionToken()
+    {
+        if (! ran.load())
+            pending->dropped.store (true);
+    }
+
+    std::shared_ptr<PendingModule> pending;
+    std::atomic<bool> ran { false };
 };
 
 /** Every pending module of the process, looked up by chain and id. Message, scripting and
@@ -99,16 +117,24 @@ PendingModule::~PendingModule()
     PendingList::get().remove (this);
 }
 
-MainController* controllerOf (Processor* p)
+MainController* controllerOfModule (Processor* p)
 {
     return p != nullptr ? p->getMainController() : nullptr;
 }
 
-bool isAudioThread (MainController* mc)
+bool calledOnAudioThread (MainController* mc)
 {
-    return mc != nullptr && mc->getKillStateHandler().getCurrentThread() == KSH::AudioThread;
+    return mc != nullptr && mc->getKillStateHandler().getCurrentThread() == KillState::AudioThread;
 }
 } // namespace
+
+ScopedTreeReadLock::ScopedTreeReadLock (MainController* mc)
+{
+    if (mc != nullptr && ! LockHelpers::isLockedBySameThread (mc, LockHelpers::AudioLock))
+        lock = std::make_unique<ProcessorNotifications::ScopedIteratorLock> (mc);
+}
+
+ScopedTreeReadLock::~ScopedTreeReadLock() = default;
 
 ModuleBuilder::ModuleBuilder (Processor* hostingProcessor)
     : processor (hostingProcessor), scriptProcessor (dynamic_cast<JavascriptProcessor*> (hostingProcessor))
@@ -125,20 +151,23 @@ Processor* ModuleBuilder::addModule (Chain* chain, const juce::String& typeId, c
     if (chain == nullptr)
         throw juce::String ("Module with type " + typeId + " could not be generated.");
 
-    auto* handler = chain->getHandler();
+    auto* chainProcessor = dynamic_cast<Processor*> (chain);
+    auto* mc = controllerOfModule (chainProcessor);
 
-    for (int i = 0; i < handler->getNumProcessors(); ++i)
-        if (auto* existing = handler->getProcessor (i); existing != nullptr && existing->getId() == id)
-            return existing;
+    {
+        const ScopedTreeReadLock sl (mc);
+        auto* handler = chain->getHandler();
+
+        for (int i = 0; i < handler->getNumProcessors(); ++i)
+            if (auto* existing = handler->getProcessor (i); existing != nullptr && existing->getId() == id)
+                return existing;
+    }
 
     if (auto* pending = findPendingModule (chain, id))
         return pending;
 
-    auto* chainProcessor = dynamic_cast<Processor*> (chain);
-    auto* mc = controllerOf (chainProcessor);
-
     // The audio thread can neither create nor queue: the tree changes only behind stopped voices.
-    if (isAudioThread (mc))
+    if (calledOnAudioThread (mc))
         throw juce::String ("Modules can't be added from the audio thread!");
 
     SuspendHelpers::ScopedTicket ticket (mc != nullptr && mc->getKillStateHandler().isActive() ? mc : nullptr);
@@ -160,14 +189,22 @@ Processor* ModuleBuilder::addModule (Chain* chain, const juce::String& typeId, c
 
     juce::WeakReference<Processor> weakChain (chainProcessor);
 
-    auto insert = [pending, weakChain, chain, index] (SuspendableProcessor*)
+    auto token = std::make_shared<InsertionToken> (pending);
+
+    auto insert = [token, weakChain, chain, index, mc] (SuspendableProcessor*)
     {
+        auto& pending = token->pending;
+        token->ran.store (true);
+
         if (pending->cancelled.load() || weakChain.get() == nullptr || pending->module == nullptr)
         {
             PendingList::get().remove (pending.get());
             return SafeFunctionCall::Cancelled;
         }
 
+        // The sibling is found and the module inserted in one hold of the iterator lock, so a
+        // removal on another thread cannot come between them.
+        const ScopedTreeReadLock sl (mc);
         auto* h = chain->getHandler();
         auto* sibling = juce::isPositiveAndBelow (index, h->getNumProcessors()) ? h->getProcessor (index) : nullptr;
 
@@ -179,9 +216,14 @@ Processor* ModuleBuilder::addModule (Chain* chain, const juce::String& typeId, c
     };
 
     if (mc != nullptr)
-        ModuleChangeAnnouncer (mc).addProcessorDeferred (created, insert);
+        ModuleChangeAnnouncer (mc).addProcessorDeferred (created, std::move (insert));
     else
         insert (created);
+
+    // An insertion that was refused here (the audio did not suspend in time) is gone with its
+    // token; the module goes with this call's reference to it, before anyone can use it.
+    if (pending->dropped.load())
+        throw juce::String ("Module " + id + " could not be inserted.");
 
     return created;
 }
@@ -223,9 +265,9 @@ bool ModuleBuilder::removeModule (Processor* module)
     if (module == nullptr)
         return true;
 
-    auto* mc = controllerOf (module);
+    auto* mc = controllerOfModule (module);
 
-    if (isAudioThread (mc))
+    if (calledOnAudioThread (mc))
         throw juce::String ("Effects can't be removed from the audio thread!");
 
     // A module still waiting for its insertion is never inserted; its pending entry deletes it.

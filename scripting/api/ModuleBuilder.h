@@ -2,15 +2,36 @@
 
 #include <juce_core/juce_core.h>
 
+#include <memory>
+
 namespace ovra
 {
 class Chain;
 class Processor;
+class MainController;
+
+namespace ProcessorNotifications
+{
+class ScopedIteratorLock;
+}
 class Modulator;
 class JavascriptProcessor;
 
 namespace ScriptingApi
 {
+/** Keeps the tree from changing while a script method reads a chain's list: the iterator lock,
+    which every insertion and removal takes. The audio thread already holds the audio lock, which
+    they take as well, so there it takes nothing (and never waits). */
+class ScopedTreeReadLock
+{
+public:
+    explicit ScopedTreeReadLock (MainController* mc);
+    ~ScopedTreeReadLock();
+
+private:
+    std::unique_ptr<ProcessorNotifications::ScopedIteratorLock> lock;
+};
+
 /** The one way scripts change the processor tree. A new module is created at once on the calling
     thread while audio is asked to suspend, and handed to the main controller's deferred insertion
     (at once on the scripting thread, else on the sample-loading thread with the voices killed);

@@ -19,7 +19,7 @@ namespace ScriptingObjects
 {
 namespace
 {
-using Panel = ScriptingApi::Content::ScriptPanel;
+using ConnectedPanel = ScriptingApi::Content::ScriptPanel;
 
 bool onMessageThread()
 {
@@ -80,7 +80,7 @@ public:
         }
     }
 
-    void setPanel (Panel* p)
+    void setPanel (ConnectedPanel* p)
     {
         const juce::SpinLock::ScopedLockType sl (panelLock);
         panel = p;
@@ -88,7 +88,7 @@ public:
 
     void repaintPanel()
     {
-        juce::WeakReference<Panel> target;
+        juce::WeakReference<ConnectedPanel> target;
 
         {
             const juce::SpinLock::ScopedLockType sl (panelLock);
@@ -155,7 +155,7 @@ public:
 
 private:
     juce::SpinLock panelLock;
-    juce::WeakReference<Panel> panel;
+    juce::WeakReference<ConnectedPanel> panel;
     bool timerOn = false;
     int lastSequence = -1, lastTrack = 0;
     double lastPosition = std::nan ("");
@@ -199,7 +199,7 @@ double ScriptedMidiPlayer::getPlaybackPosition() const
 
 namespace
 {
-ScriptedMidiPlayer* self (ApiClass* a) { return static_cast<ScriptedMidiPlayer*> (a); }
+ScriptedMidiPlayer* playerOf (ApiClass* a) { return static_cast<ScriptedMidiPlayer*> (a); }
 
 juce::Array<juce::var> referenceTexts (MainController* mc)
 {
@@ -229,12 +229,12 @@ void applyTimeSignature (OvraMidiSequence& s, double nominator, double denominat
 
 void ScriptedMidiPlayer::addMethods()
 {
-    addFunction ("getPlaybackPosition", [] (ApiClass* a) -> juce::var { return self (a)->getPlaybackPosition(); });
+    addFunction ("getPlaybackPosition", [] (ApiClass* a) -> juce::var { return playerOf (a)->getPlaybackPosition(); });
     addFunction ("setPlaybackPosition", [] (ApiClass* a, juce::var position) -> juce::var
                  {
-                     if (self (a)->hasSequence())
+                     if (playerOf (a)->hasSequence())
                      {
-                         auto* p = self (a)->getPlayer();
+                         auto* p = playerOf (a)->getPlayer();
                          p->setAttribute (MidiPlayer::CurrentPosition, juce::jlimit (0.0f, 1.0f, (float) (double) position), juce::dontSendNotification);
                          p->sendChangeMessage();
                      }
@@ -242,11 +242,11 @@ void ScriptedMidiPlayer::addMethods()
                  });
     addFunction ("getNoteRectangleList", [] (ApiClass* a, juce::var area) -> juce::var
                  {
-                     if (! self (a)->hasSequence())
+                     if (! playerOf (a)->hasSequence())
                          return juce::var::undefined();
 
                      const auto bounds = ApiHelpers::getRectangleFromVar (area, nullptr);
-                     const auto list = self (a)->getPlayer()->getCurrentSequence()->getRectangleList ({ 0.0f, 0.0f, bounds.getWidth(), bounds.getHeight() });
+                     const auto list = playerOf (a)->getPlayer()->getCurrentSequence()->getRectangleList ({ 0.0f, 0.0f, bounds.getWidth(), bounds.getHeight() });
 
                      juce::Array<juce::var> rectangles;
                      for (auto& r : list)
@@ -256,15 +256,15 @@ void ScriptedMidiPlayer::addMethods()
                  });
     addFunction ("connectToPanel", [] (ApiClass* a, juce::var panel) -> juce::var
                  {
-                     if (auto* p = dynamic_cast<Panel*> (panel.getObject()))
-                         self (a)->link->setPanel (p);
+                     if (auto* p = dynamic_cast<ConnectedPanel*> (panel.getObject()))
+                         playerOf (a)->link->setPanel (p);
                      else
-                         self (a)->reportScriptError ("Invalid panel");
+                         playerOf (a)->reportScriptError ("Invalid panel");
                      return juce::var::undefined();
                  });
     addFunction ("setRepaintOnPositionChange", [] (ApiClass* a, juce::var onVar) -> juce::var
                  {
-                     auto* s = self (a);
+                     auto* s = playerOf (a);
                      const bool on = (bool) onVar;
 
                      if (on != s->repaintOnPositionChange)
@@ -277,7 +277,7 @@ void ScriptedMidiPlayer::addMethods()
                  });
     addFunction ("getEventList", [] (ApiClass* a) -> juce::var
                  {
-                     auto* s = self (a);
+                     auto* s = playerOf (a);
 
                      if (! s->hasSequence())
                          return juce::var::undefined();
@@ -299,7 +299,7 @@ void ScriptedMidiPlayer::addMethods()
                  });
     addFunction ("flushMessageList", [] (ApiClass* a, juce::var messages) -> juce::var
                  {
-                     auto* s = self (a);
+                     auto* s = playerOf (a);
 
                      if (! s->hasSequence())
                          return juce::var::undefined();
@@ -327,50 +327,50 @@ void ScriptedMidiPlayer::addMethods()
                  });
     addFunction ("reset", [] (ApiClass* a) -> juce::var
                  {
-                     if (self (a)->hasSequence())
-                         self (a)->getPlayer()->resetCurrentSequence();
+                     if (playerOf (a)->hasSequence())
+                         playerOf (a)->getPlayer()->resetCurrentSequence();
                      return juce::var::undefined();
                  });
     addFunction ("undo", [] (ApiClass* a) -> juce::var
                  {
-                     if (self (a)->hasSequence())
+                     if (playerOf (a)->hasSequence())
                      {
-                         if (auto* um = self (a)->getPlayer()->getUndoManager())
+                         if (auto* um = playerOf (a)->getPlayer()->getUndoManager())
                              um->undo();
                          else
-                             self (a)->reportScriptError ("Undo is deactivated");
+                             playerOf (a)->reportScriptError ("Undo is deactivated");
                      }
                      return juce::var::undefined();
                  });
     addFunction ("redo", [] (ApiClass* a) -> juce::var
                  {
-                     if (self (a)->hasSequence())
+                     if (playerOf (a)->hasSequence())
                      {
-                         if (auto* um = self (a)->getPlayer()->getUndoManager())
+                         if (auto* um = playerOf (a)->getPlayer()->getUndoManager())
                              um->redo();
                          else
-                             self (a)->reportScriptError ("Undo is deactivated");
+                             playerOf (a)->reportScriptError ("Undo is deactivated");
                      }
                      return juce::var::undefined();
                  });
     addFunction ("play", [] (ApiClass* a, juce::var t) -> juce::var
                  {
-                     auto* p = self (a)->getPlayer();
+                     auto* p = playerOf (a)->getPlayer();
                      return p != nullptr && p->play ((int) t);
                  });
     addFunction ("stop", [] (ApiClass* a, juce::var t) -> juce::var
                  {
-                     auto* p = self (a)->getPlayer();
+                     auto* p = playerOf (a)->getPlayer();
                      return p != nullptr && p->stop ((int) t);
                  });
     addFunction ("record", [] (ApiClass* a, juce::var t) -> juce::var
                  {
-                     auto* p = self (a)->getPlayer();
+                     auto* p = playerOf (a)->getPlayer();
                      return p != nullptr && p->record ((int) t);
                  });
     addFunction ("setFile", [] (ApiClass* a, juce::var file, juce::var clearExisting, juce::var selectNew) -> juce::var
                  {
-                     auto* p = self (a)->getPlayer();
+                     auto* p = playerOf (a)->getPlayer();
 
                      if (p == nullptr)
                          return false;
@@ -401,7 +401,7 @@ void ScriptedMidiPlayer::addMethods()
                  });
     addFunction ("saveAsMidiFile", [] (ApiClass* a, juce::var file, juce::var track) -> juce::var
                  {
-                     auto* p = self (a)->getPlayer();
+                     auto* p = playerOf (a)->getPlayer();
 
                      if (p == nullptr)
                          return false;
@@ -410,7 +410,7 @@ void ScriptedMidiPlayer::addMethods()
 
                      if (path.isEmpty())
                      {
-                         self (a)->reportScriptError ("Can't parse file name");
+                         playerOf (a)->reportScriptError ("Can't parse file name");
                          return false;
                      }
 
@@ -418,12 +418,12 @@ void ScriptedMidiPlayer::addMethods()
                  });
     addFunction ("getMidiFileList", [] (ApiClass* a) -> juce::var
                  {
-                     auto* host = self (a)->getProcessor();
+                     auto* host = playerOf (a)->getProcessor();
                      return juce::var (referenceTexts (host != nullptr ? host->getMainController() : nullptr));
                  });
     addFunction ("setTrack", [] (ApiClass* a, juce::var track) -> juce::var
                  {
-                     if (auto* p = self (a)->getPlayer())
+                     if (auto* p = playerOf (a)->getPlayer())
                      {
                          p->setAttribute (MidiPlayer::CurrentTrack, (float) (int) track, juce::dontSendNotification);
                          p->sendChangeMessage();
@@ -432,17 +432,17 @@ void ScriptedMidiPlayer::addMethods()
                  });
     addFunction ("setSequence", [] (ApiClass* a, juce::var sequence) -> juce::var
                  {
-                     if (auto* p = self (a)->getPlayer())
+                     if (auto* p = playerOf (a)->getPlayer())
                      {
                          p->setAttribute (MidiPlayer::CurrentSequence, (float) (int) sequence, juce::dontSendNotification);
                          p->sendChangeMessage();
                      }
                      return juce::var::undefined();
                  });
-    addFunction ("isEmpty", [] (ApiClass* a) -> juce::var { return ! self (a)->hasSequence(); });
+    addFunction ("isEmpty", [] (ApiClass* a) -> juce::var { return ! playerOf (a)->hasSequence(); });
     addFunction ("create", [] (ApiClass* a, juce::var nominatorVar, juce::var denominatorVar, juce::var barsVar) -> juce::var
                  {
-                     auto* p = self (a)->getPlayer();
+                     auto* p = playerOf (a)->getPlayer();
                      const int nominator = (int) nominatorVar, denominator = (int) denominatorVar;
 
                      // A zero in the signature gives no finite length: nothing is added.
@@ -458,19 +458,19 @@ void ScriptedMidiPlayer::addMethods()
                  });
     addFunction ("getNumTracks", [] (ApiClass* a) -> juce::var
                  {
-                     return self (a)->hasSequence() ? self (a)->getPlayer()->getCurrentSequence()->getNumTracks() : 0;
+                     return playerOf (a)->hasSequence() ? playerOf (a)->getPlayer()->getCurrentSequence()->getNumTracks() : 0;
                  });
     addFunction ("getNumSequences", [] (ApiClass* a) -> juce::var
                  {
-                     auto* p = self (a)->getPlayer();
+                     auto* p = playerOf (a)->getPlayer();
                      return p != nullptr ? p->getNumSequences() : 0;
                  });
     addFunction ("getTimeSignature", [] (ApiClass* a) -> juce::var
                  {
-                     if (! self (a)->hasSequence())
+                     if (! playerOf (a)->hasSequence())
                          return juce::var::undefined();
 
-                     const auto sig = self (a)->getPlayer()->getCurrentSequence()->getTimeSignature();
+                     const auto sig = playerOf (a)->getPlayer()->getCurrentSequence()->getTimeSignature();
                      auto* o = new juce::DynamicObject();
                      o->setProperty ("Nominator", sig.nominator);
                      o->setProperty ("Denominator", sig.denominator);
@@ -481,7 +481,7 @@ void ScriptedMidiPlayer::addMethods()
                  });
     addFunction ("setTimeSignature", [] (ApiClass* a, juce::var object) -> juce::var
                  {
-                     if (! self (a)->hasSequence())
+                     if (! playerOf (a)->hasSequence())
                          return false;
 
                      auto read = [&object] (const char* name, double fallback)
@@ -497,7 +497,7 @@ void ScriptedMidiPlayer::addMethods()
 
                      if (numBars > 0.0 && nominator > 0.0 && denominator > 0.0)
                      {
-                         applyTimeSignature (*self (a)->getPlayer()->getCurrentSequence(), nominator, denominator, numBars, loopStart, loopEnd);
+                         applyTimeSignature (*playerOf (a)->getPlayer()->getCurrentSequence(), nominator, denominator, numBars, loopStart, loopEnd);
                          return true;
                      }
 

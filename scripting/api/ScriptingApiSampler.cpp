@@ -47,7 +47,7 @@ void writeProperty (ModulatorSamplerSound& sound, const juce::Identifier& id, co
 
 /** The sounds of a sampler in index order, read under the sound lock; none while another thread
     rebuilds the list. */
-juce::Array<Sampler::SoundPtr> scanSounds (ModulatorSampler& s)
+juce::Array<Sampler::SoundPtr> soundsOfSampler (ModulatorSampler& s)
 {
     juce::Array<Sampler::SoundPtr> sounds;
     const juce::ScopedTryReadLock sl (s.getSoundLock());
@@ -209,7 +209,7 @@ void Sampler::addMethods()
                          s->callDeferredIfBusy ([id, value] (SuspendableProcessor* p)
                          {
                              if (auto* target = dynamic_cast<ModulatorSampler*> (p))
-                                 for (auto& sound : scanSounds (*target))
+                                 for (auto& sound : soundsOfSampler (*target))
                                      writeProperty (*sound, id, value);
                              return SafeFunctionCall::Done;
                          });
@@ -481,7 +481,7 @@ void Sampler::addMethods()
 
                          if (i == -1)
                          {
-                             for (auto& sound : scanSounds (*s))
+                             for (auto& sound : soundsOfSampler (*s))
                                  list.add (self->makeSample (s, sound));
                          }
                          else

@@ -82,9 +82,9 @@ Processor* findWithId (Processor* root, const juce::String& id)
 }
 
 /** The lookups, each a plain function of the Synth object. */
-struct Lookup
+struct SynthLookup
 {
-    explicit Lookup (ApiClass* a) : synth (*static_cast<Synth*> (a)) {}
+    explicit SynthLookup (ApiClass* a) : synth (*static_cast<Synth*> (a)) {}
 
     ScriptObjectOwner* host() const { return synth.getScriptProcessor(); }
     ModulatorSynth* owner() const { return synth.getOwner(); }
@@ -163,11 +163,11 @@ Chain* asChain (Processor* p) { return dynamic_cast<Chain*> (p); }
 
 void Synth::addModuleMethods()
 {
-    addFunction ("getModulator", [] (ApiClass* a, juce::var id) -> juce::var { return Lookup (a).lookup<ScriptingModulator, Modulator> ("getModulator", id); });
-    addFunction ("getEffect", [] (ApiClass* a, juce::var id) -> juce::var { return Lookup (a).lookup<ScriptingEffect, EffectProcessor> ("getEffect", id); });
+    addFunction ("getModulator", [] (ApiClass* a, juce::var id) -> juce::var { return SynthLookup (a).lookup<ScriptingModulator, Modulator> ("getModulator", id); });
+    addFunction ("getEffect", [] (ApiClass* a, juce::var id) -> juce::var { return SynthLookup (a).lookup<ScriptingEffect, EffectProcessor> ("getEffect", id); });
     addFunction ("getMidiProcessor", [] (ApiClass* a, juce::var id) -> juce::var
                  {
-                     Lookup l (a);
+                     SynthLookup l (a);
                      MidiProcessor* found = nullptr;
 
                      if (l.objectsAllowed ("getMidiProcessor"))
@@ -182,22 +182,25 @@ void Synth::addModuleMethods()
 
                      return juce::var (new ScriptingMidiProcessor (l.host(), found));
                  });
-    addFunction ("getChildSynth", [] (ApiClass* a, juce::var id) -> juce::var { return Lookup (a).lookup<ScriptingSynth, ModulatorSynth> ("getChildSynth", id); });
+    addFunction ("getChildSynth", [] (ApiClass* a, juce::var id) -> juce::var { return SynthLookup (a).lookup<ScriptingSynth, ModulatorSynth> ("getChildSynth", id); });
     addFunction ("getChildSynthByIndex", [] (ApiClass* a, juce::var index) -> juce::var
                  {
-                     Lookup l (a);
+                     SynthLookup l (a);
                      ModulatorSynth* found = nullptr;
 
                      // The children of a container are the synthesisers its handler holds.
                      if (l.objectsAllowed ("getChildSynthByIndex"))
                          if (auto* chain = asChain (l.owner()))
+                         {
+                             const ScopedTreeReadLock sl (l.owner()->getMainController());
                              found = dynamic_cast<ModulatorSynth*> (chain->getHandler()->getProcessor ((int) index));
+                         }
 
                      return juce::var (new ScriptingSynth (l.host(), found));
                  });
     addFunction ("getSampler", [] (ApiClass* a, juce::var id) -> juce::var
                  {
-                     Lookup l (a);
+                     SynthLookup l (a);
                      ModulatorSampler* found = nullptr;
 
                      if (l.objectsAllowed ("getSampler"))
@@ -205,16 +208,16 @@ void Synth::addModuleMethods()
 
                      return juce::var (new Sampler (l.host(), found));
                  });
-    addFunction ("getSlotFX", [] (ApiClass* a, juce::var id) -> juce::var { return Lookup (a).lookup<ScriptingSlotFX, SlotFX> ("getSlotFX", id); });
-    addFunction ("getTableProcessor", [] (ApiClass* a, juce::var id) -> juce::var { return Lookup (a).lookup<ScriptingTableProcessor, LookupTableProcessor> ("getTableProcessor", id); });
+    addFunction ("getSlotFX", [] (ApiClass* a, juce::var id) -> juce::var { return SynthLookup (a).lookup<ScriptingSlotFX, SlotFX> ("getSlotFX", id); });
+    addFunction ("getTableProcessor", [] (ApiClass* a, juce::var id) -> juce::var { return SynthLookup (a).lookup<ScriptingTableProcessor, LookupTableProcessor> ("getTableProcessor", id); });
     addFunction ("getAudioSampleProcessor", [] (ApiClass* a, juce::var id) -> juce::var
                  {
-                     Lookup l (a);
+                     SynthLookup l (a);
                      return juce::var (new ScriptingAudioSampleProcessor (l.host(), l.findInOwner<AudioSampleProcessor> (id.toString())));
                  });
     addFunction ("getRoutingMatrix", [] (ApiClass* a, juce::var idVar) -> juce::var
                  {
-                     Lookup l (a);
+                     SynthLookup l (a);
                      const auto id = idVar.toString();
                      auto* p = findWithId (l.root(), id);
 
@@ -231,7 +234,7 @@ void Synth::addModuleMethods()
                  });
     addFunction ("getMidiPlayer", [] (ApiClass* a, juce::var idVar) -> juce::var
                  {
-                     Lookup l (a);
+                     SynthLookup l (a);
                      const auto id = idVar.toString();
                      auto* p = findWithId (l.root(), id);
 
@@ -247,7 +250,7 @@ void Synth::addModuleMethods()
                  });
     addFunction ("getIdList", [] (ApiClass* a, juce::var typeName) -> juce::var
                  {
-                     Lookup l (a);
+                     SynthLookup l (a);
 
                      if (! l.objectsAllowed ("getIdList") || l.owner() == nullptr)
                          return {};
@@ -265,7 +268,7 @@ void Synth::addModuleMethods()
                  });
     addFunction ("getAllEffects", [] (ApiClass* a, juce::var expression) -> juce::var
                  {
-                     Lookup l (a);
+                     SynthLookup l (a);
 
                      if (! l.objectsAllowed ("getAllEffects") || l.owner() == nullptr)
                          return {};
@@ -290,7 +293,7 @@ void Synth::addModuleMethods()
                  });
     addFunction ("getAllModulators", [] (ApiClass* a, juce::var expression) -> juce::var
                  {
-                     Lookup l (a);
+                     SynthLookup l (a);
                      juce::Array<juce::var> handles;
 
                      try
@@ -311,23 +314,27 @@ void Synth::addModuleMethods()
                  });
     addFunction ("getNumChildSynths", [] (ApiClass* a) -> juce::var
                  {
-                     Lookup l (a);
+                     SynthLookup l (a);
 
                      if (auto* chain = asChain (l.owner()))
+                     {
+                         const ScopedTreeReadLock sl (l.owner()->getMainController());
                          return chain->getHandler()->getNumProcessors();
+                     }
 
                      l.synth.reportScriptError ("getNumChildSynths() can only be called on Chains!");
                      return -1;
                  });
     addFunction ("getModulatorIndex", [] (ApiClass* a, juce::var chainType, juce::var idVar) -> juce::var
                  {
-                     Lookup l (a);
+                     SynthLookup l (a);
                      auto* chain = l.modulationChain ((int) chainType);
 
                      if (chain == nullptr)
                          return -1;
 
                      const auto id = idVar.toString();
+                     const ScopedTreeReadLock sl (chain->getMainController());
                      auto* h = chain->getHandler();
 
                      for (int i = 0; i < h->getNumProcessors(); ++i)
@@ -339,14 +346,19 @@ void Synth::addModuleMethods()
                  });
     addFunction ("setModulatorAttribute", [] (ApiClass* a, juce::var chainType, juce::var index, juce::var attribute, juce::var value) -> juce::var
                  {
-                     Lookup l (a);
+                     SynthLookup l (a);
                      const int c = (int) chainType;
                      auto* chain = l.modulationChain (c);
 
                      if (chain == nullptr)
                          return juce::var::undefined();
 
-                     auto* m = chain->getHandler()->getProcessor ((int) index);
+                     Processor* m = nullptr;
+
+                     {
+                         const ScopedTreeReadLock sl (chain->getMainController());
+                         m = chain->getHandler()->getProcessor ((int) index);
+                     }
 
                      if (m == nullptr)
                      {
@@ -388,7 +400,7 @@ void Synth::addModuleMethods()
     // Builder methods: any callback, any thread but the audio thread for changes of the tree.
     addFunction ("addModulator", [] (ApiClass* a, juce::var chainType, juce::var type, juce::var id) -> juce::var
                  {
-                     Lookup l (a);
+                     SynthLookup l (a);
 
                      if (l.owner() == nullptr)
                          return juce::var (new ScriptingModulator (l.host(), nullptr));
@@ -403,7 +415,7 @@ void Synth::addModuleMethods()
                  });
     addFunction ("addEffect", [] (ApiClass* a, juce::var type, juce::var id, juce::var index) -> juce::var
                  {
-                     Lookup l (a);
+                     SynthLookup l (a);
 
                      if (l.owner() == nullptr)
                          return juce::var (new ScriptingEffect (l.host(), nullptr));
@@ -413,7 +425,7 @@ void Synth::addModuleMethods()
                  });
     addFunction ("removeModulator", [] (ApiClass* a, juce::var handle) -> juce::var
                  {
-                     Lookup l (a);
+                     SynthLookup l (a);
 
                      if (auto* h = dynamic_cast<ScriptingModulator*> (handle.getObject()); h != nullptr && l.owner() != nullptr)
                          return l.synth.getModuleBuilder().removeModule (h->getModule());
@@ -422,7 +434,7 @@ void Synth::addModuleMethods()
                  });
     addFunction ("removeEffect", [] (ApiClass* a, juce::var handle) -> juce::var
                  {
-                     Lookup l (a);
+                     SynthLookup l (a);
 
                      if (auto* h = dynamic_cast<ScriptingEffect*> (handle.getObject()); h != nullptr && l.owner() != nullptr)
                          return l.synth.getModuleBuilder().removeModule (h->getModule());

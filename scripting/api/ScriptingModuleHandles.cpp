@@ -22,7 +22,7 @@ Processor* hostAsProcessor (ScriptObjectOwner* host)
 }
 
 template <class T>
-Processor* asProcessor (T* p)
+Processor* handleTarget (T* p)
 {
     return dynamic_cast<Processor*> (p);
 }
@@ -50,11 +50,11 @@ ModulatorSynth* ScriptingSynth::getSynth() const { return dynamic_cast<Modulator
 ScriptingSlotFX::ScriptingSlotFX (ScriptObjectOwner* host, SlotFX* s) : ModuleHandle (host, s) {}
 SlotFX* ScriptingSlotFX::getSlotFX() const { return dynamic_cast<SlotFX*> (getModule()); }
 
-ScriptingTableProcessor::ScriptingTableProcessor (ScriptObjectOwner* host, LookupTableProcessor* t) : ModuleHandle (host, asProcessor (t)) {}
+ScriptingTableProcessor::ScriptingTableProcessor (ScriptObjectOwner* host, LookupTableProcessor* t) : ModuleHandle (host, handleTarget (t)) {}
 LookupTableProcessor* ScriptingTableProcessor::getTableProcessor() const { return dynamic_cast<LookupTableProcessor*> (getModule()); }
 
 ScriptingAudioSampleProcessor::ScriptingAudioSampleProcessor (ScriptObjectOwner* host, AudioSampleProcessor* a)
-    : ModuleHandle (host, asProcessor (a))
+    : ModuleHandle (host, handleTarget (a))
 {
 }
 AudioSampleProcessor* ScriptingAudioSampleProcessor::getAudioSampleProcessor() const { return dynamic_cast<AudioSampleProcessor*> (getModule()); }

@@ -136,8 +136,24 @@ struct OvraJavascriptEngine::EntryGuard
         setCurrentScriptReportSink (previousSink);
     }
 
+    /** Tries first and waits only when another thread is inside. The audio thread reaches the
+        engine only behind a try-locked script lock, so its entry never waits, and an entry that
+        never waits adds no wait to the lock order (the tree locks taken inside stay in order). */
+    struct TryFirstLock
+    {
+        explicit TryFirstLock (const juce::CriticalSection& c) : cs (c)
+        {
+            if (! cs.tryEnter())
+                cs.enter();
+        }
+
+        ~TryFirstLock() { cs.exit(); }
+
+        const juce::CriticalSection& cs;
+    };
+
     OvraJavascriptEngine& engine;
-    const juce::ScopedLock lock;
+    const TryFirstLock lock;
     Owner* previousSink;
 };
 

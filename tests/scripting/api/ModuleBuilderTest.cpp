@@ -16,6 +16,7 @@ using KSH = MainController::KillStateHandler;
 
 int countWithId (Chain* chain, const juce::String& id)
 {
+    const ScriptingApi::ScopedTreeReadLock sl (dynamic_cast<Processor*> (chain)->getMainController());
     int n = 0;
     auto* h = chain->getHandler();
 
@@ -215,12 +216,76 @@ TEST (ModuleBuilder, ModulesComeAndGoWhileAudioRenders)
     }
 
     ASSERT_TRUE (waitForScriptThread (t.mc, t.p));
-    EXPECT_TRUE (pumpUntil ([&] { return t.mc.synth->getEffectChain()->getHandler()->getNumProcessors() == 0; }));
+    EXPECT_TRUE (pumpUntil ([&] {
+        const ScriptingApi::ScopedTreeReadLock sl (&t.mc);
+        return t.mc.synth->getEffectChain()->getHandler()->getNumProcessors() == 0;
+    }));
     stop.store (true);
     audio.join();
     EXPECT_TRUE (t.p->getLastCompileResult().wasOk()) << t.p->getLastCompileResult().getErrorMessage();
 
     // The compile's restore of the control ran one removal of nothing; then twenty real ones.
     EXPECT_EQ (t.p->probe.values(), juce::String::repeatedString ("1 ", 21).trim());
+}
+
+TEST (ModuleBuilder, GlobalModulatorReadersConnectOnlyToContainerModulators)
+{
+    ApiTree t;
+    auto* container = dynamic_cast<ModulatorSynth*> (addModule (t.mc.root.get(), "GlobalModulatorContainer", "Globals"));
+    ASSERT_NE (container, nullptr);
+    auto* globalLfo = dynamic_cast<Modulator*> (addModule (container->getGainModulatorChain(), "LFO", "GlobalLFO"));
+    auto* globalEnvelope = dynamic_cast<Modulator*> (addModule (container->getGainModulatorChain(), "AHDSR", "GlobalEnv"));
+    auto* localLfo = dynamic_cast<Modulator*> (addModule (t.mc.synth->getGainModulatorChain(), "LFO", "LocalLFO"));
+    ASSERT_TRUE (globalLfo != nullptr && globalEnvelope != nullptr && localLfo != nullptr);
+    t.prepare();
+
+    ScriptingApi::ModuleBuilder builder (t.p);
+    auto* target = t.mc.synth->getGainModulatorChain();
+
+    const auto failure = [&] (Modulator* source) -> juce::String
+    {
+        try
+        {
+            builder.connectToGlobalModulator (target, source, "Reader", false);
+        }
+        catch (const juce::String& s)
+        {
+            return s;
+        }
+
+        return {};
+    };
+
+    EXPECT_EQ (failure (nullptr), "Global Modulator does not exist");
+    EXPECT_EQ (failure (localLfo), "The modulator you passed in is not a global modulator. You must specify a modulator in a Global Modulator Container");
+    EXPECT_EQ (failure (globalEnvelope), "Not a global modulator");
+    EXPECT_EQ (countWithId (target, "Reader"), 0);
+
+    auto* reader = builder.connectToGlobalModulator (target, globalLfo, "Reader", false);
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ (reader->getType().toString(), "GlobalTimeVariantModulator");
+    EXPECT_EQ (countWithId (target, "Reader"), 1);
+    EXPECT_EQ (builder.connectToGlobalModulator (target, globalLfo, "Reader", false), reader);
+}
+
+TEST (ModuleBuilder, AContainerOwnerCountsAndIndexesItsSynthesisers)
+{
+    ApiTree t (false);
+    addModule (t.mc.root.get(), "SineSynth", "Other");
+    t.attachScript (t.mc.root.get());
+    t.prepare();
+
+    ASSERT_TRUE (t.compile ("Probe.record(Synth.getNumChildSynths());\n"
+                            "Probe.record(Synth.getChildSynthByIndex(1));\n"
+                            "Probe.record(Synth.getChildSynthByIndex(5));\n"
+                            "Probe.record(Synth.getChildSynth(\"Sine\"));\n"
+                            "Probe.record(Synth.getSlotFX(\"Other\"));\n")
+                     .result.wasOk());
+    EXPECT_EQ ((int) t.value (0), 2);
+    EXPECT_EQ (t.recorded<ScriptingSynth> (1)->getSynth()->getId(), "Other");
+    EXPECT_EQ (t.recorded<ScriptingSynth> (2)->getSynth(), nullptr);
+    EXPECT_EQ (t.recorded<ScriptingSynth> (3)->getSynth(), t.mc.synth);
+    ASSERT_NE (t.recorded<ScriptingSlotFX> (4), nullptr);
+    EXPECT_EQ (t.recorded<ScriptingSlotFX> (4)->getSlotFX(), nullptr);
 }
 } // namespace ModuleBuilderTest

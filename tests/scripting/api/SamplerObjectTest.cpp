@@ -263,6 +263,19 @@ TEST (SamplerObject, MapsAttributesAndAnUnboundObject)
     EXPECT_TRUE ((bool) t.value (4));
     EXPECT_TRUE (pumpUntil ([&] { return t.sampler->getNumSamplerSounds() == 0; }));
 
+    // A map file of its own, loaded by name: the load goes to the sample-loading thread.
+    SamplerTree u;
+    auto map = u.sampler->getSampleMap()->getValueTree().createCopy();
+    map.setProperty ("ID", "OtherMap", nullptr);
+    map.removeChild (0, nullptr);
+    const auto xml = u.folder.getFile().getChildFile ("OtherMap.xml");
+    ASSERT_TRUE (xml.replaceWithText (map.toXmlString()));
+    ASSERT_TRUE (u.compile ("Sampler.loadSampleMap(\"\");\n"
+                            "Sampler.loadSampleMap(\"" + xml.getFullPathName() + "\");\n")
+                     .result.wasOk());
+    EXPECT_TRUE (pumpUntil ([&] { return u.sampler->getNumSamplerSounds() == 2; }));
+    EXPECT_EQ (u.sampler->getSampleMap()->getValueTree().getProperty ("ID").toString(), "OtherMap");
+
     // A script whose owner is no sampler gets an unbound object.
     ApiTree sine;
     sine.prepare();
