@@ -1,5 +1,7 @@
 #include "frontend/FrontendProcessor.h"
 
+#include "frontend/ScriptedInterface.h"
+#include "scripting/processors/ScriptComponentHostParameter.h"
 #include "codec/zstd/DictionaryProviders.h"
 #include "codec/zstd/ZCompressor.h"
 #include "frontend/AllModules.h"
@@ -218,6 +220,14 @@ void FrontendProcessor::restorePreset (const juce::ValueTree& preset)
 
     setPresetRestoreInProgress (false);
 
+    // Scripts restored with the tree wait for this compile, which hands them their stored values.
+    // Those are the product's own, no change the host must hear of (changes the compile queues
+    // for the script thread carry the mark with them).
+    {
+        const ScriptComponentHostParameter::ScopedHostChange productValues;
+        ScriptedInterface::compileAllScripts (*synthChain);
+    }
+
     if (auto automation = preset.getChildWithName ("MidiAutomation"); automation.isValid())
         getMacroManager().getMidiControlAutomationHandler()->restoreFromValueTree (automation);
 
@@ -302,10 +312,11 @@ void FrontendProcessor::getStateInformation (juce::MemoryBlock& destData)
     if (auto* expansion = getExpansionHandler().getCurrentExpansion())
         v.setProperty (ControlDataKeys::currentExpansionId, expansion->getName(), nullptr);
 
-    // The module states come from the interface script's list of registered modules, and the
-    // interface values from its components: without an interface script both stay empty.
+    if (auto modules = exportModuleStates(); modules.getNumChildren() > 0)
+        v.appendChild (modules, nullptr);
+
     v.appendChild (getMacroManager().getMidiControlAutomationHandler()->exportAsValueTree(), nullptr);
-    v.appendChild (juce::ValueTree (ControlDataKeys::interfaceDataId), nullptr);
+    v.appendChild (ScriptedInterface::saveInterfaceValues (*synthChain), nullptr);
 
     v.setProperty (ControlDataKeys::channelFilterId, synthChain->getMidiChannelFilter().toBitSet(), nullptr);
     v.setProperty (ControlDataKeys::programId, currentProgram, nullptr);
@@ -390,9 +401,26 @@ void FrontendProcessor::restoreControlData (const juce::ValueTree& v)
         if (! getUserPresetHandler().restoreCurrentlyLoadedFile (path))
             writeToConsole ("The stored user preset " + path + " is not in the user-preset folder and was not made current.");
 
+    // The host handed these values over itself and reads its parameters back after a restore: they
+    // are not reported to it (the changes queued for the script thread carry the mark).
+    {
+        const ScriptComponentHostParameter::ScopedHostChange fromTheHost;
+        ScriptedInterface::restoreInterfaceValues (*synthChain, v.getChildWithName (ControlDataKeys::interfaceDataId));
+    }
+
     if (auto mpe = v.getChildWithName (ControlDataKeys::mpeDataId); mpe.isValid())
         automation->getMPEData().restoreFromValueTree (mpe);
     else
         automation->getMPEData().resetAndSwitchOff();
+}
+
+JavascriptMidiProcessor* FrontendProcessor::getFrontInterfaceProcessor()
+{
+    return ScriptedInterface::getFrontInterfaceProcessor (*this);
+}
+
+juce::ValueTree FrontendProcessor::exportModuleStates()
+{
+    return ScriptedInterface::exportModuleStates (*this);
 }
 } // namespace ovra

@@ -11,6 +11,7 @@
 
 namespace ovra
 {
+class JavascriptMidiProcessor;
 class ModulatorSynthChain;
 
 /** The audio processor the host sees and, at once, the engine's main controller. Built once per
@@ -60,6 +61,13 @@ public:
     // MainController
     ModulatorSynthChain* getMainSynthChain() override { return synthChain.get(); }
     const ModulatorSynthChain* getMainSynthChain() const override { return synthChain.get(); }
+
+    /** The first script MIDI processor of the tree that made itself the front interface, or null.
+        Not on the audio thread. */
+    JavascriptMidiProcessor* getFrontInterfaceProcessor();
+
+    /** "Modules": the states of the modules the interface script registered for user presets. */
+    juce::ValueTree exportModuleStates();
 
     /** The plug-in's folders and the sample check. */
     FrontendHandler& getFrontendHandler() noexcept;

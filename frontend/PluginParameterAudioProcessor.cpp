@@ -1,7 +1,14 @@
 #include "frontend/PluginParameterAudioProcessor.h"
 
+#include "frontend/ScriptedControlAudioParameter.h"
+#include "scripting/components/ScriptComponent.h"
+#include "scripting/processors/JavascriptMidiProcessor.h"
 #include "vq_core/main/MainController.h"
 #include "vq_core/main/SampleManager.h"
+#include "vq_core/synth/ModulatorSynthChain.h"
+#include "vq_core/threading/KillStateHandler.h"
+#include "vq_core/threading/LockHelpers.h"
+#include "vq_core/tree/ProcessorIterator.h"
 
 namespace ovra
 {
@@ -38,7 +45,40 @@ bool PluginParameterAudioProcessor::isBusesLayoutSupported (const BusesLayout& l
 
 void PluginParameterAudioProcessor::addScriptedParameters()
 {
-    // Host parameters come from interface script components marked "isPluginParameter". The
-    // processor tree hosts no interface script yet, so the plug-in publishes no parameters.
+    auto* mc = dynamic_cast<MainController*> (this);
+    auto* chain = mc != nullptr ? mc->getMainSynthChain() : nullptr;
+
+    if (chain == nullptr)
+        return;
+
+    using ScriptComponent = ScriptingApi::Content::ScriptComponent;
+
+    // The iterator holds the iterator lock only while it collects; the properties are read under
+    // the script lock.
+    Processor::Iterator<JavascriptMidiProcessor> it (chain);
+    const LockHelpers::SafeLock sl (mc, LockHelpers::ScriptLock);
+
+    while (auto* jp = it.getNextProcessor())
+    {
+        auto* content = jp->getContent();
+
+        if (! jp->isFront() || content == nullptr)
+            continue;
+
+        for (int i = 0; i < content->getNumComponents(); ++i)
+        {
+            auto* c = content->getComponent (i);
+
+            if (c != nullptr && (bool) c->getScriptObjectProperty (ScriptComponent::isPluginParameter) && c->canBeHostParameter())
+                addParameter (new ScriptedControlAudioParameter (c, *this, jp, i));
+        }
+    }
+}
+
+void PluginParameterAudioProcessor::updateHostParameter (const juce::Identifier& controlId, float value)
+{
+    auto* mc = dynamic_cast<MainController*> (this);
+    const bool audioThread = mc != nullptr && mc->getKillStateHandler().getCurrentThread() == MainController::KillStateHandler::AudioThread;
+    ScriptComponentHostParameter::updateHostParameters (*this, controlId.toString(), value, audioThread);
 }
 } // namespace ovra

@@ -32,6 +32,12 @@ public:
         Called once after the embedded product is restored and its scripts are compiled; the
         parameter list does not change afterwards. Message thread. */
     void addScriptedParameters();
+    void createHostParametersFromScripts() { addScriptedParameters(); }
+
+    /** Reports a control value to the host through every scripted parameter bound to the control:
+        at once, or from the audio thread later on the message thread. Any thread; on the audio
+        thread it never calls the host, never waits and never allocates. */
+    void updateHostParameter (const juce::Identifier& controlId, float value);
 
     /** The host switches between realtime and offline rendering (any thread): the flag goes to
         the engine's sample manager, which passes a change to the processors at the start of the

@@ -1,5 +1,11 @@
 #include "frontend/presets/UserPresetFiles.h"
 
+#include "frontend/ScriptedInterface.h"
+#include "frontend/automation/MacroManager.h"
+#include "frontend/automation/MidiControllerAutomationHandler.h"
+#include "scripting/components/ScriptingContent.h"
+#include "scripting/processors/JavascriptMidiProcessor.h"
+#include "vq_core/synth/ModulatorSynthChain.h"
 #include "ui/presets/ExpansionHandler.h"
 #include "vq_core/main/MainController.h"
 #include "vq_core/notification/text/BoundedTreeReader.h"
@@ -199,5 +205,43 @@ juce::Result writePresetTreeToFolder (const juce::ValueTree& presetTree, const j
     }
 
     return firstFailure;
+}
+juce::ValueTree createUserPresetData (ModulatorSynthChain* chain)
+{
+    if (chain == nullptr)
+        return {};
+
+    auto& mc = *chain->getMainController();
+    auto* front = ScriptedInterface::getFrontInterfaceProcessor (mc);
+
+    if (front == nullptr || front->getContent() == nullptr)
+        return {};
+
+    auto content = front->getContent()->exportAsValueTree();
+    content.setProperty ("Processor", front->getId(), nullptr);
+
+    juce::ValueTree preset ("Preset");
+    preset.appendChild (content, nullptr);
+
+    if (auto modules = ScriptedInterface::exportModuleStates (mc); modules.getNumChildren() > 0)
+        preset.appendChild (modules, nullptr);
+
+    preset.setProperty ("Version", MainController::getProjectVersion(), nullptr);
+    addRequiredExpansions (mc, preset);
+
+    auto* automation = mc.getMacroManager().getMidiControlAutomationHandler();
+    preset.appendChild (automation->exportAsValueTree(), nullptr);
+    preset.appendChild (automation->getMPEData().exportAsValueTree(), nullptr);
+
+    if (mc.isFrontendMacrosEnabled())
+        chain->saveMacrosToValueTree (preset);
+
+    return preset;
+}
+
+void addRequiredExpansions (MainController&, juce::ValueTree&)
+{
+    // An expansion counts as required while it is in use, and nothing here puts one in use, so
+    // the attribute is never written (rather than written empty).
 }
 } // namespace ovra

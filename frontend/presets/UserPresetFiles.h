@@ -5,6 +5,7 @@
 namespace ovra
 {
 class MainController;
+class ModulatorSynthChain;
 
 /** User preset files (".kvx"): XML documents of a "Preset" tree, and the tree in which banks,
     categories and presets travel as one value tree (root "QuenthalPresets"; folders are nodes with
@@ -47,6 +48,18 @@ juce::Result writePresetFileEntry (const juce::ValueTree& entry, const juce::Fil
     expansion that is not loaded. */
 juce::Array<juce::File> cleanFileList (const juce::Array<juce::File>& files, MainController* mc);
 } // namespace UserPresetFiles
+
+/** The preset tree of the running instrument: "Preset" with "Version" "3.0.0", then the
+    interface script's "Content" (with "Processor" set to its id), "Modules" when the script
+    registered module states, "MidiAutomation", "MPEData" and, while front-end macros are on,
+    "macro_controls". An invalid tree when the instrument has no interface script. Reads the
+    running state and changes nothing; message thread. */
+juce::ValueTree createUserPresetData (ModulatorSynthChain* chain);
+
+/** Sets "RequiredExpansions" to the names of the expansions in use, each followed by ";".
+    Expansions here never count themselves in use, so nothing is set; an invalid tree is left
+    alone. */
+void addRequiredExpansions (MainController& mc, juce::ValueTree& preset);
 
 /** Writes a tree of preset files into folder: every child with "isDirectory" true becomes a
     sub-folder named by its "FileName" (created with missing parents) and is written recursively,

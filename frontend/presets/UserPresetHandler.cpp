@@ -4,7 +4,13 @@
 #include "frontend/automation/MacroManager.h"
 #include "frontend/automation/MidiControllerAutomationHandler.h"
 #include "frontend/files/FrontendHandler.h"
+#include "frontend/ScriptedInterface.h"
 #include "frontend/presets/UserPresetFiles.h"
+#include "scripting/components/ScriptingContent.h"
+#include "scripting/processors/JavascriptMidiProcessor.h"
+#include "ui/notification/DelayedFunctionCaller.h"
+#include "vq_core/tree/ProcessorIterator.h"
+#include "vq_core/util/ModalDialogs.h"
 #include "vq_core/main/SampleManager.h"
 #include "vq_core/synth/ModulatorSynthChain.h"
 #include "vq_core/threading/KillStateHandler.h"
@@ -19,6 +25,8 @@ const juce::Identifier mpeData ("MPEData");
 const juce::Identifier tags ("Tags");
 const juce::Identifier preset ("Preset");
 const juce::Identifier version ("Version");
+const juce::Identifier notes ("Notes");
+const juce::Identifier processorId ("Processor");
 } // namespace UserPresetHandlerKeys
 
 
@@ -238,8 +246,31 @@ void MainController::UserPresetHandler::loadUserPresetInternal (const juce::Valu
     if (macros)
         chain->loadMacrosFromValueTree (preset, false);
 
-    // The interface content and the module states the interface registered are restored by the
-    // interface script processor, which this instrument does not have.
+    if (chain != nullptr)
+    {
+        try
+        {
+            Processor::Iterator<JavascriptMidiProcessor> it (chain);
+
+            while (auto* jp = it.getNextProcessor())
+            {
+                if (! jp->isFront())
+                    continue;
+
+                const auto content = preset.getChildWithProperty (UserPresetHandlerKeys::processorId, jp->getId());
+                mc.restoreModuleStates (preset);
+
+                if (content.isValid())
+                    if (auto* c = jp->getContent())
+                        c->restoreAllControlsFromPreset (content);
+            }
+        }
+        catch (const juce::String& message)
+        {
+            // The rest of the preset still applies.
+            mc.writeToConsole ("The interface of the preset was not fully restored: " + message);
+        }
+    }
 
     auto* automation = mc.getMacroManager().getMidiControlAutomationHandler();
 
@@ -390,5 +421,95 @@ void loadUserPreset (ModulatorSynthChain* chain, const juce::File& file)
     auto& handler = mc->getUserPresetHandler();
     handler.setCurrentlyLoadedFile (file);
     handler.loadUserPresetFromValueTree (preset, true);
+}
+
+juce::Result MainController::UserPresetHandler::savePreset (const juce::String& presetName)
+{
+    const auto current = getCurrentlyLoadedFile();
+    juce::File target = current;
+
+    if (presetName.isNotEmpty())
+    {
+        if (! UserPresetFiles::isSafeFileName (presetName))
+        {
+            const auto message = "The preset name \"" + presetName + "\" is not a file name inside the preset folder.";
+            mc.writeToConsole (message);
+            return juce::Result::fail (message);
+        }
+
+        const auto folder = current == juce::File() ? getUserPresetRoot() : current.getParentDirectory();
+        target = folder.getChildFile (presetName + UserPresetFiles::extension);
+    }
+
+    if (target == juce::File())
+        return juce::Result::fail ("There is no current preset to save over.");
+
+    return saveUserPreset (mc.getMainSynthChain(), target.getFullPathName(), true);
+}
+
+void MainController::UserPresetHandler::scheduleUserPresetSave (const juce::String& presetName)
+{
+    // The delayed call owns itself; the handler may be gone when it fires.
+    juce::WeakReference<Dispatchable> handler (this);
+
+    auto save = [handler, presetName] {
+        if (auto* h = dynamic_cast<UserPresetHandler*> (handler.get()))
+            h->savePreset (presetName);
+    };
+
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        new DelayedFunctionCaller (save, 300);
+    else
+        juce::MessageManager::callAsync ([save] { new DelayedFunctionCaller (save, 300); });
+}
+
+juce::Result saveUserPreset (ModulatorSynthChain* chain, const juce::String& path, bool notify)
+{
+    if (chain == nullptr)
+        return juce::Result::fail ("There is no instrument to save.");
+
+    auto& mc = *chain->getMainController();
+
+    auto preset = createUserPresetData (chain);
+
+    if (! preset.isValid())
+        return juce::Result::fail ("The instrument has no interface whose state a preset could keep.");
+
+    if (path.isEmpty() || ! juce::File::isAbsolutePath (path))
+        return juce::Result::fail ("The preset path \"" + path + "\" is not a full path.");
+
+    const juce::File target (path);
+
+    if (target.existsAsFile())
+    {
+        if (! showYesNoWindow ("Confirm overwrite", "Overwrite YES or press NO", 2))
+            return juce::Result::ok();
+
+        // The old file's tags and notes are the user's: they go into the new one.
+        auto result = juce::Result::ok();
+        const auto old = UserPresetFiles::readPresetFile (target, result);
+
+        if (const auto notes = old[UserPresetHandlerKeys::notes].toString(); notes.isNotEmpty())
+            preset.setProperty (UserPresetHandlerKeys::notes, notes, nullptr);
+
+        if (const auto tags = old[UserPresetHandlerKeys::tags].toString(); tags.isNotEmpty())
+            preset.setProperty (UserPresetHandlerKeys::tags, tags, nullptr);
+    }
+
+    // Written beside the target and moved into place: a failed write keeps the old file.
+    if (const auto written = UserPresetFiles::replaceFileWithText (target, UserPresetFiles::createDocument (preset)); written.failed())
+    {
+        mc.writeToConsole (written.getErrorMessage());
+        return written;
+    }
+
+    if (notify)
+    {
+        auto& handler = mc.getUserPresetHandler();
+        handler.setCurrentlyLoadedFile (target);
+        handler.sendPresetListUpdated();
+    }
+
+    return juce::Result::ok();
 }
 } // namespace ovra

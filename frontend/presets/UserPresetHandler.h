@@ -156,6 +156,16 @@ public:
         called there). A listener may add or remove listeners from its callback. */
     void sendPresetListUpdated();
 
+    /** Saves the running state as a user preset. With a name (a single path component; anything
+        else is refused), into name + ".kvx" beside the current file (in the user-preset folder
+        when there is none); without one, over the current file. The written file becomes current.
+        Asks before it replaces a file (see saveUserPreset). Message thread. */
+    juce::Result savePreset (const juce::String& presetName);
+
+    /** Runs savePreset with the name 300 ms from now on the message thread, unless this handler
+        has gone by then. Any thread. */
+    void scheduleUserPresetSave (const juce::String& presetName);
+
     TagDataBase& getTagDataBase() noexcept { return *tagDataBase; }
 
     /** How many load jobs have applied a preset (for the interface's load indicator). */
@@ -184,6 +194,15 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (UserPresetHandler)
 };
+
+/** Writes the running state (createUserPresetData) to the preset file at path. Over an existing
+    file it asks "Confirm overwrite" through the modal seam: NO leaves the file as it is, YES
+    carries the old file's "Tags" and "Notes" into the new one. The document is written to a
+    temporary file and moved into place, so a failed write keeps the old file; failures are
+    reported in the result and on the console. With notify, a written file becomes the current
+    file and the listeners get presetListUpdated. Nothing is asked or written when the
+    instrument has no interface script. Message thread. */
+juce::Result saveUserPreset (ModulatorSynthChain* chain, const juce::String& path, bool notify);
 
 /** Loads a preset file picked by the user: the file becomes the handler's current file and is
     applied with the undo manager; a file that does not parse changes nothing. */

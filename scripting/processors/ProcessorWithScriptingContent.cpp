@@ -14,6 +14,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <optional>
+
 namespace ovra
 {
 using KSH = MainController::KillStateHandler;
@@ -100,7 +102,8 @@ void ProcessorWithScriptingContent::controlCallback (ScriptComponent* component,
         return;
     }
 
-    queueControlChange ({ component->getWeakReference(), -1, value, kind == KSH::AudioThread });
+    queueControlChange ({ component->getWeakReference(), -1, value, kind == KSH::AudioThread,
+                          ScriptComponentHostParameter::isHostChangeInProgress() });
 }
 
 void ProcessorWithScriptingContent::setControlValue (int index, float newValue)
@@ -117,7 +120,8 @@ void ProcessorWithScriptingContent::setControlValue (int index, float newValue)
         return;
     }
 
-    queueControlChange ({ {}, index, (double) newValue, kind == KSH::AudioThread });
+    queueControlChange ({ {}, index, (double) newValue, kind == KSH::AudioThread,
+                          ScriptComponentHostParameter::isHostChangeInProgress() });
 }
 
 void ProcessorWithScriptingContent::applyControlValue (int index, float newValue, bool fromAudioThread)
@@ -171,6 +175,11 @@ void ProcessorWithScriptingContent::workOffPendingControls()
 
     pendingControls.clear ([this] (PendingControl& c)
                            {
+                               std::optional<ScriptComponentHostParameter::ScopedHostChange> fromHost;
+
+                               if (c.fromHost)
+                                   fromHost.emplace();
+
                                if (holdsLaterLock())
                                    queueControlChange (c);
                                else if (c.index >= 0)
@@ -186,7 +195,9 @@ void ProcessorWithScriptingContent::routeControlChange (ScriptComponent* compone
 {
     auto* processor = getOwnerAsProcessor();
 
-    if (component->canBeHostParameter() && (bool) component->getScriptObjectProperty (ScriptComponent::isPluginParameter))
+    // A change that came from the host is not echoed back to it.
+    if (component->canBeHostParameter() && (bool) component->getScriptObjectProperty (ScriptComponent::isPluginParameter)
+        && ! ScriptComponentHostParameter::isHostChangeInProgress())
         sendHostParameterChange (component, (float) value, fromAudioThread);
 
     auto* connected = component->getConnectedProcessor();
@@ -251,25 +262,8 @@ void ProcessorWithScriptingContent::routeControlChange (ScriptComponent* compone
 
 void ProcessorWithScriptingContent::sendHostParameterChange (ScriptComponent* component, float value, bool fromAudioThread)
 {
-    auto* host = dynamic_cast<juce::AudioProcessor*> (mainController);
-
-    if (host == nullptr)
-        return;
-
-    const auto componentName = component->getName().toString();
-    const auto& parameters = host->getParameters();
-
-    // Every matching parameter takes the value; the walk does not stop at the first.
-    for (int i = 0; i < parameters.size(); ++i)
-    {
-        if (auto* p = dynamic_cast<ScriptComponentHostParameter*> (parameters[i]); p != nullptr && p->getComponentName() == componentName)
-        {
-            if (fromAudioThread)
-                p->deferHostNotification (i, value);
-            else
-                p->setParameterNotifyingHost (i, value);
-        }
-    }
+    if (auto* host = dynamic_cast<juce::AudioProcessor*> (mainController))
+        ScriptComponentHostParameter::updateHostParameters (*host, component->getName().toString(), value, fromAudioThread);
 }
 
 void ProcessorWithScriptingContent::dispatchScriptCallback (ScriptPath path, ScriptComponent* component, const juce::var& value)

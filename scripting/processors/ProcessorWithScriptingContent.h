@@ -139,6 +139,7 @@ private:
         int index = -1;                     ///< set for a parameter change by index
         juce::var value;
         bool fromAudioThread = false;
+        bool fromHost = false; ///< the host made it: applied without a report back to the host
     };
 
     void suspendStateChanged (bool shouldBeSuspended) override { setTimersSuspended (shouldBeSuspended); }

@@ -4,6 +4,9 @@
 #include "tests/support/TestPaths.h"
 #include "tools/testhost/PluginHost.h"
 
+#include <cmath>
+#include <functional>
+
 namespace pluginBundleTest
 {
 
@@ -332,5 +335,77 @@ TEST (PluginBundle, TwentyThousandEventsInOneBlockReachThePluginAsFarAsTheHostin
     juce::MidiBuffer next;
     next.addEvent (juce::MidiMessage::noteOn (1, 69, (juce::uint8) 100), 0);
     EXPECT_EQ (firstSoundingSample (host->render (next, 4096, { 512 })) / 512, 0);
+}
+
+namespace
+{
+/** The stored value of one interface control in the plug-in's chunk, or NaN. */
+double interfaceValue (PluginHost& host, const char* id)
+{
+    const auto content = treeOf (host.getPluginState()).getChildWithName ("InterfaceData").getChildWithProperty ("Processor", "Interface");
+    const auto control = content.getChildWithProperty ("id", id);
+    return control.hasProperty ("value") ? (double) control["value"] : std::nan ("");
+}
+
+/** Renders blocks until the condition holds (the plug-in applies host changes on its script
+    thread); false after about two seconds. */
+bool renderUntil (PluginHost& host, const std::function<bool()>& condition)
+{
+    for (int i = 0; i < 200; ++i)
+    {
+        if (condition())
+            return true;
+
+        host.render ({}, 512);
+        juce::Thread::sleep (10);
+    }
+
+    return condition();
+}
+} // namespace
+
+TEST (PluginBundle, TheInterfaceControlsAreTheHostsParametersAndTravelWithTheState)
+{
+    auto host = loadBundle();
+    ASSERT_NE (host, nullptr);
+
+    const auto& params = host->getInstance().getParameters();
+    // JUCE's VST 3 client appends its own bypass and MIDI-controller parameters after ours.
+    ASSERT_GT (params.size(), 4);
+    juce::StringArray names;
+    for (int i = 0; i < 5; ++i)
+        names.add (params[i]->getName (64));
+    ASSERT_EQ (names.joinIntoString (","), "Tone Colour,Chorus,Voicing,Space,Bypass") << "content order, the label left out";
+
+    auto* tone = params[0];
+    auto* chorus = params[1];
+    auto* voicing = params[2];
+    EXPECT_EQ (tone->getText (0.5f, 16), "5.0");
+    EXPECT_EQ (chorus->getText (0.51f, 16), "On");
+    EXPECT_EQ (chorus->getText (0.5f, 16), "Off");
+    EXPECT_EQ (voicing->getText (0.0f, 16), "Warm");
+    EXPECT_EQ (voicing->getText (1.0f / 3.0f, 16), "Bright");
+    EXPECT_EQ (voicing->getText (0.66f, 16), "Bright");
+    EXPECT_EQ (voicing->getText (1.0f, 16), "Wide");
+    EXPECT_FLOAT_EQ (tone->getDefaultValue(), 0.5f);
+
+    // Host values reach the controls, which the plug-in's own chunk then stores.
+    tone->setValue (0.5f);
+    chorus->setValue (1.0f);
+    voicing->setValue (1.0f);
+    ASSERT_TRUE (renderUntil (*host, [&] { return interfaceValue (*host, "Voicing") == 3.0; }));
+    EXPECT_DOUBLE_EQ (interfaceValue (*host, "Tone"), 5.0);
+    EXPECT_DOUBLE_EQ (interfaceValue (*host, "Chorus"), 1.0);
+
+    // The host state moves them into a fresh instance, which shows them to its host.
+    auto fresh = loadBundle();
+    ASSERT_NE (fresh, nullptr);
+    fresh->setState (host->getState());
+    EXPECT_DOUBLE_EQ (interfaceValue (*fresh, "Tone"), 5.0);
+    EXPECT_DOUBLE_EQ (interfaceValue (*fresh, "Voicing"), 3.0);
+
+    auto* restored = fresh->getInstance().getParameters()[2];
+    EXPECT_TRUE (renderUntil (*fresh, [&] { return restored->getValue() == 1.0f; })) << restored->getValue();
+    EXPECT_EQ (restored->getCurrentValueAsText(), "Wide");
 }
 } // namespace pluginBundleTest

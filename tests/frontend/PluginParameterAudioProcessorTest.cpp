@@ -40,8 +40,11 @@ TEST (PluginParameterAudioProcessor, OneStereoOutputAndFixedAnswers)
     EXPECT_TRUE (p.getBus (false, 0)->isEnabledByDefault());
     EXPECT_EQ (p.getTotalNumOutputChannels(), 2);
 
-    // The product's interface publishes no host parameter.
-    EXPECT_EQ (p.getParameters().size(), 0);
+    // The product's interface publishes its four marked controls (its label cannot be one).
+    juce::StringArray names;
+    for (auto* parameter : p.getParameters())
+        names.add (parameter->getName (64));
+    EXPECT_EQ (names.joinIntoString (","), "Tone Colour,Chorus,Voicing,Space");
 
     EXPECT_TRUE (p.acceptsMidi());
     EXPECT_FALSE (p.producesMidi());

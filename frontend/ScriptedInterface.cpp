@@ -1,0 +1,144 @@
+#include "frontend/ScriptedInterface.h"
+
+#include "scripting/components/ScriptingContent.h"
+#include "scripting/processors/JavascriptMidiProcessor.h"
+#include "vq_core/chains/MidiProcessorChain.h"
+#include "vq_core/main/MainController.h"
+#include "vq_core/synth/ModulatorSynthChain.h"
+#include "vq_core/tree/ProcessorIterator.h"
+#include "vq_core/tree/ProcessorTreeOperations.h"
+
+namespace ovra
+{
+namespace ScriptedInterfaceKeys
+{
+const juce::Identifier modules ("Modules");
+const juce::Identifier editorStates ("EditorStates");
+const juce::Identifier interfaceData ("InterfaceData");
+const juce::Identifier processorId ("Processor");
+} // namespace ScriptedInterfaceKeys
+
+namespace ScriptedInterface
+{
+namespace
+{
+/** The interface script processors among the root chain's own MIDI processors, in chain order. */
+juce::Array<JavascriptMidiProcessor*> ownInterfaceProcessors (ModulatorSynthChain& chain)
+{
+    juce::Array<JavascriptMidiProcessor*> found;
+
+    if (auto* midi = chain.getMidiProcessorChain())
+        for (int i = 0; i < midi->getNumChildProcessors(); ++i)
+            if (auto* jp = dynamic_cast<JavascriptMidiProcessor*> (midi->getChildProcessor (i)); jp != nullptr && jp->isFront())
+                found.add (jp);
+
+    return found;
+}
+} // namespace
+
+JavascriptMidiProcessor* getFrontInterfaceProcessor (MainController& mc)
+{
+    auto* chain = mc.getMainSynthChain();
+
+    if (chain == nullptr)
+        return nullptr;
+
+    Processor::Iterator<JavascriptMidiProcessor> it (chain);
+
+    while (auto* jp = it.getNextProcessor())
+        if (jp->isFront())
+            return jp;
+
+    return nullptr;
+}
+
+juce::ValueTree exportModuleStates (MainController& mc)
+{
+    juce::ValueTree modules (ScriptedInterfaceKeys::modules);
+    auto* front = getFrontInterfaceProcessor (mc);
+
+    if (front == nullptr)
+        return modules;
+
+    for (const auto& id : front->moduleStateIds)
+    {
+        auto* p = ProcessorTreeOperations::findProcessorWithId (mc.getMainSynthChain(), id);
+
+        if (p == nullptr)
+            continue;
+
+        auto state = p->exportAsValueTree();
+
+        // Editor states are the designer's, not the player's.
+        while (state.getChildWithName (ScriptedInterfaceKeys::editorStates).isValid())
+            state.removeChild (state.getChildWithName (ScriptedInterfaceKeys::editorStates), nullptr);
+
+        modules.appendChild (state, nullptr);
+    }
+
+    return modules;
+}
+
+juce::ValueTree saveInterfaceValues (ModulatorSynthChain& chain)
+{
+    juce::ValueTree data (ScriptedInterfaceKeys::interfaceData);
+
+    for (auto* jp : ownInterfaceProcessors (chain))
+    {
+        if (auto* content = jp->getContent())
+        {
+            auto values = content->exportAsValueTree();
+            values.setProperty (ScriptedInterfaceKeys::processorId, jp->getId(), nullptr);
+            data.appendChild (values, nullptr);
+        }
+    }
+
+    return data;
+}
+
+void restoreInterfaceValues (ModulatorSynthChain& chain, const juce::ValueTree& interfaceData)
+{
+    for (auto* jp : ownInterfaceProcessors (chain))
+    {
+        const auto values = interfaceData.getChildWithProperty (ScriptedInterfaceKeys::processorId, jp->getId());
+
+        if (! values.isValid())
+            continue;
+
+        if (auto* content = jp->getContent())
+        {
+            try
+            {
+                content->restoreAllControlsFromPreset (values);
+            }
+            catch (const juce::String& message)
+            {
+                chain.getMainController()->writeToConsole ("The interface values were not all restored: " + message);
+            }
+        }
+    }
+}
+
+void compileAllScripts (ModulatorSynthChain& chain)
+{
+    juce::Array<JavascriptProcessor*> scripts;
+
+    {
+        Processor::Iterator<Processor> it (&chain);
+
+        while (auto* p = it.getNextProcessor())
+            if (auto* jp = dynamic_cast<JavascriptProcessor*> (p))
+                scripts.add (jp);
+    }
+
+    for (auto* jp : scripts)
+    {
+        const auto outcome = jp->compileAllSnippets();
+        jp->finishCompileOnMessageThread (outcome);
+
+        if (outcome.result.failed())
+            chain.getMainController()->writeToConsole ("A script of the instrument did not compile: " + outcome.result.getErrorMessage());
+    }
+}
+} // namespace ScriptedInterface
+} // namespace ovra

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <juce_data_structures/juce_data_structures.h>
+
+namespace ovra
+{
+class JavascriptMidiProcessor;
+class MainController;
+class ModulatorSynthChain;
+
+/** What the front end keeps of the interface script: the processor that made itself the front
+    interface, the values of its controls in the host state, and the module states it registered
+    for user presets. The interface script lives in the processor tree, so these are functions of
+    the front end rather than of the engine core, which knows no script processor. */
+namespace ScriptedInterface
+{
+/** The first script MIDI processor of the tree that made itself the front interface, or null.
+    The tree is walked under the iterator lock. Not on the audio thread. */
+JavascriptMidiProcessor* getFrontInterfaceProcessor (MainController& mc);
+
+/** "Modules": the state of every module the interface script registered, in its order, without
+    "EditorStates"; ids without a processor are left out. Empty without an interface script. */
+juce::ValueTree exportModuleStates (MainController& mc);
+
+/** "InterfaceData": one "Content" child per interface script processor among the root chain's
+    own MIDI processors, with "Processor" set to its id. */
+juce::ValueTree saveInterfaceValues (ModulatorSynthChain& chain);
+
+/** Sets the controls of each interface script processor among the root chain's MIDI processors
+    from the child of "InterfaceData" that names it, running their callbacks; a processor without
+    a child keeps its values. Message thread. */
+void restoreInterfaceValues (ModulatorSynthChain& chain, const juce::ValueTree& interfaceData);
+
+/** Compiles every script processor of the tree, one after the other. Message thread, while no
+    audio runs (the plug-in's construction). */
+void compileAllScripts (ModulatorSynthChain& chain);
+} // namespace ScriptedInterface
+} // namespace ovra
