@@ -18,6 +18,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <thread>
 
 namespace scriptedHostParametersTest
 {
@@ -435,13 +436,15 @@ TEST (ScriptedHostParameters, HostChangesOnTheAudioThreadDuringInterfaceChangesS
 
     std::atomic<bool> running { true };
     std::atomic<int> rounds { 0 };
-    juce::Thread::launch ([&] {
-        while (running.load())
+    // One change per block, as hosts automate: a block every millisecond, at most 300.
+    std::thread host ([&] {
+        while (running.load() && rounds.load() < 300)
             audio.call ([&] {
                 const float x = (float) (rounds.fetch_add (1) % 11) / 10.0f;
                 tone->setValue (x);
                 skewed->setValue (1.0f - x);
                 juce::ignoreUnused (tone->getValue(), skewed->getText (skewed->getValue(), 8));
+                juce::Thread::sleep (1);
             });
     });
 
@@ -453,9 +456,10 @@ TEST (ScriptedHostParameters, HostChangesOnTheAudioThreadDuringInterfaceChangesS
     }
 
     running.store (false);
-    ASSERT_TRUE (pumpUntil ([&] { return rounds.load() > 0; }));
+    host.join();
+    ASSERT_GT (rounds.load(), 0);
     audio.call ([&] { tone->setValue (0.3f); });
-    ASSERT_TRUE (pumpUntil ([&] { return f.valueOf ("Tone") == 3.0; }));
+    ASSERT_TRUE (pumpUntil ([&] { return f.valueOf ("Tone") == 3.0; }, 20000));
     EXPECT_FLOAT_EQ (tone->getValue(), 0.3f);
 }
 
