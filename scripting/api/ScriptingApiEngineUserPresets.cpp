@@ -21,7 +21,7 @@ namespace ScriptingApi
 {
 namespace
 {
-using Handler = MainController::UserPresetHandler;
+using PresetHandler = MainController::UserPresetHandler;
 
 /** The preset file a script names: a File object or an absolute path as it is, else the name
     plus ".kvx" inside the user-preset folder; a relative name that leaves it names no file. */
@@ -38,7 +38,7 @@ juce::File resolvePresetFile (const juce::var& v)
     if (juce::File::isAbsolutePath (text))
         return juce::File (text);
 
-    const auto root = Handler::getUserPresetRoot();
+    const auto root = PresetHandler::getUserPresetRoot();
     const auto f = root.getChildFile (text + UserPresetFiles::extension);
     return f.isAChildOf (root) ? f : juce::File();
 }
@@ -47,7 +47,7 @@ juce::File resolvePresetFile (const juce::var& v)
 juce::var Engine::getUserPresetList() const
 {
     juce::Array<juce::var> list;
-    const auto root = Handler::getUserPresetRoot();
+    const auto root = PresetHandler::getUserPresetRoot();
 
     if (! root.isDirectory())
         return list;

@@ -16,7 +16,7 @@ namespace
 {
 Server* serverOf (ApiClass* a) { return static_cast<Server*> (a); }
 
-MainController* mainControllerOf (const ScriptingObject& o)
+MainController* serverMainController (const ScriptingObject& o)
 {
     auto* p = o.getThisAsProcessor();
     return p != nullptr ? p->getMainController() : nullptr;
@@ -26,7 +26,7 @@ MainController* mainControllerOf (const ScriptingObject& o)
 Server::Server (ScriptObjectOwner* owner)
     : ConstScriptingObject (owner, 5), serverCallback (owner, {}, 1)
 {
-    if (auto* mc = mainControllerOf (*this))
+    if (auto* mc = serverMainController (*this))
         globalServer = dynamic_cast<GlobalServer*> (mc->getJavascriptThreadPool().getGlobalServer());
 
     addConstant ("StatusNoConnection", 0);
@@ -131,7 +131,7 @@ juce::var Server::downloadFile (const juce::String& subURL, const juce::var& par
 
 bool Server::isOnline()
 {
-    auto* mc = mainControllerOf (*this);
+    auto* mc = serverMainController (*this);
 
     // Nothing on the audio thread waits for the network.
     if (mc == nullptr || mc->getKillStateHandler().getCurrentThread() == MainController::KillStateHandler::AudioThread)
