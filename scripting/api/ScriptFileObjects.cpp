@@ -78,7 +78,9 @@ ScriptDownloadObject::~ScriptDownloadObject()
         task.reset();
     }
 
-    if (! success.load())
+    // Only a download that began a transfer owns its temporary file: a download dropped for an
+    // earlier one of the same URL shares the name.
+    if (started.load() && ! success.load())
         temporaryFile.deleteFile();
 }
 
@@ -93,6 +95,7 @@ void ScriptDownloadObject::start()
         return;
     }
 
+    started.store (true);
     temporaryFile.deleteFile();
     numDownloaded.store (0);
     numTotal.store (0);

@@ -86,7 +86,7 @@ private:
     const juce::File targetFile;
     const juce::File temporaryFile;
 
-    std::atomic<bool> startRequested { true }, stopRequested { false }, running { false }, done { false }, success { false };
+    std::atomic<bool> startRequested { true }, stopRequested { false }, running { false }, done { false }, success { false }, started { false };
     std::atomic<juce::int64> numDownloaded { 0 }, numTotal { 0 };
 
     juce::CriticalSection callbackLock;

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <functional>
+#include <thread>
 
 namespace ovra::test
 {
@@ -81,14 +82,14 @@ public:
                 continue;
 
             // Each connection on its own thread, so that overlapping requests would show.
-            juce::Thread::launch ([this, socket = std::shared_ptr<juce::StreamingSocket> (s.release())] { serve (*socket); });
+            ++liveConnections;
+            std::thread ([this, socket = std::shared_ptr<juce::StreamingSocket> (s.release())] { serve (*socket); }).detach();
         }
     }
 
 private:
     void serve (juce::StreamingSocket& s)
     {
-        ++liveConnections;
         juce::String text;
         char buffer[4096];
 

@@ -226,6 +226,11 @@ TEST (ServerObject, DownloadsJoinByUrlAndRunOneAfterTheOther)
     EXPECT_TRUE (t.eval ("Server.downloadFile(\"file3\", 0, home, function() {})").isVoid()); // a folder
     EXPECT_TRUE (t.eval ("Server.downloadFile(\"file3\", 0, \"x.txt\", function() {})").isVoid()); // no File
 
+    // Joining a running download leaves its transfer alone.
+    ASSERT_TRUE (pumpUntil ([&] { return t.eval ("d1.isRunning()") == juce::var (true); }, 10000));
+    EXPECT_EQ (t.eval ("Server.downloadFile(\"file1\", 0, home.getChildFile(\"one.txt\"), function() { log.push(\"third:\" + this.getStatusText()); }) == d1"),
+               juce::var (true));
+
     ASSERT_TRUE (pumpUntil ([&] { return folder.getChildFile ("one.txt").existsAsFile() && folder.getChildFile ("two.txt").existsAsFile(); }, 10000));
     EXPECT_EQ (folder.getChildFile ("one.txt").loadFileAsString(), "content of /file1");
     EXPECT_EQ (folder.getChildFile ("two.txt").loadFileAsString(), "content of /file2");
@@ -233,7 +238,8 @@ TEST (ServerObject, DownloadsJoinByUrlAndRunOneAfterTheOther)
 
     const auto log = t.eval ("log.join(\"|\")").toString();
     EXPECT_FALSE (log.contains ("first")) << log;
-    EXPECT_TRUE (log.contains ("second:Completed")) << log;
+    EXPECT_TRUE (log.contains ("third:Completed")) << log;
+    EXPECT_FALSE (log.contains ("second:Completed")) << log;
 
     // A failing status leaves no file; cleaning drops finished downloads.
     t.run ("Server.downloadFile(\"missing\", 0, home.getChildFile(\"missing.txt\"), function() {});");
