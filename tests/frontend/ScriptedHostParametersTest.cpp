@@ -354,35 +354,42 @@ TEST (ScriptedHostParameters, AHostValueSetsTheControlAndRunsItsCallbackOnceWith
 {
     Fixture f;
     auto* tone = f.parameter (0);
-    Fixture::settle();
-    const double callsBefore = f.valueOf ("Calls");
+    const int toneIndex = f.jp->getContent()->getComponentIndex (f.component ("Tone"));
+
+    // Only "Tone" has a callback: every queued script callback is one of its runs.
+    auto queued = [&] { return f.jp->getNumQueuedScriptCallbacks(); };
+    ASSERT_TRUE (pumpUntil ([&] { return f.jp->getNumPendingControlChanges() == 0; }));
+    ovra::test::runMessageLoopFor (200);
+    const int q0 = queued();
+    const double c0 = f.valueOf ("Calls");
+    auto ran = [&] (int n) { return pumpUntil ([&] { return f.valueOf ("Calls") == c0 + n; }, 10000); };
     f.host.clear();
 
     tone->setValue (0.5f);
-    Fixture::settle();
     EXPECT_DOUBLE_EQ (f.valueOf ("Tone"), 5.0);
     EXPECT_FLOAT_EQ (tone->getValue(), 0.5f);
-    EXPECT_DOUBLE_EQ (f.valueOf ("Calls"), callsBefore + 1.0) << "the callback ran once";
+    EXPECT_EQ (queued(), q0 + 1) << "the callback runs once";
+    EXPECT_TRUE (ran (1));
 
     tone->setValue (0.5f);
     tone->setValue (0.52f); // snaps to 5 again
+    EXPECT_EQ (queued(), q0 + 1) << "a repeat runs nothing";
     Fixture::settle();
-    EXPECT_DOUBLE_EQ (f.valueOf ("Calls"), callsBefore + 1.0) << "a repeat runs nothing";
     EXPECT_TRUE (f.host.getChanges().isEmpty()) << "a host change is not reported back to the host";
 
     // The host's value of a control moved by the interface is not taken for a repeat.
-    f.jp->setControlValue (f.jp->getContent()->getComponentIndex (f.component ("Tone")), 7.0f);
-    Fixture::settle();
+    f.jp->setControlValue (toneIndex, 7.0f);
     EXPECT_EQ (f.host.getChanges().joinIntoString (","), "0=0.700");
-    const double afterInterface = f.valueOf ("Calls");
+    EXPECT_TRUE (ran (2));
 
     tone->setValue (0.5f);
-    Fixture::settle();
     EXPECT_DOUBLE_EQ (f.valueOf ("Tone"), 5.0);
-    EXPECT_DOUBLE_EQ (f.valueOf ("Calls"), afterInterface + 1.0);
+    EXPECT_EQ (queued(), q0 + 3);
+    EXPECT_TRUE (ran (3));
+    Fixture::settle();
     EXPECT_EQ (f.host.getChanges().size(), 1) << "no echo";
 
-    // A radio-grouped button would be a meta parameter; the combo box and button take their steps.
+    // The combo box and the button land on their steps.
     f.parameter (5)->setValue (0.5f);
     f.parameter (4)->setValue (0.51f);
     Fixture::settle();

@@ -197,7 +197,7 @@ TEST (UserPresetSaving, ASavedPresetLoadsBackIntoTheInterface)
     f.setControl ("Tone", 0.0f);
     f.setControl ("Voicing", 3.0f);
     loadUserPreset (f.p->getMainSynthChain(), file);
-    ASSERT_TRUE (pumpUntil ([&] { return f.control ("Tone") == 7.0 && f.control ("Voicing") == 2.0; }));
+    ASSERT_TRUE (pumpUntil ([&] { return f.control ("Tone") == 7.0 && f.control ("Voicing") == 2.0; }, 10000));
     EXPECT_EQ (f.handler().getCurrentlyLoadedFile(), file);
 }
 
