@@ -168,6 +168,19 @@ public:
 
     TagDataBase& getTagDataBase() noexcept { return *tagDataBase; }
 
+    /** The tags the preset browser offers, in order. Any thread. */
+    void setTagList (const juce::StringArray& tags)
+    {
+        const juce::SpinLock::ScopedLockType sl (fileLock);
+        tagList = tags;
+    }
+
+    juce::StringArray getTagList() const
+    {
+        const juce::SpinLock::ScopedLockType sl (fileLock);
+        return tagList;
+    }
+
     /** How many load jobs have applied a preset (for the interface's load indicator). */
     int getNumPresetsApplied() const noexcept { return numApplied.load(); }
 
@@ -183,6 +196,7 @@ private:
 
     mutable juce::SpinLock fileLock;
     juce::File currentlyLoadedFile;
+    juce::StringArray tagList;
 
     MainController& mc;
     std::atomic<bool> useUndoForPresetLoads { false };

@@ -118,6 +118,32 @@ ScriptAudioFile::RefCountedBuffer::Ptr ScriptAudioFile::getBuffer() const
     return buffer;
 }
 
+juce::Identifier ScriptAudioFile::getObjectName() const
+{
+    static const juce::Identifier id ("AudioFile");
+    return id;
+}
+
+juce::Range<int> ScriptAudioFile::makeRange (int minimum, int maximum, int numSamples)
+{
+    const auto length = juce::jmax (0, numSamples);
+    const auto start = juce::jlimit (0, length, minimum);
+    return { start, juce::jlimit (start, length, maximum) };
+}
+
+void ScriptAudioFile::setRange (int minimum, int maximum)
+{
+    auto current = getBuffer();
+    RefCountedBuffer::Ptr next = new RefCountedBuffer();
+    next->isEmpty = current->isEmpty;
+    next->sampleRate = current->sampleRate;
+    next->all = current->all;
+    next->range = makeRange (minimum, maximum, current->all.getNumSamples());
+
+    const juce::SpinLock::ScopedLockType sl (bufferLock);
+    buffer = next;
+}
+
 int ScriptAudioFile::getNumSamples() const
 {
     auto b = getBuffer();

@@ -103,7 +103,7 @@ public:
 
     explicit ScriptAudioFile (ScriptObjectOwner* owner);
 
-    juce::Identifier getObjectName() const override { return "AudioFile"; }
+    juce::Identifier getObjectName() const override;
     bool objectExists() const override { return true; }
 
     RefCountedBuffer::Ptr getBuffer() const;
@@ -111,6 +111,13 @@ public:
     /** 0 while the buffer is empty, else the length of the range. */
     int getNumSamples() const;
     double getSampleRate() const { return getBuffer()->sampleRate; }
+
+    /** The playable part: the minimum kept inside the buffer, the maximum at least the minimum
+        and at most the length. */
+    static juce::Range<int> makeRange (int minimum, int maximum, int numSamples);
+
+    /** Sets the playable part of the loaded audio (a new buffer object; readers keep theirs). */
+    void setRange (int minimum, int maximum);
 
 private:
     mutable juce::SpinLock bufferLock;

@@ -669,10 +669,9 @@ void Engine::registerMethods()
     OVRA_ENGINE_0 (getVersion, return MainController::getProjectVersion();)
     OVRA_ENGINE_0 (getName, return MainController::getProjectName();)
 
-    // User presets, expansions and undo: the user-preset handler's script side comes later; until
-    // then these give the neutral answers (nothing listed, nothing current).
-    OVRA_ENGINE_0 (getUserPresetList, return emptyArray();)
-    OVRA_ENGINE_0 (getCurrentUserPresetName, return juce::String();)
+    // User presets, expansions and undo. Expansion objects do not exist yet: no list, no handler.
+    OVRA_ENGINE_0 (getUserPresetList, return e.getUserPresetList();)
+    OVRA_ENGINE_0 (getCurrentUserPresetName, return e.getCurrentUserPresetName();)
     OVRA_ENGINE_0 (getExpansionList, return emptyArray();)
     OVRA_ENGINE_0 (createExpansionHandler, return juce::var();)
     OVRA_ENGINE_0 (undo,
@@ -733,15 +732,15 @@ void Engine::registerMethods()
     OVRA_ENGINE_1 (setCompileProgress, return juce::var::undefined();) // no compile-progress display here
     OVRA_ENGINE_1 (getSystemTime, return juce::Time::getCurrentTime().toISO8601 ((bool) v1);)
 
-    OVRA_ENGINE_1 (loadUserPreset, return juce::var::undefined();)
-    OVRA_ENGINE_1 (saveUserPreset, return juce::var::undefined();)
-    OVRA_ENGINE_1 (loadNextUserPreset, return juce::var::undefined();)
-    OVRA_ENGINE_1 (loadPreviousUserPreset, return juce::var::undefined();)
-    OVRA_ENGINE_1 (setUserPresetTagList, return juce::var::undefined();)
-    OVRA_ENGINE_1 (addModuleStateToUserPreset, return juce::var::undefined();)
-    OVRA_ENGINE_1 (setCurrentExpansion, return false;)
-    OVRA_ENGINE_1 (setFrontendMacros, return juce::var::undefined();)
-    OVRA_ENGINE_1 (getMacroName, return "Undefined";)
+    OVRA_ENGINE_1 (loadUserPreset, e.loadUserPreset (v1); return juce::var::undefined();)
+    OVRA_ENGINE_1 (saveUserPreset, e.saveUserPreset (v1); return juce::var::undefined();)
+    OVRA_ENGINE_1 (loadNextUserPreset, e.loadNextUserPreset (true, (bool) v1); return juce::var::undefined();)
+    OVRA_ENGINE_1 (loadPreviousUserPreset, e.loadNextUserPreset (false, (bool) v1); return juce::var::undefined();)
+    OVRA_ENGINE_1 (setUserPresetTagList, e.setUserPresetTagList (v1); return juce::var::undefined();)
+    OVRA_ENGINE_1 (addModuleStateToUserPreset, e.addModuleStateToUserPreset (v1.toString()); return juce::var::undefined();)
+    OVRA_ENGINE_1 (setCurrentExpansion, return e.setCurrentExpansion (v1.toString());)
+    OVRA_ENGINE_1 (setFrontendMacros, e.setFrontendMacros (v1); return juce::var::undefined();)
+    OVRA_ENGINE_1 (getMacroName, return e.getMacroName (v1.isInt() || v1.isInt64() || v1.isDouble() ? toInt (v1) : 0);)
 
     OVRA_ENGINE_1 (createAndRegisterSliderPackData,
                    auto* h = dynamic_cast<ComplexDataHolder*> (e.getScriptProcessor());

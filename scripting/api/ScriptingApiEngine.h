@@ -91,6 +91,28 @@ public:
     juce::var loadAudioFilesIntoPool() const;
 
     //==============================================================================
+    // User presets, expansions and macros (user presets are ".kvx" files below the user-preset
+    // folder; names that leave it are ignored)
+
+    juce::var getUserPresetList() const;
+
+    /** A name relative to the user-preset folder, an absolute path or a File object; ignored
+        before the engine is initialised and for a missing file. */
+    void loadUserPreset (const juce::var& nameOrFile);
+
+    /** A File is saved to on the message thread at once; a name 300 ms later beside the current
+        preset (in the user-preset folder when there is none). */
+    void saveUserPreset (const juce::var& nameOrFile);
+
+    void loadNextUserPreset (bool next, bool stayInDirectory);
+    juce::String getCurrentUserPresetName() const;
+    void setUserPresetTagList (const juce::var& tags);
+    void addModuleStateToUserPreset (const juce::String& moduleId);
+    bool setCurrentExpansion (const juce::String& expansionName);
+    void setFrontendMacros (const juce::var& names);
+    juce::String getMacroName (int macroNumber) const;
+
+    //==============================================================================
     // Messages to the user
 
     void showMessage (const juce::String& text);

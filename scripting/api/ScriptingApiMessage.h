@@ -90,7 +90,12 @@ public:
 
     explicit ScriptingMessageHolder (ScriptObjectOwner* owner);
 
-    juce::Identifier getObjectName() const override { return "MessageHolder"; }
+    juce::Identifier getObjectName() const override
+    {
+        // Made once and shared by every holder.
+        static const juce::Identifier id ("MessageHolder");
+        return id;
+    }
     bool objectExists() const override { return true; }
 
     void setMessage (const OvraEvent& e) noexcept { event = e; }

@@ -3,8 +3,10 @@
 #include "scripting/api/ScriptingApiColours.h"
 #include "scripting/api/ScriptingApiConsole.h"
 #include "scripting/api/ScriptingApiEngine.h"
+#include "scripting/api/ScriptingApiFileSystem.h"
 #include "scripting/api/ScriptingApiModuleIds.h"
 #include "scripting/api/ScriptingApiSampler.h"
+#include "scripting/api/ScriptingApiServer.h"
 #include "scripting/api/ScriptingApiSynth.h"
 #include "scripting/components/ScriptComponent.h"
 #include "scripting/components/ScriptingContent.h"
@@ -385,6 +387,8 @@ void JavascriptMidiProcessor::registerApiObjects()
     engine->registerApiClass (new ScriptingApi::Colours());
     engine->registerApiClass (s);
     engine->registerApiClass (new ScriptingApi::Sampler (this, dynamic_cast<ModulatorSampler*> (getOwnerSynth())));
+    engine->registerApiClass (new ScriptingApi::FileSystem (this));
+    engine->registerApiClass (new ScriptingApi::Server (this));
     engine->setGlobalObject ("Libraries", new DspFactory::LibraryLoader (this));
     engine->setGlobalObject ("Buffer", new juce::VariantBuffer::Factory());
 }

@@ -1,5 +1,6 @@
 #include "scripting/processors/JavascriptThreadPool.h"
 
+#include "scripting/api/GlobalServer.h"
 #include "scripting/components/ScriptComponentTypes.h"
 #include "scripting/processors/JavascriptProcessor.h"
 #include "scripting/processors/ProcessorWithScriptingContent.h"
@@ -57,6 +58,7 @@ juce::Result JavascriptThreadPool::Task::callWithResult (JavascriptThreadPool& p
 JavascriptThreadPool::JavascriptThreadPool (MainController& owner)
     : juce::Thread ("Javascript Thread"), mc (owner), compileQueue (128), regularQueue (8192), urgentQueue (2048)
 {
+    globalServer = std::make_unique<GlobalServer> (&mc);
     startThread (juce::Thread::Priority::high);
 }
 

@@ -1,0 +1,404 @@
+#include "scripting/api/GlobalServer.h"
+
+#include "scripting/api/ScriptFileObjects.h"
+#include "vq_core/main/MainController.h"
+#include "scripting/processors/JavascriptThreadPool.h"
+#include "vq_core/threading/KillStateHandler.h"
+
+namespace ovra
+{
+namespace
+{
+constexpr int connectionTimeoutMs = 10000;
+
+juce::SpinLock& onlineAddressLock()
+{
+    static juce::SpinLock l;
+    return l;
+}
+
+juce::StringArray& onlineAddresses()
+{
+    static juce::StringArray a { "https://www.google.com", "https://www.wikipedia.org" };
+    return a;
+}
+} // namespace
+
+GlobalServer::PendingCallback::PendingCallback (ScriptObjectOwner* owner, const juce::var& function)
+    : callback (owner, function, 2)
+{
+    callback.setHighPriority();
+    callback.incRefCount();
+}
+
+GlobalServer::GlobalServer (MainController* mc) : ControlledObject (mc) {}
+
+GlobalServer::~GlobalServer()
+{
+    masterReference.clear();
+    webThread.signalThreadShouldExit();
+    webThread.notify.signal();
+    webThread.cancelCurrentStream();
+    webThread.stopThread (connectionTimeoutMs);
+}
+
+void GlobalServer::setBaseURL (const juce::String& url)
+{
+    {
+        const juce::ScopedLock sl (urlLock);
+        baseURL = juce::URL (url);
+    }
+
+    if (! webThread.isThreadRunning())
+        webThread.startThread();
+}
+
+juce::URL GlobalServer::getBaseURL() const
+{
+    const juce::ScopedLock sl (urlLock);
+    return baseURL;
+}
+
+juce::URL GlobalServer::getWithParameters (const juce::String& subURL, const juce::var& parameters) const
+{
+    auto base = getBaseURL().toString (false);
+
+    while (base.endsWithChar ('/'))
+        base = base.dropLastCharacters (1);
+
+    auto sub = subURL;
+
+    while (sub.startsWithChar ('/'))
+        sub = sub.substring (1);
+
+    juce::URL url (sub.isEmpty() ? base : base + "/" + sub);
+
+    if (auto* obj = parameters.getDynamicObject(); obj != nullptr && ! parameters.isArray())
+        for (const auto& nv : obj->getProperties())
+            url = url.withParameter (nv.name.toString(), nv.value.toString());
+
+    return url;
+}
+
+void GlobalServer::setHttpHeader (const juce::String& header)
+{
+    const juce::ScopedLock sl (urlLock);
+    extraHeader = header;
+}
+
+bool GlobalServer::isAllowedURL (const juce::URL& url)
+{
+    const auto scheme = url.getScheme().toLowerCase();
+    return (scheme == "http" || scheme == "https") && url.getDomain().isNotEmpty();
+}
+
+void GlobalServer::setOnlineCheckAddresses (const juce::StringArray& addresses)
+{
+    const juce::SpinLock::ScopedLockType sl (onlineAddressLock());
+    onlineAddresses() = addresses;
+}
+
+juce::StringArray GlobalServer::getOnlineCheckAddresses()
+{
+    const juce::SpinLock::ScopedLockType sl (onlineAddressLock());
+    return onlineAddresses();
+}
+
+void GlobalServer::addPendingCallback (PendingCallback::Ptr request)
+{
+    if (request == nullptr)
+        return;
+
+    {
+        const juce::ScopedLock sl (urlLock);
+        request->extraHeader = extraHeader;
+    }
+
+    int numQueued = 0;
+
+    {
+        const juce::ScopedLock sl (queueLock);
+        pendingCallbacks.add (request);
+        numQueued = pendingCallbacks.size();
+    }
+
+    webThread.notify.signal();
+    sendQueueChanged (numQueued);
+}
+
+int GlobalServer::getNumPendingCallbacks() const
+{
+    const juce::ScopedLock sl (queueLock);
+    return pendingCallbacks.size();
+}
+
+juce::var GlobalServer::addDownload (ScriptingObjects::ScriptDownloadObject::Ptr download)
+{
+    if (download == nullptr)
+        return {};
+
+    const juce::ScopedLock sl (downloadLock);
+
+    for (auto* existing : downloads)
+    {
+        if (existing->getURL() == download->getURL())
+        {
+            existing->takeCallbackFrom (*download);
+            return juce::var (existing);
+        }
+    }
+
+    downloads.add (download);
+    webThread.notify.signal();
+    sendDownloadQueueChanged (downloads.size());
+    return juce::var (download.get());
+}
+
+juce::var GlobalServer::getPendingDownloads() const
+{
+    juce::Array<juce::var> list;
+    const juce::ScopedLock sl (downloadLock);
+
+    for (auto* d : downloads)
+        list.add (juce::var (d));
+
+    return list;
+}
+
+int GlobalServer::getNumDownloads() const
+{
+    const juce::ScopedLock sl (downloadLock);
+    return downloads.size();
+}
+
+void GlobalServer::addListener (Listener* l)
+{
+    const juce::ScopedLock sl (listenerLock);
+
+    for (auto& existing : listeners)
+        if (existing.get() == l)
+            return;
+
+    listeners.add (l);
+}
+
+void GlobalServer::removeListener (Listener* l)
+{
+    const juce::ScopedLock sl (listenerLock);
+
+    for (int i = listeners.size(); --i >= 0;)
+        if (listeners.getReference (i).get() == l || listeners.getReference (i).get() == nullptr)
+            listeners.remove (i);
+}
+
+void GlobalServer::sendQueueChanged (int numQueued)
+{
+    const juce::ScopedLock sl (listenerLock);
+
+    for (auto& l : listeners)
+        if (auto* listener = l.get())
+            listener->queueChanged (numQueued);
+}
+
+void GlobalServer::sendDownloadQueueChanged (int numDownloads)
+{
+    const juce::ScopedLock sl (listenerLock);
+
+    for (auto& l : listeners)
+        if (auto* listener = l.get())
+            listener->downloadQueueChanged (numDownloads);
+}
+
+bool GlobalServer::isCallbackLive (const WeakCallbackHolder& h)
+{
+    // The weak links are read under the script lock, under which their owners cut them; while a
+    // script runs the request is kept and the queued call finds out.
+    const juce::GenericScopedTryLock<juce::CriticalSection> sl (getMainController()->getJavascriptThreadPool().getLock());
+    return ! sl.isLocked() || (h.hasFunction() && h.hasEngine());
+}
+
+bool GlobalServer::isAudioRunning() const
+{
+    const auto& ksh = getMainController()->getKillStateHandler();
+    using State = MainController::KillStateHandler::State;
+    const auto s = ksh.getState();
+    return ksh.isInitialised() && s != State::WaitingForShutdown && s != State::ShutdownComplete;
+}
+
+//==============================================================================
+void GlobalServer::WebThread::cancelCurrentStream()
+{
+    const juce::ScopedLock sl (streamLock);
+
+    if (currentStream != nullptr)
+        currentStream->cancel();
+}
+
+void GlobalServer::WebThread::run()
+{
+    while (! threadShouldExit())
+    {
+        if (! parent.isAudioRunning())
+        {
+            notify.wait (200);
+            continue;
+        }
+
+        parent.downloadsPass();
+
+        if (threadShouldExit())
+            return;
+
+        parent.requestsPass();
+
+        if (threadShouldExit())
+            return;
+
+        notify.wait (500);
+    }
+}
+
+void GlobalServer::downloadsPass()
+{
+    juce::ReferenceCountedArray<ScriptingObjects::ScriptDownloadObject> copy;
+
+    {
+        const juce::ScopedLock sl (downloadLock);
+        copy = downloads;
+    }
+
+    int running = 0;
+    bool changed = false;
+
+    for (auto* d : copy)
+    {
+        if (d->isStartRequested() && running < maxParallelDownloads)
+        {
+            d->start();
+            changed = true;
+        }
+
+        if (webThread.threadShouldExit())
+            return;
+
+        if (d->isStopRequested())
+            d->stop();
+
+        if (webThread.threadShouldExit())
+            return;
+
+        if (d->isRunning())
+        {
+            if (running < maxParallelDownloads)
+                ++running;
+            else
+                d->requestStop();
+        }
+
+        if (d->isFinished())
+            d->flush();
+
+        if (webThread.threadShouldExit())
+            return;
+
+        if (cleanFlag.load() && d->isFinished())
+        {
+            const juce::ScopedLock sl (downloadLock);
+            downloads.removeObject (d);
+            changed = true;
+        }
+    }
+
+    cleanFlag.exchange (false);
+
+    if (changed)
+        sendDownloadQueueChanged (getNumDownloads());
+}
+
+void GlobalServer::requestsPass()
+{
+    bool done = false;
+
+    for (;;)
+    {
+        PendingCallback::Ptr r;
+
+        {
+            const juce::ScopedLock sl (queueLock);
+
+            if (pendingCallbacks.isEmpty())
+                break;
+
+            r = pendingCallbacks.removeAndReturn (0);
+        }
+
+        if (! isCallbackLive (r->callback))
+            continue;
+
+        if (webThread.threadShouldExit())
+            return;
+
+        juce::String response ("{}");
+
+        // Anything but http and https is never opened: the function hears of no connection.
+        if (isAllowedURL (r->url))
+        {
+            juce::WebInputStream stream (r->url, r->isPost);
+            stream.withExtraHeaders (r->extraHeader).withConnectionTimeout (connectionTimeoutMs);
+
+            {
+                const juce::ScopedLock sl (webThread.streamLock);
+                webThread.currentStream = &stream;
+            }
+
+            if (! webThread.threadShouldExit() && stream.connect (nullptr))
+            {
+                r->status = stream.getStatusCode();
+
+                if (! webThread.threadShouldExit())
+                    response = stream.readEntireStreamAsString();
+            }
+            else
+            {
+                r->status = 0;
+            }
+
+            {
+                const juce::ScopedLock sl (webThread.streamLock);
+                webThread.currentStream = nullptr;
+            }
+        }
+
+        if (webThread.threadShouldExit())
+            return;
+
+        if (isCallbackLive (r->callback))
+        {
+            juce::var args[2];
+            args[0] = r->status;
+
+            if (response.isNotEmpty())
+            {
+                juce::var parsed;
+                const auto result = juce::JSON::parse (response, parsed);
+
+                if (result.failed())
+                {
+                    args[0] = 500;
+                    auto* error = new juce::DynamicObject();
+                    error->setProperty ("error", result.getErrorMessage());
+                    parsed = juce::var (error);
+                }
+
+                args[1] = parsed;
+            }
+
+            r->callback.call (args, 2);
+            done = true;
+        }
+    }
+
+    if (done)
+        sendQueueChanged (getNumPendingCallbacks());
+}
+} // namespace ovra

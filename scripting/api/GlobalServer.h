@@ -1,0 +1,130 @@
+#pragma once
+
+#include "scripting/processors/JavascriptThreadPool.h"
+#include "scripting/processors/WeakCallbackHolder.h"
+#include "vq_core/data/ControlledObject.h"
+
+#include <juce_core/juce_core.h>
+
+#include <atomic>
+
+namespace ovra
+{
+namespace ScriptingObjects
+{
+class ScriptDownloadObject;
+}
+
+/** The one queue of web work of a main controller: every script's requests and downloads share
+    its base URL, its extra header and its worker, the "Server Thread", which sends the requests
+    one after the other in the order they were queued and hands each answer to the script function
+    as an urgent task of the "Javascript Thread". The thread starts with the first base URL and
+    sends nothing while the engine's audio is not running. Only http and https addresses are ever
+    opened. Owned by the script thread pool, which deletes it before it stops its own thread. */
+class GlobalServer : public JavascriptThreadPool::Server,
+                     public ControlledObject
+{
+public:
+    /** One queued request. */
+    struct PendingCallback : public juce::ReferenceCountedObject
+    {
+        using Ptr = juce::ReferenceCountedObjectPtr<PendingCallback>;
+
+        PendingCallback (ScriptObjectOwner* owner, const juce::var& function);
+
+        WeakCallbackHolder callback;
+        juce::URL url;
+        juce::String extraHeader;
+        bool isPost = false;
+        int status = 0;
+    };
+
+    /** Told about the queues, on the thread that changed them. Held weakly. */
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+        virtual void queueChanged (int numQueued) = 0;
+        virtual void downloadQueueChanged (int numDownloads) = 0;
+
+    private:
+        JUCE_DECLARE_WEAK_REFERENCEABLE (Listener)
+    };
+
+    explicit GlobalServer (MainController* mc);
+
+    /** Stops the "Server Thread" (an open connection is cancelled), waiting up to 10 s. Script
+        objects hold the server weakly: the pool deletes it before the scripts go. */
+    ~GlobalServer() override;
+
+    void setBaseURL (const juce::String& url);
+    juce::URL getBaseURL() const;
+
+    /** The base URL with subURL as a child path (one "/" between them) and, when parameters is an
+        object, one URL parameter per property in property order. */
+    juce::URL getWithParameters (const juce::String& subURL, const juce::var& parameters) const;
+
+    /** Copied into every request queued afterwards; never logged. */
+    void setHttpHeader (const juce::String& header);
+
+    void addPendingCallback (PendingCallback::Ptr request);
+    int getNumPendingCallbacks() const;
+
+    /** An existing download of the same URL takes over the new one's callback and is returned;
+        otherwise the new one is appended and returned. */
+    juce::var addDownload (juce::ReferenceCountedObjectPtr<ScriptingObjects::ScriptDownloadObject> download);
+    juce::var getPendingDownloads() const;
+    int getNumDownloads() const;
+
+    /** The thread drops finished downloads in its next pass. */
+    void cleanFinishedDownloads() noexcept { cleanFlag.store (true); }
+
+    void addListener (Listener* l);
+    void removeListener (Listener* l);
+
+    bool isThreadRunning() const { return webThread.isThreadRunning(); }
+
+    /** Only http and https addresses with a host are ever opened. */
+    static bool isAllowedURL (const juce::URL& url);
+
+    /** The two addresses isOnline tries, in order (a setting; any widely reachable pair). */
+    static void setOnlineCheckAddresses (const juce::StringArray& addresses);
+    static juce::StringArray getOnlineCheckAddresses();
+
+private:
+    struct WebThread : public juce::Thread
+    {
+        explicit WebThread (GlobalServer& p) : juce::Thread ("Server Thread"), parent (p) {}
+        void run() override;
+
+        /** Ends a connection that is being opened or read (any thread). */
+        void cancelCurrentStream();
+
+        GlobalServer& parent;
+        juce::WaitableEvent notify;
+        juce::CriticalSection streamLock;
+        juce::WebInputStream* currentStream = nullptr;
+    };
+
+    bool isAudioRunning() const;
+    bool isCallbackLive (const WeakCallbackHolder& h);
+    void downloadsPass();
+    void requestsPass();
+    void sendQueueChanged (int numQueued);
+    void sendDownloadQueueChanged (int numDownloads);
+
+    mutable juce::CriticalSection downloadLock, queueLock, listenerLock, urlLock;
+    juce::ReferenceCountedArray<ScriptingObjects::ScriptDownloadObject> downloads;
+    juce::ReferenceCountedArray<PendingCallback> pendingCallbacks;
+    juce::Array<juce::WeakReference<Listener>> listeners;
+    juce::URL baseURL;
+    juce::String extraHeader;
+    std::atomic<bool> cleanFlag { false };
+    const int maxParallelDownloads = 1;
+
+    WebThread webThread { *this };
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (GlobalServer)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GlobalServer)
+};
+} // namespace ovra
