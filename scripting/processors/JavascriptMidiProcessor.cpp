@@ -380,15 +380,16 @@ void JavascriptMidiProcessor::registerApiObjects()
     synthObject = s;
 
     auto* engine = getScriptEngine();
+    // The order in which scripts (and the debugger's object list) meet the global objects.
     engine->registerApiClass (new ScriptingApi::ModuleIds (getOwnerSynth()));
     engine->registerApiClass (currentMessage.get());
     engine->registerApiClass (new ScriptingApi::Engine (this));
+    engine->registerApiClass (new ScriptingApi::FileSystem (this));
+    engine->registerApiClass (new ScriptingApi::Server (this));
     engine->registerApiClass (new ScriptingApi::Console (this));
     engine->registerApiClass (new ScriptingApi::Colours());
     engine->registerApiClass (s);
     engine->registerApiClass (new ScriptingApi::Sampler (this, dynamic_cast<ModulatorSampler*> (getOwnerSynth())));
-    engine->registerApiClass (new ScriptingApi::FileSystem (this));
-    engine->registerApiClass (new ScriptingApi::Server (this));
     engine->setGlobalObject ("Libraries", new DspFactory::LibraryLoader (this));
     engine->setGlobalObject ("Buffer", new juce::VariantBuffer::Factory());
 }
