@@ -1,0 +1,188 @@
+// The library types (sfloat, sdouble, PrepareSpecs, OvraEvent, container::chain) compiled into
+// small programs through the compiler facade, with and without inlining, on real memory.
+#include "jit/compiler/JitObject.h"
+#include "jit/scopes/GlobalScope.h"
+#include "jit/types/LibraryTypes.h"
+#include "vq_core/events/OvraEvent.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <functional>
+#include <memory>
+
+namespace LibraryTypesTest
+{
+
+using namespace tumo;
+using namespace tumo::jit;
+
+struct Compiled
+{
+    explicit Compiled (const juce::String& code, bool inlining = false)
+    {
+        if (inlining)
+            global.addOptimizationPass ("Inlining");
+
+        compiler = std::make_unique<Compiler> (global);
+        registerLibraryTypes (*compiler);
+        obj = compiler->compileJitObject (code);
+        error = compiler->getLastError();
+        assembly = compiler->getAssemblyCode();
+    }
+
+    template <typename Signature>
+    Signature* get (const char* name) const
+    {
+        auto* f = reinterpret_cast<Signature*> (obj.getFunction (juce::Identifier (name)).functionPointer);
+        EXPECT_NE (f, nullptr) << name;
+        return f;
+    }
+
+    /** The class variable's memory. */
+    uint8_t* data (const char* name) const
+    {
+        auto* c = obj.getCompiledClass();
+        auto* root = c != nullptr ? c->getClassScope()->getOwnRootData() : nullptr;
+        return root != nullptr ? static_cast<uint8_t*> (root->getDataPointer (QualifiedId::fromString (name))) : nullptr;
+    }
+
+    GlobalScope global;
+    std::unique_ptr<Compiler> compiler;
+    JitObject obj;
+    juce::String error, assembly;
+};
+
+TEST (LibraryTypes, LayoutsAndRegistration)
+{
+    GlobalScope global;
+    Compiler compiler (global);
+    registerLibraryTypes (compiler);
+    registerLibraryTypes (compiler);
+
+    struct Expected
+    {
+        const char* type;
+        size_t size, alignment;
+        std::vector<std::pair<const char*, size_t>> offsets;
+    };
+
+    const Expected table[] = {
+        { "sfloat", 24, 4, { { "value", 0 }, { "targetValue", 4 }, { "delta", 8 }, { "stepDivider", 12 }, { "numSteps", 16 }, { "stepsToDo", 20 } } },
+        { "sdouble", 40, 8, { { "value", 0 }, { "targetValue", 8 }, { "delta", 16 }, { "stepDivider", 24 }, { "numSteps", 32 }, { "stepsToDo", 36 } } },
+        { "PrepareSpecs", 16, 8, { { "sampleRate", 0 }, { "blockSize", 8 }, { "numChannels", 12 } } },
+        { "OvraEvent", 16, 4, { { "dword1", 0 }, { "dword2", 4 }, { "dword3", 8 }, { "dword4", 12 } } },
+    };
+
+    auto& handler = compiler.getNamespaceHandler();
+
+    for (const auto& e : table)
+    {
+        auto t = compiler.getComplexType (QualifiedId::fromString (e.type));
+        auto* st = dynamic_cast<StructType*> (t.get());
+        ASSERT_NE (st, nullptr) << e.type;
+        EXPECT_EQ (st->getByteSize(), e.size) << e.type;
+        EXPECT_EQ (st->getAlignment(), e.alignment) << e.type;
+
+        for (const auto& [member, offset] : e.offsets)
+            EXPECT_EQ (st->getMemberOffset (member), offset) << e.type << "::" << member;
+
+        int copies = 0;
+
+        for (int i = 0; i < handler.getNumComplexTypes(); ++i)
+            if (auto c = handler.getComplexTypeAt (i); c != nullptr && c->toString() == e.type)
+                ++copies;
+
+        EXPECT_EQ (copies, 1) << e.type;
+    }
+
+    EXPECT_EQ (handler.getNumVariadicTypes(), 2);
+}
+
+const char* const eventProgram =
+    "OvraEvent e;\n"
+    "void setChannel(int v) { e.setChannel(v); }\n"
+    "void setNoteNumber(int v) { e.setNoteNumber(v); }\n"
+    "void setVelocity(int v) { e.setVelocity(v); }\n"
+    "void setChannel257() { e.setChannel(257); }\n"
+    "void setNoteNumber200() { e.setNoteNumber(200); }\n"
+    "int getChannel() { return e.getChannel(); }\n"
+    "int getNoteNumber() { return e.getNoteNumber(); }\n"
+    "int getVelocity() { return e.getVelocity(); }\n";
+
+TEST (LibraryTypes, EventSettersChangeOneByteInBothForms)
+{
+    struct Case
+    {
+        const char* function;
+        int argument;  // -1: the function takes none
+        int byteIndex;
+        uint8_t stored;
+    };
+
+    const Case cases[] = {
+        { "setChannel", 257, 1, 1 },     { "setChannel257", -1, 1, 1 },      { "setVelocity", 200, 3, 200 },
+        { "setNoteNumber", 200, 2, 127 }, { "setNoteNumber200", -1, 2, 127 }, { "setNoteNumber", 100, 2, 100 },
+        { "setNoteNumber", 383, 2, 127 }, { "setNoteNumber", 256 + 5, 2, 5 }, { "setChannel", -1 & 0x7fffffff, 1, 255 },
+    };
+
+    for (const bool inlining : { false, true })
+    {
+        Compiled c (eventProgram, inlining);
+        ASSERT_EQ (c.error, "") << inlining;
+        auto* e = c.data ("e");
+        ASSERT_NE (e, nullptr);
+
+        const std::array<uint8_t, 16> zeros {};
+        EXPECT_EQ (std::memcmp (e, zeros.data(), 16), 0) << "a declared event starts as zeros";
+        EXPECT_EQ (c.assembly.contains ("inline event"), inlining);
+
+        for (const auto& k : cases)
+        {
+            std::array<uint8_t, 16> before;
+
+            for (int i = 0; i < 16; ++i)
+                before[(size_t) i] = static_cast<uint8_t> (0xA0 + i);
+
+            std::memcpy (e, before.data(), 16);
+
+            if (k.argument < 0)
+                c.get<void()> (k.function)();
+            else
+                c.get<void (int)> (k.function) (k.argument);
+
+            for (int i = 0; i < 16; ++i)
+                EXPECT_EQ (e[i], i == k.byteIndex ? k.stored : before[(size_t) i])
+                    << k.function << "(" << k.argument << ") byte " << i << " inlining " << inlining;
+        }
+
+        for (const auto& [getter, byteIndex] : { std::pair<const char*, int> { "getChannel", 1 }, { "getNoteNumber", 2 }, { "getVelocity", 3 } })
+        {
+            std::memset (e, 0xFF, 16);
+            e[byteIndex] = 200;
+            EXPECT_EQ (c.get<int()> (getter)(), 200) << getter << " inlining " << inlining;
+        }
+    }
+}
+
+TEST (LibraryTypes, EventBytesAreTheEnginesEvent)
+{
+    ovra::OvraEvent event (ovra::OvraEvent::Type::NoteOn, 64, 100, 3);
+    Compiled c (eventProgram, true);
+    ASSERT_EQ (c.error, "");
+    auto* e = c.data ("e");
+    std::memcpy (e, &event, 16);
+
+    EXPECT_EQ (c.get<int()> ("getChannel")(), event.getChannel());
+    EXPECT_EQ (c.get<int()> ("getNoteNumber")(), event.getNoteNumber());
+    EXPECT_EQ (c.get<int()> ("getVelocity")(), event.getVelocity());
+
+    c.get<void (int)> ("setNoteNumber") (200);
+    c.get<void (int)> ("setChannel") (257);
+    event.setNoteNumber (200);
+    event.setChannel (257);
+    EXPECT_EQ (std::memcmp (e, &event, 16), 0);
+}
+
+} // namespace LibraryTypesTest
