@@ -185,4 +185,108 @@ TEST (LibraryTypes, EventBytesAreTheEnginesEvent)
     EXPECT_EQ (std::memcmp (e, &event, 16), 0);
 }
 
+
+/** One smoothed variable, driven through its five functions in a compiled program. */
+template <typename T>
+struct SmoothedProgram
+{
+    using Record = LibraryTypes::SmoothedRecord<T>;
+
+    static juce::String code()
+    {
+        const juce::String t = std::is_same_v<T, float> ? "float" : "double";
+        const juce::String st = std::is_same_v<T, float> ? "sfloat" : "sdouble";
+        return st + " s;\n"
+               "void prepare(double a, double b) { s.prepare(a, b); }\n"
+               "void set(" + t + " x) { s.set(x); }\n"
+               + t + " advance() { return s.advance(); }\n"
+               + t + " get() { return s.get(); }\n"
+               "void reset() { s.reset(); }\n";
+    }
+
+    explicit SmoothedProgram (bool inlining) : c (code(), inlining) {}
+
+    Record& record() const { return *reinterpret_cast<Record*> (c.data ("s")); }
+
+    Compiled c;
+};
+
+template <typename T>
+void runSmoothedSequence()
+{
+    SmoothedProgram<T> native (false), inlined (true);
+    ASSERT_EQ (native.c.error, "");
+    ASSERT_EQ (inlined.c.error, "");
+    EXPECT_FALSE (native.c.assembly.contains ("inline advance()"));
+    EXPECT_TRUE (inlined.c.assembly.contains ("inline advance()"));
+    EXPECT_TRUE (inlined.c.assembly.contains ("Inlined sfloat::set"));
+
+    // Each step runs in both forms; the memory after it must be the same byte for byte.
+    struct Step
+    {
+        const char* what;
+        std::function<T (SmoothedProgram<T>&)> run;
+        std::function<void (const LibraryTypes::SmoothedRecord<T>&, T)> check;
+    };
+
+    using R = LibraryTypes::SmoothedRecord<T>;
+    const auto prepare = [] (double a, double b) { return [a, b] (SmoothedProgram<T>& p) { p.c.template get<void (double, double)> ("prepare") (a, b); return T (0); }; };
+    const auto set = [] (T x) { return [x] (SmoothedProgram<T>& p) { p.c.template get<void (T)> ("set") (x); return T (0); }; };
+    const auto advance = [] (SmoothedProgram<T>& p) { return p.c.template get<T()> ("advance")(); };
+    const auto get = [] (SmoothedProgram<T>& p) { return p.c.template get<T()> ("get")(); };
+    const auto reset = [] (SmoothedProgram<T>& p) { p.c.template get<void()> ("reset")(); return T (0); };
+    const auto returns = [] (T expected) { return [expected] (const R&, T result) { EXPECT_EQ (result, expected); }; };
+
+    const Step steps[] = {
+        { "unprepared set jumps", set (T (0.5)), [] (const R& r, T) { EXPECT_EQ (r.value, T (0.5)); EXPECT_EQ (r.stepsToDo, 0); } },
+        { "unprepared advance", advance, returns (T (0.5)) },
+        { "reset after a jump stays", reset, [] (const R& r, T) { EXPECT_EQ (r.value, T (0.5)); } },
+        { "jump to 0", set (T (0)), [] (const R& r, T) { EXPECT_EQ (r.value, T (0)); } },
+        { "prepare 4 steps", prepare (1000.0, 4.0), [] (const R& r, T) { EXPECT_EQ (r.numSteps, 4); EXPECT_EQ (r.stepDivider, T (0.25)); } },
+        { "set 1", set (T (1)), [] (const R& r, T) { EXPECT_EQ (r.delta, T (0.25)); EXPECT_EQ (r.stepsToDo, 4); EXPECT_EQ (r.targetValue, T (1)); } },
+        { "advance 1", advance, returns (T (0)) },
+        { "advance 2", advance, returns (T (0.25)) },
+        { "get", get, returns (T (0.5)) },
+        { "advance 3", advance, returns (T (0.5)) },
+        { "advance 4", advance, [] (const R& r, T result) { EXPECT_EQ (result, T (0.75)); EXPECT_EQ (r.value, T (1)); EXPECT_EQ (r.stepsToDo, 0); } },
+        { "advance past the end", advance, [] (const R& r, T result) { EXPECT_EQ (result, T (1)); EXPECT_EQ (r.value, T (1)); EXPECT_EQ (r.stepsToDo, 0); } },
+        { "set 0 ramps down", set (T (0)), [] (const R& r, T) { EXPECT_EQ (r.delta, T (-0.25)); } },
+        { "advance down", advance, returns (T (1)) },
+        { "set during a ramp restarts it", set (T (2)), [] (const R& r, T) { EXPECT_EQ (r.stepsToDo, 4); EXPECT_EQ (r.delta, T (0.3125)); } },
+        { "reset during a ramp", reset, [] (const R& r, T) { EXPECT_EQ (r.value, T (2)); EXPECT_EQ (r.delta, T (0)); EXPECT_EQ (r.stepsToDo, 0); } },
+        { "prepare 0 steps keeps the divider", prepare (1000.0, 0.0), [] (const R& r, T) { EXPECT_EQ (r.numSteps, 0); EXPECT_EQ (r.stepDivider, T (0.25)); } },
+        { "prepare -2 steps", prepare (1000.0, -2.0), [] (const R& r, T) { EXPECT_EQ (r.numSteps, -2); EXPECT_EQ (r.stepDivider, T (0.25)); } },
+        { "set with negative steps", set (T (3)), [] (const R& r, T) { EXPECT_EQ (r.stepsToDo, -2); EXPECT_EQ (r.value, T (2)); } },
+        { "advance does nothing", advance, [] (const R& r, T result) { EXPECT_EQ (result, T (2)); EXPECT_EQ (r.stepsToDo, -2); } },
+    };
+
+    for (const auto& step : steps)
+    {
+        const auto a = step.run (native);
+        const auto b = step.run (inlined);
+        EXPECT_EQ (std::memcmp (&native.record(), &inlined.record(), sizeof (R)), 0) << step.what;
+        EXPECT_EQ (a, b) << step.what;
+        step.check (native.record(), a);
+    }
+}
+
+TEST (LibraryTypes, SmoothedValuesInBothForms)
+{
+    runSmoothedSequence<float>();
+    runSmoothedSequence<double>();
+}
+
+TEST (LibraryTypes, PerSampleSmoothingNeedsNoCallOrDivision)
+{
+    for (const char* type : { "sfloat", "sdouble" })
+    {
+        const juce::String t = juce::String (type) == "sfloat" ? "float" : "double";
+        Compiled c (juce::String (type) + " s;\n" + t + " tick() { return s.advance() + s.get(); }\n", true);
+        ASSERT_EQ (c.error, "") << type;
+        ASSERT_TRUE (c.assembly.contains ("inline advance()")) << c.assembly;
+        EXPECT_FALSE (c.assembly.contains ("call")) << c.assembly;
+        EXPECT_FALSE (c.assembly.contains ("div")) << c.assembly;
+    }
+}
+
 } // namespace LibraryTypesTest
