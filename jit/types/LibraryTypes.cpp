@@ -3,7 +3,14 @@
 #include "jit/codegen/AsmCodeGenerator.h"
 #include "jit/codegen/ComplexTypeInliners.h"
 #include "jit/compiler/JitObject.h"
+#include "jit/codegen/FunctionClass.h"
+#include "jit/syntax/AssignmentNodes.h"
+#include "jit/syntax/BlockNodes.h"
+#include "jit/syntax/CallNodes.h"
 #include "jit/syntax/ComplexTypeNodes.h"
+#include "jit/syntax/NodeHelpers.h"
+#include "jit/syntax/ValueNodes.h"
+#include "jit/types/VariadicTypeBase.h"
 #include "vq_core/events/OvraEvent.h"
 
 #include <cmath>
@@ -297,6 +304,132 @@ struct Smoothed
         return juce::Result::ok();
     }
 };
+/** How an element's type is named in messages: its id when it has one. */
+juce::String typeText (const ComplexType& t)
+{
+    if (auto* st = dynamic_cast<const StructType*> (&t))
+        return st->id.toString();
+
+    return t.toString();
+}
+
+/** Arguments that are plain reads are read again by every element; anything else is evaluated
+    once, bound to a parameter at the start of the block. */
+bool isPlainRead (const Operations::Expression* e)
+{
+    return dynamic_cast<const Operations::VariableReference*> (e) != nullptr || dynamic_cast<const Operations::Immediate*> (e) != nullptr
+        || dynamic_cast<const Operations::InlinedParameter*> (e) != nullptr;
+}
+
+/** Rewrites container.m(args) into a block of one call of m per element, each on the element at
+    its offset in the container. */
+juce::Result forwardToElements (InlineData* d, const juce::Identifier& method)
+{
+    using namespace Operations;
+    using Operations::NodeHelpers::cloneExpression;
+
+    auto* data = d != nullptr ? d->toSyntaxTreeData() : nullptr;
+    auto* object = data != nullptr ? data->object : nullptr;
+    auto* container = object != nullptr ? object->getTypeInfo().getTypedIfComplexType<VariadicTypeBase>() : nullptr;
+
+    if (container == nullptr)
+        return juce::Result::ok();
+
+    const auto l = data->location;
+    auto* block = new StatementBlock (l, data->path);
+    Statement::Ptr owned (block);
+
+    juce::Array<TypeDesc> argumentTypes;
+
+    for (auto* a : data->args)
+        argumentTypes.add (a != nullptr ? a->getTypeInfo() : TypeDesc());
+
+    // Each argument that may have an effect is evaluated once, into a local variable of the
+    // block that every element call reads.
+    juce::Array<TypedSymbol> locals;
+
+    for (int i = 0; i < data->args.size(); ++i)
+    {
+        auto* a = data->args[i];
+
+        if (a == nullptr || isPlainRead (a))
+        {
+            locals.add (TypedSymbol());
+            continue;
+        }
+
+        const TypedSymbol symbol (data->path.getChildId ("forwarded" + juce::String (i)), argumentTypes[i]);
+        block->addStatement (new Assignment (l, new VariableReference (l, symbol), JitTokens::assign, cloneExpression (a, l), true));
+        locals.add (symbol);
+    }
+
+    for (int i = 0; i < container->getNumSubTypes(); ++i)
+    {
+        auto element = container->getSubType (i);
+        auto fc = element != nullptr ? element->createFunctionClass() : nullptr;
+        juce::Array<FunctionSpec> matches;
+        QualifiedId functionId;
+
+        if (fc != nullptr)
+        {
+            functionId = fc->getClassId().getChildId (method);
+            fc->addMatchingFunctions (matches, functionId);
+        }
+
+        const auto name = element != nullptr ? typeText (*element) : juce::String ("?");
+
+        if (matches.isEmpty())
+            return juce::Result::fail (name + " does not have a method " + method.toString());
+
+        const FunctionSpec* chosen = nullptr;
+
+        for (const auto& m : matches)
+        {
+            if (m.matchesArgumentTypes (argumentTypes))
+            {
+                chosen = &m;
+                break;
+            }
+        }
+
+        if (chosen == nullptr)
+            return juce::Result::fail (name + " has no method " + method.toString() + " for these arguments");
+
+        auto* call = new FunctionCall (l, nullptr, TypedSymbol (functionId, chosen->returnType), {});
+        Statement::Ptr callOwner (call);
+        call->setObjectExpression (new MemoryReference (l, cloneExpression (object, l), TypeDesc (element),
+                                                        static_cast<int> (container->getOffsetForSubType (i))));
+
+        for (int a = 0; a < data->args.size(); ++a)
+        {
+            if (locals.getReference (a).id.isValid())
+                call->addStatement (new VariableReference (l, locals.getReference (a)));
+            else
+                call->addStatement (cloneExpression (data->args[a], l).get());
+        }
+
+        block->addStatement (call);
+    }
+
+    data->target = block;
+    data->ownedTarget = block;
+    return juce::Result::ok();
+}
+
+/** A container function that forwards the call to each element; its arguments are checked
+    against each element's functions. */
+FunctionSpec makeForwardingFunction (const QualifiedId& templateId, const juce::Identifier& method, int numArguments)
+{
+    FunctionSpec f;
+    f.id = templateId.getChildId (method);
+    f.returnType = TypeDesc (Types::Void);
+
+    for (int i = 0; i < numArguments; ++i)
+        f.addArg ("Param" + juce::String (i + 1), TypeDesc());
+
+    f.inliner = Inliner::create (f.id, [method] (InlineData* d) { return forwardToElements (d, method); });
+    return f;
+}
 } // namespace LibraryTypeHelpers
 
 using namespace LibraryTypeHelpers;
@@ -386,6 +519,9 @@ ComplexType::Ptr createOvraEventType()
 VariadicSubType::Ptr createChainType()
 {
     VariadicSubType::Ptr chain = new VariadicSubType (QualifiedId::fromString ("container::chain"));
+    chain->functions.add (makeForwardingFunction (chain->variadicId, "reset", 0));
+    chain->functions.add (makeForwardingFunction (chain->variadicId, "processSingle", 1));
+    chain->functions.add (makeForwardingFunction (chain->variadicId, "prepare", 1));
     chain->functions.add (Operations::makeVariadicGetFunction (chain->variadicId));
     return chain;
 }

@@ -290,3 +290,100 @@ TEST (LibraryTypes, PerSampleSmoothingNeedsNoCallOrDivision)
 }
 
 } // namespace LibraryTypesTest
+
+namespace LibraryTypesTest
+{
+
+const char* const elements =
+    "struct A\n{\n    int calls = 0;\n    float gain = 1.0f;\n"
+    "    void reset() { calls = calls * 10 + 1; order = order * 10 + 1; }\n"
+    "    void processSingle(float x) { gain = gain * x; }\n"
+    "    void processSingle(int x) { calls = calls + x; }\n"
+    "    void prepare(PrepareSpecs ps) { calls = ps.blockSize; }\n};\n"
+    "struct B\n{\n    double last = 0.0;\n"
+    "    void reset() { last = 7.0; order = order * 10 + 2; }\n"
+    "    void processSingle(float x) { last = last + x; }\n"
+    "    void processSingle(int x) { last = last - x; }\n"
+    "    void prepare(PrepareSpecs ps) { last = ps.sampleRate; }\n};\n";
+
+TEST (LibraryTypes, ChainForwardsToEveryElementInOrder)
+{
+    const juce::String code = juce::String ("int order = 0;\n") + elements
+                            + "container::chain<A, B> c;\n"
+                              "void reset() { c.reset(); }\n"
+                              "void process(float x) { c.processSingle(x); }\n"
+                              "void processInt(int x) { c.processSingle(x); }\n"
+                              "float counter = 1.0f;\n"
+                              "float next() { counter = counter + 1.0f; return counter; }\n"
+                              "void processNext() { c.processSingle(next()); }\n"
+                              "PrepareSpecs specs = { 44100.0, 512, 2 };\n"
+                              "void prepare() { c.prepare(specs); }\n"
+                              "int getOrder() { return order; }\n";
+
+    for (const bool inlining : { false, true })
+    {
+        Compiled c (code, inlining);
+        ASSERT_EQ (c.error, "") << inlining;
+        auto* data = c.data ("c");
+        ASSERT_NE (data, nullptr);
+
+        struct Layout
+        {
+            int calls;
+            float gain;
+            double last;
+        };
+
+        auto& l = *reinterpret_cast<Layout*> (data);
+
+        c.get<void()> ("reset")();
+        EXPECT_EQ (c.get<int()> ("getOrder")(), 12) << "A first, then B";
+        EXPECT_EQ (l.calls, 1);
+        EXPECT_EQ (l.last, 7.0) << "B is reached at offset size(A)";
+
+        c.get<void (float)> ("process") (2.0f);
+        EXPECT_EQ (l.gain, 2.0f);
+        EXPECT_EQ (l.last, 9.0);
+
+        c.get<void (int)> ("processInt") (3);
+        EXPECT_EQ (l.calls, 4) << "A's int overload";
+        EXPECT_EQ (l.last, 6.0) << "B's int overload";
+
+        // The argument is evaluated once: both elements see 2.
+        c.get<void()> ("processNext")();
+        EXPECT_EQ (l.gain, 4.0f) << inlining;
+        EXPECT_EQ (l.last, 8.0) << inlining;
+
+        c.get<void()> ("prepare")();
+        EXPECT_EQ (l.calls, 512);
+        EXPECT_EQ (l.last, 44100.0);
+    }
+}
+
+TEST (LibraryTypes, ChainForwardingFailuresAndLeftAlone)
+{
+    struct Case
+    {
+        juce::String code, expectedError;
+    };
+
+    const Case cases[] = {
+        { "struct Gain\n{\n    float g = 1.0f;\n    void reset() {}\n};\ncontainer::chain<Gain> c;\nvoid f(float x) { c.processSingle(x); }\n",
+          "Line 7: Gain does not have a method processSingle" },
+        { "struct A\n{\n    float g = 1.0f;\n    void processSingle(int x) {}\n};\ncontainer::chain<A> c;\nvoid f(double x) { c.processSingle(x); }\n",
+          "Line 7: A has no method processSingle for these arguments" },
+        { "struct A\n{\n    float g = 1.0f;\n    void reset() { g = 2.0f; }\n};\nA a;\nvoid f() { a.reset(); }\nfloat get() { return a.g; }\n", "" },
+    };
+
+    for (const auto& k : cases)
+    {
+        Compiled c (k.code);
+        EXPECT_TRUE (c.error.startsWith (k.expectedError)) << c.error << "\nexpected " << k.expectedError;
+    }
+
+    Compiled plain (cases[2].code);
+    plain.get<void()> ("f")();
+    EXPECT_EQ (plain.get<float()> ("get")(), 2.0f) << "a call on an object that is no container stays a call";
+}
+
+} // namespace LibraryTypesTest
