@@ -2,7 +2,11 @@
 // small programs through the compiler facade, with and without inlining, on real memory.
 #include "jit/compiler/JitObject.h"
 #include "jit/scopes/GlobalScope.h"
+#include "jit/codegen/InlineData.h"
+#include "jit/syntax/BlockNodes.h"
+#include "jit/syntax/ValueNodes.h"
 #include "jit/types/LibraryTypes.h"
+#include "jit/types/VariadicTypeBase.h"
 #include "vq_core/events/OvraEvent.h"
 
 #include <gtest/gtest.h>
@@ -289,10 +293,6 @@ TEST (LibraryTypes, PerSampleSmoothingNeedsNoCallOrDivision)
     }
 }
 
-} // namespace LibraryTypesTest
-
-namespace LibraryTypesTest
-{
 
 const char* const elements =
     "struct A\n{\n    int calls = 0;\n    float gain = 1.0f;\n"
@@ -384,6 +384,36 @@ TEST (LibraryTypes, ChainForwardingFailuresAndLeftAlone)
     Compiled plain (cases[2].code);
     plain.get<void()> ("f")();
     EXPECT_EQ (plain.get<float()> ("get")(), 2.0f) << "a call on an object that is no container stays a call";
+}
+
+// The parser takes no empty template list, so the empty container goes to the generator itself.
+TEST (LibraryTypes, ChainResetOfAnEmptyContainerIsAnEmptyBlock)
+{
+    auto chain = LibraryTypes::createChainType();
+    ComplexType::Ptr empty = new VariadicTypeBase (chain);
+    ComplexType::Ptr notAContainer = LibraryTypes::createPrepareSpecsType();
+
+    for (auto type : { empty, notAContainer })
+    {
+        Operations::Expression::Ptr object (new Operations::VariableReference ({}, TypedSymbol (QualifiedId::fromString ("c"), TypeDesc (type))));
+        SyntaxTreeInlineData d ({}, nullptr, QualifiedId());
+        d.object = object.get();
+
+        ASSERT_EQ (chain->functions.getReference (0).id.toString(), "container::chain::reset");
+        const auto r = chain->functions.getReference (0).inliner->process (&d);
+        ASSERT_TRUE (r.wasOk()) << r.getErrorMessage();
+
+        if (type == empty)
+        {
+            auto* block = dynamic_cast<Operations::StatementBlock*> (d.target);
+            ASSERT_NE (block, nullptr);
+            EXPECT_EQ (block->getNumChildStatements(), 0);
+        }
+        else
+        {
+            EXPECT_EQ (d.target, nullptr) << "a call on something else stays as it is";
+        }
+    }
 }
 
 } // namespace LibraryTypesTest
