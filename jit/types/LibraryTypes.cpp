@@ -416,6 +416,86 @@ juce::Result forwardToElements (InlineData* d, const juce::Identifier& method)
     return juce::Result::ok();
 }
 
+/** Emits container.m(args) as one call per element, each given the element's address; an
+    element whose overloads none fits the argument registers fails naming the element. */
+juce::Result forwardInAssembly (InlineData* d, const juce::Identifier& method)
+{
+    auto* data = d != nullptr ? d->toAsmInlineData() : nullptr;
+
+    if (data == nullptr || data->gen == nullptr || data->object == nullptr)
+        return juce::Result::fail ("Can't inline function");
+
+    auto* container = data->object->type.getTypedIfComplexType<VariadicTypeBase>();
+
+    if (container == nullptr)
+        return juce::Result::ok();
+
+    auto& gen = *data->gen;
+    auto& cc = gen.cc;
+
+    if (gen.registerPool == nullptr)
+        return juce::Result::fail ("Can't inline function");
+
+    juce::Array<TypeDesc> argumentTypes;
+
+    for (auto* a : data->args)
+        argumentTypes.add (a != nullptr ? a->type : TypeDesc());
+
+    AssemblyRegister::List arguments;
+
+    for (auto* a : data->args)
+        arguments.add (a);
+
+    const auto base = ComplexTypeInliners::loadAddress (cc, *data->object);
+
+    for (int i = 0; i < container->getNumSubTypes(); ++i)
+    {
+        auto element = container->getSubType (i);
+        auto fc = element != nullptr ? element->createFunctionClass() : nullptr;
+        juce::Array<FunctionSpec> matches;
+
+        if (fc != nullptr)
+            fc->addMatchingFunctions (matches, fc->getClassId().getChildId (method));
+
+        const auto name = element != nullptr ? typeText (*element) : juce::String ("?");
+
+        if (matches.isEmpty())
+            return juce::Result::fail (name + " does not have method " + method.toString());
+
+        FunctionSpec* chosen = nullptr;
+
+        for (auto& m : matches)
+        {
+            if (m.matchesArgumentTypes (argumentTypes))
+            {
+                chosen = &m;
+                break;
+            }
+        }
+
+        if (chosen == nullptr)
+            return juce::Result::fail (name + " has no method " + method.toString() + " for these arguments");
+
+        if (chosen->functionPointer == nullptr && ! fc->fillJitFunctionPointer (*chosen)
+            && (chosen->inliner == nullptr || ! chosen->inliner->asmInliner))
+            return juce::Result::fail ("Can't resolve function call");
+
+        // The element's address: the container's plus the element's offset.
+        auto elementPointer = gen.registerPool->acquireRegister (data->object->getScope(), TypeDesc (element));
+        elementPointer->createRegister (cc);
+        cc.lea (elementPointer->reg.as<x86::Gp>(), x86::ptr (base, static_cast<int32_t> (container->getOffsetForSubType (i))));
+        elementPointer->state = AssemblyRegister::InRegister;
+
+        const auto r = gen.emitFunctionCall (data->target, *chosen, elementPointer, arguments);
+        elementPointer->flagForReuse();
+
+        if (r.failed())
+            return r;
+    }
+
+    return juce::Result::ok();
+}
+
 /** A container function that forwards the call to each element; its arguments are checked
     against each element's functions. */
 FunctionSpec makeForwardingFunction (const QualifiedId& templateId, const juce::Identifier& method, int numArguments)
@@ -427,7 +507,8 @@ FunctionSpec makeForwardingFunction (const QualifiedId& templateId, const juce::
     for (int i = 0; i < numArguments; ++i)
         f.addArg ("Param" + juce::String (i + 1), TypeDesc());
 
-    f.inliner = Inliner::create (f.id, [method] (InlineData* d) { return forwardToElements (d, method); });
+    f.inliner = new Inliner (f.id, [method] (InlineData* d) { return forwardInAssembly (d, method); },
+                             [method] (InlineData* d) { return forwardToElements (d, method); });
     return f;
 }
 } // namespace LibraryTypeHelpers

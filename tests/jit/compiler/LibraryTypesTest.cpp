@@ -7,6 +7,7 @@
 #include "jit/syntax/ValueNodes.h"
 #include "jit/types/LibraryTypes.h"
 #include "jit/types/VariadicTypeBase.h"
+#include "tests/jit/support/AsmTestHarness.h"
 #include "vq_core/events/OvraEvent.h"
 
 #include <gtest/gtest.h>
@@ -414,6 +415,63 @@ TEST (LibraryTypes, ChainResetOfAnEmptyContainerIsAnEmptyBlock)
             EXPECT_EQ (d.target, nullptr) << "a call on something else stays as it is";
         }
     }
+}
+
+// The assembly form of the forwarding, emitted straight into a function that takes the
+// container's address.
+TEST (LibraryTypes, ChainForwardingInAssembly)
+{
+    auto chain = LibraryTypes::createChainType();
+    auto* container = new VariadicTypeBase (chain);
+    ComplexType::Ptr type (container);
+    container->addType (LibraryTypes::createSmoothedType<float> (QualifiedId::fromString ("sfloat")));
+    container->addType (LibraryTypes::createSmoothedType<double> (QualifiedId::fromString ("sdouble")));
+    container->finaliseLayout();
+    ASSERT_EQ (container->getOffsetForSubType (1), 24u);
+
+    const auto emit = [&] (const char* method, juce::String& error) {
+        auto h = std::make_unique<test::AsmFunctionHarness>();
+        h->open<void, void*>();
+        auto object = h->parameter (0, TypeDesc (type));
+        auto gen = h->generator (Types::Pointer);
+        AsmInlineData d (&gen);
+        d.object = object.get();
+
+        for (const auto& f : chain->functions)
+            if (f.id.getIdentifier() == juce::Identifier (method))
+                error = f.inliner->process (&d).getErrorMessage();
+
+        h->returnValue (nullptr);
+        return h;
+    };
+
+    juce::String error;
+    auto h = emit ("reset", error);
+    ASSERT_EQ (error, "");
+    auto* fn = h->finish<void (*) (void*)>();
+    ASSERT_NE (fn, nullptr) << h->errors.text;
+
+    struct Both
+    {
+        LibraryTypes::SmoothedRecord<float> a;
+        LibraryTypes::SmoothedRecord<double> b;
+    } both;
+
+    both.a.value = 0.5f;
+    both.a.targetValue = 2.0f;
+    both.a.stepsToDo = 3;
+    both.b.value = 0.25;
+    both.b.targetValue = 4.0;
+    both.b.stepsToDo = 5;
+    fn (&both);
+    EXPECT_EQ (both.a.value, 2.0f);
+    EXPECT_EQ (both.a.stepsToDo, 0);
+    EXPECT_EQ (both.b.value, 4.0) << "the second element at its own offset";
+    EXPECT_EQ (both.b.stepsToDo, 0);
+
+    juce::String missing;
+    emit ("processSingle", missing);
+    EXPECT_EQ (missing, "sfloat does not have method processSingle");
 }
 
 } // namespace LibraryTypesTest
