@@ -1,12 +1,13 @@
 // Compiled block processing beside the same functions compiled by g++ -O2: processChannel over
 // 512-sample blocks for a gain, a one-pole low-pass and a delay line held in a span and indexed
-// by a wrap. The C++ functions are written to a temporary folder and compiled into a shared
+// by a wrap, and a gain smoothed by an sfloat (inlined, with the library types). The C++ functions are written to a temporary folder and compiled into a shared
 // object at benchmark time (g++ missing is an error). Both run over the same blocks, alternating
 // round after round; the result is ns per sample and their ratio. Goal: within 1.5x of g++.
 #include "bench/support/PeerComparison.h"
 #include "jit/compiler/JitObject.h"
 #include "jit/scopes/GlobalScope.h"
 #include "jit/types/Block.h"
+#include "jit/types/LibraryTypes.h"
 
 #include <benchmark/benchmark.h>
 
@@ -28,6 +29,7 @@ struct Case
     const char* name;
     const char* program;
     const char* cpp;
+    bool usesLibraryTypes = false;
 };
 
 const Case cases[] = {
@@ -50,6 +52,20 @@ const Case cases[] = {
       "static float line[64];\nstatic int position = 0;\n"
       "extern \"C\" void process (float* s, int n) { for (int i = 0; i < n; ++i) { float out = line[position]; line[position] = s[i];"
       " position = (position + 1) & 63; s[i] = out; } }\n" },
+    { "gain smoothed by an sfloat",
+      "sfloat g;\nint flip = 0;\n"
+      "void processChannel(block channel, int channelIndex)\n{\n    g.prepare(1000.0, 256.0);\n    flip = 1 - flip;\n"
+      "    if (flip == 1)\n        g.set(1.0f);\n    else\n        g.set(0.25f);\n\n"
+      "    for (auto& s : channel)\n        s *= g.advance();\n}\n",
+      "struct Smoothed { float value, target, delta, divider; int numSteps, stepsToDo; };\n"
+      "static Smoothed g;\nstatic int flip = 0;\n"
+      "static void prepare (double a, double b) { g.numSteps = (int) (1000.0 / a * b); if (g.numSteps > 0) g.divider = 1.0f / (float) g.numSteps; }\n"
+      "static void set (float x) { if (g.numSteps != 0) { g.target = x; g.delta = (x - g.value) * g.divider; g.stepsToDo = g.numSteps; }"
+      " else { g.value = x; g.target = x; g.stepsToDo = 0; } }\n"
+      "static inline float advance() { float v = g.value; if (g.stepsToDo > 0) { --g.stepsToDo; g.value += g.delta; } return v; }\n"
+      "extern \"C\" void process (float* s, int n) { prepare (1000.0, 256.0); flip = 1 - flip; set (flip == 1 ? 1.0f : 0.25f);"
+      " for (int i = 0; i < n; ++i) s[i] *= advance(); }\n",
+      true },
 };
 
 constexpr int blockSize = 512;
@@ -57,10 +73,19 @@ constexpr int numBlocks = 256;
 
 struct Ours
 {
-    explicit Ours (const char* code)
+    explicit Ours (const Case& k)
     {
+        // The smoothed value's per-sample path is inlined only with inlining.
+        if (k.usesLibraryTypes)
+            global.addOptimizationPass ("Inlining");
+
         Compiler c (global);
         c.setAssemblyListing (false);
+
+        if (k.usesLibraryTypes)
+            registerLibraryTypes (c);
+
+        const char* code = k.program;
         obj = c.compileJitObject (code);
 
         if (c.getLastError().isNotEmpty())
@@ -125,7 +150,7 @@ void ProcessChannelBesideGcc (benchmark::State& state)
 
     for (const auto& c : cases)
     {
-        Ours ours (c.program);
+        Ours ours (c);
         Peer peer (folder, c, index++);
 
         std::vector<float> a (input), b (input);

@@ -190,6 +190,11 @@ public:
     VariadicSubType::Ptr getVariadicTypeForId (const QualifiedId& id) const;
 
     bool hasVariadicTypes() const noexcept { return ! variadicTypes.isEmpty(); }
+    int getNumVariadicTypes() const noexcept { return variadicTypes.size(); }
+
+    /** The registered complex types in order; null past the end. */
+    int getNumComplexTypes() const noexcept { return complexTypes.size(); }
+    ComplexType::Ptr getComplexTypeAt (int index) const { return complexTypes[index]; }
 
 private:
     /** getNamespace (id.getParent()) without making the parent id. */

@@ -349,6 +349,17 @@ void FunctionCall::chooseOverload (BaseCompiler* compiler, BaseScope* scope)
     const auto ownTemplateParameters = function.templateParameters;
     function = *chosen;
 
+    // A native member function with an assembly generator (the library types) is called
+    // unless the program is compiled with inlining.
+    if (callType == MemberFunction && function.functionPointer != nullptr && function.inliner != nullptr
+        && function.inliner->asmInliner && ! function.inliner->highLevelInliner)
+    {
+        auto* global = scope != nullptr ? scope->getGlobalScope() : nullptr;
+
+        if (global == nullptr || ! global->getOptimizationList().contains (juce::Identifier ("Inlining")))
+            function.inliner = nullptr;
+    }
+
     if (! ownTemplateParameters.isEmpty())
         function.templateParameters = ownTemplateParameters;
 }

@@ -78,6 +78,24 @@ bool StructType::isNativeMember (const juce::Identifier& memberId) const
     return m != nullptr && m->typeInfo.complexType == nullptr;
 }
 
+void StructType::addInliner (const juce::Identifier& functionId, const Inliner::Func& asmGenerator)
+{
+    const auto fullId = id.getChildId (functionId);
+    bool first = true;
+
+    for (auto& f : memberFunctions)
+    {
+        if (! (f.id == fullId))
+            continue;
+
+        if (first && f.inliner != nullptr)
+            return;
+
+        first = false;
+        f.inliner = new Inliner (fullId, asmGenerator, {});
+    }
+}
+
 void StructType::addJitCompiledMemberFunction (const FunctionSpec& f)
 {
     memberFunctions.add (f);

@@ -56,6 +56,28 @@ public:
         addMemberAt (memberId, TypeDesc (TypedValue (field).getType()), offset, InitialiserList::makeSingleList (TypedValue (field)));
     }
 
+    /** Appends a member function implemented natively: the function gets the object's address
+        first, then the arguments, which are named Param1, Param2 ... */
+    template <typename R, typename... Args>
+    void addExternalMemberFunction (const juce::Identifier& functionId, R (*f) (void*, Args...))
+    {
+        // The plain signature without the object pointer gives the language's types.
+        const FunctionSpec plain (functionId, reinterpret_cast<R (*) (Args...)> (reinterpret_cast<void*> (f)));
+        FunctionSpec spec;
+        spec.id = id.getChildId (functionId);
+        spec.returnType = plain.returnType;
+        spec.functionPointer = reinterpret_cast<void*> (f);
+
+        for (int i = 0; i < plain.args.size(); ++i)
+            spec.addArg ("Param" + juce::String (i + 1), plain.args.getReference (i).typeInfo);
+
+        memberFunctions.add (spec);
+    }
+
+    /** Gives every member function of that name the assembly generator; nothing happens when
+        the first of them already has an inliner. */
+    void addInliner (const juce::Identifier& functionId, const Inliner::Func& asmGenerator);
+
     /** offset + padding of the first member with that id; 0 when there is none. */
     size_t getMemberOffset (const juce::Identifier& memberId) const;
 
