@@ -4,16 +4,6 @@ namespace ovra
 {
 using Content = ScriptingApi::Content;
 
-Content::ScriptTable::ScriptTable (ProcessorWithScriptingContent* p, Content* c, const juce::Identifier& n, int x, int y)
-    : ScriptComponent (p, c, n, x, y, 200, 50)
-{
-}
-
-Content::ScriptSliderPack::ScriptSliderPack (ProcessorWithScriptingContent* p, Content* c, const juce::Identifier& n, int x, int y)
-    : ScriptComponent (p, c, n, x, y, 200, 100)
-{
-}
-
 Content::ScriptAudioWaveform::ScriptAudioWaveform (ProcessorWithScriptingContent* p, Content* c, const juce::Identifier& n, int x,
                                                    int y)
     : ScriptComponent (p, c, n, x, y, 200, 100)

@@ -7,6 +7,8 @@
 #include "scripting/components/ScriptLabel.h"
 #include "scripting/components/ScriptPanel.h"
 #include "scripting/components/ScriptSlider.h"
+#include "scripting/components/ScriptSliderPack.h"
+#include "scripting/components/ScriptTable.h"
 #include "scripting/components/ScriptedViewport.h"
 
 namespace ovra
@@ -22,8 +24,6 @@ namespace ovra
         juce::Identifier getObjectName() const override { return typeName; }                                     \
     };
 
-OVRA_DECLARE_PLAIN_COMPONENT (ScriptTable, "ScriptTable")
-OVRA_DECLARE_PLAIN_COMPONENT (ScriptSliderPack, "ScriptSliderPack")
 OVRA_DECLARE_PLAIN_COMPONENT (ScriptAudioWaveform, "ScriptAudioWaveform")
 
 #undef OVRA_DECLARE_PLAIN_COMPONENT
