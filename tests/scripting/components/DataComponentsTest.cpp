@@ -1,7 +1,11 @@
 #include "tests/scripting/components/ComponentTestHelpers.h"
 
 #include "scripting/api/ScriptDataObjects.h"
+#include "tests/support/AllocationCounter.h"
 #include "vq_core/data/MidiTable.h"
+
+#include <cmath>
+#include <thread>
 
 namespace DataComponentsTest
 {
@@ -222,5 +226,37 @@ TEST_F (DataComponents, PackValuesAreSavedAndRestored)
     withoutData.removeProperty ("data", nullptr);
     s->restoreFromValueTree (withoutData);
     EXPECT_EQ (s->getNumSliders(), 3) << "no data leaves the values";
+}
+// ------------------------------------------------------------------------------------ threads
+
+TEST_F (DataComponents, AudioThreadReadsAllocateNothingWhileTheDataIsEdited)
+{
+    auto* t = table();
+    auto* s = pack();
+    std::atomic<bool> done { false };
+    std::atomic<int> readerAllocations { -1 };
+    float sink = 0.0f;
+
+    std::thread reader ([&]
+                        {
+                            ScopedAllocationCount count;
+
+                            for (int i = 0; i < 20000; ++i)
+                                sink += t->getTableValue (i % 128) + (float) s->getSliderValueAt (i % 16);
+
+                            readerAllocations.store (allocationCount.load());
+                            done.store (true);
+                        });
+
+    // The editor keeps changing the curve and the sliders until the reader is through.
+    for (int i = 0; ! done.load(); ++i)
+    {
+        t->getTable()->setTablePoint (0, 0.0f, (float) (i % 10) / 10.0f, 0.5f);
+        s->setSliderAtIndex (i % 16, (double) i);
+    }
+
+    reader.join();
+    EXPECT_EQ (readerAllocations.load(), 0);
+    EXPECT_TRUE (std::isfinite (sink));
 }
 } // namespace DataComponentsTest
