@@ -115,7 +115,7 @@ void ScriptTableData::setTablePoint (int pointIndex, float x, float y, float cur
     table.sendPooledChangeMessage();
 }
 
-namespace
+namespace AudioFileParts
 {
 PooledUIUpdater* updaterOf (ScriptObjectOwner* owner)
 {
@@ -130,7 +130,9 @@ struct KeptChannel : public juce::VariantBuffer
     KeptChannel (ScriptAudioFile::RefCountedBuffer* b, float* data, int numSamples) : VariantBuffer (data, numSamples), kept (b) {}
     ScriptAudioFile::RefCountedBuffer::Ptr kept;
 };
-} // namespace
+} // namespace AudioFileParts
+
+using AudioFileParts::KeptChannel;
 
 void ScriptAudioFile::RefCountedBuffer::setRange (juce::Range<int> newRange)
 {
@@ -145,7 +147,7 @@ void ScriptAudioFile::RefCountedBuffer::setRange (juce::Range<int> newRange)
 
 ScriptAudioFile::ScriptAudioFile (ScriptObjectOwner* owner)
     : ConstScriptingObject (owner, 0),
-      SimpleTimer (updaterOf (owner))
+      SimpleTimer (AudioFileParts::updaterOf (owner))
 {
     using Self = ScriptAudioFile;
     addFunction ("setRange", [] (ApiClass* a, juce::var lo, juce::var hi) -> juce::var

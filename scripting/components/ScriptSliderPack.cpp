@@ -10,15 +10,15 @@ namespace ovra
 {
 using PackClass = ScriptingApi::Content::ScriptSliderPack;
 
-namespace
+namespace SliderPackOwnData
 {
 juce::UndoManager* undoManagerOf (MainController* mc) { return mc != nullptr ? mc->getControlUndoManager() : nullptr; }
 PooledUIUpdater* updaterOf (MainController* mc) { return mc != nullptr ? mc->getGlobalUIUpdater() : nullptr; }
-} // namespace
+} // namespace SliderPackOwnData
 
 PackClass::ScriptSliderPack (ProcessorWithScriptingContent* p, Content* c, const juce::Identifier& n, int xPos, int yPos)
     : ScriptComponent (p, c, n, xPos, yPos, 200, 100),
-      ownData (undoManagerOf (getMainControllerOfContent()), updaterOf (getMainControllerOfContent()))
+      ownData (SliderPackOwnData::undoManagerOf (getMainControllerOfContent()), SliderPackOwnData::updaterOf (getMainControllerOfContent()))
 {
     ownData.setNumSliders (16);
 
