@@ -2,6 +2,11 @@
 
 #include "vq_core/main/MainController.h"
 #include "vq_core/processor/Processor.h"
+#include "pools/PoolCollection.h"
+#include "pools/PoolReference.h"
+#include "pools/SharedPool.h"
+#include "vq_core/data/VariantBuffer.h"
+#include "pools/PoolFileHandler.h"
 
 #include <cmath>
 
@@ -110,7 +115,67 @@ void ScriptTableData::setTablePoint (int pointIndex, float x, float y, float cur
     table.sendPooledChangeMessage();
 }
 
-ScriptAudioFile::ScriptAudioFile (ScriptObjectOwner* owner) : ConstScriptingObject (owner, 0) {}
+namespace AudioFileParts
+{
+PooledUIUpdater* updaterOf (ScriptObjectOwner* owner)
+{
+    auto* p = owner != nullptr ? owner->getOwnerAsProcessor() : nullptr;
+    auto* mc = p != nullptr ? p->getMainController() : nullptr;
+    return mc != nullptr ? mc->getGlobalUIUpdater() : nullptr;
+}
+
+/** A channel view handed to a script: it holds the buffer whose memory it views. */
+struct KeptChannel : public juce::VariantBuffer
+{
+    KeptChannel (ScriptAudioFile::RefCountedBuffer* b, float* data, int numSamples) : VariantBuffer (data, numSamples), kept (b) {}
+    ScriptAudioFile::RefCountedBuffer::Ptr kept;
+};
+} // namespace AudioFileParts
+
+using AudioFileParts::KeptChannel;
+
+void ScriptAudioFile::RefCountedBuffer::setRange (juce::Range<int> newRange)
+{
+    range = newRange.getIntersectionWith ({ 0, all.getNumSamples() });
+    const int numChannels = juce::jmin (maxChannels, all.getNumChannels());
+
+    for (int c = 0; c < numChannels; ++c)
+        channels[c] = all.getWritePointer (c, juce::jmin (range.getStart(), juce::jmax (0, all.getNumSamples() - 1)));
+
+    ranged.setDataToReferTo (channels, numChannels, range.getLength());
+}
+
+ScriptAudioFile::ScriptAudioFile (ScriptObjectOwner* owner)
+    : ConstScriptingObject (owner, 0),
+      SimpleTimer (AudioFileParts::updaterOf (owner))
+{
+    using Self = ScriptAudioFile;
+    addFunction ("setRange", [] (ApiClass* a, juce::var lo, juce::var hi) -> juce::var
+                 {
+                     static_cast<Self&> (*a).setRange ((int) lo, (int) hi);
+                     return juce::var::undefined();
+                 });
+    addFunction ("loadFile", [] (ApiClass* a, juce::var path) -> juce::var
+                 {
+                     static_cast<Self&> (*a).loadFile (path.toString());
+                     return juce::var::undefined();
+                 });
+    addFunction ("getContent", [] (ApiClass* a) -> juce::var { return static_cast<Self&> (*a).getContent(); });
+    addFunction ("update", [] (ApiClass* a) -> juce::var
+                 {
+                     static_cast<Self&> (*a).update();
+                     return juce::var::undefined();
+                 });
+    addFunction ("getNumSamples", [] (ApiClass* a) -> juce::var { return static_cast<Self&> (*a).getNumSamples(); });
+    addFunction ("getSampleRate", [] (ApiClass* a) -> juce::var { return static_cast<Self&> (*a).getSampleRate(); });
+}
+
+ScriptAudioFile::~ScriptAudioFile()
+{
+    cancelPendingUpdate();
+    stop();
+    listeners.clear();
+}
 
 ScriptAudioFile::RefCountedBuffer::Ptr ScriptAudioFile::getBuffer() const
 {
@@ -131,22 +196,120 @@ juce::Range<int> ScriptAudioFile::makeRange (int minimum, int maximum, int numSa
     return { start, juce::jlimit (start, length, maximum) };
 }
 
-void ScriptAudioFile::setRange (int minimum, int maximum)
-{
-    auto current = getBuffer();
-    RefCountedBuffer::Ptr next = new RefCountedBuffer();
-    next->isEmpty = current->isEmpty;
-    next->sampleRate = current->sampleRate;
-    next->all = current->all;
-    next->range = makeRange (minimum, maximum, current->all.getNumSamples());
-
-    const juce::SpinLock::ScopedLockType sl (bufferLock);
-    buffer = next;
-}
-
 int ScriptAudioFile::getNumSamples() const
 {
     auto b = getBuffer();
     return b->isEmpty ? 0 : b->range.getLength();
+}
+
+void ScriptAudioFile::swapBuffer (RefCountedBuffer::Ptr newBuffer)
+{
+    {
+        const juce::SpinLock::ScopedLockType sl (bufferLock);
+        std::swap (buffer, newBuffer);
+    }
+    // The old buffer goes here, outside the lock, or later with its last holder.
+}
+
+void ScriptAudioFile::clear() { swapBuffer (new RefCountedBuffer()); }
+
+void ScriptAudioFile::loadFile (const juce::String& reference)
+{
+    if (reference == getCurrentlyLoadedFile())
+        return;
+
+    if (reference.isEmpty())
+    {
+        clear();
+        triggerAsyncUpdate();
+        stop();
+        return;
+    }
+
+    auto* p = getThisAsProcessor();
+    auto* mc = p != nullptr ? p->getMainController() : nullptr;
+    auto* pools = mc != nullptr ? mc->getMainFileHandler().getPoolCollection() : nullptr;
+
+    if (pools == nullptr)
+        return;
+
+    PoolReference ref (mc, reference, PoolFileHandler::AudioFiles);
+    auto handle = pools->getAudioSampleBufferPool().loadFromReference (ref, AudioSampleBufferPool::FindOrLoadWeak);
+    auto* data = handle.getData();
+
+    // More channels than the ranged audio can point at: refused, the object stays as it was.
+    if (data == nullptr || data->getNumChannels() > maxChannels)
+        return;
+
+    RefCountedBuffer::Ptr b (new RefCountedBuffer());
+    b->all.makeCopyOf (*data);
+    b->reference = reference;
+
+    const auto extra = handle.getAdditionalData();
+    b->sampleRate = extra.getDynamicObject() != nullptr && extra.hasProperty ("SampleRate") ? (double) extra["SampleRate"] : 44100.0;
+    b->isEmpty = false;
+    b->setRange ({ 0, b->all.getNumSamples() });
+
+    swapBuffer (b);
+    triggerAsyncUpdate();
+    start();
+}
+
+void ScriptAudioFile::setRange (int minValue, int maxValue)
+{
+    auto current = getBuffer();
+
+    if (current->all.getNumChannels() > 0)
+    {
+        if (const auto r = makeRange (minValue, maxValue, current->all.getNumSamples()); ! r.isEmpty())
+        {
+            {
+                const juce::SpinLock::ScopedLockType sl (bufferLock);
+                current->setRange (r);
+            }
+
+            triggerAsyncUpdate();
+            return;
+        }
+    }
+
+    clear();
+}
+
+juce::var ScriptAudioFile::getContent() const
+{
+    auto b = getBuffer();
+    juce::Array<juce::var> channels;
+
+    if (! b->isEmpty)
+        for (int c = 0; c < b->ranged.getNumChannels(); ++c)
+            channels.add (juce::var (new KeptChannel (b.get(), b->ranged.getWritePointer (c), b->ranged.getNumSamples())));
+
+    return channels;
+}
+
+void ScriptAudioFile::addListener (Listener* l) { listeners.addIfNotAlreadyThere (l); }
+
+void ScriptAudioFile::removeListener (Listener* l) { listeners.removeAllInstancesOf (l); }
+
+void ScriptAudioFile::handleAsyncUpdate()
+{
+    for (auto& l : listeners)
+        if (auto* live = l.get())
+            live->contentChanged();
+}
+
+void ScriptAudioFile::timerCallback()
+{
+    const double now = playbackPosition.load();
+
+    if (now == lastReportedPosition)
+        return;
+
+    lastReportedPosition = now;
+
+    for (auto& l : listeners)
+        if (auto* live = l.get())
+            live->playbackPositionChanged (now);
 }
 } // namespace ovra::ScriptingObjects

@@ -4,6 +4,7 @@
 #include "vq_core/processor/LookupTableProcessor.h"
 #include "vq_core/data/SampleLookupTable.h"
 #include "vq_core/data/SliderPackData.h"
+#include "vq_core/notification/updaters/SimpleTimer.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -84,29 +85,58 @@ private:
 };
 
 /** A script's own copy of an audio file from the pool ("AudioFile"): the audio, a playable range
-    inside it and the file's sample rate. A new object holds an empty buffer. */
-class ScriptAudioFile : public ConstScriptingObject
+    inside it, the file's sample rate and the pool reference it came from. Listeners hear of new
+    content on the message thread and of playback-position changes on the UI updater's timer.
+    A new object holds an empty buffer.
+
+    The buffer is replaced as a whole (load, clear), so readers keep the one they took; buffers
+    handed to scripts by getContent keep their audio alive the same way. */
+class ScriptAudioFile : public ConstScriptingObject,
+                        private juce::AsyncUpdater,
+                        private PooledUIUpdater::SimpleTimer
 {
 public:
     using Ptr = juce::ReferenceCountedObjectPtr<ScriptAudioFile>;
 
-    /** The loaded audio; replaced as a whole, so readers keep the one they took. */
+    /** The most channels a file may have: the ranged audio's channel table. */
+    static constexpr int maxChannels = 16;
+
     struct RefCountedBuffer : public juce::ReferenceCountedObject
     {
         using Ptr = juce::ReferenceCountedObjectPtr<RefCountedBuffer>;
 
+        /** Points the ranged audio at start .. end of the whole audio (clamped into it). */
+        void setRange (juce::Range<int> newRange);
+
         bool isEmpty = true;
         double sampleRate = 44100.0;
         juce::AudioSampleBuffer all;
+        juce::AudioSampleBuffer ranged;
         juce::Range<int> range;
+        float* channels[maxChannels] {};
+        juce::String reference;
+    };
+
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+        virtual void contentChanged() = 0;
+        virtual void playbackPositionChanged (double /*newPosition*/) {}
+
+        JUCE_DECLARE_WEAK_REFERENCEABLE (Listener)
     };
 
     explicit ScriptAudioFile (ScriptObjectOwner* owner);
+    ~ScriptAudioFile() override;
 
     juce::Identifier getObjectName() const override;
     bool objectExists() const override { return true; }
+    juce::String getDebugName() const override { return "AudioFile"; }
+    juce::String getDebugValue() const override { return "AudioFile"; }
 
     RefCountedBuffer::Ptr getBuffer() const;
+    juce::String getCurrentlyLoadedFile() const { return getBuffer()->reference; }
 
     /** 0 while the buffer is empty, else the length of the range. */
     int getNumSamples() const;
@@ -116,11 +146,35 @@ public:
         and at most the length. */
     static juce::Range<int> makeRange (int minimum, int maximum, int numSamples);
 
-    /** Sets the playable part of the loaded audio (a new buffer object; readers keep theirs). */
-    void setRange (int minimum, int maximum);
+    /** Loads a pool reference into a new buffer; "" clears. The same reference again, a file the
+        pool cannot load and a file of more than maxChannels channels leave the object as it was. */
+    void loadFile (const juce::String& reference);
+
+    /** Clamps into the file; a range that clamps to nothing clears the object. */
+    void setRange (int minValue, int maxValue);
+
+    /** One buffer per channel, viewing the range; each keeps the audio it views alive. */
+    juce::var getContent() const;
+
+    /** Every listener hears contentChanged on the message thread. */
+    void update() { triggerAsyncUpdate(); }
+
+    void addListener (Listener* l);
+    void removeListener (Listener* l);
+
+    /** Written by the players that read the object; reported on the next timer tick. */
+    void setPlaybackPosition (double position) noexcept { playbackPosition.store (position); }
 
 private:
+    void handleAsyncUpdate() override;
+    void timerCallback() override;
+    void clear();
+    void swapBuffer (RefCountedBuffer::Ptr newBuffer);
+
+    std::atomic<double> playbackPosition { 0.0 };
+    double lastReportedPosition = 0.0;
     mutable juce::SpinLock bufferLock;
+    juce::Array<juce::WeakReference<Listener>> listeners;
     RefCountedBuffer::Ptr buffer { new RefCountedBuffer() };
 };
 } // namespace ScriptingObjects

@@ -1,0 +1,314 @@
+#include "scripting/components/ScriptSliderPack.h"
+
+#include "scripting/api/ScriptDataObjects.h"
+#include "vq_core/main/MainController.h"
+#include "vq_core/midi/MidiProcessor.h"
+#include "vq_core/processor/LookupTableProcessor.h"
+#include "vq_core/tree/ProcessorIterator.h"
+
+namespace ovra
+{
+using PackClass = ScriptingApi::Content::ScriptSliderPack;
+
+namespace SliderPackOwnData
+{
+juce::UndoManager* undoManagerOf (MainController* mc) { return mc != nullptr ? mc->getControlUndoManager() : nullptr; }
+PooledUIUpdater* updaterOf (MainController* mc) { return mc != nullptr ? mc->getGlobalUIUpdater() : nullptr; }
+} // namespace SliderPackOwnData
+
+PackClass::ScriptSliderPack (ProcessorWithScriptingContent* p, Content* c, const juce::Identifier& n, int xPos, int yPos)
+    : ScriptComponent (p, c, n, xPos, yPos, 200, 100),
+      ownData (SliderPackOwnData::undoManagerOf (getMainControllerOfContent()), SliderPackOwnData::updaterOf (getMainControllerOfContent()))
+{
+    ownData.setNumSliders (16);
+
+    addProperty ("sliderAmount", 16, SliderEditor, 0.0, 128.0, 1.0);
+    addProperty ("stepSize", 0.01, ChoiceEditor);
+    addProperty ("flashActive", true, ToggleEditor);
+    addProperty ("showValueOverlay", true, ToggleEditor);
+    addProperty ("SliderPackIndex", 0);
+    jassert (getNumPropertyIds() == numProperties);
+
+    setDefaultValue (bgColour, 0);
+    setDefaultValue (itemColour, (juce::int64) 0x77ffffff);
+    setDefaultValue (itemColour2, (juce::int64) 0x77ffffff);
+    setDefaultValue (textColour, (juce::int64) 0x33ffffff);
+
+    deactivateUnsupportedProperties();
+
+    for (int index : { (int) sliderAmount, (int) min, (int) max, (int) stepSize, (int) flashActive, (int) showValueOverlay,
+                       (int) processorId, (int) SliderPackIndex })
+        initPropertyFromTreeOrDefault (index);
+
+    addFunction ("setSliderAtIndex", [] (ApiClass* a, juce::var i, juce::var v) -> juce::var
+                 {
+                     static_cast<PackClass*> (a)->setSliderAtIndex ((int) i, (double) v);
+                     return juce::var::undefined();
+                 });
+    addFunction ("getSliderValueAt", [] (ApiClass* a, juce::var i) -> juce::var { return static_cast<PackClass*> (a)->getSliderValueAt ((int) i); });
+    addFunction ("setAllValues", [] (ApiClass* a, juce::var v) -> juce::var
+                 {
+                     static_cast<PackClass*> (a)->setAllValues ((double) v);
+                     return juce::var::undefined();
+                 });
+    addFunction ("getNumSliders", [] (ApiClass* a) -> juce::var { return static_cast<PackClass*> (a)->getNumSliders(); });
+    addFunction ("referToData", [] (ApiClass* a, juce::var d) -> juce::var
+                 {
+                     static_cast<PackClass*> (a)->referToData (d);
+                     return juce::var::undefined();
+                 });
+    addFunction ("setWidthArray", [] (ApiClass* a, juce::var w) -> juce::var
+                 {
+                     static_cast<PackClass*> (a)->setWidthArray (w);
+                     return juce::var::undefined();
+                 });
+}
+
+PackClass::~ScriptSliderPack()
+{
+    otherData = nullptr;
+    widthArray.clear();
+}
+
+SliderPackData* PackClass::getSliderPackData() const
+{
+    if (auto* other = otherData.get())
+        return other;
+
+    return const_cast<SliderPackData*> (&ownData);
+}
+
+void PackClass::setSliderAtIndex (int index, double v)
+{
+    auto* data = getSliderPackData();
+
+    if (juce::isPositiveAndBelow (index, data->getNumSliders()))
+        data->setValue (index, (float) v, juce::sendNotification, false);
+}
+
+double PackClass::getSliderValueAt (int index)
+{
+    auto* data = getSliderPackData();
+
+    if (data->getDisplayedIndex() != index)
+    {
+        data->setDisplayedIndex (index);
+        data->sendPooledChangeMessage();
+    }
+
+    return (double) data->getValue (index);
+}
+
+void PackClass::setAllValues (double v)
+{
+    auto* data = getSliderPackData();
+
+    for (int i = 0; i < data->getNumSliders(); ++i)
+        data->setValue (i, (float) v, juce::dontSendNotification, false);
+
+    data->sendChangeMessage();
+}
+
+int PackClass::getNumSliders() const { return getSliderPackData()->getNumSliders(); }
+
+void PackClass::referToData (const juce::var& data)
+{
+    if (auto* d = dynamic_cast<ScriptingObjects::ScriptSliderPackData*> (data.getObject()))
+    {
+        otherData = &d->getSliderPackData();
+        d->getSliderPackData().sendChangeMessage();
+    }
+    else
+    {
+        reportScriptError ("not a valid SliderPackData object");
+    }
+}
+
+void PackClass::setWidthArray (const juce::var& widths)
+{
+    if (auto* a = widths.getArray())
+    {
+        if (a->size() != getNumSliders() + 1)
+            reportScriptError ("Width array length must be numSliders + 1");
+
+        widthArray = *a;
+        sendChangeMessage();
+    }
+    else
+    {
+        reportScriptError ("Width array length must be numSliders + 1");
+    }
+}
+
+void PackClass::connectToOtherSliderPack (const juce::String& id)
+{
+    if (id.isEmpty() || id == " ")
+        return;
+
+    connectedProcessorId = id;
+    auto* owner = getThisAsProcessor();
+
+    if (dynamic_cast<MidiProcessor*> (owner) == nullptr)
+        return;
+
+    auto* mc = owner->getMainController();
+    Processor::Iterator<Processor> it (mc != nullptr ? mc->getTreeRoot() : nullptr);
+
+    while (auto* candidate = it.getNextProcessor())
+    {
+        auto* packProcessor = dynamic_cast<SliderPackProcessor*> (candidate);
+
+        if (packProcessor == nullptr || candidate->getId() != id)
+            continue;
+
+        // A negative index yields no pack (the own data is current), so the processor's list
+        // is never read below 0.
+        otherData = connectedIndex >= 0 ? packProcessor->getSliderPackData (connectedIndex) : nullptr;
+
+        if (otherData.get() == nullptr)
+            reportScriptError ("Slider Pack for " + id + " with index " + juce::String (connectedIndex) + " wasn't found");
+
+        return;
+    }
+
+    otherData = nullptr;
+    reportScriptError (id + " was not found.");
+}
+
+juce::var PackClass::getValue() const
+{
+    auto* data = getSliderPackData();
+    juce::Array<juce::var> values;
+    values.ensureStorageAllocated (data->getNumSliders());
+
+    for (int i = 0; i < data->getNumSliders(); ++i)
+        values.add ((double) data->getValue (i));
+
+    return values;
+}
+
+void PackClass::setValue (const juce::var& newValue)
+{
+    ScriptComponent::setValue (newValue);
+
+    auto* a = newValue.getArray();
+
+    if (a == nullptr)
+    {
+        reportScriptError ("You must call setValue() with an array for Slider Packs");
+        return;
+    }
+
+    auto* data = getSliderPackData();
+    data->setNumSliders (a->size());
+
+    for (int i = 0; i < a->size(); ++i)
+        data->setValue (i, (float) (double) a->getReference (i), juce::dontSendNotification, false);
+
+    data->sendChangeMessage();
+    requestUpdate();
+}
+
+juce::ValueTree PackClass::exportAsValueTree() const
+{
+    auto v = ScriptComponent::exportAsValueTree();
+    v.setProperty ("data", getSliderPackData()->toBase64(), nullptr);
+    return v;
+}
+
+void PackClass::restoreFromValueTree (const juce::ValueTree& v)
+{
+    ScriptComponent::restoreFromValueTree (v);
+
+    auto* data = getSliderPackData();
+    data->fromBase64 (v.getProperty ("data", "").toString());
+    data->sendChangeMessage();
+}
+
+juce::StringArray PackClass::getOptionsFor (const juce::Identifier& id) const
+{
+    if (id == getPropertyId (stepSize))
+        return { "0.01", "0.1", "1.0" };
+
+    if (id != getPropertyId (processorId))
+        return ScriptComponent::getOptionsFor (id);
+
+    juce::StringArray ids;
+    auto* owner = getThisAsProcessor();
+
+    if (dynamic_cast<MidiProcessor*> (owner) == nullptr)
+        return ids;
+
+    auto* mc = owner->getMainController();
+    Processor::Iterator<SliderPackProcessor> it (mc != nullptr ? mc->getTreeRoot() : nullptr);
+
+    while (auto* sp = it.getNextProcessor())
+        if (auto* asProcessor = dynamic_cast<Processor*> (sp))
+            ids.add (asProcessor->getId());
+
+    return ids;
+}
+
+void PackClass::resetToDefaultValue() { setAllValues ((double) getScriptObjectProperty (defaultValue)); }
+
+void PackClass::applyScriptObjectProperty (const juce::Identifier& id, const juce::var& v, juce::NotificationType notify)
+{
+    const int index = getPropertyIndex (id);
+
+    switch (index)
+    {
+        case sliderAmount:
+        case min:
+        case max:
+        case stepSize:
+        case flashActive:
+        case showValueOverlay:
+        {
+            // These describe the own data only: while other data is current they are dropped.
+            if (usesOtherData())
+                return;
+
+            const auto range = ownData.getRange();
+            const double step = ownData.getStepSize();
+
+            if (index == sliderAmount)
+                ownData.setNumSliders (juce::jmax (0, (int) v));
+            else if (index == min)
+                ownData.setRange ((double) v, juce::jmax (range.getEnd(), (double) v), step);
+            else if (index == max)
+                ownData.setRange (range.getStart(), juce::jmax ((double) v, range.getStart()), step);
+            else if (index == stepSize)
+                ownData.setRange (range.getStart(), juce::jmax (range.getEnd(), range.getStart()), (double) v);
+            else if (index == flashActive)
+                flashIsActive = (bool) v;
+            else
+                showOverlay = (bool) v;
+
+            break;
+        }
+        case processorId:
+            connectToOtherSliderPack (v.toString());
+            break;
+        case parameterId:
+            return;
+        case SliderPackIndex:
+            connectedIndex = (int) v;
+            connectToOtherSliderPack (connectedProcessorId);
+            break;
+        default:
+            if (id == juce::Identifier ("ProcessorId"))
+                connectToOtherSliderPack (v.toString());
+            break;
+    }
+
+    ScriptComponent::applyScriptObjectProperty (id, v, notify);
+}
+
+void PackClass::deactivateUnsupportedProperties()
+{
+    ScriptComponent::deactivateUnsupportedProperties();
+
+    for (auto* id : { "macroControl", "parameterId", "linkedTo", "isMetaParameter", "isPluginParameter", "pluginParameterName" })
+        deactivatedProperties.addIfNotAlreadyThere (id);
+}
+} // namespace ovra
