@@ -261,16 +261,19 @@ void ScriptAudioFile::setRange (int minValue, int maxValue)
 
     if (current->all.getNumChannels() > 0)
     {
-        if (const auto r = makeRange (minValue, maxValue, current->all.getNumSamples()); ! r.isEmpty())
-        {
-            {
-                const juce::SpinLock::ScopedLockType sl (bufferLock);
-                current->setRange (r);
-            }
+        minValue = juce::jmax (minValue, 0);
+        maxValue = juce::jmin (maxValue, current->all.getNumSamples());
+    }
 
-            triggerAsyncUpdate();
-            return;
+    if (current->all.getNumChannels() > 0 && minValue != maxValue)
+    {
+        {
+            const juce::SpinLock::ScopedLockType sl (bufferLock);
+            current->setRange ({ minValue, juce::jmax (minValue, maxValue) });
         }
+
+        triggerAsyncUpdate();
+        return;
     }
 
     clear();
