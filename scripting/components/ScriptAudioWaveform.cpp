@@ -4,6 +4,7 @@
 #include "pools/PoolFileHandler.h"
 #include "pools/PoolReference.h"
 #include "sampler/ModulatorSampler.h"
+#include "scripting/components/ProcessorIdChoices.h"
 #include "scripting/processors/ComplexDataHolder.h"
 #include "vq_core/main/MainController.h"
 #include "vq_core/midi/MidiProcessor.h"
@@ -85,29 +86,7 @@ juce::StringArray WaveformClass::getOptionsFor (const juce::Identifier& id) cons
     if (id != getPropertyId (processorId))
         return ScriptComponent::getOptionsFor (id);
 
-    juce::StringArray ids;
-    auto* owner = getThisAsProcessor();
-
-    if (dynamic_cast<MidiProcessor*> (owner) == nullptr)
-        return ids;
-
-    auto* mc = owner->getMainController();
-    auto* root = mc != nullptr ? mc->getTreeRoot() : nullptr;
-
-    auto addAll = [&ids, root] (auto* typeTag)
-    {
-        using T = std::remove_pointer_t<decltype (typeTag)>;
-        Processor::Iterator<T> it (root);
-
-        while (auto* found = it.getNextProcessor())
-            if (auto* asProcessor = dynamic_cast<Processor*> (found))
-                ids.add (asProcessor->getId());
-    };
-
-    addAll ((AudioSampleProcessor*) nullptr);
-    addAll ((ModulatorSampler*) nullptr);
-    addAll ((ComplexDataHolder*) nullptr);
-    return ids;
+    return getProcessorIdChoices<AudioSampleProcessor, ModulatorSampler, ComplexDataHolder> (getThisAsProcessor());
 }
 
 void WaveformClass::resetToDefaultValue()

@@ -1,6 +1,7 @@
 #include "scripting/components/ScriptSliderPack.h"
 
 #include "scripting/api/ScriptDataObjects.h"
+#include "scripting/components/ProcessorIdChoices.h"
 #include "vq_core/main/MainController.h"
 #include "vq_core/midi/MidiProcessor.h"
 #include "vq_core/processor/LookupTableProcessor.h"
@@ -233,20 +234,7 @@ juce::StringArray PackClass::getOptionsFor (const juce::Identifier& id) const
     if (id != getPropertyId (processorId))
         return ScriptComponent::getOptionsFor (id);
 
-    juce::StringArray ids;
-    auto* owner = getThisAsProcessor();
-
-    if (dynamic_cast<MidiProcessor*> (owner) == nullptr)
-        return ids;
-
-    auto* mc = owner->getMainController();
-    Processor::Iterator<SliderPackProcessor> it (mc != nullptr ? mc->getTreeRoot() : nullptr);
-
-    while (auto* sp = it.getNextProcessor())
-        if (auto* asProcessor = dynamic_cast<Processor*> (sp))
-            ids.add (asProcessor->getId());
-
-    return ids;
+    return getProcessorIdChoices<SliderPackProcessor> (getThisAsProcessor());
 }
 
 void PackClass::resetToDefaultValue() { setAllValues ((double) getScriptObjectProperty (defaultValue)); }

@@ -1,10 +1,11 @@
 #include "scripting/components/ScriptTable.h"
 
 #include "scripting/api/ScriptDataObjects.h"
+#include "scripting/components/ProcessorIdChoices.h"
 #include "vq_core/data/SampleLookupTable.h"
 #include "vq_core/main/MainController.h"
-#include "vq_core/processor/LookupTableProcessor.h"
 #include "vq_core/midi/MidiProcessor.h"
+#include "vq_core/processor/LookupTableProcessor.h"
 #include "vq_core/tree/ProcessorIterator.h"
 
 namespace ovra
@@ -200,20 +201,7 @@ juce::StringArray TableClass::getOptionsFor (const juce::Identifier& id) const
     if (id != getPropertyId (processorId))
         return ScriptComponent::getOptionsFor (id);
 
-    juce::StringArray ids;
-    auto* owner = getThisAsProcessor();
-
-    if (dynamic_cast<MidiProcessor*> (owner) == nullptr)
-        return ids;
-
-    auto* mc = owner->getMainController();
-    Processor::Iterator<LookupTableProcessor> it (mc != nullptr ? mc->getTreeRoot() : nullptr);
-
-    while (auto* tp = it.getNextProcessor())
-        if (auto* asProcessor = dynamic_cast<Processor*> (tp))
-            ids.add (asProcessor->getId());
-
-    return ids;
+    return getProcessorIdChoices<LookupTableProcessor> (getThisAsProcessor());
 }
 
 void TableClass::resetToDefaultValue()
