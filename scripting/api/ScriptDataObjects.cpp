@@ -267,11 +267,18 @@ void ScriptAudioFile::setRange (int minValue, int maxValue)
 
     if (current->all.getNumChannels() > 0 && minValue != maxValue)
     {
-        {
-            const juce::SpinLock::ScopedLockType sl (bufferLock);
-            current->setRange ({ minValue, juce::jmax (minValue, maxValue) });
-        }
+        // A new buffer object over the same samples: a reader holding the current one keeps a
+        // range that never changes under it, and views handed out keep seeing the same audio.
+        RefCountedBuffer::Ptr next (new RefCountedBuffer());
+        next->owner = current->owner != nullptr ? current->owner : current;
+        next->all.setDataToReferTo (current->all.getArrayOfWritePointers(), current->all.getNumChannels(),
+                                    current->all.getNumSamples());
+        next->isEmpty = current->isEmpty;
+        next->sampleRate = current->sampleRate;
+        next->reference = current->reference;
+        next->setRange ({ minValue, juce::jmax (minValue, maxValue) });
 
+        swapBuffer (next);
         triggerAsyncUpdate();
         return;
     }

@@ -115,6 +115,10 @@ public:
         juce::Range<int> range;
         float* channels[maxChannels] {};
         juce::String reference;
+
+        /** The buffer that owns the audio when this one only views it (a new range of the same
+            file); null when "all" owns its samples. */
+        Ptr owner;
     };
 
     class Listener
