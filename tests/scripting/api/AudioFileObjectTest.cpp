@@ -83,6 +83,21 @@ TEST_F (AudioFiles, LoadingNotifiesOnceAndReportsTheFile)
     EXPECT_EQ (file->getCurrentlyLoadedFile(), ref) << "a file the pool cannot load changes nothing";
 }
 
+TEST_F (AudioFiles, ANewRangeLeavesTheBufferAReaderHoldsAlone)
+{
+    file->loadFile (write ("held.wav", 1, 1000));
+    const auto held = file->getBuffer();
+    const auto* heldSamples = held->ranged.getReadPointer (0);
+
+    file->setRange (200, 300);
+
+    EXPECT_EQ (held->range, juce::Range<int> (0, 1000));
+    EXPECT_EQ (held->ranged.getNumSamples(), 1000);
+    EXPECT_EQ (held->ranged.getReadPointer (0), heldSamples);
+    EXPECT_EQ (file->getBuffer()->range, juce::Range<int> (200, 300));
+    EXPECT_EQ (file->getBuffer()->ranged.getReadPointer (0), heldSamples + 200) << "the same samples, no copy";
+}
+
 TEST_F (AudioFiles, RangesClampKeepOrClear)
 {
     file->loadFile (write ("mono.wav", 1, 1000));
