@@ -258,14 +258,11 @@ void ScriptAudioFile::loadFile (const juce::String& reference)
 void ScriptAudioFile::setRange (int minValue, int maxValue)
 {
     auto current = getBuffer();
+    const int length = current->all.getNumSamples();
 
-    if (current->all.getNumChannels() > 0)
-    {
-        minValue = juce::jmax (minValue, 0);
-        maxValue = juce::jmin (maxValue, current->all.getNumSamples());
-    }
-
-    if (current->all.getNumChannels() > 0 && minValue != maxValue)
+    // Only a range whose ends clamp onto one sample position clears the object; any other keeps
+    // the audio, with the range made inside the buffer by the one range rule.
+    if (current->all.getNumChannels() > 0 && juce::jmax (minValue, 0) != juce::jmin (maxValue, length))
     {
         // A new buffer object over the same samples: a reader holding the current one keeps a
         // range that never changes under it, and views handed out keep seeing the same audio.
@@ -276,7 +273,7 @@ void ScriptAudioFile::setRange (int minValue, int maxValue)
         next->isEmpty = current->isEmpty;
         next->sampleRate = current->sampleRate;
         next->reference = current->reference;
-        next->setRange ({ minValue, juce::jmax (minValue, maxValue) });
+        next->setRange (makeRange (minValue, maxValue, length));
 
         swapBuffer (next);
         triggerAsyncUpdate();
