@@ -519,9 +519,8 @@ void MidiPlayer::preprocessBuffer (OvraEventBuffer& buffer, int numSamples)
     if (currentPosition.load() > sig.loopEnd && (! loopEnabled || playState == PlayState::Record))
     {
         // A recording ends after one pass; without the loop, playback ends at the loop end.
-        if (playState == PlayState::Record)
-            finishRecording();
-
+        // Stopping flushes a running recording once: a second flush here could run after the
+        // first had finished and record the same pass again as its own undo step.
         stop (0);
         return;
     }
