@@ -143,6 +143,12 @@ public:
 
     Notifier& getNotifier() noexcept { return notifier; }
 
+    /** While set, a child added to the map's tree becomes a sound at once, on the thread that
+        added it (which must have stopped the audio); otherwise the new sound waits for the
+        sampler's voices to be killed. False at construction. Returns the previous setting. */
+    bool setAddSoundsDirectly (bool shouldAddDirectly) noexcept { return updateDirectly.exchange (shouldAddDirectly); }
+    bool isAddingSoundsDirectly() const noexcept { return updateDirectly.load(); }
+
     /** The samples pool of a file handler (its pool collection's slot 5), made on first use. */
     static ModulatorSamplerSoundPool* getSamplePoolOf (PoolFileHandler& handler);
 
@@ -176,7 +182,7 @@ private:
 
     bool notificationsHeld = false;
     bool pendingSamplesAdded = false;
-    bool updateDirectly = false;
+    std::atomic<bool> updateDirectly { false };
     std::unique_ptr<ChangeWatcher> changeWatcher;
     Notifier notifier { *this };
     SampleMapPool::Handle sampleMapData;

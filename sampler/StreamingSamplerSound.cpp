@@ -623,39 +623,122 @@ float StreamingSamplerSound::calculatePeakValue()
 
 bool StreamingSamplerSound::replaceAudioFile (const juce::AudioBuffer<float>& buffer)
 {
+    juce::String failedFile;
+    return replaceAudioFiles ({ Replacement { this, &buffer } }, failedFile);
+}
+
+std::unique_ptr<juce::TemporaryFile> StreamingSamplerSound::writeReplacementFile (const juce::AudioBuffer<float>& buffer)
+{
     // Only a sound with a file of its own is ever written.
     if (isMonolithic() || fileReader.getFilePath().isEmpty())
-        return false;
+        return {};
 
+    // The channel layout is known once the file has been opened.
     fileReader.openFileHandles();
+    const bool layoutMatches = buffer.getNumChannels() == (isStereo() ? 2 : 1);
+    fileReader.closeFileHandles (true);
 
-    if (buffer.getNumChannels() != (isStereo() ? 2 : 1))
-        return false;
+    if (! layoutMatches)
+        return {};
 
     const juce::File target (fileReader.getFilePath());
-    target.getParentDirectory().createDirectory();
-
-    const juce::TemporaryFile temporary (target);
+    auto temporary = std::make_unique<juce::TemporaryFile> (target);
     bool written = false;
 
     {
-        auto stream = std::make_unique<juce::FileOutputStream> (temporary.getFile(), 16384);
+        auto stream = std::make_unique<juce::FileOutputStream> (temporary->getFile(), 16384);
 
         if (! stream->openedOk())
-            return false;
+            return {};
 
         auto writer = fileReader.createWriterWithSameFormat (std::move (stream));
 
         if (writer == nullptr)
-            return false;
+            return {};
 
         written = writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
         written = writer->flush() && written;
     }
 
-    fileReader.closeFileHandles (true);
+    // A failed write takes its temporary file with it (up to five tries to delete it).
+    if (! written)
+        return {};
 
-    // The temporary file is deleted (up to five tries) when it goes out of scope.
-    return written && temporary.getFile().moveFileTo (target);
+    return temporary;
+}
+
+bool StreamingSamplerSound::replaceAudioFiles (const juce::Array<Replacement>& replacements, juce::String& failedFile)
+{
+    struct Step
+    {
+        StreamingSamplerSound* sound;
+        juce::File target;
+        std::unique_ptr<juce::TemporaryFile> written;
+        std::unique_ptr<juce::TemporaryFile> previous; // where the old file waits until all are moved
+        bool oldFileAside = false;
+        bool newFilePlaced = false;
+    };
+
+    std::vector<Step> steps;
+    steps.reserve ((size_t) replacements.size());
+
+    // Every file is written before any sound file is touched.
+    for (const auto& r : replacements)
+    {
+        if (r.sound == nullptr || r.audio == nullptr)
+            return false;
+
+        const juce::File target (r.sound->fileReader.getFilePath());
+        auto written = r.sound->writeReplacementFile (*r.audio);
+
+        if (written == nullptr)
+        {
+            failedFile = r.sound->getFileName (true);
+            return false;
+        }
+
+        steps.push_back ({ r.sound, target, std::move (written), std::make_unique<juce::TemporaryFile> (target), false, false });
+    }
+
+    auto putBack = [&steps]
+    {
+        for (auto it = steps.rbegin(); it != steps.rend(); ++it)
+        {
+            if (it->oldFileAside)
+                it->previous->getFile().moveFileTo (it->target);
+            else if (it->newFilePlaced)
+                it->target.deleteFile();
+        }
+    };
+
+    for (auto& step : steps)
+    {
+        step.sound->fileReader.closeFileHandles (true);
+
+        // The old file steps aside by a rename, so putting it back never needs a copy.
+        if (step.target.existsAsFile())
+        {
+            if (! step.target.moveFileTo (step.previous->getFile()))
+            {
+                failedFile = step.target.getFullPathName();
+                putBack();
+                return false;
+            }
+
+            step.oldFileAside = true;
+        }
+
+        if (! step.written->getFile().moveFileTo (step.target))
+        {
+            failedFile = step.target.getFullPathName();
+            putBack();
+            return false;
+        }
+
+        step.newFilePlaced = true;
+    }
+
+    // The old files are deleted with their temporary names when the steps go.
+    return true;
 }
 } // namespace ovra

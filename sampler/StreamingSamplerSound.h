@@ -216,6 +216,26 @@ public:
         unless the channel count matches and the sound has a file of its own. */
     bool replaceAudioFile (const juce::AudioBuffer<float>& buffer);
 
+    /** The first half of replaceAudioFile: the buffer written, in the file's own format, into a
+        temporary file beside the sound's file, which stays untouched. Null (and no file left)
+        when the channel count does not match, the sound has no file of its own or the write
+        fails. Dropping the result deletes the temporary file. */
+    std::unique_ptr<juce::TemporaryFile> writeReplacementFile (const juce::AudioBuffer<float>& buffer);
+
+    /** One sound and the audio that is to replace its file. */
+    struct Replacement
+    {
+        StreamingSamplerSound* sound = nullptr;
+        const juce::AudioBuffer<float>* audio = nullptr;
+    };
+
+    /** Replaces the files of several sounds as one step: every file is written to a temporary
+        file first, and only when all writes succeeded do they take the places of the sound
+        files; when one of those moves fails, the files already moved are put back. So either
+        every file holds its new audio or every file is as it was. On failure, failedFile is the
+        full path of the file that could not be written or replaced. Not for the audio thread. */
+    static bool replaceAudioFiles (const juce::Array<Replacement>& replacements, juce::String& failedFile);
+
     void increaseVoiceCount() noexcept { fileReader.increaseVoiceCount(); }
     void decreaseVoiceCount() noexcept { fileReader.decreaseVoiceCount(); }
     void openFileHandles() { fileReader.openFileHandles(); }

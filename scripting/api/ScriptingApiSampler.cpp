@@ -12,22 +12,6 @@
 
 namespace ovra
 {
-namespace ScriptingObjects
-{
-ScriptingSamplerSound::ScriptingSamplerSound (ScriptObjectOwner* host, ModulatorSampler* s, SoundPtr so)
-    : ConstScriptingObject (host, 0), sampler (s), sound (std::move (so))
-{
-}
-
-ScriptingSamplerSound::~ScriptingSamplerSound() = default;
-
-juce::var ScriptingSamplerSound::loadIntoBufferArray()
-{
-    // Reading a sound's audio for scripts comes with the sample object's own methods.
-    return juce::var::undefined();
-}
-} // namespace ScriptingObjects
-
 namespace ScriptingApi
 {
 namespace
@@ -67,10 +51,7 @@ const char* const roundRobinMessage = "Round Robin is not disabled. Call 'Synth.
 
 Sampler::Sampler (ScriptObjectOwner* host, ModulatorSampler* s) : ConstScriptingObject (host, numSampleProperties), sampler (s)
 {
-    using namespace SamplePropertyIds;
-    sampleIds.addArray ({ ID, FileName, Root, HiKey, LoKey, LoVel, HiVel, RRGroup, Volume, Pan, Normalized, Pitch,
-                          SampleStart, SampleEnd, SampleStartMod, LoopStart, LoopEnd, LoopXFade, LoopEnabled,
-                          LowerVelocityXFade, UpperVelocityXFade, SampleState, Reversed });
+    sampleIds = ScriptingObjects::ScriptingSamplerSound::getPropertyIds();
 
     addMethods();
 

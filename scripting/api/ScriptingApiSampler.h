@@ -1,5 +1,6 @@
 #pragma once
 
+#include "scripting/api/ScriptSampleObject.h"
 #include "scripting/engine/ScriptingObject.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -9,35 +10,6 @@ namespace ovra
 class Processor;
 class ModulatorSampler;
 class ModulatorSamplerSound;
-
-namespace ScriptingObjects
-{
-/** "Sample": one sound of a sampler as scripts hold it. A sample made for no sound (an index
-    outside the sound list) is invalid. Holds the sound strongly and the sampler weakly. */
-class ScriptingSamplerSound : public ConstScriptingObject
-{
-public:
-    using Ptr = juce::ReferenceCountedObjectPtr<ScriptingSamplerSound>;
-    using SoundPtr = juce::ReferenceCountedObjectPtr<ModulatorSamplerSound>;
-
-    ScriptingSamplerSound (ScriptObjectOwner* host, ModulatorSampler* sampler, SoundPtr sound);
-    ~ScriptingSamplerSound() override;
-
-    juce::Identifier getObjectName() const override { return "Sample"; }
-    bool objectExists() const override { return sound != nullptr && sampler != nullptr; }
-    bool objectDeleted() const override { return sound == nullptr; }
-
-    ModulatorSamplerSound* getSound() const noexcept { return sound.get(); }
-
-    /** The sound's audio as an array of buffers, one per channel of the first microphone
-        position; undefined when the sound or its file cannot be read. */
-    juce::var loadIntoBufferArray();
-
-private:
-    juce::WeakReference<Processor> sampler;
-    SoundPtr sound;
-};
-} // namespace ScriptingObjects
 
 namespace ScriptingApi
 {
