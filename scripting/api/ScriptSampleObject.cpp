@@ -102,7 +102,7 @@ ModulatorSampler* ScriptingSamplerSound::getSampler() const
 MainController* ScriptingSamplerSound::getController() const
 {
     if (sound != nullptr)
-        if (auto* mc = const_cast<ModulatorSamplerSound&> (*sound).getMainController())
+        if (auto* mc = sound->getMainController())
             return mc;
 
     if (auto* s = getSampler())
