@@ -17,7 +17,8 @@ namespace ovra
 {
 namespace ScriptingObjects
 {
-namespace
+// Named, so that no helper meets one of the same name in a unity batch.
+namespace ScriptFileHelpers
 {
 const juce::Identifier& fileObjectName()
 {
@@ -25,8 +26,6 @@ const juce::Identifier& fileObjectName()
     static const juce::Identifier name ("File");
     return name;
 }
-
-ScriptFile* scriptFileOf (ApiClass* a) { return static_cast<ScriptFile*> (a); }
 
 std::atomic<ScriptFile::Revealer*> installedFileRevealer { nullptr };
 
@@ -262,7 +261,7 @@ public:
 private:
     juce::FileOutputStream& target;
 };
-} // namespace
+} // namespace ScriptFileHelpers
 
 ScriptFile::ScriptFile (ScriptObjectOwner* owner, const juce::File& f)
     : ConstScriptingObject (owner, (int) numFormats), file (f)
@@ -273,36 +272,36 @@ ScriptFile::ScriptFile (ScriptObjectOwner* owner, const juce::File& f)
     addConstant ("Filename", (int) Filename);
 
     addFunction ("getParentDirectory", [] (ApiClass* a) -> juce::var {
-        auto* f = scriptFileOf (a);
+        auto* f = static_cast<ScriptFile*> (a);
         return juce::var (new ScriptFile (f->getScriptProcessor(), f->file.getParentDirectory()));
     });
-    addFunction ("getChildFile", [] (ApiClass* a, juce::var name) -> juce::var { return scriptFileOf (a)->getChildFile (name.toString()); });
-    addFunction ("toString", [] (ApiClass* a, juce::var format) -> juce::var { return scriptFileOf (a)->toString ((int) format); });
-    addFunction ("isFile", [] (ApiClass* a) -> juce::var { return scriptFileOf (a)->file.existsAsFile(); });
-    addFunction ("isDirectory", [] (ApiClass* a) -> juce::var { return scriptFileOf (a)->file.isDirectory(); });
-    addFunction ("deleteFileOrDirectory", [] (ApiClass* a) -> juce::var { return scriptFileOf (a)->deleteFileOrDirectory(); });
-    addFunction ("writeObject", [] (ApiClass* a, juce::var object) -> juce::var { return scriptFileOf (a)->writeObject (object); });
-    addFunction ("writeString", [] (ApiClass* a, juce::var text) -> juce::var { return scriptFileOf (a)->writeString (text.toString()); });
+    addFunction ("getChildFile", [] (ApiClass* a, juce::var name) -> juce::var { return static_cast<ScriptFile*> (a)->getChildFile (name.toString()); });
+    addFunction ("toString", [] (ApiClass* a, juce::var format) -> juce::var { return static_cast<ScriptFile*> (a)->toString ((int) format); });
+    addFunction ("isFile", [] (ApiClass* a) -> juce::var { return static_cast<ScriptFile*> (a)->file.existsAsFile(); });
+    addFunction ("isDirectory", [] (ApiClass* a) -> juce::var { return static_cast<ScriptFile*> (a)->file.isDirectory(); });
+    addFunction ("deleteFileOrDirectory", [] (ApiClass* a) -> juce::var { return static_cast<ScriptFile*> (a)->deleteFileOrDirectory(); });
+    addFunction ("writeObject", [] (ApiClass* a, juce::var object) -> juce::var { return static_cast<ScriptFile*> (a)->writeObject (object); });
+    addFunction ("writeString", [] (ApiClass* a, juce::var text) -> juce::var { return static_cast<ScriptFile*> (a)->writeString (text.toString()); });
     addFunction ("writeEncryptedObject", [] (ApiClass* a, juce::var object, juce::var key) -> juce::var {
-        return scriptFileOf (a)->writeEncryptedObject (object, key.toString());
+        return static_cast<ScriptFile*> (a)->writeEncryptedObject (object, key.toString());
     });
     addFunction ("writeAudioFile", [] (ApiClass* a, juce::var data, juce::var sampleRate, juce::var bitDepth) -> juce::var {
-        return scriptFileOf (a)->writeAudioFile (data, (double) sampleRate, (int) bitDepth);
+        return static_cast<ScriptFile*> (a)->writeAudioFile (data, (double) sampleRate, (int) bitDepth);
     });
-    addFunction ("loadAsString", [] (ApiClass* a) -> juce::var { return scriptFileOf (a)->file.loadFileAsString(); });
-    addFunction ("loadAsObject", [] (ApiClass* a) -> juce::var { return scriptFileOf (a)->loadAsObject(); });
+    addFunction ("loadAsString", [] (ApiClass* a) -> juce::var { return static_cast<ScriptFile*> (a)->file.loadFileAsString(); });
+    addFunction ("loadAsObject", [] (ApiClass* a) -> juce::var { return static_cast<ScriptFile*> (a)->loadAsObject(); });
     addFunction ("loadEncryptedObject", [] (ApiClass* a, juce::var key) -> juce::var {
-        return scriptFileOf (a)->loadEncryptedObject (key.toString());
+        return static_cast<ScriptFile*> (a)->loadEncryptedObject (key.toString());
     });
     addFunction ("show", [] (ApiClass* a) -> juce::var {
-        scriptFileOf (a)->show();
+        static_cast<ScriptFile*> (a)->show();
         return juce::var::undefined();
     });
 }
 
 juce::Identifier ScriptFile::getObjectName() const
 {
-    return fileObjectName();
+    return ScriptFileHelpers::fileObjectName();
 }
 
 ScriptFile* ScriptFile::fromVar (const juce::var& v)
@@ -324,7 +323,7 @@ juce::String ScriptFile::getPathFromFileOrText (const juce::var& v)
 juce::String ScriptFile::toString (int format) const
 {
     const auto path = file.getFullPathName();
-    const auto name = lastPathComponent (path);
+    const auto name = ScriptFileHelpers::lastPathComponent (path);
     const auto dot = name.lastIndexOfChar ('.');
 
     switch (format)
@@ -342,7 +341,7 @@ juce::String ScriptFile::toString (int format) const
 
 juce::var ScriptFile::getChildFile (const juce::String& name) const
 {
-    const auto relative = relativePathInside (name);
+    const auto relative = ScriptFileHelpers::relativePathInside (name);
     const auto child = relative.isNotEmpty() ? file.getChildFile (relative) : juce::File();
 
     if (relative.isEmpty() || ! child.isAChildOf (file))
@@ -356,7 +355,7 @@ bool ScriptFile::deleteFileOrDirectory() const
     if (! file.exists())
         return false;
 
-    if (isProtectedFolder (file))
+    if (ScriptFileHelpers::isProtectedFolder (file))
     {
         reportScriptError ("deleteFileOrDirectory: " + file.getFullPathName().quoted()
                            + " is the file-system root or holds the home folder and is never deleted");
@@ -387,7 +386,7 @@ juce::var ScriptFile::loadAsObject() const
 
 bool ScriptFile::writeEncryptedObject (const juce::var& object, const juce::String& key) const
 {
-    const auto blowFish = makeBlowFish (key);
+    const auto blowFish = ScriptFileHelpers::makeBlowFish (key);
 
     if (blowFish == nullptr)
     {
@@ -405,7 +404,7 @@ bool ScriptFile::writeEncryptedObject (const juce::var& object, const juce::Stri
 
 juce::var ScriptFile::loadEncryptedObject (const juce::String& key) const
 {
-    const auto blowFish = makeBlowFish (key);
+    const auto blowFish = ScriptFileHelpers::makeBlowFish (key);
 
     if (blowFish == nullptr)
     {
@@ -444,7 +443,7 @@ bool ScriptFile::writeAudioFile (const juce::var& data, double sampleRate, int b
         return false;
     }
 
-    AudioChannels channels;
+    ScriptFileHelpers::AudioChannels channels;
     juce::StringArray mismatches;
 
     if (const auto error = channels.collect (data, mismatches); error.isNotEmpty())
@@ -462,7 +461,7 @@ bool ScriptFile::writeAudioFile (const juce::var& data, double sampleRate, int b
         return false;
     }
 
-    const auto extension = extensionOf (file.getFullPathName());
+    const auto extension = ScriptFileHelpers::extensionOf (file.getFullPathName());
 
     // Each call has its own list of formats, so no state is shared between script threads.
     juce::AudioFormatManager formats;
@@ -483,7 +482,7 @@ bool ScriptFile::writeAudioFile (const juce::var& data, double sampleRate, int b
     if (! fileStream->openedOk())
         return false;
 
-    auto forwarder = std::make_unique<ForwardingOutputStream> (*fileStream);
+    auto forwarder = std::make_unique<ScriptFileHelpers::ForwardingOutputStream> (*fileStream);
     std::unique_ptr<juce::AudioFormatWriter> writer (
         format->createWriterFor (forwarder.get(), sampleRate, (unsigned int) channels.pointers.size(), bitDepth, {}, 9));
 
@@ -509,7 +508,7 @@ void ScriptFile::show() const
 
     juce::MessageManager::callAsync ([f = file]
     {
-        if (auto* r = installedFileRevealer.load())
+        if (auto* r = ScriptFileHelpers::installedFileRevealer.load())
             r->reveal (f);
         else
             f.revealToUser();
@@ -518,7 +517,7 @@ void ScriptFile::show() const
 
 void ScriptFile::setRevealer (Revealer* r) noexcept
 {
-    installedFileRevealer.store (r);
+    ScriptFileHelpers::installedFileRevealer.store (r);
 }
 
 //==============================================================================
