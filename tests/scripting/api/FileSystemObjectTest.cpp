@@ -52,7 +52,7 @@ TEST (FileSystemObject, FoldersByKind)
     for (int i = 0; i < 9; ++i)
         EXPECT_EQ (constants[i], juce::var (i));
 
-    EXPECT_EQ (t.eval ("FileSystem.getFolder(FileSystem.AppData).toString()").toString(), t.home.appData().getFullPathName());
+    EXPECT_EQ (t.eval ("FileSystem.getFolder(FileSystem.AppData).toString(0)").toString(), t.home.appData().getFullPathName());
 }
 
 TEST (FileSystemObject, FindFilesListsEntriesOfAFolderOnly)
@@ -71,7 +71,8 @@ TEST (FileSystemObject, FindFilesListsEntriesOfAFolderOnly)
     EXPECT_EQ (t.eval ("FileSystem.findFiles(f, \"*.wav\", true).length"), juce::var (3));
     EXPECT_EQ (t.eval ("FileSystem.findFiles(f.getChildFile(\"a.wav\"), \"*\", true).length"), juce::var (0));
     EXPECT_EQ (t.eval ("FileSystem.findFiles(\"" + root.getFullPathName() + "\", \"*\", true).length"), juce::var (0));
-    EXPECT_TRUE (t.eval ("f.getChildFile(\"../escape\")").isVoid());
+    t.eval ("f.getChildFile(\"../escape\")");
+    EXPECT_TRUE (t.lastResult.getErrorMessage().contains ("\"../escape\"")) << t.lastResult.getErrorMessage();
 }
 
 TEST (FileSystemObject, SystemIdIsASaltedHashOfTheMachineId)
