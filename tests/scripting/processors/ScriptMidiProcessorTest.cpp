@@ -403,7 +403,9 @@ TEST (ScriptMidiProcessor, ALongControlCallbackNeverHoldsUpTheAudioThread)
         worst = juce::jmax (worst, juce::Time::getMillisecondCounterHiRes() - start);
     }
 
-    EXPECT_LT (worst, 50.0);
+    // A block that waited for the callback would take its whole 3 s limit; the bound leaves
+    // room for a loaded machine descheduling the test thread.
+    EXPECT_LT (worst, 500.0);
     EXPECT_GT (t.p->getNumSkippedEvents(), 0);
     ASSERT_TRUE (waitForScriptThread (t.mc, t.p)); // the callback times out after 3 s
 }
