@@ -1149,6 +1149,20 @@ void AsmCodeGenerator::emitSpanReference (RegPtr target, RegPtr parent, RegPtr i
     target->setCustomMemoryLocation (m, parent->isGlobalVariableRegister());
 }
 
+asmjit::Operand AsmCodeGenerator::getMemberOperand (AssemblyRegister& object, size_t offset, Types::ID memberType, bool forWriting)
+{
+    if (registerPool != nullptr && registerPool->loopMembers.getNumOpenScopes() > 0)
+        if (auto* base = static_cast<uint8_t*> (object.getGlobalDataPointer()))
+            if (const auto r = registerPool->loopMembers.find (cc, base + offset, memberType, forWriting); r.isValid())
+                return r;
+
+    const auto size = accessSizeOf (memberType);
+    auto m = ComplexTypeInliners::memoryOf (cc, object, size);
+    m.addOffset (static_cast<int64_t> (offset));
+    m.setSize (size);
+    return m;
+}
+
 void AsmCodeGenerator::emitMemberAccess (RegPtr target, RegPtr object, const TypedValue& memberOffset)
 {
     int offset = 0;
@@ -1486,8 +1500,13 @@ void AsmCodeGenerator::emitReturn (BaseCompiler* compiler, RegPtr returnRegister
     auto* pool = registerPool != nullptr ? registerPool : (compiler != nullptr ? &compiler->registerPool : nullptr);
 
     if (pool != nullptr)
+    {
+        // The function leaves every loop it is in: the members they hold are stored here too.
+        pool->loopMembers.recordExit (cc);
+
         for (auto* r : pool->getListOfDirtyGlobals())
             emitMemoryWrite (r);
+    }
 
     if (value == nullptr)
     {

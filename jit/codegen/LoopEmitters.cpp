@@ -81,6 +81,17 @@ void LoopEmitterBase::emitLoop (AsmCodeGenerator& gen, BaseCompiler* compiler, B
     if (target == nullptr || loopBody == nullptr || gen.registerPool == nullptr)
         return;
 
+    auto& members = gen.registerPool->loopMembers;
+    members.begin (cc, loopIdentity, objectsInRegisters);
+
+    struct MembersScope
+    {
+        explicit MembersScope (LoopMembers& m) : members (m), depth (m.getNumOpenScopes()) {}
+        ~MembersScope() { if (members.getNumOpenScopes() == depth) members.abandon(); }
+        LoopMembers& members;
+        int depth;
+    } membersScope (members);
+
     auto p = cc.newGpq();
     auto e = cc.newGpq();
     const auto stride = setUp (gen, p, e);
@@ -158,6 +169,7 @@ void LoopEmitterBase::emitLoop (AsmCodeGenerator& gen, BaseCompiler* compiler, B
     }
 
     cc.bind (end);
+    members.end (cc);
 
     // What the body addressed through the iterator or the element pointer names no memory
     // after the loop: such registers must not be found as equal memory later.
