@@ -96,7 +96,9 @@ struct Case
     const char* code;
     bool keepsMembersInRegisters;
 
-    /** The class int after each block where it is checked by value (the result is the same). */
+    /** The class int (and the result) after each block, checked by value where the natively
+        called form cannot serve: there a write to a class int in a loop that also calls a
+        native member function is lost when the call reads the class data back. */
     std::vector<int> counters = {};
 };
 
