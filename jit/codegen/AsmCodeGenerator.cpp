@@ -56,6 +56,13 @@ asmjit::x86::Mem withAccessSize (asmjit::x86::Mem m, uint32_t size)
     return m;
 }
 
+/** A float, double or int of the class data. */
+bool isNativeClassVariable (const AssemblyRegister& r)
+{
+    const auto t = r.getType();
+    return (t == Types::Float || t == Types::Double || t == Types::Integer) && r.isGlobalMemory();
+}
+
 bool givesValue (const TypeDesc& t) noexcept
 {
     return t.isComplexType() || (t.type != Types::Void && t.type != Types::Dynamic);
@@ -1359,7 +1366,18 @@ juce::Result AsmCodeGenerator::emitFunctionCall (RegPtr result, const FunctionSp
     // function stores them itself).
     if (registerPool != nullptr && f.id.getIdentifier() != juce::Identifier ("stop"))
         for (auto* r : registerPool->getListOfDirtyGlobals())
+        {
+            const auto state = r->state;
             emitMemoryWrite (r);
+
+            // A class variable stays to be stored back: a path that skips this call (a branch
+            // not taken, an earlier iteration) has not stored it.
+            if (isNativeClassVariable (*r))
+            {
+                r->dirty = true;
+                r->state = state;
+            }
+        }
 
     if (object != nullptr)
         load (*object);

@@ -115,6 +115,19 @@ void LoopEmitterBase::emitLoop (AsmCodeGenerator& gen, BaseCompiler* compiler, B
     it->dirty = false;
     it->state = AssemblyRegister::InRegister;
 
+    // A class variable written late in the body is newer than its memory when the next
+    // iteration reaches a call that reads the class data back: each one held is stored before
+    // such calls (and at the end), whatever the code before the call wrote.
+    if (bodyReadsClassDataBack)
+        for (int i = 0; i < gen.registerPool->size(); ++i)
+            if (auto* r = gen.registerPool->getRegister (i); r->state == AssemblyRegister::InRegister && r->hasRegister() && ! r->isIter
+                                                             && (r->getType() == Types::Float || r->getType() == Types::Double || r->getType() == Types::Integer)
+                                                             && r->isGlobalMemory())
+            {
+                r->dirty = true;
+                r->state = AssemblyRegister::DirtyGlobalRegister;
+            }
+
     gen.emitComment (getOpenComment());
     cc.bind (loopStart);
 

@@ -42,6 +42,10 @@ public:
     std::vector<LoopMembers::Object> objectsInRegisters;
     const void* loopIdentity = nullptr;
 
+    /** The body calls a function that may write the class data, after which the class
+        variables held in registers are read again: they are stored before every such call. */
+    bool bodyReadsClassDataBack = false;
+
 protected:
     /** Loads the first element's address into p and the end address into e; answers the stride. */
     virtual int setUp (AsmCodeGenerator& gen, const asmjit::x86::Gp& p, const asmjit::x86::Gp& e) = 0;

@@ -576,14 +576,21 @@ void FunctionCall::generateCode (BaseCompiler* compiler, BaseScope* scope)
         {
             auto held = compiler->registerPool[i];
 
-            if (held == nullptr || held == reg || ! held->isGlobalMemory() || held->state != AssemblyRegister::InRegister
-                || ! held->hasRegister() || held->getGlobalDataPointer() == nullptr)
+            if (held == nullptr || held == reg || ! held->isGlobalMemory() || ! held->hasRegister() || held->getGlobalDataPointer() == nullptr)
+                continue;
+
+            // A written one was stored before the call and stays to be stored back.
+            const auto state = held->state;
+            const bool isNative = held->getType() == Types::Float || held->getType() == Types::Double || held->getType() == Types::Integer;
+
+            if (! (state == AssemblyRegister::InRegister || (isNative && state == AssemblyRegister::DirtyGlobalRegister)))
                 continue;
 
             if (! held->hasCustomMemoryLocation)
                 held->createMemoryLocation (cc);
 
             held->loadMemoryIntoRegister (cc, true);
+            held->state = state;
         }
     }
 }

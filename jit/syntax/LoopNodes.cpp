@@ -123,6 +123,18 @@ std::vector<LoopMembers::Object> findObjectsForRegisters (Statement* body, BaseS
 
     return objects;
 }
+/** Whether the body calls a function after which the class variables are read again. */
+bool readsClassDataBack (Statement* body, BaseScope* scope)
+{
+    StatementWalker calls;
+    calls.add (body);
+
+    while (auto* c = calls.getNextStatementOfType<FunctionCall>())
+        if (! c->shouldInlineFunctionCall (scope) && (c->callType == FunctionCall::RootFunction || c->callType == FunctionCall::MemberFunction))
+            return true;
+
+    return false;
+}
 } // namespace LoopNodeHelpers
 
 using namespace LoopNodeHelpers;
@@ -320,6 +332,7 @@ void Loop::generateCode (BaseCompiler* compiler, BaseScope* scope)
     {
         loopEmitter->objectsInRegisters = findObjectsForRegisters (body.get(), scope);
         loopEmitter->loopIdentity = this;
+        loopEmitter->bodyReadsClassDataBack = readsClassDataBack (body.get(), scope);
         loopEmitter->emitLoop (gen, compiler, scope);
     }
 }

@@ -96,9 +96,7 @@ struct Case
     const char* code;
     bool keepsMembersInRegisters;
 
-    /** The class int (and the result) after each block, checked by value where the natively
-        called form cannot serve: there a write to a class int in a loop that also calls a
-        native member function is lost when the call reads the class data back. */
+    /** The class int (and the result) after each block, where it is also checked by value. */
     std::vector<int> counters = {};
 };
 
@@ -161,12 +159,10 @@ TEST (LoopMembers, ProgramsGiveTheSameStateAsNativeCalls)
             EXPECT_EQ (a[i].g, b[i].g);
             EXPECT_EQ (a[i].h, b[i].h);
 
-            if (c.counters.empty())
-            {
-                EXPECT_EQ (a[i].result, b[i].result);
-                EXPECT_EQ (a[i].counter, b[i].counter);
-            }
-            else
+            EXPECT_EQ (a[i].result, b[i].result);
+            EXPECT_EQ (a[i].counter, b[i].counter);
+
+            if (! c.counters.empty())
             {
                 EXPECT_EQ (a[i].result, c.counters[i]);
                 EXPECT_EQ (a[i].counter, c.counters[i]);
