@@ -116,17 +116,16 @@ void LoopEmitterBase::emitLoop (AsmCodeGenerator& gen, BaseCompiler* compiler, B
     it->state = AssemblyRegister::InRegister;
 
     // A class variable written late in the body is newer than its memory when the next
-    // iteration reaches a call that reads the class data back: each one held is stored before
-    // such calls (and at the end), whatever the code before the call wrote.
-    if (bodyReadsClassDataBack)
-        for (int i = 0; i < gen.registerPool->size(); ++i)
-            if (auto* r = gen.registerPool->getRegister (i); r->state == AssemblyRegister::InRegister && r->hasRegister() && ! r->isIter
-                                                             && (r->getType() == Types::Float || r->getType() == Types::Double || r->getType() == Types::Integer)
-                                                             && r->isGlobalMemory())
-            {
-                r->dirty = true;
-                r->state = AssemblyRegister::DirtyGlobalRegister;
-            }
+    // iteration reaches a call that reads the class data back: it is stored before such calls
+    // (and at the end), whatever the code before the call in this iteration wrote.
+    for (auto* r : classVariablesAcrossCalls)
+    {
+        if (r->state == AssemblyRegister::InRegister && r->hasRegister())
+        {
+            r->dirty = true;
+            r->state = AssemblyRegister::DirtyGlobalRegister;
+        }
+    }
 
     gen.emitComment (getOpenComment());
     cc.bind (loopStart);

@@ -42,9 +42,10 @@ public:
     std::vector<LoopMembers::Object> objectsInRegisters;
     const void* loopIdentity = nullptr;
 
-    /** The body calls a function that may write the class data, after which the class
-        variables held in registers are read again: they are stored before every such call. */
-    bool bodyReadsClassDataBack = false;
+    /** The class variables the body reads or writes, held in registers, when the body calls a
+        function after which they are read again (one that may write the class data): they
+        count as written from the loop's start, so every such call stores them first. */
+    std::vector<AssemblyRegister*> classVariablesAcrossCalls;
 
 protected:
     /** Loads the first element's address into p and the end address into e; answers the stride. */

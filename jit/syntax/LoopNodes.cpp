@@ -123,17 +123,44 @@ std::vector<LoopMembers::Object> findObjectsForRegisters (Statement* body, BaseS
 
     return objects;
 }
-/** Whether the body calls a function after which the class variables are read again. */
-bool readsClassDataBack (Statement* body, BaseScope* scope)
+/** The float, double and int class variables the body names, held in registers (loaded
+    before the loop), when the body calls a function after which the class variables are read
+    again; else none. */
+std::vector<AssemblyRegister*> findClassVariablesAcrossCalls (Statement* body, BaseCompiler* compiler, BaseScope* scope)
 {
+    std::vector<AssemblyRegister*> found;
     StatementWalker calls;
     calls.add (body);
+    bool readsBack = false;
 
     while (auto* c = calls.getNextStatementOfType<FunctionCall>())
-        if (! c->shouldInlineFunctionCall (scope) && (c->callType == FunctionCall::RootFunction || c->callType == FunctionCall::MemberFunction))
-            return true;
+        readsBack = readsBack || (! c->shouldInlineFunctionCall (scope) && (c->callType == FunctionCall::RootFunction || c->callType == FunctionCall::MemberFunction));
 
-    return false;
+    if (! readsBack)
+        return found;
+
+    StatementWalker references;
+    references.add (body);
+
+    auto& pool = compiler->registerPool;
+
+    while (auto* v = references.getNextStatementOfType<VariableReference>())
+    {
+        auto* r = v->reg.get();
+
+        // A variable named before the loop too is held in the register of its first reference.
+        for (int i = 0; r == nullptr && i < pool.size(); ++i)
+            if (auto* held = pool.getRegister (i); held->getVariableId() == v->symbol.id && held->getScope() == v->variableScope.get())
+                r = held;
+
+        if (r == nullptr || ! r->hasRegister() || r->isIter || ! r->isGlobalMemory() || std::find (found.begin(), found.end(), r) != found.end())
+            continue;
+
+        if (const auto t = r->getType(); t == Types::Float || t == Types::Double || t == Types::Integer)
+            found.push_back (r);
+    }
+
+    return found;
 }
 } // namespace LoopNodeHelpers
 
@@ -332,7 +359,7 @@ void Loop::generateCode (BaseCompiler* compiler, BaseScope* scope)
     {
         loopEmitter->objectsInRegisters = findObjectsForRegisters (body.get(), scope);
         loopEmitter->loopIdentity = this;
-        loopEmitter->bodyReadsClassDataBack = readsClassDataBack (body.get(), scope);
+        loopEmitter->classVariablesAcrossCalls = findClassVariablesAcrossCalls (body.get(), compiler, scope);
         loopEmitter->emitLoop (gen, compiler, scope);
     }
 }

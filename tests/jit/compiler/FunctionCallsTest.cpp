@@ -117,13 +117,17 @@ TEST (FunctionCalls, ClassVariableWritesSurviveCallsOnOtherPaths)
     {
         const char* body;
         int counter;
+        int otherAfterTwoRuns;
     };
 
     const Case cases[] = {
-        { "for (auto& s : xs)\n    {\n        if (s > 0.5f)\n            bump();\n        counter = counter + 1;\n    }\n", 6 },
-        { "for (auto& s : xs)\n    {\n        counter = counter + 1;\n        if (s > 0.5f)\n            bump();\n    }\n", 6 },
-        { "for (auto& s : xs)\n    {\n        if (s > 0.5f)\n            addTen();\n        counter = counter + 1;\n    }\n", 26 },
-        { "counter = counter + 1;\n    if (xs[0] < 0.5f)\n        bump();\n", 1 },
+        { "for (auto& s : xs)\n    {\n        if (s > 0.5f)\n            bump();\n        counter = counter + 1;\n    }\n", 6, 4 },
+        { "for (auto& s : xs)\n    {\n        counter = counter + 1;\n        if (s > 0.5f)\n            bump();\n    }\n", 6, 4 },
+        { "for (auto& s : xs)\n    {\n        if (s > 0.5f)\n            addTen();\n        counter = counter + 1;\n    }\n", 26, 0 },
+        { "counter = counter + 1;\n    if (xs[0] < 0.5f)\n        bump();\n", 1, 0 },
+        // A written class variable read back after a call in a branch, taken or never taken.
+        { "other = counter;\n    for (auto& s : xs)\n    {\n        if (s > 0.5f)\n            bump();\n        counter = counter + 1;\n    }\n", 6, 8 },
+        { "other = counter;\n    for (auto& s : xs)\n    {\n        if (s > 5.0f)\n            bump();\n        counter = counter + 1;\n    }\n", 6, 6 },
     };
 
     for (const auto& k : cases)
@@ -142,7 +146,9 @@ TEST (FunctionCalls, ClassVariableWritesSurviveCallsOnOtherPaths)
             ASSERT_NE (run, nullptr);
             EXPECT_EQ (run(), k.counter);
             EXPECT_EQ (run(), 2 * k.counter);
-            EXPECT_EQ (*static_cast<int*> (c.obj.getCompiledClass()->getClassScope()->getOwnRootData()->getData()), 2 * k.counter);
+            auto* data = c.obj.getCompiledClass()->getClassScope()->getOwnRootData();
+            EXPECT_EQ (*static_cast<int*> (data->getDataPointer (QualifiedId::fromString ("counter"))), 2 * k.counter);
+            EXPECT_EQ (*static_cast<int*> (data->getDataPointer (QualifiedId::fromString ("other"))), k.otherAfterTwoRuns);
         }
     }
 }
