@@ -56,6 +56,13 @@ asmjit::x86::Mem withAccessSize (asmjit::x86::Mem m, uint32_t size)
     return m;
 }
 
+/** A float, double or int of the class data. */
+bool isNativeClassVariable (const AssemblyRegister& r)
+{
+    const auto t = r.getType();
+    return (t == Types::Float || t == Types::Double || t == Types::Integer) && r.isGlobalMemory();
+}
+
 bool givesValue (const TypeDesc& t) noexcept
 {
     return t.isComplexType() || (t.type != Types::Void && t.type != Types::Dynamic);
@@ -1149,6 +1156,20 @@ void AsmCodeGenerator::emitSpanReference (RegPtr target, RegPtr parent, RegPtr i
     target->setCustomMemoryLocation (m, parent->isGlobalVariableRegister());
 }
 
+asmjit::Operand AsmCodeGenerator::getMemberOperand (AssemblyRegister& object, size_t offset, Types::ID memberType, bool forWriting)
+{
+    if (registerPool != nullptr && registerPool->loopMembers.getNumOpenScopes() > 0)
+        if (auto* base = static_cast<uint8_t*> (object.getGlobalDataPointer()))
+            if (const auto r = registerPool->loopMembers.find (cc, base + offset, memberType, forWriting); r.isValid())
+                return r;
+
+    const auto size = accessSizeOf (memberType);
+    auto m = ComplexTypeInliners::memoryOf (cc, object, size);
+    m.addOffset (static_cast<int64_t> (offset));
+    m.setSize (size);
+    return m;
+}
+
 void AsmCodeGenerator::emitMemberAccess (RegPtr target, RegPtr object, const TypedValue& memberOffset)
 {
     int offset = 0;
@@ -1345,7 +1366,18 @@ juce::Result AsmCodeGenerator::emitFunctionCall (RegPtr result, const FunctionSp
     // function stores them itself).
     if (registerPool != nullptr && f.id.getIdentifier() != juce::Identifier ("stop"))
         for (auto* r : registerPool->getListOfDirtyGlobals())
+        {
+            const auto state = r->state;
             emitMemoryWrite (r);
+
+            // A class variable stays to be stored back: a path that skips this call (a branch
+            // not taken, an earlier iteration) has not stored it.
+            if (isNativeClassVariable (*r))
+            {
+                r->dirty = true;
+                r->state = state;
+            }
+        }
 
     if (object != nullptr)
         load (*object);
@@ -1486,8 +1518,13 @@ void AsmCodeGenerator::emitReturn (BaseCompiler* compiler, RegPtr returnRegister
     auto* pool = registerPool != nullptr ? registerPool : (compiler != nullptr ? &compiler->registerPool : nullptr);
 
     if (pool != nullptr)
+    {
+        // The function leaves every loop it is in: the members they hold are stored here too.
+        pool->loopMembers.recordExit (cc);
+
         for (auto* r : pool->getListOfDirtyGlobals())
             emitMemoryWrite (r);
+    }
 
     if (value == nullptr)
     {

@@ -117,6 +117,11 @@ public:
     void emitSpanReference (RegPtr target, RegPtr parent, RegPtr index, size_t elementSize);
 
     void emitMemberAccess (RegPtr target, RegPtr object, const TypedValue& memberOffset);
+
+    /** A native member (float, double or int) of the object at that byte offset, for an
+        assembly generator: its register while a loop keeps the object's members in registers
+        (`forWriting` marks it to be stored back), else its memory. */
+    asmjit::Operand getMemberOperand (AssemblyRegister& object, size_t offset, Types::ID memberType, bool forWriting);
     void emitMemberOffset (RegPtr target, RegPtr object, RegPtr offset);
 
     void emitStackInitialisation (RegPtr target, ComplexType::Ptr type, RegPtr expression, InitialiserList::Ptr list);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "jit/codegen/LoopMembers.h"
 #include "jit/parser/CodeLocation.h"
 #include "jit/types/TypedSymbol.h"
 
@@ -172,12 +173,15 @@ public:
 
     /** The register at that index without taking a reference (null out of range). */
     AssemblyRegister* getRegister (int i) const noexcept { return registers.getObjectPointer (i); }
-    void clear() { registers.clear(); loopDepth = 0; }
+    void clear() { registers.clear(); loopDepth = 0; loopMembers.clear(); }
 
     /** The number of loop bodies being emitted: inside one, a write to memory the caller sees
         is stored at once, since the address (an element, a member through the iterator) may
         change with every iteration. */
     int loopDepth = 0;
+
+    /** The class-data members the loops being emitted keep in registers. */
+    LoopMembers loopMembers;
 
 private:
     AssemblyRegister::List registers;

@@ -39,6 +39,12 @@ struct Inliner : public juce::ReferenceCountedObject
     juce::Result process (InlineData* data) const;
 
     QualifiedId functionId;
+
+    /** The assembly generator reaches the object's members only through the code generator's
+        member operands (`AsmCodeGenerator::getMemberOperand`), never through other memory of
+        the object, so a loop may keep those members in registers. */
+    bool reachesMembersThroughGenerator = false;
+
     Func asmInliner;
     Func highLevelInliner;
     Func returnTypeInliner;

@@ -81,6 +81,17 @@ void LoopEmitterBase::emitLoop (AsmCodeGenerator& gen, BaseCompiler* compiler, B
     if (target == nullptr || loopBody == nullptr || gen.registerPool == nullptr)
         return;
 
+    auto& members = gen.registerPool->loopMembers;
+    members.begin (cc, loopIdentity, objectsInRegisters);
+
+    struct MembersScope
+    {
+        explicit MembersScope (LoopMembers& m) : members (m), depth (m.getNumOpenScopes()) {}
+        ~MembersScope() { if (members.getNumOpenScopes() == depth) members.abandon(); }
+        LoopMembers& members;
+        int depth;
+    } membersScope (members);
+
     auto p = cc.newGpq();
     auto e = cc.newGpq();
     const auto stride = setUp (gen, p, e);
@@ -103,6 +114,18 @@ void LoopEmitterBase::emitLoop (AsmCodeGenerator& gen, BaseCompiler* compiler, B
     it->isIter = true;
     it->dirty = false;
     it->state = AssemblyRegister::InRegister;
+
+    // A class variable written late in the body is newer than its memory when the next
+    // iteration reaches a call that reads the class data back: it is stored before such calls
+    // (and at the end), whatever the code before the call in this iteration wrote.
+    for (auto* r : classVariablesAcrossCalls)
+    {
+        if (r->state == AssemblyRegister::InRegister && r->hasRegister())
+        {
+            r->dirty = true;
+            r->state = AssemblyRegister::DirtyGlobalRegister;
+        }
+    }
 
     gen.emitComment (getOpenComment());
     cc.bind (loopStart);
@@ -158,6 +181,7 @@ void LoopEmitterBase::emitLoop (AsmCodeGenerator& gen, BaseCompiler* compiler, B
     }
 
     cc.bind (end);
+    members.end (cc);
 
     // What the body addressed through the iterator or the element pointer names no memory
     // after the loop: such registers must not be found as equal memory later.

@@ -2,6 +2,8 @@
 
 #include "jit/codegen/AsmCodeGenerator.h"
 
+#include <vector>
+
 namespace tumo
 {
 namespace jit
@@ -14,7 +16,8 @@ class DynType;
     test that skips a target without elements, the iterator load, the body, the write-back of a
     written iterator, the step and the back jump. "continue" jumps to the continue label (the
     write-back and the step), "break" to the exit label, which also writes a written iterator
-    back before it leaves the loop. */
+    back before it leaves the loop. The members the loop keeps in registers are loaded before it
+    and stored back after its end, which "break" reaches too. */
 class LoopEmitterBase
 {
 public:
@@ -33,6 +36,16 @@ public:
     RegPtr target;
     Types::ID iteratorType = Types::Void;
     bool loadIterator = true;
+
+    /** Class-data objects whose native members the loop keeps in registers (nothing in the
+        body reaches their memory otherwise), and the loop's identity for the exits out of it. */
+    std::vector<LoopMembers::Object> objectsInRegisters;
+    const void* loopIdentity = nullptr;
+
+    /** The class variables the body reads or writes, held in registers, when the body calls a
+        function after which they are read again (one that may write the class data): they
+        count as written from the loop's start, so every such call stores them first. */
+    std::vector<AssemblyRegister*> classVariablesAcrossCalls;
 
 protected:
     /** Loads the first element's address into p and the end address into e; answers the stride. */

@@ -3,6 +3,7 @@
 #include "jit/scopes/BaseScope.h"
 #include "jit/scopes/ClassScope.h"
 #include "jit/syntax/CallNodes.h"
+#include "jit/syntax/LoopNodes.h"
 #include "jit/syntax/NodeHelpers.h"
 #include "jit/syntax/StatementWalker.h"
 #include "jit/syntax/ValueNodes.h"
@@ -406,7 +407,14 @@ void ReturnStatement::emitInlinedReturn (BaseCompiler* compiler, StatementBlock&
 
     // A called function leaves at its return: the inlined body leaves its code the same way.
     if (! endsInlinedBody (root))
+    {
+        // The jump leaves every loop between here and the body's end.
+        for (auto* p = getParent(); p != nullptr && p != &root; p = p->getParent())
+            if (auto* loop = cachedCast<Loop> (p))
+                compiler->registerPool.loopMembers.recordExit (gen.cc, loop);
+
         gen.cc.jmp (root.endLabel);
+    }
 }
 
 } // namespace Operations

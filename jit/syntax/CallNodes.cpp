@@ -576,14 +576,35 @@ void FunctionCall::generateCode (BaseCompiler* compiler, BaseScope* scope)
         {
             auto held = compiler->registerPool[i];
 
-            if (held == nullptr || held == reg || ! held->isGlobalMemory() || held->state != AssemblyRegister::InRegister
-                || ! held->hasRegister() || held->getGlobalDataPointer() == nullptr)
+            if (held == nullptr || held == reg || ! held->isGlobalMemory() || ! held->hasRegister() || held->getGlobalDataPointer() == nullptr)
                 continue;
 
-            if (! held->hasCustomMemoryLocation)
-                held->createMemoryLocation (cc);
+            // A written one was stored before the call and stays to be stored back.
+            const auto state = held->state;
+            const bool isNative = held->getType() == Types::Float || held->getType() == Types::Double || held->getType() == Types::Integer;
 
-            held->loadMemoryIntoRegister (cc, true);
+            if (! (state == AssemblyRegister::InRegister || (isNative && state == AssemblyRegister::DirtyGlobalRegister)))
+                continue;
+
+            if (isNative && ! held->hasCustomMemoryLocation)
+            {
+                // Through an address of its own: a memory operand made here (the call may sit
+                // in a branch) would name a register that other paths never set.
+                auto address = cc.newGpq();
+                cc.mov (address, asmjit::Imm (reinterpret_cast<int64_t> (held->getGlobalDataPointer())));
+                const auto t = held->getType();
+                cc.emit (t == Types::Float ? asmjit::x86::Inst::kIdMovss : (t == Types::Double ? asmjit::x86::Inst::kIdMovsd : asmjit::x86::Inst::kIdMov),
+                         held->reg, asmjit::x86::ptr (address, 0, t == Types::Double ? 8u : 4u));
+            }
+            else
+            {
+                if (! held->hasCustomMemoryLocation)
+                    held->createMemoryLocation (cc);
+
+                held->loadMemoryIntoRegister (cc, true);
+            }
+
+            held->state = state;
         }
     }
 }

@@ -2,12 +2,19 @@
 
 #include "jit/codegen/LoopEmitters.h"
 #include "jit/compiler/NamespaceHandler.h"
+#include "jit/scopes/MathFunctions.h"
+#include "jit/scopes/RootClassData.h"
 #include "jit/syntax/AssignmentNodes.h"
 #include "jit/syntax/BlockNodes.h"
+#include "jit/syntax/CallNodes.h"
 #include "jit/syntax/NodeHelpers.h"
+#include "jit/syntax/StatementWalker.h"
 #include "jit/syntax/ValueNodes.h"
 #include "jit/types/DynType.h"
 #include "jit/types/SpanType.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace tumo
 {
@@ -41,6 +48,119 @@ const VariableReference* findFirstReferenceTo (Statement* s, const QualifiedId& 
             return found;
 
     return nullptr;
+}
+/** The object of the class data that the reference names, else null. */
+const ComplexType* classDataObject (const VariableReference& v)
+{
+    auto* s = v.variableScope.get();
+
+    if (s == nullptr || s->getScopeType() != BaseScope::Class || s->getRootClassScope() != s || ! v.symbol.typeInfo.isComplexType())
+        return nullptr;
+
+    auto* root = s->getRootData();
+    return root != nullptr && root->contains (v.symbol) ? v.symbol.typeInfo.complexType.get() : nullptr;
+}
+
+/** The objects of the class data whose native members the loop may keep in registers. Each is
+    named in the body only as the object of calls whose assembly generators reach its members
+    through the code generator's member operands; the body calls no function that is not emitted
+    inline (a called function may read or write the class data), math excepted. */
+std::vector<LoopMembers::Object> findObjectsForRegisters (Statement* body, BaseScope* scope)
+{
+    StatementWalker calls;
+    calls.add (body);
+
+    while (auto* c = calls.getNextStatementOfType<FunctionCall>())
+        if (! c->shouldInlineFunctionCall (scope) && dynamic_cast<MathFunctions*> (c->functionClass.get()) == nullptr)
+            return {};
+
+    struct Candidate
+    {
+        QualifiedId id;
+        BaseScope* scope;
+        const ComplexType* type;
+        bool refused;
+    };
+
+    std::vector<Candidate> candidates;
+    StatementWalker references;
+    references.add (body);
+
+    while (auto* v = references.getNextStatementOfType<VariableReference>())
+    {
+        auto* type = classDataObject (*v);
+
+        if (type == nullptr)
+            continue;
+
+        auto* call = dynamic_cast<FunctionCall*> (v->getParent());
+        const auto& inliner = call != nullptr ? call->function.inliner : nullptr;
+        const bool throughMemberOperands = call != nullptr && call->objectExpression.get() == v && inliner != nullptr
+                                        && inliner->reachesMembersThroughGenerator && call->shouldInlineFunctionCall (scope);
+
+        auto known = std::find_if (candidates.begin(), candidates.end(), [v] (const Candidate& c) {
+            return c.id == v->symbol.id && c.scope == v->variableScope.get();
+        });
+
+        if (known == candidates.end())
+            candidates.push_back ({ v->symbol.id, v->variableScope.get(), type, ! throughMemberOperands });
+        else
+            known->refused = known->refused || ! throughMemberOperands;
+    }
+
+    std::vector<LoopMembers::Object> objects;
+
+    for (const auto& c : candidates)
+    {
+        auto* root = c.scope != nullptr ? c.scope->getRootData() : nullptr;
+
+        if (c.refused || root == nullptr)
+            continue;
+
+        if (auto* address = root->getDataPointer (c.id))
+            objects.push_back ({ static_cast<const uint8_t*> (address), c.type->getByteSize() });
+    }
+
+    return objects;
+}
+/** The float, double and int class variables the body names, held in registers (loaded
+    before the loop), when the body calls a function after which the class variables are read
+    again; else none. */
+std::vector<AssemblyRegister*> findClassVariablesAcrossCalls (Statement* body, BaseCompiler* compiler, BaseScope* scope)
+{
+    std::vector<AssemblyRegister*> found;
+    StatementWalker calls;
+    calls.add (body);
+    bool readsBack = false;
+
+    while (auto* c = calls.getNextStatementOfType<FunctionCall>())
+        readsBack = readsBack || (! c->shouldInlineFunctionCall (scope) && (c->callType == FunctionCall::RootFunction || c->callType == FunctionCall::MemberFunction));
+
+    if (! readsBack)
+        return found;
+
+    StatementWalker references;
+    references.add (body);
+
+    auto& pool = compiler->registerPool;
+
+    while (auto* v = references.getNextStatementOfType<VariableReference>())
+    {
+        auto* r = v->reg.get();
+
+        // A variable named before the loop too is held in the register of its first reference.
+        for (int i = 0; r == nullptr && i < pool.size(); ++i)
+            if (auto* held = pool.getRegister (i); held->getVariableId() == v->symbol.id && held->getScope() == v->variableScope.get())
+                r = held;
+
+        if (r == nullptr || ! r->hasRegister() || r->isIter || ! r->isGlobalMemory() || std::find (found.begin(), found.end(), r) != found.end())
+            continue;
+
+        if (const auto t = r->getType(); t == Types::Float || t == Types::Double || t == Types::Integer)
+            found.push_back (r);
+    }
+
+    return found;
 }
 } // namespace LoopNodeHelpers
 
@@ -236,7 +356,12 @@ void Loop::generateCode (BaseCompiler* compiler, BaseScope* scope)
     }
 
     if (loopEmitter != nullptr)
+    {
+        loopEmitter->objectsInRegisters = findObjectsForRegisters (body.get(), scope);
+        loopEmitter->loopIdentity = this;
+        loopEmitter->classVariablesAcrossCalls = findClassVariablesAcrossCalls (body.get(), compiler, scope);
         loopEmitter->emitLoop (gen, compiler, scope);
+    }
 }
 
 // ControlFlowStatement -----------------------------------------------------------------------------

@@ -225,6 +225,20 @@ struct Smoothed
         size_t value, targetValue, delta, stepDivider, numSteps, stepsToDo;
     };
 
+    static constexpr Types::ID valueType = isDouble ? Types::Double : Types::Float;
+
+    /** The members reached through the code generator, which keeps them in registers inside a
+        loop that allows it. */
+    static Operand value (AsmInlineData& d, size_t offset, bool forWriting)
+    {
+        return d.gen->getMemberOperand (*d.object, offset, valueType, forWriting);
+    }
+
+    static Operand integer (AsmInlineData& d, size_t offset, bool forWriting)
+    {
+        return d.gen->getMemberOperand (*d.object, offset, Types::Integer, forWriting);
+    }
+
     static juce::Result inlineSet (InlineData* d, StructType& type)
     {
         auto* data = asmData (d);
@@ -233,8 +247,13 @@ struct Smoothed
             return juce::Result::fail ("Can't inline function");
 
         auto& cc = data->gen->cc;
-        auto& o = *data->object;
         const Members m (type);
+        const auto numSteps = integer (*data, m.numSteps, false);
+        const auto stepsToDo = integer (*data, m.stepsToDo, true);
+        const auto current = value (*data, m.value, true);
+        const auto stepDivider = value (*data, m.stepDivider, false);
+        const auto delta = value (*data, m.delta, true);
+        const auto targetValue = value (*data, m.targetValue, true);
         auto zeroPath = cc.newLabel();
         auto end = cc.newLabel();
         auto n = cc.newGpd();
@@ -242,20 +261,20 @@ struct Smoothed
         auto f = newFloat (cc);
 
         cc.setInlineComment ("Inlined sfloat::set");
-        cc.mov (n, memberOf (cc, o, m.numSteps, 4));
+        cc.emit (x86::Inst::kIdMov, n, numSteps);
         cc.test (n, n);
         cc.je (zeroPath);
         move (cc, f, x);
-        sub (cc, f, memberOf (cc, o, m.value, size));
-        mul (cc, f, memberOf (cc, o, m.stepDivider, size));
-        move (cc, memberOf (cc, o, m.delta, size), f);
-        move (cc, memberOf (cc, o, m.targetValue, size), x);
-        cc.mov (memberOf (cc, o, m.stepsToDo, 4), n);
+        sub (cc, f, current);
+        mul (cc, f, stepDivider);
+        move (cc, delta, f);
+        move (cc, targetValue, x);
+        cc.emit (x86::Inst::kIdMov, stepsToDo, n);
         cc.jmp (end);
         cc.bind (zeroPath);
-        move (cc, memberOf (cc, o, m.value, size), x);
-        move (cc, memberOf (cc, o, m.targetValue, size), x);
-        cc.mov (memberOf (cc, o, m.stepsToDo, 4), Imm (0));
+        move (cc, current, x);
+        move (cc, targetValue, x);
+        cc.emit (x86::Inst::kIdMov, stepsToDo, Imm (0));
         cc.bind (end);
         return juce::Result::ok();
     }
@@ -268,7 +287,7 @@ struct Smoothed
             return juce::Result::fail ("Can't inline function");
 
         auto& cc = data->gen->cc;
-        const auto source = memberOf (cc, *data->object, Members (type).value, size);
+        const auto source = value (*data, Members (type).value, false);
         const auto t = targetOf (*data);
         cc.setInlineComment ("inline get()");
         move (cc, t, source);
@@ -283,23 +302,31 @@ struct Smoothed
             return juce::Result::fail ("Can't inline function");
 
         auto& cc = data->gen->cc;
-        auto& o = *data->object;
         const Members m (type);
+        const auto current = value (*data, m.value, true);
+        const auto stepsToDo = integer (*data, m.stepsToDo, true);
+        const auto delta = value (*data, m.delta, false);
         const auto t = targetOf (*data);
         auto skip = cc.newLabel();
-        auto n = cc.newGpd();
 
         cc.setInlineComment ("inline advance()");
-        move (cc, t, memberOf (cc, o, m.value, size));
-        cc.mov (n, memberOf (cc, o, m.stepsToDo, 4));
-        cc.cmp (n, 0);
+        move (cc, t, current);
+        cc.emit (x86::Inst::kIdCmp, stepsToDo, Imm (0));
         cc.jle (skip);
-        auto f = newFloat (cc);
-        move (cc, f, t);
-        add (cc, f, memberOf (cc, o, m.delta, size));
-        move (cc, memberOf (cc, o, m.value, size), f);
-        cc.dec (n);
-        cc.mov (memberOf (cc, o, m.stepsToDo, 4), n);
+
+        if (current.isReg())
+        {
+            add (cc, current, delta);
+        }
+        else
+        {
+            auto f = newFloat (cc);
+            move (cc, f, t);
+            add (cc, f, delta);
+            move (cc, current, f);
+        }
+
+        cc.emit (x86::Inst::kIdDec, stepsToDo);
         cc.bind (skip);
         return juce::Result::ok();
     }
@@ -537,9 +564,9 @@ ComplexType::Ptr createSmoothedType (const QualifiedId& id)
     st->addExternalMemberFunction ("prepare", &S::prepare);
 
     // The generators hold their type weakly through a raw pointer: the type owns them.
-    st->addInliner ("set", [st] (InlineData* d) { return S::inlineSet (d, *st); });
-    st->addInliner ("get", [st] (InlineData* d) { return S::inlineGet (d, *st); });
-    st->addInliner ("advance", [st] (InlineData* d) { return S::inlineAdvance (d, *st); });
+    st->addInliner ("set", [st] (InlineData* d) { return S::inlineSet (d, *st); }, true);
+    st->addInliner ("get", [st] (InlineData* d) { return S::inlineGet (d, *st); }, true);
+    st->addInliner ("advance", [st] (InlineData* d) { return S::inlineAdvance (d, *st); }, true);
     return ptr;
 }
 

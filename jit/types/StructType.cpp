@@ -78,7 +78,7 @@ bool StructType::isNativeMember (const juce::Identifier& memberId) const
     return m != nullptr && m->typeInfo.complexType == nullptr;
 }
 
-void StructType::addInliner (const juce::Identifier& functionId, const Inliner::Func& asmGenerator)
+void StructType::addInliner (const juce::Identifier& functionId, const Inliner::Func& asmGenerator, bool reachesMembersThroughGenerator)
 {
     const auto fullId = id.getChildId (functionId);
     bool first = true;
@@ -93,6 +93,7 @@ void StructType::addInliner (const juce::Identifier& functionId, const Inliner::
 
         first = false;
         f.inliner = new Inliner (fullId, asmGenerator, {});
+        f.inliner->reachesMembersThroughGenerator = reachesMembersThroughGenerator;
     }
 }
 

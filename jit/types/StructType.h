@@ -75,8 +75,10 @@ public:
     }
 
     /** Gives every member function of that name the assembly generator; nothing happens when
-        the first of them already has an inliner. */
-    void addInliner (const juce::Identifier& functionId, const Inliner::Func& asmGenerator);
+        the first of them already has an inliner. A generator that reaches the object's members
+        only through `AsmCodeGenerator::getMemberOperand` says so: a loop may then keep them in
+        registers. */
+    void addInliner (const juce::Identifier& functionId, const Inliner::Func& asmGenerator, bool reachesMembersThroughGenerator = false);
 
     /** offset + padding of the first member with that id; 0 when there is none. */
     size_t getMemberOffset (const juce::Identifier& memberId) const;

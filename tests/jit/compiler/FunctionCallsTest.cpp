@@ -108,6 +108,51 @@ TEST (FunctionCalls, ClassDataAcrossCallsAgreesWithAndWithoutInlining)
     }
 }
 
+TEST (FunctionCalls, ClassVariableWritesSurviveCallsOnOtherPaths)
+{
+    // A call stores the written class variables and reads them back after it; the writes must
+    // still reach memory on the paths that skip the call (a branch not taken, the iterations
+    // before), and the callee's own writes must not be lost either.
+    struct Case
+    {
+        const char* body;
+        int counter;
+        int otherAfterTwoRuns;
+    };
+
+    const Case cases[] = {
+        { "for (auto& s : xs)\n    {\n        if (s > 0.5f)\n            bump();\n        counter = counter + 1;\n    }\n", 6, 4 },
+        { "for (auto& s : xs)\n    {\n        counter = counter + 1;\n        if (s > 0.5f)\n            bump();\n    }\n", 6, 4 },
+        { "for (auto& s : xs)\n    {\n        if (s > 0.5f)\n            addTen();\n        counter = counter + 1;\n    }\n", 26, 0 },
+        { "counter = counter + 1;\n    if (xs[0] < 0.5f)\n        bump();\n", 1, 0 },
+        // A written class variable read back after a call in a branch, taken or never taken.
+        { "other = counter;\n    for (auto& s : xs)\n    {\n        if (s > 0.5f)\n            bump();\n        counter = counter + 1;\n    }\n", 6, 8 },
+        { "other = counter;\n    for (auto& s : xs)\n    {\n        if (s > 5.0f)\n            bump();\n        counter = counter + 1;\n    }\n", 6, 6 },
+    };
+
+    for (const auto& k : cases)
+    {
+        const auto code = juce::String ("int counter = 0;\nint other = 0;\nspan<float, 6> xs = { 0.9f, 0.1f, 0.2f, 0.9f, 0.1f, 0.1f };\n"
+                                        "void bump() { other = other + 1; }\nvoid addTen() { counter = counter + 10; }\n"
+                                        "int run()\n{\n    ")
+                        + k.body + "    return counter;\n}\n";
+
+        for (bool inlining : { false, true })
+        {
+            SCOPED_TRACE (code + (inlining ? " (inlined)" : ""));
+            Compiled c (code, inlining);
+            ASSERT_EQ (c.error, "");
+            auto* run = c.get<int()> ("run");
+            ASSERT_NE (run, nullptr);
+            EXPECT_EQ (run(), k.counter);
+            EXPECT_EQ (run(), 2 * k.counter);
+            auto* data = c.obj.getCompiledClass()->getClassScope()->getOwnRootData();
+            EXPECT_EQ (*static_cast<int*> (data->getDataPointer (QualifiedId::fromString ("counter"))), 2 * k.counter);
+            EXPECT_EQ (*static_cast<int*> (data->getDataPointer (QualifiedId::fromString ("other"))), k.otherAfterTwoRuns);
+        }
+    }
+}
+
 TEST (FunctionCalls, InlinedBodyBindsItsArgumentsOnce)
 {
     // The argument with the side effect is evaluated once although the body reads it twice.

@@ -1,0 +1,150 @@
+#include "jit/codegen/LoopMembers.h"
+
+#include "jit/codegen/AssemblyRegister.h"
+
+namespace tumo
+{
+namespace jit
+{
+
+using namespace asmjit;
+
+namespace
+{
+/** Emits through `emit` after `point` and leaves `point` at the last inserted node; the cursor
+    and a pending inline comment stay where they were. */
+template <typename Emit>
+void insertAfter (x86::Compiler& cc, BaseNode*& point, Emit&& emit)
+{
+    const char* comment = cc.inlineComment();
+    cc.resetInlineComment();
+    auto* previous = cc.setCursor (point);
+    emit();
+    auto* last = cc.cursor();
+    cc.setCursor (previous == point ? last : previous);
+    point = last;
+    cc.setInlineComment (comment);
+}
+
+void move (x86::Compiler& cc, Types::ID type, const Operand& dst, const Operand& src)
+{
+    switch (type)
+    {
+        case Types::Float:   cc.emit (x86::Inst::kIdMovss, dst, src); break;
+        case Types::Double:  cc.emit (x86::Inst::kIdMovsd, dst, src); break;
+        case Types::Integer: cc.emit (x86::Inst::kIdMov, dst, src); break;
+        default: break;
+    }
+}
+
+/** The member's memory through its absolute address in a new register. */
+x86::Mem memoryAt (x86::Compiler& cc, const uint8_t* address, Types::ID type)
+{
+    auto base = cc.newGpq();
+    cc.mov (base, Imm (reinterpret_cast<int64_t> (address)));
+    return x86::ptr (base, 0, type == Types::Double ? 8u : 4u);
+}
+} // namespace
+
+void LoopMembers::begin (x86::Compiler& cc, const void* loop, const std::vector<Object>& objects)
+{
+    Scope s;
+    s.loop = loop;
+    s.loadPoint = cc.cursor();
+
+    for (const auto& o : objects)
+        if (o.address != nullptr && o.size > 0 && ! isHeld (o.address))
+            s.objects.push_back (o);
+
+    scopes.push_back (std::move (s));
+}
+
+void LoopMembers::end (x86::Compiler& cc)
+{
+    if (scopes.empty())
+        return;
+
+    auto s = std::move (scopes.back());
+    scopes.pop_back();
+
+    const auto storeWritten = [&cc, &s] {
+        for (const auto& m : s.members)
+            if (m.written)
+                move (cc, m.type, memoryAt (cc, m.address, m.type), m.reg);
+    };
+
+    for (auto* exit : s.exits)
+        insertAfter (cc, exit, storeWritten);
+
+    cc.setInlineComment ("store loop members");
+    storeWritten();
+    cc.resetInlineComment();
+}
+
+void LoopMembers::abandon() noexcept
+{
+    if (! scopes.empty())
+        scopes.pop_back();
+}
+
+bool LoopMembers::isHeld (const uint8_t* address) const noexcept
+{
+    for (const auto& s : scopes)
+        for (const auto& o : s.objects)
+            if (address >= o.address && address < o.address + o.size)
+                return true;
+
+    return false;
+}
+
+x86::Reg LoopMembers::find (x86::Compiler& cc, const void* address, Types::ID type, bool forWriting)
+{
+    const auto* a = static_cast<const uint8_t*> (address);
+
+    if (type != Types::Float && type != Types::Double && type != Types::Integer)
+        return {};
+
+    for (auto& s : scopes)
+    {
+        bool holds = false;
+
+        for (const auto& o : s.objects)
+            holds = holds || (a >= o.address && a < o.address + o.size);
+
+        if (! holds)
+            continue;
+
+        for (auto& m : s.members)
+        {
+            if (m.address == a)
+            {
+                // Every generator reads a member with its one type.
+                jassert (m.type == type);
+                m.written = m.written || forWriting;
+                return m.reg;
+            }
+        }
+
+        Member m;
+        m.address = a;
+        m.type = type;
+        m.written = forWriting;
+        m.reg = newVirtualRegister (cc, type == Types::Float ? TypeId::kFloat32x1 : (type == Types::Double ? TypeId::kFloat64x1 : TypeId::kUInt32));
+
+        insertAfter (cc, s.loadPoint, [&] { move (cc, type, m.reg, memoryAt (cc, a, type)); });
+        s.members.push_back (m);
+        return m.reg;
+    }
+
+    return {};
+}
+
+void LoopMembers::recordExit (x86::Compiler& cc, const void* loop)
+{
+    for (auto& s : scopes)
+        if (loop == nullptr || s.loop == loop)
+            s.exits.push_back (cc.cursor());
+}
+
+} // namespace jit
+} // namespace tumo
