@@ -157,9 +157,14 @@ void AudioSampleProcessor::entryReloaded (PoolReference r)
 
 void AudioSampleProcessor::setRange (juce::Range<int> newRange)
 {
-    if (newRange.isEmpty())
-        return;
+    if (! newRange.isEmpty())
+        applyRange (newRange);
+}
 
+void AudioSampleProcessor::restoreSavedRange (juce::Range<int> savedRange) { applyRange (savedRange); }
+
+void AudioSampleProcessor::applyRange (juce::Range<int> newRange)
+{
     {
         const juce::ScopedLock sl (getFileLock());
 

@@ -42,6 +42,11 @@ public:
         that ends after the new end is pulled in. */
     void setRange (juce::Range<int> newRange);
 
+    /** A saved range put back as it was saved: the same limits as setRange, but an empty range is
+        taken too (nothing of the file plays), so that a state saved with nothing to play does not
+        come back as the whole file. */
+    void restoreSavedRange (juce::Range<int> savedRange);
+
     /** Takes the loop from the file's metadata ("LoopEnabled", "LoopStart", "LoopEnd", end
         inclusive). */
     void setLoopFromMetadata (const juce::var& metadata);
@@ -77,6 +82,7 @@ public:
 private:
     AudioSampleBufferPool* findPoolFor (const juce::String& referenceText) const;
     void takeRangeAndLoopFromLoadedFile();
+    void applyRange (juce::Range<int> newRange);
 
     Processor* const ownerProcessor;
     MainController* const mainController;

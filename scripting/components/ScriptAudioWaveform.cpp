@@ -77,7 +77,15 @@ void WaveformClass::restoreFromValueTree (const juce::ValueTree& v)
 
     const int start = (int) v.getProperty ("rangeStart", 0);
     const int end = (int) v.getProperty ("rangeEnd", 0);
-    asp->setRange ({ start, juce::jmax (start, end) });
+    const juce::Range<int> range (start, juce::jmax (start, end));
+
+    // A saved range is put back as saved, an empty one too; a state without a range keeps the
+    // range the file load gave.
+    if (v.hasProperty ("rangeStart") && v.hasProperty ("rangeEnd"))
+        asp->restoreSavedRange (range);
+    else
+        asp->setRange (range);
+
     requestUpdate();
 }
 

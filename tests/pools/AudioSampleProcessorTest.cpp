@@ -109,6 +109,15 @@ TEST_F (ProcessorFixture, RangesAndLoopsFollowTheFile)
     EXPECT_EQ (player.getRange(), juce::Range<int> (0, 44100));
     EXPECT_EQ (player.getSampleLength(), 44100);
 
+    // A saved range goes back as saved, an empty one too, within the file.
+    player.restoreSavedRange ({ 300, 300 });
+    EXPECT_EQ (player.getRange(), juce::Range<int> (300, 300));
+    EXPECT_EQ (player.getSampleLength(), 0);
+    player.restoreSavedRange ({ 50000, 50000 });
+    EXPECT_EQ (player.getRange(), juce::Range<int> (44100, 44100));
+    player.restoreSavedRange ({ 0, 1000000 });
+    EXPECT_EQ (player.getRange(), juce::Range<int> (0, 44100));
+
     auto loopTo = [this] (int start, int endInclusive) {
         auto* m = new juce::DynamicObject();
         m->setProperty ("LoopEnabled", true);

@@ -73,7 +73,15 @@ TEST_F (Waveforms, TheLoopersFileAndRangeTravelWithTheComponent)
     reversed.setProperty ("rangeStart", 300, nullptr);
     reversed.setProperty ("rangeEnd", 200, nullptr);
     w->restoreFromValueTree (reversed);
-    EXPECT_EQ (looper->getRange(), juce::Range<int> (100, 5000)) << "the end is raised to the start: the looper ignores an empty range";
+    EXPECT_EQ (looper->getRange(), juce::Range<int> (300, 300)) << "the end is raised to the start and the empty range kept";
+    EXPECT_EQ (looper->getSampleLength(), 0);
+    EXPECT_EQ (w->exportAsValueTree().getProperty ("rangeEnd"), juce::var (300)) << "and saved again as it came";
+
+    auto noRange = state.createCopy();
+    noRange.removeProperty ("rangeStart", nullptr);
+    noRange.removeProperty ("rangeEnd", nullptr);
+    w->restoreFromValueTree (noRange);
+    EXPECT_EQ (looper->getRange(), juce::Range<int> (300, 300)) << "a state without a range leaves it";
 
     reversed.setProperty ("rangeEnd", 2000, nullptr);
     w->restoreFromValueTree (reversed);

@@ -13,22 +13,6 @@ namespace
 {
 constexpr int reservedEntries = 200;
 
-juce::var valuesOf (const SliderPackData& d)
-{
-    juce::Array<juce::var> values;
-
-    for (int i = 0; i < d.getNumSliders(); ++i)
-        values.add ((double) d.getValue (i));
-
-    return values;
-}
-
-void setAllValues (SliderPackData& d, double value)
-{
-    for (int i = 0; i < d.getNumSliders(); ++i)
-        d.setValue (i, (float) value, juce::dontSendNotification);
-}
-
 juce::String channelItems (const juce::String& first, int firstChannel)
 {
     juce::StringArray items;
@@ -42,10 +26,7 @@ juce::String channelItems (const juce::String& first, int firstChannel)
 } // namespace
 
 Arpeggiator::Arpeggiator (MainController* mc, const juce::String& id, ModulatorSynth* parent)
-    : HardcodedScriptProcessor (mc, id, parent),
-      semiToneData (nullptr, mc != nullptr ? mc->getGlobalUIUpdater() : nullptr),
-      velocityData (nullptr, mc != nullptr ? mc->getGlobalUIUpdater() : nullptr),
-      lengthData (nullptr, mc != nullptr ? mc->getGlobalUIUpdater() : nullptr)
+    : HardcodedScriptProcessor (mc, id, parent)
 {
     pitchBend.fill (8192);
     slide.fill (64);
@@ -73,12 +54,57 @@ Arpeggiator::~Arpeggiator()
 
 SliderPackData* Arpeggiator::getSliderPackData (int index)
 {
-    return index == 1 ? &velocityData : index == 2 ? &lengthData : &semiToneData;
+    auto* pack = index == 1 ? velocitySliderPack : index == 2 ? lengthSliderPack : semiToneSliderPack;
+    return pack != nullptr ? pack->getSliderPackData() : nullptr;
 }
 
 const SliderPackData* Arpeggiator::getSliderPackData (int index) const
 {
-    return index == 1 ? &velocityData : index == 2 ? &lengthData : &semiToneData;
+    return const_cast<Arpeggiator*> (this)->getSliderPackData (index);
+}
+
+// ---------------------------------------------------------------------------------- interface routines
+
+float Arpeggiator::valueAtCurrentStep (ScriptingApi::Content::ScriptSliderPack* pack) noexcept
+{
+    if (pack != nullptr)
+        pack->getSliderPackData()->setDisplayedIndex (currentStep);
+
+    return getSliderValueAt (pack, currentStep);
+}
+
+bool Arpeggiator::isTiedStep() const noexcept
+{
+    return valueOf (enableTieButton) > 0.5 && getSliderValueAt (lengthSliderPack, currentStep) == 100.0f;
+}
+
+bool Arpeggiator::isNextStepEmpty() const noexcept
+{
+    const int numValues = lengthSliderPack != nullptr ? lengthSliderPack->getSliderPackData()->getNumSliders() : 0;
+    const int stride = (int) valueOf (stepSkipSlider);
+    return getSliderValueAt (lengthSliderPack, wrapStep (stride + currentStep, numValues)) == 0.0f;
+}
+
+void Arpeggiator::addCaption (const juce::String& name, const juce::String& text, ScriptComponent* target)
+{
+    if (target == nullptr)
+        return;
+
+    const auto position = target->getPosition();
+    auto* label = addLabel (name, position.getX(), position.getY() - 20);
+
+    if (label == nullptr)
+        return;
+
+    setProperty (label, "text", text);
+    setProperty (label, "alignment", "left");
+    setProperty (label, "saveInPreset", false);
+    setProperty (label, "width", position.getWidth());
+    setProperty (label, "height", 20);
+    setProperty (label, "fontName", "Oxygen");
+    setProperty (label, "fontStyle", "Bold");
+    setProperty (label, "editable", false);
+    setProperty (label, "multiline", false);
 }
 
 // ---------------------------------------------------------------------------------- interface
@@ -165,27 +191,32 @@ void Arpeggiator::onInit()
 
     struct PackSetup
     {
-        ScriptComponent*& component;
-        SliderPackData& data;
+        ScriptingApi::Content::ScriptSliderPack*& component;
         const char* name;
         int y;
         double min, max, value;
     };
 
-    PackSetup packs[] = { { semiToneSliderPack, semiToneData, "SemiToneSliderPack", 30, -24.0, 24.0, 0.0 },
-                          { velocitySliderPack, velocityData, "VelocitySliderPack", 160, 1.0, 127.0, 127.0 },
-                          { lengthSliderPack, lengthData, "LengthSliderPack", 290, 0.0, 100.0, 75.0 } };
+    PackSetup packs[] = { { semiToneSliderPack, "SemiToneSliderPack", 30, -24.0, 24.0, 0.0 },
+                          { velocitySliderPack, "VelocitySliderPack", 160, 1.0, 127.0, 127.0 },
+                          { lengthSliderPack, "LengthSliderPack", 290, 0.0, 100.0, 75.0 } };
 
     for (auto& p : packs)
     {
-        p.component = addSliderPack (p.name, 160, p.y);
+        p.component = dynamic_cast<ScriptingApi::Content::ScriptSliderPack*> (addSliderPack (p.name, 160, p.y));
+
+        // A component of another type under that name gives no pack; every read of a missing
+        // pack gives 0.
+        if (p.component == nullptr)
+            continue;
+
         setProperty (p.component, "width", 512);
         setRange (p.component, p.min, p.max, 1.0);
+        setProperty (p.component, "sliderAmount", 4);
 
-        p.data.setRange (p.min, p.max, 1.0);
-        p.data.setDefaultValue (p.value);
-        p.data.setNumSliders (4);
-        setAllValues (p.data, p.value);
+        // New sliders (more steps) start at the pack's default.
+        p.component->getSliderPackData()->setDefaultValue (p.value);
+        p.component->setAllValues (p.value);
     }
 
     inputMidiChannel = addComboBox ("ChannelSelector", 300, 460);
@@ -220,20 +251,7 @@ void Arpeggiator::onInit()
                                    outputMidiChannel, mpeStartChannel, mpeEndChannel };
 
     for (int i = 0; i < 7; ++i)
-    {
-        auto* target = targets[i];
-        const auto position = target->getPosition();
-        auto* label = addLabel (captions[i].first, position.getX(), position.getY() - 20);
-        setProperty (label, "width", position.getWidth());
-        setProperty (label, "height", 20);
-        setProperty (label, "text", captions[i].second);
-        setProperty (label, "alignment", "left");
-        setProperty (label, "saveInPreset", false);
-        setProperty (label, "fontName", "Oxygen");
-        setProperty (label, "fontStyle", "Bold");
-        setProperty (label, "editable", false);
-        setProperty (label, "multiline", false);
-    }
+        addCaption (captions[i].first, captions[i].second, targets[i]);
 
     if (parameterNames.isEmpty())
     {
@@ -277,34 +295,6 @@ void Arpeggiator::onInit()
     mpeStart = 2;
     mpeEnd = 16;
     minNoteLength = (int) (getMainSampleRate() / 80.0);
-}
-
-void Arpeggiator::prepareContentForExport() const
-{
-    // The packs' values are the values of their components.
-    semiToneSliderPack->setValue (valuesOf (semiToneData));
-    velocitySliderPack->setValue (valuesOf (velocityData));
-    lengthSliderPack->setValue (valuesOf (lengthData));
-}
-
-void Arpeggiator::contentValuesRestored()
-{
-    const std::pair<ScriptComponent*, SliderPackData*> packs[] = { { semiToneSliderPack, &semiToneData },
-                                                                   { velocitySliderPack, &velocityData },
-                                                                   { lengthSliderPack, &lengthData } };
-
-    for (auto& p : packs)
-    {
-        const auto v = p.first->getValue();
-
-        if (auto* values = v.getArray(); values != nullptr && ! values->isEmpty())
-        {
-            p.second->setNumSliders (values->size());
-
-            for (int i = 0; i < values->size(); ++i)
-                p.second->setValue (i, (float) (double) values->getReference (i), juce::dontSendNotification);
-        }
-    }
 }
 
 // ---------------------------------------------------------------------------------- callbacks
@@ -356,7 +346,7 @@ void Arpeggiator::onNoteOn()
     {
         // A late note of the chord that has just started sounds at once.
         auto late = key;
-        late.noteNumber = (juce::uint8) (late.noteNumber + (int) getSliderValueAt (semiToneData, currentStep));
+        late.noteNumber = (juce::uint8) (late.noteNumber + (int) valueAtCurrentStep (semiToneSliderPack));
         const int id = sendNoteOn (late);
 
         if (id != -1)
@@ -461,9 +451,6 @@ void Arpeggiator::onControl (ScriptComponent* c, juce::var value)
     if (c == numStepSlider)
     {
         const int n = juce::jlimit (1, 128, (int) value);
-
-        for (auto* d : { &semiToneData, &velocityData, &lengthData })
-            d->setNumSliders (n);
 
         for (auto* p : { semiToneSliderPack, velocitySliderPack, lengthSliderPack })
             setProperty (p, "sliderAmount", n);
@@ -656,7 +643,7 @@ void Arpeggiator::playStepNotes()
     }
 
     // Every note of the sequence at once; each note is ended through the id it was given.
-    const int semitones = (int) getSliderValueAt (semiToneData, currentStep);
+    const int semitones = (int) valueAtCurrentStep (semiToneSliderPack);
 
     for (auto& entry : sortedNoteSequence)
     {
@@ -769,15 +756,14 @@ void Arpeggiator::playNextStep()
     currentNote = juce::isPositiveAndBelow (arpIndex, source.size()) ? source.getReference (arpIndex) : NoteWithChannel {};
 
     const double sampleRate = getMainSampleRate();
-    currentNote.noteNumber = (juce::uint8) (currentNote.noteNumber + (int) getSliderValueAt (semiToneData, currentStep));
-    currentVelocity = (int) getSliderValueAt (velocityData, currentStep);
-    const float length = getSliderValueAt (lengthData, currentStep);
+    currentNote.noteNumber = (juce::uint8) (currentNote.noteNumber + (int) valueAtCurrentStep (semiToneSliderPack));
+    currentVelocity = (int) valueAtCurrentStep (velocitySliderPack);
+    const float length = valueAtCurrentStep (lengthSliderPack);
     currentNoteLength = (int) (stepSeconds * sampleRate * (double) length / 100.0);
 
     const int n = currentNoteSequence.size();
-    const bool tie = valueOf (enableTieButton) > 0.5 && length == 100.0f;
-    const int stride = (int) valueOf (stepSkipSlider);
-    const bool nextZero = lengthData.getValue (wrapStep (currentStep + stride, lengthData.getNumSliders())) == 0.0f;
+    const bool tie = isTiedStep();
+    const bool nextZero = isNextStepEmpty();
 
     if (n >= 2 && length != 0.0f)
     {
@@ -826,7 +812,7 @@ void Arpeggiator::playNextStep()
     currentStepSlider->setValue (currentStep + 1);
 
     const int numSteps = (int) valueOf (numStepSlider);
-    currentStep = wrapStep (currentStep + stride, numSteps);
+    currentStep = wrapStep (currentStep + (int) valueOf (stepSkipSlider), numSteps);
 
     if (valueOf (stepResetKnob) > 0)
         ++stepResetCounter;

@@ -15,6 +15,10 @@ namespace ovra
     ties, shuffle and an octave range. In MPE mode it keeps each channel's expression and repeats it
     after every note it plays.
 
+    The packs are the data of its three slider-pack components: the steps read each component's
+    current data (the data it refers to, else its own), which is also what the processor offers
+    as its slider packs, so the packs shown, saved and played are one.
+
     The event callbacks run on the audio thread. onControl and mpeModeChanged change the working
     state under the audio lock (see HardcodedScriptProcessor). The lists keep their storage (200
     entries reserved by onInit), so the callbacks allocate nothing in ordinary use. */
@@ -50,7 +54,8 @@ public:
     juce::String getName() const override { return "Arpeggiator"; }
     juce::String getDescription() const override { return "A arpeggiator module"; }
 
-    // Slider packs: 1 velocity, 2 length, any other index the semitones.
+    // Slider packs: 1 velocity, 2 length, any other index the semitones; the current data of that
+    // pack component.
     SliderPackData* getSliderPackData (int index) override;
     const SliderPackData* getSliderPackData (int index) const override;
     int getNumSliderPacks() const override { return 3; }
@@ -66,6 +71,19 @@ public:
     int getArpIndex() const noexcept { return arpIndex; }
     int getNumHeldKeys() const noexcept { return userHeldKeys.size(); }
 
+    // The routines the steps use to read the interface.
+
+    /** "EnableTie" is on and the length of the current step is exactly 100. */
+    bool isTiedStep() const noexcept;
+
+    /** The length of the step one stride after the current one (wrapped into the length pack, 0
+        for an empty pack) is exactly 0. A step is tied only when this is false. */
+    bool isNextStepEmpty() const noexcept;
+
+    /** A caption label above a target component: at the target's x, 20 pixels above it, as wide
+        as the target. Only while the interface is built (onInit); otherwise nothing is added. */
+    void addCaption (const juce::String& name, const juce::String& text, ScriptComponent* target);
+
 protected:
     void onInit() override;
     void onNoteOn() override;
@@ -74,9 +92,6 @@ protected:
     void onTimer (int offset) override;
     void onControl (ScriptComponent* c, juce::var value) override;
     void onAllNotesOff() override;
-
-    void prepareContentForExport() const override;
-    void contentValuesRestored() override;
 
 private:
     bool bypassedByButton() const { return valueOf (bypassButton) > 0.5; }
@@ -91,7 +106,10 @@ private:
     void sendPendingNoteOffs();
     void calculateStepLength();
 
-    int wrapStep (int step, int numSteps) const noexcept { return numSteps == 0 ? 0 : (numSteps + step % numSteps) % numSteps; }
+    static int wrapStep (int step, int numSteps) noexcept { return numSteps == 0 ? 0 : (step % numSteps + numSteps) % numSteps; }
+
+    /** The pack's value at the current step, which becomes the step its editor shows. */
+    float valueAtCurrentStep (ScriptingApi::Content::ScriptSliderPack* pack) noexcept;
 
     ScriptComponent* bypassButton = nullptr;
     ScriptComponent* resetButton = nullptr;
@@ -106,16 +124,14 @@ private:
     ScriptComponent* currentStepSlider = nullptr;
     ScriptComponent* enableTieButton = nullptr;
     ScriptComponent* bgPanel = nullptr;
-    ScriptComponent* semiToneSliderPack = nullptr;
-    ScriptComponent* velocitySliderPack = nullptr;
-    ScriptComponent* lengthSliderPack = nullptr;
+    ScriptingApi::Content::ScriptSliderPack* semiToneSliderPack = nullptr;
+    ScriptingApi::Content::ScriptSliderPack* velocitySliderPack = nullptr;
+    ScriptingApi::Content::ScriptSliderPack* lengthSliderPack = nullptr;
     ScriptComponent* inputMidiChannel = nullptr;
     ScriptComponent* outputMidiChannel = nullptr;
     ScriptComponent* mpeStartChannel = nullptr;
     ScriptComponent* mpeEndChannel = nullptr;
     ScriptComponent* holdButton = nullptr;
-
-    SliderPackData semiToneData, velocityData, lengthData;
 
     juce::Array<NoteWithChannel> userHeldKeys, sortedHeldKeys, sustainHoldKeys, currentNoteSequence, sortedNoteSequence;
     juce::Array<int> pendingNoteOffs;

@@ -255,24 +255,16 @@ double HardcodedScriptProcessor::valueOf (const ScriptComponent* c)
     return v.isDouble() || v.isInt() || v.isInt64() || v.isBool() ? (double) v : 0.0;
 }
 
-float HardcodedScriptProcessor::getTableValue (ScriptComponent* c, const Table& t, int index)
+float HardcodedScriptProcessor::getTableValue (ScriptingApi::Content::ScriptTable* table, int index)
 {
-    index = juce::jlimit (0, 127, index);
-
-    if (c != nullptr)
-        c->setValue (index);
-
-    const int size = t.getTableSize();
-    return t.getTableValue (size == 128 ? index : juce::roundToInt ((float) index / 127.0f * (float) (size - 1)));
+    return table != nullptr ? table->getTableValue (juce::jlimit (0, 127, index)) : 0.0f;
 }
 
-float HardcodedScriptProcessor::getSliderValueAt (SliderPackData& d, int index) noexcept
+float HardcodedScriptProcessor::getSliderValueAt (const ScriptingApi::Content::ScriptSliderPack* pack, int index) noexcept
 {
-    if (! juce::isPositiveAndBelow (index, d.getNumSliders()))
-        return 0.0f;
-
-    d.setDisplayedIndex (index);
-    return d.getValue (index);
+    // The data's read of an index checks it under the data's own lock, so a resize between a
+    // count and the read cannot reach past the values.
+    return pack != nullptr ? pack->getSliderPackData()->getValue (index) : 0.0f;
 }
 
 // ---------------------------------------------------------------------------------- services

@@ -99,12 +99,14 @@ protected:
     static void showControl (ScriptComponent* c, bool shouldBeVisible);
     static double valueOf (const ScriptComponent* c);
 
-    /** The table value at an index (0..127 of a 128-entry table); the component's value becomes the
-        index. Audio thread safe. */
-    static float getTableValue (ScriptComponent* c, const Table& t, int index);
+    /** The value at an index (limited to 0..127) of the table component's current table (the table
+        it refers to, else its own); the component's value becomes the index. 0 for no table
+        component. Audio thread safe. */
+    static float getTableValue (ScriptingApi::Content::ScriptTable* table, int index);
 
-    /** A slider value; marks that slider as the displayed one. 0 beyond the pack. */
-    static float getSliderValueAt (SliderPackData& d, int index) noexcept;
+    /** The value at an index of the pack component's current data (the data it refers to, else
+        its own); 0 outside the data (or for no pack). Audio thread safe. */
+    static float getSliderValueAt (const ScriptingApi::Content::ScriptSliderPack* pack, int index) noexcept;
 
     /** Engine.getUptime: the main controller's uptime plus, during an event callback, the event's
         time in seconds. */

@@ -125,7 +125,7 @@ void ReleaseTriggerScriptProcessor::onInit()
     time = addKnob ("Time", 0, 50);
     setRange (time, 0.0, 20.0, 0.1);
 
-    timeTable = addTable ("TimeTable", 140, 0);
+    timeTable = dynamic_cast<ScriptingApi::Content::ScriptTable*> (addTable ("TimeTable", 140, 0));
     setProperty (timeTable, "width", 480);
     setProperty (timeTable, "height", 100);
 
@@ -147,6 +147,8 @@ void ReleaseTriggerScriptProcessor::onInit()
     attenuationLevel = 1.0f;
     timeIndex = 0;
 }
+
+Table* ReleaseTriggerScriptProcessor::getTimeTable() const { return timeTable != nullptr ? timeTable->getTable() : nullptr; }
 
 void ReleaseTriggerScriptProcessor::onNoteOn()
 {
@@ -176,7 +178,7 @@ void ReleaseTriggerScriptProcessor::onNoteOff()
         else
             timeIndex = juce::jlimit (0, 127, (int) ((getUptime() - noteOnTimes[(size_t) note]) / seconds * 127.0));
 
-        attenuationLevel = getTableValue (timeTable, table, timeIndex);
+        attenuationLevel = getTableValue (timeTable, timeIndex);
     }
 
     const auto& stored = messageHolders.getUnchecked (note)->getMessageCopy();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vq_core/data/MidiTable.h"
+#include "vq_core/data/Table.h"
 #include "vq_core/midi/MpeConnections.h"
 #include "vq_modules/midi_processors/hardcoded/HardcodedScriptProcessor.h"
 
@@ -87,8 +87,9 @@ public:
     juce::String getName() const override { return "Release Trigger"; }
     juce::String getDescription() const override { return "Allows release trigger functionality with a time variant decrease of the velocity. "; }
 
-    /** The curve of "TimeTable". */
-    Table& getTimeTable() noexcept { return table; }
+    /** The curve the release reads: the current table of "TimeTable" (the one it refers to, else
+        its own, which is saved with it). Null only while that component is missing. */
+    Table* getTimeTable() const;
 
     int getTimeIndex() const noexcept { return timeIndex; }
 
@@ -101,9 +102,8 @@ protected:
 private:
     ScriptComponent* timeAttenuate = nullptr;
     ScriptComponent* time = nullptr;
-    ScriptComponent* timeTable = nullptr;
+    ScriptingApi::Content::ScriptTable* timeTable = nullptr;
 
-    MidiTable table;
     juce::ReferenceCountedArray<ScriptingObjects::ScriptingMessageHolder> messageHolders;
     ScriptingObjects::ScriptingMessageHolder::Ptr sendHolder;
     juce::var sendHolderVar;

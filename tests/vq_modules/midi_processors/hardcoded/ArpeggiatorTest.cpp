@@ -380,6 +380,135 @@ TEST (Arpeggiator, TheInterfaceAndAllComponentValuesRoundTrip)
     }
 }
 
+ScriptingApi::Content::ScriptSliderPack* packComponent (const ArpRig& r, const char* name)
+{
+    return dynamic_cast<ScriptingApi::Content::ScriptSliderPack*> (r.component (name));
+}
+
+TEST (Arpeggiator, TheStepsPlayThePackComponentsCurrentData)
+{
+    ArpRig r;
+    const char* names[] = { "SemiToneSliderPack", "VelocitySliderPack", "LengthSliderPack" };
+
+    // The processor's packs are the data its components show.
+    for (int pack = 0; pack < 3; ++pack)
+    {
+        auto* c = packComponent (r, names[pack]);
+        ASSERT_NE (c, nullptr);
+        EXPECT_EQ (r.arp().getSliderPackData (pack), c->getSliderPackData()) << pack;
+    }
+
+    // A pack edited through its component plays.
+    auto* semitones = packComponent (r, "SemiToneSliderPack");
+    semitones->setValue (juce::Array<juce::var> { 0, 7, 12, 5 });
+    packComponent (r, "VelocitySliderPack")->setSliderAtIndex (1, 33.0);
+
+    // Connected to another processor's pack, the component's current data is what the steps read
+    // (and what the processor offers): a second, bypassed arpeggiator's semitones.
+    auto* chain = r.mc.synth->getMidiProcessorChain();
+    auto* second = chain->getFactoryType()->createProcessor (arpeggiatorIndex, "Second");
+    ASSERT_NE (second, nullptr);
+    chain->getHandler()->add (second, nullptr);
+    second->setBypassed (true, juce::dontSendNotification);
+    auto* secondPacks = dynamic_cast<SliderPackProcessor*> (second);
+
+    r.play (44100 / 2, { { 0, on (60) } });
+    EXPECT_EQ (r.stepNotes (4), (juce::Array<int> { 60, 67, 72, 65 }));
+
+    const auto s = r.steps();
+    ASSERT_GE (s.size(), 2u);
+    EXPECT_EQ (s[0].event.getVelocity(), 127);
+    EXPECT_EQ (s[1].event.getVelocity(), 33);
+
+    auto* secondSemitones = secondPacks->getSliderPackData (0);
+    ASSERT_NE (secondSemitones, nullptr);
+
+    for (int i = 0; i < 4; ++i)
+        secondSemitones->setValue (i, (float) (-i), juce::dontSendNotification);
+
+    semitones->setScriptObjectProperty ("processorId", "Second");
+    ASSERT_TRUE (semitones->usesOtherData());
+    EXPECT_EQ (r.arp().getSliderPackData (0), secondSemitones);
+
+    r.play (44100 / 2, { { 0, off (60) }, { 2048, on (60) } });
+    EXPECT_EQ (r.stepNotes (4), (juce::Array<int> { 60, 59, 58, 57 }));
+}
+
+TEST (Arpeggiator, TheInterfaceRoutinesReadTheLengthPackAndPlaceCaptions)
+{
+    {
+        // An empty length pack: the next step counts as empty and nothing plays.
+        ArpRig r;
+        auto* lengths = packComponent (r, "LengthSliderPack");
+        lengths->setValue (juce::Array<juce::var>());
+        ASSERT_EQ (lengths->getNumSliders(), 0);
+        EXPECT_EQ (lengths->getSliderValueAt (0), 0.0);
+        EXPECT_TRUE (r.arp().isNextStepEmpty());
+        r.play (44100 / 2, { { 0, on (60) } });
+        EXPECT_TRUE (r.steps().empty());
+        EXPECT_TRUE (r.arp().isPlaying());
+    }
+
+    struct Case
+    {
+        std::initializer_list<float> lengths;
+        bool nextEmpty;
+    };
+
+    // Eight steps, stride -3: from step 1 the next step is 6 (a plain remainder would give -2, a
+    // missing stride 2). Only index 6 differs from the rest.
+    const Case cases[] = { { { 75, 75, 75, 75, 75, 75, 0, 75 }, true }, { { 0, 0, 0, 0, 0, 0, 75, 0 }, false } };
+
+    for (const auto& c : cases)
+    {
+        ArpRig r;
+        r.set ("NumStepSlider", 8);
+        r.setPack (2, c.lengths);
+        r.set ("StepSkipSlider", -3);
+        r.play (HardcodedRig::blockSize, { { 0, on (60) } });
+
+        for (int i = 0; i < 400 && r.arp().getCurrentStep() != 1; ++i)
+            r.block();
+
+        ASSERT_EQ (r.arp().getCurrentStep(), 1);
+        EXPECT_EQ (r.arp().isNextStepEmpty(), c.nextEmpty) << c.nextEmpty;
+        EXPECT_FALSE (r.arp().isTiedStep()) << "the tie needs a length of exactly 100";
+        r.setPack (2, { 100, 100 });
+        EXPECT_TRUE (r.arp().isTiedStep());
+        r.set ("EnableTie", 0);
+        EXPECT_FALSE (r.arp().isTiedStep());
+    }
+
+    {
+        // A caption for the bypass button (at y 10) stands 20 above it; only while building.
+        ArpRig r;
+        auto* content = r.processor->getContent();
+        auto* target = r.component ("BypassButton");
+        ASSERT_EQ ((int) target->getScriptObjectPropertyById ("y"), 10);
+
+        r.arp().addCaption ("Late", "Late", target);
+        EXPECT_EQ (r.component ("Late"), nullptr);
+
+        content->beginInitialization();
+        r.arp().addCaption ("Probe", "Bypass Caption", target);
+        content->endInitialization();
+
+        auto* label = r.component ("Probe");
+        ASSERT_NE (label, nullptr);
+        EXPECT_EQ (label->getObjectName().toString(), "ScriptLabel");
+
+        const std::pair<const char*, juce::var> expected[] = { { "x", 0 },           { "y", -10 },
+                                                               { "width", 74 },      { "height", 20 },
+                                                               { "text", "Bypass Caption" }, { "alignment", "left" },
+                                                               { "saveInPreset", false }, { "fontName", "Oxygen" },
+                                                               { "fontStyle", "Bold" },   { "editable", false },
+                                                               { "multiline", false } };
+
+        for (const auto& e : expected)
+            EXPECT_EQ (label->getScriptObjectPropertyById (e.first).toString(), e.second.toString()) << e.first;
+    }
+}
+
 TEST (Arpeggiator, ControlChangesWhileTheAudioThreadPlaysAreSafe)
 {
     // The interface changes controls (and so the working state) while the host's audio thread

@@ -132,12 +132,13 @@ TEST (ReleaseTrigger, PlaysOnReleaseWithTheStoredVelocityOrTheTableAtTheHeldTime
     {
         // Time 2 s, held 1 s: index 63 of the linear table (62 and 64 give other velocities).
         HardcodedRig r (ReleaseTrigger);
-        auto& curve = dynamic_cast<ReleaseTriggerScriptProcessor*> (r.processor)->getTimeTable();
-        ASSERT_NE ((int) (100.0f * curve.getTableValue (62)), (int) (100.0f * curve.getTableValue (63)));
-        ASSERT_NE ((int) (100.0f * curve.getTableValue (64)), (int) (100.0f * curve.getTableValue (63)));
+        auto* curve = dynamic_cast<ReleaseTriggerScriptProcessor*> (r.processor)->getTimeTable();
+        ASSERT_NE (curve, nullptr);
+        ASSERT_NE ((int) (100.0f * curve->getTableValue (62)), (int) (100.0f * curve->getTableValue (63)));
+        ASSERT_NE ((int) (100.0f * curve->getTableValue (64)), (int) (100.0f * curve->getTableValue (63)));
         r.set ("TimeAttenuate", 1.0f);
         r.set ("Time", 2.0f);
-        EXPECT_EQ (releaseVelocity (r, 44100), (int) (100.0f * curve.getTableValue (63)));
+        EXPECT_EQ (releaseVelocity (r, 44100), (int) (100.0f * curve->getTableValue (63)));
         EXPECT_EQ (dynamic_cast<ReleaseTriggerScriptProcessor*> (r.processor)->getTimeIndex(), 63);
         EXPECT_EQ ((int) r.component ("TimeTable")->getValue(), 63);
     }
@@ -147,10 +148,43 @@ TEST (ReleaseTrigger, PlaysOnReleaseWithTheStoredVelocityOrTheTableAtTheHeldTime
         HardcodedRig r (ReleaseTrigger);
         r.set ("TimeAttenuate", 1.0f);
         r.set ("Time", 0.0f);
-        auto& curve = dynamic_cast<ReleaseTriggerScriptProcessor*> (r.processor)->getTimeTable();
-        EXPECT_EQ (releaseVelocity (r, 2000), (int) (100.0f * curve.getTableValue (127)));
+        auto* curve = dynamic_cast<ReleaseTriggerScriptProcessor*> (r.processor)->getTimeTable();
+        ASSERT_NE (curve, nullptr);
+        EXPECT_EQ (releaseVelocity (r, 2000), (int) (100.0f * curve->getTableValue (127)));
         EXPECT_EQ (dynamic_cast<ReleaseTriggerScriptProcessor*> (r.processor)->getTimeIndex(), 127);
     }
+}
+
+TEST (ReleaseTrigger, TheCurveSavedWithTheTimeTableIsTheOneTheReleaseReads)
+{
+    // A curve edited on the component (a flat 0.3 from the middle on) is saved with the state; the
+    // restored processor's release after 1 s of 2 s (index 63) takes 30 of 100, where the default
+    // rising curve gives about 50.
+    HardcodedRig edited (ReleaseTrigger);
+    auto* component = dynamic_cast<ScriptingApi::Content::ScriptTable*> (edited.component ("TimeTable"));
+    ASSERT_NE (component, nullptr);
+    auto* table = component->getTable();
+    ASSERT_EQ (table, dynamic_cast<ReleaseTriggerScriptProcessor*> (edited.processor)->getTimeTable());
+    juce::Array<Table::CurvePoint> flat;
+    flat.add ({ 0.0f, 0.3f, 0.5f });
+    flat.add ({ 1.0f, 0.3f, 0.5f });
+    table->setCurvePoints (flat);
+    table->fillLookUpTable();
+    edited.set ("TimeAttenuate", 1.0f);
+    edited.set ("Time", 2.0f);
+
+    const auto state = edited.processor->exportAsValueTree();
+
+    HardcodedRig fresh (ReleaseTrigger);
+    fresh.set ("TimeAttenuate", 1.0f);
+    fresh.set ("Time", 2.0f);
+    const int defaultVelocity = releaseVelocity (fresh, 44100);
+    EXPECT_NEAR (defaultVelocity, 50, 2);
+
+    HardcodedRig restored (ReleaseTrigger);
+    restored.processor->restoreFromValueTree (state);
+    EXPECT_NEAR (releaseVelocity (restored, 44100), 30, 1);
+    EXPECT_NEAR (releaseVelocity (edited, 44100), 30, 1) << "the edited component's curve plays before it is saved, too";
 }
 
 TEST (ReleaseTrigger, AKeyNeverPressedSendsNothingAndTheButtonShowsTheTimeControls)
