@@ -1,6 +1,6 @@
 #include "scripting/api/GlobalServer.h"
 
-#include "scripting/api/ScriptFileObjects.h"
+#include "scripting/api/ScriptDownloadObject.h"
 #include "vq_core/main/MainController.h"
 #include "scripting/processors/JavascriptThreadPool.h"
 #include "vq_core/threading/KillStateHandler.h"

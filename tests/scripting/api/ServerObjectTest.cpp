@@ -5,7 +5,7 @@
 #include "tests/scripting/api/ScriptApiTestHelpers.h"
 
 #include "scripting/api/GlobalServer.h"
-#include "scripting/api/ScriptFileObjects.h"
+#include "scripting/api/ScriptDownloadObject.h"
 #include "scripting/api/ScriptingApiServer.h"
 
 #include <memory>
