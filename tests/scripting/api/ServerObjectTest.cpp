@@ -241,7 +241,7 @@ TEST (ServerObject, DownloadsJoinByUrlAndRunOneAfterTheOther)
 
     // A failing status leaves no file; cleaning drops finished downloads.
     t.run ("Server.downloadFile(\"missing\", 0, home.getChildFile(\"missing.txt\"), function() {});");
-    ASSERT_TRUE (pumpUntil ([&] { return t.eval ("Server.getPendingDownloads()[2].isFinished()") == juce::var (true); }, 10000));
+    ASSERT_TRUE (pumpUntil ([&] { return t.eval ("Server.getPendingDownloads()[2].getStatusText()") == juce::var ("Completed"); }, 10000));
     juce::MessageManager::getInstance()->runDispatchLoopUntil (700);
     EXPECT_FALSE (folder.getChildFile ("missing.txt").exists());
 
