@@ -12,7 +12,7 @@ namespace ScriptingObjects
 namespace
 {
 constexpr int connectionTimeoutMs = 10000;
-constexpr int transferBlockSize = 8192;
+constexpr int transferBlockSize = 32768;
 constexpr int appendBlockSize = 16384;
 constexpr juce::uint32 callbackIntervalMs = 100;
 constexpr juce::uint32 speedWindowMs = 1000;
@@ -24,7 +24,7 @@ struct ProbeAnswer
     juce::int64 totalLength = -1;
 };
 
-ProbeAnswer probe (const juce::URL& url, const ScriptDownloadObject::StreamHook& hook)
+ProbeAnswer askForStatus (const juce::URL& url, const ScriptDownloadObject::StreamHook& hook)
 {
     ProbeAnswer a;
     juce::WebInputStream stream (url, false);
@@ -398,7 +398,7 @@ void ScriptDownloadObject::start (const StreamHook& hook)
         return;
     }
 
-    const auto answer = probe (url, hook);
+    const auto answer = askForStatus (url, hook);
 
     if (juce::Thread::currentThreadShouldExit())
         return;
@@ -418,7 +418,7 @@ void ScriptDownloadObject::start (const StreamHook& hook)
 void ScriptDownloadObject::resumeFromTarget (const StreamHook& hook)
 {
     const auto existing = targetFile.getSize();
-    const auto answer = probe (url, hook);
+    const auto answer = askForStatus (url, hook);
 
     if (juce::Thread::currentThreadShouldExit())
         return;

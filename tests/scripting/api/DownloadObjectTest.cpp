@@ -15,7 +15,7 @@ using namespace ovra;
 using namespace ovra::test;
 
 constexpr int smallSize = 1000;
-constexpr int slowSize = 48 * 8192;
+constexpr int slowSize = 48 * 32768;
 
 std::shared_ptr<const juce::MemoryBlock> makeResource (int size)
 {
@@ -75,7 +75,7 @@ LoopbackHttpServer::Answer answerFor (const LoopbackHttpServer::Request& r)
     if (path == "/slow")
     {
         auto a = partOf (slowResource(), from);
-        a.chunkBytes = 8192;
+        a.chunkBytes = 32768;
         a.chunkDelayMs = 20;
         return a;
     }

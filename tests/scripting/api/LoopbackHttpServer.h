@@ -117,6 +117,9 @@ private:
             text += juce::String (juce::CharPointer_UTF8 (buffer), (size_t) n);
         }
 
+        // The reads above left the socket non-blocking; writes of a long body must wait instead.
+        s.read (buffer, 0, true);
+
         if (text.isEmpty())
         {
             --liveConnections;
@@ -167,8 +170,16 @@ private:
             {
                 const auto n = juce::jmin (piece, body->getSize() - done);
 
-                if (s.write (static_cast<const char*> (body->getData()) + done, (int) n) != (int) n)
-                    break;
+                // A write may take only part of the piece while the client is behind.
+                for (size_t written = 0; written < n;)
+                {
+                    const int w = s.write (static_cast<const char*> (body->getData()) + done + written, (int) (n - written));
+
+                    if (w <= 0)
+                        return finishConnection (s);
+
+                    written += (size_t) w;
+                }
 
                 done += n;
 
@@ -177,6 +188,11 @@ private:
             }
         }
 
+        finishConnection (s);
+    }
+
+    void finishConnection (juce::StreamingSocket& s)
+    {
         --answering;
         s.close();
         --liveConnections;

@@ -231,7 +231,8 @@ TEST (ServerObject, DownloadsJoinByUrlAndRunOneAfterTheOther)
     EXPECT_EQ (t.eval ("Server.downloadFile(\"file1\", 0, home.getChildFile(\"one.txt\"), function() { log.push(\"third:\" + this.getStatusText()); }) == d1"),
                juce::var (true));
 
-    ASSERT_TRUE (pumpUntil ([&] { return folder.getChildFile ("one.txt").existsAsFile() && folder.getChildFile ("two.txt").existsAsFile(); }, 10000));
+    // A download writes into its target as the bytes arrive: the files are whole once both end.
+    ASSERT_TRUE (pumpUntil ([&] { return t.eval ("d1.getStatusText() + d3.getStatusText()") == juce::var ("CompletedCompleted"); }, 10000));
     EXPECT_EQ (folder.getChildFile ("one.txt").loadFileAsString(), "content of /file1");
     EXPECT_EQ (folder.getChildFile ("two.txt").loadFileAsString(), "content of /file2");
     EXPECT_EQ (f.http.getMaxConcurrent(), 1);
