@@ -15,7 +15,7 @@ using namespace ovra;
 using namespace ovra::test;
 
 constexpr int smallSize = 1000;
-constexpr int slowSize = 48 * 32768;
+constexpr int slowSize = 96 * 32768; // about 2 s: the server thread takes up to 500 ms to act on a stop
 
 std::shared_ptr<const juce::MemoryBlock> makeResource (int size)
 {
