@@ -1,6 +1,6 @@
 #include "scripting/api/GlobalServer.h"
 
-#include "scripting/api/ScriptFileObjects.h"
+#include "scripting/api/ScriptDownloadObject.h"
 #include "vq_core/main/MainController.h"
 #include "scripting/processors/JavascriptThreadPool.h"
 #include "vq_core/threading/KillStateHandler.h"
@@ -274,15 +274,20 @@ void GlobalServer::downloadsPass()
     {
         if (d->isStartRequested() && running < maxParallelDownloads)
         {
-            d->start();
+            // The connection that asks for the status is one the destructor can cancel.
+            d->start ([this] (juce::WebInputStream* s)
+                      {
+                          const juce::ScopedLock sl (webThread.streamLock);
+                          webThread.currentStream = s;
+                      });
             changed = true;
         }
 
         if (webThread.threadShouldExit())
             return;
 
-        if (d->isStopRequested())
-            d->stop();
+        if (d->isPaused())
+            d->stopTransfer();
 
         if (webThread.threadShouldExit())
             return;
@@ -292,11 +297,11 @@ void GlobalServer::downloadsPass()
             if (running < maxParallelDownloads)
                 ++running;
             else
-                d->requestStop();
+                d->stop();
         }
 
         if (d->isFinished())
-            d->flush();
+            d->finalise();
 
         if (webThread.threadShouldExit())
             return;

@@ -1,6 +1,6 @@
 #include "scripting/api/ScriptingApiServer.h"
 
-#include "scripting/api/ScriptFileObjects.h"
+#include "scripting/api/ScriptDownloadObject.h"
 #include "scripting/engine/OvraJavascriptEngine.h"
 #include "scripting/processors/JavascriptProcessor.h"
 #include "scripting/processors/JavascriptThreadPool.h"

@@ -7,8 +7,10 @@
 #include <juce_core/juce_core.h>
 
 #include <atomic>
+#include <csignal>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <thread>
 
 namespace ovra::test
@@ -27,6 +29,11 @@ public:
         juce::String body = "{}";
         int delayMs = 0;
         bool hang = false; ///< accept and never answer
+
+        std::shared_ptr<const juce::MemoryBlock> data; ///< sent instead of body when set
+        juce::String headers;                          ///< more header lines, each ending "\r\n"
+        bool noContentLength = false;                  ///< the body runs until the connection closes
+        int chunkBytes = 0, chunkDelayMs = 0;          ///< the body in pieces, a pause after each
     };
 
     using Responder = std::function<Answer (const Request&)>;
@@ -36,6 +43,10 @@ public:
         // Loopback requests never go through a proxy of the machine that runs the tests.
         for (const char* name : { "http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "all_proxy", "ALL_PROXY" })
             unsetenv (name);
+
+        // A client that closes early (a request that only wants the status) must not end the
+        // test program when the server writes on.
+        std::signal (SIGPIPE, SIG_IGN);
 
         for (int p = 18080; p < 18200 && port == 0; ++p)
             if (listener.createListener (p, "127.0.0.1"))
@@ -106,6 +117,9 @@ private:
             text += juce::String (juce::CharPointer_UTF8 (buffer), (size_t) n);
         }
 
+        // The reads above left the socket non-blocking; writes of a long body must wait instead.
+        s.read (buffer, 0, true);
+
         if (text.isEmpty())
         {
             --liveConnections;
@@ -140,13 +154,45 @@ private:
             if (answer.delayMs > 0)
                 juce::Thread::sleep (answer.delayMs);
 
-            const juce::MemoryBlock body (answer.body.toRawUTF8(), answer.body.getNumBytesAsUTF8());
-            const auto head = "HTTP/1.1 " + juce::String (answer.status) + " X\r\nContent-Type: application/json\r\nContent-Length: "
-                              + juce::String ((int) body.getSize()) + "\r\nConnection: close\r\n\r\n";
+            const auto body = answer.data != nullptr ? answer.data
+                                                     : std::make_shared<const juce::MemoryBlock> (answer.body.toRawUTF8(), answer.body.getNumBytesAsUTF8());
+            auto head = "HTTP/1.1 " + juce::String (answer.status) + " X\r\nContent-Type: application/json\r\n";
+
+            if (! answer.noContentLength)
+                head << "Content-Length: " << juce::String ((juce::int64) body->getSize()) << "\r\n";
+
+            head << answer.headers << "Connection: close\r\n\r\n";
             s.write (head.toRawUTF8(), (int) head.getNumBytesAsUTF8());
-            s.write (body.getData(), (int) body.getSize());
+
+            const size_t piece = answer.chunkBytes > 0 ? (size_t) answer.chunkBytes : (size_t) 65536;
+
+            for (size_t done = 0; done < body->getSize() && ! threadShouldExit();)
+            {
+                const auto n = juce::jmin (piece, body->getSize() - done);
+
+                // A write may take only part of the piece while the client is behind.
+                for (size_t written = 0; written < n;)
+                {
+                    const int w = s.write (static_cast<const char*> (body->getData()) + done + written, (int) (n - written));
+
+                    if (w <= 0)
+                        return finishConnection (s);
+
+                    written += (size_t) w;
+                }
+
+                done += n;
+
+                if (answer.chunkDelayMs > 0 && done < body->getSize())
+                    juce::Thread::sleep (answer.chunkDelayMs);
+            }
         }
 
+        finishConnection (s);
+    }
+
+    void finishConnection (juce::StreamingSocket& s)
+    {
         --answering;
         s.close();
         --liveConnections;

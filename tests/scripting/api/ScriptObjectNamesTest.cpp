@@ -2,6 +2,7 @@
 #include "tests/scripting/api/ScriptApiTestHelpers.h"
 
 #include "scripting/api/ScriptDataObjects.h"
+#include "scripting/api/ScriptDownloadObject.h"
 #include "scripting/api/ScriptFileObjects.h"
 #include "scripting/api/ScriptingApiMessage.h"
 

@@ -5,7 +5,7 @@
 #include "tests/scripting/api/ScriptApiTestHelpers.h"
 
 #include "scripting/api/GlobalServer.h"
-#include "scripting/api/ScriptFileObjects.h"
+#include "scripting/api/ScriptDownloadObject.h"
 #include "scripting/api/ScriptingApiServer.h"
 
 #include <memory>
@@ -231,7 +231,8 @@ TEST (ServerObject, DownloadsJoinByUrlAndRunOneAfterTheOther)
     EXPECT_EQ (t.eval ("Server.downloadFile(\"file1\", 0, home.getChildFile(\"one.txt\"), function() { log.push(\"third:\" + this.getStatusText()); }) == d1"),
                juce::var (true));
 
-    ASSERT_TRUE (pumpUntil ([&] { return folder.getChildFile ("one.txt").existsAsFile() && folder.getChildFile ("two.txt").existsAsFile(); }, 10000));
+    // A download writes into its target as the bytes arrive: the files are whole once both end.
+    ASSERT_TRUE (pumpUntil ([&] { return t.eval ("d1.getStatusText() + d3.getStatusText()") == juce::var ("CompletedCompleted"); }, 10000));
     EXPECT_EQ (folder.getChildFile ("one.txt").loadFileAsString(), "content of /file1");
     EXPECT_EQ (folder.getChildFile ("two.txt").loadFileAsString(), "content of /file2");
     EXPECT_EQ (f.http.getMaxConcurrent(), 1);
@@ -241,7 +242,7 @@ TEST (ServerObject, DownloadsJoinByUrlAndRunOneAfterTheOther)
 
     // A failing status leaves no file; cleaning drops finished downloads.
     t.run ("Server.downloadFile(\"missing\", 0, home.getChildFile(\"missing.txt\"), function() {});");
-    ASSERT_TRUE (pumpUntil ([&] { return t.eval ("Server.getPendingDownloads()[2].isFinished()") == juce::var (true); }, 10000));
+    ASSERT_TRUE (pumpUntil ([&] { return t.eval ("Server.getPendingDownloads()[2].getStatusText()") == juce::var ("Completed"); }, 10000));
     juce::MessageManager::getInstance()->runDispatchLoopUntil (700);
     EXPECT_FALSE (folder.getChildFile ("missing.txt").exists());
 
