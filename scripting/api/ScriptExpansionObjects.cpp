@@ -25,14 +25,14 @@ const juce::Identifier& expansionHandlerObjectName()
     return name;
 }
 
-MainController* mainControllerOf (ScriptObjectOwner* owner)
+MainController* expansionOwnerController (ScriptObjectOwner* owner)
 {
     auto* p = owner != nullptr ? owner->getOwnerAsProcessor() : nullptr;
     return p != nullptr ? p->getMainController() : nullptr;
 }
 
 template <class PoolType>
-juce::Array<juce::var> referenceTexts (PoolType& pool, bool cutXml)
+juce::Array<juce::var> expansionPoolTexts (PoolType& pool, bool cutXml)
 {
     juce::Array<juce::var> list;
 
@@ -45,7 +45,7 @@ juce::Array<juce::var> referenceTexts (PoolType& pool, bool cutXml)
     return list;
 }
 
-constexpr const char* deletedMessage = "Expansion was deleted";
+constexpr const char* expansionDeletedMessage = "Expansion was deleted";
 } // namespace
 
 //==============================================================================
@@ -68,7 +68,7 @@ ScriptExpansionReference::ScriptExpansionReference (ScriptObjectOwner* owner, Ex
         if (auto* x = r->getExpansion())
             return juce::var (new ScriptingObjects::ScriptFile (r->getScriptProcessor(), x->getRootFolder()));
 
-        r->reportScriptError (deletedMessage);
+        r->reportScriptError (expansionDeletedMessage);
         return juce::var::undefined();
     });
     addFunction ("getExpansionType", [] (ApiClass* a) -> juce::var {
@@ -106,7 +106,7 @@ juce::var ScriptExpansionReference::getPoolList (int fileKind, bool loadFromFold
 
     if (x == nullptr)
     {
-        reportScriptError (deletedMessage);
+        reportScriptError (expansionDeletedMessage);
         return juce::var::undefined();
     }
 
@@ -121,19 +121,19 @@ juce::var ScriptExpansionReference::getPoolList (int fileKind, bool loadFromFold
             if (loadFromFolderFirst)
                 pools->getAudioSampleBufferPool().loadAllFilesFromProjectFolder();
 
-            return referenceTexts (pools->getAudioSampleBufferPool(), false);
+            return expansionPoolTexts (pools->getAudioSampleBufferPool(), false);
         case PoolFileHandler::Images:
             if (loadFromFolderFirst)
                 pools->getImagePool().loadAllFilesFromProjectFolder();
 
-            return referenceTexts (pools->getImagePool(), false);
+            return expansionPoolTexts (pools->getImagePool(), false);
         case PoolFileHandler::SampleMaps:
-            return referenceTexts (pools->getSampleMapPool(), true);
+            return expansionPoolTexts (pools->getSampleMapPool(), true);
         case PoolFileHandler::MidiFiles:
-            return referenceTexts (pools->getMidiFilePool(), false);
+            return expansionPoolTexts (pools->getMidiFilePool(), false);
         case PoolFileHandler::AdditionalSourceCode:
             if (auto* text = pools->getAdditionalFilePool())
-                return referenceTexts (*text, false);
+                return expansionPoolTexts (*text, false);
 
             return juce::Array<juce::var>();
         default:
@@ -271,7 +271,7 @@ bool ScriptExpansionReference::setSampleFolder (const juce::var& folder)
 //==============================================================================
 ScriptExpansionHandler::ScriptExpansionHandler (ScriptObjectOwner* owner)
     : ConstScriptingObject (owner, 2),
-      ControlledObject (mainControllerOf (owner)),
+      ControlledObject (expansionOwnerController (owner)),
       errorFunction (owner, {}, 2),
       expansionCallback (owner, {}, 1)
 {
@@ -386,7 +386,7 @@ bool ScriptExpansionHandler::setCurrentExpansion (const juce::var& x)
 
         if (e == nullptr)
         {
-            reportScriptError (deletedMessage);
+            reportScriptError (expansionDeletedMessage);
             return false;
         }
 

@@ -298,6 +298,13 @@ TEST (ExpansionHandler, NewExpansionsAreMadeOnlyDirectlyInTheLibrary)
     ASSERT_EQ (r.handler().getNumExpansions(), 1);
     EXPECT_EQ (r.handler().getExpansion (0)->getName(), "Fresh");
 
+    // The posted list change absorbs a change of the current expansion raised before delivery.
+    EXPECT_TRUE (r.handler().setCurrentExpansion ("Fresh"));
+    pump();
+    EXPECT_EQ (r.recorder.numListChanges, 1);
+    EXPECT_EQ (r.recorder.numCurrentChanges, 0);
+    EXPECT_EQ (r.recorder.lastCurrent, r.handler().getExpansion (0));
+
     // Already an expansion folder: nothing happens.
     r.handler().createExpansionInFolder (fresh);
     EXPECT_EQ (r.handler().getNumExpansions(), 1);
@@ -310,8 +317,11 @@ TEST (ExpansionHandler, PoolReferencesNameFilesThroughTheirExpansion)
     const auto folder = r.addFolder ("Drums");
     folder.getChildFile ("SampleMaps/Kits").createDirectory();
     folder.getChildFile ("SampleMaps/Kits/Rock.xml").replaceWithText ("<samplemap/>");
-    folder.getChildFile ("Images").createDirectory();
-    folder.getChildFile ("Images/bg.png").replaceWithText ("x");
+    {
+        folder.getChildFile ("Images").createDirectory();
+        juce::FileOutputStream out (folder.getChildFile ("Images/bg.png"));
+        ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (juce::Image (juce::Image::ARGB, 3, 2, true), out));
+    }
     r.handler().createNewExpansions();
     auto* drums = r.handler().getExpansion (0);
     ASSERT_NE (drums, nullptr);
@@ -327,6 +337,13 @@ TEST (ExpansionHandler, PoolReferencesNameFilesThroughTheirExpansion)
     const PoolReference byName (&r.mc, "{EXP::Drums}bg.png", PoolFileHandler::Images);
     EXPECT_EQ (byName.getMode(), PoolReference::ExpansionFile);
     EXPECT_EQ (byName.getFile(), folder.getChildFile ("Images/bg.png"));
+
+    // Images of an expansion load into its own pool, not the project's.
+    const auto image = r.handler().loadImageReference (byName, ImagePool::FindOrLoadStrong);
+    ASSERT_NE (image.getData(), nullptr);
+    EXPECT_EQ (image.getData()->getWidth(), 3);
+    EXPECT_EQ (drums->getPoolCollection()->getImagePool().getNumLoadedFiles(), 1);
+    EXPECT_EQ (r.mc.getSampleManager().getFileHandler().getPoolCollection()->getImagePool().getNumLoadedFiles(), 0);
 
     // An unknown expansion and a path that leaves the folder name nothing.
     EXPECT_EQ (PoolReference (&r.mc, "{EXP::Nope}bg.png", PoolFileHandler::Images).getMode(), PoolReference::Invalid);

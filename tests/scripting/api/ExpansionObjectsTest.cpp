@@ -173,6 +173,7 @@ TEST (ExpansionObjects, AnObjectWhoseExpansionWentAnswersEmpty)
     gone->initialise();
     ScriptExpansionReference::Ptr ref (new ScriptExpansionReference (t.p, gone.get()));
     EXPECT_TRUE (ref->objectExists());
+    EXPECT_EQ (ref->getObjectName().toString(), "Expansion");
     gone.reset();
 
     EXPECT_FALSE (ref->objectExists());
@@ -191,6 +192,7 @@ TEST (ExpansionObjects, AnObjectWhoseExpansionWentAnswersEmpty)
     // Switching to it changes nothing.
     ASSERT_TRUE (t.handler().setCurrentExpansion ("Keys"));
     ScriptExpansionHandler::Ptr h (new ScriptExpansionHandler (t.p));
+    EXPECT_EQ (h->getObjectName().toString(), "ExpansionHandler");
     EXPECT_EQ (h->setCurrentExpansion (juce::var (ref.get())), false);
     EXPECT_NE (t.handler().getCurrentExpansion(), nullptr);
 }
