@@ -70,21 +70,13 @@ void ExpansionHandler::Notifier::deliver()
     // Taken before the calls: an event raised meanwhile waits for the next delivery.
     const auto event = (EventType) pending.exchange (None);
 
-    for (int i = 0;; ++i)
+    // The calls are made under the (re-entrant) listener lock: a listener may add or remove
+    // listeners from its call, but one that goes on another thread waits until the call is over.
+    const juce::ScopedLock sl (handler.listenerLock);
+
+    for (int i = 0; i < handler.listeners.size(); ++i)
     {
-        juce::WeakReference<Listener> l;
-
-        {
-            const juce::ScopedLock sl (handler.listenerLock);
-
-            if (i >= handler.listeners.size())
-                break;
-
-            l = handler.listeners[i];
-        }
-
-        // Listeners may come and go during the delivery.
-        if (auto* listener = l.get())
+        if (auto* listener = handler.listeners[i].get())
         {
             auto* current = handler.getCurrentExpansion();
 
@@ -476,15 +468,10 @@ void ExpansionHandler::removeListener (Listener* l)
 
 void ExpansionHandler::notifyLogMessage (const juce::String& message, bool isCritical)
 {
-    juce::Array<juce::WeakReference<Listener>> copy;
+    const juce::ScopedLock sl (listenerLock);
 
-    {
-        const juce::ScopedLock sl (listenerLock);
-        copy = listeners;
-    }
-
-    for (auto& l : copy)
-        if (auto* listener = l.get())
+    for (int i = 0; i < listeners.size(); ++i)
+        if (auto* listener = listeners[i].get())
             listener->expansionLogMessage (message, isCritical);
 }
 
