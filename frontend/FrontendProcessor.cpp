@@ -10,7 +10,7 @@
 #include "frontend/editor/FrontendProcessorEditor.h"
 #include "frontend/presets/UserPresetFiles.h"
 #include "frontend/presets/UserPresetHandler.h"
-#include "ui/presets/ExpansionHandler.h"
+#include "expansions/ExpansionHandler.h"
 #include "vq_core/main/SampleManager.h"
 #include "vq_core/modulation/EnvelopeModulator.h"
 #include "vq_core/notification/text/BoundedTreeReader.h"
@@ -68,6 +68,8 @@ FrontendProcessor::FrontendProcessor (const juce::ValueTree& preset, juce::Input
     loadPoolData (audioData, 0, "AudioResources.dat");
     loadPoolData (sampleMapData, 2, "SampleMapResources.dat");
     loadPoolData (midiData, 3, "MidiFilesResources.dat");
+
+    setUpExpansions (projectExpansionType);
 
     if (externalFiles != nullptr)
     {
@@ -298,6 +300,25 @@ void FrontendProcessor::processBlock (juce::AudioSampleBuffer& buffer, juce::Mid
     getHostBlockAdapter().processBlock (buffer, midi);
 }
 
+void FrontendProcessor::setUpExpansions (const juce::String& expansionType)
+{
+    auto& expansions = getExpansionHandler();
+
+    if (expansionType == "FilesOnly")
+    {
+        expansions.setExpansionsEnabled (true);
+        expansions.setCreateFunction ([this] (const juce::File& folder) { return std::make_unique<Expansion> (this, folder); });
+    }
+    else if (expansionType == "Disabled")
+    {
+        expansions.setExpansionsEnabled (false);
+        expansions.setCreateFunction ([] (const juce::File&) { return std::unique_ptr<Expansion>(); });
+    }
+
+    // Any other type leaves the handler as it was built. The folder is scanned in every case.
+    expansions.createNewExpansions();
+}
+
 void FrontendProcessor::processBlockBypassed (juce::AudioSampleBuffer& buffer, juce::MidiBuffer& midi)
 {
     buffer.clear();
@@ -381,7 +402,12 @@ void FrontendProcessor::setStateInformation (const void* data, int sizeInBytes)
 
 void FrontendProcessor::restoreControlData (const juce::ValueTree& v)
 {
-    getExpansionHandler().setCurrentExpansion (v[ControlDataKeys::currentExpansionId].toString());
+    {
+        // The stored expansion, or none when no loaded expansion has the name; told at once.
+        auto& expansions = getExpansionHandler();
+        expansions.setCurrentExpansion (expansions.getExpansionFromName (v[ControlDataKeys::currentExpansionId].toString()),
+                                        juce::sendNotificationSync);
+    }
 
     currentProgram = (int) v.getProperty (ControlDataKeys::programId, 0);
 

@@ -27,6 +27,8 @@ class FrontendProcessor : public PluginParameterAudioProcessor,
 public:
     static constexpr const char* productName = "Orvenilde3";
     static constexpr int numRootVoices = 256;
+    /** The project's expansion type: "FilesOnly" loads expansion folders, "Disabled" none. */
+    static constexpr const char* projectExpansionType = "Disabled";
 
     /** The pool streams may be null (the pool is then read from its file in the application-data
         folder); externalFiles may be null. The processor takes the streams. */
@@ -132,6 +134,8 @@ private:
 
     /** Applies a "ControlData" tree (an invalid one restores the defaults). */
     void restoreControlData (const juce::ValueTree& v);
+    /** Configures the expansion handler for the project's expansion type and scans once. */
+    void setUpExpansions (const juce::String& expansionType);
 
     friend struct SuspendUpdater;
 

@@ -1,7 +1,7 @@
 #include "pools/PoolCollection.h"
 
 #include "pools/PoolFileHandler.h"
-#include "ui/presets/ExpansionHandler.h"
+#include "expansions/ExpansionHandler.h"
 #include "vq_core/main/MainController.h"
 #include "vq_core/util/DeviceType.h"
 
@@ -34,7 +34,7 @@ PoolCollection::PoolCollection (MainController* mc, PoolFileHandler* parentHandl
     sampleMapPool = makePoolInSlot<SampleMapPool> (pools, PoolFileHandler::SampleMaps, mc, parentHandler);
     midiFilePool = makePoolInSlot<MidiFilePool> (pools, PoolFileHandler::MidiFiles, mc, parentHandler);
 
-    if (mc != nullptr && mc->getExpansionHandler().isEnabled())
+    if (mc != nullptr && mc->hasExpansionHandler() && mc->getExpansionHandler().areExpansionsEnabled())
         textPool = makePoolInSlot<TextFilePool> (pools, PoolFileHandler::AdditionalSourceCode, mc, parentHandler);
 
     imagePool->setUseSharedCache (true);

@@ -11,8 +11,9 @@ namespace ovra
 class PoolFileHandler;
 
 /** The pools of one file handler (the plug-in's, an expansion's), in twelve slots by kind of file:
-    0 audio files, 1 images, 2 sample maps, 3 MIDI files, 10 texts (only while expansions are
-    enabled). Slot 5 is for the sampler's sound pool, which fills it once it exists.
+    0 audio files, 1 images, 2 sample maps, 3 MIDI files, 10 texts (only in collections made while
+    the expansion handler has expansions enabled: an expansion's, never the project's, which is
+    made before the handler). Slot 5 is for the sampler's sound pool, which fills it once it exists.
 
     Made and destroyed with its file handler on the message thread. The image pool uses the
     process-wide cache of images; the audio pool only on the mobile plug-in device types. */

@@ -1,5 +1,6 @@
 #include "pools/PoolReference.h"
 
+#include "expansions/ExpansionHandler.h"
 #include "pools/PoolBase.h"
 #include "pools/PoolFileHandler.h"
 #include "vq_core/main/MainController.h"
@@ -32,6 +33,26 @@ juce::File childInsideFolder (const juce::File& folder, const juce::String& rela
 
     const auto child = folder.getChildFile (relative.replaceCharacter ('\\', '/'));
     return child.isAChildOf (folder) ? child : juce::File();
+}
+
+/** "{EXP::<name>}" and the path inside the kind's folder for a file of an expansion, else "".
+    Only the handler's own expansions are asked: no expansion folder is made for the lookup. */
+juce::String expansionReferenceFor (MainController* mc, const juce::File& f, int kind)
+{
+    if (mc == nullptr || ! mc->hasExpansionHandler() || f == juce::File())
+        return {};
+
+    auto* e = mc->getExpansionHandler().getExpansionOwningFile (f);
+
+    if (e == nullptr)
+        return {};
+
+    const auto folder = e->getSubDirectory (kind);
+
+    if (folder == juce::File() || ! f.isAChildOf (folder))
+        return {};
+
+    return e->getWildcard() + f.getRelativePathFrom (folder).replaceCharacter ('\\', '/');
 }
 } // namespace
 
@@ -138,11 +159,34 @@ void PoolReference::parse (MainController* mc, juce::String text)
         return;
     }
 
+    if (text.startsWith (expansionWildcardStart))
+    {
+        // The expansion the reference names, and the path after the first "}" in its kind's folder.
+        auto* e = mc != nullptr && mc->hasExpansionHandler() ? mc->getExpansionHandler().getExpansionForWildcardReference (text) : nullptr;
+        file = e != nullptr ? childInsideFolder (e->getSubDirectory (fileType), text.fromFirstOccurrenceOf ("}", false, false)) : juce::File();
+
+        if (file == juce::File())
+            return setInvalid();
+
+        mode = ExpansionFile;
+        reference = text;
+        return;
+    }
+
     if (looksLikeAbsolutePath (text))
     {
         // Paths stored on Windows use "\"; a drive path names no file on this system.
         const auto path = text.replaceCharacter ('\\', '/');
         file = path.startsWithChar ('/') ? juce::File (path) : juce::File();
+
+        // A file of a loaded expansion is named through the expansion.
+        if (const auto inExpansion = expansionReferenceFor (mc, file, fileType); inExpansion.isNotEmpty())
+        {
+            mode = ExpansionFile;
+            reference = inExpansion;
+            return;
+        }
+
         mode = AbsoluteFile;
         reference = text;
         return;
@@ -169,8 +213,7 @@ void PoolReference::parse (MainController* mc, juce::String text)
         return;
     }
 
-    // A bare relative name, a sample path without the project wildcard, or an expansion that is
-    // not loaded (this build loads none).
+    // A bare relative name or a sample path without the project wildcard.
     setInvalid();
 }
 } // namespace ovra

@@ -6,7 +6,7 @@
 #include "scripting/components/ScriptingContent.h"
 #include "scripting/processors/JavascriptMidiProcessor.h"
 #include "vq_core/synth/ModulatorSynthChain.h"
-#include "ui/presets/ExpansionHandler.h"
+#include "expansions/ExpansionHandler.h"
 #include "vq_core/main/MainController.h"
 #include "vq_core/notification/text/BoundedTreeReader.h"
 

@@ -17,6 +17,7 @@
 #include "scripting/objects/TimerObject.h"
 #include "scripting/processors/JavascriptMidiProcessor.h"
 #include "scripting/processors/JavascriptProcessor.h"
+#include "scripting/api/ScriptExpansionObjects.h"
 #include "scripting/processors/WeakCallbackHolder.h"
 #include "ui/notification/DelayedFunctionCaller.h"
 #include "vq_core/data/VariantBuffer.h"
@@ -669,11 +670,14 @@ void Engine::registerMethods()
     OVRA_ENGINE_0 (getVersion, return MainController::getProjectVersion();)
     OVRA_ENGINE_0 (getName, return MainController::getProjectName();)
 
-    // User presets, expansions and undo. Expansion objects do not exist yet: no list, no handler.
+    // User presets, expansions and undo.
     OVRA_ENGINE_0 (getUserPresetList, return e.getUserPresetList();)
     OVRA_ENGINE_0 (getCurrentUserPresetName, return e.getCurrentUserPresetName();)
-    OVRA_ENGINE_0 (getExpansionList, return emptyArray();)
-    OVRA_ENGINE_0 (createExpansionHandler, return juce::var();)
+    OVRA_ENGINE_0 (getExpansionList,
+                   // Through a handler object that goes again before the method returns.
+                   const ScriptExpansionHandler::Ptr handler (new ScriptExpansionHandler (e.getScriptProcessor()));
+                   return handler->getExpansionList();)
+    OVRA_ENGINE_0 (createExpansionHandler, return juce::var (new ScriptExpansionHandler (e.getScriptProcessor()));)
     OVRA_ENGINE_0 (undo,
                    e.callOnMessageThreadWhileOwnerExists ([] (ScriptObjectOwner& o)
                    {

@@ -5,7 +5,7 @@
 #include "frontend/presets/UserPresetHandler.h"
 #include "scripting/api/ScriptFileObjects.h"
 #include "scripting/processors/JavascriptMidiProcessor.h"
-#include "ui/presets/ExpansionHandler.h"
+#include "expansions/ExpansionHandler.h"
 #include "vq_core/chains/Chain.h"
 #include "vq_core/main/MainController.h"
 #include "vq_core/synth/ModulatorSynthChain.h"
@@ -197,14 +197,9 @@ bool Engine::setCurrentExpansion (const juce::String& expansionName)
     if (mc == nullptr)
         return false;
 
-    auto& handler = mc->getExpansionHandler();
-    handler.setCurrentExpansion (expansionName);
-
-    if (expansionName.isEmpty())
-        return true;
-
-    auto* current = handler.getCurrentExpansion();
-    return current != nullptr && current->getName() == expansionName;
+    // An empty name clears the current expansion, which counts as done whether one was current.
+    const auto found = mc->getExpansionHandler().setCurrentExpansion (expansionName);
+    return expansionName.isEmpty() || found;
 }
 
 void Engine::setFrontendMacros (const juce::var& names)

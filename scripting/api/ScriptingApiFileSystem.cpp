@@ -3,6 +3,7 @@
 #include "frontend/files/FrontendHandler.h"
 #include "pools/PoolFileHandler.h"
 #include "scripting/api/ScriptFileObjects.h"
+#include "expansions/ExpansionHandler.h"
 #include "scripting/processors/WeakCallbackHolder.h"
 #include "vq_core/main/MainController.h"
 #include "vq_core/processor/Processor.h"
@@ -61,11 +62,15 @@ juce::File FileSystem::getFile (int location) const
     {
         case Samples:
         {
-            // Expansions bring no sample folders of their own in this build.
+            // The current expansion's own sample folder while one is current.
+            if (mc != nullptr && mc->hasExpansionHandler())
+                if (auto* e = mc->getExpansionHandler().getCurrentExpansion())
+                    return e->getSubDirectory (PoolFileHandler::Samples);
+
             return mc != nullptr ? mc->getMainFileHandler().getSubDirectory (PoolFileHandler::Samples) : juce::File();
         }
         case Expansions:
-            return {}; // expansions are not installed into a folder in this build
+            return mc != nullptr && mc->hasExpansionHandler() ? mc->getExpansionHandler().getExpansionFolder() : juce::File();
         case AudioFiles:
         {
             if (mc == nullptr)

@@ -5,7 +5,7 @@
 #include "frontend/presets/UserPresetHandler.h"
 #include "scripting/components/ScriptComponentSelection.h"
 #include "scripting/processors/JavascriptThreadPool.h"
-#include "ui/presets/ExpansionHandler.h"
+#include "expansions/ExpansionHandler.h"
 #include "vq_core/main/CodeHandler.h"
 #include "vq_core/main/SampleManager.h"
 #include "vq_core/main/TempoSyncer.h"
@@ -43,9 +43,9 @@ MainController::MainController() : hostBlockAdapter (adapterEngine, HostBlockAda
     console = std::make_unique<CodeHandler> (*this);
     lockFreeDispatcher = std::make_unique<LockFreeDispatcher> (*this);
     userPresetHandler = std::make_unique<UserPresetHandler> (*this);
-    // The file handler's pool collection asks the expansion handler whether to make a text pool.
-    expansionHandler = std::make_unique<ExpansionHandler> (*this);
     sampleManager = std::make_unique<SampleManager> (*this);
+    // After the sample manager: the project's pools are made without a data-file pool.
+    expansionHandler = std::make_unique<ExpansionHandler> (this);
     macroManager = std::make_unique<MacroManager> (*this);
     killStateHandler = std::make_unique<KillStateHandler> (*this);
     debugLogger = std::make_unique<DebugLogger> (*this);
@@ -80,6 +80,8 @@ MainController::~MainController()
 
     masterReference.clear();
 
+    // Its expansions write their info files; it goes before the sample manager it was built after.
+    expansionHandler.reset();
     sampleManager.reset();
     javascriptThreadPool.reset();
 
@@ -90,7 +92,6 @@ MainController::~MainController()
     debugLogger.reset();
     killStateHandler.reset();
     macroManager.reset();
-    expansionHandler.reset();
     oversampler.reset();
     userPresetHandler.reset();
     console.reset();

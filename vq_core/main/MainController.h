@@ -98,6 +98,8 @@ public:
     CodeHandler& getConsoleHandler() noexcept { return *console; }
     UserPresetHandler& getUserPresetHandler() noexcept { return *userPresetHandler; }
     ExpansionHandler& getExpansionHandler() noexcept { return *expansionHandler; }
+    /** False while the main controller builds the members made before the expansion handler. */
+    bool hasExpansionHandler() const noexcept { return expansionHandler != nullptr; }
     /** The edit selection of interface components (message thread). */
     ScriptComponentSelection& getScriptComponentSelection() noexcept { return *scriptComponentSelection; }
 

@@ -4,7 +4,7 @@
 
 #include "frontend/automation/MacroControlBroadcaster.h"
 #include "frontend/presets/UserPresetHandler.h"
-#include "ui/presets/ExpansionHandler.h"
+#include "expansions/ExpansionHandler.h"
 #include "vq_core/synth/ModulatorSynthChain.h"
 
 namespace EngineUserPresetsTest

@@ -267,6 +267,12 @@ inline bool waitForScriptThread (MainController& mc, SuspendableProcessor* p)
                                                   done->store (true);
                                                   return juce::Result::ok();
                                               });
-    return pumpUntil ([done] { return done->load(); });
+    // The thread lets go of the script lock only after the task has returned.
+    return pumpUntil ([done] { return done->load(); })
+           && pumpUntil ([&mc]
+                         {
+                             const juce::GenericScopedTryLock<juce::CriticalSection> sl (mc.getJavascriptThreadPool().getLock());
+                             return sl.isLocked();
+                         });
 }
 } // namespace ovra::test
