@@ -480,6 +480,11 @@ void ScriptDownloadObject::stopTransfer()
     if (task != nullptr)
         task->end();
 
+    // The transfer can finish between the check above and its end: then it has reported itself
+    // complete, and a stop now would undo that and call the callback a second time.
+    if (finished.load())
+        return;
+
     finalise();
     task.reset();
 
