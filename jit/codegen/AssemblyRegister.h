@@ -18,9 +18,10 @@ asmjit::x86::Reg newVirtualRegister (asmjit::x86::Compiler& cc, asmjit::TypeId t
 
 /** Where one value of the generated code lives: an asmjit virtual register, a memory operand,
     an immediate, or only the address of its data so far. The syntax-tree nodes and the code
-    generator share these objects by reference count; the compiler's pool keeps every one of
-    them for the whole compile. */
-struct AssemblyRegister : public juce::ReferenceCountedObject
+    generator share these objects by reference count (a plain one, like the nodes': they
+    belong to the compiling thread); the compiler's pool keeps every one of them for the whole
+    compile. */
+struct AssemblyRegister : public juce::SingleThreadedReferenceCountedObject
 {
     using Ptr = juce::ReferenceCountedObjectPtr<AssemblyRegister>;
     using List = juce::ReferenceCountedArray<AssemblyRegister>;

@@ -136,7 +136,7 @@ juce::Result Function::inlineBody (const Statement& body, const FunctionSpec& sp
     }
 
     data->target = target.get();
-    data->ownedTarget = target.get();
+    data->ownedTarget = std::make_shared<Statement::Ptr> (target.get());
     return juce::Result::ok();
 }
 

@@ -27,8 +27,10 @@ class Expression;
     it, and whenever a node is in its parent's children its parent reference names that parent. The
     compiler processes the root once per pass; every attached node records the compiler, scope
     and pass that reached it last, and in the optimisation stages hands itself to the current
-    optimisation. */
-class Statement : public juce::ReferenceCountedObject
+    optimisation. A tree belongs to the thread that compiles it (and, after the compile, to the
+    one that holds the compiled class), so its reference count is a plain integer: the walks
+    take and drop references to every node in every pass, which atomic counts made costly. */
+class Statement : public juce::SingleThreadedReferenceCountedObject
 {
 public:
     using Ptr = juce::ReferenceCountedObjectPtr<Statement>;
