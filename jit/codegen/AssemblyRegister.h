@@ -1,6 +1,7 @@
 #pragma once
 
 #include "jit/parser/CodeLocation.h"
+#include "jit/types/SmallObjectCache.h"
 #include "jit/types/TypedSymbol.h"
 
 #include <asmjit/x86.h>
@@ -39,6 +40,9 @@ struct AssemblyRegister : public juce::SingleThreadedReferenceCountedObject
 
     explicit AssemblyRegister (const TypeDesc& type);
     ~AssemblyRegister() override = default;
+
+    // A compile makes and frees about twenty for every function.
+    TUMO_JIT_SMALL_OBJECT_ALLOCATION
 
     /** Makes the virtual register for the type unless there is one (a given-up register becomes
         active again). Float f32, double f64, int 32-bit, block 64-bit, float4 four floats, any

@@ -3,6 +3,7 @@
 #include "jit/codegen/AssemblyRegister.h"
 #include "jit/parser/CodeLocation.h"
 #include "jit/types/TypeDesc.h"
+#include "jit/types/SmallObjectCache.h"
 #include "jit/types/TypedSymbol.h"
 
 #include <juce_data_structures/juce_data_structures.h>
@@ -38,6 +39,9 @@ public:
 
     explicit Statement (Location l);
     ~Statement() override;
+
+    // A compile makes and frees thousands of nodes.
+    TUMO_JIT_SMALL_OBJECT_ALLOCATION
 
     /** Empty except in the tree root. */
     virtual juce::String toString (int formatLevel) const;
