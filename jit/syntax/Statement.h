@@ -202,7 +202,7 @@ class SymbolStatement
 {
 public:
     virtual ~SymbolStatement() = default;
-    virtual TypedSymbol getSymbol() const = 0;
+    virtual const TypedSymbol& getSymbol() const = 0;
 
     /** The global object class of the symbol's id, else the sub-class of that id of the
         outermost class; null when neither exists. */

@@ -26,19 +26,19 @@ Target* cachedCast (Source* s) noexcept
     struct Entry
     {
         const std::type_info* type = nullptr;
-        std::ptrdiff_t offset = 0;
+        std::int32_t offset = 0;
         bool succeeds = false;
     };
 
-    // Two ways per set: the hot node types of a pass collide in a direct-mapped table often
-    // enough (which depends on where the linker put their type records) to cost a
-    // dynamic_cast per visit.
-    static constexpr std::uint64_t numEntries = 32;
+    // 32 sets of two ways: a tree walk meets a dozen node types, which collided in a small
+    // direct-mapped table often enough (depending on where the linker put their type records)
+    // to cost a dynamic_cast per visit.
+    static constexpr std::uint64_t numEntries = 64;
     static thread_local Entry entries[numEntries];
 
     using Byte = typename std::conditional<std::is_const<Source>::value, const char, char>::type;
     const auto& type = typeid (*s);
-    const auto index = (static_cast<std::uint64_t> (reinterpret_cast<std::uintptr_t> (&type)) * 0x9e3779b97f4a7c15ull) >> 59;
+    const auto index = (static_cast<std::uint64_t> (reinterpret_cast<std::uintptr_t> (&type)) * 0x9e3779b97f4a7c15ull) >> 58 & ~std::uint64_t (1);
     const auto* e = &entries[index];
 
     if (e->type != &type)
@@ -54,7 +54,7 @@ Target* cachedCast (Source* s) noexcept
             auto& fresh = entries[index];
             fresh.type = &type;
             fresh.succeeds = result != nullptr;
-            fresh.offset = result != nullptr ? reinterpret_cast<const char*> (result) - reinterpret_cast<const char*> (s) : 0;
+            fresh.offset = result != nullptr ? static_cast<std::int32_t> (reinterpret_cast<const char*> (result) - reinterpret_cast<const char*> (s)) : 0;
             return result;
         }
     }
