@@ -274,7 +274,7 @@ void FunctionCall::resolveFunction (BaseCompiler*, BaseScope* scope)
         // its entry point later.
         if (auto* c = global->getGlobalFunctionClass (function.id.getParent()))
             functionClass = c;
-        else if (auto* sub = global->getSubFunctionClass (function.id.getParent()))
+        else if (auto* sub = global->getSubFunctionClassOfMember (function.id))
             functionClass = sub;
 
         return;

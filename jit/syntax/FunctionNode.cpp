@@ -115,7 +115,7 @@ juce::Result Function::inlineBody (const Statement& body, const FunctionSpec& sp
 
             block->forEachRecursive ([&] (Statement::Ptr s) {
                 if (auto* v = dynamic_cast<VariableReference*> (s.get()))
-                    if (v->symbol.id.getParent() == st->id && st->hasMember (v->symbol.id.getIdentifier()))
+                    if (st->id.isParentOf (v->symbol.id) && st->hasMember (v->symbol.id.getIdentifier()))
                         members.add (v);
 
                 return false;
