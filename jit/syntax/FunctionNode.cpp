@@ -3,6 +3,7 @@
 #include "jit/codegen/AsmCodeGenerator.h"
 #include "jit/codegen/InlineData.h"
 #include "jit/compiler/ClassCompiler.h"
+#include "jit/compiler/Optimizations.h"
 #include "jit/parser/BlockParser.h"
 #include "jit/scopes/ClassScope.h"
 #include "jit/scopes/GlobalScope.h"
@@ -231,7 +232,7 @@ void Function::parseAndCheckBody (BaseCompiler* compiler, BaseScope* scope)
     compiler->currentPass = BaseCompiler::ParsingFunctions;
     compiler->logMessage (BaseCompiler::PassMessage, "Parsing Functions");
 
-    if (auto* global = scope->getGlobalScope(); global != nullptr && global->getOptimizationList().contains (juce::Identifier ("Inlining")))
+    if (auto* global = scope->getGlobalScope(); global != nullptr && global->getOptimizationList().contains (OptimizationIds::Inlining))
     {
         Statement::Ptr body = statements;
         FunctionSpec copy = *spec;
