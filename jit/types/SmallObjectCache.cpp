@@ -9,6 +9,18 @@ namespace jit
 
 namespace SmallObjectCacheHelpers
 {
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool caching = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool caching = false;
+#else
+constexpr bool caching = true;
+#endif
+#else
+constexpr bool caching = true;
+#endif
+
 constexpr std::size_t granularity = 16;
 constexpr std::size_t maxObjectSize = 512;
 constexpr std::size_t numClasses = maxObjectSize / granularity;
@@ -73,11 +85,16 @@ CacheData* getCache() noexcept
 }
 } // namespace SmallObjectCacheHelpers
 
+bool SmallObjectCache::isCaching() noexcept
+{
+    return SmallObjectCacheHelpers::caching;
+}
+
 void* SmallObjectCache::allocate (std::size_t size)
 {
     using namespace SmallObjectCacheHelpers;
 
-    if (size == 0 || size > maxObjectSize)
+    if (! caching || size == 0 || size > maxObjectSize)
         return ::operator new (size);
 
     const auto index = classIndex (size);
@@ -102,7 +119,7 @@ void SmallObjectCache::release (void* block, std::size_t size) noexcept
     if (block == nullptr)
         return;
 
-    if (size == 0 || size > maxObjectSize)
+    if (! caching || size == 0 || size > maxObjectSize)
     {
         ::operator delete (block);
         return;

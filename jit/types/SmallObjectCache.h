@@ -18,6 +18,10 @@ struct SmallObjectCache
     static void* allocate (std::size_t size);
     static void release (void* block, std::size_t size) noexcept;
 
+    /** False in AddressSanitizer builds, where every block goes straight back to the heap so
+        that a use after free is still caught. */
+    static bool isCaching() noexcept;
+
     /** The bytes the calling thread keeps for reuse. */
     static std::size_t getNumCachedBytes() noexcept;
 };

@@ -15,6 +15,9 @@ using tumo::jit::SmallObjectCache;
 
 TEST (SmallObjectCache, ReusesBlocksOfTheSameSizeClassOnly)
 {
+    if (! SmallObjectCache::isCaching())
+        GTEST_SKIP() << "blocks go straight back to the heap in this build";
+
     auto* first = SmallObjectCache::allocate (200);
     SmallObjectCache::release (first, 200);
 
@@ -38,6 +41,9 @@ TEST (SmallObjectCache, ReusesBlocksOfTheSameSizeClassOnly)
 
 TEST (SmallObjectCache, KeepsAtMostItsLimitAndGivesBlocksBackWhenTheThreadEnds)
 {
+    if (! SmallObjectCache::isCaching())
+        GTEST_SKIP() << "blocks go straight back to the heap in this build";
+
     // 4 MB of blocks made here and freed on a worker thread: the worker keeps no more than its
     // limit, and nothing once it has ended.
     std::vector<void*> blocks (16384);
