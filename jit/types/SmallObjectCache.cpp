@@ -68,14 +68,17 @@ struct CacheCleaner
     }
 };
 
-CacheData* getCache() noexcept
+// Only a thread that allocates sets its cache up (which registers the cleaner, and may allocate
+// for it): a thread that only frees, such as one that drops a compiled object, frees straight
+// to the heap.
+CacheData* getCache (bool setUp) noexcept
 {
     auto* cache = &cacheData;
 
     if (cache->state == 1)
         return cache;
 
-    if (cache->state == 2)
+    if (cache->state == 2 || ! setUp)
         return nullptr;
 
     static thread_local CacheCleaner cleaner;
@@ -99,7 +102,7 @@ void* SmallObjectCache::allocate (std::size_t size)
 
     const auto index = classIndex (size);
 
-    if (auto* cache = getCache())
+    if (auto* cache = getCache (true))
     {
         if (auto* block = cache->lists[index])
         {
@@ -126,7 +129,7 @@ void SmallObjectCache::release (void* block, std::size_t size) noexcept
     }
 
     const auto index = classIndex (size);
-    auto* cache = getCache();
+    auto* cache = getCache (false);
 
     if (cache == nullptr || cache->cachedBytes + classSize (index) > maxCachedBytes)
     {
@@ -142,7 +145,7 @@ void SmallObjectCache::release (void* block, std::size_t size) noexcept
 
 std::size_t SmallObjectCache::getNumCachedBytes() noexcept
 {
-    auto* cache = SmallObjectCacheHelpers::getCache();
+    auto* cache = SmallObjectCacheHelpers::getCache (false);
     return cache != nullptr ? cache->cachedBytes : 0;
 }
 

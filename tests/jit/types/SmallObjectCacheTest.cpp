@@ -1,6 +1,6 @@
 // The per-thread block cache of the compiler's nodes and registers: a freed block serves the next
-// object of its size class only, the cache stays under its limit, and blocks freed on a thread
-// that then ends go back to the heap.
+// object of its size class only, the cache stays under its limit, a thread that only frees keeps
+// nothing, and blocks kept by a thread that ends go back to the heap.
 #include "jit/types/SmallObjectCache.h"
 
 #include <gtest/gtest.h>
@@ -44,19 +44,33 @@ TEST (SmallObjectCache, KeepsAtMostItsLimitAndGivesBlocksBackWhenTheThreadEnds)
     if (! SmallObjectCache::isCaching())
         GTEST_SKIP() << "blocks go straight back to the heap in this build";
 
-    // 4 MB of blocks made here and freed on a worker thread: the worker keeps no more than its
-    // limit, and nothing once it has ended.
+    // 4 MB of blocks made here and freed on worker threads.
     std::vector<void*> blocks (16384);
 
     for (auto& b : blocks)
         b = SmallObjectCache::allocate (256);
 
+    // A thread that never allocated keeps nothing (setting its cache up could allocate).
+    size_t cachedOnFreeingThread = 1;
+
+    std::thread freeingOnly ([&] {
+        for (size_t i = 0; i < 16; ++i)
+            SmallObjectCache::release (blocks[i], 256);
+
+        cachedOnFreeingThread = SmallObjectCache::getNumCachedBytes();
+    });
+    freeingOnly.join();
+    EXPECT_EQ (cachedOnFreeingThread, 0u);
+
+    // One that allocates keeps no more than its limit, and nothing once it has ended.
     const auto heapBefore = mallinfo2().uordblks;
     size_t cachedOnWorker = 0;
 
     std::thread worker ([&] {
-        for (auto* b : blocks)
-            SmallObjectCache::release (b, 256);
+        SmallObjectCache::release (SmallObjectCache::allocate (256), 256);
+
+        for (size_t i = 16; i < blocks.size(); ++i)
+            SmallObjectCache::release (blocks[i], 256);
 
         cachedOnWorker = SmallObjectCache::getNumCachedBytes();
     });
@@ -65,7 +79,11 @@ TEST (SmallObjectCache, KeepsAtMostItsLimitAndGivesBlocksBackWhenTheThreadEnds)
     EXPECT_GT (cachedOnWorker, 0u);
     EXPECT_LE (cachedOnWorker, size_t (1) << 20);
 
-    const auto freed = static_cast<long long> (heapBefore) - static_cast<long long> (mallinfo2().uordblks);
-    EXPECT_GE (freed, static_cast<long long> (blocks.size() * 256));
+    // (Under valgrind, which brings its own heap, mallinfo2 reads zero.)
+    if (mallinfo2().arena != 0)
+    {
+        const auto freed = static_cast<long long> (heapBefore) - static_cast<long long> (mallinfo2().uordblks);
+        EXPECT_GE (freed, static_cast<long long> ((blocks.size() - 16) * 256));
+    }
 }
 } // namespace smallObjectCacheTest
