@@ -110,7 +110,9 @@ AsmCodeGenerator::AsmCodeGenerator (X86Compiler& compiler, RegisterPool* pool, T
 
 void AsmCodeGenerator::emitComment (const char* text)
 {
-    cc.setInlineComment (text);
+    // Comments only show in the listing, which is written through the logger.
+    if (cc.logger() != nullptr)
+        cc.setInlineComment (text);
 }
 
 asmjit::Operand AsmCodeGenerator::sourceOf (AssemblyRegister& r) const
@@ -1400,10 +1402,14 @@ juce::Result AsmCodeGenerator::emitFunctionCall (RegPtr result, const FunctionSp
     }
 
     asmjit::InvokeNode* node = nullptr;
-    const auto text = f.codeToInsert.isNotEmpty() ? f.codeToInsert : f.getSignature();
     // A line of its own: the register allocator moves an invoke's inline comment away from
-    // the call instruction.
-    cc.comment (text.toRawUTF8());
+    // the call instruction. Written only for a listing (the signature text is made for it).
+    if (cc.logger() != nullptr)
+    {
+        const auto text = f.codeToInsert.isNotEmpty() ? f.codeToInsert : f.getSignature();
+        cc.comment (text.toRawUTF8());
+    }
+
     cc.invoke (&node, reinterpret_cast<uint64_t> (f.functionPointer), sig);
 
     if (node == nullptr)

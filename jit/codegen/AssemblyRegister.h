@@ -2,6 +2,7 @@
 
 #include "jit/codegen/LoopMembers.h"
 #include "jit/parser/CodeLocation.h"
+#include "jit/types/SmallObjectCache.h"
 #include "jit/types/TypedSymbol.h"
 
 #include <asmjit/x86.h>
@@ -19,9 +20,10 @@ asmjit::x86::Reg newVirtualRegister (asmjit::x86::Compiler& cc, asmjit::TypeId t
 
 /** Where one value of the generated code lives: an asmjit virtual register, a memory operand,
     an immediate, or only the address of its data so far. The syntax-tree nodes and the code
-    generator share these objects by reference count; the compiler's pool keeps every one of
-    them for the whole compile. */
-struct AssemblyRegister : public juce::ReferenceCountedObject
+    generator share these objects by reference count (a plain one, like the nodes': they
+    belong to the compiling thread); the compiler's pool keeps every one of them for the whole
+    compile. */
+struct AssemblyRegister : public juce::SingleThreadedReferenceCountedObject
 {
     using Ptr = juce::ReferenceCountedObjectPtr<AssemblyRegister>;
     using List = juce::ReferenceCountedArray<AssemblyRegister>;
@@ -39,6 +41,9 @@ struct AssemblyRegister : public juce::ReferenceCountedObject
 
     explicit AssemblyRegister (const TypeDesc& type);
     ~AssemblyRegister() override = default;
+
+    // A compile makes and frees about twenty for every function.
+    TUMO_JIT_SMALL_OBJECT_ALLOCATION
 
     /** Makes the virtual register for the type unless there is one (a given-up register becomes
         active again). Float f32, double f64, int 32-bit, block 64-bit, float4 four floats, any

@@ -54,12 +54,21 @@ FunctionClass* FunctionClass::getSubFunctionClass (const QualifiedId& id) const
     return nullptr;
 }
 
+FunctionClass* FunctionClass::getSubFunctionClassOfMember (const QualifiedId& memberId) const
+{
+    for (auto* c : subFunctionClasses)
+        if (c->classSymbol.isParentOf (memberId))
+            return c;
+
+    return nullptr;
+}
+
 bool FunctionClass::hasFunction (const QualifiedId& id) const
 {
     if (id == classSymbol)
         return true;
 
-    if (id.getParent() == classSymbol)
+    if (classSymbol.isParentOf (id))
         for (auto* f : functions)
             if (f->id == id)
                 return true;
@@ -73,7 +82,7 @@ bool FunctionClass::hasFunction (const QualifiedId& id) const
 
 void FunctionClass::addMatchingFunctions (juce::Array<FunctionSpec>& matches, const QualifiedId& id) const
 {
-    if (id.getParent() == classSymbol)
+    if (classSymbol.isParentOf (id))
     {
         for (auto* f : functions)
             if (f->id == id)
@@ -118,7 +127,7 @@ void FunctionClass::addConstant (const juce::Identifier& id, const TypedValue& v
 
 bool FunctionClass::hasConstant (const QualifiedId& id) const
 {
-    if (id.getParent() == classSymbol)
+    if (classSymbol.isParentOf (id))
         for (const auto& c : constants)
             if (c.id == id.getIdentifier())
                 return true;
@@ -132,7 +141,7 @@ bool FunctionClass::hasConstant (const QualifiedId& id) const
 
 TypedValue FunctionClass::getConstantValue (const QualifiedId& id) const
 {
-    if (id.getParent() == classSymbol)
+    if (classSymbol.isParentOf (id))
         for (const auto& c : constants)
             if (c.id == id.getIdentifier())
                 return c.value;

@@ -48,6 +48,9 @@ public:
     /** The nested class with that id, or null. */
     FunctionClass* getSubFunctionClass (const QualifiedId& id) const;
 
+    /** getSubFunctionClass (memberId.getParent()) without making the parent id. */
+    FunctionClass* getSubFunctionClassOfMember (const QualifiedId& memberId) const;
+
     /** True for the class id itself, for the id of one of its functions, and for what a nested
         class knows. */
     virtual bool hasFunction (const QualifiedId& id) const;

@@ -4,6 +4,8 @@
 #include "jit/parser/CodeLocation.h"
 #include "jit/types/FunctionSpec.h"
 
+#include <memory>
+
 namespace tumo
 {
 namespace jit
@@ -52,8 +54,9 @@ struct SyntaxTreeInlineData : public InlineData
     Operations::Statement* expression = nullptr;
     Operations::Statement* target = nullptr;
 
-    /** Keeps the generated target alive until the call has taken it into the tree. */
-    juce::ReferenceCountedObjectPtr<juce::ReferenceCountedObject> ownedTarget;
+    /** Keeps the generated target alive until the call has taken it into the tree: a shared
+        Statement::Ptr (the node type is only named here). */
+    std::shared_ptr<void> ownedTarget;
     Operations::Expression* object = nullptr;
     juce::Array<Operations::Expression*> args;
     QualifiedId path;

@@ -83,9 +83,9 @@ void BaseCompiler::logMessage (MessageType level, const juce::String& text)
     target->logMessage (line + text + "\n");
 }
 
-void BaseCompiler::executePass (Pass p, BaseScope* scope, juce::ReferenceCountedObject* tree)
+void BaseCompiler::executePass (Pass p, BaseScope* scope, Operations::Statement* tree)
 {
-    Operations::Statement::Ptr statement (cachedCast<Operations::Statement> (tree));
+    Operations::Statement::Ptr statement (tree);
 
     if (statement == nullptr)
         return;
@@ -113,9 +113,9 @@ void BaseCompiler::executePass (Pass p, BaseScope* scope, juce::ReferenceCounted
     }
 }
 
-void BaseCompiler::optimize (juce::ReferenceCountedObject* s, BaseScope* scope, bool useCompilerList)
+void BaseCompiler::optimize (Operations::Statement* s, BaseScope* scope, bool useCompilerList)
 {
-    Operations::Statement::Ptr statement (cachedCast<Operations::Statement> (s));
+    Operations::Statement::Ptr statement (s);
 
     if (statement == nullptr)
         return;

@@ -98,12 +98,12 @@ public:
 
     /** One pass over a tree. An optimisation stage without optimisations does nothing (the
         pass number stays); otherwise each top-level statement gets its own optimisation run. */
-    void executePass (Pass p, BaseScope* scope, juce::ReferenceCountedObject* tree);
+    void executePass (Pass p, BaseScope* scope, Operations::Statement* tree);
 
     /** Sweeps the optimisations over the statement until a whole sweep changes nothing: the
         compiler's own list, or the constant-expression list (binary operations, then folding)
         made for this call. */
-    void optimize (juce::ReferenceCountedObject* statement, BaseScope* scope, bool useCompilerList);
+    void optimize (Operations::Statement* statement, BaseScope* scope, bool useCompilerList);
 
     void setLogger (DebugHandler* h) { logger = h; }
 

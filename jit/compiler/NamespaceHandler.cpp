@@ -79,22 +79,17 @@ bool NamespaceHandler::Namespace::contains (const QualifiedId& symbolId) const
     return false;
 }
 
-bool NamespaceHandler::Namespace::containsChild (const juce::Identifier& name, QualifiedId& found) const
+const QualifiedId* NamespaceHandler::Namespace::findChild (const juce::Identifier& name) const
 {
     // A child of an id without a final identifier keeps the namespaces, so its parent is not this.
     if (! id.getIdentifier().isValid() && ! id.getNamespaces().isEmpty())
-        return false;
+        return nullptr;
 
     for (const auto& s : symbols)
-    {
         if (id.isChildOfThis (s.id, name))
-        {
-            found = s.id;
-            return true;
-        }
-    }
+            return &s.id;
 
-    return false;
+    return nullptr;
 }
 
 NamespaceHandler::Symbol* NamespaceHandler::Namespace::findSymbol (const QualifiedId& symbolId)
@@ -415,11 +410,9 @@ juce::Result NamespaceHandler::resolve (QualifiedId& id, bool allowZeroMatches) 
     {
         for (auto* n = currentNamespace->parent.get(); n != nullptr; n = n->parent.get())
         {
-            QualifiedId candidate;
-
-            if (n->containsChild (name, candidate))
+            if (const auto* candidate = n->findChild (name))
             {
-                id = candidate;
+                id = *candidate;
                 return juce::Result::ok();
             }
         }
@@ -429,21 +422,15 @@ juce::Result NamespaceHandler::resolve (QualifiedId& id, bool allowZeroMatches) 
 
     if (auto* n = findSymbolNamespace (id))
     {
-        QualifiedId own;
-
-        if (n->containsChild (name, own))
+        if (const auto* own = n->findChild (name))
         {
-            candidates.add (own);
+            candidates.add (*own);
         }
         else
         {
             for (auto* used : n->usedNamespaces)
-            {
-                QualifiedId c;
-
-                if (used->containsChild (name, c))
-                    candidates.add (c);
-            }
+                if (const auto* c = used->findChild (name))
+                    candidates.add (*c);
         }
     }
 
@@ -484,19 +471,17 @@ juce::Result NamespaceHandler::resolveName (const juce::Identifier& name, Qualif
 
     // The steps of resolve for a child of the current namespace, whose parent is the current
     // namespace's id.
-    QualifiedId found;
-
-    if (currentNamespace->containsChild (name, found))
+    if (const auto* found = currentNamespace->findChild (name))
     {
-        id = found;
+        id = *found;
         return juce::Result::ok();
     }
 
     for (auto* n = currentNamespace->parent.get(); n != nullptr; n = n->parent.get())
     {
-        if (n->containsChild (name, found))
+        if (const auto* found = n->findChild (name))
         {
-            id = found;
+            id = *found;
             return juce::Result::ok();
         }
     }
@@ -505,19 +490,15 @@ juce::Result NamespaceHandler::resolveName (const juce::Identifier& name, Qualif
 
     if (auto* n = getNamespace (currentId))
     {
-        if (n->containsChild (name, found))
+        if (const auto* found = n->findChild (name))
         {
-            candidates.add (found);
+            candidates.add (*found);
         }
         else
         {
             for (auto* used : n->usedNamespaces)
-            {
-                QualifiedId c;
-
-                if (used->containsChild (name, c))
-                    candidates.add (c);
-            }
+                if (const auto* c = used->findChild (name))
+                    candidates.add (*c);
         }
     }
 

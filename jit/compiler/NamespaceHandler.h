@@ -55,9 +55,9 @@ public:
         /** True when the id's parent is this namespace and a symbol has exactly that id. */
         bool contains (const QualifiedId& symbolId) const;
 
-        /** contains (id.getChildId (name)) without making the child id; on success found holds
-            the symbol's id. */
-        bool containsChild (const juce::Identifier& name, QualifiedId& found) const;
+        /** The id of the symbol that contains (id.getChildId (name)) would find, without making
+            the child id (or a copy of the found one); null when there is none. */
+        const QualifiedId* findChild (const juce::Identifier& name) const;
 
         /** The first symbol with exactly that id, or null. */
         Symbol* findSymbol (const QualifiedId& symbolId);

@@ -72,12 +72,16 @@ TypedSymbol BlockParser::matchSymbol (NamespaceHandler::SymbolType kind)
     return currentSymbol;
 }
 
-TypedSymbol BlockParser::matchExistingSymbol()
+const TypedSymbol& BlockParser::matchExistingSymbol()
 {
     auto& handler = getNamespaceHandler();
     SymbolParser sp (*this, handler);
     sp.parseExistingId();
-    currentSymbol = TypedSymbol (sp.parsedId, handler.getVariableType (sp.parsedId));
+    const auto type = handler.getVariableType (sp.parsedId);
+    currentSymbol.id = std::move (sp.parsedId);
+    currentSymbol.resolved = type.type != Types::Dynamic;
+    currentSymbol.constExprValue = TypedValue();
+    currentSymbol.typeInfo = type;
     return currentSymbol;
 }
 

@@ -46,8 +46,9 @@ public:
     /** A new name of the current type, registered as that kind unless it is Unknown. */
     TypedSymbol matchSymbol (NamespaceHandler::SymbolType kind = NamespaceHandler::Unknown);
 
-    /** An existing name with its variable type (unresolved when it has none). */
-    TypedSymbol matchExistingSymbol();
+    /** An existing name with its variable type (unresolved when it has none), kept as
+        currentSymbol. */
+    const TypedSymbol& matchExistingSymbol();
 
     /** "<" integers and types ">" of a call; commas between them are optional. */
     juce::Array<TemplateParameter> parseTemplateParameters();

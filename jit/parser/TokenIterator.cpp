@@ -325,7 +325,7 @@ TokenType TokenIterator::matchNextToken()
         if (readValues)
         {
             currentIdentifier = getCachedName (p.getAddress(), length);
-            currentValue = currentIdentifier.toString();
+            currentValue = juce::var();
             currentString = {};
         }
 

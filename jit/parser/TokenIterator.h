@@ -59,15 +59,21 @@ public:
 
     bool is (TokenType t) const noexcept { return currentTokenType == t; }
 
+    /** The pooled name of the current identifier token. */
+    const juce::Identifier& getCurrentIdentifier() const noexcept { return currentIdentifier; }
+
     CodeLocation location;
     TokenType currentTokenType = JitTokens::eof;
+
+    /** The value of a literal token (void for an identifier, whose name is only pooled: the
+        parsers copy the lexer state all the time, and every text in it is a reference count
+        to take and drop). */
     juce::var currentValue;
     juce::String currentString;
     TypeDesc currentType;
     CharPtr p;
 
 private:
-    // The pooled name of the current identifier (currentValue holds its text).
     juce::Identifier currentIdentifier;
 
     // The type the lexer read for the current token, which a parser may change.

@@ -23,13 +23,13 @@ SymbolParser::SymbolParser (ParserHelpers::TokenIterator& parentToUse, Namespace
 
 void SymbolParser::readId()
 {
-    const auto first = parseIdentifier();
+    auto first = parseIdentifier();
 
     // A name written with "::" is rooted at the top level; a single name is relative to the
     // current namespace, and is made only when it is needed as written (see makeSingleName).
     if (! is (JitTokens::doubleColon))
     {
-        singleName = first;
+        singleName = std::move (first);
         parsedId = {};
         return;
     }

@@ -2,6 +2,7 @@
 
 #include "jit/codegen/InlineData.h"
 #include "jit/compiler/ClassCompiler.h"
+#include "jit/compiler/Optimizations.h"
 #include "jit/scopes/ClassScope.h"
 #include "jit/scopes/ConsoleFunctions.h"
 #include "jit/scopes/GlobalScope.h"
@@ -274,7 +275,7 @@ void FunctionCall::resolveFunction (BaseCompiler*, BaseScope* scope)
         // its entry point later.
         if (auto* c = global->getGlobalFunctionClass (function.id.getParent()))
             functionClass = c;
-        else if (auto* sub = global->getSubFunctionClass (function.id.getParent()))
+        else if (auto* sub = global->getSubFunctionClassOfMember (function.id))
             functionClass = sub;
 
         return;
@@ -356,7 +357,7 @@ void FunctionCall::chooseOverload (BaseCompiler* compiler, BaseScope* scope)
     {
         auto* global = scope != nullptr ? scope->getGlobalScope() : nullptr;
 
-        if (global == nullptr || ! global->getOptimizationList().contains (juce::Identifier ("Inlining")))
+        if (global == nullptr || ! global->getOptimizationList().contains (OptimizationIds::Inlining))
             function.inliner = nullptr;
     }
 

@@ -99,7 +99,7 @@ public:
     TypeDesc getTypeInfo() const override;
     bool isConstExpr() const override;
     TypedValue getConstExprValue() const override;
-    TypedSymbol getSymbol() const override { return symbol; }
+    const TypedSymbol& getSymbol() const override { return symbol; }
     void process (BaseCompiler* compiler, BaseScope* scope) override;
     Statement::Ptr clone (Location l) const override;
     juce::Identifier getStatementId() const override;
@@ -139,7 +139,7 @@ public:
     TypeDesc getTypeInfo() const override;
     bool isConstExpr() const override;
     TypedValue getConstExprValue() const override;
-    TypedSymbol getSymbol() const override { return symbol; }
+    const TypedSymbol& getSymbol() const override { return symbol; }
     void process (BaseCompiler* compiler, BaseScope* scope) override;
 
     /** A variable reference of the symbol, bound again wherever it ends up. */

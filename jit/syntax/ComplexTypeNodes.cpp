@@ -571,7 +571,7 @@ FunctionSpec makeVariadicGetFunction (const QualifiedId& templateId)
         Statement::Ptr target (new MemoryReference (data->location, cloneExpression (object, data->location),
                                                     TypeDesc (variadic->getSubType (index)), offset));
         data->target = target.get();
-        data->ownedTarget = target.get();
+        data->ownedTarget = std::make_shared<Statement::Ptr> (target.get());
         return juce::Result::ok();
     };
 

@@ -3,6 +3,7 @@
 #include "jit/codegen/AsmCodeGenerator.h"
 #include "jit/codegen/InlineData.h"
 #include "jit/compiler/ClassCompiler.h"
+#include "jit/compiler/Optimizations.h"
 #include "jit/parser/BlockParser.h"
 #include "jit/scopes/ClassScope.h"
 #include "jit/scopes/GlobalScope.h"
@@ -115,7 +116,7 @@ juce::Result Function::inlineBody (const Statement& body, const FunctionSpec& sp
 
             block->forEachRecursive ([&] (Statement::Ptr s) {
                 if (auto* v = dynamic_cast<VariableReference*> (s.get()))
-                    if (v->symbol.id.getParent() == st->id && st->hasMember (v->symbol.id.getIdentifier()))
+                    if (st->id.isParentOf (v->symbol.id) && st->hasMember (v->symbol.id.getIdentifier()))
                         members.add (v);
 
                 return false;
@@ -136,7 +137,7 @@ juce::Result Function::inlineBody (const Statement& body, const FunctionSpec& sp
     }
 
     data->target = target.get();
-    data->ownedTarget = target.get();
+    data->ownedTarget = std::make_shared<Statement::Ptr> (target.get());
     return juce::Result::ok();
 }
 
@@ -231,7 +232,7 @@ void Function::parseAndCheckBody (BaseCompiler* compiler, BaseScope* scope)
     compiler->currentPass = BaseCompiler::ParsingFunctions;
     compiler->logMessage (BaseCompiler::PassMessage, "Parsing Functions");
 
-    if (auto* global = scope->getGlobalScope(); global != nullptr && global->getOptimizationList().contains (juce::Identifier ("Inlining")))
+    if (auto* global = scope->getGlobalScope(); global != nullptr && global->getOptimizationList().contains (OptimizationIds::Inlining))
     {
         Statement::Ptr body = statements;
         FunctionSpec copy = *spec;

@@ -104,7 +104,7 @@ void BinaryOp::process (BaseCompiler* compiler, BaseScope* scope)
     }
     else if (reg == nullptr)
     {
-        gen.cc.setInlineComment ("temp register for binary op");
+        gen.emitComment ("temp register for binary op");
         reg = acquireResultRegister (compiler, scope, getTypeInfo());
         usesTempRegister = true;
         gen.emitStore (reg, left);

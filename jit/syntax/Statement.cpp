@@ -226,7 +226,7 @@ FunctionClass* SymbolStatement::getFunctionClassForSymbol (BaseScope* scope) con
     if (scope == nullptr)
         return nullptr;
 
-    const auto id = getSymbol().id;
+    const auto& id = getSymbol().id;
 
     if (auto* global = scope->getGlobalScope())
         if (auto* fc = global->getGlobalFunctionClass (id))

@@ -3,6 +3,7 @@
 #include "jit/codegen/AssemblyRegister.h"
 #include "jit/parser/CodeLocation.h"
 #include "jit/types/TypeDesc.h"
+#include "jit/types/SmallObjectCache.h"
 #include "jit/types/TypedSymbol.h"
 
 #include <juce_data_structures/juce_data_structures.h>
@@ -27,8 +28,10 @@ class Expression;
     it, and whenever a node is in its parent's children its parent reference names that parent. The
     compiler processes the root once per pass; every attached node records the compiler, scope
     and pass that reached it last, and in the optimisation stages hands itself to the current
-    optimisation. */
-class Statement : public juce::ReferenceCountedObject
+    optimisation. A tree belongs to the thread that compiles it (and, after the compile, to the
+    one that holds the compiled class), so its reference count is a plain integer: the walks
+    take and drop references to every node in every pass, which atomic counts made costly. */
+class Statement : public juce::SingleThreadedReferenceCountedObject
 {
 public:
     using Ptr = juce::ReferenceCountedObjectPtr<Statement>;
@@ -36,6 +39,9 @@ public:
 
     explicit Statement (Location l);
     ~Statement() override;
+
+    // A compile makes and frees thousands of nodes.
+    TUMO_JIT_SMALL_OBJECT_ALLOCATION
 
     /** Empty except in the tree root. */
     virtual juce::String toString (int formatLevel) const;
@@ -196,7 +202,7 @@ class SymbolStatement
 {
 public:
     virtual ~SymbolStatement() = default;
-    virtual TypedSymbol getSymbol() const = 0;
+    virtual const TypedSymbol& getSymbol() const = 0;
 
     /** The global object class of the symbol's id, else the sub-class of that id of the
         outermost class; null when neither exists. */

@@ -268,7 +268,7 @@ void VariableReference::bindName (BaseCompiler* compiler, BaseScope* scope)
     {
         if (auto* root = scope->getRootData())
         {
-            if (auto* sub = root->getSubFunctionClass (symbol.id.getParent()))
+            if (auto* sub = root->getSubFunctionClassOfMember (symbol.id))
             {
                 if (sub->hasConstant (symbol.id))
                 {

@@ -49,7 +49,7 @@ public:
     /** A symbol that carries a constant value (a type id other than Void). */
     bool isConstExpr() const override { return symbol.constExprValue.getType() != Types::Void; }
     TypedValue getConstExprValue() const override { return symbol.constExprValue; }
-    TypedSymbol getSymbol() const override { return symbol; }
+    const TypedSymbol& getSymbol() const override { return symbol; }
 
     /** The operator of the assignment this reference is the target of ("=", or the binary
         operator of a compound form), "+" or "-" under an increment, else "void". */

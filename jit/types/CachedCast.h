@@ -26,28 +26,40 @@ Target* cachedCast (Source* s) noexcept
     struct Entry
     {
         const std::type_info* type = nullptr;
-        std::ptrdiff_t offset = 0;
+        std::int32_t offset = 0;
         bool succeeds = false;
     };
 
-    static constexpr std::uint64_t numEntries = 16;
+    // 32 sets of two ways: a tree walk meets a dozen node types, which collided in a small
+    // direct-mapped table often enough (depending on where the linker put their type records)
+    // to cost a dynamic_cast per visit.
+    static constexpr std::uint64_t numEntries = 64;
     static thread_local Entry entries[numEntries];
 
     using Byte = typename std::conditional<std::is_const<Source>::value, const char, char>::type;
     const auto& type = typeid (*s);
-    const auto hash = (static_cast<std::uint64_t> (reinterpret_cast<std::uintptr_t> (&type)) * 0x9e3779b97f4a7c15ull) >> 60;
-    auto& e = entries[hash & (numEntries - 1)];
+    const auto index = (static_cast<std::uint64_t> (reinterpret_cast<std::uintptr_t> (&type)) * 0x9e3779b97f4a7c15ull) >> 58 & ~std::uint64_t (1);
+    const auto* e = &entries[index];
 
-    if (e.type != &type)
+    if (e->type != &type)
     {
-        auto* result = dynamic_cast<Target*> (s);
-        e.type = &type;
-        e.succeeds = result != nullptr;
-        e.offset = result != nullptr ? reinterpret_cast<const char*> (result) - reinterpret_cast<const char*> (s) : 0;
-        return result;
+        e = &entries[index ^ 1];
+
+        if (e->type != &type)
+        {
+            auto* result = dynamic_cast<Target*> (s);
+
+            // The newer answer takes the first way, the one it displaces the second.
+            entries[index ^ 1] = entries[index];
+            auto& fresh = entries[index];
+            fresh.type = &type;
+            fresh.succeeds = result != nullptr;
+            fresh.offset = result != nullptr ? static_cast<std::int32_t> (reinterpret_cast<const char*> (result) - reinterpret_cast<const char*> (s)) : 0;
+            return result;
+        }
     }
 
-    return e.succeeds ? reinterpret_cast<Target*> (reinterpret_cast<Byte*> (s) + e.offset) : nullptr;
+    return e->succeeds ? reinterpret_cast<Target*> (reinterpret_cast<Byte*> (s) + e->offset) : nullptr;
 }
 
 } // namespace jit

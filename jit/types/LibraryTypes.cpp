@@ -439,7 +439,7 @@ juce::Result forwardToElements (InlineData* d, const juce::Identifier& method)
     }
 
     data->target = block;
-    data->ownedTarget = block;
+    data->ownedTarget = std::make_shared<Operations::Statement::Ptr> (block);
     return juce::Result::ok();
 }
 

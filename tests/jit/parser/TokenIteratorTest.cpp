@@ -36,7 +36,7 @@ juce::String describeTokens (const juce::String& text)
 
             switch (it.currentTokenType)
             {
-                case JitTokens::identifier: out.add (it.currentValue.toString() + at); break;
+                case JitTokens::identifier: out.add (it.getCurrentIdentifier().toString() + at); break;
                 case JitTokens::literal:
                     out.add ((it.currentValue.isString() ? "str:" + it.currentValue.toString() : "#" + it.currentString) + at);
                     break;

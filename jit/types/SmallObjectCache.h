@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstddef>
+
+namespace tumo
+{
+namespace jit
+{
+
+/** Memory for the small objects a compile makes by the thousand and frees nearly all together
+    (syntax-tree nodes, registers). Each thread keeps the blocks it frees, by size class, for the
+    next objects of that class, up to a limit in bytes; so a compile mostly takes the blocks of the
+    last one instead of a trip through the heap for each object. Every block comes from the global
+    operator new and goes back to the global operator delete, so an object may be freed on any
+    thread (the block then waits in that thread's cache). */
+struct SmallObjectCache
+{
+    static void* allocate (std::size_t size);
+    static void release (void* block, std::size_t size) noexcept;
+
+    /** False in AddressSanitizer builds, where every block goes straight back to the heap so
+        that a use after free is still caught. */
+    static bool isCaching() noexcept;
+
+    /** The bytes the calling thread keeps for reuse. */
+    static std::size_t getNumCachedBytes() noexcept;
+};
+
+/** Class-specific allocation through the cache. The size passed to the delete is the size of
+    the object's own class (its destructor is virtual), which picks the same class the new did. */
+#define TUMO_JIT_SMALL_OBJECT_ALLOCATION                                                                   \
+    static void* operator new (std::size_t size) { return ::tumo::jit::SmallObjectCache::allocate (size); } \
+    static void operator delete (void* block, std::size_t size) noexcept { ::tumo::jit::SmallObjectCache::release (block, size); }
+
+} // namespace jit
+} // namespace tumo
