@@ -232,7 +232,8 @@ TEST (MidiMetronome, StateAttributesAndNoiseOnlyClick)
         ASSERT_LE (x, 0.0f);
         lowest = juce::jmin (lowest, x);
     }
-    EXPECT_GE (lowest, -0.5f * 0.25f);
+    // The gain of -12 dB is 0.2512, a little more than a quarter.
+    EXPECT_GE (lowest, -0.5f * std::pow (10.0f, -12.0f / 20.0f) - 1.0e-6f);
     EXPECT_LT (lowest, -0.05f);
 }
 
