@@ -983,8 +983,12 @@ TEST (ScriptSynth, MacroClockAndVoiceFactors)
 TEST (ScriptMidiProcessor, TheDebugLoggerTimesTheEventCallbacks)
 {
     ScriptTree t;
-    ASSERT_TRUE (t.compile ("reg x = 0;", "function onNoteOn()\n{\n\tfor (i = 0; i < 20000; i++)\n\t\tx = x + 1;\n}\n").result.wasOk());
+    ASSERT_TRUE (t.compile ("reg x = 0;", "function onNoteOn()\n{\n\tfor (i = 0; i < 60000; i++)\n\t\tx = x + 1;\n}\n").result.wasOk());
     auto& logger = t.mc.getDebugLogger();
+
+    // At the strictest level the callback may take its bare share, so the loop stands far beyond
+    // it however fast the machine runs it.
+    logger.setWarningLevel (2);
 
     auto scriptWarnings = [&]
     {
