@@ -85,6 +85,16 @@ bool SampleDataImporter::canStartTask()
 
 bool SampleDataImporter::startTask()
 {
+    // A task whose worker has ended may still wait for its closing steps on this thread. They
+    // belong to it: run them now, or they would run later with a new task's outcome and choices
+    // (and a second time when that task ends). They close the dialog, so nothing new starts, and
+    // nothing of this object is touched after them.
+    if (isUpdatePending())
+    {
+        handleUpdateNowIfNeeded();
+        return false;
+    }
+
     if (isTaskRunning() || ! canStartTask())
         return false;
 

@@ -73,7 +73,9 @@ public:
         destination is no folder. */
     bool canStartTask();
 
-    /** OK: when the checks pass, starts the installation on the worker thread and returns true. */
+    /** OK: when the checks pass, starts the installation on the worker thread and returns true.
+        While an ended installation still waits for its closing steps, runs them instead (they
+        close the dialog) and returns false. */
     bool startTask();
 
     /** Cancel: asks the worker to stop. Nothing of the closing steps happens and no closing

@@ -462,13 +462,16 @@ void Content::addComponentsFromValueTree (const juce::ValueTree& node)
             c->applyJsonProperties (holder);
 
             // Applying a value equal to its default takes it out of the node, but a rebuilt component
-            // keeps every property its node carried (a slider's node holds its defaults on purpose), so
-            // that the tree, and any state saved from it, stays as it was restored.
+            // keeps the defaults its node carried (a slider's node holds them on purpose), so that the
+            // tree, and any state saved from it, stays as it was restored. Only a value the component
+            // still reads goes back: one it corrected while applying it (a default value kept inside
+            // the range, say) stays out, or the node would hold what the component does not.
             juce::ValueTree stored (node);
 
             for (const auto& property : o->getProperties())
                 if (! stored.hasProperty (property.name)
-                    && (nodeNamesItsParent || property.name != juce::Identifier ("parentComponent")))
+                    && (nodeNamesItsParent || property.name != juce::Identifier ("parentComponent"))
+                    && c->getScriptObjectPropertyById (property.name) == property.value)
                     stored.setProperty (property.name, property.value, nullptr);
         }
 

@@ -441,6 +441,60 @@ TEST (SampleInstaller, FailuresShowTheErrorAndChangeNothingOfTheSuccessSteps)
     }
 }
 
+TEST (SampleInstaller, OkBeforeAnEndedInstallationClosedClosesItOnceWithItsOwnOutcome)
+{
+    // OK pressed again after the worker of an installation ended but before its closing steps
+    // ran on the message thread: the installation closes then, once, with its own outcome and
+    // choices, and no second one starts.
+    const auto& src = source();
+    ASSERT_TRUE (src.error.isEmpty()) << src.error;
+
+    test::ScopedHome home;
+    const juce::String dataPath = home.temp.dir.getChildFile ("data").getFullPathName();
+    ScopedEnv xdg ("XDG_DATA_HOME", &dataPath);
+    test::AudioTestController mc (false);
+    mc.getSampleManager().getFileHandler().setSamplesFound (false);
+
+    const auto good = writeTwoPartArchive (home.temp.dir.getChildFile ("Good"), "Strings_Long.pfv1");
+    const auto bad = writeTwoPartArchive (home.temp.dir.getChildFile ("Bad"), "../Strings_Long.pfv1");
+    const auto target = home.temp.dir.getChildFile ("Target");
+    ASSERT_TRUE (target.createDirectory());
+
+    Seam seam;
+    const ModalDialogs::ScopedHandler scoped (seam);
+    seam.file = good[0];
+    seam.folder = target;
+    SampleDataImporter importer (mc);
+    seam.taken();
+
+    int finishes = 0;
+    importer.onFinished = [&finishes] { ++finishes; };
+    importer.setDeleteArchiveIndex (1);
+    ASSERT_TRUE (importer.startTask());
+
+    // No message loop: the worker's closing request stays queued.
+    const auto giveUpAt = juce::Time::getMillisecondCounter() + 60000;
+    while (importer.isTaskRunning() && juce::Time::getMillisecondCounter() < giveUpAt)
+        juce::Thread::sleep (2);
+    ASSERT_FALSE (importer.isTaskRunning());
+    EXPECT_EQ (finishes, 0);
+
+    importer.setArchiveFile (bad[0]);
+    importer.setDeleteArchiveIndex (0);
+    EXPECT_FALSE (importer.startTask());
+    EXPECT_EQ (finishes, 1);
+
+    test::runMessageLoopFor (200);
+    EXPECT_EQ (finishes, 1);
+    EXPECT_FALSE (importer.isTaskRunning());
+    EXPECT_EQ (titles (seam.taken()).joinIntoString (" | "), "Samples imported");
+    EXPECT_TRUE (importer.getResult().wasOk());
+    EXPECT_TRUE (mc.getSampleManager().getFileHandler().areSamplesFound());
+    EXPECT_FALSE (good[0].exists()) << "the installation asked for its archive to go";
+    EXPECT_TRUE (bad[0].existsAsFile());
+    EXPECT_TRUE (target.getChildFile ("Strings_Long.pfv1").existsAsFile());
+}
+
 TEST (SampleInstaller, ACancelledInstallationShowsNoClosingMessage)
 {
     const auto& src = source();

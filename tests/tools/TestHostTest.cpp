@@ -79,11 +79,18 @@ int runHost (const juce::File& binary, const juce::StringArray& arguments, juce:
     return (int) process.getExitCode();
 }
 
+/** The file's audio; an empty buffer when there is no readable file (a host that failed writes none). */
 juce::AudioBuffer<float> readWav (const juce::File& f)
 {
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> r (wav.createReaderFor (f.createInputStream().release(), true));
     juce::AudioBuffer<float> audio;
+    auto in = f.createInputStream();
+
+    // The reader reads from the stream it is given without checking it: no file, no reader.
+    if (in == nullptr)
+        return audio;
+
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> r (wav.createReaderFor (in.release(), true));
     if (r != nullptr)
     {
         audio.setSize ((int) r->numChannels, (int) r->lengthInSamples);
@@ -146,12 +153,15 @@ TEST (TestHost, TheRingBufferHostSoundsLikeTheReferenceOneInternalBlockLate)
                    0)
             << output;
         EXPECT_FALSE (output.contains ("Lock order broken")) << output;
+        // A host killed by a signal reports exit code 0 through juce::ChildProcess: the missing file tells.
+        EXPECT_TRUE (wav.existsAsFile()) << blocks << ": " << output;
         audio = readWav (wav);
         return reportedLatency (output);
     };
 
     juce::AudioBuffer<float> reference;
     ASSERT_EQ (render (hostBinary(), "512", reference), 0);
+    ASSERT_EQ (reference.getNumChannels(), 2);
     ASSERT_GT (PluginHost::rms (reference), 0.01f);
 
     for (const auto& [blocks, latency] : std::vector<std::pair<juce::String, int>> {
@@ -160,6 +170,7 @@ TEST (TestHost, TheRingBufferHostSoundsLikeTheReferenceOneInternalBlockLate)
         juce::AudioBuffer<float> audio;
         EXPECT_EQ (render (ringHost, blocks, audio), latency) << blocks;
         ASSERT_EQ (audio.getNumSamples(), reference.getNumSamples()) << blocks;
+        ASSERT_EQ (audio.getNumChannels(), reference.getNumChannels()) << blocks;
 
         for (int ch = 0; ch < 2; ++ch)
             for (int i = 0; i < audio.getNumSamples(); ++i)

@@ -182,6 +182,54 @@ const var third = Content.addKnob("Third", 0, 0);
     content().removeRebuildListener (&recorder);
 }
 
+TEST_F (ContentModel, ARebuiltNodeKeepsWhatItCarriedButNotValuesTheComponentCorrected)
+{
+    compile ("const var k = Content.addKnob(\"K\", 0, 0);\nconst var b = Content.addButton(\"B\", 0, 0);\n");
+    auto node = content().getContentProperties().getChildWithProperty ("id", "K");
+    auto button = content().getContentProperties().getChildWithProperty ("id", "B");
+
+    // Stored data may carry values the component does not keep as they are: an empty image
+    // reference means the default skin, and a default value is kept inside the range.
+    node.setProperty ("filmstripImage", "", nullptr);
+    node.setProperty ("defaultValue", -5.0, nullptr);
+    node.setProperty ("suffix", " Hz", nullptr);
+    button.setProperty ("text", "B", nullptr); // its name: the default
+
+    content().rebuildComponentListFromValueTree();
+    node = content().getContentProperties().getChildWithProperty ("id", "K");
+
+    struct Case
+    {
+        const char* name;
+        const char* property;
+        juce::var reads;
+    };
+
+    const Case cases[] = {
+        { "K", "filmstripImage", "Use default skin" },
+        { "K", "defaultValue", 0.0 },
+        { "K", "suffix", " Hz" },
+        { "K", "style", "Knob" },
+        { "B", "text", "B" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto tree = content().getContentProperties().getChildWithProperty ("id", c.name);
+        EXPECT_EQ (component (c.name)->getScriptObjectPropertyById (c.property), c.reads) << c.property;
+
+        // What the node holds after the rebuild is what the component reads: a saved state
+        // restores to the same component.
+        if (tree.hasProperty (c.property))
+        {
+            EXPECT_EQ (tree[c.property], c.reads) << c.property;
+        }
+    }
+
+    EXPECT_TRUE (node.hasProperty ("style")) << "a value the node carried and the component keeps stays in the node";
+    EXPECT_TRUE (node.hasProperty ("suffix"));
+}
+
 TEST_F (ContentModel, ClearRemovesTheContentsMethodsButNoComponent)
 {
     compile (R"(

@@ -86,6 +86,62 @@ wrongCase.setMode("decibel");
     EXPECT_EQ (slider ("Case")->getMode(), Slider::Linear);
 }
 
+TEST_F (Sliders, ARangeSetAfterTheModeStaysThroughRecompilesAndRebuilds)
+{
+    // Every way a script can give a range after the mode: the mode fills the untouched range
+    // first, the range given after it wins, and neither a recompile nor a rebuild from the
+    // interface data brings the mode's own range back.
+    const juce::String script = R"(
+const var bySet = Content.addKnob("BySet", 0, 0);
+bySet.set("mode", "Frequency");
+bySet.set("min", 50);
+bySet.set("max", 500);
+const var byRange = Content.addKnob("ByRange", 0, 0);
+byRange.setMode("Decibel");
+byRange.setRange(-60, 6, 0.5);
+const var byJson = Content.addKnob("ByJson", 0, 0);
+Content.setPropertiesFromJSON("ByJson", {"min": 10, "max": 100, "mode": "Time"});
+const var toDefaults = Content.addKnob("ToDefaults", 0, 0);
+toDefaults.set("mode", "Frequency");
+toDefaults.set("min", 0);
+toDefaults.set("max", 1);
+)";
+
+    struct Case
+    {
+        const char* name;
+        double min, max, step;
+        const char* suffix;
+    };
+
+    const Case cases[] = {
+        { "BySet", 50.0, 500.0, 1.0, " Hz" },
+        { "ByRange", -60.0, 6.0, 0.5, " dB" },
+        { "ByJson", 10.0, 100.0, 1.0, " ms" },
+        { "ToDefaults", 0.0, 1.0, 1.0, " Hz" }, // the base defaults, given after the mode
+    };
+
+    const auto check = [&] (const char* when)
+    {
+        for (const auto& c : cases)
+        {
+            EXPECT_EQ (number (c.name, "min"), c.min) << c.name << " " << when;
+            EXPECT_EQ (number (c.name, "max"), c.max) << c.name << " " << when;
+            EXPECT_EQ (number (c.name, "stepSize"), c.step) << c.name << " " << when;
+            EXPECT_EQ (text (c.name, "suffix"), c.suffix) << c.name << " " << when;
+        }
+    };
+
+    compile (script);
+    check ("after the first compile");
+    compile (script);
+    check ("after a recompile");
+    content().rebuildComponentListFromValueTree();
+    check ("after a rebuild");
+    compile (script);
+    check ("after a compile of the rebuilt list");
+}
+
 TEST_F (Sliders, FrequencyModeGivesAWorkingSkewedRange)
 {
     compile ("const var f = Content.addKnob(\"F\", 0, 0);\nf.setMode(\"Frequency\");\n");
