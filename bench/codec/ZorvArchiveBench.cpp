@@ -17,8 +17,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
-
 #include <memory>
 
 namespace zorvArchiveBench
@@ -32,14 +30,6 @@ constexpr double sampleRate = 44100.0;
 [[noreturn]] void failLoudly (const juce::String& why)
 {
     ovra::bench::failLoudly ("ZorvArchiveBench", why);
-}
-
-double childSeconds()
-{
-    rusage usage {};
-    getrusage (RUSAGE_CHILDREN, &usage);
-    return (double) usage.ru_utime.tv_sec + (double) usage.ru_utime.tv_usec * 1.0e-6 + (double) usage.ru_stime.tv_sec
-           + (double) usage.ru_stime.tv_usec * 1.0e-6;
 }
 
 struct Corpus
@@ -141,7 +131,7 @@ double extractOnce (const Corpus& c)
 
 double flacDecodeOnce (const Corpus& c)
 {
-    const auto before = childSeconds();
+    const auto before = ovra::bench::childSeconds();
 
     for (int e = 0; e < c.flacFiles.size(); ++e)
     {
@@ -158,7 +148,7 @@ double flacDecodeOnce (const Corpus& c)
         wav.deleteFile();
     }
 
-    return childSeconds() - before;
+    return ovra::bench::childSeconds() - before;
 }
 } // namespace
 

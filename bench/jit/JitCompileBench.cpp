@@ -8,8 +8,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
-
 namespace jitCompileBench
 {
 
@@ -18,13 +16,6 @@ using namespace tumo::jit;
 [[noreturn]] void failLoudly (const juce::String& why)
 {
     ovra::bench::failLoudly ("jit_bench", why);
-}
-
-double childSeconds()
-{
-    rusage u {};
-    getrusage (RUSAGE_CHILDREN, &u);
-    return (double) u.ru_utime.tv_sec + (double) u.ru_stime.tv_sec + ((double) u.ru_utime.tv_usec + (double) u.ru_stime.tv_usec) * 1.0e-6;
 }
 
 /** One function of about ten lines: branches, a ternary, casts, a class variable and a constant. */
@@ -97,7 +88,7 @@ double compilePeer (const juce::File& folder, const juce::String& program)
     const auto object = folder.getChildFile ("program.so");
     source.replaceWithText (asCpp (program));
 
-    const auto before = childSeconds();
+    const auto before = ovra::bench::childSeconds();
     juce::ChildProcess process;
     const juce::StringArray command { "g++", "-O2", "-shared", "-fPIC", "-o", object.getFullPathName(), source.getFullPathName() };
 
@@ -109,7 +100,7 @@ double compilePeer (const juce::File& folder, const juce::String& program)
     if (! process.waitForProcessToFinish (120000) || process.getExitCode() != 0)
         failLoudly ("g++ failed: " + output);
 
-    return childSeconds() - before;
+    return ovra::bench::childSeconds() - before;
 }
 
 void CompileBesideGcc (benchmark::State& state)

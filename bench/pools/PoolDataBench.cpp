@@ -58,19 +58,10 @@ double peakMegabytes()
     return (double) usage.ru_maxrss / 1024.0;
 }
 
-/** CPU seconds of the child processes waited for so far. */
-double childSeconds()
-{
-    rusage usage {};
-    getrusage (RUSAGE_CHILDREN, &usage);
-    return (double) usage.ru_utime.tv_sec + (double) usage.ru_utime.tv_usec * 1.0e-6 + (double) usage.ru_stime.tv_sec
-           + (double) usage.ru_stime.tv_usec * 1.0e-6;
-}
-
 /** Runs a program to its end and returns its CPU seconds. */
 double runPeer (const juce::StringArray& command)
 {
-    const auto before = childSeconds();
+    const auto before = ovra::bench::childSeconds();
     juce::ChildProcess process;
 
     if (! process.start (command, juce::ChildProcess::wantStdErr))
@@ -81,7 +72,7 @@ double runPeer (const juce::StringArray& command)
     if (! process.waitForProcessToFinish (120000) || process.getExitCode() != 0)
         failLoudly (command.joinIntoString (" ") + " failed: " + output);
 
-    return childSeconds() - before;
+    return ovra::bench::childSeconds() - before;
 }
 
 /** Recorded instruments are neither noise nor pure tones: a few partials with a decay and a little

@@ -9,7 +9,6 @@
 #include <benchmark/benchmark.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -158,14 +157,6 @@ Score scoreOurs (const Material& m)
     return s;
 }
 
-double childCpuSeconds()
-{
-    rusage usage {};
-    getrusage (RUSAGE_CHILDREN, &usage);
-    return (double) usage.ru_utime.tv_sec + (double) usage.ru_stime.tv_sec
-           + ((double) usage.ru_utime.tv_usec + (double) usage.ru_stime.tv_usec) * 1.0e-6;
-}
-
 juce::File writeWav (const Material& m, size_t numBlocks, const juce::File& file)
 {
     file.deleteFile();
@@ -191,12 +182,12 @@ std::vector<double> runAubio (const juce::File& wav, double& cpuSeconds)
     juce::ChildProcess aubio;
     const juce::StringArray command { "aubiopitch", "-i", wav.getFullPathName(), "-B", juce::String (pitchBlock), "-H",
                                       juce::String (pitchBlock), "-p", "yinfft", "-s", "-90" };
-    const double before = childCpuSeconds();
+    const double before = ovra::bench::childSeconds();
     if (! aubio.start (command))
         failPitchBench ("aubiopitch not found: scripts/setup installs aubio-tools");
     const auto output = aubio.readAllProcessOutput();
     aubio.waitForProcessToFinish (60000);
-    cpuSeconds = childCpuSeconds() - before;
+    cpuSeconds = ovra::bench::childSeconds() - before;
     if (aubio.getExitCode() != 0)
         failPitchBench ("aubiopitch failed: " + output);
 

@@ -36,7 +36,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -55,14 +54,6 @@ constexpr int numMemorySamples = 256;
 [[noreturn]] void failLoudly (const juce::String& why)
 {
     ovra::bench::failLoudly ("SamplerVoiceBench", why);
-}
-
-double childSeconds()
-{
-    rusage usage {};
-    getrusage (RUSAGE_CHILDREN, &usage);
-    return (double) usage.ru_utime.tv_sec + (double) usage.ru_utime.tv_usec * 1.0e-6 + (double) usage.ru_stime.tv_sec
-           + (double) usage.ru_stime.tv_usec * 1.0e-6;
 }
 
 juce::int64 residentBytes()
@@ -147,7 +138,6 @@ struct Material
         return file;
     }
 
-
     const ovra::bench::ScopedBenchHome scopedHome;
     const juce::File home = scopedHome.getFile();
     juce::File samples, fluidsynth, soundFontFile, mapFile, midiFile, silentFile;
@@ -227,7 +217,7 @@ double runFluidsynth (int blockSize, const juce::File& midiFile)
     const juce::StringArray command { mat.fluidsynth.getFullPathName(), "-ni", "-q", "-R", "0", "-C", "0", "-r", "44100",
                                       "-z", juce::String (blockSize), "-F", out.getFullPathName(), mat.soundFontFile.getFullPathName(),
                                       midiFile.getFullPathName() };
-    const auto before = childSeconds();
+    const auto before = ovra::bench::childSeconds();
     juce::ChildProcess process;
 
     if (! process.start (command, juce::ChildProcess::wantStdErr))
@@ -238,7 +228,7 @@ double runFluidsynth (int blockSize, const juce::File& midiFile)
     if (! process.waitForProcessToFinish (60000) || process.getExitCode() != 0 || out.getSize() < 1000)
         failLoudly ("fluidsynth failed: " + messages);
 
-    return childSeconds() - before;
+    return ovra::bench::childSeconds() - before;
 }
 
 void StreamingVoicesPerCore (benchmark::State& state)

@@ -15,8 +15,6 @@
 #include <benchmark/benchmark.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 
-#include <sys/resource.h>
-
 #include <cstdio>
 #include <memory>
 #include <random>
@@ -29,14 +27,6 @@ constexpr int numSamples = 60 * 44100;
 [[noreturn]] void failLoudly (const juce::String& why)
 {
     ovra::bench::failLoudly ("FileAudioWriteBench", why);
-}
-
-double childSeconds()
-{
-    rusage usage {};
-    getrusage (RUSAGE_CHILDREN, &usage);
-    return (double) usage.ru_utime.tv_sec + (double) usage.ru_utime.tv_usec * 1.0e-6 + (double) usage.ru_stime.tv_sec
-           + (double) usage.ru_stime.tv_usec * 1.0e-6;
 }
 
 juce::String findSox()
@@ -129,7 +119,7 @@ double writeSox (const Corpus& c, const juce::String& sox, const juce::String& n
 
     command.add (target.getFullPathName());
 
-    const auto before = childSeconds();
+    const auto before = ovra::bench::childSeconds();
     juce::ChildProcess process;
 
     if (! process.start (command, juce::ChildProcess::wantStdErr))
@@ -140,7 +130,7 @@ double writeSox (const Corpus& c, const juce::String& sox, const juce::String& n
     if (! process.waitForProcessToFinish (300000) || process.getExitCode() != 0)
         failLoudly (command.joinIntoString (" ") + " failed: " + output);
 
-    return childSeconds() - before;
+    return ovra::bench::childSeconds() - before;
 }
 
 /** Both sides must have written the whole length. */
