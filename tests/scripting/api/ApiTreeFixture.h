@@ -64,24 +64,7 @@ struct ApiTree
         at once when audio does not run; otherwise renders until the compile has finished. */
     JavascriptProcessor::CompileOutcome compile (const juce::String& onInit, const juce::String& callbacks = {})
     {
-        p->snippetAt (0)->replaceText (onInit);
-        const char* names[] = { "onNoteOn", "onNoteOff", "onController", "onTimer", "onControl" };
-
-        for (int i = 0; i < 5; ++i)
-        {
-            const auto start = callbacks.indexOf ("function " + juce::String (names[i]) + "(");
-
-            if (start < 0)
-                continue;
-
-            auto next = callbacks.length();
-
-            for (int j = 0; j < 5; ++j)
-                if (const auto other = callbacks.indexOf (start + 1, "function " + juce::String (names[j]) + "("); other > start)
-                    next = juce::jmin (next, other);
-
-            p->snippetAt (i + 1)->replaceText (callbacks.substring (start, next));
-        }
+        setMidiScriptSnippets (*p, onInit, callbacks);
 
         auto outcome = std::make_shared<JavascriptProcessor::CompileOutcome> (JavascriptProcessor::CompileOutcome { juce::Result::fail ("not finished"), -1 });
         auto done = std::make_shared<std::atomic<bool>> (false);

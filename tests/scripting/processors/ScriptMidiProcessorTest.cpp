@@ -65,30 +65,7 @@ struct ScriptTree
     /** Compiles before audio runs (the compile then finishes within the call). */
     JavascriptProcessor::CompileOutcome compile (const juce::String& onInit, const juce::String& callbacks)
     {
-        p->snippetAt (0)->replaceText (onInit);
-
-        // Every callback's text goes into its own snippet.
-        const char* names[] = { "onNoteOn", "onNoteOff", "onController", "onTimer", "onControl" };
-
-        for (int i = 0; i < 5; ++i)
-        {
-            const auto start = callbacks.indexOf ("function " + juce::String (names[i]) + "(");
-
-            if (start < 0)
-                continue;
-
-            auto next = callbacks.length();
-
-            for (int j = 0; j < 5; ++j)
-            {
-                const auto other = callbacks.indexOf (start + 1, "function " + juce::String (names[j]) + "(");
-
-                if (other > start)
-                    next = juce::jmin (next, other);
-            }
-
-            p->snippetAt (i + 1)->replaceText (callbacks.substring (start, next));
-        }
+        setMidiScriptSnippets (*p, onInit, callbacks);
 
         JavascriptProcessor::CompileOutcome outcome { juce::Result::fail ("not finished"), -1 };
         p->requestCompile ([&outcome] (const JavascriptProcessor::CompileOutcome& o) { outcome = o; });

@@ -232,6 +232,30 @@ struct AnsweringDialogs : public ModalDialogs::Handler
     ModalDialogs::ScopedHandler scope;
 };
 
+/** Puts onInit into the first snippet and each callback of the text (each starting with
+    "function <name>(") into its own snippet of a MIDI script processor. */
+inline void setMidiScriptSnippets (JavascriptProcessor& p, const juce::String& onInit, const juce::String& callbacks)
+{
+    p.snippetAt (0)->replaceText (onInit);
+    const char* names[] = { "onNoteOn", "onNoteOff", "onController", "onTimer", "onControl" };
+
+    for (int i = 0; i < 5; ++i)
+    {
+        const auto start = callbacks.indexOf ("function " + juce::String (names[i]) + "(");
+
+        if (start < 0)
+            continue;
+
+        auto next = callbacks.length();
+
+        for (int j = 0; j < 5; ++j)
+            if (const auto other = callbacks.indexOf (start + 1, "function " + juce::String (names[j]) + "("); other > start)
+                next = juce::jmin (next, other);
+
+        p.snippetAt (i + 1)->replaceText (callbacks.substring (start, next));
+    }
+}
+
 /** The onControl callback that records the component's "text" (its name unless set). */
 inline juce::String recordingOnControl()
 {
