@@ -4,6 +4,7 @@
 // and the ratios juce/ours and duk/ours (above 1: ours is faster). The benchmark fails when duktape
 // is missing or when an engine computes a different result.
 #include "scripting/engine/OvraJavascriptEngine.h"
+#include "scripting/engine/ScriptCallArguments.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_core/juce_core.h>
@@ -119,7 +120,7 @@ struct Engines
     {
         const auto start = threadSeconds();
         juce::Result r = juce::Result::ok();
-        auto v = ours.callExternalFunction (oursFunction, juce::var::NativeFunctionArgs ({}, nullptr, 0), &r);
+        auto v = ours.callExternalFunction (oursFunction, ovra::ScriptCallArguments(), &r);
         const auto elapsed = threadSeconds() - start;
 
         if (r.failed())
@@ -133,7 +134,7 @@ struct Engines
     {
         const auto start = threadSeconds();
         juce::Result r = juce::Result::ok();
-        auto v = juceEngine.callFunction ("run", juce::var::NativeFunctionArgs ({}, nullptr, 0), &r);
+        auto v = juceEngine.callFunction ("run", ovra::ScriptCallArguments(), &r);
         const auto elapsed = threadSeconds() - start;
 
         if (r.failed())

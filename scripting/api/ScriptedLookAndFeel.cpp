@@ -1,6 +1,7 @@
 #include "scripting/api/ScriptedLookAndFeel.h"
 
 #include "scripting/engine/OvraJavascriptEngine.h"
+#include "scripting/engine/ScriptCallArguments.h"
 #include "scripting/processors/JavascriptProcessor.h"
 #include "vq_core/fonts/EmbeddedFonts.h"
 #include "vq_core/main/MainController.h"
@@ -144,11 +145,11 @@ juce::var ScriptedLookAndFeel::callWithObjectLocked (const juce::Identifier& fun
     const auto f = getFunction (functionName);
     auto* engine = functionEngine.get();
 
-    const Ptr keepAlive (this);
-    juce::var args[1] = { argument };
-    const juce::var::NativeFunctionArgs nfa (juce::var (this), args, 1);
+    // The call holds its "this" (this object) until the function returns.
+    const juce::var args[1] = { argument };
+    const ScriptCallArguments call (juce::var (this), args);
     juce::Result r = juce::Result::ok();
-    const auto result = engine->callExternalFunction (f, nfa, &r);
+    const auto result = engine->callExternalFunction (f, call, &r);
 
     // An error inside the function is swallowed: the caller falls back to its own values.
     return r.wasOk() ? result : juce::var();

@@ -13,6 +13,7 @@
 #include "scripting/api/ScriptedLookAndFeel.h"
 #include "scripting/api/ScriptingApiMessage.h"
 #include "scripting/api/ScriptingModuleHandles.h"
+#include "scripting/engine/ScriptCallArguments.h"
 #include "scripting/objects/MidiList.h"
 #include "scripting/objects/TimerObject.h"
 #include "scripting/processors/JavascriptMidiProcessor.h"
@@ -474,9 +475,8 @@ bool Engine::sortWithFunction (const juce::var& array, const juce::var& function
 
     auto less = [engine, &function] (const juce::var& a, const juce::var& b)
     {
-        juce::var args[2] = { a, b };
-        const juce::var::NativeFunctionArgs nfa (juce::var(), args, 2);
-        return (int) engine->callFunctionObject (function, nfa) < 0;
+        const juce::var args[2] = { a, b };
+        return (int) engine->callFunctionObject (function, ScriptCallArguments ({}, args)) < 0;
     };
 
     // Sorted in a copy: a function that fails leaves the array as it was.

@@ -2,6 +2,7 @@
 
 #include "scripting/api/GlobalServer.h"
 #include "scripting/components/ScriptComponentTypes.h"
+#include "scripting/engine/ScriptCallArguments.h"
 #include "scripting/processors/JavascriptProcessor.h"
 #include "scripting/processors/ProcessorWithScriptingContent.h"
 #include "vq_core/processor/Processor.h"
@@ -371,8 +372,7 @@ JavascriptThreadPool::Task::Function JavascriptThreadPool::createTimerTickTask (
         engine->executionTimeLimit = timerCallbackTimeLimit;
 
         auto result = juce::Result::ok();
-        const juce::var thisObject (t->getTimerThisObject());
-        engine->callExternalFunction (callback, juce::var::NativeFunctionArgs (thisObject, nullptr, 0), &result);
+        engine->callExternalFunction (callback, ScriptCallArguments (t->getTimerThisObject()), &result);
 
         if (result.failed())
             if (auto* stillThere = weakTimer.get())

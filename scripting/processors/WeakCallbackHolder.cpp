@@ -1,5 +1,6 @@
 #include "scripting/processors/WeakCallbackHolder.h"
 
+#include "scripting/engine/ScriptCallArguments.h"
 #include "scripting/processors/JavascriptProcessor.h"
 #include "scripting/processors/JavascriptThreadPool.h"
 #include "vq_core/processor/Processor.h"
@@ -188,7 +189,7 @@ juce::Result WeakCallbackHolder::operator() (SuspendableProcessor*)
         thisValue = juce::var (t);
 
     const juce::var functionValue (dynamic_cast<juce::DynamicObject*> (callable));
-    const juce::var::NativeFunctionArgs args (thisValue, arguments.getRawDataPointer(), arguments.size());
+    const ScriptCallArguments args (thisValue, arguments.getRawDataPointer(), arguments.size());
 
     lastResult = juce::Result::ok();
     e->callExternalFunction (functionValue, args, &lastResult);

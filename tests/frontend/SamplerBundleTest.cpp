@@ -52,6 +52,19 @@ int firstMismatch (const juce::AudioBuffer<float>& out, int channel, const Recor
     return -1;
 }
 
+/** The first frame that is neither the recording's value nor silence, or -1. */
+int firstWrongFrame (const juce::AudioBuffer<float>& out, int channel, const Recording& r)
+{
+    for (int i = 0; i < r.audio.getNumSamples(); ++i)
+    {
+        const float expected = (float) r.value (0, i) * (1.0f / 32767.0f);
+        if (out.getSample (channel, i) != expected && out.getSample (channel, i) != 0.0f)
+            return i;
+    }
+
+    return -1;
+}
+
 /** Renders a note-on at sample 0 and numSamples after it; paced sleeps one block length after
     each block, as a host running in real time. */
 juce::AudioBuffer<float> playNote (PluginHost& host, int note, int numSamples, bool paced)
@@ -151,11 +164,33 @@ TEST (SamplerBundle, NotesAtTheirRootKeysPlayTheRecordingsBitExactlyOfflineAndIn
             host->settle (0.05);
 
             const auto out = playNote (*host, note, length, ! offline);
-            EXPECT_EQ (firstMismatch (out, 0, r), -1);
-            EXPECT_EQ (firstMismatch (out, 1, r), -1);
 
-            // The voice ends with its sample.
-            EXPECT_EQ (out.getMagnitude (r.audio.getNumSamples(), length - r.audio.getNumSamples()), 0.0f);
+            if (offline)
+            {
+                // The loader reads inline: the whole recording, whatever the machine's load.
+                EXPECT_EQ (firstMismatch (out, 0, r), -1);
+                EXPECT_EQ (firstMismatch (out, 1, r), -1);
+
+                // The voice ends with its sample.
+                EXPECT_EQ (out.getMagnitude (r.audio.getNumSamples(), length - r.audio.getNumSamples()), 0.0f);
+            }
+            else
+            {
+                // In real time the plug-in's loading thread fills the buffers, and on a loaded
+                // machine it may be late: then the late part plays silent and the voice stops.
+                // It never plays a wrong sample: the preload (2048 frames) exactly, then each
+                // frame the recording's or silence. That every hand-over keeps up is checked in
+                // sampler_tests with a loading thread the test steps.
+                for (int ch = 0; ch < 2; ++ch)
+                {
+                    EXPECT_EQ (firstWrongFrame (out, ch, r), -1) << "channel " << ch;
+
+                    for (int i = 0; i < 2048; ++i)
+                        ASSERT_EQ (out.getSample (ch, i), (float) r.value (0, i) * (1.0f / 32767.0f)) << "channel " << ch << ", frame " << i;
+                }
+
+                EXPECT_EQ (out.getMagnitude (r.audio.getNumSamples(), length - r.audio.getNumSamples()), 0.0f);
+            }
         }
     }
 }

@@ -61,6 +61,8 @@ TEST (ModulatorSampler, NotesAtTheirRootKeysPlayTheRecordingsBitExactlyOfflineAn
         ASSERT_GT (r.audio.getNumSamples(), 2048 + 3 * 4096);
         const int length = r.audio.getNumSamples() + 2 * rig.block;
 
+        // Offline the voice reads inline; in real time the loading thread fills the buffers
+        // and the test steps it after each block, so a loaded machine cannot make it late.
         for (bool offline : { true, false })
         {
             SCOPED_TRACE (offline ? "offline" : "real time");
@@ -585,17 +587,10 @@ TEST (ModulatorSampler, PreloadRefreshesWaitWhilePreloadingIsDeferred)
     EXPECT_EQ (preload(), 4096);
 }
 
-#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
-constexpr bool sanitized = true;
-#else
-constexpr bool sanitized = false;
-#endif
-
 TEST (ModulatorSampler, ManyVoicesStreamInRealTimeWithoutLateBlocksOrAllocations)
 {
-    if (sanitized)
-        GTEST_SKIP() << "timing under a sanitizer says nothing about the real-time path";
-
+    // The loading thread is stepped after each block (SamplerRig::play), so the hand-overs of 128
+    // voices are checked whatever the machine's load; keeping up in real time is a benchmark's.
     const auto& recordings = monoRecordings();
     // Voices to spare: the voice limit keeps one free voice in reserve.
     SamplerRig rig (recordings, 44100.0, 512, 256);

@@ -19,7 +19,8 @@
 #include "vq_core/factory/ModulatorSynthChainFactoryType.h"
 #include "vq_core/main/SampleManager.h"
 
-#include <chrono>
+#include <gtest/gtest.h>
+
 #include <thread>
 
 namespace ovra::test
@@ -112,16 +113,19 @@ public:
         audio->block (block);
     }
 
-    /** Renders numSamples after the note-ons (at sample 0 of the first block); paced sleeps one
-        block length after each block, as a host running in real time. */
-    std::vector<std::vector<float>> play (const std::vector<int>& notes, int numSamples, bool paced, int velocity = 127)
+    /** Renders numSamples after the note-ons (at sample 0 of the first block). With stepLoader
+        (real-time mode), each block is followed by waiting until the loading thread has done
+        everything queued so far (stepLoader): the streaming hand-over runs as in a host whose
+        loading thread always keeps up, whatever the machine's load. Whether it keeps up in real
+        time is a figure of sampler_bench. */
+    std::vector<std::vector<float>> play (const std::vector<int>& notes, int numSamples, bool stepLoader, int velocity = 127)
     {
-        return playSpread (notes, (int) notes.size(), numSamples, paced, velocity);
+        return playSpread (notes, (int) notes.size(), numSamples, stepLoader, velocity);
     }
 
     /** The same with the note-ons spread over blocks, perBlock at a time. While countAllocations
         is set, the heap allocations of the audio callbacks are added to audioAllocations. */
-    std::vector<std::vector<float>> playSpread (const std::vector<int>& notes, int perBlock, int numSamples, bool paced, int velocity = 127)
+    std::vector<std::vector<float>> playSpread (const std::vector<int>& notes, int perBlock, int numSamples, bool stepLoader, int velocity = 127)
     {
         std::vector<std::vector<float>> out (2);
         std::vector<juce::MidiBuffer> midi;
@@ -133,14 +137,11 @@ public:
             midi.back().addEvent (juce::MidiMessage::noteOn (1, notes[i], (juce::uint8) velocity), 0);
         }
 
-        const auto blockTime = std::chrono::microseconds ((juce::int64) (1.0e6 * block / sampleRate));
-        auto due = std::chrono::steady_clock::now();
         juce::AudioSampleBuffer buffer (2, block);
         juce::MidiBuffer none;
 
         for (int done = 0, index = 0; done < numSamples; done += block, ++index)
         {
-            due += blockTime;
             auto& m = (size_t) index < midi.size() ? midi[(size_t) index] : none;
             auto& b = buffer;
             b.clear();
@@ -159,11 +160,40 @@ public:
             for (int c = 0; c < 2; ++c)
                 out[(size_t) c].insert (out[(size_t) c].end(), b.getReadPointer (c), b.getReadPointer (c) + juce::jmin (block, numSamples - done));
 
-            if (paced)
-                std::this_thread::sleep_until (due);
+            if (stepLoader)
+                stepLoadingThread();
         }
 
         return out;
+    }
+
+    /** Waits until the loading thread has run every job queued before this call: it runs jobs one
+        after the other in their order, so a marker job queued now runs after all of them. False
+        (and a test failure) if that takes longer than a minute. */
+    bool stepLoadingThread()
+    {
+        struct Marker : public SampleThreadPool::Job
+        {
+            Marker() : Job ("Test marker") {}
+            ~Marker() override { detachJob(); }
+            JobStatus runJob() override { return jobHasFinished; }
+        } marker;
+
+        mc.getSampleManager().getSampleThreadPool().addJob (&marker);
+        const auto until = juce::Time::getMillisecondCounter() + 60000;
+
+        while (marker.isQueued())
+        {
+            if (juce::Time::getMillisecondCounter() > until)
+            {
+                ADD_FAILURE() << "the loading thread did not run its jobs within a minute";
+                return false;
+            }
+
+            std::this_thread::yield();
+        }
+
+        return true;
     }
 
     /** Note-offs for all notes and blocks until every voice has ended. */

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace CorpusTest
 {
 
@@ -55,7 +57,11 @@ TEST (JitCorpus, EveryProgramWithAndWithoutInlining)
         for (size_t i = 0; i < resultsPerRun[0].size(); ++i)
             EXPECT_EQ (resultsPerRun[0][i].toString(), resultsPerRun[1][i].toString()) << p.fileName;
 
-        EXPECT_TRUE (classDataPerRun[0] == classDataPerRun[1]) << p.fileName;
+        // Sizes first: JUCE compares two empty blocks by memcmp of null pointers, which is undefined.
+        const auto& a = classDataPerRun[0];
+        const auto& b = classDataPerRun[1];
+        ASSERT_EQ (a.getSize(), b.getSize()) << p.fileName;
+        EXPECT_TRUE (a.isEmpty() || std::memcmp (a.getData(), b.getData(), a.getSize()) == 0) << p.fileName;
     }
 }
 

@@ -1,6 +1,7 @@
 #include "tests/scripting/engine/ScriptTestHelpers.h"
 #include "tests/vq_core/main/MainControllerTestHelpers.h"
 #include "scripting/engine/RootObject.h"
+#include "scripting/engine/ScriptCallArguments.h"
 #include "scripting/engine/ScriptingObject.h"
 #include "vq_core/main/CodeHandler.h"
 
@@ -51,8 +52,8 @@ TEST (ScriptObjectChecks, MisuseIsReportedToTheConsoleAndTheCallGoesOn)
 
     juce::var defined[] = { 1, 2 };
     juce::var withUndefined[] = { 1, juce::var::undefined(), juce::var::undefined() };
-    EXPECT_EQ (h.checkValidArguments (juce::var::NativeFunctionArgs ({}, defined, 2)), -1);
-    EXPECT_EQ (h.checkValidArguments (juce::var::NativeFunctionArgs ({}, withUndefined, 3)), 1);
+    EXPECT_EQ (h.checkValidArguments (ScriptCallArguments ({}, defined, 2)), -1);
+    EXPECT_EQ (h.checkValidArguments (ScriptCallArguments ({}, withUndefined, 3)), 1);
 
     h.reportIllegalCall ("Message.getNoteNumber()", "midi");
     EXPECT_FALSE (h.checkValidObject());

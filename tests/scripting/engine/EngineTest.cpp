@@ -1,5 +1,6 @@
 #include "tests/scripting/engine/ScriptTestHelpers.h"
 #include "scripting/api/ApiClass.h"
+#include "scripting/engine/ScriptCallArguments.h"
 
 #include <atomic>
 #include <thread>
@@ -21,11 +22,11 @@ TEST (ScriptEngine, ErrorFormsOfTheEntryPoints)
     EXPECT_EQ (r.getErrorMessage(), "onTimer() - Line 4, column 16: Can't compare arrays or objects ");
 
     auto f = engine.evaluate ("thrower");
-    EXPECT_TRUE (engine.callExternalFunction (f, juce::var::NativeFunctionArgs ({}, nullptr, 0), &r).isVoid());
+    EXPECT_TRUE (engine.callExternalFunction (f, ScriptCallArguments(), &r).isVoid());
     EXPECT_EQ (r.getErrorMessage(), "Line 6, column 44: Can't compare arrays or objects ");
 
     // A plain value is no function: void and an ok result.
-    EXPECT_TRUE (engine.callExternalFunction (5, juce::var::NativeFunctionArgs ({}, nullptr, 0), &r).isVoid());
+    EXPECT_TRUE (engine.callExternalFunction (5, ScriptCallArguments(), &r).isVoid());
     EXPECT_TRUE (r.wasOk());
 
     // Errors of onInit have no callback prefix.
@@ -61,12 +62,12 @@ TEST (ScriptEngine, ForeverLoopsStopWithinTheirLimitAndTheEngineStaysUsable)
     EXPECT_TRUE (r.getErrorMessage().contains ("Execution timed out")) << r.getErrorMessage();
     EXPECT_LT (elapsed, 5000.0);
 
-    EXPECT_TRUE (engine.callExternalFunction (engine.evaluate ("spin"), juce::var::NativeFunctionArgs ({}, nullptr, 0), &r).isVoid());
+    EXPECT_TRUE (engine.callExternalFunction (engine.evaluate ("spin"), ScriptCallArguments(), &r).isVoid());
     EXPECT_TRUE (r.getErrorMessage().contains ("Execution timed out")) << r.getErrorMessage();
 
     // Unbounded recursion ends with an error instead of exhausting the native stack.
     juce::var arg (0);
-    engine.callExternalFunction (engine.evaluate ("recurse"), juce::var::NativeFunctionArgs ({}, &arg, 1), &r);
+    engine.callExternalFunction (engine.evaluate ("recurse"), ScriptCallArguments ({}, &arg, 1), &r);
     EXPECT_TRUE (r.getErrorMessage().contains ("Stack overflow")) << r.getErrorMessage();
 
     // The engine still runs scripts afterwards.

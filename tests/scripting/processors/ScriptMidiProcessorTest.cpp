@@ -11,6 +11,7 @@
 #include "vq_core/synth/ModulatorSynthVoice.h"
 #include "vq_core/threading/ScopedPerformanceCheck.h"
 
+#include <atomic>
 #include <thread>
 
 namespace ScriptMidiProcessorTest
@@ -31,7 +32,29 @@ struct ProbedMidiProcessor : public JavascriptMidiProcessor
         holder = new ScriptingObjects::ScriptingMessageHolder (this);
         getScriptEngine()->registerApiClass (holder.get());
         getScriptEngine()->registerApiClass (new HeldObject (*this));
+        getScriptEngine()->registerApiClass (new GateObject (*this));
     }
+
+    /** "Gate.isClosed()": true while the test keeps the gate closed, so a callback can run for exactly as
+        long as the test needs, whatever the machine's load; while it is closed, each call moves
+        the running callback's deadline on. */
+    struct GateObject : public ApiClass
+    {
+        explicit GateObject (ProbedMidiProcessor& p) : ApiClass (0), owner (p)
+        {
+            addFunction ("isClosed", [] (ApiClass* a) -> juce::var
+                         {
+                             auto& owner = static_cast<GateObject*> (a)->owner;
+                             const bool closed = owner.gateClosed.load();
+                             if (closed)
+                                 owner.getScriptEngine()->extendTimeout (1000);
+                             return closed;
+                         });
+        }
+
+        juce::Identifier getObjectName() const override { return "Gate"; }
+        ProbedMidiProcessor& owner;
+    };
 
     /** "Held.get()": the same holder as a value a script can pass on. */
     struct HeldObject : public ApiClass
@@ -47,6 +70,7 @@ struct ProbedMidiProcessor : public JavascriptMidiProcessor
 
     ProbeRecord probe;
     ScriptingObjects::ScriptingMessageHolder::Ptr holder;
+    std::atomic<bool> gateClosed { false };
 };
 
 /** Root, sine synthesiser with the script processor in its MIDI chain, and a host audio thread. */
@@ -300,15 +324,13 @@ TEST (ScriptMidiProcessor, AnEndlessNoteCallbackStopsInTimeWithALocatedErrorAndL
                             "function onTimer()\n{\n\tProbe.record(1);\n}\n")
                      .result.wasOk());
 
-    const auto start = juce::Time::getMillisecondCounterHiRes();
+    // The block returns, the callback was stopped by its own short limit (not the 15 s default);
+    // how long that takes is measured in scripting_bench (EndlessCallback).
     t.block (noteOn (60, 0));
-    const auto elapsed = juce::Time::getMillisecondCounterHiRes() - start;
-
-    // 30 ms of script plus the block and the hand-over to the test thread.
-    EXPECT_LT (elapsed, 60.0);
     const auto error = t.p->getLastCompileResult().getErrorMessage();
     EXPECT_TRUE (error.startsWith ("onNoteOn() - Line 3")) << error;
     EXPECT_TRUE (error.contains ("Execution timed out")) << error;
+    EXPECT_EQ (t.p->getScriptEngine()->executionTimeLimit, JavascriptMidiProcessor::eventCallbackTimeLimit);
 
     // onTimer waits for a good result; the blocks go on.
     t.p->probe.clear();
@@ -323,19 +345,20 @@ TEST (ScriptMidiProcessor, AnEndlessNoteCallbackStopsInTimeWithALocatedErrorAndL
 TEST (ScriptMidiProcessor, AnEndlessTimerCallbackStopsWithinItsLimit)
 {
     ScriptTree t;
-    ASSERT_TRUE (t.compile ("Synth.startTimer(0.01);", "function onTimer()\n{\n\twhile (true) {}\n}\n").result.wasOk());
+    ASSERT_TRUE (t.compile ("Synth.startTimer(0.01);", "function onTimer()\n{\n\tProbe.record(1);\n\twhile (true) {}\n}\n").result.wasOk());
 
-    double worst = 0.0;
-
+    // A timer event in every block (10 ms against 11.6 ms blocks). The blocks all return; the
+    // first callback is stopped by the timer's own limit and the callback stays suspended, so
+    // it runs once. How long the stopped block takes is measured in scripting_bench
+    // (EndlessCallback), not here: a loaded machine stretches any wall-clock bound.
     for (int i = 0; i < 6; ++i)
-    {
-        const auto start = juce::Time::getMillisecondCounterHiRes();
         t.block();
-        worst = juce::jmax (worst, juce::Time::getMillisecondCounterHiRes() - start);
-    }
 
-    EXPECT_TRUE (t.p->getLastCompileResult().failed());
-    EXPECT_LT (worst, 25.0); // 2 ms of script in one block
+    const auto error = t.p->getLastCompileResult().getErrorMessage();
+    EXPECT_TRUE (error.startsWith ("onTimer() - Line 4")) << error;
+    EXPECT_TRUE (error.contains ("Execution timed out")) << error;
+    EXPECT_EQ (t.p->getScriptEngine()->executionTimeLimit, JavascriptMidiProcessor::timerCallbackTimeLimit);
+    EXPECT_EQ (t.p->probe.values(), "1");
 }
 
 TEST (ScriptMidiProcessor, WhileAnotherThreadIsInsideTheInterpreterEventsPassUnchangedAndAreCounted)
@@ -361,30 +384,43 @@ TEST (ScriptMidiProcessor, ALongControlCallbackNeverHoldsUpTheAudioThread)
     ScriptTree t;
     ASSERT_TRUE (t.compile ("const var k = Content.addKnob(\"K\", 0, 0);",
                             "function onNoteOn()\n{\n\tMessage.setNoteNumber(10);\n}\n"
-                            "function onControl(number, value)\n{\n\tProbe.record(\"start\");\n\twhile (true) {}\n}\n")
+                            "function onControl(number, value)\n{\n\tProbe.record(\"start\");\n\twhile (Gate.isClosed()) {}\n\tProbe.record(\"end\");\n}\n")
                      .result.wasOk());
-    // The compile's restore of the controls ran onControl (and its time limit) once already.
+    // The compile's restore of the controls ran onControl once already (through the open gate).
     t.block();
     t.p->probe.clear();
+
+    // Whatever fails below, the gate opens before the tree goes.
+    t.p->gateClosed.store (true);
+    struct OpenAtExit
+    {
+        ~OpenAtExit() { flag.store (false); }
+        std::atomic<bool>& flag;
+    } openAtExit { t.p->gateClosed };
 
     t.p->controlCallback (t.p->getContent()->getComponent (0), 1.0);
     ASSERT_TRUE (pumpUntil ([&] { return t.p->probe.size() >= 1; }));
 
-    double worst = 0.0;
-    const auto until = juce::Time::getMillisecondCounterHiRes() + 1000.0;
+    // The callback runs until the gate opens. A block that waited for it would never return
+    // here; one that ran the script would have changed the note. Every note passes unchanged
+    // and is counted as skipped.
+    const int skippedBefore = t.p->getNumSkippedEvents();
+    constexpr int numBlocks = 20;
 
-    while (juce::Time::getMillisecondCounterHiRes() < until)
+    for (int i = 0; i < numBlocks; ++i)
     {
-        const auto start = juce::Time::getMillisecondCounterHiRes();
         t.block (noteOn (60, 0));
-        worst = juce::jmax (worst, juce::Time::getMillisecondCounterHiRes() - start);
+        const auto events = t.renderedEvents();
+        EXPECT_EQ (events.size(), 1);
+        EXPECT_EQ (events.isEmpty() ? -1 : events[0].getNoteNumber(), 60) << i;
     }
 
-    // A block that waited for the callback would take its whole 3 s limit; the bound leaves
-    // room for a loaded machine descheduling the test thread.
-    EXPECT_LT (worst, 500.0);
-    EXPECT_GT (t.p->getNumSkippedEvents(), 0);
-    ASSERT_TRUE (waitForScriptThread (t.mc, t.p)); // the callback times out after 3 s
+    t.p->gateClosed.store (false);
+    ASSERT_TRUE (waitForScriptThread (t.mc, t.p));
+
+    // The callback ran to its end, so it was inside during every block.
+    EXPECT_EQ (t.p->probe.values(), "start end");
+    EXPECT_EQ (t.p->getNumSkippedEvents() - skippedBefore, numBlocks);
 }
 
 TEST (ScriptMidiProcessor, NotesMadeOffTheAudioThreadArriveAtTheNextBlockWithTheReturnedId)

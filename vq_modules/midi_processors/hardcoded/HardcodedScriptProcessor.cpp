@@ -5,6 +5,7 @@
 #include "scripting/api/ScriptingApiEngine.h"
 #include "scripting/api/ScriptingApiSampler.h"
 #include "scripting/components/ScriptingContent.h"
+#include "scripting/engine/ScriptCallArguments.h"
 #include "vq_core/data/SliderPackData.h"
 #include "vq_core/data/Table.h"
 #include "vq_core/main/MainController.h"
@@ -215,9 +216,8 @@ ScriptingApi::Content::ScriptComponent* HardcodedScriptProcessor::addLabel (cons
 
 void HardcodedScriptProcessor::invokeContent (const char* method, const juce::var& argument)
 {
-    const juce::var self (content);
-    juce::var args[] = { argument };
-    content->invokeMethod (juce::Identifier (method), juce::var::NativeFunctionArgs (self, args, 1));
+    const juce::var args[] = { argument };
+    content->invokeMethod (juce::Identifier (method), ScriptCallArguments (juce::var (content), args));
 }
 
 void HardcodedScriptProcessor::setContentHeight (int h) { invokeContent ("setHeight", h); }
