@@ -1,6 +1,7 @@
 #include "frontend/FrontendProcessor.h"
 
 #include "frontend/ScriptedInterface.h"
+#include "scripting/processors/JavascriptMidiProcessor.h"
 #include "scripting/processors/ScriptComponentHostParameter.h"
 #include "codec/zstd/DictionaryProviders.h"
 #include "codec/zstd/ZCompressor.h"
@@ -11,6 +12,7 @@
 #include "frontend/presets/UserPresetFiles.h"
 #include "frontend/presets/UserPresetHandler.h"
 #include "expansions/ExpansionHandler.h"
+#include "vq_core/main/CodeHandler.h"
 #include "vq_core/main/SampleManager.h"
 #include "vq_core/modulation/EnvelopeModulator.h"
 #include "vq_core/notification/text/BoundedTreeReader.h"
@@ -19,6 +21,7 @@
 #include "vq_core/threading/KillStateHandler.h"
 #include "vq_core/threading/LockFreeDispatcher.h"
 #include "vq_core/tree/ProcessorIterator.h"
+#include "vq_core/util/FiniteCheck.h"
 
 namespace ovra
 {
@@ -298,6 +301,24 @@ void FrontendProcessor::releaseResources()
 void FrontendProcessor::processBlock (juce::AudioSampleBuffer& buffer, juce::MidiBuffer& midi)
 {
     getHostBlockAdapter().processBlock (buffer, midi);
+    silenceIfNotFinite (buffer);
+}
+
+void FrontendProcessor::silenceIfNotFinite (juce::AudioSampleBuffer& buffer) noexcept
+{
+    bool finite = true;
+
+    for (int c = 0; c < buffer.getNumChannels(); ++c)
+        finite = allFinite (buffer.getReadPointer (c), buffer.getNumSamples()) && finite;
+
+    if (finite)
+        return;
+
+    buffer.clear();
+    numSilencedBlocks.fetch_add (1);
+
+    if (! silencedBlockReported.exchange (true))
+        getConsoleHandler().writeToConsole (silencedBlockText);
 }
 
 void FrontendProcessor::setUpExpansions (const juce::String& expansionType)
@@ -443,6 +464,12 @@ void FrontendProcessor::restoreControlData (const juce::ValueTree& v)
 JavascriptMidiProcessor* FrontendProcessor::getFrontInterfaceProcessor()
 {
     return ScriptedInterface::getFrontInterfaceProcessor (*this);
+}
+
+bool FrontendProcessor::mayRestoreModuleState (const juce::String& processorId) const
+{
+    auto* front = ScriptedInterface::getFrontInterfaceProcessor (const_cast<FrontendProcessor&> (*this));
+    return front != nullptr && front->moduleStateIds.contains (processorId);
 }
 
 juce::ValueTree FrontendProcessor::exportModuleStates()

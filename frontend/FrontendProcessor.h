@@ -71,6 +71,9 @@ public:
     /** "Modules": the states of the modules the interface script registered for user presets. */
     juce::ValueTree exportModuleStates();
 
+    /** Only the ids the front interface script registered for user presets. */
+    bool mayRestoreModuleState (const juce::String& processorId) const override;
+
     /** The plug-in's folders and the sample check. */
     FrontendHandler& getFrontendHandler() noexcept;
 
@@ -103,7 +106,20 @@ public:
     const juce::ValueTree& getCustomFonts() const noexcept { return customFonts; }
     const juce::ValueTree& getDocumentation() const noexcept { return documentation; }
 
+    /** Blocks that held a sample that is not finite and were handed to the host as silence
+        instead. Any thread. */
+    int getNumSilencedBlocks() const noexcept { return numSilencedBlocks.load(); }
+
 private:
+    /** The last check on the block handed to the host: a block with a sample that is not finite
+        becomes silence, and the first such block of the plug-in's life is reported on the console
+        (a text made beforehand, through the console's lock-free queue). Audio thread. */
+    void silenceIfNotFinite (juce::AudioSampleBuffer& buffer) noexcept;
+
+    std::atomic<int> numSilencedBlocks { 0 };
+    std::atomic<bool> silencedBlockReported { false };
+    const juce::String silencedBlockText { "The audio output held a value that is not a finite number: the block was replaced by silence" };
+
     /** Delays the suspension of the interface timers after the last editor closed. */
     struct SuspendUpdater : public juce::Timer
     {

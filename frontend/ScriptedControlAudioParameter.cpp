@@ -34,10 +34,10 @@ void unpackReport (juce::uint64 packed, int& index, float& value) noexcept
 }
 
 /** A control value as the host's 0..1; 0 for a range without extent, whose conversion would
-    divide by zero. */
+    divide by zero, and for a value that is not finite (jlimit lets NaN through). */
 float proportionOf (const juce::NormalisableRange<float>& range, float controlValue)
 {
-    if (! (range.end > range.start))
+    if (! (range.end > range.start) || ! std::isfinite (controlValue))
         return 0.0f;
 
     return juce::jlimit (0.0f, 1.0f, range.convertTo0to1 (juce::jlimit (range.start, range.end, controlValue)));
@@ -149,6 +149,10 @@ void ScriptedControlAudioParameter::setValue (float newValue)
     auto* p = processor.get();
 
     if (p == nullptr)
+        return;
+
+    // A host's NaN is no position: it is refused like any value that is not finite.
+    if (! std::isfinite (newValue))
         return;
 
     const float x = juce::jlimit (0.0f, 1.0f, newValue);

@@ -3,6 +3,9 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_graphics/juce_graphics.h>
 
+#include <cmath>
+#include <limits>
+
 namespace ovra
 {
 namespace
@@ -36,16 +39,58 @@ juce::DynamicObject* getOrCreateMetadataObject (juce::var& metadata)
     return created;
 }
 
-void loadAudioFileWithMetadata (juce::AudioFormatManager& formats, juce::InputStream* stream, juce::int64,
-                                juce::AudioBuffer<float>& buffer, juce::var* metadata)
+juce::Result checkAudioFileHeader (const juce::AudioFormatReader& reader, juce::int64 bytesPresent)
+{
+    if (reader.numChannels < 1 || reader.numChannels > (unsigned int) maxAudioFileChannels)
+        return juce::Result::fail ("the header claims " + juce::String (reader.numChannels) + " channels (1 to "
+                                   + juce::String (maxAudioFileChannels) + " are read)");
+
+    if (! std::isfinite (reader.sampleRate) || ! (reader.sampleRate > 0.0))
+        return juce::Result::fail ("the header claims the sample rate " + juce::String (reader.sampleRate));
+
+    const auto length = reader.lengthInSamples;
+
+    if (length < 0)
+        return juce::Result::fail ("the header claims a negative length");
+
+    const auto format = reader.getFormatName();
+    const bool uncompressed = format.startsWithIgnoreCase ("WAV") || format.startsWithIgnoreCase ("AIFF");
+    const auto available = juce::jmax ((juce::int64) 0, bytesPresent);
+
+    juce::int64 mostSamples;
+
+    if (uncompressed)
+    {
+        const auto frameBytes = (juce::int64) reader.numChannels * (juce::int64) juce::jmax (1u, reader.bitsPerSample / 8u);
+        mostSamples = available / frameBytes;
+    }
+    else
+    {
+        mostSamples = available > std::numeric_limits<juce::int64>::max() / 8192 ? std::numeric_limits<juce::int64>::max()
+                                                                                 : available * 8192;
+    }
+
+    if (length > mostSamples || length > (juce::int64) std::numeric_limits<int>::max())
+        return juce::Result::fail ("the header claims " + juce::String (length) + " samples, but the file holds "
+                                   + juce::String (available) + " bytes");
+
+    return juce::Result::ok();
+}
+
+juce::Result loadAudioFileWithMetadata (juce::AudioFormatManager& formats, juce::InputStream* stream, juce::int64,
+                                        juce::AudioBuffer<float>& buffer, juce::var* metadata)
 {
     if (stream == nullptr)
-        return;
+        return juce::Result::fail ("there is no file");
 
+    const auto bytesPresent = stream->getTotalLength();
     std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (std::unique_ptr<juce::InputStream> (stream)));
 
     if (reader == nullptr)
-        return;
+        return juce::Result::fail ("no audio format reads the file");
+
+    if (auto r = checkAudioFileHeader (*reader, bytesPresent); r.failed())
+        return r;
 
     const auto length = (int) juce::jlimit ((juce::int64) 0, (juce::int64) std::numeric_limits<int>::max(), reader->lengthInSamples);
     const auto numChannels = (int) reader->numChannels;
@@ -101,6 +146,8 @@ void loadAudioFileWithMetadata (juce::AudioFormatManager& formats, juce::InputSt
         object->setProperty (AudioFileMetadataIds::LoopStart, loopStart);
         object->setProperty (AudioFileMetadataIds::LoopEnd, loopEnd);
     }
+
+    return juce::Result::ok();
 }
 
 void setSampleMapMetadata (const juce::ValueTree& map, juce::var& metadata)

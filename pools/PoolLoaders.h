@@ -7,6 +7,7 @@
 namespace juce
 {
 class AudioFormatManager;
+class AudioFormatReader;
 class Image;
 } // namespace juce
 
@@ -22,15 +23,25 @@ inline const juce::Identifier LoopStart ("LoopStart");
 inline const juce::Identifier LoopEnd ("LoopEnd");
 } // namespace AudioFileMetadataIds
 
+/** The most channels an audio file of a pool may have. */
+constexpr int maxAudioFileChannels = 64;
+
+/** Whether the sizes an audio file's header claims can be true: 1..64 channels, a finite sample
+    rate above 0, and a length the bytes present can hold (for uncompressed formats one frame of
+    channels x bytes per sample for each sample; for compressed ones at most 8192 samples a byte,
+    beyond anything their frames can pack). Answers why not; nothing is allocated. */
+juce::Result checkAudioFileHeader (const juce::AudioFormatReader& reader, juce::int64 bytesPresent);
+
 /** Reads a whole audio file into buffer and its sample rate and loop points into *metadata (an
     object; an existing one is written into). The format manager owns the stream from then on (it
-    is deleted in every case). Data no reader accepts leaves buffer and metadata unchanged.
+    is deleted in every case). Data no reader accepts, or whose header checkAudioFileHeader
+    refuses, leaves buffer and metadata unchanged; the answer says why.
 
     Loops: an AIFF sustain loop counts when its play mode ("Loop0Type") is forward (1) or
     forward/backward (2) and its two markers differ; a WAV loop when its points differ and its end
     is not 0. Loop points are clamped to the file's length. */
-void loadAudioFileWithMetadata (juce::AudioFormatManager& formats, juce::InputStream* stream, juce::int64 hashCode,
-                                juce::AudioBuffer<float>& buffer, juce::var* metadata);
+juce::Result loadAudioFileWithMetadata (juce::AudioFormatManager& formats, juce::InputStream* stream, juce::int64 hashCode,
+                                        juce::AudioBuffer<float>& buffer, juce::var* metadata);
 
 /** Decodes an image (a null image when no format recognises the data), adds it to juce::ImageCache
     under the hash code, writes "Size" and, for even sizes, "Non-retina size: " into *metadata, and

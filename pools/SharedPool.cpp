@@ -4,6 +4,7 @@
 #include "codec/zstd/ZCompressor.h"
 #include "pools/PoolFileHandler.h"
 #include "pools/PoolLoaders.h"
+#include "vq_core/main/MainController.h"
 #include "vq_core/notification/text/BoundedTreeReader.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -74,7 +75,11 @@ void readPlainStream (SharedPoolBase<T>& pool, PoolEntry<T>& e, std::unique_ptr<
 {
     if constexpr (std::is_same_v<T, juce::AudioBuffer<float>>)
     {
-        loadAudioFileWithMetadata (*pool.getFormatManager(), stream.release(), e.ref.getHashCode(), e.data, &e.additionalData);
+        const auto loaded = loadAudioFileWithMetadata (*pool.getFormatManager(), stream.release(), e.ref.getHashCode(), e.data, &e.additionalData);
+
+        if (loaded.failed())
+            if (auto* mc = pool.getMainController())
+                mc->writeToConsole ("The audio file " + e.ref.getReferenceString() + " was not loaded: " + loaded.getErrorMessage());
     }
     else if constexpr (std::is_same_v<T, juce::Image>)
     {

@@ -87,7 +87,7 @@ ModulatorSampler::ModulatorSampler (MainController* mc, const juce::String& id, 
     finaliseModulationChains();
     getCrossfadeChain().disableMonophonicBufferSharing();
 
-    ModulatorSynth::setInternalAttribute (Gain, 1.0f);
+    ModulatorSynth::applyInternalAttribute (Gain, 1.0f);
 
     for (auto* pid : parameterIds)
         parameterNames.add (pid);
@@ -202,11 +202,31 @@ float ModulatorSampler::getAttribute (int index) const
     }
 }
 
-void ModulatorSampler::setInternalAttribute (int index, float newValue)
+AttributeRange ModulatorSampler::getAttributeRange (int index) const
+{
+    // Sizes and counts are allocated from: each has a stated bound.
+    switch (index)
+    {
+        case PreloadSize: return { -1.0f, (float) (1 << 24) };
+        case BufferSize: return { 0.0f, (float) (1 << 22) };
+        case VoiceAmount: return { 1.0f, (float) maxVoices };
+        case RRGroupAmount: return { 1.0f, 256.0f };
+        case SamplerRepeatMode: return { 0.0f, 8.0f };
+        case PitchTracking:
+        case OneShot:
+        case CrossfadeGroups:
+        case Purged:
+        case Reversed:
+        case UseStaticMatrix: return AttributeRange::unit();
+        default: return ModulatorSynth::getAttributeRange (index);
+    }
+}
+
+void ModulatorSampler::applyInternalAttribute (int index, float newValue)
 {
     if (index < numModulatorSynthParameters)
     {
-        ModulatorSynth::setInternalAttribute (index, newValue);
+        ModulatorSynth::applyInternalAttribute (index, newValue);
         return;
     }
 
@@ -377,7 +397,7 @@ void ModulatorSampler::restoreFromValueTree (const juce::ValueTree& v)
             channelData[i].restoreFromValueTree (channels.getChild (i));
     }
 
-    changeVoiceAmount ((int) v.getProperty ("VoiceAmount", voiceAmount.load()));
+    setInternalAttribute (VoiceAmount, prop ("VoiceAmount", voiceAmount.load()));
 
     setInternalAttribute (Reversed, prop ("Reversed", 0.0));
     setInternalAttribute (SamplerRepeatMode, prop ("SamplerRepeatMode", 0.0));
@@ -417,7 +437,7 @@ void ModulatorSampler::restoreFromValueTree (const juce::ValueTree& v)
         crossfadeTables[i]->restoreData (v.getProperty (tablePropertyName (i), "").toString());
 
     if (v.hasProperty ("VoiceLimit"))
-        ModulatorSynth::setInternalAttribute (VoiceLimit, (float) (double) v.getProperty ("VoiceLimit"));
+        ModulatorSynth::applyInternalAttribute (VoiceLimit, (float) (double) v.getProperty ("VoiceLimit"));
 }
 
 //==============================================================================
@@ -936,11 +956,11 @@ void ModulatorSampler::changeVoiceAmount (int n)
     if (n == voiceAmount.load())
         return;
 
-    voiceAmount.store (juce::jmin (n, maxVoices));
+    voiceAmount.store (juce::jlimit (1, maxVoices, n));
 
     if (getVoiceLimit() > voiceAmount.load())
     {
-        ModulatorSynth::setInternalAttribute (VoiceLimit, (float) voiceAmount.load());
+        ModulatorSynth::applyInternalAttribute (VoiceLimit, (float) voiceAmount.load());
         sendChangeMessage();
     }
 
@@ -1224,7 +1244,7 @@ void ModulatorSampler::setNumMicPositions (int n)
     const int limit = getVoiceLimit();
     voiceAmount.store (-1);
     changeVoiceAmount (amount);
-    ModulatorSynth::setInternalAttribute (VoiceLimit, (float) limit);
+    ModulatorSynth::applyInternalAttribute (VoiceLimit, (float) limit);
 
     const juce::ScopedLock sl (micLock);
 

@@ -108,7 +108,8 @@ public:
 
     ProcessorDocumentation* createDocumentation() const override;
     float getAttribute (int attributeIndex) const override;
-    void setInternalAttribute (int attributeIndex, float newValue) override;
+    AttributeRange getAttributeRange (int index) const override;
+    void applyInternalAttribute (int attributeIndex, float newValue) override;
     const Processor* getChildProcessor (int processorIndex) const override;
     Processor* getChildProcessor (int processorIndex) override;
     int getNumChildProcessors() const override { return numModulatorSamplerChains; }

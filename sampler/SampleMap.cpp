@@ -306,8 +306,8 @@ SampleMap::MonolithFileNames SampleMap::getMonolithFileNames (const juce::ValueT
     MonolithFileNames result;
     result.leavesFolder = baseName.contains ("..") || isAbsoluteSamplePath (baseName) || baseName.containsChar (':');
 
-    const int d = juce::jmax (1, map.getChild (0).getNumChildren());
-    const int n = juce::jmax ((int) map.getProperty ("MonolithSplitAmount", 0), d);
+    const int d = juce::jlimit (1, maxMonolithParts, map.getChild (0).getNumChildren());
+    const int n = juce::jmax (readMonolithSplitAmount (map.getProperty ("MonolithSplitAmount", 0)), d);
 
     for (int k = 1; k <= n; ++k)
         result.names.add (baseName + ".pfv" + juce::String (k));

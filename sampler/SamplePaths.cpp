@@ -1,5 +1,7 @@
 #include "sampler/SamplePaths.h"
 
+#include <cmath>
+
 namespace ovra::samplePaths
 {
 int lastSeparatorIndex (const juce::String& path)
@@ -52,4 +54,14 @@ juce::String getRelativeSampleName (const juce::String& path)
 
     return path;
 }
+int readMonolithSplitAmount (const juce::var& storedValue)
+{
+    const auto d = (double) storedValue;
+
+    if (! std::isfinite (d) || d < 0.0)
+        return 0;
+
+    return (int) juce::jmin (d, (double) maxMonolithParts);
+}
+
 } // namespace ovra

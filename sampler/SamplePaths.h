@@ -30,4 +30,11 @@ bool isAbsoluteSamplePath (const juce::String& path);
     name for a path with a drive letter or a leading "\"; for a "/" path of more than two parts
     its last folder and file name joined by "/"; otherwise the path itself. */
 juce::String getRelativeSampleName (const juce::String& path);
+
+/** The most monolith parts (and microphone positions) a sample map may name. */
+constexpr int maxMonolithParts = 256;
+
+/** A stored "MonolithSplitAmount" as a part count: 0 for a value that is not a finite number or
+    below 0, at most maxMonolithParts (every part is a file name and a list to fill). */
+int readMonolithSplitAmount (const juce::var& storedValue);
 } // namespace ovra

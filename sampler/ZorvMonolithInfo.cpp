@@ -70,8 +70,8 @@ void ZorvMonolithInfo::readSampleLayout (const juce::ValueTree& sampleMap)
     memoryReaders.clear();
 
     const auto firstSample = sampleMap.getChildWithName (monolithSampleType);
-    const int numMics = juce::jmax (1, firstSample.getNumChildren());
-    const int numParts = juce::jmax ((int) sampleMap.getProperty (monolithSplitAmountId, 0), numMics);
+    const int numMics = juce::jlimit (1, maxMonolithParts, firstSample.getNumChildren());
+    const int numParts = juce::jmax (readMonolithSplitAmount (sampleMap.getProperty (monolithSplitAmountId, 0)), numMics);
 
     layout.resize ((size_t) numParts);
     for (auto& list : layout)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "vq_core/util/FiniteCheck.h"
+
 #include <juce_core/juce_core.h>
 
 #include <algorithm>
@@ -60,7 +62,15 @@ public:
     float processSample (float input) noexcept
     {
         const juce::SpinLock::ScopedLockType sl (lock);
-        return processUnlocked (input);
+        const auto y = processUnlocked<false> (input, 0.0f);
+
+        if (! std::isfinite (y))
+        {
+            std::fill (buffer, buffer + N, 0.0f);
+            return 0.0f;
+        }
+
+        return y;
     }
 
     /** Audio thread: replaces each sample by its delayed value, with one lock for the whole range. */
@@ -69,7 +79,9 @@ public:
         const juce::SpinLock::ScopedLockType sl (lock);
 
         for (int i = 0; i < numSamples; ++i)
-            data[i] = processUnlocked (data[i]);
+            data[i] = processUnlocked<false> (data[i], 0.0f);
+
+        recoverIfNotFinite (data, numSamples);
     }
 
     /** Audio thread: a feedback loop around the line, with one lock for the whole range. For each
@@ -81,7 +93,9 @@ public:
         const juce::SpinLock::ScopedLockType sl (lock);
 
         for (int i = 0; i < numSamples; ++i)
-            output[i] = processUnlocked (input[i], feedback);
+            output[i] = processUnlocked<true> (input[i], feedback);
+
+        recoverIfNotFinite (output, numSamples);
     }
 
     /** Empties the line while processing is stopped (no lock). A waiting change is applied. */
@@ -142,13 +156,26 @@ private:
         position (a delay of 0) sees the input itself. */
     float readBeforeWrite (int index, float input) const noexcept { return index == writeIndex ? input : buffer[index]; }
 
-    /** Reads, then writes input + feedback x the value read (feedback 0: a plain delay). */
-    float processUnlocked (float input, float feedback = 0.0f) noexcept
+    /** A sample that is not finite left the line: it would come round again with every repeat,
+        so the line is emptied and the block becomes silence. Off the normal path. */
+    void recoverIfNotFinite (float* output, int numSamples) noexcept
+    {
+        if (allFinite (output, numSamples))
+            return;
+
+        std::fill (buffer, buffer + N, 0.0f);
+        std::fill (output, output + numSamples, 0.0f);
+    }
+
+    /** Reads, then writes the input (with feedback: input + feedback x the value read). A plain
+        delay writes the input alone, so a value read from the line never goes back into it. */
+    template <bool withFeedback>
+    float processUnlocked (float input, float feedback) noexcept
     {
         if (fadeTimeSamples == 0 || fadeCounter < 0)
         {
             const auto y = readBeforeWrite (readIndex, input);
-            buffer[writeIndex] = input + feedback * y;
+            buffer[writeIndex] = withFeedback ? input + feedback * y : input;
             writeIndex = wrap (writeIndex + 1);
             readIndex = wrap (readIndex + 1);
             return y;
@@ -158,7 +185,7 @@ private:
         const auto b = readBeforeWrite (readIndex, input);
         const auto f = (float) fadeCounter / (float) fadeTimeSamples;
         const auto y = (1.0f - f) * a + f * b;
-        buffer[writeIndex] = input + feedback * y;
+        buffer[writeIndex] = withFeedback ? input + feedback * y : input;
         writeIndex = wrap (writeIndex + 1);
         readIndex = wrap (readIndex + 1);
         oldReadIndex = wrap (oldReadIndex + 1);

@@ -5,6 +5,7 @@
 #include "dsp/filters/SimpleOnePoleSubType.h"
 
 #include <cmath>
+#include <limits>
 
 namespace ovra
 {
@@ -98,6 +99,34 @@ void applyHiCut (juce::AudioBuffer<float>& impulse, int length, double hiCutFreq
             f->render (block);
         }
     }
+}
+
+juce::Result limitImpulseRange (double fileRate, double targetRate, int numSourceSamples, juce::Range<int>& range,
+                                juce::String& shortened)
+{
+    shortened = {};
+
+    if (! std::isfinite (fileRate) || (fileRate > 0.0 && (fileRate < ImpulseBounds::minimumSampleRate || fileRate > ImpulseBounds::maximumSampleRate)))
+        return juce::Result::fail ("the impulse's sample rate " + juce::String (fileRate) + " Hz lies outside "
+                                   + juce::String (ImpulseBounds::minimumSampleRate) + " Hz to "
+                                   + juce::String (ImpulseBounds::maximumSampleRate) + " Hz");
+
+    const double rate = fileRate > 0.0 ? fileRate : targetRate;
+
+    if (range.isEmpty())
+        range = { 0, juce::jmax (0, numSourceSamples) };
+
+    // The longest source range that resamples to 60 s at the target rate.
+    const auto mostSamples = (int) juce::jmin ((double) std::numeric_limits<int>::max(), std::floor (ImpulseBounds::maximumSeconds * rate));
+
+    if (range.getLength() > mostSamples)
+    {
+        shortened = "the impulse of " + juce::String ((double) range.getLength() / rate, 1) + " s was shortened to "
+                    + juce::String (ImpulseBounds::maximumSeconds, 0) + " s";
+        range.setLength (mostSamples);
+    }
+
+    return juce::Result::ok();
 }
 
 } // namespace ovra

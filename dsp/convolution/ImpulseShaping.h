@@ -22,6 +22,22 @@ namespace ovra
 bool resampleImpulse (const juce::AudioBuffer<float>& source, juce::AudioBuffer<float>& destination,
                       const std::atomic<bool>* cancel, juce::Range<int> range, double ratio);
 
+/** The impulses a convolution takes: files at 8 kHz to 384 kHz, at most 60 s once resampled. */
+namespace ImpulseBounds
+{
+constexpr double minimumSampleRate = 8000.0;
+constexpr double maximumSampleRate = 384000.0;
+constexpr double maximumSeconds = 60.0;
+} // namespace ImpulseBounds
+
+/** Holds a file's impulse range to ImpulseBounds before it is resampled to targetRate: a file
+    rate outside them (a header's 10 Hz would make millions of samples) is refused and the range
+    left as it is; a range longer than 60 s at the target rate is shortened to 60 s, and the
+    answer says so (ok, with the note in shortened). An unknown file rate (0 or below) is taken
+    as the target rate. An empty range means the whole source of numSourceSamples. */
+juce::Result limitImpulseRange (double fileRate, double targetRate, int numSourceSamples, juce::Range<int>& range,
+                                juce::String& shortened);
+
 /** Two one-pole low-passes in series over the first length samples of both channels, 64-sample
     chunk by chunk, whose cutoff starts at 20 kHz and glides exponentially towards hiCutFrequency:
     chunk k runs at 20000 x ((1 - f / 20000) e^(-8k / length) + f / 20000) Hz, held between 20

@@ -6,6 +6,8 @@
 #include "vq_core/threading/LockHelpers.h"
 #include "vq_core/tree/ProcessorTreeOperations.h"
 
+#include <cmath>
+
 namespace ovra
 {
 namespace
@@ -85,12 +87,26 @@ void MidiControllerAutomationHandler::AutomationData::restoreFromValueTree (cons
         attribute = text.getIntValue();
     }
 
-    const double start = v.getProperty ("Start", 0.0);
-    const double end = v.getProperty ("End", 0.0);
-    const double skew = v.getProperty ("Skew", parameterRange.skew);
-    const double interval = v.getProperty ("Interval", parameterRange.interval);
-    const double fullStart = v.getProperty ("FullStart", start);
-    const double fullEnd = v.getProperty ("FullEnd", end);
+    // A stored range is outside data: a bound that is not finite, a skew that is not above 0
+    // (a NaN for every controller value) or a negative interval keeps the neutral value.
+    auto finiteOr = [&v] (const char* key, double fallback)
+    {
+        const double x = v.getProperty (key, fallback);
+        return std::isfinite (x) ? x : fallback;
+    };
+
+    const double start = finiteOr ("Start", 0.0);
+    const double end = finiteOr ("End", 0.0);
+    double skew = finiteOr ("Skew", parameterRange.skew);
+    double interval = finiteOr ("Interval", parameterRange.interval);
+    const double fullStart = finiteOr ("FullStart", start);
+    const double fullEnd = finiteOr ("FullEnd", end);
+
+    if (! (skew > 0.0))
+        skew = 1.0;
+
+    if (interval < 0.0)
+        interval = 0.0;
 
     parameterRange = juce::NormalisableRange<double> (start, end, interval, skew, false);
     fullRange = juce::NormalisableRange<double> (fullStart, fullEnd, interval, skew, false);

@@ -1,5 +1,6 @@
 #include "scripting/api/ScriptFileObjects.h"
 
+#include "pools/PoolLoaders.h"
 #include "scripting/api/GlobalServer.h"
 #include "vq_core/data/DataBase64.h"
 #include "vq_core/data/VariantBuffer.h"
@@ -454,6 +455,17 @@ bool ScriptFile::writeAudioFile (const juce::var& data, double sampleRate, int b
 
     for (const auto& m : mismatches)
         reportScriptError (m);
+
+    // The writers hold fixed channel tables that more channels overrun, and the pools read back
+    // no more than their own bound: the same bound holds here.
+    const auto numChannels = (int) channels.pointers.size();
+
+    if (numChannels < 1 || numChannels > maxAudioFileChannels)
+    {
+        reportScriptError ("Can't write " + juce::String (numChannels) + " channels: an audio file holds 1 to "
+                           + juce::String (maxAudioFileChannels));
+        return false;
+    }
 
     if (! std::isfinite (sampleRate) || sampleRate <= 0.0)
     {

@@ -5,7 +5,9 @@
 #include "scripting/dsp/DynamicDspFactory.h"
 #include "vq_core/main/MainController.h"
 #include "vq_core/processor/Processor.h"
+#include "vq_core/util/FiniteCheck.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace ovra
@@ -220,6 +222,8 @@ void DspInstance::prepareToPlay (double sampleRate, int blockSize)
         return;
 
     object->prepareToPlay (sampleRate, blockSize);
+    preparedSampleRate = sampleRate;
+    preparedBlockSize = blockSize;
     bypassBuffer.setSize (2, blockSize);
 
     // The module may have moved its arrays.
@@ -323,6 +327,7 @@ void DspInstance::processArray (const juce::Array<juce::var>& buffers)
         }
 
         object->processBlock (channels, numChannels, numSamples);
+        resetIfNotFinite (channels, numChannels, numSamples);
 
         const bool fadeIn = ! bypassed.load();
 
@@ -349,6 +354,7 @@ void DspInstance::processArray (const juce::Array<juce::var>& buffers)
         FloatSanitizers::sanitizeArray (channels[c], numSamples);
 
     object->processBlock (channels, numChannels, numSamples);
+    resetIfNotFinite (channels, numChannels, numSamples);
 
     checkSamples (DebugLogger::DspInstanceRenderingPost, channels[0], numSamples, false);
 
@@ -371,12 +377,30 @@ void DspInstance::processSingle (juce::VariantBuffer& buffer)
     FloatSanitizers::sanitizeArray (data, numSamples);
     float* channels[1] = { data };
     object->processBlock (channels, 1, numSamples);
+    resetIfNotFinite (channels, 1, numSamples);
     checkSamples (DebugLogger::DspInstanceRenderingPost, data, numSamples, false);
     FloatSanitizers::sanitizeArray (data, numSamples);
 }
 
+void DspInstance::resetIfNotFinite (float** data, int numChannels, int numSamples)
+{
+    bool finite = true;
+
+    for (int c = 0; c < numChannels; ++c)
+        finite = allFinite (data[c], numSamples) && finite;
+
+    if (finite || object == nullptr || ! (preparedSampleRate > 0.0))
+        return;
+
+    object->prepareToPlay (preparedSampleRate, preparedBlockSize);
+}
+
 void DspInstance::setParameter (int index, float newValue)
 {
+    // A value that is not finite would poison the module's state: refused, the old one stays.
+    if (! std::isfinite (newValue))
+        return;
+
     const juce::SpinLock::ScopedLockType sl (lock);
 
     if (object != nullptr && index >= 0 && index < object->getNumParameters())

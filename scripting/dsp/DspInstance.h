@@ -107,6 +107,13 @@ private:
     std::atomic<bool> bypassed { false };
     bool bypassChangePending = false;
     bool prepared = false;
+    double preparedSampleRate = 0.0;
+    int preparedBlockSize = 0;
+
+    /** A module whose output turned non-finite has a poisoned state (filters, smoothers and
+        oscillators feed their last values back): it is prepared again, which starts its state
+        afresh. Off the normal path: only after a block that held such a sample. */
+    void resetIfNotFinite (float** data, int numChannels, int numSamples);
     juce::Identifier debugId;
 
     /** The constants that view a float array of the module, by the module's constant index. */

@@ -30,7 +30,7 @@ public:
     float getAttribute (int index) const override { return getControlValue (index); }
     float getDefaultValue (int index) const override;
     juce::Identifier getIdentifierForParameterIndex (int index) const override { return getParameterIdForIndex (index); }
-    void setInternalAttribute (int index, float value) override { setControlValue (index, value); }
+    void applyInternalAttribute (int index, float value) override { setControlValue (index, value); }
 
     juce::ValueTree exportAsValueTree() const override;
     void restoreFromValueTree (const juce::ValueTree& v) override;

@@ -48,7 +48,7 @@ ScriptParameterHandler& JavascriptMasterEffect::getActiveParameterHandler() cons
 }
 
 float JavascriptMasterEffect::getAttribute (int index) const { return getActiveParameterHandler().getParameter (index); }
-void JavascriptMasterEffect::setInternalAttribute (int index, float value) { getActiveParameterHandler().setParameter (index, value); }
+void JavascriptMasterEffect::applyInternalAttribute (int index, float value) { getActiveParameterHandler().setParameter (index, value); }
 juce::Identifier JavascriptMasterEffect::getIdentifierForParameterIndex (int index) const { return getActiveParameterHandler().getParameterId (index); }
 
 juce::Array<int> JavascriptMasterEffect::getChannelIndexes() const
@@ -224,7 +224,7 @@ ScriptParameterHandler& JavascriptPolyphonicEffect::getActiveParameterHandler() 
 }
 
 float JavascriptPolyphonicEffect::getAttribute (int index) const { return getActiveParameterHandler().getParameter (index); }
-void JavascriptPolyphonicEffect::setInternalAttribute (int index, float value) { getActiveParameterHandler().setParameter (index, value); }
+void JavascriptPolyphonicEffect::applyInternalAttribute (int index, float value) { getActiveParameterHandler().setParameter (index, value); }
 juce::Identifier JavascriptPolyphonicEffect::getIdentifierForParameterIndex (int index) const { return getActiveParameterHandler().getParameterId (index); }
 
 void JavascriptPolyphonicEffect::prepareToPlay (double sampleRate, int blockSize)

@@ -49,7 +49,7 @@ public:
     int getNumChildProcessors() const override { return 0; }
 
     float getAttribute (int index) const override;
-    void setInternalAttribute (int index, float value) override;
+    void applyInternalAttribute (int index, float value) override;
     juce::Identifier getIdentifierForParameterIndex (int index) const override;
 
     void prepareToPlay (double sampleRate, int blockSize) override;
@@ -126,7 +126,7 @@ public:
     int getNumChildProcessors() const override { return 0; }
 
     float getAttribute (int index) const override;
-    void setInternalAttribute (int index, float value) override;
+    void applyInternalAttribute (int index, float value) override;
     juce::Identifier getIdentifierForParameterIndex (int index) const override;
 
     void prepareToPlay (double sampleRate, int blockSize) override;

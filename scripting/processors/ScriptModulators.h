@@ -89,7 +89,7 @@ public:
     juce::String getDescription() const override { return "Creates a scriptable modulation value at the start of the voice."; }
 
     float getAttribute (int index) const override { return getControlValue (index); }
-    void setInternalAttribute (int index, float value) override { setControlValue (index, value); }
+    void applyInternalAttribute (int index, float value) override { setControlValue (index, value); }
     juce::Identifier getIdentifierForParameterIndex (int index) const override { return getParameterIdForIndex (index); }
     const Processor* getChildProcessor (int) const override { return nullptr; }
     Processor* getChildProcessor (int) override { return nullptr; }
@@ -145,7 +145,7 @@ public:
     juce::String getDescription() const override { return "Creates a scriptable monophonic modulation signal."; }
 
     float getAttribute (int index) const override { return getNetworkOrControlValue (index); }
-    void setInternalAttribute (int index, float value) override { setNetworkOrControlValue (index, value); }
+    void applyInternalAttribute (int index, float value) override { setNetworkOrControlValue (index, value); }
     juce::Identifier getIdentifierForParameterIndex (int index) const override { return getNetworkOrControlId (index); }
     const Processor* getChildProcessor (int) const override { return nullptr; }
     Processor* getChildProcessor (int) override { return nullptr; }
@@ -207,7 +207,7 @@ public:
     bool isPolyphonic() const override { return true; }
 
     float getAttribute (int index) const override { return getNetworkOrControlValue (index); }
-    void setInternalAttribute (int index, float value) override { setNetworkOrControlValue (index, value); }
+    void applyInternalAttribute (int index, float value) override { setNetworkOrControlValue (index, value); }
     juce::Identifier getIdentifierForParameterIndex (int index) const override { return getNetworkOrControlId (index); }
     const Processor* getChildProcessor (int) const override { return nullptr; }
     Processor* getChildProcessor (int) override { return nullptr; }

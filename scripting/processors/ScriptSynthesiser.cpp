@@ -132,10 +132,10 @@ float JavascriptSynthesiser::getAttribute (int index) const
     return getActiveParameterHandler().getParameter (index - numModulatorSynthParameters);
 }
 
-void JavascriptSynthesiser::setInternalAttribute (int index, float value)
+void JavascriptSynthesiser::applyInternalAttribute (int index, float value)
 {
     if (index < numModulatorSynthParameters)
-        ModulatorSynth::setInternalAttribute (index, value);
+        ModulatorSynth::applyInternalAttribute (index, value);
     else
         getActiveParameterHandler().setParameter (index - numModulatorSynthParameters, value);
 }

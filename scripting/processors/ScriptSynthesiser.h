@@ -81,7 +81,7 @@ public:
     bool isPolyphonic() const override { return true; }
 
     float getAttribute (int index) const override;
-    void setInternalAttribute (int index, float value) override;
+    void applyInternalAttribute (int index, float value) override;
     juce::Identifier getIdentifierForParameterIndex (int index) const override;
 
     const Processor* getChildProcessor (int index) const override;

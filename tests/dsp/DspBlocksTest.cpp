@@ -9,10 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <vector>
 
 namespace ovra
 {
@@ -151,6 +153,56 @@ TEST (DelayLine, FadeTimeZeroJumpsAndClearEmpties)
     line->setDelayTimeSamples (0);
     line->processBlock (block, 4);
     EXPECT_EQ (block[3], 8.0f);
+}
+
+TEST (DelayLine, ANonFiniteSampleIsForgottenInsteadOfRecirculating)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+
+    for (float feedback : { 0.0f, 0.5f, 0.99f })
+    {
+        for (float hostile : { nan, inf, -inf })
+        {
+            SCOPED_TRACE (juce::String (feedback) + " " + juce::String (hostile));
+            auto line = std::make_unique<DelayLine<1024>>();
+            line->setFadeTimeSamples (0);
+            line->setDelayTimeSamples (100);
+
+            std::vector<float> in (64, 0.25f), out (64);
+            in[3] = hostile;
+            bool sawFinite = false;
+
+            // The value comes out once (as silence), then the line plays finite audio for good.
+            for (int block = 0; block < 40; ++block)
+            {
+                line->processBlockWithFeedback (in.data(), out.data(), 64, feedback);
+                std::fill (in.begin(), in.end(), 0.25f);
+
+                for (auto x : out)
+                    ASSERT_TRUE (std::isfinite (x)) << "block " << block;
+
+                sawFinite = sawFinite || out[63] != 0.0f;
+            }
+
+            EXPECT_TRUE (sawFinite);
+
+            // Without feedback a plain delay never writes what it read back into the line.
+            float plain[64];
+            std::fill (plain, plain + 64, 1.0f);
+            plain[0] = hostile;
+
+            for (int block = 0; block < 10; ++block)
+            {
+                line->processBlock (plain, 64);
+
+                for (auto x : plain)
+                    ASSERT_TRUE (std::isfinite (x));
+
+                std::fill (plain, plain + 64, 1.0f);
+            }
+        }
+    }
 }
 
 TEST (Smoother, OnePoleAtTheCornerOfTheSmoothingTime)

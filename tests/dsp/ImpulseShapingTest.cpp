@@ -141,4 +141,56 @@ TEST (ApplyHiCut, StartsAt20kHzAndGlidesToTheCutoff)
     EXPECT_EQ (impulse.getSample (0, 150), 1.0f);
 }
 
+TEST (LimitImpulseRange, SampleRatesOutsideTheBoundsAreRefusedAndLongImpulsesShortened)
+{
+    struct Case
+    {
+        double fileRate;
+        int numSamples;
+        bool accepted;
+        int length; // of the range afterwards
+    };
+
+    const Case cases[] = {
+        { 10.0, 4410, false, 0 },        // a header's 10 Hz: millions of samples once resampled
+        { 1.0, 4410, false, 0 },
+        { 7999.0, 4410, false, 0 },
+        { 384001.0, 4410, false, 0 },
+        { std::nan (""), 4410, false, 0 },
+        { 8000.0, 4410, true, 4410 },
+        { 384000.0, 4410, true, 4410 },
+        { 0.0, 4410, true, 4410 },       // unknown: taken as the target rate
+        { 48000.0, 48000 * 90, true, 48000 * 60 },
+        { 8000.0, 8000 * 61, true, 8000 * 60 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.fileRate) + " Hz, " + juce::String (c.numSamples) + " samples");
+        juce::Range<int> range;
+        juce::String shortened;
+        const auto r = limitImpulseRange (c.fileRate, 44100.0, c.numSamples, range, shortened);
+        EXPECT_EQ (r.wasOk(), c.accepted) << r.getErrorMessage();
+
+        if (! c.accepted)
+        {
+            EXPECT_TRUE (r.getErrorMessage().contains ("sample rate"));
+            continue;
+        }
+
+        EXPECT_EQ (range.getStart(), 0);
+        EXPECT_EQ (range.getLength(), c.length);
+        EXPECT_EQ (shortened.isNotEmpty(), c.length != c.numSamples);
+    }
+
+    // At most 60 s after resampling: a 90 s file at 48 kHz played at 44.1 kHz.
+    juce::Range<int> range;
+    juce::String shortened;
+    ASSERT_TRUE (limitImpulseRange (48000.0, 44100.0, 48000 * 90, range, shortened).wasOk());
+    juce::AudioBuffer<float> source (1, 48000 * 90), impulse (2, 0);
+    source.clear();
+    ASSERT_TRUE (resampleImpulse (source, impulse, nullptr, range, 44100.0 / 48000.0));
+    EXPECT_LE (impulse.getNumSamples(), 44100 * 60 + 1);
+}
+
 } // namespace ImpulseShapingTest

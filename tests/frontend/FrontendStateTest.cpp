@@ -8,6 +8,7 @@
 #include "frontend/FrontendProcessor.h"
 #include "frontend/automation/MacroManager.h"
 #include "frontend/presets/UserPresetHandler.h"
+#include "scripting/processors/JavascriptMidiProcessor.h"
 #include "tests/support/MessageLoop.h"
 #include "tests/support/TestPaths.h"
 #include "tests/vq_core/effects/TestEffects.h"
@@ -255,6 +256,10 @@ TEST (FrontendState, ModuleStatesRestoreOnlyProcessorsOfTheirType)
     wrongType.setProperty ("Gain", -30.0, nullptr);
     auto nobody = moduleState.createCopy();
     nobody.setProperty ("ID", "Nobody", nullptr);
+
+    // Only a module the interface registered for user presets may be restored.
+    ASSERT_NE (p.getFrontInterfaceProcessor(), nullptr);
+    p.getFrontInterfaceProcessor()->moduleStateIds = { "Output Gain" };
 
     juce::ValueTree state ("ControlData");
     juce::ValueTree modules ("Modules");

@@ -44,7 +44,7 @@ public:
     juce::String getDescription() const override { return "chain"; }
     float getAttribute (int) const override { return 1.0f; }
     float getDefaultValue (int) const override { return 1.0f; }
-    void setInternalAttribute (int, float) override {}
+    void applyInternalAttribute (int, float) override {}
     juce::Colour getColour() const override;
     juce::Path getSymbol() const override;
     const Processor* getChildProcessor (int i) const override;

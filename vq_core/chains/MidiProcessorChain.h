@@ -34,7 +34,7 @@ public:
     juce::String getDescription() const override { return "chain"; }
     float getAttribute (int) const override { return 1.0f; }
     float getDefaultValue (int) const override { return 1.0f; }
-    void setInternalAttribute (int, float) override {}
+    void applyInternalAttribute (int, float) override {}
     const Processor* getChildProcessor (int i) const override;
     Processor* getChildProcessor (int i) override;
     int getNumChildProcessors() const override;

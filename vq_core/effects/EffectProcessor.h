@@ -39,6 +39,12 @@ public:
     /** Whether the output outlives the input. */
     virtual bool hasTail() const { return false; }
 
+    /** Empties every state the effect feeds back into its output (delay lines, filter and
+        envelope states): the effect's output held a value that is not finite, and such a state
+        would carry it into every following block. The tail is dropped here; effects with other
+        recirculating state add theirs. Audio thread, off the normal path; no allocation. */
+    virtual void resetState() { clearTail(); }
+
     virtual void renderSubBlock (juce::AudioSampleBuffer& buffer, int startSample, int numSamples) = 0;
 
     /** Every event passes here before the synth handles it. */
@@ -52,6 +58,9 @@ public:
 
     /** Stereo silence test of channels 0 and 1 over a range. */
     static bool isSilent (const juce::AudioSampleBuffer& b, int startSample, int numSamples) noexcept;
+
+    /** Whether every sample of the range of every channel is finite (one add per sample). */
+    static bool isFinite (const juce::AudioSampleBuffer& b, int startSample, int numSamples) noexcept;
 
     ModulatorChain::BufferedChainList& getModulationChains() noexcept { return modChains; }
 

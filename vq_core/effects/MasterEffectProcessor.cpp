@@ -99,6 +99,15 @@ float MasterEffectProcessor::updateSoftBypass (bool shouldBeBypassed, bool useRa
     return softBypassRamp.getCurrentValue();
 }
 
+void MasterEffectProcessor::recoverIfNotFinite (juce::AudioSampleBuffer& view, int numSamples)
+{
+    if (isFinite (view, 0, numSamples))
+        return;
+
+    view.clear (0, numSamples);
+    resetState();
+}
+
 void MasterEffectProcessor::renderWholeBuffer (juce::AudioSampleBuffer& buffer)
 {
     const int state = softBypassState.load();
@@ -129,6 +138,7 @@ void MasterEffectProcessor::renderWholeBuffer (juce::AudioSampleBuffer& buffer)
         }
 
         applyEffect (view, 0, n);
+        recoverIfNotFinite (view, n);
         setTailActive (! isSilent (view, 0, n));
 
         view.applyGainRamp (0, n, start, end);
@@ -157,6 +167,7 @@ void MasterEffectProcessor::renderWholeBuffer (juce::AudioSampleBuffer& buffer)
     else
     {
         applyEffect (view, 0, n);
+        recoverIfNotFinite (view, n);
         setTailActive (! isSilent (view, 0, n));
     }
 

@@ -73,6 +73,10 @@ public:
     void restoreFromValueTree (const juce::ValueTree& v) override;
 
 private:
+    /** An output range that holds a value that is not finite becomes silence and the effect's
+        state is reset (resetState), so that one such block does not poison the following ones. */
+    void recoverIfNotFinite (juce::AudioSampleBuffer& view, int numSamples);
+
     juce::AudioSampleBuffer* workBuffer = nullptr;
     const OvraEventBuffer* eventBuffer = nullptr;
     std::atomic<int> softBypassState { Active };

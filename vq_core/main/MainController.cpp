@@ -198,8 +198,19 @@ void MainController::restoreModuleStates (const juce::ValueTree& v)
         if (p == nullptr || p->getType().toString() != child[typeId].toString())
             continue;
 
+        if (! mayRestoreModuleState (p->getId()))
+        {
+            writeToConsole ("The module state of \"" + p->getId() + "\" was not restored: the interface script did not register it for user presets");
+            continue;
+        }
+
         p->restoreFromValueTree (child);
     }
+}
+
+bool MainController::mayRestoreModuleState (const juce::String&) const
+{
+    return false;
 }
 
 bool MainController::killAndCallOnLoadingThread (const SafeFunctionCall::Function& f)

@@ -226,10 +226,16 @@ public:
     void loadUserPresetFromValueTree (const juce::ValueTree& preset);
 
     /** Restores the module states of the tree's child "Modules": each child restores the
-        processor whose id equals its "ID", when that processor's type equals its "Type"; other
-        children are skipped. Only while the audio thread renders nothing: inside a host-state
-        restore (its flag raised) or a job that runs with the audio suspended. */
+        processor whose id equals its "ID", when that processor's type equals its "Type" and
+        mayRestoreModuleState allows the id; other children are skipped (a refused id is named on
+        the console). Only while the audio thread renders nothing: inside a host-state restore
+        (its flag raised) or a job that runs with the audio suspended. */
     void restoreModuleStates (const juce::ValueTree& v);
+
+    /** Whether a "Modules" child may restore the processor with this id: only the modules the
+        interface script registered for export. None here (no interface script); the plug-in
+        answers its interface's list. Message thread. */
+    virtual bool mayRestoreModuleState (const juce::String& processorId) const;
 
     /** Set by operations that change what the host saves with its project (a user-preset load). */
     void setStateChanged() noexcept { stateChanged.store (true); }

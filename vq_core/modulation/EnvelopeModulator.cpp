@@ -38,7 +38,7 @@ float EnvelopeModulator::getDefaultValue (int index) const
     return index == Retrigger ? 1.0f : 0.0f;
 }
 
-void EnvelopeModulator::setInternalAttribute (int index, float newValue)
+void EnvelopeModulator::applyInternalAttribute (int index, float newValue)
 {
     if (index == Monophonic)
     {

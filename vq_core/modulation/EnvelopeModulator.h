@@ -46,7 +46,7 @@ public:
 
     float getAttribute (int index) const override;
     float getDefaultValue (int index) const override;
-    void setInternalAttribute (int index, float newValue) override;
+    void applyInternalAttribute (int index, float newValue) override;
 
     void prepareToPlay (double sampleRate, int samplesPerBlock) override;
 

@@ -52,7 +52,7 @@ public:
     juce::String getName() const override { return "Modulator Chain"; }
     juce::String getDescription() const override { return "chain"; }
     float getAttribute (int) const override { return -1.0f; }
-    void setInternalAttribute (int, float) override {}
+    void applyInternalAttribute (int, float) override {}
     juce::Colour getColour() const override;
     const Processor* getChildProcessor (int i) const override;
     Processor* getChildProcessor (int i) override;

@@ -2,6 +2,7 @@
 
 #include "vq_core/main/MainController.h"
 #include "vq_core/processor/ProcessorNotifications.h"
+#include "vq_core/threading/KillStateHandler.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -103,9 +104,33 @@ juce::Identifier Processor::getIdentifierForParameterIndex (int attributeIndex) 
     return {};
 }
 
+AttributeRange Processor::getAttributeRange (int) const
+{
+    return AttributeRange::any();
+}
+
+bool Processor::setInternalAttribute (int attributeIndex, float newValue)
+{
+    if (! std::isfinite (newValue))
+    {
+        // The console allocates: the audio thread (a script callback) refuses silently.
+        if (auto* mc = getMainController())
+            if (mc->getKillStateHandler().getCurrentThread() != MainController::KillStateHandler::AudioThread)
+                mc->writeToConsole ("\"" + getId() + "\": the value " + juce::String (newValue) + " of the attribute \""
+                                    + getIdentifierForParameterIndex (attributeIndex).toString() + "\" (" + juce::String (attributeIndex)
+                                    + ") is not a finite number and was refused");
+
+        return false;
+    }
+
+    applyInternalAttribute (attributeIndex, getAttributeRange (attributeIndex).clip (newValue));
+    return true;
+}
+
 void Processor::setAttribute (int attributeIndex, float newValue, juce::NotificationType notifyEditor)
 {
-    setInternalAttribute (attributeIndex, newValue);
+    if (! setInternalAttribute (attributeIndex, newValue))
+        return;
 
     if (notifyEditor != juce::dontSendNotification)
         sendChangeMessage();

@@ -3,6 +3,7 @@
 #include "vq_core/notification/broadcasters/SafeChangeBroadcaster.h"
 #include "vq_core/data/ControlledObject.h"
 #include "vq_core/data/RestorableObject.h"
+#include "vq_core/processor/AttributeRange.h"
 #include "vq_core/threading/SuspendableProcessor.h"
 
 #include <juce_data_structures/juce_data_structures.h>
@@ -107,8 +108,17 @@ public:
     /** The identifier of an attribute, or the null identifier outside the registered ones. */
     virtual juce::Identifier getIdentifierForParameterIndex (int attributeIndex) const;
 
-    /** Stores an attribute value without notification. */
-    virtual void setInternalAttribute (int attributeIndex, float newValue) = 0;
+    /** The range of an attribute (any finite value here). Subclasses answer the range their
+        attribute table states, or a safe bound where none is stated (sizes, counts, factors). */
+    virtual AttributeRange getAttributeRange (int attributeIndex) const;
+
+    /** The one range rule of every attribute set, whether from a restored state, a preset, a script
+        handle, the host or the processor's own code: a value that is not finite is refused (the
+        old value stays, and off the audio thread the console says why); any other value is
+        clipped to getAttributeRange and handed to applyInternalAttribute. Stores without
+        notification; answers false when the value was refused. Any thread the subclass's
+        attribute allows (the audio thread for script callbacks: no allocation then). */
+    bool setInternalAttribute (int attributeIndex, float newValue);
 
     /** setInternalAttribute, then an asynchronous change message unless told not to notify. */
     void setAttribute (int attributeIndex, float newValue, juce::NotificationType notifyEditor);
@@ -230,6 +240,11 @@ public:
     const juce::Result& getLastRestoreResult() const noexcept { return lastRestoreResult; }
 
 protected:
+    /** Stores an attribute value that the range rule accepted (finite, within
+        getAttributeRange). Only setInternalAttribute calls it, or a subclass handing a value on
+        to its base class's store. */
+    virtual void applyInternalAttribute (int attributeIndex, float newValue) = 0;
+
     /** Tells the bypass listeners the current bypass state again, for subclasses whose place in
         their chain depends on a flag of their own (an envelope switched to monophonic). */
     void sendBypassListenerNotifications();

@@ -39,7 +39,7 @@ juce::Identifier MainProcessor::getIdentifierForParameterIndex (int index) const
     return {};
 }
 
-void MainProcessor::setInternalAttribute (int index, float newValue)
+void MainProcessor::applyInternalAttribute (int index, float newValue)
 {
     if (auto* p = parameters[index])
         p->setValue (newValue);

@@ -42,7 +42,7 @@ public:
     /** The parameter's id; the empty identifier outside the list. */
     juce::Identifier getIdentifierForParameterIndex (int index) const override;
     /** The parameter's setValue; ignored outside the list. */
-    void setInternalAttribute (int index, float newValue) override;
+    void applyInternalAttribute (int index, float newValue) override;
 
     /** Calls eventHook, then queues a copy for the event listeners (when there are any). */
     void processEvent (OvraEvent& e) override;

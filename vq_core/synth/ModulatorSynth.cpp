@@ -212,7 +212,20 @@ float ModulatorSynth::getDefaultValue (int index) const
     }
 }
 
-void ModulatorSynth::setInternalAttribute (int index, float newValue)
+AttributeRange ModulatorSynth::getAttributeRange (int index) const
+{
+    switch (index)
+    {
+        // a linear gain: +24 dB at most
+        case Gain: return { 0.0f, 16.0f };
+        case Balance: return { -1.0f, 1.0f };
+        case VoiceLimit: return { 1.0f, (float) maxVoices };
+        case KillFadeTime: return { 0.0f, 60000.0f };
+        default: return AttributeRange::any();
+    }
+}
+
+void ModulatorSynth::applyInternalAttribute (int index, float newValue)
 {
     switch (index)
     {

@@ -38,7 +38,16 @@ float AnalyserEffect::getAttribute (int index) const
     }
 }
 
-void AnalyserEffect::setInternalAttribute (int index, float value)
+AttributeRange AnalyserEffect::getAttributeRange (int index) const
+{
+    // The ring buffer is sized on the message thread from this: 2^22 samples is the stated bound.
+    if (index == BufferSize)
+        return { 0.0f, (float) (1 << 22) };
+
+    return index == PreviewType ? AttributeRange (0.0f, 16.0f) : AttributeRange::any();
+}
+
+void AnalyserEffect::applyInternalAttribute (int index, float value)
 {
     switch (index)
     {

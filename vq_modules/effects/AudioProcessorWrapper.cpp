@@ -117,7 +117,7 @@ float AudioProcessorWrapper::getDefaultValue (int index) const
     return 0.0f;
 }
 
-void AudioProcessorWrapper::setInternalAttribute (int index, float value)
+void AudioProcessorWrapper::applyInternalAttribute (int index, float value)
 {
     const juce::ScopedLock sl (wrapperLock);
 

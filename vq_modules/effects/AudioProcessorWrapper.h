@@ -50,7 +50,7 @@ public:
         not have). */
     float getAttribute (int index) const override;
     float getDefaultValue (int index) const override;
-    void setInternalAttribute (int index, float value) override;
+    void applyInternalAttribute (int index, float value) override;
 
     /** The "Wet Amount" chain, for any index. */
     const Processor* getChildProcessor (int index) const override;

@@ -1,5 +1,6 @@
 #include "vq_modules/effects/ChorusEffect.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace ovra
@@ -50,7 +51,14 @@ float ChorusEffect::getAttribute (int index) const
     }
 }
 
-void ChorusEffect::setInternalAttribute (int index, float value)
+AttributeRange ChorusEffect::getAttributeRange (int index) const
+{
+    // Rate, width, feedback and delay are normalised amounts (the feedback coefficient stays
+    // within -0.95..0.95 over 0..1).
+    return index >= 0 && index < numParameters ? AttributeRange::unit() : AttributeRange::any();
+}
+
+void ChorusEffect::applyInternalAttribute (int index, float value)
 {
     switch (index)
     {
@@ -108,6 +116,16 @@ void ChorusEffect::updateCoefficients() noexcept
     }
 
     feedbackCoefficient = feedback.load() * 1.9f - 0.95f;
+}
+
+void ChorusEffect::resetState()
+{
+    for (auto* ring : { leftRing.get(), rightRing.get() })
+        if (ring != nullptr)
+            std::fill (ring, ring + ringSize, 0.0f);
+
+    leftState = rightState = 0.0f;
+    phase = 0.0f;
 }
 
 void ChorusEffect::applyEffect (juce::AudioSampleBuffer& buffer, int startSample, int numSamples)

@@ -41,10 +41,12 @@ public:
 
     float getAttribute (int index) const override;
     float getDefaultValue (int) const override { return 1.0f; }
-    void setInternalAttribute (int index, float value) override;
+    AttributeRange getAttributeRange (int index) const override;
+    void applyInternalAttribute (int index, float value) override;
 
 
     void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+    void resetState() override;
     void applyEffect (juce::AudioSampleBuffer& buffer, int startSample, int numSamples) override;
 
 

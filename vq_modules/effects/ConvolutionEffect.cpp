@@ -1,6 +1,7 @@
 #include "vq_modules/effects/ConvolutionEffect.h"
 
 #include "dsp/convolution/ImpulseShaping.h"
+#include "vq_core/main/MainController.h"
 #include "vq_core/threading/ScopedPerformanceCheck.h"
 
 #include <cmath>
@@ -106,7 +107,24 @@ float ConvolutionEffect::getDefaultValue (int index) const
     }
 }
 
-void ConvolutionEffect::setInternalAttribute (int index, float value)
+AttributeRange ConvolutionEffect::getAttributeRange (int index) const
+{
+    switch (index)
+    {
+        case DryGain:
+        case WetGain:
+        case Damping: return { -100.0f, 60.0f };
+        case Latency: return { 0.0f, 65536.0f };
+        case ProcessInput:
+        case UseBackgroundThread: return AttributeRange::unit();
+        case Predelay: return { 0.0f, 60000.0f };
+        case HiCut: return { 20.0f, 40000.0f };
+        case FFTType: return { 0.0f, 16.0f };
+        default: return AttributeRange::any();
+    }
+}
+
+void ConvolutionEffect::applyInternalAttribute (int index, float value)
 {
     switch (index)
     {
@@ -562,6 +580,21 @@ bool ConvolutionEffect::LoadingThread::prepareImpulse()
 
     if (! (sampleRate > 0.0))
         return true; // not prepared yet: preparing asks again
+
+    juce::String shortened;
+
+    if (auto r = limitImpulseRange (fileRate, sampleRate, source.getNumSamples(), range, shortened); r.failed())
+    {
+        // The convolvers keep the impulse they had.
+        if (auto* mc = parent.getMainController())
+            mc->writeToConsole ("\"" + parent.getId() + "\": the impulse was not loaded: " + r.getErrorMessage());
+
+        return true;
+    }
+
+    if (shortened.isNotEmpty())
+        if (auto* mc = parent.getMainController())
+            mc->writeToConsole ("\"" + parent.getId() + "\": " + shortened);
 
     const double ratio = fileRate > 0.0 ? sampleRate / fileRate : 1.0;
     juce::AudioBuffer<float> impulse (2, 0);

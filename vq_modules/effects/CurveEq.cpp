@@ -88,7 +88,19 @@ float CurveEq::getAttribute (int index) const
     }
 }
 
-void CurveEq::setInternalAttribute (int index, float value)
+AttributeRange CurveEq::getAttributeRange (int index) const
+{
+    // Frequency and Q are clamped by the band and read back as set.
+    switch (index % BandOffset)
+    {
+        case Gain: return { -100.0f, 60.0f };
+        case Enabled: return AttributeRange::unit();
+        case Type: return { 0.0f, 16.0f };
+        default: return AttributeRange::any();
+    }
+}
+
+void CurveEq::applyInternalAttribute (int index, float value)
 {
     if (index < 0)
         return;

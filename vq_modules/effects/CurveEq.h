@@ -58,7 +58,8 @@ public:
 
     float getAttribute (int index) const override;
     float getDefaultValue (int) const override { return 1.0f; }
-    void setInternalAttribute (int index, float value) override;
+    AttributeRange getAttributeRange (int index) const override;
+    void applyInternalAttribute (int index, float value) override;
 
     const Processor* getChildProcessor (int) const override { return nullptr; }
     Processor* getChildProcessor (int) override { return nullptr; }

@@ -93,7 +93,25 @@ float DelayEffect::getDefaultValue (int index) const
     return getAttribute (index);
 }
 
-void DelayEffect::setInternalAttribute (int index, float value)
+AttributeRange DelayEffect::getAttributeRange (int index) const
+{
+    switch (index)
+    {
+        // milliseconds, or a tempo index while synced; the lines clamp the length to their size
+        case DelayTimeLeft:
+        case DelayTimeRight: return { 0.0f, 60000.0f };
+        // a recirculation gain of more than 1 grows without bound
+        case FeedbackLeft:
+        case FeedbackRight: return { -1.0f, 1.0f };
+        case LowPassFreq:
+        case HiPassFreq: return { 0.0f, 40000.0f };
+        case Mix:
+        case TempoSync: return AttributeRange::unit();
+        default: return AttributeRange::any();
+    }
+}
+
+void DelayEffect::applyInternalAttribute (int index, float value)
 {
     switch (index)
     {

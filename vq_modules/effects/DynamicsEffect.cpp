@@ -85,7 +85,32 @@ float DynamicsEffect::getDefaultValue (int index) const
     }
 }
 
-void DynamicsEffect::setInternalAttribute (int index, float value)
+AttributeRange DynamicsEffect::getAttributeRange (int index) const
+{
+    switch (index)
+    {
+        case GateThreshold:
+        case CompressorThreshold:
+        case LimiterThreshold: return { -100.0f, 0.0f };
+        // the ballistics divide by their times: none below 0
+        case GateAttack:
+        case GateRelease:
+        case CompressorAttack:
+        case CompressorRelease:
+        case LimiterAttack:
+        case LimiterRelease: return { 0.0f, 60000.0f };
+        // the ratio n:1 is used as 1 / n
+        case CompressorRatio: return { 1.0f, 100.0f };
+        case GateEnabled:
+        case CompressorEnabled:
+        case CompressorMakeup:
+        case LimiterEnabled:
+        case LimiterMakeup: return AttributeRange::unit();
+        default: return AttributeRange::any();
+    }
+}
+
+void DynamicsEffect::applyInternalAttribute (int index, float value)
 {
     const double v = value;
 
@@ -148,6 +173,13 @@ void DynamicsEffect::updateCompressorMakeupGain() noexcept
 void DynamicsEffect::updateLimiterMakeupGain() noexcept
 {
     limiterMakeupGain.store (limiterMakeup.load() ? makeupFactor (-limiter.getThreshold()) : 1.0f);
+}
+
+void DynamicsEffect::resetState()
+{
+    gate.reset();
+    compressor.reset();
+    limiter.reset();
 }
 
 void DynamicsEffect::prepareToPlay (double sampleRate, int samplesPerBlock)

@@ -19,7 +19,7 @@ public:
     juce::String getDescription() const override { return "A simple effect that does nothing."; }
 
     float getAttribute (int) const override { return 0.0f; }
-    void setInternalAttribute (int, float) override {}
+    void applyInternalAttribute (int, float) override {}
 
     const Processor* getChildProcessor (int) const override { return nullptr; }
     Processor* getChildProcessor (int) override { return nullptr; }

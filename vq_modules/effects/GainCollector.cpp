@@ -25,7 +25,19 @@ float GainCollector::getAttribute (int index) const
     }
 }
 
-void GainCollector::setInternalAttribute (int index, float value)
+AttributeRange GainCollector::getAttributeRange (int index) const
+{
+    switch (index)
+    {
+        case Smoothing:
+        case Attack:
+        case Release: return { 0.0f, 60000.0f };
+        case Mode: return { 0.0f, 16.0f };
+        default: return AttributeRange::any();
+    }
+}
+
+void GainCollector::applyInternalAttribute (int index, float value)
 {
     switch (index)
     {

@@ -84,7 +84,20 @@ float GainEffect::getAttribute (int index) const
     }
 }
 
-void GainEffect::setInternalAttribute (int index, float value)
+AttributeRange GainEffect::getAttributeRange (int index) const
+{
+    switch (index)
+    {
+        case Gain: return { -100.0f, 60.0f };
+        case Delay: return { 0.0f, 60000.0f };
+        case Width: return { 0.0f, 1000.0f };
+        case Balance: return { -100.0f, 100.0f };
+        case InvertPolarity: return AttributeRange::unit();
+        default: return AttributeRange::any();
+    }
+}
+
+void GainEffect::applyInternalAttribute (int index, float value)
 {
     switch (index)
     {

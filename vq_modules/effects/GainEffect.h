@@ -53,7 +53,8 @@ public:
 
     float getAttribute (int index) const override;
     float getDefaultValue (int) const override { return 0.0f; }
-    void setInternalAttribute (int index, float value) override;
+    AttributeRange getAttributeRange (int index) const override;
+    void applyInternalAttribute (int index, float value) override;
 
 
     void prepareToPlay (double sampleRate, int samplesPerBlock) override;

@@ -157,14 +157,36 @@ void BaseHarmonicFilter::exportHarmonicState (juce::ValueTree& v) const
     v.setProperty ("CrossfadeValue", getHarmonicAttribute (Crossfade), nullptr);
 }
 
+AttributeRange BaseHarmonicFilter::getHarmonicRange (int index) noexcept
+{
+    switch (index)
+    {
+        case NumFilterBands: return { 0.0f, 6.0f };
+        case QFactor: return { 0.1f, 100.0f };
+        case Crossfade: return AttributeRange::unit();
+        case SemiToneTranspose: return { -48.0f, 48.0f };
+        default: return AttributeRange::any();
+    }
+}
+
 void BaseHarmonicFilter::restoreHarmonicState (const juce::ValueTree& v)
 {
-    setHarmonicAttribute (NumFilterBands, (float) v.getProperty ("NumFilterBands", 0.0));
-    setHarmonicAttribute (QFactor, (float) v.getProperty ("QFactor", 0.0));
-    setHarmonicAttribute (SemiToneTranspose, (float) v.getProperty ("SemitoneTranspose", 0.0));
+    // The state goes through the same range rule as every attribute set: a value that is not
+    // finite keeps the current one.
+    auto restore = [this] (int index, const juce::var& value)
+    {
+        const auto x = (float) (double) value;
+
+        if (std::isfinite (x))
+            setHarmonicAttribute (index, getHarmonicRange (index).clip (x));
+    };
+
+    restore (NumFilterBands, v.getProperty ("NumFilterBands", 0.0));
+    restore (QFactor, v.getProperty ("QFactor", (double) defaultQ));
+    restore (SemiToneTranspose, v.getProperty ("SemitoneTranspose", 0.0));
     leftGains->fromBase64 (v.getProperty ("LeftSliderPackData", "").toString());
     rightGains->fromBase64 (v.getProperty ("RightSliderPackData", "").toString());
-    setHarmonicAttribute (Crossfade, (float) v.getProperty ("CrossfadeValue", (double) crossfadeValue.load()));
+    restore (Crossfade, v.getProperty ("CrossfadeValue", (double) crossfadeValue.load()));
 }
 
 //==============================================================================

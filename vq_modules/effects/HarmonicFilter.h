@@ -53,6 +53,13 @@ public:
     /** Bands in use (1, 2, 4, 8 or 16; 0 after an invalid band choice). */
     int getNumBandsInUse() const noexcept { return numBands.load(); }
 
+    /** The range rule's bounds: band choices 1..5 (anything else gives no bands, as 0 and 6 do),
+        a Q that the peak filters can use, the crossfade 0..1 and four octaves of transpose. */
+    static AttributeRange getHarmonicRange (int index) noexcept;
+
+    /** What a state without a "QFactor" restores: 0 would make every band's output NaN. */
+    static constexpr float defaultQ = 12.0f;
+
 protected:
     float getHarmonicAttribute (int index) const;
     void setHarmonicAttribute (int index, float value);
@@ -125,7 +132,8 @@ public:
 
     float getAttribute (int index) const override { return getHarmonicAttribute (index); }
     float getDefaultValue (int) const override { return 1.0f; }
-    void setInternalAttribute (int index, float value) override { setHarmonicAttribute (index, value); }
+    AttributeRange getAttributeRange (int index) const override { return getHarmonicRange (index); }
+    void applyInternalAttribute (int index, float value) override { setHarmonicAttribute (index, value); }
 
     const Processor* getChildProcessor (int) const override;
     Processor* getChildProcessor (int) override;
@@ -174,7 +182,8 @@ public:
 
     float getAttribute (int index) const override { return getHarmonicAttribute (index); }
     float getDefaultValue (int) const override { return 1.0f; }
-    void setInternalAttribute (int index, float value) override { setHarmonicAttribute (index, value); }
+    AttributeRange getAttributeRange (int index) const override { return getHarmonicRange (index); }
+    void applyInternalAttribute (int index, float value) override { setHarmonicAttribute (index, value); }
 
     const Processor* getChildProcessor (int) const override;
     Processor* getChildProcessor (int) override;

@@ -126,12 +126,12 @@ float MdaDegradeEffect::getAttribute (int index) const
     return index == DryWet ? dryWet.load() : MdaEffectWrapper::getAttribute (index);
 }
 
-void MdaDegradeEffect::setInternalAttribute (int index, float value)
+void MdaDegradeEffect::applyInternalAttribute (int index, float value)
 {
     if (index == DryWet)
         dryWet.store (value);
     else
-        MdaEffectWrapper::setInternalAttribute (index, value);
+        MdaEffectWrapper::applyInternalAttribute (index, value);
 }
 
 const Processor* MdaDegradeEffect::getChildProcessor (int) const { return modChains[0].getChain(); }
@@ -183,6 +183,13 @@ MdaLimiterEffect::MdaLimiterEffect (MainController* mc, const juce::String& id) 
 
     for (auto* name : { "Threshhold", "Output", "Attack", "Release", "Knee" })
         parameterNames.add (name);
+}
+
+AttributeRange MdaEffectWrapper::getAttributeRange (int index) const
+{
+    // Every parameter of the mda effects is a normalised amount.
+    juce::ignoreUnused (index);
+    return AttributeRange::unit();
 }
 
 } // namespace ovra

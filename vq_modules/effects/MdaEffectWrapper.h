@@ -37,7 +37,8 @@ public:
 
     float getAttribute (int index) const override { return effect->getParameter (index); }
     float getDefaultValue (int) const override { return 1.0f; }
-    void setInternalAttribute (int index, float value) override { effect->setParameter (index, value); }
+    AttributeRange getAttributeRange (int index) const override;
+    void applyInternalAttribute (int index, float value) override { effect->setParameter (index, value); }
 
     const Processor* getChildProcessor (int index) const override;
     Processor* getChildProcessor (int index) override;
@@ -90,7 +91,7 @@ public:
     static juce::Identifier getClassType() { return "Degrade"; }
 
     float getAttribute (int index) const override;
-    void setInternalAttribute (int index, float value) override;
+    void applyInternalAttribute (int index, float value) override;
 
     /** The chain, whatever the index. */
     const Processor* getChildProcessor (int) const override;

@@ -40,7 +40,18 @@ float MidiMetronome::getDefaultValue (int index) const
     }
 }
 
-void MidiMetronome::setInternalAttribute (int index, float value)
+AttributeRange MidiMetronome::getAttributeRange (int index) const
+{
+    switch (index)
+    {
+        case Enabled:
+        case NoiseAmount: return AttributeRange::unit();
+        case Volume: return { -100.0f, 60.0f };
+        default: return AttributeRange::any();
+    }
+}
+
+void MidiMetronome::applyInternalAttribute (int index, float value)
 {
     switch (index)
     {

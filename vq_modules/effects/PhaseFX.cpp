@@ -80,7 +80,19 @@ float PhaseFX::getAttribute (int index) const
     }
 }
 
-void PhaseFX::setInternalAttribute (int index, float value)
+AttributeRange PhaseFX::getAttributeRange (int index) const
+{
+    switch (index)
+    {
+        case Frequency1:
+        case Frequency2: return { 20.0f, 20000.0f };
+        case Feedback:
+        case Mix: return AttributeRange::unit();
+        default: return AttributeRange::any();
+    }
+}
+
+void PhaseFX::applyInternalAttribute (int index, float value)
 {
     switch (index)
     {

@@ -41,6 +41,15 @@ public:
         void setPosition (float v) noexcept;
         void setFeedback (float coefficient) noexcept { feedback = coefficient; }
 
+        /** Empties the all-pass stages and the feedback path. */
+        void reset() noexcept
+        {
+            for (auto& s : stages)
+                s.state = 0.0f;
+
+            feedbackState = 0.0f;
+        }
+
         /** The input plus the all-pass output. */
         float process (float x) noexcept
         {
@@ -83,7 +92,8 @@ public:
 
     float getAttribute (int index) const override;
     float getDefaultValue (int) const override { return 1.0f; }
-    void setInternalAttribute (int index, float value) override;
+    AttributeRange getAttributeRange (int index) const override;
+    void applyInternalAttribute (int index, float value) override;
 
     /** The chain, whatever the index. */
     const Processor* getChildProcessor (int) const override;
@@ -92,6 +102,7 @@ public:
     bool hasTail() const override { return false; }
 
     void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+    void resetState() override { left.reset(); right.reset(); }
     void applyEffect (juce::AudioSampleBuffer& buffer, int startSample, int numSamples) override;
 
     /** The ramp length of the frequency smoothers, in blocks. */

@@ -138,7 +138,20 @@ float PolyFilterEffect::getDefaultValue (int index) const
     }
 }
 
-void PolyFilterEffect::setInternalAttribute (int index, float value)
+AttributeRange PolyFilterEffect::getAttributeRange (int index) const
+{
+    // Frequency and Q are clamped by the filter and read back as set.
+    switch (index)
+    {
+        case Gain: return { -100.0f, 60.0f };
+        case Mode: return { 0.0f, 17.0f };
+        case Quality: return { 0.0f, 65536.0f };
+        case BipolarIntensity: return { -1.0f, 1.0f };
+        default: return AttributeRange::any();
+    }
+}
+
+void PolyFilterEffect::applyInternalAttribute (int index, float value)
 {
     auto& bank = getTargetBank();
 

@@ -29,7 +29,7 @@ public:
 
     float getAttribute (int) const override { return 1.0f; }
     float getDefaultValue (int) const override { return 1.0f; }
-    void setInternalAttribute (int, float) override {}
+    void applyInternalAttribute (int, float) override {}
 
     const Processor* getChildProcessor (int) const override { return nullptr; }
     Processor* getChildProcessor (int) override { return nullptr; }

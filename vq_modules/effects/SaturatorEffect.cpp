@@ -57,7 +57,19 @@ float SaturatorEffect::getAttribute (int index) const
     }
 }
 
-void SaturatorEffect::setInternalAttribute (int index, float value)
+AttributeRange SaturatorEffect::getAttributeRange (int index) const
+{
+    switch (index)
+    {
+        case Saturation:
+        case WetAmount: return AttributeRange::unit();
+        case PreGain:
+        case PostGain: return { -100.0f, 60.0f };
+        default: return AttributeRange::any();
+    }
+}
+
+void SaturatorEffect::applyInternalAttribute (int index, float value)
 {
     switch (index)
     {

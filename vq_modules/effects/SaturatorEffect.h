@@ -42,7 +42,8 @@ public:
 
     float getAttribute (int index) const override;
     float getDefaultValue (int index) const override { return index == WetAmount ? 1.0f : 0.0f; }
-    void setInternalAttribute (int index, float value) override;
+    AttributeRange getAttributeRange (int index) const override;
+    void applyInternalAttribute (int index, float value) override;
 
     /** The chain for every index. */
     const Processor* getChildProcessor (int) const override;

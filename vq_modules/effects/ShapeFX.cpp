@@ -146,7 +146,28 @@ float ShapeFX::getAttribute (int index) const
     }
 }
 
-void ShapeFX::setInternalAttribute (int index, float value)
+AttributeRange ShapeFX::getAttributeRange (int index) const
+{
+    switch (index)
+    {
+        case BiasLeft:
+        case BiasRight: return { -10.0f, 10.0f };
+        case HighPass:
+        case LowPass: return { 20.0f, 40000.0f };
+        case Mode: return { 0.0f, 64.0f };
+        // every factor costs a block of filtering: 16x is the stated bound
+        case Oversampling: return { 1.0f, 16.0f };
+        case Gain: return { -100.0f, 60.0f };
+        case Reduce: return { 0.0f, 1000.0f };
+        case Autogain:
+        case LimitInput:
+        case Mix:
+        case BypassFilters: return AttributeRange::unit();
+        default: return AttributeRange::any();
+    }
+}
+
+void ShapeFX::applyInternalAttribute (int index, float value)
 {
     switch (index)
     {
@@ -318,6 +339,21 @@ void ShapeFX::updateOversampling()
 }
 
 //==============================================================================
+void ShapeFX::resetState()
+{
+    for (auto* f : { &highPassLeft, &highPassRight, &lowPassLeft, &lowPassRight, &dcLeft, &dcRight })
+        f->reset();
+
+    dryDelayLeft.clear();
+    dryDelayRight.clear();
+    limiter.reset();
+
+    const juce::SpinLock::ScopedLockType sl (shaperLock);
+
+    if (oversampler != nullptr)
+        oversampler->reset();
+}
+
 void ShapeFX::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
     MasterEffectProcessor::prepareToPlay (sampleRate, samplesPerBlock);

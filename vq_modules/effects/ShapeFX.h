@@ -190,13 +190,15 @@ public:
 
     float getAttribute (int index) const override;
     float getDefaultValue (int index) const override;
-    void setInternalAttribute (int index, float value) override;
+    AttributeRange getAttributeRange (int index) const override;
+    void applyInternalAttribute (int index, float value) override;
 
     const Processor* getChildProcessor (int) const override { return nullptr; }
     Processor* getChildProcessor (int) override { return nullptr; }
     int getNumChildProcessors() const override { return 0; }
 
     void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+    void resetState() override;
     void applyEffect (juce::AudioSampleBuffer& buffer, int startSample, int numSamples) override;
 
     juce::ValueTree exportAsValueTree() const override;

@@ -39,7 +39,14 @@ float SimpleReverbEffect::getAttribute (int index) const
     return juce::isPositiveAndBelow (index, (int) numParameters) ? values[index].load() : 1.0f;
 }
 
-void SimpleReverbEffect::setInternalAttribute (int index, float value)
+AttributeRange SimpleReverbEffect::getAttributeRange (int index) const
+{
+    // Every attribute of the reverb is a normalised amount; above 1 the damping and room size
+    // make the comb filters grow without bound.
+    return index >= 0 && index < numParameters ? AttributeRange::unit() : AttributeRange::any();
+}
+
+void SimpleReverbEffect::applyInternalAttribute (int index, float value)
 {
     switch (index)
     {

@@ -79,6 +79,12 @@ void SlotFX::clearTail()
         h->clearTail();
 }
 
+void SlotFX::resetState()
+{
+    if (auto* h = hosted.load())
+        h->resetState();
+}
+
 bool SlotFX::hasTail() const
 {
     auto* h = hosted.load();

@@ -34,7 +34,7 @@ public:
     juce::String getDescription() const override { return "A placeholder for another effect that can be swapped dynamically."; }
 
     float getAttribute (int) const override { return -1.0f; }
-    void setInternalAttribute (int, float) override {}
+    void applyInternalAttribute (int, float) override {}
 
     /** The hosted effect, for any index. */
     const Processor* getChildProcessor (int) const override;
@@ -44,6 +44,7 @@ public:
 
     void prepareToPlay (double sampleRate, int samplesPerBlock) override;
 
+    void resetState() override;
     void clearTail() override;
     bool hasTail() const override;
 

@@ -40,7 +40,17 @@ float StereoEffect::getAttribute (int index) const
     }
 }
 
-void StereoEffect::setInternalAttribute (int index, float value)
+AttributeRange StereoEffect::getAttributeRange (int index) const
+{
+    switch (index)
+    {
+        case Pan: return { -100.0f, 100.0f };
+        case Width: return { 0.0f, 1000.0f };
+        default: return AttributeRange::any();
+    }
+}
+
+void StereoEffect::applyInternalAttribute (int index, float value)
 {
     switch (index)
     {

@@ -38,7 +38,8 @@ public:
 
     float getAttribute (int index) const override;
     float getDefaultValue (int index) const override { return index == Pan || index == Width ? 100.0f : 1.0f; }
-    void setInternalAttribute (int index, float value) override;
+    AttributeRange getAttributeRange (int index) const override;
+    void applyInternalAttribute (int index, float value) override;
 
     const Processor* getChildProcessor (int index) const override;
     Processor* getChildProcessor (int index) override;

@@ -148,7 +148,22 @@ float MidiPlayer::getAttribute (int index) const
     }
 }
 
-void MidiPlayer::setInternalAttribute (int index, float v)
+AttributeRange MidiPlayer::getAttributeRange (int index) const
+{
+    switch (index)
+    {
+        case CurrentPosition:
+        case LoopEnabled:
+        case LoopStart:
+        case LoopEnd: return AttributeRange::unit();
+        case CurrentSequence:
+        case CurrentTrack: return { 0.0f, 65536.0f };
+        case PlaybackSpeed: return { 0.0f, 16.0f };
+        default: return AttributeRange::any();
+    }
+}
+
+void MidiPlayer::applyInternalAttribute (int index, float v)
 {
     switch (index)
     {

@@ -72,7 +72,8 @@ public:
     juce::String getDescription() const override { return "A player for MIDI sequences."; }
 
     float getAttribute (int index) const override;
-    void setInternalAttribute (int index, float newValue) override;
+    AttributeRange getAttributeRange (int index) const override;
+    void applyInternalAttribute (int index, float newValue) override;
     void prepareToPlay (double sampleRate, int samplesPerBlock) override;
 
     // The chain calls the whole-buffer hook once per block before it passes the events on.

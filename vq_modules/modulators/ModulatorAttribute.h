@@ -1,5 +1,8 @@
 #pragma once
 
+#include "vq_core/processor/AttributeRange.h"
+
+#include <cmath>
 #include <limits>
 
 namespace ovra
@@ -19,6 +22,31 @@ struct ModulatorAttribute
     float maximum;
     float defaultValue;
     float missingValue;
+
+    /** The range rule's bounds for the row with this attribute index (any value for an index
+        the table does not hold). */
+    template <int N>
+    static constexpr AttributeRange rangeOf (const ModulatorAttribute (&table)[N], int attributeIndex) noexcept
+    {
+        for (const auto& row : table)
+            if (row.index == attributeIndex)
+                return { row.minimum < -AttributeRange::unbounded ? -AttributeRange::unbounded : row.minimum,
+                         row.maximum > AttributeRange::unbounded ? AttributeRange::unbounded : row.maximum };
+
+        return AttributeRange::any();
+    }
+
+    /** The range rule for a value read from a stored state: false for one that is not finite
+        (the current value stays), otherwise true with the value clipped into the row's range. */
+    template <int N>
+    static bool acceptStored (const ModulatorAttribute (&table)[N], int attributeIndex, float& value) noexcept
+    {
+        if (! std::isfinite (value))
+            return false;
+
+        value = rangeOf (table, attributeIndex).clip (value);
+        return true;
+    }
 };
 
 } // namespace ovra

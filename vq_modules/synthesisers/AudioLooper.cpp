@@ -253,11 +253,24 @@ float AudioLooper::getDefaultValue (int index) const
     return -1.0f;
 }
 
-void AudioLooper::setInternalAttribute (int index, float newValue)
+AttributeRange AudioLooper::getAttributeRange (int index) const
+{
+    switch (index)
+    {
+        case SyncMode: return { 0.0f, 16.0f };
+        case LoopEnabled:
+        case PitchTracking:
+        case Reversed: return AttributeRange::unit();
+        case RootNote: return { 0.0f, 127.0f };
+        default: return ModulatorSynth::getAttributeRange (index);
+    }
+}
+
+void AudioLooper::applyInternalAttribute (int index, float newValue)
 {
     if (index < numModulatorSynthParameters)
     {
-        ModulatorSynth::setInternalAttribute (index, newValue);
+        ModulatorSynth::applyInternalAttribute (index, newValue);
         return;
     }
 

@@ -85,7 +85,8 @@ public:
 
     float getAttribute (int index) const override;
     float getDefaultValue (int index) const override;
-    void setInternalAttribute (int index, float newValue) override;
+    AttributeRange getAttributeRange (int index) const override;
+    void applyInternalAttribute (int index, float newValue) override;
 
     juce::ValueTree exportAsValueTree() const override;
     void restoreFromValueTree (const juce::ValueTree& v) override;

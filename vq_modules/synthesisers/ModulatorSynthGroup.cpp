@@ -139,11 +139,27 @@ float ModulatorSynthGroup::getDefaultValue (int index) const
     return -1.0f;
 }
 
-void ModulatorSynthGroup::setInternalAttribute (int index, float value)
+AttributeRange ModulatorSynthGroup::getAttributeRange (int index) const
+{
+    switch (index)
+    {
+        case EnableFM:
+        case ForceMono:
+        case KillSecondVoices: return AttributeRange::unit();
+        case CarrierIndex:
+        case ModulatorIndex: return { -1.0f, 256.0f };
+        case UnisonoVoiceAmount: return { 1.0f, 128.0f };
+        case UnisonoDetune: return { 0.0f, 24.0f };
+        case UnisonoSpread: return { 0.0f, 4.0f };
+        default: return ModulatorSynth::getAttributeRange (index);
+    }
+}
+
+void ModulatorSynthGroup::applyInternalAttribute (int index, float value)
 {
     if (index < numModulatorSynthParameters)
     {
-        ModulatorSynth::setInternalAttribute (index, value);
+        ModulatorSynth::applyInternalAttribute (index, value);
         return;
     }
 

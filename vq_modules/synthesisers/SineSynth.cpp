@@ -117,14 +117,28 @@ float SineSynth::getDefaultValue (int index) const
     return -1.0f;
 }
 
-void SineSynth::setInternalAttribute (int index, float newValue)
+AttributeRange SineSynth::getAttributeRange (int index) const
+{
+    switch (index)
+    {
+        case OctaveTranspose: return { -5.0f, 5.0f };
+        case SemiTones: return { -12.0f, 12.0f };
+        case UseFreqRatio: return AttributeRange::unit();
+        case CoarseFreqRatio: return { -5.0f, 16.0f };
+        case FineFreqRatio: return { -1.0f, 1.0f };
+        case SaturationAmount: return AttributeRange::unit();
+        default: return ModulatorSynth::getAttributeRange (index);
+    }
+}
+
+void SineSynth::applyInternalAttribute (int index, float newValue)
 {
     if (index < 0)
         return;
 
     if (index < numModulatorSynthParameters)
     {
-        ModulatorSynth::setInternalAttribute (index, newValue);
+        ModulatorSynth::applyInternalAttribute (index, newValue);
         return;
     }
 

@@ -243,11 +243,32 @@ float WaveSynth::getDefaultValue (int index) const
     return -1.0f;
 }
 
-void WaveSynth::setInternalAttribute (int index, float newValue)
+AttributeRange WaveSynth::getAttributeRange (int index) const
+{
+    switch (index)
+    {
+        case OctaveTranspose1:
+        case OctaveTranspose2: return { -5.0f, 5.0f };
+        case WaveForm1:
+        case WaveForm2: return { 0.0f, 16.0f };
+        case Detune1:
+        case Detune2: return { -100.0f, 100.0f };
+        case Pan1:
+        case Pan2: return { -100.0f, 100.0f };
+        case Mix:
+        case EnableSecondOscillator:
+        case PulseWidth1:
+        case PulseWidth2:
+        case HardSync: return AttributeRange::unit();
+        default: return ModulatorSynth::getAttributeRange (index);
+    }
+}
+
+void WaveSynth::applyInternalAttribute (int index, float newValue)
 {
     if (index < numModulatorSynthParameters)
     {
-        ModulatorSynth::setInternalAttribute (index, newValue);
+        ModulatorSynth::applyInternalAttribute (index, newValue);
         return;
     }
 

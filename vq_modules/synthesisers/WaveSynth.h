@@ -108,7 +108,8 @@ public:
 
     float getAttribute (int index) const override;
     float getDefaultValue (int index) const override;
-    void setInternalAttribute (int index, float newValue) override;
+    AttributeRange getAttributeRange (int index) const override;
+    void applyInternalAttribute (int index, float newValue) override;
 
     const Processor* getChildProcessor (int index) const override;
     Processor* getChildProcessor (int index) override;

@@ -124,11 +124,21 @@ float WavetableSynth::getDefaultValue (int index) const
     return ModulatorSynth::getDefaultValue (index);
 }
 
-void WavetableSynth::setInternalAttribute (int index, float newValue)
+AttributeRange WavetableSynth::getAttributeRange (int index) const
+{
+    switch (index)
+    {
+        case HqMode: return AttributeRange::unit();
+        case LoadedBankIndex: return { -1.0f, 65536.0f };
+        default: return ModulatorSynth::getAttributeRange (index);
+    }
+}
+
+void WavetableSynth::applyInternalAttribute (int index, float newValue)
 {
     if (index < numModulatorSynthParameters)
     {
-        ModulatorSynth::setInternalAttribute (index, newValue);
+        ModulatorSynth::applyInternalAttribute (index, newValue);
         return;
     }
 

@@ -20,12 +20,12 @@ struct RecordingPlayer : public MidiPlayer
 {
     using MidiPlayer::MidiPlayer;
 
-    void setInternalAttribute (int index, float value) override
+    void applyInternalAttribute (int index, float value) override
     {
         if (index == CurrentPosition)
             positions.add (value);
 
-        MidiPlayer::setInternalAttribute (index, value);
+        MidiPlayer::applyInternalAttribute (index, value);
     }
 
     juce::Array<float> positions;

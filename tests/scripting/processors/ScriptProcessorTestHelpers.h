@@ -133,7 +133,7 @@ public:
 
     // The attributes of a scripted kind are its components.
     float getAttribute (int index) const override { return getControlValue (index); }
-    void setInternalAttribute (int index, float value) override { setControlValue (index, value); }
+    void applyInternalAttribute (int index, float value) override { setControlValue (index, value); }
 
     void processEvent (OvraEvent&) override
     {

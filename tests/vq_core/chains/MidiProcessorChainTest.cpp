@@ -24,7 +24,7 @@ public:
     juce::Identifier getType() const override { return "TestMidiProcessor"; }
     juce::String getDescription() const override { return "a test MIDI processor"; }
     float getAttribute (int) const override { return 0.0f; }
-    void setInternalAttribute (int, float) override {}
+    void applyInternalAttribute (int, float) override {}
 
     bool wantsWholeBuffer() const override { return whole; }
     void processEvent (OvraEvent& e) override

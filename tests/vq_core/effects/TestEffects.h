@@ -24,7 +24,7 @@ struct EffectLog
     juce::Identifier getType() const override { return typeName; }                            \
     juce::String getDescription() const override { return "a test effect"; }                  \
     float getAttribute (int) const override { return 0.0f; }                                   \
-    void setInternalAttribute (int, float) override {}                                         \
+    void applyInternalAttribute (int, float) override {}                                         \
     const Processor* getChildProcessor (int) const override { return nullptr; }                \
     Processor* getChildProcessor (int) override { return nullptr; }                            \
     int getNumChildProcessors() const override { return 0; }

@@ -20,7 +20,7 @@ public:
     juce::Identifier getType() const override { return "TestModulationOwner"; }
     juce::String getDescription() const override { return "a test owner"; }
     float getAttribute (int) const override { return 0.0f; }
-    void setInternalAttribute (int, float) override {}
+    void applyInternalAttribute (int, float) override {}
     const Processor* getChildProcessor (int) const override { return nullptr; }
     Processor* getChildProcessor (int) override { return nullptr; }
     int getNumChildProcessors() const override { return 0; }
@@ -36,7 +36,7 @@ public:
     juce::Identifier getType() const override { return "TestVoiceStart"; }
     juce::String getDescription() const override { return "a test voice-start modulator"; }
     float getAttribute (int) const override { return 0.0f; }
-    void setInternalAttribute (int, float) override {}
+    void applyInternalAttribute (int, float) override {}
     const Processor* getChildProcessor (int) const override { return nullptr; }
     Processor* getChildProcessor (int) override { return nullptr; }
     int getNumChildProcessors() const override { return 0; }
@@ -56,7 +56,7 @@ public:
     juce::Identifier getType() const override { return "TestTimeVariant"; }
     juce::String getDescription() const override { return "a test time-variant modulator"; }
     float getAttribute (int) const override { return 0.0f; }
-    void setInternalAttribute (int, float) override {}
+    void applyInternalAttribute (int, float) override {}
     const Processor* getChildProcessor (int) const override { return nullptr; }
     Processor* getChildProcessor (int) override { return nullptr; }
     int getNumChildProcessors() const override { return 0; }

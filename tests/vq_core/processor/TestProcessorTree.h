@@ -66,7 +66,7 @@ public:
     juce::String getDescription() const override { return "a test leaf"; }
 
     float getAttribute (int i) const override { return juce::isPositiveAndBelow (i, 3) ? values[i].load() : 0.0f; }
-    void setInternalAttribute (int i, float v) override
+    void applyInternalAttribute (int i, float v) override
     {
         if (juce::isPositiveAndBelow (i, 3))
             values[i].store (v);
@@ -204,7 +204,7 @@ public:
     juce::String getDescription() const override { return "a test container"; }
 
     float getAttribute (int) const override { return gain.load(); }
-    void setInternalAttribute (int, float v) override { gain.store (v); }
+    void applyInternalAttribute (int, float v) override { gain.store (v); }
 
     const Processor* getChildProcessor (int i) const override
     {

@@ -14,10 +14,21 @@
 #include "vq_core/threading/KillStateHandler.h"
 #include "vq_core/threading/LockHelpers.h"
 
+#include <cmath>
 #include <optional>
 
 namespace ovra
 {
+
+namespace
+{
+// Looked up on the audio thread: made once, not per call.
+const juce::Identifier rangeMinimumId ("min");
+const juce::Identifier rangeMaximumId ("max");
+
+bool isNumber (const juce::var& v) noexcept { return v.isDouble() || v.isInt() || v.isInt64() || v.isBool(); }
+} // namespace
+
 HardcodedScriptProcessor::HardcodedScriptProcessor (MainController* mc, const juce::String& id, ModulatorSynth* parent)
     : ScriptBaseMidiProcessor (mc, id), parentSynth (parent)
 {
@@ -157,6 +168,11 @@ void HardcodedScriptProcessor::callWithAudioLock (const std::function<void()>& f
 
 void HardcodedScriptProcessor::runControlCallback (ScriptComponent* component, const juce::var& value)
 {
+    // The range rule of the control: a value that is not a finite number is refused (the
+    // processor keeps its state), any other is clipped into the control's range.
+    if (isNumber (value) && ! std::isfinite ((double) value))
+        return;
+
     callWithAudioLock ([&]
                        {
                            const bool wasAllowed = areObjectsAllowed();
@@ -164,7 +180,7 @@ void HardcodedScriptProcessor::runControlCallback (ScriptComponent* component, c
 
                            try
                            {
-                               onControl (component, juce::var (value));
+                               onControl (component, isNumber (value) ? juce::var (valueInRange (component, value)) : juce::var (value));
                            }
                            catch (const juce::String&)
                            {
@@ -195,8 +211,34 @@ void HardcodedScriptProcessor::restoreFromValueTree (const juce::ValueTree& v)
                        });
 
     for (int i = 0; i < content->getNumComponents(); ++i)
+    {
         if (auto* c = content->getComponent (i))
+        {
+            // A restored value goes through the control's range rule like any other.
+            const auto restored = c->getValue();
+
+            if (isNumber (restored) && valueInRange (c, restored) != (double) restored)
+                c->setValue (valueInRange (c, restored));
+
             runControlCallback (c, c->getValue());
+        }
+    }
+}
+
+AttributeRange HardcodedScriptProcessor::getAttributeRange (int index) const
+{
+    auto* c = content != nullptr ? content->getComponent (index) : nullptr;
+
+    if (c == nullptr)
+        return AttributeRange::any();
+
+    const auto lo = c->getScriptObjectPropertyById (rangeMinimumId);
+    const auto hi = c->getScriptObjectPropertyById (rangeMaximumId);
+
+    if (isNumber (lo) && isNumber (hi) && (double) lo <= (double) hi)
+        return { AttributeRange::any().clip ((float) (double) lo), AttributeRange::any().clip ((float) (double) hi) };
+
+    return AttributeRange::any();
 }
 
 // ---------------------------------------------------------------------------------- interface
@@ -248,11 +290,22 @@ void HardcodedScriptProcessor::showControl (ScriptComponent* c, bool shouldBeVis
 
 double HardcodedScriptProcessor::valueOf (const ScriptComponent* c)
 {
-    if (c == nullptr)
-        return 0.0;
+    return c != nullptr ? valueInRange (c, c->getValue()) : 0.0;
+}
 
-    const auto v = c->getValue();
-    return v.isDouble() || v.isInt() || v.isInt64() || v.isBool() ? (double) v : 0.0;
+double HardcodedScriptProcessor::valueInRange (const ScriptComponent* c, const juce::var& value)
+{
+    const auto lo = c != nullptr ? c->getScriptObjectPropertyById (rangeMinimumId) : juce::var();
+    const auto hi = c != nullptr ? c->getScriptObjectPropertyById (rangeMaximumId) : juce::var();
+    const bool hasRange = isNumber (lo) && isNumber (hi) && (double) lo <= (double) hi;
+    const double fallback = hasRange ? (double) lo : 0.0;
+
+    const double x = isNumber (value) ? (double) value : fallback;
+
+    if (! std::isfinite (x))
+        return fallback;
+
+    return hasRange ? juce::jlimit ((double) lo, (double) hi, x) : x;
 }
 
 float HardcodedScriptProcessor::getTableValue (ScriptingApi::Content::ScriptTable* table, int index)

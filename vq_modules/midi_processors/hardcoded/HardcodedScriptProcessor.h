@@ -52,8 +52,11 @@ public:
     /** A change routed through the attributes (setAttribute and the host) ends here. */
     void nativeControlCallback (ScriptComponent* component, const juce::var& value) override { controlCallback (component, value); }
 
-    /** Processor state, onInit again, the content's values, then onControl once per component
-        in index order. */
+    /** The range of the control at that index ("min".."max" when it has both). */
+    AttributeRange getAttributeRange (int index) const override;
+
+    /** Processor state, onInit again, the content's values (each under its control's range
+        rule), then onControl once per component in index order. */
     void restoreFromValueTree (const juce::ValueTree& v) override;
 
     juce::ValueTree exportAsValueTree() const override;
@@ -97,7 +100,13 @@ protected:
     static void setProperty (ScriptComponent* c, const juce::String& id, const juce::var& value);
     static void setRange (ScriptComponent* c, double min, double max, double step);
     static void showControl (ScriptComponent* c, bool shouldBeVisible);
+    /** The control's value under the range rule: valueInRange of its current value. */
     static double valueOf (const ScriptComponent* c);
+
+    /** A value as the control's range allows it: a number clipped into the control's "min".."max"
+        (when it has both), and anything that is not a finite number read as the control's
+        minimum (0 without one). Audio thread safe. */
+    static double valueInRange (const ScriptComponent* c, const juce::var& value);
 
     /** The value at an index (limited to 0..127) of the table component's current table (the table
         it refers to, else its own); the component's value becomes the index. 0 for no table

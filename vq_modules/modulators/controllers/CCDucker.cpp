@@ -55,7 +55,7 @@ void CCDucker::updateStep() noexcept
         step.store ((float) (512.0 / ((double) duckingTime.load() / 1000.0 * rate)));
 }
 
-void CCDucker::setInternalAttribute (int index, float newValue)
+void CCDucker::applyInternalAttribute (int index, float newValue)
 {
     switch (index)
     {

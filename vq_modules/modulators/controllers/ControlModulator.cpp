@@ -55,7 +55,7 @@ float ControlModulator::getAttribute (int index) const
     }
 }
 
-void ControlModulator::setInternalAttribute (int index, float newValue)
+void ControlModulator::applyInternalAttribute (int index, float newValue)
 {
     switch (index)
     {

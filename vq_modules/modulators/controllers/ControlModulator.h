@@ -46,7 +46,7 @@ public:
 
     /** -1 outside 0-4. The defaults are the processor's (1.0 for every index). */
     float getAttribute (int index) const override;
-    void setInternalAttribute (int index, float newValue) override;
+    void applyInternalAttribute (int index, float newValue) override;
 
     const Processor* getChildProcessor (int) const override { return nullptr; }
     Processor* getChildProcessor (int) override { return nullptr; }

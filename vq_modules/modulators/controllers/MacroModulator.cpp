@@ -64,7 +64,7 @@ float MacroModulator::getAttribute (int index) const
     }
 }
 
-void MacroModulator::setInternalAttribute (int index, float newValue)
+void MacroModulator::applyInternalAttribute (int index, float newValue)
 {
     switch (index)
     {

@@ -43,7 +43,7 @@ public:
 
     /** MacroValue reads 1.0 (it is an input only); -1 outside 0-3. */
     float getAttribute (int index) const override;
-    void setInternalAttribute (int index, float newValue) override;
+    void applyInternalAttribute (int index, float newValue) override;
 
     const Processor* getChildProcessor (int) const override { return nullptr; }
     Processor* getChildProcessor (int) override { return nullptr; }

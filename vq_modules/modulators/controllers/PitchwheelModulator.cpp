@@ -49,7 +49,7 @@ float PitchwheelModulator::getAttribute (int index) const
     }
 }
 
-void PitchwheelModulator::setInternalAttribute (int index, float newValue)
+void PitchwheelModulator::applyInternalAttribute (int index, float newValue)
 {
     switch (index)
     {

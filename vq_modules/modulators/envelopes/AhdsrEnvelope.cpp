@@ -54,10 +54,10 @@ float AhdsrEnvelope::getDefaultValue (int index) const
     return AhdsrEnvelopeRenderer::getAttributeDefault (index);
 }
 
-void AhdsrEnvelope::setInternalAttribute (int index, float newValue)
+void AhdsrEnvelope::applyInternalAttribute (int index, float newValue)
 {
     if (index < EnvelopeModulator::numParameters)
-        EnvelopeModulator::setInternalAttribute (index, newValue);
+        EnvelopeModulator::applyInternalAttribute (index, newValue);
     else
         renderer.setAttribute (index, newValue);
 }

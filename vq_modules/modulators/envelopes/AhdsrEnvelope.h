@@ -48,7 +48,8 @@ public:
 
     float getAttribute (int index) const override;
     float getDefaultValue (int index) const override;
-    void setInternalAttribute (int index, float newValue) override;
+    AttributeRange getAttributeRange (int index) const override { return ModulatorAttribute::rangeOf (AhdsrEnvelopeRenderer::attributes, index); }
+    void applyInternalAttribute (int index, float newValue) override;
 
     /** Indices 0 to 4: the internal chains; null otherwise. */
     const Processor* getChildProcessor (int index) const override;

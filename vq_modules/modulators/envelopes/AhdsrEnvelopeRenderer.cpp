@@ -130,7 +130,8 @@ void AhdsrEnvelopeRenderer::exportProperties (juce::ValueTree& v) const
 void AhdsrEnvelopeRenderer::restoreProperties (const juce::ValueTree& v)
 {
     for (int i : storedOrder)
-        setAttribute (i, (float) v.getProperty (attributes[i].id, attributes[i].missingValue));
+        if (auto x = (float) v.getProperty (attributes[i].id, attributes[i].missingValue); ModulatorAttribute::acceptStored (attributes, i, x))
+            setAttribute (i, x);
 }
 
 AhdsrEnvelopeRenderer::Coefficients AhdsrEnvelopeRenderer::calculateCoefficients (float timeMs, float ratio,

@@ -98,7 +98,7 @@ float AudioFileEnvelope::getAttribute (int index) const
     }
 }
 
-void AudioFileEnvelope::setInternalAttribute (int index, float newValue)
+void AudioFileEnvelope::applyInternalAttribute (int index, float newValue)
 {
     switch (index)
     {

@@ -56,7 +56,7 @@ public:
     juce::String getDescription() const override { return "deprecated"; }
 
     float getAttribute (int index) const override;
-    void setInternalAttribute (int index, float newValue) override;
+    void applyInternalAttribute (int index, float newValue) override;
 
     const Processor* getChildProcessor (int index) const override;
     Processor* getChildProcessor (int index) override;

@@ -43,7 +43,8 @@ public:
 
     float getAttribute (int index) const override { return renderer.getAttribute (index); }
     float getDefaultValue (int index) const override { return CCEnvelopeRenderer::getAttributeDefault (index); }
-    void setInternalAttribute (int index, float newValue) override { renderer.setAttribute (index, newValue); }
+    AttributeRange getAttributeRange (int index) const override { return ModulatorAttribute::rangeOf (CCEnvelopeRenderer::attributes, index); }
+    void applyInternalAttribute (int index, float newValue) override { renderer.setAttribute (index, newValue); }
 
     const Processor* getChildProcessor (int index) const override;
     Processor* getChildProcessor (int index) override;

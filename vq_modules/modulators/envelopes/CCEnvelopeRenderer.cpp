@@ -93,7 +93,8 @@ void CCEnvelopeRenderer::restoreProperties (const juce::ValueTree& v)
     // "DefaultValue" sets the controller target through the table as it is before the table
     // data below is restored.
     for (const auto& a : attributes)
-        setAttribute (a.index, (float) v.getProperty (a.id, a.missingValue));
+        if (auto x = (float) v.getProperty (a.id, a.missingValue); ModulatorAttribute::acceptStored (attributes, a.index, x))
+            setAttribute (a.index, x);
 
     table.restoreData (v.getProperty (tableKey, juce::String()).toString());
 }

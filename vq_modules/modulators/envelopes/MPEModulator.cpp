@@ -103,7 +103,7 @@ float MPEModulator::getDefaultValue (int index) const
     }
 }
 
-void MPEModulator::setInternalAttribute (int index, float newValue)
+void MPEModulator::applyInternalAttribute (int index, float newValue)
 {
     const auto mode = getMode();
 
@@ -111,7 +111,7 @@ void MPEModulator::setInternalAttribute (int index, float newValue)
     {
         case Monophonic:
         {
-            EnvelopeModulator::setInternalAttribute (Monophonic, newValue);
+            EnvelopeModulator::applyInternalAttribute (Monophonic, newValue);
 
             {
                 LockHelpers::SafeLock audioLock (getMainController(), LockHelpers::AudioLock, isOnAir());
@@ -157,7 +157,7 @@ void MPEModulator::setInternalAttribute (int index, float newValue)
             setIntensity (mode == Mode::Gain ? newValue : mode == Mode::Pitch ? newValue / 12.0f : newValue / 100.0f);
             break;
         default:
-            EnvelopeModulator::setInternalAttribute (index, newValue);
+            EnvelopeModulator::applyInternalAttribute (index, newValue);
             break;
     }
 }

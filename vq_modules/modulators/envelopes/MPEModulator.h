@@ -61,7 +61,7 @@ public:
     /** "DefaultValue" and "SmoothedIntensity" in the units of the mode (see the cpp). */
     float getAttribute (int index) const override;
     float getDefaultValue (int index) const override;
-    void setInternalAttribute (int index, float newValue) override;
+    void applyInternalAttribute (int index, float newValue) override;
 
     const Processor* getChildProcessor (int) const override { return nullptr; }
     Processor* getChildProcessor (int) override { return nullptr; }

@@ -48,10 +48,10 @@ float SimpleEnvelope::getDefaultValue (int index) const
     return SimpleEnvelopeRenderer::getAttributeDefault (index);
 }
 
-void SimpleEnvelope::setInternalAttribute (int index, float newValue)
+void SimpleEnvelope::applyInternalAttribute (int index, float newValue)
 {
     if (index < EnvelopeModulator::numParameters)
-        EnvelopeModulator::setInternalAttribute (index, newValue);
+        EnvelopeModulator::applyInternalAttribute (index, newValue);
     else
         renderer.setAttribute (index, newValue);
 }

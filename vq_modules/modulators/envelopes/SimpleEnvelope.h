@@ -38,7 +38,8 @@ public:
 
     float getAttribute (int index) const override;
     float getDefaultValue (int index) const override;
-    void setInternalAttribute (int index, float newValue) override;
+    AttributeRange getAttributeRange (int index) const override { return ModulatorAttribute::rangeOf (SimpleEnvelopeRenderer::attributes, index); }
+    void applyInternalAttribute (int index, float newValue) override;
 
     /** The attack-time chain, for any index. */
     const Processor* getChildProcessor (int) const override { return attackChain.get(); }

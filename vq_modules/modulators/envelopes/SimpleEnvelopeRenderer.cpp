@@ -58,7 +58,8 @@ void SimpleEnvelopeRenderer::exportProperties (juce::ValueTree& v) const
 void SimpleEnvelopeRenderer::restoreProperties (const juce::ValueTree& v)
 {
     for (int i : { (int) Attack, (int) Release })
-        setAttribute (i, (float) v.getProperty (attributes[i].id, attributes[i].missingValue));
+        if (auto x = (float) v.getProperty (attributes[i].id, attributes[i].missingValue); ModulatorAttribute::acceptStored (attributes, i, x))
+            setAttribute (i, x);
 
     // The flag is written without going through setAttribute, so the release rate computed above
     // is for the previous mode; recompute it at once so that a restore while playing never runs

@@ -46,10 +46,10 @@ float TableEnvelope::getAttribute (int index) const
     return index < EnvelopeModulator::numParameters ? EnvelopeModulator::getAttribute (index) : renderer.getAttribute (index);
 }
 
-void TableEnvelope::setInternalAttribute (int index, float newValue)
+void TableEnvelope::applyInternalAttribute (int index, float newValue)
 {
     if (index < EnvelopeModulator::numParameters)
-        EnvelopeModulator::setInternalAttribute (index, newValue);
+        EnvelopeModulator::applyInternalAttribute (index, newValue);
     else
         renderer.setAttribute (index, newValue);
 }

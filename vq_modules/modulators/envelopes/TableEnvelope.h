@@ -33,7 +33,8 @@ public:
 
     float getAttribute (int index) const override;
     float getDefaultValue (int index) const override { return TableEnvelopeRenderer::getAttributeDefault (index); }
-    void setInternalAttribute (int index, float newValue) override;
+    AttributeRange getAttributeRange (int index) const override { return ModulatorAttribute::rangeOf (TableEnvelopeRenderer::attributes, index); }
+    void applyInternalAttribute (int index, float newValue) override;
 
     /** 0 the attack chain, any other index the release chain. */
     const Processor* getChildProcessor (int index) const override { return index == 0 ? attackChain.get() : releaseChain.get(); }

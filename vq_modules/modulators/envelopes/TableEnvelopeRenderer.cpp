@@ -87,7 +87,8 @@ void TableEnvelopeRenderer::exportProperties (juce::ValueTree& v) const
 void TableEnvelopeRenderer::restoreProperties (const juce::ValueTree& v)
 {
     for (int i : { (int) Attack, (int) Release })
-        setAttribute (i, (float) v.getProperty (attributes[i].id, attributes[i].missingValue));
+        if (auto x = (float) v.getProperty (attributes[i].id, attributes[i].missingValue); ModulatorAttribute::acceptStored (attributes, i, x))
+            setAttribute (i, x);
 
     attackTable.restoreData (v.getProperty (attackTableKey, juce::String()).toString());
     releaseTable.restoreData (v.getProperty (releaseTableKey, juce::String()).toString());

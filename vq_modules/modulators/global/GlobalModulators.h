@@ -122,7 +122,7 @@ public:
     }
 
     float getAttribute (int index) const override { return getGlobalAttribute (index); }
-    void setInternalAttribute (int index, float v) override { setGlobalAttribute (index, v, useTableAboveHalf); }
+    void applyInternalAttribute (int index, float v) override { setGlobalAttribute (index, v, useTableAboveHalf); }
     const Processor* getChildProcessor (int) const override { return nullptr; }
     Processor* getChildProcessor (int) override { return nullptr; }
     int getNumChildProcessors() const override { return 0; }

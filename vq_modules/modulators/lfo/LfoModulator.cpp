@@ -115,7 +115,7 @@ float LfoModulator::getDefaultValue (int index) const
     return juce::isPositiveAndBelow (index, (int) numAttributes) ? attributes[index].defaultValue : -1.0f;
 }
 
-void LfoModulator::setInternalAttribute (int index, float newValue)
+void LfoModulator::applyInternalAttribute (int index, float newValue)
 {
     switch (index)
     {

@@ -22,7 +22,7 @@ public:
     juce::String getDescription() const override { return "Creates a modulation signal from an array (note-number based)."; }
 
     float getAttribute (int index) const override { return values.getAttribute (index); }
-    void setInternalAttribute (int index, float v) override { values.setAttribute (index, v); }
+    void applyInternalAttribute (int index, float v) override { values.setAttribute (index, v); }
     const Processor* getChildProcessor (int) const override { return nullptr; }
     Processor* getChildProcessor (int) override { return nullptr; }
     int getNumChildProcessors() const override { return 0; }

@@ -21,7 +21,7 @@ public:
     juce::String getDescription() const override { return "creates a constant modulation signal (1.0)."; }
 
     float getAttribute (int) const override { return 0.0f; }
-    void setInternalAttribute (int, float) override {}
+    void applyInternalAttribute (int, float) override {}
     const Processor* getChildProcessor (int) const override { return nullptr; }
     Processor* getChildProcessor (int) override { return nullptr; }
     int getNumChildProcessors() const override { return 0; }

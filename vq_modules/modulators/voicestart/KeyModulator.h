@@ -23,7 +23,8 @@ public:
     juce::String getDescription() const override { return "Creates a modulation value based on the note-number."; }
 
     float getAttribute (int index) const override { return values.getAttribute (index); }
-    void setInternalAttribute (int index, float v) override { values.setAttribute (index, v); }
+    AttributeRange getAttributeRange (int index) const override { return ModulatorAttribute::rangeOf (KeyStartValue::attributes, index); }
+    void applyInternalAttribute (int index, float v) override { values.setAttribute (index, v); }
     const Processor* getChildProcessor (int) const override { return nullptr; }
     Processor* getChildProcessor (int) override { return nullptr; }
     int getNumChildProcessors() const override { return 0; }

@@ -31,7 +31,8 @@ void KeyStartValue::exportProperties (juce::ValueTree& v) const
 
 void KeyStartValue::restoreProperties (const juce::ValueTree& v)
 {
-    setAttribute (KeyMode, (float) v.getProperty (modeKey, attributes[KeyMode].missingValue));
+    if (auto x = (float) v.getProperty (modeKey, attributes[KeyMode].missingValue); ModulatorAttribute::acceptStored (attributes, KeyMode, x))
+        setAttribute (KeyMode, x);
     numberTable.restoreData (v.getProperty (numberTableKey, juce::String()).toString());
     keyTable.restoreData (v.getProperty (keyTableKey, juce::String()).toString());
 }

@@ -29,7 +29,8 @@ void RandomStartValue::exportProperties (juce::ValueTree& v) const
 
 void RandomStartValue::restoreProperties (const juce::ValueTree& v)
 {
-    setAttribute (UseTable, (float) v.getProperty (attributes[UseTable].id, attributes[UseTable].missingValue));
+    if (auto x = (float) v.getProperty (attributes[UseTable].id, attributes[UseTable].missingValue); ModulatorAttribute::acceptStored (attributes, UseTable, x))
+        setAttribute (UseTable, x);
 
     if (useTable)
         table.restoreData (v.getProperty (tableKey, juce::String()).toString());

@@ -22,7 +22,8 @@ public:
     juce::String getDescription() const override { return "Creates a modulation value from the velocity of a incoming message."; }
 
     float getAttribute (int index) const override { return values.getAttribute (index); }
-    void setInternalAttribute (int index, float v) override { values.setAttribute (index, v); }
+    AttributeRange getAttributeRange (int index) const override { return ModulatorAttribute::rangeOf (VelocityStartValue::attributes, index); }
+    void applyInternalAttribute (int index, float v) override { values.setAttribute (index, v); }
     const Processor* getChildProcessor (int) const override { return nullptr; }
     Processor* getChildProcessor (int) override { return nullptr; }
     int getNumChildProcessors() const override { return 0; }

@@ -44,7 +44,8 @@ void VelocityStartValue::exportProperties (juce::ValueTree& v) const
 void VelocityStartValue::restoreProperties (const juce::ValueTree& v)
 {
     for (int i : { (int) UseTable, (int) Inverted, (int) DecibelMode })
-        setAttribute (i, (float) v.getProperty (attributes[i].id, attributes[i].missingValue));
+        if (auto x = (float) v.getProperty (attributes[i].id, attributes[i].missingValue); ModulatorAttribute::acceptStored (attributes, i, x))
+            setAttribute (i, x);
 
     if (useTable)
         table.restoreData (v.getProperty (tableKey, juce::String()).toString());
