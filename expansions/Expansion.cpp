@@ -5,6 +5,7 @@
 #include "pools/PoolCollection.h"
 #include "vq_core/main/MainController.h"
 #include "vq_core/notification/text/BoundedTreeReader.h"
+#include "vq_core/util/SafeFiles.h"
 
 namespace ovra
 {
@@ -115,9 +116,10 @@ juce::ValueTree Expansion::readInfoTree (const juce::File& rootFolder)
     if (file.existsAsFile())
     {
         // The file comes from outside: the bounded reader refuses what could exhaust the parser.
-        auto result = juce::Result::ok();
+        juce::String text;
+        auto result = SafeFiles::readText (file, text);
 
-        if (auto xml = BoundedTreeReader::parseXml (file.loadFileAsString(), result))
+        if (auto xml = result.wasOk() ? BoundedTreeReader::parseXml (text, result) : nullptr)
             return juce::ValueTree::fromXml (*xml);
     }
 

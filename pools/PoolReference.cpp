@@ -4,6 +4,7 @@
 #include "pools/PoolBase.h"
 #include "pools/PoolFileHandler.h"
 #include "vq_core/main/MainController.h"
+#include "vq_core/util/SafeFiles.h"
 
 namespace ovra
 {
@@ -120,6 +121,10 @@ juce::InputStream* PoolReference::createInputStream() const
         case ExpansionFile:
         case ProjectFile:
         {
+            // A FIFO or a device would block the reader for ever.
+            if (! SafeFiles::isRegularFile (file))
+                return nullptr;
+
             auto stream = std::make_unique<juce::FileInputStream> (file);
             return stream->openedOk() ? stream.release() : nullptr;
         }

@@ -1,6 +1,7 @@
 #include "sampler/StreamingSamplerSound.h"
 
 #include "sampler/SamplePaths.h"
+#include "vq_core/util/SafeFiles.h"
 
 namespace ovra
 {
@@ -102,7 +103,8 @@ void StreamingSamplerSound::FileReader::openFileHandles()
             return;
         }
 
-        if (filePath.isEmpty() || pool == nullptr)
+        // A FIFO or a device under a sample's name would block the reader for ever.
+        if (filePath.isEmpty() || pool == nullptr || ! SafeFiles::isRegularFile (juce::File (filePath)))
         {
             fileLength = 0;
             stereo = false;

@@ -9,6 +9,7 @@
 #include "expansions/ExpansionHandler.h"
 #include "vq_core/main/MainController.h"
 #include "vq_core/notification/text/BoundedTreeReader.h"
+#include "vq_core/util/SafeFiles.h"
 
 namespace ovra
 {
@@ -104,7 +105,10 @@ juce::ValueTree readPresetFile (const juce::File& file, juce::Result& result)
         return {};
     }
 
-    auto xml = BoundedTreeReader::parseXml (file.loadFileAsString(), result);
+    // Opened only as a regular file: a FIFO named like a preset would block the reader.
+    juce::String text;
+    result = SafeFiles::readText (file, text, (juce::int64) BoundedTreeReader::Limits::maxBytes);
+    auto xml = result.wasOk() ? BoundedTreeReader::parseXml (text, result) : nullptr;
 
     if (xml == nullptr)
     {

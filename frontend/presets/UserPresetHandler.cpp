@@ -11,6 +11,7 @@
 #include "ui/notification/DelayedFunctionCaller.h"
 #include "vq_core/tree/ProcessorIterator.h"
 #include "vq_core/util/ModalDialogs.h"
+#include "vq_core/util/SafeFiles.h"
 #include "vq_core/main/SampleManager.h"
 #include "vq_core/synth/ModulatorSynthChain.h"
 #include "vq_core/threading/KillStateHandler.h"
@@ -36,7 +37,8 @@ namespace UserPresetHandlerHelpers
 /** The usable presets of a folder, sorted by path. */
 juce::Array<juce::File> listPresets (MainController& mc, const juce::File& folder, bool recursive)
 {
-    auto files = UserPresetFiles::cleanFileList (folder.findChildFiles (juce::File::findFiles, recursive, UserPresetFiles::wildcard), &mc);
+    // Links are not followed: two links to their own folder would make the listing grow without end.
+    auto files = UserPresetFiles::cleanFileList (SafeFiles::findChildFiles (folder, juce::File::findFiles, recursive, UserPresetFiles::wildcard), &mc);
 
     struct ByPath
     {
@@ -69,7 +71,7 @@ void MainController::UserPresetHandler::TagDataBase::buildDataBase()
 
     if (root.isDirectory())
     {
-        const auto files = UserPresetFiles::cleanFileList (root.findChildFiles (juce::File::findFiles, true, UserPresetFiles::wildcard), nullptr);
+        const auto files = UserPresetFiles::cleanFileList (SafeFiles::findChildFiles (root, juce::File::findFiles, true, UserPresetFiles::wildcard), nullptr);
 
         for (const auto& f : files)
         {
@@ -186,7 +188,7 @@ bool MainController::UserPresetHandler::restoreCurrentlyLoadedFile (const juce::
 
     const juce::File file (path);
 
-    if (! file.hasFileExtension (UserPresetFiles::extension) || ! file.isAChildOf (getUserPresetRoot()))
+    if (! file.hasFileExtension (UserPresetFiles::extension) || ! SafeFiles::isInside (file, getUserPresetRoot()))
         return false;
 
     setCurrentlyLoadedFile (file);

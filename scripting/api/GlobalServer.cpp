@@ -3,7 +3,10 @@
 #include "scripting/api/ScriptDownloadObject.h"
 #include "vq_core/main/MainController.h"
 #include "scripting/processors/JavascriptThreadPool.h"
+#include "vq_core/notification/text/BoundedJson.h"
 #include "vq_core/threading/KillStateHandler.h"
+
+#include <utility>
 
 namespace ovra
 {
@@ -40,6 +43,7 @@ GlobalServer::~GlobalServer()
     webThread.notify.signal();
     webThread.cancelCurrentStream();
     webThread.stopThread (connectionTimeoutMs);
+    watchdog.stopThread (1000);
 }
 
 void GlobalServer::setBaseURL (const juce::String& url)
@@ -51,6 +55,9 @@ void GlobalServer::setBaseURL (const juce::String& url)
 
     if (! webThread.isThreadRunning())
         webThread.startThread();
+
+    if (! watchdog.isThreadRunning())
+        watchdog.startThread();
 }
 
 juce::URL GlobalServer::getBaseURL() const
@@ -80,10 +87,26 @@ juce::URL GlobalServer::getWithParameters (const juce::String& subURL, const juc
     return url;
 }
 
-void GlobalServer::setHttpHeader (const juce::String& header)
+bool GlobalServer::setHttpHeader (const juce::String& header)
 {
+    if (header.containsAnyOf ("\r\n"))
+        return false;
+
     const juce::ScopedLock sl (urlLock);
     extraHeader = header;
+    return true;
+}
+
+void GlobalServer::setMaximumAnswerBytes (juce::int64 numBytes) noexcept
+{
+    if (numBytes >= 1)
+        maxAnswerBytes.store (numBytes);
+}
+
+void GlobalServer::setReadTimeout (int milliseconds) noexcept
+{
+    if (milliseconds >= 1)
+        readTimeoutMs.store (milliseconds);
 }
 
 bool GlobalServer::isAllowedURL (const juce::URL& url)
@@ -234,6 +257,42 @@ void GlobalServer::WebThread::cancelCurrentStream()
         currentStream->cancel();
 }
 
+void GlobalServer::WebThread::beginRequest (juce::WebInputStream* stream, double deadlineMs)
+{
+    const juce::ScopedLock sl (streamLock);
+    currentStream = stream;
+    deadline = deadlineMs;
+    timedOut = false;
+}
+
+bool GlobalServer::WebThread::endRequest()
+{
+    const juce::ScopedLock sl (streamLock);
+    currentStream = nullptr;
+    deadline = 0.0;
+    return std::exchange (timedOut, false);
+}
+
+void GlobalServer::WebThread::cancelIfLate()
+{
+    const juce::ScopedLock sl (streamLock);
+
+    if (currentStream != nullptr && deadline > 0.0 && ! timedOut && juce::Time::getMillisecondCounterHiRes() > deadline)
+    {
+        timedOut = true;
+        currentStream->cancel();
+    }
+}
+
+void GlobalServer::Watchdog::run()
+{
+    while (! threadShouldExit())
+    {
+        wait (50);
+        web.cancelIfLate();
+    }
+}
+
 void GlobalServer::WebThread::run()
 {
     while (! threadShouldExit())
@@ -320,6 +379,32 @@ void GlobalServer::downloadsPass()
         sendDownloadQueueChanged (getNumDownloads());
 }
 
+juce::String GlobalServer::readAnswer (juce::WebInputStream& stream, juce::int64 limit, bool& tooLarge)
+{
+    // In pieces, so that an answer past the limit stops being read at the limit.
+    juce::MemoryOutputStream out;
+    juce::HeapBlock<char> buffer (65536);
+
+    while (! webThread.threadShouldExit() && ! stream.isExhausted())
+    {
+        const auto wanted = (int) juce::jmin ((juce::int64) 65536, limit + 1 - (juce::int64) out.getDataSize());
+        const auto n = stream.read (buffer.get(), juce::jmax (1, wanted));
+
+        if (n <= 0)
+            break;
+
+        out.write (buffer.get(), (size_t) n);
+
+        if ((juce::int64) out.getDataSize() > limit)
+        {
+            tooLarge = true;
+            return {};
+        }
+    }
+
+    return out.toString();
+}
+
 void GlobalServer::requestsPass()
 {
     bool done = false;
@@ -344,6 +429,8 @@ void GlobalServer::requestsPass()
             return;
 
         juce::String response ("{}");
+        juce::String failure;
+        int failureStatus = 0;
 
         // Anything but http and https is never opened: the function hears of no connection.
         if (isAllowedURL (r->url))
@@ -351,26 +438,35 @@ void GlobalServer::requestsPass()
             juce::WebInputStream stream (r->url, r->isPost);
             stream.withExtraHeaders (r->extraHeader).withConnectionTimeout (connectionTimeoutMs);
 
-            {
-                const juce::ScopedLock sl (webThread.streamLock);
-                webThread.currentStream = &stream;
-            }
+            const auto timeoutMs = readTimeoutMs.load();
+            const auto limit = maxAnswerBytes.load();
+            webThread.beginRequest (&stream, juce::Time::getMillisecondCounterHiRes() + timeoutMs);
+            bool tooLarge = false;
 
             if (! webThread.threadShouldExit() && stream.connect (nullptr))
             {
                 r->status = stream.getStatusCode();
+                response = {};
 
-                if (! webThread.threadShouldExit())
-                    response = stream.readEntireStreamAsString();
+                if (stream.getTotalLength() > limit)
+                    tooLarge = true;
+                else if (! webThread.threadShouldExit())
+                    response = readAnswer (stream, limit, tooLarge);
             }
             else
             {
                 r->status = 0;
             }
 
+            if (webThread.endRequest())
             {
-                const juce::ScopedLock sl (webThread.streamLock);
-                webThread.currentStream = nullptr;
+                failureStatus = 408;
+                failure = "The answer did not arrive within " + juce::String (timeoutMs) + " ms";
+            }
+            else if (tooLarge)
+            {
+                failureStatus = 413;
+                failure = "The answer is larger than " + juce::String (limit) + " bytes";
             }
         }
 
@@ -382,10 +478,22 @@ void GlobalServer::requestsPass()
             juce::var args[2];
             args[0] = r->status;
 
-            if (response.isNotEmpty())
+            if (failure.isNotEmpty())
+            {
+                args[0] = failureStatus;
+                auto* error = new juce::DynamicObject();
+                error->setProperty ("error", failure);
+                args[1] = juce::var (error);
+            }
+            else if (response.isEmpty())
+            {
+                // No connection, or an empty answer: the empty object, as for a refused address.
+                args[1] = juce::var (new juce::DynamicObject());
+            }
+            else
             {
                 juce::var parsed;
-                const auto result = juce::JSON::parse (response, parsed);
+                const auto result = BoundedJson::parse (response, parsed);
 
                 if (result.failed())
                 {

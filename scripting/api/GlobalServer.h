@@ -64,8 +64,23 @@ public:
         object, one URL parameter per property in property order. */
     juce::URL getWithParameters (const juce::String& subURL, const juce::var& parameters) const;
 
-    /** Copied into every request queued afterwards; never logged. */
-    void setHttpHeader (const juce::String& header);
+    /** Copied into every request queued afterwards; never logged. A header with a line break
+        (which would add headers of its own) is refused: false, and the old header stays. */
+    bool setHttpHeader (const juce::String& header);
+
+    /** Answers longer than this are not read on: the function gets status 413 and an object
+        whose "error" says so. A setting, 64 MB by default; values below 1 are ignored. */
+    void setMaximumAnswerBytes (juce::int64 numBytes) noexcept;
+    juce::int64 getMaximumAnswerBytes() const noexcept { return maxAnswerBytes.load(); }
+
+    /** A request whose answer has not arrived completely this long after it was sent is ended:
+        the function gets status 408 and an object whose "error" says so, and the queue moves on.
+        A setting, 30 s by default; values below 1 are ignored. */
+    void setReadTimeout (int milliseconds) noexcept;
+    int getReadTimeout() const noexcept { return readTimeoutMs.load(); }
+
+    static constexpr juce::int64 defaultMaximumAnswerBytes = (juce::int64) 64 * 1024 * 1024;
+    static constexpr int defaultReadTimeoutMs = 30000;
 
     void addPendingCallback (PendingCallback::Ptr request);
     int getNumPendingCallbacks() const;
@@ -100,16 +115,36 @@ private:
         /** Ends a connection that is being opened or read (any thread). */
         void cancelCurrentStream();
 
+        /** The request's stream, ended by the watchdog when the deadline (a millisecond
+            counter value) passes; endRequest answers whether it was. */
+        void beginRequest (juce::WebInputStream* stream, double deadlineMs);
+        bool endRequest();
+
+        /** Called by the watchdog: cancels the request's stream once its deadline has passed. */
+        void cancelIfLate();
+
         GlobalServer& parent;
         juce::WaitableEvent notify;
         juce::CriticalSection streamLock;
         juce::WebInputStream* currentStream = nullptr;
+        double deadline = 0.0;
+        bool timedOut = false;
+    };
+
+    /** Watches the request the "Server Thread" is reading: its reads block until data comes, so
+        only another thread can end one that trickles. */
+    struct Watchdog : public juce::Thread
+    {
+        explicit Watchdog (WebThread& w) : juce::Thread ("Server Watchdog"), web (w) {}
+        void run() override;
+        WebThread& web;
     };
 
     bool isAudioRunning() const;
     bool isCallbackLive (const WeakCallbackHolder& h);
     void downloadsPass();
     void requestsPass();
+    juce::String readAnswer (juce::WebInputStream& stream, juce::int64 limit, bool& tooLarge);
     void sendQueueChanged (int numQueued);
     void sendDownloadQueueChanged (int numDownloads);
 
@@ -120,9 +155,12 @@ private:
     juce::URL baseURL;
     juce::String extraHeader;
     std::atomic<bool> cleanFlag { false };
+    std::atomic<juce::int64> maxAnswerBytes { defaultMaximumAnswerBytes };
+    std::atomic<int> readTimeoutMs { defaultReadTimeoutMs };
     const int maxParallelDownloads = 1;
 
     WebThread webThread { *this };
+    Watchdog watchdog { webThread };
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (GlobalServer)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GlobalServer)

@@ -5,7 +5,9 @@
 #include "scripting/api/ScriptingApiFileSystem.h"
 #include "scripting/engine/OvraJavascriptEngine.h"
 #include "vq_core/main/MainController.h"
+#include "vq_core/notification/text/BoundedJson.h"
 #include "vq_core/processor/Processor.h"
+#include "vq_core/util/SafeFiles.h"
 
 #include <optional>
 
@@ -170,7 +172,7 @@ juce::File ScriptExpansionReference::getDataFile (const juce::String& name) cons
 
     // A data-file name stays inside the expansion's data-file folder.
     const auto file = folder.getChildFile (name.replaceCharacter ('\\', '/'));
-    return file.isAChildOf (folder) ? file : juce::File();
+    return SafeFiles::isInside (file, folder) ? file : juce::File();
 }
 
 juce::var ScriptExpansionReference::loadDataFile (const juce::String& name)
@@ -210,11 +212,15 @@ juce::var ScriptExpansionReference::loadDataFile (const juce::String& name)
             return juce::var::undefined();
         }
 
-        text = file.loadFileAsString();
+        if (const auto read = SafeFiles::readText (file, text); read.failed())
+        {
+            reportScriptError ("Can't read data file: " + read.getErrorMessage());
+            return juce::var::undefined();
+        }
     }
 
     juce::var result;
-    const auto parsed = juce::JSON::parse (text, result);
+    const auto parsed = BoundedJson::parse (text, result);
 
     if (parsed.failed())
     {
@@ -237,7 +243,15 @@ bool ScriptExpansionReference::writeDataFile (const juce::String& name, const ju
     // Beside the target first, so a failed write keeps the old file.
     juce::TemporaryFile temp (target);
 
-    if (! temp.getFile().replaceWithText (juce::JSON::toString (data, false, 15), false, false, "\r\n"))
+    juce::String text;
+
+    if (const auto written = BoundedJson::write (data, text, false, 15); written.failed())
+    {
+        reportScriptError ("writeDataFile: " + written.getErrorMessage());
+        return false;
+    }
+
+    if (! temp.getFile().replaceWithText (text, false, false, "\r\n"))
         return false;
 
     return temp.overwriteTargetFileWithTemporary();

@@ -4,6 +4,8 @@
 #include "scripting/api/GlobalServer.h"
 #include "vq_core/data/DataBase64.h"
 #include "vq_core/data/VariantBuffer.h"
+#include "vq_core/notification/text/BoundedJson.h"
+#include "vq_core/util/SafeFiles.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_cryptography/juce_cryptography.h>
@@ -289,7 +291,7 @@ ScriptFile::ScriptFile (ScriptObjectOwner* owner, const juce::File& f)
     addFunction ("writeAudioFile", [] (ApiClass* a, juce::var data, juce::var sampleRate, juce::var bitDepth) -> juce::var {
         return static_cast<ScriptFile*> (a)->writeAudioFile (data, (double) sampleRate, (int) bitDepth);
     });
-    addFunction ("loadAsString", [] (ApiClass* a) -> juce::var { return static_cast<ScriptFile*> (a)->file.loadFileAsString(); });
+    addFunction ("loadAsString", [] (ApiClass* a) -> juce::var { return static_cast<ScriptFile*> (a)->loadAsString(); });
     addFunction ("loadAsObject", [] (ApiClass* a) -> juce::var { return static_cast<ScriptFile*> (a)->loadAsObject(); });
     addFunction ("loadEncryptedObject", [] (ApiClass* a, juce::var key) -> juce::var {
         return static_cast<ScriptFile*> (a)->loadEncryptedObject (key.toString());
@@ -345,7 +347,8 @@ juce::var ScriptFile::getChildFile (const juce::String& name) const
     const auto relative = ScriptFileHelpers::relativePathInside (name);
     const auto child = relative.isNotEmpty() ? file.getChildFile (relative) : juce::File();
 
-    if (relative.isEmpty() || ! child.isAChildOf (file))
+    // Canonical paths: a link inside the folder that points outside it does not lead out.
+    if (relative.isEmpty() || ! SafeFiles::isInside (child, file))
         throw juce::String ("getChildFile: " + name.quoted() + " is no name inside " + file.getFullPathName().quoted());
 
     return juce::var (new ScriptFile (getScriptProcessor(), child));
@@ -377,12 +380,37 @@ bool ScriptFile::writeString (const juce::String& text) const
 
 bool ScriptFile::writeObject (const juce::var& object) const
 {
-    return writeString (juce::JSON::toString (object, false, 15));
+    juce::String text;
+
+    if (const auto written = BoundedJson::write (object, text, false, 15); written.failed())
+    {
+        reportScriptError ("writeObject: " + written.getErrorMessage());
+        return false;
+    }
+
+    return writeString (text);
+}
+
+juce::String ScriptFile::loadAsString() const
+{
+    juce::String text;
+
+    // A missing file reads as empty text, as before; a FIFO or a device is refused, not waited on.
+    if (file.exists())
+        if (const auto read = SafeFiles::readText (file, text); read.failed())
+            reportScriptError ("loadAsString: " + read.getErrorMessage());
+
+    return text;
 }
 
 juce::var ScriptFile::loadAsObject() const
 {
-    return juce::JSON::parse (file.loadFileAsString());
+    juce::var result;
+
+    if (const auto parsed = BoundedJson::parse (loadAsString(), result); parsed.failed())
+        reportScriptError ("loadAsObject: " + file.getFullPathName().quoted() + ": " + parsed.getErrorMessage());
+
+    return result;
 }
 
 bool ScriptFile::writeEncryptedObject (const juce::var& object, const juce::String& key) const
@@ -395,7 +423,13 @@ bool ScriptFile::writeEncryptedObject (const juce::var& object, const juce::Stri
         return false;
     }
 
-    const auto text = juce::JSON::toString (object, true, 15);
+    juce::String text;
+
+    if (const auto written = BoundedJson::write (object, text, true, 15); written.failed())
+    {
+        reportScriptError ("writeEncryptedObject: " + written.getErrorMessage());
+        return false;
+    }
 
     // The zero byte that ends the text is encrypted with it.
     juce::MemoryBlock data (text.toRawUTF8(), text.getNumBytesAsUTF8() + 1);
@@ -416,7 +450,7 @@ juce::var ScriptFile::loadEncryptedObject (const juce::String& key) const
     // The byte count is checked before anything is allocated: the file may come from anywhere.
     juce::MemoryBlock data;
 
-    if (! DataBase64::decode (file.loadFileAsString().trim(), data))
+    if (! DataBase64::decode (loadAsString().trim(), data))
         return {};
 
     const auto numDecrypted = blowFish->decrypt (data.getData(), data.getSize());
@@ -433,7 +467,12 @@ juce::var ScriptFile::loadEncryptedObject (const juce::String& key) const
     if (length <= 0 || ! juce::CharPointer_UTF8::isValidString (chars, length))
         return {};
 
-    return juce::JSON::parse (juce::String::fromUTF8 (chars, length));
+    juce::var result;
+
+    if (const auto parsed = BoundedJson::parse (juce::String::fromUTF8 (chars, length), result); parsed.failed())
+        reportScriptError ("loadEncryptedObject: " + parsed.getErrorMessage());
+
+    return result;
 }
 
 bool ScriptFile::writeAudioFile (const juce::var& data, double sampleRate, int bitDepth) const

@@ -58,7 +58,15 @@ public:
 
     /** Replaces the file with the text as UTF-8 with "\r\n" line ends. */
     bool writeString (const juce::String& text) const;
+    /** JSON through the bounded writer: a value that holds itself or nests too deeply is refused
+        with a console message and nothing is written. */
     bool writeObject (const juce::var& object) const;
+
+    /** The text of a regular file (a FIFO or device is refused with a console message); empty
+        when there is none. */
+    juce::String loadAsString() const;
+
+    /** The file's JSON through the bounded reader; void, with a console message, when refused. */
     juce::var loadAsObject() const;
 
     /** JSON on one line, Blowfish-encrypted with the key's bytes, as base64 text. The key is

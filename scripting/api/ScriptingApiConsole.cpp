@@ -3,6 +3,7 @@
 #include "scripting/engine/OvraJavascriptEngine.h"
 #include "vq_core/main/CodeHandler.h"
 #include "vq_core/main/MainController.h"
+#include "vq_core/notification/text/BoundedJson.h"
 #include "vq_core/processor/Processor.h"
 
 #include <cmath>
@@ -18,7 +19,11 @@ Console* consoleOf (ApiClass* a) { return static_cast<Console*> (a); }
 juce::String printedText (const juce::var& v)
 {
     if (v.isObject() || v.isArray())
-        return juce::JSON::toString (v, true);
+    {
+        juce::String text;
+        const auto written = BoundedJson::write (v, text, true, 15);
+        return written.wasOk() ? text : written.getErrorMessage();
+    }
 
     return v.toString();
 }

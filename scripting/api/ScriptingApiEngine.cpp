@@ -26,7 +26,9 @@
 #include "vq_core/main/SampleManager.h"
 #include "vq_core/main/TempoSyncer.h"
 #include "vq_core/midi/CustomKeyboardState.h"
+#include "vq_core/notification/text/BoundedJson.h"
 #include "vq_core/notification/text/RegexFunctions.h"
+#include "vq_core/util/SafeFiles.h"
 #include "vq_core/synth/ModulatorSynthChain.h"
 #include "vq_core/tree/ProcessorIterator.h"
 #include "vq_core/util/DeviceType.h"
@@ -390,7 +392,7 @@ juce::File Engine::getJsonFile (const juce::String& name) const
     const auto folder = mc->getMainFileHandler().getSubDirectory (PoolFileHandler::UserPresets);
     const auto file = folder.getChildFile (path);
 
-    if (! file.isAChildOf (folder))
+    if (! SafeFiles::isInside (file, folder))
     {
         reportScriptError ("The JSON file " + name.quoted() + " lies outside the user-preset folder");
         return {};
@@ -409,9 +411,17 @@ void Engine::dumpAsJSON (const juce::var& object, const juce::String& fileName) 
     if (file == juce::File())
         return;
 
+    juce::String text;
+
+    if (const auto written = BoundedJson::write (object, text, false, 8); written.failed())
+    {
+        reportScriptError ("dumpAsJSON: " + written.getErrorMessage());
+        return;
+    }
+
     // replaceWithText writes a temporary file and moves it into place.
     if (! file.getParentDirectory().createDirectory().wasOk()
-        || ! file.replaceWithText (juce::JSON::toString (object, false, 8), false, false, "\r\n"))
+        || ! file.replaceWithText (text, false, false, "\r\n"))
         reportScriptError ("The JSON file " + file.getFullPathName().quoted() + " could not be written");
 }
 
@@ -422,10 +432,21 @@ juce::var Engine::loadFromJSON (const juce::String& fileName) const
     if (file == juce::File() || ! file.existsAsFile())
         return {};
 
+    juce::String text;
+
+    if (const auto read = SafeFiles::readText (file, text); read.failed())
+    {
+        reportScriptError ("loadFromJSON: " + read.getErrorMessage());
+        return {};
+    }
+
     juce::var result;
 
-    if (juce::JSON::parse (file.loadFileAsString(), result).failed())
+    if (const auto parsed = BoundedJson::parse (text, result); parsed.failed())
+    {
+        reportScriptError ("loadFromJSON: " + file.getFullPathName().quoted() + ": " + parsed.getErrorMessage());
         return {};
+    }
 
     return result;
 }

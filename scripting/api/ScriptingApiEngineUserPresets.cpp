@@ -12,6 +12,7 @@
 #include "vq_core/threading/KillStateHandler.h"
 #include "vq_core/tree/ProcessorIterator.h"
 #include "vq_core/tree/ProcessorTreeOperations.h"
+#include "vq_core/util/SafeFiles.h"
 
 #include <juce_events/juce_events.h>
 
@@ -40,7 +41,7 @@ juce::File resolvePresetFile (const juce::var& v)
 
     const auto root = PresetHandler::getUserPresetRoot();
     const auto f = root.getChildFile (text + UserPresetFiles::extension);
-    return f.isAChildOf (root) ? f : juce::File();
+    return SafeFiles::isInside (f, root) ? f : juce::File();
 }
 } // namespace
 
@@ -52,9 +53,10 @@ juce::var Engine::getUserPresetList() const
     if (! root.isDirectory())
         return list;
 
-    for (const auto& entry : juce::RangedDirectoryIterator (root, true, UserPresetFiles::wildcard, juce::File::findFiles))
+    // Links are not followed: a link to its own folder would make the listing grow without end.
+    for (const auto& file : SafeFiles::findChildFiles (root, juce::File::findFiles, true, UserPresetFiles::wildcard))
     {
-        auto relative = entry.getFile().getRelativePathFrom (root).replaceCharacter ('\\', '/');
+        auto relative = file.getRelativePathFrom (root).replaceCharacter ('\\', '/');
         const auto end = relative.indexOf (UserPresetFiles::extension);
 
         if (end >= 0)

@@ -8,6 +8,7 @@
 #include "vq_core/main/MainController.h"
 #include "vq_core/processor/Processor.h"
 #include "vq_core/util/ModalDialogs.h"
+#include "vq_core/util/SafeFiles.h"
 
 #include <juce_cryptography/juce_cryptography.h>
 #include <juce_events/juce_events.h>
@@ -126,9 +127,9 @@ juce::var FileSystem::findFiles (const juce::var& directory, const juce::String&
 
     if (auto* sf = ScriptingObjects::ScriptFile::fromVar (directory); sf != nullptr && sf->getFile().isDirectory())
     {
-        for (const auto& entry : juce::RangedDirectoryIterator (sf->getFile(), recursive, wildcard,
-                                                                 juce::File::findFilesAndDirectories))
-            list.add (juce::var (new ScriptingObjects::ScriptFile (getScriptProcessor(), entry.getFile())));
+        // Links are neither listed nor followed: a link loop would make the listing grow without end.
+        for (const auto& f : SafeFiles::findChildFiles (sf->getFile(), juce::File::findFilesAndDirectories, recursive, wildcard))
+            list.add (juce::var (new ScriptingObjects::ScriptFile (getScriptProcessor(), f)));
     }
 
     return list;

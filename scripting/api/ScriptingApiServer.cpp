@@ -50,7 +50,8 @@ Server::Server (ScriptObjectOwner* owner)
     });
     addFunction ("setHttpHeader", [] (ApiClass* a, juce::var header) -> juce::var {
         if (auto* g = serverOf (a)->getGlobalServer())
-            g->setHttpHeader (header.toString());
+            if (! g->setHttpHeader (header.toString()))
+                serverOf (a)->reportScriptError ("setHttpHeader: a header with a line break (CR or LF) is refused; the previous header stays");
         return juce::var::undefined();
     });
     addFunction ("downloadFile", [] (ApiClass* a, juce::var sub, juce::var params, juce::var target, juce::var f) -> juce::var {

@@ -16,6 +16,7 @@
 #include "vq_core/modulation/Modulation.h"
 #include "vq_core/modulation/Modulator.h"
 #include "vq_core/modulation/ModulatorChain.h"
+#include "vq_core/notification/text/RegexFunctions.h"
 #include "vq_core/processor/LookupTableProcessor.h"
 #include "vq_core/synth/ModulatorSynth.h"
 #include "vq_core/synth/ModulatorSynthChain.h"
@@ -24,7 +25,6 @@
 #include "vq_modules/effects/SlotFX.h"
 #include "vq_modules/midi_processors/MidiPlayer.h"
 
-#include <regex>
 
 namespace ovra
 {
@@ -275,19 +275,12 @@ void Synth::addModuleMethods()
 
                      juce::Array<juce::var> handles;
 
-                     try
+                     forEachProcessor<EffectProcessor> (l.owner(), [&] (EffectProcessor* e)
                      {
-                         const std::regex re (expression.toString().toStdString(), std::regex::ECMAScript);
-                         forEachProcessor<EffectProcessor> (l.owner(), [&] (EffectProcessor* e)
-                         {
-                             if (std::regex_search (e->getId().toStdString(), re))
-                                 handles.add (juce::var (new ScriptingEffect (l.host(), e)));
-                             return false;
-                         });
-                     }
-                     catch (const std::regex_error&)
-                     {
-                     }
+                         if (searchRegex (expression.toString(), e->getId()))
+                             handles.add (juce::var (new ScriptingEffect (l.host(), e)));
+                         return false;
+                     });
 
                      return juce::var (handles);
                  });
@@ -296,19 +289,12 @@ void Synth::addModuleMethods()
                      SynthLookup l (a);
                      juce::Array<juce::var> handles;
 
-                     try
+                     forEachProcessor<Modulator> (l.root(), [&] (Modulator* m)
                      {
-                         const std::regex re (expression.toString().toStdString(), std::regex::ECMAScript);
-                         forEachProcessor<Modulator> (l.root(), [&] (Modulator* m)
-                         {
-                             if (std::regex_search (m->getId().toStdString(), re))
-                                 handles.add (juce::var (new ScriptingModulator (l.host(), m)));
-                             return false;
-                         });
-                     }
-                     catch (const std::regex_error&)
-                     {
-                     }
+                         if (searchRegex (expression.toString(), m->getId()))
+                             handles.add (juce::var (new ScriptingModulator (l.host(), m)));
+                         return false;
+                     });
 
                      return juce::var (handles);
                  });

@@ -5,6 +5,7 @@
 #include "scripting/engine/ScriptFunctions.h"
 #include "scripting/processors/ProcessorWithScriptingContent.h"
 #include "vq_core/main/MainController.h"
+#include "vq_core/notification/text/BoundedJson.h"
 #include "vq_core/processor/Processor.h"
 #include "vq_core/threading/KillStateHandler.h"
 #include "vq_core/tree/ProcessorTreeOperations.h"
@@ -815,7 +816,16 @@ juce::ValueTree ScriptComponentClass::exportAsValueTree() const
     const auto current = getValue();
 
     if (current.isObject() || current.isArray())
-        v.setProperty ("value", "JSON" + juce::JSON::toString (current, true, 15), nullptr);
+    {
+        // A value that holds itself (or nests too deeply) cannot be stored: the state is saved
+        // without it, so the control reads 0 when the state comes back, and the console says why.
+        juce::String text;
+
+        if (const auto written = BoundedJson::write (current, text, true, 15); written.wasOk())
+            v.setProperty ("value", "JSON" + text, nullptr);
+        else
+            reportScriptError (componentName.toString() + ": " + written.getErrorMessage() + "; the value is not saved");
+    }
     else
         v.setProperty ("value", current, nullptr);
 

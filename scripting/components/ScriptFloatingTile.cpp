@@ -1,5 +1,7 @@
 #include "scripting/components/ScriptFloatingTile.h"
 
+#include "vq_core/notification/text/BoundedJson.h"
+
 namespace ovra
 {
 using FloatingTileClass = ScriptingApi::Content::ScriptFloatingTile;
@@ -85,7 +87,10 @@ void FloatingTileClass::applyScriptObjectProperty (const juce::Identifier& id, c
     }
     else if (id == getPropertyId (Data))
     {
-        const auto parsed = juce::JSON::parse (v.toString());
+        juce::var parsed;
+
+        if (const auto r = BoundedJson::parse (v.toString(), parsed); r.failed())
+            reportScriptError ("Data: " + r.getErrorMessage());
 
         if (auto* source = parsed.getDynamicObject())
         {

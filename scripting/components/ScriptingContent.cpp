@@ -6,14 +6,16 @@
 #include "scripting/processors/JavascriptProcessor.h"
 #include "scripting/processors/ProcessorWithScriptingContent.h"
 #include "vq_core/main/MainController.h"
+#include "vq_core/notification/text/BoundedJson.h"
 #include "vq_core/notification/text/BoundedTreeReader.h"
+#include "vq_core/notification/text/RegexFunctions.h"
 #include "vq_core/processor/Processor.h"
 #include "vq_core/synth/ModulatorSynthChain.h"
 #include "vq_core/threading/LockHelpers.h"
 #include "vq_core/util/DeviceType.h"
+#include "vq_core/util/SafeFiles.h"
 
 #include <cmath>
-#include <regex>
 
 namespace ovra
 {
@@ -152,18 +154,9 @@ juce::Array<juce::var> Content::getAllComponents (const juce::String& regex) con
 {
     juce::Array<juce::var> found;
 
-    try
-    {
-        const std::regex expression (regex.toStdString(), std::regex::ECMAScript);
-
-        for (int i = 0; i < getNumComponents(); ++i)
-            if (auto* c = getComponent (i); c != nullptr && std::regex_search (c->getName().toString().toStdString(), expression))
-                found.add (juce::var (c));
-    }
-    catch (const std::regex_error&)
-    {
-        found.clear();
-    }
+    for (int i = 0; i < getNumComponents(); ++i)
+        if (auto* c = getComponent (i); c != nullptr && searchRegex (regex, c->getName().toString()))
+            found.add (juce::var (c));
 
     return found;
 }
@@ -555,8 +548,35 @@ void Content::restoreFromValueTree (const juce::ValueTree& state)
     }
 }
 
+juce::Result Content::checkSavedValues (const juce::ValueTree& state)
+{
+    for (const auto& child : state)
+    {
+        const auto v = child.getProperty ("value");
+
+        if (v.isString() && v.toString().startsWith ("JSON"))
+        {
+            juce::var parsed;
+            const auto r = BoundedJson::parse (v.toString().fromFirstOccurrenceOf ("JSON", false, false), parsed);
+
+            if (r.failed())
+                return juce::Result::fail ("The stored value of " + child.getProperty ("id").toString() + " is refused: " + r.getErrorMessage());
+        }
+    }
+
+    return juce::Result::ok();
+}
+
 void Content::restoreAllControlsFromPreset (const juce::ValueTree& state)
 {
+    // A value that cannot be read refuses the whole state before any control changes, so the
+    // interface keeps the state it had rather than a mix.
+    if (const auto checked = checkSavedValues (state); checked.failed())
+    {
+        reportScriptError ("restoreAllControlsFromPreset: " + checked.getErrorMessage() + "; the controls keep their values");
+        return;
+    }
+
     restoreFromValueTree (state);
 
     if (getNumComponents() == 0 || processor == nullptr)
@@ -657,7 +677,7 @@ juce::File Content::getPresetFile (const juce::String& fileName, juce::Result& r
         result = juce::Result::fail ("storeAllControlsAsPreset: " + fileName + " is an absolute path; presets are stored in the user-preset folder");
     else if (folder == juce::File())
         result = juce::Result::fail ("storeAllControlsAsPreset: there is no user-preset folder");
-    else if (const auto target = folder.getChildFile (name); ! target.isAChildOf (folder))
+    else if (const auto target = folder.getChildFile (name); ! SafeFiles::isInside (target, folder))
         result = juce::Result::fail ("storeAllControlsAsPreset: " + fileName + " leaves the user-preset folder");
     else
         return target;
@@ -687,7 +707,10 @@ juce::Result Content::storeAllControlsAsPreset (const juce::String& fileName, co
 
     if (file.existsAsFile())
     {
-        preset = BoundedTreeReader::readXml (file.loadFileAsString(), result);
+        juce::String text;
+
+        if (result = SafeFiles::readText (file, text); result.wasOk())
+            preset = BoundedTreeReader::readXml (text, result);
 
         if (! preset.isValid())
             return fail (file.getFullPathName() + " is not a valid .xml file");
@@ -748,7 +771,7 @@ juce::var Content::valueFromSavedState (const juce::var& v, bool isLabel)
         if (text.startsWith ("JSON"))
         {
             juce::var parsed;
-            return juce::JSON::parse (text.fromFirstOccurrenceOf ("JSON", false, false), parsed).wasOk() ? parsed : juce::var();
+            return BoundedJson::parse (text.fromFirstOccurrenceOf ("JSON", false, false), parsed).wasOk() ? parsed : juce::var();
         }
 
         if (isLabel)

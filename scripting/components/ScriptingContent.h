@@ -195,6 +195,10 @@ public:
         becomes a single-precision number held as a double. */
     static juce::var valueFromSavedState (const juce::var& v, bool isLabel);
 
+    /** Ok when every "JSON" value among the children of a stored control state can be read;
+        otherwise the reason, naming the control. */
+    static juce::Result checkSavedValues (const juce::ValueTree& state);
+
     int getContentWidth() const noexcept { return width; }
     int getContentHeight() const noexcept { return height; }
     const juce::String& getContentName() const noexcept { return name; }

@@ -50,10 +50,47 @@ DspFactory::DspFactory()
 
 DspFactory::~DspFactory() = default;
 
+void DspFactory::addUser (const void* loader, Processor* p)
+{
+    const juce::ScopedLock sl (userLock);
+
+    for (int i = users.size(); --i >= 0;)
+        if (users.getReference (i).loader == loader || users.getReference (i).processor.get() == nullptr)
+            users.remove (i);
+
+    users.add ({ loader, p });
+}
+
+void DspFactory::removeUser (const void* loader)
+{
+    const juce::ScopedLock sl (userLock);
+
+    for (int i = users.size(); --i >= 0;)
+        if (users.getReference (i).loader == loader)
+            users.remove (i);
+}
+
+Processor* DspFactory::getCurrentProcessor() const
+{
+    const juce::ScopedLock sl (userLock);
+
+    for (int i = users.size(); --i >= 0;)
+        if (auto* p = users.getReference (i).processor.get())
+            return p;
+
+    return nullptr;
+}
+
+int DspFactory::getNumUsers() const
+{
+    const juce::ScopedLock sl (userLock);
+    return users.size();
+}
+
 juce::var DspFactory::createInstance (const juce::String& name)
 {
     juce::ReferenceCountedObjectPtr<DspInstance> instance (new DspInstance (this, name));
-    instance->setProcessor (processor);
+    instance->setProcessor (getCurrentProcessor());
     instance->setDebugId (name);
     instance->initialise();
     return juce::var (instance.get());
@@ -176,12 +213,19 @@ DspFactory::LibraryLoader::LibraryLoader (Processor* p) : processor (p)
     });
 }
 
-DspFactory::LibraryLoader::~LibraryLoader() = default;
+DspFactory::LibraryLoader::~LibraryLoader()
+{
+    for (auto* f : handler->staticFactories)
+        f->removeUser (this);
+
+    for (auto* f : handler->dynamicFactories)
+        f->removeUser (this);
+}
 
 juce::var DspFactory::LibraryLoader::load (const juce::String& name, const juce::String& args)
 {
     auto* f = handler->getFactory (name, args);
-    f->processor = processor;
+    f->addUser (this, processor);
     return juce::var (f);
 }
 

@@ -41,9 +41,14 @@ public:
 
     virtual void unload() {}
 
-    /** The processor whose script loaded the library last (null until "Libraries".load). Modules
-        created later report to its main controller. */
-    Processor* processor = nullptr;
+    /** The library is shared by every plug-in instance of the process: each "Libraries" object
+        that loads it registers its processor here (held weakly) and withdraws it when it goes.
+        Modules created later report to the main controller of the last processor registered
+        that is still alive (none: they report nowhere). The script thread of any instance. */
+    void addUser (const void* loader, Processor* processor);
+    void removeUser (const void* loader);
+    Processor* getCurrentProcessor() const;
+    int getNumUsers() const;
 
     class Handler;
     class LibraryLoader;
@@ -51,6 +56,16 @@ public:
 protected:
     /** A DspInstance of this library for the name, initialised (errors thrown as juce::String). */
     juce::var createInstance (const juce::String& name);
+
+private:
+    struct User
+    {
+        const void* loader = nullptr;
+        juce::WeakReference<Processor> processor;
+    };
+
+    mutable juce::CriticalSection userLock;
+    juce::Array<User> users;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DspFactory)
 };
@@ -125,9 +140,11 @@ class DspFactory::LibraryLoader : public juce::DynamicObject
 public:
     /** Registers "load" and "list" only when a processor is given. */
     explicit LibraryLoader (Processor* processor);
+
+    /** Withdraws this loader's processor from every library it loaded. */
     ~LibraryLoader() override;
 
-    /** The library for the name, which then remembers this loader's processor. */
+    /** The library for the name, which then counts this loader's processor among its users. */
     juce::var load (const juce::String& name, const juce::String& args);
 
     Handler& getHandler() { return *handler; }

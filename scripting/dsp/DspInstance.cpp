@@ -104,8 +104,9 @@ void DspInstance::initialise()
 
     const auto code = factory->getErrorCode();
 
-    if (dynamic_cast<DynamicDspFactory*> (factory.get()) != nullptr && (int) code != 0)
-        throw juce::String ("Library is not correctly loaded. Error code: " + code.toString());
+    if (auto* file = dynamic_cast<DynamicDspFactory*> (factory.get()); file != nullptr && (int) code != 0)
+        throw juce::String ("Library is not correctly loaded. Error code: " + code.toString()
+                            + (file->getLoadError().isNotEmpty() ? " (" + file->getLoadError() + ")" : juce::String()));
 
     object = factory->createDspBaseObject (moduleName);
 

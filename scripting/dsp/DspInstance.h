@@ -38,6 +38,7 @@ public:
 
     /** Reports to this processor's main controller (debug logger); may be null. */
     void setProcessor (Processor* p);
+    Processor* getProcessor() const { return processor.get(); }
 
     /** Names the instance in debug-logger records: a module name made only of letters, digits and
         "_-:#@$%" becomes the id; any other leaves it as it was. */

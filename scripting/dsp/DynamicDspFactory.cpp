@@ -3,8 +3,12 @@
 #include "frontend/files/FrontendHandler.h"
 #include "scripting/dsp/DspInstance.h"
 
+#include "vq_core/util/SafeFiles.h"
+
 #include <climits>
 #include <cstdlib>
+#include <cstring>
+#include <elf.h>
 
 namespace ovra
 {
@@ -26,7 +30,79 @@ juce::String resolvedPath (const juce::File& f)
 
     return juce::String::fromUTF8 (resolved);
 }
+
+/** How long a library file must have stayed unchanged before it is opened, and how long the
+    loader watches a file that changed more recently than that. */
+constexpr int settleMs = 300;
+constexpr int watchMs = 100;
+
+template <typename T>
+bool readAt (const juce::MemoryBlock& data, juce::uint64 offset, T& value)
+{
+    if (offset > data.getSize() || data.getSize() - offset < sizeof (T))
+        return false;
+
+    std::memcpy (&value, static_cast<const char*> (data.getData()) + offset, sizeof (T));
+    return true;
+}
 } // namespace
+
+juce::Result DynamicDspFactory::checkLibraryFile (const juce::File& file)
+{
+    // The dynamic loader maps the file's segments; a part of them past the end of the file (a
+    // build still writing it, a copy cut short) faults with SIGBUS when touched, and a FIFO
+    // blocks the loader for ever. So the file is read first: a regular file, unchanged for a
+    // moment, an ELF shared object for this machine whose headers and loaded segments lie in it.
+    const auto stamp = [&file] { return std::make_pair (file.getSize(), file.getLastModificationTime().toMilliseconds()); };
+    const auto before = stamp();
+
+    if (juce::Time::currentTimeMillis() - before.second < settleMs)
+    {
+        juce::Thread::sleep (watchMs);
+
+        if (stamp() != before)
+            return juce::Result::fail ("The library file " + file.getFullPathName() + " is still being written");
+    }
+
+    juce::MemoryBlock data;
+
+    if (const auto read = SafeFiles::readBytes (file, data); read.failed())
+        return read;
+
+    if (stamp() != before)
+        return juce::Result::fail ("The library file " + file.getFullPathName() + " is still being written");
+
+    const auto refuse = [&file] (const juce::String& why) { return juce::Result::fail ("The library file " + file.getFullPathName() + " " + why); };
+    Elf64_Ehdr header;
+
+    if (! readAt (data, 0, header) || std::memcmp (header.e_ident, ELFMAG, SELFMAG) != 0)
+        return refuse ("is no ELF file");
+
+    if (header.e_ident[EI_CLASS] != ELFCLASS64 || header.e_ident[EI_DATA] != ELFDATA2LSB || header.e_machine != EM_X86_64
+        || header.e_type != ET_DYN)
+        return refuse ("is no 64-bit x86 shared object");
+
+    if (header.e_phentsize != sizeof (Elf64_Phdr) || header.e_phnum == 0)
+        return refuse ("has no valid program headers");
+
+    for (juce::uint64 i = 0; i < header.e_phnum; ++i)
+    {
+        Elf64_Phdr segment;
+
+        if (! readAt (data, header.e_phoff + i * sizeof (Elf64_Phdr), segment))
+            return refuse ("is cut short (its program headers lie past its end)");
+
+        if (segment.p_type == PT_LOAD && (segment.p_offset > (juce::uint64) data.getSize() || (juce::uint64) data.getSize() - segment.p_offset < segment.p_filesz))
+            return refuse ("is cut short (a segment lies past its end)");
+    }
+
+    const auto sectionBytes = (juce::uint64) header.e_shnum * (juce::uint64) header.e_shentsize;
+
+    if (header.e_shnum > 0 && (header.e_shoff > (juce::uint64) data.getSize() || (juce::uint64) data.getSize() - header.e_shoff < sectionBytes))
+        return refuse ("is cut short (its section headers lie past its end)");
+
+    return juce::Result::ok();
+}
 
 DynamicDspFactory::DynamicDspFactory (const juce::String& libraryName, const juce::String& libraryArgs)
     : name (libraryName), args (libraryArgs)
@@ -97,7 +173,7 @@ void DynamicDspFactory::loadLibrary()
 
     const auto file = folder.getChildFile (name + "_x64.so");
 
-    if (! file.existsAsFile())
+    if (! file.exists())
     {
         errorCode = MissingLibrary;
         return;
@@ -113,9 +189,16 @@ void DynamicDspFactory::loadLibrary()
     releaseInstanceObjects();
     closeLibrary();
     library = std::make_unique<juce::DynamicLibrary>();
-    library->open (realFile);
-
     errorCode = NoValidLibrary;
+
+    if (const auto checked = checkLibraryFile (juce::File (realFile)); checked.failed())
+    {
+        loadError = checked.getErrorMessage();
+        return;
+    }
+
+    loadError = {};
+    library->open (realFile);
 
     if (isLibraryOpen())
     {

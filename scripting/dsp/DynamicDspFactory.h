@@ -59,6 +59,14 @@ public:
     /** True for a plain identifier: letters, digits, "_" and "-", not empty. */
     static bool isValidLibraryName (const juce::String& name);
 
+    /** Why the file was not opened (empty when it was, or was missing). */
+    const juce::String& getLoadError() const noexcept { return loadError; }
+
+    /** Ok when the file may be handed to the dynamic loader: a regular file that has not changed
+        for a moment, a 64-bit x86 ELF shared object whose program headers and loaded segments
+        lie inside it. Otherwise the reason. */
+    static juce::Result checkLibraryFile (const juce::File& file);
+
     /** Instances of this library's modules sign in and out (any thread). */
     void addInstance (DspInstance* instance);
     void removeInstance (DspInstance* instance);
@@ -72,6 +80,7 @@ private:
     int errorCode = Uninitialised;
     juce::String name;
     juce::String args;
+    juce::String loadError;
     std::unique_ptr<juce::DynamicLibrary> library;
 
     juce::CriticalSection instanceLock;

@@ -1,5 +1,7 @@
 #include "scripting/engine/BuiltinClasses.h"
 
+#include "vq_core/notification/text/BoundedJson.h"
+
 namespace ovra
 {
 
@@ -544,7 +546,12 @@ void checkValueNesting (const juce::var& v)
 juce::var Root::JSONClass::stringify (const Args& a)
 {
     checkValueNesting (get (a, 0));
-    return juce::JSON::toString (get (a, 0), false, 15);
+    juce::String text;
+
+    if (const auto written = BoundedJson::write (get (a, 0), text, false, 15); written.failed())
+        throw written.getErrorMessage();
+
+    return text;
 }
 
 Root::JSONClass::JSONClass()

@@ -16,6 +16,9 @@
 #include "vq_core/processor/NonRealtimeProcessor.h"
 #include "vq_core/synth/ModulatorSynthChain.h"
 #include "vq_core/tree/ProcessorTreeOperations.h"
+#include "scripting/engine/OvraJavascriptEngine.h"
+#include "scripting/processors/JavascriptMidiProcessor.h"
+#include "vq_core/threading/LockHelpers.h"
 
 #include <atomic>
 #include <functional>
@@ -90,6 +93,17 @@ juce::MidiBuffer noteOn (int channel)
     juce::MidiBuffer m;
     m.addEvent (juce::MidiMessage::noteOn (channel, 69, (juce::uint8) 100), 0);
     return m;
+}
+
+/** The loudest sample of eight blocks that start with a note on channel 1. */
+float peakOfANote (AudioThread& audio)
+{
+    float peak = 0.0f;
+
+    for (int i = 0; i < 8; ++i)
+        peak = juce::jmax (peak, audio.block (i == 0 ? noteOn (1) : juce::MidiBuffer()).getMagnitude (0, 512));
+
+    return peak;
 }
 
 struct Fixture
@@ -341,10 +355,7 @@ TEST (FrontendState, BlocksDuringARestoreAreSilentAndTheTimersRestAgainAfterward
     // Afterwards a note sounds again.
     for (int i = 0; i < 4; ++i)
         audio.block();
-    float peak = 0.0f;
-    for (int i = 0; i < 8; ++i)
-        peak = juce::jmax (peak, audio.block (i == 0 ? noteOn (1) : juce::MidiBuffer()).getMagnitude (0, 512));
-    EXPECT_GT (peak, 0.0f);
+    EXPECT_GT (peakOfANote (audio), 0.0f);
 }
 
 class OfflineEffect : public test::TestMasterEffect,
@@ -387,5 +398,39 @@ TEST (FrontendState, TheOfflineSwitchReachesProcessorsOnlyThroughTheSampleManage
     EXPECT_EQ (effect->calls.load(), 2);
     EXPECT_FALSE (effect->last.load());
     EXPECT_FALSE (p.isNonRealtime());
+}
+} // namespace frontendStateTest
+
+namespace frontendStateTest
+{
+TEST (FrontendState, AControlValueThatHoldsItselfIsSavedWithoutItAndThePluginPlaysOn)
+{
+    Fixture f;
+    auto& p = *f.p;
+    AudioThread audio (p);
+    audio.block();
+
+    // The product's panel "Space" gets an object that holds itself: saving the state must not
+    // follow it for ever (it overflowed the stack).
+    auto* interface = p.getFrontInterfaceProcessor();
+    ASSERT_NE (interface, nullptr);
+    {
+        const LockHelpers::SafeLock sl (&p, LockHelpers::ScriptLock);
+        ASSERT_TRUE (interface->getScriptEngine()->execute ("var c = {}; c.self = c; Space.setValue(c);", false).wasOk());
+    }
+
+    const auto saved = stateOf (p);
+    const auto controls = saved.getChildWithName ("InterfaceData").getChild (0);
+    ASSERT_TRUE (controls.getChildWithProperty ("id", "Space").isValid()) << saved.toXmlString();
+    EXPECT_FALSE (controls.getChildWithProperty ("id", "Space").hasProperty ("value"));
+    EXPECT_TRUE (controls.getChildWithProperty ("id", "Tone").hasProperty ("value"));
+
+    // The state comes back, a note sounds, and it saves again.
+    setState (p, saved);
+    EXPECT_GT (peakOfANote (audio), 0.0f);
+    EXPECT_TRUE (stateOf (p).getChildWithName ("InterfaceData").isValid());
+
+    const LockHelpers::SafeLock sl (&p, LockHelpers::ScriptLock);
+    interface->getScriptEngine()->execute ("c.self = 0;", false);
 }
 } // namespace frontendStateTest

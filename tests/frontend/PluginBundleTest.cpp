@@ -288,6 +288,39 @@ int firstSoundingSample (const juce::AudioBuffer<float>& audio)
 }
 } // namespace
 
+TEST (PluginBundle, AStateWithAControlValueOf300000BracketsLeavesTheInterfaceAsItWas)
+{
+    auto host = loadBundle();
+    ASSERT_NE (host, nullptr);
+
+    // The product's interface state, with the knob "Tone" at 7.
+    auto state = treeOf (host->getPluginState());
+    auto interface = state.getChildWithName ("InterfaceData").getChild (0);
+    ASSERT_TRUE (interface.getChildWithProperty ("id", "Tone").isValid()) << state.toXmlString();
+    interface.getChildWithProperty ("id", "Tone").setProperty ("value", 7.0, nullptr);
+    host->setPluginState (chunkOf (state));
+    const auto before = host->getPluginState();
+    EXPECT_EQ ((double) treeOf (before).getChildWithName ("InterfaceData").getChild (0).getChildWithProperty ("id", "Tone")["value"], 7.0);
+
+    // Tone at 3 and another control's value 300,000 "[" deep (400 KB of state): the interface
+    // keeps its values (JUCE's parser would recurse 300,000 frames deep and end the host).
+    auto hostile = state.createCopy();
+    auto hostileInterface = hostile.getChildWithName ("InterfaceData").getChild (0);
+    hostileInterface.getChildWithProperty ("id", "Tone").setProperty ("value", 3.0, nullptr);
+    auto other = hostileInterface.getChild (hostileInterface.getNumChildren() - 1);
+    ASSERT_NE (other["id"].toString(), "Tone");
+    other.setProperty ("value", "JSON" + juce::String::repeatedString ("[", 300000), nullptr);
+    host->setPluginState (chunkOf (hostile));
+    EXPECT_EQ (host->getPluginState(), before);
+
+    // It plays and saves again.
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 69, (juce::uint8) 100), 0);
+    EXPECT_GT (host->render (midi, 8192, { 512 }).getRMSLevel (0, 2048, 4096), 0.01f);
+    EXPECT_EQ (host->getPluginState(), before);
+    EXPECT_FALSE (host->getState().isEmpty());
+}
+
 TEST (PluginBundle, AFullVst3BlockOfEventsPlaysInOrderAndEveryNoteEnds)
 {
     auto host = loadBundle();

@@ -36,6 +36,19 @@ LoopbackHttpServer::Answer answerFor (const LoopbackHttpServer::Request& r)
         a.delayMs = 400;
         a.body = "content of " + path;
     }
+    else if (path == "/big")
+        a.body = "[\"" + juce::String::repeatedString ("x", 5000) + "\"]";
+    else if (path == "/trickle")
+    {
+        // About 60 s for the whole answer, a byte at a time.
+        a.body = "[\"" + juce::String::repeatedString ("x", 600) + "\"]";
+        a.chunkBytes = 1;
+        a.chunkDelayMs = 100;
+    }
+    else if (path == "/empty")
+        a.body = "";
+    else if (path == "/deep")
+        a.body = juce::String::repeatedString ("[", 100000);
     else if (path == "/missing")
     {
         a.status = 404;
@@ -174,6 +187,57 @@ TEST (ServerObject, TheExtraHeaderIsSentButNeverLogged)
     EXPECT_EQ (requests[0].method, "POST");
     EXPECT_TRUE (requests[0].headers.contains ("X-Token: s3cr3t"));
     EXPECT_FALSE (t.takeConsoleMessages().joinIntoString ("\n").contains ("s3cr3t"));
+}
+
+TEST (ServerObject, AnswersStopAtTheSizeLimitAndTheReadTimeOutAndHeadersCannotAddLines)
+{
+    ServerFixture f;
+    auto& t = f.t();
+    auto& server = globalServerOf (t);
+    EXPECT_EQ (server.getMaximumAnswerBytes(), (juce::int64) 64 * 1024 * 1024);
+    EXPECT_EQ (server.getReadTimeout(), 30000);
+    server.setMaximumAnswerBytes (1000);
+    server.setReadTimeout (500);
+
+    juce::StreamingSocket closed;
+    ASSERT_TRUE (closed.createListener (0, "127.0.0.1"));
+    const auto closedPort = closed.getBoundPort();
+    closed.close();
+
+    // A header with a line break would send a header of its own: refused, the old one stays.
+    t.takeConsoleMessages();
+    t.run ("Server.setHttpHeader(\"X-Probe: 1\"); Server.setHttpHeader(\"X-Probe: 1\\r\\nX-Injected: yes\");");
+    EXPECT_TRUE (t.takeConsoleMessages().joinIntoString ("\n").contains ("setHttpHeader: a header with a line break (CR or LF) is refused"));
+
+    auto record = [] (const char* name) {
+        return juce::String ("function(status, r) { log.push(\"") + name + ":\" + status + \":\" + (typeof(r.error) == \"string\" ? r.error : JSON.stringify(r))); }";
+    };
+
+    t.run ("Server.setBaseURL(\"" + f.http.getBaseURL() + "\");"
+           "Server.callWithGET(\"big\", 0, " + record ("big") + ");"
+           "Server.callWithGET(\"trickle\", 0, " + record ("trickle") + ");"
+           "Server.callWithGET(\"deep\", 0, " + record ("deep") + ");"
+           "Server.callWithGET(\"empty\", 0, " + record ("empty") + ");"
+           "Server.callWithGET(\"after\", 0, " + record ("after") + ");");
+    ASSERT_TRUE (pumpUntil ([&] { return t.eval ("log.length") == juce::var (5); }, 20000)) << t.eval ("log.join(\"|\")").toString();
+
+    const auto log = juce::StringArray::fromTokens (t.eval ("log.join(\"|\")").toString(), "|", "");
+    EXPECT_EQ (log[0], "big:413:The answer is larger than 1000 bytes");
+    EXPECT_EQ (log[1], "trickle:408:The answer did not arrive within 500 ms");
+    EXPECT_EQ (log[2], "deep:500:JSON nested more than 256 levels deep is refused");
+    EXPECT_EQ (log[3].removeCharacters ("\r\n\t "), "empty:200:{}");
+    EXPECT_EQ (log[4].removeCharacters ("\r\n\t "), "after:200:{\"path\":\"/after\"}") << "the queue moved on after the time-out";
+
+    const auto requests = f.http.getRequests();
+    ASSERT_GE (requests.size(), 1);
+    EXPECT_TRUE (requests[0].headers.contains ("X-Probe: 1"));
+    EXPECT_FALSE (requests[0].headers.contains ("X-Injected"));
+
+    // An address nobody answers: the function gets the empty object.
+    t.run ("Server.setBaseURL(\"http://127.0.0.1:" + juce::String (closedPort) + "\");"
+           "Server.callWithGET(\"x\", 0, function(status, r) { log.push(\"closed:\" + status + \":\" + JSON.stringify(r) + \":\" + typeof(r)); });");
+    ASSERT_TRUE (pumpUntil ([&] { return t.eval ("log.length") == juce::var (6); }, 20000));
+    EXPECT_EQ (t.eval ("log[5]").toString().removeCharacters ("\r\n\t "), "closed:0:{}:object");
 }
 
 TEST (ServerObject, OnlyHttpAndHttpsAreOpened)

@@ -64,6 +64,16 @@ struct ContentState : public ContentFixture
     float value (const char* name) { return component (name)->getValueAsFloat(); }
 };
 
+namespace BoundedJsonFixture
+{
+juce::var object (const char* a)
+{
+    auto* o = new juce::DynamicObject();
+    o->setProperty ("a", a);
+    return juce::var (o);
+}
+} // namespace BoundedJsonFixture
+
 TEST_F (ContentState, RestoreDeliversValuesAndObjectsAndLeavesUnsavedComponentsAlone)
 {
     compile (R"(
@@ -87,6 +97,40 @@ missing.set("defaultValue", 0.25);
     EXPECT_FLOAT_EQ (value ("K"), 0.5f);
     EXPECT_FLOAT_EQ (value ("Quiet"), 0.7f) << "not saved in presets: neither value nor callback";
     EXPECT_TRUE (component ("Obj")->getValue().isObject());
+}
+
+TEST_F (ContentState, AStoredValueThatCannotBeReadRefusesTheStateAndAValueThatHoldsItselfIsNotSaved)
+{
+    compile (R"(
+const var k = Content.addKnob("K", 0, 0);
+const var obj = Content.addKnob("Obj", 0, 0);
+)",
+             namesAndValues);
+
+    component ("K")->setValue (0.3);
+    component ("Obj")->setValue (BoundedJsonFixture::object ("kept"));
+    p->probe.clear();
+    drainConsole (mc);
+
+    // 300,000 "[" in one control value (host states, .kvx presets and restoreScriptControls all
+    // arrive here): the whole state is refused before any control changes.
+    const auto deep = "JSON" + juce::String::repeatedString ("[", 300000);
+    content().restoreAllControlsFromPreset (stateOf ({ { "K", "0.9" }, { "Obj", deep } }));
+    EXPECT_FLOAT_EQ (value ("K"), 0.3f);
+    EXPECT_EQ (component ("Obj")->getValue()["a"].toString(), "kept");
+    EXPECT_TRUE (callbacks().isEmpty());
+    EXPECT_TRUE (drainConsole (mc).joinIntoString ("\n").contains ("The stored value of Obj is refused: JSON nested more than 256 levels deep"));
+
+    // A value that holds itself: the state is saved without it, and the console says why.
+    auto* cyclic = new juce::DynamicObject();
+    juce::var c (cyclic);
+    cyclic->setProperty ("self", c);
+    component ("Obj")->setValue (c);
+    const auto saved = content().exportAsValueTree();
+    EXPECT_FALSE (saved.getChildWithProperty ("id", "Obj").hasProperty ("value"));
+    EXPECT_NEAR ((double) saved.getChildWithProperty ("id", "K")["value"], 0.3, 1e-6);
+    EXPECT_TRUE (drainConsole (mc).joinIntoString ("\n").contains ("Obj: The value refers to itself and cannot be written as JSON"));
+    cyclic->removeProperty ("self");
 }
 
 TEST_F (ContentState, RestoreByFileNameFindsThisProcessorsStateOrResetsEverySavedControl)

@@ -3,7 +3,10 @@
 #include "scripting/dsp/DynamicDspFactory.h"
 #include "tests/scripting/dsp/DspTestHelpers.h"
 
+#include "scripting/dsp/DspInstance.h"
+
 #include <dlfcn.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace DspLibraryTest
@@ -109,6 +112,89 @@ TEST (FileLibraries, LoadingCodes)
     // The arguments reach the file only on the first load.
     rig.execute ("var again = Libraries.load (\"version\", \"0\");");
     EXPECT_EQ ((int) rig.eval ("again.getErrorCode()"), 4);
+}
+
+TEST (FileLibraries, FilesTheLoaderCannotMapSafelyAreRefusedBeforeOpening)
+{
+    LibraryFolder folder;
+    folder.add ("foo", "whole");
+    ScriptRig rig;
+
+    // A build still writing the file: its first 2,000 bytes, whose segments lie past the end.
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (fixtureLibrary ("foo").loadFileAsData (bytes));
+    ASSERT_GT (bytes.getSize(), 2000u);
+    ASSERT_TRUE (folder.dll.getChildFile ("cut_x64.so").replaceWithData (bytes.getData(), 2000));
+    ASSERT_TRUE (folder.dll.getChildFile ("text_x64.so").replaceWithText ("not a library"));
+    ASSERT_EQ (::mkfifo (folder.dll.getChildFile ("fifo_x64.so").getFullPathName().toRawUTF8(), 0600), 0);
+    ASSERT_TRUE (folder.dll.getChildFile ("folder_x64.so").createDirectory());
+
+    struct Case
+    {
+        const char* name;
+        int code;
+        const char* reason;
+    };
+
+    for (const auto& c : { Case { "whole", 0, "" }, Case { "cut", 3, "is cut short" }, Case { "text", 3, "is no ELF file" },
+                           Case { "fifo", 3, "is not a regular file" }, Case { "folder", 3, "is not a regular file" } })
+    {
+        SCOPED_TRACE (c.name);
+        rig.execute (juce::String ("var l = Libraries.load (\"") + c.name + "\", \"\");");
+        EXPECT_EQ ((int) rig.eval ("l.getErrorCode()"), c.code);
+        auto* library = dynamic_cast<DynamicDspFactory*> (rig.eval ("l").getObject());
+        ASSERT_NE (library, nullptr);
+        EXPECT_EQ (library->isLibraryOpen(), c.code == 0);
+        EXPECT_TRUE (library->getLoadError().contains (c.reason)) << library->getLoadError();
+
+        if (c.code != 0)
+        {
+            EXPECT_TRUE (rig.errorOf ("l.createModule (\"gain\");").contains (c.reason));
+        }
+    }
+
+    // The cut file is written whole and the library reloaded: it opens now.
+    ASSERT_TRUE (folder.dll.getChildFile ("cut_x64.so").replaceWithData (bytes.getData(), bytes.getSize()));
+    rig.execute ("var cut = Libraries.load (\"cut\", \"\");\ncut.unloadToRecompile();\ncut.reloadAfterRecompile();");
+    EXPECT_EQ ((int) rig.eval ("cut.getErrorCode()"), 0);
+    EXPECT_TRUE (rig.eval ("cut.createModule (\"gain\").getInfo()").toString().startsWith ("Name: gain\n"));
+}
+
+TEST (FileLibraries, ALibrarySharedByTwoInstancesForgetsTheOneThatGoes)
+{
+    LibraryFolder folder;
+    folder.add ("foo", "shared");
+    auto first = std::make_unique<ScriptRig>();
+    auto second = std::make_unique<ScriptRig>();
+
+    first->execute ("var lib = Libraries.load (\"shared\", \"\"); var core = Libraries.load (\"core\", \"\");");
+    second->execute ("var lib = Libraries.load (\"shared\", \"\"); var core = Libraries.load (\"core\", \"\");");
+    auto* library = dynamic_cast<DspFactory*> (first->eval ("lib").getObject());
+    auto* core = dynamic_cast<DspFactory*> (first->eval ("core").getObject());
+    ASSERT_NE (library, nullptr);
+    ASSERT_EQ (library, second->eval ("lib").getObject());
+    EXPECT_EQ (library->getNumUsers(), 2);
+    EXPECT_EQ (library->getCurrentProcessor(), &second->processor);
+
+    // The instance that loaded last goes (its interpreter, processor and main controller): the
+    // library keeps the other's processor only, and new modules report to it.
+    const juce::ReferenceCountedObjectPtr<DspFactory> keepLibrary (library), keepCore (core);
+    second.reset();
+    EXPECT_EQ (library->getNumUsers(), 1);
+    EXPECT_EQ (core->getNumUsers(), 1);
+    EXPECT_EQ (library->getCurrentProcessor(), &first->processor);
+
+    for (const char* expression : { "lib.createModule (\"gain\")", "core.createModule (\"delay\")" })
+    {
+        SCOPED_TRACE (expression);
+        auto* module = dynamic_cast<DspInstance*> (first->eval (expression).getObject());
+        ASSERT_NE (module, nullptr);
+        EXPECT_EQ (module->getProcessor(), &first->processor);
+    }
+
+    first.reset();
+    EXPECT_EQ (library->getNumUsers(), 0);
+    EXPECT_EQ (library->getCurrentProcessor(), nullptr);
 }
 
 TEST (FileLibraries, NamesAndIdsAndTheList)

@@ -189,7 +189,12 @@ inline juce::ReferenceCountedObjectPtr<DspInstance> makeTestInstance (const juce
         return DspFactory::Ptr (l);
     }();
 
-    library->processor = p;
+    static const int loaderToken = 0;
+    library->removeUser (&loaderToken);
+
+    if (p != nullptr)
+        library->addUser (&loaderToken, p);
+
     auto v = library->createModule (id);
     return dynamic_cast<DspInstance*> (v.getObject());
 }

@@ -108,6 +108,40 @@ TEST (RegexFunctions, BackReferences)
     EXPECT_FALSE (matchesRegex ("(a+)b\\1", "aaba"));
 }
 
+TEST (RegexFunctions, BacktrackingPatternsEndOnBoundedWork)
+{
+    // Each of these backtracks exponentially in a backtracking matcher (std::regex took 1.2 s for
+    // the first at 24 letters). RE2 runs those it accepts in linear time; PCRE2 takes the ones with
+    // back-references or look-around and stops at its step budget, which counts as no match.
+    const auto letters = juce::String::repeatedString ("a", 40);
+    const auto many = juce::String::repeatedString ("a", 5000);
+
+    struct Case
+    {
+        const char* name;
+        juce::String pattern, text;
+        bool matches;
+    };
+
+    const Case cases[] = {
+        { "nested plus, RE2", "(a+)+$", letters + "!", false },
+        { "nested star, RE2", "(a*)*b", many, false },
+        { "alternation, RE2", "(a|aa)+$", many + "!", false },
+        { "back-reference, PCRE2 budget", "^(a|aa)+\\1$", many + "b", false },
+        { "look-ahead, PCRE2 budget", "^(?=(a+)+$)", letters + "!", false },
+        { "back-reference that matches", "(a+)b\\1", "aabaa", true },
+        { "look-ahead that matches", "a(?=b)b", "ab", true },
+        { "the end means the end", "a$", "a\n", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EXPECT_EQ (matchesRegex (c.pattern, c.text), c.matches);
+        EXPECT_EQ (searchRegex (c.pattern, c.text), c.matches);
+    }
+}
+
 TEST (RegexFunctions, ResultCountIsBounded)
 {
     const auto text = juce::String::repeatedString ("a", 100000);

@@ -1,45 +1,18 @@
 #include "vq_core/notification/text/RegexFunctions.h"
 
-#include <regex>
+#define PCRE2_CODE_UNIT_WIDTH 8
+#include <pcre2.h>
+#include <re2/re2.h>
+
+#include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace ovra
 {
 namespace
 {
-/** Stack the standard (backtracking) matcher may use on the calling thread. */
-constexpr size_t callerStackBudget = 256 * 1024;
-/** Stack of the helper thread, and the part of it the estimate may fill. */
-constexpr size_t helperStackSize = (size_t) 512 * 1024 * 1024;
-constexpr size_t helperStackBudget = helperStackSize / 2;
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr size_t sanitizerFrameScale = 4; // AddressSanitizer's red zones enlarge every frame
-#else
-constexpr size_t sanitizerFrameScale = 1;
-#endif
-
-/** Conservative bytes of recursion per character the standard matcher consumes, from libstdc++ 12
-    measurements (at most about 160 bytes per pattern character, e.g. 3.1 kB for
-    "((((((((((a))))))))))*"). */
-size_t estimatedStackPerCharacter (size_t patternLength) noexcept
-{
-    return (200 * juce::jmax ((size_t) 2, patternLength) + 512) * sanitizerFrameScale;
-}
-
-/** ThreadSanitizer keeps a shadow call stack of a fixed size (64k frames in GCC 12), whatever the
-    thread's stack: under TSan the standard matcher is only used while its frames (about one per
-    pattern character and consumed character) stay well below that. */
-bool exceedsSanitizerFrameLimit (size_t patternLength, size_t textLength) noexcept
-{
-#if defined(__SANITIZE_THREAD__)
-    return (juce::jmax ((size_t) 2, patternLength) + 2) * (textLength + 1) > 20000;
-#else
-    juce::ignoreUnused (patternLength, textLength);
-    return false;
-#endif
-}
-
 /** Deepest group nesting outside bracket classes. */
 int groupNesting (const std::string& p) noexcept
 {
@@ -78,6 +51,135 @@ int groupNesting (const std::string& p) noexcept
     return deepest;
 }
 
+/** One match: the byte range of the whole match and of each group (nullopt: the group took no
+    part). */
+struct Match
+{
+    std::vector<std::optional<std::pair<size_t, size_t>>> groups;
+};
+
+/** A compiled pattern: RE2 (linear time) when it accepts the pattern, otherwise PCRE2 (which has
+    back-references and look-around) under a step budget. Neither recurses on the native stack. */
+class Matcher
+{
+public:
+    explicit Matcher (const std::string& pattern)
+    {
+        re2::RE2::Options options;
+        options.set_log_errors (false);
+        options.set_max_mem (RegexLimits::maxEngineMemory);
+
+        auto candidate = std::make_unique<re2::RE2> (pattern, options);
+
+        if (candidate->ok())
+        {
+            re2 = std::move (candidate);
+            numGroups = re2->NumberOfCapturingGroups();
+            return;
+        }
+
+        // ECMAScript readings where PCRE2 differs: "$" only at the very end, backslash-u and four hex digits a code point.
+        int errorCode = 0;
+        PCRE2_SIZE errorOffset = 0;
+        code = pcre2_compile (reinterpret_cast<PCRE2_SPTR> (pattern.data()), pattern.size(), PCRE2_UTF | PCRE2_DOLLAR_ENDONLY | PCRE2_ALT_BSUX, &errorCode, &errorOffset, nullptr);
+
+        if (code == nullptr)
+            return;
+
+        uint32_t count = 0;
+        pcre2_pattern_info (code, PCRE2_INFO_CAPTURECOUNT, &count);
+        numGroups = (int) count;
+        matchData = pcre2_match_data_create_from_pattern (code, nullptr);
+        context = pcre2_match_context_create (nullptr);
+
+        if (matchData == nullptr || context == nullptr)
+        {
+            release();
+            return;
+        }
+
+        pcre2_set_match_limit (context, RegexLimits::maxBacktrackingSteps);
+        pcre2_set_depth_limit (context, RegexLimits::maxBacktrackingSteps);
+        pcre2_set_heap_limit (context, (uint32_t) (RegexLimits::maxEngineMemory / 1024));
+    }
+
+    ~Matcher() { release(); }
+
+    bool isValid() const noexcept { return re2 != nullptr || code != nullptr; }
+
+    /** The first match at or after start (anchored at both ends when whole is set). */
+    std::optional<Match> find (const std::string& text, size_t start, bool whole) const
+    {
+        Match m;
+
+        if (re2 != nullptr)
+        {
+            std::vector<re2::StringPiece> pieces ((size_t) numGroups + 1);
+
+            if (! re2->Match (text, start, text.size(), whole ? re2::RE2::ANCHOR_BOTH : re2::RE2::UNANCHORED,
+                              pieces.data(), (int) pieces.size()))
+                return std::nullopt;
+
+            for (const auto& p : pieces)
+            {
+                if (p.data() == nullptr)
+                    m.groups.push_back (std::nullopt);
+                else
+                    m.groups.push_back (std::make_pair ((size_t) (p.data() - text.data()), (size_t) (p.data() - text.data()) + p.size()));
+            }
+
+            return m;
+        }
+
+        if (code == nullptr)
+            return std::nullopt;
+
+        const auto options = whole ? (PCRE2_ANCHORED | PCRE2_ENDANCHORED) : 0u;
+
+        // A negative answer is no match, a syntax issue at match time, or the budget spent
+        // (PCRE2_ERROR_MATCHLIMIT, PCRE2_ERROR_DEPTHLIMIT, PCRE2_ERROR_HEAPLIMIT): all no match.
+        if (pcre2_match (code, reinterpret_cast<PCRE2_SPTR> (text.data()), text.size(), start, options, matchData, context) <= 0)
+            return std::nullopt;
+
+        const auto* ovector = pcre2_get_ovector_pointer (matchData);
+
+        for (int i = 0; i <= numGroups; ++i)
+        {
+            if (ovector[2 * i] == PCRE2_UNSET)
+                m.groups.push_back (std::nullopt);
+            else
+                m.groups.push_back (std::make_pair ((size_t) ovector[2 * i], (size_t) ovector[2 * i + 1]));
+        }
+
+        return m;
+    }
+
+private:
+    void release() noexcept
+    {
+        if (context != nullptr)
+            pcre2_match_context_free (context);
+
+        if (matchData != nullptr)
+            pcre2_match_data_free (matchData);
+
+        if (code != nullptr)
+            pcre2_code_free (code);
+
+        context = nullptr;
+        matchData = nullptr;
+        code = nullptr;
+    }
+
+    std::unique_ptr<re2::RE2> re2;
+    pcre2_code* code = nullptr;
+    pcre2_match_data* matchData = nullptr;
+    pcre2_match_context* context = nullptr;
+    int numGroups = 0;
+
+    JUCE_DECLARE_NON_COPYABLE (Matcher)
+};
+
 struct Inputs
 {
     std::string pattern, text;
@@ -97,99 +199,45 @@ Inputs prepare (const juce::String& pattern, const juce::String& text)
     return in;
 }
 
-/** Runs a job on a thread with a large stack and waits for it; false when the thread could not
-    be started. */
-class BigStackThread : public juce::Thread
+juce::String groupText (const std::string& text, const std::optional<std::pair<size_t, size_t>>& g)
 {
-public:
-    explicit BigStackThread (std::function<void()> j) : juce::Thread ("Regex", helperStackSize), job (std::move (j)) {}
-    void run() override { job(); }
+    if (! g.has_value())
+        return {};
 
-private:
-    std::function<void()> job;
-};
-
-enum class Executor
-{
-    standardHere,
-    standardOnHelper,
-    polynomial
-};
-
-Executor chooseExecutor (const Inputs& in) noexcept
-{
-    if (exceedsSanitizerFrameLimit (in.pattern.size(), in.text.size()))
-        return Executor::polynomial;
-
-    const auto needed = estimatedStackPerCharacter (in.pattern.size()) * (in.text.size() + 1);
-
-    if (needed <= callerStackBudget)
-        return Executor::standardHere;
-
-    if (needed <= helperStackBudget)
-        return Executor::standardOnHelper;
-
-    return Executor::polynomial;
+    return juce::String::fromUTF8 (text.data() + g->first, (int) (g->second - g->first));
 }
 
-/** Compiles the pattern for the chosen executor and runs f (std::regex&) -> void where its stack
-    is safe; false when the pattern does not compile (or cannot be run safely). */
-template <typename Fn>
-bool runRegex (const Inputs& in, Fn&& f)
+/** The length of the UTF-8 character that starts at the byte. */
+size_t characterLength (const std::string& text, size_t pos) noexcept
 {
+    auto next = pos + 1;
+
+    while (next < text.size() && (static_cast<unsigned char> (text[next]) & 0xc0) == 0x80)
+        ++next;
+
+    return next - pos;
+}
+
+bool hasMatch (const juce::String& pattern, const juce::String& text, bool whole)
+{
+    const auto in = prepare (pattern, text);
+
     if (! in.ok)
         return false;
 
-    auto executor = chooseExecutor (in);
-
-    auto attempt = [&] (std::regex::flag_type flags) {
-        try
-        {
-            std::regex re (in.pattern, flags);
-            f (re);
-            return true;
-        }
-        catch (const std::exception&) // regex_error from an invalid pattern, or bad_alloc
-        {
-            return false;
-        }
-    };
-
-    if (executor == Executor::standardHere)
-        return attempt (std::regex::ECMAScript);
-
-    if (executor == Executor::standardOnHelper)
-    {
-        bool result = false;
-        BigStackThread helper ([&] { result = attempt (std::regex::ECMAScript); });
-
-        if (helper.startThread())
-        {
-            helper.waitForThreadToExit (-1);
-            return result;
-        }
-        // No thread (for example no memory for its stack): the polynomial matcher below.
-    }
-
-    // Back-references do not compile here: the empty result.
-    return attempt (std::regex::ECMAScript | std::regex_constants::__polynomial);
-}
-
-juce::String fromStd (const std::string& s)
-{
-    return juce::String::fromUTF8 (s.data(), (int) s.size());
+    const Matcher matcher (in.pattern);
+    return matcher.isValid() && matcher.find (in.text, 0, whole).has_value();
 }
 } // namespace
 
 bool matchesRegex (const juce::String& pattern, const juce::String& text)
 {
-    const auto in = prepare (pattern, text);
-    bool matched = false;
+    return hasMatch (pattern, text, true);
+}
 
-    if (! runRegex (in, [&] (const std::regex& re) { matched = std::regex_match (in.text, re); }))
-        return false;
-
-    return matched;
+bool searchRegex (const juce::String& pattern, const juce::String& text)
+{
+    return hasMatch (pattern, text, false);
 }
 
 juce::StringArray findFirstMatch (const juce::String& pattern, const juce::String& text)
@@ -197,15 +245,19 @@ juce::StringArray findFirstMatch (const juce::String& pattern, const juce::Strin
     const auto in = prepare (pattern, text);
     juce::StringArray result;
 
-    const bool ran = runRegex (in, [&] (const std::regex& re) {
-        std::smatch m;
+    if (! in.ok)
+        return result;
 
-        if (std::regex_search (in.text, m, re))
-            for (const auto& sub : m)
-                result.add (sub.matched ? fromStd (sub.str()) : juce::String());
-    });
+    const Matcher matcher (in.pattern);
 
-    return ran ? result : juce::StringArray();
+    if (! matcher.isValid())
+        return result;
+
+    if (const auto m = matcher.find (in.text, 0, false))
+        for (const auto& g : m->groups)
+            result.add (groupText (in.text, g));
+
+    return result;
 }
 
 juce::StringArray collectGroupMatches (const juce::String& pattern, const juce::String& text, int groupIndex)
@@ -213,19 +265,30 @@ juce::StringArray collectGroupMatches (const juce::String& pattern, const juce::
     const auto in = prepare (pattern, text);
     juce::StringArray result;
 
-    const bool ran = runRegex (in, [&] (const std::regex& re) {
-        for (std::sregex_iterator it (in.text.begin(), in.text.end(), re), end; it != end; ++it)
-        {
-            if (result.size() >= RegexLimits::maxResults)
-                break;
+    if (! in.ok)
+        return result;
 
-            const auto& m = *it;
+    const Matcher matcher (in.pattern);
 
-            if (groupIndex >= 0 && (size_t) groupIndex < m.size())
-                result.add (m[(size_t) groupIndex].matched ? fromStd (m[(size_t) groupIndex].str()) : juce::String());
-        }
-    });
+    if (! matcher.isValid())
+        return result;
 
-    return ran ? result : juce::StringArray();
+    for (size_t start = 0; start <= in.text.size() && result.size() < RegexLimits::maxResults;)
+    {
+        const auto m = matcher.find (in.text, start, false);
+
+        if (! m.has_value() || ! m->groups[0].has_value())
+            break;
+
+        if (groupIndex >= 0 && (size_t) groupIndex < m->groups.size())
+            result.add (groupText (in.text, m->groups[(size_t) groupIndex]));
+
+        const auto [from, to] = *m->groups[0];
+
+        // An empty match moves on by one character, so the walk always advances.
+        start = to > from ? to : (to < in.text.size() ? to + characterLength (in.text, to) : in.text.size() + 1);
+    }
+
+    return result;
 }
 } // namespace ovra

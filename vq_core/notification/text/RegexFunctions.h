@@ -2,36 +2,46 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cstdint>
+
 namespace ovra
 {
-/** The regular-expression helpers, shared by script, file, pool and expansion code.
-    Patterns use the standard ECMAScript grammar (std::regex), compiled anew on every call; an
-    invalid pattern gives the empty result and nothing throws. Message and script threads, never
-    the audio thread.
+/** The regular-expression helpers, shared by script, file, pool and expansion code, and the only
+    way a pattern from a script is run. Patterns are compiled anew on every call; an invalid
+    pattern gives the empty result and nothing throws. Any thread that may allocate (scripts call
+    them from their callbacks, also on the audio thread).
 
-    Inputs are bounded so that script-supplied text cannot exhaust the stack or memory (patterns
-    longer than maxPatternLength or nesting groups deeper than maxGroupNesting, and texts longer
-    than maxTextLength, give the empty result; collectGroupMatches returns at most maxResults
-    entries). libstdc++'s standard matcher recurses once per character it consumes; it runs on the
-    calling thread while its estimated worst-case stack is small, on a helper thread with a large
-    stack beyond that, and libstdc++'s polynomial (non-recursive) matcher takes over for inputs
-    too long even for that (there, patterns with back-references give the empty result). */
+    The work is bounded, so that a pattern like "(a+)+$" cannot hold a script callback beyond its
+    time limit (a native call cannot be interrupted): a pattern RE2 accepts runs on RE2, whose time
+    is linear in the text; one it refuses (back-references, look-around) runs on PCRE2 with a
+    budget of maxBacktrackingSteps, and a spent budget counts as no match. Neither recurses on the
+    native stack. Both take the Perl reading of the grammar the scripts use (the first alternative
+    that matches wins, as in ECMAScript).
+
+    Inputs are bounded too: patterns longer than maxPatternLength or nesting groups deeper than
+    maxGroupNesting, and texts longer than maxTextLength, give the empty result;
+    collectGroupMatches returns at most maxResults entries. */
 namespace RegexLimits
 {
 constexpr int maxPatternLength = 2000;
 constexpr int maxGroupNesting = 64;
 constexpr int maxTextLength = 1000000;
 constexpr int maxResults = 65536;
+constexpr uint32_t maxBacktrackingSteps = 1000000;     ///< PCRE2's match limit (a few milliseconds)
+constexpr int64_t maxEngineMemory = 16 * 1024 * 1024;  ///< RE2's and PCRE2's memory per pattern
 } // namespace RegexLimits
 
 /** True when the whole text matches the pattern (a full match, not a search). */
 bool matchesRegex (const juce::String& pattern, const juce::String& text);
 
+/** True when the pattern matches somewhere in the text. */
+bool searchRegex (const juce::String& pattern, const juce::String& text);
+
 /** The first match: entry 0 the whole match, entry n capture group n (empty when the group took
     no part); empty without a match. */
 juce::StringArray findFirstMatch (const juce::String& pattern, const juce::String& text);
 
-/** Group groupIndex of every match, left to right (empty matches advance as std::regex_iterator
-    does); matches with fewer groups contribute nothing. */
+/** Group groupIndex of every match, left to right (after an empty match the search goes on one
+    character later); matches with fewer groups contribute nothing. */
 juce::StringArray collectGroupMatches (const juce::String& pattern, const juce::String& text, int groupIndex);
 } // namespace ovra

@@ -1,0 +1,153 @@
+// The bounded JSON reader and writer: hostile texts (deep nesting, brackets in strings, long
+// texts) and hostile values (cycles, deep nesting, a part shared so often that its text would
+// explode) are refused with a message; everything else reads and writes as JUCE's JSON does.
+#include "vq_core/notification/text/BoundedJson.h"
+
+#include <gtest/gtest.h>
+
+namespace boundedJsonTest
+{
+using namespace ovra;
+
+juce::String nested (const juce::String& open, const juce::String& close, int depth, const juce::String& inner = {})
+{
+    return juce::String::repeatedString (open, depth) + inner + juce::String::repeatedString (close, depth);
+}
+
+TEST (BoundedJson, TextsAreReadOrRefusedWithAReason)
+{
+    struct Case
+    {
+        const char* name;
+        juce::String text;
+        bool ok;
+        const char* messagePart;
+    };
+
+    const Case cases[] = {
+        { "object", "{\"a\": [1, 2.5, \"x\", true, null]}", true, "" },
+        { "256 arrays", nested ("[", "]", 256), true, "" },
+        { "257 arrays", nested ("[", "]", 257), false, "nested more than 256 levels" },
+        { "300,000 brackets, unclosed", nested ("[", "", 300000), false, "nested more than 256 levels" },
+        { "100,000 objects", nested ("{\"a\":", "}", 100000, "1"), false, "nested more than 256 levels" },
+        { "brackets inside strings do not nest", "[\"" + juce::String::repeatedString ("[", 1000) + "\", '{{{{\\'[[']", true, "" },
+        { "an escaped quote keeps the string open", "[\"\\\"" + juce::String::repeatedString ("[", 1000) + "\"]", true, "" },
+        { "no JSON", "not json", false, "Expected '{' or '['" },
+        { "empty", "", true, "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        juce::var result;
+        const auto r = BoundedJson::parse (c.text, result);
+        EXPECT_EQ (r.wasOk(), c.ok) << r.getErrorMessage();
+        EXPECT_TRUE (r.getErrorMessage().contains (c.messagePart)) << r.getErrorMessage();
+
+        if (! c.ok)
+        {
+            EXPECT_TRUE (result.isVoid());
+        }
+
+        // The any-value reader refuses the same texts.
+        if (! c.ok && juce::String (c.messagePart).contains ("nested"))
+        {
+            EXPECT_TRUE (BoundedJson::parseValue (c.text).isVoid());
+        }
+    }
+
+    // Read as JUCE reads it.
+    const auto v = BoundedJson::parse ("{\"a\": [1, 12345678901234, 1.5e3], \"b\": \"\\u00e9\"}");
+    EXPECT_TRUE (v["a"][0].isInt());
+    EXPECT_TRUE (v["a"][1].isInt64());
+    EXPECT_DOUBLE_EQ ((double) v["a"][2], 1500.0);
+    EXPECT_EQ (v["b"].toString(), juce::String (juce::CharPointer_UTF8 ("\xc3\xa9")));
+    EXPECT_EQ (BoundedJson::parseValue ("\"bare\"").toString(), "bare");
+}
+
+TEST (BoundedJson, ValuesThatHoldThemselvesOrNestTooDeeplyAreRefused)
+{
+    auto* selfObject = new juce::DynamicObject();
+    juce::var self (selfObject);
+    selfObject->setProperty ("self", self);
+
+    juce::var ring (juce::Array<juce::var>{});
+    juce::var inner (juce::Array<juce::var>{});
+    ring.getArray()->add (inner);
+    inner.getArray()->add (ring);
+
+    juce::var deep = 1;
+    for (int i = 0; i < 257; ++i)
+        deep = juce::var (juce::Array<juce::var> { deep });
+
+    juce::var allowed = 1;
+    for (int i = 0; i < 256; ++i)
+        allowed = juce::var (juce::Array<juce::var> { allowed });
+
+    // Twenty-five levels of one array held twice: 2^25 copies in the text.
+    juce::var shared (juce::Array<juce::var>{ 1 });
+    for (int i = 0; i < 25; ++i)
+        shared = juce::var (juce::Array<juce::var> { shared, shared });
+
+    // A property that holds a sibling twice is no cycle.
+    auto* siblingObject = new juce::DynamicObject();
+    juce::var leaf (juce::Array<juce::var> { 1 });
+    siblingObject->setProperty ("x", leaf);
+    siblingObject->setProperty ("y", leaf);
+    juce::var siblings (siblingObject);
+
+    struct Case
+    {
+        const char* name;
+        juce::var value;
+        const char* messagePart; // empty: written
+    };
+
+    const Case cases[] = {
+        { "an object holding itself", self, "refers to itself" },
+        { "two arrays holding each other", ring, "refers to itself" },
+        { "257 levels", deep, "nested more than 256 levels" },
+        { "256 levels", allowed, "" },
+        { "a part shared 2^25 times", shared, "more than 1000000 arrays and objects" },
+        { "a part held twice", siblings, "" },
+        { "a number", 1.5, "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        juce::String text = "old";
+        const auto r = BoundedJson::write (c.value, text, true, 15);
+
+        if (juce::String (c.messagePart).isEmpty())
+        {
+            EXPECT_TRUE (r.wasOk()) << r.getErrorMessage();
+            EXPECT_EQ (text, juce::JSON::toString (c.value, true, 15));
+        }
+        else
+        {
+            EXPECT_TRUE (r.getErrorMessage().contains (c.messagePart)) << r.getErrorMessage();
+            EXPECT_TRUE (r.getErrorMessage().contains ("cannot be written as JSON"));
+            EXPECT_TRUE (text.isEmpty());
+            EXPECT_TRUE (BoundedJson::toString (c.value).isEmpty());
+        }
+    }
+
+    // Cut the cycles so the values can go.
+    selfObject->removeProperty ("self");
+    inner.getArray()->clear();
+}
+
+TEST (BoundedJson, WrittenTextReadsBackEqual)
+{
+    const auto v = BoundedJson::parse ("{\"name\": \"x\\\"y\", \"list\": [1, -2, 0.25, [true, false]], \"o\": {}}");
+    ASSERT_TRUE (v.isObject());
+
+    for (const bool oneLine : { true, false })
+    {
+        const auto text = BoundedJson::toString (v, oneLine, 15);
+        EXPECT_EQ (text, juce::JSON::toString (v, oneLine, 15));
+        EXPECT_EQ (BoundedJson::toString (BoundedJson::parse (text), oneLine, 15), text);
+    }
+}
+} // namespace boundedJsonTest
