@@ -42,10 +42,11 @@ AudioSampleProcessor::~AudioSampleProcessor()
     masterReference.clear();
 }
 
-AudioSampleBufferPool* AudioSampleProcessor::findPoolFor (const juce::String&) const
+AudioSampleBufferPool* AudioSampleProcessor::findPoolFor (const juce::String& referenceText) const
 {
-    // Expansions have no pools of their own in this build: every file comes from the main pool.
-    return mainAudioPool (mainController);
+    // A file of an expansion lives in that expansion's own pool.
+    auto* collection = PoolCollection::findCollectionFor (mainController, referenceText);
+    return collection != nullptr ? &collection->getAudioSampleBufferPool() : nullptr;
 }
 
 const juce::AudioBuffer<float>& AudioSampleProcessor::getAudioSampleBuffer() const noexcept

@@ -118,4 +118,19 @@ void PoolBase::logNotFound (const PoolReference& r) const
         DBG (line);
     }
 }
+
+void PoolBase::logRefused (const PoolReference& r, const juce::String& reason) const
+{
+    auto* mc = const_cast<PoolBase*> (this)->getMainController();
+    const auto line = r.getReferenceString() + " was refused: " + reason;
+
+    if (mc != nullptr)
+    {
+        mc->writeToConsole (line);
+    }
+    else
+    {
+        DBG (line);
+    }
+}
 } // namespace ovra

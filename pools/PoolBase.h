@@ -123,6 +123,10 @@ protected:
     /** Logs "<reference> wasn't found." to the main controller's debug logger. */
     void logNotFound (const PoolReference& r) const;
 
+    /** Writes "<reference> was refused: <reason>" to the main controller's console: a file that
+        opened but is damaged. */
+    void logRefused (const PoolReference& r, const juce::String& reason) const;
+
     bool useSharedCache = false;
 
 private:
@@ -179,10 +183,12 @@ public:
 
         virtual void readText (juce::MemoryInputStream* input, SharedText& text) const;
         virtual void readMidiFile (juce::MemoryInputStream* input, SharedMidiFile& midi) const;
-        /** Leaves the buffer unchanged when the chunk is not FLAC. */
-        virtual void readAudio (juce::MemoryInputStream* input, juce::AudioBuffer<float>& buffer) const;
-        /** Leaves the image unchanged when no format recognises the chunk. */
-        virtual void readImage (juce::MemoryInputStream* input, juce::Image& image) const;
+        /** Leaves the buffer unchanged, and fails with the reason, unless the chunk is FLAC that
+            decodes in full to the frame count in its header and matches its MD5 signature. */
+        virtual juce::Result readAudio (juce::MemoryInputStream* input, juce::AudioBuffer<float>& buffer) const;
+        /** Leaves the image unchanged, and fails with the reason, unless the chunk decodes in full
+            through the checked image reader. */
+        virtual juce::Result readImage (juce::MemoryInputStream* input, juce::Image& image) const;
         virtual void readValueTree (juce::MemoryInputStream* input, juce::ValueTree& tree) const;
 
     private:

@@ -64,4 +64,17 @@ PoolBase::DataProvider* PoolCollection::getDataProvider (int kind) const noexcep
     auto* p = getPool (kind);
     return p != nullptr ? p->getDataProvider() : nullptr;
 }
+
+PoolCollection* PoolCollection::findCollectionFor (MainController* mc, const juce::String& referenceText)
+{
+    if (mc == nullptr)
+        return nullptr;
+
+    if (mc->hasExpansionHandler() && referenceText.startsWith (PoolReference::expansionWildcardStart))
+        if (auto* e = mc->getExpansionHandler().getExpansionForWildcardReference (referenceText))
+            if (auto* own = static_cast<PoolFileHandler*> (e)->getPoolCollection())
+                return own;
+
+    return mc->getMainFileHandler().getPoolCollection();
+}
 } // namespace ovra

@@ -40,6 +40,11 @@ public:
     /** The data provider of the pool of a kind, or null. */
     PoolBase::DataProvider* getDataProvider (int kind) const noexcept;
 
+    /** The collection that serves a reference text: that of the loaded expansion its "{EXP::...}"
+        wildcard names, else the main file handler's (null without a main controller). Message
+        thread or a loading thread. */
+    static PoolCollection* findCollectionFor (MainController* mc, const juce::String& referenceText);
+
 private:
     std::array<std::unique_ptr<PoolBase>, 12> pools;
     AudioSampleBufferPool* audioPool = nullptr;

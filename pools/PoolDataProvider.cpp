@@ -1,14 +1,19 @@
 #include "pools/PoolBase.h"
 
+#include "codec/zorv/FlacStreamCheck.h"
 #include "codec/zstd/DictionaryProviders.h"
 #include "codec/zstd/ZCompressor.h"
+#include "pools/CheckedImageReader.h"
 #include "pools/PoolLoaders.h"
 #include "pools/ValueTreeConverters.h"
+#include "vq_core/notification/text/BoundedTreeReader.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_graphics/juce_graphics.h>
 
 #include <mutex>
+
+#include <zstd.h>
 
 namespace ovra
 {
@@ -24,9 +29,31 @@ const juce::Identifier poolItemChunkEnd ("ChunkEnd");
 using PoolIndexCompressor = zstd::ZCompressor<zstd::NoDictionaryProvider<void>>;
 using PoolSampleMapCompressor = zstd::ZCompressor<SampleMapDictionaryProvider>;
 
-/** An index larger than this is refused before it is expanded (a real one is a few kilobytes per
-    thousand items). */
+/** The most items a pool data file holds. The writer refuses more, and the reader's tree bounds
+    follow from it: an item is one node with its properties (nine for an audio file, ten for a
+    sample map), so 32 elements an item leave room for larger additional data. */
+constexpr int maxPoolItems = 1000000;
+
+/** An index larger than this is refused before it is expanded (about 150 to 300 bytes an item). */
 constexpr juce::uint64 maxPoolIndexSize = (juce::uint64) 256 * 1024 * 1024;
+
+BoundedTreeReader::Bounds poolIndexBounds()
+{
+    BoundedTreeReader::Bounds b;
+    b.maxBytes = (size_t) maxPoolIndexSize;
+    b.maxElements = maxPoolItems * 32;
+    return b;
+}
+
+/** Indexes beyond this many bytes (some 40,000 items) are compressed at largeIndexLevel. */
+constexpr size_t largeIndexBytes = 8 * 1024 * 1024;
+constexpr int largeIndexLevel = 3;
+
+juce::Result tooManyItems (int numItems)
+{
+    return juce::Result::fail ("The pool holds " + juce::String (numItems) + " files, more than the "
+                               + juce::String (maxPoolItems) + " a pool data file can hold");
+}
 
 /** The reading side of the sample-map codec: one compressor for the process, made on first use;
     a compressor serves one thread at a time. */
@@ -66,13 +93,38 @@ void appendPoolItem (juce::ValueTree& index, juce::MemoryOutputStream& payload, 
     index.appendChild (item, nullptr);
 }
 
-/** The length of the compressed index, the index, then the payload. */
+/** The length of the compressed index, the index, then the payload. An index the reader would
+    refuse is not written: the pool would be lost on the next start. */
 juce::Result writeIndexAndPayload (juce::OutputStream& out, const juce::ValueTree& index, const juce::MemoryOutputStream& payload)
 {
+    if (index.getNumChildren() > maxPoolItems)
+        return tooManyItems (index.getNumChildren());
+
+    juce::MemoryOutputStream tree;
+    index.writeToStream (tree);
+
+    if (const auto r = BoundedTreeReader::checkBinary (tree.getData(), tree.getDataSize(), poolIndexBounds()); r.failed())
+        return juce::Result::fail ("The pool index cannot be written, it would not be read back: " + r.getErrorMessage());
+
     juce::MemoryBlock frame;
 
-    if (const auto r = PoolIndexCompressor().compress (index, frame); r.failed())
-        return r;
+    if (tree.getDataSize() <= largeIndexBytes)
+    {
+        if (const auto r = PoolIndexCompressor().compress (tree.getMemoryBlock(), frame); r.failed())
+            return r;
+    }
+    else
+    {
+        // Level 19 takes minutes for the index of a few hundred thousand items; the frame reads
+        // back the same at any level.
+        frame.setSize (ZSTD_compressBound (tree.getDataSize()));
+        const auto size = ZSTD_compress (frame.getData(), frame.getSize(), tree.getData(), tree.getDataSize(), largeIndexLevel);
+
+        if (ZSTD_isError (size))
+            return juce::Result::fail (ZSTD_getErrorName (size));
+
+        frame.setSize (size);
+    }
 
     out.writeInt64 ((juce::int64) frame.getSize());
     out.write (frame.getData(), frame.getSize());
@@ -133,15 +185,21 @@ void PoolBase::DataProvider::Compressor::writeImage (juce::OutputStream& output,
     juce::MemoryOutputStream png (256);
     juce::PNGImageFormat().writeImageToStream (image, png);
 
-    if (file.existsAsFile() && file.getSize() < (juce::int64) png.getDataSize()
-        && juce::ImageFileFormat::loadFrom (file).isValid())
+    // The file beside the entry is outside data: it is stored as it is only when it decodes in
+    // full through the checked reader.
+    if (file.existsAsFile() && file.getSize() < (juce::int64) png.getDataSize())
     {
-        juce::FileInputStream in (file);
+        juce::MemoryBlock bytes;
 
-        if (in.openedOk())
+        if (file.loadFileAsData (bytes))
         {
-            output.writeFromInputStream (in, -1);
-            return;
+            juce::String problem;
+
+            if (CheckedImageReader::read (bytes.getData(), bytes.getSize(), problem).isValid())
+            {
+                output.write (bytes.getData(), bytes.getSize());
+                return;
+            }
         }
     }
 
@@ -179,35 +237,51 @@ void PoolBase::DataProvider::Compressor::readMidiFile (juce::MemoryInputStream* 
     }
 }
 
-void PoolBase::DataProvider::Compressor::readAudio (juce::MemoryInputStream* input, juce::AudioBuffer<float>& buffer) const
-{
-    if (input == nullptr)
-        return;
-
-    juce::FlacAudioFormat flac;
-    std::unique_ptr<juce::AudioFormatReader> reader (flac.createReaderFor (input, true));
-
-    if (reader == nullptr || reader->sampleRate <= 0.0)
-        return;
-
-    const auto length = (int) juce::jlimit ((juce::int64) 0, (juce::int64) std::numeric_limits<int>::max(), reader->lengthInSamples);
-    juce::AudioBuffer<float> decoded ((int) reader->numChannels, length);
-    decoded.clear();
-    reader->read (&decoded, 0, length, 0, true, true);
-    buffer = std::move (decoded);
-}
-
-void PoolBase::DataProvider::Compressor::readImage (juce::MemoryInputStream* input, juce::Image& image) const
+juce::Result PoolBase::DataProvider::Compressor::readAudio (juce::MemoryInputStream* input, juce::AudioBuffer<float>& buffer) const
 {
     std::unique_ptr<juce::MemoryInputStream> owned (input);
 
     if (owned == nullptr)
-        return;
+        return juce::Result::fail ("there is no data");
 
-    auto decoded = juce::ImageFileFormat::loadFrom (*owned);
+    // The whole chunk is checked first: its header's frame count, every frame and the MD5
+    // signature. JUCE's reader would make a buffer of whatever length the header claims.
+    zorv::FlacStreamCheck::StreamInfo info;
 
-    if (decoded.isValid())
-        std::swap (image, decoded);
+    if (const auto r = zorv::FlacStreamCheck::check (*owned, info); r.failed())
+        return r;
+
+    owned->setPosition (0);
+    juce::FlacAudioFormat flac;
+    std::unique_ptr<juce::AudioFormatReader> reader (flac.createReaderFor (owned.release(), true));
+
+    if (reader == nullptr || reader->sampleRate <= 0.0 || reader->lengthInSamples != info.numFrames
+        || info.numFrames > (juce::int64) std::numeric_limits<int>::max())
+        return juce::Result::fail ("the FLAC data cannot be read");
+
+    const auto length = (int) info.numFrames;
+    juce::AudioBuffer<float> decoded ((int) reader->numChannels, length);
+    decoded.clear();
+    reader->read (&decoded, 0, length, 0, true, true);
+    buffer = std::move (decoded);
+    return juce::Result::ok();
+}
+
+juce::Result PoolBase::DataProvider::Compressor::readImage (juce::MemoryInputStream* input, juce::Image& image) const
+{
+    std::unique_ptr<juce::MemoryInputStream> owned (input);
+
+    if (owned == nullptr)
+        return juce::Result::fail ("there is no data");
+
+    juce::String problem;
+    auto decoded = CheckedImageReader::read (owned->getData(), owned->getDataSize(), problem);
+
+    if (! decoded.isValid())
+        return juce::Result::fail (problem);
+
+    std::swap (image, decoded);
+    return juce::Result::ok();
 }
 
 void PoolBase::DataProvider::Compressor::readValueTree (juce::MemoryInputStream* input, juce::ValueTree& tree) const
@@ -291,10 +365,19 @@ juce::Result PoolBase::DataProvider::restorePool (juce::InputStream* newInput)
         return refuse (damagedPoolData ("the index is not a compressed frame (" + error + ")"));
     }
 
-    juce::ValueTree restored;
+    juce::MemoryBlock treeBytes;
 
-    if (const auto r = PoolIndexCompressor().expand (frame, restored); r.failed())
+    if (const auto r = PoolIndexCompressor().expand (frame, treeBytes); r.failed())
         return refuse (damagedPoolData ("the index cannot be expanded (" + r.getErrorMessage() + ")"));
+
+    auto read = juce::Result::ok();
+    const auto restored = BoundedTreeReader::readBinary (treeBytes.getData(), treeBytes.getSize(), read, poolIndexBounds());
+
+    if (read.failed())
+        return refuse (damagedPoolData ("the index is refused (" + read.getErrorMessage() + ")"));
+
+    if (restored.getNumChildren() > maxPoolItems)
+        return refuse (damagedPoolData ("the index holds more than " + juce::String (maxPoolItems) + " items"));
 
     if (! restored.hasType (poolDataType))
         return refuse (damagedPoolData ("the index is not a \"PoolData\" tree"));
@@ -400,6 +483,9 @@ juce::Result PoolBase::DataProvider::writePoolData (juce::OutputStream* output, 
     } refreshLookups { *this };
 
     const auto numEntries = pool->getNumLoadedFiles();
+
+    if (numEntries > maxPoolItems)
+        return tooManyItems (numEntries);
 
     for (int i = 0; i < numEntries; ++i)
     {

@@ -1,5 +1,7 @@
 #include "pools/PoolLoaders.h"
 
+#include "pools/CheckedImageReader.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_graphics/juce_graphics.h>
 
@@ -175,18 +177,21 @@ void setImageMetadata (const juce::Image& image, juce::var* metadata)
         object->setProperty ("Non-retina size: ", juce::String (w / 2) + " px x " + juce::String (h / 2) + " px");
 }
 
-void loadImageFromStream (juce::InputStream* stream, juce::int64 hashCode, juce::Image& image, juce::var* metadata)
+juce::Result loadImageFromStream (juce::InputStream* stream, juce::int64 hashCode, juce::Image& image, juce::var* metadata)
 {
     std::unique_ptr<juce::InputStream> owned (stream);
 
     if (owned == nullptr)
-        return;
+        return juce::Result::fail ("there is no data");
 
-    image = juce::ImageFileFormat::loadFrom (*owned);
+    juce::String problem;
+    image = CheckedImageReader::read (*owned, problem);
 
-    if (image.isValid())
-        juce::ImageCache::addImageToCache (image, hashCode);
+    if (! image.isValid())
+        return juce::Result::fail (problem);
 
+    juce::ImageCache::addImageToCache (image, hashCode);
     setImageMetadata (image, metadata);
+    return juce::Result::ok();
 }
 } // namespace ovra

@@ -43,10 +43,11 @@ juce::Result checkAudioFileHeader (const juce::AudioFormatReader& reader, juce::
 juce::Result loadAudioFileWithMetadata (juce::AudioFormatManager& formats, juce::InputStream* stream, juce::int64 hashCode,
                                         juce::AudioBuffer<float>& buffer, juce::var* metadata);
 
-/** Decodes an image (a null image when no format recognises the data), adds it to juce::ImageCache
-    under the hash code, writes "Size" and, for even sizes, "Non-retina size: " into *metadata, and
-    deletes the stream. */
-void loadImageFromStream (juce::InputStream* stream, juce::int64 hashCode, juce::Image& image, juce::var* metadata);
+/** Decodes an image through the checked image reader, adds it to juce::ImageCache under the hash
+    code, writes "Size" and, for even sizes, "Non-retina size: " into *metadata, and deletes the
+    stream. A damaged or unknown image gives a null image (nothing cached, no metadata) and fails
+    with the reason. */
+juce::Result loadImageFromStream (juce::InputStream* stream, juce::int64 hashCode, juce::Image& image, juce::var* metadata);
 
 /** "Size" ("100 px x 50 px") and, when both sides are even, "Non-retina size: " for half of them,
     written into *metadata (an existing object is kept). */

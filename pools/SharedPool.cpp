@@ -3,6 +3,7 @@
 #include "codec/zorv/OvraLosslessAudioFormat.h"
 #include "codec/zstd/ZCompressor.h"
 #include "pools/PoolFileHandler.h"
+#include "pools/MissingImage.h"
 #include "pools/PoolLoaders.h"
 #include "vq_core/main/MainController.h"
 #include "vq_core/notification/text/BoundedTreeReader.h"
@@ -15,6 +16,9 @@ namespace ovra
 {
 namespace sharedPoolDetail
 {
+/** The size of the placeholder that stands for a refused image. */
+constexpr int missingImageWidth = 256, missingImageHeight = 128;
+
 template <class T>
 constexpr int fileTypeOf() noexcept
 {
@@ -71,7 +75,7 @@ juce::ValueTree readSampleMapFromStream (juce::InputStream& stream)
 }
 
 template <class T>
-void readPlainStream (SharedPoolBase<T>& pool, PoolEntry<T>& e, std::unique_ptr<juce::InputStream> stream)
+juce::Result readPlainStream (SharedPoolBase<T>& pool, PoolEntry<T>& e, std::unique_ptr<juce::InputStream> stream)
 {
     if constexpr (std::is_same_v<T, juce::AudioBuffer<float>>)
     {
@@ -83,7 +87,7 @@ void readPlainStream (SharedPoolBase<T>& pool, PoolEntry<T>& e, std::unique_ptr<
     }
     else if constexpr (std::is_same_v<T, juce::Image>)
     {
-        loadImageFromStream (stream.release(), e.ref.getHashCode(), e.data, &e.additionalData);
+        return loadImageFromStream (stream.release(), e.ref.getHashCode(), e.data, &e.additionalData);
     }
     else if constexpr (std::is_same_v<T, juce::ValueTree>)
     {
@@ -101,21 +105,44 @@ void readPlainStream (SharedPoolBase<T>& pool, PoolEntry<T>& e, std::unique_ptr<
         e.data.getFile() = stream->readEntireStreamAsString();
         e.additionalData = juce::var (new juce::DynamicObject());
     }
+
+    return juce::Result::ok();
 }
 
 template <class T>
-void readEmbeddedChunk (const PoolBase::DataProvider::Compressor& c, juce::MemoryInputStream* chunk, T& target)
+juce::Result readEmbeddedChunk (const PoolBase::DataProvider::Compressor& c, juce::MemoryInputStream* chunk, T& target)
 {
     if constexpr (std::is_same_v<T, juce::AudioBuffer<float>>)
-        c.readAudio (chunk, target);
+        return c.readAudio (chunk, target);
     else if constexpr (std::is_same_v<T, juce::Image>)
-        c.readImage (chunk, target);
+        return c.readImage (chunk, target);
     else if constexpr (std::is_same_v<T, juce::ValueTree>)
         c.readValueTree (chunk, target);
     else if constexpr (std::is_same_v<T, SharedMidiFile>)
         c.readMidiFile (chunk, target);
     else
         c.readText (chunk, target);
+
+    return juce::Result::ok();
+}
+
+/** What a refused file leaves in its entry: the "Missing" placeholder for an image that has none
+    yet (a reload keeps the image it had); other types keep what they held. */
+template <class T>
+void applyRefusal (PoolEntry<T>& e)
+{
+    if constexpr (std::is_same_v<T, juce::Image>)
+    {
+        if (! e.data.isValid())
+        {
+            e.data = createMissingImage (missingImageWidth, missingImageHeight);
+            setImageMetadata (e.data, &e.additionalData);
+        }
+    }
+    else
+    {
+        juce::ignoreUnused (e);
+    }
 }
 
 template <class T>
@@ -192,15 +219,20 @@ PoolReference SharedPoolBase<T>::getReference (int index) const
 template <class T>
 void SharedPoolBase<T>::clearLists()
 {
-    // Moved out first: releasing a strong handle changes the weak list.
+    // Both lists are moved out before any handle goes: releasing a strong handle would otherwise
+    // remove its weak item one by one (each removal shifting the rest and making the index stale,
+    // quadratic for a large pool). With the weak list gone first the releases find nothing.
+    auto weak = std::move (weakList);
+    weakList.clear();
+    indexByHash.clear();
+    indexIsStale = false;
+
     {
         auto strong = std::move (strongList);
         strongList.clear();
         strong.clear();
     }
 
-    auto weak = std::move (weakList);
-    weakList.clear();
     weak.clear();
 }
 
@@ -267,13 +299,39 @@ juce::Identifier SharedPoolBase<T>::getFileTypeName() const
 template <class T>
 int SharedPoolBase<T>::indexOf (const PoolReference& r) const
 {
-    const auto hash = r.getHashCode();
+    if (indexIsStale)
+    {
+        // After a removal the later items moved down: one walk makes the index right again.
+        indexByHash.clear();
 
-    for (int i = 0; i < weakList.size(); ++i)
+        for (int i = 0; i < weakList.size(); ++i)
+            if (auto* e = weakList.getReference (i).get())
+                indexByHash[e->ref.getHashCode()].push_back (i);
+
+        indexIsStale = false;
+    }
+
+    const auto hash = r.getHashCode();
+    const auto found = indexByHash.find (hash);
+
+    if (found == indexByHash.end())
+        return -1;
+
+    // Ascending indices of the items loaded with this hash; the first whose entry lives wins.
+    for (auto i : found->second)
         if (auto* e = weakList.getReference (i).get(); e != nullptr && e->ref.getHashCode() == hash)
             return i;
 
     return -1;
+}
+
+template <class T>
+void SharedPoolBase<T>::appendToWeakList (Entry* e)
+{
+    weakList.add (Handle (this, e, false));
+
+    if (! indexIsStale)
+        indexByHash[e->ref.getHashCode()].push_back (weakList.size() - 1);
 }
 
 template <class T>
@@ -291,28 +349,23 @@ template <class T>
 void SharedPoolBase<T>::releaseIfUnused (Handle& handle)
 {
     const auto r = handle.getReference();
+    const auto i = indexOf (r);
 
-    for (int i = 0; i < weakList.size(); ++i)
-    {
-        auto* e = weakList.getReference (i).get();
-
-        if (e == nullptr || e->ref.getHashCode() != r.getHashCode())
-            continue;
-
-        handle.strongPointer = nullptr;
-        handle.strong = false;
-
-        if (weakList.getReference (i).get() != nullptr)
-        {
-            sendPoolChangeMessage (Changed, juce::sendNotificationAsync, r);
-        }
-        else
-        {
-            weakList.remove (i);
-            sendPoolChangeMessage (Removed, juce::sendNotificationAsync, r);
-        }
-
+    if (i < 0)
         return;
+
+    handle.strongPointer = nullptr;
+    handle.strong = false;
+
+    if (weakList.getReference (i).get() != nullptr)
+    {
+        sendPoolChangeMessage (Changed, juce::sendNotificationAsync, r);
+    }
+    else
+    {
+        weakList.remove (i);
+        indexIsStale = true;
+        sendPoolChangeMessage (Removed, juce::sendNotificationAsync, r);
     }
 }
 
@@ -358,12 +411,8 @@ template <class T>
 typename PoolEntry<T>::Ptr SharedPoolBase<T>::findInSharedCache (juce::int64 hash) const
 {
     const juce::ScopedLock sl (sharedCache->lock);
-
-    for (auto* e : sharedCache->entries)
-        if (e->ref.getHashCode() == hash)
-            return e;
-
-    return nullptr;
+    const auto found = sharedCache->byHash.find (hash);
+    return found != sharedCache->byHash.end() ? found->second : nullptr;
 }
 
 template <class T>
@@ -371,11 +420,8 @@ void SharedPoolBase<T>::addToSharedCache (Entry* e)
 {
     const juce::ScopedLock sl (sharedCache->lock);
 
-    for (auto* existing : sharedCache->entries)
-        if (existing->ref.getHashCode() == e->ref.getHashCode())
-            return;
-
-    sharedCache->entries.add (e);
+    if (sharedCache->byHash.emplace (e->ref.getHashCode(), e).second)
+        sharedCache->entries.add (e);
 }
 
 template <class T>
@@ -387,12 +433,14 @@ int SharedPoolBase<T>::getNumCachedEntries()
 }
 
 template <class T>
-bool SharedPoolBase<T>::readIntoEntry (Entry& e, juce::InputStream* stream)
+bool SharedPoolBase<T>::readIntoEntry (Entry& e, juce::InputStream* stream, bool* refused)
 {
     std::unique_ptr<juce::InputStream> owned (stream);
 
     if (owned == nullptr)
         return false;
+
+    auto result = juce::Result::ok();
 
     if (e.ref.isEmbedded())
     {
@@ -403,7 +451,7 @@ bool SharedPoolBase<T>::readIntoEntry (Entry& e, juce::InputStream* stream)
             return false;
 
         owned.release();
-        sharedPoolDetail::readEmbeddedChunk (provider->getCompressor(), chunk, e.data);
+        result = sharedPoolDetail::readEmbeddedChunk (provider->getCompressor(), chunk, e.data);
 
         // A reload writes into the object the entry's holders already see.
         const auto stored = provider->getAdditionalData (e.ref);
@@ -417,11 +465,21 @@ bool SharedPoolBase<T>::readIntoEntry (Entry& e, juce::InputStream* stream)
         {
             e.additionalData = stored;
         }
-
-        return true;
+    }
+    else
+    {
+        result = sharedPoolDetail::readPlainStream (*this, e, std::move (owned));
     }
 
-    sharedPoolDetail::readPlainStream (*this, e, std::move (owned));
+    if (result.failed())
+    {
+        logRefused (e.ref, result.getErrorMessage());
+        sharedPoolDetail::applyRefusal (e);
+    }
+
+    if (refused != nullptr)
+        *refused = result.failed();
+
     return true;
 }
 
@@ -490,17 +548,20 @@ typename SharedPoolBase<T>::Handle SharedPoolBase<T>::loadFromReference (const P
         if (chunk == nullptr)
             return {};
 
-        readIntoEntry (*entry, chunk);
+        bool refused = false;
+        readIntoEntry (*entry, chunk, &refused);
 
         if (mode != LoadUnlisted)
         {
-            if (useSharedCache)
+            // A refused file's placeholder stays out of the process-wide cache: it would outlive
+            // this pool and stand for the file in every instance.
+            if (useSharedCache && ! refused)
             {
                 addToSharedCache (entry.get());
             }
             else
             {
-                weakList.add (Handle (this, entry.get(), false));
+                appendToWeakList (entry.get());
                 strongList.add (Handle (this, entry.get(), true));
             }
         }
@@ -515,15 +576,16 @@ typename SharedPoolBase<T>::Handle SharedPoolBase<T>::loadFromReference (const P
             return {};
         }
 
-        readIntoEntry (*entry, stream);
+        bool refused = false;
+        readIntoEntry (*entry, stream, &refused);
 
-        if (useSharedCache && mode != FindOrLoadStrong)
+        if (useSharedCache && mode != FindOrLoadStrong && ! refused)
         {
             addToSharedCache (entry.get());
         }
         else
         {
-            weakList.add (Handle (this, entry.get(), false));
+            appendToWeakList (entry.get());
 
             if (mode == FindOrLoadStrong || mode == ReloadStrong || mode == LoadNewStrong)
                 strongList.add (Handle (this, entry.get(), true));

@@ -6,6 +6,8 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <memory>
+#include <unordered_map>
+#include <vector>
 
 namespace juce
 {
@@ -248,16 +250,26 @@ private:
     {
         juce::CriticalSection lock;
         juce::ReferenceCountedArray<Entry> entries;
+        std::unordered_map<juce::int64, Entry*> byHash; // the entry of each hash in entries
     };
 
     typename Entry::Ptr findInSharedCache (juce::int64 hash) const;
     void addToSharedCache (Entry* e);
-    bool readIntoEntry (Entry& e, juce::InputStream* stream);
+    /** Reads a stream into an entry; a damaged file is logged to the console, leaves the type's
+        placeholder ("Missing" for images) and sets *refused. False without a stream. */
+    bool readIntoEntry (Entry& e, juce::InputStream* stream, bool* refused = nullptr);
     void clearLists();
+    /** Adds a weak handle to the entry at the end of the weak list and to the hash index. */
+    void appendToWeakList (Entry* e);
 
     bool allLoaded = false;
     juce::SharedResourcePointer<SharedCache> sharedCache;
     juce::Array<Handle> weakList, strongList;
+
+    /** The weak-list indices of each hash in ascending order, so that a lookup does not walk the
+        pool. A removal moves later items down and marks it stale; the next lookup rebuilds it. */
+    mutable std::unordered_map<juce::int64, std::vector<int>> indexByHash;
+    mutable bool indexIsStale = false;
     std::unique_ptr<juce::AudioFormatManager> formatManager;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (SharedPoolBase)

@@ -1,5 +1,6 @@
 #include "codec/zorv/ZorvArchiver.h"
 
+#include "codec/zorv/FlacStreamCheck.h"
 #include "codec/zorv/OvraLosslessAudioFormat.h"
 #include "codec/zorv/OvraLosslessAudioFormatWriter.h"
 
@@ -11,11 +12,6 @@ namespace
 {
 constexpr int archiveOutputBufferSize = 16384;
 constexpr int archiveChunkFrames = 262144;
-
-/** A FLAC frame takes at least eight bytes and holds at most 65,535 frames: a stream that claims
-    more frames than its bytes can carry is damaged (and would make the writer reserve memory for
-    audio that is not there). */
-constexpr juce::int64 maxFramesPerFlacByte = 8192;
 
 /** Files that are deleted when the guard goes, unless they were moved to their names first. */
 struct TemporaryFiles
@@ -62,12 +58,24 @@ void setValue (double* target, double value)
     if (target != nullptr)
         *target = value;
 }
+
+/** "File write error: <what the system said> in the folder <path> (<file name>)": a full disk or
+    a folder that cannot be written is named, not only the temporary file. */
+juce::String writeError (const juce::File& file, const juce::Result& status)
+{
+    const auto reason = status.failed() && status.getErrorMessage().isNotEmpty() ? status.getErrorMessage() : juce::String ("it cannot be written");
+    return "File write error: " + reason + " in the folder " + file.getParentDirectory().getFullPathName() + " ("
+           + file.getFileName() + ")";
+}
 } // namespace
 
 struct ZorvArchiver::Extraction
 {
     const ExtractOptions& options;
     std::unique_ptr<juce::FileInputStream> part;
+    juce::File partFile;
+    /** Folders this extraction made, outermost first; the empty ones go again when it fails. */
+    std::vector<juce::File> createdFolders;
     int partIndex = 1;
     int numParts = 1;
     OvraLosslessAudioFormat format; // one per extraction: its block-offset table serves every entry
@@ -160,21 +168,74 @@ bool ZorvArchiver::isSafeEntryName (const juce::String& name, const juce::File& 
     return targetDirectory.getChildFile (name).isAChildOf (targetDirectory);
 }
 
+bool ZorvArchiver::createFolder (Extraction& x, const juce::File& folder)
+{
+    if (folder.isDirectory())
+        return true;
+
+    // The folders that do not exist yet, outermost first: they are this extraction's.
+    std::vector<juce::File> missing;
+
+    for (auto f = folder; f != juce::File() && ! f.exists() && f != f.getParentDirectory(); f = f.getParentDirectory())
+        missing.insert (missing.begin(), f);
+
+    const bool made = folder.createDirectory().wasOk() && folder.isDirectory();
+
+    for (const auto& f : missing)
+        if (f.isDirectory())
+            x.createdFolders.push_back (f);
+
+    return made;
+}
+
+void ZorvArchiver::removeCreatedFolders (Extraction& x)
+{
+    // Innermost first; a folder is removed only while empty (rmdir), so what was extracted before
+    // the failure stays.
+    for (auto it = x.createdFolders.rbegin(); it != x.createdFolders.rend(); ++it)
+        if (it->isDirectory() && ! it->isSymbolicLink())
+            it->deleteFile();
+
+    x.createdFolders.clear();
+}
+
+juce::String ZorvArchiver::readErrorText (const Extraction& x) const
+{
+    return x.partFile != juce::File() ? "Read error in " + x.partFile.getFullPathName() : juce::String ("Read error");
+}
+
 bool ZorvArchiver::extractArchive (const ExtractOptions& options)
 {
     currentFlag = -1;
     cut = false;
 
     Extraction x { options, nullptr };
+    const bool extracted = extractAll (x);
+
+    x.part.reset();
+
+    if (! extracted)
+        removeCreatedFolders (x);
+
+    return extracted;
+}
+
+bool ZorvArchiver::extractAll (Extraction& x)
+{
+    const auto& options = x.options;
     const auto& target = options.targetDirectory;
 
-    if (! target.isDirectory() && ! target.createDirectory().wasOk())
+    if (! createFolder (x, target))
         status ("Can't create target directory");
 
     x.numParts = countParts (options.archiveFile);
+    x.partFile = options.archiveFile;
     x.part = openPart (options.archiveFile);
 
-    const auto readError = [this] { return critical ("Read error"); };
+    if (x.part == nullptr)
+        return critical ("Read error: the archive " + options.archiveFile.getFullPathName() + " cannot be opened");
+
+    const auto readError = [this, &x] { return critical (readErrorText (x)); };
 
     if (! expectFlag (x.part.get(), BeginMetadata))
         return readError();
@@ -205,19 +266,19 @@ bool ZorvArchiver::extractArchive (const ExtractOptions& options)
             juce::FileOutputStream out (tmp, archiveOutputBufferSize);
 
             if (! out.openedOk() || out.writeFromInputStream (*x.part, size) != size)
-                return critical ("File write error for " + headerFile.getFileName());
+                return critical (writeError (headerFile, out.getStatus()));
 
             out.flush();
 
             if (out.getStatus().failed())
-                return critical ("File write error: Flushing file " + headerFile.getFileName());
+                return critical (writeError (headerFile, out.getStatus()));
         }
 
         if (! expectFlag (x.part.get(), EndHeaderFile))
             return readError();
 
         if (! tmp.moveFileTo (headerFile))
-            return critical ("File write error for " + headerFile.getFileName());
+            return critical (writeError (headerFile, juce::Result::fail ("it cannot be replaced")));
 
         readFlag (*x.part);
     }
@@ -281,7 +342,7 @@ bool ZorvArchiver::readPieceHeader (Extraction& x, int dataFlag, juce::int64& si
 {
     if (! expectFlag (x.part.get(), BeginMonolithLength) || ! readSize (x.part.get(), size)
         || ! expectFlag (x.part.get(), EndMonolithLength))
-        return critical ("Read error");
+        return critical (readErrorText (x));
 
     if (dataFlag == BeginMonolith && announce)
         status ("Creating temp file");
@@ -290,7 +351,7 @@ bool ZorvArchiver::readPieceHeader (Extraction& x, int dataFlag, juce::int64& si
         return false;
 
     if (! expectFlag (x.part.get(), dataFlag))
-        return critical ("Read error");
+        return critical (readErrorText (x));
 
     return true;
 }
@@ -299,8 +360,13 @@ bool ZorvArchiver::nextPart (Extraction& x)
 {
     x.part.reset();
     ++x.partIndex;
-    x.part = openPart (getPartFile (x.options.archiveFile, x.partIndex));
-    return x.part != nullptr;
+    x.partFile = getPartFile (x.options.archiveFile, x.partIndex);
+    x.part = openPart (x.partFile);
+
+    if (x.part == nullptr)
+        return critical ("Read error: the archive part " + x.partFile.getFullPathName() + " is missing");
+
+    return true;
 }
 
 bool ZorvArchiver::skipEntry (Extraction& x)
@@ -316,9 +382,7 @@ bool ZorvArchiver::skipEntry (Extraction& x)
 
     while (currentFlag == SplitMonolith && ! cut)
     {
-        nextPart (x);
-
-        if (! readPieceHeader (x, ResumeMonolith, size, true))
+        if (! nextPart (x) || ! readPieceHeader (x, ResumeMonolith, size, true))
             return false;
 
         x.part->skipNextBytes (size);
@@ -326,7 +390,7 @@ bool ZorvArchiver::skipEntry (Extraction& x)
     }
 
     if (cut)
-        return critical ("Read error");
+        return critical (readErrorText (x));
 
     readFlag (*x.part);
     return true;
@@ -337,7 +401,10 @@ bool ZorvArchiver::writeEntry (Extraction& x, const juce::String& name, const ju
     verbose ("  Overwriting File ");
 
     const auto folder = targetFile.getParentDirectory();
-    folder.createDirectory();
+
+    if (! createFolder (x, folder))
+        return critical ("File write error: the folder " + folder.getFullPathName() + " cannot be created for " + name);
+
     const auto targetName = targetFile.getFileName();
 
     TemporaryFiles temporary;
@@ -348,7 +415,7 @@ bool ZorvArchiver::writeEntry (Extraction& x, const juce::String& name, const ju
         juce::FileOutputStream out (tmpFlac, archiveOutputBufferSize);
 
         if (! out.openedOk())
-            return critical ("File write error for " + tmpFlac.getFileName());
+            return critical (writeError (tmpFlac, out.getStatus()));
 
         juce::int64 size = 0;
 
@@ -358,7 +425,7 @@ bool ZorvArchiver::writeEntry (Extraction& x, const juce::String& name, const ju
         for (;;)
         {
             if (out.writeFromInputStream (*x.part, size) != size)
-                return critical ("File write error for " + tmpFlac.getFileName());
+                return critical (out.getStatus().failed() ? writeError (tmpFlac, out.getStatus()) : readErrorText (x));
 
             flacBytes += size;
             readFlag (*x.part);
@@ -366,14 +433,12 @@ bool ZorvArchiver::writeEntry (Extraction& x, const juce::String& name, const ju
             if (currentFlag != SplitMonolith || cut)
                 break;
 
-            nextPart (x);
-
-            if (! readPieceHeader (x, ResumeMonolith, size, false))
+            if (! nextPart (x) || ! readPieceHeader (x, ResumeMonolith, size, false))
                 return false;
         }
 
         if (cut)
-            return critical ("Read error");
+            return critical (readErrorText (x));
 
         if (thread.threadShouldExit())
             return false;
@@ -381,16 +446,35 @@ bool ZorvArchiver::writeEntry (Extraction& x, const juce::String& name, const ju
         out.flush();
 
         if (out.getStatus().failed())
-            return critical ("File write error: Flushing file " + tmpFlac.getFileName());
+            return critical (writeError (tmpFlac, out.getStatus()));
     }
+
+    // The whole stream is decoded and compared with the MD5 signature in its header before a
+    // monolith is made from it: JUCE's reader would pass damaged frames and a lying length on as
+    // audio, and the old monolith would be replaced by it.
+    verbose ("    Verifying " + name);
+    FlacStreamCheck::StreamInfo verified;
+
+    {
+        juce::FileInputStream in (tmpFlac);
+
+        if (! in.openedOk())
+            return critical ("Unreadable FLAC data in " + name + ": the temporary file cannot be read");
+
+        if (const auto r = FlacStreamCheck::check (in, verified, flacBytes); r.failed())
+            return critical ("Unreadable FLAC data in " + name + ": " + r.getErrorMessage());
+    }
+
+    if (thread.threadShouldExit())
+        return false;
 
     std::unique_ptr<juce::AudioFormatReader> reader (x.flac.createReaderFor (new juce::FileInputStream (tmpFlac), true));
 
     if (reader == nullptr || ! (reader->sampleRate > 0.0) || reader->numChannels < 1 || reader->numChannels > 2
-        || reader->lengthInSamples < 0 || reader->lengthInSamples > flacBytes * maxFramesPerFlacByte)
+        || reader->lengthInSamples != verified.numFrames)
         return critical ("Unreadable FLAC data in " + name);
 
-    const auto length = reader->lengthInSamples;
+    const auto length = verified.numFrames;
     const auto numChannels = (int) reader->numChannels;
 
     verbose ("    Samplerate: " + juce::String (reader->sampleRate, 1));
@@ -402,8 +486,9 @@ bool ZorvArchiver::writeEntry (Extraction& x, const juce::String& name, const ju
 
     if (! fileOut->openedOk())
     {
+        const auto message = writeError (targetFile, fileOut->getStatus());
         delete fileOut;
-        return critical ("File write error for " + targetName);
+        return critical (message);
     }
 
     std::unique_ptr<juce::AudioFormatWriter> writer (x.format.createWriterFor (fileOut, reader->sampleRate, (unsigned int) numChannels,
@@ -438,24 +523,24 @@ bool ZorvArchiver::writeEntry (Extraction& x, const juce::String& name, const ju
         reader->read (&x.buffer, 0, n, offset, true, true);
 
         if (! writer->writeFromAudioSampleBuffer (x.buffer, 0, n))
-            return critical ("File write error for " + targetName);
+            return critical (writeError (targetFile, fileOut->getStatus()));
 
         setValue (x.options.progress, (double) offset / (double) length);
     }
 
     if (! writer->flush())
-        return critical ("File write error: Flushing file " + targetName);
+        return critical (writeError (targetFile, fileOut->getStatus()));
 
     fileOut->flush();
 
     if (fileOut->getStatus().failed())
-        return critical ("File write error: Flushing file " + targetName);
+        return critical (writeError (targetFile, fileOut->getStatus()));
 
     writer.reset();
     reader.reset();
 
     if (! tmpMonolith.moveFileTo (targetFile))
-        return critical ("File write error for " + targetName);
+        return critical (writeError (targetFile, juce::Result::fail ("it cannot be replaced")));
 
     readFlag (*x.part);
     return true;

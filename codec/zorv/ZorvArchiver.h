@@ -15,7 +15,11 @@ class OvraLosslessAudioFormat;
     polls. Entry names are checked: a name that is absolute, has a drive prefix, a backslash or a
     ".." component, or resolves outside the target folder, ends the extraction. Every file is
     written under a temporary name in its folder and moved to its name only once complete, so a
-    failed or cancelled extraction leaves no partial monolith and keeps any older file. */
+    failed or cancelled extraction leaves no partial monolith and keeps any older file. Each FLAC
+    stream is verified in full (frames, length, MD5 signature; FlacStreamCheck) before its
+    monolith is made; a damaged one ends the extraction with an error. A failed extraction removes
+    the folders it made that are still empty. Messages name the part that is missing or cannot be
+    read, and the folder that cannot be written. */
 class ZorvArchiver
 {
 public:
@@ -102,7 +106,15 @@ private:
         With announce, a first piece sends "Creating temp file" and a skipped continuation polls
         the exit request before its flag. False (reported) on a read error. */
     bool readPieceHeader (Extraction& x, int dataFlag, juce::int64& size, bool announce);
+    /** Opens the next part; false (reported with the part's name) when it is missing. */
     bool nextPart (Extraction& x);
+    bool extractAll (Extraction& x);
+    /** Creates a folder with its missing parents and remembers the ones it made. */
+    bool createFolder (Extraction& x, const juce::File& folder);
+    /** After a failure: the folders the extraction made that are still empty, innermost first. */
+    void removeCreatedFolders (Extraction& x);
+    /** "Read error in <the part being read>". */
+    juce::String readErrorText (const Extraction& x) const;
     bool writeEntry (Extraction& x, const juce::String& name, const juce::File& targetFile);
     bool skipEntry (Extraction& x);
 

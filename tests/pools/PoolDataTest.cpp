@@ -8,6 +8,8 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <zstd.h>
+
 namespace poolDataTest
 {
 using namespace ovra;
@@ -445,6 +447,133 @@ TEST_F (PoolDataFixture, LoopMetadataOfAiffAndWavFiles)
         const auto read = readMetadata (test::writeWave (temp.dir.getChildFile ("loop.wav"), 1, 1000, 44100.0, m));
         EXPECT_EQ ((bool) read["LoopEnabled"], c.enabled);
         EXPECT_EQ ((int) read["LoopEnd"], juce::jmin (c.end, 1000));
+    }
+}
+
+/** A pool data stream of n texts whose items carry the four audio-file properties, as written
+    by hand: nine elements an item, as an audio pool's. */
+juce::MemoryBlock manyTextItems (int n)
+{
+    juce::ValueTree index ("PoolData");
+    juce::MemoryOutputStream payload;
+
+    for (int i = 0; i < n; ++i)
+    {
+        const auto reference = "{PROJECT_FOLDER}t" + juce::String (i) + ".js";
+        juce::ValueTree item ("Item");
+        item.setProperty ("SampleRate", 44100.0, nullptr);
+        item.setProperty ("LoopEnabled", false, nullptr);
+        item.setProperty ("LoopStart", 0, nullptr);
+        item.setProperty ("LoopEnd", 0, nullptr);
+        item.setProperty ("ID", reference, nullptr);
+        item.setProperty ("HashCode", reference.hashCode64(), nullptr);
+        item.setProperty ("ChunkStart", (juce::int64) payload.getDataSize(), nullptr);
+        payload.writeString (juce::String (i));
+        item.setProperty ("ChunkEnd", (juce::int64) payload.getDataSize(), nullptr);
+        index.appendChild (item, nullptr);
+    }
+
+    // A fast level: the reader takes a frame of any level.
+    juce::MemoryOutputStream tree;
+    index.writeToStream (tree);
+    juce::MemoryBlock frame (ZSTD_compressBound (tree.getDataSize()));
+    frame.setSize (ZSTD_compress (frame.getData(), frame.getSize(), tree.getData(), tree.getDataSize(), 1));
+    juce::MemoryOutputStream out;
+    out.writeInt64 ((juce::int64) frame.getSize());
+    out << frame;
+    out << payload.getMemoryBlock();
+    return out.getMemoryBlock();
+}
+
+TEST_F (PoolDataFixture, APoolOf200000ItemsWritesAndRestores)
+{
+    constexpr int n = 200000; // 1.8 million elements in the index
+    TextFilePool source (&mc, &handler);
+    restore (source, manyTextItems (n));
+    source.loadAllEmbeddedFiles();
+    ASSERT_EQ (source.getNumLoadedFiles(), n);
+
+    const auto written = write (source);
+    TextFilePool restored (&mc, &handler);
+    restore (restored, written);
+    ASSERT_EQ (restored.getDataProvider()->getEmbeddedReferences().size(), n);
+
+    const auto last = restored.loadFromReference (PoolReference (&mc, "{PROJECT_FOLDER}t" + juce::String (n - 1) + ".js", 10), 1);
+    ASSERT_NE (last.getData(), nullptr);
+    EXPECT_EQ (last.getData()->getFile(), juce::String (n - 1));
+    EXPECT_EQ ((double) last.getAdditionalData()["SampleRate"], 44100.0);
+}
+
+TEST_F (PoolDataFixture, TheWriterRefusesAnIndexTheReaderWouldRefuseAndKeepsTheOldFile)
+{
+    // An entry whose additional data has more properties than a node may carry when read back.
+    const auto png = test::writePng (temp.dir.getChildFile ("Images/a.png"), 4, 4);
+    ImagePool pool (&mc, &handler);
+    pool.setUseSharedCache (false);
+    const auto handle = pool.loadFromReference (absolute (png, 1), 1);
+    ASSERT_NE (handle.get(), nullptr);
+
+    auto* metadata = handle.get()->additionalData.getDynamicObject();
+    ASSERT_NE (metadata, nullptr);
+    for (int i = 0; i < 1100; ++i)
+        metadata->setProperty ("p" + juce::String (i), i);
+
+    const auto target = temp.dir.getChildFile ("ImageResources.dat");
+    ASSERT_TRUE (target.replaceWithText ("old"));
+    const auto result = pool.getDataProvider()->writePoolFile (target, nullptr);
+    EXPECT_TRUE (result.failed());
+    EXPECT_TRUE (result.getErrorMessage().startsWith ("The pool index cannot be written, it would not be read back: ")) << result.getErrorMessage();
+    EXPECT_EQ (target.loadFileAsString(), "old");
+}
+
+TEST_F (PoolDataFixture, AnAudioItemWhoseHeaderLiesIsRefusedWithoutABufferOfItsClaim)
+{
+    juce::AudioBuffer<float> audio (1, 5000);
+    for (int i = 0; i < 5000; ++i)
+        audio.setSample (0, i, 0.3f * std::sin ((float) i * 0.01f));
+
+    juce::MemoryOutputStream chunk;
+    PoolBase::DataProvider::Compressor codec;
+    codec.writeAudio (chunk, audio, {});
+    const auto flac = chunk.getMemoryBlock();
+
+    struct Case
+    {
+        const char* label;
+        juce::uint64 frames;
+        const char* reason;
+    };
+
+    const Case cases[] = {
+        { "intact", 5000, "" },
+        { "one frame more", 5001, "of the 5001 frames" },
+        { "100000000 frames", 100000000, "more than" },
+        { "2^36 - 1 frames", ((juce::uint64) 1 << 36) - 1, "more than" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        auto bytes = flac;
+        auto* b = static_cast<juce::uint8*> (bytes.getData()) + 8 + 13;
+        b[0] = (juce::uint8) ((b[0] & 0xf0) | ((c.frames >> 32) & 0x0f));
+        for (int i = 0; i < 4; ++i)
+            b[1 + i] = (juce::uint8) (c.frames >> (24 - 8 * i));
+
+        juce::AudioBuffer<float> target;
+        const auto r = codec.readAudio (new juce::MemoryInputStream (bytes, true), target);
+
+        if (juce::String (c.reason).isEmpty())
+        {
+            ASSERT_TRUE (r.wasOk()) << r.getErrorMessage();
+            ASSERT_EQ (target.getNumSamples(), 5000);
+            EXPECT_NEAR (target.getSample (0, 1234), audio.getSample (0, 1234), 1.0e-6);
+        }
+        else
+        {
+            EXPECT_TRUE (r.getErrorMessage().contains (c.reason)) << r.getErrorMessage();
+            EXPECT_EQ (target.getNumSamples(), 0);
+        }
     }
 }
 } // namespace poolDataTest

@@ -13,9 +13,15 @@ namespace
 class NameBudget
 {
 public:
+    explicit NameBudget (int elementLimit = Limits::maxElements) : maxElements (elementLimit) {}
+
     const char* addElement()
     {
-        return ++elements > Limits::maxElements ? "it holds more than 1000000 nodes, properties and array elements" : nullptr;
+        if (++elements <= maxElements)
+            return nullptr;
+
+        return maxElements == Limits::maxElements ? "it holds more than 1000000 nodes, properties and array elements"
+                                                  : "it holds more nodes, properties and array elements than its reader allows";
     }
 
     const char* addName (std::string_view name)
@@ -29,6 +35,7 @@ public:
     }
 
 private:
+    int maxElements;
     int elements = 0;
     std::unordered_set<std::string_view> names;
 };
@@ -51,15 +58,18 @@ enum Marker : juce::uint8
 class BinaryWalker
 {
 public:
-    BinaryWalker (const void* d, size_t n) : start (static_cast<const juce::uint8*> (d)), p (start), end (start + n) {}
+    BinaryWalker (const void* d, size_t n, const Bounds& b = {})
+        : start (static_cast<const juce::uint8*> (d)), p (start), end (start + n), bounds (b), budget (b.maxElements)
+    {
+    }
 
     juce::Result walk()
     {
         if (start == nullptr || p == end)
             return fail ("there is no data");
 
-        if ((size_t) (end - start) > Limits::maxBytes)
-            return fail ("it is larger than 64 MB");
+        if ((size_t) (end - start) > bounds.maxBytes)
+            return fail (bounds.maxBytes == Limits::maxBytes ? "it is larger than 64 MB" : "it is larger than its reader allows");
 
         if (! beginTree())
             return failed();
@@ -300,6 +310,7 @@ private:
     const juce::uint8* p;
     const juce::uint8* end;
     std::vector<Frame> stack;
+    Bounds bounds;
     NameBudget budget;
     const char* reason = "";
     bool ended = false; ///< the data ended where JUCE's reader stops reading (a cut-off tail)
@@ -582,9 +593,19 @@ juce::Result checkBinary (const void* data, size_t numBytes)
     return BinaryWalker (data, numBytes).walk();
 }
 
+juce::Result checkBinary (const void* data, size_t numBytes, const Bounds& bounds)
+{
+    return BinaryWalker (data, numBytes, bounds).walk();
+}
+
 juce::ValueTree readBinary (const void* data, size_t numBytes, juce::Result& result)
 {
-    result = checkBinary (data, numBytes);
+    return readBinary (data, numBytes, result, Bounds());
+}
+
+juce::ValueTree readBinary (const void* data, size_t numBytes, juce::Result& result, const Bounds& bounds)
+{
+    result = checkBinary (data, numBytes, bounds);
 
     if (result.failed())
         return {};

@@ -33,14 +33,28 @@ struct Limits
     static constexpr int maxDistinctNames = 8192;             ///< node types and property names
 };
 
+/** Other bounds for a binary tree whose reader states them (the index of a pool data file, one
+    node per pooled file); the other limits stay. */
+struct Bounds
+{
+    size_t maxBytes = Limits::maxBytes;
+    int maxElements = Limits::maxElements;
+};
+
 /** Ok when these bytes are one tree in JUCE's binary form (ValueTree::writeToStream) within the
     limits; otherwise the reason. Bytes after the tree are ignored, as JUCE's reader does; data
     that simply stops between two fields (where JUCE's reader reads nothing more) is what it is, but
     a count or size that claims more than is left is refused. */
 juce::Result checkBinary (const void* data, size_t numBytes);
 
+/** checkBinary within other bounds. */
+juce::Result checkBinary (const void* data, size_t numBytes, const Bounds& bounds);
+
 /** checkBinary, then JUCE's reader. A refused input gives an invalid tree and the reason. */
 juce::ValueTree readBinary (const void* data, size_t numBytes, juce::Result& result);
+
+/** readBinary within other bounds. */
+juce::ValueTree readBinary (const void* data, size_t numBytes, juce::Result& result, const Bounds& bounds);
 
 /** zlib-compressed (RFC 1950) binary tree bytes, inflated to at most maxBytes. */
 juce::ValueTree readCompressed (const void* data, size_t numBytes, juce::Result& result);

@@ -1,0 +1,364 @@
+#include "pools/CheckedImageReader.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <jpeglib.h>
+#include <png.h>
+
+namespace ovra::CheckedImageReader
+{
+namespace
+{
+// ------------------------------------------------------------------------------------------------
+// The decoding below runs between setjmp and the library's error handler's longjmp. Nothing in
+// these functions may own a C++ object with a destructor (a jump would skip it): the pixels go
+// into a malloc'd block held by the plain context struct, which its caller frees.
+
+/** What one decode hands back: 8-bit RGBA (PNG) or RGB (JPEG) rows, or a message. */
+struct RawPixels
+{
+    unsigned char* pixels = nullptr; // malloc'd, width * height * channels
+    int width = 0, height = 0, channels = 0;
+    bool hasAlpha = false;
+    char message[JMSG_LENGTH_MAX > 256 ? JMSG_LENGTH_MAX : 256] = {};
+};
+
+void setMessage (RawPixels& raw, const char* text)
+{
+    std::snprintf (raw.message, sizeof (raw.message), "%s", text != nullptr ? text : "unknown error");
+}
+
+/** The size check every format passes before its pixels are allocated; a message, or null. */
+const char* sizeProblem (juce::int64 width, juce::int64 height, size_t numBytes)
+{
+    if (width < 1 || height < 1)
+        return "it has no pixels";
+
+    if (width > maxSide || height > maxSide)
+        return "it is larger than 16384 pixels a side";
+
+    const auto pixels = width * height;
+
+    if (pixels > maxPixels)
+        return "it has more than 64 megapixels";
+
+    if (pixels > (juce::int64) numBytes * maxPixelsPerByte)
+        return "it claims more pixels than its bytes can hold";
+
+    return nullptr;
+}
+
+// ------------------------------------------------------------------------------------------- PNG
+
+struct PngSource
+{
+    const unsigned char* data;
+    size_t size, position;
+    RawPixels* raw;
+    png_bytep* rows; // malloc'd; a member, so that its value survives the jump
+};
+
+void pngError (png_structp png, png_const_charp text)
+{
+    auto* source = static_cast<PngSource*> (png_get_error_ptr (png));
+    setMessage (*source->raw, text);
+    png_longjmp (png, 1);
+}
+
+void pngWarning (png_structp, png_const_charp) {}
+
+void pngRead (png_structp png, png_bytep out, size_t n)
+{
+    auto* source = static_cast<PngSource*> (png_get_io_ptr (png));
+
+    if (source->size - source->position < n)
+        png_error (png, "the data ends early");
+
+    std::memcpy (out, source->data + source->position, n);
+    source->position += n;
+}
+
+/** Decodes all of a PNG, its end chunk included; false with raw.message on any error. */
+bool decodePng (const unsigned char* data, size_t size, RawPixels& raw)
+{
+    PngSource source { data, size, 0, &raw, nullptr };
+    png_structp png = png_create_read_struct (PNG_LIBPNG_VER_STRING, &source, pngError, pngWarning);
+
+    if (png == nullptr)
+    {
+        setMessage (raw, "libpng could not start");
+        return false;
+    }
+
+    png_infop info = png_create_info_struct (png);
+
+    if (info == nullptr || setjmp (png_jmpbuf (png)))
+    {
+        std::free (source.rows);
+        png_destroy_read_struct (&png, info != nullptr ? &info : nullptr, nullptr);
+        return false;
+    }
+
+    png_set_read_fn (png, &source, pngRead);
+    png_set_user_limits (png, (png_uint_32) maxSide, (png_uint_32) maxSide);
+    png_read_info (png, info);
+
+    const auto width = png_get_image_width (png, info);
+    const auto height = png_get_image_height (png, info);
+
+    if (const auto* problem = sizeProblem (width, height, size))
+        png_error (png, problem);
+
+    const auto colourType = png_get_color_type (png, info);
+    raw.hasAlpha = (colourType & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid (png, info, PNG_INFO_tRNS) != 0;
+
+    png_set_strip_16 (png);
+    png_set_packing (png);
+    png_set_expand (png); // palettes to RGB, gray below 8 bits to 8, tRNS to alpha
+    png_set_gray_to_rgb (png);
+    png_set_filler (png, 0xff, PNG_FILLER_AFTER);
+    png_set_interlace_handling (png);
+    png_read_update_info (png, info);
+
+    if (png_get_rowbytes (png, info) != (size_t) width * 4)
+        png_error (png, "the pixel format cannot be converted");
+
+    raw.width = (int) width;
+    raw.height = (int) height;
+    raw.channels = 4;
+    raw.pixels = static_cast<unsigned char*> (std::malloc ((size_t) width * height * 4));
+    source.rows = static_cast<png_bytep*> (std::malloc (sizeof (png_bytep) * height));
+
+    if (raw.pixels == nullptr || source.rows == nullptr)
+        png_error (png, "there is not enough memory");
+
+    for (png_uint_32 y = 0; y < height; ++y)
+        source.rows[y] = raw.pixels + (size_t) y * width * 4;
+
+    png_read_image (png, source.rows);
+    png_read_end (png, nullptr); // the chunks after the pixels up to IEND, with their checksums
+
+    std::free (source.rows);
+    png_destroy_read_struct (&png, &info, nullptr);
+    return true;
+}
+
+// ------------------------------------------------------------------------------------------ JPEG
+
+struct JpegErrors
+{
+    jpeg_error_mgr manager;
+    std::jmp_buf jump;
+    RawPixels* raw;
+};
+
+void jpegError (j_common_ptr info)
+{
+    auto* errors = reinterpret_cast<JpegErrors*> (info->err);
+    errors->manager.format_message (info, errors->raw->message);
+    std::longjmp (errors->jump, 1);
+}
+
+/** libjpeg reports damaged data (a stream cut short, a bad marker, a broken scan) as a warning
+    and goes on with made-up pixels; such a file is refused too. */
+void jpegMessage (j_common_ptr info, int level)
+{
+    if (level < 0)
+        jpegError (info);
+}
+
+bool decodeJpeg (const unsigned char* data, size_t size, RawPixels& raw)
+{
+    jpeg_decompress_struct info;
+    JpegErrors errors;
+    info.err = jpeg_std_error (&errors.manager);
+    errors.manager.error_exit = jpegError;
+    errors.manager.emit_message = jpegMessage;
+    errors.raw = &raw;
+
+    if (setjmp (errors.jump))
+    {
+        jpeg_destroy_decompress (&info);
+        return false;
+    }
+
+    jpeg_create_decompress (&info);
+    jpeg_mem_src (&info, data, (unsigned long) size);
+    jpeg_read_header (&info, TRUE);
+
+    if (const auto* problem = sizeProblem (info.image_width, info.image_height, size))
+    {
+        setMessage (raw, problem);
+        jpeg_destroy_decompress (&info);
+        return false;
+    }
+
+    info.out_color_space = JCS_RGB;
+    jpeg_start_decompress (&info);
+
+    if (info.output_components != 3)
+    {
+        setMessage (raw, "the colour space cannot be converted");
+        jpeg_destroy_decompress (&info);
+        return false;
+    }
+
+    raw.width = (int) info.output_width;
+    raw.height = (int) info.output_height;
+    raw.channels = 3;
+    raw.pixels = static_cast<unsigned char*> (std::malloc ((size_t) raw.width * raw.height * 3));
+
+    if (raw.pixels == nullptr)
+    {
+        setMessage (raw, "there is not enough memory");
+        jpeg_destroy_decompress (&info);
+        return false;
+    }
+
+    while (info.output_scanline < info.output_height)
+    {
+        JSAMPROW row = raw.pixels + (size_t) info.output_scanline * raw.width * 3;
+        jpeg_read_scanlines (&info, &row, 1);
+    }
+
+    jpeg_finish_decompress (&info);
+    jpeg_destroy_decompress (&info);
+    return true;
+}
+
+// ------------------------------------------------------------------------------------------------
+
+/** The decoded rows as a JUCE image (premultiplied ARGB where the file has alpha, else RGB). */
+juce::Image toImage (const RawPixels& raw)
+{
+    const bool alpha = raw.hasAlpha && raw.channels == 4;
+    juce::Image image (alpha ? juce::Image::ARGB : juce::Image::RGB, raw.width, raw.height, false);
+    const juce::Image::BitmapData bitmap (image, juce::Image::BitmapData::writeOnly);
+
+    for (int y = 0; y < raw.height; ++y)
+    {
+        const auto* source = raw.pixels + (size_t) y * raw.width * raw.channels;
+
+        for (int x = 0; x < raw.width; ++x, source += raw.channels)
+        {
+            auto* target = bitmap.getPixelPointer (x, y);
+
+            if (alpha)
+            {
+                juce::PixelARGB p (source[3], source[0], source[1], source[2]);
+                p.premultiply();
+                *reinterpret_cast<juce::PixelARGB*> (target) = p;
+            }
+            else
+            {
+                reinterpret_cast<juce::PixelRGB*> (target)->setARGB (0xff, source[0], source[1], source[2]);
+            }
+        }
+    }
+
+    return image;
+}
+
+bool isPng (const unsigned char* d, size_t n)
+{
+    static const unsigned char signature[] = { 0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a };
+    return n >= sizeof (signature) && std::memcmp (d, signature, sizeof (signature)) == 0;
+}
+
+bool isJpeg (const unsigned char* d, size_t n)
+{
+    return n >= 3 && d[0] == 0xff && d[1] == 0xd8 && d[2] == 0xff;
+}
+
+bool isGif (const unsigned char* d, size_t n)
+{
+    return n >= 6 && (std::memcmp (d, "GIF87a", 6) == 0 || std::memcmp (d, "GIF89a", 6) == 0);
+}
+} // namespace
+
+juce::Image read (const void* data, size_t numBytes, juce::String& problem)
+{
+    problem = {};
+    const auto* bytes = static_cast<const unsigned char*> (data);
+
+    if (bytes == nullptr || numBytes == 0)
+    {
+        problem = "the file is empty";
+        return {};
+    }
+
+    if ((juce::int64) numBytes > maxFileBytes)
+    {
+        problem = "the file is larger than 256 MB";
+        return {};
+    }
+
+    const bool png = isPng (bytes, numBytes);
+
+    if (png || isJpeg (bytes, numBytes))
+    {
+        RawPixels raw;
+        const bool ok = png ? decodePng (bytes, numBytes, raw) : decodeJpeg (bytes, numBytes, raw);
+        juce::Image image;
+
+        if (ok)
+            image = toImage (raw);
+        else
+            problem = juce::String (png ? "the PNG data is damaged: " : "the JPEG data is damaged: ") + juce::String (raw.message).trim();
+
+        std::free (raw.pixels);
+        return image;
+    }
+
+    if (isGif (bytes, numBytes))
+    {
+        juce::MemoryInputStream in (data, numBytes, false);
+        auto image = juce::GIFImageFormat().decodeImage (in);
+
+        if (! image.isValid())
+            problem = "the GIF data is damaged";
+
+        return image;
+    }
+
+    problem = "it is not a PNG, JPEG or GIF image";
+    return {};
+}
+
+juce::Image read (juce::InputStream& input, juce::String& problem)
+{
+    const auto remaining = input.getNumBytesRemaining();
+
+    if (remaining > maxFileBytes)
+    {
+        problem = "the file is larger than 256 MB";
+        return {};
+    }
+
+    juce::MemoryBlock bytes;
+    input.readIntoMemoryBlock (bytes, remaining >= 0 ? (juce::pointer_sized_int) remaining : (juce::pointer_sized_int) maxFileBytes + 1);
+    return read (bytes.getData(), bytes.getSize(), problem);
+}
+
+juce::Image read (const juce::File& file, juce::String& problem)
+{
+    if (! file.existsAsFile())
+    {
+        problem = "there is no file " + file.getFullPathName();
+        return {};
+    }
+
+    juce::FileInputStream in (file);
+
+    if (! in.openedOk())
+    {
+        problem = "the file " + file.getFullPathName() + " cannot be opened";
+        return {};
+    }
+
+    return read (in, problem);
+}
+} // namespace ovra::CheckedImageReader

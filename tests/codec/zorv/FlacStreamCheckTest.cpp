@@ -1,0 +1,94 @@
+// Whole FLAC streams are checked before anything is built from them: damaged frames, a header
+// that states more or fewer frames than the stream holds and samples that differ from the MD5
+// signature are refused with the reason; a good stream passes with its real length.
+#include "codec/zorv/FlacStreamCheck.h"
+
+#include <gtest/gtest.h>
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <cmath>
+#include <functional>
+
+namespace FlacStreamCheckTest
+{
+/** 16-bit mono FLAC of a sine, written by JUCE's encoder (with its MD5 signature). */
+juce::MemoryBlock encodeSine (int numFrames)
+{
+    juce::AudioBuffer<float> audio (1, numFrames);
+
+    for (int i = 0; i < numFrames; ++i)
+        audio.setSample (0, i, 0.5f * std::sin ((float) i * 0.05f));
+
+    juce::MemoryBlock bytes;
+    {
+        juce::FlacAudioFormat flac;
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            flac.createWriterFor (new juce::MemoryOutputStream (bytes, false), 44100.0, 1, 16, {}, 5));
+        EXPECT_NE (writer, nullptr);
+        writer->writeFromAudioSampleBuffer (audio, 0, numFrames);
+    }
+    return bytes;
+}
+
+/** The 36-bit frame count of the STREAMINFO block, which follows "fLaC" and a 4-byte block header. */
+void setStatedFrames (juce::MemoryBlock& flac, juce::uint64 frames)
+{
+    auto* b = static_cast<juce::uint8*> (flac.getData()) + 8 + 13;
+    b[0] = (juce::uint8) ((b[0] & 0xf0) | ((frames >> 32) & 0x0f));
+    b[1] = (juce::uint8) (frames >> 24);
+    b[2] = (juce::uint8) (frames >> 16);
+    b[3] = (juce::uint8) (frames >> 8);
+    b[4] = (juce::uint8) frames;
+}
+
+TEST (FlacStreamCheck, RefusesDamagedStreamsWithTheirReason)
+{
+    const int frames = 20000;
+    const auto good = encodeSine (frames);
+    ASSERT_GT (good.getSize(), 200u);
+
+    struct Case
+    {
+        const char* label;
+        std::function<void (juce::MemoryBlock&)> damage;
+        const char* reason; // empty: accepted
+    };
+
+    const Case cases[] = {
+        { "intact", [] (auto&) {}, "" },
+        { "three flipped bytes in the frames", [] (auto& b) { for (size_t i : { b.getSize() / 2, b.getSize() / 2 + 7, b.getSize() / 2 + 40 }) b[i] = (char) (b[i] ^ 0x5a); }, "damaged" },
+        { "flipped MD5 signature", [] (auto& b) { b[8 + 18] = (char) (b[8 + 18] ^ 0xff); }, "MD5" },
+        { "header states more frames", [] (auto& b) { setStatedFrames (b, frames + 100000); }, "of the 120000 frames" },
+        { "header states fewer frames", [] (auto& b) { setStatedFrames (b, frames / 2); }, "more frames than" },
+        { "header states 2^36 - 1 frames", [] (auto& b) { setStatedFrames (b, ((juce::uint64) 1 << 36) - 1); }, "bytes can hold" },
+        { "header states no length", [] (auto& b) { setStatedFrames (b, 0); }, "does not state its length" },
+        { "cut in half", [] (auto& b) { b.setSize (b.getSize() / 2); }, "frame" },
+        { "cut inside the header", [] (auto& b) { b.setSize (20); }, "not FLAC" },
+        { "not FLAC", [] (auto& b) { b.fillWith (0x55); }, "not FLAC" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        auto bytes = good;
+        c.damage (bytes);
+        juce::MemoryInputStream in (bytes, false);
+        zorv::FlacStreamCheck::StreamInfo info;
+        const auto r = zorv::FlacStreamCheck::check (in, info);
+
+        if (juce::String (c.reason).isEmpty())
+        {
+            ASSERT_TRUE (r.wasOk()) << r.getErrorMessage();
+            EXPECT_EQ (info.numFrames, frames);
+            EXPECT_EQ (info.numChannels, 1);
+            EXPECT_EQ (info.bitsPerSample, 16);
+            EXPECT_EQ (info.sampleRate, 44100.0);
+        }
+        else
+        {
+            EXPECT_TRUE (r.failed());
+            EXPECT_TRUE (r.getErrorMessage().contains (c.reason)) << r.getErrorMessage();
+        }
+    }
+}
+} // namespace FlacStreamCheckTest
