@@ -148,9 +148,12 @@ void AsmCodeGenerator::writeThrough (AssemblyRegister& r)
     if (! r.hasCustomMemoryLocation || ! r.hasRegister())
         return;
 
-    // Inside a loop body a written element or member is stored at once: its address may
-    // change with the next iteration, and a "break" must not leave it unwritten.
-    const bool storeNow = registerPool != nullptr && registerPool->loopDepth > 0 && r.customMemoryIsGlobal && r.memory.hasBase();
+    // A written element or member reached through an address register (the object pointer of
+    // a method, an element address) is stored at once: inside a loop its address may change
+    // with the next iteration and a "break" must not leave it unwritten; outside one a write in
+    // a branch that is not taken must not be stored back from an unset register, and a later
+    // read through another register of the same address must find the value in memory.
+    const bool storeNow = r.customMemoryIsGlobal && r.memory.hasBase();
 
     if (r.dirty && ! storeNow)
         return;
@@ -1462,20 +1465,41 @@ AsmCodeGenerator::RegPtr AsmCodeGenerator::emitBranch (const TypeDesc& returnTyp
         if (c->state == AssemblyRegister::PointerSet)
             c->createMemoryLocation (cc);
 
-        if (c->isUnloadedImmediate())
+        const auto conditionType = c->getType();
+
+        if (conditionType == Types::Float || conditionType == Types::Double)
         {
-            ScratchRegister t (*this, scope, TypeDesc (Types::Integer));
-            cc.mov (t.gp(), c->immediateIntValue);
-            cc.cmp (t.gp(), 0);
+            // A float condition (of a ternary) is true when it is not 0, NaN included, as in C.
+            load (*c);
+            auto zero = cc.newXmm();
+            cc.xorps (zero, zero);
+
+            if (conditionType == Types::Float)
+                cc.ucomiss (c->reg.as<asmjit::x86::Xmm>(), zero);
+            else
+                cc.ucomisd (c->reg.as<asmjit::x86::Xmm>(), zero);
+
+            emitComment ("Branch test");
+            cc.jne (trueLabel);
+            cc.jp (trueLabel);
         }
         else
         {
-            load (*c);
-            cc.cmp (c->reg.as<asmjit::x86::Gp>(), 0);
-        }
+            if (c->isUnloadedImmediate())
+            {
+                ScratchRegister t (*this, scope, TypeDesc (Types::Integer));
+                cc.mov (t.gp(), c->immediateIntValue);
+                cc.cmp (t.gp(), 0);
+            }
+            else
+            {
+                load (*c);
+                cc.cmp (c->reg.as<asmjit::x86::Gp>(), 0);
+            }
 
-        emitComment ("Branch test");
-        cc.jnz (trueLabel);
+            emitComment ("Branch test");
+            cc.jnz (trueLabel);
+        }
         releaseIfTemporary (c.get());
     }
 

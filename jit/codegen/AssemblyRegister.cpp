@@ -396,6 +396,40 @@ AssemblyRegister::Ptr RegisterPool::acquireRegister (BaseScope* scope, const Typ
     return r;
 }
 
+AssemblyRegister::Ptr RegisterPool::acquireImmediateRegister (BaseScope* scope, const TypeDesc& type)
+{
+    const auto wanted = registerKindOf (type);
+
+    for (auto* r : registers)
+    {
+        if (r->canBeReused() && ! r->hasRegister() && registerKindOf (r->type) == wanted)
+        {
+            r->clear();
+            r->hasCustomMemoryLocation = false;
+            r->customMemoryIsGlobal = false;
+            r->isZero = false;
+            r->numMemoryReferences = 0;
+            r->memory.reset();
+            r->setScope (scope);
+            r->type = type;
+            return r;
+        }
+    }
+
+    AssemblyRegister::Ptr r = new AssemblyRegister (type);
+    r->setScope (scope);
+    registers.add (r);
+    return r;
+}
+
+void RegisterPool::releaseImmediate (AssemblyRegister* r)
+{
+    if (r != nullptr && r->isImmediate() && r->isAnonymous() && ! r->hasRegister() && ! r->dirty && ! r->isIter
+        && ! r->hasCustomMemoryLocation && r->numMemoryReferences == 0
+        && (r->state == AssemblyRegister::InMemory || r->state == AssemblyRegister::PointerSet))
+        r->flagForReuse (true);
+}
+
 AssemblyRegister::Ptr RegisterPool::findEqualMemoryRegister (AssemblyRegister::Ptr r)
 {
     if (r == nullptr || ! r->hasCustomMemoryLocation)

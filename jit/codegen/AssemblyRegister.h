@@ -102,6 +102,9 @@ struct AssemblyRegister : public juce::SingleThreadedReferenceCountedObject
     void clear();
 
     bool isMemoryLocation() const noexcept { return state == InMemory; }
+
+    /** The value is an immediate of the code (setImmediateValue). */
+    bool isImmediate() const noexcept { return dataKind == DataKind::Immediate; }
     bool isActive() const noexcept { return state == InRegister; }
     bool isActiveOrDirtyGlobalRegister() const noexcept { return state == InRegister || state == DirtyGlobalRegister; }
     bool isUnloadedImmediate() const noexcept { return state == InMemory && ! hasCustomMemoryLocation && type.type == Types::Integer; }
@@ -161,6 +164,14 @@ public:
     /** A reusable register of the same kind (native id, one kind for all complex types) cleared
         and given the scope and type, else a new one appended. */
     AssemblyRegister::Ptr acquireRegister (BaseScope* scope, const TypeDesc& type);
+
+    /** For an immediate: a reusable register of the kind that holds no virtual register (those
+        with one stay for values that need it), else a new one. */
+    AssemblyRegister::Ptr acquireImmediateRegister (BaseScope* scope, const TypeDesc& type);
+
+    /** Gives an anonymous immediate that was never loaded into a register back once the
+        operation that read it is emitted, so that a long function does not grow the pool. */
+    static void releaseImmediate (AssemblyRegister* r);
 
     /** For a register standing for custom memory: an earlier memory-location or active register
         with the same type and memory operand, whose share count rises while the given one is

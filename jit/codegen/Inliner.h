@@ -40,6 +40,12 @@ struct Inliner : public juce::ReferenceCountedObject
 
     QualifiedId functionId;
 
+    /** The nodes of a program function's body (its own inlined calls included); a body of more
+        than maxInlinedBodySize nodes is called instead of copied into each call, so a chain of
+        functions each calling the previous one compiles in linear time. */
+    int bodySize = 0;
+    static constexpr int maxInlinedBodySize = 120;
+
     /** The assembly generator reaches the object's members only through the code generator's
         member operands (`AsmCodeGenerator::getMemberOperand`), never through other memory of
         the object, so a loop may keep those members in registers. */

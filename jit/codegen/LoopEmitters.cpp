@@ -136,6 +136,11 @@ void LoopEmitterBase::emitLoop (AsmCodeGenerator& gen, BaseCompiler* compiler, B
     if (loadIterator || (t.isComplexType() && ! t.isSimdType()))
         moveElement (gen, *it, p, true);
 
+    // A float4 element held in its register keeps its address too: a loop over the iterator
+    // (a span of spans) walks the element where it lives.
+    if (t.isSimdType())
+        it->memory = x86::ptr (p, 0, 16);
+
     it->state = AssemblyRegister::InRegister;
     it->dirty = false;
 
@@ -182,6 +187,11 @@ void LoopEmitterBase::emitLoop (AsmCodeGenerator& gen, BaseCompiler* compiler, B
 
     cc.bind (end);
     members.end (cc);
+
+    // The target was a float4 iterator of an enclosing loop: its register reads the element
+    // again, which this loop may have written.
+    if (target->isIter && target->isSimd4Float() && target->hasRegister() && target->memory.hasBase())
+        cc.movups (target->reg.as<x86::Xmm>(), target->memory);
 
     // What the body addressed through the iterator or the element pointer names no memory
     // after the loop: such registers must not be found as equal memory later.

@@ -73,9 +73,15 @@ Compiler::~Compiler()
 
 JitObject Compiler::compileJitObject (const juce::String& code)
 {
+    if (hasCompiled)
+        handler.removeAddedBetween (beforeLastCompile, afterLastCompile);
+
+    beforeLastCompile = handler.takeSnapshot();
     lastCode = code;
     const auto start = lastCode.getCharPointer();
     JitCompiledFunctionClass::Ptr compiled (compiler->compileCode ({ start, start }, static_cast<int> (start.length())));
+    afterLastCompile = handler.takeSnapshot();
+    hasCompiled = true;
     return JitObject (compiled);
 }
 

@@ -82,6 +82,12 @@ public:
 
 private:
     NamespaceHandler handler;
+
+    // What the handler held before and after the last compile: the next one removes what that
+    // compile added, so a reused compiler does not grow (and no program sees another's names).
+    NamespaceHandler::Snapshot beforeLastCompile, afterLastCompile;
+    bool hasCompiled = false;
+
     juce::String lastCode;
     std::unique_ptr<ClassCompiler> compiler;
 

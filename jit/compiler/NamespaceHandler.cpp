@@ -127,6 +127,67 @@ NamespaceHandler::~NamespaceHandler()
         n->usedNamespaces.clear();
 }
 
+NamespaceHandler::Snapshot NamespaceHandler::takeSnapshot() const
+{
+    Snapshot s;
+    s.numNamespaces = existingNamespaces.size();
+    s.numComplexTypes = complexTypes.size();
+    s.numVariadicTypes = variadicTypes.size();
+
+    for (auto* n : existingNamespaces)
+        s.namespaces.push_back ({ n, n->symbols.size(), n->usedNamespaces.size(), n->childNamespaces.size() });
+
+    return s;
+}
+
+void NamespaceHandler::removeAddedBetween (const Snapshot& from, const Snapshot& to)
+{
+    if (to.numNamespaces < from.numNamespaces || existingNamespaces.size() < to.numNamespaces)
+        return;
+
+    // The lists of the namespaces that were there before lose what the compile appended.
+    for (size_t i = 0; i < from.namespaces.size() && i < to.namespaces.size(); ++i)
+    {
+        auto* n = from.namespaces[i].n.get();
+
+        if (n == nullptr || to.namespaces[i].n.get() != n)
+            continue;
+
+        const auto trim = [] (auto& list, int start, int end) {
+            if (end > start && end <= list.size())
+                list.removeRange (start, end - start);
+        };
+
+        trim (n->symbols, from.namespaces[i].numSymbols, to.namespaces[i].numSymbols);
+        trim (n->usedNamespaces, from.namespaces[i].numUsed, to.namespaces[i].numUsed);
+        trim (n->childNamespaces, from.namespaces[i].numChildren, to.namespaces[i].numChildren);
+    }
+
+    // The namespaces made by the compile go, their imports broken first (they may import each
+    // other).
+    for (int i = from.numNamespaces; i < to.numNamespaces; ++i)
+    {
+        existingNamespaces[i]->usedNamespaces.clear();
+        existingNamespaces[i]->childNamespaces.clear();
+    }
+
+    existingNamespaces.removeRange (from.numNamespaces, to.numNamespaces - from.numNamespaces);
+
+    if (to.numComplexTypes >= from.numComplexTypes && to.numComplexTypes <= complexTypes.size())
+        complexTypes.removeRange (from.numComplexTypes, to.numComplexTypes - from.numComplexTypes);
+
+    if (to.numVariadicTypes >= from.numVariadicTypes && to.numVariadicTypes <= variadicTypes.size())
+        variadicTypes.removeRange (from.numVariadicTypes, to.numVariadicTypes - from.numVariadicTypes);
+
+    namespacesByHash.clear();
+
+    for (auto* n : existingNamespaces)
+        namespacesByHash[getNamespaceNamesHash (n->id)].push_back (n);
+
+    currentNamespace = getRoot();
+    currentParent = nullptr;
+}
+
 void NamespaceHandler::pushNamespace (const juce::Identifier& childId)
 {
     if (currentNamespace == nullptr)

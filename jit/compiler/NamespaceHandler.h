@@ -196,6 +196,28 @@ public:
     int getNumComplexTypes() const noexcept { return complexTypes.size(); }
     ComplexType::Ptr getComplexTypeAt (int index) const { return complexTypes[index]; }
 
+    // Reuse --------------------------------------------------------------------------------
+
+    /** The sizes of the handler's lists at one moment. */
+    struct Snapshot
+    {
+        struct Sizes
+        {
+            Namespace::WeakPtr n;
+            int numSymbols = 0, numUsed = 0, numChildren = 0;
+        };
+
+        int numNamespaces = 0, numComplexTypes = 0, numVariadicTypes = 0;
+        std::vector<Sizes> namespaces;
+    };
+
+    Snapshot takeSnapshot() const;
+
+    /** Removes what was added between the two snapshots (taken in that order, nothing removed
+        in between): the namespaces, symbols, imports and types of one compile, while what was
+        registered before or after stays. The current namespace becomes the root. */
+    void removeAddedBetween (const Snapshot& from, const Snapshot& to);
+
 private:
     /** getNamespace (id.getParent()) without making the parent id. */
     Namespace* findSymbolNamespace (const QualifiedId& id) const;

@@ -119,6 +119,22 @@ juce::Array<TemplateParameter> BlockParser::parseTemplateParameters()
     return parameters;
 }
 
+void BlockParser::checkNewDefinition (const QualifiedId& id)
+{
+    const auto text = id.toString();
+
+    if (! definedNames.insert (text).second)
+        location.throwError ("Duplicate definition of " + id.getIdentifier().toString());
+}
+
+void BlockParser::checkChainLength (int numOperators)
+{
+    // A chain of one level makes a tree as deep as it is long, which the passes walk
+    // recursively: it counts against the same limit as nested levels.
+    if (nestingDepth + numOperators > maxNestingDepth)
+        location.throwError ("Nesting too deep");
+}
+
 BlockParser::DepthGuard::DepthGuard (BlockParser& p) : parser (p)
 {
     if (++parser.nestingDepth > maxNestingDepth)
@@ -159,7 +175,7 @@ SyntaxTree::Ptr BlockParser::parseStatementList()
     DepthGuard dg (*this);
     auto& handler = getNamespaceHandler();
 
-    matchIf (JitTokens::openBrace);
+    const bool opened = matchIf (JitTokens::openBrace);
 
     SyntaxTree::Ptr tree = new SyntaxTree (location, handler.getCurrentNamespaceId());
     tree->parentScopeStatement = currentScopeStatement;
@@ -183,6 +199,11 @@ SyntaxTree::Ptr BlockParser::parseStatementList()
         tree->addStatement (parseStatement());
         skipAliases();
     }
+
+    // A list that did not open with a brace (the program itself) ends only at the end of the
+    // text: a "}" there closes nothing.
+    if (! opened && is (JitTokens::closeBrace))
+        location.throwError ("Can't parse statement");
 
     matchIf (JitTokens::closeBrace);
     finaliseSyntaxTree (tree.get());
@@ -293,6 +314,11 @@ BlockParser::StatementPtr BlockParser::parseVariableDefinition()
     const auto s = sp.parseNewSymbol (NamespaceHandler::Unknown);
     currentSymbol = s;
 
+    if (! s.typeInfo.isComplexType() && s.typeInfo.type == Types::Void)
+        location.throwError ("Can't define a void variable");
+
+    checkNewDefinition (s.id);
+
     ExprPtr target = new VariableReference (location, s);
     match (JitTokens::assign);
     auto value = parseExpression();
@@ -334,6 +360,7 @@ BlockParser::StatementPtr BlockParser::parseComplexTypeDefinition()
     for (;;)
     {
         ids.add (handler.getCurrentNamespaceId().getChildId (parseIdentifier()));
+        checkNewDefinition (ids.getLast());
 
         if (! matchIf (JitTokens::comma))
             break;
@@ -498,6 +525,11 @@ BlockParser::StatementPtr BlockParser::parseVariableOrFunction()
         return f;
     }
 
+    if (! s.typeInfo.isComplexType() && s.typeInfo.type == Types::Void)
+        location.throwError ("Can't define a void variable");
+
+    checkNewDefinition (s.id);
+
     ExprPtr target = new VariableReference (location, s);
     match (JitTokens::assign);
     const auto literalLocation = location;
@@ -530,6 +562,9 @@ BlockParser::StatementPtr BlockParser::parseFunction (const TypedSymbol& s)
             if (! NodeHelpers::isSet (parameter.typeInfo))
                 location.throwError ("Can't resolve symbol type");
 
+            if (f->parameters.contains (parameter.id.getIdentifier()))
+                location.throwError ("Duplicate parameter " + parameter.id.getIdentifier().toString());
+
             handler.addSymbol (parameter.id, parameter.typeInfo, NamespaceHandler::Variable);
             currentSymbol = parameter;
             f->data.args.add (parameter);
@@ -540,6 +575,18 @@ BlockParser::StatementPtr BlockParser::parseFunction (const TypedSymbol& s)
 
     handler.addSymbol (s.id, s.typeInfo, NamespaceHandler::Function);
     match (JitTokens::closeParen);
+
+    // Overloads differ in their parameter types; a second function with the same ones is a
+    // duplicate.
+    {
+        juce::String signature = s.id.toString() + "(";
+
+        for (const auto& a : f->data.args)
+            signature << a.typeInfo.toString() << ",";
+
+        if (! definedNames.insert (signature).second)
+            location.throwError ("Duplicate function " + s.id.getIdentifier().toString());
+    }
 
     if (! is (JitTokens::openBrace))
         match (JitTokens::openBrace);
@@ -594,15 +641,37 @@ BlockParser::ExprPtr BlockParser::parseNot()
 
 BlockParser::ExprPtr BlockParser::parseLogicOperation()
 {
+    // "||" binds less tightly than "&&", and each groups to the left, as in C: a || b && c is
+    // a || (b && c), and a && b || c is (a && b) || c.
+    DepthGuard dg (*this);
+    auto left = parseLogicAnd();
+
+    int chainLength = 0;
+
+    while (is (JitTokens::logicalOr))
+    {
+        skip();
+        checkChainLength (++chainLength);
+        auto right = parseLogicAnd();
+        left = new BinaryOp (location, left, right, JitTokens::logicalOr);
+    }
+
+    return left;
+}
+
+BlockParser::ExprPtr BlockParser::parseLogicAnd()
+{
     DepthGuard dg (*this);
     auto left = parseComparison();
 
-    if (is (JitTokens::logicalAnd) || is (JitTokens::logicalOr))
+    int chainLength = 0;
+
+    while (is (JitTokens::logicalAnd))
     {
-        const auto op = currentTokenType;
         skip();
-        auto right = parseLogicOperation();
-        return new BinaryOp (location, left, right, op);
+        checkChainLength (++chainLength);
+        auto right = parseComparison();
+        left = new BinaryOp (location, left, right, JitTokens::logicalAnd);
     }
 
     return left;
@@ -625,27 +694,19 @@ BlockParser::ExprPtr BlockParser::parseComparison()
 
 BlockParser::ExprPtr BlockParser::parseSum()
 {
-    DepthGuard dg (*this);
-    auto left = parseDifference();
-
-    if (matchIf (JitTokens::plus))
-    {
-        auto right = parseSum();
-        return makeBinaryOp (left, right, JitTokens::plus);
-    }
-
-    return left;
-}
-
-BlockParser::ExprPtr BlockParser::parseDifference()
-{
+    // "+" and "-" are one level that groups to the left: a - b - c is (a - b) - c.
     DepthGuard dg (*this);
     auto left = parseProduct();
 
-    if (matchIf (JitTokens::minus))
+    int chainLength = 0;
+
+    while (is (JitTokens::plus) || is (JitTokens::minus))
     {
-        auto right = parseDifference();
-        return makeBinaryOp (left, right, JitTokens::minus);
+        checkChainLength (++chainLength);
+        const auto op = currentTokenType;
+        skip();
+        auto right = parseProduct();
+        left = makeBinaryOp (left, right, op);
     }
 
     return left;
@@ -653,15 +714,19 @@ BlockParser::ExprPtr BlockParser::parseDifference()
 
 BlockParser::ExprPtr BlockParser::parseProduct()
 {
+    // "*", "/" and "%" are one level that groups to the left: a / b / c is (a / b) / c.
     DepthGuard dg (*this);
     auto left = parseCastOrParenthesis();
 
-    if (is (JitTokens::times) || is (JitTokens::divide) || is (JitTokens::modulo))
+    int chainLength = 0;
+
+    while (is (JitTokens::times) || is (JitTokens::divide) || is (JitTokens::modulo))
     {
+        checkChainLength (++chainLength);
         const auto op = currentTokenType;
         skip();
-        auto right = parseProduct();
-        return makeBinaryOp (left, right, op);
+        auto right = parseCastOrParenthesis();
+        left = makeBinaryOp (left, right, op);
     }
 
     return left;
@@ -842,6 +907,10 @@ BlockParser::ExprPtr BlockParser::parseReference (bool mustExist)
     if (mustExist)
     {
         matchExistingSymbol();
+
+        // A function's name is no value: only a call may follow it.
+        if (! is (JitTokens::openParen) && getNamespaceHandler().getSymbolType (currentSymbol.id) == NamespaceHandler::Function)
+            location.throwError ("Can't use function " + currentSymbol.id.getIdentifier().toString() + " as a value");
     }
     else
     {
@@ -1003,7 +1072,13 @@ void FunctionParser::finaliseSyntaxTree (SyntaxTree* tree)
     if (auto* ifStatement = cachedCast<IfStatement> (last))
     {
         if (ifStatement->getNumChildStatements() < 3)
-            ifStatement->location.throwError ("Not all paths return a value");
+        {
+            if (! returnsVoid)
+                ifStatement->location.throwError ("Not all paths return a value");
+
+            tree->addStatement (new ReturnStatement (location, nullptr));
+            return;
+        }
 
         for (auto branch : { ifStatement->getTrueBranch(), ifStatement->getFalseBranch() })
         {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <set>
+
 #include "jit/parser/TypeParser.h"
 #include "jit/syntax/Statement.h"
 #include "jit/types/InitialiserList.h"
@@ -93,8 +95,19 @@ public:
     ExprPtr parseNot();
     ExprPtr parseLogicOperation();
     ExprPtr parseComparison();
+    ExprPtr parseLogicAnd();
+
+    /** Fails with "Duplicate definition of " and the name when this parser defined the id
+        before (two variables of one scope, parameters included). */
+    void checkNewDefinition (const QualifiedId& id);
+
+    /** The ids this parser defined, and the signatures of its functions. */
+    std::set<juce::String> definedNames;
+
+    /** Fails with "Nesting too deep" when a left-grouped chain of that many operators would
+        pass the nesting limit. */
+    void checkChainLength (int numOperators);
     ExprPtr parseSum();
-    ExprPtr parseDifference();
     ExprPtr parseProduct();
     ExprPtr parseCastOrParenthesis();
     ExprPtr parseTerm();
@@ -146,8 +159,11 @@ public:
     StatementPtr parseStatement() override;
 
     /** Appends the implicit empty returns; a final if without else fails with "Not all paths
-        return a value". */
+        return a value" unless the function returns void (then the return follows the if). */
     void finaliseSyntaxTree (SyntaxTree* tree) override;
+
+    /** Set by the function node before it parses a body. */
+    bool returnsVoid = false;
 };
 
 } // namespace jit

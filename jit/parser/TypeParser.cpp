@@ -14,6 +14,24 @@ namespace
 {
 // Spans and wraps hold at most this many elements.
 constexpr int maxContainerSize = 0x100000;
+
+// The expression parser's limit (BlockParser::maxNestingDepth).
+constexpr int maxTypeNestingDepth = 256;
+
+struct TypeDepthGuard
+{
+    TypeDepthGuard (ParserHelpers::TokenIterator& p, int& d) : depth (d)
+    {
+        if (++depth > maxTypeNestingDepth)
+        {
+            --depth;
+            p.location.throwError ("Nesting too deep");
+        }
+    }
+
+    ~TypeDepthGuard() { --depth; }
+    int& depth;
+};
 } // namespace
 
 SymbolParser::SymbolParser (ParserHelpers::TokenIterator& parentToUse, NamespaceHandler& handler)
@@ -124,6 +142,8 @@ TypeParser::TypeParser (ParserHelpers::TokenIterator& parentToUse, NamespaceHand
 
 bool TypeParser::readFullType()
 {
+    TypeDepthGuard guard (*this, nestingDepth);
+
     const bool isConst = matchIf (JitTokens::const_);
 
     if (! matchType())
@@ -229,6 +249,7 @@ bool TypeParser::matchComplexType()
         return false;
     }
 
+    TypeDepthGuard guard (*this, nestingDepth);
     ComplexType::Ptr newType = new VariadicTypeBase (description);
     auto* variadic = static_cast<VariadicTypeBase*> (newType.get());
 
@@ -277,6 +298,11 @@ ComplexType::Ptr TypeParser::parseComplexType (TokenType name)
         const auto elementType = currentType;
         match (JitTokens::comma);
         const auto size = parseSize();
+
+        // In 64 bits: each level is refused above the limit, so no product can overflow.
+        if (static_cast<uint64_t> (elementType.getRequiredStride()) * static_cast<uint64_t> (juce::jmax (size, 0)) > ComplexType::maxByteSize)
+            location.throwError ("Class data too large");
+
         match (JitTokens::greaterThan);
         newType = new SpanType (elementType, size);
     }

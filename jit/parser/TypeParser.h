@@ -79,6 +79,10 @@ private:
     // The type with its flags, without moving the parent (an element type inside <...>).
     bool readFullType();
     int parseSize();
+
+    // Nested types counted like the expression parser's levels: beyond 256 a located
+    // "Nesting too deep".
+    int nestingDepth = 0;
 };
 
 } // namespace jit

@@ -19,7 +19,7 @@ int getDataAlignment (const TypeDesc& t)
     const auto alignment = static_cast<int> (t.getRequiredAlignment());
 
     if (alignment == 0 && t.isComplexType() && t.getRequiredByteSize() > 0)
-        return juce::jmin (4, static_cast<int> (t.getRequiredByteSize()));
+        return static_cast<int> (juce::jmin ((size_t) 4, t.getRequiredByteSize()));
 
     return alignment;
 }
@@ -37,10 +37,18 @@ RootClassData::RootClassData() : FunctionClass (QualifiedId()) {}
 
 RootClassData::~RootClassData() = default;
 
-void RootClassData::addToDataSize (const TypeDesc& type)
+bool RootClassData::addToDataSize (const TypeDesc& type)
 {
     const auto alignment = getDataAlignment (type);
-    requiredSize = alignDataOffset (requiredSize, alignment) + static_cast<int> (type.getRequiredByteSize());
+    const auto size = static_cast<uint64_t> (type.getRequiredByteSize());
+    const auto start = static_cast<uint64_t> (alignDataOffset (requiredSize, alignment));
+
+    // Room for the rounding to 16 bytes of allocateData too.
+    if (size > maxDataSize || start + size + 16 > maxDataSize)
+        return false;
+
+    requiredSize = static_cast<int> (start + size);
+    return true;
 }
 
 void RootClassData::allocateData()
@@ -63,7 +71,12 @@ juce::Result RootClassData::add (BaseScope* scope, const TypedSymbol& symbol)
     if (contains (symbol))
         return juce::Result::fail (symbol.toString() + "already exists");
 
-    const auto size = static_cast<int> (symbol.typeInfo.getRequiredByteSize());
+    const auto wideSize = static_cast<uint64_t> (symbol.typeInfo.getRequiredByteSize());
+
+    if (wideSize > maxDataSize)
+        return juce::Result::fail ("Class data too large");
+
+    const auto size = static_cast<int> (wideSize);
     const auto alignment = getDataAlignment (symbol.typeInfo);
 
     if (alignment == 0)

@@ -29,8 +29,13 @@ public:
     RootClassData();
     ~RootClassData() override;
 
-    /** Grows the required size by one member of that type, aligned as add will place it. */
-    void addToDataSize (const TypeDesc& type);
+    /** The most bytes the class data of one program may take (and any one type's size). */
+    static constexpr uint64_t maxDataSize = ComplexType::maxByteSize;
+
+    /** Grows the required size by one member of that type, aligned as add will place it. The
+        size is computed in 64 bits; false (and no change) when the total would pass
+        maxDataSize, for which callers raise "Class data too large". */
+    bool addToDataSize (const TypeDesc& type);
 
     /** Replaces the block by a zero-filled one of the required size rounded up to 16 bytes. */
     void allocateData();

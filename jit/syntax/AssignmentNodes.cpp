@@ -158,7 +158,8 @@ void Assignment::process (BaseCompiler* compiler, BaseScope* scope)
             target->symbol = TypedSymbol (target->symbol.id, t);
 
             if (auto* root = scope->getRootData())
-                root->addToDataSize (t);
+                if (! root->addToDataSize (t))
+                    throwError ("Class data too large");
 
             break;
         }
@@ -375,12 +376,16 @@ void Assignment::generateCode (BaseCompiler* compiler, BaseScope* scope)
     if (assignmentType == JitTokens::assign)
     {
         if (t != v)
+        {
             gen.emitStore (t, v);
+            RegisterPool::releaseImmediate (v.get());
+        }
 
         return;
     }
 
     gen.emitBinaryOp (assignmentType, t, v);
+    RegisterPool::releaseImmediate (v.get());
 }
 
 // DotOperator ----------------------------------------------------------------------------------

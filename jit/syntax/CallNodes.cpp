@@ -281,7 +281,7 @@ void FunctionCall::resolveFunction (BaseCompiler*, BaseScope* scope)
         return;
     }
 
-    throwError ("Fuuck");
+    throwError ("Can't find function " + function.id.toString());
 }
 
 void FunctionCall::chooseOverload (BaseCompiler* compiler, BaseScope* scope)
@@ -308,6 +308,13 @@ void FunctionCall::chooseOverload (BaseCompiler* compiler, BaseScope* scope)
     if (chosen == nullptr)
         throwError ("Wrong argument types for function call");
 
+    // A program function calling itself has no entry point yet when its call is emitted, and
+    // no number of inlined copies ends it: refused the same way with and without "Inlining".
+    if (callType == RootFunction || callType == MemberFunction)
+        if (auto* fs = NodeHelpers::findFunctionScope (scope); fs != nullptr && fs->functionData.id == chosen->id
+                                                              && fs->functionData.getSignature() == chosen->getSignature())
+            throwError ("Can't call recursive function " + chosen->id.getIdentifier().toString());
+
     // Checked before inlining too, so that an inlined call refuses what a called one does.
     for (int i = 0; i < chosen->args.size(); ++i)
     {
@@ -321,8 +328,22 @@ void FunctionCall::chooseOverload (BaseCompiler* compiler, BaseScope* scope)
             throwError ("Can't use rvalues for reference parameters");
     }
 
-    if (chosen->inliner != nullptr && chosen->inliner->highLevelInliner)
+    if (chosen->inliner != nullptr && chosen->inliner->highLevelInliner && chosen->inliner->bodySize <= Inliner::maxInlinedBodySize)
     {
+        // The program functions whose copies are being made on this thread: a call of one of
+        // them inside its own copy is recursion, which no number of copies ends.
+        static thread_local juce::Array<const Inliner*> inlining;
+
+        if (inlining.contains (chosen->inliner.get()))
+            throwError ("Can't call recursive function " + chosen->id.getIdentifier().toString());
+
+        struct InliningScope
+        {
+            InliningScope (const Inliner* i) : inliner (i) { inlining.add (i); }
+            ~InliningScope() { inlining.removeFirstMatchingValue (inliner); }
+            const Inliner* inliner;
+        } inliningScope (chosen->inliner.get());
+
         auto* pathNode = CallNodeHelpers::findEnclosingScopeStatement (getParent());
         SyntaxTreeInlineData d (location, this, pathNode != nullptr ? pathNode->scopeId : QualifiedId());
         d.object = objectExpression.get();
@@ -349,6 +370,10 @@ void FunctionCall::chooseOverload (BaseCompiler* compiler, BaseScope* scope)
 
     const auto ownTemplateParameters = function.templateParameters;
     function = *chosen;
+
+    // A program function too large to copy is called: its inliner only makes copies.
+    if (function.inliner != nullptr && function.inliner->highLevelInliner && function.inliner->bodySize > Inliner::maxInlinedBodySize)
+        function.inliner = nullptr;
 
     // A native member function with an assembly generator (the library types) is called
     // unless the program is compiled with inlining.
@@ -465,6 +490,11 @@ void FunctionCall::generateCode (BaseCompiler* compiler, BaseScope* scope)
     if (function.functionPointer == nullptr)
         if (auto* c = functionClass.get())
             c->fillJitFunctionPointer (function);
+
+    // A program function that reaches the code generator (its body was too large to copy) is
+    // called: its assembly generator only refuses.
+    if (function.inliner != nullptr && function.inliner->highLevelInliner && function.functionPointer != nullptr)
+        function.inliner = nullptr;
 
     if (shouldInlineFunctionCall (scope))
     {
@@ -606,6 +636,23 @@ void FunctionCall::generateCode (BaseCompiler* compiler, BaseScope* scope)
             }
 
             held->state = state;
+        }
+
+        // A member or element held in a register after it was read or written through its
+        // address (stored at once, so memory is up to date) is read from memory from here on:
+        // the callee may have changed it.
+        for (int i = 0; i < compiler->registerPool.size(); ++i)
+        {
+            auto* held = compiler->registerPool.getRegister (i);
+
+            if (held == nullptr || held == reg.get() || held->isIter || held->dirty || ! held->hasCustomMemoryLocation
+                || ! held->customMemoryIsGlobal || held->state != AssemblyRegister::InRegister || held->isSimd4Float())
+                continue;
+
+            const auto t = held->getType();
+
+            if (t == Types::Float || t == Types::Double || t == Types::Integer)
+                held->state = AssemblyRegister::InMemory;
         }
     }
 }

@@ -2,6 +2,7 @@
 
 #include "jit/codegen/FunctionClass.h"
 #include "jit/syntax/NodeHelpers.h"
+#include "jit/syntax/ValueNodes.h"
 #include "jit/types/SpanType.h"
 
 namespace tumo
@@ -59,7 +60,17 @@ void Cast::process (BaseCompiler* compiler, BaseScope* scope)
                                                       : (! targetType.isComplexType() && sourceType.type == targetType.type);
 
         if (equal)
+        {
             replaceInParent (operand.get());
+            return;
+        }
+
+        // A cast of a literal is the literal converted as constants are (an int clamps).
+        const auto isNative = [] (Types::ID t) { return t == Types::Integer || t == Types::Float || t == Types::Double; };
+
+        if (! targetType.isComplexType() && isNative (targetType.type) && ! sourceType.isComplexType() && isNative (sourceType.type)
+            && dynamic_cast<Immediate*> (operand.get()) != nullptr)
+            replaceInParent (new Immediate (location, NodeHelpers::convertConstant (operand->getConstExprValue(), targetType.type)));
 
         return;
     }

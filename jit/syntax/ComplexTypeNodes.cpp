@@ -298,7 +298,8 @@ void ComplexTypeDefinition::process (BaseCompiler* compiler, BaseScope* scope)
         case BaseCompiler::CalculatingDataSize:
             if (isOutermostClassScope (scope) && root != nullptr)
                 for (int i = 0; i < ids.size(); ++i)
-                    root->addToDataSize (type);
+                    if (! root->addToDataSize (type))
+                        throwError ("Class data too large");
             break;
 
         case BaseCompiler::AllocatingData:

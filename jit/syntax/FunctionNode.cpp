@@ -200,6 +200,7 @@ void Function::parseAndCheckBody (BaseCompiler* compiler, BaseScope* scope)
         FunctionParser parser (compiler, code, location.program, codeLength);
         parser.currentScopeStatement = FunctionNodeHelpers::findEnclosingScopeStatement (this);
         parser.scope = functionScope.get();
+        parser.returnsVoid = ! spec->returnType.isComplexType() && spec->returnType.type == Types::Void;
 
         NamespaceHandler::NamespaceScope ns (handler);
         handler.setCurrentNamespace (symbol.id);
@@ -210,6 +211,7 @@ void Function::parseAndCheckBody (BaseCompiler* compiler, BaseScope* scope)
             const auto parameterId = handler.getCurrentNamespaceId().getChildId (a.id.getIdentifier());
             handler.addSymbol (parameterId, a.typeInfo, NamespaceHandler::Variable);
             handler.setTypeInfo (parameterId, NamespaceHandler::Variable, a.typeInfo);
+            parser.definedNames.insert (parameterId.toString());
         }
 
         statements = parser.parseStatementList().get();
@@ -240,6 +242,10 @@ void Function::parseAndCheckBody (BaseCompiler* compiler, BaseScope* scope)
 
         // The generator keeps the body alive; every call of the function takes a copy of it.
         spec->inliner = Inliner::create (id, [body, copy] (InlineData* d) { return Function::inlineBody (*body, copy, d); });
+
+        int numNodes = 0;
+        body->forEachRecursive ([&numNodes] (Statement::Ptr) { return ++numNodes > Inliner::maxInlinedBodySize; });
+        spec->inliner->bodySize = numNodes;
     }
 
     // A struct's function classes are made afresh from its type for every call: the type

@@ -111,6 +111,12 @@ void BinaryOp::process (BaseCompiler* compiler, BaseScope* scope)
     }
 
     gen.emitBinaryOp (op, reg, right);
+
+    if (right != reg)
+        RegisterPool::releaseImmediate (right.get());
+
+    if (left != reg)
+        RegisterPool::releaseImmediate (left.get());
 }
 
 // Compare --------------------------------------------------------------------------------------
@@ -179,6 +185,8 @@ void Compare::process (BaseCompiler* compiler, BaseScope* scope)
 
     l->flagForReuseIfAnonymous();
     r->flagForReuseIfAnonymous();
+    RegisterPool::releaseImmediate (l.get());
+    RegisterPool::releaseImmediate (r.get());
 }
 
 // LogicalNot -----------------------------------------------------------------------------------

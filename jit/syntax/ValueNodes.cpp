@@ -46,7 +46,7 @@ void Immediate::process (BaseCompiler* compiler, BaseScope* scope)
         return;
 
     auto& cc = getAsmCompiler (*this, compiler);
-    reg = compiler->registerPool.acquireRegister (scope, TypeDesc (value.getType()));
+    reg = compiler->registerPool.acquireImmediateRegister (scope, TypeDesc (value.getType()));
     reg->setImmediateValue (value);
     reg->createMemoryLocation (cc);
 }
@@ -290,6 +290,10 @@ void VariableReference::bindName (BaseCompiler* compiler, BaseScope* scope)
             if (auto* st = object->getTypeInfo().getTypedIfComplexType<StructType>())
             {
                 const auto name = symbol.id.getIdentifier();
+
+                if (! st->hasMember (name))
+                    throwError ("Can't find member " + name.toString());
+
                 symbol = TypedSymbol (st->id.getChildId (name), st->getMemberTypeInfo (name));
                 variableScope = scope;
                 objectAddress = TypedValue (static_cast<int> (st->getMemberOffset (name)));

@@ -31,6 +31,10 @@ public:
     ComplexType();
     ~ComplexType() override;
 
+    /** The most bytes one value of a program's type may take, and the most class data one
+        program may have: the parsers and the data sizing refuse more ("Class data too large"). */
+    static constexpr uint64_t maxByteSize = 128u * 1024u * 1024u;
+
     /** Bytes of one value. */
     virtual size_t getByteSize() const = 0;
 

@@ -95,7 +95,7 @@ TEST (Structs, MembersMethodsAndLocalObjects)
 
 TEST (Structs, MemberErrors)
 {
-    EXPECT_EQ (Compiled ("struct S\n{\n    void x = 1;\n};").error, "Line 1: Can't use auto on member variables");
+    EXPECT_EQ (Compiled ("struct S\n{\n    void x = 1;\n};").error, "Line 3: Can't define a void variable");
 }
 
 TEST (Loops, KindsAndIteratorTypes)

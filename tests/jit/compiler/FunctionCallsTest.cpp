@@ -76,12 +76,13 @@ TEST (FunctionCalls, ErrorsAtTheCall)
 {
     const std::pair<const char*, const char*> cases[] = {
         { "void add(float& t, float a) { t += a; }\nvoid f(float a, float b)\n{\n    add(a + b, 1.0f);\n}", "Line 4: Can't use rvalues for reference parameters" },
-        { "float x = 1.0f;\nfloat f() { return x(2.0f); }", "Line 2: Fuuck" },
+        { "float x = 1.0f;\nfloat f() { return x(2.0f); }", "Line 2: Can't find function x" },
         { "float f() { return Math.sin(1); }", "Line 1: Wrong argument types for function call" },
         // Functions are known from their definition on: a call before it finds none.
-        { "float g(float v) { return later(v); }\nfloat later(float v) { return v; }", "Line 1: Fuuck" },
-        // A function has no entry point while its own body is compiled.
-        { "int f(int x)\n{\n    return x > 0 ? f(x - 1) : 0;\n}", "Line 3: Can't find function pointer to JIT function int f(int f::x)" },
+        { "float g(float v) { return later(v); }\nfloat later(float v) { return v; }", "Line 1: Can't find function later" },
+        // A function has no entry point while its own body is compiled, and no number of
+        // inlined copies ends a recursion.
+        { "int f(int x)\n{\n    return x > 0 ? f(x - 1) : 0;\n}", "Line 3: Can't call recursive function f" },
     };
 
     for (const auto& [code, error] : cases)

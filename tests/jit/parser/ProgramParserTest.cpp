@@ -81,9 +81,13 @@ struct ExpressionParse
 TEST (ExpressionParser, PrecedenceAndGrouping)
 {
     const std::pair<const char*, const char*> cases[] = {
-        { "a - b - c", "-(a,-(b,c))" },
+        { "a - b - c", "-(-(a,b),c)" },
+        { "a + b - c", "-(+(a,b),c)" },
+        { "a % b % c", "%(%(a,b),c)" },
+        { "a || b && c", "||(a,&&(b,c))" },
+        { "a && b || c", "||(&&(a,b),c)" },
         { "a - b + c", "+(-(a,b),c)" },
-        { "8 / 4 / 2", "/(8,/(4,2))" },
+        { "8 / 4 / 2", "/(/(8,4),2)" },
         { "a + b * c", "+(a,*(b,c))" },
         { "(a + b) * c", "*(+(a,b),c)" },
         { "!a && b", "LogicalNot(&&(a,b))" },
@@ -234,7 +238,6 @@ TEST (ProgramParser, ErrorsWithTheirLines)
         { "float f(auto a) { return 1.0f; }", "Line 1: Can't resolve symbol type" },
         { "float f(float a) ;", "Line 1: Found ';' when expecting '{'" },
         { "int f(int a)\n{\n    if (a)\n    {\n        return 1;\n    }\n}", "Line 3: Not all paths return a value" },
-        { "void f(int a)\n{\n    int x = 0;\n    if (a) { x = 1; }\n}", "Line 4: Not all paths return a value" },
         { "float gain = 0.5f * 2.0f;", "Line 1: Found '*' when expecting ';'" },
         { "\n\nstatic float x = 1.0f;", "Line 3: Can't define non-const static variables" },
         { "static x = 1;", "Line 1: Expected type" },

@@ -48,6 +48,44 @@ inline juce::File getCorpusFolder()
     return ovra::test::sourceDir().getChildFile ("tests/jit/corpus");
 }
 
+/** A program text with its leading "// call:" and "// error:" lines read. */
+inline CorpusProgram parseCorpusProgram (const juce::String& fileName, const juce::String& code)
+{
+    CorpusProgram p;
+    p.fileName = fileName;
+    p.code = code;
+
+    juce::StringArray lines;
+    lines.addLines (p.code);
+
+    for (const auto& l : lines)
+    {
+        if (! l.startsWith ("//"))
+            break;
+
+        const auto body = l.substring (2).trim();
+
+        if (body.startsWith ("error:"))
+            p.expectedError = body.fromFirstOccurrenceOf ("error:", false, false).trim();
+        else if (body.startsWith ("call:"))
+        {
+            CorpusCall c;
+            c.text = body.fromFirstOccurrenceOf ("call:", false, false).trim();
+            c.name = c.text.upToFirstOccurrenceOf ("(", false, false).trim();
+            const auto args = c.text.fromFirstOccurrenceOf ("(", false, false).upToLastOccurrenceOf (")", false, false);
+
+            for (const auto& a : juce::StringArray::fromTokens (args, ",", ""))
+                if (a.trim().isNotEmpty())
+                    c.args.push_back (parseCorpusValue (a));
+
+            c.expected = parseCorpusValue (c.text.fromLastOccurrenceOf ("=", false, false));
+            p.calls.push_back (c);
+        }
+    }
+
+    return p;
+}
+
 inline std::vector<CorpusProgram> loadCorpus()
 {
     std::vector<CorpusProgram> programs;
@@ -55,41 +93,7 @@ inline std::vector<CorpusProgram> loadCorpus()
     files.sort();
 
     for (const auto& f : files)
-    {
-        CorpusProgram p;
-        p.fileName = f.getFileName();
-        p.code = f.loadFileAsString();
-
-        juce::StringArray lines;
-        lines.addLines (p.code);
-
-        for (const auto& l : lines)
-        {
-            if (! l.startsWith ("//"))
-                break;
-
-            const auto body = l.substring (2).trim();
-
-            if (body.startsWith ("error:"))
-                p.expectedError = body.fromFirstOccurrenceOf ("error:", false, false).trim();
-            else if (body.startsWith ("call:"))
-            {
-                CorpusCall c;
-                c.text = body.fromFirstOccurrenceOf ("call:", false, false).trim();
-                c.name = c.text.upToFirstOccurrenceOf ("(", false, false).trim();
-                const auto args = c.text.fromFirstOccurrenceOf ("(", false, false).upToLastOccurrenceOf (")", false, false);
-
-                for (const auto& a : juce::StringArray::fromTokens (args, ",", ""))
-                    if (a.trim().isNotEmpty())
-                        c.args.push_back (parseCorpusValue (a));
-
-                c.expected = parseCorpusValue (c.text.fromLastOccurrenceOf ("=", false, false));
-                p.calls.push_back (c);
-            }
-        }
-
-        programs.push_back (p);
-    }
+        programs.push_back (parseCorpusProgram (f.getFileName(), f.loadFileAsString()));
 
     return programs;
 }

@@ -1,0 +1,279 @@
+// Hidden-style DSP kernels beside the same C++ compiled by g++ -O2 in the same run: a gain, a
+// one-pole low-pass, a biquad in direct form I with double state, a 16-tap FIR over a wrap<16>
+// history, a table lookup through a wrap<512> and a struct oscillator (a called method without
+// "Inlining", an inlined one with it). Each must leave the very same samples as g++ (bit-exact)
+// and is printed as a RATIO line with its time beside g++ (goal: within 1.5x). Then the compile
+// times of a chain of functions each calling the previous one with "Inlining" (300 and 1,000
+// functions, goal under a second) and of one function with 1,000 and 4,000 ifs (goal: linear).
+#include "bench/support/PeerComparison.h"
+#include "jit/compiler/JitObject.h"
+#include "jit/scopes/GlobalScope.h"
+#include "jit/types/Block.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+
+namespace jitKernelsBench
+{
+
+using namespace tumo;
+using namespace tumo::jit;
+
+[[noreturn]] void failLoudly (const juce::String& why)
+{
+    ovra::bench::failLoudly ("jit_bench", why);
+}
+
+struct Kernel
+{
+    const char* name;
+    const char* program;
+    const char* cpp;
+    bool inlining = false;
+};
+
+#define OSCILLATOR_PROGRAM                                                                            \
+    "struct Osc\n{\n    double phase = 0.0;\n    double inc = 0.0123;\n"                             \
+    "    float next()\n    {\n        phase += inc;\n        if (phase >= 1.0)\n            phase -= 1.0;\n" \
+    "        return (float) phase;\n    }\n};\nOsc osc;\n"                                            \
+    "void processChannel(block channel, int channelIndex)\n{\n    for (auto& s : channel)\n"          \
+    "        s = s * 0.5f + osc.next();\n}\n"
+
+#define OSCILLATOR_CPP                                                                                 \
+    "struct Osc { double phase = 0.0; double inc = 0.0123;\n"                                         \
+    "  float next() { phase += inc; if (phase >= 1.0) phase -= 1.0; return (float) phase; } };\n"     \
+    "static Osc osc;\n"                                                                               \
+    "extern \"C\" void process (float* s, int n) { for (int i = 0; i < n; ++i) s[i] = s[i] * 0.5f + osc.next(); }\n"
+
+const Kernel kernels[] = {
+    { "gain",
+      "float gain = 0.5f;\n"
+      "void processChannel(block channel, int channelIndex)\n{\n    for (auto& s : channel)\n        s *= gain;\n}\n",
+      "static float gain = 0.5f;\n"
+      "extern \"C\" void process (float* s, int n) { for (int i = 0; i < n; ++i) s[i] *= gain; }\n" },
+    { "one-pole",
+      "float state = 0.0f;\nfloat coefficient = 0.1f;\n"
+      "void processChannel(block channel, int channelIndex)\n{\n    for (auto& s : channel)\n    {\n"
+      "        state = state + coefficient * (s - state);\n        s = state;\n    }\n}\n",
+      "static float state = 0.0f, coefficient = 0.1f;\n"
+      "extern \"C\" void process (float* s, int n) { for (int i = 0; i < n; ++i) { state = state + coefficient * (s[i] - state); s[i] = state; } }\n" },
+    { "biquad, direct form I, double state",
+      "double b0 = 0.2; double b1 = 0.4; double b2 = 0.2; double a1 = -0.5; double a2 = 0.25;\n"
+      "double x1 = 0.0; double x2 = 0.0; double y1 = 0.0; double y2 = 0.0;\n"
+      "void processChannel(block channel, int channelIndex)\n{\n    for (auto& s : channel)\n    {\n"
+      "        double x = (double) s;\n        double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;\n"
+      "        x2 = x1;\n        x1 = x;\n        y2 = y1;\n        y1 = y;\n        s = (float) y;\n    }\n}\n",
+      "static double b0 = 0.2, b1 = 0.4, b2 = 0.2, a1 = -0.5, a2 = 0.25, x1 = 0, x2 = 0, y1 = 0, y2 = 0;\n"
+      "extern \"C\" void process (float* s, int n) { for (int i = 0; i < n; ++i) { double x = (double) s[i];"
+      " double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2; x2 = x1; x1 = x; y2 = y1; y1 = y; s[i] = (float) y; } }\n" },
+    { "16-tap FIR over wrap<16>",
+      "span<float, 16> coefficients = { 0.01f, 0.02f, 0.03f, 0.05f, 0.07f, 0.09f, 0.11f, 0.12f, 0.12f, 0.11f, 0.09f, 0.07f, 0.05f, 0.03f, 0.02f, 0.01f };\n"
+      "span<float, 16> history;\nwrap<16> position;\n"
+      "void processChannel(block channel, int channelIndex)\n{\n    for (auto& s : channel)\n    {\n"
+      "        history[position] = s;\n        int p = position;\n        wrap<16> r;\n        float sum = 0.0f;\n"
+      "        for (auto& c : coefficients)\n        {\n            r = p;\n            sum += c * history[r];\n            p = p - 1;\n        }\n"
+      "        int next = position;\n        position = next + 1;\n        s = sum;\n    }\n}\n",
+      "static float coefficients[16] = { 0.01f, 0.02f, 0.03f, 0.05f, 0.07f, 0.09f, 0.11f, 0.12f, 0.12f, 0.11f, 0.09f, 0.07f, 0.05f, 0.03f, 0.02f, 0.01f };\n"
+      "static float history[16];\nstatic int position = 0;\n"
+      "extern \"C\" void process (float* s, int n) { for (int i = 0; i < n; ++i) { history[position] = s[i]; int p = position; float sum = 0.0f;"
+      " for (int k = 0; k < 16; ++k) { sum += coefficients[k] * history[p & 15]; p = p - 1; } position = (position + 1) & 15; s[i] = sum; } }\n" },
+    { "table lookup over wrap<512>",
+      "span<float, 512> table;\nwrap<512> index;\nint filled = 0;\n"
+      "void processChannel(block channel, int channelIndex)\n{\n    if (filled == 0)\n    {\n        int i = 0;\n"
+      "        for (auto& t : table)\n        {\n            t = (float) i * 0.001953125f - 0.5f;\n            i = i + 1;\n        }\n        filled = 1;\n    }\n"
+      "    for (auto& s : channel)\n    {\n        int i = index;\n        s = s + table[index];\n        index = i + 7;\n    }\n}\n",
+      "static float table[512];\nstatic int index_ = 0, filled = 0;\n"
+      "extern \"C\" void process (float* s, int n) { if (filled == 0) { for (int i = 0; i < 512; ++i) table[i] = (float) i * 0.001953125f - 0.5f; filled = 1; }"
+      " for (int i = 0; i < n; ++i) { s[i] = s[i] + table[index_]; index_ = (index_ + 7) & 511; } }\n" },
+    { "struct oscillator, called", OSCILLATOR_PROGRAM, OSCILLATOR_CPP, false },
+    { "struct oscillator, Inlining", OSCILLATOR_PROGRAM, OSCILLATOR_CPP, true },
+};
+
+constexpr int blockSize = 512;
+constexpr int numBlocks = 256;
+
+struct Ours
+{
+    explicit Ours (const Kernel& k)
+    {
+        if (k.inlining)
+            global.addOptimizationPass ("Inlining");
+
+        Compiler c (global);
+        c.setAssemblyListing (false);
+        obj = c.compileJitObject (k.program);
+
+        if (c.getLastError().isNotEmpty())
+            failLoudly (juce::String (k.name) + ": the program does not compile: " + c.getLastError());
+
+        process = reinterpret_cast<void (*) (void*, int)> (obj.getFunction (juce::Identifier ("processChannel")).functionPointer);
+
+        if (process == nullptr)
+            failLoudly ("no processChannel");
+    }
+
+    GlobalScope global;
+    JitObject obj;
+    void (*process) (void*, int) = nullptr;
+};
+
+struct Peer
+{
+    Peer (const juce::File& folder, const Kernel& k, int index)
+    {
+        const auto source = folder.getChildFile ("kernel" + juce::String (index) + ".cpp");
+        const auto object = folder.getChildFile ("kernel" + juce::String (index) + ".so");
+        source.replaceWithText (k.cpp);
+
+        juce::ChildProcess gcc;
+        const juce::StringArray command { "g++", "-O2", "-shared", "-fPIC", "-o", object.getFullPathName(), source.getFullPathName() };
+
+        if (! gcc.start (command, juce::ChildProcess::wantStdErr | juce::ChildProcess::wantStdOut))
+            failLoudly ("could not start g++");
+
+        const auto output = gcc.readAllProcessOutput();
+
+        if (! gcc.waitForProcessToFinish (120000) || gcc.getExitCode() != 0)
+            failLoudly ("g++ failed: " + output);
+
+        if (! library.open (object.getFullPathName()))
+            failLoudly ("could not load " + object.getFullPathName());
+
+        process = reinterpret_cast<void (*) (float*, int)> (library.getFunction ("process"));
+
+        if (process == nullptr)
+            failLoudly ("the shared object has no process function");
+    }
+
+    juce::DynamicLibrary library;
+    void (*process) (float*, int) = nullptr;
+};
+
+void KernelsBesideGcc (benchmark::State& state)
+{
+    juce::TemporaryFile temp;
+    const auto folder = temp.getFile();
+    folder.createDirectory();
+
+    std::vector<float> input (static_cast<size_t> (blockSize * numBlocks));
+    juce::Random r (7);
+
+    for (auto& x : input)
+        x = r.nextFloat() * 2.0f - 1.0f;
+
+    int index = 0;
+
+    for (const auto& k : kernels)
+    {
+        Ours ours (k);
+        Peer peer (folder, k, index++);
+
+        std::vector<float> a (input), b (input);
+
+        const auto runOurs = [&] {
+            return ovra::bench::timed ([&] {
+                for (int i = 0; i < numBlocks; ++i)
+                {
+                    TypedValue record (block (a.data() + i * blockSize, blockSize));
+                    ours.process (&record, 0);
+                }
+            });
+        };
+
+        const auto runPeer = [&] {
+            return ovra::bench::timed ([&] {
+                for (int i = 0; i < numBlocks; ++i)
+                    peer.process (b.data() + i * blockSize, blockSize);
+            });
+        };
+
+        // One pass each from the same start: both must leave the very same samples.
+        runOurs();
+        runPeer();
+
+        if (std::memcmp (a.data(), b.data(), a.size() * sizeof (float)) != 0)
+        {
+            size_t first = 0;
+
+            while (first < a.size() && std::memcmp (&a[first], &b[first], sizeof (float)) == 0)
+                ++first;
+
+            failLoudly (juce::String (k.name) + ": compiled code and g++ differ from sample " + juce::String ((int) first) + " ("
+                        + juce::String (a[first], 9) + " beside " + juce::String (b[first], 9) + ")");
+        }
+
+        const auto medians = ovra::bench::alternate (runOurs, runPeer);
+        const double samples = static_cast<double> (a.size());
+        const double oursNs = medians.ours * 1.0e9 / samples, peerNs = medians.peer * 1.0e9 / samples;
+
+        std::printf ("RATIO kernel, %-36s | bit-exact | ours %7.3f ns/sample | g++ -O2 %7.3f ns/sample | %5.2fx (goal <= 1.5x)\n",
+                     k.name, oursNs, peerNs, oursNs / peerNs);
+    }
+
+    folder.deleteRecursively();
+
+    for (auto _ : state)
+        benchmark::DoNotOptimize (index);
+}
+
+BENCHMARK (KernelsBesideGcc)->Iterations (1)->Unit (benchmark::kMillisecond);
+
+double compileSeconds (const juce::String& program, bool inlining)
+{
+    GlobalScope global;
+
+    if (inlining)
+        global.addOptimizationPass ("Inlining");
+
+    Compiler c (global);
+    c.setAssemblyListing (false);
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    auto obj = c.compileJitObject (program);
+    const auto seconds = (juce::Time::getMillisecondCounterHiRes() - start) * 0.001;
+
+    if (c.getLastError().isNotEmpty())
+        failLoudly ("the program does not compile: " + c.getLastError());
+
+    return seconds;
+}
+
+juce::String chainProgram (int numFunctions)
+{
+    juce::String p = "int f0(int x) { return x + 1; }\n";
+
+    for (int i = 1; i < numFunctions; ++i)
+        p << "int f" << i << "(int x) { return f" << (i - 1) << "(x) + 1; }\n";
+
+    return p;
+}
+
+juce::String ifsProgram (int numIfs)
+{
+    juce::String p = "int f(int x)\n{\n    int r = 0;\n";
+
+    for (int i = 0; i < numIfs; ++i)
+        p << "    if (x > " << i << ") r += 1;\n";
+
+    return p + "    return r;\n}\n";
+}
+
+void CompileTimes (benchmark::State& state)
+{
+    const auto chain300 = compileSeconds (chainProgram (300), true);
+    const auto chain1000 = compileSeconds (chainProgram (1000), true);
+    std::printf ("RATIO compile, chain of functions with Inlining | 300: %7.3f s | 1000: %7.3f s (goal < 1 s) | %5.2fx for 3.33x the functions\n",
+                 chain300, chain1000, chain1000 / chain300);
+
+    const auto ifs1000 = compileSeconds (ifsProgram (1000), false);
+    const auto ifs4000 = compileSeconds (ifsProgram (4000), false);
+    std::printf ("RATIO compile, ifs in one function | 1000: %7.3f s | 4000: %7.3f s | %5.2fx for 4x the ifs (linear: about 4x)\n",
+                 ifs1000, ifs4000, ifs4000 / ifs1000);
+
+    for (auto _ : state)
+        benchmark::DoNotOptimize (chain300);
+}
+
+BENCHMARK (CompileTimes)->Iterations (1)->Unit (benchmark::kMillisecond);
+
+} // namespace jitKernelsBench
