@@ -10,6 +10,7 @@
 #include "tests/support/MessageLoop.h"
 #include "tests/support/TestPaths.h"
 #include "tests/vq_core/processor/TestProcessorTree.h"
+#include "vq_core/main/CodeHandler.h"
 #include "vq_core/main/SampleManager.h"
 
 #include <gtest/gtest.h>
@@ -60,13 +61,14 @@ struct Recorder : public SampleMap::Listener
         lastValue = v;
     }
     void onSampleAmountChanged() override { ++amountChanged; }
+    void onSampleMapCleared() override { ++mapCleared; }
     void reset()
     {
-        mapChanged = propertyChanged = amountChanged = 0;
+        mapChanged = propertyChanged = amountChanged = mapCleared = 0;
         lastSound = nullptr;
     }
 
-    int mapChanged = 0, propertyChanged = 0, amountChanged = 0;
+    int mapChanged = 0, propertyChanged = 0, amountChanged = 0, mapCleared = 0;
     ModulatorSamplerSound* lastSound = nullptr;
     juce::Identifier lastId;
     juce::var lastValue;
@@ -270,11 +272,90 @@ TEST (SampleMap, LoadFailuresReportTheOverlayTextAndLeaveNoSounds)
         auto tree = f.set.sampleMap.createCopy();
         c.prepare (f, tree);
 
-        EXPECT_THROW (f.map().loadFromValueTree (tree), juce::String) << c.name;
+        EXPECT_EQ (f.map().loadFromValueTree (tree).getErrorMessage(), "Can't find monolith") << c.name;
         EXPECT_EQ (f.sampler->getNumSamplerSounds(), 0) << c.name;
         EXPECT_EQ (f.map().getCurrentMonolith(), nullptr) << c.name;
         EXPECT_TRUE (f.mc.getCurrentOverlayMessage().startsWith (c.message)) << c.name << ": " << f.mc.getCurrentOverlayMessage();
     }
+}
+
+juce::StringArray drainConsole (MainController& mc)
+{
+    juce::StringArray texts;
+    MainController::CodeHandler::ConsoleMessage m;
+
+    while (mc.getConsoleHandler().popMessage (m))
+        texts.add (MainController::CodeHandler::getDisplayText (m));
+
+    return texts;
+}
+
+// A pooled map that is missing or that the reader refuses leaves the sampler empty and says why:
+// the result, the overlay and the console (with the sampler's name) carry the reason, and nothing
+// is thrown at the caller.
+TEST (SampleMap, RefusedPooledMapsReportOnTheOverlayAndTheConsole)
+{
+    juce::String deep;
+    for (int i = 0; i < 100000; ++i)
+        deep << "<a>";
+
+    struct Case
+    {
+        const char* name;
+        juce::String text; // empty: no file
+        const char* reason;
+    };
+
+    const Case cases[] = {
+        { "missing", {}, "wasn't found" },
+        { "not XML", "this is not a sample map {", "was refused" },
+        { "100,000 levels deep", "<?xml version=\"1.0\"?>\n<samplemap>" + deep, "was refused" },
+        { "another tree", "<?xml version=\"1.0\"?>\n<Preset/>", "it is not a sample map" },
+    };
+
+    for (const auto& c : cases)
+    {
+        MapFixture f;
+        ASSERT_TRUE (f.sampler->getSampleMap()->loadFromValueTree (f.set.sampleMap.createCopy()).wasOk());
+        ASSERT_GT (f.sampler->getNumSamplerSounds(), 0);
+        drainConsole (f.mc);
+
+        const auto file = f.home.temp.dir.getChildFile (juce::String (c.name).replaceCharacter (' ', '_') + ".xml");
+        if (c.text.isNotEmpty())
+        {
+            ASSERT_TRUE (file.replaceWithText (c.text));
+        }
+
+        const auto result = f.sampler->loadSampleMap (PoolReference (&f.mc, file.getFullPathName(), 2));
+        EXPECT_TRUE (result.failed()) << c.name;
+        EXPECT_TRUE (result.getErrorMessage().contains (c.reason)) << c.name << ": " << result.getErrorMessage();
+        EXPECT_EQ (f.sampler->getNumSamplerSounds(), 0) << c.name;
+        EXPECT_EQ (f.mc.getCurrentOverlayState(), OverlayMessageBroadcaster::CustomErrorState) << c.name;
+        EXPECT_EQ (f.mc.getCurrentOverlayMessage(), result.getErrorMessage()) << c.name;
+
+        const auto console = drainConsole (f.mc).joinIntoString ("\n");
+        EXPECT_TRUE (console.contains ("Sampler: the sample map could not be loaded: " + result.getErrorMessage())) << c.name << ": " << console;
+    }
+}
+
+// Clearing a map tells its listeners that it was cleared; loading one does not.
+TEST (SampleMap, ClearingSendsSampleMapCleared)
+{
+    MapFixture f;
+    Recorder r;
+    f.map().addListener (&r);
+    f.map().loadFromValueTree (f.set.sampleMap.createCopy());
+    test::runMessageLoopFor (100);
+    EXPECT_GE (r.mapChanged, 1);
+    EXPECT_EQ (r.mapCleared, 0);
+
+    r.reset();
+    f.map().clear (juce::sendNotificationAsync);
+    test::runMessageLoopFor (100);
+    EXPECT_EQ (r.mapChanged, 1);
+    EXPECT_EQ (r.mapCleared, 1);
+    EXPECT_EQ (f.sampler->getNumSamplerSounds(), 0);
+    f.map().removeListener (&r);
 }
 
 TEST (SampleMap, EditsOfTheTreeReachTheRightSoundsAndListenersInBursts)
