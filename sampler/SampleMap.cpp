@@ -681,6 +681,7 @@ void SampleMap::SampleEntry::valueTreePropertyChanged (juce::ValueTree& t, const
 SampleMap::SampleEntry::Ptr SampleMap::addEntry (const juce::ValueTree& sample, int index)
 {
     SampleEntry::Ptr e = new SampleEntry (*this, sample);
+    e->indexWhenAdded = index;
     const juce::ScopedLock sl (indexLock);
     entries.insert (index, e.get());
     return e;
@@ -726,7 +727,7 @@ void SampleMap::addSoundFromTree (const SampleEntry::Ptr& entry)
     if (mode.get() == 2 && currentMonolith == nullptr)
         throw juce::String ("Can't find monolith");
 
-    ModulatorSamplerSound::Ptr sound = new ModulatorSamplerSound (this, entry->tree, currentMonolith.get());
+    ModulatorSamplerSound::Ptr sound = new ModulatorSamplerSound (this, entry->tree, currentMonolith.get(), entry->indexWhenAdded);
     sampler.addSamplerSound (sound.get());
 
     {

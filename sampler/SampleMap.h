@@ -208,6 +208,7 @@ private:
         juce::ValueTree tree;
         juce::ReferenceCountedObjectPtr<ModulatorSamplerSound> sound; // guarded by indexLock
         bool removed = false;                                        // guarded by indexLock
+        int indexWhenAdded = -1;
     };
 
     SampleEntry::Ptr addEntry (const juce::ValueTree& sample, int index);
