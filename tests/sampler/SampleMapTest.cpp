@@ -1,3 +1,5 @@
+#include "expansions/Expansion.h"
+#include "expansions/ExpansionHandler.h"
 #include "frontend/files/FrontendHandler.h"
 #include "pools/PoolCollection.h"
 #include "pools/PoolFileHandler.h"
@@ -279,17 +281,6 @@ TEST (SampleMap, LoadFailuresReportTheOverlayTextAndLeaveNoSounds)
     }
 }
 
-juce::StringArray drainConsole (MainController& mc)
-{
-    juce::StringArray texts;
-    MainController::CodeHandler::ConsoleMessage m;
-
-    while (mc.getConsoleHandler().popMessage (m))
-        texts.add (MainController::CodeHandler::getDisplayText (m));
-
-    return texts;
-}
-
 // A pooled map that is missing or that the reader refuses leaves the sampler empty and says why:
 // the result, the overlay and the console (with the sampler's name) carry the reason, and nothing
 // is thrown at the caller.
@@ -318,7 +309,9 @@ TEST (SampleMap, RefusedPooledMapsReportOnTheOverlayAndTheConsole)
         MapFixture f;
         ASSERT_TRUE (f.sampler->getSampleMap()->loadFromValueTree (f.set.sampleMap.createCopy()).wasOk());
         ASSERT_GT (f.sampler->getNumSamplerSounds(), 0);
-        drainConsole (f.mc);
+        MainController::CodeHandler::ConsoleMessage m;
+        while (f.mc.getConsoleHandler().popMessage (m))
+            continue;
 
         const auto file = f.home.temp.dir.getChildFile (juce::String (c.name).replaceCharacter (' ', '_') + ".xml");
         if (c.text.isNotEmpty())
@@ -333,9 +326,46 @@ TEST (SampleMap, RefusedPooledMapsReportOnTheOverlayAndTheConsole)
         EXPECT_EQ (f.mc.getCurrentOverlayState(), OverlayMessageBroadcaster::CustomErrorState) << c.name;
         EXPECT_EQ (f.mc.getCurrentOverlayMessage(), result.getErrorMessage()) << c.name;
 
-        const auto console = drainConsole (f.mc).joinIntoString ("\n");
+        juce::String console;
+        while (f.mc.getConsoleHandler().popMessage (m))
+            console << MainController::CodeHandler::getDisplayText (m) << "\n";
         EXPECT_TRUE (console.contains ("Sampler: the sample map could not be loaded: " + result.getErrorMessage())) << c.name << ": " << console;
     }
+}
+
+// A "{EXP::" reference loads from the expansion's own sample-map pool, and its monolith from the
+// expansion's sample folder.
+TEST (SampleMap, ExpansionReferencesLoadFromTheExpansionsPool)
+{
+    MapFixture f;
+    auto& handler = f.mc.getExpansionHandler();
+    handler.setCreateFunction ([&f] (const juce::File& folder) { return std::make_unique<Expansion> (&f.mc, folder); });
+
+    const auto folder = handler.getExpansionFolder().getChildFile ("Strings");
+    ASSERT_TRUE (folder.getChildFile ("SampleMaps").createDirectory());
+    folder.getChildFile ("expansion_info.xml").replaceWithText ("");
+    const auto set = fixtures::writeMonolithSet (samplerFixtures::recordings (1), folder.getChildFile ("Samples"), "Strings/Solo",
+                                                 fixtures::MonolithLayout::onePart);
+    ASSERT_TRUE (folder.getChildFile ("SampleMaps/Solo.xml").replaceWithText (set.sampleMap.toXmlString()));
+
+    // The project's sample folder holds no such monolith: only the expansion's can serve it.
+    ASSERT_FALSE (f.samples.getChildFile ("Strings_Solo.pfv1").exists());
+
+    handler.createNewExpansions();
+    auto* strings = handler.getExpansion (0);
+    ASSERT_NE (strings, nullptr);
+    auto& expansionPool = strings->getPoolCollection()->getSampleMapPool();
+    auto& projectPool = f.mc.getMainFileHandler().getPoolCollection()->getSampleMapPool();
+    const int projectFiles = projectPool.getNumLoadedFiles();
+
+    const auto result = f.sampler->loadSampleMap (PoolReference (&f.mc, "{EXP::Strings}Solo.xml", PoolFileHandler::SampleMaps));
+    ASSERT_TRUE (result.wasOk()) << result.getErrorMessage();
+    EXPECT_EQ (f.sampler->getNumSamplerSounds(), set.sampleMap.getNumChildren());
+    EXPECT_EQ (f.map().getReference().getReferenceString(), "{EXP::Strings}Solo.xml");
+    EXPECT_GE (expansionPool.getNumLoadedFiles(), 1);
+    EXPECT_EQ (projectPool.getNumLoadedFiles(), projectFiles);
+    ASSERT_NE (f.map().getCurrentMonolith(), nullptr);
+    EXPECT_EQ (&f.map().getOwningFileHandler(), static_cast<PoolFileHandler*> (strings));
 }
 
 // Clearing a map tells its listeners that it was cleared; loading one does not.
