@@ -411,7 +411,7 @@ void ModulatorSampler::restoreFromValueTree (const juce::ValueTree& v)
         killVoicesAndCall ([copy] (SuspendableProcessor* p)
         {
             auto* s = static_cast<ModulatorSampler*> (p);
-            s->loadMapReportingErrors ([s, &copy] { s->getSampleMap()->loadFromValueTree (copy); });
+            s->reportMapLoad (s->getSampleMap()->loadFromValueTree (copy));
             return SafeFunctionCall::Done;
         }, false);
     }
@@ -425,7 +425,7 @@ void ModulatorSampler::restoreFromValueTree (const juce::ValueTree& v)
             killVoicesAndCall ([reference] (SuspendableProcessor* p)
             {
                 auto* s = static_cast<ModulatorSampler*> (p);
-                s->loadMapReportingErrors ([s, &reference] { s->loadSampleMap (reference); });
+                s->loadSampleMap (reference);
                 return SafeFunctionCall::Done;
             }, false);
     }
@@ -751,28 +751,26 @@ void ModulatorSampler::forEachSamplerVoice (F&& f)
     }
 }
 
-void ModulatorSampler::loadSampleMap (const PoolReference& reference)
+juce::Result ModulatorSampler::loadSampleMap (const PoolReference& reference)
 {
     if (reference.getHashCode() == sampleMap->getReference().getHashCode() && reference.getReferenceString().isNotEmpty())
-        return;
+        return juce::Result::ok();
 
     const juce::ScopedWriteLock sl (soundLock);
-    sampleMap->load (reference);
+    return reportMapLoad (sampleMap->load (reference));
 }
 
-void ModulatorSampler::loadMapReportingErrors (const std::function<void()>& load)
+juce::Result ModulatorSampler::reportMapLoad (juce::Result result)
 {
-    // A monolith map whose monolith is missing throws while it adds its sounds. The pool has told
-    // the player what is missing; the error stops here, so that the restore goes on and the
-    // thread running it (the host's, at the plug-in's start, or the loading thread) never sees it.
-    try
-    {
-        load();
-    }
-    catch (const juce::String& error)
-    {
-        getMainController()->writeToConsole (getId() + ": the sample map could not be loaded: " + error);
-    }
+    if (result.failed())
+        getMainController()->writeToConsole (getId() + ": the sample map could not be loaded: " + result.getErrorMessage());
+
+    return result;
+}
+
+void ModulatorSampler::suspendStateChanged (bool shouldBeSuspended)
+{
+    sampleMap->getNotifier().suspendCollector (shouldBeSuspended);
 }
 
 void ModulatorSampler::addSamplerSound (ModulatorSamplerSound* s)
@@ -864,12 +862,7 @@ ModulatorSamplerSound* ModulatorSampler::getSamplerSound (int index) const
 
 juce::ReferenceCountedObjectPtr<ModulatorSamplerSound> ModulatorSampler::getSoundForTree (const juce::ValueTree& tree)
 {
-    ModulatorSamplerSound::Ptr result;
-    scanSounds ([&] (ModulatorSamplerSound& s) {
-        if (result == nullptr && s.getData() == tree)
-            result = &s;
-    });
-    return result;
+    return sampleMap != nullptr ? sampleMap->getSoundForTree (tree) : nullptr;
 }
 
 ModulatorSamplerSoundPool* ModulatorSampler::getSamplePool() const

@@ -3,6 +3,7 @@
 #include "codec/zorv/CodecSampleBuffer.h"
 #include "vq_core/data/SampleLookupTable.h"
 #include "vq_core/processor/LookupTableProcessor.h"
+#include "vq_core/notification/updaters/SuspendableTimer.h"
 #include "vq_core/processor/NonRealtimeProcessor.h"
 #include "vq_core/processor/PreloadRefreshTarget.h"
 #include "vq_core/processor/ProcessorDocumentation.h"
@@ -35,7 +36,8 @@ class StreamingSamplerSound;
 class ModulatorSampler : public ModulatorSynth,
                          public LookupTableProcessor,
                          public NonRealtimeProcessor,
-                         public PreloadRefreshTarget
+                         public PreloadRefreshTarget,
+                         public SuspendableTimer::Manager
 {
 public:
     class Documentation;
@@ -163,6 +165,12 @@ public:
 
     void offlineRenderingChanged (bool isOffline) override;
 
+    // ---------------------------------------------------------------- SuspendableTimer::Manager
+
+    /** Stops the sample map's change collector while suspended and restarts it on resume; the
+        collected changes wait meanwhile. Message thread. */
+    void suspendStateChanged (bool shouldBeSuspended) override;
+
     // -------------------------------------------------------------------------------- deferral
 
     /** Runs f at once on the sample-loading thread (or the scripting thread unless
@@ -181,8 +189,14 @@ public:
     const SampleMap* getSampleMap() const noexcept { return sampleMap.get(); }
 
     /** Loads a pooled sample map unless it is the one already loaded; takes the sound lock as
-        writer. Loading thread with the voices stopped, or before audio runs. */
-    void loadSampleMap (const PoolReference& reference);
+        writer. Loading thread with the voices stopped, or before audio runs. A map that cannot
+        load leaves the sampler without sounds: the overlay shows why (the map's own load or the
+        sample pool tells it) and the console names the sampler and the reason; the result fails
+        with that reason. */
+    juce::Result loadSampleMap (const PoolReference& reference);
+
+    /** The failure of a map load goes to the console with the sampler's name; returns it. */
+    juce::Result reportMapLoad (juce::Result result);
 
     /** Taken as writer by the operations that rebuild the sound list (re-entrant for the writer),
         as reader by sound scans. */
@@ -195,8 +209,8 @@ public:
     void removeAllSounds();
     bool isDeletingSounds() const noexcept { return deletingSounds.load(); }
     int getNumSamplerSounds() const;
-    /** The sound whose tree is the given one; null when there is none or another thread is
-        rebuilding the sound list (a sound scan: reader of the sound lock). */
+    /** The sound whose tree is the given one (a child of the sample map's tree), from the map's
+        index; null when there is none. */
     juce::ReferenceCountedObjectPtr<ModulatorSamplerSound> getSoundForTree (const juce::ValueTree& tree);
     /** The sound at an index, or null. */
     ModulatorSamplerSound* getSamplerSound (int index) const;
@@ -327,9 +341,6 @@ public:
     float getCurrentCrossfadeValue() const noexcept { return currentCrossfadeValue; }
 
 private:
-    /** Runs a map load of a restore; a map that cannot load leaves the sampler without sounds and
-        its error in the console. */
-    void loadMapReportingErrors (const std::function<void()>& load);
 
     class AsyncPurger : public juce::AsyncUpdater
     {

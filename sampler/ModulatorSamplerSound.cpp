@@ -52,9 +52,10 @@ juce::Range<int> makeRange (int low, int high) { return { low, juce::jmax (low, 
 
 using namespace samplerSoundHelpers;
 
-ModulatorSamplerSound::ModulatorSamplerSound (SampleMap* parent, const juce::ValueTree& sampleTree, ZorvMonolithInfo* monolith)
+ModulatorSamplerSound::ModulatorSamplerSound (SampleMap* parent, const juce::ValueTree& sampleTree, ZorvMonolithInfo* monolith, int indexHint)
     : ControlledObject (parent->getSampler()->getMainController()), parentMap (parent), data (sampleTree)
 {
+    sampleIndexHint = indexHint;
     maxRRGroup = parent->getSampler()->getNumRRGroups();
     multiMic = data.getNumChildren() > 0;
 
@@ -183,7 +184,16 @@ bool ModulatorSamplerSound::appliesToNote (int note)
 int ModulatorSamplerSound::getSampleIndex() const
 {
     auto parent = data.getParent();
-    return parent.isValid() ? parent.indexOf (data) : -1;
+
+    if (! parent.isValid())
+        return -1;
+
+    if (const int hint = sampleIndexHint.load(); parent.getChild (hint) == data)
+        return hint;
+
+    const int index = parent.indexOf (data);
+    sampleIndexHint = index;
+    return index;
 }
 
 //==============================================================================

@@ -30,7 +30,9 @@ class ModulatorSamplerSound : public ModulatorSynthSound,
 public:
     using Ptr = juce::ReferenceCountedObjectPtr<ModulatorSamplerSound>;
 
-    ModulatorSamplerSound (SampleMap* parent, const juce::ValueTree& sampleTree, ZorvMonolithInfo* monolith);
+    /** indexHint: where the tree is expected among its parent's children (-1: unknown); it spares
+        a search of the map for the sample index while the children keep their places. */
+    ModulatorSamplerSound (SampleMap* parent, const juce::ValueTree& sampleTree, ZorvMonolithInfo* monolith, int indexHint = -1);
     ~ModulatorSamplerSound() override;
 
     bool appliesToNote (int note) override;
@@ -113,6 +115,8 @@ private:
     juce::ReferenceCountedArray<StreamingSamplerSound> soundArray;
     juce::WeakReference<StreamingSamplerSound> firstSound;
     bool enableAsyncPropertyChange = true;
+
+    mutable std::atomic<int> sampleIndexHint { -1 };
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (ModulatorSamplerSound)
     JUCE_DECLARE_NON_COPYABLE (ModulatorSamplerSound)

@@ -37,6 +37,7 @@ ModulatorSamplerSoundPool::~ModulatorSamplerSoundPool()
     {
         const juce::ScopedLock sl (entryLock);
         entries.clear();
+        firstEntryOfHash.clear();
     }
 
     const juce::ScopedLock sl (monolithLock);
@@ -67,39 +68,38 @@ StreamingSamplerSound::Ptr ModulatorSamplerSoundPool::findSound (const PoolRefer
 StreamingSamplerSound::Ptr ModulatorSamplerSoundPool::findEntrySound (const PoolReference& r, bool& entryExists) const
 {
     const juce::ScopedLock sl (entryLock);
-    entryExists = false;
+    const auto found = firstEntryOfHash.find (r.getHashCode());
+    entryExists = found != firstEntryOfHash.end();
 
-    for (const auto& e : entries)
-    {
-        if (e.reference.getHashCode() == r.getHashCode())
-        {
-            entryExists = true;
-            // A dead first match hides later ones until the cleaner has run.
-            return StreamingSamplerSound::Ptr (e.sound.get());
-        }
-    }
-
-    return nullptr;
+    // A dead first match hides later ones until the cleaner has run.
+    return entryExists ? StreamingSamplerSound::Ptr (entries.getReference (found->second).sound.get()) : nullptr;
 }
 
 void ModulatorSamplerSoundPool::addEntry (const PoolReference& r, StreamingSamplerSound* sound)
 {
     const juce::ScopedLock sl (entryLock);
+    firstEntryOfHash.emplace (r.getHashCode(), entries.size());
     entries.add ({ r, sound });
 }
 
 void ModulatorSamplerSoundPool::removeEntry (const PoolReference& r)
 {
     const juce::ScopedLock sl (entryLock);
+    const auto found = firstEntryOfHash.find (r.getHashCode());
+
+    if (found == firstEntryOfHash.end())
+        return;
+
+    entries.remove (found->second);
+    rebuildEntryIndex();
+}
+
+void ModulatorSamplerSoundPool::rebuildEntryIndex()
+{
+    firstEntryOfHash.clear();
 
     for (int i = 0; i < entries.size(); ++i)
-    {
-        if (entries.getReference (i).reference.getHashCode() == r.getHashCode())
-        {
-            entries.remove (i);
-            return;
-        }
-    }
+        firstEntryOfHash.emplace (entries.getReference (i).reference.getHashCode(), i);
 }
 
 void ModulatorSamplerSoundPool::releaseSounds (juce::ReferenceCountedArray<StreamingSamplerSound>& sounds)
@@ -122,6 +122,7 @@ void ModulatorSamplerSoundPool::clearUnreferencedSamples()
 
         entries.swapWith (live);
         old.swapWith (live);
+        rebuildEntryIndex();
     }
 
     sendChangeMessage();
@@ -218,6 +219,7 @@ void ModulatorSamplerSoundPool::clearData()
 {
     const juce::ScopedLock sl (entryLock);
     entries.clear();
+    firstEntryOfHash.clear();
 }
 
 juce::StringArray ModulatorSamplerSoundPool::getTableRowTexts (int index) const

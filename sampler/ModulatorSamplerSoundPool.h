@@ -1,5 +1,7 @@
 #pragma once
 
+#include <unordered_map>
+
 #include "pools/PoolBase.h"
 #include "sampler/StreamingSamplerSound.h"
 #include "sampler/StreamingSamplerSoundPool.h"
@@ -105,8 +107,13 @@ private:
     mutable juce::CriticalSection monolithLock;
     juce::ReferenceCountedArray<ZorvMonolithInfo> monoliths;
 
+    void rebuildEntryIndex();
+
     mutable juce::CriticalSection entryLock;
     juce::Array<PoolEntry> entries;
+    // The first entry of each reference hash, so that a map of many samples finds their sounds
+    // without a search per sample.
+    std::unordered_map<juce::int64, int> firstEntryOfHash;
 
     std::atomic<bool> allowDuplicateSamples { true };
 

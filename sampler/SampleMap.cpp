@@ -10,22 +10,15 @@
 #include "vq_core/main/MainController.h"
 #include "vq_core/main/SampleManager.h"
 #include "vq_core/threading/LockFreeDispatcher.h"
+#include "vq_core/notification/text/BoundedTreeReader.h"
 #include "vq_core/threading/LockHelpers.h"
+#include "expansions/Expansion.h"
+#include "expansions/ExpansionHandler.h"
 
 #include <mutex>
 
 namespace ovra
 {
-namespace sampleMapHelpers
-{
-ModulatorSamplerSound::Ptr findSoundForTree (ModulatorSampler& sampler, const juce::ValueTree& tree)
-{
-    return sampler.getSoundForTree (tree);
-}
-} // namespace sampleMapHelpers
-
-using namespace sampleMapHelpers;
-
 //==============================================================================
 SampleMap::Notifier::Notifier (SampleMap& parent) : map (parent) {}
 
@@ -34,41 +27,37 @@ SampleMap::Notifier::~Notifier()
     collector.cancelPendingUpdate();
 }
 
-void SampleMap::Notifier::addPropertyChange (const juce::ValueTree& sample, const juce::Identifier& id, const juce::var& newValue)
+void SampleMap::Notifier::addPropertyChange (ModulatorSamplerSound& sound, const juce::Identifier& id, const juce::var& newValue)
 {
-    auto sound = findSoundForTree (*map.getSampler(), sample);
-    if (sound == nullptr)
-        return;
-
+    // The pending changes are found by their sound through hash maps, so that editing every
+    // sample of a large map costs the same per sample as editing one.
     if (SamplePropertyIds::isAsyncProperty (id))
     {
         {
             const juce::ScopedLock sl (sampleRangeLock);
-            bool found = false;
+            SampleRangeChange* change = nullptr;
 
             for (auto& c : pendingSampleRangeChanges)
-            {
-                if (c.id != id)
-                    continue;
+                if (c.id == id)
+                    change = &c;
 
-                found = true;
-                const int index = c.sounds.indexOf (sound.get());
-                if (index >= 0)
-                    c.values.set (index, newValue);
-                else
-                {
-                    c.sounds.add (sound.get());
-                    c.values.add (newValue);
-                }
-            }
-
-            if (! found)
+            if (change == nullptr)
             {
                 SampleRangeChange c;
                 c.id = id;
-                c.sounds.add (sound.get());
-                c.values.add (newValue);
                 pendingSampleRangeChanges.add (std::move (c));
+                change = &pendingSampleRangeChanges.getReference (pendingSampleRangeChanges.size() - 1);
+            }
+
+            const auto found = change->indexOfSound.find (&sound);
+
+            if (found != change->indexOfSound.end())
+                change->values.set (found->second, newValue);
+            else
+            {
+                change->indexOfSound.emplace (&sound, change->sounds.size());
+                change->sounds.add (&sound);
+                change->values.add (newValue);
             }
         }
 
@@ -76,27 +65,20 @@ void SampleMap::Notifier::addPropertyChange (const juce::ValueTree& sample, cons
         return;
     }
 
-    sound->applyProperty (id, newValue);
+    sound.applyProperty (id, newValue);
 
     {
         const juce::ScopedLock sl (propertyLock);
-        bool found = false;
+        const auto found = pendingPropertyIndex.find (&sound);
 
-        for (auto& c : pendingPropertyChanges)
-        {
-            if (c.sample == sample)
-            {
-                c.values.set (id, newValue);
-                found = true;
-                break;
-            }
-        }
-
-        if (! found)
+        if (found != pendingPropertyIndex.end())
+            pendingPropertyChanges.getReference (found->second).values.set (id, newValue);
+        else
         {
             PropertyChange c;
-            c.sample = sample;
+            c.sound = &sound;
             c.values.set (id, newValue);
+            pendingPropertyIndex.emplace (&sound, pendingPropertyChanges.size());
             pendingPropertyChanges.add (std::move (c));
         }
     }
@@ -165,16 +147,29 @@ void SampleMap::Notifier::dispatchPendingMessages()
 
     if (mapChanged)
     {
+        bool cleared = false;
+
+        {
+            const juce::ScopedLock sl (propertyLock);
+            cleared = mapWasCleared;
+        }
+
         const auto ref = map.getReference();
         {
             const juce::ScopedLock sl (map.listenerLock);
             for (auto& l : map.listeners)
                 if (auto* listener = l.get())
+                {
                     listener->onSampleMapChanged (ref);
+
+                    if (cleared)
+                        listener->onSampleMapCleared();
+                }
         }
 
         const juce::ScopedLock sl (propertyLock);
         mapWasChanged = false;
+        mapWasCleared = false;
         sampleAmountWasChanged = false;
         return;
     }
@@ -193,26 +188,35 @@ void SampleMap::Notifier::dispatchPendingMessages()
         return;
     }
 
-    for (;;)
+    juce::Array<PropertyChange> changes;
+
     {
-        PropertyChange c;
-
-        {
-            const juce::ScopedLock sl (propertyLock);
-            if (pendingPropertyChanges.isEmpty())
-                break;
-            c = pendingPropertyChanges.removeAndReturn (0);
-        }
-
-        if (auto sound = findSoundForTree (*map.getSampler(), c.sample))
-        {
-            const juce::ScopedLock sl (map.listenerLock);
-            for (auto& l : map.listeners)
-                if (auto* listener = l.get())
-                    for (const auto& nv : c.values)
-                        listener->onSamplePropertyChanged (sound.get(), nv.name, nv.value);
-        }
+        const juce::ScopedLock sl (propertyLock);
+        changes.swapWith (pendingPropertyChanges);
+        pendingPropertyIndex.clear();
     }
+
+    for (const auto& c : changes)
+    {
+        if (c.sound == nullptr || c.sound->isDeletePending())
+            continue;
+
+        const juce::ScopedLock sl (map.listenerLock);
+        for (auto& l : map.listeners)
+            if (auto* listener = l.get())
+                for (const auto& nv : c.values)
+                    listener->onSamplePropertyChanged (c.sound.get(), nv.name, nv.value);
+    }
+}
+
+void SampleMap::Notifier::sendMapCleared (juce::NotificationType n)
+{
+    {
+        const juce::ScopedLock sl (propertyLock);
+        mapWasCleared = true;
+    }
+
+    sendMapChanged (n);
 }
 
 void SampleMap::Notifier::sendMapChanged (juce::NotificationType n)
@@ -274,6 +278,11 @@ ModulatorSamplerSoundPool* SampleMap::getSamplePoolOf (PoolFileHandler& handler)
 
 PoolFileHandler& SampleMap::getOwningFileHandler() const
 {
+    // A map from an expansion's pool finds its monoliths in that expansion's sample folder.
+    if (auto* p = currentPool.get())
+        if (auto* handler = p->getFileHandler())
+            return *handler;
+
     return sampler.getMainController()->getMainFileHandler();
 }
 
@@ -333,16 +342,14 @@ void SampleMap::reloadWaitingSamples()
     const auto embedded = data.createCopy();
 
     // A load that misses its samples again reports them and waits once more.
-    try
-    {
-        if (reference.getReferenceString().isNotEmpty())
-            load (reference);
-        else if (embedded.getNumChildren() > 0)
-            loadFromValueTree (embedded);
-    }
-    catch (const juce::String&)
-    {
-    }
+    auto result = juce::Result::ok();
+
+    if (reference.getReferenceString().isNotEmpty())
+        result = load (reference);
+    else if (embedded.getNumChildren() > 0)
+        result = loadFromValueTree (embedded);
+
+    sampler.reportMapLoad (result);
 }
 
 void SampleMap::addListener (Listener* l)
@@ -362,6 +369,7 @@ void SampleMap::setNewValueTree (const juce::ValueTree& tree)
 {
     data.removeListener (this);
     sampler.removeAllSounds();
+    clearEntries();
     notifier.sendSampleAmountChanged();
     data = tree;
     data.addListener (this);
@@ -390,7 +398,7 @@ juce::StringArray SampleMap::getMicPositionTokens() const
     return tokens;
 }
 
-void SampleMap::restoreFromValueTree (const juce::ValueTree& tree)
+juce::Result SampleMap::restoreFromValueTree (const juce::ValueTree& tree)
 {
     const juce::ScopedWriteLock sl (sampler.getSoundLock());
 
@@ -420,10 +428,18 @@ void SampleMap::restoreFromValueTree (const juce::ValueTree& tree)
     notificationsHeld = true;
     const int numChildren = data.getNumChildren();
 
-    for (int i = 0; i < numChildren; ++i)
+    auto result = juce::Result::ok();
+
+    // A sound that cannot be made (a monolith map without its monolith) ends the restore here;
+    // what follows still runs, so that the map's messages go out.
+    try
     {
-        auto child = data.getChild (i);
-        valueTreeChildAdded (data, child);
+        for (int i = 0; i < numChildren; ++i)
+            addSoundFromTree (addEntry (data.getChild (i), i));
+    }
+    catch (const juce::String& error)
+    {
+        result = juce::Result::fail (error);
     }
 
     sampler.adoptRRGroupAmountFromSounds();
@@ -437,6 +453,8 @@ void SampleMap::restoreFromValueTree (const juce::ValueTree& tree)
         pendingSamplesAdded = false;
         sendSamplesAddedMessage();
     }
+
+    return result;
 }
 
 void SampleMap::loadMonolithFiles()
@@ -506,34 +524,75 @@ void SampleMap::loadMonolithFiles()
     currentMonolith = pool->loadMonolithData (data, files);
 }
 
-void SampleMap::load (const PoolReference& reference)
+SampleMapPool& SampleMap::getPoolFor (const PoolReference& reference) const
+{
+    auto* mc = sampler.getMainController();
+
+    if (auto* e = mc->getExpansionHandler().getExpansionForWildcardReference (reference.getReferenceString()))
+        if (auto* collection = e->getPoolCollection())
+            return collection->getSampleMapPool();
+
+    return mc->getMainFileHandler().getPoolCollection()->getSampleMapPool();
+}
+
+juce::Result SampleMap::load (const PoolReference& reference)
 {
     const juce::ScopedWriteLock sl (sampler.getSoundLock());
 
     clear (juce::dontSendNotification);
 
-    auto& pool = sampler.getMainController()->getMainFileHandler().getPoolCollection()->getSampleMapPool();
+    auto& pool = getPoolFor (reference);
     currentPool = &pool;
     setMapData (pool.loadFromReference (reference, 0));
     pool.addListener (this);
 
-    if (auto* tree = sampleMapData.getData())
+    auto result = juce::Result::ok();
+    const auto name = reference.getReferenceString();
+    auto* tree = sampleMapData.getData();
+
+    if (tree == nullptr)
     {
-        restoreFromValueTree (tree->createCopy());
+        result = juce::Result::fail ("The sample map " + name + " wasn't found");
+    }
+    else if (! tree->hasType ("samplemap"))
+    {
+        // The pool's reader refuses a file that is not a sample map's tree (not XML, nested or
+        // sized beyond its bounds) and keeps an empty tree for it.
+        juce::Result why = juce::Result::fail ("it is not a sample map");
+
+        if (const auto file = reference.getFile(); ! tree->isValid() && file.existsAsFile())
+        {
+            BoundedTreeReader::readXml (file.loadFileAsString(), why);
+            if (why.wasOk())
+                why = juce::Result::fail ("it is not a sample map");
+        }
+
+        result = juce::Result::fail ("The sample map " + name + " was refused: " + why.getErrorMessage());
+    }
+    else
+    {
+        result = restoreFromValueTree (tree->createCopy());
         changeWatcher = std::make_unique<ChangeWatcher> (data);
     }
 
+    // A missing monolith has told the overlay which file is missing; a map that never loaded
+    // says so here.
+    if (result.failed() && (tree == nullptr || ! tree->hasType ("samplemap")))
+        sampler.getMainController()->sendOverlayMessage (OverlayMessageBroadcaster::CustomErrorState, result.getErrorMessage());
+
     notifier.sendMapChanged (juce::sendNotificationAsync);
+    return result;
 }
 
-void SampleMap::loadFromValueTree (const juce::ValueTree& tree)
+juce::Result SampleMap::loadFromValueTree (const juce::ValueTree& tree)
 {
     clear (juce::dontSendNotification);
-    restoreFromValueTree (tree);
+    auto result = restoreFromValueTree (tree);
     currentPool = nullptr;
     setMapData ({});
     changeWatcher = std::make_unique<ChangeWatcher> (data);
     notifier.sendMapChanged (juce::sendNotificationAsync);
+    return result;
 }
 
 void SampleMap::clear (juce::NotificationType n)
@@ -554,7 +613,7 @@ void SampleMap::clear (juce::NotificationType n)
     currentMonolith = nullptr;
 
     if (n != juce::dontSendNotification)
-        sendMapChangedMessage (n);
+        notifier.sendMapCleared (n);
 
     notificationsHeld = false;
     if (pendingSamplesAdded)
@@ -592,13 +651,89 @@ void SampleMap::sendSamplesRemovedMessage()
 }
 
 //==============================================================================
-void SampleMap::addSoundFromTree (const juce::ValueTree& sampleTree)
+SampleMap::SampleEntry::SampleEntry (SampleMap& owner, const juce::ValueTree& sample) : map (owner), tree (sample)
 {
+    tree.addListener (this);
+}
+
+SampleMap::SampleEntry::~SampleEntry()
+{
+    tree.removeListener (this);
+}
+
+void SampleMap::SampleEntry::valueTreePropertyChanged (juce::ValueTree& t, const juce::Identifier& id)
+{
+    // Changes inside the sample's own children (its microphone files) are not the sound's.
+    if (t != tree)
+        return;
+
+    ModulatorSamplerSound::Ptr s;
+
+    {
+        const juce::ScopedLock sl (map.indexLock);
+        s = sound;
+    }
+
+    if (s != nullptr)
+        map.notifier.addPropertyChange (*s, id, t.getProperty (id));
+}
+
+SampleMap::SampleEntry::Ptr SampleMap::addEntry (const juce::ValueTree& sample, int index)
+{
+    SampleEntry::Ptr e = new SampleEntry (*this, sample);
+    e->indexWhenAdded = index;
+    const juce::ScopedLock sl (indexLock);
+    entries.insert (index, e.get());
+    return e;
+}
+
+void SampleMap::clearEntries()
+{
+    juce::ReferenceCountedArray<SampleEntry> old;
+
+    {
+        const juce::ScopedLock sl (indexLock);
+        for (auto* e : entries)
+            e->removed = true;
+        old.swapWith (entries);
+    }
+}
+
+juce::ReferenceCountedObjectPtr<ModulatorSamplerSound> SampleMap::getSoundForTree (const juce::ValueTree& sample) const
+{
+    const int index = data.indexOf (sample);
+    const juce::ScopedLock sl (indexLock);
+
+    if (auto e = entries[index]; e != nullptr && e->tree == sample)
+        return e->sound;
+
+    return {};
+}
+
+int SampleMap::getNumIndexedSamples() const
+{
+    const juce::ScopedLock sl (indexLock);
+    return entries.size();
+}
+
+void SampleMap::addSoundFromTree (const SampleEntry::Ptr& entry)
+{
+    {
+        const juce::ScopedLock sl (indexLock);
+        if (entry->removed)
+            return;
+    }
+
     if (mode.get() == 2 && currentMonolith == nullptr)
         throw juce::String ("Can't find monolith");
 
-    ModulatorSamplerSound::Ptr sound = new ModulatorSamplerSound (this, sampleTree, currentMonolith.get());
+    ModulatorSamplerSound::Ptr sound = new ModulatorSamplerSound (this, entry->tree, currentMonolith.get(), entry->indexWhenAdded);
     sampler.addSamplerSound (sound.get());
+
+    {
+        const juce::ScopedLock sl (indexLock);
+        entry->sound = sound;
+    }
 
     const int preload = sampler.getEffectivePreloadSize();
     sound->checkFileReference();
@@ -624,37 +759,67 @@ void SampleMap::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& c
     if (parent.hasType ("sample"))
         return;
 
+    if (parent != data)
+        return;
+
+    auto entry = addEntry (child, parent.indexOf (child));
+
     if (updateDirectly || notificationsHeld)
     {
         // A restore runs on the caller's thread with the list under its writer lock.
-        addSoundFromTree (child);
+        addSoundFromTree (entry);
         return;
     }
 
     juce::WeakReference<SampleMap> weak (this);
-    juce::ValueTree c (child);
 
-    sampler.killVoicesAndCall ([weak, c] (SuspendableProcessor*)
+    sampler.killVoicesAndCall ([weak, entry] (SuspendableProcessor*)
     {
         if (auto* m = weak.get())
-            m->addSoundFromTree (c);
+            m->addSoundFromTree (entry);
         return SafeFunctionCall::Done;
     });
 }
 
-void SampleMap::valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int)
+void SampleMap::valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int index)
 {
     if (parent != data)
         return;
 
-    juce::WeakReference<SampleMap> weak (this);
-    juce::ValueTree c (child);
+    SampleEntry::Ptr entry;
 
-    auto f = [weak, c] (SuspendableProcessor*)
+    {
+        // The index follows the children's order, so the removed child's entry sits at its index.
+        const juce::ScopedLock sl (indexLock);
+        int i = entries[index] != nullptr && entries[index]->tree == child ? index : -1;
+
+        for (int k = 0; i < 0 && k < entries.size(); ++k)
+            if (entries[k]->tree == child)
+                i = k;
+
+        if (i >= 0)
+        {
+            entry = entries[i];
+            entry->removed = true;
+            entries.remove (i);
+        }
+    }
+
+    juce::WeakReference<SampleMap> weak (this);
+
+    auto f = [weak, entry] (SuspendableProcessor*)
     {
         if (auto* m = weak.get())
         {
-            if (auto s = findSoundForTree (m->sampler, c))
+            ModulatorSamplerSound::Ptr s;
+
+            if (entry != nullptr)
+            {
+                const juce::ScopedLock sl (m->indexLock);
+                s = entry->sound;
+            }
+
+            if (s != nullptr)
                 m->sampler.removeSamplerSound (s.get());
 
             if (! m->sampler.isDeletingSounds())
@@ -669,12 +834,9 @@ void SampleMap::valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree&
         sampler.killVoicesAndCall (f);
 }
 
-void SampleMap::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& id)
+void SampleMap::valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&)
 {
-    if (tree == data || ! data.isValid() || tree.getParent() != data)
-        return;
-
-    notifier.addPropertyChange (tree, id, tree.getProperty (id));
+    // The children's entries hear their own property changes (addEntry).
 }
 
 void SampleMap::entryReloaded (PoolReference reference)

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <memory>
+#include <unordered_map>
 
 namespace ovra
 {
@@ -22,8 +23,9 @@ class PoolFileHandler;
     maps saved as monoliths. It builds one sampler sound per child, follows later edits of the
     tree and tells its listeners on the message thread.
 
-    The sound at position i of the sampler belongs to the i-th child the map saw added; sounds of
-    later children are appended, so a property change finds its sound by the tree's identity.
+    The map keeps an index of its children in their order, each entry with its sound; an entry
+    listens to its own child, so a property change reaches its sound without a search, and a
+    removed child's sound is found by the child's index.
 
     Threads: load, restore and clear run on the message or the loading thread under the
     sampler's sound lock (writer). Added and removed children are handled on the loading thread
@@ -58,7 +60,7 @@ public:
 
         struct PropertyChange
         {
-            juce::ValueTree sample;
+            juce::ReferenceCountedObjectPtr<ModulatorSamplerSound> sound;
             juce::NamedValueSet values;
         };
 
@@ -67,12 +69,18 @@ public:
             juce::Identifier id;
             juce::ReferenceCountedArray<ModulatorSamplerSound> sounds;
             juce::Array<juce::var> values;
+            std::unordered_map<const ModulatorSamplerSound*, int> indexOfSound;
         };
 
-        void addPropertyChange (const juce::ValueTree& sample, const juce::Identifier& id, const juce::var& newValue);
+        /** A property of the sound's tree changed: sample-range changes wait for the loading
+            thread, others are applied at once; listeners hear of both on the message thread. */
+        void addPropertyChange (ModulatorSamplerSound& sound, const juce::Identifier& id, const juce::var& newValue);
         void triggerDispatch();
         void dispatchPendingMessages();
         void sendMapChanged (juce::NotificationType n);
+        void sendMapCleared (juce::NotificationType n);
+        /** Stops or restarts the collector's timer (message thread); changes wait meanwhile. */
+        void suspendCollector (bool shouldBeSuspended) { collector.suspendUpdates (shouldBeSuspended); }
         void sendSampleAmountChanged();
         static void applySampleRangeChanges (const juce::Array<SampleRangeChange>& changes);
 
@@ -91,9 +99,11 @@ public:
         Collector collector { *this };
         juce::CriticalSection propertyLock;
         juce::Array<PropertyChange> pendingPropertyChanges;
+        std::unordered_map<const ModulatorSamplerSound*, int> pendingPropertyIndex;
         juce::CriticalSection sampleRangeLock;
         juce::Array<SampleRangeChange> pendingSampleRangeChanges;
         bool mapWasChanged = false;
+        bool mapWasCleared = false;
         bool sampleAmountWasChanged = false;
         SampleMap& map;
 
@@ -103,9 +113,15 @@ public:
     explicit SampleMap (ModulatorSampler& owner);
     ~SampleMap() override;
 
-    void load (const PoolReference& reference);
-    void loadFromValueTree (const juce::ValueTree& tree);
-    void restoreFromValueTree (const juce::ValueTree& tree);
+    /** Loads the map a pool reference names, from the pool of the expansion a "{EXP::" reference
+        names or else from the project's. A map that is missing or refused (not a sample map,
+        unreadable, beyond the reader's bounds) leaves the map cleared and is reported on the
+        overlay; the result says why. */
+    juce::Result load (const PoolReference& reference);
+    juce::Result loadFromValueTree (const juce::ValueTree& tree);
+    juce::Result restoreFromValueTree (const juce::ValueTree& tree);
+    /** Empties the map; with a notification, listeners hear onSampleMapChanged and
+        onSampleMapCleared on the message thread. */
     void clear (juce::NotificationType n);
 
     juce::String getMonolithReference() const;
@@ -133,6 +149,10 @@ public:
     /** The reference of the pooled map in use (empty when cleared or embedded). Any thread. */
     PoolReference getReference() const;
     bool hasUnsavedChanges() const noexcept { return changeWatcher != nullptr && changeWatcher->changed; }
+
+    /** The sound of a child of the map's tree (null when it has none yet). Any thread. */
+    juce::ReferenceCountedObjectPtr<ModulatorSamplerSound> getSoundForTree (const juce::ValueTree& sample) const;
+    int getNumIndexedSamples() const;
 
     void addListener (Listener* l);
     void removeListener (Listener* l);
@@ -172,12 +192,35 @@ private:
 
     struct SoundWriteLock;
 
+    /** One child of the map's tree and its sound: an entry of the map's index, in the children's
+        order. It listens to its own child, so its property changes come with their sound. */
+    struct SampleEntry : public juce::ReferenceCountedObject,
+                         private juce::ValueTree::Listener
+    {
+        using Ptr = juce::ReferenceCountedObjectPtr<SampleEntry>;
+
+        SampleEntry (SampleMap& owner, const juce::ValueTree& sample);
+        ~SampleEntry() override;
+
+        void valueTreePropertyChanged (juce::ValueTree& t, const juce::Identifier& id) override;
+
+        SampleMap& map;
+        juce::ValueTree tree;
+        juce::ReferenceCountedObjectPtr<ModulatorSamplerSound> sound; // guarded by indexLock
+        bool removed = false;                                        // guarded by indexLock
+        int indexWhenAdded = -1;
+    };
+
+    SampleEntry::Ptr addEntry (const juce::ValueTree& sample, int index);
+    void clearEntries();
+
     void setNewValueTree (const juce::ValueTree& tree);
+    SampleMapPool& getPoolFor (const PoolReference& reference) const;
     void setMapData (SampleMapPool::Handle newData);
     void loadMonolithFiles();
     /** Tells the sample manager that this map waits for its samples. */
     void waitForSamples();
-    void addSoundFromTree (const juce::ValueTree& sampleTree);
+    void addSoundFromTree (const SampleEntry::Ptr& entry);
     juce::StringArray getMicPositionTokens() const;
 
     bool notificationsHeld = false;
@@ -197,6 +240,8 @@ private:
     juce::Array<juce::WeakReference<Listener>> listeners;
     ZorvMonolithInfo::Ptr currentMonolith;
     juce::Identifier sampleMapId;
+    mutable juce::CriticalSection indexLock;
+    juce::ReferenceCountedArray<SampleEntry> entries; // guarded by indexLock
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (SampleMap)
     JUCE_DECLARE_NON_COPYABLE (SampleMap)

@@ -2,6 +2,8 @@
 
 #include "sampler/SamplePaths.h"
 
+#include <cmath>
+
 namespace ovra
 {
 namespace
@@ -43,6 +45,42 @@ void flattenIfNormalised (zorv::CodecSampleBuffer& b)
 {
     if (b.getNormalisationMap().getNumEntries() > 0)
         b.flattenNormalisation();
+}
+
+/** The crossfade from the end of the loop into what lies before its start, in place of `in`:
+    out fades from 1 to 0 while in fades from 0 to 1, reaching it on the last sample, so the
+    fade begins with the sample at its start and ends with the one before the loop start, and
+    each cycle joins the next without a step. Mixed in double precision and rounded once. */
+void mixCrossfade (zorv::CodecSampleBuffer& in, const zorv::CodecSampleBuffer& out, int n)
+{
+    const double step = n > 1 ? 1.0 / (double) (n - 1) : 0.0;
+    auto gain = [n, step] (int i) { return n > 1 ? (double) i * step : 1.0; };
+
+    for (int ch = 0; ch < juce::jmin (2, in.getNumChannels()); ++ch)
+    {
+        void* dst = in.getWritePointer (ch);
+        const void* src = out.getReadPointer (ch);
+
+        if (dst == nullptr || src == nullptr)
+            continue;
+
+        if (in.isFloatingPointBuffer())
+        {
+            auto* d = static_cast<float*> (dst);
+            const auto* o = static_cast<const float*> (src);
+
+            for (int i = 0; i < n; ++i)
+                d[i] = (float) ((double) d[i] * gain (i) + (double) o[i] * (1.0 - gain (i)));
+        }
+        else
+        {
+            auto* d = static_cast<int16_t*> (dst);
+            const auto* o = static_cast<const int16_t*> (src);
+
+            for (int i = 0; i < n; ++i)
+                d[i] = (int16_t) juce::jlimit (-32768L, 32767L, std::lround ((double) d[i] * gain (i) + (double) o[i] * (1.0 - gain (i))));
+        }
+    }
 }
 } // namespace
 
@@ -111,6 +149,8 @@ void StreamingSamplerSound::setPreloadSize (int newSize, bool forceReload)
         preloadSize = 0;
         internalPreloadSize = 0;
         emptyPreloadBuffer();
+        preloadHoldsLoopData = false;
+        refreshSmallLoopBuffer();
         return;
     }
 
@@ -185,6 +225,7 @@ void StreamingSamplerSound::setPreloadSize (int newSize, bool forceReload)
     }
 
     const int loopEndInBuffer = loopEnd - sampleStart;
+    preloadHoldsLoopData = false;
 
     if (loopEnabled && loopEnd - loopStart > 0 && loopStart >= sampleStart && loopEndInBuffer > 0 && loopEndInBuffer < internalPreloadSize)
     {
@@ -194,6 +235,8 @@ void StreamingSamplerSound::setPreloadSize (int newSize, bool forceReload)
         const int cycle = loopEnd - loopStart;
         for (int writePos = loopEndInBuffer; writePos < internalPreloadSize; writePos += cycle)
             copyWithinSampleBuffer (preloadBuffer, writePos, loopStart - sampleStart, juce::jmin (cycle, internalPreloadSize - writePos));
+
+        preloadHoldsLoopData = true;
     }
     else
     {
@@ -204,6 +247,10 @@ void StreamingSamplerSound::setPreloadSize (int newSize, bool forceReload)
     }
 
     applyCrossfadeToPreloadBuffer();
+
+    // A new preload length can move the loop into the buffer or out of it: whether streamed reads
+    // use the cache is decided again for the new buffer.
+    refreshSmallLoopBuffer();
 }
 
 void StreamingSamplerSound::setDelayPreloadInitialisation (bool shouldDelay)
@@ -329,7 +376,7 @@ void StreamingSamplerSound::setLoopEnd (int newLoopEnd)
         return;
 
     loopEnd = juce::jmin (newLoopEnd, sampleEnd.load());
-    crossfadeArea = { loopEnd - crossfadeLength, loopEnd };
+    updateCrossfadeArea();
     loopChanged();
 }
 
@@ -341,7 +388,7 @@ void StreamingSamplerSound::setLoopCrossfade (int newCrossfadeLength)
         return;
 
     crossfadeLength = newCrossfadeLength;
-    crossfadeArea = { loopEnd - crossfadeLength, loopEnd };
+    updateCrossfadeArea();
     crossfadeBuffer = makeBuffer (2, 0);
     loopChanged();
 }
@@ -362,54 +409,85 @@ void StreamingSamplerSound::loopChanged()
     loopStart = juce::jmax (loopStart.load(), sampleStart.load());
     loopEnd = juce::jmin (loopEnd.load(), sampleEnd.load());
     loopLength = juce::jmax (0, loopEnd - loopStart);
-    crossfadeArea = { loopEnd - crossfadeLength, loopEnd };
+    updateCrossfadeArea();
 
     // Buffer positions count from the sample start, loop points from the file start.
     const int loopEndInBuffer = loopEnd - sampleStart;
 
     if (loopEnabled)
     {
-        const bool loopInPreload = loopEndInBuffer <= preloadBuffer.getNumSamples();
+        // The crossfade comes first: the preload and the small-loop cache both carry it.
+        if (crossfadeLength != 0)
+            rebuildCrossfadeBuffer();
+        else
+            crossfadeBuffer = makeBuffer (2, 0);
 
-        if (loopInPreload)
+        if (loopEndInBuffer <= preloadBuffer.getNumSamples())
         {
-            useSmallLoopBuffer = false;
-            smallLoopBuffer.setSize (1, 0);
             setPreloadSize (preloadSize, true);
-        }
-        else if (loopLength >= smallLoopLimit)
-        {
-            useSmallLoopBuffer = false;
-            smallLoopBuffer.setSize (2, 0);
         }
         else
         {
-            useSmallLoopBuffer = true;
-            fileReader.openFileHandles();
-            smallLoopBuffer = makeBuffer (isStereo() ? 2 : 1, loopLength);
-            smallLoopBuffer.getNormalisationMap().clear();
-            fileReader.readFromDisk (smallLoopBuffer, 0, loopLength, loopStart, false);
-            fileReader.closeFileHandles (true);
-        }
-
-        if (crossfadeLength != 0)
-        {
-            rebuildCrossfadeBuffer();
             applyCrossfadeToPreloadBuffer();
+            refreshSmallLoopBuffer();
         }
     }
-    else if (loopEndInBuffer < internalPreloadSize)
+    else if (preloadHoldsLoopData || loopEndInBuffer < internalPreloadSize)
+    {
+        // Unrolled cycles or a crossfade in the preload belong to the loop that was switched off.
+        setPreloadSize (preloadSize, true);
+    }
+    else
+    {
+        refreshSmallLoopBuffer();
+    }
+}
+
+int StreamingSamplerSound::getEffectiveLoopCrossfade() const noexcept
+{
+    return juce::jmax (0, juce::jmin (crossfadeLength.load(), loopLength.load(), loopStart.load()));
+}
+
+void StreamingSamplerSound::updateCrossfadeArea() noexcept
+{
+    const int end = loopEnd;
+    crossfadeArea = { end - getEffectiveLoopCrossfade(), end };
+}
+
+void StreamingSamplerSound::refreshSmallLoopBuffer()
+{
+    const int length = loopLength;
+    const bool loopInPreload = loopEnd - sampleStart <= preloadBuffer.getNumSamples();
+
+    if (! loopEnabled || length <= 0 || length >= smallLoopLimit || loopInPreload || ! hasActiveState())
     {
         useSmallLoopBuffer = false;
         smallLoopBuffer.setSize (1, 0);
-        setPreloadSize (preloadSize, true);
+        return;
     }
+
+    // A short loop is cached whole, as it plays: each cycle ends in the crossfade, so a streamed
+    // read that wraps at the loop end gets the same crossfade as the preload and long loops.
+    fileReader.openFileHandles();
+    smallLoopBuffer = makeBuffer (isStereo() ? 2 : 1, length);
+    smallLoopBuffer.getNormalisationMap().clear();
+    fileReader.readFromDisk (smallLoopBuffer, 0, length, loopStart, false);
+    fileReader.closeFileHandles (true);
+
+    if (crossfadeIsReady())
+    {
+        const int fade = getEffectiveLoopCrossfade();
+        flattenIfNormalised (smallLoopBuffer);
+        smallLoopBuffer.copyFrom (crossfadeBuffer, length - fade, 0, fade);
+    }
+
+    useSmallLoopBuffer = true;
 }
 
 void StreamingSamplerSound::rebuildCrossfadeBuffer()
 {
     // The fade reads the file around both loop points (file positions, whatever the start).
-    const int c = crossfadeLength;
+    const int c = getEffectiveLoopCrossfade();
     crossfadeBuffer = makeBuffer (2, 0);
 
     if (c <= 0 || loopStart - c < 0)
@@ -422,24 +500,21 @@ void StreamingSamplerSound::rebuildCrossfadeBuffer()
 
     fileReader.readFromDisk (crossfadeBuffer, 0, c, loopStart - c, true);
     flattenIfNormalised (crossfadeBuffer);
-    crossfadeBuffer.applyGainRamp (0, c, 0.0f, 1.0f);
-    crossfadeBuffer.applyGainRamp (1, c, 0.0f, 1.0f);
 
     auto loopEndPart = makeBuffer (2, c);
     loopEndPart.clear();
     fileReader.readFromDisk (loopEndPart, 0, c, loopEnd - c, true);
     flattenIfNormalised (loopEndPart);
-    loopEndPart.applyGainRamp (0, c, 1.0f, 0.0f);
-    loopEndPart.applyGainRamp (1, c, 1.0f, 0.0f);
 
-    crossfadeBuffer.add (loopEndPart, c);
+    mixCrossfade (crossfadeBuffer, loopEndPart, c);
 
     fileReader.closeFileHandles (true);
 }
 
 bool StreamingSamplerSound::crossfadeIsReady() const noexcept
 {
-    return crossfadeLength > 0 && crossfadeBuffer.getNumSamples() >= crossfadeLength;
+    const int fade = getEffectiveLoopCrossfade();
+    return fade > 0 && crossfadeBuffer.getNumSamples() == fade;
 }
 
 void StreamingSamplerSound::applyCrossfadeToPreloadBuffer()
@@ -454,15 +529,19 @@ void StreamingSamplerSound::applyCrossfadeToPreloadBuffer()
         return;
 
     const int length = preloadBuffer.getNumSamples();
-    int f = loopEnd - sampleStart - crossfadeLength;
+    const int fade = getEffectiveLoopCrossfade();
+    int f = loopEnd - sampleStart - fade;
 
     if (f < 0 || f >= length)
         return;
 
     flattenIfNormalised (preloadBuffer);
+    preloadHoldsLoopData = true;
 
+    // Every cycle unrolled into the buffer ends in the fade; a loop that ends beyond the buffer
+    // gets the part of its fade that lies inside.
     for (; f < length; f += loopLength)
-        preloadBuffer.copyFrom (crossfadeBuffer, f, 0, juce::jmin (length - f, crossfadeLength.load()));
+        preloadBuffer.copyFrom (crossfadeBuffer, f, 0, juce::jmin (length - f, fade));
 }
 
 //==============================================================================
@@ -553,8 +632,16 @@ void StreamingSamplerSound::fillInternal (zorv::CodecSampleBuffer& dest, int num
     {
         const int e = juce::jmax (0, crossfadeArea.getStart() - filePosition);
         fillInternal (dest, e, filePosition, destStart);
-        dest.copyFrom (crossfadeBuffer, destStart + e, juce::jmax (0, filePosition - crossfadeArea.getStart()),
-                       juce::jmin (crossfadeLength.load(), numSamples - e));
+
+        const int inFade = juce::jmax (0, filePosition - crossfadeArea.getStart());
+        const int n = juce::jmin (crossfadeArea.getLength() - inFade, numSamples - e);
+        dest.copyFrom (crossfadeBuffer, destStart + e, inFade, n);
+
+        // A read that runs on past the loop end (the loop reader never asks for one) reads on
+        // from the file.
+        if (e + n < numSamples)
+            fillInternal (dest, numSamples - e - n, crossfadeArea.getEnd(), destStart + e + n);
+
         return;
     }
 

@@ -192,6 +192,9 @@ public:
     int getLoopEnd() const noexcept { return loopEnd; }
     int getLoopLength() const noexcept { return loopLength; }
     int getLoopCrossfade() const noexcept { return crossfadeLength; }
+    /** The crossfade that plays: the length set, limited to the loop's length and to the samples
+        before the loop start (the fade reads as far back before the start as it is long). */
+    int getEffectiveLoopCrossfade() const noexcept;
     bool isReversed() const noexcept { return reversed; }
 
     juce::String getStatusName() const;
@@ -250,6 +253,8 @@ private:
     void loopChanged();
     void rebuildCrossfadeBuffer();
     void applyCrossfadeToPreloadBuffer();
+    void refreshSmallLoopBuffer();
+    void updateCrossfadeArea() noexcept;
     void fillInternal (zorv::CodecSampleBuffer& dest, int numSamples, int filePosition, int destStart);
     bool crossfadeIsReady() const noexcept;
     void emptyPreloadBuffer();
@@ -265,6 +270,7 @@ private:
     std::atomic<double> sampleRate { -1.0 };
     std::atomic<bool> reversed { false };
     std::atomic<bool> useSmallLoopBuffer { false };
+    bool preloadHoldsLoopData = false; // unrolled cycles or a crossfade were written into it
 
     std::atomic<int> preloadSize { 0 };
     std::atomic<int> internalPreloadSize { 0 };

@@ -10,12 +10,14 @@ namespace
 /** 16-bit full scale: the single-precision value nearest to 1/32767. */
 constexpr float int16Scale = 1.0f / 32767.0f;
 
-/** Linear interpolation from src[0, end) into out[i, numSamples), the position p carried in
-    single precision. It stops before reading at or beyond end, so that both neighbours of every
-    output sample exist. Returns the index of the first sample it did not produce. */
+/** Linear interpolation from src[0, end) into out[i, numSamples). The position p is carried in
+    double precision: in single precision its error grows with the distance from the block's
+    start, so the output would depend on the host's block size. It stops before reading at or
+    beyond end, so that both neighbours of every output sample exist. Returns the index of the
+    first sample it did not produce. */
 template <typename SampleType>
-int interpolate (const SampleType* left, const SampleType* right, int end, float& p, int i, int numSamples,
-                 const float* pitch, float delta, float* outLeft, float* outRight) noexcept
+int interpolate (const SampleType* left, const SampleType* right, int end, double& p, int i, int numSamples,
+                 const float* pitch, double delta, float* outLeft, float* outRight) noexcept
 {
     for (; i < numSamples; ++i)
     {
@@ -24,7 +26,7 @@ int interpolate (const SampleType* left, const SampleType* right, int end, float
         if (idx < 0 || idx + 1 >= end)
             break;
 
-        const float f = p - (float) idx;
+        const auto f = (float) (p - (double) idx);
         float l = (1.0f - f) * (float) left[idx] + f * (float) left[idx + 1];
         float r = (1.0f - f) * (float) right[idx] + f * (float) right[idx + 1];
 
@@ -39,7 +41,7 @@ int interpolate (const SampleType* left, const SampleType* right, int end, float
         if (outRight != nullptr)
             outRight[i] = r;
 
-        p += pitch != nullptr ? pitch[i] : delta;
+        p += pitch != nullptr ? (double) pitch[i] : delta;
     }
 
     return i;
@@ -141,17 +143,17 @@ void StreamingSamplerVoice::resetVoice() noexcept
 }
 
 //==============================================================================
-int StreamingSamplerVoice::renderNormalised (const zorv::CodecSampleBuffer& block, int offset, int available, float frac,
+int StreamingSamplerVoice::renderNormalised (const zorv::CodecSampleBuffer& block, int offset, int available, double frac,
                                              int startSample, int numSamples, float* left, float* right) noexcept
 {
     // The block's samples are turned into floats (its normalisation applied) one window of the
     // preallocated scratch buffer at a time, so no ratio needs more memory than was prepared.
     const bool twoChannels = block.getNumChannels() == 2 && ! block.isMonoBuffer();
     const int window = scratch.getNumSamples();
-    const int needed = juce::jmin (available, (int) std::ceil ((double) frac + blockAdvance) + 1);
+    const int needed = juce::jmin (available, (int) std::ceil (frac + blockAdvance) + 1);
     const float* pitch = pitchData != nullptr ? pitchData + startSample : nullptr;
 
-    float p = frac;
+    double p = frac;
     int i = 0, windowStart = 0;
 
     while (i < numSamples)
@@ -165,7 +167,7 @@ int StreamingSamplerVoice::renderNormalised (const zorv::CodecSampleBuffer& bloc
         block.convertToFloat (dst, twoChannels ? 2 : 1, offset + windowStart, windowLength);
 
         i = interpolate<float> (dst[0], twoChannels ? dst[1] : dst[0], windowLength, p, i, numSamples, pitch,
-                                (float) uptimeDelta, left, right);
+                                uptimeDelta, left, right);
 
         const int idx = (int) p;
 
@@ -174,7 +176,7 @@ int StreamingSamplerVoice::renderNormalised (const zorv::CodecSampleBuffer& bloc
 
         // Slide the window so that the next sample's left neighbour is its first sample.
         windowStart += idx;
-        p -= (float) idx;
+        p -= (double) idx;
     }
 
     return i;
@@ -190,17 +192,16 @@ void StreamingSamplerVoice::renderNextBlock (juce::AudioBuffer<float>& output, i
         return;
     }
 
-    const double fracD = std::fmod (voiceUptime, 1.0);
-    const auto frac = (float) fracD;
-    const auto block = loader.getNextAudioBlock (*tempVoiceBuffer, fracD + blockAdvance);
+    const double frac = std::fmod (voiceUptime, 1.0);
+    const auto block = loader.getNextAudioBlock (*tempVoiceBuffer, frac + blockAdvance);
     const auto& b = *block.buffer;
     const int available = b.getNumSamples() - block.offset;
 
     float* left = output.getWritePointer (0, startSample);
     float* right = output.getNumChannels() > 1 ? output.getWritePointer (1, startSample) : nullptr;
     const float* pitch = pitchData != nullptr ? pitchData + startSample : nullptr;
-    const auto delta = (float) uptimeDelta;
-    float p = frac;
+    const double delta = uptimeDelta;
+    double p = frac;
 
     if (available >= 2 && b.getNumChannels() > 0)
     {

@@ -73,7 +73,7 @@ public:
 private:
     void sizeScratch (int blockSize);
     void reserveTempMap();
-    int renderNormalised (const zorv::CodecSampleBuffer& block, int offset, int available, float frac, int startSample,
+    int renderNormalised (const zorv::CodecSampleBuffer& block, int offset, int available, double frac, int startSample,
                           int numSamples, float* left, float* right) noexcept;
 
     SampleLoader loader;

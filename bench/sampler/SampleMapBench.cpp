@@ -1,7 +1,9 @@
 // Loading a sample map of 1,000 monolith samples (mono recordings from Debian's FluidR3 SoundFont,
 // repeated under 1,000 names), beside making the same 1,000 streaming sounds straight from the
 // monolith without a map, sampler sounds or pool in the same run; and the pool's memory total of
-// the loaded map beside the growth of the resident memory while it loads.
+// the loaded map beside the growth of the resident memory while it loads. Then maps of 1,000 to
+// 50,000 samples (one monolith each): load time and the edit of one property of every sample, per
+// size, beside the same edits of the bare tree, and how the edits grow from 5,000 to 50,000.
 //
 //   OVRA_FIXTURE_SF2=<file.sf2>   SoundFont to take the recordings from
 //   OVRA_BENCH_ROUNDS=<n>         rounds per comparison (default 7)
@@ -150,9 +152,107 @@ void LoadThousandSampleMap (benchmark::State& state)
     std::fflush (stdout);
 }
 
+//==============================================================================
+/** A map of n samples in one monolith: short cuts (512 frames) of the mono recordings, each under
+    a name of its own. Written once per size. */
+struct ScaledMaterial
+{
+    explicit ScaledMaterial (int n)
+    {
+        auto& mat = material();
+        std::vector<ovra::fixtures::Recording> cuts;
+        cuts.reserve ((size_t) n);
+
+        for (int i = 0; i < n; ++i)
+        {
+            auto r = mat.recordings[(size_t) i % mat.recordings.size()];
+            r.audio.setSize (r.audio.getNumChannels(), 512, true);
+            r.loopStart = r.loopEnd = 0;
+            cuts.push_back (std::move (r));
+        }
+
+        set = ovra::fixtures::writeMonolithSet (cuts, mat.samples, "Bench/Scaled" + juce::String (n), ovra::fixtures::MonolithLayout::onePart);
+
+        for (int i = 0; i < set.sampleMap.getNumChildren(); ++i)
+            set.sampleMap.getChild (i).setProperty ("FileName", "cut" + juce::String (i), nullptr);
+
+        if (set.sampleMap.getNumChildren() != n)
+            failLoudly ("the fixture wrote " + juce::String (set.sampleMap.getNumChildren()) + " samples instead of " + juce::String (n));
+    }
+
+    ovra::fixtures::MonolithSet set;
+};
+
+/** Loads maps of growing size and edits one property ("Volume") of every sample through the
+    map's tree, as a script editing every sample does, with the listeners' messages delivered.
+    Beside it the peer: the same edits of the same tree with no sampler attached, the floor that
+    the tree itself costs. The per-sample cost must not grow with the map: the edits of 50,000
+    samples take at most 10 times those of 5,000. */
+void EditEverySampleOfLargeMaps (benchmark::State& state)
+{
+    const int sizes[] = { 1000, 5000, 10000, 50000 };
+    double editSeconds[4] {};
+
+    for (auto _ : state)
+    {
+        std::printf ("\nOne load per size, the edits the median of %d rounds, CPU time of this thread\n", ovra::bench::rounds());
+
+        for (int k = 0; k < 4; ++k)
+        {
+            const int n = sizes[k];
+            ScaledMaterial scaled (n);
+            BenchController mc;
+            ovra::ModulatorSampler sampler (&mc, "Sampler", 0);
+            auto& map = *sampler.getSampleMap();
+
+            const double load = ovra::bench::timed ([&] { map.loadFromValueTree (scaled.set.sampleMap.createCopy()); });
+            if (sampler.getNumSamplerSounds() != n)
+                failLoudly ("the map of " + juce::String (n) + " gave " + juce::String (sampler.getNumSamplerSounds()) + " sounds");
+
+            // Median of the rounds; each round writes other values, the last one those checked below.
+            auto tree = map.getValueTree();
+            std::vector<double> edits;
+            for (int round = ovra::bench::rounds() - 1; round >= 0; --round)
+                edits.push_back (ovra::bench::timed ([&] {
+                    for (int i = 0; i < n; ++i)
+                        tree.getChild (i).setProperty ("Volume", -3.0 - (i % 7) - round, nullptr);
+                    map.getNotifier().dispatchPendingMessages();
+                }));
+            const double edit = ovra::bench::median (edits);
+
+            for (int i = 0; i < n; i += n / 10)
+                if (std::abs (sampler.getSamplerSound (i)->getGain() - juce::Decibels::decibelsToGain (-3.0f - (float) (i % 7))) > 1.0e-6f)
+                    failLoudly ("the edit of sample " + juce::String (i) + " did not reach its sound");
+
+            auto bare = scaled.set.sampleMap.createCopy();
+            std::vector<double> peers;
+            for (int round = ovra::bench::rounds() - 1; round >= 0; --round)
+                peers.push_back (ovra::bench::timed ([&] {
+                    for (int i = 0; i < n; ++i)
+                        bare.getChild (i).setProperty ("Volume", -3.0 - (i % 7) - round, nullptr);
+                }));
+            const double peer = ovra::bench::median (peers);
+
+            editSeconds[k] = edit;
+            std::printf ("SCALE sample map | %6d samples | load %9.1f ms (%6.2f us/sample) | edit all %8.1f ms (%6.2f us/sample) | "
+                         "bare tree edit %7.1f ms | edit/bare %6.1f\n",
+                         n, load * 1.0e3, load * 1.0e6 / n, edit * 1.0e3, edit * 1.0e6 / n, peer * 1.0e3, edit / juce::jmax (1.0e-9, peer));
+            std::fflush (stdout);
+            map.clear (juce::dontSendNotification);
+        }
+    }
+
+    const double growth = editSeconds[3] / juce::jmax (1.0e-9, editSeconds[1]);
+    state.counters["edit_50000_over_5000"] = growth;
+    std::printf ("RATIO sample map | edits of 50,000 samples over 5,000 | %.2f (goal at most 10: linear) | %s\n", growth,
+                 growth <= 10.0 ? "linear" : "NOT LINEAR");
+    std::fflush (stdout);
+}
+
 const bool sampleMapBenchRegistered = []
 {
     benchmark::RegisterBenchmark ("SampleMap/LoadThousandSamples", LoadThousandSampleMap)->Iterations (1);
+    benchmark::RegisterBenchmark ("SampleMap/EditEverySampleOfLargeMaps", EditEverySampleOfLargeMaps)->Iterations (1);
     return true;
 }();
 } // namespace

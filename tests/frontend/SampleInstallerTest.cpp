@@ -307,7 +307,7 @@ TEST (SampleInstaller, ASuccessfulInstallationLinksTheFolderAndTheWaitingSampler
     rig.sampler->setAttribute (ModulatorSampler::BufferSize, 4096.0f, juce::dontSendNotification);
     const auto xml = rig.home.temp.dir.getChildFile ("Long.xml");
     ASSERT_TRUE (xml.replaceWithText (rig.set.sampleMap.toXmlString()));
-    EXPECT_THROW (rig.sampler->loadSampleMap (PoolReference (&rig.mc, xml.getFullPathName(), 2)), juce::String);
+    EXPECT_EQ (rig.sampler->loadSampleMap (PoolReference (&rig.mc, xml.getFullPathName(), 2)).getErrorMessage(), "Can't find monolith");
     EXPECT_EQ (rig.sampler->getNumSamplerSounds(), 0);
     EXPECT_TRUE (rig.mc.getSampleManager().isWaitingForSamples (rig.sampler));
 

@@ -1,3 +1,5 @@
+#include "expansions/Expansion.h"
+#include "expansions/ExpansionHandler.h"
 #include "frontend/files/FrontendHandler.h"
 #include "pools/PoolCollection.h"
 #include "pools/PoolFileHandler.h"
@@ -10,6 +12,7 @@
 #include "tests/support/MessageLoop.h"
 #include "tests/support/TestPaths.h"
 #include "tests/vq_core/processor/TestProcessorTree.h"
+#include "vq_core/main/CodeHandler.h"
 #include "vq_core/main/SampleManager.h"
 
 #include <gtest/gtest.h>
@@ -60,13 +63,14 @@ struct Recorder : public SampleMap::Listener
         lastValue = v;
     }
     void onSampleAmountChanged() override { ++amountChanged; }
+    void onSampleMapCleared() override { ++mapCleared; }
     void reset()
     {
-        mapChanged = propertyChanged = amountChanged = 0;
+        mapChanged = propertyChanged = amountChanged = mapCleared = 0;
         lastSound = nullptr;
     }
 
-    int mapChanged = 0, propertyChanged = 0, amountChanged = 0;
+    int mapChanged = 0, propertyChanged = 0, amountChanged = 0, mapCleared = 0;
     ModulatorSamplerSound* lastSound = nullptr;
     juce::Identifier lastId;
     juce::var lastValue;
@@ -270,11 +274,118 @@ TEST (SampleMap, LoadFailuresReportTheOverlayTextAndLeaveNoSounds)
         auto tree = f.set.sampleMap.createCopy();
         c.prepare (f, tree);
 
-        EXPECT_THROW (f.map().loadFromValueTree (tree), juce::String) << c.name;
+        EXPECT_EQ (f.map().loadFromValueTree (tree).getErrorMessage(), "Can't find monolith") << c.name;
         EXPECT_EQ (f.sampler->getNumSamplerSounds(), 0) << c.name;
         EXPECT_EQ (f.map().getCurrentMonolith(), nullptr) << c.name;
         EXPECT_TRUE (f.mc.getCurrentOverlayMessage().startsWith (c.message)) << c.name << ": " << f.mc.getCurrentOverlayMessage();
     }
+}
+
+// A pooled map that is missing or that the reader refuses leaves the sampler empty and says why:
+// the result, the overlay and the console (with the sampler's name) carry the reason, and nothing
+// is thrown at the caller.
+TEST (SampleMap, RefusedPooledMapsReportOnTheOverlayAndTheConsole)
+{
+    juce::String deep;
+    for (int i = 0; i < 100000; ++i)
+        deep << "<a>";
+
+    struct Case
+    {
+        const char* name;
+        juce::String text; // empty: no file
+        const char* reason;
+    };
+
+    const Case cases[] = {
+        { "missing", {}, "wasn't found" },
+        { "not XML", "this is not a sample map {", "was refused" },
+        { "100,000 levels deep", "<?xml version=\"1.0\"?>\n<samplemap>" + deep, "was refused" },
+        { "another tree", "<?xml version=\"1.0\"?>\n<Preset/>", "it is not a sample map" },
+    };
+
+    for (const auto& c : cases)
+    {
+        MapFixture f;
+        ASSERT_TRUE (f.sampler->getSampleMap()->loadFromValueTree (f.set.sampleMap.createCopy()).wasOk());
+        ASSERT_GT (f.sampler->getNumSamplerSounds(), 0);
+        MainController::CodeHandler::ConsoleMessage m;
+        while (f.mc.getConsoleHandler().popMessage (m))
+            continue;
+
+        const auto file = f.home.temp.dir.getChildFile (juce::String (c.name).replaceCharacter (' ', '_') + ".xml");
+        if (c.text.isNotEmpty())
+        {
+            ASSERT_TRUE (file.replaceWithText (c.text));
+        }
+
+        const auto result = f.sampler->loadSampleMap (PoolReference (&f.mc, file.getFullPathName(), 2));
+        EXPECT_TRUE (result.failed()) << c.name;
+        EXPECT_TRUE (result.getErrorMessage().contains (c.reason)) << c.name << ": " << result.getErrorMessage();
+        EXPECT_EQ (f.sampler->getNumSamplerSounds(), 0) << c.name;
+        EXPECT_EQ (f.mc.getCurrentOverlayState(), OverlayMessageBroadcaster::CustomErrorState) << c.name;
+        EXPECT_EQ (f.mc.getCurrentOverlayMessage(), result.getErrorMessage()) << c.name;
+
+        juce::String console;
+        while (f.mc.getConsoleHandler().popMessage (m))
+            console << MainController::CodeHandler::getDisplayText (m) << "\n";
+        EXPECT_TRUE (console.contains ("Sampler: the sample map could not be loaded: " + result.getErrorMessage())) << c.name << ": " << console;
+    }
+}
+
+// A "{EXP::" reference loads from the expansion's own sample-map pool, and its monolith from the
+// expansion's sample folder.
+TEST (SampleMap, ExpansionReferencesLoadFromTheExpansionsPool)
+{
+    MapFixture f;
+    auto& handler = f.mc.getExpansionHandler();
+    handler.setCreateFunction ([&f] (const juce::File& folder) { return std::make_unique<Expansion> (&f.mc, folder); });
+
+    const auto folder = handler.getExpansionFolder().getChildFile ("Strings");
+    ASSERT_TRUE (folder.getChildFile ("SampleMaps").createDirectory());
+    folder.getChildFile ("expansion_info.xml").replaceWithText ("");
+    const auto set = fixtures::writeMonolithSet (samplerFixtures::recordings (1), folder.getChildFile ("Samples"), "Strings/Solo",
+                                                 fixtures::MonolithLayout::onePart);
+    ASSERT_TRUE (folder.getChildFile ("SampleMaps/Solo.xml").replaceWithText (set.sampleMap.toXmlString()));
+
+    // The project's sample folder holds no such monolith: only the expansion's can serve it.
+    ASSERT_FALSE (f.samples.getChildFile ("Strings_Solo.pfv1").exists());
+
+    handler.createNewExpansions();
+    auto* strings = handler.getExpansion (0);
+    ASSERT_NE (strings, nullptr);
+    auto& expansionPool = strings->getPoolCollection()->getSampleMapPool();
+    auto& projectPool = f.mc.getMainFileHandler().getPoolCollection()->getSampleMapPool();
+    const int projectFiles = projectPool.getNumLoadedFiles();
+
+    const auto result = f.sampler->loadSampleMap (PoolReference (&f.mc, "{EXP::Strings}Solo.xml", PoolFileHandler::SampleMaps));
+    ASSERT_TRUE (result.wasOk()) << result.getErrorMessage();
+    EXPECT_EQ (f.sampler->getNumSamplerSounds(), set.sampleMap.getNumChildren());
+    EXPECT_EQ (f.map().getReference().getReferenceString(), "{EXP::Strings}Solo.xml");
+    EXPECT_GE (expansionPool.getNumLoadedFiles(), 1);
+    EXPECT_EQ (projectPool.getNumLoadedFiles(), projectFiles);
+    ASSERT_NE (f.map().getCurrentMonolith(), nullptr);
+    EXPECT_EQ (&f.map().getOwningFileHandler(), static_cast<PoolFileHandler*> (strings));
+}
+
+// Clearing a map tells its listeners that it was cleared; loading one does not.
+TEST (SampleMap, ClearingSendsSampleMapCleared)
+{
+    MapFixture f;
+    Recorder r;
+    f.map().addListener (&r);
+    f.map().loadFromValueTree (f.set.sampleMap.createCopy());
+    test::runMessageLoopFor (100);
+    EXPECT_GE (r.mapChanged, 1);
+    EXPECT_EQ (r.mapCleared, 0);
+
+    r.reset();
+    f.map().clear (juce::sendNotificationAsync);
+    test::runMessageLoopFor (100);
+    EXPECT_EQ (r.mapChanged, 1);
+    EXPECT_EQ (r.mapCleared, 1);
+    EXPECT_EQ (f.sampler->getNumSamplerSounds(), 0);
+    f.map().removeListener (&r);
 }
 
 TEST (SampleMap, EditsOfTheTreeReachTheRightSoundsAndListenersInBursts)

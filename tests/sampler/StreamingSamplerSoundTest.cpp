@@ -68,11 +68,10 @@ public:
 };
 
 /** What a crossfade sample should be: the end of the loop fading out into the part before its
-    start. Allowed off by a step or two (the ramps round). */
+    start, the fade-in reaching 1 on the last sample. */
 double crossfadeModel (const SoundSource& src, int c, int loopStart, int loopEnd, int fade, int i)
 {
-    // 16-bit ramps reach their end gain on the last sample, float ramps one step after it.
-    const double in = src.kind == Kind::monolith ? (fade > 1 ? (double) i / (fade - 1) : 1.0) : (double) i / fade;
+    const double in = fade > 1 ? (double) i / (fade - 1) : 1.0;
     return src.value (c, loopStart - fade + i) * in + src.value (c, loopEnd - fade + i) * (1.0 - in);
 }
 
@@ -148,30 +147,34 @@ TEST_P (StreamingSamplerSoundTest, ShortLoopsAreCachedWholeLongerOnesStream)
         const bool small = loopLength < StreamingSamplerSound::smallLoopLimit;
         EXPECT_EQ (sound->isUsingSmallLoopBuffer(), small);
 
+        const int fade = 600, fadeStart = loopLength - fade;
+        const auto& xf = sound->getCrossfadeBuffer();
+        ASSERT_EQ (xf.getNumSamples(), fade);
+
+        // The cycle as it plays: the file's loop ending in the crossfade.
+        auto cycleFrame = [&] (int c, int i) { return i < fadeStart ? source->value (c, loopStart + i) : frameValue (xf, c, i - fadeStart); };
+
         if (small)
         {
-            // The cache holds the loop as the file has it: no crossfade.
             const auto& cache = sound->getSmallLoopBuffer();
             ASSERT_EQ (cache.getNumSamples(), loopLength);
             for (int i = 0; i < loopLength; ++i)
-                ASSERT_EQ (frameValue (cache, 1, i), source->value (1, loopStart + i)) << i;
+                ASSERT_EQ (frameValue (cache, 1, i), cycleFrame (1, i)) << i;
         }
         else
         {
             EXPECT_EQ (sound->getSmallLoopBuffer().getNumSamples(), 0);
         }
 
-        // With the cache, a read across loop ends gives the file's loop again and again.
-        if (small)
-        {
-            sound->increaseVoiceCount();
-            auto dest = source->makeBuffer (3 * loopLength);
-            const int readIndex = loopStart + 100;
-            sound->fillSampleBuffer (dest, dest.getNumSamples(), readIndex);
-            for (int i = 0; i < dest.getNumSamples(); ++i)
-                ASSERT_EQ (frameValue (dest, 0, i), loopedFrame (*source, 0, loopStart, loopStart + loopLength, readIndex + i)) << i;
-            sound->decreaseVoiceCount();
-        }
+        // A read across loop ends, with the cache or streamed, gives the crossfaded cycle again
+        // and again.
+        sound->increaseVoiceCount();
+        auto dest = source->makeBuffer (3 * loopLength);
+        const int readIndex = loopStart + 100;
+        sound->fillSampleBuffer (dest, dest.getNumSamples(), readIndex);
+        for (int i = 0; i < dest.getNumSamples(); ++i)
+            ASSERT_EQ (frameValue (dest, 0, i), cycleFrame (0, (readIndex + i - loopStart) % loopLength)) << i;
+        sound->decreaseVoiceCount();
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -259,7 +260,7 @@ TEST (StreamingSamplerVoice, FractionalRatioInterpolatesAcrossBufferJoins)
 
         Player player (&pool, src.floatBuffers(), sound->getSampleRate());
         player.start (sound.get(), 1.37);
-        const auto delta = (float) player.voice.getUptimeDelta();
+        const double delta = player.voice.getUptimeDelta();
         const double tolerance = kind == Kind::quietMonolith ? 1e-6 : 2e-7;
 
         double uptime = 0.0;
@@ -269,13 +270,13 @@ TEST (StreamingSamplerVoice, FractionalRatioInterpolatesAcrossBufferJoins)
         {
             letLoaderCatchUp (player);
             const auto base = (int) uptime;
-            float p = (float) std::fmod (uptime, 1.0);
+            double p = std::fmod (uptime, 1.0);
             player.render();
 
             for (int i = 0; i < player.block.getNumSamples() && base + (int) p + 1 < src.length(); ++i)
             {
                 const int idx = (int) p;
-                const float f = p - (float) idx;
+                const auto f = (float) (p - idx);
                 for (int c = 0; c < 2; ++c)
                 {
                     const float model = (1.0f - f) * src.value (c, base + idx) + f * src.value (c, base + idx + 1);
@@ -332,11 +333,11 @@ TEST (StreamingSamplerVoice, PerSamplePitchFollowsTheValuesAndStopsAtTheEndOfThe
         ASSERT_TRUE (player.voice.isVoiceActive());
 
         const int base = (int) uptime;
-        float p = (float) std::fmod (uptime, 1.0);
+        double p = std::fmod (uptime, 1.0);
         for (int i = 0; i < n; ++i)
         {
             const int idx = (int) p;
-            const float f = p - (float) idx;
+            const auto f = (float) (p - idx);
             const float model = (1.0f - f) * src.value (0, base + idx) + f * src.value (0, base + idx + 1);
             worst = juce::jmax (worst, (double) std::abs (player.block.getSample (0, startSample + i) - model));
             p += pitch[(size_t) (startSample + i)];
@@ -428,6 +429,178 @@ TEST (StreamingSamplerVoice, NormalisedBlocksAtHighRatiosConvertWindowByWindow)
     EXPECT_LT (worst, 1e-6);
 }
 
+//==============================================================================
+/** What a looping sound plays at frame i from its start at ratio 1: the file up to the loop end,
+    then the loop again and again, each cycle (the first one too) ending in the crossfade from
+    its end into what lies before its start. Double precision, from the file's own values; fade
+    is the crossfade that plays (the one set, at most the loop's length). */
+struct CrossfadedLoopModel
+{
+    const Source& src;
+    int loopStart, loopEnd, fade;
+
+    double operator() (int c, int i) const
+    {
+        const int length = loopEnd - loopStart;
+        const int p = i < loopEnd ? i : loopStart + (i - loopStart) % length;
+        const int inFade = p - (loopEnd - fade);
+
+        if (fade <= 0 || inFade < 0)
+            return src.value (c, p);
+
+        const double in = fade > 1 ? (double) inFade / (fade - 1) : 1.0;
+        return (double) src.value (c, loopStart - fade + inFade) * in + (double) src.value (c, p) * (1.0 - in);
+    }
+};
+
+// Every read that wraps at the loop end plays the crossfade, whatever the loop's length and the
+// preload: from unrolled cycles in the preload, from the small-loop cache and from streamed reads,
+// at any block size. The loop is set before the preload size, as a sampler sound restores it.
+TEST (StreamingSamplerVoice, LoopsPlayCrossfadedCyclesAtEveryLengthPreloadAndBlockSize)
+{
+    constexpr double lsb = 1.0 / 32767.0;
+    constexpr int loopStart = 6000;
+
+    for (auto kind : { Kind::monolith, Kind::wav })
+    {
+        SCOPED_TRACE (kind == Kind::wav ? "wav" : "monolith");
+        Source src (kind, 2);
+        ASSERT_TRUE (src.ok) << "no SoundFont recordings (scripts/setup installs fluid-soundfont-gm)";
+        ASSERT_GE (src.length(), loopStart + 20000 + 500);
+
+        SampleThreadPool pool;
+        int unrolled = 0, cached = 0, streamed = 0;
+
+        for (int loopLength : { 100, 1000, 6000, 9000, 20000 })
+            for (int fade : { 0, 50, 500 })
+                for (int preload : { 2048, 8192, 16384, -1 })
+                    for (int blockSize : { 1, 64, 512 })
+                    {
+                        const auto name = "loop " + juce::String (loopLength) + ", crossfade " + juce::String (fade) + ", preload "
+                                          + juce::String (preload) + ", block " + juce::String (blockSize);
+                        auto sound = src.makeSound();
+                        sound->setLoopStart (loopStart);
+                        sound->setLoopEnd (loopStart + loopLength);
+                        sound->setLoopCrossfade (fade);
+                        sound->setLoopEnabled (true);
+                        sound->setPreloadSize (preload);
+
+                        const int loopEnd = loopStart + loopLength;
+                        const bool inPreload = loopEnd <= sound->getPreloadBuffer().getNumSamples();
+                        ASSERT_EQ (sound->isUsingSmallLoopBuffer(), ! inPreload && loopLength < StreamingSamplerSound::smallLoopLimit) << name;
+                        (inPreload ? unrolled : sound->isUsingSmallLoopBuffer() ? cached : streamed) += 1;
+
+                        const CrossfadedLoopModel model { src, loopStart, loopEnd, juce::jmin (fade, loopLength) };
+                        Player player (&pool, src.floatBuffers(), sound->getSampleRate(), blockSize);
+                        player.start (sound.get(), 1.0, true);
+
+                        const int total = loopEnd + 2 * loopLength + 10000;
+                        double worst = 0.0;
+                        int worstFrame = -1;
+
+                        for (int done = 0; done < total; done += blockSize)
+                        {
+                            ASSERT_TRUE (player.render()) << name;
+
+                            for (int c = 0; c < 2; ++c)
+                                for (int i = 0; i < blockSize; ++i)
+                                {
+                                    const double e = std::abs ((double) player.block.getSample (c, i) - model (c, done + i));
+                                    if (e > worst)
+                                    {
+                                        worst = e;
+                                        worstFrame = done + i;
+                                    }
+                                }
+                        }
+
+                        EXPECT_LE (worst, 2.0 * lsb) << name << ": " << worst / lsb << " LSB at frame " << worstFrame;
+                        EXPECT_EQ (player.voice.getLoader().getNumLateRequests(), 0) << name;
+                    }
+
+        // The table reaches all three ways a cycle is read.
+        EXPECT_GT (unrolled, 0);
+        EXPECT_GT (cached, 0);
+        EXPECT_GT (streamed, 0);
+    }
+}
+
+// The position within a block is carried in double precision, so a pitch-shifted note is the
+// same audio at every block size, read inline (offline) or from the loading thread stepped
+// block by block, and equals an exact linear interpolation of the source.
+TEST (StreamingSamplerVoice, PitchShiftedOutputDoesNotDependOnTheBlockSize)
+{
+    for (auto kind : { Kind::monolith, Kind::wav, Kind::quietMonolith })
+    {
+        SCOPED_TRACE ((int) kind);
+        Source src (kind, 2);
+        ASSERT_TRUE (src.ok) << "no SoundFont recordings (scripts/setup installs fluid-soundfont-gm)";
+
+        double peak = 0.0;
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < src.length(); ++i)
+                peak = juce::jmax (peak, (double) std::abs (src.value (c, i)));
+        ASSERT_GT (peak, 0.0);
+
+        SampleThreadPool pool;
+
+        for (int semitones : { -7, 5, 12 })
+        {
+            const double ratio = std::pow (2.0, semitones / 12.0);
+            const int frames = (int) ((src.length() - 4) / ratio) - 4; // wholly inside the sample
+            std::vector<float> first[2];
+
+            for (bool paced : { false, true })
+                for (int blockSize : { 1, 7, 64, 512, 4096 })
+                {
+                    const auto name = juce::String (semitones) + " semitones, block " + juce::String (blockSize)
+                                      + (paced ? ", paced" : ", offline");
+                    auto sound = src.makeSound();
+                    sound->setPreloadSize (5000);
+                    Player player (&pool, src.floatBuffers(), sound->getSampleRate(), blockSize);
+                    player.start (sound.get(), ratio, ! paced);
+                    ASSERT_EQ (player.voice.getUptimeDelta(), ratio) << name;
+
+                    std::vector<float> out[2];
+                    while ((int) out[0].size() < frames)
+                    {
+                        if (paced)
+                            letLoaderCatchUp (player);
+                        player.render();
+                        for (int c = 0; c < 2; ++c)
+                            out[c].insert (out[c].end(), player.block.getReadPointer (c), player.block.getReadPointer (c) + blockSize);
+                    }
+
+                    double fromModel = 0.0, fromFirst = 0.0;
+                    for (int c = 0; c < 2; ++c)
+                    {
+                        if (first[c].empty())
+                            first[c] = out[c];
+
+                        for (int i = 0; i < frames; ++i)
+                        {
+                            const double p = i * ratio;
+                            const int idx = (int) p;
+                            const double f = p - idx;
+                            const double exact = (1.0 - f) * src.value (c, idx) + f * src.value (c, idx + 1);
+                            fromModel = juce::jmax (fromModel, std::abs (out[c][(size_t) i] - exact));
+                            fromFirst = juce::jmax (fromFirst, (double) std::abs (out[c][(size_t) i] - first[c][(size_t) i]));
+                        }
+                    }
+
+                    EXPECT_LT (fromFirst / peak, 1e-6) << name << " against block 1 offline";
+                    // The quiet fixture's reference is the reader's floats, which round apart from
+                    // the normalised 16-bit values by more than this at its low peak.
+                    if (kind != Kind::quietMonolith)
+                    {
+                        EXPECT_LT (fromModel / peak, 1e-6) << name << " against the exact interpolation";
+                    }
+                    EXPECT_EQ (player.voice.getLoader().getNumLateRequests(), 0) << name;
+                    EXPECT_EQ (player.voice.getLoader().getNumSilencedBlockParts(), 0) << name;
+                }
+        }
+    }
+}
 //==============================================================================
 TEST (SampleLoader, BufferSizesFollowTheBlockSize)
 {
