@@ -177,15 +177,16 @@ TEST (SamplerBundle, NotesAtTheirRootKeysPlayTheRecordingsBitExactlyOfflineAndIn
             else
             {
                 // In real time the plug-in's loading thread fills the buffers, and on a loaded
-                // machine it may be late: then the late part plays silent and the voice stops.
-                // It never plays a wrong sample: the preload (2048 frames) exactly, then each
+                // machine it may be late: then the late block plays silent and the voice stops.
+                // It never plays a wrong sample: the blocks inside the preload (2048 frames; the
+                // block that reaches its end needs the first streamed frame) exactly, then each
                 // frame the recording's or silence. That every hand-over keeps up is checked in
                 // sampler_tests with a loading thread the test steps.
                 for (int ch = 0; ch < 2; ++ch)
                 {
                     EXPECT_EQ (firstWrongFrame (out, ch, r), -1) << "channel " << ch;
 
-                    for (int i = 0; i < 2048; ++i)
+                    for (int i = 0; i < 2048 - blockSize; ++i)
                         ASSERT_EQ (out.getSample (ch, i), (float) r.value (0, i) * (1.0f / 32767.0f)) << "channel " << ch << ", frame " << i;
                 }
 

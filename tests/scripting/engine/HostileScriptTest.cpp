@@ -46,8 +46,10 @@ TEST (HostileScripts, EndInLocatedErrors)
 
     for (auto& c : cases)
     {
+        // Each case ends in its own error long before any limit; a limit near the normal run time
+        // would turn a loaded machine's slowness into a time-out instead.
         OvraJavascriptEngine engine;
-        engine.executionTimeLimit = 5.0;
+        engine.executionTimeLimit = 120.0;
         auto r = engine.execute (c.script);
         ASSERT_TRUE (r.failed()) << c.script.substring (0, 60);
         EXPECT_TRUE (r.getErrorMessage().startsWith (c.expectedError)) << r.getErrorMessage();

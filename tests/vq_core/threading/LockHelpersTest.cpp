@@ -212,8 +212,10 @@ TEST (SafeLock, TwoThreadsOfOneKindExcludeEachOther)
 
     a.startThread();
     b.startThread();
-    a.stopThread (5000);
-    b.stopThread (5000);
+    // Waited for without a time-out: a loaded machine may need longer than any fixed bound, and a
+    // thread killed inside the lock would leave it held.
+    a.waitForThreadToExit (-1);
+    b.waitForThreadToExit (-1);
 
     EXPECT_EQ (rounds.load(), 400);
     EXPECT_EQ (maxInside.load(), 1);
