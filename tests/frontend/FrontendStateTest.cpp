@@ -410,13 +410,13 @@ TEST (FrontendState, AControlValueThatHoldsItselfIsSavedWithoutItAndThePluginPla
     AudioThread audio (p);
     audio.block();
 
-    // The product's panel "Space" gets an object that holds itself: saving the state must not
-    // follow it for ever (it overflowed the stack).
+    // The product's panel "Space", saved with the state, gets an object that holds itself: saving
+    // the state must not follow it for ever (it overflowed the stack).
     auto* interface = p.getFrontInterfaceProcessor();
     ASSERT_NE (interface, nullptr);
     {
         const LockHelpers::SafeLock sl (&p, LockHelpers::ScriptLock);
-        ASSERT_TRUE (interface->getScriptEngine()->execute ("var c = {}; c.self = c; Space.setValue(c);", false).wasOk());
+        ASSERT_TRUE (interface->getScriptEngine()->execute ("var c = {}; c.self = c; Space.set(\"saveInPreset\", true); Space.setValue(c);", false).wasOk());
     }
 
     const auto saved = stateOf (p);
@@ -427,6 +427,8 @@ TEST (FrontendState, AControlValueThatHoldsItselfIsSavedWithoutItAndThePluginPla
 
     // The state comes back, a note sounds, and it saves again.
     setState (p, saved);
+    for (int i = 0; i < 4; ++i)
+        audio.block();
     EXPECT_GT (peakOfANote (audio), 0.0f);
     EXPECT_TRUE (stateOf (p).getChildWithName ("InterfaceData").isValid());
 

@@ -293,14 +293,21 @@ TEST (PluginBundle, AStateWithAControlValueOf300000BracketsLeavesTheInterfaceAsI
     auto host = loadBundle();
     ASSERT_NE (host, nullptr);
 
-    // The product's interface state, with the knob "Tone" at 7.
+    // The product's interface state, with the knob "Tone" at 6.
     auto state = treeOf (host->getPluginState());
     auto interface = state.getChildWithName ("InterfaceData").getChild (0);
     ASSERT_TRUE (interface.getChildWithProperty ("id", "Tone").isValid()) << state.toXmlString();
-    interface.getChildWithProperty ("id", "Tone").setProperty ("value", 7.0, nullptr);
+    interface.getChildWithProperty ("id", "Tone").setProperty ("value", 6.0, nullptr);
     host->setPluginState (chunkOf (state));
     const auto before = host->getPluginState();
-    EXPECT_EQ ((double) treeOf (before).getChildWithName ("InterfaceData").getChild (0).getChildWithProperty ("id", "Tone")["value"], 7.0);
+    EXPECT_EQ ((double) treeOf (before).getChildWithName ("InterfaceData").getChild (0).getChildWithProperty ("id", "Tone")["value"], 6.0);
+
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 69, (juce::uint8) 100), 0);
+    midi.addEvent (juce::MidiMessage::noteOff (1, 69), 6000);
+    host->settle (0.2);
+    const auto rmsBefore = host->render (midi, 8192, { 512 }).getRMSLevel (0, 2048, 2048);
+    EXPECT_GT (rmsBefore, 0.01f);
 
     // Tone at 3 and another control's value 300,000 "[" deep (400 KB of state): the interface
     // keeps its values (JUCE's parser would recurse 300,000 frames deep and end the host).
@@ -313,10 +320,9 @@ TEST (PluginBundle, AStateWithAControlValueOf300000BracketsLeavesTheInterfaceAsI
     host->setPluginState (chunkOf (hostile));
     EXPECT_EQ (host->getPluginState(), before);
 
-    // It plays and saves again.
-    juce::MidiBuffer midi;
-    midi.addEvent (juce::MidiMessage::noteOn (1, 69, (juce::uint8) 100), 0);
-    EXPECT_GT (host->render (midi, 8192, { 512 }).getRMSLevel (0, 2048, 4096), 0.01f);
+    // It plays as before and saves again.
+    host->settle (0.2);
+    EXPECT_GT (host->render (midi, 8192, { 512 }).getRMSLevel (0, 2048, 2048), rmsBefore * 0.5f);
     EXPECT_EQ (host->getPluginState(), before);
     EXPECT_FALSE (host->getState().isEmpty());
 }

@@ -37,7 +37,7 @@ LoopbackHttpServer::Answer answerFor (const LoopbackHttpServer::Request& r)
         a.body = "content of " + path;
     }
     else if (path == "/big")
-        a.body = "[\"" + juce::String::repeatedString ("x", 5000) + "\"]";
+        a.body = "[\"" + juce::String::repeatedString ("x", 300000) + "\"]";
     else if (path == "/trickle")
     {
         // About 60 s for the whole answer, a byte at a time.
@@ -196,7 +196,7 @@ TEST (ServerObject, AnswersStopAtTheSizeLimitAndTheReadTimeOutAndHeadersCannotAd
     auto& server = globalServerOf (t);
     EXPECT_EQ (server.getMaximumAnswerBytes(), (juce::int64) 64 * 1024 * 1024);
     EXPECT_EQ (server.getReadTimeout(), 30000);
-    server.setMaximumAnswerBytes (1000);
+    server.setMaximumAnswerBytes (200000);
     server.setReadTimeout (500);
 
     juce::StreamingSocket closed;
@@ -222,7 +222,7 @@ TEST (ServerObject, AnswersStopAtTheSizeLimitAndTheReadTimeOutAndHeadersCannotAd
     ASSERT_TRUE (pumpUntil ([&] { return t.eval ("log.length") == juce::var (5); }, 20000)) << t.eval ("log.join(\"|\")").toString();
 
     const auto log = juce::StringArray::fromTokens (t.eval ("log.join(\"|\")").toString(), "|", "");
-    EXPECT_EQ (log[0], "big:413:The answer is larger than 1000 bytes");
+    EXPECT_EQ (log[0], "big:413:The answer is larger than 200000 bytes");
     EXPECT_EQ (log[1], "trickle:408:The answer did not arrive within 500 ms");
     EXPECT_EQ (log[2], "deep:500:JSON nested more than 256 levels deep is refused");
     EXPECT_EQ (log[3].removeCharacters ("\r\n\t "), "empty:200:{}");
