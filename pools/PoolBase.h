@@ -258,5 +258,9 @@ private:
 
 /** A pool data stream of sample maps (reference text and tree, in this order), each item with the
     sample-map additional data: what the product packer and tests build sample-map pools from. */
+/** A pool data stream whose items hold the given bytes as they are (reference text and chunk, in
+    this order), without additional data: what the tools and tests build pools of raw files from. */
+juce::MemoryBlock createPoolData (const std::vector<std::pair<juce::String, juce::MemoryBlock>>& chunks);
+
 juce::MemoryBlock createSampleMapPoolData (const std::vector<std::pair<juce::String, juce::ValueTree>>& maps);
 } // namespace ovra

@@ -562,6 +562,23 @@ juce::Array<PoolReference> PoolBase::DataProvider::getEmbeddedReferences() const
 
     return refs;
 }
+juce::MemoryBlock createPoolData (const std::vector<std::pair<juce::String, juce::MemoryBlock>>& chunks)
+{
+    juce::ValueTree index (poolDataType);
+    juce::MemoryOutputStream payload (256);
+
+    for (const auto& [reference, bytes] : chunks)
+    {
+        juce::MemoryOutputStream chunk (256);
+        chunk.write (bytes.getData(), bytes.getSize());
+        appendPoolItem (index, payload, reference, {}, chunk);
+    }
+
+    juce::MemoryOutputStream out;
+    writeIndexAndPayload (out, index, payload);
+    return out.getMemoryBlock();
+}
+
 juce::MemoryBlock createSampleMapPoolData (const std::vector<std::pair<juce::String, juce::ValueTree>>& maps)
 {
     juce::ValueTree index (poolDataType);

@@ -6,7 +6,6 @@
 // times that at 1,000 (as a scan per lookup would make it), the program fails.
 
 #include "bench/support/PeerComparison.h"
-#include "codec/zstd/ZCompressor.h"
 #include "pools/SharedPool.h"
 #include "vq_core/main/MainController.h"
 #include "vq_core/synth/ModulatorSynthChain.h"
@@ -29,27 +28,15 @@ juce::String referenceOf (int i) { return "{PROJECT_FOLDER}Scripts/s" + juce::St
 /** A pool data stream of n small texts. */
 juce::MemoryBlock poolData (int n)
 {
-    juce::ValueTree index ("PoolData");
-    juce::MemoryOutputStream payload;
+    std::vector<std::pair<juce::String, juce::MemoryBlock>> items;
 
     for (int i = 0; i < n; ++i)
     {
-        juce::ValueTree item ("Item");
-        item.setProperty ("ID", referenceOf (i), nullptr);
-        item.setProperty ("HashCode", referenceOf (i).hashCode64(), nullptr);
-        item.setProperty ("ChunkStart", (juce::int64) payload.getDataSize(), nullptr);
-        payload.writeString ("var x = " + juce::String (i) + ";");
-        item.setProperty ("ChunkEnd", (juce::int64) payload.getDataSize(), nullptr);
-        index.appendChild (item, nullptr);
+        const auto text = "var x = " + juce::String (i) + ";";
+        items.emplace_back (referenceOf (i), juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8() + 1));
     }
 
-    juce::MemoryBlock frame;
-    zstd::ZCompressor<zstd::NoDictionaryProvider<void>>().compress (index, frame);
-    juce::MemoryOutputStream out;
-    out.writeInt64 ((juce::int64) frame.getSize());
-    out << frame;
-    out << payload.getMemoryBlock();
-    return out.getMemoryBlock();
+    return ovra::createPoolData (items);
 }
 
 void PoolLookups (benchmark::State& state)

@@ -3,6 +3,7 @@
 // the buffer under the file lock while the file changes.
 #include <gtest/gtest.h>
 
+#include "expansions/ExpansionHandler.h"
 #include "pools/AudioSampleProcessor.h"
 #include "tests/pools/PoolTestHelpers.h"
 
@@ -213,5 +214,32 @@ TEST_F (ProcessorFixture, BindingWhileTheAudioThreadReadsIsClean)
     running.store (false);
     audio.join();
     EXPECT_GT (renders.load(), 0);
+}
+
+TEST_F (ProcessorFixture, AnExpansionWildcardLoadsFromThatExpansionsOwnPool)
+{
+    auto& expansions = mc.getExpansionHandler();
+    expansions.setCreateFunction ([this] (const juce::File& f) { return std::make_unique<Expansion> (&mc, f); });
+    const auto folder = expansions.getExpansionFolder().getChildFile ("Drums");
+    ASSERT_TRUE (folder.createDirectory());
+    ASSERT_TRUE (folder.getChildFile ("expansion_info.xml").replaceWithText (""));
+    test::writeWave (folder.getChildFile ("AudioFiles/kick.wav"), 1, 3000);
+    expansions.createNewExpansions();
+    auto* drums = expansions.getExpansionFromName ("Drums");
+    ASSERT_NE (drums, nullptr);
+    auto& own = drums->getPoolCollection()->getAudioSampleBufferPool();
+
+    player.setLoadedFile ("{EXP::Drums}kick.wav");
+    EXPECT_EQ (player.getTotalLength(), 3000);
+    EXPECT_EQ (player.getCurrentPool(), &own);
+    EXPECT_EQ (own.getNumLoadedFiles(), 1);
+    EXPECT_EQ (pool().getNumLoadedFiles(), 0) << "the project's pool stays empty";
+
+    // Back to a file of the project: the processor moves to the project's pool.
+    audioFile ("a.wav", 100);
+    player.setLoadedFile ("{AUDIO_FILES}a.wav");
+    EXPECT_EQ (player.getCurrentPool(), &pool());
+    EXPECT_EQ (player.getTotalLength(), 100);
+    player.setLoadedFile ({});
 }
 } // namespace audioSampleProcessorTest

@@ -6,7 +6,6 @@
 // the pools, the pool data, the archiver and the installer; the fuzz corpora hold the same bytes
 // (DamagedFiles.WriteFuzzCorpus writes them).
 
-#include "codec/zstd/ZCompressor.h"
 #include "pools/PoolBase.h"
 #include "tools/samplefixtures/ArchiveFixture.h"
 
@@ -98,31 +97,10 @@ inline juce::MemoryBlock flipThreeBytes (juce::MemoryBlock b)
     return b;
 }
 
-/** A pool data stream of the given items (reference text and chunk), written by hand as the
-    format says, so that its chunks can be anything. */
+/** A pool data stream of the given items (reference text and chunk), the chunks as they are. */
 inline juce::MemoryBlock poolData (const std::vector<std::pair<juce::String, juce::MemoryBlock>>& items)
 {
-    juce::ValueTree index ("PoolData");
-    juce::MemoryOutputStream payload;
-
-    for (const auto& [reference, chunk] : items)
-    {
-        juce::ValueTree item ("Item");
-        item.setProperty ("ID", reference, nullptr);
-        item.setProperty ("HashCode", reference.hashCode64(), nullptr);
-        item.setProperty ("ChunkStart", (juce::int64) payload.getDataSize(), nullptr);
-        payload.write (chunk.getData(), chunk.getSize());
-        item.setProperty ("ChunkEnd", (juce::int64) payload.getDataSize(), nullptr);
-        index.appendChild (item, nullptr);
-    }
-
-    juce::MemoryBlock frame;
-    zstd::ZCompressor<zstd::NoDictionaryProvider<void>>().compress (index, frame);
-    juce::MemoryOutputStream out;
-    out.writeInt64 ((juce::int64) frame.getSize());
-    out << frame;
-    out << payload.getMemoryBlock();
-    return out.getMemoryBlock();
+    return createPoolData (items);
 }
 
 /** The pool data an audio pool writes for one item of 300 frames (24-bit FLAC), whose FLAC header

@@ -2,6 +2,7 @@
 // that states more or fewer frames than the stream holds and samples that differ from the MD5
 // signature are refused with the reason; a good stream passes with its real length.
 #include "codec/zorv/FlacStreamCheck.h"
+#include "tests/support/DamagedFixtures.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -11,40 +12,17 @@
 
 namespace FlacStreamCheckTest
 {
-/** 16-bit mono FLAC of a sine, written by JUCE's encoder (with its MD5 signature). */
-juce::MemoryBlock encodeSine (int numFrames)
-{
-    juce::AudioBuffer<float> audio (1, numFrames);
+using ovra::test::damaged::flacSine;
 
-    for (int i = 0; i < numFrames; ++i)
-        audio.setSample (0, i, 0.5f * std::sin ((float) i * 0.05f));
-
-    juce::MemoryBlock bytes;
-    {
-        juce::FlacAudioFormat flac;
-        std::unique_ptr<juce::AudioFormatWriter> writer (
-            flac.createWriterFor (new juce::MemoryOutputStream (bytes, false), 44100.0, 1, 16, {}, 5));
-        EXPECT_NE (writer, nullptr);
-        writer->writeFromAudioSampleBuffer (audio, 0, numFrames);
-    }
-    return bytes;
-}
-
-/** The 36-bit frame count of the STREAMINFO block, which follows "fLaC" and a 4-byte block header. */
 void setStatedFrames (juce::MemoryBlock& flac, juce::uint64 frames)
 {
-    auto* b = static_cast<juce::uint8*> (flac.getData()) + 8 + 13;
-    b[0] = (juce::uint8) ((b[0] & 0xf0) | ((frames >> 32) & 0x0f));
-    b[1] = (juce::uint8) (frames >> 24);
-    b[2] = (juce::uint8) (frames >> 16);
-    b[3] = (juce::uint8) (frames >> 8);
-    b[4] = (juce::uint8) frames;
+    ovra::test::damaged::setFlacFrameCount (flac, 0, frames);
 }
 
 TEST (FlacStreamCheck, RefusesDamagedStreamsWithTheirReason)
 {
     const int frames = 20000;
-    const auto good = encodeSine (frames);
+    const auto good = flacSine (frames);
     ASSERT_GT (good.getSize(), 200u);
 
     struct Case
