@@ -10,6 +10,8 @@
 #include "vq_core/main/MainController.h"
 #include "vq_core/notification/text/BoundedTreeReader.h"
 
+#include <map>
+
 namespace ovra
 {
 namespace UserPresetFileKeys
@@ -32,16 +34,81 @@ bool isLoadedExpansion (MainController& mc, const juce::String& name)
 
 bool requiredExpansionsAreLoaded (MainController& mc, const juce::File& file)
 {
-    auto result = juce::Result::ok();
-    const auto preset = UserPresetFiles::readPresetFile (file, result);
-    const auto required = juce::StringArray::fromTokens (preset[requiredExpansionsId].toString(), ";", "");
-
-    for (const auto& name : required)
-        if (name.isNotEmpty() && ! isLoadedExpansion (mc, name))
+    for (const auto& name : UserPresetFiles::readPresetMetadata (file).requiredExpansions)
+        if (! isLoadedExpansion (mc, name))
             return false;
 
     return true;
 }
+
+/** The metadata of every preset file read so far, by full path, with the modification time and
+    size it was read at. */
+class MetadataCache
+{
+public:
+    static MetadataCache& get()
+    {
+        static MetadataCache cache;
+        return cache;
+    }
+
+    UserPresetFiles::PresetMetadata read (const juce::File& file)
+    {
+        const auto path = file.getFullPathName();
+        const auto modified = file.getLastModificationTime().toMilliseconds();
+        const auto size = file.getSize();
+
+        {
+            const juce::ScopedLock sl (lock);
+
+            if (auto it = entries.find (path); it != entries.end() && it->second.modified == modified && it->second.size == size)
+                return it->second.metadata;
+        }
+
+        // Read outside the lock: a large file must not hold up other readers.
+        Entry entry { modified, size, readFromFile (file) };
+
+        const juce::ScopedLock sl (lock);
+
+        // Folders of presets come and go; a cache that has grown past any real folder starts again.
+        if (entries.size() >= maxEntries)
+            entries.clear();
+
+        return entries.insert_or_assign (path, std::move (entry)).first->second.metadata;
+    }
+
+private:
+    struct Entry
+    {
+        juce::int64 modified = 0, size = 0;
+        UserPresetFiles::PresetMetadata metadata;
+    };
+
+    static constexpr size_t maxEntries = 100000;
+
+    static juce::StringArray items (const juce::var& text)
+    {
+        auto list = juce::StringArray::fromTokens (text.toString(), ";", "");
+        list.removeEmptyStrings();
+        return list;
+    }
+
+    static UserPresetFiles::PresetMetadata readFromFile (const juce::File& file)
+    {
+        UserPresetFiles::PresetMetadata m;
+        auto result = juce::Result::ok();
+        const auto preset = UserPresetFiles::readPresetFile (file, result);
+
+        m.readable = preset.isValid();
+        m.error = result.getErrorMessage();
+        m.requiredExpansions = items (preset[requiredExpansionsId]);
+        m.tags = items (preset["Tags"]);
+        return m;
+    }
+
+    juce::CriticalSection lock;
+    std::map<juce::String, Entry> entries;
+};
 } // namespace UserPresetFileKeys
 
 namespace UserPresetFiles
@@ -116,6 +183,11 @@ juce::ValueTree readPresetFile (const juce::File& file, juce::Result& result)
 
     result = juce::Result::ok();
     return juce::ValueTree::fromXml (*xml);
+}
+
+PresetMetadata readPresetMetadata (const juce::File& file)
+{
+    return UserPresetFileKeys::MetadataCache::get().read (file);
 }
 
 juce::ValueTree createPresetFileEntry (const juce::File& file)
