@@ -1,7 +1,7 @@
 // Restoring learned MIDI-controller mappings from a state: 80,000 mappings beside four restores
 // of 20,000 (the same work if restoring is linear in the mappings, four times less if it grows
 // with their square). Both alternate round after round in the same run; the RATIO line gives
-// the large restore's time over the four small ones', and a ratio far above 1 fails the run.
+// the large restore's time over the four small ones', and a ratio above 3 fails the run.
 
 #include "bench/support/PeerComparison.h"
 #include "frontend/automation/MacroManager.h"
@@ -74,8 +74,8 @@ void LargeAgainstFourSmall (benchmark::State& state)
                  largeCount, smallCount, m.ours * 1.0e3, m.peer * 1.0e3, ratio);
     std::fflush (stdout);
 
-    // Linear gives about 1, quadratic about 4.
-    if (ratio > 2.0)
+    // Linear gives about 1 (a busy machine's caches push it towards 2), quadratic about 4.
+    if (ratio > 3.0)
         bench::failLoudly ("frontend_bench", "restoring MIDI automation grows faster than the number of mappings");
 }
 

@@ -12,6 +12,10 @@
 
 #include <map>
 
+#if JUCE_LINUX || JUCE_BSD
+ #include <sys/stat.h>
+#endif
+
 namespace ovra
 {
 namespace UserPresetFileKeys
@@ -55,8 +59,8 @@ public:
     UserPresetFiles::PresetMetadata read (const juce::File& file)
     {
         const auto path = file.getFullPathName();
-        const auto modified = file.getLastModificationTime().toMilliseconds();
-        const auto size = file.getSize();
+        juce::int64 modified = 0, size = 0;
+        fileStamp (file, modified, size);
 
         {
             const juce::ScopedLock sl (lock);
@@ -85,6 +89,24 @@ private:
     };
 
     static constexpr size_t maxEntries = 100000;
+
+    /** The modification time (ns where the system has them) and the size, from one look at the
+        file: a folder of a thousand presets is listed at every step. */
+    static void fileStamp (const juce::File& file, juce::int64& modified, juce::int64& size)
+    {
+       #if JUCE_LINUX || JUCE_BSD
+        struct stat info {};
+
+        if (::stat (file.getFullPathName().toRawUTF8(), &info) == 0)
+        {
+            modified = (juce::int64) info.st_mtim.tv_sec * 1000000000 + (juce::int64) info.st_mtim.tv_nsec;
+            size = (juce::int64) info.st_size;
+        }
+       #else
+        modified = file.getLastModificationTime().toMilliseconds();
+        size = file.getSize();
+       #endif
+    }
 
     static juce::StringArray items (const juce::var& text)
     {

@@ -16,6 +16,11 @@
 #include "vq_core/threading/KillStateHandler.h"
 #include "vq_core/threading/LockFreeDispatcher.h"
 
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace ovra
 {
 namespace UserPresetHandlerKeys
@@ -36,18 +41,25 @@ namespace UserPresetHandlerHelpers
 /** The usable presets of a folder, sorted by path. */
 juce::Array<juce::File> listPresets (MainController& mc, const juce::File& folder, bool recursive)
 {
-    auto files = UserPresetFiles::cleanFileList (folder.findChildFiles (juce::File::findFiles, recursive, UserPresetFiles::wildcard), &mc);
+    const auto files = UserPresetFiles::cleanFileList (folder.findChildFiles (juce::File::findFiles, recursive, UserPresetFiles::wildcard), &mc);
 
-    struct ByPath
-    {
-        static int compareElements (const juce::File& a, const juce::File& b)
-        {
-            return a.getFullPathName().compare (b.getFullPathName());
-        }
-    } byPath;
+    // By path, in code-point order, which the bytes of UTF-8 keep: compared as bytes, a folder
+    // of a thousand presets (listed at every step) sorts in a fraction of the time.
+    std::vector<std::pair<std::string, int>> keys;
+    keys.reserve ((size_t) files.size());
 
-    files.sort (byPath);
-    return files;
+    for (int i = 0; i < files.size(); ++i)
+        keys.emplace_back (files.getReference (i).getFullPathName().toStdString(), i);
+
+    std::sort (keys.begin(), keys.end());
+
+    juce::Array<juce::File> sorted;
+    sorted.ensureStorageAllocated (files.size());
+
+    for (const auto& key : keys)
+        sorted.add (files.getReference (key.second));
+
+    return sorted;
 }
 } // namespace UserPresetHandlerHelpers
 

@@ -426,13 +426,16 @@ TEST (UserPresetFiles, MetadataIsReadOnceAndAgainWhenTheFileChanges)
     tagged.setProperty ("RequiredExpansions", "One;", nullptr);
     StepFolder::write (file, tagged);
 
+    // A stamp of whole seconds, which the file system keeps exactly and can be given again.
+    const juce::Time modified (2024, 0, 1, 12, 0);
+    ASSERT_TRUE (file.setLastModificationTime (modified));
+
     auto m = UserPresetFiles::readPresetMetadata (file);
     EXPECT_TRUE (m.readable);
     EXPECT_EQ (m.tags, juce::StringArray ({ "Warm", "Pad" }));
     EXPECT_EQ (m.requiredExpansions, juce::StringArray ({ "One" }));
 
     // The same size and modification time: the kept metadata, not the file, answers.
-    const auto modified = file.getLastModificationTime();
     const auto text = file.loadFileAsString();
     ASSERT_TRUE (file.replaceWithText (text.replace ("Warm", "Cold")));
     ASSERT_TRUE (file.setLastModificationTime (modified));
