@@ -1,6 +1,7 @@
 #include "frontend/FrontendProcessor.h"
 
 #include "frontend/ScriptedInterface.h"
+#include "scripting/components/ScriptingContent.h"
 #include "scripting/processors/JavascriptMidiProcessor.h"
 #include "scripting/processors/ScriptComponentHostParameter.h"
 #include "codec/zstd/DictionaryProviders.h"
@@ -20,6 +21,7 @@
 #include "vq_core/synth/ModulatorSynthChain.h"
 #include "vq_core/threading/KillStateHandler.h"
 #include "vq_core/threading/LockFreeDispatcher.h"
+#include "vq_core/threading/LockHelpers.h"
 #include "vq_core/tree/ProcessorIterator.h"
 #include "vq_core/util/FiniteCheck.h"
 
@@ -63,6 +65,9 @@ FrontendProcessor::FrontendProcessor (const juce::ValueTree& preset, juce::Input
     : PluginParameterAudioProcessor (productName)
 {
     registerAllModules();
+
+    // Before the tree's scripts first compile: the interface declares its size as it does.
+    addScriptListener (&interfaceSizeWatcher);
 
     synthChain = std::make_unique<ModulatorSynthChain> (this, "Master Chain", numRootVoices);
     currentProgram = 0;
@@ -130,6 +135,19 @@ juce::AudioProcessorEditor* FrontendProcessor::createEditor()
     return new FrontendProcessorEditor (*this);
 }
 
+void FrontendProcessor::setInterfaceSize (int width, int height) noexcept
+{
+    interfaceWidth.store (width);
+    interfaceHeight.store (height);
+}
+
+void FrontendProcessor::InterfaceSizeWatcher::scriptWasCompiled (JavascriptProcessor* jp)
+{
+    if (auto* midi = dynamic_cast<JavascriptMidiProcessor*> (jp); midi != nullptr && midi->isFront())
+        if (auto* content = midi->getContent())
+            processor.setInterfaceSize (content->getContentWidth(), content->getContentHeight());
+}
+
 FrontendHandler& FrontendProcessor::getFrontendHandler() noexcept
 {
     return getSampleManager().getFileHandler();
@@ -141,7 +159,14 @@ void FrontendProcessor::incActiveEditors()
         return;
 
     suspendUpdater.shouldSuspend = false;
-    updateSuspendState();
+
+    // A host may create the editor on a thread of its own while it holds the message-manager
+    // lock (JUCE's VST 3 client does); the tree is walked under the iterator lock, which may not
+    // be taken there, so the message thread resumes the timers as soon as the host lets it go.
+    if (LockHelpers::holdsMessageManagerLockOffMessageThread())
+        suspendUpdater.startTimer (1);
+    else
+        updateSuspendState();
 }
 
 void FrontendProcessor::decActiveEditors()
@@ -224,6 +249,17 @@ void FrontendProcessor::restorePreset (const juce::ValueTree& preset)
     }
 
     setPresetRestoreInProgress (false);
+
+    {
+        static const juce::Identifier samplerType ("StreamingSampler");
+        bool sampler = false;
+        Processor::Iterator<Processor> it (synthChain.get());
+
+        while (auto* p = it.getNextProcessor())
+            sampler = sampler || p->getType() == samplerType;
+
+        treeHoldsSampler.store (sampler);
+    }
 
     // Scripts restored with the tree wait for this compile, which hands them their stored values.
     // Those are the product's own, no change the host must hear of (changes the compile queues

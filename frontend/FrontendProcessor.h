@@ -4,8 +4,11 @@
 #include "frontend/files/FrontendHandler.h"
 #include "frontend/standalone/AudioProcessorDriver.h"
 #include "vq_core/main/MainController.h"
+#include "vq_core/notification/broadcasters/GlobalScriptCompileBroadcaster.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
 
 #include <memory>
 
@@ -97,9 +100,16 @@ public:
     void updateSuspendState();
 
     /** The size the interface declares, which the editor takes before scaling; 0 × 0 while there
-        is none (the editor then keeps its default size). Message thread. */
-    void setInterfaceSize (int width, int height) noexcept { interfaceSize = { width, height }; }
-    juce::Point<int> getInterfaceSize() const noexcept { return interfaceSize; }
+        is none (the editor then keeps its default size). Set whenever the interface script
+        compiles (its Content.makeFrontInterface), and by tests. Any thread: the host may create
+        the editor on a thread of its own. */
+    void setInterfaceSize (int width, int height) noexcept;
+    juce::Point<int> getInterfaceSize() const noexcept { return { interfaceWidth.load(), interfaceHeight.load() }; }
+
+    /** Whether the processor tree holds a sampler (whose missing samples the editor's overlay
+        reports). Worked out on the message thread whenever the tree is restored, so that an
+        editor made on a host's thread needs no engine lock to ask. */
+    bool holdsSampler() const noexcept { return treeHoldsSampler.load(); }
 
     /** The trees taken over from the external-files block. */
     const juce::ValueTree& getExternalScriptFiles() const noexcept { return externalScripts; }
@@ -141,7 +151,18 @@ private:
     // message thread, where the suspend updater fires.
     juce::CriticalSection suspendLock;
     int activeEditors = 0;
-    juce::Point<int> interfaceSize;
+    std::atomic<int> interfaceWidth { 0 }, interfaceHeight { 0 };
+    std::atomic<bool> treeHoldsSampler { false };
+
+    /** Takes the size of the front interface from its script each time that compiles. */
+    struct InterfaceSizeWatcher : public GlobalScriptCompileListener
+    {
+        explicit InterfaceSizeWatcher (FrontendProcessor& p) : processor (p) {}
+        void scriptWasCompiled (JavascriptProcessor* jp) override;
+        FrontendProcessor& processor;
+    };
+
+    InterfaceSizeWatcher interfaceSizeWatcher { *this };
     std::unique_ptr<ModulatorSynthChain> synthChain;
     juce::ValueTree externalScripts, customFonts, documentation;
     int currentProgram = 0;

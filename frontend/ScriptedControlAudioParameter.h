@@ -54,6 +54,11 @@ public:
     juce::String getText (float normalisedValue, int maximumLength) const override;
     float getValueForText (const juce::String& text) const override;
     bool isMetaParameter() const override { return metaParameter; }
+    /** A button's two states and a combo box's items are the only values there are: hosts show
+        them as a toggle and a list of choices (JUCE's VST 3 client reports the steps of discrete
+        parameters only). The stored normalised values stay as they were. */
+    bool isDiscrete() const override { return kind == Kind::Button || kind == Kind::ComboBox; }
+    bool isBoolean() const override { return kind == Kind::Button; }
 
     // ScriptComponentHostParameter
     juce::String getComponentName() const override { return componentId; }

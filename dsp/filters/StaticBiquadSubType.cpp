@@ -21,8 +21,10 @@ void StaticBiquadSubType::updateCoefficients (double sampleRate, double frequenc
         default:        break; // an unknown mode keeps the last coefficients
     }
 
-    for (int c = 0; c < numChannels; ++c)
-        filters[c].setCoefficients (coefficients);
+    const auto* k = coefficients.coefficients;
+    const juce::SpinLock::ScopedLockType sl (tapsLock);
+    taps = { (double) k[0], (double) k[1], (double) k[2], (double) k[3], (double) k[4] };
+    active = true;
 }
 
 void StaticBiquadSubType::setType (int newMode) noexcept
@@ -36,15 +38,29 @@ void StaticBiquadSubType::resetChannels (int numChannelsToReset) noexcept
     numChannels = juce::jlimit (0, FilterLimits::maxChannels, numChannelsToReset);
 
     for (int c = 0; c < numChannels; ++c)
-        filters[c].reset();
+        states[c] = {};
 }
 
 void StaticBiquadSubType::processSamples (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept
 {
+    const juce::SpinLock::ScopedLockType sl (tapsLock);
+
+    if (! active)
+        return;
+
     const auto channels = juce::jmin (buffer.getNumChannels(), FilterLimits::maxChannels);
+    const auto t = taps;
 
     for (int c = 0; c < channels; ++c)
-        filters[c].processSamples (buffer.getWritePointer (c, startSample), numSamples);
+    {
+        auto* samples = buffer.getWritePointer (c, startSample);
+        auto& state = states[c];
+
+        for (int i = 0; i < numSamples; ++i)
+            samples[i] = (float) state.process (t, (double) samples[i]);
+
+        state.snapToZero();
+    }
 }
 
 juce::Identifier StaticBiquadSubType::getFilterTypeId()

@@ -7,6 +7,8 @@
 #include "vq_core/tree/ProcessorTreeOperations.h"
 
 #include <cmath>
+#include <set>
+#include <tuple>
 
 namespace ovra
 {
@@ -146,6 +148,10 @@ void MidiControllerAutomationHandler::restoreFromValueTree (const juce::ValueTre
 
     auto loaded = std::make_unique<MappingLists>();
 
+    // A mapping is one processor's attribute on one controller: later duplicates go. Looked up in
+    // a set, so that a state of many mappings restores in linear time.
+    std::set<std::tuple<int, const Processor*, int>> present;
+
     for (const auto& child : v)
     {
         AutomationData a;
@@ -157,10 +163,8 @@ void MidiControllerAutomationHandler::restoreFromValueTree (const juce::ValueTre
         if (! juce::isPositiveAndBelow (cc, numControllers))
             continue;
 
-        auto& list = (*loaded)[(size_t) cc];
-
-        if (! list.contains (a))
-            list.add (a);
+        if (present.emplace (cc, a.processor.get(), a.attribute).second)
+            (*loaded)[(size_t) cc].add (a);
     }
 
     {

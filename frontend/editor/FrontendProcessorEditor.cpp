@@ -2,26 +2,9 @@
 
 #include "frontend/FrontendProcessor.h"
 #include "frontend/standalone/FrontendStandaloneApplication.h"
-#include "vq_core/synth/ModulatorSynthChain.h"
-#include "vq_core/tree/ProcessorIterator.h"
 
 namespace ovra
 {
-namespace
-{
-bool holdsSampler (FrontendProcessor& p)
-{
-    static const juce::Identifier samplerType ("StreamingSampler");
-
-    Processor::Iterator<Processor> it (p.getMainSynthChain());
-    while (auto* processor = it.getNextProcessor())
-        if (processor->getType() == samplerType)
-            return true;
-
-    return false;
-}
-} // namespace
-
 FrontendProcessorEditor::FrontendProcessorEditor (FrontendProcessor& p)
     : juce::AudioProcessorEditor (&p), frontendProcessor (p)
 {
@@ -40,7 +23,10 @@ FrontendProcessorEditor::FrontendProcessorEditor (FrontendProcessor& p)
     deactiveOverlay = std::make_unique<DeactiveOverlay> (&p);
     container->addAndMakeVisible (*deactiveOverlay);
 
-    const bool samplesMissing = holdsSampler (p) && ! p.getFrontendHandler().areSamplesFound();
+    // The host may build the editor on a thread of its own under the message-manager lock
+    // (JUCE's VST 3 client does): nothing here may take an engine lock, so the processor answers
+    // from what it worked out on the message thread.
+    const bool samplesMissing = p.holdsSampler() && ! p.getFrontendHandler().areSamplesFound();
     deactiveOverlay->setState (DeactiveOverlay::SamplesNotFound, samplesMissing);
 
     if (const auto size = p.getInterfaceSize(); size.x > 0 && size.y > 0)
@@ -146,6 +132,16 @@ void FrontendProcessorEditor::resized()
 void FrontendProcessorEditor::paint (juce::Graphics& g)
 {
     g.fillAll (juce::Colours::black);
+
+    // The interface's background: until its components are drawn, a person sees the interface's
+    // area and whose it is, not a black hole.
+    const auto area = getLocalBounds().toFloat();
+    g.setGradientFill (juce::ColourGradient (backgroundTop, 0.0f, 0.0f, backgroundBottom, 0.0f, area.getBottom(), false));
+    g.fillRect (area);
+
+    g.setColour (juce::Colours::white.withAlpha (0.35f));
+    g.setFont (juce::Font (juce::jmax (10.0f, 14.0f * scaleFactor)));
+    g.drawText (FrontendProcessor::productName, getLocalBounds().reduced ((int) (10.0f * scaleFactor)), juce::Justification::bottomRight, false);
 }
 
 void FrontendProcessorEditor::overlayMessageSent (int state, const juce::String& message)

@@ -59,6 +59,8 @@ public:
 
     /** Scales below this (and this one) are ignored. */
     static constexpr float minimumScale = 0.2f;
+    /** The interface's background, top to bottom. */
+    static inline const juce::Colour backgroundTop { 0xff2b2f33 }, backgroundBottom { 0xff121416 };
     /** The height of the debug logger's strip at the bottom, in unscaled units. */
     static constexpr int debugStripHeight = 90;
 

@@ -11,6 +11,12 @@
 #include "vq_core/notification/text/BoundedTreeReader.h"
 #include "vq_core/util/SafeFiles.h"
 
+#include <map>
+
+#if JUCE_LINUX || JUCE_BSD
+ #include <sys/stat.h>
+#endif
+
 namespace ovra
 {
 namespace UserPresetFileKeys
@@ -33,16 +39,99 @@ bool isLoadedExpansion (MainController& mc, const juce::String& name)
 
 bool requiredExpansionsAreLoaded (MainController& mc, const juce::File& file)
 {
-    auto result = juce::Result::ok();
-    const auto preset = UserPresetFiles::readPresetFile (file, result);
-    const auto required = juce::StringArray::fromTokens (preset[requiredExpansionsId].toString(), ";", "");
-
-    for (const auto& name : required)
-        if (name.isNotEmpty() && ! isLoadedExpansion (mc, name))
+    for (const auto& name : UserPresetFiles::readPresetMetadata (file).requiredExpansions)
+        if (! isLoadedExpansion (mc, name))
             return false;
 
     return true;
 }
+
+/** The metadata of every preset file read so far, by full path, with the modification time and
+    size it was read at. */
+class MetadataCache
+{
+public:
+    static MetadataCache& get()
+    {
+        static MetadataCache cache;
+        return cache;
+    }
+
+    UserPresetFiles::PresetMetadata read (const juce::File& file)
+    {
+        const auto path = file.getFullPathName();
+        juce::int64 modified = 0, size = 0;
+        fileStamp (file, modified, size);
+
+        {
+            const juce::ScopedLock sl (lock);
+
+            if (auto it = entries.find (path); it != entries.end() && it->second.modified == modified && it->second.size == size)
+                return it->second.metadata;
+        }
+
+        // Read outside the lock: a large file must not hold up other readers.
+        Entry entry { modified, size, readFromFile (file) };
+
+        const juce::ScopedLock sl (lock);
+
+        // Folders of presets come and go; a cache that has grown past any real folder starts again.
+        if (entries.size() >= maxEntries)
+            entries.clear();
+
+        return entries.insert_or_assign (path, std::move (entry)).first->second.metadata;
+    }
+
+private:
+    struct Entry
+    {
+        juce::int64 modified = 0, size = 0;
+        UserPresetFiles::PresetMetadata metadata;
+    };
+
+    static constexpr size_t maxEntries = 100000;
+
+    /** The modification time (ns where the system has them) and the size, from one look at the
+        file: a folder of a thousand presets is listed at every step. */
+    static void fileStamp (const juce::File& file, juce::int64& modified, juce::int64& size)
+    {
+       #if JUCE_LINUX || JUCE_BSD
+        struct stat info {};
+
+        if (::stat (file.getFullPathName().toRawUTF8(), &info) == 0)
+        {
+            modified = (juce::int64) info.st_mtim.tv_sec * 1000000000 + (juce::int64) info.st_mtim.tv_nsec;
+            size = (juce::int64) info.st_size;
+        }
+       #else
+        modified = file.getLastModificationTime().toMilliseconds();
+        size = file.getSize();
+       #endif
+    }
+
+    static juce::StringArray items (const juce::var& text)
+    {
+        auto list = juce::StringArray::fromTokens (text.toString(), ";", "");
+        list.removeEmptyStrings();
+        return list;
+    }
+
+    static UserPresetFiles::PresetMetadata readFromFile (const juce::File& file)
+    {
+        UserPresetFiles::PresetMetadata m;
+        auto result = juce::Result::ok();
+        const auto preset = UserPresetFiles::readPresetFile (file, result);
+
+        m.readable = preset.isValid();
+        m.error = result.getErrorMessage();
+        m.requiredExpansions = items (preset[requiredExpansionsId]);
+        m.tags = items (preset["Tags"]);
+        return m;
+    }
+
+    juce::CriticalSection lock;
+    std::map<juce::String, Entry> entries;
+};
 } // namespace UserPresetFileKeys
 
 namespace UserPresetFiles
@@ -120,6 +209,11 @@ juce::ValueTree readPresetFile (const juce::File& file, juce::Result& result)
 
     result = juce::Result::ok();
     return juce::ValueTree::fromXml (*xml);
+}
+
+PresetMetadata readPresetMetadata (const juce::File& file)
+{
+    return UserPresetFileKeys::MetadataCache::get().read (file);
 }
 
 juce::ValueTree createPresetFileEntry (const juce::File& file)

@@ -33,6 +33,21 @@ juce::Result replaceFileWithText (const juce::File& target, const juce::String& 
     when the file is missing, too large, refused or no XML. */
 juce::ValueTree readPresetFile (const juce::File& file, juce::Result& result);
 
+/** What preset lists need of a preset file without loading it: whether it reads as a preset
+    (and why not), its "RequiredExpansions" and its "Tags" (each ";"-separated, empty items left
+    out). */
+struct PresetMetadata
+{
+    bool readable = false;
+    juce::String error;
+    juce::StringArray requiredExpansions, tags;
+};
+
+/** The metadata of a preset file, read once and kept (for the whole process) until the file's
+    modification time or size changes, so that listing and stepping through a folder of many
+    presets reads none of them again. Any thread but the audio thread. */
+PresetMetadata readPresetMetadata (const juce::File& file);
+
 /** A "PresetFile" node ("FileName" = the name without its last extension, "isDirectory" false,
     the parsed preset as only child), or an invalid tree for a hidden file, a name beginning with
     ".", another extension or a file that does not parse. */
@@ -45,7 +60,7 @@ juce::Result writePresetFileEntry (const juce::ValueTree& entry, const juce::Fil
 
 /** Every ".kvx" file of files that a preset list may show: hidden files, names beginning with "."
     and other extensions go; with a main controller also presets whose "RequiredExpansions" name an
-    expansion that is not loaded. */
+    expansion that is not loaded (read through readPresetMetadata). */
 juce::Array<juce::File> cleanFileList (const juce::Array<juce::File>& files, MainController* mc);
 } // namespace UserPresetFiles
 

@@ -17,6 +17,11 @@
 #include "vq_core/threading/KillStateHandler.h"
 #include "vq_core/threading/LockFreeDispatcher.h"
 
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace ovra
 {
 namespace UserPresetHandlerKeys
@@ -38,18 +43,25 @@ namespace UserPresetHandlerHelpers
 juce::Array<juce::File> listPresets (MainController& mc, const juce::File& folder, bool recursive)
 {
     // Links are not followed: two links to their own folder would make the listing grow without end.
-    auto files = UserPresetFiles::cleanFileList (SafeFiles::findChildFiles (folder, juce::File::findFiles, recursive, UserPresetFiles::wildcard), &mc);
+    const auto files = UserPresetFiles::cleanFileList (SafeFiles::findChildFiles (folder, juce::File::findFiles, recursive, UserPresetFiles::wildcard), &mc);
 
-    struct ByPath
-    {
-        static int compareElements (const juce::File& a, const juce::File& b)
-        {
-            return a.getFullPathName().compare (b.getFullPathName());
-        }
-    } byPath;
+    // By path, in code-point order, which the bytes of UTF-8 keep: compared as bytes, a folder
+    // of a thousand presets (listed at every step) sorts in a fraction of the time.
+    std::vector<std::pair<std::string, int>> keys;
+    keys.reserve ((size_t) files.size());
 
-    files.sort (byPath);
-    return files;
+    for (int i = 0; i < files.size(); ++i)
+        keys.emplace_back (files.getReference (i).getFullPathName().toStdString(), i);
+
+    std::sort (keys.begin(), keys.end());
+
+    juce::Array<juce::File> sorted;
+    sorted.ensureStorageAllocated (files.size());
+
+    for (const auto& key : keys)
+        sorted.add (files.getReference (key.second));
+
+    return sorted;
 }
 } // namespace UserPresetHandlerHelpers
 
@@ -78,12 +90,8 @@ void MainController::UserPresetHandler::TagDataBase::buildDataBase()
             CachedTag entry;
             entry.hashCode = getHashForFile (f);
 
-            auto result = juce::Result::ok();
-            const auto preset = UserPresetFiles::readPresetFile (f, result);
-
-            for (const auto& tag : juce::StringArray::fromTokens (preset[UserPresetHandlerKeys::tags].toString(), ";", ""))
-                if (tag.isNotEmpty())
-                    entry.tags.add (juce::Identifier (tag));
+            for (const auto& tag : UserPresetFiles::readPresetMetadata (f).tags)
+                entry.tags.add (juce::Identifier (tag));
 
             cachedTags.add (std::move (entry));
         }
@@ -358,11 +366,20 @@ void MainController::UserPresetHandler::incPreset (bool next, bool stayInSameDir
 {
     auto list = UserPresetHandlerHelpers::listPresets (mc, getUserPresetRoot(), true);
     const auto current = getCurrentlyLoadedFile();
-    juce::File newFile;
+
+    // The files to try, in turn: a file that does not load is passed over (and the console says
+    // why), and when none loads the current preset stays current.
+    juce::Array<juce::File> candidates;
 
     if (current == juce::File() || ! current.existsAsFile())
     {
-        newFile = list.isEmpty() ? juce::File() : list.getFirst();
+        if (list.isEmpty())
+        {
+            setCurrentlyLoadedFile ({});
+            return;
+        }
+
+        candidates = list;
     }
     else
     {
@@ -389,21 +406,43 @@ void MainController::UserPresetHandler::incPreset (bool next, bool stayInSameDir
             }
         }
 
-        int newIndex;
+        // Stepping back from a file that is not in the list has nowhere to go.
+        if (! next && index == -1)
+        {
+            setCurrentlyLoadedFile ({});
+            return;
+        }
 
-        if (next)
-            newIndex = (index + 1) % list.size();
-        else if (index == -1)
-            newIndex = -1;
-        else
-            newIndex = index == 0 ? list.size() - 1 : index - 1;
+        const int n = list.size();
 
-        if (newIndex >= 0)
-            newFile = list.getReference (newIndex);
+        for (int step = 1; step <= n; ++step)
+        {
+            const int i = next ? (index + step) % n : ((index - step) % n + n) % n;
+
+            if (i != index)
+                candidates.add (list.getReference (i));
+        }
     }
 
-    setCurrentlyLoadedFile (newFile);
-    loadUserPresetFromFile (newFile);
+    for (const auto& file : candidates)
+    {
+        auto result = juce::Result::ok();
+
+        // A file already known not to read is not read again until it changes.
+        const auto preset = UserPresetFiles::readPresetMetadata (file).readable ? UserPresetFiles::readPresetFile (file, result)
+                                                                                 : juce::ValueTree();
+
+        if (! preset.isValid())
+        {
+            const auto why = result.failed() ? result.getErrorMessage() : UserPresetFiles::readPresetMetadata (file).error;
+            mc.writeToConsole ("The user preset " + file.getFullPathName() + " was skipped: " + why);
+            continue;
+        }
+
+        setCurrentlyLoadedFile (file);
+        loadUserPresetFromValueTree (preset, true);
+        return;
+    }
 }
 
 void loadUserPreset (ModulatorSynthChain* chain, const juce::File& file)

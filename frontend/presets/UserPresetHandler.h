@@ -131,7 +131,10 @@ public:
 
     /** The next or previous usable preset of the user-preset folder (sorted by path; only the
         current file's folder with stayInSameDirectory) becomes the current file and is loaded.
-        Without a current file the first one is taken. Message thread. */
+        Without a current file the first one is taken. A file that does not load is passed over
+        (the console says which and why) for the one after it; when none loads, the current file
+        stays current. The listing reads each file's metadata once (readPresetMetadata), so a step
+        reads only the preset it loads. Message thread. */
     void incPreset (bool next, bool stayInSameDirectory);
     void stepUserPreset (bool next, bool stayInDirectory) { incPreset (next, stayInDirectory); }
 

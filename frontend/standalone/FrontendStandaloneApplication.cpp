@@ -43,10 +43,18 @@ void FrontendStandaloneApplication::AudioWrapper::timerCallback()
         splashScreen.reset();
     }
 
+    // The editor has scaled itself (and this shell with it) by the processor's scale factor.
     if (editor != nullptr)
     {
-        const auto scale = standaloneProcessor->getScaleFactor();
-        setSize ((int) ((float) editor->getWidth() * scale), (int) ((float) editor->getHeight() * scale));
+        setSize (editor->getWidth(), editor->getHeight());
+
+        // The window grows to the editor's size asynchronously, and without a window manager the
+        // X server may not ask for the new area to be painted: paint it all once it has grown.
+        juce::Component::SafePointer<juce::Component> window (getTopLevelComponent());
+        juce::Timer::callAfterDelay (startDelayMs, [window] {
+            if (window != nullptr)
+                window->repaint();
+        });
     }
 }
 

@@ -15,7 +15,8 @@ class FrontendStandaloneApplication : public juce::JUCEApplication
 public:
     /** The window content of the standalone application. It starts up from its timer (so that
         the window shows before the device opens): a new standalone processor, its editor as the
-        content, then the shell takes the editor's size times the processor's scale factor.
+        content, then the shell takes the editor's size (the editor scales itself by the processor's
+        scale factor).
         Message thread only. */
     class AudioWrapper : public juce::Component,
                          public juce::Timer

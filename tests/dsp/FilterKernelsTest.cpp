@@ -15,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 namespace ovra
 {
 namespace
@@ -29,7 +32,33 @@ constexpr double sr = 44100.0;
 
 // ---------------------------------------------------------------------------------------- biquad
 
-TEST (BiquadKernel, EveryModeIsBitEqualToJuceIIRFilterWithTheSameCoefficients)
+/** The transposed direct form II on JUCE's coefficients, in double precision, one channel. */
+std::vector<double> doubleBiquad (const juce::IIRCoefficients& c, const float* in, int n)
+{
+    const double b0 = c.coefficients[0], b1 = c.coefficients[1], b2 = c.coefficients[2];
+    const double a1 = c.coefficients[3], a2 = c.coefficients[4];
+    double v1 = 0.0, v2 = 0.0;
+    std::vector<double> out ((size_t) n);
+
+    for (int i = 0; i < n; ++i)
+    {
+        out[(size_t) i] = b0 * in[i] + v1;
+        v1 = b1 * in[i] - a1 * out[(size_t) i] + v2;
+        v2 = b2 * in[i] - a2 * out[(size_t) i];
+    }
+
+    return out;
+}
+
+double maxDifference (const std::vector<double>& model, const float* audio)
+{
+    double d = 0.0;
+    for (size_t i = 0; i < model.size(); ++i)
+        d = std::max (d, std::abs (model[i] - (double) audio[i]));
+    return d;
+}
+
+TEST (BiquadKernel, EveryModeIsTheDoublePrecisionFilterOnJucesCoefficients)
 {
     using C = juce::IIRCoefficients;
     const double f = 1500.0, q = 2.5, g = 3.0;
@@ -56,13 +85,50 @@ TEST (BiquadKernel, EveryModeIsBitEqualToJuceIIRFilterWithTheSameCoefficients)
 
         for (int ch = 0; ch < 2; ++ch)
         {
+            const auto model = doubleBiquad (c.coefficients, reference.getReadPointer (ch), reference.getNumSamples());
+            EXPECT_LT (maxDifference (model, ours.getReadPointer (ch)), 1.0e-6) << "mode " << c.mode;
+
+            // JUCE's own float filter agrees at this frequency as far as a float state allows.
             juce::IIRFilter juceFilter;
             juceFilter.setCoefficients (c.coefficients);
             juceFilter.processSamples (reference.getWritePointer (ch), reference.getNumSamples());
+            EXPECT_LT (maxDifference (model, reference.getReadPointer (ch)), 1.0e-4) << "mode " << c.mode;
         }
-
-        EXPECT_TRUE (test::buffersBitEqual (ours, reference)) << "mode " << c.mode;
     }
+}
+
+TEST (BiquadKernel, ALowHighPassNeitherAddsRoundingNoiseNorGrowsAOneStepDifference)
+{
+    // The equaliser's 30 Hz high-pass at 44.1 kHz: poles about 0.004 from 1. A float state adds
+    // noise of about 1e-4 here, and a one-step change of one input sample (where a block boundary
+    // fell upstream) changes the rest of the output by as much.
+    const auto coefficients = juce::IIRCoefficients::makeHighPass (sr, 30.0);
+    auto input = test::makeNoise (1, 44100);
+    input.applyGain (0.6f);
+    auto nudged = input;
+    const float at = nudged.getSample (0, 1000);
+    nudged.setSample (0, 1000, std::nextafter (at, 2.0f));
+
+    const auto model = doubleBiquad (coefficients, input.getReadPointer (0), input.getNumSamples());
+
+    auto render = [&] (juce::AudioBuffer<float> audio, int block) {
+        MultiChannelFilter<StaticBiquadSubType> filter;
+        configure (filter, sr, StaticBiquadSubType::HighPass, 30.0, 0.7, 1.0, 1);
+        renderInBlocks (filter, audio, block);
+        return audio;
+    };
+
+    for (int block : { 512, 7, 1 })
+    {
+        EXPECT_LT (maxDifference (model, render (input, block).getReadPointer (0)), 2.0e-7) << block;
+        EXPECT_LT (maxDifference (model, render (nudged, block).getReadPointer (0)), 2.0e-7) << block;
+    }
+
+    juce::IIRFilter juceFilter;
+    juceFilter.setCoefficients (coefficients);
+    auto juceOut = input;
+    juceFilter.processSamples (juceOut.getWritePointer (0), juceOut.getNumSamples());
+    EXPECT_GT (maxDifference (model, juceOut.getReadPointer (0)), 1.0e-5) << "the float filter this replaces";
 }
 
 TEST (BiquadKernel, BeforeTheFirstUpdateBlocksPassAndFramesAreSilent)

@@ -12,26 +12,34 @@ using ovra::testhost::PluginHost;
 
 namespace
 {
-// The first two notes of the demo with their note-offs and the start of the third.
-constexpr double stretchSeconds = 0.55;
+// The whole demo: its notes, the chord that retriggers a releasing note, and the releases after
+// the last note-off, until the instrument is silent.
+constexpr double releaseSeconds = 1.5;
 
-juce::MidiBuffer demoEvents (double sampleRate)
+struct Demo
 {
     juce::MidiBuffer events;
+    int numSamples = 0;
+};
+
+Demo demoEvents (double sampleRate)
+{
+    Demo demo;
     int length = 0;
     juce::String error;
     EXPECT_TRUE (PluginHost::readMidiFile (ovra::test::sourceDir().getChildFile ("frontend/data/demo.mid"), sampleRate,
-                                           events, length, error))
+                                           demo.events, length, error))
         << error;
-    return events;
+    demo.numSamples = length + (int) (releaseSeconds * sampleRate);
+    return demo;
 }
 
-/** Prepares for the largest size of the pattern, renders the stretch and lets the notes die away. */
-juce::AudioBuffer<float> renderDemo (PluginHost& host, const juce::MidiBuffer& events, const std::vector<int>& pattern)
+/** Prepares for the largest size of the pattern, renders the demo and lets the notes die away. */
+juce::AudioBuffer<float> renderDemo (PluginHost& host, const Demo& demo, const std::vector<int>& pattern)
 {
     const double sr = host.getSampleRate();
     host.prepare (sr, *std::max_element (pattern.begin(), pattern.end()));
-    auto audio = host.render (events, (int) (stretchSeconds * sr), pattern);
+    auto audio = host.render (demo.events, demo.numSamples, pattern);
     host.settle (0.5);
     return audio;
 }
@@ -85,14 +93,15 @@ void expectEverySizeSoundsLikeTheReference (double sr, const std::vector<std::ve
     auto host = loadBundle (sr);
     ASSERT_NE (host, nullptr);
 
-    const auto events = demoEvents (sr);
-    const auto reference = renderDemo (*host, events, { 512 });
+    const auto demo = demoEvents (sr);
+    const auto reference = renderDemo (*host, demo, { 512 });
     ASSERT_GT (PluginHost::rms (reference), 0.01f) << "the reference is not silent";
+    ASSERT_LT (reference.getMagnitude (reference.getNumSamples() - 4410, 4410), 1.0e-6f) << "the render ends in silence";
     ASSERT_EQ (host->getLatencySamples(), 0);
 
     for (const auto& pattern : cases)
     {
-        const auto audio = renderDemo (*host, events, pattern);
+        const auto audio = renderDemo (*host, demo, pattern);
         EXPECT_EQ (differenceFrom (reference, audio), "") << sr << " Hz, blocks " << ::testing::PrintToString (pattern);
     }
 }
@@ -124,14 +133,14 @@ TEST (PluginBlockSizes, BlocksShorterThanPreparedAreRenderedInFull)
     auto host = loadBundle (44100.0);
     ASSERT_NE (host, nullptr);
 
-    const auto events = demoEvents (44100.0);
-    const auto reference = renderDemo (*host, events, { 512 });
+    const auto demo = demoEvents (44100.0);
+    const auto reference = renderDemo (*host, demo, { 512 });
 
     for (const auto& [prepared, played] : std::vector<std::pair<int, std::vector<int>>> {
              { 4096, { 5 } }, { 4096, { 1000, 3, 13 } }, { 441, { 100 } }, { 100, { 1, 99 } } })
     {
         host->prepare (44100.0, prepared);
-        const auto audio = host->render (events, (int) (stretchSeconds * 44100.0), played);
+        const auto audio = host->render (demo.events, demo.numSamples, played);
         host->settle (0.5);
         EXPECT_EQ (differenceFrom (reference, audio), "") << "prepared " << prepared << ", played "
                                                           << ::testing::PrintToString (played);

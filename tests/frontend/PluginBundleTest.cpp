@@ -1,6 +1,8 @@
 // The built VST 3 bundle, loaded the way a host loads it.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "tests/support/TestPaths.h"
 #include "tools/testhost/PluginHost.h"
 
@@ -79,6 +81,30 @@ TEST (PluginBundle, StateRoundTripsThroughTheHostInterface)
     ASSERT_NE (second, nullptr);
     second->setState (original);
     EXPECT_EQ (second->getState(), original);
+}
+
+TEST (PluginBundle, TheHostSeesVoicingAsThreeChoicesAndChorusAsAToggle)
+{
+    juce::String error;
+    auto host = PluginHost::load (ovra::test::vst3Bundle(), 44100.0, 512, error);
+    ASSERT_NE (host, nullptr) << error;
+
+    std::map<juce::String, juce::AudioProcessorParameter*> byName;
+    for (auto* p : host->getInstance().getParameters())
+        byName[p->getName (100)] = p;
+
+    ASSERT_EQ (byName.count ("Voicing"), 1u);
+    ASSERT_EQ (byName.count ("Chorus"), 1u);
+    ASSERT_EQ (byName.count ("Tone Colour"), 1u);
+
+    // Through the VST 3 interface: the step counts the plug-in reports, as a host reads them.
+    EXPECT_TRUE (byName["Voicing"]->isDiscrete());
+    EXPECT_EQ (byName["Voicing"]->getNumSteps(), 3);
+    EXPECT_EQ (byName["Voicing"]->getText (0.5f, 100), "Bright");
+    EXPECT_TRUE (byName["Chorus"]->isDiscrete());
+    EXPECT_EQ (byName["Chorus"]->getNumSteps(), 2);
+    EXPECT_EQ (byName["Chorus"]->getText (1.0f, 100), "On");
+    EXPECT_FALSE (byName["Tone Colour"]->isDiscrete()) << "a slider stays continuous";
 }
 
 TEST (PluginBundle, MissingBundleIsReported)

@@ -279,6 +279,11 @@ TEST (ScriptedHostParameters, TheHostSeesTheMarkedControlsInContentOrderWithThei
         EXPECT_EQ (p->getLabel(), c.label) << c.id;
         EXPECT_TRUE (p->isAutomatable());
         EXPECT_FALSE (p->isMetaParameter());
+
+        // A button's states and a combo box's items are all the values there are.
+        const bool stepped = c.kind == Parameter::Kind::Button || c.kind == Parameter::Kind::ComboBox;
+        EXPECT_EQ (p->isDiscrete(), stepped) << c.id;
+        EXPECT_EQ (p->isBoolean(), c.kind == Parameter::Kind::Button) << c.id;
     }
 
     EXPECT_FLOAT_EQ (f.parameter (0)->getDefaultValue(), 0.4f) << "the slider's default value, normalised";

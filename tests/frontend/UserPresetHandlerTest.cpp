@@ -9,6 +9,7 @@
 #include "frontend/files/FrontendHandler.h"
 #include "frontend/presets/UserPresetFiles.h"
 #include "frontend/presets/UserPresetHandler.h"
+#include "vq_core/main/CodeHandler.h"
 #include "vq_core/main/SampleManager.h"
 
 #include <gtest/gtest.h>
@@ -373,6 +374,86 @@ TEST (UserPresetHandler, SteppingWalksTheUsablePresetsInPathOrder)
     ASSERT_TRUE (f.root.createDirectory());
     h.setCurrentlyLoadedFile (f.file ("A/1.kvx"));
     EXPECT_EQ (step (true), (Step { juce::File(), { 1 } }));
+}
+
+TEST (UserPresetHandler, SteppingPassesOverFilesThatDoNotLoadAndKeepsTheCurrentPresetWhenNoneDoes)
+{
+    ScopedHome home;
+    StepFolder f;
+    ASSERT_TRUE (f.file ("A/15.kvx").replaceWithText ("<Preset"));
+    AudioTestController mc;
+    auto& h = mc.getUserPresetHandler();
+    auto& console = mc.getConsoleHandler();
+    auto consoleText = [&console] {
+        juce::String text;
+        MainController::CodeHandler::ConsoleMessage m;
+        while (console.popMessage (m))
+            text << m.text << "\n";
+        return text;
+    };
+
+    h.incPreset (true, false);
+    ASSERT_EQ (h.getCurrentlyLoadedFile(), f.file ("A/1.kvx"));
+    consoleText();
+
+    h.incPreset (true, false);
+    EXPECT_EQ (h.getCurrentlyLoadedFile(), f.file ("A/2.kvx")) << "the broken file between them is passed over";
+    EXPECT_EQ (mappedControllers (mc), (std::vector<int> { 2 }));
+    EXPECT_TRUE (consoleText().contains ("The user preset " + f.file ("A/15.kvx").getFullPathName() + " was skipped: "));
+
+    h.incPreset (false, false);
+    EXPECT_EQ (h.getCurrentlyLoadedFile(), f.file ("A/1.kvx")) << "backwards too";
+
+    // Every other preset breaks: the current one stays current and keeps its state.
+    for (const auto* path : { "A/2.kvx", "B/3.kvx" })
+        ASSERT_TRUE (f.file (path).replaceWithText ("no preset at all"));
+    consoleText();
+
+    h.incPreset (true, false);
+    EXPECT_EQ (h.getCurrentlyLoadedFile(), f.file ("A/1.kvx"));
+    EXPECT_EQ (mappedControllers (mc), (std::vector<int> { 1 }));
+    const auto said = consoleText();
+    for (const auto* path : { "A/15.kvx", "A/2.kvx", "B/3.kvx" })
+        EXPECT_TRUE (said.contains (f.file (path).getFullPathName() + " was skipped")) << path << ": " << said;
+}
+
+TEST (UserPresetFiles, MetadataIsReadOnceAndAgainWhenTheFileChanges)
+{
+    ScopedHome home;
+    const auto file = home.temp.dir.getChildFile ("Meta.kvx");
+    auto tagged = preset ({}, false);
+    tagged.setProperty ("Tags", "Warm;;Pad;", nullptr);
+    tagged.setProperty ("RequiredExpansions", "One;", nullptr);
+    StepFolder::write (file, tagged);
+
+    // A stamp of whole seconds, which the file system keeps exactly and can be given again.
+    const juce::Time modified (2024, 0, 1, 12, 0);
+    ASSERT_TRUE (file.setLastModificationTime (modified));
+
+    auto m = UserPresetFiles::readPresetMetadata (file);
+    EXPECT_TRUE (m.readable);
+    EXPECT_EQ (m.tags, juce::StringArray ({ "Warm", "Pad" }));
+    EXPECT_EQ (m.requiredExpansions, juce::StringArray ({ "One" }));
+
+    // The same size and modification time: the kept metadata, not the file, answers.
+    const auto text = file.loadFileAsString();
+    ASSERT_TRUE (file.replaceWithText (text.replace ("Warm", "Cold")));
+    ASSERT_TRUE (file.setLastModificationTime (modified));
+    EXPECT_EQ (UserPresetFiles::readPresetMetadata (file).tags, juce::StringArray ({ "Warm", "Pad" }));
+
+    // Another modification time, or another size, reads it again.
+    ASSERT_TRUE (file.setLastModificationTime (modified + juce::RelativeTime::seconds (2.0)));
+    EXPECT_EQ (UserPresetFiles::readPresetMetadata (file).tags, juce::StringArray ({ "Cold", "Pad" }));
+
+    ASSERT_TRUE (file.replaceWithText ("<Preset"));
+    ASSERT_TRUE (file.setLastModificationTime (modified + juce::RelativeTime::seconds (2.0)));
+    m = UserPresetFiles::readPresetMetadata (file);
+    EXPECT_FALSE (m.readable);
+    EXPECT_TRUE (m.error.isNotEmpty());
+    EXPECT_TRUE (m.tags.isEmpty());
+
+    ASSERT_TRUE (file.deleteFile());
+    EXPECT_FALSE (UserPresetFiles::readPresetMetadata (file).readable);
 }
 
 TEST (UserPresetHandler, TheTagCacheIsSharedAndKeyedByTheFullPathHash)

@@ -5,29 +5,10 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <X11/Xlib.h>
+#include "tools/testhost/WindowCapture.h"
 
 namespace
 {
-// Under Xvfb no window manager has created the atoms JUCE only looks up (it never creates them),
-// and a property request with atom 0 is fatal. Create them on a connection kept open for the run,
-// so the server does not reset and forget them.
-void createWindowManagerAtoms()
-{
-    if (std::getenv ("DISPLAY") == nullptr)
-        return;
-
-    static Display* keepAlive = XOpenDisplay (nullptr);
-    if (keepAlive == nullptr)
-        return;
-
-    for (auto* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_CHANGE_STATE",
-                        "WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN" })
-        XInternAtom (keepAlive, name, False);
-
-    XSync (keepAlive, False);
-}
-
 class JuceEnvironment : public ::testing::Environment
 {
 public:
@@ -43,7 +24,8 @@ int main (int argc, char** argv)
 {
     ::testing::InitGoogleTest (&argc, argv);
     ovra::registerAllModules();
-    createWindowManagerAtoms();
+    // Tests open windows and load the plug-in, which talks to the display from its own thread.
+    ovra::testhost::WindowCapture::prepareDisplay();
     ::testing::AddGlobalTestEnvironment (new JuceEnvironment());
     return RUN_ALL_TESTS();
 }

@@ -111,7 +111,7 @@ TEST (TestHost, HelpListsEveryOptionWithItsDefault)
     ASSERT_EQ (runHost (hostBinary(), { "--help" }, output), 0) << output;
 
     for (const auto* option : { "--plugin", "--midi", "--out", "--tail", "--length", "--sr", "--block", "--save-state",
-                                "--load-state", "--help" })
+                                "--load-state", "--editor-png", "--help" })
         EXPECT_TRUE (output.contains (option)) << option;
 
     for (const auto* defaultValue : { "(default: 1.0)", "(default: 44100)", "(default: 512)", "(default: off)" })
@@ -147,7 +147,7 @@ TEST (TestHost, TheRingBufferHostSoundsLikeTheReferenceOneInternalBlockLate)
         const auto wav = tmp.dir.getChildFile ("out-" + juce::String (binary.getFileName().hashCode()) + "-"
                                                + blocks.replaceCharacter (',', '_') + ".wav");
         juce::String output;
-        EXPECT_EQ (runHost (binary, { "--plugin", bundle, "--midi", demo, "--length", "0.6", "--block", blocks, "--out",
+        EXPECT_EQ (runHost (binary, { "--plugin", bundle, "--midi", demo, "--tail", "1.5", "--block", blocks, "--out",
                                       wav.getFullPathName() },
                             output),
                    0)

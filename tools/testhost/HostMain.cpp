@@ -1,6 +1,7 @@
 // ovra-host: loads a VST 3 bundle headless, plays a MIDI file through it and writes a WAV.
 // `ovra-host --help` lists the options.
 #include "tools/testhost/PluginHost.h"
+#include "tools/testhost/WindowCapture.h"
 
 #include <iostream>
 
@@ -20,13 +21,16 @@ const char* const usage =
     "                         each 1 to 65536; the plug-in is prepared for the largest (default: 512)\n"
     "  --save-state <file>    write the plug-in's state after rendering (default: none)\n"
     "  --load-state <file>    restore the plug-in's state before rendering (default: none)\n"
+    "  --editor-png <file>    open the plug-in's editor on the X display (DISPLAY; scripts/xvfb-test\n"
+    "                         gives a virtual one), wait for it to paint and write it as PNG\n"
     "  --help                 show this text\n"
     "\n"
     "Prints the plug-in's name, its latency, the rendered length, peak and RMS; warns on stderr when\n"
     "the written file clips (a peak at or above full scale).\n";
 
 const juce::StringArray optionsWithValues { "--plugin", "--midi", "--out",        "--tail",      "--length",
-                                            "--sr",     "--block", "--save-state", "--load-state" };
+                                            "--sr",     "--block", "--save-state", "--load-state",
+                                            "--editor-png" };
 
 juce::String argValue (const juce::StringArray& args, const juce::String& name, const juce::String& fallback = {})
 {
@@ -117,6 +121,9 @@ int main (int argc, char* argv[])
 
     const int preparedBlock = *std::max_element (blockSizes.begin(), blockSizes.end());
 
+    if (args.contains ("--editor-png"))
+        ovra::testhost::WindowCapture::prepareDisplay();
+
     juce::ScopedJuceInitialiser_GUI juceInit;
 
     juce::String error;
@@ -140,6 +147,29 @@ int main (int argc, char* argv[])
             return 1;
         }
         host->setState (mb);
+    }
+
+    if (const auto editorPng = argValue (args, "--editor-png"); editorPng.isNotEmpty())
+    {
+        const auto image = host->captureEditor (10000, error);
+
+        if (! image.isValid())
+        {
+            std::cerr << "error: no picture of the editor: " << error << "\n";
+            return 1;
+        }
+
+        if (! ovra::testhost::WindowCapture::writePng (image, fileArg (editorPng)))
+        {
+            std::cerr << "error: cannot write " << editorPng << "\n";
+            return 1;
+        }
+
+        std::cout << "editor " << image.getWidth() << " x " << image.getHeight() << ", wrote "
+                  << fileArg (editorPng).getFullPathName() << "\n";
+
+        if (ovra::testhost::WindowCapture::isOneFlatColour (image))
+            std::cerr << "warning: the editor shows one flat colour: it did not paint\n";
     }
 
     juce::MidiBuffer events;

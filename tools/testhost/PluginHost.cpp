@@ -1,4 +1,5 @@
 #include "tools/testhost/PluginHost.h"
+#include "tools/testhost/WindowCapture.h"
 
 namespace ovra::testhost
 {
@@ -36,6 +37,43 @@ std::unique_ptr<PluginHost> PluginHost::load (const juce::File& bundle, double s
     host->instance->enableAllBuses();
     host->activate (sr, block);
     return host;
+}
+
+juce::Image PluginHost::captureEditor (int timeoutMs, juce::String& error)
+{
+    std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
+
+    if (editor == nullptr)
+    {
+        error = "The plug-in made no editor.";
+        return {};
+    }
+
+    // A bare window: under Xvfb no window manager frames it.
+    editor->setTopLeftPosition (20, 20);
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+
+    juce::Image image;
+    const auto window = (juce::uint64) (juce::pointer_sized_uint) editor->getPeer()->getNativeHandle();
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) juce::jmax (0, timeoutMs);
+
+    // The plug-in draws on its own message thread into a window the host embeds; the host's loop
+    // must run for the embedding, and both take their time.
+    do
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+        image = WindowCapture::capture (window, error);
+    } while (WindowCapture::isOneFlatColour (image) && juce::Time::getMillisecondCounter() < deadline);
+
+    // Let a paint that has begun finish.
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (250);
+    if (auto later = WindowCapture::capture (window, error); later.isValid())
+        image = later;
+
+    // Deleted while its window still stands: the embedded plug-in window goes first.
+    editor.reset();
+    return image;
 }
 
 void PluginHost::prepare (double sr, int block)

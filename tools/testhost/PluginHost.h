@@ -60,6 +60,13 @@ public:
         chunk it writes, so that the client hands exactly these bytes to setStateInformation. */
     void setPluginState (const juce::MemoryBlock& chunk);
 
+    /** Creates the plug-in's editor in a window of its own on the X display ($DISPLAY; tests run
+        under Xvfb), runs the message loop until the window shows more than one colour (at most
+        timeoutMs), reads its pixels from the server and deletes the editor again. An invalid
+        image and the reason when there is no editor or no display; a flat image when the editor
+        never painted. */
+    juce::Image captureEditor (int timeoutMs, juce::String& error);
+
     /** JUCE's VST 3 hosting passes at most this many events to the plug-in in one block and drops
         the rest (MidiEventList::toEventList in juce_VST3Common.h, after Steinberg's host checker). */
     static constexpr int maxEventsPerBlock = 2048;

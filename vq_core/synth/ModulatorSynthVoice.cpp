@@ -12,6 +12,9 @@ namespace ovra
 
 namespace
 {
+/** A voice being killed has faded out once its fade level falls below this. */
+constexpr float killFadeEndLevel = 0.001f;
+
 float gainFactorOf (const OvraEvent& e) noexcept
 {
     return e.getGain() <= OvraEvent::minGain ? 0.0f : std::pow (10.0f, (float) e.getGain() * 0.05f);
@@ -204,6 +207,12 @@ void ModulatorSynthVoice::renderNextBlock (juce::AudioBuffer<float>& output, int
         {
             killFadeLevel *= killFadeFactor;
 
+            // The fade ends at the sample where it falls below the end level (the voice is reset
+            // after this block): the samples after it stay silent, so that where the host's
+            // block happens to end does not decide how long the voice sounds.
+            if (killFadeLevel < killFadeEndLevel)
+                killFadeLevel = 0.0f;
+
             for (int c = 0; c < numChannels; ++c)
                 voiceBuffer.getWritePointer (c)[startSample + i] *= killFadeLevel;
         }
@@ -264,7 +273,7 @@ void ModulatorSynthVoice::resetVoice()
 
 void ModulatorSynthVoice::checkRelease()
 {
-    if (killThisVoice && killFadeLevel < 0.001f)
+    if (killThisVoice && killFadeLevel < killFadeEndLevel)
     {
         resetVoice();
         return;

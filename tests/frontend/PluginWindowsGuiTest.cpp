@@ -1,0 +1,123 @@
+// The built plug-in's editor in the test host and the built standalone application, each in a
+// real window on the virtual display: the interface's size, something painted, no lock report.
+#include <gtest/gtest.h>
+
+#include "tests/support/GuiTestSupport.h"
+#include "tests/support/TestPaths.h"
+#include "tools/testhost/WindowCapture.h"
+
+namespace pluginWindowsGuiTest
+{
+namespace WindowCapture = ovra::testhost::WindowCapture;
+
+namespace
+{
+// The product's interface script: Content.makeFrontInterface (600, 200).
+constexpr int interfaceWidth = 600, interfaceHeight = 200;
+
+juce::File hostBinary() { return ovra::test::binaryDir().getChildFile ("bin/ovra-host"); }
+
+juce::File standaloneBinary()
+{
+    return ovra::test::binaryDir().getChildFile ("Orvenilde3_artefacts/Release/Standalone/Orvenilde3");
+}
+
+/** The colours of the image that cover at least a hundredth of it. */
+int numMainColours (const juce::Image& image)
+{
+    std::map<juce::uint32, int> counts;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            ++counts[image.getPixelAt (x, y).getARGB()];
+
+    int n = 0;
+    for (const auto& [colour, count] : counts)
+        n += count * 100 >= image.getWidth() * image.getHeight() ? 1 : 0;
+    return n;
+}
+
+/** Whether the window is painted all over: its lower right quarter (where a window that grew but
+    was not painted again stays black) shows more than one colour. */
+bool paintedAllOver (const juce::Image& image)
+{
+    const auto quarter = image.getBounds().withTrimmedLeft (image.getWidth() / 2).withTrimmedTop (image.getHeight() / 2);
+    return ! WindowCapture::isOneFlatColour (image.getClippedImage (quarter));
+}
+} // namespace
+
+TEST (PluginWindows, TheEditorInTheTestHostHasTheInterfaceSizeItsBackgroundAndNoLockReport)
+{
+    ovra::test::ScopedHome home;
+    const auto png = ovra::test::screenshotFile ("plugin-editor");
+    png.deleteFile();
+
+    // ovra-host makes the editor through JUCE's VST 3 hosting on its own main thread, which is
+    // not the plug-in's message thread: the plug-in builds and deletes its view there under the
+    // message-manager lock, as in any JUCE-based host.
+    juce::ChildProcess host;
+    ASSERT_TRUE (host.start (juce::StringArray { hostBinary().getFullPathName(), "--plugin",
+                                                 ovra::test::vst3Bundle().getFullPathName(), "--editor-png",
+                                                 png.getFullPathName(), "--length", "0.5" },
+                             juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
+    const auto output = host.readAllProcessOutput();
+    ASSERT_TRUE (host.waitForProcessToFinish (60000));
+    EXPECT_EQ (host.getExitCode(), 0u) << output;
+
+    EXPECT_FALSE (output.contains ("Lock order broken")) << output;
+    EXPECT_FALSE (output.contains ("did not paint")) << output;
+
+    const auto image = juce::ImageFileFormat::loadFrom (png);
+    ASSERT_TRUE (image.isValid()) << output;
+    EXPECT_EQ (image.getWidth(), interfaceWidth);
+    EXPECT_EQ (image.getHeight(), interfaceHeight);
+    EXPECT_FALSE (WindowCapture::isOneFlatColour (image));
+    EXPECT_GT (numMainColours (image), 2) << "a background, not a flat colour";
+    EXPECT_TRUE (paintedAllOver (image));
+}
+
+TEST (PluginWindows, TheStandaloneOpensAVisibleWindowOfTheInterfaceSize)
+{
+    ovra::test::ScopedHome home;
+    ASSERT_TRUE (standaloneBinary().existsAsFile());
+
+    // No window named like the product may be open before ours.
+    ASSERT_EQ (WindowCapture::findTopLevelWindow ("Orvenilde3"), 0u);
+
+    juce::ChildProcess app;
+    ASSERT_TRUE (app.start (standaloneBinary().getFullPathName(), 0));
+
+    // The window shows at once and takes the editor's size once the start-up timer has run.
+    juce::Image image;
+    juce::String error;
+    const auto deadline = juce::Time::getMillisecondCounter() + 20000;
+
+    while (juce::Time::getMillisecondCounter() < deadline)
+    {
+        juce::Thread::sleep (100);
+
+        if (const auto window = WindowCapture::findTopLevelWindow ("Orvenilde3"); window != 0)
+        {
+            image = WindowCapture::capture (window, error);
+
+            if (image.getWidth() == interfaceWidth && image.getHeight() == interfaceHeight
+                && ! WindowCapture::isOneFlatColour (image))
+            {
+                // Let the first paint finish.
+                juce::Thread::sleep (500);
+                image = WindowCapture::capture (window, error);
+                break;
+            }
+        }
+    }
+
+    EXPECT_TRUE (app.isRunning()) << app.readAllProcessOutput();
+    app.kill();
+
+    ASSERT_TRUE (image.isValid()) << "no window of the standalone: " << error;
+    EXPECT_TRUE (WindowCapture::writePng (image, ovra::test::screenshotFile ("standalone-window")));
+    EXPECT_EQ (image.getWidth(), interfaceWidth);
+    EXPECT_EQ (image.getHeight(), interfaceHeight);
+    EXPECT_GT (numMainColours (image), 2) << "a background, not a flat colour";
+    EXPECT_TRUE (paintedAllOver (image));
+}
+} // namespace pluginWindowsGuiTest
