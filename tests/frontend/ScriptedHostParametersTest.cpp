@@ -531,6 +531,8 @@ TEST (ScriptedHostParameters, TheHostStateCarriesTheInterfaceValuesAndTheRegiste
 
     Fixture fresh;
     fresh.host.clear();
+    // The interface registers its modules again in every instance; only registered ones restore.
+    fresh.jp->moduleStateIds = { "Sine Wave Generator" };
     fresh.p->setStateInformation (state.getData(), (int) state.getSize());
     Fixture::settle();
 

@@ -216,9 +216,9 @@ AttributeRange ModulatorSynth::getAttributeRange (int index) const
 {
     switch (index)
     {
-        // a linear gain: +24 dB at most
-        case Gain: return { 0.0f, 16.0f };
-        case Balance: return { -1.0f, 1.0f };
+        // a linear factor of +24 dB at most either way (a negative one inverts the signal); the
+        // balance is stored as set, its gains clamp it
+        case Gain: return { -16.0f, 16.0f };
         case VoiceLimit: return { 1.0f, (float) maxVoices };
         case KillFadeTime: return { 0.0f, 60000.0f };
         default: return AttributeRange::any();

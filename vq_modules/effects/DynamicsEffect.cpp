@@ -99,8 +99,8 @@ AttributeRange DynamicsEffect::getAttributeRange (int index) const
         case CompressorRelease:
         case LimiterAttack:
         case LimiterRelease: return { 0.0f, 60000.0f };
-        // the ratio n:1 is used as 1 / n
-        case CompressorRatio: return { 1.0f, 100.0f };
+        // the ratio n:1 (0 when missing: no compression)
+        case CompressorRatio: return AttributeRange::nonNegative();
         case GateEnabled:
         case CompressorEnabled:
         case CompressorMakeup:

@@ -160,7 +160,6 @@ AttributeRange PolyshapeFX::getAttributeRange (int index) const
     switch (index)
     {
         case Drive: return { -100.0f, 60.0f };
-        case Mode: return { 0.0f, 64.0f };
         case Oversampling: return AttributeRange::unit();
         case Bias: return { -10.0f, 10.0f };
         default: return AttributeRange::any();

@@ -61,8 +61,6 @@ AttributeRange SaturatorEffect::getAttributeRange (int index) const
 {
     switch (index)
     {
-        case Saturation:
-        case WetAmount: return AttributeRange::unit();
         case PreGain:
         case PostGain: return { -100.0f, 60.0f };
         default: return AttributeRange::any();

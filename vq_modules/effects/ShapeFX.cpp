@@ -154,9 +154,8 @@ AttributeRange ShapeFX::getAttributeRange (int index) const
         case BiasRight: return { -10.0f, 10.0f };
         case HighPass:
         case LowPass: return { 20.0f, 40000.0f };
-        case Mode: return { 0.0f, 64.0f };
         // every factor costs a block of filtering: 16x is the stated bound
-        case Oversampling: return { 1.0f, 16.0f };
+        case Oversampling: return { 0.0f, 16.0f };
         case Gain: return { -100.0f, 60.0f };
         case Reduce: return { 0.0f, 1000.0f };
         case Autogain:

@@ -19,7 +19,6 @@ public:
     juce::String getDescription() const override { return "Transposes all midi note messages by the specified amount."; }
 
     float getAttribute (int) const override { return (float) transposeAmount; }
-    AttributeRange getAttributeRange (int) const override { return { -24.0f, 24.0f }; }
     void applyInternalAttribute (int, float newValue) override { transposeAmount = (int) newValue; }
 
     void processEvent (OvraEvent& e) override;

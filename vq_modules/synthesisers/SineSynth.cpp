@@ -121,12 +121,11 @@ AttributeRange SineSynth::getAttributeRange (int index) const
 {
     switch (index)
     {
-        case OctaveTranspose: return { -5.0f, 5.0f };
-        case SemiTones: return { -12.0f, 12.0f };
+        case OctaveTranspose: return { -10.0f, 10.0f };
+        case SemiTones: return { -128.0f, 128.0f };
         case UseFreqRatio: return AttributeRange::unit();
         case CoarseFreqRatio: return { -5.0f, 16.0f };
         case FineFreqRatio: return { -1.0f, 1.0f };
-        case SaturationAmount: return AttributeRange::unit();
         default: return ModulatorSynth::getAttributeRange (index);
     }
 }

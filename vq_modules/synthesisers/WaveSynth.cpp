@@ -248,11 +248,9 @@ AttributeRange WaveSynth::getAttributeRange (int index) const
     switch (index)
     {
         case OctaveTranspose1:
-        case OctaveTranspose2: return { -5.0f, 5.0f };
+        case OctaveTranspose2: return { -10.0f, 10.0f };
         case WaveForm1:
         case WaveForm2: return { 0.0f, 16.0f };
-        case Detune1:
-        case Detune2: return { -100.0f, 100.0f };
         case Pan1:
         case Pan2: return { -100.0f, 100.0f };
         case Mix:

@@ -164,6 +164,7 @@ void Arpeggiator::onInit()
 
     octaveSlider = addKnob ("OctaveRange", 10, 445);
     setRange (octaveSlider, -2.0, 4.0, 1.0);
+    setHardLimit (octaveSlider, -2.0, 4.0); // looped over once per octave on the audio thread
 
     shuffleSlider = addKnob ("Shuffle", 150, 445);
     setProperty (shuffleSlider, "mode", "NormalizedPercentage");

@@ -71,6 +71,7 @@ HardcodedScriptProcessor::~HardcodedScriptProcessor()
 
 void HardcodedScriptProcessor::initialise()
 {
+    hardLimits.clearQuick();
     auto* c = getContent();
     c->beginInitialization();
 
@@ -180,7 +181,8 @@ void HardcodedScriptProcessor::runControlCallback (ScriptComponent* component, c
 
                            try
                            {
-                               onControl (component, isNumber (value) ? juce::var (valueInRange (component, value)) : juce::var (value));
+                               onControl (component, isNumber (value) ? juce::var ((double) hardLimitOf (component).clip ((float) valueInRange (component, value)))
+                                                                      : juce::var (value));
                            }
                            catch (const juce::String&)
                            {
@@ -217,8 +219,9 @@ void HardcodedScriptProcessor::restoreFromValueTree (const juce::ValueTree& v)
             // A restored value goes through the control's range rule like any other.
             const auto restored = c->getValue();
 
-            if (isNumber (restored) && valueInRange (c, restored) != (double) restored)
-                c->setValue (valueInRange (c, restored));
+            if (isNumber (restored))
+                if (const auto held = (double) hardLimitOf (c).clip ((float) valueInRange (c, restored)); held != (double) restored)
+                    c->setValue (held);
 
             runControlCallback (c, c->getValue());
         }
@@ -227,18 +230,22 @@ void HardcodedScriptProcessor::restoreFromValueTree (const juce::ValueTree& v)
 
 AttributeRange HardcodedScriptProcessor::getAttributeRange (int index) const
 {
-    auto* c = content != nullptr ? content->getComponent (index) : nullptr;
+    return hardLimitOf (content != nullptr ? content->getComponent (index) : nullptr);
+}
 
-    if (c == nullptr)
-        return AttributeRange::any();
-
-    const auto lo = c->getScriptObjectPropertyById (rangeMinimumId);
-    const auto hi = c->getScriptObjectPropertyById (rangeMaximumId);
-
-    if (isNumber (lo) && isNumber (hi) && (double) lo <= (double) hi)
-        return { AttributeRange::any().clip ((float) (double) lo), AttributeRange::any().clip ((float) (double) hi) };
+AttributeRange HardcodedScriptProcessor::hardLimitOf (const ScriptComponent* c) const noexcept
+{
+    for (const auto& l : hardLimits)
+        if (l.component == c)
+            return l.range;
 
     return AttributeRange::any();
+}
+
+void HardcodedScriptProcessor::setHardLimit (ScriptComponent* c, double lo, double hi)
+{
+    if (c != nullptr)
+        hardLimits.add ({ c, { (float) lo, (float) hi } });
 }
 
 // ---------------------------------------------------------------------------------- interface
@@ -301,11 +308,7 @@ double HardcodedScriptProcessor::valueInRange (const ScriptComponent* c, const j
     const double fallback = hasRange ? (double) lo : 0.0;
 
     const double x = isNumber (value) ? (double) value : fallback;
-
-    if (! std::isfinite (x))
-        return fallback;
-
-    return hasRange ? juce::jlimit ((double) lo, (double) hi, x) : x;
+    return std::isfinite (x) ? juce::jlimit (-(double) AttributeRange::unbounded, (double) AttributeRange::unbounded, x) : fallback;
 }
 
 float HardcodedScriptProcessor::getTableValue (ScriptingApi::Content::ScriptTable* table, int index)

@@ -52,7 +52,8 @@ public:
     /** A change routed through the attributes (setAttribute and the host) ends here. */
     void nativeControlCallback (ScriptComponent* component, const juce::var& value) override { controlCallback (component, value); }
 
-    /** The range of the control at that index ("min".."max" when it has both). */
+    /** The hard limit of the control at that index (setHardLimit), else any finite value: a
+        control's displayed range is no limit, values beyond it keep their specified meaning. */
     AttributeRange getAttributeRange (int index) const override;
 
     /** Processor state, onInit again, the content's values (each under its control's range
@@ -100,13 +101,30 @@ protected:
     static void setProperty (ScriptComponent* c, const juce::String& id, const juce::var& value);
     static void setRange (ScriptComponent* c, double min, double max, double step);
     static void showControl (ScriptComponent* c, bool shouldBeVisible);
-    /** The control's value under the range rule: valueInRange of its current value. */
+    /** The control's current value as a finite number (valueInRange). */
     static double valueOf (const ScriptComponent* c);
 
-    /** A value as the control's range allows it: a number clipped into the control's "min".."max"
-        (when it has both), and anything that is not a finite number read as the control's
+private:
+    struct HardLimit
+    {
+        const ScriptComponent* component;
+        AttributeRange range;
+    };
+
+    juce::Array<HardLimit> hardLimits;
+
+    /** The hard limit of a control, or any finite value. */
+    AttributeRange hardLimitOf (const ScriptComponent* c) const noexcept;
+
+protected:
+    /** A control's value as a finite number: anything that is not one reads as the control's
         minimum (0 without one). Audio thread safe. */
     static double valueInRange (const ScriptComponent* c, const juce::var& value);
+
+    /** Holds a control to [lo, hi] wherever it is set (attribute, host, restored state): for
+        values the processor cannot use outside a bound (an octave range looped over, a MIDI
+        channel). onInit only. */
+    void setHardLimit (ScriptComponent* c, double lo, double hi);
 
     /** The value at an index (limited to 0..127) of the table component's current table (the table
         it refers to, else its own); the component's value becomes the index. 0 for no table

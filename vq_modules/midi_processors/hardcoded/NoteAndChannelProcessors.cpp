@@ -312,6 +312,10 @@ void ChannelFilterScriptProcessor::onInit()
     setProperty (mpeEnd, "width", 170);
     setProperty (mpeEnd, "text", "MPE End Channel");
     setRange (mpeEnd, 2.0, 16.0, 1.0);
+
+    // MIDI channels: every other value leaves notes hanging or sets bits far beyond 16.
+    for (auto* c : { channelNumber, mpeStart, mpeEnd })
+        setHardLimit (c, 1.0, 16.0);
     mpeEnd->setValue (16);
 
     channel = 1;
@@ -356,6 +360,7 @@ void ChannelSetterScriptProcessor::onInit()
     channelNumber = addKnob ("channelNumber", 0, 0);
     setProperty (channelNumber, "text", "MIDI Channel");
     setRange (channelNumber, 1.0, 16.0, 1.0);
+    setHardLimit (channelNumber, 1.0, 16.0); // any other channel leaves every note hanging
 
     channel = 1;
 }

@@ -23,7 +23,6 @@ public:
     juce::String getDescription() const override { return "Creates a modulation value based on the note-number."; }
 
     float getAttribute (int index) const override { return values.getAttribute (index); }
-    AttributeRange getAttributeRange (int index) const override { return ModulatorAttribute::rangeOf (KeyStartValue::attributes, index); }
     void applyInternalAttribute (int index, float v) override { values.setAttribute (index, v); }
     const Processor* getChildProcessor (int) const override { return nullptr; }
     Processor* getChildProcessor (int) override { return nullptr; }

@@ -31,7 +31,7 @@ void KeyStartValue::exportProperties (juce::ValueTree& v) const
 
 void KeyStartValue::restoreProperties (const juce::ValueTree& v)
 {
-    if (auto x = (float) v.getProperty (modeKey, attributes[KeyMode].missingValue); ModulatorAttribute::acceptStored (attributes, KeyMode, x))
+    if (auto x = (float) v.getProperty (modeKey, attributes[KeyMode].missingValue); std::isfinite (x)) // unknown modes keep their meaning
         setAttribute (KeyMode, x);
     numberTable.restoreData (v.getProperty (numberTableKey, juce::String()).toString());
     keyTable.restoreData (v.getProperty (keyTableKey, juce::String()).toString());
