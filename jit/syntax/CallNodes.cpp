@@ -640,8 +640,10 @@ void FunctionCall::generateCode (BaseCompiler* compiler, BaseScope* scope)
 
         // A member or element held in a register after it was read or written through its
         // address (stored at once, so memory is up to date) is read from memory from here on:
-        // the callee may have changed it.
-        for (int i = 0; i < compiler->registerPool.size(); ++i)
+        // the callee may have changed it. An assembly generator emitted inline calls nothing.
+        const bool calledCode = function.inliner == nullptr || ! function.inliner->asmInliner;
+
+        for (int i = 0; calledCode && i < compiler->registerPool.size(); ++i)
         {
             auto* held = compiler->registerPool.getRegister (i);
 

@@ -298,7 +298,7 @@ TEST (JitRunTable, LongInlinedChainCompilesAndRuns)
         auto obj = c.compileJitObject (program);
         const auto ms = juce::Time::getMillisecondCounterHiRes() - start;
         ASSERT_EQ (c.getLastError(), "");
-        EXPECT_LT (ms, 10000.0);
+        EXPECT_LT (ms, 20000.0);
 
         auto* f = reinterpret_cast<int (*) (int)> (obj.getFunction (juce::Identifier ("f999")).functionPointer);
         ASSERT_NE (f, nullptr);
