@@ -892,6 +892,17 @@ juce::var Root::FunctionCall::evaluate (const Scope& s)
             if (auto* f = dynamic_cast<InlineFunction::Object*> (o->getProperty (dot->child).getObject()))
                 return callInline (f);
 
+        // A method of a text or an array is called where its class keeps it (as findFunctionCall
+        // would find it): a copy of a method value allocates a new function object on every call.
+        if (thisObject.isString() || thisObject.isArray())
+        {
+            static const juce::Identifier stringClass ("String"), arrayClass ("Array");
+
+            if (auto* cls = s.root->getProperty (thisObject.isString() ? stringClass : arrayClass).getDynamicObject())
+                if (auto* method = cls->getProperties().getVarPointer (dot->child); method != nullptr && method->isMethod())
+                    return invokeNativeFunction (s, method->getNativeFunction(), thisObject); // held before the arguments run
+        }
+
         auto function = s.findFunctionCall (location, thisObject, dot->child);
         return invokeFunction (s, function, thisObject);
     }
@@ -958,6 +969,18 @@ juce::var Root::FunctionCall::invokeScriptFunction (const Scope& s, const Functi
     argumentValues.evaluate (arguments, s);
     juce::var thisObject (thisScope);
     return f.invoke (s, juce::var::NativeFunctionArgs (thisObject, argumentValues.values(), argumentValues.count), &thisObject);
+}
+
+juce::var Root::FunctionCall::invokeNativeFunction (const Scope& s, const juce::var::NativeFunction& function, const juce::var& thisObject)
+{
+    CallArgumentValues argumentValues;
+    argumentValues.evaluate (arguments, s);
+    auto result = function (juce::var::NativeFunctionArgs (thisObject, argumentValues.values(), argumentValues.count));
+
+    if (takeLargeOperation())
+        s.root->checkTimeoutNow (location);
+
+    return result;
 }
 
 juce::var Root::FunctionCall::invokeFunction (const Scope& s, const juce::var& function, const juce::var& thisObject)

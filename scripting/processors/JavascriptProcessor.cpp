@@ -332,8 +332,8 @@ juce::var JavascriptProcessor::executeRenderCallback (int callbackIndex, double 
         const auto* snippet = snippetAt (callbackIndex);
         const auto name = snippet != nullptr ? snippet->getCallbackName().toString() : juce::String (callbackIndex);
         const auto error = r.getErrorMessage().trim();
-        const auto text = error + (error.endsWithAnyOf (".!?") ? " " : ". ") + "The callback " + name
-                          + " is suspended until the script compiles again.";
+        const bool ended = error.endsWithChar ('.') || error.endsWithChar ('!') || error.endsWithChar ('?');
+        const auto text = error + (ended ? " " : ". ") + "The callback " + name + " is suspended until the script compiles again.";
         auto* p = asProcessor();
 
         // The console's queue and the overlay take messages on any thread without blocking.
