@@ -48,11 +48,44 @@ const Program programs[] = {
       "  }\n"
       "  return s;\n"
       "}" },
-    { "string_building",
+    { "string_concat",
       "function run() {\n"
       "  var s = \"\";\n"
       "  for (var i = 0; i < 4000; i++) { s = s + \"ab\" + i; }\n"
       "  return s.length;\n"
+      "}" },
+    { "string_substring_indexOf",
+      "function run() {\n"
+      "  var s = \"\";\n"
+      "  var n = 0;\n"
+      "  for (var i = 0; i < 3000; i++) {\n"
+      "    s = s + \"key\" + i + \"=v;\";\n"
+      "    var p = s.indexOf(\"=\");\n"
+      "    if (s.substring(p + 1, p + 2) == \"v\") { n = n + 1; }\n"
+      "    if (s.length > 300) { s = s.substring(s.indexOf(\";\") + 1, s.length); }\n"
+      "  }\n"
+      "  return n + s.length;\n"
+      "}" },
+    { "string_split_join",
+      "function run() {\n"
+      "  var s = \"\";\n"
+      "  for (var i = 0; i < 400; i++) { s = s + i + \",\"; }\n"
+      "  var total = 0;\n"
+      "  for (var k = 0; k < 40; k++) {\n"
+      "    var parts = s.split(\",\");\n"
+      "    total = total + parts.length;\n"
+      "    s = parts.join(\",\");\n"
+      "  }\n"
+      "  return total + s.length;\n"
+      "}" },
+    { "string_template",
+      "function run() {\n"
+      "  var n = 0;\n"
+      "  for (var i = 0; i < 20000; i++) {\n"
+      "    var t = \"<div id=\\\"\" + i + \"\\\" class=\\\"c\" + (i % 3) + \"\\\">\" + \"item \" + i + \"</div>\";\n"
+      "    n = n + t.length;\n"
+      "  }\n"
+      "  return n;\n"
       "}" },
     { "array_push_sort_index",
       "function run() {\n"
@@ -78,6 +111,8 @@ const Program programs[] = {
     { "empty_loop",
       "function run() { for (var i = 0; i < 1000000; i++) {} return i; }" },
 };
+
+constexpr double minimumStringLead = 2.0;
 
 // Thread CPU time: the machine is shared, and wall time would count other processes' work.
 double threadSeconds()
@@ -205,6 +240,12 @@ void BM_ScriptEngines (benchmark::State& state)
     state.counters["duk_ms"] = duk / n * 1000.0;
     state.counters["juce/ours"] = juceTime / ours;
     state.counters["duk/ours"] = duk / ours;
+
+    // Scripts build texts all the time (labels, paths, JSON by hand): the string programs must
+    // keep a clear lead over juce's engine, not merely match it.
+    if (juce::String (program.name).startsWith ("string_") && juceTime / ours < minimumStringLead)
+        state.SkipWithError (("juce/ours " + juce::String (juceTime / ours, 2) + " is below "
+                              + juce::String (minimumStringLead, 1) + " on a string program").toRawUTF8());
 }
 } // namespace
 

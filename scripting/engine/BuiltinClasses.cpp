@@ -1,4 +1,5 @@
 #include "scripting/engine/BuiltinClasses.h"
+#include "scripting/engine/Utf8Text.h"
 
 #include "vq_core/notification/text/BoundedJson.h"
 
@@ -241,25 +242,23 @@ Root::StringClass::StringClass()
 {
     setMethod ("indexOf", [] (const Args& a) -> juce::var
     {
-        auto s = getText (a, 0);
-        return s.isEmpty() ? 0 : a.thisObject.toString().indexOf (s);
+        return Utf8Text::indexOf (a.thisObject.toString(), getText (a, 0));
     });
 
     setMethod ("lastIndexOf", [] (const Args& a) -> juce::var
     {
-        auto s = getText (a, 0);
-        return s.isEmpty() ? -1 : a.thisObject.toString().lastIndexOf (s);
+        return Utf8Text::lastIndexOf (a.thisObject.toString(), getText (a, 0));
     });
 
     setMethod ("substring", [] (const Args& a) -> juce::var
     {
-        return a.thisObject.toString().substring (getInt (a, 0), getInt (a, 1));
+        return Utf8Text::substring (a.thisObject.toString(), getInt (a, 0), getInt (a, 1));
     });
 
     setMethod ("charAt", [] (const Args& a) -> juce::var
     {
         const int i = getInt (a, 0);
-        return i < 0 ? juce::String() : a.thisObject.toString().substring (i, i + 1);
+        return i < 0 ? juce::String() : Utf8Text::substring (a.thisObject.toString(), i, i + 1);
     });
 
     setMethod ("charCodeAt", [] (const Args& a) -> juce::var
@@ -297,46 +296,23 @@ Root::StringClass::StringClass()
     {
         const auto text = a.thisObject.toString();
         const auto separator = getText (a, 0);
-        juce::var result;
-
-        auto append = [&result] (const juce::String& piece)
-        {
-            if (! result.isArray())
-                result = juce::Array<juce::var>();
-
-            result.append (piece);
-        };
 
         if (text.isEmpty())
-            return result;
+            return {};
 
         if (separator.isEmpty())
         {
-            for (int i = 0; i < text.length(); ++i)
-                append (text.substring (i, i + 1));
+            // One piece per character, in one pass over the text.
+            juce::Array<juce::var> characters;
 
-            return result;
+            for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+                characters.add (juce::String::charToString (*p));
+
+            return characters;
         }
 
-        const auto c = separator[0];
-        auto start = text.getCharPointer();
-
-        for (auto p = start;; ++p)
-        {
-            if (p.isEmpty())
-            {
-                append (juce::String (start, p));
-                break;
-            }
-
-            if (*p == c)
-            {
-                append (juce::String (start, p));
-                start = p + 1;
-            }
-        }
-
-        return result;
+        // Only the separator's first character counts.
+        return Utf8Text::split (text, separator[0]);
     });
 
     setMethod ("toLowerCase", [] (const Args& a) -> juce::var { return a.thisObject.toString().toLowerCase(); });

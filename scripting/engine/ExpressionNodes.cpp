@@ -2,6 +2,7 @@
 #include "scripting/engine/StatementNodes.h"
 #include "scripting/engine/ScriptValueAccess.h"
 #include "scripting/engine/ScriptStreamTarget.h"
+#include "scripting/engine/Utf8Text.h"
 #include "vq_core/data/VariantBuffer.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -530,7 +531,7 @@ juce::var Root::DotOperator::getResult (const Scope& s)
             return b.size;
 
         if (p.isString())
-            return p.toString().length();
+            return Utf8Text::length (p.toString());
     }
 
     if (auto* o = ScriptValueAccess::dynamicObjectOf (p))
@@ -891,6 +892,17 @@ juce::var Root::FunctionCall::evaluate (const Scope& s)
             if (auto* f = dynamic_cast<InlineFunction::Object*> (o->getProperty (dot->child).getObject()))
                 return callInline (f);
 
+        // A method of a text or an array is called where its class keeps it (as findFunctionCall
+        // would find it): a copy of a method value allocates a new function object on every call.
+        if (thisObject.isString() || thisObject.isArray())
+        {
+            static const juce::Identifier stringClass ("String"), arrayClass ("Array");
+
+            if (auto* cls = s.root->getProperty (thisObject.isString() ? stringClass : arrayClass).getDynamicObject())
+                if (auto* method = cls->getProperties().getVarPointer (dot->child); method != nullptr && method->isMethod())
+                    return invokeNativeFunction (s, method->getNativeFunction(), thisObject); // held before the arguments run
+        }
+
         auto function = s.findFunctionCall (location, thisObject, dot->child);
         return invokeFunction (s, function, thisObject);
     }
@@ -957,6 +969,18 @@ juce::var Root::FunctionCall::invokeScriptFunction (const Scope& s, const Functi
     argumentValues.evaluate (arguments, s);
     juce::var thisObject (thisScope);
     return f.invoke (s, juce::var::NativeFunctionArgs (thisObject, argumentValues.values(), argumentValues.count), &thisObject);
+}
+
+juce::var Root::FunctionCall::invokeNativeFunction (const Scope& s, const juce::var::NativeFunction& function, const juce::var& thisObject)
+{
+    CallArgumentValues argumentValues;
+    argumentValues.evaluate (arguments, s);
+    auto result = function (juce::var::NativeFunctionArgs (thisObject, argumentValues.values(), argumentValues.count));
+
+    if (takeLargeOperation())
+        s.root->checkTimeoutNow (location);
+
+    return result;
 }
 
 juce::var Root::FunctionCall::invokeFunction (const Scope& s, const juce::var& function, const juce::var& thisObject)
@@ -1227,12 +1251,12 @@ juce::String concatenate (juce::String left, const juce::String& right, size_t n
     if (left.isEmpty())
         return right;
 
-    if (left.getReferenceCount() > 1 && numBytes > 64)
+    if (left.getReferenceCount() > 1)
     {
-        // A shared text is copied anyway: leave room, so the next step of a chain (`s + "a" + i`)
-        // appends to the copy without copying it again.
+        // A shared text is copied anyway: leave room, so the next steps of a chain (`s + "a" + i`,
+        // a text put together from pieces) append to the copy without copying it again.
         juce::String copy;
-        copy.preallocateBytes (numBytes + numBytes / 2);
+        copy.preallocateBytes (numBytes + juce::jmax ((size_t) 32, numBytes / 2));
         copy += left;
         copy += right;
         return copy;
@@ -1330,7 +1354,126 @@ juce::var bufferArithmetic (const Root::BinaryOperator& op, const juce::var& a, 
 
 using NumberOp = Root::BinaryOperator::NumberOp;
 
-OVRA_BINARY_OP_WITH (AdditionOp, NumberOp::add)
+/** `a + b`. The top of a chain `a + b + c + ...` evaluates the whole chain: as the single steps
+    would until the sum is a text, then every further step would only append, so the pieces are
+    put into one text made once (the steps' size limits and clock checks in their order, before
+    the next operand runs), instead of a new text per step. */
+struct AdditionOp : public Root::BinaryOperator
+{
+    AdditionOp (const Root::CodeLocation& l, ExpPtr& a, ExpPtr& b, Tok::Type op) noexcept
+        : Root::BinaryOperator (l, a, b, op)
+    {
+        if (operation != Tok::plus)
+            return;
+
+        // The steps from the innermost (whose left operand starts the chain) to this one.
+        AdditionOp* found[maxChainSteps];
+        int n = 0;
+
+        for (auto* step = this; step != nullptr && n < maxChainSteps;)
+        {
+            found[n++] = step;
+            auto* inner = typeid (*step->lhs) == typeid (AdditionOp) ? static_cast<AdditionOp*> (step->lhs.get()) : nullptr;
+            step = inner != nullptr && inner->operation == Tok::plus ? inner : nullptr;
+        }
+
+        if (n < 2)
+            return;
+
+        for (int i = 0; i < n; ++i)
+            chain[i] = found[n - 1 - i];
+
+        chainLength = n;
+    }
+
+    bool getNumberResult (const juce::var& x, const juce::var& y, juce::var& target) const override
+    {
+        return numberResultOf<NumberOp::add> (x, y, target);
+    }
+
+    void evaluateInto (const Root::Scope& s, juce::var& target) override
+    {
+        if (chainLength > 0)
+        {
+            evaluateChain (s, target);
+            return;
+        }
+
+        Operands o;
+        evaluateOperands (s, o);
+
+        if (! numberResultOf<NumberOp::add> (*o.left, *o.right, target))
+            target = getResultFor (s, o);
+    }
+
+    void evaluateChain (const Root::Scope& s, juce::var& target)
+    {
+        juce::var sum;
+        chain[0]->lhs->evaluateInto (s, sum);
+        int i = 0;
+
+        for (; i < chainLength && ! sum.isString(); ++i)
+        {
+            juce::var b, result;
+            chain[i]->rhs->evaluateInto (s, b);
+
+            if (! numberResultOf<NumberOp::add> (sum, b, result))
+                result = chain[i]->getResultFor (s, std::move (sum), std::move (b));
+
+            sum = std::move (result);
+        }
+
+        if (i == chainLength)
+        {
+            target = std::move (sum);
+            return;
+        }
+
+        // A text plus anything appends the other value's text (getResultFor's text case).
+        const auto start = sum.toString();
+        sum = juce::var();
+        juce::String pieces[maxChainSteps];
+        auto numBytes = numBytesOf (start);
+        int numPieces = 0;
+
+        for (; i < chainLength; ++i)
+        {
+            juce::var b;
+            chain[i]->rhs->evaluateInto (s, b);
+            pieces[numPieces] = b.toString();
+            numBytes += numBytesOf (pieces[numPieces++]);
+
+            const auto& location = chain[i]->location;
+            checkStringSize (location, numBytes);
+
+            if (numBytes > largeOperationBytes)
+                s.root->checkTimeoutNow (location);
+        }
+
+        juce::String text;
+        text.preallocateBytes (numBytes);
+        auto* end = const_cast<char*> (text.toRawUTF8());
+
+        auto put = [&end] (const juce::String& piece)
+        {
+            const auto size = numBytesOf (piece);
+            std::memcpy (end, piece.toRawUTF8(), size);
+            end += size;
+        };
+
+        put (start);
+
+        for (int p = 0; p < numPieces; ++p)
+            put (pieces[p]);
+
+        *end = 0;
+        target = std::move (text);
+    }
+
+    static constexpr int maxChainSteps = 16;
+    AdditionOp* chain[maxChainSteps] = {};
+    int chainLength = 0;
+
     juce::var getWithDoubles (double a, double b) const override { return a + b; }
     juce::var getWithInts (juce::int64 a, juce::int64 b) const override { return (juce::int64) ((juce::uint64) a + (juce::uint64) b); }
     juce::var getWithStrings (const juce::String& a, const juce::String& b) const override { return a + b; }

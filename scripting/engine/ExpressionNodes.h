@@ -402,6 +402,9 @@ struct Root::FunctionCall : public Expression
 
     juce::var getResult (const Scope& s) override;
     juce::var invokeFunction (const Scope& s, const juce::var& function, const juce::var& thisObject);
+
+    /** Evaluates the arguments and calls the native function (taken as a copy before they run). */
+    juce::var invokeNativeFunction (const Scope& s, const juce::var::NativeFunction& function, const juce::var& thisObject);
     juce::var evaluate (const Scope& s);
     juce::var callApi (const Scope& s, ApiClass* api, int index, int numArgs);
 

@@ -302,7 +302,9 @@ juce::Result OvraJavascriptEngine::execute (const juce::String& code, bool allow
     }
     catch (const Root::Error& e)
     {
-        return juce::Result::fail (e.errorMessage);
+        // The script's author needs the place: parse errors and errors of the top-level code
+        // (onInit) keep their line and column.
+        return juce::Result::fail (formatErrorMessage (*root, e, onInitId()));
     }
     catch (Breakpoint& bp)
     {

@@ -234,15 +234,7 @@ void JavascriptMidiProcessor::processEvent (OvraEvent& e)
 
 void JavascriptMidiProcessor::execute (int callback, double limit)
 {
-    auto* engine = getScriptEngine();
-
-    if (engine == nullptr)
-        return;
-
-    engine->executionTimeLimit = limit;
-    auto r = juce::Result::ok();
-    engine->executeCallback (callback, &r);
-    setLastCompileResult (r);
+    executeRenderCallback (callback, limit);
 }
 
 void JavascriptMidiProcessor::runScriptCallbacks (OvraEvent& e)

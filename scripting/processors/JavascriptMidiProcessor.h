@@ -196,7 +196,8 @@ private:
         JavascriptMidiProcessor& parent;
     };
 
-    /** Executes callback c with the limit; the result goes into lastCompileResult. */
+    /** Executes callback c with the limit (executeRenderCallback: the result goes into
+        lastCompileResult, a failing callback is suspended until the next compile). */
     void execute (int callback, double limit);
 
     DeferredExecutioner deferredExecutioner;

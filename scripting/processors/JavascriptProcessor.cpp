@@ -148,6 +148,9 @@ void JavascriptProcessor::rebuildEngine()
     if (content != nullptr)
         content->resetComponentsForRecompile();
 
+    // A new script: every callback may run again.
+    suspendedCallbacks.store (0);
+
     // The old interpreter goes first, and with it every script object it held.
     scriptEngine.reset();
     scriptEngine = std::make_unique<OvraJavascriptEngine> (this);
@@ -268,10 +271,11 @@ void JavascriptProcessor::finishCompileOnMessageThread (const CompileOutcome& ou
 
     const auto message = outcome.result.getErrorMessage();
 
-    // An error of the processor's own script begins with "Line"; others name their file first.
+    // An error of the processor's own script begins with "Line"; others name their file first
+    // ("Lib.js (12): ...").
     if (outcome.result.failed() && ! message.startsWith ("Line"))
     {
-        const auto fileName = message.upToFirstOccurrenceOf ("-", false, false).trimEnd();
+        const auto fileName = message.upToFirstOccurrenceOf (" (", false, false).trimEnd();
 
         for (auto* w : getWatchedFiles())
             if (w->getFile().getFullPathName().fromLastOccurrenceOf ("/", false, false) == fileName)
@@ -279,6 +283,85 @@ void JavascriptProcessor::finishCompileOnMessageThread (const CompileOutcome& ou
     }
 
     mainController->sendScriptCompileMessage (this);
+}
+
+// ---------------------------------------------------------------------------------- render callbacks
+
+namespace
+{
+juce::uint64 callbackBit (int index) noexcept
+{
+    return juce::isPositiveAndBelow (index, 64) ? (juce::uint64) 1 << index : 0;
+}
+} // namespace
+
+bool JavascriptProcessor::isCallbackSuspended (int callbackIndex) const noexcept
+{
+    return (suspendedCallbacks.load() & callbackBit (callbackIndex)) != 0;
+}
+
+juce::var JavascriptProcessor::executeRenderCallback (int callbackIndex, double timeLimit)
+{
+    auto* engine = scriptEngine.get();
+
+    if (engine == nullptr)
+        return {};
+
+    if (isCallbackSuspended (callbackIndex))
+    {
+        suspendedCallbackSkips.fetch_add (1);
+        return {};
+    }
+
+    const auto previousLimit = engine->executionTimeLimit;
+    engine->executionTimeLimit = timeLimit;
+    auto r = juce::Result::ok();
+    auto value = engine->executeCallback (callbackIndex, &r);
+    engine->executionTimeLimit = previousLimit;
+    setLastCompileResult (r);
+
+    if (r.wasOk())
+        return value;
+
+    // Running it again would fail again, on every event: one failure is all it may cost.
+    suspendedCallbacks.fetch_or (callbackBit (callbackIndex));
+    stoppedCallbacks.fetch_add (1);
+
+    if (mainController != nullptr)
+    {
+        const auto* snippet = snippetAt (callbackIndex);
+        const auto name = snippet != nullptr ? snippet->getCallbackName().toString() : juce::String (callbackIndex);
+        const auto error = r.getErrorMessage().trim();
+        const bool ended = error.endsWithChar ('.') || error.endsWithChar ('!') || error.endsWithChar ('?');
+        const auto text = error + (ended ? " " : ". ") + "The callback " + name + " is suspended until the script compiles again.";
+        auto* p = asProcessor();
+
+        // The console's queue and the overlay take messages on any thread without blocking.
+        mainController->getConsoleHandler().writeToConsole (text, MainController::CodeHandler::Normal, p);
+        mainController->sendOverlayMessage (OverlayMessageBroadcaster::CustomErrorState,
+                                            (p != nullptr ? p->getId() + ": " : juce::String()) + text);
+    }
+
+    return {};
+}
+
+void JavascriptProcessor::reportCallbackError (const juce::Result& r)
+{
+    if (r.wasOk() || mainController == nullptr)
+        return;
+
+    mainController->getConsoleHandler().writeToConsole (r.getErrorMessage().trim(), MainController::CodeHandler::Normal, asProcessor());
+}
+
+void JavascriptProcessor::reportUnusableScript (const juce::String& reason)
+{
+    if (mainController == nullptr)
+        return;
+
+    auto* p = asProcessor();
+    const auto text = (p != nullptr ? p->getId() + ": " : juce::String()) + "The stored script cannot be used, the previous script stays: " + reason;
+    mainController->writeToConsole (text);
+    mainController->sendOverlayMessage (OverlayMessageBroadcaster::CustomErrorState, text);
 }
 
 // ---------------------------------------------------------------------------------- script text
@@ -290,8 +373,37 @@ void JavascriptProcessor::joinSnippets (juce::String& output, const juce::String
             output << s->getSnippetText() << separator;
 }
 
-bool JavascriptProcessor::splitScriptIntoSnippets (const juce::String& text, bool clearUndoHistory)
+juce::Result JavascriptProcessor::checkScriptText (const juce::String& text) const
 {
+    for (int i = getSnippetCount() - 1; i >= 1; --i)
+    {
+        const auto* snippet = snippetAt (i);
+
+        if (snippet == nullptr)
+            continue;
+
+        const auto header = "function " + snippet->getCallbackName().toString() + "(";
+
+        if (! text.contains (header))
+            return juce::Result::fail ("The script you are trying to load is not a valid OVRA script file.\nThe callback "
+                                       + header + " is not defined.");
+    }
+
+    return juce::Result::ok();
+}
+
+bool JavascriptProcessor::splitScriptIntoSnippets (const juce::String& text, bool clearUndoHistory, bool showErrorWindow)
+{
+    // Checked as a whole first: a refused text leaves every snippet as it was.
+    if (const auto check = checkScriptText (text); check.failed())
+    {
+        if (showErrorWindow && juce::MessageManager::getInstanceWithoutCreating() != nullptr
+            && juce::MessageManager::getInstance()->isThisTheMessageThread())
+            showMessageWindow ("Invalid script", check.getErrorMessage(), 3);
+
+        return false;
+    }
+
     auto remainder = text;
     const int numSnippets = getSnippetCount();
 
@@ -303,19 +415,6 @@ bool JavascriptProcessor::splitScriptIntoSnippets (const juce::String& text, boo
             continue;
 
         const auto header = "function " + snippet->getCallbackName().toString() + "(";
-
-        if (! text.contains (header))
-        {
-            if (juce::MessageManager::getInstanceWithoutCreating() != nullptr
-                && juce::MessageManager::getInstance()->isThisTheMessageThread())
-                showMessageWindow ("Invalid script",
-                                   "The script you are trying to load is not a valid OVRA script file.\nThe callback "
-                                       + header + " is not defined.",
-                                   3);
-
-            return false;
-        }
-
         const int position = remainder.lastIndexOf (header);
 
         if (position <= 0)
@@ -366,10 +465,28 @@ void JavascriptProcessor::saveScriptState (juce::ValueTree& v) const
 
 void JavascriptProcessor::restoreScriptState (const juce::ValueTree& v)
 {
+    const auto script = v.getProperty ("Script").toString();
+    const bool isExternal = script.startsWith (externalScriptMarker);
+    const auto reference = isExternal ? script.fromFirstOccurrenceOf (externalScriptMarker, false, false) : juce::String();
+
+    // A stored script that cannot become the snippets would leave a half-restored processor: the
+    // script state stays as it is, running the previous script, and the console and the overlay
+    // say why. (A state without any "Script" restores the rest, as it always did.)
+    if (v.hasProperty ("Script"))
+    {
+        const auto check = checkScriptText (isExternal ? getExternalScriptText (reference) : script);
+
+        if (check.failed())
+        {
+            reportUnusableScript (isExternal ? "the external script \"" + reference + "\": " + check.getErrorMessage()
+                                             : check.getErrorMessage());
+            return;
+        }
+    }
+
     restoreComplexData (v);
     restoreNetworks (v);
 
-    const auto script = v.getProperty ("Script").toString();
     auto* contentProcessor = asContentProcessor();
 
     if (auto old = v.getChildWithName ("ContentProperties"); old.isValid())
@@ -390,9 +507,9 @@ void JavascriptProcessor::restoreScriptState (const juce::ValueTree& v)
         selectDeviceInterface (getCurrentDeviceTypeIndex());
     }
 
-    if (script.startsWith (externalScriptMarker))
-        loadExternalScript (script.fromFirstOccurrenceOf (externalScriptMarker, false, false));
-    else
+    if (isExternal)
+        loadExternalScript (reference);
+    else if (v.hasProperty ("Script"))
         splitScriptIntoSnippets (script, true);
 
     auto* p = asProcessor();

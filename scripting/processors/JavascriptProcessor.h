@@ -94,6 +94,26 @@ public:
     juce::Result getLastCompileResult() const;
     void setLastCompileResult (const juce::Result& r);
 
+    // ------------------------------------------------------------------------------ render callbacks
+
+    /** Runs one of the script's callbacks for the render path (the audio thread, or the "Javascript
+        Thread" for the events of a deferred MIDI script) under the time limit, and makes its
+        result the last result. A callback that fails there, by an error or by reaching its limit,
+        is suspended until the script compiles again: later calls return at once and are counted,
+        so a broken callback costs one event, not every one. The error, with the callback's name
+        and line, goes to the console and the overlay once. Call it only inside the interpreter
+        (the script lock held or try-locked); allocates nothing while the callback succeeds. */
+    juce::var executeRenderCallback (int callbackIndex, double timeLimit);
+
+    /** Whether the render path suspended the callback (until the next compile). Any thread. */
+    bool isCallbackSuspended (int callbackIndex) const noexcept;
+
+    /** Callbacks the render path stopped and suspended, since the processor was made. */
+    int getNumStoppedCallbacks() const noexcept { return stoppedCallbacks.load(); }
+
+    /** Calls of suspended callbacks that were skipped, since the processor was made. */
+    int getNumSuspendedCallbackSkips() const noexcept { return suspendedCallbackSkips.load(); }
+
     /** The seconds a compile may run: the global setting, but never less than 2. */
     double getCompileTimeLimit() const { return GlobalSettingGetters::getCompileTimeout (settingReader); }
 
@@ -105,16 +125,27 @@ public:
     /** Appends every snippet's text and the separator, in index order. */
     void joinSnippets (juce::String& output, const juce::String& separator) const;
 
-    /** Cuts the text into the snippets, last callback first; false (and, on the message thread, an
-        "Invalid script" window) when a callback header after onInit is missing. */
-    bool splitScriptIntoSnippets (const juce::String& text, bool clearUndoHistory);
+    /** Whether the text can become the snippets: a failure names the first callback (after
+        onInit) whose header `function name(` the text lacks. */
+    juce::Result checkScriptText (const juce::String& text) const;
+
+    /** Cuts the text into the snippets, last callback first. A text that checkScriptText refuses
+        changes no snippet and gives false; only when showErrorWindow is set (the editor's own load
+        actions) and this runs on the message thread is the "Invalid script" window shown. Restores
+        and loads never show it. */
+    bool splitScriptIntoSnippets (const juce::String& text, bool clearUndoHistory, bool showErrorWindow = false);
 
     // ------------------------------------------------------------------------------ script files
 
     /** Loads the script the reference names from the main controller's collection ("{DEVICE}"
         read as the current device type's name); a ".cjs" reference is a compressed script. The
-        reference is kept and saved instead of the text. Compiles nothing. */
-    void loadExternalScript (const juce::String& reference);
+        reference is kept and saved instead of the text. Compiles nothing. A reference whose text
+        cannot be used (checkScriptText) changes nothing, is reported (reportUnusableScript) and
+        gives false. */
+    bool loadExternalScript (const juce::String& reference);
+
+    /** The text an external script reference stands for (decompressed for ".cjs"). */
+    juce::String getExternalScriptText (const juce::String& reference) const;
     const juce::String& getExternalScriptReference() const noexcept { return externalScriptReference; }
 
     /** Decodes a compressed script (JUCE base64 of a zlib stream of the text and a zero byte) and
@@ -236,6 +267,14 @@ public:
     juce::String getExternalScriptFromCollection (const juce::String& fileName) override;
     void reportScriptMessage (const juce::String& locationText, const juce::String& message) override;
 
+    /** An error of a callback that nothing waits for (control callbacks, timers): to the console,
+        with the processor's id. Any thread. */
+    void reportCallbackError (const juce::Result& r);
+
+    /** A script text that a restore or load could not use: to the console and the overlay; the
+        processor keeps the script it had. Any thread. */
+    void reportUnusableScript (const juce::String& reason);
+
     MainController* getMainControllerOfScript() const noexcept { return mainController; }
 
 private:
@@ -262,6 +301,8 @@ private:
     std::atomic<bool> useStoredContentData { false };
     juce::Array<juce::WeakReference<OvraJavascriptEngine::Breakpoint::Listener>> breakpointListeners;
     std::atomic<int> lastHitBreakpoint { -1 };
+    std::atomic<juce::uint64> suspendedCallbacks { 0 }; // one bit per callback index, cleared by a compile
+    std::atomic<int> stoppedCallbacks { 0 }, suspendedCallbackSkips { 0 };
     GlobalSettingReader settingReader;
     bool callstackEnabled = false;
     juce::ValueTree interfaceDataTree { "UIData" };

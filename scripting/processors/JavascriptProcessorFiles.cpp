@@ -63,22 +63,33 @@ bool JavascriptProcessor::writeScriptFile (const juce::File& f, const juce::Stri
 
 // ---------------------------------------------------------------------------------- external scripts
 
-void JavascriptProcessor::loadExternalScript (const juce::String& reference)
+bool JavascriptProcessor::loadExternalScript (const juce::String& reference)
 {
     if (reference.isEmpty())
-        return;
+        return false;
+
+    const auto text = getExternalScriptText (reference);
+
+    // A reference whose text cannot be used changes nothing: the script that runs stays.
+    if (const auto check = checkScriptText (text); check.failed())
+    {
+        reportUnusableScript ("the external script \"" + reference + "\": " + check.getErrorMessage());
+        return false;
+    }
 
     externalScriptReference = reference;
-
-    const auto text = getExternalScriptFromCollectionOnly (reference);
-
-    if (reference.endsWith (".cjs"))
-        loadCompressedScript (text);
-    else
-        splitScriptIntoSnippets (text, true);
+    splitScriptIntoSnippets (text, ! reference.endsWith (".cjs"));
 
     if (auto* p = asProcessor())
         p->sendChangeMessage();
+
+    return true;
+}
+
+juce::String JavascriptProcessor::getExternalScriptText (const juce::String& reference) const
+{
+    const auto text = getExternalScriptFromCollectionOnly (reference);
+    return reference.endsWith (".cjs") ? decompressScriptText (text) : text;
 }
 
 juce::String JavascriptProcessor::getExternalScriptFromCollectionOnly (const juce::String& reference) const

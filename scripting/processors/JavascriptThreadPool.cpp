@@ -375,8 +375,12 @@ JavascriptThreadPool::Task::Function JavascriptThreadPool::createTimerTickTask (
         engine->callExternalFunction (callback, ScriptCallArguments (t->getTimerThisObject()), &result);
 
         if (result.failed())
+        {
+            jp->reportCallbackError (result);
+
             if (auto* stillThere = weakTimer.get())
                 stillThere->stopTimerAfterTick();
+        }
 
         return result;
     };

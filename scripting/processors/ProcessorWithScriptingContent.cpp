@@ -363,6 +363,7 @@ juce::Result ProcessorWithScriptingContent::runScriptCallback (ScriptPath path, 
 
     objectsAllowed.store (wasAllowed);
     script->setLastCompileResult (result);
+    script->reportCallbackError (result);
     return result;
 }
 

@@ -50,19 +50,16 @@ juce::var ScriptAudioCallback::ScopedEntry::execute (int callbackIndex, std::ini
     if (! entered)
         return {};
 
+    if (owner.processor.isCallbackSuspended (callbackIndex))
+        return owner.processor.executeRenderCallback (callbackIndex, timeLimit); // counts the skip
+
     auto* engine = owner.processor.getScriptEngine();
     int i = 0;
 
     for (const auto& p : parameters)
         engine->setCallbackParameter (callbackIndex, i++, p);
 
-    const auto previousLimit = engine->executionTimeLimit;
-    engine->executionTimeLimit = timeLimit;
-    auto r = juce::Result::ok();
-    auto value = engine->executeCallback (callbackIndex, &r);
-    engine->executionTimeLimit = previousLimit;
-    owner.processor.setLastCompileResult (r);
-    return value;
+    return owner.processor.executeRenderCallback (callbackIndex, timeLimit);
 }
 
 bool ScriptAudioCallback::run (int callbackIndex, std::initializer_list<juce::var> parameters, juce::var* returnValue, double timeLimit)

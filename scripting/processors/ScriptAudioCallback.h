@@ -13,8 +13,8 @@ namespace ovra
     script lock: while another thread is inside (a compile, a control callback) nothing runs, the
     skip is counted and the caller keeps its input or its previous values. A callback runs with
     the 30 ms limit of the MIDI callbacks, never the interpreter's long default; its result becomes
-    the processor's last result, so an error stops the following blocks until a compile or another
-    callback succeeds. */
+    the processor's last result, and a callback that fails is suspended until the next compile
+    (JavascriptProcessor::executeRenderCallback). */
 class ScriptAudioCallback
 {
 public:

@@ -100,7 +100,7 @@ bool JavascriptProcessor::performPopupMenuAction (int menuId, juce::Component* c
         {
             const auto f = chooseFileWindow ("Please select the script you want to load", getScriptFolder(), "*.js", false);
 
-            if (f.existsAsFile() && splitScriptIntoSnippets (f.loadFileAsString().removeCharacters ("\r"), false))
+            if (f.existsAsFile() && splitScriptIntoSnippets (f.loadFileAsString().removeCharacters ("\r"), false, true))
                 requestCompile();
 
             return true;
@@ -119,7 +119,7 @@ bool JavascriptProcessor::performPopupMenuAction (int menuId, juce::Component* c
             const auto text = juce::SystemClipboard::getTextFromClipboard().removeCharacters ("\r");
 
             if (text.containsNonWhitespaceChars() && showYesNoWindow ("Replace Script?", "Do you want to replace the script?")
-                && splitScriptIntoSnippets (text, false))
+                && splitScriptIntoSnippets (text, false, true))
                 requestCompile();
 
             return true;
@@ -224,7 +224,7 @@ bool JavascriptProcessor::performPopupMenuAction (int menuId, juce::Component* c
         {
             const auto f = chooseFileWindow ("Please select the compressed script you want to load", getScriptFolder(), "*.cjs", false);
 
-            if (f.existsAsFile() && loadCompressedScript (f.loadFileAsString()))
+            if (f.existsAsFile() && splitScriptIntoSnippets (decompressScriptText (f.loadFileAsString()), false, true))
                 requestCompile();
 
             return true;

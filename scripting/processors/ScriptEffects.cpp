@@ -77,7 +77,8 @@ void JavascriptMasterEffect::afterSuccessfulCompile()
 
 bool JavascriptMasterEffect::canRunProcessBlock() const
 {
-    return snippets[processBlock]->isSnippetActive() && wasLastCompileSuccessful() && ! getLastCompileResult().failed();
+    // A processBlock that failed is suspended until the next compile (and its skips counted).
+    return snippets[processBlock]->isSnippetActive() && wasLastCompileSuccessful();
 }
 
 void JavascriptMasterEffect::runProcessBlock()

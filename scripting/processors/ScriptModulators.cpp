@@ -245,14 +245,20 @@ void JavascriptTimeVariantModulator::computeBlock (int startSample, int numSampl
         if (processControlValues (*n, values + startSample, numSamples, resetRequested))
             internalBuffer.setNotClear();
     }
-    else if (snippets[processBlock]->isSnippetActive() && wasLastCompileSuccessful() && ! getLastCompileResult().failed())
+    else if (snippets[processBlock]->isSnippetActive() && wasLastCompileSuccessful())
     {
         ScriptAudioCallback::ScopedEntry entry (audioCallback);
 
         if (entry.isEntered())
         {
-            internalBuffer.setNotClear();
-            bufferObject->referToData (values + startSample, numSamples);
+            // A suspended callback writes nothing: the values stay as the chain left them (the
+            // call only counts the skip).
+            if (! isCallbackSuspended (processBlock))
+            {
+                internalBuffer.setNotClear();
+                bufferObject->referToData (values + startSample, numSamples);
+            }
+
             entry.execute (processBlock, { bufferVar });
         }
     }

@@ -231,6 +231,11 @@ juce::MemoryBlock PluginHost::getPluginState()
 
 void PluginHost::setPluginState (const juce::MemoryBlock& chunk)
 {
+    setState (withPluginChunk (getState(), chunk));
+}
+
+juce::MemoryBlock PluginHost::withPluginChunk (const juce::MemoryBlock& current, const juce::MemoryBlock& chunk)
+{
     juce::MemoryOutputStream stream;
     stream.write (chunk.getData(), chunk.getSize());
     stream.writeInt64 (0); // the section's leading zero; the client's tree stays empty
@@ -238,7 +243,6 @@ void PluginHost::setPluginState (const juce::MemoryBlock& chunk)
     stream.write (clientSectionMagic, std::strlen (clientSectionMagic));
 
     // The controller's part of the current state stays as it is.
-    const auto current = getState();
     auto xml = juce::AudioProcessor::getXmlFromBinary (current.getData(), (int) current.getSize());
     if (xml == nullptr)
         xml = std::make_unique<juce::XmlElement> ("VST3PluginState");
@@ -251,7 +255,7 @@ void PluginHost::setPluginState (const juce::MemoryBlock& chunk)
 
     juce::MemoryBlock state;
     juce::AudioProcessor::copyXmlToBinary (*xml, state);
-    setState (state);
+    return state;
 }
 
 bool PluginHost::readMidiFile (const juce::File& file, double sr, juce::MidiBuffer& events,

@@ -67,6 +67,11 @@ public:
         never painted. */
     juce::Image captureEditor (int timeoutMs, juce::String& error);
 
+    /** A host state (as getState gives it) that carries chunk as the plug-in's own state, framed as
+        setPluginState frames it; the rest is taken from hostState. What a host writes into a
+        project or preset file. */
+    static juce::MemoryBlock withPluginChunk (const juce::MemoryBlock& hostState, const juce::MemoryBlock& chunk);
+
     /** JUCE's VST 3 hosting passes at most this many events to the plug-in in one block and drops
         the rest (MidiEventList::toEventList in juce_VST3Common.h, after Steinberg's host checker). */
     static constexpr int maxEventsPerBlock = 2048;

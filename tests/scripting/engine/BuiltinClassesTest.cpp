@@ -103,7 +103,7 @@ TEST (ScriptBuiltinClasses, SortingArraysOfObjectsFailsAndKeepsTheElements)
 {
     OvraJavascriptEngine engine;
     ASSERT_TRUE (engine.execute ("var a = [1, [2], 3];").wasOk());
-    EXPECT_EQ (engine.execute ("a.sort();").getErrorMessage(), "Can't compare arrays or objects");
+    EXPECT_EQ (engine.execute ("a.sort();").getErrorMessage(), "Line 1, column 7: Can't compare arrays or objects ");
     EXPECT_EQ (describe (engine.evaluate ("a.length")), "int:3");
 }
 
@@ -117,8 +117,8 @@ TEST (ScriptBuiltinClasses, SelfReferringValuesAreRefusedInsteadOfOverflowingThe
     OvraJavascriptEngine engine;
     ASSERT_TRUE (engine.execute ("var o = {}; o.self = o;").wasOk());
     const auto expected = "The value refers to itself, is nested more than 200 levels deep or is too large to copy or print";
-    EXPECT_TRUE (engine.execute ("var t = trace(o);").getErrorMessage().startsWith (expected));
-    EXPECT_TRUE (engine.execute ("var c = o.clone();").getErrorMessage().startsWith (expected));
+    EXPECT_TRUE (engine.execute ("var t = trace(o);").getErrorMessage().contains (expected));
+    EXPECT_TRUE (engine.execute ("var c = o.clone();").getErrorMessage().contains (expected));
     ASSERT_TRUE (engine.execute ("o.self = 0;").wasOk());
 }
 

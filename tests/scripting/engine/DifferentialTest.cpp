@@ -68,8 +68,14 @@ juce::String runScript (const juce::String& script)
     engine.executionTimeLimit = 0.3;
     auto r = engine.execute (script);
 
+    // The records hold the message alone; the location in front of it is the error tests' concern.
+    auto error = r.getErrorMessage();
+
+    if (error.startsWith ("Line ") && error.contains (": "))
+        error = error.fromFirstOccurrenceOf (": ", false, false).upToLastOccurrenceOf (" ", false, false);
+
     juce::StringArray record;
-    record.add ("error=" + r.getErrorMessage());
+    record.add ("error=" + error);
 
     for (int i = 0; i < juce::jmin (owner.messages.size(), 20); ++i)
         record.add ("message=" + owner.locations[i] + " " + owner.messages[i]);

@@ -52,7 +52,8 @@ TEST (HostileScripts, EndInLocatedErrors)
         engine.executionTimeLimit = 120.0;
         auto r = engine.execute (c.script);
         ASSERT_TRUE (r.failed()) << c.script.substring (0, 60);
-        EXPECT_TRUE (r.getErrorMessage().startsWith (c.expectedError)) << r.getErrorMessage();
+        EXPECT_TRUE (r.getErrorMessage().startsWith ("Line ")) << r.getErrorMessage();
+        EXPECT_TRUE (r.getErrorMessage().contains (": " + juce::String (c.expectedError))) << r.getErrorMessage();
     }
 }
 
@@ -114,7 +115,7 @@ TEST (HostileScripts, GrowingStringsStopTheScript)
         const auto elapsed = juce::Time::getMillisecondCounterHiRes() - start;
 
         ASSERT_TRUE (r.failed()) << script;
-        EXPECT_TRUE (r.getErrorMessage().startsWith ("Execution timed out") || r.getErrorMessage().startsWith ("String too long"))
+        EXPECT_TRUE (r.getErrorMessage().contains (": Execution timed out") || r.getErrorMessage().contains (": String too long"))
             << r.getErrorMessage();
         EXPECT_LT (elapsed, 3000.0) << script;
     }

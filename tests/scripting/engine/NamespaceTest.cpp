@@ -52,8 +52,8 @@ TEST (ScriptNamespaces, DeclarationListsOnlyRegisterTheFirstName)
     // b and s became plain variables (root properties), so declaring them as variables again is fine.
     EXPECT_TRUE (engine.execute ("var b = 3; var s = 4;").wasOk());
     // a is a constant, r a register.
-    EXPECT_EQ (engine.execute ("var a = 3;").getErrorMessage(), "Identifier a is already defined as const variable");
-    EXPECT_EQ (engine.execute ("var r = 3;").getErrorMessage(), "Identifier r is already defined as register variable");
+    EXPECT_EQ (engine.execute ("var a = 3;").getErrorMessage(), "Line 1, column 5: Identifier a is already defined as const variable ");
+    EXPECT_EQ (engine.execute ("var r = 3;").getErrorMessage(), "Line 1, column 5: Identifier r is already defined as register variable ");
 }
 
 TEST (ScriptNamespaces, ThirtyThreeRegistersFail)
@@ -64,7 +64,7 @@ TEST (ScriptNamespaces, ThirtyThreeRegistersFail)
         script << "reg r" << i << " = " << i << ";\n";
 
     OvraJavascriptEngine engine;
-    EXPECT_EQ (engine.execute (script).getErrorMessage(), "root.r32: error at definition");
+    EXPECT_EQ (engine.execute (script).getErrorMessage(), "Line 33, column 5: root.r32: error at definition ");
 
     OvraJavascriptEngine engine2;
     EXPECT_TRUE (engine2.execute (script.upToLastOccurrenceOf ("reg r32", false, false)).wasOk());
@@ -138,7 +138,7 @@ TEST (ScriptNamespaces, ConsoleCallsAreStrippedButOnlyThose)
 
     // The argument count of a stripped call is still checked.
     EXPECT_EQ (engine.execute ("Console.print();").getErrorMessage(),
-               "Call to Console.print(): argument number mismatch : 0 (Expected : 1)");
+               "Line 1, column 15: Call to Console.print(): argument number mismatch : 0 (Expected : 1) ");
 }
 
 TEST (ScriptNamespaces, IncludesAreResolvedDeduplicatedAndLocated)

@@ -130,7 +130,7 @@ TEST (ScriptOperators, ArraysGrownBySubscriptAreBounded)
 {
     OvraJavascriptEngine engine;
     auto r = engine.execute ("var a = [];\na[2000000000] = 1;");
-    EXPECT_EQ (r.getErrorMessage(), "Array index 2000000000 is too large (the limit is 10000000)");
+    EXPECT_EQ (r.getErrorMessage(), "Line 2, column 3: Array index 2000000000 is too large (the limit is 10000000) ");
 }
 
 } // namespace ovra::test

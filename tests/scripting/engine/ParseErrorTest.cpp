@@ -120,10 +120,11 @@ TEST (ScriptParseErrors, LocationsCountCharactersAndBytes)
     EXPECT_EQ (located.getLocationString(), "Line 12, column 5");
 }
 
-TEST (ScriptParseErrors, TheEngineReturnsTheMessageOfAParseError)
+TEST (ScriptParseErrors, TheEngineReturnsAParseErrorWithItsLocation)
 {
     OvraJavascriptEngine engine;
-    EXPECT_EQ (engine.execute ("var x = ;").getErrorMessage(), "Found ';' when expecting an expression");
+    EXPECT_EQ (engine.execute ("var x = ;").getErrorMessage(), "Line 1, column 9: Found ';' when expecting an expression ");
+    EXPECT_EQ (engine.execute ("var x = 1;\n\nvar y = [1, 2;").getErrorMessage(), "Line 3, column 14: Found ';' when expecting ',' ");
 
     juce::Result r = juce::Result::ok();
     EXPECT_TRUE (engine.evaluate ("1 +", &r).isUndefined());
@@ -134,13 +135,13 @@ TEST (ScriptParseErrors, DeeplyNestedTextFailsCleanly)
 {
     OvraJavascriptEngine engine;
     auto deep = juce::String::repeatedString ("(", 5000) + "1" + juce::String::repeatedString (")", 5000);
-    EXPECT_TRUE (engine.execute ("var x = " + deep + ";").getErrorMessage().startsWith ("Script nesting too deep"));
+    EXPECT_TRUE (engine.execute ("var x = " + deep + ";").getErrorMessage().contains ("Script nesting too deep"));
 
     auto blocks = juce::String::repeatedString ("{", 5000) + juce::String::repeatedString ("}", 5000);
-    EXPECT_TRUE (engine.execute (blocks).getErrorMessage().startsWith ("Script nesting too deep"));
+    EXPECT_TRUE (engine.execute (blocks).getErrorMessage().contains ("Script nesting too deep"));
 
     auto unary = juce::String::repeatedString ("!", 5000) + "1";
-    EXPECT_TRUE (engine.execute ("var y = " + unary + ";").getErrorMessage().startsWith ("Script nesting too deep"));
+    EXPECT_TRUE (engine.execute ("var y = " + unary + ";").getErrorMessage().contains ("Script nesting too deep"));
 }
 
 } // namespace ovra::test

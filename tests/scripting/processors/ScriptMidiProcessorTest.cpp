@@ -10,6 +10,8 @@
 #include "vq_core/factory/FactoryTypeTables.h"
 #include "vq_core/synth/ModulatorSynthVoice.h"
 #include "vq_core/threading/ScopedPerformanceCheck.h"
+#include "vq_core/main/CodeHandler.h"
+#include "vq_core/util/ModalDialogs.h"
 
 #include <atomic>
 #include <thread>
@@ -1031,5 +1033,101 @@ TEST (ScriptMidiProcessor, TheDebugLoggerTimesTheEventCallbacks)
     logger.stopLogging();
     EXPECT_EQ (scriptWarnings(), 1);
     EXPECT_GT (ScopedPerformanceCheck::getNumMeasurements (DebugLogger::ScriptMidiEventCallback), 0);
+}
+
+/** Counts the windows that would have opened. */
+struct CountingDialogs : public ModalDialogs::Handler
+{
+    void showMessage (const juce::String&, const juce::String&, int) override { ++windows; }
+    bool askYesNo (const juce::String&, const juce::String&, int) override { ++windows; return false; }
+    juce::String askForName (const juce::String&, const juce::String&, const juce::String&) override { ++windows; return {}; }
+
+    int windows = 0;
+};
+
+TEST (ScriptMidiProcessor, ARestoredUnusableScriptOpensNoWindowKeepsTheRunningScriptAndSaysWhy)
+{
+    CountingDialogs dialogs;
+    ModalDialogs::ScopedHandler scoped (dialogs);
+
+    ScriptTree t;
+    ASSERT_TRUE (t.compile ("Content.addKnob(\"K\", 0, 0);", "function onNoteOn()\n{\n\tProbe.record(Message.getNoteNumber());\n}\n")
+                     .result.wasOk());
+
+    juce::String running;
+    t.p->joinSnippets (running, {});
+    const auto good = t.p->exportAsValueTree();
+
+    struct Case
+    {
+        const char* script;
+        const char* reason;
+    };
+
+    const Case cases[] = {
+        { "var x = 1;", "The callback function onControl( is not defined." },
+        { "function onNoteOn()\n{\n}\n", "The callback function onControl( is not defined." },
+        { "{EXTERNAL_SCRIPT}Missing.js", "the external script \"Missing.js\"" },
+        { "{EXTERNAL_SCRIPT}Missing.cjs", "the external script \"Missing.cjs\"" },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto state = good.createCopy();
+        state.setProperty ("Script", c.script, nullptr);
+        state.getChildWithName ("UIData").removeAllChildren (nullptr);
+
+        MainController::CodeHandler::ConsoleMessage m;
+        while (t.mc.getConsoleHandler().popMessage (m)) {}
+
+        t.p->restoreFromValueTree (state);
+
+        juce::String now;
+        t.p->joinSnippets (now, {});
+        EXPECT_EQ (now, running) << c.script;
+        EXPECT_TRUE (t.p->getExternalScriptReference().isEmpty()) << c.script;
+        EXPECT_EQ (t.p->getContent()->getNumComponents(), 1) << "the interface data stayed: " << c.script;
+
+        juce::StringArray console;
+        while (t.mc.getConsoleHandler().popMessage (m))
+            console.add (m.text);
+
+        ASSERT_EQ (console.size(), 1) << c.script;
+        EXPECT_TRUE (console[0].startsWith ("Script: The stored script cannot be used, the previous script stays: ")) << console[0];
+        EXPECT_TRUE (console[0].contains (c.reason)) << console[0];
+        EXPECT_EQ (t.mc.getCurrentOverlayState(), OverlayMessageBroadcaster::CustomErrorState);
+        EXPECT_EQ (t.mc.getCurrentOverlayMessage(), console[0]);
+
+        // The running script still handles the notes.
+        t.p->probe.clear();
+        t.block (noteOn (61, 0));
+        EXPECT_EQ (t.p->probe.values(), "61") << c.script;
+    }
+
+    EXPECT_EQ (dialogs.windows, 0);
+}
+
+TEST (ScriptMidiProcessor, OnInitErrorsOfTheApiCarryTheirLineAndColumn)
+{
+    struct Case
+    {
+        const char* onInit;
+        const char* expected;
+    };
+
+    const Case cases[] = {
+        { "var a = 1;\nconst var t = Engine.createTimerObject();\nt.startTimer(1);", "Line 3, column 13: Go easy on the timer" },
+        { "var a = 1;\nvar b = Engine.getSampleRate(1);", "Line 2, column 30: Too many arguments in API call Engine.getSampleRate(). Expected: 0" },
+        { "var a = ;", "Line 1, column 9: Found ';' when expecting an expression" },
+    };
+
+    for (const auto& c : cases)
+    {
+        ScriptTree t;
+        const auto outcome = t.compile (c.onInit, {});
+        EXPECT_EQ (outcome.snippetIndex, 0) << c.onInit;
+        EXPECT_EQ (outcome.result.getErrorMessage().trimEnd(), c.expected) << c.onInit;
+        EXPECT_EQ (t.p->getLastCompileResult().getErrorMessage().trimEnd(), c.expected);
+    }
 }
 } // namespace ScriptMidiProcessorTest

@@ -195,7 +195,7 @@ TEST (ScriptTimeVariantModulator, ProcessBlockWritesTheBlockAndLeavesWhatItDoesN
     EXPECT_NEAR (out[300] / KindTree::generatorGain, 0.5f, 1e-4);
 }
 
-TEST (ScriptTimeVariantModulator, AfterAnErrorProcessBlockWaitsForACallbackThatSucceeds)
+TEST (ScriptTimeVariantModulator, AProcessBlockThatFailedStaysSuspendedUntilTheScriptCompilesAgain)
 {
     TimeVariantTree t;
     ASSERT_TRUE (t.compile ({ { JavascriptTimeVariantModulator::onInit, "reg fail = 1;" },
@@ -212,8 +212,16 @@ TEST (ScriptTimeVariantModulator, AfterAnErrorProcessBlockWaitsForACallbackThatS
     t.compute (values);
     EXPECT_FLOAT_EQ (values[0], 0.1f);
 
+    // Another callback that succeeds does not bring it back: it would only fail again.
     t.mod->handleEvent (KindTree::noteOn (60, 1));
     EXPECT_TRUE (t.mod->getLastCompileResult().wasOk());
+    t.compute (values);
+    EXPECT_FLOAT_EQ (values[0], 0.1f);
+    EXPECT_EQ (t.mod->getNumStoppedCallbacks(), 1);
+    EXPECT_EQ (t.mod->getNumSuspendedCallbackSkips(), 2);
+
+    // A compile does.
+    ASSERT_TRUE (t.compile ({ { JavascriptTimeVariantModulator::onInit, "reg fail = 0;" } }));
     t.compute (values);
     EXPECT_FLOAT_EQ (values[0], 0.9f);
 }

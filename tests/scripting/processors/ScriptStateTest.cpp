@@ -190,7 +190,12 @@ TEST (ScriptState, AnExternalScriptReferenceLoadsFromTheCollectionAndIsSavedBack
 
         juce::ValueTree saved ("Processor");
         p.saveScriptState (saved);
-        EXPECT_EQ (saved["Script"].toString(), "{EXTERNAL_SCRIPT}" + c.reference) << "the reference is saved, not the text";
+        // A reference that loads is saved, not its text; one whose text cannot be used is refused
+        // and the script that was there stays (and is saved).
+        if (c.loads)
+            EXPECT_EQ (saved["Script"].toString(), "{EXTERNAL_SCRIPT}" + c.reference) << "the reference is saved, not the text";
+        else
+            EXPECT_FALSE (saved["Script"].toString().startsWith ("{EXTERNAL_SCRIPT}")) << c.reference;
     }
 }
 } // namespace ScriptStateTest

@@ -125,25 +125,35 @@ TEST_F (Fixture, JoiningANewProcessorGivesTheTemplates)
     EXPECT_EQ (joined, expected);
 }
 
-TEST_F (Fixture, AMissingHeaderFailsAndIsShownOnlyOnTheMessageThread)
+TEST_F (Fixture, AMissingHeaderChangesNoSnippetAndOnlyTheEditorsOwnLoadsShowAWindow)
 {
     RecordingDialogs dialogs;
     ModalDialogs::ScopedHandler scoped (dialogs);
 
     const juce::String noHeader = "var x = 1;\nfunction onNoteOn()\n{\n}\nfunction onControl(number, value)\n{\n}\n";
+    const auto before = pieces();
+    const auto check = p.checkScriptText (noHeader);
+    EXPECT_EQ (check.getErrorMessage(), "The script you are trying to load is not a valid OVRA script file.\n"
+                                        "The callback function onNoteOff( is not defined.");
 
+    // Restores and loads: refused, nothing changed, no window.
     EXPECT_FALSE (p.splitScriptIntoSnippets (noHeader, true));
+    EXPECT_EQ (dialogs.titles.size(), 0);
+    EXPECT_EQ (pieces(), before) << "the later callbacks were not cut off before the missing one was found";
+
+    // The editor's load actions ask for the window, on the message thread only.
+    EXPECT_FALSE (p.splitScriptIntoSnippets (noHeader, true, true));
     ASSERT_EQ (dialogs.titles.size(), 1);
     EXPECT_EQ (dialogs.titles[0], "Invalid script");
-    EXPECT_EQ (dialogs.texts[0], "The script you are trying to load is not a valid OVRA script file.\n"
-                                 "The callback function onNoteOff( is not defined.");
+    EXPECT_EQ (dialogs.texts[0], check.getErrorMessage());
     EXPECT_EQ (dialogs.types[0], 3);
 
     bool result = true;
-    std::thread worker ([&] { result = p.splitScriptIntoSnippets (noHeader, true); });
+    std::thread worker ([&] { result = p.splitScriptIntoSnippets (noHeader, true, true); });
     worker.join();
 
     EXPECT_FALSE (result);
     EXPECT_EQ (dialogs.titles.size(), 1);
+    EXPECT_EQ (pieces(), before);
 }
 } // namespace SnippetDocumentTest
