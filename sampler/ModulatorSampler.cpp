@@ -531,6 +531,12 @@ void ModulatorSampler::handleNoteOff (const OvraEvent& e)
     ModulatorSynth::handleNoteOff (e);
 }
 
+void ModulatorSampler::setGroupMatchedVoiceAmount (int numVoices)
+{
+    setInternalAttribute (VoiceAmount, (float) numVoices);
+    sendChangeMessage();
+}
+
 void ModulatorSampler::handleRetriggeredNote (ModulatorSynthVoice* v)
 {
     switch (repeatMode.load())

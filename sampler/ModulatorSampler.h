@@ -145,6 +145,12 @@ public:
         voices overlap, 3 kills every voice of the note older than the earlier one. */
     void handleRetriggeredNote (ModulatorSynthVoice* v) override;
 
+    // In a group: the voices own streaming buffers, so their count must be the group's; and as
+    // the group's FM carrier the repeat mode ends retriggered group voices.
+    int getGroupMatchedVoiceAmount() const noexcept override { return voiceAmount.load(); }
+    void setGroupMatchedVoiceAmount (int numVoices) override;
+    bool handlesRetriggersOfGroupVoices() const noexcept override { return true; }
+
     /** On: note-ons ask only the sounds of the current group, kept sorted by a collector; off:
         the plain scan over every sound. */
     void setSortByRRGroup (bool shouldSort);

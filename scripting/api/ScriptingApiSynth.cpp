@@ -358,7 +358,11 @@ void Synth::startTimer (double seconds)
         }
     }
 
-    owner->startTimer (slot, seconds, getBaseTime());
+    // Restarted from its own tick, the timer counts from that tick's exact time.
+    if (auto* e = parentMidiProcessor->getCurrentEvent(); e != nullptr && e->isTimerEvent() && (int) e->getChannel() == slot)
+        owner->restartTimerFromTick (slot, seconds);
+    else
+        owner->startTimer (slot, seconds, getBaseTime());
 }
 
 void Synth::stopTimer()

@@ -2,6 +2,7 @@
 
 #include "vq_core/factory/MidiProcessorFactoryType.h"
 #include "vq_core/processor/ProcessorNotifications.h"
+#include "vq_core/synth/ModulatorSynth.h"
 
 namespace ovra
 {
@@ -78,12 +79,20 @@ void MidiProcessorChain::renderEventBuffer (OvraEventBuffer& buffer, int numSamp
     if (buffer.isEmpty() && futureEvents.isEmpty() && pendingEvents.isEmpty())
         return;
 
+    auto* synth = dynamic_cast<ModulatorSynth*> (getOwnerSynth());
+
     for (int i = 0; i < buffer.getNumUsed(); ++i)
     {
         auto& e = buffer.getEvent (i);
+        const int timerSlot = e.isTimerEvent() ? (int) e.getChannel() : -1;
 
         if (! e.isIgnored())
             processEvent (e);
+
+        // The slot's next tick goes in after this one was handled, so that a restart from the
+        // callback decides when it comes; the loop then meets it later in this block.
+        if (timerSlot >= 0 && synth != nullptr)
+            synth->placeNextTimerEvent (timerSlot, buffer, numSamples);
     }
 
     buffer.sortTimestamps();

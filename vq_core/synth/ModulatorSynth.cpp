@@ -964,6 +964,22 @@ void ModulatorSynth::startTimer (int slot, double interval, int offsetSamples)
     nextTimerCallbackTimes[slot].store (offset + uptime + interval);
 }
 
+void ModulatorSynth::restartTimerFromTick (int slot, double interval)
+{
+    if (! juce::isPositiveAndBelow (slot, numTimerSlots))
+        return;
+
+    if (interval < 0.004)
+    {
+        nextTimerCallbackTimes[slot].store (0.0);
+        return;
+    }
+
+    timersInUse = true;
+    timerIntervals[slot].store (interval);
+    nextTimerCallbackTimes[slot].store (tickTimes[slot] + interval);
+}
+
 void ModulatorSynth::stopTimer (int slot)
 {
     if (! juce::isPositiveAndBelow (slot, numTimerSlots))

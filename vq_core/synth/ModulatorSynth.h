@@ -144,6 +144,15 @@ public:
         retriggered notes are killed. */
     virtual void handleRetriggeredNote (ModulatorSynthVoice* voice);
 
+    /** A synthesiser whose voice count must equal that of the group holding it (a streaming
+        sampler, whose voices own their streaming buffers) answers its voice count; others -1. */
+    virtual int getGroupMatchedVoiceAmount() const noexcept { return -1; }
+    virtual void setGroupMatchedVoiceAmount (int) {}
+
+    /** Whether the synthesiser's own retrigger handling (rather than the kill flag) should end a
+        retriggered voice when it is a group's FM carrier. */
+    virtual bool handlesRetriggersOfGroupVoices() const noexcept { return false; }
+
     /** Makes room for numNeeded voices under the effective voice limit; true when a voice was
         killed. */
     virtual bool killVoicesForNewNotes (int numNeeded);
@@ -288,6 +297,16 @@ public:
     // ------------------------------------------------------------------------------------ timers
 
     void startTimer (int timerIndex, double intervalSeconds, int offsetSamples);
+
+    /** Restarts a timer from the exact time of its tick being handled now, not from the tick's
+        place on the block's raster: a timer restarted from every tick (a step sequencer changing
+        its step length) then keeps the musical time instead of losing the rounding at each step. */
+    void restartTimerFromTick (int timerIndex, double intervalSeconds);
+
+    /** After a timer event of that slot was handled: places the slot's next tick into the buffer
+        when it falls inside this block (its handling may have restarted the timer). */
+    void placeNextTimerEvent (int timerIndex, OvraEventBuffer& buffer, int numSamples) noexcept;
+
     void stopTimer (int timerIndex);
     double getTimerInterval (int timerIndex) const noexcept;
     int getFreeTimerSlot() const noexcept;
@@ -374,6 +393,7 @@ protected:
 private:
     void renderSegment (int startSample, int numSamples);
     void addTimerEvents (int numSamples) noexcept;
+    bool placeTimerEvent (int slot, OvraEventBuffer& buffer, double uptime, int numSamples) noexcept;
     void addTransportEvents (int numSamples) noexcept;
     bool isTimerDue (int slot, double uptime, int numSamples) const noexcept;
     void startVoiceWithSound (ModulatorSynthVoice* v, ModulatorSynthSound* s, const OvraEvent& e);
@@ -387,6 +407,7 @@ private:
 
     std::atomic<double> timerIntervals[numTimerSlots];
     std::atomic<double> nextTimerCallbackTimes[numTimerSlots];
+    double tickTimes[numTimerSlots] = {}; // exact uptime of each slot's last placed tick (audio thread)
 
     ModulatorSynth* group = nullptr;
     bool hasEvents = false;

@@ -62,31 +62,58 @@ void ModulatorSynth::addTimerEvents (int numSamples) noexcept
         return;
 
     const double uptime = mc->getUptime();
-    const double sr = getSampleRate();
 
+    // Only each slot's first tick of the block goes in here; the MIDI chain places the following
+    // ones as it handles each tick, so that a timer restarted from a tick counts from that tick.
     for (int slot = 0; slot < numTimerSlots; ++slot)
-    {
-        if (! isTimerDue (slot, uptime, numSamples))
-            continue;
+        if (isTimerDue (slot, uptime, numSamples))
+            placeTimerEvent (slot, eventBuffer, uptime, numSamples);
+}
 
-        ScopedPerformanceCheck probe (DebugLogger::TimerCallback, this);
+bool ModulatorSynth::placeTimerEvent (int slot, OvraEventBuffer& buffer, double uptime, int numSamples) noexcept
+{
+    const double interval = timerIntervals[slot].load();
+    double due = nextTimerCallbackTimes[slot].load();
 
-        auto offsetOf = [&] (double due) { return ((int) (juce::jmax (due - uptime, 0.0) * sr)) & ~7; };
+    if (! (interval > 0.0) || due == 0.0)
+        return false;
 
-        int offset = offsetOf (nextTimerCallbackTimes[slot].load());
+    // A timer that fell more than a tick behind (its synthesiser did not render) resumes now
+    // instead of catching up with a burst of ticks.
+    if (due < uptime - interval)
+        due = uptime;
 
-        while (timerIntervals[slot].load() > 0.0 && offset < numSamples)
-        {
-            OvraEvent e (OvraEvent::Type::TimerEvent, 0, 0, (juce::uint8) slot);
-            e.setTimestamp (offset & 0xffff);
-            e.setArtificial();
-            eventBuffer.addEvent (e);
+    // Only the tick's place in the block is snapped to the raster; its time stays exact. The
+    // thousandth of a sample keeps a tick that falls exactly on a raster line there, where the
+    // rounding of the summed seconds would move it a whole raster step early.
+    const int offset = ((int) (juce::jmax (due - uptime, 0.0) * getSampleRate() + 1.0e-3)) & ~7;
 
-            const double next = nextTimerCallbackTimes[slot].load() + timerIntervals[slot].load();
-            nextTimerCallbackTimes[slot].store (next);
-            offset = ((int) ((next - uptime) * sr)) & ~7;
-        }
-    }
+    if (offset >= numSamples)
+        return false;
+
+    ScopedPerformanceCheck probe (DebugLogger::TimerCallback, this);
+
+    OvraEvent e (OvraEvent::Type::TimerEvent, 0, 0, (juce::uint8) slot);
+    e.setTimestamp (offset & 0xffff);
+    e.setArtificial();
+    buffer.addEvent (e);
+
+    tickTimes[slot] = due;
+    nextTimerCallbackTimes[slot].store (due + interval);
+    return true;
+}
+
+void ModulatorSynth::placeNextTimerEvent (int slot, OvraEventBuffer& buffer, int numSamples) noexcept
+{
+    auto* mc = getMainController();
+
+    if (mc == nullptr || ! juce::isPositiveAndBelow (slot, numTimerSlots))
+        return;
+
+    const double uptime = mc->getUptime();
+
+    if (isTimerDue (slot, uptime, numSamples))
+        placeTimerEvent (slot, buffer, uptime, numSamples);
 }
 
 int ModulatorSynth::calculateClockGridOffset (double ppq, double bpm, double sampleRate, int numSamples, int exponent, int& gridIndex) noexcept

@@ -42,12 +42,6 @@ juce::MidiMessageSequence inPlayerTicks (const juce::MidiMessageSequence& track,
     return copy;
 }
 
-// The shortest loop: one beat. Without bars there is no beat to measure, so any range goes.
-double minimumLoopLength (const OvraMidiSequence::TimeSignature& s) noexcept
-{
-    const auto beats = s.denominator * s.numBars;
-    return beats > 0.0 ? 1.0 / beats : 0.0;
-}
 
 } // namespace
 
@@ -207,7 +201,7 @@ void MidiPlayer::applyInternalAttribute (int index, float v)
             {
                 auto& sig = s->getTimeSignatureObject();
                 const auto value = juce::jlimit (0.0, 1.0, (double) v);
-                sig.loopStart = juce::jmin (sig.loopEnd - minimumLoopLength (sig), value);
+                sig.loopStart = juce::jmin (sig.loopEnd - sig.getShortestLoop(), value);
                 sig.loopEnd = juce::jmax (sig.loopEnd, sig.loopStart);
             }
             updatePositionInCurrentSequence();
@@ -219,7 +213,7 @@ void MidiPlayer::applyInternalAttribute (int index, float v)
             {
                 auto& sig = s->getTimeSignatureObject();
                 const auto value = juce::jlimit (0.0, 1.0, (double) v);
-                sig.loopEnd = juce::jmax (value, sig.loopStart + minimumLoopLength (sig));
+                sig.loopEnd = juce::jmax (value, sig.loopStart + sig.getShortestLoop());
                 sig.loopStart = juce::jmin (sig.loopStart, sig.loopEnd);
             }
             updatePositionInCurrentSequence();
@@ -329,11 +323,19 @@ void MidiPlayer::loadMidiFile (const PoolReference& reference)
         loadedFiles.add (reference);
         OvraMidiSequence::Ptr s = new OvraMidiSequence();
         s->loadFrom (*file);
+        reportLoadWarnings (*s, reference.getReferenceString());
         addSequence (s, true);
     }
 
     if (reference.isValid())
         pool->releaseIfUnused (handle);
+}
+
+void MidiPlayer::reportLoadWarnings (const OvraMidiSequence& s, const juce::String& source) const
+{
+    if (auto* mc = getMainController())
+        for (const auto& w : s.getLoadWarnings())
+            mc->writeToConsole (getId() + ": " + (source.isNotEmpty() ? source + ": " : juce::String()) + w);
 }
 
 PoolReference MidiPlayer::getPoolReference() const
@@ -845,6 +847,16 @@ bool MidiPlayer::saveAsMidiFile (const juce::String& referenceText, int trackInd
     if (s == nullptr || s->getReadPointer (currentTrackIndex) == nullptr)
         return false;
 
+    auto refuse = [this] (const juce::String& why) {
+        if (auto* mc = getMainController())
+            mc->writeToConsole (getId() + ": saveAsMidiFile: " + why);
+
+        return false;
+    };
+
+    if (trackIndex < 0)
+        return refuse ("the track index " + juce::String (trackIndex) + " is negative");
+
     const auto sig = s->getTimeSignature();
     const auto length = s->getLength();
     const auto timeSignatureEvent = juce::MidiMessage::timeSignatureMetaEvent ((int) sig.nominator, (int) sig.denominator);
@@ -875,6 +887,12 @@ bool MidiPlayer::saveAsMidiFile (const juce::String& referenceText, int trackInd
 
         const auto* existing = &shared->getFile();
 
+        // The index reaches at most one past the file's tracks (one filler track): an index far
+        // beyond would fill the file with thousands of empty tracks.
+        if (trackIndex > existing->getNumTracks() + 1)
+            return refuse ("the track index " + juce::String (trackIndex) + " lies beyond the file's "
+                           + juce::String (existing->getNumTracks()) + " tracks and one more");
+
         // The written file declares 960 ticks per quarter, so the tracks it keeps are converted
         // from the existing file's time format to that.
         out.setTicksPerQuarterNote (ticksPerQuarter);
@@ -898,6 +916,9 @@ bool MidiPlayer::saveAsMidiFile (const juce::String& referenceText, int trackInd
     }
     else
     {
+        if (trackIndex > 1)
+            return refuse ("the track index " + juce::String (trackIndex) + " lies beyond a new file's first two tracks");
+
         out.setTicksPerQuarterNote (ticksPerQuarter);
 
         for (int i = 0; i < trackIndex; ++i)
@@ -983,6 +1004,7 @@ void MidiPlayer::restoreFromValueTree (const juce::ValueTree& v)
     {
         OvraMidiSequence::Ptr s = new OvraMidiSequence();
         s->restoreFromValueTree (child);
+        reportLoadWarnings (*s, child.getProperty ("FileName", "").toString());
         loadedFiles.add (PoolReference (getMainController(), child.getProperty ("FileName", "").toString(), PoolFileHandler::MidiFiles));
         addSequence (s, false);
     }

@@ -122,6 +122,9 @@ public:
     const juce::Array<OvraEvent>& getRecordBuffer() const noexcept { return currentlyRecordedEvents; }
 
 private:
+    /** Shows on the console what loading or restoring a sequence refused. */
+    void reportLoadWarnings (const OvraMidiSequence& s, const juce::String& source) const;
+
     double getBpmOrDefault() const;
     void runPreparationJob (bool copyExistingNotes);
     void runFlushJob (double position);

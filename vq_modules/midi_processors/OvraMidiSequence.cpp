@@ -2,6 +2,10 @@
 
 #include "codec/zstd/ZCompressor.h"
 
+#include <cmath>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace ovra
 {
 
@@ -34,17 +38,71 @@ juce::ValueTree OvraMidiSequence::TimeSignature::exportAsValueTree() const
 
 void OvraMidiSequence::TimeSignature::restoreFromValueTree (const juce::ValueTree& v)
 {
-    numBars = v.getProperty (numBarsId, 0.0);
-    nominator = v.getProperty (nominatorId, 4.0);
-    denominator = v.getProperty (denominatorId, 4.0);
+    restoreChecked (v);
+}
 
-    loopStart = v.getProperty (loopStartId, 0.0);
+juce::StringArray OvraMidiSequence::TimeSignature::restoreChecked (const juce::ValueTree& v)
+{
+    juce::StringArray refused;
+
+    auto read = [&] (const juce::Identifier& key, double fallback, double current, bool (*usable) (double)) {
+        const double value = v.getProperty (key, fallback);
+
+        if (usable (value))
+            return value;
+
+        refused.add ("The stored " + key.toString() + " " + juce::String (value) + " cannot be used; "
+                     + juce::String (current) + " stays");
+        return current;
+    };
+
+    auto barsUsable = [] (double x) { return std::isfinite (x) && x >= 0.0; };
+    auto metreUsable = [] (double x) { return isUsableMetre (x, 4.0); };
+    auto pointUsable = [] (double x) { return std::isfinite (x); };
+
+    numBars = read (numBarsId, 0.0, numBars, barsUsable);
+    nominator = read (nominatorId, 4.0, nominator, metreUsable);
+    denominator = read (denominatorId, 4.0, denominator, metreUsable);
+
+    loopStart = juce::jlimit (0.0, 1.0, read (loopStartId, 0.0, loopStart, pointUsable));
     if (loopStart > loopEnd)
         loopEnd = loopStart;
 
-    loopEnd = v.getProperty (loopEndId, 1.0);
+    loopEnd = juce::jlimit (0.0, 1.0, read (loopEndId, 1.0, loopEnd, pointUsable));
     if (loopEnd < loopStart)
         loopStart = loopEnd;
+
+    // A loop shorter than a beat (an inverted stored range ends empty) would restart its notes
+    // on every block; the attribute path keeps the same shortest loop.
+    keepShortestLoop();
+    return refused;
+}
+
+bool OvraMidiSequence::TimeSignature::isUsableMetre (double n, double d) noexcept
+{
+    // A bar of more than 1024 beats, or a beat value beyond 1024, is no metre a file can mean.
+    auto usable = [] (double x) { return std::isfinite (x) && x > 0.0 && x <= 1024.0; };
+    return usable (n) && usable (d);
+}
+
+double OvraMidiSequence::TimeSignature::getShortestLoop() const noexcept
+{
+    const auto beats = denominator * numBars;
+    return beats > 0.0 && std::isfinite (beats) ? juce::jmin (1.0, 1.0 / beats) : 0.0;
+}
+
+void OvraMidiSequence::TimeSignature::keepShortestLoop() noexcept
+{
+    const double shortest = getShortestLoop();
+
+    if (shortest == 0.0)
+        return;
+
+    if (loopEnd - loopStart < shortest)
+    {
+        loopEnd = juce::jmin (1.0, loopStart + shortest);
+        loopStart = juce::jmax (0.0, juce::jmin (loopStart, loopEnd - shortest));
+    }
 }
 
 OvraMidiSequence::OvraMidiSequence() = default;
@@ -324,6 +382,7 @@ juce::RectangleList<float> OvraMidiSequence::getRectangleList (juce::Rectangle<f
 void OvraMidiSequence::loadFrom (const juce::MidiFile& file)
 {
     juce::OwnedArray<juce::MidiMessageSequence> newTracks;
+    juce::StringArray warnings;
 
     double nom = 4.0, denom = 4.0;
 
@@ -335,10 +394,22 @@ void OvraMidiSequence::loadFrom (const juce::MidiFile& file)
 
             if (m.isTimeSignatureMetaEvent())
             {
-                int n = 4, d = 4;
-                m.getTimeSignatureInfo (n, d);
-                nom = n;
-                denom = d;
+                // JUCE shifts by the stored exponent; one beyond 10 (1/1024) means nothing here.
+                const auto* data = m.getMetaEventData();
+                const int n = m.getMetaEventLength() >= 2 ? (int) data[0] : 0;
+                const int exponent = m.getMetaEventLength() >= 2 ? (int) data[1] : 99;
+                const double d = exponent <= 10 ? (double) (1 << exponent) : 0.0;
+
+                if (TimeSignature::isUsableMetre ((double) n, d))
+                {
+                    nom = n;
+                    denom = d;
+                }
+                else
+                {
+                    warnings.add ("The MIDI file's time signature " + juce::String (n) + "/" + (exponent <= 10 ? juce::String ((int) d) : "?")
+                                  + " cannot be used; it is read as 4/4");
+                }
             }
         }
     }
@@ -374,6 +445,7 @@ void OvraMidiSequence::loadFrom (const juce::MidiFile& file)
     signature.nominator = nom;
     signature.denominator = denom;
     signature.numBars = maxLength / ticksPerQuarter * denom * 0.25 / nom;
+    loadWarnings = warnings;
 
     SimpleReadWriteLock::ScopedWriteLock sl (lock);
     tracks.swapWith (newTracks);
@@ -495,7 +567,26 @@ void OvraMidiSequence::createEmptyTrack()
 
 juce::File OvraMidiSequence::getTempFolder()
 {
-    return juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("ovra_midi_sequences");
+    // One folder per user, made readable by its owner only: a folder shared by every user of the
+    // machine would let another user plant links or read what was dragged out.
+    const auto uid = (juce::int64) ::getuid();
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("ovra_midi_sequences-" + juce::String (uid));
+    const auto path = folder.getFullPathName();
+
+    ::mkdir (path.toRawUTF8(), 0700);
+
+    struct stat info {};
+
+    if (::lstat (path.toRawUTF8(), &info) == 0 && S_ISDIR (info.st_mode) && info.st_uid == ::getuid())
+    {
+        ::chmod (path.toRawUTF8(), 0700);
+        return folder;
+    }
+
+    // Somebody else's folder or a link stands there: a fresh private one instead.
+    const auto fresh = juce::File::createTempFile ("ovra_midi_sequences");
+    ::mkdir (fresh.getFullPathName().toRawUTF8(), 0700);
+    return fresh;
 }
 
 juce::File OvraMidiSequence::writeToTempFile() const
@@ -513,7 +604,6 @@ juce::File OvraMidiSequence::writeToTempFile() const
     // The id may hold characters that a file name cannot.
     const auto name = id.isNull() ? juce::String ("temp") : juce::File::createLegalFileName (id.toString());
     auto folder = getTempFolder();
-    folder.createDirectory();
 
     auto target = folder.getNonexistentChildFile (name, ".mid", true);
     juce::FileOutputStream out (target, 16384);
@@ -556,6 +646,7 @@ void OvraMidiSequence::restoreFromValueTree (const juce::ValueTree& v)
         id = juce::Identifier (idText);
 
     juce::MemoryBlock block;
+    loadWarnings.clearQuick();
 
     if (! block.fromBase64Encoding (v.getProperty ("Data").toString()))
         return;
@@ -571,7 +662,7 @@ void OvraMidiSequence::restoreFromValueTree (const juce::ValueTree& v)
 
     if (ts.isValid())
     {
-        signature.restoreFromValueTree (ts);
+        loadWarnings.addArray (signature.restoreChecked (ts));
         const auto restored = signature;
         setLengthFromTimeSignature (restored);
     }

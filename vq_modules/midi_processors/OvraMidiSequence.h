@@ -36,8 +36,23 @@ public:
 
         double getNumQuarters() const noexcept { return numBars / denominator * 4.0 * nominator; }
 
+        /** The shortest loop, normalised: one beat. Without bars there is no beat to measure. */
+        double getShortestLoop() const noexcept;
+
+        /** Gives the loop range at least the shortest loop inside 0 ... 1 (without bars any
+            range stays). */
+        void keepShortestLoop() noexcept;
+
+        /** A metre needs a positive, finite number of beats and beat value. */
+        static bool isUsableMetre (double nominatorToUse, double denominatorToUse) noexcept;
+
         juce::ValueTree exportAsValueTree() const override;
         void restoreFromValueTree (const juce::ValueTree& v) override;
+
+        /** The restore, returning what it refused: values that cannot be used (a 0 beat value,
+            negative or non-finite bars, a non-finite loop point) keep the current ones, and the
+            loop keeps its shortest length. */
+        juce::StringArray restoreChecked (const juce::ValueTree& v);
     };
 
     OvraMidiSequence();
@@ -86,7 +101,13 @@ public:
 
     // A MIDI file of all tracks in a private folder of the temporary folder; the caller deletes it.
     juce::File writeToTempFile() const;
+    /** The current user's own folder for temporary MIDI files (made on first use, readable by
+        that user only). */
     static juce::File getTempFolder();
+
+    /** What the last `loadFrom` or restore refused or replaced (for example a 0/4 time signature
+        read as 4/4), one line each; the caller shows them. */
+    const juce::StringArray& getLoadWarnings() const noexcept { return loadWarnings; }
 
     juce::ValueTree exportAsValueTree() const override;
     void restoreFromValueTree (const juce::ValueTree& v) override;
@@ -105,6 +126,7 @@ private:
     int currentTrackIndex = 0;
     std::atomic<int> lastPlayedIndex { -1 }; // moved by the audio thread and by transport commands
     double artificialLengthInQuarters = -1.0;
+    juce::StringArray loadWarnings;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (OvraMidiSequence)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OvraMidiSequence)

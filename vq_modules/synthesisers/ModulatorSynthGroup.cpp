@@ -173,9 +173,12 @@ void ModulatorSynthGroup::applyInternalAttribute (int index, float value)
                 updateFmState();
             break;
         case CarrierIndex:
-            // No child is a sampler yet, so the carrier never needs the sampler's own retrigger.
             if (carrierIndex.exchange (t) != t)
+            {
                 updateFmState();
+                auto* carrier = getCarrierSynth();
+                carrierHandlesRetriggers.store (carrier != nullptr && carrier->handlesRetriggersOfGroupVoices());
+            }
             break;
         case ModulatorIndex:
             if (modulatorIndex.exchange (t) != t)
@@ -403,7 +406,13 @@ void ModulatorSynthGroup::handleRetriggeredNote (ModulatorSynthVoice* voice)
 {
     if (! killSecondVoices.load())
     {
-        ModulatorSynth::handleRetriggeredNote (voice);
+        // A carrier that ends its retriggered notes itself (a sampler's repeat modes) does so for
+        // the group's voice; a carrier that went away since leaves it to the kill flag.
+        if (auto* carrier = getCarrierSynth(); carrier != nullptr && carrierHandlesRetriggers.load())
+            carrier->handleRetriggeredNote (voice);
+        else
+            ModulatorSynth::handleRetriggeredNote (voice);
+
         return;
     }
 
@@ -492,6 +501,14 @@ void ModulatorSynthGroup::ModulatorSynthGroupHandler::add (Processor* newProcess
 
         fx->getHandler()->clear();
         child->setEditorState (ModulatorSynth::EffectChainShown, false);
+    }
+    else if (const int voices = child->getGroupMatchedVoiceAmount(); voices != -1 && voices != group.getNumVoices())
+    {
+        if (! group.confirm ("Different Voice Amount detected", "StreamingSamplers that are added to a SynthGroup must have the same voice number as the SynthGroup\n "
+                                                                "Press OK to resize the voice amount."))
+            return;
+
+        child->setGroupMatchedVoiceAmount (group.getNumVoices());
     }
 
     child->setGroup (&group);

@@ -162,6 +162,7 @@ private:
     std::atomic<float> unisonSpread { 1.0f };
     std::atomic<bool> forceMono { false };
     std::atomic<bool> killSecondVoices { true };
+    std::atomic<bool> carrierHandlesRetriggers { false }; // worked out when the carrier index changes
     std::atomic<int> fmStateUpdates { 0 };
     bool restoringState = false;
     bool destroying = false;

@@ -3,6 +3,7 @@
 #include "tests/vq_modules/synthesisers/SynthRenderRig.h"
 #include "vq_core/chains/MidiProcessorChain.h"
 #include "vq_core/events/OvraEventBuffer.h"
+#include "vq_core/main/CodeHandler.h"
 #include "vq_modules/midi_processors/MidiPlayer.h"
 #include "vq_modules/synthesisers/SineSynth.h"
 
@@ -437,4 +438,158 @@ TEST (MidiPlayer, EditsAndRecordingWhilePlayingKeepTheTrackConsistent)
     EXPECT_NE (r.player->getCurrentSequence()->getReadPointer(), nullptr);
 }
 
+} // namespace MidiPlayerTest
+
+namespace MidiPlayerTest
+{
+namespace
+{
+// A MIDI file whose first track starts with a time-signature meta event of these raw bytes
+// (numerator, exponent of the beat value) and holds one bar of notes.
+juce::MidiFile fileWithSignature (int numerator, int exponent)
+{
+    juce::MidiMessageSequence t;
+    const juce::uint8 meta[] = { 0xff, 0x58, 0x04, (juce::uint8) numerator, (juce::uint8) exponent, 24, 8 };
+    t.addEvent (juce::MidiMessage (meta, (int) sizeof (meta)), 0.0);
+    t.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0.0);
+    t.addEvent (juce::MidiMessage::noteOff (1, 60), 480.0);
+    t.addEvent (juce::MidiMessage::noteOn (1, 64, (juce::uint8) 100), 1920.0);
+    t.addEvent (juce::MidiMessage::noteOff (1, 64), 2400.0);
+    t.updateMatchedPairs();
+
+    juce::MidiFile f;
+    f.setTicksPerQuarterNote (960);
+    f.addTrack (t);
+    return f;
+}
+
+juce::StringArray drainConsole (MainController& mc)
+{
+    juce::StringArray texts;
+    MainController::CodeHandler::ConsoleMessage m;
+
+    while (mc.getConsoleHandler().popMessage (m))
+        texts.add (MainController::CodeHandler::getDisplayText (m));
+
+    return texts;
+}
+
+int countNoteOns (const std::vector<PlayerRig::Emitted>& events)
+{
+    int n = 0;
+
+    for (auto& x : events)
+        n += x.e.isNoteOn() ? 1 : 0;
+
+    return n;
+}
+} // namespace
+
+// Signatures with a 0 beat count or beat value (in a file or a stored state), inverted loops and
+// negative bar counts load with a console message, keep a finite length and never restart their
+// notes on every block.
+TEST (MidiPlayer, HostileSignaturesAndLoopsLoadWithAMessageAndPlayWithoutRestarts)
+{
+    struct Case
+    {
+        const char* name;
+        int fileNumerator, fileExponent;              // the file's signature bytes
+        std::map<juce::String, double> stored;        // TimeSignature properties of a stored state
+        bool expectMessage;
+    };
+
+    const Case cases[] = {
+        { "0/4 in the file", 0, 2, {}, true },
+        { "4/0 in the file (exponent 200)", 4, 200, {}, true },
+        { "stored nominator 0", 4, 2, { { "NumBars", 1.0 }, { "Nominator", 0.0 } }, true },
+        { "stored denominator 0", 4, 2, { { "NumBars", 1.0 }, { "Denominator", 0.0 } }, true },
+        { "stored NaN bars", 4, 2, { { "NumBars", std::nan ("") } }, true },
+        { "stored negative bars", 4, 2, { { "NumBars", -4.0 } }, true },
+        { "stored inverted loop", 4, 2, { { "NumBars", 1.0 }, { "LoopStart", 0.9 }, { "LoopEnd", 0.1 } }, false },
+        { "a good file", 4, 2, {}, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        PlayerRig source;
+        OvraMidiSequence::Ptr s = new OvraMidiSequence();
+        s->setId ("s");
+        s->loadFrom (fileWithSignature (c.fileNumerator, c.fileExponent));
+        source.player->addSequence (s);
+
+        auto state = source.player->exportAsValueTree();
+        auto sig = state.getChildWithName ("MidiFiles").getChild (0).getChildWithName ("TimeSignature");
+
+        for (auto& [key, value] : c.stored)
+            sig.setProperty (juce::Identifier (key), value, nullptr);
+
+        PlayerRig r;
+        drainConsole (r.rig.mc);
+        r.player->restoreFromValueTree (state);
+        r.player->setAttribute (MidiPlayer::CurrentSequence, 1.0f, juce::dontSendNotification);
+
+        const auto restored = r.player->getCurrentSequence();
+        ASSERT_NE (restored, nullptr) << c.name;
+        const auto t = restored->getTimeSignature();
+        EXPECT_GT (t.nominator, 0.0) << c.name;
+        EXPECT_GT (t.denominator, 0.0) << c.name;
+        EXPECT_TRUE (std::isfinite (restored->getLength()) && restored->getLength() >= 0.0) << c.name;
+        EXPECT_TRUE (std::isfinite (restored->getLengthInQuarters())) << c.name;
+        EXPECT_LE (t.loopStart, t.loopEnd) << c.name;
+
+        if (t.numBars > 0.0)
+        {
+            EXPECT_GE (t.loopEnd - t.loopStart, t.getShortestLoop() - 1e-12) << c.name;
+        }
+
+        // The file loaded into a fresh sequence shows the same refusal on the console as well.
+        const bool messaged = ! drainConsole (r.rig.mc).isEmpty() || ! s->getLoadWarnings().isEmpty();
+        EXPECT_EQ (messaged, c.expectMessage) << c.name;
+
+        // 200 blocks: a bar at 120 bpm and 48 kHz is 187.5 blocks, so at most a few note-ons come,
+        // never one per block.
+        r.player->play (0);
+        EXPECT_LT (countNoteOns (r.run (200)), 10) << c.name;
+    }
+}
+
+// A track index below 0, or far beyond the file's tracks, is refused with a console message and
+// leaves the file as it was.
+TEST (MidiPlayer, SavingToAnOutOfRangeTrackRefusesAndKeepsTheFile)
+{
+    const auto folder = juce::File::createTempFile ("midi-save");
+    folder.createDirectory();
+    const auto target = folder.getChildFile ("kept.mid");
+
+    {
+        auto f = fileWithSignature (4, 2);
+        juce::FileOutputStream out (target);
+        ASSERT_TRUE (f.writeTo (out, 1));
+    }
+
+    juce::MemoryBlock before;
+    ASSERT_TRUE (target.loadFileAsData (before));
+
+    PlayerRig r;
+    r.player->addSequence (makeBar ({ { 60, 0, 100 } }));
+
+    for (int index : { -1, -20000, 3, 20000 })
+    {
+        drainConsole (r.rig.mc);
+        EXPECT_FALSE (r.player->saveAsMidiFile (target.getFullPathName(), index)) << index;
+        EXPECT_FALSE (drainConsole (r.rig.mc).isEmpty()) << index;
+
+        juce::MemoryBlock after;
+        ASSERT_TRUE (target.loadFileAsData (after));
+        EXPECT_TRUE (after == before) << index;
+    }
+
+    const auto fresh = folder.getChildFile ("new.mid");
+    EXPECT_FALSE (r.player->saveAsMidiFile (fresh.getFullPathName(), 20000));
+    EXPECT_FALSE (fresh.exists());
+
+    // One past the file's track appends.
+    EXPECT_TRUE (r.player->saveAsMidiFile (target.getFullPathName(), 1));
+    folder.deleteRecursively();
+}
 } // namespace MidiPlayerTest

@@ -427,6 +427,11 @@ void Arpeggiator::onAllNotesOff()
 
 void Arpeggiator::mpeModeChanged (bool isEnabled)
 {
+    // Registering with the MPE data reports the current mode at once: with no change there is
+    // nothing to end, and an all-notes-off then would swallow the keys of the next block.
+    if (mpeEnabled.load() == isEnabled)
+        return;
+
     callWithAudioLock ([&]
                        {
                            mpeEnabled.store (isEnabled);

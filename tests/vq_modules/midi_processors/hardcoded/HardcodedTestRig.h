@@ -27,7 +27,8 @@ struct HardcodedRig
     static constexpr int blockSize = 512;
     static constexpr double sampleRate = 44100.0;
 
-    explicit HardcodedRig (int typeIndex)
+    /** maxBlock: the largest block the host announces; `blockLength` may be set up to it. */
+    explicit HardcodedRig (int typeIndex, int maxBlock = blockSize) : blockLength (maxBlock)
     {
         // The chain's own factory makes it, as the interface or a restored tree does.
         auto* chain = mc.synth->getMidiProcessorChain();
@@ -36,7 +37,7 @@ struct HardcodedRig
         if (processor != nullptr)
             chain->getHandler()->add (processor, nullptr);
 
-        mc.prepareToPlay (sampleRate, blockSize);
+        mc.prepareToPlay (sampleRate, maxBlock);
     }
 
     /** The component of that name. */
@@ -54,13 +55,13 @@ struct HardcodedRig
     /** One block; the MIDI's sample positions count from this block's start. */
     void block (juce::MidiBuffer midi = {})
     {
-        at.block (blockSize, midi);
+        at.block (blockLength, midi);
 
         for (auto& e : mc.synth->getEventBuffer())
             if (! e.isIgnored())
                 rendered.push_back ({ now + e.getTimestamp(), e });
 
-        now += blockSize;
+        now += blockLength;
     }
 
     /** Renders blocks until the absolute time is reached, with the messages at absolute times. */
@@ -71,7 +72,7 @@ struct HardcodedRig
             juce::MidiBuffer midi;
 
             for (auto& m : messages)
-                if (m.first >= now && m.first < now + blockSize)
+                if (m.first >= now && m.first < now + blockLength)
                     midi.addEvent (m.second, (int) (m.first - now));
 
             block (midi);
@@ -96,6 +97,7 @@ struct HardcodedRig
         return events ([] (const OvraEvent& e) { return e.isNoteOn(); });
     }
 
+    int blockLength = blockSize;
     AudioTestController mc;
     HardcodedScriptProcessor* processor = nullptr;
     HostAudioThread at { mc };
