@@ -10,6 +10,7 @@
 #include "frontend/FrontendProcessor.h"
 #include "scripting/processors/JavascriptMidiProcessor.h"
 #include "tests/support/TestPaths.h"
+#include "tests/vq_core/main/MainControllerTestHelpers.h"
 #include "tests/vq_core/effects/TestEffects.h"
 #include "vq_core/chains/Chain.h"
 #include "vq_core/chains/ModuleChangeAnnouncer.h"
@@ -52,7 +53,10 @@ struct Plugin
             midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
 
         const int before = p->getNumSilencedBlocks();
-        p->processBlock (b, midi);
+
+        // On a host audio thread of its own: the audio callback marks its thread as one where no
+        // question may be asked, which would stay with the test program's message thread.
+        audio.call ([&] { p->processBlock (b, midi); });
 
         for (int c = 0; c < b.getNumChannels(); ++c)
             for (int i = 0; i < b.getNumSamples(); ++i)
@@ -76,6 +80,7 @@ struct Plugin
 
     ScopedHome home;
     std::unique_ptr<FrontendProcessor> p { createFrontendProcessorFromEmbeddedData() };
+    test::HostAudioThread audio { *p };
 };
 
 /** The chains of the product that take each kind of processor: the root container (sound
