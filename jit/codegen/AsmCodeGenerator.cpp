@@ -1,5 +1,9 @@
 #include "jit/codegen/AsmCodeGenerator.h"
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include "jit/codegen/ComplexTypeInliners.h"
 #include "jit/codegen/InlineData.h"
 #include "jit/compiler/BaseCompiler.h"
@@ -770,6 +774,46 @@ void AsmCodeGenerator::runCode (Operations::Statement* s, BaseCompiler* compiler
         s->process (compiler, scope);
 }
 
+namespace
+{
+using HeldMemoryValues = std::vector<std::pair<AssemblyRegister*, asmjit::x86::Mem>>;
+
+/** The pool's registers that hold a value read from memory of their own, with that memory. */
+HeldMemoryValues getMemoryValuesInRegisters (RegisterPool* pool)
+{
+    HeldMemoryValues held;
+
+    if (pool != nullptr)
+        for (int i = 0; i < pool->size(); ++i)
+            if (auto* r = pool->getRegister (i); r->hasCustomMemoryLocation && r->state == AssemblyRegister::InRegister)
+                held.push_back ({ r, r->memory });
+
+    return held;
+}
+
+/** After a branch: memory read into a register on one path only leaves garbage in that
+    register on the other path. Such a register loaded since heldBefore was taken gives up its
+    virtual register, so that its next use reads the memory again (written values are stored at
+    once: the memory is up to date). */
+void forgetMemoryValuesLoadedInBranch (RegisterPool* pool, const HeldMemoryValues& heldBefore)
+{
+    if (pool == nullptr)
+        return;
+
+    for (int i = 0; i < pool->size(); ++i)
+    {
+        auto* r = pool->getRegister (i);
+
+        if (r->hasCustomMemoryLocation && r->state == AssemblyRegister::InRegister && ! r->dirty && ! r->isIter
+            && std::find (heldBefore.begin(), heldBefore.end(), std::make_pair (r, r->memory)) == heldBefore.end())
+        {
+            r->reg.reset();
+            r->state = AssemblyRegister::InMemory;
+        }
+    }
+}
+} // namespace
+
 void AsmCodeGenerator::emitLogicOp (Operations::Expression& op, TokenType t)
 {
     auto* compiler = op.currentCompiler;
@@ -792,6 +836,7 @@ void AsmCodeGenerator::emitLogicOp (Operations::Expression& op, TokenType t)
     emitComment ("short circuit test");
     cc.je (end);
 
+    const auto heldBefore = getMemoryValuesInRegisters (registerPool);
     runCode (op.getSubExpr (1), compiler, scope);
     auto r = op.getSubRegister (1);
     load (*r);
@@ -799,6 +844,7 @@ void AsmCodeGenerator::emitLogicOp (Operations::Expression& op, TokenType t)
 
     emitComment ("Short circuit path");
     cc.bind (end);
+    forgetMemoryValuesLoadedInBranch (registerPool, heldBefore);
 }
 
 juce::Result AsmCodeGenerator::fillSignature (const FunctionSpec& spec, asmjit::FuncSignatureBuilder& sig, bool addObjectPointer)
@@ -1519,6 +1565,7 @@ AsmCodeGenerator::RegPtr AsmCodeGenerator::emitBranch (const TypeDesc& returnTyp
         }
     };
 
+    const auto heldBefore = getMemoryValuesInRegisters (registerPool);
     emitComment ("false branch");
 
     if (falseBranch != nullptr)
@@ -1530,9 +1577,12 @@ AsmCodeGenerator::RegPtr AsmCodeGenerator::emitBranch (const TypeDesc& returnTyp
     cc.jmp (endLabel);
     cc.bind (trueLabel);
     emitComment ("true branch");
+    // What the false branch loaded is not loaded on the true branch's path either.
+    forgetMemoryValuesLoadedInBranch (registerPool, heldBefore);
     runCode (trueBranch.get(), compiler, scope);
     storeResult (trueBranch.get());
     cc.bind (endLabel);
+    forgetMemoryValuesLoadedInBranch (registerPool, heldBefore);
 
     return result;
 }

@@ -72,6 +72,22 @@ const Case valueCases[] = {
       "struct S { int v = 7; void set(int x) { if (x > 0) v = x * 10; else { } } };\n"
       "S s;\n"
       "int run(int x) { s.v = 7; s.set(x); return s.v; }\n" },
+    // A member read into a register on one path of a branch (here in the inlined copy of a
+    // method) is read from memory again after the paths meet.
+    { "member read in one branch only, used after it",
+      "// call: run() = -3.743\n"
+      "// call: both(1) = 5.0\n"
+      "// call: both(0) = 2.5\n"
+      "struct S { float m0 = -2.30f; double m1 = -1.263; double m2 = 0.412;\n"
+      "  int f1() {\n"
+      "    if (m2 > m2) { m2 = (m1 >= m2 ? m2 : -2.495); } else { m2 -= (1.953 - m1 - m2); }\n"
+      "    if (m1 > m2) m1 -= 2.480;\n"
+      "    return 0; } };\n"
+      "S s;\n"
+      "struct T { double a = 1.5; double b = 2.0; double g(int k) { double r = 0.0; if (k > 0) r = a; return r + (k > 0 && a > 1.0 ? b : 1.0) + a - 0.0; } };\n"
+      "T t;\n"
+      "double run() { s.f1(); return s.m1; }\n"
+      "double both(int k) { return t.g(k); }\n" },
     // A float or double condition of a ternary is true when it is not 0 (NaN included), as in C.
     { "float-conditioned ternary, constant",
       "// call: t() = 2.0f\n"
