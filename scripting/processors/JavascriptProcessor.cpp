@@ -326,6 +326,7 @@ juce::var JavascriptProcessor::executeRenderCallback (int callbackIndex, double 
     // Running it again would fail again, on every event: one failure is all it may cost.
     suspendedCallbacks.fetch_or (callbackBit (callbackIndex));
     stoppedCallbacks.fetch_add (1);
+    lastStoppedCallbackLimit.store (timeLimit);
 
     if (mainController != nullptr)
     {

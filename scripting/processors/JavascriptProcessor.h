@@ -111,6 +111,9 @@ public:
     /** Callbacks the render path stopped and suspended, since the processor was made. */
     int getNumStoppedCallbacks() const noexcept { return stoppedCallbacks.load(); }
 
+    /** The time limit (seconds) the last stopped callback ran under. */
+    double getLastStoppedCallbackLimit() const noexcept { return lastStoppedCallbackLimit.load(); }
+
     /** Calls of suspended callbacks that were skipped, since the processor was made. */
     int getNumSuspendedCallbackSkips() const noexcept { return suspendedCallbackSkips.load(); }
 
@@ -303,6 +306,7 @@ private:
     std::atomic<int> lastHitBreakpoint { -1 };
     std::atomic<juce::uint64> suspendedCallbacks { 0 }; // one bit per callback index, cleared by a compile
     std::atomic<int> stoppedCallbacks { 0 }, suspendedCallbackSkips { 0 };
+    std::atomic<double> lastStoppedCallbackLimit { 0.0 };
     GlobalSettingReader settingReader;
     bool callstackEnabled = false;
     juce::ValueTree interfaceDataTree { "UIData" };

@@ -4,6 +4,7 @@
 
 #include "frontend/FrontendFactory.h"
 #include "frontend/FrontendProcessor.h"
+#include "scripting/processors/JavascriptMidiProcessor.h"
 #include "vq_core/main/CodeHandler.h"
 #include "vq_core/util/ModalDialogs.h"
 
@@ -59,22 +60,18 @@ TEST (PluginScriptRestore, TheProcessorSaysWhyItKeptItsScriptOnTheConsoleAndTheO
     ovra::ModalDialogs::ScopedHandler scoped (dialogs);
     std::unique_ptr<ovra::FrontendProcessor> p (ovra::createFrontendProcessorFromEmbeddedData());
 
-    juce::MemoryBlock chunk;
-    p->getStateInformation (chunk);
-    auto state = ovra::test::pluginScriptRestore::treeOf (chunk);
-    juce::ValueTree modules ("Modules"), module ("Processor");
+    juce::ValueTree module ("Processor");
     module.setProperty ("Type", "ScriptProcessor", nullptr);
     module.setProperty ("ID", "Interface", nullptr);
     module.setProperty ("Script", "var x = 1;", nullptr);
-    modules.appendChild (module, nullptr);
-    state.appendChild (modules, nullptr);
-    const auto broken = ovra::test::pluginScriptRestore::chunkOf (state);
 
     auto& console = p->getConsoleHandler();
     ovra::MainController::CodeHandler::ConsoleMessage m;
     while (console.popMessage (m)) {}
 
-    p->setStateInformation (broken.getData(), (int) broken.getSize());
+    // The interface processor's own restore, as a registered module's state restore or a user
+    // preset reaches it (a host state restores only the modules the interface registered).
+    p->getFrontInterfaceProcessor()->restoreFromValueTree (module);
 
     juce::StringArray said;
     while (console.popMessage (m))

@@ -366,14 +366,12 @@ TEST (FileObject, RefusedAudioWritesKeepTheOldFile)
     }
 
     // More channels than an audio file may hold (JUCE's writers overran their tables beyond 256).
-    t.run ("var many = []; for (var c = 0; c < 65; c++) many.push([0.5]);"
-           "var lots = []; for (var c = 0; c < 5000; c++) lots.push([0.5]);");
-
-    for (auto* call : { "f.writeAudioFile(many, 44100, 16)", "f.writeAudioFile(lots, 44100, 16)" })
+    for (auto* call : { "(function() { var many = []; for (var c = 0; c < 65; c++) many.push([0.5]); return f.writeAudioFile(many, 44100, 16); })()",
+                        "(function() { var lots = []; for (var c = 0; c < 5000; c++) lots.push([0.5]); return f.writeAudioFile(lots, 44100, 16); })()" })
     {
         t.takeConsoleMessages();
         EXPECT_EQ (t.on (target, call), juce::var (false)) << call;
-        EXPECT_TRUE (t.takeConsoleMessages().contains ("an audio file holds 1 to 64")) << call;
+        EXPECT_TRUE (t.takeConsoleMessages().joinIntoString ("\n").contains ("an audio file holds 1 to 64")) << call;
     }
 
     EXPECT_EQ (target.loadFileAsString(), "the old file");

@@ -332,7 +332,7 @@ TEST (ScriptMidiProcessor, AnEndlessNoteCallbackStopsInTimeWithALocatedErrorAndL
     const auto error = t.p->getLastCompileResult().getErrorMessage();
     EXPECT_TRUE (error.startsWith ("onNoteOn() - Line 3")) << error;
     EXPECT_TRUE (error.contains ("Execution timed out")) << error;
-    EXPECT_EQ (t.p->getScriptEngine()->executionTimeLimit, JavascriptMidiProcessor::eventCallbackTimeLimit);
+    EXPECT_EQ (t.p->getLastStoppedCallbackLimit(), JavascriptMidiProcessor::eventCallbackTimeLimit);
 
     // onTimer waits for a good result; the blocks go on.
     t.p->probe.clear();
@@ -359,7 +359,7 @@ TEST (ScriptMidiProcessor, AnEndlessTimerCallbackStopsWithinItsLimit)
     const auto error = t.p->getLastCompileResult().getErrorMessage();
     EXPECT_TRUE (error.startsWith ("onTimer() - Line 4")) << error;
     EXPECT_TRUE (error.contains ("Execution timed out")) << error;
-    EXPECT_EQ (t.p->getScriptEngine()->executionTimeLimit, JavascriptMidiProcessor::timerCallbackTimeLimit);
+    EXPECT_EQ (t.p->getLastStoppedCallbackLimit(), JavascriptMidiProcessor::timerCallbackTimeLimit);
     EXPECT_EQ (t.p->probe.values(), "1");
 }
 
