@@ -945,26 +945,20 @@ bool ModulatorSynth::isRenderingNeeded() const noexcept
 
 void ModulatorSynth::startTimer (int slot, double interval, int offsetSamples)
 {
-    if (! juce::isPositiveAndBelow (slot, numTimerSlots))
-        return;
-
-    if (interval < 0.004)
-    {
-        nextTimerCallbackTimes[slot].store (0.0);
-        return;
-    }
-
-    timersInUse = true;
-    timerIntervals[slot].store (interval);
-
     const double sr = getSampleRate();
     const double offset = sr > 0.0 ? (double) offsetSamples / sr : 0.0;
     auto* mc = getMainController();
     const double uptime = mc != nullptr ? mc->getUptime() : 0.0;
-    nextTimerCallbackTimes[slot].store (offset + uptime + interval);
+    startTimerFrom (slot, interval, uptime + offset);
 }
 
 void ModulatorSynth::restartTimerFromTick (int slot, double interval)
+{
+    if (juce::isPositiveAndBelow (slot, numTimerSlots))
+        startTimerFrom (slot, interval, tickTimes[slot]);
+}
+
+void ModulatorSynth::startTimerFrom (int slot, double interval, double startTime)
 {
     if (! juce::isPositiveAndBelow (slot, numTimerSlots))
         return;
@@ -977,7 +971,7 @@ void ModulatorSynth::restartTimerFromTick (int slot, double interval)
 
     timersInUse = true;
     timerIntervals[slot].store (interval);
-    nextTimerCallbackTimes[slot].store (tickTimes[slot] + interval);
+    nextTimerCallbackTimes[slot].store (startTime + interval);
 }
 
 void ModulatorSynth::stopTimer (int slot)

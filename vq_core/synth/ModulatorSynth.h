@@ -394,6 +394,7 @@ private:
     void renderSegment (int startSample, int numSamples);
     void addTimerEvents (int numSamples) noexcept;
     bool placeTimerEvent (int slot, OvraEventBuffer& buffer, double uptime, int numSamples) noexcept;
+    void startTimerFrom (int slot, double interval, double startTime);
     void addTransportEvents (int numSamples) noexcept;
     bool isTimerDue (int slot, double uptime, int numSamples) const noexcept;
     void startVoiceWithSound (ModulatorSynthVoice* v, ModulatorSynthSound* s, const OvraEvent& e);
