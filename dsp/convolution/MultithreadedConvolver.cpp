@@ -74,9 +74,10 @@ void MultithreadedConvolver::runClaimedJob() noexcept
 
 void MultithreadedConvolver::startBackgroundProcessing() noexcept
 {
+    // Without the thread the job is spread over the next tail block's head blocks.
     if (! backgroundThreadEnabled.load())
     {
-        doBackgroundProcessing();
+        fftconvolver::TwoStageFFTConvolver::startBackgroundProcessing();
         return;
     }
 

@@ -21,10 +21,7 @@ void zero (std::vector<float>& v) noexcept
 }
 } // namespace
 
-TwoStageFFTConvolver::TwoStageFFTConvolver (int typeToUse)
-    : fftType (typeToUse), headConvolver (typeToUse), tailConvolver0 (typeToUse), tailConvolver (typeToUse)
-{
-}
+TwoStageFFTConvolver::TwoStageFFTConvolver (int typeToUse) : fftType (typeToUse), headConvolver (typeToUse), lateStage (typeToUse) {}
 
 TwoStageFFTConvolver::~TwoStageFFTConvolver() = default;
 
@@ -46,23 +43,27 @@ bool TwoStageFFTConvolver::init (size_t headSize, size_t tailSize, const float* 
 
     headBlockSize = FFTConvolver::nextPowerOfTwo (std::min (headSize, tailSize));
     tailBlockSize = FFTConvolver::nextPowerOfTwo (std::max (headSize, tailSize));
+    secondStage = length > tailBlockSize;
 
-    bool ok = headConvolver.init (headBlockSize, samples, std::min (tailBlockSize, length));
+    // Partition sizes growing from the head's towards the tail's; a stage of P starts at 2 P.
+    std::vector<size_t> sizes;
 
-    if (length > tailBlockSize)
+    for (size_t p = headBlockSize * stageGrowth; p < tailBlockSize; p *= stageGrowth)
+        sizes.push_back (p);
+
+    bool ok = headConvolver.init (headBlockSize, samples, std::min (length, 2 * (sizes.empty() ? tailBlockSize : sizes.front())));
+
+    for (size_t i = 0; i < sizes.size() && 2 * sizes[i] < length; ++i)
     {
-        ok = ok && tailConvolver0.init (headBlockSize, samples + tailBlockSize, std::min (tailBlockSize, length - tailBlockSize));
-        tailOutput0.assign (tailBlockSize, 0.0f);
-        tailPrecalculated0.assign (tailBlockSize, 0.0f);
+        const size_t start = 2 * sizes[i];
+        const size_t end = std::min (length, 2 * (i + 1 < sizes.size() ? sizes[i + 1] : tailBlockSize));
+        auto stage = std::make_unique<SpreadFFTStage> (fftType);
+        ok = ok && stage->init (sizes[i], samples + start, end - start, sizes[i] / headBlockSize);
+        middleStages.push_back (std::move (stage));
     }
 
     if (length > 2 * tailBlockSize)
-    {
-        ok = ok && tailConvolver.init (tailBlockSize, samples + 2 * tailBlockSize, length - 2 * tailBlockSize);
-        tailOutput.assign (tailBlockSize, 0.0f);
-        tailPrecalculated.assign (tailBlockSize, 0.0f);
-        backgroundProcessingInput.assign (tailBlockSize, 0.0f);
-    }
+        ok = ok && lateStage.init (tailBlockSize, samples + 2 * tailBlockSize, length - 2 * tailBlockSize, tailBlockSize / headBlockSize);
 
     if (! ok)
     {
@@ -70,8 +71,11 @@ bool TwoStageFFTConvolver::init (size_t headSize, size_t tailSize, const float* 
         return false;
     }
 
-    if (length > tailBlockSize)
+    if (! middleStages.empty() || hasLateStage())
+    {
         tailInput.assign (tailBlockSize, 0.0f);
+        previousTailInput.assign (tailBlockSize, 0.0f);
+    }
 
     return true;
 }
@@ -81,45 +85,80 @@ void TwoStageFFTConvolver::reset()
     // A late-stage job still running elsewhere uses these buffers.
     waitForBackgroundProcessing();
     headBlockSize = tailBlockSize = 0;
+    secondStage = false;
     headConvolver.reset();
-    tailConvolver0.reset();
-    tailConvolver.reset();
-    tailOutput0 = {};
-    tailPrecalculated0 = {};
-    tailOutput = {};
-    tailPrecalculated = {};
+    middleStages.clear();
+    lateStage.reset();
     tailInput = {};
-    backgroundProcessingInput = {};
+    previousTailInput = {};
     tailInputFill = 0;
-    precalculatedPos = 0;
+    lateJobSpread = false;
 }
 
 void TwoStageFFTConvolver::clearState() noexcept
 {
     waitForBackgroundProcessing();
     headConvolver.clearState();
-    tailConvolver0.clearState();
-    tailConvolver.clearState();
-    zero (tailOutput0);
-    zero (tailPrecalculated0);
-    zero (tailOutput);
-    zero (tailPrecalculated);
+
+    for (auto& stage : middleStages)
+        stage->clearState();
+
+    lateStage.clearState();
     zero (tailInput);
-    zero (backgroundProcessingInput);
+    zero (previousTailInput);
     tailInputFill = 0;
-    precalculatedPos = 0;
+    lateJobSpread = false;
 }
 
 void TwoStageFFTConvolver::startBackgroundProcessing() noexcept
 {
-    doBackgroundProcessing();
+    lateJobSpread = true;
 }
 
 void TwoStageFFTConvolver::waitForBackgroundProcessing() noexcept {}
 
 void TwoStageFFTConvolver::doBackgroundProcessing() noexcept
 {
-    tailConvolver.process (backgroundProcessingInput.data(), tailOutput.data(), tailBlockSize);
+    lateStage.finishJob();
+}
+
+void TwoStageFFTConvolver::endOfHeadBlock() noexcept
+{
+    for (auto& stage : middleStages)
+        stage->runStep();
+
+    if (lateJobSpread)
+        lateStage.runStep();
+
+    for (auto& stage : middleStages)
+    {
+        const size_t p = stage->getPartitionSize();
+
+        if (tailInputFill % p == 0)
+        {
+            stage->finishJob();
+            stage->beginPeriod (tailInput.data() + tailInputFill - p);
+        }
+    }
+
+    if (tailInputFill < tailBlockSize)
+        return;
+
+    if (hasLateStage())
+    {
+        waitForBackgroundProcessing();
+
+        if (lateJobSpread)
+            lateStage.finishJob();
+
+        lateJobSpread = false;
+        lateStage.beginPeriod (tailInput.data());
+        startBackgroundProcessing();
+    }
+
+    // The block just completed stays as it is for the jobs that read it during the next one.
+    std::swap (tailInput, previousTailInput);
+    tailInputFill = 0;
 }
 
 void TwoStageFFTConvolver::process (const float* input, float* output, size_t numSamples) noexcept
@@ -141,7 +180,7 @@ void TwoStageFFTConvolver::process (const float* input, float* output, size_t nu
 
     while (processed < numSamples)
     {
-        // Never cross a head block boundary, so the second stage sees whole head blocks.
+        // Never cross a head block boundary: the stages advance once per head block.
         const size_t count = std::min (numSamples - processed, headBlockSize - (tailInputFill % headBlockSize));
 
         // Collect the input first: output may be the same buffer.
@@ -149,37 +188,16 @@ void TwoStageFFTConvolver::process (const float* input, float* output, size_t nu
 
         headConvolver.process (input + processed, output + processed, count);
 
-        if (! tailPrecalculated0.empty())
-            addTo (output + processed, tailPrecalculated0.data() + precalculatedPos, count);
+        for (auto& stage : middleStages)
+            addTo (output + processed, stage->getOutput() + tailInputFill % stage->getPartitionSize(), count);
 
-        if (! tailPrecalculated.empty())
-            addTo (output + processed, tailPrecalculated.data() + precalculatedPos, count);
+        if (hasLateStage())
+            addTo (output + processed, lateStage.getOutput() + tailInputFill, count);
 
-        precalculatedPos += count;
         tailInputFill += count;
 
-        if (hasSecondStage() && tailInputFill % headBlockSize == 0)
-        {
-            const size_t blockOffset = tailInputFill - headBlockSize;
-            tailConvolver0.process (tailInput.data() + blockOffset, tailOutput0.data() + blockOffset, headBlockSize);
-
-            if (tailInputFill == tailBlockSize)
-                std::swap (tailPrecalculated0, tailOutput0);
-        }
-
-        if (tailInputFill == tailBlockSize)
-        {
-            if (hasLateStage())
-            {
-                waitForBackgroundProcessing();
-                std::swap (tailPrecalculated, tailOutput);
-                std::copy (tailInput.begin(), tailInput.end(), backgroundProcessingInput.begin());
-                startBackgroundProcessing();
-            }
-
-            tailInputFill = 0;
-            precalculatedPos = 0;
-        }
+        if (tailInputFill % headBlockSize == 0)
+            endOfHeadBlock();
 
         processed += count;
     }

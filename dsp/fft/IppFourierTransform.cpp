@@ -8,15 +8,11 @@
 namespace ovra
 {
 
-namespace
-{
-// FFTW's planner is not thread-safe: every plan of the process is made and destroyed under it.
 std::mutex& fftwPlannerLock()
 {
     static std::mutex lock;
     return lock;
 }
-} // namespace
 
 /** The plans of one size and the aligned scratch they run on (fftwf_malloc, zero-filled). */
 struct IppFourierTransform::Order

@@ -2,9 +2,14 @@
 
 #include <array>
 #include <cstddef>
+#include <mutex>
 
 namespace ovra
 {
+
+/** FFTW's planner is not thread-safe: every plan of the process is made and destroyed under this
+    lock. */
+std::mutex& fftwPlannerLock();
 
 /** Real single-precision FFTs of every power-of-two size from 2 to 32768, prepared once at
     construction and run afterwards without allocation (FFTW underneath).
