@@ -142,6 +142,44 @@ TEST (MultithreadedConvolver, MatchesDirectConvolution)
     }
 }
 
+TEST (MultithreadedConvolver, SmallBlockStagesMatchDirectConvolutionAtEveryBlockSize)
+{
+    // The head sizes the reverb gives for host blocks of 1 to 64 with an 8192-sample tail: stages of
+    // growing partitions between the head and the late stage, their work spread over head blocks.
+    const auto ir = makeImpulse (45000, 21u);
+    const auto input = makeInput (burst, 45000 + burst + 2 * 8192, 22u);
+    const auto expected = directConvolution (input, ir, burst);
+    const float tolerance = 1.0e-5f * peakOf (expected);
+
+    struct Case
+    {
+        size_t head;
+        std::vector<size_t> blocks;
+        int fftType;
+        bool background;
+    };
+
+    const std::vector<Case> cases { { 1, { 1, 3 }, 0, false },        { 16, { 16, 1, 17, 0 }, 0, false },
+                                    { 32, { 32, 31, 0 }, 0, false },  { 64, { 64, 100, 0 }, 0, false },
+                                    { 16, { 16, 0 }, 3, false },      { 32, { 32, 0 }, 0, true } };
+
+    for (const auto& c : cases)
+    {
+        for (size_t blockSize : c.blocks)
+        {
+            MultithreadedConvolver conv (c.fftType);
+            conv.enableBackgroundThread (c.background);
+            ASSERT_TRUE (conv.init (c.head, 8192, ir.data(), ir.size()));
+            EXPECT_GT (conv.getNumMiddleStages(), 0u);
+            EXPECT_TRUE (conv.hasLateStage());
+
+            const auto out = runConvolver (conv, input, blockSize);
+            EXPECT_LE (maxError (out, expected), tolerance)
+                << "head " << c.head << " block " << blockSize << " fft " << c.fftType << " background " << c.background;
+        }
+    }
+}
+
 TEST (MultithreadedConvolver, InPlaceProcessingGivesTheSameOutput)
 {
     const auto ir = makeImpulse (5000, 9u);
