@@ -12,9 +12,10 @@ namespace ovra
 /** A two-stage convolver of one channel whose late stage can run on a thread of its own,
     "Convolution Background Thread", instead of inside the audio callback.
 
-    With the thread off (the default), the late-stage job of a completed tail block runs inside the
-    process call that completes it. With the thread on, that call only swaps buffers, copies one
-    tail block and wakes the thread; the next completed tail block spins until the job is done.
+    With the thread off (the default), the late-stage job of a completed tail block is spread over
+    the head blocks of the next tail block on the audio thread, as the base does. With the thread
+    on, the call that completes a tail block only hands its buffers over and wakes the thread,
+    which runs the whole job; the next completed tail block spins until the job is done.
 
     A job is claimed once, by exactly one thread: a job still pending when the thread is switched
     off is run by the audio thread at its next wait instead of being lost, so the wait never returns
