@@ -2,6 +2,7 @@
 
 #include "dsp/fft/ComplexFFT.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -42,6 +43,9 @@ public:
 
     bool isEmpty() const noexcept { return numPartitions == 0; }
     size_t getPartitionSize() const noexcept { return partitionSize; }
+
+    /** The points of the largest transform one unit runs (a column or a row). */
+    size_t getLargestTransform() const noexcept { return std::max (rows, columns); }
 
     /** Ends the period: the finished job's result becomes the output, and the job for the block
         that input holds (P samples, which must stay unchanged until the job has finished) begins.

@@ -69,6 +69,17 @@ public:
         return index < middleStages.size() ? middleStages[index]->getPartitionSize() : 0;
     }
 
+    /** The points of the largest transform a head block of the spread stages runs. */
+    size_t getLargestSpreadTransform() const noexcept
+    {
+        size_t largest = lateStage.getLargestTransform();
+
+        for (const auto& stage : middleStages)
+            largest = std::max (largest, stage->getLargestTransform());
+
+        return largest;
+    }
+
     /** Each stage's partitions are this many times those of the stage before. */
     static constexpr size_t stageGrowth = 8;
 

@@ -97,26 +97,24 @@ float ComplexFFT::getInverseGain() const noexcept
 
 void ComplexFFT::forward() noexcept
 {
-    if (size == 0)
-        return;
-
-    if (backend->juceFft != nullptr)
-        backend->juceFft->perform (reinterpret_cast<const juce::dsp::Complex<float>*> (input),
-                                   reinterpret_cast<juce::dsp::Complex<float>*> (output), false);
-    else
-        fftwf_execute (backend->forwardPlan);
+    run (false);
 }
 
 void ComplexFFT::inverse() noexcept
+{
+    run (true);
+}
+
+void ComplexFFT::run (bool inverse) noexcept
 {
     if (size == 0)
         return;
 
     if (backend->juceFft != nullptr)
         backend->juceFft->perform (reinterpret_cast<const juce::dsp::Complex<float>*> (input),
-                                   reinterpret_cast<juce::dsp::Complex<float>*> (output), true);
+                                   reinterpret_cast<juce::dsp::Complex<float>*> (output), inverse);
     else
-        fftwf_execute (backend->inversePlan);
+        fftwf_execute (inverse ? backend->inversePlan : backend->forwardPlan);
 }
 
 } // namespace audiofft

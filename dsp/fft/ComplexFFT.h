@@ -39,6 +39,7 @@ private:
     struct Backend;
 
     void release();
+    void run (bool inverse) noexcept;
 
     const int implementationType;
     std::unique_ptr<Backend> backend;

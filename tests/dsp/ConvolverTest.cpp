@@ -180,6 +180,22 @@ TEST (MultithreadedConvolver, SmallBlockStagesMatchDirectConvolutionAtEveryBlock
     }
 }
 
+TEST (TwoStageFFTConvolver, LargeStagesRunInSmallTransformsAtSmallBlocks)
+{
+    // A 10 s impulse at head blocks of 16 to 64: done whole, the late stage's transforms (8192
+    // complex points) would take one block many times the others' time; in units, no transform is
+    // more than a few times the head's own (head complex points).
+    const auto ir = makeImpulse (441000, 5u);
+
+    for (size_t head : { (size_t) 16, (size_t) 32, (size_t) 64 })
+    {
+        fftconvolver::TwoStageFFTConvolver conv (0);
+        ASSERT_TRUE (conv.init (head, 8192, ir.data(), ir.size()));
+        EXPECT_EQ (conv.getNumMiddleStages(), 2u) << head;
+        EXPECT_LE (conv.getLargestSpreadTransform(), 8 * head) << head;
+    }
+}
+
 TEST (MultithreadedConvolver, InPlaceProcessingGivesTheSameOutput)
 {
     const auto ir = makeImpulse (5000, 9u);
