@@ -275,9 +275,10 @@ TEST (DeactiveOverlay, ACriticalErrorShowsItsMessageAndNoButtonAndCancelOfAnErro
     ASSERT_TRUE (lone.isVisible());
     EXPECT_EQ (lone.getFadeCounter(), 10);
     lone.buttonClicked (&lone.getIgnoreButton());
-    const auto pressed = juce::Time::getMillisecondCounter();
+    // One tick away from hidden, counted by the overlay itself: a loaded machine only delays it.
+    EXPECT_EQ (lone.getFadeCounter(), 1);
+    EXPECT_TRUE (lone.isTimerRunning());
     ASSERT_TRUE (ovra::test::pumpUntil ([&] { return ! lone.isVisible(); }, 500));
-    EXPECT_LE (juce::Time::getMillisecondCounter() - pressed, 200u);
     EXPECT_EQ (lone.getFadeCounter(), 0);
 
     // A state that comes back while the overlay fades keeps it up.

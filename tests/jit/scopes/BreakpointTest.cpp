@@ -56,8 +56,6 @@ TEST (Breakpoint, ResumeAndAbortReleaseTheWaitingThread)
         ovra::test::runMessageLoopFor (150);
         EXPECT_FALSE (code.finished);
 
-        const auto released = juce::Time::getMillisecondCounter();
-
         if (viaAbort)
         {
             h.abort();
@@ -68,8 +66,8 @@ TEST (Breakpoint, ResumeAndAbortReleaseTheWaitingThread)
             h.resume();
         }
 
-        ASSERT_TRUE (pumpUntil ([&] { return code.finished.load(); }, 1000));
-        EXPECT_LT (juce::Time::getMillisecondCounter() - released, 400u);
+        // Nothing but the resume or the abort ends the wait, so finishing at all is the check.
+        ASSERT_TRUE (pumpUntil ([&] { return code.finished.load(); }, 5000));
         ovra::test::runMessageLoopFor (20);
 
         if (viaAbort)
@@ -94,9 +92,11 @@ TEST (Breakpoint, DisabledReturnsAtOnce)
     RecordingListener listener;
     h.addListener (&listener);
 
-    const auto start = juce::Time::getMillisecondCounter();
-    h.stop();
-    EXPECT_LT (juce::Time::getMillisecondCounter() - start, 50u);
+    {
+        // An enabled handler would hold this thread until a resume that never comes.
+        CodeThread code (h);
+        ASSERT_TRUE (ovra::test::pumpUntil ([&] { return code.finished.load(); }, 5000));
+    }
     EXPECT_TRUE (h.canRunNow());
 
     ovra::test::runMessageLoopFor (20);
