@@ -5,6 +5,7 @@
 // slowest read (wall time: a wait is what counts here), and the "RATIO" line gives the medians of
 // the rounds and JUCE/ours (above 1: our worst read waits less). The benchmark fails when a read
 // returns a value that no writer wrote.
+#include "bench/support/PeerConfiguration.h"
 #include "bench/support/PeerComparison.h"
 #include "scripting/components/ScriptComponentTypes.h"
 
@@ -112,6 +113,8 @@ void BM_ValueReadUnderWriter (benchmark::State& state)
     state.counters["ours_worst_us"] = m.ours * 1.0e6;
     state.counters["juce_worst_us"] = m.peer * 1.0e6;
     state.counters["juce/ours"] = m.peer / m.ours;
+    ovra::bench::printPeerConfiguration ("JUCE", "juce::ReadWriteLock: the reader takes the read lock, the writer the write lock",
+                                         "it is JUCE's lock made for values read often and written by one writer, the job here");
     std::printf ("RATIO component value read under a steady writer | worst read: ours %9.2f us | juce::ReadWriteLock %9.2f us | "
                  "juce/ours %6.2f\n",
                  m.ours * 1.0e6, m.peer * 1.0e6, m.peer / m.ours);
