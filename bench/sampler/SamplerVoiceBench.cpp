@@ -101,6 +101,12 @@ struct FluidSynthLibrary
         find (allSoundsOff, "fluid_synth_all_sounds_off");
         find (writeFloat, "fluid_synth_write_float");
         find (activeVoices, "fluid_synth_get_active_voice_count");
+        find (setLogFunction, "fluid_set_log_function");
+
+        // Its warnings say that channel 10 has no drum kit in this SoundFont: true and beside the
+        // point. Errors still print.
+        constexpr int warningLevel = 2;
+        setLogFunction (warningLevel, nullptr, nullptr);
     }
 
     template <typename Function>
@@ -124,6 +130,7 @@ struct FluidSynthLibrary
     int (*allSoundsOff) (void*, int) = nullptr;
     int (*writeFloat) (void*, int, void*, int, int, void*, int, int) = nullptr;
     int (*activeVoices) (void*) = nullptr;
+    void* (*setLogFunction) (int, void*, void*) = nullptr;
 };
 
 FluidSynthLibrary& fluid()
@@ -303,11 +310,12 @@ struct FluidEngine
             failLoudly ("fluidsynth makes no settings");
 
         // One thread renders (the caller's, so its clock counts all the work), no effects, no
-        // locking of its interface (one thread calls it), room for every voice.
+        // locking of its interface (one thread calls it), room for every voice, unity gain.
         const bool set = f.setNum (settings, "synth.sample-rate", sampleRate) == 0 && f.setInt (settings, "synth.cpu-cores", 1) == 0
                          && f.setInt (settings, "synth.reverb.active", 0) == 0 && f.setInt (settings, "synth.chorus.active", 0) == 0
                          && f.setInt (settings, "synth.threadsafe-api", 0) == 0
-                         && f.setInt (settings, "synth.polyphony", 4 * numNotes) == 0;
+                         && f.setInt (settings, "synth.polyphony", 4 * numNotes) == 0
+                         && f.setNum (settings, "synth.gain", 1.0) == 0; // unity, as ours, so the levels compare
         if (! set)
             failLoudly ("fluidsynth refuses a setting");
 
@@ -403,6 +411,12 @@ void StreamingVoicesPerCore (benchmark::State& state)
     for (auto _ : state)
         m = ovra::bench::alternate ([&] { return engine.render (noteSeconds); }, [&] { return peerEngine.render (noteSeconds); });
 
+    // The same notes of the same recordings at unity gain come out at about the same level; far
+    // apart, the two would not be rendering the same material.
+    const double levels = engine.lastLevel / juce::jmax (1.0e-9, peerEngine.lastLevel);
+    if (levels < 0.25 || levels > 4.0)
+        failLoudly ("the engines' output levels differ by a factor of " + juce::String (levels, 2) + ": not the same material");
+
     const double noteSecondsTotal = numNotes * noteSeconds;
     const double ours = noteSecondsTotal / m.ours;
     const double peer = noteSecondsTotal / m.peer;
@@ -412,7 +426,7 @@ void StreamingVoicesPerCore (benchmark::State& state)
                  ovra::bench::rounds());
     std::printf ("RATIO sampler voices | %d stereo notes x %.0f s, looped, block %d | ours %8.0f notes per CPU second | fluidsynth %8.0f "
                  "notes per CPU second | ratio %5.2f | output level ours/fluidsynth %.2f\n",
-                 numNotes, noteSeconds, blockSize, ours, peer, ours / peer, engine.lastLevel / juce::jmax (1.0e-9, peerEngine.lastLevel));
+                 numNotes, noteSeconds, blockSize, ours, peer, ours / peer, levels);
     std::fflush (stdout);
 }
 
