@@ -29,7 +29,6 @@
 #include <benchmark/benchmark.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <functional>
 
@@ -258,35 +257,27 @@ void Corpus::choosePeer()
     for (const auto& c : configurations)
     {
         peers.push_back (std::make_unique<FlacPeer> (channels, c.level, c.blockSize));
-        auto& peer = *peers.back();
-        std::vector<double> times;
-        for (int r = 0; r < rounds(); ++r)
-            times.push_back (ovra::bench::timed ([&] {
-                if (! peer.decode (sink))
-                    failLoudly ("libFLAC fails to decode its level " + juce::String (c.level) + " stream");
-            }));
-
-        const double ratio = pcmBytes() / (double) peer.getStreamSize();
+        const double ratio = pcmBytes() / (double) peers.back()->getStreamSize();
         candidates.push_back ({ "level " + juce::String (c.level) + (c.blockSize > 0 ? ", block size " + juce::String (c.blockSize) : juce::String()),
-                                ovra::bench::median (times), ratio >= ourRatio,
+                                0.0, ratio >= ourRatio,
                                 "compression ratio " + juce::String (ratio, 3) + " (ours " + juce::String (ourRatio, 3) + ")" });
     }
 
-    juce::String means = "the fastest decode among the streams at least as small as ours";
-    if (std::none_of (candidates.begin(), candidates.end(), [] (const auto& c) { return c.qualifies; }))
-    {
-        // No level compresses as well as ours: the closest in size stands in.
-        auto smallest = std::min_element (peers.begin(), peers.end(), [] (const auto& a, const auto& b) {
-            return a->getStreamSize() < b->getStreamSize();
-        });
-        candidates[(size_t) (smallest - peers.begin())].qualifies = true;
-        means = "no configuration compresses as well as ours, so the one with the best ratio";
-    }
+    std::vector<double> sizes;
+    for (const auto& p : peers)
+        sizes.push_back ((double) p->getStreamSize());
+    const auto means = ovra::bench::smallestStandsIn (candidates, sizes, "the fastest decode among the streams at least as small as ours");
 
     std::printf ("\n%s corpus:\n", numChannels() == 1 ? "mono" : "stereo");
-    const int best = ovra::bench::pickBestPeer ("libFLAC", candidates, means);
-    if (best < 0)
-        failLoudly ("no libFLAC configuration qualifies");
+    const int best = ovra::bench::trialPeers (
+        "libFLAC", candidates,
+        [&] (int i) {
+            return ovra::bench::timed ([&] {
+                if (! peers[(size_t) i]->decode (sink))
+                    failLoudly ("libFLAC fails to decode its " + candidates[(size_t) i].configuration + " stream");
+            });
+        },
+        means, rounds());
     flac = std::move (peers[(size_t) best]);
     flacConfiguration = candidates[(size_t) best].configuration;
 }

@@ -24,7 +24,6 @@
 
 #include <sys/resource.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <random>
 
@@ -216,24 +215,19 @@ void report (benchmark::State& state, const char* name, const juce::Array<juce::
     std::vector<juce::int64> peerBytes;
     for (const auto& command : peerCommands)
     {
-        std::vector<double> times;
-        for (int r = 0; r < 3; ++r)
-            times.push_back (runPeer (command));
+        runPeer (command);
         peerBytes.push_back (peerOutput.getSize());
-        candidates.push_back ({ command.joinIntoString (" ").upToFirstOccurrenceOf (" -f ", false, false), ovra::bench::median (times),
+        candidates.push_back ({ command.joinIntoString (" ").upToFirstOccurrenceOf (" -f ", false, false), 0.0,
                                 peerBytes.back() <= ourBytes,
                                 juce::String ((double) peerBytes.back() / 1024.0, 0) + " kB (ours " + juce::String ((double) ourBytes / 1024.0, 0) + " kB)" });
     }
 
-    juce::String means = "the fastest whose output is no larger than ours";
-    if (std::none_of (candidates.begin(), candidates.end(), [] (const auto& c) { return c.qualifies; }))
-    {
-        candidates[(size_t) (std::min_element (peerBytes.begin(), peerBytes.end()) - peerBytes.begin())].qualifies = true;
-        means = "no level is as small as ours, so the smallest";
-    }
+    const auto means = ovra::bench::smallestStandsIn (candidates, std::vector<double> (peerBytes.begin(), peerBytes.end()),
+                                                      "the fastest whose output is no larger than ours");
 
     std::printf ("\n%s:\n", name);
-    const int best = ovra::bench::pickBestPeer (peerCommands[0][0], candidates, means);
+    const int best = ovra::bench::trialPeers (peerCommands[0][0], candidates, [&] (int i) { return runPeer (peerCommands[(size_t) i]); },
+                                              means);
     const auto& peerCommand = peerCommands[(size_t) best];
     auto peerOnce = [&] { return runPeer (peerCommand); };
 

@@ -17,7 +17,6 @@
 #include <benchmark/benchmark.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <random>
@@ -161,19 +160,18 @@ void compare (benchmark::State& state, const juce::String& name, int bitDepth)
         // than ours (equal or better compression).
         writeOurs (c, name, bitDepth);
         std::vector<ovra::bench::PeerCandidate> candidates;
+        std::vector<double> sizes;
         for (int l = 0; l <= 8; ++l)
         {
             writeSox (c, sox, name, bitDepth, l);
+            sizes.push_back ((double) peer.getSize());
             const bool small = peer.getSize() <= ours.getSize();
             candidates.push_back ({ "sox -D -C " + juce::String (l), 0.0, small,
                                     juce::String ((double) peer.getSize() / 1048576.0, 2) + " MB (ours "
                                         + juce::String ((double) ours.getSize() / 1048576.0, 2) + " MB)" });
         }
-        if (std::none_of (candidates.begin(), candidates.end(), [] (const auto& x) { return x.qualifies; }))
-            candidates.back().qualifies = true; // none as small as ours: its strongest level stands in
-
-        level = ovra::bench::trialPeers ("sox", candidates, [&] (int l) { return writeSox (c, sox, name, bitDepth, l); },
-                                         "the fastest whose file is no larger than ours, else its strongest level");
+        const auto means = ovra::bench::smallestStandsIn (candidates, sizes, "the fastest whose file is no larger than ours");
+        level = ovra::bench::trialPeers ("sox", candidates, [&] (int l) { return writeSox (c, sox, name, bitDepth, l); }, means);
     }
     else
     {

@@ -6,6 +6,7 @@
 
 #include "bench/support/PeerComparison.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <vector>
@@ -45,6 +46,19 @@ struct PeerCandidate
     juce::String note; // why it does not qualify, or what its output is like
 };
 
+/** For codecs, which qualify by the size of their output: when none is as small as ours, the one
+    with the smallest output stands in (the closest to our job). Returns what "best" then means. */
+inline juce::String smallestStandsIn (std::vector<PeerCandidate>& candidates, const std::vector<double>& outputSizes,
+                                      const juce::String& bestMeans)
+{
+    if (candidates.empty() || std::any_of (candidates.begin(), candidates.end(), [] (const auto& c) { return c.qualifies; }))
+        return bestMeans;
+
+    const auto smallest = (size_t) (std::min_element (outputSizes.begin(), outputSizes.end()) - outputSizes.begin());
+    candidates[smallest].qualifies = true;
+    return "none is as small as ours, so the one with the smallest output";
+}
+
 /** Prints every candidate and the chosen one ("PEER CONFIGURATION ... best of ..."): the fastest
     that qualifies, where bestMeans says what qualifying is. Returns its index; none qualifying is
     an error of the benchmark (-1, and the caller fails loudly). */
@@ -70,17 +84,24 @@ inline int pickBestPeer (const juce::String& peer, const std::vector<PeerCandida
 }
 
 /** Times every candidate a few times with measure (its index in, CPU seconds out; the median
-    counts), then prints and picks as pickBestPeer does, ending the program when none qualifies. */
+    counts), then prints and picks as pickBestPeer does, ending the program when none qualifies.
+    The candidates take turns, each round starting with the next one, so that a change in the
+    machine's load hits them all alike. */
 inline int trialPeers (const juce::String& peer, std::vector<PeerCandidate> candidates, const std::function<double (int)>& measure,
                        const juce::String& bestMeans, int trials = 3)
 {
-    for (size_t i = 0; i < candidates.size(); ++i)
-    {
-        std::vector<double> times;
-        for (int t = 0; t < trials; ++t)
-            times.push_back (measure ((int) i));
-        candidates[i].seconds = median (times);
-    }
+    const size_t n = candidates.size();
+    std::vector<std::vector<double>> times (n);
+
+    for (int t = 0; t < trials; ++t)
+        for (size_t k = 0; k < n; ++k)
+        {
+            const size_t i = (k + (size_t) t) % n;
+            times[i].push_back (measure ((int) i));
+        }
+
+    for (size_t i = 0; i < n; ++i)
+        candidates[i].seconds = median (times[i]);
 
     const int best = pickBestPeer (peer, candidates, bestMeans);
     if (best < 0)
