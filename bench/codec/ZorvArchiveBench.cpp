@@ -5,7 +5,8 @@
 // Each round extracts the whole archive into fresh monoliths (FLAC decoding and codec encoding,
 // files written) and runs `flac -d` on the eight FLAC files to WAV files; the two alternate, and
 // each prints the median of its rounds. Ours is CPU time of this thread, the peer's CPU time of
-// its processes.
+// its processes. The peer decodes to WAV files and to raw files (the two ways it writes its
+// output); the faster of the two is the comparison, after a trial of three rounds each.
 //
 //   OVRA_BENCH_SF2=<file.sf2>   SoundFont to take the samples from (default: Debian's FluidR3_GM.sf2)
 //   OVRA_BENCH_ROUNDS=<n>       rounds (default 7)
@@ -13,6 +14,7 @@
 // A missing SoundFont or `flac`, or a failing extraction, is an error: the program exits with 1.
 #include "codec/zorv/ZorvArchiver.h"
 #include "bench/support/PeerComparison.h"
+#include "bench/support/PeerConfiguration.h"
 #include "tools/samplefixtures/ArchiveFixture.h"
 
 #include <benchmark/benchmark.h>
@@ -129,15 +131,21 @@ double extractOnce (const Corpus& c)
     return seconds;
 }
 
-double flacDecodeOnce (const Corpus& c)
+/** The peer's ways of writing what it decodes: a file for each entry either way, as ours does. */
+const char* const flacOutputs[] = { "WAV files", "raw files" };
+
+double flacDecodeOnce (const Corpus& c, int output)
 {
     const auto before = ovra::bench::childSeconds();
 
     for (int e = 0; e < c.flacFiles.size(); ++e)
     {
-        const auto wav = c.folder.getChildFile ("peer" + juce::String (e) + ".wav");
+        const auto wav = c.folder.getChildFile ("peer" + juce::String (e) + (output == 0 ? ".wav" : ".raw"));
         juce::ChildProcess process;
-        const juce::StringArray command { "flac", "-d", "-f", "-s", "-o", wav.getFullPathName(), c.flacFiles[e].getFullPathName() };
+        juce::StringArray command { "flac", "-d", "-f", "-s", "-o", wav.getFullPathName(), c.flacFiles[e].getFullPathName() };
+        if (output == 1)
+            for (auto* option : { "--sign=signed", "--endian=little", "--force-raw-format" })
+                command.insert (2, option);
 
         if (! process.start (command, juce::ChildProcess::wantStdErr))
             failLoudly ("could not start flac (install it with scripts/setup)");
@@ -155,12 +163,20 @@ double flacDecodeOnce (const Corpus& c)
 void ArchiveExtraction (benchmark::State& state)
 {
     const auto& c = corpus();
-    const auto medians = ovra::bench::alternate ([&] { return extractOnce (c); }, [&] { return flacDecodeOnce (c); });
+
+    std::vector<ovra::bench::PeerCandidate> candidates;
+    for (auto* output : flacOutputs)
+        candidates.push_back ({ juce::String ("flac -d to ") + output });
+    std::printf ("\n");
+    const int best = ovra::bench::trialPeers ("flac", candidates, [&] (int output) { return flacDecodeOnce (c, output); },
+                                              "the faster way of writing the decoded entries to files; it always checks the "
+                                              "MD5 sum of what it decodes, and offers no switch for speed");
+    const auto medians = ovra::bench::alternate ([&] { return extractOnce (c); }, [&] { return flacDecodeOnce (c, best); });
 
     std::printf ("\nsample archive: %d entries, %.1f MB of 16-bit audio (%.0f s), %.1f MB of FLAC in 3 parts\n", numEntries,
                  c.rawMegabytes, c.audioSeconds, (double) c.flacBytes / (1024.0 * 1024.0));
-    std::printf ("RATIO archive extraction vs flac -d | ours %8.1f ms | peer %8.1f ms | time ratio %5.2f\n", medians.ours * 1000.0,
-                 medians.peer * 1000.0, medians.ours / medians.peer);
+    std::printf ("RATIO archive extraction vs %s | ours %8.1f ms | peer %8.1f ms | time ratio %5.2f\n", candidates[(size_t) best].configuration.toRawUTF8(),
+                 medians.ours * 1000.0, medians.peer * 1000.0, medians.ours / medians.peer);
     std::printf ("  ours %.1f MB/s, %.0f x real time; flac -d %.1f MB/s, %.0f x real time\n", c.rawMegabytes / medians.ours,
                  c.audioSeconds / medians.ours, c.rawMegabytes / medians.peer, c.audioSeconds / medians.peer);
 

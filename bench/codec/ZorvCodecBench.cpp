@@ -1,9 +1,12 @@
 // The lossless codec on real 16-bit instrument recordings (the sample data of a General MIDI
 // SoundFont), against libFLAC's stream decoder in this process on the same samples.
 //
-// Every read path of the codec is timed beside libFLAC decoding the same audio (encoded here at
-// level 8) from memory into the same kind of buffer: floats, JUCE's 32-bit integers or 16-bit
-// samples. The two alternate, round after round, and each prints the median of its rounds and
+// Every read path of the codec is timed beside libFLAC decoding the same audio from memory into
+// the same kind of buffer: floats, JUCE's 32-bit integers or 16-bit samples. libFLAC is encoded
+// here at every level (0 to 8 at their own block sizes, and level 8 at 1152 and 4608 samples); its
+// configuration for the comparison is the one that decodes fastest among those whose stream is at
+// most as large as ours (at least our compression ratio: equal or better output), or the one
+// with the best ratio when none reaches ours. The two alternate, round after round, and each prints the median of its rounds and
 // the ratio. Times are CPU time of this thread, so that other work on the machine does not count.
 //
 //   OVRA_BENCH_SF2=<file.sf2>   SoundFont to take the samples from (default: Debian's FluidR3_GM.sf2)
@@ -18,6 +21,7 @@
 #include "codec/zorv/ZorvMemoryMappedAudioFormatReader.h"
 #include "codec/zorv/ZorvSubSectionReader.h"
 #include "bench/support/PeerComparison.h"
+#include "bench/support/PeerConfiguration.h"
 #include "tools/samplefixtures/SoundFontSamples.h"
 
 #include <FLAC/stream_decoder.h>
@@ -60,14 +64,14 @@ std::vector<int16_t> readSoundFontSamples (const juce::File& file)
 }
 
 //==============================================================================
-/** libFLAC in this process: encodes once at level 8, then decodes the whole stream from memory,
-    handing every frame to a sink. */
+/** libFLAC in this process: encodes once at a level (and a block size, 0 for the level's own),
+    then decodes the whole stream from memory, handing every frame to a sink. */
 class FlacPeer
 {
 public:
     using Sink = std::function<void (const FLAC__int32* const* channels, int numChannels, int numSamples)>;
 
-    FlacPeer (const std::vector<std::vector<int16_t>>& channels)
+    FlacPeer (const std::vector<std::vector<int16_t>>& channels, int level, int blockSize)
     {
         auto* encoder = FLAC__stream_encoder_new();
         if (encoder == nullptr)
@@ -78,7 +82,9 @@ public:
         FLAC__stream_encoder_set_channels (encoder, (unsigned) numChannels);
         FLAC__stream_encoder_set_bits_per_sample (encoder, 16);
         FLAC__stream_encoder_set_sample_rate (encoder, (unsigned) sampleRate);
-        FLAC__stream_encoder_set_compression_level (encoder, 8);
+        FLAC__stream_encoder_set_compression_level (encoder, (unsigned) level);
+        if (blockSize > 0)
+            FLAC__stream_encoder_set_blocksize (encoder, (unsigned) blockSize);
         FLAC__stream_encoder_set_total_samples_estimate (encoder, (FLAC__uint64) length);
 
         if (FLAC__stream_encoder_init_stream (encoder, writeEncoded, nullptr, nullptr, nullptr, this)
@@ -200,8 +206,12 @@ struct Corpus
 
         monolith = std::make_unique<juce::TemporaryFile> (".pfv1");
         monolith->getFile().replaceWithData (zorvStream.getData(), zorvStream.getSize());
-        flac = std::make_unique<FlacPeer> (channels);
+        choosePeer();
     }
+
+    /** Encodes with every libFLAC configuration, times a whole decode of each and keeps the best
+        for the job (see the top of the file). */
+    void choosePeer();
 
     int numChannels() const { return (int) channels.size(); }
     int length() const { return floats.getNumSamples(); }
@@ -212,6 +222,7 @@ struct Corpus
     juce::MemoryBlock zorvStream;
     std::unique_ptr<juce::TemporaryFile> monolith;
     std::unique_ptr<FlacPeer> flac;
+    juce::String flacConfiguration;
 };
 
 Corpus& corpus (int numChannels)
@@ -224,6 +235,51 @@ Corpus& corpus (int numChannels)
 
     static Corpus stereo (2);
     return stereo;
+}
+
+void Corpus::choosePeer()
+{
+    struct Configuration
+    {
+        int level, blockSize;
+    };
+    const Configuration configurations[] = { { 0, 0 }, { 1, 0 }, { 2, 0 }, { 3, 0 }, { 4, 0 }, { 5, 0 },
+                                             { 6, 0 }, { 7, 0 }, { 8, 0 }, { 8, 1152 }, { 8, 4608 } };
+    const double ourRatio = pcmBytes() / (double) zorvStream.getSize();
+    std::vector<std::unique_ptr<FlacPeer>> peers;
+    std::vector<ovra::bench::PeerCandidate> candidates;
+    auto out = std::make_shared<juce::AudioBuffer<float>> (numChannels(), readLength);
+    const FlacPeer::Sink sink = [out] (const FLAC__int32* const* in, int channels, int n) {
+        for (int ch = 0; ch < channels; ++ch)
+            juce::FloatVectorOperations::convertFixedToFloat (out->getWritePointer (ch), in[ch], 1.0f / 32768.0f, juce::jmin (n, readLength));
+    };
+
+    for (const auto& c : configurations)
+    {
+        peers.push_back (std::make_unique<FlacPeer> (channels, c.level, c.blockSize));
+        const double ratio = pcmBytes() / (double) peers.back()->getStreamSize();
+        candidates.push_back ({ "level " + juce::String (c.level) + (c.blockSize > 0 ? ", block size " + juce::String (c.blockSize) : juce::String()),
+                                0.0, ratio >= ourRatio,
+                                "compression ratio " + juce::String (ratio, 3) + " (ours " + juce::String (ourRatio, 3) + ")" });
+    }
+
+    std::vector<double> sizes;
+    for (const auto& p : peers)
+        sizes.push_back ((double) p->getStreamSize());
+    const auto means = ovra::bench::smallestStandsIn (candidates, sizes, "the fastest decode among the streams at least as small as ours");
+
+    std::printf ("\n%s corpus:\n", numChannels() == 1 ? "mono" : "stereo");
+    const int best = ovra::bench::trialPeers (
+        "libFLAC", candidates,
+        [&] (int i) {
+            return ovra::bench::timed ([&] {
+                if (! peers[(size_t) i]->decode (sink))
+                    failLoudly ("libFLAC fails to decode its " + candidates[(size_t) i].configuration + " stream");
+            });
+        },
+        means, rounds());
+    flac = std::move (peers[(size_t) best]);
+    flacConfiguration = candidates[(size_t) best].configuration;
 }
 
 //==============================================================================
@@ -442,17 +498,26 @@ void ZorvSummary (benchmark::State& state)
 
     const auto& mono = corpus (1);
     std::printf ("\nCorpus: %d slices of the SoundFont's sample data, %d samples (%.1f MB of 16-bit audio), "
-                 "as mono and as stereo; compression ratio %.3f (libFLAC -8: %.3f)\n",
+                 "as mono and as stereo; compression ratio %.3f (libFLAC %s: %.3f)\n",
                  numSlices, mono.length(), mono.pcmBytes() / 1.0e6, mono.pcmBytes() / (double) mono.zorvStream.getSize(),
-                 mono.pcmBytes() / (double) mono.flac->getStreamSize());
+                 mono.flacConfiguration.toRawUTF8(), mono.pcmBytes() / (double) mono.flac->getStreamSize());
+    ovra::bench::printPeerConfiguration ("libFLAC", "mono " + mono.flacConfiguration + ", stereo " + corpus (2).flacConfiguration,
+                                         "each is the fastest decoder at equal or better compression than ours (see PEER CANDIDATE)");
     std::printf ("Medians of %d alternating rounds, CPU time of this thread; speedup = libFLAC time / codec time "
                  "(required: at least %.0f)\n", rounds(), requiredSpeedup);
 
+    int below = 0;
     for (const auto& r : ovra::bench::comparisons ("codec"))
+    {
+        const bool ok = r.peer / r.ours >= requiredSpeedup;
+        below += ok ? 0 : 1;
         std::printf ("RATIO codec read vs libFLAC in-process | %-44s | codec %8.2f ms | libFLAC %8.2f ms | speedup %5.2f %s\n",
-                     r.name.toRawUTF8(), r.ours * 1.0e3, r.peer * 1.0e3, r.peer / r.ours,
-                     r.peer / r.ours >= requiredSpeedup ? "ok" : "BELOW TARGET");
+                     r.name.toRawUTF8(), r.ours * 1.0e3, r.peer * 1.0e3, r.peer / r.ours, ok ? "ok" : "BELOW TARGET");
+    }
     std::fflush (stdout);
+
+    if (below > 0)
+        ovra::bench::missGoal ("ZorvCodecBench", juce::String (below) + " read paths are below the required speedup of " + juce::String (requiredSpeedup, 1));
 }
 
 const bool registered = []

@@ -15,6 +15,7 @@
 #include "codec/zstd/DictionaryProviders.h"
 #include "codec/zstd/ZCompressor.h"
 #include "bench/support/PeerComparison.h"
+#include "bench/support/PeerConfiguration.h"
 
 #include <benchmark/benchmark.h>
 #include <zstd.h>
@@ -216,14 +217,27 @@ void ZstdSummary (benchmark::State& state)
     {
     }
 
-    std::printf ("\nMedians of %d alternating rounds, CPU time of this thread; ratio = wrapper / direct libzstd "
+    std::printf ("\n");
+    ovra::bench::printPeerConfiguration (
+        "libzstd", "level " + juce::String (zstd::compressionLevel) + ", the same dictionary digested once (ZSTD_createCDict / "
+                   "ZSTD_createDDict), one compression and one decompression context reused for every item",
+        "the job is the wrapper's own cost: any other level or dictionary would measure the level, and a context and digested "
+        "dictionary made once are libzstd's fastest way through many small items");
+    std::printf ("Medians of %d alternating rounds, CPU time of this thread; ratio = wrapper / direct libzstd "
                  "(allowed: at most %.2f)\n", rounds(), allowedRatio);
 
+    int above = 0;
     for (const auto& c : ovra::bench::comparisons ("zstd"))
+    {
+        const bool ok = c.ours / c.peer <= allowedRatio;
+        above += ok ? 0 : 1;
         std::printf ("RATIO zstd wrapper vs direct libzstd | %-32s | wrapper %9.3f ms | direct %9.3f ms | ratio %5.3f %s\n",
-                     c.name.toRawUTF8(), c.ours * 1.0e3, c.peer * 1.0e3, c.ours / c.peer,
-                     c.ours / c.peer <= allowedRatio ? "ok" : "ABOVE LIMIT");
+                     c.name.toRawUTF8(), c.ours * 1.0e3, c.peer * 1.0e3, c.ours / c.peer, ok ? "ok" : "ABOVE LIMIT");
+    }
     std::fflush (stdout);
+
+    if (above > 0)
+        ovra::bench::missGoal ("ZstdBench", juce::String (above) + " comparisons are above the allowed ratio of " + juce::String (allowedRatio, 2));
 }
 
 template <class Provider>

@@ -10,9 +10,17 @@
 // side keeps one filter object per voice. The phaser kernel ("allpass": six first-order all-pass
 // stages with feedback) is paired with six plain JUCE first-order all-pass filters in series.
 //
+// Where JUCE has more than one class for the job (juce::IIRFilter and juce::dsp::IIR::Filter for a
+// biquad or a first-order filter, juce::dsp::LinkwitzRileyFilter and two Butterworth stages of
+// juce::dsp::IIR::Filter), every one is timed and the comparison runs the fastest: they compute
+// the same response, so the fastest is JUCE's best. Each is set up once (coefficients computed
+// before the clock starts, or handed over in place once per block when modulated) with one object
+// per voice and channel. A ratio above the allowed one fails the run after the summary.
+//
 //   OVRA_BENCH_ROUNDS=<n>   rounds per comparison (default 7)
 
 #include "bench/support/PeerComparison.h"
+#include "bench/support/PeerConfiguration.h"
 #include "dsp/filters/FilterBank.h"
 #include "dsp/filters/LadderSubType.h"
 #include "dsp/filters/LinkwitzRiley.h"
@@ -28,6 +36,7 @@
 #include <benchmark/benchmark.h>
 #include <juce_dsp/juce_dsp.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -132,6 +141,31 @@ VoiceRender juceIIR (juce::IIRCoefficients coefficients, int voices)
     };
 }
 
+/** juce::dsp::IIR::Filter, one per channel and stage of every voice, with coefficients made once. */
+template <size_t N>
+VoiceRender juceDspIIR (const std::array<float, N>& coefficients, int voices, int stages = 1)
+{
+    auto filters = std::make_shared<std::vector<juce::dsp::IIR::Filter<float>>> ((size_t) (voices * numChannels * stages));
+    const juce::dsp::ProcessSpec spec { sampleRate, (juce::uint32) blockSize, 1 };
+
+    for (auto& f : *filters)
+    {
+        *f.coefficients = coefficients;
+        f.prepare (spec);
+    }
+
+    return [filters, stages] (int v, juce::AudioBuffer<float>& b)
+    {
+        juce::dsp::AudioBlock<float> block (b);
+        for (int c = 0; c < numChannels; ++c)
+        {
+            auto channel = block.getSingleChannelBlock ((size_t) c);
+            for (int s = 0; s < stages; ++s)
+                (*filters)[(size_t) ((v * numChannels + c) * stages + s)].process (juce::dsp::ProcessContextReplacing<float> (channel));
+        }
+    };
+}
+
 /** Any juce::dsp processor with prepare and process, a chain of `stages` per voice. */
 template <class Processor>
 VoiceRender juceDsp (int voices, const std::function<void (Processor&)>& setUp, int stages = 1)
@@ -182,6 +216,34 @@ VoiceRender juceIIRModulated (int voices)
     };
 }
 
+/** juce::dsp::IIR::Filter handed new coefficients in place (no allocation) every block. */
+VoiceRender juceDspIIRModulated (int voices)
+{
+    auto filters = std::make_shared<std::vector<juce::dsp::IIR::Filter<float>>> ((size_t) (voices * numChannels));
+    const juce::dsp::ProcessSpec spec { sampleRate, (juce::uint32) blockSize, 1 };
+    for (auto& f : *filters)
+    {
+        *f.coefficients = juce::dsp::IIR::ArrayCoefficients<float>::makeLowPass (sampleRate, (float) cutoff, (float) (3.0 * q));
+        f.prepare (spec);
+    }
+    auto counter = std::make_shared<int64_t> (0);
+
+    return [filters, counter] (int v, juce::AudioBuffer<float>& b)
+    {
+        const auto c = juce::dsp::IIR::ArrayCoefficients<float>::makeLowPass (sampleRate, (float) (cutoff * modulationFactor ((*counter)++)),
+                                                                              (float) (3.0 * q));
+        juce::dsp::AudioBlock<float> block (b);
+
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            auto& f = (*filters)[(size_t) (v * numChannels + ch)];
+            *f.coefficients = c;
+            auto channel = block.getSingleChannelBlock ((size_t) ch);
+            f.process (juce::dsp::ProcessContextReplacing<float> (channel));
+        }
+    };
+}
+
 VoiceRender juceSvfModulated (int voices)
 {
     auto filters = std::make_shared<std::vector<std::unique_ptr<juce::dsp::StateVariableTPTFilter<float>>>>();
@@ -228,20 +290,48 @@ double timeVoices (int voices, const VoiceRender& render, const juce::AudioBuffe
     return (threadSeconds() - t0) / repetitions;
 }
 
-/** Ours and JUCE's (or ours alone when juceFactory is empty), alternating. */
-void compare (benchmark::State& state, const std::string& name, int voices, const Factory& ourFactory, const Factory& juceFactory)
+/** A JUCE class that does a kernel's job, by name. */
+struct JuceCandidate
+{
+    std::string name;
+    Factory make;
+};
+
+/** Ours and JUCE's best of the candidates (or ours alone when there are none), alternating. */
+void compare (benchmark::State& state, const std::string& name, int voices, const Factory& ourFactory,
+              const std::vector<JuceCandidate>& juceCandidates)
 {
     const juce::ScopedNoDenormals noDenormals;
     const auto input = makeInput();
     juce::AudioBuffer<float> work (numChannels, blockSize);
     const auto ours = ourFactory (voices);
-    const auto theirs = juceFactory ? juceFactory (voices) : VoiceRender();
 
     // Warm up (the glides and ramps settle), then size a measurement to about 10 ms.
     const double once = timeVoices (voices, ours, input, work, 50);
-    if (theirs)
-        timeVoices (voices, theirs, input, work, 50);
     const int repetitions = juce::jlimit (1, 100000, (int) (0.01 / juce::jmax (once, 1.0e-9)));
+
+    // Every JUCE class for the job, timed a few rounds: the comparison runs the fastest.
+    VoiceRender theirs;
+    juce::String chosen;
+    if (! juceCandidates.empty())
+    {
+        std::vector<VoiceRender> renders;
+        std::vector<ovra::bench::PeerCandidate> candidates;
+        for (const auto& c : juceCandidates)
+        {
+            renders.push_back (c.make (voices));
+            timeVoices (voices, renders.back(), input, work, 50);
+            candidates.push_back ({ c.name });
+        }
+
+        int best = 0;
+        if (candidates.size() > 1)
+            best = ovra::bench::trialPeers (
+                "JUCE for " + name, candidates, [&] (int i) { return timeVoices (voices, renders[(size_t) i], input, work, repetitions); },
+                "the fastest of the JUCE classes with the same response");
+        theirs = renders[(size_t) best];
+        chosen = candidates[(size_t) best].configuration;
+    }
 
     ovra::bench::Medians m;
 
@@ -260,7 +350,8 @@ void compare (benchmark::State& state, const std::string& name, int voices, cons
         state.counters["ratio"] = o / j;
     }
 
-    ovra::bench::comparisons ("filters").push_back ({ name, o, theirs ? j : 0.0 });
+    ovra::bench::comparisons ("filters").push_back ({ juce::String (name) + (chosen.isEmpty() ? juce::String() : " [" + chosen + "]"), o,
+                                                       theirs ? j : 0.0 });
 }
 
 void FilterSummary (benchmark::State& state)
@@ -269,21 +360,34 @@ void FilterSummary (benchmark::State& state)
     {
     }
 
-    std::printf ("\nMedians of %d alternating rounds, CPU time of this thread, per round of every voice rendering "
+    std::printf ("\n");
+    ovra::bench::printPeerConfiguration ("JUCE filters", "per comparison the class in brackets: the fastest of JUCE's classes "
+                                         "with the same response (see PEER CANDIDATE), one object per voice (per channel for the "
+                                         "IIR classes), coefficients computed before the clock starts or handed over in place "
+                                         "once per block when modulated",
+                                         "JUCE offers no faster way to run these filters per voice");
+    std::printf ("Medians of %d alternating rounds, CPU time of this thread, per round of every voice rendering "
                  "one stereo block of %d samples; ratio = ours / JUCE (allowed: at most %.1f)\n",
                  rounds(), blockSize, allowedRatio);
 
+    int above = 0;
     for (const auto& c : ovra::bench::comparisons ("filters"))
     {
         if (c.peer > 0.0)
-            std::printf ("RATIO filter kernel vs JUCE | %-70s | ours %9.2f us | JUCE %9.2f us | ratio %5.2f %s\n",
-                         c.name.toRawUTF8(), c.ours * 1.0e6, c.peer * 1.0e6, c.ours / c.peer,
-                         c.ours / c.peer <= allowedRatio ? "ok" : "ABOVE LIMIT");
+        {
+            const bool ok = c.ours / c.peer <= allowedRatio;
+            above += ok ? 0 : 1;
+            std::printf ("RATIO filter kernel vs JUCE | %-100s | ours %9.2f us | JUCE %9.2f us | ratio %5.2f %s\n",
+                         c.name.toRawUTF8(), c.ours * 1.0e6, c.peer * 1.0e6, c.ours / c.peer, ok ? "ok" : "ABOVE LIMIT");
+        }
         else
             std::printf ("ONLY  filter kernel (no JUCE counterpart) | %-56s | ours %9.2f us\n", c.name.toRawUTF8(), c.ours * 1.0e6);
     }
 
     std::fflush (stdout);
+
+    if (above > 0)
+        ovra::bench::missGoal ("FilterKernelBench", juce::String (above) + " kernels are slower than JUCE by more than the allowed ratio");
 }
 
 // --------------------------------------------------------------------------------- registry
@@ -295,68 +399,72 @@ struct KernelCase
     std::string kernel;  // our type id and mode
     int bankMode;        // FilterModes value, or -1 when the bank does not hold the kernel
     std::function<VoiceRender (int)> ours;
-    std::string juceName;
-    std::function<VoiceRender (int)> juce; // empty: no JUCE counterpart
+    std::vector<JuceCandidate> juce; // empty: no JUCE counterpart
 };
 
 std::vector<KernelCase> makeCases()
 {
     using namespace ovra;
+    using A = juce::dsp::IIR::ArrayCoefficients<float>;
     std::vector<KernelCase> cases;
+    const auto sr = sampleRate;
+    const auto fc = (float) cutoff;
 
     cases.push_back ({ "biquad:ResoLow", FilterModes::ResoLow,
                        [] (int v) { return ovraFilters<StaticBiquadSubType> (StaticBiquadSubType::ResoLow, v); },
-                       "juce::IIRFilter",
-                       [] (int v) { return juceIIR (C::makeLowPass (sampleRate, cutoff, 3.0 * q), v); } });
+                       { { "juce::IIRFilter", [] (int v) { return juceIIR (C::makeLowPass (sampleRate, cutoff, 3.0 * q), v); } },
+                         { "juce::dsp::IIR::Filter", [=] (int v) { return juceDspIIR (A::makeLowPass (sr, fc, (float) (3.0 * q)), v); } } } });
+
+    const std::vector<JuceCandidate> peakFilters {
+        { "juce::IIRFilter", [] (int v) { return juceIIR (C::makePeakFilter (sampleRate, cutoff, q, (float) gain), v); } },
+        { "juce::dsp::IIR::Filter", [=] (int v) { return juceDspIIR (A::makePeakFilter (sr, fc, (float) q, (float) gain), v); } }
+    };
 
     cases.push_back ({ "biquad:Peak", FilterModes::Peak,
-                       [] (int v) { return ovraFilters<StaticBiquadSubType> (StaticBiquadSubType::Peak, v); },
-                       "juce::IIRFilter",
-                       [] (int v) { return juceIIR (C::makePeakFilter (sampleRate, cutoff, q, (float) gain), v); } });
+                       [] (int v) { return ovraFilters<StaticBiquadSubType> (StaticBiquadSubType::Peak, v); }, peakFilters });
 
     cases.push_back ({ "svf:LP", FilterModes::StateVariableLP,
                        [] (int v) { return ovraFilters<StateVariableFilterSubType> (StateVariableFilterSubType::LP, v); },
-                       "juce::dsp::StateVariableTPTFilter",
-                       [] (int v)
-                       {
-                           return juceDsp<juce::dsp::StateVariableTPTFilter<float>> (v, [] (auto& f)
+                       { { "juce::dsp::StateVariableTPTFilter", [] (int v)
                            {
-                               f.setType (juce::dsp::StateVariableTPTFilterType::lowpass);
-                               f.setCutoffFrequency ((float) cutoff);
-                               f.setResonance ((float) q);
-                           });
-                       } });
+                               return juceDsp<juce::dsp::StateVariableTPTFilter<float>> (v, [] (auto& f)
+                               {
+                                   f.setType (juce::dsp::StateVariableTPTFilterType::lowpass);
+                                   f.setCutoffFrequency ((float) cutoff);
+                                   f.setResonance ((float) q);
+                               });
+                           } } } });
 
     cases.push_back ({ "svf_eq:Peak", -1,
-                       [] (int v) { return ovraFilters<StateVariableEqSubType> (StateVariableEqSubType::Peak, v); },
-                       "juce::IIRFilter",
-                       [] (int v) { return juceIIR (C::makePeakFilter (sampleRate, cutoff, q, (float) gain), v); } });
+                       [] (int v) { return ovraFilters<StateVariableEqSubType> (StateVariableEqSubType::Peak, v); }, peakFilters });
 
+    // A fourth-order Linkwitz-Riley low-pass is two second-order Butterworth low-passes in series.
     cases.push_back ({ "linkwitzriley:LP", -1,
                        [] (int v) { return ovraFilters<LinkwitzRiley> (LinkwitzRiley::LP, v); },
-                       "juce::dsp::LinkwitzRileyFilter",
-                       [] (int v)
-                       {
-                           return juceDsp<juce::dsp::LinkwitzRileyFilter<float>> (v, [] (auto& f)
+                       { { "juce::dsp::LinkwitzRileyFilter", [] (int v)
                            {
-                               f.setType (juce::dsp::LinkwitzRileyFilterType::lowpass);
-                               f.setCutoffFrequency ((float) cutoff);
-                           });
-                       } });
+                               return juceDsp<juce::dsp::LinkwitzRileyFilter<float>> (v, [] (auto& f)
+                               {
+                                   f.setType (juce::dsp::LinkwitzRileyFilterType::lowpass);
+                                   f.setCutoffFrequency ((float) cutoff);
+                               });
+                           } },
+                         { "2 x juce::dsp::IIR::Filter (Butterworth)",
+                           [=] (int v) { return juceDspIIR (A::makeLowPass (sr, fc, juce::MathConstants<float>::sqrt2 / 2.0f), v, 2); } } } });
 
     cases.push_back ({ "one_pole:LP", FilterModes::OnePoleLowPass,
                        [] (int v) { return ovraFilters<SimpleOnePoleSubType> (SimpleOnePoleSubType::LP, v); },
-                       "juce::dsp::FirstOrderTPTFilter",
-                       [] (int v)
-                       {
-                           return juceDsp<juce::dsp::FirstOrderTPTFilter<float>> (v, [] (auto& f)
+                       { { "juce::dsp::FirstOrderTPTFilter", [] (int v)
                            {
-                               f.setType (juce::dsp::FirstOrderTPTFilterType::lowpass);
-                               f.setCutoffFrequency ((float) cutoff);
-                           });
-                       } });
+                               return juceDsp<juce::dsp::FirstOrderTPTFilter<float>> (v, [] (auto& f)
+                               {
+                                   f.setType (juce::dsp::FirstOrderTPTFilterType::lowpass);
+                                   f.setCutoffFrequency ((float) cutoff);
+                               });
+                           } },
+                         { "juce::dsp::IIR::Filter (first order)", [=] (int v) { return juceDspIIR (A::makeFirstOrderLowPass (sr, fc), v); } } } });
 
-    const auto juceLadder = [] (int v)
+    const std::vector<JuceCandidate> juceLadder { { "juce::dsp::LadderFilter", [] (int v)
     {
         return juceDsp<juce::dsp::LadderFilter<float>> (v, [] (auto& f)
         {
@@ -365,36 +473,31 @@ std::vector<KernelCase> makeCases()
             f.setResonance (0.5f);
             f.setDrive (1.0f);
         });
-    };
+    } } };
 
-    cases.push_back ({ "moog", FilterModes::MoogLP,
-                       [] (int v) { return ovraFilters<MoogFilterSubType> (0, v); },
-                       "juce::dsp::LadderFilter", juceLadder });
+    cases.push_back ({ "moog", FilterModes::MoogLP, [] (int v) { return ovraFilters<MoogFilterSubType> (0, v); }, juceLadder });
 
-    cases.push_back ({ "ladder:LP24", FilterModes::LadderFourPoleLP,
-                       [] (int v) { return ovraFilters<LadderSubType> (0, v); },
-                       "juce::dsp::LadderFilter", juceLadder });
+    cases.push_back ({ "ladder:LP24", FilterModes::LadderFourPoleLP, [] (int v) { return ovraFilters<LadderSubType> (0, v); }, juceLadder });
 
     cases.push_back ({ "allpass", FilterModes::Allpass,
                        [] (int v) { return ovraFilters<PhaseAllpassSubType> (0, v); },
-                       "6 x juce::dsp::FirstOrderTPTFilter (allpass)",
-                       [] (int v)
-                       {
-                           return juceDsp<juce::dsp::FirstOrderTPTFilter<float>> (v, [] (auto& f)
+                       { { "6 x juce::dsp::FirstOrderTPTFilter (allpass)", [] (int v)
                            {
-                               f.setType (juce::dsp::FirstOrderTPTFilterType::allpass);
-                               f.setCutoffFrequency ((float) cutoff);
-                           }, PhaseAllpassSubType::numStages);
-                       } });
+                               return juceDsp<juce::dsp::FirstOrderTPTFilter<float>> (v, [] (auto& f)
+                               {
+                                   f.setType (juce::dsp::FirstOrderTPTFilterType::allpass);
+                                   f.setCutoffFrequency ((float) cutoff);
+                               }, PhaseAllpassSubType::numStages);
+                           } },
+                         { "6 x juce::dsp::IIR::Filter (first-order allpass)",
+                           [=] (int v) { return juceDspIIR (A::makeFirstOrderAllPass (sr, fc), v, PhaseAllpassSubType::numStages); } } } });
 
-    cases.push_back ({ "ring_mod", FilterModes::RingMod,
-                       [] (int v) { return ovraFilters<RingmodFilterSubType> (0, v); },
-                       "", nullptr });
+    cases.push_back ({ "ring_mod", FilterModes::RingMod, [] (int v) { return ovraFilters<RingmodFilterSubType> (0, v); }, {} });
 
     return cases;
 }
 
-void registerComparison (const std::string& name, int voices, Factory ours, Factory theirs)
+void registerComparison (const std::string& name, int voices, Factory ours, std::vector<JuceCandidate> theirs)
 {
     benchmark::RegisterBenchmark (name.c_str(), [=] (benchmark::State& s) { compare (s, name, voices, ours, theirs); })
         ->Iterations (1)->Unit (benchmark::kMicrosecond);
@@ -412,7 +515,7 @@ const bool registered = []
             const bool bank = voices > 1 && c.bankMode >= 0;
             const auto mode = c.bankMode;
             const Factory ours = bank ? Factory ([mode] (int v) { return ovraBank (mode, v, false); }) : Factory (c.ours);
-            const auto name = c.kernel + (bank ? "/ovra:FilterBank" : "/ovra") + (c.juce ? " vs " + c.juceName : "") + suffix;
+            const auto name = c.kernel + (bank ? "/ovra:FilterBank" : "/ovra") + (c.juce.empty() ? "" : " vs JUCE") + suffix;
             registerComparison (name, voices, ours, c.juce);
         }
     }
@@ -420,10 +523,12 @@ const bool registered = []
     for (int voices : { 64, 256 })
     {
         const auto suffix = "/voices:" + std::to_string (voices);
-        registerComparison ("modulated/biquad:ResoLow/ovra:FilterBank vs juce::IIRFilter" + suffix, voices,
-                            [] (int v) { return ovraBank (ovra::FilterModes::ResoLow, v, true); }, juceIIRModulated);
-        registerComparison ("modulated/svf:LP/ovra:FilterBank vs juce::dsp::StateVariableTPTFilter" + suffix, voices,
-                            [] (int v) { return ovraBank (ovra::FilterModes::StateVariableLP, v, true); }, juceSvfModulated);
+        registerComparison ("modulated/biquad:ResoLow/ovra:FilterBank vs JUCE" + suffix, voices,
+                            [] (int v) { return ovraBank (ovra::FilterModes::ResoLow, v, true); },
+                            { { "juce::IIRFilter", juceIIRModulated }, { "juce::dsp::IIR::Filter", juceDspIIRModulated } });
+        registerComparison ("modulated/svf:LP/ovra:FilterBank vs JUCE" + suffix, voices,
+                            [] (int v) { return ovraBank (ovra::FilterModes::StateVariableLP, v, true); },
+                            { { "juce::dsp::StateVariableTPTFilter", juceSvfModulated } });
     }
 
     benchmark::RegisterBenchmark ("FilterSummary", FilterSummary)->Iterations (1);

@@ -3,6 +3,7 @@
 // with their square). Both alternate round after round in the same run; the RATIO line gives
 // the large restore's time over the four small ones', and a ratio above 3 fails the run.
 
+#include "bench/support/PeerConfiguration.h"
 #include "bench/support/PeerComparison.h"
 #include "frontend/automation/MacroManager.h"
 #include "frontend/automation/MidiControllerAutomationHandler.h"
@@ -70,7 +71,10 @@ void LargeAgainstFourSmall (benchmark::State& state)
     state.counters["large_ms"] = m.ours * 1.0e3;
     state.counters["four_small_ms"] = m.peer * 1.0e3;
     state.counters["ratio"] = ratio;
-    std::printf ("\nRATIO MIDI automation restore: %d mappings vs 4 x %d | %8.2f ms | %8.2f ms | ratio %5.3f\n",
+    std::printf ("\n");
+    ovra::bench::printPeerConfiguration ("four small restores", "the same handler restoring 20,000 mappings four times",
+                                         "a linear restore does the same work; more for the large one means it grows faster");
+    std::printf ("RATIO MIDI automation restore: %d mappings vs 4 x %d | %8.2f ms | %8.2f ms | ratio %5.3f\n",
                  largeCount, smallCount, m.ours * 1.0e3, m.peer * 1.0e3, ratio);
     std::fflush (stdout);
 

@@ -3,6 +3,7 @@
 // block handed to the routine without mappings. Both alternate round after round in the same run;
 // the RATIO line gives the mapped block's time over the unmapped one's.
 
+#include "bench/support/PeerConfiguration.h"
 #include "bench/support/PeerComparison.h"
 #include "frontend/automation/MacroManager.h"
 #include "tests/vq_core/main/MainControllerTestHelpers.h"
@@ -86,7 +87,10 @@ void MappedAgainstUnmapped (benchmark::State& state)
     state.counters["mapped_ms"] = m.ours * 1.0e3;
     state.counters["unmapped_ms"] = m.peer * 1.0e3;
     state.counters["ratio"] = m.ours / m.peer;
-    std::printf ("\nRATIO learned controllers: 128 mappings vs none | %d blocks of %d samples with %d controller messages | mapped %8.2f ms | unmapped %8.2f ms | ratio %5.3f\n",
+    std::printf ("\n");
+    ovra::bench::printPeerConfiguration ("no mappings", "the same block handed to the routine with no learned controller",
+                                         "it is the routine's cost when there is nothing to map");
+    std::printf ("RATIO learned controllers: 128 mappings vs none | %d blocks of %d samples with %d controller messages | mapped %8.2f ms | unmapped %8.2f ms | ratio %5.3f\n",
                  blocksPerMeasurement, blockSize, numMessages, m.ours * 1.0e3, m.peer * 1.0e3, m.ours / m.peer);
     std::fflush (stdout);
 }

@@ -4,6 +4,7 @@
 // over the direct load's, and the step's median in milliseconds; a step of 20 ms or more fails
 // the run.
 
+#include "bench/support/PeerConfiguration.h"
 #include "bench/support/PeerComparison.h"
 #include "bench/support/ScopedBenchHome.h"
 #include "frontend/presets/UserPresetFiles.h"
@@ -95,7 +96,9 @@ void StepAgainstDirectLoad (benchmark::State& state)
     state.counters["first_listing_ms"] = firstListing * 1.0e3;
     state.counters["step_ms"] = m.ours * 1.0e3;
     state.counters["load_ms"] = m.peer * 1.0e3;
-    std::printf ("\nRATIO preset step vs loading the same file: %d presets of %d KB and one of %d MB | first listing %8.2f ms | step %6.3f ms | load %6.3f ms | ratio %5.3f\n",
+    std::printf ("\n");
+    ovra::bench::printPeerConfiguration ("direct load", "the same preset file loaded directly", "any step must at least load it");
+    std::printf ("RATIO preset step vs loading the same file: %d presets of %d KB and one of %d MB | first listing %8.2f ms | step %6.3f ms | load %6.3f ms | ratio %5.3f\n",
                  numPresets, presetBytes / 1024, (int) (largeBytes >> 20), firstListing * 1.0e3, m.ours * 1.0e3,
                  m.peer * 1.0e3, m.ours / m.peer);
     std::fflush (stdout);

@@ -1,7 +1,11 @@
-// Compile times of the JIT compiler beside g++ -O2 -shared compiling the same code as C++ into a
+// Compile times of the JIT compiler beside g++ -shared compiling the same code as C++ into a
 // shared object in a temporary folder: a one-line expression, a 50-line program and a 500-line
 // program of 50 functions, each with the optimisations off and on. Ours is the CPU time of the
 // benchmarking thread, the peer's the CPU time of the g++ processes. Goal: at least 50x faster.
+// g++ is tried at -O0, -O1 and -O2: our compile without optimisations is compared with its
+// fastest compile of any level, ours with optimisations with its fastest optimising one (-O1 or
+// -O2), so that the peer never does more work than the job asks.
+#include "bench/support/GccPeer.h"
 #include "bench/support/PeerComparison.h"
 #include "jit/compiler/JitObject.h"
 #include "jit/scopes/GlobalScope.h"
@@ -82,26 +86,21 @@ double compileOurs (const juce::String& program, bool optimise)
     return seconds;
 }
 
-double compilePeer (const juce::File& folder, const juce::String& program)
+double compilePeer (const juce::File& folder, const juce::String& program, const juce::String& level)
 {
     const auto source = folder.getChildFile ("program.cpp");
     const auto object = folder.getChildFile ("program.so");
     source.replaceWithText (asCpp (program));
 
     const auto before = ovra::bench::childSeconds();
-    juce::ChildProcess process;
-    const juce::StringArray command { "g++", "-O2", "-shared", "-fPIC", "-o", object.getFullPathName(), source.getFullPathName() };
-
-    if (! process.start (command, juce::ChildProcess::wantStdErr | juce::ChildProcess::wantStdOut))
-        failLoudly ("could not start g++");
-
-    const auto output = process.readAllProcessOutput();
-
-    if (! process.waitForProcessToFinish (120000) || process.getExitCode() != 0)
-        failLoudly ("g++ failed: " + output);
+    juce::String error;
+    if (! ovra::bench::runGcc (level, source, object, error))
+        failLoudly (error);
 
     return ovra::bench::childSeconds() - before;
 }
+
+const char* const gccLevels[] = { "-O0", "-O1", "-O2" };
 
 void CompileBesideGcc (benchmark::State& state)
 {
@@ -113,11 +112,26 @@ void CompileBesideGcc (benchmark::State& state)
     {
         for (const auto optimise : { false, true })
         {
-            const auto medians = ovra::bench::alternate ([&] { return compileOurs (c.program, optimise); },
-                                                         [&] { return compilePeer (folder, c.program); });
+            std::vector<ovra::bench::PeerCandidate> candidates;
+            for (auto* level : gccLevels)
+                candidates.push_back ({ juce::String ("g++ ") + level + " -shared", 0.0, ! optimise || juce::String (level) != "-O0",
+                                        optimise && juce::String (level) == "-O0" ? "does not optimise" : "" });
 
-            std::printf ("RATIO compile %s, optimisations %s vs g++ -O2 -shared | ours %8.3f ms | peer %8.1f ms | %6.1fx faster (goal 50x)\n",
-                         c.name, optimise ? "on " : "off", medians.ours * 1000.0, medians.peer * 1000.0, medians.peer / medians.ours);
+            std::printf ("\n");
+            const int best = ovra::bench::trialPeers (
+                juce::String ("g++ for ") + c.name + (optimise ? ", optimised" : ", unoptimised"), candidates,
+                [&] (int i) { return compilePeer (folder, c.program, gccLevels[i]); },
+                optimise ? "the fastest optimising level" : "the fastest level");
+            const auto medians = ovra::bench::alternate ([&] { return compileOurs (c.program, optimise); },
+                                                         [&] { return compilePeer (folder, c.program, gccLevels[best]); });
+            const double speedup = medians.peer / medians.ours;
+
+            std::printf ("RATIO compile %s, optimisations %s vs %s | ours %8.3f ms | peer %8.1f ms | %6.1fx faster (goal 50x) %s\n",
+                         c.name, optimise ? "on " : "off", candidates[(size_t) best].configuration.toRawUTF8(), medians.ours * 1000.0,
+                         medians.peer * 1000.0, speedup, speedup >= 50.0 ? "ok" : "BELOW GOAL");
+            if (speedup < 50.0)
+                ovra::bench::missGoal ("jit_bench", juce::String (c.name) + " compiles only " + juce::String (speedup, 1) + "x faster than "
+                                                        + candidates[(size_t) best].configuration);
         }
     }
 

@@ -2,6 +2,7 @@
 // abs, max, min, range, sign and map eight times each to a sample, first through the Math
 // class's inliners, then through program functions of the same formulas that are called (no
 // "Inlining"). Both run per sample over the same 64k samples. Goal: the inlined code is faster.
+#include "bench/support/PeerConfiguration.h"
 #include "bench/support/PeerComparison.h"
 #include "jit/compiler/JitObject.h"
 #include "jit/scopes/GlobalScope.h"
@@ -93,8 +94,13 @@ void InlinedMathBesideCalls (benchmark::State& state)
 
     const auto medians = ovra::bench::alternate ([&] { return run (inlined); }, [&] { return run (called); });
 
+    ovra::bench::printPeerConfiguration ("called program functions", "the same formulas as program functions called without "
+                                                                     "\"Inlining\", compiled by the same compiler",
+                                         "the inliners must beat the calls they replace");
     std::printf ("RATIO 48 Math calls per sample, inlined vs called program functions | ours %8.3f ms | peer %8.3f ms | %5.2fx faster (goal > 1x)\n",
                  medians.ours * 1000.0, medians.peer * 1000.0, medians.peer / medians.ours);
+    if (medians.peer <= medians.ours)
+        ovra::bench::missGoal ("jit_bench", "the inlined Math calls are no faster than the called functions");
 
     for (auto _ : state)
         benchmark::DoNotOptimize (sink);

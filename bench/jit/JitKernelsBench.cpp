@@ -1,10 +1,12 @@
-// Hidden-style DSP kernels beside the same C++ compiled by g++ -O2 in the same run: a gain, a
+// Hidden-style DSP kernels beside the same C++ compiled by g++ in the same run (at every setting of
+// bench/support/GccPeer.h, the fastest bit-exact one compared; the -O2 build must be bit-exact): a gain, a
 // one-pole low-pass, a biquad in direct form I with double state, a 16-tap FIR over a wrap<16>
 // history, a table lookup through a wrap<512> and a struct oscillator (a called method without
 // "Inlining", an inlined one with it). Each must leave the very same samples as g++ (bit-exact)
 // and is printed as a RATIO line with its time beside g++ (goal: within 1.5x). Then the compile
 // times of a chain of functions each calling the previous one with "Inlining" (300 and 1,000
 // functions, goal under a second) and of one function with 1,000 and 4,000 ifs (goal: linear).
+#include "bench/support/GccPeer.h"
 #include "bench/support/PeerComparison.h"
 #include "jit/compiler/JitObject.h"
 #include "jit/scopes/GlobalScope.h"
@@ -118,38 +120,6 @@ struct Ours
     void (*process) (void*, int) = nullptr;
 };
 
-struct Peer
-{
-    Peer (const juce::File& folder, const Kernel& k, int index)
-    {
-        const auto source = folder.getChildFile ("kernel" + juce::String (index) + ".cpp");
-        const auto object = folder.getChildFile ("kernel" + juce::String (index) + ".so");
-        source.replaceWithText (k.cpp);
-
-        juce::ChildProcess gcc;
-        const juce::StringArray command { "g++", "-O2", "-shared", "-fPIC", "-o", object.getFullPathName(), source.getFullPathName() };
-
-        if (! gcc.start (command, juce::ChildProcess::wantStdErr | juce::ChildProcess::wantStdOut))
-            failLoudly ("could not start g++");
-
-        const auto output = gcc.readAllProcessOutput();
-
-        if (! gcc.waitForProcessToFinish (120000) || gcc.getExitCode() != 0)
-            failLoudly ("g++ failed: " + output);
-
-        if (! library.open (object.getFullPathName()))
-            failLoudly ("could not load " + object.getFullPathName());
-
-        process = reinterpret_cast<void (*) (float*, int)> (library.getFunction ("process"));
-
-        if (process == nullptr)
-            failLoudly ("the shared object has no process function");
-    }
-
-    juce::DynamicLibrary library;
-    void (*process) (float*, int) = nullptr;
-};
-
 void KernelsBesideGcc (benchmark::State& state)
 {
     juce::TemporaryFile temp;
@@ -167,8 +137,6 @@ void KernelsBesideGcc (benchmark::State& state)
     for (const auto& k : kernels)
     {
         Ours ours (k);
-        Peer peer (folder, k, index++);
-
         std::vector<float> a (input), b (input);
 
         const auto runOurs = [&] {
@@ -181,34 +149,49 @@ void KernelsBesideGcc (benchmark::State& state)
             });
         };
 
-        const auto runPeer = [&] {
+        const auto runPeer = [&] (ovra::bench::GccProcess& peer, std::vector<float>& samples) {
             return ovra::bench::timed ([&] {
                 for (int i = 0; i < numBlocks; ++i)
-                    peer.process (b.data() + i * blockSize, blockSize);
+                    peer.process (samples.data() + i * blockSize, blockSize);
             });
         };
 
-        // One pass each from the same start: both must leave the very same samples.
+        // One pass each from the same start: a g++ build counts only when it leaves the very same
+        // samples as ours; the -O2 build must.
         runOurs();
-        runPeer();
+        juce::String firstDifference, flags;
+        bool plainDiffers = false; // the first build checked is g++ -O2
+        int checked = 0;
+        auto peer = ovra::bench::bestGccProcess (
+            folder, "kernel" + juce::String (index++), k.cpp,
+            [&] (ovra::bench::GccProcess& p) {
+                std::vector<float> t (input);
+                runPeer (p, t);
+                const bool plain = checked++ == 0;
+                if (std::memcmp (a.data(), t.data(), a.size() * sizeof (float)) == 0)
+                    return true;
+                plainDiffers = plainDiffers || plain;
+                size_t first = 0;
+                while (first < a.size() && std::memcmp (&a[first], &t[first], sizeof (float)) == 0)
+                    ++first;
+                if (plain)
+                    firstDifference = "from sample " + juce::String ((int) first) + " (" + juce::String (a[first], 9) + " beside "
+                                      + juce::String (t[first], 9) + ")";
+                return false;
+            },
+            [&] (ovra::bench::GccProcess& p) { return runPeer (p, b); }, "bit-exact with ours", "jit_bench", flags);
 
-        if (std::memcmp (a.data(), b.data(), a.size() * sizeof (float)) != 0)
-        {
-            size_t first = 0;
+        if (plainDiffers)
+            failLoudly (juce::String (k.name) + ": compiled code and g++ -O2 differ " + firstDifference);
 
-            while (first < a.size() && std::memcmp (&a[first], &b[first], sizeof (float)) == 0)
-                ++first;
-
-            failLoudly (juce::String (k.name) + ": compiled code and g++ differ from sample " + juce::String ((int) first) + " ("
-                        + juce::String (a[first], 9) + " beside " + juce::String (b[first], 9) + ")");
-        }
-
-        const auto medians = ovra::bench::alternate (runOurs, runPeer);
+        const auto medians = ovra::bench::alternate (runOurs, [&] { return runPeer (*peer, b); });
         const double samples = static_cast<double> (a.size());
         const double oursNs = medians.ours * 1.0e9 / samples, peerNs = medians.peer * 1.0e9 / samples;
 
-        std::printf ("RATIO kernel, %-36s | bit-exact | ours %7.3f ns/sample | g++ -O2 %7.3f ns/sample | %5.2fx (goal <= 1.5x)\n",
-                     k.name, oursNs, peerNs, oursNs / peerNs);
+        std::printf ("RATIO kernel, %-36s | bit-exact | ours %7.3f ns/sample | g++ %s %7.3f ns/sample | %5.2fx (goal <= 1.5x) %s\n",
+                     k.name, oursNs, flags.toRawUTF8(), peerNs, oursNs / peerNs, oursNs / peerNs <= 1.5 ? "ok" : "ABOVE GOAL");
+        if (oursNs / peerNs > 1.5)
+            ovra::bench::missGoal ("jit_bench", juce::String (k.name) + " is " + juce::String (oursNs / peerNs, 2) + "x the time of g++ " + flags);
     }
 
     folder.deleteRecursively();

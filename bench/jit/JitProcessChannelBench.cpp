@@ -1,8 +1,10 @@
-// Compiled block processing beside the same functions compiled by g++ -O2: processChannel over
+// Compiled block processing beside the same functions compiled by g++ (at every setting of
+// bench/support/GccPeer.h, the fastest that agrees with ours compared): processChannel over
 // 512-sample blocks for a gain, a one-pole low-pass and a delay line held in a span and indexed
 // by a wrap, and a gain smoothed by an sfloat (inlined, with the library types). The C++ functions are written to a temporary folder and compiled into a shared
 // object at benchmark time (g++ missing is an error). Both run over the same blocks, alternating
 // round after round; the result is ns per sample and their ratio. Goal: within 1.5x of g++.
+#include "bench/support/GccPeer.h"
 #include "bench/support/PeerComparison.h"
 #include "jit/compiler/JitObject.h"
 #include "jit/scopes/GlobalScope.h"
@@ -102,38 +104,6 @@ struct Ours
     void (*process) (void*, int) = nullptr;
 };
 
-struct Peer
-{
-    Peer (const juce::File& folder, const Case& c, int index)
-    {
-        const auto source = folder.getChildFile ("peer" + juce::String (index) + ".cpp");
-        const auto object = folder.getChildFile ("peer" + juce::String (index) + ".so");
-        source.replaceWithText (c.cpp);
-
-        juce::ChildProcess gcc;
-        const juce::StringArray command { "g++", "-O2", "-shared", "-fPIC", "-o", object.getFullPathName(), source.getFullPathName() };
-
-        if (! gcc.start (command, juce::ChildProcess::wantStdErr | juce::ChildProcess::wantStdOut))
-            failLoudly ("could not start g++");
-
-        const auto output = gcc.readAllProcessOutput();
-
-        if (! gcc.waitForProcessToFinish (120000) || gcc.getExitCode() != 0)
-            failLoudly ("g++ failed: " + output);
-
-        if (! library.open (object.getFullPathName()))
-            failLoudly ("could not load " + object.getFullPathName());
-
-        process = reinterpret_cast<void (*) (float*, int)> (library.getFunction ("process"));
-
-        if (process == nullptr)
-            failLoudly ("the shared object has no process function");
-    }
-
-    juce::DynamicLibrary library;
-    void (*process) (float*, int) = nullptr;
-};
-
 void ProcessChannelBesideGcc (benchmark::State& state)
 {
     juce::TemporaryFile temp;
@@ -151,8 +121,6 @@ void ProcessChannelBesideGcc (benchmark::State& state)
     for (const auto& c : cases)
     {
         Ours ours (c);
-        Peer peer (folder, c, index++);
-
         std::vector<float> a (input), b (input);
 
         const auto runOurs = [&] {
@@ -165,27 +133,36 @@ void ProcessChannelBesideGcc (benchmark::State& state)
             });
         };
 
-        const auto runPeer = [&] {
+        const auto runPeer = [&] (ovra::bench::GccProcess& peer, std::vector<float>& samples) {
             return ovra::bench::timed ([&] {
                 for (int i = 0; i < numBlocks; ++i)
-                    peer.process (b.data() + i * blockSize, blockSize);
+                    peer.process (samples.data() + i * blockSize, blockSize);
             });
         };
 
-        // One pass each from the same start: both must leave the same samples.
+        // One pass each from the same start: every g++ build must leave the same samples as ours.
         runOurs();
-        runPeer();
+        juce::String flags;
+        auto peer = ovra::bench::bestGccProcess (
+            folder, "peer" + juce::String (index++), c.cpp,
+            [&] (ovra::bench::GccProcess& p) {
+                std::vector<float> t (input);
+                runPeer (p, t);
+                for (size_t i = 0; i < a.size(); ++i)
+                    if (std::abs (a[i] - t[i]) > 1.0e-5f)
+                        return false;
+                return true;
+            },
+            [&] (ovra::bench::GccProcess& p) { return runPeer (p, b); }, "within 1e-5 of ours", "jit_bench", flags);
 
-        for (size_t i = 0; i < a.size(); ++i)
-            if (std::abs (a[i] - b[i]) > 1.0e-5f)
-                failLoudly (juce::String (c.name) + ": compiled code and g++ disagree at sample " + juce::String ((int) i));
-
-        const auto medians = ovra::bench::alternate (runOurs, runPeer);
+        const auto medians = ovra::bench::alternate (runOurs, [&] { return runPeer (*peer, b); });
         const double samples = static_cast<double> (a.size());
         const double oursNs = medians.ours * 1.0e9 / samples, peerNs = medians.peer * 1.0e9 / samples;
 
-        std::printf ("RATIO processChannel, %-34s | ours %7.3f ns/sample | g++ -O2 %7.3f ns/sample | %5.2fx (goal <= 1.5x)\n",
-                     c.name, oursNs, peerNs, oursNs / peerNs);
+        std::printf ("RATIO processChannel, %-34s | ours %7.3f ns/sample | g++ %s %7.3f ns/sample | %5.2fx (goal <= 1.5x) %s\n",
+                     c.name, oursNs, flags.toRawUTF8(), peerNs, oursNs / peerNs, oursNs / peerNs <= 1.5 ? "ok" : "ABOVE GOAL");
+        if (oursNs / peerNs > 1.5)
+            ovra::bench::missGoal ("jit_bench", juce::String (c.name) + " is " + juce::String (oursNs / peerNs, 2) + "x the time of g++ " + flags);
     }
 
     folder.deleteRecursively();

@@ -1,8 +1,10 @@
 // Pool data files with 5,000 items: writing a pool, restoring it and reading single items, for
 // the audio pool (24-bit FLAC chunks) and the sample-map pool (zstd with the sample-map
-// dictionary). The peers are Debian's command-line encoders on the same data: `flac -8` on one
-// WAV file holding every item's samples, `zstd -19` on one file holding every sample map. Writing
-// alternates with the peer round after round; our side is the CPU time of this thread, the peer's
+// dictionary). The peers are Debian's command-line encoders on the same data: `flac` on one
+// WAV file holding every item's samples, `zstd` on one file holding every sample map. Each peer
+// runs at every level first (flac -0 to -8, zstd -1 to -19 in steps and --ultra -22); the one
+// compared is the fastest whose output is no larger than ours (equal or better compression), or
+// the smallest when none is. Writing then alternates with that peer round after round; our side is the CPU time of this thread, the peer's
 // the CPU time of its process. Printed: the medians, the ratios of time and size, the restore and
 // item-read times, the write throughput and the peak memory after each stage.
 //
@@ -11,6 +13,7 @@
 // A missing peer program, or a failing call on either side, ends the program with status 1.
 
 #include "bench/support/PeerComparison.h"
+#include "bench/support/PeerConfiguration.h"
 #include "pools/PoolCollection.h"
 #include "pools/PoolFileHandler.h"
 #include "vq_core/main/MainController.h"
@@ -177,7 +180,7 @@ const Corpus& corpus()
 
 template <class Pool>
 void report (benchmark::State& state, const char* name, const juce::Array<juce::File>& files, int fileType,
-             const juce::StringArray& peerCommand, const juce::File& peerOutput, juce::int64 rawBytes)
+             const std::vector<juce::StringArray>& peerCommands, const juce::File& peerOutput, juce::int64 rawBytes)
 {
     BenchController mc;
     FolderHandler handler (corpus().folder);
@@ -205,6 +208,27 @@ void report (benchmark::State& state, const char* name, const juce::Array<juce::
                 failLoudly (juce::String (name) + ": " + r.getErrorMessage());
         });
     };
+    // Every level of the peer, once our size is known: the comparison runs the best for the job.
+    writeOnce();
+    const auto ourBytes = (juce::int64) written.getSize();
+    std::vector<ovra::bench::PeerCandidate> candidates;
+    std::vector<juce::int64> peerBytes;
+    for (const auto& command : peerCommands)
+    {
+        runPeer (command);
+        peerBytes.push_back (peerOutput.getSize());
+        candidates.push_back ({ command.joinIntoString (" ").upToFirstOccurrenceOf (" -f ", false, false), 0.0,
+                                peerBytes.back() <= ourBytes,
+                                juce::String ((double) peerBytes.back() / 1024.0, 0) + " kB (ours " + juce::String ((double) ourBytes / 1024.0, 0) + " kB)" });
+    }
+
+    const auto means = ovra::bench::smallestStandsIn (candidates, std::vector<double> (peerBytes.begin(), peerBytes.end()),
+                                                      "the fastest whose output is no larger than ours");
+
+    std::printf ("\n%s:\n", name);
+    const int best = ovra::bench::trialPeers (peerCommands[0][0], candidates, [&] (int i) { return runPeer (peerCommands[(size_t) i]); },
+                                              means);
+    const auto& peerCommand = peerCommands[(size_t) best];
     auto peerOnce = [&] { return runPeer (peerCommand); };
 
     const auto medians = ovra::bench::alternate (writeOnce, peerOnce);
@@ -238,9 +262,9 @@ void report (benchmark::State& state, const char* name, const juce::Array<juce::
     const auto peerSize = (double) peerOutput.getSize();
     const auto mb = (double) rawBytes / (1024.0 * 1024.0);
 
-    std::printf ("\n%s: %d items, %.2f MB of raw data\n", name, numItems, mb);
+    std::printf ("%s: %d items, %.2f MB of raw data\n", name, numItems, mb);
     std::printf ("RATIO pool write vs %-10s | ours %9.1f ms | peer %9.1f ms | time ratio %5.2f | size ours %8.0f kB peer %8.0f kB | size ratio %5.3f\n",
-                 peerCommand[0].toRawUTF8(), medians.ours * 1000.0, medians.peer * 1000.0, medians.ours / medians.peer,
+                 candidates[(size_t) best].configuration.toRawUTF8(), medians.ours * 1000.0, medians.peer * 1000.0, medians.ours / medians.peer,
                  ourSize / 1024.0, peerSize / 1024.0, ourSize / peerSize);
     std::printf ("  write throughput: ours %.1f MB/s, peer %.1f MB/s of raw data\n", mb / medians.ours, mb / medians.peer);
     std::printf ("  restore (index only): %.3f ms; item read (copy and decode one chunk): %.1f us\n",
@@ -259,8 +283,10 @@ void AudioPool (benchmark::State& state)
 {
     const auto& c = corpus();
     const auto out = c.folder.getChildFile ("all.flac");
-    report<ovra::AudioSampleBufferPool> (state, "audio pool", c.audioFiles, ovra::PoolFileHandler::AudioFiles,
-                                         { "flac", "-8", "-f", "-s", "-o", out.getFullPathName(), c.allAudioWav.getFullPathName() }, out,
+    std::vector<juce::StringArray> commands;
+    for (int level = 0; level <= 8; ++level)
+        commands.push_back ({ "flac", "-" + juce::String (level), "-f", "-s", "-o", out.getFullPathName(), c.allAudioWav.getFullPathName() });
+    report<ovra::AudioSampleBufferPool> (state, "audio pool", c.audioFiles, ovra::PoolFileHandler::AudioFiles, commands, out,
                                          c.rawAudioBytes);
 }
 
@@ -268,8 +294,15 @@ void SampleMapPool (benchmark::State& state)
 {
     const auto& c = corpus();
     const auto out = c.folder.getChildFile ("all-maps.xml.zst");
-    report<ovra::SampleMapPool> (state, "sample-map pool", c.mapFiles, ovra::PoolFileHandler::SampleMaps,
-                                 { "zstd", "-19", "-f", "-q", "-o", out.getFullPathName(), c.allMapsFile.getFullPathName() }, out,
+    std::vector<juce::StringArray> commands;
+    for (const char* level : { "-1", "-3", "-6", "-9", "-12", "-15", "-19", "--ultra -22" })
+    {
+        juce::StringArray command { "zstd" };
+        command.addTokens (level, " ", "");
+        command.addArray ({ "-f", "-q", "-o", out.getFullPathName(), c.allMapsFile.getFullPathName() });
+        commands.push_back (command);
+    }
+    report<ovra::SampleMapPool> (state, "sample-map pool", c.mapFiles, ovra::PoolFileHandler::SampleMaps, commands, out,
                                  c.rawMapBytes);
 }
 

@@ -5,6 +5,7 @@
 // The lookups must grow linearly: when the time per lookup at 50,000 entries is more than four
 // times that at 1,000 (as a scan per lookup would make it), the program fails.
 
+#include "bench/support/PeerConfiguration.h"
 #include "bench/support/PeerComparison.h"
 #include "pools/SharedPool.h"
 #include "vq_core/main/MainController.h"
@@ -43,6 +44,9 @@ void PoolLookups (benchmark::State& state)
 {
     BenchController mc;
     double perLookupAtFirst = 0.0;
+
+    ovra::bench::printPeerConfiguration ("std::unordered_map", "from the entries' hash codes to indices, filled before the clock starts",
+                                         "a hash map from the very codes the pool looks up is the best a lookup can do");
 
     for (auto _ : state)
     {

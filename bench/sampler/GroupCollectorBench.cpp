@@ -6,6 +6,7 @@
 //
 //   OVRA_FIXTURE_SF2=<file.sf2>   SoundFont to take the recordings from
 //   OVRA_BENCH_ROUNDS=<n>         rounds per comparison (default 7)
+#include "bench/support/PeerConfiguration.h"
 #include "bench/support/PeerComparison.h"
 #include "bench/support/RootChainController.h"
 #include "bench/support/ScopedBenchHome.h"
@@ -208,6 +209,8 @@ void NoteOnsOverGroups (benchmark::State& state)
     state.counters["scan_us_per_block"] = m.peer * 1.0e6;
     std::printf ("\nMedians of %d alternating rounds: CPU time of the rendering thread per block of %d note-ons (%d samples)\n",
                  ovra::bench::rounds(), notesPerBlock, blockSize);
+    ovra::bench::printPeerConfiguration ("plain scan", "every sound of the sampler tested for the note, in the same engine and map",
+                                         "it is what choosing sounds costs without any index, the baseline an index must beat");
     std::printf ("RATIO note-ons | %d sounds in %d groups | collector %8.2f us per block | scan %8.2f us per block | scan / collector %6.2f\n",
                  numGroups * soundsPerGroup, numGroups, m.ours * 1.0e6, m.peer * 1.0e6, m.peer / m.ours);
     std::fflush (stdout);

@@ -1,8 +1,10 @@
-// The wavelet pitch detector beside aubio's pitch detector (aubiopitch, yinfft) on the same
+// The wavelet pitch detector beside aubio's pitch detector (aubiopitch, every one of its methods;
+// the best for the job is the one with the most blocks right, then the least CPU time) on the same
 // blocks: synthesised tones and SoundFont recordings whose root keys are known. Prints, per
 // material, how many blocks each got right (within 50 cents), how many it put an octave off and
 // how many it found nothing in, and the CPU time per block of 4,096 samples.
 #include "bench/support/PeerComparison.h"
+#include "bench/support/PeerConfiguration.h"
 #include "sampler/pitch/PitchDetection.h"
 #include "tools/samplefixtures/SoundFontSamples.h"
 
@@ -177,11 +179,11 @@ juce::File writeWav (const Material& m, size_t numBlocks, const juce::File& file
 }
 
 /** Runs aubiopitch over the file, one analysis per block; returns one frequency per block. */
-std::vector<double> runAubio (const juce::File& wav, double& cpuSeconds)
+std::vector<double> runAubio (const juce::File& wav, const char* method, double& cpuSeconds)
 {
     juce::ChildProcess aubio;
     const juce::StringArray command { "aubiopitch", "-i", wav.getFullPathName(), "-B", juce::String (pitchBlock), "-H",
-                                      juce::String (pitchBlock), "-p", "yinfft", "-s", "-90" };
+                                      juce::String (pitchBlock), "-p", method, "-s", "-90" };
     const double before = ovra::bench::childSeconds();
     if (! aubio.start (command))
         failPitchBench ("aubiopitch not found: scripts/setup installs aubio-tools");
@@ -198,7 +200,10 @@ std::vector<double> runAubio (const juce::File& wav, double& cpuSeconds)
     return found;
 }
 
-Score scoreAubio (const Material& m)
+/** aubio's pitch methods, its default first. */
+const char* const aubioMethods[] = { "yinfft", "yin", "yinfast", "mcomb", "fcomb", "schmitt", "specacf" };
+
+Score scoreAubio (const Material& m, const char* method)
 {
     const auto dir = juce::File::getSpecialLocation (juce::File::tempDirectory)
                          .getChildFile ("ovra-pitch-bench-" + juce::String ((int) getpid()));
@@ -209,12 +214,12 @@ Score scoreAubio (const Material& m)
     const auto all = writeWav (m, m.blocks.size(), dir.getChildFile ("all.wav"));
     const auto one = writeWav (m, 1, dir.getChildFile ("one.wav"));
     std::vector<double> found, allTimes, oneTimes;
-    for (int r = 0; r < ovra::bench::rounds(); ++r)
+    for (int r = 0; r < juce::jmax (3, ovra::bench::rounds() / 2); ++r)
     {
         double seconds = 0.0;
-        found = runAubio (all, seconds);
+        found = runAubio (all, method, seconds);
         allTimes.push_back (seconds);
-        runAubio (one, seconds);
+        runAubio (one, method, seconds);
         oneTimes.push_back (seconds);
     }
     dir.deleteRecursively();
@@ -244,14 +249,31 @@ void PitchDetection (benchmark::State& state)
 
     for (const auto& m : materials())
     {
-        const auto ours = scoreOurs (m), aubio = scoreAubio (m);
+        std::vector<std::pair<juce::String, Score>> scores { { "wavelet (ours)", scoreOurs (m) } };
+        size_t best = 0;
+        for (auto* method : aubioMethods)
+        {
+            scores.push_back ({ juce::String ("aubio ") + method, scoreAubio (m, method) });
+            const auto& s = scores.back().second;
+            const auto& b = scores[best].second;
+            if (best == 0 || s.right > b.right || (s.right == b.right && s.secondsPerBlock < b.secondsPerBlock))
+                best = scores.size() - 1;
+        }
+
         const auto n = (double) m.blocks.size();
-        for (const auto& [who, s] : { std::pair { "wavelet (ours)", ours }, std::pair { "aubio yinfft", aubio } })
+        for (const auto& [who, s] : scores)
             std::printf ("PITCH %-40s | %-14s | %4d blocks | right %5.1f%% | octave %5.1f%% | other %5.1f%% | none %5.1f%% | %s us/block\n",
-                         m.name.toRawUTF8(), who, (int) n, 100.0 * s.right / n, 100.0 * s.octave / n, 100.0 * s.wrong / n,
+                         m.name.toRawUTF8(), who.toRawUTF8(), (int) n, 100.0 * s.right / n, 100.0 * s.octave / n, 100.0 * s.wrong / n,
                          100.0 * s.none / n,
                          // The children's CPU clock ticks coarsely: a difference of 0 is below its resolution.
                          s.secondsPerBlock > 0.0 ? juce::String (s.secondsPerBlock * 1.0e6, 2).paddedLeft (' ', 8).toRawUTF8() : "     n/a");
+
+        ovra::bench::printPeerConfiguration ("aubiopitch for " + m.name, scores[best].first + ", block and hop " + juce::String (pitchBlock)
+                                                                             + ", silence -90 dB",
+                                             "of its " + juce::String ((int) std::size (aubioMethods))
+                                                 + " methods it gets the most blocks right (then the least CPU time)");
+        std::printf ("RATIO pitch %-40s | right: ours %5.1f%% | best aubio (%s) %5.1f%%\n", m.name.toRawUTF8(), 100.0 * scores[0].second.right / n,
+                     scores[best].first.toRawUTF8(), 100.0 * scores[best].second.right / n);
     }
     std::fflush (stdout);
 }

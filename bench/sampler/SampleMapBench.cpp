@@ -11,6 +11,7 @@
 // A missing SoundFont, or a load that gives other than 1,000 sounds, is an error: the program
 // exits with status 1. The benchmark points HOME at a temporary folder, so the sample-folder link
 // it writes never touches the user's.
+#include "bench/support/PeerConfiguration.h"
 #include "bench/support/PeerComparison.h"
 #include "bench/support/ScopedBenchHome.h"
 #include "frontend/files/FrontendHandler.h"
@@ -145,6 +146,9 @@ void LoadThousandSampleMap (benchmark::State& state)
     state.counters["ours_ms"] = m.ours * 1.0e3;
     state.counters["peer_ms"] = m.peer * 1.0e3;
     std::printf ("\nMedians of %d alternating rounds, CPU time of this thread\n", ovra::bench::rounds());
+    ovra::bench::printPeerConfiguration ("bare streaming sounds", "the same streaming sounds made straight from the monolith, "
+                                                                 "without map, sampler sounds or pool",
+                                         "it is the least loading those samples can cost");
     std::printf ("RATIO sample map | load of %d monolith samples: map vs bare streaming sounds | ours %9.1f ms | peer %9.1f ms | speedup %5.2f\n",
                  numSamples, m.ours * 1.0e3, m.peer * 1.0e3, m.peer / m.ours);
     std::printf ("MEMORY sample map | getTotalSampleMemory %.2f MB | resident growth %.2f MB\n", (double) counted / 1024.0 / 1024.0,
@@ -244,9 +248,13 @@ void EditEverySampleOfLargeMaps (benchmark::State& state)
 
     const double growth = editSeconds[3] / juce::jmax (1.0e-9, editSeconds[1]);
     state.counters["edit_50000_over_5000"] = growth;
+    ovra::bench::printPeerConfiguration ("bare tree", "the same property edits on the map's value tree with no sampler listening",
+                                         "it is the least those edits can cost");
     std::printf ("RATIO sample map | edits of 50,000 samples over 5,000 | %.2f (goal at most 10: linear) | %s\n", growth,
                  growth <= 10.0 ? "linear" : "NOT LINEAR");
     std::fflush (stdout);
+    if (growth > 10.0)
+        ovra::bench::missGoal ("SampleMapBench", "the edits of 50,000 samples take " + juce::String (growth, 2) + "x those of 5,000");
 }
 
 const bool sampleMapBenchRegistered = []

@@ -1,14 +1,19 @@
-// The sampler's streaming voices beside fluidsynth rendering the same notes of the same SoundFont
-// from memory, in the same run:
+// The sampler's streaming voices beside fluidsynth rendering the same notes from the same
+// recordings, in the same run and on the same thread:
 //
-// - ours: a factory-made sampler plays a monolith map of stereo recordings taken from Debian's
-//   FluidR3 SoundFont, 64 held notes rendered offline (the host's non-realtime switch, so the
-//   loader reads inline and every read is counted) at blocks of 64, 256 and 512 samples; the
-//   figure is note-seconds of audio per CPU second of the rendering thread;
-// - the peer: "fluidsynth -ni -F out.wav" renders a MIDI file of the same 64 notes, held as long,
-//   with the same SoundFont at the same rate and period size (reverb and chorus off); its figure is
-//   note-seconds per CPU second of the child process, less the same render without notes (its start
-//   and the loading of the SoundFont).
+// - ours: a factory-made sampler plays a monolith map of eight stereo recordings taken from
+//   Debian's FluidR3 SoundFont, each over 16 keys, 128 notes (every key) held for 30 s and looped,
+//   rendered offline (the host's non-realtime switch, so the loader reads inline and every read is
+//   counted) at blocks of 64, 256 and 512 samples;
+// - the peer: libfluidsynth (Debian's libfluidsynth3, opened at run time) playing a SoundFont that
+//   this benchmark writes from the very same 16-bit recordings, key ranges, root keys and loops
+//   (bench/support/SoundFontWriter.h), the same 128 notes at the same rate and block size: one
+//   stereo voice pair per note, reverb and chorus off, one rendering thread, its SoundFont loaded
+//   before the clock starts. Its interpolations are all tried; the best is the fastest whose output
+//   is at least ours (linear interpolation), so "none" is measured but does not count.
+//
+// Both figures are stereo notes per CPU second: note-seconds of audio rendered per second of CPU
+// time of the rendering thread (the thread clock, never wall time), medians of alternating rounds.
 //
 // And the memory per preloaded sample at PreloadSize 8192: the sampler's memory figure beside the
 // growth of the resident memory while a map of 256 monolith samples loads.
@@ -16,12 +21,14 @@
 //   OVRA_FIXTURE_SF2=<file.sf2>   SoundFont to take the recordings from
 //   OVRA_BENCH_ROUNDS=<n>         rounds per comparison (default 7)
 //
-// A missing SoundFont or fluidsynth, a failing render or a sampler that plays fewer notes than
-// asked is an error: the program exits with status 1. HOME points at a temporary folder, so the
-// sample-folder link the benchmark writes never touches the user's.
+// A missing SoundFont or libfluidsynth, a failing render, an engine that plays fewer voices than
+// asked or renders silence is an error: the program exits with status 1. HOME points at a
+// temporary folder, so the sample-folder link the benchmark writes never touches the user's.
 #include "bench/support/PeerComparison.h"
+#include "bench/support/PeerConfiguration.h"
 #include "bench/support/RootChainController.h"
 #include "bench/support/ScopedBenchHome.h"
+#include "bench/support/SoundFontWriter.h"
 #include "frontend/files/FrontendHandler.h"
 #include "pools/PoolReference.h"
 #include "sampler/ModulatorSampler.h"
@@ -38,6 +45,7 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -45,10 +53,12 @@ namespace samplerVoiceBench
 {
 namespace
 {
-constexpr int numNotes = 64;
-constexpr int firstNote = 36;
+constexpr int numNotes = 128;
+constexpr int firstNote = 0;
+constexpr int numRecordings = 8;
 constexpr double sampleRate = 44100.0;
-constexpr double noteSeconds = 1.0;
+constexpr double noteSeconds = 30.0;
+constexpr double candidateSeconds = 5.0; // the trial of the peer's interpolations
 constexpr int numMemorySamples = 256;
 
 [[noreturn]] void failLoudly (const juce::String& why)
@@ -70,77 +80,142 @@ juce::int64 residentBytes()
 
 using BenchController = ovra::bench::RootChainController;
 
+/** The calls of libfluidsynth's C interface this benchmark makes, found in the installed library
+    at run time (Debian ships no development files for it without pulling in much else). */
+struct FluidSynthLibrary
+{
+    FluidSynthLibrary()
+    {
+        if (! library.open ("libfluidsynth.so.3"))
+            failLoudly ("libfluidsynth.so.3 is missing (scripts/setup installs libfluidsynth3)");
+
+        find (newSettings, "new_fluid_settings");
+        find (deleteSettings, "delete_fluid_settings");
+        find (setNum, "fluid_settings_setnum");
+        find (setInt, "fluid_settings_setint");
+        find (newSynth, "new_fluid_synth");
+        find (deleteSynth, "delete_fluid_synth");
+        find (loadSoundFont, "fluid_synth_sfload");
+        find (setInterpolation, "fluid_synth_set_interp_method");
+        find (noteOn, "fluid_synth_noteon");
+        find (allSoundsOff, "fluid_synth_all_sounds_off");
+        find (writeFloat, "fluid_synth_write_float");
+        find (activeVoices, "fluid_synth_get_active_voice_count");
+        find (setLogFunction, "fluid_set_log_function");
+
+        // Its warnings say that channel 10 has no drum kit in this SoundFont: true and beside the
+        // point. Errors still print.
+        constexpr int warningLevel = 2;
+        setLogFunction (warningLevel, nullptr, nullptr);
+    }
+
+    template <typename Function>
+    void find (Function& f, const char* name)
+    {
+        f = reinterpret_cast<Function> (library.getFunction (name));
+        if (f == nullptr)
+            failLoudly (juce::String ("libfluidsynth has no ") + name);
+    }
+
+    juce::DynamicLibrary library;
+    void* (*newSettings)() = nullptr;
+    void (*deleteSettings) (void*) = nullptr;
+    int (*setNum) (void*, const char*, double) = nullptr;
+    int (*setInt) (void*, const char*, int) = nullptr;
+    void* (*newSynth) (void*) = nullptr;
+    void (*deleteSynth) (void*) = nullptr;
+    int (*loadSoundFont) (void*, const char*, int) = nullptr;
+    int (*setInterpolation) (void*, int, int) = nullptr;
+    int (*noteOn) (void*, int, int, int) = nullptr;
+    int (*allSoundsOff) (void*, int) = nullptr;
+    int (*writeFloat) (void*, int, void*, int, int, void*, int, int) = nullptr;
+    int (*activeVoices) (void*) = nullptr;
+    void* (*setLogFunction) (int, void*, void*) = nullptr;
+};
+
+FluidSynthLibrary& fluid()
+{
+    static FluidSynthLibrary f;
+    return f;
+}
+
+/** fluidsynth's interpolations, with whether their output is at least our linear interpolation. */
+struct Interpolation
+{
+    const char* name;
+    int method;
+    bool atLeastOurs;
+};
+
+constexpr Interpolation interpolations[] = {
+    { "none (nearest sample)", 0, false },
+    { "linear", 1, true },
+    { "4th order (its default)", 4, true },
+    { "7th order", 7, true },
+};
+
 struct Material
 {
     Material()
     {
-
-        fluidsynth = juce::File ("/usr/bin/fluidsynth");
-        if (! fluidsynth.existsAsFile())
-            failLoudly ("fluidsynth is missing (scripts/setup installs it)");
-
         soundFontFile = ovra::fixtures::SoundFontSamples::getDefaultFile();
         ovra::fixtures::SoundFontSamples soundFont;
         if (! soundFont.open (soundFontFile))
             failLoudly (soundFont.getError() + " (scripts/setup installs fluid-soundfont-gm)");
 
         juce::String error;
-        recordings = ovra::fixtures::pickRecordings (soundFont, 0, 3, error, 60000);
-        if (recordings.empty())
-            failLoudly (error);
+        recordings = ovra::fixtures::pickRecordings (soundFont, 0, numRecordings, error, 6000, 60000);
+        if ((int) recordings.size() != numRecordings)
+            failLoudly (error.isEmpty() ? juce::String ("the SoundFont has too few looped stereo recordings") : error);
 
         samples = home.getChildFile ("Samples");
         samples.createDirectory();
         ovra::FrontendHandler::setSampleLocation (samples);
         set = ovra::fixtures::writeMonolithSet (recordings, samples, "Bench/Voices", ovra::fixtures::MonolithLayout::onePart);
 
-        // The 64 keys split among the recordings; a held note plays its sample to the end.
-        const int keysEach = (numNotes + (int) recordings.size() - 1) / (int) recordings.size();
+        // Every key, split among the recordings; a held note loops its sample. The peer's
+        // SoundFont gets the same recordings with the same keys and loops.
+        const int keysEach = numNotes / numRecordings;
+        std::vector<ovra::bench::SoundFontRecording> zones;
+
         for (int i = 0; i < set.sampleMap.getNumChildren(); ++i)
         {
             auto child = set.sampleMap.getChild (i);
+            const auto& r = *set.contents[0][(size_t) i];
             const int low = firstNote + i * keysEach;
             child.setProperty ("LoKey", low, nullptr);
             child.setProperty ("HiKey", low + keysEach - 1, nullptr);
             child.setProperty ("Root", low + keysEach / 2, nullptr);
+
+            if (! (bool) child.getProperty ("LoopEnabled"))
+                failLoudly ("recording " + r.name + " has no loop");
+
+            ovra::bench::SoundFontRecording zone;
+            zone.name = "take" + juce::String (i);
+            zone.sampleRate = (uint32_t) std::lround (r.sampleRate);
+            zone.rootKey = low + keysEach / 2;
+            zone.lowKey = low;
+            zone.highKey = low + keysEach - 1;
+            zone.loopStart = r.loopStart;
+            zone.loopEnd = r.loopEnd;
+            zone.channels.resize ((size_t) r.audio.getNumChannels());
+            for (int c = 0; c < r.audio.getNumChannels(); ++c)
+                for (int f = 0; f < r.audio.getNumSamples(); ++f)
+                    zone.channels[(size_t) c].push_back (r.value (c, f));
+            zones.push_back (std::move (zone));
         }
 
         mapFile = home.getChildFile ("Voices.xml");
         mapFile.replaceWithText (set.sampleMap.toXmlString());
 
-        // The peer's input: the same notes, held for the same time.
-        juce::MidiMessageSequence seq;
-        for (int n = 0; n < numNotes; ++n)
-        {
-            seq.addEvent (juce::MidiMessage::noteOn (1, firstNote + n, (juce::uint8) 127), 0.0);
-            seq.addEvent (juce::MidiMessage::noteOff (1, firstNote + n), noteSeconds * 960.0 * 2.0);
-        }
-        seq.updateMatchedPairs();
-        midiFile = writeMidi (seq, "notes.mid");
-
-        // The same length without notes: fluidsynth's start (loading the SoundFont) and its
-        // silent render, taken off its figure.
-        juce::MidiMessageSequence silent;
-        silent.addEvent (juce::MidiMessage::controllerEvent (1, 7, 100), 0.0);
-        silent.addEvent (juce::MidiMessage::controllerEvent (1, 7, 100), noteSeconds * 960.0 * 2.0);
-        silentFile = writeMidi (silent, "silent.mid");
-    }
-
-    juce::File writeMidi (const juce::MidiMessageSequence& seq, const char* name)
-    {
-        juce::MidiFile midi;
-        midi.setTicksPerQuarterNote (960); // 120 bpm: two quarters a second
-        midi.addTrack (seq);
-        auto file = home.getChildFile (name);
-        juce::FileOutputStream out (file);
-        if (! out.openedOk() || ! midi.writeTo (out))
-            failLoudly ("cannot write the MIDI file");
-        return file;
+        ownSoundFont = home.getChildFile ("Voices.sf2");
+        if (! ovra::bench::writeSoundFont (ownSoundFont, "Voices", zones, error))
+            failLoudly (error);
     }
 
     const ovra::bench::ScopedBenchHome scopedHome;
     const juce::File home = scopedHome.getFile();
-    juce::File samples, fluidsynth, soundFontFile, mapFile, midiFile, silentFile;
+    juce::File samples, soundFontFile, mapFile, ownSoundFont;
     std::vector<ovra::fixtures::Recording> recordings;
     ovra::fixtures::MonolithSet set;
 };
@@ -149,6 +224,15 @@ Material& material()
 {
     static Material m;
     return m;
+}
+
+double rms (const juce::AudioSampleBuffer& b)
+{
+    double sum = 0.0;
+    for (int c = 0; c < b.getNumChannels(); ++c)
+        for (int i = 0; i < b.getNumSamples(); ++i)
+            sum += (double) b.getSample (c, i) * b.getSample (c, i);
+    return std::sqrt (sum / juce::jmax (1, b.getNumChannels() * b.getNumSamples()));
 }
 
 /** One running engine with one sampler and the map loaded. */
@@ -174,8 +258,9 @@ struct Engine
         mc.processBlockCommon (buffer, none);
     }
 
-    /** CPU seconds of this thread for all notes held noteSeconds; fails when fewer voices play. */
-    double render()
+    /** CPU seconds of this thread for all notes held that long; fails when fewer voices play or
+        the last block is silent. */
+    double render (double seconds)
     {
         juce::MidiBuffer on, off, none;
         for (int n = 0; n < numNotes; ++n)
@@ -184,7 +269,7 @@ struct Engine
             off.addEvent (juce::MidiMessage::noteOff (1, firstNote + n), 0);
         }
 
-        const int numBlocks = (int) (noteSeconds * sampleRate) / block;
+        const int numBlocks = (int) (seconds * sampleRate) / block;
         const double t0 = ovra::bench::threadSeconds();
 
         for (int b = 0; b < numBlocks; ++b)
@@ -197,6 +282,9 @@ struct Engine
         }
 
         const double t = ovra::bench::threadSeconds() - t0;
+        lastLevel = rms (buffer);
+        if (! (lastLevel > 1.0e-4) || sampler->getNumActiveVoices() != numNotes)
+            failLoudly ("the sampler fell silent or lost voices before the notes ended");
 
         for (int b = 0; b < 64 && sampler->getNumActiveVoices() > 0; ++b)
             mc.processBlockCommon (buffer, b == 0 ? off : none);
@@ -208,53 +296,137 @@ struct Engine
     ovra::ModulatorSampler* sampler = nullptr;
     juce::AudioSampleBuffer buffer;
     const int block;
+    double lastLevel = 0.0;
 };
 
-double runFluidsynth (int blockSize, const juce::File& midiFile)
+/** fluidsynth at its fastest settings for the job, with the benchmark's SoundFont loaded. */
+struct FluidEngine
 {
-    auto& mat = material();
-    const auto out = mat.home.getChildFile ("fluid.wav");
-    const juce::StringArray command { mat.fluidsynth.getFullPathName(), "-ni", "-q", "-R", "0", "-C", "0", "-r", "44100",
-                                      "-z", juce::String (blockSize), "-F", out.getFullPathName(), mat.soundFontFile.getFullPathName(),
-                                      midiFile.getFullPathName() };
-    const auto before = ovra::bench::childSeconds();
-    juce::ChildProcess process;
+    FluidEngine (int blockSize, int interpolation) : block (blockSize)
+    {
+        auto& f = fluid();
+        settings = f.newSettings();
+        if (settings == nullptr)
+            failLoudly ("fluidsynth makes no settings");
 
-    if (! process.start (command, juce::ChildProcess::wantStdErr))
-        failLoudly ("fluidsynth does not start");
+        // One thread renders (the caller's, so its clock counts all the work), no effects, no
+        // locking of its interface (one thread calls it), room for every voice, unity gain.
+        const bool set = f.setNum (settings, "synth.sample-rate", sampleRate) == 0 && f.setInt (settings, "synth.cpu-cores", 1) == 0
+                         && f.setInt (settings, "synth.reverb.active", 0) == 0 && f.setInt (settings, "synth.chorus.active", 0) == 0
+                         && f.setInt (settings, "synth.threadsafe-api", 0) == 0
+                         && f.setInt (settings, "synth.polyphony", 4 * numNotes) == 0
+                         && f.setNum (settings, "synth.gain", 1.0) == 0; // unity, as ours, so the levels compare
+        if (! set)
+            failLoudly ("fluidsynth refuses a setting");
 
-    const auto messages = process.readAllProcessOutput();
+        synth = f.newSynth (settings);
+        if (synth == nullptr || f.loadSoundFont (synth, material().ownSoundFont.getFullPathName().toRawUTF8(), 1) < 0)
+            failLoudly ("fluidsynth does not load " + material().ownSoundFont.getFullPathName());
+        if (f.setInterpolation (synth, -1, interpolation) != 0)
+            failLoudly ("fluidsynth refuses interpolation " + juce::String (interpolation));
 
-    if (! process.waitForProcessToFinish (60000) || process.getExitCode() != 0 || out.getSize() < 1000)
-        failLoudly ("fluidsynth failed: " + messages);
+        buffer.setSize (2, block);
+    }
 
-    return ovra::bench::childSeconds() - before;
+    ~FluidEngine()
+    {
+        fluid().deleteSynth (synth);
+        fluid().deleteSettings (settings);
+    }
+
+    /** As Engine::render: every note held that long, one voice pair a note. */
+    double render (double seconds)
+    {
+        auto& f = fluid();
+        const int numBlocks = (int) (seconds * sampleRate) / block;
+        const double t0 = ovra::bench::threadSeconds();
+
+        for (int n = 0; n < numNotes; ++n)
+            f.noteOn (synth, 0, firstNote + n, 127);
+
+        for (int b = 0; b < numBlocks; ++b)
+        {
+            if (f.writeFloat (synth, block, buffer.getWritePointer (0), 0, 1, buffer.getWritePointer (1), 0, 1) != 0)
+                failLoudly ("fluidsynth fails to render");
+
+            if (b == 0 && f.activeVoices (synth) != 2 * numNotes)
+                failLoudly ("fluidsynth plays " + juce::String (f.activeVoices (synth)) + " voices for " + juce::String (numNotes)
+                            + " stereo notes");
+        }
+
+        const double t = ovra::bench::threadSeconds() - t0;
+        lastLevel = rms (buffer);
+        if (! (lastLevel > 1.0e-4) || f.activeVoices (synth) != 2 * numNotes)
+            failLoudly ("fluidsynth fell silent or lost voices before the notes ended");
+
+        f.allSoundsOff (synth, -1);
+        f.writeFloat (synth, block, buffer.getWritePointer (0), 0, 1, buffer.getWritePointer (1), 0, 1);
+        return t;
+    }
+
+    void* settings = nullptr;
+    void* synth = nullptr;
+    juce::AudioSampleBuffer buffer;
+    const int block;
+    double lastLevel = 0.0;
+};
+
+/** The peer's interpolation for the comparison: each tried on shorter notes, the fastest of those
+    at least as good as ours. Chosen once; the block size does not change fluidsynth's inner loop
+    (it renders 64 samples at a time whatever the caller asks). */
+int bestInterpolation()
+{
+    static const int best = []
+    {
+        std::vector<ovra::bench::PeerCandidate> candidates;
+        std::vector<std::unique_ptr<FluidEngine>> engines;
+        for (const auto& interpolation : interpolations)
+        {
+            engines.push_back (std::make_unique<FluidEngine> (256, interpolation.method));
+            candidates.push_back ({ juce::String ("interpolation ") + interpolation.name, 0.0, interpolation.atLeastOurs,
+                                    interpolation.atLeastOurs ? "" : "coarser than our linear interpolation" });
+        }
+
+        std::printf ("\nfluidsynth's interpolations, %d stereo notes x %.0f s (CPU seconds of the rendering thread):\n", numNotes,
+                     candidateSeconds);
+        const int index = ovra::bench::trialPeers (
+            "fluidsynth", candidates, [&] (int i) { return engines[(size_t) i]->render (candidateSeconds); },
+            "the fastest whose interpolation is at least our linear one; reverb and chorus off, one thread, "
+            "thread-safe interface off, polyphony 512, its SoundFont loaded before the clock starts",
+            juce::jmax (3, ovra::bench::rounds() / 2));
+        return interpolations[index].method;
+    }();
+    return best;
 }
 
 void StreamingVoicesPerCore (benchmark::State& state)
 {
     const int blockSize = (int) state.range (0);
     material();
+    const int interpolation = bestInterpolation();
     Engine engine (blockSize);
+    FluidEngine peerEngine (blockSize, interpolation);
 
     ovra::bench::Medians m;
     for (auto _ : state)
-        m = ovra::bench::alternate ([&] { return engine.render(); }, [&] {
-            const auto& mat = material();
-            return juce::jmax (1.0e-6, runFluidsynth (blockSize, mat.midiFile) - runFluidsynth (blockSize, mat.silentFile));
-        });
+        m = ovra::bench::alternate ([&] { return engine.render (noteSeconds); }, [&] { return peerEngine.render (noteSeconds); });
 
-    // The peer's figure is the render of the notes (their release tail included) less a render of
-    // the same length without notes; ours covers the held notes.
+    // The same notes of the same recordings at unity gain come out at about the same level; far
+    // apart, the two would not be rendering the same material.
+    const double levels = engine.lastLevel / juce::jmax (1.0e-9, peerEngine.lastLevel);
+    if (levels < 0.25 || levels > 4.0)
+        failLoudly ("the engines' output levels differ by a factor of " + juce::String (levels, 2) + ": not the same material");
+
     const double noteSecondsTotal = numNotes * noteSeconds;
     const double ours = noteSecondsTotal / m.ours;
     const double peer = noteSecondsTotal / m.peer;
     state.counters["ours_notes_per_core"] = ours;
     state.counters["peer_notes_per_core"] = peer;
-    std::printf ("\nMedians of %d alternating rounds: CPU time of the rendering thread (ours), of the child process (fluidsynth)\n",
+    std::printf ("\nMedians of %d alternating rounds: CPU time of the rendering thread, both engines in this process\n",
                  ovra::bench::rounds());
-    std::printf ("RATIO sampler voices | %d stereo notes, block %d | ours %8.0f notes per core | fluidsynth %8.0f notes per core | ratio %5.2f\n",
-                 numNotes, blockSize, ours, peer, ours / peer);
+    std::printf ("RATIO sampler voices | %d stereo notes x %.0f s, looped, block %d | ours %8.0f notes per CPU second | fluidsynth %8.0f "
+                 "notes per CPU second | ratio %5.2f | output level ours/fluidsynth %.2f\n",
+                 numNotes, noteSeconds, blockSize, ours, peer, ours / peer, levels);
     std::fflush (stdout);
 }
 

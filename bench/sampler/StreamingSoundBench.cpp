@@ -13,6 +13,7 @@
 //
 // A missing SoundFont, or a read that delivers other frames than the file holds, is an error:
 // the program exits with status 1.
+#include "bench/support/PeerConfiguration.h"
 #include "sampler/StreamingSamplerSound.h"
 #include "tools/samplefixtures/MonolithFixture.h"
 #include "bench/support/PeerComparison.h"
@@ -196,7 +197,11 @@ void SamplerSummary (benchmark::State& state)
     {
     }
 
-    std::printf ("\nMedians of %d alternating rounds, CPU time of this thread; speedup = peer time / our time\n", ovra::bench::rounds());
+    std::printf ("\n");
+    ovra::bench::printPeerConfiguration ("plainer ways", "per comparison the plain way named in it: a reader of its own for the "
+                                                        "sample, the sound's normal reader, a loop held in memory",
+                                         "each does the same job without the path measured, so it is what that path must beat");
+    std::printf ("Medians of %d alternating rounds, CPU time of this thread; speedup = peer time / our time\n", ovra::bench::rounds());
     for (const auto& r : ovra::bench::comparisons ("sampler"))
         std::printf ("RATIO streaming sound | %-52s | ours %9.1f us | peer %9.1f us | speedup %5.2f\n", r.name.toRawUTF8(),
                      r.ours * 1.0e6, r.peer * 1.0e6, r.peer / r.ours);

@@ -16,6 +16,7 @@
 #include "sampler/StreamingSamplerVoice.h"
 #include "tools/samplefixtures/MonolithFixture.h"
 #include "bench/support/PeerComparison.h"
+#include "bench/support/PeerConfiguration.h"
 
 #include <benchmark/benchmark.h>
 
@@ -152,14 +153,15 @@ struct VoicePlayer
     bool waits;
 };
 
-/** juce::LinearInterpolator over the same samples as floats, the same number of blocks. */
+/** A JUCE interpolator over the same samples as floats, the same number of blocks. */
+template <class Interpolator>
 struct PeerPlayer
 {
     explicit PeerPlayer (const juce::AudioBuffer<float>& source) : samples (source), out (2, blockSize) {}
 
     void play()
     {
-        juce::LinearInterpolator interpolators[2];
+        Interpolator interpolators[2];
         int used[2] = { 0, 0 };
 
         for (int b = 0; b < numBlocks; ++b)
@@ -201,8 +203,23 @@ void InMemoryBlocks (benchmark::State& state, int which, const char* name)
 
     const auto& source = which == 2 ? mat.quiet.audio : mat.recording.audio;
     VoicePlayer ours (nullptr, sound, false);
-    PeerPlayer peer (source);
-    compare (state, name, [&] { ours.play(); }, [&] { peer.play(); });
+
+    // JUCE's interpolators: the comparison runs the fastest whose output is at least our linear
+    // interpolation (the zero-order hold is coarser and only measured).
+    PeerPlayer<juce::LinearInterpolator> linear (source);
+    PeerPlayer<juce::CatmullRomInterpolator> catmullRom (source);
+    PeerPlayer<juce::LagrangeInterpolator> lagrange (source);
+    PeerPlayer<juce::ZeroOrderHoldInterpolator> hold (source);
+    const std::function<void()> players[] = { [&] { linear.play(); }, [&] { catmullRom.play(); }, [&] { lagrange.play(); },
+                                              [&] { hold.play(); } };
+    std::printf ("\n");
+    const int best = ovra::bench::trialPeers (
+        juce::String ("JUCE for ") + name,
+        { { "juce::LinearInterpolator" }, { "juce::CatmullRomInterpolator" }, { "juce::LagrangeInterpolator" },
+          { "juce::ZeroOrderHoldInterpolator", 0.0, false, "coarser than our linear interpolation" } },
+        [&] (int i) { return ovra::bench::timed (players[i], ovra::bench::repetitionsFor (players[i])); },
+        "the fastest whose interpolation is at least our linear one");
+    compare (state, name, [&] { ours.play(); }, players[best]);
 }
 
 void FloatBlocks (benchmark::State& state) { InMemoryBlocks (state, 0, "float blocks vs juce::LinearInterpolator"); }
@@ -253,7 +270,13 @@ void VoiceSummary (benchmark::State& state)
     {
     }
 
-    std::printf ("\nMedians of %d alternating rounds, CPU time of this thread, %d blocks of %d samples at ratio %.2f;"
+    std::printf ("\n");
+    ovra::bench::printPeerConfiguration ("JUCE interpolators", "the class chosen above (see PEER CANDIDATE), two of them (one per "
+                                         "channel) over float samples held in memory",
+                                         "it is JUCE's fastest interpolator at least as fine as ours, on samples needing no decoding");
+    ovra::bench::printPeerConfiguration ("the streamed sample", "the same sample held in memory by our own voice",
+                                         "it is the least the streaming could cost: the same render with no loading at all");
+    std::printf ("Medians of %d alternating rounds, CPU time of this thread, %d blocks of %d samples at ratio %.2f;"
                  " speedup = peer time / our time\n", ovra::bench::rounds(), numBlocks, blockSize, ratio);
     for (const auto& r : ovra::bench::comparisons ("streaming voice"))
         std::printf ("RATIO streaming voice | %-48s | ours %9.1f us | peer %9.1f us | speedup %5.2f\n", r.name.toRawUTF8(),

@@ -5,6 +5,7 @@
 // the counters give nanoseconds per call and duk/ours (above 1: ours is faster). The benchmark fails
 // when duktape is missing, when the two sides add up different sums, or when one of our runs
 // allocates (counted on this thread in every round; "ours_allocations" shows the count).
+#include "bench/support/PeerConfiguration.h"
 #include "scripting/api/ApiClass.h"
 #include "tests/support/AllocationCounter.h"
 #include "scripting/engine/OvraJavascriptEngine.h"
@@ -164,6 +165,15 @@ void BM_NativeCalls (benchmark::State& state)
     const auto& c = cases[state.range (0)];
     state.SetLabel (c.name);
     Sides sides (c);
+
+    static const bool said = []
+    {
+        ovra::bench::printPeerConfiguration ("duktape", "a native C function registered once (duk_push_c_function with its argument "
+                                             "count fixed), called from a compiled script function",
+                                             "a fixed argument count is duktape's cheapest native call, and only the calls are timed");
+        return true;
+    }();
+    juce::ignoreUnused (said);
 
     // Warm up: our constant-reference call binds at its first run.
     sides.runOurs();

@@ -1,10 +1,12 @@
 // The worst wait of a reader of a component's value while another thread keeps writing it: our
-// value lock (readers spin while one assignment runs) beside the same value behind a
-// juce::ReadWriteLock read. Each round starts a writer that assigns without pause, takes
+// value lock (readers spin while one assignment runs) beside the same value behind the best of
+// JUCE's locks (juce::ReadWriteLock, juce::SpinLock and juce::CriticalSection tried; the one whose
+// worst read waits least is compared). Each round starts a writer that assigns without pause, takes
 // readsPerRound timed reads on this thread and stops the writer; the figure of a round is its
 // slowest read (wall time: a wait is what counts here), and the "RATIO" line gives the medians of
 // the rounds and JUCE/ours (above 1: our worst read waits less). The benchmark fails when a read
 // returns a value that no writer wrote.
+#include "bench/support/PeerConfiguration.h"
 #include "bench/support/PeerComparison.h"
 #include "scripting/components/ScriptComponentTypes.h"
 
@@ -12,6 +14,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 namespace ComponentValueBench
@@ -70,7 +73,6 @@ void BM_ValueReadUnderWriter (benchmark::State& state)
     juce::ReferenceCountedObjectPtr<Slider> slider (new Slider (nullptr, nullptr, "Knob", 0, 0));
     slider->setValue (makeValue (1));
 
-    juce::ReadWriteLock peerLock;
     juce::var peerValue = makeValue (1);
     bool failed = false;
 
@@ -79,21 +81,35 @@ void BM_ValueReadUnderWriter (benchmark::State& state)
         return worstRead ([&] (const juce::var& v) { slider->setValue (v); }, [&] { return slider->getValue(); }, failed);
     };
 
-    auto peer = [&]
-    {
-        return worstRead (
-            [&] (const juce::var& v)
-            {
-                const juce::ScopedWriteLock sl (peerLock);
-                peerValue = v;
-            },
-            [&]
-            {
-                const juce::ScopedReadLock sl (peerLock);
-                return peerValue;
-            },
-            failed);
+    // JUCE's locks that can guard the value: each is tried and the one whose worst read waits
+    // least is the peer.
+    juce::ReadWriteLock readWriteLock;
+    juce::SpinLock spinLock;
+    juce::CriticalSection criticalSection;
+
+    const std::function<double()> peers[] = {
+        [&]
+        {
+            return worstRead ([&] (const juce::var& v) { const juce::ScopedWriteLock sl (readWriteLock); peerValue = v; },
+                              [&] { const juce::ScopedReadLock sl (readWriteLock); return peerValue; }, failed);
+        },
+        [&]
+        {
+            return worstRead ([&] (const juce::var& v) { const juce::SpinLock::ScopedLockType sl (spinLock); peerValue = v; },
+                              [&] { const juce::SpinLock::ScopedLockType sl (spinLock); return peerValue; }, failed);
+        },
+        [&]
+        {
+            return worstRead ([&] (const juce::var& v) { const juce::ScopedLock sl (criticalSection); peerValue = v; },
+                              [&] { const juce::ScopedLock sl (criticalSection); return peerValue; }, failed);
+        },
     };
+
+    std::printf ("\n");
+    const int best = ovra::bench::trialPeers ("JUCE", { { "juce::ReadWriteLock" }, { "juce::SpinLock" }, { "juce::CriticalSection" } },
+                                              [&] (int i) { return peers[i](); }, "the one whose worst read waits least");
+    const auto& peer = peers[best];
+    const juce::String peerName = best == 0 ? "juce::ReadWriteLock" : best == 1 ? "juce::SpinLock" : "juce::CriticalSection";
 
     ovra::bench::Medians m;
 
@@ -112,9 +128,9 @@ void BM_ValueReadUnderWriter (benchmark::State& state)
     state.counters["ours_worst_us"] = m.ours * 1.0e6;
     state.counters["juce_worst_us"] = m.peer * 1.0e6;
     state.counters["juce/ours"] = m.peer / m.ours;
-    std::printf ("RATIO component value read under a steady writer | worst read: ours %9.2f us | juce::ReadWriteLock %9.2f us | "
+    std::printf ("RATIO component value read under a steady writer | worst read: ours %9.2f us | %s %9.2f us | "
                  "juce/ours %6.2f\n",
-                 m.ours * 1.0e6, m.peer * 1.0e6, m.peer / m.ours);
+                 m.ours * 1.0e6, peerName.toRawUTF8(), m.peer * 1.0e6, m.peer / m.ours);
 }
 } // namespace ComponentValueBench
 

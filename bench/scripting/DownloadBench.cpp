@@ -3,6 +3,7 @@
 // both sides are timed in wall-clock seconds, alternating round after round; the ratio is ours /
 // curl (below 1: ours is faster). The benchmark fails when curl is missing or either side does
 // not deliver the whole file.
+#include "bench/support/PeerConfiguration.h"
 #include "bench/support/PeerComparison.h"
 #include "scripting/api/ScriptDownloadObject.h"
 #include "tests/scripting/api/LoopbackHttpServer.h"
@@ -116,6 +117,9 @@ void LoopbackDownload (benchmark::State& state)
     const double megabytes = (double) fileSize / (1024.0 * 1024.0);
 
     std::printf ("\nloopback download of %.0f MB\n", megabytes);
+    ovra::bench::printPeerConfiguration ("curl", "curl -s -S -o <file> <address>: one connection, written straight to a file",
+                                         "that is its plain fastest way to fetch one file; it has no setting that speeds up one "
+                                         "download from a loopback server");
     std::printf ("RATIO loopback download vs curl | ours %8.1f ms | peer %8.1f ms | time ratio %5.2f\n", medians.ours * 1000.0,
                  medians.peer * 1000.0, medians.ours / medians.peer);
     std::printf ("  ours %.0f MB/s; curl %.0f MB/s\n", megabytes / medians.ours, megabytes / medians.peer);

@@ -1,6 +1,7 @@
 // A File object's writeAudioFile on 60 s of stereo (two buffers, as a script hands them over)
 // beside Debian's `sox` writing the same samples from a raw float file: 24-bit WAV and 16-bit FLAC
-// at the highest compression level (sox without dither, as the writer does not dither either).
+// (ours at the highest compression level; sox tried at every level, the fastest whose file is no
+// larger than ours compared), sox without dither, as the writer does not dither either.
 // The two alternate round after round; ours is the CPU time of this thread, the peer's the CPU
 // time of its process. Each side writes into a temporary folder.
 //
@@ -9,6 +10,7 @@
 // A missing `sox`, or a failing write on either side, ends the program with status 1.
 
 #include "bench/support/PeerComparison.h"
+#include "bench/support/PeerConfiguration.h"
 #include "scripting/api/ScriptFileObjects.h"
 #include "vq_core/data/VariantBuffer.h"
 
@@ -106,7 +108,7 @@ double writeOurs (const Corpus& c, const juce::String& name, int bitDepth)
     return seconds;
 }
 
-double writeSox (const Corpus& c, const juce::String& sox, const juce::String& name, int bitDepth)
+double writeSox (const Corpus& c, const juce::String& sox, const juce::String& name, int bitDepth, int flacLevel = 8)
 {
     const auto target = c.folder.getChildFile ("sox-" + name);
     target.deleteFile();
@@ -115,7 +117,7 @@ double writeSox (const Corpus& c, const juce::String& sox, const juce::String& n
                                 "-b", juce::String (bitDepth) };
 
     if (target.hasFileExtension ("flac"))
-        command.addArray ({ "-C", "8" });
+        command.addArray ({ "-C", juce::String (flacLevel) });
 
     command.add (target.getFullPathName());
 
@@ -148,15 +150,43 @@ void compare (benchmark::State& state, const juce::String& name, int bitDepth)
 {
     const auto& c = corpus();
     const auto sox = findSox();
-    const auto medians = ovra::bench::alternate ([&] { return writeOurs (c, name, bitDepth); },
-                                                 [&] { return writeSox (c, sox, name, bitDepth); });
-
     const auto ours = c.folder.getChildFile ("ours-" + name), peer = c.folder.getChildFile ("sox-" + name);
+    int level = 8;
+
+    std::printf ("\n");
+    if (name.endsWith (".flac"))
+    {
+        // Every compression level of sox: the comparison runs the fastest whose file is no larger
+        // than ours (equal or better compression).
+        writeOurs (c, name, bitDepth);
+        std::vector<ovra::bench::PeerCandidate> candidates;
+        std::vector<double> sizes;
+        for (int l = 0; l <= 8; ++l)
+        {
+            writeSox (c, sox, name, bitDepth, l);
+            sizes.push_back ((double) peer.getSize());
+            const bool small = peer.getSize() <= ours.getSize();
+            candidates.push_back ({ "sox -D -C " + juce::String (l), 0.0, small,
+                                    juce::String ((double) peer.getSize() / 1048576.0, 2) + " MB (ours "
+                                        + juce::String ((double) ours.getSize() / 1048576.0, 2) + " MB)" });
+        }
+        const auto means = ovra::bench::smallestStandsIn (candidates, sizes, "the fastest whose file is no larger than ours");
+        level = ovra::bench::trialPeers ("sox", candidates, [&] (int l) { return writeSox (c, sox, name, bitDepth, l); }, means);
+    }
+    else
+    {
+        ovra::bench::printPeerConfiguration ("sox", "sox -D (no dither) writing 24-bit WAV from raw 32-bit floats",
+                                             "a WAV file has no settings that change its speed; without dither sox does what ours does");
+    }
+
+    const auto medians = ovra::bench::alternate ([&] { return writeOurs (c, name, bitDepth); },
+                                                 [&] { return writeSox (c, sox, name, bitDepth, level); });
+
     checkLength (ours);
     checkLength (peer);
 
-    std::printf ("RATIO writeAudioFile %s vs sox | ours %7.1f ms | peer %7.1f ms | time ratio %5.2f | size ratio %5.3f\n",
-                 name.toRawUTF8(), medians.ours * 1000.0, medians.peer * 1000.0, medians.ours / medians.peer,
+    std::printf ("RATIO writeAudioFile %s vs sox%s | ours %7.1f ms | peer %7.1f ms | time ratio %5.2f | size ratio %5.3f\n",
+                 name.toRawUTF8(), name.endsWith (".flac") ? (" -C " + juce::String (level)).toRawUTF8() : "", medians.ours * 1000.0, medians.peer * 1000.0, medians.ours / medians.peer,
                  (double) ours.getSize() / (double) juce::jmax ((juce::int64) 1, peer.getSize()));
 
     for (auto _ : state)

@@ -4,6 +4,7 @@
 // effect in the same run; the RATIO line gives ns per call and handle/direct (the handle's cost
 // over the plain call). The benchmark fails when a side leaves a different value behind or when
 // the handle's call allocates (counted on this thread in every round).
+#include "bench/support/PeerConfiguration.h"
 #include "bench/support/PeerComparison.h"
 #include "bench/support/RootChainController.h"
 #include "scripting/api/ScriptingModuleHandles.h"
@@ -82,6 +83,8 @@ void BM_SetAttributeThroughHandle (benchmark::State& state)
     state.counters["handle_ns"] = m.ours * 1.0e9;
     state.counters["direct_ns"] = m.peer * 1.0e9;
     state.counters["handle/direct"] = m.ours / m.peer;
+    ovra::bench::printPeerConfiguration ("direct call", "setAttribute called on the effect itself",
+                                         "no handle in between: the least the job can cost");
     std::printf ("RATIO setAttribute on a gain effect | handle %8.1f ns | direct %8.1f ns | handle/direct %6.2f\n",
                  m.ours * 1.0e9, m.peer * 1.0e9, m.ours / m.peer);
 }

@@ -3,6 +3,7 @@
 // thread CPU times, so other work on the machine does not count. The counters give each engine's time
 // and the ratios juce/ours and duk/ours (above 1: ours is faster). The benchmark fails when duktape
 // is missing or when an engine computes a different result.
+#include "bench/support/PeerConfiguration.h"
 #include "scripting/engine/OvraJavascriptEngine.h"
 #include "scripting/engine/ScriptCallArguments.h"
 
@@ -212,6 +213,18 @@ void BM_ScriptEngines (benchmark::State& state)
     state.SetLabel (program.name);
     Engines engines (program);
 
+    static const bool said = []
+    {
+        ovra::bench::printPeerConfiguration ("juce::JavascriptEngine", "the program executed once, run() called with callFunction",
+                                             "it has no other settings; parsing once leaves only the call timed");
+        ovra::bench::printPeerConfiguration ("duktape", "Debian's libduktape207 in a default heap, the program evaluated once, run() "
+                                             "called with duk_pcall",
+                                             "the library is used as Debian builds it (its only configuration here) and only the call "
+                                             "is timed");
+        return true;
+    }();
+    juce::ignoreUnused (said);
+
     double ours = 0, juceTime = 0, duk = 0;
 
     for (auto _ : state)
@@ -244,8 +257,12 @@ void BM_ScriptEngines (benchmark::State& state)
     // Scripts build texts all the time (labels, paths, JSON by hand): the string programs must
     // keep a clear lead over juce's engine, not merely match it.
     if (juce::String (program.name).startsWith ("string_") && juceTime / ours < minimumStringLead)
-        state.SkipWithError (("juce/ours " + juce::String (juceTime / ours, 2) + " is below "
-                              + juce::String (minimumStringLead, 1) + " on a string program").toRawUTF8());
+    {
+        const auto why = juce::String (program.name) + ": juce/ours " + juce::String (juceTime / ours, 2) + " is below "
+                         + juce::String (minimumStringLead, 1) + " on a string program";
+        ovra::bench::missGoal ("scripting_bench", why);
+        state.SkipWithError (why.toRawUTF8());
+    }
 }
 } // namespace
 

@@ -3,6 +3,7 @@
 // times faster the C++ loop is). Both sides refill their buffer from the same input before each
 // block. The benchmark fails when the script does not compile or does not change the samples as
 // the C++ side does.
+#include "bench/support/PeerConfiguration.h"
 #include "tests/vq_modules/effects/EffectTestRig.h"
 
 #include "scripting/processors/ScriptEffects.h"
@@ -89,6 +90,8 @@ void BM_GainLoop (benchmark::State& state)
                 return;
             }
 
+    ovra::bench::printPeerConfiguration ("C++ gain", "the same gain loop compiled into this program, over the same buffers",
+                                         "compiled code is the fastest the job can be done");
     const double samples = (double) state.iterations() * blocksPerRun * blockSize * 2;
     state.counters["script_samples_per_s"] = samples / scriptSeconds;
     state.counters["cpp_samples_per_s"] = samples / cppSeconds;

@@ -5,6 +5,7 @@
 // host audio thread, then renders a block so the pending buffer empties; the sides alternate
 // round after round. The "RATIO" lines give median and p99 per event and script/C++. The run
 // fails when a script does not compile or a callback fails.
+#include "bench/support/PeerConfiguration.h"
 #include "bench/support/PeerComparison.h"
 #include "scripting/api/ScriptingApiSynth.h"
 #include "scripting/processors/JavascriptMidiProcessor.h"
@@ -154,6 +155,8 @@ void compare (benchmark::State& state, const char* name, const juce::String& onN
     const double o99 = percentile (ourTimes, 0.99), p99 = percentile (peerTimes, 0.99);
     state.counters["script_median_ns"] = om;
     state.counters["cpp_median_ns"] = pm;
+    ovra::bench::printPeerConfiguration ("C++ processor", "a compiled MIDI processor making the same calls on the same events",
+                                         "compiled code on the same engine calls is the fastest the job can be done");
     std::printf ("RATIO %s | per event: script median %8.0f ns p99 %8.0f ns | C++ median %8.0f ns p99 %8.0f ns | "
                  "script/C++ median %6.1f p99 %6.1f\n",
                  name, om, o99, pm, p99, om / pm, o99 / p99);

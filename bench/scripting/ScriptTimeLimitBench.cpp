@@ -5,6 +5,7 @@
 // "RATIO" line gives both engines' median stop time and the overshoot past the limit. The tests
 // check only that the callback was stopped by its limit, which holds on any machine load.
 // The run fails when either engine does not stop with a time-out.
+#include "bench/support/PeerConfiguration.h"
 #include "bench/support/PeerComparison.h"
 #include "scripting/engine/OvraJavascriptEngine.h"
 #include "scripting/engine/ScriptCallArguments.h"
@@ -79,6 +80,9 @@ void compare (benchmark::State& state, double limitSeconds)
     const double limitMs = limitSeconds * 1000.0;
     state.counters["ours_ms"] = m.ours;
     state.counters["juce_ms"] = m.peer;
+    ovra::bench::printPeerConfiguration ("juce::JavascriptEngine", "maximumExecutionTime set to the same limit, the endless function "
+                                                                  "called with callFunction",
+                                         "it is its only way to stop a script, checked at every statement it runs");
     std::printf ("RATIO endless script, limit %5.1f ms | ours stops after %8.3f ms (+%.3f) | juce after %8.3f ms (+%.3f) | juce/ours %5.2f\n",
                  limitMs, m.ours, m.ours - limitMs, m.peer, m.peer - limitMs, m.peer / m.ours);
 }

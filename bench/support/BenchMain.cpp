@@ -1,4 +1,6 @@
-// Google Benchmark main with JUCE initialised on the benchmark thread.
+// Google Benchmark main with JUCE initialised on the benchmark thread; exits with 1 when a
+// benchmark missed a goal against its peer (ovra::bench::missGoal).
+#include "bench/support/PeerConfiguration.h"
 #include "frontend/AllModules.h"
 
 #include <benchmark/benchmark.h>
@@ -13,5 +15,12 @@ int main (int argc, char** argv)
         return 1;
     ::benchmark::RunSpecifiedBenchmarks();
     ::benchmark::Shutdown();
+
+    // A goal missed against a peer fails the program once everything has printed.
+    if (ovra::bench::missedGoals() > 0)
+    {
+        std::fprintf (stderr, "\n%d goal(s) missed: see GOAL MISSED above\n", ovra::bench::missedGoals());
+        return 1;
+    }
     return 0;
 }

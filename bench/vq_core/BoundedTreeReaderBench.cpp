@@ -1,5 +1,6 @@
 // The bounded tree reader against JUCE's own reader on the same bytes (the validation it adds),
 // the time it takes to refuse hostile host states, and the carried-event store on a dense block.
+#include "bench/support/PeerConfiguration.h"
 #include "vq_core/events/EventCarry.h"
 #include "vq_core/notification/text/BoundedTreeReader.h"
 
@@ -61,6 +62,13 @@ juce::MemoryBlock manyProperties (int n)
 
 static void TreeRead_JuceReader (benchmark::State& s)
 {
+    static const bool said = []
+    {
+        ovra::bench::printPeerConfiguration ("JUCE", "juce::ValueTree::readFromData on the same bytes",
+                                             "it is JUCE's reader of that format, the one ours adds its checks to");
+        return true;
+    }();
+    juce::ignoreUnused (said);
     const auto bytes = largeState();
     for (auto _ : s)
         benchmark::DoNotOptimize (juce::ValueTree::readFromData (bytes.getData(), bytes.getSize()));

@@ -2,6 +2,7 @@
 // a writer thread that keeps taking the write side; plus the audio-thread reads of slider packs and
 // tables and the cost of a table rebuild.
 
+#include "bench/support/PeerConfiguration.h"
 #include "vq_core/data/MidiTable.h"
 #include "vq_core/data/SampleLookupTable.h"
 #include "vq_core/data/SimpleReadWriteLock.h"
@@ -115,7 +116,17 @@ void readLatency (benchmark::State& state)
 }
 
 void BM_SimpleReadWriteLock_Read (benchmark::State& s) { readLatency<SpinLockAdapter> (s); }
-void BM_SharedMutex_Read (benchmark::State& s) { readLatency<SharedMutexAdapter> (s); }
+void BM_SharedMutex_Read (benchmark::State& s)
+{
+    static const bool said = []
+    {
+        ovra::bench::printPeerConfiguration ("std::shared_mutex", "lock_shared / unlock_shared around the same reads",
+                                             "it is the standard library's one read-write lock");
+        return true;
+    }();
+    juce::ignoreUnused (said);
+    readLatency<SharedMutexAdapter> (s);
+}
 
 BENCHMARK (BM_SimpleReadWriteLock_Read)->Arg (0)->Arg (1)->UseRealTime();
 BENCHMARK (BM_SharedMutex_Read)->Arg (0)->Arg (1)->UseRealTime();

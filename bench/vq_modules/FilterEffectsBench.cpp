@@ -3,11 +3,15 @@
 // 64 and 256 voices beside as many juce::dsp::StateVariableTPTFilter instances, its summed path
 // beside one, and the equaliser (eight peak bands) beside eight juce::IIRFilter pairs. The two
 // sides alternate round after round on the same input; each comparison prints a "RATIO" line
-// with the medians (CPU time of this thread) and ours / JUCE.
+// with the medians (CPU time of this thread) and ours / JUCE. The equaliser's peer is tried as
+// juce::IIRFilter and as juce::dsp::IIR::Filter (one per band and channel, the same response) and
+// the faster runs the comparison; the filter's peer is JUCE's one state-variable filter, the
+// filter kind that stays sound while its cutoff moves, as ours does.
 //
 //   OVRA_BENCH_ROUNDS=<n>   rounds per comparison (default 7)
 
 #include "bench/support/PeerComparison.h"
+#include "bench/support/PeerConfiguration.h"
 #include "tests/vq_core/modulation/TestModulators.h"
 #include "tests/vq_modules/effects/EffectTestRig.h"
 #include "tests/vq_modules/effects/FilterEffectsTestRig.h"
@@ -172,7 +176,42 @@ VoicesRender juceEqualiser()
     };
 }
 
-void compare (benchmark::State& state, const std::string& name, int numBuffers, const VoicesRender& ours, const VoicesRender& theirs)
+/** The same eight bands as juce::dsp::IIR::Filter, one per band and channel. */
+VoicesRender juceDspEqualiser()
+{
+    auto filters = std::make_shared<std::vector<juce::dsp::IIR::Filter<float>>> (16);
+
+    for (int b = 0; b < 8; ++b)
+    {
+        const auto& s = bandSettings[b];
+        for (int c = 0; c < 2; ++c)
+        {
+            auto& f = (*filters)[(size_t) (2 * b + c)];
+            *f.coefficients = juce::dsp::IIR::ArrayCoefficients<float>::makePeakFilter (
+                sampleRate, (float) s.frequency, (float) s.q, (float) juce::Decibels::decibelsToGain (s.gainDecibels));
+            f.prepare ({ sampleRate, (juce::uint32) blockSize, 1 });
+        }
+    }
+
+    return [filters] (std::vector<juce::AudioSampleBuffer>& voices) {
+        juce::dsp::AudioBlock<float> block (voices.front());
+        for (int band = 0; band < 8; ++band)
+            for (int c = 0; c < 2; ++c)
+            {
+                auto channel = block.getSingleChannelBlock ((size_t) c);
+                (*filters)[(size_t) (2 * band + c)].process (juce::dsp::ProcessContextReplacing<float> (channel));
+            }
+    };
+}
+
+struct JuceCandidate
+{
+    juce::String name;
+    std::function<VoicesRender()> make;
+};
+
+void compare (benchmark::State& state, const std::string& name, int numBuffers, const VoicesRender& ours,
+              const std::vector<JuceCandidate>& peers)
 {
     const juce::ScopedNoDenormals noDenormals;
     const auto input = makeInput();
@@ -180,8 +219,23 @@ void compare (benchmark::State& state, const std::string& name, int numBuffers, 
 
     // Warm up, then size a measurement to about 10 ms.
     const double once = timeBlocks (ours, input, voices, 50);
-    timeBlocks (theirs, input, voices, 50);
     const int blocks = juce::jlimit (1, 100000, (int) (0.01 / juce::jmax (once, 1.0e-9)));
+
+    std::vector<VoicesRender> renders;
+    std::vector<ovra::bench::PeerCandidate> candidates;
+    for (const auto& p : peers)
+    {
+        renders.push_back (p.make());
+        timeBlocks (renders.back(), input, voices, 50);
+        candidates.push_back ({ p.name });
+    }
+
+    int best = 0;
+    if (candidates.size() > 1)
+        best = ovra::bench::trialPeers (
+            "JUCE for " + name, candidates, [&] (int i) { return timeBlocks (renders[(size_t) i], input, voices, blocks); },
+            "the fastest of the JUCE classes with the same response");
+    const auto& theirs = renders[(size_t) best];
 
     ovra::bench::Medians m;
 
@@ -192,7 +246,8 @@ void compare (benchmark::State& state, const std::string& name, int numBuffers, 
     state.counters["ours_us"] = m.ours * 1.0e6;
     state.counters["juce_us"] = m.peer * 1.0e6;
     state.counters["ratio"] = m.ours / m.peer;
-    ovra::bench::comparisons ("filter effects").push_back ({ name, m.ours, m.peer });
+    ovra::bench::comparisons ("filter effects").push_back ({ juce::String (name) + " [" + candidates[(size_t) best].configuration + "]",
+                                                              m.ours, m.peer });
 }
 
 void FilterEffectSummary (benchmark::State& state)
@@ -201,12 +256,18 @@ void FilterEffectSummary (benchmark::State& state)
     {
     }
 
-    std::printf ("\nMedians of %d alternating rounds, CPU time of this thread, per block of %d stereo samples per "
+    std::printf ("\n");
+    ovra::bench::printPeerConfiguration (
+        "JUCE filters", "per comparison the class in brackets, one object per voice (per band and channel for the IIR classes), "
+                        "set up before the clock starts",
+        "the state-variable filter is JUCE's one filter of our filter's kind, and the equaliser runs the faster of JUCE's two "
+        "biquad classes (see PEER CANDIDATE)");
+    std::printf ("Medians of %d alternating rounds, CPU time of this thread, per block of %d stereo samples per "
                  "voice at %.0f Hz; ratio = ours / JUCE\n",
                  ovra::bench::rounds(), blockSize, sampleRate);
 
     for (const auto& c : ovra::bench::comparisons ("filter effects"))
-        std::printf ("RATIO filter effect vs JUCE | %-62s | ours %9.2f us | JUCE %9.2f us | ratio %5.2f\n",
+        std::printf ("RATIO filter effect vs JUCE | %-100s | ours %9.2f us | JUCE %9.2f us | ratio %5.2f\n",
                      c.name.toRawUTF8(), c.ours * 1.0e6, c.peer * 1.0e6, c.ours / c.peer);
 
     std::fflush (stdout);
@@ -216,7 +277,8 @@ struct Case
 {
     std::string name;
     int numBuffers;
-    std::function<VoicesRender()> ours, theirs;
+    std::function<VoicesRender()> ours;
+    std::vector<JuceCandidate> theirs;
 };
 
 const bool filterEffectsRegistered = [] {
@@ -225,16 +287,18 @@ const bool filterEffectsRegistered = [] {
     for (int voices : { 1, 64, 256 })
         cases.push_back ({ "PolyphonicFilter " + std::to_string (voices) + " voices vs StateVariableTPTFilter x "
                                + std::to_string (voices),
-                           voices, ourPolyphonicFilter, [voices] { return juceStateVariableFilters (voices); } });
+                           voices, ourPolyphonicFilter,
+                           { { "juce::dsp::StateVariableTPTFilter", [voices] { return juceStateVariableFilters (voices); } } } });
 
     cases.push_back ({ "PolyphonicFilter summed path vs StateVariableTPTFilter x 1", 1, ourSummedFilter,
-                       [] { return juceStateVariableFilters (1); } });
-    cases.push_back ({ "CurveEq 8 peak bands vs juce::IIRFilter x 8", 1, ourEqualiser, juceEqualiser });
+                       { { "juce::dsp::StateVariableTPTFilter", [] { return juceStateVariableFilters (1); } } } });
+    cases.push_back ({ "CurveEq 8 peak bands vs JUCE x 8", 1, ourEqualiser,
+                       { { "juce::IIRFilter", juceEqualiser }, { "juce::dsp::IIR::Filter", juceDspEqualiser } } });
 
     for (const auto& c : cases)
     {
         benchmark::RegisterBenchmark (c.name.c_str(), [&c] (benchmark::State& s) {
-            compare (s, c.name, c.numBuffers, c.ours(), c.theirs());
+            compare (s, c.name, c.numBuffers, c.ours(), c.theirs);
         })->Iterations (1)->Unit (benchmark::kMicrosecond);
     }
 

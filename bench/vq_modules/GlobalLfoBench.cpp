@@ -5,6 +5,7 @@
 // with the same settings. Both trees alternate round after round in the same run; the RATIO line
 // gives the shared tree's time over the peer's.
 
+#include "bench/support/PeerConfiguration.h"
 #include "tests/vq_core/synth/SynthTestHelpers.h"
 #include "bench/support/PeerComparison.h"
 #include "vq_modules/modulators/global/GlobalModulators.h"
@@ -115,7 +116,10 @@ void SharedAgainstOwnLfos (benchmark::State& state)
     state.counters["own_ms"] = m.peer * 1.0e3;
     state.counters["ratio"] = m.ours / m.peer;
 
-    std::printf ("\nRATIO 64 generators reading one global LFO vs 64 own LFOs | %d blocks of %d samples | shared %8.2f ms | own %8.2f ms | ratio %5.3f\n",
+    std::printf ("\n");
+    ovra::bench::printPeerConfiguration ("own LFOs", "64 generators with an LFO of their own at the same settings",
+                                         "it is the same modulation without sharing: what one shared LFO must beat");
+    std::printf ("RATIO 64 generators reading one global LFO vs 64 own LFOs | %d blocks of %d samples | shared %8.2f ms | own %8.2f ms | ratio %5.3f\n",
                  blocksPerMeasurement, blockSize, m.ours * 1.0e3, m.peer * 1.0e3, m.ours / m.peer);
     std::fflush (stdout);
 }

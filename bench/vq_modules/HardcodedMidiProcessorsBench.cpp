@@ -4,6 +4,7 @@
 // first timer slot (which the arpeggiator runs on). Each round renders 32 blocks through the
 // chain on the host audio thread, timing the chain alone; the two sides alternate round after
 // round. The "RATIO" lines give the median of the rounds per event and built-in/Transposer.
+#include "bench/support/PeerConfiguration.h"
 #include "bench/support/PeerComparison.h"
 #include "tests/vq_core/main/MainControllerTestHelpers.h"
 #include "vq_core/chains/MidiProcessorChain.h"
@@ -157,6 +158,13 @@ void compare (benchmark::State& state, int typeIndex)
     const auto name = ours.processor->getType().toString();
     state.counters["ns_per_event"] = om;
     state.counters["transposer_ns_per_event"] = pm;
+    static const bool said = []
+    {
+        ovra::bench::printPeerConfiguration ("Transposer", "the built-in transposer in the same MIDI chain on the same events",
+                                             "it is the plainest C++ processor: the chain's own cost per event");
+        return true;
+    }();
+    juce::ignoreUnused (said);
     std::printf ("RATIO %-20s | per event through the chain: %7.1f ns | Transposer %7.1f ns | built-in/Transposer %6.2f\n",
                  name.toRawUTF8(), om, pm, om / pm);
 }

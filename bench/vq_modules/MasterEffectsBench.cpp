@@ -4,11 +4,13 @@
 // juce::dsp::Compressor and its limiter beside juce::dsp::Limiter. The two sides alternate round
 // after round on the same input; each comparison prints a "RATIO" line with the medians (CPU time
 // of this thread) and ours / JUCE. The delay, gain and saturator have no JUCE counterpart and
-// print "ONLY" lines.
+// print "ONLY" lines. Each JUCE processor is the only one JUCE has for its job; its configuration
+// (the effect's settings, its direct processing call) is printed before the figures.
 //
 //   OVRA_BENCH_ROUNDS=<n>   rounds per comparison (default 7)
 
 #include "bench/support/PeerComparison.h"
+#include "bench/support/PeerConfiguration.h"
 #include "tests/vq_modules/effects/EffectTestRig.h"
 #include "vq_modules/effects/ChorusEffect.h"
 #include "vq_modules/effects/DelayEffect.h"
@@ -122,13 +124,27 @@ void compare (benchmark::State& state, const std::string& name, const BlockRende
     ovra::bench::comparisons ("master effects").push_back ({ name, m.ours, theirs ? m.peer : 0.0 });
 }
 
+struct EffectCase
+{
+    std::string name;
+    std::function<BlockRender()> ours, theirs; // theirs empty: no JUCE counterpart
+    juce::String peer, configuration, because;
+};
+
+std::vector<EffectCase>& effectCases();
+
 void MasterEffectSummary (benchmark::State& state)
 {
     for (auto _ : state)
     {
     }
 
-    std::printf ("\nMedians of %d alternating rounds, CPU time of this thread, per stereo block of %d samples at "
+    std::printf ("\n");
+    for (const auto& c : effectCases())
+        if (c.theirs)
+            ovra::bench::printPeerConfiguration (c.peer, c.configuration, c.because);
+
+    std::printf ("Medians of %d alternating rounds, CPU time of this thread, per stereo block of %d samples at "
                  "%.0f Hz; ratio = ours / JUCE\n",
                  ovra::bench::rounds(), blockSize, sampleRate);
 
@@ -143,12 +159,6 @@ void MasterEffectSummary (benchmark::State& state)
 
     std::fflush (stdout);
 }
-
-struct EffectCase
-{
-    std::string name;
-    std::function<BlockRender()> ours, theirs; // theirs empty: no JUCE counterpart
-};
 
 std::vector<EffectCase> makeCases()
 {
@@ -174,7 +184,10 @@ std::vector<EffectCase> makeCases()
                            return BlockRender ([r] (juce::AudioSampleBuffer& b) {
                                r->processStereo (b.getWritePointer (0), b.getWritePointer (1), blockSize);
                            });
-                       } });
+                       },
+                       "juce::Reverb", "processStereo on both channels at once, room 0.8, damping 0.6, wet 0.2, dry 0.8, width 0.8",
+                       "it is JUCE's one reverb (juce::dsp::Reverb only wraps it), its stereo call is its fastest path, and these "
+                       "are the simple reverb's own settings" });
 
     cases.push_back ({ "Chorus vs juce::dsp::Chorus",
                        [] {
@@ -190,7 +203,9 @@ std::vector<EffectCase> makeCases()
                            c->setFeedback (-0.4f);
                            c->setMix (0.47f);
                            return juceDspRender (c);
-                       } });
+                       },
+                       "juce::dsp::Chorus", "rate 0.5 Hz, depth 0.4, centre delay 10 ms, feedback -0.4, mix 0.47, in place on the stereo block",
+                       "it is JUCE's one chorus and these are the chorus effect's own settings" });
 
     cases.push_back ({ "Dynamics compressor vs juce::dsp::Compressor",
                        [] {
@@ -209,7 +224,9 @@ std::vector<EffectCase> makeCases()
                            c->setAttack (10.0f);
                            c->setRelease (100.0f);
                            return juceDspRender (c);
-                       } });
+                       },
+                       "juce::dsp::Compressor", "threshold -20 dB, ratio 4, attack 10 ms, release 100 ms, in place on the stereo block",
+                       "it is JUCE's one compressor, set as our compressor is" });
 
     cases.push_back ({ "Dynamics limiter vs juce::dsp::Limiter",
                        [] {
@@ -225,7 +242,9 @@ std::vector<EffectCase> makeCases()
                            l->setThreshold (-6.0f);
                            l->setRelease (10.0f);
                            return juceDspRender (l);
-                       } });
+                       },
+                       "juce::dsp::Limiter", "threshold -6 dB, release 10 ms, in place on the stereo block",
+                       "it is JUCE's one limiter, set as our limiter is" });
 
     cases.push_back ({ "Delay (synced, feedback 0.3)",
                        [] {
@@ -258,10 +277,14 @@ std::vector<EffectCase> makeCases()
     return cases;
 }
 
-const bool masterEffectsRegistered = [] {
-    static const auto cases = makeCases();
+std::vector<EffectCase>& effectCases()
+{
+    static auto cases = makeCases();
+    return cases;
+}
 
-    for (const auto& c : cases)
+const bool masterEffectsRegistered = [] {
+    for (const auto& c : effectCases())
     {
         benchmark::RegisterBenchmark (c.name.c_str(), [&c] (benchmark::State& s) {
             const auto ours = c.ours();

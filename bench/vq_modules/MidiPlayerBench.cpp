@@ -5,6 +5,7 @@
 //
 //   OVRA_BENCH_ROUNDS=<n>   rounds per comparison (default 7)
 
+#include "bench/support/PeerConfiguration.h"
 #include "bench/support/PeerComparison.h"
 #include "tests/vq_modules/synthesisers/SynthRenderRig.h"
 #include "vq_core/chains/MidiProcessorChain.h"
@@ -123,7 +124,10 @@ void LoadMidiFile (benchmark::State& state)
         m = bench::alternate ([&] { return bench::timed (ours, repetitions); }, [&] { return bench::timed (peer, repetitions); });
     }
 
-    std::printf ("\nRATIO MIDI file load (%d notes) vs libsmf | ours %8.1f us | libsmf %8.1f us | ratio %5.2f\n",
+    std::printf ("\n");
+    ovra::bench::printPeerConfiguration ("libsmf", "smf_load_from_memory on the same bytes",
+                                         "reading from memory, as ours does, is its fastest way in (no file to open)");
+    std::printf ("RATIO MIDI file load (%d notes) vs libsmf | ours %8.1f us | libsmf %8.1f us | ratio %5.2f\n",
                  numNotes, m.ours * 1.0e6, m.peer * 1.0e6, m.peer > 0.0 ? m.ours / m.peer : 0.0);
 #endif
 }

@@ -4,6 +4,7 @@
 // the group's time over the plain sines': what the group's voice (detune, pan, mixing, the
 // children's modulation per voice) costs on top of the oscillators.
 
+#include "bench/support/PeerConfiguration.h"
 #include "bench/support/PeerComparison.h"
 #include "tests/vq_modules/synthesisers/SynthRenderRig.h"
 #include "vq_modules/synthesisers/ModulatorSynthGroup.h"
@@ -106,7 +107,10 @@ void GroupAgainstPlainSines (benchmark::State& state)
     state.counters["plain_ms"] = m.peer * 1.0e3;
     state.counters["ratio"] = m.ours / m.peer;
 
-    std::printf ("\nRATIO synth group, unison 8 over 2 sines vs 16 plain sine generators | %d notes, %d voices each | %d blocks of %d samples | group %8.2f ms | plain %8.2f ms | ratio %5.3f\n",
+    std::printf ("\n");
+    ovra::bench::printPeerConfiguration ("plain sine generators", "16 sine generators holding the same notes",
+                                         "they make the same voices with no group in between");
+    std::printf ("RATIO synth group, unison 8 over 2 sines vs 16 plain sine generators | %d notes, %d voices each | %d blocks of %d samples | group %8.2f ms | plain %8.2f ms | ratio %5.3f\n",
                  numNotes, voicesPerNote, blocksPerMeasurement, blockSize, m.ours * 1.0e3, m.peer * 1.0e3, m.ours / m.peer);
     std::fflush (stdout);
 }
