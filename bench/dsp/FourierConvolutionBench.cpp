@@ -2,6 +2,7 @@
 // 64 to 32768. The convolver's comparison is in ConvolverBench.cpp.
 
 #include "bench/support/PeerComparison.h"
+#include "bench/support/PeerConfiguration.h"
 #include "dsp/fft/IppFourierTransform.h"
 
 #include <benchmark/benchmark.h>
@@ -54,10 +55,14 @@ void FourierTransforms (benchmark::State& state)
             fftwf_complex* spectrum = fftwf_alloc_complex ((size_t) size / 2 + 1);
             if (in == nullptr || spectrum == nullptr)
                 failLoudly ("dsp_bench", "FFTW allocation failed");
-            const fftwf_plan plan = fftwf_plan_dft_r2c_1d (size, in, spectrum, FFTW_ESTIMATE);
-            if (plan == nullptr)
+            // FFTW plans by estimate or by measuring on these arrays (which overwrites them, so
+            // the input is copied in afterwards); the faster of the two plans is FFTW's best.
+            const fftwf_plan estimated = fftwf_plan_dft_r2c_1d (size, in, spectrum, FFTW_ESTIMATE);
+            const fftwf_plan measured = fftwf_plan_dft_r2c_1d (size, in, spectrum, FFTW_MEASURE);
+            if (estimated == nullptr || measured == nullptr)
                 failLoudly ("dsp_bench", "no FFTW plan");
             std::copy (input.begin(), input.end(), in);
+            fftwf_plan plan = estimated;
 
             juce::dsp::FFT juceFft (order);
             std::vector<float> juceData ((size_t) size * 2);
@@ -77,16 +82,35 @@ void FourierTransforms (benchmark::State& state)
             };
 
             const int reps = repetitionsFor (runOurs);
+            {
+                const auto planTime = [&] (fftwf_plan p) {
+                    plan = p;
+                    return timed (runFftw, reps);
+                };
+                const auto plans = alternate ([&] { return planTime (estimated); }, [&] { return planTime (measured); });
+                plan = plans.peer < plans.ours ? measured : estimated;
+                if (order == 6 || order == 15)
+                    std::printf ("fft size %5d: FFTW_ESTIMATE plan %9.3f us, FFTW_MEASURE plan %9.3f us\n",
+                                 size, plans.ours * 1.0e6, plans.peer * 1.0e6);
+            }
             const auto vsFftw = alternate ([&] { return timed (runOurs, reps); }, [&] { return timed (runFftw, reps); });
             const auto vsJuce = alternate ([&] { return timed (runOurs, reps); }, [&] { return timed (runJuce, reps); });
             fftRows().push_back ({ size, vsFftw.ours, vsFftw.peer, vsJuce.peer });
 
-            fftwf_destroy_plan (plan);
+            fftwf_destroy_plan (estimated);
+            fftwf_destroy_plan (measured);
             fftwf_free (in);
             fftwf_free (spectrum);
         }
     }
 
+    printPeerConfiguration ("FFTW", "single precision real-to-complex plan on its own aligned arrays, the faster of an FFTW_ESTIMATE "
+                            "and an FFTW_MEASURE plan at each size",
+                            "a measured plan is FFTW's fastest for a transform run many times, and running without our "
+                            "copies shows the wrapper's own cost");
+    printPeerConfiguration ("juce::dsp::FFT", "performRealOnlyForwardTransform with only the non-negative frequencies",
+                            "it is JUCE's real transform and skips the half of the spectrum a real input mirrors; "
+                            "JUCE has no other engine here (no IPP, no vDSP on this platform)");
     std::printf ("\nForward real transform, medians of %d alternating rounds (CPU time of this thread)\n", rounds());
 
     for (const auto& r : fftRows())
