@@ -12,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <cstring>
 
 namespace jitKernelsBench
@@ -101,8 +102,12 @@ struct Ours
             global.addOptimizationPass ("Inlining");
 
         Compiler c (global);
-        c.setAssemblyListing (false);
+        const bool listing = std::getenv ("OVRA_JIT_LISTING") != nullptr;
+        c.setAssemblyListing (listing);
         obj = c.compileJitObject (k.program);
+
+        if (listing)
+            std::printf ("==== %s\n%s\n", k.name, c.getAssemblyCode().toRawUTF8());
 
         if (c.getLastError().isNotEmpty())
             failLoudly (juce::String (k.name) + ": the program does not compile: " + c.getLastError());
