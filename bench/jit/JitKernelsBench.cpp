@@ -2,10 +2,12 @@
 // one-pole low-pass, a biquad in direct form I with double state, a 16-tap FIR over a wrap<16>
 // history, a table lookup through a wrap<512> and a struct oscillator (a called method without
 // "Inlining", an inlined one with it). Each must leave the very same samples as g++ (bit-exact)
-// and is printed as a RATIO line with its time beside g++ (goal: within 1.5x). Then the compile
+// and is printed as a RATIO line with its time beside g++ (goal: within 1.5x); the called
+// oscillator is also printed beside the C++ with its method kept as a call (noinline), the same
+// work per sample, which g++'s own code does at about 3x its inlined time. Then the compile
 // times of a chain of functions each calling the previous one with "Inlining" (300 and 1,000
 // functions, goal under a second) and of one function with 1,000 and 4,000 ifs (goal: linear).
-#include "bench/support/PeerComparison.h"
+#include "bench/jit/GccPeer.h"
 #include "jit/compiler/JitObject.h"
 #include "jit/scopes/GlobalScope.h"
 #include "jit/types/Block.h"
@@ -32,6 +34,10 @@ struct Kernel
     const char* program;
     const char* cpp;
     bool inlining = false;
+
+    /** The same C++ with its called functions kept as calls (noinline): what a program whose
+        calls stay calls is also measured beside. */
+    const char* cppWithCalls = nullptr;
 };
 
 #define OSCILLATOR_PROGRAM                                                                            \
@@ -44,6 +50,12 @@ struct Kernel
 #define OSCILLATOR_CPP                                                                                 \
     "struct Osc { double phase = 0.0; double inc = 0.0123;\n"                                         \
     "  float next() { phase += inc; if (phase >= 1.0) phase -= 1.0; return (float) phase; } };\n"     \
+    "static Osc osc;\n"                                                                               \
+    "extern \"C\" void process (float* s, int n) { for (int i = 0; i < n; ++i) s[i] = s[i] * 0.5f + osc.next(); }\n"
+
+#define OSCILLATOR_CPP_CALLED                                                                          \
+    "struct Osc { double phase = 0.0; double inc = 0.0123;\n"                                         \
+    "  __attribute__ ((noinline)) float next() { phase += inc; if (phase >= 1.0) phase -= 1.0; return (float) phase; } };\n" \
     "static Osc osc;\n"                                                                               \
     "extern \"C\" void process (float* s, int n) { for (int i = 0; i < n; ++i) s[i] = s[i] * 0.5f + osc.next(); }\n"
 
@@ -87,7 +99,7 @@ const Kernel kernels[] = {
       "static float table[512];\nstatic int index_ = 0, filled = 0;\n"
       "extern \"C\" void process (float* s, int n) { if (filled == 0) { for (int i = 0; i < 512; ++i) table[i] = (float) i * 0.001953125f - 0.5f; filled = 1; }"
       " for (int i = 0; i < n; ++i) { s[i] = s[i] + table[index_]; index_ = (index_ + 7) & 511; } }\n" },
-    { "struct oscillator, called", OSCILLATOR_PROGRAM, OSCILLATOR_CPP, false },
+    { "struct oscillator, called", OSCILLATOR_PROGRAM, OSCILLATOR_CPP, false, OSCILLATOR_CPP_CALLED },
     { "struct oscillator, Inlining", OSCILLATOR_PROGRAM, OSCILLATOR_CPP, true },
 };
 
@@ -123,37 +135,37 @@ struct Ours
     void (*process) (void*, int) = nullptr;
 };
 
-struct Peer
+/** Runs the program and the peer from the same start, fails unless both leave the very same
+    samples, then times them alternately and prints the medians and their ratio. */
+void compareWithPeer (const Kernel& k, const std::vector<float>& input, const ovra::bench::jit::GccPeer& peer, const char* peerName, const char* goal)
 {
-    Peer (const juce::File& folder, const Kernel& k, int index)
+    Ours ours (k);
+    std::vector<float> a (input), b (input);
+
+    const auto runOurs = [&] { return ovra::bench::jit::timeCompiledBlocks (ours.process, a, blockSize); };
+    const auto runPeer = [&] { return ovra::bench::jit::timePeerBlocks (peer, b, blockSize); };
+
+    runOurs();
+    runPeer();
+
+    if (std::memcmp (a.data(), b.data(), a.size() * sizeof (float)) != 0)
     {
-        const auto source = folder.getChildFile ("kernel" + juce::String (index) + ".cpp");
-        const auto object = folder.getChildFile ("kernel" + juce::String (index) + ".so");
-        source.replaceWithText (k.cpp);
+        size_t first = 0;
 
-        juce::ChildProcess gcc;
-        const juce::StringArray command { "g++", "-O2", "-shared", "-fPIC", "-o", object.getFullPathName(), source.getFullPathName() };
+        while (first < a.size() && std::memcmp (&a[first], &b[first], sizeof (float)) == 0)
+            ++first;
 
-        if (! gcc.start (command, juce::ChildProcess::wantStdErr | juce::ChildProcess::wantStdOut))
-            failLoudly ("could not start g++");
-
-        const auto output = gcc.readAllProcessOutput();
-
-        if (! gcc.waitForProcessToFinish (120000) || gcc.getExitCode() != 0)
-            failLoudly ("g++ failed: " + output);
-
-        if (! library.open (object.getFullPathName()))
-            failLoudly ("could not load " + object.getFullPathName());
-
-        process = reinterpret_cast<void (*) (float*, int)> (library.getFunction ("process"));
-
-        if (process == nullptr)
-            failLoudly ("the shared object has no process function");
+        failLoudly (juce::String (k.name) + ": compiled code and " + peerName + " differ from sample " + juce::String ((int) first) + " ("
+                    + juce::String (a[first], 9) + " beside " + juce::String (b[first], 9) + ")");
     }
 
-    juce::DynamicLibrary library;
-    void (*process) (float*, int) = nullptr;
-};
+    const auto medians = ovra::bench::alternate (runOurs, runPeer);
+    const double samples = static_cast<double> (a.size());
+    const double oursNs = medians.ours * 1.0e9 / samples, peerNs = medians.peer * 1.0e9 / samples;
+
+    std::printf ("RATIO kernel, %-36s | bit-exact | ours %7.3f ns/sample | %s %7.3f ns/sample | %5.2fx%s\n", k.name, oursNs, peerName,
+                 peerNs, oursNs / peerNs, goal);
+}
 
 void KernelsBesideGcc (benchmark::State& state)
 {
@@ -171,49 +183,12 @@ void KernelsBesideGcc (benchmark::State& state)
 
     for (const auto& k : kernels)
     {
-        Ours ours (k);
-        Peer peer (folder, k, index++);
+        const auto peerName = "kernel" + juce::String (index++);
+        compareWithPeer (k, input, ovra::bench::jit::GccPeer (folder, peerName, k.cpp), "g++ -O2", " (goal <= 1.5x)");
 
-        std::vector<float> a (input), b (input);
-
-        const auto runOurs = [&] {
-            return ovra::bench::timed ([&] {
-                for (int i = 0; i < numBlocks; ++i)
-                {
-                    TypedValue record (block (a.data() + i * blockSize, blockSize));
-                    ours.process (&record, 0);
-                }
-            });
-        };
-
-        const auto runPeer = [&] {
-            return ovra::bench::timed ([&] {
-                for (int i = 0; i < numBlocks; ++i)
-                    peer.process (b.data() + i * blockSize, blockSize);
-            });
-        };
-
-        // One pass each from the same start: both must leave the very same samples.
-        runOurs();
-        runPeer();
-
-        if (std::memcmp (a.data(), b.data(), a.size() * sizeof (float)) != 0)
-        {
-            size_t first = 0;
-
-            while (first < a.size() && std::memcmp (&a[first], &b[first], sizeof (float)) == 0)
-                ++first;
-
-            failLoudly (juce::String (k.name) + ": compiled code and g++ differ from sample " + juce::String ((int) first) + " ("
-                        + juce::String (a[first], 9) + " beside " + juce::String (b[first], 9) + ")");
-        }
-
-        const auto medians = ovra::bench::alternate (runOurs, runPeer);
-        const double samples = static_cast<double> (a.size());
-        const double oursNs = medians.ours * 1.0e9 / samples, peerNs = medians.peer * 1.0e9 / samples;
-
-        std::printf ("RATIO kernel, %-36s | bit-exact | ours %7.3f ns/sample | g++ -O2 %7.3f ns/sample | %5.2fx (goal <= 1.5x)\n",
-                     k.name, oursNs, peerNs, oursNs / peerNs);
+        // Not a goal: how a call per sample compares with C++ that makes the same call.
+        if (k.cppWithCalls != nullptr)
+            compareWithPeer (k, input, ovra::bench::jit::GccPeer (folder, peerName + "calls", k.cppWithCalls), "g++ -O2, method noinline", "");
     }
 
     folder.deleteRecursively();

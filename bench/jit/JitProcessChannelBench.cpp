@@ -3,7 +3,7 @@
 // by a wrap, and a gain smoothed by an sfloat (inlined, with the library types). The C++ functions are written to a temporary folder and compiled into a shared
 // object at benchmark time (g++ missing is an error). Both run over the same blocks, alternating
 // round after round; the result is ns per sample and their ratio. Goal: within 1.5x of g++.
-#include "bench/support/PeerComparison.h"
+#include "bench/jit/GccPeer.h"
 #include "jit/compiler/JitObject.h"
 #include "jit/scopes/GlobalScope.h"
 #include "jit/types/Block.h"
@@ -102,38 +102,6 @@ struct Ours
     void (*process) (void*, int) = nullptr;
 };
 
-struct Peer
-{
-    Peer (const juce::File& folder, const Case& c, int index)
-    {
-        const auto source = folder.getChildFile ("peer" + juce::String (index) + ".cpp");
-        const auto object = folder.getChildFile ("peer" + juce::String (index) + ".so");
-        source.replaceWithText (c.cpp);
-
-        juce::ChildProcess gcc;
-        const juce::StringArray command { "g++", "-O2", "-shared", "-fPIC", "-o", object.getFullPathName(), source.getFullPathName() };
-
-        if (! gcc.start (command, juce::ChildProcess::wantStdErr | juce::ChildProcess::wantStdOut))
-            failLoudly ("could not start g++");
-
-        const auto output = gcc.readAllProcessOutput();
-
-        if (! gcc.waitForProcessToFinish (120000) || gcc.getExitCode() != 0)
-            failLoudly ("g++ failed: " + output);
-
-        if (! library.open (object.getFullPathName()))
-            failLoudly ("could not load " + object.getFullPathName());
-
-        process = reinterpret_cast<void (*) (float*, int)> (library.getFunction ("process"));
-
-        if (process == nullptr)
-            failLoudly ("the shared object has no process function");
-    }
-
-    juce::DynamicLibrary library;
-    void (*process) (float*, int) = nullptr;
-};
-
 void ProcessChannelBesideGcc (benchmark::State& state)
 {
     juce::TemporaryFile temp;
@@ -151,26 +119,12 @@ void ProcessChannelBesideGcc (benchmark::State& state)
     for (const auto& c : cases)
     {
         Ours ours (c);
-        Peer peer (folder, c, index++);
+        const ovra::bench::jit::GccPeer peer (folder, "peer" + juce::String (index++), c.cpp);
 
         std::vector<float> a (input), b (input);
 
-        const auto runOurs = [&] {
-            return ovra::bench::timed ([&] {
-                for (int i = 0; i < numBlocks; ++i)
-                {
-                    TypedValue record (block (a.data() + i * blockSize, blockSize));
-                    ours.process (&record, 0);
-                }
-            });
-        };
-
-        const auto runPeer = [&] {
-            return ovra::bench::timed ([&] {
-                for (int i = 0; i < numBlocks; ++i)
-                    peer.process (b.data() + i * blockSize, blockSize);
-            });
-        };
+        const auto runOurs = [&] { return ovra::bench::jit::timeCompiledBlocks (ours.process, a, blockSize); };
+        const auto runPeer = [&] { return ovra::bench::jit::timePeerBlocks (peer, b, blockSize); };
 
         // One pass each from the same start: both must leave the same samples.
         runOurs();

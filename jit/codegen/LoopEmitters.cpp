@@ -127,6 +127,9 @@ void LoopEmitterBase::emitLoop (AsmCodeGenerator& gen, BaseCompiler* compiler, B
         }
     }
 
+    // Loop heads on a 16-byte boundary, as compilers place them: a short body that straddles
+    // a fetch block runs measurably slower.
+    cc.align (AlignMode::kCode, 16);
     gen.emitComment (getOpenComment());
     cc.bind (loopStart);
 
