@@ -196,8 +196,16 @@ void AsmCodeGenerator::moveNative (Types::ID t, const asmjit::Operand& dst, cons
         case Types::Integer:
         case Types::Void:
         case Types::Block:  cc.emit (asmjit::x86::Inst::kIdMov, dst, src); break;
-        case Types::Float:  cc.emit (asmjit::x86::Inst::kIdMovss, dst, src); break;
-        case Types::Double: cc.emit (asmjit::x86::Inst::kIdMovsd, dst, src); break;
+        case Types::Float:
+        case Types::Double:
+            // Between registers the whole register moves: movss and movsd would merge into the
+            // target's upper lanes and so wait for its last writer, a false dependency that
+            // lengthens every loop-carried chain; movaps is renamed away.
+            if (dst.isReg() && src.isReg())
+                cc.emit (asmjit::x86::Inst::kIdMovaps, dst, src);
+            else
+                cc.emit (t == Types::Float ? asmjit::x86::Inst::kIdMovss : asmjit::x86::Inst::kIdMovsd, dst, src);
+            break;
         default: break;
     }
 }
@@ -763,7 +771,14 @@ void AsmCodeGenerator::emitCast (RegPtr target, RegPtr source, Types::ID sourceT
     }
 
     if (id != asmjit::x86::Inst::kIdNone)
+    {
+        // A conversion into a vector register writes only its low lane: clearing the register
+        // first cuts the dependency on whatever wrote it last.
+        if (targetType != Types::Integer && ! (src.isReg() && src.as<asmjit::x86::Reg>() == target->reg))
+            cc.xorps (target->reg.as<asmjit::x86::Xmm>(), target->reg.as<asmjit::x86::Xmm>());
+
         cc.emit (id, target->reg, src);
+    }
 
     writeThrough (*target);
 }
@@ -1039,7 +1054,7 @@ void AsmCodeGenerator::emitSpanReference (RegPtr target, RegPtr parent, RegPtr i
 
         if (k == 0)
         {
-            cc.movss (t, p);
+            cc.movaps (t, p);
             return;
         }
 

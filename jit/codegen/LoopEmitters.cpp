@@ -127,6 +127,9 @@ void LoopEmitterBase::emitLoop (AsmCodeGenerator& gen, BaseCompiler* compiler, B
         }
     }
 
+    // Loop heads on a 16-byte boundary, as compilers place them: a short body that straddles
+    // a fetch block runs measurably slower.
+    cc.align (AlignMode::kCode, 16);
     gen.emitComment (getOpenComment());
     cc.bind (loopStart);
 
@@ -186,7 +189,22 @@ void LoopEmitterBase::emitLoop (AsmCodeGenerator& gen, BaseCompiler* compiler, B
     }
 
     cc.bind (end);
-    members.end (cc);
+
+    // A member the loop held lived in a register of the loop: a register that read it through
+    // its address before the loop holds an old value, so such values are read from memory
+    // again, which holds what the loop stored back.
+    if (members.end (cc))
+    {
+        for (int i = 0; i < pool.size(); ++i)
+        {
+            auto* r = pool.getRegister (i);
+            const auto type = r->getType();
+
+            if (r->hasCustomMemoryLocation && r->customMemoryIsGlobal && r->state == AssemblyRegister::InRegister && ! r->isIter && ! r->dirty
+                && ! r->isSimd4Float() && (type == Types::Float || type == Types::Double || type == Types::Integer))
+                r->state = AssemblyRegister::InMemory;
+        }
+    }
 
     // The target was a float4 iterator of an enclosing loop: its register reads the element
     // again, which this loop may have written.

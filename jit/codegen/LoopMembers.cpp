@@ -59,10 +59,10 @@ void LoopMembers::begin (x86::Compiler& cc, const void* loop, const std::vector<
     scopes.push_back (std::move (s));
 }
 
-void LoopMembers::end (x86::Compiler& cc)
+bool LoopMembers::end (x86::Compiler& cc)
 {
     if (scopes.empty())
-        return;
+        return false;
 
     auto s = std::move (scopes.back());
     scopes.pop_back();
@@ -79,6 +79,7 @@ void LoopMembers::end (x86::Compiler& cc)
     cc.setInlineComment ("store loop members");
     storeWritten();
     cc.resetInlineComment();
+    return ! s.members.empty();
 }
 
 void LoopMembers::abandon() noexcept

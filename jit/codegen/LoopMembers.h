@@ -36,8 +36,8 @@ public:
     void begin (asmjit::x86::Compiler& cc, const void* loop, const std::vector<Object>& objects);
 
     /** Stores the written members of the innermost scope at the cursor and at its exits, and
-        closes it. */
-    void end (asmjit::x86::Compiler& cc);
+        closes it. Answers whether it held any member in a register. */
+    bool end (asmjit::x86::Compiler& cc);
 
     /** Closes the innermost scope without code (a compile that failed). */
     void abandon() noexcept;

@@ -390,6 +390,33 @@ void Assignment::generateCode (BaseCompiler* compiler, BaseScope* scope)
 
 // DotOperator ----------------------------------------------------------------------------------
 
+bool DotOperator::useLoopMemberRegister (BaseCompiler* compiler, BaseScope* scope, AssemblyRegister& object, Expression& member,
+                                         const TypedSymbol& symbol)
+{
+    auto& members = compiler->registerPool.loopMembers;
+    auto* base = static_cast<uint8_t*> (object.getGlobalDataPointer());
+    const auto type = member.getTypeInfo();
+
+    if (members.getNumOpenScopes() == 0 || base == nullptr || member.reg == nullptr || type.isComplexType() || type.isRef)
+        return false;
+
+    const auto offset = member.reg->getImmediateIntValue();
+
+    // Counted as written: a member that was only read is stored back unchanged after the loop.
+    const auto held = members.find (getAsmCompiler (*this, compiler), base + offset, type.type, true);
+
+    if (! held.isValid())
+        return false;
+
+    // A register of this access alone, outside the pool so that no later value takes it over,
+    // and named so that operations copy it before they change a value in place.
+    reg = new AssemblyRegister (type);
+    reg->setReference (scope, symbol);
+    reg->reg = held;
+    reg->state = AssemblyRegister::InRegister;
+    return true;
+}
+
 DotOperator::DotOperator (Location l, Expression::Ptr object, Expression::Ptr member) : Expression (l)
 {
     addStatement (object.get());
@@ -442,8 +469,7 @@ void DotOperator::process (BaseCompiler* compiler, BaseScope* scope)
     if (! codeGen)
         return;
 
-    if (! processChildrenForCodeGen (compiler, scope, [] { return true; }))
-        return;
+    const bool emitsAccess = processChildrenForCodeGen (compiler, scope, [] { return true; });
 
     member = getMember();
     auto* symbolMember = dynamic_cast<SymbolStatement*> (member);
@@ -452,6 +478,15 @@ void DotOperator::process (BaseCompiler* compiler, BaseScope* scope)
         return;
 
     auto object = getSubRegister (0);
+
+    // The access was made while registers were allocated; the code that uses it is emitted
+    // now, inside any loop that holds the member in a register.
+    if (isPass (compiler, BaseCompiler::GeneratingAssemblyCode) && object != nullptr
+        && useLoopMemberRegister (compiler, scope, *object, *member, symbolMember->getSymbol()))
+        return;
+
+    if (! emitsAccess)
+        return;
 
     if (object == nullptr)
         throwError ("Can't resolve object pointer");

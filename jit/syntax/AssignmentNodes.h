@@ -71,6 +71,12 @@ public:
 
     Expression* getObject() const { return getSubExpr (0); }
     Expression* getMember() const { return getSubExpr (1); }
+
+private:
+    /** A member of class data that the loop being emitted holds in a register (LoopMembers)
+        becomes this access's value in that register; false when it is not held. */
+    bool useLoopMemberRegister (BaseCompiler* compiler, BaseScope* scope, AssemblyRegister& object, Expression& member,
+                                const TypedSymbol& symbol);
 };
 
 } // namespace Operations

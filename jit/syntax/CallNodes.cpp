@@ -610,6 +610,10 @@ void FunctionCall::generateCode (BaseCompiler* compiler, BaseScope* scope)
             if (held == nullptr || held == reg || ! held->isGlobalMemory() || ! held->hasRegister() || held->getGlobalDataPointer() == nullptr)
                 continue;
 
+            // An object of the class data is held as its address, which no call changes.
+            if (held->getType() == Types::Pointer && ! held->isSimd4Float() && ! held->hasCustomMemoryLocation)
+                continue;
+
             // A written one was stored before the call and stays to be stored back.
             const auto state = held->state;
             const bool isNative = held->getType() == Types::Float || held->getType() == Types::Double || held->getType() == Types::Integer;

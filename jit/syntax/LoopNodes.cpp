@@ -7,9 +7,11 @@
 #include "jit/syntax/AssignmentNodes.h"
 #include "jit/syntax/BlockNodes.h"
 #include "jit/syntax/CallNodes.h"
+#include "jit/syntax/ComplexTypeNodes.h"
 #include "jit/syntax/NodeHelpers.h"
 #include "jit/syntax/StatementWalker.h"
 #include "jit/syntax/ValueNodes.h"
+#include "jit/types/CachedCast.h"
 #include "jit/types/DynType.h"
 #include "jit/types/SpanType.h"
 
@@ -61,10 +63,57 @@ const ComplexType* classDataObject (const VariableReference& v)
     return root != nullptr && root->contains (v.symbol) ? v.symbol.typeInfo.complexType.get() : nullptr;
 }
 
+bool isNativeValueType (const TypeDesc& t)
+{
+    return ! t.isComplexType() && ! t.isRef && (t.type == Types::Float || t.type == Types::Double || t.type == Types::Integer);
+}
+
+/** The reference is the object of a member access that only reads or writes a float, double or
+    int member's value (the access, `DotOperator::process`, then takes the loop's register): no
+    reference to the member is bound and it is passed to no call but a math routine's. Or it is
+    the object an inlined method is called on, which its body names only through such accesses
+    (they are rewritten to name the object itself), never as its "this". */
+bool isObjectOfPlainMemberAccess (const VariableReference& v)
+{
+    auto* parent = v.getParent();
+
+    if (auto* dot = cachedCast<DotOperator> (parent))
+    {
+        if (dot->getObject() != &v || cachedCast<VariableReference> (dot->getMember()) == nullptr || ! isNativeValueType (dot->getTypeInfo()))
+            return false;
+
+        auto* user = dot->getParent();
+
+        if (auto* call = cachedCast<FunctionCall> (user))
+            return dynamic_cast<MathFunctions*> (call->functionClass.get()) != nullptr;
+
+        if (auto* a = cachedCast<Assignment> (user))
+            return a->getTargetType() != Assignment::Reference;
+
+        return user != nullptr && cachedCast<InlinedArgument> (user) == nullptr && cachedCast<DotOperator> (user) == nullptr
+            && cachedCast<Subscript> (user) == nullptr;
+    }
+
+    if (auto* argument = cachedCast<InlinedArgument> (parent); argument != nullptr && argument->argumentIndex == -1)
+    {
+        StatementWalker parameters;
+        parameters.add (argument->getParent());
+
+        while (auto* p = parameters.getNextStatementOfType<InlinedParameter>())
+            if (p->argument.get() == argument)
+                return false;
+
+        return true;
+    }
+
+    return false;
+}
+
 /** The objects of the class data whose native members the loop may keep in registers. Each is
     named in the body only as the object of calls whose assembly generators reach its members
-    through the code generator's member operands; the body calls no function that is not emitted
-    inline (a called function may read or write the class data), math excepted. */
+    through the code generator's member operands, or of plain member accesses
+    (`isObjectOfPlainMemberAccess`); the body calls no function that is not emitted inline (a
+    called function may read or write the class data), math excepted. */
 std::vector<LoopMembers::Object> findObjectsForRegisters (Statement* body, BaseScope* scope)
 {
     StatementWalker calls;
@@ -95,8 +144,9 @@ std::vector<LoopMembers::Object> findObjectsForRegisters (Statement* body, BaseS
 
         auto* call = dynamic_cast<FunctionCall*> (v->getParent());
         const auto& inliner = call != nullptr ? call->function.inliner : nullptr;
-        const bool throughMemberOperands = call != nullptr && call->objectExpression.get() == v && inliner != nullptr
-                                        && inliner->reachesMembersThroughGenerator && call->shouldInlineFunctionCall (scope);
+        const bool throughMemberOperands = (call != nullptr && call->objectExpression.get() == v && inliner != nullptr
+                                            && inliner->reachesMembersThroughGenerator && call->shouldInlineFunctionCall (scope))
+                                        || isObjectOfPlainMemberAccess (*v);
 
         auto known = std::find_if (candidates.begin(), candidates.end(), [v] (const Candidate& c) {
             return c.id == v->symbol.id && c.scope == v->variableScope.get();

@@ -160,6 +160,93 @@ const Case valueCases[] = {
       "struct Osc { double phase = 0.0; void wrapIt() { if (phase >= 1.0) phase -= 1.0; } };\n"
       "Osc o;\n"
       "double run(double p) { o.phase = p; o.wrapIt(); return o.phase; }\n" },
+    // A loop without calls keeps the float, double and int members of a class-data object in
+    // registers (read before it, stored back after it, at a break and at a return); a loop that
+    // calls a program function, binds a member by reference or copies the object does not.
+    { "loop holds a member, a called method reads it after the loop",
+      "// call: run() = 2.0\n"
+      "// call: run() = 4.0\n"
+      "struct Osc { double phase = 0.0; double get() { return phase; } };\n"
+      "Osc o;\n"
+      "span<float, 8> buf;\n"
+      "double run() { for (auto& x : buf) o.phase += 0.25; return o.get(); }\n" },
+    { "loop writes a member and calls methods that read and write it",
+      "// call: run() = 7.0f\n"
+      "// call: phase() = 0.0\n"
+      "// call: total() = 3.5f\n"
+      "struct Osc { double phase = 0.0; double inc = 0.25;\n"
+      "  float next() { phase += inc; if (phase >= 1.0) phase -= 1.0; return (float) phase; }\n"
+      "  double get() { return phase; } };\n"
+      "Osc o;\n"
+      "span<float, 8> buf;\n"
+      "float run() { float s = 0.0f; for (auto& x : buf) { o.phase += 0.125; x = o.next(); s += x + (float) o.get(); } return s; }\n"
+      "double phase() { return o.phase; }\n"
+      "float total() { float s = 0.0f; for (auto& x : buf) s += x; return s; }\n" },
+    { "break out of a loop that holds members",
+      "// call: run() = 6.0\n"
+      "// call: count() = 3\n"
+      "// call: run() = 7.0\n"
+      "// call: count() = 4\n"
+      "struct Acc { double sum = 0.0; int n = 0; };\n"
+      "Acc a;\n"
+      "span<float, 8> buf = { 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f, 8.0f };\n"
+      "double run() { for (auto& x : buf) { a.sum += (double) x; a.n = a.n + 1; if (a.sum > 5.0) break; } return a.sum; }\n"
+      "int count() { return a.n; }\n" },
+    { "return from inside a loop that holds a member",
+      "// call: run() = 30\n"
+      "// call: count() = 3\n"
+      "// call: run() = -1\n"
+      "// call: count() = 11\n"
+      "// call: first() = 4\n"
+      "struct C { int n = 0; };\n"
+      "C c;\n"
+      "span<int, 8> buf;\n"
+      "int run() { for (auto& x : buf) { c.n = c.n + 1; x = c.n; if (c.n == 3) return c.n * 10; } return -1; }\n"
+      "int count() { return c.n; }\n"
+      "int first() { return buf[0]; }\n" },
+    { "nested loops hold a member, an outer call reads it between inner loops",
+      "// call: run() = 81.0f\n"
+      "// call: run() = 162.0f\n"
+      "// call: run2() = 124.0f\n"
+      "struct Acc { float sum = 0.0f; int rows = 0; };\n"
+      "Acc a;\n"
+      "Acc b;\n"
+      "span<span<float, 4>, 3> m = { { 1.0f, 2.0f, 3.0f, 4.0f }, { 5.0f, 6.0f, 7.0f, 8.0f }, { 9.0f, 10.0f, 11.0f, 12.0f } };\n"
+      "float run() { float last = 0.0f; for (auto& row : m) { for (auto& x : row) a.sum += x; last = a.sum; a.rows = a.rows + 1; } return last + (float) a.rows; }\n"
+      "float peek() { return b.sum; }\n"
+      "float run2() { float s = 0.0f; for (auto& row : m) { for (auto& x : row) b.sum += x; s += peek(); } return s; }\n" },
+    { "member read before a loop that writes it and read again after it",
+      "// call: run() = 1.0\n"
+      "// call: twice() = 25.0\n"
+      "struct Osc { double phase = 0.5; };\n"
+      "Osc o;\n"
+      "span<float, 4> buf;\n"
+      "double run() { double before = o.phase; for (auto& x : buf) o.phase += 0.25; return o.phase - before; }\n"
+      "double twice() { double a = o.phase > 1.0 ? 1.0 : 0.0; for (auto& x : buf) { o.phase = o.phase * 2.0; } return o.phase + a; }\n" },
+    { "member bound by reference and passed by value in a loop",
+      "// call: run() = 2.5\n"
+      "// call: phase() = 6.0\n"
+      "struct Osc { double phase = 0.0; };\n"
+      "Osc o;\n"
+      "span<float, 4> buf;\n"
+      "double half(double d) { return d * 0.5; }\n"
+      "double run() { double s = 0.0; for (auto& x : buf) { double& p = o.phase; p += 0.5; s += half(o.phase); } return s; }\n"
+      "double phase() { return o.phase * 3.0; }\n" },
+    { "member through a math call and a conditional write in a loop",
+      "// call: run() = 4.75f\n"
+      "struct Osc { double phase = 0.0; };\n"
+      "Osc o;\n"
+      "span<float, 8> buf;\n"
+      "float run() { float s = 0.0f; for (auto& x : buf) { o.phase += 0.375; if (o.phase >= 1.0) o.phase -= 1.0;\n"
+      "  x = (float) Math.max(o.phase, 0.5); s += x; } return s; }\n" },
+    { "two methods of two objects in a loop",
+      "// call: run() = 10\n"
+      "// call: run() = 26\n"
+      "struct S { int n = 0; int get() { return n; } void inc() { n = n + 1; } };\n"
+      "S s;\n"
+      "S t;\n"
+      "span<int, 4> buf;\n"
+      "int run() { int r = 0; for (auto& x : buf) { s.inc(); t.n = s.get(); r += t.get(); } return r; }\n" },
     { "equal-precedence logic operators",
       "// call: g(0, 1, 1) = 1\n"
       "// call: h(1, 1, 0) = 1\n"
