@@ -119,6 +119,15 @@ OVRA_VALUE_INLINE void assign (juce::var& target, const juce::var& source)
         target = source;
 }
 
+/** target = source, moving what source holds (source is left void or as it was, when trivial). */
+OVRA_VALUE_INLINE void assign (juce::var& target, juce::var&& source)
+{
+    if (isTrivial (target) && isTrivial (source))
+        std::memcpy (static_cast<void*> (&target), &source, sizeof (juce::var));
+    else
+        target = std::move (source);
+}
+
 /** Writes the bits of a trivial kind: the type and an 8-byte payload. */
 template <typename T>
 OVRA_VALUE_INLINE void writeTrivial (juce::var& target, const void* type, T payload) noexcept
@@ -283,6 +292,12 @@ inline juce::String* stringIn (juce::var& v) noexcept
         return nullptr;
 
     return reinterpret_cast<juce::String*> (reinterpret_cast<char*> (&v) + sizeof (void*));
+}
+
+/** The text a string value holds, read where it is stored; null for other kinds. */
+inline const juce::String* textOf (const juce::var& v) noexcept
+{
+    return stringIn (const_cast<juce::var&> (v));
 }
 
 /** The object of the value if its class is exactly T, else null (then a dynamic_cast decides). */
