@@ -4,6 +4,7 @@
 
 #include "vq_core/notification/text/BoundedJson.h"
 
+
 namespace ovra
 {
 
@@ -160,7 +161,7 @@ Root::ArrayClass::ArrayClass()
 
         juce::String result;
         result.preallocateBytes (numBytes);
-        auto* end = const_cast<char*> (result.toRawUTF8());
+        auto* end = const_cast<char*> (result.getCharPointer().getAddress());
         int nextConverted = 0;
 
         auto put = [&end] (const char* bytes, size_t size)
@@ -172,13 +173,13 @@ Root::ArrayClass::ArrayClass()
         for (int i = 0; i < array->size(); ++i)
         {
             if (i > 0)
-                put (separator.toRawUTF8(), separatorBytes);
+                put (separator.getCharPointer().getAddress(), separatorBytes);
 
             auto& v = array->getReference (i);
 
             if (auto* text = ScriptValueAccess::textOf (v))
             {
-                put (text->toRawUTF8(), numBytesOf (*text));
+                put (text->getCharPointer().getAddress(), numBytesOf (*text));
             }
             else if (ScriptValueAccess::isInteger (v))
             {
@@ -188,7 +189,7 @@ Root::ArrayClass::ArrayClass()
             else
             {
                 const auto& text = converted.getReference (nextConverted++);
-                put (text.toRawUTF8(), numBytesOf (text));
+                put (text.getCharPointer().getAddress(), numBytesOf (text));
             }
         }
 

@@ -181,7 +181,7 @@ struct TextPieces
 
     void addText (const juce::String& text) noexcept
     {
-        add (text.toRawUTF8(), numBytesOf (text));
+        add (text.getCharPointer().getAddress(), numBytesOf (text));
     }
 
     /** The text of a value that stays where it is until the pieces are put together. */
@@ -232,7 +232,7 @@ struct TextPieces
     {
         juce::String text;
         text.preallocateBytes (numBytes);
-        *writeTo (const_cast<char*> (text.toRawUTF8())) = 0;
+        *writeTo (const_cast<char*> (text.getCharPointer().getAddress())) = 0;
         return text;
     }
 
@@ -302,20 +302,20 @@ bool appendToTextInPlace (const Root::Scope& s, juce::var& slot, const juce::Arr
         {
             juce::String grown;
             grown.preallocateBytes (numBytes + numBytes / 2);
-            std::memcpy (const_cast<char*> (grown.toRawUTF8()), text->toRawUTF8(), numLeft + 1);
+            std::memcpy (const_cast<char*> (grown.getCharPointer().getAddress()), text->getCharPointer().getAddress(), numLeft + 1);
             *text = std::move (grown);
         }
     }
     else
     {
-        const auto* before = text->toRawUTF8();
+        const auto* before = text->getCharPointer().getAddress();
         text->preallocateBytes (numBytes);
 
-        if (text->toRawUTF8() != before)
+        if (text->getCharPointer().getAddress() != before)
             text->preallocateBytes (numBytes + numBytes / 2);
     }
 
-    *pieces.writeTo (const_cast<char*> (text->toRawUTF8()) + numLeft) = 0;
+    *pieces.writeTo (const_cast<char*> (text->getCharPointer().getAddress()) + numLeft) = 0;
     return true;
 }
 } // namespace
@@ -949,8 +949,16 @@ juce::var Root::FunctionCall::evaluate (const Scope& s)
             thisSlot = dot->parentOperand.reference (s);
 
             if (thisSlot != nullptr)
+            {
                 if (auto* method = classMethodFor (s, *thisSlot))
+                {
+                    // No script runs before the call, so the function may be called where its class keeps it.
+                    if (auto* function = ScriptValueAccess::nativeFunctionOf (*method); function != nullptr && *function)
+                        return invokeNativeFunction (s, *function, *thisSlot);
+
                     return invokeNativeFunction (s, method->getNativeFunction(), *thisSlot);
+                }
+            }
         }
 
         auto thisObject = thisSlot != nullptr ? *thisSlot : dot->parent->getResult (s);
@@ -1426,11 +1434,6 @@ bool takeLargeOperation() noexcept
     return done;
 }
 
-size_t numBytesOf (const juce::String& text) noexcept
-{
-    return std::strlen (text.toRawUTF8());
-}
-
 juce::String stringTooLongMessage()
 {
     return "String too long (more than " + juce::String ((juce::int64) maxStringBytes) + " bytes)";
@@ -1833,6 +1836,11 @@ bool operatorNumericCondition (Root::BinaryOperator& op, const Root::Scope& s, C
 
     if ((V::isDouble (x) || V::isDouble (y)) && V::getNumber (x, dx) && V::getNumber (y, dy))
         return compare (dx, dy);
+
+    // Two texts reach the text comparison of getResultFor: compared where they are.
+    if (auto* tx = V::textOf (x))
+        if (auto* ty = V::textOf (y))
+            return (bool) op.getWithStrings (*tx, *ty);
 
     return (bool) op.getResultFor (s, o);
 }

@@ -668,7 +668,7 @@ inline constexpr size_t maxStringBytes = (size_t) 8 * 1024 * 1024;
 juce::String stringTooLongMessage();
 
 /** The length of a text in bytes (the library's own count decodes every character). */
-size_t numBytesOf (const juce::String& text) noexcept;
+inline size_t numBytesOf (const juce::String& text) noexcept { return std::strlen (text.getCharPointer().getAddress()); }
 
 /** left + right, whose length is numBytes; a text held only here grows in place. */
 juce::String concatenate (juce::String left, const juce::String& right, size_t numBytes);

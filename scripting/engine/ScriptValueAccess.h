@@ -33,6 +33,7 @@ struct Types
     const void* objectType = nullptr;
     const void* arrayType = nullptr;
     const void* stringType = nullptr;
+    const void* methodType = nullptr;
 
     /** The class of the object behind array values, and where its juce::Array lies in it. */
     const std::type_info* arrayClass = nullptr;
@@ -292,6 +293,16 @@ inline juce::String* stringIn (juce::var& v) noexcept
         return nullptr;
 
     return reinterpret_cast<juce::String*> (reinterpret_cast<char*> (&v) + sizeof (void*));
+}
+
+/** The native function a method value holds, where it is stored; null for other kinds (and when
+    the layout could not be confirmed). */
+inline const juce::var::NativeFunction* nativeFunctionOf (const juce::var& v) noexcept
+{
+    if (known.types.methodType == nullptr || typeOf (v) != known.types.methodType)
+        return nullptr;
+
+    return payloadOf<const juce::var::NativeFunction*> (v);
 }
 
 /** The text a string value holds, read where it is stored; null for other kinds. */

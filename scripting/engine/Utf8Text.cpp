@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 
+// Bytes are read through getCharPointer(), which is inlined; the library's toRawUTF8 is a call.
 namespace ovra::Utf8Text
 {
 namespace
@@ -79,7 +80,7 @@ const StorageLayout& storageLayout() noexcept
         auto sizeBefore = [] (const juce::String& t)
         {
             size_t size;
-            std::memcpy (&size, t.toRawUTF8() - sizeof (size_t), sizeof (size));
+            std::memcpy (&size, t.getCharPointer().getAddress() - sizeof (size_t), sizeof (size));
             return size;
         };
         result.known = sizeBefore (a) >= 1001 && sizeBefore (a) <= 1008 && sizeBefore (b) >= 38 && sizeBefore (b) <= 44;
@@ -87,6 +88,45 @@ const StorageLayout& storageLayout() noexcept
     }();
 
     return layout;
+}
+
+/** A text of its own of the bytes, copied at once. */
+juce::String newText (const char* bytes, size_t numBytes)
+{
+    juce::String text;
+    text.preallocateBytes (numBytes);
+    auto* data = const_cast<char*> (text.getCharPointer().getAddress());
+    std::memcpy (data, bytes, numBytes);
+    data[numBytes] = 0;
+    return text;
+}
+
+/** Short ASCII texts (the pieces of a split list, numbers, keys) are kept in a small table per
+    thread: a text made again, as a list split again and again makes it, is shared instead of
+    allocated. The table holds at most 2048 texts of up to 8 bytes. */
+juce::String shortText (const char* bytes, size_t numBytes)
+{
+    struct Entry
+    {
+        juce::uint64 key = 0;
+        size_t size = 0;
+        juce::String text;
+    };
+
+    thread_local std::array<Entry, 2048> table;
+
+    juce::uint64 key = 0;
+    std::memcpy (&key, bytes, numBytes);
+    auto& entry = table[(size_t) (((key + numBytes) * 0x9e3779b97f4a7c15ull) >> 53)];
+
+    if (entry.size != numBytes || entry.key != key)
+    {
+        entry.text = newText (bytes, numBytes);
+        entry.key = key;
+        entry.size = numBytes;
+    }
+
+    return entry.text;
 }
 
 /** The texts of one ASCII character, made once: substring and charAt give them without allocating. */
@@ -108,7 +148,7 @@ const juce::String& asciiCharacter (char c)
 
 int length (const juce::String& text) noexcept
 {
-    const auto* bytes = text.toRawUTF8();
+    const auto* bytes = text.getCharPointer().getAddress();
     return countCharacters (bytes, bytes + std::strlen (bytes));
 }
 
@@ -138,8 +178,8 @@ int indexOf (const juce::String& text, const juce::String& needle) noexcept
     if (needle.isEmpty())
         return 0;
 
-    const auto* bytes = text.toRawUTF8();
-    const auto* found = std::strstr (bytes, needle.toRawUTF8());
+    const auto* bytes = text.getCharPointer().getAddress();
+    const auto* found = std::strstr (bytes, needle.getCharPointer().getAddress());
 
     // A valid needle begins with a lead byte, so a byte match starts on a character.
     return found != nullptr ? countCharacters (bytes, found) : -1;
@@ -150,8 +190,8 @@ int lastIndexOf (const juce::String& text, const juce::String& needle) noexcept
     if (needle.isEmpty())
         return -1;
 
-    const auto* bytes = text.toRawUTF8();
-    const auto* n = needle.toRawUTF8();
+    const auto* bytes = text.getCharPointer().getAddress();
+    const auto* n = needle.getCharPointer().getAddress();
     const char* last = nullptr;
 
     for (const char* p = std::strstr (bytes, n); p != nullptr; p = std::strstr (p + 1, n))
@@ -166,14 +206,14 @@ size_t capacityOf (const juce::String& text) noexcept
         return 0;
 
     size_t size;
-    std::memcpy (&size, text.toRawUTF8() - sizeof (size_t), sizeof (size));
+    std::memcpy (&size, text.getCharPointer().getAddress() - sizeof (size_t), sizeof (size));
     return size;
 }
 
 bool equal (const juce::String& a, const juce::String& b) noexcept
 {
-    const auto* x = a.toRawUTF8();
-    const auto* y = b.toRawUTF8();
+    const auto* x = a.getCharPointer().getAddress();
+    const auto* y = b.getCharPointer().getAddress();
 
     if (x == y)
         return true;
@@ -199,7 +239,7 @@ juce::String substring (const juce::String& text, int start, int end)
     if (end <= start)
         return {};
 
-    const auto* bytes = text.toRawUTF8();
+    const auto* bytes = text.getCharPointer().getAddress();
     const auto numBytes = std::strlen (bytes);
     const auto from = byteOffsetOf (bytes, numBytes, start);
 
@@ -216,10 +256,8 @@ juce::String substring (const juce::String& text, int start, int end)
 
 juce::String fromBytes (const char* bytes, size_t numBytes)
 {
-    juce::String text;
-
     if (numBytes == 0)
-        return text;
+        return {};
 
     // juce::String's constructor re-encodes what it decodes, which is not always the same bytes for
     // a text that came in broken: only ASCII is copied as it stands.
@@ -229,11 +267,10 @@ juce::String fromBytes (const char* bytes, size_t numBytes)
     if (numBytes == 1 && bytes[0] != 0)
         return asciiCharacter (bytes[0]);
 
-    text.preallocateBytes (numBytes);
-    auto* data = const_cast<char*> (text.toRawUTF8());
-    std::memcpy (data, bytes, numBytes);
-    data[numBytes] = 0;
-    return text;
+    if (numBytes <= sizeof (juce::uint64))
+        return shortText (bytes, numBytes);
+
+    return newText (bytes, numBytes);
 }
 
 size_t writeDecimal (char* digits, juce::int64 value) noexcept
@@ -263,7 +300,7 @@ size_t writeDecimal (char* digits, juce::int64 value) noexcept
 juce::Array<juce::var> split (const juce::String& text, juce::juce_wchar separator)
 {
     juce::Array<juce::var> pieces;
-    const auto* bytes = text.toRawUTF8();
+    const auto* bytes = text.getCharPointer().getAddress();
     const auto numBytes = std::strlen (bytes);
 
     if (numBytes == 0)
@@ -275,16 +312,19 @@ juce::Array<juce::var> split (const juce::String& text, juce::juce_wchar separat
 
     if (separator > 0 && separator < 0x80)
     {
-        // An ASCII byte is never part of a longer character: the byte search finds exactly the
+        // An ASCII byte is never part of a longer character: comparing bytes finds exactly the
         // characters. Counted first, so the pieces go into storage made once.
         pieces.ensureStorageAllocated (1 + (int) std::count (bytes, end, (char) separator));
         const char* start = bytes;
 
-        for (auto* p = static_cast<const char*> (std::memchr (start, (int) separator, (size_t) (end - start))); p != nullptr;
-             p = static_cast<const char*> (std::memchr (start, (int) separator, (size_t) (end - start))))
+        // Pieces are mostly short: a plain loop beats a library search per piece.
+        for (const char* p = bytes; p < end; ++p)
         {
-            add (start, p);
-            start = p + 1;
+            if (*p == (char) separator)
+            {
+                add (start, p);
+                start = p + 1;
+            }
         }
 
         add (start, end);
