@@ -1,7 +1,7 @@
 // The interpreter against juce::JavascriptEngine and duktape. Every engine runs the same program text
 // (plain JavaScript that all three understand) and the same function of it per iteration; times are
-// thread CPU times, so other work on the machine does not count. The counters give each engine's time
-// and the ratios juce/ours and duk/ours (above 1: ours is faster). The benchmark fails when duktape
+// thread CPU times, so other work on the machine does not count. The counters give each engine's median
+// time and the ratios juce/ours and duk/ours of the medians (above 1: ours is faster). The benchmark fails when duktape
 // is missing or when an engine computes a different result.
 #include "scripting/engine/OvraJavascriptEngine.h"
 #include "scripting/engine/ScriptCallArguments.h"
