@@ -1565,38 +1565,29 @@ struct AdditionOp : public Root::BinaryOperator
         TextPieces pieces;
         int i = 0;
 
-        // Where no operand runs script, texts are read where they are stored until the end.
-        const auto* firstSlot = chainRunsNoScript && chain[0]->leftIsPlainRead ? chain[0]->left.reference (s) : nullptr;
+        juce::var sum;
+        chain[0]->lhs->evaluateInto (s, sum);
 
-        if (firstSlot != nullptr && V::textOf (*firstSlot) != nullptr)
+        for (; i < chainLength && ! sum.isString(); ++i)
         {
-            pieces.addText (*V::textOf (*firstSlot));
+            juce::var b, result;
+            chain[i]->rhs->evaluateInto (s, b);
+
+            if (! numberResultOf<NumberOp::add> (sum, b, result))
+                result = chain[i]->getResultFor (s, std::move (sum), std::move (b));
+
+            sum = std::move (result);
         }
-        else
+
+        if (i == chainLength)
         {
-            juce::var sum;
-            chain[0]->lhs->evaluateInto (s, sum);
-
-            for (; i < chainLength && ! sum.isString(); ++i)
-            {
-                juce::var b, result;
-                chain[i]->rhs->evaluateInto (s, b);
-
-                if (! numberResultOf<NumberOp::add> (sum, b, result))
-                    result = chain[i]->getResultFor (s, std::move (sum), std::move (b));
-
-                sum = std::move (result);
-            }
-
-            if (i == chainLength)
-            {
-                target = std::move (sum);
-                return;
-            }
-
-            // A text plus anything appends the other value's text (getResultFor's text case).
-            pieces.takeValue (sum);
+            target = std::move (sum);
+            return;
         }
+
+        // A text plus anything appends the other value's text (getResultFor's text case). Where no
+        // operand runs script, the others are read where they are stored until the end.
+        pieces.takeValue (sum);
 
         for (; i < chainLength; ++i)
         {
