@@ -1562,7 +1562,6 @@ struct AdditionOp : public Root::BinaryOperator
     void evaluateChain (const Root::Scope& s, juce::var& target)
     {
         namespace V = ScriptValueAccess;
-        TextPieces pieces;
         int i = 0;
 
         juce::var sum;
@@ -1587,6 +1586,7 @@ struct AdditionOp : public Root::BinaryOperator
 
         // A text plus anything appends the other value's text (getResultFor's text case). Where no
         // operand runs script, the others are read where they are stored until the end.
+        TextPieces pieces;
         pieces.takeValue (sum);
 
         for (; i < chainLength; ++i)
