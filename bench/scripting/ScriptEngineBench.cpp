@@ -1,7 +1,7 @@
 // The interpreter against juce::JavascriptEngine and duktape. Every engine runs the same program text
 // (plain JavaScript that all three understand) and the same function of it per iteration; times are
-// thread CPU times, so other work on the machine does not count. The counters give each engine's time
-// and the ratios juce/ours and duk/ours (above 1: ours is faster). The benchmark fails when duktape
+// thread CPU times, so other work on the machine does not count. The counters give each engine's median
+// time and the ratios juce/ours and duk/ours of the medians (above 1: ours is faster). The benchmark fails when duktape
 // is missing or when an engine computes a different result.
 #include "bench/support/PeerConfiguration.h"
 #include "scripting/engine/OvraJavascriptEngine.h"
@@ -14,9 +14,11 @@
  #include <duktape.h>
 #endif
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <time.h>
+#include <vector>
 
 namespace
 {
@@ -207,6 +209,13 @@ struct Engines
     juce::String error;
 };
 
+double medianOf (std::vector<double> values)
+{
+    std::sort (values.begin(), values.end());
+    const auto n = values.size();
+    return n == 0 ? 0.0 : (n % 2 == 1 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]));
+}
+
 void BM_ScriptEngines (benchmark::State& state)
 {
     const auto& program = programs[state.range (0)];
@@ -225,15 +234,17 @@ void BM_ScriptEngines (benchmark::State& state)
     }();
     juce::ignoreUnused (said);
 
-    double ours = 0, juceTime = 0, duk = 0;
+    // The engines take turns within every iteration, so a change of the machine's load falls on
+    // all of them; the medians leave out the runs a burst of other work slowed down.
+    std::vector<double> ours, juceTimes, duk;
 
     for (auto _ : state)
     {
         double oursResult = 0, juceResult = 0, dukResult = 0;
         const double o = engines.runOurs (oursResult);
-        juceTime += engines.runJuce (juceResult);
-        duk += engines.runDuktape (dukResult);
-        ours += o;
+        juceTimes.push_back (engines.runJuce (juceResult));
+        duk.push_back (engines.runDuktape (dukResult));
+        ours.push_back (o);
         state.SetIterationTime (o);
 
         if (engines.error.isEmpty() && (oursResult != juceResult || oursResult != dukResult))
@@ -247,19 +258,20 @@ void BM_ScriptEngines (benchmark::State& state)
         }
     }
 
-    const auto n = (double) state.iterations();
-    state.counters["ours_ms"] = ours / n * 1000.0;
-    state.counters["juce_ms"] = juceTime / n * 1000.0;
-    state.counters["duk_ms"] = duk / n * 1000.0;
-    state.counters["juce/ours"] = juceTime / ours;
-    state.counters["duk/ours"] = duk / ours;
+    const auto oursMedian = medianOf (ours), juceMedian = medianOf (juceTimes), dukMedian = medianOf (duk);
+    state.counters["ours_ms"] = oursMedian * 1000.0;
+    state.counters["juce_ms"] = juceMedian * 1000.0;
+    state.counters["duk_ms"] = dukMedian * 1000.0;
+    state.counters["juce/ours"] = juceMedian / oursMedian;
+    state.counters["duk/ours"] = dukMedian / oursMedian;
 
     // Scripts build texts all the time (labels, paths, JSON by hand): the string programs must
     // keep a clear lead over juce's engine, not merely match it.
-    if (juce::String (program.name).startsWith ("string_") && juceTime / ours < minimumStringLead)
+    if (juce::String (program.name).startsWith ("string_") && juceMedian / oursMedian < minimumStringLead)
     {
-        const auto why = juce::String (program.name) + ": juce/ours " + juce::String (juceTime / ours, 2) + " is below "
-                         + juce::String (minimumStringLead, 1) + " on a string program";
+        const auto why = juce::String (program.name) + ": juce/ours " + juce::String (juceMedian / oursMedian, 2) + " (ours "
+                         + juce::String (oursMedian * 1000.0, 3) + " ms, juce " + juce::String (juceMedian * 1000.0, 3)
+                         + " ms) is below " + juce::String (minimumStringLead, 1) + " on a string program";
         ovra::bench::missGoal ("scripting_bench", why);
         state.SkipWithError (why.toRawUTF8());
     }
@@ -269,5 +281,5 @@ void BM_ScriptEngines (benchmark::State& state)
 BENCHMARK (BM_ScriptEngines)
     ->DenseRange (0, (int) std::size (programs) - 1)
     ->UseManualTime()
-    ->Iterations (5)
+    ->Iterations (15)
     ->Unit (benchmark::kMillisecond);

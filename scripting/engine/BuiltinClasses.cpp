@@ -1,7 +1,9 @@
 #include "scripting/engine/BuiltinClasses.h"
 #include "scripting/engine/Utf8Text.h"
+#include "scripting/engine/ScriptValueAccess.h"
 
 #include "vq_core/notification/text/BoundedJson.h"
+
 
 namespace ovra
 {
@@ -23,6 +25,28 @@ int getInt (const Args& a, int index)
 juce::String getText (const Args& a, int index)
 {
     return get (a, index).toString();
+}
+
+/** The text of a value: where it is stored when the value is a string, else its conversion in holder. */
+const juce::String& textIn (const juce::var& v, juce::String& holder)
+{
+    if (auto* text = ScriptValueAccess::textOf (v))
+        return *text;
+
+    holder = v.toString();
+    return holder;
+}
+
+const juce::String& thisText (const Args& a, juce::String& holder) { return textIn (a.thisObject, holder); }
+
+/** getText without a copy of a text argument. */
+const juce::String& textArgument (const Args& a, int index, juce::String& holder)
+{
+    if (index < a.numArguments)
+        return textIn (a.arguments[index], holder);
+
+    holder = {};
+    return holder;
 }
 
 /** Built-in methods that make texts refuse results beyond the size limit before building them. */
@@ -104,21 +128,73 @@ Root::ArrayClass::ArrayClass()
 
     setMethod ("join", [] (const Args& a) -> juce::var
     {
-        juce::StringArray texts;
-        const auto separator = getText (a, 0);
+        juce::String separatorHolder;
+        const auto& separator = textArgument (a, 0, separatorHolder);
+        auto* array = a.thisObject.getArray();
+
+        if (array == nullptr || array->isEmpty())
+            return juce::String();
+
+        // Texts and integers are read where they are; every other kind is converted once, here.
+        juce::StringArray converted;
+        const auto separatorBytes = numBytesOf (separator);
         size_t numBytes = 0;
 
-        if (auto* array = a.thisObject.getArray())
+        for (auto& v : *array)
         {
-            for (auto& v : *array)
+            size_t pieceBytes;
+            char digits[Utf8Text::maxDecimalBytes];
+
+            if (auto* text = ScriptValueAccess::textOf (v))
+                pieceBytes = numBytesOf (*text);
+            else if (ScriptValueAccess::isInteger (v))
+                pieceBytes = Utf8Text::writeDecimal (digits, ScriptValueAccess::integerOf (v));
+            else
             {
-                texts.add (v.toString());
-                numBytes += numBytesOf (texts.strings.getReference (texts.size() - 1)) + numBytesOf (separator);
-                checkResultSize (numBytes);
+                converted.add (v.toString());
+                pieceBytes = numBytesOf (converted.getReference (converted.size() - 1));
+            }
+
+            numBytes += pieceBytes + separatorBytes;
+            checkResultSize (numBytes);
+        }
+
+        juce::String result;
+        result.preallocateBytes (numBytes);
+        auto* end = const_cast<char*> (result.getCharPointer().getAddress());
+        int nextConverted = 0;
+
+        auto put = [&end] (const char* bytes, size_t size)
+        {
+            std::memcpy (end, bytes, size);
+            end += size;
+        };
+
+        for (int i = 0; i < array->size(); ++i)
+        {
+            if (i > 0)
+                put (separator.getCharPointer().getAddress(), separatorBytes);
+
+            auto& v = array->getReference (i);
+
+            if (auto* text = ScriptValueAccess::textOf (v))
+            {
+                put (text->getCharPointer().getAddress(), numBytesOf (*text));
+            }
+            else if (ScriptValueAccess::isInteger (v))
+            {
+                char digits[Utf8Text::maxDecimalBytes];
+                put (digits, Utf8Text::writeDecimal (digits, ScriptValueAccess::integerOf (v)));
+            }
+            else
+            {
+                const auto& text = converted.getReference (nextConverted++);
+                put (text.getCharPointer().getAddress(), numBytesOf (text));
             }
         }
 
-        return texts.joinIntoString (separator);
+        *end = 0;
+        return result;
     });
 
     setMethod ("push", [] (const Args& a) -> juce::var
@@ -242,23 +318,27 @@ Root::StringClass::StringClass()
 {
     setMethod ("indexOf", [] (const Args& a) -> juce::var
     {
-        return Utf8Text::indexOf (a.thisObject.toString(), getText (a, 0));
+        juce::String text, needle;
+        return Utf8Text::indexOf (thisText (a, text), textArgument (a, 0, needle));
     });
 
     setMethod ("lastIndexOf", [] (const Args& a) -> juce::var
     {
-        return Utf8Text::lastIndexOf (a.thisObject.toString(), getText (a, 0));
+        juce::String text, needle;
+        return Utf8Text::lastIndexOf (thisText (a, text), textArgument (a, 0, needle));
     });
 
     setMethod ("substring", [] (const Args& a) -> juce::var
     {
-        return Utf8Text::substring (a.thisObject.toString(), getInt (a, 0), getInt (a, 1));
+        juce::String text;
+        return Utf8Text::substring (thisText (a, text), getInt (a, 0), getInt (a, 1));
     });
 
     setMethod ("charAt", [] (const Args& a) -> juce::var
     {
         const int i = getInt (a, 0);
-        return i < 0 ? juce::String() : Utf8Text::substring (a.thisObject.toString(), i, i + 1);
+        juce::String text;
+        return i < 0 ? juce::String() : Utf8Text::substring (thisText (a, text), i, i + 1);
     });
 
     setMethod ("charCodeAt", [] (const Args& a) -> juce::var
@@ -294,8 +374,9 @@ Root::StringClass::StringClass()
 
     setMethod ("split", [] (const Args& a) -> juce::var
     {
-        const auto text = a.thisObject.toString();
-        const auto separator = getText (a, 0);
+        juce::String textHolder, separatorHolder;
+        const auto& text = thisText (a, textHolder);
+        const auto& separator = textArgument (a, 0, separatorHolder);
 
         if (text.isEmpty())
             return {};

@@ -1,5 +1,6 @@
 #include "scripting/engine/ExpressionNodes.h"
 #include "scripting/engine/StatementNodes.h"
+#include "scripting/engine/BuiltinClasses.h"
 #include "scripting/engine/ScriptValueAccess.h"
 #include "scripting/engine/ScriptStreamTarget.h"
 #include "scripting/engine/Utf8Text.h"
@@ -94,30 +95,6 @@ juce::var Root::Scope::findFunctionCall (const CodeLocation& location, const juc
     return {};
 }
 
-//==============================================================================
-// The library's own accessors of a NamedValueSet are calls; this walks its array directly.
-static juce::var* findInSet (juce::NamedValueSet& props, const juce::Identifier& name, int& hint)
-{
-    auto* first = const_cast<juce::NamedValueSet::NamedValue*> (std::as_const (props).begin());
-    auto* end = std::as_const (props).end();
-
-    if (hint >= 0 && first + hint < end && first[hint].name == name)
-        return &first[hint].value;
-
-    const int size = (int) (end - first);
-
-    for (int i = 0; i < size; ++i)
-    {
-        if (first[i].name == name)
-        {
-            hint = i;
-            return &first[i].value;
-        }
-    }
-
-    return nullptr;
-}
-
 juce::var* Root::UnqualifiedName::findInChain (const Scope& s)
 {
     const Scope* sc = &s;
@@ -196,6 +173,88 @@ bool isNameUpdateLeaf (Root::Expression* e, const juce::Identifier& target)
            || dynamic_cast<Root::CallbackParameterReference*> (e) != nullptr;
 }
 
+/** The texts of the values a concatenation puts together, read where they are stored: texts in
+    place, integers written as decimals here, every other kind converted and held here. */
+struct TextPieces
+{
+    static constexpr int maxPieces = 17;
+
+    void addText (const juce::String& text) noexcept
+    {
+        add (text.getCharPointer().getAddress(), numBytesOf (text));
+    }
+
+    /** The text of a value that stays where it is until the pieces are put together. */
+    void addValue (const juce::var& v)
+    {
+        namespace V = ScriptValueAccess;
+
+        if (auto* text = V::textOf (v))
+            addText (*text);
+        else if (V::isInteger (v))
+            add (digits[count], Utf8Text::writeDecimal (digits[count], V::integerOf (v)));
+        else
+            hold (v.toString());
+    }
+
+    /** The text of a value that goes away: a text is taken out of it. */
+    void takeValue (juce::var& v)
+    {
+        if (auto* text = ScriptValueAccess::stringIn (v))
+            hold (std::move (*text));
+        else
+            addValue (v);
+    }
+
+    void hold (juce::String&& text)
+    {
+        held[count] = std::move (text);
+        addText (held[count]);
+    }
+
+    /** The size of the last piece. */
+    size_t lastSize() const noexcept { return sizes[count - 1]; }
+
+    /** Writes the pieces from first on at destination; the end of what was written. */
+    char* writeTo (char* destination, int first = 0) const noexcept
+    {
+        for (int i = first; i < count; ++i)
+        {
+            std::memcpy (destination, bytes[i], sizes[i]);
+            destination += sizes[i];
+        }
+
+        return destination;
+    }
+
+    /** The pieces as a new text of numBytes bytes. */
+    juce::String join() const
+    {
+        juce::String text;
+        text.preallocateBytes (numBytes);
+        *writeTo (const_cast<char*> (text.getCharPointer().getAddress())) = 0;
+        return text;
+    }
+
+    size_t numBytes = 0;
+    int count = 0;
+
+private:
+    void add (const char* b, size_t size) noexcept
+    {
+        jassert (count < maxPieces);
+        bytes[count] = b;
+        sizes[count] = size;
+        numBytes += size;
+        ++count;
+    }
+
+    const char* bytes[maxPieces];
+    size_t sizes[maxPieces];
+    char digits[maxPieces][Utf8Text::maxDecimalBytes];
+    juce::String held[maxPieces];
+};
+
 /** The text in the slot with the texts of the values appended, grown in place: only when the slot
     holds the only reference to a text that is not empty and every value is a number, a boolean,
     undefined, void or a text (whose conversion reads nothing else). The checks of the separate
@@ -215,16 +274,19 @@ bool appendToTextInPlace (const Root::Scope& s, juce::var& slot, const juce::Arr
         if (! V::isTrivial (*values[i]) && V::stringIn (const_cast<juce::var&> (*values[i])) == nullptr)
             return false;
 
-    juce::String texts[maxNameUpdateSteps];
-    size_t sizes[maxNameUpdateSteps];
+    TextPieces pieces;
     const auto numLeft = numBytesOf (*text);
     auto numBytes = numLeft;
 
     for (int i = 0; i < n; ++i)
     {
-        texts[i] = values[i]->toString();
-        sizes[i] = numBytesOf (texts[i]);
-        numBytes += sizes[i];
+        // The text itself as a piece (`s = s + s`) is held, so its bytes outlive a move of the text.
+        if (auto* piece = V::textOf (*values[i]); piece != nullptr && piece->getCharPointer() == text->getCharPointer())
+            pieces.hold (juce::String (*text));
+        else
+            pieces.addValue (*values[i]);
+
+        numBytes += pieces.lastSize();
 
         const auto& location = steps.getUnchecked (i)->location;
         checkStringSize (location, numBytes);
@@ -233,22 +295,27 @@ bool appendToTextInPlace (const Root::Scope& s, juce::var& slot, const juce::Arr
             s.root->checkTimeoutNow (location);
     }
 
-    // Room for this append; when the text had to move, room for later ones as well.
-    const auto* before = text->toRawUTF8();
-    text->preallocateBytes (numBytes);
-
-    if (text->toRawUTF8() != before)
-        text->preallocateBytes (numBytes + numBytes / 2);
-
-    auto* end = const_cast<char*> (text->toRawUTF8()) + numLeft;
-
-    for (int i = 0; i < n; ++i)
+    // Room for this append; when the text has to move, room for later ones as well.
+    if (const auto capacity = Utf8Text::capacityOf (*text); capacity != 0)
     {
-        std::memcpy (end, texts[i].toRawUTF8(), sizes[i]);
-        end += sizes[i];
+        if (capacity <= numBytes)
+        {
+            juce::String grown;
+            grown.preallocateBytes (numBytes + numBytes / 2);
+            std::memcpy (const_cast<char*> (grown.getCharPointer().getAddress()), text->getCharPointer().getAddress(), numLeft + 1);
+            *text = std::move (grown);
+        }
+    }
+    else
+    {
+        const auto* before = text->getCharPointer().getAddress();
+        text->preallocateBytes (numBytes);
+
+        if (text->getCharPointer().getAddress() != before)
+            text->preallocateBytes (numBytes + numBytes / 2);
     }
 
-    *end = 0;
+    *pieces.writeTo (const_cast<char*> (text->getCharPointer().getAddress()) + numLeft) = 0;
     return true;
 }
 } // namespace
@@ -530,8 +597,8 @@ juce::var Root::DotOperator::getResult (const Scope& s)
         if (auto b = ScriptBuffers::get (p))
             return b.size;
 
-        if (p.isString())
-            return Utf8Text::length (p.toString());
+        if (auto* text = ScriptValueAccess::textOf (p))
+            return Utf8Text::length (*text);
     }
 
     if (auto* o = ScriptValueAccess::dynamicObjectOf (p))
@@ -821,6 +888,7 @@ juce::var Root::FunctionCall::evaluate (const Scope& s)
     {
         prepared = true;
         objectIsPlainRead = object->isPlainRead();
+        argumentsRunNoScript = std::all_of (arguments.begin(), arguments.end(), [] (Expression* e) { return e->runsNoScript(); });
         dotObject = dynamic_cast<DotOperator*> (object.get());
         auto* dot = dotObject;
 
@@ -872,7 +940,28 @@ juce::var Root::FunctionCall::evaluate (const Scope& s)
 
     if (dot != nullptr)
     {
-        auto thisObject = dot->parent->getResult (s);
+        // A text or an array read where it is stored, when nothing the call evaluates can change it:
+        // the method of its class runs on it without a copy.
+        const juce::var* thisSlot = nullptr;
+
+        if (dot->parentIsPlainRead && argumentsRunNoScript)
+        {
+            thisSlot = dot->parentOperand.reference (s);
+
+            if (thisSlot != nullptr)
+            {
+                if (auto* method = classMethodFor (s, *thisSlot))
+                {
+                    // No script runs before the call, so the function may be called where its class keeps it.
+                    if (auto* function = ScriptValueAccess::nativeFunctionOf (*method); function != nullptr && *function)
+                        return invokeNativeFunction (s, *function, *thisSlot);
+
+                    return invokeNativeFunction (s, method->getNativeFunction(), *thisSlot);
+                }
+            }
+        }
+
+        auto thisObject = thisSlot != nullptr ? *thisSlot : dot->parent->getResult (s);
 
         if (auto* api = dynamic_cast<ApiClass*> (thisObject.getObject()))
         {
@@ -892,16 +981,8 @@ juce::var Root::FunctionCall::evaluate (const Scope& s)
             if (auto* f = dynamic_cast<InlineFunction::Object*> (o->getProperty (dot->child).getObject()))
                 return callInline (f);
 
-        // A method of a text or an array is called where its class keeps it (as findFunctionCall
-        // would find it): a copy of a method value allocates a new function object on every call.
-        if (thisObject.isString() || thisObject.isArray())
-        {
-            static const juce::Identifier stringClass ("String"), arrayClass ("Array");
-
-            if (auto* cls = s.root->getProperty (thisObject.isString() ? stringClass : arrayClass).getDynamicObject())
-                if (auto* method = cls->getProperties().getVarPointer (dot->child); method != nullptr && method->isMethod())
-                    return invokeNativeFunction (s, method->getNativeFunction(), thisObject); // held before the arguments run
-        }
+        if (auto* method = classMethodFor (s, thisObject))
+            return invokeNativeFunction (s, method->getNativeFunction(), thisObject); // held before the arguments run
 
         auto function = s.findFunctionCall (location, thisObject, dot->child);
         return invokeFunction (s, function, thisObject);
@@ -924,6 +1005,33 @@ juce::var Root::FunctionCall::evaluate (const Scope& s)
         return callInline (f);
 
     return invokeFunction (s, function, juce::var (s.scope));
+}
+
+const juce::var* Root::FunctionCall::classMethodFor (const Scope& s, const juce::var& thisObject)
+{
+    // A method of a text or an array is called where its class keeps it (as findFunctionCall
+    // would find it): a copy of a method value allocates a new function object on every call.
+    static const juce::Identifier stringClass ("String"), arrayClass ("Array");
+    const bool isText = ScriptValueAccess::textOf (thisObject) != nullptr;
+
+    if (! isText && ScriptValueAccess::arrayOf (thisObject) == nullptr)
+        return nullptr;
+
+    auto* classSlot = findInSet (s.root->getProperties(), isText ? stringClass : arrayClass, isText ? textClassHint : arrayClassHint);
+
+    if (classSlot == nullptr)
+        return nullptr;
+
+    auto* cls = ScriptValueAccess::objectOf (*classSlot);
+    auto* dynamicClass = cls != nullptr && (typeid (*cls) == typeid (StringClass) || typeid (*cls) == typeid (ArrayClass))
+                             ? static_cast<juce::DynamicObject*> (cls)
+                             : classSlot->getDynamicObject();
+
+    if (dynamicClass == nullptr)
+        return nullptr;
+
+    auto* method = findInSet (dynamicClass->getProperties(), dotObject->child, methodHint);
+    return method != nullptr && method->isMethod() ? method : nullptr;
 }
 
 namespace
@@ -1040,6 +1148,55 @@ static int kindOf (const juce::var& v) noexcept
     if (v.isBinaryData()) return 8;
     if (v.isMethod()) return 9;
     return 10;
+}
+
+namespace
+{
+/** a == b (the library's loose equality) with texts and integers compared without copies. */
+bool libraryEquals (const juce::var& a, const juce::var& b) noexcept
+{
+    namespace V = ScriptValueAccess;
+
+    if (auto* x = V::textOf (a))
+        if (auto* y = V::textOf (b))
+            return Utf8Text::equal (*x, *y);
+
+    if (V::isInteger (a) && V::isInteger (b))
+        return V::integerOf (a) == V::integerOf (b);
+
+    return a == b;
+}
+} // namespace
+
+bool equalsWithSameType (const juce::var& stored, const juce::var& newValue) noexcept
+{
+    namespace V = ScriptValueAccess;
+
+    if (! stored.hasSameTypeAs (newValue))
+        return false;
+
+    if (V::textOf (stored) != nullptr || V::isInteger (stored))
+        return libraryEquals (stored, newValue);
+
+    auto* x = V::arrayOf (stored);
+
+    if (x == nullptr)
+        return stored.equals (newValue);
+
+    // The library compares the arrays as newArray == storedArray, element by element in that order.
+    auto* y = V::arrayOf (newValue);
+
+    if (x == y)
+        return true;
+
+    if (y == nullptr || x->size() != y->size())
+        return false;
+
+    for (int i = 0; i < x->size(); ++i)
+        if (! libraryEquals (y->getReference (i), x->getReference (i)))
+            return false;
+
+    return true;
 }
 
 /** Nesting of arrays beyond which == refuses to compare them (the library's comparison recurses). */
@@ -1277,11 +1434,6 @@ bool takeLargeOperation() noexcept
     return done;
 }
 
-size_t numBytesOf (const juce::String& text) noexcept
-{
-    return std::strlen (text.toRawUTF8());
-}
-
 juce::String stringTooLongMessage()
 {
     return "String too long (more than " + juce::String ((juce::int64) maxStringBytes) + " bytes)";
@@ -1384,6 +1536,7 @@ struct AdditionOp : public Root::BinaryOperator
             chain[i] = found[n - 1 - i];
 
         chainLength = n;
+        chainRunsNoScript = std::all_of (chain, chain + n, [] (AdditionOp* step) { return step->rightRunsNoScript; });
     }
 
     bool getNumberResult (const juce::var& x, const juce::var& y, juce::var& target) const override
@@ -1408,9 +1561,11 @@ struct AdditionOp : public Root::BinaryOperator
 
     void evaluateChain (const Root::Scope& s, juce::var& target)
     {
+        namespace V = ScriptValueAccess;
+        int i = 0;
+
         juce::var sum;
         chain[0]->lhs->evaluateInto (s, sum);
-        int i = 0;
 
         for (; i < chainLength && ! sum.isString(); ++i)
         {
@@ -1429,50 +1584,40 @@ struct AdditionOp : public Root::BinaryOperator
             return;
         }
 
-        // A text plus anything appends the other value's text (getResultFor's text case).
-        const auto start = sum.toString();
-        sum = juce::var();
-        juce::String pieces[maxChainSteps];
-        auto numBytes = numBytesOf (start);
-        int numPieces = 0;
+        // A text plus anything appends the other value's text (getResultFor's text case). Where no
+        // operand runs script, the others are read where they are stored until the end.
+        TextPieces pieces;
+        pieces.takeValue (sum);
 
         for (; i < chainLength; ++i)
         {
-            juce::var b;
-            chain[i]->rhs->evaluateInto (s, b);
-            pieces[numPieces] = b.toString();
-            numBytes += numBytesOf (pieces[numPieces++]);
+            auto& step = *chain[i];
+            const auto* slot = chainRunsNoScript && step.rightIsPlainRead ? step.right.reference (s) : nullptr;
 
-            const auto& location = chain[i]->location;
-            checkStringSize (location, numBytes);
+            if (slot != nullptr)
+            {
+                pieces.addValue (*slot);
+            }
+            else
+            {
+                V::LocalValue b;
+                step.rhs->evaluateInto (s, b.get());
+                pieces.takeValue (b.get());
+            }
 
-            if (numBytes > largeOperationBytes)
-                s.root->checkTimeoutNow (location);
+            checkStringSize (step.location, pieces.numBytes);
+
+            if (pieces.numBytes > largeOperationBytes)
+                s.root->checkTimeoutNow (step.location);
         }
 
-        juce::String text;
-        text.preallocateBytes (numBytes);
-        auto* end = const_cast<char*> (text.toRawUTF8());
-
-        auto put = [&end] (const juce::String& piece)
-        {
-            const auto size = numBytesOf (piece);
-            std::memcpy (end, piece.toRawUTF8(), size);
-            end += size;
-        };
-
-        put (start);
-
-        for (int p = 0; p < numPieces; ++p)
-            put (pieces[p]);
-
-        *end = 0;
-        target = std::move (text);
+        target = pieces.join();
     }
 
     static constexpr int maxChainSteps = 16;
     AdditionOp* chain[maxChainSteps] = {};
     int chainLength = 0;
+    bool chainRunsNoScript = false;
 
     juce::var getWithDoubles (double a, double b) const override { return a + b; }
     juce::var getWithInts (juce::int64 a, juce::int64 b) const override { return (juce::int64) ((juce::uint64) a + (juce::uint64) b); }
@@ -1682,6 +1827,11 @@ bool operatorNumericCondition (Root::BinaryOperator& op, const Root::Scope& s, C
 
     if ((V::isDouble (x) || V::isDouble (y)) && V::getNumber (x, dx) && V::getNumber (y, dy))
         return compare (dx, dy);
+
+    // Two texts reach the text comparison of getResultFor: compared where they are.
+    if (auto* tx = V::textOf (x))
+        if (auto* ty = V::textOf (y))
+            return (bool) op.getWithStrings (*tx, *ty);
 
     return (bool) op.getResultFor (s, o);
 }

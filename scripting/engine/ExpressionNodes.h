@@ -10,6 +10,34 @@ namespace ovra
 
 using Root = OvraJavascriptEngine::RootObject;
 
+// The library's own accessors of a NamedValueSet are calls; this walks its array directly.
+inline juce::var* findInSet (juce::NamedValueSet& props, const juce::Identifier& name, int& hint)
+{
+    auto* first = const_cast<juce::NamedValueSet::NamedValue*> (std::as_const (props).begin());
+    auto* end = std::as_const (props).end();
+
+    if (hint >= 0 && first + hint < end && first[hint].name == name)
+        return &first[hint].value;
+
+    const int size = (int) (end - first);
+
+    for (int i = 0; i < size; ++i)
+    {
+        if (first[i].name == name)
+        {
+            hint = i;
+            return &first[i].value;
+        }
+    }
+
+    return nullptr;
+}
+
+/** juce::var::equalsWithSameType, which juce::NamedValueSet::set asks before it replaces a value
+    (an equal value of the same kind stays): texts and integers, also inside arrays, are compared
+    where they are stored, everything else by the library. */
+bool equalsWithSameType (const juce::var& stored, const juce::var& newValue) noexcept;
+
 /** == of two values; arrays compare element by element. Throws a message for arrays nested too deeply. */
 bool valuesEqual (const juce::var& a, const juce::var& b);
 
@@ -328,7 +356,7 @@ struct Root::Assignment : public Expression
             newValue->evaluateInto (s, value.get());
 
             if (auto* slot = targetName->find (s))
-                ScriptValueAccess::assign (*slot, value.get());
+                ScriptValueAccess::assign (*slot, std::move (value.get()));
             else
                 targetName->assign (s, value.get());
 
@@ -411,6 +439,10 @@ struct Root::FunctionCall : public Expression
     /** Runs an ordinary script function with the arguments of this call. */
     juce::var invokeScriptFunction (const Scope& s, const FunctionObject& f, juce::DynamicObject* thisScope);
 
+    /** The native method of the String or Array class for this call's name when thisObject is a text
+        or an array, else null. */
+    const juce::var* classMethodFor (const Scope& s, const juce::var& thisObject);
+
     ExpPtr object;
     juce::OwnedArray<Expression> arguments;
     DotOperator* dotObject = nullptr;
@@ -418,6 +450,8 @@ struct Root::FunctionCall : public Expression
     bool isConstObjectCall = false;
     bool parentIsConstReference = false;
     bool objectIsPlainRead = false;
+    bool argumentsRunNoScript = false;
+    int textClassHint = -1, arrayClassHint = -1, methodHint = -1;
     ApiClass* constObject = nullptr;
     int numArgsExpected = 0;
     int functionIndex = -1;
@@ -634,7 +668,7 @@ inline constexpr size_t maxStringBytes = (size_t) 8 * 1024 * 1024;
 juce::String stringTooLongMessage();
 
 /** The length of a text in bytes (the library's own count decodes every character). */
-size_t numBytesOf (const juce::String& text) noexcept;
+inline size_t numBytesOf (const juce::String& text) noexcept { return std::strlen (text.getCharPointer().getAddress()); }
 
 /** left + right, whose length is numBytes; a text held only here grows in place. */
 juce::String concatenate (juce::String left, const juce::String& right, size_t numBytes);

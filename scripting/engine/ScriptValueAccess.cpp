@@ -47,6 +47,17 @@ const Types& types() noexcept
             if (sizeof (juce::String) == sizeof (void*) && typeOf (s1) == typeOf (s2) && typeOf (s1) != typeOf (a1)
                 && payloadOf<const char*> (s1) == s1.toString().toRawUTF8() && s1.isString())
                 result.stringType = typeOf (s1);
+
+            const juce::var m1 (juce::var::NativeFunction ([] (const juce::var::NativeFunctionArgs&) { return juce::var (42); }));
+            const juce::var m2 (juce::var::NativeFunction ([] (const juce::var::NativeFunctionArgs&) { return juce::var (7); }));
+            auto* f1 = payloadOf<const juce::var::NativeFunction*> (m1);
+            auto* f2 = payloadOf<const juce::var::NativeFunction*> (m2);
+            const juce::var none;
+
+            if (m1.isMethod() && typeOf (m1) == typeOf (m2) && typeOf (m1) != typeOf (o1) && f1 != nullptr && f2 != nullptr
+                && (int) (*f1) (juce::var::NativeFunctionArgs (none, nullptr, 0)) == 42
+                && (int) (*f2) (juce::var::NativeFunctionArgs (none, nullptr, 0)) == 7)
+                result.methodType = typeOf (m1);
         }
 
         return result;

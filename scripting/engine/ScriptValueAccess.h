@@ -33,6 +33,7 @@ struct Types
     const void* objectType = nullptr;
     const void* arrayType = nullptr;
     const void* stringType = nullptr;
+    const void* methodType = nullptr;
 
     /** The class of the object behind array values, and where its juce::Array lies in it. */
     const std::type_info* arrayClass = nullptr;
@@ -117,6 +118,15 @@ OVRA_VALUE_INLINE void assign (juce::var& target, const juce::var& source)
         std::memcpy (static_cast<void*> (&target), &source, sizeof (juce::var));
     else
         target = source;
+}
+
+/** target = source, moving what source holds (source is left void or as it was, when trivial). */
+OVRA_VALUE_INLINE void assign (juce::var& target, juce::var&& source)
+{
+    if (isTrivial (target) && isTrivial (source))
+        std::memcpy (static_cast<void*> (&target), &source, sizeof (juce::var));
+    else
+        target = std::move (source);
 }
 
 /** Writes the bits of a trivial kind: the type and an 8-byte payload. */
@@ -283,6 +293,22 @@ inline juce::String* stringIn (juce::var& v) noexcept
         return nullptr;
 
     return reinterpret_cast<juce::String*> (reinterpret_cast<char*> (&v) + sizeof (void*));
+}
+
+/** The native function a method value holds, where it is stored; null for other kinds (and when
+    the layout could not be confirmed). */
+inline const juce::var::NativeFunction* nativeFunctionOf (const juce::var& v) noexcept
+{
+    if (known.types.methodType == nullptr || typeOf (v) != known.types.methodType)
+        return nullptr;
+
+    return payloadOf<const juce::var::NativeFunction*> (v);
+}
+
+/** The text a string value holds, read where it is stored; null for other kinds. */
+inline const juce::String* textOf (const juce::var& v) noexcept
+{
+    return stringIn (const_cast<juce::var&> (v));
 }
 
 /** The object of the value if its class is exactly T, else null (then a dynamic_cast decides). */

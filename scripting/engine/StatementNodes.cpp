@@ -288,6 +288,32 @@ void Root::LoopStatement::IteratorName::assign (const Scope& s, const juce::var&
     }
 }
 
+Root::ResultCode Root::VarStatement::perform (const Scope& s, juce::var*)
+{
+    if (auto* functionScope = s.functionScope)
+    {
+        // The function's own names are written in their slot, as the scope's setProperty would
+        // write them, but with the comparison made without copies.
+        ScriptValueAccess::LocalValue value;
+        initialiser->evaluateInto (s, value.get());
+
+        if (auto* slot = findInSet (functionScope->getProperties(), name, slotHint))
+        {
+            if (! equalsWithSameType (*slot, value.get()))
+                *slot = std::move (value.get());
+        }
+        else
+        {
+            functionScope->setProperty (name, value.get());
+        }
+
+        return ok;
+    }
+
+    s.scope->setProperty (name, initialiser->getResult (s));
+    return ok;
+}
+
 Root::ResultCode Root::GlobalVarStatement::perform (const Scope& s, juce::var*)
 {
     auto value = initialiser->getResult (s);

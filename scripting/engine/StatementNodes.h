@@ -130,14 +130,11 @@ struct Root::VarStatement : public Statement
 {
     using Statement::Statement;
 
-    ResultCode perform (const Scope& s, juce::var*) override
-    {
-        s.scope->setProperty (name, initialiser->getResult (s));
-        return ok;
-    }
+    ResultCode perform (const Scope& s, juce::var*) override;
 
     juce::Identifier name;
     ExpPtr initialiser;
+    int slotHint = -1;
 };
 
 struct Root::GlobalVarStatement : public Statement

@@ -1,7 +1,10 @@
 #include "scripting/engine/Utf8Text.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 
+// Bytes are read through getCharPointer(), which is inlined; the library's toRawUTF8 is a call.
 namespace ovra::Utf8Text
 {
 namespace
@@ -13,6 +16,21 @@ bool isAsciiBlock (const char* p) noexcept
     juce::uint64 w;
     std::memcpy (&w, p, sizeof (w));
     return (w & highBits) == 0;
+}
+
+bool isAscii (const char* p, size_t numBytes) noexcept
+{
+    const char* end = p + numBytes;
+
+    for (; end - p >= 8; p += 8)
+        if (! isAsciiBlock (p))
+            return false;
+
+    for (; p < end; ++p)
+        if (((juce::uint8) *p & 0x80) != 0)
+            return false;
+
+    return true;
 }
 
 /** One character on, as juce::CharPointer_UTF8's increment steps (by its lead byte). */
@@ -27,36 +45,110 @@ const char* nextCharacter (const char* p, const char* end) noexcept
     return p;
 }
 
-/** The number of characters in [p, end), counted as juce::CharPointer_UTF8::length counts them. */
+/** The number of characters in [p, end), counted as juce::CharPointer_UTF8::length counts them:
+    after a byte with the high bit set it passes over every continuation byte, so exactly the
+    continuation bytes that follow such a byte are not characters of their own. Without branches,
+    so the compiler does many bytes at once. */
 int countCharacters (const char* p, const char* end) noexcept
 {
-    int count = 0;
+    const auto* b = reinterpret_cast<const juce::uint8*> (p);
+    const auto n = (size_t) (end - p);
+    unsigned int passedOver = 0;
 
-    while (p < end)
+    for (size_t i = 1; i < n; ++i)
+        passedOver += (unsigned int) ((b[i] & 0xc0) == 0x80) & (unsigned int) (b[i - 1] >> 7);
+
+    return (int) (n - passedOver);
+}
+
+/** Where juce::String keeps the size of its storage, and whether that could be confirmed. */
+struct StorageLayout
+{
+    bool known = false;
+};
+
+const StorageLayout& storageLayout() noexcept
+{
+    // juce::String's storage is a reference count and the allocated size just before the first
+    // character; confirmed on two texts of known sizes before it is relied on.
+    static const StorageLayout layout = []
     {
-        if (end - p >= 8 && isAsciiBlock (p))
+        StorageLayout result;
+        juce::String a, b;
+        a.preallocateBytes (1000);
+        b.preallocateBytes (37);
+        auto sizeBefore = [] (const juce::String& t)
         {
-            p += 8;
-            count += 8;
-            continue;
-        }
+            size_t size;
+            std::memcpy (&size, t.getCharPointer().getAddress() - sizeof (size_t), sizeof (size));
+            return size;
+        };
+        result.known = sizeBefore (a) >= 1001 && sizeBefore (a) <= 1008 && sizeBefore (b) >= 38 && sizeBefore (b) <= 44;
+        return result;
+    }();
 
-        const auto n = (juce::uint8) *p++;
+    return layout;
+}
 
-        if ((n & 0x80) != 0)
-            while (p < end && ((juce::uint8) *p & 0xc0) == 0x80)
-                ++p;
+/** A text of its own of the bytes, copied at once. */
+juce::String newText (const char* bytes, size_t numBytes)
+{
+    juce::String text;
+    text.preallocateBytes (numBytes);
+    auto* data = const_cast<char*> (text.getCharPointer().getAddress());
+    std::memcpy (data, bytes, numBytes);
+    data[numBytes] = 0;
+    return text;
+}
 
-        ++count;
+/** Short ASCII texts (the pieces of a split list, numbers, keys) are kept in a small table per
+    thread: a text made again, as a list split again and again makes it, is shared instead of
+    allocated. The table holds at most 2048 texts of up to 8 bytes. */
+juce::String shortText (const char* bytes, size_t numBytes)
+{
+    struct Entry
+    {
+        juce::uint64 key = 0;
+        size_t size = 0;
+        juce::String text;
+    };
+
+    thread_local std::array<Entry, 2048> table;
+
+    juce::uint64 key = 0;
+    std::memcpy (&key, bytes, numBytes);
+    auto& entry = table[(size_t) (((key + numBytes) * 0x9e3779b97f4a7c15ull) >> 53)];
+
+    if (entry.size != numBytes || entry.key != key)
+    {
+        entry.text = newText (bytes, numBytes);
+        entry.key = key;
+        entry.size = numBytes;
     }
 
-    return count;
+    return entry.text;
+}
+
+/** The texts of one ASCII character, made once: substring and charAt give them without allocating. */
+const juce::String& asciiCharacter (char c)
+{
+    static const auto table = []
+    {
+        std::array<juce::String, 128> t;
+
+        for (int i = 1; i < 128; ++i)
+            t[(size_t) i] = juce::String::charToString ((juce::juce_wchar) i);
+
+        return t;
+    }();
+
+    return table[(size_t) (juce::uint8) c & 0x7f];
 }
 } // namespace
 
 int length (const juce::String& text) noexcept
 {
-    const auto* bytes = text.toRawUTF8();
+    const auto* bytes = text.getCharPointer().getAddress();
     return countCharacters (bytes, bytes + std::strlen (bytes));
 }
 
@@ -86,8 +178,8 @@ int indexOf (const juce::String& text, const juce::String& needle) noexcept
     if (needle.isEmpty())
         return 0;
 
-    const auto* bytes = text.toRawUTF8();
-    const auto* found = std::strstr (bytes, needle.toRawUTF8());
+    const auto* bytes = text.getCharPointer().getAddress();
+    const auto* found = std::strstr (bytes, needle.getCharPointer().getAddress());
 
     // A valid needle begins with a lead byte, so a byte match starts on a character.
     return found != nullptr ? countCharacters (bytes, found) : -1;
@@ -98,14 +190,46 @@ int lastIndexOf (const juce::String& text, const juce::String& needle) noexcept
     if (needle.isEmpty())
         return -1;
 
-    const auto* bytes = text.toRawUTF8();
-    const auto* n = needle.toRawUTF8();
+    const auto* bytes = text.getCharPointer().getAddress();
+    const auto* n = needle.getCharPointer().getAddress();
     const char* last = nullptr;
 
     for (const char* p = std::strstr (bytes, n); p != nullptr; p = std::strstr (p + 1, n))
         last = p;
 
     return last != nullptr ? countCharacters (bytes, last) : -1;
+}
+
+size_t capacityOf (const juce::String& text) noexcept
+{
+    if (! storageLayout().known || text.isEmpty())
+        return 0;
+
+    size_t size;
+    std::memcpy (&size, text.getCharPointer().getAddress() - sizeof (size_t), sizeof (size));
+    return size;
+}
+
+bool equal (const juce::String& a, const juce::String& b) noexcept
+{
+    const auto* x = a.getCharPointer().getAddress();
+    const auto* y = b.getCharPointer().getAddress();
+
+    if (x == y)
+        return true;
+
+    size_t i = 0;
+
+    for (; x[i] == y[i]; ++i)
+        if (x[i] == 0)
+            return true;
+
+    // Different ASCII characters after an ASCII start are different characters; after broken
+    // UTF-8 the library's decoding may still find two different byte runs equal.
+    if (((juce::uint8) x[i] | (juce::uint8) y[i]) < 0x80 && isAscii (x, i))
+        return false;
+
+    return a == b;
 }
 
 juce::String substring (const juce::String& text, int start, int end)
@@ -115,7 +239,7 @@ juce::String substring (const juce::String& text, int start, int end)
     if (end <= start)
         return {};
 
-    const auto* bytes = text.toRawUTF8();
+    const auto* bytes = text.getCharPointer().getAddress();
     const auto numBytes = std::strlen (bytes);
     const auto from = byteOffsetOf (bytes, numBytes, start);
 
@@ -127,34 +251,80 @@ juce::String substring (const juce::String& text, int start, int end)
     if (start == 0 && to == numBytes)
         return text;
 
-    return juce::String (juce::CharPointer_UTF8 (bytes + from), juce::CharPointer_UTF8 (bytes + to));
+    return fromBytes (bytes + from, to - from);
+}
+
+juce::String fromBytes (const char* bytes, size_t numBytes)
+{
+    if (numBytes == 0)
+        return {};
+
+    // juce::String's constructor re-encodes what it decodes, which is not always the same bytes for
+    // a text that came in broken: only ASCII is copied as it stands.
+    if (! isAscii (bytes, numBytes))
+        return juce::String (juce::CharPointer_UTF8 (bytes), juce::CharPointer_UTF8 (bytes + numBytes));
+
+    if (numBytes == 1 && bytes[0] != 0)
+        return asciiCharacter (bytes[0]);
+
+    if (numBytes <= sizeof (juce::uint64))
+        return shortText (bytes, numBytes);
+
+    return newText (bytes, numBytes);
+}
+
+size_t writeDecimal (char* digits, juce::int64 value) noexcept
+{
+    char reversed[maxDecimalBytes];
+    size_t n = 0;
+    // The magnitude as unsigned, so the smallest value has one too.
+    auto magnitude = value < 0 ? (juce::uint64) 0 - (juce::uint64) value : (juce::uint64) value;
+
+    do
+    {
+        reversed[n++] = (char) ('0' + (int) (magnitude % 10));
+        magnitude /= 10;
+    } while (magnitude != 0);
+
+    size_t length = 0;
+
+    if (value < 0)
+        digits[length++] = '-';
+
+    while (n > 0)
+        digits[length++] = reversed[--n];
+
+    return length;
 }
 
 juce::Array<juce::var> split (const juce::String& text, juce::juce_wchar separator)
 {
     juce::Array<juce::var> pieces;
-    const auto* bytes = text.toRawUTF8();
+    const auto* bytes = text.getCharPointer().getAddress();
     const auto numBytes = std::strlen (bytes);
 
     if (numBytes == 0)
         return pieces;
 
-    auto add = [&pieces] (const char* from, const char* to)
-    { pieces.add (juce::String (juce::CharPointer_UTF8 (from), juce::CharPointer_UTF8 (to))); };
+    auto add = [&pieces] (const char* from, const char* to) { pieces.add (fromBytes (from, (size_t) (to - from))); };
 
     const char* end = bytes + numBytes;
 
     if (separator > 0 && separator < 0x80)
     {
-        // An ASCII byte is never part of a longer character: the byte search finds exactly the
-        // characters.
+        // An ASCII byte is never part of a longer character: comparing bytes finds exactly the
+        // characters. Counted first, so the pieces go into storage made once.
+        pieces.ensureStorageAllocated (1 + (int) std::count (bytes, end, (char) separator));
         const char* start = bytes;
 
-        for (auto* p = static_cast<const char*> (std::memchr (start, (int) separator, (size_t) (end - start))); p != nullptr;
-             p = static_cast<const char*> (std::memchr (start, (int) separator, (size_t) (end - start))))
+        // Pieces are mostly short: a plain loop beats a library search per piece.
+        for (const char* p = bytes; p < end; ++p)
         {
-            add (start, p);
-            start = p + 1;
+            if (*p == (char) separator)
+            {
+                add (start, p);
+                start = p + 1;
+            }
         }
 
         add (start, end);

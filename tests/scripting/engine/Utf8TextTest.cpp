@@ -1,8 +1,11 @@
 // The fast text operations give what juce::String's own give, on every start, end and needle of
-// texts that mix long ASCII runs with two-, three- and four-byte characters.
+// texts that mix long ASCII runs with two-, three- and four-byte characters, and on broken UTF-8.
 #include "scripting/engine/Utf8Text.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <limits>
 
 namespace Utf8TextTest
 {
@@ -72,6 +75,64 @@ TEST (Utf8Text, SplitCutsAtEveryOccurrenceOfTheCharacter)
 
             EXPECT_EQ (got, expected) << text << " by " << (int) separator;
         }
+    }
+}
+} // namespace Utf8TextTest
+
+namespace Utf8TextTest
+{
+/** A text holding exactly these bytes, broken UTF-8 included (juce keeps a null-terminated UTF-8
+    text as it stands). */
+juce::String rawText (const char* bytes) { return juce::String (juce::CharPointer_UTF8 (bytes)); }
+
+TEST (Utf8Text, LengthAndEqualityAgreeWithJuceStringOnBrokenUtf8)
+{
+    const char* const broken[] = { "\x80", "a\x80\x80" "b", "\xc3", "x\xc3", "\xe2\x82", "\xff\x80\x80\x80\x80" "z",
+                                   "\xc3" "A", "\xc3\x01", "ok\xf0\x9f\x8e", "\xed\xa0\x80", "abcdefgh\x80" "abcdefgh" };
+
+    for (const auto* a : broken)
+    {
+        const auto text = rawText (a);
+        EXPECT_EQ (Utf8Text::length (text), text.length()) << a;
+
+        for (const auto* b : broken)
+            EXPECT_EQ (Utf8Text::equal (text, rawText (b)), text == rawText (b)) << a << " / " << b;
+
+        for (const auto& other : texts())
+            EXPECT_EQ (Utf8Text::equal (text, other), text == other) << a;
+    }
+
+    for (const auto& x : texts())
+        for (const auto& y : texts())
+            EXPECT_EQ (Utf8Text::equal (x, y), x == y) << x << " / " << y;
+}
+
+TEST (Utf8Text, PiecesAndDecimalsAreTheTextsJuceMakes)
+{
+    // Short pieces come from a table, one character from another, longer ones are copied; broken
+    // bytes go through juce's own constructor.
+    for (const auto& text : texts())
+    {
+        const auto* bytes = text.toRawUTF8();
+        const auto n = std::strlen (bytes);
+
+        for (size_t from = 0; from <= n; ++from)
+            for (size_t size = 0; from + size <= n && size <= 12; ++size)
+                ASSERT_EQ (Utf8Text::fromBytes (bytes + from, size),
+                           juce::String (juce::CharPointer_UTF8 (bytes + from), juce::CharPointer_UTF8 (bytes + from + size)));
+    }
+
+    // The same short text asked for again and again, between others that share its table slot.
+    for (int round = 0; round < 3; ++round)
+        for (int i = 0; i < 5000; ++i)
+            ASSERT_EQ (Utf8Text::fromBytes (juce::String (i).toRawUTF8(), (size_t) juce::String (i).length()), juce::String (i));
+
+    for (const juce::int64 v : { (juce::int64) 0, (juce::int64) -1, (juce::int64) 9, (juce::int64) 10, (juce::int64) -2147483648LL,
+                                 (juce::int64) 3000000000LL, std::numeric_limits<juce::int64>::max(), std::numeric_limits<juce::int64>::min() })
+    {
+        char digits[Utf8Text::maxDecimalBytes];
+        const auto size = Utf8Text::writeDecimal (digits, v);
+        EXPECT_EQ (juce::String (digits, size), juce::String (v));
     }
 }
 } // namespace Utf8TextTest
