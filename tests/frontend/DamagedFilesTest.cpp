@@ -1,7 +1,8 @@
 // Damaged files of a few hundred bytes (tests/support/DamagedFixtures.h) through every reader they
 // reach: the image pool's loader, the pool data reader and writer, the plug-in's start-up restore
 // of its pools from the application-data folder, the sample archiver and the sample installer.
-// Each is refused with its reason, nothing crashes, and no older file is lost.
+// Each is refused with its reason, nothing crashes, and no older file is lost. Also a disk that
+// fills up during an extraction: the message names the folder, and the old files stay.
 #include "codec/zorv/ZorvArchiver.h"
 #include "frontend/FrontendProcessor.h"
 #include "frontend/files/FrontendHandler.h"
@@ -337,6 +338,168 @@ TEST (DamagedFiles, TheInstallerShowsTheReasonKeepsPartOneAndMarksNothingFound)
         EXPECT_TRUE (parts[0].existsAsFile()) << "part 1 stays";
         EXPECT_FALSE (mc.getSampleManager().getFileHandler().areSamplesFound());
         EXPECT_EQ (target.getChildFile ("Strings.pfv1").loadFileAsString(), "old monolith");
+        unsetenv ("XDG_DATA_HOME");
+    }
+}
+
+// ------------------------------------------------------------------------------------ full disks
+
+/** A disk with room for a few bytes: they reach the real file; every later write fails as a full
+    disk's write does (on /dev/full, unbuffered, so the system's own "No space left on device"),
+    and syncing what was written succeeds. */
+struct FillingDisk : juce::FileOutputStream
+{
+    FillingDisk (const juce::File& f, size_t roomInBytes) : juce::FileOutputStream (juce::File ("/dev/full"), 0), real (f), room (roomInBytes) {}
+
+    bool write (const void* data, size_t numBytes) override
+    {
+        const auto fits = juce::jmin (numBytes, room);
+        room -= fits;
+
+        if (fits > 0 && ! real.write (data, fits))
+            return false;
+
+        return fits == numBytes || juce::FileOutputStream::write (static_cast<const char*> (data) + fits, numBytes - fits);
+    }
+
+    void flush() override { real.flush(); }
+
+    juce::FileOutputStream real;
+    size_t room;
+};
+
+struct FullDiskCase
+{
+    const char* label;
+    const char* fileStart; // the temporary file the disk fills up under
+    size_t room;
+    const char* named;     // the file the message names beside the folder
+    const char* header;    // header.dat afterwards: the archive's header comes before its monoliths
+};
+
+std::vector<FullDiskCase> fullDiskCases()
+{
+    return { { "the FLAC data", "TmpFlac", 100, "TmpFlac.flac", "new header" },
+             { "the monolith", "TmpMonolith", 64, "Strings.pfv1", "new header" },
+             { "the header file", "TmpHeader", 0, "header.dat", "old header" } };
+}
+
+/** Every extraction in its lifetime writes the files whose names start as the case says to a disk
+    that fills up. */
+struct ScopedFullDisk
+{
+    explicit ScopedFullDisk (const FullDiskCase& c)
+        : opener ([c] (const juce::File& f, size_t) -> std::unique_ptr<juce::FileOutputStream> {
+              if (f.getFileName().startsWith (c.fileStart))
+                  return std::make_unique<FillingDisk> (f, c.room);
+              return nullptr;
+          })
+    {
+    }
+
+    zorv::ZorvArchiver::ScopedOutputOpener opener;
+};
+
+/** A sound archive with a header file, and a target folder that holds an older monolith and
+    header. */
+juce::Array<juce::File> writeArchiveOverOldFiles (const juce::File& folder, const juce::File& target)
+{
+    fixtures::ArchiveEntry e;
+    e.name = "Strings.pfv1";
+    e.flac = damaged::flacSine (600);
+    const juce::MemoryBlock header ("new header", 10);
+    folder.createDirectory();
+    target.createDirectory();
+    target.getChildFile ("Strings.pfv1").replaceWithText ("old monolith");
+    target.getChildFile ("header.dat").replaceWithText ("old header");
+    return fixtures::writeArchive (folder, "Orvenilde3_Samples", damaged::archiveMetadata, { e }, &header);
+}
+
+juce::String fullDiskMessage (const FullDiskCase& c, const juce::File& target)
+{
+    return "File write error: No space left on device in the folder " + target.getFullPathName() + " (" + c.named + ")";
+}
+
+TEST (DamagedFiles, AFullDiskNamesTheFolderAndKeepsTheOldFiles)
+{
+    {
+        // Without a full disk the archive installs (the cases below fail only for the disk).
+        test::ScopedTempDir tmp;
+        const auto target = tmp.dir.getChildFile ("Target");
+        const auto parts = writeArchiveOverOldFiles (tmp.dir.getChildFile ("Download"), target);
+        IdleThread thread;
+        Errors listener;
+        zorv::ZorvArchiver archiver (thread, &listener);
+        zorv::ZorvArchiver::ExtractOptions o;
+        o.overwriteMode = zorv::ZorvArchiver::ForceOverwrite;
+        o.archiveFile = parts[0];
+        o.targetDirectory = target;
+        ASSERT_TRUE (archiver.extractArchive (o)) << listener.errors.joinIntoString ("\n");
+        EXPECT_EQ (target.getChildFile ("header.dat").loadFileAsString(), "new header");
+        EXPECT_GT (target.getChildFile ("Strings.pfv1").getSize(), 100);
+    }
+
+    for (const auto& c : fullDiskCases())
+    {
+        SCOPED_TRACE (c.label);
+        test::ScopedTempDir tmp;
+        const auto target = tmp.dir.getChildFile ("Target");
+        const auto parts = writeArchiveOverOldFiles (tmp.dir.getChildFile ("Download"), target);
+        const ScopedFullDisk disk (c);
+
+        IdleThread thread;
+        Errors listener;
+        zorv::ZorvArchiver archiver (thread, &listener);
+        zorv::ZorvArchiver::ExtractOptions o;
+        o.overwriteMode = zorv::ZorvArchiver::ForceOverwrite;
+        o.archiveFile = parts[0];
+        o.targetDirectory = target;
+        EXPECT_FALSE (archiver.extractArchive (o));
+
+        ASSERT_EQ (listener.errors.size(), 1);
+        EXPECT_EQ (listener.errors[0], fullDiskMessage (c, target));
+        EXPECT_EQ (target.getChildFile ("Strings.pfv1").loadFileAsString(), "old monolith");
+        EXPECT_EQ (target.getChildFile ("header.dat").loadFileAsString(), c.header);
+        EXPECT_EQ (target.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 2) << "no temporary file stays";
+    }
+}
+
+TEST (DamagedFiles, TheInstallerNamesTheFullFolderAndKeepsPartOne)
+{
+    for (const auto& c : fullDiskCases())
+    {
+        SCOPED_TRACE (c.label);
+        test::ScopedHome home;
+        const juce::String dataPath = home.temp.dir.getChildFile ("data").getFullPathName();
+        setenv ("XDG_DATA_HOME", dataPath.toRawUTF8(), 1);
+        test::TestMainController mc;
+
+        const auto target = home.temp.dir.getChildFile ("Target");
+        const auto parts = writeArchiveOverOldFiles (home.temp.dir.getChildFile ("Download"), target);
+        const ScopedFullDisk disk (c);
+
+        Seam seam;
+        const ModalDialogs::ScopedHandler scoped (seam);
+        seam.file = parts[0];
+        seam.folder = target;
+        SampleDataImporter importer (mc);
+        seam.taken();
+        importer.setDeleteArchiveIndex (1);
+        importer.setOverwriteIndex (2);
+        mc.getSampleManager().getFileHandler().setSamplesFound (false);
+
+        bool finished = false;
+        importer.onFinished = [&finished] { finished = true; };
+        ASSERT_TRUE (importer.startTask());
+        ASSERT_TRUE (test::pumpUntil ([&] { return finished; }, 60000));
+
+        const auto messages = seam.taken();
+        ASSERT_EQ (messages.size(), 1);
+        EXPECT_EQ (messages[0], "Error during sample installation: " + fullDiskMessage (c, target));
+        EXPECT_TRUE (parts[0].existsAsFile()) << "part 1 stays";
+        EXPECT_FALSE (mc.getSampleManager().getFileHandler().areSamplesFound());
+        EXPECT_EQ (target.getChildFile ("Strings.pfv1").loadFileAsString(), "old monolith");
+        EXPECT_EQ (target.getChildFile ("header.dat").loadFileAsString(), c.header);
         unsetenv ("XDG_DATA_HOME");
     }
 }
