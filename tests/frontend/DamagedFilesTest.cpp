@@ -219,6 +219,25 @@ struct Errors : zorv::ZorvArchiver::Listener
     juce::StringArray errors;
 };
 
+/** Extracts the archive of part1 into target, overwriting what is there; the errors it reported
+    (and in *succeeded whether it read the archive to its end). */
+juce::StringArray extract (const juce::File& part1, const juce::File& target, bool* succeeded = nullptr)
+{
+    IdleThread thread;
+    Errors listener;
+    zorv::ZorvArchiver archiver (thread, &listener);
+    zorv::ZorvArchiver::ExtractOptions o;
+    o.overwriteMode = zorv::ZorvArchiver::ForceOverwrite;
+    o.archiveFile = part1;
+    o.targetDirectory = target;
+    const bool ok = archiver.extractArchive (o);
+
+    if (succeeded != nullptr)
+        *succeeded = ok;
+
+    return listener.errors;
+}
+
 TEST (DamagedFiles, TheArchiverRefusesDamagedArchivesAndKeepsTheOldMonolith)
 {
     for (const auto& c : archiveCases())
@@ -230,17 +249,11 @@ TEST (DamagedFiles, TheArchiverRefusesDamagedArchivesAndKeepsTheOldMonolith)
         ASSERT_TRUE (target.createDirectory());
         ASSERT_TRUE (target.getChildFile ("Strings.pfv1").replaceWithText ("old monolith"));
 
-        IdleThread thread;
-        Errors listener;
-        zorv::ZorvArchiver archiver (thread, &listener);
-        zorv::ZorvArchiver::ExtractOptions o;
-        o.overwriteMode = zorv::ZorvArchiver::ForceOverwrite;
-        o.archiveFile = parts[0];
-        o.targetDirectory = target;
-        EXPECT_FALSE (archiver.extractArchive (o));
-
-        ASSERT_EQ (listener.errors.size(), 1);
-        EXPECT_TRUE (listener.errors[0].contains (expectedReason (c, parts[0]))) << listener.errors[0];
+        bool succeeded = true;
+        const auto errors = extract (parts[0], target, &succeeded);
+        EXPECT_FALSE (succeeded);
+        ASSERT_EQ (errors.size(), 1);
+        EXPECT_TRUE (errors[0].contains (expectedReason (c, parts[0]))) << errors[0];
         EXPECT_EQ (target.getChildFile ("Strings.pfv1").loadFileAsString(), "old monolith");
         EXPECT_EQ (target.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1) << "no temporary file stays";
     }
@@ -263,16 +276,11 @@ TEST (DamagedFiles, AFailedExtractionRemovesTheFoldersItMade)
     const auto parts = fixtures::writeArchive (tmp.dir, "Deep", damaged::archiveMetadata, { first, second });
     const auto target = tmp.dir.getChildFile ("Target");
 
-    IdleThread thread;
-    Errors listener;
-    zorv::ZorvArchiver archiver (thread, &listener);
-    zorv::ZorvArchiver::ExtractOptions o;
-    o.archiveFile = parts[0];
-    o.targetDirectory = target;
-    EXPECT_FALSE (archiver.extractArchive (o));
-
-    ASSERT_EQ (listener.errors.size(), 1);
-    EXPECT_TRUE (listener.errors[0].startsWith ("File write error: the folder " + target.getFullPathName() + "/d/d/")) << listener.errors[0].substring (0, 200);
+    bool succeeded = true;
+    const auto errors = extract (parts[0], target, &succeeded);
+    EXPECT_FALSE (succeeded);
+    ASSERT_EQ (errors.size(), 1);
+    EXPECT_TRUE (errors[0].startsWith ("File write error: the folder " + target.getFullPathName() + "/d/d/")) << errors[0].substring (0, 200);
     EXPECT_FALSE (target.getChildFile ("d").exists()) << "the empty folders it made are gone";
     EXPECT_TRUE (target.getChildFile ("kept/Strings.pfv1").existsAsFile()) << "what was extracted before stays";
 }
@@ -301,6 +309,33 @@ struct Seam : ModalDialogs::Handler
     juce::StringArray messages;
 };
 
+/** Runs the installer on the archive of part1 into target, answering its windows (delete the
+    archive, overwrite); the messages it showed. */
+juce::StringArray install (test::TestMainController& mc, const juce::File& part1, const juce::File& target)
+{
+    Seam seam;
+    const ModalDialogs::ScopedHandler scoped (seam);
+    seam.file = part1;
+    seam.folder = target;
+    SampleDataImporter importer (mc);
+    seam.taken();
+    importer.setDeleteArchiveIndex (1);
+    importer.setOverwriteIndex (2);
+    mc.getSampleManager().getFileHandler().setSamplesFound (false);
+
+    bool finished = false;
+    importer.onFinished = [&finished] { finished = true; };
+
+    if (! importer.startTask())
+    {
+        ADD_FAILURE() << "the installer did not start";
+        return {};
+    }
+
+    EXPECT_TRUE (test::pumpUntil ([&] { return finished; }, 60000));
+    return seam.taken();
+}
+
 TEST (DamagedFiles, TheInstallerShowsTheReasonKeepsPartOneAndMarksNothingFound)
 {
     for (const auto& c : archiveCases())
@@ -316,22 +351,7 @@ TEST (DamagedFiles, TheInstallerShowsTheReasonKeepsPartOneAndMarksNothingFound)
         ASSERT_TRUE (target.createDirectory());
         ASSERT_TRUE (target.getChildFile ("Strings.pfv1").replaceWithText ("old monolith"));
 
-        Seam seam;
-        const ModalDialogs::ScopedHandler scoped (seam);
-        seam.file = parts[0];
-        seam.folder = target;
-        SampleDataImporter importer (mc);
-        seam.taken();
-        importer.setDeleteArchiveIndex (1);
-        importer.setOverwriteIndex (2);
-        mc.getSampleManager().getFileHandler().setSamplesFound (false);
-
-        bool finished = false;
-        importer.onFinished = [&finished] { finished = true; };
-        ASSERT_TRUE (importer.startTask());
-        ASSERT_TRUE (test::pumpUntil ([&] { return finished; }, 60000));
-
-        const auto messages = seam.taken();
+        const auto messages = install (mc, parts[0], target);
         ASSERT_EQ (messages.size(), 1);
         EXPECT_TRUE (messages[0].startsWith ("Error during sample installation: ")) << messages[0];
         EXPECT_TRUE (messages[0].contains (expectedReason (c, parts[0]))) << messages[0];
@@ -427,14 +447,9 @@ TEST (DamagedFiles, AFullDiskNamesTheFolderAndKeepsTheOldFiles)
         test::ScopedTempDir tmp;
         const auto target = tmp.dir.getChildFile ("Target");
         const auto parts = writeArchiveOverOldFiles (tmp.dir.getChildFile ("Download"), target);
-        IdleThread thread;
-        Errors listener;
-        zorv::ZorvArchiver archiver (thread, &listener);
-        zorv::ZorvArchiver::ExtractOptions o;
-        o.overwriteMode = zorv::ZorvArchiver::ForceOverwrite;
-        o.archiveFile = parts[0];
-        o.targetDirectory = target;
-        ASSERT_TRUE (archiver.extractArchive (o)) << listener.errors.joinIntoString ("\n");
+        bool succeeded = false;
+        const auto errors = extract (parts[0], target, &succeeded);
+        ASSERT_TRUE (succeeded) << errors.joinIntoString ("\n");
         EXPECT_EQ (target.getChildFile ("header.dat").loadFileAsString(), "new header");
         EXPECT_GT (target.getChildFile ("Strings.pfv1").getSize(), 100);
     }
@@ -447,17 +462,11 @@ TEST (DamagedFiles, AFullDiskNamesTheFolderAndKeepsTheOldFiles)
         const auto parts = writeArchiveOverOldFiles (tmp.dir.getChildFile ("Download"), target);
         const ScopedFullDisk disk (c);
 
-        IdleThread thread;
-        Errors listener;
-        zorv::ZorvArchiver archiver (thread, &listener);
-        zorv::ZorvArchiver::ExtractOptions o;
-        o.overwriteMode = zorv::ZorvArchiver::ForceOverwrite;
-        o.archiveFile = parts[0];
-        o.targetDirectory = target;
-        EXPECT_FALSE (archiver.extractArchive (o));
-
-        ASSERT_EQ (listener.errors.size(), 1);
-        EXPECT_EQ (listener.errors[0], fullDiskMessage (c, target));
+        bool succeeded = true;
+        const auto errors = extract (parts[0], target, &succeeded);
+        EXPECT_FALSE (succeeded);
+        ASSERT_EQ (errors.size(), 1);
+        EXPECT_EQ (errors[0], fullDiskMessage (c, target));
         EXPECT_EQ (target.getChildFile ("Strings.pfv1").loadFileAsString(), "old monolith");
         EXPECT_EQ (target.getChildFile ("header.dat").loadFileAsString(), c.header);
         EXPECT_EQ (target.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 2) << "no temporary file stays";
@@ -478,22 +487,7 @@ TEST (DamagedFiles, TheInstallerNamesTheFullFolderAndKeepsPartOne)
         const auto parts = writeArchiveOverOldFiles (home.temp.dir.getChildFile ("Download"), target);
         const ScopedFullDisk disk (c);
 
-        Seam seam;
-        const ModalDialogs::ScopedHandler scoped (seam);
-        seam.file = parts[0];
-        seam.folder = target;
-        SampleDataImporter importer (mc);
-        seam.taken();
-        importer.setDeleteArchiveIndex (1);
-        importer.setOverwriteIndex (2);
-        mc.getSampleManager().getFileHandler().setSamplesFound (false);
-
-        bool finished = false;
-        importer.onFinished = [&finished] { finished = true; };
-        ASSERT_TRUE (importer.startTask());
-        ASSERT_TRUE (test::pumpUntil ([&] { return finished; }, 60000));
-
-        const auto messages = seam.taken();
+        const auto messages = install (mc, parts[0], target);
         ASSERT_EQ (messages.size(), 1);
         EXPECT_EQ (messages[0], "Error during sample installation: " + fullDiskMessage (c, target));
         EXPECT_TRUE (parts[0].existsAsFile()) << "part 1 stays";

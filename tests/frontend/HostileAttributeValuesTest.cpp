@@ -1,14 +1,19 @@
 // Every attribute of every processor type the factories create, driven through the plug-in with
-// hostile values (NaN, infinities, +-1e30, 0 and the range bounds) by setAttribute and by a
-// restored state: nothing crashes, the value read back is finite and within the attribute's range,
-// and once a finite value returns the plug-in's output is finite again within 10 blocks (the
-// plug-in's own count of silenced blocks stays put). Also the plug-in's last check on the block,
-// and "Modules" in a host state restoring only the modules the interface registered.
+// hostile values (NaN, infinities, +-1e30, 0 and the range bounds) by setAttribute, by a restored
+// state and by a script's handle (Synth.getChildSynth, getEffect, getMidiProcessor, getModulator):
+// nothing crashes, the audio thread allocates nothing while it renders them, the value read back
+// is finite and within the attribute's range, and once a finite value returns the plug-in's output
+// is finite again within 10 blocks (the plug-in's own count of silenced blocks stays put). Also the
+// plug-in's last check on the block, and "Modules" in a host state restoring only the modules the
+// interface registered.
 #include <gtest/gtest.h>
 
 #include "frontend/FrontendFactory.h"
 #include "frontend/FrontendProcessor.h"
+#include "scripting/engine/ScriptCallArguments.h"
 #include "scripting/processors/JavascriptMidiProcessor.h"
+#include "scripting/processors/SnippetDocument.h"
+#include "tests/support/AllocationCounter.h"
 #include "tests/support/TestPaths.h"
 #include "tests/vq_core/main/MainControllerTestHelpers.h"
 #include "tests/vq_core/effects/TestEffects.h"
@@ -20,6 +25,7 @@
 #include "vq_core/main/CodeHandler.h"
 #include "vq_core/modulation/ModulatorChain.h"
 #include "vq_core/synth/ModulatorSynthChain.h"
+#include "vq_core/threading/LockHelpers.h"
 #include "vq_core/tree/ProcessorIterator.h"
 #include "vq_core/tree/ProcessorTreeOperations.h"
 
@@ -53,10 +59,17 @@ struct Plugin
             midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
 
         const int before = p->getNumSilencedBlocks();
+        int allocated = 0;
 
         // On a host audio thread of its own: the audio callback marks its thread as one where no
         // question may be asked, which would stay with the test program's message thread.
-        audio.call ([&] { p->processBlock (b, midi); });
+        audio.call ([&] {
+            const test::ScopedAllocationCount counting;
+            p->processBlock (b, midi);
+            allocated = test::allocationCount.load();
+        });
+
+        allocations += allocated;
 
         for (int c = 0; c < b.getNumChannels(); ++c)
             for (int i = 0; i < b.getNumSamples(); ++i)
@@ -81,7 +94,71 @@ struct Plugin
     ScopedHome home;
     std::unique_ptr<FrontendProcessor> p { createFrontendProcessorFromEmbeddedData() };
     test::HostAudioThread audio { *p };
+    int allocations = 0; // on the audio thread, in every block so far
 };
+
+/** A script processor in the root's MIDI chain that reaches the probe as a script does: its onInit
+    takes a handle through the Synth lookup of the probe's kind, and drive(index, value) calls the
+    handle's setAttribute. */
+struct ScriptDriver
+{
+    explicit ScriptDriver (Plugin& p) : plugin (p)
+    {
+        script = new JavascriptMidiProcessor (plugin.p.get(), "Driver");
+        script->setOwnerSynth (&plugin.root());
+        plugin.root().getMidiProcessorChain()->getHandler()->add (script, nullptr);
+    }
+
+    /** Compiles the handle's lookup (getEffect, ...); whether the handle found the probe. */
+    bool bind (const juce::String& lookup)
+    {
+        script->snippetAt (0)->replaceText ("const var h = Synth." + lookup + "(\"Probe\");\n"
+                                            "function drive(index, value) { h.setAttribute(index, value); }\n");
+        auto done = std::make_shared<std::atomic<bool>> (false);
+        auto result = std::make_shared<juce::Result> (juce::Result::ok());
+        script->requestCompile ([done, result] (const JavascriptProcessor::CompileOutcome& o) { *result = o.result; done->store (true); });
+
+        // The compile runs on the scripting thread and reports on the message thread; a wait that
+        // gives up only after a minute, so a loaded machine does not fail it.
+        const auto giveUp = juce::Time::getMillisecondCounterHiRes() + 60000.0;
+
+        while (! done->load() && juce::Time::getMillisecondCounterHiRes() < giveUp)
+        {
+            plugin.blockWasSilenced();
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+        }
+
+        if (! done->load() || result->failed())
+        {
+            ADD_FAILURE() << "the driver did not compile: " << result->getErrorMessage();
+            return false;
+        }
+
+        const LockHelpers::SafeLock sl (plugin.p.get(), LockHelpers::ScriptLock);
+        return script->getScriptEngine()->evaluate ("h.getId()").toString() == "Probe";
+    }
+
+    /** h.setAttribute (index, value), with the value handed over as the number it is. */
+    void drive (int index, float value)
+    {
+        const LockHelpers::SafeLock sl (plugin.p.get(), LockHelpers::ScriptLock);
+        auto* engine = script->getScriptEngine();
+        const juce::var args[2] = { index, (double) value };
+        juce::Result r = juce::Result::ok();
+        engine->callExternalFunction (engine->evaluate ("drive"), ScriptCallArguments (juce::var(), args), &r);
+        EXPECT_TRUE (r.wasOk()) << r.getErrorMessage();
+    }
+
+    Plugin& plugin;
+    JavascriptMidiProcessor* script = nullptr;
+};
+
+/** The Synth lookup that gives a script a handle to a processor of each chain of chainsOf. */
+const char* lookupFor (int chainIndex)
+{
+    static const char* const lookups[] = { "getChildSynth", "getEffect", "getMidiProcessor", "getModulator" };
+    return lookups[chainIndex];
+}
 
 /** The chains of the product that take each kind of processor: the root container (sound
     generators), its effect and MIDI chains, and the gain chain of its first sound generator
@@ -125,10 +202,14 @@ TEST (HostileAttributeValues, EveryAttributeOfEveryTypeStaysInRangeAndTheOutputR
 {
     Plugin plugin;
     auto& root = plugin.root();
-    int numTypes = 0, numAttributes = 0;
+    ScriptDriver driver (plugin);
+    int numTypes = 0, numAttributes = 0, numScriptHandles = 0;
+    const auto chains = chainsOf (root);
+    ASSERT_EQ (chains.size(), 4);
 
-    for (auto* chain : chainsOf (root))
+    for (int c = 0; c < chains.size(); ++c)
     {
+        auto* chain = chains[c];
         ASSERT_NE (chain, nullptr);
         auto* factory = chain->getFactoryType();
         ASSERT_NE (factory, nullptr);
@@ -146,6 +227,10 @@ TEST (HostileAttributeValues, EveryAttributeOfEveryTypeStaysInRangeAndTheOutputR
             ++numTypes;
             const auto type = types[t].type.toString();
             const auto state = probe->exportAsValueTree();
+            const bool scripted = driver.bind (lookupFor (c));
+            numScriptHandles += scripted ? 1 : 0;
+            EXPECT_TRUE (scripted) << type << ": Synth." << lookupFor (c) << " found no probe";
+            const int allocationsBefore = plugin.allocations;
 
             for (int i = 0; i < attributeCount (*probe); ++i)
             {
@@ -181,10 +266,28 @@ TEST (HostileAttributeValues, EveryAttributeOfEveryTypeStaysInRangeAndTheOutputR
                         plugin.blockWasSilenced (true);
                     }
 
+                    // The same value through the script's handle.
+                    if (scripted)
+                    {
+                        const float beforeScript = probe->getAttribute (i);
+                        driver.drive (i, hostile);
+
+                        if (! std::isfinite (hostile))
+                        {
+                            EXPECT_TRUE (probe->getAttribute (i) == beforeScript || (std::isnan (beforeScript) && std::isnan (probe->getAttribute (i))))
+                                << "a value that is not finite must leave the old one (script)";
+                        }
+
+                        EXPECT_TRUE (readBackInRange (*probe, i) || probe->getAttribute (i) == old) << "script " << probe->getAttribute (i);
+                        plugin.blockWasSilenced (true);
+                    }
+
                     probe->setAttribute (i, old, juce::dontSendNotification);
                     EXPECT_TRUE (plugin.recovers()) << "the output stays non-finite after the value returned";
                 }
             }
+
+            EXPECT_EQ (plugin.allocations, allocationsBefore) << type << ": the audio thread allocated while it rendered the hostile values";
 
             // Deleted the way the tree deletes a removed module: jobs it queued may still run.
             chain->getHandler()->remove (probe, false);
@@ -196,6 +299,7 @@ TEST (HostileAttributeValues, EveryAttributeOfEveryTypeStaysInRangeAndTheOutputR
     // The product's chains must have offered the registered types.
     EXPECT_GT (numTypes, 40);
     EXPECT_GT (numAttributes, 200);
+    EXPECT_EQ (numScriptHandles, numTypes);
 }
 
 TEST (HostileAttributeValues, TheNamedCasesKeepTheirStatedBounds)
