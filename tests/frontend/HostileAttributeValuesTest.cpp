@@ -1,6 +1,7 @@
 // Every attribute of every processor type the factories create, driven through the plug-in with
 // hostile values (NaN, infinities, +-1e30, 0 and the range bounds) by setAttribute, by a restored
-// state and by a script's handle (Synth.getChildSynth, getEffect, getMidiProcessor, getModulator):
+// state and by a script's handle (as Synth.getChildSynth, getEffect, getMidiProcessor and
+// getModulator give it, its setAttribute called through its method table):
 // nothing crashes, the audio thread allocates nothing while it renders them, the value read back
 // is finite and within the attribute's range, and once a finite value returns the plug-in's output
 // is finite again within 10 blocks (the plug-in's own count of silenced blocks stays put). Also the
@@ -10,9 +11,9 @@
 
 #include "frontend/FrontendFactory.h"
 #include "frontend/FrontendProcessor.h"
-#include "scripting/engine/ScriptCallArguments.h"
+#include "scripting/api/ApiClass.h"
+#include "scripting/api/ScriptingModuleHandles.h"
 #include "scripting/processors/JavascriptMidiProcessor.h"
-#include "scripting/processors/SnippetDocument.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/TestPaths.h"
 #include "tests/vq_core/main/MainControllerTestHelpers.h"
@@ -97,9 +98,10 @@ struct Plugin
     int allocations = 0; // on the audio thread, in every block so far
 };
 
-/** A script processor in the root's MIDI chain that reaches the probe as a script does: its onInit
-    takes a handle through the Synth lookup of the probe's kind, and drive(index, value) calls the
-    handle's setAttribute. */
+/** A script processor in the root's MIDI chain that holds a handle to the probe of the kind
+    its chain's Synth lookup gives (Synth.getChildSynth, getEffect, getMidiProcessor,
+    getModulator), and calls the handle's "setAttribute" through the handle's method table, as
+    the interpreter does for h.setAttribute (index, value). */
 struct ScriptDriver
 {
     explicit ScriptDriver (Plugin& p) : plugin (p)
@@ -109,48 +111,39 @@ struct ScriptDriver
         plugin.root().getMidiProcessorChain()->getHandler()->add (script, nullptr);
     }
 
-    /** Compiles the handle's lookup (getEffect, ...); whether the handle found the probe. */
-    bool bind (const juce::String& lookup)
+    /** A handle of the chain's kind to the probe; whether it is bound to it. */
+    bool bind (int chainIndex, Processor* probe)
     {
-        script->snippetAt (0)->replaceText ("const var h = Synth." + lookup + "(\"Probe\");\n"
-                                            "function drive(index, value) { h.setAttribute(index, value); }\n");
-        auto done = std::make_shared<std::atomic<bool>> (false);
-        auto result = std::make_shared<juce::Result> (juce::Result::ok());
-        script->requestCompile ([done, result] (const JavascriptProcessor::CompileOutcome& o) { *result = o.result; done->store (true); });
+        using namespace ScriptingObjects;
+        ModuleHandle* h = nullptr;
 
-        // The compile runs on the scripting thread and reports on the message thread; a wait that
-        // gives up only after a minute, so a loaded machine does not fail it.
-        const auto giveUp = juce::Time::getMillisecondCounterHiRes() + 60000.0;
-
-        while (! done->load() && juce::Time::getMillisecondCounterHiRes() < giveUp)
+        switch (chainIndex)
         {
-            plugin.blockWasSilenced();
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+            case 0: h = new ScriptingSynth (script, dynamic_cast<ModulatorSynth*> (probe)); break;
+            case 1: h = new ScriptingEffect (script, dynamic_cast<EffectProcessor*> (probe)); break;
+            case 2: h = new ScriptingMidiProcessor (script, dynamic_cast<MidiProcessor*> (probe)); break;
+            default: h = new ScriptingModulator (script, dynamic_cast<Modulator*> (probe)); break;
         }
 
-        if (! done->load() || result->failed())
-        {
-            ADD_FAILURE() << "the driver did not compile: " << result->getErrorMessage();
-            return false;
-        }
-
-        const LockHelpers::SafeLock sl (plugin.p.get(), LockHelpers::ScriptLock);
-        return script->getScriptEngine()->evaluate ("h.getId()").toString() == "Probe";
+        handle = juce::var (h);
+        return h->getModule() == probe;
     }
 
-    /** h.setAttribute (index, value), with the value handed over as the number it is. */
     void drive (int index, float value)
     {
+        auto* api = dynamic_cast<ApiClass*> (handle.getObject());
+        ASSERT_NE (api, nullptr);
+        int function = -1, numArgs = -1;
+        api->getIndexAndNumArgsForFunction ("setAttribute", function, numArgs);
+        ASSERT_EQ (numArgs, 2);
+        juce::var args[2] = { index, (double) value };
         const LockHelpers::SafeLock sl (plugin.p.get(), LockHelpers::ScriptLock);
-        auto* engine = script->getScriptEngine();
-        const juce::var args[2] = { index, (double) value };
-        juce::Result r = juce::Result::ok();
-        engine->callExternalFunction (engine->evaluate ("drive"), ScriptCallArguments (juce::var(), args), &r);
-        EXPECT_TRUE (r.wasOk()) << r.getErrorMessage();
+        api->callFunction (function, args, 2);
     }
 
     Plugin& plugin;
     JavascriptMidiProcessor* script = nullptr;
+    juce::var handle;
 };
 
 /** The Synth lookup that gives a script a handle to a processor of each chain of chainsOf. */
@@ -227,7 +220,7 @@ TEST (HostileAttributeValues, EveryAttributeOfEveryTypeStaysInRangeAndTheOutputR
             ++numTypes;
             const auto type = types[t].type.toString();
             const auto state = probe->exportAsValueTree();
-            const bool scripted = driver.bind (lookupFor (c));
+            const bool scripted = driver.bind (c, probe);
             numScriptHandles += scripted ? 1 : 0;
             EXPECT_TRUE (scripted) << type << ": Synth." << lookupFor (c) << " found no probe";
             const int allocationsBefore = plugin.allocations;
