@@ -225,7 +225,6 @@ void SharedPoolBase<T>::clearLists()
     auto weak = std::move (weakList);
     weakList.clear();
     indexByHash.clear();
-    indexIsStale = false;
 
     {
         auto strong = std::move (strongList);
@@ -299,39 +298,16 @@ juce::Identifier SharedPoolBase<T>::getFileTypeName() const
 template <class T>
 int SharedPoolBase<T>::indexOf (const PoolReference& r) const
 {
-    if (indexIsStale)
-    {
-        // After a removal the later items moved down: one walk makes the index right again.
-        indexByHash.clear();
-
-        for (int i = 0; i < weakList.size(); ++i)
-            if (auto* e = weakList.getReference (i).get())
-                indexByHash[e->ref.getHashCode()].push_back (i);
-
-        indexIsStale = false;
-    }
-
-    const auto hash = r.getHashCode();
-    const auto found = indexByHash.find (hash);
-
-    if (found == indexByHash.end())
-        return -1;
-
-    // Ascending indices of the items loaded with this hash; the first whose entry lives wins.
-    for (auto i : found->second)
-        if (auto* e = weakList.getReference (i).get(); e != nullptr && e->ref.getHashCode() == hash)
-            return i;
-
-    return -1;
+    // The index follows every change of the weak list, so an indexed position holds an entry of
+    // that hash; only whether the entry still lives needs a look.
+    return indexByHash.find (r.getHashCode(), [this] (int i) { return weakList.getReference (i).get() != nullptr; });
 }
 
 template <class T>
 void SharedPoolBase<T>::appendToWeakList (Entry* e)
 {
     weakList.add (Handle (this, e, false));
-
-    if (! indexIsStale)
-        indexByHash[e->ref.getHashCode()].push_back (weakList.size() - 1);
+    indexByHash.add (e->ref.getHashCode());
 }
 
 template <class T>
@@ -364,7 +340,7 @@ void SharedPoolBase<T>::releaseIfUnused (Handle& handle)
     else
     {
         weakList.remove (i);
-        indexIsStale = true;
+        indexByHash.remove (i);
         sendPoolChangeMessage (Removed, juce::sendNotificationAsync, r);
     }
 }

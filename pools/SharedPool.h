@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pools/FlatHashIndex.h"
 #include "pools/PoolBase.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -266,10 +267,9 @@ private:
     juce::SharedResourcePointer<SharedCache> sharedCache;
     juce::Array<Handle> weakList, strongList;
 
-    /** The weak-list indices of each hash in ascending order, so that a lookup does not walk the
-        pool. A removal moves later items down and marks it stale; the next lookup rebuilds it. */
-    mutable std::unordered_map<juce::int64, std::vector<int>> indexByHash;
-    mutable bool indexIsStale = false;
+    /** The weak-list index of each entry by its hash, so that a lookup does not walk the pool;
+        kept exact as the weak list grows and loses items. */
+    FlatHashIndex indexByHash;
     std::unique_ptr<juce::AudioFormatManager> formatManager;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (SharedPoolBase)

@@ -1,9 +1,16 @@
 // Loading and looking up 1,000, 10,000 and 50,000 entries of one pool: every embedded item of a
-// restored pool loaded (each load first looks its reference up), then every entry looked up once.
-// The peer is a std::unordered_map from the same hash codes to indices, the best a lookup can do.
-// Printed beside each count: the load time, the lookup time per entry for the pool and the peer.
-// The lookups must grow linearly: when the time per lookup at 50,000 entries is more than four
-// times that at 1,000 (as a scan per lookup would make it), the program fails.
+// restored pool loaded (each load first looks its reference up), then every entry looked up. The
+// peer is a std::unordered_map from the same hash codes to indices, the best a lookup can do.
+// Printed beside each count: the load time and the time per lookup of the pool and the peer, with
+// its growth from 1,000 entries, measured twice:
+// - warm: the whole pool looked up over and over (about 200,000 lookups a round), as a burst of
+//   loads does. Here the time also grows with what the pool's memory costs once it outgrows the
+//   caches (the peer grows too; its growth is printed beside ours);
+// - cold: every entry looked up once right after the caches were filled with other data, as the
+//   scattered lookups of a running instrument meet it. Each lookup then pays its cache misses at
+//   every size, so what is left of the growth is the lookup's own.
+// The lookups must stay O(1): when a cold lookup at 50,000 entries takes more than three times as
+// long as at 1,000 (a scan per lookup makes it about fifty times), the program fails.
 
 #include "bench/support/PeerConfiguration.h"
 #include "bench/support/PeerComparison.h"
@@ -15,6 +22,7 @@
 
 #include <cstdio>
 #include <unordered_map>
+#include <vector>
 
 namespace poolLookupBench
 {
@@ -40,10 +48,28 @@ juce::MemoryBlock poolData (int n)
     return ovra::createPoolData (items);
 }
 
+/** Seconds per lookup: warm and cold, the pool's and the peer's. */
+struct PerLookup
+{
+    double warm = 0.0, warmPeer = 0.0, cold = 0.0, coldPeer = 0.0;
+};
+
+/** Writes 64 MB, more than the caches hold, so that the next lookups find nothing of the pool
+    there. */
+void evictCaches()
+{
+    static std::vector<char> other ((size_t) 64 << 20);
+
+    for (size_t i = 0; i < other.size(); i += 64)
+        ++other[i];
+
+    benchmark::DoNotOptimize (other.data());
+}
+
 void PoolLookups (benchmark::State& state)
 {
     BenchController mc;
-    double perLookupAtFirst = 0.0;
+    PerLookup first;
 
     ovra::bench::printPeerConfiguration ("std::unordered_map", "from the entries' hash codes to indices, filled before the clock starts",
                                          "a hash map from the very codes the pool looks up is the best a lookup can do");
@@ -69,24 +95,37 @@ void PoolLookups (benchmark::State& state)
                 peer.emplace (refs.back().getHashCode(), i);
             }
 
+            // Warm: each timed round looks up about 200,000 references (the whole pool several
+            // times over when it is small), so the clock's resolution does not hide 1,000 entries.
+            const int passes = juce::jmax (1, 200000 / n);
             int found = 0;
-            const auto medians = ovra::bench::alternate (
-                [&] { return ovra::bench::timed ([&] { for (const auto& r : refs) found += pool.indexOf (r) >= 0; }); },
-                [&] { return ovra::bench::timed ([&] { for (const auto& r : refs) found += peer.count (r.getHashCode()) > 0 ? 1 : 0; }); });
+            const auto warm = ovra::bench::alternate (
+                [&] { return ovra::bench::timed ([&] { for (int p = 0; p < passes; ++p) for (const auto& r : refs) found += pool.indexOf (r) >= 0; }); },
+                [&] { return ovra::bench::timed ([&] { for (int p = 0; p < passes; ++p) for (const auto& r : refs) found += peer.count (r.getHashCode()) > 0 ? 1 : 0; }); });
 
-            if (found != 2 * n * ovra::bench::rounds())
+            // Cold: one pass after 64 MB of other data went through the caches.
+            const auto cold = ovra::bench::alternate (
+                [&] { evictCaches(); return ovra::bench::timed ([&] { for (const auto& r : refs) found += pool.indexOf (r) >= 0; }); },
+                [&] { evictCaches(); return ovra::bench::timed ([&] { for (const auto& r : refs) found += peer.count (r.getHashCode()) > 0 ? 1 : 0; }); });
+
+            if (found != 2 * n * (passes + 1) * ovra::bench::rounds())
                 ovra::bench::failLoudly ("PoolLookupBench", "lookups missed entries");
 
-            const auto perLookup = medians.ours / n;
-            std::printf ("RATIO pool lookup | %6d entries | load %8.2f ms | lookup all %8.3f ms (%6.1f ns each) | peer unordered_map %8.3f ms (%6.1f ns each) | time ratio %5.2f\n",
-                         n, loadSeconds * 1000.0, medians.ours * 1000.0, perLookup * 1.0e9, medians.peer * 1000.0,
-                         medians.peer / n * 1.0e9, medians.ours / juce::jmax (medians.peer, 1.0e-12));
+            const PerLookup now { warm.ours / (n * passes), warm.peer / (n * passes), cold.ours / n, cold.peer / n };
 
             if (n == 1000)
-                perLookupAtFirst = perLookup;
-            else if (perLookup > 4.0 * perLookupAtFirst + 50.0e-9)
-                ovra::bench::failLoudly ("PoolLookupBench", "lookups grow faster than the pool: " + juce::String (perLookup * 1.0e9, 1)
-                                                              + " ns each at " + juce::String (n) + " entries");
+                first = now;
+
+            std::printf ("RATIO pool lookup | %6d entries | load %8.2f ms | warm: %6.1f ns each (x%4.2f of 1,000), peer unordered_map %6.1f ns (x%4.2f) "
+                         "| cold: %6.1f ns each (x%4.2f), peer %6.1f ns (x%4.2f) | time ratio warm %5.2f cold %5.2f\n",
+                         n, loadSeconds * 1000.0, now.warm * 1.0e9, now.warm / first.warm, now.warmPeer * 1.0e9, now.warmPeer / first.warmPeer,
+                         now.cold * 1.0e9, now.cold / first.cold, now.coldPeer * 1.0e9, now.coldPeer / first.coldPeer,
+                         now.warm / juce::jmax (now.warmPeer, 1.0e-15), now.cold / juce::jmax (now.coldPeer, 1.0e-15));
+
+            if (now.cold > 3.0 * first.cold)
+                ovra::bench::failLoudly ("PoolLookupBench", "lookups grow faster than the pool: " + juce::String (now.cold * 1.0e9, 1)
+                                                              + " ns each at " + juce::String (n) + " entries, "
+                                                              + juce::String (first.cold * 1.0e9, 1) + " ns at 1,000");
         }
     }
 }

@@ -4,6 +4,7 @@
 #include "codec/zorv/OvraLosslessAudioFormat.h"
 #include "codec/zorv/OvraLosslessAudioFormatWriter.h"
 
+#include <atomic>
 #include <vector>
 
 namespace zorv
@@ -30,6 +31,22 @@ struct TemporaryFiles
 
     std::vector<juce::File> files;
 };
+
+std::atomic<ZorvArchiver::OutputOpener*> outputOpener { nullptr };
+
+/** The stream of the installed opener (tests), or the file itself with the archive's buffer. */
+std::unique_ptr<juce::FileOutputStream> openOutput (const juce::File& file)
+{
+    std::unique_ptr<juce::FileOutputStream> stream;
+
+    if (auto* opener = outputOpener.load())
+        stream = (*opener) (file, (size_t) archiveOutputBufferSize);
+
+    if (stream == nullptr)
+        stream = std::make_unique<juce::FileOutputStream> (file, (size_t) archiveOutputBufferSize);
+
+    return stream;
+}
 
 std::unique_ptr<juce::FileInputStream> openPart (const juce::File& file)
 {
@@ -82,6 +99,17 @@ struct ZorvArchiver::Extraction
     juce::FlacAudioFormat flac;
     juce::AudioBuffer<float> buffer;
 };
+
+ZorvArchiver::ScopedOutputOpener::ScopedOutputOpener (OutputOpener openerToUse)
+    : previous (outputOpener.load()), opener (std::move (openerToUse))
+{
+    outputOpener.store (&opener);
+}
+
+ZorvArchiver::ScopedOutputOpener::~ScopedOutputOpener()
+{
+    outputOpener.store (previous);
+}
 
 ZorvArchiver::ZorvArchiver (juce::Thread& threadToPoll, Listener* listenerToUse)
     : thread (threadToPoll), listener (listenerToUse)
@@ -263,15 +291,15 @@ bool ZorvArchiver::extractAll (Extraction& x)
         const auto tmp = temporary.add (target.getNonexistentChildFile ("TmpHeader", ".tmp", true));
 
         {
-            juce::FileOutputStream out (tmp, archiveOutputBufferSize);
+            const auto out = openOutput (tmp);
 
-            if (! out.openedOk() || out.writeFromInputStream (*x.part, size) != size)
-                return critical (writeError (headerFile, out.getStatus()));
+            if (! out->openedOk() || out->writeFromInputStream (*x.part, size) != size)
+                return critical (writeError (headerFile, out->getStatus()));
 
-            out.flush();
+            out->flush();
 
-            if (out.getStatus().failed())
-                return critical (writeError (headerFile, out.getStatus()));
+            if (out->getStatus().failed())
+                return critical (writeError (headerFile, out->getStatus()));
         }
 
         if (! expectFlag (x.part.get(), EndHeaderFile))
@@ -412,10 +440,10 @@ bool ZorvArchiver::writeEntry (Extraction& x, const juce::String& name, const ju
     juce::int64 flacBytes = 0;
 
     {
-        juce::FileOutputStream out (tmpFlac, archiveOutputBufferSize);
+        const auto out = openOutput (tmpFlac);
 
-        if (! out.openedOk())
-            return critical (writeError (tmpFlac, out.getStatus()));
+        if (! out->openedOk())
+            return critical (writeError (tmpFlac, out->getStatus()));
 
         juce::int64 size = 0;
 
@@ -424,8 +452,8 @@ bool ZorvArchiver::writeEntry (Extraction& x, const juce::String& name, const ju
 
         for (;;)
         {
-            if (out.writeFromInputStream (*x.part, size) != size)
-                return critical (out.getStatus().failed() ? writeError (tmpFlac, out.getStatus()) : readErrorText (x));
+            if (out->writeFromInputStream (*x.part, size) != size)
+                return critical (out->getStatus().failed() ? writeError (tmpFlac, out->getStatus()) : readErrorText (x));
 
             flacBytes += size;
             readFlag (*x.part);
@@ -443,10 +471,10 @@ bool ZorvArchiver::writeEntry (Extraction& x, const juce::String& name, const ju
         if (thread.threadShouldExit())
             return false;
 
-        out.flush();
+        out->flush();
 
-        if (out.getStatus().failed())
-            return critical (writeError (tmpFlac, out.getStatus()));
+        if (out->getStatus().failed())
+            return critical (writeError (tmpFlac, out->getStatus()));
     }
 
     // The whole stream is decoded and compared with the MD5 signature in its header before a
@@ -482,7 +510,7 @@ bool ZorvArchiver::writeEntry (Extraction& x, const juce::String& name, const ju
     verbose ("    Length: " + juce::String (length));
 
     const auto tmpMonolith = temporary.add (folder.getNonexistentChildFile ("TmpMonolith", ".tmp", true));
-    auto* fileOut = new juce::FileOutputStream (tmpMonolith, archiveOutputBufferSize);
+    auto* fileOut = openOutput (tmpMonolith).release();
 
     if (! fileOut->openedOk())
     {

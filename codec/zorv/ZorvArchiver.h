@@ -2,6 +2,9 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <functional>
+#include <memory>
+
 namespace zorv
 {
 class OvraLosslessAudioFormat;
@@ -68,6 +71,26 @@ public:
         double* progress = nullptr;      ///< decoding progress of the current file
         double* partProgress = nullptr;  ///< read position in the current part file
         double* totalProgress = nullptr; ///< progress over all parts
+    };
+
+    /** Opens the files an extraction writes (the header file, the FLAC data, the monolith, each
+        under its temporary name), with the buffer size the archiver asks for. The default opens
+        the file itself; tests put an opener in its place that writes to a disk that is full. */
+    using OutputOpener = std::function<std::unique_ptr<juce::FileOutputStream> (const juce::File& file, size_t bufferSize)>;
+
+    /** Makes every extraction use the opener for its lifetime (process-wide; set it before an
+        extraction starts, on the thread that starts it). */
+    class ScopedOutputOpener
+    {
+    public:
+        explicit ScopedOutputOpener (OutputOpener opener);
+        ~ScopedOutputOpener();
+
+    private:
+        OutputOpener* previous;
+        OutputOpener opener;
+
+        JUCE_DECLARE_NON_COPYABLE (ScopedOutputOpener)
     };
 
     /** The thread is the worker that runs extractArchive; the listener may be null. */

@@ -1,7 +1,8 @@
 // Damaged files of a few hundred bytes (tests/support/DamagedFixtures.h) through every reader they
 // reach: the image pool's loader, the pool data reader and writer, the plug-in's start-up restore
 // of its pools from the application-data folder, the sample archiver and the sample installer.
-// Each is refused with its reason, nothing crashes, and no older file is lost.
+// Each is refused with its reason, nothing crashes, and no older file is lost. Also a disk that
+// fills up during an extraction: the message names the folder, and the old files stay.
 #include "codec/zorv/ZorvArchiver.h"
 #include "frontend/FrontendProcessor.h"
 #include "frontend/files/FrontendHandler.h"
@@ -218,6 +219,25 @@ struct Errors : zorv::ZorvArchiver::Listener
     juce::StringArray errors;
 };
 
+/** Extracts the archive of part1 into target, overwriting what is there; the errors it reported
+    (and in *succeeded whether it read the archive to its end). */
+juce::StringArray extract (const juce::File& part1, const juce::File& target, bool* succeeded = nullptr)
+{
+    IdleThread thread;
+    Errors listener;
+    zorv::ZorvArchiver archiver (thread, &listener);
+    zorv::ZorvArchiver::ExtractOptions o;
+    o.overwriteMode = zorv::ZorvArchiver::ForceOverwrite;
+    o.archiveFile = part1;
+    o.targetDirectory = target;
+    const bool ok = archiver.extractArchive (o);
+
+    if (succeeded != nullptr)
+        *succeeded = ok;
+
+    return listener.errors;
+}
+
 TEST (DamagedFiles, TheArchiverRefusesDamagedArchivesAndKeepsTheOldMonolith)
 {
     for (const auto& c : archiveCases())
@@ -229,17 +249,11 @@ TEST (DamagedFiles, TheArchiverRefusesDamagedArchivesAndKeepsTheOldMonolith)
         ASSERT_TRUE (target.createDirectory());
         ASSERT_TRUE (target.getChildFile ("Strings.pfv1").replaceWithText ("old monolith"));
 
-        IdleThread thread;
-        Errors listener;
-        zorv::ZorvArchiver archiver (thread, &listener);
-        zorv::ZorvArchiver::ExtractOptions o;
-        o.overwriteMode = zorv::ZorvArchiver::ForceOverwrite;
-        o.archiveFile = parts[0];
-        o.targetDirectory = target;
-        EXPECT_FALSE (archiver.extractArchive (o));
-
-        ASSERT_EQ (listener.errors.size(), 1);
-        EXPECT_TRUE (listener.errors[0].contains (expectedReason (c, parts[0]))) << listener.errors[0];
+        bool succeeded = true;
+        const auto errors = extract (parts[0], target, &succeeded);
+        EXPECT_FALSE (succeeded);
+        ASSERT_EQ (errors.size(), 1);
+        EXPECT_TRUE (errors[0].contains (expectedReason (c, parts[0]))) << errors[0];
         EXPECT_EQ (target.getChildFile ("Strings.pfv1").loadFileAsString(), "old monolith");
         EXPECT_EQ (target.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1) << "no temporary file stays";
     }
@@ -262,16 +276,11 @@ TEST (DamagedFiles, AFailedExtractionRemovesTheFoldersItMade)
     const auto parts = fixtures::writeArchive (tmp.dir, "Deep", damaged::archiveMetadata, { first, second });
     const auto target = tmp.dir.getChildFile ("Target");
 
-    IdleThread thread;
-    Errors listener;
-    zorv::ZorvArchiver archiver (thread, &listener);
-    zorv::ZorvArchiver::ExtractOptions o;
-    o.archiveFile = parts[0];
-    o.targetDirectory = target;
-    EXPECT_FALSE (archiver.extractArchive (o));
-
-    ASSERT_EQ (listener.errors.size(), 1);
-    EXPECT_TRUE (listener.errors[0].startsWith ("File write error: the folder " + target.getFullPathName() + "/d/d/")) << listener.errors[0].substring (0, 200);
+    bool succeeded = true;
+    const auto errors = extract (parts[0], target, &succeeded);
+    EXPECT_FALSE (succeeded);
+    ASSERT_EQ (errors.size(), 1);
+    EXPECT_TRUE (errors[0].startsWith ("File write error: the folder " + target.getFullPathName() + "/d/d/")) << errors[0].substring (0, 200);
     EXPECT_FALSE (target.getChildFile ("d").exists()) << "the empty folders it made are gone";
     EXPECT_TRUE (target.getChildFile ("kept/Strings.pfv1").existsAsFile()) << "what was extracted before stays";
 }
@@ -300,6 +309,33 @@ struct Seam : ModalDialogs::Handler
     juce::StringArray messages;
 };
 
+/** Runs the installer on the archive of part1 into target, answering its windows (delete the
+    archive, overwrite); the messages it showed. */
+juce::StringArray install (test::TestMainController& mc, const juce::File& part1, const juce::File& target)
+{
+    Seam seam;
+    const ModalDialogs::ScopedHandler scoped (seam);
+    seam.file = part1;
+    seam.folder = target;
+    SampleDataImporter importer (mc);
+    seam.taken();
+    importer.setDeleteArchiveIndex (1);
+    importer.setOverwriteIndex (2);
+    mc.getSampleManager().getFileHandler().setSamplesFound (false);
+
+    bool finished = false;
+    importer.onFinished = [&finished] { finished = true; };
+
+    if (! importer.startTask())
+    {
+        ADD_FAILURE() << "the installer did not start";
+        return {};
+    }
+
+    EXPECT_TRUE (test::pumpUntil ([&] { return finished; }, 60000));
+    return seam.taken();
+}
+
 TEST (DamagedFiles, TheInstallerShowsTheReasonKeepsPartOneAndMarksNothingFound)
 {
     for (const auto& c : archiveCases())
@@ -315,28 +351,149 @@ TEST (DamagedFiles, TheInstallerShowsTheReasonKeepsPartOneAndMarksNothingFound)
         ASSERT_TRUE (target.createDirectory());
         ASSERT_TRUE (target.getChildFile ("Strings.pfv1").replaceWithText ("old monolith"));
 
-        Seam seam;
-        const ModalDialogs::ScopedHandler scoped (seam);
-        seam.file = parts[0];
-        seam.folder = target;
-        SampleDataImporter importer (mc);
-        seam.taken();
-        importer.setDeleteArchiveIndex (1);
-        importer.setOverwriteIndex (2);
-        mc.getSampleManager().getFileHandler().setSamplesFound (false);
-
-        bool finished = false;
-        importer.onFinished = [&finished] { finished = true; };
-        ASSERT_TRUE (importer.startTask());
-        ASSERT_TRUE (test::pumpUntil ([&] { return finished; }, 60000));
-
-        const auto messages = seam.taken();
+        const auto messages = install (mc, parts[0], target);
         ASSERT_EQ (messages.size(), 1);
         EXPECT_TRUE (messages[0].startsWith ("Error during sample installation: ")) << messages[0];
         EXPECT_TRUE (messages[0].contains (expectedReason (c, parts[0]))) << messages[0];
         EXPECT_TRUE (parts[0].existsAsFile()) << "part 1 stays";
         EXPECT_FALSE (mc.getSampleManager().getFileHandler().areSamplesFound());
         EXPECT_EQ (target.getChildFile ("Strings.pfv1").loadFileAsString(), "old monolith");
+        unsetenv ("XDG_DATA_HOME");
+    }
+}
+
+// ------------------------------------------------------------------------------------ full disks
+
+/** A disk with room for a few bytes: they reach the real file; every later write fails as a full
+    disk's write does (on /dev/full, unbuffered, so the system's own "No space left on device"),
+    and syncing what was written succeeds. */
+struct FillingDisk : juce::FileOutputStream
+{
+    FillingDisk (const juce::File& f, size_t roomInBytes) : juce::FileOutputStream (juce::File ("/dev/full"), 0), real (f), room (roomInBytes) {}
+
+    bool write (const void* data, size_t numBytes) override
+    {
+        const auto fits = juce::jmin (numBytes, room);
+        room -= fits;
+
+        if (fits > 0 && ! real.write (data, fits))
+            return false;
+
+        return fits == numBytes || juce::FileOutputStream::write (static_cast<const char*> (data) + fits, numBytes - fits);
+    }
+
+    void flush() override { real.flush(); }
+
+    juce::FileOutputStream real;
+    size_t room;
+};
+
+struct FullDiskCase
+{
+    const char* label;
+    const char* fileStart; // the temporary file the disk fills up under
+    size_t room;
+    const char* named;     // the file the message names beside the folder
+    const char* header;    // header.dat afterwards: the archive's header comes before its monoliths
+};
+
+std::vector<FullDiskCase> fullDiskCases()
+{
+    return { { "the FLAC data", "TmpFlac", 100, "TmpFlac.flac", "new header" },
+             { "the monolith", "TmpMonolith", 64, "Strings.pfv1", "new header" },
+             { "the header file", "TmpHeader", 0, "header.dat", "old header" } };
+}
+
+/** Every extraction in its lifetime writes the files whose names start as the case says to a disk
+    that fills up. */
+struct ScopedFullDisk
+{
+    explicit ScopedFullDisk (const FullDiskCase& c)
+        : opener ([c] (const juce::File& f, size_t) -> std::unique_ptr<juce::FileOutputStream> {
+              if (f.getFileName().startsWith (c.fileStart))
+                  return std::make_unique<FillingDisk> (f, c.room);
+              return nullptr;
+          })
+    {
+    }
+
+    zorv::ZorvArchiver::ScopedOutputOpener opener;
+};
+
+/** A sound archive with a header file, and a target folder that holds an older monolith and
+    header. */
+juce::Array<juce::File> writeArchiveOverOldFiles (const juce::File& folder, const juce::File& target)
+{
+    fixtures::ArchiveEntry e;
+    e.name = "Strings.pfv1";
+    e.flac = damaged::flacSine (600);
+    const juce::MemoryBlock header ("new header", 10);
+    folder.createDirectory();
+    target.createDirectory();
+    target.getChildFile ("Strings.pfv1").replaceWithText ("old monolith");
+    target.getChildFile ("header.dat").replaceWithText ("old header");
+    return fixtures::writeArchive (folder, "Orvenilde3_Samples", damaged::archiveMetadata, { e }, &header);
+}
+
+juce::String fullDiskMessage (const FullDiskCase& c, const juce::File& target)
+{
+    return "File write error: No space left on device in the folder " + target.getFullPathName() + " (" + c.named + ")";
+}
+
+TEST (DamagedFiles, AFullDiskNamesTheFolderAndKeepsTheOldFiles)
+{
+    {
+        // Without a full disk the archive installs (the cases below fail only for the disk).
+        test::ScopedTempDir tmp;
+        const auto target = tmp.dir.getChildFile ("Target");
+        const auto parts = writeArchiveOverOldFiles (tmp.dir.getChildFile ("Download"), target);
+        bool succeeded = false;
+        const auto errors = extract (parts[0], target, &succeeded);
+        ASSERT_TRUE (succeeded) << errors.joinIntoString ("\n");
+        EXPECT_EQ (target.getChildFile ("header.dat").loadFileAsString(), "new header");
+        EXPECT_GT (target.getChildFile ("Strings.pfv1").getSize(), 100);
+    }
+
+    for (const auto& c : fullDiskCases())
+    {
+        SCOPED_TRACE (c.label);
+        test::ScopedTempDir tmp;
+        const auto target = tmp.dir.getChildFile ("Target");
+        const auto parts = writeArchiveOverOldFiles (tmp.dir.getChildFile ("Download"), target);
+        const ScopedFullDisk disk (c);
+
+        bool succeeded = true;
+        const auto errors = extract (parts[0], target, &succeeded);
+        EXPECT_FALSE (succeeded);
+        ASSERT_EQ (errors.size(), 1);
+        EXPECT_EQ (errors[0], fullDiskMessage (c, target));
+        EXPECT_EQ (target.getChildFile ("Strings.pfv1").loadFileAsString(), "old monolith");
+        EXPECT_EQ (target.getChildFile ("header.dat").loadFileAsString(), c.header);
+        EXPECT_EQ (target.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 2) << "no temporary file stays";
+    }
+}
+
+TEST (DamagedFiles, TheInstallerNamesTheFullFolderAndKeepsPartOne)
+{
+    for (const auto& c : fullDiskCases())
+    {
+        SCOPED_TRACE (c.label);
+        test::ScopedHome home;
+        const juce::String dataPath = home.temp.dir.getChildFile ("data").getFullPathName();
+        setenv ("XDG_DATA_HOME", dataPath.toRawUTF8(), 1);
+        test::TestMainController mc;
+
+        const auto target = home.temp.dir.getChildFile ("Target");
+        const auto parts = writeArchiveOverOldFiles (home.temp.dir.getChildFile ("Download"), target);
+        const ScopedFullDisk disk (c);
+
+        const auto messages = install (mc, parts[0], target);
+        ASSERT_EQ (messages.size(), 1);
+        EXPECT_EQ (messages[0], "Error during sample installation: " + fullDiskMessage (c, target));
+        EXPECT_TRUE (parts[0].existsAsFile()) << "part 1 stays";
+        EXPECT_FALSE (mc.getSampleManager().getFileHandler().areSamplesFound());
+        EXPECT_EQ (target.getChildFile ("Strings.pfv1").loadFileAsString(), "old monolith");
+        EXPECT_EQ (target.getChildFile ("header.dat").loadFileAsString(), c.header);
         unsetenv ("XDG_DATA_HOME");
     }
 }

@@ -1,14 +1,20 @@
 // Every attribute of every processor type the factories create, driven through the plug-in with
-// hostile values (NaN, infinities, +-1e30, 0 and the range bounds) by setAttribute and by a
-// restored state: nothing crashes, the value read back is finite and within the attribute's range,
-// and once a finite value returns the plug-in's output is finite again within 10 blocks (the
-// plug-in's own count of silenced blocks stays put). Also the plug-in's last check on the block,
-// and "Modules" in a host state restoring only the modules the interface registered.
+// hostile values (NaN, infinities, +-1e30, 0 and the range bounds) by setAttribute, by a restored
+// state and by a script's handle (as Synth.getChildSynth, getEffect, getMidiProcessor and
+// getModulator give it, its setAttribute called through its method table):
+// nothing crashes, the audio thread allocates nothing while it renders them, the value read back
+// is finite and within the attribute's range, and once a finite value returns the plug-in's output
+// is finite again within 10 blocks (the plug-in's own count of silenced blocks stays put). Also the
+// plug-in's last check on the block, and "Modules" in a host state restoring only the modules the
+// interface registered.
 #include <gtest/gtest.h>
 
 #include "frontend/FrontendFactory.h"
 #include "frontend/FrontendProcessor.h"
+#include "scripting/api/ApiClass.h"
+#include "scripting/api/ScriptingModuleHandles.h"
 #include "scripting/processors/JavascriptMidiProcessor.h"
+#include "tests/support/AllocationCounter.h"
 #include "tests/support/TestPaths.h"
 #include "tests/vq_core/main/MainControllerTestHelpers.h"
 #include "tests/vq_core/effects/TestEffects.h"
@@ -20,6 +26,7 @@
 #include "vq_core/main/CodeHandler.h"
 #include "vq_core/modulation/ModulatorChain.h"
 #include "vq_core/synth/ModulatorSynthChain.h"
+#include "vq_core/threading/LockHelpers.h"
 #include "vq_core/tree/ProcessorIterator.h"
 #include "vq_core/tree/ProcessorTreeOperations.h"
 
@@ -53,10 +60,17 @@ struct Plugin
             midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
 
         const int before = p->getNumSilencedBlocks();
+        int allocated = 0;
 
         // On a host audio thread of its own: the audio callback marks its thread as one where no
         // question may be asked, which would stay with the test program's message thread.
-        audio.call ([&] { p->processBlock (b, midi); });
+        audio.call ([&] {
+            const test::ScopedAllocationCount counting;
+            p->processBlock (b, midi);
+            allocated = test::allocationCount.load();
+        });
+
+        allocations += allocated;
 
         for (int c = 0; c < b.getNumChannels(); ++c)
             for (int i = 0; i < b.getNumSamples(); ++i)
@@ -81,7 +95,63 @@ struct Plugin
     ScopedHome home;
     std::unique_ptr<FrontendProcessor> p { createFrontendProcessorFromEmbeddedData() };
     test::HostAudioThread audio { *p };
+    int allocations = 0; // on the audio thread, in every block so far
 };
+
+/** A script processor in the root's MIDI chain that holds a handle to the probe of the kind
+    its chain's Synth lookup gives (Synth.getChildSynth, getEffect, getMidiProcessor,
+    getModulator), and calls the handle's "setAttribute" through the handle's method table, as
+    the interpreter does for h.setAttribute (index, value). */
+struct ScriptDriver
+{
+    explicit ScriptDriver (Plugin& p) : plugin (p)
+    {
+        script = new JavascriptMidiProcessor (plugin.p.get(), "Driver");
+        script->setOwnerSynth (&plugin.root());
+        plugin.root().getMidiProcessorChain()->getHandler()->add (script, nullptr);
+    }
+
+    /** A handle of the chain's kind to the probe; whether it is bound to it. */
+    bool bind (int chainIndex, Processor* probe)
+    {
+        using namespace ScriptingObjects;
+        ModuleHandle* h = nullptr;
+
+        switch (chainIndex)
+        {
+            case 0: h = new ScriptingSynth (script, dynamic_cast<ModulatorSynth*> (probe)); break;
+            case 1: h = new ScriptingEffect (script, dynamic_cast<EffectProcessor*> (probe)); break;
+            case 2: h = new ScriptingMidiProcessor (script, dynamic_cast<MidiProcessor*> (probe)); break;
+            default: h = new ScriptingModulator (script, dynamic_cast<Modulator*> (probe)); break;
+        }
+
+        handle = juce::var (h);
+        return h->getModule() == probe;
+    }
+
+    void drive (int index, float value)
+    {
+        auto* api = dynamic_cast<ApiClass*> (handle.getObject());
+        ASSERT_NE (api, nullptr);
+        int function = -1, numArgs = -1;
+        api->getIndexAndNumArgsForFunction ("setAttribute", function, numArgs);
+        ASSERT_EQ (numArgs, 2);
+        juce::var args[2] = { index, (double) value };
+        const LockHelpers::SafeLock sl (plugin.p.get(), LockHelpers::ScriptLock);
+        api->callFunction (function, args, 2);
+    }
+
+    Plugin& plugin;
+    JavascriptMidiProcessor* script = nullptr;
+    juce::var handle;
+};
+
+/** The Synth lookup that gives a script a handle to a processor of each chain of chainsOf. */
+const char* lookupFor (int chainIndex)
+{
+    static const char* const lookups[] = { "getChildSynth", "getEffect", "getMidiProcessor", "getModulator" };
+    return lookups[chainIndex];
+}
 
 /** The chains of the product that take each kind of processor: the root container (sound
     generators), its effect and MIDI chains, and the gain chain of its first sound generator
@@ -125,10 +195,14 @@ TEST (HostileAttributeValues, EveryAttributeOfEveryTypeStaysInRangeAndTheOutputR
 {
     Plugin plugin;
     auto& root = plugin.root();
-    int numTypes = 0, numAttributes = 0;
+    ScriptDriver driver (plugin);
+    int numTypes = 0, numAttributes = 0, numScriptHandles = 0;
+    const auto chains = chainsOf (root);
+    ASSERT_EQ (chains.size(), 4);
 
-    for (auto* chain : chainsOf (root))
+    for (int c = 0; c < chains.size(); ++c)
     {
+        auto* chain = chains[c];
         ASSERT_NE (chain, nullptr);
         auto* factory = chain->getFactoryType();
         ASSERT_NE (factory, nullptr);
@@ -146,6 +220,10 @@ TEST (HostileAttributeValues, EveryAttributeOfEveryTypeStaysInRangeAndTheOutputR
             ++numTypes;
             const auto type = types[t].type.toString();
             const auto state = probe->exportAsValueTree();
+            const bool scripted = driver.bind (c, probe);
+            numScriptHandles += scripted ? 1 : 0;
+            EXPECT_TRUE (scripted) << type << ": Synth." << lookupFor (c) << " found no probe";
+            const int allocationsBefore = plugin.allocations;
 
             for (int i = 0; i < attributeCount (*probe); ++i)
             {
@@ -181,10 +259,28 @@ TEST (HostileAttributeValues, EveryAttributeOfEveryTypeStaysInRangeAndTheOutputR
                         plugin.blockWasSilenced (true);
                     }
 
+                    // The same value through the script's handle.
+                    if (scripted)
+                    {
+                        const float beforeScript = probe->getAttribute (i);
+                        driver.drive (i, hostile);
+
+                        if (! std::isfinite (hostile))
+                        {
+                            EXPECT_TRUE (probe->getAttribute (i) == beforeScript || (std::isnan (beforeScript) && std::isnan (probe->getAttribute (i))))
+                                << "a value that is not finite must leave the old one (script)";
+                        }
+
+                        EXPECT_TRUE (readBackInRange (*probe, i) || probe->getAttribute (i) == old) << "script " << probe->getAttribute (i);
+                        plugin.blockWasSilenced (true);
+                    }
+
                     probe->setAttribute (i, old, juce::dontSendNotification);
                     EXPECT_TRUE (plugin.recovers()) << "the output stays non-finite after the value returned";
                 }
             }
+
+            EXPECT_EQ (plugin.allocations, allocationsBefore) << type << ": the audio thread allocated while it rendered the hostile values";
 
             // Deleted the way the tree deletes a removed module: jobs it queued may still run.
             chain->getHandler()->remove (probe, false);
@@ -196,6 +292,7 @@ TEST (HostileAttributeValues, EveryAttributeOfEveryTypeStaysInRangeAndTheOutputR
     // The product's chains must have offered the registered types.
     EXPECT_GT (numTypes, 40);
     EXPECT_GT (numAttributes, 200);
+    EXPECT_EQ (numScriptHandles, numTypes);
 }
 
 TEST (HostileAttributeValues, TheNamedCasesKeepTheirStatedBounds)

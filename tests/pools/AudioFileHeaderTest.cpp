@@ -5,75 +5,29 @@
 
 #include "pools/PoolLoaders.h"
 #include "tests/pools/PoolTestHelpers.h"
+#include "tests/support/HostileAudioFiles.h"
+#include "tests/support/TestPaths.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
+
+#include <cstdlib>
 
 namespace audioFileHeaderTest
 {
 using namespace ovra;
 
-void writeU16 (juce::MemoryOutputStream& out, int v) { out.writeShort ((short) v); }
-void writeU32 (juce::MemoryOutputStream& out, juce::uint32 v) { out.writeInt ((int) v); }
-
-/** A PCM WAV of a few hundred bytes whose fmt and data chunks say what the case says; the bytes
-    present after the data header are payloadBytes zeros. rf64 writes a "ds64" chunk with the
-    64-bit data length instead. */
-juce::MemoryBlock wave (int channels, juce::uint32 sampleRate, juce::uint64 claimedDataBytes, int payloadBytes, bool rf64 = false)
-{
-    juce::MemoryOutputStream out;
-    out.write (rf64 ? "RF64" : "RIFF", 4);
-    writeU32 (out, rf64 ? 0xffffffffu : (juce::uint32) (36 + payloadBytes));
-    out.write ("WAVE", 4);
-
-    if (rf64)
-    {
-        out.write ("ds64", 4);
-        writeU32 (out, 28);
-        out.writeInt64 ((juce::int64) (claimedDataBytes + 36));
-        out.writeInt64 ((juce::int64) claimedDataBytes);
-        out.writeInt64 ((juce::int64) (claimedDataBytes / (juce::uint64) juce::jmax (1, 2 * channels)));
-        writeU32 (out, 0);
-    }
-
-    out.write ("fmt ", 4);
-    writeU32 (out, 16);
-    writeU16 (out, 1);
-    writeU16 (out, channels);
-    writeU32 (out, sampleRate);
-    writeU32 (out, sampleRate * (juce::uint32) channels * 2u);
-    writeU16 (out, channels * 2);
-    writeU16 (out, 16);
-    out.write ("data", 4);
-    writeU32 (out, rf64 ? 0xffffffffu : (juce::uint32) claimedDataBytes);
-
-    for (int i = 0; i < payloadBytes; ++i)
-        out.writeByte (0);
-
-    return out.getMemoryBlock();
-}
+using test::hostileAudio::wave;
 
 TEST (AudioFileHeader, HostileHeadersAreRefusedWithTheirReason)
 {
-    struct Case
-    {
-        const char* name;
-        juce::MemoryBlock bytes;
-        const char* reason;
-    };
-
-    const Case cases[] = {
-        { "65535 channels", wave (65535, 44100, 4096, 4096), "channels" },
-        { "65 channels", wave (65, 44100, 130 * 8, 130 * 8), "channels" },
-        { "a data chunk of 0xFFFFFFF0 bytes in 4 KB", wave (2, 44100, 0xfffffff0u, 4000), "bytes" },
-        { "244 bytes claiming 50 MB", wave (1, 44100, 50u * 1024u * 1024u, 200), "bytes" },
-        { "RF64 claiming 2^40 bytes", wave (2, 44100, (juce::uint64) 1 << 40, 400, true), "bytes" },
-    };
-
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
 
-    for (const auto& c : cases)
+    for (const auto& c : test::hostileAudio::files())
     {
+        if (c.isImpulse)
+            continue; // a sound file; the convolution effect refuses its rate
+
         SCOPED_TRACE (c.name);
         ASSERT_LT (c.bytes.getSize(), (size_t) 8192);
 
@@ -135,6 +89,26 @@ TEST (AudioFileHeader, TheAudioFilePoolRefusesAHostileFileOnTheConsole)
         reported = reported || (m.contains ("liar.wav") && m.contains ("was not loaded"));
 
     EXPECT_TRUE (reported);
+}
+
+/** OVRA_WRITE_FUZZ_CORPUS=1 build/tests/pools_tests --gtest_filter='AudioFileHeader.WriteFuzzCorpus'
+    writes the hostile files and two sound ones into the corpus of the AudioFile fuzz target. */
+TEST (AudioFileHeader, WriteFuzzCorpus)
+{
+    if (std::getenv ("OVRA_WRITE_FUZZ_CORPUS") == nullptr)
+        GTEST_SKIP() << "set OVRA_WRITE_FUZZ_CORPUS=1 to write the corpus";
+
+    const auto corpus = test::sourceDir().getChildFile ("tests/fuzz/corpus/AudioFile");
+    ASSERT_TRUE (corpus.createDirectory());
+    const auto write = [&] (const juce::String& name, const juce::MemoryBlock& bytes) {
+        ASSERT_TRUE (corpus.getChildFile (name).replaceWithData (bytes.getData(), bytes.getSize())) << name;
+    };
+
+    write ("sound-mono.wav", wave (1, 44100, 400, 400, false, true));
+    write ("sound-stereo-48k.wav", wave (2, 48000, 800, 800, false, true));
+
+    for (const auto& c : test::hostileAudio::files())
+        write (c.name, c.bytes);
 }
 
 } // namespace audioFileHeaderTest

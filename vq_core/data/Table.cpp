@@ -26,6 +26,9 @@ inline void atomicStore (float* p, float v) noexcept
 
 Table::Table() : SafeChangeBroadcaster (juce::String()), points (getDefaultPoints()), xConverter (getDefaultTextValue), yConverter (getDefaultTextValue)
 {
+    // The shared weak-reference holder exists from here on: the audio thread that reports a read
+    // position keeps a weak reference to the table, and must not allocate the holder then.
+    masterReference.getSharedPointer (this);
 }
 
 Table::~Table()

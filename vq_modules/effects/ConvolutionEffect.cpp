@@ -585,10 +585,12 @@ bool ConvolutionEffect::LoadingThread::prepareImpulse()
 
     if (auto r = limitImpulseRange (fileRate, sampleRate, source.getNumSamples(), range, shortened); r.failed())
     {
-        // The convolvers keep the impulse they had.
+        // The convolvers keep the impulse they had, and the wet path that the request faded out
+        // comes back with it.
         if (auto* mc = parent.getMainController())
             mc->writeToConsole ("\"" + parent.getId() + "\": the impulse was not loaded: " + r.getErrorMessage());
 
+        parent.setWetPathEnabled (parent.processInput.load());
         return true;
     }
 

@@ -1,10 +1,12 @@
 // The convolution reverb with real impulse files in a temporary home folder: the impulse its
 // loading thread prepares (rate, channels, range, damping, high cut), the steady output against a
 // direct convolution, the wet fades, the FFT type, background and offline switches, the stored
-// state, allocation-free rendering, and a render thread that never waits for a calculation.
+// state, allocation-free rendering, a render thread that never waits for a calculation, and
+// files whose headers lie (tests/support/HostileAudioFiles.h), refused with their reason.
 
 #include "tests/pools/PoolTestHelpers.h"
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/HostileAudioFiles.h"
 #include "tests/vq_modules/effects/EffectTestRig.h"
 #include "vq_modules/effects/ConvolutionEffect.h"
 
@@ -369,6 +371,52 @@ TEST_F (ConvolutionFixture, OutOfRangeOutputReachesTheDebugLoggersSampleCheck)
         if (f.kind == DebugLogger::Failure::SampleDataOutOfRange && f.location == DebugLogger::ConvolutionRendering)
             ++fromConvolution;
     EXPECT_GT (fromConvolution, 0);
+}
+
+TEST_F (ConvolutionFixture, HostileFilesAreRefusedWithTheirReasonAndTheOutputStaysFinite)
+{
+    writeImpulse (home.appData(), "ir.wav", noiseImpulse (2000), 44100.0);
+    load ("ir.wav");
+    const auto before = unitResponse (4096);
+    auto& logger = rig->mc.getDebugLogger();
+
+    for (const auto& c : test::hostileAudio::files())
+    {
+        SCOPED_TRACE (c.name);
+        const auto file = home.appData().getChildFile ("AudioFiles").getChildFile (c.name);
+        ASSERT_TRUE (file.replaceWithData (c.bytes.getData(), c.bytes.getSize()));
+        logger.popMessages();
+
+        fx->setLoadedFile ("{AUDIO_FILES}" + juce::String (c.name));
+        rig->process (silence (8 * block), block);
+        ASSERT_TRUE (waitFor ([this] { return ! fx->isCalculating() && ! fx->isRecalculationPending(); }));
+
+        juce::String console;
+        bool reported = false;
+        for (const auto& m : logger.popMessages())
+        {
+            console << m << "\n";
+            reported = reported || (m.contains (c.reason) && (m.contains (c.name) || m.contains ("impulse was not loaded")));
+        }
+        EXPECT_TRUE (reported) << console;
+
+        const auto after = unitResponse (4096);
+        float largestChange = 0.0f;
+        for (size_t ch = 0; ch < 2; ++ch)
+            for (size_t i = 0; i < after[ch].size(); ++i)
+            {
+                ASSERT_TRUE (std::isfinite (after[ch][i]));
+                largestChange = std::max (largestChange, std::abs (after[ch][i] - before[ch][i]));
+            }
+
+        // An impulse whose rate is refused leaves the one the convolution had.
+        if (c.isImpulse)
+        {
+            EXPECT_LT (largestChange, 1.0e-4f);
+        }
+
+        load ("ir.wav");
+    }
 }
 
 TEST_F (ConvolutionFixture, ProcessInputOffFadesOutAndClearsTheConvolvers)
