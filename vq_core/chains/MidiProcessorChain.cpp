@@ -84,15 +84,15 @@ void MidiProcessorChain::renderEventBuffer (OvraEventBuffer& buffer, int numSamp
     for (int i = 0; i < buffer.getNumUsed(); ++i)
     {
         auto& e = buffer.getEvent (i);
-        const int timerSlot = e.isTimerEvent() ? (int) e.getChannel() : -1;
 
         if (! e.isIgnored())
             processEvent (e);
 
-        // The slot's next tick goes in after this one was handled, so that a restart from the
-        // callback decides when it comes; the loop then meets it later in this block.
-        if (timerSlot >= 0 && synth != nullptr)
-            synth->placeNextTimerEvent (timerSlot, buffer, numSamples);
+        // A timer's next tick goes in after the event that was handled, so that a start or
+        // restart from its callback decides when it comes; the loop then meets it later in this
+        // block.
+        if (synth != nullptr)
+            synth->placeTimerEventsAfter (buffer, i, numSamples);
     }
 
     buffer.sortTimestamps();

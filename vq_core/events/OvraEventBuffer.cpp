@@ -97,6 +97,17 @@ void OvraEventBuffer::insertEventAt (const OvraEvent& e, int index) noexcept
     }
 }
 
+void OvraEventBuffer::removeEventAt (int index) noexcept
+{
+    if (! juce::isPositiveAndBelow (index, count))
+        return;
+
+    for (int i = index; i < count - 1; ++i)
+        events[i] = events[i + 1];
+
+    events[--count] = OvraEvent();
+}
+
 void OvraEventBuffer::addEvents (const juce::MidiBuffer& midi) noexcept
 {
     clear();

@@ -55,6 +55,9 @@ public:
 
     /** Raw insertion at an index: callers keep count below 256 and index at most count. */
     void insertEventAt (const OvraEvent& e, int index) noexcept;
+    /** Removes the event at an index (the later ones move up); an index outside 0 ... count - 1
+        changes nothing. */
+    void removeEventAt (int index) noexcept;
 
     /** Replaces the content by the converted MIDI messages, in their order, at their sample
         positions; unsupported messages take no slot; at most 256 events. */

@@ -97,6 +97,7 @@ ModulatorSynth::ModulatorSynth (MainController* mc, const juce::String& id, int 
     {
         timerIntervals[i].store (0.0);
         nextTimerCallbackTimes[i].store (0.0);
+        timerChanged[i].store (false);
     }
 
     parameterNames.add (gainId);
@@ -963,6 +964,8 @@ void ModulatorSynth::startTimerFrom (int slot, double interval, double startTime
     if (! juce::isPositiveAndBelow (slot, numTimerSlots))
         return;
 
+    timerChanged[slot].store (true);
+
     if (interval < 0.004)
     {
         nextTimerCallbackTimes[slot].store (0.0);
@@ -981,6 +984,7 @@ void ModulatorSynth::stopTimer (int slot)
 
     nextTimerCallbackTimes[slot].store (0.0);
     timerIntervals[slot].store (0.0);
+    timerChanged[slot].store (true);
 }
 
 double ModulatorSynth::getTimerInterval (int slot) const noexcept

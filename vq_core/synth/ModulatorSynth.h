@@ -303,9 +303,12 @@ public:
         its step length) then keeps the musical time instead of losing the rounding at each step. */
     void restartTimerFromTick (int timerIndex, double intervalSeconds);
 
-    /** After a timer event of that slot was handled: places the slot's next tick into the buffer
-        when it falls inside this block (its handling may have restarted the timer). */
-    void placeNextTimerEvent (int timerIndex, OvraEventBuffer& buffer, int numSamples) noexcept;
+    /** After the MIDI chain handled the event at that index of the buffer: places the next tick
+        of every slot that has none waiting in the buffer when it falls inside this block, after
+        that event. Any event may have started, restarted or stopped a timer (a key that starts a
+        sequence, a tick that restarts its own timer), so its first tick can lie in this very block;
+        a restart or stop drops the tick of its slot that still waited. */
+    void placeTimerEventsAfter (OvraEventBuffer& buffer, int index, int numSamples) noexcept;
 
     void stopTimer (int timerIndex);
     double getTimerInterval (int timerIndex) const noexcept;
@@ -393,7 +396,7 @@ protected:
 private:
     void renderSegment (int startSample, int numSamples);
     void addTimerEvents (int numSamples) noexcept;
-    bool placeTimerEvent (int slot, OvraEventBuffer& buffer, double uptime, int numSamples) noexcept;
+    bool placeTimerEvent (int slot, OvraEventBuffer& buffer, double uptime, int numSamples, int firstIndex) noexcept;
     void startTimerFrom (int slot, double interval, double startTime);
     void addTransportEvents (int numSamples) noexcept;
     bool isTimerDue (int slot, double uptime, int numSamples) const noexcept;
@@ -409,6 +412,8 @@ private:
     std::atomic<double> timerIntervals[numTimerSlots];
     std::atomic<double> nextTimerCallbackTimes[numTimerSlots];
     double tickTimes[numTimerSlots] = {}; // exact uptime of each slot's last placed tick (audio thread)
+    bool tickWaiting[numTimerSlots] = {};  // a placed tick the MIDI chain has not handled yet (audio thread)
+    std::atomic<bool> timerChanged[numTimerSlots]; // started, restarted or stopped since the last look
 
     ModulatorSynth* group = nullptr;
     bool hasEvents = false;

@@ -56,6 +56,13 @@ float* ModulatorSynth::usePitchScratchBuffer (int startSample) noexcept
 
 void ModulatorSynth::addTimerEvents (int numSamples) noexcept
 {
+    // The buffer is new: no tick waits in it, and what changed before counts from now.
+    for (int slot = 0; slot < numTimerSlots; ++slot)
+    {
+        tickWaiting[slot] = false;
+        timerChanged[slot].store (false);
+    }
+
     auto* mc = getMainController();
 
     if (! timersInUse || mc == nullptr)
@@ -64,18 +71,18 @@ void ModulatorSynth::addTimerEvents (int numSamples) noexcept
     const double uptime = mc->getUptime();
 
     // Only each slot's first tick of the block goes in here; the MIDI chain places the following
-    // ones as it handles each tick, so that a timer restarted from a tick counts from that tick.
+    // ones as it handles the events, so that a timer (re)started by an event counts from there.
     for (int slot = 0; slot < numTimerSlots; ++slot)
         if (isTimerDue (slot, uptime, numSamples))
-            placeTimerEvent (slot, eventBuffer, uptime, numSamples);
+            placeTimerEvent (slot, eventBuffer, uptime, numSamples, 0);
 }
 
-bool ModulatorSynth::placeTimerEvent (int slot, OvraEventBuffer& buffer, double uptime, int numSamples) noexcept
+bool ModulatorSynth::placeTimerEvent (int slot, OvraEventBuffer& buffer, double uptime, int numSamples, int firstIndex) noexcept
 {
     const double interval = timerIntervals[slot].load();
     double due = nextTimerCallbackTimes[slot].load();
 
-    if (! (interval > 0.0) || due == 0.0)
+    if (! (interval > 0.0) || due == 0.0 || buffer.getNumUsed() >= OvraEventBuffer::capacity)
         return false;
 
     // A timer that fell more than a tick behind (its synthesiser did not render) resumes now
@@ -86,34 +93,64 @@ bool ModulatorSynth::placeTimerEvent (int slot, OvraEventBuffer& buffer, double 
     // Only the tick's place in the block is snapped to the raster; its time stays exact. The
     // thousandth of a sample keeps a tick that falls exactly on a raster line there, where the
     // rounding of the summed seconds would move it a whole raster step early.
-    const int offset = ((int) (juce::jmax (due - uptime, 0.0) * getSampleRate() + 1.0e-3)) & ~7;
+    int offset = ((int) (juce::jmax (due - uptime, 0.0) * getSampleRate() + 1.0e-3)) & ~7;
+
+    // The chain has handled the events before firstIndex: the tick goes after them, never
+    // earlier than the last of them, so that the chain still meets it in this block.
+    firstIndex = juce::jlimit (0, buffer.getNumUsed(), firstIndex);
+
+    if (firstIndex > 0)
+        offset = juce::jmax (offset, buffer.getEvent (firstIndex - 1).getTimestamp());
 
     if (offset >= numSamples)
         return false;
+
+    int index = firstIndex;
+
+    while (index < buffer.getNumUsed() && buffer.getEvent (index).getTimestamp() <= offset)
+        ++index;
 
     ScopedPerformanceCheck probe (DebugLogger::TimerCallback, this);
 
     OvraEvent e (OvraEvent::Type::TimerEvent, 0, 0, (juce::uint8) slot);
     e.setTimestamp (offset & 0xffff);
     e.setArtificial();
-    buffer.addEvent (e);
+    buffer.insertEventAt (e, index);
 
     tickTimes[slot] = due;
+    tickWaiting[slot] = true;
     nextTimerCallbackTimes[slot].store (due + interval);
     return true;
 }
 
-void ModulatorSynth::placeNextTimerEvent (int slot, OvraEventBuffer& buffer, int numSamples) noexcept
+void ModulatorSynth::placeTimerEventsAfter (OvraEventBuffer& buffer, int index, int numSamples) noexcept
 {
     auto* mc = getMainController();
 
-    if (mc == nullptr || ! juce::isPositiveAndBelow (slot, numTimerSlots))
+    if (! timersInUse || mc == nullptr || ! juce::isPositiveAndBelow (index, buffer.getNumUsed()))
         return;
+
+    if (const auto& handled = buffer.getEvent (index); handled.isTimerEvent() && juce::isPositiveAndBelow ((int) handled.getChannel(), numTimerSlots))
+        tickWaiting[handled.getChannel()] = false;
 
     const double uptime = mc->getUptime();
 
-    if (isTimerDue (slot, uptime, numSamples))
-        placeTimerEvent (slot, buffer, uptime, numSamples);
+    for (int slot = 0; slot < numTimerSlots; ++slot)
+    {
+        if (timerChanged[slot].exchange (false) && tickWaiting[slot])
+        {
+            // The tick was due under the timer's old start or interval; it leaves the buffer, so
+            // that the chain meeting it later cannot take it for the tick placed now.
+            for (int i = buffer.getNumUsed() - 1; i > index; --i)
+                if (const auto& e = buffer.getEvent (i); e.isTimerEvent() && (int) e.getChannel() == slot)
+                    buffer.removeEventAt (i);
+
+            tickWaiting[slot] = false;
+        }
+
+        if (! tickWaiting[slot] && isTimerDue (slot, uptime, numSamples))
+            placeTimerEvent (slot, buffer, uptime, numSamples, index + 1);
+    }
 }
 
 int ModulatorSynth::calculateClockGridOffset (double ppq, double bpm, double sampleRate, int numSamples, int exponent, int& gridIndex) noexcept
@@ -163,6 +200,13 @@ OvraEvent ModulatorSynth::createSongPositionEvent (int offset) noexcept
 void ModulatorSynth::prepareEventBuffer (OvraEventBuffer& parentEvents, int numSamples)
 {
     eventBuffer.copyFrom (parentEvents);
+
+    // Timer slots count per sound generator: the parent's ticks are no business of this one's
+    // MIDI processors, and the chain takes every tick it meets for one of its own timers.
+    for (int i = eventBuffer.getNumUsed() - 1; i >= 0; --i)
+        if (eventBuffer.getEvent (i).isTimerEvent())
+            eventBuffer.removeEventAt (i);
+
     addTimerEvents (numSamples);
 
     if (isRootChain())

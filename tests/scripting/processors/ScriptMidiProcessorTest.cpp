@@ -302,6 +302,74 @@ TEST (ScriptMidiProcessor, TimersTickInTheirSlotAndOnlyForTheirOwnTimerEvents)
     EXPECT_EQ (t.p->probe.size(), 1);
 }
 
+// A timer started by a key, ticking at intervals shorter than the block (several ticks, the
+// first one among them, in one block of 4096): every tick's note lies in the block that holds
+// its exact time, within the raster of it, at every block size.
+TEST (ScriptMidiProcessor, TimerNotesKeepTheirExactTimeWhenSeveralTicksFallIntoOneBlock)
+{
+    struct Case
+    {
+        const char* what;
+        const char* onTimer;
+        double first, second; // the intervals before the odd and the even ticks, in seconds
+    };
+
+    const Case cases[] = {
+        { "periodic 10 ms", "function onTimer()\n{\n\tSynth.addNoteOn(1, 72, 100, 0);\n\tSynth.addNoteOff(1, 72, 64);\n}\n", 0.01, 0.01 },
+        { "restarted 15 / 5 ms",
+          "function onTimer()\n{\n\tlong = !long;\n\tSynth.startTimer(long ? 0.015 : 0.005);\n"
+          "\tSynth.addNoteOn(1, 72, 100, 0);\n\tSynth.addNoteOff(1, 72, 64);\n}\n",
+          0.015, 0.005 },
+    };
+
+    for (const auto& c : cases)
+    {
+        for (int bs : { 7, 512, 4096 })
+        {
+            ScriptTree t;
+            t.mc.prepareToPlay (44100.0, 4096);
+            ASSERT_TRUE (t.compile ("var long = true;", "function onNoteOn()\n{\n\tSynth.startTimer(" + juce::String (c.first) + ");\n}\n" + c.onTimer).result.wasOk());
+
+            // The key at 100 goes to the raster line before it.
+            const juce::int64 duration = (juce::int64) ((bs < 64 ? 10.0 : 60.0) * 44100.0), keyTime = 100;
+            std::vector<juce::int64> ticks;
+
+            for (juce::int64 now = 0; now < duration; now += bs)
+            {
+                juce::MidiBuffer midi;
+
+                if (keyTime >= now && keyTime < now + bs)
+                    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), (int) (keyTime - now));
+
+                t.at.block (bs, midi);
+
+                for (auto& e : t.mc.synth->getEventBuffer())
+                    if (e.isNoteOn() && e.isArtificial() && ! e.isIgnored())
+                        ticks.push_back (now + e.getTimestamp());
+            }
+
+            ASSERT_GT (ticks.size(), (size_t) (duration / 44100 * 60)) << c.what << " " << bs;
+
+            double exact = (double) (keyTime - keyTime % 8);
+            double worst = 0.0;
+            size_t worstIndex = 0;
+
+            for (size_t i = 0; i < ticks.size(); ++i)
+            {
+                exact += (i % 2 == 0 ? c.first : c.second) * 44100.0;
+
+                if (const double d = std::abs ((double) ticks[i] - exact); d > worst)
+                {
+                    worst = d;
+                    worstIndex = i;
+                }
+            }
+
+            EXPECT_LT (worst, 8.0) << c.what << " block " << bs << " tick " << worstIndex << " at " << ticks[worstIndex];
+        }
+    }
+}
+
 TEST (ScriptMidiProcessor, WithAllFourSlotsTakenStartTimerStartsNothing)
 {
     ScriptTree t;

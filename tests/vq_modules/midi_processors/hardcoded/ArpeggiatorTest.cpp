@@ -124,8 +124,12 @@ TEST (Arpeggiator, StepsKeepTheHostsMusicalTimeOverTenMinutesAtEveryBlockSize)
         float shuffle;
     };
 
-    // "1/16" is a quarter beat, "1/8T" a third.
-    const Case cases[] = { { 11, 0.25, 0.0f }, { 11, 0.25, 0.5f }, { 11, 0.25, 1.0f }, { 9, 1.0 / 3.0, 0.0f }, { 9, 1.0 / 3.0, 1.0f } };
+    // "1/16" is a quarter beat, "1/8T" a third, "1/32" an eighth; "1/64T" is held at the shortest
+    // step, 0.04 s (0.08 beats at 120 bpm). The short steps put two to four steps, the first ones
+    // among them, into one block of 4096.
+    const Case cases[] = { { 11, 0.25, 0.0f },      { 11, 0.25, 0.5f },  { 11, 0.25, 1.0f },
+                           { 9, 1.0 / 3.0, 0.0f }, { 9, 1.0 / 3.0, 1.0f }, { 14, 0.125, 0.5f },
+                           { 18, 0.08, 0.0f },      { 18, 0.08, 1.0f } };
     // Ten minutes at every block size from 64 on; one minute at the smallest blocks, whose
     // millions of blocks would take minutes of test time (the rounding adds up the same way).
     const int blockSizes[] = { 1, 7, 64, 512, 4096 };
@@ -137,11 +141,6 @@ TEST (Arpeggiator, StepsKeepTheHostsMusicalTimeOverTenMinutesAtEveryBlockSize)
 
         for (int bs : blockSizes)
         {
-            // Two steps inside one block (a shuffled short step below the block size)
-            // still places the second step's notes late; that is not mended yet.
-            if (bs == 4096 && c.shuffle == 1.0f)
-                continue;
-
             const juce::int64 duration = (juce::int64) ((bs < 64 ? 60.0 : 600.0) * HardcodedRig::sampleRate);
             ArpRig r (4096);
             r.blockLength = bs;
