@@ -428,6 +428,7 @@ void FrontendProcessor::setStateInformation (const void* data, int sizeInBytes)
     // had, no block that began before the flag is still running.
     auto& kill = getKillStateHandler();
     const bool wasRestoring = kill.isStateRestoreInProgress();
+    const bool beforeTheFirstBlock = ! kill.isInitialised();
     kill.setStateRestoreInProgress (true);
     {
         const juce::ScopedLock sl (getLock());
@@ -446,6 +447,12 @@ void FrontendProcessor::setStateInformation (const void* data, int sizeInBytes)
         writeToConsole ("The host state was refused: " + check.getErrorMessage());
     else
         restoreControlData (juce::ValueTree::readFromData (data, numBytes));
+
+    // Restoring asks for all notes off (the MPE state and bypass changes do), which the next block
+    // carries out by replacing its events. Before the first block nothing sounds that it could
+    // end, and it would drop the host's first notes: as after building the tree, it is taken back.
+    if (beforeTheFirstBlock)
+        consumeAllNotesOffRequest();
 
     kill.setStateRestoreInProgress (wasRestoring);
 

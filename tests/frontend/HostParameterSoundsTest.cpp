@@ -70,29 +70,8 @@ Demo readDemo()
     return demo;
 }
 
-/** Plays a short note until it sounds: a fresh or restored instance finishes its start on worker
-    threads and renders silence (dropping the notes) meanwhile. Then lets the note die away. */
-bool waitUntilItPlays (PluginHost& host)
-{
-    for (int attempt = 0; attempt < 500; ++attempt)
-    {
-        juce::MidiBuffer note;
-        note.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
-        note.addEvent (juce::MidiMessage::noteOff (1, 60), 256);
-
-        if (host.render (note, 512).getMagnitude (0, 512) > 0.0f)
-        {
-            host.settle (3.0);
-            return true;
-        }
-
-        host.settle (0.01);
-        juce::Thread::sleep (10);
-    }
-
-    return false;
-}
-
+/** A fresh instance, prepared for the largest of the block sizes. It plays from its first block:
+    nothing waits for its start. */
 std::unique_ptr<PluginHost> loadPlaying (int blockSize)
 {
     juce::String error;
@@ -100,8 +79,6 @@ std::unique_ptr<PluginHost> loadPlaying (int blockSize)
 
     if (host == nullptr)
         ADD_FAILURE() << error;
-    else if (! waitUntilItPlays (*host))
-        ADD_FAILURE() << "the plug-in stayed silent for five seconds";
 
     return host;
 }
@@ -413,6 +390,48 @@ TEST (HostParameterSounds, TheDefaultsSetByTheHostSoundAsAnUntouchedInstance)
     for (int ch = 0; ch < 2; ++ch)
         for (int i = 0; i < renderSamples; ++i)
             ASSERT_EQ (audio.getSample (ch, i), reference.getSample (ch, i)) << "channel " << ch << ", sample " << i;
+}
+
+TEST (HostParameterSounds, AStateWithValuesSetByTheHostSoundsTheSameInAFreshInstance)
+{
+    const auto demo = readDemo();
+    auto host = loadPlaying (512);
+    ASSERT_NE (host, nullptr);
+
+    // Values away from the defaults, as a session stores them.
+    const std::map<juce::String, float> values { { "Tone Colour", 0.8f }, { "Voicing", 0.5f }, { "Chorus", 1.0f }, { "Space", 0.3f } };
+    std::map<juce::String, juce::AudioProcessorParameter*> set;
+
+    for (auto* p : host->getInstance().getParameters())
+        if (values.count (p->getName (100)) > 0)
+            set[p->getName (100)] = p;
+
+    ASSERT_EQ (set.size(), values.size());
+
+    for (const auto& [name, value] : values)
+        set[name]->setValueNotifyingHost (value);
+
+    host->settle (0.5);
+    const auto before = host->render (demo.events, renderSamples);
+    const auto state = host->getState();
+
+    // A fresh instance handed the state shows the values to its host and, once they have
+    // glided in (the filters, levels and bypass fades glide from the tree's values, as they do for
+    // any change), sounds as the instance that saved it.
+    auto fresh = loadPlaying (512);
+    ASSERT_NE (fresh, nullptr);
+    fresh->setState (state);
+    fresh->settle (0.5);
+    const auto after = fresh->render (demo.events, renderSamples);
+    expectTheSameSound (before, after, demo, "the test host");
+
+    for (auto* p : fresh->getInstance().getParameters())
+    {
+        if (values.count (p->getName (100)) > 0)
+        {
+            EXPECT_NEAR (p->getValue(), set[p->getName (100)]->getValue(), 1.0e-6f) << p->getName (100);
+        }
+    }
 }
 
 TEST (HostParameterSounds, ArdourReloadSoundsAsTheSessionBeforeItWasSaved)
