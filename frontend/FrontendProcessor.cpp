@@ -3,6 +3,7 @@
 #include "frontend/ScriptedInterface.h"
 #include "scripting/components/ScriptingContent.h"
 #include "scripting/processors/JavascriptMidiProcessor.h"
+#include "scripting/processors/ProcessorWithScriptingContent.h"
 #include "scripting/processors/ScriptComponentHostParameter.h"
 #include "codec/zstd/DictionaryProviders.h"
 #include "codec/zstd/ZCompressor.h"
@@ -440,6 +441,11 @@ void FrontendProcessor::setStateInformation (const void* data, int sizeInBytes)
     // an empty root name, where JUCE's reader stops at once) restore the defaults.
     const auto numBytes = (size_t) juce::jmax (0, sizeInBytes);
     const bool noTree = numBytes == 0 || data == nullptr || *static_cast<const char*> (data) == 0; // no root name
+
+    // The interface values and what their callbacks set are in place when the host's call
+    // returns, whichever thread it makes it on: a host that renders (or exports) at once hears
+    // the restored sound, and reads the restored values.
+    const ProcessorWithScriptingContent::ScopedControlChangesOnThisThread atOnce;
 
     if (noTree)
         restoreControlData ({});

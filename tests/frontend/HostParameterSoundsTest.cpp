@@ -411,6 +411,26 @@ TEST (HostParameterSounds, AStateWithValuesSetByTheHostSoundsTheSameInAFreshInst
     for (const auto& [name, value] : values)
         set[name]->setValueNotifyingHost (value);
 
+    // The plug-in may run the controls' callbacks on its script thread: the render waits until
+    // its own chunk holds all four values, then until they have glided in.
+    const auto interfaceHoldsTheValues = [&]
+    {
+        const auto chunk = host->getPluginState();
+        const auto content = juce::ValueTree::readFromData (chunk.getData(), chunk.getSize())
+                                 .getChildWithName ("InterfaceData")
+                                 .getChildWithProperty ("Processor", "Interface");
+        const auto valueOf = [&] (const char* id) { return (double) content.getChildWithProperty ("id", id)["value"]; };
+        return valueOf ("Tone") == 8.0 && valueOf ("Voicing") == 2.0 && valueOf ("Chorus") == 1.0
+               && std::abs (valueOf ("Space") - 0.3) < 1.0e-6;
+    };
+
+    for (int i = 0; i < 200 && ! interfaceHoldsTheValues(); ++i)
+    {
+        host->render ({}, 512);
+        juce::Thread::sleep (10);
+    }
+
+    ASSERT_TRUE (interfaceHoldsTheValues());
     host->settle (0.5);
     const auto before = host->render (demo.events, renderSamples);
     const auto state = host->getState();
