@@ -3,6 +3,7 @@
 #include "frontend/ScriptedInterface.h"
 #include "scripting/components/ScriptingContent.h"
 #include "scripting/processors/JavascriptMidiProcessor.h"
+#include "scripting/processors/ProcessorWithScriptingContent.h"
 #include "scripting/processors/ScriptComponentHostParameter.h"
 #include "codec/zstd/DictionaryProviders.h"
 #include "codec/zstd/ZCompressor.h"
@@ -428,6 +429,7 @@ void FrontendProcessor::setStateInformation (const void* data, int sizeInBytes)
     // had, no block that began before the flag is still running.
     auto& kill = getKillStateHandler();
     const bool wasRestoring = kill.isStateRestoreInProgress();
+    const bool beforeTheFirstBlock = ! kill.isInitialised();
     kill.setStateRestoreInProgress (true);
     {
         const juce::ScopedLock sl (getLock());
@@ -440,12 +442,23 @@ void FrontendProcessor::setStateInformation (const void* data, int sizeInBytes)
     const auto numBytes = (size_t) juce::jmax (0, sizeInBytes);
     const bool noTree = numBytes == 0 || data == nullptr || *static_cast<const char*> (data) == 0; // no root name
 
+    // The interface values and what their callbacks set are in place when the host's call
+    // returns, whichever thread it makes it on: a host that renders (or exports) at once hears
+    // the restored sound, and reads the restored values.
+    const ProcessorWithScriptingContent::ScopedControlChangesOnThisThread atOnce;
+
     if (noTree)
         restoreControlData ({});
     else if (const auto check = BoundedTreeReader::checkBinary (data, numBytes); check.failed())
         writeToConsole ("The host state was refused: " + check.getErrorMessage());
     else
         restoreControlData (juce::ValueTree::readFromData (data, numBytes));
+
+    // Restoring asks for all notes off (the MPE state and bypass changes do), which the next block
+    // carries out by replacing its events. Before the first block nothing sounds that it could
+    // end, and it would drop the host's first notes: as after building the tree, it is taken back.
+    if (beforeTheFirstBlock)
+        consumeAllNotesOffRequest();
 
     kill.setStateRestoreInProgress (wasRestoring);
 

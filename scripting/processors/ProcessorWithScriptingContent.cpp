@@ -72,6 +72,12 @@ Processor* ProcessorWithScriptingContent::getOwnerAsProcessor()
     return dynamic_cast<Processor*> (this);
 }
 
+bool ProcessorWithScriptingContent::runsControlChangesAtOnce (int threadKind) noexcept
+{
+    return threadKind == KSH::MessageThread || threadKind == KSH::ScriptingThread
+           || (threadKind != KSH::AudioThread && ScopedControlChangesOnThisThread::isActive());
+}
+
 bool ProcessorWithScriptingContent::holdsLaterLock() const noexcept
 {
     if (mainController == nullptr)
@@ -95,7 +101,7 @@ void ProcessorWithScriptingContent::controlCallback (ScriptComponent* component,
 
     const auto kind = mainController->getKillStateHandler().getCurrentThread();
 
-    if ((kind == KSH::MessageThread || kind == KSH::ScriptingThread) && ! holdsLaterLock())
+    if (runsControlChangesAtOnce (kind) && ! holdsLaterLock())
     {
         LockHelpers::SafeLock sl (mainController, LockHelpers::ScriptLock);
         routeControlChange (component, value, false);
@@ -113,7 +119,7 @@ void ProcessorWithScriptingContent::setControlValue (int index, float newValue)
 
     const auto kind = mainController->getKillStateHandler().getCurrentThread();
 
-    if ((kind == KSH::MessageThread || kind == KSH::ScriptingThread) && ! holdsLaterLock())
+    if (runsControlChangesAtOnce (kind) && ! holdsLaterLock())
     {
         LockHelpers::SafeLock sl (mainController, LockHelpers::ScriptLock);
         applyControlValue (index, newValue, false);

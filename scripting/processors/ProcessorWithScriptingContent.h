@@ -54,6 +54,28 @@ public:
     /** The longest wait of control changes from other threads; more are worked off as they come. */
     static constexpr int pendingControlCapacity = 1024;
 
+    /** Marks the calling thread, for the object's lifetime, as one whose control changes run at
+        once under the script lock, as the message thread's do, instead of waiting for the
+        "Javascript Thread". For a host thread that restores a state while the audio renders
+        nothing: the values (and what their callbacks set) are in place when the call returns. Never
+        on the audio thread. */
+    struct ScopedControlChangesOnThisThread
+    {
+        ScopedControlChangesOnThisThread() noexcept { ++depth(); }
+        ~ScopedControlChangesOnThisThread() { --depth(); }
+
+        static bool isActive() noexcept { return depth() > 0; }
+
+    private:
+        static int& depth() noexcept
+        {
+            static thread_local int d = 0;
+            return d;
+        }
+
+        JUCE_DECLARE_NON_COPYABLE (ScopedControlChangesOnThisThread)
+    };
+
     explicit ProcessorWithScriptingContent (MainController* mc);
     ~ProcessorWithScriptingContent() override;
 
@@ -161,6 +183,7 @@ private:
 
     /** Whether the calling thread holds a lock that comes after the script lock. */
     bool holdsLaterLock() const noexcept;
+    static bool runsControlChangesAtOnce (int threadKind) noexcept;
 
     enum class ScriptPath
     {

@@ -131,6 +131,43 @@ TEST (PluginBundle, ANoteOfTheEmbeddedProductSounds)
     EXPECT_LT (audio.getMagnitude (44100 - 4096, 4096), 1.0e-4f) << "the note ends after its release";
 }
 
+TEST (PluginBundle, TheFirstNoteSoundsAtOnceInAFreshAndInARestoredInstance)
+{
+    // A host that renders right after loading (an offline export) must hear its first note: no
+    // block of a new instance, or of one that has just been handed a state, may drop it.
+    auto source = loadBundle();
+    ASSERT_NE (source, nullptr);
+
+    // A state with the controls away from their defaults, so that restoring it runs their callbacks.
+    for (auto* p : source->getInstance().getParameters())
+        if (p->getName (100) == "Space" || p->getName (100) == "Chorus")
+            p->setValueNotifyingHost (1.0f);
+
+    source->render ({}, 4096);
+    const auto state = source->getState();
+
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+    midi.addEvent (juce::MidiMessage::noteOff (1, 60), 8192);
+
+    for (const bool restored : { false, true })
+    {
+        for (const int block : { 1, 64, 512, 4096 })
+        {
+            const auto where = std::string (restored ? "restored" : "fresh") + ", blocks of " + std::to_string (block);
+            auto host = loadBundle (44100.0, block);
+            ASSERT_NE (host, nullptr);
+
+            if (restored)
+                host->setState (state);
+
+            const auto audio = host->render (midi, 8192, { block });
+            EXPECT_GT (audio.getMagnitude (0, 16), 0.0f) << where << ": the note at sample 0 is not heard at once";
+            EXPECT_GT (audio.getRMSLevel (0, 1024, 4096), 0.01f) << where;
+        }
+    }
+}
+
 TEST (PluginBundle, AFullChordOfTheProductStaysBelowFullScale)
 {
     auto host = loadBundle();
