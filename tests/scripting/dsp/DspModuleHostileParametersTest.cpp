@@ -1,8 +1,11 @@
-// Every parameter of every module of the built-in library fed the values a script or a stored
-// state can carry: no crash, no allocation while processing, a finite value read back, and finite
-// output again within ten blocks of a finite value returning.
+// Every parameter of every module of the built-in library fed, through the instance a script
+// holds, the values a script or a stored state can carry: no crash, no allocation while
+// processing, a finite value read back, and finite output again within ten blocks of a finite
+// value returning. A module may refuse a setting with a script error (the FFT's configuration
+// check does), never with anything worse.
 
 #include "scripting/dsp/DspFactory.h"
+#include "scripting/dsp/DspInstance.h"
 #include "tests/support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
@@ -20,37 +23,43 @@ constexpr int blockSize = 256;
 
 struct Stereo
 {
-    Stereo() : left (blockSize), right (blockSize) {}
+    Stereo() : left (new juce::VariantBuffer (blockSize)), right (new juce::VariantBuffer (blockSize))
+    {
+        pair = juce::Array<juce::var> { juce::var (left.get()), juce::var (right.get()) };
+    }
 
     /** A sine of 0.5 into both channels, so that filters and gains have something to work on. */
     void fill (int block)
     {
         for (int i = 0; i < blockSize; ++i)
-            left[(size_t) i] = right[(size_t) i] = 0.5f * std::sin (0.05f * (float) (block * blockSize + i));
+            left->getWritePointer()[i] = right->getWritePointer()[i] = 0.5f * std::sin (0.05f * (float) (block * blockSize + i));
     }
 
     bool finite() const
     {
         for (int i = 0; i < blockSize; ++i)
-            if (! std::isfinite (left[(size_t) i]) || ! std::isfinite (right[(size_t) i]))
+            if (! std::isfinite (left->getReadPointer()[i]) || ! std::isfinite (right->getReadPointer()[i]))
                 return false;
 
         return true;
     }
 
-    float* channels[2] { nullptr, nullptr };
-    std::vector<float> left, right;
+    juce::VariantBuffer::Ptr left, right;
+    juce::var pair;
 };
 
 TEST (DspModules, HostileParameterValuesLeaveTheOutputFiniteOnceAFiniteValueReturns)
 {
-    OvraCoreDspFactory factory;
+    // Instances hold their library by reference count.
+    juce::ReferenceCountedObjectPtr<OvraCoreDspFactory> library (new OvraCoreDspFactory());
+    auto& factory = *library;
     factory.registerModules();
 
     const float inf = std::numeric_limits<float>::infinity();
     const float hostile[] = { std::numeric_limits<float>::quiet_NaN(), inf, -inf, -1.0e30f, 1.0e30f, 0.0f, -1.0f, 1.0f, 1.0e9f };
 
-    const auto* names = factory.getModuleList().getArray();
+    const auto list = factory.getModuleList();
+    const auto* names = list.getArray();
     ASSERT_NE (names, nullptr);
     ASSERT_GE (names->size(), 14);
     int numChecked = 0;
@@ -65,37 +74,52 @@ TEST (DspModules, HostileParameterValuesLeaveTheOutputFiniteOnceAFiniteValueRetu
             for (const float v : hostile)
             {
                 const auto where = name.toString() + " parameter " + juce::String (p) + " = " + juce::String (v);
-                std::unique_ptr<DspBaseObject> m (factory.createDspBaseObject (name.toString()));
+                const auto held = factory.createModule (name.toString());
+                auto* m = dynamic_cast<DspInstance*> (held.getObject());
+                ASSERT_NE (m, nullptr) << where;
                 m->prepareToPlay (44100.0, blockSize);
-                const float original = m->getParameter (p);
+                const auto original = m->getParameter (p);
 
                 Stereo s;
-                s.channels[0] = s.left.data();
-                s.channels[1] = s.right.data();
                 int block = 0;
+                bool refused = false;
 
                 const auto process = [&] {
                     s.fill (block++);
                     ScopedAllocationCount counting;
-                    m->processBlock (s.channels, 2, blockSize);
+
+                    try
+                    {
+                        m->processBlock (s.pair);
+                    }
+                    catch (const juce::String&)
+                    {
+                        refused = true; // the script would show it as an error; the throw itself allocates
+                        return;
+                    }
+
                     EXPECT_EQ (allocationCount.load(), 0) << where;
                 };
 
                 process();
+                // The FFT refuses a block that does not match its configuration even at its
+                // defaults: for such a module, refusing again is the expected answer.
+                const bool refusedAtDefaults = refused;
                 m->setParameter (p, v);
-                EXPECT_TRUE (std::isfinite (m->getParameter (p))) << where << " reads back " << m->getParameter (p);
+                const auto readBack = (double) m->getParameter (p);
+                EXPECT_TRUE (std::isfinite (readBack)) << where << " reads back " << readBack;
 
                 for (int i = 0; i < 3; ++i)
                     process();
 
-                // Some parameters re-prepare the module; a host may also prepare it again.
-                m->setParameter (p, original);
+                m->setParameter (p, (float) (double) original);
+                refused = false;
                 bool finiteAgain = false;
 
                 for (int i = 0; i < 10 && ! finiteAgain; ++i)
                 {
                     process();
-                    finiteAgain = s.finite();
+                    finiteAgain = refused ? refusedAtDefaults : s.finite();
                 }
 
                 EXPECT_TRUE (finiteAgain) << where;
