@@ -7,7 +7,7 @@
 //
 // JUCE's side is tried in every configuration first: oversampled, with half-band polyphase IIR and
 // FIR equiripple filters, each at normal and at maximum quality (all at least our filters, which
-// are the IIR kind at normal quality: the same stop-band specification or a stricter one); at 1x,
+// are the IIR kind at normal quality: the same stop band or a stricter one); at 1x,
 // the shaper alone and inside a one-stage (pass-through) oversampler. The comparison runs the
 // fastest.
 //
