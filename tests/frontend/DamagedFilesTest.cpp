@@ -341,9 +341,7 @@ TEST (DamagedFiles, TheInstallerShowsTheReasonKeepsPartOneAndMarksNothingFound)
     for (const auto& c : archiveCases())
     {
         SCOPED_TRACE (c.label);
-        test::ScopedHome home;
-        const juce::String dataPath = home.temp.dir.getChildFile ("data").getFullPathName();
-        setenv ("XDG_DATA_HOME", dataPath.toRawUTF8(), 1);
+        test::ScopedDataHome home;
         test::TestMainController mc;
 
         const auto parts = damaged::writeDamagedArchive (c.kind, home.temp.dir.getChildFile ("Download"), "Orvenilde3_Samples", "Strings.pfv1");
@@ -358,7 +356,6 @@ TEST (DamagedFiles, TheInstallerShowsTheReasonKeepsPartOneAndMarksNothingFound)
         EXPECT_TRUE (parts[0].existsAsFile()) << "part 1 stays";
         EXPECT_FALSE (mc.getSampleManager().getFileHandler().areSamplesFound());
         EXPECT_EQ (target.getChildFile ("Strings.pfv1").loadFileAsString(), "old monolith");
-        unsetenv ("XDG_DATA_HOME");
     }
 }
 
@@ -478,9 +475,7 @@ TEST (DamagedFiles, TheInstallerNamesTheFullFolderAndKeepsPartOne)
     for (const auto& c : fullDiskCases())
     {
         SCOPED_TRACE (c.label);
-        test::ScopedHome home;
-        const juce::String dataPath = home.temp.dir.getChildFile ("data").getFullPathName();
-        setenv ("XDG_DATA_HOME", dataPath.toRawUTF8(), 1);
+        test::ScopedDataHome home;
         test::TestMainController mc;
 
         const auto target = home.temp.dir.getChildFile ("Target");
@@ -494,7 +489,6 @@ TEST (DamagedFiles, TheInstallerNamesTheFullFolderAndKeepsPartOne)
         EXPECT_FALSE (mc.getSampleManager().getFileHandler().areSamplesFound());
         EXPECT_EQ (target.getChildFile ("Strings.pfv1").loadFileAsString(), "old monolith");
         EXPECT_EQ (target.getChildFile ("header.dat").loadFileAsString(), c.header);
-        unsetenv ("XDG_DATA_HOME");
     }
 }
 

@@ -175,10 +175,8 @@ TEST (SampleInstaller, TheOpeningSequenceAsksInOrderAndSetsTheInitialStatus)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        test::ScopedHome home;
-        const auto data = home.temp.dir.getChildFile ("data");
-        const juce::String dataPath = data.getFullPathName();
-        ScopedEnv xdg ("XDG_DATA_HOME", &dataPath);
+        test::ScopedDataHome home;
+        const auto data = home.data();
         test::AudioTestController mc (false);
 
         Seam seam;
@@ -225,9 +223,7 @@ TEST (SampleInstaller, TheOpeningSequenceAsksInOrderAndSetsTheInitialStatus)
 
 TEST (SampleInstaller, OkWarnsAboutAMissingArchiveOrDestinationAndStartsNothing)
 {
-    test::ScopedHome home;
-    const juce::String dataPath = home.temp.dir.getChildFile ("data").getFullPathName();
-    ScopedEnv xdg ("XDG_DATA_HOME", &dataPath);
+    test::ScopedDataHome home;
     test::AudioTestController mc (false);
     Seam seam;
     const ModalDialogs::ScopedHandler scoped (seam);
@@ -389,9 +385,7 @@ TEST (SampleInstaller, FailuresShowTheErrorAndChangeNothingOfTheSuccessSteps)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        test::ScopedHome home;
-        const juce::String dataPath = home.temp.dir.getChildFile ("data").getFullPathName();
-        ScopedEnv xdg ("XDG_DATA_HOME", &dataPath);
+        test::ScopedDataHome home;
         test::AudioTestController mc (false);
 
         const auto previous = home.temp.dir.getChildFile ("Previous");
@@ -449,9 +443,7 @@ TEST (SampleInstaller, OkBeforeAnEndedInstallationClosedClosesItOnceWithItsOwnOu
     const auto& src = source();
     ASSERT_TRUE (src.error.isEmpty()) << src.error;
 
-    test::ScopedHome home;
-    const juce::String dataPath = home.temp.dir.getChildFile ("data").getFullPathName();
-    ScopedEnv xdg ("XDG_DATA_HOME", &dataPath);
+    test::ScopedDataHome home;
     test::AudioTestController mc (false);
     mc.getSampleManager().getFileHandler().setSamplesFound (false);
 
@@ -500,9 +492,7 @@ TEST (SampleInstaller, ACancelledInstallationShowsNoClosingMessage)
     const auto& src = source();
     ASSERT_TRUE (src.error.isEmpty()) << src.error;
 
-    test::ScopedHome home;
-    const juce::String dataPath = home.temp.dir.getChildFile ("data").getFullPathName();
-    ScopedEnv xdg ("XDG_DATA_HOME", &dataPath);
+    test::ScopedDataHome home;
     test::AudioTestController mc (false);
     mc.getSampleManager().getFileHandler().setSamplesFound (false);
 

@@ -61,6 +61,13 @@ ScopedHome::~ScopedHome()
     restoreEnv ("XDG_CONFIG_HOME", oldConfig);
 }
 
+ScopedDataHome::ScopedDataHome() : oldDataHome (getEnv ("XDG_DATA_HOME"))
+{
+    setenv ("XDG_DATA_HOME", data().getFullPathName().toRawUTF8(), 1);
+}
+
+ScopedDataHome::~ScopedDataHome() { restoreEnv ("XDG_DATA_HOME", oldDataHome); }
+
 juce::File ScopedHome::appData() const { return temp.dir.getChildFile (".config/Quenthal/Orvenilde3"); }
 juce::File ScopedHome::defaultSamples() const { return temp.dir.getChildFile ("Documents/Quenthal/Orvenilde3/Samples"); }
 } // namespace ovra::test

@@ -39,4 +39,16 @@ struct ScopedHome
     ScopedTempDir temp;
     std::optional<std::string> oldHome, oldConfig;
 };
+
+/** A fresh home whose XDG_DATA_HOME is its own "data" folder for its lifetime: where the sample
+    installer puts its default destination. */
+struct ScopedDataHome : ScopedHome
+{
+    ScopedDataHome();
+    ~ScopedDataHome();
+
+    juce::File data() const { return temp.dir.getChildFile ("data"); }
+
+    std::optional<std::string> oldDataHome;
+};
 } // namespace ovra::test
