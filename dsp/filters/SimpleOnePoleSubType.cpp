@@ -30,20 +30,34 @@ void SimpleOnePoleSubType::processSamples (juce::AudioBuffer<float>& buffer, int
     if (m != LP && m != HP)
         return; // an unknown mode bypasses and keeps the state
 
+    // The state and coefficients live in locals over the loop: the samples could alias the
+    // members, so the compiler would otherwise store and reload them every sample. Same
+    // arithmetic in the same order as lowPass(), so both paths give the same samples.
+    const auto ca0 = a0, cb1 = b1;
+
     for (int c = 0; c < numChannels; ++c)
     {
         auto* data = buffer.getWritePointer (c, startSample);
+        auto y = lastOutput[c];
 
         if (m == LP)
         {
             for (int i = 0; i < numSamples; ++i)
-                data[i] = lowPass (c, data[i]);
+            {
+                y = ca0 * data[i] - cb1 * y;
+                data[i] = y;
+            }
         }
         else
         {
             for (int i = 0; i < numSamples; ++i)
-                data[i] -= lowPass (c, data[i]);
+            {
+                y = ca0 * data[i] - cb1 * y;
+                data[i] -= y;
+            }
         }
+
+        lastOutput[c] = y;
     }
 }
 
