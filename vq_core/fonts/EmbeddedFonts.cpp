@@ -149,6 +149,23 @@ juce::Font getItalicVariantOfFont (const juce::Font& font)
     return font.italicised();
 }
 
+juce::Font getBoldVariantOfFont (const juce::Font& font)
+{
+    // The whole word: "SemiBold" or "Boldface" are no bold style of their own here.
+    if (juce::StringArray::fromTokens (font.getTypefaceStyle(), " ", "").contains ("Bold"))
+        return font;
+
+    const auto name = font.getTypefaceName();
+
+    if (name.startsWith ("Oxygen"))
+        return EmbeddedFonts::getFont (EmbeddedFonts::Face::OxygenBold).withHeight (font.getHeight());
+
+    if (name.startsWith ("Source"))
+        return EmbeddedFonts::getFont (EmbeddedFonts::Face::SourceCodeProRegular).withHeight (font.getHeight());
+
+    return font.boldened();
+}
+
 juce::Font getPlainVariantOfFont (const juce::Font& font)
 {
     const auto name = font.getTypefaceName();
