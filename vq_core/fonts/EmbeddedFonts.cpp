@@ -1,5 +1,6 @@
 #include "vq_core/fonts/EmbeddedFonts.h"
 
+#include <optional>
 
 namespace ovra
 {
@@ -133,31 +134,49 @@ juce::Typeface::Ptr getTypefaceFor (const juce::Font& font)
 }
 } // namespace EmbeddedFonts
 
+namespace
+{
+/** For a font of an embedded family (a name beginning "Oxygen" or "Source"), the embedded face
+    the variant uses at the font's height; nothing for any other family. */
+std::optional<juce::Font> embeddedVariant (const juce::Font& font, EmbeddedFonts::Face oxygen, EmbeddedFonts::Face source)
+{
+    const auto name = font.getTypefaceName();
+
+    if (name.startsWith ("Oxygen"))
+        return EmbeddedFonts::getFont (oxygen).withHeight (font.getHeight());
+
+    if (name.startsWith ("Source"))
+        return EmbeddedFonts::getFont (source).withHeight (font.getHeight());
+
+    return std::nullopt;
+}
+} // namespace
+
 juce::Font getItalicVariantOfFont (const juce::Font& font)
 {
     if (isItalicStyle (font))
         return font;
 
-    const auto name = font.getTypefaceName();
+    using EmbeddedFonts::Face;
+    return embeddedVariant (font, Face::OxygenBold, Face::SourceCodeProRegular).value_or (font.italicised());
+}
 
-    if (name.startsWith ("Oxygen"))
-        return EmbeddedFonts::getFont (EmbeddedFonts::Face::OxygenBold).withHeight (font.getHeight());
+juce::Font getBoldVariantOfFont (const juce::Font& font)
+{
+    // The whole word: "SemiBold" or "Boldface" are no bold style of their own here.
+    if (juce::StringArray::fromTokens (font.getTypefaceStyle(), " ", "").contains ("Bold"))
+        return font;
 
-    if (name.startsWith ("Source"))
-        return EmbeddedFonts::getFont (EmbeddedFonts::Face::SourceCodeProRegular).withHeight (font.getHeight());
-
-    return font.italicised();
+    using EmbeddedFonts::Face;
+    return embeddedVariant (font, Face::OxygenBold, Face::SourceCodeProRegular).value_or (font.boldened());
 }
 
 juce::Font getPlainVariantOfFont (const juce::Font& font)
 {
-    const auto name = font.getTypefaceName();
+    using EmbeddedFonts::Face;
 
-    if (name.startsWith ("Oxygen"))
-        return EmbeddedFonts::getFont (EmbeddedFonts::Face::OxygenRegular).withHeight (font.getHeight());
-
-    if (name.startsWith ("Source"))
-        return EmbeddedFonts::getFont (EmbeddedFonts::Face::SourceCodeProRegular).withHeight (font.getHeight());
+    if (auto embedded = embeddedVariant (font, Face::OxygenRegular, Face::SourceCodeProRegular))
+        return *embedded;
 
     auto plain = font;
 

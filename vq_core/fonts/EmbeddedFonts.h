@@ -47,6 +47,12 @@ juce::Typeface::Ptr getTypefaceFor (const juce::Font& font);
     kept). An italic (or oblique) font is returned unchanged. The height is kept. */
 juce::Font getItalicVariantOfFont (const juce::Font& font);
 
+/** The bold form: a font whose style name holds the word "Bold" is returned unchanged; "Oxygen"
+    becomes the embedded Oxygen Bold and "Source Code Pro" the embedded Source Code Pro Regular (the
+    markdown pages draw their bold code runs upright and regular), any other family gets JUCE's bold
+    flag. The height is kept. */
+juce::Font getBoldVariantOfFont (const juce::Font& font);
+
 /** The plain form: the embedded regular face for the two embedded families, otherwise the font
     with its bold and italic flags cleared (underline kept). The height is kept. */
 juce::Font getPlainVariantOfFont (const juce::Font& font);

@@ -179,6 +179,39 @@ TEST_F (FontsTest, EmphasisVariantsSwitchEmbeddedFacesAndOtherFamiliesByFlag)
     EXPECT_FLOAT_EQ (otherPlain.getHeight(), 15.0f);
 }
 
+TEST_F (FontsTest, BoldVariantKeepsBoldStylesAndSwitchesEmbeddedFaces)
+{
+    using EmbeddedFonts::Face;
+
+    // A style holding the word "Bold" is already bold, whatever else it says.
+    const auto boldItalic = juce::Font ("Nowhere Sans", 12.0f, juce::Font::bold | juce::Font::italic);
+    ASSERT_EQ (boldItalic.getTypefaceStyle(), "Bold Italic");
+    EXPECT_EQ (getBoldVariantOfFont (boldItalic), boldItalic);
+
+    const auto oxygen = getBoldVariantOfFont (EmbeddedFonts::getFont (Face::OxygenRegular).withHeight (20.0f));
+    EXPECT_EQ (oxygen.getTypefacePtr(), EmbeddedFonts::getTypeface (Face::OxygenBold));
+    EXPECT_FLOAT_EQ (oxygen.getHeight(), 20.0f);
+
+    // Code runs stay on the regular monospace face, also when they already were regular; the
+    // embedded bold monospace face says "Bold" and is kept.
+    const auto code = getBoldVariantOfFont (EmbeddedFonts::getFont (Face::SourceCodeProRegular).withHeight (13.0f));
+    EXPECT_EQ (code.getTypefacePtr(), EmbeddedFonts::getTypeface (Face::SourceCodeProRegular));
+    EXPECT_FLOAT_EQ (code.getHeight(), 13.0f);
+    const auto boldCode = EmbeddedFonts::getFont (Face::SourceCodeProBold).withHeight (13.0f);
+    EXPECT_EQ (getBoldVariantOfFont (boldCode).getTypefacePtr(), EmbeddedFonts::getTypeface (Face::SourceCodeProBold));
+
+    const juce::Font other ("Nowhere Sans", 15.0f, juce::Font::underlined);
+    const auto otherBold = getBoldVariantOfFont (other);
+    EXPECT_TRUE (otherBold.isBold() && otherBold.isUnderlined());
+    EXPECT_EQ (otherBold.getTypefaceName(), "Nowhere Sans");
+    EXPECT_FLOAT_EQ (otherBold.getHeight(), 15.0f);
+
+    // "SemiBold" is not the word "Bold".
+    auto semi = other;
+    semi.setTypefaceStyle ("SemiBold");
+    EXPECT_NE (getBoldVariantOfFont (semi).getTypefaceStyle(), "SemiBold");
+}
+
 TEST_F (FontsTest, GlobalFontFollowsSetGlobalFont)
 {
     mc.setGlobalFont ("Source Code Pro");
