@@ -2,6 +2,11 @@
 
 namespace ovra
 {
+namespace
+{
+constexpr double maxDrawnSize = 16384.0;
+} // namespace
+
 FilmstripLookAndFeel::FilmstripLookAndFeel() = default;
 
 void FilmstripLookAndFeel::setFilmstripImage (const juce::Image& image, int strips, bool isVertical)
@@ -24,9 +29,13 @@ void FilmstripLookAndFeel::drawFrame (juce::Graphics& g, juce::Component& c, int
 
     g.setColour (juce::Colours::black.withAlpha ((juce::uint8) (c.isEnabled() ? 0xff : 0x7f)));
 
-    const int w = (int) (scaleFactor * (float) widthOfEach);
-    const int h = (int) (scaleFactor * (float) heightOfEach);
-    if (w > 0 && h > 0 && g.clipRegionIntersects ({ 0, 0, w, h }))
+    // A scale factor from a script may be anything: sizes that are not finite, or beyond any
+    // screen, draw nothing.
+    const double sw = (double) scaleFactor * widthOfEach, sh = (double) scaleFactor * heightOfEach;
+    if (! (sw >= 1.0 && sh >= 1.0 && sw <= maxDrawnSize && sh <= maxDrawnSize))
+        return;
+    const int w = (int) sw, h = (int) sh;
+    if (g.clipRegionIntersects ({ 0, 0, w, h }))
         g.drawImage (filmstrip, 0, 0, w, h, source.getX(), source.getY(), source.getWidth(), source.getHeight());
 }
 

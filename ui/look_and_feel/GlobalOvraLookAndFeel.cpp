@@ -29,6 +29,8 @@ double proportionOf (const juce::Slider& s)
     if (! (span > 0.0))
         return 0.0;
     const double linear = juce::jlimit (0.0, 1.0, (s.getValue() - s.getMinimum()) / span);
+    if (! std::isfinite (linear))
+        return 0.0;
     const double p = std::pow (linear, s.getSkewFactor());
     return std::isfinite (p) ? juce::jlimit (0.0, 1.0, p) : 0.0;
 }
@@ -150,7 +152,8 @@ void GlobalOvraLookAndFeel::drawLinearSlider (juce::Graphics& g, int, int, int w
 
         // An interval of 0 or less has no decimals of its own: the slider's own display places stand in.
         const double interval = s.getInterval();
-        const int n = interval > 0.0 ? juce::jmax (0, (int) -std::log10 (interval)) : s.getNumDecimalPlacesToDisplay();
+        // More decimals than a double carries would only print noise.
+        const int n = juce::jlimit (0, 15, interval > 0.0 ? (int) -std::log10 (interval) : s.getNumDecimalPlacesToDisplay());
         g.setColour (s.findColour (S::textBoxTextColourId));
         g.setFont (EmbeddedFonts::getFont (Face::OxygenRegular, 13.0f));
         g.drawText (withDecimals (s.getMinValue(), n) + " - " + withDecimals (s.getMaxValue(), n), 0, 0, width, height,

@@ -86,7 +86,9 @@ void VqPropertyPanelLookAndFeel::drawLinearSlider (juce::Graphics& g, int, int, 
     double left = 2.0, barWidth = 0.0;
     if (span > 0.0)
     {
-        const double t = juce::jlimit (0.0, 1.0, (v - start) / span);
+        double t = juce::jlimit (0.0, 1.0, (v - start) / span);
+        if (! std::isfinite (t))
+            t = 0.0;
         if (bipolar)
         {
             left = a * juce::jmin (t, 0.5) + 2.0;
@@ -96,6 +98,8 @@ void VqPropertyPanelLookAndFeel::drawLinearSlider (juce::Graphics& g, int, int, 
         {
             barWidth = a * std::pow (t, s.getSkewFactor());
         }
+        if (! std::isfinite (barWidth))
+            barWidth = 0.0;
     }
 
     const auto c = s.findColour (juce::Slider::thumbColourId).withMultipliedAlpha (s.isEnabled() ? 0.8f : 0.4f);

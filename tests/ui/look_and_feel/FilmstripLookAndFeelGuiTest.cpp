@@ -94,6 +94,14 @@ TEST (FilmstripLookAndFeel, KnobsPickTheFrameOfTheirProportionScaledAndDimmed)
     const auto image = paintInto (60, 60, [&] (juce::Graphics& g) { laf.drawRotarySlider (g, 0, 0, 60, 60, 0, 0, 0, s); });
     EXPECT_EQ (frameAt (image, 38, 38, 2), 0);
     EXPECT_EQ (image.getPixelAt (41, 41).getAlpha(), 0);
+
+    // Scale factors a script might set that give no drawable size draw nothing.
+    for (float scale : { 0.0f, -2.0f, 1.0e30f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity() })
+    {
+        laf.scaleFactor = scale;
+        const auto none = paintInto (60, 60, [&] (juce::Graphics& g) { laf.drawRotarySlider (g, 0, 0, 60, 60, 0, 0, 0, s); });
+        EXPECT_FALSE (test::anyPainted (none, none.getBounds())) << scale;
+    }
 }
 
 TEST (FilmstripLookAndFeel, TogglesWithTwoOrSixStripsPickTheirFrameAndOthersFallBack)

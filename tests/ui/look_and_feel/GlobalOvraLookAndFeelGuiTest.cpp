@@ -276,6 +276,53 @@ TEST (GlobalOvraLookAndFeel, ComboBoxLabelsSitBySizeAndTheArrowTakesTheTextColou
     }
 }
 
+TEST (GlobalOvraLookAndFeel, RotaryTextBoxesSit3PixelsAboveTheBottomAndOtherLayoutsStayJuces)
+{
+    GlobalOvraLookAndFeel laf;
+    juce::LookAndFeel_V2 plain;
+    for (auto style : { juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::LinearHorizontal })
+    {
+        juce::Slider s (style, juce::Slider::TextBoxBelow);
+        s.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 80, 20);
+        s.setBounds (0, 0, 100, 100);
+        const auto mine = laf.getSliderLayout (s), juces = plain.getSliderLayout (s);
+        EXPECT_EQ (mine.sliderBounds, juces.sliderBounds);
+        EXPECT_EQ (mine.textBoxBounds.withY (0), juces.textBoxBounds.withY (0));
+        EXPECT_EQ (mine.textBoxBounds.getY(), style == juce::Slider::RotaryHorizontalVerticalDrag ? 77 : juces.textBoxBounds.getY());
+    }
+}
+
+TEST (GlobalOvraLookAndFeel, HostileSliderValuesDrawTheFirstFrame)
+{
+    GlobalOvraLookAndFeel laf;
+    juce::Slider reference (juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::TextBoxRight);
+    reference.setBounds (0, 0, knobW, knobH);
+    reference.setRange (0.0, 1.0, 0.0);
+    reference.setValue (0.0, juce::dontSendNotification);
+    const auto first = paintInto (knobW, knobH, [&] (juce::Graphics& g) { laf.drawRotarySlider (g, 0, 0, 0, 0, 0, 0, 0, reference); });
+
+    // Ranges that are empty or reversed, and values that are not numbers.
+    for (auto [minimum, maximum, value] : { std::tuple { 3.0, 3.0, 3.0 }, std::tuple { 1.0e30, 1.0e30, 1.0e30 },
+                                            std::tuple { 0.0, 1.0, std::nan ("") } })
+    {
+        juce::Slider s (juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::TextBoxRight);
+        s.setBounds (0, 0, knobW, knobH);
+        s.setRange (minimum, maximum, 0.0);
+        s.setValue (value, juce::dontSendNotification);
+        EXPECT_EQ (GlobalOvraLookAndFeel::getFrameIndex (s, 128), 0) << minimum << " " << value;
+        const auto drawn = paintInto (knobW, knobH, [&] (juce::Graphics& g) { laf.drawRotarySlider (g, 0, 0, 0, 0, 0, 0, 0, s); });
+        EXPECT_EQ (imageDistance (drawn, first, { 0, 3, 45, 48 }), 0);
+    }
+
+    // A tiny interval prints no more decimals than a double carries.
+    juce::Slider two (juce::Slider::TwoValueHorizontal, juce::Slider::NoTextBox);
+    two.setRange (0.0, 1.0, 1.0e-300);
+    two.setMinAndMaxValues (0.25, 0.5, juce::dontSendNotification);
+    EXPECT_NO_THROW (paintInto (100, 20, [&] (juce::Graphics& g) {
+        laf.drawLinearSlider (g, 0, 0, 100, 20, 0, 25, 50, juce::Slider::TwoValueHorizontal, two);
+    }));
+}
+
 TEST (GlobalOvraLookAndFeel, BuiltInImagesAreDecodedOnceAndShared)
 {
     EXPECT_TRUE (loadBuiltInImage (-1).isNull());

@@ -184,6 +184,27 @@ TEST (PopupLookAndFeel, IdealItemSizesFollowTheFontAndTheDeviceType)
     }
 }
 
+TEST (PopupLookAndFeel, MenusOfPlugInMobileTypesOpenInTheirTopLevelComponent)
+{
+    PopupLookAndFeel laf;
+    juce::Component top, target, given;
+    top.addChildComponent (target);
+    const auto options = juce::PopupMenu::Options().withTargetComponent (&target);
+
+    struct Case
+    {
+        int type;
+        juce::Component* expected;
+    };
+    for (const auto& c : { Case { 0, nullptr }, Case { 1, nullptr }, Case { 2, &top }, Case { 3, nullptr }, Case { 4, &top } })
+    {
+        test::ScopedDeviceType device (c.type);
+        EXPECT_EQ (laf.getParentComponentForMenuOptions (options), c.expected) << c.type;
+        EXPECT_EQ (laf.getParentComponentForMenuOptions (options.withParentComponent (&given)), &given) << c.type;
+        EXPECT_EQ (laf.getParentComponentForMenuOptions (juce::PopupMenu::Options()), nullptr) << c.type;
+    }
+}
+
 /** A property row with no editor of its own. */
 struct Row : juce::PropertyComponent
 {
