@@ -32,6 +32,9 @@ juce::Typeface::Ptr getTypeface (Face face);
 /** A font of the embedded typeface with JUCE's default metrics (height 14). */
 juce::Font getFont (Face face);
 
+/** The same at a height. */
+inline juce::Font getFont (Face face, float height) { return getFont (face).withHeight (height); }
+
 /** For a family name of an embedded face: the embedded outlines with the style the flags ask for
     (the bold face for bold, the regular otherwise; neither family has an italic face, so an italic
     style draws upright). Null for any other family. */

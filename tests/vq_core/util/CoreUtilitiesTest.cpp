@@ -1,3 +1,4 @@
+#include "vq_core/util/DeviceType.h"
 #include "vq_core/util/GlobalSettingGetters.h"
 #include "vq_core/util/HostTransportIds.h"
 #include "vq_core/util/ModalDialogs.h"
@@ -141,3 +142,16 @@ TEST (CoreUtilitiesTest, DialogsGoThroughTheSeamAndAreRefusedOnAudioThreads)
     EXPECT_TRUE (answers.log.isEmpty());
 }
 } // namespace coreUtilitiesTest
+
+TEST (CoreUtilitiesTest, DeviceTypeNamesAndTheCurrentType)
+{
+    EXPECT_EQ (ovra::getCurrentDeviceType(), 0) << "this build runs as the desktop";
+    EXPECT_EQ (ovra::getDeviceTypeName (-1), "Desktop");
+
+    const int before = ovra::currentDeviceType.exchange (3);
+    EXPECT_EQ (ovra::getDeviceTypeName (-1), "iPhone");
+    EXPECT_EQ (ovra::getDeviceTypeName (2), "iPadAUv3");
+    EXPECT_EQ (ovra::getDeviceTypeName (5), "");
+    EXPECT_EQ (ovra::getDeviceTypeName (-2), "");
+    ovra::currentDeviceType.store (before);
+}

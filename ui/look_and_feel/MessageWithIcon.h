@@ -1,0 +1,85 @@
+#pragma once
+
+#include "ui/markdown/MarkdownLayout.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace ovra
+{
+/** The content of the framework's message and yes/no windows: the icon of the message type at the
+    top left and the text to its right. Message thread only. */
+class MessageWithIcon : public juce::Component
+{
+public:
+    /** The drawing of a message: a look-and-feel that also derives this draws the messages shown
+        with it; any other look-and-feel gets the default below. */
+    struct LookAndFeelMethods
+    {
+        virtual ~LookAndFeelMethods() = default;
+
+        /** The icon of the message's type, drawn in full at (0, 0), then the text in 0xff999999
+            from the icon's right edge on. */
+        virtual void paintMessage (MessageWithIcon& message, juce::Graphics& g);
+
+        /** The default markdown style with font size 14 and text white at alpha 0xcc. */
+        virtual MarkdownLayout::StyleData getAlertWindowMarkdownStyleData();
+
+        /** 0 "Info", 1 "Warning", 2 "Question", 3 "Error": a 74 x 82 icon, decoded once per process;
+            the null image for any other type. */
+        virtual juce::Image createIcon (int type);
+    };
+
+    /** The message types and the names scripts see for them. */
+    enum Type
+    {
+        Info = 0,
+        Warning,
+        Question,
+        Error
+    };
+    static juce::String getTypeName (int type);
+
+    /** A message of the given type; the drawing comes from lookAndFeel when it derives
+        LookAndFeelMethods (it must outlive the message), else from the default. */
+    MessageWithIcon (int type, juce::LookAndFeel* lookAndFeel, const juce::String& text);
+    ~MessageWithIcon() override;
+
+    void paint (juce::Graphics& g) override;
+
+    int getMessageType() const noexcept { return type; }
+    const juce::Image& getIcon() const noexcept { return icon; }
+    const juce::String& getText() const noexcept;
+
+    /** Draws the text into the area, in the style of the message's look-and-feel. */
+    void drawText (juce::Graphics& g, juce::Rectangle<float> area);
+
+    /** The height the text needs at a width, for sizing the window around the message. */
+    float getTextHeight (float width);
+
+    /** The look-and-feel methods the message draws with. */
+    LookAndFeelMethods& getMethods() noexcept;
+
+private:
+    /** The message text drawn as wrapped plain text in the style's font, size and colour; the
+        markdown renderer takes its place when the documentation subsystem comes. */
+    struct TextRenderer
+    {
+        juce::String text;
+        MarkdownLayout::StyleData style;
+
+        juce::AttributedString layoutFor() const;
+        void draw (juce::Graphics& g, juce::Rectangle<float> area) const;
+        float getHeightFor (float width) const;
+    };
+
+    // Declared in the reverse of the order the destructor releases them: the icon first, then the
+    // look-and-feel interface, then the renderer (the icon may come from the interface).
+    std::unique_ptr<TextRenderer> renderer;
+    int type;
+    LookAndFeelMethods* lookAndFeelMethods = nullptr;
+    std::unique_ptr<LookAndFeelMethods> defaultMethods;
+    juce::Image icon;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MessageWithIcon)
+};
+} // namespace ovra
