@@ -1,5 +1,6 @@
 #include "jit/compiler/Optimizations.h"
 
+#include "jit/scopes/GlobalScope.h"
 #include "jit/scopes/MathFunctions.h"
 #include "jit/syntax/NodeHelpers.h"
 #include "jit/syntax/Nodes.h"
@@ -420,12 +421,17 @@ Expression::Ptr ConstExprEvaluator::evalDotOperator (BaseScope* scope, Operation
 {
     auto* object = cachedCast<Operations::VariableReference> (access.getObject());
 
-    if (object == nullptr || scope == nullptr || ! object->isApiClass (scope))
+    if (object == nullptr || scope == nullptr)
         return nullptr;
 
+    // The console is an object class of the global scope, the maths class a nested class.
     auto* fc = object->getFunctionClassForSymbol (scope);
+    auto* global = scope->getGlobalScope();
 
-    if (fc == nullptr)
+    if (fc == nullptr && global != nullptr)
+        fc = global->getSubFunctionClass (object->symbol.id);
+
+    if (fc == nullptr || dynamic_cast<ComplexType*> (fc) != nullptr)
         return nullptr;
 
     if (auto* member = cachedCast<Operations::VariableReference> (access.getMember()))
@@ -533,14 +539,16 @@ bool ConstExprEvaluator::foldLogicWithOneConstant (BaseCompiler* compiler, Opera
 
 void ConstExprEvaluator::warnAboutConstantValue (BaseCompiler* compiler, BaseScope* scope, Operations::Assignment& a)
 {
-    if (scope == nullptr || scope->getScopeType() == BaseScope::Class || ! isConstant (a.getSubExpr (0))
-        || a.getTargetType() != Operations::Assignment::Variable)
+    // A definition of a local: a class variable written once in a function is no constant.
+    if (scope == nullptr || scope->getScopeType() == BaseScope::Class || ! a.isFirstAssignment || a.assignmentType != JitTokens::assign
+        || ! isConstant (a.getSubExpr (0)) || a.getTargetType() != Operations::Assignment::Variable)
         return;
 
     auto* target = a.getTargetVariable();
+    auto* variableScope = target != nullptr ? target->variableScope.get() : nullptr;
 
     if (target == nullptr || target->symbol.typeInfo.isConst || target->objectExpression != nullptr
-        || warnedSymbols.contains (target->symbol.id))
+        || (variableScope != nullptr && variableScope->getScopeType() == BaseScope::Class) || warnedSymbols.contains (target->symbol.id))
         return;
 
     // Once per variable and statement, whatever the answer: counting the writes walks the tree.
