@@ -554,6 +554,11 @@ void ConstExprEvaluator::warnAboutConstantValue (BaseCompiler* compiler, BaseSco
     // Once per variable and statement, whatever the answer: counting the writes walks the tree.
     warnedSymbols.add (target->symbol.id);
 
+    // A copy of an inlined function was warned about where the function is defined.
+    for (auto* p = a.getParent(); p != nullptr; p = p->getParent())
+        if (auto* b = cachedCast<Operations::StatementBlock> (p); b != nullptr && b->isInlinedFunction)
+            return;
+
     if (target->getNumWriteAccesses() == 1)
         a.logMessage (compiler, BaseCompiler::Warning, "const value is declared as non-const");
 }
