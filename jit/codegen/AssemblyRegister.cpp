@@ -3,6 +3,7 @@
 #include "jit/scopes/ClassScope.h"
 
 #include <atomic>
+#include <cmath>
 #include <cstring>
 
 namespace tumo
@@ -125,14 +126,15 @@ void AssemblyRegister::createMemoryLocation (X86Compiler& cc)
             case Types::Float:
             {
                 const auto f = v.toFloat();
-                isZero = f == 0.0f;
+                // Only +0 is the cleared register: -0 keeps its sign bit from the pool.
+                isZero = f == 0.0f && ! std::signbit (f);
                 memory = cc.newFloatConst (ConstPoolScope::kLocal, f);
                 break;
             }
             case Types::Double:
             {
                 const auto d = v.toDouble();
-                isZero = d == 0.0;
+                isZero = d == 0.0 && ! std::signbit (d);
                 memory = cc.newDoubleConst (ConstPoolScope::kLocal, d);
                 break;
             }

@@ -129,7 +129,13 @@ void BaseCompiler::optimize (Operations::Statement* s, BaseScope* scope, bool us
     OptimizationFactory factory;
     juce::OwnedArray<OptimizationPassBase> fixedList;
     fixedList.add (factory.createOptimization (OptimizationIds::BinaryOpOptimisation));
-    fixedList.add (factory.createOptimization (OptimizationIds::ConstantFolding));
+    auto* folding = factory.createOptimization (OptimizationIds::ConstantFolding);
+    fixedList.add (folding);
+
+    // A static constant is a value, not code: there is no conversion of generated code for its
+    // folds to agree with.
+    if (auto* evaluator = dynamic_cast<ConstExprEvaluator*> (folding))
+        evaluator->setFoldsEveryValue (true);
     runOptimizations (statement, scope, fixedList, false);
 }
 

@@ -141,6 +141,10 @@ struct OptimizationPass : public BaseCompiler::OptimizationPassBase
     virtual bool mayOptimise (const Operations::Statement&) const noexcept { return true; }
 
     OptimizationPass* asTreeOptimization() noexcept final { return this; }
+
+    /** Puts a no-op at the statement's location into the statement's place in its parent: the
+        statement leaves the tree. */
+    static void replaceWithNoop (Operations::Statement::Ptr statement);
 };
 
 } // namespace jit

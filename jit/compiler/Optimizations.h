@@ -1,6 +1,7 @@
 #pragma once
 
 #include "jit/compiler/BaseCompiler.h"
+#include "jit/parser/JitTokens.h"
 
 #include <functional>
 
@@ -8,6 +9,14 @@ namespace tumo
 {
 namespace jit
 {
+
+namespace Operations
+{
+class Assignment;
+class BinaryOp;
+class DotOperator;
+class FunctionCall;
+} // namespace Operations
 
 namespace OptimizationIds
 {
@@ -17,23 +26,59 @@ extern const juce::Identifier DeadCodeElimination;
 extern const juce::Identifier BinaryOpOptimisation;
 } // namespace OptimizationIds
 
-// The four optimisations. Only constant folding rewrites the tree so far, and only as far as
-// constant expressions need it: operators, comparisons, logic, negation and casts of constants.
+// The four optimisations. Constant folding and the binary-operation optimiser rewrite the tree;
+// every rewrite keeps what the generated code computes for the program (a division by a constant
+// becomes a multiplication by its reciprocal, which may differ in the last place), so enabling
+// them never changes a result otherwise.
 
 class ConstExprEvaluator : public OptimizationPass
 {
 public:
     juce::Identifier getName() const override { return OptimizationIds::ConstantFolding; }
-    void reset() override { symbols.clear(); }
-    /** Replaces an operation whose operands are all constant by its value, computed as the
-        generated code would (integer division by 0 gives 0, INT_MIN / -1 gives INT_MIN). */
+    void reset() override { warnedSymbols.clearQuick(); }
+
+    /** Replaces what is known at compile time by an immediate: operations, comparisons, logic
+        and casts of constants, maths calls and class constants, dead branches and logic with
+        one constant operand. Values are computed as the generated code would (integer division
+        by 0 gives 0, INT_MIN / -1 gives INT_MIN, a float remainder is fmod). */
     bool optimise (BaseCompiler* compiler, BaseScope* scope, Operations::Statement::Ptr statement) override;
 
-    /** Only a node whose first operand is a constant can fold. */
+    /** A node whose first operand is a constant, a logic operation whose second one is, or a
+        member access of the first stage. */
     bool mayOptimise (const Operations::Statement& s) const noexcept override;
 
+    /** For the evaluation of a static constant, which has no generated code to agree with:
+        every value folds. Otherwise a floating-point result that a later conversion to int
+        would treat otherwise than the generated code (NaN, beyond the int range) stays
+        unfolded. */
+    void setFoldsEveryValue (bool shouldFoldEveryValue) noexcept { foldsEveryValue = shouldFoldEveryValue; }
+
+    /** The call's value when it calls a maths function (never a random one) with constant
+        arguments; null otherwise. */
+    Operations::Expression::Ptr evalConstMathFunction (Operations::FunctionCall& call) const;
+
+    /** The value of a constant of a built-in object class (Math.PI), or of a maths call through
+        it; null otherwise. */
+    Operations::Expression::Ptr evalDotOperator (BaseScope* scope, Operations::DotOperator& access) const;
+
+    /** The constant converted to the native type, as the type check converts literals; null
+        when the expression is no constant. */
+    Operations::Expression::Ptr evalCast (Operations::Expression& e, Types::ID type) const;
+
+    /** The operation of two constants ("+", "-", "*", "/", "%", the comparisons, "&&", "||");
+        null unless both are constant. */
+    Operations::Expression::Ptr evalBinaryOp (Operations::Expression& left, Operations::Expression& right, TokenType op) const;
+
 private:
-    juce::Array<TypedSymbol> symbols;
+    bool foldBranch (BaseCompiler* compiler, Operations::Statement& s) const;
+    bool foldLogicWithOneConstant (BaseCompiler* compiler, Operations::BinaryOp& op) const;
+    void warnAboutConstantValue (BaseCompiler* compiler, BaseScope* scope, Operations::Assignment& a);
+
+    /** Null for a floating-point value the generated code could convert otherwise. */
+    Operations::Expression::Ptr makeImmediate (const Operations::Statement& at, const TypedValue& v) const;
+
+    juce::Array<QualifiedId> warnedSymbols;
+    bool foldsEveryValue = false;
 };
 
 class BinaryOpOptimizer : public OptimizationPass
@@ -42,12 +87,30 @@ public:
     BinaryOpOptimizer() : currentSymbol (QualifiedId::null(), TypeDesc (Types::Void)) {}
 
     juce::Identifier getName() const override { return OptimizationIds::BinaryOpOptimisation; }
-    bool optimise (BaseCompiler*, BaseScope*, Operations::Statement::Ptr) override { return false; }
-    bool canChangeTree() const noexcept override { return false; }
+
+    /** Stage 1: a subtraction or division by a constant becomes an addition or multiplication,
+        else a constant left operand of "+" or "*" moves right. Stage 2: the same for compound
+        assignments, and x = x op y becomes x op= y. */
+    bool optimise (BaseCompiler* compiler, BaseScope* scope, Operations::Statement::Ptr statement) override;
+
+    /** Binary operations, and assignments in the second stage. */
+    bool mayOptimise (const Operations::Statement& s) const noexcept override;
+
+    /** Rewrites "-" and "/" of a constant on the parent of left (the operation, or the
+        assignment whose target left is); a constant divisor 0 is the error "Division by zero". */
+    bool simplifyOp (Operations::Expression& left, Operations::Expression& right, TokenType op) const;
+
+    /** Moves a constant left operand of a commutative operator to the right. */
+    bool swapIfBetter (Operations::BinaryOp& op, BaseCompiler* compiler) const;
+
+    /** Whether the expression is, or contains, a reference to the held symbol. */
+    bool isAnyChildSymbol (Operations::Expression& e) const;
 
 private:
+    bool makeSelfAssignment (Operations::Assignment& a);
+
     TypedSymbol currentSymbol;
-    Operations::Statement::Ptr special;
+    juce::WeakReference<BaseScope> currentScope;
 };
 
 class DeadcodeEliminator : public OptimizationPass

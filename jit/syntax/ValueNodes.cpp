@@ -310,9 +310,23 @@ void VariableReference::bindName (BaseCompiler* compiler, BaseScope* scope)
             if (handler.isStaticFunctionClass (objectId))
             {
                 if (isMember && scope != nullptr)
-                    if (auto* global = scope->getGlobalScope())
-                        if (auto* fc = global->getGlobalFunctionClass (objectId))
-                            symbol.constExprValue = fc->getConstantValue (objectId.getChildId (symbol.id.getIdentifier()));
+                {
+                    // The console is an object class of the global scope, the maths class one of
+                    // its nested classes; a name of such a class other than a constant has no
+                    // value, and would be read from nowhere.
+                    auto* global = scope->getGlobalScope();
+                    auto* fc = global != nullptr ? global->getGlobalFunctionClass (objectId) : nullptr;
+
+                    if (fc == nullptr && global != nullptr)
+                        fc = global->getSubFunctionClass (objectId);
+
+                    const auto constantId = objectId.getChildId (symbol.id.getIdentifier());
+
+                    if (fc == nullptr || ! fc->hasConstant (constantId))
+                        throwError ("Can't find constant " + constantId.toString());
+
+                    symbol.constExprValue = fc->getConstantValue (constantId);
+                }
 
                 return;
             }

@@ -3,6 +3,7 @@
 // lies inside the text; nothing crashes and no exception escapes the compiler. Run under
 // AddressSanitizer and UBSan it also proves that no text makes the compiler touch memory it
 // does not own.
+#include "tests/jit/support/DifferentialRun.h"
 #include "tests/jit/support/JitCorpus.h"
 #include "tests/jit/support/LexerFuzzCheck.h"
 
@@ -153,13 +154,12 @@ juce::String checkCompile (GlobalScope& global, const std::string& bytes, bool& 
     return {};
 }
 
-TEST (ProgramFuzz, TenThousandMutationsOfTheCorpus)
+void runMutations (GlobalScope& global, juce::int64 seed)
 {
     const auto programs = test::loadCorpus();
     ASSERT_FALSE (programs.empty());
 
-    GlobalScope global;
-    juce::Random r (76);
+    juce::Random r (seed);
     int numCompiled = 0;
 
     for (int i = 0; i < 10000; ++i)
@@ -177,6 +177,22 @@ TEST (ProgramFuzz, TenThousandMutationsOfTheCorpus)
     // Many mutations still compile, so the passes behind the parser are reached too.
     EXPECT_GT (numCompiled, 1000);
     std::cout << numCompiled << " of 10000 mutations compiled\n";
+}
+
+TEST (ProgramFuzz, TenThousandMutationsOfTheCorpus)
+{
+    GlobalScope global;
+    runMutations (global, 76);
+}
+
+TEST (ProgramFuzz, TenThousandMutationsWithAllOptimisations)
+{
+    GlobalScope global;
+
+    for (const auto& o : test::allOptimisations())
+        global.addOptimizationPass (juce::Identifier (o));
+
+    runMutations (global, 77);
 }
 
 } // namespace ProgramFuzzTest

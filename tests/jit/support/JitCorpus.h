@@ -146,13 +146,20 @@ inline juce::String runCorpusCall (const JitObject& obj, const CorpusCall& c, Ty
     return {};
 }
 
-/** Compiles a program in a fresh global scope, with or without "Inlining". */
+/** Compiles a program in a fresh global scope, with or without "Inlining", or with a list of
+    optimisations. */
 struct CorpusRun
 {
     explicit CorpusRun (bool inlining)
     {
         if (inlining)
             global.addOptimizationPass ("Inlining");
+    }
+
+    explicit CorpusRun (const juce::StringArray& optimisations)
+    {
+        for (const auto& o : optimisations)
+            global.addOptimizationPass (juce::Identifier (o));
     }
 
     JitObject compile (const juce::String& code)

@@ -1,0 +1,144 @@
+// What the four optimisations cost and gain, in one run: the compile time of a filter program
+// and of the 500-line program of the compile benchmark, and the per-sample cost of the filter's
+// processChannel over 512-sample blocks, each with the optimisations on beside off (the peer:
+// the same compiler without them, which must compile the same programs and, for the filter,
+// leave the same samples within 1e-6). The filter is written the way its coefficients are
+// derived: maths calls and products of constants, divisions by constants, subtractions of
+// constants and self assignments, all of which the optimisations fold or rewrite.
+#include "bench/support/PeerComparison.h"
+#include "jit/compiler/JitObject.h"
+#include "jit/scopes/GlobalScope.h"
+#include "jit/types/Block.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+
+namespace jitOptimisationsBench
+{
+
+using namespace tumo;
+using namespace tumo::jit;
+
+[[noreturn]] void failLoudly (const juce::String& why)
+{
+    ovra::bench::failLoudly ("jit_bench", why);
+}
+
+const char* const filterProgram =
+    "double x1 = 0.0; double x2 = 0.0; double y1 = 0.0; double y2 = 0.0;\n"
+    "float gain = 0.5f;\n"
+    "void processChannel(block channel, int channelIndex)\n{\n"
+    "    for (auto& s : channel)\n    {\n"
+    "        double alpha = Math.sin(2.0 * Math.PI * 1000.0 / 44100.0) / (2.0 * 0.7071);\n"
+    "        double c = Math.cos(2.0 * Math.PI * 1000.0 / 44100.0);\n"
+    "        double a0 = 1.0 + alpha;\n"
+    "        double x = (double) s;\n"
+    "        double y = ((1.0 - c) / 2.0 * x + (1.0 - c) * x1 + (1.0 - c) / 2.0 * x2 - -2.0 * c * y1 - (1.0 - alpha) * y2) / a0;\n"
+    "        x2 = x1; x1 = x; y2 = y1; y1 = y;\n"
+    "        float out = (float) y;\n"
+    "        out = out * gain;\n"
+    "        out = out - 0.0f;\n"
+    "        s = 2.0f * out / 2.0f;\n"
+    "    }\n}\n";
+
+juce::String makeLongProgram()
+{
+    juce::String s ("float state = 0.0f;\nstatic const float Limit = 2.0f * 4.0f;\n");
+
+    for (int i = 0; i < 50; ++i)
+    {
+        const auto n = juce::String (i);
+        s << "float f" << n << "(float x, int i)\n{\n    float y = x * " << n << ".5f + (float)i;\n"
+          << "    if (y > 10.0f)\n        y = y - Limit;\n    else\n        y = y * 0.5f;\n    state += y;\n"
+          << "    return i > " << n << " ? y : (float)(i * 2) + state;\n}\n";
+    }
+
+    return s;
+}
+
+struct Compiled
+{
+    explicit Compiled (const juce::String& program, bool optimised)
+    {
+        if (optimised)
+            for (auto id : { "Inlining", "DeadCodeElimination", "BinaryOpOptimisation", "ConstantFolding" })
+                global.addOptimizationPass (id);
+
+        Compiler c (global);
+        c.setAssemblyListing (false);
+        obj = c.compileJitObject (program);
+
+        if (c.getLastError().isNotEmpty())
+            failLoudly (juce::String (optimised ? "with" : "without") + " the optimisations the program does not compile: " + c.getLastError());
+    }
+
+    GlobalScope global;
+    JitObject obj;
+};
+
+constexpr int blockSize = 512;
+constexpr int numBlocks = 256;
+
+void OptimisationsOnBesideOff (benchmark::State& state)
+{
+    const juce::String programs[] = { filterProgram, makeLongProgram() };
+    const char* const names[] = { "filter program", "500-line program (50 functions)" };
+
+    for (int p = 0; p < 2; ++p)
+    {
+        const auto compileOnce = [&] (bool optimised) {
+            return ovra::bench::timed ([&] { Compiled c (programs[p], optimised); });
+        };
+
+        const auto medians = ovra::bench::alternate ([&] { return compileOnce (true); }, [&] { return compileOnce (false); });
+        std::printf ("RATIO compile %-32s | optimisations on %8.3f ms | off %8.3f ms | %5.2fx the time\n", names[p], medians.ours * 1000.0,
+                     medians.peer * 1000.0, medians.ours / medians.peer);
+    }
+
+    Compiled on (filterProgram, true), off (filterProgram, false);
+    using Process = void (*) (void*, int);
+    const auto onProcess = reinterpret_cast<Process> (on.obj.getFunction (juce::Identifier ("processChannel")).functionPointer);
+    const auto offProcess = reinterpret_cast<Process> (off.obj.getFunction (juce::Identifier ("processChannel")).functionPointer);
+
+    if (onProcess == nullptr || offProcess == nullptr)
+        failLoudly ("no processChannel");
+
+    std::vector<float> input (static_cast<size_t> (blockSize * numBlocks));
+    juce::Random r (5);
+
+    for (auto& x : input)
+        x = r.nextFloat() * 2.0f - 1.0f;
+
+    std::vector<float> a (input), b (input);
+
+    const auto run = [&] (Process process, std::vector<float>& samples) {
+        return ovra::bench::timed ([&] {
+            for (int i = 0; i < numBlocks; ++i)
+            {
+                TypedValue record (block (samples.data() + i * blockSize, blockSize));
+                process (&record, 0);
+            }
+        });
+    };
+
+    // One pass each from the same start: the rewrites may move a result by the last place only.
+    run (onProcess, a);
+    run (offProcess, b);
+
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::abs (a[i] - b[i]) > 1.0e-6f)
+            failLoudly ("the optimised filter leaves other samples: " + juce::String (a[i]) + " against " + juce::String (b[i]));
+
+    const auto medians = ovra::bench::alternate ([&] { return run (onProcess, a); }, [&] { return run (offProcess, b); });
+    const double samples = static_cast<double> (a.size());
+    std::printf ("RATIO processChannel, filter program    | optimisations on %7.3f ns/sample | off %7.3f ns/sample | %5.2fx the time\n",
+                 medians.ours * 1.0e9 / samples, medians.peer * 1.0e9 / samples, medians.ours / medians.peer);
+
+    for (auto _ : state)
+        benchmark::DoNotOptimize (a.data());
+}
+
+BENCHMARK (OptimisationsOnBesideOff)->Iterations (1)->Unit (benchmark::kMillisecond);
+
+} // namespace jitOptimisationsBench
