@@ -20,7 +20,7 @@ if(OVRA_SANITIZE STREQUAL "thread")
     if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
         add_compile_options(-Wno-tsan)
     endif()
-    add_link_options(-fsanitize=thread)
+    set(OVRA_SANITIZE_LINK_OPTIONS -fsanitize=thread)
 elseif(OVRA_SANITIZE STREQUAL "address")
     # GCC 12 reports maybe-uninitialized inside std::regex's std::function under these sanitizers
     # (a false positive of the instrumented code that -Werror would turn into a failed build).
@@ -28,9 +28,14 @@ elseif(OVRA_SANITIZE STREQUAL "address")
     if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
         add_compile_options(-Wno-maybe-uninitialized)
     endif()
-    add_link_options(-fsanitize=address,undefined)
+    set(OVRA_SANITIZE_LINK_OPTIONS -fsanitize=address,undefined)
 elseif(NOT OVRA_SANITIZE STREQUAL "")
     message(FATAL_ERROR "OVRA_SANITIZE must be thread, address or empty")
+endif()
+# Every program linked here needs the sanitizer's runtime; ovra_engine hands the same options to a
+# program of another project that links it (its own flags do not reach this folder's libraries).
+if(OVRA_SANITIZE_LINK_OPTIONS)
+    add_link_options(${OVRA_SANITIZE_LINK_OPTIONS})
 endif()
 
 # scripts/fuzz builds with clang and OVRA_FUZZ: all code gets libFuzzer's coverage hooks and the

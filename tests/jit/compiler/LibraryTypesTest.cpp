@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <array>
 #include <cstring>
 #include <functional>
@@ -335,29 +337,34 @@ TEST (LibraryTypes, ChainForwardsToEveryElementInOrder)
             double last;
         };
 
-        auto& l = *reinterpret_cast<Layout*> (data);
+        // The object need not start on an 8-byte boundary of the class data: read a copy.
+        const auto layout = [data] {
+            Layout copy;
+            std::memcpy (&copy, data, sizeof (copy));
+            return copy;
+        };
 
         c.get<void()> ("reset")();
         EXPECT_EQ (c.get<int()> ("getOrder")(), 12) << "A first, then B";
-        EXPECT_EQ (l.calls, 1);
-        EXPECT_EQ (l.last, 7.0) << "B is reached at offset size(A)";
+        EXPECT_EQ (layout().calls, 1);
+        EXPECT_EQ (layout().last, 7.0) << "B is reached at offset size(A)";
 
         c.get<void (float)> ("process") (2.0f);
-        EXPECT_EQ (l.gain, 2.0f);
-        EXPECT_EQ (l.last, 9.0);
+        EXPECT_EQ (layout().gain, 2.0f);
+        EXPECT_EQ (layout().last, 9.0);
 
         c.get<void (int)> ("processInt") (3);
-        EXPECT_EQ (l.calls, 4) << "A's int overload";
-        EXPECT_EQ (l.last, 6.0) << "B's int overload";
+        EXPECT_EQ (layout().calls, 4) << "A's int overload";
+        EXPECT_EQ (layout().last, 6.0) << "B's int overload";
 
         // The argument is evaluated once: both elements see 2.
         c.get<void()> ("processNext")();
-        EXPECT_EQ (l.gain, 4.0f) << inlining;
-        EXPECT_EQ (l.last, 8.0) << inlining;
+        EXPECT_EQ (layout().gain, 4.0f) << inlining;
+        EXPECT_EQ (layout().last, 8.0) << inlining;
 
         c.get<void()> ("prepare")();
-        EXPECT_EQ (l.calls, 512);
-        EXPECT_EQ (l.last, 44100.0);
+        EXPECT_EQ (layout().calls, 512);
+        EXPECT_EQ (layout().last, 44100.0);
     }
 }
 

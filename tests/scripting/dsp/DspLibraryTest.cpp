@@ -187,7 +187,8 @@ TEST (FileLibraries, ALibrarySharedByTwoInstancesForgetsTheOneThatGoes)
     for (const char* expression : { "lib.createModule (\"gain\")", "core.createModule (\"delay\")" })
     {
         SCOPED_TRACE (expression);
-        auto* module = dynamic_cast<DspInstance*> (first->eval (expression).getObject());
+        const auto created = first->eval (expression); // holds the module for the checks below
+        auto* module = dynamic_cast<DspInstance*> (created.getObject());
         ASSERT_NE (module, nullptr);
         EXPECT_EQ (module->getProcessor(), &first->processor);
     }
