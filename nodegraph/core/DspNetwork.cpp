@@ -494,27 +494,8 @@ void DspNetwork::handOnPending() noexcept
 {
     const int n = numPending.load (std::memory_order_acquire);
 
-    if (n == 0 || signalPath == nullptr)
-        return;
-
     for (int i = 0; i < n; ++i)
-    {
-        auto& p = pending[(size_t) i];
-
-        try
-        {
-            const int voice = p.voiceIndex == keepVoice ? getVoiceIndex() : p.voiceIndex;
-            ScopedVoiceSetter sv (*this, voice);
-
-            if (p.isReset)
-                signalPath->reset();
-            else
-                signalPath->handleEvent (p.event);
-        }
-        catch (...)
-        {
-        }
-    }
+        apply (pending[(size_t) i]);
 
     numPending.store (0, std::memory_order_release);
 }
@@ -592,49 +573,45 @@ bool DspNetwork::renderVoice (ProcessBlockData& d, int voice, bool clearFirst) n
 
 void DspNetwork::handleVoiceEvent (const ovra::OvraEvent& e, int voice) noexcept
 {
-    const juce::ScopedTryLock sl (lock);
-
-    if (! sl.isLocked())
-    {
-        queue ({ e, voice, false });
-        return;
-    }
-
-    handOnPending();
-
-    if (signalPath == nullptr)
-        return;
-
-    try
-    {
-        ScopedVoiceSetter sv (*this, voice == keepVoice ? getVoiceIndex() : voice);
-        auto copy = e;
-        signalPath->handleEvent (copy);
-    }
-    catch (...)
-    {
-    }
+    deliver ({ e, voice, false });
 }
 
 void DspNetwork::resetVoice (int voice) noexcept
 {
+    deliver ({ {}, voice, true });
+}
+
+void DspNetwork::deliver (Pending p) noexcept
+{
+    // The voice is the one current now, also when the call is handed on later.
+    if (p.voiceIndex == keepVoice)
+        p.voiceIndex = getVoiceIndex();
+
     const juce::ScopedTryLock sl (lock);
 
     if (! sl.isLocked())
     {
-        queue ({ {}, voice, true });
+        queue (p);
         return;
     }
 
     handOnPending();
+    apply (p);
+}
 
+void DspNetwork::apply (Pending& p) noexcept
+{
     if (signalPath == nullptr)
         return;
 
     try
     {
-        ScopedVoiceSetter sv (*this, voice == keepVoice ? getVoiceIndex() : voice);
-        signalPath->reset();
+        ScopedVoiceSetter sv (*this, p.voiceIndex);
+
+        if (p.isReset)
+            signalPath->reset();
+        else
+            signalPath->handleEvent (p.event);
     }
     catch (...)
     {

@@ -201,6 +201,8 @@ private:
 
     juce::var lookUp (const juce::var& id) const;
     NodeBase* createNodes (bool poly, juce::ValueTree tree, bool forceCreate, juce::Array<int>& path, int depth);
+    void deliver (Pending p) noexcept;
+    void apply (Pending& p) noexcept;
     void queue (const Pending& p) noexcept;
     void handOnPending() noexcept;
     bool canRender (int numSamples) const noexcept;

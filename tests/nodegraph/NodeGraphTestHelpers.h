@@ -14,6 +14,15 @@
 
 namespace vennet::test
 {
+/** A "Node" tree of that ID and factory path. */
+inline juce::ValueTree nodeTree (const juce::String& id, const juce::String& path)
+{
+    juce::ValueTree v ("Node");
+    v.setProperty ("ID", id, nullptr);
+    v.setProperty ("FactoryPath", path, nullptr);
+    return v;
+}
+
 /** Multiplies every channel by its parameter "Gain" (0.5 when the tree has none). */
 class GainNode : public NodeBase
 {

@@ -333,23 +333,13 @@ TEST (DspNetworkScript, AfterTheHolderIsGoneTheMethodsSayItsParentIsDeleted)
 /** A "Network" tree "fx" whose root holds an unknown node with a gain inside. */
 juce::ValueTree networksWithAnAlien()
 {
-    auto gain = juce::ValueTree ("Node");
-    gain.setProperty ("ID", "inner", nullptr);
-    gain.setProperty ("FactoryPath", "test.gain", nullptr);
-
-    auto alien = juce::ValueTree ("Node");
-    alien.setProperty ("ID", "alien", nullptr);
-    alien.setProperty ("FactoryPath", "outer.space", nullptr);
+    auto gain = nodeTree ("inner", "test.gain");
+    auto alien = nodeTree ("alien", "outer.space");
     alien.setProperty ("Colour", "green", nullptr);
     alien.getOrCreateChildWithName ("Nodes", nullptr).appendChild (gain, nullptr);
 
-    auto keep = juce::ValueTree ("Node");
-    keep.setProperty ("ID", "keep", nullptr);
-    keep.setProperty ("FactoryPath", "test.probe", nullptr);
-
-    auto root = juce::ValueTree ("Node");
-    root.setProperty ("ID", "fx1", nullptr);
-    root.setProperty ("FactoryPath", "container.chain", nullptr);
+    auto keep = nodeTree ("keep", "test.probe");
+    auto root = nodeTree ("fx1", "container.chain");
     root.getOrCreateChildWithName ("Nodes", nullptr).appendChild (keep, nullptr);
     root.getOrCreateChildWithName ("Nodes", nullptr).appendChild (alien, nullptr);
 
@@ -444,9 +434,7 @@ TEST (HostileNetworkTrees, ChainsNestedDeeperThanTheLimitStayUnbuiltAndKept)
 
     for (int i = 0; i < DspNetwork::maxNodeDepth + 20; ++i)
     {
-        juce::ValueTree chain ("Node");
-        chain.setProperty ("ID", "c" + juce::String (i), nullptr);
-        chain.setProperty ("FactoryPath", "container.chain", nullptr);
+        auto chain = nodeTree ("c" + juce::String (i), "container.chain");
         nodes.appendChild (chain, nullptr);
         nodes = chain.getOrCreateChildWithName ("Nodes", nullptr);
     }

@@ -10,14 +10,6 @@ namespace NodeBaseTest
 using namespace vennet;
 using namespace vennet::test;
 
-juce::ValueTree nodeTree (const juce::String& id, const juce::String& path)
-{
-    juce::ValueTree v ("Node");
-    v.setProperty ("ID", id, nullptr);
-    v.setProperty ("FactoryPath", path, nullptr);
-    return v;
-}
-
 // ---------------------------------------------------------------------------------- node base
 
 TEST (NodeBase, DefaultsAreWrittenOnlyWhereTheTreeHasNone)
