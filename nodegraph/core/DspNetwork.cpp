@@ -718,6 +718,10 @@ void DspNetwork::Holder::releaseNetworks()
 
 void DspNetwork::Holder::replaceNetworks (juce::ReferenceCountedArray<DspNetwork>& newNetworks)
 {
+    // A processor that never had networks keeps the audio lock out of its restore and its end.
+    if (networks.isEmpty() && newNetworks.isEmpty())
+        return;
+
     auto* audioLock = getNetworkAudioLock();
 
     if (audioLock != nullptr)
