@@ -57,8 +57,14 @@ JavascriptProcessor::JavascriptProcessor (MainController* mc)
 
 JavascriptProcessor::~JavascriptProcessor()
 {
+    releaseNetworks();
     scriptEngine.reset();
     masterReference.clear();
+}
+
+juce::CriticalSection* JavascriptProcessor::getNetworkAudioLock() const
+{
+    return mainController != nullptr ? &mainController->getLock() : nullptr;
 }
 
 juce::String JavascriptProcessor::getNetworkHolderId() const
@@ -446,7 +452,7 @@ bool JavascriptProcessor::splitScriptIntoSnippets (const juce::String& text, boo
 void JavascriptProcessor::saveScriptState (juce::ValueTree& v) const
 {
     saveComplexDataCounts (v);
-    saveNetworks (v);
+    writeNetworks (v);
 
     // A copy: a tree has one parent, and an exported state must not change with later edits or
     // exports of the processor.
@@ -486,7 +492,7 @@ void JavascriptProcessor::restoreScriptState (const juce::ValueTree& v)
     }
 
     restoreComplexData (v);
-    restoreNetworks (v);
+    readNetworks (v);
 
     auto* contentProcessor = asContentProcessor();
 

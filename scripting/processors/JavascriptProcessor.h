@@ -1,6 +1,6 @@
 #pragma once
 
-#include "nodegraph/DspNetwork.h"
+#include "nodegraph/core/DspNetwork.h"
 #include "scripting/engine/OvraJavascriptEngine.h"
 #include "scripting/processors/ComplexDataHolder.h"
 #include "scripting/processors/FileChangeListener.h"
@@ -70,6 +70,9 @@ public:
 
     /** The networks' holder is known by the processor's id. */
     juce::String getNetworkHolderId() const override;
+
+    /** The main controller's audio lock: networks are released only under it. */
+    juce::CriticalSection* getNetworkAudioLock() const override;
 
     // ------------------------------------------------------------------------------ compiling
 

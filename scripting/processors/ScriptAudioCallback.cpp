@@ -79,15 +79,7 @@ bool ScriptAudioCallback::run (int callbackIndex, std::initializer_list<juce::va
 
 void ScriptAudioCallback::forwardEventToVoice (vennet::DspNetwork& n, int voiceIndex, const OvraEvent& e) noexcept
 {
-    try
-    {
-        vennet::DspNetwork::ScopedVoiceSetter sv (n, voiceIndex);
-        auto copy = e;
-        n.getRootNode().handleEvent (copy);
-    }
-    catch (...)
-    {
-    }
+    n.handleVoiceEvent (e, voiceIndex);
 }
 
 ScriptParameterHandler& ScriptAudioCallback::chooseParameterHandler (const vennet::DspNetwork::Holder& h, ProcessorWithScriptingContent& content)

@@ -275,11 +275,8 @@ void JavascriptPolyphonicEffect::startVoice (int voiceIndex, const OvraEvent& e)
         return;
 
     voiceTable.add (voiceIndex, e);
-
-    vennet::DspNetwork::ScopedVoiceSetter sv (*n, voiceIndex);
-    n->getRootNode().reset();
-    auto copy = e;
-    n->getRootNode().handleEvent (copy);
+    n->resetVoice (voiceIndex);
+    n->handleVoiceEvent (e, voiceIndex);
 }
 
 bool JavascriptPolyphonicEffect::renderVoice (int voiceIndex, juce::AudioSampleBuffer& buffer, int startSample, int numSamples)
@@ -297,12 +294,12 @@ bool JavascriptPolyphonicEffect::renderVoice (int voiceIndex, juce::AudioSampleB
         channelPointers[c] = buffer.getWritePointer (c, startSample);
 
     vennet::ProcessBlockData d;
-    d.channels = channelPointers;
+    d.data = channelPointers;
     d.numChannels = numChannels;
     d.numSamples = numSamples;
 
-    vennet::DspNetwork::ScopedVoiceSetter sv (*n, voiceIndex);
-    n->getRootNode().process (d);
+    // While an edit holds the network, the voice passes dry.
+    n->renderVoice (d, voiceIndex);
     return false;
 }
 

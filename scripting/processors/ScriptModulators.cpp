@@ -13,22 +13,21 @@ namespace ovra
 {
 namespace
 {
-// Lets the root process one channel of control values in place, under the network's lock taken
-// by try-lock. False when the lock was busy (the values stay as they were).
-bool processControlValues (vennet::DspNetwork& n, float* values, int numValues, bool& resetRequested)
+// Lets the root process one channel of control values in place for the voice, under the
+// network's lock taken by try-lock. False when the lock was busy or the network cannot render
+// (the values stay as they were).
+bool processControlValues (vennet::DspNetwork& n, float* values, int numValues, bool& resetRequested,
+                           int voiceIndex = vennet::DspNetwork::keepVoice)
 {
-    const juce::ScopedTryLock sl (n.getNetworkLock());
-
-    if (! sl.isLocked())
-        return false;
-
-    juce::FloatVectorOperations::clear (values, numValues);
     float* channels[1] = { values };
     vennet::ProcessBlockData d;
-    d.channels = channels;
+    d.data = channels;
     d.numChannels = 1;
     d.numSamples = numValues;
-    n.getRootNode().process (d);
+
+    if (! n.renderVoice (d, voiceIndex, true))
+        return false;
+
     resetRequested = d.resetRequested;
     return true;
 }
@@ -270,16 +269,7 @@ void JavascriptTimeVariantModulator::computeBlock (int startSample, int numSampl
 void JavascriptTimeVariantModulator::handleEvent (const OvraEvent& e)
 {
     if (auto* n = getActiveNetwork())
-    {
-        try
-        {
-            auto copy = e;
-            n->getRootNode().handleEvent (copy);
-        }
-        catch (...)
-        {
-        }
-    }
+        n->handleVoiceEvent (e);
 
     if (e.isNoteOn() || e.isNoteOff())
         countKey (e);
@@ -397,16 +387,8 @@ float JavascriptEnvelopeModulator::startVoice (int voiceIndex)
 
     if (auto* n = getActiveNetwork())
     {
-        try
-        {
-            vennet::DspNetwork::ScopedVoiceSetter sv (*n, voiceIndex);
-            n->getRootNode().reset();
-            auto copy = lastNoteOn;
-            n->getRootNode().handleEvent (copy);
-        }
-        catch (...)
-        {
-        }
+        n->resetVoice (voiceIndex);
+        n->handleVoiceEvent (lastNoteOn, voiceIndex);
     }
 
     return 0.0f;
@@ -454,10 +436,7 @@ void JavascriptEnvelopeModulator::computeBlock (int startSample, int numSamples)
         bool resetRequested = false;
         bool processed = false;
 
-        {
-            vennet::DspNetwork::ScopedVoiceSetter sv (*n, voice);
-            processed = processControlValues (*n, values + startSample, numSamples, resetRequested);
-        }
+        processed = processControlValues (*n, values + startSample, numSamples, resetRequested, voice);
 
         if (processed)
             internalBuffer.setNotClear();

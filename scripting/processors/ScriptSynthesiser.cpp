@@ -24,21 +24,11 @@ void JavascriptSynthesiser::Voice::calculateBlock (int startSample, int numSampl
         return;
 
     const int index = getVoiceIndex();
-    auto& root = n->getRootNode();
 
     if (pendingVoiceStart)
     {
-        try
-        {
-            vennet::DspNetwork::ScopedVoiceSetter sv (*n, index);
-            auto copy = getCurrentEvent();
-            root.handleEvent (copy);
-            root.reset();
-        }
-        catch (...)
-        {
-        }
-
+        n->handleVoiceEvent (getCurrentEvent(), index);
+        n->resetVoice (index);
         pendingVoiceStart = false;
     }
 
@@ -52,14 +42,12 @@ void JavascriptSynthesiser::Voice::calculateBlock (int startSample, int numSampl
         channels[c] = voiceBuffer.getWritePointer (c, startSample);
 
     vennet::ProcessBlockData d;
-    d.channels = channels;
+    d.data = channels;
     d.numChannels = numChannels;
     d.numSamples = numSamples;
 
-    {
-        vennet::DspNetwork::ScopedVoiceSetter sv (*n, index);
-        root.process (d);
-    }
+    // While an edit holds the network the voice stays silent (its buffer was cleared above).
+    n->renderVoice (d, index);
 
     auto& gainChain = synth.getGainChain();
 

@@ -6,7 +6,8 @@
 
 #include "tests/vq_core/synth/SynthTestHelpers.h"
 
-#include "nodegraph/DspNetwork.h"
+#include "nodegraph/containers/ChainNode.h"
+#include "nodegraph/core/DspNetwork.h"
 #include "scripting/processors/JavascriptProcessor.h"
 #include "scripting/processors/SnippetDocument.h"
 #include "vq_core/chains/EffectProcessorChain.h"
@@ -186,23 +187,52 @@ struct NodeLog
     int count = 0;
 };
 
+/** A free-standing node tree of the tests' own type. */
+inline juce::ValueTree testNodeTree (const juce::String& id)
+{
+    juce::ValueTree v ("Node");
+    v.setProperty ("ID", id, nullptr);
+    v.setProperty ("FactoryPath", "test." + id, nullptr);
+    return v;
+}
+
+/** The network's root chain (every network the holder makes has one). */
+inline vennet::ChainNode& rootChain (vennet::DspNetwork& n)
+{
+    return *dynamic_cast<vennet::ChainNode*> (n.getRootNode());
+}
+
+/** Appends a parameter of that ID and value to the node. */
+inline vennet::NodeBase::Parameter* addTestParameter (vennet::NodeBase& node, const juce::String& id, double value)
+{
+    juce::ValueTree p ("Parameter");
+    p.setProperty ("ID", id, nullptr);
+    p.setProperty ("Value", value, nullptr);
+    node.getValueTree().getOrCreateChildWithName ("Parameters", nullptr).appendChild (p, nullptr);
+    auto* parameter = new vennet::NodeBase::Parameter (&node, p);
+    node.addParameter (parameter);
+    return parameter;
+}
+
 /** Records what reaches it and, per sample, multiplies by "Gain" and adds "Offset" (per-voice
     parameters of the root); sets the reset request while resetVoice is the current voice. */
 class TestNode : public vennet::NodeBase
 {
 public:
-    TestNode (vennet::DspNetwork& n, NodeLog& l) : NodeBase (n, juce::ValueTree ("Node")), log (l) {}
+    TestNode (vennet::DspNetwork& n, NodeLog& l) : NodeBase (&n, testNodeTree ("test")), log (l) {}
+
+    void prepare (vennet::PrepareSpecs) override {}
 
     void process (vennet::ProcessBlockData& d) override
     {
-        auto& net = getRootNetwork();
+        auto& net = *getRootNetwork();
         log.add ({ 'p', net.getVoiceIndex(), 0, 0, d.numSamples });
         const float gain = (float) net.getParameterValue (gainParameter);
         const float offset = (float) net.getParameterValue (offsetParameter);
 
         for (int c = 0; c < d.numChannels; ++c)
             for (int i = 0; i < d.numSamples; ++i)
-                d.channels[c][i] = d.channels[c][i] * gain + offset;
+                d.data[c][i] = d.data[c][i] * gain + offset;
 
         if (resetVoice >= 0 && net.getVoiceIndex() == resetVoice)
             d.requestVoiceReset();
@@ -219,7 +249,7 @@ public:
         if (throwOnEvents)
             throw std::runtime_error ("node failure");
 
-        const int voice = getRootNetwork().getVoiceIndex();
+        const int voice = getRootNetwork()->getVoiceIndex();
         log.add ({ 'e', voice, (int) e.getType(), (int) e.getEventId(), 0 });
 
         if (juce::isPositiveAndBelow (voice, 256))
@@ -228,7 +258,7 @@ public:
 
     void reset() override
     {
-        const int voice = getRootNetwork().getVoiceIndex();
+        const int voice = getRootNetwork()->getVoiceIndex();
         log.add ({ 'r', voice, 0, 0, 0 });
 
         if (juce::isPositiveAndBelow (voice, 256))
@@ -248,12 +278,12 @@ public:
 /** Gives the network's root the parameters "Gain" (1) and "Offset" (0) and one TestNode. */
 inline TestNode* addTestNode (vennet::DspNetwork& n, NodeLog& log, double gain = 1.0, double offset = 0.0)
 {
-    auto& root = n.getRootNode();
+    auto& root = rootChain (n);
 
     if (root.getNumParameters() == 0)
     {
-        root.addParameter ("Gain", gain);
-        root.addParameter ("Offset", offset);
+        addTestParameter (root, "Gain", gain);
+        addTestParameter (root, "Offset", offset);
     }
 
     auto* node = new TestNode (n, log);

@@ -238,7 +238,7 @@ TEST (ScriptTimeVariantModulator, PreparesItsNetworkForTheControlRate)
     auto* n = t.mod->getActiveNetwork();
     ASSERT_NE (n, nullptr);
     EXPECT_EQ (n->getSampleRate(), 6000.0);
-    EXPECT_EQ (n->getBlockSize(), 64);
+    EXPECT_EQ (n->getPreparedBlockSize(), 64);
     EXPECT_EQ (t.mod->probe.values(), "48000.0 512");
 
     // The network computes the values; the parameters are the network's.

@@ -15,9 +15,9 @@ using namespace ovra::test;
 class SineNode : public vennet::NodeBase
 {
 public:
-    explicit SineNode (vennet::DspNetwork& n) : NodeBase (n, juce::ValueTree ("Node")) {}
+    explicit SineNode (vennet::DspNetwork& n) : NodeBase (&n, testNodeTree ("sine")) {}
 
-    void prepare (double sampleRate, int, int) override { rate = sampleRate; }
+    void prepare (vennet::PrepareSpecs specs) override { rate = specs.sampleRate; }
 
     void handleEvent (OvraEvent& e) override
     {
@@ -44,12 +44,12 @@ public:
             phase += increments[(size_t) voice()];
 
             for (int c = 0; c < d.numChannels; ++c)
-                d.channels[c][i] += x;
+                d.data[c][i] += x;
         }
     }
 
 private:
-    int voice() const noexcept { return juce::jlimit (-1, 255, getRootNetwork().getVoiceIndex()); }
+    int voice() const noexcept { return juce::jlimit (-1, 255, getRootNetwork()->getVoiceIndex()); }
 
     double rate = 44100.0;
     std::array<double, 256> phases {}, increments {};
@@ -80,9 +80,10 @@ struct SynthTree
         {
             auto& n = *synth->getActiveNetwork();
             sine = new SineNode (n);
-            n.getRootNode().addNode (sine);
+            rootChain (n).addNode (sine);
             node = addTestNode (n, log);
             n.prepareToPlay (44100.0, 512);
+            log.count = 0; // preparing resets every node once, outside any voice
         }
     }
 
@@ -188,6 +189,8 @@ TEST (ScriptSynth, ParametersAreTheContentsUnlessTheNetworkTakesTheControls)
 {
     SynthTree t;
     t.synth->getActiveNetwork()->storeParameterValue (0, 0.75);
+    EXPECT_TRUE (t.synth->getActiveNetwork()->isForwardingControlsToParameters()) << "forwarding is on by default";
+    t.synth->getActiveNetwork()->setForwardControlsToParameters (false);
 
     EXPECT_FLOAT_EQ (t.synth->getAttribute (ModulatorSynth::Gain), t.synth->getGain());
     EXPECT_FLOAT_EQ (t.synth->getAttribute (4), 0.0f);

@@ -1,0 +1,749 @@
+#include "nodegraph/core/DspNetwork.h"
+
+#include "nodegraph/containers/ChainNode.h"
+#include "vq_core/data/VariantBuffer.h"
+#include "vq_core/main/MainController.h"
+#include "vq_core/notification/text/BoundedTreeReader.h"
+#include "vq_core/processor/Processor.h"
+
+#include <cmath>
+
+namespace vennet
+{
+namespace
+{
+
+juce::String describePath (const juce::Array<int>& path)
+{
+    if (path.isEmpty())
+        return "the root";
+
+    juce::StringArray parts;
+
+    for (int i : path)
+        parts.add (juce::String (i));
+
+    return "child path " + parts.joinIntoString ("/");
+}
+
+/** The trailing integer of an ID: the decimal digits at its end, negative after a "-". */
+int trailingNumber (const juce::String& id)
+{
+    int start = id.length();
+
+    while (start > 0 && juce::CharacterFunctions::isDigit (id[start - 1]))
+        --start;
+
+    if (start == id.length())
+        return 0;
+
+    // Digits beyond what an int holds count as no number rather than overflowing.
+    const auto digits = id.substring (start);
+
+    if (digits.length() > 9)
+        return 0;
+
+    const int n = digits.getIntValue();
+    return (start > 0 && id[start - 1] == '-') ? -n : n;
+}
+} // namespace
+
+struct DspNetwork::HolderLink
+{
+    juce::WeakReference<Holder> holder;
+};
+
+// ---------------------------------------------------------------------------------- script methods
+
+struct DspNetwork::Wrapper
+{
+    static DspNetwork& self (ApiClass* a) { return *static_cast<DspNetwork*> (a); }
+
+    static juce::var processBlock (ApiClass* a, juce::var data)
+    {
+        self (a).processBlock (data);
+        return {};
+    }
+
+    static juce::var prepareToPlay (ApiClass* a, juce::var sampleRate, juce::var blockSize)
+    {
+        self (a).prepareToPlay ((double) sampleRate, (double) blockSize);
+        return {};
+    }
+
+    static juce::var create (ApiClass* a, juce::var path, juce::var id) { return self (a).create (path.toString(), id.toString()); }
+    static juce::var get (ApiClass* a, juce::var id) { return self (a).get (id); }
+
+    static juce::var setForwardControlsToParameters (ApiClass* a, juce::var shouldForward)
+    {
+        self (a).setForwardControlsToParameters ((bool) shouldForward);
+        return {};
+    }
+};
+
+// ---------------------------------------------------------------------------------- parameter handler
+
+juce::Identifier DspNetwork::NetworkParameterHandler::getParameterId (int index) const
+{
+    if (auto* r = root.get())
+        if (auto* p = r->getParameter (index))
+            if (const auto id = p->getId(); id.isNotEmpty())
+                return juce::Identifier (id);
+
+    return {};
+}
+
+int DspNetwork::NetworkParameterHandler::getNumParameters() const
+{
+    if (auto* r = root.get())
+        return r->getNumParameters();
+
+    return 0;
+}
+
+void DspNetwork::NetworkParameterHandler::setParameter (int index, float newValue)
+{
+    if (auto* r = root.get())
+        if (auto* p = r->getParameter (index))
+            p->setValue ((double) newValue);
+}
+
+float DspNetwork::NetworkParameterHandler::getParameter (int index) const
+{
+    if (auto* r = root.get())
+        if (auto* p = r->getParameter (index))
+            return (float) p->getValue();
+
+    return 0.0f;
+}
+
+// ---------------------------------------------------------------------------------- network
+
+DspNetwork::DspNetwork (Holder* holder, const juce::ValueTree& networkData, bool isPoly)
+    : ovra::ConstScriptingObject (dynamic_cast<ovra::ScriptObjectOwner*> (holder), 0),
+      polyphonic (isPoly),
+      voiceIndex (isPoly ? -1 : 0),
+      data (networkData),
+      holderLink (std::make_unique<HolderLink>())
+{
+    holderLink->holder = holder;
+
+    ownedFactories.add (new NodeContainerFactory (this));
+
+    for (auto creator : NodeFactoryRegistry::getLibraryFactories())
+        if (auto* f = creator (this))
+            ownedFactories.add (f);
+
+    for (auto* f : ownedFactories)
+        nodeFactories.add (f);
+
+    if (auto* shared = NodeFactoryRegistry::getSharedFactory (this))
+        nodeFactories.add (shared);
+
+    const auto rootTree = data.getChild (0);
+
+    if (rootTree.isValid())
+        signalPath = createNodesFromTree (true, rootTree, true);
+
+    if (signalPath == nullptr)
+        log ("DSP network " + getId() + " has no root node: it prepares and renders nothing");
+
+    parameterHandler.root = signalPath.get();
+
+    addFunction1 ("processBlock", Wrapper::processBlock);
+    addFunction2 ("prepareToPlay", Wrapper::prepareToPlay);
+    addFunction2 ("create", Wrapper::create);
+    addFunction1 ("get", Wrapper::get);
+    addFunction1 ("setForwardControlsToParameters", Wrapper::setForwardControlsToParameters);
+
+    for (auto* n : nodes)
+        n->checkInitialise();
+}
+
+DspNetwork::~DspNetwork()
+{
+    {
+        const juce::ScopedLock sl (lock);
+        signalPath = nullptr;
+        nodes.clear();
+    }
+
+    nodeFactories.clear();
+    masterReference.clear();
+}
+
+DspNetwork::Holder* DspNetwork::getParentHolder() const noexcept
+{
+    return holderLink->holder.get();
+}
+
+void DspNetwork::checkHolderAlive() const
+{
+    if (getParentHolder() == nullptr)
+        throwScriptError ("Parent of DSP Network is deleted");
+}
+
+juce::UndoManager* DspNetwork::getUndoManager()
+{
+    if (undoEnabled && ! undoManager.isPerformingUndoRedo())
+        return &undoManager;
+
+    return nullptr;
+}
+
+ovra::PooledUIUpdater* DspNetwork::getUIUpdater() const
+{
+    if (auto* p = getThisAsProcessor())
+        if (auto* mc = p->getMainController())
+            return mc->getGlobalUIUpdater();
+
+    return nullptr;
+}
+
+void DspNetwork::log (const juce::String& message) const
+{
+    if (getScriptProcessor() != nullptr)
+        reportScriptError (message);
+}
+
+void DspNetwork::setForwardControlsToParameters (bool shouldForward)
+{
+    checkHolderAlive();
+    forwardControls.store (shouldForward);
+}
+
+// ---------------------------------------------------------------------------------- nodes
+
+juce::var DspNetwork::get (const juce::var& id) const
+{
+    checkHolderAlive();
+    return lookUp (id);
+}
+
+juce::var DspNetwork::lookUp (const juce::var& id) const
+{
+    if (auto* n = dynamic_cast<NodeBase*> (id.getObject()))
+        return juce::var (n);
+
+    const auto text = id.toString();
+
+    if (text.isEmpty())
+        return {};
+
+    if (text == getId())
+    {
+        // An object value even while the root is still being built, so that its ID counts as taken.
+        if (signalPath == nullptr)
+            return juce::var (new juce::DynamicObject());
+
+        return juce::var (signalPath.get());
+    }
+
+    for (auto* n : nodes)
+        if (n->readId() == text)
+            return juce::var (n);
+
+    return {};
+}
+
+NodeBase* DspNetwork::findNode (const juce::String& id) const
+{
+    return dynamic_cast<NodeBase*> (lookUp (id).getObject());
+}
+
+juce::var DspNetwork::create (const juce::String& path, const juce::String& id)
+{
+    checkHolderAlive();
+
+    if (auto* existing = dynamic_cast<NodeBase*> (get (id).getObject()))
+        return juce::var (existing);
+
+    juce::ValueTree tree (PropertyIds::Node);
+    auto newId = id;
+
+    if (newId.isEmpty())
+    {
+        juce::StringArray used;
+        const auto name = path.containsChar ('.') ? path.fromFirstOccurrenceOf (".", false, false) : path;
+        newId = makeUniqueId (name, used);
+    }
+
+    tree.setProperty (PropertyIds::ID, newId, nullptr);
+    tree.setProperty (PropertyIds::FactoryPath, path, nullptr);
+
+    return juce::var (createNodesFromTree (polyphonic, tree, false));
+}
+
+NodeBase* DspNetwork::createNodesFromTree (bool createPolyIfAvailable, juce::ValueTree tree, bool forceCreate)
+{
+    juce::Array<int> path;
+    return createNodes (createPolyIfAvailable, tree, forceCreate, path, 0);
+}
+
+NodeBase* DspNetwork::createNodes (bool createPolyIfAvailable, juce::ValueTree tree, bool forceCreate, juce::Array<int>& path, int depth)
+{
+    const auto id = tree.getProperty (PropertyIds::ID).toString();
+    const bool poly = polyphonic && createPolyIfAvailable;
+
+    if (! forceCreate)
+        if (auto* existing = dynamic_cast<NodeBase*> (lookUp (id).getObject()))
+            return existing;
+
+    if (depth > maxNodeDepth)
+    {
+        log ("DSP network " + getId() + ": node " + id + " at " + describePath (path) + " lies more than "
+             + juce::String (maxNodeDepth) + " containers deep; it and its children are kept in the network unbuilt");
+        return nullptr;
+    }
+
+    const auto children = tree.getChildWithName (PropertyIds::Nodes);
+
+    for (int i = 0; i < children.getNumChildren(); ++i)
+    {
+        path.add (i);
+        createNodes (poly, children.getChild (i), forceCreate, path, depth + 1);
+        path.removeLast();
+    }
+
+    for (auto& f : nodeFactories)
+    {
+        auto* factory = f.get();
+
+        if (factory == nullptr)
+            continue;
+
+        factory->setNetwork (this);
+
+        if (auto* node = factory->createNode (tree, poly))
+        {
+            juce::StringArray used;
+            const auto newId = makeUniqueId (id, used);
+            tree.setProperty (PropertyIds::ID, newId, getUndoManager());
+            nodes.add (node);
+            return node;
+        }
+    }
+
+    log ("DSP network " + getId() + ": node " + id + " at " + describePath (path) + " has the unknown type \""
+         + tree.getProperty (PropertyIds::FactoryPath).toString() + "\"; it is kept in the network and saved as it is");
+    return nullptr;
+}
+
+juce::String DspNetwork::makeUniqueId (const juce::String& id, juce::StringArray& usedIds) const
+{
+    auto isTaken = [this] (const juce::String& candidate) { return lookUp (candidate).isObject(); };
+
+    if (! isTaken (id))
+        return id;
+
+    int n = trailingNumber (id);
+    auto base = id;
+
+    if (n != 0)
+    {
+        const auto numberText = juce::String (n);
+        const int at = id.lastIndexOf (numberText);
+
+        if (at >= 0)
+            base = id.substring (0, at);
+    }
+
+    // Bounded: every step takes a new number, and only as many IDs as there are nodes are taken.
+    auto candidate = base + juce::String (++n);
+
+    while (isTaken (candidate) || usedIds.contains (candidate))
+        candidate = base + juce::String (++n);
+
+    usedIds.add (candidate);
+    return candidate;
+}
+
+NodeBase* DspNetwork::getNodeForValueTree (const juce::ValueTree& tree) const
+{
+    for (auto* n : nodes)
+        if (n->getValueTree() == tree)
+            return n;
+
+    return nullptr;
+}
+
+void DspNetwork::addNodeObject (NodeBase* node)
+{
+    if (node != nullptr && ! nodes.contains (node))
+        nodes.add (node);
+}
+
+// ---------------------------------------------------------------------------------- preparing
+
+void DspNetwork::prepareToPlay (double sampleRate, double blockSize)
+{
+    if (! std::isfinite (sampleRate) || sampleRate <= 0.0)
+        return;
+
+    if (! std::isfinite (blockSize) || blockSize < 0.0 || blockSize > (double) maxBlockSize)
+    {
+        log ("DSP network " + getId() + ": prepareToPlay refused the block size " + juce::String (blockSize)
+             + " (0 to " + juce::String (maxBlockSize) + ")");
+        return;
+    }
+
+    if (signalPath == nullptr)
+    {
+        log ("DSP network " + getId() + " has no root node: it prepares and renders nothing");
+        return;
+    }
+
+    const juce::ScopedLock sl (lock);
+
+    PrepareSpecs specs;
+    specs.numChannels = signalPath->readNumChannels();
+    specs.blockSize = (int) blockSize;
+    specs.sampleRate = sampleRate;
+    specs.voiceIndex = &voiceIndex;
+
+    signalPath->prepare (specs);
+    preparedSampleRate.store (sampleRate);
+    preparedBlockSize.store (specs.blockSize);
+}
+
+void DspNetwork::setNumChannels (int newNumChannels)
+{
+    if (signalPath == nullptr)
+        return;
+
+    signalPath->getValueTree().setProperty (PropertyIds::NumChannels, juce::jlimit (0, maxChannels, newNumChannels), nullptr);
+
+    if (isPrepared())
+        prepareToPlay (getSampleRate(), (double) getPreparedBlockSize());
+}
+
+// ---------------------------------------------------------------------------------- rendering
+
+void DspNetwork::processBlock (const juce::var& buffers)
+{
+    const juce::ScopedLock sl (lock);
+
+    const auto* array = buffers.getArray();
+
+    if (array == nullptr)
+        return;
+
+    if (signalPath == nullptr)
+        throwScriptError ("processBlock: the network has no root node");
+
+    if (! isPrepared())
+        throwScriptError ("processBlock: the network is not prepared");
+
+    if (array->size() > maxChannels)
+        throwScriptError ("processBlock: " + juce::String (array->size()) + " buffers, at most " + juce::String (maxChannels));
+
+    int numSamples = -1;
+
+    for (int i = 0; i < array->size(); ++i)
+    {
+        auto* b = juce::VariantBuffer::getBuffer (array->getReference (i));
+
+        if (b == nullptr)
+            throwScriptError ("processBlock: element " + juce::String (i) + " is not a buffer");
+
+        if (numSamples == -1)
+            numSamples = b->getNumSamples();
+        else if (b->getNumSamples() != numSamples)
+            throwScriptError ("Buffer mismatch");
+    }
+
+    numSamples = juce::jmax (0, numSamples);
+
+    if (numSamples > getPreparedBlockSize())
+        throwScriptError ("processBlock: " + juce::String (numSamples) + " samples, more than the prepared block of "
+               + juce::String (getPreparedBlockSize()));
+
+    for (int i = 0; i < array->size(); ++i)
+    {
+        auto* b = juce::VariantBuffer::getBuffer (array->getReference (i));
+        channelPointers[(size_t) i] = b->getWritePointer();
+    }
+
+    ProcessBlockData d;
+    d.data = channelPointers.data();
+    d.numChannels = array->size();
+    d.numSamples = numSamples;
+    signalPath->process (d);
+}
+
+bool DspNetwork::canRender (int numSamples) const noexcept
+{
+    return signalPath != nullptr && isPrepared() && numSamples <= getPreparedBlockSize();
+}
+
+void DspNetwork::queue (const Pending& p) noexcept
+{
+    const int n = numPending.load (std::memory_order_relaxed);
+
+    if (n >= maxPendingEvents)
+    {
+        numDropped.fetch_add (1);
+        return;
+    }
+
+    pending[(size_t) n] = p;
+    numPending.store (n + 1, std::memory_order_release);
+}
+
+void DspNetwork::handOnPending() noexcept
+{
+    const int n = numPending.load (std::memory_order_acquire);
+
+    for (int i = 0; i < n; ++i)
+        apply (pending[(size_t) i]);
+
+    numPending.store (0, std::memory_order_release);
+}
+
+bool DspNetwork::process (juce::AudioSampleBuffer& buffer, const ovra::OvraEventBuffer* events) noexcept
+{
+    const juce::ScopedTryLock sl (lock);
+
+    if (! sl.isLocked())
+    {
+        numBusy.fetch_add (1);
+        return false;
+    }
+
+    handOnPending();
+
+    if (! canRender (buffer.getNumSamples()))
+        return false;
+
+    const int numChannels = juce::jmin (maxChannels, buffer.getNumChannels());
+    float* channels[maxChannels] = {};
+
+    for (int c = 0; c < numChannels; ++c)
+        channels[c] = buffer.getWritePointer (c);
+
+    buffer.setNotClear();
+
+    ProcessBlockData d;
+    d.data = channels;
+    d.numChannels = numChannels;
+    d.numSamples = buffer.getNumSamples();
+    d.eventBuffer = events;
+
+    try
+    {
+        signalPath->process (d);
+    }
+    catch (...)
+    {
+    }
+
+    return true;
+}
+
+bool DspNetwork::renderVoice (ProcessBlockData& d, int voice, bool clearFirst) noexcept
+{
+    const juce::ScopedTryLock sl (lock);
+
+    if (! sl.isLocked())
+    {
+        numBusy.fetch_add (1);
+        return false;
+    }
+
+    handOnPending();
+
+    if (! canRender (d.numSamples) || d.numChannels > maxChannels)
+        return false;
+
+    if (clearFirst)
+        for (int c = 0; c < d.numChannels; ++c)
+            juce::FloatVectorOperations::clear (d.data[c], d.numSamples);
+
+    try
+    {
+        ScopedVoiceSetter sv (*this, voice == keepVoice ? getVoiceIndex() : voice);
+        signalPath->process (d);
+    }
+    catch (...)
+    {
+    }
+
+    return true;
+}
+
+void DspNetwork::handleVoiceEvent (const ovra::OvraEvent& e, int voice) noexcept
+{
+    deliver ({ e, voice, false });
+}
+
+void DspNetwork::resetVoice (int voice) noexcept
+{
+    deliver ({ {}, voice, true });
+}
+
+void DspNetwork::deliver (Pending p) noexcept
+{
+    // The voice is the one current now, also when the call is handed on later.
+    if (p.voiceIndex == keepVoice)
+        p.voiceIndex = getVoiceIndex();
+
+    const juce::ScopedTryLock sl (lock);
+
+    if (! sl.isLocked())
+    {
+        queue (p);
+        return;
+    }
+
+    handOnPending();
+    apply (p);
+}
+
+void DspNetwork::apply (Pending& p) noexcept
+{
+    if (signalPath == nullptr)
+        return;
+
+    try
+    {
+        ScopedVoiceSetter sv (*this, p.voiceIndex);
+
+        if (p.isReset)
+            signalPath->reset();
+        else
+            signalPath->handleEvent (p.event);
+    }
+    catch (...)
+    {
+    }
+}
+
+// ---------------------------------------------------------------------------------- parameters
+
+int DspNetwork::getNumParameters() const noexcept
+{
+    return signalPath != nullptr ? signalPath->getNumParameters() : 0;
+}
+
+double DspNetwork::getParameterValue (int index) const noexcept
+{
+    if (signalPath != nullptr)
+        if (auto* p = signalPath->getParameter (index))
+            return p->getValue();
+
+    return 0.0;
+}
+
+void DspNetwork::storeParameterValue (int index, double value) noexcept
+{
+    if (signalPath != nullptr)
+        if (auto* p = signalPath->getParameter (index))
+            p->setValue (value);
+}
+
+// ---------------------------------------------------------------------------------- holder
+
+DspNetwork::Holder::Holder() = default;
+
+DspNetwork::Holder::~Holder()
+{
+    masterReference.clear();
+    activeNetwork.store (nullptr);
+    networks.clear();
+}
+
+DspNetwork* DspNetwork::Holder::findOrCreateNetwork (const juce::String& id)
+{
+    for (auto* n : networks)
+        if (n->getId() == id)
+            return n;
+
+    juce::ValueTree v (PropertyIds::Network);
+    v.setProperty (PropertyIds::ID, id, nullptr);
+
+    juce::ValueTree root (PropertyIds::Node);
+    root.setProperty (PropertyIds::FactoryPath, "container.chain", nullptr);
+    root.setProperty (PropertyIds::ID, id, nullptr);
+    v.appendChild (root, nullptr);
+
+    auto* n = networks.add (new DspNetwork (this, v, isPolyphonic()));
+    activeNetwork.store (n, std::memory_order_release);
+    return n;
+}
+
+juce::StringArray DspNetwork::Holder::listNetworkIds() const
+{
+    juce::StringArray ids;
+
+    for (auto* n : networks)
+        ids.add (n->getId());
+
+    return ids;
+}
+
+void DspNetwork::Holder::writeNetworks (juce::ValueTree& state) const
+{
+    if (networks.isEmpty())
+        return;
+
+    juce::ValueTree child (PropertyIds::Networks);
+
+    for (auto* n : networks)
+        child.appendChild (n->getValueTree().createCopy(), nullptr);
+
+    state.appendChild (child, nullptr);
+}
+
+void DspNetwork::Holder::readNetworks (const juce::ValueTree& state)
+{
+    const auto stored = state.getChildWithName (PropertyIds::Networks);
+
+    if (! stored.isValid())
+        return;
+
+    // Built before the audio lock is taken; only the exchange happens under it.
+    juce::ReferenceCountedArray<DspNetwork> newNetworks;
+
+    for (const auto& child : stored)
+        newNetworks.add (new DspNetwork (this, child.createCopy(), isPolyphonic()));
+
+    replaceNetworks (newNetworks);
+}
+
+void DspNetwork::Holder::releaseNetworks()
+{
+    juce::ReferenceCountedArray<DspNetwork> none;
+    replaceNetworks (none);
+}
+
+void DspNetwork::Holder::replaceNetworks (juce::ReferenceCountedArray<DspNetwork>& newNetworks)
+{
+    // A processor that never had networks keeps the audio lock out of its restore and its end.
+    if (networks.isEmpty() && newNetworks.isEmpty())
+        return;
+
+    auto* audioLock = getNetworkAudioLock();
+
+    if (audioLock != nullptr)
+        audioLock->enter();
+
+    activeNetwork.store (newNetworks.getLast().get(), std::memory_order_release);
+    networks.swapWith (newNetworks);
+    newNetworks.clear(); // the old networks go while the rendering thread cannot use them
+
+    if (audioLock != nullptr)
+        audioLock->exit();
+}
+
+// ---------------------------------------------------------------------------------- text
+
+juce::ValueTree readNetworkTree (const juce::String& text, juce::Result& result)
+{
+    const auto trimmed = text.trimStart();
+
+    if (trimmed.startsWithChar ('<'))
+        return ovra::BoundedTreeReader::readXml (trimmed, result);
+
+    return ovra::BoundedTreeReader::readCompressedText (trimmed, result);
+}
+} // namespace vennet

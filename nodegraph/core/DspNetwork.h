@@ -1,0 +1,296 @@
+#pragma once
+
+#include "nodegraph/core/NodeBase.h"
+#include "nodegraph/core/NodeFactory.h"
+#include "vq_core/processor/ScriptParameterHandler.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <array>
+#include <atomic>
+#include <memory>
+
+namespace vennet
+{
+/** One node network: the run-time object behind one "Network" tree. It builds a node for every
+    "Node" tree through its factories ("container" first, then the node library's in the order
+    they were registered, then the shared "meta" factory when there is one), keeps every node it
+    made, finds nodes by ID, prepares and renders its root node, and shows the root's parameters
+    as its owner's parameters. Scripts hold it as an object ("processBlock", "prepareToPlay",
+    "create", "get", "setForwardControlsToParameters").
+
+    Threads: built, edited and prepared on the message or script thread, under the network lock
+    (blocking) wherever the rendering thread must not see an edit half done. Every audio-thread
+    entry (process, renderVoice, handleVoiceEvent, resetVoice) takes the lock by try-lock only:
+    while an edit holds it the block is left as it is (an effect stays dry, a synthesiser silent),
+    and events and resets that arrive meanwhile are queued and handed on, in order, by the next
+    entry that gets the lock. Those entries are called by one rendering thread at a time. */
+class DspNetwork : public ovra::ConstScriptingObject
+{
+public:
+    using Ptr = juce::ReferenceCountedObjectPtr<DspNetwork>;
+
+    class Holder;
+    class NetworkParameterHandler;
+    class ScopedVoiceSetter;
+
+    static constexpr int maxChannels = 16;
+    /** Nesting of node trees below the root that is built; deeper subtrees stay in the tree without objects. */
+    static constexpr int maxNodeDepth = 128;
+    static constexpr int maxPendingEvents = 1024;
+    static constexpr int maxBlockSize = 65536;
+
+    /** The root's parameters as the owner's parameters: stored for the voice being rendered. */
+    class NetworkParameterHandler : public ovra::ScriptParameterHandler
+    {
+    public:
+        juce::Identifier getParameterId (int index) const override;
+        int getNumParameters() const override;
+        void setParameter (int index, float newValue) override;
+        float getParameter (int index) const override;
+
+        juce::WeakReference<NodeBase> root;
+    };
+
+    /** While it lives, the network's voice index is the given voice; its end restores the previous
+        index, also when the call in between throws. */
+    class ScopedVoiceSetter
+    {
+    public:
+        ScopedVoiceSetter (DspNetwork& n, int voiceIndex) noexcept : network (n), previous (n.getVoiceIndex())
+        {
+            network.setVoiceIndex (voiceIndex);
+        }
+
+        ~ScopedVoiceSetter() { network.setVoiceIndex (previous); }
+
+    private:
+        DspNetwork& network;
+        const int previous;
+
+        JUCE_DECLARE_NON_COPYABLE (ScopedVoiceSetter)
+    };
+
+    /** A network for a "Network" tree (shared, not copied) owned by the holder; the owner of its
+        script objects is the holder seen as a script processor. */
+    DspNetwork (Holder* holder, const juce::ValueTree& data, bool polyphonic);
+    ~DspNetwork() override;
+
+    juce::Identifier getObjectName() const override { return "DspNetwork"; }
+    juce::String getDebugName() const override { return "DspNetwork"; }
+    juce::String getDebugValue() const override { return getId(); }
+
+    juce::String getId() const { return data.getProperty (PropertyIds::ID).toString(); }
+    juce::ValueTree getValueTree() const { return data; }
+    bool isPolyphonic() const noexcept { return polyphonic; }
+
+    /** The root node ("signal path"), null when the tree's first child could not be built. */
+    NodeBase* getRootNode() const noexcept { return signalPath.get(); }
+
+    /** Held by edits; the audio entries try-lock it. */
+    juce::CriticalSection& getNetworkLock() noexcept { return lock; }
+
+    // ------------------------------------------------------------------------------ nodes
+
+    /** Lookup by ID: a node object comes back unchanged, the network's own ID gives the root
+        node, "" and unknown IDs give undefined. Raises the holder error first. */
+    juce::var get (const juce::var& id) const;
+    NodeBase* findNode (const juce::String& id) const;
+
+    /** A free-standing node of that factory path (the node of that ID when there is one); a null
+        object when no factory knows the path. Raises the holder error first. */
+    juce::var create (const juce::String& path, const juce::String& id);
+
+    /** Builds the node for the tree and, first, for its children (unless forceCreate finds the
+        node of that ID already made). A tree no factory knows stays without object, and the
+        console names it. */
+    NodeBase* createNodesFromTree (bool createPolyIfAvailable, juce::ValueTree tree, bool forceCreate);
+
+    juce::String makeUniqueId (const juce::String& id, juce::StringArray& usedIds) const;
+    NodeBase* getNodeForValueTree (const juce::ValueTree& tree) const;
+    int getNumNodes() const noexcept { return nodes.size(); }
+    NodeBase* getNode (int index) const noexcept { return nodes[index].get(); }
+
+    /** Lists a node made outside the factories (a test node) as one of this network's nodes. */
+    void addNodeObject (NodeBase* node);
+
+    const juce::Array<juce::WeakReference<NodeFactory>>& getNodeFactories() const noexcept { return nodeFactories; }
+
+    // ------------------------------------------------------------------------------ preparing
+
+    /** Prepares the root under the network lock (blocking); ignored for a sample rate that is not
+        a positive finite number, refused (console) for a block size outside 0 to maxBlockSize.
+        A network without root prepares nothing and says so. Message or script thread. */
+    void prepareToPlay (double sampleRate, double blockSize);
+    bool isPrepared() const noexcept { return preparedBlockSize.load() >= 0; }
+    int getPreparedBlockSize() const noexcept { return preparedBlockSize.load(); }
+    double getSampleRate() const noexcept { return preparedSampleRate.load(); }
+
+    /** Sets "NumChannels" of the root node's tree, then prepares again when prepared. */
+    void setNumChannels (int newNumChannels);
+
+    // ------------------------------------------------------------------------------ rendering
+
+    /** The script call "processBlock": renders the root on the buffers of the array under the
+        lock (blocking). Raises an error and renders nothing for buffers of different lengths
+        ("Buffer mismatch"), an element that is no buffer, more than 16 buffers, a block longer
+        than prepared or a network that is not prepared. */
+    void processBlock (const juce::var& buffers);
+
+    /** Audio entry of the script effects: the whole buffer (at most 16 channels) with its events.
+        False, with the buffer unchanged, when the lock is busy, the network is not prepared, it
+        has no root or the block is longer than prepared. */
+    bool process (juce::AudioSampleBuffer& buffer, const ovra::OvraEventBuffer* events) noexcept;
+
+    /** Audio entry of the per-voice kinds: the root renders the block for that voice (keepVoice:
+        the current index), on channels cleared first when clearFirst is set. False, with the
+        channels untouched, when nothing was rendered, as for process. */
+    static constexpr int keepVoice = -2;
+    bool renderVoice (ProcessBlockData& d, int voiceIndex = keepVoice, bool clearFirst = false) noexcept;
+
+    /** Hands a copy of the event to the root for that voice, or queues it while the lock is busy. */
+    void handleVoiceEvent (const ovra::OvraEvent& e, int voiceIndex = keepVoice) noexcept;
+
+    /** Resets the root for that voice, or queues the reset while the lock is busy. */
+    void resetVoice (int voiceIndex = keepVoice) noexcept;
+
+    /** Events and resets the audio entries queued while the lock was busy and not yet handed on. */
+    int getNumPendingEvents() const noexcept { return numPending.load(); }
+    /** Events that found the queue full (never in normal use: the queue holds a thousand). */
+    int getNumDroppedEvents() const noexcept { return numDropped.load(); }
+    /** Audio entries that found the lock busy. */
+    int getNumBusyBlocks() const noexcept { return numBusy.load(); }
+
+    // ------------------------------------------------------------------------------ voices and parameters
+
+    int getVoiceIndex() const noexcept { return voiceIndex.load (std::memory_order_relaxed); }
+    void setVoiceIndex (int index) noexcept { voiceIndex.store (index, std::memory_order_relaxed); }
+    const std::atomic<int>* getVoiceIndexSource() const noexcept { return &voiceIndex; }
+
+    int getNumParameters() const noexcept;
+    /** The root parameter's value (0 out of range or without root). */
+    double getParameterValue (int index) const noexcept;
+    /** Stores the value for the voice being rendered (every voice elsewhere); nothing out of range
+        or for a value that is not finite. */
+    void storeParameterValue (int index, double value) noexcept;
+
+    NetworkParameterHandler& getParameterHandler() noexcept { return parameterHandler; }
+    bool isForwardingControlsToParameters() const noexcept { return forwardControls.load(); }
+    bool forwardsControlsToParameters() const noexcept { return forwardControls.load(); }
+    void setForwardControlsToParameters (bool shouldForward);
+
+    // ------------------------------------------------------------------------------ owner
+
+    /** Raises "Parent of DSP Network is deleted" when the holder is gone. */
+    void checkHolderAlive() const;
+    Holder* getParentHolder() const noexcept;
+    juce::UndoManager* getUndoManager();
+    ovra::PooledUIUpdater* getUIUpdater() const;
+
+    /** A console message on behalf of the network (message or script thread). */
+    void log (const juce::String& message) const;
+
+private:
+    struct Wrapper;
+    struct Pending
+    {
+        ovra::OvraEvent event;
+        int voiceIndex = keepVoice;
+        bool isReset = false;
+    };
+
+    juce::var lookUp (const juce::var& id) const;
+    NodeBase* createNodes (bool poly, juce::ValueTree tree, bool forceCreate, juce::Array<int>& path, int depth);
+    void deliver (Pending p) noexcept;
+    void apply (Pending& p) noexcept;
+    void queue (const Pending& p) noexcept;
+    void handOnPending() noexcept;
+    bool canRender (int numSamples) const noexcept;
+
+    NetworkParameterHandler parameterHandler;
+    bool undoEnabled = false;
+    std::atomic<bool> forwardControls { true };
+    juce::UndoManager undoManager;
+    const bool polyphonic;
+    std::atomic<int> voiceIndex;
+    juce::OwnedArray<NodeFactory> ownedFactories;
+    juce::Array<juce::WeakReference<NodeFactory>> nodeFactories;
+    juce::CriticalSection lock;
+    juce::ValueTree data;
+    std::array<float*, maxChannels> channelPointers {};
+    NodeBase::List nodes;
+    NodeBase::Ptr signalPath;
+    std::atomic<int> preparedBlockSize { -1 };
+    std::atomic<double> preparedSampleRate { 0.0 };
+
+    std::array<Pending, maxPendingEvents> pending;
+    std::atomic<int> numPending { 0 };
+    std::atomic<int> numDropped { 0 };
+    std::atomic<int> numBusy { 0 };
+
+    struct HolderLink;
+    std::unique_ptr<HolderLink> holderLink;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (DspNetwork)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DspNetwork)
+};
+
+/** The side of a script processor that owns networks. It keeps them in creation order; the active
+    one is the network created or read last. Networks are found, created, written and read on the
+    message or script thread; the rendering thread reads only the active network, and the networks
+    leave (readNetworks, releaseNetworks) only under the owner's audio lock, so a block never
+    renders a network that is being released. */
+class DspNetwork::Holder
+{
+public:
+    Holder();
+    virtual ~Holder();
+
+    /** Whether new networks are polyphonic (the per-voice script kinds answer true). */
+    virtual bool isPolyphonic() const { return false; }
+
+    /** The module id of the owner, for messages. */
+    virtual juce::String getNetworkHolderId() const { return {}; }
+
+    /** The lock the rendering thread holds while it renders (the main controller's audio lock);
+        null when nothing renders the networks. */
+    virtual juce::CriticalSection* getNetworkAudioLock() const { return nullptr; }
+
+    /** The network of that ID; created with a root "container.chain" when there is none, and
+        then the active network. Never null. */
+    DspNetwork* findOrCreateNetwork (const juce::String& id);
+
+    juce::StringArray listNetworkIds() const;
+
+    /** The active network or null; any thread. */
+    DspNetwork* getActiveNetwork() const noexcept { return activeNetwork.load (std::memory_order_acquire); }
+
+    int getNumNetworks() const noexcept { return networks.size(); }
+    DspNetwork* getNetwork (int index) const noexcept { return networks[index].get(); }
+
+    /** Appends a "Networks" child with a deep copy of every network's tree (none without networks). */
+    void writeNetworks (juce::ValueTree& state) const;
+
+    /** Replaces every network with new ones built from the state's "Networks" child (nothing
+        changes without one); the last one read is active. */
+    void readNetworks (const juce::ValueTree& state);
+
+    /** Releases every network under the audio lock; owners call it from their destructor, while
+        their lock is still there. */
+    void releaseNetworks();
+
+private:
+    void replaceNetworks (juce::ReferenceCountedArray<DspNetwork>& newNetworks);
+
+    juce::ReferenceCountedArray<DspNetwork> networks;
+    std::atomic<DspNetwork*> activeNetwork { nullptr };
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (Holder)
+    JUCE_DECLARE_NON_COPYABLE (Holder)
+};
+
+/** A node or network tree given as text (the editor's paste, compiled snippets): XML, or JUCE's
+    base64 of a zlib-compressed binary tree. Read through the bounded reader: input that is too
+    deep, too large or cut short gives an invalid tree and the reason. */
+juce::ValueTree readNetworkTree (const juce::String& text, juce::Result& result);
+} // namespace vennet

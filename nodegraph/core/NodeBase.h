@@ -1,0 +1,197 @@
+#pragma once
+
+#include "nodegraph/core/NodeGraphIds.h"
+#include "nodegraph/core/ProcessData.h"
+#include "scripting/engine/ScriptingObject.h"
+#include "vq_core/events/OvraEvent.h"
+#include "vq_core/notification/updaters/LockFreeUpdater.h"
+
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <atomic>
+
+namespace juce
+{
+class Component;
+}
+
+namespace vennet
+{
+class DspNetwork;
+class HardcodedNode;
+class RestorableNode;
+
+/** The base of every node of a network: a scripting object scripts hold, a view of its own "Node"
+    tree inside the network's tree, and a processing unit the network and containers prepare and
+    run. Nodes are made by a node factory or the network (message or script thread), never by
+    scripts directly; process, processFrame, handleEvent and reset run on the rendering thread and
+    must not allocate. The tree is changed on the message or script thread only; the rendering
+    thread reads the bypass state through an atomic mirror of "Bypassed". */
+class NodeBase : public ovra::ConstScriptingObject,
+                 private juce::ValueTree::Listener
+{
+public:
+    using Ptr = juce::ReferenceCountedObjectPtr<NodeBase>;
+    using List = juce::ReferenceCountedArray<NodeBase>;
+
+    /** A value of a node with one element per voice; the full parameter object (ranges,
+        connections, DSP callbacks) grows around this. Set on any thread: the message thread and
+        a thread outside voice rendering reach every voice, a rendering thread the voice it
+        renders. Non-finite values are refused. */
+    class Parameter : public juce::ReferenceCountedObject
+    {
+    public:
+        using Ptr = juce::ReferenceCountedObjectPtr<Parameter>;
+
+        /** On a "Parameter" tree; its "Value" (0 when absent or not finite) becomes every voice's value. */
+        Parameter (NodeBase* parent, const juce::ValueTree& data);
+        ~Parameter() override;
+
+        juce::String getId() const { return data.getProperty (PropertyIds::ID).toString(); }
+        double getValue() const noexcept { return value.get().load (std::memory_order_relaxed); }
+
+        /** False (nothing stored) for a value that is not finite. */
+        bool setValue (double newValue) noexcept;
+
+        /** Points the per-voice store at the specs' voice index. */
+        void prepare (const PrepareSpecs& specs) noexcept { value.prepare (specs.voiceIndex); }
+
+        juce::ValueTree data;
+        PerVoiceData<std::atomic<double>> value;
+        juce::WeakReference<NodeBase> parent;
+
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Parameter)
+    };
+
+    NodeBase (DspNetwork* network, const juce::ValueTree& data);
+    ~NodeBase() override;
+
+    juce::Identifier getObjectName() const override { return "Node"; }
+    juce::String getDebugName() const override { return "Node"; }
+    juce::String getDebugValue() const override { return readId(); }
+
+    // ------------------------------------------------------------------------------ processing
+
+    virtual void process (ProcessBlockData& d) = 0;
+    virtual void prepare (PrepareSpecs specs) = 0;
+
+    /** Default: the frame as a block of one sample, processed in place. */
+    virtual void processFrame (float* frame, int numChannels);
+
+    virtual void handleEvent (ovra::OvraEvent& e) { juce::ignoreUnused (e); }
+    virtual void reset() = 0;
+
+    // ------------------------------------------------------------------------------ description
+
+    /** The class text of the source export: the factory path with "::" for "." ("_poly" appended
+        for a polyphonic node). */
+    virtual juce::String getCppClass (bool isOuterClass);
+
+    /** A new editor component for this node; the caller owns it. Message thread. */
+    virtual juce::Component* createEditorComponent();
+
+    virtual juce::Rectangle<int> getCanvasBounds (juce::Point<int> topLeft) const;
+    virtual HardcodedNode* asHardcodedNode() { return nullptr; }
+    virtual RestorableNode* asRestorableNode() { return nullptr; }
+    virtual bool isPolyphonic() const { return false; }
+
+    /** Called by the network once every node of its tree exists. */
+    virtual void checkInitialise() {}
+
+    // ------------------------------------------------------------------------------ the tree
+
+    DspNetwork* getRootNetwork() const;
+    juce::ValueTree getValueTree() const { return data; }
+
+    /** Raises "Parent of DSP Network is deleted" when the owner of the network is gone. */
+    void checkValid() const;
+
+    juce::UndoManager* getUndoManager() const;
+    juce::String readId() const { return data.getProperty (PropertyIds::ID).toString(); }
+    juce::String getInitialId() const { return initialId; }
+
+    /** "NumChannels" as an int within 0 to 16 (0 when absent or not a finite number). */
+    int readNumChannels() const;
+    bool isNumChannelsLocked() const { return (bool) data.getProperty (PropertyIds::LockNumChannels); }
+
+    void setPropertyIfMissing (const juce::Identifier& id, const juce::var& value);
+    void setValueTreeProperty (const juce::Identifier& id, const juce::var& value);
+
+    /** The "Value" of the "Property" child whose "ID" is id; void when there is none. */
+    juce::var getNodeProperty (const juce::Identifier& id);
+    /** Sets it; nothing when there is no such child. */
+    void setNodeProperty (const juce::Identifier& id, const juce::var& value);
+    juce::Value getNodePropertyAsValue (const juce::Identifier& id);
+
+    // ------------------------------------------------------------------------------ bypass
+
+    /** Hands the state to the message thread, which writes "Bypassed" at the next pooled update;
+        until then isBypassed answers the old state. Any thread. */
+    void setBypassed (bool shouldBeBypassed);
+
+    /** The stored state (holder check first). Message or script thread. */
+    bool isBypassed() const;
+
+    /** "Bypassed" as the rendering thread reads it (an atomic mirror of the tree). */
+    bool isBypassedForRendering() const noexcept { return bypassMirror.load (std::memory_order_relaxed); }
+
+    // ------------------------------------------------------------------------------ parameters
+
+    /** Appends the parameter (the array takes a reference). */
+    void addParameter (Parameter* p);
+    void removeParameter (int index);
+    int getNumParameters() const noexcept { return parameters.size(); }
+    Parameter* getParameter (int index) const noexcept;
+    Parameter* findParameter (const juce::String& id) const;
+
+    /** Points every parameter's per-voice store at the specs' voice index. */
+    void prepareParameters (const PrepareSpecs& specs);
+
+    // ------------------------------------------------------------------------------ place in the graph
+
+    /** Moves the node into a container (a node object, a node ID, or the network for its root) at
+        the index (below 0 or beyond the end appends); an empty parent takes it out of its
+        container. Raises "parent node <id> not found." for an unknown parent, and refuses to move
+        a node into itself or one of its own descendants. */
+    void setParent (const juce::var& parent, int indexInParent);
+
+    NodeBase* findParentNode() const;
+    int getIndexInParent() const;
+    void setParentNode (NodeBase* newParent) { parentNode = newParent; }
+    bool isBeingMoved() const;
+    bool isVisibleInGraph() const;
+    juce::Rectangle<int> getFoldAdjustedBounds (juce::Rectangle<int> r) const;
+    juce::Rectangle<int> getDisplayBounds (juce::Rectangle<int> r) const;
+
+    /** The help manager's comment height; 0 until node help exists. */
+    virtual float getCommentHeight() const { return 0.0f; }
+    float getCommentWidth() const { return (float) (double) data.getProperty (PropertyIds::CommentWidth, 300); }
+
+    /** The script method: raises its errors for anything but a buffer of 65536 samples on a
+        modulation node. */
+    void writeModulationSignal (const juce::var& buffer);
+
+protected:
+    juce::ValueTree data;
+
+private:
+    struct Wrapper;
+
+    void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& id) override;
+    void writePendingBypass();
+    juce::ValueTree findPropertyTree (const juce::Identifier& id);
+
+    juce::WeakReference<DspNetwork> parentNetwork;
+    bool moveInProgress = false;
+    const juce::String initialId;
+    juce::CachedValue<bool> bypassed;
+    std::atomic<bool> pendingBypass { false };
+    std::atomic<bool> bypassMirror { false };
+    ovra::LockFreeUpdater bypassUpdater;
+    juce::ReferenceCountedArray<Parameter> parameters;
+    juce::WeakReference<NodeBase> parentNode;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (NodeBase)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NodeBase)
+};
+} // namespace vennet

@@ -1,0 +1,122 @@
+#pragma once
+
+#include <juce_events/juce_events.h>
+
+#include <array>
+#include <atomic>
+
+namespace ovra
+{
+class OvraEventBuffer;
+}
+
+namespace vennet
+{
+/** What a node is prepared with (passed by value to every prepare). voiceIndex points at the
+    network's voice index for the network's whole life: -1 in a polyphonic network while no voice
+    renders, else the voice being rendered; 0 in a one-voice network. */
+struct PrepareSpecs
+{
+    int numChannels = 0;
+    int blockSize = 0;
+    double sampleRate = 0.0;
+    const std::atomic<int>* voiceIndex = nullptr;
+};
+
+/** What a node processes in place: numChannels sample arrays of numSamples each, and the events
+    of the block (none on the voice paths). Every block the graph builds starts with both flags
+    cleared: a node sets resetRequested to ask that the voice being rendered end; the serial chain
+    sets the second on its own scratch block once its children have run. */
+struct ProcessBlockData
+{
+    float** data = nullptr;
+    int numChannels = 0;
+    int numSamples = 0;
+    const ovra::OvraEventBuffer* eventBuffer = nullptr;
+    bool resetRequested = false;
+    bool chainProcessed = false;
+
+    /** Called by a node during process: the voice being rendered should end. */
+    void requestVoiceReset() noexcept { resetRequested = true; }
+};
+
+/** One element per voice for polyphonic nodes and node parameters, chosen by the network's voice
+    index once the owner is prepared. Which element a call reaches depends on the calling thread:
+    the message thread (and the thread holding the message-manager lock) always reaches element 0,
+    or every element when it writes, so a value set there reaches every voice; a rendering thread
+    reaches the voice being rendered. Selecting costs a thread-id query and two comparisons, no
+    lock and no allocation. */
+template <typename T, int NumVoices = 256>
+class PerVoiceData
+{
+public:
+    static_assert (NumVoices == 1 || NumVoices == 256, "one voice or the 256 of a polyphonic network");
+    static constexpr int numVoices = NumVoices;
+
+    PerVoiceData() = default;
+
+    /** Preparing the owner points the store at the network's voice index (null: one voice). */
+    void prepare (const std::atomic<int>* newVoiceIndex) noexcept { voiceIndex = newVoiceIndex; }
+    const std::atomic<int>* getVoiceIndexSource() const noexcept { return voiceIndex; }
+
+    /** The current element: element 0 with no source, with an index of -1 or on the message
+        thread; otherwise the element chosen by the low eight bits of the index (300 gives 44). */
+    T& get() noexcept { return elements[(size_t) currentSlot()]; }
+    const T& get() const noexcept { return elements[(size_t) currentSlot()]; }
+
+    /** True with no source (a one-voice store); false while no voice renders or on the message
+        thread; true inside voice rendering. */
+    bool isMonophonicOrInsideVoiceRendering() const noexcept
+    {
+        if (NumVoices == 1 || voiceIndex == nullptr)
+            return true;
+
+        if (voiceIndex->load (std::memory_order_relaxed) == -1)
+            return false;
+
+        return ! isMessageThread();
+    }
+
+    /** Every element in ascending order with a source set; element 0 alone without one. */
+    template <typename F>
+    void forEachSlot (F&& f)
+    {
+        const int n = (NumVoices == 1 || voiceIndex == nullptr) ? 1 : NumVoices;
+
+        for (int i = 0; i < n; ++i)
+            f (elements[(size_t) i]);
+    }
+
+    /** Only the current element inside voice rendering, else as forEachSlot: the rule of every
+        writer, so a value set while no voice renders reaches every voice. */
+    template <typename F>
+    void forCurrentOrAll (F&& f)
+    {
+        if (NumVoices > 1 && voiceIndex != nullptr && voiceIndex->load (std::memory_order_relaxed) != -1 && ! isMessageThread())
+            f (get());
+        else
+            forEachSlot (f);
+    }
+
+    T& operator[] (int index) noexcept { return elements[(size_t) (index & (NumVoices - 1))]; }
+    const T& operator[] (int index) const noexcept { return elements[(size_t) (index & (NumVoices - 1))]; }
+
+private:
+    static bool isMessageThread() noexcept
+    {
+        return juce::MessageManager::existsAndIsLockedByCurrentThread();
+    }
+
+    int currentSlot() const noexcept
+    {
+        if (NumVoices == 1 || voiceIndex == nullptr || isMessageThread())
+            return 0;
+
+        const int index = voiceIndex->load (std::memory_order_relaxed);
+        return index == -1 ? 0 : (index & 0xff);
+    }
+
+    std::array<T, (size_t) NumVoices> elements {};
+    const std::atomic<int>* voiceIndex = nullptr;
+};
+} // namespace vennet
