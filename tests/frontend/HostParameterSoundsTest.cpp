@@ -129,20 +129,21 @@ bool waitForTheInterface (PluginHost& host, const std::map<juce::String, float>&
         return true;
     };
 
-    for (int i = 0; i < 200 && ! holdsTheValues(); ++i)
+    // A restore may show the values before its script has run again (and its controls come back
+    // to their defaults for a moment), and the callbacks that set the values go on to set the
+    // modules: the values must hold over several blocks in a row.
+    for (int i = 0, held = 0; i < 300; ++i)
     {
+        held = holdsTheValues() ? held + 1 : 0;
+
+        if (held == 5)
+            return true;
+
         host.render ({}, 512);
         juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
     }
 
-    // The callbacks that set the chunk's values go on to set the modules: a few blocks more.
-    for (int i = 0; i < 5; ++i)
-    {
-        host.render ({}, 512);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-    }
-
-    return holdsTheValues();
+    return false;
 }
 
 /** A fresh instance, the row's parameter set as a host sets it, the demo rendered once the value
