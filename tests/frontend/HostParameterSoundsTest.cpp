@@ -83,8 +83,72 @@ std::unique_ptr<PluginHost> loadPlaying (int blockSize)
     return host;
 }
 
+juce::AudioProcessorParameter* findParameter (PluginHost& host, const juce::String& name)
+{
+    for (auto* p : host.getInstance().getParameters())
+        if (p->getName (100) == name)
+            return p;
+
+    return nullptr;
+}
+
+/** The interface control behind each host parameter, and the control's value for a host value. */
+struct Control
+{
+    const char* id;
+    double (*valueFor) (float hostValue);
+};
+
+const std::map<juce::String, Control> controls {
+    { "Tone Colour", { "Tone", [] (float v) { return std::round (10.0 * v); } } },
+    { "Chorus", { "Chorus", [] (float v) { return v >= 0.5f ? 1.0 : 0.0; } } },
+    { "Voicing", { "Voicing", [] (float v) { return 1.0 + std::round (2.0 * v); } } },
+    { "Space", { "Space", [] (float v) { return (double) v; } } },
+};
+
+/** The plug-in may run the controls' callbacks on its script thread: renders silence until its
+    own chunk holds every value given (host parameter name, host value). False when it never does. */
+bool waitForTheInterface (PluginHost& host, const std::map<juce::String, float>& values)
+{
+    const auto holdsTheValues = [&]
+    {
+        const auto chunk = host.getPluginState();
+        const auto content = juce::ValueTree::readFromData (chunk.getData(), chunk.getSize())
+                                 .getChildWithName ("InterfaceData")
+                                 .getChildWithProperty ("Processor", "Interface");
+
+        for (const auto& [name, value] : values)
+        {
+            const auto& control = controls.at (name);
+            const auto state = content.getChildWithProperty ("id", control.id);
+
+            if (! state.isValid() || std::abs ((double) state["value"] - control.valueFor (value)) > 1.0e-6)
+                return false;
+        }
+
+        return true;
+    };
+
+    // A restore may show the values before its script has run again (and its controls come back
+    // to their defaults for a moment), and the callbacks that set the values go on to set the
+    // modules: the values must hold over several blocks in a row.
+    for (int i = 0, held = 0; i < 300; ++i)
+    {
+        held = holdsTheValues() ? held + 1 : 0;
+
+        if (held == 5)
+            return true;
+
+        host.render ({}, 512);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    }
+
+    return false;
+}
+
 /** A fresh instance, the row's parameter set as a host sets it, the demo rendered once the value
-    has settled (the filters, levels and bypass fades glide). */
+    has settled (the filters, levels and bypass fades glide), with the transport rolling from the
+    render's start as a host rolls it for an export. */
 juce::AudioBuffer<float> renderRow (const Row& row, const Demo& demo, const std::vector<int>& blocks)
 {
     auto host = loadPlaying (*std::max_element (blocks.begin(), blocks.end()));
@@ -92,11 +156,7 @@ juce::AudioBuffer<float> renderRow (const Row& row, const Demo& demo, const std:
     if (host == nullptr)
         return {};
 
-    juce::AudioProcessorParameter* parameter = nullptr;
-
-    for (auto* p : host->getInstance().getParameters())
-        if (p->getName (100) == row.parameter)
-            parameter = p;
+    auto* parameter = findParameter (*host, row.parameter);
 
     if (parameter == nullptr)
     {
@@ -105,7 +165,9 @@ juce::AudioBuffer<float> renderRow (const Row& row, const Demo& demo, const std:
     }
 
     parameter->setValueNotifyingHost (row.value);
+    EXPECT_TRUE (waitForTheInterface (*host, { { row.parameter, row.value } })) << row.parameter << " " << row.value;
     host->settle (0.5);
+    host->setTransportRolling (true);
     return host->render (demo.events, renderSamples, blocks);
 }
 
@@ -314,7 +376,8 @@ juce::AudioBuffer<float> readWav (const juce::String& path)
 }
 
 /** Two renders of the same values sound the same by every measure of the table. Sample for sample
-    they need not agree: the chorus's sweep goes on from wherever it was when the notes began. */
+    they need not agree: after a restore the values glide in from the tree's, and a host may start
+    rendering before they have settled (the largest difference is printed for the record). */
 void expectTheSameSound (const juce::AudioBuffer<float>& before, const juce::AudioBuffer<float>& after, const Demo& demo,
                          const std::string& where)
 {
@@ -334,8 +397,14 @@ void expectTheSameSound (const juce::AudioBuffer<float>& before, const juce::Aud
 
     const double distance = shapeDistanceDb (bandShape (powerSpectrum (before, 0, demo.lastEvent)), bandShape (powerSpectrum (after, 0, demo.lastEvent)));
     const double level = energy (after, 0, demo.lastEvent) / energy (before, 0, demo.lastEvent);
+    float largest = 0.0f;
+
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < juce::jmin (before.getNumSamples(), after.getNumSamples()); ++i)
+            largest = juce::jmax (largest, std::abs (after.getSample (ch, i) - before.getSample (ch, i)));
+
     std::cout << where << ", before and after the restore:" << figures << ", spectrum distance " << distance << " dB, energy ratio "
-              << level << std::endl;
+              << level << ", largest sample difference " << largest << std::endl;
     EXPECT_LT (distance, 0.5) << where;
     EXPECT_NEAR (level, 1.0, 0.02) << where;
 }
@@ -392,6 +461,35 @@ TEST (HostParameterSounds, TheDefaultsSetByTheHostSoundAsAnUntouchedInstance)
             ASSERT_EQ (audio.getSample (ch, i), reference.getSample (ch, i)) << "channel " << ch << ", sample " << i;
 }
 
+TEST (HostParameterSounds, ASongSoundsTheSameHoweverLongTheInstanceRanBeforeItStarted)
+{
+    // A host rolls its transport from the start of a bounce, some while after it loaded the
+    // instrument and set its values. That while (the chorus sweeping over silence for half a
+    // second or for five) must not be heard in the bounce.
+    const auto demo = readDemo();
+    std::vector<juce::AudioBuffer<float>> renders;
+
+    for (double before : { 0.5, 5.0 })
+    {
+        auto host = loadPlaying (512);
+        ASSERT_NE (host, nullptr);
+        auto* chorus = findParameter (*host, "Chorus");
+        ASSERT_NE (chorus, nullptr);
+        chorus->setValueNotifyingHost (1.0f);
+        ASSERT_TRUE (waitForTheInterface (*host, { { "Chorus", 1.0f } }));
+
+        host->settle (before);
+        host->setTransportRolling (true);
+        renders.push_back (host->render (demo.events, renderSamples));
+    }
+
+    ASSERT_GT (energy (renders[0], 0, demo.lastEvent), 1.0);
+
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < renderSamples; ++i)
+            ASSERT_EQ (renders[1].getSample (ch, i), renders[0].getSample (ch, i)) << "channel " << ch << ", sample " << i;
+}
+
 TEST (HostParameterSounds, AStateWithValuesSetByTheHostSoundsTheSameInAFreshInstance)
 {
     const auto demo = readDemo();
@@ -411,26 +509,9 @@ TEST (HostParameterSounds, AStateWithValuesSetByTheHostSoundsTheSameInAFreshInst
     for (const auto& [name, value] : values)
         set[name]->setValueNotifyingHost (value);
 
-    // The plug-in may run the controls' callbacks on its script thread: the render waits until
-    // its own chunk holds all four values, then until they have glided in.
-    const auto interfaceHoldsTheValues = [&]
-    {
-        const auto chunk = host->getPluginState();
-        const auto content = juce::ValueTree::readFromData (chunk.getData(), chunk.getSize())
-                                 .getChildWithName ("InterfaceData")
-                                 .getChildWithProperty ("Processor", "Interface");
-        const auto valueOf = [&] (const char* id) { return (double) content.getChildWithProperty ("id", id)["value"]; };
-        return valueOf ("Tone") == 8.0 && valueOf ("Voicing") == 2.0 && valueOf ("Chorus") == 1.0
-               && std::abs (valueOf ("Space") - 0.3) < 1.0e-6;
-    };
-
-    for (int i = 0; i < 200 && ! interfaceHoldsTheValues(); ++i)
-    {
-        host->render ({}, 512);
-        juce::Thread::sleep (10);
-    }
-
-    ASSERT_TRUE (interfaceHoldsTheValues());
+    // The render waits until the plug-in's own chunk holds all four values, then until they have
+    // glided in.
+    ASSERT_TRUE (waitForTheInterface (*host, values));
     host->settle (0.5);
     const auto before = host->render (demo.events, renderSamples);
     const auto state = host->getState();
@@ -441,6 +522,7 @@ TEST (HostParameterSounds, AStateWithValuesSetByTheHostSoundsTheSameInAFreshInst
     auto fresh = loadPlaying (512);
     ASSERT_NE (fresh, nullptr);
     fresh->setState (state);
+    ASSERT_TRUE (waitForTheInterface (*fresh, values));
     fresh->settle (0.5);
     const auto after = fresh->render (demo.events, renderSamples);
     expectTheSameSound (before, after, demo, "the test host");

@@ -1,5 +1,6 @@
 #include "tools/testhost/PluginHost.h"
 #include "tools/testhost/WindowCapture.h"
+#include <cmath>
 
 namespace ovra::testhost
 {
@@ -137,6 +138,27 @@ PluginHost::~PluginHost()
         instance->releaseResources();
 }
 
+juce::Optional<juce::AudioPlayHead::PositionInfo> PluginHost::Transport::getPosition() const
+{
+    PositionInfo info;
+    info.setIsPlaying (rolling);
+    info.setTimeInSamples (position);
+    info.setTimeInSeconds ((double) position / sampleRate);
+    info.setBpm (120.0);
+    info.setTimeSignature (TimeSignature { 4, 4 });
+    info.setPpqPosition ((double) position / sampleRate * 2.0);
+    info.setPpqPositionOfLastBarStart (std::floor ((double) position / sampleRate / 2.0) * 4.0);
+    return info;
+}
+
+void PluginHost::setTransportRolling (bool rolling)
+{
+    transport.rolling = rolling;
+    transport.position = 0;
+    transport.sampleRate = sampleRate;
+    instance->setPlayHead (&transport);
+}
+
 juce::AudioBuffer<float> PluginHost::render (const juce::MidiBuffer& events, int numSamples)
 {
     return render (events, numSamples, { blockSize });
@@ -174,6 +196,9 @@ juce::AudioBuffer<float> PluginHost::render (const juce::MidiBuffer& events, int
 
         pos += n;
         samplesSinceLoad += n;
+
+        if (transport.rolling)
+            transport.position += n;
     }
 
     return out;

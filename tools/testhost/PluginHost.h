@@ -38,6 +38,11 @@ public:
         one did (the plug-in renders up to 7 samples ahead and keeps them across preparations). */
     void settle (double seconds = 1.0);
 
+    /** From now on the host reports a transport to the plug-in (at loading it reports none).
+        Rolling, it plays from the top of the song and moves on with every rendered sample; stopped,
+        it stands at the top. A host rolls its transport from the start of an export. */
+    void setTransportRolling (bool rolling);
+
     /** Renders numSamples in blocks of the prepared size; events carry sample positions from the
         start of the render. */
     juce::AudioBuffer<float> render (const juce::MidiBuffer& events, int numSamples);
@@ -98,6 +103,17 @@ private:
     PluginHost() = default;
     void activate (double sampleRate, int blockSize);
 
+    /** The transport setTransportRolling reports: 120 bpm in 4/4 from sample 0. */
+    struct Transport : public juce::AudioPlayHead
+    {
+        juce::Optional<PositionInfo> getPosition() const override;
+
+        bool rolling = false;
+        juce::int64 position = 0;
+        double sampleRate = 44100.0;
+    };
+
+    Transport transport;
     juce::AudioPluginFormatManager formats;
     std::unique_ptr<juce::AudioPluginInstance> instance;
     juce::PluginDescription description;

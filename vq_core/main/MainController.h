@@ -339,6 +339,11 @@ public:
     double getGlobalPitchFactor() const noexcept { return globalPitchFactor.load(); }
     void setGlobalPitchFactor (double newFactor) noexcept { globalPitchFactor.store (newFactor); }
     bool isHostPlaying() const noexcept { return hostPlaying.load(); }
+
+    /** How often the host's transport has started since the controller was made: a block read as
+        playing after one read as stopped (or after none). Effects whose own motion should start
+        with the song compare it with the count they last saw. Any thread. */
+    juce::uint32 getNumHostTransportStarts() const noexcept { return hostTransportStarts.load(); }
     double getHostPpqPosition() const noexcept { return hostPpqPosition.load(); }
 
     /** The host's transport as read in the last rendered block (audio thread). */
@@ -552,6 +557,7 @@ private:
     std::atomic<double> hostBpm { 120.0 };
     std::atomic<double> globalPitchFactor { 1.0 };
     std::atomic<bool> hostPlaying { false };
+    std::atomic<juce::uint32> hostTransportStarts { 0 };
     std::atomic<double> hostPpqPosition { 0.0 };
     std::atomic<bool> allNotesOffRequested { false };
     std::atomic<bool> controlsChanged { false };

@@ -404,7 +404,12 @@ void MainController::readHostPosition() noexcept
     const bool playing = hostPosition.getIsPlaying();
 
     if (hostPlaying.load() != playing)
+    {
+        if (playing)
+            hostTransportStarts.store (hostTransportStarts.load() + 1);
+
         hostPlaying.store (playing);
+    }
 
     hostPpqPosition.store (hostPosition.getPpqPosition().orFallback (0.0));
 }

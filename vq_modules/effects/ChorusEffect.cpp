@@ -1,5 +1,7 @@
 #include "vq_modules/effects/ChorusEffect.h"
 
+#include "vq_core/main/MainController.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -131,6 +133,21 @@ void ChorusEffect::resetState()
 void ChorusEffect::applyEffect (juce::AudioSampleBuffer& buffer, int startSample, int numSamples)
 {
     updateCoefficients();
+
+    // A song that starts meets the sweep at its start, so that a bounce of a project sounds the
+    // same however long the host ran (and the chorus swept) before it. The first block the chorus
+    // renders after the host's transport started restarts the sweep, so a chorus that was off
+    // when the song started starts its sweep where it comes in.
+    if (const auto* mc = getMainController())
+    {
+        const auto starts = mc->getNumHostTransportStarts();
+
+        if (starts != transportStartsSeen)
+        {
+            transportStartsSeen = starts;
+            phase = 0.0f;
+        }
+    }
 
     float* outL = buffer.getWritePointer (0, startSample);
     float* outR = buffer.getWritePointer (1, startSample);

@@ -13,7 +13,8 @@ namespace ovra
 
     Threads: parameters on the message thread. The audio thread turns them into its coefficients
     at the start of the first block after a change (and resets the oscillator's phase there when
-    the change asks for it), so it never sees half an update. */
+    the change asks for it), so it never sees half an update. The sweep also restarts when the
+    host's transport starts, so a song sounds the same each time it is played from its start. */
 class ChorusEffect : public AttributeMasterEffect
 {
 public:
@@ -66,6 +67,7 @@ private:
     static constexpr float wetAmount = 0.47f;
     float wet = wetAmount, dry = 1.0f - wetAmount;
     float phase = 0.0f;
+    juce::uint32 transportStartsSeen = 0;
     float leftState = 0.0f, rightState = 0.0f;
     juce::HeapBlock<float> leftRing, rightRing;
     int writePosition = 0;
