@@ -100,22 +100,38 @@ function(ovra_add_library name)
     set_property(GLOBAL APPEND PROPERTY OVRA_LIBRARIES ${name})
 endfunction()
 
-# ovra_add_test_executable(<name> SOURCES... [DEPENDS ...] [GUI] [UNITY_BATCH <n>])
+# ovra_add_test_executable(<name> SOURCES... [DEPENDS ...] [GUI] [UNITY_BATCH <n>] [SHARDS <n>])
 # A GoogleTest program with our main (JUCE initialised for the message thread). Registered with
-# CTest; GUI tests run under xvfb-run.
+# CTest; GUI tests run under xvfb-run. SHARDS n registers the program as n CTest entries,
+# <name>_1of<n> to <name>_<n>of<n>, each running the tests GoogleTest's sharding gives it
+# (GTEST_TOTAL_SHARDS, GTEST_SHARD_INDEX): every test runs in exactly one entry, new tests find
+# their entry by themselves, `ctest -R <name>` still runs the whole program, and no entry carries
+# most of a large program (CTest runs them side by side and times each out on its own).
 function(ovra_add_test_executable name)
-    cmake_parse_arguments(ARG "GUI" "UNITY_BATCH" "SOURCES;DEPENDS" ${ARGN})
+    cmake_parse_arguments(ARG "GUI" "UNITY_BATCH;SHARDS" "SOURCES;DEPENDS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ovra_test_support ${ARG_DEPENDS} GTest::gtest)
     target_compile_options(${name} PRIVATE ${OVRA_WARNINGS})
     ovra_speed_up(${name} UNITY_BATCH "${ARG_UNITY_BATCH}")
     if(ARG_GUI)
-        add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/scripts/xvfb-test $<TARGET_FILE:${name}>)
+        set(command ${PROJECT_SOURCE_DIR}/scripts/xvfb-test $<TARGET_FILE:${name}>)
     else()
-        add_test(NAME ${name} COMMAND ${name})
+        set(command ${name})
     endif()
-    set_tests_properties(${name} PROPERTIES TIMEOUT 900
-        ENVIRONMENT "OVRA_SOURCE_DIR=${PROJECT_SOURCE_DIR};OVRA_BINARY_DIR=${PROJECT_BINARY_DIR}")
+    set(environment "OVRA_SOURCE_DIR=${PROJECT_SOURCE_DIR};OVRA_BINARY_DIR=${PROJECT_BINARY_DIR}")
+    if(NOT ARG_SHARDS OR ARG_SHARDS LESS 2)
+        add_test(NAME ${name} COMMAND ${command})
+        set_tests_properties(${name} PROPERTIES TIMEOUT 900 ENVIRONMENT "${environment}")
+        return()
+    endif()
+    math(EXPR last "${ARG_SHARDS} - 1")
+    foreach(index RANGE ${last})
+        math(EXPR number "${index} + 1")
+        set(entry ${name}_${number}of${ARG_SHARDS})
+        add_test(NAME ${entry} COMMAND ${command})
+        set_tests_properties(${entry} PROPERTIES TIMEOUT 900
+            ENVIRONMENT "${environment};GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${index}")
+    endforeach()
 endfunction()
 
 # ovra_add_benchmark(<name> SOURCES... [DEPENDS ...] [UNITY_BATCH <n>]): built with everything,

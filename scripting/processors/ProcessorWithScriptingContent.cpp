@@ -74,8 +74,11 @@ Processor* ProcessorWithScriptingContent::getOwnerAsProcessor()
 
 bool ProcessorWithScriptingContent::runsControlChangesAtOnce (int threadKind) noexcept
 {
+    // The scope counts on a thread the engine takes for an audio thread as well: a host that
+    // renders on the thread it restores states on (an offline export does) has rendered there
+    // before, and the restore keeps the audio silent while it runs.
     return threadKind == KSH::MessageThread || threadKind == KSH::ScriptingThread
-           || (threadKind != KSH::AudioThread && ScopedControlChangesOnThisThread::isActive());
+           || ScopedControlChangesOnThisThread::isActive();
 }
 
 bool ProcessorWithScriptingContent::holdsLaterLock() const noexcept
@@ -294,7 +297,13 @@ void ProcessorWithScriptingContent::dispatchScriptCallback (ScriptPath path, Scr
 
     const auto kind = mainController->getKillStateHandler().getCurrentThread();
 
-    if (kind == KSH::MessageThread && ! holdsLaterLock())
+    // A host's state restore promises that what the callbacks set is in place when its call
+    // returns. Handed to the "Javascript Thread", a callback would run whenever that thread is
+    // next scheduled: on a loaded machine after the host's first blocks, which it would render
+    // without the restored sound, or silent while the callback waits there for the audio lock.
+    if (ScopedControlChangesOnThisThread::isActive() && ! holdsLaterLock())
+        runScriptCallback (path, component, value);
+    else if (kind == KSH::MessageThread && ! holdsLaterLock())
         queueScriptCallback (path, component, value, false);
     else if (kind == KSH::ScriptingThread && ! holdsLaterLock())
         runScriptCallback (path, component, value);

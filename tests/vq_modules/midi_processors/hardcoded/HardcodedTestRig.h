@@ -55,28 +55,31 @@ struct HardcodedRig
     /** One block; the MIDI's sample positions count from this block's start. */
     void block (juce::MidiBuffer midi = {})
     {
-        at.block (blockLength, midi);
-
-        for (auto& e : mc.synth->getEventBuffer())
-            if (! e.isIgnored())
-                rendered.push_back ({ now + e.getTimestamp(), e });
-
-        now += blockLength;
+        at.call ([&] { renderBlock (midi); });
     }
 
-    /** Renders blocks until the absolute time is reached, with the messages at absolute times. */
+    /** Renders blocks until the absolute time is reached, with the messages at absolute times.
+        The whole run is one job of the audio thread: handing every block over to it and waiting
+        would cost a thread switch per block, which a loaded machine makes as long as a time slice
+        (the ten-minute runs at one sample per block are millions of blocks). The blocks are the
+        same, and nothing happens on this thread between them. */
     void renderUntil (juce::int64 endTime, std::vector<std::pair<juce::int64, juce::MidiMessage>> messages = {})
     {
-        while (now < endTime)
+        at.call ([&]
         {
             juce::MidiBuffer midi;
 
-            for (auto& m : messages)
-                if (m.first >= now && m.first < now + blockLength)
-                    midi.addEvent (m.second, (int) (m.first - now));
+            while (now < endTime)
+            {
+                midi.clear();
 
-            block (midi);
-        }
+                for (auto& m : messages)
+                    if (m.first >= now && m.first < now + blockLength)
+                        midi.addEvent (m.second, (int) (m.first - now));
+
+                renderBlock (midi);
+            }
+        });
     }
 
     /** The rendered events that match. */
@@ -97,8 +100,22 @@ struct HardcodedRig
         return events ([] (const OvraEvent& e) { return e.isNoteOn(); });
     }
 
+    /** Audio thread: one block, its events kept in absolute time. */
+    void renderBlock (juce::MidiBuffer& midi)
+    {
+        output.setSize (2, blockLength, false, false, true);
+        mc.processBlockCommon (output, midi);
+
+        for (auto& e : mc.synth->getEventBuffer())
+            if (! e.isIgnored())
+                rendered.push_back ({ now + e.getTimestamp(), e });
+
+        now += blockLength;
+    }
+
     int blockLength = blockSize;
     AudioTestController mc;
+    juce::AudioSampleBuffer output;
     HardcodedScriptProcessor* processor = nullptr;
     HostAudioThread at { mc };
     juce::int64 now = 0;

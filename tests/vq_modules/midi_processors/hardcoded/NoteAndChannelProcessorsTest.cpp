@@ -46,7 +46,7 @@ TEST (LegatoProcessor, ReleasingTheNewestKeyBringsBackTheHeldOneWithTheReleasedV
     EXPECT_EQ (ons.back().event.getVelocity(), 80);
     EXPECT_TRUE (ons.back().event.isArtificial());
     EXPECT_EQ (r.mc.synth->getNumActiveVoices(), 1);
-    EXPECT_GT (r.at.output.getMagnitude (0, 0, 512), 0.001f);
+    EXPECT_GT (r.output.getMagnitude (0, 0, 512), 0.001f);
 }
 
 TEST (LegatoProcessor, ReleasingTheOlderKeyOnlyForgetsIt)
