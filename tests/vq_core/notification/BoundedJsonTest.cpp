@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace boundedJsonTest
 {
 using namespace ovra;
@@ -63,6 +65,50 @@ TEST (BoundedJson, TextsAreReadOrRefusedWithAReason)
     EXPECT_DOUBLE_EQ ((double) v["a"][2], 1500.0);
     EXPECT_EQ (v["b"].toString(), juce::String (juce::CharPointer_UTF8 ("\xc3\xa9")));
     EXPECT_EQ (BoundedJson::parseValue ("\"bare\"").toString(), "bare");
+}
+
+TEST (BoundedJson, IntegersBeyondTheInt64RangeReadAsTheNearestDouble)
+{
+    // JUCE's parser adds the digits up in an int64 before it checks (an overflow, and a wrapped
+    // value); such numbers are read as doubles, every other number as JUCE reads it.
+    struct Case
+    {
+        const char* text;
+        double expected;
+        bool isInt64;
+    };
+
+    const Case cases[] = {
+        { "[9223372036854775807]", 9223372036854775807.0, true },
+        { "[-9223372036854775807]", -9223372036854775807.0, true },
+        { "[00000000000000000000000042]", 42.0, false },
+        { "[9223372036854775808]", 9223372036854775808.0, false },
+        { "[12345678901234567890]", 12345678901234567890.0, false },
+        { "[-12345678901234567890]", -12345678901234567890.0, false },
+        { "[12345678901234567890.5]", 12345678901234567890.5, false },
+        { "[12345678901234567890e-10]", 1234567890.1234567890, false },
+        { "[12345678901234567890E+3]", 12345678901234567890.0e3, false },
+        { "[1e300, 12345678901234567890]", 12345678901234567890.0, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        const auto v = BoundedJson::parse (c.text);
+        ASSERT_TRUE (v.isArray());
+        const auto& number = v[v.size() - 1];
+        EXPECT_EQ (number.isInt64(), c.isInt64);
+        EXPECT_DOUBLE_EQ ((double) number, c.expected);
+        EXPECT_DOUBLE_EQ ((double) BoundedJson::parseValue (c.text)[v.size() - 1], c.expected);
+    }
+
+    // Digits inside strings stay as they are, and a million digits read as infinity, not a hang.
+    const auto text = BoundedJson::parse ("{\"id\": \"123456789012345678901234567890\", \"k\": ['9999999999999999999999']}");
+    EXPECT_EQ (text["id"].toString(), "123456789012345678901234567890");
+    EXPECT_EQ (text["k"][0].toString(), "9999999999999999999999");
+    const auto huge = BoundedJson::parse ("[" + juce::String::repeatedString ("9", 1000000) + "]");
+    ASSERT_TRUE (huge.isArray());
+    EXPECT_TRUE (std::isinf ((double) huge[0]));
 }
 
 TEST (BoundedJson, ValuesThatHoldThemselvesOrNestTooDeeplyAreRefused)

@@ -1,5 +1,7 @@
 #include "vq_core/notification/text/BoundedJson.h"
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 namespace ovra::BoundedJson
@@ -87,6 +89,120 @@ struct ValueWalk
         return false;
     }
 };
+/** Whether the integer digits (leading zeros removed) exceed what JUCE's parser adds up in an
+    int64: it multiplies before it checks, so such a number overflows (undefined, and in practice a
+    wrapped, wrong value). */
+bool overflowsInt64 (const std::string& digits)
+{
+    static const std::string largest = "9223372036854775807";
+    return digits.size() > largest.size() || (digits.size() == largest.size() && digits > largest);
+}
+
+bool isDigit (char c) { return c >= '0' && c <= '9'; }
+
+/** The text with every number whose integer part overflows an int64 written in exponent form with
+    one integer digit ("12345678901234567890.5" as "1.23456789012345678905e19"), which JUCE reads as
+    the nearest double. Strings (quoted by " or ', a backslash escaping the next character) are
+    copied as they are; a text without such numbers comes back unchanged. */
+juce::String withoutOverlongIntegers (const juce::String& text)
+{
+    const auto in = text.toStdString();
+    std::string out;
+    bool changed = false;
+    char quote = 0;
+    size_t copiedUpTo = 0;
+
+    for (size_t i = 0; i < in.size(); ++i)
+    {
+        const char c = in[i];
+
+        if (quote != 0)
+        {
+            if (c == '\\')
+                ++i;
+            else if (c == quote)
+                quote = 0;
+
+            continue;
+        }
+
+        if (c == '"' || c == '\'')
+        {
+            quote = c;
+            continue;
+        }
+
+        // A number starts at a digit that does not continue a word, a fraction or an exponent.
+        const char before = i > 0 ? in[i - 1] : ' ';
+        const bool continues = isDigit (before) || juce::CharacterFunctions::isLetter ((juce::juce_wchar) (unsigned char) before)
+                               || before == '.' || before == '_'
+                               || ((before == '+' || before == '-') && i > 1 && (in[i - 2] == 'e' || in[i - 2] == 'E'));
+
+        if (! isDigit (c) || continues)
+            continue;
+
+        size_t end = i;
+        while (end < in.size() && isDigit (in[end]))
+            ++end;
+
+        auto digits = in.substr (i, end - i);
+        digits.erase (0, std::min (digits.find_first_not_of ('0'), digits.size()));
+
+        if (! overflowsInt64 (digits))
+        {
+            i = end - 1;
+            continue;
+        }
+
+        std::string fraction;
+        if (end < in.size() && in[end] == '.')
+        {
+            size_t f = end + 1;
+            while (f < in.size() && isDigit (in[f]))
+                ++f;
+            fraction = in.substr (end + 1, f - end - 1);
+            end = f;
+        }
+
+        long long exponent = (long long) digits.size() - 1;
+        if (end < in.size() && (in[end] == 'e' || in[end] == 'E'))
+        {
+            size_t e = end + 1;
+            const bool negative = e < in.size() && in[e] == '-';
+            if (e < in.size() && (in[e] == '+' || in[e] == '-'))
+                ++e;
+            long long written = 0;
+            const size_t firstDigit = e;
+            while (e < in.size() && isDigit (in[e]))
+            {
+                written = std::min (written * 10 + (in[e] - '0'), 1000000LL); // far beyond any double
+                ++e;
+            }
+            if (e > firstDigit)
+            {
+                exponent += negative ? -written : written;
+                end = e;
+            }
+        }
+
+        out.append (in, copiedUpTo, i - copiedUpTo);
+        out += digits[0];
+        out += '.';
+        out.append (digits, 1, std::string::npos);
+        out += fraction;
+        out += 'e';
+        out += std::to_string (exponent);
+        copiedUpTo = end;
+        changed = true;
+        i = end - 1;
+    }
+
+    if (! changed)
+        return text;
+
+    out.append (in, copiedUpTo, std::string::npos);
+    return juce::String::fromUTF8 (out.data(), (int) out.size());
+}
 } // namespace
 
 juce::Result checkText (const juce::String& text)
@@ -144,7 +260,7 @@ juce::Result parse (const juce::String& text, juce::var& result)
         return checked;
 
     juce::var parsed;
-    const auto r = juce::JSON::parse (text, parsed);
+    const auto r = juce::JSON::parse (withoutOverlongIntegers (text), parsed);
 
     if (r.wasOk())
         result = std::move (parsed);
@@ -164,7 +280,7 @@ juce::var parseValue (const juce::String& text)
     if (checkText (text).failed())
         return {};
 
-    return juce::JSON::fromString (text);
+    return juce::JSON::fromString (withoutOverlongIntegers (text));
 }
 
 juce::Result checkValue (const juce::var& value)

@@ -31,7 +31,8 @@ struct Limits
 juce::Result checkText (const juce::String& text);
 
 /** An object or an array, as juce::JSON::parse (text, result) reads it; a refused or invalid text
-    gives void and the reason. Empty text is ok and void. */
+    gives void and the reason. Empty text is ok and void. An integer beyond the int64 range, which
+    JUCE's parser would overflow on, reads as the nearest double (parseValue too). */
 juce::Result parse (const juce::String& text, juce::var& result);
 
 /** parse, void on any failure. */
