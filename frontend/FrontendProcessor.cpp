@@ -447,6 +447,10 @@ void FrontendProcessor::setStateInformation (const void* data, int sizeInBytes)
     // the restored sound, and reads the restored values.
     const ProcessorWithScriptingContent::ScopedControlChangesOnThisThread atOnce;
 
+    // Changes queued for the script thread before this call (the construction's, an earlier host
+    // change's) are older than the state: they land now, before it, not after it on a loaded machine.
+    ScriptedInterface::workOffQueuedControlChanges (*synthChain);
+
     if (noTree)
         restoreControlData ({});
     else if (const auto check = BoundedTreeReader::checkBinary (data, numBytes); check.failed())

@@ -119,6 +119,22 @@ void restoreInterfaceValues (ModulatorSynthChain& chain, const juce::ValueTree& 
     }
 }
 
+void workOffQueuedControlChanges (ModulatorSynthChain& chain)
+{
+    juce::Array<ProcessorWithScriptingContent*> scripted;
+
+    {
+        Processor::Iterator<Processor> it (&chain);
+
+        while (auto* p = it.getNextProcessor())
+            if (auto* pw = dynamic_cast<ProcessorWithScriptingContent*> (p))
+                scripted.add (pw);
+    }
+
+    for (auto* pw : scripted)
+        pw->workOffQueuedControlChanges();
+}
+
 void compileAllScripts (ModulatorSynthChain& chain)
 {
     juce::Array<JavascriptProcessor*> scripts;

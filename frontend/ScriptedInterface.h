@@ -31,6 +31,10 @@ juce::ValueTree saveInterfaceValues (ModulatorSynthChain& chain);
     a child keeps its values. Message thread. */
 void restoreInterfaceValues (ModulatorSynthChain& chain, const juce::ValueTree& interfaceData);
 
+/** Works off, on the calling thread, the control changes every scripted processor of the tree
+    has queued for the "Javascript Thread" (see ProcessorWithScriptingContent). */
+void workOffQueuedControlChanges (ModulatorSynthChain& chain);
+
 /** Compiles every script processor of the tree, one after the other. Message thread, while no
     audio runs (the plug-in's construction). */
 void compileAllScripts (ModulatorSynthChain& chain);

@@ -178,6 +178,15 @@ void ProcessorWithScriptingContent::queueControlChange (const PendingControl& ch
                                                                });
 }
 
+void ProcessorWithScriptingContent::workOffQueuedControlChanges()
+{
+    if (mainController == nullptr)
+        return;
+
+    LockHelpers::SafeLock sl (mainController, LockHelpers::ScriptLock);
+    workOffPendingControls();
+}
+
 void ProcessorWithScriptingContent::workOffPendingControls()
 {
     pendingTaskQueued.store (false);

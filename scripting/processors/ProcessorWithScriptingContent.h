@@ -163,6 +163,13 @@ public:
     /** Control changes that wait for the "Javascript Thread" (an estimate). */
     size_t getNumPendingControlChanges() const noexcept { return pendingControls.size(); }
 
+    /** Works off the control changes that wait for the "Javascript Thread" on the calling thread,
+        under the script lock, in the order they came. A state restore calls this first: a change
+        queued before the restore (one the construction or an earlier host change made) would
+        otherwise land after it, whenever that thread is next scheduled, and overwrite a restored
+        value. Never on the audio thread. */
+    void workOffQueuedControlChanges();
+
 private:
     struct PendingControl
     {

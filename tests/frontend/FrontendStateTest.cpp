@@ -9,6 +9,7 @@
 #include "frontend/automation/MacroManager.h"
 #include "frontend/presets/UserPresetHandler.h"
 #include "scripting/processors/JavascriptMidiProcessor.h"
+#include "tests/support/JobThread.h"
 #include "tests/support/MessageLoop.h"
 #include "tests/support/TestPaths.h"
 #include "tests/vq_core/effects/TestEffects.h"
@@ -51,41 +52,21 @@ void setState (FrontendProcessor& p, const juce::ValueTree& state)
 }
 
 /** The host's audio thread for one processor: each call renders one block there and waits. */
-class AudioThread : public juce::Thread
+class AudioThread : public test::JobThread
 {
 public:
-    explicit AudioThread (FrontendProcessor& proc) : juce::Thread ("Host Audio"), p (proc) { startThread(); }
-    ~AudioThread() override { stopThread (4000); }
+    explicit AudioThread (FrontendProcessor& proc) : test::JobThread ("Host Audio"), p (proc) {}
 
     juce::AudioSampleBuffer block (juce::MidiBuffer midi = {}, int numSamples = 512)
     {
         juce::AudioSampleBuffer b (2, numSamples);
         b.clear();
-        job = [&] { p.processBlock (b, midi); };
-        const int target = ++requested;
-        while (done.load() < target)
-            juce::Thread::yield();
+        call ([&] { p.processBlock (b, midi); });
         return b;
     }
 
 private:
-    void run() override
-    {
-        while (! threadShouldExit())
-        {
-            if (requested.load() > done.load())
-            {
-                job();
-                done.store (done.load() + 1);
-            }
-            else
-                juce::Thread::yield();
-        }
-    }
-
     FrontendProcessor& p;
-    std::function<void()> job;
-    std::atomic<int> requested { 0 }, done { 0 };
 };
 
 juce::MidiBuffer noteOn (int channel)

@@ -9,6 +9,8 @@
 #include "frontend/embedded/EmbeddedResources.h"
 #include "scripting/components/ScriptComponent.h"
 #include "scripting/processors/JavascriptMidiProcessor.h"
+#include "scripting/processors/JavascriptThreadPool.h"
+#include "tests/support/JobThread.h"
 #include "tests/support/MessageLoop.h"
 #include "tests/support/TestPaths.h"
 #include "vq_core/chains/MidiProcessorChain.h"
@@ -158,12 +160,11 @@ struct HostListener : public juce::AudioProcessorListener
 
 /** A host audio thread: it renders one block (so that the engine knows it as an audio thread)
     and then runs the jobs it is handed. */
-class AudioThread : public juce::Thread
+class AudioThread : public test::JobThread
 {
 public:
-    explicit AudioThread (FrontendProcessor& proc) : juce::Thread ("Host Audio"), p (proc)
+    explicit AudioThread (FrontendProcessor& proc) : test::JobThread ("Host Audio"), p (proc)
     {
-        startThread();
         call ([this] {
             juce::AudioSampleBuffer b (2, 512);
             juce::MidiBuffer midi;
@@ -171,43 +172,8 @@ public:
         });
     }
 
-    ~AudioThread() override { stopThread (4000); }
-
-    void call (std::function<void()> f)
-    {
-        {
-            const juce::ScopedLock sl (lock);
-            job = std::move (f);
-        }
-        const int target = ++requested;
-        while (done.load() < target)
-            juce::Thread::yield();
-    }
-
 private:
-    void run() override
-    {
-        while (! threadShouldExit())
-        {
-            if (requested.load() > done.load())
-            {
-                std::function<void()> f;
-                {
-                    const juce::ScopedLock sl (lock);
-                    f = job;
-                }
-                f();
-                done.fetch_add (1);
-            }
-            else
-                juce::Thread::yield();
-        }
-    }
-
     FrontendProcessor& p;
-    juce::CriticalSection lock;
-    std::function<void()> job;
-    std::atomic<int> requested { 0 }, done { 0 };
 };
 
 struct Fixture
@@ -543,5 +509,33 @@ TEST (ScriptedHostParameters, TheHostStateCarriesTheInterfaceValuesAndTheRegiste
 
     auto* sine = ProcessorTreeOperations::findProcessorWithId (fresh.p->getMainSynthChain(), "Sine Wave Generator");
     EXPECT_FLOAT_EQ (sine->getAttribute (0), 0.125f);
+}
+
+TEST (ScriptedHostParameters, HostChangesQueuedBeforeAStateRestoreLandBeforeItNotAfter)
+{
+    juce::MemoryBlock state;
+    {
+        Fixture f;
+        f.parameter (5)->setValue (1.0f);
+        Fixture::settle();
+        ASSERT_DOUBLE_EQ (f.valueOf ("Mode"), 3.0);
+        f.p->getStateInformation (state);
+    }
+
+    // A host change made off the message and scripting threads before the restore (JUCE's VST 3
+    // client hands the host's first values over so while the plug-in loads) waits for the script
+    // thread. Stopped here, that thread stands for one a loaded machine has not scheduled yet: the
+    // change would land after the restore whenever it next ran, and overwrite "Mode" with 2.
+    // The host's thread starts before the script thread stops, so that it cannot reuse its id.
+    Fixture fresh;
+    test::JobThread hostThread ("Host");
+    fresh.p->getJavascriptThreadPool().stop();
+    hostThread.call ([&] { fresh.parameter (5)->setValue (0.5f); });
+    ASSERT_EQ (fresh.jp->getNumPendingControlChanges(), 1u);
+
+    fresh.p->setStateInformation (state.getData(), (int) state.getSize());
+    EXPECT_EQ (fresh.jp->getNumPendingControlChanges(), 0u) << "the older change was worked off first";
+    EXPECT_DOUBLE_EQ (fresh.valueOf ("Mode"), 3.0);
+    EXPECT_FLOAT_EQ (fresh.parameter (5)->getValue(), 1.0f);
 }
 } // namespace scriptedHostParametersTest

@@ -1066,7 +1066,11 @@ TEST (ScriptSynth, MacroClockAndVoiceFactors)
 TEST (ScriptMidiProcessor, TheDebugLoggerTimesTheEventCallbacks)
 {
     ScriptTree t;
-    ASSERT_TRUE (t.compile ("reg x = 0;", "function onNoteOn()\n{\n\tfor (i = 0; i < 60000; i++)\n\t\tx = x + 1;\n}\n").result.wasOk());
+    // Only the recorded note runs the long loop: under a sanitizer's slowdown the loop may reach the
+    // callback limit, which suspends the callback, and an unrecorded note must not use that up. A
+    // stopped callback still took far beyond its share, so it warns either way.
+    ASSERT_TRUE (t.compile ("reg x = 0;", "function onNoteOn()\n{\n\tif (Message.getNoteNumber() == 62)\n"
+                                          "\t\tfor (i = 0; i < 60000; i++)\n\t\t\tx = x + 1;\n}\n").result.wasOk());
     auto& logger = t.mc.getDebugLogger();
 
     // At the strictest level the callback may take its bare share, so the loop stands far beyond

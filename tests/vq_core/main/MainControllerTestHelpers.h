@@ -5,6 +5,7 @@
 // audio callback one block at a time.
 
 #include "frontend/automation/GlobalSettingManager.h"
+#include "tests/support/JobThread.h"
 #include "tests/vq_core/synth/SynthTestHelpers.h"
 #include "vq_core/main/MainController.h"
 #include "vq_core/threading/KillStateHandler.h"
@@ -53,27 +54,10 @@ public:
 };
 
 /** The host's audio thread: runs one callback per request and waits for it. */
-class HostAudioThread : public juce::Thread
+class HostAudioThread : public JobThread
 {
 public:
-    explicit HostAudioThread (MainController& c) : juce::Thread ("Host Audio Thread"), mc (c)
-    {
-        startThread (juce::Thread::Priority::highest);
-    }
-
-    ~HostAudioThread() override { stopThread (4000); }
-
-    /** Runs f on the audio thread and waits until it has run. */
-    void call (std::function<void()> f)
-    {
-        job = std::move (f);
-        const int target = ++requested;
-
-        while (completed.load() < target)
-            juce::Thread::yield();
-
-        job = nullptr;
-    }
+    explicit HostAudioThread (MainController& c) : JobThread ("Host Audio Thread", juce::Thread::Priority::highest), mc (c) {}
 
     /** One callback with buffer and midi. */
     void process (juce::AudioSampleBuffer& buffer, juce::MidiBuffer& midi)
@@ -107,25 +91,7 @@ public:
     juce::AudioSampleBuffer output;
 
 private:
-    void run() override
-    {
-        while (! threadShouldExit())
-        {
-            if (requested.load() > completed.load())
-            {
-                job();
-                completed.store (completed.load() + 1);
-            }
-            else
-            {
-                juce::Thread::yield();
-            }
-        }
-    }
-
     MainController& mc;
-    std::function<void()> job;
-    std::atomic<int> requested { 0 }, completed { 0 };
 };
 
 inline juce::MidiBuffer midiOf (std::initializer_list<std::pair<juce::MidiMessage, int>> messages)

@@ -100,17 +100,14 @@ bool overflowsInt64 (const std::string& digits)
 
 bool isDigit (char c) { return c >= '0' && c <= '9'; }
 
-/** The text with every number whose integer part overflows an int64 written in exponent form with
-    one integer digit ("12345678901234567890.5" as "1.23456789012345678905e19"), which JUCE reads as
-    the nearest double. Strings (quoted by " or ', a backslash escaping the next character) are
-    copied as they are; a text without such numbers comes back unchanged. */
-juce::String withoutOverlongIntegers (const juce::String& text)
+/** Calls f (i) for each byte of the UTF-8 text outside its strings, the strings JUCE's parser
+    reads: quoted by " or ', a backslash escaping the next character. Quotes, backslashes and
+    brackets are single bytes in UTF-8 and no byte of a longer character equals one of them. f may
+    move i on to skip what it has read, and stops the walk by answering false. */
+template <typename Function>
+void forEachByteOutsideStrings (const std::string& in, Function&& f)
 {
-    const auto in = text.toStdString();
-    std::string out;
-    bool changed = false;
     char quote = 0;
-    size_t copiedUpTo = 0;
 
     for (size_t i = 0; i < in.size(); ++i)
     {
@@ -122,15 +119,32 @@ juce::String withoutOverlongIntegers (const juce::String& text)
                 ++i;
             else if (c == quote)
                 quote = 0;
-
-            continue;
         }
-
-        if (c == '"' || c == '\'')
+        else if (c == '"' || c == '\'')
         {
             quote = c;
-            continue;
         }
+        else if (! f (i))
+        {
+            return;
+        }
+    }
+}
+
+/** The text with every number whose integer part overflows an int64 written in exponent form with
+    one integer digit ("12345678901234567890.5" as "1.23456789012345678905e19"), which JUCE reads as
+    the nearest double. Strings (quoted by " or ', a backslash escaping the next character) are
+    copied as they are; a text without such numbers comes back unchanged. */
+juce::String withoutOverlongIntegers (const juce::String& text)
+{
+    const auto in = text.toStdString();
+    std::string out;
+    bool changed = false;
+    size_t copiedUpTo = 0;
+
+    forEachByteOutsideStrings (in, [&] (size_t& i)
+    {
+        const char c = in[i];
 
         // A number starts at a digit that does not continue a word, a fraction or an exponent.
         const char before = i > 0 ? in[i - 1] : ' ';
@@ -139,7 +153,7 @@ juce::String withoutOverlongIntegers (const juce::String& text)
                                || ((before == '+' || before == '-') && i > 1 && (in[i - 2] == 'e' || in[i - 2] == 'E'));
 
         if (! isDigit (c) || continues)
-            continue;
+            return true;
 
         size_t end = i;
         while (end < in.size() && isDigit (in[end]))
@@ -151,7 +165,7 @@ juce::String withoutOverlongIntegers (const juce::String& text)
         if (! overflowsInt64 (digits))
         {
             i = end - 1;
-            continue;
+            return true;
         }
 
         std::string fraction;
@@ -195,7 +209,8 @@ juce::String withoutOverlongIntegers (const juce::String& text)
         copiedUpTo = end;
         changed = true;
         i = end - 1;
-    }
+        return true;
+    });
 
     if (! changed)
         return text;
@@ -210,43 +225,25 @@ juce::Result checkText (const juce::String& text)
     if ((size_t) text.getNumBytesAsUTF8() > Limits::maxTextBytes)
         return juce::Result::fail (tooLong());
 
-    // The same strings JUCE's parser reads: quoted by " or ', a backslash escaping the next
-    // character. Brackets inside them do not nest.
+    // Brackets inside strings do not nest.
+    const auto in = text.toStdString();
     int depth = 0;
-    juce::juce_wchar quote = 0;
+    bool tooDeepText = false;
 
-    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+    forEachByteOutsideStrings (in, [&] (size_t& i)
     {
-        const auto c = p.getAndAdvance();
+        const char c = in[i];
 
-        if (quote != 0)
-        {
-            if (c == '\\')
-            {
-                if (p.isEmpty())
-                    break;
-
-                ++p;
-            }
-            else if (c == quote)
-            {
-                quote = 0;
-            }
-        }
-        else if (c == '"' || c == '\'')
-        {
-            quote = c;
-        }
-        else if (c == '[' || c == '{')
-        {
-            if (++depth > Limits::maxDepth)
-                return juce::Result::fail (tooDeep());
-        }
+        if (c == '[' || c == '{')
+            tooDeepText = ++depth > Limits::maxDepth;
         else if (c == ']' || c == '}')
-        {
             depth = juce::jmax (0, depth - 1);
-        }
-    }
+
+        return ! tooDeepText;
+    });
+
+    if (tooDeepText)
+        return juce::Result::fail (tooDeep());
 
     return juce::Result::ok();
 }
