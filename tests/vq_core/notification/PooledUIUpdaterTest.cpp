@@ -393,6 +393,50 @@ TEST (PooledUIUpdaterThreading, ConcurrentSendersAreRaceFreeAndCoalesced)
     EXPECT_EQ (updater.getNumQueued(), 0);
 }
 
+TEST (PooledUIUpdaterThreading, SendersThatFindTheQueueFullReturnAndCanSendAgain)
+{
+    ManualUpdater updater;
+    std::vector<std::unique_ptr<TestBroadcaster>> filling;
+    for (int i = 0; i < PooledUIUpdater::queueCapacity; ++i)
+    {
+        filling.push_back (std::make_unique<TestBroadcaster> (&updater));
+        filling.back()->sendPooledChangeMessage();
+    }
+
+    // Four threads keep sending 16 broadcasters each into the full queue: every send returns
+    // (a blocking one would hang the join) and leaves its broadcaster free to send again.
+    constexpr int numThreads = 4, perThread = 16;
+    CountingListener listener;
+    std::vector<std::unique_ptr<TestBroadcaster>> late;
+    for (int i = 0; i < numThreads * perThread; ++i)
+    {
+        late.push_back (std::make_unique<TestBroadcaster> (&updater));
+        late.back()->addPooledChangeListener (&listener);
+    }
+
+    std::vector<std::thread> threads;
+    for (int t = 0; t < numThreads; ++t)
+        threads.emplace_back ([&, t] {
+            for (int round = 0; round < 500; ++round)
+                for (int i = 0; i < perThread; ++i)
+                    late[(size_t) (t * perThread + i)]->sendPooledChangeMessage();
+        });
+    for (auto& th : threads)
+        th.join();
+
+    for (auto& b : late)
+        EXPECT_FALSE (b->isPooledChangePending());
+
+    updater.timerCallback();
+    EXPECT_EQ (listener.calls, 0) << "none of them got in";
+    EXPECT_EQ (updater.getNumQueued(), 0);
+
+    for (auto& b : late)
+        b->sendPooledChangeMessage();
+    updater.timerCallback();
+    EXPECT_EQ (listener.calls, numThreads * perThread);
+}
+
 TEST (PooledUIUpdaterThreading, SendsFromAThreadReachTheMessageThreadTimer)
 {
     PooledUIUpdater updater;
