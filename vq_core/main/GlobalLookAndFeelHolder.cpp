@@ -46,6 +46,7 @@ void GlobalLookAndFeelHolder::giveTo (juce::Component& c)
 
     setDefaultColours (c, false);
 
+    // Dead and repeated entries go whenever the list has doubled since the last time.
     if (components.size() >= pruneThreshold)
     {
         forgetDeadComponents();
@@ -57,7 +58,9 @@ void GlobalLookAndFeelHolder::giveTo (juce::Component& c)
 
 void GlobalLookAndFeelHolder::forgetDeadComponents()
 {
-    components.removeIf ([] (auto& c) { return c == nullptr; });
+    // A component given the look-and-feel again (on every refresh of its owner, say) is kept once.
+    std::set<juce::Component*> seen;
+    components.removeIf ([&seen] (auto& c) { return c == nullptr || ! seen.insert (c.getComponent()).second; });
 }
 
 void GlobalLookAndFeelHolder::scriptLookAndFeelChanged()

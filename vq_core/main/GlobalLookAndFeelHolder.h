@@ -39,6 +39,7 @@ private:
     /** Makes what the current object asks for, if anything changed since the last time. */
     void update();
     void replace (std::unique_ptr<juce::LookAndFeel> replacement, bool isScriptedNow);
+    /** Drops the entries of deleted components and repeated entries. */
     void forgetDeadComponents();
 
     MainController& mc;
