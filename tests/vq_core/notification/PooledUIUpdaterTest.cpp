@@ -54,6 +54,18 @@ struct ManualUpdater : public PooledUIUpdater
 {
     ManualUpdater() { stopTimer(); }
 };
+
+/** As many broadcasters as the queue holds, each queued once: the queue is full. */
+std::vector<std::unique_ptr<TestBroadcaster>> fillQueue (PooledUIUpdater& updater)
+{
+    std::vector<std::unique_ptr<TestBroadcaster>> queued;
+    for (int i = 0; i < PooledUIUpdater::queueCapacity; ++i)
+    {
+        queued.push_back (std::make_unique<TestBroadcaster> (&updater));
+        queued.back()->sendPooledChangeMessage();
+    }
+    return queued;
+}
 } // namespace
 
 TEST (PooledUIUpdater, StartsItsThirtyMillisecondTimer)
@@ -217,13 +229,9 @@ TEST (PooledUIUpdater, ListenerAddedDuringDeliveryIsCalledInThatWalk)
 TEST (PooledUIUpdater, FullQueueClearsPendingSoALaterSendWorks)
 {
     ManualUpdater updater;
-    std::vector<std::unique_ptr<TestBroadcaster>> many;
-    for (int i = 0; i < PooledUIUpdater::queueCapacity; ++i)
-    {
-        many.push_back (std::make_unique<TestBroadcaster> (&updater));
-        many.back()->sendPooledChangeMessage();
-        ASSERT_TRUE (many.back()->isPooledChangePending());
-    }
+    const auto many = fillQueue (updater);
+    for (auto& b : many)
+        ASSERT_TRUE (b->isPooledChangePending());
 
     TestBroadcaster extra (&updater);
     CountingListener l;
@@ -396,12 +404,7 @@ TEST (PooledUIUpdaterThreading, ConcurrentSendersAreRaceFreeAndCoalesced)
 TEST (PooledUIUpdaterThreading, SendersThatFindTheQueueFullReturnAndCanSendAgain)
 {
     ManualUpdater updater;
-    std::vector<std::unique_ptr<TestBroadcaster>> filling;
-    for (int i = 0; i < PooledUIUpdater::queueCapacity; ++i)
-    {
-        filling.push_back (std::make_unique<TestBroadcaster> (&updater));
-        filling.back()->sendPooledChangeMessage();
-    }
+    const auto filling = fillQueue (updater);
 
     // Four threads keep sending 16 broadcasters each into the full queue: every send returns
     // (a blocking one would hang the join) and leaves its broadcaster free to send again.
