@@ -6,6 +6,7 @@
 #include "dsp/blocks/RampValue.h"
 #include "dsp/blocks/SharedSineTable.h"
 #include "dsp/blocks/Smoother.h"
+#include "tests/support/RegisteredUnitTests.h"
 
 #include <gtest/gtest.h>
 
@@ -275,6 +276,30 @@ TEST (FloatSanitizers, NonNormalValuesBecomePositiveZero)
     EXPECT_EQ (values[5], 1.0f);
     EXPECT_EQ (values[6], -3.5f);
     EXPECT_EQ (values[7], std::numeric_limits<float>::min());
+}
+
+TEST (FloatSanitizers, TheRegisteredSelfTestRunsFromJucesRunnerAndPasses)
+{
+    const auto selected = test::findRegisteredUnitTests ("Testing float sanitizer");
+    ASSERT_EQ (selected.size(), 1);
+
+    test::CapturingUnitTestRunner runner;
+    runner.runTests (selected);
+
+    ASSERT_EQ (runner.getNumResults(), 2);
+    const char* sections[] = { "Testing array method", "Testing single method" };
+    for (int i = 0; i < 2; ++i)
+    {
+        const auto* result = runner.getResult (i);
+        EXPECT_EQ (result->subcategoryName, sections[i]);
+        EXPECT_EQ (result->passes, 6);
+        EXPECT_EQ (result->failures, 0) << result->messages.joinIntoString ("; ");
+    }
+
+    // The single-value form keeps the sign of normal values and clears a negative zero too.
+    EXPECT_EQ (FloatSanitizers::sanitizeFloatNumber (-2.5f), -2.5f);
+    EXPECT_FALSE (std::signbit (FloatSanitizers::sanitizeFloatNumber (-0.0f)));
+    EXPECT_EQ (FloatSanitizers::sanitizeFloatNumber (-std::numeric_limits<float>::infinity()), 0.0f);
 }
 
 TEST (ConstantPowerPan, CentreIsUnityAndPowerIsConstant)

@@ -7,6 +7,7 @@
 #include "scripting/processors/JavascriptThreadPool.h"
 #include "expansions/ExpansionHandler.h"
 #include "vq_core/main/CodeHandler.h"
+#include "vq_core/main/GlobalLookAndFeelHolder.h"
 #include "vq_core/main/SampleManager.h"
 #include "vq_core/main/TempoSyncer.h"
 #include "vq_core/processor/TempoListener.h"
@@ -48,6 +49,7 @@ MainController::MainController() : hostBlockAdapter (adapterEngine, HostBlockAda
     expansionHandler = std::make_unique<ExpansionHandler> (this);
     macroManager = std::make_unique<MacroManager> (*this);
     killStateHandler = std::make_unique<KillStateHandler> (*this);
+    globalLookAndFeel = std::make_unique<GlobalLookAndFeelHolder> (*this);
     debugLogger = std::make_unique<DebugLogger> (*this);
 
     // Its timer reads the kill-state handler, which exists from here on.
@@ -90,6 +92,7 @@ MainController::~MainController()
     lockFreeDispatcher.reset();
 
     debugLogger.reset();
+    globalLookAndFeel.reset();
     killStateHandler.reset();
     macroManager.reset();
     oversampler.reset();
@@ -119,6 +122,23 @@ void MainController::notifyDeletionListeners()
 }
 
 MainController* MainController::getCurrentMainController() noexcept { return currentMainController.load(); }
+
+juce::LookAndFeel& MainController::getGlobalLookAndFeel() const noexcept { return globalLookAndFeel->get(); }
+
+bool MainController::isGlobalLookAndFeelScripted() const noexcept { return globalLookAndFeel->isScripted(); }
+
+void MainController::setGlobalLookAndFeel (juce::Component& component) { globalLookAndFeel->giveTo (component); }
+
+void MainController::setCurrentScriptLookAndFeel (juce::ReferenceCountedObject* newLookAndFeel)
+{
+    if (newLookAndFeel == getCurrentScriptLookAndFeel())
+        return;
+
+    GlobalScriptCompileBroadcaster::setCurrentScriptLookAndFeel (newLookAndFeel);
+
+    if (globalLookAndFeel != nullptr)
+        globalLookAndFeel->scriptLookAndFeelChanged();
+}
 
 void MainController::timerCallback() { controlUndoManager.beginNewTransaction(); }
 

@@ -25,7 +25,9 @@
 namespace juce
 {
 class AudioProcessor;
-}
+class Component;
+class LookAndFeel;
+} // namespace juce
 
 namespace juce::dsp
 {
@@ -39,6 +41,7 @@ class ControlledObject;
 class DebugLogger;
 class ExpansionHandler;
 class ExternalScriptFile;
+class GlobalLookAndFeelHolder;
 class JavascriptThreadPool;
 class ScriptComponentSelection;
 class PoolFileHandler;
@@ -418,6 +421,37 @@ public:
     void setGlobalFont (const juce::String& fontName);
     const juce::Font& getGlobalFont() const noexcept { return globalFont; }
 
+    // ------------------------------------------------------------------------------ look-and-feel
+
+    /** The look-and-feel the main controller owns and hands to the interface's controls: a
+        GlobalOvraLookAndFeel from construction, a scripted one (made by the creator the scripting
+        layer registers, ui/look_and_feel/DefaultLookAndFeel.h) while a script look-and-feel object
+        is current. Replaced only on the message thread; callers that keep the reference learn of a
+        replacement through lookAndFeelChanged. Message thread. */
+    juce::LookAndFeel& getGlobalLookAndFeel() const noexcept;
+
+    /** Whether the global look-and-feel is a scripted one. Message thread. */
+    bool isGlobalLookAndFeelScripted() const noexcept;
+
+    /** Gives the component the global look-and-feel (only when it has another one: a component
+        that already has it is not told again) and the five control colours (transparent black,
+        0x66333333, 0xfb111111, white at alpha 0x4c, white). The component follows every later
+        replacement of the global look-and-feel. Message thread. */
+    void setGlobalLookAndFeel (juce::Component& component);
+
+    /** Keeps the object as the current script look-and-feel (the same object again changes
+        nothing). With an object, a new scripted look-and-feel becomes the global one (while the
+        scripting layer has registered its creator); with null, a scripted global look-and-feel
+        gives way to a new GlobalOvraLookAndFeel and any other stays. The components that hold
+        the replaced look-and-feel (those given it by setGlobalLookAndFeel, and any in a window
+        on the desktop) get the new one before the old one is deleted.
+
+        Any thread: scripts make their object on the scripting thread and a preset load drops it
+        on the loading thread. The reference changes at once; the look-and-feel is replaced on the
+        message thread, at once when called there, else asynchronously (requests made meanwhile
+        merge into one replacement). */
+    void setCurrentScriptLookAndFeel (juce::ReferenceCountedObject* newLookAndFeel) override;
+
     // ------------------------------------------------------------------------------ script files
 
     /** The external script file object for the file, made on first request; one object per file
@@ -521,6 +555,10 @@ private:
     std::unique_ptr<ExpansionHandler> expansionHandler;
     std::unique_ptr<MacroManager> macroManager;
     std::unique_ptr<KillStateHandler> killStateHandler;
+
+    // The global look-and-feel and the components that were given it
+    // (vq_core/main/GlobalLookAndFeelHolder.h).
+    std::unique_ptr<GlobalLookAndFeelHolder> globalLookAndFeel;
 
     std::atomic<int> blockSize { -1 };
     std::atomic<int> processedBlockSize { 0 };

@@ -1,23 +1,15 @@
 #include "codec/zstd/ZCompressor.h"
+#include "tests/support/RegisteredUnitTests.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-class CapturingRunner : public juce::UnitTestRunner
-{
-public:
-    void logMessage (const juce::String& message) override { log << message << "\n"; }
-    juce::String log;
-};
+using ovra::test::CapturingUnitTestRunner;
 
 TEST (ZStdUnitTests, RegisteredSelfTestPasses)
 {
-    juce::Array<juce::UnitTest*> selected;
-
-    for (auto* test : juce::UnitTest::getAllTests())
-        if (test->getName() == "Zstd Unit Tests")
-            selected.add (test);
+    const auto selected = ovra::test::findRegisteredUnitTests ("Zstd Unit Tests");
 
     ASSERT_EQ (selected.size(), 1);
     EXPECT_TRUE (selected.getFirst()->getCategory().isEmpty());
@@ -25,8 +17,7 @@ TEST (ZStdUnitTests, RegisteredSelfTestPasses)
     // Twice: the vocabulary grows on every run and the temporary files of the first run are gone.
     for (int run = 0; run < 2; ++run)
     {
-        CapturingRunner runner;
-        runner.setAssertOnFailure (false);
+        CapturingUnitTestRunner runner;
         runner.runTests (selected);
 
         int passes = 0;

@@ -1,5 +1,6 @@
 #include "tests/vq_core/processor/TestProcessorTree.h"
 
+#include "vq_core/fonts/DocumentationIds.h"
 #include "vq_core/fonts/EmbeddedFonts.h"
 
 #include <gtest/gtest.h>
@@ -221,4 +222,18 @@ TEST_F (FontsTest, GlobalFontFollowsSetGlobalFont)
     mc.setGlobalFont ({});
     EXPECT_EQ (mc.getGlobalFont().getTypefacePtr(), EmbeddedFonts::getTypeface (EmbeddedFonts::Face::OxygenRegular));
     EXPECT_FLOAT_EQ (mc.getGlobalFont().getHeight(), 13.0f);
+}
+
+TEST (DocumentationIds, NameTheDocumentationRecordsProperties)
+{
+    const std::pair<juce::Identifier, const char*> ids[] = { { DocumentationIds::URL, "URL" },
+                                                             { DocumentationIds::LinkType, "LinkType" },
+                                                             { DocumentationIds::Content, "Content" },
+                                                             { DocumentationIds::Data, "Data" },
+                                                             { DocumentationIds::FilePath, "FilePath" } };
+    for (const auto& [id, text] : ids)
+    {
+        EXPECT_EQ (id.toString(), text);
+        EXPECT_EQ (id, juce::Identifier (text)) << "pooled: the same identifier as one made from the text";
+    }
 }

@@ -54,6 +54,18 @@ struct ManualUpdater : public PooledUIUpdater
 {
     ManualUpdater() { stopTimer(); }
 };
+
+/** As many broadcasters as the queue holds, each queued once: the queue is full. */
+std::vector<std::unique_ptr<TestBroadcaster>> fillQueue (PooledUIUpdater& updater)
+{
+    std::vector<std::unique_ptr<TestBroadcaster>> queued;
+    for (int i = 0; i < PooledUIUpdater::queueCapacity; ++i)
+    {
+        queued.push_back (std::make_unique<TestBroadcaster> (&updater));
+        queued.back()->sendPooledChangeMessage();
+    }
+    return queued;
+}
 } // namespace
 
 TEST (PooledUIUpdater, StartsItsThirtyMillisecondTimer)
@@ -217,13 +229,9 @@ TEST (PooledUIUpdater, ListenerAddedDuringDeliveryIsCalledInThatWalk)
 TEST (PooledUIUpdater, FullQueueClearsPendingSoALaterSendWorks)
 {
     ManualUpdater updater;
-    std::vector<std::unique_ptr<TestBroadcaster>> many;
-    for (int i = 0; i < PooledUIUpdater::queueCapacity; ++i)
-    {
-        many.push_back (std::make_unique<TestBroadcaster> (&updater));
-        many.back()->sendPooledChangeMessage();
-        ASSERT_TRUE (many.back()->isPooledChangePending());
-    }
+    const auto many = fillQueue (updater);
+    for (auto& b : many)
+        ASSERT_TRUE (b->isPooledChangePending());
 
     TestBroadcaster extra (&updater);
     CountingListener l;
@@ -391,6 +399,45 @@ TEST (PooledUIUpdaterThreading, ConcurrentSendersAreRaceFreeAndCoalesced)
         EXPECT_FALSE (b->isPooledChangePending());
     }
     EXPECT_EQ (updater.getNumQueued(), 0);
+}
+
+TEST (PooledUIUpdaterThreading, SendersThatFindTheQueueFullReturnAndCanSendAgain)
+{
+    ManualUpdater updater;
+    const auto filling = fillQueue (updater);
+
+    // Four threads keep sending 16 broadcasters each into the full queue: every send returns
+    // (a blocking one would hang the join) and leaves its broadcaster free to send again.
+    constexpr int numThreads = 4, perThread = 16;
+    CountingListener listener;
+    std::vector<std::unique_ptr<TestBroadcaster>> late;
+    for (int i = 0; i < numThreads * perThread; ++i)
+    {
+        late.push_back (std::make_unique<TestBroadcaster> (&updater));
+        late.back()->addPooledChangeListener (&listener);
+    }
+
+    std::vector<std::thread> threads;
+    for (int t = 0; t < numThreads; ++t)
+        threads.emplace_back ([&, t] {
+            for (int round = 0; round < 500; ++round)
+                for (int i = 0; i < perThread; ++i)
+                    late[(size_t) (t * perThread + i)]->sendPooledChangeMessage();
+        });
+    for (auto& th : threads)
+        th.join();
+
+    for (auto& b : late)
+        EXPECT_FALSE (b->isPooledChangePending());
+
+    updater.timerCallback();
+    EXPECT_EQ (listener.calls, 0) << "none of them got in";
+    EXPECT_EQ (updater.getNumQueued(), 0);
+
+    for (auto& b : late)
+        b->sendPooledChangeMessage();
+    updater.timerCallback();
+    EXPECT_EQ (listener.calls, numThreads * perThread);
 }
 
 TEST (PooledUIUpdaterThreading, SendsFromAThreadReachTheMessageThreadTimer)

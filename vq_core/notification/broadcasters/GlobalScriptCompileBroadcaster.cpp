@@ -1,5 +1,7 @@
 #include "vq_core/notification/broadcasters/GlobalScriptCompileBroadcaster.h"
 
+#include <utility>
+
 namespace ovra
 {
 GlobalScriptCompileListener::~GlobalScriptCompileListener()
@@ -20,7 +22,18 @@ GlobalScriptCompileBroadcaster::~GlobalScriptCompileBroadcaster()
 
 void GlobalScriptCompileBroadcaster::setCurrentScriptLookAndFeel (juce::ReferenceCountedObject* newLookAndFeel)
 {
-    currentScriptLookAndFeel = newLookAndFeel;
+    juce::ReferenceCountedObjectPtr<juce::ReferenceCountedObject> previous (newLookAndFeel);
+    {
+        const juce::SpinLock::ScopedLockType sl (scriptLookAndFeelLock);
+        std::swap (previous, currentScriptLookAndFeel);
+    }
+    // The last reference to the old object may go here, outside the lock.
+}
+
+juce::ReferenceCountedObject* GlobalScriptCompileBroadcaster::getCurrentScriptLookAndFeel() const noexcept
+{
+    const juce::SpinLock::ScopedLockType sl (scriptLookAndFeelLock);
+    return currentScriptLookAndFeel.get();
 }
 
 void GlobalScriptCompileBroadcaster::addOnce (ListenerList& list, GlobalScriptCompileListener* l)

@@ -42,9 +42,15 @@ public:
     virtual ~GlobalScriptCompileBroadcaster();
 
     /** Replaces the held reference to the current script look-and-feel (null drops it); the main
-        controller overrides it to install the look-and-feel. Message thread. */
+        controller overrides it to install the look-and-feel. Scripts make their look-and-feel
+        object on the scripting thread and a preset load drops it on the loading thread, while the
+        interface reads it on the message thread: the reference is swapped under a spin lock and
+        the old object released outside it. */
     virtual void setCurrentScriptLookAndFeel (juce::ReferenceCountedObject* newLookAndFeel);
-    juce::ReferenceCountedObject* getCurrentScriptLookAndFeel() const noexcept { return currentScriptLookAndFeel.get(); }
+
+    /** The current script look-and-feel object, or null. A caller that uses the object beyond the
+        call holds the script lock (under which scripts replace it) or keeps a reference. */
+    juce::ReferenceCountedObject* getCurrentScriptLookAndFeel() const noexcept;
 
     /** true: list A (told first); false: list B. Each listener at most once per list. */
     void addScriptListener (GlobalScriptCompileListener* listener, bool addToFirstList = false);
@@ -78,6 +84,7 @@ private:
 
     static void addOnce (ListenerList& list, GlobalScriptCompileListener* l);
 
+    mutable juce::SpinLock scriptLookAndFeelLock;
     juce::ReferenceCountedObjectPtr<juce::ReferenceCountedObject> currentScriptLookAndFeel;
     juce::UndoManager editingUndoManager;
     std::atomic<bool> enableCompileMessages { true };
