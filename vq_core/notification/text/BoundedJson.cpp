@@ -8,9 +8,9 @@ namespace ovra::BoundedJson
 {
 namespace
 {
-juce::String tooDeep()
+juce::String tooDeep (int maxDepth)
 {
-    return "JSON nested more than " + juce::String (Limits::maxDepth) + " levels deep is refused";
+    return "JSON nested more than " + juce::String (maxDepth) + " levels deep is refused";
 }
 
 juce::String tooLong()
@@ -205,7 +205,7 @@ juce::String withoutOverlongIntegers (const juce::String& text)
 }
 } // namespace
 
-juce::Result checkText (const juce::String& text)
+juce::Result checkText (const juce::String& text, int maxDepth)
 {
     if ((size_t) text.getNumBytesAsUTF8() > Limits::maxTextBytes)
         return juce::Result::fail (tooLong());
@@ -239,8 +239,8 @@ juce::Result checkText (const juce::String& text)
         }
         else if (c == '[' || c == '{')
         {
-            if (++depth > Limits::maxDepth)
-                return juce::Result::fail (tooDeep());
+            if (++depth > maxDepth)
+                return juce::Result::fail (tooDeep (maxDepth));
         }
         else if (c == ']' || c == '}')
         {
