@@ -130,7 +130,7 @@ juce::Result FloatingTile::setContent (const juce::var& json)
     }
     else
     {
-        if (const auto checked = FloatingTileLayout::check (json); checked.failed())
+        if (const auto checked = checkLayoutHere (json); checked.failed())
         {
             writeToConsole (checked.getErrorMessage());
             return checked;
@@ -173,6 +173,44 @@ void FloatingTile::contentChanged()
     }
 
     resized();
+}
+
+int FloatingTile::getNumTilesInSubtree() const
+{
+    int n = 1;
+
+    if (auto* container = getContainer())
+        for (int i = 0; i < container->getNumComponents(); ++i)
+            n += container->getComponent (i)->getNumTilesInSubtree();
+
+    return n;
+}
+
+juce::Result FloatingTile::checkLayoutHere (const juce::var& layout) const
+{
+    int containersAbove = 0;
+    const FloatingTile* root = this;
+    bool inTree = true;
+
+    for (const FloatingTile* t = this; t->owningContainer != nullptr;)
+    {
+        ++containersAbove;
+        auto* container = t->owningContainer;
+        bool listed = false;
+
+        for (int i = 0; i < container->getNumComponents() && ! listed; ++i)
+            listed = container->getComponent (i) == t;
+
+        inTree = inTree && listed; // a tile still being built is not in its container's list yet
+
+        if (auto* above = container->getParentShell())
+            root = t = above;
+        else
+            break;
+    }
+
+    const int tilesElsewhere = root->getNumTilesInSubtree() - (inTree ? getNumTilesInSubtree() : 0);
+    return FloatingTileLayout::check (layout, containersAbove, tilesElsewhere);
 }
 
 FloatingTileContainer* FloatingTile::getContainer() const

@@ -144,6 +144,13 @@ public:
     /** The panel as a container, or null. */
     FloatingTileContainer* getContainer() const;
 
+    /** The bounded check for a layout that would replace this tile's panel: the containers above
+        the tile and the tiles of the rest of its tree count toward the limits. */
+    juce::Result checkLayoutHere (const juce::var& layout) const;
+
+    /** The tiles of this tile's subtree, itself included. */
+    int getNumTilesInSubtree() const;
+
     /** Writes a line to the main controller's console (nothing without one). */
     void writeToConsole (const juce::String& message) const;
 

@@ -26,6 +26,17 @@ juce::var FloatingTileContainer::toDynamicObject() const
 
 void FloatingTileContainer::fromDynamicObject (const juce::var& object)
 {
+    // Read directly (a tab replaced from the clipboard), the layout passes the same bounds as
+    // through its tile; refused, the container keeps what it has.
+    if (auto* shell = getParentShell())
+    {
+        if (const auto checked = shell->checkLayoutHere (object); checked.failed())
+        {
+            reportToConsole (checked.getErrorMessage());
+            return;
+        }
+    }
+
     FloatingTileContent::fromDynamicObject (object);
     dynamic = (bool) getPropertyWithDefault (object, Dynamic);
     clear();

@@ -14,11 +14,17 @@ juce::String tooDeep()
     return "The layout nests more than " + juce::String (Limits::maxContainerDepth) + " containers and is refused";
 }
 
+juce::String tooMany()
+{
+    return "The layout holds more than " + juce::String (Limits::maxTiles) + " tiles and is refused";
+}
+
 /** The walk over the tree: recursion only through containers, so it is at most
     maxContainerDepth + 1 frames deep before it stops. */
 struct Walk
 {
     std::vector<const juce::DynamicObject*> ancestors;
+    int containersAbove = 0;
     int numTiles = 1;
     juce::String error;
 
@@ -37,7 +43,7 @@ struct Walk
         if (children == nullptr)
             return true;
 
-        if ((int) ancestors.size() >= Limits::maxContainerDepth)
+        if (containersAbove + (int) ancestors.size() >= Limits::maxContainerDepth)
             return fail (tooDeep());
 
         ancestors.push_back (object);
@@ -45,7 +51,7 @@ struct Walk
         for (const auto& child : *children)
         {
             if (++numTiles > Limits::maxTiles)
-                return fail ("The layout holds more than " + juce::String (Limits::maxTiles) + " tiles and is refused");
+                return fail (tooMany());
 
             if (! visitTile (child))
                 return false;
@@ -63,9 +69,18 @@ struct Walk
 };
 } // namespace
 
-juce::Result check (const juce::var& layout)
+juce::Result check (const juce::var& layout, int containersAbove, int tilesElsewhere)
 {
     Walk walk;
+    walk.containersAbove = juce::jmax (0, containersAbove);
+    walk.numTiles = 1 + juce::jmax (0, tilesElsewhere);
+
+    if (walk.containersAbove > Limits::maxContainerDepth)
+        return juce::Result::fail (tooDeep());
+
+    if (walk.numTiles > Limits::maxTiles)
+        return juce::Result::fail (tooMany());
+
     return walk.visitTile (layout) ? juce::Result::ok() : juce::Result::fail (walk.error);
 }
 

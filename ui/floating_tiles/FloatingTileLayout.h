@@ -25,9 +25,10 @@ struct Limits
 /** Ok when the layout stays within the limits: at most maxContainerDepth containers (objects
     holding a "Content" array) nested, at most maxTiles tiles (the root and every element of a
     "Content" array), and no object inside itself. Otherwise a message naming what was exceeded.
-    The walk stops at the first fault, so a layout that shares its parts many times costs no more
-    than the limits allow. */
-juce::Result check (const juce::var& layout);
+    A layout placed into an existing tree counts the containersAbove its tile and the
+    tilesElsewhere in that tree too. The walk stops at the first fault, so a layout that shares its
+    parts many times costs no more than the limits allow. */
+juce::Result check (const juce::var& layout, int containersAbove = 0, int tilesElsewhere = 0);
 
 /** Reads JSON text that becomes a layout: its nesting is scanned before the parser runs (deeper
     than maxTextDepth is refused as too deeply nested), then it is parsed by the bounded JSON

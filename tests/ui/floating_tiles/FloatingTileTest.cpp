@@ -300,6 +300,40 @@ TEST_F (Tiles, HostileLayoutsAreRefusedAndTheTileKeepsItsPanel)
     expectConsoleLine ({ "32 containers" }, "constructor");
 }
 
+TEST_F (Tiles, ALayoutPlacedInsideATreeCountsTheWholeTree)
+{
+    ScopedPanelType container (horizontalTileId, creator<HorizontalTestContainer>());
+
+    // Nesting: a tile below 31 containers takes one more container, not two.
+    FloatingTile deep (&mc, nullptr);
+    ASSERT_TRUE (deep.setContent (nestedLayout (31)).wasOk());
+    auto* innermost = &deep;
+    while (innermost->getContainer() != nullptr)
+        innermost = innermost->getContainer()->getComponent (0);
+
+    auto* spacer = innermost->getCurrentFloatingPanel();
+    EXPECT_TRUE (innermost->setContent (nestedLayout (2)).failed());
+    EXPECT_EQ (innermost->getCurrentFloatingPanel(), spacer);
+    expectConsoleLine ({ "32 containers" }, "two more containers");
+    EXPECT_TRUE (innermost->setContent (nestedLayout (1)).wasOk());
+
+    // Tiles: the rest of the tree counts, the replaced subtree does not.
+    FloatingTile wide (&mc, nullptr);
+    ASSERT_TRUE (wide.setContent (wideLayout (1000)).wasOk()); // 1001 tiles
+    auto* child = wide.getContainer()->getComponent (0);
+    EXPECT_TRUE (child->setContent (wideLayout (30)).failed()) << "1000 + 31 tiles";
+    expectConsoleLine ({ "1024 tiles" }, "30 more tiles");
+    ASSERT_TRUE (child->setContent (wideLayout (23)).wasOk()) << "1000 + 24 tiles";
+    EXPECT_TRUE (child->setContent (wideLayout (23)).wasOk()) << "the 24 it replaces do not count";
+
+    // Read directly, a container's JSON passes the same bounds and a refusal keeps its tiles.
+    auto* inner = child->getContainer();
+    ASSERT_NE (inner, nullptr);
+    inner->fromDynamicObject (wideLayout (30));
+    EXPECT_EQ (inner->getNumComponents(), 23);
+    expectConsoleLine ({ "1024 tiles" }, "read directly");
+}
+
 TEST_F (Tiles, HostileJsonTextIsRefusedBeforeItIsParsed)
 {
     struct Case
