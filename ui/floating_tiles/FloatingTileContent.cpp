@@ -293,6 +293,6 @@ FloatingTileContent* FloatingTileContent::createPanelFromJson (const juce::var& 
         return parent->getPanelFactory().createFromId (EmptyComponent::getPanelId(), parent);
 
     // A type that is no text is named by its JSON in the factory's console line.
-    return parent->getPanelFactory().createFromId (juce::Identifier (type.isString() ? type.toString() : describe (type)), parent);
+    return parent->getPanelFactory().createFromTypeText (type.isString() ? type.toString() : describe (type), parent);
 }
 } // namespace ovra

@@ -139,13 +139,30 @@ void Factory::registerFrontendPanelTypes()
 
 FloatingTileContent* Factory::createFromId (const juce::Identifier& id, FloatingTile* parent) const
 {
-    const int position = ids.indexOf (id);
+    return create (ids.indexOf (id), id.toString(), parent);
+}
 
+FloatingTileContent* Factory::createFromTypeText (const juce::String& typeText, FloatingTile* parent) const
+{
+    int position = -1;
+
+    for (int i = 0; i < ids.size() && position < 0; ++i)
+        if (ids.getReference (i).toString() == typeText)
+            position = i;
+
+    return create (position, typeText, parent);
+}
+
+FloatingTileContent* Factory::create (int position, const juce::String& idText, FloatingTile* parent) const
+{
     if (position >= 0 && functions[position] != nullptr)
         return functions[position] (parent);
 
     if (parent != nullptr)
-        parent->writeToConsole ("Panel type " + id.toString() + " is not available");
+    {
+        const auto shown = idText.length() > 64 ? idText.substring (0, 61) + "..." : idText;
+        parent->writeToConsole ("Panel type " + shown + " is not available");
+    }
 
     // An id that is not held takes the first entry's type, as stored layouts expect; a factory
     // without a usable first entry (or a class that is not built) still gives a spacer.

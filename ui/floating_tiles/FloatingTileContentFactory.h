@@ -118,6 +118,11 @@ public:
         not held or whose class is not registered. The panel has read no JSON. */
     FloatingTileContent* createFromId (const juce::Identifier& id, FloatingTile* parent) const;
 
+    /** The same for a "Type" text from layout JSON. A text the factory does not hold becomes no
+        identifier (those are kept for the life of the process) and is shortened in the console
+        line. */
+    FloatingTileContent* createFromTypeText (const juce::String& typeText, FloatingTile* parent) const;
+
     /** The type number of the tile's panel: 1 without a panel, 0 when its id is not held. */
     int getPanelTypeNumber (const FloatingTile* tile) const;
 
@@ -132,6 +137,9 @@ public:
     bool isAvailable (int position) const { return functions[position] != nullptr; }
 
 private:
+    /** The panel of the entry at that position (-1: none held); idText names it on the console. */
+    FloatingTileContent* create (int position, const juce::String& idText, FloatingTile* parent) const;
+
     /** Appends the table's rows from first to last (inclusive). */
     void registerTableRows (int first, int last);
 

@@ -397,6 +397,8 @@ TEST_F (Tiles, BadPanelValuesFallBackToDefaultsWithAConsoleLine)
         { "FontSize 0", withValue ("FontSize", 0), "Spacer", { "\"FontSize\" 0", "stays 14" } },
         { "FontSize -3", withValue ("FontSize", -3.0), "Spacer", { "\"FontSize\"", "stays 14" } },
         { "a number", juce::var (5), "Empty", { "must be a JSON object" } },
+        { "a Type of 100,000 characters", withValue ("Type", juce::String::repeatedString ("Q", 100000)), "Spacer",
+          { "Panel type QQQQQQQQQQQQQQQQQQQQ", "... is not available" } },
     };
 
     for (const auto& c : cases)
