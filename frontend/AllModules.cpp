@@ -3,6 +3,7 @@
 #include "sampler/SamplerTypes.h"
 #include "sampler/pitch/PitchDetection.h"
 #include "scripting/processors/ScriptProcessorTypes.h"
+#include "ui/floating_tiles/panels/PanelTypes.h"
 #include "vq_core/factory/ModuleRegistry.h"
 #include "vq_modules/effects/EffectTypes.h"
 #include "vq_modules/midi_processors/MidiProcessorTypes.h"
@@ -30,6 +31,7 @@ void registerAllModules()
         registerSamplerTypes (registry);
         registerScriptProcessorTypes (registry);
         registerHardcodedScriptTypes (registry);
+        registerPanelTypes();
 
         // The looper's root-note guess needs the pitch detector, which lives above it.
         AudioLooper::setFrequencyDetector (&detectFrequency);

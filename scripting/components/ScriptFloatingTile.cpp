@@ -1,6 +1,7 @@
 #include "scripting/components/ScriptFloatingTile.h"
 
-#include "vq_core/notification/text/BoundedJson.h"
+#include "ui/floating_tiles/FloatingTileContentFactory.h"
+#include "ui/floating_tiles/FloatingTileLayout.h"
 
 namespace ovra
 {
@@ -69,9 +70,19 @@ void FloatingTileClass::setContentData (const juce::var& data)
 
 juce::StringArray FloatingTileClass::getOptionsFor (const juce::Identifier& id) const
 {
-    // The panel types come from the floating-tile factory, which this build does not have yet.
+    // The panel choices are the front-end panel types of the content factory, in its order.
     if (id == getPropertyId (ContentType))
-        return {};
+    {
+        FloatingTileContent::Factory factory;
+        factory.registerFrontendPanelTypes();
+
+        juce::StringArray ids;
+
+        for (const auto& panelId : factory.getIdList())
+            ids.add (panelId.toString());
+
+        return ids;
+    }
 
     if (id == getPropertyId (Font))
         return getFontNameOptions();
@@ -89,7 +100,7 @@ void FloatingTileClass::applyScriptObjectProperty (const juce::Identifier& id, c
     {
         juce::var parsed;
 
-        if (const auto r = BoundedJson::parse (v.toString(), parsed); r.failed())
+        if (const auto r = FloatingTileLayout::parseText (v.toString(), parsed); r.failed())
             reportScriptError ("Data: " + r.getErrorMessage());
 
         if (auto* source = parsed.getDynamicObject())

@@ -127,14 +127,14 @@ TEST (OutsideData, HostileFilesAndValuesAreRefusedWithAMessage)
     EXPECT_FALSE (t.presets.getChildFile ("c.json").exists());
 }
 
-TEST (OutsideData, FloatingTileDataIsReadByTheBoundedReader)
+TEST (OutsideData, FloatingTileDataIsReadAsABoundedLayout)
 {
     OutsideScript t;
     ASSERT_TRUE (t.recompile ("const var ft = Content.addFloatingTile(\"ft\", 0, 0);\n"
                             "ft.set(\"Data\", \"{\\\"kept\\\": 1}\");").result.wasOk());
     t.takeConsoleMessages();
     EXPECT_TRUE (t.run ("ft.set(\"Data\", \"" + deepJson + "\");").wasOk());
-    EXPECT_TRUE (t.takeConsoleMessages().joinIntoString ("\n").contains ("Data: JSON nested more than 256 levels deep"));
+    EXPECT_TRUE (t.takeConsoleMessages().joinIntoString ("\n").contains ("Data: The layout nests more than 32 containers"));
 }
 
 TEST (OutsideData, LinksDoNotLeadOutOfAFolder)

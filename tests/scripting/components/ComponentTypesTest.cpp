@@ -297,7 +297,11 @@ const var t = Content.addKnob("T", 0, 0);
     EXPECT_EQ (json["Type"].toString(), "Keyboard");
     EXPECT_EQ ((int) json["KeyWidth"], 14);
     EXPECT_EQ (property ("F", "ContentType").toString(), "Empty") << "a type inside \"Data\" leaves the property alone";
-    EXPECT_TRUE (f->getOptionsFor ("ContentType").isEmpty()) << "no floating-tile panels are registered";
+    const auto choices = f->getOptionsFor ("ContentType");
+    ASSERT_EQ (choices.size(), 20) << "the front-end panel types of the content factory";
+    EXPECT_EQ (choices[0], "Empty");
+    EXPECT_EQ (choices[3], "Keyboard");
+    EXPECT_EQ (choices[19], "MarkdownPanel");
 
     PropertyCounter counter (f->getPropertyTree(), "ContentType");
     p->setControlValue (p->indexOf ("T"), 1.0f);

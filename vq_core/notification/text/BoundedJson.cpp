@@ -8,9 +8,9 @@ namespace ovra::BoundedJson
 {
 namespace
 {
-juce::String tooDeep()
+juce::String tooDeep (int maxDepth)
 {
-    return "JSON nested more than " + juce::String (Limits::maxDepth) + " levels deep is refused";
+    return "JSON nested more than " + juce::String (maxDepth) + " levels deep is refused";
 }
 
 juce::String tooLong()
@@ -220,7 +220,7 @@ juce::String withoutOverlongIntegers (const juce::String& text)
 }
 } // namespace
 
-juce::Result checkText (const juce::String& text)
+juce::Result checkText (const juce::String& text, int maxDepth)
 {
     if ((size_t) text.getNumBytesAsUTF8() > Limits::maxTextBytes)
         return juce::Result::fail (tooLong());
@@ -235,7 +235,7 @@ juce::Result checkText (const juce::String& text)
         const char c = in[i];
 
         if (c == '[' || c == '{')
-            tooDeepText = ++depth > Limits::maxDepth;
+            tooDeepText = ++depth > maxDepth;
         else if (c == ']' || c == '}')
             depth = juce::jmax (0, depth - 1);
 
@@ -243,7 +243,7 @@ juce::Result checkText (const juce::String& text)
     });
 
     if (tooDeepText)
-        return juce::Result::fail (tooDeep());
+        return juce::Result::fail (tooDeep (maxDepth));
 
     return juce::Result::ok();
 }

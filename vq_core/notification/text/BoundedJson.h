@@ -26,9 +26,10 @@ struct Limits
     static constexpr size_t maxTextBytes = 256 * 1024 * 1024;      ///< text read or written
 };
 
-/** Ok when the text's nesting of arrays and objects (outside strings) stays within maxDepth and
-    the text within maxTextBytes; otherwise the reason. Nothing is parsed. */
-juce::Result checkText (const juce::String& text);
+/** Ok when the text's nesting of arrays and objects (outside strings) stays within maxDepth (or a
+    stricter depth a reader of one kind of data asks for) and the text within maxTextBytes;
+    otherwise the reason. Nothing is parsed. */
+juce::Result checkText (const juce::String& text, int maxDepth = Limits::maxDepth);
 
 /** An object or an array, as juce::JSON::parse (text, result) reads it; a refused or invalid text
     gives void and the reason. Empty text is ok and void. An integer beyond the int64 range, which

@@ -1,0 +1,117 @@
+#include "ui/floating_tiles/FloatingTileContainer.h"
+
+namespace ovra
+{
+FloatingTileContainer::~FloatingTileContainer()
+{
+    // Concrete containers have cleared already; what is left goes without callbacks.
+    tiles.clear();
+}
+
+juce::var FloatingTileContainer::toDynamicObject() const
+{
+    auto object = FloatingTileContent::toDynamicObject();
+
+    storePropertyInObject (object, Dynamic, dynamic, getDefaultProperty (Dynamic));
+
+    juce::Array<juce::var> children;
+
+    for (auto* tile : tiles)
+        if (auto* panel = tile->getCurrentFloatingPanel())
+            children.add (panel->toDynamicObject());
+
+    storePropertyInObject (object, Content, children);
+    return object;
+}
+
+void FloatingTileContainer::fromDynamicObject (const juce::var& object)
+{
+    // Read directly (a tab replaced from the clipboard), the layout passes the same bounds as
+    // through its tile; refused, the container keeps what it has.
+    if (auto* shell = getParentShell())
+    {
+        if (const auto checked = shell->checkLayoutHere (object); checked.failed())
+        {
+            reportToConsole (checked.getErrorMessage());
+            return;
+        }
+    }
+
+    FloatingTileContent::fromDynamicObject (object);
+    dynamic = (bool) getPropertyWithDefault (object, Dynamic);
+    clear();
+
+    auto* tile = getParentShell();
+    const auto children = getPropertyWithDefault (object, Content);
+
+    auto* list = children.getArray();
+
+    if (list == nullptr)
+        reportToConsole ("Panel " + getTypeId().toString() + ": \"Content\" is not an array of panels, so the container holds no tiles");
+
+    if (list != nullptr && tile != nullptr)
+        for (const auto& child : *list)
+            addFloatingTile (new FloatingTile (tile->getMainController(), this, child));
+}
+
+juce::var FloatingTileContainer::getDefaultProperty (int index) const
+{
+    switch (index)
+    {
+        case Dynamic: return true;
+        case Content: return juce::Array<juce::var>();
+        default: return FloatingTileContent::getDefaultProperty (index);
+    }
+}
+
+juce::Identifier FloatingTileContainer::getDefaultablePropertyId (int index) const
+{
+    switch (index)
+    {
+        case Dynamic: return "Dynamic";
+        case Content: return "Content";
+        default: return FloatingTileContent::getDefaultablePropertyId (index);
+    }
+}
+
+void FloatingTileContainer::refreshLayout()
+{
+    // Each container below is refreshed once, by its own parent: asking every container to
+    // refresh all containers below it would refresh one n levels down 2^(n-1) times.
+    for (auto* tile : tiles)
+        if (auto* container = tile->getContainer())
+            container->refreshLayout();
+}
+
+void FloatingTileContainer::addFloatingTile (FloatingTile* tile)
+{
+    jassert (tile != nullptr && tile->getOwningContainer() == this);
+    tiles.add (tile);
+    componentAdded (tile, tiles.size() - 1);
+    tile->refreshRootLayout();
+}
+
+void FloatingTileContainer::removeFloatingTile (FloatingTile* tile)
+{
+    if (! tiles.contains (tile))
+        return;
+
+    tiles.removeObject (tile, false);
+    componentRemoved (tile);
+    tile->refreshRootLayout();
+    delete tile;
+}
+
+void FloatingTileContainer::clear()
+{
+    for (int i = tiles.size(); --i >= 0;)
+        removeFloatingTile (tiles.getLast());
+}
+
+void FloatingTileContainer::notifySiblingChange()
+{
+    for (auto* tile : tiles)
+        if (auto* panel = tile->getCurrentFloatingPanel())
+            panel->siblingAmountChanged();
+}
+} // namespace ovra
