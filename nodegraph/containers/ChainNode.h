@@ -34,6 +34,10 @@ public:
         crossfade buffer: they passed unchanged. */
     int getNumOversizedBlocks() const noexcept { return numOversizedBlocks.load(); }
 
+    /** Delivers the waiting "Bypassed" and "BypassRampTimeMs" changes now instead of at the next
+        message-loop turn. Message thread. */
+    void deliverPropertyChanges() { bypassListener.handleUpdateNowIfNeeded(); }
+
     using Wrapper = bypass::smoothed<DynamicSerialProcessor>;
     Wrapper& getWrapper() noexcept { return smoothedProcessor; }
 
