@@ -90,6 +90,27 @@ inline bool renderInBlocks (DspNetwork& n, juce::AudioSampleBuffer& buffer, int 
     return true;
 }
 
+/** A block over (part of) a buffer's channels, at most 16 of them. */
+struct BlockView
+{
+    explicit BlockView (juce::AudioSampleBuffer& b, int start = 0, int length = -1, const ovra::OvraEventBuffer* events = nullptr)
+    {
+        d.numChannels = juce::jmin (16, b.getNumChannels());
+
+        for (int c = 0; c < d.numChannels; ++c)
+            channels[(size_t) c] = b.getWritePointer (c, start);
+
+        d.data = channels.data();
+        d.numSamples = length < 0 ? b.getNumSamples() - start : length;
+        d.eventBuffer = events;
+    }
+
+    ProcessBlockData& get() { return d; }
+
+    std::array<float*, 16> channels {};
+    ProcessBlockData d;
+};
+
 /** The largest difference between the buffer and the model over every channel and sample. */
 inline double maxError (const juce::AudioSampleBuffer& b, const std::function<double (int channel, int sample)>& model)
 {
