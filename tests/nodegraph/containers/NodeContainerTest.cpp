@@ -15,17 +15,6 @@ juce::StringArray childIds (const NodeContainer& c)
     return ids;
 }
 
-/** The prepares a recorder saw, as "channels/block/rate" texts. */
-juce::StringArray preparesOf (const RecorderNode& r)
-{
-    juce::StringArray s;
-
-    for (int i = 0; i < r.size(); ++i)
-        if (r[i].call == RecorderNode::Call::prepare)
-            s.add (juce::String (r[i].numChannels) + "/" + juce::String (r[i].numSamples) + "/" + juce::String (r[i].sampleRate));
-
-    return s;
-}
 } // namespace
 
 TEST (NodeContainer, StoredChildrenComeInTreeOrderAndFollowMoves)
@@ -63,15 +52,15 @@ TEST (NodeContainer, ListChangesPrepareAgainOnlyWhenPreparedAndCountsBelowChildr
     auto& outer = addContainer<ChainNode> (t, "container.chain", "outer");
     auto* first = addTo<RecorderNode> (t, outer, "test.recorder", "first");
     ASSERT_NE (first, nullptr);
-    EXPECT_TRUE (preparesOf (*first).isEmpty()) << "an unprepared container prepares nothing";
+    EXPECT_TRUE (first->prepares().isEmpty()) << "an unprepared container prepares nothing";
 
     t.network().prepareToPlay (48000.0, 256);
     outer.getValueTree().setProperty ("NumChannels", 2, nullptr);
     first->clear();
 
     auto* second = addTo<RecorderNode> (t, outer, "test.recorder", "second");
-    EXPECT_EQ (preparesOf (*first), juce::StringArray ({ "2/256/48000" })) << "every child again, with the current count";
-    EXPECT_EQ (preparesOf (*second), juce::StringArray ({ "2/256/48000" }));
+    EXPECT_EQ (first->prepares(), juce::StringArray ({ "2/256/48000" })) << "every child again, with the current count";
+    EXPECT_EQ (second->prepares(), juce::StringArray ({ "2/256/48000" }));
 
     // A count two levels down is the inner container's business.
     auto& inner = *addTo<ChainNode> (t, outer, "container.chain", "inner");
@@ -79,8 +68,8 @@ TEST (NodeContainer, ListChangesPrepareAgainOnlyWhenPreparedAndCountsBelowChildr
     first->clear();
     deep->clear();
     deep->getValueTree().setProperty ("NumChannels", 1, nullptr);
-    EXPECT_TRUE (preparesOf (*first).isEmpty());
-    EXPECT_EQ (preparesOf (*deep).size(), 1) << "the inner container prepares its own children";
+    EXPECT_TRUE (first->prepares().isEmpty());
+    EXPECT_EQ (deep->prepares().size(), 1) << "the inner container prepares its own children";
 }
 
 TEST (NodeContainer, ScriptSubscriptsMoveRemoveAndReadChildren)

@@ -216,6 +216,19 @@ public:
         add (e);
     }
 
+    /** The prepares seen, as "channels/block size/sample rate" texts. */
+    juce::StringArray prepares() const
+    {
+        juce::StringArray s;
+
+        for (int i = 0; i < size(); ++i)
+            if (entries[(size_t) i].call == Call::prepare)
+                s.add (juce::String (entries[(size_t) i].numChannels) + "/" + juce::String (entries[(size_t) i].numSamples) + "/"
+                       + juce::String (entries[(size_t) i].sampleRate));
+
+        return s;
+    }
+
     int size() const { return juce::jmin (count.load(), capacity); }
     const Entry& operator[] (int i) const { return entries[(size_t) i]; }
     void clear() { count = 0; }
