@@ -6,16 +6,15 @@ namespace vennet
 {
 // ---------------------------------------------------------------------------------- modchain
 
-ModulationChainNode::ModulationChainNode (DspNetwork* n, const juce::ValueTree& d) : SerialNode (n, d)
+ModulationChainNode::ModulationChainNode (DspNetwork* n, const juce::ValueTree& d) : ProcessorSerialNode (n, d)
 {
     initListeners();
-    serialProcessor.initialise (this);
 }
 
 void ModulationChainNode::prepare (PrepareSpecs specs)
 {
     const ScopedNetworkLock sl (*this);
-    prepareNodes (specs);
+    ProcessorSerialNode::prepare (specs);
     controlBuffer.setSize (1, juce::jmax (1, getStoredBlockSize() / 8));
 }
 
@@ -69,16 +68,9 @@ juce::Component* ModulationChainNode::createEditorComponent()
 
 // ---------------------------------------------------------------------------------- midichain
 
-MidiChainNode::MidiChainNode (DspNetwork* n, const juce::ValueTree& d) : SerialNode (n, d)
+MidiChainNode::MidiChainNode (DspNetwork* n, const juce::ValueTree& d) : ProcessorSerialNode (n, d)
 {
     initListeners();
-    serialProcessor.initialise (this);
-}
-
-void MidiChainNode::prepare (PrepareSpecs specs)
-{
-    const ScopedNetworkLock sl (*this);
-    prepareNodes (specs);
 }
 
 void MidiChainNode::process (ProcessBlockData& d) noexcept
@@ -91,16 +83,9 @@ void MidiChainNode::process (ProcessBlockData& d) noexcept
 
 // ---------------------------------------------------------------------------------- framex
 
-SingleSampleBlockX::SingleSampleBlockX (DspNetwork* n, const juce::ValueTree& d) : SerialNode (n, d)
+SingleSampleBlockX::SingleSampleBlockX (DspNetwork* n, const juce::ValueTree& d) : ProcessorSerialNode (n, d)
 {
     initListeners();
-    serialProcessor.initialise (this);
-}
-
-void SingleSampleBlockX::prepare (PrepareSpecs specs)
-{
-    const ScopedNetworkLock sl (*this);
-    prepareNodes (specs);
 }
 
 void SingleSampleBlockX::process (ProcessBlockData& d) noexcept

@@ -12,7 +12,7 @@ namespace vennet
     max(1, block size / 8) samples) on a silent one-channel block carrying the input's events, for
     modulation sources whose outputs drive parameters. The audio passes unchanged. Bypassed, it
     runs nothing. */
-class ModulationChainNode : public SerialNode
+class ModulationChainNode : public ProcessorSerialNode
 {
 public:
     ModulationChainNode (DspNetwork* network, const juce::ValueTree& data);
@@ -24,7 +24,6 @@ public:
 
     /** Runs the children on a silent frame on the first call after a reset and every eighth after. */
     void processFrame (float* frame, int numChannels) noexcept override;
-    void handleEvent (ovra::OvraEvent& e) noexcept override { serialProcessor.handleEvent (e); }
     void reset() noexcept override;
 
     int getPreparedBlockSize() const override { return juce::jmax (1, getStoredBlockSize() / 8); }
@@ -39,7 +38,6 @@ public:
     int getNumOversizedBlocks() const noexcept { return numOversizedBlocks.load(); }
 
 private:
-    DynamicSerialProcessor serialProcessor;
     juce::AudioBuffer<float> controlBuffer;
     int frameCounter = 0;
     std::atomic<int> numOversizedBlocks { 0 };
@@ -47,43 +45,29 @@ private:
 
 /** "container.midichain": splits each block at its events, so that every event reaches the
     children at its own sample. Bypassed, the children process the whole block. */
-class MidiChainNode : public SerialNode
+class MidiChainNode : public ProcessorSerialNode
 {
 public:
     MidiChainNode (DspNetwork* network, const juce::ValueTree& data);
 
     static juce::Identifier getStaticId() { return "midichain"; }
 
-    void prepare (PrepareSpecs specs) override;
     void process (ProcessBlockData& d) noexcept override;
-    void processFrame (float* frame, int numChannels) noexcept override { serialProcessor.processFrame (frame, numChannels); }
-    void handleEvent (ovra::OvraEvent& e) noexcept override { serialProcessor.handleEvent (e); }
-    void reset() noexcept override { serialProcessor.reset(); }
-
-private:
-    DynamicSerialProcessor serialProcessor;
 };
 
 /** "container.framex_block": runs its children one frame (one sample of every channel, at most
     16) at a time, for whatever channel count the block has; they are prepared with block size 1.
     Bypassed, the children process the block as one (and were prepared with its size when the
     container was bypassed at its prepare). */
-class SingleSampleBlockX : public SerialNode
+class SingleSampleBlockX : public ProcessorSerialNode
 {
 public:
     SingleSampleBlockX (DspNetwork* network, const juce::ValueTree& data);
 
     static juce::Identifier getStaticId() { return "framex_block"; }
 
-    void prepare (PrepareSpecs specs) override;
     void process (ProcessBlockData& d) noexcept override;
-    void processFrame (float* frame, int numChannels) noexcept override { serialProcessor.processFrame (frame, numChannels); }
-    void handleEvent (ovra::OvraEvent& e) noexcept override { serialProcessor.handleEvent (e); }
-    void reset() noexcept override { serialProcessor.reset(); }
 
     int getPreparedBlockSize() const override { return isBypassedForRendering() ? getStoredBlockSize() : 1; }
-
-private:
-    DynamicSerialProcessor serialProcessor;
 };
 } // namespace vennet

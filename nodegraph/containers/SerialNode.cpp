@@ -113,4 +113,16 @@ juce::Rectangle<int> SerialNode::getCanvasBounds (juce::Point<int> topLeft) cons
 {
     return getDisplayBounds (getSerialLayout (topLeft, juce::jmax (128, 100 * getNumParameters() + 50)));
 }
+// ---------------------------------------------------------------------------------- processor node
+
+ProcessorSerialNode::ProcessorSerialNode (DspNetwork* n, const juce::ValueTree& d) : SerialNode (n, d)
+{
+    serialProcessor.initialise (this);
+}
+
+void ProcessorSerialNode::prepare (PrepareSpecs specs)
+{
+    const ScopedNetworkLock sl (*this);
+    prepareNodes (specs);
+}
 } // namespace vennet

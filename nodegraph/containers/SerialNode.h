@@ -92,4 +92,20 @@ protected:
         minWidth wide (the serial layout: 100 per parameter + 50, at least 128). */
     juce::Rectangle<int> getSerialLayout (juce::Point<int> topLeft, int minWidth) const;
 };
+/** A serial container that runs its children through its own DynamicSerialProcessor: it prepares
+    them under the network lock with the block size and rate it chooses, and hands every frame,
+    event and reset to each child. The modulation, MIDI and frame chains build on it. */
+class ProcessorSerialNode : public SerialNode
+{
+public:
+    ProcessorSerialNode (DspNetwork* network, const juce::ValueTree& data);
+
+    void prepare (PrepareSpecs specs) override;
+    void processFrame (float* frame, int numChannels) noexcept override { serialProcessor.processFrame (frame, numChannels); }
+    void handleEvent (ovra::OvraEvent& e) noexcept override { serialProcessor.handleEvent (e); }
+    void reset() noexcept override { serialProcessor.reset(); }
+
+protected:
+    DynamicSerialProcessor serialProcessor;
+};
 } // namespace vennet
