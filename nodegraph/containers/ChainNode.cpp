@@ -25,7 +25,7 @@ void ChainNode::prepare (PrepareSpecs specs)
     smoothedProcessor.prepare (specs);
 }
 
-void ChainNode::process (ProcessBlockData& d) noexcept
+void ChainNode::process (ProcessBlockData& d)
 {
     auto& w = smoothedProcessor;
     w.applyPendingChanges();
@@ -42,17 +42,17 @@ void ChainNode::process (ProcessBlockData& d) noexcept
     w.process (d);
 }
 
-void ChainNode::processFrame (float* frame, int numChannels) noexcept
+void ChainNode::processFrame (float* frame, int numChannels)
 {
     smoothedProcessor.processFrame (frame, numChannels);
 }
 
-void ChainNode::handleEvent (ovra::OvraEvent& e) noexcept
+void ChainNode::handleEvent (ovra::OvraEvent& e)
 {
     smoothedProcessor.handleEvent (e);
 }
 
-void ChainNode::reset() noexcept
+void ChainNode::reset()
 {
     smoothedProcessor.reset();
 }

@@ -25,10 +25,10 @@ public:
     static juce::Identifier getStaticId() { return "chain"; }
 
     void prepare (PrepareSpecs specs) override;
-    void process (ProcessBlockData& d) noexcept override;
-    void processFrame (float* frame, int numChannels) noexcept override;
-    void handleEvent (ovra::OvraEvent& e) noexcept override;
-    void reset() noexcept override;
+    void process (ProcessBlockData& d) override;
+    void processFrame (float* frame, int numChannels) override;
+    void handleEvent (ovra::OvraEvent& e) override;
+    void reset() override;
 
     /** Blocks that came during a fade with more samples or channels than the last prepare gave the
         crossfade buffer: they passed unchanged. */

@@ -221,7 +221,7 @@ void NodeContainer::prepareNodes (PrepareSpecs specs)
                   });
 }
 
-void NodeContainer::resetNodes() noexcept
+void NodeContainer::resetNodes()
 {
     forEachChild ([] (NodeBase& n) { n.reset(); });
 }

@@ -43,7 +43,7 @@ public:
     /** Calls f with every listed child that still exists, in order, holding a counted reference to
         its weak-reference record for the length of the call. No allocation. */
     template <typename F>
-    void forEachChild (F&& f) const noexcept
+    void forEachChild (F&& f) const
     {
         for (const auto& w : childNodes)
         {
@@ -65,7 +65,7 @@ public:
         rewrites the specs' rate and size for the children. */
     void initPrepareSpecs (PrepareSpecs& specs);
 
-    void resetNodes() noexcept;
+    void resetNodes();
 
     bool isPrepared() const noexcept { return storedSampleRate > 0.0; }
     double getStoredSampleRate() const noexcept { return storedSampleRate; }

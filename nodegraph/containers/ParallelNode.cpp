@@ -47,7 +47,7 @@ void SplitNode::prepare (PrepareSpecs specs)
         splitBuffer.setSize (numChannels, specs.blockSize);
 }
 
-void SplitNode::process (ProcessBlockData& d) noexcept
+void SplitNode::process (ProcessBlockData& d)
 {
     if (isBypassedForRendering())
         return;
@@ -100,7 +100,7 @@ void SplitNode::process (ProcessBlockData& d) noexcept
                   });
 }
 
-void SplitNode::processFrame (float* frame, int numChannels) noexcept
+void SplitNode::processFrame (float* frame, int numChannels)
 {
     if (isBypassedForRendering())
         return;
@@ -126,7 +126,7 @@ void SplitNode::processFrame (float* frame, int numChannels) noexcept
                   });
 }
 
-void SplitNode::handleEvent (ovra::OvraEvent& e) noexcept
+void SplitNode::handleEvent (ovra::OvraEvent& e)
 {
     forEachChild ([&] (NodeBase& child) { child.handleEvent (e); });
 }
@@ -197,7 +197,7 @@ void MultiChannelNode::prepare (PrepareSpecs specs)
     }
 }
 
-void MultiChannelNode::process (ProcessBlockData& d) noexcept
+void MultiChannelNode::process (ProcessBlockData& d)
 {
     int start = 0;
     int index = 0;
@@ -227,7 +227,7 @@ void MultiChannelNode::process (ProcessBlockData& d) noexcept
     }
 }
 
-void MultiChannelNode::processFrame (float* frame, int numChannels) noexcept
+void MultiChannelNode::processFrame (float* frame, int numChannels)
 {
     int index = 0;
 
@@ -244,7 +244,7 @@ void MultiChannelNode::processFrame (float* frame, int numChannels) noexcept
     }
 }
 
-void MultiChannelNode::handleEvent (ovra::OvraEvent& e) noexcept
+void MultiChannelNode::handleEvent (ovra::OvraEvent& e)
 {
     forEachChild ([&] (NodeBase& child)
                   {

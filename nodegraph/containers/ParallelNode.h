@@ -37,10 +37,10 @@ public:
     static juce::Identifier getStaticId() { return "split"; }
 
     void prepare (PrepareSpecs specs) override;
-    void process (ProcessBlockData& d) noexcept override;
-    void processFrame (float* frame, int numChannels) noexcept override;
-    void handleEvent (ovra::OvraEvent& e) noexcept override;
-    void reset() noexcept override { resetNodes(); }
+    void process (ProcessBlockData& d) override;
+    void processFrame (float* frame, int numChannels) override;
+    void handleEvent (ovra::OvraEvent& e) override;
+    void reset() override { resetNodes(); }
 
     int getNumOversizedBlocks() const noexcept { return numOversizedBlocks.load(); }
 
@@ -68,10 +68,10 @@ public:
     static juce::Identifier getStaticId() { return "multi"; }
 
     void prepare (PrepareSpecs specs) override;
-    void process (ProcessBlockData& d) noexcept override;
-    void processFrame (float* frame, int numChannels) noexcept override;
-    void handleEvent (ovra::OvraEvent& e) noexcept override;
-    void reset() noexcept override { resetNodes(); }
+    void process (ProcessBlockData& d) override;
+    void processFrame (float* frame, int numChannels) override;
+    void handleEvent (ovra::OvraEvent& e) override;
+    void reset() override { resetNodes(); }
 
     void channelLayoutChanged (NodeBase* changedChild) override;
 

@@ -18,7 +18,7 @@ void ModulationChainNode::prepare (PrepareSpecs specs)
     controlBuffer.setSize (1, juce::jmax (1, getStoredBlockSize() / 8));
 }
 
-void ModulationChainNode::process (ProcessBlockData& d) noexcept
+void ModulationChainNode::process (ProcessBlockData& d)
 {
     if (isBypassedForRendering())
         return;
@@ -42,7 +42,7 @@ void ModulationChainNode::process (ProcessBlockData& d) noexcept
     serialProcessor.process (control);
 }
 
-void ModulationChainNode::processFrame (float*, int) noexcept
+void ModulationChainNode::processFrame (float*, int)
 {
     if (isBypassedForRendering())
         return;
@@ -55,7 +55,7 @@ void ModulationChainNode::processFrame (float*, int) noexcept
     serialProcessor.processFrame (&silent, 1);
 }
 
-void ModulationChainNode::reset() noexcept
+void ModulationChainNode::reset()
 {
     serialProcessor.reset();
     frameCounter = 0;
@@ -73,7 +73,7 @@ MidiChainNode::MidiChainNode (DspNetwork* n, const juce::ValueTree& d) : Process
     initListeners();
 }
 
-void MidiChainNode::process (ProcessBlockData& d) noexcept
+void MidiChainNode::process (ProcessBlockData& d)
 {
     if (isBypassedForRendering())
         serialProcessor.process (d);
@@ -88,7 +88,7 @@ SingleSampleBlockX::SingleSampleBlockX (DspNetwork* n, const juce::ValueTree& d)
     initListeners();
 }
 
-void SingleSampleBlockX::process (ProcessBlockData& d) noexcept
+void SingleSampleBlockX::process (ProcessBlockData& d)
 {
     if (isBypassedForRendering())
     {

@@ -20,11 +20,11 @@ public:
     static juce::Identifier getStaticId() { return "modchain"; }
 
     void prepare (PrepareSpecs specs) override;
-    void process (ProcessBlockData& d) noexcept override;
+    void process (ProcessBlockData& d) override;
 
     /** Runs the children on a silent frame on the first call after a reset and every eighth after. */
-    void processFrame (float* frame, int numChannels) noexcept override;
-    void reset() noexcept override;
+    void processFrame (float* frame, int numChannels) override;
+    void reset() override;
 
     int getPreparedBlockSize() const override { return juce::jmax (1, getStoredBlockSize() / 8); }
     double getPreparedSampleRate() const override { return getStoredSampleRate() * 0.125; }
@@ -52,7 +52,7 @@ public:
 
     static juce::Identifier getStaticId() { return "midichain"; }
 
-    void process (ProcessBlockData& d) noexcept override;
+    void process (ProcessBlockData& d) override;
 };
 
 /** "container.framex_block": runs its children one frame (one sample of every channel, at most
@@ -66,7 +66,7 @@ public:
 
     static juce::Identifier getStaticId() { return "framex_block"; }
 
-    void process (ProcessBlockData& d) noexcept override;
+    void process (ProcessBlockData& d) override;
 
     int getPreparedBlockSize() const override { return isBypassedForRendering() ? getStoredBlockSize() : 1; }
 };

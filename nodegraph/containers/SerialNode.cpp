@@ -6,25 +6,25 @@ namespace vennet
 {
 using Processor = SerialNode::DynamicSerialProcessor;
 
-void Processor::handleEvent (ovra::OvraEvent& e) noexcept
+void Processor::handleEvent (ovra::OvraEvent& e)
 {
     if (parent != nullptr)
         parent->forEachChild ([&] (NodeBase& n) { n.handleEvent (e); });
 }
 
-void Processor::process (ProcessBlockData& d) noexcept
+void Processor::process (ProcessBlockData& d)
 {
     if (parent != nullptr)
         parent->forEachChild ([&] (NodeBase& n) { n.process (d); });
 }
 
-void Processor::processFrame (float* frame, int numChannels) noexcept
+void Processor::processFrame (float* frame, int numChannels)
 {
     if (parent != nullptr)
         parent->forEachChild ([&] (NodeBase& n) { n.processFrame (frame, numChannels); });
 }
 
-void Processor::reset() noexcept
+void Processor::reset()
 {
     if (parent != nullptr)
         parent->resetNodes();
@@ -36,7 +36,7 @@ Processor::Chunks::Chunks (const ProcessBlockData& d) noexcept : numChannels (ju
         channels[(size_t) c] = d.data[c];
 }
 
-void Processor::Chunks::process (DynamicSerialProcessor& p, int numSamples) noexcept
+void Processor::Chunks::process (DynamicSerialProcessor& p, int numSamples)
 {
     ProcessBlockData piece;
     piece.data = channels.data();
@@ -48,7 +48,7 @@ void Processor::Chunks::process (DynamicSerialProcessor& p, int numSamples) noex
         channels[(size_t) c] += numSamples;
 }
 
-void Processor::processSplitAtEvents (ProcessBlockData& d) noexcept
+void Processor::processSplitAtEvents (ProcessBlockData& d)
 {
     if (d.eventBuffer == nullptr || d.eventBuffer->isEmpty())
     {

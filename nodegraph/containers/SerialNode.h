@@ -29,22 +29,22 @@ public:
         /** Binds the container whose children it runs (null when the node is none). */
         void initialise (NodeBase* node) override { parent = dynamic_cast<NodeContainer*> (node); }
 
-        void handleEvent (ovra::OvraEvent& e) noexcept override;
+        void handleEvent (ovra::OvraEvent& e) override;
 
-        void process (ProcessBlockData& d) noexcept;
-        void processFrame (float* frame, int numChannels) noexcept;
-        void reset() noexcept;
+        void process (ProcessBlockData& d);
+        void processFrame (float* frame, int numChannels);
+        void reset();
 
         /** Splits the block at its events: the children process the samples up to an event, then
             receive a copy of it, then go on. Ignored events are neither split at nor handed on;
             an event beyond the block arrives after the rest. The split pieces carry no events;
             a block without events is processed whole. At most 16 channels are split. */
-        void processSplitAtEvents (ProcessBlockData& d) noexcept;
+        void processSplitAtEvents (ProcessBlockData& d);
 
         /** Cuts the block into chunks of N samples (the last one shorter), without events; a block
             shorter than N is processed whole with its events. At most 16 channels. */
         template <int N>
-        void processFixedBlocks (ProcessBlockData& d) noexcept
+        void processFixedBlocks (ProcessBlockData& d)
         {
             static_assert (N == 8 || N == 16 || N == 32 || N == 64 || N == 128 || N == 256, "a fixed block of 8 to 256 samples");
 
@@ -71,7 +71,7 @@ public:
         struct Chunks
         {
             explicit Chunks (const ProcessBlockData& d) noexcept;
-            void process (DynamicSerialProcessor& p, int numSamples) noexcept;
+            void process (DynamicSerialProcessor& p, int numSamples);
 
             std::array<float*, maxChannels> channels {};
             int numChannels = 0;
@@ -101,9 +101,9 @@ public:
     ProcessorSerialNode (DspNetwork* network, const juce::ValueTree& data);
 
     void prepare (PrepareSpecs specs) override;
-    void processFrame (float* frame, int numChannels) noexcept override { serialProcessor.processFrame (frame, numChannels); }
-    void handleEvent (ovra::OvraEvent& e) noexcept override { serialProcessor.handleEvent (e); }
-    void reset() noexcept override { serialProcessor.reset(); }
+    void processFrame (float* frame, int numChannels) override { serialProcessor.processFrame (frame, numChannels); }
+    void handleEvent (ovra::OvraEvent& e) override { serialProcessor.handleEvent (e); }
+    void reset() override { serialProcessor.reset(); }
 
 protected:
     DynamicSerialProcessor serialProcessor;

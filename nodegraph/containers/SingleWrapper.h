@@ -110,7 +110,7 @@ public:
 
     bool isRamping() const noexcept { return gain.isSmoothing(); }
 
-    void process (ProcessBlockData& d) noexcept
+    void process (ProcessBlockData& d)
     {
         applyPendingChanges();
 
@@ -160,7 +160,7 @@ public:
         }
     }
 
-    void processFrame (float* frame, int numChannels) noexcept
+    void processFrame (float* frame, int numChannels)
     {
         applyPendingChanges();
         numChannels = juce::jlimit (0, maxChannels, numChannels);
@@ -181,7 +181,7 @@ public:
         }
     }
 
-    void reset() noexcept
+    void reset()
     {
         applyPendingChanges();
         gain.setCurrentAndTargetValue (gain.getTargetValue());

@@ -216,6 +216,7 @@ TEST (NodeContainerFactory, WithoutTemplateCreatorsTheTemplateRowsAreMissingAndA
         bool isPolyphonic() const override { return true; }
     };
 
+    TestNodeLibrary library;
     PolyHolder h;
     auto& n = *h.findOrCreateNetwork ("poly");
     EXPECT_EQ (n.getNodeFactories()[0]->getModuleList().size(), 6);
@@ -225,6 +226,18 @@ TEST (NodeContainerFactory, WithoutTemplateCreatorsTheTemplateRowsAreMissingAndA
     ASSERT_NE (split, nullptr);
     EXPECT_FALSE (split->isPolyphonic());
     EXPECT_TRUE (split->isPolyphonicContainer()) << "polyphonic by position";
+
+    // Polyphonic nodes are found through nested containers.
+    auto* root = dynamic_cast<NodeContainer*> (n.getRootNode());
+    ASSERT_NE (root, nullptr);
+    root->addNode (split);
+    EXPECT_FALSE (root->hasPolyphonicNodes());
+    auto* voices = dynamic_cast<NodeBase*> (n.create ("test.voices", "v").getObject());
+
+    ASSERT_NE (voices, nullptr);
+    split->addNode (voices);
+    EXPECT_TRUE (split->hasPolyphonicNodes());
+    EXPECT_TRUE (root->hasPolyphonicNodes());
 }
 
 // ---------------------------------------------------------------------------------- canvas
