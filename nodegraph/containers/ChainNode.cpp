@@ -4,114 +4,56 @@
 
 namespace vennet
 {
-ChainNode::ChainNode (DspNetwork* n, const juce::ValueTree& d) : NodeBase (n, d)
+ChainNode::ChainNode (DspNetwork* n, const juce::ValueTree& d) : SerialNode (n, d)
 {
+    initListeners();
+    smoothedProcessor.initialise (this);
     setPropertyIfMissing (PropertyIds::BypassRampTimeMs, 20.0);
-    data.getOrCreateChildWithName (PropertyIds::Parameters, getUndoManager());
-    nodeTree = data.getOrCreateChildWithName (PropertyIds::Nodes, getUndoManager());
-    rebuildChildList();
-    nodeTree.addListener (&nodesListener);
+
+    bypassListener.setCallback (data, { PropertyIds::Bypassed, PropertyIds::BypassRampTimeMs },
+                                ovra::valuetree::AsyncMode::Asynchronously,
+                                [this] (const juce::Identifier& id, const juce::var& value) { smoothedProcessor.onPropertyChange (id, value); });
 }
 
-ChainNode::~ChainNode()
-{
-    nodeTree.removeListener (&nodesListener);
-}
-
-void ChainNode::rebuildChildList()
-{
-    NodeBase::List newList;
-
-    if (auto* n = getRootNetwork())
-    {
-        for (const auto& child : nodeTree)
-        {
-            if (auto* node = n->getNodeForValueTree (child))
-            {
-                newList.add (node);
-                node->setParentNode (this);
-            }
-        }
-
-        const juce::ScopedLock sl (n->getNetworkLock());
-        nodes.swapWith (newList);
-    }
-}
-
-void ChainNode::NodesListener::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree&)
-{
-    if (parent == owner.nodeTree)
-        owner.rebuildChildList();
-}
-
-void ChainNode::NodesListener::valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int)
-{
-    if (parent != owner.nodeTree)
-        return;
-
-    if (auto* n = owner.getRootNetwork())
-        if (auto* node = n->getNodeForValueTree (child); node != nullptr && node->findParentNode() == &owner)
-            node->setParentNode (nullptr);
-
-    owner.rebuildChildList();
-}
-
-void ChainNode::NodesListener::valueTreeChildOrderChanged (juce::ValueTree& parent, int, int)
-{
-    if (parent == owner.nodeTree)
-        owner.rebuildChildList();
-}
-
-void ChainNode::addNode (NodeBase::Ptr node)
-{
-    if (node == nullptr)
-        return;
-
-    if (auto* n = getRootNetwork())
-        n->addNodeObject (node.get());
-
-    auto tree = node->getValueTree();
-
-    if (tree.getParent().isValid())
-        tree.getParent().removeChild (tree, getUndoManager());
-
-    nodeTree.appendChild (tree, getUndoManager());
-}
+ChainNode::~ChainNode() = default;
 
 void ChainNode::prepare (PrepareSpecs specs)
 {
-    for (auto* n : nodes)
-    {
-        n->prepare (specs);
-        n->prepareParameters (specs);
-        n->reset();
-    }
+    const ScopedNetworkLock sl (*this);
+
+    prepareNodes (specs);
+    smoothedProcessor.prepare (specs);
 }
 
 void ChainNode::process (ProcessBlockData& d)
 {
-    if (isBypassedForRendering())
-        return;
+    auto& w = smoothedProcessor;
+    w.applyPendingChanges();
 
-    for (auto* n : nodes)
-        if (! n->isBypassedForRendering())
-            n->process (d);
+    const auto& buffer = w.bypassBuffer;
+
+    if (w.isRamping() && buffer.getNumSamples() > 0
+        && (d.numSamples > buffer.getNumSamples() || d.numChannels > buffer.getNumChannels()))
+    {
+        numOversizedBlocks.fetch_add (1);
+        return;
+    }
+
+    w.process (d);
+}
+
+void ChainNode::processFrame (float* frame, int numChannels)
+{
+    smoothedProcessor.processFrame (frame, numChannels);
 }
 
 void ChainNode::handleEvent (ovra::OvraEvent& e)
 {
-    for (auto* n : nodes)
-        n->handleEvent (e);
+    smoothedProcessor.handleEvent (e);
 }
 
 void ChainNode::reset()
 {
-    for (auto* n : nodes)
-        n->reset();
-}
-
-NodeContainerFactory::NodeContainerFactory (DspNetwork* network) : NodeFactory (network)
-{
-    addRegistration (monoNodes, makeRegistration<ChainNode>());
+    smoothedProcessor.reset();
 }
 } // namespace vennet

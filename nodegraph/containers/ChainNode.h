@@ -1,17 +1,22 @@
 #pragma once
 
-#include "nodegraph/containers/NodeContainer.h"
-#include "nodegraph/core/NodeFactory.h"
+#include "nodegraph/containers/SerialNode.h"
+#include "nodegraph/containers/SingleWrapper.h"
+#include "vq_core/notification/valuetree/PropertyListener.h"
+
+#include <atomic>
 
 namespace vennet
 {
-/** "container.chain": its children process the same block one after the other, and every event
-    and reset reaches each of them in order. The child list follows the "Nodes" tree: a child tree
-    added (by a script's setParent, a paste or addNode) brings in the network's node for it, a
-    removed one takes it out, both under the network lock. A bypassed chain, or child, passes the
-    block unchanged. */
-class ChainNode : public NodeBase,
-                  public NodeContainer
+/** "container.chain": its children process the block one after the other. Its bypass crossfades
+    between the processed and the unprocessed signal over "BypassRampTimeMs" (written as 20 when
+    the tree has none): while the fade runs the children process a copy without the block's
+    events. Events reach the children whatever the bypass state.
+
+    "Bypassed" and "BypassRampTimeMs" are delivered asynchronously on the message thread and
+    reach the rendering thread through the wrapper's lock-free mailbox, applied at the next block
+    in delivery order. A new chain runs its children until the first delivery. */
+class ChainNode : public SerialNode
 {
 public:
     ChainNode (DspNetwork* network, const juce::ValueTree& data);
@@ -19,40 +24,26 @@ public:
 
     static juce::Identifier getStaticId() { return "chain"; }
 
-    NodeBase& asNode() override { return *this; }
-
-    /** Lists the node with the network and appends its tree to "Nodes" (message or script thread). */
-    void addNode (NodeBase::Ptr node);
-    int getNumNodes() const noexcept { return nodes.size(); }
-    NodeBase* getNode (int index) const noexcept { return nodes[index].get(); }
-
     void prepare (PrepareSpecs specs) override;
     void process (ProcessBlockData& d) override;
+    void processFrame (float* frame, int numChannels) override;
     void handleEvent (ovra::OvraEvent& e) override;
     void reset() override;
 
+    /** Blocks that came during a fade with more samples or channels than the last prepare gave the
+        crossfade buffer: they passed unchanged. */
+    int getNumOversizedBlocks() const noexcept { return numOversizedBlocks.load(); }
+
+    /** Delivers the waiting "Bypassed" and "BypassRampTimeMs" changes now instead of at the next
+        message-loop turn. Message thread. */
+    void deliverPropertyChanges() { bypassListener.handleUpdateNowIfNeeded(); }
+
+    using Wrapper = bypass::smoothed<DynamicSerialProcessor>;
+    Wrapper& getWrapper() noexcept { return smoothedProcessor; }
+
 private:
-    struct NodesListener : public juce::ValueTree::Listener
-    {
-        explicit NodesListener (ChainNode& c) : owner (c) {}
-        void valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child) override;
-        void valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int index) override;
-        void valueTreeChildOrderChanged (juce::ValueTree& parent, int oldIndex, int newIndex) override;
-        ChainNode& owner;
-    };
-
-    void rebuildChildList();
-
-    juce::ValueTree nodeTree;
-    NodesListener nodesListener { *this };
-    NodeBase::List nodes;
-};
-
-/** The "container" factory. Until the container types land it serves the chain alone. */
-class NodeContainerFactory : public NodeFactory
-{
-public:
-    explicit NodeContainerFactory (DspNetwork* network);
-    juce::Identifier getId() const override { return "container"; }
+    Wrapper smoothedProcessor;
+    ovra::valuetree::PropertyListener bypassListener;
+    std::atomic<int> numOversizedBlocks { 0 };
 };
 } // namespace vennet

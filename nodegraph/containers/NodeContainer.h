@@ -1,19 +1,167 @@
 #pragma once
 
 #include "nodegraph/core/NodeBase.h"
+#include "scripting/engine/AssignableObject.h"
+#include "vq_core/notification/valuetree/ChildListener.h"
+#include "vq_core/notification/valuetree/RecursivePropertyListener.h"
 
 namespace vennet
 {
-/** What a node that holds other nodes offers the graph: the tree of its children ("Nodes"), in
-    processing order, that moving a node into it edits. */
-class NodeContainer
+/** What every container node carries beside its NodeBase: the ordered list of its children, kept
+    in step with its "Nodes" tree; a node parameter for every "Parameter" under its "Parameters";
+    a new prepare whenever a channel count of the container or of a direct child changes; the
+    preparation of its children with the specs the concrete container chooses; and script access
+    to the children by subscript (container[index]).
+
+    The network owns the nodes: the list holds weak references, and taking a child out of it never
+    deletes the node. Threads: the tree is edited on the message or script thread, whose listeners
+    change the list only under the network lock (blocking), the lock the rendering thread holds
+    while it walks the list. Prepares run under that lock too, never on the audio thread. */
+class NodeContainer : public ovra::AssignableObject
 {
 public:
-    virtual ~NodeContainer() = default;
+    using ChildList = juce::Array<juce::WeakReference<NodeBase>>;
+
+    NodeContainer();
+    ~NodeContainer() override;
 
     virtual NodeBase& asNode() = 0;
+    const NodeBase& asNode() const { return const_cast<NodeContainer*> (this)->asNode(); }
 
-    /** The "Nodes" child of the container's tree (made when missing). */
-    juce::ValueTree getNodeTree() { return asNode().getValueTree().getOrCreateChildWithName (PropertyIds::Nodes, asNode().getUndoManager()); }
+    /** The "Nodes" child of the container's tree (made, through the undo manager, when missing). */
+    juce::ValueTree getNodesTree();
+
+    /** Lists the node with the network and moves its tree to the end of "Nodes". Message or
+        script thread. */
+    void addNode (NodeBase::Ptr node);
+
+    /** The children in processing order. Read by the rendering thread under the network lock. */
+    const ChildList& getChildNodes() const noexcept { return childNodes; }
+    int getNumChildNodes() const noexcept { return childNodes.size(); }
+    NodeBase* getChildNode (int index) const noexcept { return childNodes[index].get(); }
+
+    /** Calls f with every listed child that still exists, in order, holding a counted reference to
+        its weak-reference record for the length of the call. No allocation. */
+    template <typename F>
+    void forEachChild (F&& f) const
+    {
+        for (const auto& w : childNodes)
+        {
+            const juce::WeakReference<NodeBase> child (w);
+
+            if (auto* n = child.get())
+                f (*n);
+        }
+    }
+
+    // ------------------------------------------------------------------------------ preparing
+
+    /** Stores the specs, then prepares and resets every child with the specs the container
+        chooses (getPreparedSampleRate, getPreparedBlockSize), pointing their parameters at the
+        specs' voice index. */
+    void prepareNodes (PrepareSpecs specs);
+
+    /** Stores the specs' sample rate, block size and voice index (under the network lock), then
+        rewrites the specs' rate and size for the children. */
+    void initPrepareSpecs (PrepareSpecs& specs);
+
+    void resetNodes();
+
+    bool isPrepared() const noexcept { return storedSampleRate > 0.0; }
+    double getStoredSampleRate() const noexcept { return storedSampleRate; }
+    int getStoredBlockSize() const noexcept { return storedBlockSize; }
+
+    /** The block size and sample rate the children are prepared with: the stored ones here. */
+    virtual int getPreparedBlockSize() const { return storedBlockSize; }
+    virtual double getPreparedSampleRate() const { return storedSampleRate; }
+
+    /** Called when the container's own channel count (null) or a direct child's changed, before
+        the container is prepared again. */
+    virtual void channelLayoutChanged (NodeBase* changedChild) { juce::ignoreUnused (changedChild); }
+
+    // ------------------------------------------------------------------------------ polyphony
+
+    /** Polyphonic by position: the enclosing container's answer, the network's for the top one.
+        (NodeBase::isPolyphonic of a container is false.) */
+    bool isPolyphonicContainer() const;
+
+    /** True when polyphonic and a child is polyphonic, or a child container has such nodes. */
+    bool hasPolyphonicNodes() const;
+
+    // ------------------------------------------------------------------------------ subscripts
+
+    /** container[index] = node moves the node here (an index out of range appends); any other
+        value removes the child tree at the index (nothing out of range). Under the network lock. */
+    void assign (int index, juce::var newValue) override;
+
+    /** The child at the index as a script object; an empty object value out of range. */
+    juce::var getAssignedValue (int index) const override;
+
+    int getCachedIndex (const juce::var& indexExpression) const override { return (int) indexExpression; }
+
+protected:
+    /** Binds the three listeners; the last step of each concrete container's constructor. The
+        "Nodes" listener reports the children that already exist at once. */
+    void initListeners();
+
+    /** The node parameter for a "Parameter" tree under "Parameters". */
+    virtual NodeBase::Parameter* createParameterFor (const juce::ValueTree& parameterTree);
+
+    void nodeAddedOrRemoved (juce::ValueTree child, bool wasAdded);
+    void parameterAddedOrRemoved (juce::ValueTree child, bool wasAdded);
+    void numChannelsChanged (juce::ValueTree tree, const juce::Identifier& id);
+
+    juce::CriticalSection* getNetworkLock() const;
+
+    /** Holds the network lock (waiting for it) while it lives; nothing without a network. Editing
+        and preparing threads only, never the audio thread. */
+    class ScopedNetworkLock
+    {
+    public:
+        explicit ScopedNetworkLock (const NodeContainer& c);
+        ~ScopedNetworkLock();
+
+    private:
+        juce::CriticalSection* lock;
+        JUCE_DECLARE_NON_COPYABLE (ScopedNetworkLock)
+    };
+
+    const std::atomic<int>* storedVoiceIndex = nullptr;
+
+private:
+    struct NodesListener : public ovra::valuetree::ChildListener
+    {
+        explicit NodesListener (NodeContainer& c) : owner (c) {}
+        void valueTreeChildOrderChanged (juce::ValueTree& parent, int oldIndex, int newIndex) override;
+        NodeContainer& owner;
+    };
+
+    void prepareAgain();
+
+    ChildList childNodes;
+    double storedSampleRate = 0.0;
+    int storedBlockSize = 0;
+    bool channelGuard = false;
+
+    NodesListener nodesListener { *this };
+    ovra::valuetree::ChildListener parametersListener;
+    ovra::valuetree::RecursivePropertyListener channelListener;
+
+    JUCE_DECLARE_NON_COPYABLE (NodeContainer)
+};
+
+/** What the source export collects for the leaf nodes of a container. */
+struct CppExportContext
+{
+    /** One leaf node: its ID and the child indices from the exported container down to it. */
+    struct NodeEntry
+    {
+        /** 0: the registration line, 1: the lookup of the node by its path, 2: the quoted ID;
+            empty for any other kind. */
+        juce::String toCode (int kind) const;
+
+        juce::String nodeId;
+        juce::Array<int> path;
+    };
 };
 } // namespace vennet

@@ -1,6 +1,6 @@
 #include "nodegraph/core/DspNetwork.h"
 
-#include "nodegraph/containers/ChainNode.h"
+#include "nodegraph/containers/NodeContainerFactory.h"
 #include "vq_core/data/VariantBuffer.h"
 #include "vq_core/main/MainController.h"
 #include "vq_core/notification/text/BoundedTreeReader.h"

@@ -365,7 +365,7 @@ void NodeBase::setParent (const juce::var& parentArgument, int indexInParent)
 
     if (container != nullptr)
     {
-        auto nodeTree = container->getNodeTree();
+        auto nodeTree = container->getNodesTree();
         const int index = juce::isPositiveAndBelow (indexInParent, nodeTree.getNumChildren() + 1) ? indexInParent : -1;
         nodeTree.addChild (data, index, getUndoManager());
         return;
@@ -377,7 +377,7 @@ void NodeBase::setParent (const juce::var& parentArgument, int indexInParent)
         throwScriptError ("parent node " + text + " not found.");
 
     if (auto* p = dynamic_cast<NodeContainer*> (findParentNode()))
-        p->getNodeTree().removeChild (data, getUndoManager());
+        p->getNodesTree().removeChild (data, getUndoManager());
 }
 
 NodeBase* NodeBase::findParentNode() const

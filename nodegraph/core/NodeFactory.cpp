@@ -83,6 +83,7 @@ struct Registry
     std::mutex mutex;
     juce::Array<Creator> creators;
     Creator sharedCreator = nullptr;
+    TemplateCreator templateCreators[3] = {};
     std::unique_ptr<NodeFactory> shared;
 };
 
@@ -138,6 +139,19 @@ NodeFactory* getSharedFactory (DspNetwork* askingNetwork)
         r.shared.reset (r.sharedCreator (askingNetwork));
 
     return r.shared.get();
+}
+void setContainerTemplateCreator (ContainerTemplate kind, TemplateCreator creator)
+{
+    auto& r = registry();
+    const std::lock_guard<std::mutex> l (r.mutex);
+    r.templateCreators[(int) kind] = creator;
+}
+
+TemplateCreator getContainerTemplateCreator (ContainerTemplate kind)
+{
+    auto& r = registry();
+    const std::lock_guard<std::mutex> l (r.mutex);
+    return r.templateCreators[(int) kind];
 }
 } // namespace NodeFactoryRegistry
 } // namespace vennet

@@ -80,5 +80,23 @@ void setSharedFactory (Creator creator);
 
 /** The shared factory, made by its creator on first use; null when none is registered. */
 NodeFactory* getSharedFactory (DspNetwork* askingNetwork);
+
+/** The container templates the node library builds and the "container" factory lists: frame
+    containers (1 or 2 channels), oversampling containers (factor 2 to 16) and fixed-block
+    containers (8 to 256 samples). */
+enum class ContainerTemplate
+{
+    frame,
+    oversample,
+    fixedBlock
+};
+
+/** Makes the container of a template for its number (channels, factor or block size). */
+using TemplateCreator = NodeBase* (*) (DspNetwork*, juce::ValueTree, int templateNumber);
+
+/** Sets the creator of a template (null: none); networks made afterwards list its rows. Message
+    thread, normally once at start by the node library's registration function. */
+void setContainerTemplateCreator (ContainerTemplate kind, TemplateCreator creator);
+TemplateCreator getContainerTemplateCreator (ContainerTemplate kind);
 } // namespace NodeFactoryRegistry
 } // namespace vennet

@@ -1,154 +1,17 @@
 #pragma once
 
-// A node library of the tests' own ("test": a gain with its parameter, a probe that counts what
-// reaches it, and a type registered for both voice counts), registered with the networks while a
-// TestNodeLibrary lives, and the script MIDI processor of the API tests as the network holder.
+// The script MIDI processor of the API tests as the holder of networks, with the tests' own node
+// library (support/TestNodes.h) registered while it lives.
 
 #include "tests/scripting/api/ScriptApiTestHelpers.h"
 #include "tests/support/MessageLoop.h"
 
-#include "nodegraph/containers/ChainNode.h"
-#include "nodegraph/core/DspNetwork.h"
+#include "tests/nodegraph/support/TestNodes.h"
 
-#include <atomic>
+#include "nodegraph/containers/ChainNode.h"
 
 namespace vennet::test
 {
-/** A "Node" tree of that ID and factory path. */
-inline juce::ValueTree nodeTree (const juce::String& id, const juce::String& path)
-{
-    juce::ValueTree v ("Node");
-    v.setProperty ("ID", id, nullptr);
-    v.setProperty ("FactoryPath", path, nullptr);
-    return v;
-}
-
-/** Multiplies every channel by its parameter "Gain" (0.5 when the tree has none). */
-class GainNode : public NodeBase
-{
-public:
-    GainNode (DspNetwork* n, const juce::ValueTree& d) : NodeBase (n, d)
-    {
-        auto parameters = data.getOrCreateChildWithName (PropertyIds::Parameters, nullptr);
-        auto p = parameters.getChildWithProperty (PropertyIds::ID, "Gain");
-
-        if (! p.isValid())
-        {
-            p = juce::ValueTree (PropertyIds::Parameter);
-            p.setProperty (PropertyIds::ID, "Gain", nullptr);
-            p.setProperty (PropertyIds::Value, 0.5, nullptr);
-            parameters.appendChild (p, nullptr);
-        }
-
-        addParameter (new Parameter (this, p));
-    }
-
-    static juce::Identifier getStaticId() { return "gain"; }
-
-    void prepare (PrepareSpecs specs) override { prepared = specs; }
-    void reset() override {}
-
-    void process (ProcessBlockData& d) override
-    {
-        const auto g = (float) getParameter (0)->getValue();
-
-        for (int c = 0; c < d.numChannels; ++c)
-            juce::FloatVectorOperations::multiply (d.data[c], g, d.numSamples);
-    }
-
-    PrepareSpecs prepared;
-};
-
-/** What the probes saw, shared by every probe (the tests run one network at a time). */
-struct ProbeLog
-{
-    std::atomic<int> processCalls { 0 }, lastChannels { -1 }, lastSamples { -1 };
-    std::atomic<int> events { 0 }, resets { 0 }, outOfOrder { 0 }, lastEventId { 0 };
-
-    void clear()
-    {
-        processCalls = 0;
-        lastChannels = -1;
-        lastSamples = -1;
-        events = 0;
-        resets = 0;
-        outOfOrder = 0;
-        lastEventId = 0;
-    }
-};
-
-inline ProbeLog& probeLog()
-{
-    static ProbeLog log;
-    return log;
-}
-
-/** Counts calls; events must arrive with rising event ids. */
-class ProbeNode : public NodeBase
-{
-public:
-    ProbeNode (DspNetwork* n, const juce::ValueTree& d) : NodeBase (n, d) {}
-    static juce::Identifier getStaticId() { return "probe"; }
-
-    void prepare (PrepareSpecs) override {}
-    void reset() override { ++probeLog().resets; }
-
-    void process (ProcessBlockData& d) override
-    {
-        ++probeLog().processCalls;
-        probeLog().lastChannels = d.numChannels;
-        probeLog().lastSamples = d.numSamples;
-    }
-
-    void handleEvent (ovra::OvraEvent& e) override
-    {
-        auto& log = probeLog();
-
-        if ((int) e.getEventId() <= log.lastEventId.load())
-            ++log.outOfOrder;
-
-        log.lastEventId = (int) e.getEventId();
-        ++log.events;
-    }
-};
-
-/** The one type with a voice variant: the polyphonic class answers isPolyphonic. */
-template <bool Poly>
-class VoicesNode : public NodeBase
-{
-public:
-    VoicesNode (DspNetwork* n, const juce::ValueTree& d) : NodeBase (n, d) {}
-    static juce::Identifier getStaticId() { return "voices"; }
-
-    void prepare (PrepareSpecs) override {}
-    void reset() override {}
-    void process (ProcessBlockData&) override {}
-    bool isPolyphonic() const override { return Poly; }
-};
-
-class TestFactory : public NodeFactory
-{
-public:
-    explicit TestFactory (DspNetwork* n) : NodeFactory (n)
-    {
-        addRegistration (monoNodes, makeRegistration<GainNode>());
-        addRegistration (monoNodes, makeRegistration<ProbeNode>());
-        addRegistration (polyNodes, makeRegistration<VoicesNode<true>>());
-        addRegistration (monoNodes, makeRegistration<VoicesNode<false>>());
-    }
-
-    juce::Identifier getId() const override { return "test"; }
-
-    static NodeFactory* create (DspNetwork* n) { return new TestFactory (n); }
-};
-
-/** The tests' node library, registered as the node library registers its own at start. */
-struct TestNodeLibrary
-{
-    TestNodeLibrary() { NodeFactoryRegistry::registerLibraryFactory (&TestFactory::create); }
-    ~TestNodeLibrary() { NodeFactoryRegistry::unregisterLibraryFactory (&TestFactory::create); }
-};
-
 /** A script processor holding networks, with the tests' node library. */
 struct NetworkRig : public ovra::test::ApiScriptTree
 {

@@ -112,7 +112,7 @@ TEST (DspNetworkThreads, EditsNeverMakeTheRenderingThreadWaitAndNoEventIsLost)
     EXPECT_EQ (probeLog().events.load(), audio.sent);
     EXPECT_EQ (probeLog().outOfOrder.load(), 0);
     EXPECT_GT (audio.sent, 0);
-    EXPECT_EQ (t.root().getNumNodes(), 21);
+    EXPECT_EQ (t.root().getNumChildNodes(), 21);
 }
 
 TEST (DspNetworkThreads, ReadingNetworksWhileTheRenderingThreadRendersReplacesThemWhole)

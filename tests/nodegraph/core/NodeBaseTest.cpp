@@ -96,15 +96,15 @@ TEST (NodeBase, SetParentMovesNodesAndRefusesWhatItCannotFind)
     auto& root = t.root();
 
     EXPECT_EQ (t.errorOf ("n.get(\"b\").setParent(n, 0);"), "");
-    EXPECT_EQ (root.getNode (0), b) << "the network stands for its root";
+    EXPECT_EQ (root.getChildNode (0), b) << "the network stands for its root";
     EXPECT_EQ (b->getIndexInParent(), 0);
 
     EXPECT_EQ (t.errorOf ("n.get(\"a\").setParent(\"inner\", -1);"), "");
-    EXPECT_EQ (inner->getNumNodes(), 1);
+    EXPECT_EQ (inner->getNumChildNodes(), 1);
     EXPECT_EQ (a->findParentNode(), inner);
 
     EXPECT_EQ (t.errorOf ("n.get(\"a\").setParent(\"\", 0);"), "");
-    EXPECT_EQ (inner->getNumNodes(), 0);
+    EXPECT_EQ (inner->getNumChildNodes(), 0);
     EXPECT_FALSE (a->getValueTree().getParent().isValid());
 
     EXPECT_EQ (t.errorOf ("n.get(\"b\").setParent(\"nowhere\", 0);"), "parent node nowhere not found.");
@@ -114,7 +114,7 @@ TEST (NodeBase, SetParentMovesNodesAndRefusesWhatItCannotFind)
     EXPECT_EQ (t.errorOf ("n.get(\"a\").setParent(\"inner\", 0);"), "");
     EXPECT_TRUE (t.errorOf ("n.get(\"inner\").setParent(\"inner\", 0);").contains ("into itself"));
     EXPECT_EQ (inner->getValueTree().getParent(), root.getValueTree().getChildWithName ("Nodes"));
-    EXPECT_EQ (inner->getNumNodes(), 1);
+    EXPECT_EQ (inner->getNumChildNodes(), 1);
 }
 
 TEST (NodeBase, ModulationSignalsNeedAModulationNodeAndABufferOfItsSize)
@@ -275,8 +275,10 @@ TEST (NodeFactory, PathsFindTheirFactoryAndTheVoiceVariant)
     EXPECT_FALSE (mono->isPolyphonic());
     EXPECT_NE (dynamic_cast<GainNode*> (monoOnly.get()), nullptr);
 
-    EXPECT_EQ (container->getModuleList(), juce::StringArray ({ "container.chain" }));
-    EXPECT_EQ (test->getModuleList(), juce::StringArray ({ "test.gain", "test.probe", "test.voices" }));
+    // Without the node library's template creators the template rows are not listed.
+    EXPECT_EQ (container->getModuleList(), juce::StringArray ({ "container.chain", "container.split", "container.multi", "container.modchain",
+                                                                "container.midichain", "container.framex_block" }));
+    EXPECT_EQ (test->getModuleList(), juce::StringArray ({ "test.gain", "test.sine", "test.onepole", "test.recorder", "test.probe", "test.voices" }));
 }
 
 TEST (NodeFactory, APolyphonicNetworkBuildsTheVoiceVariant)

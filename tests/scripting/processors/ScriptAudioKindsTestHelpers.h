@@ -209,6 +209,12 @@ inline vennet::NodeBase::Parameter* addTestParameter (vennet::NodeBase& node, co
     p.setProperty ("ID", id, nullptr);
     p.setProperty ("Value", value, nullptr);
     node.getValueTree().getOrCreateChildWithName ("Parameters", nullptr).appendChild (p, nullptr);
+
+    // A container makes the parameter for the new tree itself.
+    for (int i = 0; i < node.getNumParameters(); ++i)
+        if (node.getParameter (i)->data == p)
+            return node.getParameter (i);
+
     auto* parameter = new vennet::NodeBase::Parameter (&node, p);
     node.addParameter (parameter);
     return parameter;
