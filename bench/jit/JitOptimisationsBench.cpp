@@ -229,6 +229,32 @@ void DeadCodeAndEarlyReturnsOnBesideOff (benchmark::State& state)
     compare ("DeadCodeElimination + Inlining", both, {});
     compare ("DeadCodeElimination (Inlining in both)", both, juce::StringArray ("Inlining"));
 
+    // A chain of early returns, which the rewrite nests only as far as its bound: the compile
+    // time with the passes on grows with the chain as it does with them off.
+    const auto chain = [] (int numIfs) {
+        juce::String code ("int f(int a)\n{\n");
+
+        for (int i = 0; i < numIfs; ++i)
+            code << "    if (a == " << i << ")\n        return " << (i * 2) << ";\n";
+
+        return code + "    return -1;\n}\n";
+    };
+
+    double seconds[2][2] = {};
+
+    for (int size = 0; size < 2; ++size)
+    {
+        const auto program = chain (size == 0 ? 1000 : 4000);
+        const auto medians = ovra::bench::alternate ([&] { return ovra::bench::timed ([&] { Compiled c (program, both); }); },
+                                                     [&] { return ovra::bench::timed ([&] { Compiled c (program, juce::StringArray()); }); });
+        seconds[size][0] = medians.ours;
+        seconds[size][1] = medians.peer;
+    }
+
+    std::printf ("RATIO compile, chain of early returns | 1000: on %6.3f s, off %6.3f s | 4000: on %6.3f s, off %6.3f s | "
+                 "growth for 4x the ifs: on %5.2fx, off %5.2fx\n",
+                 seconds[0][0], seconds[0][1], seconds[1][0], seconds[1][1], seconds[1][0] / seconds[0][0], seconds[1][1] / seconds[0][1]);
+
     for (auto _ : state)
         benchmark::DoNotOptimize (input.data());
 }

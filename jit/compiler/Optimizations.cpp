@@ -1052,9 +1052,19 @@ bool FunctionInliner::optimise (BaseCompiler*, BaseScope*, Statement::Ptr statem
         || ! returnsOnEveryPath (ifStatement->getChildPointer (1)))
         return false;
 
+    // Each rewrite nests the rest of the block one level deeper and leaves a no-op for each
+    // statement it moves: a long chain of early returns would nest as deep as it is long and
+    // fill the tree with no-ops, each sweep walking them all again. The chain is restructured
+    // as far as the bound and stays as written below it.
+    int depth = 0;
+
+    for (auto* p = parent; p != nullptr; p = p->getParent())
+        if (auto* b = cachedCast<StatementBlock> (p); b != nullptr && b->usesEnclosingScope && ++depth >= maxNestedElseBlocks)
+            return false;
+
     int first = -1;
 
-    for (int i = 0; i < parent->getNumChildStatements(); ++i)
+    for (int i = 0; i < parent->getNumChildStatements() && first < 0; ++i)
         if (parent->getChildPointer (i) == ifStatement)
             first = i + 1;
 

@@ -142,7 +142,8 @@ public:
     /** In every optimisation stage: an if statement without else whose true branch ends in a
         return on every path takes the statements after it in its block as its else branch (a
         block named as the parser names anonymous blocks, sharing the scope they were declared
-        in), leaving no-ops in their places. Calls are inlined by the function node, not here. */
+        in), leaving no-ops in their places; not below maxNestedElseBlocks such blocks. Calls are
+        inlined by the function node, not here. */
     bool optimise (BaseCompiler* compiler, BaseScope* scope, Operations::Statement::Ptr statement) override;
 
     /** If statements without else. */
@@ -152,6 +153,9 @@ public:
         inlined body) with such a statement, or an if whose two branches are such. A loop, an
         if without else and everything else can end normally. */
     static bool returnsOnEveryPath (const Operations::Statement* s);
+
+    /** How many else blocks of this pass may enclose an if that it rewrites. */
+    static constexpr int maxNestedElseBlocks = 32;
 };
 
 /** Creates optimisations by identifier. */

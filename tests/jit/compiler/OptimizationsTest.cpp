@@ -639,4 +639,37 @@ TEST (DeadCodeAndEarlyReturns, StoresUnderAMemoryReferenceStay)
     EXPECT_EQ (t.log.lines.joinIntoString ("\n"), "WARNING: Unused variable int Test::f::a\n-- Repeat optimizations");
 }
 
+TEST (DeadCodeAndEarlyReturns, ALongChainOfEarlyReturnsNestsOnlyAsFarAsTheBound)
+{
+    // Unbounded, each early return would nest the rest one level deeper: 300 levels here, a
+    // compile time growing with the cube of the chain.
+    juce::String code ("int f(int a)\n{\n");
+
+    for (int i = 0; i < 300; ++i)
+        code << "    if (a == " << i << ")\n        return " << (i * 2) << ";\n";
+
+    code << "    return -1;\n}\n";
+
+    for (const auto& ids : { juce::StringArray(), test::allOptimisations() })
+    {
+        SCOPED_TRACE (ids.isEmpty() ? "Inlining" : "all four");
+        auto r = compile (code, ids, ids.isEmpty());
+        ASSERT_EQ (r.error, "");
+
+        int elseBlocks = 0;
+
+        for (const auto& l : juce::StringArray::fromLines (r.ast))
+            if (l.contains ("StatementBlock: ScopeId=f::AnonymousScopeLine"))
+                ++elseBlocks;
+
+        EXPECT_EQ (elseBlocks, FunctionInliner::maxNestedElseBlocks);
+
+        const auto f = reinterpret_cast<int (*) (int)> (r.obj.getFunction (juce::Identifier ("f")).functionPointer);
+        ASSERT_NE (f, nullptr);
+
+        for (int a : { 0, 1, 31, 32, 33, 150, 299, 300, -5 })
+            EXPECT_EQ (f (a), a >= 0 && a < 300 ? a * 2 : -1) << a;
+    }
+}
+
 } // namespace OptimizationsTest
