@@ -1617,8 +1617,15 @@ void AsmCodeGenerator::emitReturn (BaseCompiler* compiler, RegPtr returnRegister
         // The function leaves every loop it is in: the members they hold are stored here too.
         pool->loopMembers.recordExit (cc);
 
+        // The return ends its own path only: the code emitted after it (the other branch of an
+        // if, the rest of a loop body) runs on paths that have not stored these values.
         for (auto* r : pool->getListOfDirtyGlobals())
+        {
+            const auto state = r->state;
             emitMemoryWrite (r);
+            r->dirty = true;
+            r->state = state;
+        }
     }
 
     if (value == nullptr)

@@ -1,7 +1,9 @@
 #include "jit/compiler/Optimizations.h"
 
+#include "jit/scopes/ClassScope.h"
 #include "jit/scopes/GlobalScope.h"
 #include "jit/scopes/MathFunctions.h"
+#include "jit/scopes/RootClassData.h"
 #include "jit/syntax/NodeHelpers.h"
 #include "jit/syntax/Nodes.h"
 #include "jit/types/CachedCast.h"
@@ -870,6 +872,232 @@ bool BinaryOpOptimizer::optimise (BaseCompiler* compiler, BaseScope*, Statement:
     }
 
     return false;
+}
+
+// DeadcodeEliminator -------------------------------------------------------------------------
+
+namespace
+{
+/** Whether more than one variable reference below s (s included) names the id; stops at the
+    second. The scope is not compared: a name of the same id elsewhere keeps the store. */
+bool isReferencedTwice (const Statement* s, const QualifiedId& id, int& count)
+{
+    if (s == nullptr)
+        return false;
+
+    if (auto* v = cachedCast<const Operations::VariableReference> (s); v != nullptr && v->symbol.id == id && ++count > 1)
+        return true;
+
+    for (int i = 0; i < s->getNumChildStatements(); ++i)
+        if (isReferencedTwice (s->getChildPointer (i), id, count))
+            return true;
+
+    return false;
+}
+
+bool isInsideInlinedBody (const Statement& s)
+{
+    for (auto* p = s.getParent(); p != nullptr; p = p->getParent())
+        if (auto* b = cachedCast<Operations::StatementBlock> (p); b != nullptr && b->isInlinedFunction)
+            return true;
+
+    return false;
+}
+} // namespace
+
+bool DeadcodeEliminator::mayOptimise (const Statement& s) const noexcept
+{
+    if (s.currentPass != BaseCompiler::OptimizationStage2)
+        return false;
+
+    if (s.getNumChildStatements() == 0)
+        return isConstant (&s);
+
+    return s.getNumChildStatements() == 2 && cachedCast<const Operations::Assignment> (&s) != nullptr;
+}
+
+bool DeadcodeEliminator::removeUnusedStore (BaseCompiler* compiler, BaseScope* scope, Operations::Assignment& a) const
+{
+    using namespace Operations;
+
+    if (a.getTargetType() != Assignment::Variable)
+        return false;
+
+    auto* target = a.getTargetVariable();
+    auto* value = a.getSubExpr (0);
+
+    if (target == nullptr || value == nullptr || scope == nullptr)
+        return false;
+
+    const auto& id = target->symbol.id;
+
+    // Only a local of a function body or block, reached by its name: a struct member, a member
+    // of the object a method runs on, or anything of the class data is read elsewhere.
+    if (target->objectExpression != nullptr || target->objectAddress.getType() != Types::Void || target->parameterIndex != -1)
+        return false;
+
+    auto* variableScope = target->variableScope.get();
+
+    if (variableScope == nullptr || (variableScope->getScopeType() != BaseScope::Function && variableScope->getScopeType() != BaseScope::Nested))
+        return false;
+
+    if (auto* root = scope->getRootData(); root != nullptr && root->contains (target->symbol))
+        return false;
+
+    if (auto* f = cachedCast<FunctionScope> (scope->getScopeForSymbol (id)); f != nullptr && f->parameters.contains (id.getIdentifier()))
+        return false;
+
+    // A store inside a memory access writes memory; a loop's iterator may be its element.
+    const Statement* top = &a;
+
+    for (auto* p = a.getParent(); p != nullptr; top = p, p = p->getParent())
+    {
+        if (cachedCast<MemoryReference> (p) != nullptr)
+            return false;
+
+        if (auto* loop = cachedCast<Loop> (p); loop != nullptr && loop->iterator.id == id)
+            return false;
+    }
+
+    int count = 0;
+
+    if (isReferencedTwice (top, id, count))
+        return false;
+
+    if (! isInsideInlinedBody (a))
+        compiler->logMessage (BaseCompiler::Warning, "Unused variable " + target->symbol.toString());
+
+    // The store goes; a value with an effect is still evaluated, for its effect alone.
+    if (! hasNoSideEffects (value))
+        return a.replaceInParent (value) != nullptr;
+
+    replaceWithNoop (&a);
+    return true;
+}
+
+bool DeadcodeEliminator::optimise (BaseCompiler* compiler, BaseScope* scope, Statement::Ptr statement)
+{
+    using namespace Operations;
+
+    if (compiler == nullptr || statement == nullptr || compiler->getCurrentPass() != BaseCompiler::OptimizationStage2)
+        return false;
+
+    if (isConstant (statement.get()))
+    {
+        auto* parent = statement->getParent();
+
+        if (cachedCast<StatementBlock> (parent) == nullptr && cachedCast<SyntaxTree> (parent) == nullptr)
+            return false;
+
+        replaceWithNoop (statement);
+        return true;
+    }
+
+    if (auto* a = cachedCast<Assignment> (statement.get()))
+        return removeUnusedStore (compiler, scope, *a);
+
+    return false;
+}
+
+// FunctionInliner ----------------------------------------------------------------------------
+
+bool FunctionInliner::returnsOnEveryPath (const Statement* s)
+{
+    using namespace Operations;
+
+    if (s == nullptr)
+        return false;
+
+    if (cachedCast<const ReturnStatement> (s) != nullptr)
+        return true;
+
+    // A return in an inlined body ends that body, not the code around it.
+    if (auto* b = cachedCast<const StatementBlock> (s))
+    {
+        if (b->isInlinedFunction)
+            return false;
+
+        // A statement that never ends normally makes the rest of the block unreachable; a break
+        // or continue before it leaves the loop around the if as well, so no path reaches the
+        // statements after the if either.
+        for (int i = 0; i < b->getNumChildStatements(); ++i)
+            if (returnsOnEveryPath (b->getChildPointer (i)))
+                return true;
+
+        return false;
+    }
+
+    if (cachedCast<const IfStatement> (s) != nullptr)
+        return s->getNumChildStatements() == 3 && returnsOnEveryPath (s->getChildPointer (1)) && returnsOnEveryPath (s->getChildPointer (2));
+
+    return false;
+}
+
+bool FunctionInliner::mayOptimise (const Statement& s) const noexcept
+{
+    return s.getNumChildStatements() == 2 && cachedCast<const Operations::IfStatement> (&s) != nullptr;
+}
+
+bool FunctionInliner::optimise (BaseCompiler*, BaseScope*, Statement::Ptr statement)
+{
+    using namespace Operations;
+
+    auto* ifStatement = cachedCast<IfStatement> (statement.get());
+    auto* parent = ifStatement != nullptr ? ifStatement->getParent() : nullptr;
+
+    // Only an if of a block: one that is itself a branch or a loop's body has no statements after
+    // it that only its false path reaches.
+    if (parent == nullptr || ifStatement->getNumChildStatements() != 2
+        || (cachedCast<StatementBlock> (parent) == nullptr && cachedCast<SyntaxTree> (parent) == nullptr)
+        || ! returnsOnEveryPath (ifStatement->getChildPointer (1)))
+        return false;
+
+    // Each rewrite nests the rest of the block one level deeper and leaves a no-op for each
+    // statement it moves: a long chain of early returns would nest as deep as it is long and
+    // fill the tree with no-ops, each sweep walking them all again. The chain is restructured
+    // as far as the bound and stays as written below it.
+    int depth = 0;
+
+    for (auto* p = parent; p != nullptr; p = p->getParent())
+        if (auto* b = cachedCast<StatementBlock> (p); b != nullptr && b->usesEnclosingScope && ++depth >= maxNestedElseBlocks)
+            return false;
+
+    int first = -1;
+
+    for (int i = 0; i < parent->getNumChildStatements() && first < 0; ++i)
+        if (parent->getChildPointer (i) == ifStatement)
+            first = i + 1;
+
+    // Nothing but no-ops after it: there is nothing to move.
+    bool movesCode = false;
+
+    for (int i = juce::jmax (0, first); i < parent->getNumChildStatements() && ! movesCode; ++i)
+        movesCode = cachedCast<Noop> (parent->getChildPointer (i)) == nullptr;
+
+    if (first < 0 || ! movesCode)
+        return false;
+
+    ScopeStatementBase* enclosing = nullptr;
+
+    for (auto* p = parent; p != nullptr && enclosing == nullptr; p = p->getParent())
+        enclosing = cachedCast<ScopeStatementBase> (p);
+
+    auto firstMoved = parent->getChildStatement (first);
+    const auto enclosingId = enclosing != nullptr ? enclosing->scopeId : QualifiedId();
+    juce::ReferenceCountedObjectPtr<StatementBlock> elseBlock = new StatementBlock (firstMoved->location,
+                                                                                    firstMoved->location.createAnonymousScopeId (enclosingId));
+    elseBlock->usesEnclosingScope = true;
+    elseBlock->parentScopeStatement = enclosing;
+
+    for (int i = first; i < parent->getNumChildStatements(); ++i)
+    {
+        auto moved = parent->getChildStatement (i);
+        replaceWithNoop (moved);
+        elseBlock->addStatement (moved);
+    }
+
+    ifStatement->addStatement (elseBlock.get());
+    return true;
 }
 
 OptimizationFactory::OptimizationFactory()

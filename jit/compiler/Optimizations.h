@@ -117,8 +117,21 @@ class DeadcodeEliminator : public OptimizationPass
 {
 public:
     juce::Identifier getName() const override { return OptimizationIds::DeadCodeElimination; }
-    bool optimise (BaseCompiler*, BaseScope*, Operations::Statement::Ptr) override { return false; }
-    bool canChangeTree() const noexcept override { return false; }
+
+    /** Stage 2 only: a constant standing alone in a block becomes a no-op, and so does the
+        store to a local whose name nothing else in its tree mentions ("Unused variable ", a
+        warning written without a line, except in the copy of an inlined function, which was
+        warned about where it is defined). A stored value with an effect (a call, an increment,
+        a checked element read) stays as a statement of its own. Class members, parameters,
+        loop iterators, members reached through an object and stores inside a memory reference
+        are never touched. */
+    bool optimise (BaseCompiler* compiler, BaseScope* scope, Operations::Statement::Ptr statement) override;
+
+    /** Immediates and assignments of the second stage. */
+    bool mayOptimise (const Operations::Statement& s) const noexcept override;
+
+private:
+    bool removeUnusedStore (BaseCompiler* compiler, BaseScope* scope, Operations::Assignment& a) const;
 };
 
 class FunctionInliner : public OptimizationPass
@@ -126,9 +139,23 @@ class FunctionInliner : public OptimizationPass
 public:
     juce::Identifier getName() const override { return OptimizationIds::Inlining; }
 
-    // Calls are inlined when a function body is compiled, not by a rewrite of the tree here.
-    bool optimise (BaseCompiler*, BaseScope*, Operations::Statement::Ptr) override { return false; }
-    bool canChangeTree() const noexcept override { return false; }
+    /** In every optimisation stage: an if statement without else whose true branch ends in a
+        return on every path takes the statements after it in its block as its else branch (a
+        block named as the parser names anonymous blocks, sharing the scope they were declared
+        in), leaving no-ops in their places; not below maxNestedElseBlocks such blocks. Calls are
+        inlined by the function node, not here. */
+    bool optimise (BaseCompiler* compiler, BaseScope* scope, Operations::Statement::Ptr statement) override;
+
+    /** If statements without else. */
+    bool mayOptimise (const Operations::Statement& s) const noexcept override;
+
+    /** Whether control cannot leave the statement but by a return: a return, a block (not an
+        inlined body) with such a statement, or an if whose two branches are such. A loop, an
+        if without else and everything else can end normally. */
+    static bool returnsOnEveryPath (const Operations::Statement* s);
+
+    /** How many else blocks of this pass may enclose an if that it rewrites. */
+    static constexpr int maxNestedElseBlocks = 32;
 };
 
 /** Creates optimisations by identifier. */

@@ -37,6 +37,7 @@ Statement::Ptr StatementBlock::clone (Location l) const
     auto* copy = new StatementBlock (l, scopeId);
     Statement::Ptr p (copy);
     copy->isInlinedFunction = isInlinedFunction;
+    copy->usesEnclosingScope = usesEnclosingScope;
     copy->returnType = returnType;
     cloneChildren (p);
     return p;
@@ -47,6 +48,13 @@ juce::Identifier StatementBlock::getStatementId() const
     static const juce::Identifier inlined ("InlinedFunction");
     static const juce::Identifier block ("StatementBlock");
     return isInlinedFunction ? inlined : block;
+}
+
+juce::ValueTree StatementBlock::toValueTree() const
+{
+    auto v = Expression::toValueTree();
+    v.setProperty ("ScopeId", scopeId.toString(), nullptr);
+    return v;
 }
 
 bool StatementBlock::isConstExpr() const
@@ -69,7 +77,7 @@ TypedValue StatementBlock::getConstExprValue() const
 
 BaseScope* StatementBlock::createOrGetBlockScope (BaseScope* scope)
 {
-    if (scope != nullptr && scope->getScopeType() == BaseScope::Class)
+    if ((scope != nullptr && scope->getScopeType() == BaseScope::Class) || usesEnclosingScope)
         return scope;
 
     if (blockScope == nullptr)
@@ -349,8 +357,16 @@ void ReturnStatement::process (BaseCompiler* compiler, BaseScope* scope)
 bool ReturnStatement::endsInlinedBody (const StatementBlock& root) const
 {
     // Nothing runs after the return when each node up to the body is the last statement of its
-    // block or a branch of an if statement that is itself last.
+    // block (no-ops after it run nothing) or a branch of an if statement that is itself last.
     const Statement* node = this;
+    const auto lastStatementOf = [] (const Statement& block) {
+        auto n = block.getNumChildStatements();
+
+        while (n > 1 && cachedCast<Noop> (block.getChildPointer (n - 1)) != nullptr)
+            --n;
+
+        return block.getChildPointer (n - 1);
+    };
 
     for (auto* p = getParent(); p != nullptr; node = p, p = p->getParent())
     {
@@ -365,7 +381,7 @@ bool ReturnStatement::endsInlinedBody (const StatementBlock& root) const
         if (cachedCast<StatementBlock> (p) == nullptr)
             return false;
 
-        if (p->getChildStatement (p->getNumChildStatements() - 1).get() != node)
+        if (lastStatementOf (*p) != node)
             return false;
 
         if (p == &root)

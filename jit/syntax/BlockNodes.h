@@ -32,14 +32,17 @@ public:
     /** "InlinedFunction" for an inlined body, else "StatementBlock". */
     juce::Identifier getStatementId() const override;
 
+    /** Adds "ScopeId". */
+    juce::ValueTree toValueTree() const override;
+
     /** True when every statement is constant (an empty block too). */
     bool isConstExpr() const override;
 
     /** The last statement's constant; an empty block value otherwise. */
     TypedValue getConstExprValue() const override;
 
-    /** A class scope as it is; otherwise the block's own scope, made at the first call below
-        the given scope and kept. */
+    /** A class scope as it is, and so the given scope of a block that shares it; otherwise the
+        block's own scope, made at the first call below the given scope and kept. */
     BaseScope* createOrGetBlockScope (BaseScope* scope);
 
     /** Binds a parameter of an inlined body (index -1: the object of a member call) to the
@@ -52,6 +55,11 @@ public:
 
     std::unique_ptr<RegisterScope> blockScope;
     bool isInlinedFunction = false;
+
+    /** A block made around statements of an enclosing block (the else branch the inliner pass
+        makes of the statements after a returning if): their names were declared, and may
+        already be bound, in the enclosing block's scope, so the block opens none of its own. */
+    bool usesEnclosingScope = false;
 
     /** An inlined body's end: a return before it jumps there (made while the code is emitted). */
     asmjit::Label endLabel;

@@ -324,9 +324,10 @@ juce::Identifier SyntaxTree::getStatementId() const
 
 namespace
 {
-void dumpValueTree (juce::String& s, const juce::ValueTree& v, int depth)
+void dumpValueTree (juce::StringArray& lines, const juce::ValueTree& v, int depth)
 {
     static const juce::Identifier lineId ("Line");
+    juce::String s;
     s << juce::String (static_cast<int> (v[lineId])).paddedLeft ('0', 2) << " " << juce::String::repeatedString ("-", depth)
       << v.getType().toString() << ": ";
 
@@ -341,17 +342,19 @@ void dumpValueTree (juce::String& s, const juce::ValueTree& v, int depth)
     }
 
     s << properties.joinIntoString (", ") << "\n";
+    lines.add (s);
 
     for (const auto& c : v)
-        dumpValueTree (s, c, depth + 1);
+        dumpValueTree (lines, c, depth + 1);
 }
 } // namespace
 
 juce::String SyntaxTree::dump() const
 {
-    juce::String s;
-    dumpValueTree (s, toValueTree(), 1);
-    return s;
+    // One line each, joined once: appending to one growing text copies it at every line.
+    juce::StringArray lines;
+    dumpValueTree (lines, toValueTree(), 1);
+    return lines.joinIntoString ({});
 }
 
 } // namespace jit

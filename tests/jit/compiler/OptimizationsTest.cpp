@@ -2,11 +2,17 @@
 // compiled with a set of optimisations in both "Inlining" modes, writes exactly its log lines
 // (the optimisation steps and the warnings at verbosity 6) and returns its values; a table of
 // programs gives bit-identical results and class data with the optimisations off and on; a static
-// constant folds through the fixed list; hostile programs end in located errors.
+// constant folds through the fixed list; hostile programs end in located errors. Dead-code
+// elimination and the inliner's rewrite of early returns: a table of programs compiled with each
+// of the two and with both, whose function bodies (read back from the tree dump), warnings and
+// values are checked; the deletions without a log or at verbosity 0; stores under a memory
+// reference in a tree built in code.
 #include "jit/compiler/JitObject.h"
 #include "jit/scopes/GlobalScope.h"
+#include "jit/compiler/Optimizations.h"
 #include "tests/jit/support/DifferentialRun.h"
 #include "tests/jit/support/JitCorpus.h"
+#include "tests/jit/support/TreeTestHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +28,7 @@ struct Log : public DebugHandler
     {
         // The steps and the warning of the optimisations; the implicit-cast warnings are the
         // type check's.
-        if (text.startsWith ("-- ") || text.contains ("const value is declared"))
+        if (text.startsWith ("-- ") || text.contains ("const value is declared") || text.contains ("Unused variable"))
             lines.add (text.trimEnd());
     }
 
@@ -55,9 +61,10 @@ struct Compiled
     JitObject obj;
     juce::String error;
     juce::StringArray lines;
+    juce::String ast;
 };
 
-Compiled compile (const juce::String& code, const juce::StringArray& optimisations, bool inlining)
+Compiled compile (const juce::String& code, const juce::StringArray& optimisations, bool inlining, bool withLog = true, int verbosity = 6)
 {
     GlobalScope global;
 
@@ -72,9 +79,14 @@ Compiled compile (const juce::String& code, const juce::StringArray& optimisatio
     {
         Compiler c (global);
         c.setAssemblyListing (false);
-        c.setDebugHandler (&log);
+        c.getClassCompiler().verbosity = verbosity;
+
+        if (withLog)
+            c.setDebugHandler (&log);
+
         result.obj = c.compileJitObject (code);
         result.error = c.getLastError();
+        result.ast = c.getAST();
     }
     result.lines = log.lines;
     return result;
@@ -87,6 +99,9 @@ struct Case
     const char* code; // "// call:" lines, then the program
     std::vector<const char*> lines;
     const char* error = "";
+
+    // Where "Inlining" changes the log: its rewrite of an early return repeats the stage.
+    std::vector<const char*> linesWithInlining = {};
 };
 
 // Line numbers count the "// call:" lines.
@@ -145,7 +160,8 @@ const Case cases[] = {
     { "no warning at class level, for a const or a changed local", Folding,
       "// call: f() = 13\nint c = 5;\nint f()\n{\n    const int k = 3;\n    int y = 1;\n    y += 4;\n    return c + k + y;\n}\n", {} },
     { "if (2) keeps its true branch", Folding, "// call: f() = 1\nint f()\n{\n    if (2)\n        return 1;\n    return 0;\n}\n",
-      { "-- Line 4: Remove dead branch", "-- Repeat optimizations" } },
+      { "-- Line 4: Remove dead branch", "-- Repeat optimizations" }, "",
+      { "-- Repeat optimizations", "-- Line 4: Remove dead branch", "-- Repeat optimizations" } },
     { "if (0) without else becomes a no-op", Folding,
       "// call: f(3) = 3\nint f(int a)\n{\n    int r = a;\n    if (0)\n        r = 2;\n    return r;\n}\n",
       { "-- Line 5: Remove dead branch", "-- Repeat optimizations" } },
@@ -189,14 +205,15 @@ TEST (Optimisations, EachCaseLogsItsStepsAndGivesItsValues)
     for (const auto& c : cases)
     {
         const auto program = test::parseCorpusProgram (c.name, c.code);
-        juce::StringArray expected;
-
-        for (auto* l : c.lines)
-            expected.add (l);
 
         for (int inlining = 0; inlining < 2; ++inlining)
         {
             SCOPED_TRACE (juce::String (c.name) + (inlining != 0 ? " (Inlining)" : ""));
+            juce::StringArray expected;
+
+            for (auto* l : (inlining != 0 && ! c.linesWithInlining.empty()) ? c.linesWithInlining : c.lines)
+                expected.add (l);
+
             auto r = compile (c.code, optimisationsOf (c.set), inlining != 0);
             EXPECT_EQ (r.error, juce::String (c.error));
             EXPECT_EQ (r.lines.joinIntoString ("\n"), expected.joinIntoString ("\n"));
@@ -366,6 +383,292 @@ TEST (Optimisations, HostileProgramsEndInLocatedErrors)
         {
             EXPECT_TRUE (on.error.endsWith ("Division by zero")) << on.error << "\n" << p;
         }
+    }
+}
+
+// Dead-code elimination and the rewrite of early returns -------------------------------------
+
+/** One node of the tree dump ("NN -Kind: properties", one "-" per depth). */
+struct DumpNode
+{
+    juce::String kind, properties;
+    std::vector<DumpNode> children;
+};
+
+/** The body of the function with that signature, read back from the dump; an empty node when
+    the dump has none. */
+DumpNode bodyOf (const juce::String& ast, const juce::String& signature)
+{
+    struct Line
+    {
+        int depth;
+        juce::String kind, properties;
+    };
+
+    std::vector<Line> lines;
+
+    for (const auto& text : juce::StringArray::fromLines (ast))
+    {
+        const auto rest = text.fromFirstOccurrenceOf (" ", false, false);
+        const auto depth = rest.length() - rest.trimCharactersAtStart ("-").length();
+        const auto node = rest.substring (depth);
+        lines.push_back ({ depth, node.upToFirstOccurrenceOf (":", false, false), node.fromFirstOccurrenceOf (": ", false, false) });
+    }
+
+    std::function<DumpNode (size_t&)> build = [&] (size_t& i) {
+        DumpNode n { lines[i].kind, lines[i].properties, {} };
+        const auto depth = lines[i].depth;
+
+        for (++i; i < lines.size() && lines[i].depth > depth;)
+            n.children.push_back (build (i));
+
+        return n;
+    };
+
+    for (size_t i = 0; i + 1 < lines.size(); ++i)
+    {
+        if (lines[i].kind == "Function" && lines[i].properties == "Signature=" + signature)
+        {
+            auto body = i + 1;
+            return build (body);
+        }
+    }
+
+    return {};
+}
+
+/** The statements of a body: blocks in braces (a block with its scope id), an if with its
+    branches, every other statement by its kind. */
+juce::String shapeOf (const DumpNode& n)
+{
+    const auto children = [&n] (size_t from) {
+        juce::StringArray shapes;
+
+        for (auto i = from; i < n.children.size(); ++i)
+            shapes.add (shapeOf (n.children[i]));
+
+        return shapes;
+    };
+
+    if (n.kind == "SyntaxTree" || n.kind == "InlinedFunction")
+        return (n.kind == "SyntaxTree" ? "" : n.kind) + "{" + children (0).joinIntoString (" ") + "}";
+
+    if (n.kind == "StatementBlock")
+        return "StatementBlock[" + n.properties.fromFirstOccurrenceOf ("ScopeId=", false, false) + "]{" + children (0).joinIntoString (" ") + "}";
+
+    if (n.kind == "IfStatement")
+        return "if(" + children (1).joinIntoString (" else ") + ")";
+
+    return n.kind;
+}
+
+enum class Passes
+{
+    DeadCode,
+    Rewrite,
+    Both
+};
+
+struct BodyCase
+{
+    const char* name;
+    const char* code; // "// call:" lines, then the program (line numbers count them)
+    const char* signature;
+    const char* deadCode;   // the body with "DeadCodeElimination"
+    const char* rewrite;    // with "Inlining"
+    const char* both;
+    std::vector<const char*> warnings; // with "DeadCodeElimination", alone or with "Inlining"
+};
+
+const BodyCase bodyCases[] = {
+    { "a bare constant in the body and in a block disappears", "// call: f() = 1\nint f()\n{\n    42;\n    {\n        2.5f;\n    }\n    return 1;\n}\n",
+      "int f()", "{Noop StatementBlock[f::AnonymousScopeLine6]{Noop} ReturnStatement}",
+      "{Immediate StatementBlock[f::AnonymousScopeLine6]{Immediate} ReturnStatement}",
+      "{Noop StatementBlock[f::AnonymousScopeLine6]{Noop} ReturnStatement}", {} },
+    { "an unread local is deleted with a warning", "void f()\n{\n    int x = 1;\n}\n", "void f()", "{Noop ReturnStatement}",
+      "{Assignment ReturnStatement}", "{Noop ReturnStatement}", { "WARNING: Unused variable int f::x" } },
+    { "class members, parameters and members through an object stay",
+      "// call: f(3) = 3\n// call: get() = 5\nstruct S\n{\n    int v = 0;\n    void set() { v = 7; }\n};\nS s;\nint m = 0;\n"
+      "int f(int p)\n{\n    m = 5;\n    p = 4;\n    s.set();\n    s.v = 2;\n    return 3;\n}\nint get() { return m; }\n",
+      "int f(int p)", "{Assignment Assignment FunctionCall Assignment ReturnStatement}",
+      "{Assignment Assignment InlinedFunction{InlinedArgument Assignment InlinedReturnValue} Assignment ReturnStatement}",
+      "{Assignment Assignment InlinedFunction{InlinedArgument Assignment InlinedReturnValue} Assignment ReturnStatement}", {} },
+    { "the member a method writes stays", "struct S\n{\n    int v = 0;\n    void set() { v = 7; }\n};\n", "void S::set()",
+      "{Assignment ReturnStatement}", "{Assignment ReturnStatement}", "{Assignment ReturnStatement}", {} },
+    { "x = 1 then x = 2 without a read stays", "// call: f() = 0\nint f()\n{\n    int x = 1;\n    x = 2;\n    return 0;\n}\n", "int f()",
+      "{Assignment Assignment ReturnStatement}", "{Assignment Assignment ReturnStatement}", "{Assignment Assignment ReturnStatement}", {} },
+    { "an early return takes the rest of its block as else", "// call: f(2) = 1\n// call: f(0) = 2\nint f(int a)\n{\n    int b = 0;\n"
+      "    if (a > 1)\n        return 1;\n    b = 2;\n    return b;\n}\n", "int f(int a)",
+      "{Assignment if(ReturnStatement) Assignment ReturnStatement}",
+      "{Assignment if(ReturnStatement else StatementBlock[f::AnonymousScopeLine8]{Assignment ReturnStatement}) Noop Noop}",
+      "{Assignment if(ReturnStatement else StatementBlock[f::AnonymousScopeLine8]{Assignment ReturnStatement}) Noop Noop}", {} },
+    { "an if with else is unchanged", "// call: f(2) = 1\n// call: f(0) = 2\nint f(int a)\n{\n    int b = 0;\n    if (a > 1)\n        return 1;\n"
+      "    else\n        b = 2;\n    return b;\n}\n", "int f(int a)", "{Assignment if(ReturnStatement else Assignment) ReturnStatement}",
+      "{Assignment if(ReturnStatement else Assignment) ReturnStatement}", "{Assignment if(ReturnStatement else Assignment) ReturnStatement}", {} },
+    { "an if last in its block is unchanged", "// call: f(2) = 1\n// call: f(0) = 0\nint f(int a)\n{\n    {\n        if (a > 1)\n            return 1;\n    }\n"
+      "    return 0;\n}\n", "int f(int a)", "{StatementBlock[f::AnonymousScopeLine6]{if(ReturnStatement)} ReturnStatement}",
+      "{StatementBlock[f::AnonymousScopeLine6]{if(ReturnStatement)} ReturnStatement}",
+      "{StatementBlock[f::AnonymousScopeLine6]{if(ReturnStatement)} ReturnStatement}", {} },
+    { "an if returning on one path only is unchanged", "// call: f(6) = 1\n// call: f(2) = 0\n// call: f(0) = 0\nint f(int a)\n{\n"
+      "    if (a > 1)\n    {\n        if (a > 5)\n            return 1;\n    }\n    return 0;\n}\n", "int f(int a)",
+      "{if(StatementBlock[f::AnonymousScopeLine8]{if(ReturnStatement)}) ReturnStatement}",
+      "{if(StatementBlock[f::AnonymousScopeLine8]{if(ReturnStatement)}) ReturnStatement}",
+      "{if(StatementBlock[f::AnonymousScopeLine8]{if(ReturnStatement)}) ReturnStatement}", {} },
+    { "an if and else that both return count as a returning branch", "// call: f(6) = 1\n// call: f(2) = 2\n// call: f(0) = 3\nint f(int a)\n{\n"
+      "    if (a > 1)\n    {\n        if (a > 5)\n            return 1;\n        else\n            return 2;\n    }\n    return 3;\n}\n", "int f(int a)",
+      "{if(StatementBlock[f::AnonymousScopeLine8]{if(ReturnStatement else ReturnStatement)}) ReturnStatement}",
+      "{if(StatementBlock[f::AnonymousScopeLine8]{if(ReturnStatement else ReturnStatement)} else StatementBlock[f::AnonymousScopeLine13]{ReturnStatement}) Noop}",
+      "{if(StatementBlock[f::AnonymousScopeLine8]{if(ReturnStatement else ReturnStatement)} else StatementBlock[f::AnonymousScopeLine13]{ReturnStatement}) Noop}", {} },
+    { "int x = count() with x unread still calls count", "// call: f() = 0\n// call: calls() = 1\nint counter = 0;\n"
+      "int count() { counter += 1; return counter; }\nint calls() { return counter; }\nint f()\n{\n    int x = count();\n    return 0;\n}\n", "int f()",
+      "{FunctionCall ReturnStatement}", "{Assignment ReturnStatement}", "{InlinedFunction{Assignment InlinedReturnValue} ReturnStatement}",
+      { "WARNING: Unused variable int f::x" } },
+    { "an unread local after an early return", "// call: f(2) = 1\n// call: f(0) = 0\nint f(int a)\n{\n    if (a > 1)\n        return 1;\n"
+      "    int x = a * 2;\n    return 0;\n}\n", "int f(int a)", "{if(ReturnStatement) Noop ReturnStatement}",
+      "{if(ReturnStatement else StatementBlock[f::AnonymousScopeLine7]{Assignment ReturnStatement}) Noop Noop}",
+      "{if(ReturnStatement else StatementBlock[f::AnonymousScopeLine7]{Noop ReturnStatement}) Noop Noop}", { "WARNING: Unused variable int f::x" } },
+    { "the copy of an inlined function is not warned about again", "// call: f() = 3\nint g()\n{\n    int k = 3;\n    return 3;\n}\n"
+      "int f() { return g(); }\nint h() { return g() + f(); }\n", "int g()", "{Noop ReturnStatement}", "{Assignment ReturnStatement}",
+      "{Noop ReturnStatement}", { "WARNING: Unused variable int g::k" } },
+};
+
+TEST (DeadCodeAndEarlyReturns, EachBodyWithEitherPassAndBoth)
+{
+    for (const auto& c : bodyCases)
+    {
+        const auto program = test::parseCorpusProgram (c.name, c.code);
+
+        for (auto passes : { Passes::DeadCode, Passes::Rewrite, Passes::Both })
+        {
+            juce::StringArray ids;
+
+            if (passes != Passes::Rewrite)
+                ids.add ("DeadCodeElimination");
+
+            SCOPED_TRACE (juce::String (c.name) + " with " + (passes == Passes::DeadCode ? "DeadCodeElimination" : passes == Passes::Rewrite ? "Inlining" : "both"));
+            auto r = compile (c.code, ids, passes != Passes::DeadCode);
+            ASSERT_EQ (r.error, "");
+            EXPECT_EQ (shapeOf (bodyOf (r.ast, c.signature)),
+                       juce::String (passes == Passes::DeadCode ? c.deadCode : passes == Passes::Rewrite ? c.rewrite : c.both))
+                << r.ast;
+
+            // Nothing else is written: the passes log nothing of their own, the driver repeats.
+            juce::StringArray expected, warnings;
+
+            if (passes != Passes::Rewrite)
+                for (auto* w : c.warnings)
+                    expected.add (w);
+
+            for (const auto& l : r.lines)
+                if (l != "-- Repeat optimizations")
+                    warnings.add (l);
+
+            EXPECT_EQ (warnings.joinIntoString ("\n"), expected.joinIntoString ("\n"));
+
+            for (const auto& call : program.calls)
+            {
+                TypedValue result;
+                ASSERT_EQ (test::runCorpusCall (r.obj, call, result), "") << call.text;
+                EXPECT_EQ (result.toString(), call.expected.toString()) << call.text;
+            }
+
+            // The same values and class data as without any optimisation.
+            EXPECT_EQ (test::runProgramWith (c.code, passes == Passes::Rewrite ? juce::StringArray ("Inlining") : ids, true).results,
+                       test::runProgramWith (c.code, {}, true).results);
+        }
+    }
+}
+
+TEST (DeadCodeAndEarlyReturns, DeletionsWithoutALogOrAtVerbosityZeroWriteNothing)
+{
+    const juce::String code ("// call: f() = 0\n// call: calls() = 1\nint counter = 0;\nint count() { counter += 1; return counter; }\n"
+                             "int calls() { return counter; }\nint f()\n{\n    int x = count();\n    42;\n    int y = 2;\n    return 0;\n}\n");
+    const auto program = test::parseCorpusProgram ("unread locals", code);
+
+    for (const bool withLog : { false, true })
+    {
+        SCOPED_TRACE (withLog ? "verbosity 0" : "no log");
+        auto r = compile (code, { "DeadCodeElimination" }, false, withLog, withLog ? 0 : 6);
+        ASSERT_EQ (r.error, "");
+        EXPECT_TRUE (r.lines.isEmpty()) << r.lines.joinIntoString ("\n");
+        EXPECT_EQ (shapeOf (bodyOf (r.ast, "int f()")), "{FunctionCall Noop Noop ReturnStatement}");
+
+        for (const auto& call : program.calls)
+        {
+            TypedValue result;
+            ASSERT_EQ (test::runCorpusCall (r.obj, call, result), "") << call.text;
+            EXPECT_EQ (result.toString(), call.expected.toString()) << call.text;
+        }
+    }
+
+    // Verbosity 1 is enough for the warnings.
+    EXPECT_EQ (compile (code, { "DeadCodeElimination" }, false, true, 1).lines,
+               juce::StringArray ({ "WARNING: Unused variable int f::x", "WARNING: Unused variable int f::y" }));
+}
+
+TEST (DeadCodeAndEarlyReturns, StoresUnderAMemoryReferenceStay)
+{
+    // The parser makes memory references only of variadic elements; the tree is built here:
+    // a local written once in the body goes, one written inside a memory reference's object and
+    // one written through a memory reference stay.
+    test::TreeHarness t;
+    t.h.compiler.passes.add (new DeadcodeEliminator());
+    const TypeDesc i (Types::Integer);
+    auto* scope = &t.h.functionScope;
+
+    const auto local = [&] (const char* name) {
+        auto v = t.local (name, i);
+        v->variableScope = scope;
+        return v;
+    };
+
+    t.add (t.define (local ("a"), t.literal (TypedValue (1))));
+
+    Operations::Statement::Ptr object = new Operations::StatementBlock (t.at (2), QualifiedId::fromString ("Test::f::b"));
+    object->addStatement (t.define (local ("b"), t.literal (TypedValue (2), 2), 2));
+    t.add (new Operations::MemoryReference (t.at (2), dynamic_cast<Operations::Expression*> (object.get()), i, 0));
+
+    t.add (t.assign (new Operations::MemoryReference (t.at (3), local ("c"), i, 0), t.literal (TypedValue (3), 3), JitTokens::assign, false, 3));
+
+    t.h.compiler.executePass (BaseCompiler::OptimizationStage2, scope, t.body.get());
+
+    const auto dump = t.body->dump();
+    EXPECT_TRUE (dump.startsWith ("01 -SyntaxTree: \n01 --Noop: \n02 --MemoryReference:")) << dump;
+    EXPECT_TRUE (dump.contains ("02 ----Assignment:")) << dump;
+    EXPECT_TRUE (dump.contains ("03 --Assignment:")) << dump;
+    EXPECT_EQ (t.log.lines.joinIntoString ("\n"), "WARNING: Unused variable int Test::f::a\n-- Repeat optimizations");
+}
+
+TEST (DeadCodeAndEarlyReturns, ALongChainOfEarlyReturnsNestsOnlyAsFarAsTheBound)
+{
+    // Unbounded, each early return would nest the rest one level deeper: 300 levels here, a
+    // compile time growing with the cube of the chain.
+    juce::String code ("int f(int a)\n{\n");
+
+    for (int i = 0; i < 300; ++i)
+        code << "    if (a == " << i << ")\n        return " << (i * 2) << ";\n";
+
+    code << "    return -1;\n}\n";
+
+    for (const auto& ids : { juce::StringArray(), test::allOptimisations() })
+    {
+        SCOPED_TRACE (ids.isEmpty() ? "Inlining" : "all four");
+        auto r = compile (code, ids, ids.isEmpty());
+        ASSERT_EQ (r.error, "");
+
+        int elseBlocks = 0;
+
+        for (const auto& l : juce::StringArray::fromLines (r.ast))
+            if (l.contains ("StatementBlock: ScopeId=f::AnonymousScopeLine"))
+                ++elseBlocks;
+
+        EXPECT_EQ (elseBlocks, FunctionInliner::maxNestedElseBlocks);
+
+        const auto f = reinterpret_cast<int (*) (int)> (r.obj.getFunction (juce::Identifier ("f")).functionPointer);
+        ASSERT_NE (f, nullptr);
+
+        for (int a : { 0, 1, 31, 32, 33, 150, 299, 300, -5 })
+            EXPECT_EQ (f (a), a >= 0 && a < 300 ? a * 2 : -1) << a;
     }
 }
 
