@@ -265,6 +265,11 @@ TEST (GlobalOvraLookAndFeel, ComboBoxLabelsSitBySizeAndTheArrowTakesTheTextColou
         EXPECT_LT (arrowCentre.getGreen(), 60);
         EXPECT_EQ (box.findColour (juce::ComboBox::textColourId), juce::Colour (0xffff0000)) << "handed to the label";
 
+        // Handing the colour over makes the box build a new label (JUCE's combo box does on every
+        // colour change), so the one read before is gone.
+        label = dynamic_cast<juce::Label*> (box.getChildComponent (0));
+        ASSERT_NE (label, nullptr);
+
         // The placeholder: half the text colour's alpha, inside the label's rectangle only.
         const auto placeholder = paintInto (120, c.height, [&] (juce::Graphics& g) {
             laf.drawComboBoxTextWhenNothingSelected (g, box, *label);
