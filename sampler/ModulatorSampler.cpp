@@ -993,9 +993,18 @@ void ModulatorSampler::rebuildVoices()
     refreshStreamingBuffers();
 }
 
+int ModulatorSampler::getStreamingBufferSizePerVoice() const noexcept
+{
+    const juce::int64 wanted = (juce::int64) bufferSize.load() * diskModeMultiplier.load();
+    const juce::int64 voices = juce::jmax (1, voiceAmount.load(), getNumVoices());
+    const juce::int64 perSample = 16 * juce::jmax (1, getNumMicPositions());
+    const juce::int64 fits = juce::jmax ((juce::int64) SampleLoader::defaultMinimumBufferSize, maxStreamingBufferBytes / (perSample * voices));
+    return (int) juce::jmin (wanted, fits);
+}
+
 void ModulatorSampler::refreshStreamingBuffers()
 {
-    const int size = bufferSize.load() * diskModeMultiplier.load();
+    const int size = getStreamingBufferSizePerVoice();
 
     forEachSamplerVoice ([size] (ModulatorSamplerVoice& v) {
         v.resetVoice();
@@ -1174,7 +1183,7 @@ void ModulatorSampler::refreshTemporaryVoiceBuffer()
         }
     }
 
-    bytes += (juce::int64) (monolithic ? 8 : 16) * numMics * bufferSize.load() * voiceAmount.load();
+    bytes += (juce::int64) (monolithic ? 8 : 16) * numMics * juce::jmin (bufferSize.load(), getStreamingBufferSizePerVoice()) * voiceAmount.load();
     memoryUsage.store (bytes);
 
     sendChangeMessage();

@@ -251,8 +251,19 @@ public:
     void changeVoiceAmount (int newVoiceAmount);
     /** Voices stopped: new single- or multi-microphone voices, prepared, with buffers. */
     void rebuildVoices();
-    /** Voices stopped: every voice reset and given BufferSize x disk-mode multiplier. */
+    /** Voices stopped: every voice reset and given its streaming buffer size
+        (getStreamingBufferSizePerVoice). */
     void refreshStreamingBuffers();
+
+    /** The streaming buffers of all voices together stay within this many bytes (16 bytes per
+        sample, voice and microphone: two stereo float buffers). */
+    static constexpr juce::int64 maxStreamingBufferBytes = (juce::int64) 512 << 20;
+
+    /** BufferSize x disk-mode multiplier, lowered so that every voice's buffers fit
+        maxStreamingBufferBytes together (never below the loader's own minimum): a BufferSize near
+        its top on a sampler of many voices would otherwise ask for gigabytes. The attribute
+        keeps its value. Any thread. */
+    int getStreamingBufferSizePerVoice() const noexcept;
 
     // ------------------------------------------------------------------------ preload and purge
 

@@ -347,6 +347,38 @@ TEST (ModulatorSampler, PreloadSizeChangesReachEverySampleOnlyWhenTheyChangeSome
     EXPECT_EQ (v->getStreamingBufferSize(), 4 * 8192);
 }
 
+TEST (ModulatorSampler, TheTopBufferSizeOnEveryVoiceStaysWithinTheStreamingBudget)
+{
+    // 256 voices at the top BufferSize (1 << 22) would ask for 16 GB of streaming buffers. Whether
+    // a refresh ever sees that value used to depend on when the loading thread ran (a loaded
+    // machine let it run while a hostile value was set); here it runs with the value in place.
+    SamplerRig rig (monoRecordings(), 44100.0, 512, ModulatorSynth::maxVoices);
+    auto* s = rig.sampler;
+    rig.start (2048, 4096);
+
+    s->setAttribute (ModulatorSampler::BufferSize, 1.0e30f, juce::dontSendNotification);
+    EXPECT_EQ (s->getBufferSize(), 1 << 22) << "the attribute keeps its value";
+    ASSERT_TRUE (rig.settle());
+
+    juce::int64 bytes = 0;
+    for (int i = 0; i < s->getNumVoices(); ++i)
+    {
+        auto* v = dynamic_cast<ModulatorSamplerVoice*> (s->getVoice (i));
+        ASSERT_NE (v, nullptr);
+        EXPECT_GE (v->getStreamingBufferSize(), 4 * SampleLoader::defaultMinimumBufferSize) << i;
+        bytes += 4 * v->getStreamingBufferSize(); // samples x 2 buffers x 2 channels x float
+    }
+
+    EXPECT_EQ (s->getNumVoices(), ModulatorSynth::maxVoices);
+    EXPECT_LE (bytes, ModulatorSampler::maxStreamingBufferBytes);
+    EXPECT_GT (bytes, ModulatorSampler::maxStreamingBufferBytes / 2) << "the budget is used, not the old 4096";
+
+    // Back at a size that fits, every voice streams with exactly that size again.
+    s->setAttribute (ModulatorSampler::BufferSize, 8192.0f, juce::dontSendNotification);
+    ASSERT_TRUE (rig.settle());
+    EXPECT_EQ (s->getStreamingBufferSizePerVoice(), 8192);
+}
+
 TEST (ModulatorSampler, TheMemoryFigureCountsPreloadsAndStreamingBuffersAndTheBufferFollowsTheMap)
 {
     SamplerRig rig (monoRecordings(), 44100.0, 512, 20);
