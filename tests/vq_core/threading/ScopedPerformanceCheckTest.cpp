@@ -90,10 +90,11 @@ TEST (ScopedPerformanceCheck, ToleranceFollowsTheWarningLevelAndADeletedProcesso
     EXPECT_EQ (DebugLogger::getLocationName (39), "Unknown Location");
 
     TestController mc;
+    useSecondLongBlocks (mc.root);
     mc.getDebugLogger().startLogging();
     mc.getDebugLogger().setWarningLevel (0); // tolerance 3: 2.1 of the block for location 1
     clearLatch();
-    stage (DebugLogger::MainRenderCallback, &mc.root, 5); // 512 samples at 44.1 kHz: well within 2.1 blocks
+    stage (DebugLogger::MainRenderCallback, &mc.root, 5); // 2.1 s allowed: a loaded machine cannot stretch 5 ms that far
     EXPECT_TRUE (mc.getDebugLogger().popPerformanceWarnings().isEmpty());
 
     auto p = std::make_unique<FakeRoot> (&mc);
