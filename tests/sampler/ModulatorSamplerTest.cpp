@@ -358,7 +358,10 @@ TEST (ModulatorSampler, TheTopBufferSizeOnEveryVoiceStaysWithinTheStreamingBudge
 
     s->setAttribute (ModulatorSampler::BufferSize, 1.0e30f, juce::dontSendNotification);
     EXPECT_EQ (s->getBufferSize(), 1 << 22) << "the attribute keeps its value";
-    ASSERT_TRUE (rig.settle());
+
+    // The loading thread fills 512 MB of buffers meanwhile, which on a loaded machine takes far
+    // longer than the rig's usual allowance of blocks.
+    ASSERT_TRUE (rig.audio->renderUntil ([&] { return ! rig.mc.getSampleManager().isPreloading(); }, rig.block, 60000));
 
     juce::int64 bytes = 0;
     for (int i = 0; i < s->getNumVoices(); ++i)
