@@ -600,7 +600,9 @@ TEST (UserPresetHandler, LoadsDuringARenderPassEndInTheLastPreset)
         source.root->saveMacrosToValueTree (withMacros);
     }
 
+    // The loads begin once the audio runs: a loaded machine may start the thread late.
     FreeRunningAudio audio (mc);
+    ASSERT_TRUE (pumpUntil ([&] { return audio.blocks.load() > 0; }, 10000));
     auto& h = mc.getUserPresetHandler();
     PresetListener l;
     h.addListener (&l);
