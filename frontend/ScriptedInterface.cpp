@@ -121,17 +121,10 @@ void restoreInterfaceValues (ModulatorSynthChain& chain, const juce::ValueTree& 
 
 void workOffQueuedControlChanges (ModulatorSynthChain& chain)
 {
-    juce::Array<ProcessorWithScriptingContent*> scripted;
+    // The iterator works from a snapshot and takes no lock while it is walked.
+    Processor::Iterator<ProcessorWithScriptingContent> it (&chain);
 
-    {
-        Processor::Iterator<Processor> it (&chain);
-
-        while (auto* p = it.getNextProcessor())
-            if (auto* pw = dynamic_cast<ProcessorWithScriptingContent*> (p))
-                scripted.add (pw);
-    }
-
-    for (auto* pw : scripted)
+    while (auto* pw = it.getNextProcessor())
         pw->workOffQueuedControlChanges();
 }
 
