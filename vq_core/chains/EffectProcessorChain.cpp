@@ -116,8 +116,12 @@ void EffectProcessorChain::renderMasterEffects (juce::AudioSampleBuffer& buffer)
         ScopedPerformanceCheck probe (DebugLogger::MasterEffectRendering, this);
 
         for (auto* m : masterEffects)
+        {
+            m->applyPendingSoftBypass();
+
             if (m->getSoftBypassState() != MasterEffectProcessor::Bypassed)
                 m->renderWholeBuffer (buffer);
+        }
     }
 
     const auto old = tailCountdown;

@@ -30,6 +30,8 @@ void MasterEffectProcessor::prepareToPlay (double sampleRate, int samplesPerBloc
 {
     EffectProcessor::prepareToPlay (sampleRate, samplesPerBlock);
 
+    applyPendingSoftBypass();
+
     if (sampleRate > 0.0 && samplesPerBlock > 0)
     {
         // About 100 ms of blocks; a running fade ends here.
@@ -43,9 +45,11 @@ void MasterEffectProcessor::setBypassed (bool shouldBeBypassed, juce::Notificati
 {
     EffectProcessor::setBypassed (shouldBeBypassed, notify);
 
-    // While a preset is restored the effect takes its state at once. The ramp is shared with the
-    // rendering thread, so it changes under the audio lock (free for the audio thread, which
-    // holds it while it renders).
+    // While a preset is restored the effect takes its state at once. The ramp belongs to the
+    // rendering thread: a caller that holds the audio lock changes it directly; any other hands
+    // the change over. Taking the audio lock here would silence every block the audio thread
+    // renders while this thread, lock held, waits to be scheduled again (scripts bypass effects
+    // from their control callbacks on a thread of normal priority).
     auto* mc = getMainController();
 
     if (mc == nullptr)
@@ -54,8 +58,22 @@ void MasterEffectProcessor::setBypassed (bool shouldBeBypassed, juce::Notificati
         return;
     }
 
-    const LockHelpers::SafeLock sl (mc, LockHelpers::AudioLock);
-    updateSoftBypass (shouldBeBypassed, mc->areSoftBypassRampsEnabled());
+    const bool ramp = mc->areSoftBypassRampsEnabled();
+
+    if (LockHelpers::isLockedBySameThread (mc, LockHelpers::AudioLock))
+    {
+        pendingSoftBypass.store (0);
+        updateSoftBypass (shouldBeBypassed, ramp);
+        return;
+    }
+
+    pendingSoftBypass.store (pendingFlag | (shouldBeBypassed ? pendingBypassed : 0) | (ramp ? pendingRamp : 0));
+}
+
+void MasterEffectProcessor::applyPendingSoftBypass() noexcept
+{
+    if (const int pending = pendingSoftBypass.exchange (0); pending != 0)
+        updateSoftBypass ((pending & pendingBypassed) != 0, (pending & pendingRamp) != 0);
 }
 
 void MasterEffectProcessor::renderSubBlock (juce::AudioSampleBuffer&, int startSample, int numSamples)
@@ -70,6 +88,8 @@ bool MasterEffectProcessor::isSoftBypassed() const noexcept
 
 void MasterEffectProcessor::applyBypassState() noexcept
 {
+    // The flag is newer than (or the same as) any change still waiting.
+    pendingSoftBypass.store (0);
     const bool b = isBypassed();
     updateSoftBypass (b, ! b);
 }
@@ -110,6 +130,7 @@ void MasterEffectProcessor::recoverIfNotFinite (juce::AudioSampleBuffer& view, i
 
 void MasterEffectProcessor::renderWholeBuffer (juce::AudioSampleBuffer& buffer)
 {
+    applyPendingSoftBypass();
     const int state = softBypassState.load();
     const int left = getFirstSourceChannel();
     const int right = getLastSourceChannel();

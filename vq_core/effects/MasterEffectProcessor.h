@@ -11,9 +11,11 @@ namespace ovra
     on two channels picked by its routing matrix. Bypassing fades it out (soft bypass): while the
     fade runs the output is wet x g + dry x (1 - g), g moving one ramp step per block.
 
-    Threads: setBypassed and preparation on the message thread (preparation under the audio
-    lock); updateSoftBypass, applyBypassState and rendering on the audio thread or with the audio
-    lock held. The soft-bypass state is read by the effect chain on the audio thread. */
+    Threads: setBypassed from any thread: it hands the change to the audio thread, which takes it
+    at its next block (applyPendingSoftBypass), so that no caller holds the audio lock for it;
+    preparation on the message thread (under the audio lock); updateSoftBypass, applyBypassState
+    and rendering on the audio thread or with the audio lock held. The soft-bypass state is read
+    by the effect chain on the audio thread. */
 class MasterEffectProcessor : public EffectProcessor,
                               public RoutableProcessor
 {
@@ -43,6 +45,10 @@ public:
 
     /** The soft bypass follows the bypass flag: off at once, or a fade in. */
     virtual void applyBypassState() noexcept;
+
+    /** Takes the bypass change that setBypassed handed over, if any (audio thread, or with the
+        audio lock held). The effect chain calls it for every master effect before each block. */
+    void applyPendingSoftBypass() noexcept;
 
     /** Starts a fade (useRamp) or jumps; returns the ramp's current value. */
     virtual float updateSoftBypass (bool shouldBeBypassed, bool useRamp) noexcept;
@@ -80,6 +86,11 @@ private:
     juce::AudioSampleBuffer* workBuffer = nullptr;
     const OvraEventBuffer* eventBuffer = nullptr;
     std::atomic<int> softBypassState { Active };
+
+    // A bypass change waiting for the audio thread: 0 for none, else pendingFlag with
+    // pendingBypassed and pendingRamp as the change asks. The newest change replaces an older one.
+    enum PendingSoftBypass { pendingFlag = 1, pendingBypassed = 2, pendingRamp = 4 };
+    std::atomic<int> pendingSoftBypass { 0 };
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> softBypassRamp { 1.0f };
     int rampSteps = 0;
 

@@ -160,7 +160,12 @@ void SlotFX::renderWholeBuffer (juce::AudioSampleBuffer& buffer)
     if (holdsEmpty.load())
         return;
 
-    if (auto* h = hosted.load(); h != nullptr && h->getSoftBypassState() != Bypassed)
+    auto* h = hosted.load();
+
+    if (h != nullptr)
+        h->applyPendingSoftBypass();
+
+    if (h != nullptr && h->getSoftBypassState() != Bypassed)
     {
         // The hosted effect's chains once for the whole block, then the block on the hosted
         // effect's own routing.

@@ -1,8 +1,11 @@
 #include "tests/vq_core/modulation/TestModulators.h"
 #include "tests/vq_core/processor/TestProcessorTree.h"
 #include "tests/vq_core/effects/TestEffects.h"
+#include "vq_core/threading/LockHelpers.h"
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 namespace effectProcessorChainTest
 {
@@ -109,7 +112,10 @@ TEST (EffectProcessorChainTest, SoftBypassFadesFromWetToDryOverTheRampBlocks)
     f.chain.renderMasterEffects (b);
     EXPECT_EQ (b.getSample (0, 100), 0.0f);
 
+    // The change waits for the next block, which takes it before it renders.
     m->setBypassed (true, juce::dontSendNotification);
+    EXPECT_EQ (m->getSoftBypassState(), MasterEffectProcessor::Active);
+    m->applyPendingSoftBypass();
     EXPECT_EQ (m->getSoftBypassState(), MasterEffectProcessor::Fading);
     EXPECT_TRUE (m->isSoftBypassed());
 
@@ -128,10 +134,61 @@ TEST (EffectProcessorChainTest, SoftBypassFadesFromWetToDryOverTheRampBlocks)
     EXPECT_EQ (b.getSample (0, 7), 1.0f);
 
     m->setBypassed (false, juce::dontSendNotification);
+    m->applyPendingSoftBypass();
     EXPECT_EQ (m->getSoftBypassState(), MasterEffectProcessor::Fading);
     EXPECT_FALSE (m->isSoftBypassed());
     EXPECT_EQ (m->updateSoftBypass (false, false), 1.0f);
     EXPECT_EQ (m->getSoftBypassState(), MasterEffectProcessor::Active);
+}
+
+TEST (EffectProcessorChainTest, ABypassFromAnotherThreadNeverWaitsForTheAudioLockAndLandsAtTheNextBlock)
+{
+    // Scripts bypass effects from their control callbacks. A thread that took the audio lock
+    // for it could lose the processor while holding it, and every block the audio thread
+    // rendered meanwhile would be silent: the change must not wait for the lock at all.
+    EffectChainFixture f;
+    auto* m = new TestMasterEffect (&f.mc, "m", &f.log);
+    m->gain = 0.0f;
+    f.chain.getHandler()->add (m, nullptr);
+    f.chain.prepareToPlay (44100.0, 4410);
+
+    for (const bool bypass : { true, false, true })
+    {
+        juce::WaitableEvent changed;
+
+        // Held as the audio thread holds it while it renders.
+        auto audio = std::make_unique<LockHelpers::SafeLock> (&f.mc, LockHelpers::AudioLock);
+        std::thread script ([&] {
+            m->setBypassed (bypass, juce::dontSendNotification);
+            changed.signal();
+        });
+
+        // A change that waited for the lock would still be waiting when the minute is over.
+        EXPECT_TRUE (changed.wait (60000)) << "setBypassed waited for the audio lock";
+        audio.reset();
+        script.join();
+
+        auto b = f.ones (4410);
+        f.chain.renderMasterEffects (b);
+        EXPECT_EQ (m->getSoftBypassState(), bypass ? MasterEffectProcessor::Bypassed : MasterEffectProcessor::Active);
+        EXPECT_NEAR (b.getSample (0, 2205), 0.5f, 1.0e-3f) << "the block that takes the change fades over its length";
+    }
+
+    // A caller that holds the audio lock itself (a restore, a preparation) changes it at once.
+    {
+        const LockHelpers::SafeLock audio (&f.mc, LockHelpers::AudioLock);
+        m->setBypassed (false, juce::dontSendNotification);
+        EXPECT_EQ (m->getSoftBypassState(), MasterEffectProcessor::Fading);
+    }
+
+    // A reset follows the flag at once, whatever change is still waiting.
+    m->setBypassed (true, juce::dontSendNotification);
+    f.chain.resetMasterEffects();
+    EXPECT_EQ (m->getSoftBypassState(), MasterEffectProcessor::Bypassed);
+    auto b = f.ones (4410);
+    f.chain.renderMasterEffects (b);
+    EXPECT_EQ (m->getSoftBypassState(), MasterEffectProcessor::Bypassed);
+    EXPECT_EQ (b.getSample (0, 100), 1.0f) << "dry";
 }
 
 TEST (EffectProcessorChainTest, TailsCountDownAndAreClearedWhenTheFadeIsOver)

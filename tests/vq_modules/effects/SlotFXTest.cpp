@@ -170,6 +170,8 @@ TEST (SlotFX, BypassingTheSlotFadesTheHostedEffect)
 
     slot.setBypassed (true, juce::dontSendNotification);
     alone.setBypassed (true, juce::dontSendNotification);
+    EXPECT_FALSE (slot.isSoftBypassed()) << "the change waits for the next block";
+    slot.applyPendingSoftBypass(); // as the next block does first
     EXPECT_TRUE (slot.isSoftBypassed());
     EXPECT_EQ (slot.getSoftBypassState(), MasterEffectProcessor::Active) << "the slot's own state stays active";
 
