@@ -1,5 +1,7 @@
 #include "ui/floating_tiles/FloatingTileContainer.h"
 
+#include "ui/floating_tiles/FloatingTileIterator.h"
+
 namespace ovra
 {
 FloatingTileContainer::~FloatingTileContainer()
@@ -76,11 +78,23 @@ juce::Identifier FloatingTileContainer::getDefaultablePropertyId (int index) con
 
 void FloatingTileContainer::refreshLayout()
 {
-    // Each container below is refreshed once, by its own parent: asking every container to
-    // refresh all containers below it would refresh one n levels down 2^(n-1) times.
+    // Every container is laid out once, after the ones above it. Asking each container below to
+    // refresh the containers below itself again would lay a chain of d nested containers out
+    // 2^d times.
+    // The walk starts at the children, not at the parent tile: while a tile builds a new
+    // container, the tile still holds its old panel.
+    refreshOwnLayout();
+
     for (auto* tile : tiles)
+    {
         if (auto* container = tile->getContainer())
-            container->refreshLayout();
+            container->refreshOwnLayout();
+
+        FloatingTile::Iterator<FloatingTileContainer> below (tile);
+
+        while (auto* container = below.getNextPanel())
+            container->refreshOwnLayout();
+    }
 }
 
 void FloatingTileContainer::addFloatingTile (FloatingTile* tile)

@@ -40,9 +40,14 @@ public:
     /** The part of the container's bounds its children are laid out in. */
     virtual juce::Rectangle<int> getContainerBounds() const = 0;
 
-    /** Lays the containers below out again, each once, parents before their children. Concrete
-        containers call this first and then lay themselves out. */
-    virtual void refreshLayout();
+    /** Lays this container and every container below it out again, each once, every one after
+        the containers above it (pre-order: a container before the ones in its tiles, tiles in
+        their order). Each container's own part is its refreshOwnLayout. */
+    void refreshLayout();
+
+    /** The container's own part of refreshLayout: arrange its tiles again (the bars of a
+        resizable container are rebuilt here). Nothing by default. */
+    virtual void refreshOwnLayout() {}
 
     /** A tile was appended at that index: make it a child component and lay it out. */
     virtual void componentAdded (FloatingTile* tile, int index) = 0;
