@@ -6,6 +6,7 @@
 #include "ui/floating_tiles/FloatingTileIterator.h"
 #include "ui/floating_tiles/FloatingTileLayout.h"
 #include "ui/floating_tiles/ResizableFloatingTileContainer.h"
+#include "ui/floating_tiles/SpacerPanel.h"
 #include "vq_core/fonts/EmbeddedFonts.h"
 #include "vq_core/main/MainController.h"
 
@@ -380,7 +381,10 @@ void FloatingTile::refreshMouseClickTarget()
     }
 
     setInterceptsMouseClicks (false, true);
-    asComponent (content.get())->setInterceptsMouseClicks (true, true);
+
+    // A spacer keeps taking no clicks at all, so that clicks on it reach what lies behind.
+    if (dynamic_cast<SpacerPanel*> (content.get()) == nullptr)
+        asComponent (content.get())->setInterceptsMouseClicks (true, true);
 }
 
 juce::Path FloatingTile::getIcon() const

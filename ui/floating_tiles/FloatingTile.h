@@ -190,8 +190,8 @@ public:
     /** The buttons' tooltips, and both buttons brought in front of the panel. */
     void refreshButtons();
 
-    /** Who takes clicks: an empty panel leaves them to the tile, any other panel (but a container)
-        takes them itself. */
+    /** Who takes clicks: an empty panel leaves them to the tile, any other panel (but a container,
+        and a spacer, which takes none) takes them itself. */
     void refreshMouseClickTarget();
 
     /** The icon of the panel's type; for a container with tiles, its first tile's icon. */

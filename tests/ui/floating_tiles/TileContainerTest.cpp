@@ -438,7 +438,7 @@ TEST_F (Containers, ClicksGoToThePanelOrToTheTileOfAnEmptyPanel)
 {
     ScopedPanelType note (noteId, creator<NotePanel>());
     FloatingTile root (&mc, nullptr);
-    buildRoot (root, R"({"Type": "HorizontalTile", "Content": [{"Type": "Empty"}, {"Type": "Note"}]})", 200, 300);
+    buildRoot (root, R"({"Type": "HorizontalTile", "Content": [{"Type": "Empty"}, {"Type": "Note"}, {"Type": "Spacer"}]})", 200, 300);
 
     bool tileClicks = false, childClicks = false;
     auto* empty = root.getContainer()->getComponent (0);
@@ -453,6 +453,11 @@ TEST_F (Containers, ClicksGoToThePanelOrToTheTileOfAnEmptyPanel)
     dynamic_cast<juce::Component*> (other->getCurrentFloatingPanel())->getInterceptsMouseClicks (tileClicks, childClicks);
     EXPECT_TRUE (tileClicks);
     EXPECT_TRUE (childClicks);
+
+    // A spacer keeps taking none, so that clicks reach what lies behind it.
+    auto* spacer = root.getContainer()->getComponent (2);
+    dynamic_cast<juce::Component*> (spacer->getCurrentFloatingPanel())->getInterceptsMouseClicks (tileClicks, childClicks);
+    EXPECT_FALSE (tileClicks || childClicks);
 
     // The icon: a container's is its first tile's.
     EXPECT_EQ (root.getIcon().getBounds(), FloatingTileContent::Factory::getPath (FloatingTileContent::Factory::Empty).getBounds());
