@@ -75,7 +75,23 @@ public:
     /** siblingAmountChanged on every child's panel, in order. */
     void notifySiblingChange();
 
+    /** While this container or one above it reads its tiles or deletes them all: layout
+        refreshes wait, and the container lays its tree out once at the end (a container of n
+        tiles would otherwise be laid out n times while it is built or deleted). */
+    bool isChangingTiles() const;
+
+    /** Marks a change of many tiles for as long as it lives. */
+    struct ScopedTileChange
+    {
+        explicit ScopedTileChange (FloatingTileContainer& c) : container (c) { ++container.tileChanges; }
+        ~ScopedTileChange() { --container.tileChanges; }
+
+        FloatingTileContainer& container;
+        JUCE_DECLARE_NON_COPYABLE (ScopedTileChange)
+    };
+
 private:
+    int tileChanges = 0;
     bool dynamic = true;
     juce::OwnedArray<FloatingTile> tiles;
 

@@ -47,7 +47,9 @@ ResizableFloatingTileContainer::ResizableFloatingTileContainer (FloatingTile* pa
 
 ResizableFloatingTileContainer::~ResizableFloatingTileContainer()
 {
-    // Every tile still sees componentRemoved while the container is whole.
+    // Every tile still sees componentRemoved while the container is whole; nothing is laid out
+    // again on the way.
+    const ScopedTileChange change (*this);
     clear();
     resizers.clear();
     addButton.removeListener (this);

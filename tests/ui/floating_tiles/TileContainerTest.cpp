@@ -8,6 +8,7 @@
 #include "ui/floating_tiles/ResizableFloatingTileContainer.h"
 #include "ui/floating_tiles/SpacerPanel.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace TileContainerTest
@@ -169,6 +170,38 @@ TEST_F (Containers, ARefreshLaysEveryNestedContainerOutOnceParentsFirst)
     const std::vector<const FloatingTileContainer*> afterAdd { firstInner, firstInner, top, first, firstInner, third };
     EXPECT_EQ (RecordingVerticalTile::layouts, afterAdd) << "the new tile's own container (its panel and componentAdded), then the tree";
     EXPECT_TRUE (takeConsoleMessages().isEmpty());
+}
+
+TEST_F (Containers, AWideContainerIsLaidOutOnceWhenItIsReadAndNotAtAllWhenItGoes)
+{
+    ScopedPanelType recording (VerticalTile::getPanelId(), creator<RecordingVerticalTile>());
+    const auto countOf = [] (const FloatingTileContainer* c) {
+        return std::count (RecordingVerticalTile::layouts.begin(), RecordingVerticalTile::layouts.end(), c);
+    };
+
+    juce::Array<juce::var> spacers;
+    for (int i = 0; i < 1000; ++i)
+        spacers.add (juce::JSON::parse (R"({"Type": "Spacer"})"));
+
+    auto layout = juce::JSON::parse (R"({"Type": "HorizontalTile", "Content": [{"Type": "VerticalTile"}]})");
+    layout["Content"][0].getDynamicObject()->setProperty ("Content", spacers);
+
+    auto root = std::make_unique<FloatingTile> (&mc, nullptr);
+    root->setBounds (0, 0, 20000, 100);
+    RecordingVerticalTile::layouts.clear();
+    ASSERT_TRUE (root->setContent (layout).wasOk());
+    auto* wide = root->getContainer()->getComponent (0)->getContainer();
+    ASSERT_EQ (wide->getNumComponents(), 1000);
+
+    // Built with its first empty tile (the tile's own refresh, componentAdded, the tree from the
+    // root), then once after all 1000 tiles are read, then by the tile and the outer container.
+    EXPECT_LE (countOf (wide), 6);
+    EXPECT_EQ (dynamic_cast<ResizableFloatingTileContainer*> (wide)->getNumResizers(), 999);
+    EXPECT_EQ (wide->getComponent (999)->getRight(), 1000 * 16 + 999 * 4) << "laid out to the end: 16 pixels each";
+
+    RecordingVerticalTile::layouts.clear();
+    root.reset();
+    EXPECT_TRUE (RecordingVerticalTile::layouts.empty()) << "nothing laid out while the tree goes";
 }
 
 // ------------------------------------------------------------------------------------ iteration
