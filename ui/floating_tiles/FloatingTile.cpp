@@ -458,6 +458,8 @@ void FloatingTile::closePanel()
 
     layoutData.resetToDefaults();
 
+    // The new panel came in above the buttons; they go back on top.
+    refreshButtons();
     refreshFoldButton();
     refreshMouseClickTarget();
     refreshRootLayout();

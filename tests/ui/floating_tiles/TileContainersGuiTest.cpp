@@ -299,6 +299,9 @@ TEST_F (Windows, TheCloseButtonTintsTheTileEmptiesItsPanelThenRemovesTheTile)
     EXPECT_EQ (jsonText (tile->getLayoutData().toDynamicObject()),
                R"({"ID": "anonymous", "Size": -0.5, "Folded": 0, "Visible": true, "ForceFoldButton": 0, "MinSize": -1})");
     EXPECT_EQ (tile->getHeight(), 150) << "relative again: half of the 304 pixels less the bar";
+    const int panelIndex = tile->getIndexOfChildComponent (dynamic_cast<juce::Component*> (tile->getCurrentFloatingPanel()));
+    EXPECT_GT (tile->getIndexOfChildComponent (tile->getCloseButton()), panelIndex) << "the buttons stay above the new panel";
+    EXPECT_GT (tile->getIndexOfChildComponent (tile->getFoldButton()), panelIndex);
     ScopedWindow::pump (50);
 
     // On an empty panel the click removes the tile.
