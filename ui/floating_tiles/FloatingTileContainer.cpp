@@ -103,11 +103,10 @@ void FloatingTileContainer::refreshLayout()
     if (isChangingTiles())
         return;
 
-    // Every container is laid out once, after the ones above it. Asking each container below to
+    // Every container is laid out once, after the ones above it: asking each container below to
     // refresh the containers below itself again would lay a chain of d nested containers out
-    // 2^d times.
-    // The walk starts at the children, not at the parent tile: while a tile builds a new
-    // container, the tile still holds its old panel.
+    // 2^d times. The walk starts at the children, not at the parent tile, because a tile that is
+    // building a new container still holds its old panel.
     refreshOwnLayout();
 
     for (auto* tile : tiles)

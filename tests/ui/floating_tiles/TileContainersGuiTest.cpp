@@ -390,6 +390,23 @@ TEST_F (Windows, APaintedTileShowsItsGradientTitleBarItsTitleAndItsFoldedIcon)
     }
 
     EXPECT_NEAR (maxInside, brightest, 2);
+
+    // The frame: a root tile's grey, or the panel's own background inside the scripted interface
+    // or the root popup.
+    struct ScriptedInterface : public juce::Component, public FloatingTile::PanelColourBackground
+    {
+    };
+    ScriptedInterface host;
+    FloatingTile hosted (&mc, nullptr), alone (&mc, nullptr);
+    host.addAndMakeVisible (hosted);
+    for (auto* t : { &hosted, &alone })
+    {
+        t->setBounds (0, 0, 40, 40);
+        t->setNewContent ("Spacer");
+        t->getCurrentFloatingPanel()->setPanelColour (FloatingTileContent::bgColour, juce::Colour (0xFF2080C0u));
+    }
+    EXPECT_EQ (paintTileOnly (hosted).getPixelAt (20, 20), juce::Colour (0xFF2080C0u));
+    EXPECT_EQ (paintTileOnly (alone).getPixelAt (20, 20), juce::Colour (0xFF666666u));
     takeConsoleMessages();
 }
 
