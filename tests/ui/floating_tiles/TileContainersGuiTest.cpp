@@ -206,7 +206,8 @@ TEST_F (Windows, ADragWithNothingToShareChangesNothingAndWritesNoNaN)
     mouse.release (grab + juce::Point<int> (40, 0));
     EXPECT_EQ (sizeOf (holder.tile, 0), 0.0);
     EXPECT_NEAR (sizeOf (holder.tile, 1), -0.4, 1e-12);
-    EXPECT_FALSE (layoutText().containsIgnoreCase ("nan") || layoutText().containsIgnoreCase ("inf")) << layoutText();
+    // (The JSON writer turns a size that is not finite into null.)
+    EXPECT_FALSE (layoutText().contains ("null")) << layoutText();
 
     // The container loses its width while the bar is held: the drag changes nothing.
     container.getComponent (1)->getLayoutData().setSize (-0.5);
@@ -223,7 +224,7 @@ TEST_F (Windows, ADragWithNothingToShareChangesNothingAndWritesNoNaN)
     mouse.release (grab);
     EXPECT_EQ (sizeOf (holder.tile, 0), -0.5);
     EXPECT_EQ (sizeOf (holder.tile, 1), -0.5);
-    EXPECT_FALSE (layoutText().containsIgnoreCase ("nan")) << layoutText();
+    EXPECT_FALSE (layoutText().contains ("null")) << layoutText();
 }
 
 // ------------------------------------------------------------------------------------ buttons
