@@ -3,6 +3,7 @@
 #include "ui/floating_tiles/EmptyComponent.h"
 #include "ui/floating_tiles/FloatingTileButtons.h"
 #include "ui/floating_tiles/FloatingTileContainer.h"
+#include "ui/floating_tiles/FloatingTilePopup.h"
 #include "ui/floating_tiles/FloatingTileIterator.h"
 #include "ui/floating_tiles/FloatingTileLayout.h"
 #include "ui/floating_tiles/ResizableFloatingTileContainer.h"
@@ -108,7 +109,9 @@ FloatingTile::FloatingTile (MainController* mc, FloatingTileContainer* owner, co
 
 FloatingTile::~FloatingTile()
 {
-    // The panel (a container with its whole subtree) goes while the tile is still whole.
+    // The popup points into the tree: it goes first. Then the panel (a container with its whole
+    // subtree) goes while the tile is still whole.
+    currentPopup.reset();
     content.reset();
     foldButton.reset();
     closeButton.reset();
@@ -267,9 +270,51 @@ void FloatingTile::refreshRootLayout()
             container->refreshLayout();
 }
 
-FloatingTilePopup* FloatingTile::showComponentInRootPopup (juce::Component*, juce::Component*, juce::Point<int>)
+void FloatingTile::fadeOutPopup()
 {
-    return nullptr;
+    if (currentPopup == nullptr)
+        return;
+
+    if (currentPopup->isShowing())
+        juce::Desktop::getInstance().getAnimator().animateComponent (currentPopup.get(), currentPopup->getBounds(), 0.0f,
+                                                                     popupFadeMilliseconds, true, 1.0, 1.0);
+
+    currentPopup->setVisible (false);
+}
+
+FloatingTilePopup* FloatingTile::showComponentInRootPopup (juce::Component* component, juce::Component* attachedComponent,
+                                                           juce::Point<int> point)
+{
+    auto* root = getRootFloatingTile();
+
+    if (root == nullptr)
+    {
+        // No tree to show it in: the component is still the popup's to delete.
+        std::unique_ptr<juce::Component> orphan (component);
+        return nullptr;
+    }
+
+    // The old popup may be the caller (its close button, its attached component going): it is
+    // deleted here, and the caller touches nothing of it afterwards.
+    root->fadeOutPopup();
+    std::unique_ptr<FloatingTilePopup> old (std::move (root->currentPopup));
+
+    if (component != nullptr)
+    {
+        root->currentPopup = std::make_unique<FloatingTilePopup> (component, attachedComponent, point);
+        auto* popup = root->currentPopup.get();
+        root->addAndMakeVisible (popup);
+        popup->updatePosition(); // may close it at once (no attached component)
+
+        if (root->currentPopup.get() == popup)
+        {
+            popup->setVisible (false);
+            juce::Desktop::getInstance().getAnimator().fadeIn (popup, popupFadeMilliseconds);
+        }
+    }
+
+    old.reset();
+    return root->currentPopup.get();
 }
 
 void FloatingTile::applyFixedPanelSize()

@@ -158,10 +158,18 @@ public:
     /** Makes the root's container, if the root holds one, lay its whole tree out again. */
     void refreshRootLayout();
 
-    /** Shows a component in the root's popup. The root popup is still to come: for now nothing is
-        shown or closed and the answer is null. */
+    /** Shows a component in the root's popup (the popup takes ownership of it), pointing at the
+        point of the attached component (in its coordinates): the popup shown fades out over
+        150 ms and is deleted at once, and the new one fades in. Null closes the popup. Returns the
+        popup now shown (null after closing). Popups of every tile of a tree live in its root. */
     FloatingTilePopup* showComponentInRootPopup (juce::Component* component, juce::Component* attachedComponent,
                                                  juce::Point<int> point);
+
+    /** The popup this tile shows (only a root tile shows one), or null. */
+    FloatingTilePopup* getCurrentPopup() const noexcept { return currentPopup.get(); }
+
+    /** The fades of the root popup. */
+    static constexpr int popupFadeMilliseconds = 150;
 
     /** Turns the panel's fixed size in its parent's direction into an absolute layout size. */
     void applyFixedPanelSize();
@@ -254,6 +262,9 @@ private:
     /** The new panel replaces the old one (which is deleted) and becomes a visible child. */
     void replaceContent (FloatingTileContent* newContent);
 
+    /** Fades the current popup out on a proxy image and hides it (it is deleted by the caller). */
+    void fadeOutPopup();
+
     MainController* mainController;
     LayoutData layoutData;
     TilePopupLookAndFeel popupLookAndFeel;
@@ -265,6 +276,7 @@ private:
     std::unique_ptr<FloatingTileContent> content;
     FloatingTileContainer* owningContainer;
     FloatingTileContent::Factory panelFactory;
+    std::unique_ptr<FloatingTilePopup> currentPopup;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FloatingTile)
 };

@@ -1,6 +1,7 @@
 #include "ui/floating_tiles/FloatingTileContentFactory.h"
 
 #include "ui/floating_tiles/EmptyComponent.h"
+#include "ui/floating_tiles/FloatingTabComponent.h"
 #include "ui/floating_tiles/FloatingTile.h"
 #include "ui/floating_tiles/ResizableFloatingTileContainer.h"
 #include "ui/floating_tiles/SpacerPanel.h"
@@ -27,7 +28,7 @@ const PanelTypeRow panelTypeTable[Factory::numPanelTypes] = {
     { Factory::VisibilityToggleBar, "VisibilityToggleBar", nullptr },
     { Factory::HorizontalTile, "HorizontalTile", &Factory::createPanel<HorizontalTile> },
     { Factory::VerticalTile, "VerticalTile", &Factory::createPanel<VerticalTile> },
-    { Factory::Tabs, "Tabs", nullptr },
+    { Factory::Tabs, "Tabs", &Factory::createPanel<FloatingTabComponent> },
     { Factory::Note, "Note", nullptr },
     { Factory::RLottieDevPanel, "RLottieDevPanel", nullptr },
     { Factory::ExpansionEditBar, "ExpansionEditBar", nullptr },
