@@ -97,7 +97,15 @@ TEST_F (Panels, APopoutButtonOpensItsTileInTheRootPopupPointingAtTheButton)
     root.showComponentInRootPopup (nullptr, nullptr, {});
 }
 
-TEST_F (Panels, APopoutButtonHasNoSizeWhileItsTileIsFolded)
+/** A popout button that asks for a title bar (the real one never does, so its tile shows one only
+    while folded). */
+struct TitledPopoutButton : public PopoutButtonPanel
+{
+    using PopoutButtonPanel::PopoutButtonPanel;
+    bool wantsTitleBar() const override { return true; }
+};
+
+TEST_F (Panels, APopoutButtonLeavesTheTitleStripFreeAndHasNoSizeWhileFolded)
 {
     FloatingTile root (&mc, nullptr);
     build (root, R"({"Type": "HorizontalTile", "Content": [{"Type": "PopupButton", "LayoutData": {"Folded": 1}},
@@ -110,6 +118,14 @@ TEST_F (Panels, APopoutButtonHasNoSizeWhileItsTileIsFolded)
     folded.setSize (200, 100);
     EXPECT_FALSE (folded.showsTitleBar()) << "unfolded, the panel wants no title bar";
     EXPECT_EQ (panelOf<PopoutButtonPanel> (folded).getButton().getBounds(), juce::Rectangle<int> (0, 0, 200, 100));
+
+    // Under a title bar the button leaves the 16-pixel strip free.
+    const ScopedPanelType titled (PopoutButtonPanel::getPanelId(), creator<TitledPopoutButton>());
+    build (root, R"({"Type": "HorizontalTile", "Content": [{"Type": "PopupButton"}, {"Type": "Spacer"}]})");
+    auto& withTitle = *root.getContainer()->getComponent (0);
+    ASSERT_TRUE (withTitle.showsTitleBar());
+    withTitle.setSize (200, 100);
+    EXPECT_EQ (panelOf<PopoutButtonPanel> (withTitle).getButton().getBounds(), juce::Rectangle<int> (0, 16, 200, 84));
 }
 
 // ------------------------------------------------------------------------------------ toggle bar
