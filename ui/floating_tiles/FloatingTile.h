@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/floating_tiles/FloatingTileContentFactory.h"
+#include "ui/look_and_feel/PopupLookAndFeel.h"
 
 namespace ovra
 {
@@ -17,6 +18,11 @@ class FloatingTilePopup;
     check (FloatingTileLayout::check) before anything of it is built, and a refused layout leaves
     the tile with the panel it had.
 
+    The tile draws the visible frame of its panel: the 16-pixel title bar with the panel's title,
+    the fold button (a tile inside a resizable container collapses to 16 pixels), the close button
+    (empties the tile, or removes an empty one from a container the user may edit) and the red
+    tint while the close button is hovered.
+
     Owned by whoever made it (the editor, a container, the scripted floating-tile component).
     Message thread only. */
 class FloatingTile : public juce::Component
@@ -30,6 +36,34 @@ public:
         InHorizontalTile, ///< children stacked from top to bottom
         InTabs,
         InOtherContainer
+    };
+
+    class FoldButton;  // ui/floating_tiles/FloatingTileButtons.h
+    class CloseButton; // ui/floating_tiles/FloatingTileButtons.h
+
+    /** The panels of one class below a tile, in pre-order (ui/floating_tiles/FloatingTileIterator.h). */
+    template <class ContentType>
+    class Iterator;
+
+    /** The look of popup menus that panels open from inside a tile: a tinted section header and
+        roomier items than the base's. */
+    class TilePopupLookAndFeel : public PopupLookAndFeel
+    {
+    public:
+        TilePopupLookAndFeel() = default;
+
+        void drawPopupMenuSectionHeader (juce::Graphics&, const juce::Rectangle<int>& area,
+                                         const juce::String& sectionName) override;
+        void getIdealPopupMenuItemSize (const juce::String& text, bool isSeparator, int standardMenuItemHeight,
+                                        int& idealWidth, int& idealHeight) override;
+    };
+
+    /** A component that shows tiles on a background of its own (the scripted interface, the root
+        popup): a tile inside one fills itself with its panel's "bgColour" instead of the frame's
+        grey. */
+    struct PanelColourBackground
+    {
+        virtual ~PanelColourBackground() = default;
     };
 
     /** The tile's layout ("ID", "Size", "Folded", "Visible", "ForceFoldButton", "MinSize"): one
@@ -124,10 +158,18 @@ public:
     /** Makes the root's container, if the root holds one, lay its whole tree out again. */
     void refreshRootLayout();
 
-    /** Shows a component in the root's popup. The root popup is still to come: for now nothing is
-        shown or closed and the answer is null. */
+    /** Shows a component in the root's popup (the popup takes ownership of it), pointing at the
+        point of the attached component (in its coordinates): the popup shown fades out over
+        150 ms and is deleted at once, and the new one fades in. Null closes the popup. Returns the
+        popup now shown (null after closing). Popups of every tile of a tree live in its root. */
     FloatingTilePopup* showComponentInRootPopup (juce::Component* component, juce::Component* attachedComponent,
                                                  juce::Point<int> point);
+
+    /** The popup this tile shows (only a root tile shows one), or null. */
+    FloatingTilePopup* getCurrentPopup() const noexcept { return currentPopup.get(); }
+
+    /** The fades of the root popup. */
+    static constexpr int popupFadeMilliseconds = 150;
 
     /** Turns the panel's fixed size in its parent's direction into an absolute layout size. */
     void applyFixedPanelSize();
@@ -137,6 +179,55 @@ public:
 
     /** Whether the tile draws its 16-pixel title bar (which panels leave free). */
     bool showsTitleBar() const;
+
+    /** Whether the fold button is shown: forced by "ForceFoldButton", or a foldable tile outside
+        tabs that sits in a vertical tile or shows a title bar. */
+    bool showsFoldButton() const;
+
+    /** Whether the close button is shown (never for containers, the root, tiles of a container the
+        user may not edit, or the last empty tile of a container). */
+    bool showsCloseButton() const;
+
+    /** The tile has an owning container and that container is dynamic. */
+    bool isEditable() const;
+
+    /** The fold button's shape (pointing right, or down when unfolded in a horizontal tile or
+        folded elsewhere) and its tooltip. */
+    void refreshFoldButton();
+
+    /** The buttons' tooltips, and both buttons brought in front of the panel. */
+    void refreshButtons();
+
+    /** Who takes clicks: an empty panel leaves them to the tile, any other panel (but a container,
+        and a spacer, which takes none) takes them itself. */
+    void refreshMouseClickTarget();
+
+    /** The icon of the panel's type; for a container with tiles, its first tile's icon. */
+    juce::Path getIcon() const;
+
+    /** The panel below start whose tile carries that "ID" (the start tile's own panel never
+        counts), or null. */
+    static FloatingTileContent* findTileWithId (FloatingTile* start, const juce::Identifier& id);
+
+    /** The title area between the buttons, as resized last computed it. */
+    int getTitleAreaLeft() const noexcept { return titleAreaLeft; }
+    int getTitleAreaRight() const noexcept { return titleAreaRight; }
+
+    /** Whether the red close highlight is drawn over the panel. */
+    bool isCloseHighlighted() const noexcept { return closeHighlight; }
+    void setCloseHighlight (bool shouldHighlight);
+
+    FoldButton* getFoldButton() const noexcept { return foldButton.get(); }
+    CloseButton* getCloseButton() const noexcept { return closeButton.get(); }
+    TilePopupLookAndFeel& getTilePopupLookAndFeel() noexcept { return popupLookAndFeel; }
+
+    /** Folds or unfolds the tile (a tile that cannot fold stays); a resizable owner slides its
+        tiles to their new places. */
+    void toggleFold();
+
+    /** What the close button does: an empty panel's tile leaves its container; any other panel
+        fades out and an empty one with the six layout defaults takes its place. */
+    void closePanel();
 
     /** The panel is an empty panel ("Empty"). */
     bool isEmpty() const;
@@ -157,7 +248,12 @@ public:
     /** The height of the title bar. */
     static constexpr int titleBarHeight = 16;
 
+    /** The fade of a closed panel. */
+    static constexpr int closeFadeMilliseconds = 300;
+
     void resized() override;
+    void paint (juce::Graphics& g) override;
+    void paintOverChildren (juce::Graphics& g) override;
 
     /** Clicks that containers pass on, and clicks on an empty panel, land here; nothing happens. */
     void mouseDown (const juce::MouseEvent&) override {}
@@ -166,15 +262,21 @@ private:
     /** The new panel replaces the old one (which is deleted) and becomes a visible child. */
     void replaceContent (FloatingTileContent* newContent);
 
-    /** After a new panel: its fixed size, the siblings and the owning container's layout. */
-    void contentChanged();
+    /** Fades the current popup out on a proxy image and hides it (it is deleted by the caller). */
+    void fadeOutPopup();
 
     MainController* mainController;
     LayoutData layoutData;
+    TilePopupLookAndFeel popupLookAndFeel;
+    bool closeHighlight = false;
     bool layoutModeEnabled = true;
+    int titleAreaLeft = 0, titleAreaRight = 0;
+    std::unique_ptr<FoldButton> foldButton;
+    std::unique_ptr<CloseButton> closeButton;
     std::unique_ptr<FloatingTileContent> content;
     FloatingTileContainer* owningContainer;
     FloatingTileContent::Factory panelFactory;
+    std::unique_ptr<FloatingTilePopup> currentPopup;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FloatingTile)
 };

@@ -1,5 +1,7 @@
 #include "ui/floating_tiles/FloatingTileContainer.h"
 
+#include "ui/floating_tiles/FloatingTileIterator.h"
+
 namespace ovra
 {
 FloatingTileContainer::~FloatingTileContainer()
@@ -39,19 +41,41 @@ void FloatingTileContainer::fromDynamicObject (const juce::var& object)
 
     FloatingTileContent::fromDynamicObject (object);
     dynamic = (bool) getPropertyWithDefault (object, Dynamic);
-    clear();
 
     auto* tile = getParentShell();
     const auto children = getPropertyWithDefault (object, Content);
-
     auto* list = children.getArray();
 
-    if (list == nullptr)
-        reportToConsole ("Panel " + getTypeId().toString() + ": \"Content\" is not an array of panels, so the container holds no tiles");
+    {
+        // The tiles are laid out once they are all here.
+        const ScopedTileChange change (*this);
+        clear();
 
-    if (list != nullptr && tile != nullptr)
-        for (const auto& child : *list)
-            addFloatingTile (new FloatingTile (tile->getMainController(), this, child));
+        if (list == nullptr)
+            reportToConsole ("Panel " + getTypeId().toString() + ": \"Content\" is not an array of panels, so the container holds no tiles");
+
+        if (list != nullptr && tile != nullptr)
+            for (const auto& child : *list)
+                addFloatingTile (new FloatingTile (tile->getMainController(), this, child));
+    }
+
+    // The new tiles change nothing outside this container's tree.
+    refreshLayout();
+}
+
+bool FloatingTileContainer::isChangingTiles() const
+{
+    // Walks up through the containers above (a tile being built already knows its container).
+    for (const FloatingTileContainer* c = this; c != nullptr;)
+    {
+        if (c->tileChanges > 0)
+            return true;
+
+        auto* tile = c->getParentShell();
+        c = tile != nullptr ? tile->getOwningContainer() : nullptr;
+    }
+
+    return false;
 }
 
 juce::var FloatingTileContainer::getDefaultProperty (int index) const
@@ -76,11 +100,25 @@ juce::Identifier FloatingTileContainer::getDefaultablePropertyId (int index) con
 
 void FloatingTileContainer::refreshLayout()
 {
-    // Each container below is refreshed once, by its own parent: asking every container to
-    // refresh all containers below it would refresh one n levels down 2^(n-1) times.
+    if (isChangingTiles())
+        return;
+
+    // Every container is laid out once, after the ones above it: asking each container below to
+    // refresh the containers below itself again would lay a chain of d nested containers out
+    // 2^d times. The walk starts at the children, not at the parent tile, because a tile that is
+    // building a new container still holds its old panel.
+    refreshOwnLayout();
+
     for (auto* tile : tiles)
+    {
         if (auto* container = tile->getContainer())
-            container->refreshLayout();
+            container->refreshOwnLayout();
+
+        FloatingTile::Iterator<FloatingTileContainer> below (tile);
+
+        while (auto* container = below.getNextPanel())
+            container->refreshOwnLayout();
+    }
 }
 
 void FloatingTileContainer::addFloatingTile (FloatingTile* tile)
@@ -88,7 +126,9 @@ void FloatingTileContainer::addFloatingTile (FloatingTile* tile)
     jassert (tile != nullptr && tile->getOwningContainer() == this);
     tiles.add (tile);
     componentAdded (tile, tiles.size() - 1);
-    tile->refreshRootLayout();
+
+    if (! isChangingTiles())
+        tile->refreshRootLayout();
 }
 
 void FloatingTileContainer::removeFloatingTile (FloatingTile* tile)
@@ -98,7 +138,10 @@ void FloatingTileContainer::removeFloatingTile (FloatingTile* tile)
 
     tiles.removeObject (tile, false);
     componentRemoved (tile);
-    tile->refreshRootLayout();
+
+    if (! isChangingTiles())
+        tile->refreshRootLayout();
+
     delete tile;
 }
 

@@ -40,9 +40,14 @@ public:
     /** The part of the container's bounds its children are laid out in. */
     virtual juce::Rectangle<int> getContainerBounds() const = 0;
 
-    /** Lays the containers below out again, each once, parents before their children. Concrete
-        containers call this first and then lay themselves out. */
-    virtual void refreshLayout();
+    /** Lays this container and every container below it out again, each once, every one after
+        the containers above it (pre-order: a container before the ones in its tiles, tiles in
+        their order). Each container's own part is its refreshOwnLayout. */
+    void refreshLayout();
+
+    /** The container's own part of refreshLayout: arrange its tiles again (the bars of a
+        resizable container are rebuilt here). Nothing by default. */
+    virtual void refreshOwnLayout() {}
 
     /** A tile was appended at that index: make it a child component and lay it out. */
     virtual void componentAdded (FloatingTile* tile, int index) = 0;
@@ -70,7 +75,23 @@ public:
     /** siblingAmountChanged on every child's panel, in order. */
     void notifySiblingChange();
 
+    /** While this container or one above it reads its tiles or deletes them all: layout
+        refreshes wait, and the container lays its tree out once at the end (a container of n
+        tiles would otherwise be laid out n times while it is built or deleted). */
+    bool isChangingTiles() const;
+
+    /** Marks a change of many tiles for as long as it lives. */
+    struct ScopedTileChange
+    {
+        explicit ScopedTileChange (FloatingTileContainer& c) : container (c) { ++container.tileChanges; }
+        ~ScopedTileChange() { --container.tileChanges; }
+
+        FloatingTileContainer& container;
+        JUCE_DECLARE_NON_COPYABLE (ScopedTileChange)
+    };
+
 private:
+    int tileChanges = 0;
     bool dynamic = true;
     juce::OwnedArray<FloatingTile> tiles;
 

@@ -1,7 +1,9 @@
 #include "ui/floating_tiles/FloatingTileContentFactory.h"
 
 #include "ui/floating_tiles/EmptyComponent.h"
+#include "ui/floating_tiles/FloatingTabComponent.h"
 #include "ui/floating_tiles/FloatingTile.h"
+#include "ui/floating_tiles/ResizableFloatingTileContainer.h"
 #include "ui/floating_tiles/SpacerPanel.h"
 
 #include <map>
@@ -24,9 +26,9 @@ struct PanelTypeRow
 const PanelTypeRow panelTypeTable[Factory::numPanelTypes] = {
     { Factory::Spacer, "Spacer", &Factory::createPanel<SpacerPanel> },
     { Factory::VisibilityToggleBar, "VisibilityToggleBar", nullptr },
-    { Factory::HorizontalTile, "HorizontalTile", nullptr },
-    { Factory::VerticalTile, "VerticalTile", nullptr },
-    { Factory::Tabs, "Tabs", nullptr },
+    { Factory::HorizontalTile, "HorizontalTile", &Factory::createPanel<HorizontalTile> },
+    { Factory::VerticalTile, "VerticalTile", &Factory::createPanel<VerticalTile> },
+    { Factory::Tabs, "Tabs", &Factory::createPanel<FloatingTabComponent> },
     { Factory::Note, "Note", nullptr },
     { Factory::RLottieDevPanel, "RLottieDevPanel", nullptr },
     { Factory::ExpansionEditBar, "ExpansionEditBar", nullptr },

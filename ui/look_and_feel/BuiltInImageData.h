@@ -31,4 +31,6 @@ extern const unsigned char messageQuestion[];
 extern const std::size_t messageQuestionSize;
 extern const unsigned char messageError[];
 extern const std::size_t messageErrorSize;
+extern const unsigned char closeButton[];        // 48 x 48: the close button of popups
+extern const std::size_t closeButtonSize;
 } // namespace ovra::builtin_images

@@ -58,7 +58,6 @@ TEST_F (Tiles, ATileWithoutJsonHoldsAnEmptyPanelAndTheSixLayoutDefaults)
     EXPECT_EQ (tile.getPanelFactory().getNumEntries(), Factory::numPanelTypes);
     EXPECT_EQ (jsonText (tile.getLayoutData().toDynamicObject()),
                R"({"ID": "anonymous", "Size": -0.5, "Folded": 0, "Visible": true, "ForceFoldButton": 0, "MinSize": -1})");
-    EXPECT_EQ (tile.showComponentInRootPopup (&tile, &tile, {}), nullptr) << "the root popup is still to come";
 
     auto& layout = tile.getLayoutData();
     layout.setProperty (FloatingTile::LayoutData::ID, "");

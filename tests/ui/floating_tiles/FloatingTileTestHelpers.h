@@ -8,6 +8,7 @@
 #include "tests/vq_core/main/MainControllerTestHelpers.h"
 #include "ui/floating_tiles/FloatingTileContainer.h"
 #include "vq_core/main/CodeHandler.h"
+#include "vq_core/util/ModalDialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -103,6 +104,32 @@ struct TileFixture : public ::testing::Test
 
     ScopedHome home;
     AudioTestController mc { false };
+};
+
+/** Answers the modal questions of a test and records them ("title|text|type", names as
+    "name:title|text"). */
+struct RecordedAnswers : public ModalDialogs::Handler
+{
+    void showMessage (const juce::String& title, const juce::String& text, int type) override
+    {
+        asked.add ("message:" + title + "|" + text + "|" + juce::String (type));
+    }
+
+    bool askYesNo (const juce::String& title, const juce::String& text, int type) override
+    {
+        asked.add (title + "|" + text + "|" + juce::String (type));
+        return yes;
+    }
+
+    juce::String askForName (const juce::String& title, const juce::String& text, const juce::String&) override
+    {
+        asked.add ("name:" + title + "|" + text);
+        return name;
+    }
+
+    bool yes = false;
+    juce::String name;
+    juce::StringArray asked;
 };
 
 /** The JSON text of a value on one line. */

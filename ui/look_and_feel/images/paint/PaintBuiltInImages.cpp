@@ -224,6 +224,26 @@ juce::Image messageIcon (int type)
     }
     return image;
 }
+
+/** 48 x 48: the close button of popups, a white cross on a dark grey disc with a light ring,
+    transparent outside the disc. */
+juce::Image closeButton()
+{
+    juce::Image image (juce::Image::ARGB, 48, 48, true);
+    juce::Graphics g (image);
+    g.setColour (juce::Colour (0xff333333));
+    g.fillEllipse (4.0f, 4.0f, 40.0f, 40.0f);
+    g.setColour (juce::Colour (0xffbbbbbb));
+    g.drawEllipse (5.0f, 5.0f, 38.0f, 38.0f, 2.0f);
+    juce::Path x;
+    x.startNewSubPath (17.0f, 17.0f);
+    x.lineTo (31.0f, 31.0f);
+    x.startNewSubPath (31.0f, 17.0f);
+    x.lineTo (17.0f, 31.0f);
+    g.setColour (juce::Colours::white);
+    g.strokePath (x, juce::PathStrokeType (4.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    return image;
+}
 } // namespace
 
 int main (int argc, char* argv[])
@@ -246,7 +266,8 @@ int main (int argc, char* argv[])
               && write (barStrip (false), folder.getChildFile ("bar.png"))
               && write (barStrip (true), folder.getChildFile ("bar_bipolar.png"))
               && write (checkIcon (true), folder.getChildFile ("check_on.png"))
-              && write (checkIcon (false), folder.getChildFile ("check_off.png"));
+              && write (checkIcon (false), folder.getChildFile ("check_off.png"))
+              && write (closeButton(), folder.getChildFile ("close_button.png"));
     for (int t = 0; t < 4 && ok; ++t)
         ok = write (messageIcon (t), folder.getChildFile (messageNames[t]));
     return ok ? 0 : 1;
