@@ -151,22 +151,12 @@ void SliderPack::setSliderColour (int colourId, juce::Colour colour)
 
 void SliderPack::addListener (Listener* l)
 {
-    const juce::ScopedLock sl (listenerLock);
-
-    for (const auto& existing : listeners)
-        if (existing.get() == l)
-            return;
-
     listeners.add (l);
 }
 
 void SliderPack::removeListener (Listener* l)
 {
-    const juce::ScopedLock sl (listenerLock);
-
-    for (int i = listeners.size(); --i >= 0;)
-        if (listeners.getReference (i).get() == l)
-            listeners.remove (i);
+    listeners.remove (l);
 }
 
 void SliderPack::setBarBoundaries (const juce::Array<juce::var>& boundaries)
@@ -177,20 +167,7 @@ void SliderPack::setBarBoundaries (const juce::Array<juce::var>& boundaries)
 
 void SliderPack::notifyPackListeners (int index)
 {
-    const juce::ScopedLock sl (listenerLock);
-
-    for (int i = 0; i < listeners.size();)
-    {
-        if (auto* l = listeners.getReference (i).get())
-        {
-            l->packSliderChanged (this, index);
-            ++i;
-        }
-        else
-        {
-            listeners.remove (i);
-        }
-    }
+    listeners.call ([this, index] (Listener& l) { l.packSliderChanged (this, index); });
 }
 
 //==================================================================================================

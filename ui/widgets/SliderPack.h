@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/widgets/BiPolarSliderLookAndFeel.h"
+#include "ui/widgets/WeakListenerList.h"
 #include "vq_core/data/SliderPackData.h"
 #include "vq_core/notification/broadcasters/SafeChangeListener.h"
 
@@ -110,8 +111,7 @@ private:
 
     int lastFlashedIndex = -1;
     SliderPackData standByData { nullptr, nullptr };
-    juce::CriticalSection listenerLock;
-    juce::Array<juce::WeakReference<Listener>> listeners;
+    WeakListenerList<Listener> listeners;
     juce::String valueSuffix;
     double defaultValue = 0.0;
     juce::Array<float> flashLevels;

@@ -362,41 +362,12 @@ void TableEditor::setSnapPositions (const juce::var& positions)
 
 void TableEditor::addEditListener (Listener* l)
 {
-    const juce::ScopedLock sl (listenerLock);
-
-    for (const auto& existing : listeners)
-        if (existing.get() == l)
-            return;
-
     listeners.add (l);
 }
 
 void TableEditor::removeEditListener (Listener* l)
 {
-    const juce::ScopedLock sl (listenerLock);
-
-    for (int i = listeners.size(); --i >= 0;)
-        if (listeners.getReference (i).get() == l)
-            listeners.remove (i);
-}
-
-template <typename F>
-void TableEditor::callListeners (F&& f)
-{
-    const juce::ScopedLock sl (listenerLock);
-
-    for (int i = 0; i < listeners.size();)
-    {
-        if (auto* l = listeners.getReference (i).get())
-        {
-            f (*l);
-            ++i;
-        }
-        else
-        {
-            listeners.remove (i);
-        }
-    }
+    listeners.remove (l);
 }
 
 void TableEditor::setDisplayedIndex (float value)
@@ -743,7 +714,7 @@ void TableEditor::mouseDown (const juce::MouseEvent& event)
             grabbedPoint = p;
             const auto topLeft = p->getPosition();
             const auto nx = p->normalisedX, ny = p->normalisedY;
-            callListeners ([&] (Listener& l) { l.pointGrabbed (topLeft, nx, ny); });
+            listeners.call ([&] (Listener& l) { l.pointGrabbed (topLeft, nx, ny); });
         }
         else
         {
@@ -790,7 +761,7 @@ void TableEditor::mouseDrag (const juce::MouseEvent& event)
     {
         const auto topLeft = moved->getPosition();
         const auto nx = moved->normalisedX, ny = moved->normalisedY;
-        callListeners ([&] (Listener& l) { l.pointMoved (topLeft, nx, ny); });
+        listeners.call ([&] (Listener& l) { l.pointMoved (topLeft, nx, ny); });
     }
 }
 
@@ -803,7 +774,7 @@ void TableEditor::mouseUp (const juce::MouseEvent&)
     writePointsToTable (true);
     sendTableChangeMessage();
     repaint();
-    callListeners ([] (Listener& l) { l.pointReleased(); });
+    listeners.call ([] (Listener& l) { l.pointReleased(); });
 }
 
 void TableEditor::mouseDoubleClick (const juce::MouseEvent& event)
@@ -856,7 +827,7 @@ void TableEditor::mouseWheelMove (const juce::MouseEvent& event, const juce::Mou
         const juce::Point<int> middle (juce::jmin (a.x, b.x) + std::abs (a.x - b.x) / 2,
                                        juce::jmin (a.y, b.y) + std::abs (a.y - b.y) / 2);
         const auto curve = end->curve;
-        callListeners ([&] (Listener& l) { l.segmentCurveChanged (middle, curve); });
+        listeners.call ([&] (Listener& l) { l.segmentCurveChanged (middle, curve); });
     }
 
     sendTableChangeMessage();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/widgets/CopyPasteTarget.h"
+#include "ui/widgets/WeakListenerList.h"
 #include "vq_core/data/MidiTable.h"
 #include "vq_core/notification/broadcasters/SafeChangeListener.h"
 
@@ -267,9 +268,6 @@ private:
     void sendTableChangeMessage();
     void paintValuePopup (juce::Graphics& g, const DragPoint& p);
 
-    template <typename F>
-    void callListeners (F&& f);
-
     // Declared first, destroyed last: the children still draw through it while they go.
     std::unique_ptr<juce::LookAndFeel> ownLookAndFeel;
 
@@ -288,8 +286,7 @@ private:
     std::unique_ptr<Ruler> ruler;
     float lineThickness = 2.0f;
     juce::Array<float> snapPositions;
-    juce::CriticalSection listenerLock;
-    juce::Array<juce::WeakReference<Listener>> listeners;
+    WeakListenerList<Listener> listeners;
     juce::Result lastPasteResult = juce::Result::ok();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TableEditor)

@@ -9,6 +9,7 @@
 
 #include "ui/widgets/TableEditor.h"
 #include "vq_core/data/DataBase64.h"
+#include "vq_core/processor/LookupTableProcessor.h"
 
 #include <cmath>
 
@@ -431,6 +432,29 @@ TEST (TableEditor, TheFlatLookPaintsBackgroundFillLineAndRulerInTheEditorColours
     EXPECT_LE (test::colourDistance (image.getPixelAt (46, 10), juce::Colour (0xff400000)), 2);
     // The end points: rounded squares in the line colour.
     EXPECT_LE (test::colourDistance (image.getPixelAt (196, 3), juce::Colour (0xff00ff00)), 2);
+}
+
+TEST (TableEditor, TheRulerFollowsTheReadsOfTheEditedTableOnly)
+{
+    struct Tables : public LookupTableProcessor
+    {
+        Table* getTable (int index) override { return index == 0 ? &edited : &other; }
+        MidiTable edited, other;
+    } tables;
+
+    TableEditor editor (nullptr, &tables.edited);
+    editor.setSize (200, 100);
+    tables.getTableChangeBroadcaster().addChangeListener (&editor);
+
+    tables.reportTableRead (true, &tables.edited, 0.3f);
+    EXPECT_FLOAT_EQ ((float) editor.getDisplayedIndex(), 0.3f);
+    tables.reportTableRead (true, &tables.other, 0.8f);
+    EXPECT_FLOAT_EQ ((float) editor.getDisplayedIndex(), 0.3f);
+
+    // The table's own read-position listener moves it as well.
+    editor.displayIndexChanged (0.6f);
+    EXPECT_FLOAT_EQ ((float) editor.getDisplayedIndex(), 0.6f);
+    tables.getTableChangeBroadcaster().removeChangeListener (&editor);
 }
 
 TEST (TableEditor, TheDefaultLookDrawsThePathWithBordersAndARulerBand)
