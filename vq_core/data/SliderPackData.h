@@ -84,6 +84,14 @@ public:
     void setDisplayedIndex (int index) noexcept { displayedIndex.store (index, std::memory_order_relaxed); }
     int getDisplayedIndex() const noexcept { return displayedIndex.load (std::memory_order_relaxed); }
 
+    /** Whether the widget flashes the displayed slider (true by default). Any thread. */
+    void setFlashActive (bool shouldFlash) noexcept { flashActive.store (shouldFlash, std::memory_order_relaxed); }
+    bool isFlashActive() const noexcept { return flashActive.load (std::memory_order_relaxed); }
+
+    /** Whether the widget shows the dragged value in its overlay (true by default). Any thread. */
+    void setShowValueOverlay (bool shouldShow) noexcept { showValueOverlay.store (shouldShow, std::memory_order_relaxed); }
+    bool isValueOverlayShown() const noexcept { return showValueOverlay.load (std::memory_order_relaxed); }
+
     juce::UndoManager* getUndoManager() const noexcept { return undoManager; }
 
     /** The lock guarding the values, for readers that read several values at once. */
@@ -98,6 +106,7 @@ private:
     JUCE_DECLARE_WEAK_REFERENCEABLE (SliderPackData)
 
     std::atomic<int> displayedIndex { -1 };
+    std::atomic<bool> flashActive { true }, showValueOverlay { true };
     juce::Range<double> sliderRange { 0.0, 1.0 };
     double stepSize = 0.01;
     juce::var values;
