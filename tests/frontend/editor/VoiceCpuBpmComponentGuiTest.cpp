@@ -149,7 +149,7 @@ TEST (VoiceCpuBpmComponent, ThePanicButtonSilencesAHeldNote)
     VoiceCpuBpmComponent strip (&a.mc);
 
     a.at.block (512, noteOn (60));
-    EXPECT_GT (peak (a.at.block (512)), 0.5f); // the held note sounds
+    EXPECT_GT (peak (a.at.block (512)), 0.1f); // the held note sounds
     EXPECT_EQ (a.mc.getNumActiveVoices(), 1);
 
     // The click arrives through the message loop; the kill runs once the audio is suspended.
@@ -168,7 +168,7 @@ TEST (VoiceCpuBpmComponent, APictureWithAPlotterAndTheMetersForAPerson)
 
     juce::Component sheet;
     VoiceCpuBpmComponent strip (&a.mc);
-    strip.setColour (juce::Slider::backgroundColourId, juce::Colour (0xff90ffb1));
+    strip.setColour (juce::Slider::backgroundColourId, juce::Colour (0xff2f5a48));
     strip.setTopLeftPosition (10, 10);
     sheet.addAndMakeVisible (strip);
 

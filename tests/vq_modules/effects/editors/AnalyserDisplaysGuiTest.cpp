@@ -94,7 +94,12 @@ TEST (AnalyserDisplays, ARunningAnalyserShowsItsSineAsSpectrumAndTrace)
             peakX = x;
     const float expectedX = FFTDisplayBase::getDefaultXForFrequency (1000.0f, 44100.0, image.getBounds().toFloat());
     EXPECT_NEAR ((float) peakX, expectedX, 3.0f);
-    EXPECT_LT (topOfColumn (image, peakX), 40);
+    // Far from the sine (100 Hz, 10 kHz) the spectrum lies much lower.
+    for (float hz : { 100.0f, 10000.0f })
+    {
+        const int x = (int) FFTDisplayBase::getDefaultXForFrequency (hz, 44100.0, image.getBounds().toFloat());
+        EXPECT_GT (topOfColumn (image, x), topOfColumn (image, peakX) + 40) << hz;
+    }
 
     // The trace: amplitude 0.5 fills the middle half of each channel's half.
     auto trace = paint (scope);
