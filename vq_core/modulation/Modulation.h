@@ -84,8 +84,8 @@ public:
     /** Attaches the plotter (a component that is a ModulationPlotter; anything else, or null,
         detaches). The plotter leaves a modulation it was fed by, this modulation leaves the
         plotter it fed; the new one receives the mode and, when this is a modulator chain or a
-        modulator inside one, that chain's table value text. Message thread (or a loading thread),
-        never the audio thread. */
+        modulator inside one, that chain's table value text. Message thread (the plotter paints
+        with what it is given here). */
     void setPlotter (juce::Component* plotterComponent);
 
     /** The plotter attached now (null when none). */

@@ -18,8 +18,9 @@ class Modulation;
     when the plotter goes. Undoing it waits until a push that is under way has left the plotter, so
     after detach() returns the audio thread no longer touches it.
 
-    Threads: pushValues on the audio thread of the modulation (one producer); everything else on
-    the message thread or a loading thread, never on the audio thread. */
+    Threads: pushValues on the audio thread of the modulation (one producer); setMode and
+    setValueTextFunction on the message thread; a detach on any thread but the audio thread (a
+    modulation may be deleted on the sample-loading thread). */
 class ModulationPlotter
 {
 public:
