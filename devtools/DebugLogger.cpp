@@ -32,6 +32,49 @@ DebugLogger::DebugLogger (MainController& owner) : mc (owner), warningQueue (256
 
 DebugLogger::~DebugLogger() = default;
 
+void DebugLogger::addListener (Listener* l)
+{
+    const juce::ScopedLock sl (listenerLock);
+
+    if (l != nullptr && ! listeners.contains (l))
+        listeners.add (l);
+}
+
+void DebugLogger::removeListener (Listener* l)
+{
+    const juce::ScopedLock sl (listenerLock);
+    listeners.removeAllInstancesOf (l);
+}
+
+void DebugLogger::startLogging()
+{
+    setLogging (true);
+}
+
+void DebugLogger::stopLogging()
+{
+    setLogging (false);
+}
+
+void DebugLogger::setLogging (bool shouldLog)
+{
+    if (enabled.exchange (shouldLog) == shouldLog)
+        return;
+
+    juce::Array<juce::WeakReference<Listener>> toTell;
+
+    {
+        const juce::ScopedLock sl (listenerLock);
+        listeners.removeIf ([] (const juce::WeakReference<Listener>& r) { return r.get() == nullptr; });
+        toTell = listeners;
+    }
+
+    // Outside the lock: a listener may remove itself.
+    for (auto& l : toTell)
+        if (auto* listener = l.get())
+            listener->logStatusChanged (shouldLog);
+}
+
 juce::String DebugLogger::getLocationName (int location)
 {
     static const char* const names[] = {

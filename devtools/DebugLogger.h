@@ -109,8 +109,25 @@ public:
     /** The name of a location ("Unknown Location" outside the table). */
     static juce::String getLocationName (int location);
 
-    void startLogging() noexcept { enabled.store (true); }
-    void stopLogging() noexcept { enabled.store (false); }
+    /** Told when recording is switched on or off, on the thread that switches it (the message
+        thread, where listeners are registered). */
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+        virtual void logStatusChanged (bool isLoggingNow) = 0;
+
+    private:
+        JUCE_DECLARE_WEAK_REFERENCEABLE (Listener)
+    };
+
+    /** Message thread. Each listener at most once; held by weak reference. */
+    void addListener (Listener* l);
+    void removeListener (Listener* l);
+
+    /** Switch recording on or off; a change is told to the listeners. */
+    void startLogging();
+    void stopLogging();
 
     /** Any thread: switched on and fewer than 200 records waiting. */
     bool isLogging() const noexcept;
@@ -161,6 +178,10 @@ private:
     moodycamel::ConcurrentQueue<Failure> failureQueue { (size_t) errorCap };
 
     void pushFailure (Failure&& f) noexcept;
+    void setLogging (bool shouldLog);
+
+    juce::CriticalSection listenerLock;
+    juce::Array<juce::WeakReference<Listener>> listeners;
     juce::CriticalSection stringLock;
     juce::StringArray stringQueue;
 

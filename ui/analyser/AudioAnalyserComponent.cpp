@@ -25,9 +25,21 @@ void AudioAnalyserComponent::setAnalyserCast (AnalyserCast cast) noexcept
     analyserCast.store (cast);
 }
 
-AudioAnalyserComponent::AudioAnalyserComponent (Processor* p) : connected (p) {}
+AudioAnalyserComponent::AudioAnalyserComponent (Processor* p) : connected (p)
+{
+    setColour (bgColour, juce::Colour (0x00000000));
+    startTimer (repaintInterval);
+}
 
-AudioAnalyserComponent::~AudioAnalyserComponent() = default;
+AudioAnalyserComponent::~AudioAnalyserComponent()
+{
+    stopTimer();
+}
+
+void AudioAnalyserComponent::timerCallback()
+{
+    repaint();
+}
 
 void AudioAnalyserComponent::setConnectedProcessor (Processor* p)
 {

@@ -11,8 +11,10 @@ class AnalyserEffect;
 class Processor;
 
 /** The base of the analyser displays (goniometer, oscilloscope, spectrum): it holds the connected
-    processor and answers the colours the displays paint with. Message thread only. */
-class AudioAnalyserComponent : public juce::Component
+    processor, answers the colours the displays paint with and repaints them every 30 ms. Colour 12
+    starts transparent. Message thread only. */
+class AudioAnalyserComponent : public juce::Component,
+                               public juce::Timer
 {
 public:
     /** The colour ids the displays ask for. */
@@ -47,8 +49,13 @@ public:
     using AnalyserCast = AnalyserEffect* (*) (Processor*);
     static void setAnalyserCast (AnalyserCast cast) noexcept;
 
+    static constexpr int repaintInterval = 30;
+
     explicit AudioAnalyserComponent (Processor* connectedProcessor = nullptr);
     ~AudioAnalyserComponent() override;
+
+    /** Repaints the whole display. */
+    void timerCallback() override;
 
     void setConnectedProcessor (Processor* p);
 

@@ -1,6 +1,10 @@
 #include "vq_core/modulation/Modulation.h"
 
+#include "vq_core/modulation/ModulationPlotter.h"
+#include "vq_core/modulation/ModulatorChain.h"
 #include "vq_core/processor/Processor.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cmath>
 
@@ -11,6 +15,14 @@ namespace
 {
 constexpr float pitchConstantThreshold = 0.0003f;
 constexpr double intensityRampSeconds = 0.05;
+
+/** Guards both sides of every modulation-plotter link. Links change rarely and never on the
+    audio thread, so one lock for all of them is enough. */
+juce::CriticalSection& getPlotterLinkLock()
+{
+    static juce::CriticalSection lock;
+    return lock;
+}
 
 } // namespace
 
@@ -24,7 +36,11 @@ Modulation::Modulation (Mode m) noexcept
     smoothedIntensity.setCurrentAndTargetValue (0.0f);
 }
 
-Modulation::~Modulation() = default;
+Modulation::~Modulation()
+{
+    const juce::ScopedLock sl (getPlotterLinkLock());
+    detachPlotterLocked();
+}
 
 void Modulation::setIntensity (float newIntensity) noexcept
 {
@@ -43,9 +59,88 @@ void Modulation::syncIntensity() noexcept
         smoothedIntensity.setTargetValue (t);
 }
 
-void Modulation::pushPlotterValues (const float*, int, int) noexcept
+void Modulation::pushPlotterValues (const float* values, int startIndex, int numValues) noexcept
 {
-    // No display is attached until the interface provides one.
+    if (values == nullptr || numValues <= 0 || attachedPlotter.load (std::memory_order_relaxed) == nullptr)
+        return;
+
+    if (! wantsPlotterValues())
+        return;
+
+    plotterPushes.fetch_add (1);
+
+    if (auto* p = attachedPlotter.load())
+        p->pushValues (values, startIndex, numValues);
+
+    plotterPushes.fetch_sub (1);
+}
+
+void Modulation::detachPlotterLocked()
+{
+    auto* old = attachedPlotter.exchange (nullptr);
+
+    // A push that read the pointer before it was cleared finishes first (it neither locks nor
+    // waits, so this is short).
+    while (plotterPushes.load() != 0)
+        juce::Thread::yield();
+
+    if (old != nullptr && old->source == this)
+        old->source = nullptr;
+}
+
+void Modulation::setPlotter (juce::Component* plotterComponent)
+{
+    auto* plotter = dynamic_cast<ModulationPlotter*> (plotterComponent);
+
+    {
+        const juce::ScopedLock sl (getPlotterLinkLock());
+
+        if (plotter != nullptr && plotter == attachedPlotter.load())
+            return;
+
+        detachPlotterLocked();
+
+        if (plotter == nullptr)
+            return;
+
+        if (plotter->source != nullptr)
+            plotter->source->detachPlotterLocked();
+
+        plotter->source = this;
+        attachedPlotter.store (plotter);
+    }
+
+    plotter->setMode ((int) mode);
+
+    auto* chain = dynamic_cast<ModulatorChain*> (getProcessor());
+
+    if (chain == nullptr)
+        if (auto* p = getProcessor())
+            chain = dynamic_cast<ModulatorChain*> (p->getParentProcessor (false));
+
+    if (chain != nullptr)
+        plotter->setValueTextFunction (chain->getModulatorHandler().tableValueConverter);
+}
+
+//==================================================================================================
+
+ModulationPlotter::~ModulationPlotter()
+{
+    detach();
+}
+
+void ModulationPlotter::detach()
+{
+    const juce::ScopedLock sl (getPlotterLinkLock());
+
+    if (source != nullptr)
+        source->detachPlotterLocked();
+}
+
+Modulation* ModulationPlotter::getSource() const
+{
+    const juce::ScopedLock sl (getPlotterLinkLock());
+    return source;
 }
 
 void convertToPitchFactors (float* values, int numValues) noexcept

@@ -6,9 +6,15 @@
 
 #include <atomic>
 
+namespace juce
+{
+class Component;
+}
+
 namespace ovra
 {
 
+class ModulationPlotter;
 class Processor;
 
 /** The value model every modulation source shares: a mode that says how values act on a
@@ -71,9 +77,19 @@ public:
     /** Audio thread: the intensity smoother the block-rate application reads. */
     LinearSmoothedValue& getSmoothedIntensity() noexcept { return smoothedIntensity; }
 
-    /** Values are pushed to a display when one is attached; the display widgets come with the
-        interface. Audio thread. */
+    /** Audio thread: hands the values to the attached plotter when one is attached and
+        wantsPlotterValues() agrees. Never allocates, locks or waits. */
     void pushPlotterValues (const float* values, int startIndex, int numValues) noexcept;
+
+    /** Attaches the plotter (a component that is a ModulationPlotter; anything else, or null,
+        detaches). The plotter leaves a modulation it was fed by, this modulation leaves the
+        plotter it fed; the new one receives the mode and, when this is a modulator chain or a
+        modulator inside one, that chain's table value text. Message thread (the plotter paints
+        with what it is given here). */
+    void setPlotter (juce::Component* plotterComponent);
+
+    /** The plotter attached now (null when none). */
+    ModulationPlotter* getPlotter() const noexcept { return attachedPlotter.load(); }
 
 protected:
     /** Audio thread: takes over an intensity published since the last block. */
@@ -85,9 +101,19 @@ protected:
     LinearSmoothedValue smoothedIntensity;
 
 private:
+    friend class ModulationPlotter;
+
+    /** Ends the link with the attached plotter, under the link lock, once no push is inside. */
+    void detachPlotterLocked();
+
     const Mode mode;
     std::atomic<float> intensity;
     std::atomic<bool> bipolar;
+
+    // The audio thread counts itself in before it reads the plotter, and a detach waits for the
+    // count to fall to 0 after clearing the pointer: so a plotter is never used after detaching.
+    std::atomic<ModulationPlotter*> attachedPlotter { nullptr };
+    std::atomic<int> plotterPushes { 0 };
 
     JUCE_DECLARE_NON_COPYABLE (Modulation)
 };
