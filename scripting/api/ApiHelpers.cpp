@@ -6,18 +6,9 @@ namespace ovra
 {
 namespace
 {
-/** Zero, subnormals, infinities and NaN become 0; every normal number stays. */
-float sanitised (float x)
-{
-    uint32_t bits;
-    std::memcpy (&bits, &x, sizeof (bits));
-    const auto exponent = (bits >> 23) & 0xffu;
-    return (exponent == 0 || exponent == 0xffu) ? 0.0f : x;
-}
-
 float elementAsFloat (const juce::var& data, int index)
 {
-    return sanitised ((float) (double) data[index]);
+    return ApiHelpers::sanitiseNumber ((float) (double) data[index]);
 }
 
 /** Checks that data is an array of exactly numElements; sets the failure text otherwise. */
@@ -60,6 +51,14 @@ const JustificationTable& justificationTable()
     return table;
 }
 } // namespace
+
+float ApiHelpers::sanitiseNumber (float x) noexcept
+{
+    uint32_t bits;
+    std::memcpy (&bits, &x, sizeof (bits));
+    const auto exponent = (bits >> 23) & 0xffu;
+    return (exponent == 0 || exponent == 0xffu) ? 0.0f : x;
+}
 
 juce::Rectangle<float> ApiHelpers::getRectangleFromVar (const juce::var& data, juce::Result* result)
 {
