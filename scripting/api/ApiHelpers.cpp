@@ -1,23 +1,16 @@
 #include "scripting/api/ApiHelpers.h"
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace ovra
 {
 namespace
 {
-/** Zero, subnormals, infinities and NaN become 0; every normal number stays. */
-float sanitised (float x)
-{
-    uint32_t bits;
-    std::memcpy (&bits, &x, sizeof (bits));
-    const auto exponent = (bits >> 23) & 0xffu;
-    return (exponent == 0 || exponent == 0xffu) ? 0.0f : x;
-}
-
 float elementAsFloat (const juce::var& data, int index)
 {
-    return sanitised ((float) (double) data[index]);
+    return ApiHelpers::sanitiseNumber ((float) (double) data[index]);
 }
 
 /** Checks that data is an array of exactly numElements; sets the failure text otherwise. */
@@ -61,6 +54,14 @@ const JustificationTable& justificationTable()
 }
 } // namespace
 
+float ApiHelpers::sanitiseNumber (float x) noexcept
+{
+    uint32_t bits;
+    std::memcpy (&bits, &x, sizeof (bits));
+    const auto exponent = (bits >> 23) & 0xffu;
+    return (exponent == 0 || exponent == 0xffu) ? 0.0f : x;
+}
+
 juce::Rectangle<float> ApiHelpers::getRectangleFromVar (const juce::var& data, juce::Result* result)
 {
     if (! isArrayOfSize (data, 4, "Rectangle data is not an array", "Rectangle array needs 4 elements", result))
@@ -80,7 +81,20 @@ juce::Rectangle<int> ApiHelpers::getIntRectangleFromVar (const juce::var& data, 
     if (! isArrayOfSize (data, 4, "Rectangle data is not an array", "Rectangle array needs 4 elements", result))
         return {};
 
-    return { (int) data[0], (int) data[1], (int) data[2], (int) data[3] };
+    // Truncated toward zero; NaN gives 0 and values no int holds saturate, where a plain cast
+    // would be undefined.
+    auto element = [&data] (int i)
+    {
+        const juce::var& v = data[i];
+
+        if (v.isInt() || v.isInt64() || v.isBool())
+            return (int) juce::jlimit ((juce::int64) std::numeric_limits<int>::min(), (juce::int64) std::numeric_limits<int>::max(), (juce::int64) v);
+
+        const auto d = (double) v;
+        return std::isnan (d) ? 0 : (int) juce::jlimit ((double) std::numeric_limits<int>::min(), (double) std::numeric_limits<int>::max(), std::trunc (d));
+    };
+
+    return { element (0), element (1), element (2), element (3) };
 }
 
 juce::Point<float> ApiHelpers::getPointFromVar (const juce::var& data, juce::Result* result)

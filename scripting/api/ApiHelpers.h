@@ -15,6 +15,9 @@ namespace ovra
     the first failure. Safe to call from any thread. */
 namespace ApiHelpers
 {
+/** Zero, subnormals, infinities and NaN become 0; every normal number stays. */
+float sanitiseNumber (float x) noexcept;
+
 juce::Rectangle<float> getRectangleFromVar (const juce::var& data, juce::Result* result = nullptr);
 juce::Rectangle<int> getIntRectangleFromVar (const juce::var& data, juce::Result* result = nullptr);
 juce::Point<float> getPointFromVar (const juce::var& data, juce::Result* result = nullptr);

@@ -44,6 +44,8 @@ Panel::ScriptPanel (ScriptPanel* parent)
 
 void Panel::setUpPanel()
 {
+    graphics = new ScriptingObjects::GraphicsObject (getScriptProcessor(), this);
+
     addProperty ("borderSize", 2.0, SliderEditor, 0.0, 20.0, 1.0);
     addProperty ("borderRadius", 6.0, SliderEditor, 0.0, 20.0, 1.0);
     addProperty ("opaque", false, ToggleEditor);
@@ -115,6 +117,11 @@ Panel::~ScriptPanel()
     loadingRoutine.clear();
     mouseRoutine.clear();
     masterReference.clear();
+}
+
+juce::Image Panel::getLoadedImage (const juce::String&) const
+{
+    return {};
 }
 
 juce::StringArray Panel::getOptionsFor (const juce::Identifier& id) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "scripting/components/ScriptComponent.h"
+#include "scripting/graphics/GraphicsObject.h"
 #include "scripting/processors/WeakCallbackHolder.h"
 #include "ui/lottie/RLottieManager.h"
 #include "vq_core/main/MainController.h"
@@ -58,6 +59,17 @@ public:
     /** Asks for a repaint; counted, since the drawing itself is the interface side's. */
     void repaint() noexcept { repaintRequests.fetch_add (1); }
     int getNumRepaintRequests() const noexcept { return repaintRequests.load(); }
+
+    // --------------------------------------------------------------------------- drawing
+
+    /** The one Graphics object the panel passes to every run of its paint routine, made with the
+        panel as its owner for the panel's whole life. */
+    ScriptingObjects::GraphicsObject* getGraphics() const noexcept { return graphics.get(); }
+    DrawActions::Handler& getDrawActionHandler() noexcept { return graphics->getDrawHandler(); }
+
+    /** The image the panel loaded under the name, or an empty image. The panel loads no images
+        yet, so every name answers empty (and Graphics.drawImage records its placeholder). */
+    juce::Image getLoadedImage (const juce::String& name) const;
 
     // --------------------------------------------------------------------------- routines
 
@@ -161,6 +173,8 @@ private:
     void updateAnimationData();
 
     std::atomic<int> repaintRequests { 0 };
+
+    ScriptingObjects::GraphicsObject::Ptr graphics;
 
     std::unique_ptr<RLottieAnimation> animation;
     juce::var animationData;

@@ -3,6 +3,7 @@
 #include "pools/PoolFileHandler.h"
 #include "scripting/components/ScriptComponentSelection.h"
 #include "scripting/components/ScriptComponentTypes.h"
+#include "scripting/graphics/PathObject.h"
 #include "scripting/processors/JavascriptProcessor.h"
 #include "scripting/processors/ProcessorWithScriptingContent.h"
 #include "vq_core/main/MainController.h"
@@ -826,6 +827,14 @@ void Content::registerScriptMethods()
     setMethod ("addAudioWaveform", adder ("ScriptAudioWaveform"));
     setMethod ("addSliderPack", adder ("ScriptSliderPack"));
     setMethod ("addFloatingTile", adder ("ScriptFloatingTile"));
+
+    setMethod ("createPath", [] (const juce::var::NativeFunctionArgs& a) -> juce::var
+               {
+                   if (auto* c = contentOf (a))
+                       return juce::var (new ScriptingObjects::PathObject (c->getScriptingContentProcessor()));
+
+                   return {};
+               });
 
     setMethod ("setContentTooltip", setter ([] (Content& c, const juce::var::NativeFunctionArgs& a)
                                             { c.tooltip = contentArgument (a, 0).toString(); }));

@@ -1,7 +1,10 @@
-// Box blur, Gaussian blur and noise on real ARGB images, checked pixel by pixel.
+// Mask, box blur, Gaussian blur, desaturation and noise on real ARGB images, checked pixel by
+// pixel, and the limits that keep script-sized blurs and empty images harmless.
 #include <gtest/gtest.h>
 
 #include "ui/effects/ImageEffectRenderer.h"
+
+#include <limits>
 
 namespace ImageEffectRendererTest
 {
@@ -179,5 +182,111 @@ TEST (ImageEffectRenderer, EffectsTakeTheScratchBuffersInOrderAndShareTheLastBey
     EXPECT_EQ (&r.getNextScratchBuffer(), pool[1]);
     EXPECT_EQ (&r.getNextScratchBuffer(), pool[1]);
     EXPECT_EQ (pool.size(), 2);
+}
+TEST (ImageEffectRenderer, MaskKeepsWhatThePathCoversAndInvertedTheRest)
+{
+    ImageEffectRenderer::ScratchPool pool;
+    const auto red = juce::Colour (0xffff0000);
+
+    juce::Path left;
+    left.addRectangle (0.0f, 0.0f, 4.0f, 8.0f);
+
+    auto image = filled (8, 8, red);
+    ImageEffectRenderer (pool, image).applyMask (left, false);
+    EXPECT_EQ (image.getPixelAt (1, 1), red);
+    EXPECT_EQ (bytesAt (image, 6, 1), (std::array<int, 4> { 0, 0, 0, 0 })) << "all four bytes go";
+
+    auto inverted = filled (8, 8, red);
+    ImageEffectRenderer (pool, inverted).applyMask (left, true);
+    EXPECT_EQ (bytesAt (inverted, 1, 1), (std::array<int, 4> { 0, 0, 0, 0 }));
+    EXPECT_EQ (inverted.getPixelAt (6, 1), red);
+
+    // Half a pixel covered: half of every byte, truncated.
+    juce::Path half;
+    half.addRectangle (0.0f, 0.0f, 0.5f, 8.0f);
+    auto edge = filled (8, 8, juce::Colour (0xc8c8c8c8));
+    ImageEffectRenderer (pool, edge).applyMask (half, false);
+    const auto b = bytesAt (edge, 0, 3);
+    EXPECT_NEAR (b[3], 0xc8 / 2, 2);
+    EXPECT_EQ (b[0], b[1]);
+
+    // An empty path: cleared, or inverted unchanged. The mask image is kept for the same size.
+    auto cleared = filled (8, 8, red), kept = filled (8, 8, red);
+    ImageEffectRenderer (pool, cleared).applyMask ({}, false);
+    auto* maskData = pool[0]->mask.getPixelData();
+    ImageEffectRenderer (pool, kept).applyMask ({}, true);
+    EXPECT_EQ (pool[0]->mask.getPixelData(), maskData);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+        {
+            ASSERT_EQ (cleared.getPixelAt (x, y).getARGB(), 0u);
+            ASSERT_EQ (kept.getPixelAt (x, y), red);
+        }
+}
+
+TEST (ImageEffectRenderer, DesaturateSumsTheRoundedDownThirdsAndKeepsAlpha)
+{
+    ImageEffectRenderer::ScratchPool pool;
+
+    struct Case { juce::uint32 argb; int grey; };
+    for (const auto& c : { Case { 0xffff0000, 85 }, Case { 0xffffffff, 255 }, Case { 0xff010101, 0 }, Case { 0xff00ff00, 85 },
+                           Case { 0xff102030, 16 / 3 + 32 / 3 + 48 / 3 } })
+    {
+        auto image = filled (3, 2, juce::Colour (c.argb));
+        ImageEffectRenderer (pool, image).desaturate();
+        EXPECT_EQ (bytesAt (image, 2, 1), (std::array<int, 4> { c.grey, c.grey, c.grey, 255 })) << std::hex << c.argb;
+    }
+}
+
+TEST (ImageEffectRenderer, ScriptSizedBlursAreLimitedToTwiceTheImageAndEmptyImagesAreLeftAlone)
+{
+    EXPECT_EQ (ImageEffectRenderer::limitKernelSize (101, 60, 40), 101);
+    EXPECT_EQ (ImageEffectRenderer::limitKernelSize (1000000001, 6, 4), 11);
+    EXPECT_EQ (ImageEffectRenderer::limitKernelSize (13, 6, 4), 11);
+    EXPECT_EQ (ImageEffectRenderer::limitKernelSize (11, 6, 4), 11);
+
+    // A radius of a billion makes the same picture as the limited kernel, and finishes: its
+    // buffers are those of an 11-tap kernel.
+    ImageEffectRenderer::ScratchPool pool, limitedPool;
+    auto huge = filled (6, 4, juce::Colours::black), limited = filled (6, 4, juce::Colours::black);
+    huge.setPixelAt (1, 1, juce::Colours::white);
+    limited.setPixelAt (1, 1, juce::Colours::white);
+    ImageEffectRenderer (pool, huge).gaussianBlur (1000000000);
+    EXPECT_EQ (pool[0]->kernelSize, 11);
+    EXPECT_EQ (pool[0]->kernel.size(), 11u);
+    EXPECT_GT (bytesAt (huge, 5, 3)[2], 0) << "the blur reaches the far corner";
+
+    auto boxed = filled (6, 4, juce::Colours::black);
+    boxed.setPixelAt (1, 1, juce::Colours::white);
+    ImageEffectRenderer (pool, boxed).boxBlur (std::numeric_limits<int>::max());
+    ImageEffectRenderer (limitedPool, limited).boxBlur (11);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 6; ++x)
+            ASSERT_EQ (bytesAt (boxed, x, y), bytesAt (limited, x, y)) << x << "," << y;
+
+    // An invalid image has no pixels: every effect leaves it alone, and buffers are still
+    // handed out in order.
+    ImageEffectRenderer::ScratchPool emptyPool;
+    juce::Image none;
+    ImageEffectRenderer r (emptyPool, none);
+    juce::Path p;
+    p.addRectangle (0, 0, 4, 4);
+    r.applyMask (p, false);
+    r.boxBlur (5);
+    r.gaussianBlur (5);
+    r.desaturate();
+    r.addNoise (1.0f);
+    EXPECT_FALSE (none.isValid());
+    EXPECT_EQ (emptyPool.size(), 1);
+    EXPECT_FALSE (emptyPool[0]->mask.isValid());
+
+    // Hostile noise amounts keep the conversion defined.
+    auto grey = filled (4, 4, juce::Colour (0xff808080));
+    ImageEffectRenderer noise (pool, grey);
+    noise.addNoise (1.0e30f);
+    noise.addNoise (std::numeric_limits<float>::quiet_NaN());
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            ASSERT_EQ (bytesAt (grey, x, y)[3], 255);
 }
 } // namespace ImageEffectRendererTest

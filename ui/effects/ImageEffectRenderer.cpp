@@ -1,6 +1,7 @@
 #include "ui/effects/ImageEffectRenderer.h"
 
 #include <cmath>
+#include <limits>
 
 namespace ovra
 {
@@ -27,10 +28,25 @@ int replicated (int i, int n) noexcept
 }
 } // namespace
 
-ImageEffectRenderer::ImageEffectRenderer (ScratchPool& p, juce::Image& image)
-    : pool (p),
-      data (asArgb (image), 0, 0, image.getWidth(), image.getHeight(), juce::Image::BitmapData::readWrite)
+ImageEffectRenderer::ImageEffectRenderer (ScratchPool& p, juce::Image& image) : pool (p)
 {
+    // An image without pixels has no bitmap to open: every effect then leaves it alone.
+    if (asArgb (image).isValid() && image.getWidth() > 0 && image.getHeight() > 0)
+    {
+        bitmap.emplace (image, 0, 0, image.getWidth(), image.getHeight(), juce::Image::BitmapData::readWrite);
+        width = bitmap->width;
+        height = bitmap->height;
+
+        if (bitmap->data == nullptr)
+            width = height = 0;
+    }
+}
+
+int ImageEffectRenderer::limitKernelSize (int size, int w, int h) noexcept
+{
+    const int side = juce::jmax (w, h, 1);
+    const int limit = side > (std::numeric_limits<int>::max() / 2) ? std::numeric_limits<int>::max() : 2 * side - 1;
+    return juce::jmin (size, limit);
 }
 
 void ImageEffectRenderer::reserveScratchBuffers (ScratchPool& pool, int n)
@@ -53,10 +69,12 @@ ImageEffectRenderer::ScratchBuffer& ImageEffectRenderer::getNextScratchBuffer()
 void ImageEffectRenderer::boxBlur (int size)
 {
     auto& scratch = getNextScratchBuffer();
-    const int w = data.width, h = data.height;
+    const int w = width, h = height;
 
-    if (size < 2 || w <= 0 || h <= 0 || data.data == nullptr)
+    if (size < 2 || ! hasPixels())
         return;
+
+    size = limitKernelSize (size, w, h);
 
     // Separable running sums: horizontal sums per channel into the work buffer, then the vertical
     // sums of those, divided by the area with rounding. The window of size s covers
@@ -87,21 +105,22 @@ void ImageEffectRenderer::boxBlur (int size)
         }
     }
 
-    const int area = size * size;
+    // The vertical sums reach 255 x size x size, beyond an int for the largest sizes.
+    const juce::int64 area = (juce::int64) size * size;
 
     for (int x = 0; x < w; ++x)
     {
         for (int c = 0; c < 4; ++c)
         {
-            auto at = [&] (int y) { return sums[((size_t) replicated (y, h) * (size_t) w + (size_t) x) * 4 + (size_t) c]; };
+            auto at = [&] (int y) { return (juce::int64) sums[((size_t) replicated (y, h) * (size_t) w + (size_t) x) * 4 + (size_t) c]; };
 
-            int sum = 0;
+            juce::int64 sum = 0;
             for (int k = -before; k <= after; ++k)
                 sum += at (k);
 
             for (int y = 0; y < h; ++y)
             {
-                pixel (x, y)[c] = clampToByte ((sum + area / 2) / area);
+                pixel (x, y)[c] = clampToByte ((int) ((sum + area / 2) / area));
                 sum += at (y + 1 + after) - at (y - before);
             }
         }
@@ -111,12 +130,12 @@ void ImageEffectRenderer::boxBlur (int size)
 void ImageEffectRenderer::gaussianBlur (int radius)
 {
     auto& scratch = getNextScratchBuffer();
-    const int w = data.width, h = data.height;
+    const int w = width, h = height;
 
-    if (w <= 0 || h <= 0 || data.data == nullptr)
+    if (! hasPixels())
         return;
 
-    const int kernelSize = getGaussianKernelSize (radius);
+    const int kernelSize = limitKernelSize (getGaussianKernelSize (radius), w, h);
     const float sigma = getGaussianSigma (radius);
     const int numPixels = w * h;
 
@@ -174,16 +193,68 @@ void ImageEffectRenderer::gaussianBlur (int radius)
             }
 }
 
+void ImageEffectRenderer::applyMask (const juce::Path& path, bool invert)
+{
+    auto& scratch = getNextScratchBuffer();
+
+    if (! hasPixels())
+        return;
+
+    if (scratch.mask.isValid() && scratch.mask.getWidth() == width && scratch.mask.getHeight() == height)
+        scratch.mask.clear (scratch.mask.getBounds());
+    else
+        scratch.mask = juce::Image (juce::Image::SingleChannel, width, height, true);
+
+    if (! path.isEmpty())
+    {
+        juce::Graphics g (scratch.mask);
+        g.setColour (juce::Colours::white);
+        g.fillPath (path);
+    }
+
+    const juce::Image::BitmapData m (scratch.mask, juce::Image::BitmapData::readOnly);
+
+    for (int y = 0; y < height; ++y)
+    {
+        for (int x = 0; x < width; ++x)
+        {
+            const float coverage = (float) *m.getPixelPointer (x, y) / 255.0f;
+            const float factor = invert ? 1.0f - coverage : coverage;
+            auto* p = pixel (x, y);
+
+            for (int c = 0; c < 4; ++c)
+                p[c] = clampToByte ((int) ((float) p[c] * factor));
+        }
+    }
+}
+
+void ImageEffectRenderer::desaturate()
+{
+    for (int y = 0; y < height; ++y)
+    {
+        for (int x = 0; x < width; ++x)
+        {
+            auto* p = pixel (x, y);
+            const auto grey = (juce::uint8) (p[0] / 3 + p[1] / 3 + p[2] / 3);
+            p[0] = p[1] = p[2] = grey;
+        }
+    }
+}
+
 void ImageEffectRenderer::addNoise (float amount)
 {
     juce::Random r;
     r.setSeedRandomly();
 
-    for (int y = 0; y < data.height; ++y)
+    if (! std::isfinite (amount))
+        return;
+
+    for (int y = 0; y < height; ++y)
     {
-        for (int x = 0; x < data.width; ++x)
+        for (int x = 0; x < width; ++x)
         {
-            const auto offset = (int) std::nearbyint ((r.nextFloat() * 2.0f - 1.0f) * amount * 128.0f);
+            // Offsets beyond a byte's range all clamp alike; limiting first keeps the conversion defined.
+            const auto offset = (int) std::nearbyint (juce::jlimit (-256.0f, 256.0f, (r.nextFloat() * 2.0f - 1.0f) * amount * 128.0f));
             auto* p = pixel (x, y);
 
             for (int c = 0; c < 3; ++c)

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 namespace ApiHelpersTest
 {
 using namespace ovra;
@@ -56,6 +59,10 @@ TEST (ApiHelpers, IntRectanglesAndPointsKeepAnEarlierFailure)
     auto r = juce::Result::ok();
     EXPECT_EQ (ApiHelpers::getIntRectangleFromVar (arr ({ 1.7, 2.2, 3.9, 4.5 }), &r), juce::Rectangle<int> (1, 2, 3, 4));
     EXPECT_TRUE (r.wasOk());
+
+    // Values no int holds saturate, NaN is 0.
+    EXPECT_EQ (ApiHelpers::getIntRectangleFromVar (arr ({ std::nan (""), 1e30, -1e30, (juce::int64) 1 << 40 })),
+               juce::Rectangle<int> (0, std::numeric_limits<int>::max(), std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 
     EXPECT_EQ (ApiHelpers::getIntRectangleFromVar (arr ({ 1, 2 }), &r), juce::Rectangle<int>());
     EXPECT_EQ (r.getErrorMessage(), "Rectangle array needs 4 elements");
