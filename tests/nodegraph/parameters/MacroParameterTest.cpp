@@ -438,3 +438,33 @@ TEST (MacroParameter, TheMacroValuePathAllocatesNothingOnARenderingThread)
     EXPECT_GT (h->setterCalls.load(), 0);
 }
 } // namespace MacroParameterTest
+
+namespace MacroParameterTest
+{
+TEST (MacroParameter, StoredMacrosAndConnectionsDriveTheirTargetsAfterTheNetworkIsRead)
+{
+    juce::ValueTree state ("State");
+    {
+        MacroRig t (0.0, 127.0);
+        auto& split = addContainer<SplitNode> (t, "container.split", "s");
+        addTo<GainNode> (t, split, "test.gain", "inner");
+        t.connect ({ { "OpType", "Multiply" } });
+        t.connect ({ { "MaxValue", 2.0 } }, "Gain", "inner");
+        t.macro->setValueAndStoreAsync (63.5);
+        ASSERT_TRUE (ovra::test::pumpUntil ([&] { return (double) t.macroTree["Value"] == 63.5; }));
+        t.p->writeNetworks (state);
+    }
+
+    MacroRig t;
+    t.p->readNetworks (state);
+    auto& n = *t.p->getActiveNetwork();
+    auto* macro = dynamic_cast<Macro*> (n.getRootNode()->findParameter ("Macro"));
+    ASSERT_NE (macro, nullptr);
+    EXPECT_EQ (macro->getNumConnections(), 2);
+    EXPECT_DOUBLE_EQ (macro->getValue(), 63.5);
+
+    // The stored value reached both targets when the macro was added to the read root.
+    EXPECT_NEAR (n.findNode ("g")->getParameter (0)->getModValue(), 0.5 * 0.5, 1e-12);
+    EXPECT_NEAR (n.findNode ("inner")->getParameter (0)->getModValue(), 1.0, 1e-12);
+}
+} // namespace MacroParameterTest
