@@ -359,6 +359,41 @@ TEST (MacroParameter, AnUnresolvableTreeIsRemovedAndTheTreesAfterItAreConnectedA
     }
 }
 
+TEST (MacroParameter, TenThousandUnresolvableTreesAreRemovedWithoutDeepRebuilds)
+{
+    for (bool atConstruction : { true, false })
+    {
+        MacroRig t;
+        auto p = treeOf ("Parameter", { { "ID", "Many" } });
+        auto cs = p.getOrCreateChildWithName ("Connections", nullptr);
+
+        if (! atConstruction)
+            t.root().getValueTree().getChildWithName ("Parameters").appendChild (p, nullptr);
+
+        for (int i = 0; i < 10000; ++i)
+            cs.appendChild (treeOf ("Connection", { { "NodeId", "gone" + juce::String (i) }, { "ParameterId", "Gain" } }), nullptr);
+
+        auto toG = treeOf ("Connection", { { "NodeId", "g" }, { "ParameterId", "Gain" } });
+
+        if (atConstruction)
+        {
+            cs.appendChild (toG, nullptr);
+            t.root().getValueTree().getChildWithName ("Parameters").appendChild (p, nullptr);
+        }
+        else
+        {
+            // Each tree above was removed by the rebuild its arrival started.
+            cs.appendChild (toG, nullptr);
+        }
+
+        auto* macro = dynamic_cast<Macro*> (t.root().findParameter ("Many"));
+        ASSERT_NE (macro, nullptr);
+        EXPECT_EQ (cs.getNumChildren(), 1) << atConstruction;
+        EXPECT_EQ (cs.getChild (0), toG);
+        EXPECT_EQ (macro->getNumConnections(), 1);
+    }
+}
+
 TEST (MacroParameter, ChangingTheOperationResetsTheModulationOfEveryVoiceRecord)
 {
     MacroRig t;
