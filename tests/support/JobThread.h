@@ -13,10 +13,9 @@ namespace ovra::test
 class JobThread : public juce::Thread
 {
 public:
-    explicit JobThread (const juce::String& name, juce::Thread::Priority priority = juce::Thread::Priority::normal)
-        : juce::Thread (name)
+    explicit JobThread (const juce::String& name, juce::Thread::Priority p = juce::Thread::Priority::normal)
+        : juce::Thread (name), priority (p)
     {
-        startThread (priority);
     }
 
     ~JobThread() override { stopThread (4000); }
@@ -24,6 +23,11 @@ public:
     /** Runs f on this thread and waits until it has run. */
     void call (std::function<void()> f)
     {
+        // Started by the first job, not by this base's constructor: a thread started there would
+        // call run() while the derived class is still being built (a race on the object's vtable).
+        if (! isThreadRunning())
+            startThread (priority);
+
         job = std::move (f);
         jobDone.reset();
         jobReady.signal();
@@ -44,6 +48,7 @@ private:
         }
     }
 
+    const juce::Thread::Priority priority;
     std::function<void()> job;
     juce::WaitableEvent jobReady, jobDone;
 };
