@@ -1,6 +1,7 @@
 #include "nodegraph/containers/NodeContainer.h"
 
 #include "nodegraph/core/DspNetwork.h"
+#include "nodegraph/parameters/MacroParameter.h"
 
 namespace vennet
 {
@@ -133,7 +134,7 @@ void NodeContainer::NodesListener::valueTreeChildOrderChanged (juce::ValueTree& 
 
 NodeBase::Parameter* NodeContainer::createParameterFor (const juce::ValueTree& parameterTree)
 {
-    return new NodeBase::Parameter (&asNode(), parameterTree);
+    return new MacroParameter (&asNode(), parameterTree);
 }
 
 void NodeContainer::parameterAddedOrRemoved (juce::ValueTree child, bool wasAdded)

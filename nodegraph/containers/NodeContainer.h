@@ -22,6 +22,9 @@ class NodeContainer : public ovra::AssignableObject
 public:
     using ChildList = juce::Array<juce::WeakReference<NodeBase>>;
 
+    /** A parameter of the container that drives other nodes (nodegraph/parameters/MacroParameter.h). */
+    class MacroParameter;
+
     NodeContainer();
     ~NodeContainer() override;
 
@@ -104,7 +107,7 @@ protected:
         "Nodes" listener reports the children that already exist at once. */
     void initListeners();
 
-    /** The node parameter for a "Parameter" tree under "Parameters". */
+    /** The macro parameter for a "Parameter" tree under "Parameters". */
     virtual NodeBase::Parameter* createParameterFor (const juce::ValueTree& parameterTree);
 
     void nodeAddedOrRemoved (juce::ValueTree child, bool wasAdded);

@@ -105,7 +105,7 @@ void DspNetwork::NetworkParameterHandler::setParameter (int index, float newValu
 {
     if (auto* r = root.get())
         if (auto* p = r->getParameter (index))
-            p->setValue ((double) newValue);
+            p->storeVoiceValue ((double) newValue);
 }
 
 float DspNetwork::NetworkParameterHandler::getParameter (int index) const
@@ -402,6 +402,7 @@ void DspNetwork::prepareToPlay (double sampleRate, double blockSize)
     specs.voiceIndex = &voiceIndex;
 
     signalPath->prepare (specs);
+    signalPath->prepareParameters (specs);
     preparedSampleRate.store (sampleRate);
     preparedBlockSize.store (specs.blockSize);
 }
@@ -638,7 +639,7 @@ void DspNetwork::storeParameterValue (int index, double value) noexcept
 {
     if (signalPath != nullptr)
         if (auto* p = signalPath->getParameter (index))
-            p->setValue (value);
+            p->storeVoiceValue (value);
 }
 
 // ---------------------------------------------------------------------------------- holder

@@ -2,6 +2,7 @@
 
 #include "nodegraph/core/NodeBase.h"
 #include "nodegraph/core/NodeFactory.h"
+#include "nodegraph/parameters/NodeParameter.h"
 #include "vq_core/processor/ScriptParameterHandler.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>

@@ -2,6 +2,7 @@
 
 #include "nodegraph/containers/NodeContainer.h"
 #include "nodegraph/core/DspNetwork.h"
+#include "nodegraph/parameters/ParameterData.h"
 #include "nodegraph/editor/NodeComponent.h"
 #include "scripting/engine/OvraJavascriptEngine.h"
 #include "vq_core/data/VariantBuffer.h"
@@ -22,28 +23,6 @@ int roundHalfEven (double v)
     return (int) std::nearbyint (v);
 }
 } // namespace
-
-// ---------------------------------------------------------------------------------- parameter
-
-NodeBase::Parameter::Parameter (NodeBase* p, const juce::ValueTree& d) : data (d), parent (p)
-{
-    const double initial = (double) data.getProperty (PropertyIds::Value, 0.0);
-    const double v = std::isfinite (initial) ? initial : 0.0;
-
-    for (int i = 0; i < decltype (value)::numVoices; ++i)
-        value[i].store (v, std::memory_order_relaxed);
-}
-
-NodeBase::Parameter::~Parameter() = default;
-
-bool NodeBase::Parameter::setValue (double newValue) noexcept
-{
-    if (! std::isfinite (newValue))
-        return false;
-
-    value.forCurrentOrAll ([newValue] (std::atomic<double>& slot) { slot.store (newValue, std::memory_order_relaxed); });
-    return true;
-}
 
 // ---------------------------------------------------------------------------------- script methods
 
@@ -275,11 +254,17 @@ juce::Value NodeBase::getNodePropertyAsValue (const juce::Identifier& id)
 void NodeBase::setBypassed (bool shouldBeBypassed)
 {
     checkValid();
+    requestBypass (shouldBeBypassed);
+}
 
-    if (shouldBeBypassed == bypassed.get())
+void NodeBase::requestBypass (bool shouldBeBypassed) noexcept
+{
+    // The mirror follows the tree; a request equal to it and to the one already pending changes
+    // nothing (so the audio thread does not queue an update per value of a macro).
+    const bool previous = pendingBypass.exchange (shouldBeBypassed);
+
+    if (previous == shouldBeBypassed && bypassMirror.load (std::memory_order_relaxed) == shouldBeBypassed)
         return;
-
-    pendingBypass.store (shouldBeBypassed);
 
     if (bypassUpdater.callback)
         bypassUpdater.sendPooledChangeMessage();
@@ -293,7 +278,10 @@ bool NodeBase::isBypassed() const
 
 void NodeBase::writePendingBypass()
 {
-    bypassed = pendingBypass.load();
+    const bool b = pendingBypass.load();
+
+    if (b != bypassed.get())
+        bypassed = b;
 }
 
 void NodeBase::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& id)
@@ -304,8 +292,11 @@ void NodeBase::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Iden
 
 void NodeBase::addParameter (Parameter* p)
 {
-    if (p != nullptr)
-        parameters.add (p);
+    if (p == nullptr)
+        return;
+
+    parameters.add (p);
+    p->callSetterWithCurrentValue();
 }
 
 void NodeBase::removeParameter (int index)
@@ -332,6 +323,26 @@ void NodeBase::prepareParameters (const PrepareSpecs& specs)
 {
     for (auto* p : parameters)
         p->prepare (specs);
+}
+
+void NodeBase::connectToBypass (const juce::var& description)
+{
+    auto macroTree = findMacroParameterTreeForDescription (this, description);
+
+    if (! macroTree.isValid())
+        return;
+
+    juce::ValueTree c (PropertyIds::Connection);
+    c.setProperty (PropertyIds::NodeId, readId(), nullptr);
+    c.setProperty (PropertyIds::ParameterId, PropertyIds::Bypassed.toString(), nullptr);
+    c.setProperty (PropertyIds::Converter, PropertyIds::Identity.toString(), nullptr);
+    c.setProperty (PropertyIds::OpType, PropertyIds::SetValue.toString(), nullptr);
+    storeRangeInTree (c, juce::NormalisableRange<double> (0.5, 1.1, 0.5, 1.0), nullptr);
+
+    setValueTreeProperty (PropertyIds::DynamicBypass,
+                          getNodeIdFromDescription (description) + "." + getParameterIdFromDescription (description));
+
+    macroTree.getOrCreateChildWithName (PropertyIds::Connections, getUndoManager()).appendChild (c, getUndoManager());
 }
 
 void NodeBase::setParent (const juce::var& parentArgument, int indexInParent)

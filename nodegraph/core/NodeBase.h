@@ -34,34 +34,8 @@ public:
     using Ptr = juce::ReferenceCountedObjectPtr<NodeBase>;
     using List = juce::ReferenceCountedArray<NodeBase>;
 
-    /** A value of a node with one element per voice; the full parameter object (ranges,
-        connections, DSP callbacks) grows around this. Set on any thread: the message thread and
-        a thread outside voice rendering reach every voice, a rendering thread the voice it
-        renders. Non-finite values are refused. */
-    class Parameter : public juce::ReferenceCountedObject
-    {
-    public:
-        using Ptr = juce::ReferenceCountedObjectPtr<Parameter>;
-
-        /** On a "Parameter" tree; its "Value" (0 when absent or not finite) becomes every voice's value. */
-        Parameter (NodeBase* parent, const juce::ValueTree& data);
-        ~Parameter() override;
-
-        juce::String getId() const { return data.getProperty (PropertyIds::ID).toString(); }
-        double getValue() const noexcept { return value.get().load (std::memory_order_relaxed); }
-
-        /** False (nothing stored) for a value that is not finite. */
-        bool setValue (double newValue) noexcept;
-
-        /** Points the per-voice store at the specs' voice index. */
-        void prepare (const PrepareSpecs& specs) noexcept { value.prepare (specs.voiceIndex); }
-
-        juce::ValueTree data;
-        PerVoiceData<std::atomic<double>> value;
-        juce::WeakReference<NodeBase> parent;
-
-        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Parameter)
-    };
+    /** One parameter of the node (nodegraph/parameters/NodeParameter.h). */
+    class Parameter;
 
     NodeBase (DspNetwork* network, const juce::ValueTree& data);
     ~NodeBase() override;
@@ -129,6 +103,10 @@ public:
         until then isBypassed answers the old state. Any thread. */
     void setBypassed (bool shouldBeBypassed);
 
+    /** The same hand-over without the holder check and without reading the tree: the path of
+        bypass connections, which may run on the audio thread. No allocation, no lock. */
+    void requestBypass (bool shouldBeBypassed) noexcept;
+
     /** The stored state (holder check first). Message or script thread. */
     bool isBypassed() const;
 
@@ -137,7 +115,8 @@ public:
 
     // ------------------------------------------------------------------------------ parameters
 
-    /** Appends the parameter (the array takes a reference). */
+    /** Appends the parameter (the array takes a reference) and calls its setter once with its
+        current value. */
     void addParameter (Parameter* p);
     void removeParameter (int index);
     int getNumParameters() const noexcept { return parameters.size(); }
@@ -146,6 +125,11 @@ public:
 
     /** Points every parameter's per-voice store at the specs' voice index. */
     void prepareParameters (const PrepareSpecs& specs);
+
+    /** Connects this node's bypass state to the described macro parameter: a "Connection" tree
+        for "Bypassed" (range 0.5 to 1.1) under the macro's "Connections", and "DynamicBypass" set
+        to the description's node and parameter ID. Nothing when the macro cannot be found. */
+    void connectToBypass (const juce::var& description);
 
     // ------------------------------------------------------------------------------ place in the graph
 

@@ -56,8 +56,8 @@ public:
     PerVoiceData() = default;
 
     /** Preparing the owner points the store at the network's voice index (null: one voice). */
-    void prepare (const std::atomic<int>* newVoiceIndex) noexcept { voiceIndex = newVoiceIndex; }
-    const std::atomic<int>* getVoiceIndexSource() const noexcept { return voiceIndex; }
+    void prepare (const std::atomic<int>* newVoiceIndex) noexcept { voiceIndex.store (newVoiceIndex, std::memory_order_release); }
+    const std::atomic<int>* getVoiceIndexSource() const noexcept { return voiceIndex.load (std::memory_order_acquire); }
 
     /** The current element: element 0 with no source, with an index of -1 or on the message
         thread; otherwise the element chosen by the low eight bits of the index (300 gives 44). */
@@ -68,10 +68,12 @@ public:
         thread; true inside voice rendering. */
     bool isMonophonicOrInsideVoiceRendering() const noexcept
     {
-        if (NumVoices == 1 || voiceIndex == nullptr)
+        const auto* source = getVoiceIndexSource();
+
+        if (NumVoices == 1 || source == nullptr)
             return true;
 
-        if (voiceIndex->load (std::memory_order_relaxed) == -1)
+        if (source->load (std::memory_order_relaxed) == -1)
             return false;
 
         return ! isMessageThread();
@@ -81,7 +83,7 @@ public:
     template <typename F>
     void forEachSlot (F&& f)
     {
-        const int n = (NumVoices == 1 || voiceIndex == nullptr) ? 1 : NumVoices;
+        const int n = (NumVoices == 1 || getVoiceIndexSource() == nullptr) ? 1 : NumVoices;
 
         for (int i = 0; i < n; ++i)
             f (elements[(size_t) i]);
@@ -92,7 +94,9 @@ public:
     template <typename F>
     void forCurrentOrAll (F&& f)
     {
-        if (NumVoices > 1 && voiceIndex != nullptr && voiceIndex->load (std::memory_order_relaxed) != -1 && ! isMessageThread())
+        const auto* source = getVoiceIndexSource();
+
+        if (NumVoices > 1 && source != nullptr && source->load (std::memory_order_relaxed) != -1 && ! isMessageThread())
             f (get());
         else
             forEachSlot (f);
@@ -109,14 +113,18 @@ private:
 
     int currentSlot() const noexcept
     {
-        if (NumVoices == 1 || voiceIndex == nullptr || isMessageThread())
+        const auto* source = getVoiceIndexSource();
+
+        if (NumVoices == 1 || source == nullptr || isMessageThread())
             return 0;
 
-        const int index = voiceIndex->load (std::memory_order_relaxed);
+        const int index = source->load (std::memory_order_relaxed);
         return index == -1 ? 0 : (index & 0xff);
     }
 
     std::array<T, (size_t) NumVoices> elements {};
-    const std::atomic<int>* voiceIndex = nullptr;
+    // Atomic: a container prepares its children again (message thread) while values of their
+    // parameters may be written on the audio thread.
+    std::atomic<const std::atomic<int>*> voiceIndex { nullptr };
 };
 } // namespace vennet

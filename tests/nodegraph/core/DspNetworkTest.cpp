@@ -487,8 +487,8 @@ TEST (HostileNetworkTrees, NonFiniteValuesAreRefused)
     EXPECT_EQ (n.getRootNode()->readNumChannels(), 16);
 
     auto* p = g->getParameter (0);
-    EXPECT_FALSE (p->setValue (std::numeric_limits<double>::quiet_NaN()));
-    EXPECT_FALSE (p->setValue (std::numeric_limits<double>::infinity()));
+    EXPECT_FALSE (p->storeVoiceValue (std::numeric_limits<double>::quiet_NaN()));
+    EXPECT_FALSE (p->storeVoiceValue (std::numeric_limits<double>::infinity()));
     EXPECT_DOUBLE_EQ (p->getValue(), 0.5);
 
     juce::ValueTree parameter ("Parameter");

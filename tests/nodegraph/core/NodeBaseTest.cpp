@@ -86,6 +86,28 @@ TEST (NodeBase, SetBypassedIsSeenAfterThePooledUpdate)
     EXPECT_EQ (b.getSample (0, 3), 0.5f);
 }
 
+TEST (NodeBase, TheLastBypassRequestBeforeTheUpdateWins)
+{
+    NetworkRig t;
+    auto* g = t.add ("test.gain", "g");
+    auto* updater = t.network().getUIUpdater();
+
+    g->setBypassed (true);
+    g->setBypassed (false);
+    updater->timerCallback();
+    EXPECT_FALSE ((bool) g->getValueTree()["Bypassed"]) << "a request taken back before the update";
+
+    g->requestBypass (true);
+    updater->timerCallback();
+    EXPECT_TRUE ((bool) g->getValueTree()["Bypassed"]);
+
+    // A tree changed behind the requests' back (an undo) is followed by the next request.
+    g->getValueTree().setProperty ("Bypassed", false, nullptr);
+    g->requestBypass (true);
+    updater->timerCallback();
+    EXPECT_TRUE ((bool) g->getValueTree()["Bypassed"]);
+}
+
 TEST (NodeBase, SetParentMovesNodesAndRefusesWhatItCannotFind)
 {
     NetworkRig t;

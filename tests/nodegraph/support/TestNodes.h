@@ -24,7 +24,8 @@ inline juce::ValueTree nodeTree (const juce::String& id, const juce::String& pat
     return v;
 }
 
-/** A node with one parameter of that ID, made with the default when the tree has none. */
+/** A node with one parameter of that ID, made with the default when the tree has none. The
+    parameter's setter stores what reaches the node, as a DSP object's setter does. */
 class ParameterTestNode : public NodeBase
 {
 public:
@@ -42,10 +43,20 @@ public:
             parameters.appendChild (p, nullptr);
         }
 
-        addParameter (new Parameter (this, p));
+        auto* parameter = new Parameter (this, p);
+        parameter->replaceCallback ([this] (double v)
+                                    {
+                                        received.store (v, std::memory_order_relaxed);
+                                        setterCalls.fetch_add (1, std::memory_order_relaxed);
+                                    });
+        addParameter (parameter);
     }
 
-    double parameterValue() const { return getParameter (0)->getValue(); }
+    /** The last value the setter received. */
+    double parameterValue() const { return received.load (std::memory_order_relaxed); }
+
+    std::atomic<double> received { 0.0 };
+    std::atomic<int> setterCalls { 0 };
 };
 
 /** Multiplies every channel by its parameter "Gain" (0.5 when the tree has none). */

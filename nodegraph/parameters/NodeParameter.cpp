@@ -1,0 +1,364 @@
+#include "nodegraph/parameters/NodeParameter.h"
+
+#include "nodegraph/parameters/MacroParameter.h"
+#include "nodegraph/core/DspNetwork.h"
+
+#include <cmath>
+#include <thread>
+
+namespace vennet
+{
+namespace
+{
+constexpr int numParameterConstants = 4;
+
+ovra::ScriptObjectOwner* ownerOfParameter (NodeBase* node)
+{
+    if (node != nullptr)
+        if (auto* n = node->getRootNetwork())
+            return dynamic_cast<ovra::ScriptObjectOwner*> (n->getParentHolder());
+
+    return nullptr;
+}
+
+ovra::PooledUIUpdater* updaterOfParameter (NodeBase* node)
+{
+    if (node != nullptr)
+        if (auto* n = node->getRootNetwork())
+            return n->getUIUpdater();
+
+    return nullptr;
+}
+} // namespace
+
+// ---------------------------------------------------------------------------------- script methods
+
+struct NodeBase::Parameter::Wrapper
+{
+    static Parameter& self (ApiClass* a) { return *static_cast<Parameter*> (a); }
+
+    static juce::var getValue (ApiClass* a) { return self (a).getValue(); }
+    static juce::var getModValue (ApiClass* a) { return self (a).getModValue(); }
+    static juce::var addConnectionFrom (ApiClass* a, juce::var d) { return self (a).addConnectionFrom (d); }
+
+    static juce::var setValueAndStoreAsync (ApiClass* a, juce::var v)
+    {
+        self (a).setValueAndStoreAsync ((double) v);
+        return {};
+    }
+};
+
+// ---------------------------------------------------------------------------------- construction
+
+NodeBase::Parameter::Parameter (NodeBase* p, const juce::ValueTree& d)
+    : ovra::ConstScriptingObject (ownerOfParameter (p), numParameterConstants),
+      parent (p),
+      data (d),
+      storeUpdater (updaterOfParameter (p))
+{
+    callback.store (new SetterHolder { [] (double) {} });
+    storeUpdater.callback = [this] { writeStoredValue(); };
+
+    const double initial = (double) data.getProperty (PropertyIds::Value, 0.0);
+    values[0].value.store (std::isfinite (initial) ? initial : 0.0, std::memory_order_relaxed);
+
+    // Both listeners report the stored state at once: "Value" reaches record 0 (and the no-op
+    // setter), "ModulationTarget" arms or disarms the deferred store.
+    valueListener.setCallback (data, { PropertyIds::Value }, ovra::valuetree::AsyncMode::Synchronously,
+                               [this] (const juce::Identifier&, const juce::var& v) { storeVoiceValue ((double) v); });
+
+    modulationTargetListener.setCallback (data, { PropertyIds::ModulationTarget }, ovra::valuetree::AsyncMode::Synchronously,
+                                          [this] (const juce::Identifier&, const juce::var& v) { storeArmed.store (! (bool) v); });
+
+    addFunction ("getValue", Wrapper::getValue);
+    addFunction ("getModValue", Wrapper::getModValue);
+    addFunction1 ("addConnectionFrom", Wrapper::addConnectionFrom);
+    addFunction1 ("setValueAndStoreAsync", Wrapper::setValueAndStoreAsync);
+
+    for (const auto* c : { "MinValue", "MaxValue", "MidPoint", "StepSize" })
+        addConstant (c, juce::String (c));
+}
+
+NodeBase::Parameter::~Parameter()
+{
+    masterReference.clear();
+    storeUpdater.callback = nullptr;
+
+    // Nobody can call a setter of a parameter that is going: no caller holds a reference.
+    delete callback.exchange (nullptr);
+}
+
+// ---------------------------------------------------------------------------------- values
+
+double NodeBase::Parameter::getValue() const noexcept
+{
+    return values.get().value.load (std::memory_order_relaxed);
+}
+
+double NodeBase::Parameter::getModValue() const noexcept
+{
+    return values.get().computeModValue();
+}
+
+void NodeBase::Parameter::callSetter (double v) noexcept
+{
+    // The counter tells replaceCallback that a caller may still use the setter it swaps out.
+    activeCalls.fetch_add (1);
+
+    if (auto* h = callback.load())
+    {
+        try
+        {
+            h->f (v);
+        }
+        catch (...)
+        {
+        }
+    }
+
+    activeCalls.fetch_sub (1);
+}
+
+template <typename Write>
+bool NodeBase::Parameter::write (Write&& writeField) noexcept
+{
+    if (values.isMonophonicOrInsideVoiceRendering())
+    {
+        auto& r = values.get();
+        writeField (r);
+        const double m = r.computeModValue();
+        const double old = r.modValue.exchange (m, std::memory_order_relaxed);
+        written[(size_t) (&r - &values[0])].store (true, std::memory_order_relaxed);
+        return old != m;
+    }
+
+    // Every record, voice 0 first; the setter only where the resulting value changed.
+    int index = 0;
+    values.forEachSlot ([&] (ParameterValue& r)
+                        {
+                            writeField (r);
+                            const double m = r.computeModValue();
+                            const double old = r.modValue.exchange (m, std::memory_order_relaxed);
+                            written[(size_t) index++].store (true, std::memory_order_relaxed);
+
+                            if (old != m)
+                                callSetter (m);
+                        });
+    return false;
+}
+
+bool NodeBase::Parameter::storeVoiceValue (double v) noexcept
+{
+    if (! std::isfinite (v))
+        return false;
+
+    const bool single = values.isMonophonicOrInsideVoiceRendering();
+    write ([v] (ParameterValue& r) { r.value.store (v, std::memory_order_relaxed); });
+
+    // The single-record path calls the setter with every value, changed or not.
+    if (single)
+        callSetter (getModValue());
+
+    return true;
+}
+
+bool NodeBase::Parameter::setMultiplier (double m) noexcept
+{
+    if (! std::isfinite (m))
+        return false;
+
+    if (write ([m] (ParameterValue& r) { r.multiplier.store (m, std::memory_order_relaxed); }))
+        callSetter (getModValue());
+
+    return true;
+}
+
+bool NodeBase::Parameter::setOffset (double o) noexcept
+{
+    if (! std::isfinite (o))
+        return false;
+
+    if (write ([o] (ParameterValue& r) { r.offset.store (o, std::memory_order_relaxed); }))
+        callSetter (getModValue());
+
+    return true;
+}
+
+void NodeBase::Parameter::resetModulation() noexcept
+{
+    values.forEachSlot ([] (ParameterValue& r)
+                        {
+                            r.offset.store (0.0, std::memory_order_relaxed);
+                            r.multiplier.store (1.0, std::memory_order_relaxed);
+                        });
+}
+
+void NodeBase::Parameter::setValueAndStoreAsync (double v)
+{
+    if (storeVoiceValue (v) && storeArmed.load() && storeUpdater.callback)
+        storeUpdater.sendPooledChangeMessage();
+}
+
+void NodeBase::Parameter::writeStoredValue()
+{
+    if (! storeArmed.load())
+        return;
+
+    auto* node = parent.get();
+    data.setProperty (PropertyIds::Value, getValue(), node != nullptr ? node->getUndoManager() : nullptr);
+}
+
+// ---------------------------------------------------------------------------------- setter
+
+void NodeBase::Parameter::replaceCallback (const Setter& f)
+{
+    auto* fresh = new SetterHolder { f ? f : Setter ([] (double) {}) };
+    SetterHolder* old = nullptr;
+
+    auto* node = parent.get();
+
+    if (auto* network = node != nullptr ? node->getRootNetwork() : nullptr)
+    {
+        const juce::ScopedLock sl (network->getNetworkLock());
+        old = callback.exchange (fresh);
+    }
+    else
+    {
+        old = callback.exchange (fresh);
+    }
+
+    // A caller that loaded the old setter before the exchange has raised the counter first; once
+    // it is back to 0 nobody holds the old one. Setter calls are short and never wait.
+    while (activeCalls.load() != 0)
+        std::this_thread::yield();
+
+    delete old;
+}
+
+void NodeBase::Parameter::callSetterWithCurrentValue() noexcept
+{
+    callSetter (getModValue());
+}
+
+// ---------------------------------------------------------------------------------- preparing
+
+void NodeBase::Parameter::prepare (const PrepareSpecs& specs) noexcept
+{
+    values.prepare (specs.voiceIndex);
+
+    if (! hasVoiceIndex())
+        return;
+
+    const auto& first = values[0];
+
+    for (int i = 1; i < decltype (values)::numVoices; ++i)
+    {
+        if (written[(size_t) i].load (std::memory_order_relaxed))
+            continue;
+
+        auto& r = values[i];
+        r.value.store (first.get (first.value), std::memory_order_relaxed);
+        r.offset.store (first.get (first.offset), std::memory_order_relaxed);
+        r.multiplier.store (first.get (first.multiplier), std::memory_order_relaxed);
+        r.modValue.store (first.get (first.modValue), std::memory_order_relaxed);
+    }
+}
+
+// ---------------------------------------------------------------------------------- connections
+
+juce::var NodeBase::Parameter::addConnectionFrom (const juce::var& description)
+{
+    const auto nodeId = getNodeIdFromDescription (description);
+    const auto parameterId = getParameterIdFromDescription (description);
+    auto* node = parent.get();
+    auto* network = node != nullptr ? node->getRootNetwork() : nullptr;
+
+    if (network == nullptr)
+        return {};
+
+    // Modulation sources connect through their own targets, which are not wired yet.
+    if (auto* o = description.getDynamicObject(); o != nullptr && (bool) o->getProperty (PropertyIds::ModulationTarget))
+        return {};
+
+    if (nodeId == node->readId() && parameterId == getId())
+        return {};
+
+    if (auto* sourceNode = network->findNode (nodeId))
+        if (auto* macro = dynamic_cast<NodeContainer::MacroParameter*> (sourceNode->findParameter (parameterId)))
+            return macro->addTargetConnection (this);
+
+    return {};
+}
+
+juce::Array<NodeContainer::MacroParameter*> NodeBase::Parameter::getConnectedMacroParameters() const
+{
+    juce::Array<NodeContainer::MacroParameter*> found;
+    auto* node = parent.get();
+
+    // Bounded by the depth of the tree: one container up per step.
+    for (auto* c = node != nullptr ? node->findParentNode() : nullptr; c != nullptr; c = c->findParentNode())
+        for (int i = 0; i < c->getNumParameters(); ++i)
+            if (auto* macro = dynamic_cast<NodeContainer::MacroParameter*> (c->getParameter (i)))
+                if (macro->hasConnectionTo (this))
+                    found.addIfNotAlreadyThere (macro);
+
+    return found;
+}
+
+// ---------------------------------------------------------------------------------- descriptions
+
+bool connectionMatchesTarget (NodeBase::Parameter* p, const juce::ValueTree& connectionTree)
+{
+    auto* node = p != nullptr ? p->parent.get() : nullptr;
+
+    if (node == nullptr)
+        return false;
+
+    return connectionTree.getProperty (PropertyIds::NodeId).toString() == node->readId()
+           && connectionTree.getProperty (PropertyIds::ParameterId).toString() == p->getId();
+}
+
+juce::var createConnectionDragDescription (const juce::String& nodeId, const juce::String& parameterId, bool isModulationSource)
+{
+    auto* o = new juce::DynamicObject();
+    o->setProperty (PropertyIds::ModulationTarget, isModulationSource);
+    o->setProperty (PropertyIds::ID, nodeId);
+    o->setProperty (PropertyIds::ParameterId, parameterId);
+    return juce::var (o);
+}
+
+juce::String getNodeIdFromDescription (const juce::var& description)
+{
+    if (auto* o = description.getDynamicObject())
+        return o->getProperty (PropertyIds::ID).toString();
+
+    return description.toString().upToFirstOccurrenceOf (".", false, false);
+}
+
+juce::String getParameterIdFromDescription (const juce::var& description)
+{
+    if (auto* o = description.getDynamicObject())
+        return o->getProperty (PropertyIds::ParameterId).toString();
+
+    return description.toString().fromFirstOccurrenceOf (".", false, false);
+}
+
+juce::ValueTree findMacroParameterTreeForDescription (NodeBase* node, const juce::var& description)
+{
+    auto* network = node != nullptr ? node->getRootNetwork() : nullptr;
+    auto* container = network != nullptr ? dynamic_cast<NodeContainer*> (network->findNode (getNodeIdFromDescription (description))) : nullptr;
+
+    if (container == nullptr)
+        return {};
+
+    auto& c = container->asNode();
+    const auto parameterId = getParameterIdFromDescription (description);
+    const auto parameters = c.getValueTree().getOrCreateChildWithName (PropertyIds::Parameters, c.getUndoManager());
+
+    for (const auto& p : parameters)
+        if (p.getProperty (PropertyIds::ID).toString() == parameterId)
+            return p;
+
+    return {};
+}
+} // namespace vennet

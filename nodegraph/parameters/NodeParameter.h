@@ -1,0 +1,157 @@
+#pragma once
+
+// Included by nodegraph/core/DspNetwork.h: every user of a network sees the nodes' parameters.
+#include "nodegraph/containers/NodeContainer.h"
+#include "nodegraph/core/NodeBase.h"
+#include "vq_core/notification/valuetree/PropertyListener.h"
+
+#include <atomic>
+#include <functional>
+
+namespace vennet
+{
+/** One parameter of a node: the link between its "Parameter" tree, the values that scripts, the
+    editor, macro connections, modulation and host automation write, and the setter of the DSP
+    object (or, for a macro parameter, of its connections) that receives (value + offset) *
+    multiplier.
+
+    Values are kept per voice (256 records once the owner is prepared in a polyphonic network, one
+    before). A write on the message thread or while no voice renders reaches every record; a write
+    while a voice renders reaches that voice's record only. Every record field is an atomic, so
+    writes and reads on different threads never race; writes allocate nothing and take no lock.
+
+    The setter is swapped (replaceCallback, message or script thread) under the network lock and
+    handed over so that a caller on any other thread finishes with the old setter before it is
+    freed: a value path never sees a half-replaced setter. */
+class NodeBase::Parameter : public ovra::ConstScriptingObject
+{
+public:
+    using Ptr = juce::ReferenceCountedObjectPtr<Parameter>;
+    using Setter = std::function<void (double)>;
+
+    /** The voice record. */
+    struct ParameterValue
+    {
+        std::atomic<double> offset { 0.0 };
+        std::atomic<double> multiplier { 1.0 };
+        std::atomic<double> value { 0.0 };
+        std::atomic<double> modValue { 0.0 };
+
+        double get (const std::atomic<double>& f) const noexcept { return f.load (std::memory_order_relaxed); }
+        double computeModValue() const noexcept { return (get (value) + get (offset)) * get (multiplier); }
+    };
+
+    /** On a "Parameter" tree of the node; "Value" (0 when missing or not finite) becomes record
+        0's value. Message or script thread. */
+    Parameter (NodeBase* parent, const juce::ValueTree& data);
+    ~Parameter() override;
+
+    juce::Identifier getObjectName() const override { return "Parameter"; }
+    juce::String getDebugName() const override { return "Parameter"; }
+    juce::String getDebugValue() const override { return juce::String (getValue()); }
+
+    juce::String getId() const { return data.getProperty (PropertyIds::ID).toString(); }
+
+    /** The base value of the current record. Any thread. */
+    double getValue() const noexcept;
+    /** (value + offset) * multiplier of the current record. Any thread. */
+    double getModValue() const noexcept;
+
+    // ------------------------------------------------------------------------------ writes (any thread, no allocation)
+
+    /** Sets the base value. One record: the setter is called every time; all records: only for a
+        record whose resulting value changed. False (nothing stored) when v is not finite. */
+    bool storeVoiceValue (double v) noexcept;
+    /** The multiplicative term; the setter only where the resulting value changed. */
+    bool setMultiplier (double m) noexcept;
+    /** The additive term; the setter only where the resulting value changed. */
+    bool setOffset (double o) noexcept;
+
+    /** Offset 0 and multiplier 1 in every record (all 256 with a voice index), without
+        recomputing or calling the setter: a connection that changes its operation starts from
+        neutral modulation. */
+    void resetModulation() noexcept;
+
+    /** The base value as the script method "setValueAndStoreAsync" sets it, then, unless the
+        parameter is a modulation target, a deferred write of it into "Value" on the message
+        thread, so that the network saves it. */
+    void setValueAndStoreAsync (double v);
+
+    // ------------------------------------------------------------------------------ setter
+
+    /** Installs the setter (a no-op for an empty one) under the network lock; it is not called.
+        Message or script thread, never from inside a setter. */
+    void replaceCallback (const Setter& f);
+
+    /** Calls the current setter with the current record's resulting value. */
+    void callSetterWithCurrentValue() noexcept;
+
+    // ------------------------------------------------------------------------------ preparing
+
+    /** Points the records at the specs' voice index; records never written take record 0's
+        state, so every voice starts from the stored value. Under the network lock. */
+    void prepare (const PrepareSpecs& specs) noexcept;
+
+    bool hasVoiceIndex() const noexcept { return values.getVoiceIndexSource() != nullptr; }
+
+    /** The record of a voice (tests and the op-type reset read records by index). */
+    const ParameterValue& getRecord (int voice) const noexcept { return values[voice]; }
+
+    // ------------------------------------------------------------------------------ connections
+
+    /** Connects this parameter as the target of the described source: a macro parameter gives
+        its connection object; itself, a plain parameter, a modulation source (not wired yet) and
+        anything unresolvable give void. */
+    juce::var addConnectionFrom (const juce::var& description);
+
+    /** The macro parameters of the enclosing containers (innermost first) that drive this one. */
+    juce::Array<NodeContainer::MacroParameter*> getConnectedMacroParameters() const;
+
+    juce::StringArray valueNames;
+    juce::WeakReference<NodeBase> parent;
+    juce::ValueTree data;
+
+private:
+    struct Wrapper;
+
+    /** The setter as it is shared with callers on other threads. */
+    struct SetterHolder
+    {
+        Setter f;
+    };
+
+    void callSetter (double v) noexcept;
+    template <typename Write>
+    bool write (Write&& writeField) noexcept;
+    void writeStoredValue();
+
+    ovra::valuetree::PropertyListener valueListener;
+    ovra::valuetree::PropertyListener modulationTargetListener;
+    std::atomic<SetterHolder*> callback { nullptr };
+    std::atomic<int> activeCalls { 0 };
+    ovra::LockFreeUpdater storeUpdater;
+    std::atomic<bool> storeArmed { true };
+    PerVoiceData<ParameterValue> values;
+    std::array<std::atomic<bool>, 256> written {};
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (Parameter)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Parameter)
+};
+
+/** True when the connection tree's "NodeId" is the ID of the parameter's node and its
+    "ParameterId" the parameter's ID (exact texts). */
+bool connectionMatchesTarget (NodeBase::Parameter* p, const juce::ValueTree& connectionTree);
+
+/** The description a drag of a parameter carries: { ModulationTarget, ID, ParameterId }. */
+juce::var createConnectionDragDescription (const juce::String& nodeId, const juce::String& parameterId, bool isModulationSource);
+
+/** Text form: the part before the first "." (all of it without one); object form: "ID". */
+juce::String getNodeIdFromDescription (const juce::var& description);
+
+/** Text form: the part after the first "." (empty without one); object form: "ParameterId". */
+juce::String getParameterIdFromDescription (const juce::var& description);
+
+/** The "Parameter" tree of the described macro parameter under its container's "Parameters"
+    (made when missing); invalid when the node is not a container. */
+juce::ValueTree findMacroParameterTreeForDescription (NodeBase* node, const juce::var& description);
+} // namespace vennet

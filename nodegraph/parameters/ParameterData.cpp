@@ -1,0 +1,205 @@
+#include "nodegraph/parameters/ParameterData.h"
+
+#include <cmath>
+
+namespace vennet
+{
+namespace
+{
+/** A stored number, or the fallback when it is missing or not a finite number (a hostile tree
+    never puts NaN or infinities into a range). */
+double readFinite (const juce::ValueTree& t, const juce::Identifier& id, double fallback)
+{
+    if (! t.hasProperty (id))
+        return fallback;
+
+    const double v = (double) t.getProperty (id);
+    return std::isfinite (v) ? v : fallback;
+}
+
+double gainToDecibel (double x)
+{
+    return x <= 0.0 ? -100.0 : juce::jmax (20.0 * std::log10 (x), -100.0);
+}
+
+double subtractFromOne (double x)
+{
+    const double y = 1.0 - x;
+    return y < 0.0 ? 0.0 : juce::jmin (1.0, y);
+}
+
+bool isComparable (const juce::var& v)
+{
+    return ! (v.isObject() || v.isArray() || v.isBinaryData());
+}
+} // namespace
+
+// ---------------------------------------------------------------------------------- ParameterData
+
+ParameterData::ParameterData (const juce::String& i, juce::NormalisableRange<double> r) : id (i), range (std::move (r)) {}
+
+void ParameterData::setValueNames (const juce::StringArray& names)
+{
+    valueNames = names;
+
+    if (names.size() >= 2)
+        range = juce::NormalisableRange<double> (0.0, (double) (names.size() - 1), 1.0, 1.0, false);
+}
+
+void ParameterData::operator() (double v) const
+{
+    callback (convertsNormalisedInput ? range.convertFrom0to1 (v) : v);
+}
+
+void ParameterData::callUnscaled (double v) const
+{
+    callback (v);
+}
+
+void ParameterData::setBypass (double v) const
+{
+    const bool inside = range.start <= v && v < juce::jmax (range.start, range.end);
+    callback (inside ? 0.0 : 1.0);
+}
+
+juce::ValueTree ParameterData::toParameterTree() const
+{
+    juce::ValueTree t (PropertyIds::Parameter);
+    storeRangeInTree (t, range, nullptr);
+    t.setProperty (PropertyIds::ID, id, nullptr);
+    t.setProperty (PropertyIds::Value, defaultValue, nullptr);
+    return t;
+}
+
+// ---------------------------------------------------------------------------------- ranges
+
+juce::NormalisableRange<double> createRangeFromTree (const juce::ValueTree& t)
+{
+    juce::NormalisableRange<double> r;
+    const double min = readFinite (t, PropertyIds::MinValue, 0.0);
+    double max = readFinite (t, PropertyIds::MaxValue, 1.0);
+
+    if (min == max)
+        max += 0.01;
+
+    const bool inv = (bool) t.getProperty (PropertyIds::Inverted, false);
+
+    if (inv || min > max)
+    {
+        r.start = max;
+        r.end = min;
+    }
+    else
+    {
+        r.start = min;
+        r.end = max;
+    }
+
+    r.interval = juce::jlimit (0.0001, 1.0, readFinite (t, PropertyIds::StepSize, 0.01));
+    r.skew = juce::jlimit (0.001, 100.0, readFinite (t, PropertyIds::SkewFactor, 1.0));
+    return r;
+}
+
+void storeRangeInTree (juce::ValueTree t, const juce::NormalisableRange<double>& r, juce::UndoManager* um)
+{
+    t.setProperty (PropertyIds::Inverted, false, um);
+    t.setProperty (PropertyIds::MinValue, r.start, um);
+    t.setProperty (PropertyIds::MaxValue, r.end, um);
+    t.setProperty (PropertyIds::LowerLimit, r.start, um);
+    t.setProperty (PropertyIds::UpperLimit, r.end, um);
+    t.setProperty (PropertyIds::StepSize, r.interval, um);
+    t.setProperty (PropertyIds::SkewFactor, r.skew, um);
+}
+
+bool updateInvertedFlag (juce::ValueTree t, juce::ValueTree::Listener* l, juce::UndoManager* um)
+{
+    const auto min = t.getProperty (PropertyIds::MinValue, 0);
+    const auto max = t.getProperty (PropertyIds::MaxValue, 0);
+    bool greater = false;
+
+    if (isComparable (min) && isComparable (max))
+    {
+        if (min.isString() && max.isString())
+            greater = min.toString().compare (max.toString()) > 0;
+        else
+            greater = (double) min > (double) max;
+    }
+
+    t.setPropertyExcludingListener (l, PropertyIds::Inverted, greater, um);
+    return greater;
+}
+
+juce::Array<juce::Identifier> getValueTransformIds()
+{
+    return { PropertyIds::MinValue, PropertyIds::MaxValue, PropertyIds::StepSize,
+             PropertyIds::SkewFactor, PropertyIds::Converter, PropertyIds::OpType };
+}
+
+bool isNeutralRange (const juce::NormalisableRange<double>& r) noexcept
+{
+    return r.start == 0.0 && r.end == 1.0 && r.skew == 1.0;
+}
+
+// ---------------------------------------------------------------------------------- converters
+
+std::function<double (double)> getConverterFunction (const juce::Identifier& id)
+{
+    if (id == ConverterIds::Decibel2Gain)
+        return [] (double x) { return x > -100.0 ? std::pow (10.0, x * 0.05) : 0.0; };
+
+    if (id == ConverterIds::Gain2Decibel || id == ConverterIds::WetAmount)
+        return gainToDecibel;
+
+    if (id == ConverterIds::SubtractFromOne)
+        return subtractFromOne;
+
+    if (id == ConverterIds::DryAmount)
+        return [] (double x)
+        {
+            double y = 1.0 - x;
+
+            if (y < 0.0)
+                return -100.0;
+
+            y = juce::jmin (1.0, y);
+            return y <= 0.0 ? -100.0 : juce::jmax (20.0 * std::log10 (y), -100.0);
+        };
+
+    return {};
+}
+
+std::function<void (double)> wrapCallbackWithRange (const juce::NormalisableRange<double>& range, bool inverted,
+                                                    const std::function<void (double)>& f)
+{
+    if (isNeutralRange (range))
+    {
+        if (! inverted)
+            return f;
+
+        return [f] (double x) { f (1.0 - x); };
+    }
+
+    if (inverted)
+        return [range, f] (double x) { f (range.convertFrom0to1 (1.0 - x)); };
+
+    return [range, f] (double x) { f (range.convertFrom0to1 (x)); };
+}
+
+std::function<void (double)> wrapCallbackWithConversion (const juce::Identifier& converterId, const std::function<void (double)>& f,
+                                                         const juce::NormalisableRange<double>& range, bool inverted)
+{
+    if (converterId.isNull() || converterId == ConverterIds::Identity)
+        return wrapCallbackWithRange (range, inverted, f);
+
+    if (converterId == ConverterIds::SubtractFromOne)
+    {
+        auto g = wrapCallbackWithRange (range, false, f);
+        return [g] (double x) { g (subtractFromOne (x)); };
+    }
+
+    if (auto c = getConverterFunction (converterId))
+        return [c, f] (double x) { f (c (x)); };
+
+    return f;
+}
+} // namespace vennet
