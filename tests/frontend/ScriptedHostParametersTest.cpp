@@ -529,7 +529,6 @@ TEST (ScriptedHostParameters, HostChangesQueuedBeforeAStateRestoreLandBeforeItNo
     // The host's thread starts before the script thread stops, so that it cannot reuse its id.
     Fixture fresh;
     test::JobThread hostThread ("Host");
-    hostThread.call ([] {}); // a job thread starts with its first job
     fresh.p->getJavascriptThreadPool().stop();
     hostThread.call ([&] { fresh.parameter (5)->setValue (0.5f); });
     ASSERT_EQ (fresh.jp->getNumPendingControlChanges(), 1u);
