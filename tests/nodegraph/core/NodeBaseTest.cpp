@@ -148,7 +148,9 @@ TEST (NodeBase, ModulationSignalsNeedAModulationNodeAndABufferOfItsSize)
     EXPECT_EQ (t.errorOf ("n.get(\"g\").writeModulationSignal(Buffer.create(1024));"), "buffer size mismatch. Expected: 65536");
     EXPECT_EQ (t.errorOf ("n.get(\"g\").writeModulationSignal(n.get(\"g\").createRingBuffer());"), "No modulation node");
 
-    auto* ring = juce::VariantBuffer::getBuffer (t.eval ("n.get(\"g\").createRingBuffer()"));
+    // The var holds the buffer: a pointer taken from a temporary one would outlive it.
+    const auto ringVar = t.eval ("n.get(\"g\").createRingBuffer()");
+    auto* ring = juce::VariantBuffer::getBuffer (ringVar);
     ASSERT_NE (ring, nullptr);
     EXPECT_EQ (ring->getNumSamples(), 65536);
 }
