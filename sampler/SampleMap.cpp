@@ -658,7 +658,13 @@ SampleMap::SampleEntry::SampleEntry (SampleMap& owner, const juce::ValueTree& sa
 
 SampleMap::SampleEntry::~SampleEntry()
 {
-    tree.removeListener (this);
+    stopListening();
+}
+
+void SampleMap::SampleEntry::stopListening()
+{
+    if (listening.exchange (false))
+        tree.removeListener (this);
 }
 
 void SampleMap::SampleEntry::valueTreePropertyChanged (juce::ValueTree& t, const juce::Identifier& id)
@@ -694,7 +700,11 @@ void SampleMap::clearEntries()
     {
         const juce::ScopedLock sl (indexLock);
         for (auto* e : entries)
+        {
             e->removed = true;
+            e->stopListening();
+        }
+
         old.swapWith (entries);
     }
 }
@@ -801,6 +811,7 @@ void SampleMap::valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree&
         {
             entry = entries[i];
             entry->removed = true;
+            entry->stopListening();
             entries.remove (i);
         }
     }

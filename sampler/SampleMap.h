@@ -204,11 +204,17 @@ private:
 
         void valueTreePropertyChanged (juce::ValueTree& t, const juce::Identifier& id) override;
 
+        /** Stops listening to the child, on the thread that changes the map's tree (where the
+            entry leaves the map). The last reference may go on a loading thread later, and a
+            listener removed there would race the tree's listener lists. */
+        void stopListening();
+
         SampleMap& map;
         juce::ValueTree tree;
         juce::ReferenceCountedObjectPtr<ModulatorSamplerSound> sound; // guarded by indexLock
         bool removed = false;                                        // guarded by indexLock
         int indexWhenAdded = -1;
+        std::atomic<bool> listening { true };
     };
 
     SampleEntry::Ptr addEntry (const juce::ValueTree& sample, int index);
