@@ -129,7 +129,10 @@ void VisibilityToggleBar::fromDynamicObject (const juce::var& object)
     const bool isNumber = a.isInt() || a.isInt64() || a.isBool() || (a.isDouble() && std::isfinite ((double) a));
     alignment = isNumber && std::abs ((double) a) < 1.0e9 ? (int) a : (int) getDefaultProperty (Alignment);
 
-    if (auto* ids = getPropertyWithDefault (object, IconIds).getArray())
+    // The var holds the array while the loop reads it (a default comes as a temporary).
+    const auto idList = getPropertyWithDefault (object, IconIds);
+
+    if (auto* ids = idList.getArray())
     {
         for (const auto& id : *ids)
         {
