@@ -210,6 +210,8 @@ juce::int64 SharedPoolBase<T>::getDataSize (const T& data)
 template <class T>
 PoolReference SharedPoolBase<T>::getReference (int index) const
 {
+    const juce::ScopedLock sl (listLock);
+
     if (index < 0 || index >= weakList.size())
         return {};
 
@@ -222,16 +224,20 @@ void SharedPoolBase<T>::clearLists()
     // Both lists are moved out before any handle goes: releasing a strong handle would otherwise
     // remove its weak item one by one (each removal shifting the rest and making the index stale,
     // quadratic for a large pool). With the weak list gone first the releases find nothing.
-    auto weak = std::move (weakList);
-    weakList.clear();
-    indexByHash.clear();
+    // The handles are released outside the lock: a release takes it again, and the entries' data
+    // may be large to free.
+    juce::Array<Handle> weak, strong;
 
     {
-        auto strong = std::move (strongList);
+        const juce::ScopedLock sl (listLock);
+        weak = std::move (weakList);
+        weakList.clear();
+        indexByHash.clear();
+        strong = std::move (strongList);
         strongList.clear();
-        strong.clear();
     }
 
+    strong.clear();
     weak.clear();
 }
 
@@ -252,6 +258,8 @@ juce::var SharedPoolBase<T>::getAdditionalData (const PoolReference& r) const
 template <class T>
 juce::StringArray SharedPoolBase<T>::getTableRowTexts (int index) const
 {
+    const juce::ScopedLock sl (listLock);
+
     if (index < 0 || index >= weakList.size())
         return {};
 
@@ -276,12 +284,14 @@ void SharedPoolBase<T>::writeItemData (juce::OutputStream& output, const PoolRef
 template <class T>
 juce::var SharedPoolBase<T>::getAdditionalDataAt (int index) const
 {
+    const juce::ScopedLock sl (listLock);
     return juce::isPositiveAndBelow (index, weakList.size()) ? weakList.getReference (index).getAdditionalData() : juce::var();
 }
 
 template <class T>
 void SharedPoolBase<T>::writeItemDataAt (juce::OutputStream& output, int index)
 {
+    const juce::ScopedLock sl (listLock);
     if (! juce::isPositiveAndBelow (index, weakList.size()))
         return;
 
@@ -300,12 +310,14 @@ int SharedPoolBase<T>::indexOf (const PoolReference& r) const
 {
     // The index follows every change of the weak list, so an indexed position holds an entry of
     // that hash; only whether the entry still lives needs a look.
+    const juce::ScopedLock sl (listLock);
     return indexByHash.find (r.getHashCode(), [this] (int i) { return weakList.getReference (i).get() != nullptr; });
 }
 
 template <class T>
 void SharedPoolBase<T>::appendToWeakList (Entry* e)
 {
+    const juce::ScopedLock sl (listLock);
     weakList.add (Handle (this, e, false));
     indexByHash.add (e->ref.getHashCode());
 }
@@ -313,6 +325,7 @@ void SharedPoolBase<T>::appendToWeakList (Entry* e)
 template <class T>
 typename SharedPoolBase<T>::Handle SharedPoolBase<T>::getWeakHandle (const PoolReference& r) const
 {
+    const juce::ScopedLock sl (listLock);
     const auto index = indexOf (r);
 
     if (index < 0)
@@ -324,6 +337,7 @@ typename SharedPoolBase<T>::Handle SharedPoolBase<T>::getWeakHandle (const PoolR
 template <class T>
 void SharedPoolBase<T>::releaseIfUnused (Handle& handle)
 {
+    const juce::ScopedLock sl (listLock);
     const auto r = handle.getReference();
     const auto i = indexOf (r);
 
@@ -350,8 +364,12 @@ juce::Array<PoolReference> SharedPoolBase<T>::getListOfAllReferences() const
 {
     juce::Array<PoolReference> refs;
 
-    for (const auto& h : weakList)
-        refs.add (h.getReference());
+    {
+        const juce::ScopedLock sl (listLock);
+
+        for (const auto& h : weakList)
+            refs.add (h.getReference());
+    }
 
     for (const auto& embedded : getDataProvider()->getEmbeddedReferences())
         if (! refs.contains (embedded))
@@ -364,6 +382,7 @@ template <class T>
 juce::StringArray SharedPoolBase<T>::getReferenceStrings() const
 {
     juce::StringArray texts;
+    const juce::ScopedLock sl (listLock);
 
     for (const auto& h : weakList)
         texts.add (h.getReference().getReferenceString());
@@ -375,6 +394,7 @@ template <class T>
 juce::String SharedPoolBase<T>::getStatisticsText() const
 {
     juce::int64 bytes = 0;
+    const juce::ScopedLock sl (listLock);
 
     for (const auto& h : weakList)
         if (auto* e = h.get())
@@ -392,12 +412,32 @@ typename PoolEntry<T>::Ptr SharedPoolBase<T>::findInSharedCache (juce::int64 has
 }
 
 template <class T>
-void SharedPoolBase<T>::addToSharedCache (Entry* e)
+typename SharedPoolBase<T>::Entry* SharedPoolBase<T>::addToSharedCache (Entry* e)
 {
     const juce::ScopedLock sl (sharedCache->lock);
+    const auto [position, added] = sharedCache->byHash.emplace (e->ref.getHashCode(), e);
 
-    if (sharedCache->byHash.emplace (e->ref.getHashCode(), e).second)
+    if (added)
         sharedCache->entries.add (e);
+
+    return position->second;
+}
+
+template <class T>
+typename SharedPoolBase<T>::Handle SharedPoolBase<T>::listLoadedEntry (Entry* e, bool keepStrong, bool answerListed)
+{
+    const juce::ScopedLock sl (listLock);
+
+    if (answerListed)
+        if (const auto index = indexOf (e->ref); index >= 0)
+            return Handle (this, weakList.getReference (index).get(), true);
+
+    appendToWeakList (e);
+
+    if (keepStrong)
+        strongList.add (Handle (this, e, true));
+
+    return Handle (this, e, true);
 }
 
 template <class T>
@@ -487,11 +527,19 @@ typename SharedPoolBase<T>::Handle SharedPoolBase<T>::loadFromReference (const P
 
     if (looksUp)
     {
-        if (const auto index = indexOf (r); index >= 0)
-        {
-            auto* existing = weakList.getReference (index).get();
-            Handle result (this, existing, true);
+        // The strong handle is made under the list lock, so that a release on another thread
+        // cannot free the entry between the lookup and the handle.
+        Handle found;
 
+        {
+            const juce::ScopedLock sl (listLock);
+
+            if (const auto index = indexOf (r); index >= 0)
+                found = Handle (this, weakList.getReference (index).get(), true);
+        }
+
+        if (found)
+        {
             if (mode == ReloadWeak || mode == ReloadStrong)
             {
                 auto* stream = r.createInputStream();
@@ -502,20 +550,23 @@ typename SharedPoolBase<T>::Handle SharedPoolBase<T>::loadFromReference (const P
                     return {};
                 }
 
-                readIntoEntry (*existing, stream);
+                readIntoEntry (*found.get(), stream);
                 sendPoolChangeMessage (Reloaded, juce::sendNotificationSync, r);
-                return result;
+                return found;
             }
 
             sendPoolChangeMessage (Changed, juce::sendNotificationAsync, r);
-            return result;
+            return found;
         }
 
         if (mode == FindOnly)
             return {};
     }
 
+    // The file is read outside the list lock; another thread may list the same reference
+    // meanwhile, and a looking-up load then answers that entry.
     typename Entry::Ptr entry (new Entry (r));
+    Handle listed;
 
     if (r.isEmbedded())
     {
@@ -532,14 +583,9 @@ typename SharedPoolBase<T>::Handle SharedPoolBase<T>::loadFromReference (const P
             // A refused file's placeholder stays out of the process-wide cache: it would outlive
             // this pool and stand for the file in every instance.
             if (useSharedCache && ! refused)
-            {
-                addToSharedCache (entry.get());
-            }
+                listed = Handle (this, addToSharedCache (entry.get()), true);
             else
-            {
-                appendToWeakList (entry.get());
-                strongList.add (Handle (this, entry.get(), true));
-            }
+                listed = listLoadedEntry (entry.get(), true, looksUp);
         }
     }
     else
@@ -556,20 +602,23 @@ typename SharedPoolBase<T>::Handle SharedPoolBase<T>::loadFromReference (const P
         readIntoEntry (*entry, stream, &refused);
 
         if (useSharedCache && mode != FindOrLoadStrong && ! refused)
-        {
-            addToSharedCache (entry.get());
-        }
+            listed = Handle (this, addToSharedCache (entry.get()), true);
         else
-        {
-            appendToWeakList (entry.get());
-
-            if (mode == FindOrLoadStrong || mode == ReloadStrong || mode == LoadNewStrong)
-                strongList.add (Handle (this, entry.get(), true));
-        }
+            listed = listLoadedEntry (entry.get(), mode == FindOrLoadStrong || mode == ReloadStrong || mode == LoadNewStrong, looksUp);
     }
 
+    if (listed && listed.get() != entry.get())
+    {
+        sendPoolChangeMessage (Changed, juce::sendNotificationAsync, r);
+        return listed;
+    }
+
+    if (! listed)
+        listed = Handle (this, entry.get(), true);
+
+    // Returned by moving: a copy released here would send Changed over the Added message.
     sendPoolChangeMessage (Added, juce::sendNotificationAsync, {});
-    return Handle (this, entry.get(), true);
+    return listed;
 }
 
 template <class T>

@@ -165,9 +165,11 @@ private:
     its weak list (which defines its indices) and the strongly kept ones in its strong list, or in
     the process-wide cache of its type when it uses that.
 
-    No lock guards the lists: loads, releases and clears of one pool run one at a time, on the
-    message thread or a loading thread. The shared cache has its own lock, since pools of several
-    plug-in instances share it. */
+    The lists and their index are guarded by one recursive list lock: the message thread looks up
+    and loads (a missing sample found in the pool) while a loading thread releases the handles of a
+    sample map it replaces. Files are read outside the lock, and the synchronous "Reloaded"
+    notification is sent outside it, since its listeners take locks of their own. The shared cache
+    has its own lock, since pools of several plug-in instances share it. */
 template <class T>
 class SharedPoolBase : public PoolBase
 {
@@ -193,7 +195,11 @@ public:
     SharedPoolBase (MainController* mc, PoolFileHandler* parentHandler);
     ~SharedPoolBase() override;
 
-    int getNumLoadedFiles() const override { return weakList.size(); }
+    int getNumLoadedFiles() const override
+    {
+        const juce::ScopedLock sl (listLock);
+        return weakList.size();
+    }
     PoolReference getReference (int index) const override;
     void clearData() override;
     juce::var getAdditionalData (const PoolReference& r) const override;
@@ -255,7 +261,8 @@ private:
     };
 
     typename Entry::Ptr findInSharedCache (juce::int64 hash) const;
-    void addToSharedCache (Entry* e);
+    /** Adds the entry to the shared cache, or answers the entry of its hash already there. */
+    Entry* addToSharedCache (Entry* e);
     /** Reads a stream into an entry; a damaged file is logged to the console, leaves the type's
         placeholder ("Missing" for images) and sets *refused. False without a stream. */
     bool readIntoEntry (Entry& e, juce::InputStream* stream, bool* refused = nullptr);
@@ -263,7 +270,13 @@ private:
     /** Adds a weak handle to the entry at the end of the weak list and to the hash index. */
     void appendToWeakList (Entry* e);
 
+    /** Adds a loaded entry to the weak list (and to the strong list when kept strongly) and
+        answers a strong handle to it. When answerListed is set and an entry of its hash was listed
+        meanwhile by another thread, that one is answered and the new one dropped. */
+    Handle listLoadedEntry (Entry* e, bool keepStrong, bool answerListed);
+
     bool allLoaded = false;
+    mutable juce::CriticalSection listLock;
     juce::SharedResourcePointer<SharedCache> sharedCache;
     juce::Array<Handle> weakList, strongList;
 

@@ -111,12 +111,6 @@ MainController* ScriptingSamplerSound::getController() const
     return nullptr;
 }
 
-juce::UndoManager* ScriptingSamplerSound::getUndoManager() const
-{
-    auto* mc = getController();
-    return mc != nullptr ? mc->getControlUndoManager() : nullptr;
-}
-
 bool ScriptingSamplerSound::isCalledOnAudioThread() const
 {
     auto* mc = getController();
@@ -138,10 +132,10 @@ void ScriptingSamplerSound::setFromJSON (const juce::var& object)
     }
 
     auto tree = sound->getData();
-    auto* um = getUndoManager();
+    const MainController::ScopedControlUndo undo (getController());
 
     for (const auto& property : o->getProperties())
-        tree.setProperty (property.name, property.value, um);
+        tree.setProperty (property.name, property.value, undo.undoManager);
 }
 
 juce::var ScriptingSamplerSound::get (int propertyIndex) const
@@ -170,7 +164,8 @@ void ScriptingSamplerSound::set (int propertyIndex, const juce::var& newValue)
         return;
 
     auto tree = sound->getData();
-    tree.setProperty (id, newValue, getUndoManager());
+    const MainController::ScopedControlUndo undo (getController());
+    tree.setProperty (id, newValue, undo.undoManager);
 }
 
 juce::var ScriptingSamplerSound::duplicateSample()
@@ -230,7 +225,8 @@ juce::var ScriptingSamplerSound::duplicateSample()
 
         auto copiedTree = sound->getData().createCopy();
         auto mapTree = map->getValueTree();
-        mapTree.appendChild (copiedTree, mc->getControlUndoManager());
+        const MainController::ScopedControlUndo undo (mc);
+        mapTree.appendChild (copiedTree, undo.undoManager);
 
         const int last = s->getNumSamplerSounds() - 1;
         auto* newest = last >= 0 ? s->getSamplerSound (last) : nullptr;

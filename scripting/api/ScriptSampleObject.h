@@ -78,7 +78,6 @@ public:
 private:
     ModulatorSampler* getSampler() const;
     MainController* getController() const;
-    juce::UndoManager* getUndoManager() const;
     bool isCalledOnAudioThread() const;
     void addMethods();
 

@@ -631,7 +631,8 @@ void ScriptComponentClass::setValueWithUndo (const juce::var& newValue)
 
     const int index = content->getComponentIndex (this) + content->getScriptingContentProcessor()->getContentAttributeOffset();
     const float oldValue = (float) getValue();
-    mc->getControlUndoManager()->perform (new UndoableControlEvent (owner, index, (float) newValue, oldValue));
+    const MainController::ScopedControlUndo undo (mc);
+    undo.undoManager->perform (new UndoableControlEvent (owner, index, (float) newValue, oldValue));
 }
 
 ScriptComponentClass::UndoableControlEvent::UndoableControlEvent (Processor* p, int index, float newV, float oldV)

@@ -383,7 +383,8 @@ void Panel::setValueWithUndo (const juce::var& oldValue, const juce::var& newVal
         return;
 
     const int index = getContent()->getComponentIndex (getName());
-    mc->getControlUndoManager()->perform (new UndoableControlEvent (owner, index, (float) newValue, (float) oldValue));
+    const MainController::ScopedControlUndo undo (mc);
+    undo.undoManager->perform (new UndoableControlEvent (owner, index, (float) newValue, (float) oldValue));
 }
 
 juce::StringArray Panel::getPopupMenuItems() const

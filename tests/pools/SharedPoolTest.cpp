@@ -3,6 +3,10 @@
 // load-all operation and the additional data of each type.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 #include "tests/pools/PoolTestHelpers.h"
 
 namespace sharedPoolTest
@@ -265,5 +269,66 @@ TEST_F (PoolFixture, AdditionalDataOfImagesAndSampleMaps)
 
     const auto single = maps.loadFromReference (absolute (test::writeSampleMap (temp.dir.getChildFile ("Single.xml"), 1, 0), 2), 0);
     EXPECT_EQ (single.getAdditionalData()["Sample Mode"].toString(), "Single files");
+}
+// A loading thread releases and reloads while the message thread looks up, lists and loads the
+// same files (a missing sample looked for in the pool while a sample map is replaced). The lists
+// stay whole: every lookup answers a live entry or nothing, two threads loading one file share one
+// entry, and the pool ends with the files still held. ThreadSanitizer reads the same run for races.
+TEST_F (PoolFixture, LookupsOnOneThreadAndReleasesOnAnotherKeepTheListsWhole)
+{
+    AudioSampleBufferPool pool (&mc, &handler);
+    juce::Array<PoolReference> refs;
+
+    for (int i = 0; i < 4; ++i)
+        refs.add (absolute (test::writeWave (temp.dir.getChildFile ("r" + juce::String (i) + ".wav"), 1, 64 + i), PoolFileHandler::AudioFiles));
+
+    std::atomic<bool> wrong { false };
+    constexpr int rounds = 300;
+
+    std::thread loader ([&]
+    {
+        for (int round = 0; round < rounds; ++round)
+        {
+            std::vector<AudioSampleBufferPool::Handle> held;
+
+            for (const auto& r : refs)
+                held.push_back (pool.loadFromReference (r, AudioSampleBufferPool::FindOrLoadWeak));
+
+            for (size_t i = 0; i < held.size(); ++i)
+                if (held[i].getData() == nullptr || held[i].getData()->getNumSamples() != 64 + (int) i)
+                    wrong = true;
+            // The handles go here, each one removing its entry from the lists.
+        }
+    });
+
+    for (int round = 0; round < rounds; ++round)
+    {
+        const auto& r = refs[round % refs.size()];
+
+        if (auto found = pool.loadFromReference (r, AudioSampleBufferPool::FindOnly))
+            if (found.getData()->getNumSamples() != 64 + round % refs.size())
+                wrong = true;
+
+        auto loaded = pool.loadFromReference (r, AudioSampleBufferPool::FindOrLoadWeak);
+
+        if (loaded.getData() == nullptr || pool.indexOf (r) < 0)
+            wrong = true;
+
+        pool.getReferenceStrings();
+        pool.getStatisticsText();
+        pool.getTableRowTexts (0);
+    }
+
+    loader.join();
+    EXPECT_FALSE (wrong.load());
+    EXPECT_EQ (pool.getNumLoadedFiles(), 0);
+
+    // Two loads of one file from two threads share one entry.
+    AudioSampleBufferPool::Handle a, b;
+    std::thread other ([&] { a = pool.loadFromReference (refs[0], AudioSampleBufferPool::FindOrLoadWeak); });
+    b = pool.loadFromReference (refs[0], AudioSampleBufferPool::FindOrLoadWeak);
+    other.join();
+    EXPECT_EQ (a.get(), b.get());
+    EXPECT_EQ (pool.getNumLoadedFiles(), 1);
 }
 } // namespace sharedPoolTest

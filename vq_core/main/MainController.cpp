@@ -140,7 +140,13 @@ void MainController::setCurrentScriptLookAndFeel (juce::ReferenceCountedObject* 
         globalLookAndFeel->scriptLookAndFeelChanged();
 }
 
-void MainController::timerCallback() { controlUndoManager.beginNewTransaction(); }
+void MainController::timerCallback()
+{
+    const juce::ScopedTryLock sl (controlUndoLock);
+
+    if (sl.isLocked())
+        controlUndoManager.beginNewTransaction();
+}
 
 void MainController::stopWorkerThreads()
 {

@@ -131,6 +131,38 @@ public:
     /** Control changes are grouped into undo steps of at most half a second. */
     juce::UndoManager* getControlUndoManager() noexcept { return &controlUndoManager; }
 
+    /** Held by a script thread around its use of the control undo manager. The message thread's
+        timer begins each undo step only when it gets the lock at once (otherwise at a later tick),
+        so it never waits for a script. */
+    juce::CriticalSection& getControlUndoLock() noexcept { return controlUndoLock; }
+
+    /** Holds a controller's control undo lock for its scope and gives its undo manager (null, and
+        nothing held, without a controller). */
+    class ScopedControlUndo
+    {
+    public:
+        explicit ScopedControlUndo (MainController* mc)
+            : lock (mc != nullptr ? &mc->controlUndoLock : nullptr), undoManager (mc != nullptr ? &mc->controlUndoManager : nullptr)
+        {
+            if (lock != nullptr)
+                lock->enter();
+        }
+
+        ~ScopedControlUndo()
+        {
+            if (lock != nullptr)
+                lock->exit();
+        }
+
+    private:
+        juce::CriticalSection* const lock;
+
+    public:
+        juce::UndoManager* const undoManager;
+
+        JUCE_DECLARE_NON_COPYABLE (ScopedControlUndo)
+    };
+
     /** The on-screen keyboard; the audio callback merges its keys into the host MIDI. */
     CustomKeyboardState& getKeyboardState() noexcept { return keyboardState; }
 
@@ -523,6 +555,7 @@ private:
     std::atomic<bool> uncheckedLocks { false };
     mutable juce::CriticalSection audioLock, iteratorLock;
     juce::UndoManager controlUndoManager;
+    juce::CriticalSection controlUndoLock;
     std::unique_ptr<JavascriptThreadPool> javascriptThreadPool;
     AdapterEngine adapterEngine { *this };
     HostBlockAdapter hostBlockAdapter;

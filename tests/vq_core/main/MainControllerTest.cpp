@@ -92,4 +92,32 @@ TEST (MainController, DestructionDropsQueuedWorkAndReleasesItsTickets)
 
     EXPECT_LT (runs.load(), 6);
 }
+// A script thread holds the control undo lock around its undoable changes; the message thread's
+// timer then leaves the undo step open rather than waiting, and begins the next one at a later
+// tick. Two changes across a tick so held stay one undo step; without the lock they are two.
+TEST (MainController, TheUndoTimerNeverWaitsForAScriptThatHoldsTheUndoLock)
+{
+    TestController mc;
+    auto* um = mc.getControlUndoManager();
+    juce::ValueTree tree ("T");
+    auto& timer = (juce::Timer&) mc; // the timer is a private base; the test ticks it by hand
+
+    um->clearUndoHistory();
+    {
+        const MainController::ScopedControlUndo undo (&mc);
+        tree.setProperty ("a", 1, undo.undoManager);
+
+        runOnOtherThread ([&] { timer.timerCallback(); }); // must return while the lock is held
+
+        tree.setProperty ("a", 2, undo.undoManager);
+    }
+    EXPECT_EQ (um->getNumActionsInCurrentTransaction(), 2);
+
+    timer.timerCallback();
+    tree.setProperty ("a", 3, um);
+    EXPECT_EQ (um->getNumActionsInCurrentTransaction(), 1);
+
+    const MainController::ScopedControlUndo none (nullptr);
+    EXPECT_EQ (none.undoManager, nullptr);
+}
 } // namespace mainControllerTest
