@@ -27,7 +27,9 @@ AudioDeviceDialog::AudioDeviceDialog (juce::AudioDeviceManager& manager, const j
     saveButton->addListener (this);
     closeButton->addListener (this);
 
-    addAndMakeVisible (*selector);
+    selectorArea.setViewedComponent (selector.get(), false);
+    selectorArea.setScrollBarsShown (true, false);
+    addAndMakeVisible (selectorArea);
     addAndMakeVisible (*saveButton);
     addAndMakeVisible (*closeButton);
 }
@@ -35,6 +37,7 @@ AudioDeviceDialog::AudioDeviceDialog (juce::AudioDeviceManager& manager, const j
 AudioDeviceDialog::~AudioDeviceDialog()
 {
     // No child may still refer to a look-and-feel once it goes.
+    selectorArea.setViewedComponent (nullptr, false);
     selector->setLookAndFeel (nullptr);
     saveButton->setLookAndFeel (nullptr);
     closeButton->setLookAndFeel (nullptr);
@@ -52,7 +55,8 @@ void AudioDeviceDialog::resized()
     const int w = getWidth();
     const int h = getHeight();
 
-    selector->setBounds (0, 0, w, h - buttonStripHeight);
+    selectorArea.setBounds (0, 0, w, h - buttonStripHeight);
+    selector->setSize (selectorArea.getMaximumVisibleWidth(), selector->getHeight());
     saveButton->setBounds (20, h - buttonStripHeight, 200, 32);
     closeButton->setBounds (w - 100, h - buttonStripHeight, 80, 32);
 }

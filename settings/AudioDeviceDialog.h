@@ -21,7 +21,9 @@ public:
     AudioDeviceDialog (juce::AudioDeviceManager& manager, const juce::File& settingsFile);
     ~AudioDeviceDialog() override;
 
-    /** The selector above, the two buttons in a 36-pixel strip at the bottom. */
+    /** The selector's area above, the two buttons in a 36-pixel strip at the bottom. JUCE's
+        selector makes itself as high as its rows, so it lies in a viewport that takes the area
+        and scrolls when the rows do not fit. */
     void resized() override;
     void paint (juce::Graphics& g) override;
 
@@ -35,6 +37,7 @@ public:
     std::function<void()> onClose;
 
     juce::AudioDeviceSelectorComponent& getSelector() noexcept { return *selector; }
+    juce::Viewport& getSelectorArea() noexcept { return selectorArea; }
     juce::TextButton& getSaveButton() noexcept { return *saveButton; }
     juce::TextButton& getCloseButton() noexcept { return *closeButton; }
     const juce::File& getSettingsFile() const noexcept { return settingsFile; }
@@ -50,6 +53,7 @@ private:
 
     juce::AudioDeviceManager& deviceManager;
     const juce::File settingsFile;
+    juce::Viewport selectorArea;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioDeviceDialog)
 };

@@ -1,5 +1,7 @@
 #include "settings/DeviceSettingsFile.h"
 
+#include "vq_core/util/ReplaceFileWithText.h"
+
 namespace ovra::DeviceSettingsFile
 {
 juce::Result save (const juce::AudioDeviceManager& manager, const juce::File& file)
@@ -9,9 +11,7 @@ juce::Result save (const juce::AudioDeviceManager& manager, const juce::File& fi
     if (xml == nullptr)
         return juce::Result::fail ("There is no audio device state to save yet.");
 
-    juce::TemporaryFile temp (file);
-
-    if (! xml->writeTo (temp.getFile(), juce::XmlElement::TextFormat()) || ! temp.overwriteTargetFileWithTemporary())
+    if (! replaceFileWithText (file, xml->toString (juce::XmlElement::TextFormat())))
         return juce::Result::fail ("The device settings could not be written to " + file.getFullPathName() + ".");
 
     return juce::Result::ok();

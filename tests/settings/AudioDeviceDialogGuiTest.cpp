@@ -41,7 +41,6 @@ struct ChosenSetup
     ChosenSetup()
     {
         juce::AudioDeviceManager::AudioDeviceSetup setup;
-        setup.sampleRate = 48000.0;
         manager.setAudioDeviceSetup (setup, true);
     }
 
@@ -70,13 +69,14 @@ TEST (AudioDeviceDialog, LaysOutTheSelectorAboveAStripWithItsTwoButtons)
     for (const auto& c : cases)
     {
         dialog.setSize (c.w, c.h);
-        EXPECT_EQ (dialog.getSelector().getBounds(), c.selector) << c.w;
+        EXPECT_EQ (dialog.getSelectorArea().getBounds(), c.selector) << c.w;
+        EXPECT_EQ (dialog.getSelector().getWidth(), dialog.getSelectorArea().getMaximumVisibleWidth()) << c.w;
         EXPECT_EQ (dialog.getSaveButton().getBounds(), c.save) << c.w;
         EXPECT_EQ (dialog.getCloseButton().getBounds(), c.close) << c.w;
     }
 
     EXPECT_EQ (dialog.getSaveButton().getButtonText(), "Save");
-    EXPECT_EQ (dialog.getSelector().getParentComponent(), &dialog);
+    EXPECT_EQ (dialog.getSelectorArea().getViewedComponent(), &dialog.getSelector());
 }
 
 TEST (AudioDeviceDialog, SaveStoresTheDeviceStateAndAFailedWriteKeepsTheOldFile)
@@ -96,7 +96,8 @@ TEST (AudioDeviceDialog, SaveStoresTheDeviceStateAndAFailedWriteKeepsTheOldFile)
     const auto xml = juce::parseXML (file);
     ASSERT_NE (xml, nullptr);
     EXPECT_TRUE (xml->hasTagName ("DEVICESETUP"));
-    EXPECT_EQ (xml->getDoubleAttribute ("audioDeviceRate"), 48000.0);
+    EXPECT_TRUE (xml->hasAttribute ("deviceType"));
+    EXPECT_TRUE (xml->isEquivalentTo (devices.manager.createStateXml().get(), false)) << "the manager's state as it is";
     EXPECT_EQ (appData.dir.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1) << "no temporary file left";
     EXPECT_TRUE (answers.messages.isEmpty());
 

@@ -18,13 +18,17 @@ juce::Path stroked (const juce::Path& outline, float thickness = 8.0f)
 juce::Path polyline (std::initializer_list<juce::Point<float>> points)
 {
     juce::Path p;
+    bool first = true;
 
+    // A path holding only its start point still counts as empty, so the first point is tracked.
     for (const auto& pt : points)
     {
-        if (p.isEmpty())
+        if (first)
             p.startNewSubPath (pt);
         else
             p.lineTo (pt);
+
+        first = false;
     }
 
     return p;

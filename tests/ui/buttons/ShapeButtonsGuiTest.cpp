@@ -174,14 +174,29 @@ TEST (OvraShapeButton, AToggleModeButtonClickedTwiceReturnsToItsOffShapeAndColou
 
     mouse.click (b, { 24, 24 });
     EXPECT_TRUE (b.getToggleState());
+    mouse.release (window, { 2, 2 }); // the mouse moves off the button
+    ovra::test::ScopedWindow::pump (20);
     const auto onImage = paintWithoutShadow (b);
     EXPECT_NE (coverage (onImage), coverage (offImage)) << "the on shape (envelope)";
 
+    // Every fully covered pixel carries the on colour at alpha 0xcc.
+    int covered = 0;
+
     for (int y = 0; y < onImage.getHeight(); ++y)
+    {
         for (int x = 0; x < onImage.getWidth(); ++x)
-            if (onImage.getPixelAt (x, y).getAlpha() >= 0xc8)
-                ASSERT_TRUE (sameColour (onImage.getPixelAt (x, y), juce::Colour (0xcc90ffb1u)))
-                    << x << "," << y << " " << onImage.getPixelAt (x, y).toString();
+        {
+            const auto c = onImage.getPixelAt (x, y);
+
+            if (c.getAlpha() >= 0xca)
+            {
+                ++covered;
+                ASSERT_TRUE (sameColour (c, juce::Colour (0xcc90ffb1u))) << x << "," << y << " " << c.toString();
+            }
+        }
+    }
+
+    EXPECT_GT (covered, 20);
 
     mouse.click (b, { 24, 24 });
     EXPECT_FALSE (b.getToggleState());
