@@ -32,8 +32,8 @@ struct Popup : public juce::Component,
     void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::white); }
 };
 
-/** The window's children other than the popup: its own and the shadow's pieces. */
-int numShadowPieces (TestWindow& w)
+/** The window's children other than its own child and the popup: the components of the shadow. */
+int numShadowComponents (TestWindow& w)
 {
     int n = 0;
 
@@ -64,8 +64,8 @@ TEST (ModalBaseWindow, SetModalComponentShadowsTheNewOneAtItsOwnSizeAndDeletesTh
     EXPECT_EQ (window.getShadow().offset, juce::Point<int>());
 
     ScopedWindow::pump (50);
-    const int pieces = numShadowPieces (window);
-    EXPECT_GT (pieces, 0) << "the shadow lies beside the popup";
+    const int shadowComponents = numShadowComponents (window);
+    EXPECT_GT (shadowComponents, 0) << "the shadow lies beside the popup";
 
     const auto* firstShadower = window.getShadower();
     auto* second = new Popup (100, 60);
@@ -76,18 +76,18 @@ TEST (ModalBaseWindow, SetModalComponentShadowsTheNewOneAtItsOwnSizeAndDeletesTh
     EXPECT_NE (window.getShadower(), nullptr);
     juce::ignoreUnused (firstShadower);
     ScopedWindow::pump (50);
-    EXPECT_EQ (numShadowPieces (window), pieces) << "one shadow, the first one's pieces went with it";
+    EXPECT_EQ (numShadowComponents (window), shadowComponents) << "one shadow, the first one's went with it";
 
     // Showing the shown one again keeps it.
     window.setModalComponent (second);
     EXPECT_EQ (window.getModalComponent(), second);
     ScopedWindow::pump (50);
-    EXPECT_EQ (numShadowPieces (window), pieces);
+    EXPECT_EQ (numShadowComponents (window), shadowComponents);
 
     window.setModalComponent (nullptr);
     EXPECT_EQ (window.getModalComponent(), nullptr);
     EXPECT_EQ (window.getShadower(), nullptr);
-    EXPECT_EQ (numShadowPieces (window), 0);
+    EXPECT_EQ (numShadowComponents (window), 0);
 }
 
 TEST (QuasiModalComponent, ShownFromAChildItIsCentredShadowedAndFocusedAndASecondReplacesIt)
@@ -113,20 +113,20 @@ TEST (QuasiModalComponent, ShownFromAChildItIsCentredShadowedAndFocusedAndASecon
     EXPECT_LT (nearEdge.getBrightness(), farAway.getBrightness() - 0.05f) << nearEdge.toString();
     EXPECT_EQ (farAway, TestWindow::background);
 
-    const int pieces = numShadowPieces (window);
+    const int shadowComponents = numShadowComponents (window);
     auto* second = new Popup (100, 100);
     second->showInModalBaseWindow (first); // from inside the popup shown: still the same window
     EXPECT_EQ (firstWatch, nullptr);
     EXPECT_EQ (window.getModalComponent(), second);
     EXPECT_EQ (second->getBounds(), juce::Rectangle<int> (250, 150, 100, 100));
     ScopedWindow::pump (50);
-    EXPECT_EQ (numShadowPieces (window), pieces);
+    EXPECT_EQ (numShadowComponents (window), shadowComponents);
 
     juce::Component::SafePointer<juce::Component> secondWatch (second);
     second->destroy();
     EXPECT_EQ (secondWatch, nullptr);
     EXPECT_EQ (window.getModalComponent(), nullptr);
-    EXPECT_EQ (numShadowPieces (window), 0);
+    EXPECT_EQ (numShadowComponents (window), 0);
 }
 
 TEST (QuasiModalComponent, WithoutAWindowAboveNothingHappens)
@@ -190,7 +190,7 @@ TEST (QuasiModalComponent, DeletingTheWindowDeletesThePopupAndAPopupMovesBetween
     EXPECT_EQ (a->getModalComponent(), nullptr) << "the first window gave it up";
     EXPECT_EQ (b.getModalComponent(), popup);
     EXPECT_EQ (popup->getParentComponent(), &b);
-    EXPECT_EQ (numShadowPieces (*a), 0);
+    EXPECT_EQ (numShadowComponents (*a), 0);
 
     popup->showInModalBaseWindow (&a->inner);
     a.reset();
