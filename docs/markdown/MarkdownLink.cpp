@@ -1,77 +1,15 @@
 #include "docs/markdown/MarkdownLink.h"
 
+#include "ui/markdown/MarkdownUrl.h"
 #include "vq_core/util/SafeFiles.h"
 
 #include <cmath>
-#include <locale.h>
-#include <wctype.h>
-#include <map>
-#include <regex>
 #include <string>
 
 namespace ovra
 {
 namespace
 {
-/** Every occurrence of what (ASCII, not empty) replaced by with, in one pass over the UTF-8 bytes:
-    juce::String::replace restarts its search from the text's start for each occurrence, which a long
-    text full of ".md" turns quadratic. ASCII bytes never occur inside a multi-byte UTF-8 character,
-    so a byte search finds exactly the character matches. */
-std::string replaceAll (const std::string& text, const std::string& what, const std::string& with)
-{
-    std::string result;
-    result.reserve (text.size());
-    std::size_t from = 0;
-
-    for (auto at = text.find (what); at != std::string::npos; at = text.find (what, from))
-    {
-        result.append (text, from, at - from);
-        result += with;
-        from = at + what.size();
-    }
-
-    result.append (text, from, std::string::npos);
-    return result;
-}
-
-juce::String replaceAll (const juce::String& text, const char* what, const char* with)
-{
-    const auto utf8 = text.toStdString();
-    const std::string w (what);
-
-    if (utf8.find (w) == std::string::npos)
-        return text;
-
-    const auto replaced = replaceAll (utf8, w, with);
-    return juce::String::fromUTF8 (replaced.data(), (int) replaced.size());
-}
-
-#if JUCE_LINUX
-/** Unicode's case rules whatever locale the host process runs in: JUCE maps characters through
-    towupper and towlower, which in the "C" locale that most hosts leave in place know the ASCII
-    letters only, and a url (stored in the documentation cache) must not depend on the host. */
-locale_t unicodeCase()
-{
-    static const locale_t locale = newlocale (LC_CTYPE_MASK, "C.UTF-8", (locale_t) nullptr);
-    return locale;
-}
-
-juce::juce_wchar toUpper (juce::juce_wchar c)
-{
-    const auto locale = unicodeCase();
-    return locale != nullptr ? (juce::juce_wchar) towupper_l ((wint_t) c, locale) : juce::CharacterFunctions::toUpperCase (c);
-}
-
-juce::juce_wchar toLower (juce::juce_wchar c)
-{
-    const auto locale = unicodeCase();
-    return locale != nullptr ? (juce::juce_wchar) towlower_l ((wint_t) c, locale) : juce::CharacterFunctions::toLowerCase (c);
-}
-#else
-juce::juce_wchar toUpper (juce::juce_wchar c) { return juce::CharacterFunctions::toUpperCase (c); }
-juce::juce_wchar toLower (juce::juce_wchar c) { return juce::CharacterFunctions::toLowerCase (c); }
-#endif
-
 /** The text with each character mapped; upperAt says which characters are upper-cased, the rest
     are lower-cased (lowerRest) or kept. */
 template <typename UpperAt>
@@ -83,7 +21,7 @@ juce::String mapCase (const juce::String& text, UpperAt&& upperAt, bool lowerRes
     for (auto p = text.getCharPointer(); ! p.isEmpty();)
     {
         const auto c = p.getAndAdvance();
-        result += upperAt (c) ? toUpper (c) : (lowerRest ? toLower (c) : c);
+        result += upperAt (c) ? MarkdownUrl::toUpper (c) : (lowerRest ? MarkdownUrl::toLower (c) : c);
     }
 
     return juce::String (juce::CharPointer_UTF32 (result.c_str()));
@@ -133,54 +71,12 @@ juce::File childOf (const juce::File& root, const juce::String& relativePath)
 
 juce::String MarkdownLink::removeNumberPrefixes (const juce::String& text)
 {
-    auto s = text.replaceCharacter ('\\', '/')
-                 .trimCharactersAtStart ("01234567890 ")
-                 .removeCharacters ("()[]");
-
-    const auto original = s.toStdString();
-    auto utf8 = original;
-
-    // The matches of the untouched text, each replaced everywhere in match order. A replacement can
-    // make a new occurrence of another match ("/01 02 " becomes "/02 "), so a match is skipped only
-    // when it is known to be gone from the text as it stands: that keeps long texts full of prefixes
-    // from costing one pass over the text per match.
-    static const std::regex prefix ("(\\/[0-9]{2} )");
-    std::map<std::string, int> absentSince;
-    int version = 0;
-
-    for (std::sregex_iterator it (original.begin(), original.end(), prefix), end; it != end; ++it)
-    {
-        const auto matched = it->str();
-        const auto known = absentSince.find (matched);
-
-        if (known != absentSince.end() && known->second == version)
-            continue;
-
-        auto replaced = replaceAll (utf8, matched, "/");
-
-        if (replaced.size() == utf8.size())
-            absentSince[matched] = version;
-        else
-        {
-            utf8 = std::move (replaced);
-            ++version;
-        }
-    }
-
-    return juce::String::fromUTF8 (utf8.data(), (int) utf8.size());
+    return MarkdownUrl::removeNumberPrefixes (text);
 }
 
 juce::String MarkdownLink::getSanitizedUrl (const juce::String& text)
 {
-    if (text.startsWith ("http"))
-        return text;
-
-    auto s = removeNumberPrefixes (text).removeCharacters ("():,;?");
-
-    if (s.endsWithChar ('/'))
-        s = s.upToLastOccurrenceOf ("/", false, false);
-
-    return mapCase (replaceAll (s, ".md", "").replaceCharacter (' ', '-'), [] (juce::juce_wchar) { return false; }, true);
+    return MarkdownUrl::getSanitizedUrl (text);
 }
 
 juce::String MarkdownLink::createUrl (const juce::String& text)
@@ -349,7 +245,7 @@ juce::String MarkdownLink::toString (Format format, const juce::File& rootToUse)
 
             juce::String content;
             SafeFiles::readText (toFile (MarkdownFile, rootToUse), content);
-            return replaceAll (content, "\r\n", "\n");
+            return MarkdownUrl::replaceAll (content, "\r\n", "\n");
         }
 
         case FileBody: return removeHeaderText (toString (FileContent, rootToUse));

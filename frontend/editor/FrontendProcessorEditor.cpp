@@ -50,6 +50,9 @@ FrontendProcessorEditor::~FrontendProcessorEditor()
     frontendProcessor.removeScaleFactorListener (this);
     frontendProcessor.removeOverlayListener (this);
 
+    // A popup shown inside the editor goes while the editor and its look-and-feel still exist.
+    clearModalComponent();
+
     deactiveOverlay.reset();
     container.reset();
 

@@ -2,6 +2,7 @@
 
 #include "frontend/automation/GlobalSettingManager.h"
 #include "frontend/editor/DeactiveOverlay.h"
+#include "ui/windows/ModalBaseWindow.h"
 #include "vq_core/notification/broadcasters/OverlayMessageBroadcaster.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -22,10 +23,12 @@ class FrontendEditorHolder : public juce::Component
     scales everything by the global scale factor (from the settings, or the host resizing the
     window, which keeps the aspect ratio), and counts itself among the processor's open editors:
     while none is open the interface timers rest. On top of the interface lies the overlay that
-    blocks it while samples are missing or an error must be seen.
+    blocks it while samples are missing or an error must be seen. Dialogs, the preset browser and
+    the settings windows show inside it as its quasi-modal popup (ModalBaseWindow).
 
     Created by the processor's createEditor; message thread only. */
 class FrontendProcessorEditor : public juce::AudioProcessorEditor,
+                                public ModalBaseWindow,
                                 public OverlayMessageBroadcaster::Listener,
                                 public GlobalSettingManager::ScaleFactorListener
 {

@@ -1,6 +1,7 @@
 #include "frontend/standalone/AudioProcessorDriver.h"
 
 #include "devtools/DebugLogger.h"
+#include "settings/DeviceSettingsFile.h"
 #include "vq_core/main/MainController.h"
 
 namespace ovra
@@ -83,28 +84,16 @@ void AudioProcessorDriver::initialiseAudioDriver (const juce::XmlElement* device
 
 bool AudioProcessorDriver::saveDeviceSettingsAsXml()
 {
-    if (deviceManager == nullptr)
+    // A manager that never had a device chosen has nothing to store.
+    if (deviceManager == nullptr || deviceManager->createStateXml() == nullptr)
         return false;
 
-    const auto xml = deviceManager->createStateXml();
+    const auto result = DeviceSettingsFile::save (*deviceManager, getDeviceSettingsFile());
 
-    if (xml == nullptr)
-        return false;
+    if (result.failed())
+        juce::Logger::writeToLog (result.getErrorMessage());
 
-    const auto file = getDeviceSettingsFile();
-    juce::TemporaryFile temp (file);
-
-    // No document type, UTF-8; moved into place only once written, so a failed write keeps the
-    // old file.
-    const bool written = xml->writeTo (temp.getFile(), juce::XmlElement::TextFormat());
-
-    if (! written || ! temp.overwriteTargetFileWithTemporary())
-    {
-        juce::Logger::writeToLog ("The device settings could not be written to " + file.getFullPathName() + ".");
-        return false;
-    }
-
-    return true;
+    return result.wasOk();
 }
 
 void AudioProcessorDriver::setAudioDeviceType (const juce::String& typeName)

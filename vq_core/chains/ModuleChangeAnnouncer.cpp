@@ -54,7 +54,7 @@ bool ModuleChangeAnnouncer::announceProcessorChange (Processor* p, ChangeKind ki
         return true;
     }
 
-    p->markForDeletion();
+    p->setIsPendingDelete();
 
     // The job owns the processor: if the dispatcher drops the job unrun (teardown), the owner
     // still deletes it, on the message thread that destroys the job.

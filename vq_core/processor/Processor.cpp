@@ -295,13 +295,13 @@ void Processor::sendDeleteMessage()
             l->processorDeleted (this);
 }
 
-void Processor::markForDeletion() noexcept
+void Processor::setIsPendingDelete() noexcept
 {
     pendingDeletion.store (true);
 
     for (int i = 0; i < getNumChildProcessors(); ++i)
         if (auto* c = getChildProcessor (i))
-            c->markForDeletion();
+            c->setIsPendingDelete();
 }
 
 void Processor::setIsOnAir (bool isBeingProcessed) noexcept

@@ -189,8 +189,10 @@ public:
     /** Tells the delete listeners, last registered first, that this processor goes. */
     void sendDeleteMessage();
 
-    /** Marks this processor and its whole subtree as handed over for deletion (never cleared). */
-    void markForDeletion() noexcept;
+    /** Marks this processor and every processor below it, however deep, as handed over for
+        deletion (never cleared): deferred tree work queued for any of them (SafeFunctionCall)
+        is skipped from now on. */
+    void setIsPendingDelete() noexcept;
     bool isPendingDeletion() const noexcept override { return pendingDeletion.load(); }
 
     void addDeleteListener (DeleteListener* l);

@@ -185,7 +185,7 @@ TEST (ProcessorTest, OnAirAndDeletionMarksReachEveryDescendant)
     root.setIsOnAir (false);
     EXPECT_FALSE (leaf->isOnAir());
 
-    root.internalChains[0]->markForDeletion();
+    root.internalChains[0]->setIsPendingDelete();
     EXPECT_TRUE (leaf->isPendingDeletion());
     EXPECT_FALSE (root.isPendingDeletion());
     EXPECT_FALSE (root.internalChains[1]->isPendingDeletion());
