@@ -9,6 +9,10 @@
 
 #include <string_view>
 
+#if JUCE_LINUX || JUCE_BSD || JUCE_MAC
+ #include <sys/stat.h>
+#endif
+
 namespace ovra
 {
 namespace PresetMetadataKeys
@@ -93,6 +97,46 @@ juce::juce_wchar referencedCharacter (std::string_view body)
         return 0;
 
     return (juce::juce_wchar) value;
+}
+enum class Entry
+{
+    missing,
+    folder,
+    file
+};
+
+Entry lookAt (const juce::File& f)
+{
+   #if JUCE_LINUX || JUCE_BSD || JUCE_MAC
+    struct stat info {};
+
+    if (::stat (f.getFullPathName().toRawUTF8(), &info) != 0)
+        return Entry::missing;
+
+    return S_ISDIR (info.st_mode) ? Entry::folder : Entry::file;
+   #else
+    if (f.isDirectory())
+        return Entry::folder;
+
+    return f.exists() ? Entry::file : Entry::missing;
+   #endif
+}
+
+/** Whether every name of the file's "RequiredExpansions" is matched by a loaded expansion, each
+    loaded one matching at most one name. */
+bool requiredExpansionsAreLoaded (MainController& mc, const juce::File& file)
+{
+    // Through the metadata cache, which holds this same scan per file until the file changes:
+    // every column rebuild and every preset step asks for every listed file.
+    auto required = UserPresetFiles::readPresetFileInfo (file).requiredExpansions;
+    auto& handler = mc.getExpansionHandler();
+
+    for (int i = 0; i < handler.getNumExpansions() && ! required.isEmpty(); ++i)
+        if (auto* e = handler.getExpansion (i))
+            if (const int index = required.indexOf (e->getName()); index >= 0)
+                required.remove (index);
+
+    return required.isEmpty();
 }
 } // namespace PresetMetadataKeys
 
@@ -188,34 +232,31 @@ void PresetMetadata::writeNotes (const juce::File& presetFile, const juce::Strin
 
 bool PresetMetadata::isPresetAvailable (MainController& mc, const juce::File& file)
 {
-    auto& handler = mc.getExpansionHandler();
-
-    if (! handler.areExpansionsEnabled() || file.isDirectory())
+    if (! mc.getExpansionHandler().areExpansionsEnabled() || file.isDirectory())
         return true;
 
-    // Through the metadata cache, which holds this same scan per file until the file changes:
-    // every column rebuild and every preset step asks for every listed file.
-    auto required = UserPresetFiles::readPresetFileInfo (file).requiredExpansions;
-
-    for (int i = 0; i < handler.getNumExpansions() && ! required.isEmpty(); ++i)
-        if (auto* e = handler.getExpansion (i))
-            if (const int index = required.indexOf (e->getName()); index >= 0)
-                required.remove (index);
-
-    return required.isEmpty();
+    return PresetMetadataKeys::requiredExpansionsAreLoaded (mc, file);
 }
 
 void PresetMetadata::cleanFileList (MainController* mc, juce::Array<juce::File>& files)
 {
-    files.removeIf ([mc] (const juce::File& f) {
-        if (! f.isDirectory())
+    const bool testExpansions = mc != nullptr && mc->getExpansionHandler().areExpansionsEnabled();
+
+    files.removeIf ([mc, testExpansions] (const juce::File& f) {
+        // A name that no preset has: only an existing folder stays.
+        if (f.isHidden() || f.getFileName().startsWithChar ('.') || f.getFileExtension() != UserPresetFiles::extension)
+            return ! f.isDirectory();
+
+        // A preset's name: one look tells a folder (which stays) from a file (which is tested)
+        // and from nothing (which counts as hidden); stepping lists a thousand at every step.
+        switch (PresetMetadataKeys::lookAt (f))
         {
-            // A path that does not exist counts as hidden.
-            if (! f.exists() || f.isHidden() || f.getFileName().startsWithChar ('.') || f.getFileExtension() != UserPresetFiles::extension)
-                return true;
+            case PresetMetadataKeys::Entry::missing: return true;
+            case PresetMetadataKeys::Entry::folder: return false;
+            case PresetMetadataKeys::Entry::file: break;
         }
 
-        return mc != nullptr && ! isPresetAvailable (*mc, f);
+        return testExpansions && ! PresetMetadataKeys::requiredExpansionsAreLoaded (*mc, f);
     });
 }
 

@@ -44,46 +44,21 @@ juce::uint32 adler32 (const juce::uint8* data, size_t numBytes)
     return (b << 16) | a;
 }
 
-/** A zlib stream inflated to at most Limits::maxBytes; refused when it inflates further, to
-    nothing, or does not end with the check value of what it gave (a stream cut short gives part
-    of its data without an error). */
+/** A zlib stream inflated within the bounded reader's limits, refused unless it ends with the
+    check value of what it gave: a stream cut short gives part of its data without an error. */
 juce::Result inflate (const void* data, size_t numBytes, juce::MemoryBlock& out)
 {
-    if (numBytes > Limits::maxCompressedBytes)
-        return juce::Result::fail ("the collection data is larger than 48 MB");
+    if (auto inflated = BoundedTreeReader::inflate (data, numBytes, out); inflated.failed())
+        return inflated;
 
     if (numBytes < 6)
-        return juce::Result::fail ("the collection data is too short to be compressed data");
-
-    juce::MemoryInputStream source (data, numBytes, false);
-    juce::GZIPDecompressorInputStream unzipper (&source, false, juce::GZIPDecompressorInputStream::zlibFormat);
-    juce::MemoryOutputStream inflated (out, false);
-    char buffer[16384];
-
-    for (;;)
-    {
-        const int n = unzipper.read (buffer, (int) sizeof (buffer));
-
-        if (n <= 0)
-            break;
-
-        if ((juce::int64) inflated.getDataSize() + n > (juce::int64) Limits::maxBytes)
-            return juce::Result::fail ("the collection data inflates to more than 64 MB");
-
-        inflated.write (buffer, (size_t) n);
-    }
-
-    inflated.flush();
-    out.setSize (inflated.getDataSize());
-
-    if (out.isEmpty())
-        return juce::Result::fail ("the collection data does not inflate");
+        return juce::Result::fail ("the compressed data is too short to hold its check value");
 
     const auto* end = static_cast<const juce::uint8*> (data) + numBytes;
     const auto stated = ((juce::uint32) end[-4] << 24) | ((juce::uint32) end[-3] << 16) | ((juce::uint32) end[-2] << 8) | (juce::uint32) end[-1];
 
     if (stated != adler32 (static_cast<const juce::uint8*> (out.getData()), out.getSize()))
-        return juce::Result::fail ("the collection data is cut short or damaged");
+        return juce::Result::fail ("the compressed data is cut short or damaged");
 
     return juce::Result::ok();
 }
