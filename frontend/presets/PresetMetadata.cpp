@@ -9,10 +9,6 @@
 
 #include <string_view>
 
-#if JUCE_LINUX || JUCE_BSD || JUCE_MAC
- #include <sys/stat.h>
-#endif
-
 namespace ovra
 {
 namespace PresetMetadataKeys
@@ -98,37 +94,10 @@ juce::juce_wchar referencedCharacter (std::string_view body)
 
     return (juce::juce_wchar) value;
 }
-enum class Entry
-{
-    missing,
-    folder,
-    file
-};
-
-Entry lookAt (const juce::File& f)
-{
-   #if JUCE_LINUX || JUCE_BSD || JUCE_MAC
-    struct stat info {};
-
-    if (::stat (f.getFullPathName().toRawUTF8(), &info) != 0)
-        return Entry::missing;
-
-    return S_ISDIR (info.st_mode) ? Entry::folder : Entry::file;
-   #else
-    if (f.isDirectory())
-        return Entry::folder;
-
-    return f.exists() ? Entry::file : Entry::missing;
-   #endif
-}
-
-/** Whether every name of the file's "RequiredExpansions" is matched by a loaded expansion, each
+/** Whether every name of a "RequiredExpansions" value is matched by a loaded expansion, each
     loaded one matching at most one name. */
-bool requiredExpansionsAreLoaded (MainController& mc, const juce::File& file)
+bool requiredExpansionsAreLoaded (MainController& mc, juce::StringArray required)
 {
-    // Through the metadata cache, which holds this same scan per file until the file changes:
-    // every column rebuild and every preset step asks for every listed file.
-    auto required = UserPresetFiles::readPresetFileInfo (file).requiredExpansions;
     auto& handler = mc.getExpansionHandler();
 
     for (int i = 0; i < handler.getNumExpansions() && ! required.isEmpty(); ++i)
@@ -232,10 +201,13 @@ void PresetMetadata::writeNotes (const juce::File& presetFile, const juce::Strin
 
 bool PresetMetadata::isPresetAvailable (MainController& mc, const juce::File& file)
 {
-    if (! mc.getExpansionHandler().areExpansionsEnabled() || file.isDirectory())
+    if (! mc.getExpansionHandler().areExpansionsEnabled())
         return true;
 
-    return PresetMetadataKeys::requiredExpansionsAreLoaded (mc, file);
+    // Through the metadata cache, which holds this same scan per file until the file changes:
+    // every column rebuild and every preset step asks for every listed file.
+    const auto info = UserPresetFiles::readPresetFileInfo (file);
+    return info.isFolder || PresetMetadataKeys::requiredExpansionsAreLoaded (mc, info.requiredExpansions);
 }
 
 void PresetMetadata::cleanFileList (MainController* mc, juce::Array<juce::File>& files)
@@ -249,14 +221,11 @@ void PresetMetadata::cleanFileList (MainController* mc, juce::Array<juce::File>&
 
         // A preset's name: one look tells a folder (which stays) from a file (which is tested)
         // and from nothing (which counts as hidden); stepping lists a thousand at every step.
-        switch (PresetMetadataKeys::lookAt (f))
-        {
-            case PresetMetadataKeys::Entry::missing: return true;
-            case PresetMetadataKeys::Entry::folder: return false;
-            case PresetMetadataKeys::Entry::file: break;
-        }
+        if (! testExpansions)
+            return ! f.exists();
 
-        return testExpansions && ! PresetMetadataKeys::requiredExpansionsAreLoaded (*mc, f);
+        const auto info = UserPresetFiles::readPresetFileInfo (f);
+        return ! info.exists || (! info.isFolder && ! PresetMetadataKeys::requiredExpansionsAreLoaded (*mc, info.requiredExpansions));
     });
 }
 

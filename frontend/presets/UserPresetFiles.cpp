@@ -41,13 +41,21 @@ public:
     {
         const auto path = file.getFullPathName();
         juce::int64 modified = 0, size = 0;
-        fileStamp (file, modified, size);
+        bool exists = false, isFolder = false;
+        fileStamp (file, modified, size, exists, isFolder);
+
+        // What the look found is fresh at every call; the rest is kept while the stamp holds.
+        auto withLook = [exists, isFolder] (UserPresetFiles::PresetFileInfo info) {
+            info.exists = exists;
+            info.isFolder = isFolder;
+            return info;
+        };
 
         {
             const juce::ScopedLock sl (lock);
 
             if (auto it = entries.find (path); it != entries.end() && it->second.modified == modified && it->second.size == size)
-                return it->second.info;
+                return withLook (it->second.info);
         }
 
         // Read outside the lock: a large file must not hold up other readers.
@@ -59,7 +67,7 @@ public:
         if (entries.size() >= maxEntries)
             entries.clear();
 
-        return entries.insert_or_assign (path, std::move (entry)).first->second.info;
+        return withLook (entries.insert_or_assign (path, std::move (entry)).first->second.info);
     }
 
 private:
@@ -71,9 +79,9 @@ private:
 
     static constexpr size_t maxEntries = 100000;
 
-    /** The modification time (ns where the system has them) and the size, from one look at the
-        file: a folder of a thousand presets is listed at every step. */
-    static void fileStamp (const juce::File& file, juce::int64& modified, juce::int64& size)
+    /** The modification time (ns where the system has them), the size and what the path names,
+        from one look at the file: a folder of a thousand presets is listed at every step. */
+    static void fileStamp (const juce::File& file, juce::int64& modified, juce::int64& size, bool& exists, bool& isFolder)
     {
        #if JUCE_LINUX || JUCE_BSD
         struct stat info {};
@@ -82,10 +90,14 @@ private:
         {
             modified = (juce::int64) info.st_mtim.tv_sec * 1000000000 + (juce::int64) info.st_mtim.tv_nsec;
             size = (juce::int64) info.st_size;
+            exists = true;
+            isFolder = S_ISDIR (info.st_mode);
         }
        #else
         modified = file.getLastModificationTime().toMilliseconds();
         size = file.getSize();
+        exists = file.exists();
+        isFolder = file.isDirectory();
        #endif
     }
 

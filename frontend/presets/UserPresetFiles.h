@@ -42,6 +42,9 @@ juce::ValueTree readPresetFile (const juce::File& file, juce::Result& result);
     PresetMetadata::getRequiredExpansionNames). */
 struct PresetFileInfo
 {
+    /** What the path named at this call (never kept). */
+    bool exists = false, isFolder = false;
+
     bool readable = false;
     juce::String error;
     juce::StringArray requiredExpansions;
@@ -49,7 +52,8 @@ struct PresetFileInfo
 
 /** The info of a preset file, read once and kept (for the whole process) until the file's
     modification time or size changes, so that listing and stepping through a folder of many
-    presets reads none of them again. Any thread but the audio thread. */
+    presets reads none of them again; one look at the file per call. Any thread but the audio
+    thread. */
 PresetFileInfo readPresetFileInfo (const juce::File& file);
 
 /** A "PresetFile" node ("FileName" = the name without its last extension, "isDirectory" false,
