@@ -3,10 +3,10 @@
 #include "frontend/ScriptedInterface.h"
 #include "frontend/automation/MacroManager.h"
 #include "frontend/automation/MidiControllerAutomationHandler.h"
+#include "frontend/presets/PresetMetadata.h"
 #include "scripting/components/ScriptingContent.h"
 #include "scripting/processors/JavascriptMidiProcessor.h"
 #include "vq_core/synth/ModulatorSynthChain.h"
-#include "expansions/ExpansionHandler.h"
 #include "vq_core/main/MainController.h"
 #include "vq_core/notification/text/BoundedTreeReader.h"
 #include "vq_core/util/SafeFiles.h"
@@ -26,27 +26,7 @@ const juce::Identifier isDirectoryId ("isDirectory");
 const juce::Identifier presetFileId ("PresetFile");
 const juce::Identifier requiredExpansionsId ("RequiredExpansions");
 
-bool isLoadedExpansion (MainController& mc, const juce::String& name)
-{
-    auto& handler = mc.getExpansionHandler();
-
-    for (int i = 0; i < handler.getNumExpansions(); ++i)
-        if (auto* e = handler.getExpansion (i); e != nullptr && e->getName() == name)
-            return true;
-
-    return false;
-}
-
-bool requiredExpansionsAreLoaded (MainController& mc, const juce::File& file)
-{
-    for (const auto& name : UserPresetFiles::readPresetMetadata (file).requiredExpansions)
-        if (! isLoadedExpansion (mc, name))
-            return false;
-
-    return true;
-}
-
-/** The metadata of every preset file read so far, by full path, with the modification time and
+/** The info of every preset file read so far, by full path, with the modification time and
     size it was read at. */
 class MetadataCache
 {
@@ -57,17 +37,25 @@ public:
         return cache;
     }
 
-    UserPresetFiles::PresetMetadata read (const juce::File& file)
+    UserPresetFiles::PresetFileInfo read (const juce::File& file)
     {
         const auto path = file.getFullPathName();
         juce::int64 modified = 0, size = 0;
-        fileStamp (file, modified, size);
+        bool exists = false, isFolder = false;
+        fileStamp (file, modified, size, exists, isFolder);
+
+        // What the look found is fresh at every call; the rest is kept while the stamp holds.
+        auto withLook = [exists, isFolder] (UserPresetFiles::PresetFileInfo info) {
+            info.exists = exists;
+            info.isFolder = isFolder;
+            return info;
+        };
 
         {
             const juce::ScopedLock sl (lock);
 
             if (auto it = entries.find (path); it != entries.end() && it->second.modified == modified && it->second.size == size)
-                return it->second.metadata;
+                return withLook (it->second.info);
         }
 
         // Read outside the lock: a large file must not hold up other readers.
@@ -79,21 +67,21 @@ public:
         if (entries.size() >= maxEntries)
             entries.clear();
 
-        return entries.insert_or_assign (path, std::move (entry)).first->second.metadata;
+        return withLook (entries.insert_or_assign (path, std::move (entry)).first->second.info);
     }
 
 private:
     struct Entry
     {
         juce::int64 modified = 0, size = 0;
-        UserPresetFiles::PresetMetadata metadata;
+        UserPresetFiles::PresetFileInfo info;
     };
 
     static constexpr size_t maxEntries = 100000;
 
-    /** The modification time (ns where the system has them) and the size, from one look at the
-        file: a folder of a thousand presets is listed at every step. */
-    static void fileStamp (const juce::File& file, juce::int64& modified, juce::int64& size)
+    /** The modification time (ns where the system has them), the size and what the path names,
+        from one look at the file: a folder of a thousand presets is listed at every step. */
+    static void fileStamp (const juce::File& file, juce::int64& modified, juce::int64& size, bool& exists, bool& isFolder)
     {
        #if JUCE_LINUX || JUCE_BSD
         struct stat info {};
@@ -102,31 +90,35 @@ private:
         {
             modified = (juce::int64) info.st_mtim.tv_sec * 1000000000 + (juce::int64) info.st_mtim.tv_nsec;
             size = (juce::int64) info.st_size;
+            exists = true;
+            isFolder = S_ISDIR (info.st_mode);
         }
        #else
         modified = file.getLastModificationTime().toMilliseconds();
         size = file.getSize();
+        exists = file.exists();
+        isFolder = file.isDirectory();
        #endif
     }
 
-    static juce::StringArray items (const juce::var& text)
+    static UserPresetFiles::PresetFileInfo readFromFile (const juce::File& file)
     {
-        auto list = juce::StringArray::fromTokens (text.toString(), ";", "");
-        list.removeEmptyStrings();
-        return list;
-    }
+        UserPresetFiles::PresetFileInfo info;
+        juce::String text;
+        auto result = UserPresetFiles::readPresetText (file, text);
 
-    static UserPresetFiles::PresetMetadata readFromFile (const juce::File& file)
-    {
-        UserPresetFiles::PresetMetadata m;
-        auto result = juce::Result::ok();
-        const auto preset = UserPresetFiles::readPresetFile (file, result);
+        // The text is read once for both: the scan of the attribute and the parse.
+        if (result.wasOk())
+        {
+            info.requiredExpansions = PresetMetadata::getRequiredExpansionNames (PresetMetadata::findAttributeValue (text, requiredExpansionsId.toString()));
+            info.readable = BoundedTreeReader::parseXml (text, result) != nullptr;
 
-        m.readable = preset.isValid();
-        m.error = result.getErrorMessage();
-        m.requiredExpansions = items (preset[requiredExpansionsId]);
-        m.tags = items (preset["Tags"]);
-        return m;
+            if (! info.readable && result.wasOk())
+                result = juce::Result::fail ("The preset file " + file.getFullPathName() + " is no XML document.");
+        }
+
+        info.error = result.getErrorMessage();
+        return info;
     }
 
     juce::CriticalSection lock;
@@ -168,8 +160,9 @@ juce::Result replaceFileWithText (const juce::File& target, const juce::String& 
     if (! target.getParentDirectory().createDirectory())
         return juce::Result::fail ("The folder " + target.getParentDirectory().getFullPathName() + " can't be created.");
 
-    // The document carries its own CR LF line ends; the text is written as it is, 8-bit, no BOM.
-    juce::TemporaryFile temp (target);
+    // The document carries its own CR LF line ends; the text is written as it is, UTF-8, no BOM.
+    // The temporary file is hidden, so that a listing of presets never shows one left behind.
+    juce::TemporaryFile temp (target, juce::TemporaryFile::useHiddenFile);
 
     if (! temp.getFile().replaceWithText (text, false, false, nullptr))
         return juce::Result::fail ("The preset file " + target.getFullPathName() + " can't be written.");
@@ -180,23 +173,24 @@ juce::Result replaceFileWithText (const juce::File& target, const juce::String& 
     return juce::Result::ok();
 }
 
-juce::ValueTree readPresetFile (const juce::File& file, juce::Result& result)
+juce::Result readPresetText (const juce::File& file, juce::String& text)
 {
+    text = {};
+
     if (! file.existsAsFile())
-    {
-        result = juce::Result::fail ("The preset file " + file.getFullPathName() + " does not exist.");
-        return {};
-    }
+        return juce::Result::fail ("The preset file " + file.getFullPathName() + " does not exist.");
 
     if ((size_t) file.getSize() > BoundedTreeReader::Limits::maxBytes)
-    {
-        result = juce::Result::fail ("The preset file " + file.getFullPathName() + " is too large.");
-        return {};
-    }
+        return juce::Result::fail ("The preset file " + file.getFullPathName() + " is too large.");
 
     // Opened only as a regular file: a FIFO named like a preset would block the reader.
+    return SafeFiles::readText (file, text, (juce::int64) BoundedTreeReader::Limits::maxBytes);
+}
+
+juce::ValueTree readPresetFile (const juce::File& file, juce::Result& result)
+{
     juce::String text;
-    result = SafeFiles::readText (file, text, (juce::int64) BoundedTreeReader::Limits::maxBytes);
+    result = readPresetText (file, text);
     auto xml = result.wasOk() ? BoundedTreeReader::parseXml (text, result) : nullptr;
 
     if (xml == nullptr)
@@ -211,7 +205,7 @@ juce::ValueTree readPresetFile (const juce::File& file, juce::Result& result)
     return juce::ValueTree::fromXml (*xml);
 }
 
-PresetMetadata readPresetMetadata (const juce::File& file)
+PresetFileInfo readPresetFileInfo (const juce::File& file)
 {
     return UserPresetFileKeys::MetadataCache::get().read (file);
 }
@@ -245,23 +239,6 @@ juce::Result writePresetFileEntry (const juce::ValueTree& entry, const juce::Fil
     return replaceFileWithText (folder.getChildFile (name + extension), document);
 }
 
-juce::Array<juce::File> cleanFileList (const juce::Array<juce::File>& files, MainController* mc)
-{
-    juce::Array<juce::File> cleaned;
-
-    for (const auto& f : files)
-    {
-        if (f.isHidden() || f.getFileName().startsWithChar ('.') || ! f.hasFileExtension (extension))
-            continue;
-
-        if (mc != nullptr && ! UserPresetFileKeys::requiredExpansionsAreLoaded (*mc, f))
-            continue;
-
-        cleaned.add (f);
-    }
-
-    return cleaned;
-}
 } // namespace UserPresetFiles
 
 juce::Result writePresetTreeToFolder (const juce::ValueTree& presetTree, const juce::File& folder)

@@ -25,28 +25,36 @@ bool isSafeFileName (const juce::String& name);
     by CR LF. */
 juce::String createDocument (const juce::ValueTree& preset);
 
-/** Writes text as 8-bit text to a temporary file next to target and moves it into place: a failed
-    write leaves an existing file as it was and is reported. */
+/** Writes text as UTF-8 to a hidden temporary file next to target and moves it into place: a
+    failed write leaves an existing file as it was, leaves no temporary file and is reported. */
 juce::Result replaceFileWithText (const juce::File& target, const juce::String& text);
+
+/** The whole text of a preset file, read only when it is a regular file within the preset
+    reader's size bound; the reason when it is missing, too large or unreadable. */
+juce::Result readPresetText (const juce::File& file, juce::String& text);
 
 /** The preset tree of a ".kvx" file, read through the bounded validator; invalid with the reason
     when the file is missing, too large, refused or no XML. */
 juce::ValueTree readPresetFile (const juce::File& file, juce::Result& result);
 
-/** What preset lists need of a preset file without loading it: whether it reads as a preset
-    (and why not), its "RequiredExpansions" and its "Tags" (each ";"-separated, empty items left
-    out). */
-struct PresetMetadata
+/** What stepping through presets needs of a preset file without loading it: whether it reads as
+    a preset (and why not), and the names its "RequiredExpansions" give (the text scan of
+    PresetMetadata::getRequiredExpansionNames). */
+struct PresetFileInfo
 {
+    /** What the path named at this call (never kept). */
+    bool exists = false, isFolder = false;
+
     bool readable = false;
     juce::String error;
-    juce::StringArray requiredExpansions, tags;
+    juce::StringArray requiredExpansions;
 };
 
-/** The metadata of a preset file, read once and kept (for the whole process) until the file's
+/** The info of a preset file, read once and kept (for the whole process) until the file's
     modification time or size changes, so that listing and stepping through a folder of many
-    presets reads none of them again. Any thread but the audio thread. */
-PresetMetadata readPresetMetadata (const juce::File& file);
+    presets reads none of them again; one look at the file per call. Any thread but the audio
+    thread. */
+PresetFileInfo readPresetFileInfo (const juce::File& file);
 
 /** A "PresetFile" node ("FileName" = the name without its last extension, "isDirectory" false,
     the parsed preset as only child), or an invalid tree for a hidden file, a name beginning with
@@ -58,10 +66,6 @@ juce::ValueTree createPresetFileEntry (const juce::File& file);
     path component is refused. */
 juce::Result writePresetFileEntry (const juce::ValueTree& entry, const juce::File& folder);
 
-/** Every ".kvx" file of files that a preset list may show: hidden files, names beginning with "."
-    and other extensions go; with a main controller also presets whose "RequiredExpansions" name an
-    expansion that is not loaded (read through readPresetMetadata). */
-juce::Array<juce::File> cleanFileList (const juce::Array<juce::File>& files, MainController* mc);
 } // namespace UserPresetFiles
 
 /** The preset tree of the running instrument: "Preset" with "Version" "3.0.0", then the

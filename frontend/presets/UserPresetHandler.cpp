@@ -5,6 +5,7 @@
 #include "frontend/automation/MidiControllerAutomationHandler.h"
 #include "frontend/files/FrontendHandler.h"
 #include "frontend/ScriptedInterface.h"
+#include "frontend/presets/PresetMetadata.h"
 #include "frontend/presets/UserPresetFiles.h"
 #include "scripting/components/ScriptingContent.h"
 #include "scripting/processors/JavascriptMidiProcessor.h"
@@ -43,7 +44,8 @@ namespace UserPresetHandlerHelpers
 juce::Array<juce::File> listPresets (MainController& mc, const juce::File& folder, bool recursive)
 {
     // Links are not followed: two links to their own folder would make the listing grow without end.
-    const auto files = UserPresetFiles::cleanFileList (SafeFiles::findChildFiles (folder, juce::File::findFiles, recursive, UserPresetFiles::wildcard), &mc);
+    auto files = SafeFiles::findChildFiles (folder, juce::File::findFiles, recursive, UserPresetFiles::wildcard);
+    PresetMetadata::cleanFileList (&mc, files);
 
     // By path, in code-point order, which the bytes of UTF-8 keep: compared as bytes, a folder
     // of a thousand presets (listed at every step) sorts in a fraction of the time.
@@ -83,15 +85,18 @@ void MainController::UserPresetHandler::TagDataBase::buildDataBase()
 
     if (root.isDirectory())
     {
-        const auto files = UserPresetFiles::cleanFileList (SafeFiles::findChildFiles (root, juce::File::findFiles, true, UserPresetFiles::wildcard), nullptr);
+        auto files = SafeFiles::findChildFiles (root, juce::File::findFiles, true, UserPresetFiles::wildcard);
+        PresetMetadata::cleanFileList (nullptr, files);
 
         for (const auto& f : files)
         {
             CachedTag entry;
             entry.hashCode = getHashForFile (f);
 
-            for (const auto& tag : UserPresetFiles::readPresetMetadata (f).tags)
-                entry.tags.add (juce::Identifier (tag));
+            // An empty tag (between two separators) names nothing the tag list could select.
+            for (const auto& tag : PresetMetadata::readTags (f))
+                if (tag.isNotEmpty())
+                    entry.tags.add (juce::Identifier (tag));
 
             cachedTags.add (std::move (entry));
         }
@@ -429,12 +434,12 @@ void MainController::UserPresetHandler::incPreset (bool next, bool stayInSameDir
         auto result = juce::Result::ok();
 
         // A file already known not to read is not read again until it changes.
-        const auto preset = UserPresetFiles::readPresetMetadata (file).readable ? UserPresetFiles::readPresetFile (file, result)
+        const auto preset = UserPresetFiles::readPresetFileInfo (file).readable ? UserPresetFiles::readPresetFile (file, result)
                                                                                  : juce::ValueTree();
 
         if (! preset.isValid())
         {
-            const auto why = result.failed() ? result.getErrorMessage() : UserPresetFiles::readPresetMetadata (file).error;
+            const auto why = result.failed() ? result.getErrorMessage() : UserPresetFiles::readPresetFileInfo (file).error;
             mc.writeToConsole ("The user preset " + file.getFullPathName() + " was skipped: " + why);
             continue;
         }
@@ -527,14 +532,11 @@ juce::Result saveUserPreset (ModulatorSynthChain* chain, const juce::String& pat
             return juce::Result::ok();
 
         // The old file's tags and notes are the user's: they go into the new one.
-        auto result = juce::Result::ok();
-        const auto old = UserPresetFiles::readPresetFile (target, result);
-
-        if (const auto notes = old[UserPresetHandlerKeys::notes].toString(); notes.isNotEmpty())
+        if (const auto notes = PresetMetadata::readNotes (target); notes.isNotEmpty())
             preset.setProperty (UserPresetHandlerKeys::notes, notes, nullptr);
 
-        if (const auto tags = old[UserPresetHandlerKeys::tags].toString(); tags.isNotEmpty())
-            preset.setProperty (UserPresetHandlerKeys::tags, tags, nullptr);
+        if (const auto tags = PresetMetadata::readTags (target); ! tags.isEmpty())
+            preset.setProperty (UserPresetHandlerKeys::tags, tags.joinIntoString (";"), nullptr);
     }
 
     // Written beside the target and moved into place: a failed write keeps the old file.

@@ -65,8 +65,10 @@ public:
         void setDirty() noexcept { dirty = true; }
         bool isDirty() const noexcept { return dirty; }
 
-        /** Lists every ".kvx" below the root (sub-folders too), drops hidden files, names
-            beginning with "." and other extensions, and caches the "Tags" of each file. */
+        /** Lists every ".kvx" below the root (sub-folders too), drops what
+            PresetMetadata::cleanFileList drops without a controller (hidden files, names
+            beginning with "." and other extensions), and caches the non-empty tags
+            PresetMetadata::readTags gives for each file. */
         void buildDataBase();
 
         juce::Array<CachedTag>& getCachedTags() noexcept { return cachedTags; }
@@ -133,8 +135,9 @@ public:
         current file's folder with stayInSameDirectory) becomes the current file and is loaded.
         Without a current file the first one is taken. A file that does not load is passed over
         (the console says which and why) for the one after it; when none loads, the current file
-        stays current. The listing reads each file's metadata once (readPresetMetadata), so a step
-        reads only the preset it loads. Message thread. */
+        stays current. The listing is filtered by PresetMetadata::cleanFileList, whose
+        expansion test reads each file once (readPresetFileInfo), so a step reads only the preset
+        it loads. Message thread. */
     void incPreset (bool next, bool stayInSameDirectory);
     void stepUserPreset (bool next, bool stayInDirectory) { incPreset (next, stayInDirectory); }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "frontend/files/FrontendHandler.h"
+#include "frontend/presets/PresetMetadata.h"
 #include "frontend/presets/UserPresetFiles.h"
 #include "tests/support/TestPaths.h"
 
@@ -200,7 +201,8 @@ TEST (UserPresetFiles, TheListCleanerDropsHiddenForeignAndExpansionBoundPresets)
         files.add (f);
     }
 
-    const auto withoutController = Files::cleanFileList (files, nullptr);
+    auto withoutController = files;
+    PresetMetadata::cleanFileList (nullptr, withoutController);
     ASSERT_EQ (withoutController.size(), 2);
     EXPECT_EQ (withoutController[0].getFileName(), "a.kvx");
     EXPECT_EQ (withoutController[1].getFileName(), "d.kvx") << "the expansion test needs a main controller";

@@ -422,38 +422,36 @@ TEST (UserPresetFiles, MetadataIsReadOnceAndAgainWhenTheFileChanges)
     ScopedHome home;
     const auto file = home.temp.dir.getChildFile ("Meta.kvx");
     auto tagged = preset ({}, false);
-    tagged.setProperty ("Tags", "Warm;;Pad;", nullptr);
-    tagged.setProperty ("RequiredExpansions", "One;", nullptr);
+    tagged.setProperty ("RequiredExpansions", "Warm;; ;Pad;", nullptr);
     StepFolder::write (file, tagged);
 
     // A stamp of whole seconds, which the file system keeps exactly and can be given again.
     const juce::Time modified (2024, 0, 1, 12, 0);
     ASSERT_TRUE (file.setLastModificationTime (modified));
 
-    auto m = UserPresetFiles::readPresetMetadata (file);
+    auto m = UserPresetFiles::readPresetFileInfo (file);
     EXPECT_TRUE (m.readable);
-    EXPECT_EQ (m.tags, juce::StringArray ({ "Warm", "Pad" }));
-    EXPECT_EQ (m.requiredExpansions, juce::StringArray ({ "One" }));
+    EXPECT_EQ (m.requiredExpansions, juce::StringArray ({ "Warm", "Pad" })) << "empty and blank names are no names";
 
     // The same size and modification time: the kept metadata, not the file, answers.
     const auto text = file.loadFileAsString();
     ASSERT_TRUE (file.replaceWithText (text.replace ("Warm", "Cold")));
     ASSERT_TRUE (file.setLastModificationTime (modified));
-    EXPECT_EQ (UserPresetFiles::readPresetMetadata (file).tags, juce::StringArray ({ "Warm", "Pad" }));
+    EXPECT_EQ (UserPresetFiles::readPresetFileInfo (file).requiredExpansions, juce::StringArray ({ "Warm", "Pad" }));
 
     // Another modification time, or another size, reads it again.
     ASSERT_TRUE (file.setLastModificationTime (modified + juce::RelativeTime::seconds (2.0)));
-    EXPECT_EQ (UserPresetFiles::readPresetMetadata (file).tags, juce::StringArray ({ "Cold", "Pad" }));
+    EXPECT_EQ (UserPresetFiles::readPresetFileInfo (file).requiredExpansions, juce::StringArray ({ "Cold", "Pad" }));
 
     ASSERT_TRUE (file.replaceWithText ("<Preset"));
     ASSERT_TRUE (file.setLastModificationTime (modified + juce::RelativeTime::seconds (2.0)));
-    m = UserPresetFiles::readPresetMetadata (file);
+    m = UserPresetFiles::readPresetFileInfo (file);
     EXPECT_FALSE (m.readable);
     EXPECT_TRUE (m.error.isNotEmpty());
-    EXPECT_TRUE (m.tags.isEmpty());
+    EXPECT_TRUE (m.requiredExpansions.isEmpty());
 
     ASSERT_TRUE (file.deleteFile());
-    EXPECT_FALSE (UserPresetFiles::readPresetMetadata (file).readable);
+    EXPECT_FALSE (UserPresetFiles::readPresetFileInfo (file).readable);
 }
 
 TEST (UserPresetHandler, TheTagCacheIsSharedAndKeyedByTheFullPathHash)

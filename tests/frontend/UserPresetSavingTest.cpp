@@ -118,7 +118,7 @@ TEST (UserPresetSaving, OverAnExistingFileItAsksAndNoKeepsTheFileWhileYesKeepsIt
 {
     Fixture f;
     const auto target = f.presetFolder().getChildFile ("Mine.kvx");
-    const juce::String old = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<Preset Version=\"3.0.0\" Tags=\"Pad;Warm\" Notes=\"for the intro\">\r\n  <Content/>\r\n</Preset>\r\n";
+    const juce::String old = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<Preset Version=\"3.0.0\" Tags=\"Pad &amp; Sub;Warm\" Notes=\"for the intro\">\r\n  <Content/>\r\n</Preset>\r\n";
     ASSERT_TRUE (target.replaceWithText (old, false, false, nullptr));
     f.setControl ("Tone", 3.0f);
 
@@ -142,7 +142,8 @@ TEST (UserPresetSaving, OverAnExistingFileItAsksAndNoKeepsTheFileWhileYesKeepsIt
 
     auto result = juce::Result::ok();
     const auto saved = UserPresetFiles::readPresetFile (target, result);
-    EXPECT_EQ (saved["Tags"].toString(), "Pad;Warm");
+    EXPECT_EQ (saved["Tags"].toString(), "Pad & Sub;Warm") << "kept as the text it stands for, escaped once";
+    EXPECT_TRUE (text.contains ("Tags=\"Pad &amp; Sub;Warm\"")) << text;
     EXPECT_EQ (saved["Notes"].toString(), "for the intro");
     EXPECT_DOUBLE_EQ ((double) saved.getChildWithName ("Content").getChildWithProperty ("id", "Tone")["value"], 3.0);
 

@@ -316,39 +316,6 @@ private:
     bool ended = false; ///< the data ended where JUCE's reader stops reading (a cut-off tail)
 };
 
-/** Inflates zlib data, refusing output beyond maxBytes. */
-juce::Result inflate (const void* data, size_t numBytes, juce::MemoryBlock& out)
-{
-    if (numBytes > Limits::maxCompressedBytes)
-        return juce::Result::fail ("the compressed data is larger than 48 MB");
-
-    juce::MemoryInputStream source (data, numBytes, false);
-    juce::GZIPDecompressorInputStream unzipper (&source, false, juce::GZIPDecompressorInputStream::zlibFormat);
-    juce::MemoryOutputStream result (out, false);
-    char buffer[16384];
-
-    for (;;)
-    {
-        const int n = unzipper.read (buffer, (int) sizeof (buffer));
-
-        if (n <= 0)
-            break;
-
-        if ((juce::int64) result.getDataSize() + n > (juce::int64) Limits::maxBytes)
-            return juce::Result::fail ("it inflates to more than 64 MB");
-
-        result.write (buffer, (size_t) n);
-    }
-
-    result.flush();
-    out.setSize (result.getDataSize());
-
-    if (out.isEmpty())
-        return juce::Result::fail ("the compressed data does not inflate");
-
-    return juce::Result::ok();
-}
-
 /** The size prefix of JUCE's base64 must be plain digits, within the limit and consistent with
     the text after it, before MemoryBlock::fromBase64Encoding allocates it. */
 bool base64PrefixIsSane (const juce::String& text)
@@ -587,6 +554,38 @@ private:
     const char* reason = "";
 };
 } // namespace
+
+juce::Result inflate (const void* data, size_t numBytes, juce::MemoryBlock& out)
+{
+    if (numBytes > Limits::maxCompressedBytes)
+        return juce::Result::fail ("the compressed data is larger than 48 MB");
+
+    juce::MemoryInputStream source (data, numBytes, false);
+    juce::GZIPDecompressorInputStream unzipper (&source, false, juce::GZIPDecompressorInputStream::zlibFormat);
+    juce::MemoryOutputStream result (out, false);
+    char buffer[16384];
+
+    for (;;)
+    {
+        const int n = unzipper.read (buffer, (int) sizeof (buffer));
+
+        if (n <= 0)
+            break;
+
+        if ((juce::int64) result.getDataSize() + n > (juce::int64) Limits::maxBytes)
+            return juce::Result::fail ("it inflates to more than 64 MB");
+
+        result.write (buffer, (size_t) n);
+    }
+
+    result.flush();
+    out.setSize (result.getDataSize());
+
+    if (out.isEmpty())
+        return juce::Result::fail ("the compressed data does not inflate");
+
+    return juce::Result::ok();
+}
 
 juce::Result checkBinary (const void* data, size_t numBytes)
 {

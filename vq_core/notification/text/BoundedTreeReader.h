@@ -56,6 +56,10 @@ juce::ValueTree readBinary (const void* data, size_t numBytes, juce::Result& res
 /** readBinary within other bounds. */
 juce::ValueTree readBinary (const void* data, size_t numBytes, juce::Result& result, const Bounds& bounds);
 
+/** zlib-compressed (RFC 1950) bytes inflated to at most maxBytes (from at most
+    maxCompressedBytes); refused when they inflate further or to nothing. */
+juce::Result inflate (const void* data, size_t numBytes, juce::MemoryBlock& out);
+
 /** zlib-compressed (RFC 1950) binary tree bytes, inflated to at most maxBytes. */
 juce::ValueTree readCompressed (const void* data, size_t numBytes, juce::Result& result);
 
