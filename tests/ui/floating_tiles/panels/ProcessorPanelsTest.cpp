@@ -261,9 +261,9 @@ TEST_F (ConnectedPanels, AnalyserPanelsShowTheirDisplayByIndex)
     EXPECT_EQ (wrong.getContent(), nullptr);
 
     juce::StringArray names, ids;
-    clear.fillIndexList (names);
+    wrong.fillIndexList (names);
     EXPECT_EQ (names, juce::StringArray ({ "Goniometer", "Oscilloscope", "Spectral Analyser" }));
-    clear.fillModuleList (ids);
+    wrong.fillModuleList (ids);
     EXPECT_EQ (ids, juce::StringArray ({ "Analyser1" }));
 }
 
@@ -279,8 +279,10 @@ TEST_F (ConnectedPanels, EnvelopeAndWaveformPanelsUseTheirFlatDesignInThePanelCo
     for (int id = 0; id < 4; ++id)
         EXPECT_EQ (graph->findColour (id), juce::Colour (graphColours[id])) << id;
 
-    auto& waveformPanel = build<WaveformComponent::Panel> (
-        R"({"Type": "Waveform", "ProcessorId": "Wavetable", "Index": -1, "ColourData": {"bgColour": "0xff102030"}})");
+    FloatingTile second (&mc, nullptr); // the first panel stays
+    ASSERT_TRUE (second.setContent (juce::JSON::parse (
+        R"({"Type": "Waveform", "ProcessorId": "Wavetable", "Index": -1, "ColourData": {"bgColour": "0xff102030"}})")).wasOk());
+    auto& waveformPanel = *dynamic_cast<WaveformComponent::Panel*> (second.getCurrentFloatingPanel());
     auto* waveform = waveformPanel.getContent<WaveformComponent>();
     ASSERT_NE (waveform, nullptr);
     EXPECT_EQ (waveform->getDisplayIndex(), 0);
