@@ -173,7 +173,8 @@ void FFTDisplayBase::drawSpectrum (juce::Graphics& g, juce::Rectangle<float> are
 
     double sampleRate = getSampleRate();
 
-    if (sampleRate == 0.0 || ! std::isfinite (sampleRate))
+    // 0 (no rate yet) draws as 44.1 kHz; so do rates no signal has (negative, non-finite).
+    if (! (sampleRate > 0.0) || ! std::isfinite (sampleRate))
         sampleRate = fallbackSampleRate;
 
     const int first = juce::jmax (1, getFirstEntry (size, sampleRate));

@@ -194,14 +194,20 @@ TEST (FFTDisplayBase, ASampleRateOfZeroDrawsAsFortyFourPointOneKilohertz)
     AnalyserRingBuffer ring;
     fill (ring, [] (int i) { return sineAt (3000.0f, i); }, [] (int i) { return sineAt (3000.0f, i, 0.5f); }, 4096);
 
-    GridSpectrum atZero (&ring), atRate (&ring);
-    atZero.rate = 0.0;
-    const auto a = paintSpectrum (atZero);
+    GridSpectrum atRate (&ring);
     const auto b = paintSpectrum (atRate);
 
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            ASSERT_EQ (a.getPixelAt (x, y), b.getPixelAt (x, y)) << x << ", " << y;
+    // Rates no signal has (negative, NaN, infinite) draw the same way.
+    for (double rate : { 0.0, -48000.0, (double) NAN, (double) INFINITY })
+    {
+        GridSpectrum other (&ring);
+        other.rate = rate;
+        const auto a = paintSpectrum (other);
+
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                ASSERT_EQ (a.getPixelAt (x, y), b.getPixelAt (x, y)) << rate << " at " << x << ", " << y;
+    }
 }
 
 TEST (FFTDisplayBase, SizesWithoutATransformAreDrawnFromTheirWindowedSamples)
