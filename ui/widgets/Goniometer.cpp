@@ -29,7 +29,10 @@ void Goniometer::paint (juce::Graphics& g)
                                          size, size);
 
     g.setColour (getDisplayColour (bgColour));
-    g.fillRect (square);
+
+    // An opaque display (the panel marks it so on an opaque background) owns every pixel, also
+    // the strips beside a square that does not fill it.
+    g.fillRect (isOpaque() ? getLocalBounds().toFloat() : square);
     g.setColour (getDisplayColour (lineColour));
     g.drawLine ({ square.getTopLeft(), square.getBottomRight() }, 1.0f);
     g.drawLine ({ square.getBottomLeft(), square.getTopRight() }, 1.0f);

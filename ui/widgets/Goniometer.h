@@ -29,7 +29,8 @@ public:
     ~Goniometer() override;
 
     /** Draws nothing at all while the ring is being written (or read elsewhere): that frame keeps
-        what was there. Otherwise counts itself in as the ring's reader for the whole paint. */
+        what was there. Otherwise counts itself in as the ring's reader for the whole paint and
+        fills the square (the whole area when the display is opaque) before the points. */
     void paint (juce::Graphics& g) override;
 
     /** The list at newest + offset (mod 6): offset 0 the newest frame, 5 the one before it. */

@@ -416,6 +416,10 @@ TEST_F (GoniometerRing, APaintWhileTheRingIsBusyDrawsNothing)
     EXPECT_EQ (image.getPixelAt (100, 190), juce::Colour (0xff102030));
     EXPECT_EQ (image.getPixelAt (10, 100).getAlpha(), 0) << "outside the square";
     EXPECT_EQ (goniometer.getNewestIndex(), 1);
+
+    // Opaque, it fills the strips beside the square too.
+    goniometer.setOpaque (true);
+    EXPECT_EQ (paintOf (goniometer).getPixelAt (10, 100), juce::Colour (0xff102030));
 }
 
 // ------------------------------------------------------------------------------ waveform icons
