@@ -215,7 +215,7 @@ TEST (AnalyserRingBuffer, GoniometerPointsComeFromEvery64thPositionOfAnEightThou
 }
 
 class FakeAnalyserPanel : public juce::Component,
-                          public AudioAnalyserComponent::Panel
+                          public AudioAnalyserComponent::StyleSource
 {
 public:
     juce::Colour getStyleColour (int which) const override

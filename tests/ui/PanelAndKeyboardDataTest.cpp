@@ -2,7 +2,7 @@
 
 #include "tests/vq_modules/synthesisers/SynthRenderRig.h"
 #include "ui/keyboard/MPEKeyboardNotes.h"
-#include "ui/panels/PanelWithProcessorConnection.h"
+#include "ui/floating_tiles/panels/PanelWithProcessorConnection.h"
 #include "vq_modules/modulators/envelopes/AhdsrEnvelope.h"
 #include "vq_modules/synthesisers/SineSynth.h"
 

@@ -11,6 +11,7 @@ namespace ovra
 namespace
 {
 std::atomic<AudioAnalyserComponent::AnalyserCast> analyserCast { nullptr };
+std::atomic<AudioAnalyserComponent::RingAccess> ringAccess { nullptr };
 
 constexpr juce::uint32 defaultItemColour = 0xff555555;
 
@@ -23,6 +24,18 @@ float signedRoot (float x) noexcept
 void AudioAnalyserComponent::setAnalyserCast (AnalyserCast cast) noexcept
 {
     analyserCast.store (cast);
+}
+
+void AudioAnalyserComponent::setRingAccess (RingAccess access) noexcept
+{
+    ringAccess.store (access);
+}
+
+AnalyserRingBuffer* AudioAnalyserComponent::getAnalyserRing() const
+{
+    auto* fx = getAnalyser();
+    const auto access = ringAccess.load();
+    return fx != nullptr && access != nullptr ? access (fx) : nullptr;
 }
 
 AudioAnalyserComponent::AudioAnalyserComponent (Processor* p) : connected (p)
@@ -58,13 +71,13 @@ juce::Colour AudioAnalyserComponent::getDisplayColour (int colourId) const
     if (colourId < bgColour || colourId > lineColour)
         return juce::Colour (0x00000000);
 
-    if (auto* panel = findParentComponentOfClass<Panel>())
+    if (auto* panel = findParentComponentOfClass<StyleSource>())
     {
         switch (colourId)
         {
-            case bgColour: return panel->getStyleColour (Panel::bgColourId);
-            case fillColour: return panel->getStyleColour (Panel::itemColour1Id);
-            default: return panel->getStyleColour (Panel::itemColour2Id);
+            case bgColour: return panel->getStyleColour (StyleSource::bgColourId);
+            case fillColour: return panel->getStyleColour (StyleSource::itemColour1Id);
+            default: return panel->getStyleColour (StyleSource::itemColour2Id);
         }
     }
 
@@ -89,7 +102,12 @@ bool AudioAnalyserComponent::createGoniometerPoints (const AnalyserRingBuffer& r
                                                      juce::RectangleList<float>& points)
 {
     const AnalyserRingBuffer::ScopedReader reader (ring);
+    return createGoniometerPoints (reader, area, points);
+}
 
+bool AudioAnalyserComponent::createGoniometerPoints (const AnalyserRingBuffer::ScopedReader& reader, juce::Rectangle<float> area,
+                                                     juce::RectangleList<float>& points)
+{
     if (! reader.canRead() || reader.getSize() <= 0)
         return false;
 

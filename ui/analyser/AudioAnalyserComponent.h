@@ -25,10 +25,14 @@ public:
         lineColour = 14
     };
 
-    /** What the "AudioAnalyser" floating-tile panel offers its displays: its style colours, in
-        the order every panel holds them. The panel derives from this (besides its component
-        base), so a display finds it among its parents. */
-    class Panel
+    /** The "AudioAnalyser" floating-tile panel (ui/floating_tiles/panels/DisplayPanels.h):
+        it shows a goniometer, an oscilloscope or a spectrum of its connected analyser effect. */
+    class Panel;
+
+    /** What the "AudioAnalyser" panel offers its displays: its style colours, in the order every
+        panel holds them. The panel derives from this (besides its component base), so a display
+        finds it among its parents. */
+    class StyleSource
     {
     public:
         enum StyleColour
@@ -40,7 +44,7 @@ public:
             itemColour3Id
         };
 
-        virtual ~Panel() = default;
+        virtual ~StyleSource() = default;
         virtual juce::Colour getStyleColour (int styleColour) const = 0;
     };
 
@@ -48,6 +52,10 @@ public:
         they register, because this folder sits below them. */
     using AnalyserCast = AnalyserEffect* (*) (Processor*);
     static void setAnalyserCast (AnalyserCast cast) noexcept;
+
+    /** The analysis ring of an analyser effect, installed with the cast for the same reason. */
+    using RingAccess = AnalyserRingBuffer* (*) (AnalyserEffect*);
+    static void setRingAccess (RingAccess access) noexcept;
 
     static constexpr int repaintInterval = 30;
 
@@ -63,7 +71,10 @@ public:
         processor is gone or it is of another type. */
     AnalyserEffect* getAnalyser() const;
 
-    /** 12, 13, 14: inside an "AudioAnalyser" panel its "bgColour", "itemColour1" and
+    /** The analysis ring of the connected analyser effect; nullptr as getAnalyser. */
+    AnalyserRingBuffer* getAnalyserRing() const;
+
+    /** 12, 13, 14: inside an "AudioAnalyser" panel (a StyleSource) its "bgColour", "itemColour1" and
         "itemColour2"; outside one this component's own colour 12 (not inherited) and 0xff555555
         for 13 and 14. Any other id: transparent black. */
     juce::Colour getDisplayColour (int colourId) const;
@@ -73,6 +84,10 @@ public:
         0.3 wide and 50 high at its position. False (and nothing added) when the frame must be
         skipped or the ring is empty. */
     static bool createGoniometerPoints (const AnalyserRingBuffer& ring, juce::Rectangle<float> area,
+                                        juce::RectangleList<float>& points);
+
+    /** The same points from a reader the caller already holds. */
+    static bool createGoniometerPoints (const AnalyserRingBuffer::ScopedReader& reader, juce::Rectangle<float> area,
                                         juce::RectangleList<float>& points);
 
     /** The goniometer position of one sample pair in the square area. */

@@ -1,6 +1,9 @@
 #include "ui/waveform/WaveformComponent.h"
 
+#include "ui/look_and_feel/ComponentColours.h"
 #include "vq_core/processor/Processor.h"
+
+#include <cmath>
 
 namespace ovra
 {
@@ -86,6 +89,10 @@ void WaveformComponent::Broadcaster::removeWaveformListener (WaveformComponent* 
 WaveformComponent::WaveformComponent (Processor* p, int displayIndex) : processor (p), index (displayIndex)
 {
     setInterceptsMouseClicks (false, false);
+    setColour (bgColour, juce::Colour (0x00000000));
+    setColour (fillColour, juce::Colour (0x7fffffff));
+    setColour (lineColour, juce::Colour (0xffffffff));
+    setBufferedToImage (true);
 
     if (p == nullptr)
         return;
@@ -173,12 +180,96 @@ void WaveformComponent::refresh()
     repaint();
 }
 
+void WaveformComponent::setUseFlatDesign (bool shouldUseFlatDesign)
+{
+    useFlatDesign = shouldUseFlatDesign;
+    repaint();
+}
+
 void WaveformComponent::paint (juce::Graphics& g)
 {
-    g.setColour (findColour (juce::Slider::thumbColourId).withAlpha (0.3f));
+    if (! useFlatDesign)
+    {
+        drawPathWithBorders (g, path, (float) getWidth(), (float) getHeight(), true);
+        return;
+    }
+
+    g.setColour (findColour (bgColour));
+    g.fillRect (g.getClipBounds());
+    g.setColour (findColour (fillColour));
     g.fillPath (path);
-    g.setColour (findColour (juce::Slider::thumbColourId));
-    g.strokePath (path, juce::PathStrokeType (1.0f));
+    g.setColour (findColour (lineColour));
+    g.strokePath (path, juce::PathStrokeType (2.0f));
+}
+
+// ------------------------------------------------------------------------------- the icons
+
+namespace
+{
+juce::Path createIcon (int which)
+{
+    juce::Path p;
+
+    switch (which)
+    {
+        case 0: // sine
+        {
+            p.startNewSubPath (0.0f, 0.5f);
+            for (int i = 1; i <= 32; ++i)
+            {
+                const float x = (float) i / 32.0f;
+                p.lineTo (x, 0.5f - 0.5f * std::sin (juce::MathConstants<float>::twoPi * x));
+            }
+            break;
+        }
+        case 1: // triangle
+            p.startNewSubPath (0.0f, 0.5f);
+            p.lineTo (0.25f, 0.0f);
+            p.lineTo (0.75f, 1.0f);
+            p.lineTo (1.0f, 0.5f);
+            break;
+        case 2: // saw
+            p.startNewSubPath (0.0f, 1.0f);
+            p.lineTo (1.0f, 0.0f);
+            p.lineTo (1.0f, 1.0f);
+            break;
+        case 3: // square
+            p.startNewSubPath (0.0f, 1.0f);
+            p.lineTo (0.0f, 0.0f);
+            p.lineTo (0.5f, 0.0f);
+            p.lineTo (0.5f, 1.0f);
+            p.lineTo (1.0f, 1.0f);
+            p.lineTo (1.0f, 0.0f);
+            break;
+        default: // noise: a fixed jagged line
+        {
+            static constexpr float heights[] = { 0.5f, 0.1f, 0.7f, 0.3f, 0.9f, 0.2f, 0.6f, 0.0f, 0.8f,
+                                                 0.4f, 1.0f, 0.25f, 0.65f, 0.15f, 0.75f, 0.5f };
+            p.startNewSubPath (0.0f, heights[0]);
+            for (int i = 1; i < (int) std::size (heights); ++i)
+                p.lineTo ((float) i / (float) (std::size (heights) - 1), heights[i]);
+            break;
+        }
+    }
+
+    return p;
+}
+} // namespace
+
+juce::Path WaveformComponent::WaveformFactory::createPath (const juce::String& id)
+{
+    static const char* const iconIds[] = { "sine", "triangle", "saw", "square", "noise" };
+    juce::Path p;
+
+    for (int i = 0; i < (int) std::size (iconIds); ++i)
+    {
+        ids.addIfNotAlreadyThere (iconIds[i]);
+
+        if (id == iconIds[i])
+            p = createIcon (i);
+    }
+
+    return p;
 }
 
 void WaveformComponent::resized()

@@ -28,6 +28,20 @@ class WaveformComponent : public juce::Component,
 public:
     class Broadcaster;
 
+    /** The "Waveform" floating-tile panel (ui/floating_tiles/panels/DisplayPanels.h). */
+    class Panel;
+
+    /** The small waveform icons ("Waveform Icons"): sine, triangle, saw, square and noise. */
+    class WaveformFactory;
+
+    /** The flat design's colours; without it the framework's path look is used. */
+    enum ColourIds
+    {
+        bgColour = 0x400,
+        fillColour = 0x401,
+        lineColour = 0x402
+    };
+
     /** Registers with the processor (change listener, and waveform listener when it is a
         Broadcaster, which fills the table at once). p may be null: the display stays empty. */
     explicit WaveformComponent (Processor* p, int displayIndex = 0);
@@ -39,6 +53,10 @@ public:
 
     /** Stores what the broadcaster handed out for this display (no redraw; refresh does that). */
     void setTableValues (const float* values, int numValues, float normalisationValue) noexcept;
+
+    /** Paints with the three colours above instead of the framework's path look. */
+    void setUseFlatDesign (bool shouldUseFlatDesign);
+    bool usesFlatDesign() const noexcept { return useFlatDesign; }
 
     /** Rebuilds the path from the stored table and repaints. */
     void refresh();
@@ -65,10 +83,29 @@ private:
     int tableSize = 0;
     float normaliseValue = 1.0f;
     bool bypassed = false;
+    bool useFlatDesign = false;
 
     juce::Path path;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WaveformComponent)
+};
+
+/** The icons of the waveforms a processor can publish, by id in the order createPath checks them.
+    Their outlines fill a unit square (0..1 both ways); scale them to the place they are drawn. */
+class WaveformComponent::WaveformFactory
+{
+public:
+    static juce::String getId() { return "Waveform Icons"; }
+
+    /** The icon of an id; an empty path for one it does not know. Every call first enters the five
+        ids into the id list (once). */
+    juce::Path createPath (const juce::String& id);
+
+    /** The ids entered so far: empty before the first createPath, all five after it. */
+    const juce::StringArray& getIdList() const noexcept { return ids; }
+
+private:
+    juce::StringArray ids;
 };
 
 /** Base of every processor that publishes waveform tables for display. The processor only flags a

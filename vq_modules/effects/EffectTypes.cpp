@@ -74,5 +74,6 @@ void registerEffectTypes (ModuleRegistry& registry)
 
     // The analyser displays sit below this folder and learn here how to recognise the effect.
     AudioAnalyserComponent::setAnalyserCast ([] (Processor* p) { return dynamic_cast<AnalyserEffect*> (p); });
+    AudioAnalyserComponent::setRingAccess ([] (AnalyserEffect* fx) { return &fx->getAnalyserBuffer(); });
 }
 } // namespace ovra

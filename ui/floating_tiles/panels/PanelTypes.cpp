@@ -1,8 +1,10 @@
 #include "ui/floating_tiles/panels/PanelTypes.h"
 
 #include "ui/floating_tiles/FloatingTileContentFactory.h"
+#include "ui/floating_tiles/panels/DisplayPanels.h"
 #include "ui/floating_tiles/panels/Note.h"
 #include "ui/floating_tiles/panels/PopoutButtonPanel.h"
+#include "ui/floating_tiles/panels/ProcessorPanels.h"
 #include "ui/floating_tiles/panels/VisibilityToggleBar.h"
 
 namespace ovra
@@ -14,5 +16,11 @@ void registerPanelTypes()
     FloatingTileContent::Factory::registerPanelClass<Note>();
     FloatingTileContent::Factory::registerPanelClass<PopoutButtonPanel>();
     FloatingTileContent::Factory::registerPanelClass<VisibilityToggleBar>();
+    FloatingTileContent::Factory::registerPanelClass<TableEditorPanel>();
+    FloatingTileContent::Factory::registerPanelClass<SliderPackPanel>();
+    FloatingTileContent::Factory::registerPanelClass<PlotterPanel>();
+    FloatingTileContent::Factory::registerPanelClass<AhdsrGraph::Panel>();
+    FloatingTileContent::Factory::registerPanelClass<WaveformComponent::Panel>();
+    FloatingTileContent::Factory::registerPanelClass<AudioAnalyserComponent::Panel>();
 }
 } // namespace ovra

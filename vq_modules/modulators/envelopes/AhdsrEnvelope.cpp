@@ -166,4 +166,16 @@ void AhdsrEnvelope::restoreFromValueTree (const juce::ValueTree& v)
     renderer.restoreProperties (v);
 }
 
+EnvelopeDisplayState::Value AhdsrEnvelope::getEnvelopeDisplayState() const noexcept
+{
+    static_assert ((int) AhdsrEnvelopeRenderer::attackState == EnvelopeDisplayState::attack
+                   && (int) AhdsrEnvelopeRenderer::sustainState == EnvelopeDisplayState::sustain
+                   && (int) AhdsrEnvelopeRenderer::releaseState == EnvelopeDisplayState::release
+                   && (int) AhdsrEnvelopeRenderer::idleState == EnvelopeDisplayState::idle,
+                   "the graph reads the renderer's state numbers");
+
+    const auto record = renderer.getDisplayRecord().get();
+    return { record.state, record.time };
+}
+
 } // namespace ovra

@@ -2,6 +2,7 @@
 
 #include "vq_core/modulation/EnvelopeModulator.h"
 #include "vq_core/modulation/ModulatorChain.h"
+#include "ui/widgets/EnvelopeDisplayState.h"
 #include "vq_modules/modulators/envelopes/AhdsrEnvelopeRenderer.h"
 
 #include <array>
@@ -16,8 +17,10 @@ namespace ovra
     AhdsrEnvelopeRenderer, which also keeps the record the envelope graph shows.
 
     Threads: attributes and state on the message thread (plain stores); events, voices and blocks
-    on the audio thread, allocation-free. */
-class AhdsrEnvelope : public EnvelopeModulator
+    on the audio thread, allocation-free. The display record is published as one unit (a sequence
+    counter) and read by the interface's graph through EnvelopeDisplayState. */
+class AhdsrEnvelope : public EnvelopeModulator,
+                      public EnvelopeDisplayState
 {
 public:
     using AttributeIndex = AhdsrEnvelopeRenderer::AttributeIndex;
@@ -73,6 +76,10 @@ public:
 
     ModulatorChain& getInternalChain (int index) noexcept { return *chains[(size_t) index]; }
     const AhdsrEnvelopeRenderer& getRenderer() const noexcept { return renderer; }
+
+    /** The renderer's display record: the state of the most recently started voice and its start
+        uptime, copied consistently. Any thread. */
+    Value getEnvelopeDisplayState() const noexcept override;
 
 private:
     EnvelopeVoiceContext getContext() const noexcept;

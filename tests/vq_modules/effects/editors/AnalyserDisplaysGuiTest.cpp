@@ -19,7 +19,7 @@ using namespace ovra::test;
 
 /** The "AudioAnalyser" panel's colours: black background, white drawing, dark red grid. */
 class Panel : public juce::Component,
-              public AudioAnalyserComponent::Panel
+              public AudioAnalyserComponent::StyleSource
 {
 public:
     juce::Colour getStyleColour (int which) const override
@@ -92,12 +92,12 @@ TEST (AnalyserDisplays, ARunningAnalyserShowsItsSineAsSpectrumAndTrace)
     for (int x = 1; x < image.getWidth(); ++x)
         if (topOfColumn (image, x) < topOfColumn (image, peakX))
             peakX = x;
-    const float expectedX = FFTDisplayBase::getDefaultXForFrequency (1000.0f, 44100.0, image.getBounds().toFloat());
+    const float expectedX = FFTDisplayBase::getXForFrequency (1000.0f, AnalyserEffect::defaultBufferSize, 44100.0, (float) image.getWidth());
     EXPECT_NEAR ((float) peakX, expectedX, 3.0f);
     // Far from the sine (100 Hz, 10 kHz) the spectrum lies much lower.
     for (float hz : { 100.0f, 10000.0f })
     {
-        const int x = (int) FFTDisplayBase::getDefaultXForFrequency (hz, 44100.0, image.getBounds().toFloat());
+        const int x = (int) FFTDisplayBase::getXForFrequency (hz, AnalyserEffect::defaultBufferSize, 44100.0, (float) image.getWidth()) + 2;
         EXPECT_GT (topOfColumn (image, x), topOfColumn (image, peakX) + 40) << hz;
     }
 
