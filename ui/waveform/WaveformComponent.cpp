@@ -263,7 +263,7 @@ juce::Path WaveformComponent::WaveformFactory::createPath (const juce::String& i
 
     for (int i = 0; i < (int) std::size (iconIds); ++i)
     {
-        ids.addIfNotAlreadyThere (iconIds[i]);
+        registerId (iconIds[i]);
 
         if (id == iconIds[i])
             p = createIcon (i);

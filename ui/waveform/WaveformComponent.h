@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/buttons/PathFactory.h"
 #include "vq_core/notification/broadcasters/SafeChangeListener.h"
 #include "vq_core/notification/updaters/SuspendableTimer.h"
 
@@ -92,20 +93,14 @@ private:
 
 /** The icons of the waveforms a processor can publish, by id in the order createPath checks them.
     Their outlines fill a unit square (0..1 both ways); scale them to the place they are drawn. */
-class WaveformComponent::WaveformFactory
+class WaveformComponent::WaveformFactory : public PathFactory
 {
 public:
-    static juce::String getId() { return "Waveform Icons"; }
+    juce::String getId() const override { return "Waveform Icons"; }
 
     /** The icon of an id; an empty path for one it does not know. Every call first enters the five
-        ids into the id list (once). */
-    juce::Path createPath (const juce::String& id);
-
-    /** The ids entered so far: empty before the first createPath, all five after it. */
-    const juce::StringArray& getIdList() const noexcept { return ids; }
-
-private:
-    juce::StringArray ids;
+        ids into the id list (once), which is empty before the first call. */
+    juce::Path createPath (const juce::String& id) override;
 };
 
 /** Base of every processor that publishes waveform tables for display. The processor only flags a

@@ -427,7 +427,7 @@ TEST_F (GoniometerRing, APaintWhileTheRingIsBusyDrawsNothing)
 TEST (WaveformFactory, KnowsFiveIconsAndEntersThemOnFirstUse)
 {
     WaveformComponent::WaveformFactory factory;
-    EXPECT_EQ (WaveformComponent::WaveformFactory::getId(), "Waveform Icons");
+    EXPECT_EQ (factory.getId(), "Waveform Icons");
     EXPECT_TRUE (factory.getIdList().isEmpty());
 
     EXPECT_TRUE (factory.createPath ("pulse").isEmpty());
