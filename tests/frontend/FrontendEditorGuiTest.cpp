@@ -98,7 +98,7 @@ TEST (FrontendEditor, TakesTheInterfaceSizeAtTheStoredScaleAndFollowsTheSettings
 
     // A second editor; a new scale in the settings resizes both.
     FrontendProcessorEditor second (*p);
-    p->setScaleFactor (1.5f);
+    p->setGlobalScaleFactor (1.5, juce::sendNotificationSync);
     for (auto* editor : { e, &second })
     {
         EXPECT_EQ (editor->getScaleFactor(), 1.5f);
@@ -345,6 +345,8 @@ struct Answers : public ovra::ModalDialogs::Handler
 TEST (DeactiveOverlay, LocatingAFolderThatHoldsTheSamplesClearsTheStateAndSaysSo)
 {
     ScopedHome home;
+    // A previous run that did not find every sample: this start checks them.
+    ASSERT_TRUE (home.appData().getChildFile ("GeneralSettings.xml").replaceWithText ("<GLOBAL_SETTINGS SAMPLES_FOUND=\"0\"/>"));
     FrontendProcessor p ({}, poolStream(), poolStream(), poolStream ({ { "Strings", sampleMapNaming ("Strings/c3.wav") } }),
                          poolStream(), nullptr);
     p.setInterfaceSize (600, 400);

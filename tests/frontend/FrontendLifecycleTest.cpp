@@ -99,6 +99,8 @@ TEST (FrontendLifecycle, AProductWhoseSampleMapNamesAMissingFileStartsSuspended)
 {
     ScopedHome home;
     const auto missing = home.defaultSamples().getChildFile ("Strings/c3.wav");
+    // A previous run that did not find every sample: this start checks them.
+    ASSERT_TRUE (home.appData().getChildFile ("GeneralSettings.xml").replaceWithText ("<GLOBAL_SETTINGS SAMPLES_FOUND=\"0\"/>"));
 
     FrontendProcessor p ({}, poolStream(), poolStream(), poolStream ({ { "Strings", sampleMapNaming ("Strings/c3.wav") } }),
                          poolStream(), nullptr);
