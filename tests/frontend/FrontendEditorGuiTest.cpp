@@ -346,6 +346,7 @@ TEST (DeactiveOverlay, LocatingAFolderThatHoldsTheSamplesClearsTheStateAndSaysSo
 {
     ScopedHome home;
     // A previous run that did not find every sample: this start checks them.
+    ASSERT_TRUE (home.appData().createDirectory());
     ASSERT_TRUE (home.appData().getChildFile ("GeneralSettings.xml").replaceWithText ("<GLOBAL_SETTINGS SAMPLES_FOUND=\"0\"/>"));
     FrontendProcessor p ({}, poolStream(), poolStream(), poolStream ({ { "Strings", sampleMapNaming ("Strings/c3.wav") } }),
                          poolStream(), nullptr);

@@ -52,6 +52,12 @@ juce::File settingsFile (const ScopedHome& home)
     return home.appData().getChildFile ("GeneralSettings.xml");
 }
 
+/** What a previous run (or something else) left as the settings file. */
+bool writeSettings (const ScopedHome& home, const juce::String& text)
+{
+    return home.appData().createDirectory() && settingsFile (home).replaceWithText (text);
+}
+
 TEST (GlobalSettingsFiles, EachStoredAttributeAndNothingElseChangesTheStart)
 {
     struct Case
@@ -75,7 +81,9 @@ TEST (GlobalSettingsFiles, EachStoredAttributeAndNothingElseChangesTheStart)
     {
         ScopedHome home;
         if (c.file)
-            ASSERT_TRUE (settingsFile (home).replaceWithText (*c.file));
+        {
+            ASSERT_TRUE (writeSettings (home, *c.file));
+        }
 
         FrontendProcessor p ({}, poolStream(), poolStream(), missingSampleMap(), poolStream(), nullptr);
         p.restoreGlobalSettings (p);
@@ -123,7 +131,7 @@ TEST (GlobalSettingsFiles, HostileFilesGiveTheDefaultsOneLineAndAPluginThatPlays
     for (const auto& [text, attribute] : cases)
     {
         ScopedHome home;
-        ASSERT_TRUE (settingsFile (home).replaceWithText (text));
+        ASSERT_TRUE (writeSettings (home, text));
         const auto what = text.substring (0, 48);
 
         {
@@ -139,7 +147,9 @@ TEST (GlobalSettingsFiles, HostileFilesGiveTheDefaultsOneLineAndAPluginThatPlays
             ASSERT_EQ (lines.size(), 1) << what;
             EXPECT_TRUE (lines[0].contains ("GeneralSettings.xml")) << lines[0];
             if (attribute != nullptr)
+            {
                 EXPECT_TRUE (lines[0].contains (attribute)) << lines[0];
+            }
             EXPECT_LT (lines[0].length(), 400) << "the value is not copied whole";
 
             p.getFrontendHandler().loadSamplesAfterSetup (p);
@@ -155,7 +165,9 @@ TEST (GlobalSettingsFiles, HostileFilesGiveTheDefaultsOneLineAndAPluginThatPlays
 
         // A file refused whole is kept beside the one the end writes.
         if (attribute == nullptr)
+        {
             EXPECT_EQ (home.appData().getChildFile ("GeneralSettings.refused.xml").loadFileAsString(), text) << what;
+        }
 
         const auto written = juce::parseXML (settingsFile (home));
         ASSERT_NE (written, nullptr) << what;
@@ -196,11 +208,11 @@ TEST (GlobalSettingsFiles, TheEndWritesEverySettingAndAFailedWriteKeepsTheOldFil
         // permission fails): the move into place fails and what was there stays.
         ASSERT_TRUE (settingsFile (home).deleteFile());
         const auto inTheWay = settingsFile (home).getChildFile ("keep.txt");
+        ASSERT_TRUE (settingsFile (home).createDirectory());
         ASSERT_TRUE (inTheWay.replaceWithText ("kept"));
         EXPECT_FALSE (again.saveSettings());
         EXPECT_EQ (inTheWay.loadFileAsString(), "kept");
-        EXPECT_TRUE (inTheWay.deleteFile());
-        EXPECT_TRUE (settingsFile (home).deleteFile());
+        EXPECT_TRUE (settingsFile (home).deleteRecursively());
     }
 }
 
@@ -233,7 +245,7 @@ TEST (GlobalSettingsFiles, TheMidiChannelsComeBackInTheNextInstanceOfTheBundle)
 
     // A hostile file in the next start: the bundle still plays.
     next.reset();
-    ASSERT_TRUE (settingsFile (home).replaceWithText ("<GLOBAL_SETTINGS SCALE_FACTOR=\"NaN\" MIDI_CHANNELS=\"x\"/>"));
+    ASSERT_TRUE (writeSettings (home, "<GLOBAL_SETTINGS SCALE_FACTOR=\"NaN\" MIDI_CHANNELS=\"x\"/>"));
     auto hostile = ovra::testhost::PluginHost::load (ovra::test::vst3Bundle(), 44100.0, 512, error);
     ASSERT_NE (hostile, nullptr) << error;
 
