@@ -73,7 +73,7 @@ TEST (FrontendEditor, TakesTheInterfaceSizeAtTheStoredScaleAndFollowsTheSettings
 {
     ScopedHome home;
     auto p = createProcessor();
-    p->scaleFactor = 1.25f;
+    p->setGlobalScaleFactor (1.25, juce::dontSendNotification);
     const float start = startScaleHere (1.25f);
     ASSERT_EQ (start, 1.25f) << "the test display is expected to be larger than the editor";
 

@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <optional>
+#include <thread>
 
 namespace
 {
@@ -157,7 +158,9 @@ TEST (GlobalSettingsFiles, HostileFilesGiveTheDefaultsOneLineAndAPluginThatPlays
             juce::AudioSampleBuffer buffer (2, 512);
             juce::MidiBuffer midi;
             midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
-            p.processBlock (buffer, midi);
+            // On a thread of its own, as a host's audio thread: the message thread stays what it is.
+            std::thread audio ([&] { p.processBlock (buffer, midi); });
+            audio.join();
             EXPECT_FALSE (p.isSuspended()) << what;
             for (int ch = 0; ch < 2; ++ch)
                 EXPECT_TRUE (std::isfinite (buffer.getMagnitude (ch, 0, 512))) << what;

@@ -175,10 +175,27 @@ TEST (SettingsData, TheLoadedFilesKeysAndDefaults)
     EXPECT_EQ (data.getDefaultValue ("GlobalScriptPath"), juce::var (home.appData().getChildFile ("scripts").getFullPathName()));
     EXPECT_TRUE (home.appData().getChildFile ("scripts").isDirectory());
 
+    // The logger counts as logging while it is on and fewer than 200 failures were taken out of
+    // it since it was started; starting it again starts the count over.
+    auto& logger = mc.getDebugLogger();
     EXPECT_EQ (data.getDefaultValue ("EnableDebugMode"), juce::var ("No"));
-    mc.getDebugLogger().startLogging();
+    logger.startLogging();
     EXPECT_EQ (data.getDefaultValue ("EnableDebugMode"), juce::var ("Yes"));
-    mc.getDebugLogger().stopLogging();
+
+    for (int batch = 0; batch < 2; ++batch)
+    {
+        for (int i = 0; i < 100; ++i)
+            logger.checkAssertion (nullptr, 0, false, 1.0);
+        logger.popFailures();
+    }
+
+    EXPECT_EQ (logger.getErrorCount(), 200);
+    EXPECT_TRUE (logger.isEnabled());
+    EXPECT_EQ (data.getDefaultValue ("EnableDebugMode"), juce::var ("No"));
+    logger.startLogging();
+    EXPECT_EQ (logger.getErrorCount(), 0);
+    EXPECT_EQ (data.getDefaultValue ("EnableDebugMode"), juce::var ("Yes"));
+    logger.stopLogging();
 
     EXPECT_EQ (OvraSettings::Data::getOptionList ("ExpansionType"), juce::StringArray ({ "Disabled", "FilesOnly", "Custom" }));
     EXPECT_EQ (OvraSettings::Data::getOptionList ("VST3Support"), juce::StringArray ({ "Yes", "No" }));
