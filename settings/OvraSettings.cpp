@@ -130,10 +130,10 @@ juce::String getCurrentOutputName (juce::AudioIODevice* device)
 
     const auto pairs = getChannelPairs (device);
     const int highest = device->getActiveOutputChannels().getHighestBit();
+    // Division toward zero: outputs 0 and 1 give pair 0, no active output (-1) gives -1.
     const int index = (highest - 1) / 2;
 
-    // No active channel gives -1 and (-2) / 2 = -1: outside the list, as it should be.
-    return juce::isPositiveAndBelow (index, pairs.size()) && highest >= 0 ? pairs[index] : juce::String();
+    return juce::isPositiveAndBelow (index, pairs.size()) ? pairs[index] : juce::String();
 }
 
 bool isInRange (const juce::var& value, double lower, double upper)
