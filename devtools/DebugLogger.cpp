@@ -48,6 +48,8 @@ void DebugLogger::removeListener (Listener* l)
 
 void DebugLogger::startLogging()
 {
+    // Also when it is on already: starting again starts the count over.
+    errorCount.store (0);
     setLogging (true);
 }
 
@@ -99,7 +101,7 @@ juce::String DebugLogger::getLocationName (int location)
 
 bool DebugLogger::isLogging() const noexcept
 {
-    return enabled.load() && numPending.load() < errorCap;
+    return enabled.load() && numPending.load() < errorCap && errorCount.load() < errorCap;
 }
 
 void DebugLogger::setWarningLevel (int level)
@@ -133,7 +135,9 @@ void DebugLogger::logMessage (const juce::String& text)
 
 juce::Array<DebugLogger::PerformanceWarning> DebugLogger::popPerformanceWarnings()
 {
-    return drain (warningQueue, numPending);
+    auto taken = drain (warningQueue, numPending);
+    errorCount.fetch_add (taken.size());
+    return taken;
 }
 
 juce::StringArray DebugLogger::popMessages()
@@ -145,7 +149,9 @@ juce::StringArray DebugLogger::popMessages()
 }
 juce::Array<DebugLogger::Failure> DebugLogger::popFailures()
 {
-    return drain (failureQueue, numPending);
+    auto taken = drain (failureQueue, numPending);
+    errorCount.fetch_add (taken.size());
+    return taken;
 }
 
 void DebugLogger::pushFailure (Failure&& f) noexcept

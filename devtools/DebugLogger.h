@@ -125,12 +125,20 @@ public:
     void addListener (Listener* l);
     void removeListener (Listener* l);
 
-    /** Switch recording on or off; a change is told to the listeners. */
+    /** Switch recording on or off; a change is told to the listeners. startLogging sets the error
+        count back to 0. */
     void startLogging();
     void stopLogging();
 
-    /** Any thread: switched on and fewer than 200 records waiting. */
+    /** Any thread: switched on, with fewer than 200 records waiting and fewer than 200 failures
+        and performance warnings taken out since startLogging. */
     bool isLogging() const noexcept;
+
+    /** The switch itself, whatever the count. */
+    bool isEnabled() const noexcept { return enabled.load(); }
+
+    /** The failures and performance warnings taken out of the queues since startLogging. */
+    int getErrorCount() const noexcept { return errorCount.load(); }
 
     /** 0 "Low", 1 "Mid", 2 "High" (the default); logs the change. */
     void setWarningLevel (int level);
@@ -174,6 +182,7 @@ private:
     std::atomic<bool> enabled { false };
     std::atomic<int> warningLevel { 2 };
     std::atomic<int> numPending { 0 };
+    std::atomic<int> errorCount { 0 };
     moodycamel::ConcurrentQueue<PerformanceWarning> warningQueue;
     moodycamel::ConcurrentQueue<Failure> failureQueue { (size_t) errorCap };
 

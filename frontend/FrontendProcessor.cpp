@@ -14,6 +14,7 @@
 #include "frontend/presets/UserPresetFiles.h"
 #include "frontend/presets/UserPresetHandler.h"
 #include "expansions/ExpansionHandler.h"
+#include "settings/OvraSettingsData.h"
 #include "vq_core/main/CodeHandler.h"
 #include "vq_core/main/SampleManager.h"
 #include "vq_core/modulation/EnvelopeModulator.h"
@@ -66,6 +67,10 @@ FrontendProcessor::FrontendProcessor (const juce::ValueTree& preset, juce::Input
     : PluginParameterAudioProcessor (productName)
 {
     registerAllModules();
+
+    // Before the tree is restored: the script processors read the settings as they are built.
+    setSettingsObject (std::make_unique<OvraSettings::Data> (this));
+    setGlobalSettingReader ([data = getSettingsObject()] (const juce::Identifier& key) { return data->getSetting (key); });
 
     // Before the tree's scripts first compile: the interface declares its size as it does.
     addScriptListener (&interfaceSizeWatcher);
@@ -399,7 +404,7 @@ void FrontendProcessor::getStateInformation (juce::MemoryBlock& destData)
 
     v.setProperty (ControlDataKeys::channelFilterId, synthChain->getMidiChannelFilter().toBitSet(), nullptr);
     v.setProperty (ControlDataKeys::programId, currentProgram, nullptr);
-    v.setProperty (ControlDataKeys::hostTempoId, globalBPM, nullptr);
+    v.setProperty (ControlDataKeys::hostTempoId, globalBPM.load(), nullptr);
     v.setProperty (ControlDataKeys::userPresetId, getUserPresetHandler().getCurrentlyLoadedFile().getFullPathName(), nullptr);
 
     v.appendChild (getMacroManager().getMidiControlAutomationHandler()->getMPEData().exportAsValueTree(), nullptr);
@@ -493,7 +498,7 @@ void FrontendProcessor::restoreControlData (const juce::ValueTree& v)
     if (midiChannels != -1)
         synthChain->getMidiChannelFilter().setFromBitSet (midiChannels);
 
-    globalBPM = (double) v.getProperty (ControlDataKeys::hostTempoId, -1.0);
+    globalBPM.store ((double) v.getProperty (ControlDataKeys::hostTempoId, -1.0));
 
     restoreModuleStates (v);
 

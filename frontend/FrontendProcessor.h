@@ -2,7 +2,7 @@
 
 #include "frontend/PluginParameterAudioProcessor.h"
 #include "frontend/files/FrontendHandler.h"
-#include "frontend/standalone/AudioProcessorDriver.h"
+#include "settings/AudioProcessorDriver.h"
 #include "vq_core/main/MainController.h"
 #include "vq_core/notification/broadcasters/GlobalScriptCompileBroadcaster.h"
 

@@ -276,8 +276,8 @@ public:
 
     /** 2 in the slow disk mode, 1 in the fast one; then a preload refresh, new streaming buffers
         and a new temporary voice buffer. */
-    void setDiskModeMultiplier (int multiplier);
-    int getDiskModeMultiplier() const noexcept { return diskModeMultiplier.load(); }
+    void setDiskModeMultiplier (int multiplier) override;
+    int getDiskModeMultiplier() const noexcept override { return diskModeMultiplier.load(); }
 
     /** Marks a refresh while the sample manager defers preloading; otherwise hands
         updatePreloadBuffers to the loading thread. Nothing without sounds. */

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "frontend/automation/GlobalSettingManager.h"
+#include "settings/GlobalSettingManager.h"
 #include "frontend/editor/DeactiveOverlay.h"
 #include "ui/windows/ModalBaseWindow.h"
 #include "vq_core/notification/broadcasters/OverlayMessageBroadcaster.h"
@@ -38,7 +38,10 @@ public:
 
     /** Scales the editor (and the standalone shell around it) by newScale times the unscaled
         size. Values not above 0.2, and the current one, are ignored. */
-    void setGlobalScaleFactor (float newScale) override;
+    void setGlobalScaleFactor (float newScale);
+
+    /** The settings' scale factor changed: the editor follows. */
+    void scaleFactorChanged (float newScale) override { setGlobalScaleFactor (newScale); }
 
     void resized() override;
     void paint (juce::Graphics& g) override;

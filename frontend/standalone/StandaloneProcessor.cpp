@@ -2,7 +2,7 @@
 
 #include "frontend/FrontendFactory.h"
 #include "frontend/FrontendProcessor.h"
-#include "frontend/standalone/AudioProcessorDriver.h"
+#include "settings/AudioProcessorDriver.h"
 
 namespace ovra
 {
@@ -25,7 +25,7 @@ StandaloneProcessor::StandaloneProcessor (Options options)
     driver->deviceManager = deviceManager.get();
     driver->callback = player.get();
 
-    const auto xml = AudioProcessorDriver::getDeviceSettingsXml();
+    const auto xml = AudioProcessorDriver::getSettings();
 
     if (xml != nullptr)
         driver->logDriverMessage ("Sucessfully loaded XML settings from disk");

@@ -1,6 +1,6 @@
 #include "scripting/api/ScriptingApiEngine.h"
 
-#include "frontend/automation/GlobalSettingManager.h"
+#include "settings/GlobalSettingManager.h"
 #include "frontend/automation/MacroManager.h"
 #include "frontend/automation/MidiControllerAutomationHandler.h"
 #include "pools/PoolCollection.h"
@@ -308,7 +308,10 @@ int Engine::isControllerUsedByAutomation (int controllerNumber) const
 void Engine::setDiskMode (int mode)
 {
     if (auto* settings = dynamic_cast<GlobalSettingManager*> (getMainController()))
+    {
         settings->diskMode = mode;
+        getMainController()->getSampleManager().setDiskMode (mode);
+    }
 }
 
 void Engine::setAllowDuplicateSamples (bool shouldAllow)
@@ -364,16 +367,11 @@ double Engine::getZoomLevel() const
 
 void Engine::setZoomLevel (double newLevel)
 {
-    const auto factor = (float) juce::jlimit (0.25, 2.0, newLevel);
+    const auto factor = juce::jlimit (GlobalSettingManager::minScaleFactor, GlobalSettingManager::maxScaleFactor, newLevel);
 
-    // The settings and their listeners belong to the message thread.
-    callOnMessageThreadWhileOwnerExists ([factor] (ScriptObjectOwner& owner)
-    {
-        auto* p = owner.getOwnerAsProcessor();
-
-        if (auto* settings = dynamic_cast<GlobalSettingManager*> (p != nullptr ? p->getMainController() : nullptr))
-            settings->setScaleFactor (factor);
-    });
+    // Only the value is written on this thread; the listeners are told on the message thread.
+    if (auto* settings = dynamic_cast<GlobalSettingManager*> (getMainController()))
+        settings->setGlobalScaleFactor (factor, juce::sendNotificationAsync);
 }
 
 //==============================================================================

@@ -53,6 +53,9 @@ JavascriptProcessor::JavascriptProcessor (MainController* mc)
     juce::ValueTree desktop ("ContentProperties");
     desktop.setProperty ("DeviceType", "Desktop", nullptr);
     interfaceDataTree.appendChild (desktop, nullptr);
+
+    if (mc != nullptr)
+        setGlobalSettingReader (mc->getGlobalSettingReader());
 }
 
 JavascriptProcessor::~JavascriptProcessor()

@@ -123,7 +123,11 @@ public:
     /** The seconds a compile may run: the global setting, but never less than 2. */
     double getCompileTimeLimit() const { return GlobalSettingGetters::getCompileTimeout (settingReader); }
 
-    /** Where the global settings ("CompileTimeout", "EnableCallstack") are read. */
+    /** The font size of its code: the "CodeFontSize" setting, but never less than 14. */
+    int getCodeFontSize() const { return GlobalSettingGetters::getCodeFontSize (settingReader); }
+
+    /** Where the global settings ("CompileTimeout", "EnableCallstack", "CodeFontSize") are read;
+        from construction on the main controller's reader. */
     void setGlobalSettingReader (GlobalSettingReader reader);
 
     // ------------------------------------------------------------------------------ script text

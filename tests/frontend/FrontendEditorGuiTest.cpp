@@ -73,7 +73,7 @@ TEST (FrontendEditor, TakesTheInterfaceSizeAtTheStoredScaleAndFollowsTheSettings
 {
     ScopedHome home;
     auto p = createProcessor();
-    p->scaleFactor = 1.25f;
+    p->setGlobalScaleFactor (1.25, juce::dontSendNotification);
     const float start = startScaleHere (1.25f);
     ASSERT_EQ (start, 1.25f) << "the test display is expected to be larger than the editor";
 
@@ -98,7 +98,7 @@ TEST (FrontendEditor, TakesTheInterfaceSizeAtTheStoredScaleAndFollowsTheSettings
 
     // A second editor; a new scale in the settings resizes both.
     FrontendProcessorEditor second (*p);
-    p->setScaleFactor (1.5f);
+    p->setGlobalScaleFactor (1.5, juce::sendNotificationSync);
     for (auto* editor : { e, &second })
     {
         EXPECT_EQ (editor->getScaleFactor(), 1.5f);
@@ -345,6 +345,9 @@ struct Answers : public ovra::ModalDialogs::Handler
 TEST (DeactiveOverlay, LocatingAFolderThatHoldsTheSamplesClearsTheStateAndSaysSo)
 {
     ScopedHome home;
+    // A previous run that did not find every sample: this start checks them.
+    ASSERT_TRUE (home.appData().createDirectory());
+    ASSERT_TRUE (home.appData().getChildFile ("GeneralSettings.xml").replaceWithText ("<GLOBAL_SETTINGS SAMPLES_FOUND=\"0\"/>"));
     FrontendProcessor p ({}, poolStream(), poolStream(), poolStream ({ { "Strings", sampleMapNaming ("Strings/c3.wav") } }),
                          poolStream(), nullptr);
     p.setInterfaceSize (600, 400);

@@ -68,6 +68,9 @@ TEST (FrontendLifecycle, TheFirstStartCreatesTheSampleFolderAndTheEndWritesTheSe
         std::unique_ptr<FrontendProcessor> p (ovra::createFrontendProcessorFromEmbeddedData());
         p->addDeletionListener (&deletion);
 
+        // Without a settings file no sample check runs at the start; the folder and its link
+        // are made when the sample folder is first asked for.
+        p->getFrontendHandler().getSampleLocationForCompiledPlugin();
         const auto link = home.appData().getChildFile ("LW");
         ASSERT_TRUE (link.existsAsFile());
         EXPECT_EQ (link.loadFileAsString(), home.defaultSamples().getFullPathName());
@@ -99,6 +102,9 @@ TEST (FrontendLifecycle, AProductWhoseSampleMapNamesAMissingFileStartsSuspended)
 {
     ScopedHome home;
     const auto missing = home.defaultSamples().getChildFile ("Strings/c3.wav");
+    // A previous run that did not find every sample: this start checks them.
+    ASSERT_TRUE (home.appData().createDirectory());
+    ASSERT_TRUE (home.appData().getChildFile ("GeneralSettings.xml").replaceWithText ("<GLOBAL_SETTINGS SAMPLES_FOUND=\"0\"/>"));
 
     FrontendProcessor p ({}, poolStream(), poolStream(), poolStream ({ { "Strings", sampleMapNaming ("Strings/c3.wav") } }),
                          poolStream(), nullptr);

@@ -289,7 +289,7 @@ TEST (FrontendProcessor, TheFixedTempoLivesInTheSettings)
     p->prepareToPlay (44100.0, 512);
 
     p->setHostBpm (100.0);
-    EXPECT_EQ (p->globalBPM, 100.0);
+    EXPECT_EQ (p->globalBPM.load(), 100.0);
     EXPECT_EQ (p->getBpm(), 100.0);
 }
 

@@ -151,7 +151,7 @@ TEST (FrontendState, AnEmptyStateRestoresTheDefaultsAndLeavesTheFilter)
 
     EXPECT_EQ (chain->getMidiChannelFilter().toBitSet(), 6);
     EXPECT_EQ (p.midiChannels, 6);
-    EXPECT_DOUBLE_EQ (p.globalBPM, 96.0);
+    EXPECT_DOUBLE_EQ (p.globalBPM.load(), 96.0);
     EXPECT_TRUE (p.isMpeEnabled());
     auto back = stateOf (p);
     EXPECT_EQ ((int) back["Program"], 7);
@@ -161,7 +161,7 @@ TEST (FrontendState, AnEmptyStateRestoresTheDefaultsAndLeavesTheFilter)
 
     EXPECT_EQ (chain->getMidiChannelFilter().toBitSet(), 6) << "the filter is untouched";
     EXPECT_EQ (p.midiChannels, -1);
-    EXPECT_DOUBLE_EQ (p.globalBPM, -1.0);
+    EXPECT_DOUBLE_EQ (p.globalBPM.load(), -1.0);
     EXPECT_FALSE (p.isMpeEnabled());
     back = stateOf (p);
     EXPECT_EQ ((int) back["Program"], 0);

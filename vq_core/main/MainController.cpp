@@ -50,6 +50,11 @@ MainController::MainController() : hostBlockAdapter (adapterEngine, HostBlockAda
     macroManager = std::make_unique<MacroManager> (*this);
     killStateHandler = std::make_unique<KillStateHandler> (*this);
     globalLookAndFeel = std::make_unique<GlobalLookAndFeelHolder> (*this);
+    // It reads the settings through the reader the plug-in's processor sets later.
+    autoSaver = std::make_unique<AutoSaver> (this, [this] (const juce::Identifier& key)
+    {
+        return globalSettingReader ? globalSettingReader (key) : juce::var();
+    });
     debugLogger = std::make_unique<DebugLogger> (*this);
 
     // Its timer reads the kill-state handler, which exists from here on.
@@ -92,6 +97,7 @@ MainController::~MainController()
     lockFreeDispatcher.reset();
 
     debugLogger.reset();
+    autoSaver.reset();
     globalLookAndFeel.reset();
     killStateHandler.reset();
     macroManager.reset();
@@ -447,12 +453,12 @@ void MainController::setHostBpm (double newTempo)
 
     if (newTempo > 0.0)
     {
-        *tempoSource = juce::jlimit (32.0, 280.0, newTempo);
-        setBpm (*tempoSource);
+        tempoSource->store (juce::jlimit (32.0, 280.0, newTempo));
+        setBpm (tempoSource->load());
     }
     else
     {
-        *tempoSource = -1.0;
+        tempoSource->store (-1.0);
         setBpm (hostBpm.load());
     }
 }

@@ -12,6 +12,7 @@
 #include "vq_core/notification/updaters/PooledUIUpdater.h"
 #include "vq_core/threading/SafeFunctionCall.h"
 #include "vq_core/data/ControlledObject.h"
+#include "vq_core/util/GlobalSettingGetters.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>
@@ -343,7 +344,20 @@ public:
     /** Re-applies every sound generator's own voice limit, so that a changed voice-amount
         multiplier takes effect. The generators are collected under the iterator lock and changed
         after it is released. Message thread. */
-    void refreshAllVoiceLimits();
+    void rebuildVoiceLimits();
+
+    /** The factor of every sound generator's voice limit from this instance's global settings:
+        multiplier 2 gives 0.5, 4 gives 0.25, 8 gives 0.125, anything else (and a controller
+        without global settings) 1. */
+    float getVoiceAmountMultiplier() const;
+
+    /** Reads the framework's settings by key (the settings data answers it; empty until the
+        plug-in's processor sets it). Script processors and the auto-saver read through it. */
+    const GlobalSettingReader& getGlobalSettingReader() const noexcept { return globalSettingReader; }
+    void setGlobalSettingReader (GlobalSettingReader reader) { globalSettingReader = std::move (reader); }
+
+    /** The auto-saver, which reads its two settings through the global setting reader. */
+    const AutoSaver& getAutoSaver() const noexcept { return *autoSaver; }
 
     /** Whether a block carried events since the last call; clears the flag. */
     bool checkAndResetMidiInputFlag() noexcept { return midiInputSeen.exchange (false); }
@@ -385,7 +399,7 @@ public:
     const juce::AudioPlayHead::PositionInfo& getHostInfo() const noexcept { return hostPosition; }
 
     /** The fixed tempo the tempo source points at (-1: follow the host). */
-    double getFixedTempo() const noexcept { return *tempoSource; }
+    double getFixedTempo() const noexcept { return tempoSource->load(); }
 
     /** Under the audio lock; the listener hears the current tempo at once. */
     void addTempoListener (TempoListener* l);
@@ -599,9 +613,12 @@ private:
 
     juce::AudioProcessor* hostProcessor = nullptr;
     juce::AudioPlayHead::PositionInfo hostPosition;
-    double ownTempo = -1.0;
-    double* tempoSource = &ownTempo;
+    // Written by the message or scripting thread, read by the audio thread.
+    std::atomic<double> ownTempo { -1.0 };
+    std::atomic<double>* tempoSource = &ownTempo;
 
+    GlobalSettingReader globalSettingReader;
+    std::unique_ptr<AutoSaver> autoSaver;
     std::unique_ptr<DebugLogger> debugLogger;
 
     mutable juce::SpinLock lockBacktraceLock;

@@ -4,7 +4,7 @@
 #include "vq_core/main/MainController.h"
 
 #include "devtools/DebugLogger.h"
-#include "frontend/automation/GlobalSettingManager.h"
+#include "settings/GlobalSettingManager.h"
 #include "frontend/automation/MacroManager.h"
 #include "vq_core/chains/EffectProcessorChain.h"
 #include "vq_core/main/SampleManager.h"
@@ -530,7 +530,8 @@ void MainController::processBlockCommon (juce::AudioSampleBuffer& buffer, juce::
 
     readHostPosition();
 
-    setBpm (*tempoSource > 0.0 ? *tempoSource : hostBpm.load());
+    const double fixedTempo = tempoSource->load();
+    setBpm (fixedTempo > 0.0 ? fixedTempo : hostBpm.load());
 
     processedBlockSize.store (numSamples);
     blockStartTime.store (juce::Time::getMillisecondCounterHiRes() * 0.001);

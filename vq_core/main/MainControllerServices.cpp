@@ -8,6 +8,8 @@
 #include "vq_core/util/DeviceType.h"
 #include "vq_core/util/ExternalScriptFile.h"
 
+#include "settings/GlobalSettingManager.h"
+
 namespace ovra
 {
 // ------------------------------------------------------------------------------ registered objects
@@ -58,12 +60,28 @@ int MainController::getNumActiveVoices() const
     return root != nullptr ? root->getNumActiveVoices() : 0;
 }
 
-void MainController::refreshAllVoiceLimits()
+void MainController::rebuildVoiceLimits()
 {
-    Processor::Iterator<ModulatorSynth> it (getTreeRoot());
+    juce::Array<ModulatorSynth*> synths;
 
-    while (auto* synth = it.getNextProcessor())
+    {
+        const juce::ScopedLock sl (getIteratorLock());
+        Processor::Iterator<ModulatorSynth> it (getTreeRoot());
+
+        while (auto* synth = it.getNextProcessor())
+            synths.add (synth);
+    }
+
+    for (auto* synth : synths)
         synth->setVoiceLimit ((int) synth->getAttribute (ModulatorSynth::VoiceLimit));
+}
+
+float MainController::getVoiceAmountMultiplier() const
+{
+    // The settings are another base of the plug-in's processor; while that is still being built
+    // (or in a controller without them) every voice counts.
+    const auto* settings = dynamic_cast<const GlobalSettingManager*> (this);
+    return ModulatorSynth::getVoiceLimitFactor (0, settings != nullptr ? settings->voiceAmountMultiplier : 1);
 }
 
 // ------------------------------------------------------------------------------ fonts

@@ -154,6 +154,32 @@ void MainController::SampleManager::handlePendingPreloadRefreshes()
     }
 }
 
+void MainController::SampleManager::setDiskMode (int mode)
+{
+    const int newMode = mode == 1 ? 1 : 0;
+
+    if (newMode == diskMode)
+        return;
+
+    diskMode = newMode;
+    const int multiplier = newMode == 1 ? 2 : 1;
+
+    juce::Array<PreloadRefreshTarget*> targets;
+
+    {
+        const juce::ScopedLock sl (mc.getIteratorLock());
+        Processor::Iterator<Processor> it (mc.getTreeRoot());
+
+        while (auto* p = it.getNextProcessor())
+            if (auto* target = dynamic_cast<PreloadRefreshTarget*> (p))
+                if (target->getDiskModeMultiplier() != multiplier)
+                    targets.add (target);
+    }
+
+    for (auto* target : targets)
+        target->setDiskModeMultiplier (multiplier);
+}
+
 void MainController::SampleManager::runDeferredPreloading()
 {
     skipPreloading.store (false);

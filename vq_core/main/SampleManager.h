@@ -102,6 +102,12 @@ public:
         processor that cares (then, and only then, it takes the iterator and audio locks). */
     void handleNonRealtimeState();
 
+    /** The streaming mode of the samplers: 1 slow ("Slow - HDD", twice the preload), any other
+        value fast. A new mode gives every sampler of the tree whose buffers differ the
+        multiplier of the mode. Message thread. */
+    void setDiskMode (int mode);
+    int getDiskMode() const noexcept { return diskMode; }
+
     FrontendHandler& getFileHandler() noexcept { return fileHandler; }
     juce::ValueTree& getSampleClipboard() noexcept { return sampleClipboard; }
 
@@ -143,6 +149,7 @@ private:
     void removePendingProcessor (SuspendableProcessor* p);
 
     std::atomic<bool> nonRealtime { false };
+    int diskMode = 0;
     std::atomic<bool> skipPreloading { false };
     bool appliedNonRealtime = false;
     juce::SpinLock statusLock;

@@ -15,5 +15,10 @@ public:
 
     /** Runs the postponed refresh; called on the sample-loading thread with the voices stopped. */
     virtual void runPendingPreloadRefresh() = 0;
+
+    /** The factor of the preload and streaming buffers the disk mode sets: 2 for slow disks,
+        1 for fast ones. Setting a new one rebuilds the buffers. Message thread. */
+    virtual int getDiskModeMultiplier() const noexcept = 0;
+    virtual void setDiskModeMultiplier (int multiplier) = 0;
 };
 } // namespace ovra

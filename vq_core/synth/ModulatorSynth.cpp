@@ -33,9 +33,6 @@ const juce::Identifier killFadeTimeId ("KillFadeTime");
 const juce::Identifier iconColourId ("IconColour");
 const juce::Identifier routingMatrixId ("RoutingMatrix");
 
-/** The global voice-amount multiplier setting (1, 2, 4 or 8); the settings feed it. */
-std::atomic<int> globalVoiceAmountMultiplier { 1 };
-
 float gainFromDecibels (int decibels) noexcept
 {
     return decibels <= OvraEvent::minGain ? 0.0f : std::pow (10.0f, (float) decibels * 0.05f);
@@ -255,11 +252,6 @@ void ModulatorSynth::setBalance (float newBalance)
     rightBalanceGain.store (std::sin (angle) * 1.4142135f);
 }
 
-void ModulatorSynth::setVoiceAmountMultiplier (int multiplier) noexcept
-{
-    globalVoiceAmountMultiplier.store (multiplier);
-}
-
 float ModulatorSynth::getVoiceLimitFactor (int deviceType, int multiplier) noexcept
 {
     // The plug-in versions on mobile devices always get a quarter of the voices.
@@ -279,8 +271,9 @@ void ModulatorSynth::setVoiceLimit (int newVoiceLimit)
 {
     voiceLimit = juce::jlimit (2, maxVoices, newVoiceLimit);
 
-    // This build always runs on a desktop (device type 0).
-    const float factor = getVoiceLimitFactor (0, globalVoiceAmountMultiplier.load());
+    // This build always runs on a desktop (device type 0), so only this instance's voice-amount
+    // multiplier scales the limit.
+    const float factor = getMainController()->getVoiceAmountMultiplier();
     effectiveVoiceLimit = juce::jmax (2, (int) ((float) voiceLimit * factor));
 }
 

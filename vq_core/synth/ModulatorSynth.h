@@ -214,9 +214,6 @@ public:
     /** The SongPosition event of the grid: number = offset & 127, value = (offset >> 7) & 127. */
     static OvraEvent createSongPositionEvent (int offset) noexcept;
 
-    /** The voice-amount multiplier of the global settings; read by setVoiceLimit. */
-    static void setVoiceAmountMultiplier (int multiplier) noexcept;
-
     // ---------------------------------------------------------------------------- internal chains
 
     ModulatorChain::BufferedChain& getGainChain() noexcept { return modChains[0]; }

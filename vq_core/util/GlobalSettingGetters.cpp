@@ -11,6 +11,7 @@ const juce::Identifier EnableAutosave ("EnableAutosave");
 const juce::Identifier AutosaveInterval ("AutosaveInterval");
 const juce::Identifier EnableCallstack ("EnableCallstack");
 const juce::Identifier CompileTimeout ("CompileTimeout");
+const juce::Identifier CodeFontSize ("CodeFontSize");
 } // namespace Keys
 
 namespace
@@ -40,6 +41,10 @@ bool isCallstackEnabled (const GlobalSettingReader& read)
 double getCompileTimeout (const GlobalSettingReader& read)
 {
     return juce::jmax (2.0, static_cast<double> (readSetting (read, Keys::CompileTimeout)));
+}
+int getCodeFontSize (const GlobalSettingReader& read)
+{
+    return juce::jmax (14, static_cast<int> (readSetting (read, Keys::CodeFontSize)));
 }
 } // namespace GlobalSettingGetters
 

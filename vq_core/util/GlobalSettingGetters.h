@@ -21,6 +21,7 @@ extern const juce::Identifier EnableAutosave;
 extern const juce::Identifier AutosaveInterval;
 extern const juce::Identifier EnableCallstack;
 extern const juce::Identifier CompileTimeout;
+extern const juce::Identifier CodeFontSize;
 } // namespace Keys
 
 bool isAutoSaving (const GlobalSettingReader& read);
@@ -32,6 +33,9 @@ bool isCallstackEnabled (const GlobalSettingReader& read);
 
 /** The timeout in seconds, at least 2.0. */
 double getCompileTimeout (const GlobalSettingReader& read);
+
+/** The code editor's font size, at least 14. */
+int getCodeFontSize (const GlobalSettingReader& read);
 } // namespace GlobalSettingGetters
 
 /** The main controller's auto-saver: a timer that does nothing when it fires, and the two

@@ -168,14 +168,14 @@ TEST (AudioCallback, TempoFollowsTheFixedTempoOrTheHost)
     EXPECT_EQ (listener.last.load(), 120.0);
 
     p.mc.setHostBpm (300.0);
-    EXPECT_EQ (p.mc.globalBPM, 280.0);
+    EXPECT_EQ (p.mc.globalBPM.load(), 280.0);
     EXPECT_EQ (p.mc.getBpm(), 280.0);
     p.at.block (512);
     EXPECT_EQ (p.mc.getBpm(), 280.0);
     EXPECT_EQ (listener.last.load(), 280.0);
 
     p.mc.setHostBpm (-1.0);
-    EXPECT_EQ (p.mc.globalBPM, -1.0);
+    EXPECT_EQ (p.mc.globalBPM.load(), -1.0);
     p.at.block (512);
     EXPECT_EQ (p.mc.getBpm(), 120.0);
     EXPECT_EQ (listener.last.load(), 120.0);

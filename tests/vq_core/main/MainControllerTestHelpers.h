@@ -4,7 +4,7 @@
 // envelope), the global settings base for the fixed tempo, and a real audio thread that runs the
 // audio callback one block at a time.
 
-#include "frontend/automation/GlobalSettingManager.h"
+#include "settings/GlobalSettingManager.h"
 #include "tests/support/JobThread.h"
 #include "tests/vq_core/synth/SynthTestHelpers.h"
 #include "vq_core/main/MainController.h"
@@ -23,6 +23,10 @@ class AudioTestController : public MainController,
 public:
     explicit AudioTestController (bool withSynth = true, bool dcVoices = true, int numVoices = 8)
     {
+        // Every voice counts here (the settings' default halves them), so that a test's voice
+        // count is the one it asks for.
+        voiceAmountMultiplier = 1;
+
         root = std::make_unique<ModulatorSynthChain> (this, "Master Chain", 256);
 
         if (withSynth)

@@ -59,13 +59,12 @@ TEST (ModulatorSynth, VoiceLimitIsClampedAndScaled)
     for (auto c : factors)
         EXPECT_EQ (ModulatorSynth::getVoiceLimitFactor (c.device, c.multiplier), c.factor) << c.device << " " << c.multiplier;
 
-    ModulatorSynth::setVoiceAmountMultiplier (2);
+    // A controller without global settings counts every voice.
     synth.setVoiceLimit (64);
-    EXPECT_EQ (synth.getEffectiveVoiceLimit(), 32);
+    EXPECT_EQ (synth.getEffectiveVoiceLimit(), 64);
     EXPECT_EQ (synth.getVoiceLimit(), 64);
     synth.setVoiceLimit (3);
-    EXPECT_EQ (synth.getEffectiveVoiceLimit(), 2);
-    ModulatorSynth::setVoiceAmountMultiplier (1);
+    EXPECT_EQ (synth.getEffectiveVoiceLimit(), 3);
 }
 
 TEST (ModulatorSynth, BalanceGains)

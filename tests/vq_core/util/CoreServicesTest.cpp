@@ -47,14 +47,14 @@ TEST (CoreServices, VoiceLimitsFollowTheMultiplierAfterARefresh)
     synth->setAttribute (ModulatorSynth::VoiceLimit, 64.0f, juce::dontSendNotification);
     ASSERT_EQ (synth->getEffectiveVoiceLimit(), 64);
 
-    ModulatorSynth::setVoiceAmountMultiplier (4);
-    EXPECT_EQ (synth->getEffectiveVoiceLimit(), 64); // nothing changes until the refresh
-    mc.refreshAllVoiceLimits();
+    mc.voiceAmountMultiplier = 4;
+    EXPECT_EQ (synth->getEffectiveVoiceLimit(), 64); // nothing changes until the rebuild
+    mc.rebuildVoiceLimits();
     EXPECT_EQ (synth->getEffectiveVoiceLimit(), 16);
     EXPECT_EQ (synth->getVoiceLimit(), 64);
 
-    ModulatorSynth::setVoiceAmountMultiplier (1);
-    mc.refreshAllVoiceLimits();
+    mc.voiceAmountMultiplier = 1;
+    mc.rebuildVoiceLimits();
     EXPECT_EQ (synth->getEffectiveVoiceLimit(), 64);
 
     mc.prepareToPlay (44100.0, 512);

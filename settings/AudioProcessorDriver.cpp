@@ -1,7 +1,8 @@
-#include "frontend/standalone/AudioProcessorDriver.h"
+#include "settings/AudioProcessorDriver.h"
 
 #include "devtools/DebugLogger.h"
 #include "settings/DeviceSettingsFile.h"
+#include "settings/OvraSettings.h"
 #include "vq_core/main/MainController.h"
 
 namespace ovra
@@ -13,14 +14,105 @@ AudioProcessorDriver::~AudioProcessorDriver()
     callback = nullptr;
 }
 
-std::unique_ptr<juce::XmlElement> AudioProcessorDriver::getDeviceSettingsXml()
+std::unique_ptr<juce::XmlElement> AudioProcessorDriver::getSettings()
 {
-    const auto file = getDeviceSettingsFile();
+    auto result = juce::Result::ok();
+    auto xml = OvraSettings::readSettingsXml (getDeviceSettingsFile(), result);
 
-    if (! file.existsAsFile())
-        return {};
+    if (result.failed())
+        juce::Logger::writeToLog (getDeviceSettingsFile().getFileName() + " was refused (" + result.getErrorMessage() + ").");
 
-    return juce::parseXML (file);
+    return xml;
+}
+
+juce::BigInteger AudioProcessorDriver::getMidiInputState() const
+{
+    juce::BigInteger state;
+
+    if (deviceManager == nullptr)
+        return state;
+
+    const auto devices = juce::MidiInput::getAvailableDevices();
+
+    for (int i = 0; i < devices.size(); ++i)
+        state.setBit (i, deviceManager->isMidiInputDeviceEnabled (devices[i].identifier));
+
+    return state;
+}
+
+void AudioProcessorDriver::resetToDefault()
+{
+    if (deviceManager == nullptr)
+        return;
+
+    const auto state = getMidiInputState();
+    const auto devices = juce::MidiInput::getAvailableDevices();
+
+    deviceManager->initialise (0, 2, nullptr, true);
+
+    for (int i = 0; i <= state.getHighestBit(); ++i)
+    {
+        const auto id = juce::isPositiveAndBelow (i, devices.size()) ? devices[i].identifier : juce::String();
+        deviceManager->setMidiInputDeviceEnabled (id, state[i]);
+    }
+}
+
+juce::StringArray getChannelPairs (juce::AudioIODevice* device)
+{
+    juce::StringArray pairs;
+
+    if (device == nullptr)
+        return pairs;
+
+    const auto names = device->getOutputChannelNames();
+
+    for (int i = 0; i < names.size(); i += 2)
+        pairs.add (i + 1 < names.size() ? OvraSettings::getChannelPairName (names[i], names[i + 1]) : names[i]);
+
+    return pairs;
+}
+
+juce::Array<double> getUsableSampleRates (juce::AudioIODevice* device)
+{
+    juce::Array<double> usable;
+
+    if (device == nullptr)
+        return usable;
+
+    const auto offered = device->getAvailableSampleRates();
+
+    for (const double rate : { 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0 })
+        if (offered.contains (rate))
+            usable.add (rate);
+
+    return usable;
+}
+
+juce::Array<int> getUsableBufferSizes (juce::AudioIODevice* device)
+{
+    juce::Array<int> sizes;
+
+    if (device == nullptr)
+        return sizes;
+
+    sizes = device->getAvailableBufferSizes();
+
+    if (sizes.size() > 7)
+    {
+        juce::Array<int> common;
+
+        for (const int size : { 64, 128, 256, 512, 1024 })
+            if (sizes.contains (size))
+                common.add (size);
+
+        if (common.size() >= 3)
+            sizes = common;
+    }
+
+    sizes.addIfNotAlreadyThere (device->getCurrentBufferSizeSamples());
+    sizes.addIfNotAlreadyThere (device->getDefaultBufferSize());
+    sizes.sort();
+    return sizes;
 }
 
 void AudioProcessorDriver::logDriverMessage (const juce::String& text)

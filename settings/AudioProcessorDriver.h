@@ -1,6 +1,6 @@
 #pragma once
 
-#include "frontend/automation/GlobalSettingManager.h"
+#include "settings/GlobalSettingManager.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_audio_utils/juce_audio_utils.h>
@@ -23,9 +23,17 @@ public:
         forgets the device manager and the player (both belong to the standalone processor). */
     ~AudioProcessorDriver() override;
 
-    /** "DeviceSettings.xml" of the application-data folder, parsed; null when it is missing or
-        does not parse. */
-    static std::unique_ptr<juce::XmlElement> getDeviceSettingsXml();
+    /** "DeviceSettings.xml" of the application-data folder through the bounded reader; null when
+        it is missing, refused or does not parse. */
+    static std::unique_ptr<juce::XmlElement> getSettings();
+
+    /** Bit i set when the i-th device of juce::MidiInput::getAvailableDevices is an enabled input
+        of the device manager; empty without a device manager. */
+    juce::BigInteger getMidiInputState() const;
+
+    /** Back to the default devices (no inputs, two outputs), keeping the enabled MIDI inputs.
+        Nothing without a device manager. */
+    void resetToDefault();
 
     /** Opens the device from the stored setup (a "DEVICESETUP" tree; may be null) or, when that
         fails or there is none, with the default devices (no inputs, two outputs), then connects
@@ -61,4 +69,15 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (AudioProcessorDriver)
 };
+
+/** The device's output channel names two at a time ("Output 1 + 2"); an odd last name stays
+    alone. Entry k stands for the outputs 2k and 2k + 1. Empty for no device. */
+juce::StringArray getChannelPairs (juce::AudioIODevice* device);
+
+/** Those of 44100, 48000, 88200, 96000, 176400 and 192000 the device offers exactly. */
+juce::Array<double> getUsableSampleRates (juce::AudioIODevice* device);
+
+/** The device's buffer sizes, cut down to the powers of two from 64 to 1024 when it offers more
+    than 7 sizes and at least 3 of those; then its current and default sizes, sorted. */
+juce::Array<int> getUsableBufferSizes (juce::AudioIODevice* device);
 } // namespace ovra

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "vq_core/notification/broadcasters/SafeChangeBroadcaster.h"
+
+#include <juce_audio_devices/juce_audio_devices.h>
+#include <juce_data_structures/juce_data_structures.h>
+
+namespace ovra
+{
+class MainController;
+
+namespace OvraSettings
+{
+/** The setting files of the framework's settings, in order of declaration. */
+namespace SettingFiles
+{
+extern const juce::Identifier ProjectSettings;
+extern const juce::Identifier UserSettings;
+extern const juce::Identifier CompilerSettings;
+extern const juce::Identifier GeneralSettings;
+extern const juce::Identifier AudioSettings;
+extern const juce::Identifier MidiSettings;
+extern const juce::Identifier ScriptingSettings;
+extern const juce::Identifier OtherSettings;
+extern const juce::Identifier DocSettings;
+} // namespace SettingFiles
+
+/** The keys whose value the plug-in itself asks for (the full table is in the .cpp); the four
+    the engine core reads are GlobalSettingGetters::Keys. */
+namespace SettingKeys
+{
+extern const juce::Identifier Name;
+extern const juce::Identifier Version;
+extern const juce::Identifier GlobalScriptPath;
+extern const juce::Identifier EnableDebugMode;
+extern const juce::Identifier DocRepository;
+extern const juce::Identifier OvraPath;
+extern const juce::Identifier Company;
+extern const juce::Identifier MidiChannels;
+extern const juce::Identifier MidiInput;
+extern const juce::Identifier Driver;
+extern const juce::Identifier Device;
+extern const juce::Identifier Output;
+extern const juce::Identifier Samplerate;
+extern const juce::Identifier BufferSize;
+} // namespace SettingKeys
+
+/** The framework's developer and device settings: a tree "SettingRoot" with one child per loaded
+    setting file and one child per key below it, whose "value" holds the setting. It knows every
+    key's file, default and option list. In the plug-in only OtherSettings (in memory), and the
+    empty AudioSettings and MidiSettings (their keys come from the live device) are loaded; every
+    other key answers with its default.
+
+    Built by the plug-in's processor once its main controller exists, owned by the global settings
+    manager. The settings windows write the tree on the message thread; getSetting is read by
+    script processors while they are built and before they compile. */
+class Data : public SafeChangeBroadcaster
+{
+public:
+    /** mc must also be the plug-in's AudioProcessorDriver for the device keys (without one they
+        answer as without a device). */
+    explicit Data (MainController* mc);
+    ~Data() override;
+
+    /** The value in the first loaded file that has the key ("Yes" and "No", exactly, become
+        booleans), else the key's default unchanged. */
+    juce::var getSetting (const juce::Identifier& key) const;
+
+    /** The key's default; void for keys without one and for identifiers that are no key. */
+    juce::var getDefaultValue (const juce::Identifier& key) const;
+
+    static juce::StringArray getOptionList (const juce::Identifier& key);
+    static bool isPathKey (const juce::Identifier& key);
+    static bool isToggleListKey (const juce::Identifier& key);
+    /** OtherSettings, AudioSettings, MidiSettings. */
+    static juce::Array<juce::Identifier> getLoadedFileIds();
+    /** The keys of a setting file in table order; empty for the device files and unknown ids. */
+    static juce::Array<juce::Identifier> getKeysOfFile (const juce::Identifier& fileId);
+
+    /** Rebuilds one setting file's tree from its file and puts it last in the root. A file that is
+        missing, refused by the bounded reader or no XML gives the empty tree of its id (a refused
+        or broken file is reported on the console); the missing keys are added with defaults. */
+    void reloadFile (const juce::Identifier& fileId);
+    void reloadAllFiles();
+
+    void fillMissingKeys (juce::ValueTree& fileTree, const juce::Identifier& fileId) const;
+    void addKeyWithDefault (juce::ValueTree& fileTree, const juce::Identifier& key) const;
+
+    juce::AudioDeviceManager* getDeviceManager() const;
+
+    juce::ValueTree data { "SettingRoot" };
+
+private:
+    MainController* const mc;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Data)
+};
+} // namespace OvraSettings
+} // namespace ovra
