@@ -24,13 +24,12 @@ class OvraDspBase::ExtraComponent : public juce::Component,
                                     public ovra::PooledUIUpdater::SimpleTimer
 {
 public:
-    static_assert (std::is_polymorphic_v<T>, "the shown type is found again by a dynamic cast");
-
     ExtraComponent (T* shownObject, ovra::PooledUIUpdater* updater)
         : juce::Component(),
           ovra::PooledUIUpdater::SimpleTimer (updater, true),
           object (dynamic_cast<OvraDspBase*> (shownObject))
     {
+        static_assert (std::is_polymorphic_v<T>, "the shown type is found again by a dynamic cast");
     }
 
     ~ExtraComponent() override = default;
