@@ -22,11 +22,15 @@ DefaultParameterNodeComponent::DefaultParameterNodeComponent (NodeBase* n) : Nod
         s->setSkewFactor (r.skew, r.symmetricSkew);
         s->setValue (p->getValue(), juce::dontSendNotification);
 
-        NodeBase::Parameter::Ptr parameter (p);
+        // Weakly: the view may outlive the parameter.
+        juce::WeakReference<NodeBase::Parameter> parameter (p);
         s->onValueChange = [parameter, slider = s.get()]
         {
-            auto* owner = parameter->parent.get();
-            parameter->data.setProperty (PropertyIds::Value, slider->getValue(), owner != nullptr ? owner->getUndoManager() : nullptr);
+            if (auto* target = parameter.get())
+            {
+                auto* owner = target->parent.get();
+                target->data.setProperty (PropertyIds::Value, slider->getValue(), owner != nullptr ? owner->getUndoManager() : nullptr);
+            }
         };
 
         addAndMakeVisible (*s);
