@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/nodegraph/NodeGraphTestHelpers.h"
-#include "tests/support/AllocationCounter.h"
+#include "tests/nodegraph/support/RenderingThread.h"
 
 #include "nodegraph/nodes/ModulationSourceNode.h"
 
@@ -26,36 +26,15 @@ TEST (ModulationThreads, TargetsAndHistoryChangeOnTheMessageThreadWhileTheAudioT
     ASSERT_TRUE (src != nullptr && r != nullptr && g != nullptr);
     network.prepareToPlay (44100.0, 512);
 
-    std::atomic<bool> quit { false };
-    std::atomic<int> blocks { 0 }, allocations { 0 }, badSamples { 0 };
-
-    std::thread audio ([&]
-                       {
-                           juce::AudioSampleBuffer block (2, 64);
-                           int i = 0;
-
-                           while (! quit)
-                           {
-                               for (int c = 0; c < 2; ++c)
-                                   juce::FloatVectorOperations::fill (block.getWritePointer (c), 0.5f, 64);
-
-                               src->obj.value.store ((double) (i++ % 100) * 0.01);
-
-                               {
-                                   const ovra::test::ScopedAllocationCount count;
-                                   network.process (block, nullptr);
-                                   allocations += ovra::test::allocationCount.load();
-                               }
-
-                               for (int c = 0; c < 2; ++c)
-                                   for (int s = 0; s < 64; ++s)
-                                       if (! std::isfinite (block.getSample (c, s)))
-                                           ++badSamples;
-
-                               ++blocks;
-                               std::this_thread::sleep_for (std::chrono::microseconds (20));
-                           }
-                       });
+    int i = 0;
+    RenderingThread audio (
+        network,
+        [] (juce::AudioSampleBuffer& block)
+        {
+            for (int c = 0; c < block.getNumChannels(); ++c)
+                juce::FloatVectorOperations::fill (block.getWritePointer (c), 0.5f, block.getNumSamples());
+        },
+        [&] { src->obj.value.store ((double) (i++ % 100) * 0.01); });
 
     auto targetTrees = src->getOrCreateModulationTargetTree();
     juce::AudioBuffer<float> plot (1, ModulationSourceNode::historySize);
@@ -93,15 +72,14 @@ TEST (ModulationThreads, TargetsAndHistoryChangeOnTheMessageThreadWhileTheAudioT
         std::this_thread::sleep_for (std::chrono::microseconds (200));
     }
 
-    const int seen = blocks.load();
-    ovra::test::pumpUntil ([&] { return blocks.load() > seen + 10; });
-    quit = true;
-    audio.join();
+    const int seen = audio.blocks.load();
+    ovra::test::pumpUntil ([&] { return audio.blocks.load() > seen + 10; });
+    audio.stop();
 
-    EXPECT_GT (blocks.load(), 10);
+    EXPECT_GT (audio.blocks.load(), 10);
     EXPECT_GT (copied, 0);
-    EXPECT_EQ (allocations.load(), 0);
-    EXPECT_EQ (badSamples.load(), 0);
+    EXPECT_EQ (audio.allocations.load(), 0);
+    EXPECT_EQ (audio.badSamples.load(), 0);
     EXPECT_EQ (src->getNumModulationTargets(), 0);
 }
 } // namespace ModulationThreadsTest
