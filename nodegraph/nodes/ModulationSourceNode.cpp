@@ -79,16 +79,30 @@ ModulationSourceNode::ModulationTarget* ModulationSourceNode::getModulationTarge
     return targets[index].get();
 }
 
+ModulationSourceNode::ScopedHistoryRead::ScopedHistoryRead (const ModulationSourceNode& source) noexcept
+{
+    if (auto* h = source.history.load (std::memory_order_acquire); h != nullptr && tryAcquire (*h, History::reading))
+        history = h;
+}
+
+ModulationSourceNode::ScopedHistoryRead::~ScopedHistoryRead()
+{
+    if (history != nullptr)
+        release (*history);
+}
+
+int ModulationSourceNode::ScopedHistoryRead::takeNumNew() noexcept
+{
+    if (history == nullptr)
+        return 0;
+
+    return std::exchange (history->numNew, 0);
+}
+
 int ModulationSourceNode::getHistoryWriteIndex() const noexcept
 {
-    auto* h = history.load (std::memory_order_acquire);
-
-    if (h == nullptr || ! tryAcquire (*h, History::reading))
-        return -1;
-
-    const int i = h->writeIndex;
-    release (*h);
-    return i;
+    const ScopedHistoryRead read (*this);
+    return read.isValid() ? read->writeIndex : -1;
 }
 
 void ModulationSourceNode::prepare (PrepareSpecs specs)
@@ -179,23 +193,19 @@ void ModulationSourceNode::emitModulationValue (double v, int numSamples) noexce
 
 int ModulationSourceNode::fillAnalysisBuffer (juce::AudioBuffer<float>& b)
 {
-    auto* h = history.load (std::memory_order_acquire);
-
-    if (h == nullptr || b.getNumChannels() < 1 || b.getNumSamples() < historySize)
+    if (b.getNumChannels() < 1 || b.getNumSamples() < historySize)
         return 0;
 
-    if (! tryAcquire (*h, History::reading))
+    ScopedHistoryRead read (*this);
+
+    if (! read.isValid())
         return 0;
 
     auto* out = b.getWritePointer (0);
-    const int tail = historySize - h->writeIndex;
-    juce::FloatVectorOperations::copy (out, h->data.data() + h->writeIndex, tail);
-    juce::FloatVectorOperations::copy (out + tail, h->data.data(), h->writeIndex);
-
-    const int result = h->numNew;
-    h->numNew = 0;
-    release (*h);
-    return result;
+    const int tail = historySize - read->writeIndex;
+    juce::FloatVectorOperations::copy (out, read->data.data() + read->writeIndex, tail);
+    juce::FloatVectorOperations::copy (out + tail, read->data.data(), read->writeIndex);
+    return read.takeNumNew();
 }
 
 juce::var ModulationSourceNode::addModulationTarget (NodeBase::Parameter* p)
@@ -317,8 +327,16 @@ ModulationSourceNode::ModulationTarget::ModulationTarget (ModulationSourceNode* 
                                {
                                    auto* source = parent.get();
                                    auto* network = source != nullptr ? source->getRootNetwork() : nullptr;
-                                   inverted = updateInvertedFlag (data, &rangeListener, network != nullptr ? network->getUndoManager() : nullptr);
-                                   range = createRangeFromTree (data);
+                                   const bool newInverted = updateInvertedFlag (data, &rangeListener, network != nullptr ? network->getUndoManager() : nullptr);
+                                   const auto newRange = createRangeFromTree (data);
+
+                                   // Under the lock: an edit on the script thread may copy them meanwhile.
+                                   {
+                                       const juce::SpinLock::ScopedLockType sl (expressionLock);
+                                       inverted = newInverted;
+                                       range = newRange;
+                                   }
+
                                    refreshState();
                                });
 
@@ -343,15 +361,16 @@ ModulationSourceNode::ModulationTarget::~ModulationTarget()
 
 void ModulationSourceNode::ModulationTarget::refreshState()
 {
-    State s;
-    s.range = range;
-    s.inverted = inverted;
-    s.opType = opTypeFromText (data.getProperty (PropertyIds::OpType).toString());
-    s.enabled = (bool) data.getProperty (PropertyIds::Enabled, true);
-    s.parameter = targetParameter.get();
+    const int opTypeNow = opTypeFromText (data.getProperty (PropertyIds::OpType).toString());
+    const bool enabledNow = (bool) data.getProperty (PropertyIds::Enabled, true);
+    auto* parameterNow = targetParameter.get();
 
     const juce::SpinLock::ScopedLockType sl (expressionLock);
-    state = s;
+    state.range = range;
+    state.inverted = inverted;
+    state.opType = opTypeNow;
+    state.enabled = enabledNow;
+    state.parameter = parameterNow;
 }
 
 bool ModulationSourceNode::ModulationTarget::hasExpression() const

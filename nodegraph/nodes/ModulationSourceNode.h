@@ -56,6 +56,26 @@ public:
         std::array<float, historySize> data {};
     };
 
+    /** The reader's mark: while it lives the history is held for reading, and a write that meets
+        it skips its block's history. Invalid (nothing held) without history or while a write or
+        another read is in progress. Message thread. */
+    class ScopedHistoryRead
+    {
+    public:
+        explicit ScopedHistoryRead (const ModulationSourceNode& source) noexcept;
+        ~ScopedHistoryRead();
+
+        bool isValid() const noexcept { return history != nullptr; }
+        const SignalHistory* operator->() const noexcept { return history; }
+        /** Values written since the last copy, set back to 0. */
+        int takeNumNew() noexcept;
+
+    private:
+        SignalHistory* history = nullptr;
+
+        JUCE_DECLARE_NON_COPYABLE (ScopedHistoryRead)
+    };
+
     ModulationSourceNode (DspNetwork* network, const juce::ValueTree& data);
     ~ModulationSourceNode() override;
 

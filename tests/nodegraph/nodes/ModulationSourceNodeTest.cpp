@@ -147,6 +147,28 @@ TEST (ModulationSourceNode, ACopyReturnsWhatWasNewSinceTheLastCopy)
     EXPECT_DOUBLE_EQ (rig.src->getHistoryRate(), 32768.0 / 44100.0);
 }
 
+TEST (ModulationSourceNode, AWriteMeetingACopySkipsItsHistoryButNotTheTargets)
+{
+    Rig rig;
+    ASSERT_NE (rig.connect(), nullptr);
+
+    {
+        const ModulationSourceNode::ScopedHistoryRead copying (*rig.src);
+        ASSERT_TRUE (copying.isValid());
+        // Readers exclude each other as well.
+        EXPECT_FALSE (ModulationSourceNode::ScopedHistoryRead (*rig.src).isValid());
+
+        rig.src->obj.emit (1.0, 512);
+        EXPECT_DOUBLE_EQ (rig.frequency().getValue(), 20000.0);
+        EXPECT_EQ (copying->writeIndex, 0);
+    }
+
+    auto b = analysisBuffer();
+    EXPECT_EQ (rig.src->fillAnalysisBuffer (b), 0);
+    rig.src->obj.emit (1.0, 512);
+    EXPECT_EQ (rig.src->fillAnalysisBuffer (b), 380);
+}
+
 // ---------------------------------------------------------------------------------- target values
 
 TEST (ModulationSourceNode, TargetValuesFollowRangeInversionExpressionAndOperation)
