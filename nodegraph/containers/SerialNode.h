@@ -1,7 +1,7 @@
 #pragma once
 
 #include "nodegraph/containers/NodeContainer.h"
-#include "nodegraph/core/OvraDspBase.h"
+#include "nodegraph/nodes/OvraDspBase.h"
 #include "vq_core/events/OvraEventBuffer.h"
 
 #include <array>

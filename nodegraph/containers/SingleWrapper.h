@@ -1,7 +1,7 @@
 #pragma once
 
 #include "nodegraph/core/NodeGraphIds.h"
-#include "nodegraph/core/OvraDspBase.h"
+#include "nodegraph/nodes/OvraDspBase.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

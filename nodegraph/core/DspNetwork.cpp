@@ -367,6 +367,16 @@ NodeBase* DspNetwork::getNodeForValueTree (const juce::ValueTree& tree) const
     return nullptr;
 }
 
+bool DspNetwork::isInSignalPath (const NodeBase* node) const
+{
+    auto* root = signalPath.get();
+
+    if (root == nullptr || node == nullptr)
+        return false;
+
+    return node == root || node->getValueTree().isAChildOf (root->getValueTree());
+}
+
 void DspNetwork::addNodeObject (NodeBase* node)
 {
     if (node != nullptr && ! nodes.contains (node))

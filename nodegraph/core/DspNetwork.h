@@ -109,6 +109,10 @@ public:
 
     juce::String makeUniqueId (const juce::String& id, juce::StringArray& usedIds) const;
     NodeBase* getNodeForValueTree (const juce::ValueTree& tree) const;
+
+    /** True for the root node and for every node whose tree lies inside the root's tree; false
+        without root or for null. */
+    bool isInSignalPath (const NodeBase* node) const;
     int getNumNodes() const noexcept { return nodes.size(); }
     NodeBase* getNode (int index) const noexcept { return nodes[index].get(); }
 

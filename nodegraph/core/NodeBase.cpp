@@ -4,6 +4,7 @@
 #include "nodegraph/core/DspNetwork.h"
 #include "nodegraph/parameters/ParameterData.h"
 #include "nodegraph/editor/NodeComponent.h"
+#include "nodegraph/nodes/ModulationSourceNode.h"
 #include "scripting/engine/OvraJavascriptEngine.h"
 #include "vq_core/data/VariantBuffer.h"
 
@@ -463,7 +464,14 @@ void NodeBase::writeModulationSignal (const juce::var& buffer)
     if (b->getNumSamples() != modulationBufferSize)
         throwScriptError ("buffer size mismatch. Expected: " + juce::String (modulationBufferSize));
 
-    // Modulation source nodes fill the buffer with their signal history; no other node can.
-    throwScriptError ("No modulation node");
+    auto* source = dynamic_cast<ModulationSourceNode*> (this);
+
+    if (source == nullptr)
+        throwScriptError ("No modulation node");
+
+    // The script's buffer seen as one channel; the copy is skipped while a write is in progress.
+    float* channels[1] = { b->getWritePointer() };
+    juce::AudioBuffer<float> view (channels, 1, b->getNumSamples());
+    source->fillAnalysisBuffer (view);
 }
 } // namespace vennet

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_events/juce_events.h>
 
 #include <array>
 #include <atomic>
+#include <cmath>
 
 namespace ovra
 {
@@ -38,6 +40,97 @@ struct ProcessBlockData
 
     /** Called by a node during process: the voice being rendered should end. */
     void requestVoiceReset() noexcept { resetRequested = true; }
+
+    static constexpr int maxFrameChannels = 16;
+
+    /** One pointer per channel (at most 16) that walks the block one sample at a time. */
+    struct FrameCursor
+    {
+        /** Copies the value under each pointer into frame. */
+        void read (float* frame) const noexcept
+        {
+            for (int c = 0; c < numChannels; ++c)
+                frame[c] = *channels[(size_t) c];
+        }
+
+        /** Stores one value per channel, then moves on by one sample. */
+        void write (const float* frame) noexcept
+        {
+            for (int c = 0; c < numChannels; ++c)
+                *channels[(size_t) c]++ = frame[c];
+        }
+
+        void advance() noexcept
+        {
+            for (int c = 0; c < numChannels; ++c)
+                ++channels[(size_t) c];
+        }
+
+        std::array<float*, maxFrameChannels> channels {};
+        int numChannels = 0;
+    };
+
+    /** Adds each channel of other to the same channel of this block; other must have at least
+        this block's channels and samples. */
+    void add (const ProcessBlockData& other) noexcept
+    {
+        for (int c = 0; c < numChannels; ++c)
+            juce::FloatVectorOperations::add (data[c], other.data[c], numSamples);
+    }
+
+    /** The block over channel group `group` of the buffer, groups being this block's channel
+        count wide: the last group of an uneven buffer holds only the remaining channels, a group
+        beyond the buffer none. Same events, flags cleared; no allocation (the view points into
+        the buffer's own channel array, which it marks as not clear). */
+    ProcessBlockData getChannelGroupView (juce::AudioBuffer<float>& buffer, int group) const noexcept
+    {
+        ProcessBlockData v;
+        const int first = group * numChannels;
+        const int n = group < 0 ? 0 : juce::jlimit (0, numChannels, buffer.getNumChannels() - first);
+
+        v.data = n > 0 ? const_cast<float**> (buffer.getArrayOfWritePointers()) + first : nullptr;
+        v.numChannels = n;
+        v.numSamples = n > 0 ? juce::jmin (numSamples, buffer.getNumSamples()) : 0;
+        v.eventBuffer = eventBuffer;
+        return v;
+    }
+
+    /** Copies this block's channels into that group of the buffer, then gives its view. */
+    ProcessBlockData copyToChannelGroup (juce::AudioBuffer<float>& buffer, int group) const noexcept
+    {
+        auto v = getChannelGroupView (buffer, group);
+
+        for (int c = 0; c < v.numChannels; ++c)
+            juce::FloatVectorOperations::copy (v.data[c], data[c], v.numSamples);
+
+        return v;
+    }
+
+    /** The largest magnitude over every channel and sample; 0 without channels. */
+    double getPeak() const noexcept
+    {
+        float peak = 0.0f;
+
+        for (int c = 0; c < numChannels; ++c)
+        {
+            const auto r = juce::FloatVectorOperations::findMinAndMax (data[c], numSamples);
+            peak = juce::jmax (peak, std::abs (r.getStart()), std::abs (r.getEnd()));
+        }
+
+        return (double) peak;
+    }
+
+    /** A cursor at the first sample of the first 16 channels. */
+    FrameCursor toFrameCursor() const noexcept
+    {
+        FrameCursor f;
+        f.numChannels = juce::jmin (numChannels, maxFrameChannels);
+
+        for (int c = 0; c < f.numChannels; ++c)
+            f.channels[(size_t) c] = data[c];
+
+        return f;
+    }
 };
 
 /** One element per voice for polyphonic nodes and node parameters, chosen by the network's voice

@@ -2,6 +2,7 @@
 
 #include "nodegraph/parameters/MacroParameter.h"
 #include "nodegraph/core/DspNetwork.h"
+#include "nodegraph/nodes/ModulationSourceNode.h"
 
 #include <cmath>
 #include <thread>
@@ -276,9 +277,8 @@ juce::var NodeBase::Parameter::addConnectionFrom (const juce::var& description)
     if (network == nullptr)
         return {};
 
-    // Modulation sources connect through their own targets, which are not wired yet.
-    if (auto* o = description.getDynamicObject(); o != nullptr && (bool) o->getProperty (PropertyIds::ModulationTarget))
-        return {};
+    if (auto* source = findModulationSourceForDescription (node, description))
+        return source->addModulationTarget (this);
 
     if (nodeId == node->readId() && parameterId == getId())
         return {};

@@ -99,9 +99,9 @@ public:
 
     // ------------------------------------------------------------------------------ connections
 
-    /** Connects this parameter as the target of the described source: a macro parameter gives
-        its connection object; itself, a plain parameter, a modulation source (not wired yet) and
-        anything unresolvable give void. */
+    /** Connects this parameter as the target of the described source: a modulation source gives
+        its target object, a macro parameter its connection object (each the existing one when
+        there is one); itself, a plain parameter and anything unresolvable give void. */
     juce::var addConnectionFrom (const juce::var& description);
 
     /** The macro parameters of the enclosing containers (innermost first) that drive this one. */

@@ -1,61 +1,10 @@
 #include "tests/nodegraph/containers/ContainerTestHelpers.h"
-#include "tests/support/AllocationCounter.h"
+#include "tests/nodegraph/support/RenderingThread.h"
 
 #include <thread>
 
 using namespace vennet;
 using namespace vennet::test;
-
-namespace
-{
-/** Renders the network in blocks of 64 with an event per block, counting the allocations of every
-    block on its own thread, until stopped. */
-struct ContainerRenderer
-{
-    explicit ContainerRenderer (DspNetwork& n) : network (n) { thread = std::thread ([this] { run(); }); }
-    ~ContainerRenderer() { stop(); }
-
-    void stop()
-    {
-        quit = true;
-
-        if (thread.joinable())
-            thread.join();
-    }
-
-    void run()
-    {
-        juce::AudioSampleBuffer block (2, 64);
-        const auto events = eventsOf ({ event (1, 10), event (2, 40) });
-
-        while (! quit)
-        {
-            for (int c = 0; c < 2; ++c)
-                for (int i = 0; i < 64; ++i)
-                    block.setSample (c, i, (float) testSignal (i, c));
-
-            {
-                const ovra::test::ScopedAllocationCount count;
-                network.process (block, &events);
-                allocations += ovra::test::allocationCount.load();
-            }
-
-            for (int c = 0; c < 2; ++c)
-                for (int i = 0; i < 64; ++i)
-                    if (! std::isfinite (block.getSample (c, i)) || std::abs (block.getSample (c, i)) > 10.0f)
-                        ++badSamples;
-
-            ++blocks;
-            std::this_thread::sleep_for (std::chrono::microseconds (50));
-        }
-    }
-
-    DspNetwork& network;
-    std::atomic<bool> quit { false };
-    std::atomic<int> blocks { 0 }, allocations { 0 }, badSamples { 0 };
-    std::thread thread;
-};
-} // namespace
 
 TEST (ContainerThreads, AddingMovingAndBypassingChildrenWhileRenderingNeitherWaitsNorAllocatesOnTheAudioThread)
 {
@@ -78,7 +27,15 @@ TEST (ContainerThreads, AddingMovingAndBypassingChildrenWhileRenderingNeitherWai
     n.setNumChannels (2);
     n.prepareToPlay (44100.0, 64);
 
-    ContainerRenderer audio (n);
+    const auto events = eventsOf ({ event (1, 10), event (2, 40) });
+    RenderingThread audio (n,
+                           [] (juce::AudioSampleBuffer& block)
+                           {
+                               for (int c = 0; c < 2; ++c)
+                                   for (int i = 0; i < 64; ++i)
+                                       block.setSample (c, i, (float) testSignal (i, c));
+                           },
+                           {}, &events);
 
     for (int round = 0; round < 30; ++round)
     {

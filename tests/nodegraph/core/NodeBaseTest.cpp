@@ -302,7 +302,8 @@ TEST (NodeFactory, PathsFindTheirFactoryAndTheVoiceVariant)
     // Without the node library's template creators the template rows are not listed.
     EXPECT_EQ (container->getModuleList(), juce::StringArray ({ "container.chain", "container.split", "container.multi", "container.modchain",
                                                                 "container.midichain", "container.framex_block" }));
-    EXPECT_EQ (test->getModuleList(), juce::StringArray ({ "test.gain", "test.sine", "test.onepole", "test.recorder", "test.probe", "test.voices" }));
+    EXPECT_EQ (test->getModuleList(), juce::StringArray ({ "test.gain", "test.sine", "test.onepole", "test.recorder", "test.probe", "test.voices",
+                                                           "test.modsource", "test.ranged", "test.params", "test.display" }));
 }
 
 TEST (NodeFactory, APolyphonicNetworkBuildsTheVoiceVariant)

@@ -300,7 +300,7 @@ TEST (MacroParameter, ConnectingATargetTwiceAddsOneTreeAndScriptsGetAndSetItsPro
     EXPECT_TRUE (macroConnection->objectExists());
     EXPECT_EQ (t.gain->getParameter (0)->getConnectedMacroParameters(), (juce::Array<Macro*> { t.macro }));
 
-    // Void for itself, for a plain parameter and for a modulation source (not wired yet).
+    // Void for itself, for a plain parameter and for a node that is no modulation source.
     auto* other = dynamic_cast<GainNode*> (t.add ("test.gain", "h"));
     ASSERT_NE (other, nullptr);
     const auto before = t.network().getValueTree().createXml()->toString();
@@ -308,7 +308,9 @@ TEST (MacroParameter, ConnectingATargetTwiceAddsOneTreeAndScriptsGetAndSetItsPro
     for (const auto* source : { "g.Gain", "h.Gain", "h", "nothing.Gain", "fx.Nothing", "" })
         EXPECT_TRUE (t.gain->getParameter (0)->addConnectionFrom (source).isVoid()) << source;
 
-    EXPECT_TRUE (t.gain->getParameter (0)->addConnectionFrom (createConnectionDragDescription ("fx", "Macro", true)).isVoid());
+    // A description flagged as a modulation source that names a container is no source: it
+    // reaches the macro, which gives the connection it already has.
+    EXPECT_EQ (t.gain->getParameter (0)->addConnectionFrom (createConnectionDragDescription ("fx", "Macro", true)).getObject(), macroConnection);
     EXPECT_EQ (t.network().getValueTree().createXml()->toString(), before) << "nothing created";
 }
 

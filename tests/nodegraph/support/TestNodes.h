@@ -2,11 +2,13 @@
 
 // The tests' own node library, factory "test": a gain with its parameter "Gain", a sine with
 // "Frequency", a one-pole low-pass with "Coefficient", an event recorder that logs every call, a
-// probe that counts what reaches it, and a type registered for both voice counts. Registered with
+// probe that counts what reaches it, a type registered for both voice counts, and the wrapped
+// objects of WrappedTestNodes.h. Registered with
 // the networks while a TestNodeLibrary lives. Every node honours its own "Bypassed" and allocates
 // nothing while it processes.
 
 #include "nodegraph/core/DspNetwork.h"
+#include "tests/nodegraph/support/WrappedTestNodes.h"
 #include "vq_core/events/OvraEventBuffer.h"
 
 #include <array>
@@ -359,6 +361,10 @@ public:
         addRegistration (monoNodes, makeRegistration<ProbeNode>());
         addRegistration (polyNodes, makeRegistration<VoicesNode<true>>());
         addRegistration (monoNodes, makeRegistration<VoicesNode<false>>());
+        addRegistration (monoNodes, makeRegistration<ModSourceNode>());
+        addRegistration (monoNodes, makeRegistration<RangedNode>());
+        addRegistration (monoNodes, makeRegistration<ParametersNode>());
+        addRegistration (monoNodes, makeRegistration<DisplayNode>());
     }
 
     juce::Identifier getId() const override { return "test"; }

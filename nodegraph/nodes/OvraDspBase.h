@@ -42,6 +42,10 @@ public:
 class OvraDspBase : public ParameterHolder
 {
 public:
+    /** The base of an object's live display (nodegraph/nodes/ExtraComponent.h). */
+    template <class T>
+    class ExtraComponent;
+
     ~OvraDspBase() override { masterReference.clear(); }
 
     virtual int getDisplayWidth() const { return 0; }
