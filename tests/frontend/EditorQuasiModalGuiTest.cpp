@@ -41,7 +41,7 @@ TEST (EditorQuasiModal, ADialogShownFromInsideTheEditorIsItsCentredShadowedChild
     ScopedHome home;
     std::unique_ptr<ovra::FrontendProcessor> p (ovra::createFrontendProcessorFromEmbeddedData());
     p->setInterfaceSize (600, 400);
-    p->scaleFactor = 1.0f;
+    p->setGlobalScaleFactor (1.0, juce::dontSendNotification);
 
     auto editor = std::make_unique<FrontendProcessorEditor> (*p);
     editor->setGlobalScaleFactor (1.0f);

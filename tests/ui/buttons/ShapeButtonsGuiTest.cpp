@@ -168,6 +168,10 @@ TEST (OvraShapeButton, AToggleModeButtonClickedTwiceReturnsToItsOffShapeAndColou
     ovra::test::ScopedWindow shown (window, 64, 64);
     ovra::test::MouseDriver mouse (window);
 
+    // The shared mouse may still lie where an earlier test left it, over the button: moved away,
+    // the first image shows the off colour without the hover tint.
+    mouse.release (window, { 2, 2 });
+    ovra::test::ScopedWindow::pump (20);
     const auto offImage = paintWithoutShadow (b);
     // The off shape ("gain") is a wedge: solid at its lower right corner.
     EXPECT_TRUE (sameColour (offImage.getPixelAt (44, 40), juce::Colour (0x7fffffffu))) << offImage.getPixelAt (44, 40).toString();
