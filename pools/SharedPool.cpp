@@ -171,12 +171,12 @@ juce::AudioFormatManager* SharedPoolBase<T>::getFormatManager()
 {
     if constexpr (std::is_same_v<T, juce::AudioBuffer<float>>)
     {
-        if (formatManager == nullptr)
+        std::call_once (formatManagerMade, [this]
         {
             formatManager = std::make_unique<juce::AudioFormatManager>();
             formatManager->registerBasicFormats();
             formatManager->registerFormat (new zorv::OvraLosslessAudioFormat(), false);
-        }
+        });
     }
 
     return formatManager.get();

@@ -7,6 +7,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <memory>
+#include <mutex>
 #include <unordered_map>
 #include <vector>
 
@@ -283,6 +284,7 @@ private:
     /** The weak-list index of each entry by its hash, so that a lookup does not walk the pool;
         kept exact as the weak list grows and loses items. */
     FlatHashIndex indexByHash;
+    std::once_flag formatManagerMade; // files are read on several threads at once
     std::unique_ptr<juce::AudioFormatManager> formatManager;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (SharedPoolBase)
