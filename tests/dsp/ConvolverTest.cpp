@@ -374,11 +374,20 @@ TEST (MultithreadedConvolver, SwitchingTheThreadWhileProcessingKeepsTheOutputExa
     ASSERT_TRUE (conv.init (64, 1024, ir.data(), ir.size()));
 
     std::atomic<bool> done { false };
+    std::atomic<int> switches { 0 };
     std::vector<float> out (input.size());
+    constexpr size_t blocksPerSwitch = 16;
+    size_t numBlocks = 0;
 
     std::thread audio ([&] {
-        for (size_t pos = 0; pos < input.size(); pos += 64)
+        for (size_t pos = 0; pos < input.size(); pos += 64, ++numBlocks)
         {
+            // Every 16 blocks the audio thread waits for the next switch, so that the switches
+            // fall among the blocks however the machine schedules the two threads.
+            if (numBlocks % blocksPerSwitch == 0)
+                for (const int seen = switches.load(); switches.load() == seen;)
+                    std::this_thread::yield();
+
             conv.process (input.data() + pos, out.data() + pos, std::min ((size_t) 64, input.size() - pos));
             std::this_thread::sleep_for (std::chrono::microseconds (50));
         }
@@ -387,19 +396,19 @@ TEST (MultithreadedConvolver, SwitchingTheThreadWhileProcessingKeepsTheOutputExa
     });
 
     bool on = false;
-    int switches = 0;
 
     while (! done.load())
     {
         on = ! on;
-        ++switches;
         conv.enableBackgroundThread (on);
+        ++switches;
         std::this_thread::sleep_for (std::chrono::microseconds (300));
     }
 
     audio.join();
     conv.enableBackgroundThread (false);
-    EXPECT_GT (switches, 10);
+    EXPECT_GE ((size_t) switches.load(), numBlocks / blocksPerSwitch);
+    EXPECT_GT (numBlocks / blocksPerSwitch, 10u);
 
     // No job is lost across the switches, so the output is still the convolution.
     EXPECT_LE (maxError (out, expected), 1.0e-5f * peakOf (expected));
