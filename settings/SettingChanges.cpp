@@ -69,24 +69,6 @@ juce::File customNodeIncludeFile (const juce::String& frameworkPath)
     return juce::File (frameworkPath).getChildFile ("vq_modules/nodes/CustomNodeInclude.cpp");
 }
 
-/** Replaces the file with the text, every line ending in CR LF, through a temporary file so that
-    a failed write keeps the old one. */
-juce::Result writeWithCrLf (const juce::File& target, const juce::String& text)
-{
-    if (! target.getParentDirectory().createDirectory())
-        return juce::Result::fail ("its folder could not be made");
-
-    juce::TemporaryFile temp (target);
-    const auto crlf = text.replace ("\r\n", "\n").replace ("\n", "\r\n");
-
-    if (! temp.getFile().replaceWithText (crlf, false, false, nullptr))
-        return juce::Result::fail ("the temporary file could not be written");
-
-    if (! temp.overwriteTargetFileWithTemporary())
-        return juce::Result::fail ("it could not be replaced");
-
-    return juce::Result::ok();
-}
 } // namespace
 
 void Data::settingWasChanged (const juce::Identifier& key, const juce::var& newValue)
@@ -236,7 +218,7 @@ void Data::settingWasChanged (const juce::Identifier& key, const juce::var& newV
 
         vennet::CustomNodeFolder::set (newValue.toString());
         const auto text = vennet::CustomNodeFolder::createIncludeText (vennet::CustomNodeFolder::get());
-        const auto result = writeWithCrLf (target, text);
+        const auto result = writeTextWithCrLf (target, text);
 
         if (result.failed())
             report ("CustomNodePath: " + target.getFullPathName() + " was not written (" + result.getErrorMessage() + ").");

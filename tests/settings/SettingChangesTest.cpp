@@ -9,6 +9,7 @@
 #include "nodegraph/core/CustomNodeFolder.h"
 #include "scripting/processors/JavascriptMidiProcessor.h"
 #include "settings/AudioProcessorDriver.h"
+#include "settings/OvraSettings.h"
 #include "settings/OvraSettingsData.h"
 #include "tests/settings/SettingsTestHelpers.h"
 #include "tests/support/TestPaths.h"
@@ -358,6 +359,18 @@ TEST_F (SettingChanges, CustomNodeIncludeIsWrittenOnlyBelowAnExistingFrameworkFo
 
     change ("CustomNodePath", home.temp.dir.getChildFile ("gone").getFullPathName());
     EXPECT_EQ (vennet::CustomNodeFolder::get(), juce::File()) << "a missing folder clears the setting";
+
+    // The writer the include goes through: CR LF whatever the text had, the old file kept when
+    // the write cannot happen.
+    ASSERT_TRUE (OvraSettings::writeTextWithCrLf (include, "#include \"a.h\"\n#include \"b.h\"\r\nint x;\n").wasOk());
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (include.loadFileAsData (bytes));
+    EXPECT_EQ (bytes.toString(), "#include \"a.h\"\r\n#include \"b.h\"\r\nint x;\r\n");
+
+    const auto blocker = home.temp.dir.getChildFile ("plain");
+    ASSERT_TRUE (blocker.replaceWithText ("keep"));
+    EXPECT_TRUE (OvraSettings::writeTextWithCrLf (blocker.getChildFile ("x.cpp"), "a").failed()) << "its folder is a file";
+    EXPECT_EQ (blocker.loadFileAsString(), "keep");
 }
 
 TEST_F (SettingChanges, ExpansionLinkFollowsTheSwitchAndRefusesBadFolderNames)
