@@ -148,4 +148,21 @@ bool isInRange (const juce::var& value, double lower, double upper)
 
     return lower <= number && number < upper;
 }
+
+juce::Result writeTextWithCrLf (const juce::File& target, const juce::String& text)
+{
+    if (! target.getParentDirectory().createDirectory())
+        return juce::Result::fail (target.getParentDirectory().getFullPathName() + " could not be made");
+
+    juce::TemporaryFile temp (target);
+    const auto crlf = text.replace ("\r\n", "\n").replace ("\n", "\r\n");
+
+    if (! temp.getFile().replaceWithText (crlf, false, false, nullptr))
+        return juce::Result::fail ("the temporary file could not be written");
+
+    if (! temp.overwriteTargetFileWithTemporary())
+        return juce::Result::fail ("the file could not be replaced");
+
+    return juce::Result::ok();
+}
 } // namespace ovra::OvraSettings

@@ -42,6 +42,11 @@ juce::String getChannelPairName (const juce::String& a, const juce::String& b);
     without a device, without an active output or when that pair is not in the device's list. */
 juce::String getCurrentOutputName (juce::AudioIODevice* device);
 
+/** Replaces the file with the text, every line end written as CR LF, through a temporary file
+    that is moved into place (the folder is made when missing), so a failed write keeps the old
+    file. The reason on failure. */
+juce::Result writeTextWithCrLf (const juce::File& target, const juce::String& text);
+
 /** The value's text read as a number (its leading number, 0 when there is none) lies in
     lower <= number < upper. NaN and infinities fail; denormals count as 0. */
 bool isInRange (const juce::var& value, double lower, double upper);

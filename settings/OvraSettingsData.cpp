@@ -39,6 +39,9 @@ const juce::Identifier Device ("Device");
 const juce::Identifier Output ("Output");
 const juce::Identifier Samplerate ("Samplerate");
 const juce::Identifier BufferSize ("BufferSize");
+const juce::Identifier CustomNodePath ("CustomNodePath");
+const juce::Identifier LinkExpansionsToProject ("LinkExpansionsToProject");
+const juce::Identifier AudioThreadGuardEnabled ("AudioThreadGuardEnabled");
 } // namespace SettingKeys
 
 namespace
@@ -99,7 +102,7 @@ const std::vector<KeyInfo>& keyTable()
         { &ProjectSettings, "VST3Support", Kind::Switch, "No" },
         { &ProjectSettings, "UseRawFrontend", Kind::Switch, "No" },
         { &ProjectSettings, "ExpansionType", Kind::Choice, "Disabled" },
-        { &ProjectSettings, "LinkExpansionsToProject", Kind::Switch, "No" },
+        { &ProjectSettings, SettingKeys::LinkExpansionsToProject, Kind::Switch, "No" },
 
         { &UserSettings, SettingKeys::Company, Kind::Text, "My Company" },
         { &UserSettings, "CompanyCode", Kind::Text, "Abcd" },
@@ -113,7 +116,7 @@ const std::vector<KeyInfo>& keyTable()
         { &CompilerSettings, "LegacyCPUSupport", Kind::Switch, "No" },
         { &CompilerSettings, "RebuildPoolFiles", Kind::Switch, "Yes" },
         { &CompilerSettings, "Support32BitMacOS", Kind::Switch, "Yes" },
-        { &CompilerSettings, "CustomNodePath", Kind::Path, none },
+        { &CompilerSettings, SettingKeys::CustomNodePath, Kind::Path, none },
 
         { &ScriptingSettings, K::EnableCallstack, Kind::Switch, "No" },
         { &ScriptingSettings, SettingKeys::GlobalScriptPath, Kind::Path, none },
@@ -124,7 +127,7 @@ const std::vector<KeyInfo>& keyTable()
         { &OtherSettings, "GlobalSamplePath", Kind::Path, "" },
         { &OtherSettings, K::EnableAutosave, Kind::Switch, "Yes" },
         { &OtherSettings, K::AutosaveInterval, Kind::Number, 5 },
-        { &OtherSettings, "AudioThreadGuardEnabled", Kind::Switch, "Yes" },
+        { &OtherSettings, SettingKeys::AudioThreadGuardEnabled, Kind::Switch, "Yes" },
 
         { &DocSettings, SettingKeys::DocRepository, Kind::Path, "" },
         { &DocSettings, "RefreshOnStartup", Kind::Switch, "Yes" },

@@ -43,6 +43,9 @@ extern const juce::Identifier Device;
 extern const juce::Identifier Output;
 extern const juce::Identifier Samplerate;
 extern const juce::Identifier BufferSize;
+extern const juce::Identifier CustomNodePath;
+extern const juce::Identifier LinkExpansionsToProject;
+extern const juce::Identifier AudioThreadGuardEnabled;
 } // namespace SettingKeys
 
 /** The framework's developer and device settings: a tree "SettingRoot" with one child per loaded
@@ -87,6 +90,20 @@ public:
     void addKeyWithDefault (juce::ValueTree& fileTree, const juce::Identifier& key) const;
 
     juce::AudioDeviceManager* getDeviceManager() const;
+
+    /** Carries a changed value into the running engine: the auto-saver, the audio-thread guard,
+        the code-font broadcaster, the call-stack switch of the script processors, the debug
+        logger, the root chain's MIDI channel filter, the audio device (only with a device
+        manager, so never inside a host), the custom-node include file and the link of the
+        expansion folder. Keys without an effect (most) do nothing; the value itself is kept by
+        the tree. For the changed key the new value counts, for every other key the stored one.
+        A value that cannot be used is reported on the console and changes nothing. Message
+        thread. */
+    void settingWasChanged (const juce::Identifier& key, const juce::var& newValue);
+
+    /** The key's help text in markdown: "### " and its display name, then its fixed lines, each
+        ending in "\n". Empty for keys without one and identifiers that are no key. Any thread. */
+    static juce::String getHelpText (const juce::Identifier& key);
 
     juce::ValueTree data { "SettingRoot" };
 

@@ -7,10 +7,10 @@
 namespace ovra::ScriptingDsp
 {
 
-/** Module "glitch_creator": a test source of broken audio. When enabled, about 3.2 % of the blocks
-    of each channel (channel 0, and 1 with two channels) are damaged: the whole block filled with
-    values up to the largest float, or its first sample set to such a value, to infinity or to a
-    NaN. "SlowParameter" (any index but 0) burns 819,200 sine evaluations to test slow calls. */
+/** Module "glitch_creator": a test source of broken audio. While "EnableGlitches" is on, every
+    mono or stereo block goes through injectGlitches, one call per channel (the first, then the
+    second), so about 3.1 % of each channel's blocks are spoiled, the channels independently;
+    blocks of other channel counts are left alone. "SlowParameter" (any index but 0) burns 819,200 sine evaluations to test slow calls. */
 class GlitchCreator final : public DspBaseObject
 {
 public:
@@ -22,7 +22,6 @@ public:
     };
 
     static constexpr int tableSize = 8192;
-    static constexpr float threshold = 0.992f;
 
     GlitchCreator() noexcept = default;
 
@@ -37,8 +36,6 @@ public:
     void getConstantName (int index, char* name, int& size) const override;
 
 private:
-    static void glitchChannel (float* data, int numSamples) noexcept;
-
     bool enabled = true;
     float table[tableSize] {};
     juce::Random random;

@@ -594,6 +594,11 @@ void OvraJavascriptEngine::setCallStackEnabled (bool shouldBeEnabled)
     root->callStackEnabled = shouldBeEnabled;
 }
 
+bool OvraJavascriptEngine::isCallStackEnabled() const noexcept
+{
+    return root != nullptr && root->callStackEnabled;
+}
+
 juce::StringArray OvraJavascriptEngine::getInlineFunctionNames() const
 {
     juce::StringArray names;

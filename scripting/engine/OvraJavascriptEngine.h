@@ -223,7 +223,9 @@ public:
     void extendTimeout (int milliseconds);
 
     RootObject* getRoot() const noexcept;
+    /** Whether errors and breakpoints carry the chain of calls that led to them. */
     void setCallStackEnabled (bool shouldBeEnabled);
+    bool isCallStackEnabled() const noexcept;
 
     juce::StringArray getInlineFunctionNames() const;
     juce::var getInlineFunction (const juce::Identifier& name) const;

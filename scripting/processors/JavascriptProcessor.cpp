@@ -94,6 +94,14 @@ void JavascriptProcessor::setGlobalSettingReader (GlobalSettingReader reader)
     callstackEnabled = GlobalSettingGetters::isCallstackEnabled (settingReader);
 }
 
+void JavascriptProcessor::setCallStackEnabled (bool shouldBeEnabled)
+{
+    callstackEnabled = shouldBeEnabled;
+
+    if (scriptEngine != nullptr)
+        scriptEngine->setCallStackEnabled (shouldBeEnabled);
+}
+
 juce::Result JavascriptProcessor::getLastCompileResult() const
 {
     const juce::SpinLock::ScopedLockType sl (resultLock);

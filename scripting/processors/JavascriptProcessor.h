@@ -130,6 +130,12 @@ public:
         from construction on the main controller's reader. */
     void setGlobalSettingReader (GlobalSettingReader reader);
 
+    /** The call-stack switch of this processor and of its current engine (a rebuilt engine takes
+        it over); the "EnableCallstack" setting sets it on every script processor. Message
+        thread. */
+    void setCallStackEnabled (bool shouldBeEnabled);
+    bool isCallStackEnabled() const noexcept { return callstackEnabled; }
+
     // ------------------------------------------------------------------------------ script text
 
     /** Appends every snippet's text and the separator, in index order. */

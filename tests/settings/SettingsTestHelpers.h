@@ -3,18 +3,28 @@
 // An audio device that offers what a test says, for the device functions of the settings.
 #include <juce_audio_devices/juce_audio_devices.h>
 
+#include <utility>
+#include <vector>
+
 namespace ovra::test
 {
 struct FakeAudioDevice : public juce::AudioIODevice
 {
     FakeAudioDevice() : juce::AudioIODevice ("Fake", "Fake") {}
+    FakeAudioDevice (const juce::String& name, const juce::String& typeName) : juce::AudioIODevice (name, typeName) {}
 
     juce::StringArray getOutputChannelNames() override { return outputs; }
     juce::StringArray getInputChannelNames() override { return {}; }
     juce::Array<double> getAvailableSampleRates() override { return rates; }
     juce::Array<int> getAvailableBufferSizes() override { return sizes; }
     int getDefaultBufferSize() override { return defaultSize; }
-    juce::String open (const juce::BigInteger&, const juce::BigInteger&, double, int) override { return {}; }
+    /** Opening takes the outputs and the buffer size asked for, as a real device does. */
+    juce::String open (const juce::BigInteger&, const juce::BigInteger& outputChannels, double, int bufferSize) override
+    {
+        activeOutputs = outputChannels;
+        currentSize = bufferSize > 0 ? bufferSize : currentSize;
+        return {};
+    }
     void close() override {}
     bool isOpen() override { return true; }
     void start (juce::AudioIODeviceCallback*) override {}
@@ -34,5 +44,54 @@ struct FakeAudioDevice : public juce::AudioIODevice
     juce::Array<int> sizes;
     int defaultSize = 512, currentSize = 512;
     juce::BigInteger activeOutputs;
+};
+
+/** A device type of named output devices, each a FakeAudioDevice with the outputs given; a type
+    without devices opens nothing. */
+struct FakeDeviceType : public juce::AudioIODeviceType
+{
+    FakeDeviceType (const juce::String& name, std::vector<std::pair<juce::String, juce::StringArray>> devicesAndOutputs)
+        : juce::AudioIODeviceType (name), devices (std::move (devicesAndOutputs))
+    {
+    }
+
+    void scanForDevices() override {}
+
+    juce::StringArray getDeviceNames (bool wantInputNames) const override
+    {
+        juce::StringArray names;
+
+        if (! wantInputNames)
+            for (const auto& d : devices)
+                names.add (d.first);
+
+        return names;
+    }
+
+    int getDefaultDeviceIndex (bool) const override { return 0; }
+    int getIndexOfDevice (juce::AudioIODevice* d, bool asInput) const override
+    {
+        return asInput || d == nullptr ? -1 : getDeviceNames (false).indexOf (d->getName());
+    }
+    bool hasSeparateInputsAndOutputs() const override { return true; }
+
+    juce::AudioIODevice* createDevice (const juce::String& outputName, const juce::String&) override
+    {
+        for (const auto& d : devices)
+        {
+            if (d.first == outputName)
+            {
+                auto* device = new FakeAudioDevice (outputName, getTypeName());
+                device->outputs = d.second;
+                device->rates = { 44100.0, 48000.0 };
+                device->sizes = { 256, 512 };
+                return device;
+            }
+        }
+
+        return nullptr;
+    }
+
+    std::vector<std::pair<juce::String, juce::StringArray>> devices;
 };
 } // namespace ovra::test

@@ -9,6 +9,7 @@
 #include "vq_core/notification/broadcasters/GlobalScriptCompileBroadcaster.h"
 #include "vq_core/notification/broadcasters/OverlayMessageBroadcaster.h"
 #include "vq_core/notification/broadcasters/ProcessorChangeHandler.h"
+#include "vq_core/notification/broadcasters/SafeChangeBroadcaster.h"
 #include "vq_core/notification/updaters/PooledUIUpdater.h"
 #include "vq_core/threading/SafeFunctionCall.h"
 #include "vq_core/data/ControlledObject.h"
@@ -356,8 +357,19 @@ public:
     const GlobalSettingReader& getGlobalSettingReader() const noexcept { return globalSettingReader; }
     void setGlobalSettingReader (GlobalSettingReader reader) { globalSettingReader = std::move (reader); }
 
-    /** The auto-saver, which reads its two settings through the global setting reader. */
+    /** The auto-saver, which reads its two settings through the global setting reader; the
+        settings start and stop its timer when they change (message thread). */
     const AutoSaver& getAutoSaver() const noexcept { return *autoSaver; }
+    AutoSaver& getAutoSaver() noexcept { return *autoSaver; }
+
+    /** Whether illegal calls on the audio thread (allocations and the like) are watched for while
+        scripts are developed: the "AudioThreadGuardEnabled" setting, on by default like it. Set on
+        the message thread, read on any thread. */
+    bool isAudioThreadGuardEnabled() const noexcept { return audioThreadGuardEnabled.load(); }
+    void setAudioThreadGuardEnabled (bool shouldBeEnabled) noexcept { audioThreadGuardEnabled.store (shouldBeEnabled); }
+
+    /** Tells the code editors that the "CodeFontSize" setting changed (they read the size again). */
+    SafeChangeBroadcaster& getCodeFontSizeBroadcaster() noexcept { return codeFontSizeBroadcaster; }
 
     /** Whether a block carried events since the last call; clears the flag. */
     bool checkAndResetMidiInputFlag() noexcept { return midiInputSeen.exchange (false); }
@@ -619,6 +631,8 @@ private:
 
     GlobalSettingReader globalSettingReader;
     std::unique_ptr<AutoSaver> autoSaver;
+    std::atomic<bool> audioThreadGuardEnabled { true };
+    SafeChangeBroadcaster codeFontSizeBroadcaster { "Code font size" };
     std::unique_ptr<DebugLogger> debugLogger;
 
     mutable juce::SpinLock lockBacktraceLock;

@@ -1,5 +1,8 @@
 #include "vq_core/util/GlobalSettingGetters.h"
 
+#include <cmath>
+#include <limits>
+
 namespace ovra
 {
 
@@ -20,6 +23,20 @@ juce::var readSetting (const GlobalSettingReader& read, const juce::Identifier& 
 {
     return read ? read (key) : juce::var();
 }
+
+/** The setting as an int; a value outside the range of int (1e30, NaN, infinities) gives the
+    fallback instead of an undefined conversion. */
+int readInt (const GlobalSettingReader& read, const juce::Identifier& key, int fallback)
+{
+    const auto v = readSetting (read, key);
+
+    if (v.isInt())
+        return (int) v;
+
+    const auto d = static_cast<double> (v);
+    return std::isfinite (d) && d >= (double) std::numeric_limits<int>::min() && d <= (double) std::numeric_limits<int>::max()
+               ? (int) d : fallback;
+}
 } // namespace
 
 bool isAutoSaving (const GlobalSettingReader& read)
@@ -29,7 +46,7 @@ bool isAutoSaving (const GlobalSettingReader& read)
 
 int getIntervalInMinutes (const GlobalSettingReader& read)
 {
-    const int minutes = static_cast<int> (readSetting (read, Keys::AutosaveInterval));
+    const int minutes = readInt (read, Keys::AutosaveInterval, 0);
     return juce::isPositiveAndNotGreaterThan (minutes, 30) && minutes >= 1 ? minutes : 5;
 }
 
@@ -44,7 +61,7 @@ double getCompileTimeout (const GlobalSettingReader& read)
 }
 int getCodeFontSize (const GlobalSettingReader& read)
 {
-    return juce::jmax (14, static_cast<int> (readSetting (read, Keys::CodeFontSize)));
+    return juce::jmax (14, readInt (read, Keys::CodeFontSize, 0));
 }
 } // namespace GlobalSettingGetters
 
