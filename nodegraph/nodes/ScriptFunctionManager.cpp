@@ -64,7 +64,11 @@ void ScriptFunctionManager::updateFunction (const juce::Identifier&, const juce:
         return;
     }
 
-    functionName = value;
+    {
+        const juce::SpinLock::ScopedLockType sl (resultLock);
+        functionName = value;
+    }
+
     Binding b;
 
     auto* mc = p->getMainControllerOfScript();
@@ -94,7 +98,7 @@ void ScriptFunctionManager::updateFunction (const juce::Identifier&, const juce:
 void ScriptFunctionManager::onScriptCompiled (ovra::JavascriptProcessor* p)
 {
     if (p != nullptr && p == processor.get())
-        updateFunction ("Callback", juce::var (functionName));
+        updateFunction ("Callback", getFunctionName());
 }
 
 bool ScriptFunctionManager::isValid() const noexcept
@@ -109,7 +113,12 @@ juce::Result ScriptFunctionManager::getLastResult() const
     return lastResult;
 }
 
-juce::var ScriptFunctionManager::getFunctionName() const { return functionName; }
+juce::var ScriptFunctionManager::getFunctionName() const
+{
+    // Compilations report on the compiling thread while the message thread renames.
+    const juce::SpinLock::ScopedLockType sl (resultLock);
+    return functionName;
+}
 
 double ScriptFunctionManager::callWithDouble (double x)
 {

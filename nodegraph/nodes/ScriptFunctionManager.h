@@ -72,6 +72,7 @@ private:
     ovra::GlobalScriptCompileBroadcaster* broadcaster = nullptr;
 
     juce::SpinLock bindingLock;
+    /** Guards lastResult and functionName. */
     mutable juce::SpinLock resultLock;
     std::atomic<int> skippedCalls { 0 };
 
