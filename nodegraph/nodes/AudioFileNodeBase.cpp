@@ -2,6 +2,7 @@
 
 #include "nodegraph/core/DspNetwork.h"
 #include "nodegraph/core/NodeBase.h"
+#include "scripting/components/ScriptAudioFileBufferComponent.h"
 #include "scripting/processors/JavascriptProcessor.h"
 
 namespace vennet
@@ -29,6 +30,38 @@ AudioFileNodeBase::ScopedBufferRead::~ScopedBufferRead()
         owner.bufferLock.exit();
     else
         owner.unlockedReads.fetch_sub (1);
+}
+
+AudioFileNodeBase::WrappedDisplay::WrappedDisplay (AudioFileNodeBase* o) : owner (o)
+{
+    if (o != nullptr)
+        o->addListener (this);
+
+    setSize (256, 100);
+}
+
+AudioFileNodeBase::WrappedDisplay::~WrappedDisplay()
+{
+    if (auto* o = dynamic_cast<AudioFileNodeBase*> (owner.get()))
+        o->removeListener (this);
+}
+
+void AudioFileNodeBase::WrappedDisplay::audioFileChanged (AudioFile* f)
+{
+    waveform = std::make_unique<ovra::ScriptAudioFileBufferComponent> (f);
+    addAndMakeVisible (*waveform);
+    resized();
+}
+
+void AudioFileNodeBase::WrappedDisplay::resized()
+{
+    if (waveform != nullptr)
+        waveform->setBounds (getLocalBounds());
+}
+
+juce::Component* AudioFileNodeBase::createDisplay (ovra::PooledUIUpdater*)
+{
+    return new WrappedDisplay (this);
 }
 
 AudioFileNodeBase::AudioFileNodeBase() = default;

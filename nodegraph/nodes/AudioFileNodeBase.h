@@ -4,6 +4,8 @@
 #include "nodegraph/parameters/NodeProperty.h"
 #include "scripting/api/ScriptDataObjects.h"
 
+#include <juce_gui_basics/juce_gui_basics.h>
+
 #include <atomic>
 
 namespace ovra
@@ -37,6 +39,26 @@ public:
         JUCE_DECLARE_WEAK_REFERENCEABLE (Listener)
     };
 
+    /** The display of the node's file: the waveform of whatever file the node binds, 256 x 100.
+        Message thread; it holds its object by weak reference and does nothing once it is gone. */
+    class WrappedDisplay : public juce::Component,
+                           public Listener
+    {
+    public:
+        explicit WrappedDisplay (AudioFileNodeBase* owner);
+        ~WrappedDisplay() override;
+
+        void audioFileChanged (AudioFile* file) override;
+        void resized() override;
+
+        juce::Component* getWaveform() const noexcept { return waveform.get(); }
+
+    private:
+        juce::WeakReference<OvraDspBase> owner;
+        std::unique_ptr<juce::Component> waveform;
+        JUCE_DECLARE_NON_COPYABLE (WrappedDisplay)
+    };
+
     /** The audio of the current buffer for one block on the audio thread: taken by try of
         bufferLock; while a replacement holds the lock, the buffer read last stays in use (it is
         kept alive until this read ends). No allocation, no wait, no release. */
@@ -65,6 +87,9 @@ public:
     /** Binds to the node's script processor and its two properties (the stored values arrive at
         once, so a file is always bound afterwards). */
     void initialise (NodeBase* node) override;
+
+    /** A new WrappedDisplay for this object. Message thread. */
+    juce::Component* createDisplay (ovra::PooledUIUpdater* updater) override;
 
     /** Appends l unless it is there and tells it the bound file at once. */
     void addListener (Listener* l);

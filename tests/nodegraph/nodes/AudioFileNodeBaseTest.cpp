@@ -3,63 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "tests/nodegraph/NodeGraphTestHelpers.h"
-#include "tests/nodegraph/support/WrappedTestNodes.h"
+#include "tests/nodegraph/support/AudioFileNodeTestObjects.h"
 
 #include "nodegraph/nodes/AudioFileNodeBase.h"
-
-#include <juce_audio_formats/juce_audio_formats.h>
 
 namespace AudioFileNodeBaseTest
 {
 using namespace vennet;
 using namespace vennet::test;
-
-class FileObject : public AudioFileNodeBase
-{
-public:
-    static constexpr bool emitsModulation = false;
-    static juce::Identifier getStaticId() { return "file"; }
-
-    void process (ProcessBlockData&) noexcept {}
-    void reset() noexcept {}
-};
-
-using FileNode = WrappedTestNode<FileObject>;
-
-/** Counts what it is told. */
-struct Display : public AudioFileNodeBase::Listener
-{
-    void audioFileChanged (AudioFileNodeBase::AudioFile* f) override
-    {
-        last = f;
-        ++changes;
-    }
-
-    AudioFileNodeBase::AudioFile* last = nullptr;
-    int changes = 0;
-};
-
-juce::ValueTree nodeTree (std::initializer_list<std::pair<const char*, juce::var>> properties)
-{
-    juce::ValueTree t (PropertyIds::Node);
-    t.setProperty (PropertyIds::ID, "player", nullptr);
-
-    if (properties.size() > 0)
-    {
-        juce::ValueTree props (PropertyIds::Properties);
-
-        for (const auto& p : properties)
-        {
-            juce::ValueTree one (PropertyIds::Property);
-            one.setProperty (PropertyIds::ID, p.first, nullptr).setProperty (PropertyIds::Value, p.second, nullptr).setProperty (PropertyIds::Public, false, nullptr);
-            props.appendChild (one, nullptr);
-        }
-
-        t.appendChild (props, nullptr);
-    }
-
-    return t;
-}
 
 TEST (AudioFileNodeBase, ANewNodeStoresBothPropertiesAndBindsAnOwnEmptyFile)
 {
@@ -131,25 +82,14 @@ TEST (AudioFileNodeBase, AScriptLoadReplacesTheBufferAndRewritesFileWithOneLoad)
 {
     NetworkRig t;
 
-    auto f = t.home.appData().getChildFile ("AudioFiles").getChildFile ("ramp.wav");
-    f.getParentDirectory().createDirectory();
-    {
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> w (wav.createWriterFor (new juce::FileOutputStream (f), 48000.0, 1, 24, {}, 0));
-        juce::AudioBuffer<float> b (1, 500);
-
-        for (int i = 0; i < 500; ++i)
-            b.setSample (0, i, 0.5f * (float) i / 500.0f);
-
-        w->writeFromAudioSampleBuffer (b, 0, 500);
-    }
+    const auto ref = writeRampFile (t.home, "ramp.wav");
 
     NodeBase::Ptr node (new FileNode (&t.network(), nodeTree ({ { "SampleIndex", 0 } })));
     auto& obj = dynamic_cast<FileNode&> (*node).obj;
     const auto* before = obj.getCurrentBuffer().get();
 
     // The audio file object the script sees for slot 0, loading as its "loadFile" does.
-    dynamic_cast<ovra::ComplexDataHolder*> (t.p)->getOrCreateAudioFile (0)->loadFile ("{AUDIO_FILES}ramp.wav");
+    dynamic_cast<ovra::ComplexDataHolder*> (t.p)->getOrCreateAudioFile (0)->loadFile (ref);
     ovra::test::pumpUntil ([&] { return obj.getCurrentBuffer().get() != before; });
 
     const auto now = obj.getCurrentBuffer();
