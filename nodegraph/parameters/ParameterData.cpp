@@ -46,20 +46,26 @@ void ParameterData::setValueNames (const juce::StringArray& names)
         range = juce::NormalisableRange<double> (0.0, (double) (names.size() - 1), 1.0, 1.0, false);
 }
 
+// An entry without a setter (a compiled network's "undefined" entry for a parameter no inner node
+// has) takes values and does nothing with them.
 void ParameterData::operator() (double v) const
 {
-    callback (convertsNormalisedInput ? range.convertFrom0to1 (v) : v);
+    if (callback)
+        callback (convertsNormalisedInput ? range.convertFrom0to1 (v) : v);
 }
 
 void ParameterData::callUnscaled (double v) const
 {
-    callback (v);
+    if (callback)
+        callback (v);
 }
 
 void ParameterData::setBypass (double v) const
 {
     const bool inside = range.start <= v && v < juce::jmax (range.start, range.end);
-    callback (inside ? 0.0 : 1.0);
+
+    if (callback)
+        callback (inside ? 0.0 : 1.0);
 }
 
 juce::ValueTree ParameterData::toParameterTree() const

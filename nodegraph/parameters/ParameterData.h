@@ -27,7 +27,8 @@ struct ParameterData
     /** Two or more names make the range 0 to (names - 1) with interval 1; fewer leave it. */
     void setValueNames (const juce::StringArray& names);
 
-    /** The setter with v mapped from 0..1 through the range when convertsNormalisedInput is set. */
+    /** The setter with v mapped from 0..1 through the range when convertsNormalisedInput is set;
+        nothing without a setter (also for callUnscaled and setBypass). */
     void operator() (double v) const;
 
     /** The setter with v as it is. */
