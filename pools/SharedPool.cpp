@@ -429,8 +429,8 @@ typename SharedPoolBase<T>::Handle SharedPoolBase<T>::listLoadedEntry (Entry* e,
     const juce::ScopedLock sl (listLock);
 
     if (answerListed)
-        if (const auto index = indexOf (e->ref); index >= 0)
-            return Handle (this, weakList.getReference (index).get(), true);
+        if (auto existing = findListed (e->ref))
+            return existing;
 
     appendToWeakList (e);
 
@@ -438,6 +438,14 @@ typename SharedPoolBase<T>::Handle SharedPoolBase<T>::listLoadedEntry (Entry* e,
         strongList.add (Handle (this, e, true));
 
     return Handle (this, e, true);
+}
+
+template <class T>
+typename SharedPoolBase<T>::Handle SharedPoolBase<T>::findListed (const PoolReference& r)
+{
+    const juce::ScopedLock sl (listLock);
+    const auto index = indexOf (r);
+    return index >= 0 ? Handle (this, weakList.getReference (index).get(), true) : Handle();
 }
 
 template <class T>
@@ -527,18 +535,7 @@ typename SharedPoolBase<T>::Handle SharedPoolBase<T>::loadFromReference (const P
 
     if (looksUp)
     {
-        // The strong handle is made under the list lock, so that a release on another thread
-        // cannot free the entry between the lookup and the handle.
-        Handle found;
-
-        {
-            const juce::ScopedLock sl (listLock);
-
-            if (const auto index = indexOf (r); index >= 0)
-                found = Handle (this, weakList.getReference (index).get(), true);
-        }
-
-        if (found)
+        if (auto found = findListed (r))
         {
             if (mode == ReloadWeak || mode == ReloadStrong)
             {

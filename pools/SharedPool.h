@@ -276,6 +276,11 @@ private:
         meanwhile by another thread, that one is answered and the new one dropped. */
     Handle listLoadedEntry (Entry* e, bool keepStrong, bool answerListed);
 
+    /** A strong handle to the live listed entry of the reference, or the empty handle. It is made
+        under the list lock, so that a release on another thread cannot free the entry between
+        the lookup and the handle. */
+    Handle findListed (const PoolReference& r);
+
     bool allLoaded = false;
     mutable juce::CriticalSection listLock;
     juce::SharedResourcePointer<SharedCache> sharedCache;
