@@ -153,9 +153,15 @@ void CurveEq::applyEffect (juce::AudioSampleBuffer& buffer, int startSample, int
         analyserBuffer.pushSamples (buffer, startSample, numSamples);
 }
 
+std::unique_ptr<CurveEq::Band> CurveEq::createBand() const
+{
+    return std::make_unique<Band> (getBandSampleRate());
+}
+
 void CurveEq::addFilterBand (double frequency, double gainDecibels)
 {
-    auto band = std::make_unique<Band> (getBandSampleRate());
+    // Made and shaped before the lock: the audio thread waits only for the append.
+    auto band = createBand();
 
     if (band->getMode() != StaticBiquadSubType::Peak)
     {
@@ -172,6 +178,7 @@ void CurveEq::addFilterBand (double frequency, double gainDecibels)
     }
 
     analyserBuffer.triggerAsyncUpdate();
+    sendSynchronousChangeMessage();
 }
 
 void CurveEq::removeFilterBand (int index)
@@ -184,9 +191,10 @@ void CurveEq::removeFilterBand (int index)
         removed.reset (bands.removeAndReturn (index));
     }
 
-    // deleted here, outside the lock
+    // deleted here, once it has left the list, outside the lock
     removed.reset();
     analyserBuffer.triggerAsyncUpdate();
+    sendSynchronousChangeMessage();
 }
 
 juce::ValueTree CurveEq::exportAsValueTree() const

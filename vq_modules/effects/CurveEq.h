@@ -6,6 +6,7 @@
 #include "vq_core/effects/MasterEffectProcessor.h"
 
 #include <atomic>
+#include <memory>
 
 namespace ovra
 {
@@ -72,10 +73,17 @@ public:
     juce::ValueTree exportAsValueTree() const override;
     void restoreFromValueTree (const juce::ValueTree& v) override;
 
-    /** Message thread: appends a peak band at the frequency and gain, at the effect's rate. */
+    /** A new band as every band starts: two channels, enabled, ramps of 0.015 s, its state
+        cleared, at the effect's rate. Not yet in the list. Message thread. */
+    std::unique_ptr<Band> createBand() const;
+
+    /** Message thread: appends a peak band (createBand) at the frequency and gain in dB (the band
+        limits both; -100 dB or less is a gain factor of 0), then sends the change message. */
     void addFilterBand (double frequency, double gainDecibels);
 
-    /** Message thread: removes the band at the index (nothing outside the list). */
+    /** Message thread: takes the band at the index out of the list under the audio lock (the later
+        bands move up), deletes it once it has left the list and sends the change message; an
+        index outside the list only sends the change message. */
     void removeFilterBand (int index);
 
     int getNumFilterBands() const noexcept { return bands.size(); }

@@ -2,6 +2,7 @@
 
 #include "ui/floating_tiles/FloatingTileContentFactory.h"
 #include "ui/floating_tiles/panels/DisplayPanels.h"
+#include "ui/floating_tiles/panels/FilterPanels.h"
 #include "ui/floating_tiles/panels/Note.h"
 #include "ui/floating_tiles/panels/PopoutButtonPanel.h"
 #include "ui/floating_tiles/panels/ProcessorPanels.h"
@@ -22,5 +23,7 @@ void registerPanelTypes()
     FloatingTileContent::Factory::registerPanelClass<AhdsrGraph::Panel>();
     FloatingTileContent::Factory::registerPanelClass<WaveformComponent::Panel>();
     FloatingTileContent::Factory::registerPanelClass<AudioAnalyserComponent::Panel>();
+    FloatingTileContent::Factory::registerPanelClass<FilterGraph::Panel>();
+    FloatingTileContent::Factory::registerPanelClass<FilterDragOverlay::Panel>();
 }
 } // namespace ovra
