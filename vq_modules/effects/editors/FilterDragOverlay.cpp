@@ -139,7 +139,7 @@ void FilterDragOverlay::FilterDragComponent::mouseWheelMove (const juce::MouseEv
 {
     auto* eq = overlay.getEq();
 
-    if (eq == nullptr || eq->getFilterBand (index) == nullptr)
+    if (! overlay.wheelChangesQ || eq == nullptr || eq->getFilterBand (index) == nullptr)
         return;
 
     const double q = (double) eq->getAttribute (bandAttribute (index, CurveEq::Q));
