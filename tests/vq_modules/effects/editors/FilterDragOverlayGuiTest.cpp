@@ -334,6 +334,15 @@ TEST_F (OverlayRig, ABandAddedElsewhereIsSelectedAndHoldsItsHandlesUntilTheNextR
     EXPECT_EQ (overlay->getNumHandles(), 1);
     EXPECT_EQ (overlay->getGraph().getNumBands(), 1);
     EXPECT_TRUE (listener.removed.isEmpty()) << "only removals through the overlay are told";
+
+    // An index outside the list removes nothing and still sends the change message.
+    CountingListener counter;
+    eq.addChangeListener (&counter);
+    eq.removeFilterBand (5);
+    eq.removeFilterBand (-1);
+    EXPECT_EQ (counter.calls, 2);
+    EXPECT_EQ (eq.getNumFilterBands(), 1);
+    eq.removeChangeListener (&counter);
     overlay->removeListener (&listener);
 }
 
