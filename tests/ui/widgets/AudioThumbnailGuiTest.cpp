@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 namespace AudioThumbnailTest
 {
@@ -29,6 +30,20 @@ juce::var constant (int n, float v)
     for (int i = 0; i < n; ++i)
         (*b)[i] = v;
     return juce::var (b);
+}
+
+/** A 16-bit stereo WAV file in memory, its channels given sample by sample. */
+juce::MemoryBlock stereoWav (double rate, int n, const std::function<float (int)>& left, const std::function<float (int)>& right)
+{
+    juce::MemoryBlock wav;
+    juce::WavAudioFormat format;
+    std::unique_ptr<juce::AudioFormatWriter> w (format.createWriterFor (new juce::MemoryOutputStream (wav, false), rate, 2, 16, {}, 0));
+    juce::AudioBuffer<float> b (2, n);
+    for (int i = 0; i < n; ++i)
+        b.setSample (0, i, left (i)), b.setSample (1, i, right (i));
+    w->writeFromAudioSampleBuffer (b, 0, n);
+    w.reset();
+    return wav;
 }
 
 bool waitForResult (OvraAudioThumbnail& t, int before)
@@ -249,16 +264,8 @@ TEST (AudioThumbnail, AThumbnailDeletedWhileItsThreadComputesIsNeverTouched)
     }
 
     // Readers too: one deleted before, one while reading.
-    juce::MemoryBlock wav;
-    {
-        juce::WavAudioFormat format;
-        auto* out = new juce::MemoryOutputStream (wav, false);
-        std::unique_ptr<juce::AudioFormatWriter> w (format.createWriterFor (out, 44100.0, 2, 16, {}, 0));
-        juce::AudioBuffer<float> b (2, 500000);
-        for (int i = 0; i < b.getNumSamples(); ++i)
-            b.setSample (0, i, std::sin (i * 0.01f)), b.setSample (1, i, 0.5f * std::sin (i * 0.02f));
-        w->writeFromAudioSampleBuffer (b, 0, b.getNumSamples());
-    }
+    const auto wav = stereoWav (44100.0, 500000, [] (int i) { return std::sin (i * 0.01f); },
+                                [] (int i) { return 0.5f * std::sin (i * 0.02f); });
 
     for (int round = 0; round < 6; ++round)
     {
@@ -276,16 +283,8 @@ TEST (AudioThumbnail, AThumbnailDeletedWhileItsThreadComputesIsNeverTouched)
 
 TEST (AudioThumbnail, AResizeRebuildsFromTheDecodedAudioWithoutReadingTheFileAgain)
 {
-    juce::MemoryBlock wav;
-    {
-        juce::WavAudioFormat format;
-        auto* out = new juce::MemoryOutputStream (wav, false);
-        std::unique_ptr<juce::AudioFormatWriter> w (format.createWriterFor (out, 48000.0, 2, 16, {}, 0));
-        juce::AudioBuffer<float> b (2, 96000);
-        for (int i = 0; i < b.getNumSamples(); ++i)
-            b.setSample (0, i, (i % 2) ? 0.5f : -0.5f), b.setSample (1, i, (i % 2) ? 0.25f : -0.25f);
-        w->writeFromAudioSampleBuffer (b, 0, b.getNumSamples());
-    }
+    const auto wav = stereoWav (48000.0, 96000, [] (int i) { return (i % 2) ? 0.5f : -0.5f; },
+                                [] (int i) { return (i % 2) ? 0.25f : -0.25f; });
 
     OvraAudioThumbnail t;
     t.setSize (300, 100);
