@@ -2,6 +2,10 @@
 // juce::AudioThumbnail on the same file: from handing over the reader until the outlines are
 // ready. Both work on threads of their own, so each side's figure is the CPU time of the whole
 // process over the job (the waiting thread sleeps), the median of alternating rounds.
+//
+// The two do not keep the same: ours keeps the decoded audio (two float channels, 212 MB here), so
+// that a resize rebuilds without reading the file again, and pays for the fresh memory it
+// touches; juce::AudioThumbnail keeps only its levels.
 #include "bench/support/PeerConfiguration.h"
 
 #include "ui/widgets/OvraAudioThumbnail.h"
