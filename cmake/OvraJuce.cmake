@@ -44,6 +44,11 @@ target_compile_definitions(ovra_juce INTERFACE $<TARGET_PROPERTY:ovra_juce,COMPI
 # The modules' own system libraries (freetype, ALSA, GL, ...) follow as link-only dependencies of
 # this static library.
 
+# JUCE's MP3 reader (read only): compiled into the one file of the format module, so that the basic
+# formats of every format manager include it, without changing how anything else is compiled.
+set_property(SOURCE ${JUCE_MODULES_DIR}/juce_audio_formats/juce_audio_formats.cpp
+             TARGET_DIRECTORY ovra_juce APPEND PROPERTY COMPILE_DEFINITIONS JUCE_USE_MP3AUDIOFORMAT=1)
+
 # JUCE's own warnings are not ours to fix.
 target_compile_options(ovra_juce PRIVATE -w)
 

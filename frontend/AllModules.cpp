@@ -1,9 +1,13 @@
 #include "frontend/AllModules.h"
 
+#include "codec/zorv/AudioDisplayFormat.h"
+#include "frontend/files/FrontendHandler.h"
+#include "pools/AudioFileDragReference.h"
 #include "sampler/SamplerTypes.h"
 #include "sampler/pitch/PitchDetection.h"
 #include "scripting/processors/ScriptProcessorTypes.h"
 #include "ui/floating_tiles/panels/PanelTypes.h"
+#include "ui/widgets/AudioDisplayServices.h"
 #include "vq_core/factory/ModuleRegistry.h"
 #include "vq_modules/effects/EffectTypes.h"
 #include "vq_modules/midi_processors/MidiProcessorTypes.h"
@@ -32,6 +36,12 @@ void registerAllModules()
         registerScriptProcessorTypes (registry);
         registerHardcodedScriptTypes (registry);
         registerPanelTypes();
+
+        // The audio displays (ui) open codec files, read pool drags and start their file dialog
+        // in the audio-files folder through what the layers above them install.
+        zorv::registerWithAudioDisplays();
+        registerAudioFileDragReader();
+        AudioDisplayServices::setAudioFilesFolderProvider (&FrontendHandler::getAdditionalAudioFilesDirectory);
 
         // The looper's root-note guess needs the pitch detector, which lives above it.
         AudioLooper::setFrequencyDetector (&detectFrequency);
