@@ -1,9 +1,11 @@
 #include "frontend/AllModules.h"
 
+#include "pools/editors/PoolKeyImageLoader.h"
 #include "sampler/SamplerTypes.h"
 #include "sampler/pitch/PitchDetection.h"
 #include "scripting/processors/ScriptProcessorTypes.h"
 #include "ui/floating_tiles/panels/PanelTypes.h"
+#include "ui/keyboard/KeyImageLoader.h"
 #include "vq_core/factory/ModuleRegistry.h"
 #include "vq_modules/effects/EffectTypes.h"
 #include "vq_modules/midi_processors/MidiProcessorTypes.h"
@@ -35,6 +37,9 @@ void registerAllModules()
 
         // The looper's root-note guess needs the pitch detector, which lives above it.
         AudioLooper::setFrequencyDetector (&detectFrequency);
+
+        // The on-screen keyboard finds its key images in the pools, which lie above it.
+        setKeyImageLoader (&loadKeyImageFromPools);
     });
 }
 } // namespace ovra
