@@ -53,6 +53,21 @@ juce::Colour CustomKeyboardLookAndFeel::keyColourFor (const CustomKeyboardState*
     return state->getColourForSingleKey (midiNoteNumber);
 }
 
+void CustomKeyboardLookAndFeel::drawFlatKey (juce::Graphics& g, juce::Rectangle<float> r, float corner, juce::Colour fill,
+                                             bool isDown) const
+{
+    g.setColour (fill);
+    g.fillRoundedRectangle (r, corner);
+    g.setColour (overlayColour);
+    g.drawRoundedRectangle (r, corner, 1.0f);
+
+    if (isDown)
+    {
+        g.setColour (activityColour);
+        g.fillRoundedRectangle (r, corner);
+    }
+}
+
 void CustomKeyboardLookAndFeel::drawKeyboardBackground (juce::Graphics& g, int width, int height)
 {
     if (useFlatStyle)
@@ -77,17 +92,7 @@ void CustomKeyboardLookAndFeel::drawWhiteNote (CustomKeyboardState* state, int m
         auto r = juce::Rectangle<float> ((float) x, (float) y, (float) w, (float) h).reduced (2.0f, 1.0f);
         r.removeFromTop (juce::jmin (4.0f, r.getHeight()));
 
-        g.setColour (bright);
-        g.fillRoundedRectangle (r, corner);
-        g.setColour (overlayColour);
-        g.drawRoundedRectangle (r, corner, 1.0f);
-
-        if (isDown)
-        {
-            g.setColour (activityColour);
-            g.fillRoundedRectangle (r, corner);
-        }
-
+        drawFlatKey (g, r, corner, bright, isDown);
         return;
     }
 
@@ -166,17 +171,7 @@ void CustomKeyboardLookAndFeel::drawBlackNote (CustomKeyboardState* state, int m
         const auto corner = (float) juce::roundToInt ((float) w * 0.09f);
         const auto r = juce::Rectangle<float> ((float) x, (float) y, (float) w, (float) h).reduced (1.0f);
 
-        g.setColour (dark);
-        g.fillRoundedRectangle (r, corner);
-        g.setColour (overlayColour);
-        g.drawRoundedRectangle (r, corner, 1.0f);
-
-        if (isDown)
-        {
-            g.setColour (activityColour);
-            g.fillRoundedRectangle (r, corner);
-        }
-
+        drawFlatKey (g, r, corner, dark, isDown);
         return;
     }
 

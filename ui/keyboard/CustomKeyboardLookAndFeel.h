@@ -59,6 +59,9 @@ public:
     juce::Image blackDown, blackUp, whiteDown, whiteUp;
 
 private:
+    /** The flat style's key: filled, outlined in the overlay colour, the activity fill when down. */
+    void drawFlatKey (juce::Graphics& g, juce::Rectangle<float> r, float corner, juce::Colour fill, bool isDown) const;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CustomKeyboardLookAndFeel)
 };
 
