@@ -206,9 +206,19 @@ private:
 };
 
 /** Whether the project runs as a full expansion (its interface is rebuilt after every preset
-    load). This build never does. */
+    load, and its key images come from the current expansion). It would for a project whose
+    expansion type is "Full"; this product's type is "Disabled", so it is off unless switched on
+    (the tests of what full-expansion projects do switch it). Any thread. */
 struct FullExpansionMode
 {
-    static bool isEnabled() noexcept { return false; }
+    static bool isEnabled() noexcept { return flag().load(); }
+    static void setEnabled (bool shouldBeEnabled) noexcept { flag().store (shouldBeEnabled); }
+
+private:
+    static std::atomic<bool>& flag() noexcept
+    {
+        static std::atomic<bool> enabled { false };
+        return enabled;
+    }
 };
 } // namespace ovra

@@ -3,10 +3,12 @@
 #include "codec/zorv/AudioDisplayFormat.h"
 #include "frontend/files/FrontendHandler.h"
 #include "pools/AudioFileDragReference.h"
+#include "pools/editors/PoolKeyImageLoader.h"
 #include "sampler/SamplerTypes.h"
 #include "sampler/pitch/PitchDetection.h"
 #include "scripting/processors/ScriptProcessorTypes.h"
 #include "ui/floating_tiles/panels/PanelTypes.h"
+#include "ui/keyboard/KeyImageLoader.h"
 #include "ui/widgets/AudioDisplayServices.h"
 #include "vq_core/factory/ModuleRegistry.h"
 #include "vq_modules/effects/EffectTypes.h"
@@ -45,6 +47,9 @@ void registerAllModules()
 
         // The looper's root-note guess needs the pitch detector, which lives above it.
         AudioLooper::setFrequencyDetector (&detectFrequency);
+
+        // The on-screen keyboard finds its key images in the pools, which lie above it.
+        setKeyImageLoader (&loadKeyImageFromPools);
     });
 }
 } // namespace ovra

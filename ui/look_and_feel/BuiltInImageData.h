@@ -33,4 +33,12 @@ extern const unsigned char messageError[];
 extern const std::size_t messageErrorSize;
 extern const unsigned char closeButton[];        // 48 x 48: the close button of popups
 extern const std::size_t closeButtonSize;
+extern const unsigned char keyBlackDown[];       // 19 x 92: the on-screen keyboard's pressed black key
+extern const std::size_t keyBlackDownSize;
+extern const unsigned char keyBlackUp[];         // 20 x 92: its released black key
+extern const std::size_t keyBlackUpSize;
+extern const unsigned char keyWhiteDown[];       // 27 x 150: its pressed white key
+extern const std::size_t keyWhiteDownSize;
+extern const unsigned char keyWhiteUp[];         // 27 x 151: its released white key
+extern const std::size_t keyWhiteUpSize;
 } // namespace ovra::builtin_images

@@ -28,6 +28,13 @@ public:
         send (c, p, button);
     }
 
+    /** Moves the mouse there with no button down. */
+    void hover (juce::Component& c, juce::Point<int> p)
+    {
+        time += 10;
+        move (c, p);
+    }
+
     void drag (juce::Component& c, juce::Point<int> p)
     {
         time += 10;

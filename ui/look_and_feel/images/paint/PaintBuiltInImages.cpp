@@ -1,5 +1,5 @@
 // Paints the look-and-feels' built-in images (knob and arc filmstrips, the toggle strip, the two
-// bar strips, the check icons and the four message icons) and writes them as PNG files into the
+// bar strips, the check icons, the four message icons and the on-screen keyboard's four keys) and writes them as PNG files into the
 // folder given on the command line. The committed PNGs in ui/look_and_feel/images/ are its output;
 // ui/look_and_feel/images/repaint builds and runs it again.
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -244,6 +244,33 @@ juce::Image closeButton()
     g.strokePath (x, juce::PathStrokeType (4.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
     return image;
 }
+/** A piano key of the given size: a vertical gradient body with darker sides and a rounded lower
+    end, and a lighter front edge at the bottom (shorter on a pressed key, which sits lower). */
+juce::Image pianoKey (int width, int height, bool black, bool down)
+{
+    juce::Image image (juce::Image::ARGB, width, height, true);
+    juce::Graphics g (image);
+    const auto w = (float) width, h = (float) height;
+    const float edge = black ? (down ? 4.0f : 7.0f) : (down ? 3.0f : 6.0f);
+
+    const juce::Colour top = black ? juce::Colour (down ? 0xff1a1a1a : 0xff2a2a2a) : juce::Colour (down ? 0xffd8d8d4 : 0xfff4f4f0);
+    const juce::Colour bottom = black ? juce::Colour (down ? 0xff262626 : 0xff3c3c3c) : juce::Colour (down ? 0xffc4c4c0 : 0xffe2e2de);
+
+    juce::Path body;
+    body.addRoundedRectangle (0.0f, -4.0f, w, h + 4.0f, black ? 2.0f : 3.0f);
+    g.setGradientFill (juce::ColourGradient (top, 0.0f, 0.0f, bottom, 0.0f, h - edge, false));
+    g.fillPath (body);
+
+    // The front edge the player sees.
+    g.setColour (black ? juce::Colour (down ? 0xff3a3a3a : 0xff5a5a5a) : juce::Colour (down ? 0xffb0b0ac : 0xffcdcdc8));
+    g.fillRoundedRectangle (1.0f, h - edge, w - 2.0f, edge - 1.0f, 2.0f);
+
+    // Sides, where one key meets the next.
+    g.setColour (black ? juce::Colour (0xff101010) : juce::Colour (0xff8a8a86));
+    g.fillRect (0.0f, 0.0f, 1.0f, h - 2.0f);
+    g.fillRect (w - 1.0f, 0.0f, 1.0f, h - 2.0f);
+    return image;
+}
 } // namespace
 
 int main (int argc, char* argv[])
@@ -267,7 +294,11 @@ int main (int argc, char* argv[])
               && write (barStrip (true), folder.getChildFile ("bar_bipolar.png"))
               && write (checkIcon (true), folder.getChildFile ("check_on.png"))
               && write (checkIcon (false), folder.getChildFile ("check_off.png"))
-              && write (closeButton(), folder.getChildFile ("close_button.png"));
+              && write (closeButton(), folder.getChildFile ("close_button.png"))
+              && write (pianoKey (19, 92, true, true), folder.getChildFile ("key_black_down.png"))
+              && write (pianoKey (20, 92, true, false), folder.getChildFile ("key_black_up.png"))
+              && write (pianoKey (27, 150, false, true), folder.getChildFile ("key_white_down.png"))
+              && write (pianoKey (27, 151, false, false), folder.getChildFile ("key_white_up.png"));
     for (int t = 0; t < 4 && ok; ++t)
         ok = write (messageIcon (t), folder.getChildFile (messageNames[t]));
     return ok ? 0 : 1;
