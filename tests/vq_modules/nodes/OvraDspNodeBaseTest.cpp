@@ -7,6 +7,8 @@
 #include "tests/support/AllocationCounter.h"
 #include "tests/vq_modules/nodes/NodeTemplateTestObjects.h"
 
+#include <juce_gui_basics/juce_gui_basics.h>
+
 namespace OvraDspNodeBaseTest
 {
 using namespace vennet;
@@ -26,7 +28,7 @@ TEST (OvraDspNodeBase, BuildsInOrderKeepsStoredParameterTreesAndMakesMissingOnes
 
     // The object is bound before the ramp default and "Parameters" exist; it describes its
     // parameters after both; each setter then runs once with the stored or default value.
-    const std::vector<juce::String> expected { "initialise ramp=missing parameters=present", "addParameters ramp=20 parameters=present",
+    const std::vector<juce::String> expected { "initialise ramp=missing parameters=present", "addParameters ramp=20.0 parameters=present",
                                                "A=0.25", "B=7" };
     // "Parameters" was stored with the tree; a tree without it is tested below.
     EXPECT_EQ (r.log, expected);
@@ -55,7 +57,7 @@ TEST (OvraDspNodeBase, BuildsInOrderKeepsStoredParameterTreesAndMakesMissingOnes
     const auto& log = dynamic_cast<RecorderNode&> (*second).getObject().log;
     ASSERT_GE (log.size(), 2u);
     EXPECT_EQ (log[0], "initialise ramp=present parameters=missing");
-    EXPECT_EQ (log[1], "addParameters ramp=50 parameters=present");
+    EXPECT_EQ (log[1], "addParameters ramp=50.0 parameters=present");
     EXPECT_DOUBLE_EQ ((double) bare.getProperty (PropertyIds::BypassRampTimeMs), 50.0);
 
     n.prepareToPlay (44100.0, 64);
@@ -230,7 +232,9 @@ TEST (OvraDspNodeBase, TheModulationValueGoesOutAfterEachOperationWithItsSampleC
         }
 
         if (c.operation == event)
+        {
             EXPECT_EQ (r.events, 1);
+        }
 
         EXPECT_EQ (r.modulationQuestions - questionsBefore, c.sends ? 1 : 0);
         // Set on this thread (the message thread), a target's value reaches every voice record,
@@ -238,7 +242,9 @@ TEST (OvraDspNodeBase, TheModulationValueGoesOutAfterEachOperationWithItsSampleC
         EXPECT_EQ (sink->getObject().calls > callsBefore, c.sends);
 
         if (c.sends)
+        {
             EXPECT_NEAR (sink->getObject().received, 0.01 * r.modulationQuestions, 1e-12);
+        }
 
         EXPECT_EQ (node->getHistoryWriteIndex() - historyBefore, c.historyAdvance);
     }

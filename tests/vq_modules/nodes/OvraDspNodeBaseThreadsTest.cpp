@@ -63,16 +63,19 @@ TEST (OvraDspNodeBaseThreads, ChangesOnTheMessageThreadMeetARenderingThreadClean
 
     for (int i = 0; i < 3000 || blocks.load() < 200; ++i)
     {
-        auto* p = (i % 2 == 0 ? voices : recorder)->getParameter (i % 2 == 0 ? 0 : 1);
+        auto* p = i % 2 == 0 ? voices->getParameter (0) : recorder->getParameter (1);
 
         if (i % 50 == 0)
         {
-            // Overflow to infinity, then NaN: neither may reach an object as it is.
+            // (value + offset) * multiplier through NaN and infinities, never a finite value
+            // out of range: neither may reach an object as it is.
+            p->setMultiplier (0.0);
             p->storeVoiceValue (1e308);
             p->setOffset (1e308);
-            p->setMultiplier (0.0);
-            p->setMultiplier (1.0);
+            p->setMultiplier (1e300);
             p->setOffset (0.0);
+            p->storeVoiceValue (0.0);
+            p->setMultiplier (1.0);
         }
 
         p->storeVoiceValue (random.nextDouble());
