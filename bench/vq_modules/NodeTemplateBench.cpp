@@ -4,7 +4,8 @@
 // three states: idle (active, no crossfade), ramping (a 1000 ms crossfade that turns round
 // whenever it ends) and bypassed. Both sides render the same blocks (the output is compared) and
 // alternate round after round; one "RATIO" line per state gives the medians of the CPU time per
-// block and template / hand.
+// block (2000 blocks per measurement; the template's side includes a bypass change arriving
+// through its tree whenever a ramp ends) and template / hand.
 #include "bench/support/PeerComparison.h"
 #include "nodegraph/containers/ChainNode.h"
 #include "vq_modules/nodes/OvraDspNodeBase.h"
@@ -173,7 +174,7 @@ void compare (benchmark::State& benchState)
     Block a, b;
     juce::int64 position = 0;
     float worstDifference = 0.0f;
-    constexpr int blocksPerMeasurement = 200;
+    constexpr int blocksPerMeasurement = 2000;
 
     // One block of each, compared: the two sides do the same work.
     auto renderBoth = [&]
@@ -194,20 +195,21 @@ void compare (benchmark::State& benchState)
     for (int i = 0; i < 400; ++i)
         renderBoth();
 
+    // The input is not refilled while measured (a clock read costs more than a bypassed block):
+    // the gain takes it towards 0, flushed instead of denormal.
     auto measure = [&] (auto& side, Block& block)
     {
-        double total = 0.0;
+        const juce::ScopedNoDenormals noDenormals;
+        block.fill (position);
+        const double t0 = ovra::bench::threadSeconds();
 
         for (int i = 0; i < blocksPerMeasurement; ++i)
         {
             side.beforeBlock();
-            block.fill (position + i * blockSize);
-            const double t0 = ovra::bench::threadSeconds();
             side.render (block.d);
-            total += ovra::bench::threadSeconds() - t0;
         }
 
-        return total / blocksPerMeasurement;
+        return (ovra::bench::threadSeconds() - t0) / blocksPerMeasurement;
     };
 
     ovra::bench::Medians m;

@@ -336,7 +336,7 @@ private:
     {
         wrapper.applyPendingChanges();
 
-        if (! anyPending.exchange (false, std::memory_order_acquire))
+        if (! anyPending.load (std::memory_order_relaxed) || ! anyPending.exchange (false, std::memory_order_acquire))
             return;
 
         const AllVoicesScope allVoices (getRootNetwork());
