@@ -251,8 +251,9 @@ private:
                 fifo.finishedRead (size1 + size2);
             }
 
+            // A plain load first: the exchange is a locked instruction, and this runs per block.
             for (auto* o : { &overflowBypass, &overflowRamp })
-                if (o->set.exchange (false, std::memory_order_acquire))
+                if (o->set.load (std::memory_order_relaxed) && o->set.exchange (false, std::memory_order_acquire))
                     apply (Change { o == &overflowBypass, o->value.load() });
         }
 
