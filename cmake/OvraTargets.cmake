@@ -107,6 +107,14 @@ endfunction()
 # (GTEST_TOTAL_SHARDS, GTEST_SHARD_INDEX): every test runs in exactly one entry, new tests find
 # their entry by themselves, `ctest -R <name>` still runs the whole program, and no entry carries
 # most of a large program (CTest runs them side by side and times each out on its own).
+# The time-out catches a hanging entry; the sanitizers slow every entry down several times, so
+# their builds allow three times as long.
+if(OVRA_SANITIZE)
+    set(OVRA_TEST_TIMEOUT 2700)
+else()
+    set(OVRA_TEST_TIMEOUT 900)
+endif()
+
 function(ovra_add_test_executable name)
     cmake_parse_arguments(ARG "GUI" "UNITY_BATCH;SHARDS" "SOURCES;DEPENDS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
@@ -121,7 +129,7 @@ function(ovra_add_test_executable name)
     set(environment "OVRA_SOURCE_DIR=${PROJECT_SOURCE_DIR};OVRA_BINARY_DIR=${PROJECT_BINARY_DIR}")
     if(NOT ARG_SHARDS OR ARG_SHARDS LESS 2)
         add_test(NAME ${name} COMMAND ${command})
-        set_tests_properties(${name} PROPERTIES TIMEOUT 900 ENVIRONMENT "${environment}")
+        set_tests_properties(${name} PROPERTIES TIMEOUT ${OVRA_TEST_TIMEOUT} ENVIRONMENT "${environment}")
         return()
     endif()
     math(EXPR last "${ARG_SHARDS} - 1")
@@ -129,7 +137,7 @@ function(ovra_add_test_executable name)
         math(EXPR number "${index} + 1")
         set(entry ${name}_${number}of${ARG_SHARDS})
         add_test(NAME ${entry} COMMAND ${command})
-        set_tests_properties(${entry} PROPERTIES TIMEOUT 900
+        set_tests_properties(${entry} PROPERTIES TIMEOUT ${OVRA_TEST_TIMEOUT}
             ENVIRONMENT "${environment};GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${index}")
     endforeach()
 endfunction()

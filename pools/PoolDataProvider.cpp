@@ -7,6 +7,7 @@
 #include "pools/PoolLoaders.h"
 #include "pools/ValueTreeConverters.h"
 #include "vq_core/notification/text/BoundedTreeReader.h"
+#include "vq_core/util/OutsideText.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_graphics/juce_graphics.h>
@@ -223,7 +224,7 @@ void PoolBase::DataProvider::Compressor::readText (juce::MemoryInputStream* inpu
     std::unique_ptr<juce::MemoryInputStream> owned (input);
 
     if (owned != nullptr)
-        text.getFile() = owned->readEntireStreamAsString();
+        text.getFile() = OutsideText::fromStream (*owned);
 }
 
 void PoolBase::DataProvider::Compressor::readMidiFile (juce::MemoryInputStream* input, SharedMidiFile& midi) const

@@ -7,6 +7,7 @@
 #include "pools/PoolLoaders.h"
 #include "vq_core/main/MainController.h"
 #include "vq_core/notification/text/BoundedTreeReader.h"
+#include "vq_core/util/OutsideText.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -64,7 +65,7 @@ juce::ValueTree readSampleMapFromStream (juce::InputStream& stream)
         // A sample-map file comes from outside like any preset: the bounded reader refuses
         // nesting and counts that would overflow JUCE's recursive parser.
         juce::Result read = juce::Result::ok();
-        return BoundedTreeReader::readXml (fileStream->getFile().loadFileAsString(), read);
+        return BoundedTreeReader::readXml (OutsideText::fromFile (fileStream->getFile()), read);
     }
 
     juce::MemoryBlock bytes;
@@ -102,7 +103,7 @@ juce::Result readPlainStream (SharedPoolBase<T>& pool, PoolEntry<T>& e, std::uni
     }
     else
     {
-        e.data.getFile() = stream->readEntireStreamAsString();
+        e.data.getFile() = OutsideText::fromStream (*stream);
         e.additionalData = juce::var (new juce::DynamicObject());
     }
 

@@ -14,6 +14,7 @@
 #include "vq_core/threading/LockHelpers.h"
 #include "expansions/Expansion.h"
 #include "expansions/ExpansionHandler.h"
+#include "vq_core/util/OutsideText.h"
 
 #include <mutex>
 
@@ -562,7 +563,7 @@ juce::Result SampleMap::load (const PoolReference& reference)
 
         if (const auto file = reference.getFile(); ! tree->isValid() && file.existsAsFile())
         {
-            BoundedTreeReader::readXml (file.loadFileAsString(), why);
+            BoundedTreeReader::readXml (OutsideText::fromFile (file), why);
             if (why.wasOk())
                 why = juce::Result::fail ("it is not a sample map");
         }

@@ -1,6 +1,7 @@
 #include "frontend/files/LinkFile.h"
 
 #include "frontend/files/FilePaths.h"
+#include "vq_core/util/OutsideText.h"
 
 namespace ovra::LinkFile
 {
@@ -27,6 +28,6 @@ juce::String read (const juce::File& link)
     if (! link.existsAsFile())
         return {};
 
-    return toStoredPathForm (link.loadFileAsString().trim());
+    return toStoredPathForm (OutsideText::fromFile (link).trim());
 }
 } // namespace ovra::LinkFile

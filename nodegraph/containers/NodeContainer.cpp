@@ -141,6 +141,10 @@ void NodeContainer::parameterAddedOrRemoved (juce::ValueTree child, bool wasAdde
 {
     auto& node = asNode();
 
+    // The owner's parameter handler writes the root's parameters from other threads under the
+    // network lock: the list changes under it too.
+    const ScopedNetworkLock sl (*this);
+
     if (wasAdded)
     {
         node.addParameter (createParameterFor (child));

@@ -5,6 +5,7 @@
 #include "vq_core/main/MainController.h"
 #include "vq_core/notification/text/BoundedTreeReader.h"
 #include "vq_core/processor/Processor.h"
+#include "vq_core/threading/KillStateHandler.h"
 
 #include <cmath>
 
@@ -103,9 +104,8 @@ int DspNetwork::NetworkParameterHandler::getNumParameters() const
 
 void DspNetwork::NetworkParameterHandler::setParameter (int index, float newValue)
 {
-    if (auto* r = root.get())
-        if (auto* p = r->getParameter (index))
-            p->storeVoiceValue ((double) newValue);
+    if (network != nullptr)
+        network->storeRootParameterValue (index, (double) newValue);
 }
 
 float DspNetwork::NetworkParameterHandler::getParameter (int index) const
@@ -149,6 +149,7 @@ DspNetwork::DspNetwork (Holder* holder, const juce::ValueTree& networkData, bool
         log ("DSP network " + getId() + " has no root node: it prepares and renders nothing");
 
     parameterHandler.root = signalPath.get();
+    parameterHandler.network = this;
 
     addFunction1 ("processBlock", Wrapper::processBlock);
     addFunction2 ("prepareToPlay", Wrapper::prepareToPlay);
@@ -619,7 +620,9 @@ void DspNetwork::apply (Pending& p) noexcept
     {
         ScopedVoiceSetter sv (*this, p.voiceIndex);
 
-        if (p.isReset)
+        if (p.parameterIndex >= 0)
+            storeParameterValue (p.parameterIndex, p.parameterValue);
+        else if (p.isReset)
             signalPath->reset();
         else
             signalPath->handleEvent (p.event);
@@ -650,6 +653,49 @@ void DspNetwork::storeParameterValue (int index, double value) noexcept
     if (signalPath != nullptr)
         if (auto* p = signalPath->getParameter (index))
             p->storeVoiceValue (value);
+}
+
+void DspNetwork::storeRootParameterValue (int index, double value) noexcept
+{
+    Pending p;
+    p.voiceIndex = getVoiceIndex();
+    p.parameterIndex = index;
+    p.parameterValue = value;
+
+    if (index < 0)
+        return;
+
+    {
+        const juce::ScopedTryLock sl (lock);
+
+        if (sl.isLocked())
+        {
+            // Only the audio thread hands the queue on: it is also its only writer.
+            if (isAudioThread())
+                handOnPending();
+
+            apply (p);
+            return;
+        }
+    }
+
+    if (isAudioThread())
+    {
+        queue (p);
+        return;
+    }
+
+    const juce::ScopedLock sl (lock);
+    apply (p);
+}
+
+bool DspNetwork::isAudioThread() const noexcept
+{
+    if (auto* processor = getThisAsProcessor())
+        if (auto* mc = processor->getMainController())
+            return mc->getKillStateHandler().getCurrentThread() == ovra::MainController::KillStateHandler::AudioThread;
+
+    return false;
 }
 
 // ---------------------------------------------------------------------------------- holder

@@ -41,7 +41,9 @@ public:
     static constexpr int maxPendingEvents = 1024;
     static constexpr int maxBlockSize = 65536;
 
-    /** The root's parameters as the owner's parameters: stored for the voice being rendered. */
+    /** The root's parameters as the owner's parameters: stored for the voice being rendered.
+        A value is stored under the network lock, so that an edit never frees a parameter while
+        it is written (storeRootParameterValue). */
     class NetworkParameterHandler : public ovra::ScriptParameterHandler
     {
     public:
@@ -51,6 +53,7 @@ public:
         float getParameter (int index) const override;
 
         juce::WeakReference<NodeBase> root;
+        DspNetwork* network = nullptr;
     };
 
     /** While it lives, the network's voice index is the given voice; its end restores the previous
@@ -179,6 +182,12 @@ public:
         or for a value that is not finite. */
     void storeParameterValue (int index, double value) noexcept;
 
+    /** A root parameter value from the owner (a host parameter, an attribute), from any thread.
+        Stored under the network lock, for the current voice. Another thread waits for an edit
+        that holds the lock; the audio thread never waits: while the lock is busy the value is
+        queued with the events and stored by the next audio entry that gets the lock. */
+    void storeRootParameterValue (int index, double value) noexcept;
+
     NetworkParameterHandler& getParameterHandler() noexcept { return parameterHandler; }
     bool isForwardingControlsToParameters() const noexcept { return forwardControls.load(); }
     bool forwardsControlsToParameters() const noexcept { return forwardControls.load(); }
@@ -202,6 +211,8 @@ private:
         ovra::OvraEvent event;
         int voiceIndex = keepVoice;
         bool isReset = false;
+        int parameterIndex = -1; ///< 0 or more: a root parameter value, not an event
+        double parameterValue = 0.0;
     };
 
     juce::var lookUp (const juce::var& id) const;
@@ -211,6 +222,7 @@ private:
     void queue (const Pending& p) noexcept;
     void handOnPending() noexcept;
     bool canRender (int numSamples) const noexcept;
+    bool isAudioThread() const noexcept;
 
     NetworkParameterHandler parameterHandler;
     bool undoEnabled = false;

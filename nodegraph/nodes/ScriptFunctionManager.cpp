@@ -3,6 +3,7 @@
 #include "nodegraph/core/DspNetwork.h"
 #include "nodegraph/core/NodeBase.h"
 #include "scripting/engine/RootObject.h"
+#include "scripting/engine/ScriptCallArguments.h"
 #include "scripting/engine/ScriptFunctions.h"
 #include "scripting/engine/ScriptNamespaces.h"
 #include "scripting/processors/JavascriptProcessor.h"
@@ -170,7 +171,7 @@ double ScriptFunctionManager::callWithDouble (double x)
             if (fo->parameterNames.size() != 1)
                 r = juce::Result::fail ("Argument amount mismatch.");
             else
-                value = engine->callExternalFunction (function, juce::var::NativeFunctionArgs ({}, arguments.begin(), 1), &r);
+                value = engine->callExternalFunction (function, ovra::ScriptCallArguments ({}, arguments.begin(), 1), &r);
         }
         else
         {

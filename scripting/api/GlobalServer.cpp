@@ -6,6 +6,7 @@
 #include "vq_core/notification/text/BoundedJson.h"
 #include "vq_core/threading/KillStateHandler.h"
 
+#include <cstring>
 #include <utility>
 
 namespace ovra
@@ -155,6 +156,22 @@ int GlobalServer::getNumPendingCallbacks() const
     return pendingCallbacks.size();
 }
 
+namespace
+{
+// Two downloads are one when they ask for the same address with the same post data. JUCE's own
+// comparison hands empty post data to memcmp as a null pointer, so the sizes are compared first.
+bool isSameRequest (const juce::URL& a, const juce::URL& b)
+{
+    if (a.toString (true) != b.toString (true))
+        return false;
+
+    const auto postA = a.getPostDataAsMemoryBlock();
+    const auto postB = b.getPostDataAsMemoryBlock();
+    return postA.getSize() == postB.getSize()
+        && (postA.getSize() == 0 || std::memcmp (postA.getData(), postB.getData(), postA.getSize()) == 0);
+}
+} // namespace
+
 juce::var GlobalServer::addDownload (ScriptingObjects::ScriptDownloadObject::Ptr download)
 {
     if (download == nullptr)
@@ -164,7 +181,7 @@ juce::var GlobalServer::addDownload (ScriptingObjects::ScriptDownloadObject::Ptr
 
     for (auto* existing : downloads)
     {
-        if (existing->getURL() == download->getURL())
+        if (isSameRequest (existing->getURL(), download->getURL()))
         {
             existing->takeCallbackFrom (*download);
             return juce::var (existing);

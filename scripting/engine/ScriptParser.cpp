@@ -1,4 +1,5 @@
 #include "scripting/engine/ScriptParser.h"
+#include "vq_core/util/OutsideText.h"
 
 namespace ovra
 {
@@ -1233,7 +1234,7 @@ juce::String Root::ScriptParser::getFileContent (const juce::String& reference, 
         if (r->file == f)
             return {};
 
-    return f.existsAsFile() ? f.loadFileAsString() : juce::String();
+    return f.existsAsFile() ? OutsideText::fromFile (f) : juce::String();
 }
 
 void Root::ScriptParser::preprocessCode (const juce::String& code, const juce::String& externalFile)

@@ -10,6 +10,7 @@
 #include "vq_core/threading/LockHelpers.h"
 #include "vq_core/util/DeviceType.h"
 #include "vq_core/util/ModalDialogs.h"
+#include "vq_core/util/OutsideText.h"
 
 namespace ovra
 {
@@ -629,7 +630,7 @@ juce::String JavascriptProcessor::getExternalScriptFromCollection (const juce::S
     // A relative include that the collection does not hold is a file of the script folder.
     if (text.isEmpty())
         if (auto f = getScriptFolder().getChildFile (name); isInsideScriptFolder (f) && f.existsAsFile())
-            text = f.loadFileAsString();
+            text = OutsideText::fromFile (f);
 
     return text;
 }

@@ -6,6 +6,7 @@
 #include "vq_core/processor/Processor.h"
 #include "vq_core/util/DeviceType.h"
 #include "vq_core/util/ModalDialogs.h"
+#include "vq_core/util/OutsideText.h"
 
 #include <regex>
 
@@ -195,7 +196,7 @@ juce::String JavascriptProcessor::resolveIncludes (const juce::String& text, juc
         includedPaths.add (path);
 
         // A file that cannot be read is counted as included and inserts nothing.
-        const auto content = file.existsAsFile() ? file.loadFileAsString() : juce::String();
+        const auto content = file.existsAsFile() ? OutsideText::fromFile (file) : juce::String();
         replacements.add (resolveIncludes (content, includedPaths));
     }
 

@@ -91,7 +91,7 @@ float ScriptModulatorBase::getNetworkOrControlValue (int index) const
 void ScriptModulatorBase::setNetworkOrControlValue (int index, float value)
 {
     if (auto* n = getActiveNetwork())
-        n->storeParameterValue (index, (double) value);
+        n->storeRootParameterValue (index, (double) value);
     else
         setControlValue (index, value);
 }

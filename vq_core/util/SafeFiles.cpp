@@ -1,5 +1,7 @@
 #include "vq_core/util/SafeFiles.h"
 
+#include "vq_core/util/OutsideText.h"
+
 #if JUCE_LINUX || JUCE_MAC || JUCE_BSD
  #include <cerrno>
  #include <climits>
@@ -195,7 +197,7 @@ juce::Result readText (const juce::File& file, juce::String& text, juce::int64 m
     const auto result = readBytes (file, data, maxBytes);
 
     if (result.wasOk())
-        text = juce::String::createStringFromData (data.getData(), (int) data.getSize());
+        text = OutsideText::fromBytes (data.getData(), data.getSize());
 
     return result;
 }

@@ -28,7 +28,7 @@ bool isRegularFile (const juce::File& file);
 juce::Result readBytes (const juce::File& file, juce::MemoryBlock& data, juce::int64 maxBytes = defaultMaxBytes);
 
 /** readBytes, as text the way juce::File::loadFileAsString reads it (UTF-8, or UTF-16 with its
-    byte-order mark). */
+    byte-order mark), with invalid UTF-8 repaired (OutsideText::fromBytes). */
 juce::Result readText (const juce::File& file, juce::String& text, juce::int64 maxBytes = defaultMaxBytes);
 
 /** The path with every symbolic link resolved. For a path that does not exist yet, its deepest

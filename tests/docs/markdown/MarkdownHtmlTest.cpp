@@ -4,6 +4,7 @@
 
 #include "docs/markdown/MarkdownParser.h"
 #include "vq_core/fonts/EmbeddedFonts.h"
+#include "vq_core/util/OutsideText.h"
 
 #include <gtest/gtest.h>
 
@@ -118,7 +119,7 @@ TEST (MarkdownHtml, HostileRunTextsComeOutEscapedAndWhole)
     // Unbalanced brackets, a NUL (which ends a JUCE text) and bytes that are no UTF-8.
     const char withNul[] = { '[', '(', '<', '\0', '>' };
     for (const auto& t : { juce::String ("[[((]"), juce::String::fromUTF8 (withNul, (int) sizeof (withNul)),
-                           juce::String::fromUTF8 ("\xff<\xc3\x80\xfe") })
+                           OutsideText::fromBytes ("\xff<\xc3\x80\xfe", 5) })
     {
         juce::AttributedString s;
         s.append (t, fonts.regular, textColour);

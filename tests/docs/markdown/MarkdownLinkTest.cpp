@@ -3,6 +3,7 @@
 
 #include "docs/markdown/MarkdownLink.h"
 #include "tests/support/TestPaths.h"
+#include "vq_core/util/OutsideText.h"
 
 #include <gtest/gtest.h>
 
@@ -134,11 +135,11 @@ TEST (MarkdownLink, LongAndHostileTextsNormaliseWholeWithoutCrashing)
     const auto megabyte = juce::String::repeatedString ("[((../:", 150000);
     EXPECT_EQ (MarkdownLink::getSanitizedUrl (megabyte), juce::String::repeatedString ("../", 150000).dropLastCharacters (1));
 
-    // A NUL ends a JUCE text; bytes that are no UTF-8 arrive as whatever characters JUCE decodes.
+    // A NUL ends a JUCE text; bytes that are no UTF-8 arrive repaired, as every text from outside does.
     const char withNul[] = { 'A', ' ', 'b', '\0', 'c', '.', 'm', 'd' };
     EXPECT_EQ (MarkdownLink::getSanitizedUrl (juce::String::fromUTF8 (withNul, (int) sizeof (withNul))), "a-b");
 
-    const auto invalid = juce::String::fromUTF8 ("\xff\xfe Na\xc3 Me\x80.md");
+    const auto invalid = OutsideText::fromBytes ("Na\xff\xfe \xc3 Me\x80.md", 13);
     const auto sanitized = MarkdownLink::getSanitizedUrl (invalid);
     EXPECT_FALSE (sanitized.containsChar (' '));
     EXPECT_FALSE (sanitized.contains (".md"));
@@ -219,7 +220,7 @@ TEST (MarkdownLink, HostileLinkTextsGiveAClearLinkAndNoFileOutside)
         juce::String::repeatedString ("a/", 500000),
         "[[[((( ]]", ")))(((",
         juce::String::fromUTF8 (withNul, (int) sizeof (withNul)),
-        juce::String::fromUTF8 ("\xff\xfe\xc3(\x80:\xc0", 7),
+        OutsideText::fromBytes ("\xc3(\xff\xfe\x80:\xc0", 7),
         "../../x", "/images/../../y", "//etc/passwd", "~/x", "/%2e%2e/x", "a/../../outside",
         ":", "#", "http", "/images/icon_", ".svg", ".png",
     };

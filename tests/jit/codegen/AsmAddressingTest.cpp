@@ -75,11 +75,15 @@ TEST (AsmAddressing, SpanElementsByVariableIndex)
     MisalignedBuffer buffer;
 
     {
-        // span<double, 8>: a scaled index on a copy of i.
+        // span<double, 8>: a scaled index on a copy of i. The buffer is misaligned on purpose, so
+        // C++ fills it byte-wise; only the generated code reads doubles from it.
         auto* d = reinterpret_cast<double*> (buffer.get());
 
         for (int i = 0; i < 8; ++i)
-            d[i] = 0.5 * i;
+        {
+            const double v = 0.5 * i;
+            std::memcpy (buffer.get() + i * (int) sizeof (double), &v, sizeof (double));
+        }
 
         AsmFunctionHarness h;
         h.open<double, double*, int>();

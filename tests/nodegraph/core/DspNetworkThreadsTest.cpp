@@ -186,3 +186,73 @@ TEST (DspNetworkThreads, TheAudioEntriesAllocateNothingAlsoWhileAnEditHoldsTheLo
     EXPECT_EQ (n.getNumPendingEvents(), 0);
 }
 } // namespace DspNetworkThreadsTest
+
+#include "nodegraph/parameters/MacroParameter.h"
+
+namespace DspNetworkThreadsTest
+{
+juce::ValueTree addRootParameter (NetworkRig& t, const juce::String& id)
+{
+    juce::ValueTree macro ("Parameter");
+    macro.setProperty ("ID", id, nullptr);
+    macro.setProperty ("MaxValue", 127.0, nullptr);
+    t.root().getValueTree().getOrCreateChildWithName ("Parameters", nullptr).appendChild (macro, nullptr);
+    return macro;
+}
+
+TEST (DspNetworkThreads, RootParameterValuesWaitForNoEditOnTheAudioThreadAndMeetNoneHalfDone)
+{
+    NetworkRig t;
+    t.add ("test.gain", "g");
+    addRootParameter (t, "Macro");
+    auto& n = t.network();
+    n.prepareToPlay (44100.0, 64);
+    auto& handler = n.getParameterHandler();
+    t.at.block (64); // the rendering thread is the audio thread from its first callback on
+
+    // While an edit holds the lock, the audio thread queues the value instead of waiting, and the
+    // next audio entry that gets the lock stores it.
+    handler.setParameter (0, 10.0f);
+    juce::AudioSampleBuffer block (2, 64);
+    {
+        const juce::ScopedLock sl (n.getNetworkLock());
+        t.at.call ([&] { handler.setParameter (0, 20.0f); });
+        EXPECT_EQ (n.getNumPendingEvents(), 1);
+        EXPECT_FLOAT_EQ (handler.getParameter (0), 10.0f);
+    }
+
+    t.at.call ([&] { n.process (block, nullptr); });
+    EXPECT_EQ (n.getNumPendingEvents(), 0);
+    EXPECT_FLOAT_EQ (handler.getParameter (0), 20.0f);
+
+    // Another thread writes values while the message thread adds and removes root parameters: the
+    // list never changes under a write (AddressSanitizer and ThreadSanitizer see the rest).
+    std::atomic<bool> quit { false };
+    std::atomic<int> writes { 0 };
+    std::thread writer ([&]
+                        {
+                            for (int i = 0; ! quit; ++i)
+                            {
+                                handler.setParameter (i % 3, (float) (i % 128));
+                                ++writes;
+                            }
+                        });
+
+    for (int round = 0; round < 200; ++round)
+    {
+        auto extra = addRootParameter (t, "Extra" + juce::String (round));
+        auto second = addRootParameter (t, "Second" + juce::String (round));
+        extra.getParent().removeChild (extra, nullptr);
+        second.getParent().removeChild (second, nullptr);
+    }
+
+    const int seen = writes.load();
+    ovra::test::pumpUntil ([&] { return writes.load() > seen + 100; });
+    quit = true;
+    writer.join();
+
+    EXPECT_EQ (handler.getNumParameters(), 1);
+    handler.setParameter (0, 64.0f);
+    EXPECT_FLOAT_EQ (handler.getParameter (0), 64.0f);
+}
+} // namespace DspNetworkThreadsTest

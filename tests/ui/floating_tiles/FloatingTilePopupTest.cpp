@@ -178,12 +178,13 @@ TEST_F (Popups, TheClosingCallPostedFromInsideClosesOnlyAPopupThatIsStillThere)
 {
     Root root (&mc, 400, 300);
 
+    // The popup owns its content but not the content's children: the test keeps the inner one.
     auto* holder = box (100, 100);
-    auto* inner = box (10, 10);
-    holder->addAndMakeVisible (inner);
+    std::unique_ptr<juce::Component> inner (box (10, 10));
+    holder->addAndMakeVisible (inner.get());
     root.show (holder, { 10, 10 });
 
-    FloatingTilePopup::closePopupAroundLater (inner);
+    FloatingTilePopup::closePopupAroundLater (inner.get());
     EXPECT_NE (root.tile.getCurrentPopup(), nullptr) << "never inside the call itself";
     ASSERT_TRUE (pumpUntil ([&] { return root.tile.getCurrentPopup() == nullptr; }));
 

@@ -147,9 +147,8 @@ TEST_F (Windows, ADragStopsAtTheEdgesAndKeepsSizesBetweenMinusOneAndAThousandth)
     ScopedWindow window (holder, 200, 404);
     Mouse mouse (holder);
     auto& container = containerOf (holder.tile);
-    auto* bar = container.getResizer (0);
-    ASSERT_TRUE (bar->isVisible());
-    ASSERT_EQ (bar->getY(), 200);
+    ASSERT_TRUE (container.getResizer (0)->isVisible());
+    ASSERT_EQ (container.getResizer (0)->getY(), 200);
 
     struct Case
     {
@@ -159,6 +158,9 @@ TEST_F (Windows, ADragStopsAtTheEdgesAndKeepsSizesBetweenMinusOneAndAThousandth)
 
     for (const auto& c : { Case { 5000, -1.0, -0.001 }, Case { -5000, -0.001, -1.0 } })
     {
+        // A layout refresh makes the bars anew (they follow which tiles are relative), so each
+        // case takes the bar that is there now.
+        auto* bar = container.getResizer (0);
         const auto grab = mouse.centreOf (*bar);
         mouse.move (grab);
         mouse.press (grab);

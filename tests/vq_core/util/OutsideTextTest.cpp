@@ -1,0 +1,95 @@
+// Bytes from outside become text without JUCE ever decoding invalid UTF-8: valid sequences stay as
+// they are, every byte that begins none becomes U+FFFD, and a text file read through SafeFiles and
+// a pool stream come back repaired (AddressSanitizer sees any read past the bytes).
+#include "tests/support/TestPaths.h"
+
+#include "vq_core/util/OutsideText.h"
+#include "vq_core/util/SafeFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace outsideTextTest
+{
+using namespace ovra;
+
+// The expected text, written with "?" for U+FFFD.
+juce::String expected (const char* withMarks)
+{
+    return juce::String::fromUTF8 (withMarks).replace ("?", juce::String::charToString ((juce::juce_wchar) 0xFFFD));
+}
+
+TEST (OutsideText, ValidSequencesStayAndEveryOtherByteBecomesAReplacementCharacter)
+{
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        const char* text; // "?" stands for U+FFFD
+        bool valid;
+    };
+
+    const Case cases[] = {
+        { "ascii", "plain text", "plain text", true },
+        { "two, three and four bytes", "\xc3\xa9 \xe2\x82\xac \xf0\x9d\x84\x9e", "\xc3\xa9 \xe2\x82\xac \xf0\x9d\x84\x9e", true },
+        { "highest code point", "\xf4\x8f\xbf\xbf", "\xf4\x8f\xbf\xbf", true },
+        { "stray continuation", "a\x80" "b", "a?b", false },
+        { "lead byte cut at the end", "ab\xc3", "ab?", false },
+        { "four-byte lead cut at the end", "\xf0\x9d\x84", "???", false },
+        { "lead byte before ascii", "\xc3(", "?(", false },
+        { "overlong two bytes", "\xc0\x80", "??", false },
+        { "overlong three bytes", "\xe0\x80\x80", "???", false },
+        { "surrogate", "\xed\xa0\x80", "???", false },
+        { "above U+10FFFF", "\xf4\x90\x80\x80", "????", false },
+        { "never a lead byte", "\xf5\xff", "??", false },
+        { "bytes JUCE stepped past", "\xc3(\xff\xfe\x80:\xc0", "?(???:?", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EXPECT_EQ (OutsideText::isValidUtf8 (c.bytes.data(), c.bytes.size()), c.valid);
+
+        // Copied into a buffer of exactly its size, so that a read past it is caught.
+        std::unique_ptr<char[]> exact (new char[c.bytes.size()]);
+        std::memcpy (exact.get(), c.bytes.data(), c.bytes.size());
+        const auto text = OutsideText::fromBytes (exact.get(), c.bytes.size());
+
+        EXPECT_EQ (text, expected (c.text));
+
+        EXPECT_TRUE (juce::CharPointer_UTF8::isValidString (text.toRawUTF8(), (int) text.getNumBytesAsUTF8()));
+    }
+}
+
+TEST (OutsideText, MarksNulAndEmptyInput)
+{
+    EXPECT_EQ (OutsideText::fromBytes ("\xef\xbb\xbfhi", 5), "hi");
+    EXPECT_EQ (OutsideText::fromBytes ("ab\0\xff", 4), "ab");
+    EXPECT_EQ (OutsideText::fromBytes (nullptr, 10), "");
+    EXPECT_EQ (OutsideText::fromBytes ("x", 0), "");
+
+    const char utf16[] = { '\xff', '\xfe', 'h', 0, 'i', 0 };
+    EXPECT_EQ (OutsideText::fromBytes (utf16, sizeof (utf16)), "hi");
+}
+
+TEST (OutsideText, FilesAndStreamsFromOutsideArriveRepaired)
+{
+    test::ScopedTempDir temp;
+    const auto file = temp.dir.getChildFile ("broken.txt");
+    const char bytes[] = { 'o', 'k', ' ', '\xe2', '\x82', ' ', '\xf8', '\x80' };
+    ASSERT_TRUE (file.replaceWithData (bytes, sizeof (bytes)));
+
+    juce::String text;
+    ASSERT_TRUE (SafeFiles::readText (file, text).wasOk());
+    EXPECT_EQ (text, expected ("ok ?? ??"));
+    EXPECT_EQ (OutsideText::fromFile (file), text);
+    EXPECT_EQ (OutsideText::fromFile (temp.dir.getChildFile ("missing.txt")), "");
+
+    juce::MemoryInputStream stream (bytes, sizeof (bytes), false);
+    stream.setPosition (3);
+    EXPECT_EQ (OutsideText::fromStream (stream), expected ("?? ??"));
+}
+} // namespace outsideTextTest

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace ovra
+{
+/** Bytes from outside (files, streams, clipboard, archives) as a juce::String.
+
+    JUCE's UTF-8 decoding trusts its input: a lead byte announces how many continuation bytes
+    follow, and JUCE steps over that many whether they are there or not, so invalid UTF-8 makes it
+    read past the end of the text. This keeps every valid UTF-8 sequence as it is and turns each
+    byte that begins no valid sequence (stray continuation bytes, cut sequences, overlong forms,
+    surrogates, values above U+10FFFF) into U+FFFD. A UTF-8 byte-order mark is dropped; text with a
+    UTF-16 byte-order mark is read as UTF-16, as juce::String::createStringFromData reads it. A NUL
+    byte ends the text, as it ends every juce::String.
+
+    Any thread; allocates. */
+namespace OutsideText
+{
+juce::String fromBytes (const void* data, size_t numBytes);
+
+/** The whole file as text, as juce::File::loadFileAsString reads it (empty when it can't be read),
+    repaired as fromBytes repairs. */
+juce::String fromFile (const juce::File& file);
+
+/** The rest of the stream as text, as juce::InputStream::readEntireStreamAsString reads it,
+    repaired as fromBytes repairs. */
+juce::String fromStream (juce::InputStream& stream);
+
+/** True when the bytes are valid UTF-8 throughout (no repair needed). */
+bool isValidUtf8 (const void* data, size_t numBytes) noexcept;
+} // namespace OutsideText
+} // namespace ovra
