@@ -2,6 +2,7 @@
 
 #include "sampler/SamplerTypes.h"
 #include "sampler/pitch/PitchDetection.h"
+#include "scripting/graphics/ScriptedLookAndFeelLaf.h"
 #include "scripting/processors/ScriptProcessorTypes.h"
 #include "ui/floating_tiles/panels/PanelTypes.h"
 #include "vq_core/factory/ModuleRegistry.h"
@@ -32,6 +33,7 @@ void registerAllModules()
         registerScriptProcessorTypes (registry);
         registerHardcodedScriptTypes (registry);
         registerPanelTypes();
+        ScriptingObjects::registerScriptedLookAndFeel();
 
         // The looper's root-note guess needs the pitch detector, which lives above it.
         AudioLooper::setFrequencyDetector (&detectFrequency);
