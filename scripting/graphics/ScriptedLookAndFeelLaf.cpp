@@ -156,6 +156,18 @@ private:
     juce::var holder;
 };
 
+template <typename Fill>
+bool ScriptedLookAndFeel::Laf::drawScripted (juce::Graphics& g, const char* functionName, Fill&& fill, bool testFirst)
+{
+    ScriptCall c (*this, functionName, testFirst);
+
+    if (! c.isActive())
+        return false;
+
+    fill (c.props(), c.getObject());
+    return c.draw (g);
+}
+
 //==============================================================================
 ScriptedLookAndFeel::Laf::Laf (MainController* mc) : ControlledObject (mc) {}
 
@@ -214,23 +226,20 @@ void ScriptedLookAndFeel::Laf::drawScrollbar (juce::Graphics& g, juce::ScrollBar
                                               bool isScrollbarVertical, int thumbStartPosition, int thumbSize,
                                               bool isMouseOver, bool isMouseDown)
 {
-    if (ScriptCall c (*this, "drawScrollbar"); c.isActive())
-    {
-        auto& p = c.props();
-        p.setProperty ("area", lafRect (juce::Rectangle<int> (x, y, width, height)));
-        p.setProperty ("handle", isScrollbarVertical ? lafRect (juce::Rectangle<int> (x, y + thumbStartPosition, width, thumbSize))
-                                                     : lafRect (juce::Rectangle<int> (x + thumbStartPosition, y, thumbSize, height)));
-        p.setProperty ("vertical", isScrollbarVertical);
-        p.setProperty ("over", isMouseOver);
-        p.setProperty ("down", isMouseDown);
-        p.setProperty ("bgColour", lafColourOf (bar, juce::ScrollBar::backgroundColourId));
-        p.setProperty ("itemColour", lafColourOf (bar, juce::ScrollBar::thumbColourId));
-        p.setProperty ("itemColour2", lafColourOf (bar, juce::ScrollBar::trackColourId));
-        addParentType (&bar, &p);
-
-        if (c.draw (g))
-            return;
-    }
+    if (drawScripted (g, "drawScrollbar", [&] (juce::DynamicObject& p, ScriptedLookAndFeel& object)
+        {
+            p.setProperty ("area", lafRect (juce::Rectangle<int> (x, y, width, height)));
+            p.setProperty ("handle", isScrollbarVertical ? lafRect (juce::Rectangle<int> (x, y + thumbStartPosition, width, thumbSize))
+                                                         : lafRect (juce::Rectangle<int> (x + thumbStartPosition, y, thumbSize, height)));
+            p.setProperty ("vertical", isScrollbarVertical);
+            p.setProperty ("over", isMouseOver);
+            p.setProperty ("down", isMouseDown);
+            p.setProperty ("bgColour", lafColourOf (bar, juce::ScrollBar::backgroundColourId));
+            p.setProperty ("itemColour", lafColourOf (bar, juce::ScrollBar::thumbColourId));
+            p.setProperty ("itemColour2", lafColourOf (bar, juce::ScrollBar::trackColourId));
+            addParentType (&bar, &p);
+        }))
+        return;
 
     GlobalOvraLookAndFeel::drawScrollbar (g, bar, x, y, width, height, isScrollbarVertical, thumbStartPosition, thumbSize,
                                           isMouseOver, isMouseDown);
@@ -239,21 +248,18 @@ void ScriptedLookAndFeel::Laf::drawScrollbar (juce::Graphics& g, juce::ScrollBar
 void ScriptedLookAndFeel::Laf::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour& backgroundColour,
                                                      bool isMouseOver, bool isButtonDown)
 {
-    if (ScriptCall c (*this, "drawDialogButton"); c.isActive())
-    {
-        auto& p = c.props();
-        p.setProperty ("area", lafAreaOf (button));
-        p.setProperty ("text", button.getButtonText());
-        p.setProperty ("over", isMouseOver);
-        p.setProperty ("down", isButtonDown);
-        p.setProperty ("value", button.getToggleState());
-        p.setProperty ("bgColour", lafColourVar (backgroundColour));
-        p.setProperty ("textColour", lafColourVar (textColour));
-        addParentType (&button, &p);
-
-        if (c.draw (g))
-            return;
-    }
+    if (drawScripted (g, "drawDialogButton", [&] (juce::DynamicObject& p, ScriptedLookAndFeel& object)
+        {
+            p.setProperty ("area", lafAreaOf (button));
+            p.setProperty ("text", button.getButtonText());
+            p.setProperty ("over", isMouseOver);
+            p.setProperty ("down", isButtonDown);
+            p.setProperty ("value", button.getToggleState());
+            p.setProperty ("bgColour", lafColourVar (backgroundColour));
+            p.setProperty ("textColour", lafColourVar (textColour));
+            addParentType (&button, &p);
+        }))
+        return;
 
     if (isInsidePresetBrowser (&button))
         drawPresetBrowserButtonBackground (g, button, backgroundColour, isMouseOver, isButtonDown);
@@ -277,20 +283,17 @@ void ScriptedLookAndFeel::Laf::drawButtonText (juce::Graphics& g, juce::TextButt
 
 void ScriptedLookAndFeel::Laf::drawToggleButton (juce::Graphics& g, juce::ToggleButton& button, bool isMouseOver, bool isButtonDown)
 {
-    if (ScriptCall c (*this, "drawToggleButton"); c.isActive())
-    {
-        auto& p = c.props();
-        p.setProperty ("area", lafAreaOf (button));
-        p.setProperty ("text", button.getButtonText());
-        p.setProperty ("over", isMouseOver);
-        p.setProperty ("down", isButtonDown);
-        p.setProperty ("value", button.getToggleState());
-        lafAddWidgetColours (p, button);
-        addParentType (&button, &p);
-
-        if (c.draw (g))
-            return;
-    }
+    if (drawScripted (g, "drawToggleButton", [&] (juce::DynamicObject& p, ScriptedLookAndFeel& object)
+        {
+            p.setProperty ("area", lafAreaOf (button));
+            p.setProperty ("text", button.getButtonText());
+            p.setProperty ("over", isMouseOver);
+            p.setProperty ("down", isButtonDown);
+            p.setProperty ("value", button.getToggleState());
+            lafAddWidgetColours (p, button);
+            addParentType (&button, &p);
+        }))
+        return;
 
     GlobalOvraLookAndFeel::drawToggleButton (g, button, isMouseOver, isButtonDown);
 }
@@ -298,16 +301,13 @@ void ScriptedLookAndFeel::Laf::drawToggleButton (juce::Graphics& g, juce::Toggle
 void ScriptedLookAndFeel::Laf::drawAlertBox (juce::Graphics& g, juce::AlertWindow& window, const juce::Rectangle<int>& textArea,
                                              juce::TextLayout& layout)
 {
-    if (ScriptCall c (*this, "drawAlertWindow"); c.isActive())
-    {
-        auto& p = c.props();
-        p.setProperty ("area", lafAreaOf (window));
-        p.setProperty ("title", window.getName());
-        addParentType (&window, &p);
-
-        if (c.draw (g))
-            return;
-    }
+    if (drawScripted (g, "drawAlertWindow", [&] (juce::DynamicObject& p, ScriptedLookAndFeel& object)
+        {
+            p.setProperty ("area", lafAreaOf (window));
+            p.setProperty ("title", window.getName());
+            addParentType (&window, &p);
+        }))
+        return;
 
     GlobalOvraLookAndFeel::drawAlertBox (g, window, textArea, layout);
 }
@@ -318,14 +318,12 @@ juce::Font ScriptedLookAndFeel::Laf::getAlertWindowFont() { return getScriptFont
 
 void ScriptedLookAndFeel::Laf::drawPopupMenuBackground (juce::Graphics& g, int width, int height)
 {
-    if (ScriptCall c (*this, "drawPopupMenuBackground"); c.isActive())
-    {
-        c.props().setProperty ("width", width);
-        c.props().setProperty ("height", height);
-
-        if (c.draw (g))
-            return;
-    }
+    if (drawScripted (g, "drawPopupMenuBackground", [&] (juce::DynamicObject& p, ScriptedLookAndFeel& object)
+        {
+            p.setProperty ("width", width);
+            p.setProperty ("height", height);
+        }))
+        return;
 
     GlobalOvraLookAndFeel::drawPopupMenuBackground (g, width, height);
 }
@@ -335,20 +333,17 @@ void ScriptedLookAndFeel::Laf::drawPopupMenuItem (juce::Graphics& g, const juce:
                                                   const juce::String& text, const juce::String& shortcutKeyText,
                                                   const juce::Drawable* icon, const juce::Colour* textColourToUse)
 {
-    if (ScriptCall c (*this, "drawPopupMenuItem"); c.isActive())
-    {
-        auto& p = c.props();
-        p.setProperty ("area", lafRect (itemArea));
-        p.setProperty ("isSeparator", isSeparator);
-        p.setProperty ("isActive", isActive);
-        p.setProperty ("isHighlighted", isHighlighted);
-        p.setProperty ("isTicked", isTicked);
-        p.setProperty ("hasSubMenu", hasSubMenu);
-        p.setProperty ("text", text);
-
-        if (c.draw (g))
-            return;
-    }
+    if (drawScripted (g, "drawPopupMenuItem", [&] (juce::DynamicObject& p, ScriptedLookAndFeel& object)
+        {
+            p.setProperty ("area", lafRect (itemArea));
+            p.setProperty ("isSeparator", isSeparator);
+            p.setProperty ("isActive", isActive);
+            p.setProperty ("isHighlighted", isHighlighted);
+            p.setProperty ("isTicked", isTicked);
+            p.setProperty ("hasSubMenu", hasSubMenu);
+            p.setProperty ("text", text);
+        }))
+        return;
 
     GlobalOvraLookAndFeel::drawPopupMenuItem (g, itemArea, isSeparator, isActive, isHighlighted, isTicked, hasSubMenu, text,
                                          shortcutKeyText, icon, textColourToUse);
@@ -359,25 +354,22 @@ juce::Font ScriptedLookAndFeel::Laf::getPopupMenuFont() { return getScriptFont()
 void ScriptedLookAndFeel::Laf::drawComboBox (juce::Graphics& g, int width, int height, bool isButtonDown, int buttonX,
                                              int buttonY, int buttonW, int buttonH, juce::ComboBox& box)
 {
-    if (ScriptCall c (*this, "drawComboBox"); c.isActive())
-    {
-        const bool hasItems = box.getNumItems() > 0;
-        auto text = box.getText();
+    if (drawScripted (g, "drawComboBox", [&] (juce::DynamicObject& p, ScriptedLookAndFeel& object)
+        {
+            const bool hasItems = box.getNumItems() > 0;
+            auto text = box.getText();
 
-        if (text.isEmpty())
-            text = hasItems ? box.getTextWhenNothingSelected() : box.getTextWhenNoChoicesAvailable();
+            if (text.isEmpty())
+                text = hasItems ? box.getTextWhenNothingSelected() : box.getTextWhenNoChoicesAvailable();
 
-        auto& p = c.props();
-        p.setProperty ("area", lafAreaOf (box));
-        p.setProperty ("text", text);
-        p.setProperty ("active", box.getSelectedId() != 0);
-        p.setProperty ("enabled", box.isEnabled() && hasItems);
-        lafAddWidgetColours (p, box);
-        addParentType (&box, &p);
-
-        if (c.draw (g))
-            return;
-    }
+            p.setProperty ("area", lafAreaOf (box));
+            p.setProperty ("text", text);
+            p.setProperty ("active", box.getSelectedId() != 0);
+            p.setProperty ("enabled", box.isEnabled() && hasItems);
+            lafAddWidgetColours (p, box);
+            addParentType (&box, &p);
+        }))
+        return;
 
     GlobalOvraLookAndFeel::drawComboBox (g, width, height, isButtonDown, buttonX, buttonY, buttonW, buttonH, box);
 }
@@ -411,37 +403,34 @@ void ScriptedLookAndFeel::Laf::drawLinearSlider (juce::Graphics& g, int x, int y
                                                  float minSliderPos, float maxSliderPos,
                                                  const juce::Slider::SliderStyle style, juce::Slider& slider)
 {
-    if (ScriptCall c (*this, "drawLinearSlider"); c.isActive())
-    {
-        const LafSliderValues v (slider);
-        const bool twoValue = lafIsTwoValue (style);
-        const double rangeMin = twoValue ? slider.getMinValue() : 0.0;
-        const double rangeMax = twoValue ? slider.getMaxValue() : 1.0;
+    if (drawScripted (g, "drawLinearSlider", [&] (juce::DynamicObject& p, ScriptedLookAndFeel& object)
+        {
+            const LafSliderValues v (slider);
+            const bool twoValue = lafIsTwoValue (style);
+            const double rangeMin = twoValue ? slider.getMinValue() : 0.0;
+            const double rangeMax = twoValue ? slider.getMaxValue() : 1.0;
 
-        auto& p = c.props();
-        p.setProperty ("id", slider.getComponentID());
-        p.setProperty ("text", slider.getName());
-        p.setProperty ("area", lafAreaOf (slider));
-        p.setProperty ("valueSuffixString", slider.getTextFromValue (v.value));
-        p.setProperty ("suffix", slider.getTextValueSuffix());
-        p.setProperty ("skew", v.skew);
-        p.setProperty ("style", (int) style);
-        p.setProperty ("min", v.start);
-        p.setProperty ("max", v.end);
-        p.setProperty ("value", v.value);
-        p.setProperty ("valueNormalized", v.normalised (v.value));
-        p.setProperty ("valueRangeStyleMin", rangeMin);
-        p.setProperty ("valueRangeStyleMax", rangeMax);
-        p.setProperty ("valueRangeStyleMinNormalized", v.normalised (rangeMin));
-        p.setProperty ("valueRangeStyleMaxNormalized", v.normalised (rangeMax));
-        p.setProperty ("clicked", slider.isMouseButtonDown());
-        p.setProperty ("hover", lafIsHovered (slider));
-        lafAddWidgetColours (p, slider);
-        addParentType (&slider, &p);
-
-        if (c.draw (g))
-            return;
-    }
+            p.setProperty ("id", slider.getComponentID());
+            p.setProperty ("text", slider.getName());
+            p.setProperty ("area", lafAreaOf (slider));
+            p.setProperty ("valueSuffixString", slider.getTextFromValue (v.value));
+            p.setProperty ("suffix", slider.getTextValueSuffix());
+            p.setProperty ("skew", v.skew);
+            p.setProperty ("style", (int) style);
+            p.setProperty ("min", v.start);
+            p.setProperty ("max", v.end);
+            p.setProperty ("value", v.value);
+            p.setProperty ("valueNormalized", v.normalised (v.value));
+            p.setProperty ("valueRangeStyleMin", rangeMin);
+            p.setProperty ("valueRangeStyleMax", rangeMax);
+            p.setProperty ("valueRangeStyleMinNormalized", v.normalised (rangeMin));
+            p.setProperty ("valueRangeStyleMaxNormalized", v.normalised (rangeMax));
+            p.setProperty ("clicked", slider.isMouseButtonDown());
+            p.setProperty ("hover", lafIsHovered (slider));
+            lafAddWidgetColours (p, slider);
+            addParentType (&slider, &p);
+        }))
+        return;
 
     // The default bar takes its position from the slider itself; the two-value bar draws its
     // markers at the positions it is given, so those pass unchanged.
@@ -454,31 +443,28 @@ void ScriptedLookAndFeel::Laf::drawLinearSlider (juce::Graphics& g, int x, int y
 void ScriptedLookAndFeel::Laf::drawRotarySlider (juce::Graphics& g, int, int, int width, int height, float, float, float,
                                                  juce::Slider& slider)
 {
-    if (ScriptCall c (*this, "drawRotarySlider"); c.isActive())
-    {
-        // The function draws the value itself; the box does not come back by itself.
-        slider.setTextBoxStyle (juce::Slider::NoTextBox, false, -1, -1);
+    if (drawScripted (g, "drawRotarySlider", [&] (juce::DynamicObject& p, ScriptedLookAndFeel& object)
+        {
+            // The function draws the value itself; the box does not come back by itself.
+            slider.setTextBoxStyle (juce::Slider::NoTextBox, false, -1, -1);
 
-        const LafSliderValues v (slider);
-        auto& p = c.props();
-        p.setProperty ("id", slider.getComponentID());
-        p.setProperty ("text", slider.getName());
-        p.setProperty ("area", lafAreaOf (slider));
-        p.setProperty ("value", v.value);
-        p.setProperty ("valueNormalized", v.normalised (v.value));
-        p.setProperty ("valueSuffixString", slider.getTextFromValue (v.value));
-        p.setProperty ("suffix", slider.getTextValueSuffix());
-        p.setProperty ("skew", v.skew);
-        p.setProperty ("min", v.start);
-        p.setProperty ("max", v.end);
-        p.setProperty ("clicked", slider.isMouseButtonDown());
-        p.setProperty ("hover", lafIsHovered (slider));
-        lafAddWidgetColours (p, slider);
-        addParentType (&slider, &p);
-
-        if (c.draw (g))
-            return;
-    }
+            const LafSliderValues v (slider);
+            p.setProperty ("id", slider.getComponentID());
+            p.setProperty ("text", slider.getName());
+            p.setProperty ("area", lafAreaOf (slider));
+            p.setProperty ("value", v.value);
+            p.setProperty ("valueNormalized", v.normalised (v.value));
+            p.setProperty ("valueSuffixString", slider.getTextFromValue (v.value));
+            p.setProperty ("suffix", slider.getTextValueSuffix());
+            p.setProperty ("skew", v.skew);
+            p.setProperty ("min", v.start);
+            p.setProperty ("max", v.end);
+            p.setProperty ("clicked", slider.isMouseButtonDown());
+            p.setProperty ("hover", lafIsHovered (slider));
+            lafAddWidgetColours (p, slider);
+            addParentType (&slider, &p);
+        }))
+        return;
 
     GlobalOvraLookAndFeel::drawRotarySlider (g, -1, -1, width, height, -1.0f, -1.0f, -1.0f, slider);
 }
@@ -496,14 +482,12 @@ void ScriptedLookAndFeel::Laf::addPresetBrowserColours (juce::DynamicObject& p)
 
 void ScriptedLookAndFeel::Laf::drawPresetBrowserBackground (juce::Graphics& g, juce::Component* browser)
 {
-    if (ScriptCall c (*this, "drawPresetBrowserBackground"); c.isActive() && browser != nullptr)
-    {
-        c.props().setProperty ("area", lafAreaOf (*browser));
-        addPresetBrowserColours (c.props());
-
-        if (c.draw (g))
-            return;
-    }
+    if (browser != nullptr && drawScripted (g, "drawPresetBrowserBackground", [&] (juce::DynamicObject& p, ScriptedLookAndFeel& object)
+        {
+            p.setProperty ("area", lafAreaOf (*browser));
+            addPresetBrowserColours (p);
+        }))
+        return;
 
     PresetBrowserLookAndFeelMethods::drawPresetBrowserBackground (g, browser);
 }
@@ -511,15 +495,13 @@ void ScriptedLookAndFeel::Laf::drawPresetBrowserBackground (juce::Graphics& g, j
 void ScriptedLookAndFeel::Laf::drawPresetBrowserColumnBackground (juce::Graphics& g, juce::Rectangle<int> listArea,
                                                                   const juce::String& text)
 {
-    if (ScriptCall c (*this, "drawPresetBrowserColumnBackground"); c.isActive())
-    {
-        c.props().setProperty ("area", lafRect (listArea));
-        c.props().setProperty ("text", text);
-        addPresetBrowserColours (c.props());
-
-        if (c.draw (g))
-            return;
-    }
+    if (drawScripted (g, "drawPresetBrowserColumnBackground", [&] (juce::DynamicObject& p, ScriptedLookAndFeel& object)
+        {
+            p.setProperty ("area", lafRect (listArea));
+            p.setProperty ("text", text);
+            addPresetBrowserColours (p);
+        }))
+        return;
 
     PresetBrowserLookAndFeelMethods::drawPresetBrowserColumnBackground (g, listArea, text);
 }
@@ -527,19 +509,16 @@ void ScriptedLookAndFeel::Laf::drawPresetBrowserColumnBackground (juce::Graphics
 void ScriptedLookAndFeel::Laf::drawPresetBrowserTag (juce::Graphics& g, bool blinking, bool active, bool selected,
                                                      const juce::String& name, juce::Rectangle<int> position)
 {
-    if (ScriptCall c (*this, "drawPresetBrowserTag"); c.isActive())
-    {
-        auto& p = c.props();
-        p.setProperty ("area", lafRect (position));
-        p.setProperty ("text", name);
-        p.setProperty ("blinking", blinking);
-        p.setProperty ("value", active);
-        p.setProperty ("selected", selected);
-        addPresetBrowserColours (p);
-
-        if (c.draw (g))
-            return;
-    }
+    if (drawScripted (g, "drawPresetBrowserTag", [&] (juce::DynamicObject& p, ScriptedLookAndFeel& object)
+        {
+            p.setProperty ("area", lafRect (position));
+            p.setProperty ("text", name);
+            p.setProperty ("blinking", blinking);
+            p.setProperty ("value", active);
+            p.setProperty ("selected", selected);
+            addPresetBrowserColours (p);
+        }))
+        return;
 
     PresetBrowserLookAndFeelMethods::drawPresetBrowserTag (g, blinking, active, selected, name, position);
 }
@@ -548,18 +527,15 @@ void ScriptedLookAndFeel::Laf::drawPresetBrowserDialog (juce::Graphics& g, juce:
                                                         juce::Rectangle<int> labelArea, const juce::String& title,
                                                         const juce::String& text)
 {
-    if (ScriptCall c (*this, "drawPresetBrowserDialog", false); c.isActive())
-    {
-        auto& p = c.props();
-        p.setProperty ("area", lafRect (dialogArea));
-        p.setProperty ("labelArea", lafRect (labelArea));
-        p.setProperty ("title", title);
-        p.setProperty ("text", text);
-        addPresetBrowserColours (p);
-
-        if (c.draw (g))
-            return;
-    }
+    if (drawScripted (g, "drawPresetBrowserDialog", [&] (juce::DynamicObject& p, ScriptedLookAndFeel& object)
+        {
+            p.setProperty ("area", lafRect (dialogArea));
+            p.setProperty ("labelArea", lafRect (labelArea));
+            p.setProperty ("title", title);
+            p.setProperty ("text", text);
+            addPresetBrowserColours (p);
+        }, false))
+        return;
 
     PresetBrowserLookAndFeelMethods::drawPresetBrowserDialog (g, dialogArea, labelArea, title, text);
 }
@@ -568,19 +544,16 @@ void ScriptedLookAndFeel::Laf::drawPresetBrowserListItem (juce::Graphics& g, int
                                                           const juce::String& itemName, juce::Rectangle<int> position,
                                                           bool rowIsSelected, bool deleteMode)
 {
-    if (ScriptCall c (*this, "drawPresetBrowserListItem"); c.isActive())
-    {
-        auto& p = c.props();
-        p.setProperty ("area", lafRect (position));
-        p.setProperty ("columnIndex", columnIndex);
-        p.setProperty ("rowIndex", rowIndex);
-        p.setProperty ("text", itemName);
-        p.setProperty ("selected", rowIsSelected);
-        addPresetBrowserColours (p);
-
-        if (c.draw (g))
-            return;
-    }
+    if (drawScripted (g, "drawPresetBrowserListItem", [&] (juce::DynamicObject& p, ScriptedLookAndFeel& object)
+        {
+            p.setProperty ("area", lafRect (position));
+            p.setProperty ("columnIndex", columnIndex);
+            p.setProperty ("rowIndex", rowIndex);
+            p.setProperty ("text", itemName);
+            p.setProperty ("selected", rowIsSelected);
+            addPresetBrowserColours (p);
+        }))
+        return;
 
     PresetBrowserLookAndFeelMethods::drawPresetBrowserListItem (g, columnIndex, rowIndex, itemName, position, rowIsSelected,
                                                                 deleteMode);
@@ -588,20 +561,17 @@ void ScriptedLookAndFeel::Laf::drawPresetBrowserListItem (juce::Graphics& g, int
 
 void ScriptedLookAndFeel::Laf::drawPresetBrowserSearchBar (juce::Graphics& g, juce::Rectangle<int> searchArea)
 {
-    if (ScriptCall c (*this, "drawPresetBrowserSearchBar"); c.isActive())
-    {
-        auto& p = c.props();
-        p.setProperty ("area", lafRect (searchArea));
-        addPresetBrowserColours (p);
+    if (drawScripted (g, "drawPresetBrowserSearchBar", [&] (juce::DynamicObject& p, ScriptedLookAndFeel& object)
+        {
+            p.setProperty ("area", lafRect (searchArea));
+            addPresetBrowserColours (p);
 
-        auto* icon = new PathObject (c.getObject().getScriptProcessor());
-        const juce::var iconVar (icon);
-        icon->setPath (createSearchBarIcon());
-        p.setProperty ("icon", iconVar);
-
-        if (c.draw (g))
-            return;
-    }
+            auto* icon = new PathObject (object.getScriptProcessor());
+            const juce::var iconVar (icon);
+            icon->setPath (createSearchBarIcon());
+            p.setProperty ("icon", iconVar);
+        }))
+        return;
 
     PresetBrowserLookAndFeelMethods::drawPresetBrowserSearchBar (g, searchArea);
 }
@@ -628,21 +598,18 @@ void ScriptedLookAndFeel::Laf::addTableColours (TableEditor& editor, juce::Dynam
 void ScriptedLookAndFeel::Laf::drawTablePath (juce::Graphics& g, TableEditor& editor, juce::Path& path,
                                               juce::Rectangle<float> pathArea, float lineThickness)
 {
-    if (ScriptCall c (*this, "drawTablePath"); c.isActive())
-    {
-        auto* scriptPath = new PathObject (c.getObject().getScriptProcessor());
-        const juce::var pathVar (scriptPath);
-        scriptPath->setPath (path);
+    if (drawScripted (g, "drawTablePath", [&] (juce::DynamicObject& p, ScriptedLookAndFeel& object)
+        {
+            auto* scriptPath = new PathObject (object.getScriptProcessor());
+            const juce::var pathVar (scriptPath);
+            scriptPath->setPath (path);
 
-        auto& p = c.props();
-        p.setProperty ("path", pathVar);
-        p.setProperty ("area", lafRect (pathArea));
-        p.setProperty ("lineThickness", (double) lineThickness);
-        addTableColours (editor, p);
-
-        if (c.draw (g))
-            return;
-    }
+            p.setProperty ("path", pathVar);
+            p.setProperty ("area", lafRect (pathArea));
+            p.setProperty ("lineThickness", (double) lineThickness);
+            addTableColours (editor, p);
+        }))
+        return;
 
     if (auto* fallback = getTableFallback (editor))
         fallback->drawTablePath (g, editor, path, pathArea, lineThickness);
@@ -651,18 +618,15 @@ void ScriptedLookAndFeel::Laf::drawTablePath (juce::Graphics& g, TableEditor& ed
 void ScriptedLookAndFeel::Laf::drawTablePoint (juce::Graphics& g, TableEditor& editor, juce::Rectangle<float> pointArea,
                                                bool isEdge, bool isHover, bool isDragged)
 {
-    if (ScriptCall c (*this, "drawTablePoint"); c.isActive())
-    {
-        auto& p = c.props();
-        p.setProperty ("tablePoint", lafRect (pointArea));
-        p.setProperty ("isEdge", isEdge);
-        p.setProperty ("hover", isHover);
-        p.setProperty ("clicked", isDragged);
-        addTableColours (editor, p);
-
-        if (c.draw (g))
-            return;
-    }
+    if (drawScripted (g, "drawTablePoint", [&] (juce::DynamicObject& p, ScriptedLookAndFeel& object)
+        {
+            p.setProperty ("tablePoint", lafRect (pointArea));
+            p.setProperty ("isEdge", isEdge);
+            p.setProperty ("hover", isHover);
+            p.setProperty ("clicked", isDragged);
+            addTableColours (editor, p);
+        }))
+        return;
 
     if (auto* fallback = getTableFallback (editor))
         fallback->drawTablePoint (g, editor, pointArea, isEdge, isHover, isDragged);
@@ -671,17 +635,14 @@ void ScriptedLookAndFeel::Laf::drawTablePoint (juce::Graphics& g, TableEditor& e
 void ScriptedLookAndFeel::Laf::drawTableRuler (juce::Graphics& g, TableEditor& editor, juce::Rectangle<float> rulerArea,
                                                float lineThickness, double rulerPosition)
 {
-    if (ScriptCall c (*this, "drawTableRuler"); c.isActive())
-    {
-        auto& p = c.props();
-        p.setProperty ("area", lafRect (rulerArea));
-        p.setProperty ("position", rulerPosition);
-        p.setProperty ("lineThickness", (double) lineThickness);
-        addTableColours (editor, p);
-
-        if (c.draw (g))
-            return;
-    }
+    if (drawScripted (g, "drawTableRuler", [&] (juce::DynamicObject& p, ScriptedLookAndFeel& object)
+        {
+            p.setProperty ("area", lafRect (rulerArea));
+            p.setProperty ("position", rulerPosition);
+            p.setProperty ("lineThickness", (double) lineThickness);
+            addTableColours (editor, p);
+        }))
+        return;
 
     if (auto* fallback = getTableFallback (editor))
         fallback->drawTableRuler (g, editor, rulerArea, lineThickness, rulerPosition);
@@ -694,17 +655,12 @@ void ScriptedLookAndFeel::Laf::drawNumberTag (juce::Graphics& g, juce::Colour co
                                               int size, int number)
 {
     // No test first: the call finds out whether the function exists. -1 never reaches the script.
-    if (number != -1)
-    {
-        if (ScriptCall c (*this, "drawNumberTag", false); c.isActive())
+    if (number != -1 && drawScripted (g, "drawNumberTag", [&] (juce::DynamicObject& p, ScriptedLookAndFeel& object)
         {
-            c.props().setProperty ("area", lafRect (tagArea));
-            c.props().setProperty ("macroIndex", number - 1);
-
-            if (c.draw (g))
-                return;
-        }
-    }
+            p.setProperty ("area", lafRect (tagArea));
+            p.setProperty ("macroIndex", number - 1);
+        }, false))
+        return;
 
     NumberTag::LookAndFeelMethods::drawNumberTag (g, colour, tagArea, offset, size, number);
 }

@@ -122,6 +122,13 @@ public:
 private:
     class ScriptCall;
 
+    /** Fills the properties (fill (properties, script object)) and draws through the function of
+        that name, all under the script lock; false, and nothing drawn, when it could not (the
+        caller then draws its fallback). Without testFirst the call itself finds out whether the
+        function exists. */
+    template <typename Fill>
+    bool drawScripted (juce::Graphics& g, const char* functionName, Fill&& fill, bool testFirst = true);
+
     /** The current object's font, read under the script lock; the last one read while it is busy,
         JUCE's default font at 14 when there is no object. */
     juce::Font getScriptFont();

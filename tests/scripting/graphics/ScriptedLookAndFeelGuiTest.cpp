@@ -7,6 +7,7 @@
 #include "tests/scripting/api/ScriptApiTestHelpers.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/ui/floating_tiles/FloatingTileTestHelpers.h"
+#include "tests/ui/look_and_feel/LookAndFeelTestHelpers.h"
 
 #include "scripting/graphics/PathObject.h"
 #include "scripting/graphics/ScriptedLookAndFeelLaf.h"
@@ -270,28 +271,7 @@ juce::Image render (const Case& c, Target& t)
     return image;
 }
 
-/** The first pixel where the images differ, or "" when they are equal. */
-juce::String firstDifference (const juce::Image& a, const juce::Image& b)
-{
-    if (a.getBounds() != b.getBounds())
-        return "sizes differ";
-
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                return juce::String (x) + "," + juce::String (y) + ": " + a.getPixelAt (x, y).toString() + " vs "
-                       + b.getPixelAt (x, y).toString();
-    return {};
-}
-
-bool allTransparent (const juce::Image& image)
-{
-    for (int y = 0; y < image.getHeight(); ++y)
-        for (int x = 0; x < image.getWidth(); ++x)
-            if (image.getPixelAt (x, y).getAlpha() != 0)
-                return false;
-    return true;
-}
+bool allTransparent (const juce::Image& image) { return ! anyPainted (image, image.getBounds()); }
 
 /** The numbers of an array, comma-separated. */
 juce::String numbers (const juce::var& v)
