@@ -6,6 +6,7 @@
 #include "pools/editors/PoolKeyImageLoader.h"
 #include "sampler/SamplerTypes.h"
 #include "sampler/pitch/PitchDetection.h"
+#include "scripting/graphics/ScriptedLookAndFeelLaf.h"
 #include "scripting/processors/ScriptProcessorTypes.h"
 #include "ui/floating_tiles/panels/PanelTypes.h"
 #include "ui/keyboard/KeyImageLoader.h"
@@ -38,6 +39,7 @@ void registerAllModules()
         registerScriptProcessorTypes (registry);
         registerHardcodedScriptTypes (registry);
         registerPanelTypes();
+        ScriptingObjects::registerScriptedLookAndFeel();
 
         // The audio displays (ui) open codec files, read pool drags and start their file dialog
         // in the audio-files folder through what the layers above them install.

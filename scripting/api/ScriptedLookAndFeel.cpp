@@ -3,7 +3,6 @@
 #include "scripting/engine/OvraJavascriptEngine.h"
 #include "scripting/engine/ScriptCallArguments.h"
 #include "scripting/processors/JavascriptProcessor.h"
-#include "vq_core/fonts/EmbeddedFonts.h"
 #include "vq_core/main/MainController.h"
 #include "vq_core/processor/Processor.h"
 #include "vq_core/threading/LockHelpers.h"
@@ -25,8 +24,10 @@ MainController* mainControllerOf (ScriptObjectOwner* owner)
 
 ScriptedLookAndFeel::ScriptedLookAndFeel (ScriptObjectOwner* owner)
     : ConstScriptingObject (owner, 0),
-      font (EmbeddedFonts::getFont (EmbeddedFonts::Face::OxygenBold).withHeight (14.0f)),
-      functions (new juce::DynamicObject())
+      mainController (mainControllerOf (owner)),
+      font (14.0f),
+      functions (new juce::DynamicObject()),
+      graphics (new GraphicsObject (owner, this))
 {
     addFunction ("registerFunction", [] (ApiClass* a, juce::var name, juce::var f) -> juce::var
     {
@@ -47,6 +48,7 @@ ScriptedLookAndFeel::ScriptedLookAndFeel (ScriptObjectOwner* owner)
 ScriptedLookAndFeel::~ScriptedLookAndFeel()
 {
     functions = juce::var();
+    graphics = nullptr;
 }
 
 juce::var ScriptedLookAndFeel::getOrCreate (ScriptObjectOwner* owner)
@@ -124,7 +126,7 @@ bool ScriptedLookAndFeel::canCall (const juce::Identifier& functionName) const
     return engine != nullptr && engine == getOwnerEngine() && OvraJavascriptEngine::isJavascriptFunction (getFunction (functionName));
 }
 
-juce::var ScriptedLookAndFeel::callWithObject (MainController& mc, const juce::Identifier& functionName, const juce::var& argument)
+juce::var ScriptedLookAndFeel::callDefinedFunction (MainController& mc, const juce::Identifier& functionName, const juce::var& argument)
 {
     // A paint never waits for the interpreter: while another thread runs script code the base
     // look-and-feel draws instead.
@@ -134,25 +136,73 @@ juce::var ScriptedLookAndFeel::callWithObject (MainController& mc, const juce::I
         return {};
 
     auto* current = getCurrent (mc);
-    return current != nullptr ? current->callWithObjectLocked (functionName, argument) : juce::var();
+    return current != nullptr ? current->callDefinedFunction (functionName, argument) : juce::var();
 }
 
-juce::var ScriptedLookAndFeel::callWithObjectLocked (const juce::Identifier& functionName, const juce::var& argument)
+juce::var ScriptedLookAndFeel::callDefinedFunction (const juce::Identifier& functionName, const juce::var& argument)
+{
+    // The processor is asked only under the lock, under which it cuts its links when it goes.
+    if (mainController == nullptr)
+        return {};
+
+    const juce::GenericScopedTryLock<juce::CriticalSection> tl (LockHelpers::getLockUnchecked (mainController, LockHelpers::ScriptLock));
+
+    if (! tl.isLocked())
+        return {};
+
+    const juce::var args[1] = { argument };
+    juce::var result;
+    return callLocked (functionName, args, 1, result) ? result : juce::var();
+}
+
+bool ScriptedLookAndFeel::callWithGraphics (juce::Graphics& g, const juce::Identifier& functionName, const juce::var& properties)
+{
+    if (mainController == nullptr)
+        return false;
+
+    const juce::GenericScopedTryLock<juce::CriticalSection> tl (LockHelpers::getLockUnchecked (mainController, LockHelpers::ScriptLock));
+
+    if (! tl.isLocked() || ! canCall (functionName))
+        return false;
+
+    // Only what this call records is drawn: anything a script recorded into the object elsewhere
+    // since the last drawing is dropped.
+    auto& handler = graphics->getDrawHandler();
+    handler.clearPending();
+
+    const juce::var args[2] = { juce::var (graphics.get()), properties };
+    juce::var result;
+    callLocked (functionName, args, 2, result);
+
+    handler.flush();
+
+    // The recorded state changes (colour, font, transform) stay inside this drawing.
+    const juce::Graphics::ScopedSaveState state (g);
+
+    for (auto* action : DrawActions::Handler::getActionListCopy (&handler))
+        action->perform (g);
+
+    return true;
+}
+
+bool ScriptedLookAndFeel::callLocked (const juce::Identifier& functionName, const juce::var* args, int numArgs, juce::var& result)
 {
     if (! canCall (functionName))
-        return {};
+        return false;
 
     const auto f = getFunction (functionName);
     auto* engine = functionEngine.get();
 
     // The call holds its "this" (this object) until the function returns.
-    const juce::var args[1] = { argument };
-    const ScriptCallArguments call (juce::var (this), args);
+    const ScriptCallArguments call (juce::var (this), args, numArgs);
     juce::Result r = juce::Result::ok();
-    const auto result = engine->callExternalFunction (f, call, &r);
+    result = engine->callExternalFunction (f, call, &r);
 
-    // An error inside the function is swallowed: the caller falls back to its own values.
-    return r.wasOk() ? result : juce::var();
+    // An error inside the function is swallowed: what it returned counts as nothing.
+    if (r.failed())
+        result = juce::var();
+
+    return true;
 }
 } // namespace ScriptingObjects
 } // namespace ovra

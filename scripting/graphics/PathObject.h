@@ -36,6 +36,9 @@ public:
 
     const juce::Path& getPath() const noexcept { return path; }
 
+    /** Replaces the path by a copy (for paths the framework hands to scripts). */
+    void setPath (const juce::Path& newPath) { path = newPath; }
+
     /** The Path object a script value holds, or null. */
     static PathObject* fromVar (const juce::var& v) noexcept;
 

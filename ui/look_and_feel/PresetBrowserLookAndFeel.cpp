@@ -164,10 +164,15 @@ void PresetBrowserLookAndFeelMethods::drawPresetBrowserSearchBar (juce::Graphics
     g.setColour (highlightColour);
     g.drawRoundedRectangle (area.toFloat().reduced (1.0f), 2.0f, 1.0f);
 
+    g.fillPath (createFittedSearchIcon());
+}
+
+juce::Path PresetBrowserLookAndFeelMethods::createFittedSearchIcon()
+{
     auto icon = createSearchIcon();
     icon.applyTransform (juce::AffineTransform::rotation (juce::MathConstants<float>::pi));
     icon.applyTransform (icon.getTransformToScaleToFit ({ 6.0f, 5.0f, 18.0f, 18.0f }, true));
-    g.fillPath (icon);
+    return icon;
 }
 
 void PresetBrowserLookAndFeelMethods::drawPresetBrowserButtonBackground (juce::Graphics& g, juce::Button& button,

@@ -46,6 +46,10 @@ public:
     static juce::Path createSearchIcon();
     static juce::Path createDeleteMark();
 
+    /** The magnifier as the search bar draws it: turned half a turn about the origin, then fitted
+        into (6, 5, 18, 18), centred, keeping its proportions. */
+    static juce::Path createFittedSearchIcon();
+
     juce::Colour backgroundColour { 0x00000000 };
     juce::Colour highlightColour { 0xffffa700 };
     juce::Colour favoriteColour { 0xffffa8a8 };

@@ -8,7 +8,7 @@ namespace ScriptedLookAndFeelTest
 {
 using namespace ovra;
 using namespace ovra::test;
-using Laf = ScriptingObjects::ScriptedLookAndFeel;
+using Object = ScriptingObjects::ScriptedLookAndFeel;
 
 const char* const styleScript = "const var laf = Engine.createGlobalScriptLookAndFeel();\n"
                                 "const var again = Engine.createGlobalScriptLookAndFeel();\n"
@@ -25,30 +25,32 @@ juce::var styleObject()
     return juce::var (o);
 }
 
-TEST (ScriptedLookAndFeel, OneObjectPerMainControllerWhoseFunctionsAnswerThroughCallWithObject)
+TEST (ScriptedLookAndFeel, OneObjectPerMainControllerWhoseFunctionsAnswerThroughCallDefinedFunction)
 {
     ApiScriptTree t;
     const auto outcome = t.compile (styleScript);
     ASSERT_TRUE (outcome.result.wasOk()) << outcome.result.getErrorMessage();
 
-    auto* current = Laf::getCurrent (t.mc);
+    auto* current = Object::getCurrent (t.mc);
     ASSERT_NE (current, nullptr);
     EXPECT_EQ (t.eval ("laf").getObject(), current);
     EXPECT_EQ (t.eval ("again").getObject(), current);
 
-    EXPECT_FALSE (Laf::functionDefined (t.mc, "drawRotarySlider"));
-    EXPECT_TRUE (Laf::functionDefined (t.mc, "drawComboBox"));
-    EXPECT_FALSE (Laf::functionDefined (t.mc, "drawToggleButton"));
+    EXPECT_FALSE (Object::functionDefined (t.mc, "drawRotarySlider"));
+    EXPECT_TRUE (Object::functionDefined (t.mc, "drawComboBox"));
+    EXPECT_FALSE (Object::functionDefined (t.mc, "drawToggleButton"));
 
     // The second function replaced the first.
-    const auto style = Laf::callWithObject (t.mc, "getAlertWindowMarkdownStyleData", styleObject());
+    const auto style = Object::callDefinedFunction (t.mc, "getAlertWindowMarkdownStyleData", styleObject());
     EXPECT_EQ ((int) style["fontSize"], 20);
     EXPECT_EQ ((juce::int64) style["textColour"], (juce::int64) 0xFFFF0000);
 
     // An error inside the function gives the empty var.
-    EXPECT_TRUE (Laf::callWithObject (t.mc, "drawComboBox", styleObject()).isVoid());
-    EXPECT_TRUE (Laf::callWithObject (t.mc, "drawToggleButton", styleObject()).isVoid());
+    EXPECT_TRUE (Object::callDefinedFunction (t.mc, "drawComboBox", styleObject()).isVoid());
+    EXPECT_TRUE (Object::callDefinedFunction (t.mc, "drawToggleButton", styleObject()).isVoid());
 
+    // The font starts as JUCE's default at 14.
+    EXPECT_EQ (current->getFont(), juce::Font (14.0f));
     ASSERT_TRUE (t.run ("laf.setGlobalFont(\"Oxygen\", 18);").wasOk());
     EXPECT_EQ (current->getFont().getHeight(), 18.0f);
 }
@@ -73,14 +75,14 @@ TEST (ScriptedLookAndFeel, ABusyInterpreterLeavesTheDrawingToTheBaseLookAndFeel)
     while (! held.load())
         juce::Thread::sleep (1);
 
-    const auto whileBusy = Laf::callWithObject (t.mc, "getAlertWindowMarkdownStyleData", styleObject());
-    const bool definedWhileBusy = Laf::functionDefined (t.mc, "drawComboBox");
+    const auto whileBusy = Object::callDefinedFunction (t.mc, "getAlertWindowMarkdownStyleData", styleObject());
+    const bool definedWhileBusy = Object::functionDefined (t.mc, "drawComboBox");
     release.store (true);
     busy.join();
 
     EXPECT_TRUE (whileBusy.isVoid());
     EXPECT_FALSE (definedWhileBusy);
-    EXPECT_EQ ((int) Laf::callWithObject (t.mc, "getAlertWindowMarkdownStyleData", styleObject())["fontSize"], 20);
+    EXPECT_EQ ((int) Object::callDefinedFunction (t.mc, "getAlertWindowMarkdownStyleData", styleObject())["fontSize"], 20);
 }
 
 TEST (ScriptedLookAndFeel, ARecompileKeepsTheObjectButNotTheOldInterpretersFunctions)
@@ -88,15 +90,15 @@ TEST (ScriptedLookAndFeel, ARecompileKeepsTheObjectButNotTheOldInterpretersFunct
     ApiScriptTree t;
     const auto outcome = t.compile (styleScript);
     ASSERT_TRUE (outcome.result.wasOk()) << outcome.result.getErrorMessage();
-    auto* first = Laf::getCurrent (t.mc);
+    auto* first = Object::getCurrent (t.mc);
 
     ASSERT_TRUE (t.compile ("const var laf = Engine.createGlobalScriptLookAndFeel();").result.wasOk());
-    EXPECT_EQ (Laf::getCurrent (t.mc), first);
-    EXPECT_FALSE (Laf::functionDefined (t.mc, "getAlertWindowMarkdownStyleData"));
-    EXPECT_TRUE (Laf::callWithObject (t.mc, "getAlertWindowMarkdownStyleData", styleObject()).isVoid());
+    EXPECT_EQ (Object::getCurrent (t.mc), first);
+    EXPECT_FALSE (Object::functionDefined (t.mc, "getAlertWindowMarkdownStyleData"));
+    EXPECT_TRUE (Object::callDefinedFunction (t.mc, "getAlertWindowMarkdownStyleData", styleObject()).isVoid());
 
     ASSERT_TRUE (t.run ("laf.registerFunction(\"drawToggleButton\", function(g, obj) {});").wasOk());
-    EXPECT_TRUE (Laf::functionDefined (t.mc, "drawToggleButton"));
-    EXPECT_FALSE (Laf::functionDefined (t.mc, "getAlertWindowMarkdownStyleData"));
+    EXPECT_TRUE (Object::functionDefined (t.mc, "drawToggleButton"));
+    EXPECT_FALSE (Object::functionDefined (t.mc, "getAlertWindowMarkdownStyleData"));
 }
 } // namespace ScriptedLookAndFeelTest

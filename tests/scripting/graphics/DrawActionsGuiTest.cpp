@@ -4,6 +4,7 @@
 // sheet of recorded drawings to build/screenshots/recorded-drawing.png.
 #include "tests/scripting/graphics/GraphicsTestHelpers.h"
 #include "tests/support/GuiTestSupport.h"
+#include "tests/ui/look_and_feel/LookAndFeelTestHelpers.h"
 
 #include "vq_core/fonts/EmbeddedFonts.h"
 
@@ -63,17 +64,6 @@ juce::Image direct (const std::function<void (juce::Graphics&)>& draw)
     juce::Graphics g (image);
     draw (g);
     return image;
-}
-
-/** The first pixel where the images differ, or "" when they are equal. */
-juce::String firstDifference (const juce::Image& a, const juce::Image& b)
-{
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                return juce::String (x) + "," + juce::String (y) + ": " + a.getPixelAt (x, y).toString() + " vs "
-                       + b.getPixelAt (x, y).toString();
-    return {};
 }
 
 bool anyPixel (const juce::Image& image)

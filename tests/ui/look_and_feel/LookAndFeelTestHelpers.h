@@ -75,6 +75,20 @@ inline int imageDistance (const juce::Image& a, const juce::Image& b, juce::Rect
     return m;
 }
 
+/** Where two images first differ ("x,y: colour vs colour", or "sizes differ"); "" when equal. */
+inline juce::String firstDifference (const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds())
+        return "sizes differ";
+
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                return juce::String (x) + "," + juce::String (y) + ": " + a.getPixelAt (x, y).toString() + " vs "
+                       + b.getPixelAt (x, y).toString();
+    return {};
+}
+
 /** Sets the process-wide device type for a scope. */
 struct ScopedDeviceType
 {
