@@ -16,28 +16,31 @@
 
 namespace vennet::test
 {
-template <bool Poly>
-class StandInOscillator : public ParameterTestNode
+/** A "core" node with one parameter, in its mono or polyphonic class. */
+template <class Kind, bool Poly>
+class StandInNode : public ParameterTestNode
 {
 public:
-    StandInOscillator (DspNetwork* n, const juce::ValueTree& d) : ParameterTestNode (n, d, "Frequency", 440.0) {}
-    static juce::Identifier getStaticId() { return "oscillator"; }
+    StandInNode (DspNetwork* n, const juce::ValueTree& d) : ParameterTestNode (n, d, Kind::parameter, Kind::defaultValue) {}
+    static juce::Identifier getStaticId() { return Kind::id; }
     void prepare (PrepareSpecs) override {}
     void reset() override {}
     void process (ProcessBlockData&) override {}
     bool isPolyphonic() const override { return Poly; }
 };
 
-template <bool Poly>
-class StandInGain : public ParameterTestNode
+struct OscillatorKind
 {
-public:
-    StandInGain (DspNetwork* n, const juce::ValueTree& d) : ParameterTestNode (n, d, "Gain", 0.5) {}
-    static juce::Identifier getStaticId() { return "gain"; }
-    void prepare (PrepareSpecs) override {}
-    void reset() override {}
-    void process (ProcessBlockData&) override {}
-    bool isPolyphonic() const override { return Poly; }
+    static constexpr const char* id = "oscillator";
+    static constexpr const char* parameter = "Frequency";
+    static constexpr double defaultValue = 440.0;
+};
+
+struct GainKind
+{
+    static constexpr const char* id = "gain";
+    static constexpr const char* parameter = "Gain";
+    static constexpr double defaultValue = 0.5;
 };
 
 /** A code node: its class text names the voice count it was asked for. */
@@ -72,10 +75,10 @@ class StandInCoreFactory : public NodeFactory
 public:
     explicit StandInCoreFactory (DspNetwork* n) : NodeFactory (n)
     {
-        addRegistration (polyNodes, makeRegistration<StandInOscillator<true>>());
-        addRegistration (monoNodes, makeRegistration<StandInOscillator<false>>());
-        addRegistration (polyNodes, makeRegistration<StandInGain<true>>());
-        addRegistration (monoNodes, makeRegistration<StandInGain<false>>());
+        addRegistration (polyNodes, makeRegistration<StandInNode<OscillatorKind, true>>());
+        addRegistration (monoNodes, makeRegistration<StandInNode<OscillatorKind, false>>());
+        addRegistration (polyNodes, makeRegistration<StandInNode<GainKind, true>>());
+        addRegistration (monoNodes, makeRegistration<StandInNode<GainKind, false>>());
         addRegistration (monoNodes, makeRegistration<StandInCodeNode>());
     }
 
