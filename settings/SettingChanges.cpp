@@ -5,7 +5,7 @@
 #include "devtools/DebugLogger.h"
 #include "expansions/ExpansionHandler.h"
 #include "frontend/files/FileHandlerBase.h"
-#include "nodegraph/core/CustomNodeFolder.h"
+#include "nodegraph/export/NodeExport.h"
 #include "scripting/processors/JavascriptProcessor.h"
 #include "settings/AudioProcessorDriver.h"
 #include "settings/OvraSettings.h"
@@ -216,8 +216,11 @@ void Data::settingWasChanged (const juce::Identifier& key, const juce::var& newV
             return;
         }
 
-        vennet::CustomNodeFolder::set (newValue.toString());
-        const auto text = vennet::CustomNodeFolder::createIncludeText (vennet::CustomNodeFolder::get());
+        // The node graph's global node folder: taken only when it names an existing folder,
+        // whose include file the framework's build then includes.
+        const auto path = newValue.toString();
+        vennet::NodeExport::setGlobalFolder (juce::File::isAbsolutePath (path) && juce::File (path).isDirectory() ? path : juce::String());
+        const auto text = vennet::NodeExport::createIncludeFile (vennet::NodeExport::getGlobalFolder());
         const auto result = writeTextWithCrLf (target, text);
 
         if (result.failed())

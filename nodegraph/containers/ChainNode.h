@@ -29,6 +29,7 @@ public:
     void processFrame (float* frame, int numChannels) override;
     void handleEvent (ovra::OvraEvent& e) override;
     void reset() override;
+    juce::String emitCppClass (CppSection section) override { return emitCppClassOfSignalContainer (section); }
 
     /** Blocks that came during a fade with more samples or channels than the last prepare gave the
         crossfade buffer: they passed unchanged. */

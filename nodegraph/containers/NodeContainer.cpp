@@ -294,24 +294,4 @@ juce::var NodeContainer::getAssignedValue (int index) const
     return juce::var (static_cast<juce::ReferenceCountedObject*> (nullptr));
 }
 
-// ---------------------------------------------------------------------------------- export
-
-juce::String CppExportContext::NodeEntry::toCode (int kind) const
-{
-    switch (kind)
-    {
-        case 0: return "registerNode(" + toCode (1) + ", " + toCode (2) + ");\n";
-        case 1:
-        {
-            juce::StringArray indices;
-
-            for (auto i : path)
-                indices.add (juce::String (i));
-
-            return "FIND_NODE(obj, " + indices.joinIntoString (", ") + ")";
-        }
-        case 2: return nodeId.quoted();
-        default: return {};
-    }
-}
 } // namespace vennet

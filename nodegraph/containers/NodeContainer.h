@@ -7,6 +7,8 @@
 
 namespace vennet
 {
+struct CppExportContext;
+
 /** What every container node carries beside its NodeBase: the ordered list of its children, kept
     in step with its "Nodes" tree; a node parameter for every "Parameter" under its "Parameters";
     a new prepare whenever a channel count of the container or of a direct child changes; the
@@ -91,6 +93,46 @@ public:
     /** True when polyphonic and a child is polyphonic, or a child container has such nodes. */
     bool hasPolyphonicNodes() const;
 
+    // ------------------------------------------------------------------------------ source export
+
+    /** The sections of the generated class that a container kind may extend. */
+    enum class CppSection
+    {
+        InnerClasses = 0,
+        TemplateAliases = 1,
+        NodeIdentity = 2
+    };
+
+    /** The alias name (ID + "_") or, with the flag, the whole class text of the container as a
+        compiled network; an empty text when checkCppExport refuses the tree. Message thread. */
+    juce::String createCppClass (bool isOuterClass);
+
+    /** A section of the class text: the code-node classes below, the alias chain, or the macro
+        lines that open the instance struct. */
+    virtual juce::String emitCppClass (CppSection section);
+
+    /** The "using ID_ = ..." lines of the nested containers, innermost first, then this one's. */
+    juce::String createTemplateAlias();
+
+    /** The class texts of the code nodes below (256 voices when polyphonic by position, else 1). */
+    juce::String createInnerClasses();
+
+    /** The child's type text inside "bypass::yes", "skip" and "fix" as its tree asks. */
+    juce::String wrapChildCppClass (const juce::String& childType, const NodeBase& child) const;
+
+    /** Every node below, depth first, each container before its children. */
+    NodeBase::List collectAllNodes() const;
+
+    /** Appends to the context's entries one entry (ID and child-index path, pathSoFar extended by
+        the child indices) for every leaf node below. */
+    void collectLeafNodePaths (const juce::Array<int>& pathSoFar, CppExportContext& context) const;
+
+    /** Ok when the tree can be written as source: every node ID a C++ identifier, factory paths
+        of identifiers, IDs and op types that stay inside their literals, known converters, and
+        every connection and modulation expression a valid JIT expression. Otherwise the
+        reason, naming the node. */
+    juce::Result checkCppExport();
+
     // ------------------------------------------------------------------------------ subscripts
 
     /** container[index] = node moves the node here (an index out of range appends); any other
@@ -103,6 +145,10 @@ public:
     int getCachedIndex (const juce::var& indexExpression) const override { return (int) indexExpression; }
 
 protected:
+    /** emitCppClass of the containers that say in their identity lines that they are no
+        modulation source (chain, split, multi, MIDI and frame chains). */
+    juce::String emitCppClassOfSignalContainer (CppSection section);
+
     /** Binds the three listeners; the last step of each concrete container's constructor. The
         "Nodes" listener reports the children that already exist at once. */
     void initListeners();
@@ -153,18 +199,4 @@ private:
     JUCE_DECLARE_NON_COPYABLE (NodeContainer)
 };
 
-/** What the source export collects for the leaf nodes of a container. */
-struct CppExportContext
-{
-    /** One leaf node: its ID and the child indices from the exported container down to it. */
-    struct NodeEntry
-    {
-        /** 0: the registration line, 1: the lookup of the node by its path, 2: the quoted ID;
-            empty for any other kind. */
-        juce::String toCode (int kind) const;
-
-        juce::String nodeId;
-        juce::Array<int> path;
-    };
-};
 } // namespace vennet

@@ -20,6 +20,8 @@ public:
     ParallelNode (DspNetwork* network, const juce::ValueTree& data);
 
     NodeBase& asNode() override { return *this; }
+    juce::String getCppClass (bool isOuterClass) override { return createCppClass (isOuterClass); }
+    juce::String emitCppClass (CppSection section) override { return emitCppClassOfSignalContainer (section); }
 
     juce::Component* createEditorComponent() override;
     juce::Rectangle<int> getCanvasBounds (juce::Point<int> topLeft) const override;

@@ -53,6 +53,7 @@ public:
     static juce::Identifier getStaticId() { return "midichain"; }
 
     void process (ProcessBlockData& d) override;
+    juce::String emitCppClass (CppSection section) override { return emitCppClassOfSignalContainer (section); }
 };
 
 /** "container.framex_block": runs its children one frame (one sample of every channel, at most
@@ -67,6 +68,7 @@ public:
     static juce::Identifier getStaticId() { return "framex_block"; }
 
     void process (ProcessBlockData& d) override;
+    juce::String emitCppClass (CppSection section) override { return emitCppClassOfSignalContainer (section); }
 
     int getPreparedBlockSize() const override { return isBypassedForRendering() ? getStoredBlockSize() : 1; }
 };

@@ -83,6 +83,7 @@ public:
     SerialNode (DspNetwork* network, const juce::ValueTree& data);
 
     NodeBase& asNode() override { return *this; }
+    juce::String getCppClass (bool isOuterClass) override { return createCppClass (isOuterClass); }
 
     juce::Component* createEditorComponent() override;
     juce::Rectangle<int> getCanvasBounds (juce::Point<int> topLeft) const override;

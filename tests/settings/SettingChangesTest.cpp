@@ -6,7 +6,7 @@
 #include "devtools/DebugLogger.h"
 #include "expansions/ExpansionHandler.h"
 #include "frontend/files/LinkFile.h"
-#include "nodegraph/core/CustomNodeFolder.h"
+#include "nodegraph/export/NodeExport.h"
 #include "scripting/processors/JavascriptMidiProcessor.h"
 #include "settings/AudioProcessorDriver.h"
 #include "settings/OvraSettings.h"
@@ -353,12 +353,14 @@ TEST_F (SettingChanges, CustomNodeIncludeIsWrittenOnlyBelowAnExistingFrameworkFo
 
     change ("CustomNodePath", nodes.getFullPathName());
     EXPECT_TRUE (include.existsAsFile());
-    EXPECT_EQ (include.getSize(), 0) << "replaced by the (for now empty) include text";
-    EXPECT_EQ (vennet::CustomNodeFolder::get(), nodes);
+    EXPECT_EQ (include.loadFileAsString(), "#include \"" + nodes.getChildFile ("includes.cpp").getFullPathName() + "\"")
+        << "replaced by the line that includes the node folder's include file";
+    EXPECT_TRUE (nodes.getChildFile ("includes.cpp").existsAsFile());
+    EXPECT_EQ (vennet::NodeExport::getGlobalFolder(), nodes);
     EXPECT_TRUE (drain (mc).isEmpty());
 
     change ("CustomNodePath", home.temp.dir.getChildFile ("gone").getFullPathName());
-    EXPECT_EQ (vennet::CustomNodeFolder::get(), juce::File()) << "a missing folder clears the setting";
+    EXPECT_EQ (vennet::NodeExport::getGlobalFolder(), juce::File()) << "a missing folder clears the setting";
 
     // The writer the include goes through: CR LF whatever the text had, the old file kept when
     // the write cannot happen.

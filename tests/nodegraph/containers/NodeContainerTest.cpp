@@ -2,6 +2,7 @@
 
 #include "nodegraph/containers/NodeContainerFactory.h"
 #include "nodegraph/editor/ContainerComponent.h"
+#include "nodegraph/export/CppExportContext.h"
 
 using namespace vennet;
 using namespace vennet::test;
