@@ -54,6 +54,16 @@ struct DspNetwork::HolderLink
     juce::WeakReference<Holder> holder;
 };
 
+/** Begins a new undo transaction every 1.5 s while undo is on. */
+struct DspNetwork::TransactionTimer : public juce::Timer
+{
+    explicit TransactionTimer (juce::UndoManager& um) : undoManager (um) {}
+
+    void timerCallback() override { undoManager.beginNewTransaction(); }
+
+    juce::UndoManager& undoManager;
+};
+
 // ---------------------------------------------------------------------------------- script methods
 
 struct DspNetwork::Wrapper
@@ -123,6 +133,7 @@ DspNetwork::DspNetwork (Holder* holder, const juce::ValueTree& networkData, bool
     : ovra::ConstScriptingObject (dynamic_cast<ovra::ScriptObjectOwner*> (holder), 0),
       polyphonic (isPoly),
       voiceIndex (isPoly ? -1 : 0),
+      transactionTimer (std::make_unique<TransactionTimer> (undoManager)),
       data (networkData),
       holderLink (std::make_unique<HolderLink>())
 {
@@ -157,12 +168,20 @@ DspNetwork::DspNetwork (Holder* holder, const juce::ValueTree& networkData, bool
     addFunction1 ("get", Wrapper::get);
     addFunction1 ("setForwardControlsToParameters", Wrapper::setForwardControlsToParameters);
 
+    selectionUpdater = std::make_unique<SelectionUpdater> (*this);
+
+    idListener.setCallback (data, { PropertyIds::ID }, ovra::valuetree::AsyncMode::Synchronously,
+                            [this] (juce::ValueTree tree, const juce::Identifier& id) { onNodeIdChanged (tree, id); });
+
     for (auto* n : nodes)
         n->checkInitialise();
 }
 
 DspNetwork::~DspNetwork()
 {
+    selectionUpdater = nullptr;
+    transactionTimer = nullptr;
+
     {
         const juce::ScopedLock sl (lock);
         signalPath = nullptr;
@@ -184,9 +203,19 @@ void DspNetwork::checkHolderAlive() const
         throwScriptError ("Parent of DSP Network is deleted");
 }
 
+void DspNetwork::setUndoEnabled (bool shouldBeEnabled)
+{
+    undoEnabled.store (shouldBeEnabled);
+
+    if (shouldBeEnabled)
+        transactionTimer->startTimer (1500);
+    else
+        transactionTimer->stopTimer();
+}
+
 juce::UndoManager* DspNetwork::getUndoManager()
 {
-    if (undoEnabled && ! undoManager.isPerformingUndoRedo())
+    if (undoEnabled.load() && ! undoManager.isPerformingUndoRedo())
         return &undoManager;
 
     return nullptr;
@@ -320,6 +349,7 @@ NodeBase* DspNetwork::createNodes (bool createPolyIfAvailable, juce::ValueTree t
             juce::StringArray used;
             const auto newId = makeUniqueId (id, used);
             tree.setProperty (PropertyIds::ID, newId, getUndoManager());
+            node->setPropagatedId (newId);
             nodes.add (node);
             return node;
         }
@@ -382,6 +412,281 @@ void DspNetwork::addNodeObject (NodeBase* node)
 {
     if (node != nullptr && ! nodes.contains (node))
         nodes.add (node);
+}
+
+// ---------------------------------------------------------------------------------- editing
+
+void DspNetwork::updateSelection (NodeBase* node, int modifierFlags)
+{
+    if (node == nullptr)
+        return;
+
+    // JUCE's raw modifier flags: shift 1, ctrl or command 2, alt 4.
+    const bool shift = (modifierFlags & 1) != 0;
+    const bool ctrl = (modifierFlags & 2) != 0;
+    const bool alt = (modifierFlags & 4) != 0;
+
+    // A modified click inside a selected container leaves the container's selection alone.
+    if (shift || ctrl || alt)
+        for (auto* p = node->findParentNode(); p != nullptr; p = p->findParentNode())
+            if (isSelected (p))
+                return;
+
+    if (shift)
+        selection.addToSelection (node);
+    else if (ctrl)
+        isSelected (node) ? deselect (node) : selection.addToSelection (node);
+    else
+        selection.selectOnly (node);
+}
+
+bool DspNetwork::isSelected (const NodeBase* node) const
+{
+    if (node == nullptr)
+        return false;
+
+    for (const auto& item : selection)
+        if (item.get() == node)
+            return true;
+
+    return false;
+}
+
+void DspNetwork::deselect (NodeBase* node)
+{
+    if (node != nullptr)
+        selection.deselect (node);
+}
+
+void DspNetwork::addSelectionListener (SelectionListener* l)
+{
+    if (selectionUpdater != nullptr)
+        selectionUpdater->addListener (l);
+}
+
+void DspNetwork::removeSelectionListener (SelectionListener* l)
+{
+    if (selectionUpdater != nullptr)
+        selectionUpdater->removeListener (l);
+}
+
+void DspNetwork::onNodeIdChanged (juce::ValueTree tree, const juce::Identifier&)
+{
+    auto* node = getNodeForValueTree (tree);
+
+    if (node == nullptr)
+        return;
+
+    // The ID the references carry now: the one propagated last, not the creation ID.
+    const auto oldId = node->getPropagatedId();
+    const auto newId = tree.getProperty (PropertyIds::ID).toString();
+    node->setPropagatedId (newId);
+
+    if (oldId != newId)
+        renameNodeInTree (data, oldId, newId, getUndoManager());
+}
+
+void DspNetwork::renameNodeInTree (juce::ValueTree tree, const juce::String& oldId, const juce::String& newId, juce::UndoManager* um)
+{
+    ovra::valuetree::forEach (tree, [&] (juce::ValueTree& v)
+    {
+        if (v.hasType (PropertyIds::Connection) && v.getProperty (PropertyIds::NodeId).toString() == oldId)
+            v.setProperty (PropertyIds::NodeId, newId, um);
+
+        return false;
+    });
+
+    ovra::valuetree::forEach (tree, [&] (juce::ValueTree& v)
+    {
+        if (v.hasType (PropertyIds::Property) && v.getProperty (PropertyIds::ID).toString() == PropertyIds::Connection.toString()
+            && v.getProperty (PropertyIds::Value).toString() == oldId)
+            v.setProperty (PropertyIds::Value, newId, um);
+
+        return false;
+    });
+}
+
+juce::ValueTree DspNetwork::copyTreeWithFreshIds (const juce::ValueTree& source) const
+{
+    auto copy = source.createCopy();
+    juce::StringArray usedIds;
+
+    for (auto* n : nodes)
+        usedIds.add (n->readId());
+
+    // Every ID of the copy counts as used, so a renamed node never takes one that another node of
+    // the same copy keeps.
+    ovra::valuetree::forEach (copy, [&] (juce::ValueTree& v)
+    {
+        if (v.hasType (PropertyIds::Node))
+            usedIds.add (v.getProperty (PropertyIds::ID).toString());
+
+        return false;
+    });
+
+    juce::Array<std::pair<juce::String, juce::String>> renameList;
+
+    ovra::valuetree::forEach (copy, [&] (juce::ValueTree& v)
+    {
+        if (v.hasType (PropertyIds::Node))
+        {
+            const auto id = v.getProperty (PropertyIds::ID).toString();
+
+            if (lookUp (id).isObject())
+            {
+                const auto newId = makeUniqueId (id, usedIds);
+                renameList.add ({ id, newId });
+                v.setProperty (PropertyIds::ID, newId, nullptr);
+            }
+        }
+
+        return false;
+    });
+
+    for (const auto& r : renameList)
+        renameNodeInTree (copy, r.first, r.second, nullptr);
+
+    return copy;
+}
+
+juce::Array<juce::WeakReference<NodeBase>> DspNetwork::getUnusedNodes() const
+{
+    juce::Array<juce::WeakReference<NodeBase>> unused;
+
+    for (auto* n : nodes)
+        if (! n->getValueTree().getParent().isValid())
+            unused.add (n);
+
+    return unused;
+}
+
+juce::StringArray DspNetwork::getUnusedNodeIds() const
+{
+    juce::StringArray ids;
+
+    for (const auto& n : getUnusedNodes())
+        if (auto* node = n.get())
+            ids.add (node->readId());
+
+    return ids;
+}
+
+bool DspNetwork::deleteIfUnused (const juce::String& id)
+{
+    for (int i = 0; i < nodes.size(); ++i)
+    {
+        auto* n = nodes.getObjectPointerUnchecked (i);
+
+        if (n->readId() == id && ! isInSignalPath (n))
+        {
+            nodes.remove (i);
+            return true;
+        }
+    }
+
+    return false;
+}
+
+juce::StringArray DspNetwork::getFactoryIds() const
+{
+    juce::StringArray ids;
+
+    for (const auto& f : nodeFactories)
+        if (auto* factory = f.get())
+            if (! factory->getModuleList().isEmpty())
+                ids.add (factory->getId().toString());
+
+    return ids;
+}
+
+juce::StringArray DspNetwork::getAllNodePaths()
+{
+    juce::StringArray paths;
+
+    for (const auto& f : nodeFactories)
+    {
+        if (auto* factory = f.get())
+        {
+            factory->setNetwork (this);
+            paths.addArray (factory->getModuleList());
+        }
+    }
+
+    return paths;
+}
+
+// ---------------------------------------------------------------------------------- selection listeners
+
+DspNetwork::SelectionListener::~SelectionListener()
+{
+    masterReference.clear();
+}
+
+DspNetwork::SelectionUpdater::SelectionUpdater (DspNetwork& n) : network (n), link (std::make_shared<Link>())
+{
+    link->updater = this;
+
+    juce::MessageManager::callAsync ([l = link]
+    {
+        const std::lock_guard<std::mutex> sl (l->lock);
+
+        if (l->updater != nullptr)
+            l->updater->registerWithSelection();
+    });
+}
+
+DspNetwork::SelectionUpdater::~SelectionUpdater()
+{
+    {
+        const std::lock_guard<std::mutex> sl (link->lock);
+        link->updater = nullptr;
+    }
+
+    if (registered)
+        network.selection.removeChangeListener (this);
+}
+
+void DspNetwork::SelectionUpdater::registerWithSelection()
+{
+    if (registered)
+        return;
+
+    registered = true;
+    changesAtRegistration = network.selection.getNumChanges();
+    network.selection.addChangeListener (this);
+}
+
+void DspNetwork::SelectionUpdater::addListener (SelectionListener* l)
+{
+    if (l == nullptr)
+        return;
+
+    for (const auto& existing : listeners)
+        if (existing.get() == l)
+            return;
+
+    listeners.add (l);
+}
+
+void DspNetwork::SelectionUpdater::removeListener (SelectionListener* l)
+{
+    for (int i = listeners.size(); --i >= 0;)
+        if (listeners.getReference (i).get() == l)
+            listeners.remove (i);
+}
+
+void DspNetwork::SelectionUpdater::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    // A message still on its way from before the registration carries no change for anybody.
+    if (network.selection.getNumChanges() == changesAtRegistration)
+        return;
+
+    const auto items = network.selection.getItemArray();
+    const auto current = listeners;
+
+    for (const auto& l : current)
+        if (auto* listener = l.get())
+            listener->selectionChanged (items);
 }
 
 // ---------------------------------------------------------------------------------- preparing

@@ -3,13 +3,16 @@
 #include "nodegraph/core/NodeBase.h"
 #include "nodegraph/core/NodeFactory.h"
 #include "nodegraph/parameters/NodeParameter.h"
+#include "vq_core/notification/valuetree/RecursivePropertyListener.h"
 #include "vq_core/processor/ScriptParameterHandler.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 namespace vennet
 {
@@ -34,6 +37,22 @@ public:
     class Holder;
     class NetworkParameterHandler;
     class ScopedVoiceSetter;
+    class SelectionListener;
+    class SelectionUpdater;
+
+    /** The nodes the editor selected; weak, so a node that goes reads null in it. Every change
+        sends one asynchronous change message and counts itself. Message thread. */
+    class Selection : public juce::SelectedItemSet<juce::WeakReference<NodeBase>>
+    {
+    public:
+        juce::uint64 getNumChanges() const noexcept { return numChanges; }
+
+    private:
+        void itemSelected (juce::WeakReference<NodeBase>) override { ++numChanges; }
+        void itemDeselected (juce::WeakReference<NodeBase>) override { ++numChanges; }
+
+        juce::uint64 numChanges = 0;
+    };
 
     static constexpr int maxChannels = 16;
     /** Nesting of node trees below the root that is built; deeper subtrees stay in the tree without objects. */
@@ -123,6 +142,50 @@ public:
     void addNodeObject (NodeBase* node);
 
     const juce::Array<juce::WeakReference<NodeFactory>>& getNodeFactories() const noexcept { return nodeFactories; }
+
+    // ------------------------------------------------------------------------------ editing (message thread)
+
+    /** The selection change of a click on the node with JUCE's raw modifier flags (shift 1,
+        ctrl or command 2, alt 4): with any of them, nothing when an enclosing node is selected;
+        then shift adds, ctrl toggles, and a plain or alt click selects only this node. */
+    void updateSelection (NodeBase* node, int modifierFlags);
+    bool isSelected (const NodeBase* node) const;
+    void deselect (NodeBase* node);
+    Selection& getSelection() noexcept { return selection; }
+
+    /** Adds the listener once (weakly); removing removes every entry of it. */
+    void addSelectionListener (SelectionListener* l);
+    void removeSelectionListener (SelectionListener* l);
+
+    /** Every "Connection" tree whose "NodeId" is oldId and every send node's "Connection"
+        property whose "Value" is oldId gets newId, through the undo manager; nothing else
+        (node IDs and modulation targets keep theirs). */
+    static void renameNodeInTree (juce::ValueTree tree, const juce::String& oldId, const juce::String& newId, juce::UndoManager* um);
+
+    /** A deep copy of the node tree to paste: every node whose ID is taken in the network gets a
+        fresh one (never one the copy already uses), and the references inside the copy follow.
+        Not inserted anywhere. */
+    juce::ValueTree copyTreeWithFreshIds (const juce::ValueTree& source) const;
+
+    /** The listed nodes whose tree has no parent (made by "create" and not placed, or taken out
+        of their container), in list order; and their IDs. */
+    juce::Array<juce::WeakReference<NodeBase>> getUnusedNodes() const;
+    juce::StringArray getUnusedNodeIds() const;
+
+    /** Removes the first listed node of that ID that is not in the signal path from the nodes
+        list; whether one was removed. */
+    bool deleteIfUnused (const juce::String& id);
+
+    /** The ids of the factories that have node types, in factory order. */
+    juce::StringArray getFactoryIds() const;
+    /** Every factory's node paths, in factory order. */
+    juce::StringArray getAllNodePaths();
+
+    /** While enabled, tree edits of the network and its nodes go through its undo manager, and a
+        new transaction begins every 1.5 s. Off at construction. Message thread. */
+    void setUndoEnabled (bool shouldBeEnabled);
+    bool isUndoEnabled() const noexcept { return undoEnabled.load(); }
+    juce::UndoManager& getUndoManagerObject() noexcept { return undoManager; }
 
     // ------------------------------------------------------------------------------ preparing
 
@@ -216,6 +279,7 @@ private:
     };
 
     juce::var lookUp (const juce::var& id) const;
+    void onNodeIdChanged (juce::ValueTree tree, const juce::Identifier& property);
     NodeBase* createNodes (bool poly, juce::ValueTree tree, bool forceCreate, juce::Array<int>& path, int depth);
     void deliver (Pending p) noexcept;
     void apply (Pending& p) noexcept;
@@ -224,14 +288,20 @@ private:
     bool canRender (int numSamples) const noexcept;
     bool isAudioThread() const noexcept;
 
+    struct TransactionTimer;
+
     NetworkParameterHandler parameterHandler;
-    bool undoEnabled = false;
+    std::atomic<bool> undoEnabled { false };
     std::atomic<bool> forwardControls { true };
     juce::UndoManager undoManager;
     const bool polyphonic;
     std::atomic<int> voiceIndex;
+    std::unique_ptr<TransactionTimer> transactionTimer;
+    Selection selection;
+    std::unique_ptr<SelectionUpdater> selectionUpdater;
     juce::OwnedArray<NodeFactory> ownedFactories;
     juce::Array<juce::WeakReference<NodeFactory>> nodeFactories;
+    ovra::valuetree::RecursivePropertyListener idListener;
     juce::CriticalSection lock;
     juce::ValueTree data;
     std::array<float*, maxChannels> channelPointers {};
@@ -250,6 +320,53 @@ private:
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (DspNetwork)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DspNetwork)
+};
+
+/** An editor component that follows the selection of a network. */
+class DspNetwork::SelectionListener
+{
+public:
+    virtual ~SelectionListener();
+
+    /** The selection changed; these are its items now. Message thread. */
+    virtual void selectionChanged (const juce::Array<juce::WeakReference<NodeBase>>& selection) = 0;
+
+private:
+    JUCE_DECLARE_WEAK_REFERENCEABLE (SelectionListener)
+};
+
+/** Forwards the changes of a network's selection to its selection listeners, in registration
+    order, skipping those that are gone. It joins the selection's change listeners in a call posted
+    to the message thread when it is made; changes made before that call runs reach nobody.
+    Owned by its network from the end of its construction to the start of its destruction. */
+class DspNetwork::SelectionUpdater : private juce::ChangeListener
+{
+public:
+    explicit SelectionUpdater (DspNetwork& network);
+    ~SelectionUpdater() override;
+
+    void addListener (SelectionListener* l);
+    void removeListener (SelectionListener* l);
+
+private:
+    /** What the posted registration reaches the updater through: cleared, under its lock, by the
+        updater's end, which may come on another thread while the registration runs. */
+    struct Link
+    {
+        std::mutex lock;
+        SelectionUpdater* updater = nullptr;
+    };
+
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
+    void registerWithSelection();
+
+    juce::Array<juce::WeakReference<SelectionListener>> listeners;
+    DspNetwork& network;
+    bool registered = false;
+    juce::uint64 changesAtRegistration = 0;
+    std::shared_ptr<Link> link;
+
+    JUCE_DECLARE_NON_COPYABLE (SelectionUpdater)
 };
 
 /** The side of a script processor that owns networks. It keeps them in creation order; the active

@@ -2,6 +2,7 @@
 
 #include "nodegraph/containers/NodeContainer.h"
 #include "nodegraph/core/DspNetwork.h"
+#include "nodegraph/core/NodeHelpManager.h"
 #include "nodegraph/parameters/ParameterData.h"
 #include "nodegraph/editor/NodeComponent.h"
 #include "nodegraph/nodes/ModulationSourceNode.h"
@@ -99,8 +100,10 @@ NodeBase::NodeBase (DspNetwork* network, const juce::ValueTree& d)
       data (d),
       parentNetwork (network),
       initialId (d.getProperty (PropertyIds::ID).toString()),
+      propagatedId (initialId),
       bypassUpdater (network != nullptr ? network->getUIUpdater() : nullptr)
 {
+    helpManager = std::make_unique<HelpManager> (*this, data);
     bypassed.referTo (data, PropertyIds::Bypassed, getUndoManager(), false);
     bypassMirror.store ((bool) data.getProperty (PropertyIds::Bypassed));
 
@@ -444,14 +447,29 @@ juce::Rectangle<int> NodeBase::getDisplayBounds (juce::Rectangle<int> r) const
     if ((bool) data.getProperty (PropertyIds::Folded))
         return r.withSize (128, 24);
 
-    const double h = getCommentHeight();
-    const double w = getCommentWidth();
+    return addCommentArea (r, getCommentWidth(), getCommentHeight());
+}
+
+juce::Rectangle<int> NodeBase::addCommentArea (juce::Rectangle<int> r, float commentWidth, float commentHeight)
+{
+    const double h = commentHeight;
+    const double w = commentWidth;
 
     if (h > 0.0)
         r.setWidth (r.getWidth() + roundHalfEven (w + 30.0));
 
     r.setHeight (juce::jmax (r.getHeight(), roundHalfEven (h + 20.0)));
     return r;
+}
+
+float NodeBase::getCommentHeight() const noexcept
+{
+    return helpManager->getCommentHeight();
+}
+
+float NodeBase::getCommentWidth() const noexcept
+{
+    return helpManager->getCommentWidth();
 }
 
 void NodeBase::writeModulationSignal (const juce::var& buffer)

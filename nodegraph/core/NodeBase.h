@@ -9,6 +9,7 @@
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <atomic>
+#include <memory>
 
 namespace juce
 {
@@ -36,6 +37,9 @@ public:
 
     /** One parameter of the node (nodegraph/parameters/NodeParameter.h). */
     class Parameter;
+
+    /** The node's comment (nodegraph/core/NodeHelpManager.h). */
+    class HelpManager;
 
     NodeBase (DspNetwork* network, const juce::ValueTree& data);
     ~NodeBase() override;
@@ -83,6 +87,12 @@ public:
     juce::UndoManager* getUndoManager() const;
     juce::String readId() const { return data.getProperty (PropertyIds::ID).toString(); }
     juce::String getInitialId() const { return initialId; }
+
+    /** The ID the network last propagated to the references of this node (the creation ID until
+        the first rename); the network keeps it, so every rename rewrites the references that carry
+        the ID before it. */
+    juce::String getPropagatedId() const { return propagatedId; }
+    void setPropagatedId (const juce::String& id) { propagatedId = id; }
 
     /** "NumChannels" as an int within 0 to 16 (0 when absent or not a finite number). */
     int readNumChannels() const;
@@ -145,11 +155,16 @@ public:
     bool isBeingMoved() const;
     bool isVisibleInGraph() const;
     juce::Rectangle<int> getFoldAdjustedBounds (juce::Rectangle<int> r) const;
-    juce::Rectangle<int> getDisplayBounds (juce::Rectangle<int> r) const;
 
-    /** The help manager's comment height; 0 until node help exists. */
-    virtual float getCommentHeight() const { return 0.0f; }
-    float getCommentWidth() const { return (float) (double) data.getProperty (PropertyIds::CommentWidth, 300); }
+    /** The rectangle on the canvas with the node's comment: a folded node is 128 x 24 at r's
+        position; otherwise a comment widens r by its width + 30 and r is at least the comment's
+        height + 20 high (halves rounded to even). */
+    juce::Rectangle<int> getDisplayBounds (juce::Rectangle<int> r) const;
+    static juce::Rectangle<int> addCommentArea (juce::Rectangle<int> r, float commentWidth, float commentHeight);
+
+    HelpManager& getHelpManager() const noexcept { return *helpManager; }
+    float getCommentHeight() const noexcept;
+    float getCommentWidth() const noexcept;
 
     /** The script method: raises its errors for anything but a buffer of 65536 samples on a
         modulation node. */
@@ -168,6 +183,8 @@ private:
     juce::WeakReference<DspNetwork> parentNetwork;
     bool moveInProgress = false;
     const juce::String initialId;
+    juce::String propagatedId;
+    std::unique_ptr<HelpManager> helpManager;
     juce::CachedValue<bool> bypassed;
     std::atomic<bool> pendingBypass { false };
     std::atomic<bool> bypassMirror { false };

@@ -1,23 +1,13 @@
 #include "nodegraph/editor/NodeComponent.h"
 
+#include "nodegraph/core/NodeHelpManager.h"
+
 namespace vennet
 {
 namespace
 {
 const juce::Colour defaultHeaderColour (0xff3a3a3a);
 const juce::Colour bodyColour (0xff262626);
-
-/** "NodeColour" is an ARGB number; text reads as hexadecimal after "0x", else as decimal. */
-juce::uint32 colourFromVar (const juce::var& v)
-{
-    if (v.isString())
-    {
-        const auto s = v.toString().trim();
-        return s.startsWithIgnoreCase ("0x") ? (juce::uint32) s.substring (2).getHexValue64() : (juce::uint32) s.getLargeIntValue();
-    }
-
-    return (juce::uint32) (juce::int64) v;
-}
 } // namespace
 
 NodeComponent::NodeComponent (NodeBase* n) : node (n)
@@ -34,7 +24,7 @@ juce::Colour NodeComponent::getHeaderColour() const
 {
     if (auto* n = node.get())
     {
-        const juce::Colour c (colourFromVar (n->getValueTree().getProperty (PropertyIds::NodeColour)));
+        const juce::Colour c (NodeBase::HelpManager::colourFromVar (n->getValueTree().getProperty (PropertyIds::NodeColour)));
 
         if (c.getAlpha() != 0)
             return c;

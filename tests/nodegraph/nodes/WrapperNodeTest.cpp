@@ -54,18 +54,23 @@ TEST (WrapperNode, CanvasBoundsFollowTheParameterGridAndTheDisplay)
 
 TEST (WrapperNode, ACommentWidensTheCanvasBoundsAndAHostileDisplayDoesNotGoNegative)
 {
-    // A node whose comment height is fixed, as the help manager will give it.
-    struct Commented : public ParametersNode
-    {
-        using ParametersNode::ParametersNode;
-        float getCommentHeight() const override { return 200.0f; }
-    };
-
     NetworkRig t;
-    auto tree = nodeTree ("c", "test.params");
-    tree.setProperty ("NumTestParameters", 1, nullptr);
-    NodeBase::Ptr node (new Commented (&t.network(), tree));
-    EXPECT_EQ (node->getCanvasBounds ({}), juce::Rectangle<int> (0, 0, 120 + 330, 220));
+    auto plain = makeNode (t, 1);
+    const auto without = plain->getCanvasBounds ({});
+
+    // A comment long enough to be higher than the node itself.
+    auto commented = makeNode (t, 1);
+    juce::String comment;
+
+    for (int i = 0; i < 12; ++i)
+        comment << "- row " << i << "\n";
+
+    commented->getValueTree().setProperty (PropertyIds::Comment, comment, nullptr);
+    ASSERT_TRUE (ovra::test::pumpUntil ([&] { return commented->getCommentHeight() > 0.0f; }));
+
+    const auto h = commented->getCommentHeight();
+    ASSERT_GT (h + 20.0f, (float) without.getHeight());
+    EXPECT_EQ (commented->getCanvasBounds ({}), juce::Rectangle<int> (0, 0, without.getWidth() + 330, juce::roundToInt (h + 20.0f)));
 
     auto hostile = makeNode (t, 0, -100000, -100000);
     EXPECT_EQ (hostile->getCanvasBounds ({}).getHeight(), 20);

@@ -1,0 +1,14 @@
+#include "docs/renderer/MarkdownDatabaseHolder.h"
+
+namespace ovra
+{
+MarkdownDatabaseHolder::~MarkdownDatabaseHolder()
+{
+    masterReference.clear();
+}
+
+bool MarkdownDatabaseHolder::databaseRootDirectoryExists() const
+{
+    return getDatabaseRootDirectory().isDirectory();
+}
+} // namespace ovra
