@@ -33,6 +33,7 @@ struct ProbeRecord
         bool scriptLockHeld = false;
         int killState = -1;
         int taskKind = -1; ///< the kind of the pool task that ran the script, -1 outside one
+        juce::String threadName; ///< the name of the juce::Thread that ran it ("" for others)
     };
 
     void add (const Entry& e)
@@ -80,9 +81,14 @@ public:
                      {
                          auto* self = static_cast<ProbeObject*> (a);
                          auto& ksh = self->mc.getKillStateHandler();
-                         self->record.add ({ v, (int) ksh.getCurrentThread(),
-                                             LockHelpers::isLockedBySameThread (&self->mc, LockHelpers::ScriptLock),
-                                             (int) ksh.getState(), self->mc.getJavascriptThreadPool().getCurrentTaskKind() });
+                         ProbeRecord::Entry e { v, (int) ksh.getCurrentThread(),
+                                                LockHelpers::isLockedBySameThread (&self->mc, LockHelpers::ScriptLock),
+                                                (int) ksh.getState(), self->mc.getJavascriptThreadPool().getCurrentTaskKind() };
+
+                         if (auto* t = juce::Thread::getCurrentThread())
+                             e.threadName = t->getThreadName();
+
+                         self->record.add (e);
                          return juce::var::undefined();
                      });
 
