@@ -67,16 +67,7 @@ struct PanelRig
         return DrawActions::Handler::getActionListCopy (&handler (name));
     }
 
-    juce::StringArray console()
-    {
-        juce::StringArray lines;
-        MainController::CodeHandler::ConsoleMessage m;
-
-        while (mc.getConsoleHandler().popMessage (m))
-            lines.add (m.text);
-
-        return lines;
-    }
+    juce::StringArray console() { return takeConsoleMessages (mc); }
 
     AudioTestController mc;
     TestScriptProcessor* p = nullptr;

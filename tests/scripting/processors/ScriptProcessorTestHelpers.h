@@ -12,6 +12,7 @@
 #include "scripting/processors/ProcessorWithScriptingContent.h"
 #include "scripting/processors/SnippetDocument.h"
 #include "tests/vq_core/main/MainControllerTestHelpers.h"
+#include "vq_core/main/CodeHandler.h"
 #include "vq_core/midi/MidiProcessor.h"
 #include "vq_core/threading/KillStateHandler.h"
 #include "vq_core/threading/LockHelpers.h"
@@ -285,6 +286,18 @@ bool pumpUntil (Condition&& condition, int timeoutMs = 5000)
     }
 
     return true;
+}
+
+/** Takes every message waiting in the main controller's console. */
+inline juce::StringArray takeConsoleMessages (MainController& mc)
+{
+    juce::StringArray texts;
+    MainController::CodeHandler::ConsoleMessage m;
+
+    while (mc.getConsoleHandler().popMessage (m))
+        texts.add (m.text);
+
+    return texts;
 }
 
 /** Waits until every urgent task queued before this call has run on the "Javascript Thread". */
