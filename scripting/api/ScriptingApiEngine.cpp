@@ -359,10 +359,15 @@ void Engine::setLatencySamples (int latency)
         ap->setLatencySamples (latency);
 }
 
+float Engine::getGlobalScaleFactor (const MainController* mc) noexcept
+{
+    auto* settings = dynamic_cast<const GlobalSettingManager*> (mc);
+    return settings != nullptr ? settings->getScaleFactor() : 1.0f;
+}
+
 double Engine::getZoomLevel() const
 {
-    auto* settings = dynamic_cast<GlobalSettingManager*> (getMainController());
-    return settings != nullptr ? (double) settings->getScaleFactor() : 1.0;
+    return (double) getGlobalScaleFactor (getMainController());
 }
 
 void Engine::setZoomLevel (double newLevel)

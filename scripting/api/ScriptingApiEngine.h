@@ -66,6 +66,9 @@ public:
     double getMasterPeakLevel (int channel) const;
     int getLatencySamples() const;
     void setLatencySamples (int latency);
+    /** The interface scale factor of the main controller's global settings (1 without them). */
+    static float getGlobalScaleFactor (const MainController* mc) noexcept;
+
     double getZoomLevel() const;
     void setZoomLevel (double newLevel);
 

@@ -1,9 +1,18 @@
 #include "scripting/components/ScriptPanel.h"
 
+#include "expansions/ExpansionHandler.h"
+#include "pools/PoolReference.h"
+#include "scripting/api/ScriptingApiEngine.h"
 #include "scripting/components/ScriptingContent.h"
 #include "scripting/engine/CyclicReferenceCheck.h"
+#include "scripting/engine/ScriptCallArguments.h"
+#include "scripting/graphics/PathObject.h"
+#include "scripting/graphics/ScriptedDrawActions.h"
+#include "scripting/processors/JavascriptProcessor.h"
 #include "scripting/processors/ProcessorWithScriptingContent.h"
+#include "ui/floating_tiles/ColourFromVar.h"
 #include "vq_core/processor/Processor.h"
+#include "vq_core/threading/KillStateHandler.h"
 
 namespace ovra
 {
@@ -73,11 +82,22 @@ void Panel::setUpPanel()
 
     addFunction ("repaint", [] (ApiClass* a) -> juce::var { panelOf (a)->repaint(); return {}; });
     addFunction ("repaintImmediately", [] (ApiClass* a) -> juce::var { panelOf (a)->repaint(); return {}; });
+    addFunction ("setPaintRoutine", [] (ApiClass* a, juce::var f) -> juce::var { panelOf (a)->setPaintRoutine (f); return {}; });
+    addFunction ("setImage", [] (ApiClass* a, juce::var name, juce::var x, juce::var y) -> juce::var
+                 {
+                     panelOf (a)->setImage (name.toString(), (int) x, (int) y);
+                     return {};
+                 });
     addFunction ("setMouseCallback", [] (ApiClass* a, juce::var f) -> juce::var { panelOf (a)->setMouseCallback (f); return {}; });
     addFunction ("setLoadingCallback", [] (ApiClass* a, juce::var f) -> juce::var { panelOf (a)->setLoadingCallback (f); return {}; });
     addFunction ("setTimerCallback", [] (ApiClass* a, juce::var f) -> juce::var { panelOf (a)->setTimerCallback (f); return {}; });
     addFunction ("startTimer", [] (ApiClass* a, juce::var ms) -> juce::var { panelOf (a)->startTimer ((int) ms); return {}; });
     addFunction ("stopTimer", [] (ApiClass* a) -> juce::var { panelOf (a)->stopTimer(); return {}; });
+    addFunction ("loadImage", [] (ApiClass* a, juce::var reference, juce::var name) -> juce::var
+                 {
+                     panelOf (a)->loadImage (reference.toString(), name.toString());
+                     return {};
+                 });
     addFunction ("setDraggingBounds", [] (ApiClass* a, juce::var area) -> juce::var { panelOf (a)->setDraggingBounds (area); return {}; });
     addFunction ("setPopupData", [] (ApiClass* a, juce::var d, juce::var pos) -> juce::var { panelOf (a)->setPopupData (d, pos); return {}; });
     addFunction ("setValueWithUndo", [] (ApiClass* a, juce::var oldV, juce::var newV, juce::var) -> juce::var
@@ -92,6 +112,11 @@ void Panel::setUpPanel()
     addFunction ("addChildPanel", [] (ApiClass* a) -> juce::var { return juce::var (panelOf (a)->addChildPanel()); });
     addFunction ("removeFromParent", [] (ApiClass* a) -> juce::var { return panelOf (a)->removeFromParent(); });
     addFunction ("getChildPanelList", [] (ApiClass* a) -> juce::var { return panelOf (a)->getChildPanelList(); });
+    addFunction ("setMouseCursor", [] (ApiClass* a, juce::var path, juce::var colour, juce::var hitPoint) -> juce::var
+                 {
+                     panelOf (a)->setMouseCursor (path, colour, hitPoint);
+                     return {};
+                 });
     addFunction ("getAnimationData", [] (ApiClass* a) -> juce::var { return panelOf (a)->getAnimationData(); });
     addFunction ("setAnimation", [] (ApiClass* a, juce::var d) -> juce::var { panelOf (a)->setAnimation (d.toString()); return {}; });
     addFunction ("setAnimationFrame", [] (ApiClass* a, juce::var f) -> juce::var { panelOf (a)->setAnimationFrame ((int) f); return {}; });
@@ -116,12 +141,15 @@ Panel::~ScriptPanel()
     timerRoutine.clear();
     loadingRoutine.clear();
     mouseRoutine.clear();
-    masterReference.clear();
-}
+    paintRoutineIsFunction.store (false);
+    paintRoutine = juce::var();
 
-juce::Image Panel::getLoadedImage (const juce::String&) const
-{
-    return {};
+    {
+        const juce::ScopedLock sl (imageLock);
+        loadedImages.clear();
+    }
+
+    masterReference.clear();
 }
 
 juce::StringArray Panel::getOptionsFor (const juce::Identifier& id) const
@@ -164,6 +192,10 @@ void Panel::resetForRecompile()
         d->clear();
 
     SuspendableTimer::stopTimer();
+
+    // The routine belongs to the interpreter that goes; the loaded images stay.
+    paintRoutineIsFunction.store (false);
+    paintRoutine = juce::var();
 }
 
 void Panel::resetToDefaultValue()
@@ -181,6 +213,272 @@ bool Panel::isVisibleWithParents (bool checkParents) const
         return shownAsPopup;
 
     return true;
+}
+
+// ------------------------------------------------------------------------------- painting
+
+void Panel::setPaintRoutine (const juce::var& f)
+{
+    paintRoutine = f;
+    paintRoutineIsFunction.store (OvraJavascriptEngine::isJavascriptFunction (f));
+
+    if (getContent() != nullptr && ! getContent()->allowsCreation())
+        repaint();
+}
+
+void Panel::repaint()
+{
+    using KSH = MainController::KillStateHandler;
+
+    auto* mc = getMainControllerOfContent();
+
+    if (mc == nullptr)
+        return;
+
+    switch (mc->getKillStateHandler().getCurrentThread())
+    {
+        case KSH::MessageThread:
+        case KSH::SampleLoadingThread:
+        case KSH::ScriptingThread:
+            internalRepaint();
+            break;
+
+        default:
+            // Nothing else on this thread: the scripting thread repaints the panel on its next pass.
+            mc->getJavascriptThreadPool().addDeferredPaintJob (this);
+            break;
+    }
+}
+
+void Panel::internalRepaint()
+{
+    repaintRequests.fetch_add (1);
+
+    if (fixedImage.load() || ! paintRoutineIsFunction.load())
+        return;
+
+    auto* mc = getMainControllerOfContent();
+    auto* owner = getScriptProcessor() != nullptr ? getScriptProcessor()->getOwnerAsProcessor() : nullptr;
+
+    if (mc != nullptr && owner != nullptr)
+        mc->getJavascriptThreadPool().addPanelTask (owner, createPaintTask());
+}
+
+JavascriptThreadPool::Task::Function Panel::createPaintTask()
+{
+    WeakPtr weakPanel (this);
+
+    return [weakPanel] (SuspendableProcessor*)
+    {
+        if (auto* panel = dynamic_cast<ScriptPanel*> (weakPanel.get()))
+            return panel->runPaintRoutine();
+
+        return juce::Result::ok();
+    };
+}
+
+juce::Result Panel::runPaintRoutine()
+{
+    auto* content = getContent();
+
+    if (content == nullptr || ! content->isInitialised())
+        return juce::Result::ok();
+
+    auto* jp = dynamic_cast<JavascriptProcessor*> (getScriptProcessor());
+    auto* engine = jp != nullptr ? jp->getScriptEngine() : nullptr;
+
+    if (engine == nullptr)
+        return juce::Result::ok();
+
+    const double resolution = content->usesHighResolutionForPanels() ? 2.0 : 1.0;
+    const double scale = juce::jmin (2.0, resolution * (double) ScriptingApi::Engine::getGlobalScaleFactor (getMainControllerOfContent()));
+    const auto scaled = [scale] (const juce::var& size)
+    {
+        const double v = (double) size * scale;
+        return std::isfinite (v) ? (juce::int64) v : (juce::int64) 0;
+    };
+
+    if (scaled (getScriptObjectProperty (width)) <= 0 || scaled (getScriptObjectProperty (height)) <= 0
+        || ! isVisibleWithParents (true))
+        return juce::Result::ok();
+
+    if (! OvraJavascriptEngine::isJavascriptFunction (paintRoutine))
+        return juce::Result::ok();
+
+    paintRoutineCalls.fetch_add (1);
+
+    // The limit is the paint's own: the callers after it set theirs or keep the one they had.
+    const auto previousLimit = engine->executionTimeLimit;
+
+    if (! engine->keepExecutionTimeLimit)
+        engine->executionTimeLimit = paintRoutineTimeLimit;
+
+    auto result = juce::Result::ok();
+    const juce::var routine (paintRoutine);
+    const juce::var args[] = { juce::var (graphics.get()) };
+    engine->callExternalFunction (routine, ScriptCallArguments (juce::var (this), args), &result);
+    engine->executionTimeLimit = previousLimit;
+
+    // What the routine recorded before an error is shown all the same.
+    graphics->getDrawHandler().flush();
+
+    if (result.failed())
+        jp->reportCallbackError (result);
+
+    return result;
+}
+
+// ------------------------------------------------------------------------------- images
+
+void Panel::loadImage (const juce::String& reference, const juce::String& prettyName)
+{
+    auto* mc = getMainControllerOfContent();
+
+    if (mc == nullptr)
+        return;
+
+    if (mc->getKillStateHandler().getCurrentThread() == MainController::KillStateHandler::AudioThread)
+    {
+        reportScriptError ("loadImage reads files and is not allowed on the audio thread");
+        return;
+    }
+
+    const PoolReference ref (mc, reference, PoolFileHandler::Images);
+    const juce::ScopedLock sl (imageLock);
+
+    for (auto& entry : loadedImages)
+    {
+        if (entry.prettyName != prettyName)
+            continue;
+
+        if (entry.handle.getReference().getHashCode() != ref.getHashCode())
+            entry.handle = mc->getExpansionHandler().loadImageReference (ref, ImagePool::FindOrLoadWeak);
+
+        return;
+    }
+
+    auto handle = mc->getExpansionHandler().loadImageReference (ref, ImagePool::FindOrLoadWeak);
+
+    if (handle.getData() != nullptr)
+        loadedImages.push_back ({ std::move (handle), prettyName });
+    else
+        reportScriptError ("Image " + reference + " not found. ");
+}
+
+juce::Image Panel::getLoadedImage (const juce::String& name) const
+{
+    const juce::ScopedLock sl (imageLock);
+
+    for (const auto& entry : loadedImages)
+        if (entry.prettyName == name)
+        {
+            auto* image = entry.handle.getData();
+            return image != nullptr ? *image : juce::Image();
+        }
+
+    return {};
+}
+
+int Panel::getNumLoadedImages() const
+{
+    const juce::ScopedLock sl (imageLock);
+    return (int) loadedImages.size();
+}
+
+juce::Rectangle<int> Panel::getFixedImageArea (int w, int h, int imageWidth, int imageHeight, int xOffset, int yOffset,
+                                               juce::String& errorMessage)
+{
+    errorMessage = {};
+
+    if (xOffset != 0 && yOffset != 0)
+    {
+        errorMessage = "Can't offset both dimensions. Either x or y must be 0";
+        return { 0, yOffset, 0, 0 };
+    }
+
+    // A panel or an image without an area has no part of the panel's aspect ratio.
+    if (w <= 0 || h <= 0 || imageWidth <= 0 || imageHeight <= 0)
+        return { 0, yOffset, 0, 0 };
+
+    if (xOffset == 0)
+    {
+        const auto stripHeight = (int) ((juce::int64) imageWidth * h / w);
+        return { 0, juce::jmin (yOffset, imageHeight - stripHeight), imageWidth, stripHeight };
+    }
+
+    const auto stripWidth = (int) ((juce::int64) imageHeight * w / h);
+    return { juce::jmin (xOffset, imageWidth - stripWidth), 0, stripWidth, imageHeight };
+}
+
+void Panel::setImage (const juce::String& name, int xOffset, int yOffset)
+{
+    paintRoutineIsFunction.store (false);
+    paintRoutine = juce::var();
+    fixedImage.store (true);
+
+    const auto image = getLoadedImage (name);
+    const int w = (int) getScriptObjectProperty (width);
+    const int h = (int) getScriptObjectProperty (height);
+
+    juce::String message;
+    const auto area = getFixedImageArea (w, h, image.getWidth(), image.getHeight(), xOffset, yOffset, message);
+
+    if (message.isNotEmpty())
+        reportScriptError (message);
+
+    auto& handler = graphics->getDrawHandler();
+    handler.clearCurrentList();
+    handler.addDrawAction (new ScriptedDrawActions::drawImageWithin (image.getClippedImage (area), { 0, 0, w, h }, area));
+    handler.flush();
+}
+
+// ------------------------------------------------------------------------------- mouse cursor
+
+void Panel::setMouseCursor (const juce::var& pathIcon, const juce::var& colour, const juce::var& hitPoint)
+{
+    auto* path = dynamic_cast<ScriptingObjects::PathObject*> (pathIcon.getObject());
+
+    if (path == nullptr)
+    {
+        reportScriptError ("pathIcon is not a path");
+        return;
+    }
+
+    juce::Path newPath (path->getPath());
+    const auto newColour = getColourFromVar (colour);
+    juce::String message;
+
+    {
+        const juce::SpinLock::ScopedLockType sl (cursorLock);
+        mouseCursor.path.swapWithPath (newPath);
+        mouseCursor.colour = newColour;
+
+        if (! hitPoint.isArray() || hitPoint.size() != 2)
+        {
+            message = "hitPoint must be a [x, y] array";
+        }
+        else
+        {
+            const juce::Point<float> point ((float) (double) hitPoint[0], (float) (double) hitPoint[1]);
+
+            // A point outside the area is kept as the script gave it; one that is no number is not.
+            if (std::isfinite (point.x) && std::isfinite (point.y))
+                mouseCursor.hitPoint = point;
+
+            if (! juce::Rectangle<float> (0.0f, 0.0f, 1.0f, 1.0f).contains (point))
+                message = "hitPoint must be within [0, 0, 1, 1] area";
+        }
+    }
+
+    // Reported outside the lock: the console takes locks of its own.
+    if (message.isNotEmpty())
+        reportScriptError (message);
+}
+
+Panel::MouseCursorInfo Panel::getMouseCursor() const
+{
+    const juce::SpinLock::ScopedLockType sl (cursorLock);
+    return mouseCursor;
 }
 
 // ------------------------------------------------------------------------------- routines

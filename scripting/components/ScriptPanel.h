@@ -1,7 +1,9 @@
 #pragma once
 
+#include "pools/SharedPool.h"
 #include "scripting/components/ScriptComponent.h"
 #include "scripting/graphics/GraphicsObject.h"
+#include "scripting/processors/JavascriptThreadPool.h"
 #include "scripting/processors/WeakCallbackHolder.h"
 #include "ui/lottie/RLottieManager.h"
 #include "vq_core/main/MainController.h"
@@ -56,20 +58,86 @@ public:
     void resetToDefaultValue() override;
     bool isVisibleWithParents (bool checkParents) const override;
 
-    /** Asks for a repaint; counted, since the drawing itself is the interface side's. */
-    void repaint() noexcept { repaintRequests.fetch_add (1); }
-    int getNumRepaintRequests() const noexcept { return repaintRequests.load(); }
+    // --------------------------------------------------------------------------- painting
 
-    // --------------------------------------------------------------------------- drawing
+    /** The seconds a paint routine may run (unless its interpreter keeps its own limit). */
+    static constexpr double paintRoutineTimeLimit = 0.2;
+
+    /** The paint routine becomes f (any value; only a script function is ever called). Outside
+        the interface script's onInit a repaint follows. */
+    void setPaintRoutine (const juce::var& f);
+
+    /** Asks for a paint. Any thread: the audio thread and threads of no known kind only put a
+        weak reference into the scripting thread pool's repaint queue (lock-free; the scripting
+        thread repaints it on its next pass); the message, sample-loading and scripting threads
+        hand a paint task to the pool (see JavascriptThreadPool::addPanelTask). Nothing happens
+        while the panel shows a fixed image or has no paint routine. */
+    void repaint();
+
+    /** What a paint task runs (script lock held): calls the paint routine with the Graphics
+        object and publishes what it recorded, even when it failed. Nothing is drawn before the
+        content's onInit finished, without an interpreter, when the panel is hidden or its scaled
+        width or height is not above 0. The routine runs under paintRoutineTimeLimit; its error
+        (a time-out too) is the result, and goes to the console. */
+    juce::Result runPaintRoutine();
+
+    /** The paint task of the panel: a regular task whose body holds the panel weakly. */
+    JavascriptThreadPool::Task::Function createPaintTask();
+
+    /** Repaints handled off the audio thread (a request deferred from the audio thread counts
+        once the scripting thread takes it), and runs of the paint routine. Any thread. */
+    int getNumRepaintRequests() const noexcept { return repaintRequests.load(); }
+    int getNumPaintRoutineCalls() const noexcept { return paintRoutineCalls.load(); }
+
+    bool hasPaintRoutine() const noexcept { return paintRoutineIsFunction.load(); }
+    bool usesFixedImage() const noexcept { return fixedImage.load(); }
 
     /** The one Graphics object the panel passes to every run of its paint routine, made with the
         panel as its owner for the panel's whole life. */
     ScriptingObjects::GraphicsObject* getGraphics() const noexcept { return graphics.get(); }
     DrawActions::Handler& getDrawActionHandler() noexcept { return graphics->getDrawHandler(); }
 
-    /** The image the panel loaded under the name, or an empty image. The panel loads no images
-        yet, so every name answers empty (and Graphics.drawImage records its placeholder). */
+    // --------------------------------------------------------------------------- images
+
+    /** Loads the image of an image-pool reference (through the expansion handler, so that an
+        expansion's reference is served by its own pool) under a pretty name. A name loaded
+        before keeps its entry: another reference replaces the entry's image (even by none), the
+        same one changes nothing. A new name whose image is not found adds nothing and reports
+        "Image <reference> not found. ". Refused on the audio thread, which never reads files. */
+    void loadImage (const juce::String& reference, const juce::String& prettyName);
+
+    /** The image of the first entry loaded under the name; a null image when there is none or
+        its handle holds no image. */
     juce::Image getLoadedImage (const juce::String& name) const;
+    int getNumLoadedImages() const;
+
+    /** Shows a part of a loaded image for good instead of the paint routine: a strip with the
+        panel's aspect ratio at the offset along one axis (clamped only at its upper end). Both
+        offsets not 0 (or a panel or image with no area) give an empty part. */
+    void setImage (const juce::String& name, int xOffset, int yOffset);
+
+    /** The part setImage takes of a w x h panel's image of W x H (see there). An empty message
+        when both offsets were acceptable. */
+    static juce::Rectangle<int> getFixedImageArea (int panelWidth, int panelHeight, int imageWidth, int imageHeight,
+                                                   int xOffset, int yOffset, juce::String& errorMessage);
+
+    // --------------------------------------------------------------------------- mouse cursor
+
+    /** What the widget makes its mouse cursor from. */
+    struct MouseCursorInfo
+    {
+        juce::Path path;
+        juce::Colour colour { 0xFFFFFFFF };
+        juce::Point<float> hitPoint;
+    };
+
+    /** Stores a copy of a script Path, the colour and a hit point [x, y] within [0, 1). Misuse is
+        reported and keeps what was stored: no path stores nothing, a bad hit point keeps the old
+        point (a point outside the area is stored all the same). */
+    void setMouseCursor (const juce::var& pathIcon, const juce::var& colour, const juce::var& hitPoint);
+
+    /** A copy, any thread. */
+    MouseCursorInfo getMouseCursor() const;
 
     // --------------------------------------------------------------------------- routines
 
@@ -172,9 +240,29 @@ private:
 
     void updateAnimationData();
 
+    void internalRepaint();
+
     std::atomic<int> repaintRequests { 0 };
+    std::atomic<int> paintRoutineCalls { 0 };
+
+    mutable juce::SpinLock cursorLock;
+    MouseCursorInfo mouseCursor;
+
+    // Set under the script lock; read by repaints on any thread.
+    std::atomic<bool> fixedImage { false };
+    std::atomic<bool> paintRoutineIsFunction { false };
 
     ScriptingObjects::GraphicsObject::Ptr graphics;
+    juce::var paintRoutine;
+
+    struct LoadedImage
+    {
+        ImagePool::Handle handle;
+        juce::String prettyName;
+    };
+
+    mutable juce::CriticalSection imageLock;
+    std::vector<LoadedImage> loadedImages;
 
     std::unique_ptr<RLottieAnimation> animation;
     juce::var animationData;

@@ -162,6 +162,10 @@ public:
     /** Seconds a call into the engine may run before the script is stopped. */
     double executionTimeLimit = 15.0;
 
+    /** When set, callers that give their calls a limit of their own (a panel's paint routine)
+        leave executionTimeLimit as it is. */
+    bool keepExecutionTimeLimit = false;
+
     /** Set by the owner while it runs "onInit". */
     bool initialising = false;
 

@@ -148,6 +148,16 @@ void Handler::flush()
     triggerAsyncUpdate();
 }
 
+void Handler::clearCurrentList()
+{
+    ActionBase::List old;
+
+    {
+        const juce::GenericScopedLock<HandoverLock> sl (lock);
+        old.swapWith (currentActions);
+    }
+}
+
 ActionBase::List Handler::getActionListCopy (const Handler* handler)
 {
     if (handler == nullptr)

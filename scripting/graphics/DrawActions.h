@@ -168,6 +168,10 @@ public:
         hand-over lock, then triggers the asynchronous update. */
     void flush();
 
+    /** Empties the published list under the hand-over lock (a fixed image replaces it). The
+        painter is told with the next flush. */
+    void clearCurrentList();
+
     // ------------------------------------------------------------------ painting side
 
     /** A copy of the current list (every action referenced), taken under the hand-over lock; an

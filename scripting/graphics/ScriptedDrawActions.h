@@ -160,16 +160,22 @@ struct drawImage : public ActionBase
     const int yOffset;
 };
 
-/** A panel's fixed image, centred within the rectangle. */
+/** A panel's fixed image, centred within the rectangle. The image is the part of a larger one
+    that sourceArea names (the whole image unless given), kept so that the choice can be read. */
 struct drawImageWithin : public ActionBase
 {
-    drawImageWithin (const juce::Image& i, juce::Rectangle<int> a) : image (i), area (a) {}
+    drawImageWithin (const juce::Image& i, juce::Rectangle<int> a) : drawImageWithin (i, a, i.getBounds()) {}
+    drawImageWithin (const juce::Image& i, juce::Rectangle<int> a, juce::Rectangle<int> source)
+        : image (i), area (a), sourceArea (source)
+    {
+    }
     void perform (juce::Graphics& g) override
     {
         g.drawImageWithin (image, area.getX(), area.getY(), area.getWidth(), area.getHeight(), juce::RectanglePlacement::centred, false);
     }
     const juce::Image image;
     const juce::Rectangle<int> area;
+    const juce::Rectangle<int> sourceArea;
 };
 
 struct drawDropShadow : public ActionBase

@@ -119,7 +119,7 @@ void JavascriptThreadPool::addJob (Task::Kind kind, const juce::WeakReference<Di
     }
 }
 
-void JavascriptThreadPool::pushToQueue (Task::Kind kind, const juce::WeakReference<Dispatchable>& p, const Task::Function& f)
+void JavascriptThreadPool::pushToQueue (Task::Kind kind, const juce::WeakReference<Dispatchable>& p, const Task::Function& f, bool wakeUp)
 {
     switch (kind)
     {
@@ -143,7 +143,8 @@ void JavascriptThreadPool::pushToQueue (Task::Kind kind, const juce::WeakReferen
             return;
     }
 
-    notify();
+    if (wakeUp)
+        notify();
 }
 
 int JavascriptThreadPool::waitForAudioSuspension (SuspendableProcessor* p)
@@ -282,26 +283,57 @@ void JavascriptThreadPool::stop()
 
 void JavascriptThreadPool::repaintDeferredPanels()
 {
-    panelRepaintQueue.clear ([this] (ScriptingApi::Content::ScriptComponent::WeakPtr& w)
-                             {
-                                 // Components are deleted under the script lock; so is this look-up.
-                                 LockHelpers::SafeLock sl (&mc, LockHelpers::ScriptLock);
+    // The taking runs as part of the pass's regular callbacks: a panel's paint task then runs at
+    // once, nested, instead of waiting for the next pass.
+    while (panelRepaintPending.exchange (false))
+    {
+        const int previousKind = currentTaskKind.exchange (Task::RegularCallback);
 
-                                 if (auto* panel = dynamic_cast<ScriptingApi::Content::ScriptPanel*> (w.get()))
+        panelRepaintQueue.clear ([this] (ScriptingApi::Content::ScriptComponent::WeakPtr& w)
                                  {
-                                     const bool wasBusy = busy.exchange (true);
-                                     panel->repaint();
-                                     busy.store (wasBusy);
-                                 }
+                                     // Components are deleted under the script lock; so is this look-up.
+                                     LockHelpers::SafeLock sl (&mc, LockHelpers::ScriptLock);
 
-                                 return MultithreadedQueue<ScriptingApi::Content::ScriptComponent::WeakPtr>::ReturnStatus::OK;
-                             });
+                                     if (auto* panel = dynamic_cast<ScriptingApi::Content::ScriptPanel*> (w.get()))
+                                     {
+                                         const bool wasBusy = busy.exchange (true);
+                                         panel->repaint();
+                                         busy.store (wasBusy);
+                                     }
+
+                                     return MultithreadedQueue<ScriptingApi::Content::ScriptComponent::WeakPtr>::ReturnStatus::OK;
+                                 });
+
+        currentTaskKind.store (previousKind);
+    }
 }
 
 void JavascriptThreadPool::addDeferredPaintJob (ScriptingApi::Content::ScriptComponent* panel)
 {
-    if (panel != nullptr)
-        panelRepaintQueue.push (panel->getWeakReference());
+    if (panel == nullptr)
+        return;
+
+    // The weak reference's shared pointer was made with the component, so copying it allocates
+    // nothing; the flag is set after the push, so a pass that sees it finds the reference.
+    panelRepaintQueue.push (panel->getWeakReference());
+    panelRepaintPending.store (true);
+}
+
+void JavascriptThreadPool::addPanelTask (const juce::WeakReference<Dispatchable>& p, const Task::Function& f)
+{
+    using KSH = MainController::KillStateHandler;
+
+    switch (mc.getKillStateHandler().getCurrentThread())
+    {
+        case KSH::SampleLoadingThread:
+        case KSH::OtherThread:
+            pushToQueue (Task::RegularCallback, p, f, false);
+            break;
+
+        default:
+            addJob (Task::RegularCallback, p, f);
+            break;
+    }
 }
 
 JavascriptThreadPool::Task::Function JavascriptThreadPool::createPanelRepaintTask (ScriptingApi::Content::ScriptComponent* panel)
@@ -332,19 +364,17 @@ void JavascriptThreadPool::requestPanelRepaint (ScriptingApi::Content::ScriptCom
             p->repaint();
             break;
 
-        case KSH::MessageThread:
-        case KSH::SampleLoadingThread:
+        case KSH::AudioThread:
+            break;
+
+        default:
         {
             auto* owner = p->getScriptProcessor() != nullptr ? p->getScriptProcessor()->getOwnerAsProcessor() : nullptr;
 
             if (owner != nullptr)
-                addJob (Task::RegularCallback, owner, createPanelRepaintTask (p));
+                addPanelTask (owner, createPanelRepaintTask (p));
             break;
         }
-
-        default:
-            addDeferredPaintJob (p);
-            break;
     }
 }
 

@@ -87,21 +87,30 @@ public:
         for on the audio thread are dropped. */
     void addJob (Task::Kind kind, const juce::WeakReference<Dispatchable>& p, const Task::Function& f);
 
-    /** Queues the task in the queue of its kind and wakes the thread. Other kinds are ignored. */
-    void pushToQueue (Task::Kind kind, const juce::WeakReference<Dispatchable>& p, const Task::Function& f);
+    /** Queues the task in the queue of its kind and wakes the thread (unless told not to). Other
+        kinds are ignored. */
+    void pushToQueue (Task::Kind kind, const juce::WeakReference<Dispatchable>& p, const Task::Function& f, bool wakeUp = true);
 
     /** Waits (on a worker thread) until audio is suspended; returns the time waited in ms
         (1,000 when it did not suspend or the caller cannot wait). The interpreter of the processor,
         when it has one, gets that time added to its deadline. */
     int waitForAudioSuspension (SuspendableProcessor* p = nullptr);
 
-    /** Puts the panel into the repaint queue without waking the thread: it repaints on the next
-        pass (within 500 ms). For requests made on the audio thread and threads of no known kind;
-        lock-free. */
+    /** Puts the panel into the repaint queue and sets the pending flag, without waking the
+        thread: it repaints on the next pass (within 500 ms). For requests made on the audio thread
+        and threads of no known kind; lock-free, and it allocates nothing once the calling thread
+        has pushed before. */
     void addDeferredPaintJob (ScriptingApi::Content::ScriptComponent* panel);
 
-    /** A repaint of the panel asked for by a control change: at once on the scripting thread,
-        deferred on the audio thread, otherwise a regular callback of the panel's processor. */
+    /** Hands a panel's regular task (a paint, a repaint) over by the calling thread: the message
+        thread runs it at once while audio does not run, else queues it and wakes the thread; the
+        scripting thread runs it at once inside a regular task, else queues it; the sample-loading
+        thread and threads of no known kind queue it without a wake-up; the audio thread drops it. */
+    void addPanelTask (const juce::WeakReference<Dispatchable>& p, const Task::Function& f);
+
+    /** A repaint of the panel asked for by a control change that set a connected parameter: at
+        once on the scripting thread, nothing on the audio thread, otherwise a regular task of the
+        panel's processor handed over as addPanelTask does. */
     void requestPanelRepaint (ScriptingApi::Content::ScriptComponent* panel);
 
     /** The task that repaints the panel when it still exists (ok either way). */
@@ -153,6 +162,7 @@ private:
     moodycamel::ConcurrentQueue<CallbackEntry> regularQueue;
     moodycamel::ConcurrentQueue<CallbackEntry> urgentQueue;
     MultithreadedQueue<ScriptingApi::Content::ScriptComponent::WeakPtr> panelRepaintQueue { 1024 };
+    std::atomic<bool> panelRepaintPending { false };
     juce::CriticalSection scriptLock;
     juce::CriticalSection resultLock;
     juce::Result lastCompileResult = juce::Result::ok();

@@ -63,16 +63,7 @@ struct ApiScriptTree
     }
 
     /** Takes every message waiting in the main controller's console. */
-    juce::StringArray takeConsoleMessages()
-    {
-        juce::StringArray texts;
-        MainController::CodeHandler::ConsoleMessage m;
-
-        while (mc.getConsoleHandler().popMessage (m))
-            texts.add (m.text);
-
-        return texts;
-    }
+    juce::StringArray takeConsoleMessages() { return ovra::test::takeConsoleMessages (mc); }
 
     ScopedHome home;
     AudioTestController mc;

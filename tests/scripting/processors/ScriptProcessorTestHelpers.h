@@ -12,6 +12,7 @@
 #include "scripting/processors/ProcessorWithScriptingContent.h"
 #include "scripting/processors/SnippetDocument.h"
 #include "tests/vq_core/main/MainControllerTestHelpers.h"
+#include "vq_core/main/CodeHandler.h"
 #include "vq_core/midi/MidiProcessor.h"
 #include "vq_core/threading/KillStateHandler.h"
 #include "vq_core/threading/LockHelpers.h"
@@ -33,6 +34,7 @@ struct ProbeRecord
         bool scriptLockHeld = false;
         int killState = -1;
         int taskKind = -1; ///< the kind of the pool task that ran the script, -1 outside one
+        juce::String threadName; ///< the name of the juce::Thread that ran it ("" for others)
     };
 
     void add (const Entry& e)
@@ -80,9 +82,14 @@ public:
                      {
                          auto* self = static_cast<ProbeObject*> (a);
                          auto& ksh = self->mc.getKillStateHandler();
-                         self->record.add ({ v, (int) ksh.getCurrentThread(),
-                                             LockHelpers::isLockedBySameThread (&self->mc, LockHelpers::ScriptLock),
-                                             (int) ksh.getState(), self->mc.getJavascriptThreadPool().getCurrentTaskKind() });
+                         ProbeRecord::Entry e { v, (int) ksh.getCurrentThread(),
+                                                LockHelpers::isLockedBySameThread (&self->mc, LockHelpers::ScriptLock),
+                                                (int) ksh.getState(), self->mc.getJavascriptThreadPool().getCurrentTaskKind() };
+
+                         if (auto* t = juce::Thread::getCurrentThread())
+                             e.threadName = t->getThreadName();
+
+                         self->record.add (e);
                          return juce::var::undefined();
                      });
 
@@ -279,6 +286,18 @@ bool pumpUntil (Condition&& condition, int timeoutMs = 5000)
     }
 
     return true;
+}
+
+/** Takes every message waiting in the main controller's console. */
+inline juce::StringArray takeConsoleMessages (MainController& mc)
+{
+    juce::StringArray texts;
+    MainController::CodeHandler::ConsoleMessage m;
+
+    while (mc.getConsoleHandler().popMessage (m))
+        texts.add (m.text);
+
+    return texts;
 }
 
 /** Waits until every urgent task queued before this call has run on the "Javascript Thread". */

@@ -163,7 +163,7 @@ TEST (PanelRepaint, ARequestOnTheAudioThreadWaitsForTheNextPass)
     int seenRightAfter = -1;
     audio.at.call ([&]
                    {
-                       pool.requestPanelRepaint (panel);
+                       panel->repaint();
                        seenRightAfter = panel->getNumRepaintRequests();
                    });
 
