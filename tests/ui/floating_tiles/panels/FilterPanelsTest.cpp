@@ -10,6 +10,7 @@
 #include "vq_core/chains/EffectProcessorChain.h"
 #include "vq_modules/effects/CurveEq.h"
 #include "vq_modules/effects/PolyFilterEffect.h"
+#include "tests/ui/floating_tiles/panels/PanelTestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -36,10 +37,7 @@ struct FilterPanels : public ::testing::Test
     template <class PanelClass>
     PanelClass& build (const juce::String& json)
     {
-        EXPECT_TRUE (root.setContent (juce::JSON::parse (json)).wasOk()) << json;
-        auto* p = dynamic_cast<PanelClass*> (root.getCurrentFloatingPanel());
-        EXPECT_NE (p, nullptr) << json;
-        return *p;
+        return ovra::test::buildPanel<PanelClass> (root, json);
     }
 
     ScopedHome home;

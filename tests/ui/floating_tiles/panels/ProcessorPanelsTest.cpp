@@ -22,6 +22,7 @@
 #include "vq_modules/modulators/envelopes/TableEnvelope.h"
 #include "vq_modules/modulators/lfo/LfoModulator.h"
 #include "vq_modules/synthesisers/WavetableSynth.h"
+#include "tests/ui/floating_tiles/panels/PanelTestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -49,10 +50,7 @@ struct ConnectedPanels : public ::testing::Test
     template <class PanelClass>
     PanelClass& build (const juce::String& json)
     {
-        EXPECT_TRUE (root.setContent (juce::JSON::parse (json)).wasOk()) << json;
-        auto* p = dynamic_cast<PanelClass*> (root.getCurrentFloatingPanel());
-        EXPECT_NE (p, nullptr) << json;
-        return *p;
+        return ovra::test::buildPanel<PanelClass> (root, json);
     }
 
     ScopedHome home;
