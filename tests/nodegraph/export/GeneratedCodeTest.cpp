@@ -45,7 +45,13 @@ juce::String compileErrors (const juce::File& source)
     if (! p.start (args, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
         return "the compiler did not start";
 
+    // The output ends before the compiler is reaped, and JUCE answers 0 for a process it has not
+    // reaped yet: wait for the end before reading the exit code.
     const auto output = p.readAllProcessOutput();
+
+    if (! p.waitForProcessToFinish (300000))
+        return "the compiler did not finish";
+
     return p.getExitCode() == 0 ? juce::String() : output + "\n(exit code " + juce::String (p.getExitCode()) + ")";
 }
 
