@@ -31,8 +31,9 @@ public:
         SvgImage = 9
     };
 
-    /** The texts toString makes. */
-    enum Format
+    /** The texts toString makes. The type is fixed so that a number from outside that names no
+        text is a valid value, which toString answers with an empty text. */
+    enum Format : int
     {
         FullText = 0,
         UrlAndAnchor,
@@ -50,8 +51,9 @@ public:
         FileHeader
     };
 
-    /** The files toFile finds. */
-    enum FileType
+    /** The files toFile finds. The type is fixed so that a number from outside that names no
+        file type is a valid value, for which toFile finds no file. */
+    enum FileType : int
     {
         HtmlFile = 0,
         MarkdownFile,
