@@ -165,8 +165,8 @@ bool isSameRequest (const juce::URL& a, const juce::URL& b)
     if (a.toString (true) != b.toString (true))
         return false;
 
-    const auto postA = a.getPostDataAsMemoryBlock();
-    const auto postB = b.getPostDataAsMemoryBlock();
+    const auto& postA = a.getPostDataAsMemoryBlock();
+    const auto& postB = b.getPostDataAsMemoryBlock();
     return postA.getSize() == postB.getSize()
         && (postA.getSize() == 0 || std::memcmp (postA.getData(), postB.getData(), postA.getSize()) == 0);
 }
