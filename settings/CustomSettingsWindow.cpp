@@ -12,6 +12,8 @@
 #include "vq_core/threading/LockHelpers.h"
 #include "vq_core/util/ModalDialogs.h"
 
+#include <cmath>
+
 namespace ovra
 {
 namespace
@@ -189,8 +191,10 @@ void CustomSettingsWindow::rebuildScaleFactorList()
 
     for (int i = 0; i < scaleFactorList.size(); ++i)
     {
-        // The panel lets only finite factors of the zoom range in, so the cast is defined.
-        const auto percent = (int) ((double) scaleFactorList.getReference (i) * 100.0);
+        // The panel lets only zoom factors in; whatever else a caller hands over still gives a
+        // defined text.
+        const double f = (double) scaleFactorList.getReference (i) * 100.0;
+        const auto percent = std::isfinite (f) ? (int) juce::jlimit (-1.0e6, 1.0e6, f) : 0;
         box.addItem (juce::String (percent) + "%", i + 1);
     }
 

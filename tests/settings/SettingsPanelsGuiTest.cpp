@@ -3,6 +3,7 @@
 // and the combined settings window as pixels and inside its modal base window.
 #include <gtest/gtest.h>
 
+#include "scripting/graphics/ScriptedLookAndFeelLaf.h"
 #include "settings/CombinedSettingsWindow.h"
 #include "settings/CustomSettingsWindowPanel.h"
 #include "settings/GlobalSettingManager.h"
@@ -416,5 +417,44 @@ TEST_F (Panels, CombinedWindowPaintsItsBarsAndItsCloseButtonTakesItOutOfTheModal
     mouse.click (window->getCloseButton(), { 10, 10 });
     EXPECT_EQ (holder.getModalComponent(), nullptr) << "deleted by the modal window";
     EXPECT_FALSE (ovra::GlobalSettingManager::getDeviceSettingsFile().exists()) << "no device manager, nothing written";
+}
+
+// ------------------------------------------------------------------------------------ look-and-feel
+
+TEST_F (Panels, WhileAScriptDrawsTheInterfaceTheFormAndPanelsDrawThroughIt)
+{
+    using ScriptedLaf = ScriptingObjects::ScriptedLookAndFeel::Laf;
+    const auto isScripted = [] (juce::Component& c) { return dynamic_cast<ScriptedLaf*> (&c.getLookAndFeel()) != nullptr; };
+
+    {
+        Form plain (&mc, true);
+        for (auto* child : plain.getChildren())
+        {
+            EXPECT_FALSE (isScripted (*child));
+            EXPECT_NE (dynamic_cast<GlobalOvraLookAndFeel*> (&child->getLookAndFeel()), nullptr);
+        }
+    }
+
+    struct ScriptObject : public juce::ReferenceCountedObject
+    {
+    };
+    juce::ReferenceCountedObjectPtr<ScriptObject> object (new ScriptObject());
+    mc.setCurrentScriptLookAndFeel (object.get());
+
+    {
+        Form form (&mc, true);
+        for (auto* child : form.getChildren())
+            EXPECT_TRUE (isScripted (*child));
+
+        FloatingTile settingsTile (&mc, nullptr), sourcesTile (&mc, nullptr);
+        auto& settings = buildPanel<CustomSettingsWindowPanel> (settingsTile, R"({"Type": "CustomSettings"})");
+        auto& sources = buildPanel<MidiSourcePanel> (sourcesTile, R"({"Type": "MidiSources"})");
+        EXPECT_TRUE (isScripted (settings.getViewport()));
+        EXPECT_TRUE (isScripted (*settings.getForm().getComboBox (Form::ScaleFactor)));
+        EXPECT_TRUE (isScripted (sources.getViewport()));
+        EXPECT_TRUE (isScripted (sources.getList()));
+    }
+
+    mc.setCurrentScriptLookAndFeel (nullptr);
 }
 } // namespace SettingsPanelsGuiTest
