@@ -8,6 +8,7 @@
 #include "sampler/pitch/PitchDetection.h"
 #include "scripting/graphics/ScriptedLookAndFeelLaf.h"
 #include "scripting/processors/ScriptProcessorTypes.h"
+#include "settings/SettingsPanelTypes.h"
 #include "ui/floating_tiles/panels/PanelTypes.h"
 #include "ui/keyboard/KeyImageLoader.h"
 #include "ui/widgets/AudioDisplayServices.h"
@@ -39,6 +40,7 @@ void registerAllModules()
         registerScriptProcessorTypes (registry);
         registerHardcodedScriptTypes (registry);
         registerPanelTypes();
+        registerSettingsPanelTypes();
         ScriptingObjects::registerScriptedLookAndFeel();
 
         // The audio displays (ui) open codec files, read pool drags and start their file dialog

@@ -22,45 +22,10 @@
 namespace
 {
 using namespace ovra;
+using ovra::test::DriverController;
 using ovra::test::FakeDeviceType;
 using ovra::test::ScopedHome;
 namespace Files = OvraSettings::SettingFiles;
-
-/** A main controller that is the plug-in's driver too, with a root chain and a sine synth. */
-class DriverController : public MainController,
-                         public AudioProcessorDriver
-{
-public:
-    DriverController()
-    {
-        voiceAmountMultiplier = 1;
-        root = std::make_unique<ModulatorSynthChain> (this, "Master Chain", 256);
-        synth = new test::SineSynth (this, "Sine", 4, true);
-        synth->addProcessorsWhenEmpty();
-        root->getHandler()->add (synth, nullptr);
-
-        // Notes sound at once and stop at once.
-        if (auto* env = dynamic_cast<SimpleEnvelope*> (synth->getGainModulatorChain()->getChildProcessor (0)))
-        {
-            env->setAttribute (SimpleEnvelopeRenderer::Attack, 0.0f, juce::dontSendNotification);
-            env->setAttribute (SimpleEnvelopeRenderer::Release, 0.0f, juce::dontSendNotification);
-        }
-    }
-
-    ~DriverController() override
-    {
-        deviceManager = nullptr;
-        stopWorkerThreads();
-        setDeletionPending();
-        root.reset();
-    }
-
-    ModulatorSynthChain* getMainSynthChain() override { return root.get(); }
-    const ModulatorSynthChain* getMainSynthChain() const override { return root.get(); }
-
-    std::unique_ptr<ModulatorSynthChain> root;
-    test::SineSynth* synth = nullptr;
-};
 
 struct Counter : public SafeChangeListener
 {

@@ -1,6 +1,10 @@
 #pragma once
 
-// An audio device that offers what a test says, for the device functions of the settings.
+// An audio device that offers what a test says, for the device functions of the settings, and a
+// main controller that is the plug-in's driver too.
+#include "settings/AudioProcessorDriver.h"
+#include "tests/vq_core/main/MainControllerTestHelpers.h"
+
 #include <juce_audio_devices/juce_audio_devices.h>
 
 #include <utility>
@@ -8,6 +12,42 @@
 
 namespace ovra::test
 {
+/** A main controller that is the plug-in's driver too, with a root chain and a sine synth. */
+class DriverController : public MainController,
+                         public AudioProcessorDriver
+{
+public:
+    DriverController()
+    {
+        voiceAmountMultiplier = 1;
+        root = std::make_unique<ModulatorSynthChain> (this, "Master Chain", 256);
+        synth = new SineSynth (this, "Sine", 4, true);
+        synth->addProcessorsWhenEmpty();
+        root->getHandler()->add (synth, nullptr);
+
+        // Notes sound at once and stop at once.
+        if (auto* env = dynamic_cast<SimpleEnvelope*> (synth->getGainModulatorChain()->getChildProcessor (0)))
+        {
+            env->setAttribute (SimpleEnvelopeRenderer::Attack, 0.0f, juce::dontSendNotification);
+            env->setAttribute (SimpleEnvelopeRenderer::Release, 0.0f, juce::dontSendNotification);
+        }
+    }
+
+    ~DriverController() override
+    {
+        deviceManager = nullptr;
+        stopWorkerThreads();
+        setDeletionPending();
+        root.reset();
+    }
+
+    ModulatorSynthChain* getMainSynthChain() override { return root.get(); }
+    const ModulatorSynthChain* getMainSynthChain() const override { return root.get(); }
+
+    std::unique_ptr<ModulatorSynthChain> root;
+    SineSynth* synth = nullptr;
+};
+
 struct FakeAudioDevice : public juce::AudioIODevice
 {
     FakeAudioDevice() : juce::AudioIODevice ("Fake", "Fake") {}
