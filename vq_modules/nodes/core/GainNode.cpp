@@ -65,6 +65,9 @@ void gain_impl<NV>::prepare (PrepareSpecs specs)
 template <int NV>
 void gain_impl<NV>::setGain (double decibels)
 {
+    if (std::isnan (decibels))
+        return;
+
     const double newGain = decibels > -100.0 ? std::pow (10.0, decibels * 0.05) : 0.0;
 
     // A factor the ramp cannot hold (an absurd level from a script or a connection) would make
@@ -80,6 +83,9 @@ void gain_impl<NV>::setGain (double decibels)
 template <int NV>
 void gain_impl<NV>::setSmoothing (double milliseconds)
 {
+    if (std::isnan (milliseconds))
+        return;
+
     smoothingTime = juce::jmax (0.0, milliseconds) * 0.001;
 
     if (! (sampleRate > 0.0))

@@ -37,12 +37,12 @@ public:
     bool isPolyphonic() const override { return NV > 1; }
 
     /** The setter of "Gain": decibels to a factor (0 at -100 dB and below), then a ramp to it
-        from where the addressed voices are. A value whose factor is no finite float changes
-        nothing. */
+        from where the addressed voices are. NaN, and a value whose factor is no finite float,
+        change nothing. */
     void setGain (double decibels);
 
     /** The setter of "Smoothing": milliseconds; the new ramp length applies from the next change
-        and ends a running ramp at its target. Negative times count as 0. */
+        and ends a running ramp at its target. Negative times count as 0; NaN changes nothing. */
     void setSmoothing (double milliseconds);
 
     /** Rendering thread. */

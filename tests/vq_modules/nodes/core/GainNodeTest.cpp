@@ -12,6 +12,8 @@
 #include "vq_modules/nodes/core/GainNode.h"
 
 #include <cmath>
+#include <functional>
+#include <limits>
 #include <vector>
 
 namespace GainNodeTest
@@ -640,5 +642,127 @@ TEST (GainNode, RampingFramesEventsResetsAndCrossfadesAllocateNothing)
             EXPECT_EQ (ovra::test::allocationCount.load(), 0) << "round " << round;
         }
     }
+}
+TEST (GainNode, HostileValuesNeverMakeTheOutputNonFinite)
+{
+    // Through the node: finite values far out of range, and stored properties that are no number.
+    Rig rig;
+    auto tree = gainTree ("g", { { "Smoothing", 0.0 } }, { { "UseResetValue", 1.0 }, { "ResetValue", 0.0 } });
+    auto* gain = dynamic_cast<MonoGain*> (rig.add (tree));
+    ASSERT_NE (gain, nullptr);
+    rig.network.prepareToPlay (sampleRate, 64);
+    const auto x = testSignal (64);
+    auto resetValue = tree.getChildWithName (PropertyIds::Properties).getChildWithProperty (PropertyIds::ID, "ResetValue");
+
+    struct Step
+    {
+        const char* what;
+        std::function<void()> change;
+        double expectedGain;
+    };
+
+    const Signal oneSample { { 1.0f }, { 1.0f } };
+    auto* level = gain->getParameter (0);
+    auto* smoothing = gain->getParameter (1);
+
+    // Each change is taken up by the renderer before the next one, so the ramp length is in
+    // place before the level changes.
+    const Step steps[] = {
+        { "+1e30 dB refused", [&] { level->storeVoiceValue (1e30); }, 1.0 },
+        { "+800 dB refused", [&] { level->storeVoiceValue (800.0); }, 1.0 },
+        { "-1e30 dB is silence", [&] { level->storeVoiceValue (-1e30); }, 0.0 },
+        { "a negative smoothing time jumps",
+          [&]
+          {
+              smoothing->storeVoiceValue (-5.0);
+              rig.render (oneSample, 1);
+              level->storeVoiceValue (-6.0);
+          },
+          decibelsToGain (-6.0) },
+        { "a huge smoothing time ramps slowly",
+          [&]
+          {
+              smoothing->storeVoiceValue (1e30);
+              rig.render (oneSample, 1);
+              level->storeVoiceValue (0.0);
+          },
+          decibelsToGain (-6.0) },
+        { "a reset value that is no number",
+          [&]
+          {
+              resetValue.setProperty (PropertyIds::Value, std::numeric_limits<double>::quiet_NaN(), nullptr);
+              smoothing->storeVoiceValue (0.0);
+              rig.render (oneSample, 1);
+              rig.network.resetVoice();
+          },
+          1.0 },
+        { "a reset value that is text",
+          [&]
+          {
+              resetValue.setProperty (PropertyIds::Value, "loud", nullptr);
+              rig.network.resetVoice();
+          },
+          1.0 },
+    };
+
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.what);
+        step.change();
+        const auto y = rig.render (x, 64);
+
+        for (int c = 0; c < numChannels; ++c)
+            for (int i = 0; i < 64; ++i)
+                ASSERT_TRUE (std::isfinite (y[(size_t) c][(size_t) i]));
+
+        // The huge ramp has barely started; the others have ended.
+        EXPECT_NEAR (y[1][63], x[1][63] * step.expectedGain, 1e-4);
+    }
+
+    // The object as a compiled network calls it: NaN and infinities directly, and blocks before
+    // and beyond the prepared size.
+    core::gain_impl<1> o;
+    o.setGain (0.0);
+    o.setGain (std::numeric_limits<double>::quiet_NaN());
+    o.setGain (std::numeric_limits<double>::infinity());
+    o.setSmoothing (std::numeric_limits<double>::quiet_NaN());
+    EXPECT_EQ (o.getGain(), 1.0);
+
+    juce::AudioSampleBuffer b (numChannels, 100);
+    auto fill = [&]
+    {
+        for (int c = 0; c < numChannels; ++c)
+            juce::FloatVectorOperations::fill (b.getWritePointer (c), 1.0f, 100);
+    };
+
+    PrepareSpecs specs;
+    specs.numChannels = 0;
+    specs.blockSize = 16;
+    specs.sampleRate = 1000.0;
+    o.prepare (specs);
+    o.setSmoothing (50.0);
+    o.setGain (-100.0);
+
+    // A block longer than the prepared one ramps on: 50 steps at 1 kHz, in pieces of 16.
+    fill();
+    Block d (b);
+    o.process (d.d);
+
+    for (int c = 0; c < numChannels; ++c)
+    {
+        EXPECT_NEAR (b.getSample (c, 0), 49.0f / 50.0f, 1e-6f);
+        EXPECT_NEAR (b.getSample (c, 24), 25.0f / 50.0f, 1e-6f);
+        EXPECT_EQ (b.getSample (c, 49), 0.0f);
+        EXPECT_EQ (b.getSample (c, 99), 0.0f);
+    }
+
+    // Never prepared: no rate, a change jumps and a reset does nothing.
+    core::gain_impl<256> fresh;
+    fresh.setGain (-6.0);
+    fresh.reset();
+    fill();
+    Block e (b);
+    fresh.process (e.d);
+    EXPECT_EQ (b.getSample (1, 99), (float) decibelsToGain (-6.0));
 }
 } // namespace GainNodeTest
