@@ -59,7 +59,8 @@ void gain_impl<NV>::prepare (PrepareSpecs specs)
     if (gainBuffer.getNumChannels() != numChannels || gainBuffer.getNumSamples() < specs.blockSize)
         gainBuffer.setSize (numChannels, juce::jmax (0, specs.blockSize));
 
-    setSmoothing (smoothingTime * 1000.0);
+    // The stored time itself, not a round trip through milliseconds.
+    applySmoothingTime();
 }
 
 template <int NV>
@@ -87,7 +88,12 @@ void gain_impl<NV>::setSmoothing (double milliseconds)
         return;
 
     smoothingTime = juce::jmax (0.0, milliseconds) * 0.001;
+    applySmoothingTime();
+}
 
+template <int NV>
+void gain_impl<NV>::applySmoothingTime() noexcept
+{
     if (! (sampleRate > 0.0))
         return;
 

@@ -61,6 +61,10 @@ public:
 private:
     using Smoother = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
 
+    /** The ramp length of the smoothing time at the prepared rate for the addressed voices; a
+        running ramp ends at its target. Nothing before the first prepare. */
+    void applySmoothingTime() noexcept;
+
     /** Ramp length in samples of the smoothing time at the prepared rate. */
     int getRampLength() const noexcept;
 
