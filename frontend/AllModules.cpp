@@ -17,6 +17,7 @@
 #include "vq_modules/midi_processors/MidiProcessorTypes.h"
 #include "vq_modules/midi_processors/hardcoded/HardcodedScriptTypes.h"
 #include "vq_modules/modulators/ModulatorTypes.h"
+#include "vq_modules/nodes/factories/NodeFactories.h"
 #include "vq_modules/synthesisers/AudioLooper.h"
 #include "vq_modules/synthesisers/SynthesiserTypes.h"
 
@@ -39,6 +40,7 @@ void registerAllModules()
         registerSamplerTypes (registry);
         registerScriptProcessorTypes (registry);
         registerHardcodedScriptTypes (registry);
+        vennet::registerNodeTypes();
         registerPanelTypes();
         registerSettingsPanelTypes();
         ScriptingObjects::registerScriptedLookAndFeel();

@@ -86,6 +86,34 @@ public:
     static NodeFactory* create (DspNetwork* n) { return new StandInCoreFactory (n); }
 };
 
+/** While it lives, networks made meanwhile have no "core" factory of the node library: the
+    stand-ins serve the "core" paths, whatever the library has built. The registered factories
+    come back in their order. */
+struct LibraryCoreHidden
+{
+    LibraryCoreHidden() : saved (NodeFactoryRegistry::getLibraryFactories())
+    {
+        for (auto creator : saved)
+        {
+            const std::unique_ptr<NodeFactory> f (creator (nullptr));
+
+            if (f != nullptr && f->getId() == juce::Identifier ("core"))
+                NodeFactoryRegistry::unregisterLibraryFactory (creator);
+        }
+    }
+
+    ~LibraryCoreHidden()
+    {
+        for (auto creator : NodeFactoryRegistry::getLibraryFactories())
+            NodeFactoryRegistry::unregisterLibraryFactory (creator);
+
+        for (auto creator : saved)
+            NodeFactoryRegistry::registerLibraryFactory (creator);
+    }
+
+    const juce::Array<NodeFactoryRegistry::Creator> saved;
+};
+
 /** A holder of networks (mono or polyphonic) with the stand-ins and the tests' node library. */
 struct ExportRig : public ovra::ScriptObjectOwner,
                    public DspNetwork::Holder
@@ -96,6 +124,9 @@ struct ExportRig : public ovra::ScriptObjectOwner,
     }
 
     ~ExportRig() override { NodeFactoryRegistry::unregisterLibraryFactory (&StandInCoreFactory::create); }
+
+    // Before the networks, which the holder's base owns, are made.
+    LibraryCoreHidden hidden;
 
     bool isPolyphonic() const override { return poly; }
 

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "nodegraph/core/ProcessData.h"
+#include "nodegraph/nodes/OvraDspBase.h"
+#include "nodegraph/parameters/NodeProperty.h"
+#include "nodegraph/parameters/ParameterData.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+namespace vennet::core
+{
+/** The DSP object of the node "gain": multiplies every channel by a gain set in decibels
+    ("Gain", -100 dB and below is silence), moving linearly to each new gain over "Smoothing"
+    milliseconds. A reset either sets the gain at once or, with the property "UseResetValue"
+    on, starts from the linear gain "ResetValue" and glides to the current gain over the
+    smoothing time. NV is 1 (mono) or 256 (one ramp per voice of a polyphonic network).
+
+    Owned by value by its node (or by a compiled network, which calls the constructor, reset,
+    block and frame operations itself). Threads: the setters run where the node delivers its
+    parameter values (the renderer, or the building thread before the first prepare), prepare
+    under the network lock, block, frame and reset on the rendering thread. Nothing allocates
+    outside prepare. */
+template <int NV>
+class gain_impl : public OvraDspBase
+{
+public:
+    static constexpr int NumVoices = NV;
+
+    gain_impl();
+    ~gain_impl() override;
+
+    static juce::Identifier getStaticId() { return "gain"; }
+
+    void initialise (NodeBase* n) override;
+    void addParameters (ParameterDataArray& data) override;
+    void prepare (PrepareSpecs specs) override;
+    bool isPolyphonic() const override { return NV > 1; }
+
+    /** The setter of "Gain": decibels to a factor (0 at -100 dB and below), then a ramp to it
+        from where the addressed voices are. NaN, and a value whose factor is no finite float,
+        change nothing. */
+    void setGain (double decibels);
+
+    /** The setter of "Smoothing": milliseconds; the new ramp length applies from the next change
+        and ends a running ramp at its target. Negative times count as 0; NaN changes nothing. */
+    void setSmoothing (double milliseconds);
+
+    /** Rendering thread. */
+    void process (ProcessBlockData& d) noexcept;
+    void processFrame (float* frame, int numChannels) noexcept;
+    void reset() noexcept;
+
+    /** The linear factor the last "Gain" asked for. */
+    double getGain() const noexcept { return gain; }
+
+    /** The ramp of the voice being rendered (the first outside voice rendering); tests look
+        into the others by index. */
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>& getSmoother() noexcept { return smoothers.get(); }
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>& getSmoother (int voice) noexcept { return smoothers[voice]; }
+
+private:
+    using Smoother = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
+
+    /** The ramp length of the smoothing time at the prepared rate for the addressed voices; a
+        running ramp ends at its target. Nothing before the first prepare. */
+    void applySmoothingTime() noexcept;
+
+    /** Ramp length in samples of the smoothing time at the prepared rate. */
+    int getRampLength() const noexcept;
+
+    /** The reset value as a finite linear factor (a stored text that is no number reads 0). */
+    float getResetValue() const noexcept;
+
+    double gain = 1.0;
+    double sampleRate = 0.0;
+    double smoothingTime = 0.02;
+
+    NodePropertyT<float> resetValue { PropertyIds::ResetValue, 0.0f };
+    NodePropertyT<float> useResetValue { PropertyIds::UseResetValue, 0.0f };
+
+    PerVoiceData<Smoother, NV> smoothers;
+
+    /** The smoothed gains of one block (first channel), sized by prepare. */
+    juce::AudioBuffer<float> gainBuffer { 1, 0 };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (gain_impl)
+};
+
+extern template class gain_impl<1>;
+extern template class gain_impl<256>;
+} // namespace vennet::core

@@ -1,0 +1,46 @@
+#include "vq_modules/nodes/factories/NodeFactories.h"
+
+namespace vennet
+{
+namespace
+{
+NodeFactory::Registration toRegistration (const NodeClassFunctions& f)
+{
+    return { f.create, f.id };
+}
+
+template <class FactoryType>
+NodeFactory* createFactory (DspNetwork* network)
+{
+    return new FactoryType (network);
+}
+} // namespace
+
+LibraryNodeFactory::LibraryNodeFactory (DspNetwork* network, const NodeFactoryTable& t) : NodeFactory (network), table (t)
+{
+    for (const auto& row : table)
+    {
+        if (! row.exists())
+            continue;
+
+        if (row.hasPolyForm)
+            addRegistration (polyNodes, toRegistration (row.poly));
+
+        addRegistration (monoNodes, toRegistration (row.mono));
+    }
+}
+
+juce::Identifier LibraryNodeFactory::getId() const
+{
+    return juce::Identifier (table.factoryId);
+}
+
+void registerNodeTypes()
+{
+    // Networks create the registered factories in this order, after their container factory.
+    for (auto creator : { &createFactory<core::Factory>, &createFactory<math::Factory>, &createFactory<routing::Factory>,
+                          &createFactory<analyse::Factory>, &createFactory<fx::Factory>, &createFactory<dynamics::Factory>,
+                          &createFactory<filters::Factory>, &createFactory<stk::StkFactory> })
+        NodeFactoryRegistry::registerLibraryFactory (creator);
+}
+} // namespace vennet
