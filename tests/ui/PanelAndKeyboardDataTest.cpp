@@ -18,9 +18,9 @@ MPEKeyboardNote note (int number, int channel, int touch)
 {
     MPEKeyboardNote n;
     n.noteNumber = number;
-    n.midiChannel = channel;
-    n.touchIndex = touch;
-    n.isPressed = true;
+    n.channel = channel;
+    n.sourceIndex = touch;
+    n.fromTouch = touch >= 0 ? 1 : 0;
     return n;
 }
 
@@ -56,7 +56,7 @@ TEST (MPEKeyboardNoteList, RemovingMovesTheLastNoteAndTheListStopsAt255)
     EXPECT_EQ (list[0].noteNumber, 62);
     EXPECT_EQ (list[1].noteNumber, 61);
     EXPECT_EQ (list[2].noteNumber, 0); // emptied
-    EXPECT_FALSE (list[2].isPressed);
+    EXPECT_EQ (list[2].channel, 0);
 
     for (int index : { -1, 2, 300 })
         list.removeNoteAt (index);

@@ -153,6 +153,11 @@ MainController* FloatingTileContent::getMainController() const
     return tile != nullptr ? tile->getMainController() : nullptr;
 }
 
+juce::String FloatingTileContent::describeValue (const juce::var& value)
+{
+    return describe (value);
+}
+
 void FloatingTileContent::reportToConsole (const juce::String& message) const
 {
     if (auto* tile = getParentShell())

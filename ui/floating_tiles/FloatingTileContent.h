@@ -168,6 +168,9 @@ protected:
     /** Writes a line to the console of the parent tile's main controller. */
     void reportToConsole (const juce::String& message) const;
 
+    /** A value as short one-line JSON (texts quoted) for a console line. */
+    static juce::String describeValue (const juce::var& value);
+
 private:
     ColourHolder colourHolder;
     juce::String fontName;

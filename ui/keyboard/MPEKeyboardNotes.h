@@ -5,23 +5,31 @@
 namespace ovra
 {
 
-/** The notes an on-screen MPE keyboard holds: pressed with the mouse or touch, or arrived as
-    MIDI. Message thread only (mouse events and the keyboard's asynchronous update), no lock. */
+/** One note an on-screen MPE keyboard holds: pressed with the mouse or a finger, or arrived as
+    MIDI. Positions are in the keyboard's pixels. Message thread only (mouse events and the
+    keyboard's asynchronous update), no lock. */
 struct MPEKeyboardNote
 {
-    /** -1 for a note that came as MIDI: it matches every touch index. */
-    int touchIndex = 0;
-    int midiChannel = 0; // 1 to 16
+    /** 1 for a note started on the keyboard, 0 for one that came as MIDI. */
+    int fromTouch = 0;
+    /** The mouse or touch source that holds the note; -1 for a note that came as MIDI, which
+        matches every source. */
+    int sourceIndex = -1;
+    int channel = 0; // 1 to 16
     int noteNumber = 0;
-    int startVelocity = 0;
-    float pitchBend = 0.0f, pressure = 0.0f, slide = 0.0f;
-    bool isPressed = false;
+    int slide = 64;    // controller 74
+    int glide = 8192;  // 14-bit pitch wheel
+    int strokeVelocity = 0;
+    int liftVelocity = 0;
+    int pressure = 0;  // 0 to 127
+    int startX = 0, startY = 0;
+    int currentX = 0, currentY = 0;
 
-    /** Same note and channel, and the same touch or either one a MIDI note. */
+    /** Same note and channel, and the same source or either one a MIDI note. */
     bool matches (const MPEKeyboardNote& other) const noexcept
     {
-        return noteNumber == other.noteNumber && midiChannel == other.midiChannel
-               && (touchIndex == other.touchIndex || touchIndex == -1 || other.touchIndex == -1);
+        return noteNumber == other.noteNumber && channel == other.channel
+               && (sourceIndex == other.sourceIndex || sourceIndex == -1 || other.sourceIndex == -1);
     }
 };
 
@@ -58,6 +66,16 @@ public:
 
     int size() const noexcept { return count; }
     const MPEKeyboardNote& operator[] (int index) const noexcept { return slots[(size_t) index]; }
+    MPEKeyboardNote& operator[] (int index) noexcept { return slots[(size_t) index]; }
+
+    /** Forgets every note. */
+    void clear() noexcept
+    {
+        for (int i = 0; i < count; ++i)
+            slots[(size_t) i] = MPEKeyboardNote();
+
+        count = 0;
+    }
 
     /** Whether a held note matches. */
     bool contains (const MPEKeyboardNote& note) const noexcept

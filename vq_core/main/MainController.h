@@ -371,8 +371,10 @@ public:
     /** Tells the code editors that the "CodeFontSize" setting changed (they read the size again). */
     SafeChangeBroadcaster& getCodeFontSizeBroadcaster() noexcept { return codeFontSizeBroadcaster; }
 
-    /** Whether a block carried events since the last call; clears the flag. */
-    bool checkAndResetMidiInputFlag() noexcept { return midiInputSeen.exchange (false); }
+    /** Whether a block carried events since the last call; clears the flag in the same exchange,
+        so a block that sets it meanwhile is never lost. Every reader clears it (the activity lamp,
+        the CPU display), so each sees only what came since any of them looked. Any thread. */
+    bool checkAndResetMidiInputFlag() noexcept { return midiInputFlag.exchange (false); }
 
     // ------------------------------------------------------------------------------ oversampling
 
@@ -663,7 +665,7 @@ private:
     std::atomic<double> hostPpqPosition { 0.0 };
     std::atomic<bool> allNotesOffRequested { false };
     std::atomic<bool> controlsChanged { false };
-    std::atomic<bool> midiInputSeen { false };
+    std::atomic<bool> midiInputFlag { false }; // set by the audio callback, taken by exchange
     std::atomic<double> sampleRate { -1.0 };
     std::atomic<double> blockStartTime { 0.0 };
 

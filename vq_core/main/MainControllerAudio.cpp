@@ -522,7 +522,7 @@ void MainController::processBlockCommon (juce::AudioSampleBuffer& buffer, juce::
     eventCarry.takeBlock (masterEventBuffer);
 
     if (! masterEventBuffer.isEmpty())
-        midiInputSeen.store (true);
+        midiInputFlag.store (true);
 
     eventIdHandler.handleEventIds();
 

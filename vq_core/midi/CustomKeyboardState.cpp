@@ -15,11 +15,14 @@ CustomKeyboardState::CustomKeyboardState() : SafeChangeBroadcaster ("Keyboard St
 
     for (auto& c : keyColours)
         c.store (defaultKeyColour);
+
+    for (auto& l : listeners)
+        l.store (nullptr);
 }
 
 CustomKeyboardState::~CustomKeyboardState() = default;
 
-void CustomKeyboardState::push (const juce::MidiMessage& m)
+void CustomKeyboardState::push (const juce::MidiMessage& m, bool notify)
 {
     KeyEvent e;
     std::copy (m.getRawData(), m.getRawData() + juce::jmin (3, m.getRawDataSize()), e.bytes);
@@ -32,25 +35,80 @@ void CustomKeyboardState::push (const juce::MidiMessage& m)
     }
 
     apply (e.bytes, m.getRawDataSize());
+
+    if (notify)
+    {
+        const int channel = m.getChannel();
+        const int note = m.getNoteNumber();
+        const float velocity = m.getFloatVelocity();
+
+        if (m.isNoteOn())
+            callListeners ([&] (Listener& l) { l.handleNoteOn (*this, channel, note, velocity); });
+        else if (m.isNoteOff())
+            callListeners ([&] (Listener& l) { l.handleNoteOff (*this, channel, note, velocity); });
+    }
+
     sendPooledChangeMessage();
 }
 
 void CustomKeyboardState::noteOn (int midiChannel, int midiNoteNumber, float velocity)
 {
     if (isValidChannel (midiChannel) && isValidNote (midiNoteNumber))
-        push (juce::MidiMessage::noteOn (midiChannel, midiNoteNumber, velocity));
+        push (juce::MidiMessage::noteOn (midiChannel, midiNoteNumber, velocity), true);
 }
 
 void CustomKeyboardState::noteOff (int midiChannel, int midiNoteNumber, float velocity)
 {
     if (isValidChannel (midiChannel) && isValidNote (midiNoteNumber))
-        push (juce::MidiMessage::noteOff (midiChannel, midiNoteNumber, velocity));
+        push (juce::MidiMessage::noteOff (midiChannel, midiNoteNumber, velocity), true);
 }
 
 void CustomKeyboardState::injectMessage (const juce::MidiMessage& m)
 {
-    if (m.getRawDataSize() == 3)
-        push (m);
+    const int size = m.getRawDataSize();
+    const int status = size > 0 ? m.getRawData()[0] & 0xf0 : 0;
+
+    // Program change and channel pressure carry one data byte, the other channel messages two.
+    const int expectedSize = (status == 0xc0 || status == 0xd0) ? 2 : 3;
+
+    if (status >= 0x80 && status <= 0xe0 && size == expectedSize)
+        push (m, false);
+}
+
+bool CustomKeyboardState::addListener (Listener* l)
+{
+    if (l == nullptr)
+        return false;
+
+    for (auto& slot : listeners)
+        if (slot.load() == l)
+            return true;
+
+    for (auto& slot : listeners)
+    {
+        Listener* expected = nullptr;
+
+        if (slot.compare_exchange_strong (expected, l))
+            return true;
+    }
+
+    return false;
+}
+
+void CustomKeyboardState::removeListener (Listener* l)
+{
+    bool found = false;
+
+    for (auto& slot : listeners)
+    {
+        Listener* expected = l;
+        found = slot.compare_exchange_strong (expected, nullptr) || found;
+    }
+
+    // A call that began before the slot was emptied may still hold the listener; every call is
+    // short (listeners only record), so waiting here is brief.
+    while (found && listenerCalls.load() != 0)
+        juce::Thread::yield();
 }
 
 void CustomKeyboardState::allNotesOff (int midiChannel)
@@ -108,6 +166,20 @@ void CustomKeyboardState::apply (const juce::uint8* data, int numBytes) noexcept
     }
 }
 
+void CustomKeyboardState::tellListeners (const juce::MidiMessageMetadata& m) noexcept
+{
+    const int status = m.numBytes >= 3 ? (m.data[0] & 0xf0) : 0;
+    const int channel = (m.data[0] & 0x0f) + 1;
+    const int note = m.numBytes >= 2 ? (m.data[1] & 0x7f) : 0;
+
+    if (status == 0x90 && m.data[2] > 0)
+        callListeners ([&] (Listener& l) { l.handleNoteOn (*this, channel, note, (float) m.data[2] / 127.0f); });
+    else if (status == 0x80 || status == 0x90)
+        callListeners ([&] (Listener& l) { l.handleNoteOff (*this, channel, note, (float) m.data[2] / 127.0f); });
+    else
+        callListeners ([&] (Listener& l) { l.handleMidiMessage (*this, m); });
+}
+
 void CustomKeyboardState::processNextMidiBuffer (juce::MidiBuffer& buffer, int startSample, int numSamples,
                                                  bool injectIndirectEvents) noexcept
 {
@@ -123,6 +195,8 @@ void CustomKeyboardState::processNextMidiBuffer (juce::MidiBuffer& buffer, int s
         const auto before = noteStates[note].load();
         apply (m.data, m.numBytes);
         changed = changed || noteStates[note].load() != before || (m.numBytes >= 3 && (m.data[0] & 0xf0) == 0xb0);
+
+        tellListeners (m);
     }
 
     const double now = juce::Time::getMillisecondCounterHiRes();

@@ -29,6 +29,25 @@ public:
     static constexpr int queueCapacity = 512;
     static constexpr double maxEventAgeMs = 500.0;
     static constexpr int maxKeyEventsPerBlock = 128;
+    static constexpr int maxListeners = 8;
+
+    /** Hears what passes the state, on the thread that passes it: keys played through noteOn and
+        noteOff on the playing thread, the host's MIDI on the audio thread. A listener therefore
+        only records (a lock-free queue, an atomic) and must neither block nor allocate. Messages
+        queued with injectMessage are not reported. */
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+
+        /** Channels 1-16, velocities 0-1. */
+        virtual void handleNoteOn (CustomKeyboardState& state, int midiChannel, int midiNoteNumber, float velocity) noexcept = 0;
+        virtual void handleNoteOff (CustomKeyboardState& state, int midiChannel, int midiNoteNumber, float velocity) noexcept = 0;
+
+        /** Every other message of the host's MIDI, system messages included; the data is the
+            host's and lives only for the call. */
+        virtual void handleMidiMessage (CustomKeyboardState& state, const juce::MidiMessageMetadata& message) noexcept = 0;
+    };
 
     CustomKeyboardState();
     ~CustomKeyboardState() override;
@@ -43,9 +62,18 @@ public:
         every channel), through the queue. */
     void allNotesOff (int midiChannel);
 
-    /** Any thread but the audio thread: queues a three-byte message (a controller, a pitch wheel)
-        for the next audio block, as if it had been played on screen. */
+    /** Any thread but the audio thread: queues a channel message (a controller, a pitch wheel, a
+        channel pressure) for the next audio block, as if it had been played on screen. Listeners
+        are not told. Anything but a channel message of its proper length is ignored. */
     void injectMessage (const juce::MidiMessage& m);
+
+    /** Message thread: at most maxListeners at once; false when the list is full (a listener
+        added twice counts once). */
+    bool addListener (Listener* l);
+
+    /** Message thread: returns once no other thread is inside a call to any listener, so the
+        listener may go right after. Never call it from inside a listener call. */
+    void removeListener (Listener* l);
 
     /** Any thread, the audio thread included: every key reads as up; nothing is queued. */
     void resetNoteStates() noexcept;
@@ -78,14 +106,34 @@ private:
         double timeMs = 0.0;
     };
 
-    void push (const juce::MidiMessage& m);
+    /** Listeners hear the key when notify is set and it was queued. */
+    void push (const juce::MidiMessage& m, bool notify);
     void apply (const juce::uint8* data, int numBytes) noexcept;
+    void tellListeners (const juce::MidiMessageMetadata& m) noexcept;
+
+    /** Calls f for every registered listener; lock-free (any thread). */
+    template <typename Function>
+    void callListeners (Function&& f) noexcept
+    {
+        listenerCalls.fetch_add (1);
+
+        for (auto& slot : listeners)
+            if (auto* l = slot.load())
+                f (*l);
+
+        listenerCalls.fetch_sub (1);
+    }
 
     BoundedMultiProducerQueue<KeyEvent> queue { queueCapacity };
     std::atomic<uint16_t> noteStates[128];
     std::atomic<juce::uint32> keyColours[numKeyColours];
     std::atomic<int> lowestKey { defaultLowestKey };
     std::atomic<int> numDropped { 0 };
+
+    // A slot is emptied before the remover waits for the calls in progress to end, so a call
+    // that starts after the wait cannot see the removed listener.
+    std::atomic<Listener*> listeners[maxListeners] {};
+    std::atomic<int> listenerCalls { 0 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CustomKeyboardState)
 };

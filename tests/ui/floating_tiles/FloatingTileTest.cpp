@@ -199,11 +199,18 @@ TEST_F (Tiles, TheFactoryHoldsTheTableAndMakesSpacersForWhatItCannotMake)
         EXPECT_TRUE (takeConsoleMessages().isEmpty());
     }
 
-    for (const char* id : { "Keyboard", "NoSuchPanel" })
     {
-        std::unique_ptr<FloatingTileContent> panel (tile.getPanelFactory().createFromId (id, &tile));
-        EXPECT_NE (dynamic_cast<SpacerPanel*> (panel.get()), nullptr) << id;
-        expectConsoleLine ({ "Panel type ", id, " is not available" }, id);
+        // The keyboard panel's own class is registered at start-up; taken out, its id stays in
+        // the table of a tile filled meanwhile, without a class.
+        ScopedPanelType withoutKeyboard (keyboardId, nullptr);
+        FloatingTile withoutClass (&mc, nullptr);
+
+        for (const char* id : { "Keyboard", "NoSuchPanel" })
+        {
+            std::unique_ptr<FloatingTileContent> panel (withoutClass.getPanelFactory().createFromId (id, &withoutClass));
+            EXPECT_NE (dynamic_cast<SpacerPanel*> (panel.get()), nullptr) << id;
+            expectConsoleLine ({ "Panel type ", id, " is not available" }, id);
+        }
     }
 
     EXPECT_EQ (tile.getPanelFactory().getPanelTypeNumber (&tile), 1) << "the empty panel";

@@ -9,6 +9,7 @@
 #include "pools/PoolCollection.h"
 #include "tests/scripting/api/ApiTreeFixture.h"
 #include "tests/support/TestPaths.h"
+#include "tests/ui/PooledImages.h"
 #include "ui/keyboard/CustomKeyboardLookAndFeel.h"
 #include "ui/keyboard/KeyImageLoader.h"
 #include "ui/keyboard/KeyboardBase.h"
@@ -507,15 +508,6 @@ juce::Colour keyImageColour (bool down, int pitchClass, juce::uint8 blue)
     return juce::Colour ((juce::uint8) (down ? 220 : 30), (juce::uint8) (20 + pitchClass * 18), blue);
 }
 
-juce::MemoryBlock solidPng (juce::Colour c)
-{
-    juce::Image image (juce::Image::ARGB, 6, 6, false);
-    image.clear (image.getBounds(), c);
-    juce::MemoryOutputStream out;
-    juce::PNGImageFormat().writeImageToStream (image, out);
-    return out.getMemoryBlock();
-}
-
 /** The project's image pool with the 24 key images (one down image left out when asked). */
 void fillProjectPool (MainController& mc, int missingDownImage = -1)
 {
@@ -529,9 +521,7 @@ void fillProjectPool (MainController& mc, int missingDownImage = -1)
             items.emplace_back ("{PROJECT_FOLDER}keyboard/down_" + juce::String (i) + ".png", solidPng (keyImageColour (true, i, 90)));
     }
 
-    auto& pool = mc.getSampleManager().getFileHandler().getPoolCollection()->getImagePool();
-    pool.setUseSharedCache (false);
-    ASSERT_TRUE (pool.getDataProvider()->restorePool (new juce::MemoryInputStream (createPoolData (items), true)).wasOk());
+    fillProjectImagePool (mc, items);
 }
 
 struct ScopedFullExpansionMode

@@ -1,12 +1,13 @@
 // The on-screen keyboard state: keys played on the message thread reach the audio callback
-// through its lock-free queue, host notes light the keys, and the callback neither allocates nor
-// waits for the keyboard while keys arrive.
+// through its lock-free queue, host notes light the keys, the callback neither allocates nor
+// waits for the keyboard while keys arrive, and listeners hear keys and host MIDI.
 #include "tests/support/AllocationCounter.h"
 #include "tests/vq_core/main/MainControllerTestHelpers.h"
 
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <vector>
 
 using namespace ovra;
 using namespace ovra::test;
@@ -112,4 +113,76 @@ TEST (CustomKeyboardState, TheCallbackNeitherAllocatesNorWaitsWhileKeysArrive)
     EXPECT_EQ (blocks.load(), 300);
     EXPECT_EQ (allocations.load(), 0);
     EXPECT_GT (played, 0);
+}
+
+TEST (CustomKeyboardState, ListenersHearKeysAndHostMidiButNotInjectedMessages)
+{
+    struct Recorder : CustomKeyboardState::Listener
+    {
+        void handleNoteOn (CustomKeyboardState&, int channel, int note, float velocity) noexcept override
+        {
+            heard.add ("on " + juce::String (channel) + " " + juce::String (note) + " " + juce::String (juce::roundToInt (velocity * 127.0f)));
+        }
+
+        void handleNoteOff (CustomKeyboardState&, int channel, int note, float) noexcept override
+        {
+            heard.add ("off " + juce::String (channel) + " " + juce::String (note));
+        }
+
+        void handleMidiMessage (CustomKeyboardState&, const juce::MidiMessageMetadata& m) noexcept override
+        {
+            heard.add ("other " + juce::String::toHexString (m.data, m.numBytes));
+        }
+
+        juce::StringArray heard;
+    };
+
+    CustomKeyboardState state;
+    Recorder a, b;
+    EXPECT_TRUE (state.addListener (&a));
+    EXPECT_TRUE (state.addListener (&a)); // once only
+    EXPECT_TRUE (state.addListener (&b));
+
+    state.noteOn (2, 60, 100.0f / 127.0f);
+    state.noteOff (2, 60, 0.0f);
+
+    // Injected messages wait for the block and are not reported; only channel messages of their
+    // proper length are taken.
+    for (const auto& m : { juce::MidiMessage::pitchWheel (3, 100), juce::MidiMessage::channelPressureChange (3, 50),
+                           juce::MidiMessage::controllerEvent (3, 74, 10), juce::MidiMessage::programChange (3, 4) })
+        state.injectMessage (m);
+
+    const juce::uint8 sysexBytes[] = { 0xf0, 0x01, 0x02, 0xf7 };
+    const juce::uint8 shortWheel[] = { 0xe2, 0x01 };
+    state.injectMessage (juce::MidiMessage (sysexBytes, 4));
+    state.injectMessage (juce::MidiMessage (shortWheel, 2));
+
+    // The host's MIDI as the audio callback hands it over: notes and everything else.
+    juce::MidiBuffer host;
+    host.addEvent (juce::MidiMessage::noteOn (4, 61, (juce::uint8) 90), 0);
+    host.addEvent (juce::MidiMessage::noteOn (4, 61, (juce::uint8) 0), 1);
+    host.addEvent (juce::MidiMessage (sysexBytes, 4), 2);
+    host.addEvent (juce::MidiMessage::aftertouchChange (4, 61, 7), 3);
+    state.processNextMidiBuffer (host, 0, 512, true);
+
+    const juce::StringArray expected { "on 2 60 100", "off 2 60", "on 4 61 90", "off 4 61", "other f0 01 02 f7", "other a3 3d 07" };
+    EXPECT_EQ (a.heard, expected);
+    EXPECT_EQ (b.heard, expected);
+
+    int injected = 0;
+    for (const auto m : host)
+        injected += m.samplePosition == 0 && (m.data[0] & 0xf0) >= 0xa0 ? 1 : 0;
+    EXPECT_EQ (injected, 4) << "the four channel messages reached the block";
+
+    state.removeListener (&a);
+    state.noteOn (1, 30, 1.0f);
+    EXPECT_EQ (a.heard.size(), expected.size());
+    EXPECT_EQ (b.heard.size(), expected.size() + 1);
+
+    // A full list refuses more.
+    std::vector<Recorder> many (CustomKeyboardState::maxListeners);
+    int added = 0;
+    for (auto& r : many)
+        added += state.addListener (&r) ? 1 : 0;
+    EXPECT_EQ (added, CustomKeyboardState::maxListeners - 1);
 }

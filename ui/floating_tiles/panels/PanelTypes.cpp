@@ -1,8 +1,10 @@
 #include "ui/floating_tiles/panels/PanelTypes.h"
 
 #include "ui/floating_tiles/FloatingTileContentFactory.h"
+#include "ui/floating_tiles/panels/ActivityLedPanel.h"
 #include "ui/floating_tiles/panels/DisplayPanels.h"
 #include "ui/floating_tiles/panels/FilterPanels.h"
+#include "ui/floating_tiles/panels/MidiKeyboardPanel.h"
 #include "ui/floating_tiles/panels/Note.h"
 #include "ui/floating_tiles/panels/PopoutButtonPanel.h"
 #include "ui/floating_tiles/panels/ProcessorPanels.h"
@@ -25,5 +27,7 @@ void registerPanelTypes()
     FloatingTileContent::Factory::registerPanelClass<AudioAnalyserComponent::Panel>();
     FloatingTileContent::Factory::registerPanelClass<FilterGraph::Panel>();
     FloatingTileContent::Factory::registerPanelClass<FilterDragOverlay::Panel>();
+    FloatingTileContent::Factory::registerPanelClass<MidiKeyboardPanel>();
+    FloatingTileContent::Factory::registerPanelClass<ActivityLedPanel>();
 }
 } // namespace ovra
