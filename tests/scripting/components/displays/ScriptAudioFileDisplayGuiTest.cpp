@@ -191,17 +191,18 @@ TEST_F (ScriptDisplayRig, ADraggedPlayAreaBecomesTheFilesRangeOncePerRelease)
 
 TEST_F (ScriptDisplayRig, ADraggedPlayAreaOfNoSamplesLeavesTheFileAsItIs)
 {
-    // Five samples on 1000 pixels: the narrowest area a drag leaves covers no whole sample.
+    // Five samples on 1000 pixels: the narrowest area a drag leaves can cover no whole sample.
     const auto ref = write ("short.wav", 1, 5);
     file->loadFile (ref);
     CountingDisplay d (file.get());
     show (d);
     test::pumpUntil ([&] { return counter.changes == 1; });
 
+    // The right edge pulled to the start: ten pixels from x 0 end at sample 0.
     test::MouseDriver mouse (d);
-    mouse.press (d, { 2, 50 });
-    mouse.drag (d, { 995, 50 });
-    mouse.release (d, { 995, 50 });
+    mouse.press (d, { 997, 50 });
+    mouse.drag (d, { 5, 50 });
+    mouse.release (d, { 5, 50 });
     test::ScopedWindow::pump (60);
 
     EXPECT_EQ (file->getCurrentlyLoadedFile(), ref);
