@@ -75,6 +75,10 @@ public:
     /** -1 while nothing is loaded. */
     double getSampleRateForLoadedFile() const noexcept { return sampleRateOfLoadedFile; }
 
+    /** Where playback is, 0 .. 1 of the sample range, for the displays; 0 while nothing plays or
+        the processor does not tell. */
+    virtual double getPlaybackPosition() const { return 0.0; }
+
     const Handle& getLoadedFile() const noexcept { return loadedFile; }
     /** The pool the processor listens to (null while nothing is loaded). */
     AudioSampleBufferPool* getCurrentPool() const noexcept { return currentPool.get(); }

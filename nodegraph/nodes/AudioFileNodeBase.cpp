@@ -2,7 +2,7 @@
 
 #include "nodegraph/core/DspNetwork.h"
 #include "nodegraph/core/NodeBase.h"
-#include "scripting/components/ScriptAudioFileBufferComponent.h"
+#include "scripting/components/displays/ScriptAudioFileBufferComponent.h"
 #include "scripting/processors/JavascriptProcessor.h"
 
 namespace vennet

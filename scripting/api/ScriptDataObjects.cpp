@@ -147,8 +147,12 @@ void ScriptAudioFile::RefCountedBuffer::setRange (juce::Range<int> newRange)
 
 ScriptAudioFile::ScriptAudioFile (ScriptObjectOwner* owner)
     : ConstScriptingObject (owner, 0),
-      SimpleTimer (AudioFileParts::updaterOf (owner))
+      SimpleTimer (AudioFileParts::updaterOf (owner), false)
 {
+    // Scripts make these objects on the scripting thread; the updater's timer list is the
+    // message thread's.
+    setPositionTimerRunning (true);
+
     using Self = ScriptAudioFile;
     addFunction ("setRange", [] (ApiClass* a, juce::var lo, juce::var hi) -> juce::var
                  {
@@ -221,8 +225,8 @@ void ScriptAudioFile::loadFile (const juce::String& reference)
     if (reference.isEmpty())
     {
         clear();
+        setPositionTimerRunning (false);
         triggerAsyncUpdate();
-        stop();
         return;
     }
 
@@ -251,8 +255,18 @@ void ScriptAudioFile::loadFile (const juce::String& reference)
     b->setRange ({ 0, b->all.getNumSamples() });
 
     swapBuffer (b);
+    setPositionTimerRunning (true);
     triggerAsyncUpdate();
-    start();
+}
+
+void ScriptAudioFile::setPositionTimerRunning (bool shouldRun)
+{
+    positionTimerWanted.store (shouldRun);
+
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        shouldRun ? start() : stop();
+    else
+        triggerAsyncUpdate(); // handleAsyncUpdate registers or unregisters it
 }
 
 void ScriptAudioFile::setRange (int minValue, int maxValue)
@@ -301,6 +315,8 @@ void ScriptAudioFile::removeListener (Listener* l) { listeners.removeAllInstance
 
 void ScriptAudioFile::handleAsyncUpdate()
 {
+    positionTimerWanted.load() ? start() : stop();
+
     for (auto& l : listeners)
         if (auto* live = l.get())
             live->contentChanged();

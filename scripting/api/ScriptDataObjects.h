@@ -175,6 +175,12 @@ private:
     void clear();
     void swapBuffer (RefCountedBuffer::Ptr newBuffer);
 
+    /** Registers or unregisters the position timer on the message thread: at once there, else
+        from the next asynchronous update, since the updater's timer list is the message thread's
+        and loads come from the scripting thread. */
+    void setPositionTimerRunning (bool shouldRun);
+
+    std::atomic<bool> positionTimerWanted { true };
     std::atomic<double> playbackPosition { 0.0 };
     double lastReportedPosition = 0.0;
     mutable juce::SpinLock bufferLock;

@@ -29,6 +29,24 @@ juce::Path createLoopIcon()
     return icon;
 }
 
+/** A channel handed to the thumbnail that keeps the owner of its samples alive. */
+struct OwnedChannel : public juce::VariantBuffer
+{
+    OwnedChannel (juce::ReferenceCountedObject* o, float* data, int numSamples) : juce::VariantBuffer (data, numSamples), owner (o) {}
+
+    juce::ReferenceCountedObjectPtr<juce::ReferenceCountedObject> owner;
+};
+
+juce::var makeChannel (juce::ReferenceCountedObject* owner, const float* data, int numSamples)
+{
+    auto* samples = const_cast<float*> (data);
+
+    if (owner != nullptr)
+        return juce::var (new OwnedChannel (owner, samples, numSamples));
+
+    return juce::var (new juce::VariantBuffer (samples, numSamples));
+}
+
 int lastSeparator (const juce::String& s)
 {
     return juce::jmax (s.lastIndexOfChar ('/'), s.lastIndexOfChar ('\\'));
@@ -62,12 +80,14 @@ void AudioSampleBufferComponentBase::setAudioSampleProcessor (SafeChangeBroadcas
 }
 
 void AudioSampleBufferComponentBase::setAudioSampleBuffer (const juce::AudioSampleBuffer* newBuffer,
-                                                           const juce::String& fileNameOrReference)
+                                                           const juce::String& fileNameOrReference,
+                                                           juce::ReferenceCountedObject* samplesOwner)
 {
     if (newBuffer != nullptr)
     {
         fileName = fileNameOrReference;
         buffer = newBuffer;
+        bufferOwner = samplesOwner;
 
         juce::var left, right;
         const int n = newBuffer->getNumSamples();
@@ -75,10 +95,10 @@ void AudioSampleBufferComponentBase::setAudioSampleBuffer (const juce::AudioSamp
         // The thumbnail only reads the channels.
         if (newBuffer->getNumChannels() > 0 && n > 0)
         {
-            left = juce::var (new juce::VariantBuffer (const_cast<float*> (newBuffer->getReadPointer (0)), n));
+            left = makeChannel (samplesOwner, newBuffer->getReadPointer (0), n);
 
             if (newBuffer->getNumChannels() > 1)
-                right = juce::var (new juce::VariantBuffer (const_cast<float*> (newBuffer->getReadPointer (1)), n));
+                right = makeChannel (samplesOwner, newBuffer->getReadPointer (1), n);
         }
 
         preview.setBuffer (left, right);
@@ -87,6 +107,7 @@ void AudioSampleBufferComponentBase::setAudioSampleBuffer (const juce::AudioSamp
     {
         fileName = {};
         buffer = nullptr;
+        bufferOwner = nullptr;
         preview.clear();
     }
 

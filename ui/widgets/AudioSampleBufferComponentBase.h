@@ -42,8 +42,12 @@ public:
     /** The full refresh from the source (buffer, range, loop markers). */
     virtual void updateFromSource() = 0;
 
-    /** Shows the buffer (null: none) under the name of its file; the play area spans it. */
-    void setAudioSampleBuffer (const juce::AudioSampleBuffer* buffer, const juce::String& fileNameOrReference);
+    /** Shows the buffer (null: none) under the name of its file; the play area spans it.
+        samplesOwner, when given, is what owns the samples: the display and the thumbnail's channels
+        hold it, so a source that moves on to other samples cannot free these under the thumbnail's
+        thread while it still reads them. */
+    void setAudioSampleBuffer (const juce::AudioSampleBuffer* buffer, const juce::String& fileNameOrReference,
+                               juce::ReferenceCountedObject* samplesOwner = nullptr);
     /** The play area's range; the area is visible only while a file is shown. */
     void setRange (juce::Range<int> range);
     void setAudioSampleProcessor (SafeChangeBroadcaster* source);
@@ -91,6 +95,7 @@ private:
     juce::Colour bgColour { 0xff555555 };
     juce::String fileName;
     const juce::AudioSampleBuffer* buffer = nullptr;
+    juce::ReferenceCountedObjectPtr<juce::ReferenceCountedObject> bufferOwner;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioSampleBufferComponentBase)
 };

@@ -21,6 +21,10 @@ bool OvraAudioSampleBufferComponent::isInterestedInDragSource (const SourceDetai
 
 void OvraAudioSampleBufferComponent::itemDropped (const SourceDetails& details)
 {
-    juce::ignoreUnused (getDroppedReference (details));
+    // Both sources load by reference text, so a pool item goes in as the pool names it.
+    if (const auto reference = getDroppedReference (details); reference.isNotEmpty())
+        loadFile (reference);
+
+    itemDragExit (details);
 }
 } // namespace ovra

@@ -14,7 +14,7 @@ public:
 
     juce::File getDefaultDirectory() const override;
     bool isInterestedInDragSource (const SourceDetails& details) override;
-    /** Reads the description as a pool reference; loading it is the concrete display's choice. */
+    /** Loads an accepted pool reference into the source by its text; the highlight goes. */
     void itemDropped (const SourceDetails& details) override;
 
     /** The reference text of an accepted drag description, empty when it is refused. */

@@ -109,6 +109,7 @@ public:
     float getDisplayPosition() const noexcept { return displayPosition.load (std::memory_order_relaxed); }
     void setDisplayPosition (float p) noexcept { displayPosition.store (p, std::memory_order_relaxed); }
     UpdateCounter& getDisplayCounter() noexcept { return displayCounter; }
+    double getPlaybackPosition() const override { return juce::jlimit (0.0, 1.0, (double) getDisplayPosition()); }
 
     /** The voice's per-sample pitch factors for the current segment, or null. Audio thread. */
     const float* getVoicePitchValues (int startSample) noexcept;

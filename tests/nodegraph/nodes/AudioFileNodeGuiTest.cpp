@@ -1,5 +1,5 @@
 // The display of an audio-file node under Xvfb: it follows every rebinding, a display made later
-// shows the bound file at once, and the waveform has pixels where the buffer has signal (a
+// shows the bound file at once, and the waveform's outline lies where the buffer has signal (a
 // screenshot goes to build/screenshots/).
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include "tests/nodegraph/support/AudioFileNodeTestObjects.h"
 #include "tests/support/GuiTestSupport.h"
 
-#include "scripting/components/ScriptAudioFileBufferComponent.h"
+#include "scripting/components/displays/ScriptAudioFileBufferComponent.h"
 
 namespace AudioFileNodeGuiTest
 {
@@ -42,42 +42,42 @@ TEST (AudioFileNodeGui, TheDisplayFollowsTheBoundFileAndDrawsItsWaveform)
     EXPECT_EQ (d1.getHeight(), 100);
     EXPECT_EQ (shownFile (d1), holder->getOrCreateAudioFile (0));
 
-    // Empty file: background only across the middle line.
-    const auto background = d1.getWaveform()->findColour (ovra::ScriptAudioFileBufferComponent::backgroundColourId);
-    const auto wave = d1.getWaveform()->findColour (ovra::ScriptAudioFileBufferComponent::waveformColourId);
-    EXPECT_EQ (paintOf (d1).getPixelAt (200, 45), background);
+    auto* waveform = dynamic_cast<ovra::ScriptAudioFileBufferComponent*> (d1.getWaveform());
+    ASSERT_NE (waveform, nullptr);
+    waveform->showFileName = false; // the name box would lie over the columns looked at
+    EXPECT_EQ (waveform->getBuffer(), nullptr);
 
     holder->getOrCreateAudioFile (0)->loadFile (ref);
-    ovra::test::pumpUntil ([&] { return obj.getCurrentBuffer()->reference == ref; });
+    ovra::test::pumpUntil ([&] { return obj.getCurrentBuffer()->reference == ref && waveform->getFileName() == ref; });
+    ASSERT_TRUE (ovra::test::pumpUntil ([&] { return waveform->getThumbnail().getNumResults() > 0; }, 10000));
 
-    // The ramp rises from 0 to 0.5, one min-to-max line per column: near the right end the line
-    // lies a quarter of the height above the centre, at the start on the centre line.
+    // The ramp rises from 0 to 0.5: near the right end the outline's top lies a quarter of the
+    // height above the centre, at the start on the centre line.
+    ovra::test::ScopedWindow shown (d1, d1.getWidth(), d1.getHeight());
+    ovra::test::ScopedWindow::pump (50);
     const auto image = paintOf (d1);
-    const auto shot = ovra::test::screenshotFile ("AudioFileNodeDisplay");
-    shot.getParentDirectory().createDirectory();
-    shot.deleteFile();
-    {
-        juce::FileOutputStream out (shot);
-        juce::PNGImageFormat().writeImageToStream (image, out);
-    }
+    EXPECT_TRUE (shown.saveScreenshot (ovra::test::screenshotFile ("AudioFileNodeDisplay")));
+
+    const auto background = image.getPixelAt (128, 10);
     auto rowsDrawn = [&] (int x)
     {
         juce::Array<int> rows;
 
-        for (int y = 0; y < image.getHeight(); ++y)
-            if (image.getPixelAt (x, y) == wave)
+        for (int y = 1; y < image.getHeight() - 1; ++y)
+            if (image.getPixelAt (x, y) != background)
                 rows.add (y);
 
         return rows;
     };
 
-    const auto right = rowsDrawn (250), left = rowsDrawn (1);
+    const auto right = rowsDrawn (250), left = rowsDrawn (3);
     ASSERT_FALSE (right.isEmpty());
-    EXPECT_GE (right.getFirst(), 24);
-    EXPECT_LE (right.getLast(), 27);
+    EXPECT_GE (right.getFirst(), 23);
+    EXPECT_LE (right.getFirst(), 29);
+    EXPECT_LE (right.getLast(), 52);
     ASSERT_FALSE (left.isEmpty());
-    EXPECT_GE (left.getFirst(), 48);
-    EXPECT_LE (left.getLast(), 50);
+    EXPECT_GE (left.getFirst(), 46);
+    EXPECT_LE (left.getLast(), 52);
     EXPECT_EQ (image.getPixelAt (250, 10), background);
     EXPECT_EQ (image.getPixelAt (250, 75), background);
 

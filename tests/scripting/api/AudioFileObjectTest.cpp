@@ -10,6 +10,8 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace AudioFileObjectTest
 {
 using namespace ovra;
@@ -176,5 +178,32 @@ TEST_F (AudioFiles, PositionChangesAreReportedOncePerChange)
     file->setPlaybackPosition (0.5);
     updater->timerCallback();
     EXPECT_EQ (counter.positions, juce::Array<double> ({ 0.25, 0.5 }));
+}
+
+TEST_F (AudioFiles, LoadsOnAnotherThreadStartAndStopThePositionReportsOnTheMessageThread)
+{
+    // The updater's timer list belongs to the message thread: a load elsewhere hands the start
+    // and the stop to the next content message, and neither is lost on the way.
+    auto* updater = mc.getGlobalUIUpdater();
+    const auto ref = write ("threaded.wav", 1, 100);
+    const auto onOtherThread = [] (std::function<void()> f) { std::thread (std::move (f)).join(); };
+
+    onOtherThread ([&] { file->loadFile (ref); });
+    deliver();
+    file->setPlaybackPosition (0.5);
+    updater->timerCallback();
+    EXPECT_EQ (counter.positions, juce::Array<double> ({ 0.5 }));
+
+    onOtherThread ([&] { file->loadFile (""); });
+    deliver();
+    file->setPlaybackPosition (0.75);
+    updater->timerCallback();
+    EXPECT_EQ (counter.positions, juce::Array<double> ({ 0.5 })) << "unloaded: no reports";
+
+    onOtherThread ([&] { file->loadFile (ref); });
+    deliver();
+    file->setPlaybackPosition (0.875);
+    updater->timerCallback();
+    EXPECT_EQ (counter.positions, juce::Array<double> ({ 0.5, 0.875 }));
 }
 } // namespace AudioFileObjectTest

@@ -322,27 +322,11 @@ TEST (AudioDisplay, TheLoopRangeDrawsLinesTrianglesAndIconInOrange)
     EXPECT_GT (iconPixels, 15);
 }
 
-/** Answers the file dialog with a file of the test's choice and records the questions. */
-struct ChooserSeam : public ModalDialogs::Handler
-{
-    void showMessage (const juce::String&, const juce::String&, int) override {}
-    bool askYesNo (const juce::String&, const juce::String&, int) override { return false; }
-    juce::String askForName (const juce::String&, const juce::String&, const juce::String&) override { return {}; }
-    juce::File chooseFile (const juce::String& title, const juce::File& initial, const juce::String& wildcard, bool forSaving) override
-    {
-        asked.add (title + "|" + initial.getFullPathName() + "|" + wildcard + "|" + (forSaving ? "save" : "open"));
-        return answer;
-    }
-
-    juce::StringArray asked;
-    juce::File answer;
-};
-
 TEST (AudioDisplay, ARightOrCtrlClickAsksTheSeamForAFileAndALeftClickDoesNot)
 {
     test::ScopedHome home; // the "AudioFiles" folder is made in the application data
     test::ScopedTempDir temp;
-    ChooserSeam seam;
+    test::FileChooserSeam seam;
     ModalDialogs::ScopedHandler scoped (seam);
     seam.answer = temp.dir.getChildFile ("chosen.wav");
 
@@ -426,7 +410,7 @@ juce::var poolDrag (const juce::String& reference, int mode, int type, const juc
     return juce::var (o);
 }
 
-TEST (AudioDisplay, AnInternalDragOfAnAudioPoolReferenceOutlinesTheDisplay)
+TEST (AudioDisplay, AnInternalDragOfAnAudioPoolReferenceOutlinesTheDisplayAndItsDropLoadsIt)
 {
     test::ScopedTempDir temp;
     const auto existing = temp.dir.getChildFile ("loop.wav");
@@ -464,6 +448,16 @@ TEST (AudioDisplay, AnInternalDragOfAnAudioPoolReferenceOutlinesTheDisplay)
 
     s.display.itemDragEnter (details (cases[2].first));
     EXPECT_FALSE (s.display.isDragOver());
+
+    // A drop loads an accepted item by its reference text and ends the highlight (JUCE tells the
+    // target of a drop no exit); a refused item loads nothing.
+    s.display.itemDragEnter (details (cases[1].first));
+    s.display.itemDropped (details (cases[1].first));
+    EXPECT_EQ (s.display.loaded, juce::StringArray ({ "{PROJECT_FOLDER}loop.wav" }));
+    EXPECT_FALSE (s.display.isDragOver());
+    s.display.itemDropped (details (cases[2].first));
+    s.display.itemDropped (details (cases[6].first));
+    EXPECT_EQ (s.display.loaded.size(), 1);
 }
 
 TEST (AudioDisplay, ChangeMessagesOfTheSourceRefreshTheDisplayAndItLeavesTheSourceWhenItGoes)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tests/support/GuiTestSupport.h"
+#include "vq_core/util/ModalDialogs.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -110,5 +111,21 @@ struct WheelRecordingParent : public juce::Component
     void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override { ++wheelEvents; }
     void paint (juce::Graphics& g) override { g.fillAll (juce::Colour (0xff202020)); }
     int wheelEvents = 0;
+};
+
+/** Answers the file dialog with a file of the test's choice and records the questions. */
+struct FileChooserSeam : public ModalDialogs::Handler
+{
+    void showMessage (const juce::String&, const juce::String&, int) override {}
+    bool askYesNo (const juce::String&, const juce::String&, int) override { return false; }
+    juce::String askForName (const juce::String&, const juce::String&, const juce::String&) override { return {}; }
+    juce::File chooseFile (const juce::String& title, const juce::File& initial, const juce::String& wildcard, bool forSaving) override
+    {
+        asked.add (title + "|" + initial.getFullPathName() + "|" + wildcard + "|" + (forSaving ? "save" : "open"));
+        return answer;
+    }
+
+    juce::StringArray asked;
+    juce::File answer;
 };
 } // namespace ovra::test
