@@ -6,6 +6,7 @@
 #include "vq_modules/modulators/lfo/LfoModulator.h"
 
 #include <functional>
+#include <thread>
 
 namespace MidiLearnMenuGuiTest
 {
@@ -202,6 +203,32 @@ TEST (MidiLearnMenu, NoMenuWhenMidiLearnIsDisabled)
     EXPECT_EQ (rig.menu.shown, 2) << "ctrl-click";
 }
 
+TEST (MidiLearnMenu, AControlDeletedWhileItsMenuIsOpenIgnoresTheChoice)
+{
+    ControlTree tree;
+    auto slider = std::make_unique<VqSlider> ("Knob");
+    slider->setup (tree.p, ControlTree::knob, "Knob");
+
+    struct DeletingHandler : public PopupMenus::Handler
+    {
+        int chooseItem (const juce::PopupMenu&, juce::Component*) override
+        {
+            control.reset();
+            return MacroControlledObject::learnItem;
+        }
+
+        std::unique_ptr<VqSlider>& control;
+        explicit DeletingHandler (std::unique_ptr<VqSlider>& c) : control (c) {}
+    } handler (slider);
+
+    const PopupMenus::ScopedHandler scope (handler);
+    auto* raw = slider.get();
+    raw->showMidiLearnMenu();
+
+    EXPECT_EQ (slider, nullptr);
+    EXPECT_FALSE (tree.automation().isLearningActive());
+}
+
 TEST (BoundControls, ReadOnlyRules)
 {
     struct Case
@@ -264,6 +291,12 @@ TEST (BoundControls, TheBadgeFollowsMacroConnectionsMadeElsewhere)
     EXPECT_EQ (rig.slider.getNumberTag().getNumber(), 0);
     EXPECT_FALSE (rig.slider.getNumberTag().isVisible());
     EXPECT_TRUE (rig.slider.isEnabled());
+
+    // A connection made on another thread reaches the badge on the message thread.
+    std::thread loader ([&] { macros.getMacroControlData (2)->addParameter (rig.tree.p, ControlTree::knob, "Knob", rig.slider.getRange()); });
+    loader.join();
+    EXPECT_TRUE (pumpUntil ([&] { return rig.slider.getNumberTag().getNumber() == 3; }));
+    macros.getMacroControlData (2)->removeParameter ("Knob", rig.tree.p);
 
     // A control bound later finds the connection that exists.
     macros.addControlledParameter (0, rig.tree.p->getId(), ControlTree::button, "Button", button.getRange());
