@@ -49,4 +49,20 @@ void show (const juce::PopupMenu& menu, juce::Component* target, std::function<v
     });
 }
 
+int choose (const juce::PopupMenu& menu, juce::Component* target)
+{
+    if (auto* h = getHandler())
+        return h->chooseItem (menu, target);
+
+    if (! juce::MessageManager::existsAndIsCurrentThread())
+        return 0;
+
+   #if JUCE_MODAL_LOOPS_PERMITTED
+    juce::PopupMenu m (menu);
+    return m.showMenu (juce::PopupMenu::Options());
+   #else
+    return 0;
+   #endif
+}
+
 } // namespace ovra::PopupMenus

@@ -8,9 +8,9 @@ namespace ovra
 {
 
 /** The one seam the widgets' context menus go through. Without a handler the real menu opens
-    (asynchronously, beside its component); tests and headless hosts install a Handler that picks
-    an item instead, and can look at the menu it was offered (texts, ids, ticks). Message thread
-    only. */
+    (asynchronously beside its component with show, synchronously with choose); tests and headless
+    hosts install a Handler that picks an item instead, and can look at the menu it was offered
+    (texts, ids, ticks). Message thread only. */
 namespace PopupMenus
 {
 class Handler
@@ -39,6 +39,12 @@ struct ScopedHandler
     handler the choice is made and passed on at once; without one it comes later, and not at all
     when target has gone meanwhile. */
 void show (const juce::PopupMenu& menu, juce::Component* target, std::function<void (int)> onChosen);
+
+/** Shows the menu at the mouse and waits for the choice (a modal loop on the message thread);
+    the chosen id, 0 when dismissed. With a handler the handler chooses at once. Off the message
+    thread, without a handler, no menu opens and the answer is 0. The caller must expect that
+    anything, itself included, may have been deleted while the menu was open. */
+int choose (const juce::PopupMenu& menu, juce::Component* target);
 } // namespace PopupMenus
 
 } // namespace ovra
