@@ -8,6 +8,8 @@
 #include "ui/widgets/SliderPack.h"
 #include "ui/widgets/TableEditor.h"
 
+#include <gtest/gtest.h>
+
 namespace WidgetScreenshotsTest
 {
 using namespace ovra;

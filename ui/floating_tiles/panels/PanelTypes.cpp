@@ -3,6 +3,8 @@
 #include "ui/floating_tiles/FloatingTileContentFactory.h"
 #include "ui/floating_tiles/panels/DisplayPanels.h"
 #include "ui/floating_tiles/panels/FilterPanels.h"
+#include "ui/floating_tiles/panels/FrontendMacroPanel.h"
+#include "ui/floating_tiles/panels/MidiLearnPanel.h"
 #include "ui/floating_tiles/panels/Note.h"
 #include "ui/floating_tiles/panels/PopoutButtonPanel.h"
 #include "ui/floating_tiles/panels/ProcessorPanels.h"
@@ -25,5 +27,7 @@ void registerPanelTypes()
     FloatingTileContent::Factory::registerPanelClass<AudioAnalyserComponent::Panel>();
     FloatingTileContent::Factory::registerPanelClass<FilterGraph::Panel>();
     FloatingTileContent::Factory::registerPanelClass<FilterDragOverlay::Panel>();
+    FloatingTileContent::Factory::registerPanelClass<MidiLearnPanel>();
+    FloatingTileContent::Factory::registerPanelClass<FrontendMacroPanel>();
 }
 } // namespace ovra
