@@ -10,17 +10,18 @@ namespace ovra
 {
 namespace
 {
-MacroControlBroadcaster& broadcasterOf (const FloatingTileContent& panel)
+MacroControlBroadcaster* broadcasterOf (const FloatingTileContent& panel)
 {
     auto* mc = panel.getMainController();
-    jassert (mc != nullptr && mc->getMainSynthChain() != nullptr); // a panel of this kind needs a tree
-    return *mc->getMainSynthChain();
+    return mc != nullptr ? mc->getMainSynthChain() : nullptr;
 }
 } // namespace
 
 FrontendMacroPanel::FrontendMacroPanel (FloatingTile* parent) : TableFloatingTileBase (parent), broadcaster (broadcasterOf (*this))
 {
-    broadcaster.addMacroConnectionListener (this);
+    if (broadcaster != nullptr)
+        broadcaster->addMacroConnectionListener (this);
+
     setName ("Macro Edit Table");
     initTable();
 }
@@ -28,7 +29,10 @@ FrontendMacroPanel::FrontendMacroPanel (FloatingTile* parent) : TableFloatingTil
 FrontendMacroPanel::~FrontendMacroPanel()
 {
     cancelPendingUpdate();
-    broadcaster.removeMacroConnectionListener (this);
+
+    if (broadcaster != nullptr)
+        broadcaster->removeMacroConnectionListener (this);
+
     connections.clear();
 }
 
@@ -42,10 +46,10 @@ int FrontendMacroPanel::getNumRows()
 {
     juce::Array<juce::WeakReference<Connection>> rows;
 
-    if (macrosEnabled())
+    if (broadcaster != nullptr && macrosEnabled())
     {
         for (int i = 0; i < MacroControlBroadcaster::numMacros; ++i)
-            if (auto* m = broadcaster.getMacroControlData (i))
+            if (auto* m = broadcaster->getMacroControlData (i))
                 for (int j = 0; j < m->getNumParameters(); ++j)
                     rows.add (m->getParameter (j));
     }
@@ -61,8 +65,11 @@ FrontendMacroPanel::Connection* FrontendMacroPanel::connectionOf (int row) const
 
 MacroControlBroadcaster::MacroControlData* FrontendMacroPanel::macroOf (const Connection& c) const
 {
+    if (broadcaster == nullptr)
+        return nullptr;
+
     for (int i = 0; i < MacroControlBroadcaster::numMacros; ++i)
-        if (auto* m = broadcaster.getMacroControlData (i))
+        if (auto* m = broadcaster->getMacroControlData (i))
             if (m->hasParameter (c.getProcessor(), c.getParameter()))
                 return m;
 

@@ -50,7 +50,8 @@ private:
     /** The first macro that holds the connection's processor and parameter, or null. */
     MacroControlBroadcaster::MacroControlData* macroOf (const Connection& c) const;
 
-    MacroControlBroadcaster& broadcaster;
+    /** Null only for a tile without a tree, which shows an empty table. */
+    MacroControlBroadcaster* const broadcaster;
     juce::Array<juce::WeakReference<Connection>> connections;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FrontendMacroPanel)

@@ -13,11 +13,10 @@ namespace
 {
 using Mapping = MidiControllerAutomationHandler::AutomationData;
 
-MidiControllerAutomationHandler& handlerOf (const FloatingTileContent& panel)
+MidiControllerAutomationHandler* handlerOf (const FloatingTileContent& panel)
 {
     auto* mc = panel.getMainController();
-    jassert (mc != nullptr); // a panel of this kind needs a tile with a main controller
-    return *mc->getMacroManager().getMidiControlAutomationHandler();
+    return mc != nullptr ? mc->getMacroManager().getMidiControlAutomationHandler() : nullptr;
 }
 
 /** A script processor names the parameter after its interface component when that component
@@ -40,28 +39,36 @@ juce::String destinationName (Processor& p, int attribute)
 
     return p.getIdentifierForParameterIndex (attribute).toString();
 }
+/** A copy of the mapping of a row; a default one (not in use) outside the lists. */
+Mapping mappingOf (const MidiControllerAutomationHandler* h, int row)
+{
+    return h != nullptr ? h->getMappingAt (row) : Mapping();
+}
 } // namespace
 
 MidiLearnPanel::MidiLearnPanel (FloatingTile* parent) : TableFloatingTileBase (parent), handler (handlerOf (*this))
 {
-    handler.addChangeListener (this);
+    if (handler != nullptr)
+        handler->addChangeListener (this);
+
     setName ("MIDI Control List");
     initTable();
 }
 
 MidiLearnPanel::~MidiLearnPanel()
 {
-    handler.removeChangeListener (this);
+    if (handler != nullptr)
+        handler->removeChangeListener (this);
 }
 
 int MidiLearnPanel::getNumRows()
 {
-    return handler.getNumMappings();
+    return handler != nullptr ? handler->getNumMappings() : 0;
 }
 
 juce::String MidiLearnPanel::getCellText (int row, int columnId) const
 {
-    const auto m = handler.getMappingAt (row);
+    const auto m = mappingOf (handler, row);
     auto* p = m.processor.get();
 
     if (p == nullptr)
@@ -78,41 +85,44 @@ juce::String MidiLearnPanel::getCellText (int row, int columnId) const
 
 bool MidiLearnPanel::isRowInUse (int row) const
 {
-    return handler.getMappingAt (row).used;
+    return mappingOf (handler, row).used;
 }
 
 bool MidiLearnPanel::isRowInverted (int row) const
 {
-    const auto m = handler.getMappingAt (row);
+    const auto m = mappingOf (handler, row);
     return m.used && m.inverted;
 }
 
 juce::NormalisableRange<double> MidiLearnPanel::getRangeForRow (int row) const
 {
-    const auto m = handler.getMappingAt (row);
+    const auto m = mappingOf (handler, row);
     return m.used ? m.parameterRange : unmappedRange();
 }
 
 juce::NormalisableRange<double> MidiLearnPanel::getFullRangeForRow (int row) const
 {
-    const auto m = handler.getMappingAt (row);
+    const auto m = mappingOf (handler, row);
     return m.used ? m.fullRange : unmappedRange();
 }
 
 bool MidiLearnPanel::setRangeForRow (int row, juce::NormalisableRange<double> newRange)
 {
-    return handler.setMappingRangeAt (row, newRange);
+    return handler != nullptr && handler->setMappingRangeAt (row, newRange);
 }
 
 void MidiLearnPanel::setRowInverted (int row, bool inverted)
 {
-    if (isRowInUse (row))
-        handler.setMappingInvertedAt (row, inverted);
+    if (handler != nullptr && isRowInUse (row))
+        handler->setMappingInvertedAt (row, inverted);
 }
 
 void MidiLearnPanel::removeRow (int row)
 {
-    const auto m = handler.getMappingAt (row);
-    handler.removeMapping (m.processor.get(), m.attribute, juce::sendNotification);
+    if (handler == nullptr)
+        return;
+
+    const auto m = mappingOf (handler, row);
+    handler->removeMapping (m.processor.get(), m.attribute, juce::sendNotification);
 }
 } // namespace ovra

@@ -37,7 +37,8 @@ public:
     void changeListenerCallback (SafeChangeBroadcaster*) override { refreshTable(); }
 
 private:
-    MidiControllerAutomationHandler& handler;
+    /** Null only for a tile without a main controller, which shows an empty table. */
+    MidiControllerAutomationHandler* const handler;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MidiLearnPanel)
 };

@@ -149,13 +149,27 @@ const var Plain = Content.addKnob("Plain", 0, 50);
     EXPECT_EQ (modeButton (panel, 0).getButton().getTooltip(), "Direction Type");
 }
 
-TEST_F (Tables, AnEmptyHandlerGivesAnEmptyTable)
+TEST_F (Tables, AnEmptyHandlerOrATileWithoutAControllerGivesAnEmptyTable)
 {
     auto& panel = build<MidiLearnPanel> ("MidiLearnPanel");
     EXPECT_EQ (panel.getNumRows(), 0);
     pressDelete (panel, 0);
     EXPECT_EQ (panel.getCellText (0, Table::Index), "");
     EXPECT_EQ (panel.getRangeForRow (3).getRange(), juce::Range<double> (0.0, 1.0));
+
+    FloatingTile bare (nullptr, nullptr);
+    MidiLearnPanel midi (&bare);
+    FrontendMacroPanel macros (&bare);
+
+    for (Table* t : { static_cast<Table*> (&midi), static_cast<Table*> (&macros) })
+    {
+        t->setBounds (0, 0, 400, 100);
+        t->getTable().updateContent();
+        EXPECT_EQ (t->getNumRows(), 0);
+        EXPECT_FALSE (t->setRangeForRow (0, { 0.1, 0.2 }));
+        t->setRowInverted (0, true);
+        t->removeRow (0);
+    }
 }
 
 /** What a range edit test needs of one kind of table. */
@@ -568,6 +582,9 @@ TEST (MappingTables, RangeAndModeEditsReachARenderingAudioThreadWhole)
             panel = &buildPanel<MidiLearnPanel> (tile, R"({"Type": "MidiLearnPanel"})");
         }
 
+        // A block that meets a write is silent and leaves the attribute alone, so the value
+        // before the first controller must be one of the allowed ones too.
+        amc.synth->setAttribute (ModulatorSynth::Gain, (float) a.convertFrom0to1 (64.0 / 127.0), juce::dontSendNotification);
         panel->getTable().updateContent();
         auto& mode = modeButton (*panel, 0);
         int allocations = -1;
