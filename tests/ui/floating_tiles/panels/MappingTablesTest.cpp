@@ -18,7 +18,6 @@
 
 #include <atomic>
 #include <cmath>
-#include <mutex>
 #include <tuple>
 
 namespace MappingTablesTest
