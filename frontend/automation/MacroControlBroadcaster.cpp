@@ -125,6 +125,13 @@ void MacroControlBroadcaster::MacroControlledParameterData::setRangeEnd (double 
     macroRange.end = v;
 }
 
+void MacroControlBroadcaster::MacroControlledParameterData::setRange (double start, double end)
+{
+    const LockHelpers::SafeLock sl (controllerOfConnection (processor), LockHelpers::AudioLock);
+    macroRange.start = start;
+    macroRange.end = end;
+}
+
 void MacroControlBroadcaster::MacroControlledParameterData::setInverted (bool v)
 {
     const LockHelpers::SafeLock sl (controllerOfConnection (processor), LockHelpers::AudioLock);

@@ -64,6 +64,10 @@ public:
             connection. */
         void setRangeStart (double v);
         void setRangeEnd (double v);
+
+        /** Both bounds of the macro range in one step (interval and skew stay), so that a macro
+            applied meanwhile sees the old range or the new one, never one bound of each. */
+        void setRange (double start, double end);
         void setInverted (bool v);
         void setReadOnly (bool v);
 
@@ -86,6 +90,7 @@ public:
         bool inverted = false;
         bool readOnly = true;
 
+        JUCE_DECLARE_WEAK_REFERENCEABLE (MacroControlledParameterData)
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MacroControlledParameterData)
     };
 

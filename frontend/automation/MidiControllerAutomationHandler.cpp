@@ -327,22 +327,60 @@ int MidiControllerAutomationHandler::getNumMappings() const
     return n;
 }
 
+MidiControllerAutomationHandler::AutomationData* MidiControllerAutomationHandler::findMappingAt (int index) const noexcept
+{
+    if (index < 0)
+        return nullptr;
+
+    for (auto& list : *lists)
+    {
+        if (index < list.size())
+            return &list.getReference (index);
+
+        index -= list.size();
+    }
+
+    return nullptr;
+}
+
 MidiControllerAutomationHandler::AutomationData MidiControllerAutomationHandler::getMappingAt (int index) const
 {
     const LockHelpers::SafeLock sl (&mc, LockHelpers::AudioLock);
 
-    if (index >= 0)
-    {
-        for (auto& list : *lists)
-        {
-            if (index < list.size())
-                return list.getReference (index);
-
-            index -= list.size();
-        }
-    }
+    if (auto* a = findMappingAt (index))
+        return *a;
 
     return {};
+}
+
+bool MidiControllerAutomationHandler::setMappingRangeAt (int index, juce::NormalisableRange<double> range)
+{
+    if (! std::isfinite (range.start) || ! std::isfinite (range.end) || ! std::isfinite (range.interval)
+        || ! (range.skew > 0.0) || ! std::isfinite (range.skew))
+        return false;
+
+    const LockHelpers::SafeLock sl (&mc, LockHelpers::AudioLock);
+
+    if (auto* a = findMappingAt (index))
+    {
+        a->parameterRange = range;
+        return true;
+    }
+
+    return false;
+}
+
+bool MidiControllerAutomationHandler::setMappingInvertedAt (int index, bool shouldBeInverted)
+{
+    const LockHelpers::SafeLock sl (&mc, LockHelpers::AudioLock);
+
+    if (auto* a = findMappingAt (index))
+    {
+        a->inverted = shouldBeInverted;
+        return true;
+    }
+
+    return false;
 }
 
 int MidiControllerAutomationHandler::getNumAssignments (int controllerNumber) const noexcept

@@ -240,6 +240,15 @@ public:
     int getNumMappings() const;
     /** Counting list by list from controller 0; a default mapping outside. */
     AutomationData getMappingAt (int index) const;
+
+    /** Replace the range or the inverted flag of the mapping at index (counted as getMappingAt
+        counts) inside its list, each as one whole value. The controller routine reads both while
+        it holds the audio lock, so they are written under it: the callback only tries that lock,
+        so it never waits, and it never sees half a range. A range with a bound that is not finite
+        or a skew that is not above 0 is refused. False (nothing changed) outside the lists or for
+        a refused range. Message thread. */
+    bool setMappingRangeAt (int index, juce::NormalisableRange<double> range);
+    bool setMappingInvertedAt (int index, bool shouldBeInverted);
     int getNumAssignments (int controllerNumber) const noexcept;
 
     bool isAnyControllerAssigned() const noexcept { return anyMappingActive.load(); }
@@ -259,6 +268,9 @@ private:
     /** Room in every list for one more mapping, so that learning on the audio thread never
         allocates. Called under the audio lock on the message thread. */
     void reserveForLearning();
+
+    /** The mapping at a flat index inside its list, or null; the caller holds the audio lock. */
+    AutomationData* findMappingAt (int index) const noexcept;
     void postChangeMessage();
 
     MainController& mc;

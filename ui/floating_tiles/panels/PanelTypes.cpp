@@ -4,7 +4,9 @@
 #include "ui/floating_tiles/panels/ActivityLedPanel.h"
 #include "ui/floating_tiles/panels/DisplayPanels.h"
 #include "ui/floating_tiles/panels/FilterPanels.h"
+#include "ui/floating_tiles/panels/FrontendMacroPanel.h"
 #include "ui/floating_tiles/panels/MidiKeyboardPanel.h"
+#include "ui/floating_tiles/panels/MidiLearnPanel.h"
 #include "ui/floating_tiles/panels/Note.h"
 #include "ui/floating_tiles/panels/PopoutButtonPanel.h"
 #include "ui/floating_tiles/panels/ProcessorPanels.h"
@@ -29,5 +31,7 @@ void registerPanelTypes()
     FloatingTileContent::Factory::registerPanelClass<FilterDragOverlay::Panel>();
     FloatingTileContent::Factory::registerPanelClass<MidiKeyboardPanel>();
     FloatingTileContent::Factory::registerPanelClass<ActivityLedPanel>();
+    FloatingTileContent::Factory::registerPanelClass<MidiLearnPanel>();
+    FloatingTileContent::Factory::registerPanelClass<FrontendMacroPanel>();
 }
 } // namespace ovra
