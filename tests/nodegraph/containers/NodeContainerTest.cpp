@@ -146,21 +146,29 @@ struct TemplateStandIn : public SerialNode
     const int templateNumber;
 };
 
+/** Puts the creator in place of every template's for its lifetime (none: no creators), then
+    gives back the ones the program registered at start. */
 struct StandInTemplates
 {
     using Kind = NodeFactoryRegistry::ContainerTemplate;
+    static constexpr Kind kinds[] = { Kind::frame, Kind::oversample, Kind::fixedBlock };
 
-    StandInTemplates()
+    explicit StandInTemplates (NodeFactoryRegistry::TemplateCreator creator = &TemplateStandIn::create)
     {
-        for (auto k : { Kind::frame, Kind::oversample, Kind::fixedBlock })
-            NodeFactoryRegistry::setContainerTemplateCreator (k, &TemplateStandIn::create);
+        for (size_t i = 0; i < std::size (kinds); ++i)
+        {
+            registered[i] = NodeFactoryRegistry::getContainerTemplateCreator (kinds[i]);
+            NodeFactoryRegistry::setContainerTemplateCreator (kinds[i], creator);
+        }
     }
 
     ~StandInTemplates()
     {
-        for (auto k : { Kind::frame, Kind::oversample, Kind::fixedBlock })
-            NodeFactoryRegistry::setContainerTemplateCreator (k, nullptr);
+        for (size_t i = 0; i < std::size (kinds); ++i)
+            NodeFactoryRegistry::setContainerTemplateCreator (kinds[i], registered[i]);
     }
+
+    NodeFactoryRegistry::TemplateCreator registered[std::size (kinds)] {};
 };
 } // namespace
 
@@ -218,6 +226,7 @@ TEST (NodeContainerFactory, WithoutTemplateCreatorsTheTemplateRowsAreMissingAndA
     };
 
     TestNodeLibrary library;
+    StandInTemplates noTemplates (nullptr);
     PolyHolder h;
     auto& n = *h.findOrCreateNetwork ("poly");
     EXPECT_EQ (n.getNodeFactories()[0]->getModuleList().size(), 6);
