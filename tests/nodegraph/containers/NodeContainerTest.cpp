@@ -145,36 +145,11 @@ struct TemplateStandIn : public SerialNode
 
     const int templateNumber;
 };
-
-/** Puts the creator in place of every template's for its lifetime (none: no creators), then
-    gives back the ones the program registered at start. */
-struct StandInTemplates
-{
-    using Kind = NodeFactoryRegistry::ContainerTemplate;
-    static constexpr Kind kinds[] = { Kind::frame, Kind::oversample, Kind::fixedBlock };
-
-    explicit StandInTemplates (NodeFactoryRegistry::TemplateCreator creator = &TemplateStandIn::create)
-    {
-        for (size_t i = 0; i < std::size (kinds); ++i)
-        {
-            registered[i] = NodeFactoryRegistry::getContainerTemplateCreator (kinds[i]);
-            NodeFactoryRegistry::setContainerTemplateCreator (kinds[i], creator);
-        }
-    }
-
-    ~StandInTemplates()
-    {
-        for (size_t i = 0; i < std::size (kinds); ++i)
-            NodeFactoryRegistry::setContainerTemplateCreator (kinds[i], registered[i]);
-    }
-
-    NodeFactoryRegistry::TemplateCreator registered[std::size (kinds)] {};
-};
 } // namespace
 
 TEST (NodeContainerFactory, ListsItsRowsInOrderAndCreatesOnlyWhatItKnows)
 {
-    StandInTemplates templates;
+    ScopedTemplateCreators templates (&TemplateStandIn::create);
     NetworkRig t;
     auto* factory = t.network().getNodeFactories()[0].get();
     ASSERT_NE (factory, nullptr);
@@ -226,7 +201,7 @@ TEST (NodeContainerFactory, WithoutTemplateCreatorsTheTemplateRowsAreMissingAndA
     };
 
     TestNodeLibrary library;
-    StandInTemplates noTemplates (nullptr);
+    ScopedTemplateCreators noTemplates (nullptr);
     PolyHolder h;
     auto& n = *h.findOrCreateNetwork ("poly");
     EXPECT_EQ (n.getNodeFactories()[0]->getModuleList().size(), 6);
