@@ -27,10 +27,11 @@ void BypassSwitchedContainer::prepare (PrepareSpecs specs)
 
 void BypassSwitchedContainer::bypassChanged()
 {
+    const ScopedNetworkLock sl (*this);
+
     if (getStoredBlockSize() == 0)
         return;
 
-    const ScopedNetworkLock sl (*this);
     PrepareSpecs specs;
     specs.numChannels = readNumChannels();
 
