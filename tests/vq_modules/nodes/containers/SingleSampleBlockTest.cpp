@@ -43,7 +43,7 @@ TEST (SingleSampleBlock, Frame2OnAMonoBlockSeesZeroInTheSecondElementAndWritesBa
     }
 }
 
-TEST (SingleSampleBlock, Frame1OnAStereoBlockLeavesTheSecondChannelAndFramexHandsOnEveryChannel)
+TEST (SingleSampleBlock, Frame1OnAStereoBlockRunsTheFirstChannelAndLeavesTheSecond)
 {
     Rig rig;
     auto& container = rig.addContainer ("container.frame1_block");
