@@ -145,28 +145,11 @@ struct TemplateStandIn : public SerialNode
 
     const int templateNumber;
 };
-
-struct StandInTemplates
-{
-    using Kind = NodeFactoryRegistry::ContainerTemplate;
-
-    StandInTemplates()
-    {
-        for (auto k : { Kind::frame, Kind::oversample, Kind::fixedBlock })
-            NodeFactoryRegistry::setContainerTemplateCreator (k, &TemplateStandIn::create);
-    }
-
-    ~StandInTemplates()
-    {
-        for (auto k : { Kind::frame, Kind::oversample, Kind::fixedBlock })
-            NodeFactoryRegistry::setContainerTemplateCreator (k, nullptr);
-    }
-};
 } // namespace
 
 TEST (NodeContainerFactory, ListsItsRowsInOrderAndCreatesOnlyWhatItKnows)
 {
-    StandInTemplates templates;
+    ScopedTemplateCreators templates (&TemplateStandIn::create);
     NetworkRig t;
     auto* factory = t.network().getNodeFactories()[0].get();
     ASSERT_NE (factory, nullptr);
@@ -218,6 +201,7 @@ TEST (NodeContainerFactory, WithoutTemplateCreatorsTheTemplateRowsAreMissingAndA
     };
 
     TestNodeLibrary library;
+    ScopedTemplateCreators noTemplates (nullptr);
     PolyHolder h;
     auto& n = *h.findOrCreateNetwork ("poly");
     EXPECT_EQ (n.getNodeFactories()[0]->getModuleList().size(), 6);

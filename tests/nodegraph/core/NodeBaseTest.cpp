@@ -265,6 +265,7 @@ TEST (PerVoiceData, WritersReachOneSlotInsideVoiceRenderingAndEverySlotElsewhere
 
 TEST (NodeFactory, PathsFindTheirFactoryAndTheVoiceVariant)
 {
+    const ScopedTemplateCreators noTemplates (nullptr);
     NetworkRig t;
     auto& n = t.network();
     auto& factories = n.getNodeFactories();

@@ -14,6 +14,7 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <iterator>
 
 namespace vennet::test
 {
@@ -377,5 +378,30 @@ struct TestNodeLibrary
 {
     TestNodeLibrary() { NodeFactoryRegistry::registerLibraryFactory (&TestFactory::create); }
     ~TestNodeLibrary() { NodeFactoryRegistry::unregisterLibraryFactory (&TestFactory::create); }
+};
+
+/** Puts one creator (null: none) in place of every container template's creator for its
+    lifetime, for networks made meanwhile, then gives back the ones the program registered. */
+struct ScopedTemplateCreators
+{
+    using Kind = NodeFactoryRegistry::ContainerTemplate;
+    static constexpr Kind kinds[] = { Kind::frame, Kind::oversample, Kind::fixedBlock };
+
+    explicit ScopedTemplateCreators (NodeFactoryRegistry::TemplateCreator creator)
+    {
+        for (size_t i = 0; i < std::size (kinds); ++i)
+        {
+            registered[i] = NodeFactoryRegistry::getContainerTemplateCreator (kinds[i]);
+            NodeFactoryRegistry::setContainerTemplateCreator (kinds[i], creator);
+        }
+    }
+
+    ~ScopedTemplateCreators()
+    {
+        for (size_t i = 0; i < std::size (kinds); ++i)
+            NodeFactoryRegistry::setContainerTemplateCreator (kinds[i], registered[i]);
+    }
+
+    NodeFactoryRegistry::TemplateCreator registered[std::size (kinds)] {};
 };
 } // namespace vennet::test

@@ -1,5 +1,7 @@
 #include "vq_modules/nodes/factories/NodeFactories.h"
 
+#include "vq_modules/nodes/containers/ContainerTemplates.h"
+
 namespace vennet
 {
 namespace
@@ -42,5 +44,7 @@ void registerNodeTypes()
                           &createFactory<analyse::Factory>, &createFactory<fx::Factory>, &createFactory<dynamics::Factory>,
                           &createFactory<filters::Factory>, &createFactory<stk::StkFactory> })
         NodeFactoryRegistry::registerLibraryFactory (creator);
+
+    registerContainerTemplates();
 }
 } // namespace vennet
