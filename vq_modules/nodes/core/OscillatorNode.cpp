@@ -3,7 +3,6 @@
 #include "dsp/blocks/SharedSineTable.h"
 
 #include <cmath>
-#include <cstdint>
 
 namespace vennet::core
 {
@@ -88,10 +87,12 @@ void oscillator_impl<NV>::setMode (double m)
 template <int NV>
 void oscillator_impl<NV>::setFrequency (double hz)
 {
-    if (! std::isfinite (hz / sampleRate * tableSize))
+    if (std::isnan (hz))
         return;
 
-    frequency = hz;
+    // The parameter's own range: a value from a script or a connection beyond it would make the
+    // phase grow past what a double counts in whole table positions.
+    frequency = juce::jlimit (20.0, 20000.0, hz);
     applyFrequency();
 }
 
@@ -115,8 +116,16 @@ void oscillator_impl<NV>::setFreqRatio (double ratio)
 template <int NV>
 void oscillator_impl<NV>::handleEvent (ovra::OvraEvent& e)
 {
-    if (useMidi.getValue() && e.isNoteOn())
-        setFrequency (e.getFrequency());
+    if (! useMidi.getValue() || ! e.isNoteOn())
+        return;
+
+    const double hz = e.getFrequency();
+
+    if (hz > 0.0 && std::isfinite (hz))
+    {
+        frequency = hz;
+        applyFrequency();
+    }
 }
 
 template <int NV>
@@ -134,7 +143,8 @@ float oscillator_impl<NV>::tick (OscData& d) noexcept
         {
             const double u = d.tick();
             const double whole = std::floor (u);
-            const auto i = (std::int64_t) whole;
+            // fmod is exact, so the index stays right however far the phase has grown.
+            const auto i = (int) std::fmod (whole, (double) tableSize);
             const float f = (float) (u - whole);
             return (1.0f - f) * table[i & (tableSize - 1)] + f * table[(i + 1) & (tableSize - 1)];
         }

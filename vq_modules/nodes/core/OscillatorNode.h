@@ -52,8 +52,8 @@ public:
     /** The integer part of the value; a mode outside 0..4 adds nothing. NaN changes nothing. */
     void setMode (double m);
 
-    /** Hertz; recomputes the increment of the addressed voices. A frequency that gives no finite
-        increment changes nothing. */
+    /** Hertz, held at the parameter's range (20 to 20000); recomputes the increment of the
+        addressed voices. NaN changes nothing. */
     void setFrequency (double hz);
 
     /** The multiplier of the addressed voices, clamped to 0.01..100; NaN changes nothing. */
