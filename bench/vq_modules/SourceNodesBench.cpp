@@ -214,7 +214,7 @@ void compare (benchmark::State& benchState)
         fill (blocks, position);
         const double t0 = ovra::bench::threadSeconds();
 
-        // The ramp and oscillator add to the block: refilled outside nothing, it only grows by a
+        // The ramp and oscillator add to the block without a refill in between: it grows by a
         // bounded amount per block, which neither side's cost depends on.
         for (int i = 0; i < blocksPerMeasurement; ++i)
             side.render (blocks, numVoices);
