@@ -1,6 +1,9 @@
 #include "vq_modules/nodes/factories/NodeFactoryTable.h"
 
 #include "vq_modules/nodes/core/GainNode.h"
+#include "vq_modules/nodes/core/OscillatorNode.h"
+#include "vq_modules/nodes/core/RampNode.h"
+#include "vq_modules/nodes/core/SmootherNode.h"
 
 #include <array>
 
@@ -31,7 +34,7 @@ constexpr NodeTableRow withVoices (const char* nodeId) noexcept
 constexpr std::array coreRows {
     notYetBuilt ("soul", monoOnly),
     notYetBuilt ("seq", polyAndMono),
-    notYetBuilt ("ramp", polyAndMono),
+    withVoices<core::ramp_impl> ("ramp"),
     notYetBuilt ("jit", polyAndMono),
     notYetBuilt ("simple_jit", monoOnly),
     notYetBuilt ("mono2stereo", monoOnly),
@@ -40,14 +43,14 @@ constexpr std::array coreRows {
     notYetBuilt ("file_player", monoOnly),
     notYetBuilt ("ovra_mod", monoOnly),
     notYetBuilt ("fm", monoOnly),
-    notYetBuilt ("oscillator", polyAndMono),
+    withVoices<core::oscillator_impl> ("oscillator"),
     notYetBuilt ("ramp_envelope", polyAndMono),
     withVoices<core::gain_impl> ("gain"),
     notYetBuilt ("peak", monoOnly),
     notYetBuilt ("tempo_sync", monoOnly),
     notYetBuilt ("timer", polyAndMono),
     notYetBuilt ("midi", polyAndMono),
-    notYetBuilt ("smoother", polyAndMono),
+    withVoices<core::smoother_impl> ("smoother"),
 };
 
 constexpr std::array mathRows {
