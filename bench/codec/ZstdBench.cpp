@@ -52,7 +52,9 @@ const std::map<juce::String, Items>& inputs()
         const juce::StringArray command { "python3", sourceDir().getChildFile ("codec/dictionaries/make_inputs.py").getFullPathName(),
                                           "--out", folder.getFullPathName(), "--seed", "benchmark", "--binary" };
 
-        if (! python.start (command) || (python.readAllProcessOutput(), python.getExitCode() != 0))
+        // JUCE answers 0 for a process it has not reaped yet: the code is read after the end.
+        if (! python.start (command)
+            || (python.readAllProcessOutput(), ! python.waitForProcessToFinish (300000) || python.getExitCode() != 0))
             failLoudly ("could not run " + command.joinIntoString (" "));
 
         for (auto* kind : kindNames)

@@ -188,9 +188,10 @@ std::vector<double> runAubio (const juce::File& wav, const char* method, double&
     if (! aubio.start (command))
         failPitchBench ("aubiopitch not found: scripts/setup installs aubio-tools");
     const auto output = aubio.readAllProcessOutput();
-    aubio.waitForProcessToFinish (60000);
+    const bool finished = aubio.waitForProcessToFinish (60000);
     cpuSeconds = ovra::bench::childSeconds() - before;
-    if (aubio.getExitCode() != 0)
+    // An unfinished process would answer 0 as its exit code (JUCE has not reaped it).
+    if (! finished || aubio.getExitCode() != 0)
         failPitchBench ("aubiopitch failed: " + output);
 
     std::vector<double> found;

@@ -90,6 +90,7 @@ double curl (const Setup& s)
 
     juce::ChildProcess process;
     juce::String output;
+    bool finished = false;
 
     const double seconds = wallSeconds ([&]
                                         {
@@ -98,10 +99,11 @@ double curl (const Setup& s)
                                                 ovra::bench::failLoudly ("scripting_bench", "could not start curl (install it with apt-get)");
 
                                             output = process.readAllProcessOutput();
-                                            process.waitForProcessToFinish (120000);
+                                            finished = process.waitForProcessToFinish (120000);
                                         });
 
-    if (process.getExitCode() != 0)
+    // A curl still running would answer 0 as its exit code (JUCE has not reaped it).
+    if (! finished || process.getExitCode() != 0)
         ovra::bench::failLoudly ("scripting_bench", "curl failed: " + output);
 
     s.check (target, "curl");

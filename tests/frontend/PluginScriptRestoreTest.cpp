@@ -37,6 +37,8 @@ TEST (PluginScriptRestore, TheTestHostLoadsAStateFileWithAnUnusableScriptAndRend
                                                 "--out", wav.getFile().getFullPathName() },
                             juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
     const auto output = run.readAllProcessOutput();
+    // JUCE answers 0 for a process it has not reaped yet: wait for the end first.
+    ASSERT_TRUE (run.waitForProcessToFinish (300000)) << output;
     EXPECT_EQ (run.getExitCode(), 0u) << output;
     EXPECT_GT (wav.getFile().getSize(), 44) << output;
 }

@@ -43,6 +43,9 @@ juce::String runTool (const juce::StringArray& arguments)
     juce::ChildProcess tool;
     EXPECT_TRUE (tool.start (arguments, juce::ChildProcess::wantStdOut)) << arguments.joinIntoString (" ");
     const auto output = tool.readAllProcessOutput();
+    // The output ends before the tool is reaped, and JUCE answers 0 for a process it has not
+    // reaped yet: the exit code means something only once the tool has finished.
+    EXPECT_TRUE (tool.waitForProcessToFinish (300000)) << arguments.joinIntoString (" ");
     EXPECT_EQ (tool.getExitCode(), 0u) << arguments.joinIntoString (" ");
     return output;
 }
