@@ -1,5 +1,10 @@
 #include "ui/lottie/RLottieManager.h"
 
+#include "vq_core/main/MainController.h"
+
+#include <cmath>
+#include <limits>
+
 namespace ovra
 {
 RLottieManager::RLottieManager() = default;
@@ -92,14 +97,18 @@ RLottieAnimation::RLottieAnimation (RLottieManager* m, const juce::String& data)
 
     if (m->fromData != nullptr && data.isNotEmpty())
     {
+        // The player caches animations by key: the text's own hash (31 x hash + code point).
         const auto key = juce::String (data.hashCode());
-        handle = m->fromData (data.toRawUTF8(), key.toRawUTF8(), "");
+        handle = m->fromData (data.toRawUTF8(), key.toRawUTF8(), "D:\\");
     }
 
     if (handle != nullptr)
     {
-        numFrames = m->totalFrames != nullptr ? (int) m->totalFrames (handle) : 0;
-        frameRate = m->frameRate != nullptr ? m->frameRate (handle) : 0.0;
+        const auto frames = m->totalFrames != nullptr ? m->totalFrames (handle) : (size_t) 0;
+        numFrames = (int) juce::jmin (frames, (size_t) std::numeric_limits<int>::max());
+
+        const auto rate = m->frameRate != nullptr ? m->frameRate (handle) : 0.0;
+        frameRate = std::isfinite (rate) && rate > 0.0 ? rate : 0.0;
     }
 }
 
@@ -118,8 +127,15 @@ void RLottieAnimation::setSize (int w, int h)
     width = w;
     height = h;
 
-    const int pw = juce::roundToInt ((float) w * scaleFactor);
-    const int ph = juce::roundToInt ((float) h * scaleFactor);
+    // Sizes come from scripts: a canvas beyond maxCanvasSide pixels a side is not made at all.
+    const auto pixels = [this] (int logical)
+    {
+        const auto p = std::round ((double) logical * (double) scaleFactor);
+        return p > 0.0 && p <= (double) maxCanvasSide ? (int) p : 0;
+    };
+
+    const int pw = pixels (w);
+    const int ph = pixels (h);
 
     if (pw != canvas.getWidth() || ph != canvas.getHeight())
     {
@@ -130,6 +146,10 @@ void RLottieAnimation::setSize (int w, int h)
 
 void RLottieAnimation::setScaleFactor (float f)
 {
+    // Zero, negative and non-finite factors would divide the drawing by nothing.
+    if (! std::isfinite (f) || f <= 0.0f)
+        return;
+
     if (f != scaleFactor)
     {
         scaleFactor = f;
@@ -154,5 +174,28 @@ void RLottieAnimation::render (juce::Graphics& g)
         return;
 
     g.drawImageTransformed (canvas, juce::AffineTransform::scale (1.0f / scaleFactor));
+}
+
+//==============================================================================
+juce::WeakReference<RLottieManager> getRLottieManager (MainController& mc)
+{
+    // The controllers that have posted the player's error already; gone ones drop out.
+    static juce::Array<juce::WeakReference<MainController>> posted;
+
+    for (int i = posted.size(); --i >= 0;)
+        if (posted.getReference (i).get() == nullptr)
+            posted.remove (i);
+
+    auto& manager = OvraRLottieManager::getShared();
+
+    if (! posted.contains (&mc))
+    {
+        posted.add (&mc);
+
+        if (const auto error = manager.getErrorText(); error.isNotEmpty())
+            mc.sendOverlayMessage (11, error);
+    }
+
+    return &manager;
 }
 } // namespace ovra

@@ -7,6 +7,8 @@
 
 namespace ovra
 {
+class MainController;
+
 /** The Lottie player: a library opened at run time, of which five plain functions are used. Without
     it (or with one that lacks a function) the manager holds no functions and an error text, and
     animations made from it stay empty. Message thread, or the thread that runs a script. */
@@ -41,6 +43,10 @@ public:
     FrameRateFunction frameRate = nullptr;
     TotalFramesFunction totalFrames = nullptr;
 
+protected:
+    /** For managers that bring their functions without a library. */
+    void setErrorText (const juce::String& text) { errorText = text; }
+
 private:
     juce::String setErrorAndUnload (const juce::String& message);
 
@@ -62,16 +68,26 @@ public:
     static RLottieManager& getShared();
 };
 
+/** The process's Lottie player for a main controller (the controller's manager). The first call
+    for each main controller posts the player's error text, if it has one, as its overlay message
+    11. Message thread. */
+juce::WeakReference<RLottieManager> getRLottieManager (MainController& mc);
+
 /** One loaded animation, rendering its current frame into its canvas. */
 class RLottieAnimation
 {
 public:
-    /** JSON text; the player rejects what it cannot read (no handle, no frames). */
+    /** Decoded JSON text (the compressed form is decoded by the caller); the player rejects what
+        it cannot read (no handle, no frames). */
     RLottieAnimation (RLottieManager* manager, const juce::String& data);
     ~RLottieAnimation();
 
+    /** The largest canvas side in pixels; a larger size leaves the animation without a canvas. */
+    static constexpr int maxCanvasSide = 16384;
+
     /** The logical size; the canvas is made again only when its pixel size changes. */
     void setSize (int width, int height);
+    /** Ignored unless finite and above 0. */
     void setScaleFactor (float newScaleFactor);
 
     /** Limited to 0 .. number of frames. */

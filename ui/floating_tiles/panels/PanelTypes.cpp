@@ -9,6 +9,7 @@
 #include "ui/floating_tiles/panels/MidiLearnPanel.h"
 #include "ui/floating_tiles/panels/Note.h"
 #include "ui/floating_tiles/panels/PopoutButtonPanel.h"
+#include "ui/floating_tiles/panels/RLottieDevComponent.h"
 #include "ui/floating_tiles/panels/ProcessorPanels.h"
 #include "ui/floating_tiles/panels/VisibilityToggleBar.h"
 
@@ -21,6 +22,7 @@ void registerPanelTypes()
     FloatingTileContent::Factory::registerPanelClass<Note>();
     FloatingTileContent::Factory::registerPanelClass<PopoutButtonPanel>();
     FloatingTileContent::Factory::registerPanelClass<VisibilityToggleBar>();
+    FloatingTileContent::Factory::registerPanelClass<RLottieFloatingTile>();
     FloatingTileContent::Factory::registerPanelClass<TableEditorPanel>();
     FloatingTileContent::Factory::registerPanelClass<SliderPackPanel>();
     FloatingTileContent::Factory::registerPanelClass<PlotterPanel>();
