@@ -204,6 +204,17 @@ TEST_F (AudioFiles, LoadsOnAnotherThreadStartAndStopThePositionReportsOnTheMessa
     deliver();
     file->setPlaybackPosition (0.875);
     updater->timerCallback();
-    EXPECT_EQ (counter.positions, juce::Array<double> ({ 0.5, 0.875 }));
+
+    // The dispatch loop runs the updater's real timer too: a tick inside it may report the
+    // position set while nothing was loaded before the new one arrives.
+    ASSERT_GE (counter.positions.size(), 2);
+    ASSERT_LE (counter.positions.size(), 3);
+    EXPECT_EQ (counter.positions.getFirst(), 0.5);
+    EXPECT_EQ (counter.positions.getLast(), 0.875) << "loaded again: reports again";
+
+    if (counter.positions.size() == 3)
+    {
+        EXPECT_EQ (counter.positions[1], 0.75);
+    }
 }
 } // namespace AudioFileObjectTest
