@@ -79,9 +79,13 @@ TEST (CustomKeyboardState, TheCallbackNeitherAllocatesNorWaitsWhileKeysArrive)
     at.process (out, midi);
 
     std::atomic<bool> audioDone { false };
-    std::atomic<int> allocations { -1 }, blocks { 0 };
+    std::atomic<int> allocations { -1 }, blocks { 0 }, played { 0 };
 
     std::thread host ([&] {
+        // On an idle machine the blocks could all be done before the first key: start with one.
+        while (played.load() == 0)
+            std::this_thread::yield();
+
         at.call ([&] {
             ScopedAllocationCount counting;
 
@@ -98,21 +102,20 @@ TEST (CustomKeyboardState, TheCallbackNeitherAllocatesNorWaitsWhileKeysArrive)
     });
 
     // The message thread plays keys the whole time.
-    int played = 0;
-    while (! audioDone.load())
+    do
     {
-        const int note = 40 + played % 24;
+        const int note = 40 + played.load() % 24;
         keyboard.noteOn (1, note, 0.7f);
         keyboard.noteOff (1, note, 0.0f);
         ++played;
         std::this_thread::yield();
-    }
+    } while (! audioDone.load());
 
     host.join();
 
     EXPECT_EQ (blocks.load(), 300);
     EXPECT_EQ (allocations.load(), 0);
-    EXPECT_GT (played, 0);
+    EXPECT_GT (played.load(), 0);
 }
 
 TEST (CustomKeyboardState, ListenersHearKeysAndHostMidiButNotInjectedMessages)
