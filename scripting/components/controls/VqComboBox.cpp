@@ -76,19 +76,9 @@ void VqComboBox::comboBoxChanged (juce::ComboBox*)
 
 void VqComboBox::mouseDown (const juce::MouseEvent& e)
 {
-    auto* mc = getMainController();
-
-    if (mc == nullptr)
+    if (! beginPress (e))
         return;
 
-    if (! e.mods.isLeftButtonDown())
-    {
-        showMidiLearnMenu();
-        return;
-    }
-
-    checkMacroLearnMode();
-    mc->setControlsChanged();
     startTouch (e.getPosition());
     juce::ComboBox::mouseDown (e);
 }

@@ -91,19 +91,9 @@ void VqToggleButton::buttonClicked (juce::Button*)
 
 void VqToggleButton::mouseDown (const juce::MouseEvent& e)
 {
-    auto* mc = getMainController();
-
-    if (mc == nullptr)
+    if (! beginPress (e))
         return;
 
-    if (! e.mods.isLeftButtonDown())
-    {
-        showMidiLearnMenu();
-        return;
-    }
-
-    checkMacroLearnMode();
-    mc->setControlsChanged();
     startTouch (e.getPosition());
 
     juce::Component::SafePointer<juce::Component> self (this);
