@@ -23,7 +23,7 @@ void OpNode<Op, NV>::setValue (double v) noexcept
         return;
 
     const float f = (float) v;
-    operand.forCurrentOrAll ([f] (float& slot) { slot = f; });
+    operand.forCurrentOrAll ([f] (std::atomic<float>& slot) { slot.store (f, std::memory_order_relaxed); });
 }
 
 template class OpNode<Operations::mul, 1>;

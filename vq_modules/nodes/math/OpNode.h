@@ -5,6 +5,8 @@
 #include "nodegraph/parameters/ParameterData.h"
 #include "vq_modules/nodes/math/MathOperations.h"
 
+#include <atomic>
+
 namespace vennet::math
 {
 /** The DSP object of a maths node: applies the operation Op (one of math::Operations) to every
@@ -15,7 +17,9 @@ namespace vennet::math
     Owned by value by its node (or by a compiled network). Threads: setValue runs where the node
     delivers its parameter value (the renderer, or the building thread before the first prepare);
     prepare under the network lock; block, frame and reset on the rendering thread. The operand
-    is a plain float per voice, written in one store. Nothing allocates. */
+    is one atomic float per voice (relaxed: a block sees the old or the new operand, and a
+    compiled network may set it from the message thread while a block renders). Nothing
+    allocates. */
 template <class Op, int NV>
 class OpNode : public OvraDspBase
 {
@@ -27,7 +31,7 @@ public:
     OpNode() noexcept
     {
         for (int i = 0; i < NV; ++i)
-            operand[i] = (float) Op::defaultValue;
+            operand[i].store ((float) Op::defaultValue, std::memory_order_relaxed);
     }
 
     static juce::Identifier getStaticId() { return Op::name; }
@@ -59,14 +63,15 @@ public:
     float getCurrentOperand() const noexcept
     {
         const auto* index = operand.getVoiceIndexSource();
-        return index == nullptr ? operand[0] : operand[index->load (std::memory_order_relaxed)];
+        const auto& slot = index == nullptr ? operand[0] : operand[index->load (std::memory_order_relaxed)];
+        return slot.load (std::memory_order_relaxed);
     }
 
     /** The operand of one voice (tests and displays). */
-    float getOperand (int voice) const noexcept { return operand[voice]; }
+    float getOperand (int voice) const noexcept { return operand[voice].load (std::memory_order_relaxed); }
 
 private:
-    PerVoiceData<float, NV> operand;
+    PerVoiceData<std::atomic<float>, NV> operand;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OpNode)
 };

@@ -588,7 +588,7 @@ TEST (OpNode, AValueThatIsNoFiniteFloatLeavesThePreviousOperandAndTheSignalFinit
     EXPECT_EQ (mono.getCurrentOperand(), std::numeric_limits<float>::max());
 }
 
-TEST (OpNode, BlocksFramesRampsAndVoicesAllocateNothing)
+TEST (OpNode, BlocksFramesRampsAndVoicesOfMathsAndMidSideNodesAllocateNothing)
 {
     for (const bool polyphonic : { false, true })
     {
@@ -600,6 +600,8 @@ TEST (OpNode, BlocksFramesRampsAndVoicesAllocateNothing)
         ASSERT_TRUE (node != nullptr && frames != nullptr);
         auto* inFrames = rig.add (opTree ("sqrt", {}), frames);
         ASSERT_NE (inFrames, nullptr);
+        ASSERT_NE (rig.add (nodeTree ("encode", "routing.ms_encode"), frames), nullptr);
+        ASSERT_NE (rig.add (nodeTree ("decode", "routing.ms_decode")), nullptr);
         rig.network.prepareToPlay (sampleRate, 512);
 
         juce::AudioSampleBuffer b (2, 512);

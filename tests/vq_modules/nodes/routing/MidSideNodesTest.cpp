@@ -118,6 +118,10 @@ TEST (MidSideNodes, OtherChannelCountsAndEmptyBlocksPassUnchanged)
             auto* node = rig.add (path);
             ASSERT_NE (node, nullptr);
             EXPECT_EQ (node->getNumParameters(), 0);
+            const auto tree = node->getValueTree();
+            EXPECT_TRUE (tree.getChildWithName (PropertyIds::Parameters).isValid());
+            EXPECT_EQ (tree.getChildWithName (PropertyIds::Parameters).getNumChildren(), 0);
+            EXPECT_EQ (tree.getChildWithName (PropertyIds::Properties).getNumChildren(), 0);
             rig.network.prepareToPlay (sampleRate, 64);
 
             Channels x ((size_t) numChannels);
