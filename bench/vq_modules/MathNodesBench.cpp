@@ -1,7 +1,7 @@
 // The cost of the maths nodes mul (0.7), tanh (0.7) and pow (0.5), and of the mid-side encoder
 // followed by the decoder: a network holding the node (or the pair), rendered through the
 // network's audio entry on stereo blocks of 512 samples at 44.1 kHz, beside the same loops
-// written by hand. Every block starts from the same input (copied in on both sides, so that
+// written by hand (the mid-side pair as two passes, one per node). Every block starts from the same input (copied in on both sides, so that
 // repeated processing does not drift towards cheap values); the two sides' outputs are compared
 // first and the sides alternate round after round. One "RATIO" line per case gives the medians
 // of the CPU time per block (2000 blocks per measurement) and node / hand.
@@ -122,10 +122,17 @@ struct HandSide
                         d[c][i] = std::pow (d[c][i], v);
                 break;
             case midSide:
+                // Two passes, as the two nodes make them.
                 for (int i = 0; i < n; ++i)
                 {
                     const float l = d[0][i], r = d[1][i];
-                    const float m = (l + r) * 0.5f, s = (l - r) * 0.5f;
+                    d[0][i] = (l + r) * 0.5f;
+                    d[1][i] = (l - r) * 0.5f;
+                }
+
+                for (int i = 0; i < n; ++i)
+                {
+                    const float m = d[0][i], s = d[1][i];
                     d[0][i] = m + s;
                     d[1][i] = m - s;
                 }

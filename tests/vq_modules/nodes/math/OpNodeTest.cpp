@@ -166,7 +166,7 @@ bool hasPolyForm (const juce::String& op)
 
 TEST (OpNode, EveryOperationInBlocksAndFramesFollowsTheRoundedDoubleModel)
 {
-    // The defaults as the Parts' table gives them, 2 for sin and pi although outside 0 ... 1.
+    // The operations' own defaults, 2 for sin and pi although outside 0 ... 1 (neither reads it).
     EXPECT_EQ (defaultOf ("sin"), 2.0);
     EXPECT_EQ (defaultOf ("pi"), 2.0);
     EXPECT_EQ (defaultOf ("square"), 1.0);
