@@ -11,7 +11,7 @@ namespace vennet::math
     is single precision. */
 namespace Operations
 {
-/** s × v */
+/** s * v */
 struct mul
 {
     static constexpr const char* name = "mul";
@@ -33,7 +33,7 @@ struct add
     static void applyToFrame (float* frame, int numChannels, float v) noexcept;
 };
 
-/** s − v */
+/** s - v */
 struct sub
 {
     static constexpr const char* name = "sub";
@@ -44,7 +44,7 @@ struct sub
     static void applyToFrame (float* frame, int numChannels, float v) noexcept;
 };
 
-/** s × (1 / v) for v > 0; silence otherwise, so an operand of 0 never divides by zero. */
+/** s * (1 / v) for v > 0; silence otherwise, so an operand of 0 never divides by zero. */
 struct div
 {
     static constexpr const char* name = "div";
@@ -55,7 +55,7 @@ struct div
     static void applyToFrame (float* frame, int numChannels, float v) noexcept;
 };
 
-/** tanh (v × s) */
+/** tanh (v * s) */
 struct tanh
 {
     static constexpr const char* name = "tanh";
@@ -66,8 +66,8 @@ struct tanh
     static void applyToFrame (float* frame, int numChannels, float v) noexcept;
 };
 
-/** s limited to −v … v. Blocks take min (s, v) and then the maximum with −v; frames take −v
-    below −v and min (v, s) otherwise: the same for v ≥ 0. */
+/** s limited to -v ... v. Blocks take min (s, v) and then the maximum with -v; frames take -v
+    below -v and min (v, s) otherwise: the same for v >= 0. */
 struct clip
 {
     static constexpr const char* name = "clip";
@@ -100,7 +100,7 @@ struct sin
     static void applyToFrame (float* frame, int numChannels, float v) noexcept;
 };
 
-/** s × π, π as the float 3.1415927. The default 2 lies outside the parameter's range. */
+/** s * pi, pi as the float 3.1415927. The default 2 lies outside the parameter's range. */
 struct pi
 {
     static constexpr const char* name = "pi";
@@ -112,7 +112,7 @@ struct pi
     static void applyToFrame (float* frame, int numChannels, float v) noexcept;
 };
 
-/** s × 0.5 + 0.5: a bipolar signal to the modulation range 0 … 1. */
+/** s * 0.5 + 0.5: a bipolar signal to the modulation range 0 ... 1. */
 struct sig2mod
 {
     static constexpr const char* name = "sig2mod";
@@ -123,7 +123,7 @@ struct sig2mod
     static void applyToFrame (float* frame, int numChannels, float v) noexcept;
 };
 
-/** |s|. Blocks clear the sign bit (−0 becomes +0); frames take s for s > 0, else −s. */
+/** |s|. Blocks clear the sign bit (-0 becomes +0); frames take s for s > 0, else -s. */
 struct abs
 {
     static constexpr const char* name = "abs";
@@ -134,7 +134,7 @@ struct abs
     static void applyToFrame (float* frame, int numChannels, float v) noexcept;
 };
 
-/** s × s */
+/** s * s */
 struct square
 {
     static constexpr const char* name = "square";
@@ -145,7 +145,7 @@ struct square
     static void applyToFrame (float* frame, int numChannels, float v) noexcept;
 };
 
-/** √s: NaN for a negative sample. */
+/** sqrt (s): NaN for a negative sample. */
 struct sqrt
 {
     static constexpr const char* name = "sqrt";

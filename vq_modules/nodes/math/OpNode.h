@@ -10,7 +10,7 @@
 namespace vennet::math
 {
 /** The DSP object of a maths node: applies the operation Op (one of math::Operations) to every
-    sample in place, with the node's one parameter "Value" (0 … 1, step 0.01, default the
+    sample in place, with the node's one parameter "Value" (0 ... 1, step 0.01, default the
     operation's) as the operand. NV is 1 (mono) or 256: one operand per voice, so that a
     modulation inside voice rendering changes only the voice being rendered.
 

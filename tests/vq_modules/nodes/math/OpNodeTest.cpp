@@ -29,8 +29,8 @@ const double inf = std::numeric_limits<double>::infinity();
 template <class Op, int NV = 1>
 using OpNodeOf = OvraDspNodeBase<math::OpNode<Op, NV>>;
 
-/** Two channels: the values the operations treat specially first (±1, ±0, ±0.5, ±2), then two
-    sines of different phase reaching ±1.5. `positive` takes the magnitudes (for √ and powers). */
+/** Two channels: the values the operations treat specially first (+-1, +-0, +-0.5, +-2), then two
+    sines of different phase reaching +-1.5. `positive` takes the magnitudes (for sqrt and powers). */
 Signal input (bool positive = false)
 {
     const float special[] = { -1.0f, -0.0f, 0.0f, 1.0f, 0.5f, -0.5f, 2.0f, -2.0f, 1.0e-3f, -1.0e-3f };
