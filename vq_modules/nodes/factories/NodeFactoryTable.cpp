@@ -4,6 +4,8 @@
 #include "vq_modules/nodes/core/OscillatorNode.h"
 #include "vq_modules/nodes/core/RampNode.h"
 #include "vq_modules/nodes/core/SmootherNode.h"
+#include "vq_modules/nodes/math/OpNode.h"
+#include "vq_modules/nodes/routing/MidSideNodes.h"
 
 #include <array>
 
@@ -53,28 +55,39 @@ constexpr std::array coreRows {
     withVoices<core::smoother_impl> ("smoother"),
 };
 
+/** A maths node type: the operation's object for 256 voices, then one; or one voice only. */
+template <class Operation, bool hasPolyForm>
+constexpr NodeTableRow mathOperation (const char* nodeId) noexcept
+{
+    if constexpr (hasPolyForm)
+        return { nodeId, polyAndMono, nodeClassOf<math::OpNode<Operation, 256>>(), nodeClassOf<math::OpNode<Operation, 1>>() };
+    else
+        return { nodeId, monoOnly, {}, nodeClassOf<math::OpNode<Operation, 1>>() };
+}
+
+// The math factory sorts its lists by node id (math::Factory); this is the table's order.
 constexpr std::array mathRows {
-    notYetBuilt ("mul", polyAndMono),
-    notYetBuilt ("add", polyAndMono),
-    notYetBuilt ("clear", monoOnly),
-    notYetBuilt ("sub", polyAndMono),
-    notYetBuilt ("div", polyAndMono),
-    notYetBuilt ("tanh", polyAndMono),
-    notYetBuilt ("clip", polyAndMono),
-    notYetBuilt ("sin", monoOnly),
-    notYetBuilt ("pi", monoOnly),
-    notYetBuilt ("sig2mod", monoOnly),
-    notYetBuilt ("abs", monoOnly),
-    notYetBuilt ("square", monoOnly),
-    notYetBuilt ("sqrt", monoOnly),
-    notYetBuilt ("pow", monoOnly),
+    mathOperation<math::Operations::mul, polyAndMono> ("mul"),
+    mathOperation<math::Operations::add, polyAndMono> ("add"),
+    mathOperation<math::Operations::clear, monoOnly> ("clear"),
+    mathOperation<math::Operations::sub, polyAndMono> ("sub"),
+    mathOperation<math::Operations::div, polyAndMono> ("div"),
+    mathOperation<math::Operations::tanh, polyAndMono> ("tanh"),
+    mathOperation<math::Operations::clip, polyAndMono> ("clip"),
+    mathOperation<math::Operations::sin, monoOnly> ("sin"),
+    mathOperation<math::Operations::pi, monoOnly> ("pi"),
+    mathOperation<math::Operations::sig2mod, monoOnly> ("sig2mod"),
+    mathOperation<math::Operations::abs, monoOnly> ("abs"),
+    mathOperation<math::Operations::square, monoOnly> ("square"),
+    mathOperation<math::Operations::sqrt, monoOnly> ("sqrt"),
+    mathOperation<math::Operations::pow, monoOnly> ("pow"),
 };
 
 constexpr std::array routingRows {
     notYetBuilt ("send", monoOnly),
     notYetBuilt ("receive", monoOnly),
-    notYetBuilt ("ms_encode", monoOnly),
-    notYetBuilt ("ms_decode", monoOnly),
+    NodeTableRow { "ms_encode", monoOnly, {}, nodeClassOf<routing::MsEncoder>() },
+    NodeTableRow { "ms_decode", monoOnly, {}, nodeClassOf<routing::MsDecoder>() },
     notYetBuilt ("matrix", monoOnly),
 };
 
