@@ -486,6 +486,68 @@ TEST (MouseCallbackComponent, RightClickWithMidiLearnOpensTheLearnMenu)
     EXPECT_EQ (menu.lastMenu(), "1 A [x] | 2 B");
 }
 
+TEST (MouseCallbackComponent, TouchAndHoldCountsAsARightPress)
+{
+    // The gesture itself needs a touch device; what it does is driven here directly.
+    struct Case
+    {
+        const char* level;
+        juce::StringArray items;
+        bool learn;
+        int menus;          // item or learn menus shown
+        const char* object; // what the listeners got: "result", "click" or nothing
+    };
+
+    const Case cases[] = {
+        { "Clicks Only", { "A", "B" }, false, 1, "result" },
+        { "Context Menu", { "A", "B" }, false, 1, "result" },
+        { "Clicks Only", {}, false, 0, "click" },
+        { "Context Menu", {}, false, 0, "" },
+        { "No Callbacks", { "A", "B" }, false, 0, "" },
+        { "No Callbacks", {}, true, 1, "" },
+    };
+
+    for (const auto& k : cases)
+    {
+        SCOPED_TRACE (juce::String (k.level) + (k.learn ? ", learn" : ""));
+        ControlTree tree;
+        MouseCallbackComponent c;
+        ControlWindow<MouseCallbackComponent> window (c, 100, 50);
+        MenuSeam menu;
+        Recorder recorder;
+        c.addMouseCallbackListener (&recorder);
+        c.setup (tree.p, ControlTree::knob, "Knob");
+        c.setAllowCallback (k.level);
+        c.setPopupMenuItems (k.items);
+        c.setMidiLearnOnRightClick (k.learn);
+        menu.answer = k.learn ? 0 : 2;
+
+        c.touchAndHold ({ 12, 34 });
+        EXPECT_EQ (menu.shown, k.menus);
+
+        const juce::String expected (k.object);
+        ASSERT_EQ (recorder.objects.size(), expected.isEmpty() ? 0 : 1);
+
+        if (expected == "result")
+        {
+            EXPECT_EQ (recorder.last()["itemText"].toString(), "B");
+            EXPECT_TRUE ((bool) recorder.last()["rightClick"]);
+        }
+        else if (expected == "click")
+        {
+            EXPECT_TRUE ((bool) recorder.last()["clicked"]);
+            EXPECT_TRUE ((bool) recorder.last()["rightClick"]);
+            EXPECT_EQ ((int) recorder.last()["x"], 12);
+            EXPECT_EQ ((int) recorder.last()["mouseDownY"], 34);
+        }
+
+        if (k.learn)
+        {
+            EXPECT_TRUE (menu.description.startsWith ("1 Midi Learn")) << menu.description;
+        }
+    }
+}
+
 TEST (MouseCallbackComponent, PopupDataOpensAndClosesATileInTheRootPopup)
 {
     PluginController controller;
