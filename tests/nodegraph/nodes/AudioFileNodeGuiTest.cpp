@@ -53,10 +53,14 @@ TEST (AudioFileNodeGui, TheDisplayFollowsTheBoundFileAndDrawsItsWaveform)
 
     // The ramp rises from 0 to 0.5: near the right end the outline's top lies a quarter of the
     // height above the centre, at the start on the centre line.
-    ovra::test::ScopedWindow shown (d1, d1.getWidth(), d1.getHeight());
-    ovra::test::ScopedWindow::pump (50);
-    const auto image = paintOf (d1);
-    EXPECT_TRUE (shown.saveScreenshot (ovra::test::screenshotFile ("AudioFileNodeDisplay")));
+    juce::Image image;
+    {
+        // The window goes before the display it shows, which the end of the test deletes.
+        ovra::test::ScopedWindow shown (d1, d1.getWidth(), d1.getHeight());
+        ovra::test::ScopedWindow::pump (50);
+        image = paintOf (d1);
+        EXPECT_TRUE (shown.saveScreenshot (ovra::test::screenshotFile ("AudioFileNodeDisplay")));
+    }
 
     const auto background = image.getPixelAt (128, 10);
     auto rowsDrawn = [&] (int x)
