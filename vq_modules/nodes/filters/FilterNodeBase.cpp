@@ -1,6 +1,5 @@
 #include "vq_modules/nodes/filters/FilterNodeBase.h"
 
-#include "nodegraph/core/DspNetwork.h"
 #include "nodegraph/parameters/ParameterData.h"
 #include "vq_modules/nodes/filters/FilterNodeGraph.h"
 
@@ -24,12 +23,6 @@ FilterNodeBase<FilterType, NV>::FilterNodeBase() = default;
 
 template <class FilterType, int NV>
 FilterNodeBase<FilterType, NV>::~FilterNodeBase() = default;
-
-template <class FilterType, int NV>
-void FilterNodeBase<FilterType, NV>::initialise (NodeBase* n)
-{
-    owner = n;
-}
 
 template <class FilterType, int NV>
 void FilterNodeBase<FilterType, NV>::addParameters (ParameterDataArray& data)
@@ -67,7 +60,6 @@ void FilterNodeBase<FilterType, NV>::prepare (PrepareSpecs specs)
         sampleRate.store (specs.sampleRate);
 
     filters.prepare (specs.voiceIndex);
-    resetPending.store (false);
 
     const int numChannels = specs.numChannels;
     const double rate = sampleRate.load();
@@ -86,18 +78,8 @@ juce::Component* FilterNodeBase<FilterType, NV>::createDisplay (ovra::PooledUIUp
 }
 
 template <class FilterType, int NV>
-void FilterNodeBase<FilterType, NV>::takeUpPendingReset() noexcept
-{
-    // A plain load first: the exchange is a locked instruction, and this runs per block and frame.
-    if (resetPending.load (std::memory_order_relaxed) && resetPending.exchange (false, std::memory_order_acquire))
-        filters.forEachSlot ([] (FilterType& f) { f.reset(); });
-}
-
-template <class FilterType, int NV>
 void FilterNodeBase<FilterType, NV>::process (ProcessBlockData& d) noexcept
 {
-    takeUpPendingReset();
-
     if (d.data == nullptr || d.numChannels <= 0)
         return;
 
@@ -113,37 +95,13 @@ void FilterNodeBase<FilterType, NV>::process (ProcessBlockData& d) noexcept
 template <class FilterType, int NV>
 void FilterNodeBase<FilterType, NV>::processFrame (float* frame, int numChannels) noexcept
 {
-    takeUpPendingReset();
     filters.get().processFrame (frame, juce::jlimit (0, ovra::FilterLimits::maxChannels, numChannels));
-}
-
-template <class FilterType, int NV>
-void FilterNodeBase<FilterType, NV>::resetAddressedVoices() noexcept
-{
-    filters.forCurrentOrAll ([] (FilterType& f) { f.reset(); });
 }
 
 template <class FilterType, int NV>
 void FilterNodeBase<FilterType, NV>::reset() noexcept
 {
-    auto* network = owner != nullptr ? owner->getRootNetwork() : nullptr;
-
-    if (network == nullptr)
-    {
-        resetAddressedVoices();
-        return;
-    }
-
-    // The renderer holds the network lock (recursively taken here); an idle network is free. Any
-    // other thread finding it taken meets a render in progress, and would write the filters
-    // while the audio thread reads them: the reset waits for the renderer and then clears every
-    // voice, since the voice that renders now is not the caller's.
-    const juce::ScopedTryLock sl (network->getNetworkLock());
-
-    if (sl.isLocked())
-        resetAddressedVoices();
-    else
-        resetPending.store (true, std::memory_order_release);
+    filters.forCurrentOrAll ([] (FilterType& f) { f.reset(); });
 }
 
 template <class FilterType, int NV>

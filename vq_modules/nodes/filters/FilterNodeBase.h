@@ -14,8 +14,6 @@
 #include "nodegraph/nodes/OvraDspBase.h"
 #include "vq_modules/nodes/filters/CoefficientProvider.h"
 
-#include <atomic>
-
 namespace vennet::filters
 {
 /** The DSP object of a filter node: one ovra::MultiChannelFilter per voice (NV = 1 for the mono
@@ -28,11 +26,10 @@ namespace vennet::filters
     thread, or a voice index of -1) changes every voice's filter.
 
     Owned by value by its node (through the node's bypass crossfade) or by a compiled network.
-    Threads: the node hands parameter values to the setters only on the rendering thread (or
-    before anything renders), so the filters are only ever written by one thread at a time. A
-    reset may come from any thread (a script's "reset"): while the network renders it waits in an
-    atomic flag and clears every voice before the next block or frame. getCoefficients is for the
-    message thread. Nothing here allocates after construction. */
+    Threads: the node hands parameter values and resets to the object only on the rendering
+    thread (or while nothing renders), so the filters are only ever written by one thread at a
+    time (the filter leaves that serialisation to its owner). getCoefficients is for the message
+    thread. Nothing here allocates after construction. */
 template <class FilterType, int NV>
 class FilterNodeBase : public OvraDspBase,
                        public CoefficientProvider
@@ -52,7 +49,6 @@ public:
     /** The node id: the filter kernel's type id ("svf", "biquad", ...). */
     static juce::Identifier getStaticId() { return FilterType::getFilterTypeId(); }
 
-    void initialise (NodeBase* n) override;
     void addParameters (ParameterDataArray& data) override;
     void prepare (PrepareSpecs specs) override;
     int getDisplayHeight() const override { return displayHeight; }
@@ -66,8 +62,8 @@ public:
     /** Rendering thread: filters one frame; the coefficients follow every 64 frames. */
     void processFrame (float* frame, int numChannels) noexcept;
 
-    /** Snaps the ramps and clears the filter state of the current voice, or of every voice
-        outside voice rendering. Any thread (see the class comment). */
+    /** Rendering thread: snaps the ramps and clears the filter state of the current voice, or
+        of every voice outside voice rendering. */
     void reset() noexcept;
 
     /** The parameter setters (rendering thread, or before anything renders). */
@@ -89,9 +85,6 @@ public:
     FilterType& getFilter (int voice) noexcept { return filters[voice]; }
     const FilterType& getFilter (int voice) const noexcept { return filters[voice]; }
 
-    /** True while a reset from another thread waits for the renderer. */
-    bool isResetPending() const noexcept { return resetPending.load (std::memory_order_acquire); }
-
     /** The gain factor of a level in decibels: 10 ^ (dB / 20) above -100 dB, else 0. */
     static double decibelsToFactor (double decibels) noexcept;
 
@@ -99,14 +92,9 @@ public:
     static int toModeIndex (double value) noexcept;
 
 private:
-    void takeUpPendingReset() noexcept;
-    void resetAddressedVoices() noexcept;
-
     /** Never owns samples: pointed at each block's channels before the filter renders it. */
     juce::AudioBuffer<float> buffer;
     PerVoiceData<FilterType, NV> filters;
-    NodeBase* owner = nullptr;
-    std::atomic<bool> resetPending { false };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FilterNodeBase)
 };
