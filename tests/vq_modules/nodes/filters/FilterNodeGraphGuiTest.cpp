@@ -46,7 +46,8 @@ std::unique_ptr<filters::FilterNodeGraph> makeDisplay (OvraDspBase& object, ovra
     return display;
 }
 
-/** The row of the red curve in the column of a frequency (weighted centre), -1 without one. */
+/** The row of the red curve in the column of a frequency (weighted centre); the strip's height
+    when the column has none: the graph draws levels below its range under the strip. */
 float curveRow (const juce::Image& image, float frequency)
 {
     const int x = juce::roundToInt (ovra::FilterGraph::getXForFrequency (frequency, (float) image.getWidth()));
@@ -59,7 +60,7 @@ float curveRow (const juce::Image& image, float frequency)
         weight += red;
     }
 
-    return weight > 0.0 ? (float) (sum / weight) : -1.0f;
+    return weight > 0.0 ? (float) (sum / weight) : (float) image.getHeight();
 }
 
 TEST (FilterNodeGraph, ALowPassDrawsHigherAtOneHundredHertzAHighPassLowerAndAChangeShowsAtTheNextTick)
@@ -79,7 +80,7 @@ TEST (FilterNodeGraph, ALowPassDrawsHigherAtOneHundredHertzAHighPassLowerAndACha
 
     const auto lowPass = paint (*display);
     EXPECT_LT (curveRow (lowPass, 100.0f), curveRow (lowPass, 10000.0f));
-    EXPECT_GE (curveRow (lowPass, 10000.0f), 0.0f);
+    EXPECT_LT (curveRow (lowPass, 100.0f), 60.0f) << "the pass band lies inside the strip";
 
     // Ticks without a change redraw nothing.
     for (int i = 0; i < 5; ++i)
@@ -101,6 +102,7 @@ TEST (FilterNodeGraph, ALowPassDrawsHigherAtOneHundredHertzAHighPassLowerAndACha
 
     const auto highPass = paint (*display);
     EXPECT_GT (curveRow (highPass, 100.0f), curveRow (highPass, 10000.0f));
+    EXPECT_LT (curveRow (highPass, 10000.0f), 60.0f);
 
     {
         ovra::test::ScopedWindow window (*display, 256, 60);

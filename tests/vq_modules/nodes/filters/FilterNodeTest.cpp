@@ -157,11 +157,8 @@ double bilinearMagnitude (const Prototype& h, double f, double fc)
 /** The steady-state gain of the node at one frequency: a sine settles for half a second, the
     next half second (a whole number of cycles at even frequencies) is projected onto sine and
     cosine. */
-double measuredGain (const juce::String& nodeId, const Settings& s, double f)
+double measuredGain (Rig& rig, double f)
 {
-    Rig rig;
-    EXPECT_NE (rig.add (filterTree ("f", nodeId, s)), nullptr);
-    rig.network.prepareToPlay (sampleRate, 512);
     const int n = (int) sampleRate / 2;
     Signal x ((size_t) numChannels, std::vector<float> ((size_t) (2 * n)));
 
@@ -259,10 +256,15 @@ TEST (FilterNodes, MeasuredMagnitudesMatchTheClosedFormResponsesWithinATenthOfAD
 
     for (const auto& c : cases)
     {
+        // One node for all ten frequencies: each sine settles before it is measured.
+        Rig rig;
+        ASSERT_NE (rig.add (filterTree ("f", c.nodeId, c.settings)), nullptr);
+        rig.network.prepareToPlay (sampleRate, 512);
+
         for (const double f : frequencies)
         {
             const double expected = c.magnitude (f);
-            const double got = measuredGain (c.nodeId, c.settings, f);
+            const double got = measuredGain (rig, f);
             const auto where = juce::String (c.nodeId) + " mode " + juce::String (c.settings.mode) + " at " + juce::String (f) + " Hz";
 
             // Far down the skirts a level is compared as an amplitude: float rounding alone
