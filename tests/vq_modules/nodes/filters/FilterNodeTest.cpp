@@ -348,6 +348,24 @@ TEST (FilterNodes, EveryKernelDeclaresTheFiveParametersWithItsModeNames)
         EXPECT_DOUBLE_EQ ((double) mode[PropertyIds::Value], 0.0);
         EXPECT_EQ (node->getParameter (4)->valueNames, e.modes);
     }
+
+    // The nine rows at their places, before the rows not built yet.
+    Rig rig;
+    const juce::StringArray paths { "filters.one_pole", "filters.svf", "filters.svf_eq", "filters.biquad", "filters.ladder",
+                                    "filters.ring_mod", "filters.moog", "filters.allpass", "filters.linkwitzriley" };
+
+    int found = 0;
+
+    for (const auto& f : rig.network.getNodeFactories())
+    {
+        if (f != nullptr && f->getId().toString() == "filters")
+        {
+            EXPECT_EQ (f->getModuleList(), paths);
+            ++found;
+        }
+    }
+
+    EXPECT_EQ (found, 1);
 }
 
 TEST (FilterNodes, GainModeAndSmoothingValuesReachTheFilterAsTheirFactorsIndicesAndRampLengths)
@@ -559,6 +577,25 @@ TEST (FilterNodes, ChangesAndResetsFromTheMessageThreadReachEveryVoiceAndInsideA
                                 }),
                (std::vector<bool> { false, false }));
     EXPECT_FALSE (node->hasPendingReset());
+}
+
+TEST (FilterNodes, AParameterKeptBeyondItsNodeCallsNothing)
+{
+    // A script may keep a parameter after its node is deleted: its setter must not reach the
+    // freed filter object (AddressSanitizer would report it).
+    juce::ReferenceCountedObjectPtr<NodeBase::Parameter> kept;
+
+    {
+        Rig rig (true);
+        auto* node = rig.add (filterTree ("f", "svf", {}));
+        ASSERT_NE (node, nullptr);
+        rig.network.prepareToPlay (sampleRate, 64);
+        kept = node->getParameter (0);
+    }
+
+    ASSERT_NE (kept, nullptr);
+    kept->storeVoiceValue (500.0);
+    kept->callSetterWithCurrentValue();
 }
 
 TEST (FilterNodes, APolyphonicObjectPreparedWithoutAVoiceIndexUsesItsFirstFilterOnly)
