@@ -4,6 +4,7 @@
 #include "vq_modules/nodes/core/OscillatorNode.h"
 #include "vq_modules/nodes/core/RampNode.h"
 #include "vq_modules/nodes/core/SmootherNode.h"
+#include "vq_modules/nodes/filters/FilterNodeBase.h"
 #include "vq_modules/nodes/math/OpNode.h"
 #include "vq_modules/nodes/routing/MidSideNodes.h"
 
@@ -112,15 +113,15 @@ constexpr std::array dynamicsRows {
 };
 
 constexpr std::array filtersRows {
-    notYetBuilt ("one_pole", polyAndMono),
-    notYetBuilt ("svf", polyAndMono),
-    notYetBuilt ("svf_eq", polyAndMono),
-    notYetBuilt ("biquad", polyAndMono),
-    notYetBuilt ("ladder", polyAndMono),
-    notYetBuilt ("ring_mod", polyAndMono),
-    notYetBuilt ("moog", polyAndMono),
-    notYetBuilt ("allpass", polyAndMono),
-    notYetBuilt ("linkwitzriley", polyAndMono),
+    withVoices<filters::one_pole> ("one_pole"),
+    withVoices<filters::svf> ("svf"),
+    withVoices<filters::svf_eq> ("svf_eq"),
+    withVoices<filters::biquad> ("biquad"),
+    withVoices<filters::ladder> ("ladder"),
+    withVoices<filters::ring_mod> ("ring_mod"),
+    withVoices<filters::moog> ("moog"),
+    withVoices<filters::allpass> ("allpass"),
+    withVoices<filters::linkwitzriley> ("linkwitzriley"),
     notYetBuilt ("convolution", monoOnly),
     notYetBuilt ("fir", polyAndMono),
 };
