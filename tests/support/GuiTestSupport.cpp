@@ -4,7 +4,7 @@
 namespace ovra::test
 {
 ScopedWindow::ScopedWindow (juce::Component& content, int width, int height)
-    : content (content)
+    : content (&content)
 {
     // A bare desktop window: Xvfb runs without a window manager, so no native title bar.
     content.setBounds (20, 20, width, height);
@@ -16,7 +16,8 @@ ScopedWindow::ScopedWindow (juce::Component& content, int width, int height)
 
 ScopedWindow::~ScopedWindow()
 {
-    content.removeFromDesktop();
+    if (content != nullptr)
+        content->removeFromDesktop();
 }
 
 void ScopedWindow::pump (int milliseconds)
@@ -26,7 +27,10 @@ void ScopedWindow::pump (int milliseconds)
 
 bool ScopedWindow::saveScreenshot (const juce::File& png)
 {
-    auto image = content.createComponentSnapshot (content.getLocalBounds());
+    if (content == nullptr)
+        return false;
+
+    auto image = content->createComponentSnapshot (content->getLocalBounds());
     png.getParentDirectory().createDirectory();
     png.deleteFile();
     juce::FileOutputStream out (png);

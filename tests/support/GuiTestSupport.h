@@ -19,7 +19,9 @@ public:
     bool saveScreenshot (const juce::File& png);
 
 private:
-    juce::Component& content;
+    // A test may delete what it shows before the window goes (the component then leaves the
+    // desktop itself).
+    juce::Component::SafePointer<juce::Component> content;
 };
 
 /** Where screenshots go: <build>/screenshots/<name>.png */
