@@ -125,10 +125,12 @@ public:
     // ------------------------------------------------------------------------------ parameters
 
     /** The setter of parameter k (0 to numParameters - 1; others change nothing): stores the
-        value, then applies it to the voices the calling thread reaches. Any thread. */
+        value, then applies it to the voices the calling thread reaches. A value that is not
+        finite changes nothing (the node holds infinities at the range before they come here).
+        Any thread. */
     void setParameter (int k, double v) noexcept
     {
-        if (k < 0 || k >= numParameters)
+        if (k < 0 || k >= numParameters || ! std::isfinite (v))
             return;
 
         RateScope scope;

@@ -177,9 +177,14 @@ TEST (StkThreads, MessageThreadSettersAndResetsMeetTheRenderingThread)
         dynamic_cast<stk::Node<stk::FormSwepWrapper<256>>*> (formant)->getObject().setParameter (1, 0.1 + 0.8 * random.nextDouble());
         dynamic_cast<stk::Node<stk::DelayLWrapper<256>>*> (delay)->getObject().setParameter (0, 10.0 * random.nextDouble());
 
+        // The wrappers' resets (the crossfade around them belongs to the renderer).
         if (i % 5 == 0)
-            for (auto* n : { guitar, reverb, formant, delay })
-                n->reset();
+        {
+            dynamic_cast<stk::Node<stk::GuitarWrapper<1>>*> (guitar)->getObject().reset();
+            dynamic_cast<stk::Node<stk::JCRevWrapper>*> (reverb)->getObject().reset();
+            dynamic_cast<stk::Node<stk::FormSwepWrapper<256>>*> (formant)->getObject().reset();
+            dynamic_cast<stk::Node<stk::DelayLWrapper<256>>*> (delay)->getObject().reset();
+        }
 
         if (i % 300 == 0)
             std::this_thread::sleep_for (std::chrono::milliseconds (1));
