@@ -112,6 +112,12 @@ TEST (StkNodes, RenderLikeTheirClassTickedDirectly)
                     const auto y = n.render (c, blockSize);
                     EXPECT_LE (maxDifference (y, expected), 1.0e-6);
 
+                    // The one-channel kinds leave channel 1 bit for bit as it came.
+                    if (c.instrument || juce::String (c.id).startsWith ("delay"))
+                    {
+                        EXPECT_EQ (y[1], testSignal (length, c.instrument ? 0.05f : 0.5f)[1]);
+                    }
+
                     // The signal did change: the node is not passing its input on.
                     EXPECT_GT (maxDifference (y, testSignal (length, c.instrument ? 0.05f : 0.5f)), 1.0e-3);
                     break;
