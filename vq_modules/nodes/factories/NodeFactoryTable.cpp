@@ -7,6 +7,7 @@
 #include "vq_modules/nodes/filters/FilterNodeBase.h"
 #include "vq_modules/nodes/math/OpNode.h"
 #include "vq_modules/nodes/routing/MidSideNodes.h"
+#include "vq_modules/nodes/stk/StkNodeRows.h"
 
 #include <array>
 
@@ -127,14 +128,14 @@ constexpr std::array filtersRows {
 };
 
 constexpr std::array stkRows {
-    notYetBuilt ("delay_a", polyAndMono),
-    notYetBuilt ("delay_l", polyAndMono),
-    notYetBuilt ("jc_rev", monoOnly),
-    notYetBuilt ("prc_rev", monoOnly),
-    notYetBuilt ("chorus", monoOnly),
-    notYetBuilt ("formswep", polyAndMono),
-    notYetBuilt ("plucked", polyAndMono),
-    notYetBuilt ("guitar", polyAndMono),
+    stk::rows::withVoices<stk::DelayAWrapper> ("delay_a"),
+    stk::rows::withVoices<stk::DelayLWrapper> ("delay_l"),
+    stk::rows::monoOnly<stk::JCRevWrapper> ("jc_rev"),
+    stk::rows::monoOnly<stk::PRCRevWrapper> ("prc_rev"),
+    stk::rows::monoOnly<stk::ChorusWrapper> ("chorus"),
+    stk::rows::withVoices<stk::FormSwepWrapper> ("formswep"),
+    stk::rows::withVoices<stk::PluckedWrapper> ("plucked"),
+    stk::rows::withVoices<stk::GuitarWrapper> ("guitar"),
 };
 
 template <size_t N>
