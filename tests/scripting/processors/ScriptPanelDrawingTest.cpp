@@ -165,7 +165,8 @@ TEST (PanelPaint, AConnectedPanelRepaintsAfterItsParameterIsSetButNeverOnTheAudi
 
     rig.p->controlCallback (panel, 0.5);
     EXPECT_FLOAT_EQ (rig.mc.synth->getAttribute (0), 0.5f);
-    ASSERT_TRUE (pumpUntil ([&] { return panel->getNumPaintRoutineCalls() == 1; }));
+    // The count goes up as the routine starts; its record follows.
+    ASSERT_TRUE (pumpUntil ([&] { return panel->getNumPaintRoutineCalls() == 1 && rig.p->probe.size() == 1; }));
     EXPECT_EQ (rig.p->probe.get()[0].threadKind, (int) KSH::ScriptingThread) << "audio runs: queued for the scripting thread";
 
     // The repaint path of a control change does nothing on the audio thread, not even a deferral.
@@ -178,7 +179,7 @@ TEST (PanelPaint, AConnectedPanelRepaintsAfterItsParameterIsSetButNeverOnTheAudi
     // A control change made on the audio thread is handed to the scripting thread, which sets
     // the parameter and repaints there.
     rig.at.call ([&] { rig.p->controlCallback (panel, 0.25); });
-    ASSERT_TRUE (pumpUntil ([&] { return panel->getNumPaintRoutineCalls() == 2; }));
+    ASSERT_TRUE (pumpUntil ([&] { return panel->getNumPaintRoutineCalls() == 2 && rig.p->probe.size() == 2; }));
     EXPECT_FLOAT_EQ (rig.mc.synth->getAttribute (0), 0.25f);
     EXPECT_EQ (rig.p->probe.get()[1].threadKind, (int) KSH::ScriptingThread);
 }

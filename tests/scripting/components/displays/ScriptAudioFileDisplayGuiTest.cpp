@@ -111,8 +111,9 @@ TEST_F (ScriptDisplayRig, LoadsReplacementsAndClearsOnAnotherThreadReachTheDispl
     EXPECT_EQ (d.getBuffer()->getNumChannels(), 2);
     EXPECT_EQ (d.getSampleArea (0)->getSampleRange(), juce::Range<int> (0, 1001));
     EXPECT_TRUE (d.getSampleArea (0)->isVisible());
-    ASSERT_TRUE (test::pumpUntil ([&] { return d.getThumbnail().getNumResults() > 0; }, 10000));
-    EXPECT_FALSE (d.getThumbnail().getRightPath().isEmpty());
+    // A resize while the file arrives may first hand over a result computed before the buffer
+    // was complete; the stereo outline follows.
+    EXPECT_TRUE (test::pumpUntil ([&] { return d.getThumbnail().getNumResults() > 0 && ! d.getThumbnail().getRightPath().isEmpty(); }, 10000));
 
     onOtherThread ([&] { file->loadFile (b); });
     ASSERT_TRUE (test::pumpUntil ([&] { return d.getFileName() == b; }));
