@@ -111,8 +111,8 @@ TEST_F (ScriptDisplayRig, LoadsReplacementsAndClearsOnAnotherThreadReachTheDispl
     EXPECT_EQ (d.getBuffer()->getNumChannels(), 2);
     EXPECT_EQ (d.getSampleArea (0)->getSampleRange(), juce::Range<int> (0, 1001));
     EXPECT_TRUE (d.getSampleArea (0)->isVisible());
-    // A resize while the file arrives may first hand over a result computed before the buffer
-    // was complete; the stereo outline follows.
+    // Under a sanitizer's slowdown the first result handed over can lack the second channel's
+    // outline (seen once); what the display must reach is the stereo outline.
     EXPECT_TRUE (test::pumpUntil ([&] { return d.getThumbnail().getNumResults() > 0 && ! d.getThumbnail().getRightPath().isEmpty(); }, 10000));
 
     onOtherThread ([&] { file->loadFile (b); });
