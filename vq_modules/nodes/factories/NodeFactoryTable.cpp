@@ -6,6 +6,7 @@
 #include "vq_modules/nodes/core/SmootherNode.h"
 #include "vq_modules/nodes/math/OpNode.h"
 #include "vq_modules/nodes/routing/MidSideNodes.h"
+#include "vq_modules/nodes/routing/SendNode.h"
 
 #include <array>
 
@@ -84,8 +85,8 @@ constexpr std::array mathRows {
 };
 
 constexpr std::array routingRows {
-    notYetBuilt ("send", monoOnly),
-    notYetBuilt ("receive", monoOnly),
+    NodeTableRow { "send", monoOnly, {}, nodeClassOf<routing::SendNode>() },
+    NodeTableRow { "receive", monoOnly, {}, nodeClassOf<routing::ReceiveNode>() },
     NodeTableRow { "ms_encode", monoOnly, {}, nodeClassOf<routing::MsEncoder>() },
     NodeTableRow { "ms_decode", monoOnly, {}, nodeClassOf<routing::MsDecoder>() },
     notYetBuilt ("matrix", monoOnly),
