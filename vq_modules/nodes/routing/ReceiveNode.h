@@ -101,7 +101,11 @@ private:
     /** The network whose lock guards the links, from the node it was bound to. */
     juce::WeakReference<DspNetwork> network;
 
-    JUCE_DECLARE_WEAK_REFERENCEABLE (ReceiveNode)
+    // The plain master, not JUCE_DECLARE_WEAK_REFERENCEABLE's, which clears the pointer a second
+    // time when it is destroyed, outside the network lock, while a send may be reading it.
+    friend class juce::WeakReference<ReceiveNode>;
+    juce::WeakReference<ReceiveNode>::Master masterReference;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ReceiveNode)
 };
 
