@@ -6,6 +6,7 @@
 // wider or longer than the receive node was prepared for; allocation-free rendering.
 #include <gtest/gtest.h>
 
+#include "tests/nodegraph/support/CompiledTestNetwork.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/vq_modules/nodes/routing/SendReceiveTestRig.h"
 
@@ -368,6 +369,48 @@ TEST (SendReceiveNodes, ABypassedSendLeavesTheLastBlockPlayingUntilResetOrPrepar
     EXPECT_EQ (net.render (x, 64), plus (x, x1));
     net.network->prepareToPlay (sampleRate, 64);
     EXPECT_EQ (net.render (x, 64), x);
+}
+
+/** A compiled network holding a send and two receive nodes as its registered inner objects. */
+struct CompiledRouting : public hardcoded_base
+{
+    void addParameters (ParameterDataArray&) override {}
+
+    routing::SendNode send;
+    routing::ReceiveNode first, second;
+};
+
+TEST (SendReceiveNodes, InsideACompiledNetworkConnectionNamesARegisteredInnerObject)
+{
+    Rig rig;
+    CompiledRouting compiled;
+    compiled.registerNode (&compiled.send, "s");
+    compiled.registerNode (&compiled.first, "r1");
+    compiled.registerNode (&compiled.second, "r2");
+    compiled.registerNode (&compiled, "itself");
+    NodeBase::Ptr host (new test::CompiledHostNode (&rig.network, test::makeNodeTree ("compiled"), &compiled));
+    compiled.setNodeData (host->getValueTree(), nullptr);
+
+    compiled.first.initialise (host.get());
+    compiled.send.initialise (host.get());
+    EXPECT_EQ (compiled.send.getReceiveNode(), nullptr);
+
+    auto connection = compiled.findPropertyTree ("s.Connection");
+    ASSERT_TRUE (connection.isValid());
+    EXPECT_TRUE (compiled.findPropertyTree ("r1.AddToSignal").isValid());
+
+    // By the registered ID; an object that is no receive node, or none, leaves it unlinked.
+    const std::pair<const char*, routing::ReceiveNode*> steps[] = {
+        { "r2", &compiled.second }, { "r1", &compiled.first }, { "itself", nullptr }, { "nothing", nullptr }, { "r2", &compiled.second }, { "", nullptr },
+    };
+
+    for (const auto& [text, expected] : steps)
+    {
+        connection.setProperty (PropertyIds::Value, text, nullptr);
+        EXPECT_EQ (compiled.send.getReceiveNode(), expected) << text;
+        EXPECT_EQ (compiled.first.isConnected(), expected == &compiled.first) << text;
+        EXPECT_EQ (compiled.second.isConnected(), expected == &compiled.second) << text;
+    }
 }
 
 // ------------------------------------------------------------------------------------- values and sizes
