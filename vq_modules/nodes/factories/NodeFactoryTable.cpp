@@ -7,6 +7,7 @@
 #include "vq_modules/nodes/filters/FilterNodeBase.h"
 #include "vq_modules/nodes/math/OpNode.h"
 #include "vq_modules/nodes/routing/MidSideNodes.h"
+#include "vq_modules/nodes/routing/SendNode.h"
 #include "vq_modules/nodes/stk/StkNodeRows.h"
 
 #include <array>
@@ -86,8 +87,8 @@ constexpr std::array mathRows {
 };
 
 constexpr std::array routingRows {
-    notYetBuilt ("send", monoOnly),
-    notYetBuilt ("receive", monoOnly),
+    NodeTableRow { "send", monoOnly, {}, nodeClassOf<routing::SendNode>() },
+    NodeTableRow { "receive", monoOnly, {}, nodeClassOf<routing::ReceiveNode>() },
     NodeTableRow { "ms_encode", monoOnly, {}, nodeClassOf<routing::MsEncoder>() },
     NodeTableRow { "ms_decode", monoOnly, {}, nodeClassOf<routing::MsDecoder>() },
     notYetBuilt ("matrix", monoOnly),
