@@ -65,6 +65,10 @@ TEST (OpNodeThreads, OperandsSetOnTheMessageThreadMeetARenderingThreadCleanly)
             std::this_thread::sleep_for (std::chrono::milliseconds (1));
     }
 
+    // The parameter calls the object only where its own record changes, and the direct sets
+    // above pass it by: the last value through it may equal its record already (0.25 when the
+    // loop ends at 4000), so a different value goes first.
+    node->getParameter (0)->storeVoiceValue (0.125);
     node->getParameter (0)->storeVoiceValue (0.25);
     const int seen = blocks.load();
 
