@@ -65,6 +65,16 @@ struct SeqModel
     double value = 0.0;
 };
 
+/** f with the object of a node whose object type is a template on the voice count. */
+template <template <int> class Object, class F>
+auto withObject (NodeBase* node, F&& f)
+{
+    if (auto* mono = dynamic_cast<OvraDspNodeBase<Object<1>>*> (node))
+        return f (mono->getObject());
+
+    return f (dynamic_cast<OvraDspNodeBase<Object<256>>*> (node)->getObject());
+}
+
 struct PackRig : public RigOf<PackHolder>
 {
     explicit PackRig (bool polyphonic) : RigOf<PackHolder> (polyphonic) { monoOnAudioThread = true; }
@@ -92,24 +102,14 @@ struct PackRig : public RigOf<PackHolder>
         return sink;
     }
 
-    /** The sequencer of the node, of either voice count. */
-    template <class F>
-    static auto withSeq (NodeBase* node, F&& f)
-    {
-        if (auto* mono = dynamic_cast<OvraDspNodeBase<seq_impl<1>>*> (node))
-            return f (mono->getObject());
-
-        return f (dynamic_cast<OvraDspNodeBase<seq_impl<256>>*> (node)->getObject());
-    }
-
     static int lastStep (NodeBase* node, int voice)
     {
-        return withSeq (node, [voice] (const auto& s) { return s.getLastStep (voice); });
+        return withObject<seq_impl> (node, [voice] (const auto& s) { return s.getLastStep (voice); });
     }
 
     static const ovra::SliderPackData* currentPack (NodeBase* node)
     {
-        return withSeq (node, [] (const auto& s) -> const ovra::SliderPackData* { return s.getCurrentPack(); });
+        return withObject<seq_impl> (node, [] (const auto& s) -> const ovra::SliderPackData* { return s.getCurrentPack(); });
     }
 
     /** Resets the network for the voice: on the audio thread as a starting voice (poly). */
