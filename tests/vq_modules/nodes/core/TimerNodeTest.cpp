@@ -202,3 +202,40 @@ TEST (TimerNode, TheIntervalIsConvertedAtThePreparedRate)
         }
 }
 } // namespace TimerNodeTest
+
+namespace TimerNodeTest
+{
+TEST (TimerNode, ActiveChangedInsideAFrameChainStopsAndRestartsTheCountdownAtItsSample)
+{
+    for (const bool polyphonic : { false, true })
+    {
+        SCOPED_TRACE (polyphonic ? "poly" : "mono");
+        Rig rig (polyphonic);
+        rig.monoOnAudioThread = true;
+        auto* frames = dynamic_cast<NodeContainer*> (rig.add (nodeTree ("c", "container.framex_block")));
+        auto* changer = rig.addChanger (*frames);
+        auto* timer = rig.add (withParameters (nodeTree ("t", "core.timer"), { { "Interval", 10.0, 0.0, 2000.0 } }), frames);
+        ASSERT_NE (timer, nullptr);
+        auto* sink = addNode<OvraDspNodeBase<Sink>> (rig.network, nodeTree ("sink", "test.sink"));
+        dynamic_cast<ModulationSourceNode*> (timer)->addModulationTarget (sink->getParameter (0));
+        changer->getObject().target = timer->getParameter (1);
+        changer->getObject().schedule = { { 1500, 0.0 }, { 1700, 1.0 } };
+        rig.network.prepareToPlay (rate, 512);
+
+        // Ticks on 999, none while off, then 999 samples after the restart on sample 1700.
+        const int expectedTicks[] { 999, 2699 };
+        std::vector<int> ticks;
+
+        for (int i = 0; i < length; ++i)
+        {
+            const int before = sink->getObject().calls;
+            rig.render (zeros (2, 1), 1, {}, 6);
+
+            if (sink->getObject().calls > before)
+                ticks.push_back (i);
+        }
+
+        EXPECT_EQ (ticks, std::vector<int> (std::begin (expectedTicks), std::end (expectedTicks)));
+    }
+}
+} // namespace TimerNodeTest
