@@ -1,9 +1,13 @@
 #include "vq_modules/nodes/factories/NodeFactoryTable.h"
 
 #include "vq_modules/nodes/core/GainNode.h"
+#include "vq_modules/nodes/core/MidiSourceNode.h"
 #include "vq_modules/nodes/core/OscillatorNode.h"
 #include "vq_modules/nodes/core/RampNode.h"
+#include "vq_modules/nodes/core/SequencerNode.h"
+#include "vq_modules/nodes/core/SimpleJitNode.h"
 #include "vq_modules/nodes/core/SmootherNode.h"
+#include "vq_modules/nodes/core/TimerNode.h"
 #include "vq_modules/nodes/filters/FilterNodeBase.h"
 #include "vq_modules/nodes/math/OpNode.h"
 #include "vq_modules/nodes/routing/MidSideNodes.h"
@@ -38,10 +42,10 @@ constexpr NodeTableRow withVoices (const char* nodeId) noexcept
 
 constexpr std::array coreRows {
     notYetBuilt ("soul", monoOnly),
-    notYetBuilt ("seq", polyAndMono),
+    withVoices<seq_impl> ("seq"),
     withVoices<core::ramp_impl> ("ramp"),
     notYetBuilt ("jit", polyAndMono),
-    notYetBuilt ("simple_jit", monoOnly),
+    NodeTableRow { "simple_jit", monoOnly, {}, nodeClassOf<core::simple_jit>() },
     notYetBuilt ("mono2stereo", monoOnly),
     notYetBuilt ("table", monoOnly),
     notYetBuilt ("fix_delay", monoOnly),
@@ -53,8 +57,8 @@ constexpr std::array coreRows {
     withVoices<core::gain_impl> ("gain"),
     notYetBuilt ("peak", monoOnly),
     notYetBuilt ("tempo_sync", monoOnly),
-    notYetBuilt ("timer", polyAndMono),
-    notYetBuilt ("midi", polyAndMono),
+    withVoices<core::TimerNode> ("timer"),
+    withVoices<core::MidiSourceNode> ("midi"),
     withVoices<core::smoother_impl> ("smoother"),
 };
 
