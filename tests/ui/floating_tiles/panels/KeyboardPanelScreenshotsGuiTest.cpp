@@ -68,6 +68,13 @@ TEST (KeyboardPanelScreenshots, StandardAndMpeKeyboardsAndTheLamp)
     ASSERT_NE (mpeKeyboard, nullptr);
     mpeKeyboard->setLowestKeyToDisplay (48);
 
+    // The lamp's own timer would take the input flag while the notes are awaited (on a slow
+    // machine that is longer than its 100 ms): the test ticks it itself.
+    auto* lamp = dynamic_cast<ActivityLedPanel*> (led.getCurrentFloatingPanel());
+
+    if (lamp != nullptr)
+        lamp->stopTimer();
+
     // Host notes on three channels, then their gestures, through the engine's audio callback.
     audio.block (512, midiOf ({ { juce::MidiMessage::noteOn (2, 48, (juce::uint8) 127), 0 },
                                 { juce::MidiMessage::noteOn (3, 52, (juce::uint8) 80), 0 },
@@ -79,9 +86,8 @@ TEST (KeyboardPanelScreenshots, StandardAndMpeKeyboardsAndTheLamp)
                                 { juce::MidiMessage::channelPressureChange (4, 30), 0 } }));
     ASSERT_TRUE (pumpUntil ([&] { return mpeKeyboard->getNotes().size() == 3; }));
 
-    if (auto* lamp = dynamic_cast<ActivityLedPanel*> (led.getCurrentFloatingPanel()))
+    if (lamp != nullptr)
     {
-        lamp->stopTimer();
         lamp->timerCallback();
         EXPECT_TRUE (lamp->isOn());
     }
