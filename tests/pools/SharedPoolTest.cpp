@@ -137,9 +137,7 @@ TEST_F (PoolFixture, MissingFilesAndInvalidReferencesLogOneLineAndGiveTheEmptyHa
 TEST_F (PoolFixture, AHostileSampleMapFileIsRefusedWithoutCrashing)
 {
     // JUCE's XML parser recurses per element: this nesting would overflow the stack.
-    juce::String text ("<?xml version=\"1.0\"?>");
-    for (int i = 0; i < 100000; ++i)
-        text << "<a>";
+    const auto text = "<?xml version=\"1.0\"?>" + juce::String::repeatedString ("<a>", 100000);
     const auto file = temp.dir.getChildFile ("Deep.xml");
     ASSERT_TRUE (file.replaceWithText (text));
 

@@ -286,9 +286,7 @@ TEST (SampleMap, LoadFailuresReportTheOverlayTextAndLeaveNoSounds)
 // is thrown at the caller.
 TEST (SampleMap, RefusedPooledMapsReportOnTheOverlayAndTheConsole)
 {
-    juce::String deep;
-    for (int i = 0; i < 100000; ++i)
-        deep << "<a>";
+    const auto deep = juce::String::repeatedString ("<a>", 100000);
 
     struct Case
     {

@@ -388,13 +388,9 @@ TEST (HostileNetworkTrees, AnUnknownTypeIsNamedWhereItIsItsChildrenAreBuiltAndIt
 
 TEST (HostileNetworkTrees, TooDeepOrTruncatedTextIsRefusedWithItsReason)
 {
-    juce::String deep;
-
-    for (int i = 0; i < 100000; ++i)
-        deep << "<Node>";
-
-    for (int i = 0; i < 100000; ++i)
-        deep << "</Node>";
+    // Built in one allocation each: JUCE strings grow by exactly what is appended, which a
+    // sanitizer build makes a minutes-long copy loop.
+    const auto deep = juce::String::repeatedString ("<Node>", 100000) + juce::String::repeatedString ("</Node>", 100000);
 
     NetworkRig t;
     t.add ("test.gain", "g");

@@ -189,9 +189,7 @@ TEST_F (TabsAndPopups, TheClipboardItemsExportAndReplaceATabWithinTheLayoutLimit
     takeConsoleMessages();
 
     // Refused texts change nothing and say why.
-    juce::String deepText;
-    for (int i = 0; i < 100000; ++i)
-        deepText << "[";
+    const auto deepText = juce::String::repeatedString ("[", 100000);
 
     juce::String nested = R"({"Type": "Spacer"})";
     for (int i = 0; i < FloatingTileLayout::Limits::maxContainerDepth + 1; ++i)
