@@ -86,10 +86,12 @@ TEST (PluginWindows, TheStandaloneOpensAVisibleWindowOfTheInterfaceSize)
     juce::ChildProcess app;
     ASSERT_TRUE (app.start (standaloneBinary().getFullPathName(), 0));
 
-    // The window shows at once and takes the editor's size once the start-up timer has run.
+    // The window shows at once and takes the editor's size once the start-up timer has run. The
+    // wait ends when it does; its bound only has to outlast a sanitizer build's start on a
+    // loaded machine (20 s did not).
     juce::Image image;
     juce::String error;
-    const auto deadline = juce::Time::getMillisecondCounter() + 20000;
+    const auto deadline = juce::Time::getMillisecondCounter() + 180000;
 
     while (juce::Time::getMillisecondCounter() < deadline)
     {
