@@ -13,8 +13,16 @@ inline void runMessageLoopFor (int milliseconds)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
 }
 
+/** The longest a wait for something expected allows unless a test says otherwise. A sanitizer
+    build runs everything several times slower (under load, three seconds were missed). */
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+inline constexpr int defaultWaitMilliseconds = 30000;
+#else
+inline constexpr int defaultWaitMilliseconds = 3000;
+#endif
+
 /** Runs the message loop until cond is true or the timeout passes; returns cond(). */
-inline bool runMessageLoopUntil (const std::function<bool()>& cond, int timeoutMilliseconds = 3000)
+inline bool runMessageLoopUntil (const std::function<bool()>& cond, int timeoutMilliseconds = defaultWaitMilliseconds)
 {
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMilliseconds;
 
@@ -30,7 +38,7 @@ inline bool runMessageLoopUntil (const std::function<bool()>& cond, int timeoutM
 }
 
 /** The shorter name most tests use. */
-inline bool pumpUntil (const std::function<bool()>& cond, int timeoutMilliseconds = 3000)
+inline bool pumpUntil (const std::function<bool()>& cond, int timeoutMilliseconds = defaultWaitMilliseconds)
 {
     return runMessageLoopUntil (cond, timeoutMilliseconds);
 }

@@ -29,7 +29,8 @@ TEST (PanelPaint, TheAudioThreadOnlyQueuesWithoutAllocatingAndTheScriptingThread
 
     // The first push of a thread makes the queue's producer for it; steady state starts after it.
     rig.at.call ([&] { panel->repaint(); });
-    ASSERT_TRUE (pumpUntil ([&] { return panel->getNumPaintRoutineCalls() == 1; }));
+    // The count goes up as the routine starts; its record and the published drawing follow.
+    ASSERT_TRUE (pumpUntil ([&] { return panel->getNumPaintRoutineCalls() == 1 && rig.p->probe.size() == 1 && rig.current().size() == 1; }));
 
     const auto e = rig.p->probe.get()[0];
     EXPECT_EQ (e.threadName, "Javascript Thread");
