@@ -2,6 +2,7 @@
 
 #include "frontend/FrontendProcessor.h"
 #include "frontend/standalone/FrontendStandaloneApplication.h"
+#include "scripting/processors/JavascriptMidiProcessor.h"
 
 namespace ovra
 {
@@ -19,6 +20,12 @@ FrontendProcessorEditor::FrontendProcessorEditor (FrontendProcessor& p)
     addAndMakeVisible (*container);
 
     p.addOverlayListener (this);
+
+    if (auto* front = p.getFrontInterfaceProcessor())
+    {
+        interfaceComponent = std::make_unique<ScriptContentComponent> (front);
+        container->addAndMakeVisible (*interfaceComponent);
+    }
 
     deactiveOverlay = std::make_unique<DeactiveOverlay> (&p);
     container->addAndMakeVisible (*deactiveOverlay);
@@ -54,6 +61,7 @@ FrontendProcessorEditor::~FrontendProcessorEditor()
     clearModalComponent();
 
     deactiveOverlay.reset();
+    interfaceComponent.reset();
     container.reset();
 
     // The desktop must not keep a look-and-feel that goes with this editor.
@@ -129,6 +137,10 @@ void FrontendProcessorEditor::resized()
     const int h = (int) ((float) getHeight() / scaleFactor);
 
     container->setBounds (0, 0, w, h);
+
+    if (interfaceComponent != nullptr)
+        interfaceComponent->setBounds (0, 0, w, h);
+
     deactiveOverlay->setBounds (0, 0, w, h);
 }
 
