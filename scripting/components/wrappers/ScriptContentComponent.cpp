@@ -151,7 +151,7 @@ void ScriptContentComponent::deleteAllScriptComponents()
 
 void ScriptContentComponent::setNewContent (ScriptingApi::Content* c)
 {
-    if (c == nullptr)
+    if (c == nullptr || processorIsGoing)
         return;
 
     content = c;
@@ -531,6 +531,8 @@ void ScriptContentComponent::contentRebuildStateChanged (bool isNowRebuilding)
 
 void ScriptContentComponent::processorDeleted (Processor*)
 {
+    // The content goes with the processor: nothing may make controls of it again meanwhile.
+    processorIsGoing = true;
     if (auto* c = content.get())
         c->rebuildComponentListFromValueTree();
 
@@ -539,14 +541,13 @@ void ScriptContentComponent::processorDeleted (Processor*)
 
 void ScriptContentComponent::changeListenerCallback (SafeChangeBroadcaster* b)
 {
-    if (content.get() == nullptr)
-        return;
-
     auto* proc = processor.get();
 
+    // The content goes with its processor: the interface is disabled before the content test.
     if (proc == nullptr)
         setEnabled (false);
-    else if (b == static_cast<SafeChangeBroadcaster*> (proc))
+
+    if (content.get() == nullptr || (proc != nullptr && b == static_cast<SafeChangeBroadcaster*> (proc)))
         return;
 
     if (auto* sc = dynamic_cast<ScriptComponent*> (b))

@@ -140,6 +140,7 @@ private:
     ModalOverlay modalOverlay { *this };
     ContentRebuildNotifier rebuildNotifier { *this };
     bool rebuilding = false;
+    bool processorIsGoing = false;
     juce::WeakReference<ScriptingApi::Content> content;
     ProcessorWithScriptingContent* scriptProcessor;
     juce::WeakReference<Processor> processor;

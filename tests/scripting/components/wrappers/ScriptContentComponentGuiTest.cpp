@@ -13,6 +13,15 @@ namespace ScriptContentComponentGuiTest
 using namespace ovra;
 using namespace ovra::test;
 
+/** The component alone on a transparent image. */
+juce::Image render (juce::Component& c)
+{
+    juce::Image image (juce::Image::ARGB, c.getWidth(), c.getHeight(), true);
+    juce::Graphics g (image);
+    c.paintEntireComponent (g, false);
+    return image;
+}
+
 TEST (ScriptContentComponent, EveryComponentGetsOneWrapperAtItsIndexAndControlsSitInTheirParents)
 {
     // Child is declared before its parent: the update loop puts it there. The panel has no
@@ -27,8 +36,12 @@ TEST (ScriptContentComponent, EveryComponentGetsOneWrapperAtItsIndexAndControlsS
     ASSERT_EQ (t.cc->getNumWrappers(), t.p->getContent()->getNumComponents());
 
     for (int i = 0; i < t.cc->getNumWrappers(); ++i)
+    {
         if (auto* w = t.cc->getWrapper (i))
+        {
             EXPECT_EQ (w->getIndex(), i);
+        }
+    }
 
     const int child = t.p->getContent()->getComponentIndex (juce::Identifier ("Child"));
     const int parent = t.p->getContent()->getComponentIndex (juce::Identifier ("Parent"));
@@ -132,7 +145,7 @@ TEST (ScriptContentComponent, ARebuildDeletesEveryControlAtOnceAndShowsTheCurtai
     EXPECT_EQ (oldA.getComponent(), nullptr);
     EXPECT_TRUE (t.cc->isRebuilding());
 
-    const auto curtain = t.cc->createComponentSnapshot (t.cc->getLocalBounds(), false);
+    const auto curtain = render (*t.cc);
     EXPECT_EQ (curtain.getPixelAt (5, 5).getARGB(), 0xCC000000u) << "the curtain lies over an empty area";
 
     int white = 0;
@@ -147,7 +160,7 @@ TEST (ScriptContentComponent, ARebuildDeletesEveryControlAtOnceAndShowsTheCurtai
     t.cc->contentWasRebuilt();
     EXPECT_EQ (t.cc->getNumWrappers(), 2) << "the notifier made the controls again";
     EXPECT_FALSE (t.cc->isRebuilding());
-    EXPECT_EQ (t.cc->createComponentSnapshot ({ 5, 5, 1, 1 }, false).getPixelAt (0, 0).getAlpha(), 0) << "no curtain";
+    EXPECT_EQ (render (*t.cc).getPixelAt (5, 190).getAlpha(), 0) << "no curtain";
 
     // A real recompile: every old control goes, new ones come at the same indexes.
     juce::Component::SafePointer<juce::Component> beforeCompile (t.cc->getControl (1));
@@ -165,8 +178,9 @@ TEST (ScriptContentComponent, ADeletedScriptProcessorDisablesTheInterfaceAtTheNe
 {
     ShownInterface t ("const var A = Content.addKnob(\"A\", 0, 0);\n");
 
-    // A script value elsewhere may keep the content alive after its processor went.
-    ScriptingApi::Content::Ptr keep (t.p->getContent());
+    // As the deferred removal does it: the delete message, then the processor goes.
+    t.p->sendDeleteMessage();
+    EXPECT_EQ (t.cc->getNumWrappers(), 0);
     t.mc.synth->getMidiProcessorChain()->getHandler()->remove (t.p);
     t.p = nullptr;
     ScopedWindow::pump (50);
@@ -189,7 +203,8 @@ TEST (ScriptContentComponent, OfTwoMacrosHoldingAStaleNameOnlyTheFirstLosesItsPa
     macros.getMacroControlData (5)->addParameter (t.p, 0, "OldName", range);
     t.takeConsoleMessages();
 
-    t.show();
+    // No window yet: the console keeps the message until it is taken.
+    t.cc = std::make_unique<ScriptContentComponent> (t.p);
 
     EXPECT_EQ (macros.getMacroControlData (2)->getNumParameters(), 0);
     EXPECT_EQ (macros.getMacroControlData (5)->getNumParameters(), 1);

@@ -23,7 +23,8 @@ TEST (SliderWrapper, TheRangeUpdateFollowsTheModeAndRefusesUnusableRanges)
     } cases[] = {
         { "K.set(\"min\", 0); K.set(\"max\", 0);", SS::Linear, 0.0, 1.0, false, 0.5, nullptr },
         { "K.set(\"max\", 200000);", SS::Linear, 0.0, 1.0, false, 0.5, nullptr },
-        { "K.set(\"min\", -100000); K.set(\"max\", 10);", SS::Linear, -100000.0, 10.0, true, -49995.0, nullptr },
+        // The default middle position -1 lies inside this range: the skew puts it in the middle.
+        { "K.set(\"min\", -100000); K.set(\"max\", 10);", SS::Linear, -100000.0, 10.0, true, -1.0, nullptr },
         { "K.set(\"mode\", \"TempoSync\"); K.set(\"min\", -5); K.set(\"max\", 40); K.set(\"defaultValue\", 30);", SS::TempoSync, 0.0, 18.0, true, 9.0, nullptr },
         { "K.set(\"min\", 0); K.set(\"max\", 10); K.set(\"middlePosition\", 0);", SS::Linear, 0.0, 10.0, true, 5.0, nullptr },
         { "K.set(\"min\", 0); K.set(\"max\", 10); K.set(\"middlePosition\", 2);", SS::Linear, 0.0, 10.0, true, 2.0, nullptr },
@@ -48,7 +49,9 @@ TEST (SliderWrapper, TheRangeUpdateFollowsTheModeAndRefusesUnusableRanges)
         EXPECT_NEAR (s->proportionOfLengthToValue (0.5), c.valueAtHalfTravel, 1.0e-6 * juce::jmax (1.0, std::abs (c.valueAtHalfTravel)));
 
         if (c.suffix != nullptr)
+        {
             EXPECT_EQ (s->getTextValueSuffix(), c.suffix);
+        }
 
         // The next visibility update enables a control the range update disabled.
         t.cc->updateComponentVisibility (w);
@@ -90,10 +93,14 @@ TEST (SliderWrapper, DraggingAKnobRunsTheScriptCallbackWithItsValue)
     auto* s = t.slider (0);
     MouseDriver mouse (*t.cc);
 
+    t.p->probe.clear();
     mouse.press (*s, { 40, 60 });
-    mouse.drag (*s, { 40, 30 });
-    mouse.drag (*s, { 40, 10 });
-    mouse.release (*s, { 40, 10 });
+
+    for (int step = 1; step <= 6; ++step)
+        mouse.drag (*s, { 40 + 5 * step, 60 - 8 * step });
+
+
+    mouse.release (*s, { 70, 12 });
 
     ASSERT_GT (s->getValue(), 0.0);
     ASSERT_TRUE (t.waitForRecords (1));
@@ -114,6 +121,7 @@ TEST (SliderWrapper, DraggingTheUpperThumbOfARangeSliderRunsTheCallbackWithTheUp
 
     const int upperX = juce::roundToInt (s->getPositionOfValue (60.0));
     MouseDriver mouse (*t.cc);
+    t.p->probe.clear();
     mouse.press (*s, { upperX, 15 });
     mouse.drag (*s, { upperX + 30, 15 });
     mouse.release (*s, { upperX + 30, 15 });
@@ -158,8 +166,10 @@ TEST (ValuePopup, ADragShowsTheDefaultPopupInTheTileThatFollowsTheValueAndGoesAf
     auto* w = t.sliderWrapper (0);
     MouseDriver mouse (*t.tile);
 
-    mouse.press (*s, { 20, 30 });
-    mouse.drag (*s, { 20, 10 });
+    mouse.press (*s, { 20, 5 });
+
+    for (int step = 1; step <= 4; ++step)
+        mouse.drag (*s, { 20 + 3 * step, 5 - 4 * step });
 
     auto* popup = w->getCurrentPopup();
     ASSERT_NE (popup, nullptr);
@@ -186,12 +196,12 @@ TEST (ValuePopup, ADragShowsTheDefaultPopupInTheTileThatFollowsTheValueAndGoesAf
     const int changes = popup->getNumTextChanges();
     popup->updateText();
     EXPECT_EQ (popup->getNumTextChanges(), changes);
-    mouse.drag (*s, { 20, 0 });
+    mouse.drag (*s, { 40, -20 });
     popup->timerCallback();
     EXPECT_EQ (popup->getShownText(), s->getTextFromValue (s->getValue()));
 
     // The drag ends: 200 ms later the popup fades and goes.
-    mouse.release (*s, { 20, 0 });
+    mouse.release (*s, { 40, -20 });
     EXPECT_TRUE (w->getValuePopupHandler().isTimerRunning());
     EXPECT_EQ (w->getValuePopupHandler().getTimerInterval(), 200);
     w->getValuePopupHandler().timerCallback();
@@ -254,7 +264,9 @@ TEST (ValuePopup, PositionsFollowShowValuePopup)
         EXPECT_EQ (w->getValuePopupPosition ({ 100, 50, 40, 40 }), expected);
 
         if (juce::String (c.where) != "No")
+        {
             EXPECT_EQ (popup->getPosition(), expected) << "the popup sits there in the tile";
+        }
     }
 }
 } // namespace SliderWrapperGuiTest
