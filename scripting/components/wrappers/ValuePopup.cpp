@@ -32,8 +32,9 @@ void Popup::Properties::fromDynamicObject (const juce::var& object)
     const auto name = getValue (fontName).toString();
     const float size = getFloat (fontSize);
 
+    // "fontSize" is the height, whatever height the named font comes with.
     if (auto* mc = getMainController())
-        font = mc->getFontFromString (name, size);
+        font = mc->getFontFromString (name, size).withHeight (size);
     else
         font = juce::Font (size);
 }

@@ -94,13 +94,14 @@ TEST (SliderWrapper, DraggingAKnobRunsTheScriptCallbackWithItsValue)
     MouseDriver mouse (*t.cc);
 
     t.p->probe.clear();
-    mouse.press (*s, { 40, 60 });
+
+    // Above the value box, which takes presses of its own.
+    mouse.press (*s, { 40, 20 });
 
     for (int step = 1; step <= 6; ++step)
-        mouse.drag (*s, { 40 + 5 * step, 60 - 8 * step });
+        mouse.drag (*s, { 40 + 5 * step, 20 - 8 * step });
 
-
-    mouse.release (*s, { 70, 12 });
+    mouse.release (*s, { 70, -28 });
 
     ASSERT_GT (s->getValue(), 0.0);
     ASSERT_TRUE (t.waitForRecords (1));
@@ -161,7 +162,7 @@ const juce::String popupKnob = "const var K = Content.addKnob(\"K\", 100, 50);\n
 
 TEST (ValuePopup, ADragShowsTheDefaultPopupInTheTileThatFollowsTheValueAndGoesAfterTheDrag)
 {
-    TiledInterface t (popupKnob);
+    TiledInterface t (popupKnob + "K.set(\"showValuePopup\", \"Above\");\n");
     auto* s = t.slider (0);
     auto* w = t.sliderWrapper (0);
     MouseDriver mouse (*t.tile);
@@ -175,10 +176,12 @@ TEST (ValuePopup, ADragShowsTheDefaultPopupInTheTileThatFollowsTheValueAndGoesAf
     ASSERT_NE (popup, nullptr);
     EXPECT_EQ (popup->getParentComponent(), t.tile.get());
     EXPECT_TRUE (popup->isAlwaysOnTop());
+    popup->updateText();
     EXPECT_EQ (popup->getShownText(), s->getTextFromValue (s->getValue()));
 
-    // Size: margin 3 around the text in the default font at 14.
-    const juce::Font font (14.0f);
+    // Size: margin 3 around the text in the "Default" font at 14.
+    const auto font = t.cc->getValuePopupProperties()->getFont();
+    EXPECT_FLOAT_EQ (font.getHeight(), 14.0f);
     EXPECT_EQ (popup->getWidth(), 6 + (int) std::ceil (font.getStringWidthFloat (popup->getShownText())) + 5);
     EXPECT_EQ (popup->getHeight(), 6 + (int) font.getHeight());
 
@@ -199,6 +202,11 @@ TEST (ValuePopup, ADragShowsTheDefaultPopupInTheTileThatFollowsTheValueAndGoesAf
     mouse.drag (*s, { 40, -20 });
     popup->timerCallback();
     EXPECT_EQ (popup->getShownText(), s->getTextFromValue (s->getValue()));
+
+    // "No" shows none.
+    ASSERT_TRUE (t.run ("K.set(\"showValuePopup\", \"No\");").wasOk());
+    w->sliderDragStarted (s);
+    EXPECT_EQ (w->getCurrentPopup(), popup) << "no new popup";
 
     // The drag ends: 200 ms later the popup fades and goes.
     mouse.release (*s, { 40, -20 });
