@@ -21,10 +21,19 @@ FrontendProcessorEditor::FrontendProcessorEditor (FrontendProcessor& p)
 
     p.addOverlayListener (this);
 
-    if (auto* front = p.getFrontInterfaceProcessor())
+    // Binding the controls walks the processor tree under its lock, which a host thread holding
+    // the message-manager lock may not take: off the message thread they come on its next turn.
+    if (juce::MessageManager::getInstance()->isThisTheMessageThread())
     {
-        interfaceComponent = std::make_unique<ScriptContentComponent> (front);
-        container->addAndMakeVisible (*interfaceComponent);
+        createInterfaceComponent();
+    }
+    else
+    {
+        juce::Component::SafePointer<FrontendProcessorEditor> self (this);
+        juce::MessageManager::callAsync ([self] {
+            if (auto* editor = self.getComponent())
+                editor->createInterfaceComponent();
+        });
     }
 
     deactiveOverlay = std::make_unique<DeactiveOverlay> (&p);
@@ -67,6 +76,20 @@ FrontendProcessorEditor::~FrontendProcessorEditor()
     // The desktop must not keep a look-and-feel that goes with this editor.
     if (&juce::LookAndFeel::getDefaultLookAndFeel() == &lookAndFeel)
         juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+}
+
+void FrontendProcessorEditor::createInterfaceComponent()
+{
+    auto* front = frontendProcessor.getFrontInterfaceProcessor();
+
+    if (front == nullptr || interfaceComponent != nullptr)
+        return;
+
+    interfaceComponent = std::make_unique<ScriptContentComponent> (front);
+
+    // Below the overlay.
+    container->addAndMakeVisible (*interfaceComponent, 0);
+    interfaceComponent->setBounds (container->getLocalBounds());
 }
 
 const juce::Displays::Display* FrontendProcessorEditor::findMainDisplay (const juce::Array<juce::Displays::Display>& displays)

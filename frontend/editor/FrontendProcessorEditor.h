@@ -90,6 +90,9 @@ private:
     int unscaledWidth = 0;
     int unscaledHeight = 0;
 
+    /** Makes the front interface's content component (once; message thread). */
+    void createInterfaceComponent();
+
     /** A size of the unscaled one times scale, truncated (a hair above, so that a scale worked
         out from a height gives that height back). */
     static int scaled (int unscaled, float scale) noexcept;

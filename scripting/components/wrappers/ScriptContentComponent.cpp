@@ -1,8 +1,8 @@
 #include "scripting/components/wrappers/ScriptContentComponent.h"
 
-#include "frontend/automation/MacroControlBroadcaster.h"
 #include "scripting/components/ScriptPanel.h"
 #include "scripting/components/ScriptSlider.h"
+// The root container's macro broadcaster comes with the bound controls' header.
 #include "scripting/components/controls/MacroControlledObject.h"
 #include "scripting/processors/JavascriptProcessor.h"
 #include "scripting/processors/ProcessorWithScriptingContent.h"
