@@ -123,6 +123,22 @@ std::pair<double, double> component (const std::vector<float>& x, double frequen
     return { std::atan2 (re, im), 2.0 * std::hypot (re, im) / numSamples };
 }
 
+/** The container's process called directly (not through the network, which refuses blocks
+    longer than it was prepared for), on the signal in place as one block. */
+void processDirectly (NodeContainer& container, Signal& y)
+{
+    float* channels[16] = {};
+
+    for (size_t c = 0; c < y.size(); ++c)
+        channels[c] = y[c].data();
+
+    ProcessBlockData d;
+    d.data = channels;
+    d.numChannels = (int) y.size();
+    d.numSamples = (int) y[0].size();
+    container.asNode().process (d);
+}
+
 TEST (OversampleNode, TheFactoryMakesEachFactorAfterTheFrameContainersAndNoOtherFactors)
 {
     Rig rig;
@@ -147,6 +163,11 @@ TEST (OversampleNode, TheFactoryMakesEachFactorAfterTheFrameContainersAndNoOther
 
     for (auto* path : { "container.oversample1x", "container.oversample3x", "container.oversample32x" })
         EXPECT_EQ (rig.add (path, "y"), nullptr) << path;
+
+    // Exported, it keeps the serial container's identity lines: no modulation-source line.
+    auto& exported = rig.addContainer ("container.oversample4x", "exported");
+    rig.addGain ("g", -6.0, exported);
+    EXPECT_EQ (exported.emitCppClass (NodeContainer::CppSection::NodeIdentity), "SET_OVRA_NODE_ID (\"exported\");\nGET_SELF_AS_OBJECT (instance);\n");
 }
 
 TEST (OversampleNode, ChildrenRunAtNTimesTheRateOnLongBlocksWithoutEvents)
@@ -228,18 +249,6 @@ TEST (OversampleNode, WithoutAReadyOversamplerBlocksPassUntouchedAndTheChildrenA
 {
     const auto x = testSignal (2, 64);
 
-    auto processDirectly = [&] (NodeContainer& c)
-    {
-        auto y = x;
-        float* channels[2] = { y[0].data(), y[1].data() };
-        ProcessBlockData d;
-        d.data = channels;
-        d.numChannels = 2;
-        d.numSamples = 64;
-        c.asNode().process (d);
-        return y;
-    };
-
     // Never prepared, then prepared with a block size of 0.
     for (const int blockSize : { -1, 0 })
     {
@@ -263,7 +272,9 @@ TEST (OversampleNode, WithoutAReadyOversamplerBlocksPassUntouchedAndTheChildrenA
         container.asNode().reset();
         EXPECT_EQ (probe.resets, resetsBefore + 1);
 
-        EXPECT_EQ (processDirectly (container), x);
+        auto y = x;
+        processDirectly (container, y);
+        EXPECT_EQ (y, x);
         EXPECT_TRUE (probe.calls.empty());
 
         float frame[2] = { 0.25f, -0.5f };
@@ -325,12 +336,7 @@ TEST (OversampleNode, ABlockLongerThanPreparedIsOversampledInPiecesOfThePrepared
 
         const auto x = testSignal (2, 150);
         auto y = x;
-        float* channels[2] = { y[0].data(), y[1].data() };
-        ProcessBlockData d;
-        d.data = channels;
-        d.numChannels = 2;
-        d.numSamples = 150;
-        container.asNode().process (d);
+        processDirectly (container, y);
 
         EXPECT_EQ (probe.calls, (std::vector<Probe::Call> { { 64 * factor, -1, 64 * factor }, { 64 * factor, -1, 64 * factor }, { 22 * factor, -1, 64 * factor } }));
         EXPECT_EQ (probe.oversized.load(), 0);
@@ -350,12 +356,7 @@ TEST (OversampleNode, MoreChannelsThanPreparedPassUnchangedAndAreCounted)
 
     const auto x = testSignal (2, 64);
     auto y = x;
-    float* channels[2] = { y[0].data(), y[1].data() };
-    ProcessBlockData d;
-    d.data = channels;
-    d.numChannels = 2;
-    d.numSamples = 64;
-    container.asNode().process (d);
+    processDirectly (container, y);
 
     EXPECT_EQ (y, x);
     EXPECT_TRUE (probe.calls.empty());
