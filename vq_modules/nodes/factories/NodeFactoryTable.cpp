@@ -2,8 +2,11 @@
 
 #include "vq_modules/nodes/core/GainNode.h"
 #include "vq_modules/nodes/core/OscillatorNode.h"
+#include "vq_modules/nodes/core/PeakNode.h"
 #include "vq_modules/nodes/core/RampNode.h"
 #include "vq_modules/nodes/core/SmootherNode.h"
+#include "vq_modules/nodes/core/TableNode.h"
+#include "vq_modules/nodes/core/TempoSyncNode.h"
 #include "vq_modules/nodes/filters/FilterNodeBase.h"
 #include "vq_modules/nodes/math/OpNode.h"
 #include "vq_modules/nodes/routing/MidSideNodes.h"
@@ -43,7 +46,7 @@ constexpr std::array coreRows {
     notYetBuilt ("jit", polyAndMono),
     notYetBuilt ("simple_jit", monoOnly),
     notYetBuilt ("mono2stereo", monoOnly),
-    notYetBuilt ("table", monoOnly),
+    NodeTableRow { "table", monoOnly, {}, nodeClassOf<TableNode>() },
     notYetBuilt ("fix_delay", monoOnly),
     notYetBuilt ("file_player", monoOnly),
     notYetBuilt ("ovra_mod", monoOnly),
@@ -51,8 +54,8 @@ constexpr std::array coreRows {
     withVoices<core::oscillator_impl> ("oscillator"),
     notYetBuilt ("ramp_envelope", polyAndMono),
     withVoices<core::gain_impl> ("gain"),
-    notYetBuilt ("peak", monoOnly),
-    notYetBuilt ("tempo_sync", monoOnly),
+    NodeTableRow { "peak", monoOnly, {}, nodeClassOf<core::peak>() },
+    NodeTableRow { "tempo_sync", monoOnly, {}, nodeClassOf<core::tempo_sync>() },
     notYetBuilt ("timer", polyAndMono),
     notYetBuilt ("midi", polyAndMono),
     withVoices<core::smoother_impl> ("smoother"),
