@@ -29,9 +29,14 @@ struct Check : public OvraDspBase
 
     void addParameters (ParameterDataArray& data) override
     {
+        // The stored start value, which a prepare sends again, is no sent value.
         ParameterData p ("Value", { -100000.0, 100000.0 });
+        p.setDefaultValue (initialValue);
         p.setCallback ([this] (double v)
                        {
+                           if (v == initialValue)
+                               return;
+
                            ++count;
 
                            if (! allowed (v))
@@ -44,6 +49,7 @@ struct Check : public OvraDspBase
     void processFrame (float*, int) noexcept {}
     void reset() noexcept {}
 
+    static constexpr double initialValue = -12345.0;
     std::function<bool (double)> allowed;
     std::atomic<int> count { 0 }, bad { 0 };
 };
