@@ -2,6 +2,7 @@
 // test's own while other threads move the tempo through the main controller, change the note
 // value, multiplier and table index through their parameters and straight into the objects:
 // every block allocates nothing, every output and every sent value is one the model allows.
+// Each node is also removed while the network plays (a tempo-sync node then hears no tempo).
 // Run under ThreadSanitizer by the sanitizer build.
 #include <gtest/gtest.h>
 
@@ -197,4 +198,78 @@ TEST (ModulationSourceNodesThreads, TempoAndTableChangesOnOtherThreadsWhileRende
     EXPECT_GT (tempoCheck.count.load(), 1);
     EXPECT_GT (tableCheck.count.load(), 1);
 }
+
+TEST (ModulationSourceNodesThreads, EachNodeRemovedWhileTheNetworkPlaysAndTheTempoMovesGoesCleanly)
+{
+    ScriptHost h (2);
+    ASSERT_TRUE (h.compiled);
+    auto& mc = h.rig.mc;
+
+    for (const char* path : { "core.tempo_sync", "core.peak", "core.table" })
+    {
+        for (const bool playing : { false, true })
+        {
+            SCOPED_TRACE (juce::String (path) + (playing ? " playing" : " still"));
+            auto* node = h.add ("t", path);
+            ASSERT_NE (node, nullptr);
+            juce::WeakReference<core::tempo_sync> display;
+
+            if (auto* t = dynamic_cast<OvraDspNodeBase<core::tempo_sync>*> (node))
+            {
+                auto& object = t->getObject();
+                EXPECT_EQ (object.getMainController(), &mc);
+
+                // Registered: the main controller's tempo reaches it.
+                mc.setHostBpm (60.0);
+                EXPECT_EQ (object.getBpm(), 60.0);
+                display = &object;
+            }
+
+            connectCheck (*h.network, *node, "c" + juce::String (playing ? 1 : 0) + path, [] (double v) { return std::isfinite (v); });
+
+            std::atomic<bool> quit { false };
+            std::atomic<int> blocks { 0 };
+            std::thread renderer;
+
+            if (playing)
+            {
+                renderer = std::thread ([&]
+                                        {
+                                            juce::AudioSampleBuffer b (2, 64);
+
+                                            while (! quit.load())
+                                            {
+                                                b.clear();
+                                                h.rig.processBlock (b);
+                                                mc.setHostBpm (blocks.load() % 2 == 0 ? 90.0 : 120.0);
+                                                ++blocks;
+                                            }
+                                        });
+
+                while (blocks.load() < 20)
+                    std::this_thread::yield();
+            }
+
+            EXPECT_TRUE (h.remove ("t"));
+            EXPECT_EQ (h.network->findNode ("t"), nullptr);
+            EXPECT_EQ (display.get(), nullptr);
+
+            if (playing)
+            {
+                const int reached = blocks.load();
+
+                while (blocks.load() < reached + 20)
+                    std::this_thread::yield();
+
+                quit = true;
+                renderer.join();
+            }
+
+            // A tempo after the node went reaches nothing of it (AddressSanitizer watches).
+            mc.setHostBpm (100.0);
+            mc.setHostBpm (130.0);
+        }
+    }
+}
+
 } // namespace ModulationSourceNodesThreadsTest

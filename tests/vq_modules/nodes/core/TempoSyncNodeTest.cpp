@@ -8,10 +8,8 @@
 
 #include "vq_modules/nodes/core/TempoSyncNode.h"
 
-#include <atomic>
 #include <cmath>
 #include <limits>
-#include <thread>
 
 namespace TempoSyncNodeTest
 {
@@ -180,67 +178,4 @@ TEST (TempoSyncNode, ZeroTempoCountsAs120MultipliersAreHeldAt1To32AndNonFiniteVa
     EXPECT_FALSE (t.handleModulation (v));
 }
 
-TEST (TempoSyncNode, RemovingTheNodeWhileTheNetworkPlaysAndTheTempoMovesEndsItsListeningCleanly)
-{
-    ScriptHost h;
-    ASSERT_TRUE (h.compiled);
-    auto& mc = h.rig.mc;
-
-    for (const bool playing : { false, true })
-    {
-        SCOPED_TRACE (playing ? "playing" : "still");
-        auto* node = h.add ("t", "core.tempo_sync");
-        ASSERT_NE (node, nullptr);
-        auto& object = dynamic_cast<TempoNode*> (node)->getObject();
-        EXPECT_EQ (object.getMainController(), &mc);
-
-        // Registered: the main controller's tempo reaches it.
-        mc.setHostBpm (60.0);
-        EXPECT_EQ (object.getBpm(), 60.0);
-        const juce::WeakReference<core::tempo_sync> display (&object);
-        connectLog (*h.network, *node);
-
-        std::atomic<bool> quit { false };
-        std::atomic<int> blocks { 0 };
-        std::thread renderer;
-
-        if (playing)
-        {
-            renderer = std::thread ([&]
-                                    {
-                                        juce::AudioSampleBuffer b (2, 64);
-
-                                        while (! quit.load())
-                                        {
-                                            b.clear();
-                                            h.rig.processBlock (b);
-                                            mc.setHostBpm (blocks.load() % 2 == 0 ? 90.0 : 120.0);
-                                            ++blocks;
-                                        }
-                                    });
-
-            while (blocks.load() < 20)
-                std::this_thread::yield();
-        }
-
-        EXPECT_TRUE (h.remove ("t"));
-        EXPECT_EQ (h.network->findNode ("t"), nullptr);
-        EXPECT_EQ (display.get(), nullptr);
-
-        if (playing)
-        {
-            const int reached = blocks.load();
-
-            while (blocks.load() < reached + 20)
-                std::this_thread::yield();
-
-            quit = true;
-            renderer.join();
-        }
-
-        // A tempo after the node went reaches nothing of it (AddressSanitizer watches).
-        mc.setHostBpm (100.0);
-        mc.setHostBpm (130.0);
-    }
-}
 } // namespace TempoSyncNodeTest
