@@ -3,10 +3,13 @@
 #include "vq_modules/nodes/core/GainNode.h"
 #include "vq_modules/nodes/core/MidiSourceNode.h"
 #include "vq_modules/nodes/core/OscillatorNode.h"
+#include "vq_modules/nodes/core/PeakNode.h"
 #include "vq_modules/nodes/core/RampNode.h"
 #include "vq_modules/nodes/core/SequencerNode.h"
 #include "vq_modules/nodes/core/SimpleJitNode.h"
 #include "vq_modules/nodes/core/SmootherNode.h"
+#include "vq_modules/nodes/core/TableNode.h"
+#include "vq_modules/nodes/core/TempoSyncNode.h"
 #include "vq_modules/nodes/core/TimerNode.h"
 #include "vq_modules/nodes/filters/FilterNodeBase.h"
 #include "vq_modules/nodes/math/OpNode.h"
@@ -47,7 +50,7 @@ constexpr std::array coreRows {
     notYetBuilt ("jit", polyAndMono),
     NodeTableRow { "simple_jit", monoOnly, {}, nodeClassOf<core::simple_jit>() },
     notYetBuilt ("mono2stereo", monoOnly),
-    notYetBuilt ("table", monoOnly),
+    NodeTableRow { "table", monoOnly, {}, nodeClassOf<TableNode>() },
     notYetBuilt ("fix_delay", monoOnly),
     notYetBuilt ("file_player", monoOnly),
     notYetBuilt ("ovra_mod", monoOnly),
@@ -55,8 +58,8 @@ constexpr std::array coreRows {
     withVoices<core::oscillator_impl> ("oscillator"),
     notYetBuilt ("ramp_envelope", polyAndMono),
     withVoices<core::gain_impl> ("gain"),
-    notYetBuilt ("peak", monoOnly),
-    notYetBuilt ("tempo_sync", monoOnly),
+    NodeTableRow { "peak", monoOnly, {}, nodeClassOf<core::peak>() },
+    NodeTableRow { "tempo_sync", monoOnly, {}, nodeClassOf<core::tempo_sync>() },
     withVoices<core::TimerNode> ("timer"),
     withVoices<core::MidiSourceNode> ("midi"),
     withVoices<core::smoother_impl> ("smoother"),
