@@ -4,6 +4,7 @@
 #include "vq_modules/nodes/core/OscillatorNode.h"
 #include "vq_modules/nodes/core/RampNode.h"
 #include "vq_modules/nodes/core/SmootherNode.h"
+#include "vq_modules/nodes/dynamics/DynamicsNodes.h"
 #include "vq_modules/nodes/filters/FilterNodeBase.h"
 #include "vq_modules/nodes/math/OpNode.h"
 #include "vq_modules/nodes/routing/MidSideNodes.h"
@@ -108,9 +109,9 @@ constexpr std::array fxRows {
 };
 
 constexpr std::array dynamicsRows {
-    notYetBuilt ("gate", monoOnly),
-    notYetBuilt ("comp", monoOnly),
-    notYetBuilt ("limiter", monoOnly),
+    NodeTableRow { "gate", monoOnly, {}, nodeClassOf<dynamics::gate>() },
+    NodeTableRow { "comp", monoOnly, {}, nodeClassOf<dynamics::comp>() },
+    NodeTableRow { "limiter", monoOnly, {}, nodeClassOf<dynamics::limiter>() },
     notYetBuilt ("envelope_follower", monoOnly),
 };
 
