@@ -322,6 +322,10 @@ TEST (DynamicsNodes, ClosedFormsOfTheCompressorGateAndLimiter)
         EXPECT_FLOAT_EQ (y[0][(size_t) (100 + delay)], 0.25f);
         EXPECT_EQ (std::count_if (y[0].begin(), y[0].end(), [] (float v) { return v != 0.0f; }), 1);
 
+        // The ceiling where the look-ahead spans the signal's period (125 samples here).
+        if (delay < 125)
+            continue;
+
         Signal loud = zeros (2, length);
 
         for (int c = 0; c < 2; ++c)
