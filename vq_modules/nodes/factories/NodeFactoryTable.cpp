@@ -11,6 +11,7 @@
 #include "vq_modules/nodes/core/TableNode.h"
 #include "vq_modules/nodes/core/TempoSyncNode.h"
 #include "vq_modules/nodes/core/TimerNode.h"
+#include "vq_modules/nodes/dynamics/DynamicsNodes.h"
 #include "vq_modules/nodes/filters/FilterNodeBase.h"
 #include "vq_modules/nodes/math/OpNode.h"
 #include "vq_modules/nodes/routing/MidSideNodes.h"
@@ -115,9 +116,9 @@ constexpr std::array fxRows {
 };
 
 constexpr std::array dynamicsRows {
-    notYetBuilt ("gate", monoOnly),
-    notYetBuilt ("comp", monoOnly),
-    notYetBuilt ("limiter", monoOnly),
+    NodeTableRow { "gate", monoOnly, {}, nodeClassOf<dynamics::gate>() },
+    NodeTableRow { "comp", monoOnly, {}, nodeClassOf<dynamics::comp>() },
+    NodeTableRow { "limiter", monoOnly, {}, nodeClassOf<dynamics::limiter>() },
     notYetBuilt ("envelope_follower", monoOnly),
 };
 
