@@ -69,40 +69,64 @@ void Gate::setThreshold (double dB) noexcept
     thresholdFactor.store (std::exp (dB * nepersPerDecibel), std::memory_order_relaxed);
 }
 
+Gate::Step::Step (const Gate& g) noexcept
+    : threshold (g.thresholdFactor.load (std::memory_order_relaxed)),
+      attack (g.times.getAttackCoefficient()),
+      release (g.times.getReleaseCoefficient())
+{
+}
+
+double Gate::Step::operator() (double key, double& env) const noexcept
+{
+    const double target = (key > threshold ? 1.0 : 0.0) + dcOffset;
+    env = target + (target > env ? attack : release) * (env - target);
+    return env - dcOffset;
+}
+
 void Gate::process (float* left, float* right, int numSamples, GainMeter& meter) noexcept
 {
-    const double threshold = thresholdFactor.load (std::memory_order_relaxed);
-    const double attack = times.getAttackCoefficient();
-    const double release = times.getReleaseCoefficient();
+    const Step step (*this);
     double env = envelope;
-
-    applyKeyedGain (left, right, numSamples, meter, [&] (double key) noexcept {
-        const double target = (key > threshold ? 1.0 : 0.0) + dcOffset;
-        env = target + (target > env ? attack : release) * (env - target);
-        return env - dcOffset;
-    });
-
+    applyKeyedGain (left, right, numSamples, meter, [&] (double key) noexcept { return step (key, env); });
     envelope = env;
+}
+
+void Gate::processPair (double& left, double& right) noexcept
+{
+    const Step step (*this);
+    applyKeyedGainToPair (left, right, [&] (double key) noexcept { return step (key, envelope); });
 }
 
 // ------------------------------------------------------------------------------------ compressor
 
+Compressor::Step::Step (const Compressor& c) noexcept
+    : threshold (c.thresholdDb.load (std::memory_order_relaxed)),
+      slope (c.ratio.load (std::memory_order_relaxed)),
+      attack (c.times.getAttackCoefficient()),
+      release (c.times.getReleaseCoefficient())
+{
+}
+
+double Compressor::Step::operator() (double key, double& env) const noexcept
+{
+    // The level in dB above the threshold, smoothed, then (slope - 1) dB per dB of it.
+    const double over = std::max (std::log (key + dcOffset) * decibelsPerNeper - threshold, 0.0) + dcOffset;
+    env = over + (over > env ? attack : release) * (env - over);
+    return std::exp ((slope - 1.0) * (env - dcOffset) * nepersPerDecibel);
+}
+
 void Compressor::process (float* left, float* right, int numSamples, GainMeter& meter) noexcept
 {
-    const double threshold = thresholdDb.load (std::memory_order_relaxed);
-    const double slope = ratio.load (std::memory_order_relaxed);
-    const double attack = times.getAttackCoefficient();
-    const double release = times.getReleaseCoefficient();
+    const Step step (*this);
     double env = envelope;
-
-    applyKeyedGain (left, right, numSamples, meter, [&] (double key) noexcept {
-        // The level in dB above the threshold, smoothed, then (slope - 1) dB per dB of it.
-        const double over = std::max (std::log (key + dcOffset) * decibelsPerNeper - threshold, 0.0) + dcOffset;
-        env = over + (over > env ? attack : release) * (env - over);
-        return std::exp ((slope - 1.0) * (env - dcOffset) * nepersPerDecibel);
-    });
-
+    applyKeyedGain (left, right, numSamples, meter, [&] (double key) noexcept { return step (key, env); });
     envelope = env;
+}
+
+void Compressor::processPair (double& left, double& right) noexcept
+{
+    const Step step (*this);
+    applyKeyedGainToPair (left, right, [&] (double key) noexcept { return step (key, envelope); });
 }
 
 // --------------------------------------------------------------------------------------- limiter
@@ -137,54 +161,78 @@ void Limiter::reset() noexcept
     envelope = heldPeak = thresholdFactor.load (std::memory_order_relaxed);
     holdCount = 0;
     writeIndex = 0;
+    lastGain = 1.0;
     std::fill (ringLeft.begin(), ringLeft.end(), 0.0);
     std::fill (ringRight.begin(), ringRight.end(), 0.0);
 }
 
+Limiter::Step::Step (const Limiter& l) noexcept
+    : threshold (l.thresholdFactor.load (std::memory_order_relaxed)),
+      attack (l.times.getAttackCoefficient()),
+      release (l.times.getReleaseCoefficient()),
+      delay (l.lookAhead.load (std::memory_order_relaxed))
+{
+}
+
+void Limiter::store (const Run& r) noexcept
+{
+    envelope = r.envelope;
+    heldPeak = r.heldPeak;
+    holdCount = r.holdCount;
+    writeIndex = (int) r.writeIndex;
+}
+
+double Limiter::step (const Step& s, Run& r, double& left, double& right) noexcept
+{
+    constexpr unsigned int mask = (unsigned int) ringSize - 1u;
+    const double l = left, rr = right;
+    const double key = std::max ({ std::abs (l), std::abs (rr), s.threshold });
+
+    if (++r.holdCount >= s.delay || key > r.heldPeak)
+    {
+        r.heldPeak = key;
+        r.holdCount = 0;
+    }
+
+    r.envelope = r.heldPeak + (r.heldPeak > r.envelope ? s.attack : s.release) * (r.envelope - r.heldPeak);
+    const double gain = s.threshold / r.envelope;
+
+    // Written before the delayed sample is read, so that a look-ahead of 0 passes the current
+    // sample instead of the one a whole ring earlier.
+    const unsigned int w = r.writeIndex;
+    ringLeft[w] = l;
+    ringRight[w] = rr;
+    const unsigned int readIndex = (w - (unsigned int) s.delay) & mask;
+    r.writeIndex = (w + 1u) & mask;
+
+    left = gain * ringLeft[readIndex];
+    right = gain * ringRight[readIndex];
+    lastGain = gain;
+    return gain;
+}
+
 void Limiter::process (float* left, float* right, int numSamples, GainMeter& meter) noexcept
 {
-    const double threshold = thresholdFactor.load (std::memory_order_relaxed);
-    const double attack = times.getAttackCoefficient();
-    const double release = times.getReleaseCoefficient();
-    const int delay = lookAhead.load (std::memory_order_relaxed);
-    constexpr unsigned int mask = (unsigned int) ringSize - 1u;
-
-    double env = envelope, peak = heldPeak;
-    int count = holdCount;
-    unsigned int w = (unsigned int) writeIndex;
-    double* ringL = ringLeft.data();
-    double* ringR = ringRight.data();
+    const Step s (*this);
+    Run r = load();
 
     for (int i = 0; i < numSamples; ++i)
     {
-        const double l = left[i], r = right[i];
-        const double key = std::max ({ std::abs (l), std::abs (r), threshold });
-
-        if (++count >= delay || key > peak)
-        {
-            peak = key;
-            count = 0;
-        }
-
-        env = peak + (peak > env ? attack : release) * (env - peak);
-        const double gain = threshold / env;
-
-        // Written before the delayed sample is read, so that a look-ahead of 0 passes the
-        // current sample instead of the one a whole ring earlier.
-        ringL[w] = l;
-        ringR[w] = r;
-        const unsigned int readIndex = (w - (unsigned int) delay) & mask;
-        w = (w + 1u) & mask;
-
-        left[i] = (float) (gain * ringL[readIndex]);
-        right[i] = (float) (gain * ringR[readIndex]);
-        meter.push (gain);
+        double l = left[i], rr = right[i];
+        meter.push (step (s, r, l, rr));
+        left[i] = (float) l;
+        right[i] = (float) rr;
     }
 
-    envelope = env;
-    heldPeak = peak;
-    holdCount = count;
-    writeIndex = (int) w;
+    store (r);
+}
+
+void Limiter::processPair (double& left, double& right) noexcept
+{
+    const Step s (*this);
+    Run r = load();
+    step (s, r, left, right);
+    store (r);
 }
 
 } // namespace ovra::dynamics

@@ -81,26 +81,53 @@ public:
     AttackRelease& getTimes() noexcept { return times; }
     const AttackRelease& getTimes() const noexcept { return times; }
 
-    void reset() noexcept { envelope = dcOffset; }
+    void reset() noexcept
+    {
+        envelope = dcOffset;
+        lastGain = 1.0;
+    }
+
+    /** The gain factor applied to the last pair, by either path; 1 before any pair and after a
+        reset. Rendering thread. */
+    double getLastGain() const noexcept { return lastGain; }
+
+    /** False once an input that is no finite number has run the envelope off; a reset mends it. */
+    bool hasFiniteState() const noexcept { return std::isfinite (envelope) && std::isfinite (lastGain); }
 
 protected:
     /** Multiplies both channels by gainForKey (max (|L|, |R|)) sample by sample; every gain goes
-        to the meter. */
+        to the meter, the last one is kept. */
     template <class GainForKey>
-    static void applyKeyedGain (float* left, float* right, int numSamples, GainMeter& meter, GainForKey&& gainForKey) noexcept
+    void applyKeyedGain (float* left, float* right, int numSamples, GainMeter& meter, GainForKey&& gainForKey) noexcept
     {
+        double g = lastGain;
+
         for (int i = 0; i < numSamples; ++i)
         {
             const double l = left[i], r = right[i];
-            const double g = gainForKey (std::max (std::abs (l), std::abs (r)));
+            g = gainForKey (std::max (std::abs (l), std::abs (r)));
             left[i] = (float) (l * g);
             right[i] = (float) (r * g);
             meter.push (g);
         }
+
+        lastGain = g;
+    }
+
+    /** One pair of the same computation in double precision, for callers that feed a sample
+        at a time. */
+    template <class GainForKey>
+    void applyKeyedGainToPair (double& left, double& right, GainForKey&& gainForKey) noexcept
+    {
+        const double g = gainForKey (std::max (std::abs (left), std::abs (right)));
+        left *= g;
+        right *= g;
+        lastGain = g;
     }
 
     AttackRelease times;
     double envelope = dcOffset;
+    double lastGain = 1.0;
 };
 
 /** A stereo gate keyed by the louder channel: the gain heads for 1 while the key lies above the
@@ -121,7 +148,19 @@ public:
     /** Gates both channels in place; every gain goes to the meter. */
     void process (float* left, float* right, int numSamples, GainMeter& meter) noexcept;
 
+    /** One pair in place: the same result, narrowed to float, as a block of that one pair. */
+    void processPair (double& left, double& right) noexcept;
+
 private:
+    /** The settings of one block (or pair), read once; the step of one key. */
+    struct Step
+    {
+        explicit Step (const Gate& g) noexcept;
+        double operator() (double key, double& env) const noexcept;
+
+        double threshold, attack, release;
+    };
+
     std::atomic<double> thresholdDb { 0.0 }, thresholdFactor { 1.0 };
 
     JUCE_DECLARE_NON_COPYABLE (Gate)
@@ -145,7 +184,18 @@ public:
 
     void process (float* left, float* right, int numSamples, GainMeter& meter) noexcept;
 
+    /** One pair in place: the same result, narrowed to float, as a block of that one pair. */
+    void processPair (double& left, double& right) noexcept;
+
 private:
+    struct Step
+    {
+        explicit Step (const Compressor& c) noexcept;
+        double operator() (double key, double& env) const noexcept;
+
+        double threshold, slope, attack, release;
+    };
+
     std::atomic<double> thresholdDb { 0.0 }, ratio { 1.0 };
 
     JUCE_DECLARE_NON_COPYABLE (Compressor)
@@ -184,7 +234,39 @@ public:
 
     void process (float* left, float* right, int numSamples, GainMeter& meter) noexcept;
 
+    /** One pair in place: the same result, narrowed to float, as a block of that one pair. */
+    void processPair (double& left, double& right) noexcept;
+
+    /** The gain factor applied to the last pair; 1 before any pair and after a reset. */
+    double getLastGain() const noexcept { return lastGain; }
+
+    /** False once an input that is no finite number has run the envelope off; a reset mends it. */
+    bool hasFiniteState() const noexcept { return std::isfinite (envelope) && std::isfinite (heldPeak) && std::isfinite (lastGain); }
+
 private:
+    /** The settings of one block (or pair), read once, and the running state, kept in locals
+        while a block runs. */
+    struct Step
+    {
+        explicit Step (const Limiter& l) noexcept;
+
+        double threshold, attack, release;
+        int delay;
+    };
+
+    struct Run
+    {
+        double envelope, heldPeak;
+        int holdCount;
+        unsigned int writeIndex;
+    };
+
+    Run load() const noexcept { return { envelope, heldPeak, holdCount, (unsigned int) writeIndex }; }
+    void store (const Run& r) noexcept;
+
+    /** Advances the run by one pair in place and answers the gain it applied. */
+    double step (const Step& s, Run& r, double& left, double& right) noexcept;
+
     AttackRelease times;
     std::atomic<double> thresholdDb { 0.0 }, thresholdFactor { 1.0 };
     std::atomic<int> lookAhead { 44 };
@@ -192,6 +274,7 @@ private:
     double envelope = 1.0, heldPeak = 1.0;
     int holdCount = 0;
     int writeIndex = 0;
+    double lastGain = 1.0;
     std::vector<double> ringLeft, ringRight;
 
     JUCE_DECLARE_NON_COPYABLE (Limiter)

@@ -2,6 +2,7 @@
 
 #include "frontend/FrontendProcessor.h"
 #include "frontend/standalone/FrontendStandaloneApplication.h"
+#include "scripting/processors/JavascriptMidiProcessor.h"
 
 namespace ovra
 {
@@ -19,6 +20,21 @@ FrontendProcessorEditor::FrontendProcessorEditor (FrontendProcessor& p)
     addAndMakeVisible (*container);
 
     p.addOverlayListener (this);
+
+    // Binding the controls walks the processor tree under its lock, which a host thread holding
+    // the message-manager lock may not take: off the message thread they come on its next turn.
+    if (juce::MessageManager::getInstance()->isThisTheMessageThread())
+    {
+        createInterfaceComponent();
+    }
+    else
+    {
+        juce::Component::SafePointer<FrontendProcessorEditor> self (this);
+        juce::MessageManager::callAsync ([self] {
+            if (auto* editor = self.getComponent())
+                editor->createInterfaceComponent();
+        });
+    }
 
     deactiveOverlay = std::make_unique<DeactiveOverlay> (&p);
     container->addAndMakeVisible (*deactiveOverlay);
@@ -54,11 +70,26 @@ FrontendProcessorEditor::~FrontendProcessorEditor()
     clearModalComponent();
 
     deactiveOverlay.reset();
+    interfaceComponent.reset();
     container.reset();
 
     // The desktop must not keep a look-and-feel that goes with this editor.
     if (&juce::LookAndFeel::getDefaultLookAndFeel() == &lookAndFeel)
         juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+}
+
+void FrontendProcessorEditor::createInterfaceComponent()
+{
+    auto* front = frontendProcessor.getFrontInterfaceProcessor();
+
+    if (front == nullptr || interfaceComponent != nullptr)
+        return;
+
+    interfaceComponent = std::make_unique<ScriptContentComponent> (front);
+
+    // Below the overlay.
+    container->addAndMakeVisible (*interfaceComponent, 0);
+    interfaceComponent->setBounds (container->getLocalBounds());
 }
 
 const juce::Displays::Display* FrontendProcessorEditor::findMainDisplay (const juce::Array<juce::Displays::Display>& displays)
@@ -129,6 +160,10 @@ void FrontendProcessorEditor::resized()
     const int h = (int) ((float) getHeight() / scaleFactor);
 
     container->setBounds (0, 0, w, h);
+
+    if (interfaceComponent != nullptr)
+        interfaceComponent->setBounds (0, 0, w, h);
+
     deactiveOverlay->setBounds (0, 0, w, h);
 }
 

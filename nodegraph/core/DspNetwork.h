@@ -13,6 +13,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <type_traits>
 
 namespace vennet
 {
@@ -135,6 +136,31 @@ public:
     /** True for the root node and for every node whose tree lies inside the root's tree; false
         without root or for null. */
     bool isInSignalPath (const NodeBase* node) const;
+    /** Weak references to the nodes of the node list, in creation order: for NodeBase every node
+        the network holds; for any other node class the nodes of that class (found by a dynamic
+        cast) that lie in the signal path (isInSignalPath). The references do not keep the nodes
+        alive. The thread that edits the network (it reads the node list and the nodes' trees). */
+    template <class NodeClass>
+    juce::Array<juce::WeakReference<NodeBase>> getListOfNodesWithType() const
+    {
+        static_assert (std::is_base_of_v<NodeBase, NodeClass>, "lists hold nodes");
+        juce::Array<juce::WeakReference<NodeBase>> list;
+
+        for (auto* n : nodes)
+        {
+            if (n == nullptr)
+                continue;
+
+            if constexpr (! std::is_same_v<NodeClass, NodeBase>)
+                if (dynamic_cast<NodeClass*> (n) == nullptr || ! isInSignalPath (n))
+                    continue;
+
+            list.add (n);
+        }
+
+        return list;
+    }
+
     int getNumNodes() const noexcept { return nodes.size(); }
     NodeBase* getNode (int index) const noexcept { return nodes[index].get(); }
 

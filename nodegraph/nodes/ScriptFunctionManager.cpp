@@ -49,6 +49,8 @@ void ScriptFunctionManager::setBinding (Binding newBinding)
     {
         const juce::SpinLock::ScopedLockType sl (bindingLock);
         std::swap (binding, newBinding);
+        // A function found again (renamed or recompiled) may be called again.
+        suspended.store (false);
     }
 
     // newBinding now holds the old function, released here on the calling (message or
@@ -129,6 +131,13 @@ double ScriptFunctionManager::callWithDouble (double x)
     if (mc == nullptr)
         return x;
 
+    // A function that ran over its time once would cost as much on every later call.
+    if (suspended.load (std::memory_order_relaxed))
+    {
+        skippedCalls.fetch_add (1);
+        return x;
+    }
+
     auto& scriptLock = ovra::LockHelpers::getLockUnchecked (mc, ovra::LockHelpers::ScriptLock);
 
     if (! scriptLock.tryEnter())
@@ -180,7 +189,10 @@ double ScriptFunctionManager::callWithDouble (double x)
         engine->executionTimeLimit = previousLimit;
 
         if (r.failed() && r.getErrorMessage().contains ("timed out"))
+        {
             skippedCalls.fetch_add (1);
+            suspended.store (true);
+        }
         else
             result = (double) value;
 

@@ -40,7 +40,9 @@ public:
         otherwise (0 for a failed call, whose message goes to lastResult). Called on the owner's
         processing thread: it enters the interpreter only by try-lock of the script lock and under
         the short audio-thread time limit; busy or over time, x passes unchanged and the skip is
-        counted. */
+        counted. A call that reaches the time limit suspends the function: later calls pass x
+        (counted) without entering the script until the function is looked up again (a new name
+        or a compilation of the script). */
     double callWithDouble (double x);
 
     bool isValid() const noexcept;
@@ -49,6 +51,9 @@ public:
 
     /** Calls that passed their value unchanged because the interpreter was busy or over time. */
     int getNumSkippedCalls() const noexcept { return skippedCalls.load(); }
+
+    /** True from a call that reached the time limit until the next lookup. */
+    bool isSuspended() const noexcept { return suspended.load(); }
 
     /** The time limit of one call (seconds). */
     static constexpr double callTimeLimit = 0.03;
@@ -75,6 +80,7 @@ private:
     /** Guards lastResult and functionName. */
     mutable juce::SpinLock resultLock;
     std::atomic<int> skippedCalls { 0 };
+    std::atomic<bool> suspended { false };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ScriptFunctionManager)
 };

@@ -12,6 +12,8 @@ namespace ovra
 {
 class MainController;
 class Processor;
+class ScriptContentComponent;
+class ScriptCreatedComponentWrapper;
 
 /** Base of every interface component a script creates. Every component carries an ordered table of
     named properties (index = position, ids only ever appended by the type constructors), each with
@@ -281,6 +283,15 @@ public:
 
     /** Before a recompile: a waiting control callback is dropped and the callback cleared. */
     virtual void prepareForRecompile();
+
+    // --------------------------------------------------------------------------- interface
+
+    /** A new wrapper that shows this component in the content component (owned by the caller);
+        null for a type that has no control yet. Message thread. */
+    virtual ScriptCreatedComponentWrapper* createComponentWrapper (ScriptContentComponent* /*contentComponent*/, int /*index*/)
+    {
+        return nullptr;
+    }
 
     // --------------------------------------------------------------------------- debugging
 

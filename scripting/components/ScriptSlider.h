@@ -103,6 +103,9 @@ public:
     double getValueNormalized() const override;
     juce::Array<std::pair<int, juce::var>> getLinkedPropertyValues() const override;
 
+    /** A slider wrapper (scripting/components/wrappers). */
+    ScriptCreatedComponentWrapper* createComponentWrapper (ScriptContentComponent* contentComponent, int index) override;
+
 protected:
     void deactivateUnsupportedProperties() override { deactivatedProperties.removeAllInstancesOf ("isPluginParameter"); }
 

@@ -270,6 +270,9 @@ void Content::beginInitialization()
     allowCreation.store (true);
     updateWatcher.reset();
 
+    // The interface lets go of its controls while the script makes them again.
+    sendRebuildStateMessage (true);
+
     // A recompile: the editing views start again from an empty selection.
     clearEditSelection();
 }
@@ -279,6 +282,42 @@ void Content::endInitialization()
     allowCreation.store (false);
     initialised.store (true);
     updateWatcher = std::make_unique<ValueTreeUpdateWatcher> (contentPropertyData, this);
+    sendRebuildStateMessage (false);
+}
+
+void Content::sendRebuildStateMessage (bool isRebuilding)
+{
+    auto tell = [] (Content& c, bool state) {
+        for (int i = 0; i < c.rebuildListeners.size();)
+        {
+            if (auto* l = c.rebuildListeners[i].get())
+            {
+                l->contentRebuildStateChanged (state);
+                ++i;
+            }
+            else
+            {
+                c.rebuildListeners.remove (i);
+            }
+        }
+    };
+
+    auto* mm = juce::MessageManager::getInstanceWithoutCreating();
+
+    if (mm == nullptr)
+        return;
+
+    if (mm->isThisTheMessageThread())
+    {
+        tell (*this, isRebuilding);
+        return;
+    }
+
+    juce::WeakReference<Content> self (this);
+    juce::MessageManager::callAsync ([self, isRebuilding, tell]() {
+        if (auto* c = self.get())
+            tell (*c, isRebuilding);
+    });
 }
 
 void Content::makeFrontInterface (int newWidth, int newHeight)

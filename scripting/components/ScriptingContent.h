@@ -223,6 +223,10 @@ private:
     void valueTreeNeedsUpdate() override {}
 
     void sendRebuildMessage();
+
+    /** Tells the rebuild listeners that the components are about to be made again (true) or are
+        made (false): at once on the message thread, else posted to it in order. */
+    void sendRebuildStateMessage (bool isRebuilding);
     void clearEditSelection();
     void registerScriptMethods();
     void addComponentsFromValueTree (const juce::ValueTree& node);

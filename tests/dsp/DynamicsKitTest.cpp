@@ -84,4 +84,104 @@ TEST (DynamicsKit, CompressorWorksInDoublePrecisionDownToTinyLevels)
     EXPECT_NEAR (20.0 * std::log10 ((double) l.back()), -190.0, 0.01);
 }
 
+/** A stereo signal with loud and quiet stretches, so that every section moves both ways. */
+std::vector<float> burstSignal (int length, double phase)
+{
+    std::vector<float> x ((size_t) length);
+
+    for (int i = 0; i < length; ++i)
+    {
+        const double level = (i / 300) % 3 == 0 ? 0.9 : ((i / 300) % 3 == 1 ? 0.05 : 0.3);
+        x[(size_t) i] = (float) (level * std::sin (0.05 * i + phase));
+    }
+
+    return x;
+}
+
+/** Blocks against pairs, on the same settings: the same floats sample for sample, and the last
+    gain of each path is that of the meter's last push. */
+template <class K>
+void expectPairsEqualBlocks (K& byBlocks, K& byPairs)
+{
+    constexpr int length = 6000;
+    auto l = burstSignal (length, 0.0), r = burstSignal (length, 1.0);
+    auto pl = l, pr = r;
+
+    EXPECT_EQ (byBlocks.getLastGain(), 1.0);
+    EXPECT_EQ (byPairs.getLastGain(), 1.0);
+
+    GainMeter meter;
+    double worstGainGap = 0.0;
+
+    for (int start = 0; start < length; start += 37)
+    {
+        const int n = juce::jmin (37, length - start);
+        byBlocks.process (l.data() + start, r.data() + start, n, meter);
+
+        for (int i = start; i < start + n; ++i)
+        {
+            double a = pl[(size_t) i], b = pr[(size_t) i];
+            byPairs.processPair (a, b);
+            pl[(size_t) i] = (float) a;
+            pr[(size_t) i] = (float) b;
+        }
+
+        worstGainGap = juce::jmax (worstGainGap, std::abs (byBlocks.getLastGain() - byPairs.getLastGain()));
+    }
+
+    EXPECT_EQ (l, pl);
+    EXPECT_EQ (r, pr);
+    EXPECT_EQ (worstGainGap, 0.0);
+    EXPECT_LT (byBlocks.getLastGain(), 1.0); // the signal was levelled somewhere
+
+    byBlocks.reset();
+    byPairs.reset();
+    EXPECT_EQ (byBlocks.getLastGain(), 1.0);
+    EXPECT_EQ (byPairs.getLastGain(), 1.0);
+}
+
+TEST (DynamicsKit, OnePairAtATimeEqualsBlocksAndKeepsTheLastGain)
+{
+    {
+        Gate a, b;
+
+        for (auto* g : { &a, &b })
+        {
+            g->setThreshold (-20.0);
+            g->getTimes().setAttack (2.0);
+            g->getTimes().setRelease (5.0);
+        }
+
+        expectPairsEqualBlocks (a, b);
+    }
+
+    {
+        Compressor a, b;
+
+        for (auto* c : { &a, &b })
+        {
+            c->setThreshold (-18.0);
+            c->setRatio (0.25);
+            c->getTimes().setAttack (1.0);
+            c->getTimes().setRelease (20.0);
+        }
+
+        expectPairsEqualBlocks (a, b);
+    }
+
+    {
+        Limiter a, b;
+
+        for (auto* l : { &a, &b })
+        {
+            l->setThreshold (-6.0);
+            l->setAttack (3.0);
+            l->setRelease (20.0);
+            l->reset();
+        }
+
+        expectPairsEqualBlocks (a, b);
+    }
+}
+
 } // namespace dynamicsKitTest

@@ -11,6 +11,7 @@ juce::File sourceDir() { return juce::File (OVRA_TEST_SOURCE_DIR); }
 juce::File binaryDir() { return juce::File (OVRA_TEST_BINARY_DIR); }
 juce::File vst3Bundle() { return juce::File (OVRA_TEST_VST3_BUNDLE); }
 juce::File samplerTestBundle() { return juce::File (OVRA_TEST_SAMPLER_BUNDLE); }
+juce::File interfaceTestBundle() { return juce::File (OVRA_TEST_INTERFACE_BUNDLE); }
 
 namespace
 {

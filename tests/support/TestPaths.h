@@ -16,6 +16,10 @@ juce::File vst3Bundle();
 /** The bundle built from the plug-in sources with the test product of one sampler
     (tests/frontend/SamplerProduct); may not exist when the front end is not part of the build. */
 juce::File samplerTestBundle();
+/** The bundle of the test product whose interface shows one control of each kind
+    (tests/frontend/InterfaceProduct). */
+juce::File interfaceTestBundle();
+
 /** A fresh, empty folder under the build folder, removed when the returned object dies. */
 struct ScopedTempDir
 {

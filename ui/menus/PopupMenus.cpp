@@ -49,20 +49,37 @@ void show (const juce::PopupMenu& menu, juce::Component* target, std::function<v
     });
 }
 
-int choose (const juce::PopupMenu& menu, juce::Component* target)
+namespace
 {
-    if (auto* h = getHandler())
-        return h->chooseItem (menu, target);
-
+int showModal (const juce::PopupMenu& menu, const juce::PopupMenu::Options& options)
+{
     if (! juce::MessageManager::existsAndIsCurrentThread())
         return 0;
 
    #if JUCE_MODAL_LOOPS_PERMITTED
     juce::PopupMenu m (menu);
-    return m.showMenu (juce::PopupMenu::Options());
+    return m.showMenu (options);
    #else
+    juce::ignoreUnused (menu, options);
     return 0;
    #endif
+}
+} // namespace
+
+int choose (const juce::PopupMenu& menu, juce::Component* target)
+{
+    if (auto* h = getHandler())
+        return h->chooseItem (menu, target);
+
+    return showModal (menu, juce::PopupMenu::Options());
+}
+
+int choosePlaced (const juce::PopupMenu& menu, juce::Component* target, const juce::PopupMenu::Options& placement)
+{
+    if (auto* h = getHandler())
+        return h->choosePlacedItem (menu, target, placement);
+
+    return showModal (menu, placement);
 }
 
 } // namespace ovra::PopupMenus

@@ -20,6 +20,15 @@ public:
 
     /** The id of the chosen item, or 0 to dismiss the menu. */
     virtual int chooseItem (const juce::PopupMenu& menu, juce::Component* target) = 0;
+
+    /** The same for a menu placed by the caller (choosePlaced): where it would open and how wide
+        it would be at least. By default the placement is ignored. */
+    virtual int choosePlacedItem (const juce::PopupMenu& menu, juce::Component* target,
+                                  const juce::PopupMenu::Options& placement)
+    {
+        juce::ignoreUnused (placement);
+        return chooseItem (menu, target);
+    }
 };
 
 /** Installs a handler for the whole process (nullptr: real menus again). */
@@ -45,6 +54,10 @@ void show (const juce::PopupMenu& menu, juce::Component* target, std::function<v
     thread, without a handler, no menu opens and the answer is 0. The caller must expect that
     anything, itself included, may have been deleted while the menu was open. */
 int choose (const juce::PopupMenu& menu, juce::Component* target);
+
+/** The same with the menu placed by the options (a target component or screen area, a minimum
+    width); target is the component that asks. */
+int choosePlaced (const juce::PopupMenu& menu, juce::Component* target, const juce::PopupMenu::Options& placement);
 } // namespace PopupMenus
 
 } // namespace ovra

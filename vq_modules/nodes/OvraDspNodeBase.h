@@ -192,17 +192,31 @@ public:
     }
 
     /** Ends a running crossfade at its target and resets the object; a modulation source sends
-        its reset value only when a voice of a polyphonic network starts. */
+        its reset value only when a voice of a polyphonic network starts. From a thread other
+        than the renderer (a script's "reset") while the network renders, the reset waits and the
+        renderer applies it, to every voice, before the node's next block, frame, event or reset. */
     void reset() override
     {
-        const NodeRenderingThread mark (getRootNetwork());
-        takeUpPendingValues();
-        wrapper.reset();
-
         auto* n = getRootNetwork();
 
-        if (n != nullptr && n->isPolyphonic() && n->getVoiceIndex() != -1)
-            sendModulationValue (0);
+        if (n != nullptr && ! NodeRenderingThread::isRendering (n))
+        {
+            // The renderer holds the network lock (taken again here, it is recursive); a free lock
+            // means nothing renders. Anyone else would write the object while the audio thread
+            // reads it.
+            const juce::ScopedTryLock sl (n->getNetworkLock());
+
+            if (! sl.isLocked())
+            {
+                resetPending.store (true, std::memory_order_release);
+                return;
+            }
+
+            resetNow();
+            return;
+        }
+
+        resetNow();
     }
 
     // ------------------------------------------------------------------------------ description
@@ -252,6 +266,9 @@ public:
     /** Parameter values waiting for the renderer (tests). */
     bool hasPendingValues() const noexcept { return anyPending.load(); }
 
+    /** A reset from another thread waiting for the renderer (tests). */
+    bool hasPendingReset() const noexcept { return resetPending.load(); }
+
 private:
     /** One parameter's setter into the object, its range for infinite values and the value that
         waits for the renderer (NaN: none). */
@@ -286,6 +303,19 @@ private:
 
         std::optional<DspNetwork::ScopedVoiceSetter> setter;
     };
+
+    void resetNow()
+    {
+        const NodeRenderingThread mark (getRootNetwork());
+        resetPending.store (false, std::memory_order_relaxed);
+        takeUpPendingValues();
+        wrapper.reset();
+
+        auto* n = getRootNetwork();
+
+        if (n != nullptr && n->isPolyphonic() && n->getVoiceIndex() != -1)
+            sendModulationValue (0);
+    }
 
     void receiveParameterValue (ParameterSlot& slot, double v)
     {
@@ -330,11 +360,18 @@ private:
         }
     }
 
-    /** Rendering thread (or under the network lock): the bypass and ramp changes, then every
-        waiting parameter value, to every voice. */
+    /** Rendering thread (or under the network lock): the bypass and ramp changes, a reset that
+        waited, then every waiting parameter value, to every voice. */
     void takeUpPendingValues() noexcept
     {
         wrapper.applyPendingChanges();
+
+        // A plain load first: the exchange is a locked instruction, and this runs per block.
+        if (resetPending.load (std::memory_order_relaxed) && resetPending.exchange (false, std::memory_order_acquire))
+        {
+            const AllVoicesScope allVoices (getRootNetwork());
+            wrapper.reset();
+        }
 
         if (! anyPending.load (std::memory_order_relaxed) || ! anyPending.exchange (false, std::memory_order_acquire))
             return;
@@ -391,6 +428,7 @@ private:
     const bool modulationSource;
     juce::OwnedArray<ParameterSlot> slots;
     std::atomic<bool> anyPending { false };
+    std::atomic<bool> resetPending { false };
 
     JUCE_DECLARE_NON_COPYABLE (OvraDspNodeBase)
 };

@@ -312,6 +312,24 @@ juce::PopupMenu MacroControlledObject::createMidiLearnMenu() const
     return m;
 }
 
+bool MacroControlledObject::beginPress (const juce::MouseEvent& e)
+{
+    auto* mc = getMainController();
+
+    if (mc == nullptr)
+        return false;
+
+    if (! e.mods.isLeftButtonDown())
+    {
+        showMidiLearnMenu();
+        return false;
+    }
+
+    checkMacroLearnMode();
+    mc->setControlsChanged();
+    return true;
+}
+
 void MacroControlledObject::showMidiLearnMenu()
 {
     if (! midiLearnEnabled || getMainController() == nullptr)

@@ -125,6 +125,11 @@ public:
     /** Opens the MIDI-learn menu (synchronously, through the menu seam) and carries out the choice. */
     void showMidiLearnMenu();
 
+    /** The common start of a button's or box's press: nothing without a main controller, the
+        MIDI-learn menu for any button but the left; else the macro-learn check and the
+        controls-changed flag, and true, so the control goes on with its own press. */
+    bool beginPress (const juce::MouseEvent& e);
+
     /** Whether a modulator of the tree's first global modulator container drives the bound
         attribute (see ModulatorParameterTargets). */
     bool isConnectedToGlobalModulator() const;

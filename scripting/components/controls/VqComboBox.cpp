@@ -4,6 +4,7 @@
 #include "ui/look_and_feel/NumberTag.h"
 #include "vq_core/fonts/EmbeddedFonts.h"
 #include "vq_core/main/MainController.h"
+#include "vq_core/processor/Processor.h"
 
 namespace ovra
 {
@@ -76,19 +77,9 @@ void VqComboBox::comboBoxChanged (juce::ComboBox*)
 
 void VqComboBox::mouseDown (const juce::MouseEvent& e)
 {
-    auto* mc = getMainController();
-
-    if (mc == nullptr)
+    if (! beginPress (e))
         return;
 
-    if (! e.mods.isLeftButtonDown())
-    {
-        showMidiLearnMenu();
-        return;
-    }
-
-    checkMacroLearnMode();
-    mc->setControlsChanged();
     startTouch (e.getPosition());
     juce::ComboBox::mouseDown (e);
 }

@@ -4,6 +4,7 @@
 #include "ui/look_and_feel/NumberTag.h"
 #include "vq_core/fonts/EmbeddedFonts.h"
 #include "vq_core/main/MainController.h"
+#include "vq_core/processor/Processor.h"
 #include "vq_core/main/TempoSyncer.h"
 
 #include <cmath>

@@ -1,12 +1,11 @@
 #include "scripting/components/controls/VqToggleButton.h"
 
-#include "ui/floating_tiles/FloatingTile.h"
+#include "scripting/components/controls/TilePopup.h"
 #include "ui/floating_tiles/FloatingTilePopup.h"
 #include "ui/look_and_feel/ComponentColours.h"
 #include "ui/look_and_feel/NumberTag.h"
 #include "vq_core/main/MainController.h"
-
-#include <juce_audio_processors/juce_audio_processors.h>
+#include "vq_core/processor/Processor.h"
 
 namespace ovra
 {
@@ -91,19 +90,9 @@ void VqToggleButton::buttonClicked (juce::Button*)
 
 void VqToggleButton::mouseDown (const juce::MouseEvent& e)
 {
-    auto* mc = getMainController();
-
-    if (mc == nullptr)
+    if (! beginPress (e))
         return;
 
-    if (! e.mods.isLeftButtonDown())
-    {
-        showMidiLearnMenu();
-        return;
-    }
-
-    checkMacroLearnMode();
-    mc->setControlsChanged();
     startTouch (e.getPosition());
 
     juce::Component::SafePointer<juce::Component> self (this);
@@ -136,35 +125,6 @@ void VqToggleButton::mouseUp (const juce::MouseEvent& e)
 
 void VqToggleButton::resized() { getNumberTag().setBounds (getLocalBounds()); }
 
-void VqToggleButton::togglePopup()
-{
-    if (! popupData.isObject() || findParentComponentOfClass<FloatingTilePopup>() != nullptr)
-        return;
-
-    // The popup tile belongs to the main controller of the editor the button sits in and shows
-    // in the root popup of the tile around it; without either there is nowhere to open it.
-    auto* editor = findParentComponentOfClass<juce::AudioProcessorEditor>();
-    auto* tile = findParentComponentOfClass<FloatingTile>();
-    auto* mc = editor != nullptr ? dynamic_cast<MainController*> (editor->getAudioProcessor()) : nullptr;
-
-    if (tile == nullptr || mc == nullptr)
-        return;
-
-    if (currentPopup != nullptr)
-    {
-        tile->showComponentInRootPopup (nullptr, this, {});
-        currentPopup = nullptr;
-        return;
-    }
-
-    auto* content = new FloatingTile (mc, nullptr, popupData);
-    content->setOpaque (false);
-
-    if (auto* panel = content->getCurrentFloatingPanel())
-        content->setName (panel->getCustomTitle().isNotEmpty() ? panel->getCustomTitle() : panel->getDefaultTitle());
-
-    content->setSize (popupPosition.getWidth(), popupPosition.getHeight());
-    currentPopup = tile->showComponentInRootPopup (content, this, popupPosition.getPosition());
-}
+void VqToggleButton::togglePopup() { TilePopup::toggle (*this, popupData, popupPosition, currentPopup); }
 
 } // namespace ovra

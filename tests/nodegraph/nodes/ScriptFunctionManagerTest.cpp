@@ -123,5 +123,15 @@ TEST (ScriptFunctionManager, AFunctionOverTheCallTimeLimitPassesTheValueAndCount
     EXPECT_EQ (t.manager.callWithDouble (0.25), 0.25);
     EXPECT_EQ (t.manager.getNumSkippedCalls(), 1);
     EXPECT_TRUE (t.manager.getLastResult().failed());
+
+    // Suspended: later calls pass without entering the script, until it compiles again.
+    EXPECT_TRUE (t.manager.isSuspended());
+    EXPECT_EQ (t.manager.callWithDouble (0.5), 0.5);
+    EXPECT_EQ (t.manager.getNumSkippedCalls(), 2);
+
+    ASSERT_TRUE (t.compile (networkLine + "inline function slow(x) { return x * 3; }").result.wasOk());
+    EXPECT_FALSE (t.manager.isSuspended());
+    EXPECT_EQ (t.manager.callWithDouble (0.5), 1.5);
+    EXPECT_EQ (t.manager.getNumSkippedCalls(), 2);
 }
 } // namespace ScriptFunctionManagerTest

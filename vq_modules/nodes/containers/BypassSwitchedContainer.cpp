@@ -29,7 +29,7 @@ void BypassSwitchedContainer::bypassChanged()
 {
     const ScopedNetworkLock sl (*this);
 
-    if (getStoredBlockSize() == 0)
+    if (! canPrepareAgain())
         return;
 
     PrepareSpecs specs;

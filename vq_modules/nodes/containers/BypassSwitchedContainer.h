@@ -41,6 +41,9 @@ protected:
         the last prepare when the tree has no usable one, so the children never get 0). */
     void bypassChanged();
 
+    /** Whether a "Bypassed" change may prepare again: once prepared with a block size. */
+    virtual bool canPrepareAgain() const { return getStoredBlockSize() != 0; }
+
 private:
     ovra::valuetree::PropertyListener bypassListener;
     std::atomic<bool> switchedOff { false };

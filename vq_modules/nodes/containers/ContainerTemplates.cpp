@@ -2,6 +2,7 @@
 
 #include "nodegraph/core/NodeFactory.h"
 #include "vq_modules/nodes/containers/FixedBlockNode.h"
+#include "vq_modules/nodes/containers/OversampleNode.h"
 #include "vq_modules/nodes/containers/SingleSampleBlock.h"
 
 namespace vennet
@@ -33,6 +34,19 @@ NodeBase* createFrameNode (DspNetwork* n, juce::ValueTree d, int numChannels)
         default: return nullptr;
     }
 }
+
+/** The container for a factor the factory's rows name; null for any other. */
+NodeBase* createOversampleNode (DspNetwork* n, juce::ValueTree d, int factor)
+{
+    switch (factor)
+    {
+        case 2: return new OversampleNode<2> (n, d);
+        case 4: return new OversampleNode<4> (n, d);
+        case 8: return new OversampleNode<8> (n, d);
+        case 16: return new OversampleNode<16> (n, d);
+        default: return nullptr;
+    }
+}
 } // namespace
 
 void registerContainerTemplates()
@@ -40,5 +54,6 @@ void registerContainerTemplates()
     using Kind = NodeFactoryRegistry::ContainerTemplate;
     NodeFactoryRegistry::setContainerTemplateCreator (Kind::fixedBlock, &createFixedBlockNode);
     NodeFactoryRegistry::setContainerTemplateCreator (Kind::frame, &createFrameNode);
+    NodeFactoryRegistry::setContainerTemplateCreator (Kind::oversample, &createOversampleNode);
 }
 } // namespace vennet

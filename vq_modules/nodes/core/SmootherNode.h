@@ -5,33 +5,10 @@
 #include "nodegraph/nodes/OvraDspBase.h"
 #include "nodegraph/parameters/NodeProperty.h"
 #include "nodegraph/parameters/ParameterData.h"
+#include "vq_modules/nodes/core/ModValue.h"
 
 namespace vennet
 {
-/** A modulation value waiting to be sent: set by the renderer, taken by the node's poll. */
-struct ModValue
-{
-    /** The value once, if one waits. */
-    bool getChangedValue (double& v) noexcept
-    {
-        if (! changed)
-            return false;
-
-        changed = false;
-        v = value;
-        return true;
-    }
-
-    void setModValue (double v) noexcept
-    {
-        value = v;
-        changed = true;
-    }
-
-    bool changed = false;
-    double value = 0.0;
-};
-
 namespace core
 {
 /** The DSP object of the node "smoother", a modulation source: a one-pole low-pass over the

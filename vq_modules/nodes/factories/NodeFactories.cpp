@@ -2,6 +2,8 @@
 
 #include "vq_modules/nodes/containers/ContainerTemplates.h"
 
+#include <algorithm>
+
 namespace vennet
 {
 namespace
@@ -30,6 +32,18 @@ LibraryNodeFactory::LibraryNodeFactory (DspNetwork* network, const NodeFactoryTa
 
         addRegistration (monoNodes, toRegistration (row.mono));
     }
+}
+
+void LibraryNodeFactory::sortListsByNodeId()
+{
+    for (auto* list : { &monoNodes, &polyNodes })
+        std::stable_sort (list->begin(), list->end(), [] (const Registration& a, const Registration& b)
+                          { return a.idFunction().toString() < b.idFunction().toString(); });
+}
+
+math::Factory::Factory (DspNetwork* network) : TableNodeFactory (network)
+{
+    sortListsByNodeId();
 }
 
 juce::Identifier LibraryNodeFactory::getId() const

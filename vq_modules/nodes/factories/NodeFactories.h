@@ -19,6 +19,11 @@ public:
 
     const NodeFactoryTable& getTable() const noexcept { return table; }
 
+protected:
+    /** Puts both lists in ascending order of their node ids' texts (case-sensitive; equal ids
+        keep their order). For a factory whose lists are not in table order. */
+    void sortListsByNodeId();
+
 private:
     const NodeFactoryTable& table;
 
@@ -41,8 +46,14 @@ using Factory = TableNodeFactory<NodeFactoryTables::Kind::core>;
 
 namespace math
 {
-/** "math": the per-sample operators. */
-using Factory = TableNodeFactory<NodeFactoryTables::Kind::math>;
+/** "math": the per-sample operators. Unlike the other factories it keeps each list in ascending
+    order of the node ids' texts (case-sensitive), so its node paths are listed alphabetically;
+    the poly and mono form of an operation answer the same id. */
+class Factory : public TableNodeFactory<NodeFactoryTables::Kind::math>
+{
+public:
+    explicit Factory (DspNetwork* network);
+};
 } // namespace math
 
 namespace routing

@@ -1,9 +1,22 @@
 #include "vq_modules/nodes/factories/NodeFactoryTable.h"
 
 #include "vq_modules/nodes/core/GainNode.h"
+#include "vq_modules/nodes/core/MidiSourceNode.h"
 #include "vq_modules/nodes/core/OscillatorNode.h"
+#include "vq_modules/nodes/core/PeakNode.h"
 #include "vq_modules/nodes/core/RampNode.h"
+#include "vq_modules/nodes/core/SequencerNode.h"
+#include "vq_modules/nodes/core/SimpleJitNode.h"
 #include "vq_modules/nodes/core/SmootherNode.h"
+#include "vq_modules/nodes/core/TableNode.h"
+#include "vq_modules/nodes/core/TempoSyncNode.h"
+#include "vq_modules/nodes/core/TimerNode.h"
+#include "vq_modules/nodes/dynamics/DynamicsNodes.h"
+#include "vq_modules/nodes/filters/FilterNodeBase.h"
+#include "vq_modules/nodes/math/OpNode.h"
+#include "vq_modules/nodes/routing/MidSideNodes.h"
+#include "vq_modules/nodes/routing/SendNode.h"
+#include "vq_modules/nodes/stk/StkNodeRows.h"
 
 #include <array>
 
@@ -33,12 +46,12 @@ constexpr NodeTableRow withVoices (const char* nodeId) noexcept
 
 constexpr std::array coreRows {
     notYetBuilt ("soul", monoOnly),
-    notYetBuilt ("seq", polyAndMono),
+    withVoices<seq_impl> ("seq"),
     withVoices<core::ramp_impl> ("ramp"),
     notYetBuilt ("jit", polyAndMono),
-    notYetBuilt ("simple_jit", monoOnly),
+    NodeTableRow { "simple_jit", monoOnly, {}, nodeClassOf<core::simple_jit>() },
     notYetBuilt ("mono2stereo", monoOnly),
-    notYetBuilt ("table", monoOnly),
+    NodeTableRow { "table", monoOnly, {}, nodeClassOf<TableNode>() },
     notYetBuilt ("fix_delay", monoOnly),
     notYetBuilt ("file_player", monoOnly),
     notYetBuilt ("ovra_mod", monoOnly),
@@ -46,35 +59,46 @@ constexpr std::array coreRows {
     withVoices<core::oscillator_impl> ("oscillator"),
     notYetBuilt ("ramp_envelope", polyAndMono),
     withVoices<core::gain_impl> ("gain"),
-    notYetBuilt ("peak", monoOnly),
-    notYetBuilt ("tempo_sync", monoOnly),
-    notYetBuilt ("timer", polyAndMono),
-    notYetBuilt ("midi", polyAndMono),
+    NodeTableRow { "peak", monoOnly, {}, nodeClassOf<core::peak>() },
+    NodeTableRow { "tempo_sync", monoOnly, {}, nodeClassOf<core::tempo_sync>() },
+    withVoices<core::TimerNode> ("timer"),
+    withVoices<core::MidiSourceNode> ("midi"),
     withVoices<core::smoother_impl> ("smoother"),
 };
 
+/** A maths node type: the operation's object for 256 voices, then one; or one voice only. */
+template <class Operation, bool hasPolyForm>
+constexpr NodeTableRow mathOperation (const char* nodeId) noexcept
+{
+    if constexpr (hasPolyForm)
+        return { nodeId, polyAndMono, nodeClassOf<math::OpNode<Operation, 256>>(), nodeClassOf<math::OpNode<Operation, 1>>() };
+    else
+        return { nodeId, monoOnly, {}, nodeClassOf<math::OpNode<Operation, 1>>() };
+}
+
+// The math factory sorts its lists by node id (math::Factory); this is the table's order.
 constexpr std::array mathRows {
-    notYetBuilt ("mul", polyAndMono),
-    notYetBuilt ("add", polyAndMono),
-    notYetBuilt ("clear", monoOnly),
-    notYetBuilt ("sub", polyAndMono),
-    notYetBuilt ("div", polyAndMono),
-    notYetBuilt ("tanh", polyAndMono),
-    notYetBuilt ("clip", polyAndMono),
-    notYetBuilt ("sin", monoOnly),
-    notYetBuilt ("pi", monoOnly),
-    notYetBuilt ("sig2mod", monoOnly),
-    notYetBuilt ("abs", monoOnly),
-    notYetBuilt ("square", monoOnly),
-    notYetBuilt ("sqrt", monoOnly),
-    notYetBuilt ("pow", monoOnly),
+    mathOperation<math::Operations::mul, polyAndMono> ("mul"),
+    mathOperation<math::Operations::add, polyAndMono> ("add"),
+    mathOperation<math::Operations::clear, monoOnly> ("clear"),
+    mathOperation<math::Operations::sub, polyAndMono> ("sub"),
+    mathOperation<math::Operations::div, polyAndMono> ("div"),
+    mathOperation<math::Operations::tanh, polyAndMono> ("tanh"),
+    mathOperation<math::Operations::clip, polyAndMono> ("clip"),
+    mathOperation<math::Operations::sin, monoOnly> ("sin"),
+    mathOperation<math::Operations::pi, monoOnly> ("pi"),
+    mathOperation<math::Operations::sig2mod, monoOnly> ("sig2mod"),
+    mathOperation<math::Operations::abs, monoOnly> ("abs"),
+    mathOperation<math::Operations::square, monoOnly> ("square"),
+    mathOperation<math::Operations::sqrt, monoOnly> ("sqrt"),
+    mathOperation<math::Operations::pow, monoOnly> ("pow"),
 };
 
 constexpr std::array routingRows {
-    notYetBuilt ("send", monoOnly),
-    notYetBuilt ("receive", monoOnly),
-    notYetBuilt ("ms_encode", monoOnly),
-    notYetBuilt ("ms_decode", monoOnly),
+    NodeTableRow { "send", monoOnly, {}, nodeClassOf<routing::SendNode>() },
+    NodeTableRow { "receive", monoOnly, {}, nodeClassOf<routing::ReceiveNode>() },
+    NodeTableRow { "ms_encode", monoOnly, {}, nodeClassOf<routing::MsEncoder>() },
+    NodeTableRow { "ms_decode", monoOnly, {}, nodeClassOf<routing::MsDecoder>() },
     notYetBuilt ("matrix", monoOnly),
 };
 
@@ -92,35 +116,35 @@ constexpr std::array fxRows {
 };
 
 constexpr std::array dynamicsRows {
-    notYetBuilt ("gate", monoOnly),
-    notYetBuilt ("comp", monoOnly),
-    notYetBuilt ("limiter", monoOnly),
+    NodeTableRow { "gate", monoOnly, {}, nodeClassOf<dynamics::gate>() },
+    NodeTableRow { "comp", monoOnly, {}, nodeClassOf<dynamics::comp>() },
+    NodeTableRow { "limiter", monoOnly, {}, nodeClassOf<dynamics::limiter>() },
     notYetBuilt ("envelope_follower", monoOnly),
 };
 
 constexpr std::array filtersRows {
-    notYetBuilt ("one_pole", polyAndMono),
-    notYetBuilt ("svf", polyAndMono),
-    notYetBuilt ("svf_eq", polyAndMono),
-    notYetBuilt ("biquad", polyAndMono),
-    notYetBuilt ("ladder", polyAndMono),
-    notYetBuilt ("ring_mod", polyAndMono),
-    notYetBuilt ("moog", polyAndMono),
-    notYetBuilt ("allpass", polyAndMono),
-    notYetBuilt ("linkwitzriley", polyAndMono),
+    withVoices<filters::one_pole> ("one_pole"),
+    withVoices<filters::svf> ("svf"),
+    withVoices<filters::svf_eq> ("svf_eq"),
+    withVoices<filters::biquad> ("biquad"),
+    withVoices<filters::ladder> ("ladder"),
+    withVoices<filters::ring_mod> ("ring_mod"),
+    withVoices<filters::moog> ("moog"),
+    withVoices<filters::allpass> ("allpass"),
+    withVoices<filters::linkwitzriley> ("linkwitzriley"),
     notYetBuilt ("convolution", monoOnly),
     notYetBuilt ("fir", polyAndMono),
 };
 
 constexpr std::array stkRows {
-    notYetBuilt ("delay_a", polyAndMono),
-    notYetBuilt ("delay_l", polyAndMono),
-    notYetBuilt ("jc_rev", monoOnly),
-    notYetBuilt ("prc_rev", monoOnly),
-    notYetBuilt ("chorus", monoOnly),
-    notYetBuilt ("formswep", polyAndMono),
-    notYetBuilt ("plucked", polyAndMono),
-    notYetBuilt ("guitar", polyAndMono),
+    stk::rows::withVoices<stk::DelayAWrapper> ("delay_a"),
+    stk::rows::withVoices<stk::DelayLWrapper> ("delay_l"),
+    stk::rows::monoOnly<stk::JCRevWrapper> ("jc_rev"),
+    stk::rows::monoOnly<stk::PRCRevWrapper> ("prc_rev"),
+    stk::rows::monoOnly<stk::ChorusWrapper> ("chorus"),
+    stk::rows::withVoices<stk::FormSwepWrapper> ("formswep"),
+    stk::rows::withVoices<stk::PluckedWrapper> ("plucked"),
+    stk::rows::withVoices<stk::GuitarWrapper> ("guitar"),
 };
 
 template <size_t N>

@@ -17,6 +17,8 @@
 #include "ui/menus/PopupMenus.h"
 #include "vq_core/synth/ModulatorSynthChain.h"
 
+#include <juce_audio_processors/juce_audio_processors.h>
+
 #include <deque>
 
 namespace ovra::test
@@ -84,6 +86,46 @@ struct MenuRecorder : public PopupMenus::Handler
     int shown = 0;
     PopupMenus::ScopedHandler scope { *this };
 };
+
+/** The main controller as the plug-in's audio processor, which its editor knows. */
+struct PluginController : public juce::AudioProcessor,
+                          public AudioTestController
+{
+    const juce::String getName() const override { return "Plugin"; }
+    void prepareToPlay (double sampleRate, int blockSize) override { MainController::prepareToPlay (sampleRate, blockSize); }
+    void releaseResources() override {}
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return true; }
+    bool producesMidi() const override { return false; }
+    bool hasEditor() const override { return true; }
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+    void getStateInformation (juce::MemoryBlock&) override {}
+    void setStateInformation (const void*, int) override {}
+};
+
+struct Editor : public juce::AudioProcessorEditor
+{
+    explicit Editor (juce::AudioProcessor& p) : juce::AudioProcessorEditor (p) {}
+    void paint (juce::Graphics& g) override { g.fillAll (juce::Colour (0xff181818)); }
+};
+
+/** Popup data: the JSON of a spacer panel, with a title when given. */
+inline juce::var popupData (const juce::String& title)
+{
+    auto* o = new juce::DynamicObject();
+    o->setProperty ("Type", "Spacer");
+
+    if (title.isNotEmpty())
+        o->setProperty ("Title", title);
+
+    return juce::var (o);
+}
 
 /** A parent with a control at (10, 10) in a window of its own, and a mouse to drive it with. */
 template <class Control>

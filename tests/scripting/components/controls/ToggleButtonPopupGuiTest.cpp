@@ -6,51 +6,10 @@
 #include "ui/floating_tiles/FloatingTile.h"
 #include "ui/floating_tiles/FloatingTilePopup.h"
 
-#include <juce_audio_processors/juce_audio_processors.h>
-
 namespace ToggleButtonPopupGuiTest
 {
 using namespace ovra;
 using namespace ovra::test;
-
-/** The main controller as the plug-in's audio processor, which its editor knows. */
-struct PluginController : public juce::AudioProcessor,
-                          public AudioTestController
-{
-    const juce::String getName() const override { return "Plugin"; }
-    void prepareToPlay (double sampleRate, int blockSize) override { MainController::prepareToPlay (sampleRate, blockSize); }
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return true; }
-    bool producesMidi() const override { return false; }
-    bool hasEditor() const override { return true; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-};
-
-struct Editor : public juce::AudioProcessorEditor
-{
-    explicit Editor (juce::AudioProcessor& p) : juce::AudioProcessorEditor (p) {}
-    void paint (juce::Graphics& g) override { g.fillAll (juce::Colour (0xff181818)); }
-};
-
-juce::var popupData (const juce::String& title)
-{
-    auto* o = new juce::DynamicObject();
-    o->setProperty ("Type", "Spacer");
-
-    if (title.isNotEmpty())
-        o->setProperty ("Title", title);
-
-    return juce::var (o);
-}
 
 /** An editor whose root tile holds the button. */
 struct EditorRig

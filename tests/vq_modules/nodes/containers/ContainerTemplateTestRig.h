@@ -17,7 +17,7 @@ namespace vennet::containertest
 using namespace vennet::nodetest;
 
 /** Records each block (samples, events of its buffer or -1 without one, the block size of the
-    last prepare), counts prepares, resets and frames, and adds 1 to every sample. In the frame
+    last prepare), keeps the specs of the last prepare, counts prepares, resets and frames, and adds 1 to every sample. In the frame
     path it records the second element and then overwrites it with 5, to show what becomes of
     it. Recording stops at the reserved size, so it never allocates while rendering; blocks longer
     than the last prepare are counted. */
@@ -44,6 +44,7 @@ struct Probe : public OvraDspBase
         ++prepares;
         preparedBlockSize = specs.blockSize;
         preparedChannels = specs.numChannels;
+        preparedSampleRate = specs.sampleRate;
     }
 
     void process (ProcessBlockData& d) noexcept
@@ -79,6 +80,7 @@ struct Probe : public OvraDspBase
     std::vector<float> secondElements;
     int prepares = 0, resets = 0, frames = 0, frameChannels = 0;
     int preparedBlockSize = 0, preparedChannels = -1;
+    double preparedSampleRate = 0.0;
     std::atomic<int> oversized { 0 };
 };
 

@@ -84,9 +84,11 @@ inline juce::ValueTree withProperty (juce::ValueTree tree, const char* id, const
     return tree;
 }
 
-struct Rig
+/** The rig over a network owner of type H (constructed from the polyphonic flag). */
+template <class H>
+struct RigOf
 {
-    explicit Rig (bool polyphonic = false) : holder (polyphonic), network (*holder.findOrCreateNetwork ("n")) {}
+    explicit RigOf (bool polyphonic = false) : holder (polyphonic), network (*holder.findOrCreateNetwork ("n")) {}
 
     NodeContainer& root() { return *dynamic_cast<NodeContainer*> (network.getRootNode()); }
 
@@ -145,6 +147,10 @@ struct Rig
                                 EXPECT_TRUE (network.renderVoice (b.d, voice));
                             });
             }
+            else if (monoOnAudioThread)
+            {
+                audio.call ([&] { EXPECT_TRUE (network.process (view, &events)); });
+            }
             else
             {
                 EXPECT_TRUE (network.process (view, &events));
@@ -154,8 +160,13 @@ struct Rig
         return y;
     }
 
-    Holder holder;
+    H holder;
     DspNetwork& network;
+    /** Renders a mono network on the audio thread too, where a modulation value reaches the
+        current parameter record only (the message thread writes all 256). */
+    bool monoOnAudioThread = false;
     ovra::test::JobThread audio { "voices" };
 };
+
+using Rig = RigOf<Holder>;
 } // namespace vennet::sourcetest

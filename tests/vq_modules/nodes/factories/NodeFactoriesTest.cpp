@@ -6,6 +6,7 @@
 #include "tests/vq_modules/nodes/NodeTemplateTestObjects.h"
 
 #include "vq_modules/nodes/core/GainNode.h"
+#include "vq_modules/nodes/math/OpNode.h"
 #include "vq_modules/nodes/factories/NodeFactories.h"
 
 namespace NodeFactoriesTest
@@ -90,13 +91,19 @@ TEST (NodeFactories, PathsAreListedInTableOrderAndFactoriesWithoutBuiltRowsListN
         const auto list = factory->getModuleList();
         SCOPED_TRACE (id);
 
-        // A subsequence of the table: each listed path after the one before it.
+        // A subsequence of the table: each listed path after the one before it. The math
+        // factory lists in the order of the node ids instead.
+        auto order = paths;
+
+        if (juce::String (id) == "math")
+            order.sort (false);
+
         int last = -1;
 
         for (const auto& path : list)
         {
             EXPECT_TRUE (path.startsWith (juce::String (id) + "."));
-            const int at = paths.indexOf (path.fromFirstOccurrenceOf (".", false, false));
+            const int at = order.indexOf (path.fromFirstOccurrenceOf (".", false, false));
             EXPECT_GT (at, last) << path;
             last = at;
         }
@@ -177,6 +184,85 @@ TEST (NodeFactories, APathCreatesThePolyClassInPolyphonicNetworksTheMonoOneElsew
 
         for (const auto* path : { "core", "core.", "core.nothing", "nofactory.x", "", ".gain", "Core.gain", "core.gain.x", "core.Gain" })
             EXPECT_EQ (n.createNodesFromTree (true, nodeTree ("x", path), true), nullptr) << "\"" << path << "\"";
+    }
+}
+/** The math factory's lists as they are. */
+struct MathLists : public math::Factory
+{
+    using math::Factory::Factory;
+
+    static juce::StringArray idsOf (const juce::Array<Registration>& list)
+    {
+        juce::StringArray ids;
+
+        for (const auto& r : list)
+            ids.add (r.idFunction().toString());
+
+        return ids;
+    }
+
+    juce::StringArray mono() const { return idsOf (monoNodes); }
+    juce::StringArray poly() const { return idsOf (polyNodes); }
+};
+
+TEST (NodeFactories, TheMathFactoryKeepsBothListsInOrderOfTheNodeIdsAndItsNodesWorkFromAStoredNetwork)
+{
+    // Sorted as texts, case-sensitive: "sig2mod" before "sin", "sqrt" before "square".
+    const juce::StringArray mono { "abs", "add", "clear", "clip", "div", "mul", "pi", "pow", "sig2mod", "sin", "sqrt", "square", "sub", "tanh" };
+    const juce::StringArray poly { "add", "clip", "div", "mul", "sub", "tanh" };
+    MathLists lists (nullptr);
+    EXPECT_EQ (lists.mono(), mono);
+    EXPECT_EQ (lists.poly(), poly);
+
+    juce::StringArray paths;
+
+    for (const auto& id : mono)
+        paths.add ("math." + id);
+
+    EXPECT_EQ (lists.getModuleList(), paths);
+
+    // A stored network with a "math.tanh" node: rebuilt with its operand and rendering with it,
+    // in both network kinds (the poly form where there is one, the mono one for "math.sin").
+    for (const bool polyphonic : { false, true })
+    {
+        SCOPED_TRACE (polyphonic ? "poly" : "mono");
+        Holder h (polyphonic);
+        auto& made = *h.findOrCreateNetwork ("n");
+        auto tree = nodeTree ("t", "math.tanh");
+        juce::ValueTree parameters (PropertyIds::Parameters);
+        parameters.appendChild (parameterTree ("Value", 0.5, 0.0, 1.0), nullptr);
+        tree.appendChild (parameters, nullptr);
+        auto* node = made.createNodesFromTree (true, tree, true);
+        ASSERT_NE (node, nullptr);
+        dynamic_cast<NodeContainer*> (made.getRootNode())->addNode (node);
+        auto* sine = made.createNodesFromTree (true, nodeTree ("s", "math.sin"), true);
+        using MonoSine = OvraDspNodeBase<math::OpNode<math::Operations::sin, 1>>;
+        EXPECT_NE (dynamic_cast<MonoSine*> (sine), nullptr);
+
+        Holder other (polyphonic);
+        juce::ValueTree state ("Processor");
+        juce::ValueTree networks (PropertyIds::Networks);
+        networks.appendChild (made.getValueTree().createCopy(), nullptr);
+        state.appendChild (networks, nullptr);
+        other.readNetworks (state);
+        auto* loaded = other.getNetwork (0);
+        ASSERT_NE (loaded, nullptr);
+        auto* tanhNode = loaded->findNode ("t");
+        ASSERT_NE (tanhNode, nullptr);
+        EXPECT_EQ (tanhNode->isPolyphonic(), polyphonic);
+        EXPECT_EQ (tanhNode->getParameter (0)->getValue(), 0.5);
+
+        loaded->prepareToPlay (44100.0, 64);
+        juce::AudioSampleBuffer b (2, 64);
+
+        for (int i = 0; i < 64; ++i)
+            for (int c = 0; c < 2; ++c)
+                b.setSample (c, i, (float) i * 0.1f - 3.0f);
+
+        EXPECT_TRUE (loaded->process (b, nullptr));
+
+        for (int i = 0; i < 64; ++i)
+            EXPECT_NEAR (b.getSample (1, i), std::tanh (0.5 * ((float) i * 0.1f - 3.0f)), 1e-6) << "sample " << i;
     }
 }
 } // namespace NodeFactoriesTest
