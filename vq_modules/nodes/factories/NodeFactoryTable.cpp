@@ -40,6 +40,13 @@ constexpr NodeTableRow withVoices (const char* nodeId) noexcept
     return { nodeId, polyAndMono, nodeClassOf<Object<256>>(), nodeClassOf<Object<1>>() };
 }
 
+/** A node type with the one-voice form only. */
+template <class Object>
+constexpr NodeTableRow monoForm (const char* nodeId) noexcept
+{
+    return { nodeId, monoOnly, {}, nodeClassOf<Object>() };
+}
+
 // Every node path of the library is a row here, in each factory's registration order (the poly
 // form of a row is registered first, its mono form right after it). A node type gets its
 // classes at its place when it is written.
@@ -49,9 +56,9 @@ constexpr std::array coreRows {
     withVoices<seq_impl> ("seq"),
     withVoices<core::ramp_impl> ("ramp"),
     notYetBuilt ("jit", polyAndMono),
-    NodeTableRow { "simple_jit", monoOnly, {}, nodeClassOf<core::simple_jit>() },
+    monoForm<core::simple_jit> ("simple_jit"),
     notYetBuilt ("mono2stereo", monoOnly),
-    NodeTableRow { "table", monoOnly, {}, nodeClassOf<TableNode>() },
+    monoForm<TableNode> ("table"),
     notYetBuilt ("fix_delay", monoOnly),
     notYetBuilt ("file_player", monoOnly),
     notYetBuilt ("ovra_mod", monoOnly),
@@ -59,8 +66,8 @@ constexpr std::array coreRows {
     withVoices<core::oscillator_impl> ("oscillator"),
     notYetBuilt ("ramp_envelope", polyAndMono),
     withVoices<core::gain_impl> ("gain"),
-    NodeTableRow { "peak", monoOnly, {}, nodeClassOf<core::peak>() },
-    NodeTableRow { "tempo_sync", monoOnly, {}, nodeClassOf<core::tempo_sync>() },
+    monoForm<core::peak> ("peak"),
+    monoForm<core::tempo_sync> ("tempo_sync"),
     withVoices<core::TimerNode> ("timer"),
     withVoices<core::MidiSourceNode> ("midi"),
     withVoices<core::smoother_impl> ("smoother"),
@@ -73,7 +80,7 @@ constexpr NodeTableRow mathOperation (const char* nodeId) noexcept
     if constexpr (hasPolyForm)
         return { nodeId, polyAndMono, nodeClassOf<math::OpNode<Operation, 256>>(), nodeClassOf<math::OpNode<Operation, 1>>() };
     else
-        return { nodeId, monoOnly, {}, nodeClassOf<math::OpNode<Operation, 1>>() };
+        return monoForm<math::OpNode<Operation, 1>> (nodeId);
 }
 
 // The math factory sorts its lists by node id (math::Factory); this is the table's order.
@@ -95,10 +102,10 @@ constexpr std::array mathRows {
 };
 
 constexpr std::array routingRows {
-    NodeTableRow { "send", monoOnly, {}, nodeClassOf<routing::SendNode>() },
-    NodeTableRow { "receive", monoOnly, {}, nodeClassOf<routing::ReceiveNode>() },
-    NodeTableRow { "ms_encode", monoOnly, {}, nodeClassOf<routing::MsEncoder>() },
-    NodeTableRow { "ms_decode", monoOnly, {}, nodeClassOf<routing::MsDecoder>() },
+    monoForm<routing::SendNode> ("send"),
+    monoForm<routing::ReceiveNode> ("receive"),
+    monoForm<routing::MsEncoder> ("ms_encode"),
+    monoForm<routing::MsDecoder> ("ms_decode"),
     notYetBuilt ("matrix", monoOnly),
 };
 
@@ -116,9 +123,9 @@ constexpr std::array fxRows {
 };
 
 constexpr std::array dynamicsRows {
-    NodeTableRow { "gate", monoOnly, {}, nodeClassOf<dynamics::gate>() },
-    NodeTableRow { "comp", monoOnly, {}, nodeClassOf<dynamics::comp>() },
-    NodeTableRow { "limiter", monoOnly, {}, nodeClassOf<dynamics::limiter>() },
+    monoForm<dynamics::gate> ("gate"),
+    monoForm<dynamics::comp> ("comp"),
+    monoForm<dynamics::limiter> ("limiter"),
     notYetBuilt ("envelope_follower", monoOnly),
 };
 
