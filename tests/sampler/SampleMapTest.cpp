@@ -515,6 +515,10 @@ TEST (SampleMap, LoadsOnAWorkerWhileTheMessageThreadEditsAnotherMapAndTheCleaner
     auto otherTree = f.set.sampleMap.createCopy();
     other.getSampleMap()->loadFromValueTree (otherTree);
 
+    // The pool is found before the loader starts: the loading map's own pool reference is the
+    // loader's to write, and this thread stands for the message thread editing the other map.
+    auto& pool = f.pool();
+
     std::atomic<bool> done { false };
     std::thread loader ([&] {
         for (int i = 0; i < 10; ++i)
@@ -526,8 +530,8 @@ TEST (SampleMap, LoadsOnAWorkerWhileTheMessageThreadEditsAnotherMapAndTheCleaner
     while (! done.load())
     {
         otherTree.getChild (edits % otherTree.getNumChildren()).setProperty ("Volume", -(edits % 12), nullptr);
-        f.pool().markForCleanup();
-        f.pool().getTotalSampleMemory();
+        pool.markForCleanup();
+        pool.getTotalSampleMemory();
         test::runMessageLoopFor (5);
         ++edits;
     }
