@@ -41,7 +41,13 @@ void ScriptFunctionManager::postInit (NodeBase* n)
 
     processor = jp;
     callbackListener.setCallback (d, { PropertyIds::Value }, ovra::valuetree::AsyncMode::Asynchronously,
-                                  [this] (const juce::Identifier& id, const juce::var& v) { updateFunction (id, v); });
+                                  [this] (const juce::Identifier&, const juce::var& v) {
+                                      {
+                                          const juce::SpinLock::ScopedLockType sl (resultLock);
+                                          functionName = v;
+                                      }
+                                      rebinder.triggerAsyncUpdate();
+                                  });
 }
 
 void ScriptFunctionManager::setBinding (Binding newBinding)

@@ -68,7 +68,18 @@ private:
 
     void setBinding (Binding newBinding);
 
+    /** Looks the function up on the message thread after a "Value" delivery. The delivery holds
+        the listener's lock, and the lookup takes the script lock, which a compiling thread holds
+        while it sets nodes up (taking listener locks): so the lookup waits for its own message. */
+    struct Rebinder : public juce::AsyncUpdater
+    {
+        explicit Rebinder (ScriptFunctionManager& m) : owner (m) {}
+        void handleAsyncUpdate() override { owner.updateFunction ("Callback", owner.getFunctionName()); }
+        ScriptFunctionManager& owner;
+    };
+
     ovra::valuetree::PropertyListener callbackListener;
+    Rebinder rebinder { *this };
     juce::WeakReference<ovra::JavascriptProcessor> processor;
     juce::Result lastResult = juce::Result::ok();
     juce::var functionName;
