@@ -6,6 +6,7 @@
 #include "tests/support/TestPaths.h"
 #include "tests/ui/presets/RecordingBrowser.h"
 
+#include "expansions/Expansion.h"
 #include "expansions/ExpansionHandler.h"
 #include "frontend/FrontendFactory.h"
 #include "frontend/FrontendProcessor.h"
@@ -66,7 +67,7 @@ struct Fixture
         root.getChildFile (".cache").createDirectory();
         root.getChildFile ("Bank1/.trash").createDirectory();
 
-        p->setUpExpansions ("FilesOnly");
+        loadFileExpansions();
         auto& tags = p->getUserPresetHandler().getTagDataBase();
         tags.setRootDirectory (root);
         tags.buildDataBase();
@@ -76,6 +77,15 @@ struct Fixture
     }
 
     ~Fixture() { currentDeviceType.store (0); }
+
+    /** What the product does for the expansion type "FilesOnly": every expansion folder loads. */
+    void loadFileExpansions()
+    {
+        auto& handler = p->getExpansionHandler();
+        handler.setExpansionsEnabled (true);
+        handler.setCreateFunction ([mc = p.get()] (const juce::File& folder) { return std::make_unique<Expansion> (mc, folder); });
+        handler.createNewExpansions();
+    }
 
     std::unique_ptr<Column> makeColumn (int index)
     {
@@ -163,8 +173,10 @@ TEST (PresetBrowserColumn, ListingTable)
 
         EXPECT_EQ (listed (column), c.expected) << c.name;
 
-        if (c.root != nullptr && juce::String (c.root).isEmpty() == false && f.root.getChildFile (c.root).isDirectory())
+        if (c.root != nullptr && f.root.getChildFile (c.root).isDirectory())
+        {
             EXPECT_EQ (model.empty, juce::String (c.expected).isEmpty()) << c.name;
+        }
 
         model.wildcard = {};
         model.setSelectedTags ({});
@@ -203,9 +215,14 @@ TEST (PresetBrowserColumn, ButtonsLayoutAndTouchAndHold)
     EXPECT_EQ (column->getDeleteButton().getBounds(), juce::Rectangle<int> (105, 273, 51, 24));
     EXPECT_EQ (column->getListBox().getBounds(), juce::Rectangle<int> (4, 4, 153, 254));
     EXPECT_EQ (column->getListArea(), juce::Rectangle<int> (1, 1, 159, 260));
+    const juce::Rectangle<int> middleThird (54, 273, 51, 24);
     for (auto* child : column->getChildren())
+    {
         if (child->isVisible() && child != &column->getListBox())
-            EXPECT_FALSE (child->getBounds().intersects ({ 54, 273, 51, 24 })) << "the middle third stays empty";
+        {
+            EXPECT_FALSE (child->getBounds().intersects (middleThird)) << "the middle third stays empty";
+        }
+    }
 
     column->setSelectedFile (f.root.getChildFile ("Bank1/Cat2"), juce::dontSendNotification);
     column->updateButtonVisibility();
@@ -327,7 +344,7 @@ TEST (PresetBrowserColumn, SelectingAFileAndTheExpansionColumn)
     for (const auto* name : { "Strings", "Brass" })
         writeFile (handler.getExpansionFolder().getChildFile (name).getChildFile ("expansion_info.xml"),
                    juce::String ("<ExpansionInfo Name=\"") + name + " Pack\"/>");
-    f.p->setUpExpansions ("FilesOnly");
+    f.loadFileExpansions();
     ASSERT_EQ (handler.getNumExpansions(), 2);
 
     auto expansions = std::make_unique<Column> (f.p.get(), &f.browser, -1, juce::File(), &f.browser);

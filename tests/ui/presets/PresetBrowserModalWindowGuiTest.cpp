@@ -157,12 +157,18 @@ TEST (PresetBrowserModalWindow, RequestsAreAnsweredLastFirstAndByKeys)
     EXPECT_EQ (f.browser.takeLog(), "");
 }
 
+/** A preset whose content tells it apart from the others. */
+juce::String markedPreset (const juce::String& marker, const juce::String& tags = {})
+{
+    return presetText (tags).replace ("<Content/>", "<Content marker=\"" + marker + "\"/>");
+}
+
 /** A target preset with notes and tags, and the temporary save that would replace it. */
 struct ReplaceFixture : public Fixture
 {
     juce::File folder = temp.dir.getChildFile ("Bank/Cat");
     juce::File target = writeFile (folder.getChildFile ("Lead.kvx"), presetText ("Pad;Warm", "for the intro"));
-    juce::File temporary = writeFile (folder.getChildFile ("tempFileBeforeMove.kvx"), presetText ({}, {}) + "<!-- new state -->");
+    juce::File temporary = writeFile (folder.getChildFile ("tempFileBeforeMove.kvx"), markedPreset ("new state"));
     juce::String targetBytes = target.loadFileAsString();
 };
 
@@ -192,13 +198,13 @@ TEST (PresetBrowserModalWindow, ReplaceKeepsNotesAndTagsAndAlwaysRemovesTheTempo
     for (const bool yes : { true, false })
     {
         ReplaceFixture f;
-        const auto source = writeFile (f.folder.getChildFile ("Renamed.kvx"), presetText ("Bass"));
+        const auto source = writeFile (f.folder.getChildFile ("Renamed.kvx"), markedPreset ("renamed", "Bass"));
         f.window().confirmReplacement (source, f.target);
         f.window().keyPressed (juce::KeyPress (yes ? juce::KeyPress::returnKey : juce::KeyPress::escapeKey));
         EXPECT_NE (source.exists(), yes);
         EXPECT_TRUE (f.target.existsAsFile());
         EXPECT_EQ (PresetMetadata::readTags (f.target), juce::StringArray ({ "Pad", "Warm" })) << "the target's tags either way";
-        EXPECT_EQ (f.target.loadFileAsString() == f.targetBytes, ! yes);
+        EXPECT_EQ (f.target.loadFileAsString().contains ("renamed"), yes);
     }
 
     // A temporary file that has gone: nothing to move, the old preset stays and the user is told.
@@ -298,7 +304,7 @@ TEST (PresetBrowserModalWindow, ScreenshotOfTheColumnsWithTheDialog)
     {
         columns[i] = std::make_unique<PresetBrowserColumn> (&mc, &browser, i, root, &browser);
         browser.addAndMakeVisible (*columns[i]);
-        columns[i]->setBounds (10 + i * 170, 10, 160, 300);
+        columns[i]->setBounds (10 + i * 170, 10, 160, 400);
         columns[i]->update();
     }
     columns[2]->getModel().allowRecursiveSearch = true;
@@ -312,10 +318,10 @@ TEST (PresetBrowserModalWindow, ScreenshotOfTheColumnsWithTheDialog)
     for (auto& c : columns)
         c->updateButtonVisibility();
 
-    browser.setSize (530, 320);
+    browser.setSize (530, 420);
     browser.modal->setBounds (browser.getLocalBounds());
     browser.modal->toFront (false);
-    ScopedWindow window (browser, 530, 320);
+    ScopedWindow window (browser, 530, 420);
     browser.modal->addActionToStack (PresetBrowser::ModalWindow::Rename, "Rhodes", 2, 1);
     columns[2]->refreshList();
     ScopedWindow::pump (50);

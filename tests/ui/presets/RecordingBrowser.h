@@ -30,6 +30,7 @@ struct RecordingBrowser : public juce::Component,
     }
 
     DefaultPresetBrowserLookAndFeel& getDefaultPresetBrowserLookAndFeel() override { return laf; }
+    void paint (juce::Graphics& g) override { laf.drawPresetBrowserBackground (g, this); }
 
     void openModalAction (int action, const juce::String& text, const juce::File& file, int column, int row) override
     {
