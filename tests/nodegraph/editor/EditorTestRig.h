@@ -19,6 +19,10 @@ struct EditorRig : public NetworkRig
     {
         chain = dynamic_cast<NodeContainer*> (add ("container.chain", "chain"));
         network().setUndoEnabled (true);
+
+        // The network's selection updater registers on the message loop; a selection made before
+        // that reaches no view.
+        ovra::test::runMessageLoopFor (20);
     }
 
     /** Makes a node through the factories and appends it to the chain (null when none is made). */
@@ -62,7 +66,7 @@ inline juce::MouseEvent mouseEvent (juce::Component& c, juce::Point<float> pos, 
 }
 
 /** The component painted (with its children) into a transparent image of its size. */
-inline juce::Image paintOf (juce::Component& c)
+inline juce::Image snapshotOf (juce::Component& c)
 {
     juce::Image image (juce::Image::ARGB, juce::jmax (1, c.getWidth()), juce::jmax (1, c.getHeight()), true);
     juce::Graphics g (image);

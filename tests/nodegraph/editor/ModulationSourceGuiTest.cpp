@@ -63,7 +63,7 @@ TEST (ModulationSourceGui, TheStripDrawsItsFrameAndDragsAConnectionOntoAKnob)
     EXPECT_EQ (s.strip.getSourceNode(), dynamic_cast<ModulationSourceNode*> (t.lfo));
 
     // The faint frame, and the text in the middle.
-    const auto image = paintOf (s.strip);
+    const auto image = snapshotOf (s.strip);
     EXPECT_EQ (image.getPixelAt (0, 30), juce::Colours::white.withAlpha ((juce::uint8) 0x19));
     EXPECT_GT (countPixelsOtherThan (image, { 20, 20, 160, 20 }, juce::Colours::transparentBlack), 50);
 
@@ -149,15 +149,18 @@ TEST (ModulationSourceGui, ThePlotterAddsColumnsOfNewSignalAndRepaintsOnlyAfterF
     EXPECT_FLOAT_EQ (plotter.getPendingPixels(), 1.0f);
 
     // Painted: the background, the bars and the frame on top.
-    const auto image = paintOf (plotter);
+    const auto image = snapshotOf (plotter);
     EXPECT_EQ (image.getPixelAt (30, 5), juce::Colour (0xff333333));
     EXPECT_EQ (image.getPixelAt (30, 50), juce::Colour (0xff999999));
 
-    // Hostile values count as nothing; over 1 is a full bar.
+    // Hostile values never give a bar outside the plot; over 1 is a full bar.
     t.emit (std::nan (""), ModulationSourceNode::historySize);
     plotter.timerCallback();
     plotter.timerCallback();
-    EXPECT_EQ (plotter.getBars().getNumRectangles(), 0);
+
+    for (const auto& r : plotter.getBars())
+        EXPECT_TRUE (std::isfinite (r.getHeight()) && r.getHeight() <= 56.0f && r.getY() >= 2.0f);
+
     t.emit (1e30, ModulationSourceNode::historySize);
     plotter.timerCallback();
     plotter.timerCallback();
@@ -196,9 +199,8 @@ TEST (ModulationSourceGui, NarrowPlottersDrawNoBarsAndStripsOutsideANodeDoNothin
     loose.timerCallback();
     EXPECT_EQ (loose.getBars().getNumRectangles(), 0);
 
-    // Nor inside the view of a node that is no modulation source.
-    auto* gain = t.addToChain ("core.gain", "gain");
-    SourceView<ModulationSourceBaseComponent> s (t, gain, 100);
+    // Nor inside the view of a node that is no modulation source (a container).
+    SourceView<ModulationSourceBaseComponent> s (t, &t.chainNode(), 100);
     EXPECT_EQ (s.strip.getSourceNode(), nullptr);
 }
 

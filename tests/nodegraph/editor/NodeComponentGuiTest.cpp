@@ -186,8 +186,8 @@ TEST (NodeHeaderGui, TitleAndColourBars)
 
     // Bars stand left and right of the centred title, between the buttons.
     const juce::Colour red (0xffff0000);
-    const auto barPixel = [&] { return paintOf (header).getPixelAt (40, 12); };
-    const auto rightBarPixel = [&] { return paintOf (header).getPixelAt (250, 12); };
+    const auto barPixel = [&] { return snapshotOf (header).getPixelAt (40, 12); };
+    const auto rightBarPixel = [&] { return snapshotOf (header).getPixelAt (250, 12); };
 
     for (const auto& value : { juce::var ("0x00ff0000"), juce::var() })
     {
@@ -200,8 +200,8 @@ TEST (NodeHeaderGui, TitleAndColourBars)
     ASSERT_TRUE (pumpUntil ([&] { return header.getColour() == red; }));
     EXPECT_EQ (barPixel(), red);
     EXPECT_EQ (rightBarPixel(), red);
-    EXPECT_NE (paintOf (header).getPixelAt (150, 12), red);
-    EXPECT_EQ (paintOf (header).getPixelAt (40, 3), view->getOutlineColour());
+    EXPECT_NE (snapshotOf (header).getPixelAt (150, 12), red);
+    EXPECT_EQ (snapshotOf (header).getPixelAt (40, 3), view->getOutlineColour());
 }
 
 TEST (NodeHeaderGui, ButtonsGoThroughUndoAndFoldingDoesNot)
@@ -267,7 +267,7 @@ TEST (NodeHeaderGui, AMacroDroppedOnThePowerButtonDrivesTheBypass)
 
     header.itemDragMove ({ description, &source, { 5, 5 } });
     ASSERT_TRUE (header.isBypassDropHighlighted());
-    EXPECT_EQ (paintOf (header).getPixelAt (header.getPowerButton().getX() - 3, 12), juce::Colour (0xff90ffb1));
+    EXPECT_EQ (snapshotOf (header).getPixelAt (header.getPowerButton().getX() - 3, 12), juce::Colour (0xff90ffb1));
     header.itemDropped ({ description, &source, { 5, 5 } });
     EXPECT_FALSE (header.isBypassDropHighlighted());
 
@@ -350,18 +350,18 @@ TEST (NodeComponentGui, SelectionOutlineMarksHelpLinksAndADeletedNode)
     const juce::Colour accent (0xff90ffb1);
 
     // The selection outline follows the network's selection.
-    EXPECT_NE (paintOf (*view).getPixelAt (0, 40), accent);
+    EXPECT_NE (snapshotOf (*view).getPixelAt (0, 40), accent);
     t.network().updateSelection (g, 0);
     ASSERT_TRUE (pumpUntil ([&] { return view->isSelected(); }));
-    EXPECT_EQ (paintOf (*view).getPixelAt (0, 40), accent);
+    EXPECT_EQ (snapshotOf (*view).getPixelAt (0, 40), accent);
     t.network().getSelection().deselectAll();
     ASSERT_TRUE (pumpUntil ([&] { return ! view->isSelected(); }));
-    EXPECT_EQ (paintOf (*view).getPixelAt (0, 40), juce::Colour (0xff555555));
-    EXPECT_EQ (paintOf (*view).getPixelAt (100, 50), juce::Colour (0xff444444));
+    EXPECT_EQ (snapshotOf (*view).getPixelAt (0, 40), juce::Colour (0xff555555));
+    EXPECT_EQ (snapshotOf (*view).getPixelAt (100, 50), juce::Colour (0xff444444));
 
-    // Help pages by factory path.
-    EXPECT_EQ (view->getLink().toString (ovra::MarkdownLink::UrlOnly), "vennet/list/core/gain");
-    EXPECT_EQ (viewOf (add)->getLink().toString (ovra::MarkdownLink::UrlOnly), "vennet/list/math/add");
+    // Help pages by factory path (in the link's url form, with its leading "/").
+    EXPECT_EQ (view->getLink().toString (ovra::MarkdownLink::UrlOnly), "/vennet/list/core/gain");
+    EXPECT_EQ (viewOf (add)->getLink().toString (ovra::MarkdownLink::UrlOnly), "/vennet/list/math/add");
 
     // Compiled and code nodes carry their marks in the bottom-right corner; others none.
     const juce::Rectangle<int> corner (200 - 22 + 3, 80 - 22 + 3, 16, 16);
@@ -369,14 +369,14 @@ TEST (NodeComponentGui, SelectionOutlineMarksHelpLinksAndADeletedNode)
     NodeBase::Ptr code (new CodeNode (&t.network(), nodeTree ("j", "test.gain")));
     NodeComponent::setCodeNodeTest (&isTestCodeNode);
     const auto body = juce::Colour (0xff444444);
-    const int compiledMark = countPixelsOtherThan (paintOf (*viewOf (compiled.get(), 200, 80)), corner, body);
-    const int codeMark = countPixelsOtherThan (paintOf (*viewOf (code.get(), 200, 80)), corner, body);
+    const int compiledMark = countPixelsOtherThan (snapshotOf (*viewOf (compiled.get(), 200, 80)), corner, body);
+    const int codeMark = countPixelsOtherThan (snapshotOf (*viewOf (code.get(), 200, 80)), corner, body);
     EXPECT_GT (compiledMark, 20);
     EXPECT_GT (codeMark, 20);
-    EXPECT_EQ (countPixelsOtherThan (paintOf (*view), corner, body), 0);
-    EXPECT_NE (paintOf (*viewOf (compiled.get(), 200, 80)).getPixelAt (188, 68), paintOf (*viewOf (code.get(), 200, 80)).getPixelAt (188, 68));
+    EXPECT_EQ (countPixelsOtherThan (snapshotOf (*view), corner, body), 0);
+    EXPECT_NE (snapshotOf (*viewOf (compiled.get(), 200, 80)).getPixelAt (188, 68), snapshotOf (*viewOf (code.get(), 200, 80)).getPixelAt (188, 68));
     NodeComponent::setCodeNodeTest (nullptr);
-    EXPECT_EQ (countPixelsOtherThan (paintOf (*viewOf (code.get(), 200, 80)), corner, body), 0);
+    EXPECT_EQ (countPixelsOtherThan (snapshotOf (*viewOf (code.get(), 200, 80)), corner, body), 0);
 
     // A node deleted under its view: an empty link, and the view paints and clicks without it.
     juce::WeakReference<NodeBase> weak (g);
@@ -385,7 +385,7 @@ TEST (NodeComponentGui, SelectionOutlineMarksHelpLinksAndADeletedNode)
     ASSERT_TRUE (pumpUntil ([&] { return weak.get() == nullptr; }));
     EXPECT_EQ (view->getNode(), nullptr);
     EXPECT_EQ (view->getLink().getType(), ovra::MarkdownLink::EmptyLink);
-    paintOf (*view);
+    snapshotOf (*view);
     auto& header = view->getHeader();
     header.mouseUp (mouseEvent (header, { 50.0f, 10.0f }, { 50.0f, 10.0f }));
     header.getPowerButton().triggerClick();

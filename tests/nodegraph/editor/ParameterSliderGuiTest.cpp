@@ -152,7 +152,7 @@ TEST (ParameterSliderGui, TheFrameDrawnIsTheSkewedProportionOfTheValueAndHalfOpa
         SCOPED_TRACE (c.value);
         EXPECT_EQ (ParameterKnobLookAndFeel::getFrameIndex (c.value, 0.0, 10.0, 0.3), c.frame);
         knob->setValue (c.value, juce::dontSendNotification);
-        const auto image = paintOf (*knob);
+        const auto image = snapshotOf (*knob);
         EXPECT_EQ (differingPixels (image, expectedKnob (c.frame, c.frame, 100, 90), knobArea), 0);
 
         // Another frame would not pass.
@@ -170,7 +170,7 @@ TEST (ParameterSliderGui, TheFrameDrawnIsTheSkewedProportionOfTheValueAndHalfOpa
     parent.addAndMakeVisible (*knob);
     parent.setEnabled (false);
     knob->setValue (10.0, juce::dontSendNotification);
-    EXPECT_EQ (differingPixels (paintOf (*knob), expectedKnob (127, 127, 100, 90, (float) 0x7f / 255.0f), knobArea), 0);
+    EXPECT_EQ (differingPixels (snapshotOf (*knob), expectedKnob (127, 127, 100, 90, (float) 0x7f / 255.0f), knobArea), 0);
 }
 
 TEST (ParameterSliderGui, TheRingFollowsTheModulatedValue)
@@ -185,7 +185,7 @@ TEST (ParameterSliderGui, TheRingFollowsTheModulatedValue)
     t.updater().timerCallback();
     EXPECT_DOUBLE_EQ (knob->getModulatedValue(), 2.0);
 
-    const auto image = paintOf (*knob);
+    const auto image = snapshotOf (*knob);
     const int knobFrame = ParameterKnobLookAndFeel::getFrameIndex (8.0, 0.0, 10.0, 1.0);
     const int ringFrame = ParameterKnobLookAndFeel::getFrameIndex (2.0, 0.0, 10.0, 1.0);
     EXPECT_EQ (differingPixels (image, expectedKnob (knobFrame, ringFrame, 100, 90), knobArea), 0);
@@ -266,9 +266,9 @@ TEST (ParameterSliderGui, ADroppedMacroCreatesItsConnectionAndAKnobIsNoTargetOfI
     EXPECT_TRUE (knob->isInterestedInDragSource (details));
     knob->itemDragEnter (details);
     EXPECT_EQ (knob->getDropHoverState(), 1);
-    EXPECT_EQ (paintOf (*knob).getPixelAt (0, 40), juce::Colour (0xff90ffb1));
+    EXPECT_EQ (snapshotOf (*knob).getPixelAt (0, 40), juce::Colour (0xff90ffb1));
     knob->itemDragExit (details);
-    EXPECT_NE (paintOf (*knob).getPixelAt (0, 40), juce::Colour (0xff90ffb1));
+    EXPECT_NE (snapshotOf (*knob).getPixelAt (0, 40), juce::Colour (0xff90ffb1));
 
     knob->itemDragEnter (details);
     knob->itemDropped (details);
@@ -341,7 +341,7 @@ TEST (MacroParameterSliderGui, EditModeDragsTheConnectionAndBackspaceRemovesUndo
 
     macro.setEditEnabled (true);
     EXPECT_FALSE (macro.getSlider().isEnabled());
-    EXPECT_EQ (paintOf (macro).getPixelAt (50, 95).getAlpha(), 0x33);
+    EXPECT_EQ (snapshotOf (macro).getPixelAt (50, 95).getAlpha(), 0x33);
 
     // A drag on the knob reaches the strip through its mouse listener.
     mouse.press (macro.getSlider(), { 50, 10 });
