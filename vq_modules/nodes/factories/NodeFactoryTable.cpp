@@ -14,6 +14,7 @@
 #include "vq_modules/nodes/dynamics/DynamicsNodes.h"
 #include "vq_modules/nodes/filters/FilterNodeBase.h"
 #include "vq_modules/nodes/math/OpNode.h"
+#include "vq_modules/nodes/routing/Matrix.h"
 #include "vq_modules/nodes/routing/MidSideNodes.h"
 #include "vq_modules/nodes/routing/SendNode.h"
 #include "vq_modules/nodes/stk/StkNodeRows.h"
@@ -106,7 +107,7 @@ constexpr std::array routingRows {
     monoForm<routing::ReceiveNode> ("receive"),
     monoForm<routing::MsEncoder> ("ms_encode"),
     monoForm<routing::MsDecoder> ("ms_decode"),
-    notYetBuilt ("matrix", monoOnly),
+    monoForm<routing::Matrix> ("matrix"),
 };
 
 constexpr std::array analyseRows {
