@@ -132,6 +132,9 @@ TEST (RampEnvelopeNode, ARampOfTenMillisecondsTakes441StepsAndTheFlagReportsRest
 
     // Open at rest: passes, not silent. Closing: not silent while the ramp runs, including the
     // block in which it reaches 0; silent from the next block on.
+    for (int c = 0; c < 2; ++c)
+        juce::FloatVectorOperations::fill (b.getWritePointer (c), 1.0f, 441);
+
     EXPECT_FALSE (processBlock (*node, b));
     EXPECT_EQ (b.getSample (0, 17), 1.0f);
     node->getParameter (0)->storeVoiceValue (0.0);
@@ -158,6 +161,7 @@ TEST (RampEnvelopeNode, ARampOfTenMillisecondsTakes441StepsAndTheFlagReportsRest
     EXPECT_FALSE (processBlock (*node, longBlock));
     EXPECT_TRUE (node->getObject().getGain().isSmoothing());
     juce::AudioSampleBuffer one (1, 1);
+    one.clear();
     EXPECT_FALSE (processBlock (*node, one));
     EXPECT_FALSE (node->getObject().getGain().isSmoothing());
     EXPECT_TRUE (processBlock (*node, one));

@@ -52,6 +52,8 @@ struct Chain
             }
         }
 
+        events.addEvent (on);
+
         // The envelope opens, so the signal reaches the end of the chain.
         nodes[0]->getParameter (0)->storeVoiceValue (1.0);
         rig.network.prepareToPlay (sampleRate, 512);
@@ -61,9 +63,6 @@ struct Chain
     {
         Block d (b);
         std::array<float, 2> frame { 0.3f, -0.2f };
-        ovra::OvraEvent on (ovra::OvraEvent::Type::NoteOn, 60, 100, 1), off (ovra::OvraEvent::Type::NoteOff, 60, 0, 1);
-        ovra::OvraEventBuffer events;
-        events.addEvent (on);
 
         if (rig.network.isPolyphonic())
         {
@@ -86,6 +85,8 @@ struct Chain
 
     Rig rig;
     std::vector<NodeBase*> nodes;
+    ovra::OvraEvent on { ovra::OvraEvent::Type::NoteOn, 60, 100, 1 }, off { ovra::OvraEvent::Type::NoteOff, 60, 0, 1 };
+    ovra::OvraEventBuffer events;
 };
 
 void fill (juce::AudioSampleBuffer& b)

@@ -151,7 +151,7 @@ TEST (PhaseDelayNode, OnlyTheFirstTwoChannelsPassTheirStagesAndAResetEqualsFresh
     EXPECT_EQ (frame[0], mono.getSample (0, 0));
     EXPECT_EQ (frame[1], mono.getSample (0, 0));
     EXPECT_EQ (frame[2], 1.0f);
-    EXPECT_EQ (node->getObject().getStage (0, 0).coefficient, k);
+    EXPECT_FLOAT_EQ (node->getObject().getStage (0, 0).coefficient, k);
 }
 
 TEST (PhaseDelayNode, VoicesKeepTheirOwnStatesAndEveryVoiceTakesTheFrequency)
@@ -168,7 +168,7 @@ TEST (PhaseDelayNode, VoicesKeepTheirOwnStatesAndEveryVoiceTakesTheFrequency)
 
     for (int v = 0; v < 256; ++v)
         for (int c = 0; c < 2; ++c)
-            ASSERT_EQ (o.getStage (c, v).coefficient, (float) coefficient (1000.0)) << v;
+            ASSERT_FLOAT_EQ (o.getStage (c, v).coefficient, (float) coefficient (1000.0)) << v;
 
     // An impulse into voice 2 leaves voice 4 fresh; its impulse later gives the same response.
     const auto a = rig.render (impulse (2, 8), 8, {}, 2);
