@@ -15,6 +15,7 @@
 
 #include <array>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 namespace EffectNodesBench
@@ -211,11 +212,26 @@ struct HandSide
     bool open = true;
 };
 
+/** The input: 64 blocks computed once, copied into place before each block (a copy costs far less
+    than the kernels, and both sides pay it). */
 void fill (juce::AudioSampleBuffer& b, juce::int64 start)
 {
+    constexpr int numBlocks = 64;
+    static const juce::AudioSampleBuffer source = []
+    {
+        juce::AudioSampleBuffer s (numChannels, numBlocks * blockSize);
+
+        for (int c = 0; c < numChannels; ++c)
+            for (int i = 0; i < s.getNumSamples(); ++i)
+                s.setSample (c, i, (float) (0.5 * std::sin (0.013 * (double) i + c) + 0.3 * std::sin (0.71 * (double) i)));
+
+        return s;
+    }();
+
+    const int offset = (int) ((start / blockSize) % numBlocks) * blockSize;
+
     for (int c = 0; c < numChannels; ++c)
-        for (int i = 0; i < blockSize; ++i)
-            b.setSample (c, i, (float) (0.5 * std::sin (0.013 * (double) (start + i) + c) + 0.3 * std::sin (0.71 * (double) (start + i))));
+        b.copyFrom (c, 0, source, c, offset, blockSize);
 }
 
 /** Arguments: the node kind, the voices per block. */
@@ -223,6 +239,12 @@ void compare (benchmark::State& benchState)
 {
     const auto kind = (Kind) benchState.range (0);
     const int voices = (int) benchState.range (1);
+    ovra::bench::Medians m;
+
+    // Rendered on a thread of its own, as on the audio thread: on the message thread every call
+    // reaches the first voice.
+    std::thread audio ([&]
+    {
     NodeSide ours (kind, voices);
     HandSide hand (kind, voices);
     juce::AudioSampleBuffer a (numChannels, blockSize), b (numChannels, blockSize);
@@ -246,8 +268,8 @@ void compare (benchmark::State& benchState)
         ovra::bench::failLoudly ("vq_modules_bench", juce::String ("the ") + names[kind] + " node and the hand loop differ ("
                                                          + juce::String (worstDifference) + ")");
 
-    // Refilled before every block inside the timed part on both sides, so neither the hold nor the
-    // crusher settles on a block that no longer changes.
+    // Refilled before every block inside the timed part on both sides (a copy), so neither the
+    // hold nor the crusher settles on a block that no longer changes.
     auto measure = [&] (auto& side, juce::AudioSampleBuffer& block)
     {
         const juce::ScopedNoDenormals noDenormals;
@@ -262,13 +284,12 @@ void compare (benchmark::State& benchState)
         return (ovra::bench::threadSeconds() - t0) / blocksPerMeasurement;
     };
 
-    ovra::bench::Medians m;
+    m = ovra::bench::alternate ([&] { return measure (ours, a); }, [&] { return measure (hand, b); });
+    });
+    audio.join();
 
     for (auto _ : benchState)
-    {
-        m = ovra::bench::alternate ([&] { return measure (ours, a); }, [&] { return measure (hand, b); });
         benchState.SetIterationTime (m.ours * blocksPerMeasurement);
-    }
 
     const double ratio = m.peer > 0.0 ? m.ours / m.peer : 0.0;
     benchState.counters["ratio"] = ratio;
