@@ -143,6 +143,13 @@ NodeBase::~NodeBase()
     data.removeListener (this);
     masterReference.clear();
     parentNode = nullptr;
+
+    // A script may keep a parameter after its node and network are gone: it must stop reading the
+    // network's voice index, which goes with the network.
+    for (auto* p : parameters)
+        if (p != nullptr)
+            p->prepare (PrepareSpecs {});
+
     parameters.clear();
     bypassUpdater.callback = nullptr;
 }
