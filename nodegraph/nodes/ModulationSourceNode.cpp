@@ -445,12 +445,7 @@ void ModulationSourceNode::ModulationTarget::applyLocked (double v) noexcept
     if (! state.enabled || p == nullptr)
         return;
 
-    switch (state.opType)
-    {
-        case Multiply: p->setMultiplier (v); break;
-        case Add: p->setOffset (v); break;
-        default: p->storeVoiceValue (v); break;
-    }
+    p->applyOperation (state.opType, v);
 }
 
 void ModulationSourceNode::ModulationTarget::applyValue (double v) noexcept

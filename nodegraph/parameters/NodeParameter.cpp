@@ -1,5 +1,6 @@
 #include "nodegraph/parameters/NodeParameter.h"
 
+#include "nodegraph/parameters/ConnectionSteps.h"
 #include "nodegraph/parameters/MacroParameter.h"
 #include "nodegraph/core/DspNetwork.h"
 #include "nodegraph/nodes/ModulationSourceNode.h"
@@ -120,69 +121,64 @@ void NodeBase::Parameter::callSetter (double v) noexcept
     activeCalls.fetch_sub (1);
 }
 
-template <typename Write>
-bool NodeBase::Parameter::write (Write&& writeField) noexcept
-{
-    if (values.isMonophonicOrInsideVoiceRendering())
-    {
-        auto& r = values.get();
-        writeField (r);
-        const double m = r.computeModValue();
-        const double old = r.modValue.exchange (m, std::memory_order_relaxed);
-        written[(size_t) (&r - &values[0])].store (true, std::memory_order_relaxed);
-        return old != m;
-    }
-
-    // Every record, voice 0 first; the setter only where the resulting value changed.
-    int index = 0;
-    values.forEachSlot ([&] (ParameterValue& r)
-                        {
-                            writeField (r);
-                            const double m = r.computeModValue();
-                            const double old = r.modValue.exchange (m, std::memory_order_relaxed);
-                            written[(size_t) index++].store (true, std::memory_order_relaxed);
-
-                            if (old != m)
-                                callSetter (m);
-                        });
-    return false;
-}
-
-bool NodeBase::Parameter::storeVoiceValue (double v) noexcept
+bool NodeBase::Parameter::apply (int operation, double v, bool callEveryTime) noexcept
 {
     if (! std::isfinite (v))
         return false;
 
-    const bool single = values.isMonophonicOrInsideVoiceRendering();
-    write ([v] (ParameterValue& r) { r.value.store (v, std::memory_order_relaxed); });
+    auto visit = [&] (ParameterValue& r, bool single)
+    {
+        const auto change = connection::applyToRecord (r, operation, v);
 
-    // The single-record path calls the setter with every value, changed or not.
-    if (single)
-        callSetter (getModValue());
+        // A record that refused a non-finite result keeps its last one and tells nobody.
+        if (change == connection::RecordChange::refused)
+            return;
 
+        written[(size_t) (&r - &values[0])].store (true, std::memory_order_relaxed);
+
+        if (change == connection::RecordChange::changed || (single && callEveryTime))
+            callSetter (r.get (r.modValue));
+    };
+
+    if (values.isMonophonicOrInsideVoiceRendering())
+    {
+        visit (values.get(), true);
+        return true;
+    }
+
+    // Every record, voice 0 first; the setter only where the resulting value changed.
+    values.forEachSlot ([&] (ParameterValue& r) { visit (r, false); });
     return true;
+}
+
+bool NodeBase::Parameter::storeVoiceValue (double v) noexcept
+{
+    // The parameter's own value (its tree, scripts, the host) reaches the DSP object every time.
+    return apply (SetValueOperation, v, true);
 }
 
 bool NodeBase::Parameter::setMultiplier (double m) noexcept
 {
-    if (! std::isfinite (m))
-        return false;
-
-    if (write ([m] (ParameterValue& r) { r.multiplier.store (m, std::memory_order_relaxed); }))
-        callSetter (getModValue());
-
-    return true;
+    return apply (MultiplyOperation, m, false);
 }
 
 bool NodeBase::Parameter::setOffset (double o) noexcept
 {
-    if (! std::isfinite (o))
-        return false;
+    return apply (AddOperation, o, false);
+}
 
-    if (write ([o] (ParameterValue& r) { r.offset.store (o, std::memory_order_relaxed); }))
-        callSetter (getModValue());
+void NodeBase::Parameter::applyOperation (int operation, double v) noexcept
+{
+    apply (operation, v, false);
+}
 
-    return true;
+void NodeBase::Parameter::storeCurrentValueLater() noexcept
+{
+    if (! storeArmed.load() || ! storeUpdater.callback)
+        return;
+
+    valueToStore.store (getValue());
+    storeUpdater.sendPooledChangeMessage();
 }
 
 void NodeBase::Parameter::resetModulation() noexcept
@@ -196,8 +192,8 @@ void NodeBase::Parameter::resetModulation() noexcept
 
 void NodeBase::Parameter::setValueAndStoreAsync (double v)
 {
-    if (storeVoiceValue (v) && storeArmed.load() && storeUpdater.callback)
-        storeUpdater.sendPooledChangeMessage();
+    if (storeVoiceValue (v))
+        storeCurrentValueLater();
 }
 
 void NodeBase::Parameter::writeStoredValue()
@@ -205,8 +201,11 @@ void NodeBase::Parameter::writeStoredValue()
     if (! storeArmed.load())
         return;
 
+    // The records already hold the value: the parameter's own "Value" listener is left out, so
+    // the write-back of one voice's value does not spread it over every voice.
     auto* node = parent.get();
-    data.setProperty (PropertyIds::Value, getValue(), node != nullptr ? node->getUndoManager() : nullptr);
+    data.setPropertyExcludingListener (&valueListener, PropertyIds::Value, valueToStore.load(),
+                                       node != nullptr ? node->getUndoManager() : nullptr);
 }
 
 // ---------------------------------------------------------------------------------- setter
