@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace ConnectionChainBench
@@ -34,18 +35,24 @@ void compare (benchmark::State& state)
     double chainSum = 0.0;
     parameter->replaceCallback ([&chainSum] (double v) { chainSum += v; });
     const auto chain = connection::makeConversionSteps (PropertyIds::SubtractFromOne, range, false,
-                                                        connection::makeOperationStep (parameter, NodeBase::Parameter::AddOperation));
+                                                        connection::makeOperationStep (parameter, ConnectionBase::Add));
 
-    // The same lambdas, called one after the other.
-    NodeBase::Parameter::ParameterValue record;
-    record.value.store (0.25);
+    // The same lambdas, called one after the other, on a record of plain doubles.
+    double base = 0.25, offset = 0.0, multiplier = 1.0, result = 0.0;
     double handSum = 0.0;
     const auto subtract = [] (double v) { return juce::jlimit (0.0, 1.0, 1.0 - v); };
     const auto mapped = [&range] (double v) { return range.convertFrom0to1 (v); };
-    const auto add = [&record, &handSum] (double v)
+    const auto add = [&] (double v)
     {
-        if (connection::applyToRecord (record, NodeBase::Parameter::AddOperation, v) == connection::RecordChange::changed)
-            handSum += record.get (record.modValue);
+        const double next = (base + v) * multiplier;
+
+        if (! std::isfinite (next))
+            return;
+
+        offset = v;
+
+        if (std::exchange (result, next) != next)
+            handSum += next;
     };
 
     const auto runChain = [&] { for (double v : values) chain (v); };
@@ -60,6 +67,8 @@ void compare (benchmark::State& state)
                                     [&] { return ovra::bench::timed (runHand, repetitions); });
         state.SetIterationTime (m.ours);
     }
+
+    benchmark::DoNotOptimize (offset);
 
     if (std::abs (chainSum - handSum) > 1e-6 * std::abs (handSum))
         ovra::bench::failLoudly ("nodegraph_bench", "the chain and the hand-written steps handed on different values");

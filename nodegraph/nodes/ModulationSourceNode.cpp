@@ -445,7 +445,12 @@ void ModulationSourceNode::ModulationTarget::applyLocked (double v) noexcept
     if (! state.enabled || p == nullptr)
         return;
 
-    p->applyOperation (state.opType, v);
+    switch (state.opType)
+    {
+        case Multiply: p->setMultiplier (v); break;
+        case Add: p->setOffset (v); break;
+        default: p->storeVoiceValue (v); break;
+    }
 }
 
 void ModulationSourceNode::ModulationTarget::applyValue (double v) noexcept

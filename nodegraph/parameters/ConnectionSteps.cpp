@@ -10,46 +10,25 @@ namespace vennet::connection
 int selectOperation (const juce::String& t, int current) noexcept
 {
     if (t == PropertyIds::SetValue.toString())
-        return NodeBase::Parameter::SetValueOperation;
+        return ConnectionBase::SetValue;
 
     if (t == PropertyIds::Add.toString())
-        return NodeBase::Parameter::AddOperation;
+        return ConnectionBase::Add;
 
     if (t == PropertyIds::Multiply.toString())
-        return NodeBase::Parameter::MultiplyOperation;
+        return ConnectionBase::Multiply;
 
     return current;
 }
 
-RecordChange applyToRecord (NodeBase::Parameter::ParameterValue& r, int operation, double v) noexcept
+void applyOperation (NodeBase::Parameter& target, int operation, double v) noexcept
 {
-    double base = r.get (r.value);
-    double offset = r.get (r.offset);
-    double multiplier = r.get (r.multiplier);
-
     switch (operation)
     {
-        case NodeBase::Parameter::MultiplyOperation: multiplier = v; break;
-        case NodeBase::Parameter::AddOperation: offset = v; break;
-        default: base = v; break;
+        case ConnectionBase::Multiply: target.setMultiplier (v); break;
+        case ConnectionBase::Add: target.setOffset (v); break;
+        default: target.storeVoiceValue (v); break;
     }
-
-    const double result = (base + offset) * multiplier;
-
-    if (! std::isfinite (result))
-        return RecordChange::refused;
-
-    switch (operation)
-    {
-        case NodeBase::Parameter::MultiplyOperation: r.multiplier.store (v, std::memory_order_relaxed); break;
-        case NodeBase::Parameter::AddOperation: r.offset.store (v, std::memory_order_relaxed); break;
-        default: r.value.store (v, std::memory_order_relaxed); break;
-    }
-
-    const double old = r.modValue.exchange (result, std::memory_order_relaxed);
-
-    // Unordered counts as different: a record that once held NaN tells its next finite result.
-    return (old == result) ? RecordChange::unchanged : RecordChange::changed;
 }
 
 Step makeOperationStep (NodeBase::Parameter::Ptr target, int operation)
@@ -57,14 +36,11 @@ Step makeOperationStep (NodeBase::Parameter::Ptr target, int operation)
     if (target == nullptr)
         return {};
 
-    if (operation == NodeBase::Parameter::MultiplyOperation || operation == NodeBase::Parameter::AddOperation)
-        return [target, operation] (double v) { target->applyOperation (operation, v); };
+    if (operation == ConnectionBase::Multiply || operation == ConnectionBase::Add)
+        return [target, operation] (double v) { applyOperation (*target, operation, v); };
 
-    return [target] (double v)
-    {
-        target->applyOperation (NodeBase::Parameter::SetValueOperation, v);
-        target->storeCurrentValueLater();
-    };
+    // The store is deferred to the message thread and skipped for modulation targets.
+    return [target] (double v) { target->setValueAndStoreAsync (v); };
 }
 
 Step makeConversionSteps (const juce::Identifier& converter, const juce::NormalisableRange<double>& range, bool inverted, Step next)

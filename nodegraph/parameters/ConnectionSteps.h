@@ -1,6 +1,6 @@
 #pragma once
 
-#include "nodegraph/parameters/NodeParameter.h"
+#include "nodegraph/parameters/ConnectionBase.h"
 
 #include <functional>
 #include <vector>
@@ -23,20 +23,15 @@ using Step = std::function<void (double)>;
     keeps current. */
 int selectOperation (const juce::String& opTypeText, int current) noexcept;
 
-/** What one value did to one record. */
-enum class RecordChange
-{
-    unchanged, ///< stored, the result is the one it had
-    changed,   ///< stored, the result differs (a NaN before counts as different)
-    refused    ///< the result would not be finite: the record is left as it was
-};
+/** The per-voice operation of a code on the target: SetValue (and any unknown code) the base
+    value, Multiply the multiplier, Add the offset, each of the current voice's record or of every
+    record outside voice rendering. The setter hears a changed result (SetValue in a single record:
+    every value); a value or result that is not finite is refused and the record keeps its last
+    result. Any thread; no allocation, no lock. */
+void applyOperation (NodeBase::Parameter& target, int operation, double v) noexcept;
 
-/** The per-voice operation on one record: the operation's field (base value, multiplier or
-    offset; an unknown code counts as SetValue) becomes v and the result (base + offset) *
-    multiplier is recomputed and stored. Any thread. */
-RecordChange applyToRecord (NodeBase::Parameter::ParameterValue& r, int operation, double v) noexcept;
-
-/** The last step: the target's per-voice operation, then for SetValue its value-store step. */
+/** The last step: the target's per-voice operation; SetValue also stores the value into the
+    parameter's "Value" at the next pooled update unless the parameter is a modulation target. */
 Step makeOperationStep (NodeBase::Parameter::Ptr target, int operation);
 
 /** The converter, range and inversion steps before next ("Identity" or none: the range and the

@@ -1,6 +1,5 @@
 #include "nodegraph/parameters/NodeParameter.h"
 
-#include "nodegraph/parameters/ConnectionSteps.h"
 #include "nodegraph/parameters/MacroParameter.h"
 #include "nodegraph/core/DspNetwork.h"
 #include "nodegraph/nodes/ModulationSourceNode.h"
@@ -121,64 +120,92 @@ void NodeBase::Parameter::callSetter (double v) noexcept
     activeCalls.fetch_sub (1);
 }
 
-bool NodeBase::Parameter::apply (int operation, double v, bool callEveryTime) noexcept
+template <typename Write>
+bool NodeBase::Parameter::write (Write&& writeField) noexcept
 {
-    if (! std::isfinite (v))
-        return false;
-
-    auto visit = [&] (ParameterValue& r, bool single)
+    // The result the write would give: one that is not finite (a huge offset or multiplier, a
+    // NaN from a converter) is refused, so the record keeps its fields and its last result and
+    // no such value ever reaches the DSP object.
+    const auto resultAfterWrite = [&writeField] (const ParameterValue& r)
     {
-        const auto change = connection::applyToRecord (r, operation, v);
-
-        // A record that refused a non-finite result keeps its last one and tells nobody.
-        if (change == connection::RecordChange::refused)
-            return;
-
-        written[(size_t) (&r - &values[0])].store (true, std::memory_order_relaxed);
-
-        if (change == connection::RecordChange::changed || (single && callEveryTime))
-            callSetter (r.get (r.modValue));
+        ParameterValue next;
+        next.value.store (r.get (r.value), std::memory_order_relaxed);
+        next.offset.store (r.get (r.offset), std::memory_order_relaxed);
+        next.multiplier.store (r.get (r.multiplier), std::memory_order_relaxed);
+        writeField (next);
+        return next.computeModValue();
     };
 
     if (values.isMonophonicOrInsideVoiceRendering())
     {
-        visit (values.get(), true);
-        return true;
+        auto& r = values.get();
+        const double m = resultAfterWrite (r);
+
+        if (! std::isfinite (m))
+            return false;
+
+        writeField (r);
+        const double old = r.modValue.exchange (m, std::memory_order_relaxed);
+        written[(size_t) (&r - &values[0])].store (true, std::memory_order_relaxed);
+        return old != m;
     }
 
     // Every record, voice 0 first; the setter only where the resulting value changed.
-    values.forEachSlot ([&] (ParameterValue& r) { visit (r, false); });
-    return true;
+    int index = 0;
+    values.forEachSlot ([&] (ParameterValue& r)
+                        {
+                            const int i = index++;
+                            const double m = resultAfterWrite (r);
+
+                            if (! std::isfinite (m))
+                                return;
+
+                            writeField (r);
+                            const double old = r.modValue.exchange (m, std::memory_order_relaxed);
+                            written[(size_t) i].store (true, std::memory_order_relaxed);
+
+                            if (old != m)
+                                callSetter (m);
+                        });
+    return false;
 }
 
 bool NodeBase::Parameter::storeVoiceValue (double v) noexcept
 {
-    // The parameter's own value (its tree, scripts, the host) reaches the DSP object every time.
-    return apply (SetValueOperation, v, true);
+    if (! std::isfinite (v))
+        return false;
+
+    const bool single = values.isMonophonicOrInsideVoiceRendering();
+    write ([v] (ParameterValue& r) { r.value.store (v, std::memory_order_relaxed); });
+
+    // The single-record path calls the setter with every value, changed or not (a refused
+    // result leaves the last one, which is what the setter hears again).
+    if (single)
+        callSetter (getModValue());
+
+    return true;
 }
 
 bool NodeBase::Parameter::setMultiplier (double m) noexcept
 {
-    return apply (MultiplyOperation, m, false);
+    if (! std::isfinite (m))
+        return false;
+
+    if (write ([m] (ParameterValue& r) { r.multiplier.store (m, std::memory_order_relaxed); }))
+        callSetter (getModValue());
+
+    return true;
 }
 
 bool NodeBase::Parameter::setOffset (double o) noexcept
 {
-    return apply (AddOperation, o, false);
-}
+    if (! std::isfinite (o))
+        return false;
 
-void NodeBase::Parameter::applyOperation (int operation, double v) noexcept
-{
-    apply (operation, v, false);
-}
+    if (write ([o] (ParameterValue& r) { r.offset.store (o, std::memory_order_relaxed); }))
+        callSetter (getModValue());
 
-void NodeBase::Parameter::storeCurrentValueLater() noexcept
-{
-    if (! storeArmed.load() || ! storeUpdater.callback)
-        return;
-
-    valueToStore.store (getValue());
-    storeUpdater.sendPooledChangeMessage();
+    return true;
 }
 
 void NodeBase::Parameter::resetModulation() noexcept
@@ -192,8 +219,8 @@ void NodeBase::Parameter::resetModulation() noexcept
 
 void NodeBase::Parameter::setValueAndStoreAsync (double v)
 {
-    if (storeVoiceValue (v))
-        storeCurrentValueLater();
+    if (storeVoiceValue (v) && storeArmed.load() && storeUpdater.callback)
+        storeUpdater.sendPooledChangeMessage();
 }
 
 void NodeBase::Parameter::writeStoredValue()
@@ -202,10 +229,9 @@ void NodeBase::Parameter::writeStoredValue()
         return;
 
     // The records already hold the value: the parameter's own "Value" listener is left out, so
-    // the write-back of one voice's value does not spread it over every voice.
+    // writing it back does not spread record 0 over voices that hold values of their own.
     auto* node = parent.get();
-    data.setPropertyExcludingListener (&valueListener, PropertyIds::Value, valueToStore.load(),
-                                       node != nullptr ? node->getUndoManager() : nullptr);
+    data.setPropertyExcludingListener (&valueListener, PropertyIds::Value, getValue(), node != nullptr ? node->getUndoManager() : nullptr);
 }
 
 // ---------------------------------------------------------------------------------- setter

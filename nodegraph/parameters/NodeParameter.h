@@ -59,14 +59,6 @@ public:
 
     // ------------------------------------------------------------------------------ writes (any thread, no allocation)
 
-    /** The operations a connection applies to the records (the codes of its "OpType"). */
-    enum Operation
-    {
-        SetValueOperation = 0,
-        MultiplyOperation = 1,
-        AddOperation = 2
-    };
-
     /** Sets the base value. One record: the setter is called every time; all records: only for a
         record whose resulting value changed. False (nothing stored) when v is not finite. */
     bool storeVoiceValue (double v) noexcept;
@@ -74,22 +66,6 @@ public:
     bool setMultiplier (double m) noexcept;
     /** The additive term; the setter only where the resulting value changed. */
     bool setOffset (double o) noexcept;
-
-    /** What a connection does with a value: the operation's field of the current voice's record
-        (or of every record outside voice rendering) becomes v, and the setter hears each record
-        whose result changed. A result that is not finite is not taken: that record keeps its
-        fields and its last result, so a NaN from a macro or a modulator never reaches the DSP
-        object. An unknown code counts as SetValue. Any thread; no allocation, no lock. */
-    void applyOperation (int operation, double v) noexcept;
-
-    /** The value-store step: unless the parameter is a modulation target, the base value of the
-        current voice's record (record 0 outside voice rendering) is written into "Value" at the
-        next pooled update on the message thread, so the tree and its sliders follow the
-        connection. Any thread; no allocation. */
-    void storeCurrentValueLater() noexcept;
-
-    /** Whether values are written back into "Value" (false while "ModulationTarget" is true). */
-    bool isStoringValues() const noexcept { return storeArmed.load(); }
 
     /** Offset 0 and multiplier 1 in every record (all 256 with a voice index), without
         recomputing or calling the setter: a connection that changes its operation starts from
@@ -145,9 +121,8 @@ private:
     };
 
     void callSetter (double v) noexcept;
-    /** The operation on the records the voice rule picks; with callEveryTime a single record
-        calls the setter even when its result did not change. False when v is not finite. */
-    bool apply (int operation, double v, bool callEveryTime) noexcept;
+    template <typename Write>
+    bool write (Write&& writeField) noexcept;
     void writeStoredValue();
 
     ovra::valuetree::PropertyListener valueListener;
@@ -156,7 +131,6 @@ private:
     std::atomic<int> activeCalls { 0 };
     ovra::LockFreeUpdater storeUpdater;
     std::atomic<bool> storeArmed { true };
-    std::atomic<double> valueToStore { 0.0 };
     PerVoiceData<ParameterValue> values;
     std::array<std::atomic<bool>, 256> written {};
 

@@ -15,12 +15,16 @@ namespace GraphListenerStepsGuiTest
 {
 using namespace vennet;
 
-/** Counts the repaints of its component: whole-component repaints and repaints of an area (a
-    child's repaint reaches its parent as an area). */
+/** Counts the repaints of the component it is installed on: whole-component repaints and
+    repaints of an area (a child's repaint reaches its parent as an area). The component owns it. */
 struct RepaintProbe : public juce::CachedComponentImage
 {
-    explicit RepaintProbe (juce::Component& c) : component (c) { c.setCachedComponentImage (this); }
-    ~RepaintProbe() override { component.setCachedComponentImage (nullptr); }
+    static RepaintProbe& installOn (juce::Component& c)
+    {
+        auto* p = new RepaintProbe();
+        c.setCachedComponentImage (p);
+        return *p;
+    }
 
     void paint (juce::Graphics&) override {}
     bool invalidateAll() override { ++whole; return true; }
@@ -29,11 +33,10 @@ struct RepaintProbe : public juce::CachedComponentImage
 
     void clear() { whole = areas = 0; }
 
-    juce::Component& component;
     int whole = 0, areas = 0;
 };
 
-/** A visible component of its own size inside a visible parent, both probed. */
+/** A visible component inside a visible parent, both probed. */
 struct Family
 {
     Family()
@@ -53,7 +56,8 @@ struct Family
     }
 
     juce::Component parent, child;
-    RepaintProbe parentProbe { parent }, childProbe { child };
+    RepaintProbe& parentProbe = RepaintProbe::installOn (parent);
+    RepaintProbe& childProbe = RepaintProbe::installOn (child);
 };
 
 struct RebuildCounter : public juce::AsyncUpdater
@@ -129,6 +133,7 @@ TEST (GraphListenerStepsGui, NumChannelsRepaintsTheParentTooAndIdOnlyTheComponen
         f.settle();
 
         node.setProperty (c.property, 3, nullptr);
+        ovra::test::runMessageLoopUntil ([&] { return f.childProbe.whole >= c.childWhole; });
         ovra::test::runMessageLoopFor (20);
         EXPECT_EQ (f.childProbe.whole, c.childWhole) << c.property;
         EXPECT_EQ (f.parentProbe.whole, c.parentWhole) << c.property;
@@ -138,7 +143,7 @@ TEST (GraphListenerStepsGui, NumChannelsRepaintsTheParentTooAndIdOnlyTheComponen
     juce::Component lonely;
     lonely.setSize (20, 20);
     lonely.setVisible (true);
-    RepaintProbe probe (lonely);
+    auto& probe = RepaintProbe::installOn (lonely);
     editor::repaintForNodeProperty (lonely, "NumChannels");
     EXPECT_EQ (probe.whole, 1);
 }
@@ -164,13 +169,12 @@ TEST (GraphListenerStepsGui, ASliderFollowsItsParameterTreeWithoutSendingAValueB
     editor::installSliderFollow (l, parameter, slider);
     ASSERT_TRUE (ovra::test::runMessageLoopUntil ([&] { return slider.getValue() == 0.2; }));
 
-    {
-        RepaintProbe probe (slider);
-        parameter.setProperty ("Value", 0.75, nullptr);
-        ASSERT_TRUE (ovra::test::runMessageLoopUntil ([&] { return slider.getValue() == 0.75; }));
-        EXPECT_EQ (sent.count, 0) << "no value reaches the parameter again";
-        EXPECT_GE (probe.whole, 1);
-    }
+    auto& probe = RepaintProbe::installOn (slider);
+    parameter.setProperty ("Value", 0.75, nullptr);
+    ASSERT_TRUE (ovra::test::runMessageLoopUntil ([&] { return slider.getValue() == 0.75; }));
+    EXPECT_EQ (sent.count, 0) << "no value reaches the parameter again";
+    EXPECT_GE (probe.whole, 1);
+    slider.setCachedComponentImage (nullptr); // deletes the probe: the snapshot below paints
 
     // A value that is no number leaves the slider; a text number (a tree read from XML) moves it.
     parameter.setProperty ("Value", std::numeric_limits<double>::quiet_NaN(), nullptr);
