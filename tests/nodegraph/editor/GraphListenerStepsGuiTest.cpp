@@ -19,6 +19,7 @@ using namespace vennet;
     repaints of an area (a child's repaint reaches its parent as an area). The component owns it. */
 struct RepaintProbe : public juce::CachedComponentImage
 {
+    /** Installing repaints the component once (JUCE does so), which the counts include. */
     static RepaintProbe& installOn (juce::Component& c)
     {
         auto* p = new RepaintProbe();
@@ -144,6 +145,7 @@ TEST (GraphListenerStepsGui, NumChannelsRepaintsTheParentTooAndIdOnlyTheComponen
     lonely.setSize (20, 20);
     lonely.setVisible (true);
     auto& probe = RepaintProbe::installOn (lonely);
+    probe.clear();
     editor::repaintForNodeProperty (lonely, "NumChannels");
     EXPECT_EQ (probe.whole, 1);
 }
@@ -170,6 +172,7 @@ TEST (GraphListenerStepsGui, ASliderFollowsItsParameterTreeWithoutSendingAValueB
     ASSERT_TRUE (ovra::test::runMessageLoopUntil ([&] { return slider.getValue() == 0.2; }));
 
     auto& probe = RepaintProbe::installOn (slider);
+    probe.clear();
     parameter.setProperty ("Value", 0.75, nullptr);
     ASSERT_TRUE (ovra::test::runMessageLoopUntil ([&] { return slider.getValue() == 0.75; }));
     EXPECT_EQ (sent.count, 0) << "no value reaches the parameter again";
