@@ -58,7 +58,10 @@ void compare (benchmark::State& state)
     const auto runChain = [&] { for (double v : values) chain (v); };
     const auto runHand = [&] { for (double v : values) add (mapped (subtract (v))); };
 
+    // Sizing the measurement runs the hand-written side once: the chain runs once as well, so
+    // both have handed on the same values at the end.
     const int repetitions = ovra::bench::repetitionsFor (runHand);
+    runChain();
     ovra::bench::Medians m;
 
     for (auto _ : state)
