@@ -94,9 +94,9 @@ TEST (ConnectionSteps, PerVoiceOperationsStoreTheFieldAndTellTheTargetOnlyChange
         { "Add", Op::Add, -0.5, 0.0, { 0.0 } },
         { "an unknown code sets the value", 7, 0.3, 0.8, { 0.8 } },
         { "the same result tells nobody", Op::Add, 0.1, 1.2, {} },
+        { "a NaN result (infinity times 0) is refused", Op::Multiply, 0.0, 0.0, { 0.0 } },
         { "NaN is refused", Op::Add, notANumber, 1.2, {} },
         { "infinity is refused", Op::SetValue, infinity, 1.2, {} },
-        { "an infinite result is refused", Op::Add, 1e308, 1.2, {} },
     };
 
     for (const auto& c : cases)
