@@ -94,7 +94,6 @@ TEST (ConnectionSteps, PerVoiceOperationsStoreTheFieldAndTellTheTargetOnlyChange
         { "Add", Op::Add, -0.5, 0.0, { 0.0 } },
         { "an unknown code sets the value", 7, 0.3, 0.8, { 0.8 } },
         { "the same result tells nobody", Op::Add, 0.1, 1.2, {} },
-        { "a NaN result (infinity times 0) is refused", Op::Multiply, 0.0, 0.0, { 0.0 } },
         { "NaN is refused", Op::Add, notANumber, 1.2, {} },
         { "infinity is refused", Op::SetValue, infinity, 1.2, {} },
     };
@@ -112,7 +111,18 @@ TEST (ConnectionSteps, PerVoiceOperationsStoreTheFieldAndTellTheTargetOnlyChange
         EXPECT_EQ (t.calls, c.expectedCalls) << c.what;
     }
 
-    // The issue's own pair: Add 0.25 on base 0.5 gives 0.75 once, and not again.
+    // Infinity times 0 would give NaN: refused, the record keeps its infinite result.
+    {
+        RecordingRig t;
+        connection::applyOperation (*t.parameter, Op::SetValue, 1e308);
+        connection::applyOperation (*t.parameter, Op::Add, 1e308);
+        t.calls.clear();
+        connection::applyOperation (*t.parameter, Op::Multiply, 0.0);
+        EXPECT_TRUE (t.calls.empty());
+        EXPECT_TRUE (std::isinf (t.parameter->getRecord (0).modValue.load()));
+    }
+
+    // Add 0.25 on base 0.5 gives 0.75 once, and not again.
     RecordingRig t;
     connection::applyOperation (*t.parameter, Op::SetValue, 0.5);
     t.calls.clear();
