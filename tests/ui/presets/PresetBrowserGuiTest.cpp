@@ -14,8 +14,12 @@
 #include "frontend/presets/PresetMetadata.h"
 #include "frontend/presets/UserPresetHandler.h"
 #include "pools/PoolFileHandler.h"
+#include "scripting/engine/OvraJavascriptEngine.h"
+#include "scripting/processors/JavascriptMidiProcessor.h"
 #include "ui/presets/PresetBrowser.h"
 #include "vq_core/util/DeviceType.h"
+#include "vq_core/threading/KillStateHandler.h"
+#include "vq_core/threading/LockHelpers.h"
 #include "vq_core/util/ModalDialogs.h"
 
 #include <gtest/gtest.h>
@@ -144,10 +148,32 @@ TEST (PresetBrowser, ChoosingLoadsShowsNotesAndFollowsLoadsFromElsewhere)
     b->getNoteLabel().setText ("Typed here", juce::sendNotificationSync);
     EXPECT_EQ (PresetMetadata::readNotes (a), "Typed here");
 
-    // A load from elsewhere (as the interface script's Engine.loadUserPreset does it) selects
-    // its bank, category and row, and notes then go into that preset.
+    // A load from elsewhere (the interface script) selects its bank, category and row, and
+    // notes then go into that preset.
     const auto d = f.root.getChildFile ("Bank2/Cat3/d.kvx");
-    loadUserPreset (f.p->getMainSynthChain(), d);
+    auto* script = f.p->getFrontInterfaceProcessor();
+    ASSERT_NE (script, nullptr);
+    {
+        // The engine loads presets only once the first audio block has run.
+        f.p->prepareToPlay (44100.0, 512);
+        juce::AudioBuffer<float> buffer (juce::jmax (2, f.p->getTotalNumOutputChannels()), 512);
+        juce::MidiBuffer midi;
+        f.p->processBlock (buffer, midi);
+        ASSERT_TRUE (f.p->getKillStateHandler().isInitialised());
+    }
+    {
+        const LockHelpers::SafeLock sl (f.p.get(), LockHelpers::ScriptLock);
+        ASSERT_TRUE (script->getScriptEngine()->execute ("Engine.loadUserPreset(\"Bank2/Cat3/d\");", false).wasOk());
+    }
+    // The load waits for the audio thread to have silenced the voices: blocks keep coming.
+    for (int i = 0; i < 200 && ! f.log.changed.contains (d); ++i)
+    {
+        juce::AudioBuffer<float> buffer (juce::jmax (2, f.p->getTotalNumOutputChannels()), 512);
+        juce::MidiBuffer midi;
+        f.p->processBlock (buffer, midi);
+        ScopedWindow::pump (10);
+    }
+    ASSERT_EQ (f.handler().getCurrentlyLoadedFile(), d) << "initialised: " << f.p->getKillStateHandler().isInitialised();
     ScopedWindow::pump (100);
     EXPECT_EQ (b->getAllPresets()[b->getCurrentlyLoadedPreset()], d);
     EXPECT_EQ (banks.getListBox().getSelectedRow(), rowOf (banks, f.root.getChildFile ("Bank2")));
@@ -551,6 +577,7 @@ TEST (PresetBrowser, DestroyedWhileNotificationsArePendingAndScreenshot)
         PresetBrowser::Options o;
         o.bgColour = juce::Colour (0xff202020);
         o.itemColour1 = juce::Colour (0xff4aa3ff);
+        o.itemColour2 = juce::Colour (0xffffa8a8);
         o.textColour = juce::Colours::white;
         o.font = juce::Font (14.0f);
         b->setOptions (o);
