@@ -4,6 +4,7 @@
 // preset, renaming and deleting, the "More" menu, expansions, the options' colours, destruction
 // while notifications are pending, and a screenshot.
 #include "tests/support/GuiTestSupport.h"
+#include "tests/support/JobThread.h"
 #include "tests/support/TestPaths.h"
 #include "tests/ui/presets/RecordingBrowser.h"
 
@@ -153,14 +154,21 @@ TEST (PresetBrowser, ChoosingLoadsShowsNotesAndFollowsLoadsFromElsewhere)
     const auto d = f.root.getChildFile ("Bank2/Cat3/d.kvx");
     auto* script = f.p->getFrontInterfaceProcessor();
     ASSERT_NE (script, nullptr);
+    // The engine loads presets only once the first audio block has run; blocks come from a
+    // thread of their own, as a host's do.
+    test::JobThread audio ("audio");
+    auto block = [&]
     {
-        // The engine loads presets only once the first audio block has run.
-        f.p->prepareToPlay (44100.0, 512);
-        juce::AudioBuffer<float> buffer (juce::jmax (2, f.p->getTotalNumOutputChannels()), 512);
-        juce::MidiBuffer midi;
-        f.p->processBlock (buffer, midi);
-        ASSERT_TRUE (f.p->getKillStateHandler().isInitialised());
-    }
+        audio.call ([&]
+                    {
+                        juce::AudioBuffer<float> buffer (juce::jmax (2, f.p->getTotalNumOutputChannels()), 512);
+                        juce::MidiBuffer midi;
+                        f.p->processBlock (buffer, midi);
+                    });
+    };
+    f.p->prepareToPlay (44100.0, 512);
+    block();
+    ASSERT_TRUE (f.p->getKillStateHandler().isInitialised());
     {
         const LockHelpers::SafeLock sl (f.p.get(), LockHelpers::ScriptLock);
         ASSERT_TRUE (script->getScriptEngine()->execute ("Engine.loadUserPreset(\"Bank2/Cat3/d\");", false).wasOk());
@@ -168,9 +176,7 @@ TEST (PresetBrowser, ChoosingLoadsShowsNotesAndFollowsLoadsFromElsewhere)
     // The load waits for the audio thread to have silenced the voices: blocks keep coming.
     for (int i = 0; i < 200 && ! f.log.changed.contains (d); ++i)
     {
-        juce::AudioBuffer<float> buffer (juce::jmax (2, f.p->getTotalNumOutputChannels()), 512);
-        juce::MidiBuffer midi;
-        f.p->processBlock (buffer, midi);
+        block();
         ScopedWindow::pump (10);
     }
     ASSERT_EQ (f.handler().getCurrentlyLoadedFile(), d) << "initialised: " << f.p->getKillStateHandler().isInitialised();
