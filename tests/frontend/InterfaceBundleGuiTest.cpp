@@ -18,7 +18,8 @@ constexpr int interfaceWidth = 400, interfaceHeight = 160;
 const juce::Rectangle<int> knobArea { 40, 30, 100, 100 };
 const juce::Rectangle<int> buttonArea { 160, 30, 100, 28 }, comboArea { 160, 70, 100, 32 }, labelArea { 280, 30, 100, 28 },
     imageArea { 280, 70, 100, 50 };
-const juce::Rectangle<int> emptyArea { 160, 125, 230, 30 };
+// Below the controls, left of the product name the editor draws in its bottom right corner.
+const juce::Rectangle<int> emptyArea { 160, 125, 150, 30 };
 
 } // namespace
 
