@@ -1,6 +1,7 @@
 #include "nodegraph/core/DspNetwork.h"
 
 #include "nodegraph/containers/NodeContainerFactory.h"
+#include "nodegraph/parameters/ConnectionSteps.h"
 #include "vq_core/data/VariantBuffer.h"
 #include "vq_core/main/MainController.h"
 #include "vq_core/notification/text/BoundedTreeReader.h"
@@ -490,9 +491,7 @@ void DspNetwork::renameNodeInTree (juce::ValueTree tree, const juce::String& old
 {
     ovra::valuetree::forEach (tree, [&] (juce::ValueTree& v)
     {
-        if (v.hasType (PropertyIds::Connection) && v.getProperty (PropertyIds::NodeId).toString() == oldId)
-            v.setProperty (PropertyIds::NodeId, newId, um);
-
+        connection::renameConnectionTarget (v, oldId, newId, um);
         return false;
     });
 

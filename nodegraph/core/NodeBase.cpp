@@ -289,10 +289,9 @@ bool NodeBase::isBypassed() const
 
 void NodeBase::writePendingBypass()
 {
-    const bool b = pendingBypass.load();
-
-    if (b != bypassed.get())
-        bypassed = b;
+    // The cached value writes when it differs and also while the tree has no "Bypassed" yet,
+    // through the undo manager it was bound with.
+    bypassed = pendingBypass.load();
 }
 
 void NodeBase::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& id)

@@ -26,7 +26,7 @@ struct PrepareSpecs
 };
 
 /** What a node processes in place: numChannels sample arrays of numSamples each, and the events
-    of the block (none on the voice paths). Every block the graph builds starts with both flags
+    of the block (none on the voice paths). Every block the graph builds starts with its flags
     cleared: a node sets resetRequested to ask that the voice being rendered end; the serial chain
     sets the second on its own scratch block once its children have run. */
 struct ProcessBlockData
@@ -37,6 +37,10 @@ struct ProcessBlockData
     const ovra::OvraEventBuffer* eventBuffer = nullptr;
     bool resetRequested = false;
     bool chainProcessed = false;
+
+    /** Set by a node after process when its output has come to rest at silence (a closed gate
+        envelope); false otherwise. Only written by nodes, never required of them. */
+    bool isSilent = false;
 
     /** Called by a node during process: the voice being rendered should end. */
     void requestVoiceReset() noexcept { resetRequested = true; }

@@ -80,6 +80,8 @@ void DefaultParameterNodeComponent::updateSize()
 
 void DefaultParameterNodeComponent::resized()
 {
+    NodeComponent::resized();
+
     const int n = (int) sliders.size();
     const int columns = juce::jmax (1, WrapperNode::getNumParameterColumns (n));
 

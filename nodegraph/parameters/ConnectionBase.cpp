@@ -1,5 +1,7 @@
 #include "nodegraph/parameters/ConnectionBase.h"
 
+#include "nodegraph/parameters/ConnectionSteps.h"
+
 namespace vennet
 {
 namespace
@@ -45,17 +47,7 @@ ConnectionBase::ConnectionBase (ovra::ScriptObjectOwner* owner, const juce::Valu
         addConstant (c, juce::String (c));
 
     opTypeListener.setCallback (data, { PropertyIds::OpType }, ovra::valuetree::AsyncMode::Synchronously,
-                                [this] (const juce::Identifier&, const juce::var& v)
-                                {
-                                    const auto t = v.toString();
-
-                                    if (t == PropertyIds::SetValue.toString())
-                                        opType = SetValue;
-                                    else if (t == PropertyIds::Add.toString())
-                                        opType = Add;
-                                    else if (t == PropertyIds::Multiply.toString())
-                                        opType = Multiply;
-                                });
+                                [this] (const juce::Identifier&, const juce::var& v) { opType = connection::selectOperation (v.toString(), opType); });
 
     addFunction ("getLastValue", Wrapper::getLastValue);
     addFunction1 ("get", Wrapper::get);

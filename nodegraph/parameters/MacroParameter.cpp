@@ -1,6 +1,7 @@
 #include "nodegraph/parameters/MacroParameter.h"
 
 #include "jit/compiler/NodeCallbacks.h"
+#include "nodegraph/parameters/ConnectionSteps.h"
 #include "nodegraph/parameters/ParameterData.h"
 
 #include <vector>
@@ -71,36 +72,9 @@ MacroParameter::Connection::~Connection() = default;
 std::function<void (double)> MacroParameter::Connection::createCallback()
 {
     if (auto* node = bypassNode.get())
-    {
-        juce::WeakReference<NodeBase> weakNode (node);
-        const double scale = bypassScale;
-        const double start = range.start;
-        const double end = juce::jmax (range.start, range.end);
-        const bool inv = inverted;
+        return connection::makeBypassStep (node, connection::BypassDecision::fromRanges (range, bypassScale, inverted));
 
-        return [weakNode, scale, start, end, inv] (double v)
-        {
-            auto* n = weakNode.get();
-
-            if (n == nullptr)
-                return;
-
-            const double s = v * scale;
-            const bool inside = start <= s && s < end;
-            n->requestBypass (inv ? inside : ! inside);
-        };
-    }
-
-    NodeBase::Parameter::Ptr t (targetParameter);
-    std::function<void (double)> op;
-
-    switch (opType)
-    {
-        case Multiply: op = [t] (double v) { t->setMultiplier (v); }; break;
-        case Add: op = [t] (double v) { t->setOffset (v); }; break;
-        default: op = [t] (double v) { t->storeVoiceValue (v); }; break;
-    }
-
+    auto op = connection::makeOperationStep (targetParameter, opType);
     expression = data.getProperty (PropertyIds::Expression).toString();
 
     if (expression.isNotEmpty())
@@ -108,13 +82,10 @@ std::function<void (double)> MacroParameter::Connection::createCallback()
         tumo::JitExpression::Ptr e (new tumo::JitExpression (expression, macro));
 
         // An expression that does not compile passes the value on unchanged.
-        if (! e->isValid())
-            return op;
-
-        return [e, op] (double x) { op (e->getValue (x)); };
+        return connection::makeExpressionStep (e->isValid() ? e : nullptr, op);
     }
 
-    return wrapCallbackWithConversion (converter, op, range, inverted);
+    return connection::makeConversionSteps (converter, range, inverted, op);
 }
 
 // ---------------------------------------------------------------------------------- macro parameter
@@ -194,22 +165,13 @@ void MacroParameter::updateConnections()
         return;
     }
 
-    std::vector<std::function<void (double)>> callbacks;
+    std::vector<connection::Step> callbacks;
     callbacks.reserve ((size_t) connections.size());
 
     for (auto* c : connections)
         callbacks.push_back (c->createCallback());
 
-    const auto r = macroRange;
-    const bool neutral = isNeutralRange (r);
-
-    replaceCallback ([r, neutral, callbacks = std::move (callbacks)] (double v)
-    {
-        const double x = neutral ? v : r.convertTo0to1 (v);
-
-        for (const auto& f : callbacks)
-            f (x);
-    });
+    replaceCallback (connection::makeFanOut (macroRange, std::move (callbacks)));
 }
 
 void MacroParameter::connectionPropertyChanged (juce::ValueTree tree, const juce::Identifier&)

@@ -123,11 +123,28 @@ void NodeBase::Parameter::callSetter (double v) noexcept
 template <typename Write>
 bool NodeBase::Parameter::write (Write&& writeField) noexcept
 {
+    // The result the write would give: a NaN (infinity times 0, a NaN from a converter) is
+    // refused, so the record keeps its fields and its last result and no NaN reaches the DSP
+    // object. An infinite result is handed on: the node template holds it at the range.
+    const auto resultAfterWrite = [&writeField] (const ParameterValue& r)
+    {
+        ParameterValue next;
+        next.value.store (r.get (r.value), std::memory_order_relaxed);
+        next.offset.store (r.get (r.offset), std::memory_order_relaxed);
+        next.multiplier.store (r.get (r.multiplier), std::memory_order_relaxed);
+        writeField (next);
+        return next.computeModValue();
+    };
+
     if (values.isMonophonicOrInsideVoiceRendering())
     {
         auto& r = values.get();
+        const double m = resultAfterWrite (r);
+
+        if (std::isnan (m))
+            return false;
+
         writeField (r);
-        const double m = r.computeModValue();
         const double old = r.modValue.exchange (m, std::memory_order_relaxed);
         written[(size_t) (&r - &values[0])].store (true, std::memory_order_relaxed);
         return old != m;
@@ -137,10 +154,15 @@ bool NodeBase::Parameter::write (Write&& writeField) noexcept
     int index = 0;
     values.forEachSlot ([&] (ParameterValue& r)
                         {
+                            const int i = index++;
+                            const double m = resultAfterWrite (r);
+
+                            if (std::isnan (m))
+                                return;
+
                             writeField (r);
-                            const double m = r.computeModValue();
                             const double old = r.modValue.exchange (m, std::memory_order_relaxed);
-                            written[(size_t) index++].store (true, std::memory_order_relaxed);
+                            written[(size_t) i].store (true, std::memory_order_relaxed);
 
                             if (old != m)
                                 callSetter (m);
@@ -156,7 +178,8 @@ bool NodeBase::Parameter::storeVoiceValue (double v) noexcept
     const bool single = values.isMonophonicOrInsideVoiceRendering();
     write ([v] (ParameterValue& r) { r.value.store (v, std::memory_order_relaxed); });
 
-    // The single-record path calls the setter with every value, changed or not.
+    // The single-record path calls the setter with every value, changed or not (a refused
+    // result leaves the last one, which is what the setter hears again).
     if (single)
         callSetter (getModValue());
 
@@ -205,8 +228,10 @@ void NodeBase::Parameter::writeStoredValue()
     if (! storeArmed.load())
         return;
 
+    // The records already hold the value: the parameter's own "Value" listener is left out, so
+    // writing it back does not spread record 0 over voices that hold values of their own.
     auto* node = parent.get();
-    data.setProperty (PropertyIds::Value, getValue(), node != nullptr ? node->getUndoManager() : nullptr);
+    data.setPropertyExcludingListener (&valueListener, PropertyIds::Value, getValue(), node != nullptr ? node->getUndoManager() : nullptr);
 }
 
 // ---------------------------------------------------------------------------------- setter

@@ -47,6 +47,9 @@ public:
     void resetToDefaultValue() override;
     void applyScriptObjectProperty (const juce::Identifier& id, const juce::var& value, juce::NotificationType notify) override;
 
+    /** A button wrapper (scripting/components/wrappers). */
+    ScriptCreatedComponentWrapper* createComponentWrapper (ScriptContentComponent* contentComponent, int index) override;
+
 protected:
     void deactivateUnsupportedProperties() override
     {

@@ -66,11 +66,11 @@ void ComboBoxClass::resetToDefaultValue()
 
 void ComboBoxClass::applyScriptObjectProperty (const juce::Identifier& id, const juce::var& v, juce::NotificationType notify)
 {
+    // The items themselves are written by the base below, with the caller's notification: written
+    // quietly here first, the base would find them unchanged and the list on screen would never
+    // hear of them.
     if (id == getPropertyId (items))
-    {
-        setScriptObjectPropertyByIndex (items, v, juce::dontSendNotification);
-        setScriptObjectPropertyByIndex (max, getItemList().size(), juce::dontSendNotification);
-    }
+        setScriptObjectPropertyByIndex (max, getLineList (v.toString()).size(), juce::dontSendNotification);
 
     ScriptComponent::applyScriptObjectProperty (id, v, notify);
 }

@@ -42,6 +42,9 @@ public:
     void applyScriptObjectProperty (const juce::Identifier& id, const juce::var& value, juce::NotificationType notify) override;
     juce::Array<std::pair<int, juce::var>> getLinkedPropertyValues() const override;
 
+    /** A combo-box wrapper (scripting/components/wrappers). */
+    ScriptCreatedComponentWrapper* createComponentWrapper (ScriptContentComponent* contentComponent, int index) override;
+
 protected:
     void deactivateUnsupportedProperties() override
     {

@@ -50,6 +50,9 @@ public:
     juce::StringArray getOptionsFor (const juce::Identifier& id) const override;
     void applyScriptObjectProperty (const juce::Identifier& id, const juce::var& value, juce::NotificationType notify) override;
 
+    /** An image wrapper (scripting/components/wrappers). */
+    ScriptCreatedComponentWrapper* createComponentWrapper (ScriptContentComponent* contentComponent, int index) override;
+
 protected:
     void deactivateUnsupportedProperties() override;
 

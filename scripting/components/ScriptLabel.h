@@ -51,6 +51,9 @@ public:
 
     juce::String getDebugValue() const override { return isPassword() ? juce::String() : getValue().toString(); }
 
+    /** A label wrapper (scripting/components/wrappers). */
+    ScriptCreatedComponentWrapper* createComponentWrapper (ScriptContentComponent* contentComponent, int index) override;
+
 protected:
     void deactivateUnsupportedProperties() override
     {

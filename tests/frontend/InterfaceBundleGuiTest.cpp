@@ -2,6 +2,7 @@
 // script puts them, and the picture is kept for a person to look at.
 #include <gtest/gtest.h>
 
+#include "tests/frontend/EditorPictureChecks.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/TestPaths.h"
 
@@ -9,35 +10,20 @@ namespace interfaceBundleGuiTest
 {
 namespace
 {
-// tests/frontend/InterfaceProduct: a 400 x 160 interface with a 100 x 100 knob at 40, 30.
+using ovra::test::rowsWithDrawing;
+
+// tests/frontend/InterfaceProduct: a 400 x 160 interface with a 100 x 100 knob at 40, 30, a
+// button "Press", a combo box "Choose", a label "Hello" and an image whose file is missing.
 constexpr int interfaceWidth = 400, interfaceHeight = 160;
 const juce::Rectangle<int> knobArea { 40, 30, 100, 100 };
+const juce::Rectangle<int> buttonArea { 160, 30, 100, 28 }, comboArea { 160, 70, 100, 32 }, labelArea { 280, 30, 100, 28 },
+    imageArea { 280, 70, 100, 50 };
+// Below the controls, left of the product name the editor draws in its bottom right corner.
+const juce::Rectangle<int> emptyArea { 160, 125, 150, 30 };
 
-/** The rows of the area along which the colour changes: the background changes only from row to
-    row, a drawn control also across one. */
-int rowsWithDrawing (const juce::Image& image, juce::Rectangle<int> area)
-{
-    int rows = 0;
-
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-    {
-        const auto first = image.getPixelAt (area.getX(), y);
-
-        for (int x = area.getX() + 1; x < area.getRight(); ++x)
-        {
-            if (image.getPixelAt (x, y) != first)
-            {
-                ++rows;
-                break;
-            }
-        }
-    }
-
-    return rows;
-}
 } // namespace
 
-TEST (InterfaceBundle, TheEditorDrawsTheKnobAtItsScriptPosition)
+TEST (InterfaceBundle, TheEditorDrawsEachControlAtItsScriptPosition)
 {
     ovra::test::ScopedHome home;
     const auto png = ovra::test::screenshotFile ("interface-product-editor");
@@ -58,6 +44,10 @@ TEST (InterfaceBundle, TheEditorDrawsTheKnobAtItsScriptPosition)
     ASSERT_EQ (image.getHeight(), interfaceHeight);
 
     EXPECT_GT (rowsWithDrawing (image, knobArea), knobArea.getHeight() / 2) << "the knob is drawn at 40, 30";
-    EXPECT_EQ (rowsWithDrawing (image, knobArea.translated (200, 0)), 0) << "and nothing beside it";
+    EXPECT_GT (rowsWithDrawing (image, buttonArea), 4) << "the button and its text";
+    EXPECT_GT (rowsWithDrawing (image, comboArea), 4) << "the combo box and its text";
+    EXPECT_GT (rowsWithDrawing (image, labelArea), 4) << "the label's text";
+    EXPECT_GT (rowsWithDrawing (image, imageArea), imageArea.getHeight() / 4) << "the placeholder of the missing image";
+    EXPECT_EQ (rowsWithDrawing (image, emptyArea), 0) << "and nothing below them";
 }
 } // namespace interfaceBundleGuiTest

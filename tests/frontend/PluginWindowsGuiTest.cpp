@@ -2,6 +2,7 @@
 // real window on the virtual display: the interface's size, something painted, no lock report.
 #include <gtest/gtest.h>
 
+#include "tests/frontend/EditorPictureChecks.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/TestPaths.h"
 #include "tools/testhost/WindowCapture.h"
@@ -12,8 +13,11 @@ namespace WindowCapture = ovra::testhost::WindowCapture;
 
 namespace
 {
-// The product's interface script: Content.makeFrontInterface (600, 200).
+// The product's interface script: Content.makeFrontInterface (600, 200), the button "Chorus" at
+// 170, 20, the combo box "Voicing" at 320, 20 and the label "Status" at 170, 90, each of its
+// type's default size and showing its name.
 constexpr int interfaceWidth = 600, interfaceHeight = 200;
+const juce::Rectangle<int> chorusArea { 170, 20, 128, 28 }, voicingArea { 320, 20, 128, 32 }, statusArea { 170, 90, 128, 28 };
 
 juce::File hostBinary() { return ovra::test::binaryDir().getChildFile ("bin/ovra-host"); }
 
@@ -73,6 +77,10 @@ TEST (PluginWindows, TheEditorInTheTestHostHasTheInterfaceSizeItsBackgroundAndNo
     EXPECT_FALSE (WindowCapture::isOneFlatColour (image));
     EXPECT_GT (numMainColours (image), 2) << "a background, not a flat colour";
     EXPECT_TRUE (paintedAllOver (image));
+
+    EXPECT_GT (ovra::test::rowsWithDrawing (image, chorusArea), 4) << "the button and its text";
+    EXPECT_GT (ovra::test::rowsWithDrawing (image, voicingArea), 4) << "the combo box and its text";
+    EXPECT_GT (ovra::test::rowsWithDrawing (image, statusArea), 4) << "the label's text";
 }
 
 TEST (PluginWindows, TheStandaloneOpensAVisibleWindowOfTheInterfaceSize)

@@ -1,28 +1,10 @@
 #pragma once
 
 #include "ui/presets/PresetBrowserChildComponentBase.h"
+#include "ui/widgets/NiceLabel.h"
 
 namespace ovra
 {
-/** A label whose Return always tells its listeners, even when the text did not change (so that
-    Return in the search field runs the search again), and whose editor text is indented. The
-    node-graph slider label derives from it. Message thread only. */
-class NiceLabel : public juce::Label
-{
-public:
-    NiceLabel() : juce::Label ({}, {}) {}
-
-    /** When set, an edit also calls textWasChanged; the modal window clears it. */
-    bool forwardEdits = true;
-
-    void textWasEdited() override;
-    juce::TextEditor* createEditorComponent() override;
-    void textEditorReturnKeyPressed (juce::TextEditor& ed) override;
-
-private:
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NiceLabel)
-};
-
 /** The browser's label (search field, notes, the modal window's input), coloured by the browser's
     look-and-feel. */
 class BetterLabel : public NiceLabel,

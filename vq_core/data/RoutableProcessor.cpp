@@ -189,7 +189,8 @@ void RoutableProcessor::MatrixData::setNumDestinationChannels (int count)
 
 void RoutableProcessor::MatrixData::setPeakValues (const float* values, bool isSource) noexcept
 {
-    OptionalScopedLock sl (getLock());
+    // Each peak is an atomic of its own and the count is at most maxChannels whenever it is read:
+    // a lock would only make a rendering thread wait for an edit.
     auto& peaks = isSource ? sourcePeaks : destinationPeaks;
     const int n = isSource ? getNumSourceChannels() : getNumDestinationChannels();
 

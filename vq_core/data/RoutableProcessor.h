@@ -21,9 +21,9 @@ public:
         destination and one send destination (or none, -1), plus the last peak of every channel.
         Stored as the "RoutingMatrix" child of the owner's state.
 
-        Threads: changes come from the message thread. Connection and channel-count changes and
-        setPeakValues hold the owning processor's main-controller audio lock, which the audio
-        callback holds while rendering, so rendering never sees a half-changed connection. Every
+        Threads: changes come from the message thread. Connection and channel-count changes hold
+        the owning processor's main-controller audio lock, which the audio callback holds while
+        rendering, so rendering never sees a half-changed connection (peaks take no lock). Every
         value is an atomic word, so readers on any thread are race-free. Listeners hear of changes
         only asynchronously, on the message thread. */
     class MatrixData : public RestorableObject, public SafeChangeBroadcaster
@@ -86,8 +86,8 @@ public:
         int getNumSourceChannels() const noexcept { return numSourceChannels.load (std::memory_order_relaxed); }
         int getNumDestinationChannels() const noexcept { return numDestinationChannels.load (std::memory_order_relaxed); }
 
-        /** Copies numSourceChannels (isSource) or numDestinationChannels peak values, under the
-            lock. Called by the rendering sound generator on the audio thread. */
+        /** Copies numSourceChannels (isSource) or numDestinationChannels peak values into their
+            atomics, without a lock, so the audio thread that renders never waits here. */
         void setPeakValues (const float* values, bool isSource) noexcept;
         float getPeakValue (bool isSource, int channel) const noexcept;
 

@@ -1,7 +1,15 @@
 // Each script component type chooses the wrapper that shows it. The choices live here, beside the
 // wrappers, so the component model itself never includes a widget.
 
+#include "scripting/components/ScriptButton.h"
+#include "scripting/components/ScriptComboBox.h"
+#include "scripting/components/ScriptImage.h"
+#include "scripting/components/ScriptLabel.h"
 #include "scripting/components/ScriptSlider.h"
+#include "scripting/components/wrappers/ButtonWrapper.h"
+#include "scripting/components/wrappers/ComboBoxWrapper.h"
+#include "scripting/components/wrappers/ImageWrapper.h"
+#include "scripting/components/wrappers/LabelWrapper.h"
 #include "scripting/components/wrappers/SliderWrapper.h"
 
 namespace ovra
@@ -9,5 +17,25 @@ namespace ovra
 ScriptCreatedComponentWrapper* ScriptingApi::Content::ScriptSlider::createComponentWrapper (ScriptContentComponent* cc, int index)
 {
     return new ScriptCreatedComponentWrappers::SliderWrapper (cc, this, index);
+}
+
+ScriptCreatedComponentWrapper* ScriptingApi::Content::ScriptComboBox::createComponentWrapper (ScriptContentComponent* cc, int index)
+{
+    return new ScriptCreatedComponentWrappers::ComboBoxWrapper (cc, this, index);
+}
+
+ScriptCreatedComponentWrapper* ScriptingApi::Content::ScriptButton::createComponentWrapper (ScriptContentComponent* cc, int index)
+{
+    return new ScriptCreatedComponentWrappers::ButtonWrapper (cc, this, index);
+}
+
+ScriptCreatedComponentWrapper* ScriptingApi::Content::ScriptLabel::createComponentWrapper (ScriptContentComponent* cc, int index)
+{
+    return new ScriptCreatedComponentWrappers::LabelWrapper (cc, this, index);
+}
+
+ScriptCreatedComponentWrapper* ScriptingApi::Content::ScriptImage::createComponentWrapper (ScriptContentComponent* cc, int index)
+{
+    return new ScriptCreatedComponentWrappers::ImageWrapper (cc, this, index);
 }
 } // namespace ovra

@@ -121,7 +121,10 @@ void ScriptCreatedComponentWrapper::asyncValueTreePropertyChanged (juce::ValueTr
 
     ++numDispatchedChanges;
     const int propertyIndex = scriptComponent->getPropertyIndex (id);
-    const auto value = tree.getProperty (id);
+
+    // A property set back to its default leaves the tree, which then holds nothing for it: the
+    // component answers the default.
+    const auto value = propertyIndex != -1 ? scriptComponent->getScriptObjectProperty (propertyIndex) : tree.getProperty (id);
 
     if (propertyIndex == -1)
     {

@@ -189,7 +189,7 @@ TEST (NodeBase, BoundsFramesAndTheEditorComponent)
     ASSERT_NE (view, nullptr);
     EXPECT_EQ (view->getNode(), g);
     g->getValueTree().setProperty ("NodeColour", "0xff102030", nullptr);
-    EXPECT_EQ (view->getHeaderColour(), juce::Colour (0xff102030));
+    EXPECT_TRUE (ovra::test::pumpUntil ([view] { return view->getHeader().getColour() == juce::Colour (0xff102030); }));
 }
 
 // ---------------------------------------------------------------------------------- per-voice store

@@ -190,6 +190,7 @@ TEST (ModulationSourceNode, TargetValuesFollowRangeInversionExpressionAndOperati
     tree.setProperty (PropertyIds::MinValue, 20000.0, nullptr);
     tree.setProperty (PropertyIds::MaxValue, 20.0, nullptr);
     ASSERT_TRUE (ovra::test::pumpUntil ([target] { return target->isInverted(); }));
+    EXPECT_TRUE ((bool) tree[PropertyIds::Inverted]) << "the flag is written into the tree";
     emit (1.5);
     EXPECT_DOUBLE_EQ (p.getValue(), 20.0);
 

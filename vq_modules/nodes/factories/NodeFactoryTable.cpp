@@ -4,6 +4,7 @@
 #include "vq_modules/nodes/core/MidiSourceNode.h"
 #include "vq_modules/nodes/core/OscillatorNode.h"
 #include "vq_modules/nodes/core/PeakNode.h"
+#include "vq_modules/nodes/core/RampEnvelopeNode.h"
 #include "vq_modules/nodes/core/RampNode.h"
 #include "vq_modules/nodes/core/SequencerNode.h"
 #include "vq_modules/nodes/core/SimpleJitNode.h"
@@ -13,7 +14,12 @@
 #include "vq_modules/nodes/core/TimerNode.h"
 #include "vq_modules/nodes/dynamics/DynamicsNodes.h"
 #include "vq_modules/nodes/filters/FilterNodeBase.h"
+#include "vq_modules/nodes/fx/BitCrushNode.h"
+#include "vq_modules/nodes/fx/HaasNode.h"
+#include "vq_modules/nodes/fx/PhaseDelayNode.h"
+#include "vq_modules/nodes/fx/SampleAndHoldNode.h"
 #include "vq_modules/nodes/math/OpNode.h"
+#include "vq_modules/nodes/routing/Matrix.h"
 #include "vq_modules/nodes/routing/MidSideNodes.h"
 #include "vq_modules/nodes/routing/SendNode.h"
 #include "vq_modules/nodes/stk/StkNodeRows.h"
@@ -64,7 +70,7 @@ constexpr std::array coreRows {
     notYetBuilt ("ovra_mod", monoOnly),
     notYetBuilt ("fm", monoOnly),
     withVoices<core::oscillator_impl> ("oscillator"),
-    notYetBuilt ("ramp_envelope", polyAndMono),
+    withVoices<core::ramp_envelope_impl> ("ramp_envelope"),
     withVoices<core::gain_impl> ("gain"),
     monoForm<core::peak> ("peak"),
     monoForm<core::tempo_sync> ("tempo_sync"),
@@ -106,7 +112,7 @@ constexpr std::array routingRows {
     monoForm<routing::ReceiveNode> ("receive"),
     monoForm<routing::MsEncoder> ("ms_encode"),
     monoForm<routing::MsDecoder> ("ms_decode"),
-    notYetBuilt ("matrix", monoOnly),
+    monoForm<routing::Matrix> ("matrix"),
 };
 
 constexpr std::array analyseRows {
@@ -115,10 +121,10 @@ constexpr std::array analyseRows {
 };
 
 constexpr std::array fxRows {
-    notYetBuilt ("sampleandhold", polyAndMono),
-    notYetBuilt ("bitcrush", polyAndMono),
-    notYetBuilt ("haas", polyAndMono),
-    notYetBuilt ("phase_delay", polyAndMono),
+    withVoices<fx::sampleandhold_impl> ("sampleandhold"),
+    withVoices<fx::bitcrush_impl> ("bitcrush"),
+    withVoices<fx::haas_impl> ("haas"),
+    withVoices<fx::phase_delay_impl> ("phase_delay"),
     notYetBuilt ("reverb", monoOnly),
 };
 

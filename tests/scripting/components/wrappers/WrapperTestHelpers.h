@@ -69,6 +69,26 @@ struct ShownInterface : public ApiScriptTree
 
     VqSlider* slider (int index) const { return dynamic_cast<VqSlider*> (cc->getControl (index)); }
 
+    /** The control or wrapper at the index as the type asked for (null when it is another). */
+    template <typename ControlType>
+    ControlType* control (int index) const
+    {
+        return dynamic_cast<ControlType*> (cc->getControl (index));
+    }
+
+    template <typename WrapperType>
+    WrapperType* wrapper (int index) const
+    {
+        return dynamic_cast<WrapperType*> (cc->getWrapper (index));
+    }
+
+    /** The script component at the index as the type asked for. */
+    template <typename ComponentType>
+    ComponentType* component (int index) const
+    {
+        return dynamic_cast<ComponentType*> (p->getContent()->getComponent (index));
+    }
+
     ScriptCreatedComponentWrappers::SliderWrapper* sliderWrapper (int index) const
     {
         return dynamic_cast<ScriptCreatedComponentWrappers::SliderWrapper*> (cc->getWrapper (index));

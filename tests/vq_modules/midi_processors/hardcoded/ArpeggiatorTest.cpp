@@ -134,6 +134,13 @@ TEST (Arpeggiator, StepsKeepTheHostsMusicalTimeOverTenMinutesAtEveryBlockSize)
     // millions of blocks would take minutes of test time (the rounding adds up the same way).
     const int blockSizes[] = { 1, 7, 64, 512, 4096 };
     const juce::int64 keyTime = 100;
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    // A sanitizer build plays a tenth of the time (half an hour of test time otherwise, close to
+    // the entry's limit); a rounding that carried would still leave the raster within dozens of steps.
+    const double timeScale = 0.1;
+#else
+    const double timeScale = 1.0;
+#endif
 
     for (const auto& c : cases)
     {
@@ -141,7 +148,7 @@ TEST (Arpeggiator, StepsKeepTheHostsMusicalTimeOverTenMinutesAtEveryBlockSize)
 
         for (int bs : blockSizes)
         {
-            const juce::int64 duration = (juce::int64) ((bs < 64 ? 60.0 : 600.0) * HardcodedRig::sampleRate);
+            const juce::int64 duration = (juce::int64) ((bs < 64 ? 60.0 : 600.0) * timeScale * HardcodedRig::sampleRate);
             ArpRig r (4096);
             r.blockLength = bs;
             r.set ("SpeedKnob", c.speed);

@@ -1,0 +1,90 @@
+// A connection's value chain (SubtractFromOne, a skewed range, Add into a parameter record with
+// its setter) as the connection builds it from steps, beside the same work written out by hand
+// in one function. Both sides take the same 4096 values and must leave the same sum in their
+// setters; rounds of the two alternate. The "RATIO" line gives the CPU time per value as chain /
+// hand. The aim: the chain within 3 times the hand-written code (the steps are calls through
+// std::function, one per step).
+#include "bench/support/PeerComparison.h"
+#include "bench/support/PeerConfiguration.h"
+
+#include "nodegraph/parameters/ConnectionSteps.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <utility>
+#include <vector>
+
+namespace ConnectionChainBench
+{
+using namespace vennet;
+
+void compare (benchmark::State& state)
+{
+    const juce::NormalisableRange<double> range (20.0, 20000.0, 0.0, 0.3);
+    std::vector<double> values (4096);
+
+    for (size_t i = 0; i < values.size(); ++i)
+        values[i] = 0.5 + 0.6 * std::sin (0.01 * (double) i);
+
+    juce::ValueTree tree ("Parameter");
+    tree.setProperty ("ID", "Gain", nullptr);
+    tree.setProperty ("Value", 0.25, nullptr);
+    NodeBase::Parameter::Ptr parameter (new NodeBase::Parameter (nullptr, tree));
+
+    double chainSum = 0.0;
+    parameter->replaceCallback ([&chainSum] (double v) { chainSum += v; });
+    const auto chain = connection::makeConversionSteps (PropertyIds::SubtractFromOne, range, false,
+                                                        connection::makeOperationStep (parameter, ConnectionBase::Add));
+
+    // The same lambdas, called one after the other, on a record of plain doubles.
+    double base = 0.25, offset = 0.0, multiplier = 1.0, result = 0.0;
+    double handSum = 0.0;
+    const auto subtract = [] (double v) { return juce::jlimit (0.0, 1.0, 1.0 - v); };
+    const auto mapped = [&range] (double v) { return range.convertFrom0to1 (v); };
+    const auto add = [&] (double v)
+    {
+        const double next = (base + v) * multiplier;
+
+        if (! std::isfinite (next))
+            return;
+
+        offset = v;
+
+        if (std::exchange (result, next) != next)
+            handSum += next;
+    };
+
+    const auto runChain = [&] { for (double v : values) chain (v); };
+    const auto runHand = [&] { for (double v : values) add (mapped (subtract (v))); };
+
+    // Sizing the measurement runs the hand-written side once: the chain runs once as well, so
+    // both have handed on the same values at the end.
+    const int repetitions = ovra::bench::repetitionsFor (runHand);
+    runChain();
+    ovra::bench::Medians m;
+
+    for (auto _ : state)
+    {
+        m = ovra::bench::alternate ([&] { return ovra::bench::timed (runChain, repetitions); },
+                                    [&] { return ovra::bench::timed (runHand, repetitions); });
+        state.SetIterationTime (m.ours);
+    }
+
+    benchmark::DoNotOptimize (offset);
+
+    if (std::abs (chainSum - handSum) > 1e-6 * std::abs (handSum))
+        ovra::bench::failLoudly ("nodegraph_bench", "the chain and the hand-written steps handed on different values");
+
+    const double perValue = (double) values.size();
+    const double ratio = m.ours / m.peer;
+    state.counters["ratio"] = ratio;
+    std::printf ("RATIO connection chain (SubtractFromOne, range, Add) | per value: chain %7.2f ns, by hand %7.2f ns, chain/hand %5.2f\n",
+                 m.ours / perValue * 1.0e9, m.peer / perValue * 1.0e9, ratio);
+
+    if (ratio > 3.0)
+        ovra::bench::missGoal ("nodegraph_bench", "the connection chain took " + juce::String (ratio, 2) + " times the hand-written steps (aim: 3)");
+}
+} // namespace ConnectionChainBench
+
+BENCHMARK (ConnectionChainBench::compare)->UseManualTime()->Iterations (1)->Unit (benchmark::kMicrosecond);

@@ -1,0 +1,110 @@
+#include "nodegraph/parameters/ConnectionSteps.h"
+
+#include "jit/compiler/NodeCallbacks.h"
+#include "nodegraph/parameters/ParameterData.h"
+
+#include <cmath>
+
+namespace vennet::connection
+{
+int selectOperation (const juce::String& t, int current) noexcept
+{
+    if (t == PropertyIds::SetValue.toString())
+        return ConnectionBase::SetValue;
+
+    if (t == PropertyIds::Add.toString())
+        return ConnectionBase::Add;
+
+    if (t == PropertyIds::Multiply.toString())
+        return ConnectionBase::Multiply;
+
+    return current;
+}
+
+void applyOperation (NodeBase::Parameter& target, int operation, double v) noexcept
+{
+    switch (operation)
+    {
+        case ConnectionBase::Multiply: target.setMultiplier (v); break;
+        case ConnectionBase::Add: target.setOffset (v); break;
+        default: target.storeVoiceValue (v); break;
+    }
+}
+
+Step makeOperationStep (NodeBase::Parameter::Ptr target, int operation)
+{
+    if (target == nullptr)
+        return {};
+
+    if (operation == ConnectionBase::Multiply || operation == ConnectionBase::Add)
+        return [target, operation] (double v) { applyOperation (*target, operation, v); };
+
+    // The store is deferred to the message thread and skipped for modulation targets.
+    return [target] (double v) { target->setValueAndStoreAsync (v); };
+}
+
+Step makeConversionSteps (const juce::Identifier& converter, const juce::NormalisableRange<double>& range, bool inverted, Step next)
+{
+    return wrapCallbackWithConversion (converter, next, range, inverted);
+}
+
+Step makeExpressionStep (juce::ReferenceCountedObjectPtr<tumo::JitExpression> expression, Step next)
+{
+    if (expression == nullptr)
+        return next;
+
+    // getValue passes v unchanged while there is no compiled function.
+    return [expression, next] (double v) { next (expression->getValue (v)); };
+}
+
+Step makeFanOut (const juce::NormalisableRange<double>& macroRange, std::vector<Step> connections)
+{
+    if (connections.empty())
+        return {};
+
+    const auto r = macroRange;
+    const bool neutral = isNeutralRange (r);
+
+    return [r, neutral, connections = std::move (connections)] (double v)
+    {
+        const double x = neutral ? v : r.convertTo0to1 (v);
+
+        for (const auto& f : connections)
+            if (f)
+                f (x);
+    };
+}
+
+BypassDecision BypassDecision::fromRanges (const juce::NormalisableRange<double>& connectionRange, double macroRangeEnd, bool inverted) noexcept
+{
+    BypassDecision d;
+    d.min = connectionRange.start;
+    d.max = juce::jmax (connectionRange.start, connectionRange.end);
+    d.scale = std::isfinite (macroRangeEnd) ? juce::jlimit (1.0, 9000.0, macroRangeEnd) : 1.0;
+    d.inverted = inverted;
+    return d;
+}
+
+bool BypassDecision::shouldBypass (double v) const noexcept
+{
+    const double x = v * scale;
+    const bool inside = x >= min && x < max;
+    return inverted ? inside : ! inside;
+}
+
+Step makeBypassStep (juce::WeakReference<NodeBase> node, BypassDecision decision)
+{
+    return [node, decision] (double v)
+    {
+        // The node may go while a macro still holds this chain: then nothing happens.
+        if (auto* n = node.get())
+            n->requestBypass (decision.shouldBypass (v));
+    };
+}
+
+void renameConnectionTarget (juce::ValueTree& tree, const juce::String& oldId, const juce::String& newId, juce::UndoManager* um)
+{
+    if (tree.hasType (PropertyIds::Connection) && tree.getProperty (PropertyIds::NodeId).toString() == oldId)
+        tree.setProperty (PropertyIds::NodeId, newId, um);
+}
+} // namespace vennet::connection

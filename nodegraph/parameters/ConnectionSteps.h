@@ -1,0 +1,76 @@
+#pragma once
+
+#include "nodegraph/parameters/ConnectionBase.h"
+
+#include <functional>
+#include <vector>
+
+namespace tumo
+{
+class JitExpression;
+}
+
+namespace vennet::connection
+{
+/** The small functions a macro connection or a modulation target chains into the value path of
+    its target. Each step does one thing with the value and hands the result to the next; the
+    chain is built on the thread that edits the trees and holds copies of what it needs (ranges,
+    flags, the next step, the target), never a pointer into a tree or to the connection object.
+    Calling a chain allocates nothing and takes no lock, so it may run on the audio thread. */
+using Step = std::function<void (double)>;
+
+/** The operation code of an "OpType" text: "SetValue" 0, "Multiply" 1, "Add" 2; any other text
+    keeps current. */
+int selectOperation (const juce::String& opTypeText, int current) noexcept;
+
+/** The per-voice operation of a code on the target: SetValue (and any unknown code) the base
+    value, Multiply the multiplier, Add the offset, each of the current voice's record or of every
+    record outside voice rendering. The setter hears a changed result (SetValue in a single record:
+    every value); a value or result that is not finite is refused and the record keeps its last
+    result. Any thread; no allocation, no lock. */
+void applyOperation (NodeBase::Parameter& target, int operation, double v) noexcept;
+
+/** The last step: the target's per-voice operation; SetValue also stores the value into the
+    parameter's "Value" at the next pooled update unless the parameter is a modulation target. */
+Step makeOperationStep (NodeBase::Parameter::Ptr target, int operation);
+
+/** The converter, range and inversion steps before next ("Identity" or none: the range and the
+    inversion, no step at all for 0..1 skew 1 not inverted; "SubtractFromOne": 1 - v clamped to
+    0..1, then the range; the other converters alone; an unknown converter: next itself). */
+Step makeConversionSteps (const juce::Identifier& converter, const juce::NormalisableRange<double>& range,
+                          bool inverted, Step next);
+
+/** The expression step: next of the expression's value of v (v itself while the expression has
+    no compiled function); next alone without an expression. */
+Step makeExpressionStep (juce::ReferenceCountedObjectPtr<tumo::JitExpression> expression, Step next);
+
+/** The macro's fan-out: v normalised through the macro's range (unless that is 0..1 skew 1,
+    clamped to 0..1) to every connection's chain in order. Empty (nothing to call) without
+    connections. */
+Step makeFanOut (const juce::NormalisableRange<double>& macroRange, std::vector<Step> connections);
+
+/** The decision of a connection that switches a node's bypass instead of driving a parameter. */
+struct BypassDecision
+{
+    /** min = range start, max = the larger of range end and start, scale = the macro's range end
+        held within 1 … 9000. */
+    static BypassDecision fromRanges (const juce::NormalisableRange<double>& connectionRange, double macroRangeEnd, bool inverted) noexcept;
+
+    /** Inside is min <= v * scale < max (a NaN is outside); bypassed when outside, or when
+        inside for an inverted connection. */
+    bool shouldBypass (double v) const noexcept;
+
+    double min = 0.0;
+    double max = 1.0;
+    double scale = 1.0;
+    bool inverted = false;
+};
+
+/** The bypass step: decides for the node while it exists and hands a changed decision to it
+    (the tree is written later on the message thread). */
+Step makeBypassStep (juce::WeakReference<NodeBase> node, BypassDecision decision);
+
+/** The rename step of one tree of a walk: a "Connection" whose "NodeId" is oldId names newId
+    afterwards (through um). Never ends the walk. */
+void renameConnectionTarget (juce::ValueTree& tree, const juce::String& oldId, const juce::String& newId, juce::UndoManager* um);
+} // namespace vennet::connection
