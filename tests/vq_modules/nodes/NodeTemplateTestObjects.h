@@ -229,21 +229,24 @@ using SinkNode = OvraDspNodeBase<Sink>;
 template <int NV>
 using VoiceNode = OvraDspNodeBase<VoiceObject<NV>>;
 
-/** A block over the buffer's channels. */
+/** A block over the buffer's channels, up to 64 (tests feed more than the 16 a node holds); no
+    allocation, so blocks can be made inside the allocation counter's window. */
 struct Block
 {
     explicit Block (juce::AudioSampleBuffer& b) : buffer (b)
     {
-        for (int c = 0; c < b.getNumChannels(); ++c)
+        const int n = juce::jmin (b.getNumChannels(), (int) std::tuple_size<decltype (channels)>::value);
+
+        for (int c = 0; c < n; ++c)
             channels[(size_t) c] = b.getWritePointer (c);
 
         d.data = channels.data();
-        d.numChannels = b.getNumChannels();
+        d.numChannels = n;
         d.numSamples = b.getNumSamples();
     }
 
     juce::AudioSampleBuffer& buffer;
-    std::array<float*, 16> channels {};
+    std::array<float*, 64> channels {};
     ProcessBlockData d;
 };
 } // namespace vennet::nodetest
