@@ -16,10 +16,11 @@ inline void runMessageLoopFor (int milliseconds)
 /** The longest a wait for something expected allows unless a test says otherwise. A sanitizer
     build runs everything several times slower (under load, three seconds were missed). */
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-inline constexpr int defaultWaitMilliseconds = 30000;
+inline constexpr bool sanitizerBuild = true;
 #else
-inline constexpr int defaultWaitMilliseconds = 3000;
+inline constexpr bool sanitizerBuild = false;
 #endif
+inline constexpr int defaultWaitMilliseconds = sanitizerBuild ? 30000 : 3000;
 
 /** Runs the message loop until cond is true or the timeout passes; returns cond(). */
 inline bool runMessageLoopUntil (const std::function<bool()>& cond, int timeoutMilliseconds = defaultWaitMilliseconds)

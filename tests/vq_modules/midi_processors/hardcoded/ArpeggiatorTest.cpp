@@ -1,6 +1,7 @@
 #include "tests/vq_modules/midi_processors/hardcoded/HardcodedTestRig.h"
 
 #include "frontend/automation/MidiControllerAutomationHandler.h"
+#include "tests/support/MessageLoop.h"
 #include "vq_core/events/EventIdHandler.h"
 #include "vq_modules/midi_processors/hardcoded/Arpeggiator.h"
 
@@ -134,13 +135,9 @@ TEST (Arpeggiator, StepsKeepTheHostsMusicalTimeOverTenMinutesAtEveryBlockSize)
     // millions of blocks would take minutes of test time (the rounding adds up the same way).
     const int blockSizes[] = { 1, 7, 64, 512, 4096 };
     const juce::int64 keyTime = 100;
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     // A sanitizer build plays a tenth of the time (half an hour of test time otherwise, close to
     // the entry's limit); a rounding that carried would still leave the raster within dozens of steps.
-    const double timeScale = 0.1;
-#else
-    const double timeScale = 1.0;
-#endif
+    const double timeScale = ovra::test::sanitizerBuild ? 0.1 : 1.0;
 
     for (const auto& c : cases)
     {
