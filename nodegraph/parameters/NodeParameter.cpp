@@ -123,9 +123,9 @@ void NodeBase::Parameter::callSetter (double v) noexcept
 template <typename Write>
 bool NodeBase::Parameter::write (Write&& writeField) noexcept
 {
-    // The result the write would give: a NaN (infinity times 0, a NaN from a converter) is
-    // refused, so the record keeps its fields and its last result and no NaN reaches the DSP
-    // object. An infinite result is handed on: the node template holds it at the range.
+    // The result the write would give: one that is not finite (a huge offset or multiplier, a
+    // NaN from a converter) is refused, so the record keeps its fields and its last result and
+    // no such value ever reaches the DSP object.
     const auto resultAfterWrite = [&writeField] (const ParameterValue& r)
     {
         ParameterValue next;
@@ -141,7 +141,7 @@ bool NodeBase::Parameter::write (Write&& writeField) noexcept
         auto& r = values.get();
         const double m = resultAfterWrite (r);
 
-        if (std::isnan (m))
+        if (! std::isfinite (m))
             return false;
 
         writeField (r);
@@ -157,7 +157,7 @@ bool NodeBase::Parameter::write (Write&& writeField) noexcept
                             const int i = index++;
                             const double m = resultAfterWrite (r);
 
-                            if (std::isnan (m))
+                            if (! std::isfinite (m))
                                 return;
 
                             writeField (r);

@@ -327,6 +327,17 @@ private:
 
         if (NodeRenderingThread::isRendering (getRootNetwork()))
         {
+            // A value another thread left for this slot is older than this one (a modulation
+            // source computed this one from the records that value came from): it goes first,
+            // to every voice as it would have, so that it never overwrites this one later.
+            const double older = slot.pending.exchange (std::numeric_limits<double>::quiet_NaN(), std::memory_order_relaxed);
+
+            if (! std::isnan (older))
+            {
+                const AllVoicesScope allVoices (getRootNetwork());
+                slot.apply (older);
+            }
+
             slot.apply (v);
             return;
         }

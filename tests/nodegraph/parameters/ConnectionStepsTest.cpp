@@ -96,6 +96,8 @@ TEST (ConnectionSteps, PerVoiceOperationsStoreTheFieldAndTellTheTargetOnlyChange
         { "the same result tells nobody", Op::Add, 0.1, 1.2, {} },
         { "NaN is refused", Op::Add, notANumber, 1.2, {} },
         { "infinity is refused", Op::SetValue, infinity, 1.2, {} },
+        { "an infinite result is refused", Op::Add, 1e308, 1.2, {} },
+        { "a value whose result overflows is refused (the setter hears the last result)", Op::SetValue, 1e308, 1.2, { 1.2 } },
     };
 
     for (const auto& c : cases)
@@ -109,17 +111,6 @@ TEST (ConnectionSteps, PerVoiceOperationsStoreTheFieldAndTellTheTargetOnlyChange
         connection::applyOperation (*t.parameter, c.operation, c.value);
         EXPECT_NEAR (t.parameter->getRecord (0).modValue.load(), c.expectedResult, 1e-15) << c.what;
         EXPECT_EQ (t.calls, c.expectedCalls) << c.what;
-    }
-
-    // Infinity times 0 would give NaN: refused, the record keeps its infinite result.
-    {
-        RecordingRig t;
-        connection::applyOperation (*t.parameter, Op::SetValue, 1e308);
-        connection::applyOperation (*t.parameter, Op::Add, 1e308);
-        t.calls.clear();
-        connection::applyOperation (*t.parameter, Op::Multiply, 0.0);
-        EXPECT_TRUE (t.calls.empty());
-        EXPECT_TRUE (std::isinf (t.parameter->getRecord (0).modValue.load()));
     }
 
     // Add 0.25 on base 0.5 gives 0.75 once, and not again.

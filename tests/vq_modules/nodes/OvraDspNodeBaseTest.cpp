@@ -475,7 +475,7 @@ TEST (OvraDspNodeBase, PolyphonicValuesStoredBeforePrepareReachEveryVoiceAtThePr
         ASSERT_DOUBLE_EQ (o.gain[v], 1.5) << "voice " << v;
 }
 
-TEST (OvraDspNodeBase, HostileParameterValuesNeverReachTheObjectAsNaNAndInfinitiesHoldAtTheRange)
+TEST (OvraDspNodeBase, HostileParameterValuesNeverReachTheObjectAsNaNOrInfinity)
 {
     for (const bool polyphonic : { false, true })
     {
@@ -503,10 +503,12 @@ TEST (OvraDspNodeBase, HostileParameterValuesNeverReachTheObjectAsNaNAndInfiniti
             double expectedGain;
         };
 
-        // (value + offset) * multiplier is what reaches the setter: overflow gives infinities,
-        // an infinity times 0 gives NaN. The parameter refuses non-finite inputs itself.
-        for (const auto& s : { Step { "+inf", 1e308, 1e308, 1.0, 2.0 }, Step { "NaN keeps the last value", 1e308, 1e308, 0.0, 2.0 },
-                               Step { "-inf", -1e308, -1e308, 1.0, 0.0 }, Step { "finite again", 0.75, 0.0, 1.0, 0.75 },
+        // (value + offset) * multiplier is what reaches the setter. A write whose result would
+        // overflow is refused and the object keeps the value it had; the parameter refuses
+        // non-finite inputs itself.
+        for (const auto& s : { Step { "finite", 1.9, 0.0, 1.0, 1.9 }, Step { "a result overflowing to +inf keeps the last value", 1.9, 0.0, 1e308, 1.9 },
+                               Step { "finite again", 0.75, 0.0, 1.0, 0.75 }, Step { "a result overflowing to -inf keeps the last value", 0.75, -3.0, 1e308, -2.25 },
+                               Step { "finite at the end", 0.75, 0.0, 1.0, 0.75 },
                                Step { "NaN input refused", std::nan (""), 0.0, 1.0, 0.75 },
                                Step { "inf input refused", std::numeric_limits<double>::infinity(), 0.0, 1.0, 0.75 } })
         {
