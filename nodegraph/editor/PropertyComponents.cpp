@@ -35,8 +35,8 @@ void FileNameValuePropertyComponent::refresh()
 
 void FileNameValuePropertyComponent::filenameComponentChanged (juce::FilenameComponent*)
 {
-    const auto f = chooser.getCurrentFile();
-    value.setValue (f == juce::File() ? juce::String() : f.getFullPathName());
+    // An empty field would otherwise name the working folder.
+    value.setValue (chooser.getCurrentFileText().isEmpty() ? juce::String() : chooser.getCurrentFile().getFullPathName());
 }
 } // namespace ovra
 

@@ -125,6 +125,26 @@ TEST (PropertyEditorGui, EachPropertyIdGetsItsRow)
     }
 }
 
+TEST (PropertyEditorGui, FileRowShowsAbsolutePathsOnly)
+{
+    juce::ValueTree tree ("Node");
+    const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("patch.soul");
+    tree.setProperty (PropertyIds::SoulPatch, file.getFullPathName(), nullptr);
+    std::unique_ptr<juce::PropertyComponent> row (createPropertyComponent (nullptr, tree, PropertyIds::SoulPatch, nullptr));
+    auto& chooser = dynamic_cast<ovra::FileNameValuePropertyComponent&> (*row).getFilenameComponent();
+    EXPECT_EQ (chooser.getCurrentFile(), file);
+
+    // A relative or empty text names no file (and never reaches juce::File).
+    for (auto text : { "../escape.soul", "" })
+    {
+        tree.setProperty (PropertyIds::SoulPatch, text, nullptr);
+        EXPECT_TRUE (ovra::test::pumpUntil ([&] { return chooser.getCurrentFileText().isEmpty(); })) << text;
+    }
+
+    chooser.setCurrentFile (file, false, juce::sendNotificationSync);
+    EXPECT_EQ (tree.getProperty (PropertyIds::SoulPatch).toString(), file.getFullPathName());
+}
+
 TEST (PropertyEditorGui, SwitchRowsFollowTheValueAndWriteBools)
 {
     juce::ValueTree tree ("Connection");
@@ -407,7 +427,10 @@ TEST (PropertyEditorGui, RangeLimitSliderWidensRefinesAndPaintsFromTheCentre)
     EXPECT_EQ (s.getInterval(), 0.5);
     EXPECT_EQ (s.getValue(), 5.0);
     EXPECT_EQ (s.getTextFromValue (5.0), "5.0");
-    EXPECT_EQ (s.getTextFromValue (0.125), "0.125");
+
+    for (const auto& [number, text] : { std::pair<double, const char*> { 0.125, "0.125" }, { -3.0, "-3.0" }, { 1.0 / 3.0, "0.333333" },
+                                        { 1.0e30, "1e+30" }, { 1234567.5, "1.23457e+06" } })
+        EXPECT_EQ (getNumberText (number), text);
 
     // A value set from elsewhere widens the open row's range instead of being clamped and
     // written back.
