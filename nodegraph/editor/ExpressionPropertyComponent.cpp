@@ -4,6 +4,7 @@
 #include "vq_core/fonts/EmbeddedFonts.h"
 
 #include <cmath>
+#include <limits>
 
 namespace tumo::ExpressionHelpers
 {
@@ -103,8 +104,10 @@ void Display::recompile()
     if (ok && f.functionPointer != nullptr)
     {
         numSamples = small ? numSmallSamples : numLargeSamples;
-        minValue = 5000000.0;
-        maxValue = -5000000.0;
+        // The range comes from the samples alone: starting from fixed bounds (such as +-5e6)
+        // would report a bound that no sample reaches for curves lying wholly beyond it.
+        minValue = std::numeric_limits<double>::max();
+        maxValue = std::numeric_limits<double>::lowest();
 
         auto get = reinterpret_cast<double (*) (double)> (f.functionPointer);
 

@@ -113,6 +113,16 @@ TEST (ExpressionPropertyGui, ErrorsAndValuesThatAreNotFinite)
 
 TEST (ExpressionPropertyGui, AConstantIsAFlatLineAtHalfHeight)
 {
+    // Also far from 0: the range is the samples' own.
+    for (auto [text, constant] : { std::pair<const char*, double> { "1.0e7", 1.0e7 }, { "-2.0e7", -2.0e7 } })
+    {
+        auto far = displayOf (text, false, 300);
+        EXPECT_TRUE (far->isOk()) << text;
+        EXPECT_EQ (far->getMinValue(), constant) << text;
+        EXPECT_EQ (far->getMaxValue(), constant) << text;
+        EXPECT_NEAR (far->getCurve().getBounds().getY(), 150.0f, 0.5f) << text;
+    }
+
     auto d = displayOf ("0.5", false, 300);
     EXPECT_TRUE (d->isOk());
     EXPECT_EQ (d->getMinValue(), 0.5);
