@@ -1,43 +1,20 @@
 #include "nodegraph/editor/DefaultParameterNodeComponent.h"
 
-#include "nodegraph/nodes/WrapperNode.h"
-#include "nodegraph/parameters/NodeParameter.h"
-#include "nodegraph/parameters/ParameterData.h"
-
-#include <cmath>
-
 namespace vennet
 {
 DefaultParameterNodeComponent::DefaultParameterNodeComponent (NodeBase* n) : NodeComponent (n)
 {
-    for (int i = 0; n != nullptr && i < n->getNumParameters(); ++i)
+    if (n != nullptr)
     {
-        auto* p = n->getParameter (i);
-        auto s = std::make_unique<juce::Slider> (juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::TextBoxBelow);
-        const auto r = createRangeFromTree (p->data);
+        const auto bounds = n->getCanvasBounds ({});
+        setSize (bounds.getWidth(), bounds.getHeight());
 
-        s->setName (p->getId());
-        s->setTextBoxStyle (juce::Slider::TextBoxBelow, false, WrapperNode::parameterWidth - 10, 16);
-        s->setRange (r.start, r.end, r.interval);
-        s->setSkewFactor (r.skew, r.symmetricSkew);
-        s->setValue (p->getValue(), juce::dontSendNotification);
-
-        // Weakly: the view may outlive the parameter.
-        juce::WeakReference<NodeBase::Parameter> parameter (p);
-        s->onValueChange = [parameter, slider = s.get()]
-        {
-            if (auto* target = parameter.get())
-            {
-                auto* owner = target->parent.get();
-                target->data.setProperty (PropertyIds::Value, slider->getValue(), owner != nullptr ? owner->getUndoManager() : nullptr);
-            }
-        };
-
-        addAndMakeVisible (*s);
-        sliders.push_back (std::move (s));
+        auto parameters = n->getValueTree().getOrCreateChildWithName (PropertyIds::Parameters, n->getUndoManager());
+        parameterListener.setCallback (parameters, ovra::valuetree::AsyncMode::Asynchronously,
+                                       [this] (juce::ValueTree, bool) { rebuildKnobs(); });
     }
 
-    updateSize();
+    rebuildKnobs();
 }
 
 DefaultParameterNodeComponent::~DefaultParameterNodeComponent()
@@ -46,7 +23,7 @@ DefaultParameterNodeComponent::~DefaultParameterNodeComponent()
     sliders.clear();
 }
 
-juce::Slider* DefaultParameterNodeComponent::getSlider (int index) const
+ParameterSlider* DefaultParameterNodeComponent::getSlider (int index) const
 {
     return juce::isPositiveAndBelow (index, (int) sliders.size()) ? sliders[(size_t) index].get() : nullptr;
 }
@@ -54,27 +31,35 @@ juce::Slider* DefaultParameterNodeComponent::getSlider (int index) const
 void DefaultParameterNodeComponent::setExtraComponent (juce::Component* c)
 {
     extraComponent.reset (c);
-    extraWidth = 0;
+    extraHeight = c != nullptr ? c->getHeight() : 0;
 
     if (c != nullptr)
     {
         addAndMakeVisible (c);
         c->toFront (false);
-        extraWidth = c->getWidth();
     }
 
-    updateSize();
+    resized();
 }
 
-void DefaultParameterNodeComponent::updateSize()
+void DefaultParameterNodeComponent::rebuildKnobs()
 {
-    const int n = (int) sliders.size();
-    const int columns = WrapperNode::getNumParameterColumns (n);
-    const int rows = n > 0 ? (int) std::ceil ((float) n / (float) columns) : 0;
-    const int extraHeight = extraComponent != nullptr ? extraComponent->getHeight() : 0;
-    const int gridWidth = n > 0 ? WrapperNode::parameterWidth * juce::jmin (n, columns) : WrapperNode::minimumWidth;
+    sliders.clear();
 
-    setSize (juce::jmax (gridWidth, extraWidth), headerHeight + rows * WrapperNode::parameterHeight + extraHeight);
+    if (auto* n = getNode())
+    {
+        for (int i = 0; i < n->getNumParameters(); ++i)
+        {
+            auto s = std::make_unique<ParameterSlider> (n, i);
+            addAndMakeVisible (*s);
+            sliders.push_back (std::move (s));
+        }
+    }
+
+    // The display stays above the knobs.
+    if (extraComponent != nullptr)
+        extraComponent->toFront (false);
+
     resized();
 }
 
@@ -82,19 +67,40 @@ void DefaultParameterNodeComponent::resized()
 {
     NodeComponent::resized();
 
-    const int n = (int) sliders.size();
-    const int columns = juce::jmax (1, WrapperNode::getNumParameterColumns (n));
+    const int W = getWidth();
+    const int w = juce::jmax (0, W - 2 * margin);
+    int h = juce::jmax (0, getHeight() - 2 * margin);
 
-    for (int i = 0; i < n; ++i)
-        sliders[(size_t) i]->setBounds ((i % columns) * WrapperNode::parameterWidth,
-                                        headerHeight + (i / columns) * WrapperNode::parameterHeight,
-                                        WrapperNode::parameterWidth, WrapperNode::parameterHeight);
+    const int headerPart = juce::jmin (h, headerHeight);
+    int y = margin + headerPart;
+    h -= headerPart;
 
     if (extraComponent != nullptr)
     {
-        const int rows = n > 0 ? (n + columns - 1) / columns : 0;
-        const int w = extraWidth > 0 ? extraWidth : getWidth();
-        extraComponent->setBounds (0, headerHeight + rows * WrapperNode::parameterHeight, w, extraComponent->getHeight());
+        const int eh = juce::jmin (extraHeight, h);
+        extraComponent->setBounds (margin, y, w, eh);
+        y += eh;
+        h -= eh;
+    }
+
+    const int perRow = juce::jmax (1, W / knobWidth);
+
+    for (size_t first = 0; first < sliders.size(); first += (size_t) perRow)
+    {
+        const int rowHeight = juce::jmin (h, knobHeight);
+        int x = margin;
+        int remaining = w;
+
+        for (size_t i = first; i < juce::jmin (sliders.size(), first + (size_t) perRow); ++i)
+        {
+            const int kw = juce::jmin (remaining, knobWidth);
+            sliders[i]->setBounds (x, y, kw, rowHeight);
+            x += kw;
+            remaining -= kw;
+        }
+
+        y += rowHeight;
+        h -= rowHeight;
     }
 }
 } // namespace vennet

@@ -93,10 +93,12 @@ TEST (WrapperNodeGui, EditorComponentsCarryTheirOwnSizedDisplay)
         EXPECT_EQ (display->getHeight(), 60);
         EXPECT_TRUE (display->isVisible());
         EXPECT_EQ (view->getIndexOfChildComponent (display), view->getNumChildComponents() - 1);
-        EXPECT_EQ (view->getExtraWidth(), 512);
         EXPECT_EQ (view->getNumSliders(), 8);
-        EXPECT_EQ (view->getBounds().getWidth(), 512);
-        EXPECT_EQ (view->getBounds().getHeight(), 24 + 2 * 66 + 60);
+
+        // The node's canvas size: the display and two rows of knobs below the header, inside a
+        // margin of 10.
+        EXPECT_EQ (view->getBounds().getWidth(), 512 + 20);
+        EXPECT_EQ (view->getBounds().getHeight(), 24 + 60 + 2 * 66 + 20);
     }
 
     ovra::test::ScopedWindow window (*a, a->getWidth(), a->getHeight());
@@ -105,7 +107,8 @@ TEST (WrapperNodeGui, EditorComponentsCarryTheirOwnSizedDisplay)
 
     const auto image = paintOf (*a);
     const auto displayTop = a->getExtraComponent()->getY();
-    EXPECT_EQ (displayTop, 24 + 2 * 66);
+    EXPECT_EQ (displayTop, 10 + 24);
+    EXPECT_EQ (a->getSlider (0)->getY(), displayTop + 60);
     EXPECT_EQ (image.getPixelAt (256, displayTop + 30), displayColour);
     EXPECT_EQ (image.getPixelAt (500, displayTop + 5), displayColour);
     EXPECT_NE (image.getPixelAt (256, displayTop - 5), displayColour);
@@ -114,6 +117,5 @@ TEST (WrapperNodeGui, EditorComponentsCarryTheirOwnSizedDisplay)
     juce::Component::SafePointer<juce::Component> old (b->getExtraComponent());
     b->setExtraComponent (new juce::Component());
     EXPECT_EQ (old.getComponent(), nullptr);
-    EXPECT_EQ (b->getExtraWidth(), 0);
 }
 } // namespace WrapperNodeGuiTest

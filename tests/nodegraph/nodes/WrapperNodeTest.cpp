@@ -109,7 +109,9 @@ TEST (WrapperNode, AnObjectWithoutDisplayGivesTheParameterViewAlone)
     ASSERT_NE (view, nullptr);
     EXPECT_EQ (view->getExtraComponent(), nullptr);
     EXPECT_EQ (view->getNumSliders(), 1);
-    EXPECT_EQ (view->getSlider (0)->getMaximum(), 20000.0);
+
+    // The knob takes its range from the parameter's tree on the message loop.
+    EXPECT_TRUE (ovra::test::pumpUntil ([&] { return view->getSlider (0)->getMaximum() == 20000.0; }));
 
     // Moving the slider writes the parameter's value.
     view->getSlider (0)->setValue (5000.0, juce::sendNotificationSync);

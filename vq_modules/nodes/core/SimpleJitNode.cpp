@@ -1,6 +1,7 @@
 #include "vq_modules/nodes/core/SimpleJitNode.h"
 
 #include "nodegraph/core/NodeBase.h"
+#include "vq_modules/nodes/core/SimpleJitComponent.h"
 
 #include <cmath>
 #include <thread>
@@ -40,7 +41,8 @@ void simple_jit::initialise (NodeBase* n)
     if (n != nullptr)
     {
         const auto t = n->getValueTree().getChildWithName (PropertyIds::Properties).getChildWithProperty (PropertyIds::ID, code.getId());
-        codeValue.referTo (t.isValid() ? juce::ValueTree (t).getPropertyAsValue (PropertyIds::Value, nullptr) : juce::Value());
+        codeValue.referTo (t.isValid() ? juce::ValueTree (t).getPropertyAsValue (PropertyIds::Value, n->getUndoManager()) : juce::Value());
+        hasCodeTree = t.isValid();
     }
 }
 
@@ -60,6 +62,7 @@ void simple_jit::setCode (const juce::String& text)
         const juce::ScopedLock sl (changeLock);
         old = installed;
         installed = next;
+        lastText = text;
         published.store (next.get(), std::memory_order_seq_cst);
 
         // A block that read the old expression registered before it read it; once no block is
@@ -86,6 +89,45 @@ juce::String simple_jit::getErrorMessage() const
 {
     const juce::ScopedLock sl (changeLock);
     return installed != nullptr ? installed->getErrorMessage() : juce::String();
+}
+
+juce::var simple_jit::getExpressionProperty() const
+{
+    if (hasCodeTree)
+        return codeValue.getValue();
+
+    const juce::ScopedLock sl (changeLock);
+    return lastText;
+}
+
+void simple_jit::setExpressionProperty (const juce::var& newExpression)
+{
+    const auto text = newExpression.toString();
+
+    // The stored text compiles through its change callback; writing the same text again
+    // compiles nothing, so it is compiled here.
+    if (hasCodeTree && codeValue.toString() != text)
+        codeValue.setValue (text);
+    else
+        setCode (text);
+}
+
+juce::var simple_jit::getCompileResult() const
+{
+    const juce::ScopedLock sl (changeLock);
+
+    if (installed == nullptr)
+        return {};
+
+    auto* result = new juce::DynamicObject();
+    result->setProperty ("success", installed->isValid());
+    result->setProperty ("message", installed->getErrorMessage());
+    return juce::var (result);
+}
+
+juce::Component* simple_jit::createDisplay (ovra::PooledUIUpdater*)
+{
+    return new SimpleJitComponent (this);
 }
 
 void simple_jit::process (ProcessBlockData& d) noexcept

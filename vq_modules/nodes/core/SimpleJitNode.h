@@ -55,6 +55,21 @@ public:
     /** The stored "Value" of "Code", which the text editor reads and writes. */
     juce::Value& getCodeValue() noexcept { return codeValue; }
 
+    /** The expression text as the editor reads it: the stored "Code" (the text last compiled for
+        an object without node). Message thread. */
+    juce::var getExpressionProperty() const;
+
+    /** Takes a new expression from the editor: through the stored "Code" when the object has a
+        node (so the change is saved and can be undone), else compiled directly. Message thread. */
+    void setExpressionProperty (const juce::var& newExpression);
+
+    /** The result of the last compilation: void before the first, else an object with "success"
+        (bool) and "message" (the compiler's text, "" after a success). The changing thread. */
+    juce::var getCompileResult() const;
+
+    /** The one-line expression editor (SimpleJitComponent). Message thread. */
+    juce::Component* createDisplay (ovra::PooledUIUpdater* updater) override;
+
 private:
     /** The published expression for the audio thread, and the blocks that are reading it. */
     std::atomic<tumo::JitExpression*> published { nullptr };
@@ -65,6 +80,8 @@ private:
 
     NodePropertyT<juce::String> code { "Code", "input" };
     juce::Value codeValue;
+    bool hasCodeTree = false;
+    juce::String lastText;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (simple_jit)
 };

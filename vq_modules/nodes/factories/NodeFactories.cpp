@@ -1,6 +1,8 @@
 #include "vq_modules/nodes/factories/NodeFactories.h"
 
+#include "nodegraph/editor/NodePropertyComponent.h"
 #include "vq_modules/nodes/containers/ContainerTemplates.h"
+#include "vq_modules/nodes/routing/ReceiveNode.h"
 
 #include <algorithm>
 
@@ -60,5 +62,8 @@ void registerNodeTypes()
         NodeFactoryRegistry::registerLibraryFactory (creator);
 
     registerContainerTemplates();
+
+    // The property editor offers the receive nodes as the choices of a "Connection" entry.
+    NodePropertyComponent::setReceiveNodeLister (&routing::getReceiveNodeIds);
 }
 } // namespace vennet
