@@ -45,9 +45,9 @@ juce::String valuesOf (MPEModulator& m)
     return s + m.getTable (0)->exportData();
 }
 
-struct Clipboard : public MPETree
+struct MPEPanelClipboard : public MPETree
 {
-    Clipboard() : scope (menus), answers (recorded)
+    MPEPanelClipboard() : scope (menus), answers (recorded)
     {
         panel = &build();
         switchOn (*panel);
@@ -67,7 +67,7 @@ struct Clipboard : public MPETree
     MPEPanel* panel = nullptr;
 };
 
-TEST_F (Clipboard, CurveDataGoesFromOneModulatorToAnotherAndTextThatIsNoCurveChangesNothing)
+TEST_F (MPEPanelClipboard, CurveDataGoesFromOneModulatorToAnotherAndTextThatIsNoCurveChangesNothing)
 {
     gain->getTable (0)->addTablePoint (0.3f, 0.8f);
     gain->getTable (0)->fillLookUpTable();
@@ -112,7 +112,7 @@ TEST_F (Clipboard, CurveDataGoesFromOneModulatorToAnotherAndTextThatIsNoCurveCha
         EXPECT_FALSE (MPEPanel::Model::isCurveData (text)) << text;
 }
 
-TEST_F (Clipboard, MpeValuesGoToAnotherModulatorWhichKeepsItsOwnId)
+TEST_F (MPEPanelClipboard, MpeValuesGoToAnotherModulatorWhichKeepsItsOwnId)
 {
     gain->setAttribute (MPEModulator::GestureCC, (float) MPEModulator::Stroke, juce::dontSendNotification);
     gain->setAttribute (MPEModulator::SmoothingTime, 123.0f, juce::dontSendNotification);
@@ -147,7 +147,7 @@ TEST_F (Clipboard, MpeValuesGoToAnotherModulatorWhichKeepsItsOwnId)
     EXPECT_EQ (pitch->getTable (0)->getNumCurvePoints(), 2);
 }
 
-TEST_F (Clipboard, ValuesThatAreNoProcessorWithAnIdOrThatTheReaderRefusesShowNoValidData)
+TEST_F (MPEPanelClipboard, ValuesThatAreNoProcessorWithAnIdOrThatTheReaderRefusesShowNoValidData)
 {
     juce::String deep ("<Processor ID=\"x\" Type=\"MPEModulator\">");
     for (int i = 0; i < 300; ++i)
@@ -184,11 +184,11 @@ TEST_F (Clipboard, ValuesThatAreNoProcessorWithAnIdOrThatTheReaderRefusesShowNoV
     EXPECT_TRUE (recorded.asked.contains ("message:No Valid Data|The clipboard contains no valid MPE data.|1"));
 }
 
-struct Pictures : public MPETree
+struct MPEPanelPictures : public MPETree
 {
 };
 
-TEST_F (Pictures, TheHeaderColumnsTheBottomLabelsAndTheSwitch)
+TEST_F (MPEPanelPictures, TheHeaderColumnsTheBottomLabelsAndTheSwitch)
 {
     auto& panel = build();
     auto off = paint (panel);
@@ -229,6 +229,11 @@ TEST_F (Pictures, TheHeaderColumnsTheBottomLabelsAndTheSwitch)
     EXPECT_GT (strongestAlpha (on, { 20, header.getY() + 8, 60, 14 }), 200) << "Target";
     EXPECT_EQ (strongestAlpha (on, { 2, header.getY() + 8, 14, 14 }), 0x19) << "nothing but the box at the left end";
 
+    // The selected row is filled with the fill colour at alpha 0x0C, the others are not.
+    const int rowTop = panel.getListArea().getY() + 2;
+    EXPECT_EQ (on.getPixelAt (5, rowTop + 10).getAlpha(), 0x0C);
+    EXPECT_EQ (on.getPixelAt (5, rowTop + 31 + 10).getAlpha(), 0);
+
     // "Curve" over the left half of the bottom label bar, "Plot" over the right half.
     const auto bar = panel.getBottomBarArea();
     EXPECT_GT (strongestAlpha (on, { 200, bar.getY() + 5, 50, 20 }), 200);
@@ -250,9 +255,9 @@ TEST_F (Pictures, TheHeaderColumnsTheBottomLabelsAndTheSwitch)
     EXPECT_GT (strongestAlpha (low, { 4, 4, 10, 10 }), 100) << "the icon fits into the 16-pixel switch";
 }
 
-TEST_F (Pictures, AScreenshotWithTwoRows)
+TEST_F (MPEPanelPictures, AScreenshotWithTwoRows)
 {
-    auto& panel = build (R"({"Type": "MPEPanel", "ColourData": {"bgColour": "ff202020"}})");
+    auto& panel = build();
     gain->getTable (0)->addTablePoint (0.4f, 0.9f);
     gain->getTable (0)->fillLookUpTable();
     pitch->setAttribute (MPEModulator::SmoothedIntensity, 5.0f, juce::dontSendNotification);

@@ -17,7 +17,7 @@ using namespace ovra;
 using namespace ovra::test;
 
 using KSH = MainController::KillStateHandler;
-using Panel = MPETree;
+using MPEPanelOverTree = MPETree;
 
 /** Records the thread kind of every mode change it hears. */
 struct ModeWatcher : public MpeListener
@@ -37,7 +37,7 @@ struct ModeWatcher : public MpeListener
     std::atomic<int> kindWhenOn { -1 };
 };
 
-TEST_F (Panel, TheFactoryMakesItAndTheRowsAreTheConnectedModulatorsAndTheAddRow)
+TEST_F (MPEPanelOverTree, TheFactoryMakesItAndTheRowsAreTheConnectedModulatorsAndTheAddRow)
 {
     registerPanelTypes();
     auto& panel = build();
@@ -48,28 +48,38 @@ TEST_F (Panel, TheFactoryMakesItAndTheRowsAreTheConnectedModulatorsAndTheAddRow)
     EXPECT_EQ (panel.getPanelLookAndFeel().fillColour, juce::Colour (0x19FFFFFF)) << "fill from itemColour2";
     EXPECT_EQ (panel.getPanelLookAndFeel().lineColour, juce::Colour (0x7FFFFFFF)) << "line from itemColour1";
 
-    auto& model = panel.getModel();
+    // The row height follows the font; the look-and-feel takes font and colours from the JSON.
+    {
+        auto& large = build (R"({"Type": "MPEPanel", "FontSize": 20, "ColourData": {"itemColour1": "ff112233", "textColour": "ff445566"}})");
+        EXPECT_EQ (large.getList().getRowHeight(), 44);
+        EXPECT_EQ (large.getPanelLookAndFeel().lineColour, juce::Colour (0xff112233));
+        EXPECT_EQ (large.getPanelLookAndFeel().textColour, juce::Colour (0xff445566));
+        EXPECT_EQ (large.getPanelLookAndFeel().font.getHeight(), 20.0f);
+    }
+
+    auto& again = build();
+    auto& model = again.getModel();
     EXPECT_EQ (model.getNumRows(), 3);
     EXPECT_EQ (model.getModulatorForRow (0), gain);
     EXPECT_EQ (model.getModulatorForRow (1), pitch);
     EXPECT_EQ (model.getModulatorForRow (2), nullptr);
 
-    switchOn (panel);
-    EXPECT_NE (rowOf (panel, 0), nullptr);
-    EXPECT_NE (rowOf (panel, 1), nullptr);
-    EXPECT_NE (dynamic_cast<MPELastRow*> (panel.getList().getComponentForRowNumber (2)), nullptr);
+    switchOn (again);
+    EXPECT_NE (rowOf (again, 0), nullptr);
+    EXPECT_NE (rowOf (again, 1), nullptr);
+    EXPECT_NE (dynamic_cast<MPELastRow*> (again.getList().getComponentForRowNumber (2)), nullptr);
 
     // Right-clicking the add row opens nothing: it has no modulator.
     MenuChooser menus;
     PopupMenus::ScopedHandler scope (menus);
-    model.listBoxItemClicked (2, pressOn (panel.getList(), juce::ModifierKeys::rightButtonModifier));
+    model.listBoxItemClicked (2, pressOn (again.getList(), juce::ModifierKeys::rightButtonModifier));
     EXPECT_EQ (menus.numMenus, 0);
 
     // With every modulator connected there is no add row.
     data().addConnection (pan);
     EXPECT_EQ (model.getNumRows(), 3);
-    panel.getNotifier().refresh();
-    EXPECT_NE (rowOf (panel, 2), nullptr);
+    again.getNotifier().refresh();
+    EXPECT_NE (rowOf (again, 2), nullptr);
 }
 
 TEST (MPEPanelWithoutModulators, HasNoAddRow)
@@ -81,7 +91,7 @@ TEST (MPEPanelWithoutModulators, HasNoAddRow)
     EXPECT_EQ (panel.getModel().getNumRows(), 0);
 }
 
-TEST_F (Panel, AddingRunsOnTheLoadingThreadThenSelectsShowsAndScrollsToTheNewModulator)
+TEST_F (MPEPanelOverTree, AddingRunsOnTheLoadingThreadThenSelectsShowsAndScrollsToTheNewModulator)
 {
     mc.prepareToPlay (44100.0, 512);
     HostAudioThread audio (mc);
@@ -131,7 +141,7 @@ TEST_F (Panel, AddingRunsOnTheLoadingThreadThenSelectsShowsAndScrollsToTheNewMod
     EXPECT_EQ (panel.getList().getSelectedRow(), 2);
 }
 
-TEST_F (Panel, AnAddJobWhoseModulatorHasGoneDoesNothing)
+TEST_F (MPEPanelOverTree, AnAddJobWhoseModulatorHasGoneDoesNothing)
 {
     mc.prepareToPlay (44100.0, 512);
     HostAudioThread audio (mc);
@@ -163,7 +173,7 @@ TEST_F (Panel, AnAddJobWhoseModulatorHasGoneDoesNothing)
     EXPECT_EQ (panel.getModel().getNumRows(), 2) << "no add row: nothing left to connect";
 }
 
-TEST_F (Panel, TheShowAfterAConnectionDoesNothingWhenThePanelHasGone)
+TEST_F (MPEPanelOverTree, TheShowAfterAConnectionDoesNothingWhenThePanelHasGone)
 {
     auto& panel = build();
     switchOn (panel);
@@ -182,7 +192,7 @@ TEST_F (Panel, TheShowAfterAConnectionDoesNothingWhenThePanelHasGone)
     EXPECT_EQ (pan->getPlotter(), nullptr);
 }
 
-TEST_F (Panel, TheModeBoxWritesTheTableToTheAttributesAndReadsThemBack)
+TEST_F (MPEPanelOverTree, TheModeBoxWritesTheTableToTheAttributesAndReadsThemBack)
 {
     auto& panel = build();
     switchOn (panel);
@@ -260,7 +270,7 @@ TEST_F (Panel, TheModeBoxWritesTheTableToTheAttributesAndReadsThemBack)
     }
 }
 
-TEST_F (Panel, TheRowControlsAreBoundToTheModulatorInTheUnitsOfItsMode)
+TEST_F (MPEPanelOverTree, TheRowControlsAreBoundToTheModulatorInTheUnitsOfItsMode)
 {
     auto& panel = build();
     data().addConnection (pan);
@@ -318,7 +328,7 @@ TEST_F (Panel, TheRowControlsAreBoundToTheModulatorInTheUnitsOfItsMode)
     EXPECT_TRUE (pitchRow->defaultSlider.isEnabled());
 }
 
-TEST_F (Panel, ClickingShowsCurveAndPlotEscapeHidesThemAndDeleteRemovesTheModulator)
+TEST_F (MPEPanelOverTree, ClickingShowsCurveAndPlotEscapeHidesThemAndDeleteRemovesTheModulator)
 {
     auto& panel = build();
     switchOn (panel);
@@ -371,7 +381,7 @@ TEST_F (Panel, ClickingShowsCurveAndPlotEscapeHidesThemAndDeleteRemovesTheModula
     EXPECT_TRUE (pumpUntil ([&] { return panel.getModel().getNumRows() == 1; })) << "only the add row";
 }
 
-TEST_F (Panel, TheSwitchStartsOffFollowsTheModeAndSwitchesOnTheLoadingThread)
+TEST_F (MPEPanelOverTree, TheSwitchStartsOffFollowsTheModeAndSwitchesOnTheLoadingThread)
 {
     data().setMpeMode (true);
     auto& panel = build();
@@ -410,7 +420,7 @@ TEST_F (Panel, TheSwitchStartsOffFollowsTheModeAndSwitchesOnTheLoadingThread)
     data().removeListener (&watcher);
 }
 
-TEST_F (Panel, TheAreasSplitTheTileAndALowPanelGivesEverythingToTheSwitch)
+TEST_F (MPEPanelOverTree, TheAreasSplitTheTileAndALowPanelGivesEverythingToTheSwitch)
 {
     auto& panel = build();
     switchOn (panel);
@@ -454,7 +464,7 @@ TEST_F (Panel, TheAreasSplitTheTileAndALowPanelGivesEverythingToTheSwitch)
     EXPECT_EQ (panel.getPlotter(), nullptr);
 }
 
-TEST_F (Panel, RowsLayTheirControlsOutInTheHeaderColumns)
+TEST_F (MPEPanelOverTree, RowsLayTheirControlsOutInTheHeaderColumns)
 {
     auto& panel = build();
     switchOn (panel);
