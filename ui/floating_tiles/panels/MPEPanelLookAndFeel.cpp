@@ -199,9 +199,11 @@ void MPEPanel::LookAndFeel::positionComboBoxText (juce::ComboBox& box, juce::Lab
     label.setColour (juce::Label::textColourId, textColour);
 }
 
-void MPEPanel::LookAndFeel::drawLinearSlider (juce::Graphics& g, int, int, int width, int height, float, float, float,
+void MPEPanel::LookAndFeel::drawLinearSlider (juce::Graphics& g, int, int, int, int, float, float, float,
                                               juce::Slider::SliderStyle, juce::Slider& s)
 {
+    // The whole slider, not the area inside the border JUCE leaves around a bar.
+    const int width = s.getWidth(), height = s.getHeight();
     const float w = (float) width, h = (float) height;
 
     g.setColour (lineColour);

@@ -255,6 +255,56 @@ TEST_F (MPEPanelPictures, TheHeaderColumnsTheBottomLabelsAndTheSwitch)
     EXPECT_GT (strongestAlpha (low, { 4, 4, 10, 10 }), 100) << "the icon fits into the 16-pixel switch";
 }
 
+TEST_F (MPEPanelPictures, BarsGrowFromTheMiddleOfABipolarRangeAndBypassedNamesAreDimmed)
+{
+    MPEPanel::LookAndFeel laf;
+    laf.fillColour = juce::Colour (0xff808080);
+    laf.lineColour = juce::Colour (0x00000000);
+
+    juce::Slider slider;
+    slider.setLookAndFeel (&laf);
+    slider.setSliderStyle (juce::Slider::LinearBar);
+    slider.setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
+    slider.setEnabled (false); // no value text over the bar
+    slider.setSize (102, 20);
+
+    struct Case
+    {
+        double low, high, value;
+        int barStart, barEnd; // the filled columns: [barStart, barEnd)
+    };
+
+    // Bipolar: from x = 100 x min (t, 0.5) + 2, 100 x |0.5 - t| wide; else from 2, 98 x p wide.
+    for (const auto& c : { Case { -1.0, 1.0, 0.5, 52, 77 }, Case { -1.0, 1.0, -1.0, 2, 52 }, Case { 0.0, 1.0, 0.5, 2, 51 },
+                           Case { 0.0, 1.0, 1.0, 2, 100 } })
+    {
+        slider.setRange (c.low, c.high, 0.0);
+        slider.setValue (c.value, juce::dontSendNotification);
+        const auto image = paint (slider);
+        const auto context = juce::String (c.low) + ".." + juce::String (c.high) + " at " + juce::String (c.value);
+
+        EXPECT_GT (image.getPixelAt (c.barStart, 10).getAlpha(), 0xe0) << context;
+        EXPECT_GT (image.getPixelAt (c.barEnd - 1, 10).getAlpha(), 0xe0) << context;
+        EXPECT_EQ (image.getPixelAt (c.barStart - 1, 10).getAlpha(), 0) << context;
+        EXPECT_EQ (image.getPixelAt (c.barEnd, 10).getAlpha(), 0) << context;
+        EXPECT_EQ (image.getPixelAt (c.barStart, 1).getAlpha(), 0) << context << ": two pixels free at the top";
+    }
+
+    slider.setLookAndFeel (nullptr);
+
+    // The name of a bypassed modulator at 0.4 of the text colour's alpha.
+    auto& panel = build();
+    switchOn (panel);
+    auto* row = rowOf (panel, 1);
+    ASSERT_NE (row, nullptr);
+    const juce::Rectangle<int> name (0, 0, 100, row->getHeight());
+    EXPECT_EQ (strongestAlpha (paint (*row), name), 0xff);
+    pitch->setBypassed (true, juce::dontSendNotification);
+    const int dimmed = strongestAlpha (paint (*row), name);
+    EXPECT_GT (dimmed, 60);
+    EXPECT_LE (dimmed, 103);
+}
+
 TEST_F (MPEPanelPictures, AScreenshotWithTwoRows)
 {
     auto& panel = build();
