@@ -69,6 +69,12 @@ void Plotter::setValueTextFunction (std::function<juce::String (float)> valueToT
         valueText = std::move (valueToText);
 }
 
+void Plotter::setFont (const juce::Font& f)
+{
+    font = f;
+    repaint();
+}
+
 juce::String Plotter::getValueText (float value) const
 {
     return valueText (value);

@@ -61,6 +61,10 @@ public:
     void setValueTextFunction (std::function<juce::String (float)> valueToText) override;
 
     int getMode() const noexcept { return mode; }
+
+    /** The font of the labels and the readout. */
+    void setFont (const juce::Font& f);
+    const juce::Font& getFont() const noexcept { return font; }
     juce::String getValueText (float value) const;
 
     /** Drains the queue into the history and rebuilds the curve (see the class comment). */

@@ -6,6 +6,8 @@
 #include "tests/ui/lottie/LottieTestSupport.h"
 #include "tests/vq_core/main/MainControllerTestHelpers.h"
 
+#include <climits>
+
 namespace RLottieAnimationTest
 {
 using namespace ovra;

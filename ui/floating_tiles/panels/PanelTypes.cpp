@@ -7,6 +7,7 @@
 #include "ui/floating_tiles/panels/FrontendMacroPanel.h"
 #include "ui/floating_tiles/panels/MidiKeyboardPanel.h"
 #include "ui/floating_tiles/panels/MidiLearnPanel.h"
+#include "ui/floating_tiles/panels/MPEPanel.h"
 #include "ui/floating_tiles/panels/Note.h"
 #include "ui/floating_tiles/panels/PopoutButtonPanel.h"
 #include "ui/floating_tiles/panels/RLottieDevComponent.h"
@@ -35,5 +36,6 @@ void registerPanelTypes()
     FloatingTileContent::Factory::registerPanelClass<ActivityLedPanel>();
     FloatingTileContent::Factory::registerPanelClass<MidiLearnPanel>();
     FloatingTileContent::Factory::registerPanelClass<FrontendMacroPanel>();
+    FloatingTileContent::Factory::registerPanelClass<MPEPanel>();
 }
 } // namespace ovra
