@@ -220,9 +220,26 @@ TEST (PanelWrapper, AddingAndRemovingChildPanelsMakesAndDeletesExactlyTheirWrapp
     EXPECT_EQ (childOf (1)->getComponent()->getX(), 40);
     EXPECT_EQ (bp->getNumChildComponents(), 4) << "the close button and three panels";
 
+    ASSERT_TRUE (t.run ("third.set(\"x\", 80);\n"
+                        "second.set(\"allowCallbacks\", \"Clicks Only\"); third.set(\"allowCallbacks\", \"Clicks Only\");\n"
+                        "second.setMouseCallback(function(event) { Probe.record(\"second\"); });\n"
+                        "third.setMouseCallback(function(event) { Probe.record(\"third\"); });").wasOk());
+    t.tick();
+
     auto* second = childOf (1)->getScriptComponent();
     auto* third = childOf (2)->getScriptComponent();
+    auto* secondControl = childOf (1)->getComponent();
     ASSERT_TRUE (t.run ("second.removeFromParent();").wasOk());
+
+    // Until the removal's message arrives its wrapper still shows it, but a panel that is neither
+    // a child nor listed by the content has no script to tell.
+    t.p->probe.clear();
+    MouseDriver mouse (*t.cc);
+    mouse.click (*secondControl, { 5, 5 });
+    mouse.click (*childOf (2)->getComponent(), { 5, 5 });
+    EXPECT_FALSE (t.p->probe.values().contains ("second"));
+    EXPECT_TRUE (t.p->probe.values().contains ("third")) << "a child still in its parent's list";
+
     ASSERT_TRUE (runMessageLoopUntil ([w] { return w->getNumChildPanelWrappers() == 2; }));
 
     EXPECT_NE (childOf (0)->getScriptComponent(), second);
