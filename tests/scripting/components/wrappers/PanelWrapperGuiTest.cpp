@@ -3,7 +3,9 @@
 // when the wrapper is made, modal popups in the content component's overlay, child panels, and a
 // paint routine on the scripting thread while the message thread paints.
 #include "tests/scripting/components/wrappers/WrapperTestHelpers.h"
+#include "tests/support/JobThread.h"
 #include "tests/support/MessageLoop.h"
+#include "tests/ui/lottie/LottieTestSupport.h"
 
 #include "scripting/components/ScriptPanel.h"
 #include "scripting/components/controls/BorderPanel.h"
@@ -262,6 +264,32 @@ TEST (PanelWrapper, ThePopupsCloseButtonClosesItsPanel)
     bp->getCloseButton().triggerClick();
     ScopedWindow::pump (50);
     EXPECT_FALSE ((bool) t.eval ("P.isVisibleAsPopup()"));
+}
+
+TEST (PanelWrapper, TheBorderPanelDrawsThePanelsAnimationWhateverThreadSetItAndForgetsItWhenRemoved)
+{
+    const auto data = juce::JSON::toString (redRectangleAnimation(), true);
+    ShownInterface t (onePanel + "P.setAnimation(" + data + ");\n");
+    auto* bp = t.control<BorderPanel> (0);
+    auto* panel = t.component<Panel> (0);
+    ASSERT_NE (bp, nullptr);
+    ASSERT_NE (panel->getAnimation(), nullptr);
+    EXPECT_EQ (bp->animation.get(), panel->getAnimation()) << "an animation set before the wrapper was made";
+
+    ASSERT_TRUE (t.run ("P.setAnimation(\"\");").wasOk());
+    EXPECT_EQ (bp->animation.get(), nullptr);
+
+    // Set on another thread under the script lock: the border panel learns it on the message
+    // thread.
+    JobThread other ("Other Script Thread");
+    other.call ([&] {
+        const LockHelpers::SafeLock sl (&t.mc, LockHelpers::ScriptLock);
+        panel->setAnimation (redRectangleAnimation());
+    });
+
+    EXPECT_EQ (bp->animation.get(), nullptr) << "not touched from the other thread";
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return bp->animation.get() != nullptr; }));
+    EXPECT_EQ (bp->animation.get(), panel->getAnimation());
 }
 
 TEST (PanelWrapper, APaintRoutineOnTheScriptingThreadWhileTheMessageThreadPaintsShowsWholeLists)
