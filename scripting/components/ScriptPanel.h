@@ -57,6 +57,7 @@ public:
     void resetForRecompile() override;
     void resetToDefaultValue() override;
     bool isVisibleWithParents (bool checkParents) const override;
+    ScriptCreatedComponentWrapper* createComponentWrapper (ScriptContentComponent* contentComponent, int index) override;
 
     // --------------------------------------------------------------------------- painting
 
@@ -174,6 +175,7 @@ public:
 
     ScriptPanel* getParentPanel() const { return parentPanel.get(); }
     int getNumChildPanels() const noexcept { return childPanels.size(); }
+    ScriptPanel* getChildPanel (int index) const noexcept { return childPanels[index].get(); }
 
     void showAsPopup (bool closeOthers);
     void closeAsPopup();

@@ -13,11 +13,16 @@ namespace
 using ovra::test::rowsWithDrawing;
 
 // tests/frontend/InterfaceProduct: a 400 x 160 interface with a 100 x 100 knob at 40, 30, a
-// button "Press", a combo box "Choose", a label "Hello" and an image whose file is missing.
+// button "Press", a combo box "Choose", a label "Hello", an image whose file is missing and a
+// panel with a paint routine.
 constexpr int interfaceWidth = 400, interfaceHeight = 160;
 const juce::Rectangle<int> knobArea { 40, 30, 100, 100 };
 const juce::Rectangle<int> buttonArea { 160, 30, 100, 28 }, comboArea { 160, 70, 100, 32 }, labelArea { 280, 30, 100, 28 },
     imageArea { 280, 70, 100, 50 };
+// A 140 x 22 panel at 10, 134 painting a bar 10 rows high on a dark ground in a blurred layer,
+// with a sharp white mark over its middle.
+const juce::Rectangle<int> panelArea { 10, 134, 140, 22 };
+const juce::Point<int> markCentre { 10 + 70, 134 + 11 };
 // Below the controls, left of the product name the editor draws in its bottom right corner.
 const juce::Rectangle<int> emptyArea { 160, 125, 150, 30 };
 
@@ -48,6 +53,8 @@ TEST (InterfaceBundle, TheEditorDrawsEachControlAtItsScriptPosition)
     EXPECT_GT (rowsWithDrawing (image, comboArea), 4) << "the combo box and its text";
     EXPECT_GT (rowsWithDrawing (image, labelArea), 4) << "the label's text";
     EXPECT_GT (rowsWithDrawing (image, imageArea), imageArea.getHeight() / 4) << "the placeholder of the missing image";
+    EXPECT_GT (rowsWithDrawing (image, panelArea), 12) << "the panel's bar, blurred beyond its 10 rows";
+    EXPECT_EQ (image.getPixelAt (markCentre.x, markCentre.y), juce::Colour (0xFFFFFFFF)) << "the mark drawn sharp over the blur";
     EXPECT_EQ (rowsWithDrawing (image, emptyArea), 0) << "and nothing below them";
 }
 } // namespace interfaceBundleGuiTest

@@ -15,9 +15,11 @@ namespace
 {
 // The product's interface script: Content.makeFrontInterface (600, 200), the button "Chorus" at
 // 170, 20, the combo box "Voicing" at 320, 20 and the label "Status" at 170, 90, each of its
-// type's default size and showing its name.
+// type's default size and showing its name, and the panel "Space" at 20, 90, 100 x 50, which has
+// no paint routine and shows its default box.
 constexpr int interfaceWidth = 600, interfaceHeight = 200;
-const juce::Rectangle<int> chorusArea { 170, 20, 128, 28 }, voicingArea { 320, 20, 128, 32 }, statusArea { 170, 90, 128, 28 };
+const juce::Rectangle<int> chorusArea { 170, 20, 128, 28 }, voicingArea { 320, 20, 128, 32 }, statusArea { 170, 90, 128, 28 },
+    spaceArea { 20, 90, 100, 50 };
 
 juce::File hostBinary() { return ovra::test::binaryDir().getChildFile ("bin/ovra-host"); }
 
@@ -81,6 +83,7 @@ TEST (PluginWindows, TheEditorInTheTestHostHasTheInterfaceSizeItsBackgroundAndNo
     EXPECT_GT (ovra::test::rowsWithDrawing (image, chorusArea), 4) << "the button and its text";
     EXPECT_GT (ovra::test::rowsWithDrawing (image, voicingArea), 4) << "the combo box and its text";
     EXPECT_GT (ovra::test::rowsWithDrawing (image, statusArea), 4) << "the label's text";
+    EXPECT_GT (ovra::test::rowsWithDrawing (image, spaceArea), 40) << "the panel's box with its border";
 }
 
 TEST (PluginWindows, TheStandaloneOpensAVisibleWindowOfTheInterfaceSize)

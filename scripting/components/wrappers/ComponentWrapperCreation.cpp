@@ -5,11 +5,13 @@
 #include "scripting/components/ScriptComboBox.h"
 #include "scripting/components/ScriptImage.h"
 #include "scripting/components/ScriptLabel.h"
+#include "scripting/components/ScriptPanel.h"
 #include "scripting/components/ScriptSlider.h"
 #include "scripting/components/wrappers/ButtonWrapper.h"
 #include "scripting/components/wrappers/ComboBoxWrapper.h"
 #include "scripting/components/wrappers/ImageWrapper.h"
 #include "scripting/components/wrappers/LabelWrapper.h"
+#include "scripting/components/wrappers/PanelWrapper.h"
 #include "scripting/components/wrappers/SliderWrapper.h"
 
 namespace ovra
@@ -37,5 +39,10 @@ ScriptCreatedComponentWrapper* ScriptingApi::Content::ScriptLabel::createCompone
 ScriptCreatedComponentWrapper* ScriptingApi::Content::ScriptImage::createComponentWrapper (ScriptContentComponent* cc, int index)
 {
     return new ScriptCreatedComponentWrappers::ImageWrapper (cc, this, index);
+}
+
+ScriptCreatedComponentWrapper* ScriptingApi::Content::ScriptPanel::createComponentWrapper (ScriptContentComponent* cc, int index)
+{
+    return new ScriptCreatedComponentWrappers::PanelWrapper (cc, this, index);
 }
 } // namespace ovra

@@ -138,6 +138,15 @@ juce::Component* ScriptContentComponent::getControl (int index) const
     return w != nullptr ? w->getComponent() : nullptr;
 }
 
+ScriptingApi::Content::ScriptComponent* ScriptContentComponent::getScriptComponentFor (const juce::Component* control) const
+{
+    for (auto* w : componentWrappers)
+        if (auto* sc = w != nullptr ? w->getScriptComponentFor (control) : nullptr)
+            return sc;
+
+    return nullptr;
+}
+
 // ------------------------------------------------------------------------------------ building
 
 void ScriptContentComponent::deleteAllScriptComponents()

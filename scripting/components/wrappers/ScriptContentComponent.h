@@ -110,6 +110,9 @@ public:
     /** The control of a component index, or null. */
     juce::Component* getControl (int index) const;
 
+    /** The script component a control shows, child panels included; null for none. */
+    ScriptingApi::Content::ScriptComponent* getScriptComponentFor (const juce::Component* control) const;
+
     bool isRebuilding() const noexcept { return rebuilding; }
     ModalOverlay& getModalOverlay() noexcept { return modalOverlay; }
 

@@ -83,6 +83,13 @@ public:
     /** The text the value popup shows. */
     virtual juce::String getTextForValuePopup() { return {}; }
 
+    /** The script component shown by that control: this wrapper's own, or one of the wrappers it
+        holds (a panel's child panels); null when none of them shows it. */
+    virtual ScriptComponent* getScriptComponentFor (const juce::Component* control) const
+    {
+        return control != nullptr && control == component.get() ? scriptComponent.get() : nullptr;
+    }
+
     /** How many property changes of its own tree the wrapper was handed (the dispatcher's
         deliveries, for checking that bursts arrive once per property). */
     int getNumDispatchedChanges() const noexcept { return numDispatchedChanges; }

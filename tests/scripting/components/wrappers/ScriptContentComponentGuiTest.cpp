@@ -24,8 +24,8 @@ juce::Image render (juce::Component& c)
 
 TEST (ScriptContentComponent, EveryComponentGetsOneWrapperAtItsIndexAndControlsSitInTheirParents)
 {
-    // Child is declared before its parent: the update loop puts it there. The panel has no
-    // control yet, so the index of the knob after it shows that the indexes stay one number.
+    // Child is declared before its parent: the update loop puts it there. The panel's control is
+    // of another type, so the index of the knob after it shows that the indexes stay one number.
     ShownInterface t ("const var Child = Content.addKnob(\"Child\", 5, 6);\n"
                       "const var Panel = Content.addPanel(\"Panel\", 0, 0);\n"
                       "const var Parent = Content.addKnob(\"Parent\", 100, 20);\n"
@@ -49,7 +49,7 @@ TEST (ScriptContentComponent, EveryComponentGetsOneWrapperAtItsIndexAndControlsS
 
     ASSERT_NE (t.slider (child), nullptr);
     ASSERT_NE (t.slider (parent), nullptr);
-    EXPECT_EQ (t.cc->getWrapper (t.p->getContent()->getComponentIndex (juce::Identifier ("Panel"))), nullptr);
+    EXPECT_EQ (t.slider (t.p->getContent()->getComponentIndex (juce::Identifier ("Panel"))), nullptr);
     EXPECT_EQ (t.slider (child)->getParentComponent(), t.slider (parent));
     EXPECT_EQ (t.slider (child)->getBounds().getPosition(), juce::Point<int> (5, 6));
     EXPECT_EQ (t.slider (free)->getParentComponent(), t.cc.get());
