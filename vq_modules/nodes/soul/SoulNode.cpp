@@ -168,6 +168,11 @@ void SoulNode::compileUnderNetworkLock()
         state.store (Error);
         log (f.message);
     }
+    catch (...)
+    {
+        // Whatever else went wrong on the way: no error leaves the node.
+        state.store (Error);
+    }
 }
 
 void SoulNode::swapPlayer (ovra::SimpleReadWriteLock& lock, PlayerPtr& slot, PlayerPtr newPlayer) noexcept

@@ -68,7 +68,7 @@ TEST (SoulNode, WithoutTheLoaderTheCompileAfterThePrepareFailsOnTheLoadingThread
 TEST (SoulNode, ALoaderOfAnotherVersionCountsAsMissingAndIsFreed)
 {
     SoulRig rig;
-    SoulRig::installLoader (OVRA_SOUL_STAND_IN_OLD);
+    SoulRig::installLoader (4100);
     auto* node = rig.addSoul (rig.writePatch ("p.soulpatch", gainPatch));
     rig.network->prepareToPlay (sampleRate, blockSize);
 

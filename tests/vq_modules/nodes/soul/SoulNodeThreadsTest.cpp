@@ -229,11 +229,14 @@ TEST (SoulNodeThreads, RecompilingWhileAudioRenders)
 
 std::atomic<int> compileCalls { 0 };
 std::atomic<bool> compileEntered { false }, compileLeft { false };
+std::atomic<int> compileThreadKind { -1 };
+ovra::MainController::KillStateHandler* killStateHandler = nullptr;
 
 void slowFirstCompile()
 {
     if (compileCalls.fetch_add (1) == 0)
     {
+        compileThreadKind = killStateHandler->getCurrentThread();
         compileEntered = true;
         juce::Thread::sleep (200);
         compileLeft = true;
@@ -279,6 +282,7 @@ TEST (SoulNodeThreads, ADeferredCompileAndTheNodesDestructionNeverOverlap)
     {
         compileCalls = 0;
         compileEntered = compileLeft = false;
+        killStateHandler = &ksh;
         stats->onCompile = &slowFirstCompile;
 
         auto* busy = rig.addSoul (patch, false, "busy");
@@ -286,6 +290,7 @@ TEST (SoulNodeThreads, ADeferredCompileAndTheNodesDestructionNeverOverlap)
         ASSERT_TRUE (waitFor ([] { return compileEntered.load(); }));
         rig.remove (busy);
         EXPECT_TRUE (compileLeft.load());
+        EXPECT_EQ (compileThreadKind.load(), KSH::SampleLoadingThread);
         stats->onCompile = nullptr;
     }
 

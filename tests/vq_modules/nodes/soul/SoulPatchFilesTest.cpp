@@ -177,7 +177,8 @@ struct Cache
 TEST (SoulCompilerCache, AReadAnswersTheSizeAndFillsOnlyADestinationThatHoldsIt)
 {
     Cache c;
-    const auto longAgo = juce::Time::getCurrentTime() - juce::RelativeTime::hours (10);
+    // Whole seconds: the file system keeps no finer modification times here.
+    const auto longAgo = juce::Time ((juce::Time::getCurrentTime() - juce::RelativeTime::hours (10)).toMilliseconds() / 1000 * 1000);
     c.writeItem ("big", 1000, longAgo);
     c.writeItem ("other", 10, longAgo + juce::RelativeTime::seconds (10));
     RefCountingPtr<soul::patch::CompilerCacheFolder> cache (new soul::patch::CompilerCacheFolder (c.folder, 32));

@@ -84,11 +84,18 @@ struct SoulRig
 
     static juce::File desktop() { return juce::File::getSpecialLocation (juce::File::userDesktopDirectory); }
 
+    /** The stand-in built for a version (4101 or 4100), beside the test programs. */
+    static juce::File standIn (int version = 4101)
+    {
+        return ovra::test::binaryDir().getChildFile ("stand_in").getChildFile ("libovra_soul_stand_in_" + juce::String (version) + ".so");
+    }
+
     /** Copies a stand-in build onto the desktop under the loader's name. */
-    static void installLoader (const char* builtLibrary = OVRA_SOUL_STAND_IN)
+    static void installLoader (int version = 4101)
     {
         desktop().createDirectory();
-        ASSERT_TRUE (juce::File (builtLibrary).copyFileTo (SoulLoaderLibrary::getLibraryFile()));
+        ASSERT_TRUE (standIn (version).existsAsFile()) << standIn (version).getFullPathName();
+        ASSERT_TRUE (standIn (version).copyFileTo (SoulLoaderLibrary::getLibraryFile()));
     }
 
     /** A patch file in the home folder; its full path is the "SoulPatch" text that names it. */
@@ -96,7 +103,7 @@ struct SoulRig
     {
         auto f = home.temp.dir.getChildFile ("patches").getChildFile (name);
         f.getParentDirectory().createDirectory();
-        f.replaceWithText (manifest);
+        f.replaceWithText (manifest, false, false, "\n");
         return f.getFullPathName();
     }
 

@@ -82,6 +82,9 @@ PatchDescription readManifest (VirtualFile& file)
 
     while (std::getline (lines, line))
     {
+        if (! line.empty() && line.back() == '\r')
+            line.pop_back();
+
         const auto colon = line.find (':');
 
         if (colon == std::string::npos)
