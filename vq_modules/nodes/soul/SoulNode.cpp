@@ -391,19 +391,26 @@ void SoulNode::scheduleCompile()
     const JobGuard::Ptr guard (jobGuard);
     const juce::WeakReference<SoulNode> weak (this);
 
-    mc->getKillStateHandler().killVoicesAndCall (
-        processor,
-        [guard, weak] (ovra::SuspendableProcessor*)
-        {
-            const std::lock_guard<std::mutex> sl (guard->running);
+    const ovra::SafeFunctionCall::Function job = [guard, weak] (ovra::SuspendableProcessor*)
+    {
+        const std::lock_guard<std::mutex> sl (guard->running);
 
-            if (! guard->nodeGone)
-                if (auto* n = weak.get())
-                    n->compilePatch();
+        if (! guard->nodeGone)
+            if (auto* n = weak.get())
+                n->compilePatch();
 
-            return ovra::SafeFunctionCall::Done;
-        },
-        ovra::MainController::KillStateHandler::SampleLoadingThread);
+        return ovra::SafeFunctionCall::Done;
+    };
+
+    using KillStateHandler = ovra::MainController::KillStateHandler;
+    auto& handler = mc->getKillStateHandler();
+
+    // A host that prepares on its audio thread: the handler takes no tree work from there, so the
+    // job goes straight to the loading thread's queue.
+    if (handler.isActive() && handler.getCurrentThread() == KillStateHandler::AudioThread)
+        handler.deferToThread (processor, job, KillStateHandler::SampleLoadingThread);
+    else
+        handler.killVoicesAndCall (processor, job, KillStateHandler::SampleLoadingThread);
 }
 
 void SoulNode::prepare (PrepareSpecs specs)
