@@ -369,10 +369,43 @@ void SoulNode::updateParameters (soul::patch::PatchPlayer& player)
         if (std::isfinite (minValue) && std::isfinite (maxValue) && maxValue > minValue)
             storeRangeInTree (np->data, juce::NormalisableRange<double> (minValue, maxValue, std::isfinite (step) && step > 0.0 ? step : 0.0, 1.0, false), um);
 
-        const soul::patch::RefCountingPtr<soul::patch::Parameter> target (pp);
-        np->replaceCallback ([target] (double v) { target->setValue ((float) v); });
-        pp->setValue ((float) np->getValue());
+        // The parameter of this id in every voice slot's player, chosen as the node's own values
+        // are: the voice being rendered, or every voice outside voice rendering.
+        const auto id = textOf (pp->ID);
+        auto targets = std::make_shared<PerVoiceData<ParameterPtr>>();
+        targets->prepare (players.getVoiceIndexSource());
+
+        for (int v = 0; v < PerVoiceData<PlayerPtr>::numVoices; ++v)
+            if (auto* slotPlayer = players[v].get())
+                (*targets)[v] = findPlayerParameter (*slotPlayer, id);
+
+        np->replaceCallback ([targets] (double v)
+                             {
+                                 targets->forCurrentOrAll ([v] (ParameterPtr& target)
+                                                           {
+                                                               if (target != nullptr)
+                                                                   target->setValue ((float) v);
+                                                           });
+                             });
+
+        const auto value = (float) np->getValue();
+        targets->forEachSlot ([value] (ParameterPtr& target)
+                              {
+                                  if (target != nullptr)
+                                      target->setValue (value);
+                              });
     }
+}
+
+SoulNode::ParameterPtr SoulNode::findPlayerParameter (soul::patch::PatchPlayer& player, const juce::String& id)
+{
+    const auto list = player.getParameters();
+
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (auto* p = list.begin()[i]; p != nullptr && p->ID != nullptr && textOf (p->ID) == id)
+            return ParameterPtr (p);
+
+    return {};
 }
 
 // -------------------------------------------------------------------------------- running

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <atomic>
+#include <memory>
 #include <mutex>
 
 namespace vennet
@@ -116,7 +117,10 @@ private:
     void runDeferredCompile();
     void compileUnderNetworkLock();
     void compileSteps();
+    using ParameterPtr = soul::patch::RefCountingPtr<soul::patch::Parameter>;
+
     void updateParameters (soul::patch::PatchPlayer& player);
+    static ParameterPtr findPlayerParameter (soul::patch::PatchPlayer& player, const juce::String& id);
     void log (const juce::String& message);
     /** The network lock, taken by try-locking so that a node being destroyed meanwhile (by a thread
         that may hold the lock) is never waited for: false when the node is dying. */

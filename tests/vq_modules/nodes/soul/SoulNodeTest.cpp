@@ -246,6 +246,50 @@ TEST (SoulNode, TheParameterListFollowsThePatchAsThePartsOfItChange)
     EXPECT_EQ ((double) b->data[PropertyIds::MaxValue], 8.0);
 }
 
+TEST (SoulNode, EveryVoiceOfAPolyphonicNetworkRendersThroughItsOwnPlayerAndValues)
+{
+    ovra::test::ScopedHome home;
+    SoulRig::installLoader();
+    nodetest::Holder holder (true);
+    auto& network = *holder.findOrCreateNetwork ("poly");
+    network.setNumChannels (2);
+    auto patch = home.temp.dir.getChildFile ("poly.soulpatch");
+    patch.replaceWithText (gainPatch, false, false, "\n");
+    auto* node = dynamic_cast<SoulNode*> (network.createNodesFromTree (true, SoulRig::soulTree ("soul", patch.getFullPathName()), true));
+    ASSERT_NE (node, nullptr);
+    dynamic_cast<NodeContainer*> (network.getRootNode())->addNode (node);
+    network.prepareToPlay (sampleRate, blockSize);
+    ASSERT_EQ (node->getState(), SoulNode::Ready);
+
+    // Outside voice rendering a value reaches every voice; inside it, the voice being rendered.
+    node->getParameter (0)->storeVoiceValue (2.0);
+    ovra::test::JobThread audio ("soul voices");
+    float outputs[3] {};
+
+    audio.call ([&]
+                {
+                    {
+                        DspNetwork::ScopedVoiceSetter voice (network, 7);
+                        node->getParameter (0)->storeVoiceValue (3.0);
+                    }
+
+                    const int voices[3] = { 5, 7, 200 };
+
+                    for (int i = 0; i < 3; ++i)
+                    {
+                        auto block = constantBlock (2, 0.25f);
+                        nodetest::Block b (block);
+                        network.renderVoice (b.d, voices[i]);
+                        outputs[i] = block.getSample (0, blockSize - 1);
+                    }
+                });
+
+    EXPECT_FLOAT_EQ (outputs[0], 0.5f);
+    EXPECT_FLOAT_EQ (outputs[1], 0.75f);
+    EXPECT_FLOAT_EQ (outputs[2], 0.5f);
+    EXPECT_NE (node->getPlayer (5), node->getPlayer (7));
+}
+
 TEST (SoulNode, ASecondPrepareAtTheSameRateKeepsThePlayersAndANewRateRebuildsThem)
 {
     SoulRig rig;
