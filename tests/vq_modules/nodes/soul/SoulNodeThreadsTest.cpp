@@ -135,7 +135,18 @@ TEST (SoulNodeThreads, TwoCompilingThreadsNeverSwapAtOnce)
         auto compile = [&] (int base)
         {
             for (int i = 0; i < 2000; ++i)
+            {
+                // Now and then the audio thread renders between two swaps, whatever the machine's load.
+                if (i % 100 == 0)
+                {
+                    const int seen = renders.load();
+
+                    while (renders.load() == seen)
+                        std::this_thread::yield();
+                }
+
                 SoulNode::swapPlayer (lock, slot, SoulNode::PlayerPtr (new TestPlayer (base + i)));
+            }
         };
 
         std::thread first (compile, 10000), second (compile, 20000);
@@ -145,7 +156,7 @@ TEST (SoulNodeThreads, TwoCompilingThreadsNeverSwapAtOnce)
         audio.join();
 
         EXPECT_EQ (playersAlive.load(), 1);
-        EXPECT_GT (renders.load(), 0);
+        EXPECT_GE (renders.load(), 20);
         const int last = static_cast<TestPlayer*> (slot.get())->number;
         EXPECT_TRUE (last == 11999 || last == 21999) << last;
     }
