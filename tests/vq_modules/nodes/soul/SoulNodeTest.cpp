@@ -187,6 +187,13 @@ TEST (SoulNode, AMissingPatchFileFailsWithItsName)
     rig.network->prepareToPlay (sampleRate, blockSize);
     EXPECT_EQ (embedded->getState(), SoulNode::Error);
     EXPECT_TRUE (rig.takeMessages().contains ("soul2: Can't find soul patch soul/patch.soulpatch"));
+
+    // A text that leaves every folder names no file at all.
+    rig.writePatch ("secret.soulpatch", gainPatch);
+    auto* outside = rig.addSoul ("../patches/secret.soulpatch", true, "soul3");
+    rig.network->prepareToPlay (sampleRate, blockSize);
+    EXPECT_EQ (outside->getState(), SoulNode::Error);
+    EXPECT_TRUE (rig.takeMessages().contains ("soul3: Can't find soul patch "));
 }
 
 TEST (SoulNode, HiddenTexts)
