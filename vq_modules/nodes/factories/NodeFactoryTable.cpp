@@ -22,6 +22,7 @@
 #include "vq_modules/nodes/routing/Matrix.h"
 #include "vq_modules/nodes/routing/MidSideNodes.h"
 #include "vq_modules/nodes/routing/SendNode.h"
+#include "vq_modules/nodes/soul/SoulNode.h"
 #include "vq_modules/nodes/stk/StkNodeRows.h"
 
 #include <array>
@@ -58,7 +59,7 @@ constexpr NodeTableRow monoForm (const char* nodeId) noexcept
 // classes at its place when it is written.
 
 constexpr std::array coreRows {
-    notYetBuilt ("soul", monoOnly),
+    NodeTableRow { "soul", monoOnly, {}, { &SoulNode::createNode, &SoulNode::getStaticId } },
     withVoices<seq_impl> ("seq"),
     withVoices<core::ramp_impl> ("ramp"),
     notYetBuilt ("jit", polyAndMono),
