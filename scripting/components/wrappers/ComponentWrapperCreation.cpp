@@ -11,6 +11,10 @@
 #include "scripting/components/wrappers/ImageWrapper.h"
 #include "scripting/components/wrappers/LabelWrapper.h"
 #include "scripting/components/wrappers/SliderWrapper.h"
+#include "scripting/components/ScriptAudioWaveform.h"
+#include "scripting/components/ScriptFloatingTile.h"
+#include "scripting/components/wrappers/AudioWaveformWrapper.h"
+#include "scripting/components/wrappers/FloatingTileWrapper.h"
 
 namespace ovra
 {
@@ -37,5 +41,15 @@ ScriptCreatedComponentWrapper* ScriptingApi::Content::ScriptLabel::createCompone
 ScriptCreatedComponentWrapper* ScriptingApi::Content::ScriptImage::createComponentWrapper (ScriptContentComponent* cc, int index)
 {
     return new ScriptCreatedComponentWrappers::ImageWrapper (cc, this, index);
+}
+
+ScriptCreatedComponentWrapper* ScriptingApi::Content::ScriptAudioWaveform::createComponentWrapper (ScriptContentComponent* cc, int index)
+{
+    return new ScriptCreatedComponentWrappers::AudioWaveformWrapper (cc, this, index);
+}
+
+ScriptCreatedComponentWrapper* ScriptingApi::Content::ScriptFloatingTile::createComponentWrapper (ScriptContentComponent* cc, int index)
+{
+    return new ScriptCreatedComponentWrappers::FloatingTileWrapper (cc, this, index);
 }
 } // namespace ovra
