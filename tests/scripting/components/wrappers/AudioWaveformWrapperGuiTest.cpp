@@ -43,10 +43,6 @@ struct Interface
         p = new TestScriptProcessor (&rig.mc, "Script");
         rig.mc.root->getMidiProcessorChain()->getHandler()->add (p, nullptr);
         looper = dynamic_cast<AudioSampleProcessor*> (addModule (rig.mc.root.get(), "AudioLooper", "Looper"));
-        rig.start();
-
-        writeWav ("long.wav", 1001);
-        looper->setLoadedFile ("{AUDIO_FILES}long.wav");
 
         const auto o = p->compileNow ({ "Content.makeFrontInterface(1000, 400);\n"
                                         "const var S = Content.addAudioWaveform(\"S\", 0, 0);\n"
@@ -56,6 +52,10 @@ struct Interface
                                         "for (w in [S, F, L]) w.set(\"width\", 1000);\n",
                                         "", "", "function onControl(number, value)\n{\n}\n" });
         EXPECT_TRUE (o.result.wasOk()) << o.result.getErrorMessage();
+
+        rig.start();
+        writeWav ("long.wav", 1001);
+        looper->setLoadedFile ("{AUDIO_FILES}long.wav");
 
         file = p->getOrCreateAudioFile (0);
         file->loadFile ("{AUDIO_FILES}long.wav");
@@ -149,7 +149,7 @@ TEST (AudioWaveformWrapper, EachWaveformShowsTheDisplayOfWhatItIsConnectedTo)
             auto* d = ui.display<SamplerSoundWaveform> (c.name);
             ASSERT_NE (d, nullptr);
             EXPECT_TRUE (d->onInterface);
-            EXPECT_FALSE (d->getSampleArea (0)->isAreaEnabled());
+            EXPECT_FALSE (d->getSampleArea (0)->isVisible()) << "no areas on the interface";
             EXPECT_NE (w->getSamplerListener(), nullptr);
         }
         else if (kind == "script file")
@@ -181,6 +181,13 @@ TEST (AudioWaveformWrapper, EachWaveformShowsTheDisplayOfWhatItIsConnectedTo)
         }
     }
 
+    // The sampler waveform on a sound, for the picture.
+    ui.component ("S")->setScriptObjectProperty ("sampleIndex", 0);
+    ui.tick();
+    auto* sd = ui.display<SamplerSoundWaveform> ("S");
+    const int results = sd->getThumbnail().getNumResults();
+    EXPECT_TRUE (pumpUntil ([&] { return sd->getThumbnail().getNumFileReads() > 0 && sd->getThumbnail().getNumResults() > results; }));
+    ScopedWindow::pump (50);
     writePng (ui.cc->createComponentSnapshot (ui.cc->getLocalBounds()), "audio-waveform-wrappers");
 }
 
