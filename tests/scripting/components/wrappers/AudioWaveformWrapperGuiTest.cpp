@@ -241,6 +241,13 @@ TEST (AudioWaveformWrapper, ASamplerWaveformFollowsTheLastPlayedSoundUntilAnInde
     EXPECT_TRUE (w->getSamplerListener()->followLastPlayed);
     EXPECT_TRUE (ui.playUntil (sounds[2].get(), [&] { return d->getCurrentSound() == sounds[2].get(); }));
     ui.rig.stopAll();
+
+    // A pinned index follows the map: once it is cleared, the index names no sound.
+    w->updateComponent (Waveform::sampleIndex, 1);
+    EXPECT_EQ (d->getCurrentSound(), sounds[1].get());
+    sampler->getSampleMap()->clear (juce::sendNotificationAsync);
+    EXPECT_TRUE (pumpUntil ([&] { return d->getCurrentSound() == nullptr; }));
+    EXPECT_EQ (w->getSamplerListener()->getCurrentSound(), nullptr);
 }
 
 TEST (AudioWaveformWrapper, DraggedPlayAreasBecomeTheRangesOfTheFileAndTheLooper)
