@@ -860,7 +860,9 @@ void ModulatorSampler::removeAllSounds()
 
 void ModulatorSampler::publishVoiceStart (const ModulatorSynthVoice* voice, ModulatorSamplerSound* sound, double startModPosition) noexcept
 {
+    // The position of the voice before stays no longer than this voice's first block.
     positionVoice.store (voice);
+    samplePosition.store (0.0);
     sampleStartModPosition.store (startModPosition);
     lastStartedSound.store (sound);
 }

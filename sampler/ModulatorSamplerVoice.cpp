@@ -91,6 +91,7 @@ bool ModulatorSamplerVoice::beginStart (int midiNoteNumber, float velocity, juce
         const int range = first != nullptr ? first->getSampleStartModulation() : 0;
         sampler->publishVoiceStart (this, currentlyPlayingSamplerSound, range > 0 ? (double) offset / (double) range : 0.0);
     }
+
     root = sampler->isPitchTracking() ? currentlyPlayingSamplerSound->getRootNote() : note;
     return true;
 }
