@@ -81,7 +81,7 @@ juce::AudioFormatReader* SamplerSoundWaveform::createReaderFor (StreamingSampler
     return nullptr;
 }
 
-void SamplerSoundWaveform::setSoundToDisplay (const ModulatorSamplerSound* sound)
+void SamplerSoundWaveform::setSoundToDisplay (ModulatorSamplerSound* sound)
 {
     if (! isShowable (sound))
     {
@@ -89,7 +89,7 @@ void SamplerSoundWaveform::setSoundToDisplay (const ModulatorSamplerSound* sound
         return;
     }
 
-    currentSound = const_cast<ModulatorSamplerSound*> (sound);
+    currentSound = sound;
     auto* first = currentSound->getReferenceToSound (0);
     std::unique_ptr<juce::AudioFormatReader> reader (createReaderFor (*first));
 

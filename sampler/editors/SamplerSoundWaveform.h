@@ -41,7 +41,7 @@ public:
 
     /** Shows the sound, or clears the display when there is none, it is purged or one of its
         microphone samples is missing (or its audio cannot be opened). */
-    void setSoundToDisplay (const ModulatorSamplerSound* sound);
+    void setSoundToDisplay (ModulatorSamplerSound* sound);
     const ModulatorSamplerSound* getCurrentSound() const noexcept { return currentSound.get(); }
 
     /** The areas' ranges from the sound's properties (areaToSkip keeps its bounds). */
