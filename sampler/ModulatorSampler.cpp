@@ -803,6 +803,9 @@ void ModulatorSampler::removeSamplerSound (ModulatorSamplerSound* s)
                 rrCollector->forgetSound (s);
         }
 
+        ModulatorSamplerSound* expected = s;
+        lastStartedSound.compare_exchange_strong (expected, nullptr);
+
         for (int i = 0; i < getNumSounds(); ++i)
         {
             if (getSound (i).get() == s)
@@ -842,6 +845,7 @@ void ModulatorSampler::removeAllSounds()
                 rrCollector->forgetAllSounds();
         }
 
+        lastStartedSound.store (nullptr);
         clearSounds();
     }
 
@@ -852,6 +856,38 @@ void ModulatorSampler::removeAllSounds()
 
     refreshTemporaryVoiceBuffer();
     sendChangeMessage();
+}
+
+void ModulatorSampler::publishVoiceStart (const ModulatorSynthVoice* voice, ModulatorSamplerSound* sound, double startModPosition) noexcept
+{
+    // The position of the voice before stays no longer than this voice's first block.
+    positionVoice.store (voice);
+    samplePosition.store (0.0);
+    sampleStartModPosition.store (startModPosition);
+    lastStartedSound.store (sound);
+}
+
+void ModulatorSampler::publishVoiceEnd (const ModulatorSynthVoice* voice) noexcept
+{
+    if (voice != nullptr && positionVoice.load() == voice)
+        samplePosition.store (-1.0);
+}
+
+juce::ReferenceCountedObjectPtr<ModulatorSamplerSound> ModulatorSampler::getLastStartedSound() const
+{
+    const juce::ScopedLock al (lock);
+    auto* published = lastStartedSound.load();
+
+    if (published == nullptr)
+        return nullptr;
+
+    // The pointer may name a sound that has left the list (and died) since the voice started:
+    // it is only compared, never followed, until a sound of the list matches it.
+    for (int i = 0; i < getNumSounds(); ++i)
+        if (auto* s = dynamic_cast<ModulatorSamplerSound*> (getSound (i).get()); s == published)
+            return s;
+
+    return nullptr;
 }
 
 int ModulatorSampler::getNumSamplerSounds() const

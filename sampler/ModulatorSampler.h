@@ -342,9 +342,37 @@ public:
 
     // --------------------------------------------------------------------------- display values
 
-    /** Written by the voices on the audio thread. */
+    // What the sample displays show of the last started voice. The audio thread writes these
+    // without waiting; displays on the message thread read them as they are. The sound goes
+    // over as a plain pointer that only getLastStartedSound turns back into a sound, under the
+    // sound-array lock and after finding it among the sampler's sounds, so a display never holds
+    // a sound the sampler already let go.
+
+    /** The playback position of the last started voice, 0 .. 1, or -1 once it has ended. Written
+        by that voice on the audio thread. */
     void setCurrentSamplePosition (double p) noexcept { samplePosition.store (p); }
     double getCurrentSamplePosition() const noexcept { return samplePosition.load(); }
+
+    /** Where in its sound's start-modulation range the last started voice began, 0 .. 1, or -1
+        before any voice. */
+    double getCurrentSampleStartModValue() const noexcept { return sampleStartModPosition.load(); }
+
+    /** A voice started with this sound after notifyVoiceStart named it the last started voice:
+        its sound and start position become the display values. Audio thread, never waits. */
+    void publishVoiceStart (const ModulatorSynthVoice* voice, ModulatorSamplerSound* sound, double startModPosition) noexcept;
+
+    /** A voice ended: the playback position goes to -1 when it was the one the displays follow. */
+    void publishVoiceEnd (const ModulatorSynthVoice* voice) noexcept;
+
+    /** Whether s is the sound of the last started voice (compares pointers only). Any thread. */
+    bool isLastStartedSound (const ModulatorSamplerSound* s) const noexcept
+    {
+        return s != nullptr && lastStartedSound.load() == s;
+    }
+
+    /** The sound of the last started voice while it is still one of the sampler's sounds, else
+        null. Takes the sound-array lock: not for the audio thread. */
+    juce::ReferenceCountedObjectPtr<ModulatorSamplerSound> getLastStartedSound() const;
     void setHeldNoteVelocity (int note, int velocity) noexcept;
     int getHeldNoteVelocity (int note) const noexcept;
 
@@ -401,6 +429,9 @@ private:
     std::atomic<int> voiceAmount { 0 };
     std::atomic<int> diskModeMultiplier { 1 };
     std::atomic<double> samplePosition { -1.0 };
+    std::atomic<double> sampleStartModPosition { -1.0 };
+    std::atomic<ModulatorSamplerSound*> lastStartedSound { nullptr };
+    std::atomic<const ModulatorSynthVoice*> positionVoice { nullptr };
     std::atomic<juce::uint8> heldNotes[128];
     std::atomic<int> preloadSize { 8192 };
     std::atomic<int> bufferSize { 4096 };

@@ -85,6 +85,13 @@ bool ModulatorSamplerVoice::beginStart (int midiNoteNumber, float velocity, juce
 
     auto* first = currentlyPlayingSamplerSound->getReferenceToSound (0);
     offset = first != nullptr ? calculateStartOffset (*first, sampleStartModValue) : 0;
+
+    if (sampler->isLastStartedVoice (this))
+    {
+        const int range = first != nullptr ? first->getSampleStartModulation() : 0;
+        sampler->publishVoiceStart (this, currentlyPlayingSamplerSound, range > 0 ? (double) offset / (double) range : 0.0);
+    }
+
     root = sampler->isPitchTracking() ? currentlyPlayingSamplerSound->getRootNote() : note;
     return true;
 }
@@ -195,8 +202,29 @@ void ModulatorSamplerVoice::calculateBlock (int startSample, int numSamples)
     applySamplerGains (voiceBuffer.getWritePointer (0, startSample), voiceBuffer.getWritePointer (1, startSample), startSample, numSamples,
                        calculateCrossfadeGains (startSample, numSamples));
 
+    publishPlaybackPosition();
+
     if (finished)
         resetVoice();
+}
+
+void ModulatorSamplerVoice::publishPlaybackPosition() noexcept
+{
+    if (! sampler->isLastStartedVoice (this) || currentlyPlayingSamplerSound == nullptr)
+        return;
+
+    if (auto* s = currentlyPlayingSamplerSound->getReferenceToSound (0); s != nullptr && s->getSampleLength() > 0)
+    {
+        const int pos = (int) voiceUptime;
+        double p = voiceUptime;
+
+        if (s->isLoopEnabled() && s->getLoopLength() > 0 && pos + s->getSampleStart() > s->getLoopEnd())
+            p = (double) (s->getLoopStart() + (pos % s->getLoopLength()) - s->getSampleStart());
+        else if (s->isLoopEnabled() && s->getLoopLength() > 0)
+            p = (double) pos;
+
+        sampler->setCurrentSamplePosition (p / (double) s->getSampleLength());
+    }
 }
 
 void ModulatorSamplerVoice::prepareToPlay (double sampleRate, int samplesPerBlock)
@@ -214,7 +242,7 @@ void ModulatorSamplerVoice::resetVoice()
         if (getCurrentlyPlayingNote() >= 0)
             sampler->setHeldNoteVelocity (juce::jlimit (0, 127, getCurrentlyPlayingNote() + getTransposeAmount()), 0);
 
-        sampler->setCurrentSamplePosition (-1.0);
+        sampler->publishVoiceEnd (this);
         sampler->sendPooledChangeMessage();
     }
 
@@ -334,21 +362,7 @@ void MultiMicModulatorSamplerVoice::calculateBlock (int startSample, int numSamp
             applySamplerGains (voiceBuffer.getWritePointer (2 * i, startSample), voiceBuffer.getWritePointer (2 * i + 1, startSample),
                                startSample, numSamples, crossfadeGains);
 
-    if (sampler->isLastStartedVoice (this))
-    {
-        if (auto* s = currentlyPlayingSamplerSound->getReferenceToSound (0); s != nullptr && s->getSampleLength() > 0)
-        {
-            const int pos = (int) voiceUptime;
-            double p = voiceUptime;
-
-            if (s->isLoopEnabled() && s->getLoopLength() > 0 && pos + s->getSampleStart() > s->getLoopEnd())
-                p = (double) (s->getLoopStart() + (pos % s->getLoopLength()) - s->getSampleStart());
-            else if (s->isLoopEnabled() && s->getLoopLength() > 0)
-                p = (double) pos;
-
-            sampler->setCurrentSamplePosition (p / (double) s->getSampleLength());
-        }
-    }
+    publishPlaybackPosition();
 
     if (finished)
         resetVoice();

@@ -67,6 +67,9 @@ protected:
     const float* calculateCrossfadeGains (int startSample, int numSamples) noexcept;
     void applySamplerGains (float* left, float* right, int startSample, int numSamples, const float* crossfadeGains) noexcept;
     void setupStreamingVoice (StreamingSamplerVoice& v);
+    /** While this is the sampler's last started voice: its position in its sound, 0 .. 1, becomes
+        the sampler's display value. Audio thread. */
+    void publishPlaybackPosition() noexcept;
 
     ModulatorSampler* const sampler;
     ModulatorSamplerSound* currentlyPlayingSamplerSound = nullptr;

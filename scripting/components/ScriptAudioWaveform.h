@@ -46,6 +46,8 @@ public:
     void resetToDefaultValue() override;
     void applyScriptObjectProperty (const juce::Identifier& id, const juce::var& value, juce::NotificationType notify) override;
 
+    ScriptCreatedComponentWrapper* createComponentWrapper (ScriptContentComponent* contentComponent, int index) override;
+
 protected:
     void deactivateUnsupportedProperties() override;
 

@@ -42,6 +42,8 @@ public:
     /** Stores the value; nothing else happens. */
     void setValue (const juce::var& newValue) override { setValueQuietly (newValue); }
 
+    ScriptCreatedComponentWrapper* createComponentWrapper (ScriptContentComponent* contentComponent, int index) override;
+
 protected:
     void deactivateUnsupportedProperties() override;
 

@@ -13,6 +13,10 @@
 #include "scripting/components/wrappers/LabelWrapper.h"
 #include "scripting/components/wrappers/PanelWrapper.h"
 #include "scripting/components/wrappers/SliderWrapper.h"
+#include "scripting/components/ScriptAudioWaveform.h"
+#include "scripting/components/ScriptFloatingTile.h"
+#include "scripting/components/wrappers/AudioWaveformWrapper.h"
+#include "scripting/components/wrappers/FloatingTileWrapper.h"
 
 namespace ovra
 {
@@ -41,8 +45,19 @@ ScriptCreatedComponentWrapper* ScriptingApi::Content::ScriptImage::createCompone
     return new ScriptCreatedComponentWrappers::ImageWrapper (cc, this, index);
 }
 
+<<<<<<< HEAD
 ScriptCreatedComponentWrapper* ScriptingApi::Content::ScriptPanel::createComponentWrapper (ScriptContentComponent* cc, int index)
 {
     return new ScriptCreatedComponentWrappers::PanelWrapper (cc, this, index);
+=======
+ScriptCreatedComponentWrapper* ScriptingApi::Content::ScriptAudioWaveform::createComponentWrapper (ScriptContentComponent* cc, int index)
+{
+    return new ScriptCreatedComponentWrappers::AudioWaveformWrapper (cc, this, index);
+}
+
+ScriptCreatedComponentWrapper* ScriptingApi::Content::ScriptFloatingTile::createComponentWrapper (ScriptContentComponent* cc, int index)
+{
+    return new ScriptCreatedComponentWrappers::FloatingTileWrapper (cc, this, index);
+>>>>>>> w-124
 }
 } // namespace ovra
