@@ -21,15 +21,12 @@ constexpr int interfaceWidth = 400, interfaceHeight = 160;
 const juce::Rectangle<int> knobArea { 40, 30, 100, 100 };
 const juce::Rectangle<int> buttonArea { 160, 30, 100, 28 }, comboArea { 160, 70, 100, 32 }, labelArea { 280, 30, 100, 28 },
     imageArea { 280, 70, 100, 50 };
-<<<<<<< HEAD
 // A 140 x 22 panel at 10, 134 painting a bar 10 rows high on a dark ground in a blurred layer,
 // with a sharp white mark over its middle.
 const juce::Rectangle<int> panelArea { 10, 134, 140, 22 };
 const juce::Point<int> markCentre { 10 + 70, 134 + 11 };
-=======
 // Along the top: an audio waveform on the sampler's first sound and a floating tile's keyboard.
 const juce::Rectangle<int> waveformArea { 0, 0, 250, 26 }, tileArea { 260, 0, 140, 26 };
->>>>>>> w-124
 // Below the controls, left of the product name the editor draws in its bottom right corner.
 const juce::Rectangle<int> emptyArea { 160, 125, 150, 30 };
 
@@ -70,13 +67,10 @@ TEST (InterfaceBundle, TheEditorDrawsEachControlAtItsScriptPosition)
     EXPECT_GT (rowsWithDrawing (image, comboArea), 4) << "the combo box and its text";
     EXPECT_GT (rowsWithDrawing (image, labelArea), 4) << "the label's text";
     EXPECT_GT (rowsWithDrawing (image, imageArea), imageArea.getHeight() / 4) << "the placeholder of the missing image";
-<<<<<<< HEAD
     EXPECT_GT (rowsWithDrawing (image, panelArea), 12) << "the panel's bar, blurred beyond its 10 rows";
     EXPECT_EQ (image.getPixelAt (markCentre.x, markCentre.y), juce::Colour (0xFFFFFFFF)) << "the mark drawn sharp over the blur";
-=======
     EXPECT_GT (rowsWithDrawing (image, waveformArea), 8) << "the waveform of the monolith sample";
     EXPECT_GT (rowsWithDrawing (image, tileArea), 8) << "the keys of the floating tile";
->>>>>>> w-124
     EXPECT_EQ (rowsWithDrawing (image, emptyArea), 0) << "and nothing below them";
 }
 } // namespace interfaceBundleGuiTest

@@ -45,11 +45,11 @@ ScriptCreatedComponentWrapper* ScriptingApi::Content::ScriptImage::createCompone
     return new ScriptCreatedComponentWrappers::ImageWrapper (cc, this, index);
 }
 
-<<<<<<< HEAD
 ScriptCreatedComponentWrapper* ScriptingApi::Content::ScriptPanel::createComponentWrapper (ScriptContentComponent* cc, int index)
 {
     return new ScriptCreatedComponentWrappers::PanelWrapper (cc, this, index);
-=======
+}
+
 ScriptCreatedComponentWrapper* ScriptingApi::Content::ScriptAudioWaveform::createComponentWrapper (ScriptContentComponent* cc, int index)
 {
     return new ScriptCreatedComponentWrappers::AudioWaveformWrapper (cc, this, index);
@@ -58,6 +58,5 @@ ScriptCreatedComponentWrapper* ScriptingApi::Content::ScriptAudioWaveform::creat
 ScriptCreatedComponentWrapper* ScriptingApi::Content::ScriptFloatingTile::createComponentWrapper (ScriptContentComponent* cc, int index)
 {
     return new ScriptCreatedComponentWrappers::FloatingTileWrapper (cc, this, index);
->>>>>>> w-124
 }
 } // namespace ovra
