@@ -1,0 +1,118 @@
+#include "vq_modules/nodes/filters/ConvolutionNode.h"
+
+#include "dsp/convolution/ImpulseShaping.h"
+#include "nodegraph/core/NodeBase.h"
+
+#include <cmath>
+
+namespace vennet::filters
+{
+namespace
+{
+// The convolvers' transform implementation: the first back end, as the convolution reverb's
+// default.
+constexpr int fftType = 0;
+} // namespace
+
+ConvolverSet::ConvolverSet (int numChannels, const juce::AudioBuffer<float>& impulse, int blockSize)
+    : impulseLength (impulse.getNumChannels() > 0 ? impulse.getNumSamples() : 0)
+{
+    if (impulseLength > 0)
+        stages = ovra::ConvolutionBlockSizes::choose (blockSize, impulseLength);
+
+    for (int c = 0; c < numChannels; ++c)
+    {
+        auto* convolver = convolvers.add (new ovra::MultithreadedConvolver (fftType));
+
+        // A convolver the impulse does not reach stays uninitialised and writes silence.
+        if (impulseLength > 0)
+            convolver->init ((size_t) stages.head, (size_t) stages.tail, impulse.getReadPointer (c % juce::jmin (2, impulse.getNumChannels())),
+                             (size_t) impulseLength);
+    }
+}
+
+convolution::convolution() = default;
+
+convolution::~convolution() = default;
+
+void convolution::initialise (NodeBase* node)
+{
+    AudioFileNodeBase::initialise (node);
+
+    if (node != nullptr)
+        convolvers.setNetwork (node->getRootNetwork());
+}
+
+double convolution::impulseRatio (double networkRate, double fileRate) noexcept
+{
+    const double ratio = networkRate / fileRate;
+    return std::isfinite (ratio) && ratio > 0.0 ? ratio : 1.0;
+}
+
+void convolution::prepare (PrepareSpecs specs)
+{
+    numChannels = juce::jmax (0, specs.numChannels);
+    blockSize = specs.blockSize;
+
+    // A rate that is no positive number would give no ratio: the last one stays.
+    if (std::isfinite (specs.sampleRate) && specs.sampleRate > 0.0)
+        sampleRate = specs.sampleRate;
+
+    prepared = true;
+    rebuildImpulse();
+}
+
+void convolution::contentChanged()
+{
+    updateBuffer();
+    rebuildImpulse();
+}
+
+void convolution::rebuildImpulse()
+{
+    // Before the first prepare there are no convolvers to load: blocks pass unchanged.
+    if (! prepared)
+        return;
+
+    juce::AudioBuffer<float> impulse (2, 0);
+    const auto b = getCurrentBuffer();
+
+    if (b != nullptr && ! b->isEmpty && b->ranged.getNumSamples() > 0)
+    {
+        const double ratio = impulseRatio (sampleRate, b->sampleRate);
+        juce::Range<int> range;
+        juce::String shortened;
+
+        // A rate that gives no usable ratio (0 Hz) is unknown to the bounds check as well.
+        const double fileRate = std::isfinite (b->sampleRate) && b->sampleRate > 0.0 ? b->sampleRate : 0.0;
+
+        if (ovra::limitImpulseRange (fileRate, sampleRate, b->ranged.getNumSamples(), range, shortened).failed())
+            return; // a header's rate far outside any audio: the impulse loaded before stays
+
+        ovra::resampleImpulse (b->ranged, impulse, nullptr, range, ratio);
+    }
+
+    // The set replaced goes here, after the lock.
+    auto old = convolvers.exchange (std::make_unique<ConvolverSet> (numChannels, impulse, blockSize));
+}
+
+void convolution::process (ProcessBlockData& d) noexcept
+{
+    auto* set = convolvers.get();
+
+    if (set == nullptr || d.data == nullptr || d.numSamples <= 0)
+        return;
+
+    const int n = juce::jmin (d.numChannels, set->convolvers.size());
+
+    for (int c = 0; c < n; ++c)
+        set->convolvers.getUnchecked (c)->process (d.data[c], d.data[c], (size_t) d.numSamples);
+}
+
+void convolution::reset() noexcept
+{
+    if (auto* set = convolvers.get())
+        for (auto* c : set->convolvers)
+            c->clearState();
+}
+} // namespace vennet::filters
