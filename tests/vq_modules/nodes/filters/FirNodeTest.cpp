@@ -23,10 +23,29 @@ Signal expectedOutput (const Signal& x, const juce::AudioBuffer<float>& file, in
     return y;
 }
 
+/** Taps whose magnitudes add up to 1 over the first 128, so that the output stays within the
+    input's range and float accumulation, which the node uses, stays below 1e-6 of it. */
+juce::AudioBuffer<float> boundedTaps (int channels, int n, int seed = 9)
+{
+    auto b = decayingImpulse (channels, n, seed);
+
+    for (int c = 0; c < channels; ++c)
+    {
+        double sum = 0.0;
+
+        for (int i = 0; i < juce::jmin (n, 128); ++i)
+            sum += std::abs (b.getSample (c, i));
+
+        b.applyGain (c, 0, n, (float) (1.0 / sum));
+    }
+
+    return b;
+}
+
 TEST (FirNode, FiltersAsADirectFormFirAtEveryBlockSizeAndFrameByFrame)
 {
     Rig rig;
-    const auto file = decayingImpulse (2, 100);
+    const auto file = boundedTaps (2, 100);
     const auto ref = rig.write ("taps.wav", file);
     auto& node = rig.addAs<MonoFir> ("filters.fir");
     rig.network->prepareToPlay (44100.0, 512);
@@ -74,7 +93,7 @@ TEST (FirNode, FiltersAsADirectFormFirAtEveryBlockSizeAndFrameByFrame)
 TEST (FirNode, TapsAndChannelsFollowTheFileTheBlockAndTheFrame)
 {
     auto delayed = unit (40, 1);
-    juce::AudioBuffer<float> oneChannel50 = decayingImpulse (1, 50), twoChannels1000 = decayingImpulse (2, 1000, 4);
+    juce::AudioBuffer<float> oneChannel50 = boundedTaps (1, 50), twoChannels1000 = boundedTaps (2, 1000, 4);
 
     struct Case
     {
@@ -152,7 +171,7 @@ TEST (FirNode, PassesUntilAFileArrivesAndAnEmptyFileKeepsCoefficientsAndHistorie
     EXPECT_EQ (frame[1], -0.5f);
     EXPECT_FALSE (node.getObject().isReady());
 
-    const auto file = decayingImpulse (2, 90);
+    const auto file = boundedTaps (2, 90);
     rig.load (node.getObject(), rig.write ("first.wav", file));
     const auto* set = node.getObject().getFilterSet();
     ASSERT_NE (set, nullptr);
