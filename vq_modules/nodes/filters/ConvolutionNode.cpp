@@ -86,14 +86,27 @@ void convolution::rebuildImpulse()
         // A rate that gives no usable ratio (0 Hz) is unknown to the bounds check as well.
         const double fileRate = std::isfinite (b->sampleRate) && b->sampleRate > 0.0 ? b->sampleRate : 0.0;
 
-        if (ovra::limitImpulseRange (fileRate, sampleRate, b->ranged.getNumSamples(), range, shortened).failed())
-            return; // a header's rate far outside any audio: the impulse loaded before stays
+        if (auto r = ovra::limitImpulseRange (fileRate, sampleRate, b->ranged.getNumSamples(), range, shortened); r.failed())
+        {
+            // A header's rate far outside any audio: the impulse loaded before stays.
+            report ("the impulse " + b->reference + " was not loaded: " + r.getErrorMessage());
+            return;
+        }
+
+        if (shortened.isNotEmpty())
+            report (b->reference + ": " + shortened);
 
         ovra::resampleImpulse (b->ranged, impulse, nullptr, range, ratio);
     }
 
     // The set replaced goes here, after the lock.
     auto old = convolvers.exchange (std::make_unique<ConvolverSet> (numChannels, impulse, blockSize));
+}
+
+void convolution::report (const juce::String& message) const
+{
+    if (auto* n = convolvers.getNetwork())
+        n->log ("convolution: " + message);
 }
 
 void convolution::process (ProcessBlockData& d) noexcept

@@ -28,9 +28,10 @@ struct ConvolverSet
 /** The DSP object of the "convolution" node: convolves every channel of the network's audio with
     the impulse of its audio file, brought to the network's rate (resampleImpulse; a file rate
     that makes no finite ratio above 0, as a buffer reporting 0 Hz does, counts as the network's
-    rate). Before the first prepare blocks pass unchanged; after it, channels without a usable
-    impulse (no file, an empty one) are silent, channels beyond the prepared ones pass unchanged.
-    Frames pass unchanged.
+    rate; a rate outside 8 kHz to 384 kHz is refused and the impulse before it stays, an impulse
+    beyond 60 s is shortened, both said on the console). Before the first prepare blocks pass
+    unchanged; after it, channels without a usable impulse (no file, an empty one) are silent,
+    channels beyond the prepared ones pass unchanged. Frames pass unchanged.
 
     A prepare or a file change resamples the impulse and initialises a new ConvolverSet on its own
     thread and hands it over through the network's lock (NetworkHandOver); the set it replaces is
@@ -78,6 +79,9 @@ public:
     static double impulseRatio (double networkRate, double fileRate) noexcept;
 
 private:
+    /** A console message on behalf of the node's network (message or script thread). */
+    void report (const juce::String& message) const;
+
     int numChannels = 0;
     int blockSize = 0;
     double sampleRate = 44100.0;

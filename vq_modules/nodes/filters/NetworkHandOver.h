@@ -30,6 +30,9 @@ public:
     /** The network whose lock guards the swaps; kept from the node's initialisation. */
     void setNetwork (DspNetwork* n) noexcept { network = n; }
 
+    /** The network, while it lives. */
+    DspNetwork* getNetwork() const noexcept { return network.get(); }
+
     /** The state the node renders with; null before the first hand-over. */
     State* get() const noexcept { return current.get(); }
 

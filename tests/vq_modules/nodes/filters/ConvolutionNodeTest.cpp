@@ -190,6 +190,20 @@ TEST (ConvolutionNode, ChannelsTakeImpulseChannelsInTurnAndTheImpulseFollowsTheN
     for (const auto& [fileRate, ratio] : std::vector<std::pair<double, double>> {
              { 44100.0, 48000.0 / 44100.0 }, { 0.0, 1.0 }, { -44100.0, 1.0 }, { nan, 1.0 }, { inf, 1.0 } })
         EXPECT_EQ (filters::convolution::impulseRatio (48000.0, fileRate), ratio) << fileRate;
+
+    // A header's 10 Hz would make the impulse 4410 times as long: refused, the impulse before it
+    // stays, and the console says why.
+    Rig rig;
+    auto& node = rig.addAs<Convolution> ("filters.convolution");
+    rig.network->prepareToPlay (44100.0, 128);
+    rig.load (node.getObject(), rig.write ("good.wav", decayingImpulse (2, 500)));
+    const auto* before = node.getObject().getConvolverSet();
+    ovra::test::takeConsoleMessages (rig.mc);
+
+    rig.load (node.getObject(), rig.write ("slow.wav", decayingImpulse (2, 500), 10.0));
+    EXPECT_EQ (node.getObject().getConvolverSet(), before);
+    EXPECT_EQ (node.getObject().getConvolverSet()->impulseLength, 500);
+    EXPECT_TRUE (ovra::test::pumpUntil ([&] { return ovra::test::takeConsoleMessages (rig.mc).joinIntoString ("\n").contains ("10 Hz"); }));
 }
 
 TEST (ConvolutionNode, PassesUnpreparedIsSilentWithoutAFileAndLeavesFramesAlone)
