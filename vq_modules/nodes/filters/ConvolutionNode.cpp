@@ -51,14 +51,14 @@ double convolution::impulseRatio (double networkRate, double fileRate) noexcept
 
 void convolution::prepare (PrepareSpecs specs)
 {
-    numChannels = juce::jmax (0, specs.numChannels);
-    blockSize = specs.blockSize;
+    numChannels.store (juce::jmax (0, specs.numChannels));
+    blockSize.store (specs.blockSize);
 
     // A rate that is no positive number would give no ratio: the last one stays.
     if (std::isfinite (specs.sampleRate) && specs.sampleRate > 0.0)
-        sampleRate = specs.sampleRate;
+        sampleRate.store (specs.sampleRate);
 
-    prepared = true;
+    prepared.store (true);
     rebuildImpulse();
 }
 
@@ -71,22 +71,24 @@ void convolution::contentChanged()
 void convolution::rebuildImpulse()
 {
     // Before the first prepare there are no convolvers to load: blocks pass unchanged.
-    if (! prepared)
+    if (! prepared.load())
         return;
 
+    const auto build = convolvers.beginBuild();
+    const double rate = sampleRate.load();
     juce::AudioBuffer<float> impulse (2, 0);
     const auto b = getCurrentBuffer();
 
     if (b != nullptr && ! b->isEmpty && b->ranged.getNumSamples() > 0)
     {
-        const double ratio = impulseRatio (sampleRate, b->sampleRate);
+        const double ratio = impulseRatio (rate, b->sampleRate);
         juce::Range<int> range;
         juce::String shortened;
 
         // A rate that gives no usable ratio (0 Hz) is unknown to the bounds check as well.
         const double fileRate = std::isfinite (b->sampleRate) && b->sampleRate > 0.0 ? b->sampleRate : 0.0;
 
-        if (auto r = ovra::limitImpulseRange (fileRate, sampleRate, b->ranged.getNumSamples(), range, shortened); r.failed())
+        if (auto r = ovra::limitImpulseRange (fileRate, rate, b->ranged.getNumSamples(), range, shortened); r.failed())
         {
             // A header's rate far outside any audio: the impulse loaded before stays.
             report ("the impulse " + b->reference + " was not loaded: " + r.getErrorMessage());
@@ -100,7 +102,7 @@ void convolution::rebuildImpulse()
     }
 
     // The set replaced goes here, after the lock.
-    auto old = convolvers.exchange (std::make_unique<ConvolverSet> (numChannels, impulse, blockSize));
+    auto old = convolvers.exchange (std::make_unique<ConvolverSet> (numChannels.load(), impulse, blockSize.load()), build);
 }
 
 void convolution::report (const juce::String& message) const

@@ -82,10 +82,10 @@ private:
     /** A console message on behalf of the node's network (message or script thread). */
     void report (const juce::String& message) const;
 
-    int numChannels = 0;
-    int blockSize = 0;
-    double sampleRate = 44100.0;
-    bool prepared = false;
+    // Written by prepare, read by a build on another thread.
+    std::atomic<int> numChannels { 0 }, blockSize { 0 };
+    std::atomic<double> sampleRate { 44100.0 };
+    std::atomic<bool> prepared { false };
     NetworkHandOver<ConvolverSet> convolvers;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (convolution)

@@ -66,7 +66,7 @@ void fir_impl<NV>::initialise (NodeBase* node)
 template <int NV>
 void fir_impl<NV>::prepare (PrepareSpecs specs)
 {
-    voiceIndex = specs.voiceIndex;
+    voiceIndex.store (specs.voiceIndex);
 
     if (auto b = getCurrentBuffer(); b != nullptr && ! b->isEmpty && b->ranged.getNumSamples() > 0)
     {
@@ -78,7 +78,7 @@ void fir_impl<NV>::prepare (PrepareSpecs specs)
     filters.modify ([this] (std::unique_ptr<FilterSet>& set)
                     {
                         if (set != nullptr)
-                            set->restart (voiceIndex);
+                            set->restart (voiceIndex.load());
                     });
 }
 
@@ -92,6 +92,7 @@ void fir_impl<NV>::contentChanged()
 template <int NV>
 void fir_impl<NV>::rebuildCoefficients()
 {
+    const auto build = filters.beginBuild();
     const auto b = getCurrentBuffer();
 
     if (b == nullptr || b->isEmpty)
@@ -110,14 +111,8 @@ void fir_impl<NV>::rebuildCoefficients()
     if (audio.getNumChannels() > 1)
         right = new Coefficients (audio.getReadPointer (1), (size_t) taps);
 
-    install (std::make_unique<FilterSet> (left, right, voiceIndex));
-}
-
-template <int NV>
-void fir_impl<NV>::install (std::unique_ptr<FilterSet> next)
-{
     // The set replaced goes here, after the lock.
-    auto old = filters.exchange (std::move (next));
+    auto old = filters.exchange (std::make_unique<FilterSet> (left, right, voiceIndex.load()), build);
 }
 
 template <int NV>

@@ -94,9 +94,8 @@ public:
     const FilterSet* getFilterSet() const noexcept { return filters.get(); }
 
 private:
-    void install (std::unique_ptr<FilterSet> next);
-
-    const std::atomic<int>* voiceIndex = nullptr;
+    // Written by prepare, read by a build on another thread.
+    std::atomic<const std::atomic<int>*> voiceIndex { nullptr };
     NetworkHandOver<FilterSet> filters;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (fir_impl)

@@ -2,6 +2,7 @@
 
 #include "nodegraph/core/DspNetwork.h"
 
+#include <atomic>
 #include <memory>
 #include <utility>
 
@@ -18,7 +19,7 @@ namespace vennet::filters
     frees it after the lock, off the audio thread.
 
     Threads: get on the rendering thread (under the network lock), or anywhere while nothing
-    renders; exchange and modify on any thread but the audio thread. Without a network (an object
+    renders; beginBuild, exchange and modify on any thread but the audio thread. Without a network (an object
     used on its own) the caller keeps the two apart. */
 template <class State>
 class NetworkHandOver
@@ -36,10 +37,22 @@ public:
     /** The state the node renders with; null before the first hand-over. */
     State* get() const noexcept { return current.get(); }
 
-    /** Makes next the current state and returns the one it replaced, for the caller to free. */
-    [[nodiscard]] std::unique_ptr<State> exchange (std::unique_ptr<State> next)
+    /** The number of a state about to be built. Builds may run on two threads at once (a prepare
+        on the script thread, a file change on the message thread); the one begun last wins. */
+    juce::uint64 beginBuild() noexcept { return ++builds; }
+
+    /** Makes next, begun as build, the current state and returns the one it replaced for the
+        caller to free; when a build begun later was handed over already, returns next instead. */
+    [[nodiscard]] std::unique_ptr<State> exchange (std::unique_ptr<State> next, juce::uint64 build)
     {
-        modify ([&next] (std::unique_ptr<State>& c) { std::swap (c, next); });
+        modify ([&] (std::unique_ptr<State>& c)
+                {
+                    if (build > installed)
+                    {
+                        std::swap (c, next);
+                        installed = build;
+                    }
+                });
         return next;
     }
 
@@ -62,6 +75,8 @@ public:
 private:
     juce::WeakReference<DspNetwork> network;
     std::unique_ptr<State> current;
+    std::atomic<juce::uint64> builds { 0 };
+    juce::uint64 installed = 0; // under the lock
 
     JUCE_DECLARE_NON_COPYABLE (NetworkHandOver)
 };
