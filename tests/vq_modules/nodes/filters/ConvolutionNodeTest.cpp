@@ -97,6 +97,7 @@ TEST (ConvolutionNode, EqualsDirectConvolutionFromShortImpulsesToTwoSeconds)
                 EXPECT_LT (largestDifference (y[(size_t) ch], expected[(size_t) ch]), 1.0e-5 * peakOf (expected[(size_t) ch])) << "channel " << ch;
 
             EXPECT_EQ (set->convolvers[0]->getNumBackgroundJobs(), 0) << "the late stage runs in the process call";
+            EXPECT_EQ (set->convolvers[0]->getNumWaits(), 0) << "and the audio thread never waits for it";
         }
     }
 
@@ -170,7 +171,7 @@ TEST (ConvolutionNode, ChannelsTakeImpulseChannelsInTurnAndTheImpulseFollowsTheN
         EXPECT_EQ (set->convolvers.size(), c.networkChannels);
         EXPECT_EQ (set->impulseLength, c.expectedLength);
 
-        if (c.fileRate != c.networkRate)
+        if (c.expectedLength != 1000)
             continue;
 
         const SparseInput input (c.networkChannels, 2500, 3);
@@ -184,7 +185,8 @@ TEST (ConvolutionNode, ChannelsTakeImpulseChannelsInTurnAndTheImpulseFollowsTheN
         }
     }
 
-    // A file rate that gives no ratio (a buffer reporting 0 Hz) counts as the network's rate.
+    // A file rate that gives no ratio (a buffer reporting 0 Hz, which the pool's files never do)
+    // counts as the network's rate.
     const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
 
     for (const auto& [fileRate, ratio] : std::vector<std::pair<double, double>> {

@@ -113,4 +113,44 @@ TEST (FileFilterNodesThreads, FilesLoadedWhileTheNodesRenderSwitchBetweenBlocksA
         EXPECT_EQ (highestGain.load(), 12) << "the last file reached the renderer";
     }
 }
+TEST (FileFilterNodesThreads, PreparesOnAScriptThreadAndFileChangesEndOnTheLastFileAtTheLastBlockSize)
+{
+    Rig rig;
+    auto& node = rig.addAs<Convolution> ("filters.convolution");
+    rig.network->prepareToPlay (44100.0, 64);
+
+    std::atomic<bool> quit { false };
+    std::atomic<int> prepares { 0 };
+    std::thread script ([&]
+                        {
+                            while (! quit.load())
+                            {
+                                rig.network->prepareToPlay (44100.0, prepares.load() % 2 == 0 ? 128 : 256);
+                                ++prepares;
+                            }
+                        });
+
+    for (int gain = 1; gain <= 8; ++gain)
+        rig.load (node.getObject(), rig.write ("gain" + juce::String (gain) + ".wav", gainFile (gain, 1000)));
+
+    while (prepares.load() < 20)
+        std::this_thread::yield();
+
+    quit = true;
+    script.join();
+
+    // Whichever came last, the set rendered with has the last file at the last block size.
+    const int lastBlockSize = (prepares.load() - 1) % 2 == 0 ? 128 : 256;
+    const auto* set = node.getObject().getConvolverSet();
+    ASSERT_NE (set, nullptr);
+    EXPECT_EQ (set->stages.head, lastBlockSize);
+
+    juce::AudioSampleBuffer b (2, 128);
+    b.clear();
+    b.setSample (0, 0, 1.0f);
+    b.setSample (1, 0, 1.0f);
+    EXPECT_TRUE (rig.network->process (b, nullptr));
+    EXPECT_FLOAT_EQ (b.getSample (0, 0), 8.0f);
+    EXPECT_FLOAT_EQ (b.getSample (1, 0), 8.0f);
+}
 } // namespace FileFilterNodesThreadsTest
