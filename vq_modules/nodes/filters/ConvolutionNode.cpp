@@ -59,7 +59,7 @@ void convolution::prepare (PrepareSpecs specs)
         sampleRate.store (specs.sampleRate);
 
     prepared.store (true);
-    rebuildImpulse();
+    loadImpulse (false);
 }
 
 void convolution::contentChanged()
@@ -70,6 +70,33 @@ void convolution::contentChanged()
 
 void convolution::rebuildImpulse()
 {
+    loadImpulse (true);
+}
+
+bool convolution::makeImpulse (const Buffer& b, double rate, juce::AudioBuffer<float>& impulse) const
+{
+    const double ratio = impulseRatio (rate, b.sampleRate);
+    juce::Range<int> range;
+    juce::String shortened;
+
+    // A rate that gives no usable ratio (0 Hz) is unknown to the bounds check as well.
+    const double fileRate = std::isfinite (b.sampleRate) && b.sampleRate > 0.0 ? b.sampleRate : 0.0;
+
+    if (auto r = ovra::limitImpulseRange (fileRate, rate, b.ranged.getNumSamples(), range, shortened); r.failed())
+    {
+        report ("the impulse " + b.reference + " was not loaded: " + r.getErrorMessage());
+        return false;
+    }
+
+    if (shortened.isNotEmpty())
+        report (b.reference + ": " + shortened);
+
+    ovra::resampleImpulse (b.ranged, impulse, nullptr, range, ratio);
+    return true;
+}
+
+void convolution::loadImpulse (bool keepOnRefusal)
+{
     // Before the first prepare there are no convolvers to load: blocks pass unchanged.
     if (! prepared.load())
         return;
@@ -77,28 +104,31 @@ void convolution::rebuildImpulse()
     const auto build = convolvers.beginBuild();
     const double rate = sampleRate.load();
     juce::AudioBuffer<float> impulse (2, 0);
-    const auto b = getCurrentBuffer();
+    auto b = getCurrentBuffer();
 
     if (b != nullptr && ! b->isEmpty && b->ranged.getNumSamples() > 0)
     {
-        const double ratio = impulseRatio (rate, b->sampleRate);
-        juce::Range<int> range;
-        juce::String shortened;
-
-        // A rate that gives no usable ratio (0 Hz) is unknown to the bounds check as well.
-        const double fileRate = std::isfinite (b->sampleRate) && b->sampleRate > 0.0 ? b->sampleRate : 0.0;
-
-        if (auto r = ovra::limitImpulseRange (fileRate, rate, b->ranged.getNumSamples(), range, shortened); r.failed())
+        if (makeImpulse (*b, rate, impulse))
         {
-            // A header's rate far outside any audio: the impulse loaded before stays.
-            report ("the impulse " + b->reference + " was not loaded: " + r.getErrorMessage());
-            return;
+            const juce::ScopedLock sl (acceptedLock);
+            accepted = b;
         }
+        else
+        {
+            // A header's rate far outside any audio: the impulse loaded before stays, and a
+            // prepare loads that one again for its channels and block size.
+            if (keepOnRefusal)
+                return;
 
-        if (shortened.isNotEmpty())
-            report (b->reference + ": " + shortened);
+            Buffer::Ptr before;
+            {
+                const juce::ScopedLock sl (acceptedLock);
+                before = accepted;
+            }
 
-        ovra::resampleImpulse (b->ranged, impulse, nullptr, range, ratio);
+            if (before != nullptr)
+                makeImpulse (*before, rate, impulse);
+        }
     }
 
     // The set replaced goes here, after the lock.

@@ -82,10 +82,20 @@ private:
     /** A console message on behalf of the node's network (message or script thread). */
     void report (const juce::String& message) const;
 
+    /** The file's range at the rate as a stereo impulse; false (said on the console) for a file
+        rate outside the impulse bounds. */
+    bool makeImpulse (const Buffer& b, double rate, juce::AudioBuffer<float>& impulse) const;
+
+    /** Builds and hands over convolvers for the current buffer; a refused buffer keeps the set
+        there is (keepOnRefusal) or loads the buffer accepted last. */
+    void loadImpulse (bool keepOnRefusal);
+
     // Written by prepare, read by a build on another thread.
     std::atomic<int> numChannels { 0 }, blockSize { 0 };
     std::atomic<double> sampleRate { 44100.0 };
     std::atomic<bool> prepared { false };
+    juce::CriticalSection acceptedLock; // never the audio thread
+    Buffer::Ptr accepted;
     NetworkHandOver<ConvolverSet> convolvers;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (convolution)

@@ -206,6 +206,11 @@ TEST (ConvolutionNode, ChannelsTakeImpulseChannelsInTurnAndTheImpulseFollowsTheN
     EXPECT_EQ (node.getObject().getConvolverSet(), before);
     EXPECT_EQ (node.getObject().getConvolverSet()->impulseLength, 500);
     EXPECT_TRUE (ovra::test::pumpUntil ([&] { return ovra::test::takeConsoleMessages (rig.mc).joinIntoString ("\n").contains ("10 Hz"); }));
+
+    // A prepare for more channels loads the impulse accepted last into each of them.
+    rig.network->setNumChannels (4);
+    ASSERT_EQ (node.getObject().getConvolverSet()->convolvers.size(), 4);
+    EXPECT_EQ (node.getObject().getConvolverSet()->impulseLength, 500);
 }
 
 TEST (ConvolutionNode, PassesUnpreparedIsSilentWithoutAFileAndLeavesFramesAlone)
