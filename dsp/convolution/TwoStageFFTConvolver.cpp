@@ -1,5 +1,7 @@
 #include "dsp/convolution/TwoStageFFTConvolver.h"
 
+#include "dsp/convolution/ConvolutionBlockSizes.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -29,7 +31,7 @@ bool TwoStageFFTConvolver::init (size_t headSize, size_t tailSize, const float* 
 {
     reset();
 
-    if (headSize == 0 || tailSize == 0 || std::max (headSize, tailSize) > 16384)
+    if (headSize == 0 || tailSize == 0 || std::max (headSize, tailSize) > (size_t) ovra::ConvolutionBlockSizes::largestBlock)
         return false;
 
     if (length == 0 || samples == nullptr)

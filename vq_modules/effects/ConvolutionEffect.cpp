@@ -1,5 +1,6 @@
 #include "vq_modules/effects/ConvolutionEffect.h"
 
+#include "dsp/convolution/ConvolutionBlockSizes.h"
 #include "dsp/convolution/ImpulseShaping.h"
 #include "vq_core/main/MainController.h"
 #include "vq_core/threading/ScopedPerformanceCheck.h"
@@ -21,14 +22,6 @@ float gainToDecibels (float g) noexcept
 float decibelsToGain (float dB) noexcept
 {
     return dB > -100.0f ? std::pow (10.0f, dB / 20.0f) : 0.0f;
-}
-
-int nextPowerOfTwo (int n) noexcept
-{
-    int p = 1;
-    while (p < n && p < (1 << 30))
-        p <<= 1;
-    return p;
 }
 
 constexpr int maximumTailBlock = 8192;
@@ -632,15 +625,12 @@ bool ConvolutionEffect::LoadingThread::prepareImpulse()
     parent.leftConvolver->reset();
     parent.rightConvolver->reset();
 
-    const int blockSize = parent.preparedBlockSize.load() > 0 ? parent.preparedBlockSize.load() : 512;
-    const int head = convolutionEffectHelpers::nextPowerOfTwo (blockSize);
-    // An impulse that fits into the head block is loaded as a head-only impulse.
-    const int tail = length - head > 0 ? juce::jmin (convolutionEffectHelpers::nextPowerOfTwo (length - head), convolutionEffectHelpers::maximumTailBlock) : head;
+    const auto stages = ConvolutionBlockSizes::choose (parent.preparedBlockSize.load(), length, convolutionEffectHelpers::maximumTailBlock);
 
     if (length > 0)
     {
-        parent.leftConvolver->init ((size_t) head, (size_t) tail, impulse.getReadPointer (0), (size_t) length);
-        parent.rightConvolver->init ((size_t) head, (size_t) tail, impulse.getReadPointer (1), (size_t) length);
+        parent.leftConvolver->init ((size_t) stages.head, (size_t) stages.tail, impulse.getReadPointer (0), (size_t) length);
+        parent.rightConvolver->init ((size_t) stages.head, (size_t) stages.tail, impulse.getReadPointer (1), (size_t) length);
     }
 
     parent.applyBackgroundThreadSetting();

@@ -13,7 +13,9 @@
 #include "vq_modules/nodes/core/TempoSyncNode.h"
 #include "vq_modules/nodes/core/TimerNode.h"
 #include "vq_modules/nodes/dynamics/DynamicsNodes.h"
+#include "vq_modules/nodes/filters/ConvolutionNode.h"
 #include "vq_modules/nodes/filters/FilterNodeBase.h"
+#include "vq_modules/nodes/filters/FirNode.h"
 #include "vq_modules/nodes/fx/BitCrushNode.h"
 #include "vq_modules/nodes/fx/HaasNode.h"
 #include "vq_modules/nodes/fx/PhaseDelayNode.h"
@@ -146,8 +148,8 @@ constexpr std::array filtersRows {
     withVoices<filters::moog> ("moog"),
     withVoices<filters::allpass> ("allpass"),
     withVoices<filters::linkwitzriley> ("linkwitzriley"),
-    notYetBuilt ("convolution", monoOnly),
-    notYetBuilt ("fir", polyAndMono),
+    monoForm<filters::convolution> ("convolution"),
+    withVoices<filters::fir_impl> ("fir"),
 };
 
 constexpr std::array stkRows {

@@ -349,10 +349,11 @@ TEST (FilterNodes, EveryKernelDeclaresTheFiveParametersWithItsModeNames)
         EXPECT_EQ (node->getParameter (4)->valueNames, e.modes);
     }
 
-    // The nine rows at their places, before the rows not built yet.
+    // The nine rows at their places, before the two nodes over audio files.
     Rig rig;
-    const juce::StringArray paths { "filters.one_pole", "filters.svf", "filters.svf_eq", "filters.biquad", "filters.ladder",
-                                    "filters.ring_mod", "filters.moog", "filters.allpass", "filters.linkwitzriley" };
+    const juce::StringArray paths { "filters.one_pole", "filters.svf",  "filters.svf_eq",        "filters.biquad",
+                                    "filters.ladder",   "filters.ring_mod", "filters.moog",      "filters.allpass",
+                                    "filters.linkwitzriley", "filters.convolution", "filters.fir" };
 
     int found = 0;
 

@@ -1,0 +1,106 @@
+// What the FIR and convolution nodes share: bypassed, blocks pass bit for bit and the filters or
+// convolvers do not run; blocks, frames and resets allocate nothing.
+#include <gtest/gtest.h>
+
+#include "tests/support/AllocationCounter.h"
+#include "tests/vq_modules/nodes/filters/FileFilterNodeRig.h"
+
+namespace FileFilterNodesTest
+{
+using namespace vennet;
+using namespace vennet::filefiltertest;
+
+struct Kind
+{
+    const char* path;
+    int impulseLength;
+};
+
+// The convolution's impulse reaches its late stage at blocks of 64.
+const Kind kinds[] = { { "filters.fir", 128 }, { "filters.convolution", 40000 } };
+
+TEST (FileFilterNodes, BypassedTheyLeaveBlocksBitForBitAndRunNothing)
+{
+    for (const auto& k : kinds)
+    {
+        SCOPED_TRACE (k.path);
+        Rig rig;
+        auto* node = rig.add (k.path);
+        ASSERT_NE (fileObjectOf (node), nullptr);
+        rig.network->prepareToPlay (44100.0, 64);
+        rig.load (*fileObjectOf (node), rig.write ("ir.wav", decayingImpulse (2, k.impulseLength)));
+
+        auto tree = node->getValueTree();
+        tree.setProperty (PropertyIds::BypassRampTimeMs, 0.0, nullptr);
+        tree.setProperty (PropertyIds::Bypassed, true, nullptr);
+
+        const auto x = noise (2, 1024);
+        auto y = x;
+        rig.render (y, 64);
+        EXPECT_EQ (y, x);
+
+        // Had the node run on the bypassed blocks, their tail would sound now.
+        tree.setProperty (PropertyIds::Bypassed, false, nullptr);
+        Signal silence (2, std::vector<float> (512, 0.0f));
+        rig.render (silence, 64);
+        EXPECT_EQ (juce::jmax (peakOf (silence[0]), peakOf (silence[1])), 0.0);
+
+        // And it filters again.
+        auto z = x;
+        rig.render (z, 64);
+        EXPECT_GT (largestDifference (z[0], x[0]), 0.01);
+    }
+}
+
+TEST (FileFilterNodes, BlocksFramesAndResetsAllocateNothing)
+{
+    for (const bool poly : { false, true })
+    {
+        for (const auto& k : kinds)
+        {
+            if (poly && juce::String (k.path) == "filters.convolution")
+                continue; // one form only
+
+            SCOPED_TRACE (juce::String (k.path) + (poly ? " poly" : " mono"));
+            Rig rig (poly);
+            auto* node = rig.add (k.path);
+            rig.network->prepareToPlay (44100.0, 64);
+            rig.load (*fileObjectOf (node), rig.write ("ir.wav", decayingImpulse (2, k.impulseLength)));
+
+            juce::AudioSampleBuffer b (2, 64);
+            nodetest::Block block (b);
+            std::atomic<int> allocations { 0 };
+
+            // On the audio thread, as voice 7 in the polyphonic network.
+            rig.audio.call ([&]
+                            {
+                                juce::Random r (1);
+                                const ovra::test::ScopedAllocationCount count;
+
+                                for (int i = 0; i < 200; ++i)
+                                {
+                                    for (int s = 0; s < 64; ++s)
+                                        for (int c = 0; c < 2; ++c)
+                                            b.setSample (c, s, r.nextFloat() - 0.5f);
+
+                                    if (poly)
+                                        rig.network->renderVoice (block.d, 7);
+                                    else
+                                        rig.network->process (b, nullptr);
+
+                                    float frame[] = { 0.5f, -0.25f };
+                                    node->processFrame (frame, 2);
+
+                                    if (i % 50 == 0)
+                                        node->reset();
+                                }
+
+                                allocations = ovra::test::allocationCount.load();
+                            });
+
+            EXPECT_EQ (allocations.load(), 0);
+            EXPECT_GT (b.getMagnitude (0, 64), 0.0f);
+        }
+    }
+}
+} // namespace FileFilterNodesTest
