@@ -1,9 +1,10 @@
 // Files replaced on the message thread while another thread renders a file player (run under
 // ThreadSanitizer by scripts/test --sanitize thread, and under AddressSanitizer for the released
 // buffers): every block plays one whole file, or passes as with no file while a replacement
-// holds the buffer, and never reads a buffer that is being released.
+// holds the buffer, never reads a buffer that is being released, and never allocates or frees.
 #include <gtest/gtest.h>
 
+#include "tests/support/AllocationCounter.h"
 #include "tests/vq_modules/nodes/core/FilePlayerRig.h"
 
 #include <thread>
@@ -26,7 +27,7 @@ TEST (FilePlayerNodeThreads, FilesReplacedOnTheMessageThreadWhileAnotherThreadRe
     rig.network->prepareToPlay (44100.0, 64);
 
     std::atomic<bool> quit { false };
-    std::atomic<int> blocks { 0 }, badBlocks { 0 }, passed { 0 };
+    std::atomic<int> blocks { 0 }, badBlocks { 0 }, passed { 0 }, allocations { 0 };
 
     std::thread renderer ([&]
                           {
@@ -35,7 +36,14 @@ TEST (FilePlayerNodeThreads, FilesReplacedOnTheMessageThreadWhileAnotherThreadRe
                               while (! quit.load())
                               {
                                   b.clear();
-                                  rig.network->process (b, nullptr);
+
+                                  {
+                                      // Frees count too: a buffer released here would show.
+                                      const ovra::test::ScopedAllocationCount count;
+                                      rig.network->process (b, nullptr);
+                                      allocations += ovra::test::allocationCount.load();
+                                  }
+
                                   const float left = b.getSample (0, 0), right = b.getSample (1, 0);
                                   const bool known = (left == 0.0f && right == 0.0f) || (left == 0.25f && right == 0.25f)
                                                      || (left == 0.5f && right == 0.75f);
@@ -80,6 +88,7 @@ TEST (FilePlayerNodeThreads, FilesReplacedOnTheMessageThreadWhileAnotherThreadRe
     renderer.join();
 
     EXPECT_EQ (badBlocks.load(), 0);
+    EXPECT_EQ (allocations.load(), 0) << "the renderer allocated or released";
     EXPECT_GT (blocks.load(), 0);
     juce::ignoreUnused (passed);
 }
