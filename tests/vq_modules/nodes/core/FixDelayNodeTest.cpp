@@ -1,6 +1,7 @@
 // The fixed delay node in real networks: the delay of an impulse, crossfades over "FadeTime"
-// (changed between blocks, per frame in the frame containers and at events) at every block size
-// against a double-precision model of the line, changes that wait for a running fade, a fade
+// (changed between blocks, per frame in the frame containers, at events, and by a peak node
+// every frame inside frame2_block) at every block size against a double-precision model of the
+// line, changes that wait for a running fade, a fade
 // time lowered below a running fade's counter, prepare emptying the lines, the 65535-sample
 // limit, channels without a line, and values that are not finite.
 #include <gtest/gtest.h>
@@ -187,6 +188,52 @@ TEST (FixDelayNode, DelayChangesCrossfadeAsTheModelSaysWhereverTheyComeFrom)
     const auto jump = delayModel (x, 100.0, 0, { { 5000, 50.0 } });
     EXPECT_EQ (jump[0][4999], input (4999 - 4410));
     EXPECT_EQ (jump[0][5000], input (5000 - 2205));
+}
+
+TEST (FixDelayNode, APeakNodeDrivingTheDelayPerFrameInsideFrame2BlockMatchesTheModel)
+{
+    constexpr int length = 6000;
+    auto x = testSignal (2, length);
+
+    // Slow swells, so the peak sweeps the delay (0 to 44 samples) up and down.
+    for (auto& channel : x)
+        for (int i = 0; i < length; ++i)
+            channel[(size_t) i] *= (float) (0.5 + 0.5 * std::sin (0.0021 * i));
+
+    for (const double fade : { 512.0, 0.0, 64.0 })
+        for (const int blockSize : blockSizes)
+        {
+            SCOPED_TRACE ("fade " + juce::String (fade) + " block " + juce::String (blockSize));
+            Rig rig;
+            auto* frames = dynamic_cast<NodeContainer*> (rig.add (nodeTree ("frames", "container.frame2_block")));
+            ASSERT_NE (frames, nullptr);
+            auto* peak = dynamic_cast<ModulationSourceNode*> (rig.add (nodeTree ("peak", "core.peak"), frames));
+            auto* node = rig.add (delayTree (100.0, fade), frames);
+            ASSERT_NE (peak, nullptr);
+            ASSERT_NE (node, nullptr);
+            peak->addModulationTarget (node->getParameter (0));
+            rig.network.prepareToPlay (sampleRate, blockSize);
+            const auto y = rig.render (x, blockSize);
+
+            // Each frame's peak reaches "DelayTime" before that frame does; the connection (made
+            // with an empty expression) passes the value on as it is, so a peak of p asks for p ms.
+            std::vector<std::vector<double>> model (2);
+
+            for (size_t c = 0; c < 2; ++c)
+            {
+                LineModel line (4410, (int) fade);
+
+                for (int i = 0; i < length; ++i)
+                {
+                    const double p = juce::jmax (std::abs (x[0][(size_t) i]), std::abs (x[1][(size_t) i]));
+                    line.setDelay (samplesFor (p, sampleRate));
+                    model[c].push_back (line.process (x[c][(size_t) i]));
+                }
+            }
+
+            EXPECT_LT (worstDifference (y, model), 1e-6);
+            EXPECT_GT (std::abs (y[0][length - 1]), 0.0f);
+        }
 }
 
 TEST (FixDelayNode, ChangesBetweenBlocksWaitForARunningFadeAndOnlyTheLastOneIsApplied)
