@@ -97,6 +97,32 @@ TEST (ReverbNode, EqualsJuceReverbWithDryLevelZeroSampleForSample)
 
 TEST (ReverbNode, OtherChannelCountsPassAndResetSilencesTheTail)
 {
+    // Networks of three and four channels pass their audio unchanged.
+    for (const int numChannels : { 3, 4 })
+    {
+        Rig rig;
+        rig.network.setNumChannels (numChannels);
+        ASSERT_NE (rig.add (reverbTree (0.8, 0.3, 0.6)), nullptr);
+        rig.network.prepareToPlay (sampleRate, 64);
+        juce::AudioSampleBuffer b (numChannels, 256);
+
+        for (int c = 0; c < numChannels; ++c)
+            for (int i = 0; i < 256; ++i)
+                b.setSample (c, i, (float) std::sin (0.07 * i + c));
+
+        const juce::AudioSampleBuffer before (b);
+
+        for (int start = 0; start < 256; start += 64)
+        {
+            juce::AudioSampleBuffer view (b.getArrayOfWritePointers(), numChannels, start, 64);
+            EXPECT_TRUE (rig.network.process (view, nullptr));
+        }
+
+        for (int c = 0; c < numChannels; ++c)
+            for (int i = 0; i < 256; ++i)
+                ASSERT_EQ (b.getSample (c, i), before.getSample (c, i)) << numChannels << " channels";
+    }
+
     fx::reverb o;
     PrepareSpecs specs;
     specs.numChannels = 4;
