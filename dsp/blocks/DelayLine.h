@@ -169,9 +169,23 @@ private:
 
     /** Reads, then writes the input (with feedback: input + feedback x the value read). A plain
         delay writes the input alone, so a value read from the line never goes back into it. */
+    /** Ends the running crossfade and starts a change that waited for it. */
+    void endFade() noexcept
+    {
+        fadeCounter = -1;
+
+        if (hasPendingDelay)
+            startChange (juce::jmin (pendingDelay, N - 1));
+    }
+
     template <bool withFeedback>
     float processUnlocked (float input, float feedback) noexcept
     {
+        // A fade time lowered to the counter or below it (0 included) while a crossfade runs ends
+        // that crossfade here, before a weight past 1 is used, and a waiting change starts.
+        if (fadeCounter >= 0 && fadeCounter >= fadeTimeSamples)
+            endFade();
+
         if (fadeTimeSamples == 0 || fadeCounter < 0)
         {
             const auto y = readBeforeWrite (readIndex, input);
@@ -190,14 +204,8 @@ private:
         readIndex = wrap (readIndex + 1);
         oldReadIndex = wrap (oldReadIndex + 1);
 
-        // ">=" so that a fade time shortened during a crossfade still ends it.
         if (++fadeCounter >= fadeTimeSamples)
-        {
-            fadeCounter = -1;
-
-            if (hasPendingDelay)
-                startChange (juce::jmin (pendingDelay, N - 1));
-        }
+            endFade();
 
         return y;
     }

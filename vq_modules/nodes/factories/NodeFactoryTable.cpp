@@ -1,5 +1,7 @@
 #include "vq_modules/nodes/factories/NodeFactoryTable.h"
 
+#include "vq_modules/nodes/core/FilePlayerNode.h"
+#include "vq_modules/nodes/core/FixDelayNode.h"
 #include "vq_modules/nodes/core/GainNode.h"
 #include "vq_modules/nodes/core/MidiSourceNode.h"
 #include "vq_modules/nodes/core/OscillatorNode.h"
@@ -13,12 +15,14 @@
 #include "vq_modules/nodes/core/TempoSyncNode.h"
 #include "vq_modules/nodes/core/TimerNode.h"
 #include "vq_modules/nodes/dynamics/DynamicsNodes.h"
+#include "vq_modules/nodes/dynamics/EnvelopeFollowerNode.h"
 #include "vq_modules/nodes/filters/ConvolutionNode.h"
 #include "vq_modules/nodes/filters/FilterNodeBase.h"
 #include "vq_modules/nodes/filters/FirNode.h"
 #include "vq_modules/nodes/fx/BitCrushNode.h"
 #include "vq_modules/nodes/fx/HaasNode.h"
 #include "vq_modules/nodes/fx/PhaseDelayNode.h"
+#include "vq_modules/nodes/fx/ReverbNode.h"
 #include "vq_modules/nodes/fx/SampleAndHoldNode.h"
 #include "vq_modules/nodes/math/OpNode.h"
 #include "vq_modules/nodes/routing/Matrix.h"
@@ -68,8 +72,8 @@ constexpr std::array coreRows {
     monoForm<core::simple_jit> ("simple_jit"),
     notYetBuilt ("mono2stereo", monoOnly),
     monoForm<TableNode> ("table"),
-    notYetBuilt ("fix_delay", monoOnly),
-    notYetBuilt ("file_player", monoOnly),
+    monoForm<core::fix_delay> ("fix_delay"),
+    monoForm<core::file_player> ("file_player"),
     notYetBuilt ("ovra_mod", monoOnly),
     notYetBuilt ("fm", monoOnly),
     withVoices<core::oscillator_impl> ("oscillator"),
@@ -128,14 +132,14 @@ constexpr std::array fxRows {
     withVoices<fx::bitcrush_impl> ("bitcrush"),
     withVoices<fx::haas_impl> ("haas"),
     withVoices<fx::phase_delay_impl> ("phase_delay"),
-    notYetBuilt ("reverb", monoOnly),
+    monoForm<fx::reverb> ("reverb"),
 };
 
 constexpr std::array dynamicsRows {
     monoForm<dynamics::gate> ("gate"),
     monoForm<dynamics::comp> ("comp"),
     monoForm<dynamics::limiter> ("limiter"),
-    notYetBuilt ("envelope_follower", monoOnly),
+    monoForm<dynamics::envelope_follower> ("envelope_follower"),
 };
 
 constexpr std::array filtersRows {
