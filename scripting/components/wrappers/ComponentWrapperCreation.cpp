@@ -6,11 +6,17 @@
 #include "scripting/components/ScriptImage.h"
 #include "scripting/components/ScriptLabel.h"
 #include "scripting/components/ScriptSlider.h"
+#include "scripting/components/ScriptSliderPack.h"
+#include "scripting/components/ScriptTable.h"
+#include "scripting/components/ScriptedViewport.h"
 #include "scripting/components/wrappers/ButtonWrapper.h"
 #include "scripting/components/wrappers/ComboBoxWrapper.h"
 #include "scripting/components/wrappers/ImageWrapper.h"
 #include "scripting/components/wrappers/LabelWrapper.h"
+#include "scripting/components/wrappers/SliderPackWrapper.h"
 #include "scripting/components/wrappers/SliderWrapper.h"
+#include "scripting/components/wrappers/TableWrapper.h"
+#include "scripting/components/wrappers/ViewportWrapper.h"
 
 namespace ovra
 {
@@ -37,5 +43,20 @@ ScriptCreatedComponentWrapper* ScriptingApi::Content::ScriptLabel::createCompone
 ScriptCreatedComponentWrapper* ScriptingApi::Content::ScriptImage::createComponentWrapper (ScriptContentComponent* cc, int index)
 {
     return new ScriptCreatedComponentWrappers::ImageWrapper (cc, this, index);
+}
+
+ScriptCreatedComponentWrapper* ScriptingApi::Content::ScriptTable::createComponentWrapper (ScriptContentComponent* cc, int index)
+{
+    return new ScriptCreatedComponentWrappers::TableWrapper (cc, this, index);
+}
+
+ScriptCreatedComponentWrapper* ScriptingApi::Content::ScriptSliderPack::createComponentWrapper (ScriptContentComponent* cc, int index)
+{
+    return new ScriptCreatedComponentWrappers::SliderPackWrapper (cc, this, index);
+}
+
+ScriptCreatedComponentWrapper* ScriptingApi::Content::ScriptedViewport::createComponentWrapper (ScriptContentComponent* cc, int index)
+{
+    return new ScriptCreatedComponentWrappers::ViewportWrapper (cc, this, index);
 }
 } // namespace ovra
