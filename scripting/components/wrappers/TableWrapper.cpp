@@ -112,7 +112,7 @@ void TableWrapper::updateConnectedTable()
     // The connected processor while it lives, else the interface's own processor for a table
     // that lives elsewhere; one that is no lookup-table processor connects nothing.
     editor->connectToProcessor (dynamic_cast<Processor*> (st->getTableProcessor()));
-    editor->setSnapPositions (st->getSnapValues());
+    updateSnapPositions();
 
     auto* wanted = st->getTable();
 
@@ -152,13 +152,42 @@ void TableWrapper::updateComponent (int propertyIndex, juce::var newValue)
         case ST::tableIndex: updateConnectedTable(); break;
         // The table announces new snap values (and a new popup function) under this index: no
         // snap property exists, and reconnecting would rebuild the points.
-        case ST::parameterId: editor->setSnapPositions (st->getSnapValues()); break;
+        case ST::parameterId: updateSnapPositions(); break;
         case ST::customColours: editor->setUseFlatDesign ((bool) newValue); break;
         default: break;
     }
 }
 
 void TableWrapper::updateComponent() { updateConnectedTable(); }
+
+void TableWrapper::updateSnapPositions()
+{
+    auto* editor = getEditor();
+    auto* st = getScriptTable();
+    auto* mc = mainControllerOf (st);
+
+    if (editor == nullptr || st == nullptr || mc == nullptr)
+        return;
+
+    // The script sets the values under the script lock, on its own thread: they are copied under
+    // it too. While it is busy the copy is tried again a little later (the editor, which this
+    // wrapper owns, tells whether the wrapper still exists).
+    const juce::GenericScopedTryLock<juce::CriticalSection> tl (LockHelpers::getLockUnchecked (mc, LockHelpers::ScriptLock));
+
+    if (! tl.isLocked())
+    {
+        juce::Component::SafePointer<TableEditor> alive (editor);
+        juce::Timer::callAfterDelay (snapRetryMs, [this, alive]
+        {
+            if (alive != nullptr)
+                updateSnapPositions();
+        });
+        return;
+    }
+
+    const auto values = st->getSnapValues();
+    editor->setSnapPositions (values);
+}
 
 juce::String TableWrapper::getTextForTablePopup (float x, float y)
 {

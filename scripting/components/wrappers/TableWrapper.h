@@ -31,8 +31,14 @@ public:
     void updateComponent (int propertyIndex, juce::var newValue) override;
     void updateComponent() override;
 
+    /** How long a copy of the snap values waits for a busy script lock before it tries again. */
+    static constexpr int snapRetryMs = 30;
+
     /** Connects the editor to the current processor, snap values and table. */
     void updateConnectedTable();
+
+    /** The script's snap values into the editor (later, when the script lock is busy). */
+    void updateSnapPositions();
 
     /** The script's popup text for a point (x, y normalised), or the editor's default text when
         there is no popup function, the script lock is busy or the call failed. Never waits for

@@ -123,52 +123,63 @@ TEST (TableWrapper, PopupTextsComeFromTheScriptOrTheEditorsDefault)
     }
 }
 
+/** Holds the script lock on a thread of its own from construction until release(). */
+struct ScriptLockHolder
+{
+    explicit ScriptLockHolder (MainController& mc)
+        : thread ([this, &mc]
+                  {
+                      auto& lock = LockHelpers::getLockUnchecked (&mc, LockHelpers::ScriptLock);
+                      lock.enter();
+                      std::unique_lock<std::mutex> l (m);
+                      held = true;
+                      cv.notify_all();
+                      // A minute at the most: whatever waited for the lock returns only after it.
+                      cv.wait_for (l, std::chrono::seconds (60), [this] { return mayRelease; });
+                      released = true;
+                      lock.exit();
+                  })
+    {
+        std::unique_lock<std::mutex> l (m);
+        cv.wait (l, [this] { return held; });
+    }
+
+    ~ScriptLockHolder() { release(); }
+
+    void release()
+    {
+        {
+            const std::lock_guard<std::mutex> l (m);
+            mayRelease = true;
+        }
+        cv.notify_all();
+
+        if (thread.joinable())
+            thread.join();
+    }
+
+    std::mutex m;
+    std::condition_variable cv;
+    bool held = false, mayRelease = false;
+    std::atomic<bool> released { false };
+    std::thread thread;
+};
+
 TEST (TableWrapper, WhileAnotherThreadHoldsTheScriptLockAGrabShowsTheDefaultTextWithoutWaiting)
 {
     TiledInterface t (tableScript + "T.setTablePopupFunction(function(x, y) { return \"scripted\"; });");
     t.tick();
     auto* editor = editorOf (t);
     auto* w = tableWrapperOf (t);
-
-    std::mutex m;
-    std::condition_variable cv;
-    bool held = false, mayRelease = false;
-    std::atomic<bool> released { false };
-
-    std::thread holder ([&]
-    {
-        auto& lock = LockHelpers::getLockUnchecked (&t.mc, LockHelpers::ScriptLock);
-        lock.enter();
-        std::unique_lock<std::mutex> l (m);
-        held = true;
-        cv.notify_all();
-        // Released when the grab has returned, or at the latest after a minute: a grab that
-        // waited for the lock would only return after that.
-        cv.wait_for (l, std::chrono::seconds (60), [&] { return mayRelease; });
-        released = true;
-        lock.exit();
-    });
-
-    {
-        std::unique_lock<std::mutex> l (m);
-        cv.wait (l, [&] { return held; });
-    }
-
     MouseDriver mouse (*t.tile);
-    mouse.press (*editor, { 100, 50 });
-    const bool returnedWhileHeld = ! released.load();
-    const auto text = w->getTextForValuePopup();
 
     {
-        const std::lock_guard<std::mutex> l (m);
-        mayRelease = true;
+        ScriptLockHolder holder (t.mc);
+        mouse.press (*editor, { 100, 50 });
+        EXPECT_FALSE (holder.released.load()) << "the grab returned while the lock was held";
+        EXPECT_EQ (w->getTextForValuePopup(), editor->getPointText (0.5f, 0.5f));
+        EXPECT_NE (w->getCurrentPopup(), nullptr);
     }
-    cv.notify_all();
-    holder.join();
-
-    EXPECT_TRUE (returnedWhileHeld);
-    EXPECT_EQ (text, editor->getPointText (0.5f, 0.5f));
-    ASSERT_NE (w->getCurrentPopup(), nullptr);
 
     // Once the lock is free the script answers again.
     mouse.drag (*editor, { 100, 40 });
@@ -228,6 +239,16 @@ TEST (TableWrapper, SnapValuesFollowTheScriptWithoutAProperty)
     t.tick();
     EXPECT_EQ (editor->getDragPoint (1), added);
     EXPECT_EQ (editor->snapToGrid (93), 100);
+
+    // New values while another thread holds the script lock are copied once it is free.
+    ASSERT_TRUE (t.run ("T.setSnapValues([0.9]);").wasOk());
+    {
+        ScriptLockHolder holder (t.mc);
+        t.tick();
+        EXPECT_FALSE (holder.released.load());
+        EXPECT_EQ (editor->snapToGrid (177), 177);
+    }
+    EXPECT_TRUE (pumpUntil ([&] { return editor->snapToGrid (177) == 180; }));
 }
 
 /** The editor's pixels at its own size. */
