@@ -95,12 +95,6 @@ TableEditor* TableWrapper::getEditor() const { return dynamic_cast<TableEditor*>
 
 ST* TableWrapper::getScriptTable() const { return dynamic_cast<ST*> (getScriptComponent()); }
 
-juce::var TableWrapper::property (int i) const
-{
-    auto* sc = getScriptComponent();
-    return sc != nullptr ? sc->getScriptObjectProperty (i) : juce::var();
-}
-
 void TableWrapper::updateConnectedTable()
 {
     auto* editor = getEditor();

@@ -61,7 +61,6 @@ private:
     class GlobalTableDrawing;
 
     ScriptTable* getScriptTable() const;
-    juce::var property (int index) const;
 
     juce::String popupText;
     juce::Point<int> popupPosition;
