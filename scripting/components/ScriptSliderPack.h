@@ -46,6 +46,7 @@ public:
     void setWidthArray (const juce::var& widths);
     void connectToOtherSliderPack (const juce::String& processorId);
 
+    ScriptCreatedComponentWrapper* createComponentWrapper (ScriptContentComponent* contentComponent, int index) override;
     juce::var getValue() const override;
     void setValue (const juce::var& newValue) override;
     juce::ValueTree exportAsValueTree() const override;

@@ -65,6 +65,7 @@ public:
     void referToData (const juce::var& data);
     void setTablePopupFunction (const juce::var& f);
 
+    ScriptCreatedComponentWrapper* createComponentWrapper (ScriptContentComponent* contentComponent, int index) override;
     juce::ValueTree exportAsValueTree() const override;
     void restoreFromValueTree (const juce::ValueTree& v) override;
     juce::StringArray getOptionsFor (const juce::Identifier& id) const override;

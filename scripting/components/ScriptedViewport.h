@@ -34,6 +34,7 @@ public:
     /** "alignment" as a text justification (centred for an unknown name). */
     juce::Justification getJustification() const;
 
+    ScriptCreatedComponentWrapper* createComponentWrapper (ScriptContentComponent* contentComponent, int index) override;
     juce::StringArray getOptionsFor (const juce::Identifier& id) const override;
     void resetToDefaultValue() override { setValue ((int) getScriptObjectProperty (defaultValue)); }
     void applyScriptObjectProperty (const juce::Identifier& id, const juce::var& value, juce::NotificationType notify) override;

@@ -14,10 +14,11 @@ namespace
 {
 using ovra::test::rowsWithDrawing;
 
-// tests/frontend/InterfaceProduct: a 400 x 160 interface with a 100 x 100 knob at 40, 30, a
+// tests/frontend/InterfaceProduct: a 400 x 280 interface with a 100 x 100 knob at 40, 30, a
 // button "Press", a combo box "Choose", a label "Hello", an image whose file is missing and a
-// panel with a paint routine.
-constexpr int interfaceWidth = 400, interfaceHeight = 160;
+// panel with a paint routine; along the top an audio waveform and a floating tile; below them a
+// table, a slider pack, a list and a viewport.
+constexpr int interfaceWidth = 400, interfaceHeight = 280;
 const juce::Rectangle<int> knobArea { 40, 30, 100, 100 };
 const juce::Rectangle<int> buttonArea { 160, 30, 100, 28 }, comboArea { 160, 70, 100, 32 }, labelArea { 280, 30, 100, 28 },
     imageArea { 280, 70, 100, 50 };
@@ -27,6 +28,8 @@ const juce::Rectangle<int> panelArea { 10, 134, 140, 22 };
 const juce::Point<int> markCentre { 10 + 70, 134 + 11 };
 // Along the top: an audio waveform on the sampler's first sound and a floating tile's keyboard.
 const juce::Rectangle<int> waveformArea { 0, 0, 250, 26 }, tileArea { 260, 0, 140, 26 };
+const juce::Rectangle<int> tableArea { 20, 170, 100, 90 }, packArea { 130, 170, 80, 90 }, listArea { 220, 170, 80, 90 },
+    viewportArea { 310, 170, 80, 90 };
 // Below the controls, left of the product name the editor draws in its bottom right corner.
 const juce::Rectangle<int> emptyArea { 160, 125, 150, 30 };
 
@@ -71,6 +74,10 @@ TEST (InterfaceBundle, TheEditorDrawsEachControlAtItsScriptPosition)
     EXPECT_EQ (image.getPixelAt (markCentre.x, markCentre.y), juce::Colour (0xFFFFFFFF)) << "the mark drawn sharp over the blur";
     EXPECT_GT (rowsWithDrawing (image, waveformArea), 8) << "the waveform of the monolith sample";
     EXPECT_GT (rowsWithDrawing (image, tileArea), 8) << "the keys of the floating tile";
-    EXPECT_EQ (rowsWithDrawing (image, emptyArea), 0) << "and nothing below them";
+    EXPECT_GT (rowsWithDrawing (image, tableArea), tableArea.getHeight() / 2) << "the table's curve";
+    EXPECT_GT (rowsWithDrawing (image, packArea), packArea.getHeight() / 2) << "the slider pack's bars";
+    EXPECT_GT (rowsWithDrawing (image, listArea.withHeight (3 * 28)), 3 * 28 / 4) << "the list's rows";
+    EXPECT_GT (rowsWithDrawing (image, viewportArea), viewportArea.getHeight() / 2) << "the viewport's canvas and scroll bars";
+    EXPECT_EQ (rowsWithDrawing (image, emptyArea), 0) << "and nothing between the rows";
 }
 } // namespace interfaceBundleGuiTest

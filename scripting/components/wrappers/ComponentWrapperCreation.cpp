@@ -7,6 +7,9 @@
 #include "scripting/components/ScriptLabel.h"
 #include "scripting/components/ScriptPanel.h"
 #include "scripting/components/ScriptSlider.h"
+#include "scripting/components/ScriptSliderPack.h"
+#include "scripting/components/ScriptTable.h"
+#include "scripting/components/ScriptedViewport.h"
 #include "scripting/components/wrappers/ButtonWrapper.h"
 #include "scripting/components/wrappers/ComboBoxWrapper.h"
 #include "scripting/components/wrappers/ImageWrapper.h"
@@ -17,6 +20,9 @@
 #include "scripting/components/ScriptFloatingTile.h"
 #include "scripting/components/wrappers/AudioWaveformWrapper.h"
 #include "scripting/components/wrappers/FloatingTileWrapper.h"
+#include "scripting/components/wrappers/SliderPackWrapper.h"
+#include "scripting/components/wrappers/TableWrapper.h"
+#include "scripting/components/wrappers/ViewportWrapper.h"
 
 namespace ovra
 {
@@ -58,5 +64,20 @@ ScriptCreatedComponentWrapper* ScriptingApi::Content::ScriptAudioWaveform::creat
 ScriptCreatedComponentWrapper* ScriptingApi::Content::ScriptFloatingTile::createComponentWrapper (ScriptContentComponent* cc, int index)
 {
     return new ScriptCreatedComponentWrappers::FloatingTileWrapper (cc, this, index);
+}
+
+ScriptCreatedComponentWrapper* ScriptingApi::Content::ScriptTable::createComponentWrapper (ScriptContentComponent* cc, int index)
+{
+    return new ScriptCreatedComponentWrappers::TableWrapper (cc, this, index);
+}
+
+ScriptCreatedComponentWrapper* ScriptingApi::Content::ScriptSliderPack::createComponentWrapper (ScriptContentComponent* cc, int index)
+{
+    return new ScriptCreatedComponentWrappers::SliderPackWrapper (cc, this, index);
+}
+
+ScriptCreatedComponentWrapper* ScriptingApi::Content::ScriptedViewport::createComponentWrapper (ScriptContentComponent* cc, int index)
+{
+    return new ScriptCreatedComponentWrappers::ViewportWrapper (cc, this, index);
 }
 } // namespace ovra

@@ -347,8 +347,11 @@ void ScriptContentComponent::updateComponentPosition (ScriptCreatedComponentWrap
     if (current == wanted)
         return;
 
-    // A viewport moves what it shows by scrolling: only a new size counts there.
-    if (dynamic_cast<juce::Viewport*> (ctl->getParentComponent()) != nullptr && current.getWidth() == wanted.getWidth()
+    // A viewport moves what it shows by scrolling: only a new size counts there. What it shows
+    // lies in a holder of its own, so the viewport is not the direct parent.
+    auto* viewport = ctl->findParentComponentOfClass<juce::Viewport>();
+
+    if (viewport != nullptr && viewport->getViewedComponent() == ctl && current.getWidth() == wanted.getWidth()
         && current.getHeight() == wanted.getHeight())
         return;
 

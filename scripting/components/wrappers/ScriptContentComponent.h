@@ -3,6 +3,7 @@
 #include "scripting/components/ScriptingContent.h"
 #include "scripting/components/controls/AsyncValueTreePropertyListener.h"
 #include "scripting/components/wrappers/ValuePopup.h"
+#include "ui/widgets/TableEditor.h"
 #include "vq_core/notification/broadcasters/GlobalScriptCompileBroadcaster.h"
 #include "vq_core/notification/broadcasters/SafeChangeListener.h"
 #include "vq_core/processor/Processor.h"
@@ -27,7 +28,8 @@ class ScriptContentComponent : public juce::Component,
                                public GlobalScriptCompileListener,
                                public ScriptingApi::Content::RebuildListener,
                                public AsyncValueTreePropertyListener,
-                               public Processor::DeleteListener
+                               public Processor::DeleteListener,
+                               public TableEditor::ValuePopupHost // the wrappers show the table popups
 {
 public:
     /** Darkens the interface behind a script panel shown as modal popup; a click on it closes the

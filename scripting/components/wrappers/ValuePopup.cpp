@@ -57,6 +57,9 @@ juce::Colour Popup::Properties::getColour (Index i) const { return getColourFrom
 
 Popup::ValuePopup (ScriptCreatedComponentWrapper& w) : parent (w)
 {
+    // It shows beside the mouse (a table's curve popup right at it): further presses and wheel
+    // turns belong to the control below.
+    setInterceptsMouseClicks (false, false);
     shadower.setOwner (this);
     updateText();
     startTimer (pollIntervalMs);

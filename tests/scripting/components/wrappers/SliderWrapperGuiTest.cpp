@@ -2,8 +2,6 @@
 // tooltips, drags of knobs and range sliders, and the value popup inside a floating tile.
 #include "tests/scripting/components/wrappers/WrapperTestHelpers.h"
 
-#include "ui/floating_tiles/FloatingTile.h"
-
 namespace SliderWrapperGuiTest
 {
 using namespace ovra;
@@ -135,28 +133,6 @@ TEST (SliderWrapper, DraggingTheUpperThumbOfARangeSliderRunsTheCallbackWithTheUp
 }
 
 // ------------------------------------------------------------------------------------ value popup
-
-/** The interface inside a floating tile, as the interface panel will hold it. */
-struct TiledInterface : public ShownInterface
-{
-    explicit TiledInterface (const juce::String& onInit) : ShownInterface (onInit, false)
-    {
-        tile = std::make_unique<FloatingTile> (&mc, nullptr);
-        tile->setSize (width, height);
-        show (tile.get());
-        tileWindow = std::make_unique<ScopedWindow> (*tile, width, height);
-    }
-
-    ~TiledInterface()
-    {
-        tileWindow.reset();
-        cc.reset();
-        tile.reset();
-    }
-
-    std::unique_ptr<FloatingTile> tile;
-    std::unique_ptr<ScopedWindow> tileWindow;
-};
 
 const juce::String popupKnob = "const var K = Content.addKnob(\"K\", 100, 50);\nK.set(\"width\", 40); K.set(\"height\", 40);\n";
 

@@ -10,6 +10,7 @@
 #include "scripting/components/controls/VqSlider.h"
 #include "scripting/components/wrappers/ScriptContentComponent.h"
 #include "scripting/components/wrappers/SliderWrapper.h"
+#include "ui/floating_tiles/FloatingTile.h"
 
 namespace ovra::test
 {
@@ -105,5 +106,27 @@ struct ShownInterface : public ApiScriptTree
 
     std::unique_ptr<ScriptContentComponent> cc;
     std::unique_ptr<ScopedWindow> window;
+};
+
+/** The interface inside a floating tile, as the interface panel will hold it. */
+struct TiledInterface : public ShownInterface
+{
+    explicit TiledInterface (const juce::String& onInit) : ShownInterface (onInit, false)
+    {
+        tile = std::make_unique<FloatingTile> (&mc, nullptr);
+        tile->setSize (width, height);
+        show (tile.get());
+        tileWindow = std::make_unique<ScopedWindow> (*tile, width, height);
+    }
+
+    ~TiledInterface()
+    {
+        tileWindow.reset();
+        cc.reset();
+        tile.reset();
+    }
+
+    std::unique_ptr<FloatingTile> tile;
+    std::unique_ptr<ScopedWindow> tileWindow;
 };
 } // namespace ovra::test
