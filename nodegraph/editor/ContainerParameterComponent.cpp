@@ -70,6 +70,7 @@ ContainerComponent::ParameterComponent::ParameterComponent (ContainerComponent& 
 ContainerComponent::ParameterComponent::~ParameterComponent()
 {
     parameterTree.removeListener (this);
+    cancelPendingUpdate();
     sliders.clear();
 }
 
@@ -103,6 +104,7 @@ void ContainerComponent::ParameterComponent::resized()
 
 void ContainerComponent::ParameterComponent::rebuildParameters()
 {
+    cancelPendingUpdate();
     sliders.clear();
 
     if (auto* n = parent.getNode())
@@ -174,9 +176,11 @@ void ContainerComponent::ParameterComponent::buttonClicked (juce::Button* b)
 
 void ContainerComponent::ParameterComponent::childrenChanged (const juce::ValueTree& parentTree)
 {
-    // The connections of a parameter are the slider's business, not the strip's.
+    // The connections of a parameter are the slider's business, not the strip's. The container
+    // makes or drops its parameter object in a listener of the same tree, which may be told after
+    // this one: the sliders are rebuilt once the change is complete.
     if (! parentTree.hasType (PropertyIds::Connections))
-        rebuildParameters();
+        triggerAsyncUpdate();
 }
 
 void ContainerComponent::ParameterComponent::valueTreeChildAdded (juce::ValueTree& parentTree, juce::ValueTree&)

@@ -13,7 +13,8 @@ namespace vennet
     view; message thread only. */
 class ContainerComponent::ParameterComponent : public juce::Component,
                                                public juce::Button::Listener,
-                                               public juce::ValueTree::Listener
+                                               public juce::ValueTree::Listener,
+                                               private juce::AsyncUpdater
 {
 public:
     /** The strip's icons (id "ParameterEditIcons"): "add" and "drag". Names are put into url form
@@ -39,6 +40,9 @@ public:
     /** Replaces the sliders by one per parameter of the container, in order. */
     void rebuildParameters();
 
+    /** Whether a rebuild is waiting for the message loop. */
+    bool isRebuildPending() const { return isUpdatePending(); }
+
     void buttonClicked (juce::Button* b) override;
 
     void valueTreeChildAdded (juce::ValueTree& parentTree, juce::ValueTree&) override;
@@ -57,6 +61,7 @@ private:
     juce::String askForNewParameterName() const;
     void addParameter (const juce::String& name);
     void childrenChanged (const juce::ValueTree& parentTree);
+    void handleAsyncUpdate() override { rebuildParameters(); }
 
     ContainerComponent& parent;
     juce::ValueTree parameterTree;

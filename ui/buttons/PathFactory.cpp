@@ -13,6 +13,9 @@ void PathFactory::registerId (const juce::String& id)
 
 void PathFactory::addDescription (const juce::String& text)
 {
-    descriptions.emplace_back (MarkdownUrl::getSanitizedUrl (text), text.trim());
+    // The id comes from the trimmed text too: surrounding blanks and line ends would otherwise
+    // end up in the id as dashes.
+    const auto trimmed = text.trim();
+    descriptions.emplace_back (MarkdownUrl::getSanitizedUrl (trimmed), trimmed);
 }
 } // namespace ovra

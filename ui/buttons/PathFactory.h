@@ -28,8 +28,8 @@ public:
     /** Id and description pairs of the icons; none unless a factory says otherwise. */
     virtual juce::StringPairArray getDescriptions() const { return {}; }
 
-    /** Appends an (id, description) pair: the id is the text in url form (as icon names are
-        looked up), the description the text without surrounding white space. */
+    /** Appends an (id, description) pair: the description is the text without surrounding white
+        space, the id that in url form (as icon names are looked up). */
     void addDescription (const juce::String& text);
 
     /** The pairs added so far, in order. */
