@@ -348,6 +348,10 @@ void ContainerComponent::insertDraggedNode (NodeComponent& dragged, bool copy)
 
 void ContainerComponent::helpChanged (float, float)
 {
+    // A comment's room moves the children beside and below it, whether or not this view's own
+    // size changes with it.
+    resized();
+
     if (auto* canvas = findCanvas())
         canvas->resizeNodes();
 
