@@ -698,6 +698,24 @@ TEST (ContainerComponentGui, APolyphonicContainerTakesAPolyphonicCopy)
     EXPECT_TRUE (poly.findNode (copyId)->isPolyphonic());
 }
 
+TEST (ContainerComponentGui, AContainerIsNeverDroppedIntoItself)
+{
+    EditorRig t;
+    auto* outer = build (t, tree ("container.chain", "outer", { tree ("container.chain", "inner", { tree ("core.gain", "g") }) }));
+    auto* inner = dynamic_cast<NodeContainer*> (t.network().findNode ("inner"));
+    ASSERT_TRUE (outer != nullptr && inner != nullptr);
+
+    auto innerView = viewOf (inner);
+    innerView->setSize (300, innerView->getHeight());
+    NodeComponent outerView (&outer->asNode());
+    const auto before = t.network().getValueTree().toXmlString();
+
+    innerView->setDropTarget ({ 150, 30 });
+    ASSERT_EQ (innerView->getDropInsertPosition(), 0);
+    EXPECT_NO_THROW (innerView->insertDraggedNode (outerView, false));
+    EXPECT_EQ (t.network().getValueTree().toXmlString(), before);
+}
+
 // ==================================================================================== updater
 
 TEST (ContainerComponentGui, TheUpdaterRebuildsOncePerTickAndOnlyForStructure)
