@@ -5,6 +5,7 @@
 namespace vennet
 {
 class NodeComponent;
+class ContainerComponent;
 
 /** What the parts inside a network's canvas need of the canvas: the node drag that a header
     starts, moves and drops, and a repaint when cables change. The canvas (the network graph
@@ -33,5 +34,13 @@ public:
 
     /** Whether the drag in progress copies the node (Alt) instead of moving it. */
     virtual bool isCopyingDraggedNode() const = 0;
+
+    /** A shown node's size changed (a comment grew, a child folded): the canvas sizes its
+        components again. */
+    virtual void resizeNodes() {}
+
+    /** A click on a container's free area: the canvas offers the nodes that can be created there,
+        at the container's add position. */
+    virtual void showCreatePopup (ContainerComponent& container) { juce::ignoreUnused (container); }
 };
 } // namespace vennet

@@ -2,6 +2,9 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <utility>
+#include <vector>
+
 namespace ovra
 {
 /** A named set of vector icons, each made by id. Every icon set of the interface (processor
@@ -25,6 +28,13 @@ public:
     /** Id and description pairs of the icons; none unless a factory says otherwise. */
     virtual juce::StringPairArray getDescriptions() const { return {}; }
 
+    /** Appends an (id, description) pair: the description is the text without surrounding white
+        space, the id that in url form (as icon names are looked up). */
+    void addDescription (const juce::String& text);
+
+    /** The pairs added so far, in order. */
+    const std::vector<std::pair<juce::String, juce::String>>& getDescriptionList() const noexcept { return descriptions; }
+
     /** The ids a subclass has registered, each once, in the order of registration. */
     const juce::StringArray& getIdList() const noexcept { return ids; }
 
@@ -34,5 +44,6 @@ protected:
 
 private:
     juce::StringArray ids;
+    std::vector<std::pair<juce::String, juce::String>> descriptions;
 };
 } // namespace ovra
