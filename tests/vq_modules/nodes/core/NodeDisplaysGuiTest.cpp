@@ -131,6 +131,32 @@ TEST (NodeDisplaysGui, TheMidiMeterFollowsTheVelocityOfEachNote)
     }
 }
 
+TEST (NodeDisplaysGui, APolyphonicMidiMeterShowsTheFirstVoice)
+{
+    sourcetest::Rig rig (true);
+    auto* node = rig.add (sourcetest::withParameters (nodeTree ("m", "core.midi"), { { "Mode", 1.0, 0.0, 3.0 } }));
+    ASSERT_NE (node, nullptr);
+    rig.network.prepareToPlay (44100.0, 64);
+    ovra::PooledUIUpdater updater;
+
+    std::unique_ptr<juce::Component> display (objectOf<core::MidiSourceNode<256>> (node).createDisplay (&updater));
+    auto* d = dynamic_cast<core::MidiDisplay<256>*> (display.get());
+    ASSERT_NE (d, nullptr);
+
+    auto noteOn = [&] (int voice, int velocity)
+    {
+        rig.audio.call ([&] { rig.network.handleVoiceEvent (ovra::OvraEvent (ovra::OvraEvent::Type::NoteOn, 60, (juce::uint8) velocity, 1), voice); });
+        updater.timerCallback();
+    };
+
+    noteOn (5, 127);
+    EXPECT_EQ (d->getMeter().leftValue, 0.0f);
+    noteOn (0, 64);
+    EXPECT_FLOAT_EQ (d->getMeter().leftValue, 64.0f / 127.0f);
+    noteOn (9, 10);
+    EXPECT_FLOAT_EQ (d->getMeter().leftValue, 64.0f / 127.0f);
+}
+
 /** What the oscillator's display must show for a waveform: the factory's icon fitted into the
     2h x h area, drawn as the look-and-feel draws waveforms. */
 juce::Image referenceIcon (const juce::String& name, int width, int height)
