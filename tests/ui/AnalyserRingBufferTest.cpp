@@ -1,5 +1,6 @@
 // The analyser ring buffer: pushes that wrap, resizes that wait for the ring to be free, the
-// goniometer points read from it, and the colours the analyser displays paint with.
+// goniometer points read from it, clearing while a reader is inside, and the colours the
+// analyser displays paint with.
 
 #include "ui/analyser/AnalyserRingBuffer.h"
 #include "ui/analyser/AudioAnalyserComponent.h"
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <thread>
 
 namespace analyserRingBufferTest
@@ -30,6 +32,51 @@ void resize (AnalyserRingBuffer& ring, int size)
 {
     ring.setRequestedSize (size);
     ring.handleAsyncUpdate();
+}
+
+TEST (AnalyserRingBuffer, AClearWhileSomeoneIsInsideWaitsForTheNextPush)
+{
+    AnalyserRingBuffer ring;
+    resize (ring, 1024);
+    ring.pushSamples (ramp (700, 1.0f), 0, 700);
+
+    auto sum = [&ring]
+    {
+        const AnalyserRingBuffer::ScopedReader r (ring);
+        double s = 0.0;
+
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < r.getSize(); ++i)
+                s += std::abs (r.getBuffer().getSample (c, i));
+
+        return s;
+    };
+
+    {
+        // A reader inside: the clear cannot touch the samples now.
+        const AnalyserRingBuffer::ScopedReader r (ring);
+        ASSERT_TRUE (r.canRead());
+        ring.clear();
+        EXPECT_EQ (r.getWriteIndex(), 700);
+        EXPECT_EQ (r.getBuffer().getSample (0, 699), 700.0f);
+    }
+
+    // The next push clears first, then writes from 0.
+    ring.pushSamples (ramp (10, 1.0f), 0, 10);
+    {
+        const AnalyserRingBuffer::ScopedReader r (ring);
+        EXPECT_EQ (r.getWriteIndex(), 10);
+        EXPECT_EQ (r.getBuffer().getSample (0, 9), 10.0f);
+        EXPECT_EQ (r.getBuffer().getSample (0, 10), 0.0f);
+    }
+    EXPECT_EQ (sum(), 2.0 * 55.0);
+
+    // With nobody inside the clear is at once.
+    ring.clear();
+    EXPECT_EQ (sum(), 0.0);
+    ring.pushSamples (ramp (3, 1.0f), 0, 3);
+    const AnalyserRingBuffer::ScopedReader r (ring);
+    EXPECT_EQ (r.getWriteIndex(), 3);
 }
 
 TEST (AnalyserRingBuffer, PushesWrapAtTheEndAndKeepTheFirstSamplesOfALongBlock)

@@ -41,6 +41,24 @@ void AnalyserRingBuffer::handleAsyncUpdate()
     locked.store (false);
 }
 
+void AnalyserRingBuffer::clearInside() noexcept
+{
+    clearPending.store (false);
+    buffer.clear();
+    writeIndex.store (0);
+}
+
+void AnalyserRingBuffer::clear() noexcept
+{
+    clearPending.store (true);
+
+    if (locked.load() || ! tryEnter())
+        return;
+
+    clearInside();
+    leave();
+}
+
 void AnalyserRingBuffer::pushSamples (const juce::AudioBuffer<float>& source, int startSample, int numSamples) noexcept
 {
     jassert (source.getNumChannels() >= 2);
@@ -50,6 +68,9 @@ void AnalyserRingBuffer::pushSamples (const juce::AudioBuffer<float>& source, in
 
     if (! tryEnter())
         return;
+
+    if (clearPending.load())
+        clearInside();
 
     const int length = currentSize.load();
 

@@ -44,6 +44,11 @@ public:
         only its first samples). Nothing when the ring is off, locked or being read. */
     void pushSamples (const juce::AudioBuffer<float>& source, int startSample, int numSamples) noexcept;
 
+    /** Any thread, the audio thread included (no allocation, no lock): silences the ring and moves
+        the write position to 0. When a push, a read or a resize is inside, the clear waits for
+        the next push, which clears before it writes. */
+    void clear() noexcept;
+
     /** A resize is under way. */
     bool isLocked() const noexcept { return locked.load(); }
 
@@ -73,6 +78,7 @@ public:
 
 private:
     bool tryEnter() const noexcept;
+    void clearInside() noexcept;
     void leave() const noexcept;
 
     mutable std::atomic<int> users { 0 };    ///< the push, read or resize inside (0 or 1)
@@ -80,6 +86,7 @@ private:
     std::atomic<int> writeIndex { 0 };
     std::atomic<int> requestedSize { 0 };
     std::atomic<int> currentSize { -1 };
+    std::atomic<bool> clearPending { false };
     juce::AudioBuffer<float> buffer;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AnalyserRingBuffer)

@@ -79,6 +79,26 @@ void GlobalOvraLookAndFeel::drawWidgetBackground (juce::Graphics& g, int x, int 
         g.drawRect (juce::Rectangle<float> ((float) x, (float) y, (float) width, (float) height), 1.0f);
 }
 
+void GlobalOvraLookAndFeel::drawWaveformPath (juce::Graphics& g, const juce::Path& path, float areaWidth,
+                                              float areaHeight, bool highlighted)
+{
+    const juce::Colour lightGrey (0xffd3d3d3);
+
+    if (highlighted)
+    {
+        g.setColour (lightGrey.withAlpha ((juce::uint8) 0xcc));
+        g.fillPath (path);
+        g.setColour (lightGrey.withAlpha ((juce::uint8) 0x19));
+        g.fillRect (0.0f, 0.0f, areaWidth, areaHeight);
+    }
+
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0x88ffffff), 0.0f, 0.0f, juce::Colour (0x11ffffff), 0.0f,
+                                             areaHeight, false));
+    g.fillPath (path);
+    g.setColour (juce::Colours::white.withAlpha (highlighted ? 0.2f : 0.1f));
+    g.strokePath (path, juce::PathStrokeType (1.0f));
+}
+
 int GlobalOvraLookAndFeel::getFrameIndex (const juce::Slider& slider, int numFrames)
 {
     return juce::jlimit (0, juce::jmax (0, numFrames - 1), (int) ((double) (numFrames - 1) * proportionOf (slider)));

@@ -32,6 +32,13 @@ public:
     static void drawWidgetBackground (juce::Graphics&, int x, int y, int width, int height, juce::Component* component,
                                       bool isMouseOver);
 
+    /** A waveform icon in an area of width x height at the origin: with highlighted, the path in
+        light grey (alpha 0xcc) and the area in the same grey (alpha 0x19) first; then the path
+        filled with a vertical gradient from 0x88ffffff at the top to 0x11ffffff at the bottom
+        of the area, and outlined in white at alpha 0.1 (0.2 highlighted). */
+    static void drawWaveformPath (juce::Graphics& g, const juce::Path& path, float areaWidth, float areaHeight,
+                                  bool highlighted);
+
     /** The frame a knob-like strip of numFrames frames shows for the slider's value: the power
         law of the skew over the range, truncated; frame 0 for an empty or reversed range. */
     static int getFrameIndex (const juce::Slider& slider, int numFrames);

@@ -1,5 +1,6 @@
 #include "vq_modules/nodes/core/MidiSourceNode.h"
 
+#include "vq_modules/nodes/core/MidiDisplay.h"
 #include "vq_modules/nodes/core/ScriptedValue.h"
 
 namespace vennet::core
@@ -54,7 +55,20 @@ void MidiSourceNode<NV>::handleEvent (ovra::OvraEvent& e)
     double x = 0.0;
 
     if (getEventValue (getMode(), e, x) && std::isfinite (x))
-        output.get().setModValue (callScriptFunction (callback, x));
+    {
+        auto& out = output.get();
+        out.setModValue (callScriptFunction (callback, x));
+
+        // The display shows the first voice; it reads this copy, never the voice's record.
+        if (&out == &output[0])
+            shownValue.store (out.value, std::memory_order_relaxed);
+    }
+}
+
+template <int NV>
+juce::Component* MidiSourceNode<NV>::createDisplay (ovra::PooledUIUpdater* updater)
+{
+    return new MidiDisplay<NV> (this, updater);
 }
 
 template class MidiSourceNode<1>;

@@ -48,6 +48,9 @@ public:
     void handleEvent (ovra::OvraEvent& e) override;
     bool isPolyphonic() const override { return NV > 1; }
 
+    /** A new MidiDisplay (MidiDisplay.h). Message thread. */
+    juce::Component* createDisplay (ovra::PooledUIUpdater* updater) override;
+
     /** The value truncated toward zero; a mode outside 0 to 3 ignores every event. */
     void setMode (double v) noexcept;
     int getMode() const noexcept { return mode.load (std::memory_order_relaxed); }
@@ -66,10 +69,14 @@ public:
     ScriptFunctionManager& getCallback() noexcept { return callback; }
     const ModValue& getOutput (int voice) const noexcept { return output[voice]; }
 
+    /** The first voice's last value, as the display shows it. Any thread. */
+    double getShownValue() const noexcept { return shownValue.load (std::memory_order_relaxed); }
+
 private:
     std::atomic<int> mode { Gate };
     ScriptFunctionManager callback;
     PerVoiceData<ModValue, NV> output;
+    std::atomic<double> shownValue { 0.0 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MidiSourceNode)
 };

@@ -1,6 +1,7 @@
 #include "vq_modules/nodes/core/OscillatorNode.h"
 
 #include "dsp/blocks/SharedSineTable.h"
+#include "vq_modules/nodes/core/OscDisplay.h"
 
 #include <cmath>
 
@@ -75,13 +76,19 @@ void oscillator_impl<NV>::prepare (PrepareSpecs specs)
 }
 
 template <int NV>
+juce::Component* oscillator_impl<NV>::createDisplay (ovra::PooledUIUpdater* updater)
+{
+    return new OscDisplay<NV> (this, updater);
+}
+
+template <int NV>
 void oscillator_impl<NV>::setMode (double m)
 {
     if (std::isnan (m))
         return;
 
     // Anything outside the five modes adds nothing; the clamp only keeps the cast defined.
-    mode = (int) juce::jlimit (-1.0, (double) numModes, m);
+    mode.store ((int) juce::jlimit (-1.0, (double) numModes, m), std::memory_order_relaxed);
 }
 
 template <int NV>
@@ -137,7 +144,7 @@ void oscillator_impl<NV>::reset() noexcept
 template <int NV>
 float oscillator_impl<NV>::tick (OscData& d) noexcept
 {
-    switch (mode)
+    switch (mode.load (std::memory_order_relaxed))
     {
         case Sine:
         {

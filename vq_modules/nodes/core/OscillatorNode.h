@@ -6,6 +6,8 @@
 #include "nodegraph/parameters/ParameterData.h"
 #include "vq_modules/nodes/core/OscData.h"
 
+#include <atomic>
+
 namespace vennet::core
 {
 /** The DSP object of the node "oscillator": adds a sine (read from the process's shared table
@@ -49,6 +51,9 @@ public:
     void handleEvent (ovra::OvraEvent& e) override;
     bool isPolyphonic() const override { return NV > 1; }
 
+    /** A new OscDisplay (OscillatorDisplay.h). Message thread. */
+    juce::Component* createDisplay (ovra::PooledUIUpdater* updater) override;
+
     /** The integer part of the value; a mode outside 0..4 adds nothing. NaN changes nothing. */
     void setMode (double m);
 
@@ -64,7 +69,8 @@ public:
     void processFrame (float* frame, int numChannels) noexcept;
     void reset() noexcept;
 
-    int getMode() const noexcept { return mode; }
+    /** Any thread: the display reads it while the renderer runs. */
+    int getMode() const noexcept { return mode.load (std::memory_order_relaxed); }
     double getFrequency() const noexcept { return frequency; }
     OscData& getState (int voice) noexcept { return state[voice]; }
 
@@ -81,7 +87,7 @@ private:
     juce::Random random;
     const float* const table;
     NodePropertyT<bool> useMidi { "UseMidi", false };
-    int mode = Sine;
+    std::atomic<int> mode { Sine };
     double frequency = 220.0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (oscillator_impl)

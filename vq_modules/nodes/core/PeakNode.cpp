@@ -1,5 +1,7 @@
 #include "vq_modules/nodes/core/PeakNode.h"
 
+#include "vq_modules/nodes/ModulationSourceDisplays.h"
+
 #include <cmath>
 
 namespace vennet::core
@@ -12,5 +14,10 @@ void peak::processFrame (float* frame, int numChannels) noexcept
         m = juce::jmax (m, std::abs ((double) frame[c]));
 
     peakValue = m;
+}
+
+juce::Component* peak::createDisplay (ovra::PooledUIUpdater* updater)
+{
+    return ModulationSourceDisplays::createPlotter (updater);
 }
 } // namespace vennet::core

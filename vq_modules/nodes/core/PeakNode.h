@@ -24,6 +24,10 @@ public:
     void addParameters (ParameterDataArray&) override {}
     int getDisplayHeight() const override { return 60; }
 
+    /** The modulation plotter (ModulationSourceDisplays.h). Message thread. */
+    juce::Component* createDisplay (ovra::PooledUIUpdater* updater) override;
+
+
     /** An empty block (or one without channels) measures 0. */
     void process (ProcessBlockData& d) noexcept { peakValue = d.numSamples > 0 ? d.getPeak() : 0.0; }
 

@@ -1,5 +1,7 @@
 #include "vq_modules/nodes/core/RampNode.h"
 
+#include "vq_modules/nodes/ModulationSourceDisplays.h"
+
 #include <cmath>
 
 namespace vennet::core
@@ -129,6 +131,12 @@ void ramp_impl<NV>::processFrame (float* frame, int numChannels) noexcept
         frame[c] += (float) x;
 
     currentValue.get() = x;
+}
+
+template <int NV>
+juce::Component* ramp_impl<NV>::createDisplay (ovra::PooledUIUpdater* updater)
+{
+    return ModulationSourceDisplays::createPlotter (updater);
 }
 
 template class ramp_impl<1>;

@@ -33,6 +33,10 @@ public:
     void initialise (NodeBase* n) override { useMidi.initialise (n, this); }
     void addParameters (ParameterDataArray& data) override;
     int getDisplayHeight() const override { return 60; }
+
+    /** The modulation plotter (ModulationSourceDisplays.h). Message thread. */
+    juce::Component* createDisplay (ovra::PooledUIUpdater* updater) override;
+
     void prepare (PrepareSpecs specs) override;
     void handleEvent (ovra::OvraEvent& e) override;
     bool isPolyphonic() const override { return NV > 1; }

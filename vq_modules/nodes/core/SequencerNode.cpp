@@ -2,6 +2,7 @@
 
 #include "nodegraph/core/NodeBase.h"
 #include "scripting/processors/ComplexDataHolder.h"
+#include "vq_modules/nodes/core/SequencerInterface.h"
 
 #include <cmath>
 
@@ -167,6 +168,12 @@ void seq_impl<NV>::reset() noexcept
 {
     lastStep.forCurrentOrAll ([] (int& s) { s = -1; });
     output.forCurrentOrAll ([] (ModValue& m) { m.setModValue (0.0); });
+}
+
+template <int NV>
+juce::Component* seq_impl<NV>::createDisplay (ovra::PooledUIUpdater* updater)
+{
+    return new SequencerInterface (updater, getCurrentPack());
 }
 
 template class seq_impl<1>;

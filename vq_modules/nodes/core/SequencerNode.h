@@ -54,6 +54,10 @@ public:
 
     int getDisplayWidth() const override { return 512; }
     int getDisplayHeight() const override { return 100; }
+
+    /** A new SequencerInterface on the selected pack (SequencerInterface.h). Message thread. */
+    juce::Component* createDisplay (ovra::PooledUIUpdater* updater) override;
+
     void prepare (PrepareSpecs specs) override;
     bool isPolyphonic() const override { return NV > 1; }
 

@@ -1,5 +1,7 @@
 #include "vq_modules/nodes/core/SmootherNode.h"
 
+#include "vq_modules/nodes/ModulationSourceDisplays.h"
+
 #include <cmath>
 #include <limits>
 
@@ -102,6 +104,12 @@ void smoother_impl<NV>::processFrame (float* frame, int numChannels) noexcept
         frame[0] = s.smooth (frame[0]);
 
     output.get().setModValue ((double) s.getCurrentValue());
+}
+
+template <int NV>
+juce::Component* smoother_impl<NV>::createDisplay (ovra::PooledUIUpdater* updater)
+{
+    return ModulationSourceDisplays::createDragHandle (updater);
 }
 
 template class smoother_impl<1>;

@@ -2,6 +2,7 @@
 
 #include "nodegraph/core/DspNetwork.h"
 #include "vq_core/processor/Processor.h"
+#include "vq_modules/nodes/core/TableInterface.h"
 
 #include <cmath>
 
@@ -115,5 +116,10 @@ void TableNode::processFrame (float* frame, int numChannels) noexcept
 
     for (int c = 0; c < numChannels; ++c)
         frame[c] = value;
+}
+
+juce::Component* TableNode::createDisplay (ovra::PooledUIUpdater* updater)
+{
+    return new TableInterface (this, updater);
 }
 } // namespace vennet

@@ -29,6 +29,9 @@ class TableNode : public OvraDspBase
 public:
     static constexpr bool emitsModulation = true;
 
+    /** The node's display: the table editor over the drag handle (TableInterface.h). */
+    class TableInterface;
+
     TableNode() = default;
 
     static juce::Identifier getStaticId() { return "table"; }
@@ -36,6 +39,10 @@ public:
     void addParameters (ParameterDataArray& data) override;
     int getDisplayWidth() const override { return 512; }
     int getDisplayHeight() const override { return 100; }
+
+    /** A new TableInterface (TableInterface.h), 512 x 90. Message thread. */
+    juce::Component* createDisplay (ovra::PooledUIUpdater* updater) override;
+
     void initialise (NodeBase* n) override;
     void prepare (PrepareSpecs) override {}
 

@@ -5,6 +5,7 @@
 #include "vq_core/main/MainController.h"
 #include "vq_core/main/TempoSyncer.h"
 #include "vq_core/processor/Processor.h"
+#include "vq_modules/nodes/core/TempoDisplay.h"
 
 #include <cmath>
 
@@ -122,5 +123,10 @@ bool tempo_sync::handleModulation (double& v) noexcept
     lastTempoMilliseconds = t;
     v = (useFreqDomain.getValue() && t > 0.0) ? 1.0 / (t * 0.001) : t;
     return true;
+}
+
+juce::Component* tempo_sync::createDisplay (ovra::PooledUIUpdater* updater)
+{
+    return new TempoDisplay (updater, this);
 }
 } // namespace vennet::core

@@ -33,6 +33,9 @@ class tempo_sync : public OvraDspBase,
 public:
     static constexpr bool emitsModulation = true;
 
+    /** The node's display: the time in ms on the drag handle (TempoDisplay.h). */
+    class TempoDisplay;
+
     tempo_sync() = default;
     ~tempo_sync() override;
 
@@ -40,6 +43,10 @@ public:
 
     void addParameters (ParameterDataArray& data) override;
     int getDisplayHeight() const override { return 24; }
+
+    /** A new TempoDisplay (TempoDisplay.h). Message thread. */
+    juce::Component* createDisplay (ovra::PooledUIUpdater* updater) override;
+
     void initialise (NodeBase* n) override;
 
     /** A tempo that is not a finite number is refused; one not above 0 counts as 120. */

@@ -1,6 +1,7 @@
 #include "vq_modules/nodes/core/TimerNode.h"
 
 #include "vq_modules/nodes/core/ScriptedValue.h"
+#include "vq_modules/nodes/core/TimerDisplay.h"
 
 #include <cmath>
 #include <limits>
@@ -174,6 +175,12 @@ template <int NV>
 void TimerNode<NV>::reset() noexcept
 {
     state.forCurrentOrAll ([] (TimerInfo& t) { t.samplesLeft = t.samplesBetweenTicks; });
+}
+
+template <int NV>
+juce::Component* TimerNode<NV>::createDisplay (ovra::PooledUIUpdater* updater)
+{
+    return new TimerDisplay<NV> (this, updater);
 }
 
 template class TimerNode<1>;

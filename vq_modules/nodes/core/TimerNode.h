@@ -51,6 +51,10 @@ public:
     void addParameters (ParameterDataArray& data) override;
     int getDisplayWidth() const override { return 256; }
     int getDisplayHeight() const override { return 40; }
+
+    /** A new TimerDisplay (TimerDisplay.h). Message thread. */
+    juce::Component* createDisplay (ovra::PooledUIUpdater* updater) override;
+
     void prepare (PrepareSpecs specs) override;
     bool isPolyphonic() const override { return NV > 1; }
 

@@ -1,5 +1,7 @@
 #include "vq_modules/nodes/dynamics/DynamicsNodes.h"
 
+#include "vq_modules/nodes/ModulationSourceDisplays.h"
+
 #include <cmath>
 #include <type_traits>
 
@@ -170,6 +172,12 @@ bool dynamics_wrapper<K>::pollModulationValue (double& v) const noexcept
     const double reduction = 1.0 - kit.getLastGain();
     v = reduction > 0.0 ? (reduction < 1.0 ? reduction : 1.0) : 0.0;
     return true;
+}
+
+template <class K>
+juce::Component* dynamics_wrapper<K>::createDisplay (ovra::PooledUIUpdater* updater)
+{
+    return ModulationSourceDisplays::createPlotter (updater);
 }
 
 template class dynamics_wrapper<Gate>;

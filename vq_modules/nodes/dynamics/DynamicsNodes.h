@@ -52,6 +52,10 @@ public:
     int getDisplayWidth() const override { return 0; }
     int getDisplayHeight() const override { return 30; }
 
+    /** The modulation plotter (ModulationSourceDisplays.h). Message thread. */
+    juce::Component* createDisplay (ovra::PooledUIUpdater* updater) override;
+
+
     /** Hands the rate to K; K's envelope (and the limiter's rings) keep running. */
     void prepare (PrepareSpecs specs) override;
 

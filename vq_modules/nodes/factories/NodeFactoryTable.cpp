@@ -1,5 +1,6 @@
 #include "vq_modules/nodes/factories/NodeFactoryTable.h"
 
+#include "vq_modules/nodes/analyse/AnalyserNodes.h"
 #include "vq_modules/nodes/core/FilePlayerNode.h"
 #include "vq_modules/nodes/core/FixDelayNode.h"
 #include "vq_modules/nodes/core/GainNode.h"
@@ -123,8 +124,8 @@ constexpr std::array routingRows {
 };
 
 constexpr std::array analyseRows {
-    notYetBuilt ("fft", monoOnly),
-    notYetBuilt ("oscilloscope", monoOnly),
+    monoForm<analyse::fft> ("fft"),
+    monoForm<analyse::oscilloscope> ("oscilloscope"),
 };
 
 constexpr std::array fxRows {
