@@ -22,8 +22,8 @@ namespace
 constexpr int interfaceWidth = 600, interfaceHeight = 200;
 const juce::Rectangle<int> toneArea { 20, 20, 128, 48 }, chorusArea { 170, 20, 128, 28 }, voicingArea { 320, 20, 128, 32 },
     statusArea { 170, 90, 128, 28 }, spaceArea { 20, 90, 100, 50 };
-// Right of and below every control.
-const juce::Rectangle<int> freeArea { 460, 130, 140, 70 };
+// Right of and below every control, left of and above the editor's resize corner.
+const juce::Rectangle<int> freeArea { 460, 130, 110, 50 };
 
 juce::File hostBinary() { return ovra::test::binaryDir().getChildFile ("bin/ovra-host"); }
 

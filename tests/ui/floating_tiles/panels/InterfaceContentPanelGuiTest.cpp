@@ -97,7 +97,7 @@ TEST_F (InterfacePanelOverScript, WithoutFrontInterfaceItSaysSoAndRefreshBuildsT
     refresh->setVisible (false);
     const auto empty = panel.createComponentSnapshot (panel.getLocalBounds());
     refresh->setVisible (true);
-    writePng (empty, "interface-panel-empty.png");
+    writePng (empty, "interface-panel-empty");
     EXPECT_GT (litPixels (empty, 0, 40), 30) << "No interface found";
     EXPECT_EQ (litPixels (empty, 40, panelHeight), 0);
     EXPECT_EQ (empty.getPixelAt (5, panelHeight - 5), juce::Colour (0xff000000));
@@ -121,7 +121,7 @@ TEST_F (InterfacePanelOverScript, WithoutFrontInterfaceItSaysSoAndRefreshBuildsT
     EXPECT_EQ (panel.getContent()->getNumWrappers(), 1);
 
     const auto shown = panel.createComponentSnapshot (panel.getLocalBounds());
-    writePng (shown, "interface-panel-refreshed.png");
+    writePng (shown, "interface-panel-refreshed");
     EXPECT_EQ (litPixels (shown, 0, 8), 0) << "no message over the content";
 }
 
