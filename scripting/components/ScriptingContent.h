@@ -158,8 +158,8 @@ public:
     juce::ValueTree getValueTreeForComponent (const juce::Identifier& name) const;
 
     /** sanitizeNumericProperties (ui/floating_tiles/StoredValueConversions.h): every numeric
-        component property of the tree and its children becomes a double holding its
-        single-precision value, 0 for one that is zero, subnormal, infinite or NaN there. */
+        component property of the tree and its children becomes a number held as a double, 0 for
+        one that is zero, subnormal, infinite or NaN in single precision. */
     static void sanitizeNumberProperties (juce::ValueTree tree);
 
     // ------------------------------------------------------------------------------ state

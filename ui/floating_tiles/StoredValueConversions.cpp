@@ -68,9 +68,16 @@ void sanitizeNumericProperties (juce::ValueTree tree)
     for (const auto& id : found)
     {
         const auto stored = tree.getProperty (id);
-        const double cleaned = (double) sanitizedFloat ((float) (double) stored);
+        const float single = (float) (double) stored;
+        const double cleaned = (double) sanitizedFloat (single);
 
         if (stored.isDouble() && sameBits ((double) stored, cleaned))
+            continue;
+
+        // A double that single precision holds as a normal number stays as it is: narrowing it
+        // would change a restored tree (0.01 would come back as 0.009999999776...), and a state
+        // restored and saved again would no longer be the state the host gave.
+        if (stored.isDouble() && cleaned != 0.0)
             continue;
 
         // A tree ignores a new value that var equality takes for the old one (doubles compare

@@ -17,9 +17,11 @@ const juce::Array<juce::Identifier>& numericPropertyIds();
 juce::var restoreStoredValue (const juce::var& storedValue, bool keepText);
 
 /** Makes every property of the tree and its children, depth first, whose id is one of
-    numericPropertyIds a double holding its single-precision value; a value that is zero, subnormal,
-    infinite or NaN in single precision becomes 0. Other properties stay as they are. Set without
-    undo; listeners hear only of values that really changed. Message thread or a tree no one else
+    numericPropertyIds a number held as a double: a value that is no double yet becomes its
+    single-precision value; one that is zero, subnormal, infinite or NaN in single precision
+    becomes 0; a double that single precision holds as a normal number stays as it is, so that a
+    restored state saves back unchanged. Other properties stay as they are. Set without undo;
+    listeners hear only of values that really changed. Message thread or a tree no one else
     touches. */
 void sanitizeNumericProperties (juce::ValueTree tree);
 } // namespace ovra

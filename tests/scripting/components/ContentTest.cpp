@@ -241,7 +241,7 @@ Content.clear();
     EXPECT_EQ (content().getNumComponents(), 1);
 }
 
-TEST (ContentNumbers, SanitisingCleansNumbersToSinglePrecision)
+TEST (ContentNumbers, SanitisingCleansNumbersAndKeepsDoublesAsTheyAre)
 {
     struct Case
     {
@@ -250,7 +250,7 @@ TEST (ContentNumbers, SanitisingCleansNumbersToSinglePrecision)
     };
 
     const Case cases[] = {
-        { 0.01, (double) 0.01f }, // the number a component holds
+        { 0.01, 0.01 }, // narrowing would make it 0.009999999776...
         { 12, 12.0 },
         { "0.1", (double) 0.1f },
         { 1.0e-40, 0.0 },

@@ -110,10 +110,13 @@ TEST (StoredValueConversions, NumericPropertiesOfNestedTreesBecomeCleanSinglePre
         { std::numeric_limits<double>::quiet_NaN(), 0.0 },
         { 1.0e-40, 0.0 },  // subnormal in single precision
         { 1.0e39, 0.0 },   // beyond single precision
-        { 1.0e-20, (double) 1.0e-20f }, // var equality takes it for its rounding: still replaced
-        { 0.1, (double) 0.1f },
+        { 1.0e-20, 1.0e-20 }, // normal in single precision: a double stays as it was restored
+        { 0.1, 0.1 },
+        { "0.1", (double) 0.1f }, // what is no double yet becomes its single-precision value
         { "12", 12.0 },
         { 7, 7.0 },
+        { (juce::int64) 1 << 40, (double) (1LL << 40) },
+        { true, 1.0 },
         { -2.5, -2.5 },
     };
 
@@ -158,8 +161,8 @@ TEST (StoredValueConversions, ListenersHearOnlyOfValuesThatReallyChanged)
 {
     juce::ValueTree tree ("Component");
     tree.setProperty ("x", 10.0, nullptr);
-    tree.setProperty ("y", (double) 0.1f, nullptr);
-    tree.setProperty ("height", 0.1, nullptr);
+    tree.setProperty ("y", 0.1, nullptr);
+    tree.setProperty ("height", "20", nullptr);
     tree.setProperty ("id", "Knob", nullptr);
 
     ChangeCounter counter;
@@ -167,6 +170,13 @@ TEST (StoredValueConversions, ListenersHearOnlyOfValuesThatReallyChanged)
     sanitizeNumericProperties (tree);
 
     EXPECT_EQ (counter.changed, juce::StringArray ("height"));
+
+    // One that var equality takes for the old value (a subnormal reads as 0) is still replaced.
+    tree.setProperty ("width", 1.0e-310, nullptr);
+    counter.changed.clear();
+    sanitizeNumericProperties (tree);
+    EXPECT_FALSE (counter.changed.isEmpty());
+    EXPECT_TRUE (sameBits ((double) tree["width"], 0.0));
 
     counter.changed.clear();
     sanitizeNumericProperties (tree);
