@@ -1,6 +1,7 @@
 #include "frontend/ScriptedInterface.h"
 
 #include "scripting/components/ScriptingContent.h"
+#include "scripting/processors/FrontInterface.h"
 #include "scripting/processors/JavascriptMidiProcessor.h"
 #include "vq_core/chains/MidiProcessorChain.h"
 #include "vq_core/main/MainController.h"
@@ -38,18 +39,7 @@ juce::Array<JavascriptMidiProcessor*> ownInterfaceProcessors (ModulatorSynthChai
 
 JavascriptMidiProcessor* getFrontInterfaceProcessor (MainController& mc)
 {
-    auto* chain = mc.getMainSynthChain();
-
-    if (chain == nullptr)
-        return nullptr;
-
-    Processor::Iterator<JavascriptMidiProcessor> it (chain);
-
-    while (auto* jp = it.getNextProcessor())
-        if (jp->isFront())
-            return jp;
-
-    return nullptr;
+    return findFrontInterfaceProcessor (mc);
 }
 
 juce::ValueTree exportModuleStates (MainController& mc)

@@ -3,6 +3,7 @@
 #include "frontend/FrontendProcessor.h"
 #include "frontend/standalone/FrontendStandaloneApplication.h"
 #include "scripting/processors/JavascriptMidiProcessor.h"
+#include "ui/floating_tiles/panels/InterfaceContentPanel.h"
 
 namespace ovra
 {
@@ -21,21 +22,6 @@ FrontendProcessorEditor::FrontendProcessorEditor (FrontendProcessor& p)
 
     p.addOverlayListener (this);
 
-    // Binding the controls walks the processor tree under its lock, which a host thread holding
-    // the message-manager lock may not take: off the message thread they come on its next turn.
-    if (juce::MessageManager::getInstance()->isThisTheMessageThread())
-    {
-        createInterfaceComponent();
-    }
-    else
-    {
-        juce::Component::SafePointer<FrontendProcessorEditor> self (this);
-        juce::MessageManager::callAsync ([self] {
-            if (auto* editor = self.getComponent())
-                editor->createInterfaceComponent();
-        });
-    }
-
     deactiveOverlay = std::make_unique<DeactiveOverlay> (&p);
     container->addAndMakeVisible (*deactiveOverlay);
 
@@ -53,6 +39,21 @@ FrontendProcessorEditor::FrontendProcessorEditor (FrontendProcessor& p)
 
     const auto& displays = juce::Desktop::getInstance().getDisplays().displays;
     setGlobalScaleFactor (chooseStartScale (findMainDisplay (displays), getHeight(), p.getScaleFactor()));
+
+    // Binding the controls walks the processor tree under its lock, which a host thread holding
+    // the message-manager lock may not take: off the message thread they come on its next turn.
+    if (juce::MessageManager::getInstance()->isThisTheMessageThread())
+    {
+        createRootTile();
+    }
+    else
+    {
+        juce::Component::SafePointer<FrontendProcessorEditor> self (this);
+        juce::MessageManager::callAsync ([self] {
+            if (auto* editor = self.getComponent())
+                editor->createRootTile();
+        });
+    }
 }
 
 FrontendProcessorEditor::~FrontendProcessorEditor()
@@ -70,7 +71,7 @@ FrontendProcessorEditor::~FrontendProcessorEditor()
     clearModalComponent();
 
     deactiveOverlay.reset();
-    interfaceComponent.reset();
+    rootTile.reset();
     container.reset();
 
     // The desktop must not keep a look-and-feel that goes with this editor.
@@ -78,18 +79,26 @@ FrontendProcessorEditor::~FrontendProcessorEditor()
         juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
 }
 
-void FrontendProcessorEditor::createInterfaceComponent()
+void FrontendProcessorEditor::createRootTile()
 {
-    auto* front = frontendProcessor.getFrontInterfaceProcessor();
-
-    if (front == nullptr || interfaceComponent != nullptr)
+    if (rootTile != nullptr)
         return;
 
-    interfaceComponent = std::make_unique<ScriptContentComponent> (front);
+    rootTile = std::make_unique<FloatingTile> (&frontendProcessor, nullptr);
 
-    // Below the overlay.
-    container->addAndMakeVisible (*interfaceComponent, 0);
-    interfaceComponent->setBounds (container->getLocalBounds());
+    // Below the overlay, at the unscaled interface size, so the panel builds at its final size.
+    container->addAndMakeVisible (*rootTile, 0);
+    rootTile->setBounds (container->getLocalBounds());
+    rootTile->setNewContent (InterfaceContentPanel::getPanelId());
+}
+
+ScriptContentComponent* FrontendProcessorEditor::getInterfaceComponent() noexcept
+{
+    if (rootTile != nullptr)
+        if (auto* panel = dynamic_cast<InterfaceContentPanel*> (rootTile->getCurrentFloatingPanel()))
+            return panel->getContent();
+
+    return nullptr;
 }
 
 const juce::Displays::Display* FrontendProcessorEditor::findMainDisplay (const juce::Array<juce::Displays::Display>& displays)
@@ -161,8 +170,8 @@ void FrontendProcessorEditor::resized()
 
     container->setBounds (0, 0, w, h);
 
-    if (interfaceComponent != nullptr)
-        interfaceComponent->setBounds (0, 0, w, h);
+    if (rootTile != nullptr)
+        rootTile->setBounds (0, 0, w, h);
 
     deactiveOverlay->setBounds (0, 0, w, h);
 }

@@ -3,6 +3,7 @@
 #include "settings/GlobalSettingManager.h"
 #include "frontend/editor/DeactiveOverlay.h"
 #include "scripting/components/wrappers/ScriptContentComponent.h"
+#include "ui/floating_tiles/FloatingTile.h"
 #include "ui/windows/ModalBaseWindow.h"
 #include "vq_core/notification/broadcasters/OverlayMessageBroadcaster.h"
 
@@ -56,8 +57,13 @@ public:
     FrontendEditorHolder* getContainer() noexcept { return container.get(); }
     DeactiveOverlay* getDeactiveOverlay() noexcept { return deactiveOverlay.get(); }
 
-    /** The controls of the front interface script; null without one. */
-    ScriptContentComponent* getInterfaceComponent() noexcept { return interfaceComponent.get(); }
+    /** The controls of the front interface script, shown by the root tile's interface panel;
+        null without one. */
+    ScriptContentComponent* getInterfaceComponent() noexcept;
+
+    /** The tile that fills the editor (in unscaled units) with the interface panel; null until
+        the editor is built on the message thread. */
+    FloatingTile* getRootFloatingTile() noexcept { return rootTile.get(); }
 
     /** The main display: the first display marked main, else the first; null without displays. */
     static const juce::Displays::Display* findMainDisplay (const juce::Array<juce::Displays::Display>& displays);
@@ -79,19 +85,17 @@ private:
 
     juce::LookAndFeel_V3 lookAndFeel;
     std::unique_ptr<FrontendEditorHolder> container;
-    // The controls of the front interface script, below the overlay. Until the root floating tile
-    // with its interface panel exists the editor holds them itself; the tile, the progress
-    // overlay and the debug logger's panel take their places around the overlay later (the tile
-    // below it, the other two above it).
-    std::unique_ptr<ScriptContentComponent> interfaceComponent;
+    // The root tile with the interface panel, below the overlay; the progress overlay and the
+    // debug logger's panel will lie above it.
+    std::unique_ptr<FloatingTile> rootTile;
     std::unique_ptr<DeactiveOverlay> deactiveOverlay;
 
     float scaleFactor = 1.0f;
     int unscaledWidth = 0;
     int unscaledHeight = 0;
 
-    /** Makes the front interface's content component (once; message thread). */
-    void createInterfaceComponent();
+    /** Makes the root tile and gives it the interface panel (once; message thread). */
+    void createRootTile();
 
     /** A size of the unscaled one times scale, truncated (a hair above, so that a scale worked
         out from a height gives that height back). */

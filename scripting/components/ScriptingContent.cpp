@@ -6,6 +6,7 @@
 #include "scripting/graphics/PathObject.h"
 #include "scripting/processors/JavascriptProcessor.h"
 #include "scripting/processors/ProcessorWithScriptingContent.h"
+#include "ui/floating_tiles/StoredValueConversions.h"
 #include "vq_core/main/MainController.h"
 #include "vq_core/notification/text/BoundedJson.h"
 #include "vq_core/notification/text/BoundedTreeReader.h"
@@ -24,13 +25,6 @@ using Content = ScriptingApi::Content;
 
 namespace
 {
-/** The component properties whose stored values are always numbers. */
-const juce::Identifier numericProperties[] = { "x", "y", "width", "height", "min", "max", "stepSize",
-                                               "middlePosition", "defaultValue", "numStrips", "scaleFactor",
-                                               "mouseSensitivity", "radioGroup", "fontSize", "FontSize",
-                                               "sliderAmount", "alpha", "offset", "scale", "borderSize",
-                                               "borderRadius" };
-
 Content* contentOf (const juce::var::NativeFunctionArgs& a)
 {
     return dynamic_cast<Content*> (a.thisObject.getObject());
@@ -518,40 +512,7 @@ void Content::addComponentsFromValueTree (const juce::ValueTree& node)
 
 void Content::sanitizeNumberProperties (juce::ValueTree tree)
 {
-    juce::Array<juce::Identifier> ids;
-
-    for (int i = 0; i < tree.getNumProperties(); ++i)
-        if (const auto id = tree.getPropertyName (i);
-            std::find (std::begin (numericProperties), std::end (numericProperties), id) != std::end (numericProperties))
-            ids.add (id);
-
-    for (const auto& id : ids)
-    {
-        const auto stored = tree.getProperty (id);
-        auto f = (float) (double) stored;
-
-        // A double that single precision holds as a normal number stays as it is: narrowing it would
-        // change a restored tree (0.01 would come back as 0.009999999776...), and a state restored
-        // and saved again would no longer be the state that was restored.
-        if (stored.isDouble() && std::isnormal (f))
-            continue;
-
-        if (! std::isnormal (f))
-            f = 0.0f;
-
-        if (stored.isDouble() && (double) stored == (double) f)
-            continue;
-
-        // A tree ignores a new value that its var equality takes for the old one, as it takes a
-        // subnormal double for 0.
-        if (stored.isDouble())
-            tree.removeProperty (id, nullptr);
-
-        tree.setProperty (id, (double) f, nullptr);
-    }
-
-    for (auto child : tree)
-        sanitizeNumberProperties (child);
+    sanitizeNumericProperties (tree);
 }
 
 juce::ValueTree Content::exportAsValueTree() const
@@ -804,21 +765,7 @@ juce::Result Content::storeAllControlsAsPreset (const juce::String& fileName, co
 
 juce::var Content::valueFromSavedState (const juce::var& v, bool isLabel)
 {
-    if (v.isString())
-    {
-        const auto text = v.toString();
-
-        if (text.startsWith ("JSON"))
-        {
-            juce::var parsed;
-            return BoundedJson::parse (text.fromFirstOccurrenceOf ("JSON", false, false), parsed).wasOk() ? parsed : juce::var();
-        }
-
-        if (isLabel)
-            return v;
-    }
-
-    return (double) (float) (double) v;
+    return restoreStoredValue (v, isLabel);
 }
 
 void Content::registerScriptMethods()

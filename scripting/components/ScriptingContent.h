@@ -157,9 +157,9 @@ public:
     /** The first node, depth first, whose "id" equals the name; an invalid tree when none. */
     juce::ValueTree getValueTreeForComponent (const juce::Identifier& name) const;
 
-    /** Makes every numeric component property of the tree and its children a number held as a
-        double: one that is no double yet becomes its single-precision value; a value that is not
-        finite, or is zero or subnormal in single precision, becomes 0; other doubles stay as they are. */
+    /** sanitizeNumericProperties (ui/floating_tiles/StoredValueConversions.h): every numeric
+        component property of the tree and its children becomes a number held as a double, 0 for
+        one that is zero, subnormal, infinite or NaN in single precision. */
     static void sanitizeNumberProperties (juce::ValueTree tree);
 
     // ------------------------------------------------------------------------------ state
@@ -191,8 +191,9 @@ public:
     /** The preset file a name stands for: inside the user-preset folder, or a failure. */
     juce::File getPresetFile (const juce::String& fileName, juce::Result& result) const;
 
-    /** The rule for stored values: "JSON..." texts are parsed, labels keep texts, everything else
-        becomes a single-precision number held as a double. */
+    /** restoreStoredValue (ui/floating_tiles/StoredValueConversions.h): "JSON..." texts are
+        parsed, labels keep texts, everything else becomes a single-precision number held as a
+        double. */
     static juce::var valueFromSavedState (const juce::var& v, bool isLabel);
 
     /** Ok when every "JSON" value among the children of a stored control state can be read;

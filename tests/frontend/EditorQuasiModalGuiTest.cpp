@@ -36,6 +36,12 @@ struct Dialog : public juce::Component,
     juce::String text;
 };
 
+/** A light ground: the interface panel's black is what no shadow can darken. */
+struct LightGround : public juce::Component
+{
+    void paint (juce::Graphics& g) override { g.fillAll (juce::Colour (0xffc0c0c0)); }
+};
+
 TEST (EditorQuasiModal, ADialogShownFromInsideTheEditorIsItsCentredShadowedChild)
 {
     ScopedHome home;
@@ -47,6 +53,11 @@ TEST (EditorQuasiModal, ADialogShownFromInsideTheEditorIsItsCentredShadowedChild
     editor->setGlobalScaleFactor (1.0f);
     ScopedWindow shown (*editor, editor->getWidth(), editor->getHeight());
     const auto centre = editor->getLocalBounds().getCentre();
+
+    // Over the interface, below the overlay.
+    LightGround ground;
+    editor->getContainer()->addAndMakeVisible (ground, 1);
+    ground.setBounds (editor->getContainer()->getLocalBounds());
 
     auto* first = new Dialog ("first", 300, 160);
     juce::Component::SafePointer<juce::Component> firstWatch (first);

@@ -13,13 +13,17 @@ namespace WindowCapture = ovra::testhost::WindowCapture;
 
 namespace
 {
-// The product's interface script: Content.makeFrontInterface (600, 200), the button "Chorus" at
-// 170, 20, the combo box "Voicing" at 320, 20 and the label "Status" at 170, 90, each of its
-// type's default size and showing its name, and the panel "Space" at 20, 90, 100 x 50, which has
-// no paint routine and shows its default box.
+// The product's interface script: Content.makeFrontInterface (600, 200), the knob "Tone" at
+// 20, 20 (its filmstrip and name in the knob's default 128 x 48), the button "Chorus" at 170, 20,
+// the combo box "Voicing" at 320, 20 and the label "Status" at 170, 90, each of its type's default
+// size and showing its name, and the panel "Space" at 20, 90, 100 x 50, which has no paint routine
+// and shows its default box. The interface panel of the editor's root tile lies under them all
+// and fills what they leave free with black.
 constexpr int interfaceWidth = 600, interfaceHeight = 200;
-const juce::Rectangle<int> chorusArea { 170, 20, 128, 28 }, voicingArea { 320, 20, 128, 32 }, statusArea { 170, 90, 128, 28 },
-    spaceArea { 20, 90, 100, 50 };
+const juce::Rectangle<int> toneArea { 20, 20, 128, 48 }, chorusArea { 170, 20, 128, 28 }, voicingArea { 320, 20, 128, 32 },
+    statusArea { 170, 90, 128, 28 }, spaceArea { 20, 90, 100, 50 };
+// Right of and below every control, left of and above the editor's resize corner.
+const juce::Rectangle<int> freeArea { 460, 130, 110, 50 };
 
 juce::File hostBinary() { return ovra::test::binaryDir().getChildFile ("bin/ovra-host"); }
 
@@ -42,12 +46,29 @@ int numMainColours (const juce::Image& image)
     return n;
 }
 
-/** Whether the window is painted all over: its lower right quarter (where a window that grew but
-    was not painted again stays black) shows more than one colour. */
-bool paintedAllOver (const juce::Image& image)
+/** Whether every pixel of the area is opaque black. */
+bool allBlack (const juce::Image& image, juce::Rectangle<int> area)
 {
-    const auto quarter = image.getBounds().withTrimmedLeft (image.getWidth() / 2).withTrimmedTop (image.getHeight() / 2);
-    return ! WindowCapture::isOneFlatColour (image.getClippedImage (quarter));
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (image.getPixelAt (x, y).getARGB() != 0xff000000)
+                return false;
+
+    return true;
+}
+
+/** The interface of the product as the editor's root tile shows it: each control at its script
+    position (the knob's filmstrip at the knob's place), the panel's black where none is, and no
+    "No interface found" (which the panel draws only when it shows no content, in its top 40 rows). */
+void expectTheProductsInterface (const juce::Image& image)
+{
+    EXPECT_GT (ovra::test::rowsWithDrawing (image, toneArea), 30) << "the knob's filmstrip and its name";
+    EXPECT_GT (ovra::test::rowsWithDrawing (image, chorusArea), 4) << "the button and its text";
+    EXPECT_GT (ovra::test::rowsWithDrawing (image, voicingArea), 4) << "the combo box and its text";
+    EXPECT_GT (ovra::test::rowsWithDrawing (image, statusArea), 4) << "the label's text";
+    EXPECT_GT (ovra::test::rowsWithDrawing (image, spaceArea), 40) << "the panel's box with its border";
+    EXPECT_TRUE (allBlack (image, freeArea)) << "the interface panel's ground";
+    EXPECT_TRUE (allBlack (image, { 460, 0, 140, 40 })) << "no message in the top rows right of the controls";
 }
 } // namespace
 
@@ -63,7 +84,7 @@ TEST (PluginWindows, TheEditorInTheTestHostHasTheInterfaceSizeItsBackgroundAndNo
     juce::ChildProcess host;
     ASSERT_TRUE (host.start (juce::StringArray { hostBinary().getFullPathName(), "--plugin",
                                                  ovra::test::vst3Bundle().getFullPathName(), "--editor-png",
-                                                 png.getFullPathName(), "--length", "0.5" },
+                                                 png.getFullPathName(), "--editor-wait", "1", "--length", "0.5" },
                              juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
     const auto output = host.readAllProcessOutput();
     ASSERT_TRUE (host.waitForProcessToFinish (60000));
@@ -77,13 +98,8 @@ TEST (PluginWindows, TheEditorInTheTestHostHasTheInterfaceSizeItsBackgroundAndNo
     EXPECT_EQ (image.getWidth(), interfaceWidth);
     EXPECT_EQ (image.getHeight(), interfaceHeight);
     EXPECT_FALSE (WindowCapture::isOneFlatColour (image));
-    EXPECT_GT (numMainColours (image), 2) << "a background, not a flat colour";
-    EXPECT_TRUE (paintedAllOver (image));
-
-    EXPECT_GT (ovra::test::rowsWithDrawing (image, chorusArea), 4) << "the button and its text";
-    EXPECT_GT (ovra::test::rowsWithDrawing (image, voicingArea), 4) << "the combo box and its text";
-    EXPECT_GT (ovra::test::rowsWithDrawing (image, statusArea), 4) << "the label's text";
-    EXPECT_GT (ovra::test::rowsWithDrawing (image, spaceArea), 40) << "the panel's box with its border";
+    EXPECT_GT (numMainColours (image), 2) << "controls on a ground, not a flat colour";
+    expectTheProductsInterface (image);
 }
 
 TEST (PluginWindows, TheStandaloneOpensAVisibleWindowOfTheInterfaceSize)
@@ -130,7 +146,7 @@ TEST (PluginWindows, TheStandaloneOpensAVisibleWindowOfTheInterfaceSize)
     EXPECT_TRUE (WindowCapture::writePng (image, ovra::test::screenshotFile ("standalone-window")));
     EXPECT_EQ (image.getWidth(), interfaceWidth);
     EXPECT_EQ (image.getHeight(), interfaceHeight);
-    EXPECT_GT (numMainColours (image), 2) << "a background, not a flat colour";
-    EXPECT_TRUE (paintedAllOver (image));
+    EXPECT_GT (numMainColours (image), 2) << "controls on a ground, not a flat colour";
+    expectTheProductsInterface (image);
 }
 } // namespace pluginWindowsGuiTest

@@ -111,7 +111,7 @@ TEST (TestHost, HelpListsEveryOptionWithItsDefault)
     ASSERT_EQ (runHost (hostBinary(), { "--help" }, output), 0) << output;
 
     for (const auto* option : { "--plugin", "--midi", "--out", "--tail", "--length", "--sr", "--block", "--save-state",
-                                "--load-state", "--editor-png", "--help" })
+                                "--load-state", "--editor-png", "--editor-wait", "--help" })
         EXPECT_TRUE (output.contains (option)) << option;
 
     for (const auto* defaultValue : { "(default: 1.0)", "(default: 44100)", "(default: 512)", "(default: off)" })

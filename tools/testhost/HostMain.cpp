@@ -23,6 +23,8 @@ const char* const usage =
     "  --load-state <file>    restore the plug-in's state before rendering (default: none)\n"
     "  --editor-png <file>    open the plug-in's editor on the X display (DISPLAY; scripts/xvfb-test\n"
     "                         gives a virtual one), wait for it to paint and write it as PNG\n"
+    "  --editor-wait <secs>   with --editor-png: let the editor's message loop run this long before\n"
+    "                         the picture is taken, whatever it shows by then (default: 0)\n"
     "  --help                 show this text\n"
     "\n"
     "Prints the plug-in's name, its latency, the rendered length, peak and RMS; warns on stderr when\n"
@@ -30,7 +32,7 @@ const char* const usage =
 
 const juce::StringArray optionsWithValues { "--plugin", "--midi", "--out",        "--tail",      "--length",
                                             "--sr",     "--block", "--save-state", "--load-state",
-                                            "--editor-png" };
+                                            "--editor-png", "--editor-wait" };
 
 juce::String argValue (const juce::StringArray& args, const juce::String& name, const juce::String& fallback = {})
 {
@@ -121,6 +123,16 @@ int main (int argc, char* argv[])
 
     const int preparedBlock = *std::max_element (blockSizes.begin(), blockSizes.end());
 
+    double editorWait = 0.0;
+    if (args.contains ("--editor-wait")
+        && (! args.contains ("--editor-png") || ! positiveNumber ("--editor-wait", argValue (args, "--editor-wait"), editorWait)))
+    {
+        if (! args.contains ("--editor-png"))
+            std::cerr << "error: --editor-wait needs --editor-png\n";
+
+        return 2;
+    }
+
     if (args.contains ("--editor-png"))
         ovra::testhost::WindowCapture::prepareDisplay();
 
@@ -151,7 +163,8 @@ int main (int argc, char* argv[])
 
     if (const auto editorPng = argValue (args, "--editor-png"); editorPng.isNotEmpty())
     {
-        const auto image = host->captureEditor (10000, error);
+        const int waitMs = (int) juce::jmin (600000.0, editorWait * 1000.0);
+        const auto image = host->captureEditor (10000 + waitMs, error, waitMs);
 
         if (! image.isValid())
         {

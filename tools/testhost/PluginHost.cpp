@@ -40,7 +40,7 @@ std::unique_ptr<PluginHost> PluginHost::load (const juce::File& bundle, double s
     return host;
 }
 
-juce::Image PluginHost::captureEditor (int timeoutMs, juce::String& error)
+juce::Image PluginHost::captureEditor (int timeoutMs, juce::String& error, int runForMs)
 {
     std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
 
@@ -57,6 +57,12 @@ juce::Image PluginHost::captureEditor (int timeoutMs, juce::String& error)
 
     juce::Image image;
     const auto window = (juce::uint64) (juce::pointer_sized_uint) editor->getPeer()->getNativeHandle();
+
+    // A fixed time first: the loop runs in steps, so that timers and posted messages come in turn.
+    for (const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) juce::jmax (0, runForMs);
+         juce::Time::getMillisecondCounter() < end;)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+
     const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) juce::jmax (0, timeoutMs);
 
     // The plug-in draws on its own message thread into a window the host embeds; the host's loop

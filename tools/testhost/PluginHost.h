@@ -69,8 +69,10 @@ public:
         under Xvfb), runs the message loop until the window shows more than one colour (at most
         timeoutMs), reads its pixels from the server and deletes the editor again. An invalid
         image and the reason when there is no editor or no display; a flat image when the editor
-        never painted. */
-    juce::Image captureEditor (int timeoutMs, juce::String& error);
+        never painted. With runForMs above 0 the loop first runs that long whatever the window
+        shows, so that what the plug-in builds later (on its own message thread's next turns, or
+        by its timers) is in the picture. */
+    juce::Image captureEditor (int timeoutMs, juce::String& error, int runForMs = 0);
 
     /** A host state (as getState gives it) that carries chunk as the plug-in's own state, framed as
         setPluginState frames it; the rest is taken from hostState. What a host writes into a

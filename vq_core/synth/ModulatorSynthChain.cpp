@@ -149,6 +149,8 @@ void ModulatorSynthChain::renderNextBlockWithModulators (juce::AudioSampleBuffer
         mixThroughMatrix (internalBuffer, output, numSamples, left, right);
 
     updateOutputPeaks (numSamples);
+
+    playingVoices.store (juce::jmax (0, getNumActiveVoices()), std::memory_order_relaxed);
 }
 
 //================================================================================= voice operations

@@ -5,6 +5,7 @@
 #include "vq_core/midi/MidiChannelFilter.h"
 #include "vq_core/synth/ModulatorSynth.h"
 
+#include <atomic>
 #include <memory>
 
 namespace ovra
@@ -52,6 +53,11 @@ public:
 
     // ModulatorSynth
     int getNumActiveVoices() const override;
+
+    /** The active voices as the audio thread counted them at the end of its last block of this
+        chain: the figure other threads may read while it plays (one whole value, at most a block
+        old; getNumActiveVoices reads the voice lists the audio thread changes). */
+    int getNumPlayingVoices() const noexcept { return playingVoices.load (std::memory_order_relaxed); }
     void renderNextBlockWithModulators (juce::AudioSampleBuffer& output, OvraEventBuffer& events) override;
     void resetAllVoices() noexcept override;
     void killAllVoices() noexcept override;
@@ -88,6 +94,7 @@ private:
     std::unique_ptr<FactoryType> factoryType;
     std::unique_ptr<NoMidiInputConstrainer> constrainer;
     juce::String packageName;
+    std::atomic<int> playingVoices { 0 };
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (ModulatorSynthChain)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ModulatorSynthChain)

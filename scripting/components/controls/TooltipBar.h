@@ -48,6 +48,7 @@ public:
     float getAlpha() const noexcept { return alpha; }
     bool isFading() const noexcept { return fading; }
     const juce::Font& getFont() const noexcept { return font; }
+    void setFont (const juce::Font& newFont) { font = newFont; }
 
     /** The circled "i" in a square of 24 units. */
     static juce::Path createInfoIcon();

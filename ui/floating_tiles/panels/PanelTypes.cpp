@@ -5,12 +5,14 @@
 #include "ui/floating_tiles/panels/DisplayPanels.h"
 #include "ui/floating_tiles/panels/FilterPanels.h"
 #include "ui/floating_tiles/panels/FrontendMacroPanel.h"
+#include "ui/floating_tiles/panels/InterfaceContentPanel.h"
 #include "ui/floating_tiles/panels/MidiKeyboardPanel.h"
 #include "ui/floating_tiles/panels/MidiLearnPanel.h"
 #include "ui/floating_tiles/panels/MPEPanel.h"
 #include "ui/floating_tiles/panels/Note.h"
 #include "ui/floating_tiles/panels/PopoutButtonPanel.h"
 #include "ui/floating_tiles/panels/RLottieDevComponent.h"
+#include "ui/floating_tiles/panels/StatusPanels.h"
 #include "ui/floating_tiles/panels/ProcessorPanels.h"
 #include "ui/floating_tiles/panels/VisibilityToggleBar.h"
 
@@ -37,5 +39,8 @@ void registerPanelTypes()
     FloatingTileContent::Factory::registerPanelClass<MidiLearnPanel>();
     FloatingTileContent::Factory::registerPanelClass<FrontendMacroPanel>();
     FloatingTileContent::Factory::registerPanelClass<MPEPanel>();
+    FloatingTileContent::Factory::registerPanelClass<InterfaceContentPanel>();
+    FloatingTileContent::Factory::registerPanelClass<TooltipPanel>();
+    FloatingTileContent::Factory::registerPanelClass<PerformanceLabelPanel>();
 }
 } // namespace ovra
