@@ -536,7 +536,103 @@ TEST (CompiledNetworkSnippets, EachDecodesToTheTreeOfItsXml)
 
     visit (tree);
     EXPECT_EQ (bandpasses, 1);
+
+    // The matrices carry the routing texts the compiled network writes.
+    const std::tuple<const char*, int, int> matrices[] = { { "left_only", 0, -1 }, { "stereo", 0, 1 }, { "right_only", -1, 1 } };
+    const auto nodes = tree.getChildWithName (PropertyIds::Nodes);
+
+    for (const auto& [id, left, right] : matrices)
+    {
+        const auto m = nodes.getChildWithProperty (PropertyIds::ID, id);
+        const auto text = m.getChildWithName (PropertyIds::Properties).getChildWithProperty (PropertyIds::ID, "EmbeddedData")[PropertyIds::Value].toString();
+        EXPECT_EQ (text, Delay::createRoutingText (left, right)) << id;
+        EXPECT_EQ ((bool) m[PropertyIds::Bypassed], std::string (id) != "stereo") << id;
+    }
     EXPECT_EQ (tree[PropertyIds::FreezedPath].toString(), "meta.filter_delay");
+}
+
+/** The editable network of a snippet, its root's parameters driven like the compiled node's. */
+struct Unfrozen
+{
+    explicit Unfrozen (const juce::String& snippet)
+    {
+        auto result = juce::Result::ok();
+        juce::ValueTree tree (PropertyIds::Network);
+        tree.setProperty (PropertyIds::ID, "unfrozen", nullptr);
+        tree.appendChild (ovra::BoundedTreeReader::readCompressedText (snippet, result), nullptr);
+        network = new DspNetwork (&holder, tree, false);
+        network->prepareToPlay (44100.0, 512);
+    }
+
+    Holder holder;
+    DspNetwork::Ptr network;
+};
+
+TEST (CompiledNetworkSnippets, TheEditableNetworkRendersLikeTheCompiledNode)
+{
+    struct Case
+    {
+        const char* path;
+        juce::String snippet;
+        std::vector<std::pair<const char*, std::vector<double>>> sweeps;
+    };
+
+    // "Channel" stays: the editable matrices crossfade their bypass where the compiled ones switch
+    // at once, so a channel change differs for the length of a ramp by design.
+    const Case cases[] = {
+        { "meta.width_bandpass", Bandpass().getSnippetText(), { { "Frequency", { 20000.0, 3000.0, 500.0, 12000.0 } }, { "Width", { 0.0, 0.7, 0.3, 1.0 } }, { "Smoothing", { 0.24, 0.0, 0.5, 0.1 } } } },
+        { "meta.filter_delay", Delay().getSnippetText(), { { "Feedback", { 0.41, 0.8, 0.0, 0.5 } }, { "Frequency", { 0.44, 0.1, 0.9, 0.3 } }, { "Input", { 1.0, 0.5, 0.8, 0.2 } }, { "Time", { 1.0, 2.0, 1.0, 3.0 } } } },
+    };
+
+    for (const auto& c : cases)
+    {
+        for (const int blockSize : { 1, 7, 64, 512 })
+        {
+            SCOPED_TRACE (juce::String (c.path) + ", blocks of " + juce::String (blockSize));
+            MetaNetwork compiled ({ nodeTree ("x", c.path) });
+            Unfrozen editable (c.snippet);
+            auto* root = editable.network->getRootNode();
+            ASSERT_NE (root, nullptr);
+
+            const int length = 16384;
+            const auto x = noise (length);
+            auto y = x;
+            auto reference = x;
+            int step = 0;
+
+            for (int start = 0; start < length; start += blockSize)
+            {
+                // Every 4096 samples the parameters move to their next values.
+                if (start / 4096 != step && start / 4096 < 4)
+                {
+                    step = start / 4096;
+
+                    for (const auto& [id, values] : c.sweeps)
+                    {
+                        compiled.set ("x", id, values[(size_t) step]);
+
+                        if (auto* p = root->findParameter (id))
+                            p->setValueAndStoreAsync (values[(size_t) step]);
+                        else
+                            ADD_FAILURE() << "the editable network has no " << id;
+                    }
+                }
+
+                const int n = juce::jmin (blockSize, length - start);
+                float* a[] = { y[0].data() + start, y[1].data() + start };
+                float* b[] = { reference[0].data() + start, reference[1].data() + start };
+                juce::AudioSampleBuffer va (a, 2, n), vb (b, 2, n);
+                compiled.network->process (va, nullptr);
+                editable.network->process (vb, nullptr);
+            }
+
+            EXPECT_LT (maxDifference (y, reference), 1e-5);
+
+            // Both render something: the delay's repeats arrive within the signal.
+            Signal silence (2, std::vector<float> ((size_t) length, 0.0f));
+            EXPECT_GT (maxDifference (y, silence, length / 2), 0.01);
+        }
+    }
 }
 
 // ------------------------------------------------------------------------------- allocations
