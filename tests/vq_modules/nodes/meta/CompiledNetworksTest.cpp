@@ -552,17 +552,45 @@ TEST (CompiledNetworkSnippets, EachDecodesToTheTreeOfItsXml)
 }
 
 /** The editable network of a snippet, its root's parameters driven like the compiled node's. */
+/** A two-channel frame container holding the tree. */
+juce::ValueTree inFrames (const juce::ValueTree& child)
+{
+    auto frame = nodeTree ("frames", "container.frame2_block");
+    frame.setProperty (PropertyIds::NumChannels, 2, nullptr);
+    frame.getOrCreateChildWithName (PropertyIds::Nodes, nullptr).appendChild (child, nullptr);
+    return frame;
+}
+
 struct Unfrozen
 {
-    explicit Unfrozen (const juce::String& snippet)
+    /** The snippet's network as the root, or inside a frame container under a root chain. */
+    Unfrozen (const juce::String& snippet, bool frames)
     {
         auto result = juce::Result::ok();
         juce::ValueTree tree (PropertyIds::Network);
         tree.setProperty (PropertyIds::ID, "unfrozen", nullptr);
-        tree.appendChild (ovra::BoundedTreeReader::readCompressedText (snippet, result), nullptr);
+        auto decoded = ovra::BoundedTreeReader::readCompressedText (snippet, result);
+        id = decoded[PropertyIds::ID].toString();
+
+        if (frames)
+        {
+            auto root = nodeTree ("root", "container.chain");
+            root.setProperty (PropertyIds::NumChannels, 2, nullptr);
+            root.getOrCreateChildWithName (PropertyIds::Nodes, nullptr).appendChild (inFrames (decoded), nullptr);
+            tree.appendChild (root, nullptr);
+        }
+        else
+        {
+            tree.appendChild (decoded, nullptr);
+        }
+
         network = new DspNetwork (&holder, tree, false);
         network->prepareToPlay (44100.0, 512);
     }
+
+    NodeBase* getNetworkNode() const { return network->findNode (id); }
+
+    juce::String id;
 
     Holder holder;
     DspNetwork::Ptr network;
@@ -584,14 +612,17 @@ TEST (CompiledNetworkSnippets, TheEditableNetworkRendersLikeTheCompiledNode)
         { "meta.filter_delay", Delay().getSnippetText(), { { "Feedback", { 0.41, 0.8, 0.0, 0.5 } }, { "Frequency", { 0.44, 0.1, 0.9, 0.3 } }, { "Input", { 1.0, 0.5, 0.8, 0.2 } }, { "Time", { 1.0, 2.0, 1.0, 3.0 } } } },
     };
 
+    // Blocks of each size, and two sizes with both inside a frame container (the frame paths).
+    const std::pair<int, bool> runs[] = { { 1, false }, { 7, false }, { 64, false }, { 512, false }, { 7, true }, { 512, true } };
+
     for (const auto& c : cases)
     {
-        for (const int blockSize : { 1, 7, 64, 512 })
+        for (const auto& [blockSize, frames] : runs)
         {
-            SCOPED_TRACE (juce::String (c.path) + ", blocks of " + juce::String (blockSize));
-            MetaNetwork compiled ({ nodeTree ("x", c.path) });
-            Unfrozen editable (c.snippet);
-            auto* root = editable.network->getRootNode();
+            SCOPED_TRACE (juce::String (c.path) + ", blocks of " + juce::String (blockSize) + (frames ? " in frames" : ""));
+            MetaNetwork compiled ({ frames ? inFrames (nodeTree ("x", c.path)) : nodeTree ("x", c.path) });
+            Unfrozen editable (c.snippet, frames);
+            auto* root = editable.getNetworkNode();
             ASSERT_NE (root, nullptr);
 
             const int length = 16384;
