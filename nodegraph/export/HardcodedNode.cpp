@@ -1,5 +1,6 @@
 #include "nodegraph/export/HardcodedNode.h"
 
+#include "nodegraph/export/CompiledInnerObjects.h"
 #include "nodegraph/nodes/OvraDspBase.h"
 
 namespace vennet
@@ -10,23 +11,6 @@ void HardcodedNode::setNodeData (const juce::ValueTree& data, juce::UndoManager*
 {
     nodeData = data;
     undoManager = um;
-}
-
-void HardcodedNode::registerNode (OvraDspBase* object, const juce::String& id)
-{
-    registeredNodes.add ({ object, id });
-
-    if (object == nullptr)
-        return;
-
-    ParameterDataArray own;
-    object->addParameters (own);
-
-    for (auto p : own)
-    {
-        p.id = id + "." + p.id;
-        internalParameterList.add (std::move (p));
-    }
 }
 
 OvraDspBase* HardcodedNode::findRegisteredNode (const juce::String& id) const
@@ -42,6 +26,11 @@ juce::String HardcodedNode::getRegisteredNodeId (const OvraDspBase* object) cons
 {
     for (const auto& r : registeredNodes)
         if (r.first == object)
+            return r.second;
+
+    // The object may sit inside a wrapper that was registered for it.
+    for (const auto& r : registeredNodes)
+        if (auto* w = dynamic_cast<const CompiledWrapper*> (r.first); w != nullptr && w->getWrappedObject() == object)
             return r.second;
 
     return {};

@@ -6,6 +6,7 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <functional>
 #include <utility>
 
 namespace vennet
@@ -28,9 +29,14 @@ public:
         manager (may be null). */
     void setNodeData (const juce::ValueTree& data, juce::UndoManager* um);
 
-    /** Appends the pair and the object's own parameters, each named id + "." + parameterId, to
-        internalParameterList. */
+    /** Appends the pair and the object's own parameters, each named id + "." + parameterId (the
+        bare parameterId when id is empty), to internalParameterList. A compiled object's own
+        registered entries join first, unprefixed. Null: nothing. */
     void registerNode (OvraDspBase* object, const juce::String& id);
+
+    /** Makes the function the output of an inner modulation source (an InternalModulationSource):
+        each new value it reports reaches the function. Another object: nothing. */
+    void setInternalModulationParameter (OvraDspBase* modulationSource, std::function<void (double)> f);
 
     OvraDspBase* findRegisteredNode (const juce::String& id) const;
 
@@ -68,6 +74,9 @@ public:
     juce::ValueTree nodeData;
     juce::UndoManager* undoManager = nullptr;
     juce::Array<std::pair<OvraDspBase*, juce::String>> registeredNodes;
+
+    /** Registered IDs whose displays make up the compiled network's display, in display order. */
+    juce::StringArray displayIds;
 
 private:
     /** The first entry named id; null when none. */

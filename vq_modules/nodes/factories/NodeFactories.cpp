@@ -2,6 +2,7 @@
 
 #include "nodegraph/editor/NodePropertyComponent.h"
 #include "vq_modules/nodes/containers/ContainerTemplates.h"
+#include "vq_modules/nodes/meta/MetaFactory.h"
 #include "vq_modules/nodes/routing/ReceiveNode.h"
 
 #include <algorithm>
@@ -60,6 +61,9 @@ void registerNodeTypes()
                           &createFactory<analyse::Factory>, &createFactory<fx::Factory>, &createFactory<dynamics::Factory>,
                           &createFactory<filters::Factory>, &createFactory<stk::StkFactory> })
         NodeFactoryRegistry::registerLibraryFactory (creator);
+
+    // The compiled networks: one factory shared by every network, appended after their own.
+    NodeFactoryRegistry::setSharedFactory (&meta::Factory::create);
 
     registerContainerTemplates();
 

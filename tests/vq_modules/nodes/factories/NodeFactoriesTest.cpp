@@ -112,6 +112,10 @@ TEST (NodeFactories, PathsAreListedInTableOrderAndFactoriesWithoutBuiltRowsListN
             listed.add (id);
     }
 
+    // The shared factory of the compiled networks comes after the library's own.
+    listed.add ("meta");
+    EXPECT_EQ (n.getNodeFactories().getLast()->getId(), juce::Identifier ("meta"));
+
     EXPECT_TRUE (n.getNodeFactories()[1]->getModuleList().contains ("core.gain"));
     EXPECT_EQ (n.getFactoryIds(), listed) << "a factory that lists nothing is left out";
 
