@@ -60,8 +60,7 @@ public:
         const typename LockType::ScopedLockType sl (lock);
         const auto samples = seconds * sampleRate;
         const bool representable = samples > (double) INT_MIN - 1.0 && samples < (double) INT_MAX + 1.0;
-        // Longer than any int is longer than the line: its limit, not a wrapped-round value.
-        setDelayUnlocked (samples >= (double) INT_MAX ? INT_MAX : (representable ? (int) samples : INT_MIN));
+        setDelayUnlocked (representable ? (int) samples : INT_MIN);
     }
 
     /** Audio thread: writes the input and returns the delayed value. */

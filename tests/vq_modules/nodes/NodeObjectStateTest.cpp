@@ -100,9 +100,9 @@ TEST (NodeObjectState, EachNodeIdAndVariantStartsWithItsListedState)
             r.afterPrepare (node);
     }
 
-    // The tempo-sync object built in place inside its wrapper is the one its own constructor
-    // builds.
-    SingleWrapper<core::tempo_sync> inPlace;
+    // The tempo-sync object built in place inside its wrapper (the base of the node's bypass
+    // wrapper) is the one its own constructor builds.
+    bypass::smoothed<core::tempo_sync> inPlace;
     core::tempo_sync own;
     EXPECT_EQ (inPlace.obj.getTempoMilliseconds(), own.getTempoMilliseconds());
     EXPECT_EQ (inPlace.obj.getTempoMilliseconds(), 500.0);

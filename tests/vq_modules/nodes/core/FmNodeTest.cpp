@@ -112,7 +112,9 @@ TEST (FmNode, PitchMultiplierAndModulationFollowTheModelOnTheFirstChannelOnly)
                     ASSERT_NEAR (y[0][(size_t) (i + period)], y[0][(size_t) i], 1e-5) << k.what << " at " << i;
 
                 if (period == 100)
+                {
                     EXPECT_NEAR (y[0][25], 1.0, 1e-6) << k.what << ": the peak a quarter period in";
+                }
             }
         }
     }
@@ -132,6 +134,45 @@ TEST (FmNode, PitchMultiplierAndModulationFollowTheModelOnTheFirstChannelOnly)
         o.processFrame (frame, 4);
         ASSERT_NEAR (frame[0], m.tick (x[0][(size_t) i]), 2e-5) << i;
         ASSERT_TRUE (frame[1] == 0.1f && frame[2] == 0.2f && frame[3] == 0.3f) << i;
+    }
+}
+
+TEST (FmNode, VoicesRenderedInTurnOnOneBlockEachKeepTheirOwnPhase)
+{
+    // Each voice is modulated by what the voice before it left on the first channel.
+    Rig rig (true);
+    rig.add (fmTree (441.0, 0.3, 1.0));
+    rig.network.prepareToPlay (sampleRate, 512);
+    std::vector<Model> models (4);
+
+    for (auto& m : models)
+    {
+        m.increment = 20.48;
+        m.gain = 0.3 * 102.4;
+    }
+
+    for (const int blockSize : { 64, 512 })
+    {
+        auto x = zeros (2, blockSize);
+
+        for (int i = 0; i < blockSize; ++i)
+            x[0][(size_t) i] = (float) std::sin (0.05 * i);
+
+        for (int block = 0; block < 3; ++block)
+        {
+            for (int v = 0; v < 4; ++v)
+            {
+                std::vector<double> expected;
+
+                for (int i = 0; i < blockSize; ++i)
+                    expected.push_back (models[(size_t) v].tick (x[0][(size_t) i]));
+
+                x = rig.render (x, blockSize, {}, v);
+
+                for (int i = 0; i < blockSize; ++i)
+                    ASSERT_NEAR (x[0][(size_t) i], expected[(size_t) i], 2e-5) << "block " << block << ", voice " << v << ", sample " << i;
+            }
+        }
     }
 }
 

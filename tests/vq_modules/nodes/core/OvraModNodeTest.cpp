@@ -6,6 +6,7 @@
 
 #include "tests/scripting/processors/ScriptAudioKindsTestHelpers.h"
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/JobThread.h"
 #include "tests/vq_modules/nodes/NodeTemplateTestObjects.h"
 
 #include "scripting/processors/ScriptModulators.h"
@@ -23,7 +24,8 @@ using vennet::nodetest::nodeTree;
 using ModNode = vennet::OvraDspNodeBase<vennet::core::ovra_mod>;
 using SinkNode = vennet::nodetest::SinkNode;
 
-/** An "Extra1" modulator whose control-rate values rise by 0.01 a step from 0 in every block. */
+/** An "Extra1" modulator whose control-rate values rise by 0.01 a step from 0 in every block of
+    512 samples. */
 struct RampModulator : public JavascriptTimeVariantModulator
 {
     explicit RampModulator (MainController* mc)
@@ -54,9 +56,11 @@ struct SynthRig
             auto* ramp = new RampModulator (&tree.mc);
             dynamic_cast<Chain*> (synth->getChildProcessor (JavascriptSynthesiser::Extra1))->getHandler()->add (ramp, nullptr);
             tree.mc.root->prepareToPlay (44100.0, 512);
-            EXPECT_TRUE (compileSnippets (*ramp, { { JavascriptTimeVariantModulator::onInit, "reg i = 0;" },
+            // Counted across calls, so a block the synthesiser splits at a note still holds 0.01
+            // times its control-rate position.
+            EXPECT_TRUE (compileSnippets (*ramp, { { JavascriptTimeVariantModulator::onInit, "reg i = 0;\nreg c = 0;" },
                                                    { JavascriptTimeVariantModulator::processBlock,
-                                                     "function processBlock(buffer)\n{\n\tfor (i = 0; i < buffer.length; i++) buffer[i] = 0.01 * i;\n}\n" } })
+                                                     "function processBlock(buffer)\n{\n\tfor (i = 0; i < buffer.length; i++)\n\t{\n\t\tbuffer[i] = 0.01 * (c % 64);\n\t\tc = c + 1;\n\t}\n}\n" } })
                              .result.wasOk());
         }
 
@@ -77,7 +81,15 @@ struct SynthRig
     vennet::DspNetwork& network() { return *synth->getActiveNetwork(); }
     vennet::core::ovra_mod& object() { return node->getObject(); }
 
+    /** Stores "Index"; the renderer takes it up before its next call into the node. */
     void setIndex (double v) { node->getParameter (0)->storeVoiceValue (v); }
+
+    /** Renders one block on a thread of the test's own, as on the audio thread (the message
+        thread addresses every voice, so a voice's value is neither read nor sent there). */
+    void render (std::initializer_list<OvraEvent> events = {})
+    {
+        audio.call ([&] { tree.renderBlock (events); });
+    }
 
     /** The voices whose value is waiting to be sent. */
     int numMarked()
@@ -91,6 +103,7 @@ struct SynthRig
     }
 
     KindTree tree { 8, false };
+    JobThread audio { "audio" };
     JavascriptSynthesiser* synth = nullptr;
     ModNode* node = nullptr;
     SinkNode* sink = nullptr;
@@ -130,11 +143,13 @@ TEST (OvraModNode, IndexSelectsTheChainAndWhetherValuesAreScaled)
         EXPECT_EQ (t.object().getModIndex(), 2) << "refused";
     }
 
-    // Through the parameter, by its names.
+    // Through the parameter, by its names, taken up by the renderer.
     t.setIndex (1.0);
+    t.render ({ KindTree::noteOn (62, 2) });
     EXPECT_EQ (t.object().getModIndex(), 2) << "Extra 1";
     EXPECT_TRUE (t.node->shouldScaleModulationValue());
     t.setIndex (0.0);
+    t.render ({ KindTree::noteOn (64, 3) });
     EXPECT_EQ (t.object().getModIndex(), 1) << "Pitch";
     EXPECT_FALSE (t.node->shouldScaleModulationValue());
     EXPECT_EQ (t.node->getParameter (0)->valueNames, juce::StringArray ({ "Pitch", "Extra 1", "Extra 2" }));
@@ -147,13 +162,29 @@ TEST (OvraModNode, ANoteAtSample64ReadsSample64OfTheChainInItsFirstBlock)
 {
     SynthRig t (true);
     t.setIndex (1.0);
-    t.tree.render ({ KindTree::noteOn (60, 1, 64) });
 
-    // The one voice that started: its first block read control-rate value 64 / 8 = 8.
-    int started = -1;
+    // A first voice plays until the chain has settled on its ramp (the chain glides into a new
+    // modulator's values): it reads the start of every block, 0.
+    t.render ({ KindTree::noteOn (48, 9) });
+
+    for (int i = 0; i < 20; ++i)
+        t.render();
+
+    int first = -1;
 
     for (int v = 0; v < 256; ++v)
         if (t.object().getModValue (v).value != 1.0)
+            first = v;
+
+    ASSERT_GE (first, 0);
+    ASSERT_NEAR (t.object().getModValue (first).value, 0.0, 1e-6);
+
+    // The second voice starts at sample 64: its first block reads control-rate value 64 / 8 = 8.
+    t.render ({ KindTree::noteOn (60, 1, 64) });
+    int started = -1;
+
+    for (int v = 0; v < 256; ++v)
+        if (v != first && t.object().getModValue (v).value != 1.0)
         {
             EXPECT_EQ (started, -1) << "one voice only";
             started = v;
@@ -163,8 +194,8 @@ TEST (OvraModNode, ANoteAtSample64ReadsSample64OfTheChainInItsFirstBlock)
     EXPECT_NEAR (t.object().getModValue (started).value, 0.08, 1e-6);
     EXPECT_NEAR (t.sink->getObject().received, 0.08, 1e-6);
 
-    // From the next block on the voice reads the start of each block.
-    t.tree.render();
+    // From the next block on it reads the start of each block too.
+    t.render();
     EXPECT_NEAR (t.object().getModValue (started).value, 0.0, 1e-6);
     EXPECT_EQ (t.object().getReadPosition (started), 0.0);
 }
@@ -177,20 +208,21 @@ TEST (OvraModNode, AConstantChainIsSentOnceAndAResetOutsideAVoiceMarksEveryVoice
     // Preparing reset every voice outside voice rendering.
     EXPECT_EQ (t.numMarked(), 256);
 
-    t.tree.render ({ KindTree::noteOn (60, 1) });
+    t.render ({ KindTree::noteOn (60, 1) });
     const int afterFirst = t.sink->getObject().calls;
     EXPECT_GE (afterFirst, 1);
     EXPECT_NEAR (t.sink->getObject().received, 1.0, 1e-9);
 
     int allocations = -1;
-    {
-        ScopedAllocationCount counting;
+    t.audio.call ([&]
+                  {
+                      ScopedAllocationCount counting;
 
-        for (int i = 0; i < 8; ++i)
-            t.tree.renderBlock();
+                      for (int i = 0; i < 8; ++i)
+                          t.tree.renderBlock();
 
-        allocations = allocationCount.load();
-    }
+                      allocations = allocationCount.load();
+                  });
 
     EXPECT_EQ (allocations, 0);
     EXPECT_EQ (t.sink->getObject().calls, afterFirst) << "the same value is not sent again";
