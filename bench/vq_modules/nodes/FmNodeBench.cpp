@@ -92,7 +92,9 @@ struct HandSide
                 const int index = (int) p;
                 const auto frac = (float) (p - (double) index);
                 const float y = (1.0f - frac) * table[index & 2047] + frac * table[(index + 1) & 2047];
-                p += increment + (double) x[i] * gain;
+                // The node's order of additions: with 64 voices each modulating the next, a last
+                // bit of difference in one phase grows from voice to voice.
+                p = p + increment + (double) x[i] * gain;
 
                 if (p >= 2048.0 || p < 0.0)
                     p -= 2048.0 * std::floor (p / 2048.0);
