@@ -1,5 +1,7 @@
 #include "vq_modules/nodes/core/SequencerNode.h"
 
+#include "vq_modules/nodes/core/VoiceUpdates.h"
+
 #include "nodegraph/core/NodeBase.h"
 #include "scripting/processors/ComplexDataHolder.h"
 
@@ -166,7 +168,7 @@ template <int NV>
 void seq_impl<NV>::reset() noexcept
 {
     lastStep.forCurrentOrAll ([] (int& s) { s = -1; });
-    output.forCurrentOrAll ([] (ModValue& m) { m.setModValue (0.0); });
+    output.forCurrentOrAll (voice::MarkModValue { 0.0 });
 }
 
 template class seq_impl<1>;

@@ -53,6 +53,33 @@ struct ClearAllpassState
     void operator() (ovra::AllpassDelay& a) const noexcept { a.clear(); }
 };
 
+/** A linear ramp's length in steps: a running ramp ends at its target. */
+struct SetRampSteps
+{
+    int steps;
+
+    template <class Smoothed>
+    void operator() (Smoothed& s) const noexcept { s.reset (steps); }
+};
+
+/** A linear ramp towards a new target over its length (at once without one). */
+struct SetRampTarget
+{
+    float v;
+
+    template <class Smoothed>
+    void operator() (Smoothed& s) const noexcept { s.setTargetValue (v); }
+};
+
+/** A linear ramp standing at a value, with nothing left to ramp. */
+struct SnapRamp
+{
+    float v;
+
+    template <class Smoothed>
+    void operator() (Smoothed& s) const noexcept { s.setCurrentAndTargetValue (v); }
+};
+
 /** A delay line at a new sample rate: its delay changes jump from now on, with no crossfade. */
 struct PrepareLine
 {
