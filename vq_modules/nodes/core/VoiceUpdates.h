@@ -80,6 +80,59 @@ struct SnapRamp
     void operator() (Smoothed& s) const noexcept { s.setCurrentAndTargetValue (v); }
 };
 
+/** A one-pole smoother moving to a value over the captured time (0: there at once). */
+struct SetSmootherValue
+{
+    float value;
+    float milliseconds;
+
+    template <class Smoother>
+    void operator() (Smoother& s) const noexcept { s.resetToValue (value, milliseconds); }
+};
+
+/** A one-pole smoother's smoothing time. */
+struct SetSmoothingTime
+{
+    float milliseconds;
+
+    template <class Smoother>
+    void operator() (Smoother& s) const noexcept { s.setSmoothingTime (milliseconds); }
+};
+
+/** A one-pole smoother at a new sample rate with its smoothing time. */
+struct PrepareSmoother
+{
+    double sampleRate;
+    float milliseconds;
+
+    template <class Smoother>
+    void operator() (Smoother& s) const noexcept { s.prepare (sampleRate, milliseconds); }
+};
+
+/** A sample-and-hold voice's hold length in samples. */
+struct SetHoldLength
+{
+    int samples;
+
+    template <class Hold>
+    void operator() (Hold& h) const noexcept { h.holdFactor = samples; }
+};
+
+/** A sample-and-hold voice that holds nothing: its next sample is sampled. */
+struct ClearHold
+{
+    int numChannels;
+
+    template <class Hold>
+    void operator() (Hold& h) const noexcept
+    {
+        for (int c = 0; c < numChannels; ++c)
+            h.values[c] = 0.0f;
+
+        h.countdown = 0;
+    }
+};
+
 /** A delay line at a new sample rate: its delay changes jump from now on, with no crossfade. */
 struct PrepareLine
 {
