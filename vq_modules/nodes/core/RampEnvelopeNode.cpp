@@ -1,8 +1,7 @@
 #include "vq_modules/nodes/core/RampEnvelopeNode.h"
 
-#include "vq_modules/nodes/core/VoiceUpdates.h"
-
 #include "vq_core/events/OvraEvent.h"
+#include "vq_modules/nodes/core/VoiceUpdates.h"
 
 #include <cmath>
 #include <limits>

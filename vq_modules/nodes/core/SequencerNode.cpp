@@ -1,9 +1,8 @@
 #include "vq_modules/nodes/core/SequencerNode.h"
 
-#include "vq_modules/nodes/core/VoiceUpdates.h"
-
 #include "nodegraph/core/NodeBase.h"
 #include "scripting/processors/ComplexDataHolder.h"
+#include "vq_modules/nodes/core/VoiceUpdates.h"
 
 #include <cmath>
 

@@ -133,6 +133,28 @@ struct ClearHold
     }
 };
 
+/** A timer voice's samples between ticks. */
+struct SetTimerInterval
+{
+    int samples;
+
+    template <class Timer>
+    void operator() (Timer& t) const noexcept { t.samplesBetweenTicks = samples; }
+};
+
+/** A timer voice switched on or off, counting a whole interval from now. */
+struct SetTimerActive
+{
+    bool active;
+
+    template <class Timer>
+    void operator() (Timer& t) const noexcept
+    {
+        t.active = active;
+        t.samplesLeft = t.samplesBetweenTicks;
+    }
+};
+
 /** A delay line at a new sample rate: its delay changes jump from now on, with no crossfade. */
 struct PrepareLine
 {
