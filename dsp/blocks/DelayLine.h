@@ -15,11 +15,16 @@ namespace ovra
     position whenever the delay changes, so delay changes never click.
 
     A change that arrives while a crossfade runs waits and starts when that crossfade ends (only the
-    most recent one waits). A spin lock makes each setter and each processed sample (each block for
-    processBlock) atomic with respect to the other: setters on the message thread, processing on the
-    audio thread. clear takes no lock: call it only while no audio runs through the line.
+    most recent one waits).
+
+    LockType decides how setters and processing meet. The default spin lock makes each setter and
+    each processed sample (each block for processBlock) atomic with respect to the other: setters
+    on the message thread, processing on the audio thread. juce::DummyCriticalSection takes no lock,
+    for an owner that only touches the line from the thread that renders it (the per-voice lines of
+    a polyphonic node, which would otherwise pay one lock per voice and block). clear takes no lock:
+    call it only while no audio runs through the line.
 */
-template <int N>
+template <int N, typename LockType = juce::SpinLock>
 class DelayLine
 {
     static_assert (N > 0 && (N & (N - 1)) == 0, "the capacity must be a power of two");
@@ -31,28 +36,28 @@ public:
 
     void setSampleRate (double newSampleRate) noexcept
     {
-        const juce::SpinLock::ScopedLockType sl (lock);
+        const typename LockType::ScopedLockType sl (lock);
         sampleRate = newSampleRate;
     }
 
     /** The crossfade length in samples; 0 makes every change an immediate jump. */
     void setFadeTimeSamples (int newFadeTime) noexcept
     {
-        const juce::SpinLock::ScopedLockType sl (lock);
+        const typename LockType::ScopedLockType sl (lock);
         fadeTimeSamples = juce::jmax (0, newFadeTime);
     }
 
     /** Clamped to N - 1; a negative delay reads ahead of the write position modulo N. */
     void setDelayTimeSamples (int samples) noexcept
     {
-        const juce::SpinLock::ScopedLockType sl (lock);
+        const typename LockType::ScopedLockType sl (lock);
         setDelayUnlocked (samples);
     }
 
     /** Seconds times the sample rate, truncated toward zero. */
     void setDelayTimeSeconds (double seconds) noexcept
     {
-        const juce::SpinLock::ScopedLockType sl (lock);
+        const typename LockType::ScopedLockType sl (lock);
         const auto samples = seconds * sampleRate;
         const bool representable = samples > (double) INT_MIN - 1.0 && samples < (double) INT_MAX + 1.0;
         setDelayUnlocked (representable ? (int) samples : INT_MIN);
@@ -61,7 +66,7 @@ public:
     /** Audio thread: writes the input and returns the delayed value. */
     float processSample (float input) noexcept
     {
-        const juce::SpinLock::ScopedLockType sl (lock);
+        const typename LockType::ScopedLockType sl (lock);
         const auto y = processUnlocked<false> (input, 0.0f);
 
         if (! std::isfinite (y))
@@ -76,7 +81,7 @@ public:
     /** Audio thread: replaces each sample by its delayed value, with one lock for the whole range. */
     void processBlock (float* data, int numSamples) noexcept
     {
-        const juce::SpinLock::ScopedLockType sl (lock);
+        const typename LockType::ScopedLockType sl (lock);
 
         for (int i = 0; i < numSamples; ++i)
             data[i] = processUnlocked<false> (data[i], 0.0f);
@@ -90,7 +95,7 @@ public:
         input). With a delay of 0 there is no loop: y is the input itself. */
     void processBlockWithFeedback (const float* input, float* output, int numSamples, float feedback) noexcept
     {
-        const juce::SpinLock::ScopedLockType sl (lock);
+        const typename LockType::ScopedLockType sl (lock);
 
         for (int i = 0; i < numSamples; ++i)
             output[i] = processUnlocked<true> (input[i], feedback);
@@ -119,6 +124,8 @@ public:
     }
 
     int getDelayTimeSamples() const noexcept { return delay; }
+    int getFadeTimeSamples() const noexcept { return fadeTimeSamples; }
+    double getSampleRate() const noexcept { return sampleRate; }
     bool isFading() const noexcept { return fadeCounter >= 0 && fadeTimeSamples > 0; }
 
 private:
@@ -210,7 +217,7 @@ private:
         return y;
     }
 
-    juce::SpinLock lock;
+    LockType lock;
     int delay = 0;
     double sampleRate = 44100.0;
     int pendingDelay = 0;

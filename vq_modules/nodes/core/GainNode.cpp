@@ -1,5 +1,7 @@
 #include "vq_modules/nodes/core/GainNode.h"
 
+#include "vq_modules/nodes/core/VoiceUpdates.h"
+
 #include <cmath>
 #include <limits>
 
@@ -78,7 +80,7 @@ void gain_impl<NV>::setGain (double decibels)
 
     gain = newGain;
     const float target = (float) newGain;
-    smoothers.forCurrentOrAll ([target] (Smoother& s) { s.setTargetValue (target); });
+    smoothers.forCurrentOrAll (voice::SetRampTarget { target });
 }
 
 template <int NV>
@@ -98,7 +100,7 @@ void gain_impl<NV>::applySmoothingTime() noexcept
         return;
 
     const int steps = getRampLength();
-    smoothers.forCurrentOrAll ([steps] (Smoother& s) { s.reset (steps); });
+    smoothers.forCurrentOrAll (voice::SetRampSteps { steps });
 }
 
 template <int NV>

@@ -2,6 +2,7 @@
 
 #include "dsp/blocks/SharedSineTable.h"
 #include "vq_modules/nodes/core/OscDisplay.h"
+#include "vq_modules/nodes/core/VoiceUpdates.h"
 
 #include <cmath>
 
@@ -107,7 +108,7 @@ template <int NV>
 void oscillator_impl<NV>::applyFrequency() noexcept
 {
     const double increment = frequency / sampleRate * tableSize;
-    state.forCurrentOrAll ([increment] (OscData& d) { d.increment = increment; });
+    state.forCurrentOrAll (voice::SetIncrement { increment });
 }
 
 template <int NV>
@@ -117,7 +118,7 @@ void oscillator_impl<NV>::setFreqRatio (double ratio)
         return;
 
     const double m = juce::jlimit (0.01, 100.0, ratio);
-    state.forCurrentOrAll ([m] (OscData& d) { d.multiplier = m; });
+    state.forCurrentOrAll (voice::SetMultiplier { m });
 }
 
 template <int NV>
@@ -138,7 +139,7 @@ void oscillator_impl<NV>::handleEvent (ovra::OvraEvent& e)
 template <int NV>
 void oscillator_impl<NV>::reset() noexcept
 {
-    state.forCurrentOrAll ([] (OscData& d) { d.phase = 0.0; });
+    state.forCurrentOrAll (voice::ResetPhase {});
 }
 
 template <int NV>

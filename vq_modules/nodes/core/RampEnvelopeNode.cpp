@@ -1,6 +1,7 @@
 #include "vq_modules/nodes/core/RampEnvelopeNode.h"
 
 #include "vq_core/events/OvraEvent.h"
+#include "vq_modules/nodes/core/VoiceUpdates.h"
 
 #include <cmath>
 #include <limits>
@@ -84,7 +85,7 @@ void ramp_envelope_impl<NV>::setRampTime (double milliseconds) noexcept
 
     // reset (n) keeps the target and ends a running ramp there.
     const int steps = getRampLength();
-    gains.forCurrentOrAll ([steps] (Gain& g) { g.reset (steps); });
+    gains.forCurrentOrAll (voice::SetRampSteps { steps });
 }
 
 template <int NV>
@@ -102,7 +103,7 @@ void ramp_envelope_impl<NV>::handleEvent (ovra::OvraEvent& e)
 template <int NV>
 void ramp_envelope_impl<NV>::reset() noexcept
 {
-    gains.forCurrentOrAll ([] (Gain& g) { g.setCurrentAndTargetValue (0.0f); });
+    gains.forCurrentOrAll (voice::SnapRamp { 0.0f });
 }
 
 template <int NV>

@@ -1,6 +1,7 @@
 #include "vq_modules/nodes/core/RampNode.h"
 
 #include "vq_modules/nodes/ModulationSourceDisplays.h"
+#include "vq_modules/nodes/core/VoiceUpdates.h"
 
 #include <cmath>
 
@@ -56,7 +57,7 @@ void ramp_impl<NV>::setPeriodTime (double milliseconds)
     if (! std::isfinite (increment))
         return;
 
-    state.forCurrentOrAll ([increment] (OscData& d) { d.increment = increment; });
+    state.forCurrentOrAll (voice::SetIncrement { increment });
 }
 
 template <int NV>
@@ -66,7 +67,7 @@ void ramp_impl<NV>::setLoopStart (double position)
         return;
 
     const double v = juce::jlimit (0.0, 1.0, position);
-    loopStart.forCurrentOrAll ([v] (double& x) { x = v; });
+    loopStart.forCurrentOrAll (voice::SetValue<double> { v });
 }
 
 template <int NV>
@@ -79,8 +80,8 @@ void ramp_impl<NV>::handleEvent (ovra::OvraEvent& e)
 template <int NV>
 void ramp_impl<NV>::reset() noexcept
 {
-    state.forCurrentOrAll ([] (OscData& d) { d.phase = 0.0; });
-    currentValue.forCurrentOrAll ([] (double& v) { v = 0.0; });
+    state.forCurrentOrAll (voice::ResetPhase {});
+    currentValue.forCurrentOrAll (voice::ResetPhase {});
 }
 
 template <int NV>

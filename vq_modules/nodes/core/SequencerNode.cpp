@@ -3,6 +3,7 @@
 #include "nodegraph/core/NodeBase.h"
 #include "scripting/processors/ComplexDataHolder.h"
 #include "vq_modules/nodes/core/SequencerInterface.h"
+#include "vq_modules/nodes/core/VoiceUpdates.h"
 
 #include <cmath>
 
@@ -167,7 +168,7 @@ template <int NV>
 void seq_impl<NV>::reset() noexcept
 {
     lastStep.forCurrentOrAll ([] (int& s) { s = -1; });
-    output.forCurrentOrAll ([] (ModValue& m) { m.setModValue (0.0); });
+    output.forCurrentOrAll (voice::MarkModValue { 0.0 });
 }
 
 template <int NV>

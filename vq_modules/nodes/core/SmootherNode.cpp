@@ -1,6 +1,7 @@
 #include "vq_modules/nodes/core/SmootherNode.h"
 
 #include "vq_modules/nodes/ModulationSourceDisplays.h"
+#include "vq_modules/nodes/core/VoiceUpdates.h"
 
 #include <cmath>
 #include <limits>
@@ -39,7 +40,7 @@ void smoother_impl<NV>::prepare (PrepareSpecs specs)
 
     const float t = (float) smoothingTime;
     const double rate = specs.sampleRate;
-    smoothers.forEachSlot ([rate, t] (Smoother& s) { s.prepare (rate, t); });
+    smoothers.forEachSlot (voice::PrepareSmoother { rate, t });
 }
 
 template <int NV>
@@ -56,7 +57,7 @@ void smoother_impl<NV>::setDefaultValue (double v)
 
     const float value = defaultValue;
     const float t = (float) smoothingTime;
-    smoothers.forCurrentOrAll ([value, t] (Smoother& s) { s.resetToValue (value, t); });
+    smoothers.forCurrentOrAll (voice::SetSmootherValue { value, t });
 }
 
 template <int NV>
@@ -67,14 +68,14 @@ void smoother_impl<NV>::setSmoothingTime (double milliseconds)
 
     smoothingTime = milliseconds;
     const float t = (float) milliseconds;
-    smoothers.forCurrentOrAll ([t] (Smoother& s) { s.setSmoothingTime (t); });
+    smoothers.forCurrentOrAll (voice::SetSmoothingTime { t });
 }
 
 template <int NV>
 void smoother_impl<NV>::reset() noexcept
 {
     const float value = defaultValue;
-    smoothers.forCurrentOrAll ([value] (Smoother& s) { s.resetToValue (value, 0.0f); });
+    smoothers.forCurrentOrAll (voice::SetSmootherValue { value, 0.0f });
 }
 
 template <int NV>

@@ -2,6 +2,7 @@
 
 #include "vq_modules/nodes/core/ScriptedValue.h"
 #include "vq_modules/nodes/core/TimerDisplay.h"
+#include "vq_modules/nodes/core/VoiceUpdates.h"
 
 #include <cmath>
 #include <limits>
@@ -74,10 +75,7 @@ void TimerNode<NV>::setInterval (double milliseconds) noexcept
     intervalMs = juce::jlimit (0.0, maxIntervalMs, milliseconds);
     const int samples = getSamplesForInterval (intervalMs);
 
-    if (state.isMonophonicOrInsideVoiceRendering())
-        state.get().samplesBetweenTicks = samples;
-    else
-        state.forEachSlot ([samples] (TimerInfo& t) { t.samplesBetweenTicks = samples; });
+    state.forCurrentOrAll (voice::SetTimerInterval { samples });
 }
 
 template <int NV>
@@ -97,11 +95,7 @@ void TimerNode<NV>::setActive (double v) noexcept
     }
     else
     {
-        state.forEachSlot ([shouldBeActive] (TimerInfo& t)
-                           {
-                               t.active = shouldBeActive;
-                               t.samplesLeft = t.samplesBetweenTicks;
-                           });
+        state.forEachSlot (voice::SetTimerActive { shouldBeActive });
     }
 }
 

@@ -3,9 +3,11 @@
 #include "vq_modules/nodes/analyse/AnalyserNodes.h"
 #include "vq_modules/nodes/core/FilePlayerNode.h"
 #include "vq_modules/nodes/core/FixDelayNode.h"
+#include "vq_modules/nodes/core/FmNode.h"
 #include "vq_modules/nodes/core/GainNode.h"
 #include "vq_modules/nodes/core/MidiSourceNode.h"
 #include "vq_modules/nodes/core/OscillatorNode.h"
+#include "vq_modules/nodes/core/OvraModNode.h"
 #include "vq_modules/nodes/core/PeakNode.h"
 #include "vq_modules/nodes/core/RampEnvelopeNode.h"
 #include "vq_modules/nodes/core/RampNode.h"
@@ -75,8 +77,8 @@ constexpr std::array coreRows {
     monoForm<TableNode> ("table"),
     monoForm<core::fix_delay> ("fix_delay"),
     monoForm<core::file_player> ("file_player"),
-    notYetBuilt ("ovra_mod", monoOnly),
-    notYetBuilt ("fm", monoOnly),
+    monoForm<core::ovra_mod> ("ovra_mod"),
+    monoForm<core::fm> ("fm"),
     withVoices<core::oscillator_impl> ("oscillator"),
     withVoices<core::ramp_envelope_impl> ("ramp_envelope"),
     withVoices<core::gain_impl> ("gain"),

@@ -1,5 +1,7 @@
 #include "vq_modules/nodes/fx/BitCrushNode.h"
 
+#include "vq_modules/nodes/core/VoiceUpdates.h"
+
 #include <cmath>
 
 namespace vennet::fx
@@ -49,7 +51,7 @@ void bitcrush_impl<NV>::setBitDepth (double v) noexcept
         return;
 
     const float b = juce::jlimit (1.0f, 16.0f, (float) juce::jlimit (-1.0e6, 1.0e6, v));
-    bitDepths.forCurrentOrAll ([b] (float& x) { x = b; });
+    bitDepths.forCurrentOrAll (voice::SetValue<float> { b });
 }
 
 template <int NV>

@@ -1,5 +1,7 @@
 #include "vq_modules/nodes/fx/HaasNode.h"
 
+#include "vq_modules/nodes/core/VoiceUpdates.h"
+
 #include <cmath>
 
 namespace vennet::fx
@@ -24,17 +26,9 @@ void haas_impl<NV>::prepare (PrepareSpecs specs)
     left.prepare (specs.voiceIndex);
     right.prepare (specs.voiceIndex);
 
-    const double rate = specs.sampleRate;
-
     // Without a fade every delay change takes effect on the next sample.
-    auto setUp = [rate] (Line& l)
-    {
-        l.setSampleRate (rate);
-        l.setFadeTimeSamples (0);
-    };
-
-    left.forEachSlot (setUp);
-    right.forEachSlot (setUp);
+    left.forEachSlot (voice::PrepareLine { specs.sampleRate });
+    right.forEachSlot (voice::PrepareLine { specs.sampleRate });
 
     // The delays follow the new rate.
     applyPosition();

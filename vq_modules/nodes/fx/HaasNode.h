@@ -15,14 +15,14 @@ namespace vennet::fx
     from the node's creation on).
 
     Owned by value by its node. Threads: the setter runs where the node delivers its parameter
-    values; the lines keep their spin lock, so a position moved from another thread never meets
-    a line in the middle of a block. Prepare under the network lock, block, frame and reset on the
-    rendering thread. Nothing allocates. */
+    values, which is the rendering thread (or under the network lock) once the node renders, so
+    the lines take no lock of their own. Prepare under the network lock, block, frame and reset on
+    the rendering thread. Nothing allocates. */
 template <int NV>
 class haas_impl : public OvraDspBase
 {
 public:
-    using Line = ovra::DelayLine<2048>;
+    using Line = ovra::DelayLine<2048, juce::DummyCriticalSection>;
 
     haas_impl() = default;
     ~haas_impl() override = default;

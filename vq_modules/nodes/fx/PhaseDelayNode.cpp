@@ -1,5 +1,7 @@
 #include "vq_modules/nodes/fx/PhaseDelayNode.h"
 
+#include "vq_modules/nodes/core/VoiceUpdates.h"
+
 #include <cmath>
 
 namespace vennet::fx
@@ -61,8 +63,8 @@ void phase_delay_impl<NV>::reset() noexcept
         return;
     }
 
-    left.forEachSlot ([] (ovra::AllpassDelay& a) { a.clear(); });
-    right.forEachSlot ([] (ovra::AllpassDelay& a) { a.clear(); });
+    left.forEachSlot (voice::ClearAllpassState {});
+    right.forEachSlot (voice::ClearAllpassState {});
 }
 
 template <int NV>

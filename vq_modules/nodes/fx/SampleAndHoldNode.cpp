@@ -1,5 +1,7 @@
 #include "vq_modules/nodes/fx/SampleAndHoldNode.h"
 
+#include "vq_modules/nodes/core/VoiceUpdates.h"
+
 #include <cmath>
 
 namespace vennet::fx
@@ -29,7 +31,7 @@ void sampleandhold_impl<NV>::setCounter (double v) noexcept
 
     // Held before rounding, so an absurd value never meets the integer conversion.
     const int factor = (int) std::nearbyint (juce::jlimit (1.0, 44100.0, v));
-    holds.forCurrentOrAll ([factor] (Data& d) { d.holdFactor = factor; });
+    holds.forCurrentOrAll (voice::SetHoldLength { factor });
 }
 
 template <int NV>
@@ -37,11 +39,7 @@ void sampleandhold_impl<NV>::reset() noexcept
 {
     const int n = channelCount;
 
-    holds.forCurrentOrAll ([n] (Data& d)
-                           {
-                               std::fill (d.values, d.values + n, 0.0f);
-                               d.countdown = 0;
-                           });
+    holds.forCurrentOrAll (voice::ClearHold { n });
 }
 
 template <int NV>
