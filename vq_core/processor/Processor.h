@@ -210,7 +210,7 @@ public:
     /** Stores the sample rate and block size; subclasses call it first. */
     virtual void prepareToPlay (double sampleRate, int samplesPerBlock);
 
-    double getSampleRate() const noexcept override { return sampleRate; }
+    double getSampleRate() const noexcept override { return sampleRate.load (std::memory_order_relaxed); }
     int getLargestBlockSize() const noexcept override { return largestBlockSize; }
     int getVoiceAmount() const noexcept { return numVoices; }
 
@@ -284,7 +284,9 @@ private:
 
     const int numVoices;
     std::atomic<bool> bypassed { false };
-    double sampleRate = -1.0;
+    // A script processor prepares itself again after a compile, on the scripting thread, while
+    // the message thread may read the rate to convert a time it is given.
+    std::atomic<double> sampleRate { -1.0 };
     int largestBlockSize = -1;
 
     juce::String id;

@@ -203,9 +203,11 @@ void ModulatorSynthVoice::renderNextBlock (juce::AudioBuffer<float>& output, int
 
     if (killThisVoice)
     {
+        const float fadeFactor = getKillFadeFactor();
+
         for (int i = 0; i < numSamples; ++i)
         {
-            killFadeLevel *= killFadeFactor;
+            killFadeLevel *= fadeFactor;
 
             // The fade ends at the sample where it falls below the end level (the voice is reset
             // after this block): the samples after it stay silent, so that where the host's

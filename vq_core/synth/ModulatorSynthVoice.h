@@ -4,6 +4,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <atomic>
 #include <limits>
 
 namespace ovra
@@ -79,8 +80,8 @@ public:
     /** Lets the voice fade out over the owner's kill fade time and reset itself afterwards. */
     void killVoice() noexcept { killThisVoice = true; }
     bool isBeingKilled() const noexcept { return killThisVoice; }
-    void setKillFadeFactor (float f) noexcept { killFadeFactor = f; }
-    float getKillFadeFactor() const noexcept { return killFadeFactor; }
+    void setKillFadeFactor (float f) noexcept { killFadeFactor.store (f, std::memory_order_relaxed); }
+    float getKillFadeFactor() const noexcept { return killFadeFactor.load (std::memory_order_relaxed); }
     float getKillFadeValue() const noexcept { return killFadeLevel; }
 
     bool isActive() const noexcept { return active; }
@@ -136,7 +137,9 @@ private:
     bool killThisVoice = false;
     bool isReleaseStarted = false;
     float killFadeLevel = 1.0f;
-    float killFadeFactor = 0.5f;
+    // Written by whichever thread sets the kill-fade time or prepares the synth (the message
+    // thread, or the scripting thread after a compile) while the audio thread fades with it.
+    std::atomic<float> killFadeFactor { 0.5f };
     double startTime = std::numeric_limits<double>::max();
     ModulatorSynth* const ownerSynth;
 
