@@ -47,6 +47,9 @@ RoutableProcessor::MatrixData::~MatrixData() = default;
 
 const juce::CriticalSection* RoutableProcessor::MatrixData::getLock() const noexcept
 {
+    if (renderingLock != nullptr)
+        return renderingLock;
+
     if (owningProcessor != nullptr)
         if (auto* mc = owningProcessor->getMainController())
             return &mc->getLock();

@@ -51,6 +51,12 @@ public:
         void setOwningProcessor (Processor* p) noexcept { owningProcessor = p; }
         Processor* getOwningProcessor() const noexcept { return owningProcessor; }
 
+        /** For a matrix rendered by something that holds a lock of its own while it renders (a
+            node inside a network, under the network lock): that lock serves instead of the audio
+            lock. The owner prepares it while holding that lock, and taking the audio lock there
+            would invert the order of a thread that holds the audio lock and then the owner's. */
+        void setRenderingLock (const juce::CriticalSection* l) noexcept { renderingLock = l; }
+
         /** The container whose channels the destinations address. */
         void setDestinationProcessor (Processor* p);
         Processor* getDestinationProcessor() const;
@@ -110,7 +116,8 @@ public:
         void restoreFromValueTree (const juce::ValueTree& tree) override;
 
     private:
-        /** The audio lock of the owning processor's main controller, or null. */
+        /** The rendering lock if one is set, else the audio lock of the owning processor's main
+            controller, or null. */
         const juce::CriticalSection* getLock() const noexcept;
         bool isConnectedToExistingDestination (int source) const noexcept;
         int getNumConnections() const noexcept;
@@ -118,6 +125,7 @@ public:
 
         RoutableProcessor* const owner;
         Processor* owningProcessor = nullptr;
+        const juce::CriticalSection* renderingLock = nullptr;
         juce::WeakReference<Processor> destinationProcessor;
 
         std::atomic<int> numSourceChannels { 2 };

@@ -66,6 +66,9 @@ void Matrix::initialise (NodeBase* node)
     auto* n = network.get();
     getMatrix().setOwningProcessor (n != nullptr ? n->getThisAsProcessor() : nullptr);
 
+    // The network renders this node under its own lock, and prepares it under that lock too.
+    getMatrix().setRenderingLock (n != nullptr ? &n->getNetworkLock() : nullptr);
+
     // Runs updateData, which fills the tables; the property has no tree yet the first time, so a
     // stored text is not overwritten by the default.
     getMatrix().resetToDefault();

@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/AllocationCounter.h"
+#include "tests/vq_modules/effects/EffectTestRig.h"
 #include "tests/vq_modules/nodes/routing/MatrixTestRig.h"
+
+#include "scripting/processors/ScriptEffects.h"
 
 #include <thread>
 
@@ -66,5 +69,41 @@ TEST (MatrixThreads, EmbeddedDataChangesWhileAnotherThreadRendersWithoutAllocati
     EXPECT_EQ (badBlocks.load(), 0);
     EXPECT_EQ (allocations.load(), 0) << "rendering allocated";
     EXPECT_GE (blocks.load(), 400);
+}
+// A thread that holds the audio lock while it replaces networks takes each old network's lock as
+// the network goes; a prepare holds the network lock while the matrix takes its channel counts.
+// Were those taken under the audio lock, the two threads would wait for each other: here the
+// holder of the audio lock lets go only once the prepare has returned.
+TEST (MatrixThreads, APrepareWaitsForNoAudioLock)
+{
+    ovra::test::EffectRig rig;
+    auto* fx = new ovra::JavascriptMasterEffect (&rig.mc, "fx");
+    rig.chain().getHandler()->add (fx, nullptr);
+    auto& network = *fx->findOrCreateNetwork ("n");
+    auto* node = network.createNodesFromTree (true, nodeTree ("m", "routing.matrix"), true);
+    ASSERT_NE (node, nullptr);
+    dynamic_cast<NodeContainer*> (network.getRootNode())->addNode (node);
+    network.prepareToPlay (44100.0, 64);
+
+    std::atomic<bool> locked { false }, prepared { false };
+    std::thread holder ([&]
+                        {
+                            const juce::ScopedLock sl (rig.mc.getLock());
+                            locked = true;
+
+                            while (! prepared.load())
+                                std::this_thread::yield();
+                        });
+
+    while (! locked.load())
+        std::this_thread::yield();
+
+    network.setNumChannels (4);
+    network.prepareToPlay (44100.0, 64);
+    prepared = true;
+    holder.join();
+
+    EXPECT_EQ (matrixObject (node)->getMatrix().getNumSourceChannels(), 4);
+    EXPECT_EQ (matrixObject (node)->getMatrix().getNumDestinationChannels(), 4);
 }
 } // namespace MatrixThreadsTest
