@@ -827,6 +827,12 @@ juce::ValueTree ScriptComponentClass::exportAsValueTree() const
         else
             reportScriptError (componentName.toString() + ": " + written.getErrorMessage() + "; the value is not saved");
     }
+    else if (current.isInt() || current.isInt64() || current.isBool())
+    {
+        // A restore hands the value back through the processor's attribute, as a double: stored
+        // as one, a state reads the same whether or not a host has set the control since.
+        v.setProperty ("value", (double) current, nullptr);
+    }
     else
         v.setProperty ("value", current, nullptr);
 

@@ -80,7 +80,28 @@ TEST (PluginBundle, StateRoundTripsThroughTheHostInterface)
     auto second = loadBundle();
     ASSERT_NE (second, nullptr);
     second->setState (original);
-    EXPECT_EQ (second->getState(), original);
+    const auto restored = second->getState();
+
+    // Compared as text too, so that a failure shows which value differs.
+    auto asText = [] (const juce::MemoryBlock& m)
+    {
+        // The host's chunk is its XML around the plug-in's own bytes in base64.
+        juce::String text;
+
+        if (auto xml = juce::AudioProcessor::getXmlFromBinary (m.getData(), (int) m.getSize()))
+        {
+            for (auto* e : xml->getChildIterator())
+            {
+                juce::MemoryBlock inner;
+                inner.fromBase64Encoding (e->getAllSubText().trim());
+                text << e->getTagName() << ":\n" << juce::ValueTree::readFromData (inner.getData(), inner.getSize()).toXmlString() << "\n";
+            }
+        }
+
+        return text;
+    };
+    EXPECT_EQ (asText (restored), asText (original));
+    EXPECT_EQ (restored, original);
 }
 
 TEST (PluginBundle, TheHostSeesVoicingAsThreeChoicesAndChorusAsAToggle)
