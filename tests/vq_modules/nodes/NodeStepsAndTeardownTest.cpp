@@ -633,6 +633,13 @@ TEST (NodeStepsAndTeardown, EachNodeRemovedFromAPlayingNetworkGoesWithWhatItHeld
                 while (blocks.load() < before + 3)
                     std::this_thread::yield();
 
+                // The fixed delay has its lines to delete (made when the node joined the
+                // prepared network).
+                if (auto* d = dynamic_cast<OvraDspNodeBase<core::fix_delay>*> (node))
+                {
+                    EXPECT_EQ (d->getObject().getNumLines(), 2);
+                }
+
                 ASSERT_TRUE (host.remove (id));
                 EXPECT_EQ (nodeRef.get(), nullptr) << "the node is gone";
                 EXPECT_EQ (objectRef.get(), nullptr) << "the object is gone";
