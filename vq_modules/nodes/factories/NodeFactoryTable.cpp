@@ -6,6 +6,7 @@
 #include "vq_modules/nodes/core/FmNode.h"
 #include "vq_modules/nodes/core/GainNode.h"
 #include "vq_modules/nodes/core/MidiSourceNode.h"
+#include "vq_modules/nodes/core/Mono2StereoNode.h"
 #include "vq_modules/nodes/core/OscillatorNode.h"
 #include "vq_modules/nodes/core/OvraModNode.h"
 #include "vq_modules/nodes/core/PeakNode.h"
@@ -73,7 +74,7 @@ constexpr std::array coreRows {
     withVoices<core::ramp_impl> ("ramp"),
     notYetBuilt ("jit", polyAndMono),
     monoForm<core::simple_jit> ("simple_jit"),
-    notYetBuilt ("mono2stereo", monoOnly),
+    monoForm<core::mono2stereo> ("mono2stereo"),
     monoForm<TableNode> ("table"),
     monoForm<core::fix_delay> ("fix_delay"),
     monoForm<core::file_player> ("file_player"),

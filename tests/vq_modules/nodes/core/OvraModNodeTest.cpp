@@ -4,14 +4,8 @@
 // processor, where nothing is read or sent and the read position stays 0.
 #include <gtest/gtest.h>
 
-#include "tests/scripting/processors/ScriptAudioKindsTestHelpers.h"
 #include "tests/support/AllocationCounter.h"
-#include "tests/support/JobThread.h"
-#include "tests/vq_modules/nodes/NodeTemplateTestObjects.h"
-
-#include "scripting/processors/ScriptModulators.h"
-#include "scripting/processors/ScriptSynthesiser.h"
-#include "vq_modules/nodes/core/OvraModNode.h"
+#include "tests/vq_modules/nodes/core/OvraModRig.h"
 
 #include <cmath>
 
@@ -23,91 +17,7 @@ using vennet::nodetest::nodeTree;
 
 using ModNode = vennet::OvraDspNodeBase<vennet::core::ovra_mod>;
 using SinkNode = vennet::nodetest::SinkNode;
-
-/** An "Extra1" modulator whose control-rate values rise by 0.01 a step from 0 in every block of
-    512 samples. */
-struct RampModulator : public JavascriptTimeVariantModulator
-{
-    explicit RampModulator (MainController* mc)
-        : Modulation (Modulation::Mode::Gain), JavascriptTimeVariantModulator (mc, "ramp", Modulation::Mode::Gain)
-    {
-    }
-};
-
-/** A script synthesiser of 8 voices whose network holds an ovra_mod node that drives a sink. */
-struct SynthRig
-{
-    explicit SynthRig (bool withRamp = false)
-    {
-        synth = new JavascriptSynthesiser (&tree.mc, "Script", 8);
-        synth->addProcessorsWhenEmpty();
-
-        if (auto* env = dynamic_cast<SimpleEnvelope*> (synth->getGainModulatorChain()->getChildProcessor (0)))
-        {
-            env->setAttribute (SimpleEnvelopeRenderer::Attack, 0.0f, juce::dontSendNotification);
-            env->setAttribute (SimpleEnvelopeRenderer::Release, 0.0f, juce::dontSendNotification);
-        }
-
-        tree.mc.root->getHandler()->add (synth, nullptr);
-        tree.synth->setBypassed (true);
-
-        if (withRamp)
-        {
-            auto* ramp = new RampModulator (&tree.mc);
-            dynamic_cast<Chain*> (synth->getChildProcessor (JavascriptSynthesiser::Extra1))->getHandler()->add (ramp, nullptr);
-            tree.mc.root->prepareToPlay (44100.0, 512);
-            // Counted across calls, so a block the synthesiser splits at a note still holds 0.01
-            // times its control-rate position.
-            EXPECT_TRUE (compileSnippets (*ramp, { { JavascriptTimeVariantModulator::onInit, "reg i = 0;\nreg c = 0;" },
-                                                   { JavascriptTimeVariantModulator::processBlock,
-                                                     "function processBlock(buffer)\n{\n\tfor (i = 0; i < buffer.length; i++)\n\t{\n\t\tbuffer[i] = 0.01 * (c % 64);\n\t\tc = c + 1;\n\t}\n}\n" } })
-                             .result.wasOk());
-        }
-
-        tree.mc.root->prepareToPlay (44100.0, 512);
-        EXPECT_TRUE (compileSnippets (*synth, { { JavascriptSynthesiser::onInit, "const var n = Engine.createDspNetwork(\"s\");" } }).result.wasOk());
-
-        auto& n = network();
-        node = dynamic_cast<ModNode*> (n.createNodesFromTree (true, nodeTree ("m", "core.ovra_mod"), true));
-        EXPECT_NE (node, nullptr);
-        rootChain (n).addNode (node);
-        sink = new SinkNode (&n, nodeTree ("sink", "test.sink"));
-        rootChain (n).addNode (sink);
-        node->addModulationTarget (sink->getParameter (0));
-        n.prepareToPlay (44100.0, 512);
-        sink->getObject().calls = 0;
-    }
-
-    vennet::DspNetwork& network() { return *synth->getActiveNetwork(); }
-    vennet::core::ovra_mod& object() { return node->getObject(); }
-
-    /** Stores "Index"; the renderer takes it up before its next call into the node. */
-    void setIndex (double v) { node->getParameter (0)->storeVoiceValue (v); }
-
-    /** Renders one block on a thread of the test's own, as on the audio thread (the message
-        thread addresses every voice, so a voice's value is neither read nor sent there). */
-    void render (std::initializer_list<OvraEvent> events = {})
-    {
-        audio.call ([&] { tree.renderBlock (events); });
-    }
-
-    /** The voices whose value is waiting to be sent. */
-    int numMarked()
-    {
-        int n = 0;
-
-        for (int v = 0; v < 256; ++v)
-            n += object().getModValue (v).changed ? 1 : 0;
-
-        return n;
-    }
-
-    KindTree tree { 8, false };
-    JobThread audio { "audio" };
-    JavascriptSynthesiser* synth = nullptr;
-    ModNode* node = nullptr;
-    SinkNode* sink = nullptr;
-};
+using vennet::modtest::SynthRig;
 
 TEST (OvraModNode, IndexSelectsTheChainAndWhetherValuesAreScaled)
 {
