@@ -101,6 +101,7 @@ DspNetworkGraph::~DspNetworkGraph()
         n->removeSelectionListener (this);
 
     currentlyDraggedComponent.reset();
+    droppedComponent.reset();
     root.reset();
 }
 
@@ -110,6 +111,9 @@ void DspNetworkGraph::rebuildNodes()
 {
     auto* n = network.get();
     auto* rootNode = n != nullptr ? n->getRootNode() : nullptr;
+
+    droppedComponent.reset();
+    ++numRebuilds;
 
     if (rootNode == nullptr)
         return;
@@ -370,6 +374,8 @@ bool DspNetworkGraph::startDrag (NodeComponent& c)
     c.setBufferedToImage (true);
     container->removeDraggedNode (c);
 
+    droppedComponent.reset();
+
     if (currentlyDraggedComponent.get() != &c)
         currentlyDraggedComponent.reset (&c);
 
@@ -420,8 +426,12 @@ void DspNetworkGraph::finishDrag()
         return;
 
     target->insertDraggedNode (*currentlyDraggedComponent, copyDraggedNode);
-    currentlyDraggedComponent.reset();
     currentDropTarget = nullptr;
+
+    // The header that called in belongs to the dragged view and is still inside its mouse
+    // handler: the view goes with the rebuild that follows, not here.
+    droppedComponent = std::move (currentlyDraggedComponent);
+    removeChildComponent (droppedComponent.get());
 
     // A drop that changed no tree (no insert position) would leave the node's view out until the
     // next change: the views are made again in any case.
@@ -506,7 +516,11 @@ bool DspNetworkGraph::deleteSelection()
     if (n == nullptr)
         return true;
 
+    // One undo step takes back the whole command.
     auto* um = n->getUndoManager();
+
+    if (um != nullptr)
+        um->beginNewTransaction();
 
     for (auto* node : selectedNodes (n))
     {
@@ -546,6 +560,9 @@ bool DspNetworkGraph::duplicateSelection()
         insertIndex = juce::jmax (insertIndex, node->getValueTree().getParent().indexOf (node->getValueTree()));
 
     auto* um = n->getUndoManager();
+
+    if (um != nullptr)
+        um->beginNewTransaction();
 
     for (auto* node : nodes)
     {

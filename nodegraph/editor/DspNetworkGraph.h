@@ -52,6 +52,9 @@ public:
     /** Replaces every node view by a new view of the root node, then sizes the canvas. */
     void rebuildNodes();
 
+    /** How many times the node views were made again (an engine counter for tests). */
+    int getNumRebuilds() const noexcept { return numRebuilds; }
+
     /** Sizes the canvas to the root node's canvas rectangle plus a 10-pixel margin around it. */
     void resizeNodes() override;
 
@@ -169,6 +172,7 @@ private:
 
     juce::ValueTree dataReference;
     bool copyDraggedNode = false;
+    int numRebuilds = 0;
     ovra::valuetree::RecursivePropertyListener bypassListener;
     std::unique_ptr<ovra::valuetree::ChildListener> rebuildListener;
     ovra::valuetree::RecursivePropertyListener resizeListener;
@@ -176,6 +180,7 @@ private:
     std::unique_ptr<juce::Component> root;
     juce::Component::SafePointer<juce::Component> currentDropTarget;
     std::unique_ptr<NodeComponent> currentlyDraggedComponent;
+    std::unique_ptr<NodeComponent> droppedComponent;
     juce::WeakReference<DspNetwork> network;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DspNetworkGraph)
