@@ -847,6 +847,14 @@ bool DspNetworkGraph::unfreezeNode (NodeBase* compiledNode)
     if (snippet.isEmpty())
         return true;
 
+    // The text names its byte count before the dot; a count the characters after it cannot hold
+    // would only allocate.
+    const auto declared = snippet.upToFirstOccurrenceOf (".", false, false).getLargeIntValue();
+    const auto encoded = (juce::int64) snippet.fromFirstOccurrenceOf (".", false, false).length();
+
+    if (declared <= 0 || declared > encoded * 3 / 4 + 3)
+        return true;
+
     juce::MemoryBlock mb;
 
     if (! mb.fromBase64Encoding (snippet) || mb.getSize() == 0)

@@ -341,6 +341,9 @@ TEST (DspNetworkGraphGui, NAsksForThePopupAtTheSelectedPlace)
 
     t.scroller->setCurrentModalWindow (nullptr, {});
     DspNetworkGraph::setCreatePopupMaker (nullptr);
+
+    // The pointer leaves for the screen's corner, out of the way of the tests after this one.
+    juce::Desktop::setMousePosition ({ 1590, 1190 });
 }
 
 // ===================================================================================== freezing
@@ -453,7 +456,8 @@ TEST (DspNetworkGraphGui, UnreadableSnippetsChangeNothingButConsumeTheKey)
 
     juce::MemoryBlock notGzip ("plain bytes", 11);
 
-    for (const auto& text : { juce::String(), juce::String ("no base64 at all"), notGzip.toBase64Encoding(), juce::String ("999999.abc") })
+    for (const auto& text : { juce::String(), juce::String ("no base64 at all"), notGzip.toBase64Encoding(), juce::String ("999999.abc"),
+                             juce::String ("4000000000.abcd"), juce::String ("-5.abcd") })
     {
         SCOPED_TRACE (text);
         node->snippet = text;
