@@ -22,20 +22,7 @@ using ovra::test::pumpUntil;
 /** A "Node" tree with NumChannels and, for containers, the given children under "Nodes". */
 juce::ValueTree tree (const juce::String& path, const juce::String& id, std::initializer_list<juce::ValueTree> children = {}, int channels = 2)
 {
-    auto v = nodeTree (id, path);
-    v.setProperty (PropertyIds::NumChannels, channels, nullptr);
-
-    if (path.startsWith ("container."))
-    {
-        juce::ValueTree nodes (PropertyIds::Nodes);
-
-        for (const auto& c : children)
-            nodes.appendChild (c, nullptr);
-
-        v.appendChild (nodes, nullptr);
-    }
-
-    return v;
+    return nodeTreeWithChildren (path, id, children, channels);
 }
 
 /** Builds the nodes of the tree and appends the top one to the network's root. */

@@ -12,6 +12,26 @@
 
 namespace vennet::test
 {
+/** A "Node" tree with NumChannels and, for containers, the children under "Nodes". */
+inline juce::ValueTree nodeTreeWithChildren (const juce::String& path, const juce::String& id, std::initializer_list<juce::ValueTree> children = {},
+                                             int channels = 2)
+{
+    auto v = nodeTree (id, path);
+    v.setProperty (PropertyIds::NumChannels, channels, nullptr);
+
+    if (path.startsWith ("container."))
+    {
+        juce::ValueTree nodes (PropertyIds::Nodes);
+
+        for (const auto& c : children)
+            nodes.appendChild (c, nullptr);
+
+        v.appendChild (nodes, nullptr);
+    }
+
+    return v;
+}
+
 /** A network with a "container.chain" of ID "chain" in its root. */
 struct EditorRig : public NetworkRig
 {

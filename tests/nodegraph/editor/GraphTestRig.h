@@ -1,0 +1,95 @@
+#pragma once
+
+// The canvas tests' editor: a canvas scroller in a desktop window, made by the editor factory for
+// a network whose root holds the chain "chain" (A, B, C, D: STK delays and gains) and the split
+// "split" (S1, S2), undo on. Helpers press keys on the canvas, select nodes, read child IDs and
+// wait for the steps the canvas posts.
+
+#include "tests/nodegraph/editor/EditorTestRig.h"
+
+#include "nodegraph/editor/CanvasScroller.h"
+#include "nodegraph/editor/DspNetworkGraph.h"
+
+namespace vennet::test
+{
+struct GraphRig : public EditorRig
+{
+    explicit GraphRig (int width = 1200, int height = 1000)
+    {
+        for (auto v : { nodeTreeWithChildren ("stk.delay_a", "A"), nodeTreeWithChildren ("core.gain", "B"),
+                        nodeTreeWithChildren ("stk.delay_a", "C"), nodeTreeWithChildren ("core.gain", "D") })
+            chain->addNode (network().createNodesFromTree (false, v, false));
+
+        const auto split = nodeTreeWithChildren ("container.split", "split",
+                                                 { nodeTreeWithChildren ("core.gain", "S1"), nodeTreeWithChildren ("stk.delay_a", "S2") });
+        root().addNode (network().createNodesFromTree (false, split, false));
+
+        network().getUndoManagerObject().clearUndoHistory();
+        scroller = createNetworkEditor (&network());
+        window = std::make_unique<ovra::test::ScopedWindow> (*scroller, width, height);
+        settle();
+    }
+
+    DspNetworkGraph& graph() { return *scroller->getGraph(); }
+
+    /** The key as the canvas's key handler gets it; whether it was consumed. */
+    bool key (int code, juce::ModifierKeys mods = {}) { return graph().keyPressed (juce::KeyPress (code, mods, 0)); }
+
+    NodeBase& node (const juce::String& id)
+    {
+        auto* n = network().findNode (id);
+        EXPECT_NE (n, nullptr) << id;
+        return *n;
+    }
+
+    /** Only these nodes are selected, in this order. */
+    void select (std::initializer_list<const char*> ids)
+    {
+        network().getSelection().deselectAll();
+
+        for (auto id : ids)
+            network().getSelection().addToSelection (&node (id));
+    }
+
+    juce::String selection()
+    {
+        juce::StringArray ids;
+
+        for (const auto& n : network().getSelection().getItemArray())
+            ids.add (n != nullptr ? n->readId() : "null");
+
+        return ids.joinIntoString (",");
+    }
+
+    /** The IDs of the child trees of a container's "Nodes". */
+    static juce::String ids (NodeBase& container)
+    {
+        juce::StringArray list;
+
+        for (const auto& c : container.getValueTree().getChildWithName (PropertyIds::Nodes))
+            list.add (c.getProperty (PropertyIds::ID).toString());
+
+        return list.joinIntoString (",");
+    }
+
+    /** Runs every message posted before this call (posted messages run in order). */
+    static void drain()
+    {
+        bool done = false;
+        juce::MessageManager::callAsync ([&done] { done = true; });
+        EXPECT_TRUE (ovra::test::pumpUntil ([&] { return done; }));
+    }
+
+    /** Lets the asynchronous listeners, the rebuild and two pooled ticks run. */
+    void settle()
+    {
+        drain();
+        const auto start = updater().getNumTicks();
+        EXPECT_TRUE (ovra::test::pumpUntil ([&] { return updater().getNumTicks() >= start + 2; }));
+        drain();
+    }
+
+    std::unique_ptr<DspNetworkGraph::ScrollableParent> scroller;
+    std::unique_ptr<ovra::test::ScopedWindow> window;
+};
+} // namespace vennet::test
