@@ -10,6 +10,7 @@
 #include "vq_core/main/MainController.h"
 
 #include <algorithm>
+#include <map>
 
 namespace ovra
 {
@@ -31,17 +32,22 @@ void sendToScript (ProcessorWithScriptingContent* processor, ScriptingApi::Conte
     processor->controlCallback (component, id);
 }
 
-/** The child of parent named name, made (with that name and id) when there is none. */
-juce::ValueTree folderChild (juce::ValueTree& parent, const juce::String& name, const juce::String& id)
+/** The folder entry of a folder path (wildcard included), made below parent when it is new.
+    Looked up by path, so that a pool with thousands of maps builds its tree in n log n, and
+    folders of two expansions that share a name stay apart. */
+juce::ValueTree folderChild (std::map<juce::String, juce::ValueTree>& folders, juce::ValueTree& parent,
+                             const juce::String& name, const juce::String& path)
 {
-    for (auto child : parent)
-        if (child.getNumChildren() > 0 && child[nameId].toString() == name)
-            return child;
+    auto& folder = folders[path];
 
-    juce::ValueTree folder (entryType);
-    folder.setProperty (nameId, name, nullptr);
-    folder.setProperty (idId, id, nullptr);
-    parent.appendChild (folder, nullptr);
+    if (! folder.isValid())
+    {
+        folder = juce::ValueTree (entryType);
+        folder.setProperty (nameId, name, nullptr);
+        folder.setProperty (idId, path, nullptr);
+        parent.appendChild (folder, nullptr);
+    }
+
     return folder;
 }
 } // namespace SampleMapBrowserEntries
@@ -201,6 +207,7 @@ juce::ValueTree SampleMapBrowser::createTreeFromReferences (const juce::StringAr
     std::sort (sorted.begin(), sorted.end(), [] (const juce::String& a, const juce::String& b) { return a.compare (b) < 0; });
 
     juce::ValueTree root (SampleMapBrowserEntries::entryType);
+    std::map<juce::String, juce::ValueTree> folders;
 
     for (const auto& reference : sorted)
     {
@@ -232,7 +239,7 @@ juce::ValueTree SampleMapBrowser::createTreeFromReferences (const juce::StringAr
         for (int i = 0; i < parts.size() - 1; ++i)
         {
             folderPath << parts[i] << "/";
-            parent = SampleMapBrowserEntries::folderChild (parent, parts[i], folderPath);
+            parent = SampleMapBrowserEntries::folderChild (folders, parent, parts[i], folderPath);
         }
 
         auto name = parts[parts.size() - 1];

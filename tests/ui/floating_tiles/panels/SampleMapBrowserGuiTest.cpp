@@ -124,8 +124,9 @@ TEST (SampleMapBrowser, TheReferencesMakeOneColumnPerFolderLevelWithMapsNamedWit
     // Expansion wildcards, Windows separators, absolute paths and paths deeper than the columns.
     const auto odd = SampleMapBrowser::createTreeFromReferences (
         { "{EXP::Brass}Horns\\Tuba.xml", "/home/user/Maps/Loose.xml", "", "a/b/c/d/e/f/g/h.xml", "{PROJECT_FOLDER}Piano.xml",
-          "{PROJECT_FOLDER}Piano.xml" });
-    EXPECT_EQ (namesOf (odd), juce::StringArray ({ "Loose", "a", "Horns", "Piano" }));
+          "{PROJECT_FOLDER}Piano.xml", "{EXP::Wood}Horns/Cor.xml" });
+    EXPECT_EQ (namesOf (odd), juce::StringArray ({ "Loose", "a", "Horns", "Horns", "Piano" })) << "two expansions' folders stay apart";
+    EXPECT_EQ (odd.getChild (3)["ID"], juce::var ("{EXP::Wood}Horns/"));
     EXPECT_EQ (odd.getChild (0)["ID"], juce::var ("/home/user/Maps/Loose.xml"));
     EXPECT_EQ (odd.getChild (2)["ID"], juce::var ("{EXP::Brass}Horns/"));
     EXPECT_EQ (odd.getChild (2).getChild (0)["ID"], juce::var ("{EXP::Brass}Horns\\Tuba.xml")) << "the reference as it stands";
