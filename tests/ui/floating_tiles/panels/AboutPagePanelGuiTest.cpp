@@ -1,10 +1,11 @@
 // The about page in a window under Xvfb: the eight lines of the default page by their text,
 // fonts and colours and by the pixels they light, the framework line without the version, the
-// bottom band when the custom picture is asked for (and missing), the six keys written back, the
-// compiler date as the page writes it; and a screenshot of the page beside the four pool
-// previews for a person to look at.
+// picture from the project's images and the bottom band (also with the picture missing), the six
+// keys written back, the compiler date as the page writes it; and a screenshot of the page beside
+// the four pool previews for a person to look at.
 
 #include "tests/scripting/components/wrappers/WrapperTestHelpers.h"
+#include "tests/ui/PooledImages.h"
 #include "tests/ui/floating_tiles/panels/PanelTestHelpers.h"
 
 #include "ui/floating_tiles/panels/AboutPagePanel.h"
@@ -144,6 +145,29 @@ TEST_F (AboutPage, AMissingCustomPictureLeavesNothingDrawnAndTheTextGoesToTheBot
         page.setSize (c.w, c.h);
         EXPECT_EQ (page.getTextArea(), c.area) << c.w << " x " << c.h;
     }
+}
+
+TEST_F (AboutPage, TheCustomPictureFillsThePageWithItsProportionsUnderTheBand)
+{
+    fillProjectImagePool (mc, { { "{PROJECT_FOLDER}about.png", solidPng (juce::Colour (0xffff0000), 60) } });
+    auto& page = show (R"({"Type": "AboutPagePanel", "UseCustomImage": true})");
+    ASSERT_NE (page.getImage(), nullptr);
+    ASSERT_TRUE (page.getImage()->isValid());
+
+    // A square picture in 300 x 260: 260 x 260, centred, so 20 pixels of background each side.
+    const auto shot = root.createComponentSnapshot (root.getLocalBounds());
+    EXPECT_EQ (shot.getPixelAt (150, 20), juce::Colour (0xffff0000));
+    EXPECT_EQ (shot.getPixelAt (25, 100), juce::Colour (0xffff0000));
+    EXPECT_EQ (shot.getPixelAt (10, 100), juce::Colours::black);
+    EXPECT_EQ (shot.getPixelAt (290, 100), juce::Colours::black);
+    EXPECT_GT (pixelsOf (shot, juce::Colours::white, pageHeight - 140, pageHeight), 50) << "the text over the picture";
+    EXPECT_EQ (pixelsOf (shot, juce::Colours::white, 0, pageHeight - 140), 0);
+
+    // Without the flag the same pool draws no picture and the text stands at the top.
+    auto& plain = show (R"({"Type": "AboutPagePanel"})");
+    const auto again = root.createComponentSnapshot (root.getLocalBounds());
+    EXPECT_EQ (again.getPixelAt (150, 100), juce::Colours::black);
+    EXPECT_EQ (plain.getTextArea(), plain.getLocalBounds());
 }
 
 TEST_F (AboutPage, AllSixKeysAreWrittenBackInTheirOrderAlsoAtTheirDefaults)
