@@ -1,10 +1,13 @@
 #include "ui/floating_tiles/panels/PanelTypes.h"
 
 #include "ui/floating_tiles/FloatingTileContentFactory.h"
+#include "sampler/ModulatorSampler.h"
+#include "ui/floating_tiles/panels/AboutPagePanel.h"
 #include "ui/floating_tiles/panels/ActivityLedPanel.h"
 #include "ui/floating_tiles/panels/DisplayPanels.h"
 #include "ui/floating_tiles/panels/FilterPanels.h"
 #include "ui/floating_tiles/panels/FrontendMacroPanel.h"
+#include "ui/floating_tiles/panels/GlobalConnectorPanel.h"
 #include "ui/floating_tiles/panels/InterfaceContentPanel.h"
 #include "ui/floating_tiles/panels/MidiKeyboardPanel.h"
 #include "ui/floating_tiles/panels/MidiLearnPanel.h"
@@ -12,6 +15,7 @@
 #include "ui/floating_tiles/panels/Note.h"
 #include "ui/floating_tiles/panels/PopoutButtonPanel.h"
 #include "ui/floating_tiles/panels/RLottieDevComponent.h"
+#include "ui/floating_tiles/panels/SampleMapBrowser.h"
 #include "ui/floating_tiles/panels/StatusPanels.h"
 #include "ui/floating_tiles/panels/ProcessorPanels.h"
 #include "ui/floating_tiles/panels/VisibilityToggleBar.h"
@@ -42,5 +46,8 @@ void registerPanelTypes()
     FloatingTileContent::Factory::registerPanelClass<InterfaceContentPanel>();
     FloatingTileContent::Factory::registerPanelClass<TooltipPanel>();
     FloatingTileContent::Factory::registerPanelClass<PerformanceLabelPanel>();
+    FloatingTileContent::Factory::registerPanelClass<AboutPagePanel>();
+    FloatingTileContent::Factory::registerPanelClass<SampleMapBrowser>();
+    FloatingTileContent::Factory::registerPanelClass<GlobalConnectorPanel<ModulatorSampler>>();
 }
 } // namespace ovra
