@@ -63,13 +63,19 @@ void JitObjectBase::updateCode (const juce::Identifier&, const juce::var& newVal
         return;
 
     codeText = text;
+    const juce::ScopedValueSetter<bool> direct (compilingDirectly, true);
     handleAsyncUpdate();
 }
 
 void JitObjectBase::handleAsyncUpdate()
 {
-    if (compileInto (codeText, 0, getNumReachableVoices()))
-        voicesWithCode = getNumReachableVoices();
+    if (! compileInto (codeText, 0, getNumReachableVoices()))
+        return;
+
+    voicesWithCode = getNumReachableVoices();
+
+    if (! compilingDirectly && onRetriedCompile)
+        onRetriedCompile();
 }
 
 void JitObjectBase::addParameters (ParameterDataArray& data)
@@ -314,29 +320,6 @@ void jit_impl<NV>::reset() noexcept
                                if (auto* f = c.resetFunction.functionPointer)
                                    reinterpret_cast<void (*)()> (f)();
                            });
-}
-
-template <int NV>
-void jit_impl<NV>::callParameter (tumo::CallbackCollection& c, int index, double value) noexcept
-{
-    // By reference: a copy of the entry would allocate.
-    if (! juce::isPositiveAndBelow (index, c.parameters.size()))
-        return;
-
-    if (auto* f = c.parameters.getReference (index).second.functionPointer)
-        reinterpret_cast<void (*) (double)> (f) (value);
-}
-
-template <int NV>
-template <int P>
-void jit_impl<NV>::setParameter (double value) noexcept
-{
-    const CompileGuard::Reader reader (guard);
-
-    if (! reader)
-        return;
-
-    forCurrentOrAllVoices ([value] (tumo::CallbackCollection& c) { callParameter (c, P, value); });
 }
 
 template <int NV>

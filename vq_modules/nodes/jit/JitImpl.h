@@ -30,8 +30,8 @@ public:
 
     /** How long the exclusive side waits for calls in progress to leave before a compile is
         retried asynchronously, and before a parameter read gives up (attempts, see CompileGuard). */
-    static constexpr int compileAttempts = 2000;
-    static constexpr int parameterReadAttempts = 20000;
+    static constexpr int compileAttempts = 1000;
+    static constexpr int parameterReadAttempts = 4000;
 
     JitObjectBase();
     ~JitObjectBase() override;
@@ -67,6 +67,10 @@ public:
     const PrepareSpecs& getLastSpecs() const noexcept { return lastSpecs; }
     NodeBase* getNode() const noexcept { return node; }
 
+    /** Called after a compile that was retried from the message thread installed its code, so
+        that the node brings its parameters in step (a direct compile's caller does that). */
+    std::function<void()> onRetriedCompile;
+
     /** The number of compiles that installed code, and of those refused (tests). */
     int getNumInstalledCompiles() const noexcept { return numInstalled; }
     int getNumFailedCompiles() const noexcept { return numFailed; }
@@ -94,6 +98,7 @@ protected:
         compile that succeeded); voicesWithCode counts the leading voices that hold it. */
     juce::String codeText, installedText, lastError;
     int voicesWithCode = 0;
+    bool compilingDirectly = false;
 
     NodePropertyT<juce::String> codeProperty { "Code", juce::String() };
     NodeBase* node = nullptr;
@@ -182,6 +187,29 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (jit_impl)
 };
+
+template <int NV>
+inline void jit_impl<NV>::callParameter (tumo::CallbackCollection& c, int index, double value) noexcept
+{
+    // By reference: a copy of the entry would allocate.
+    if (! juce::isPositiveAndBelow (index, c.parameters.size()))
+        return;
+
+    if (auto* f = c.parameters.getReference (index).second.functionPointer)
+        reinterpret_cast<void (*) (double)> (f) (value);
+}
+
+template <int NV>
+template <int P>
+inline void jit_impl<NV>::setParameter (double value) noexcept
+{
+    const CompileGuard::Reader reader (guard);
+
+    if (! reader)
+        return;
+
+    forCurrentOrAllVoices ([value] (tumo::CallbackCollection& c) { callParameter (c, P, value); });
+}
 
 extern template class jit_impl<1>;
 extern template class jit_impl<256>;

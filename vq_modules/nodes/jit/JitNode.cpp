@@ -81,10 +81,19 @@ void JitNodeBase::setScrollerCodeEditorHook (CodeEditorHook hook)
 
 JitNodeBase::JitNodeBase (NodeBase& n, int numVoices) : node (n), voiceCount (numVoices) {}
 
-JitNodeBase::~JitNodeBase() = default;
+JitNodeBase::~JitNodeBase()
+{
+    // The object outlives this part (it belongs to the node's wrapper): a retried compile must
+    // not reach a mix-in that is gone.
+    if (boundObject != nullptr)
+        boundObject->onRetriedCompile = nullptr;
+}
 
 void JitNodeBase::initialise()
 {
+    boundObject = &getJitObject();
+    boundObject->onRetriedCompile = [this] { updateParameters(); };
+
     auto properties = node.getValueTree().getChildWithName (PropertyIds::Properties);
     auto codeTree = properties.getChildWithProperty (PropertyIds::ID, "Code");
 

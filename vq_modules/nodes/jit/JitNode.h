@@ -78,6 +78,7 @@ private:
     NodeBase& node;
     const int voiceCount;
     ovra::valuetree::PropertyListener codeListener;
+    core::JitObjectBase* boundObject = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE (JitNodeBase)
 };

@@ -128,6 +128,7 @@ TEST (JitNode, ProgramsRenderAsTheSameTextCompiledDirectly)
                 const auto specs = object.getLastSpecs();
                 d.set (0, stored);
                 d.cc.prepare (specs.sampleRate, specs.blockSize, specs.numChannels);
+                d.reset(); // the network resets its nodes after preparing them
                 d.set (0, stored);
 
                 auto expected = x;
@@ -305,17 +306,17 @@ TEST (JitNode, SlotRegistrationReadsTheLeadingNamedEntries)
     ParameterDataArray defs;
     ASSERT_TRUE (object.readParameters (defs));
     ASSERT_EQ (defs.size(), 2);
-    EXPECT_EQ (defs[1].id, "B");
-    EXPECT_EQ (defs[0].range.start, 0.0);
-    EXPECT_EQ (defs[0].range.end, 1.0);
-    EXPECT_EQ (defs[0].range.interval, 0.0);
-    EXPECT_EQ (defs[0].range.skew, 1.0);
-    EXPECT_EQ (defs[0].defaultValue, 0.0);
-    EXPECT_TRUE (defs[0].convertsNormalisedInput);
+    EXPECT_EQ (defs.getReference (1).id, "B");
+    EXPECT_EQ (defs.getReference (0).range.start, 0.0);
+    EXPECT_EQ (defs.getReference (0).range.end, 1.0);
+    EXPECT_EQ (defs.getReference (0).range.interval, 0.0);
+    EXPECT_EQ (defs.getReference (0).range.skew, 1.0);
+    EXPECT_EQ (defs.getReference (0).defaultValue, 0.0);
+    EXPECT_TRUE (defs.getReference (0).convertsNormalisedInput);
 
     // A slot whose function is missing, or that has no entry, takes values and does nothing.
     list.getReference (1).second = {};
-    defs[1].callback (0.5);
+    defs.getReference (1).callback (0.5);
     object.setParameter<7> (0.5);
 
     auto& guard = object.getGuard();
@@ -353,12 +354,16 @@ TEST (JitNode, ACompileThatMeetsACallInProgressRunsLaterFromTheMessageThread)
     auto* node = rig.add (jitTree ("code", programs::clip));
     auto& object = objectOf<1> (node);
     ASSERT_TRUE (object.getGuard().enterReader());
-    setCode (*node, programs::stereoSwap);
+    setCode (*node, programs::gain);
     EXPECT_EQ (object.getCallbackMode (false), 2);
+    EXPECT_EQ (node->getNumParameters(), 0);
     object.getGuard().exitReader();
-    ovra::test::runMessageLoopUntil ([&] { return object.getCallbackMode (false) == 1; }, 5000);
-    EXPECT_EQ (object.getCallbackMode (false), 1);
-    EXPECT_EQ (object.getCallbackMode (true), 1);
+    ovra::test::runMessageLoopUntil ([&] { return object.getCallbackMode (false) == 0; }, 5000);
+    EXPECT_EQ (object.getCallbackMode (false), 0);
+    EXPECT_EQ (object.getCallbackMode (true), 0);
+
+    // The parameters follow the code that the retry installed.
+    EXPECT_EQ (parameterIds (*node), juce::StringArray ({ "Gain" }));
 }
 
 TEST (JitNode, PolyValuesReachVoicesByTheVoiceRule)
@@ -458,9 +463,16 @@ TEST (JitNode, PolyEventsReachOnlyTheRenderedVoice)
         ASSERT_EQ (callGetter (object.getCollection (v), "getNotes"), v == 4 ? 2.0 : 0.0) << v;
 
     // A handleEvent of another signature counts as absent.
-    setCode (*node, "int notes = 0;\nvoid handleEvent(block b) { notes += b.size(); }\n");
-    rig.network.prepareToPlay (sampleRate, 64);
-    EXPECT_EQ (object.getCollection (0).eventFunction.functionPointer, nullptr);
+    for (auto* wrong : { "void handleEvent(double e) { }\n", "void handleEvent(block b) { }\n", "int handleEvent(OvraEvent& e) { return 1; }\n" })
+    {
+        setCode (*node, wrong);
+        EXPECT_EQ (object.getLastError(), "") << wrong;
+        EXPECT_EQ (object.getCollection (0).eventFunction.functionPointer, nullptr) << wrong;
+        EXPECT_EQ (object.getCollection (200).eventFunction.functionPointer, nullptr) << wrong;
+    }
+
+    setCode (*node, "void handleEvent(OvraEvent& e) { }\n");
+    EXPECT_NE (object.getCollection (0).eventFunction.functionPointer, nullptr);
 }
 
 TEST (JitNode, FramesOfMoreThanSixteenChannelsProcessTheFirstSixteen)

@@ -66,7 +66,7 @@ inline const char* const byIndex = "void processChannel(block b, int c) { for (a
 
 inline const char* const prepareAndReset = "double rate = 0.0;\nint size = 0;\nint channels = 0;\nint resets = 0;\n"
                                            "void prepare(double sr, int bs, int ch) { rate = sr; size = bs; channels = ch; resets = 0; }\n"
-                                           "void reset() { resets += 1; }\n"
+                                           "void reset() { resets = 1; }\n"
                                            "float processSample(float x) { return x + (float)(rate * 0.00001) + (float)size * 0.001f + (float)channels * 0.01f + (float)resets * 0.1f; }\n";
 
 inline const char* const countNotes = "int notes = 0;\n"
@@ -100,6 +100,12 @@ struct Direct
         if (index < cc.parameters.size())
             if (auto* f = cc.parameters.getReference (index).second.functionPointer)
                 reinterpret_cast<void (*) (double)> (f) (v);
+    }
+
+    void reset()
+    {
+        if (auto* f = cc.resetFunction.functionPointer)
+            reinterpret_cast<void (*)()> (f)();
     }
 
     void event()
