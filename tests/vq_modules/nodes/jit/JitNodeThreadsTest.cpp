@@ -35,15 +35,20 @@ struct Renderer
                                           for (int i = 0; i < 64; ++i)
                                               buffer.setSample (c, i, 0.25f * std::sin (0.1f * (float) (i + c)));
 
+                                      bool done = false;
+
                                       if (network.isPolyphonic())
                                       {
                                           nodetest::Block b (buffer);
-                                          network.renderVoice (b.d, blocks.load() & 255);
+                                          done = network.renderVoice (b.d, blocks.load() & 255);
                                       }
                                       else
                                       {
-                                          network.process (buffer, nullptr);
+                                          done = network.process (buffer, nullptr);
                                       }
+
+                                      if (done)
+                                          rendered.fetch_add (1);
 
                                       for (int c = 0; c < 2; ++c)
                                           for (int i = 0; i < 64; ++i)
@@ -77,7 +82,7 @@ struct Renderer
 
     DspNetwork& network;
     std::atomic<bool> stop { false }, nonFinite { false };
-    std::atomic<int> blocks { 0 };
+    std::atomic<int> blocks { 0 }, rendered { 0 };
     std::thread thread;
 };
 
@@ -114,7 +119,7 @@ TEST (JitNodeThreads, RecompilesAndValuesWhileAnotherThreadRenders)
 
         renderer.finish();
         EXPECT_FALSE (renderer.nonFinite.load());
-        EXPECT_GT (renderer.blocks.load(), 0);
+        EXPECT_GT (renderer.rendered.load(), 0);
 
         for (auto* n : { inRoot, inFrames })
         {
@@ -253,6 +258,7 @@ TEST (JitNodeThreads, HostileCodeWhileAudioRendersIsRefusedAndTheOldCodePlaysOn)
     EXPECT_GT (numRefused, 1000);
     renderer.finish();
     EXPECT_FALSE (renderer.nonFinite.load());
+    EXPECT_GT (renderer.rendered.load(), 0);
 
     // The last code that compiled still plays.
     setCode (*node, programs::clip);
