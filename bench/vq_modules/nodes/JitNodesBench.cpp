@@ -17,7 +17,9 @@
 
 #include <array>
 #include <cmath>
+#include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace JitNodesBench
@@ -210,7 +212,16 @@ void compare (benchmark::State& benchState)
     juce::int64 position = 0;
     float worstHand = 0.0f, worstBare = 0.0f;
 
+    // Rendering runs on a thread of its own, as the audio thread does: on the message thread a
+    // polyphonic node would address its first voice alone.
+    auto onRenderingThread = [] (const std::function<void()>& f)
+    {
+        std::thread t (f);
+        t.join();
+    };
+
     // Over more than one round of every voice: the three sides do the same work.
+    onRenderingThread ([&] {
     for (int i = 0; i < 600; ++i)
     {
         fill (a, position);
@@ -228,6 +239,7 @@ void compare (benchmark::State& benchState)
                 worstBare = juce::jmax (worstBare, std::abs (a.getSample (ch, s) - c.getSample (ch, s)));
             }
     }
+    });
 
     const juce::String name = juce::String (programNames[program]) + " code node, " + (polyphonic ? "256 voices" : "mono") + ", "
                               + juce::String (blockSize) + " stereo samples";
@@ -241,16 +253,16 @@ void compare (benchmark::State& benchState)
 
     const int blocksPerMeasurement = samplesPerMeasurement / blockSize;
 
+    // The input is refilled once per measurement: the gain takes it towards 0, flushed instead
+    // of denormal.
     auto measure = [&] (auto& side, juce::AudioSampleBuffer& block)
     {
         const juce::ScopedNoDenormals noDenormals;
+        fill (block, position);
         const double t0 = ovra::bench::threadSeconds();
 
         for (int i = 0; i < blocksPerMeasurement; ++i)
-        {
-            fill (block, i);
             side.render (block);
-        }
 
         return (ovra::bench::threadSeconds() - t0) / blocksPerMeasurement;
     };
@@ -259,8 +271,11 @@ void compare (benchmark::State& benchState)
 
     for (auto _ : benchState)
     {
-        vsHand = ovra::bench::alternate ([&] { return measure (ours, a); }, [&] { return measure (hand, b); });
-        vsBare = ovra::bench::alternate ([&] { return measure (ours, a); }, [&] { return measure (bare, c); });
+        onRenderingThread ([&]
+                           {
+                               vsHand = ovra::bench::alternate ([&] { return measure (ours, a); }, [&] { return measure (hand, b); });
+                               vsBare = ovra::bench::alternate ([&] { return measure (ours, a); }, [&] { return measure (bare, c); });
+                           });
         benchState.SetIterationTime (vsHand.ours * blocksPerMeasurement);
     }
 
