@@ -7,6 +7,7 @@
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/MessageLoop.h"
 #include "tests/vq_modules/nodes/jit/JitTestPrograms.h"
+#include "vq_modules/nodes/jit/OvraBufferHandler.h"
 
 #include <thread>
 
@@ -540,5 +541,60 @@ TEST (JitNode, ProcessFrameEventAndSetterPathsAllocateNothing)
 
         EXPECT_EQ (ovra::test::allocationCount.load(), 0);
     }
+}
+} // namespace JitNodeTest
+
+namespace JitNodeTest
+{
+TEST (JitNode, CodeEditorStepsReachThePlaygroundOnlyThroughTheRegisteredHooks)
+{
+    Rig rig;
+    auto* node = rig.add (jitTree ("code", programs::clip));
+    auto& base = dynamic_cast<JitNodeBase&> (*node);
+
+    // Nothing registered: nothing happens.
+    base.openCodeEditor();
+    juce::Component poster;
+    base.openCodeEditorInScroller (&poster);
+
+    int calls = 0;
+    JitNodeBase::CodeEditorRequest seen;
+    auto keep = [&] (JitNodeBase::CodeEditorRequest& r)
+    {
+        ++calls;
+        seen.code.referTo (r.code);
+        seen.bufferHandler = std::move (r.bufferHandler);
+        seen.poster = r.poster;
+        seen.node = r.node;
+    };
+
+    JitNodeBase::setCodeEditorHook (keep);
+    base.openCodeEditor();
+    ASSERT_EQ (calls, 1);
+    EXPECT_EQ (seen.code.toString(), programs::clip);
+    EXPECT_NE (dynamic_cast<OvraBufferHandler*> (seen.bufferHandler.get()), nullptr);
+    EXPECT_EQ (seen.poster, nullptr);
+    EXPECT_EQ (seen.node, node);
+
+    // The playground writes through the value: the node compiles what it wrote.
+    seen.code = juce::String (programs::stereoSwap);
+    EXPECT_EQ (jitObjectOf (node).getCallbackMode (false), 1);
+
+    // The scroller variant: its own hook, no buffer handler, and only with a posting component.
+    base.openCodeEditorInScroller (&poster);
+    EXPECT_EQ (calls, 1);
+    JitNodeBase::setScrollerCodeEditorHook (keep);
+    base.openCodeEditorInScroller (nullptr);
+    EXPECT_EQ (calls, 1);
+    base.openCodeEditorInScroller (&poster);
+    ASSERT_EQ (calls, 2);
+    EXPECT_EQ (seen.bufferHandler, nullptr);
+    EXPECT_EQ (seen.poster, &poster);
+
+    JitNodeBase::setCodeEditorHook ({});
+    JitNodeBase::setScrollerCodeEditorHook ({});
+    base.openCodeEditor();
+    base.openCodeEditorInScroller (&poster);
+    EXPECT_EQ (calls, 2);
 }
 } // namespace JitNodeTest
