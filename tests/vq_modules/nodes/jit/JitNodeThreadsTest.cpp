@@ -315,3 +315,119 @@ TEST (JitNodeThreads, AudioFileBlocksStayReadableAfterAReload)
     EXPECT_EQ (nodeHandler->getNumKeptBuffers(), 1);
 }
 } // namespace JitNodeThreadsTest
+
+namespace JitNodeThreadsTest
+{
+TEST (JitNodeThreads, NoReaderRunsWhileTheExclusiveSideHoldsTheGuard)
+{
+    core::CompileGuard guard;
+    std::atomic<int> inside { 0 }, exclusiveInside { 0 }, overlaps { 0 }, skipped { 0 };
+    std::atomic<bool> stop { false };
+    std::vector<std::thread> readers;
+
+    for (int t = 0; t < 3; ++t)
+        readers.emplace_back ([&]
+                              {
+                                  while (! stop.load())
+                                  {
+                                      const core::CompileGuard::Reader r (guard);
+
+                                      if (! r)
+                                      {
+                                          skipped.fetch_add (1);
+                                          continue;
+                                      }
+
+                                      inside.fetch_add (1);
+
+                                      if (exclusiveInside.load() != 0)
+                                          overlaps.fetch_add (1);
+
+                                      inside.fetch_sub (1);
+                                  }
+                              });
+
+    int entered = 0;
+
+    for (int i = 0; i < 3000; ++i)
+    {
+        const core::CompileGuard::Exclusive e (guard, 100000);
+
+        if (! e)
+            continue;
+
+        ++entered;
+        exclusiveInside.store (1);
+
+        if (inside.load() != 0)
+            overlaps.fetch_add (1);
+
+        std::this_thread::yield();
+        exclusiveInside.store (0);
+    }
+
+    stop.store (true);
+
+    for (auto& t : readers)
+        t.join();
+
+    EXPECT_EQ (overlaps.load(), 0);
+    EXPECT_GT (entered, 0);
+    EXPECT_EQ (guard.getNumReaders(), 0);
+    EXPECT_FALSE (guard.isCompiling());
+    EXPECT_EQ (JitNode::getStaticId(), JitPolyNode::getStaticId());
+    EXPECT_EQ (JitNode::getStaticId().toString(), "jit");
+}
+
+TEST (JitNodeThreads, AParameterSyncThatMeetsACallInProgressWaitsForIt)
+{
+    Rig rig;
+    auto* node = rig.add (jitTree ("code", programs::gain));
+    ASSERT_NE (node, nullptr);
+    auto& object = dynamic_cast<JitNodeBase&> (*node).getJitObject();
+    std::atomic<bool> registered { false };
+
+    // A call in progress that ends a little later: the compile and the parameter read wait for
+    // it, and the node ends with the new code's parameters, never with none.
+    std::thread call ([&]
+                      {
+                          ASSERT_TRUE (object.getGuard().enterReader());
+                          registered.store (true);
+                          std::this_thread::sleep_for (std::chrono::milliseconds (30));
+                          object.getGuard().exitReader();
+                      });
+
+    while (! registered.load())
+        std::this_thread::yield();
+
+    setCode (*node, programs::channelAndFrame);
+    call.join();
+    EXPECT_EQ (object.getCallbackMode (false), 1);
+    EXPECT_EQ (parameterIds (*node), juce::StringArray ({ "Gain" }));
+
+    // The same with a reader that outstays the bounded wait: the parameters stay as they were
+    // until the retried compile brings them in step.
+    std::atomic<bool> release { false };
+    registered.store (false);
+    std::thread longCall ([&]
+                          {
+                              ASSERT_TRUE (object.getGuard().enterReader());
+                              registered.store (true);
+
+                              while (! release.load())
+                                  std::this_thread::sleep_for (std::chrono::milliseconds (1));
+
+                              object.getGuard().exitReader();
+                          });
+
+    while (! registered.load())
+        std::this_thread::yield();
+
+    setCode (*node, "void setA(double v) { }\nvoid setB(double v) { }\n");
+    EXPECT_EQ (parameterIds (*node), juce::StringArray ({ "Gain" }));
+    release.store (true);
+    longCall.join();
+    ovra::test::runMessageLoopUntil ([&] { return node->getNumParameters() == 2; });
+    EXPECT_EQ (parameterIds (*node), juce::StringArray ({ "A", "B" }));
+}
+} // namespace JitNodeThreadsTest
