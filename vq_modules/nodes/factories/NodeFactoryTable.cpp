@@ -28,6 +28,7 @@
 #include "vq_modules/nodes/fx/PhaseDelayNode.h"
 #include "vq_modules/nodes/fx/ReverbNode.h"
 #include "vq_modules/nodes/fx/SampleAndHoldNode.h"
+#include "vq_modules/nodes/jit/JitNode.h"
 #include "vq_modules/nodes/math/OpNode.h"
 #include "vq_modules/nodes/routing/Matrix.h"
 #include "vq_modules/nodes/routing/MidSideNodes.h"
@@ -72,7 +73,7 @@ constexpr std::array coreRows {
     NodeTableRow { "soul", monoOnly, {}, { &SoulNode::createNode, &SoulNode::getStaticId } },
     withVoices<seq_impl> ("seq"),
     withVoices<core::ramp_impl> ("ramp"),
-    notYetBuilt ("jit", polyAndMono),
+    NodeTableRow { "jit", polyAndMono, { &JitPolyNode::createNode, &JitPolyNode::getStaticId }, { &JitNode::createNode, &JitNode::getStaticId } },
     monoForm<core::simple_jit> ("simple_jit"),
     monoForm<core::mono2stereo> ("mono2stereo"),
     monoForm<TableNode> ("table"),
