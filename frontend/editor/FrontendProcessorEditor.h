@@ -26,7 +26,8 @@ class FrontendEditorHolder : public juce::Component
     scales everything by the global scale factor (from the settings, or the host resizing the
     window, which keeps the aspect ratio), and counts itself among the processor's open editors:
     while none is open the interface timers rest. On top of the interface lies the overlay that
-    blocks it while samples are missing or an error must be seen. Dialogs, the preset browser and
+    blocks it while samples are missing or an error must be seen, and above that the progress
+    overlay on which the main controller's background jobs show while they run. Dialogs, the preset browser and
     the settings windows show inside it as its quasi-modal popup (ModalBaseWindow).
 
     Created by the processor's createEditor; message thread only. */

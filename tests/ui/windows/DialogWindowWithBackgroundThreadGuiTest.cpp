@@ -247,6 +247,20 @@ TEST_F (DialogWithWorker, AStatusMessageWhileTheWorkerStopsIsDroppedWithoutDeadl
     EXPECT_TRUE (record.returnedBeforeDestruction.load());
 }
 
+TEST (DialogWindowWithBackgroundThread, ADialogShownNowhereStopsItsWorkerBeforeItGoes)
+{
+    TaskRecord record;
+    auto* dialog = new TestDialog (record);
+    dialog->lingerMs = 50;
+    juce::Component::SafePointer<juce::Component> watch (dialog);
+
+    dialog->button ("OK")->triggerClick();
+    ASSERT_TRUE (pumpUntil ([&] { return record.runs.load() == 1; }));
+    dialog->button ("Cancel")->triggerClick();
+    ASSERT_TRUE (pumpUntil ([&] { return watch == nullptr; }));
+    EXPECT_TRUE (record.returnedBeforeDestruction.load());
+}
+
 TEST (DialogWindowWithBackgroundThread, ChildrenCarryTheFiveComponentColoursAndTheWindowIsDark)
 {
     TaskRecord record;

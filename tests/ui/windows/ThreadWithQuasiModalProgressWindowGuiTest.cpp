@@ -122,7 +122,11 @@ TEST (ThreadWithQuasiModalProgressWindow, TheEditorsOverlayIsTheHoldersAndWithou
     ASSERT_NE (overlay, nullptr);
     EXPECT_EQ (rig.holder().getOverlay(), overlay) << "the editor hands the overlay to the main controller";
     EXPECT_EQ (overlay->getParentComponent(), rig.editor->getContainer());
-    EXPECT_EQ (overlay->getBounds(), rig.editor->getContainer()->getLocalBounds()) << "the whole unscaled content area";
+    EXPECT_EQ (overlay->getBounds(), juce::Rectangle<int> (0, 0, 640, 420)) << "the whole unscaled content area";
+    rig.editor->setGlobalScaleFactor (1.5f);
+    EXPECT_EQ (rig.editor->getWidth(), 960);
+    EXPECT_EQ (overlay->getBounds(), juce::Rectangle<int> (0, 0, 640, 420)) << "unscaled at any scale";
+    rig.editor->setGlobalScaleFactor (1.0f);
     EXPECT_FALSE (overlay->isVisible());
     EXPECT_FALSE (rig.holder().getWindowDelayer().isTimerRunning());
     EXPECT_EQ (rig.holder().getNumJobs(), 0);
