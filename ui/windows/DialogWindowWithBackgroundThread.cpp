@@ -2,7 +2,6 @@
 
 #include "ui/look_and_feel/ComponentColours.h"
 #include "ui/look_and_feel/DefaultLookAndFeel.h"
-#include "ui/notification/DelayedFunctionCaller.h"
 
 namespace ovra
 {
@@ -33,13 +32,14 @@ DialogWindowWithBackgroundThread::DialogWindowWithBackgroundThread (const juce::
     setColour (juce::AlertWindow::backgroundColourId, juce::Colour (0xff222222));
     setColour (juce::AlertWindow::textColourId, juce::Colours::white);
 
-    new DelayedFunctionCaller ([] { juce::Component::unfocusAllComponents(); }, unfocusDelayMs);
+    focusReleaser.startTimer (unfocusDelayMs);
 }
 
 DialogWindowWithBackgroundThread::~DialogWindowWithBackgroundThread()
 {
     stopWorker();
     progressCopier.stopTimer();
+    focusReleaser.stopTimer();
     finishCallback = nullptr;
 
     // The children keep no reference to the look-and-feel that goes with the dialog.

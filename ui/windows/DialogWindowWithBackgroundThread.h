@@ -118,6 +118,18 @@ private:
         DialogWindowWithBackgroundThread& dialog;
     };
 
+    /** Once, 200 ms after construction: takes the keyboard focus from whichever component holds
+        it. A member rather than a self-deleting call, so that none is left over when the dialog
+        (or the program) ends first. */
+    struct FocusReleaser : public juce::Timer
+    {
+        void timerCallback() override
+        {
+            stopTimer();
+            juce::Component::unfocusAllComponents();
+        }
+    };
+
     void stopWorker();
 
     std::unique_ptr<juce::LookAndFeel> lookAndFeel;
@@ -125,6 +137,7 @@ private:
     std::unique_ptr<LoadingThread> worker;
     double shownProgress = 0.0;
     ProgressCopier progressCopier { *this };
+    FocusReleaser focusReleaser;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DialogWindowWithBackgroundThread)
 };
