@@ -31,6 +31,12 @@ FrontendProcessorEditor::FrontendProcessorEditor (FrontendProcessor& p)
     const bool samplesMissing = p.holdsSampler() && ! p.getFrontendHandler().areSamplesFound();
     deactiveOverlay->setState (DeactiveOverlay::SamplesNotFound, samplesMissing);
 
+    // The main controller's job queue shows its jobs here; hidden until one runs.
+    progressOverlay = std::make_unique<ThreadWithQuasiModalProgressWindow::Overlay>();
+    container->addChildComponent (*progressOverlay);
+    progressOverlay->setDialog (nullptr);
+    p.setOverlay (progressOverlay.get());
+
     if (const auto size = p.getInterfaceSize(); size.x > 0 && size.y > 0)
         setSize (size.x, size.y);
 
@@ -70,6 +76,8 @@ FrontendProcessorEditor::~FrontendProcessorEditor()
     // A popup shown inside the editor goes while the editor and its look-and-feel still exist.
     clearModalComponent();
 
+    // A job that still runs goes on; its window leaves with the overlay.
+    progressOverlay.reset();
     deactiveOverlay.reset();
     rootTile.reset();
     container.reset();
@@ -174,6 +182,7 @@ void FrontendProcessorEditor::resized()
         rootTile->setBounds (0, 0, w, h);
 
     deactiveOverlay->setBounds (0, 0, w, h);
+    progressOverlay->setBounds (0, 0, w, h);
 }
 
 void FrontendProcessorEditor::paint (juce::Graphics& g)

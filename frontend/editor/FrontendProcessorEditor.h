@@ -5,6 +5,7 @@
 #include "scripting/components/wrappers/ScriptContentComponent.h"
 #include "ui/floating_tiles/FloatingTile.h"
 #include "ui/windows/ModalBaseWindow.h"
+#include "ui/windows/ThreadWithQuasiModalProgressWindowOverlay.h"
 #include "vq_core/notification/broadcasters/OverlayMessageBroadcaster.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -25,7 +26,8 @@ class FrontendEditorHolder : public juce::Component
     scales everything by the global scale factor (from the settings, or the host resizing the
     window, which keeps the aspect ratio), and counts itself among the processor's open editors:
     while none is open the interface timers rest. On top of the interface lies the overlay that
-    blocks it while samples are missing or an error must be seen. Dialogs, the preset browser and
+    blocks it while samples are missing or an error must be seen, and above that the progress
+    overlay on which the main controller's background jobs show while they run. Dialogs, the preset browser and
     the settings windows show inside it as its quasi-modal popup (ModalBaseWindow).
 
     Created by the processor's createEditor; message thread only. */
@@ -57,6 +59,9 @@ public:
     FrontendEditorHolder* getContainer() noexcept { return container.get(); }
     DeactiveOverlay* getDeactiveOverlay() noexcept { return deactiveOverlay.get(); }
 
+    /** The layer on which the main controller's background jobs show (hidden without jobs). */
+    ThreadWithQuasiModalProgressWindow::Overlay* getProgressOverlay() noexcept { return progressOverlay.get(); }
+
     /** The controls of the front interface script, shown by the root tile's interface panel;
         null without one. */
     ScriptContentComponent* getInterfaceComponent() noexcept;
@@ -85,10 +90,12 @@ private:
 
     juce::LookAndFeel_V3 lookAndFeel;
     std::unique_ptr<FrontendEditorHolder> container;
-    // The root tile with the interface panel, below the overlay; the progress overlay and the
-    // debug logger's panel will lie above it.
+    // The root tile with the interface panel, below the overlay; the debug logger's panel will
+    // lie above it.
     std::unique_ptr<FloatingTile> rootTile;
     std::unique_ptr<DeactiveOverlay> deactiveOverlay;
+    // Above everything of the interface while a background job runs.
+    std::unique_ptr<ThreadWithQuasiModalProgressWindow::Overlay> progressOverlay;
 
     float scaleFactor = 1.0f;
     int unscaledWidth = 0;

@@ -1,5 +1,7 @@
 #include "ui/windows/ModalBaseWindow.h"
 
+#include "ui/windows/QuasiModalComponent.h"
+
 namespace ovra
 {
 ModalBaseWindow::~ModalBaseWindow()
@@ -49,6 +51,10 @@ void ModalBaseWindow::clearModalComponent()
 {
     // The shadow follows the popup through a listener: it goes first.
     shadower.reset();
+
+    if (auto* popup = dynamic_cast<QuasiModalComponent*> (modalComponent.get()))
+        popup->prepareForDeletion();
+
     modalComponent.reset();
 }
 

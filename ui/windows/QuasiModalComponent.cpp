@@ -39,6 +39,7 @@ void QuasiModalComponent::destroy()
 
     if (self == nullptr)
     {
+        prepareForDeletion();
         delete this;
         return;
     }
@@ -54,6 +55,8 @@ void QuasiModalComponent::destroy()
             }
         }
     }
+
+    prepareForDeletion();
 
     if (self->isCurrentlyModal (false))
         self->exitModalState (0);

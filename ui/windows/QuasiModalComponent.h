@@ -26,6 +26,11 @@ public:
         Nothing of the object may be touched after the call. */
     void destroy();
 
+    /** Called just before the popup is deleted by the window that shows it or by destroy, while
+        all of the popup still exists: a popup that runs a thread stops it here, so the thread
+        never sees a half-destroyed popup. */
+    virtual void prepareForDeletion() {}
+
     /** True once the popup has been shown in a ModalBaseWindow. */
     bool isShownQuasiModally() const noexcept { return isQuasiModal; }
 

@@ -77,6 +77,9 @@ MainController::~MainController()
     MainController* self = this;
     currentMainController.compare_exchange_strong (self, nullptr);
 
+    // A queued job's thread may use anything of the engine: it stops while all of it is there.
+    deleteAllJobs();
+
     notifyShutdownToRegisteredObjects();
 
     stopTimer();

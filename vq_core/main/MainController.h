@@ -12,6 +12,7 @@
 #include "vq_core/notification/broadcasters/SafeChangeBroadcaster.h"
 #include "vq_core/notification/updaters/PooledUIUpdater.h"
 #include "vq_core/threading/SafeFunctionCall.h"
+#include "vq_core/threading/ThreadWithQuasiModalProgressWindow.h"
 #include "vq_core/data/ControlledObject.h"
 #include "vq_core/util/GlobalSettingGetters.h"
 
@@ -61,9 +62,14 @@ class TempoListener;
 
     Construction and destruction run on the message thread. The owned threads are created before
     the kill-state handler, which records their ids. The audio callback (processBlockCommon) runs
-    on the host's audio thread; it never blocks on a lock and never allocates. */
+    on the host's audio thread; it never blocks on a lock and never allocates.
+
+    It is the queue of background jobs (ThreadWithQuasiModalProgressWindow::Holder) that the
+    plug-in editor shows on its progress overlay; the destructor deletes the queued jobs, their
+    threads stopped, before anything else goes. */
 class MainController : public GlobalScriptCompileBroadcaster,
                        public OverlayMessageBroadcaster,
+                       public ThreadWithQuasiModalProgressWindow::Holder,
                        private juce::Timer
 {
 public:
