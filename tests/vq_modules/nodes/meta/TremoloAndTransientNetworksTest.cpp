@@ -98,6 +98,36 @@ TEST (TremoloAndTransientSnippets, DecodeToTheirXmlWithTheCompiledNodesParameter
     EXPECT_EQ (findNodeTree (designerTree, "peak").getChildWithName (PropertyIds::ModulationTargets).getChild (0)[PropertyIds::NodeId].toString(), "dynamic_gain");
 }
 
+TEST (TremoloAndTransientNetworks, TheNodeStoresTheInnerPropertiesUnderTheirInnerIds)
+{
+    MetaNetwork n ({ nodeTree ("t", "meta.tremolo"), nodeTree ("d", "meta.transient_designer") });
+
+    const std::pair<const char*, std::vector<const char*>> cases[] = {
+        { "t", { "oscillator.UseMidi", "mono_gain.ResetValue", "mono_gain.UseResetValue", "left_gain.ResetValue", "left_gain.UseResetValue", "right_gain.ResetValue", "right_gain.UseResetValue" } },
+        { "d", { "analysis_gain.ResetValue", "analysis_gain.UseResetValue", "compensate_gain.ResetValue", "compensate_gain.UseResetValue", "dynamic_gain.ResetValue", "dynamic_gain.UseResetValue" } },
+    };
+
+    for (const auto& [node, ids] : cases)
+    {
+        const auto properties = n.node (node)->getValueTree().getChildWithName (PropertyIds::Properties);
+
+        for (const char* id : ids)
+        {
+            const auto p = properties.getChildWithProperty (PropertyIds::ID, id);
+            ASSERT_TRUE (p.isValid()) << id;
+            EXPECT_FALSE ((bool) p[PropertyIds::Value]) << id;
+            EXPECT_FALSE ((bool) p[PropertyIds::Public]) << id;
+        }
+    }
+
+    // The oscillator does not follow notes: a note-on leaves its frequency.
+    auto& tremolo = n.object<TremoloNode> ("t");
+    const double hz = tremolo.getOscillator().getFrequency();
+    ovra::OvraEvent e (ovra::OvraEvent::Type::NoteOn, 90, 100, 1);
+    n.node ("t")->handleEvent (e);
+    EXPECT_EQ (tremolo.getOscillator().getFrequency(), hz);
+}
+
 TEST (TremoloAndTransientNetworks, TheEditableNetworkRendersLikeTheCompiledNode)
 {
     struct Case
