@@ -225,6 +225,88 @@ TEST (Tremolo, ABlockSendsItsLargestControlValueNotItsLast)
     EXPECT_GT (blocksPastTheTop, 3);
 }
 
+/** A linear ramp as the gains run it, in double: a new target restarts the full ramp from where
+    it is. */
+struct RampModel
+{
+    void setTarget (double t)
+    {
+        if (t == target)
+            return;
+
+        target = t;
+        left = steps;
+        step = (target - current) / steps;
+    }
+
+    double next()
+    {
+        if (left <= 0)
+            return target;
+
+        current = --left > 0 ? current + step : target;
+        return current;
+    }
+
+    int steps;
+    double current, target;
+    int left = 0;
+    double step = 0.0;
+};
+
+TEST (Tremolo, BlocksRenderAsADoublePrecisionModelOfTheModulatedGains)
+{
+    // Stereo 0.6 and mono 0.5: depths 0.6 and 0.2 of a 12 Hz sine at the control rate.
+    for (const int blockSize : { 64, 512 })
+    {
+        SCOPED_TRACE (blockSize);
+        MetaNetwork n ({ nodeTree ("x", "meta.tremolo") }, 0.0);
+        n.set ("x", "Frequency", 1.0);
+        n.set ("x", "Stereo Amount", 0.6);
+        n.set ("x", "Mono Amount", 0.5);
+        n.network->prepareToPlay (rate, blockSize);
+
+        const auto x = noise (44100);
+        const auto y = n.render (x, blockSize);
+
+        const auto factor = [] (double db) { return db > -100.0 ? std::pow (10.0, db / 20.0) : 0.0; };
+        RampModel mono { 882, factor (-6.10691), factor (-6.10691) };
+        RampModel left { 1764, factor (-0.0574055), factor (-0.0574055) };
+        RampModel right { 1278, factor (-36.9161), factor (-36.9161) };
+        double worst = 0.0;
+
+        for (int start = 0; start < 44100; start += blockSize)
+        {
+            const int samples = juce::jmin (blockSize, 44100 - start);
+            double p = 0.0, q = 0.0;
+
+            for (int k = 0; k < samples / 8; ++k)
+            {
+                const double b = std::sin (juce::MathConstants<double>::twoPi * 12.0 * (start / 8 + k) / controlRate);
+                p = std::max (p, 0.5 + 0.5 * 0.6 * b);
+                q = std::max (q, 0.5 + 0.5 * 0.2 * b);
+            }
+
+            if (samples >= 8)
+            {
+                mono.setTarget (factor (modulatedDecibels (q)));
+                left.setTarget (factor (modulatedDecibels (p)));
+                right.setTarget (factor (modulatedDecibels (1.0 - p)));
+            }
+
+            for (int i = start; i < start + samples; ++i)
+            {
+                const double g = 4.04 * mono.next();
+                worst = std::max (worst, std::abs (y[0][(size_t) i] - x[0][(size_t) i] * g * left.next()));
+                worst = std::max (worst, std::abs (y[1][(size_t) i] - x[1][(size_t) i] * g * right.next()));
+            }
+        }
+
+        // The gains add their ramp steps in single precision over up to 1764 samples.
+        EXPECT_LT (worst, 1e-4);
+    }
+}
+
 TEST (Tremolo, FramesUpdateEveryEighthFrameAndAtOnceAfterReset)
 {
     MetaNetwork n ({ inFrames ({ nodeTree ("x", "meta.tremolo") }) }, 0.0);
