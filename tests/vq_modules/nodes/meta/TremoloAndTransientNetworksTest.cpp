@@ -120,8 +120,19 @@ TEST (TremoloAndTransientNetworks, TheNodeStoresTheInnerPropertiesUnderTheirInne
         }
     }
 
-    // The oscillator does not follow notes: a note-on leaves its frequency.
+    // No display ids: no display, and no size.
     auto& tremolo = n.object<TremoloNode> ("t");
+    auto& designer = n.object<TransientDesignerNode> ("d");
+
+    for (hardcoded_base* object : { (hardcoded_base*) &tremolo, (hardcoded_base*) &designer })
+    {
+        EXPECT_EQ (std::unique_ptr<juce::Component> (object->createDisplay (nullptr)), nullptr);
+        EXPECT_EQ (object->getDisplayWidth(), 0);
+        EXPECT_EQ (object->getDisplayHeight(), 0);
+        EXPECT_FALSE (object->isPolyphonic());
+    }
+
+    // The oscillator does not follow notes: a note-on leaves its frequency.
     const double hz = tremolo.getOscillator().getFrequency();
     ovra::OvraEvent e (ovra::OvraEvent::Type::NoteOn, 90, 100, 1);
     n.node ("t")->handleEvent (e);
