@@ -1,20 +1,25 @@
-// The compiled networks' cost: a network holding "meta.width_bandpass" or "meta.filter_delay",
-// rendered through the network's audio entry on stereo blocks of 64 and 512 samples at 44.1 kHz,
-// beside the editable network their snippet unfreezes to, and width_bandpass beside two
-// juce::dsp::IIR::Filter per channel (high-pass then low-pass at the cutoffs the compiled network
-// holds). Each pair alternates round after round; one "RATIO" line per pair gives the medians of
-// the CPU time per block and compiled / peer.
+// The compiled networks' cost: a network holding "meta.width_bandpass", "meta.filter_delay",
+// "meta.tremolo" or "meta.transient_designer", rendered through the network's audio entry on
+// stereo blocks of 64 and 512 samples at 44.1 kHz, beside the editable network their snippet
+// unfreezes to; width_bandpass beside two juce::dsp::IIR::Filter per channel (high-pass then
+// low-pass at the cutoffs the compiled network holds); tremolo beside a sine LFO written in C++
+// driving three linearly smoothed gains; transient_designer beside a one-pole high-pass and two
+// envelope followers written in C++ driving a smoothed gain. Each pair alternates round after
+// round; one "RATIO" line per pair gives the medians of the CPU time per block and compiled / peer.
 #include "bench/support/PeerComparison.h"
 #include "bench/support/PeerConfiguration.h"
 #include "nodegraph/containers/ChainNode.h"
 #include "vq_core/notification/text/BoundedTreeReader.h"
 #include "vq_modules/nodes/meta/FilterDelay.h"
+#include "vq_modules/nodes/meta/TransientDesigner.h"
+#include "vq_modules/nodes/meta/Tremolo.h"
 #include "vq_modules/nodes/meta/WidthBandpass.h"
 
 #include <juce_dsp/juce_dsp.h>
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -71,6 +76,8 @@ juce::ValueTree editableTree (const juce::String& snippet)
     if (result.failed() || ! tree.isValid())
         ovra::bench::failLoudly ("vq_modules_bench", "a compiled network's snippet does not decode");
 
+    // The stored tremolo is bypassed; the compiled node it stands for is not.
+    tree.setProperty (PropertyIds::Bypassed, false, nullptr);
     return tree;
 }
 
@@ -100,6 +107,104 @@ Render juceBandpass (int blockSize, double highPass, double lowPass, double q)
     };
 }
 
+/** The tremolo at its defaults with both amounts at 0.5, by hand: the input factor, a sine at
+    one eighth of the rate whose largest mapped value of each block sets three gains in dB, each
+    ramping linearly over its smoothing time. */
+Render handWrittenTremolo (int blockSize)
+{
+    struct State
+    {
+        double phase = 0.0;
+        std::array<juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>, 3> gains;
+    };
+
+    auto s = std::make_shared<State>();
+    const double smoothing[] = { 0.02, 0.04, 0.029 };
+
+    for (size_t i = 0; i < 3; ++i)
+        s->gains[i].reset (sampleRate, smoothing[i]);
+
+    return [s, blockSize] (juce::AudioSampleBuffer& b)
+    {
+        constexpr double hz = 7.26824, stereo = 0.5, mono = 0.5 * (1.0 - stereo);
+        const double increment = juce::MathConstants<double>::twoPi * hz / (sampleRate / 8.0);
+        double p = 0.0, q = 0.0;
+
+        for (int k = 0; k < blockSize / 8; ++k)
+        {
+            const double v = std::sin (s->phase);
+            s->phase += increment;
+            p = std::max (p, std::abs (stereo * v * 0.5 + 0.5));
+            q = std::max (q, std::abs (mono * v * 0.5 + 0.5));
+        }
+
+        const auto factor = [] (double x) { return (float) juce::Decibels::decibelsToGain (-100.0 + 100.0 * std::pow (x, 1.0 / 11.0), -100.0); };
+        s->gains[0].setTargetValue (factor (q));
+        s->gains[1].setTargetValue (factor (p));
+        s->gains[2].setTargetValue (factor (1.0 - p));
+
+        float* left = b.getWritePointer (0);
+        float* right = b.getWritePointer (1);
+
+        for (int i = 0; i < b.getNumSamples(); ++i)
+        {
+            const float g = 4.04f * s->gains[0].getNextValue();
+            left[i] *= g * s->gains[1].getNextValue();
+            right[i] *= g * s->gains[2].getNextValue();
+        }
+    };
+}
+
+/** The transient designer at its defaults, by hand: a one-pole high-pass per channel, the mono
+    sum, a fast (attack 0) and a slow envelope follower, and the gain -18 + 36 v dB of their
+    difference, set on every sample and ramped linearly over 6.5 ms. */
+Render handWrittenTransientDesigner()
+{
+    struct State
+    {
+        double highPass[2] = {};
+        double fast = 0.0, slow = 0.0;
+        juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> gain;
+    };
+
+    auto s = std::make_shared<State>();
+    s->gain.reset (sampleRate, 0.006535);
+    s->gain.setCurrentAndTargetValue (1.0f);
+
+    return [s] (juce::AudioSampleBuffer& b)
+    {
+        const double hpCoefficient = std::exp (-juce::MathConstants<double>::twoPi * 93.9 / sampleRate);
+        const double release = std::pow (0.01, 1.0 / (0.160035 * sampleRate));
+        const double attack = std::pow (0.01, 1.0 / (0.00549735 * sampleRate));
+        const double analysisGain = juce::Decibels::decibelsToGain (2.0);
+        constexpr double transients = 0.01;
+
+        float* left = b.getWritePointer (0);
+        float* right = b.getWritePointer (1);
+
+        for (int i = 0; i < b.getNumSamples(); ++i)
+        {
+            double mono = 0.0;
+            const float in[2] = { left[i], right[i] };
+
+            for (int c = 0; c < 2; ++c)
+            {
+                s->highPass[c] = s->highPass[c] * hpCoefficient + (1.0 - hpCoefficient) * in[c];
+                mono += 0.5 * analysisGain * (in[c] - s->highPass[c]);
+            }
+
+            const double a = std::min (1.0, std::abs (mono));
+            s->fast = s->fast < a ? a : (s->fast - a) * release + a;
+            s->slow = (s->slow - a) * (s->slow < a ? attack : release) + a;
+            const double v = juce::jlimit (0.0, 1.0, 0.5 + transients * (s->fast - s->slow));
+            s->gain.setTargetValue ((float) juce::Decibels::decibelsToGain (-18.0 + 36.0 * v));
+            const float g = s->gain.getNextValue();
+            left[i] = in[0] * g;
+            right[i] = in[1] * g;
+        }
+    };
+}
+
 void fill (juce::AudioSampleBuffer& b)
 {
     for (int c = 0; c < numChannels; ++c)
@@ -107,16 +212,23 @@ void fill (juce::AudioSampleBuffer& b)
             b.setSample (c, i, (float) (0.5 * std::sin (0.013 * i + c) + 0.3 * std::sin (0.71 * i)));
 }
 
-/** Arguments: 0 width_bandpass / 1 filter_delay, block size. */
+/** Arguments: 0 width_bandpass / 1 filter_delay / 2 tremolo / 3 transient_designer, block
+    size. */
 void compare (benchmark::State& benchState)
 {
-    const bool band = benchState.range (0) == 0;
+    const int which = (int) benchState.range (0);
+    const bool band = which == 0;
     const int blockSize = (int) benchState.range (1);
-    const char* name = band ? "width_bandpass" : "filter_delay";
+    const char* names[] = { "width_bandpass", "filter_delay", "tremolo", "transient_designer" };
+    const char* name = names[which];
 
-    const auto snippet = band ? meta::width_bandpass_impl::instance().getSnippetText() : meta::filter_delay_impl::instance().getSnippetText();
-    NetworkSide compiled (compiledTree (band ? "meta.width_bandpass" : "meta.filter_delay"), blockSize);
-    NetworkSide editable (editableTree (snippet), blockSize);
+    const juce::String snippets[] = { meta::width_bandpass_impl::instance().getSnippetText(), meta::filter_delay_impl::instance().getSnippetText(),
+                                      meta::tremolo_impl::instance().getSnippetText(), meta::transient_designer_impl::instance().getSnippetText() };
+    NetworkSide compiled (compiledTree ((juce::String ("meta.") + name).toRawUTF8()), blockSize);
+    NetworkSide editable (editableTree (snippets[which]), blockSize);
+
+    // The editable network's modulation targets take their ranges on the message thread.
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
     auto* node = compiled.network->findNode ("x");
 
     if (node == nullptr)
@@ -146,6 +258,38 @@ void compare (benchmark::State& benchState)
         {
             ovra::bench::printPeerConfiguration ("juce::dsp::IIR::Filter", "a high-pass then a low-pass per channel at the compiled network's cutoffs and Q",
                                                  "the compiled band-pass is two second-order filters in series");
+            return true;
+        }();
+        juce::ignoreUnused (printed);
+    }
+
+    if (which == 2)
+    {
+        for (auto* n : { node, editable.network->getRootNode() })
+        {
+            n->findParameter ("Stereo Amount")->setValueAndStoreAsync (0.5);
+            n->findParameter ("Mono Amount")->setValueAndStoreAsync (0.5);
+        }
+
+        peers.push_back ({ "C++ sine LFO and three gains", handWrittenTremolo (blockSize) });
+
+        static const bool printed = []
+        {
+            ovra::bench::printPeerConfiguration ("C++ sine LFO and three gains", "std::sin at one eighth of the rate, block peaks to dB, three juce::SmoothedValue ramps",
+                                                 "the tremolo's work without the network's objects");
+            return true;
+        }();
+        juce::ignoreUnused (printed);
+    }
+
+    if (which == 3)
+    {
+        peers.push_back ({ "C++ followers and a gain", handWrittenTransientDesigner() });
+
+        static const bool printed = []
+        {
+            ovra::bench::printPeerConfiguration ("C++ followers and a gain", "a one-pole high-pass, two envelope followers in double, a per-sample dB gain with a juce::SmoothedValue ramp",
+                                                 "the transient designer's work without the network's objects");
             return true;
         }();
         juce::ignoreUnused (printed);
@@ -189,7 +333,7 @@ void compare (benchmark::State& benchState)
 } // namespace CompiledNetworkBench
 
 BENCHMARK (CompiledNetworkBench::compare)
-    ->ArgsProduct ({ { 0, 1 }, { 64, 512 } })
+    ->ArgsProduct ({ { 0, 1, 2, 3 }, { 64, 512 } })
     ->UseManualTime()
     ->Iterations (1)
     ->Unit (benchmark::kMicrosecond);

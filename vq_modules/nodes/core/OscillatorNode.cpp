@@ -98,9 +98,11 @@ void oscillator_impl<NV>::setFrequency (double hz)
     if (std::isnan (hz))
         return;
 
-    // The parameter's own range: a value from a script or a connection beyond it would make the
-    // phase grow past what a double counts in whole table positions.
-    frequency = juce::jlimit (20.0, 20000.0, hz);
+    // Above the parameter's range a value from a script or a connection would make the phase grow
+    // past what a double counts in whole table positions. Below it a connection's own range may
+    // reach down to sub-audio rates (a tremolo's control-rate oscillator runs at 0.1 Hz), so only a
+    // negative frequency is held at 0.
+    frequency = juce::jlimit (0.0, 20000.0, hz);
     applyFrequency();
 }
 

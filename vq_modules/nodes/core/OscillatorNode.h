@@ -57,8 +57,8 @@ public:
     /** The integer part of the value; a mode outside 0..4 adds nothing. NaN changes nothing. */
     void setMode (double m);
 
-    /** Hertz, held at the parameter's range (20 to 20000); recomputes the increment of the
-        addressed voices. NaN changes nothing. */
+    /** Hertz, held at 0 to 20000 (connections may go below the slider's 20 Hz); recomputes the
+        increment of the addressed voices. NaN changes nothing. */
     void setFrequency (double hz);
 
     /** The multiplier of the addressed voices, clamped to 0.01..100; NaN changes nothing. */

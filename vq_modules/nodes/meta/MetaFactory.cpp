@@ -2,18 +2,20 @@
 
 #include "vq_modules/nodes/NodeRegistration.h"
 #include "vq_modules/nodes/meta/FilterDelay.h"
+#include "vq_modules/nodes/meta/TransientDesigner.h"
+#include "vq_modules/nodes/meta/Tremolo.h"
 #include "vq_modules/nodes/meta/WidthBandpass.h"
 
 namespace vennet::meta
 {
 namespace
 {
-/** The compiled networks in the order the factory lists them; the last two are not built yet. */
+/** The compiled networks in the order the factory lists them. */
 constexpr NodeClassFunctions rows[] = {
     nodeClassOf<width_bandpass_impl::instance>(),
     nodeClassOf<filter_delay_impl::instance>(),
-    {}, // tremolo
-    {}, // transient_designer
+    nodeClassOf<tremolo_impl::instance>(),
+    nodeClassOf<transient_designer_impl::instance>(),
 };
 } // namespace
 

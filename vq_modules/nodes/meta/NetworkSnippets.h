@@ -11,7 +11,9 @@ namespace vennet::meta
 enum class NetworkSnippet
 {
     widthBandpass,
-    filterDelay
+    filterDelay,
+    tremolo,
+    transientDesigner
 };
 
 juce::String getNetworkSnippet (NetworkSnippet which);

@@ -19,28 +19,6 @@ using namespace vennet::metatest;
 using Bandpass = meta::width_bandpass_impl::instance;
 using Delay = meta::filter_delay_impl::instance;
 
-/** The compiled object with its parameters built, each by name. */
-template <class T>
-struct Built
-{
-    Built()
-    {
-        object.addParameters (list);
-    }
-
-    void set (const juce::String& id, double v)
-    {
-        for (const auto& p : list)
-            if (p.id == id)
-                return p.callback (v);
-
-        ADD_FAILURE() << "no parameter " << id;
-    }
-
-    T object;
-    ParameterDataArray list;
-};
-
 // ------------------------------------------------------------------------------------ factory
 
 TEST (MetaFactory, ListsTheCompiledNetworksInOrderAndIsOneObjectForEveryNetwork)
@@ -49,7 +27,7 @@ TEST (MetaFactory, ListsTheCompiledNetworksInOrderAndIsOneObjectForEveryNetwork)
     ASSERT_NE (f, nullptr);
     EXPECT_EQ (f, meta::Factory::getInstance());
     EXPECT_EQ (f->getId(), juce::Identifier ("meta"));
-    EXPECT_EQ (f->getModuleList(), juce::StringArray ({ "meta.width_bandpass", "meta.filter_delay" }));
+    EXPECT_EQ (f->getModuleList(), juce::StringArray ({ "meta.width_bandpass", "meta.filter_delay", "meta.tremolo", "meta.transient_designer" }));
 
     // No polyphonic forms: a polyphonic request gets the same one-voice class.
     std::unique_ptr<NodeBase> poly (f->createNode (nodeTree ("bp", "meta.width_bandpass"), true));

@@ -1,0 +1,298 @@
+#include "vq_modules/nodes/meta/TransientDesigner.h"
+
+#include "vq_modules/nodes/meta/NetworkSnippets.h"
+
+#include <array>
+
+namespace vennet::meta::transient_designer_impl
+{
+namespace
+{
+/** The skew of the followers' time targets: the middle of a 0 ... 1000 ms range is 50 ms. */
+constexpr double timeSkew = 0.231378;
+
+ParameterData makeParameter (const char* id, juce::NormalisableRange<double> range, double defaultValue)
+{
+    ParameterData p (id, range);
+    p.setDefaultValue (defaultValue);
+    return p;
+}
+
+/** The value as the parameter's own range normalises it, held at 0 ... 1. */
+double normalised (const juce::NormalisableRange<double>& range, double v) noexcept
+{
+    return juce::jlimit (0.0, 1.0, range.convertTo0to1 (juce::jlimit (range.start, range.end, v)));
+}
+
+void finish (ParameterDataArray& data, ParameterData p)
+{
+    p.callback (p.defaultValue);
+    data.add (std::move (p));
+}
+} // namespace
+
+struct instance::Objects : hardcoded_pimpl::Implementation
+{
+    HighPass inputHighPass;
+    Gain analysisGain;
+    Pow power;
+    routing::MsDecoder decode;
+    Mul monoLeft;
+    Clear monoRight;
+    routing::MsEncoder encode;
+    Clip analysisClip;
+    Follower fastFollower;
+    Follower slowFollower;
+    Mul inverter;
+    Mul ratio;
+    Add offset;
+    Clip clip;
+    Peak peak;
+    Clear analysisClear;
+    Gain compensateGain;
+    Gain dynamicGain;
+
+    /** The eighteen objects in the order of the network. */
+    std::array<OvraDspBase*, 18> all() noexcept
+    {
+        return { &inputHighPass, &analysisGain, &power, &decode, &monoLeft, &monoRight, &encode, &analysisClip, &fastFollower,
+                 &slowFollower, &inverter, &ratio, &offset, &clip, &peak, &analysisClear, &compensateGain, &dynamicGain };
+    }
+};
+
+instance::instance()
+{
+    pimpl = std::make_unique<Objects>();
+}
+
+// The inner objects go before the registry: its parameter copies call into them.
+instance::~instance()
+{
+    pimpl.reset();
+}
+
+instance::Objects& instance::objects() const noexcept
+{
+    return *static_cast<Objects*> (pimpl.get());
+}
+
+instance::HighPass& instance::getInputHighPass() noexcept { return objects().inputHighPass; }
+instance::Gain& instance::getAnalysisGain() noexcept { return objects().analysisGain; }
+instance::Follower& instance::getFastFollower() noexcept { return objects().fastFollower; }
+instance::Follower& instance::getSlowFollower() noexcept { return objects().slowFollower; }
+instance::Mul& instance::getRatio() noexcept { return objects().ratio; }
+instance::Peak& instance::getPeak() noexcept { return objects().peak; }
+instance::Gain& instance::getCompensateGain() noexcept { return objects().compensateGain; }
+instance::Gain& instance::getDynamicGain() noexcept { return objects().dynamicGain; }
+
+void instance::addParameters (ParameterDataArray& data)
+{
+    auto& o = objects();
+
+    const char* ids[] = { "input_hp", "analysis_gain", "pow", "ms_decode", "mul", "clear", "ms_encode1", "clip1", "fast_follower",
+                          "slow_follower", "inverter", "ratio", "add", "clip", "peak", "analysis_clear", "compensate_gain", "dynamic_gain" };
+    const auto objectsInOrder = o.all();
+
+    for (size_t i = 0; i < objectsInOrder.size(); ++i)
+        registerNode (objectsInOrder[i], ids[i]);
+
+    const std::pair<const char*, double> defaults[] = {
+        { "input_hp.Frequency", 93.9 },
+        { "input_hp.Q", 1.0 },
+        { "input_hp.Gain", 0.0 },
+        { "input_hp.Smoothing", 0.01 },
+        { "input_hp.Mode", 1.0 },
+        { "analysis_gain.Gain", 2.0 },
+        { "analysis_gain.Smoothing", 20.0 },
+        { "pow.Value", 1.0 },
+        { "mul.Value", 1.0 },
+        { "clear.Value", 0.0 },
+        { "clip1.Value", 1.0 },
+        { "fast_follower.Attack", 0.0 },
+        { "fast_follower.Release", 160.035 },
+        { "slow_follower.Attack", 5.49735 },
+        { "slow_follower.Release", 160.035 },
+        { "inverter.Value", -1.0 },
+        { "ratio.Value", 0.01 },
+        { "add.Value", 0.5 },
+        { "clip.Value", 1.0 },
+        { "analysis_clear.Value", 0.0 },
+        { "compensate_gain.Gain", -0.03 },
+        { "compensate_gain.Smoothing", 20.0 },
+        { "dynamic_gain.Gain", 0.0138037 },
+        { "dynamic_gain.Smoothing", 6.535 },
+    };
+
+    for (const auto& [id, value] : defaults)
+        setParameterDefault (id, value);
+
+    for (const char* gain : { "analysis_gain", "compensate_gain", "dynamic_gain" })
+    {
+        setNodeProperty (juce::String (gain) + ".ResetValue", 0, false);
+        setNodeProperty (juce::String (gain) + ".UseResetValue", 0, false);
+    }
+
+    // A peak value v gives -18 + 36 v dB on the signal branch.
+    const auto dynamicGain = getParameter ("dynamic_gain.Gain", { -18.0, 18.0, 0.1, 1.0 });
+    setInternalModulationParameter (&o.peak, [dynamicGain] (double v) { dynamicGain (v); });
+
+    {
+        auto p = makeParameter ("Analysis Gain", { -12.0, 12.0, 0.1, 1.0 }, 2.0);
+        const auto gain = getParameter ("analysis_gain.Gain", { -12.0, 12.0, 0.1, 1.0 });
+        p.setCallback ([gain, range = p.range] (double v) { gain (normalised (range, v)); });
+        finish (data, std::move (p));
+    }
+
+    {
+        auto p = makeParameter ("Attack", { 0.0, 100.0, 1.0, 1.0 }, 30.0);
+        const auto attack = getParameter ("slow_follower.Attack", { 0.0, 1000.0, 0.1, timeSkew });
+        p.setCallback ([attack, range = p.range] (double v) { attack (normalised (range, v)); });
+        finish (data, std::move (p));
+    }
+
+    {
+        auto p = makeParameter ("Release", { 100.0, 1000.0, 1.0, 1.0 }, 689.0);
+        const auto fast = getParameter ("fast_follower.Release", { 0.0, 1000.0, 0.1, timeSkew });
+        const auto slow = getParameter ("slow_follower.Release", { 0.0, 1000.0, 0.1, timeSkew });
+        p.setCallback ([fast, slow, range = p.range] (double v)
+                       {
+                           const double x = normalised (range, v);
+                           fast (x);
+                           slow (x);
+                       });
+        finish (data, std::move (p));
+    }
+
+    {
+        auto p = makeParameter ("Transients", { -1.0, 1.0, 0.01, 1.0 }, 0.01);
+        const auto ratio = getParameter ("ratio.Value", { -1.0, 1.0, 0.01, 1.0 });
+        const auto compensate = getParameter ("compensate_gain.Gain", { -3.0, 3.0, 0.1, 1.0 });
+        const auto smoothing = getParameter ("dynamic_gain.Smoothing", { 3.0, 10.0, 0.1, 1.0 });
+        p.setCallback ([ratio, compensate, smoothing, range = p.range] (double v)
+                       {
+                           const double x = normalised (range, v);
+                           ratio (x);
+                           compensate (1.0 - x);
+                           smoothing (x);
+                       });
+        finish (data, std::move (p));
+    }
+}
+
+void instance::initialise (NodeBase* node)
+{
+    for (auto* object : objects().all())
+        object->initialise (node);
+
+    hardcoded_base::initialise (node);
+}
+
+void instance::prepare (PrepareSpecs specs)
+{
+    auto& o = objects();
+    auto stereo = specs;
+    stereo.numChannels = 2;
+    auto mono = stereo;
+    mono.numChannels = 1;
+
+    for (auto* object : o.all())
+    {
+        // The bypassed compensation gain is never prepared.
+        if (object == &o.compensateGain)
+            continue;
+
+        object->prepare (object == &o.monoLeft || object == &o.monoRight ? mono : stereo);
+    }
+}
+
+void instance::handleEvent (ovra::OvraEvent& e)
+{
+    auto& o = objects();
+
+    for (auto* object : o.all())
+        if (object != &o.compensateGain)
+            object->handleEvent (e);
+}
+
+void instance::processFrame2 (float* frame) noexcept
+{
+    auto& o = objects();
+    float signal[2] = { frame[0], frame[1] };
+
+    o.inputHighPass.processFrame (frame, 2);
+    o.analysisGain.processFrame (frame, 2);
+    o.power.processFrame (frame, 2);
+    o.decode.processFrame (frame, 2);
+    o.monoLeft.processFrame (frame, 1);
+    o.monoRight.processFrame (frame + 1, 1);
+    o.encode.processFrame (frame, 2);
+    o.analysisClip.processFrame (frame, 2);
+
+    // The envelopes' split: the fast one in place, the slow one (inverted) on a copy, added.
+    float slow[2] = { frame[0], frame[1] };
+    o.fastFollower.processFrame (frame, 2);
+    o.slowFollower.processFrame (slow, 2);
+    o.inverter.processFrame (slow, 2);
+    frame[0] += slow[0];
+    frame[1] += slow[1];
+
+    o.ratio.processFrame (frame, 2);
+    o.offset.processFrame (frame, 2);
+    o.clip.processFrame (frame, 2);
+    o.peak.getObject().processFrame (frame, 2);
+    o.peak.step();
+    o.analysisClear.processFrame (frame, 2);
+
+    o.dynamicGain.processFrame (signal, 2);
+    frame[0] += signal[0];
+    frame[1] += signal[1];
+}
+
+void instance::process (ProcessBlockData& d) noexcept
+{
+    const int n = juce::jmin (2, d.numChannels);
+
+    if (n < 1)
+        return;
+
+    for (int i = 0; i < d.numSamples; ++i)
+    {
+        float frame[2] = { d.data[0][i], n > 1 ? d.data[1][i] : 0.0f };
+        processFrame2 (frame);
+
+        for (int c = 0; c < n; ++c)
+            d.data[c][i] = frame[c];
+    }
+}
+
+void instance::processFrame (float* frame, int numChannels) noexcept
+{
+    const int n = juce::jmin (2, numChannels);
+
+    if (n < 1)
+        return;
+
+    float frame2[2] = { frame[0], n > 1 ? frame[1] : 0.0f };
+    processFrame2 (frame2);
+
+    for (int c = 0; c < n; ++c)
+        frame[c] = frame2[c];
+}
+
+void instance::reset() noexcept
+{
+    auto& o = objects();
+    o.inputHighPass.reset();
+    o.analysisGain.reset();
+    o.fastFollower.reset();
+    o.slowFollower.reset();
+    o.peak.reset();
+    o.peak.getObject().reset();
+    o.dynamicGain.reset();
+}
+
+juce::String instance::getSnippetText() const
+{
+    return getNetworkSnippet (NetworkSnippet::transientDesigner);
+}
+} // namespace vennet::meta::transient_designer_impl

@@ -1,0 +1,350 @@
+#include "vq_modules/nodes/meta/Tremolo.h"
+
+#include "vq_modules/nodes/meta/NetworkSnippets.h"
+
+#include <array>
+
+namespace vennet::meta::tremolo_impl
+{
+namespace
+{
+/** The range every internal modulation maps into: -100 ... 0 dB with the gain parked near 0 dB
+    for most of the way (0.5 gives -6.1 dB). */
+const juce::NormalisableRange<double> modulatedGainRange { -100.0, 0.0, 0.1, 11.0 };
+
+/** The skew of the oscillator's target: the middle of "Frequency" gives about 0.6 Hz. */
+constexpr double frequencySkew = 0.229905;
+
+ParameterData makeParameter (const char* id, double defaultValue)
+{
+    ParameterData p (id, { 0.0, 1.0, 0.01, 1.0 });
+    p.setDefaultValue (defaultValue);
+    return p;
+}
+
+/** The value as its own range 0 ... 1 normalises it (held inside the range). */
+double normalised (double v) noexcept
+{
+    return juce::jlimit (0.0, 1.0, v);
+}
+
+void finish (ParameterDataArray& data, ParameterData p)
+{
+    p.callback (p.defaultValue);
+    data.add (std::move (p));
+}
+
+ProcessBlockData monoBlock (float*& channel, int numSamples) noexcept
+{
+    ProcessBlockData d;
+    d.data = &channel;
+    d.numChannels = 1;
+    d.numSamples = numSamples;
+    return d;
+}
+} // namespace
+
+struct instance::Objects : hardcoded_pimpl::Implementation
+{
+    Mul input;
+    Oscillator oscillator;
+    Mul stereoDepth;
+    Sig2Mod stereoMap;
+    Peak stereoPeak;
+    Mul monoDepth;
+    Sig2Mod monoMap;
+    Peak monoPeak;
+    Gain monoGain;
+    Gain leftGain;
+    Gain rightGain;
+
+    /** The modulation chain's own signal, and the split's saved input (0) and second branch (1). */
+    juce::AudioBuffer<float> control { 1, 0 };
+    juce::AudioBuffer<float> work { 2, 0 };
+
+    int frameCounter = 0;
+
+    /** Every inner object in the order of the network. */
+    std::array<OvraDspBase*, 11> all() noexcept
+    {
+        return { &input, &oscillator, &stereoDepth, &stereoMap, &stereoPeak, &monoDepth, &monoMap, &monoPeak, &monoGain, &leftGain, &rightGain };
+    }
+};
+
+instance::instance()
+{
+    pimpl = std::make_unique<Objects>();
+}
+
+// The inner objects go before the registry: its parameter copies call into them.
+instance::~instance()
+{
+    pimpl.reset();
+}
+
+instance::Objects& instance::objects() const noexcept
+{
+    return *static_cast<Objects*> (pimpl.get());
+}
+
+instance::Mul& instance::getInput() noexcept { return objects().input; }
+instance::Oscillator& instance::getOscillator() noexcept { return objects().oscillator; }
+instance::Mul& instance::getStereoDepth() noexcept { return objects().stereoDepth; }
+instance::Peak& instance::getStereoPeak() noexcept { return objects().stereoPeak; }
+instance::Mul& instance::getMonoDepth() noexcept { return objects().monoDepth; }
+instance::Peak& instance::getMonoPeak() noexcept { return objects().monoPeak; }
+instance::Gain& instance::getMonoGain() noexcept { return objects().monoGain; }
+instance::Gain& instance::getLeftGain() noexcept { return objects().leftGain; }
+instance::Gain& instance::getRightGain() noexcept { return objects().rightGain; }
+int instance::getFrameCounter() const noexcept { return objects().frameCounter; }
+
+void instance::addParameters (ParameterDataArray& data)
+{
+    auto& o = objects();
+
+    registerNode (&o.input, "mul");
+    registerNode (&o.oscillator, "oscillator");
+    registerNode (&o.stereoDepth, "stereo_tremolo");
+    registerNode (&o.stereoMap, "sig2mod");
+    registerNode (&o.stereoPeak, "peak");
+    registerNode (&o.monoDepth, "mono_tremolo");
+    registerNode (&o.monoMap, "sig2mod1");
+    registerNode (&o.monoPeak, "peak1");
+    registerNode (&o.monoGain, "mono_gain");
+    registerNode (&o.leftGain, "left_gain");
+    registerNode (&o.rightGain, "right_gain");
+
+    setParameterDefault ("mul.Value", 4.04);
+    setParameterDefault ("oscillator.Mode", 0.0);
+    setParameterDefault ("oscillator.Frequency", 7.26824);
+    setParameterDefault ("oscillator.Freq Ratio", 1.0);
+    setParameterDefault ("stereo_tremolo.Value", 0.0);
+    setParameterDefault ("sig2mod.Value", 0.0);
+    setParameterDefault ("mono_tremolo.Value", 0.0);
+    setParameterDefault ("sig2mod1.Value", 0.0);
+    setParameterDefault ("mono_gain.Gain", -6.10691);
+    setParameterDefault ("mono_gain.Smoothing", 20.0);
+    setParameterDefault ("left_gain.Gain", -0.0574055);
+    setParameterDefault ("left_gain.Smoothing", 40.0);
+    setParameterDefault ("right_gain.Gain", -36.9161);
+    setParameterDefault ("right_gain.Smoothing", 29.0);
+
+    setNodeProperty ("oscillator.UseMidi", false, false);
+
+    for (const char* gain : { "mono_gain", "left_gain", "right_gain" })
+    {
+        setNodeProperty (juce::String (gain) + ".ResetValue", 0, false);
+        setNodeProperty (juce::String (gain) + ".UseResetValue", 0, false);
+    }
+
+    // The stereo peak pans: p to the left gain, 1 - p to the right one.
+    {
+        const auto left = getParameter ("left_gain.Gain", modulatedGainRange);
+        const auto right = getParameter ("right_gain.Gain", modulatedGainRange);
+        setInternalModulationParameter (&o.stereoPeak, [left, right] (double p)
+                                        {
+                                            left (p);
+                                            right (1.0 - p);
+                                        });
+
+        const auto mono = getParameter ("mono_gain.Gain", modulatedGainRange);
+        setInternalModulationParameter (&o.monoPeak, [mono] (double q) { mono (q); });
+    }
+
+    const juce::Identifier setValue ("SetValue"), multiply ("Multiply");
+
+    {
+        auto p = makeParameter ("Frequency", 0.89);
+        const auto frequency = getParameter ("oscillator.Frequency", { 0.1, 12.0, 0.1, frequencySkew });
+        p.setCallback ([frequency] (double v) { frequency (normalised (v)); });
+        finish (data, std::move (p));
+    }
+
+    {
+        auto p = makeParameter ("Stereo Amount", 0.0);
+        const auto stereo = getParameter ("stereo_tremolo.Value", { 0.0, 1.0, 0.01, 1.0 });
+        auto* monoScale = getCombinedParameter ("mono_tremolo.Value", { 0.0, 1.0, 0.01, 1.0 }, multiply);
+        monoScale->addConversion ("SubtractFromOne", multiply);
+
+        p.setCallback ([stereo, monoScale] (double v)
+                       {
+                           const double x = normalised (v);
+                           stereo (x);
+                           monoScale->Multiply (x);
+                       });
+        finish (data, std::move (p));
+    }
+
+    {
+        auto p = makeParameter ("Mono Amount", 0.0);
+        auto* monoDepth = getCombinedParameter ("mono_tremolo.Value", { 0.0, 1.0, 0.01, 1.0 }, setValue);
+        p.setCallback ([monoDepth] (double v) { monoDepth->SetValue (normalised (v)); });
+        finish (data, std::move (p));
+    }
+}
+
+void instance::initialise (NodeBase* node)
+{
+    for (auto* object : objects().all())
+        object->initialise (node);
+
+    hardcoded_base::initialise (node);
+}
+
+void instance::prepare (PrepareSpecs specs)
+{
+    auto& o = objects();
+    o.input.prepare (specs);
+
+    auto control = specs;
+    control.numChannels = 1;
+    control.blockSize = specs.blockSize / controlRateDivider;
+    control.sampleRate = specs.sampleRate * 0.125;
+
+    for (auto* object : std::initializer_list<OvraDspBase*> { &o.oscillator, &o.stereoDepth, &o.stereoMap, &o.stereoPeak, &o.monoDepth, &o.monoMap, &o.monoPeak })
+        object->prepare (control);
+
+    const int controlSamples = juce::jmax (0, control.blockSize);
+
+    if (o.work.getNumChannels() != 2 || o.work.getNumSamples() < controlSamples)
+        o.work.setSize (2, controlSamples);
+
+    if (o.control.getNumSamples() < controlSamples)
+        o.control.setSize (1, controlSamples);
+
+    o.monoGain.prepare (specs);
+
+    auto side = specs;
+    side.numChannels = 1;
+    o.leftGain.prepare (side);
+    o.rightGain.prepare (side);
+}
+
+void instance::handleEvent (ovra::OvraEvent& e)
+{
+    for (auto* object : objects().all())
+        object->handleEvent (e);
+}
+
+void instance::runModulation (int n) noexcept
+{
+    auto& o = objects();
+    float* signal = o.control.getWritePointer (0);
+    float* saved = o.work.getWritePointer (0);
+    float* second = o.work.getWritePointer (1);
+
+    juce::FloatVectorOperations::clear (signal, n);
+    auto chain = monoBlock (signal, n);
+    o.oscillator.process (chain);
+
+    // The split: the first branch works in place, the second on a copy of what came in.
+    juce::FloatVectorOperations::copy (saved, signal, n);
+
+    o.stereoDepth.process (chain);
+    o.stereoMap.process (chain);
+    o.stereoPeak.getObject().process (chain);
+    o.stereoPeak.step();
+
+    juce::FloatVectorOperations::copy (second, saved, n);
+    auto branch = monoBlock (second, n);
+    o.monoDepth.process (branch);
+    o.monoMap.process (branch);
+    o.monoPeak.getObject().process (branch);
+    o.monoPeak.step();
+
+    juce::FloatVectorOperations::add (signal, second, n);
+}
+
+void instance::runModulationFrame() noexcept
+{
+    auto& o = objects();
+    float b = 0.0f;
+    o.oscillator.processFrame (&b, 1);
+
+    float p = b;
+    o.stereoDepth.processFrame (&p, 1);
+    o.stereoMap.processFrame (&p, 1);
+    o.stereoPeak.getObject().processFrame (&p, 1);
+    o.stereoPeak.step();
+
+    float q = b;
+    o.monoDepth.processFrame (&q, 1);
+    o.monoMap.processFrame (&q, 1);
+    o.monoPeak.getObject().processFrame (&q, 1);
+    o.monoPeak.step();
+}
+
+void instance::process (ProcessBlockData& d) noexcept
+{
+    auto& o = objects();
+    o.input.process (d);
+
+    // A block longer than the prepared one modulates on the prepared length; one shorter than
+    // eight samples has no control sample and keeps the values sent last.
+    const int n = juce::jmin (d.numSamples / controlRateDivider, o.control.getNumSamples());
+
+    if (n > 0)
+        runModulation (n);
+
+    o.monoGain.process (d);
+
+    Gain* sides[] = { &o.leftGain, &o.rightGain };
+
+    for (int c = 0; c < 2; ++c)
+    {
+        if (c < d.numChannels)
+        {
+            auto one = monoBlock (d.data[c], d.numSamples);
+            sides[c]->process (one);
+        }
+        else
+        {
+            // A missing channel is silence: only the ramp moves on.
+            sides[c]->getSmoother().skip (d.numSamples);
+        }
+    }
+}
+
+void instance::processFrame (float* frame, int numChannels) noexcept
+{
+    auto& o = objects();
+    o.input.processFrame (frame, numChannels);
+
+    if (--o.frameCounter < 1)
+    {
+        o.frameCounter = controlRateDivider;
+        runModulationFrame();
+    }
+
+    o.monoGain.processFrame (frame, numChannels);
+
+    float sides[2] = { numChannels > 0 ? frame[0] : 0.0f, numChannels > 1 ? frame[1] : 0.0f };
+    o.leftGain.processFrame (sides, 1);
+    o.rightGain.processFrame (sides + 1, 1);
+
+    for (int c = 0; c < juce::jmin (2, numChannels); ++c)
+        frame[c] = sides[c];
+}
+
+void instance::reset() noexcept
+{
+    auto& o = objects();
+    o.oscillator.reset();
+
+    for (auto* peak : { &o.stereoPeak, &o.monoPeak })
+    {
+        peak->reset();
+        peak->getObject().reset();
+    }
+
+    o.frameCounter = 0;
+    o.monoGain.reset();
+    o.leftGain.reset();
+    o.rightGain.reset();
+}
+
+juce::String instance::getSnippetText() const
+{
+    return getNetworkSnippet (NetworkSnippet::tremolo);
+}
+} // namespace vennet::meta::tremolo_impl
