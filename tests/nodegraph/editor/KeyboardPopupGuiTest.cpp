@@ -290,10 +290,16 @@ TEST (KeyboardPopupGui, EscapeAndEmptyChoicesOnlyCloseAndAnUnreadableSnippetInse
 {
     PopupRig t;
 
-    // Escape.
+    // Escape, as the window's peer delivers it: the search field has the focus once the popup
+    // shows, and the popup hears its keys before the field does.
     auto* p = t.open();
     ASSERT_NE (p, nullptr);
-    EXPECT_TRUE (PopupRig::press (*p, juce::KeyPress::escapeKey));
+    GraphRig::drain();
+    EXPECT_TRUE (p->getNameEditor().hasKeyboardFocus (false));
+    auto* peer = t.scroller->getPeer();
+    ASSERT_NE (peer, nullptr);
+    EXPECT_TRUE (peer->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey)));
+    EXPECT_EQ (t.shown(), p);
     GraphRig::drain();
     EXPECT_EQ (t.scroller->getCurrentModalWindow(), nullptr);
 
@@ -304,9 +310,21 @@ TEST (KeyboardPopupGui, EscapeAndEmptyChoicesOnlyCloseAndAnUnreadableSnippetInse
     GraphRig::drain();
     EXPECT_EQ (t.scroller->getCurrentModalWindow(), nullptr);
 
-    // The marker with text that is no tree, and with a hostile size claim: an entry without text
-    // that closes and inserts nothing.
-    for (auto text : { "Vennet", "Vennetnot a tree", "Vennet999999999.AAAA", "Vennet-5.zz" })
+    // The marker with text that is no tree, with a hostile size claim, and a real snippet nested
+    // deeper than the bounded reader takes: an entry without text that closes and inserts nothing.
+    auto deep = nodeTreeWithChildren ("core.gain", "Deep");
+
+    for (int i = 0; i < 300; ++i)
+    {
+        juce::ValueTree outer (PropertyIds::Node);
+        outer.setProperty (PropertyIds::ID, "Deep", nullptr);
+        outer.appendChild (deep, nullptr);
+        deep = outer;
+    }
+
+    const juce::StringArray unreadable { "Vennet", "Vennetnot a tree", "Vennet999999999.AAAA", "Vennet-5.zz", snippetOf (deep) };
+
+    for (const auto& text : unreadable)
     {
         juce::SystemClipboard::copyTextToClipboard (text);
         p = t.open();
@@ -323,6 +341,7 @@ TEST (KeyboardPopupGui, EscapeAndEmptyChoicesOnlyCloseAndAnUnreadableSnippetInse
         EXPECT_EQ (t.scroller->getCurrentModalWindow(), nullptr) << text;
         EXPECT_EQ (t.network().getNumNodes(), nodesBefore) << text;
         EXPECT_EQ (GraphRig::ids (t.chainNode()), "A,B,C,D") << text;
+        EXPECT_EQ (t.network().findNode ("Deep"), nullptr);
     }
 
     // A clipboard without the marker gives no clipboard entry.
