@@ -447,22 +447,56 @@ TEST (KeyboardPopupGui, TagsSetAndClearTheSearchAndDeletingADetachedNodeRebuilds
     for (int i = 0; i < tags.getNumTags(); ++i)
         EXPECT_FLOAT_EQ (tags.getTag (i)->value, 0.5f);
 
-    // The delete button of the detached node: gone from the network, then from the list after
+    // The delete buttons of the detached nodes. "Spare" leaves the network, then the list after
     // the posted rebuild.
-    auto* item = p->getList().getItem (1);
-    ASSERT_EQ (item->entry.token, "Loose");
-    auto* del = dynamic_cast<juce::Button*> (item->getChildComponent (0));
-    ASSERT_NE (del, nullptr);
-    del->triggerClick();
-    ASSERT_TRUE (pumpUntil ([&] { return t.network().findNode ("Loose") == nullptr; }));
-    GraphRig::drain();
-    EXPECT_EQ (p->getList().getEntries()[1].type, KeyboardPopup::PopupList::factoryEntry);
-    EXPECT_TRUE (t.network().getUnusedNodeIds().isEmpty());
+    t.scroller->setCurrentModalWindow (nullptr, {});
+    t.network().create ("core.gain", "Spare");
+    p = t.open();
+    ASSERT_NE (p, nullptr);
 
-    // A node of the signal path is never deleted that way: the list is only rebuilt.
+    auto clickDelete = [&] (const juce::String& id)
+    {
+        for (int i = 0; i < p->getList().getNumItems(); ++i)
+        {
+            auto* item = p->getList().getItem (i);
+
+            if (item->entry.type == KeyboardPopup::PopupList::detachedEntry && item->entry.token == id)
+            {
+                auto* del = dynamic_cast<juce::Button*> (item->getChildComponent (0));
+                ASSERT_NE (del, nullptr);
+                del->triggerClick();
+                return;
+            }
+        }
+
+        FAIL() << "no detached entry " << id;
+    };
+
+    auto detached = [&]
+    {
+        juce::StringArray ids;
+
+        for (const auto& e : p->getList().getEntries())
+            if (e.type == KeyboardPopup::PopupList::detachedEntry)
+                ids.add (e.token);
+
+        return ids.joinIntoString (",");
+    };
+
+    EXPECT_EQ (detached(), "Loose,Spare");
+    clickDelete ("Spare");
+    ASSERT_TRUE (pumpUntil ([&] { return t.network().findNode ("Spare") == nullptr; }));
+    GraphRig::drain();
+    EXPECT_EQ (detached(), "Loose");
+
+    // "Loose" went into the chain after the list was made: its button deletes nothing from the
+    // signal path, and the rebuilt list no longer offers it.
+    t.chain->assign (0, juce::var (&t.node ("Loose")));
     const int before = t.network().getNumNodes();
-    EXPECT_FALSE (t.network().deleteIfUnused ("B"));
+    clickDelete ("Loose");
+    ASSERT_TRUE (pumpUntil ([&] { return detached().isEmpty(); }));
     EXPECT_EQ (t.network().getNumNodes(), before);
+    EXPECT_EQ (GraphRig::ids (t.chainNode()), "Loose,A,B,C,D");
 }
 
 TEST (KeyboardPopupGui, TheHelpPaneOpensAndClosesAndResizesThePopupAndItsFrame)

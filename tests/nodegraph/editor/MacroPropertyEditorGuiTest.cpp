@@ -197,6 +197,13 @@ TEST (MacroPropertyEditorGui, AnExpressionHidesSevenRowsAndShrinksThatEditor)
     first->getConnection().setProperty (PropertyIds::Expression, "", nullptr);
     ASSERT_TRUE (pumpUntil ([&] { return first->getHeight() == before; }));
     EXPECT_EQ (visibleRows (*first), rowsBefore);
+
+    // A connection that has an expression when the editor opens shows it that way from the start.
+    t.connectionsTree().getChild (1).setProperty (PropertyIds::Expression, "input", nullptr);
+    auto& reopened = t.showSourceList();
+    ASSERT_EQ (reopened.getNumEditors(), 2);
+    ASSERT_TRUE (pumpUntil ([&] { return visibleRows (*reopened.getEditor (1)).size() == rowsBefore.size() - 7; }));
+    EXPECT_EQ (visibleRows (*reopened.getEditor (0)), rowsBefore);
 }
 
 TEST (MacroPropertyEditorGui, DeleteRemovesAfterThePostedStepWithUndoAndGotoSelectsTheTarget)
