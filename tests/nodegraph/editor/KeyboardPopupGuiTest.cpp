@@ -546,4 +546,28 @@ TEST (KeyboardPopupGui, TheHelpPaneOpensAndClosesAndResizesThePopupAndItsFrame)
     EXPECT_TRUE (p->isHelpOpen());
     EXPECT_TRUE (p->getHelpButton().getToggleState());
 }
+TEST (KeyboardPopupGui, PastingASnippetOfANodeTheNetworkHasGivesTheCopyAFreshId)
+{
+    // The snippet of B (a copy of the chain's own node): pasting must not take B out of its
+    // place; the copy gets an ID of its own.
+    PopupRig t;
+    juce::SystemClipboard::copyTextToClipboard (snippetOf (t.node ("B").getValueTree().createCopy()));
+    auto* p = t.open ("chain", 0);
+    ASSERT_NE (p, nullptr);
+    ASSERT_EQ (p->getList().getEntries()[0].displayText, "B");
+    p->addNodeAndClose (p->getList().getEntries()[0].token);
+    GraphRig::drain();
+
+    const auto ids = juce::StringArray::fromTokens (GraphRig::ids (t.chainNode()), ",", "");
+    ASSERT_EQ (ids.size(), 5);
+    EXPECT_EQ (ids.joinIntoString (",").fromFirstOccurrenceOf (",", false, false), "A,B,C,D");
+    EXPECT_NE (ids[0], "B");
+    EXPECT_EQ (t.selection(), ids[0]);
+    EXPECT_EQ (t.node (ids[0]).getValueTree().getProperty (PropertyIds::FactoryPath).toString(), "core.gain");
+    EXPECT_EQ (t.scroller->getCurrentModalWindow(), nullptr);
+
+    t.network().getUndoManager()->undo();
+    EXPECT_EQ (GraphRig::ids (t.chainNode()), "A,B,C,D");
+}
+
 } // namespace KeyboardPopupGuiTest
