@@ -210,8 +210,18 @@ TEST (MacroPropertyEditorGui, DeleteRemovesAfterThePostedStepWithUndoAndGotoSele
 {
     MacroRig t;
     t.connect ({ "B.Gain", "D.Gain", "B.Smoothing" });
+    const juce::Colour blue (0xff4488cc);
+    t.node ("D").getValueTree().setProperty (PropertyIds::NodeColour, (juce::int64) blue.getARGB(), nullptr);
     auto& e = t.showSourceList();
     ASSERT_EQ (e.getNumEditors(), 3);
+
+    // The target's colour: two bars beside the header text (none for an uncoloured target).
+    EXPECT_EQ (e.getEditor (1)->getColour(), blue);
+    EXPECT_EQ (e.getEditor (0)->getColour().getAlpha(), 0);
+    const auto picture = snapshotOf (*e.getEditor (1));
+    EXPECT_TRUE (isNear (picture.getPixelAt (60, 12), blue));
+    EXPECT_TRUE (isNear (picture.getPixelAt (picture.getWidth() - 60, 12), blue));
+    EXPECT_FALSE (isNear (snapshotOf (*e.getEditor (0)).getPixelAt (60, 12), blue));
 
     e.getEditor (1)->getDeleteButton().triggerClick();
     EXPECT_EQ (t.connectionsTree().getNumChildren(), 3); // not inside the click
