@@ -360,10 +360,16 @@ void NodeComponent::handleContextMenuResult (int result)
 
             auto first = moved.getFirst()->getValueTree();
             auto parent = first.getParent();
-            const int index = parent.indexOf (first);
 
             if (! parent.isValid())
                 return;
+
+            // The first node's place once the moved nodes before it in the same parent are gone.
+            int index = parent.indexOf (first);
+
+            for (auto* m : moved)
+                if (auto t = m->getValueTree(); t.getParent() == parent && parent.indexOf (t) < parent.indexOf (first))
+                    --index;
 
             if (um != nullptr)
                 um->beginNewTransaction();
