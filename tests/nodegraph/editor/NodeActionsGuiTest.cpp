@@ -497,6 +497,15 @@ TEST (NodeActionsGui, AScreenshotIdThatLeavesTheFolderIsRefusedWithAMessage)
         files.add (f.getFullPathName());
 
     EXPECT_TRUE (files.isEmpty()) << files.joinIntoString ("\n");
+
+    // A folder that cannot be made (a file stands in its place): a message, not silence.
+    messages.list.clear();
+    repo.folder.getChildFile ("repo/images").createDirectory();
+    repo.folder.getChildFile ("repo/images/vennet").replaceWithText ("in the way");
+    t.act ("B", NodeActions::createScreenshot);
+    ASSERT_EQ (messages.list.size(), 1);
+    EXPECT_TRUE (messages.list[0].startsWith ("Screenshot not saved|The screenshot could not be written")) << messages.list[0];
+    EXPECT_EQ (repo.folder.getChildFile ("repo/images/vennet").loadFileAsString(), "in the way");
 }
 
 // ===================================================================================== wrap
@@ -535,12 +544,13 @@ TEST (NodeActionsGui, WrapPathsFollowTheResultAndTheNodeChannels)
         int result;
         int channels; // -1: no "NumChannels"
         const char* path;
+        bool made = true; // the container factory makes no "frame0_block"
     };
 
     const Case cases[] = {
         { NodeActions::wrapInChain, 2, "container.chain" },   { NodeActions::wrapInSplit, 2, "container.split" },
         { NodeActions::wrapInMulti, 2, "container.multi" },   { NodeActions::wrapInFrame, 2, "container.frame2_block" },
-        { NodeActions::wrapInFrame, -1, "container.frame0_block" }, { NodeActions::wrapInOversample, 2, "container.oversample4x" },
+        { NodeActions::wrapInFrame, -1, "container.frame0_block", false }, { NodeActions::wrapInOversample, 2, "container.oversample4x" },
     };
 
     ActionRig t;
@@ -560,6 +570,8 @@ TEST (NodeActionsGui, WrapPathsFollowTheResultAndTheNodeChannels)
         auto* container = t.network().getNodeForValueTree (t.chainNode().getValueTree().getChildWithName (PropertyIds::Nodes).getChild (1));
 
         // A container path the node library does not make (yet) leaves the network unchanged.
+        EXPECT_EQ (container != nullptr && container != &t.node ("B"), c.made);
+
         if (container == nullptr || container == &t.node ("B"))
         {
             EXPECT_EQ (GraphRig::ids (t.chainNode()), "A,B,C,D");
