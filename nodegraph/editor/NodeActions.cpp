@@ -136,6 +136,11 @@ CodeEditorOpener getCodeEditorOpener()
     return codeEditorOpener.load();
 }
 
+juce::Rectangle<int> getCodeEditorSize (const juce::Component& scroller)
+{
+    return { juce::jlimit (0, 1280, scroller.getWidth() - 200), juce::jlimit (0, 800, scroller.getHeight() - 200) };
+}
+
 juce::PopupMenu createNodeMenu (NodeBase& node, int kind)
 {
     juce::PopupMenu m;

@@ -48,11 +48,16 @@ using DocRepositoryReader = juce::String (*)();
 void setDocRepositoryReader (DocRepositoryReader reader);
 
 /** Opens the language playground on a code node's "Code" entry with the buffer handler of the
-    processor that hosts the network. The code nodes live in the node library above this folder,
-    which registers the opener; while none is registered the popup's O key does nothing. */
-using CodeEditorOpener = void (*) (NodeBase& node);
+    processor that hosts the network, as the canvas scroller's window (getCodeEditorSize gives
+    its size). The code nodes live in the node library above this folder, which registers the
+    opener; while none is registered the popup's O key does nothing. */
+using CodeEditorOpener = void (*) (NodeBase& node, juce::Component& scroller);
 void setCodeEditorOpener (CodeEditorOpener opener);
 CodeEditorOpener getCodeEditorOpener();
+
+/** The playground's size in a scroller: 200 pixels less than the scroller each way, at most
+    1280 x 800, never negative. */
+juce::Rectangle<int> getCodeEditorSize (const juce::Component& scroller);
 
 /** The action menu of the node popup editor for a kind (0: freeze and export, 1: wrap, 2:
     surround); empty for other kinds. */

@@ -157,24 +157,26 @@ bool NodePopupEditor::keyPressed (const juce::KeyPress& key)
 
     if (c == 'O')
     {
-        if (findParentComponentOfClass<DspNetworkGraph::ScrollableParent>() == nullptr)
+        juce::Component::SafePointer<juce::Component> scroller (findParentComponentOfClass<DspNetworkGraph::ScrollableParent>());
+
+        if (scroller == nullptr)
             return false;
 
         auto* nc = getNodeComponent();
         juce::WeakReference<NodeBase> node (nc != nullptr ? nc->getNode() : nullptr);
 
-        juce::MessageManager::callAsync ([node]
+        juce::MessageManager::callAsync ([node, scroller]
                                          {
                                              auto* n = node.get();
                                              auto opener = NodeActions::getCodeEditorOpener();
 
-                                             if (n == nullptr || opener == nullptr)
+                                             if (n == nullptr || scroller == nullptr || opener == nullptr)
                                                  return;
 
                                              const auto code = n->getValueTree().getChildWithName (PropertyIds::Properties).getChildWithProperty (PropertyIds::ID, "Code");
 
                                              if (code.isValid())
-                                                 opener (*n);
+                                                 opener (*n, *scroller);
                                          });
         return true;
     }

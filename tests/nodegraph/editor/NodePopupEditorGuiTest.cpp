@@ -67,6 +67,7 @@ struct PopupRig : public GraphRig
 };
 
 NodeBase* openedNode = nullptr;
+juce::Component* openedScroller = nullptr;
 int numOpened = 0;
 
 struct ScopedOpener
@@ -75,9 +76,10 @@ struct ScopedOpener
     {
         openedNode = nullptr;
         numOpened = 0;
-        NodeActions::setCodeEditorOpener ([] (NodeBase& n)
+        NodeActions::setCodeEditorOpener ([] (NodeBase& n, juce::Component& scroller)
                                           {
                                               openedNode = &n;
+                                              openedScroller = &scroller;
                                               ++numOpened;
                                           });
     }
@@ -192,6 +194,7 @@ TEST (NodePopupEditorGui, OOpensTheCodeOnlyWithACodeEntryAndOnlyInsideAScroller)
     GraphRig::drain();
     EXPECT_EQ (numOpened, 1);
     EXPECT_EQ (openedNode, &t.node ("B"));
+    EXPECT_EQ (openedScroller, t.scroller.get());
 
     // Unregistered: nothing.
     NodeActions::setCodeEditorOpener (nullptr);
@@ -202,6 +205,22 @@ TEST (NodePopupEditorGui, OOpensTheCodeOnlyWithACodeEntryAndOnlyInsideAScroller)
     // Outside a scroller the key is not taken.
     NodePopupEditor loose (&t.view());
     EXPECT_FALSE (loose.keyPressed (juce::KeyPress ('O')));
+}
+
+TEST (NodePopupEditorGui, ThePlaygroundSizeLeavesTwoHundredPixelsAndStaysWithinItsLimits)
+{
+    struct Case
+    {
+        int w, h, expectedW, expectedH;
+    };
+
+    for (const auto& c : { Case { 1200, 1000, 1000, 800 }, Case { 2000, 2000, 1280, 800 }, Case { 200, 150, 0, 0 },
+                           Case { 0, 0, 0, 0 }, Case { 500, 300, 300, 100 } })
+    {
+        juce::Component scroller;
+        scroller.setSize (c.w, c.h);
+        EXPECT_EQ (NodeActions::getCodeEditorSize (scroller), juce::Rectangle<int> (c.expectedW, c.expectedH)) << c.w << " x " << c.h;
+    }
 }
 
 TEST (NodePopupEditorGui, TabFocusesThePropertyPanel)
