@@ -142,12 +142,21 @@ public:
     void paintOverChildren (juce::Graphics& g) override;
     void resized() override;
 
-    /** Fills a menu with the node's actions; the actions themselves come with the node menu. */
-    virtual void fillContextMenu (juce::PopupMenu& menu) { juce::ignoreUnused (menu); }
+    /** Appends the node's actions (NodeActions.h lists the results): the two exports, enabled
+        only while their folder exists, the snippet, the property popup, unfreeze or freeze where
+        they apply, then the wrap and surround sections. */
+    virtual void fillContextMenu (juce::PopupMenu& menu);
 
-    /** Carries out one numbered node action (5: edit the properties); unknown numbers do
+    /** Carries out one numbered node action (1 to 14, NodeActions.h); other numbers do
         nothing. */
-    virtual void handleContextMenuResult (int result) { juce::ignoreUnused (result); }
+    virtual void handleContextMenuResult (int result);
+
+    /** The action menu of the node popup editor's buttons (kind 0: freeze and export, 1: wrap,
+        2: surround), shown at the button; a chosen entry is carried out, then the scroller's
+        window closes. Runs as a posted step: nothing once the node view is gone. */
+    static void showNodeMenu (juce::Component::SafePointer<NodeComponent> component, int kind,
+                              juce::Component::SafePointer<juce::Component> scroller,
+                              juce::Component::SafePointer<juce::Component> button);
 
     void selectionChanged (const juce::Array<juce::WeakReference<NodeBase>>& selection) override;
 

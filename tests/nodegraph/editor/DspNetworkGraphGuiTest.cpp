@@ -12,6 +12,7 @@
 #include "nodegraph/editor/NodeComponent.h"
 #include "nodegraph/editor/ParameterSlider.h"
 #include "nodegraph/export/RestorableNode.h"
+#include "vq_core/util/ModalDialogs.h"
 
 namespace DspNetworkGraphGuiTest
 {
@@ -21,6 +22,18 @@ using ovra::test::pumpUntil;
 
 const juce::ModifierKeys ctrl (juce::ModifierKeys::ctrlModifier);
 const juce::ModifierKeys shift (juce::ModifierKeys::shiftModifier);
+
+/** Answers the dialog seam: Ctrl+C tells the user of the copy in a message window. */
+struct QuietMessages : public ovra::ModalDialogs::Handler
+{
+    QuietMessages() : scope (*this) {}
+
+    void showMessage (const juce::String&, const juce::String&, int) override {}
+    bool askYesNo (const juce::String&, const juce::String&, int) override { return false; }
+    juce::String askForName (const juce::String&, const juce::String&, const juce::String&) override { return {}; }
+
+    ovra::ModalDialogs::ScopedHandler scope;
+};
 
 // ===================================================================================== keyboard
 
@@ -63,6 +76,7 @@ TEST (DspNetworkGraphGui, KeyCommandsChangeTheTreeAndReportWhetherTheyConsumedTh
         { "an unused key", { "B" }, 'K', {}, false, "A,B,C,D", "B" },
     };
 
+    QuietMessages messages;
     GraphRig t;
 
     for (const auto& c : cases)
