@@ -5,7 +5,7 @@
 #include "nodegraph/core/NodeFactory.h"
 #include "nodegraph/editor/CanvasScroller.h"
 #include "nodegraph/editor/ContainerComponent.h"
-#include "pools/ValueTreeConverters.h"
+#include "nodegraph/editor/NodeActions.h"
 #include "vq_core/fonts/EmbeddedFonts.h"
 
 #include <cmath>
@@ -36,28 +36,6 @@ DspNetworkGraph::ScrollableParent* scrollerOf (juce::Component& c)
     return c.findParentComponentOfClass<DspNetworkGraph::ScrollableParent>();
 }
 
-/** Puts the node's tree into the container's "Nodes" at the index as one undo step, then selects
-    only that node. */
-void insertAndSelect (DspNetwork& network, NodeBase& containerNode, NodeBase& newNode, int index)
-{
-    auto* container = dynamic_cast<NodeContainer*> (&containerNode);
-
-    if (container == nullptr)
-        return;
-
-    auto tree = newNode.getValueTree();
-
-    // A node can't go into itself or into a node inside it (a detached container holding the
-    // target container is refused the same way the script's assignment refuses it).
-    if (tree == containerNode.getValueTree() || containerNode.getValueTree().isAChildOf (tree))
-        return;
-
-    if (auto* um = network.getUndoManager())
-        um->beginNewTransaction();
-
-    container->assign (index, juce::var (&newNode));
-    network.updateSelection (&newNode, 0);
-}
 } // namespace
 
 // ================================================================================= factory
@@ -104,12 +82,9 @@ juce::Path KeyboardPopup::createSearchIcon()
 
 juce::ValueTree KeyboardPopup::readSnippet (const juce::String& clipboardText)
 {
-    if (! clipboardText.startsWith (snippetMarker))
-        return {};
-
-    // The clipboard is anybody's: its text goes through the bounded reader, which refuses sizes
-    // and depths a real snippet never has.
-    return ovra::ValueTreeConverters::convertBase64ToValueTree (clipboardText.fromFirstOccurrenceOf (snippetMarker, false, false));
+    // The clipboard is anybody's: the node menu's reader goes through the bounded tree reader,
+    // which refuses sizes and depths a real snippet never has.
+    return clipboardText.startsWith (snippetMarker) ? NodeActions::readSnippet (clipboardText) : juce::ValueTree();
 }
 
 juce::String KeyboardPopup::getHelpTextForEntry (const juce::String& displayText)
@@ -566,50 +541,23 @@ void KeyboardPopup::addNodeAndClose (const juce::String& token)
     juce::Component::SafePointer<KeyboardPopup> popup (this);
     juce::Component::SafePointer<DspNetworkGraph::ScrollableParent> scroller (scrollerOf (*this));
     juce::WeakReference<NodeBase> target (node);
-    juce::WeakReference<DspNetwork> net (network);
     const int index = insertIndex;
 
-    juce::MessageManager::callAsync ([popup, scroller, target, net, index, token]
+    juce::MessageManager::callAsync ([popup, scroller, target, index, token]
                                      {
                                          if (popup == nullptr)
                                              return;
 
-                                         auto* n = net.get();
-                                         auto* containerNode = target.get();
-
-                                         if (token.startsWith (snippetMarker))
-                                         {
-                                             if (auto* sc = scroller.getComponent())
-                                                 sc->closeModalWindowIfShowing (popup.getComponent());
-
-                                             const auto tree = readSnippet (juce::SystemClipboard::getTextFromClipboard());
-
-                                             if (n == nullptr || containerNode == nullptr || ! tree.isValid())
-                                                 return;
-
-                                             // A pasted node never takes the place of one the
-                                             // network has already: the copy gets fresh IDs.
-                                             auto copy = n->copyTreeWithFreshIds (tree);
-
-                                             if (auto* pasted = n->createNodesFromTree (n->isPolyphonic(), copy, false))
-                                                 insertAndSelect (*n, *containerNode, *pasted, index);
-
-                                             return;
-                                         }
-
-                                         if (token.isNotEmpty() && n != nullptr && containerNode != nullptr)
-                                         {
-                                             NodeBase* chosen = n->findNode (token);
-
-                                             if (chosen == nullptr)
-                                                 chosen = dynamic_cast<NodeBase*> (n->create (token, {}).getObject());
-
-                                             if (chosen != nullptr)
-                                                 insertAndSelect (*n, *containerNode, *chosen, index);
-                                         }
-
+                                         // Only this popup's window closes: one opened since the
+                                         // choice stays. The insertion itself is the node menu's,
+                                         // so pasting and inserting work alike from both.
                                          if (auto* sc = scroller.getComponent())
                                              sc->closeModalWindowIfShowing (popup.getComponent());
+
+                                         if (token.startsWith (snippetMarker))
+                                             pasteNodesFromClipboard (nullptr, target.get(), index);
+                                         else
+                                             getOrCreateAndInsertNode (nullptr, target.get(), index, token);
                                      });
 }
 

@@ -1,6 +1,7 @@
 // The node editor's icons (NodeComponent::Factory): our own drawings, each made in code in a
 // 100 x 100 box; buttons scale them to their size.
 #include "nodegraph/editor/NodeComponent.h"
+#include "ui/buttons/PathFactory.h"
 
 #include "ui/markdown/MarkdownUrl.h"
 
@@ -12,28 +13,13 @@ namespace
 {
 constexpr float pi = juce::MathConstants<float>::pi;
 
-juce::Path stroked (const juce::Path& outline, float thickness = 9.0f)
-{
-    juce::Path result;
-    juce::PathStrokeType (thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded).createStrokedPath (result, outline);
-    return result;
-}
-
-juce::Path line (float x1, float y1, float x2, float y2)
-{
-    juce::Path p;
-    p.startNewSubPath (x1, y1);
-    p.lineTo (x2, y2);
-    return p;
-}
-
 // The usual power symbol: a ring open at the top and the stroke through the gap.
 juce::Path onIcon()
 {
     juce::Path ring;
     ring.addCentredArc (50.0f, 55.0f, 36.0f, 36.0f, 0.0f, pi * 0.2f, pi * 1.8f, true);
-    auto p = stroked (ring, 10.0f);
-    p.addPath (stroked (line (50.0f, 8.0f, 50.0f, 48.0f), 10.0f));
+    auto p = ovra::strokedWithRoundEnds (ring, 10.0f);
+    p.addPath (ovra::strokedWithRoundEnds (ovra::lineSegment (50.0f, 8.0f, 50.0f, 48.0f), 10.0f));
     return p;
 }
 
@@ -48,8 +34,8 @@ juce::Path foldIcon()
     lower.startNewSubPath (20.0f, 85.0f);
     lower.lineTo (50.0f, 58.0f);
     lower.lineTo (80.0f, 85.0f);
-    auto p = stroked (upper);
-    p.addPath (stroked (lower));
+    auto p = ovra::strokedWithRoundEnds (upper, 9.0f);
+    p.addPath (ovra::strokedWithRoundEnds (lower, 9.0f));
     return p;
 }
 
@@ -58,9 +44,9 @@ juce::Path deleteIcon()
 {
     juce::Path ring;
     ring.addEllipse (8.0f, 8.0f, 84.0f, 84.0f);
-    auto p = stroked (ring, 8.0f);
-    p.addPath (stroked (line (32.0f, 32.0f, 68.0f, 68.0f), 10.0f));
-    p.addPath (stroked (line (68.0f, 32.0f, 32.0f, 68.0f), 10.0f));
+    auto p = ovra::strokedWithRoundEnds (ring, 8.0f);
+    p.addPath (ovra::strokedWithRoundEnds (ovra::lineSegment (32.0f, 32.0f, 68.0f, 68.0f), 10.0f));
+    p.addPath (ovra::strokedWithRoundEnds (ovra::lineSegment (68.0f, 32.0f, 32.0f, 68.0f), 10.0f));
     return p;
 }
 
@@ -84,7 +70,7 @@ juce::Path gotoIcon()
     box.lineTo (15.0f, 85.0f);
     box.lineTo (85.0f, 85.0f);
     box.lineTo (85.0f, 45.0f);
-    auto p = stroked (box, 8.0f);
+    auto p = ovra::strokedWithRoundEnds (box, 8.0f);
     p.addArrow ({ 40.0f, 60.0f, 92.0f, 8.0f }, 9.0f, 28.0f, 24.0f);
     return p;
 }
@@ -94,8 +80,8 @@ juce::Path parameterIcon()
 {
     juce::Path ring;
     ring.addEllipse (12.0f, 12.0f, 76.0f, 76.0f);
-    auto p = stroked (ring, 9.0f);
-    p.addPath (stroked (line (50.0f, 50.0f, 28.0f, 28.0f), 10.0f));
+    auto p = ovra::strokedWithRoundEnds (ring, 9.0f);
+    p.addPath (ovra::strokedWithRoundEnds (ovra::lineSegment (50.0f, 50.0f, 28.0f, 28.0f), 10.0f));
     return p;
 }
 
@@ -113,7 +99,7 @@ juce::Path splitIcon()
         fork.lineTo (92.0f, y);
     }
 
-    return stroked (fork);
+    return ovra::strokedWithRoundEnds (fork, 9.0f);
 }
 
 // Three blocks one after the other.
@@ -124,8 +110,8 @@ juce::Path chainIcon()
     for (int i = 0; i < 3; ++i)
         p.addRoundedRectangle (4.0f + (float) i * 34.0f, 34.0f, 24.0f, 32.0f, 4.0f);
 
-    p.addPath (stroked (line (28.0f, 50.0f, 38.0f, 50.0f), 6.0f));
-    p.addPath (stroked (line (62.0f, 50.0f, 72.0f, 50.0f), 6.0f));
+    p.addPath (ovra::strokedWithRoundEnds (ovra::lineSegment (28.0f, 50.0f, 38.0f, 50.0f), 6.0f));
+    p.addPath (ovra::strokedWithRoundEnds (ovra::lineSegment (62.0f, 50.0f, 72.0f, 50.0f), 6.0f));
     return p;
 }
 
@@ -136,7 +122,7 @@ juce::Path multiIcon()
 
     for (float y : { 20.0f, 50.0f, 80.0f })
     {
-        p.addPath (stroked (line (10.0f, y, 90.0f, y), 8.0f));
+        p.addPath (ovra::strokedWithRoundEnds (ovra::lineSegment (10.0f, y, 90.0f, y), 8.0f));
         p.addEllipse (44.0f, y - 8.0f, 16.0f, 16.0f);
     }
 
@@ -155,8 +141,8 @@ juce::Path modchainIcon()
         wave.lineTo (x, 45.0f - 28.0f * std::sin ((float) i / 32.0f * 2.0f * pi));
     }
 
-    auto p = stroked (wave, 8.0f);
-    p.addPath (stroked (line (6.0f, 88.0f, 94.0f, 88.0f), 6.0f));
+    auto p = ovra::strokedWithRoundEnds (wave, 8.0f);
+    p.addPath (ovra::strokedWithRoundEnds (ovra::lineSegment (6.0f, 88.0f, 94.0f, 88.0f), 6.0f));
     return p;
 }
 
@@ -165,7 +151,7 @@ juce::Path midichainIcon()
 {
     juce::Path ring;
     ring.addEllipse (8.0f, 8.0f, 84.0f, 84.0f);
-    auto p = stroked (ring, 7.0f);
+    auto p = ovra::strokedWithRoundEnds (ring, 7.0f);
 
     for (int i = 0; i < 5; ++i)
     {
@@ -194,7 +180,7 @@ juce::Path oversampleIcon (int factor)
     bracket.lineTo (10.0f, 6.0f);
     bracket.lineTo (90.0f, 6.0f);
     bracket.lineTo (90.0f, 16.0f);
-    p.addPath (stroked (bracket, 5.0f));
+    p.addPath (ovra::strokedWithRoundEnds (bracket, 5.0f));
     return p;
 }
 
@@ -203,11 +189,11 @@ juce::Path clipboardIcon()
 {
     juce::Path board;
     board.addRoundedRectangle (16.0f, 14.0f, 68.0f, 80.0f, 6.0f);
-    auto p = stroked (board, 8.0f);
+    auto p = ovra::strokedWithRoundEnds (board, 8.0f);
     p.addRoundedRectangle (34.0f, 4.0f, 32.0f, 18.0f, 4.0f);
 
     for (float y : { 44.0f, 60.0f, 76.0f })
-        p.addPath (stroked (line (32.0f, y, 68.0f, y), 6.0f));
+        p.addPath (ovra::strokedWithRoundEnds (ovra::lineSegment (32.0f, y, 68.0f, y), 6.0f));
 
     return p;
 }
@@ -217,9 +203,9 @@ juce::Path newnodeIcon()
 {
     juce::Path box;
     box.addRoundedRectangle (8.0f, 8.0f, 84.0f, 84.0f, 10.0f);
-    auto p = stroked (box, 8.0f);
-    p.addPath (stroked (line (50.0f, 28.0f, 50.0f, 72.0f), 11.0f));
-    p.addPath (stroked (line (28.0f, 50.0f, 72.0f, 50.0f), 11.0f));
+    auto p = ovra::strokedWithRoundEnds (box, 8.0f);
+    p.addPath (ovra::strokedWithRoundEnds (ovra::lineSegment (50.0f, 28.0f, 50.0f, 72.0f), 11.0f));
+    p.addPath (ovra::strokedWithRoundEnds (ovra::lineSegment (28.0f, 50.0f, 72.0f, 50.0f), 11.0f));
     return p;
 }
 
@@ -228,7 +214,7 @@ juce::Path oldnodeIcon()
 {
     juce::Path box;
     box.addRoundedRectangle (8.0f, 8.0f, 84.0f, 84.0f, 10.0f);
-    return stroked (box, 8.0f);
+    return ovra::strokedWithRoundEnds (box, 8.0f);
 }
 
 // A block of samples: a grid.
@@ -245,7 +231,7 @@ juce::Path fixedBlockMark()
         grid.lineTo (90.0f, v);
     }
 
-    return stroked (grid, 6.0f);
+    return ovra::strokedWithRoundEnds (grid, 6.0f);
 }
 
 // One frame: a single sample across all channels, a dot in a narrow box.
@@ -253,7 +239,7 @@ juce::Path frameMark()
 {
     juce::Path box;
     box.addRoundedRectangle (34.0f, 6.0f, 32.0f, 88.0f, 6.0f);
-    auto p = stroked (box, 7.0f);
+    auto p = ovra::strokedWithRoundEnds (box, 7.0f);
     p.addEllipse (40.0f, 40.0f, 20.0f, 20.0f);
     return p;
 }

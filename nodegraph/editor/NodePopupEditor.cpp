@@ -1,4 +1,5 @@
 #include "nodegraph/editor/NodePopupEditor.h"
+#include "ui/buttons/PathFactory.h"
 
 #include "nodegraph/core/NodeGraphIds.h"
 #include "nodegraph/editor/CanvasScroller.h"
@@ -10,13 +11,6 @@ namespace vennet
 {
 namespace
 {
-juce::Path stroked (const juce::Path& outline, float thickness = 8.0f)
-{
-    juce::Path result;
-    juce::PathStrokeType (thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded).createStrokedPath (result, outline);
-    return result;
-}
-
 // Our own drawings in a 100 x 100 box; the buttons scale them.
 
 // An open box with an arrow leaving it upwards.
@@ -29,7 +23,7 @@ juce::Path exportIcon()
     box.lineTo (90.0f, 92.0f);
     box.lineTo (90.0f, 40.0f);
     box.lineTo (70.0f, 40.0f);
-    auto p = stroked (box);
+    auto p = ovra::strokedWithRoundEnds (box, 8.0f);
     p.addArrow ({ 50.0f, 72.0f, 50.0f, 4.0f }, 9.0f, 30.0f, 24.0f);
     return p;
 }
@@ -46,7 +40,7 @@ juce::Path wrapIcon()
     brackets.lineTo (90.0f, 10.0f);
     brackets.lineTo (90.0f, 90.0f);
     brackets.lineTo (70.0f, 90.0f);
-    auto p = stroked (brackets);
+    auto p = ovra::strokedWithRoundEnds (brackets, 8.0f);
     p.addEllipse (36.0f, 36.0f, 28.0f, 28.0f);
     return p;
 }
@@ -66,8 +60,8 @@ juce::Path surroundIcon()
     juce::Path loop;
     loop.startNewSubPath (89.0f, 40.0f);
     loop.cubicTo (89.0f, 0.0f, 11.0f, 0.0f, 11.0f, 40.0f);
-    p.addPath (stroked (links, 6.0f));
-    p.addPath (stroked (loop, 5.0f));
+    p.addPath (ovra::strokedWithRoundEnds (links, 6.0f));
+    p.addPath (ovra::strokedWithRoundEnds (loop, 5.0f));
     return p;
 }
 } // namespace

@@ -1,4 +1,5 @@
 #include "ui/buttons/ChainBarPathFactory.h"
+#include "ui/buttons/PathFactory.h"
 
 #include "ui/markdown/MarkdownUrl.h"
 
@@ -7,13 +8,6 @@ namespace ovra
 namespace
 {
 constexpr float pi = juce::MathConstants<float>::pi;
-
-juce::Path stroked (const juce::Path& outline, float thickness = 8.0f)
-{
-    juce::Path result;
-    juce::PathStrokeType (thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded).createStrokedPath (result, outline);
-    return result;
-}
 
 juce::Path polyline (std::initializer_list<juce::Point<float>> points)
 {
@@ -39,7 +33,7 @@ juce::Path midiIcon()
 {
     juce::Path ring;
     ring.addEllipse (10.0f, 10.0f, 80.0f, 80.0f);
-    auto p = stroked (ring);
+    auto p = ovra::strokedWithRoundEnds (ring, 8.0f);
 
     for (int i = 0; i < 5; ++i)
     {
@@ -81,7 +75,7 @@ juce::Path fxIcon() { return sparkle ({ 50.0f, 50.0f }, 46.0f); }
 // A start marker: a bar with the play triangle that follows it.
 juce::Path sampleStartIcon()
 {
-    auto p = stroked (polyline ({ { 20.0f, 10.0f }, { 20.0f, 90.0f } }), 9.0f);
+    auto p = ovra::strokedWithRoundEnds (polyline ({ { 20.0f, 10.0f }, { 20.0f, 90.0f } }), 9.0f);
     p.addTriangle (34.0f, 24.0f, 88.0f, 50.0f, 34.0f, 76.0f);
     return p;
 }
@@ -94,7 +88,7 @@ juce::Path groupFadeIcon()
     lines.lineTo (90.0f, 80.0f);
     lines.startNewSubPath (10.0f, 92.0f);
     lines.lineTo (90.0f, 92.0f);
-    return stroked (lines, 7.0f);
+    return ovra::strokedWithRoundEnds (lines, 7.0f);
 }
 
 // A cone with two sound waves.
@@ -111,7 +105,7 @@ juce::Path speakerIcon()
     juce::Path waves;
     waves.addCentredArc (54.0f, 50.0f, 18.0f, 18.0f, 0.0f, pi * 0.25f, pi * 0.75f, true);
     waves.addCentredArc (54.0f, 50.0f, 34.0f, 34.0f, 0.0f, pi * 0.25f, pi * 0.75f, true);
-    p.addPath (stroked (waves, 7.0f));
+    p.addPath (ovra::strokedWithRoundEnds (waves, 7.0f));
     return p;
 }
 
@@ -130,7 +124,7 @@ juce::Path masterEffectsIcon()
         p.addRoundedRectangle (xs[i] - 11.0f, knobs[i] - 7.0f, 22.0f, 14.0f, 3.0f);
     }
 
-    p.addPath (stroked (rails, 5.0f));
+    p.addPath (ovra::strokedWithRoundEnds (rails, 5.0f));
     return p;
 }
 
@@ -146,7 +140,7 @@ juce::Path scriptIcon()
     brace.lineTo (28.0f, 75.0f);
     brace.quadraticTo (28.0f, 90.0f, 42.0f, 90.0f);
 
-    auto p = stroked (brace, 7.0f);
+    auto p = ovra::strokedWithRoundEnds (brace, 7.0f);
     auto right = p;
     right.applyTransform (juce::AffineTransform::scale (-1.0f, 1.0f).translated (100.0f, 0.0f));
     p.addPath (right);
@@ -165,7 +159,7 @@ juce::Path polyphonicEffectsIcon()
 // A value set when the voice starts and held: a step with its onset marked.
 juce::Path voiceStartModulatorIcon()
 {
-    auto p = stroked (polyline ({ { 8.0f, 84.0f }, { 32.0f, 84.0f }, { 32.0f, 22.0f }, { 92.0f, 22.0f } }));
+    auto p = ovra::strokedWithRoundEnds (polyline ({ { 8.0f, 84.0f }, { 32.0f, 84.0f }, { 32.0f, 22.0f }, { 92.0f, 22.0f } }), 8.0f);
     p.addEllipse (22.0f, 12.0f, 20.0f, 20.0f);
     return p;
 }
@@ -187,13 +181,13 @@ juce::Path timeVariantModulatorIcon()
             wave.lineTo (x, y);
     }
 
-    return stroked (wave);
+    return ovra::strokedWithRoundEnds (wave, 8.0f);
 }
 
 // Attack, decay, sustain and release.
 juce::Path envelopeIcon()
 {
-    return stroked (polyline ({ { 8.0f, 88.0f }, { 28.0f, 12.0f }, { 48.0f, 46.0f }, { 72.0f, 46.0f }, { 92.0f, 88.0f } }));
+    return ovra::strokedWithRoundEnds (polyline ({ { 8.0f, 88.0f }, { 28.0f, 12.0f }, { 48.0f, 46.0f }, { 72.0f, 46.0f }, { 92.0f, 88.0f } }), 8.0f);
 }
 
 const std::array<juce::Path, ChainBarPathFactory::numIcons>& icons()

@@ -18,4 +18,18 @@ void PathFactory::addDescription (const juce::String& text)
     const auto trimmed = text.trim();
     descriptions.emplace_back (MarkdownUrl::getSanitizedUrl (trimmed), trimmed);
 }
+juce::Path strokedWithRoundEnds (const juce::Path& outline, float thickness)
+{
+    juce::Path result;
+    juce::PathStrokeType (thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded).createStrokedPath (result, outline);
+    return result;
+}
+
+juce::Path lineSegment (float x1, float y1, float x2, float y2)
+{
+    juce::Path p;
+    p.startNewSubPath (x1, y1);
+    p.lineTo (x2, y2);
+    return p;
+}
 } // namespace ovra

@@ -46,4 +46,10 @@ private:
     juce::StringArray ids;
     std::vector<std::pair<juce::String, juce::String>> descriptions;
 };
+
+/** The outline stroked with curved joints and rounded ends, as the icon sets draw their lines. */
+juce::Path strokedWithRoundEnds (const juce::Path& outline, float thickness);
+
+/** A path of one straight segment. */
+juce::Path lineSegment (float x1, float y1, float x2, float y2);
 } // namespace ovra

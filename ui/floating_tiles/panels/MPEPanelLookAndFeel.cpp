@@ -1,4 +1,5 @@
 #include "ui/floating_tiles/panels/MPEPanel.h"
+#include "ui/buttons/PathFactory.h"
 
 #include "ui/markdown/MarkdownUrl.h"
 #include "vq_core/fonts/EmbeddedFonts.h"
@@ -9,21 +10,6 @@ namespace
 {
 constexpr float pi = juce::MathConstants<float>::pi;
 
-
-juce::Path stroked (const juce::Path& outline, float thickness = 9.0f)
-{
-    juce::Path result;
-    juce::PathStrokeType (thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded).createStrokedPath (result, outline);
-    return result;
-}
-
-juce::Path line (float x1, float y1, float x2, float y2)
-{
-    juce::Path p;
-    p.startNewSubPath (x1, y1);
-    p.lineTo (x2, y2);
-    return p;
-}
 
 juce::Path arrowHead (float tipX, float tipY, float angle)
 {
@@ -39,9 +25,9 @@ juce::Path deleteIcon()
 {
     juce::Path ring;
     ring.addEllipse (8.0f, 8.0f, 84.0f, 84.0f);
-    auto p = stroked (ring, 8.0f);
-    p.addPath (stroked (line (34.0f, 34.0f, 66.0f, 66.0f)));
-    p.addPath (stroked (line (66.0f, 34.0f, 34.0f, 66.0f)));
+    auto p = ovra::strokedWithRoundEnds (ring, 8.0f);
+    p.addPath (ovra::strokedWithRoundEnds (ovra::lineSegment (34.0f, 34.0f, 66.0f, 66.0f), 9.0f));
+    p.addPath (ovra::strokedWithRoundEnds (ovra::lineSegment (66.0f, 34.0f, 34.0f, 66.0f), 9.0f));
     return p;
 }
 
@@ -50,15 +36,15 @@ juce::Path bypassIcon()
 {
     juce::Path arc;
     arc.addCentredArc (50.0f, 54.0f, 36.0f, 36.0f, 0.0f, pi * 0.2f, pi * 1.8f, true);
-    auto p = stroked (arc, 10.0f);
-    p.addPath (stroked (line (50.0f, 8.0f, 50.0f, 50.0f), 10.0f));
+    auto p = ovra::strokedWithRoundEnds (arc, 10.0f);
+    p.addPath (ovra::strokedWithRoundEnds (ovra::lineSegment (50.0f, 8.0f, 50.0f, 50.0f), 10.0f));
     return p;
 }
 
 // A key struck from above: an arrow down onto a bar.
 juce::Path strokeIcon()
 {
-    auto p = stroked (line (50.0f, 8.0f, 50.0f, 58.0f));
+    auto p = ovra::strokedWithRoundEnds (ovra::lineSegment (50.0f, 8.0f, 50.0f, 58.0f), 9.0f);
     p.addPath (arrowHead (50.0f, 70.0f, pi));
     p.addRoundedRectangle (12.0f, 80.0f, 76.0f, 10.0f, 4.0f);
     return p;
@@ -69,7 +55,7 @@ juce::Path pressIcon()
 {
     juce::Path ring;
     ring.addEllipse (10.0f, 10.0f, 80.0f, 80.0f);
-    auto p = stroked (ring, 8.0f);
+    auto p = ovra::strokedWithRoundEnds (ring, 8.0f);
     p.addEllipse (32.0f, 32.0f, 36.0f, 36.0f);
     return p;
 }
@@ -77,7 +63,7 @@ juce::Path pressIcon()
 // Sideways motion: a left-right double arrow.
 juce::Path glideIcon()
 {
-    auto p = stroked (line (24.0f, 50.0f, 76.0f, 50.0f));
+    auto p = ovra::strokedWithRoundEnds (ovra::lineSegment (24.0f, 50.0f, 76.0f, 50.0f), 9.0f);
     p.addPath (arrowHead (10.0f, 50.0f, -pi * 0.5f));
     p.addPath (arrowHead (90.0f, 50.0f, pi * 0.5f));
     return p;
@@ -86,7 +72,7 @@ juce::Path glideIcon()
 // Release: an arrow up from a bar.
 juce::Path liftIcon()
 {
-    auto p = stroked (line (50.0f, 42.0f, 50.0f, 80.0f));
+    auto p = ovra::strokedWithRoundEnds (ovra::lineSegment (50.0f, 42.0f, 50.0f, 80.0f), 9.0f);
     p.addPath (arrowHead (50.0f, 28.0f, 0.0f));
     p.addRoundedRectangle (12.0f, 84.0f, 76.0f, 10.0f, 4.0f);
     return p;
@@ -95,7 +81,7 @@ juce::Path liftIcon()
 // Motion along the key: an up-down double arrow.
 juce::Path slideIcon()
 {
-    auto p = stroked (line (50.0f, 24.0f, 50.0f, 76.0f));
+    auto p = ovra::strokedWithRoundEnds (ovra::lineSegment (50.0f, 24.0f, 50.0f, 76.0f), 9.0f);
     p.addPath (arrowHead (50.0f, 10.0f, 0.0f));
     p.addPath (arrowHead (50.0f, 90.0f, pi));
     return p;

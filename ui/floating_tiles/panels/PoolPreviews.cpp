@@ -1,4 +1,5 @@
 #include "ui/floating_tiles/panels/PoolPreviews.h"
+#include "ui/buttons/PathFactory.h"
 
 #include "pools/MissingImage.h"
 #include "sampler/SamplePropertyIds.h"
@@ -21,13 +22,6 @@ constexpr int sampleMapPreviewHeight = 128;
 constexpr int filmStripHeight = 1600;
 constexpr int maxScaledHeight = 500;
 
-juce::Path stroked (const juce::Path& outline, float thickness)
-{
-    juce::Path result;
-    juce::PathStrokeType (thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded).createStrokedPath (result, outline);
-    return result;
-}
-
 // An eye: the lid outline around a round pupil.
 juce::Path previewIcon()
 {
@@ -37,7 +31,7 @@ juce::Path previewIcon()
     lid.quadraticTo (50.0f, 98.0f, 6.0f, 50.0f);
     lid.closeSubPath();
 
-    auto p = stroked (lid, 8.0f);
+    auto p = ovra::strokedWithRoundEnds (lid, 8.0f);
     p.addEllipse (36.0f, 36.0f, 28.0f, 28.0f);
     return p;
 }
@@ -47,7 +41,7 @@ juce::Path reloadIcon()
 {
     juce::Path arc;
     arc.addCentredArc (50.0f, 52.0f, 36.0f, 36.0f, 0.0f, pi * 0.1f, pi * 1.6f, true);
-    auto p = stroked (arc, 10.0f);
+    auto p = ovra::strokedWithRoundEnds (arc, 10.0f);
 
     const auto tip = juce::Point<float> (50.0f, 52.0f).getPointOnCircumference (36.0f, pi * 0.1f);
     p.addTriangle (tip.x - 16.0f, tip.y - 12.0f, tip.x + 14.0f, tip.y - 14.0f, tip.x + 2.0f, tip.y + 14.0f);
