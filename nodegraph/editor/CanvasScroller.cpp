@@ -1,5 +1,7 @@
 #include "nodegraph/editor/CanvasScroller.h"
 
+#include "nodegraph/editor/KeyboardPopup.h"
+
 #include "vq_core/fonts/EmbeddedFonts.h"
 
 namespace vennet
@@ -211,8 +213,16 @@ void ScrollableParent::setCurrentModalWindow (juce::Component* newComponent, juc
     dark.setVisible (currentModalWindow != nullptr);
 }
 
+void ScrollableParent::closeModalWindowIfShowing (const juce::Component* content)
+{
+    if (content != nullptr && currentModalWindow != nullptr && currentModalWindow->getContent() == content)
+        setCurrentModalWindow (nullptr, {});
+}
+
 std::unique_ptr<ScrollableParent> createNetworkEditor (DspNetwork* network)
 {
+    // The canvas's "N" and clicks on a container's free area open the node search popup.
+    KeyboardPopup::installAsCreatePopup();
     return std::make_unique<ScrollableParent> (network);
 }
 } // namespace vennet

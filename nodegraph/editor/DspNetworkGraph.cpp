@@ -647,6 +647,11 @@ void DspNetworkGraph::setCreatePopupMaker (CreatePopupMaker maker)
     createPopupMaker() = std::move (maker);
 }
 
+bool DspNetworkGraph::hasCreatePopupMaker()
+{
+    return static_cast<bool> (createPopupMaker());
+}
+
 void DspNetworkGraph::openCreatePopup (ContainerComponent& container, int index)
 {
     auto* scroller = findParentComponentOfClass<ScrollableParent>();

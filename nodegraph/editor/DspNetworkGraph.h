@@ -132,6 +132,7 @@ public:
         Message thread. */
     using CreatePopupMaker = std::function<std::unique_ptr<juce::Component> (DspNetworkGraph& graph, NodeBase& container, int index)>;
     static void setCreatePopupMaker (CreatePopupMaker maker);
+    static bool hasCreatePopupMaker();
 
     /** Opens the creation popup for the container view at the index as the scroller's modal
         window, over the container's insert ruler. Nothing without a popup maker or a scroller. */

@@ -1,5 +1,7 @@
 #include "nodegraph/editor/ModulationSourceComponents.h"
 
+#include "nodegraph/editor/CanvasScroller.h"
+#include "nodegraph/editor/MacroPropertyEditor.h"
 #include "nodegraph/editor/NodeComponent.h"
 #include "vq_core/fonts/EmbeddedFonts.h"
 
@@ -69,7 +71,18 @@ void ModulationSourceBaseComponent::mouseDown (const juce::MouseEvent& e)
 {
     // The editor of the node's targets opens only inside a canvas scroller, which hosts the
     // editor's popups; without one a right click does nothing.
-    juce::ignoreUnused (e);
+    if (! e.mods.isRightButtonDown())
+        return;
+
+    auto* scroller = findParentComponentOfClass<DspNetworkGraph::ScrollableParent>();
+    auto* source = getSourceNode();
+
+    if (scroller == nullptr || source == nullptr)
+        return;
+
+    auto* editor = new MacroPropertyEditor (source, source->getValueTree(), PropertyIds::ModulationTargets);
+    editor->setName ("Edit Modulation Targets");
+    scroller->setCurrentModalWindow (editor, scroller->getLocalArea (this, getLocalBounds()));
 }
 
 void ModulationSourceBaseComponent::mouseDrag (const juce::MouseEvent&)

@@ -1,5 +1,7 @@
 #include "nodegraph/editor/ParameterSlider.h"
 
+#include "nodegraph/editor/CanvasScroller.h"
+#include "nodegraph/editor/MacroPropertyEditor.h"
 #include "nodegraph/editor/NodeGraphCanvas.h"
 #include "nodegraph/parameters/ConnectionBase.h"
 #include "nodegraph/parameters/MacroParameter.h"
@@ -394,7 +396,18 @@ void ParameterSlider::mouseDown (const juce::MouseEvent& e)
     // The connection editor opens only inside a canvas scroller, which hosts its popups; without
     // one a right click shows nothing (and never moves the knob).
     if (e.mods.isRightButtonDown())
+    {
+        auto* scroller = findParentComponentOfClass<DspNetworkGraph::ScrollableParent>();
+
+        if (scroller != nullptr && node != nullptr)
+        {
+            auto* editor = new MacroPropertyEditor (node.get(), parameterTree, PropertyIds::Connections);
+            editor->setName ("Edit Parameter");
+            scroller->setCurrentModalWindow (editor, scroller->getLocalArea (this, getLocalBounds()));
+        }
+
         return;
+    }
 
     juce::Slider::mouseDown (e);
 }
