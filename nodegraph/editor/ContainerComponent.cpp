@@ -146,6 +146,13 @@ void ContainerComponent::resized()
     const int t = juce::jmin (h, headerHeight);
     parameters->setVisible (isShowingParameters());
     parameters->setBounds (10, t, juce::jmax (0, getWidth() - 20), juce::jmin (h - t, parameterStripHeight));
+
+    // A folded container shows its header only: its child views leave the showing components,
+    // so lookups, cables and clicks do not find nodes folded away.
+    const bool folded = (bool) getDataReference().getProperty (PropertyIds::Folded, false);
+
+    for (auto* c : childNodeComponents)
+        c->setVisible (! folded);
 }
 
 float ContainerComponent::getHelpWidth (const NodeBase& n)
