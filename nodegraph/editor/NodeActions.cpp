@@ -22,7 +22,7 @@ namespace vennet
 namespace
 {
 std::atomic<NodeActions::DocRepositoryReader> docRepositoryReader { nullptr };
-std::atomic<NodeActions::CodeEditorOpener> codeEditorOpener { nullptr };
+std::atomic<NodeActions::CodeEditorOpener> nodeMenuCodeEditorOpener { nullptr };
 
 DspNetworkGraph::ScrollableParent* asScroller (juce::Component* c)
 {
@@ -128,12 +128,12 @@ void setDocRepositoryReader (DocRepositoryReader reader)
 
 void setCodeEditorOpener (CodeEditorOpener opener)
 {
-    codeEditorOpener.store (opener);
+    nodeMenuCodeEditorOpener.store (opener);
 }
 
 CodeEditorOpener getCodeEditorOpener()
 {
-    return codeEditorOpener.load();
+    return nodeMenuCodeEditorOpener.load();
 }
 
 juce::Rectangle<int> getCodeEditorSize (const juce::Component& scroller)

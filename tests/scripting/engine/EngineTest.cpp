@@ -65,7 +65,9 @@ TEST (ScriptEngine, ForeverLoopsStopWithinTheirLimitAndTheEngineStaysUsable)
     EXPECT_TRUE (engine.callExternalFunction (engine.evaluate ("spin"), ScriptCallArguments(), &r).isVoid());
     EXPECT_TRUE (r.getErrorMessage().contains ("Execution timed out")) << r.getErrorMessage();
 
-    // Unbounded recursion ends with an error instead of exhausting the native stack.
+    // Unbounded recursion ends with an error instead of exhausting the native stack, long before
+    // any time limit (one a sanitizer's slowdown would otherwise reach first).
+    engine.executionTimeLimit = 60.0;
     juce::var arg (0);
     engine.callExternalFunction (engine.evaluate ("recurse"), ScriptCallArguments ({}, &arg, 1), &r);
     EXPECT_TRUE (r.getErrorMessage().contains ("Stack overflow")) << r.getErrorMessage();

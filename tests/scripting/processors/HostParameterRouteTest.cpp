@@ -93,7 +93,7 @@ TEST (HostParameterRoute, EveryParameterOfTheComponentTakesTheChangeAndAudioThre
     at.block (512);
 
     at.call ([&] { p.setControlValue (0, 0.25f); });
-    ASSERT_TRUE (pumpUntil ([&] { return a->getCalls().size() == 2; }));
+    ASSERT_TRUE (pumpUntil ([&] { return a->getCalls().size() == 2 && b->getCalls().size() == 2; }));
     EXPECT_EQ (a->getCalls()[1], "later 0 0.25");
     EXPECT_EQ (b->getCalls()[1], "later 2 0.25");
 }

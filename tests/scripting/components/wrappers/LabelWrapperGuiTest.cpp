@@ -30,9 +30,8 @@ TEST (LabelWrapper, TypingAndReturnSetsTheValueAndRunsTheCallbackOnce)
     editor->selectAll();
     editor->insertTextAtCaret ("typed here");
     editor->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
-    ScopedWindow::pump (50); // the editor tells of return through a message
-
-    EXPECT_EQ (label->getCurrentTextEditor(), nullptr);
+    // The editor tells of return through a message.
+    EXPECT_TRUE (ovra::test::pumpUntil ([&] { return label->getCurrentTextEditor() == nullptr; }));
     EXPECT_EQ (t.p->getContent()->getComponent (0)->getValue().toString(), "typed here");
     ASSERT_TRUE (t.waitForRecords (1));
     ScopedWindow::pump (100);

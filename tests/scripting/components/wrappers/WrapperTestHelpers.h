@@ -4,6 +4,7 @@
 // made, the script's onControl recording into the probe, and the update dispatcher ticked by hand.
 
 #include "tests/scripting/api/ScriptApiTestHelpers.h"
+#include "tests/support/MessageLoop.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/ui/widgets/WidgetTestHelpers.h"
 
@@ -95,13 +96,11 @@ struct ShownInterface : public ApiScriptTree
         return dynamic_cast<ScriptCreatedComponentWrappers::SliderWrapper*> (cc->getWrapper (index));
     }
 
-    /** Pumps the message loop until the probe holds n records (or two seconds went). */
+    /** Pumps the message loop until the probe holds n records (or the wait for something
+        expected has passed). */
     bool waitForRecords (int n)
     {
-        for (int i = 0; i < 200 && p->probe.size() < n; ++i)
-            ScopedWindow::pump (10);
-
-        return p->probe.size() >= n;
+        return ovra::test::pumpUntil ([this, n] { return p->probe.size() >= n; });
     }
 
     std::unique_ptr<ScriptContentComponent> cc;
