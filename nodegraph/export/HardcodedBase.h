@@ -34,8 +34,8 @@ private:
 };
 
 /** A compiled network whose inner objects live in one implementation object, which the instance
-    makes in its constructor and deletes in its destructor (before its registry goes, since the
-    registry's combined parameters call into the inner objects). */
+    makes in its constructor. It goes before the registry of the base, whose combined parameters
+    call into the inner objects: members go before bases. */
 class hardcoded_pimpl : public hardcoded_base
 {
 public:
@@ -46,6 +46,13 @@ public:
     };
 
 protected:
+    /** The implementation object as the type the instance made it with. */
+    template <typename ObjectsType>
+    ObjectsType& implementationAs() const noexcept
+    {
+        return *static_cast<ObjectsType*> (pimpl.get());
+    }
+
     std::unique_ptr<Implementation> pimpl;
 };
 } // namespace vennet

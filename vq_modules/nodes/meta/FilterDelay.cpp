@@ -16,21 +16,9 @@ struct instance::Objects : hardcoded_pimpl::Implementation
     routing::SendNode send;
 };
 
-instance::instance()
-{
-    pimpl = std::make_unique<Objects>();
-}
+instance::instance() { pimpl = std::make_unique<Objects>(); }
 
-// The inner objects go before the registry: its parameter copies call into them.
-instance::~instance()
-{
-    pimpl.reset();
-}
-
-instance::Objects& instance::objects() const noexcept
-{
-    return *static_cast<Objects*> (pimpl.get());
-}
+instance::Objects& instance::objects() const noexcept { return implementationAs<Objects>(); }
 
 instance::Switch& instance::getLeftOnly() noexcept { return objects().leftOnly; }
 instance::Switch& instance::getStereo() noexcept { return objects().stereo; }

@@ -29,7 +29,6 @@ public:
     static juce::Identifier getStaticId() { return "filter_delay"; }
 
     instance();
-    ~instance() override;
 
     void addParameters (ParameterDataArray& data) override;
     void initialise (NodeBase* node) override;

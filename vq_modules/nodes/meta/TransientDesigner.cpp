@@ -60,21 +60,9 @@ struct instance::Objects : hardcoded_pimpl::Implementation
     }
 };
 
-instance::instance()
-{
-    pimpl = std::make_unique<Objects>();
-}
+instance::instance() { pimpl = std::make_unique<Objects>(); }
 
-// The inner objects go before the registry: its parameter copies call into them.
-instance::~instance()
-{
-    pimpl.reset();
-}
-
-instance::Objects& instance::objects() const noexcept
-{
-    return *static_cast<Objects*> (pimpl.get());
-}
+instance::Objects& instance::objects() const noexcept { return implementationAs<Objects>(); }
 
 instance::HighPass& instance::getInputHighPass() noexcept { return objects().inputHighPass; }
 instance::Gain& instance::getAnalysisGain() noexcept { return objects().analysisGain; }

@@ -40,7 +40,6 @@ public:
     static juce::Identifier getStaticId() { return "transient_designer"; }
 
     instance();
-    ~instance() override;
 
     void addParameters (ParameterDataArray& data) override;
     void initialise (NodeBase* node) override;

@@ -71,21 +71,9 @@ struct instance::Objects : hardcoded_pimpl::Implementation
     }
 };
 
-instance::instance()
-{
-    pimpl = std::make_unique<Objects>();
-}
+instance::instance() { pimpl = std::make_unique<Objects>(); }
 
-// The inner objects go before the registry: its parameter copies call into them.
-instance::~instance()
-{
-    pimpl.reset();
-}
-
-instance::Objects& instance::objects() const noexcept
-{
-    return *static_cast<Objects*> (pimpl.get());
-}
+instance::Objects& instance::objects() const noexcept { return implementationAs<Objects>(); }
 
 instance::Mul& instance::getInput() noexcept { return objects().input; }
 instance::Oscillator& instance::getOscillator() noexcept { return objects().oscillator; }

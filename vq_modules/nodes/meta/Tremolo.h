@@ -37,7 +37,6 @@ public:
     static juce::Identifier getStaticId() { return "tremolo"; }
 
     instance();
-    ~instance() override;
 
     void addParameters (ParameterDataArray& data) override;
     void initialise (NodeBase* node) override;

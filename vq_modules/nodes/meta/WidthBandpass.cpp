@@ -16,22 +16,9 @@ struct instance::Objects : hardcoded_pimpl::Implementation
     Filter hp, lp;
 };
 
-instance::instance()
-{
-    pimpl = std::make_unique<Objects>();
-}
+instance::instance() { pimpl = std::make_unique<Objects>(); }
 
-// The inner filters go before the registry: its parameter copies and combined parameters call
-// into them, and nothing calls them once the node is gone.
-instance::~instance()
-{
-    pimpl.reset();
-}
-
-instance::Objects& instance::objects() const noexcept
-{
-    return *static_cast<Objects*> (pimpl.get());
-}
+instance::Objects& instance::objects() const noexcept { return implementationAs<Objects>(); }
 
 instance::Filter& instance::getHighPass() noexcept { return objects().hp; }
 instance::Filter& instance::getLowPass() noexcept { return objects().lp; }

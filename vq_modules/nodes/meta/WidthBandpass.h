@@ -21,7 +21,6 @@ public:
     static juce::Identifier getStaticId() { return "width_bandpass"; }
 
     instance();
-    ~instance() override;
 
     void addParameters (ParameterDataArray& data) override;
     void initialise (NodeBase* node) override;
