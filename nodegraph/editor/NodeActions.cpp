@@ -35,6 +35,13 @@ void closeModalWindow (juce::Component* scroller)
         s->setCurrentModalWindow (nullptr, {});
 }
 
+/** Whether nodes can go into the target: checked before a node is made for it, since every node
+    made stays listed in the network, detached, when the insertion is then refused. */
+bool takesNodes (NodeBase* container)
+{
+    return container != nullptr && container->getRootNetwork() != nullptr && dynamic_cast<NodeContainer*> (container) != nullptr;
+}
+
 /** Puts the node's tree into the container at the index (appended when out of range) and makes
     it the only selected node. Refuses what would break the tree: the root, the container itself
     or a node that holds the container. */
@@ -344,12 +351,6 @@ void NodeComponent::handleContextMenuResult (int result)
             if (n == network->getRootNode())
                 return;
 
-            auto* container = dynamic_cast<NodeBase*> (network->create (getWrapContainerPath (result, *n), getWrapContainerId (*network, id)).getObject());
-            auto* c = dynamic_cast<NodeContainer*> (container);
-
-            if (c == nullptr)
-                return;
-
             juce::Array<NodeBase*> moved;
 
             if (network->isSelected (n))
@@ -367,6 +368,14 @@ void NodeComponent::handleContextMenuResult (int result)
             auto parent = first.getParent();
 
             if (! parent.isValid())
+                return;
+
+            // Made only once the wrap is known to take place: a refused one would leave the
+            // container behind among the network's detached nodes.
+            auto* container = dynamic_cast<NodeBase*> (network->create (getWrapContainerPath (result, *n), getWrapContainerId (*network, id)).getObject());
+            auto* c = dynamic_cast<NodeContainer*> (container);
+
+            if (c == nullptr)
                 return;
 
             // The first node's place once the moved nodes before it in the same parent are gone.
@@ -468,7 +477,7 @@ NodeBase* pasteNodesFromClipboard (juce::Component* scroller, NodeBase* containe
 {
     closeModalWindow (scroller);
 
-    auto* network = container != nullptr ? container->getRootNetwork() : nullptr;
+    auto* network = takesNodes (container) ? container->getRootNetwork() : nullptr;
     NodeBase* pasted = nullptr;
 
     if (network != nullptr)
@@ -489,7 +498,7 @@ NodeBase* pasteNodesFromClipboard (juce::Component* scroller, NodeBase* containe
 
 NodeBase* getOrCreateAndInsertNode (juce::Component* scroller, NodeBase* container, int index, const juce::String& token)
 {
-    auto* network = container != nullptr ? container->getRootNetwork() : nullptr;
+    auto* network = takesNodes (container) ? container->getRootNetwork() : nullptr;
     NodeBase* inserted = nullptr;
 
     if (network != nullptr && token.isNotEmpty())

@@ -4,8 +4,12 @@
 // with the canvas pixel for pixel, wrapping and surrounding with their undo, and the insert step.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "tests/nodegraph/editor/GraphTestRig.h"
 
+#include "nodegraph/editor/ContainerComponent.h"
+#include "nodegraph/editor/KeyboardPopup.h"
 #include "nodegraph/editor/NodeActions.h"
 #include "nodegraph/editor/NodeComponent.h"
 #include "nodegraph/editor/NodePopupEditor.h"
@@ -139,6 +143,25 @@ juce::String deepTreeText (int depth)
     }
 
     return packed.getMemoryBlock().toBase64Encoding();
+}
+
+/** A copy of the tree without any "ID", to compare pasted copies with their originals. */
+juce::ValueTree withoutIds (const juce::ValueTree& tree)
+{
+    auto v = tree.createCopy();
+    ovra::ValueTreeConverters::forEach (v, [] (juce::ValueTree& c) { c.removeProperty (PropertyIds::ID, nullptr); return true; });
+    return v;
+}
+
+/** The IDs of every node the network lists, detached ones included, in list order. */
+juce::String listedNodes (DspNetwork& network)
+{
+    juce::StringArray ids;
+
+    for (int i = 0; i < network.getNumNodes(); ++i)
+        ids.add (network.getNode (i) != nullptr ? network.getNode (i)->readId() : "null");
+
+    return ids.joinIntoString (",");
 }
 
 // ===================================================================================== menus
@@ -343,15 +366,67 @@ TEST (NodeActionsGui, SnippetDecodesToTheNodeTreeAndPastesAsAnEqualSubtreeWithFr
         EXPECT_EQ (t.network().findNode (id)->getValueTree().getParent().getParent().isValid(), true);
     }
 
-    auto stripped = [] (juce::ValueTree v)
-    {
-        v = v.createCopy();
-        ovra::ValueTreeConverters::forEach (v, [] (juce::ValueTree& c) { c.removeProperty (PropertyIds::ID, nullptr); return true; });
-        return v;
-    };
-    EXPECT_TRUE (stripped (copy).isEquivalentTo (stripped (original)));
+    EXPECT_TRUE (withoutIds (copy).isEquivalentTo (withoutIds (original)));
 
     // One undo step takes the paste back.
+    t.undo();
+    EXPECT_EQ (GraphRig::ids (t.chainNode()), "A,B,C,D");
+}
+
+TEST (NodeActionsGui, ASnippetFromTheNodeMenuPastesThroughTheSearchPopupIntoAnotherContainer)
+{
+    Messages messages;
+    ActionRig t;
+    const auto original = t.node ("split").getValueTree();
+
+    // Chosen in the action menu of the split's popup editor, which closes.
+    t.act ("split", NodeActions::editProperties);
+    ASSERT_NE (t.scroller->getCurrentModalWindow(), nullptr);
+    NodeActions::handleNodeMenuResult (&t.view ("split"), t.scroller.get(), NodeActions::copyAsSnippet);
+    EXPECT_EQ (t.scroller->getCurrentModalWindow(), nullptr);
+    ASSERT_TRUE (juce::SystemClipboard::getTextFromClipboard().startsWith (NodeActions::snippetMarker));
+
+    // The search popup of the chain (the split lives in the root) at index 2: the clipboard's
+    // entry comes first and is chosen.
+    auto* chainView = dynamic_cast<ContainerComponent*> (&t.view ("chain"));
+    ASSERT_NE (chainView, nullptr);
+    t.graph().openCreatePopup (*chainView, 2);
+    auto* holder = t.scroller->getCurrentModalWindow();
+    auto* popup = holder != nullptr ? dynamic_cast<KeyboardPopup*> (holder->getContent()) : nullptr;
+    ASSERT_NE (popup, nullptr);
+    const auto entry = popup->getList().getEntries()[0];
+    ASSERT_EQ (entry.type, KeyboardPopup::PopupList::clipboardEntry);
+    EXPECT_EQ (entry.displayText, "split");
+    popup->addNodeAndClose (entry.token);
+    GraphRig::drain();
+
+    const auto ids = juce::StringArray::fromTokens (GraphRig::ids (t.chainNode()), ",", "");
+    ASSERT_EQ (ids.size(), 5) << ids.joinIntoString (",");
+    EXPECT_EQ (ids[0] + ids[1] + ids[3] + ids[4], "ABCD");
+    auto& pasted = t.node (ids[2]);
+    EXPECT_EQ (t.selection(), ids[2]);
+    EXPECT_EQ (t.scroller->getCurrentModalWindow(), nullptr);
+
+    // An equal subtree whose node IDs are all new; the original stays where it was.
+    EXPECT_TRUE (withoutIds (pasted.getValueTree()).isEquivalentTo (withoutIds (original)));
+    juce::StringArray copiedIds;
+    ovra::ValueTreeConverters::forEach (pasted.getValueTree(), [&] (juce::ValueTree& v)
+                                        {
+                                            if (v.hasType (PropertyIds::Node))
+                                                copiedIds.add (v.getProperty (PropertyIds::ID).toString());
+                                            return true;
+                                        });
+    ASSERT_EQ (copiedIds.size(), 3);
+
+    for (const auto& id : copiedIds)
+    {
+        EXPECT_FALSE (juce::StringArray ({ "split", "S1", "S2" }).contains (id)) << id;
+        EXPECT_EQ (t.network().findNode (id)->getValueTree().isAChildOf (t.chainNode().getValueTree()), true) << id;
+    }
+
+    EXPECT_EQ (GraphRig::ids (t.node ("split")), "S1,S2");
+    EXPECT_EQ (t.rootIds(), "chain,split");
+
     t.undo();
     EXPECT_EQ (GraphRig::ids (t.chainNode()), "A,B,C,D");
 }
@@ -418,6 +493,63 @@ TEST (NodeActionsGui, InsertByTokenMovesAnExistingNodeOrCreatesOneFromItsPath)
 
     EXPECT_EQ (getOrCreateAndInsertNode (t.scroller.get(), &t.chainNode(), 0, t.network().getRootNode()->readId()), nullptr);
     EXPECT_TRUE (t.network().getValueTree().isEquivalentTo (before));
+}
+
+TEST (NodeActionsGui, RefusedWrapsPastesAndInsertsMakeNoNode)
+{
+    // Each case is refused; the network's tree and its whole node list (detached nodes too) are
+    // the same after it as before.
+    struct Case
+    {
+        const char* name;
+        std::function<void (ActionRig&)> setUp;
+        std::function<void (ActionRig&)> refused;
+    };
+
+    juce::Component::SafePointer<NodeComponent> takenOut;
+
+    const Case cases[] = {
+        { "a wrap whose first selected node is detached",
+          [] (ActionRig& t)
+          {
+              t.network().create ("core.gain", "Loose");
+              t.select ({ "Loose", "B" });
+          },
+          [] (ActionRig& t) { t.act ("B", NodeActions::wrapInChain); } },
+        { "a wrap of a node taken out of its container",
+          [&] (ActionRig& t)
+          {
+              takenOut = &t.view ("B");
+              t.node ("B").getValueTree().getParent().removeChild (t.node ("B").getValueTree(), nullptr);
+          },
+          [&] (ActionRig&)
+          {
+              ASSERT_NE (takenOut.getComponent(), nullptr);
+              takenOut->handleContextMenuResult (NodeActions::wrapInSplit);
+          } },
+        { "a wrap into a container the factory does not make",
+          [] (ActionRig& t) { t.node ("B").getValueTree().removeProperty (PropertyIds::NumChannels, nullptr); },
+          [] (ActionRig& t) { t.act ("B", NodeActions::wrapInFrame); } },
+        { "a paste into a node that is no container",
+          [] (ActionRig& t) { juce::SystemClipboard::copyTextToClipboard (NodeActions::createSnippet (t.node ("split").getValueTree())); },
+          [] (ActionRig& t) { EXPECT_EQ (pasteNodesFromClipboard (t.scroller.get(), &t.node ("B"), 0), nullptr); } },
+        { "a factory path aimed at a node that is no container", [] (ActionRig&) {},
+          [] (ActionRig& t) { EXPECT_EQ (getOrCreateAndInsertNode (t.scroller.get(), &t.node ("B"), 0, "core.gain"), nullptr); } },
+        { "a container path aimed at a node that is no container", [] (ActionRig&) {},
+          [] (ActionRig& t) { EXPECT_EQ (getOrCreateAndInsertNode (t.scroller.get(), &t.node ("C"), 0, "container.chain"), nullptr); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ActionRig t;
+        c.setUp (t);
+        const auto tree = t.network().getValueTree().createCopy();
+        const auto nodes = listedNodes (t.network());
+        c.refused (t);
+        EXPECT_EQ (listedNodes (t.network()), nodes);
+        EXPECT_TRUE (t.network().getValueTree().isEquivalentTo (tree));
+    }
 }
 
 // ===================================================================================== screenshot
