@@ -1,7 +1,8 @@
 // The editor's deferred actions as one set under Xvfb, each posted through the component that
 // posts it and run by the message loop: the node search popup (list rebuild, chosen entry,
 // clipboard entry), the canvas's tree swap and selection, the connection editor (delete, goto),
-// the macro slider's removal, the network's selection updater and the knob label. For every row
+// the macro slider's removal, the node popup editor's action menu and code editor, the property
+// row's code editor, the network's selection updater and the knob label. For every row
 // the object the action captured goes before the loop runs, and the action then does nothing.
 // A picture of the canvas after a deferred node creation: build/screenshots/deferred-node-creation.png.
 #include <gtest/gtest.h>
@@ -12,6 +13,10 @@
 #include "nodegraph/editor/ContainerComponent.h"
 #include "nodegraph/editor/KeyboardPopup.h"
 #include "nodegraph/editor/MacroPropertyEditor.h"
+#include "nodegraph/editor/NodeActions.h"
+#include "nodegraph/editor/NodeComponent.h"
+#include "nodegraph/editor/NodePopupEditor.h"
+#include "nodegraph/editor/NodePropertyComponent.h"
 #include "nodegraph/editor/ParameterSlider.h"
 #include "pools/ValueTreeConverters.h"
 #include "tests/support/GuiTestSupport.h"
@@ -96,6 +101,59 @@ struct ActionRig : public GraphRig
     }
 
     int undoActions() { return network().getUndoManager()->getNumActionsInCurrentTransaction(); }
+
+    /** The node's popup editor, opened as the canvas opens it (right click, "Edit Properties"). */
+    NodePopupEditor* openPopupEditor (const juce::String& id)
+    {
+        auto* view = graph().findNodeComponent (&node (id));
+        EXPECT_NE (view, nullptr) << id;
+
+        if (view == nullptr)
+            return nullptr;
+
+        view->handleContextMenuResult (NodeActions::editProperties);
+        auto* holder = scroller->getCurrentModalWindow();
+        return holder != nullptr ? dynamic_cast<NodePopupEditor*> (holder->getContent()) : nullptr;
+    }
+
+    /** Gives the node a "Code" entry, which the code editor rows need. */
+    juce::ValueTree addCode (const juce::String& id)
+    {
+        juce::ValueTree code (PropertyIds::Property);
+        code.setProperty (PropertyIds::ID, "Code", nullptr);
+        code.setProperty (PropertyIds::Value, "void process(){}", nullptr);
+        node (id).getValueTree().getOrCreateChildWithName (PropertyIds::Properties, nullptr).appendChild (code, nullptr);
+        return code;
+    }
+};
+
+/** A left click as the mouse gives it: the button's click handlers run now, not posted. */
+void click (juce::Button& b)
+{
+    const auto centre = b.getLocalBounds().getCentre().toFloat();
+    auto& asComponent = static_cast<juce::Component&> (b); // the handlers are Button's protected overrides
+    asComponent.mouseDown (mouseEvent (b, centre, centre));
+    asComponent.mouseUp (mouseEvent (b, centre, centre));
+}
+
+/** Counts the calls of the two code editor hooks (the popup editor's and the property row's)
+    while in scope. */
+struct CodeEditorHooks
+{
+    CodeEditorHooks()
+    {
+        fromPopup = fromRow = 0;
+        NodeActions::setCodeEditorOpener ([] (NodeBase&, juce::Component&) { ++fromPopup; });
+        NodePropertyComponent::setCodeEditorOpener ([] (NodeBase&, juce::ValueTree) { ++fromRow; });
+    }
+
+    ~CodeEditorHooks()
+    {
+        NodeActions::setCodeEditorOpener (nullptr);
+        NodePropertyComponent::setCodeEditorOpener (nullptr);
+    }
+
+    static inline int fromPopup = 0, fromRow = 0;
 };
 
 // ================================================================================ the set
@@ -356,6 +414,84 @@ TEST (DeferredActionsGui, EveryRowDoesNothingWhenWhatItCapturedIsGoneBeforeTheLo
         auto label = std::make_unique<ParameterKnobLookAndFeel::SliderLabel> (slider);
         label.reset();
         GraphRig::drain();
+    }
+
+    // Popup editor, action menu button: the click posts the menu; with the node deleted, or only
+    // its view, before the loop runs, no menu shows and the network stays as it is.
+    {
+        ActionRig t;
+        auto* p = t.openPopupEditor ("B");
+        ASSERT_NE (p, nullptr);
+        click (p->getWrapButton());
+        GraphRig::drain();
+        EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus()); // the row works when nothing is gone
+        GraphRig::drain();
+
+        click (p->getWrapButton());
+        t.closeWindow();
+        ASSERT_TRUE (t.deleteNode ("B"));
+        GraphRig::drain();
+        EXPECT_FALSE (juce::PopupMenu::dismissAllActiveMenus());
+        EXPECT_EQ (GraphRig::ids (t.chainNode()), "A,C,D");
+
+        t.settle();
+        p = t.openPopupEditor ("D");
+        ASSERT_NE (p, nullptr);
+        click (p->getExportButton());
+        t.closeWindow();
+        t.node ("D").getValueTree().getParent().removeChild (t.node ("D").getValueTree(), nullptr);
+        t.graph().rebuildNodes();
+        ASSERT_EQ (t.graph().findNodeComponent (&t.node ("D")), nullptr);
+        GraphRig::drain();
+        EXPECT_FALSE (juce::PopupMenu::dismissAllActiveMenus());
+        EXPECT_EQ (GraphRig::ids (t.chainNode()), "A,C");
+    }
+
+    // Popup editor, O: the node deleted, then the scroller that hosts the editor deleted; the
+    // hook is not called.
+    {
+        CodeEditorHooks hooks;
+        ActionRig t;
+        t.addCode ("B");
+        t.addCode ("D");
+        auto* p = t.openPopupEditor ("B");
+        ASSERT_NE (p, nullptr);
+        EXPECT_TRUE (p->keyPressed (juce::KeyPress ('O')));
+        GraphRig::drain();
+        EXPECT_EQ (CodeEditorHooks::fromPopup, 1); // the row works when nothing is gone
+
+        EXPECT_TRUE (p->keyPressed (juce::KeyPress ('O')));
+        t.closeWindow();
+        ASSERT_TRUE (t.deleteNode ("B"));
+        GraphRig::drain();
+        EXPECT_EQ (CodeEditorHooks::fromPopup, 1);
+
+        p = t.openPopupEditor ("D");
+        ASSERT_NE (p, nullptr);
+        EXPECT_TRUE (p->keyPressed (juce::KeyPress ('O')));
+        t.window.reset();
+        t.scroller.reset();
+        GraphRig::drain();
+        EXPECT_EQ (CodeEditorHooks::fromPopup, 1);
+        EXPECT_EQ (CodeEditorHooks::fromRow, 0);
+    }
+
+    // Property row, "Edit Code": the node deleted; the hook is not called.
+    {
+        CodeEditorHooks hooks;
+        ActionRig t;
+        NodePropertyComponent row (&t.node ("B"), "Code", t.addCode ("B"));
+        auto* button = dynamic_cast<juce::Button*> (row.getComp().getEditor());
+        ASSERT_NE (button, nullptr);
+        click (*button);
+        GraphRig::drain();
+        EXPECT_EQ (CodeEditorHooks::fromRow, 1); // the row works when nothing is gone
+
+        click (*button);
+        ASSERT_TRUE (t.deleteNode ("B"));
+        GraphRig::drain();
+        EXPECT_EQ (CodeEditorHooks::fromRow, 1);
+        EXPECT_EQ (CodeEditorHooks::fromPopup, 0);
     }
 }
 

@@ -136,7 +136,17 @@ TEST (DspNetworkGraphGui, DuplicatesGoBeforeTheLastSelectedNode)
     t.network().getUndoManager()->undo();
     EXPECT_EQ (GraphRig::ids (t.chainNode()), "A,B,C,D");
 
-    // B (index 1) and D (index 3): B's copy at 3, then D's copy at 3 ahead of it.
+    // B (index 1) and D (index 3), both gains told apart by their first knob's value: B's copy
+    // at 3, then D's copy at 3 ahead of it, so B, C, D's copy, B's copy, D.
+    const auto knob = [&] (const juce::String& id)
+    { return (double) t.node (id).getValueTree().getChildWithName (PropertyIds::Parameters).getChild (0).getProperty (PropertyIds::Value); };
+
+    for (auto [id, value] : { std::pair ("B", -6.0), std::pair ("D", -12.0) })
+    {
+        ASSERT_TRUE (t.node (id).getValueTree().getChildWithName (PropertyIds::Parameters).getChild (0).isValid()) << id;
+        t.node (id).getValueTree().getChildWithName (PropertyIds::Parameters).getChild (0).setProperty (PropertyIds::Value, value, nullptr);
+    }
+
     t.select ({ "B", "D" });
     EXPECT_TRUE (t.key ('d', ctrl));
     ids = juce::StringArray::fromTokens (GraphRig::ids (t.chainNode()), ",", "");
@@ -145,9 +155,13 @@ TEST (DspNetworkGraphGui, DuplicatesGoBeforeTheLastSelectedNode)
     EXPECT_EQ (ids[1], "B");
     EXPECT_EQ (ids[2], "C");
     EXPECT_EQ (ids[5], "D");
+    EXPECT_TRUE (ids[3] != "B" && ids[3] != "D" && ids[4] != "B" && ids[4] != "D") << ids.joinIntoString (",");
     EXPECT_EQ (t.node (ids[3]).getValueTree().getProperty (PropertyIds::FactoryPath).toString(), "core.gain");
     EXPECT_EQ (t.node (ids[4]).getValueTree().getProperty (PropertyIds::FactoryPath).toString(), "core.gain");
-    EXPECT_TRUE (ids[3] != "D" && ids[4] != "B");
+    EXPECT_EQ (knob (ids[3]), -12.0); // D's copy
+    EXPECT_EQ (knob (ids[4]), -6.0);  // B's copy
+    EXPECT_EQ (knob ("B"), -6.0);
+    EXPECT_EQ (knob ("D"), -12.0);
 
     // One undo step takes the whole command back.
     t.network().getUndoManager()->undo();
@@ -727,6 +741,12 @@ TEST (DspNetworkGraphGui, CablesArePaintedOverTheNodesInTheirColours)
 TEST (DspNetworkGraphGui, FoldingAContainerHidesItsCablesAndPins)
 {
     CableRig t;
+
+    // The split below the chain folded first: once the chain folds, the split's grey signal lines
+    // would otherwise move up into the places where the pins were.
+    t.node ("split").getValueTree().setProperty (PropertyIds::Folded, true, nullptr);
+    t.settle();
+
     juce::Array<ModulationSourceBaseComponent*> sources;
     DspNetworkGraph::collectShowingChildren (sources, t.graph());
     ASSERT_EQ (sources.size(), 1);
@@ -752,15 +772,23 @@ TEST (DspNetworkGraphGui, FoldingAContainerHidesItsCablesAndPins)
         return n;
     };
 
+    // The pins at both ends of a cable, as "from,to" (1: its ring shows).
+    const auto pins = [] (const juce::Image& image, const Cable& c)
+    { return juce::String (hasPin (image, c.from) ? 1 : 0) + "," + juce::String (hasPin (image, c.to) ? 1 : 0); };
+
     const auto before = snapshotOf (t.graph());
     EXPECT_EQ (shows (before, macro), 3);
     EXPECT_EQ (shows (before, modulation), 3);
+    EXPECT_EQ (pins (before, macro), "1,1");
+    EXPECT_EQ (pins (before, modulation), "1,1");
 
     t.chainNode().getValueTree().setProperty (PropertyIds::Folded, true, nullptr);
     t.settle();
     const auto folded = snapshotOf (t.graph());
     EXPECT_EQ (shows (folded, macro), 0);
     EXPECT_EQ (shows (folded, modulation), 0);
+    EXPECT_EQ (pins (folded, macro), "0,0");
+    EXPECT_EQ (pins (folded, modulation), "0,0");
 
     // Folding only the target's node takes its one cable away; the cable above it stays.
     t.chainNode().getValueTree().setProperty (PropertyIds::Folded, false, nullptr);
@@ -769,6 +797,14 @@ TEST (DspNetworkGraphGui, FoldingAContainerHidesItsCablesAndPins)
     const auto cFolded = snapshotOf (t.graph());
     EXPECT_EQ (shows (cFolded, macro), 3);
     EXPECT_EQ (shows (cFolded, modulation), 0);
+    EXPECT_EQ (pins (cFolded, macro), "1,1");
+    EXPECT_FALSE (hasPin (cFolded, modulation.to));
+
+    // The modulator's own pin stays where its node now is (the fold moved it up).
+    sources.clearQuick();
+    DspNetworkGraph::collectShowingChildren (sources, t.graph());
+    ASSERT_EQ (sources.size(), 1);
+    EXPECT_TRUE (hasPin (cFolded, DspNetworkGraph::getCircle (sources[0], false)));
 }
 
 TEST (DspNetworkGraphGui, TheGridIsBrighterEveryHundredPixels)
