@@ -439,6 +439,48 @@ TEST (JitNode, PolyValuesReachVoicesByTheVoiceRule)
     EXPECT_EQ (callGetter (object.getCollection (0), "getResets"), resets[0] + 1);
 }
 
+TEST (JitNode, AResetWhileTheCodeCompilesOnlyEndsTheBypassCrossfade)
+{
+    // The code silences its input; bypassing starts the node's crossfade towards the dry signal.
+    // A reset that meets the compile flag must still end that crossfade at once (and run no
+    // compiled reset), so the next block is the dry signal whole.
+    for (const bool polyphonic : { false, true })
+    {
+        SCOPED_TRACE (polyphonic ? "poly" : "mono");
+        Rig rig (polyphonic);
+        auto* node = rig.add (jitTree ("code", "int resets = 0;\nvoid reset() { resets += 1; }\nint getResets() { return resets; }\n"
+                                               "float processSample(float x) { return 0.0f; }\n"));
+        ASSERT_NE (node, nullptr);
+        rig.network.prepareToPlay (sampleRate, 64);
+        auto& object = jitObjectOf (node);
+        auto resets = [&]
+        {
+            return polyphonic ? callGetter (objectOf<256> (node).getCollection (0), "getResets")
+                              : callGetter (objectOf<1> (node).getCollection (0), "getResets");
+        };
+
+        const Signal x (2, std::vector<float> (64, 0.5f));
+        EXPECT_EQ (rig.render (x, 64)[0][32], 0.0f);
+
+        node->getValueTree().setProperty (PropertyIds::Bypassed, true, nullptr);
+        const auto fading = rig.render (x, 64);
+        EXPECT_GT (fading[0][63], 0.0f);
+        EXPECT_LT (fading[0][63], 0.5f);
+
+        const double resetsBefore = resets();
+        ASSERT_TRUE (object.getGuard().tryEnterExclusive());
+        rig.audio.call ([&] { node->reset(); });
+        object.getGuard().exitExclusive();
+        EXPECT_EQ (resets(), resetsBefore);
+
+        const auto after = rig.render (x, 64);
+
+        for (size_t c = 0; c < 2; ++c)
+            for (size_t i = 0; i < 64; ++i)
+                ASSERT_EQ (after[c][i], 0.5f) << c << ", " << i;
+    }
+}
+
 TEST (JitNode, PolyEventsReachOnlyTheRenderedVoice)
 {
     Rig rig (true);
