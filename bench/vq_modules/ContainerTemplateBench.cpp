@@ -6,7 +6,7 @@
 // blocks (the outputs are compared first) and alternate round after round; one "RATIO" line per
 // container gives the medians of the CPU time per block (2000 blocks per measurement) and
 // node / hand.
-#include "bench/support/PeerComparison.h"
+#include "bench/support/BlockTiming.h"
 #include "nodegraph/containers/ChainNode.h"
 #include "vq_modules/nodes/OvraDspNodeBase.h"
 #include "vq_modules/nodes/core/GainNode.h"
@@ -176,31 +176,19 @@ void compare (benchmark::State& benchState, const char* containerPath, const cha
     // Refilled once per measurement: the low-pass and the gain keep the level where it is.
     auto measure = [&] (auto& side, juce::AudioSampleBuffer& block)
     {
-        const juce::ScopedNoDenormals noDenormals;
         fill (block, position);
-        const double t0 = ovra::bench::threadSeconds();
-
-        for (int i = 0; i < blocksPerMeasurement; ++i)
-            side.render (block);
-
-        return (ovra::bench::threadSeconds() - t0) / blocksPerMeasurement;
+        return ovra::bench::secondsPerBlock (side, block, blocksPerMeasurement);
     };
 
-    ovra::bench::Medians m;
-
-    for (auto _ : benchState)
-    {
-        m = ovra::bench::alternate ([&] { return measure (ours, a); }, [&] { return measure (hand, b); });
-        benchState.SetIterationTime (m.ours * blocksPerMeasurement);
-    }
+    const auto m = ovra::bench::alternateEachIteration (benchState, blocksPerMeasurement, [&] { return measure (ours, a); },
+                                                        [&] { return measure (hand, b); });
 
     // The same float operations in the same order on both sides.
     if (worstDifference > 1.0e-6f)
         ovra::bench::failLoudly ("vq_modules_bench", juce::String (containerPath) + " and the " + handName + " differ ("
                                                          + juce::String (worstDifference) + ")");
 
-    const double ratio = m.peer > 0.0 ? m.ours / m.peer : 0.0;
-    benchState.counters["ratio"] = ratio;
+    const double ratio = ovra::bench::ratioCounter (benchState, m);
     std::printf ("RATIO %s around one-pole and gain, %d stereo samples | node %8.3f us, %s %8.3f us, node/hand %5.2f\n",
                  containerPath + 10, blockSize, m.ours * 1.0e6, handName, m.peer * 1.0e6, ratio);
 }

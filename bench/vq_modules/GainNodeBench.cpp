@@ -7,7 +7,7 @@
 // the same blocks (the outputs are compared) and alternate round after round; one "RATIO" line
 // per state gives the medians of the CPU time per block (2000 blocks per measurement) and
 // node / hand.
-#include "bench/support/PeerComparison.h"
+#include "bench/support/BlockTiming.h"
 #include "nodegraph/containers/ChainNode.h"
 #include "vq_modules/nodes/OvraDspNodeBase.h"
 #include "vq_modules/nodes/core/GainNode.h"
@@ -217,34 +217,19 @@ void compare (benchmark::State& benchState)
     // denormal.
     auto measure = [&] (auto& side, juce::AudioSampleBuffer& block)
     {
-        const juce::ScopedNoDenormals noDenormals;
         fill (block, position);
-        const double t0 = ovra::bench::threadSeconds();
-
-        for (int i = 0; i < blocksPerMeasurement; ++i)
-        {
-            side.beforeBlock();
-            side.render (block);
-        }
-
-        return (ovra::bench::threadSeconds() - t0) / blocksPerMeasurement;
+        return ovra::bench::secondsPerBlock (side, block, blocksPerMeasurement, [&side] (juce::AudioSampleBuffer&, int) { side.beforeBlock(); });
     };
 
-    ovra::bench::Medians m;
-
-    for (auto _ : benchState)
-    {
-        m = ovra::bench::alternate ([&] { return measure (ours, a); }, [&] { return measure (hand, b); });
-        benchState.SetIterationTime (m.ours * blocksPerMeasurement);
-    }
+    const auto m = ovra::bench::alternateEachIteration (benchState, blocksPerMeasurement, [&] { return measure (ours, a); },
+                                                        [&] { return measure (hand, b); });
 
     // Float ramps summed step by step on both sides; the node's buffer holds the same values.
     if (worstDifference > 1.0e-5f)
         ovra::bench::failLoudly ("vq_modules_bench", juce::String ("the gain node and the hand loop differ (") + names[(int) state] + ", "
                                                          + juce::String (worstDifference) + ")");
 
-    const double ratio = m.peer > 0.0 ? m.ours / m.peer : 0.0;
-    benchState.counters["ratio"] = ratio;
+    const double ratio = ovra::bench::ratioCounter (benchState, m);
     std::printf ("RATIO gain node, %s, %d stereo samples | node %8.3f us, hand %8.3f us, node/hand %5.2f\n", names[(int) state], blockSize,
                  m.ours * 1.0e6, m.peer * 1.0e6, ratio);
 }

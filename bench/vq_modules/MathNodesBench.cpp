@@ -5,7 +5,7 @@
 // repeated processing does not drift towards cheap values); the two sides' outputs are compared
 // first and the sides alternate round after round. One "RATIO" line per case gives the medians
 // of the CPU time per block (2000 blocks per measurement) and node / hand.
-#include "bench/support/PeerComparison.h"
+#include "bench/support/BlockTiming.h"
 #include "nodegraph/containers/ChainNode.h"
 #include "vq_modules/nodes/OvraDspNodeBase.h"
 
@@ -168,31 +168,11 @@ void compare (benchmark::State& benchState)
                                                          + juce::String (worstDifference));
 
     auto measure = [&] (auto& side, juce::AudioSampleBuffer& block)
-    {
-        const juce::ScopedNoDenormals noDenormals;
-        const double t0 = ovra::bench::threadSeconds();
+    { return ovra::bench::secondsPerCopiedBlock (side, block, blocksPerMeasurement, input); };
 
-        for (int i = 0; i < blocksPerMeasurement; ++i)
-        {
-            for (int c = 0; c < numChannels; ++c)
-                block.copyFrom (c, 0, input, c, 0, blockSize);
-
-            side.render (block);
-        }
-
-        return (ovra::bench::threadSeconds() - t0) / blocksPerMeasurement;
-    };
-
-    ovra::bench::Medians m;
-
-    for (auto _ : benchState)
-    {
-        m = ovra::bench::alternate ([&] { return measure (ours, a); }, [&] { return measure (hand, b); });
-        benchState.SetIterationTime (m.ours * blocksPerMeasurement);
-    }
-
-    const double ratio = m.peer > 0.0 ? m.ours / m.peer : 0.0;
-    benchState.counters["ratio"] = ratio;
+    const auto m = ovra::bench::alternateEachIteration (benchState, blocksPerMeasurement, [&] { return measure (ours, a); },
+                                                        [&] { return measure (hand, b); });
+    const double ratio = ovra::bench::ratioCounter (benchState, m);
     std::printf ("RATIO %s node, %d stereo samples | node %8.3f us, hand %8.3f us, node/hand %5.2f\n", cases[kind].name, blockSize,
                  m.ours * 1.0e6, m.peer * 1.0e6, ratio);
 }

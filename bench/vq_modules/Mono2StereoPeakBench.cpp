@@ -5,7 +5,7 @@
 // timing, and the hand peak against the node's) and alternate round after round; one "RATIO" line
 // per network gives the medians of the CPU time per block (1000 blocks per measurement) and
 // node / hand.
-#include "bench/support/PeerComparison.h"
+#include "bench/support/BlockTiming.h"
 #include "tests/vq_modules/effects/EffectTestRig.h"
 
 #include "nodegraph/containers/ChainNode.h"
@@ -156,30 +156,10 @@ void compare (benchmark::State& benchState)
         fill (sources[i], position + (juce::int64) i * blockSize);
 
     auto measure = [&] (auto& side, juce::AudioSampleBuffer& block)
-    {
-        const juce::ScopedNoDenormals noDenormals;
-        const double t0 = ovra::bench::threadSeconds();
-
-        for (int i = 0; i < blocksPerMeasurement; ++i)
-        {
-            const auto& source = sources[(size_t) (i % 64)];
-
-            for (int c = 0; c < numChannels; ++c)
-                juce::FloatVectorOperations::copy (block.getWritePointer (c), source.getReadPointer (c), blockSize);
-
-            side.render (block);
-        }
-
-        return (ovra::bench::threadSeconds() - t0) / blocksPerMeasurement;
-    };
+    { return ovra::bench::secondsPerCopiedBlock (side, block, blocksPerMeasurement, sources); };
 
     const auto m = ovra::bench::alternate ([&] { return measure (ours, a); }, [&] { return measure (hand, b); });
-
-    for (auto _ : benchState)
-        benchState.SetIterationTime (m.ours * blocksPerMeasurement);
-
-    const double ratio = m.peer > 0.0 ? m.ours / m.peer : 0.0;
-    benchState.counters["ratio"] = ratio;
+    const double ratio = ovra::bench::iterationTimeAndRatio (benchState, m, blocksPerMeasurement);
     std::printf ("RATIO %s, script effect network, %d stereo samples | network %8.3f us, hand %8.3f us, network/hand %5.2f\n", setup.name,
                  blockSize, m.ours * 1.0e6, m.peer * 1.0e6, ratio);
 }

@@ -4,7 +4,7 @@
 // written by hand between its up and down calls. Both sides render the same blocks (the outputs
 // are compared first) and alternate round after round; one "RATIO" line per factor gives the
 // medians of the CPU time per block (500 blocks per measurement) and node / hand.
-#include "bench/support/PeerComparison.h"
+#include "bench/support/BlockTiming.h"
 #include "nodegraph/containers/ChainNode.h"
 #include "vq_modules/nodes/OvraDspNodeBase.h"
 
@@ -146,33 +146,19 @@ void compare (benchmark::State& benchState, int factor)
     // Refilled per block: a saturator's output fed back into it would drift toward its fixed points.
     auto measure = [&] (auto& side, juce::AudioSampleBuffer& block)
     {
-        const juce::ScopedNoDenormals noDenormals;
-        const double t0 = ovra::bench::threadSeconds();
-
-        for (int i = 0; i < blocksPerMeasurement; ++i)
-        {
-            fill (block, position + i * blockSize);
-            side.render (block);
-        }
-
-        return (ovra::bench::threadSeconds() - t0) / blocksPerMeasurement;
+        return ovra::bench::secondsPerBlock (side, block, blocksPerMeasurement,
+                                             [&] (juce::AudioSampleBuffer& into, int i) { fill (into, position + i * blockSize); });
     };
 
-    ovra::bench::Medians m;
-
-    for (auto _ : benchState)
-    {
-        m = ovra::bench::alternate ([&] { return measure (ours, a); }, [&] { return measure (hand, b); });
-        benchState.SetIterationTime (m.ours * blocksPerMeasurement);
-    }
+    const auto m = ovra::bench::alternateEachIteration (benchState, blocksPerMeasurement, [&] { return measure (ours, a); },
+                                                        [&] { return measure (hand, b); });
 
     // The same float operations in the same order on both sides.
     if (worstDifference > 0.0f)
         ovra::bench::failLoudly ("vq_modules_bench", "oversample" + juce::String (factor) + "x and the hand loop differ ("
                                                          + juce::String (worstDifference) + ")");
 
-    const double ratio = m.peer > 0.0 ? m.ours / m.peer : 0.0;
-    benchState.counters["ratio"] = ratio;
+    const double ratio = ovra::bench::ratioCounter (benchState, m);
     std::printf ("RATIO oversample%dx around tanh, %d stereo samples | node %8.3f us, juce::dsp::Oversampling by hand %8.3f us, node/hand %5.2f\n",
                  factor, blockSize, m.ours * 1.0e6, m.peer * 1.0e6, ratio);
 }

@@ -5,7 +5,7 @@
 // compiled expression called directly per sample. Both sides render the same blocks (compared
 // before timing) and alternate round after round; one "RATIO" line per comparison gives the
 // medians of the CPU time per block (500 blocks per measurement) and node / peer.
-#include "bench/support/PeerComparison.h"
+#include "bench/support/BlockTiming.h"
 #include "nodegraph/containers/ChainNode.h"
 #include "vq_core/data/SliderPackData.h"
 #include "vq_core/processor/LookupTableProcessor.h"
@@ -221,28 +221,18 @@ void compare (benchmark::State& benchState)
                            // side's cost depends on the values.
                            auto measure = [&] (auto& side, juce::AudioSampleBuffer& block)
                            {
-                               const juce::ScopedNoDenormals noDenormals;
                                fill (block, position);
-                               const double t0 = ovra::bench::threadSeconds();
-
-                               for (int i = 0; i < blocksPerMeasurement; ++i)
-                                   side.render (block);
-
-                               return (ovra::bench::threadSeconds() - t0) / blocksPerMeasurement;
+                               return ovra::bench::secondsPerBlock (side, block, blocksPerMeasurement);
                            };
 
                            m = ovra::bench::alternate ([&] { return measure (ours, a); }, [&] { return measure (hand, b); });
                        });
     audio.join();
 
-    for (auto _ : benchState)
-        benchState.SetIterationTime (m.ours * blocksPerMeasurement);
-
     if (worstDifference > 1.0e-6f)
         ovra::bench::failLoudly ("vq_modules_bench", juce::String ("the ") + names[kind] + " sides differ (" + juce::String (worstDifference) + ")");
 
-    const double ratio = m.peer > 0.0 ? m.ours / m.peer : 0.0;
-    benchState.counters["ratio"] = ratio;
+    const double ratio = ovra::bench::iterationTimeAndRatio (benchState, m, blocksPerMeasurement);
     std::printf ("RATIO %s, mono network, %d stereo samples | node %8.3f us, peer %8.3f us, node/peer %5.2f\n", names[kind], blockSize,
                  m.ours * 1.0e6, m.peer * 1.0e6, ratio);
 }

@@ -7,7 +7,7 @@
 // render the same blocks (the outputs are compared first) and alternate round after round; one
 // "RATIO" line per node and voice count gives the medians of the CPU time per block (all voices)
 // and node / hand.
-#include "bench/support/PeerComparison.h"
+#include "bench/support/BlockTiming.h"
 #include "nodegraph/containers/ChainNode.h"
 #include "vq_modules/nodes/OvraDspNodeBase.h"
 
@@ -272,27 +272,15 @@ void compare (benchmark::State& benchState)
     // hold nor the crusher settles on a block that no longer changes.
     auto measure = [&] (auto& side, juce::AudioSampleBuffer& block)
     {
-        const juce::ScopedNoDenormals noDenormals;
-        const double t0 = ovra::bench::threadSeconds();
-
-        for (int i = 0; i < blocksPerMeasurement; ++i)
-        {
-            fill (block, position + i * blockSize);
-            side.render (block);
-        }
-
-        return (ovra::bench::threadSeconds() - t0) / blocksPerMeasurement;
+        return ovra::bench::secondsPerBlock (side, block, blocksPerMeasurement,
+                                             [&] (juce::AudioSampleBuffer& into, int i) { fill (into, position + i * blockSize); });
     };
 
     m = ovra::bench::alternate ([&] { return measure (ours, a); }, [&] { return measure (hand, b); });
     });
     audio.join();
 
-    for (auto _ : benchState)
-        benchState.SetIterationTime (m.ours * blocksPerMeasurement);
-
-    const double ratio = m.peer > 0.0 ? m.ours / m.peer : 0.0;
-    benchState.counters["ratio"] = ratio;
+    const double ratio = ovra::bench::iterationTimeAndRatio (benchState, m, blocksPerMeasurement);
     std::printf ("RATIO %s node, poly %d voice%s, %d stereo samples | node %9.3f us, hand %9.3f us, node/hand %5.2f\n", names[kind], voices,
                  voices == 1 ? "" : "s", blockSize, m.ours * 1.0e6, m.peer * 1.0e6, ratio);
 }

@@ -6,7 +6,7 @@
 // block at 8 bits through the kernel beside a plain loop of the same arithmetic. Both sides
 // compute the same values (compared first) and alternate round after round; one "RATIO" line
 // each gives the medians of the CPU time per block and ours / hand.
-#include "bench/support/PeerComparison.h"
+#include "bench/support/BlockTiming.h"
 #include "dsp/blocks/SharedSineTable.h"
 #include "nodegraph/containers/ChainNode.h"
 #include "vq_modules/nodes/OvraDspNodeBase.h"
@@ -188,16 +188,8 @@ ovra::bench::Medians measureBoth (const std::function<Ours*()>& makeOurs, const 
 
                            auto measure = [&] (auto& side, juce::AudioSampleBuffer& block)
                            {
-                               const juce::ScopedNoDenormals noDenormals;
-                               const double t0 = ovra::bench::threadSeconds();
-
-                               for (int i = 0; i < blocksPerMeasurement; ++i)
-                               {
-                                   fill (block, position + i * blockSize);
-                                   side.render (block);
-                               }
-
-                               return (ovra::bench::threadSeconds() - t0) / blocksPerMeasurement;
+                               return ovra::bench::secondsPerBlock (side, block, blocksPerMeasurement,
+                                                                    [&] (juce::AudioSampleBuffer& into, int i) { fill (into, position + i * blockSize); });
                            };
 
                            m = ovra::bench::alternate ([&] { return measure (*ours, a); }, [&] { return measure (*hand, b); });
@@ -208,11 +200,7 @@ ovra::bench::Medians measureBoth (const std::function<Ours*()>& makeOurs, const 
 
 void report (benchmark::State& benchState, const ovra::bench::Medians& m, const juce::String& what)
 {
-    for (auto _ : benchState)
-        benchState.SetIterationTime (m.ours * blocksPerMeasurement);
-
-    const double ratio = m.peer > 0.0 ? m.ours / m.peer : 0.0;
-    benchState.counters["ratio"] = ratio;
+    const double ratio = ovra::bench::iterationTimeAndRatio (benchState, m, blocksPerMeasurement);
     std::printf ("RATIO %s, %d stereo samples | ours %9.3f us, hand %9.3f us, ours/hand %5.2f\n", what.toRawUTF8(), blockSize, m.ours * 1.0e6,
                  m.peer * 1.0e6, ratio);
 }

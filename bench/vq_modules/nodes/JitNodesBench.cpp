@@ -6,7 +6,7 @@
 // three sides render the same blocks (compared before timing; the node side counted for
 // allocations, none allowed) and alternate round after round; one "RATIO" line per case gives
 // the medians of the CPU time per block and node / hand, node / bare.
-#include "bench/support/PeerComparison.h"
+#include "bench/support/BlockTiming.h"
 #include "tests/support/AllocationCounter.h"
 
 #include "jit/types/LibraryTypes.h"
@@ -257,14 +257,8 @@ void compare (benchmark::State& benchState)
     // of denormal.
     auto measure = [&] (auto& side, juce::AudioSampleBuffer& block)
     {
-        const juce::ScopedNoDenormals noDenormals;
         fill (block, position);
-        const double t0 = ovra::bench::threadSeconds();
-
-        for (int i = 0; i < blocksPerMeasurement; ++i)
-            side.render (block);
-
-        return (ovra::bench::threadSeconds() - t0) / blocksPerMeasurement;
+        return ovra::bench::secondsPerBlock (side, block, blocksPerMeasurement);
     };
 
     ovra::bench::Medians vsHand, vsBare;
@@ -279,9 +273,8 @@ void compare (benchmark::State& benchState)
         benchState.SetIterationTime (vsHand.ours * blocksPerMeasurement);
     }
 
-    const double ratioHand = vsHand.peer > 0.0 ? vsHand.ours / vsHand.peer : 0.0;
+    const double ratioHand = ovra::bench::ratioCounter (benchState, vsHand);
     const double ratioBare = vsBare.peer > 0.0 ? vsBare.ours / vsBare.peer : 0.0;
-    benchState.counters["ratio"] = ratioHand;
     std::printf ("RATIO %s | node %8.3f us, hand %8.3f us, bare compiled %8.3f us, node/hand %5.2f, node/bare %5.2f\n", name.toRawUTF8(),
                  vsHand.ours * 1.0e6, vsHand.peer * 1.0e6, vsBare.peer * 1.0e6, ratioHand, ratioBare);
 }
