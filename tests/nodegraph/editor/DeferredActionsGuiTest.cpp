@@ -100,8 +100,6 @@ struct ActionRig : public GraphRig
         return probe == nullptr;
     }
 
-    int undoActions() { return network().getUndoManager()->getNumActionsInCurrentTransaction(); }
-
     /** The node's popup editor, opened as the canvas opens it (right click, "Edit Properties"). */
     NodePopupEditor* openPopupEditor (const juce::String& id)
     {
@@ -196,12 +194,17 @@ TEST (DeferredActionsGui, EachRowRunsOnTheMessageLoopAfterItsHandlerAndInPosting
         EXPECT_TRUE (log.events.isEmpty());
         GraphRig::drain();
         EXPECT_EQ (log.events.joinIntoString (","), "-B,+B_freezed");
-        EXPECT_EQ (t.undoActions(), 2);
         EXPECT_EQ (t.selection(), "B_freezed");
 
+        // One undo step takes back both actions and one redo makes both again. (Counting the
+        // current transaction's actions would depend on the network's transaction timer, which a
+        // slow machine lets fire while the loop drains.)
         t.network().getUndoManager()->undo();
         EXPECT_EQ (GraphRig::ids (t.chainNode()), "A,B,C,D");
         EXPECT_EQ (log.events.joinIntoString (","), "-B,+B_freezed,-B_freezed,+B");
+        t.network().getUndoManager()->redo();
+        EXPECT_EQ (GraphRig::ids (t.chainNode()), "A,B_freezed,C,D");
+        EXPECT_EQ (log.events.joinIntoString (","), "-B,+B_freezed,-B_freezed,+B,-B,+B_freezed");
     }
 
     // Posting order: the second swap's old tree gets its parent only from the first swap, so it
@@ -232,7 +235,6 @@ TEST (DeferredActionsGui, EachRowRunsOnTheMessageLoopAfterItsHandlerAndInPosting
         EXPECT_EQ (connections.getNumChildren(), 1);
         GraphRig::drain();
         EXPECT_EQ (connections.getNumChildren(), 0);
-        EXPECT_EQ (t.undoActions(), 1);
         t.network().getUndoManager()->undo();
         EXPECT_EQ (connections.getNumChildren(), 1);
 

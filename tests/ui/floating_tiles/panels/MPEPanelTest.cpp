@@ -7,6 +7,7 @@
 #include "ui/floating_tiles/FloatingTileContentFactory.h"
 #include "ui/floating_tiles/panels/PanelTypes.h"
 #include "ui/plotter/Plotter.h"
+#include "vq_core/main/SampleManager.h"
 #include "vq_core/threading/KillStateHandler.h"
 
 #include <thread>
@@ -152,15 +153,32 @@ TEST_F (MPEPanelOverTree, AnAddJobWhoseModulatorHasGoneDoesNothing)
     auto* addRow = dynamic_cast<MPELastRow*> (panel.getList().getComponentForRowNumber (2));
     ASSERT_NE (addRow, nullptr);
 
+    // The loading thread is held in a job of ours until the modulator has gone. Waiting for the
+    // audio alone does not hold the add job back: once the host has called no block for a while
+    // (as a sanitizer's slowdown makes it here), queued tree work runs at once.
+    juce::WaitableEvent gateOpen;
+    mc.getSampleManager().addPreloadFunction (mc.synth, [&gateOpen] (SuspendableProcessor*)
+                                              {
+                                                  gateOpen.wait (20000);
+                                                  return SafeFunctionCall::Done;
+                                              });
+
+    struct Opener
+    {
+        juce::WaitableEvent& e;
+        ~Opener() { e.signal(); }
+    } opener { gateOpen };
+
     MenuChooser menus;
     menus.wanted = "Stereo Pan";
     PopupMenus::ScopedHandler scope (menus);
     addRow->buttonClicked (&addRow->addButton);
     ASSERT_FALSE (data().contains (pan));
 
-    // The modulator goes before the loading thread gets to it (the job waits for the audio).
+    // The modulator goes before the loading thread gets to the add job.
     panChain->getHandler()->remove (pan);
     pan = nullptr;
+    gateOpen.signal();
 
     for (int i = 0; i < 10; ++i)
     {

@@ -5,6 +5,7 @@
 
 #include "tests/vq_modules/nodes/soul/SoulTestRig.h"
 
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -224,12 +225,23 @@ TEST (SoulNodeThreads, RecompilingWhileAudioRenders)
                            }
                        });
 
+    // The audio thread is under way before the first swap and renders again after the last, however
+    // late a busy machine schedules it.
+    auto waitForBlocksAfter = [&] (int count)
+    {
+        for (int spins = 0; rendered.load() <= count && spins < 200000; ++spins)
+            std::this_thread::sleep_for (std::chrono::microseconds (50));
+    };
+
+    waitForBlocksAfter (0);
+
     for (int i = 1; i <= 10; ++i)
     {
         SoulRig::setPatch (*node, patches[i % 2]);
         node->getParameter (0)->storeVoiceValue (0.5 * i);
     }
 
+    waitForBlocksAfter (rendered.load());
     stop = true;
     audio.join();
 
