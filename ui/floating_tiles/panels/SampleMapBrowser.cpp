@@ -177,7 +177,10 @@ void SampleMapBrowser::fromDynamicObject (const juce::var& object)
     // The list as it was written: an array of texts. Anything else reads as an empty list.
     sampleList.clear();
 
-    if (const auto* items = getPropertyWithDefault (object, SampleList).getArray())
+    // Held by name: the array belongs to the var, which a temporary would take with it.
+    const auto list = getPropertyWithDefault (object, SampleList);
+
+    if (const auto* items = list.getArray())
         for (const auto& item : *items)
             if (item.isString())
                 sampleList.add (item.toString());
