@@ -18,7 +18,13 @@ namespace ovra
 class ScriptAudioCallback
 {
 public:
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    // A sanitizer build runs the interpreter several times slower: the same script gets the same
+    // budget in steps, not in seconds.
+    static constexpr double audioTimeLimit = 0.3;
+#else
     static constexpr double audioTimeLimit = 0.03;
+#endif
 
     /** The limit of a prepareToPlay callback, which runs where the tree is prepared. */
     static constexpr double prepareTimeLimit = 3.0;

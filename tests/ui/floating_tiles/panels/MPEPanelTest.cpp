@@ -431,7 +431,8 @@ TEST_F (MPEPanelOverTree, TheSwitchStartsOffFollowsTheModeAndSwitchesOnTheLoadin
 
     panel.getSwitch().setToggleState (true, juce::sendNotificationSync);
     EXPECT_FALSE (data().isMpeEnabled()) << "not yet: the job waits for the loading thread";
-    ASSERT_TRUE (audio.renderUntil ([&] { return data().isMpeEnabled(); }));
+    // The listeners hear of the change just after the mode is set, on the same thread.
+    ASSERT_TRUE (audio.renderUntil ([&] { return data().isMpeEnabled() && watcher.kindWhenOn.load() != -1; }));
     EXPECT_EQ (watcher.kindWhenOn.load(), (int) KSH::SampleLoadingThread);
     EXPECT_TRUE (pumpUntil ([&] { return ! panel.getNotifier().isPending(); }));
     EXPECT_TRUE (panel.getSwitch().getToggleState());
