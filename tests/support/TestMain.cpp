@@ -7,13 +7,56 @@
 
 #include "tools/testhost/WindowCapture.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+ #include <dlfcn.h>
+ #include <link.h>
+
+ #include <string>
+ #include <vector>
+#endif
+
 namespace
 {
+#if defined(__SANITIZE_ADDRESS__)
+/** LeakSanitizer reports at exit, after JUCE has closed the display and Mesa has unloaded its GL
+    driver with it: what the driver allocated would then carry no library name, and no suppression
+    could name it. So every library loaded so far stays loaded (names first, then dlopen, which
+    must not run inside the loader's iteration). */
+void keepLoadedLibrariesLoaded()
+{
+    std::vector<std::string> names;
+
+    dl_iterate_phdr (
+        [] (dl_phdr_info* info, size_t, void* list)
+        {
+            if (info->dlpi_name != nullptr && info->dlpi_name[0] != 0)
+                static_cast<std::vector<std::string>*> (list)->emplace_back (info->dlpi_name);
+
+            return 0;
+        },
+        &names);
+
+    for (auto& name : names)
+        dlopen (name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE); // never closed: that is the point
+}
+
+class LibraryKeeper : public ::testing::EmptyTestEventListener
+{
+    void OnTestEnd (const ::testing::TestInfo&) override { keepLoadedLibrariesLoaded(); }
+};
+#endif
+
 class JuceEnvironment : public ::testing::Environment
 {
 public:
     void SetUp() override { init = std::make_unique<juce::ScopedJuceInitialiser_GUI>(); }
-    void TearDown() override { init.reset(); }
+    void TearDown() override
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        keepLoadedLibrariesLoaded();
+#endif
+        init.reset();
+    }
 
 private:
     std::unique_ptr<juce::ScopedJuceInitialiser_GUI> init;
@@ -27,5 +70,8 @@ int main (int argc, char** argv)
     // Tests open windows and load the plug-in, which talks to the display from its own thread.
     ovra::testhost::WindowCapture::prepareDisplay();
     ::testing::AddGlobalTestEnvironment (new JuceEnvironment());
+#if defined(__SANITIZE_ADDRESS__)
+    ::testing::UnitTest::GetInstance()->listeners().Append (new LibraryKeeper());
+#endif
     return RUN_ALL_TESTS();
 }

@@ -7,6 +7,7 @@
 // random numbers, are left out).
 #include "tests/scripting/engine/ScriptTestHelpers.h"
 #include "scripting/engine/RootObject.h"
+#include "tests/support/MessageLoop.h"
 
 #include <cstdlib>
 
@@ -15,6 +16,10 @@ namespace ovra::test
 
 namespace
 {
+// No record holds a time-out: the limit only stops a runaway script, and a sanitizer build runs the
+// interpreter several times slower (the longest training script needed more than 0.3 s there).
+constexpr double scriptTimeLimit = sanitizerBuild ? 3.0 : 0.3;
+
 juce::File differentialDir() { return sourceDir().getChildFile ("tests/scripting/engine/differential"); }
 
 juce::String describeDeep (const juce::var& v, int depth)
@@ -65,7 +70,7 @@ juce::String runScript (const juce::String& script)
 {
     RecordingOwner owner;
     OvraJavascriptEngine engine (&owner);
-    engine.executionTimeLimit = 0.3;
+    engine.executionTimeLimit = scriptTimeLimit;
     auto r = engine.execute (script);
 
     // The records hold the message alone; the location in front of it is the error tests' concern.
@@ -99,7 +104,7 @@ juce::String runExpression (const juce::String& expression)
 {
     RecordingOwner owner;
     OvraJavascriptEngine engine (&owner);
-    engine.executionTimeLimit = 0.3;
+    engine.executionTimeLimit = scriptTimeLimit;
     juce::Result r = juce::Result::ok();
     auto v = engine.evaluate (expression, &r);
     juce::StringArray record { describeDeep (v, 0), "error=" + r.getErrorMessage() };
