@@ -11,6 +11,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+#include <limits>
 #include <vector>
 
 namespace ovra::bench
@@ -64,6 +66,37 @@ double secondsPerCopiedBlock (Side& side, juce::AudioSampleBuffer& block, int bl
                                 for (int c = 0; c < b.getNumChannels(); ++c)
                                     juce::FloatVectorOperations::copy (b.getWritePointer (c), source.getReadPointer (c), b.getNumSamples());
                             });
+}
+
+/** The check before the timing: the largest sample difference between the two sides over that
+    many blocks, each side's block filled alike by fill (block, position) before it renders, and
+    position a block further each time (the timing goes on from where the check ended). A NaN or
+    an infinity on either side gives an infinity here, which every tolerance refuses. */
+template <class Ours, class Peer, class Fill>
+float worstDifference (Ours& ours, Peer& peer, juce::AudioSampleBuffer& a, juce::AudioSampleBuffer& b, int blocks, int blockSize,
+                       juce::int64& position, Fill&& fill)
+{
+    float worst = 0.0f;
+
+    for (int i = 0; i < blocks; ++i)
+    {
+        fill (a, position);
+        fill (b, position);
+        ours.render (a);
+        peer.render (b);
+        position += blockSize;
+
+        for (int c = 0; c < a.getNumChannels(); ++c)
+            for (int s = 0; s < blockSize; ++s)
+            {
+                const float d = std::abs (a.getSample (c, s) - b.getSample (c, s));
+
+                if (! (d <= worst))
+                    worst = std::isnan (d) ? std::numeric_limits<float>::infinity() : d;
+            }
+    }
+
+    return worst;
 }
 
 /** ours / peer, 0 without a peer, also kept as the benchmark's "ratio" counter. */

@@ -160,18 +160,7 @@ void compare (benchmark::State& benchState, const char* containerPath, const cha
     float worstDifference = 0.0f;
     constexpr int blocksPerMeasurement = 2000;
 
-    for (int i = 0; i < 50; ++i)
-    {
-        fill (a, position);
-        fill (b, position);
-        ours.render (a);
-        hand.render (b);
-        position += blockSize;
-
-        for (int c = 0; c < numChannels; ++c)
-            for (int s = 0; s < blockSize; ++s)
-                worstDifference = juce::jmax (worstDifference, std::abs (a.getSample (c, s) - b.getSample (c, s)));
-    }
+    worstDifference = ovra::bench::worstDifference (ours, hand, a, b, 50, blockSize, position, fill);
 
     // Refilled once per measurement: the low-pass and the gain keep the level where it is.
     auto measure = [&] (auto& side, juce::AudioSampleBuffer& block)

@@ -124,18 +124,7 @@ void compare (benchmark::State& benchState)
     juce::int64 position = 0;
     float worstDifference = 0.0f;
 
-    for (int i = 0; i < 100; ++i)
-    {
-        fill (a, position);
-        fill (b, position);
-        ours.render (a);
-        hand.render (b);
-        position += blockSize;
-
-        for (int c = 0; c < numChannels; ++c)
-            for (int s = 0; s < blockSize; ++s)
-                worstDifference = juce::jmax (worstDifference, std::abs (a.getSample (c, s) - b.getSample (c, s)));
-    }
+    worstDifference = ovra::bench::worstDifference (ours, hand, a, b, 100, blockSize, position, fill);
 
     if (worstDifference > 1.0e-6f)
         ovra::bench::failLoudly ("vq_modules_bench", juce::String ("the ") + name + " node and the hand loop differ (" + juce::String (worstDifference) + ")");

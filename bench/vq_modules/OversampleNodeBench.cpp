@@ -130,18 +130,7 @@ void compare (benchmark::State& benchState, int factor)
     float worstDifference = 0.0f;
     constexpr int blocksPerMeasurement = 500;
 
-    for (int i = 0; i < 50; ++i)
-    {
-        fill (a, position);
-        fill (b, position);
-        ours.render (a);
-        hand.render (b);
-        position += blockSize;
-
-        for (int c = 0; c < numChannels; ++c)
-            for (int s = 0; s < blockSize; ++s)
-                worstDifference = juce::jmax (worstDifference, std::abs (a.getSample (c, s) - b.getSample (c, s)));
-    }
+    worstDifference = ovra::bench::worstDifference (ours, hand, a, b, 50, blockSize, position, fill);
 
     // Refilled per block: a saturator's output fed back into it would drift toward its fixed points.
     auto measure = [&] (auto& side, juce::AudioSampleBuffer& block)

@@ -203,18 +203,7 @@ void compare (benchmark::State& benchState)
 
     std::thread audio ([&]
                        {
-                           for (int i = 0; i < 50; ++i)
-                           {
-                               fill (a, position);
-                               fill (b, position);
-                               ours.render (a);
-                               hand.render (b);
-                               position += blockSize;
-
-                               for (int c = 0; c < numChannels; ++c)
-                                   for (int s = 0; s < blockSize; ++s)
-                                       worstDifference = juce::jmax (worstDifference, std::abs (a.getSample (c, s) - b.getSample (c, s)));
-                           }
+                           worstDifference = ovra::bench::worstDifference (ours, hand, a, b, 50, blockSize, position, fill);
 
                            // Blocks in place without a refill: the sequencer then scans and fills a
                            // steady block, the expression moves towards its fixed point; neither

@@ -251,18 +251,7 @@ void compare (benchmark::State& benchState)
     float worstDifference = 0.0f;
     juce::int64 position = 0;
 
-    for (int i = 0; i < 50; ++i)
-    {
-        fill (a, position);
-        fill (b, position);
-        ours.render (a);
-        hand.render (b);
-        position += blockSize;
-
-        for (int c = 0; c < numChannels; ++c)
-            for (int s = 0; s < blockSize; ++s)
-                worstDifference = juce::jmax (worstDifference, std::abs (a.getSample (c, s) - b.getSample (c, s)));
-    }
+    worstDifference = ovra::bench::worstDifference (ours, hand, a, b, 50, blockSize, position, fill);
 
     if (worstDifference > 1.0e-5f)
         ovra::bench::failLoudly ("vq_modules_bench", juce::String ("the ") + names[kind] + " node and the hand loop differ ("

@@ -170,18 +170,7 @@ ovra::bench::Medians measureBoth (const std::function<Ours*()>& makeOurs, const 
                            float worst = 0.0f;
                            juce::int64 position = 0;
 
-                           for (int i = 0; i < 50; ++i)
-                           {
-                               fill (a, position);
-                               fill (b, position);
-                               ours->render (a);
-                               hand->render (b);
-                               position += blockSize;
-
-                               for (int c = 0; c < numChannels; ++c)
-                                   for (int s = 0; s < blockSize; ++s)
-                                       worst = juce::jmax (worst, std::abs (a.getSample (c, s) - b.getSample (c, s)));
-                           }
+                           worst = ovra::bench::worstDifference (*ours, *hand, a, b, 50, blockSize, position, fill);
 
                            if (worst > 1.0e-5f)
                                ovra::bench::failLoudly ("vq_modules_bench", juce::String (what) + " and the hand loop differ (" + juce::String (worst) + ")");
