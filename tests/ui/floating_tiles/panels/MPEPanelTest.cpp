@@ -10,6 +10,7 @@
 #include "vq_core/main/SampleManager.h"
 #include "vq_core/threading/KillStateHandler.h"
 
+#include <memory>
 #include <thread>
 
 namespace MPEPanelTest
@@ -36,6 +37,27 @@ struct ModeWatcher : public MpeListener
 
     MainController& mc;
     std::atomic<int> kindWhenOn { -1 };
+};
+
+/** Holds the loading thread in a job of the test's own until open() or the end of the scope.
+    Waiting for the audio alone does not hold a queued add job back: once the host has called no
+    block for a while (as a sanitizer's slowdown makes it), queued tree work runs at once. */
+struct LoadingThreadGate
+{
+    explicit LoadingThreadGate (AudioTestController& mc)
+    {
+        // The job may start after the gate has gone: it holds the event itself.
+        mc.getSampleManager().addPreloadFunction (mc.synth, [e = opened] (SuspendableProcessor*)
+                                                  {
+                                                      e->wait (20000);
+                                                      return SafeFunctionCall::Done;
+                                                  });
+    }
+
+    ~LoadingThreadGate() { open(); }
+    void open() { opened->signal(); }
+
+    std::shared_ptr<juce::WaitableEvent> opened = std::make_shared<juce::WaitableEvent> (true);
 };
 
 TEST_F (MPEPanelOverTree, TheFactoryMakesItAndTheRowsAreTheConnectedModulatorsAndTheAddRow)
@@ -109,15 +131,19 @@ TEST_F (MPEPanelOverTree, AddingRunsOnTheLoadingThreadThenSelectsShowsAndScrolls
     MenuChooser menus;
     menus.wanted = "Stereo Pan";
     PopupMenus::ScopedHandler scope (menus);
-    addRow->buttonClicked (&addRow->addButton);
 
-    ASSERT_EQ (menus.items.size(), 1u);
-    EXPECT_EQ (menus.items[0].id, 1);
-    EXPECT_TRUE (menus.items[0].enabled);
-    EXPECT_FALSE (menus.items[0].ticked);
+    {
+        LoadingThreadGate gate (mc);
+        addRow->buttonClicked (&addRow->addButton);
 
-    // Audio runs, so the connection waits for the loading thread.
-    EXPECT_FALSE (data().contains (pan));
+        ASSERT_EQ (menus.items.size(), 1u);
+        EXPECT_EQ (menus.items[0].id, 1);
+        EXPECT_TRUE (menus.items[0].enabled);
+        EXPECT_FALSE (menus.items[0].ticked);
+
+        // Audio runs, so the connection waits for the loading thread.
+        EXPECT_FALSE (data().contains (pan));
+    }
 
     ASSERT_TRUE (audio.renderUntil ([&] { return panel.getCurrentModulator() == pan; }));
     EXPECT_TRUE (data().contains (pan));
@@ -153,21 +179,8 @@ TEST_F (MPEPanelOverTree, AnAddJobWhoseModulatorHasGoneDoesNothing)
     auto* addRow = dynamic_cast<MPELastRow*> (panel.getList().getComponentForRowNumber (2));
     ASSERT_NE (addRow, nullptr);
 
-    // The loading thread is held in a job of ours until the modulator has gone. Waiting for the
-    // audio alone does not hold the add job back: once the host has called no block for a while
-    // (as a sanitizer's slowdown makes it here), queued tree work runs at once.
-    juce::WaitableEvent gateOpen;
-    mc.getSampleManager().addPreloadFunction (mc.synth, [&gateOpen] (SuspendableProcessor*)
-                                              {
-                                                  gateOpen.wait (20000);
-                                                  return SafeFunctionCall::Done;
-                                              });
-
-    struct Opener
-    {
-        juce::WaitableEvent& e;
-        ~Opener() { e.signal(); }
-    } opener { gateOpen };
+    // The loading thread is held until the modulator has gone.
+    LoadingThreadGate gate (mc);
 
     MenuChooser menus;
     menus.wanted = "Stereo Pan";
@@ -178,7 +191,7 @@ TEST_F (MPEPanelOverTree, AnAddJobWhoseModulatorHasGoneDoesNothing)
     // The modulator goes before the loading thread gets to the add job.
     panChain->getHandler()->remove (pan);
     pan = nullptr;
-    gateOpen.signal();
+    gate.open();
 
     for (int i = 0; i < 10; ++i)
     {
