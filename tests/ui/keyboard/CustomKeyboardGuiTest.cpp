@@ -8,6 +8,7 @@
 #include "pools/PoolBase.h"
 #include "pools/PoolCollection.h"
 #include "tests/scripting/api/ApiTreeFixture.h"
+#include "tests/support/MessageLoop.h"
 #include "tests/support/TestPaths.h"
 #include "tests/ui/PooledImages.h"
 #include "ui/keyboard/CustomKeyboardLookAndFeel.h"
@@ -209,22 +210,23 @@ TEST (CustomKeyboard, HostNotesLightTheKeysOfTheDisplayedChannel)
 
     at.block (512, midiOf ({ { juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0 },
                              { juce::MidiMessage::noteOn (3, 64, (juce::uint8) 100), 0 } }));
-    settle();
-    auto image = shown.snapshot();
-    EXPECT_TRUE (lit (image, 60));
-    EXPECT_TRUE (lit (image, 64));
-    EXPECT_FALSE (lit (image, 62));
+    // The keys follow through the pooled updater and the keyboard's own check: waited for by
+    // what they show, as a sanitizer's slowdown stretches both timers.
+    EXPECT_TRUE (pumpUntil ([&] {
+        const auto image = shown.snapshot();
+        return lit (image, 60) && lit (image, 64);
+    }));
+    EXPECT_FALSE (lit (shown.snapshot(), 62));
 
     // With channel 3 chosen only its notes light.
     shown.keyboard->setMidiChannel (3);
-    settle();
-    image = shown.snapshot();
-    EXPECT_FALSE (lit (image, 60));
-    EXPECT_TRUE (lit (image, 64));
+    EXPECT_TRUE (pumpUntil ([&] {
+        const auto image = shown.snapshot();
+        return ! lit (image, 60) && lit (image, 64);
+    }));
 
     at.block (512, midiOf ({ { juce::MidiMessage::noteOff (3, 64), 0 } }));
-    settle();
-    EXPECT_FALSE (lit (shown.snapshot(), 64));
+    EXPECT_TRUE (pumpUntil ([&] { return ! lit (shown.snapshot(), 64); }));
 }
 
 TEST (CustomKeyboard, ToggleModeStartsAndStopsNotesWithFullVelocityAndIgnoresDrags)
@@ -546,8 +548,7 @@ TEST (CustomKeyboard, KeyImagesComeFromTheProjectsImagePoolOrTheCurrentExpansion
     kb.setUseCustomGraphics (true);
     EXPECT_TRUE (kb.isUsingCustomGraphics());
     mc.getKeyboardState().noteOn (1, 60, 1.0f);
-    settle();
-    EXPECT_EQ (colourOf (60, 0.9f), keyImageColour (true, 0, 90));
+    EXPECT_TRUE (pumpUntil ([&] { return colourOf (60, 0.9f) == keyImageColour (true, 0, 90); })) << "the pressed key's image";
     EXPECT_EQ (colourOf (71, 0.9f), keyImageColour (false, 11, 90));
     EXPECT_EQ (colourOf (61, 0.3f), keyImageColour (false, 1, 90));
 
