@@ -1,5 +1,7 @@
 #include "vq_core/data/SampleLookupTable.h"
 
+#include <limits>
+
 namespace ovra
 {
 
@@ -15,8 +17,11 @@ SampleLookupTable::~SampleLookupTable()
 
 void SampleLookupTable::setLengthInSamples (double length) noexcept
 {
-    lengthInSamples.store ((int) length, std::memory_order_relaxed);
-    sampleFactor.store (length != 0.0 ? (double) tableSize / length : 0.0, std::memory_order_relaxed);
+    // Lengths follow times that may be set without an upper bound: one past what an int holds is
+    // held at the largest (where no position arrives), and a negative or NaN one is no length.
+    const double held = length > 0.0 ? juce::jmin (length, (double) std::numeric_limits<int>::max()) : 0.0;
+    lengthInSamples.store ((int) held, std::memory_order_relaxed);
+    sampleFactor.store (held != 0.0 ? (double) tableSize / held : 0.0, std::memory_order_relaxed);
 }
 
 float SampleLookupTable::getInterpolatedValue (double samplePosition) const noexcept

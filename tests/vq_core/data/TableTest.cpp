@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include <cstring>
 #include <map>
 
@@ -297,6 +300,18 @@ TEST (Table, SampleLookupInterpolates)
 
     t.setLengthInSamples (0.0);
     EXPECT_EQ (t.getInterpolatedValue (300.0), t.getTableValue (0));
+
+    // Lengths from unbounded times: past an int's range held at the largest, the rest none.
+    const struct { double length; int held; } lengths[] = {
+        { 1.0e30, std::numeric_limits<int>::max() }, { HUGE_VAL, std::numeric_limits<int>::max() },
+        { -3.0, 0 }, { -HUGE_VAL, 0 }, { std::nan (""), 0 }, { 3.0e9, std::numeric_limits<int>::max() } };
+
+    for (auto& c : lengths)
+    {
+        t.setLengthInSamples (c.length);
+        EXPECT_EQ (t.getLengthInSamples(), c.held) << c.length;
+        EXPECT_TRUE (std::isfinite (t.getInterpolatedValue (1000.0))) << c.length;
+    }
 }
 
 TEST (Table, DiscreteTableStoresItsValuesDirectly)

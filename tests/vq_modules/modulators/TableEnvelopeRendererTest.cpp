@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <vector>
 
 namespace ovra
@@ -178,6 +180,38 @@ TEST_F (TableEnvelopeFixture, StoredStateAndAttributes)
     EXPECT_EQ (copy.getAttribute (Env::Release), 0.0f);
     EXPECT_LT (copy.getReleaseTable().getTableValue (0), copy.getReleaseTable().getTableValue (511));
     EXPECT_EQ (copy.getTable (2), nullptr);
+}
+
+// Attack and release have no upper bound: 1e30 ms or an infinity is a length past what an int
+// holds (once an overflow to a negative length), and NaN or a negative time is no length.
+TEST_F (TableEnvelopeFixture, UnboundedAndHostileTimesGiveLengthsInRangeAndValuesInZeroToOne)
+{
+    const float times[] = { 1.0e30f, std::numeric_limits<float>::infinity(), std::nanf (""), -5.0f, 4.0e5f };
+
+    for (float t : times)
+    {
+        env.setAttribute (Env::Attack, t);
+        env.setAttribute (Env::Release, t);
+        EXPECT_GE (env.getAttackTable().getLengthInSamples(), 0) << t;
+        EXPECT_GE (env.getReleaseTable().getLengthInSamples(), 0) << t;
+
+        for (float chainValue : { 1.0f, 0.0f })
+        {
+            const float first = env.startVoice (0, context, chainValue, 1.0f);
+            auto values = render (0, 2000);
+            env.stopVoice (0, context);
+            const auto released = render (0, 2000);
+            values.push_back (first);
+            values.insert (values.end(), released.begin(), released.end());
+
+            for (float v : values)
+                ASSERT_TRUE (v >= 0.0f && v <= 1.0f) << t << " " << chainValue << " " << v;
+        }
+    }
+
+    EXPECT_EQ (env.getAttackTable().getLengthInSamples(), 2205000) << "400 s at the control rate of 5512.5 Hz";
+    env.setAttribute (Env::Attack, 1.0e30f);
+    EXPECT_EQ (env.getAttackTable().getLengthInSamples(), std::numeric_limits<int>::max());
 }
 
 } // namespace tableEnvelopeRendererTest

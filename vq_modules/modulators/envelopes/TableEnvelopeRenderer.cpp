@@ -1,5 +1,7 @@
 #include "vq_modules/modulators/envelopes/TableEnvelopeRenderer.h"
 
+#include <cmath>
+
 namespace ovra
 {
 
@@ -44,7 +46,8 @@ void TableEnvelopeRenderer::prepare (double sampleRate)
 
 void TableEnvelopeRenderer::setTableLength (SampleLookupTable& table, float timeMs) noexcept
 {
-    table.setLengthInSamples ((double) (int) ((double) timeMs * controlRate / 1000.0));
+    // Whole control steps; the table holds a length past what an int holds (1e30 ms) at the largest.
+    table.setLengthInSamples (std::floor ((double) timeMs * controlRate / 1000.0));
 }
 
 void TableEnvelopeRenderer::setAttribute (int index, float value) noexcept
@@ -169,7 +172,9 @@ float TableEnvelopeRenderer::calculateNextValue (int voiceIndex, const EnvelopeV
             s.current = attackTable.getInterpolatedValue (s.position);
             s.position += s.attackStep;
 
-            if ((int) s.position >= attackTable.getLengthInSamples() - 1)
+            // Compared as doubles: a position past what an int holds (on the longest tables)
+            // ends the stage instead of overflowing.
+            if ((double) s.position >= (double) attackTable.getLengthInSamples() - 1.0)
             {
                 s.position = 0.0f;
 
@@ -214,7 +219,7 @@ float TableEnvelopeRenderer::calculateNextValue (int voiceIndex, const EnvelopeV
         case releaseState:
             s.position += s.releaseStep;
 
-            if ((int) s.position < releaseTable.getLengthInSamples() - 1)
+            if ((double) s.position < (double) releaseTable.getLengthInSamples() - 1.0)
             {
                 s.current = releaseTable.getInterpolatedValue (s.position) * s.releaseStartLevel;
             }
