@@ -18,10 +18,10 @@
 namespace
 {
 #if defined(__SANITIZE_ADDRESS__)
-/** LeakSanitizer reports at exit, after JUCE has closed the display and Mesa has unloaded its GL
-    driver with it: what the driver allocated would then carry no library name, and no suppression
-    could name it. So every library loaded so far stays loaded (names first, then dlopen, which
-    must not run inside the loader's iteration). */
+/** LeakSanitizer looks for leaks at exit, after JUCE has closed the display and Mesa has unloaded
+    its GL driver with it: the blocks only the driver's own globals point to would then show as
+    leaks without a library name. So every library loaded so far stays loaded, its globals still
+    scanned (names first, then dlopen, which must not run inside the loader's iteration). */
 void keepLoadedLibrariesLoaded()
 {
     std::vector<std::string> names;
