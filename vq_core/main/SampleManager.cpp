@@ -51,12 +51,14 @@ void MainController::SampleManager::addPreloadFunction (SuspendableProcessor* p,
 {
     jassert (mc.getKillStateHandler().getCurrentThread() != KillStateHandler::AudioThread);
 
-    preloadFunctions.enqueue (Entry (SafeFunctionCall (p, f), SuspendHelpers::ScopedTicket (&mc)));
-
+    // Listed before it is queued: a loading thread that runs the function at once removes the
+    // entry after the call, and must find it there.
     {
         const juce::ScopedLock sl (pendingLock);
         pendingProcessors.add (juce::WeakReference<Dispatchable> (p));
     }
+
+    preloadFunctions.enqueue (Entry (SafeFunctionCall (p, f), SuspendHelpers::ScopedTicket (&mc)));
 
     if (! preloading.load())
         setPreloading (true);

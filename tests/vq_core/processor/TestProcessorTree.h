@@ -25,6 +25,9 @@ class TestMainController : public MainController
 public:
     ~TestMainController() override
     {
+        // As the plug-in does: no loading-thread job may still look at a processor while the
+        // tree goes (one did, through the pending list's weak references).
+        stopWorkerThreads();
         setDeletionPending();
         root.reset();
     }

@@ -92,4 +92,23 @@ TEST (SampleManager, QueuedFunctionsRunInOrderWithOneSuspension)
     EXPECT_EQ (mc.root.numKills.load(), 1);
     EXPECT_TRUE (waitUntil ([&] { return ! sm.isPreloading(); }));
 }
+// Without audio the loading thread runs a queued function at once; the pending entry it removes
+// afterwards must already be there, or it stays behind and the processor reads as busy for good.
+TEST (SampleManager, AFunctionRunAtOnceLeavesNothingPending)
+{
+    TestController mc;
+    auto& sm = mc.getSampleManager();
+    std::atomic<int> done { 0 };
+
+    for (int i = 1; i <= 1000; ++i)
+    {
+        sm.addPreloadFunction (&mc.root, [&done] (SuspendableProcessor*) {
+            ++done;
+            return SafeFunctionCall::Done;
+        });
+
+        ASSERT_TRUE (waitUntil ([&] { return done.load() == i && ! sm.isPreloadPending (&mc.root); })) << i;
+    }
+}
+
 } // namespace safeFunctionCallTest
