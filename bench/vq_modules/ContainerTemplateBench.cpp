@@ -157,10 +157,9 @@ void compare (benchmark::State& benchState, const char* containerPath, const cha
     Hand hand;
     juce::AudioSampleBuffer a (numChannels, blockSize), b (numChannels, blockSize);
     juce::int64 position = 0;
-    float worstDifference = 0.0f;
     constexpr int blocksPerMeasurement = 2000;
 
-    worstDifference = ovra::bench::worstDifference (ours, hand, a, b, 50, blockSize, position, fill);
+    const float worstDifference = ovra::bench::worstDifference (ours, hand, a, b, 50, blockSize, position, fill);
 
     // Refilled once per measurement: the low-pass and the gain keep the level where it is.
     auto measure = [&] (auto& side, juce::AudioSampleBuffer& block)

@@ -122,9 +122,8 @@ void compare (benchmark::State& benchState)
     HandSide hand (isTable, *dynamic_cast<ovra::SampleLookupTable*> (ours.fx->getTable (0)));
     juce::AudioSampleBuffer a, b;
     juce::int64 position = 0;
-    float worstDifference = 0.0f;
 
-    worstDifference = ovra::bench::worstDifference (ours, hand, a, b, 100, blockSize, position, fill);
+    const float worstDifference = ovra::bench::worstDifference (ours, hand, a, b, 100, blockSize, position, fill);
 
     if (worstDifference > 1.0e-6f)
         ovra::bench::failLoudly ("vq_modules_bench", juce::String ("the ") + name + " node and the hand loop differ (" + juce::String (worstDifference) + ")");

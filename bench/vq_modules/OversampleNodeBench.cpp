@@ -127,10 +127,9 @@ void compare (benchmark::State& benchState, int factor)
     HandSide hand (factor);
     juce::AudioSampleBuffer a (numChannels, blockSize), b (numChannels, blockSize);
     juce::int64 position = 0;
-    float worstDifference = 0.0f;
     constexpr int blocksPerMeasurement = 500;
 
-    worstDifference = ovra::bench::worstDifference (ours, hand, a, b, 50, blockSize, position, fill);
+    const float worstDifference = ovra::bench::worstDifference (ours, hand, a, b, 50, blockSize, position, fill);
 
     // Refilled per block: a saturator's output fed back into it would drift toward its fixed points.
     auto measure = [&] (auto& side, juce::AudioSampleBuffer& block)

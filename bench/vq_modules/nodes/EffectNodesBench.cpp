@@ -248,10 +248,9 @@ void compare (benchmark::State& benchState)
     NodeSide ours (kind, voices);
     HandSide hand (kind, voices);
     juce::AudioSampleBuffer a (numChannels, blockSize), b (numChannels, blockSize);
-    float worstDifference = 0.0f;
     juce::int64 position = 0;
 
-    worstDifference = ovra::bench::worstDifference (ours, hand, a, b, 50, blockSize, position, fill);
+    const float worstDifference = ovra::bench::worstDifference (ours, hand, a, b, 50, blockSize, position, fill);
 
     if (worstDifference > 1.0e-5f)
         ovra::bench::failLoudly ("vq_modules_bench", juce::String ("the ") + names[kind] + " node and the hand loop differ ("

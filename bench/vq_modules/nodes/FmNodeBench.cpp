@@ -167,10 +167,9 @@ ovra::bench::Medians measureBoth (const std::function<Ours*()>& makeOurs, const 
                            std::unique_ptr<Ours> ours (makeOurs());
                            std::unique_ptr<Hand> hand (makeHand());
                            juce::AudioSampleBuffer a (numChannels, blockSize), b (numChannels, blockSize);
-                           float worst = 0.0f;
                            juce::int64 position = 0;
 
-                           worst = ovra::bench::worstDifference (*ours, *hand, a, b, 50, blockSize, position, fill);
+                           const float worst = ovra::bench::worstDifference (*ours, *hand, a, b, 50, blockSize, position, fill);
 
                            if (worst > 1.0e-5f)
                                ovra::bench::failLoudly ("vq_modules_bench", juce::String (what) + " and the hand loop differ (" + juce::String (worst) + ")");

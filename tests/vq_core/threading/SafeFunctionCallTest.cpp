@@ -92,6 +92,7 @@ TEST (SampleManager, QueuedFunctionsRunInOrderWithOneSuspension)
     EXPECT_EQ (mc.root.numKills.load(), 1);
     EXPECT_TRUE (waitUntil ([&] { return ! sm.isPreloading(); }));
 }
+
 // Without audio the loading thread runs a queued function at once; the pending entry it removes
 // afterwards must already be there, or it stays behind and the processor reads as busy for good.
 TEST (SampleManager, AFunctionRunAtOnceLeavesNothingPending)
