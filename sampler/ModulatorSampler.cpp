@@ -743,18 +743,13 @@ bool ModulatorSampler::scanSoundsWith (const std::function<void (ModulatorSample
 template <class F>
 void ModulatorSampler::forEachSamplerVoice (F&& f)
 {
+    // The lock is held for the whole walk, the calls included: a rebuild on the loading thread
+    // deletes the voices under it, so a voice found under the lock may be gone once it is released.
+    const juce::ScopedLock sl (lock);
+
     for (int i = 0; i < getNumVoices(); ++i)
-    {
-        ModulatorSamplerVoice* v = nullptr;
-
-        {
-            const juce::ScopedLock sl (lock);
-            v = dynamic_cast<ModulatorSamplerVoice*> (getVoice (i));
-        }
-
-        if (v != nullptr)
+        if (auto* v = dynamic_cast<ModulatorSamplerVoice*> (getVoice (i)))
             f (*v);
-    }
 }
 
 juce::Result ModulatorSampler::loadSampleMap (const PoolReference& reference)

@@ -731,4 +731,49 @@ TEST (ModulatorSampler, SettingsChangeSafelyWhileARenderThreadPlays)
         for (int m = 0; m < 3; ++m)
             EXPECT_EQ (s->getSamplerSound (i)->getReferenceToSound (m)->getPreloadSize(), 2048) << i << " " << m;
 }
+
+TEST (ModulatorSampler, VoiceCountChangesMeetTheKillFadeSetterSafely)
+{
+    // A voice-count change rebuilds the voices on the loading thread; the kill fade time is set
+    // on the message thread and walks the same voices. Nothing is pumped between the two, so the
+    // rebuilds run while the setter does.
+    const std::vector<Recording> two (monoRecordings().begin(), monoRecordings().begin() + 2);
+    SamplerRig rig (two, 44100.0, 256, 16);
+    auto* s = rig.sampler;
+    rig.start();
+
+    std::atomic<bool> stop { false };
+    std::thread render ([&] {
+        for (int b = 0; ! stop.load(); ++b)
+        {
+            juce::MidiBuffer midi;
+            if (b % 4 == 0)
+                midi.addEvent (juce::MidiMessage::noteOn (1, two[(size_t) (b / 4) % 2].rootNote, (juce::uint8) 100), 0);
+            if (b % 4 == 3)
+                midi.addEvent (juce::MidiMessage::noteOff (1, two[(size_t) (b / 4) % 2].rootNote), 0);
+            rig.audio->block (rig.block, midi);
+        }
+    });
+
+    for (int i = 0; i < 300; ++i)
+    {
+        s->setAttribute (ModulatorSampler::VoiceAmount, i % 2 == 0 ? 40.0f : 8.0f, juce::dontSendNotification);
+
+        for (int k = 0; k < 20; ++k)
+            s->setAttribute (ModulatorSynth::KillFadeTime, (float) (k + i % 7), juce::dontSendNotification);
+
+        if (i % 25 == 0)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+    }
+
+    s->setAttribute (ModulatorSynth::KillFadeTime, 35.0f, juce::dontSendNotification);
+    stop = true;
+    render.join();
+    ASSERT_TRUE (rig.settleAfterMessages());
+
+    ASSERT_EQ (s->getNumVoices(), 8);
+    const float expected = ModulatorSynth::calculateKillFadeFactor (35.0, 44100.0);
+    for (int i = 0; i < s->getNumVoices(); ++i)
+        EXPECT_EQ (s->getSynthVoice (i)->getKillFadeFactor(), expected) << i;
+}
 } // namespace ModulatorSamplerTest

@@ -291,6 +291,10 @@ void ModulatorSynth::setKillFadeTime (double ms)
 
     const float factor = calculateKillFadeFactor (ms, getSampleRate());
 
+    // A voice-count change rebuilds the voices on the loading thread while the message thread may
+    // set this attribute: the voice list is only walked under the lock that guards its changes.
+    const juce::ScopedLock voiceLock (lock);
+
     for (auto* v : voices)
         static_cast<ModulatorSynthVoice*> (v)->setKillFadeFactor (factor);
 }
