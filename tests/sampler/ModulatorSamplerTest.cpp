@@ -735,8 +735,8 @@ TEST (ModulatorSampler, SettingsChangeSafelyWhileARenderThreadPlays)
 TEST (ModulatorSampler, VoiceCountChangesMeetTheKillFadeSetterSafely)
 {
     // A voice-count change rebuilds the voices on the loading thread; the kill fade time is set
-    // on the message thread and walks the same voices. Nothing is pumped between the two, so the
-    // rebuilds run while the setter does.
+    // on the message thread and walks the same voices. The setter runs again and again for as
+    // long as the rebuild is queued or running, so the two meet in every round.
     const std::vector<Recording> two (monoRecordings().begin(), monoRecordings().begin() + 2);
     SamplerRig rig (two, 44100.0, 256, 16);
     auto* s = rig.sampler;
@@ -755,15 +755,16 @@ TEST (ModulatorSampler, VoiceCountChangesMeetTheKillFadeSetterSafely)
         }
     });
 
-    for (int i = 0; i < 300; ++i)
+    auto& samples = rig.mc.getSampleManager();
+
+    for (int i = 0; i < 40; ++i)
     {
         s->setAttribute (ModulatorSampler::VoiceAmount, i % 2 == 0 ? 40.0f : 8.0f, juce::dontSendNotification);
 
-        for (int k = 0; k < 20; ++k)
-            s->setAttribute (ModulatorSynth::KillFadeTime, (float) (k + i % 7), juce::dontSendNotification);
+        for (int k = 0; k < 20 || samples.isPreloading(); ++k)
+            s->setAttribute (ModulatorSynth::KillFadeTime, (float) (k % 20 + i % 7), juce::dontSendNotification);
 
-        if (i % 25 == 0)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
     }
 
     s->setAttribute (ModulatorSynth::KillFadeTime, 35.0f, juce::dontSendNotification);
