@@ -45,6 +45,9 @@ void MainController::SampleManager::stopThread (int timeoutMs)
     Entry e;
     while (preloadFunctions.try_dequeue (e))
         e = Entry();
+
+    const juce::ScopedLock sl (pendingLock);
+    pendingProcessors.clear();
 }
 
 void MainController::SampleManager::addPreloadFunction (SuspendableProcessor* p, const SafeFunctionCall::Function& f)
@@ -55,7 +58,7 @@ void MainController::SampleManager::addPreloadFunction (SuspendableProcessor* p,
     // entry after the call, and must find it there.
     {
         const juce::ScopedLock sl (pendingLock);
-        pendingProcessors.add (juce::WeakReference<Dispatchable> (p));
+        pendingProcessors.add (static_cast<const Dispatchable*> (p));
     }
 
     preloadFunctions.enqueue (Entry (SafeFunctionCall (p, f), SuspendHelpers::ScopedTicket (&mc)));
@@ -279,31 +282,13 @@ void MainController::SampleManager::handleNonRealtimeState()
 bool MainController::SampleManager::isPreloadPending (SuspendableProcessor* p) const
 {
     const juce::ScopedLock sl (pendingLock);
-
-    for (auto& ref : pendingProcessors)
-        if (ref.get() == static_cast<Dispatchable*> (p))
-            return true;
-
-    return false;
+    return pendingProcessors.contains (static_cast<const Dispatchable*> (p));
 }
 
-void MainController::SampleManager::removePendingProcessor (SuspendableProcessor* p)
+void MainController::SampleManager::removePendingProcessor (const Dispatchable* target)
 {
     const juce::ScopedLock sl (pendingLock);
-
-    for (int i = 0; i < pendingProcessors.size(); ++i)
-    {
-        if (pendingProcessors.getReference (i).get() == static_cast<Dispatchable*> (p))
-        {
-            pendingProcessors.remove (i);
-            break;
-        }
-    }
-
-    // Entries of deleted processors read as null; drop them as well.
-    for (int i = pendingProcessors.size(); --i >= 0;)
-        if (pendingProcessors.getReference (i).get() == nullptr)
-            pendingProcessors.remove (i);
+    pendingProcessors.removeFirstMatchingValue (target);
 }
 
 SampleThreadPool::Job::JobStatus MainController::SampleManager::PreloadJob::runJob()
@@ -327,7 +312,8 @@ SampleThreadPool::Job::JobStatus MainController::SampleManager::PreloadJob::runJ
             continue;
         }
 
-        auto* p = entry.getTask().getProcessor();
+        // A deleted processor's function still removes its entry: by the address it was queued for.
+        const auto* target = entry.getTask().getTargetIdentity();
 
         parent.setCurrentPreloadMessage ("Kill voices...");
 
@@ -340,13 +326,13 @@ SampleThreadPool::Job::JobStatus MainController::SampleManager::PreloadJob::runJ
         {
             parent.setCurrentPreloadMessage ({});
             parent.mc.writeToConsole ("A queued tree change was not run: the audio callback kept running and did not let go of the voices within one second.");
-            parent.removePendingProcessor (p);
+            parent.removePendingProcessor (target);
             continue;
         }
 
         parent.setCurrentPreloadMessage ({});
         entry.getTask().call();
-        parent.removePendingProcessor (p);
+        parent.removePendingProcessor (target);
         entry = Entry(); // releases the ticket
 
         // A function that cancels itself ends only its own work; the others still run.

@@ -146,7 +146,7 @@ private:
 
     using Entry = SuspendHelpers::Suspended<SafeFunctionCall, SuspendHelpers::ScopedTicket>;
 
-    void removePendingProcessor (SuspendableProcessor* p);
+    void removePendingProcessor (const Dispatchable* target);
 
     std::atomic<bool> nonRealtime { false };
     int diskMode = 0;
@@ -178,7 +178,10 @@ private:
     mutable juce::CriticalSection waitingLock;
     std::vector<WaitingSampler> samplersWaitingForSamples;
     mutable juce::CriticalSection pendingLock;
-    juce::Array<juce::WeakReference<Dispatchable>> pendingProcessors;
+    // One address per queued function, removed when that function has run or was dropped. Only
+    // compared, never followed: a weak reference here would be read on the loading thread while
+    // the message thread deletes its processor and clears it.
+    juce::Array<const Dispatchable*> pendingProcessors;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SampleManager)
 };

@@ -6,7 +6,7 @@
 namespace ovra
 {
 SafeFunctionCall::SafeFunctionCall (SuspendableProcessor* p, Function f)
-    : function (std::move (f)), processor (p)
+    : function (std::move (f)), processor (p), identity (p)
 {
 }
 

@@ -32,8 +32,14 @@ public:
 
     SuspendableProcessor* getProcessor() const noexcept;
 
+    /** The processor it was made for, as an address to compare with, never to follow: it stays
+        the same after the processor is deleted, and reading it does not touch the weak reference,
+        which the thread deleting the processor clears. */
+    const Dispatchable* getTargetIdentity() const noexcept { return identity; }
+
 private:
     Function function;
     juce::WeakReference<Dispatchable> processor;
+    const Dispatchable* identity = nullptr;
 };
 } // namespace ovra

@@ -76,8 +76,16 @@ void LabelWrapper::updateComponent()
 
 void LabelWrapper::updateValue (juce::var newValue)
 {
-    if (auto* label = getLabel())
-        label->setText (newValue.toString(), juce::dontSendNotification);
+    showText (newValue.toString());
+}
+
+void LabelWrapper::showText (const juce::String& text)
+{
+    // Setting a label's text closes its editor and drops what was typed in it, even when the text
+    // is the one it shows: an update that arrives while the user types (a property set by the
+    // script a moment earlier, a refresh) only goes through when it changes the text.
+    if (auto* label = getLabel(); label != nullptr && label->getText() != text)
+        label->setText (text, juce::dontSendNotification);
 }
 
 void LabelWrapper::labelTextChanged (juce::Label* l)
@@ -148,7 +156,7 @@ void LabelWrapper::updateEditability()
     if (label == nullptr || sc == nullptr)
         return;
 
-    label->setText (sc->getValue().toString(), juce::dontSendNotification);
+    showText (sc->getValue().toString());
 
     const bool editable = (bool) property (SL::editable);
     label->setEditable (editable, false, false);

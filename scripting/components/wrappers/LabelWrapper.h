@@ -38,6 +38,7 @@ private:
     void updateFont();
     void updateColours();
     void updateEditability();
+    void showText (const juce::String& text);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LabelWrapper)
 };

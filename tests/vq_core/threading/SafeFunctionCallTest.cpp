@@ -112,4 +112,37 @@ TEST (SampleManager, AFunctionRunAtOnceLeavesNothingPending)
     }
 }
 
+
+// The pending list holds the address each function was queued for: a processor deleted while its
+// functions wait reads as pending until they are dropped, then as nothing, and none of them runs.
+TEST (SampleManager, AProcessorDeletedWhileItsFunctionsWaitLeavesNothingPending)
+{
+    TestController mc;
+    auto& sm = mc.getSampleManager();
+    juce::WaitableEvent release;
+    std::atomic<int> calls { 0 };
+
+    sm.addPreloadFunction (&mc.root, [&release] (SuspendableProcessor*) {
+        release.wait (5000); // holds the loading thread while the other processor goes
+        return SafeFunctionCall::Done;
+    });
+
+    auto other = std::make_unique<FakeRoot> (&mc);
+    SuspendableProcessor* const address = other.get(); // compared with after it is gone, never followed
+
+    for (int i = 0; i < 3; ++i)
+        sm.addPreloadFunction (other.get(), [&calls] (SuspendableProcessor*) {
+            ++calls;
+            return SafeFunctionCall::Done;
+        });
+
+    EXPECT_TRUE (sm.isPreloadPending (other.get()));
+    other.reset();
+    release.signal();
+
+    ASSERT_TRUE (waitUntil ([&] { return ! sm.isPreloading(); }));
+    EXPECT_EQ (calls.load(), 0);
+    EXPECT_FALSE (sm.isPreloadPending (address));
+    EXPECT_FALSE (sm.isPreloadPending (&mc.root));
+}
 } // namespace safeFunctionCallTest

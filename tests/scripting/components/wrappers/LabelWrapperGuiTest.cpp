@@ -29,6 +29,16 @@ TEST (LabelWrapper, TypingAndReturnSetsTheValueAndRunsTheCallbackOnce)
 
     editor->selectAll();
     editor->insertTextAtCaret ("typed here");
+
+    // Updates of the label that arrive while it is typed in (the script's own settings, a
+    // refresh) leave the typing where it is.
+    auto* wrapper = t.wrapper<ScriptCreatedComponentWrappers::LabelWrapper> (0);
+    ASSERT_NE (wrapper, nullptr);
+    wrapper->updateComponent();
+    wrapper->updateValue ("before");
+    ASSERT_EQ (label->getCurrentTextEditor(), editor);
+    EXPECT_EQ (editor->getText(), "typed here");
+
     editor->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
     // The editor tells of return through a message.
     EXPECT_TRUE (ovra::test::pumpUntil ([&] { return label->getCurrentTextEditor() == nullptr; }));
