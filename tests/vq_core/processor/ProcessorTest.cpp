@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <juce_graphics/juce_graphics.h>
 
+#include <thread>
+
 namespace processorTest
 {
 
@@ -216,14 +218,12 @@ TEST (ProcessorTest, RebuildMessagesFoldIntoOneForTheTopmostChangedProcessor)
     inner->addDeleteListener (&innerListener);
 
     // Both queued from a worker-like context: the second folds into the first because an
-    // ancestor is already pending.
-    juce::WaitableEvent sent;
-    juce::Thread::launch ([&] {
+    // ancestor is already pending. A joined std::thread, not juce::Thread::launch: a launched
+    // thread that ends at once deletes itself while its starter still holds the thread's lock.
+    std::thread ([&] {
         root.sendRebuildMessage();
         inner->sendRebuildMessage();
-        sent.signal();
-    });
-    sent.wait();
+    }).join();
 
     ASSERT_TRUE (pumpUntil ([&] { return log.size() > 0 && ! root.isRebuildPending(); }));
     EXPECT_EQ (log, juce::StringArray ({ "root rebuilt" }));
@@ -232,13 +232,10 @@ TEST (ProcessorTest, RebuildMessagesFoldIntoOneForTheTopmostChangedProcessor)
     // A child queued first, then its parent: the child's job climbs to the parent, and the
     // parent's own job delivers once more after that.
     log.clear();
-    juce::WaitableEvent done;
-    juce::Thread::launch ([&] {
+    std::thread ([&] {
         inner->sendRebuildMessage();
         root.sendRebuildMessage();
-        done.signal();
-    });
-    done.wait();
+    }).join();
     ASSERT_TRUE (pumpUntil ([&] { return ! root.isRebuildPending() && ! inner->isRebuildPending(); }));
     pumpUntil ([] { return false; }, 100);
     EXPECT_EQ (log[0], "root rebuilt");
