@@ -205,7 +205,12 @@ TEST (ConvolutionNode, ChannelsTakeImpulseChannelsInTurnAndTheImpulseFollowsTheN
     rig.load (node.getObject(), rig.write ("slow.wav", decayingImpulse (2, 500), 10.0));
     EXPECT_EQ (node.getObject().getConvolverSet(), before);
     EXPECT_EQ (node.getObject().getConvolverSet()->impulseLength, 500);
-    EXPECT_TRUE (ovra::test::pumpUntil ([&] { return ovra::test::takeConsoleMessages (rig.mc).joinIntoString ("\n").contains ("10 Hz"); }));
+    // The console's own update may move the message into its document before the test takes it
+    // from the queue: either place counts.
+    EXPECT_TRUE (ovra::test::pumpUntil ([&] {
+        return ovra::test::takeConsoleMessages (rig.mc).joinIntoString ("\n").contains ("10 Hz")
+            || rig.mc.getConsoleHandler().getConsoleData().getAllContent().contains ("10 Hz");
+    }));
 
     // A prepare for more channels loads the impulse accepted last into each of them.
     rig.network->setNumChannels (4);
