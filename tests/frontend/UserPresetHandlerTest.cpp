@@ -146,7 +146,8 @@ TEST (UserPresetHandler, ALoadRunsOnTheLoadingThreadWithVoicesKilledAndPreloadin
 
     EXPECT_EQ (rec.kind.load(), (int) Thread::SampleLoadingThread);
     EXPECT_TRUE (rec.skipping.load()) << "preloading waits for the end of the load";
-    EXPECT_FALSE (r.mc.getSampleManager().isSkippingPreloading());
+    // The count goes up before the load's last step, which lets preloading run again.
+    EXPECT_TRUE (r.audio.renderUntil ([&] { return ! r.mc.getSampleManager().isSkippingPreloading(); }));
     EXPECT_TRUE (r.mc.isMpeEnabled());
     EXPECT_EQ (mappedControllers (r.mc), std::vector<int> { 3 });
     EXPECT_EQ (r.mc.getNumActiveVoices(), 0) << "the held note was killed";
