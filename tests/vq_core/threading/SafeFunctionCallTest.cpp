@@ -112,7 +112,6 @@ TEST (SampleManager, AFunctionRunAtOnceLeavesNothingPending)
     }
 }
 
-
 // The pending list holds the address each function was queued for: a processor deleted while its
 // functions wait reads as pending until they are dropped, then as nothing, and none of them runs.
 TEST (SampleManager, AProcessorDeletedWhileItsFunctionsWaitLeavesNothingPending)
