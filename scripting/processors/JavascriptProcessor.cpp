@@ -12,6 +12,8 @@
 #include "vq_core/util/ModalDialogs.h"
 #include "vq_core/util/OutsideText.h"
 
+#include <optional>
+
 namespace ovra
 {
 namespace
@@ -503,6 +505,15 @@ void JavascriptProcessor::restoreScriptState (const juce::ValueTree& v)
         }
     }
 
+    // A compile queued by an earlier change may be running on the scripting thread: it reads the
+    // snippets, the data slots, the content's property tree and the restored values, all of which
+    // a restore replaces. Both happen under the script lock, so the restore waits for that compile
+    // to end, and a compile that starts later sees the restored state whole. The compile this
+    // restore asks for is asked for after the lock is let go: run at once, it tells its listeners.
+    const bool canLock = mainController != nullptr && ! mainController->haveWorkerThreadsStopped();
+    std::optional<LockHelpers::SafeLock> sl;
+    sl.emplace (mainController, LockHelpers::ScriptLock, canLock);
+
     restoreComplexData (v);
     readNetworks (v);
 
@@ -545,6 +556,7 @@ void JavascriptProcessor::restoreScriptState (const juce::ValueTree& v)
         return;
     }
 
+    sl.reset();
     requestCompile();
 }
 

@@ -442,6 +442,10 @@ void ProcessorWithScriptingContent::saveContentValues (juce::ValueTree& state) c
 
 void ProcessorWithScriptingContent::restoreContentValues (const juce::ValueTree& state)
 {
+    // The compile the restore of the script state queued may already run on the scripting thread,
+    // making the controls and reading the restored values: it holds the script lock throughout.
+    const bool canLock = mainController != nullptr && ! mainController->haveWorkerThreadsStopped();
+    LockHelpers::SafeLock sl (mainController, LockHelpers::ScriptLock, canLock);
     restoredContentValues = state.getChildWithName ("Content");
 
     if (content != nullptr)

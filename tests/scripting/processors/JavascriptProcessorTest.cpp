@@ -1,6 +1,9 @@
 #include "tests/scripting/processors/ScriptProcessorTestHelpers.h"
 
+#include "tests/support/MessageLoop.h"
 #include "vq_core/chains/MidiProcessorChain.h"
+
+#include <thread>
 
 namespace JavascriptProcessorTest
 {
@@ -259,6 +262,75 @@ TEST (ScriptCompile, AStateRestoredWhileAPresetIsBuiltWaitsForTheNextCompile)
     p->restoreScriptState (saved);
     EXPECT_FALSE (p->isUsingStoredContentData());
     EXPECT_GT (p->probe.size(), 0);
+}
+
+TEST (ScriptCompile, AStateRestoredWhileTheLastRestoresCompileRunsWaitsForItAndStaysWhole)
+{
+    RunningAudio audio;
+    auto* p = new TestScriptProcessor (&audio.mc);
+    audio.mc.synth->getMidiProcessorChain()->getHandler()->add (p, nullptr);
+
+    // Two scripts with controls of their own. Each tells the test when its compile has begun and
+    // then holds a moment before it makes its controls, so the next restore meets it.
+    auto stateOf = [&] (const juce::String& prefix)
+    {
+        auto done = std::make_shared<std::atomic<bool>> (false);
+        p->snippetAt (TestScriptProcessor::onInit)
+            ->replaceText ("Probe.record(\"" + prefix + "\");\nProbe.pause(50);\n"
+                           "for (var i = 0; i < 20; i++)\n    Content.addKnob(\"" + prefix + "\" + i, i * 10, 0);\n");
+        p->requestCompile ([done] (const JavascriptProcessor::CompileOutcome& o) { done->store (o.result.wasOk()); });
+        EXPECT_TRUE (audio.renderUntil ([done] { return done->load(); }));
+        juce::ValueTree saved ("Processor");
+        p->saveScriptState (saved);
+        return saved;
+    };
+
+    const auto a = stateOf ("A");
+    const auto b = stateOf ("B");
+
+    for (int round = 0; round < 3; ++round)
+    {
+        p->probe.clear();
+        p->restoreScriptState (b);
+        ASSERT_TRUE (audio.renderUntil ([&] { return p->probe.size() > 0; })) << "the compile of the first restore began";
+
+        // The compile of b runs (its interpreter made, its controls not yet): the restore of a
+        // replaces the snippets and the interface data it works on.
+        p->restoreScriptState (a);
+
+        ASSERT_TRUE (audio.renderUntil ([&]
+                                        { return audio.mc.getKillStateHandler().getState() == KSH::State::Clear
+                                                 && p->probe.values() == "B A"; }))
+            << p->probe.values();
+        EXPECT_TRUE (p->wasLastCompileSuccessful());
+        EXPECT_EQ (p->getContent()->getNumComponents(), 20);
+        EXPECT_NE (p->component ("A19"), nullptr);
+        EXPECT_EQ (p->component ("B0"), nullptr);
+        EXPECT_TRUE (p->snippetAt (TestScriptProcessor::onInit)->getSnippetText().startsWith ("Probe.record(\"A\")"));
+    }
+
+    // With the audio running as a host runs it, restores meet compiles asked for just before, at
+    // every point of their way; the last restore is what stays.
+    std::atomic<bool> stop { false };
+    std::thread host ([&] {
+        while (! stop.load())
+            audio.at.block (64);
+    });
+
+    for (int i = 0; i < 20; ++i)
+    {
+        p->requestCompile();
+        p->restoreScriptState (i % 2 == 0 ? b : a);
+    }
+
+    const bool settled = pumpUntil ([&] { return audio.mc.getKillStateHandler().getState() == KSH::State::Clear
+                                                 && p->component ("A19") != nullptr; });
+    stop.store (true);
+    host.join();
+    ASSERT_TRUE (settled);
+    EXPECT_TRUE (p->wasLastCompileSuccessful());
+    EXPECT_EQ (p->getContent()->getNumComponents(), 20);
+    EXPECT_EQ (p->component ("B0"), nullptr);
 }
 
 TEST (ScriptCompile, StateRoundTripsTheScriptAndTheInterfaceData)

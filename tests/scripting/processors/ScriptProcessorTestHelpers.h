@@ -93,6 +93,13 @@ public:
                          return juce::var::undefined();
                      });
 
+        // Holds the script where it is (at most a second), so that a test can act while it runs.
+        addFunction ("pause", [] (ApiClass*, juce::var ms) -> juce::var
+                     {
+                         juce::Thread::sleep (juce::jlimit (0, 1000, (int) ms));
+                         return juce::var::undefined();
+                     });
+
         // Keeps a value (a function for a callback holder) for the test to pick up.
         addFunction ("keep", [] (ApiClass* a, juce::var v) -> juce::var
                      {
