@@ -192,7 +192,7 @@ float ModulatorSynth::getAttribute (int index) const
     {
         case Gain: return getGain();
         case Balance: return getBalance();
-        case VoiceLimit: return (float) voiceLimit;
+        case VoiceLimit: return (float) voiceLimit.load();
         case KillFadeTime: return getKillFadeTime();
         default: return 0.0f;
     }
@@ -269,12 +269,13 @@ float ModulatorSynth::getVoiceLimitFactor (int deviceType, int multiplier) noexc
 
 void ModulatorSynth::setVoiceLimit (int newVoiceLimit)
 {
-    voiceLimit = juce::jlimit (2, maxVoices, newVoiceLimit);
+    const int limit = juce::jlimit (2, maxVoices, newVoiceLimit);
+    voiceLimit.store (limit);
 
     // This build always runs on a desktop (device type 0), so only this instance's voice-amount
     // multiplier scales the limit.
     const float factor = getMainController()->getVoiceAmountMultiplier();
-    effectiveVoiceLimit = juce::jmax (2, (int) ((float) voiceLimit * factor));
+    effectiveVoiceLimit.store (juce::jmax (2, (int) ((float) limit * factor)));
 }
 
 float ModulatorSynth::calculateKillFadeFactor (double ms, double sampleRate) noexcept
@@ -508,7 +509,7 @@ int ModulatorSynth::getNumActiveVoices() const
 
 int ModulatorSynth::getNumFreeVoices() const noexcept
 {
-    return effectiveVoiceLimit - activeVoices.size() + pendingRemoveVoices.size();
+    return effectiveVoiceLimit.load() - activeVoices.size() + pendingRemoveVoices.size();
 }
 
 void ModulatorSynth::addToPendingRemoval (ModulatorSynthVoice* v) noexcept
@@ -804,15 +805,16 @@ ModulatorSynthVoice* ModulatorSynth::getFreeVoice (juce::SynthesiserSound* s, in
 bool ModulatorSynth::killVoicesForNewNotes (int numNeeded)
 {
     int numFree = getNumFreeVoices();
+    const int limit = effectiveVoiceLimit.load();
 
-    if (effectiveVoiceLimit < numNeeded)
+    if (limit < numNeeded)
     {
-        const int keep = juce::jmax (0, juce::jmin (soundsToBeStarted.size(), effectiveVoiceLimit));
+        const int keep = juce::jmax (0, juce::jmin (soundsToBeStarted.size(), limit));
 
         while (soundsToBeStarted.size() > keep)
             soundsToBeStarted.remove (soundsToBeStarted[soundsToBeStarted.size() - 1]);
 
-        numNeeded = effectiveVoiceLimit;
+        numNeeded = limit;
     }
 
     bool anyKilled = false;

@@ -194,8 +194,8 @@ public:
     float getBalance() const noexcept { return balance.load (std::memory_order_relaxed); }
     float getLeftBalanceGain() const noexcept { return leftBalanceGain.load (std::memory_order_relaxed); }
     float getRightBalanceGain() const noexcept { return rightBalanceGain.load (std::memory_order_relaxed); }
-    int getVoiceLimit() const noexcept { return voiceLimit; }
-    int getEffectiveVoiceLimit() const noexcept { return effectiveVoiceLimit; }
+    int getVoiceLimit() const noexcept { return voiceLimit.load(); }
+    int getEffectiveVoiceLimit() const noexcept { return effectiveVoiceLimit.load(); }
     float getKillFadeTime() const noexcept { return killFadeTime.load (std::memory_order_relaxed); }
 
     /** The factor of the kill fade: a killed voice falls by 60 dB within the kill fade time. At
@@ -402,8 +402,9 @@ private:
     juce::uint32 iconColour = defaultHighlightColour;
     int clockExponent = clockOff;
     int lastClockCounter = 0;
-    int voiceLimit = 64;
-    int effectiveVoiceLimit = 64;
+    // Set on the message thread, read by the render at each note-on.
+    std::atomic<int> voiceLimit { 64 };
+    std::atomic<int> effectiveVoiceLimit { 64 };
     bool killRetriggeredNotes = true;
 
     std::atomic<double> timerIntervals[numTimerSlots];
