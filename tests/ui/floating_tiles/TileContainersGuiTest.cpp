@@ -244,7 +244,12 @@ TEST_F (Windows, TheFoldButtonFoldsAndSlidesTheSiblingsIntoPlace)
     auto* second = container.getComponent (1);
     ASSERT_EQ (second->getY(), 20 + 100 + 4) << "below the 20-pixel strip, 308 less two bars for three";
 
-    mouse.click (mouse.centreOf (*first->getFoldButton()));
+    // No pumping between the click and the look at the animator: on a loaded machine the pump
+    // alone can outlast the slide.
+    const auto fold = mouse.centreOf (*first->getFoldButton());
+    mouse.move (fold);
+    mouse.press (fold);
+    mouse.release (fold);
     EXPECT_EQ (jsonText (holder.tile.getCurrentFloatingPanel()->toDynamicObject()["Content"][0]["LayoutData"]["Folded"]), "1");
     EXPECT_FALSE (container.willAnimateNextLayout()) << "the flag serves one layout";
     auto& animator = juce::Desktop::getInstance().getAnimator();

@@ -165,8 +165,9 @@ void SoulNode::compileUnderNetworkLock()
     }
     catch (const CompileFailure& f)
     {
-        state.store (Error);
+        // The message first: whoever sees the error state finds its reason in the console.
         log (f.message);
+        state.store (Error);
     }
     catch (...)
     {
