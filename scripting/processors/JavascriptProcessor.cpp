@@ -511,8 +511,7 @@ void JavascriptProcessor::restoreScriptState (const juce::ValueTree& v)
     // to end, and a compile that starts later sees the restored state whole. The compile this
     // restore asks for is asked for after the lock is let go: run at once, it tells its listeners.
     const bool canLock = mainController != nullptr && ! mainController->haveWorkerThreadsStopped();
-    std::optional<LockHelpers::SafeLock> sl;
-    sl.emplace (mainController, LockHelpers::ScriptLock, canLock);
+    std::optional<LockHelpers::SafeLock> sl (std::in_place, mainController, LockHelpers::ScriptLock, canLock);
 
     restoreComplexData (v);
     readNetworks (v);
