@@ -18,18 +18,30 @@ endif()
 option(OVRA_PCH "Precompile the JUCE and standard headers nearly every file includes" ON)
 
 # The headers in the precompiled header: the standard library and the JUCE modules that nearly
-# every file includes. Heavier modules (graphics, GUI, plug-in formats) stay with the files that use
+# every batch includes. graphics and gui_basics are among them: most batches reach them through the
+# engine's headers, and parsing them took a quarter of a batch's time (measured: a scripting batch
+# 14.8 s without them, 11.1 s with). The plug-in formats and the rest stay with the files that use
 # them: a bigger header costs every batch time to load.
 set(OVRA_PCH_HEADERS
     <algorithm> <array> <atomic> <cmath> <cstdint> <cstring> <functional> <limits> <map> <memory>
     <mutex> <string> <thread> <type_traits> <utility> <vector>
     <juce_core/juce_core.h> <juce_events/juce_events.h>
-    <juce_data_structures/juce_data_structures.h> <juce_audio_basics/juce_audio_basics.h>)
+    <juce_data_structures/juce_data_structures.h> <juce_audio_basics/juce_audio_basics.h>
+    <juce_graphics/juce_graphics.h> <juce_gui_basics/juce_gui_basics.h>)
 
-# Two owners of the precompiled header: one for libraries (-fPIC), one for programs (-fPIE).
-# GoogleTest stays out: its definitions (GTEST_HAS_PTHREAD) would differ between tests and other
-# programs, and a third header costs about what it saves. Every target of the same kind reuses it (REUSE_FROM), so it
-# is compiled twice per build, not once per target. A target whose flags differ gets
+# Test programs are compiled at -O1 while the engine they link keeps the build type's level: a test
+# spends its time in the engine, and -O1 halves the optimiser's share of a test batch (a batch of
+# node tests: 47 s at -O3, 30 s at -O1). GCC's maybe-uninitialized analysis gives false positives at
+# -O1 (std::optional members), as it does under the sanitizers.
+set(OVRA_TEST_COMPILE_OPTIONS)
+if(CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo|MinSizeRel)$" AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    set(OVRA_TEST_COMPILE_OPTIONS -O1 -Wno-maybe-uninitialized)
+endif()
+
+# Three owners of the precompiled header: one for libraries (-fPIC), one for programs (-fPIE), and
+# one for test programs, which adds GoogleTest (its definitions, GTEST_HAS_PTHREAD, differ from other
+# programs') and is compiled with the tests' options. Every target of the same kind reuses it
+# (REUSE_FROM), so it is compiled three times per build, not once per target. A target whose flags differ gets
 # "-Winvalid-pch", an error under -Werror, rather than a silently slow build.
 # ccache caches files that use the precompiled header when it sees the header's inclusion in the
 # preprocessed text (-fpch-preprocess), see cmake/OvraToolchain.cmake for its settings.
@@ -47,13 +59,20 @@ if(OVRA_PCH)
     target_link_libraries(ovra_pch_program PRIVATE ovra_juce)
     target_compile_options(ovra_pch_program PRIVATE ${OVRA_WARNINGS} ${OVRA_PCH_OPTIONS})
     target_precompile_headers(ovra_pch_program PRIVATE ${OVRA_PCH_HEADERS})
+
+    if(OVRA_BUILD_TESTS)
+        add_executable(ovra_pch_test ${CMAKE_CURRENT_LIST_DIR}/pch/PchMain.cpp)
+        target_link_libraries(ovra_pch_test PRIVATE ovra_juce GTest::gtest)
+        target_compile_options(ovra_pch_test PRIVATE ${OVRA_WARNINGS} ${OVRA_PCH_OPTIONS} ${OVRA_TEST_COMPILE_OPTIONS})
+        target_precompile_headers(ovra_pch_test PRIVATE ${OVRA_PCH_HEADERS} <gtest/gtest.h>)
+    endif()
 endif()
 
-# ovra_speed_up(<target> [UNITY_BATCH <n>])
+# ovra_speed_up(<target> [UNITY_BATCH <n>] [TEST])
 # Unity batches (UNITY_BATCH sources each, default OVRA_UNITY_BATCH_SIZE) and the shared
-# precompiled header for one of the project's own targets.
+# precompiled header for one of the project's own targets; TEST takes the test programs' header.
 function(ovra_speed_up target)
-    cmake_parse_arguments(ARG "" "UNITY_BATCH" "" ${ARGN})
+    cmake_parse_arguments(ARG "TEST" "UNITY_BATCH" "" ${ARGN})
     if("${ARG_UNITY_BATCH}" STREQUAL "")
         set(ARG_UNITY_BATCH ${OVRA_UNITY_BATCH_SIZE})
     endif()
@@ -64,7 +83,9 @@ function(ovra_speed_up target)
     if(OVRA_PCH)
         target_compile_options(${target} PRIVATE ${OVRA_PCH_OPTIONS})
         get_target_property(type ${target} TYPE)
-        if(type STREQUAL "EXECUTABLE")
+        if(ARG_TEST)
+            target_precompile_headers(${target} REUSE_FROM ovra_pch_test)
+        elseif(type STREQUAL "EXECUTABLE")
             target_precompile_headers(${target} REUSE_FROM ovra_pch_program)
         else()
             target_precompile_headers(${target} REUSE_FROM ovra_pch_library)
@@ -119,8 +140,8 @@ function(ovra_add_test_executable name)
     cmake_parse_arguments(ARG "GUI" "UNITY_BATCH;SHARDS" "SOURCES;DEPENDS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ovra_test_support ${ARG_DEPENDS} GTest::gtest)
-    target_compile_options(${name} PRIVATE ${OVRA_WARNINGS})
-    ovra_speed_up(${name} UNITY_BATCH "${ARG_UNITY_BATCH}")
+    target_compile_options(${name} PRIVATE ${OVRA_WARNINGS} ${OVRA_TEST_COMPILE_OPTIONS})
+    ovra_speed_up(${name} UNITY_BATCH "${ARG_UNITY_BATCH}" TEST)
     if(ARG_GUI)
         set(command ${PROJECT_SOURCE_DIR}/scripts/xvfb-test $<TARGET_FILE:${name}>)
     else()
@@ -142,15 +163,21 @@ function(ovra_add_test_executable name)
     endforeach()
 endfunction()
 
-# ovra_add_benchmark(<name> SOURCES... [DEPENDS ...] [UNITY_BATCH <n>]): built with everything,
-# run by scripts/bench.
+# ovra_add_benchmark(<name> SOURCES... [DEPENDS ...] [UNITY_BATCH <n>]): built and run by
+# scripts/bench (the target ovra_benchmarks builds them all), not by the default build: nothing in
+# CTest runs a benchmark, and they were a tenth of a cold build's compile time.
 function(ovra_add_benchmark name)
     cmake_parse_arguments(ARG "" "UNITY_BATCH" "SOURCES;DEPENDS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ovra_bench_support ${ARG_DEPENDS} benchmark::benchmark)
     target_compile_options(${name} PRIVATE ${OVRA_WARNINGS})
     ovra_speed_up(${name} UNITY_BATCH "${ARG_UNITY_BATCH}")
-    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bench)
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bench
+        EXCLUDE_FROM_ALL ON)
+    if(NOT TARGET ovra_benchmarks)
+        add_custom_target(ovra_benchmarks)
+    endif()
+    add_dependencies(ovra_benchmarks ${name})
 endfunction()
 
 # ovra_embed_files(<target> <output.cpp> <namespace> <header or ""> <symbol> <file> [<symbol> <file>...])

@@ -13,6 +13,15 @@ if(OVRA_CCACHE)
     set(CMAKE_CXX_COMPILER_LAUNCHER ${launcher})
 endif()
 
+# Programs (the tests, the benchmarks, the test host) link with mold where it is installed: each of
+# them links the whole static engine, and mold does it in a fraction of the default linker's time.
+# Shared objects (the plug-in) keep the default linker, whose handling of the asmjit archive
+# (jit/CMakeLists.txt) the build checks.
+find_program(OVRA_MOLD mold)
+if(OVRA_MOLD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT OVRA_FUZZ)
+    string(APPEND CMAKE_EXE_LINKER_FLAGS " -fuse-ld=mold")
+endif()
+
 if(OVRA_SANITIZE STREQUAL "thread")
     add_compile_options(-fsanitize=thread -g -fno-omit-frame-pointer)
     # GCC warns at every std::atomic_thread_fence under ThreadSanitizer. Our own code has none; the
