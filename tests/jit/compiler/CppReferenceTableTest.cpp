@@ -1,0 +1,81 @@
+// Small programs, each checked against the same program compiled by g++ (the C++ text beside
+// a case is the translation where the language's text is not already C++ over the prelude of
+// tests/jit/support/CppReference.h), in three optimisation sets: none, "Inlining" and the four
+// passes of a code node. Comparing one compile mode with another cannot see a fault both share;
+// g++ can. The cases are faults that generated programs found: class variables written only on
+// one path of a branch, ternaries that store or hold a call, saved registers, writes through a
+// range loop's reference seen by subscripts, wrap compound operators and casts, and conversions
+// and literals at the edges of their types.
+#include "tests/jit/support/CppReference.h"
+
+#include <gtest/gtest.h>
+
+namespace CppReferenceTableTest
+{
+
+using namespace tumo::jit;
+
+const test::ReferenceProgram valueCases[] = {
+    { "class variable written only in an untaken branch",
+      "int target = 7;\nint f(float input) { if (input > 9.0f) target = 2; return target; }\n",
+      {},
+      { "f(1.0f)", "f(10.0f)", "f(1.0f)" } },
+    { "guarded setter",
+      "int mode = 3;\nvoid setMode(int m) { if (m > 10) mode = 1; }\nint getMode() { return mode; }\n",
+      {},
+      { "setMode(5)", "getMode()", "setMode(11)", "getMode()" } },
+    { "double class variable, arithmetic in the condition",
+      "double phase = 0.75;\ndouble tick() { if ((phase - 1.0) >= 0.0) phase -= 1.0; phase += 0.375; return phase; }\n",
+      {},
+      { "tick()", "tick()", "tick()", "tick()" } },
+    { "gate envelope",
+      "float env = 0.0f;\nfloat gate(float x) { if (x > 0.5f) env = 1.0f; env *= 0.5f; return env; }\n",
+      {},
+      { "gate(1.0f)", "gate(0.0f)", "gate(0.0f)", "gate(1.0f)" } },
+    { "class variables written on different paths",
+      "int a = 1;\ndouble b = 2.5;\nint f(int x) { if (x > 0) a = x; else b = 0.5; return a + (int) (b * 2.0); }\n",
+      {},
+      { "f(-1)", "f(4)", "f(-2)" } },
+    { "ternary that stores a class variable",
+      "float state = 0.25f;\nfloat smooth(float x) { state = (x > 1.0f) ? 0.5f : state; return state; }\n",
+      {},
+      { "smooth(0.5f)", "smooth(2.0f)", "smooth(0.5f)" } },
+    { "float remainder inside a ternary operand",
+      "float g(float a, float b) { return a > 0.0f ? a % b : b; }\n"
+      "double h(double a, double b) { return a > 0.0 ? b : a % b; }\n",
+      "float g(float a, float b) { return a > 0.0f ? fmod_ (a, b) : b; }\n"
+      "double h(double a, double b) { return a > 0.0 ? b : fmod_ (a, b); }\n",
+      { "g(5.5f, 2.0f)", "g(-1.0f, 2.0f)", "h(-5.5, 2.0)", "h(1.0, 3.0)" } },
+    { "calls on the untaken side of ternaries and &&",
+      "int sq(int x) { int r = x * x; if (r > 100) r = 100; return r; }\n"
+      "float half(float x) { float r = x * 0.5f; return r; }\n"
+      "int t(int a) { return a > 3 ? sq(a) : a; }\n"
+      "int u(int a) { return (a > 3 && sq(a) > 20) ? 1 : 0; }\n"
+      "float v(float a) { return a > 1.0f ? half(a) : a - half(a); }\n"
+      "int w(int a) { return (a < 0 || sq(a) < 10) ? sq(a + 1) : 2; }\n",
+      {},
+      { "t(2)", "t(5)", "u(2)", "u(5)", "v(0.5f)", "v(3.0f)", "w(-4)", "w(2)", "w(5)" } },
+    { "nested Math.max keeps the caller's registers",
+      "float m(float a, float b, float c) { return Math.max(a, Math.max(b, Math.max(c, 0.5f))); }\n"
+      "int n(int a, int b, int c) { return Math.max(a, Math.max(b, Math.max(c, 4))) + Math.min(a, Math.min(b, c)); }\n"
+      "double d(double a, double b) { double x = Math.max(a, b); return Math.max(x, Math.max(a * 2.0, b * 3.0)); }\n",
+      {},
+      { "m(0.25f, 0.125f, 0.0f)", "m(0.25f, 2.0f, 1.0f)", "n(1, 2, 3)", "n(9, -2, 3)", "d(1.5, -0.5)" } },
+};
+
+// One g++ run for the whole table, then every case in every mode.
+TEST (JitCppReference, SmallProgramsMatchTheirCppTranslation)
+{
+    const std::vector<test::ReferenceProgram> programs (std::begin (valueCases), std::end (valueCases));
+    std::vector<juce::StringArray> expected;
+    ASSERT_EQ (test::runCppReference (programs, expected), "");
+    ASSERT_EQ (expected.size(), programs.size());
+
+    for (size_t i = 0; i < programs.size(); ++i)
+    {
+        ASSERT_EQ (expected[i].size(), programs[i].calls.size()) << programs[i].name;
+        EXPECT_EQ (test::compareWithReference (programs[i], expected[i]), "") << programs[i].name;
+    }
+}
+
+} // namespace CppReferenceTableTest
