@@ -61,6 +61,26 @@ const test::ReferenceProgram valueCases[] = {
       "double d(double a, double b) { double x = Math.max(a, b); return Math.max(x, Math.max(a * 2.0, b * 3.0)); }\n",
       {},
       { "m(0.25f, 0.125f, 0.0f)", "m(0.25f, 2.0f, 1.0f)", "n(1, 2, 3)", "n(9, -2, 3)", "d(1.5, -0.5)" } },
+    { "every compound operator on a wrap",
+      "wrap<8> w;\n"
+      "int add() { w = 6; w += 3; return w; }\n"
+      "int sub() { w = 1; w -= 3; return w; }\n"
+      "int mul() { w = 5; w *= 3; return w; }\n"
+      "int dvd() { w = 7; w /= 2; return w; }\n"
+      "int rem() { w = 7; w %= 4; return w; }\n"
+      "int chain(int x) { w = x; w += x; w *= 3; w -= 1; return w; }\n",
+      {},
+      { "add()", "sub()", "mul()", "dvd()", "rem()", "chain(5)", "chain(-3)" } },
+    { "explicit casts of a wrap give its value",
+      "wrap<8> w;\n"
+      "double d(int x) { w = x; return (double) w; }\n"
+      "float f(int x) { w = x; return (float) w * 0.5f; }\n"
+      "int i(int x) { w = x; return (int) w + 1; }\n",
+      "wrap<8> w;\n"
+      "double d(int x) { w = x; return (double) (int) w; }\n"
+      "float f(int x) { w = x; return (float) (int) w * 0.5f; }\n"
+      "int i(int x) { w = x; return (int) w + 1; }\n",
+      { "d(13)", "f(-3)", "i(9)" } },
 };
 
 // One g++ run for the whole table, then every case in every mode.
@@ -75,6 +95,35 @@ TEST (JitCppReference, SmallProgramsMatchTheirCppTranslation)
     {
         ASSERT_EQ (expected[i].size(), programs[i].calls.size()) << programs[i].name;
         EXPECT_EQ (test::compareWithReference (programs[i], expected[i]), "") << programs[i].name;
+    }
+}
+
+struct ErrorCase
+{
+    const char* name;
+    const char* code;
+    const char* error;
+};
+
+const ErrorCase errorCases[] = {
+    // An explicit cast of a span or struct fails as the implicit one does, on the cast's line.
+    { "explicit cast of a span", "span<float, 4> s;\nfloat f() {\n  return (float) s;\n}\n", "Line 3: Can't cast float4 to float" },
+    { "implicit cast of a span", "span<float, 4> s;\nfloat f() {\n  float x = s;\n  return x;\n}\n", "Line 3: Can't cast float4 to float" },
+    { "explicit cast of a struct object", "struct S { float a = 1.0f; };\nS o;\nfloat f() {\n  return (float) o;\n}\n",
+      "Line 4: Can't cast S to float" },
+};
+
+// Each refusal is its located error in every mode.
+TEST (JitCppReference, InvalidProgramsAreRefusedInEveryMode)
+{
+    for (const auto& tc : errorCases)
+    {
+        for (const auto& mode : test::referenceModes())
+        {
+            test::CorpusRun run (mode);
+            run.compile (tc.code);
+            EXPECT_EQ (run.error, tc.error) << tc.name << " [" << mode.joinIntoString (",") << "]";
+        }
     }
 }
 
