@@ -46,7 +46,7 @@ bool isNative (Types::ID t)
 }
 
 /** The constant as the int the generated code works with: the type check converts a literal
-    operand of a logic operation so (NaN gives 0, values beyond the range clamp). */
+    operand of a logic operation so (NaN and values beyond the range give INT_MIN). */
 bool asInt (const TypedValue& v, int& result)
 {
     if (! isNative (v.getType()))
@@ -57,8 +57,8 @@ bool asInt (const TypedValue& v, int& result)
 }
 
 /** Whether converting the value to int in generated code gives what converting the constant
-    gives: the instruction answers INT_MIN for NaN and values beyond the range, the constant
-    conversion 0 and the clamped value. */
+    gives (both answer INT_MIN for NaN and values beyond the range; kept as the guard of the
+    folds that convert). */
 bool convertsToIntAsGeneratedCode (const TypedValue& v)
 {
     if (v.getType() != Types::Float && v.getType() != Types::Double)

@@ -81,6 +81,19 @@ const test::ReferenceProgram valueCases[] = {
       "float f(int x) { w = x; return (float) (int) w * 0.5f; }\n"
       "int i(int x) { w = x; return (int) w + 1; }\n",
       { "d(13)", "f(-3)", "i(9)" } },
+    { "float to int conversion beyond the int range, constant and at run time",
+      "int c() { return (int) 1e300; }\nint r(double x) { return (int) x; }\n"
+      "int cf() { return (int) -3.0e10f; }\nint rf(float x) { return (int) x; }\n"
+      "int k() { return (int) 2147483647.5; }\n",
+      "int c() { return toInt_ (1e300); }\nint r(double x) { return toInt_ (x); }\n"
+      "int cf() { return toInt_ (-3.0e10f); }\nint rf(float x) { return toInt_ (x); }\n"
+      "int k() { return toInt_ (2147483647.5); }\n",
+      { "c()", "r(1e300)", "cf()", "rf(-3.0e10f)", "k()", "r(2147483647.5)" } },
+    { "float literal rounded once",
+      "float f() { return 1.000000059604644775390625000001f; }\n"
+      "float g() { return 1.000000059604644775390625f; }\n",
+      {},
+      { "f()", "g()" } },
 };
 
 // One g++ run for the whole table, then every case in every mode.
@@ -106,11 +119,15 @@ struct ErrorCase
 };
 
 const ErrorCase errorCases[] = {
+    { "integer literal beyond 32 bits", "int f() {\n  return 4294967296;\n}\n", "Line 2: Integer literal out of range" },
+    { "negative integer literal beyond 32 bits", "int f() {\n  return -2147483649;\n}\n", "Line 2: Integer literal out of range" },
     // An explicit cast of a span or struct fails as the implicit one does, on the cast's line.
     { "explicit cast of a span", "span<float, 4> s;\nfloat f() {\n  return (float) s;\n}\n", "Line 3: Can't cast float4 to float" },
     { "implicit cast of a span", "span<float, 4> s;\nfloat f() {\n  float x = s;\n  return x;\n}\n", "Line 3: Can't cast float4 to float" },
     { "explicit cast of a struct object", "struct S { float a = 1.0f; };\nS o;\nfloat f() {\n  return (float) o;\n}\n",
       "Line 4: Can't cast S to float" },
+    { "missing final brace", "int f() {\n  return 1;\n", "Line 3: Found eof when expecting '}'" },
+    { "missing final brace of a struct", "struct S { int a = 0;\nint f() { return 1; }\n", "Line 3: Found eof when expecting '}'" },
 };
 
 // Each refusal is its located error in every mode.
