@@ -61,6 +61,16 @@ const test::ReferenceProgram valueCases[] = {
       "double d(double a, double b) { double x = Math.max(a, b); return Math.max(x, Math.max(a * 2.0, b * 3.0)); }\n",
       {},
       { "m(0.25f, 0.125f, 0.0f)", "m(0.25f, 2.0f, 1.0f)", "n(1, 2, 3)", "n(9, -2, 3)", "d(1.5, -0.5)" } },
+    { "subscripts see writes through a range loop's reference",
+      "span<int, 2> s = { 1, 2 };\n"
+      "int total() { int t = 0; for (auto& x : s) { x *= 10; t += s[1]; } return t; }\n"
+      "span<float, 3> f = { 1.0f, 2.0f, 3.0f };\n"
+      "float nested() { float t = 0.0f; for (auto& x : f) { x += 1.0f; for (auto& y : f) t += y * f[0]; } return t; }\n"
+      "span<int, 3> r = { 1, 2, 3 };\n"
+      "int both() { int t = 0; for (auto& x : r) { t += x; r[1] = 50; t += x * 100; x += 1; t += r[0]; } return t; }\n"
+      "int first() { int t = 0; for (auto& x : r) { r[0] = 7; t += x; if (x > 40) break; x = t; } return t + r[0] + r[1] + r[2]; }\n",
+      {},
+      { "total()", "total()", "nested()", "both()", "first()" } },
     { "every compound operator on a wrap",
       "wrap<8> w;\n"
       "int add() { w = 6; w += 3; return w; }\n"
