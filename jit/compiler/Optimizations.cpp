@@ -739,8 +739,15 @@ bool BinaryOpOptimizer::simplifyOp (Expression& left, Expression& right, TokenTy
         right.throwError ("Division by zero");
     }
 
-    // A reciprocal that overflows, vanishes or loses precision below the normal range (a tiny,
-    // huge, infinite or NaN divisor) would change the result by more than the last place.
+    // Only a power of two has an exact reciprocal: for any other divisor x * (1 / d) can differ
+    // from x / d in the last place, and the optimisation must not change a result. A reciprocal
+    // that overflows or vanishes below the normal range (a tiny, huge, infinite or NaN divisor)
+    // stays a division too.
+    int exponent = 0;
+
+    if (! std::isfinite (divisor) || std::frexp (std::abs (divisor), &exponent) != 0.5)
+        return false;
+
     const auto reciprocal = NodeHelpers::convertConstant (TypedValue (1.0 / divisor), v.getType());
 
     if (! (v.getType() == Types::Float ? std::isnormal (reciprocal.toFloat()) : std::isnormal (reciprocal.toDouble())))

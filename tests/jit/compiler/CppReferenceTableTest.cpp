@@ -99,6 +99,12 @@ const test::ReferenceProgram valueCases[] = {
       "int cf() { return toInt_ (-3.0e10f); }\nint rf(float x) { return toInt_ (x); }\n"
       "int k() { return toInt_ (2147483647.5); }\n",
       { "c()", "r(1e300)", "cf()", "rf(-3.0e10f)", "k()", "r(2147483647.5)" } },
+    // The code node's passes turn a division by a constant into a multiplication only where
+    // the reciprocal is exact.
+    { "division by a constant keeps its rounding",
+      "float q(float a) { return a / 3.0f; }\ndouble r(double a) { return a / 10.0; }\nfloat h(float a) { return a / 0.25f; }\n",
+      {},
+      { "q(3.5f)", "q(7.0f)", "r(1.5)", "r(3.0)", "h(3.5f)" } },
     { "float literal rounded once",
       "float f() { return 1.000000059604644775390625000001f; }\n"
       "float g() { return 1.000000059604644775390625f; }\n",

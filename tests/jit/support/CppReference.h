@@ -1,9 +1,10 @@
 #pragma once
 
 // Runs programs of the language against an independent reference: the same program as C++,
-// compiled by g++ (-O0, -ffp-contract=off) over a prelude that gives span, wrap and Math the
-// language's rules, and the compiled code of each optimisation set run in a child process, so
-// that a crash is a reported mismatch rather than the end of the test program.
+// compiled by g++ (-O0, -ffp-contract=off, -fwrapv: int arithmetic wraps as the language's
+// does) over a prelude that gives span, wrap and Math the language's rules, and the compiled
+// code of each optimisation set run in a child process, so that a crash is a reported mismatch
+// rather than the end of the test program.
 //
 // A call is written as in the program ("f(2.5f)", literals: 2 int, 2.5f float, 2.5 double); its
 // result is compared bit for bit as "i:hex", "f:hex", "d:hex" or "void".
@@ -187,7 +188,7 @@ inline juce::String runCppReference (const std::vector<ReferenceProgram>& progra
     source.replaceWithText (cppReferenceSource (programs));
 
     juce::String output;
-    const auto built = runShell ("g++ -std=c++17 -O0 -ffp-contract=off -w -o " + binary.getFullPathName().quoted()
+    const auto built = runShell ("g++ -std=c++17 -O0 -ffp-contract=off -fwrapv -w -o " + binary.getFullPathName().quoted()
                                      + " " + source.getFullPathName().quoted(),
                                  output);
 
