@@ -136,16 +136,27 @@ void LoopEmitterBase::emitLoop (AsmCodeGenerator& gen, BaseCompiler* compiler, B
     // An object iterator is the element's address, which it needs whatever the body does.
     const auto& t = iteratorSymbol.typeInfo;
 
-    if (loadIterator || (t.isComplexType() && ! t.isSimdType()))
-        moveElement (gen, *it, p, true);
+    const bool inMemory = iteratorInMemory && ! t.isComplexType()
+                          && (t.type == Types::Integer || t.type == Types::Float || t.type == Types::Double);
 
-    // A float4 element held in its register keeps its address too: a loop over the iterator
-    // (a span of spans) walks the element where it lives.
-    if (t.isSimdType())
-        it->memory = x86::ptr (p, 0, 16);
+    if (inMemory)
+    {
+        it->setCustomMemoryLocation (x86::ptr (p, 0, t.type == Types::Double ? 8u : 4u), true);
+        it->isIter = true;
+    }
+    else
+    {
+        if (loadIterator || (t.isComplexType() && ! t.isSimdType()))
+            moveElement (gen, *it, p, true);
 
-    it->state = AssemblyRegister::InRegister;
-    it->dirty = false;
+        // A float4 element held in its register keeps its address too: a loop over the
+        // iterator (a span of spans) walks the element where it lives.
+        if (t.isSimdType())
+            it->memory = x86::ptr (p, 0, 16);
+
+        it->state = AssemblyRegister::InRegister;
+        it->dirty = false;
+    }
 
     auto& pool = *gen.registerPool;
     std::vector<AssemblyRegister*> liveBefore;

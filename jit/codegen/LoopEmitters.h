@@ -37,6 +37,12 @@ public:
     Types::ID iteratorType = Types::Void;
     bool loadIterator = true;
 
+    /** A native iterator (which names its element: a written one is stored back) whose element
+        the body may also reach another way
+        (a subscript of the target, a nested loop over it, a call): it is read and written
+        where the element lives, never held in a register across the body. */
+    bool iteratorInMemory = false;
+
     /** Class-data objects whose native members the loop keeps in registers (nothing in the
         body reaches their memory otherwise), and the loop's identity for the exits out of it. */
     std::vector<LoopMembers::Object> objectsInRegisters;

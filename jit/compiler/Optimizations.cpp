@@ -46,7 +46,7 @@ bool isNative (Types::ID t)
 }
 
 /** The constant as the int the generated code works with: the type check converts a literal
-    operand of a logic operation so (NaN gives 0, values beyond the range clamp). */
+    operand of a logic operation so (NaN and values beyond the range give INT_MIN). */
 bool asInt (const TypedValue& v, int& result)
 {
     if (! isNative (v.getType()))
@@ -57,8 +57,8 @@ bool asInt (const TypedValue& v, int& result)
 }
 
 /** Whether converting the value to int in generated code gives what converting the constant
-    gives: the instruction answers INT_MIN for NaN and values beyond the range, the constant
-    conversion 0 and the clamped value. */
+    gives (both answer INT_MIN for NaN and values beyond the range; kept as the guard of the
+    folds that convert). */
 bool convertsToIntAsGeneratedCode (const TypedValue& v)
 {
     if (v.getType() != Types::Float && v.getType() != Types::Double)
@@ -739,8 +739,15 @@ bool BinaryOpOptimizer::simplifyOp (Expression& left, Expression& right, TokenTy
         right.throwError ("Division by zero");
     }
 
-    // A reciprocal that overflows, vanishes or loses precision below the normal range (a tiny,
-    // huge, infinite or NaN divisor) would change the result by more than the last place.
+    // Only a power of two has an exact reciprocal: for any other divisor x * (1 / d) can differ
+    // from x / d in the last place, and the optimisation must not change a result. A reciprocal
+    // that overflows or vanishes below the normal range (a tiny, huge, infinite or NaN divisor)
+    // stays a division too.
+    int exponent = 0;
+
+    if (! std::isfinite (divisor) || std::frexp (std::abs (divisor), &exponent) != 0.5)
+        return false;
+
     const auto reciprocal = NodeHelpers::convertConstant (TypedValue (1.0 / divisor), v.getType());
 
     if (! (v.getType() == Types::Float ? std::isnormal (reciprocal.toFloat()) : std::isnormal (reciprocal.toDouble())))

@@ -205,7 +205,9 @@ SyntaxTree::Ptr BlockParser::parseStatementList()
     if (! opened && is (JitTokens::closeBrace))
         location.throwError ("Can't parse statement");
 
-    matchIf (JitTokens::closeBrace);
+    // An opened list must be closed: a text that ends inside it is refused.
+    if (opened)
+        match (JitTokens::closeBrace);
     finaliseSyntaxTree (tree.get());
     return tree;
 }
@@ -923,19 +925,8 @@ BlockParser::ExprPtr BlockParser::parseReference (bool mustExist)
 
 BlockParser::ExprPtr BlockParser::parseImmediate (bool negate)
 {
-    auto v = parseLiteral();
-
-    if (negate)
-    {
-        switch (v.getType())
-        {
-            case Types::Integer: v = TypedValue (-v.toInt()); break;
-            case Types::Float: v = TypedValue (-v.toFloat()); break;
-            case Types::Double: v = TypedValue (-v.toDouble()); break;
-            default: break;
-        }
-    }
-
+    // The minus goes with the literal, so that -2147483648 is an int.
+    auto v = parseLiteral (negate);
     return new Immediate (location, v);
 }
 

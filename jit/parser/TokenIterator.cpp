@@ -390,9 +390,9 @@ juce::Identifier TokenIterator::parseIdentifier()
     return id;
 }
 
-TypedValue TokenIterator::parseLiteral()
+TypedValue TokenIterator::parseLiteral (bool minusAlreadyRead)
 {
-    const bool negate = matchIf (JitTokens::minus);
+    const bool negate = minusAlreadyRead || matchIf (JitTokens::minus);
 
     // No parser gives string literals a meaning; refuse them here rather than read a stale
     // number text.
@@ -401,6 +401,9 @@ TypedValue TokenIterator::parseLiteral()
 
     const auto type = Types::Helpers::getTypeFromStringValue (currentString);
     const auto value = currentValue;
+    const auto literalLocation = location;
+    const auto* text = location.location.getAddress();
+    const bool isHex = currentTokenType == JitTokens::literal && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
 
     match (JitTokens::literal);
 
@@ -408,8 +411,16 @@ TypedValue TokenIterator::parseLiteral()
     {
         case Types::Integer:
         {
-            // The literal's 64 bits read as a 32-bit signed value; negated without overflow.
-            auto bits = static_cast<juce::uint32> (static_cast<juce::uint64> (static_cast<juce::int64> (value)));
+            // An int is 32 bits: a decimal or octal literal beyond its range would come out as
+            // some other number, so it is refused; a hex literal may give all 32 bits.
+            const auto magnitude = static_cast<juce::uint64> (static_cast<juce::int64> (value));
+            const juce::uint64 limit = isHex ? 0xffffffffull : (negate ? 0x80000000ull : 0x7fffffffull);
+
+            if (magnitude > limit)
+                literalLocation.throwError ("Integer literal out of range");
+
+            // The literal's bits read as a 32-bit signed value; negated without overflow.
+            auto bits = static_cast<juce::uint32> (magnitude);
 
             if (negate)
                 bits = 0u - bits;
@@ -445,8 +456,12 @@ void TokenIterator::skipBlock()
     ValuesOff valuesOff (*this);
     skip();
 
-    for (int depth = 1; depth > 0 && ! is (JitTokens::eof);)
+    for (int depth = 1; depth > 0;)
     {
+        // A block the text ends inside is refused where the text ends.
+        if (is (JitTokens::eof))
+            match (JitTokens::closeBrace);
+
         if (is (JitTokens::openBrace))
             ++depth;
         else if (is (JitTokens::closeBrace))
@@ -580,6 +595,10 @@ bool TokenIterator::readFloatingLiteral()
 
     if (*s == 'f')
     {
+        // A float literal is rounded once, from its text: through the double it would round
+        // twice, and a text just above a tie between two floats would land on the lower one.
+        const std::string literalText (start, static_cast<size_t> (s - start));
+        currentValue = static_cast<double> (std::strtof (literalText.c_str(), nullptr));
         currentString << "f";
         ++s;
     }

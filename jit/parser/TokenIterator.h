@@ -44,12 +44,13 @@ public:
     /** The current identifier (pooled); fails with the mismatch when it is no identifier. */
     juce::Identifier parseIdentifier();
 
-    /** A number literal with an optional leading "-": Integer (as 32 bits) without ".", Float
-        with "." and "f", Double otherwise. */
-    TypedValue parseLiteral();
+    /** A number literal with an optional leading "-" (or one the caller has read already):
+        Integer (32 bits; a decimal or octal one beyond the int range is a located error)
+        without ".", Float with "." and "f", Double otherwise. */
+    TypedValue parseLiteral (bool minusAlreadyRead = false);
 
-    /** From the "{" of a block to the token after its matching "}" (or the end of the text),
-        as skip() would go; the values of the tokens inside are not kept. */
+    /** From the "{" of a block to the token after its matching "}", as skip() would go (a text
+        that ends first is a located error); the values of the tokens inside are not kept. */
     void skipBlock();
 
     /** Catches up with a copy of this iterator that has read ahead over the same text. */

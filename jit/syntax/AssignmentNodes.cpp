@@ -325,6 +325,30 @@ void Assignment::generateCode (BaseCompiler* compiler, BaseScope* scope)
 
     if (complexAssignFunction.inliner != nullptr || complexAssignFunction.functionPointer != nullptr)
     {
+        // A compound operator works on the object's value: read it as the int it converts
+        // to, apply the operator with int rules, and assign the result through the overload
+        // (so a wrap folds it once more).
+        if (assignmentType != JitTokens::assign)
+        {
+            const auto fc = getTypeInfo().complexType != nullptr ? getTypeInfo().complexType->createFunctionClass() : nullptr;
+            const auto read = fc != nullptr ? fc->getSpecialFunction (FunctionClass::NativeTypeCast, TypeDesc (Types::Integer), {})
+                                            : FunctionSpec();
+
+            if (read.inliner == nullptr && read.functionPointer == nullptr)
+                throwError ("Can't apply " + juce::String (JitTokens::getTokenText (assignmentType)) + " to " + getTypeInfo().toString());
+
+            auto current = compiler->registerPool.acquireRegister (scope, TypeDesc (Types::Integer));
+            const auto readResult = gen.emitFunctionCall (current, read, t, {});
+
+            if (readResult.failed())
+                throwError (readResult.getErrorMessage());
+
+            auto intGen = makeGenerator (*this, compiler, Types::Integer);
+            intGen.emitBinaryOp (assignmentType, current, v);
+            RegisterPool::releaseImmediate (v.get());
+            v = current;
+        }
+
         AsmCodeGenerator::RegList args;
         args.add (t);
         args.add (v);

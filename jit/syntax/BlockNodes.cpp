@@ -220,13 +220,44 @@ void preallocateVariableRegistersBeforeBranching (Statement::Ptr branch, BaseCom
     {
         auto* s = v->variableScope.get();
 
-        if (s == nullptr || s->getScopeType() != BaseScope::Class || s->getRootClassScope() != s || ! v->isFirstReferenceInTree())
+        if (s == nullptr || s->getScopeType() != BaseScope::Class || s->getRootClassScope() != s)
             continue;
 
         auto* root = s->getRootData();
 
-        if (root != nullptr && root->contains (v->symbol))
+        if (root == nullptr || ! root->contains (v->symbol))
+            continue;
+
+        if (v->isFirstReferenceInTree())
+        {
             v->process (compiler, scope);
+            continue;
+        }
+
+        if (v->symbol.typeInfo.isComplexType())
+            continue;
+
+        // Written in the branch, first reached by code that comes before it (the condition,
+        // a statement before the if) or read only through its memory operand so far: the value
+        // goes into its register here, so that the register stored back later holds it on
+        // every path.
+        if (v->getWriteAccessType() != "void")
+        {
+            auto r = findRegisterForSymbol (compiler->registerPool, s, v->symbol);
+
+            if (r != nullptr && ! r->isActiveOrDirtyGlobalRegister())
+            {
+                auto& cc = getAsmCompiler (*v, compiler);
+
+                if (! r->isMemoryLocation())
+                {
+                    r->setDataPointer (root->getDataPointer (v->symbol.id));
+                    r->createMemoryLocation (cc);
+                }
+
+                r->loadMemoryIntoRegister (cc);
+            }
+        }
     }
 }
 

@@ -65,6 +65,28 @@ void Cast::process (BaseCompiler* compiler, BaseScope* scope)
             return;
         }
 
+        // A written cast of an object obeys the implicit cast's rule: what the type converts to
+        // (a wrap gives its int value, which converts on to float or double), else the same
+        // located refusal. Without this the object's address was converted.
+        if (sourceType.isComplexType() && ! targetType.isComplexType())
+        {
+            const auto& complex = *sourceType.complexType;
+
+            if (complex.canCastTo (targetType.type, nullptr))
+                return;
+
+            if (targetType.type != Types::Integer && (targetType.type == Types::Float || targetType.type == Types::Double)
+                && complex.canCastTo (Types::Integer, nullptr))
+            {
+                Expression::Ptr asInt = new Cast (location, operand, Types::Integer);
+                replaceChildStatement (0, asInt.get());
+                asInt->process (compiler, scope);
+                return;
+            }
+
+            throwError ("Can't cast " + sourceType.toString() + " to " + targetType.toString());
+        }
+
         // A cast of a literal is the literal converted as constants are (an int clamps).
         const auto isNative = [] (Types::ID t) { return t == Types::Integer || t == Types::Float || t == Types::Double; };
 

@@ -173,6 +173,35 @@ std::vector<LoopMembers::Object> findObjectsForRegisters (Statement* body, BaseS
 
     return objects;
 }
+/** Whether the body may reach the target's elements other than through the iterator: it names
+    a variable the target is made of (a subscript, a nested loop over the same span) or makes a
+    call. */
+bool bodyMayAliasTarget (Statement* body, Statement* target)
+{
+    std::vector<const VariableReference*> targetNames;
+    StatementWalker inTarget;
+    inTarget.add (target);
+
+    while (auto* v = inTarget.getNextStatementOfType<VariableReference>())
+        targetNames.push_back (v);
+
+    StatementWalker inBody;
+    inBody.add (body);
+
+    while (auto* s = inBody.getNextStatementOfType<Statement>())
+    {
+        if (cachedCast<FunctionCall> (s) != nullptr)
+            return true;
+
+        if (auto* v = cachedCast<VariableReference> (s))
+            for (auto* t : targetNames)
+                if (t->symbol.id == v->symbol.id && t->variableScope.get() == v->variableScope.get())
+                    return true;
+    }
+
+    return false;
+}
+
 /** The float, double and int class variables the body names, held in registers (loaded
     before the loop), when the body calls a function after which the class variables are read
     again; else none. */
@@ -409,6 +438,7 @@ void Loop::generateCode (BaseCompiler* compiler, BaseScope* scope)
     {
         loopEmitter->objectsInRegisters = findObjectsForRegisters (body.get(), scope);
         loopEmitter->loopIdentity = this;
+        loopEmitter->iteratorInMemory = bodyMayAliasTarget (body.get(), target);
         loopEmitter->classVariablesAcrossCalls = findClassVariablesAcrossCalls (body.get(), compiler, scope);
         loopEmitter->emitLoop (gen, compiler, scope);
     }

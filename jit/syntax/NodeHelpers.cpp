@@ -4,6 +4,7 @@
 #include "jit/types/CachedCast.h"
 
 #include <cmath>
+#include <limits>
 
 namespace tumo
 {
@@ -96,11 +97,12 @@ TypedValue convertConstant (const TypedValue& v, Types::ID target)
     {
         case Types::Integer:
         {
-            // Out-of-range and NaN values are clamped rather than left to undefined behaviour.
-            if (std::isnan (d))
-                return TypedValue (0);
+            // As the truncating conversion instruction does at run time: NaN and values beyond
+            // the int range give INT_MIN, so that folding never changes a program's result.
+            if (! (d > -2147483649.0 && d < 2147483648.0))
+                return TypedValue (std::numeric_limits<int>::min());
 
-            return TypedValue (static_cast<int> (juce::jlimit (-2147483648.0, 2147483647.0, std::trunc (d))));
+            return TypedValue (static_cast<int> (d));
         }
         case Types::Float:   return TypedValue (static_cast<float> (d));
         case Types::Double:  return TypedValue (d);

@@ -1,5 +1,6 @@
 #include "jit/syntax/OperatorNodes.h"
 
+#include "jit/syntax/BlockNodes.h"
 #include "jit/syntax/CastNodes.h"
 #include "jit/syntax/NodeHelpers.h"
 #include "jit/types/CachedCast.h"
@@ -80,6 +81,8 @@ void BinaryOp::process (BaseCompiler* compiler, BaseScope* scope)
 
     if (isLogicOp())
     {
+        // The right side runs on one path only: class data it reaches first is set up before.
+        preallocateVariableRegistersBeforeBranching (getChildStatement (1), compiler, scope);
         gen.emitLogicOp (*this, op);
         return;
     }
@@ -317,7 +320,12 @@ void TernaryOp::process (BaseCompiler* compiler, BaseScope* scope)
         resultType = checkAndSetType (1, resultType);
 
     if (generating)
+    {
+        // Each value runs on one path only: class data they reach first is set up before.
+        preallocateVariableRegistersBeforeBranching (getChildStatement (1), compiler, scope);
+        preallocateVariableRegistersBeforeBranching (getChildStatement (2), compiler, scope);
         reg = makeGenerator (*this, compiler, getType()).emitTernaryOp (*this, compiler, scope);
+    }
 }
 
 // Increment ------------------------------------------------------------------------------------

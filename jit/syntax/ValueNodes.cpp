@@ -148,6 +148,25 @@ bool VariableReference::isInsideConditionalBranch() const
     return false;
 }
 
+bool VariableReference::isOnConditionalPath() const
+{
+    const Statement* child = this;
+
+    for (auto* p = getParent(); p != nullptr; child = p, p = p->getParent())
+    {
+        if (cachedCast<ConditionalBranch> (p) != nullptr)
+            return true;
+
+        if (cachedCast<TernaryOp> (p) != nullptr && p->getChildPointer (0) != child)
+            return true;
+
+        if (auto* op = cachedCast<BinaryOp> (p); op != nullptr && op->isLogicOp() && p->getChildPointer (0) != child)
+            return true;
+    }
+
+    return false;
+}
+
 void VariableReference::process (BaseCompiler* compiler, BaseScope* scope)
 {
     Expression::process (compiler, scope);
@@ -454,7 +473,9 @@ void VariableReference::generateCode (BaseCompiler* compiler, BaseScope* scope)
         reg = findRegisterForSymbol (pool, variableScope.get() != nullptr ? variableScope.get() : scope, symbol);
     }
 
-    if ((reg->isActiveOrDirtyGlobalRegister() && isInsideConditionalBranch()))
+    // Set up before the branch this reference is in (or by an earlier reference): a memory
+    // operand made here would hold an address register set on this path only.
+    if (reg->isActiveOrDirtyGlobalRegister() && isOnConditionalPath())
         return;
 
     if ((reg->isMemoryLocation() || reg->isActiveOrDirtyGlobalRegister()) && ! isFirstReferenceInTree())
@@ -501,8 +522,9 @@ void VariableReference::generateCode (BaseCompiler* compiler, BaseScope* scope)
 
         reg->loadMemoryIntoRegister (cc);
     }
-    else if (access == "=")
+    else if (access == "=" && ! isOnConditionalPath())
     {
+        // Written before anything reads it, on every path: the old value is not needed.
         reg->createRegister (cc);
     }
     else

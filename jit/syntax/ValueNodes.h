@@ -81,6 +81,10 @@ private:
     void allocateRegister (BaseCompiler* compiler, BaseScope* scope);
     void generateCode (BaseCompiler* compiler, BaseScope* scope);
     bool isInsideConditionalBranch() const;
+
+    /** Inside a branch, a loop, a ternary's values or the right side of "&&" and "||": code
+        here may be skipped. */
+    bool isOnConditionalPath() const;
 };
 
 /** A value of the given type at a byte offset from the object its base expression yields. */

@@ -311,7 +311,7 @@ TEST (Optimisations, StaticConstantsFoldThroughTheFixedList)
 {
     // No optimisation enabled: the initialisers fold all the same, and the fixed list writes no
     // repeat line.
-    const juce::String code ("// call: f() = 3.5\n// call: g() = 2147483647\n// call: h() = 0.25f\n"
+    const juce::String code ("// call: f() = 3.5\n// call: g() = -2147483648\n// call: h() = 0.25f\n"
                              "static const double K = Math.sin(0.0) + 2.0 * 1.5 + Math.PI * 0.0 + 0.5;\n"
                              "static const int Big = (int) (1e300 * 10.0);\nstatic const float Q = 1.0f / 4.0f;\n"
                              "double f() { return K; }\nint g() { return Big; }\nfloat h() { return Q; }\n");

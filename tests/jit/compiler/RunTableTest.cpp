@@ -149,8 +149,9 @@ const Case valueCases[] = {
       "float run(float in) { double x = (double) in;\n"
       "  double y = 0.5 * x + 0.25 * x1 + 0.125 * x2 - -0.5 * y1 - 0.25 * y2;\n"
       "  x2 = x1; x1 = x; y2 = y1; y1 = y; return (float) y; }\n" },
-    { "constant int cast clamps",
-      "// call: big() = 2147483647\n"
+    // A constant converts to int as the instruction does at run time: beyond the range is INT_MIN.
+    { "constant int cast beyond the range",
+      "// call: big() = -2147483648\n"
       "// call: small() = -2147483648\n"
       "int big() { return (int) 1e300; }\n"
       "int small() { return (int) -1e300; }\n" },

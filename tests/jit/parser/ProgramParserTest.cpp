@@ -308,6 +308,12 @@ TEST (ProgramParser, DeepProgramsFailWithALocatedError)
     for (int i = 0; i < 5000; ++i)
         blocks << "{";
 
+    // Closed, so that the depth is what is refused, not the end of the text inside a block.
+    for (int i = 0; i < 5000; ++i)
+        blocks << "}";
+
+    blocks << "\n}\n";
+
     EXPECT_EQ (Compiled (blocks).error, "Line 3: Nesting too deep");
 
     juce::String namespaces;

@@ -147,7 +147,10 @@ TEST (TokenIterator, ReadsLiteralValues)
         { "0x1F", Types::Integer, 31.0 },
         { "017", Types::Integer, 15.0 },
         { ".5", Types::Double, 0.5 },
-        { "4294967297", Types::Integer, 1.0 },
+        { "0xFFFFFFFF", Types::Integer, -1.0 },
+        { "2147483647", Types::Integer, 2147483647.0 },
+        // A float literal is rounded once from its text (through a double it would round to 1).
+        { "1.000000059604644775390625000001f", Types::Float, 1.00000011920928955078125 },
         { "-2147483648", Types::Integer, -2147483648.0 },
     };
 
@@ -191,6 +194,10 @@ TEST (TokenIterator, ReportsMismatchesAndLines)
     EXPECT_EQ (errorOf ("{", [] (TokenIterator& it) { it.parseIdentifier(); }), "Line 1: Found '{' when expecting identifier");
     EXPECT_EQ (errorOf ("x", literal), "Line 1: Found identifier when expecting literal");
     EXPECT_EQ (errorOf ("'text'", literal), "Line 1: Expected a number literal");
+    EXPECT_EQ (errorOf ("\n4294967297", literal), "Line 2: Integer literal out of range");
+    EXPECT_EQ (errorOf ("2147483648", literal), "Line 1: Integer literal out of range");
+    EXPECT_EQ (errorOf ("- 2147483649", literal), "Line 1: Integer literal out of range");
+    EXPECT_EQ (errorOf ("0x100000000", literal), "Line 1: Integer literal out of range");
     EXPECT_EQ (errorOf ("x y", [] (TokenIterator& it) { it.throwTypeExpected(); }), "Line 1: Parsing error: Expected: TypeActual: $identifier");
     EXPECT_EQ (errorOf ("a\nb\n  c #", lexAll), "Line 3: Unexpected character '#' in source");
     EXPECT_EQ (errorOf ("#\n", lexAll), "Line 1: Unexpected character '#' in source");

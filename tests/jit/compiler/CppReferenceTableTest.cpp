@@ -1,0 +1,163 @@
+// Small programs, each checked against the same program compiled by g++ (the C++ text beside
+// a case is the translation where the language's text is not already C++ over the prelude of
+// tests/jit/support/CppReference.h), in three optimisation sets: none, "Inlining" and the four
+// passes of a code node. Comparing one compile mode with another cannot see a fault both share;
+// g++ can. The cases are faults that generated programs found: class variables written only on
+// one path of a branch, ternaries that store or hold a call, saved registers, writes through a
+// range loop's reference seen by subscripts, wrap compound operators and casts, and conversions
+// and literals at the edges of their types.
+#include "tests/jit/support/CppReference.h"
+
+#include <gtest/gtest.h>
+
+namespace CppReferenceTableTest
+{
+
+using namespace tumo::jit;
+
+const test::ReferenceProgram valueCases[] = {
+    { "class variable written only in an untaken branch",
+      "int target = 7;\nint f(float input) { if (input > 9.0f) target = 2; return target; }\n",
+      {},
+      { "f(1.0f)", "f(10.0f)", "f(1.0f)" } },
+    { "guarded setter",
+      "int mode = 3;\nvoid setMode(int m) { if (m > 10) mode = 1; }\nint getMode() { return mode; }\n",
+      {},
+      { "setMode(5)", "getMode()", "setMode(11)", "getMode()" } },
+    { "double class variable, arithmetic in the condition",
+      "double phase = 0.75;\ndouble tick() { if ((phase - 1.0) >= 0.0) phase -= 1.0; phase += 0.375; return phase; }\n",
+      {},
+      { "tick()", "tick()", "tick()", "tick()" } },
+    { "gate envelope",
+      "float env = 0.0f;\nfloat gate(float x) { if (x > 0.5f) env = 1.0f; env *= 0.5f; return env; }\n",
+      {},
+      { "gate(1.0f)", "gate(0.0f)", "gate(0.0f)", "gate(1.0f)" } },
+    { "class variables written on different paths",
+      "int a = 1;\ndouble b = 2.5;\nint f(int x) { if (x > 0) a = x; else b = 0.5; return a + (int) (b * 2.0); }\n",
+      {},
+      { "f(-1)", "f(4)", "f(-2)" } },
+    { "ternary that stores a class variable",
+      "float state = 0.25f;\nfloat smooth(float x) { state = (x > 1.0f) ? 0.5f : state; return state; }\n",
+      {},
+      { "smooth(0.5f)", "smooth(2.0f)", "smooth(0.5f)" } },
+    { "float remainder inside a ternary operand",
+      "float g(float a, float b) { return a > 0.0f ? a % b : b; }\n"
+      "double h(double a, double b) { return a > 0.0 ? b : a % b; }\n",
+      "float g(float a, float b) { return a > 0.0f ? fmod_ (a, b) : b; }\n"
+      "double h(double a, double b) { return a > 0.0 ? b : fmod_ (a, b); }\n",
+      { "g(5.5f, 2.0f)", "g(-1.0f, 2.0f)", "h(-5.5, 2.0)", "h(1.0, 3.0)" } },
+    { "calls on the untaken side of ternaries and &&",
+      "int sq(int x) { int r = x * x; if (r > 100) r = 100; return r; }\n"
+      "float half(float x) { float r = x * 0.5f; return r; }\n"
+      "int t(int a) { return a > 3 ? sq(a) : a; }\n"
+      "int u(int a) { return (a > 3 && sq(a) > 20) ? 1 : 0; }\n"
+      "float v(float a) { return a > 1.0f ? half(a) : a - half(a); }\n"
+      "int w(int a) { return (a < 0 || sq(a) < 10) ? sq(a + 1) : 2; }\n",
+      {},
+      { "t(2)", "t(5)", "u(2)", "u(5)", "v(0.5f)", "v(3.0f)", "w(-4)", "w(2)", "w(5)" } },
+    { "nested Math.max keeps the caller's registers",
+      "float m(float a, float b, float c) { return Math.max(a, Math.max(b, Math.max(c, 0.5f))); }\n"
+      "int n(int a, int b, int c) { return Math.max(a, Math.max(b, Math.max(c, 4))) + Math.min(a, Math.min(b, c)); }\n"
+      "double d(double a, double b) { double x = Math.max(a, b); return Math.max(x, Math.max(a * 2.0, b * 3.0)); }\n",
+      {},
+      { "m(0.25f, 0.125f, 0.0f)", "m(0.25f, 2.0f, 1.0f)", "n(1, 2, 3)", "n(9, -2, 3)", "d(1.5, -0.5)" } },
+    { "subscripts see writes through a range loop's reference",
+      "span<int, 2> s = { 1, 2 };\n"
+      "int total() { int t = 0; for (auto& x : s) { x *= 10; t += s[1]; } return t; }\n"
+      "span<float, 3> f = { 1.0f, 2.0f, 3.0f };\n"
+      "float nested() { float t = 0.0f; for (auto& x : f) { x += 1.0f; for (auto& y : f) t += y * f[0]; } return t; }\n"
+      "span<int, 3> r = { 1, 2, 3 };\n"
+      "int both() { int t = 0; for (auto& x : r) { t += x; r[1] = 50; t += x * 100; x += 1; t += r[0]; } return t; }\n"
+      "int first() { int t = 0; for (auto& x : r) { r[0] = 7; t += x; if (x > 40) break; x = t; } return t + r[0] + r[1] + r[2]; }\n",
+      {},
+      { "total()", "total()", "nested()", "both()", "first()" } },
+    { "every compound operator on a wrap",
+      "wrap<8> w;\n"
+      "int add() { w = 6; w += 3; return w; }\n"
+      "int sub() { w = 1; w -= 3; return w; }\n"
+      "int mul() { w = 5; w *= 3; return w; }\n"
+      "int dvd() { w = 7; w /= 2; return w; }\n"
+      "int rem() { w = 7; w %= 4; return w; }\n"
+      "int chain(int x) { w = x; w += x; w *= 3; w -= 1; return w; }\n",
+      {},
+      { "add()", "sub()", "mul()", "dvd()", "rem()", "chain(5)", "chain(-3)" } },
+    { "explicit casts of a wrap give its value",
+      "wrap<8> w;\n"
+      "double d(int x) { w = x; return (double) w; }\n"
+      "float f(int x) { w = x; return (float) w * 0.5f; }\n"
+      "int i(int x) { w = x; return (int) w + 1; }\n",
+      "wrap<8> w;\n"
+      "double d(int x) { w = x; return (double) (int) w; }\n"
+      "float f(int x) { w = x; return (float) (int) w * 0.5f; }\n"
+      "int i(int x) { w = x; return (int) w + 1; }\n",
+      { "d(13)", "f(-3)", "i(9)" } },
+    { "float to int conversion beyond the int range, constant and at run time",
+      "int c() { return (int) 1e300; }\nint r(double x) { return (int) x; }\n"
+      "int cf() { return (int) -3.0e10f; }\nint rf(float x) { return (int) x; }\n"
+      "int k() { return (int) 2147483647.5; }\n",
+      "int c() { return toInt_ (1e300); }\nint r(double x) { return toInt_ (x); }\n"
+      "int cf() { return toInt_ (-3.0e10f); }\nint rf(float x) { return toInt_ (x); }\n"
+      "int k() { return toInt_ (2147483647.5); }\n",
+      { "c()", "r(1e300)", "cf()", "rf(-3.0e10f)", "k()", "r(2147483647.5)" } },
+    // The code node's passes turn a division by a constant into a multiplication only where
+    // the reciprocal is exact.
+    { "division by a constant keeps its rounding",
+      "float q(float a) { return a / 3.0f; }\ndouble r(double a) { return a / 10.0; }\nfloat h(float a) { return a / 0.25f; }\n",
+      {},
+      { "q(3.5f)", "q(7.0f)", "r(1.5)", "r(3.0)", "h(3.5f)" } },
+    { "float literal rounded once",
+      "float f() { return 1.000000059604644775390625000001f; }\n"
+      "float g() { return 1.000000059604644775390625f; }\n",
+      {},
+      { "f()", "g()" } },
+};
+
+// One g++ run for the whole table, then every case in every mode.
+TEST (JitCppReference, SmallProgramsMatchTheirCppTranslation)
+{
+    const std::vector<test::ReferenceProgram> programs (std::begin (valueCases), std::end (valueCases));
+    std::vector<juce::StringArray> expected;
+    ASSERT_EQ (test::runCppReference (programs, expected), "");
+    ASSERT_EQ (expected.size(), programs.size());
+
+    for (size_t i = 0; i < programs.size(); ++i)
+    {
+        ASSERT_EQ (expected[i].size(), programs[i].calls.size()) << programs[i].name;
+        EXPECT_EQ (test::compareWithReference (programs[i], expected[i]), "") << programs[i].name;
+    }
+}
+
+struct ErrorCase
+{
+    const char* name;
+    const char* code;
+    const char* error;
+};
+
+const ErrorCase errorCases[] = {
+    { "integer literal beyond 32 bits", "int f() {\n  return 4294967296;\n}\n", "Line 2: Integer literal out of range" },
+    { "negative integer literal beyond 32 bits", "int f() {\n  return -2147483649;\n}\n", "Line 2: Integer literal out of range" },
+    // An explicit cast of a span or struct fails as the implicit one does, on the cast's line.
+    { "explicit cast of a span", "span<float, 4> s;\nfloat f() {\n  return (float) s;\n}\n", "Line 3: Can't cast float4 to float" },
+    { "implicit cast of a span", "span<float, 4> s;\nfloat f() {\n  float x = s;\n  return x;\n}\n", "Line 3: Can't cast float4 to float" },
+    { "explicit cast of a struct object", "struct S { float a = 1.0f; };\nS o;\nfloat f() {\n  return (float) o;\n}\n",
+      "Line 4: Can't cast S to float" },
+    { "missing final brace", "int f() {\n  return 1;\n", "Line 3: Found eof when expecting '}'" },
+    { "missing final brace of a struct", "struct S { int a = 0;\nint f() { return 1; }\n", "Line 3: Found eof when expecting '}'" },
+};
+
+// Each refusal is its located error in every mode.
+TEST (JitCppReference, InvalidProgramsAreRefusedInEveryMode)
+{
+    for (const auto& tc : errorCases)
+    {
+        for (const auto& mode : test::referenceModes())
+        {
+            test::CorpusRun run (mode);
+            run.compile (tc.code);
+            EXPECT_EQ (run.error, tc.error) << tc.name << " [" << mode.joinIntoString (",") << "]";
+        }
+    }
+}
+
+} // namespace CppReferenceTableTest
