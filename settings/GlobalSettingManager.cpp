@@ -7,6 +7,7 @@
 #include "vq_core/main/MainController.h"
 #include "vq_core/main/SampleManager.h"
 #include "vq_core/synth/ModulatorSynthChain.h"
+#include "vq_core/util/SafeFiles.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -102,6 +103,25 @@ struct AttributeReader
 
 /** The settings file's element, or null: missing quietly, refused or not the expected element
     with a report. */
+/** Keeps a copy of a refused settings file for the user: only a regular file within the settings
+    bound, read without blocking (a FIFO or device of that name would block or never end), and
+    written through a temporary file, so a link at the copy's name is replaced, not followed.
+    Returns the sentence for the report. */
+juce::String keepRefusedFile (const juce::File& file, const juce::File& kept)
+{
+    juce::MemoryBlock data;
+
+    if (const auto r = SafeFiles::readBytes (file, data, OvraSettings::maxSettingsFileBytes); r.failed())
+        return " It is not kept (" + r.getErrorMessage() + ").";
+
+    juce::TemporaryFile temp (kept);
+
+    if (temp.getFile().replaceWithData (data.getData(), data.getSize()) && temp.overwriteTargetFileWithTemporary())
+        return " It is kept as " + kept.getFileName() + ".";
+
+    return " It could not be kept as " + kept.getFileName() + ".";
+}
+
 std::unique_ptr<juce::XmlElement> readFile (const juce::File& file, const juce::String& rootTag, juce::StringArray& reports)
 {
     auto result = juce::Result::ok();
@@ -252,7 +272,7 @@ void GlobalSettingManager::restoreGlobalSettings (MainController& mc)
     {
         // The file is written again at the end; the refused one is kept beside it for the user.
         const auto kept = file.getSiblingFile ("GeneralSettings.refused.xml");
-        reports.set (0, reports[0] + (file.copyFileTo (kept) ? " It is kept as " + kept.getFileName() + "." : juce::String()));
+        reports.set (0, reports[0] + keepRefusedFile (file, kept));
     }
 
     for (const auto& r : reports)

@@ -11,7 +11,6 @@ namespace ovra::OvraSettings
 namespace
 {
 /** The settings files hold a few short values; anything this large is not one of them. */
-constexpr juce::int64 maxSettingsFileBytes = 1024 * 1024;
 
 const juce::Identifier deviceSetup ("DEVICESETUP");
 const juce::Identifier audioSettings ("AudioSettings");

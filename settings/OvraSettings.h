@@ -27,6 +27,9 @@ juce::ValueTree convertFromXml (const juce::XmlElement& xml, const juce::Identif
     redirection, which lives in a link file in the sample folder. Null for an invalid tree. */
 std::unique_ptr<juce::XmlElement> convertToXml (const juce::ValueTree& fileTree);
 
+/** The largest settings file that is read (or, refused, kept as a copy): settings files are small. */
+constexpr juce::int64 maxSettingsFileBytes = 1024 * 1024;
+
 /** A setting file read through the bounded XML reader (settings files are small: larger ones are
     refused). Null with the reason when the file is missing, too large, refused or not XML. */
 std::unique_ptr<juce::XmlElement> readSettingsXml (const juce::File& file, juce::Result& result);

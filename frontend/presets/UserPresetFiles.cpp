@@ -128,16 +128,33 @@ private:
 
 namespace UserPresetFiles
 {
-bool isSafeFileName (const juce::String& name)
+juce::Result checkName (const juce::String& name)
 {
-    if (name.isEmpty() || name == "." || name == ".." || name.containsAnyOf ("/\\"))
-        return false;
+    if (name.isEmpty())
+        return juce::Result::fail ("The name is empty.");
+
+    if (name.containsAnyOf ("/\\"))
+        return juce::Result::fail ("The name \"" + name + "\" holds \"/\" or \"\\\": it must be a single name, not a path.");
+
+    // Covers "." and "..": the listing skips hidden entries, so such a file could never be
+    // selected, loaded or deleted again.
+    if (name.startsWithChar ('.'))
+        return juce::Result::fail ("The name \"" + name + "\" begins with \".\": it would be hidden and never listed.");
 
     for (auto c : name)
         if (c < 0x20 || c == 0x7f)
-            return false;
+            return juce::Result::fail ("The name holds a control character.");
 
-    return true;
+    if ((int) name.getNumBytesAsUTF8() > maxNameBytes)
+        return juce::Result::fail ("The name is " + juce::String ((int) name.getNumBytesAsUTF8()) + " bytes long; a file name takes at most "
+                                   + juce::String (maxNameBytes) + ".");
+
+    return juce::Result::ok();
+}
+
+bool isSafeFileName (const juce::String& name)
+{
+    return checkName (name).wasOk();
 }
 
 juce::String createDocument (const juce::ValueTree& preset)

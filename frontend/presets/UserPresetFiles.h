@@ -17,8 +17,17 @@ namespace UserPresetFiles
 constexpr const char* extension = ".kvx";
 constexpr const char* wildcard = "*.kvx";
 
-/** Whether a stored name may become a file or folder name: one path component, nothing that
-    leaves its folder ("", ".", "..", "/", "\\", control characters are refused). */
+/** The longest name, in UTF-8 bytes, that a file system takes with the preset extension after it
+    (255 bytes a path component, the most common limit). */
+constexpr int maxNameBytes = 255 - 4;
+
+/** Whether a name may become a file or folder name that the browser lists: one path component,
+    nothing that leaves its folder, nothing hidden, within the length a file system takes. Ok, or
+    the reason the user reads ("", ".", "..", "/", "\\", control characters, a leading "." and more
+    than maxNameBytes are refused). */
+juce::Result checkName (const juce::String& name);
+
+/** checkName (name).wasOk(). */
 bool isSafeFileName (const juce::String& name);
 
 /** The document every preset file holds: the tree as XML with the UTF-8 declaration, lines ended

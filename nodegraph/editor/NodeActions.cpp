@@ -13,6 +13,7 @@
 #include "pools/ValueTreeConverters.h"
 #include "ui/look_and_feel/PopupLookAndFeel.h"
 #include "vq_core/util/ModalDialogs.h"
+#include "vq_core/util/SafeFiles.h"
 
 #include <atomic>
 #include <memory>
@@ -71,7 +72,7 @@ bool insertAndSelect (NodeBase& container, NodeBase& node, int index)
     return true;
 }
 
-juce::File screenshotFolder()
+juce::File documentationRoot()
 {
     auto reader = docRepositoryReader.load();
     const auto path = reader != nullptr ? reader() : juce::String();
@@ -79,7 +80,13 @@ juce::File screenshotFolder()
     if (path.isEmpty() || ! juce::File::isAbsolutePath (path))
         return {};
 
-    return juce::File (path).getChildFile ("images/vennet/");
+    return juce::File (path);
+}
+
+juce::File screenshotFolder()
+{
+    const auto root = documentationRoot();
+    return root == juce::File() ? juce::File() : root.getChildFile ("images/vennet/");
 }
 
 /** A node ID names the screenshot file: only a single plain path component stays inside the
@@ -311,6 +318,17 @@ void NodeComponent::handleContextMenuResult (int result)
             }
 
             const auto file = folder.getChildFile (id + ".png");
+
+            // A link in the folder (or the file) may lead out of the documentation: compared as
+            // canonical paths, before anything is made or written.
+            if (! ovra::SafeFiles::isInside (file, documentationRoot()))
+            {
+                ovra::showMessageWindow ("Screenshot not saved",
+                                         "The screenshot " + file.getFullPathName() + " would lie outside the documentation folder "
+                                             + documentationRoot().getFullPathName() + " (a symbolic link leads out of it).",
+                                         3);
+                return;
+            }
             const auto area = canvas->getLocalArea (this, getLocalBounds()).getIntersection (canvas->getLocalBounds());
             const auto image = area.isEmpty() ? juce::Image() : canvas->createComponentSnapshot (area, true, 1.0f);
 

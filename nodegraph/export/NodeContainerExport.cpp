@@ -16,23 +16,6 @@ namespace
 {
 using SE = SourceEmitter;
 
-/** The exported container's ID also stands alone as a type name ("using dsp = ..."). */
-bool isCppKeyword (const juce::String& s)
-{
-    static const juce::StringArray keywords {
-        "alignas", "alignof", "and", "and_eq", "asm", "auto", "bitand", "bitor", "bool", "break", "case", "catch", "char",
-        "char16_t", "char32_t", "class", "compl", "const", "constexpr", "const_cast", "continue", "decltype", "default",
-        "delete", "do", "double", "dynamic_cast", "else", "enum", "explicit", "export", "extern", "false", "float", "for",
-        "friend", "goto", "if", "inline", "int", "long", "mutable", "namespace", "new", "noexcept", "not", "not_eq",
-        "nullptr", "operator", "or", "or_eq", "private", "protected", "public", "register", "reinterpret_cast", "return",
-        "short", "signed", "sizeof", "static", "static_assert", "static_cast", "struct", "switch", "template", "this",
-        "thread_local", "throw", "true", "try", "typedef", "typeid", "typename", "union", "unsigned", "using", "virtual",
-        "void", "volatile", "wchar_t", "while", "xor", "xor_eq", "instance"
-    };
-
-    return keywords.contains (s);
-}
-
 /** Text that stays one string literal when written between double quotes as it is. */
 bool isPlainLiteralText (const juce::String& s)
 {
@@ -103,7 +86,7 @@ juce::String checkNode (NodeBase& n, bool isExportedContainer)
     if (! SE::isCppIdentifier (id))
         return "its ID is not a C++ identifier (letters, digits and \"_\", not beginning with a digit)";
 
-    if (isExportedContainer && isCppKeyword (id))
+    if (isExportedContainer && SE::isCppKeyword (id))
         return "its ID is a C++ keyword";
 
     if (! isFactoryPath (n.getValueTree().getProperty (PropertyIds::FactoryPath).toString()))

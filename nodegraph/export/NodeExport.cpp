@@ -75,6 +75,10 @@ juce::Result NodeExport::exportNode (const juce::String& className, const juce::
         return refuse ("The node \"" + className + "\" was not exported: its ID is not a C++ identifier (letters, digits and \"_\", "
                        "not beginning with a digit).");
 
+    // The name stands alone as the class name: a reserved word would not compile.
+    if (SourceEmitter::isCppKeyword (className))
+        return refuse ("The node \"" + className + "\" was not exported: its ID is a C++ keyword.");
+
     if (classText.isEmpty())
         return refuse ("The node \"" + className + "\" was not exported: it gave no class text.");
 

@@ -79,6 +79,10 @@ struct SourceEmitter
     /** True for a non-empty text of ASCII letters, digits and "_" that does not begin with a digit. */
     static bool isCppIdentifier (const juce::String& s);
 
+    /** True for a word C++ (up to C++20) reserves, and "instance", which every exported class
+        declares: neither can name a class. */
+    static bool isCppKeyword (const juce::String& s);
+
     /** "macro (argument);\n", the argument in double quotes when quoted. */
     static void appendMacroCall (juce::String& s, const juce::String& macro, const juce::String& argument, bool quoted);
 };

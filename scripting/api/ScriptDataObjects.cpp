@@ -26,7 +26,12 @@ ScriptSliderPackData::ScriptSliderPackData (ScriptObjectOwner* owner, MainContro
                  });
     addFunction ("setNumSliders", [] (ApiClass* a, juce::var n) -> juce::var
                  {
-                     static_cast<Self&> (*a).setNumSliders ((int) n);
+                     auto& self = static_cast<Self&> (*a);
+
+                     if (! std::isfinite ((double) n))
+                         self.reportScriptError ("SliderPackData.setNumSliders: a count that is not a finite number is refused");
+                     else // a count far beyond the bound must not wrap when it becomes an int
+                         self.setNumSliders ((int) juce::jlimit (-1.0, 2.0e9, (double) n));
                      return juce::var::undefined();
                  });
     addFunction ("getValue", [] (ApiClass* a, juce::var i) -> juce::var { return (double) static_cast<Self&> (*a).getValue ((int) i); });
@@ -40,13 +45,28 @@ ScriptSliderPackData::ScriptSliderPackData (ScriptObjectOwner* owner, MainContro
 
 void ScriptSliderPackData::setValue (int sliderIndex, double value)
 {
+    if (! std::isfinite (value))
+    {
+        reportScriptError ("SliderPackData.setValue: a value that is not a finite number is refused");
+        return;
+    }
+
     if (juce::isPositiveAndBelow (sliderIndex, data.getNumSliders()))
         data.setValue (sliderIndex, (float) value, juce::sendNotification, false);
 }
 
 float ScriptSliderPackData::getValue (int index) const { return data.getValue (index); }
 
-void ScriptSliderPackData::setNumSliders (int numSliders) { data.setNumSliders (juce::jmax (0, numSliders)); }
+void ScriptSliderPackData::setNumSliders (int numSliders)
+{
+    // Interface slider packs build a widget per slider, so the data holds no more than they show.
+    const int count = juce::jlimit (0, maxNumSliders, numSliders);
+
+    if (numSliders > maxNumSliders)
+        reportScriptError ("SliderPackData.setNumSliders: " + juce::String (numSliders) + " is held to " + juce::String (maxNumSliders));
+
+    data.setNumSliders (count);
+}
 
 int ScriptSliderPackData::getNumSliders() const { return data.getNumSliders(); }
 

@@ -22,6 +22,7 @@ public:
     using Ptr = juce::ReferenceCountedObjectPtr<ScriptSliderPackData>;
 
     static constexpr int initialNumSliders = 16;
+    static constexpr int maxNumSliders = 128;
 
     ScriptSliderPackData (ScriptObjectOwner* owner, MainController* mc);
 
@@ -39,7 +40,8 @@ public:
     /** 0 for an index out of range. */
     float getValue (int index) const;
 
-    /** The first min(old, new) sliders keep their values, new ones are 1.0; 0 or less empties. */
+    /** The first min(old, new) sliders keep their values, new ones are 1.0; 0 or less empties;
+        more than maxNumSliders is held to it (the console says so). */
     void setNumSliders (int numSliders);
     int getNumSliders() const;
 

@@ -432,7 +432,9 @@ ScriptingTableProcessor::ScriptingTableProcessor (ScriptObjectOwner* host, Looku
                  {
                      if (auto* t = Tables::find (a, index))
                      {
-                         t->restoreData (state.toString());
+                         if (const auto r = t->restoreData (state.toString()); r.failed())
+                             handleTypeOf<H> (a).reportScriptError ("restoreFromBase64: " + r.getErrorMessage());
+
                          t->sendChangeMessage();
                      }
 

@@ -5,11 +5,71 @@
 #include "vq_core/main/MainController.h"
 #include "vq_core/midi/MidiProcessor.h"
 #include "vq_core/processor/LookupTableProcessor.h"
+#include "vq_core/data/DataBase64.h"
 #include "vq_core/tree/ProcessorIterator.h"
+
+#include <cmath>
 
 namespace ovra
 {
 using PackClass = ScriptingApi::Content::ScriptSliderPack;
+
+namespace
+{
+/** The most sliders a pack holds, whoever asks: the declared range of "sliderAmount". Every
+    slider is a widget of its own, so a count from a script, a preset or a state beyond it would
+    build that many components. */
+constexpr int maxNumSliders = 128;
+
+bool isFiniteNumber (const juce::var& v)
+{
+    return (v.isInt() || v.isInt64() || v.isDouble() || v.isBool()) && std::isfinite ((double) v);
+}
+
+/** A number, or a text that is one (stored trees read from XML hold texts), when it is finite. */
+bool readFiniteNumber (const juce::var& v, double& result)
+{
+    if (isFiniteNumber (v))
+    {
+        result = (double) v;
+        return true;
+    }
+
+    if (! v.isString())
+        return false;
+
+    const auto text = v.toString().trim();
+
+    if (text.isEmpty() || ! text.containsOnly ("0123456789+-.eE"))
+        return false;
+
+    result = text.getDoubleValue();
+    return std::isfinite (result);
+}
+
+/** Writes values into data, held to maxNumSliders; a value that is not a finite number keeps the
+    slider's old value (a new slider takes the default). Returns what was held, "" when nothing. */
+juce::String storeHeldValues (SliderPackData& data, const juce::Array<double>& values)
+{
+    juce::String held;
+    const int count = juce::jmin (values.size(), maxNumSliders);
+    int numRefused = 0;
+    data.setNumSliders (count);
+
+    for (int i = 0; i < count; ++i)
+    {
+        if (std::isfinite (values.getUnchecked (i)))
+            data.setValue (i, (float) values.getUnchecked (i), juce::dontSendNotification, false);
+        else
+            ++numRefused;
+    }
+
+    if (numRefused > 0)
+        held << numRefused << " values that are not finite numbers keep the old value";
+
+    return held;
+}
+} // namespace
 
 namespace SliderPackOwnData
 {
@@ -23,7 +83,7 @@ PackClass::ScriptSliderPack (ProcessorWithScriptingContent* p, Content* c, const
 {
     ownData.setNumSliders (16);
 
-    addProperty ("sliderAmount", 16, SliderEditor, 0.0, 128.0, 1.0);
+    addProperty ("sliderAmount", 16, SliderEditor, 0.0, (double) maxNumSliders, 1.0);
     addProperty ("stepSize", 0.01, ChoiceEditor);
     addProperty ("flashActive", true, ToggleEditor);
     addProperty ("showValueOverlay", true, ToggleEditor);
@@ -81,6 +141,13 @@ SliderPackData* PackClass::getSliderPackData() const
 
 void PackClass::setSliderAtIndex (int index, double v)
 {
+    if (! std::isfinite (v))
+    {
+        reportScriptError ("setSliderAtIndex: a value that is not a finite number is refused; slider " + juce::String (index)
+                           + " keeps its value");
+        return;
+    }
+
     auto* data = getSliderPackData();
 
     if (juce::isPositiveAndBelow (index, data->getNumSliders()))
@@ -102,6 +169,12 @@ double PackClass::getSliderValueAt (int index)
 
 void PackClass::setAllValues (double v)
 {
+    if (! std::isfinite (v))
+    {
+        reportScriptError ("setAllValues: a value that is not a finite number is refused; the sliders keep their values");
+        return;
+    }
+
     auto* data = getSliderPackData();
 
     for (int i = 0; i < data->getNumSliders(); ++i)
@@ -200,11 +273,24 @@ void PackClass::setValue (const juce::var& newValue)
         return;
     }
 
-    auto* data = getSliderPackData();
-    data->setNumSliders (a->size());
+    juce::Array<double> values;
+    values.ensureStorageAllocated (juce::jmin (a->size(), maxNumSliders + 1));
 
-    for (int i = 0; i < a->size(); ++i)
-        data->setValue (i, (float) (double) a->getReference (i), juce::dontSendNotification, false);
+    // Only the entries that can be kept are read: one past the bound says the array was longer.
+    for (int i = 0; i < juce::jmin (a->size(), maxNumSliders); ++i)
+    {
+        const auto& entry = a->getReference (i);
+        values.add (isFiniteNumber (entry) ? (double) entry : std::numeric_limits<double>::quiet_NaN());
+    }
+
+    auto* data = getSliderPackData();
+    auto held = storeHeldValues (*data, values);
+
+    if (a->size() > maxNumSliders)
+        held = juce::String (a->size()) + " values held to " + juce::String (maxNumSliders) + " sliders" + (held.isEmpty() ? "" : "; " + held);
+
+    if (held.isNotEmpty())
+        reportScriptError ("setValue: " + held);
 
     data->sendChangeMessage();
     requestUpdate();
@@ -221,8 +307,43 @@ void PackClass::restoreFromValueTree (const juce::ValueTree& v)
 {
     ScriptComponent::restoreFromValueTree (v);
 
+    restoreValuesFromText (v.getProperty ("data", "").toString());
+}
+
+void PackClass::restoreValuesFromText (const juce::String& text)
+{
+    if (text.isEmpty())
+        return;
+
+    juce::MemoryBlock block;
+
+    // The decoder checks the byte count against the characters present before it allocates.
+    if (! DataBase64::decode (text, block))
+    {
+        reportScriptError (getName().toString() + ": the stored slider values do not decode and are not restored");
+        return;
+    }
+
+    const int numStored = (int) (block.getSize() / sizeof (float));
+    juce::MemoryInputStream in (block, false);
+    juce::Array<double> values;
+    values.ensureStorageAllocated (juce::jmin (numStored, maxNumSliders));
+
+    for (int i = 0; i < juce::jmin (numStored, maxNumSliders); ++i)
+    {
+        const double value = (double) in.readFloat();
+        values.add (value);
+    }
+
     auto* data = getSliderPackData();
-    data->fromBase64 (v.getProperty ("data", "").toString());
+    auto held = storeHeldValues (*data, values);
+
+    if (numStored > maxNumSliders)
+        held = juce::String (numStored) + " stored values held to " + juce::String (maxNumSliders) + " sliders" + (held.isEmpty() ? "" : "; " + held);
+
+    if (held.isNotEmpty())
+        reportScriptError (getName().toString() + ": " + held);
+
     data->sendChangeMessage();
 }
 
@@ -258,15 +379,33 @@ void PackClass::applyScriptObjectProperty (const juce::Identifier& id, const juc
 
             const auto range = ownData.getRange();
             const double step = ownData.getStepSize();
+            const bool isToggle = index == flashActive || index == showValueOverlay;
+            double number = 0.0;
+
+            if (! isToggle && ! readFiniteNumber (v, number))
+            {
+                reportScriptError (id.toString() + ": " + v.toString() + " is not a finite number and is refused");
+                return;
+            }
 
             if (index == sliderAmount)
-                ownData.setNumSliders (juce::jmax (0, (int) v));
+            {
+                const int count = (int) juce::jlimit (0.0, (double) maxNumSliders, number);
+
+                if ((double) count != number)
+                    reportScriptError ("sliderAmount: " + v.toString() + " is held to " + juce::String (count)
+                                       + " (0 to " + juce::String (maxNumSliders) + " sliders)");
+
+                ownData.setNumSliders (count);
+                ScriptComponent::applyScriptObjectProperty (id, count, notify);
+                return;
+            }
             else if (index == min)
-                ownData.setRange ((double) v, juce::jmax (range.getEnd(), (double) v), step);
+                ownData.setRange (number, juce::jmax (range.getEnd(), number), step);
             else if (index == max)
-                ownData.setRange (range.getStart(), juce::jmax ((double) v, range.getStart()), step);
+                ownData.setRange (range.getStart(), juce::jmax (number, range.getStart()), step);
             else if (index == stepSize)
-                ownData.setRange (range.getStart(), juce::jmax (range.getEnd(), range.getStart()), (double) v);
+                ownData.setRange (range.getStart(), juce::jmax (range.getEnd(), range.getStart()), number);
             else if (index == flashActive)
                 flashIsActive = (bool) v;
             else

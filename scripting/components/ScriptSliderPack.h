@@ -59,6 +59,10 @@ protected:
     void deactivateUnsupportedProperties() override;
 
 private:
+    /** Restores the stored "data" text: at most 128 sliders, non-finite values keep the old ones;
+        the console says what was held. */
+    void restoreValuesFromText (const juce::String& text);
+
     juce::Array<juce::var> widthArray;
     juce::String connectedProcessorId;
     int connectedIndex = 0;

@@ -191,7 +191,9 @@ void TableClass::restoreFromValueTree (const juce::ValueTree& v)
 
     if (auto* t = getTable())
     {
-        t->restoreData (v.getProperty ("data", "").toString());
+        if (const auto r = t->restoreData (v.getProperty ("data", "").toString()); r.failed())
+            reportScriptError (getName().toString() + ": " + r.getErrorMessage());
+
         t->sendChangeMessage();
     }
 }

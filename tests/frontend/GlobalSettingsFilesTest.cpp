@@ -16,6 +16,9 @@
 #include <optional>
 #include <thread>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace
 {
 using ovra::FrontendProcessor;
@@ -166,10 +169,16 @@ TEST (GlobalSettingsFiles, HostileFilesGiveTheDefaultsOneLineAndAPluginThatPlays
                 EXPECT_TRUE (std::isfinite (buffer.getMagnitude (ch, 0, 512))) << what;
         }
 
-        // A file refused whole is kept beside the one the end writes.
-        if (attribute == nullptr)
+        // A file refused whole is kept beside the one the end writes, when it is within the bound
+        // a settings file is read to (a larger one is not copied either).
+        const auto kept = home.appData().getChildFile ("GeneralSettings.refused.xml");
+        if (attribute == nullptr && text.getNumBytesAsUTF8() <= 1024 * 1024)
         {
-            EXPECT_EQ (home.appData().getChildFile ("GeneralSettings.refused.xml").loadFileAsString(), text) << what;
+            EXPECT_TRUE (kept.loadFileAsString() == text) << what;
+        }
+        else if (attribute == nullptr)
+        {
+            EXPECT_FALSE (kept.exists()) << what;
         }
 
         const auto written = juce::parseXML (settingsFile (home));
@@ -260,5 +269,70 @@ TEST (GlobalSettingsFiles, TheMidiChannelsComeBackInTheNextInstanceOfTheBundle)
         peak = juce::jmax (peak, (double) audio.getMagnitude (ch, 0, audio.getNumSamples()));
     EXPECT_TRUE (std::isfinite (peak));
     EXPECT_GT (peak, 0.0);
+}
+/** Settings files that are no small regular file: each must be refused without being read to its
+    end (a FIFO blocks, /dev/zero never ends, a sparse file is huge) and must not be copied either. */
+struct NoRegularFile
+{
+    const char* what;
+    std::function<bool (const juce::File&)> make;
+};
+
+const NoRegularFile noRegularFiles[] = {
+    { "a FIFO", [] (const juce::File& f) { return ::mkfifo (f.getFullPathName().toRawUTF8(), 0600) == 0; } },
+    { "a link to /dev/zero", [] (const juce::File& f) { return juce::File ("/dev/zero").createSymbolicLink (f, true); } },
+    { "a 2 GB sparse file", [] (const juce::File& f)
+      {
+          return f.create().wasOk() && ::truncate (f.getFullPathName().toRawUTF8(), (off_t) 2 * 1024 * 1024 * 1024) == 0;
+      } },
+    { "a directory", [] (const juce::File& f) { return f.createDirectory().wasOk() && f.getChildFile ("x").create().wasOk(); } },
+};
+
+TEST (GlobalSettingsFiles, AFileThatIsNoSmallRegularFileGivesTheDefaultsAndIsNotCopied)
+{
+    for (const auto& c : noRegularFiles)
+    {
+        ScopedHome home;
+        ASSERT_TRUE (home.appData().createDirectory());
+        ASSERT_TRUE (c.make (settingsFile (home))) << c.what;
+
+        {
+            FrontendProcessor p ({}, poolStream(), poolStream(), poolStream(), poolStream(), nullptr);
+            p.restoreGlobalSettings (p);
+            EXPECT_EQ (p.getGlobalScaleFactor(), 1.0) << c.what;
+            EXPECT_EQ (p.midiChannels, 1) << c.what;
+
+            const auto lines = consoleLines (p);
+            ASSERT_EQ (lines.size(), 1) << c.what << ": " << lines.joinIntoString (" / ");
+            EXPECT_TRUE (lines[0].contains ("GeneralSettings.xml was refused")) << lines[0];
+            EXPECT_TRUE (lines[0].contains ("It is not kept")) << lines[0];
+        }
+
+        // Nothing was copied; a refused file is kept only when it is a small regular file.
+        const auto kept = home.appData().getChildFile ("GeneralSettings.refused.xml");
+        EXPECT_FALSE (kept.exists()) << c.what << ": " << kept.getSize() << " bytes";
+    }
+}
+
+TEST (GlobalSettingsFiles, TheBundleLoadsAndPlaysWithAFileThatIsNoSmallRegularFile)
+{
+    for (const auto& c : noRegularFiles)
+    {
+        ScopedHome home;
+        ASSERT_TRUE (home.appData().createDirectory());
+        ASSERT_TRUE (c.make (settingsFile (home))) << c.what;
+
+        juce::String error;
+        auto host = ovra::testhost::PluginHost::load (ovra::test::vst3Bundle(), 44100.0, 512, error);
+        ASSERT_NE (host, nullptr) << c.what << ": " << error;
+
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+        const auto audio = host->render (midi, 22050);
+        EXPECT_GT (audio.getMagnitude (0, 0, audio.getNumSamples()), 0.0f) << c.what;
+        host.reset();
+
+        EXPECT_FALSE (home.appData().getChildFile ("GeneralSettings.refused.xml").exists()) << c.what;
+    }
 }
 } // namespace

@@ -87,6 +87,41 @@ int FloatingTabComponent::LookAndFeel::getTabButtonBestWidth (juce::TabBarButton
     return (int) (tabFont().getStringWidthFloat (button.getButtonText()) + 48.0f);
 }
 
+namespace
+{
+/** Measuring a text with the tab font is what a layout of many tabs spends its time on. */
+class TabButtonWithKnownLength : public juce::TabBarButton
+{
+public:
+    using juce::TabBarButton::TabBarButton;
+
+    int getBestTabLength (int depth) override
+    {
+        auto* lookAndFeel = &getLookAndFeel();
+
+        if (lookAndFeel != measuredWith || depth != measuredDepth || getButtonText() != measuredText)
+        {
+            measuredLength = juce::TabBarButton::getBestTabLength (depth);
+            measuredWith = lookAndFeel;
+            measuredDepth = depth;
+            measuredText = getButtonText();
+        }
+
+        return measuredLength;
+    }
+
+private:
+    const juce::LookAndFeel* measuredWith = nullptr;
+    int measuredDepth = -1, measuredLength = 0;
+    juce::String measuredText;
+};
+} // namespace
+
+juce::TabBarButton* FloatingTabComponent::createTabButton (const juce::String& tabName, int)
+{
+    return new TabButtonWithKnownLength (tabName, getTabbedButtonBar());
+}
+
 juce::Rectangle<int> FloatingTabComponent::LookAndFeel::getTabButtonExtraComponentBounds (const juce::TabBarButton& button,
                                                                                        juce::Rectangle<int>&,
                                                                                        juce::Component&)
@@ -223,7 +258,10 @@ int FloatingTabComponent::indexOfTab (const FloatingTile* tile)
 
 void FloatingTabComponent::componentAdded (FloatingTile* tile, int)
 {
-    addTab (tile->getName(), juce::Colours::transparentBlack, tile, false);
+    // Added under the name it shows: a rename lays the whole bar out again.
+    auto* panel = tile->getCurrentFloatingPanel();
+    const auto shown = panel != nullptr ? panel->getDisplayTitle() : juce::String();
+    addTab (shown.isNotEmpty() ? shown : juce::String ("Untitled"), juce::Colours::transparentBlack, tile, false);
     const int index = getNumTabs() - 1;
     auto& bar = getTabbedButtonBar();
 
@@ -233,12 +271,19 @@ void FloatingTabComponent::componentAdded (FloatingTile* tile, int)
     // Clicks anywhere inside the tab's tile reach mouseDown too (the extra mouse buttons).
     tile->addMouseListener (this, true);
 
+    // While a layout is read, the names and the bar are laid out once when every tab is there
+    // (resized, from the container's refresh), and the read sets the current tab: doing it per
+    // tab made reading n tabs cost n layouts of n tabs.
+    if (isChangingTiles())
+        return;
+
     auto title = tile->getCurrentFloatingPanel() != nullptr ? tile->getCurrentFloatingPanel()->getCustomTitle() : juce::String();
 
     if (title.isEmpty())
         title = "Untitled";
 
-    if (bar.getTabNames()[index] != title)
+    // The one button's text, not getTabNames(), which copies every tab's name.
+    if (auto* button = bar.getTabButton (index); button != nullptr && button->getButtonText() != title)
         setTabName (index, title);
 
     setCurrentTabIndex (getNumTabs() - 1);
@@ -273,6 +318,10 @@ void FloatingTabComponent::resized()
 
     if (getNumTabs() == getNumComponents() && getNumTabs() != 0)
     {
+        // Read once: getTabNames() copies every name, and asking it per tab made each layout
+        // quadratic (and reading a container of n tabs cubic).
+        const auto names = bar.getTabNames();
+
         for (int i = 0; i < getNumTabs(); ++i)
         {
             auto* panel = getComponent (i)->getCurrentFloatingPanel();
@@ -281,7 +330,7 @@ void FloatingTabComponent::resized()
             if (name.isEmpty())
                 name = "Untitled";
 
-            if (bar.getTabNames()[i] != name)
+            if (names[i] != name)
                 setTabName (i, name);
 
             if (! isDynamic())

@@ -106,6 +106,10 @@ public:
 
     void paint (juce::Graphics& g) override;
     void resized() override;
+
+    /** A tab button that keeps its best length while its text and look-and-feel stay: the bar
+        asks every button for it on each layout, and each added tab lays the bar out again. */
+    juce::TabBarButton* createTabButton (const juce::String& tabName, int tabIndex) override;
     void mouseDown (const juce::MouseEvent& e) override;
     void popupMenuClickOnTab (int tabIndex, const juce::String& tabName) override;
 

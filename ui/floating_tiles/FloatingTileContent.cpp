@@ -28,6 +28,39 @@ juce::String describe (const juce::var& value)
 
     return text.length() > 64 ? text.substring (0, 61) + "..." : text;
 }
+
+/** The sizes a layout may give a tile: containers turn them into whole pixels, so a size beyond
+    what a component can be (or one that is not a number) would wrap when it is cast. Relative
+    shares are negative; a share far below the others' adds nothing but a blank. */
+constexpr double maxTileSize = 16384.0;
+constexpr double minRelativeShare = -1000.0;
+
+/** Holds "Size" and "MinSize" of a tile's layout to what the containers can lay out, in the
+    layout object itself; returns what was held ("" when nothing). */
+juce::String holdLayoutSizes (FloatingTile::LayoutData& layout)
+{
+    using L = FloatingTile::LayoutData;
+    juce::String held;
+
+    const auto hold = [&] (int index, double low, double high, double fallback)
+    {
+        const auto v = layout.getProperty (index);
+        const bool isNumber = v.isInt() || v.isInt64() || v.isDouble();
+        const double d = isNumber ? (double) v : 0.0;
+
+        if (isNumber && std::isfinite (d) && d >= low && d <= high)
+            return;
+
+        const double kept = isNumber && std::isfinite (d) ? juce::jlimit (low, high, d) : fallback;
+        layout.setProperty (index, index == L::MinSize ? juce::var ((int) kept) : juce::var (kept));
+        held << (held.isEmpty() ? "" : ", ") << "\"" << layout.getDefaultablePropertyId (index).toString() << "\" "
+             << describe (v) << " is held to " << juce::String (kept);
+    };
+
+    hold (L::Size, minRelativeShare, maxTileSize, (double) layout.getDefaultProperty (L::Size));
+    hold (L::MinSize, -1.0, maxTileSize, -1.0);
+    return held;
+}
 } // namespace
 
 // ==================================================================================== colours
@@ -212,7 +245,12 @@ void FloatingTileContent::fromDynamicObject (const juce::var& object)
         reportToConsole ("Panel " + panel + ": \"LayoutData\" " + describe (layout) + " is not an object, so the tile takes the default layout");
 
     if (auto* tile = getParentShell())
+    {
         tile->getLayoutData().fromDynamicObject (layout);
+
+        if (const auto held = holdLayoutSizes (tile->getLayoutData()); held.isNotEmpty())
+            reportToConsole ("Panel " + panel + ": " + held);
+    }
 }
 
 juce::var FloatingTileContent::getDefaultProperty (int index) const

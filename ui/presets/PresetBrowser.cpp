@@ -27,6 +27,38 @@ juce::File getExpansionPresetFolder (Expansion& e) { return e.getSubDirectory (P
 bool isUsableName (const juce::String& name) { return name.isNotEmpty() && UserPresetFiles::isSafeFileName (name); }
 
 bool sameFile (const juce::File& a, const juce::File& b) { return a.getFullPathName().equalsIgnoreCase (b.getFullPathName()); }
+
+/** The favourite presets at or below an entry (a preset, or a bank or category folder), found
+    before it moves: a favourite is keyed by its path, so a rename would otherwise drop it. */
+juce::Array<juce::File> findFavourites (const juce::var& database, const juce::File& entry)
+{
+    juce::Array<juce::File> found;
+
+    if (entry.isDirectory())
+    {
+        for (const auto& f : SafeFiles::findChildFiles (entry, juce::File::findFiles, true, UserPresetFiles::wildcard))
+            if (PresetMetadata::isFavorite (database, f))
+                found.add (f);
+    }
+    else if (PresetMetadata::isFavorite (database, entry))
+    {
+        found.add (entry);
+    }
+
+    return found;
+}
+
+/** Marks the favourites found at from again at their places below to, and clears the old keys
+    (a new preset made under the old name is no favourite). */
+void carryFavourites (const juce::var& database, const juce::Array<juce::File>& favourites, const juce::File& from, const juce::File& to)
+{
+    for (const auto& f : favourites)
+    {
+        const auto moved = f == from ? to : to.getChildFile (f.getRelativePathFrom (from));
+        PresetMetadata::setFavorite (database, f, false);
+        PresetMetadata::setFavorite (database, moved, true);
+    }
+}
 } // namespace
 
 PresetBrowser::PresetBrowser (MainController* mc, int, int)
@@ -504,6 +536,17 @@ void PresetBrowser::deleteEntry (int columnIndex, const juce::File& file)
     rebuildAllPresets();
 }
 
+void PresetBrowser::keepFavourites (const juce::Array<juce::File>& favourites, const juce::File& from, const juce::File& to)
+{
+    if (favourites.isEmpty())
+        return;
+
+    carryFavourites (favoriteDatabase.data, favourites, from, to);
+
+    // Written now: a crash or a host that never closes the browser would lose the move.
+    saveFavoriteDatabase (favoriteDatabase, defaultRoot);
+}
+
 void PresetBrowser::renameEntry (int columnIndex, int rowIndex, const juce::String& newName)
 {
     const bool usable = isUsableName (newName);
@@ -519,8 +562,11 @@ void PresetBrowser::renameEntry (int columnIndex, int rowIndex, const juce::Stri
             if (target.exists())
                 return;
 
+            const auto favourites = findFavourites (favoriteDatabase.data, currentCategoryFile);
+
             if (currentCategoryFile.moveFileTo (target))
             {
+                keepFavourites (favourites, currentCategoryFile, target);
                 categoryColumn->setNewRootDirectory (currentBankFile);
                 presetColumn->setNewRootDirectory (target);
                 currentCategoryFile = target;
@@ -538,8 +584,11 @@ void PresetBrowser::renameEntry (int columnIndex, int rowIndex, const juce::Stri
             if (target.exists())
                 return;
 
+            const auto favourites = findFavourites (favoriteDatabase.data, currentBankFile);
+
             if (currentBankFile.moveFileTo (target))
             {
+                keepFavourites (favourites, currentBankFile, target);
                 bankColumn->setNewRootDirectory (rootFile);
                 categoryColumn->setNewRootDirectory ({});
                 presetColumn->setNewRootDirectory ({});
@@ -566,8 +615,11 @@ void PresetBrowser::renameEntry (int columnIndex, int rowIndex, const juce::Stri
             return;
         }
 
+        const auto favourites = findFavourites (favoriteDatabase.data, current);
+
         if (current.moveFileTo (target))
         {
+            keepFavourites (favourites, current, target);
             getHandler().setCurrentlyLoadedFile (target);
             presetColumn->setNewRootDirectory (getPresetFolder());
             rebuildAllPresets();
@@ -689,12 +741,14 @@ void PresetBrowser::buttonClicked (juce::Button* b)
         if (! current.existsAsFile())
             return;
 
-        const auto temp = current.getSiblingFile (ModalWindow::temporaryFileName);
-        saveUserPreset (getMainController()->getMainSynthChain(), temp.getFullPathName(), false);
+        const auto temp = ModalWindow::createTemporaryFileFor (current);
+        const auto saved = saveUserPreset (getMainController()->getMainSynthChain(), temp.getFullPathName(), false);
 
         // Without a saved state there is nothing to put in the preset's place.
-        if (temp.existsAsFile())
+        if (saved.wasOk() && temp.existsAsFile())
             confirmReplace (temp, current);
+        else
+            temp.deleteFile();
     }
     else if (b == manageButton.get())
     {

@@ -142,6 +142,9 @@ public:
     static constexpr const char* presetRootName = "Quenthal Presets";
 
 private:
+    /** Carries the favourites found before a rename to the renamed entry and saves the database. */
+    void keepFavourites (const juce::Array<juce::File>& favourites, const juce::File& from, const juce::File& to);
+
     MainController::UserPresetHandler& getHandler();
     juce::File getPresetAt (int index) const { return allPresets[index]; }
     int indexOfPreset (const juce::File& f) const;

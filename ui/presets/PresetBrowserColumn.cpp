@@ -470,13 +470,15 @@ void PresetBrowserColumn::addEntry (const juce::String& newName)
         }
         else
         {
-            const auto temp = target.getSiblingFile (PresetBrowserModalWindow::temporaryFileName);
+            const auto temp = PresetBrowserModalWindow::createTemporaryFileFor (target);
             const auto saved = saveUserPreset (mc->getMainSynthChain(), temp.getFullPathName(), true);
+            auto* window = browser != nullptr ? browser->getModalWindow() : nullptr;
 
             // Without a saved state there is nothing to put in the target's place.
-            if (saved.wasOk() && temp.existsAsFile() && browser != nullptr)
-                if (auto* window = browser->getModalWindow())
-                    window->confirmReplacement (temp, target);
+            if (saved.wasOk() && temp.existsAsFile() && window != nullptr)
+                window->confirmReplacement (temp, target);
+            else
+                temp.deleteFile();
         }
     }
 

@@ -11,6 +11,9 @@ namespace ovra
 {
 namespace
 {
+/** The name every temporary save begins with: hidden, so the browser never lists one. */
+constexpr const char* temporaryFilePrefix = ".tempFileBeforeMove-";
+
 juce::String getColumnWord (int columnIndex)
 {
     switch (columnIndex)
@@ -73,6 +76,11 @@ PresetBrowserModalWindow::PresetBrowserModalWindow (juce::Component* browser)
 
 PresetBrowserModalWindow::~PresetBrowserModalWindow()
 {
+    // A replacement still waiting for its answer when the browser closes is never carried out.
+    for (const auto& a : stack)
+        if (a.action == Replace && isTemporaryFile (a.oldFile))
+            a.oldFile.deleteFile();
+
     inputLabel.reset();
 
     for (auto* b : { &okButton, &cancelButton })
@@ -155,6 +163,16 @@ juce::String PresetBrowserModalWindow::sanitiseEnteredName (const juce::String& 
     return UserPresetFiles::isSafeFileName (typedName) ? typedName : juce::String();
 }
 
+juce::File PresetBrowserModalWindow::createTemporaryFileFor (const juce::File& target)
+{
+    return target.getSiblingFile (juce::String (temporaryFilePrefix) + juce::Uuid().toString() + UserPresetFiles::extension);
+}
+
+bool PresetBrowserModalWindow::isTemporaryFile (const juce::File& file)
+{
+    return file.getFileName().startsWith (temporaryFilePrefix) && file.hasFileExtension (UserPresetFiles::extension);
+}
+
 void PresetBrowserModalWindow::replacePreset (const Action& a)
 {
     const auto notes = PresetMetadata::readNotes (a.newFile);
@@ -188,7 +206,12 @@ void PresetBrowserModalWindow::buttonClicked (juce::Button* b)
         // an empty one, so nothing is made or renamed outside it.
         // A click on "YES" may come before the open editor has handed its text to the label.
         auto* editor = inputLabel->getCurrentTextEditor();
-        const auto name = sanitiseEnteredName (editor != nullptr ? editor->getText() : inputLabel->getText());
+        const auto typed = editor != nullptr ? editor->getText() : inputLabel->getText();
+        const auto name = sanitiseEnteredName (typed);
+
+        // The user learns why nothing was made, rather than seeing the request vanish.
+        if ((a.action == Rename || a.action == Add) && name.isEmpty())
+            showMessageWindow ("Invalid name", UserPresetFiles::checkName (typed).getErrorMessage(), 1);
 
         if (a.action == Replace)
             replacePreset (a);
@@ -205,8 +228,8 @@ void PresetBrowserModalWindow::buttonClicked (juce::Button* b)
 
     if (a.action == Replace)
     {
-        // Whichever answer: the temporary save has served its purpose.
-        if (a.oldFile.getFileName() == temporaryFileName)
+        // Whichever answer (and whether the move worked): the temporary save has served its purpose.
+        if (isTemporaryFile (a.oldFile))
             a.oldFile.deleteFile();
 
         if (b == &okButton && browser != nullptr)

@@ -40,7 +40,13 @@ public:
         int rowIndex = -1;
     };
 
-    static constexpr const char* temporaryFileName = "tempFileBeforeMove.kvx";
+    /** A new, unique file beside target for the state that waits to replace it. Unique per save,
+        so a file left behind by an earlier save (or placed there) is never taken for the new
+        state; hidden, so the browser never lists it. */
+    static juce::File createTemporaryFileFor (const juce::File& target);
+
+    /** True for a file createTemporaryFileFor made. */
+    static bool isTemporaryFile (const juce::File& file);
 
     explicit PresetBrowserModalWindow (juce::Component* browser);
     ~PresetBrowserModalWindow() override;
@@ -76,8 +82,8 @@ public:
     juce::TextButton& getCancelButton() noexcept { return cancelButton; }
     BetterLabel& getInputLabel() noexcept { return *inputLabel; }
 
-    /** A typed name that may become a file or folder name inside the column's folder: a single
-        path component. Anything else counts as no name. */
+    /** A typed name that may become a file or folder name inside the column's folder
+        (UserPresetFiles::checkName). Anything else counts as no name. */
     static juce::String sanitiseEnteredName (const juce::String& typedName);
 
 private:

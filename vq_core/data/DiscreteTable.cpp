@@ -1,5 +1,7 @@
 #include "vq_core/data/DiscreteTable.h"
 
+#include <cmath>
+
 #include "vq_core/data/DataBase64.h"
 
 namespace ovra
@@ -22,25 +24,33 @@ juce::String DiscreteTable::exportData() const
     return DataBase64::encode (out.getMemoryBlock());
 }
 
-void DiscreteTable::restoreData (const juce::String& text)
+juce::Result DiscreteTable::restoreData (const juce::String& text)
 {
     juce::MemoryBlock block;
 
     if (! DataBase64::decode (text, block))
-        return;
+        return juce::Result::fail ("The stored table values do not decode and are not restored");
 
     const int numValues = juce::jmin (tableSize, (int) (block.getSize() / sizeof (float)));
 
     if (numValues == 0)
-        return;
+        return juce::Result::ok();
 
     juce::MemoryInputStream in (block, false);
     float values[tableSize];
+    int numRefused = 0;
 
+    // The audio thread reads these entries as they are: a value that is not finite keeps the old.
     for (int i = 0; i < numValues; ++i)
-        values[i] = in.readFloat();
+    {
+        const float v = in.readFloat();
+        values[i] = std::isfinite (v) ? v : (++numRefused, getTableValue (i));
+    }
 
     storeTableValues (values, numValues);
+
+    return numRefused == 0 ? juce::Result::ok()
+                           : juce::Result::fail (juce::String (numRefused) + " stored table values that are not finite numbers keep the old value");
 }
 
 } // namespace ovra

@@ -25,7 +25,7 @@ public:
 
     /** Copies the decoded floats over the values from index 0, at most 128; later entries keep
         their values. Does not touch the points, rebuild or notify. */
-    void restoreData (const juce::String& text) override;
+    juce::Result restoreData (const juce::String& text) override;
 
 private:
     float data[tableSize];

@@ -3,6 +3,7 @@
 #include "vq_core/data/DataBase64.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace ovra
 {
@@ -78,7 +79,8 @@ void Table::setTablePoint (int index, float x, float y, float curve)
     {
         const juce::ScopedLock sl (pointLock);
 
-        if (juce::isPositiveAndBelow (index, points.size()))
+        // jlimit passes NaN through, and the curve would take it into the lookup array.
+        if (juce::isPositiveAndBelow (index, points.size()) && std::isfinite (x) && std::isfinite (y) && std::isfinite (curve))
         {
             auto& p = points.getReference (index);
             p.y = juce::jlimit (0.0f, 1.0f, y);
@@ -97,7 +99,12 @@ void Table::addTablePoint (float x, float y)
 {
     {
         const juce::ScopedLock sl (pointLock);
-        points.add ({ x, y, 0.5f });
+
+        // The same bound and range a stored list is held to.
+        if (! std::isfinite (x) || ! std::isfinite (y) || points.size() >= getTableSize())
+            return;
+
+        points.add ({ juce::jlimit (0.0f, 1.0f, x), juce::jlimit (0.0f, 1.0f, y), 0.5f });
     }
 
     fillLookUpTable();
@@ -216,36 +223,60 @@ juce::String Table::exportData() const
     return DataBase64::encode (out.getMemoryBlock());
 }
 
-void Table::restoreData (const juce::String& text)
+juce::Result Table::restoreData (const juce::String& text)
 {
     if (text.isEmpty())
     {
         reset();
-        return;
+        return juce::Result::ok();
     }
+
+    const int maxPoints = getTableSize();
+    const auto tooMany = [maxPoints] (juce::String count)
+    { return juce::Result::fail ("The stored table holds " + count + " points (2 to " + juce::String (maxPoints) + " are taken) and is not restored"); };
+
+    // JUCE's base64 carries 6 bits a character after the "<size>." prefix: a longer text cannot
+    // hold the bound, and is refused before anything is decoded.
+    if ((juce::int64) text.length() > (juce::int64) maxPoints * bytesPerPoint * 8 / 6 + 24)
+        return tooMany ("more than " + juce::String (maxPoints));
 
     juce::MemoryBlock block;
 
+    // The decoder checks the byte count against the characters present before it allocates.
     if (! DataBase64::decode (text, block))
-        return;
+        return juce::Result::fail ("The stored table points do not decode and are not restored");
 
-    const int numPoints = (int) (block.getSize() / bytesPerPoint);
+    const auto numPoints = block.getSize() / (size_t) bytesPerPoint;
 
-    // A block that holds no whole point leaves the table as it was.
-    if (numPoints == 0)
-        return;
+    // Fewer than two points leave no ends to edit.
+    if (numPoints < 2 || numPoints > (size_t) maxPoints)
+        return tooMany (juce::String ((juce::int64) numPoints));
 
     juce::MemoryInputStream in (block, false);
     juce::Array<CurvePoint> restored;
-    restored.ensureStorageAllocated (numPoints);
+    restored.ensureStorageAllocated ((int) numPoints);
+    int numHeld = 0;
 
-    for (int i = 0; i < numPoints; ++i)
+    for (size_t i = 0; i < numPoints; ++i)
     {
-        CurvePoint p;
-        p.x = in.readFloat();
-        p.y = in.readFloat();
-        p.curve = in.readFloat();
-        restored.add (p);
+        float values[3];
+
+        for (auto& v : values)
+        {
+            v = in.readFloat();
+
+            if (! std::isfinite (v))
+                return juce::Result::fail ("The stored table point " + juce::String ((juce::int64) i)
+                                           + " has a coordinate that is not a finite number; the table is not restored");
+
+            if (v < 0.0f || v > 1.0f)
+            {
+                v = juce::jlimit (0.0f, 1.0f, v);
+                ++numHeld;
+            }
+        }
+
+        restored.add ({ values[0], values[1], values[2] });
     }
 
     {
@@ -254,6 +285,9 @@ void Table::restoreData (const juce::String& text)
     }
 
     fillLookUpTable();
+
+    return numHeld == 0 ? juce::Result::ok()
+                        : juce::Result::fail (juce::String (numHeld) + " stored table coordinates outside 0 to 1 were held to that range");
 }
 
 } // namespace ovra

@@ -63,8 +63,13 @@ public:
     /** The points as JUCE base64 text (12 bytes per point); the default line exports "". */
     virtual juce::String exportData() const;
 
-    /** Reads exportData's text: "" resets; text that decodes to no whole point changes nothing. */
-    virtual void restoreData (const juce::String& text);
+    /** Reads exportData's text: "" resets. Stored text comes from presets, states and scripts, so
+        it is checked first: text that does not decode, holds fewer than two whole points (the
+        ends) or more points than the table has entries (more could never show, and each costs
+        the editor a drag point), or a coordinate that is not a finite number, is refused and the
+        points stay as they were; coordinates outside 0..1 are held to it. The result names what
+        was refused or held (ok when the text was taken as it is). */
+    virtual juce::Result restoreData (const juce::String& text);
 
     /** Sorts the points by x and renders them into the lookup array. Sends no change message.
         Message or scripting thread: allocates. */
@@ -76,10 +81,12 @@ public:
     float getTableValue (int index) const noexcept;
 
     /** Sets y and curve (clamped to 0..1), and x (clamped to 0..1) unless the point is the first or
-        the last; then rebuilds, also for an index outside the list (which changes no point). */
+        the last; then rebuilds, also for an index outside the list or a value that is not finite
+        (which change no point). */
     void setTablePoint (int index, float x, float y, float curve);
 
-    /** Appends (x, y, 0.5) and rebuilds, which sorts it into place. */
+    /** Appends (x, y, 0.5), x and y clamped to 0..1, and rebuilds, which sorts it into place. A
+        value that is not finite, or a list that already holds getTableSize() points, adds none. */
     void addTablePoint (float x, float y);
 
     /** Back to the two default points, then rebuilds. */

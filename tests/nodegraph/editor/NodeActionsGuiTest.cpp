@@ -640,6 +640,43 @@ TEST (NodeActionsGui, AScreenshotIdThatLeavesTheFolderIsRefusedWithAMessage)
     EXPECT_EQ (repo.folder.getChildFile ("repo/images/vennet").loadFileAsString(), "in the way");
 }
 
+TEST (NodeActionsGui, AScreenshotFolderThatLinksOutOfTheDocumentationIsRefused)
+{
+    Messages messages;
+    ActionRig t;
+    TempFolder repo, outside;
+    ScopedDocRepository doc (repo.folder.getFullPathName());
+
+    // "images/vennet" itself, and "images" above it, each a link to a folder elsewhere.
+    for (auto* linked : { "images/vennet", "images" })
+    {
+        SCOPED_TRACE (linked);
+        repo.folder.getChildFile ("images").deleteRecursively();
+        const auto link = repo.folder.getChildFile (linked);
+        ASSERT_TRUE (link.getParentDirectory().createDirectory().wasOk());
+        ASSERT_TRUE (outside.folder.createSymbolicLink (link, true));
+
+        messages.list.clear();
+        t.act ("B", NodeActions::createScreenshot);
+        ASSERT_EQ (messages.list.size(), 1);
+        EXPECT_TRUE (messages.list[0].startsWith ("Screenshot not saved|")) << messages.list[0];
+        EXPECT_TRUE (messages.list[0].contains ("outside the documentation folder")) << messages.list[0];
+        EXPECT_EQ (outside.folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0) << "nothing written through the link";
+    }
+
+    // A link to the screenshot file itself.
+    repo.folder.getChildFile ("images").deleteRecursively();
+    ASSERT_TRUE (repo.folder.getChildFile ("images/vennet").createDirectory().wasOk());
+    const auto target = outside.folder.getChildFile ("victim.png");
+    ASSERT_TRUE (target.replaceWithText ("keep"));
+    ASSERT_TRUE (target.createSymbolicLink (repo.folder.getChildFile ("images/vennet/B.png"), true));
+    messages.list.clear();
+    t.act ("B", NodeActions::createScreenshot);
+    ASSERT_EQ (messages.list.size(), 1);
+    EXPECT_TRUE (messages.list[0].startsWith ("Screenshot not saved|")) << messages.list[0];
+    EXPECT_EQ (target.loadFileAsString(), "keep");
+}
+
 // ===================================================================================== wrap
 
 TEST (NodeActionsGui, WrapTakesTheNodeOrTheSelectionIntoANewContainerAndUndoesInOneStep)

@@ -202,7 +202,8 @@ TEST_F (NodeExportFolders, HostileClassNamesAreRefusedAndNothingIsWritten)
     NodeExport::setGlobalFolder (global.getFullPathName());
     const auto before = listing (global);
 
-    for (auto name : { "../evil", "a/b", "dsp\"; int x; //", "", "1st", "..", "/tmp/abs" })
+    // C++ keywords are identifiers to the character test, but no class can be named so.
+    for (auto name : { "../evil", "a/b", "dsp\"; int x; //", "", "1st", "..", "/tmp/abs", "class", "requires", "co_await", "instance" })
     {
         SCOPED_TRACE (name);
         dialogs.messages.clear();

@@ -227,6 +227,95 @@ TEST_F (DataComponents, PackValuesAreSavedAndRestored)
     s->restoreFromValueTree (withoutData);
     EXPECT_EQ (s->getNumSliders(), 3) << "no data leaves the values";
 }
+
+juce::String drainConsole (MainController& mc)
+{
+    juce::StringArray texts;
+    MainController::CodeHandler::ConsoleMessage m;
+
+    while (mc.getConsoleHandler().popMessage (m))
+        texts.add (MainController::CodeHandler::getDisplayText (m));
+
+    return texts.joinIntoString ("\n");
+}
+
+juce::String floatsAsBase64 (int count, float (*valueAt) (int))
+{
+    juce::MemoryOutputStream out;
+    for (int i = 0; i < count; ++i)
+        out.writeFloat (valueAt (i));
+    return out.getMemoryBlock().toBase64Encoding();
+}
+
+TEST_F (DataComponents, PackCountsAndValuesFromOutsideAreHeldWhereTheyEnter)
+{
+    // The script API: a count far beyond the declared 0..128, during onInit.
+    compile ("const var s = Content.addSliderPack(\"S\", 0, 0);\ns.set(\"sliderAmount\", 100000000);\n");
+    auto* s = pack();
+    EXPECT_EQ ((int) s->getScriptObjectPropertyById ("sliderAmount"), 128) << "the property shows the held count";
+    EXPECT_TRUE (drainConsole (mc).contains ("sliderAmount: 100000000 is held to 128")) << "the console says what was held";
+
+    // Properties that are no finite number keep the old value; a text that is a number (a stored
+    // tree read from XML) is one.
+    const struct { const char* property; juce::var value; int expected; } counts[] = {
+        { "sliderAmount", 100000000, 128 }, { "sliderAmount", std::nan (""), 128 }, { "sliderAmount", HUGE_VAL, 128 },
+        { "sliderAmount", -5, 0 },
+        { "sliderAmount", "12", 12 },           { "sliderAmount", "lots", 12 },    { "sliderAmount", 1e30, 128 },
+    };
+
+    for (const auto& c : counts)
+    {
+        s->setScriptObjectProperty (c.property, c.value);
+        EXPECT_EQ (s->getNumSliders(), c.expected) << c.value.toString();
+    }
+
+    s->setScriptObjectProperty ("max", std::nan (""));
+    EXPECT_EQ (s->getSliderPackData()->getRange(), juce::Range<double> (0.0, 1.0)) << "a NaN maximum keeps the range";
+    drainConsole (mc);
+
+    // setValue: an array longer than the bound is held, entries that are no finite number keep
+    // the slider's old value.
+    s->setValue (juce::Array<juce::var> { 0.1, 0.2, 0.3 });
+    juce::Array<juce::var> long300;
+    for (int i = 0; i < 300; ++i)
+        long300.add (i == 1 ? juce::var (HUGE_VAL) : i == 2 ? juce::var ("x") : juce::var (0.5));
+    s->setValue (long300);
+    EXPECT_EQ (s->getNumSliders(), 128);
+    EXPECT_FLOAT_EQ ((float) s->getSliderValueAt (0), 0.5f);
+    EXPECT_FLOAT_EQ ((float) s->getSliderValueAt (1), 0.2f) << "an infinity keeps the old value";
+    EXPECT_FLOAT_EQ ((float) s->getSliderValueAt (2), 0.3f);
+    const auto held = drainConsole (mc);
+    EXPECT_TRUE (held.contains ("300 values held to 128 sliders")) << held;
+    EXPECT_TRUE (held.contains ("2 values that are not finite numbers keep the old value")) << held;
+
+    // Single values from the script.
+    s->setSliderAtIndex (5, std::nan (""));
+    s->setAllValues (-HUGE_VAL);
+    EXPECT_FLOAT_EQ ((float) s->getSliderValueAt (5), 0.5f);
+    EXPECT_TRUE (drainConsole (mc).contains ("not a finite number is refused"));
+
+    // A state ("data" of a preset or host state) with 300,000 values and infinities in them.
+    auto state = s->exportAsValueTree();
+    state.setProperty ("data", floatsAsBase64 (300000, [] (int i) { return i % 3 == 0 ? INFINITY : 0.25f; }), nullptr);
+    s->restoreFromValueTree (state);
+    EXPECT_EQ (s->getNumSliders(), 128);
+    EXPECT_FLOAT_EQ ((float) s->getSliderValueAt (0), 0.5f) << "the old value stays where the state holds an infinity";
+    EXPECT_FLOAT_EQ ((float) s->getSliderValueAt (1), 0.25f);
+    const auto restored = drainConsole (mc);
+    EXPECT_TRUE (restored.contains ("300000 stored values held to 128 sliders")) << restored;
+    EXPECT_TRUE (restored.contains ("43 values that are not finite numbers")) << restored;
+
+    for (int i = 0; i < s->getNumSliders(); ++i)
+        ASSERT_TRUE (std::isfinite (s->getSliderValueAt (i))) << i;
+
+    // The script's own slider array is held to the same bound.
+    ScriptingObjects::ScriptSliderPackData::Ptr data (new ScriptingObjects::ScriptSliderPackData (p, &mc));
+    data->setNumSliders (100000000);
+    EXPECT_EQ (data->getNumSliders(), 128);
+    data->setValue (0, std::nan (""));
+    EXPECT_FLOAT_EQ (data->getValue (0), 1.0f);
+}
+
 // ------------------------------------------------------------------------------------ threads
 
 TEST_F (DataComponents, AudioThreadReadsAllocateNothingWhileTheDataIsEdited)

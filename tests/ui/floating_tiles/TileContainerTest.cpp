@@ -329,6 +329,45 @@ TEST_F (Containers, ResizableContainersLayTheirTilesOutAsTheTableSays)
     EXPECT_TRUE (takeConsoleMessages().isEmpty());
 }
 
+TEST_F (Containers, SizesNoContainerCanLayOutAreHeldWhenTheLayoutIsRead)
+{
+    // Sizes a stored layout can carry; a pixel count far beyond any screen was cast to int.
+    const struct { const char* layout; double size; int minSize; const char* console; } cases[] = {
+        { R"({"Size": 1e10})", 16384.0, -1, "\"Size\" 1.0e10 is held to 16384" },
+        { R"({"Size": -1e30})", -1000.0, -1, "\"Size\" -1.0e30 is held to -1000" },
+        { R"({"Size": "wide"})", -0.5, -1, "\"Size\" \"wide\" is held to -0.5" },
+        { R"({"Size": -0.5, "MinSize": 1e12})", -0.5, 16384, "\"MinSize\" 1.0e12 is held to 16384" },
+        { R"({"Size": 120, "MinSize": 10})", 120.0, 10, nullptr },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto json = juce::String (R"({"Type": "VerticalTile", "Dynamic": false, "Content": [{"Type": "Spacer", "LayoutData": )")
+                          + c.layout + R"(}, {"Type": "Spacer"}]})";
+        FloatingTile root (&mc, nullptr);
+        ASSERT_TRUE (root.setContent (juce::JSON::parse (json)).wasOk()) << c.layout;
+        root.setBounds (0, 0, 50, 404);
+        auto* container = root.getContainer();
+        ASSERT_NE (container, nullptr);
+
+        const auto& layout = container->getComponent (0)->getLayoutData();
+        EXPECT_EQ (layout.getSize(), c.size) << c.layout;
+        EXPECT_EQ (layout.getMinSize(), c.minSize) << c.layout;
+
+        for (int i = 0; i < container->getNumComponents(); ++i)
+        {
+            const auto b = container->getComponent (i)->getBounds();
+            EXPECT_TRUE (b.getY() >= 0 && b.getHeight() >= 0 && b.getHeight() <= 16384) << c.layout << ": " << b.toString();
+        }
+
+        const auto console = takeConsoleMessages().joinIntoString ("\n");
+        if (c.console != nullptr)
+            EXPECT_TRUE (console.contains (c.console)) << c.layout << ": " << console;
+        else
+            EXPECT_TRUE (console.isEmpty()) << console;
+    }
+}
+
 TEST_F (Containers, TheWorkedExamplesBarsSitInTheGapsAndATitleStripIsLeftFree)
 {
     FloatingTile root (&mc, nullptr);

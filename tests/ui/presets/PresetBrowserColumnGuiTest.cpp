@@ -513,7 +513,9 @@ TEST (PresetBrowserColumn, CreatingFromATypedName)
     f.browser.takeLog();
     type ("d");
     EXPECT_EQ (f.browser.takeLog(), "add 2 [d]");
-    const auto temp = category.getChildFile ("tempFileBeforeMove.kvx");
+    const auto temp = modal.getCurrentAction().oldFile;
+    EXPECT_TRUE (PresetBrowser::ModalWindow::isTemporaryFile (temp)) << temp.getFullPathName();
+    EXPECT_EQ (temp.getParentDirectory(), category);
     EXPECT_TRUE (temp.existsAsFile());
     EXPECT_EQ (d.loadFileAsString(), dBefore);
     EXPECT_EQ (modal.getCurrentAction().action, PresetBrowser::ModalWindow::Replace);

@@ -13,6 +13,7 @@
 #include "frontend/FrontendFactory.h"
 #include "frontend/FrontendProcessor.h"
 #include "frontend/presets/PresetMetadata.h"
+#include "frontend/presets/UserPresetFiles.h"
 #include "frontend/presets/UserPresetHandler.h"
 #include "pools/PoolFileHandler.h"
 #include "scripting/engine/OvraJavascriptEngine.h"
@@ -335,13 +336,21 @@ TEST (PresetBrowser, SavingRenamingAndDeleting)
     ScopedWindow window (*b, 810, 500);
     auto& modal = *b->getModalWindow();
     const auto a = f.root.getChildFile ("Bank1/Cat1/a.kvx");
-    const auto temp = a.getSiblingFile ("tempFileBeforeMove.kvx");
+
+    // Every save writes a temporary file of its own; none may stay behind.
+    const auto temporaries = [&a]
+    {
+        int n = 0;
+        for (const auto& file : a.getParentDirectory().findChildFiles (juce::File::findFiles, false, "*"))
+            n += PresetBrowser::ModalWindow::isTemporaryFile (file) ? 1 : 0;
+        return n;
+    };
 
     // Without a loaded preset, nothing happens.
     b->getSaveButton().triggerClick();
     ScopedWindow::pump (30);
     EXPECT_FALSE (modal.isVisible());
-    EXPECT_FALSE (temp.exists());
+    EXPECT_EQ (temporaries(), 0);
 
     // A marker that only the old file carries.
     writeFile (a, presetText ("Pad", "Alpha notes").replace ("<Content/>", "<Content marker=\"old\"/>"));
@@ -358,7 +367,7 @@ TEST (PresetBrowser, SavingRenamingAndDeleting)
     modal.getCancelButton().triggerClick();
     ScopedWindow::pump (30);
     EXPECT_EQ (a.loadFileAsString(), original);
-    EXPECT_FALSE (temp.exists());
+    EXPECT_EQ (temporaries(), 0);
 
     // "YES" writes the running state and keeps the notes and tags.
     b->getSaveButton().triggerClick();
@@ -369,17 +378,27 @@ TEST (PresetBrowser, SavingRenamingAndDeleting)
     EXPECT_FALSE (a.loadFileAsString().contains ("marker=\"old\"")) << "the running state, not the old file";
     EXPECT_EQ (PresetMetadata::readNotes (a), "Alpha notes");
     EXPECT_EQ (PresetMetadata::readTags (a), juce::StringArray ({ "Pad" }));
-    EXPECT_FALSE (temp.exists());
+    EXPECT_EQ (temporaries(), 0);
     EXPECT_TRUE (f.answers.questions.isEmpty());
 
-    // A temporary file left there: "Confirm overwrite" comes first.
-    writeFile (temp, "stale");
+    // A file left beside it under the old fixed temporary name (or any name) is never taken for
+    // the new state: the save writes a file of its own, asks nothing else, and "YES" puts the
+    // running state in place.
+    const auto stale = a.getSiblingFile ("tempFileBeforeMove.kvx");
+    writeFile (stale, presetText ("Stale", "stale notes").replace ("<Content/>", "<Content marker=\"stale\"/>"));
+    writeFile (a, original);
+    f.answers.yes = false; // "NO" to any "Confirm overwrite" of the stale file, then "YES" to Replace
     b->getSaveButton().triggerClick();
     ScopedWindow::pump (30);
-    EXPECT_EQ (f.answers.questions, juce::StringArray ({ "Confirm overwrite" }));
-    modal.getCancelButton().triggerClick();
+    f.answers.yes = true;
+    EXPECT_TRUE (f.answers.questions.isEmpty()) << f.answers.questions.joinIntoString (", ");
+    EXPECT_NE (modal.getCurrentAction().oldFile, stale);
+    modal.getOkButton().triggerClick();
     ScopedWindow::pump (30);
-    EXPECT_FALSE (temp.exists());
+    EXPECT_FALSE (a.loadFileAsString().contains ("marker=\"stale\"")) << "the stale file replaced the preset";
+    EXPECT_FALSE (a.loadFileAsString().contains ("marker=\"old\""));
+    EXPECT_EQ (temporaries(), 0);
+    stale.deleteFile();
 
     // Renaming renames the loaded preset, even when another row was edited.
     b->renameEntry (2, 1, "Renamed");
@@ -427,6 +446,77 @@ TEST (PresetBrowser, SavingRenamingAndDeleting)
     EXPECT_FALSE (bank2.exists());
     EXPECT_EQ (b->getBankColumn().getModel().getNumRows(), 1);
     EXPECT_EQ (b->getAllPresets().size(), 3);
+}
+
+TEST (PresetBrowser, NamesItCouldNotListAreRefusedWithAMessageAndFavouritesFollowARename)
+{
+    Fixture f;
+    auto b = f.makeBrowser();
+    ScopedWindow window (*b, 810, 500);
+    auto& modal = *b->getModalWindow();
+    const auto a = f.root.getChildFile ("Bank1/Cat1/a.kvx");
+    loadUserPreset (f.p->getMainSynthChain(), a);
+    ScopedWindow::pump (100);
+    const auto filesBefore = f.root.findChildFiles (juce::File::findFilesAndDirectories, true, "*").size();
+
+    // Typed through the name prompt: refused, the user told why, no file made or renamed.
+    const struct { const char* what; juce::String name; const char* reason; } names[] = {
+        { "a leading dot", ".hidden", "begins with \".\"" },
+        { "300 characters", juce::String::repeatedString ("n", 300), "bytes long" },
+        { "a path", "x/y", "single name" },
+    };
+
+    for (const auto& c : names)
+    {
+        for (auto action : { PresetBrowser::ModalWindow::Rename, PresetBrowser::ModalWindow::Add })
+        {
+            f.answers.messages.clear();
+            modal.addActionToStack (action, c.name, 2, 0);
+            modal.getOkButton().triggerClick();
+            ScopedWindow::pump (30);
+            ASSERT_EQ (f.answers.messages.size(), 1) << c.what;
+            EXPECT_TRUE (f.answers.messages[0].startsWith ("Invalid name|")) << f.answers.messages[0];
+            EXPECT_TRUE (f.answers.messages[0].contains (c.reason)) << f.answers.messages[0];
+        }
+
+        EXPECT_TRUE (a.existsAsFile()) << c.what;
+        EXPECT_EQ (f.root.findChildFiles (juce::File::findFilesAndDirectories, true, "*").size(), filesBefore) << c.what;
+    }
+
+    // The longest name a file system takes is a preset the browser lists.
+    const auto longest = juce::String::repeatedString ("n", UserPresetFiles::maxNameBytes);
+    modal.addActionToStack (PresetBrowser::ModalWindow::Rename, longest, 2, 0);
+    modal.getOkButton().triggerClick();
+    ScopedWindow::pump (30);
+    const auto renamedLong = a.getSiblingFile (longest + ".kvx");
+    ASSERT_TRUE (renamedLong.existsAsFile());
+    EXPECT_TRUE (b->getAllPresets().contains (renamedLong));
+
+    // A favourite stays one when its preset, its category or its bank is renamed, and the
+    // database on disk says so.
+    const auto db = b->getFavoriteDatabase();
+    PresetMetadata::setFavorite (db, renamedLong, true);
+    b->renameEntry (2, 0, "Fav");
+    const auto fav = a.getSiblingFile ("Fav.kvx");
+    ASSERT_TRUE (fav.existsAsFile());
+    EXPECT_TRUE (PresetMetadata::isFavorite (db, fav));
+    writeFile (renamedLong, presetText ({}, "new one"));
+    EXPECT_FALSE (PresetMetadata::isFavorite (db, renamedLong)) << "a new preset under the old name is no favourite";
+
+    clickRow (b->getBankColumn(), rowOf (b->getBankColumn(), f.root.getChildFile ("Bank1")));
+    clickRow (b->getCategoryColumn(), rowOf (b->getCategoryColumn(), f.root.getChildFile ("Bank1/Cat1")));
+    b->renameEntry (1, rowOf (b->getCategoryColumn(), f.root.getChildFile ("Bank1/Cat1")), "Keys");
+    const auto inKeys = f.root.getChildFile ("Bank1/Keys/Fav.kvx");
+    ASSERT_TRUE (inKeys.existsAsFile());
+    EXPECT_TRUE (PresetMetadata::isFavorite (db, inKeys));
+
+    b->renameEntry (0, 0, "Factory");
+    const auto inFactory = f.root.getChildFile ("Factory/Keys/Fav.kvx");
+    ASSERT_TRUE (inFactory.existsAsFile());
+    EXPECT_TRUE (PresetMetadata::isFavorite (db, inFactory));
+
+    const auto stored = PresetMetadata::loadFavoriteDatabase (f.root);
+    EXPECT_TRUE (PresetMetadata::isFavorite (stored.data, inFactory)) << "the database file follows too";
 }
 
 TEST (PresetBrowser, MoreMenuByDeviceType)

@@ -80,7 +80,7 @@ TEST (PresetBrowserModalWindow, TitlesAndTexts)
         { [&] { w.addActionToStack (Window::Add, "Create Folder", 5, -1); }, "Add new ", "Enter Preset Name", true },
         { [&] { w.confirmDelete (0, pads); }, "Delete Bank", "Delete File Pads?", false },
         { [&] { w.confirmDelete (2, target); }, "Delete Quenthal Preset", "Delete File Warm Lead?", false },
-        { [&] { w.confirmReplacement (f.temp.dir.getChildFile ("tempFileBeforeMove.kvx"), target); }, "Replace ", "Replace File Warm Lead!!", false },
+        { [&] { w.confirmReplacement (Window::createTemporaryFileFor (target), target); }, "Replace ", "Replace File Warm Lead!!", false },
     };
 
     for (const auto& c : cases)
@@ -168,7 +168,7 @@ struct ReplaceFixture : public Fixture
 {
     juce::File folder = temp.dir.getChildFile ("Bank/Cat");
     juce::File target = writeFile (folder.getChildFile ("Lead.kvx"), presetText ("Pad;Warm", "for the intro"));
-    juce::File temporary = writeFile (folder.getChildFile ("tempFileBeforeMove.kvx"), markedPreset ("new state"));
+    juce::File temporary = writeFile (PresetBrowserModalWindow::createTemporaryFileFor (target), markedPreset ("new state"));
     juce::String targetBytes = target.loadFileAsString();
 };
 

@@ -275,10 +275,69 @@ TEST (Table, RestoreNeverReadsOutsideWhatWasDecoded)
         EXPECT_EQ (t.getCurvePoints(), before) << text;
     }
 
-    // One point renders a constant line from its value.
-    t.restoreData (floatsAsBytes ({ 0.0f, 0.25f, 0.5f, 0.9f }).toBase64Encoding());
-    EXPECT_EQ (t.getNumCurvePoints(), 1);
-    EXPECT_NEAR (t.getTableValue (0), 0.25f, 1e-6f);
+    // One point leaves no ends to edit: refused as well.
+    EXPECT_TRUE (t.restoreData (floatsAsBytes ({ 0.0f, 0.25f, 0.5f, 0.9f }).toBase64Encoding()).failed());
+    EXPECT_EQ (t.getCurvePoints(), before);
+}
+
+TEST (Table, StoredPointsAreRefusedOrHeldWhereTheyEnter)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+
+    const auto manyPoints = [] (int count)
+    {
+        juce::MemoryOutputStream out;
+        for (int i = 0; i < count; ++i)
+            for (float v : { (float) i / (float) juce::jmax (1, count - 1), 0.5f, 0.5f })
+                out.writeFloat (v);
+        return out.getMemoryBlock().toBase64Encoding();
+    };
+
+    // Refused: the points stay as they were and the reason is given.
+    const struct { const char* what; juce::String text; } refused[] = {
+        { "NaN y", floatsAsBytes ({ 0, 0, 0.5f, 1, nan, 0.5f }).toBase64Encoding() },
+        { "infinite curve", floatsAsBytes ({ 0, 0, 0.5f, 1, 1, inf }).toBase64Encoding() },
+        { "-inf x", floatsAsBytes ({ -inf, 0, 0.5f, 1, 1, 0.5f }).toBase64Encoding() },
+        { "129 points in a 128-entry table", manyPoints (129) },
+        { "200,000 points", manyPoints (200000) },
+        { "one point", floatsAsBytes ({ 0, 0.3f, 0.5f }).toBase64Encoding() },
+    };
+
+    ovra::MidiTable t;
+    t.addTablePoint (0.5f, 0.9f);
+    const auto before = t.getCurvePoints();
+    const auto lookup = juce::Array<float> (t.getReadPointer(), t.getTableSize());
+
+    for (const auto& c : refused)
+    {
+        const auto r = t.restoreData (c.text);
+        EXPECT_TRUE (r.failed()) << c.what;
+        EXPECT_TRUE (r.getErrorMessage().contains ("not restored")) << c.what << ": " << r.getErrorMessage();
+        EXPECT_EQ (t.getCurvePoints(), before) << c.what;
+        EXPECT_EQ (juce::Array<float> (t.getReadPointer(), t.getTableSize()), lookup) << c.what;
+    }
+
+    // As many points as the table has entries are a table.
+    EXPECT_TRUE (t.restoreData (manyPoints (128)).wasOk());
+    EXPECT_EQ (t.getNumCurvePoints(), 128);
+
+    // Finite coordinates outside 0..1 are held to it, and the result says so.
+    const auto held = t.restoreData (floatsAsBytes ({ -3, 1e30f, 0.5f, 2, -0.5f, 7 }).toBase64Encoding());
+    EXPECT_TRUE (held.getErrorMessage().contains ("held")) << held.getErrorMessage();
+    EXPECT_EQ (t.getCurvePoints(), P ({ { 0, 1, 0.5f }, { 1, 0, 1 } }));
+
+    for (int i = 0; i < t.getTableSize(); ++i)
+        ASSERT_TRUE (t.getTableValue (i) >= 0.0f && t.getTableValue (i) <= 1.0f) << i;
+
+    // Edits from code take no value that is not finite, and no more points than entries.
+    t.setTablePoint (1, 0.5f, nan, 0.5f);
+    t.addTablePoint (nan, 0.5f);
+    EXPECT_EQ (t.getCurvePoints(), P ({ { 0, 1, 0.5f }, { 1, 0, 1 } }));
+
+    t.restoreData (manyPoints (128));
+    t.addTablePoint (0.5f, 0.5f);
+    EXPECT_EQ (t.getNumCurvePoints(), 128);
 }
 
 TEST (Table, SampleLookupInterpolates)
@@ -332,6 +391,13 @@ TEST (Table, DiscreteTableStoresItsValuesDirectly)
     EXPECT_EQ (t.getTableValue (0), 9.0f);
     EXPECT_EQ (t.getTableValue (1), 8.0f);
     EXPECT_EQ (t.getTableValue (2), 1.0f) << "entries beyond the decoded count keep their values";
+
+    // The audio thread reads these entries as they are: values that are not finite keep the old.
+    const auto r = t.restoreData (floatsAsBytes ({ std::numeric_limits<float>::quiet_NaN(), 7.0f, -HUGE_VALF }).toBase64Encoding());
+    EXPECT_TRUE (r.failed());
+    EXPECT_EQ (t.getTableValue (0), 9.0f);
+    EXPECT_EQ (t.getTableValue (1), 7.0f);
+    EXPECT_EQ (t.getTableValue (2), 1.0f);
 
     ovra::DiscreteTable copy;
     copy.restoreData (t.exportData());
