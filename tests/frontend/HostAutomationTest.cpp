@@ -7,6 +7,7 @@
 #include "tests/support/TestPaths.h"
 #include "tools/testhost/PluginHost.h"
 
+#include <cmath>
 #include <map>
 #include <vector>
 
@@ -171,6 +172,54 @@ TEST (HostAutomation, ABounceIsTheSameEveryTimeAndEachChangeIsHeardInItsBlock)
             EXPECT_LT (onset, heardBy) << "block size " << blockSize << ", " << p.parameter << " at " << p.sample
                                        << " (-1: not heard before sample " << n << ")";
         }
+    }
+}
+TEST (HostAutomation, ValuesSetBeforeTheFirstBlockSoundTheSameAtEveryBlockSize)
+{
+    // Off their defaults before the song starts: the fades and level glides they start move per
+    // sample, so the block size is not heard, from the first sample to the last. (Tone Colour
+    // stays at its default: the filters' coefficient ramps still take one step per block.)
+    const auto demo = readDemo();
+    const std::map<juce::String, float> values { { "Chorus", 1.0f }, { "Voicing", 0.5f }, { "Space", 0.6f } };
+    const int length = demo.lastEvent + (int) (1.5 * sampleRate);
+
+    const auto render = [&] (int blockSize)
+    {
+        juce::String error;
+        auto host = PluginHost::load (ovra::test::vst3Bundle(), sampleRate, blockSize, error);
+
+        if (host == nullptr)
+        {
+            ADD_FAILURE() << error;
+            return juce::AudioBuffer<float>();
+        }
+
+        for (const auto& [name, value] : values)
+            if (auto* p = findParameter (*host, name))
+                p->setValue (value);
+
+        host->setTransportRolling (true);
+        return host->render (demo.events, length);
+    };
+
+    const auto reference = render (512);
+    ASSERT_EQ (reference.getNumSamples(), length);
+
+    for (const int blockSize : { 1, 7, 64, 100, 441, 4096 })
+    {
+        const auto audio = render (blockSize);
+        float largest = 0.0f;
+        int where = -1;
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < length; ++i)
+                if (const float d = std::abs (audio.getSample (ch, i) - reference.getSample (ch, i)); d > largest)
+                {
+                    largest = d;
+                    where = i;
+                }
+
+        EXPECT_LE (largest, 1.0e-6f) << "block size " << blockSize << ", at sample " << where;
     }
 }
 } // namespace hostAutomationTest
