@@ -41,6 +41,8 @@
 
 namespace ovra
 {
+double getRunningScriptTimeLeft() noexcept; // the interpreter's
+
 namespace ScriptingApi
 {
 namespace
@@ -459,6 +461,48 @@ bool Engine::matchesRegex (const juce::String& text, const juce::String& pattern
     return ! getRegexMatches (text, pattern).isUndefined();
 }
 
+namespace
+{
+/** PCRE2's backtracking steps a millisecond may take: fewer than a fast machine makes (about
+    50,000), so a budget ends before the time it stands for. */
+constexpr double backtrackingStepsPerMillisecond = 20000.0;
+} // namespace
+
+bool Engine::matchesRegexInScript (const juce::String& text, const juce::String& pattern)
+{
+    if (text.length() > RegexLimits::maxTextLength)
+        return matchesRegex (text, pattern); // reports it
+
+    CompiledRegex* regex = nullptr;
+
+    for (auto& c : regexCache)
+        if (c.pattern == pattern)
+            regex = c.regex.get();
+
+    if (regex == nullptr)
+    {
+        if (regexCache.size() >= maxCachedPatterns)
+            regexCache.erase (regexCache.begin());
+
+        regexCache.push_back ({ pattern, std::make_unique<CompiledRegex> (pattern) });
+        regex = regexCache.back().regex.get();
+    }
+
+    if (! regex->isValid())
+        return false;
+
+    const double left = getRunningScriptTimeLeft();
+    const auto budget = (uint32_t) juce::jlimit (0.0, (double) RegexLimits::maxBacktrackingSteps, left * backtrackingStepsPerMillisecond);
+    const auto outcome = regex->search (text, budget);
+
+    // The callback's time went into the search: it ends as one that ran too long (a failure
+    // that suspends a render callback, so it costs one event).
+    if (outcome == CompiledRegex::Outcome::budgetSpent && budget < RegexLimits::maxBacktrackingSteps)
+        throw juce::String ("Execution timed out: the regular expression ran longer than the callback's time limit");
+
+    return outcome == CompiledRegex::Outcome::match;
+}
+
 juce::var Engine::getRegexMatches (const juce::String& text, const juce::String& pattern)
 {
     if (text.length() > RegexLimits::maxTextLength)
@@ -799,7 +843,7 @@ void Engine::registerMethods()
     OVRA_ENGINE_2 (getMilliSecondsForQuarterBeatsWithTempo, return e.getMilliSecondsForQuarterBeatsWithTempo (toDouble (v1), toDouble (v2));)
     OVRA_ENGINE_2 (getDspNetworkReference, return getDspNetworkReference (e.getMainController(), v1.toString(), v2.toString());)
     OVRA_ENGINE_2 (dumpAsJSON, e.dumpAsJSON (v1, v2.toString()); return juce::var::undefined();)
-    OVRA_ENGINE_2 (matchesRegex, return matchesRegex (v1.toString(), v2.toString());)
+    OVRA_ENGINE_2 (matchesRegex, return e.matchesRegexInScript (v1.toString(), v2.toString());)
     OVRA_ENGINE_2 (getRegexMatches, return getRegexMatches (v1.toString(), v2.toString());)
     OVRA_ENGINE_2 (doubleToString, return juce::String (toDouble (v1), juce::jmax (0, toInt (v2)));)
     OVRA_ENGINE_2 (sortWithFunction, return e.sortWithFunction (v1, v2);)

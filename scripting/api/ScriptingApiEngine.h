@@ -1,8 +1,11 @@
 #pragma once
 
 #include "scripting/engine/ScriptingObject.h"
+#include "vq_core/notification/text/RegexFunctions.h"
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace ovra
 {
@@ -83,6 +86,13 @@ public:
     juce::var loadFromJSON (const juce::String& fileName) const;
 
     static bool matchesRegex (const juce::String& text, const juce::String& pattern);
+
+    /** The script's "matchesRegex": the same search through the patterns this object keeps
+        compiled, so that once a pattern has run it allocates nothing (the audio thread calls it
+        from note callbacks); a pattern that backtracks gets the share of the callback's time
+        limit that is left, and when that ends the search the callback fails as one that ran too
+        long. */
+    bool matchesRegexInScript (const juce::String& text, const juce::String& pattern);
     static juce::var getRegexMatches (const juce::String& text, const juce::String& pattern);
 
     /** Sorts the array in place with the script function (stable); false, nothing changed, when
@@ -146,6 +156,17 @@ private:
     void callOnMessageThreadWhileOwnerExists (std::function<void (ScriptObjectOwner&)> f) const;
 
     ScriptBaseMidiProcessor* parentMidiProcessor = nullptr;
+
+    /** The patterns matchesRegexInScript compiled, the most recent last (used inside the
+        interpreter only). */
+    struct CachedRegex
+    {
+        juce::String pattern;
+        std::unique_ptr<CompiledRegex> regex;
+    };
+
+    static constexpr size_t maxCachedPatterns = 32;
+    std::vector<CachedRegex> regexCache;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Engine)
 };

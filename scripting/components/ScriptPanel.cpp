@@ -173,8 +173,14 @@ void Panel::applyScriptObjectProperty (const juce::Identifier& id, const juce::v
 
     ScriptComponent::applyScriptObjectProperty (id, value, notify);
 
-    if (animation != nullptr && (id == getPropertyId (width) || id == getPropertyId (height)))
-        animation->setSize ((int) getScriptObjectProperty (width), (int) getScriptObjectProperty (height));
+    if (id == getPropertyId (width) || id == getPropertyId (height))
+    {
+        if (auto a = getSharedAnimation())
+        {
+            const juce::ScopedLock sl (a->lock);
+            a->animation->setSize ((int) getScriptObjectProperty (width), (int) getScriptObjectProperty (height));
+        }
+    }
 }
 
 void Panel::prepareForRecompile()
@@ -701,6 +707,8 @@ juce::StringArray Panel::getPopupMenuItems() const
 
 void Panel::addAnimationListener (AnimationListener* l)
 {
+    const juce::ScopedLock sl (animationListenerLock);
+
     for (auto& w : animationListeners)
         if (w.get() == l)
             return;
@@ -710,31 +718,55 @@ void Panel::addAnimationListener (AnimationListener* l)
 
 void Panel::removeAnimationListener (AnimationListener* l)
 {
+    const juce::ScopedLock sl (animationListenerLock);
+
     for (int i = animationListeners.size(); --i >= 0;)
         if (animationListeners.getReference (i).get() == l)
             animationListeners.remove (i);
 }
 
+SharedAnimation::Ptr Panel::getSharedAnimation() const
+{
+    const juce::SpinLock::ScopedLockType sl (animationSwapLock);
+    return animation;
+}
+
+RLottieAnimation* Panel::getAnimation() const
+{
+    const auto a = getSharedAnimation();
+    return a != nullptr ? a->animation.get() : nullptr;
+}
+
 void Panel::setAnimation (const juce::String& data)
 {
+    SharedAnimation::Ptr next;
+
+    // Made whole before it is published: the component may draw it from the moment it can see it.
     if (data.isNotEmpty())
     {
-        auto next = std::make_unique<RLottieAnimation> (&OvraRLottieManager::getShared(), data);
-        animation = std::move (next);
-        animation->setScaleFactor (2.0f);
-        animation->setSize ((int) getScriptObjectProperty (width), (int) getScriptObjectProperty (height));
-    }
-    else
-    {
-        animation.reset();
+        auto a = std::make_unique<RLottieAnimation> (&OvraRLottieManager::getShared(), data);
+        a->setScaleFactor (2.0f);
+        a->setSize ((int) getScriptObjectProperty (width), (int) getScriptObjectProperty (height));
+        a->setFrame (0);
+        next = std::make_shared<SharedAnimation> (std::move (a));
     }
 
-    if (animation != nullptr)
     {
-        animation->setFrame (0);
+        const juce::SpinLock::ScopedLockType sl (animationSwapLock);
+        std::swap (animation, next);
+    }
+
+    // The old one: deleted here only when no component holds it any more.
+    next.reset();
+
+    if (getSharedAnimation() != nullptr)
+    {
         updateAnimationData();
         repaint();
     }
+
+    // Held through the calls: a listener that goes on the message thread waits until it was told.
+    const juce::ScopedLock sl (animationListenerLock);
 
     for (auto& w : animationListeners)
         if (auto* l = w.get())
@@ -743,10 +775,16 @@ void Panel::setAnimation (const juce::String& data)
 
 void Panel::setAnimationFrame (int frame)
 {
-    if (animation == nullptr)
+    const auto a = getSharedAnimation();
+
+    if (a == nullptr)
         return;
 
-    animation->setFrame (frame);
+    {
+        const juce::ScopedLock sl (a->lock);
+        a->animation->setFrame (frame);
+    }
+
     updateAnimationData();
     repaint();
 }
@@ -767,13 +805,27 @@ void Panel::updateAnimationData()
         animationData = juce::var (object);
     }
 
-    object->setProperty ("active", animation != nullptr && animation->isValid());
+    const auto a = getSharedAnimation();
+    bool active = false;
+    int currentFrame = 0, numFrames = 0;
+    double frameRate = 0.0;
 
-    if (animation != nullptr)
+    if (a != nullptr)
     {
-        object->setProperty ("currentFrame", animation->getCurrentFrame());
-        object->setProperty ("numFrames", animation->getNumFrames());
-        object->setProperty ("frameRate", animation->getFrameRate());
+        const juce::ScopedLock sl (a->lock);
+        active = a->animation->isValid();
+        currentFrame = a->animation->getCurrentFrame();
+        numFrames = a->animation->getNumFrames();
+        frameRate = a->animation->getFrameRate();
+    }
+
+    object->setProperty ("active", active);
+
+    if (a != nullptr)
+    {
+        object->setProperty ("currentFrame", currentFrame);
+        object->setProperty ("numFrames", numFrames);
+        object->setProperty ("frameRate", frameRate);
     }
     else
     {

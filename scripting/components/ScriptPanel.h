@@ -5,6 +5,7 @@
 #include "scripting/graphics/GraphicsObject.h"
 #include "scripting/processors/JavascriptThreadPool.h"
 #include "scripting/processors/WeakCallbackHolder.h"
+#include "scripting/components/controls/SharedAnimation.h"
 #include "ui/lottie/RLottieManager.h"
 #include "vq_core/main/MainController.h"
 #include "vq_core/main/SampleManager.h"
@@ -225,7 +226,12 @@ public:
     /** Rebuilt in place: "active", "currentFrame", "numFrames", "frameRate". */
     juce::var getAnimationData();
 
-    RLottieAnimation* getAnimation() const noexcept { return animation.get(); }
+    /** The current animation with its lock (null without one); the caller's copy keeps it alive
+        when the script replaces it. Any thread. */
+    SharedAnimation::Ptr getSharedAnimation() const;
+
+    /** The current animation; for the thread that sets it (and tests). */
+    RLottieAnimation* getAnimation() const;
 
     // --------------------------------------------------------------------------- cycle check
 
@@ -266,8 +272,11 @@ private:
     mutable juce::CriticalSection imageLock;
     std::vector<LoadedImage> loadedImages;
 
-    std::unique_ptr<RLottieAnimation> animation;
+    // Published under the spin lock; the frame and size of the one published change under its own.
+    mutable juce::SpinLock animationSwapLock;
+    SharedAnimation::Ptr animation;
     juce::var animationData;
+    juce::CriticalSection animationListenerLock; // the widgets come and go on the message thread
     juce::Array<juce::WeakReference<AnimationListener>> animationListeners;
 
     bool shownAsPopup = false;

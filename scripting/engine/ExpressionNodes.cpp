@@ -91,7 +91,7 @@ juce::var Root::Scope::findFunctionCall (const CodeLocation& location, const juc
     if (fromClass (objectClass, result))
         return result;
 
-    location.report ("Unknown function '" + name.toString() + "'");
+    location.report ([&] { return juce::String ("Unknown function '" + name.toString() + "'"); });
     return {};
 }
 
@@ -154,7 +154,7 @@ void Root::UnqualifiedName::assign (const Scope& s, const juce::var& newValue)
     if (allowUnqualifiedDefinition)
         rootObject->setProperty (name, newValue);
     else
-        location.report ("Unqualified assignments are not supported anymore. Use `var` or `const var` or `reg` for definitions");
+        location.report ([&] { return juce::String ("Unqualified assignments are not supported anymore. Use `var` or `const var` or `reg` for definitions"); });
 }
 
 //==============================================================================
@@ -663,7 +663,7 @@ void Root::ArraySubscript::cacheIndex (AssignableObject* target, const Scope& s)
         cachedIndex = target->getCachedIndex (value);
 
         if (cachedIndex == -1)
-            location.report ("Property " + value.toString() + " not found");
+            location.report ([&] { return juce::String ("Property " + value.toString() + " not found"); });
 
         return;
     }
@@ -679,17 +679,17 @@ void Root::ArraySubscript::cacheIndex (AssignableObject* target, const Scope& s)
                 if (c.isInt() || c.isInt64())
                     cachedIndex = (int) c;
                 else
-                    location.report ("[]- access only possible with int values");
+                    location.report ([&] { return juce::String ("[]- access only possible with int values"); });
 
                 return;
             }
         }
 
-        location.report ("[]-access using dot operator only valid with const objects as parent");
+        location.report ([&] { return juce::String ("[]-access using dot operator only valid with const objects as parent"); });
         return;
     }
 
-    location.report ("[]-access must be used with a literal or constant");
+    location.report ([&] { return juce::String ("[]-access must be used with a literal or constant"); });
 }
 
 const juce::var& Root::ArraySubscript::objectValue (const Scope& s, ScriptValueAccess::LazyLocalValue& holder)
@@ -840,7 +840,7 @@ juce::var Root::ApiCall::getResult (const Scope& s)
 
     if (apiClass == nullptr)
     {
-        location.report ("API class does not exist");
+        location.report ([&] { return juce::String ("API class does not exist"); });
         return {};
     }
 
@@ -903,10 +903,10 @@ juce::var Root::FunctionCall::evaluate (const Scope& s)
                 isConstObjectCall = true;
 
                 if (functionIndex == -1)
-                    location.report ("function not found");
+                    location.report ([&] { return juce::String ("function not found"); });
                 else if (numArgsExpected != arguments.size())
-                    location.report ("argument amount mismatch: " + juce::String (arguments.size())
-                                     + ", Expected: " + juce::String (numArgsExpected));
+                    location.report ([&] { return juce::String ("argument amount mismatch: " + juce::String (arguments.size())
+                                     + ", Expected: " + juce::String (numArgsExpected)); });
             }
         }
     }
@@ -969,10 +969,10 @@ juce::var Root::FunctionCall::evaluate (const Scope& s)
             api->getIndexAndNumArgsForFunction (dot->child, index, numArgs);
 
             if (index == -1)
-                location.report ("function not found");
+                location.report ([&] { return juce::String ("function not found"); });
             else if (numArgs != arguments.size())
-                location.report ("argument amount mismatch: " + juce::String (arguments.size())
-                                 + ", Expected: " + juce::String (numArgs));
+                location.report ([&] { return juce::String ("argument amount mismatch: " + juce::String (arguments.size())
+                                 + ", Expected: " + juce::String (numArgs)); });
 
             return callApi (s, api, index, numArgs);
         }
@@ -1115,7 +1115,7 @@ juce::var Root::FunctionCall::invokeFunction (const Scope& s, const juce::var& f
             if (o->hasMethod (dot->child))
                 return o->invokeMethod (dot->child, args);
 
-    location.report ("This expression is not a function!");
+    location.report ([&] { return juce::String ("This expression is not a function!"); });
     return {};
 }
 

@@ -148,7 +148,7 @@ struct Root::ConstReference : public Expression
         return {};
     }
 
-    void assign (const Scope&, const juce::var&) override { location.report ("Can't assign to this expression!"); }
+    void assign (const Scope&, const juce::var&) override { location.report ([&] { return juce::String ("Can't assign to this expression!"); }); }
 
     JavascriptNamespace* ns;
     int index;
@@ -658,7 +658,7 @@ struct Root::BinaryOperator : public BinaryOperatorBase
     /** The location report for an operator on kinds it does not support; the result is void. */
     juce::var throwTypeError (const char* typeName) const
     {
-        location.report (ScriptTokens::getTokenName (operation) + " is not allowed on the " + typeName + " type");
+        location.report ([&] { return juce::String (ScriptTokens::getTokenName (operation) + " is not allowed on the " + typeName + " type"); });
         return {};
     }
 };

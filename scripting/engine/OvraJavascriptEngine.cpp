@@ -11,6 +11,24 @@ OvraJavascriptEngine::Owner* getCurrentScriptReportSink();
 
 namespace
 {
+/** The deadline of the script that runs on this thread (null outside one). */
+thread_local std::atomic<juce::int64>* runningDeadline = nullptr;
+} // namespace
+
+/** The milliseconds (of juce::Time::getMillisecondCounterHiRes) until the script that runs on
+    this thread reaches its time limit; negative once reached, a large number outside a script. */
+double getRunningScriptTimeLeft() noexcept
+{
+    if (runningDeadline == nullptr)
+        return 1.0e9;
+
+    const auto deadline = runningDeadline->load();
+    return deadline == 0 ? -1.0 : (double) deadline - juce::Time::getMillisecondCounterHiRes();
+}
+
+
+namespace
+{
 const juce::Identifier& onInitId() { static const juce::Identifier i ("onInit"); return i; }
 
 juce::String typeofValue (const juce::var& v)
@@ -119,7 +137,8 @@ Root::CallDepthGuard::CallDepthGuard (RootObject& r, const CodeLocation& locatio
     messages, and the nesting count. */
 struct OvraJavascriptEngine::EntryGuard
 {
-    EntryGuard (OvraJavascriptEngine& e) : engine (e), lock (e.entryLock), previousSink (getCurrentScriptReportSink())
+    EntryGuard (OvraJavascriptEngine& e)
+        : engine (e), lock (e.entryLock), previousSink (getCurrentScriptReportSink()), previousDeadline (runningDeadline)
     {
         if (engine.entryDepth++ == 0 && engine.root != nullptr)
         {
@@ -128,12 +147,14 @@ struct OvraJavascriptEngine::EntryGuard
         }
 
         setCurrentScriptReportSink (engine.root != nullptr ? engine.root->owner : nullptr);
+        runningDeadline = engine.root != nullptr ? &engine.root->timeout : nullptr;
     }
 
     ~EntryGuard()
     {
         --engine.entryDepth;
         setCurrentScriptReportSink (previousSink);
+        runningDeadline = previousDeadline;
     }
 
     /** Tries first and waits only when another thread is inside. The audio thread reaches the
@@ -155,6 +176,7 @@ struct OvraJavascriptEngine::EntryGuard
     OvraJavascriptEngine& engine;
     const TryFirstLock lock;
     Owner* previousSink;
+    std::atomic<juce::int64>* previousDeadline;
 };
 
 static juce::String formatErrorMessage (Root& root, Root::Error e, const juce::Identifier& callbackId)

@@ -50,6 +50,15 @@ public:
         /** Messages that the interpreter composes while a script runs and goes on with a fallback
             (for example "Cannot assign to this expression!"); they never end the script. */
         virtual void reportScriptMessage (const juce::String& locationText, const juce::String& message) {}
+
+        /** Asked, on the thread that runs the script, before such a message (or a misuse message
+            of a script object) is formatted: false when the owner only counts it, which must
+            then cost no allocation. The default formats every one. */
+        virtual bool acceptsComposedMessage() { return true; }
+
+        /** The name of the callback the owner runs on the render path now, for the messages;
+            empty otherwise. */
+        virtual juce::String getRunningCallbackName() const { return {}; }
     };
 
     /** The interface content as the engine's teardown sees it: a script reaches it as the root
@@ -290,5 +299,12 @@ private:
     JUCE_DECLARE_WEAK_REFERENCEABLE (OvraJavascriptEngine)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OvraJavascriptEngine)
 };
+
+/** Whether a composed script message should be formatted now: asks the owner of the script that
+    runs on this thread (true when none runs). Allocates nothing. */
+bool shouldComposeScriptMessage();
+
+/** The owner of the script that runs on this thread, or null. */
+OvraJavascriptEngine::Owner* getCurrentScriptReportSink();
 
 } // namespace ovra

@@ -106,7 +106,7 @@ struct OvraJavascriptEngine::RootObject::InlineFunction::ParameterReference : pu
             return juce::isPositiveAndBelow (index, f->currentCall->numParameters) ? f->currentCall->parameters[index]
                                                                                   : juce::var();
 
-        location.report ("Accessing parameter reference outside the function call");
+        location.report ([&] { return juce::String ("Accessing parameter reference outside the function call"); });
         return {};
     }
 

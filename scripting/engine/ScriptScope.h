@@ -200,7 +200,7 @@ struct OvraJavascriptEngine::RootObject::Expression : public Statement
 
         target = getResult (s);
     }
-    virtual void assign (const Scope&, const juce::var&) { location.report ("Cannot assign to this expression!"); }
+    virtual void assign (const Scope&, const juce::var&) { location.report ([&] { return juce::String ("Cannot assign to this expression!"); }); }
 };
 
 using ExpPtr = std::unique_ptr<OvraJavascriptEngine::RootObject::Expression>;

@@ -36,6 +36,8 @@ static thread_local OvraJavascriptEngine::Owner* currentReportSink = nullptr;
 void setCurrentScriptReportSink (OvraJavascriptEngine::Owner* owner) { currentReportSink = owner; }
 OvraJavascriptEngine::Owner* getCurrentScriptReportSink() { return currentReportSink; }
 
+bool shouldComposeScriptMessage() { return currentReportSink == nullptr || currentReportSink->acceptsComposedMessage(); }
+
 void Root::CodeLocation::throwError (const juce::String& message) const
 {
     throw Error::atLocation (*this, message);

@@ -79,6 +79,15 @@ struct OvraJavascriptEngine::RootObject::CodeLocation
         goes on with the node's fallback. */
     void report (const juce::String& message) const;
 
+    /** The same, with the message made only when the owner wants it formatted: a callback on the
+        audio thread formats its first one and only counts the rest, which then cost nothing. */
+    template <typename MakeMessage, typename = std::enable_if_t<std::is_invocable_r_v<juce::String, MakeMessage>>>
+    void report (MakeMessage&& makeMessage) const
+    {
+        if (shouldComposeScriptMessage())
+            report (juce::String (makeMessage()));
+    }
+
     juce::String program;
     juce::String::CharPointerType location { nullptr };
     juce::String externalFile;

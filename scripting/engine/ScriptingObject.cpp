@@ -33,6 +33,9 @@ bool ScriptingObject::checkArguments (const juce::String& callName, int numArgum
     if (numArguments >= expectedArguments)
         return true;
 
+    if (! shouldComposeScriptMessage())
+        return false;
+
     reportScriptError ("Call to " + callName + " - Too few arguments: " + juce::String (numArguments)
                        + ", (Expected: " + juce::String (expectedArguments) + ")");
     return false;
@@ -44,7 +47,8 @@ int ScriptingObject::checkValidArguments (const juce::var::NativeFunctionArgs& a
     {
         if (args.arguments[i].isUndefined())
         {
-            reportScriptError ("Argument " + juce::String (i) + " is undefined!");
+            if (shouldComposeScriptMessage())
+                reportScriptError ("Argument " + juce::String (i) + " is undefined!");
             return i;
         }
     }
@@ -57,8 +61,15 @@ void ScriptingObject::reportIllegalCall (const juce::String& callName, const juc
     reportScriptError ("Call of " + callName + " outside of " + allowedCallback + " callback");
 }
 
-void ScriptingObject::reportScriptError (const juce::String& message) const
+void ScriptingObject::reportScriptError (const juce::String& rawMessage) const
 {
+    // Inside a render callback the line says which one.
+    auto message = rawMessage;
+
+    if (auto* sink = getCurrentScriptReportSink())
+        if (const auto callback = sink->getRunningCallbackName(); callback.isNotEmpty())
+            message = callback + "(): " + rawMessage;
+
     // The processor pointer is only trusted while the owner itself is still alive.
     if (auto* owner = processor.get())
     {
@@ -95,15 +106,20 @@ juce::Identifier ConstScriptingObject::getInstanceName() const
 bool ConstScriptingObject::checkValidObject() const
 {
     // The message is only composed when it is needed: valid calls run on the audio thread too.
+    // A callback on the audio thread formats its first such message and only counts the rest.
     if (! objectExists())
     {
-        reportScriptError (getObjectName().toString() + " " + getInstanceName().toString() + " does not exist.");
+        if (shouldComposeScriptMessage())
+            reportScriptError (getObjectName().toString() + " " + getInstanceName().toString() + " does not exist.");
+
         return false;
     }
 
     if (objectDeleted())
     {
-        reportScriptError (getObjectName().toString() + " " + getInstanceName().toString() + " was deleted");
+        if (shouldComposeScriptMessage())
+            reportScriptError (getObjectName().toString() + " " + getInstanceName().toString() + " was deleted");
+
         return false;
     }
 

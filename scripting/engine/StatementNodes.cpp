@@ -21,7 +21,7 @@ Root::ResultCode Root::LockStatement::perform (const Scope& s, juce::var*)
     }
 
     lock = nullptr;
-    location.report ("Can't lock this object");
+    location.report ([&] { return juce::String ("Can't lock this object"); });
     return ok;
 }
 
@@ -144,7 +144,7 @@ Root::ResultCode Root::LoopStatement::perform (const Scope& s, juce::var* return
         else if (auto* o = state.currentObject.getDynamicObject())
             count = o->getProperties().size();
         else
-            location.report ("no iterable type");
+            location.report ([&] { return juce::String ("no iterable type"); });
 
         for (state.index = 0; state.index < count; ++state.index)
         {
@@ -218,7 +218,7 @@ juce::var Root::LoopStatement::IteratorName::getResult (const Scope& s)
 
     if (state == nullptr)
     {
-        location.report ("data does not exist");
+        location.report ([&] { return juce::String ("data does not exist"); });
         return {};
     }
 
@@ -226,7 +226,7 @@ juce::var Root::LoopStatement::IteratorName::getResult (const Scope& s)
     {
         if (! juce::isPositiveAndBelow (state->index, array->size()))
         {
-            location.report ("Loop iterator index invalid. Do not change the array in a for...in loop");
+            location.report ([&] { return juce::String ("Loop iterator index invalid. Do not change the array in a for...in loop"); });
             return {};
         }
 
@@ -246,7 +246,7 @@ juce::var Root::LoopStatement::IteratorName::getResult (const Scope& s)
         return juce::String();
     }
 
-    location.report ("Illegal iterator target");
+    location.report ([&] { return juce::String ("Illegal iterator target"); });
     return {};
 }
 
@@ -256,7 +256,7 @@ void Root::LoopStatement::IteratorName::assign (const Scope& s, const juce::var&
 
     if (state == nullptr)
     {
-        location.report ("data does not exist");
+        location.report ([&] { return juce::String ("data does not exist"); });
         return;
     }
 

@@ -168,8 +168,10 @@ void JavascriptProcessor::rebuildEngine()
     if (content != nullptr)
         content->resetComponentsForRecompile();
 
-    // A new script: every callback may run again.
+    // A new script: every callback may run again, and its messages are formatted again.
     suspendedCallbacks.store (0);
+    composedFormatted.store (0);
+    composedErrorCalls.fill (0);
 
     // The old interpreter goes first, and with it every script object it held.
     scriptEngine.reset();
@@ -334,16 +336,37 @@ juce::var JavascriptProcessor::executeRenderCallback (int callbackIndex, double 
     }
 
     const auto previousLimit = engine->executionTimeLimit;
+    const int previousCallback = std::exchange (runningRenderCallback, callbackIndex);
+    const bool previousComposed = std::exchange (composedInRunningCallback, false);
     engine->executionTimeLimit = timeLimit;
     auto r = juce::Result::ok();
     auto value = engine->executeCallback (callbackIndex, &r);
     engine->executionTimeLimit = previousLimit;
+    const bool composed = composedInRunningCallback;
+    runningRenderCallback = previousCallback;
+    composedInRunningCallback = previousComposed;
     setLastCompileResult (r);
 
     if (r.wasOk())
+    {
+        // Errors the interpreter went on after are not raised, but they come back with every
+        // event: after the limit the callback is suspended as a failing one is.
+        if (composed && juce::isPositiveAndBelow (callbackIndex, (int) composedErrorCalls.size())
+            && ++composedErrorCalls[(size_t) callbackIndex] >= composedErrorCallLimit)
+            suspendRenderCallback (callbackIndex,
+                                   "The callback reported errors in " + juce::String (composedErrorCallLimit) + " calls.",
+                                   timeLimit);
+
         return value;
+    }
 
     // Running it again would fail again, on every event: one failure is all it may cost.
+    suspendRenderCallback (callbackIndex, r.getErrorMessage().trim(), timeLimit);
+    return {};
+}
+
+void JavascriptProcessor::suspendRenderCallback (int callbackIndex, const juce::String& error, double timeLimit)
+{
     suspendedCallbacks.fetch_or (callbackBit (callbackIndex));
     stoppedCallbacks.fetch_add (1);
     lastStoppedCallbackLimit.store (timeLimit);
@@ -352,7 +375,6 @@ juce::var JavascriptProcessor::executeRenderCallback (int callbackIndex, double 
     {
         const auto* snippet = snippetAt (callbackIndex);
         const auto name = snippet != nullptr ? snippet->getCallbackName().toString() : juce::String (callbackIndex);
-        const auto error = r.getErrorMessage().trim();
         const bool ended = error.endsWithChar ('.') || error.endsWithChar ('!') || error.endsWithChar ('?');
         const auto text = error + (ended ? " " : ". ") + "The callback " + name + " is suspended until the script compiles again.";
         auto* p = asProcessor();
@@ -362,8 +384,30 @@ juce::var JavascriptProcessor::executeRenderCallback (int callbackIndex, double 
         mainController->sendOverlayMessage (OverlayMessageBroadcaster::CustomErrorState,
                                             (p != nullptr ? p->getId() + ": " : juce::String()) + text);
     }
+}
 
-    return {};
+bool JavascriptProcessor::acceptsComposedMessage()
+{
+    composedErrors.fetch_add (1);
+    const int callback = runningRenderCallback;
+
+    // Outside the render path (onInit, control callbacks, timers of the interface) every message
+    // is shown: they do not come back with every event.
+    if (callback < 0)
+        return true;
+
+    composedInRunningCallback = true;
+    const auto bit = callbackBit (callback);
+    return bit == 0 || (composedFormatted.fetch_or (bit) & bit) == 0;
+}
+
+juce::String JavascriptProcessor::getRunningCallbackName() const
+{
+    if (runningRenderCallback < 0)
+        return {};
+
+    const auto* snippet = snippetAt (runningRenderCallback);
+    return snippet != nullptr ? snippet->getCallbackName().toString() : juce::String();
 }
 
 void JavascriptProcessor::reportCallbackError (const juce::Result& r)
@@ -648,7 +692,20 @@ juce::String JavascriptProcessor::getExternalScriptFromCollection (const juce::S
 
 void JavascriptProcessor::reportScriptMessage (const juce::String& locationText, const juce::String& message)
 {
-    if (mainController != nullptr)
-        mainController->writeToConsole (locationText.isEmpty() ? message : locationText + ": " + message);
+    if (mainController == nullptr)
+        return;
+
+    auto text = locationText.isEmpty() ? message : locationText + ": " + message;
+
+    // Inside a render callback the line says which one, and goes through the console's queue,
+    // which takes it on any thread without blocking.
+    if (const auto callback = getRunningCallbackName(); callback.isNotEmpty())
+    {
+        mainController->getConsoleHandler().writeToConsole (callback + "(): " + text, MainController::CodeHandler::Normal,
+                                                            asProcessor());
+        return;
+    }
+
+    mainController->writeToConsole (text);
 }
 } // namespace ovra

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+
 #include "nodegraph/core/DspNetwork.h"
 #include "scripting/engine/OvraJavascriptEngine.h"
 #include "scripting/processors/ComplexDataHolder.h"
@@ -116,6 +118,14 @@ public:
 
     /** The time limit (seconds) the last stopped callback ran under. */
     double getLastStoppedCallbackLimit() const noexcept { return lastStoppedCallbackLimit.load(); }
+
+    /** Messages the interpreter composed (errors it went on after, misuse of script objects),
+        formatted or only counted, since the processor was made. */
+    int getNumComposedErrors() const noexcept { return composedErrors.load(); }
+
+    /** Calls of a render callback with composed errors, since the script compiled, after which
+        it is suspended as a failing one is. */
+    static constexpr int composedErrorCallLimit = 8;
 
     /** Calls of suspended callbacks that were skipped, since the processor was made. */
     int getNumSuspendedCallbackSkips() const noexcept { return suspendedCallbackSkips.load(); }
@@ -282,6 +292,8 @@ public:
     // OvraJavascriptEngine::Owner
     juce::String getExternalScriptFromCollection (const juce::String& fileName) override;
     void reportScriptMessage (const juce::String& locationText, const juce::String& message) override;
+    bool acceptsComposedMessage() override;
+    juce::String getRunningCallbackName() const override;
 
     /** An error of a callback that nothing waits for (control callbacks, timers): to the console,
         with the processor's id. Any thread. */
@@ -320,6 +332,17 @@ private:
     std::atomic<juce::uint64> suspendedCallbacks { 0 }; // one bit per callback index, cleared by a compile
     std::atomic<int> stoppedCallbacks { 0 }, suspendedCallbackSkips { 0 };
     std::atomic<double> lastStoppedCallbackLimit { 0.0 };
+
+    /** Suspends a render callback until the next compile, with the console line and overlay. */
+    void suspendRenderCallback (int callbackIndex, const juce::String& reason, double timeLimit);
+
+    // The render callback that runs (inside the interpreter only), whether it composed a message,
+    // and per callback since the compile: formatted once (one bit each) and calls with messages.
+    int runningRenderCallback = -1;
+    bool composedInRunningCallback = false;
+    std::atomic<juce::uint64> composedFormatted { 0 };
+    std::array<int, 64> composedErrorCalls {};
+    std::atomic<int> composedErrors { 0 };
     GlobalSettingReader settingReader;
     bool callstackEnabled = false;
     juce::ValueTree interfaceDataTree { "UIData" };

@@ -6,6 +6,7 @@
 #include "scripting/processors/JavascriptThreadPool.h"
 #include "scripting/processors/ScriptComponentHostParameter.h"
 #include "scripting/processors/SnippetDocument.h"
+#include "vq_core/main/CodeHandler.h"
 #include "vq_core/modulation/Modulation.h"
 #include "vq_core/processor/Processor.h"
 #include "vq_core/synth/ModulatorSynthChain.h"
@@ -25,6 +26,9 @@ namespace
 {
 /** The time a control callback may run. */
 constexpr double controlCallbackTimeLimit = 3.0;
+
+/** The time a control callback may run on the audio thread (a host's automation). */
+constexpr double audioThreadControlCallbackTimeLimit = 0.03;
 
 int countNodes (const juce::ValueTree& t)
 {
@@ -97,6 +101,52 @@ bool ProcessorWithScriptingContent::holdsLaterLock() const noexcept
 
 // ---------------------------------------------------------------------------------- routing
 
+/** The script lock for a control change on a thread other than the message and scripting
+    threads (the audio thread, a host's parameter thread): taken by try-lock, never waited for, and
+    marked as this thread's, so the change's script callback runs under it at once. Free when the
+    thread holds the lock already (a script callback that changes a control). */
+class ProcessorWithScriptingContent::ScriptLockAttempt
+{
+public:
+    explicit ScriptLockAttempt (MainController& mc) noexcept : ksh (mc.getKillStateHandler())
+    {
+        if (ksh.currentThreadHoldsLock (LockHelpers::ScriptLock))
+        {
+            entered = true;
+            return;
+        }
+
+        lock = &LockHelpers::getLockUnchecked (&mc, LockHelpers::ScriptLock);
+
+        if (! lock->tryEnter())
+        {
+            lock = nullptr;
+            return;
+        }
+
+        ksh.setLockOwnerForCurrentThread (LockHelpers::ScriptLock, true);
+        entered = true;
+    }
+
+    ~ScriptLockAttempt()
+    {
+        if (lock == nullptr)
+            return;
+
+        ksh.setLockOwnerForCurrentThread (LockHelpers::ScriptLock, false);
+        lock->exit();
+    }
+
+    bool isLocked() const noexcept { return entered; }
+
+private:
+    MainController::KillStateHandler& ksh;
+    juce::CriticalSection* lock = nullptr;
+    bool entered = false;
+
+    JUCE_DECLARE_NON_COPYABLE (ScriptLockAttempt)
+};
+
 void ProcessorWithScriptingContent::controlCallback (ScriptComponent* component, const juce::var& value)
 {
     if (component == nullptr || mainController == nullptr)
@@ -111,6 +161,22 @@ void ProcessorWithScriptingContent::controlCallback (ScriptComponent* component,
         return;
     }
 
+    // Any other thread applies the change in place, so a host's change takes effect in the block
+    // it was sent for; it waits for the "Javascript Thread" only while the interpreter is busy.
+    if (! holdsLaterLock())
+    {
+        const ScriptLockAttempt sl (*mainController);
+
+        if (sl.isLocked())
+        {
+            routeControlChange (component, value, kind == KSH::AudioThread);
+            return;
+        }
+    }
+
+    // Counted here, reported by the task that works the change off: the console's text would
+    // allocate on this thread.
+    deferredControlChanges.fetch_add (1);
     queueControlChange ({ component->getWeakReference(), -1, value, kind == KSH::AudioThread,
                           ScriptComponentHostParameter::isHostChangeInProgress() });
 }
@@ -129,6 +195,18 @@ void ProcessorWithScriptingContent::setControlValue (int index, float newValue)
         return;
     }
 
+    if (! holdsLaterLock())
+    {
+        const ScriptLockAttempt sl (*mainController);
+
+        if (sl.isLocked())
+        {
+            applyControlValue (index, newValue, kind == KSH::AudioThread);
+            return;
+        }
+    }
+
+    deferredControlChanges.fetch_add (1);
     queueControlChange ({ {}, index, (double) newValue, kind == KSH::AudioThread,
                           ScriptComponentHostParameter::isHostChangeInProgress() });
 }
@@ -190,6 +268,17 @@ void ProcessorWithScriptingContent::workOffQueuedControlChanges()
 void ProcessorWithScriptingContent::workOffPendingControls()
 {
     pendingTaskQueued.store (false);
+
+    const int deferred = deferredControlChanges.load();
+
+    if (const int late = deferred - reportedDeferredControlChanges.exchange (deferred); late > 0)
+    {
+        if (auto* p = getOwnerAsProcessor())
+            mainController->getConsoleHandler().writeToConsole (
+                juce::String (late) + (late == 1 ? " control change" : " control changes")
+                    + " waited for the script lock and took effect late (it was held by another thread, or the changing thread held a later lock)",
+                MainController::CodeHandler::Normal, p);
+    }
 
     pendingControls.clear ([this] (PendingControl& c)
                            {
@@ -316,6 +405,8 @@ void ProcessorWithScriptingContent::dispatchScriptCallback (ScriptPath path, Scr
         queueScriptCallback (path, component, value, false);
     else if (kind == KSH::ScriptingThread && ! holdsLaterLock())
         runScriptCallback (path, component, value);
+    else if (mainController->getKillStateHandler().currentThreadHoldsLock (LockHelpers::ScriptLock) && ! holdsLaterLock())
+        runScriptCallback (path, component, value); // another thread that entered by try-lock
     else
         queueScriptCallback (path, component, value, true);
 }
@@ -366,7 +457,10 @@ juce::Result ProcessorWithScriptingContent::runScriptCallback (ScriptPath path, 
 
     ScriptComponent::Ptr holder (component);
     const bool wasAllowed = objectsAllowed.exchange (true);
-    engine->executionTimeLimit = controlCallbackTimeLimit;
+    // The audio thread cannot wait seconds for a callback: it gets the limit of an event callback.
+    const auto previousLimit = engine->executionTimeLimit;
+    const bool onAudioThread = mainController->getKillStateHandler().getCurrentThread() == KSH::AudioThread;
+    engine->executionTimeLimit = onAudioThread ? audioThreadControlCallbackTimeLimit : controlCallbackTimeLimit;
     auto result = juce::Result::ok();
 
     if (path == ScriptPath::ComponentCallback)
@@ -385,6 +479,7 @@ juce::Result ProcessorWithScriptingContent::runScriptCallback (ScriptPath path, 
         engine->setCallbackParameter (c, 0, {});
     }
 
+    engine->executionTimeLimit = previousLimit;
     objectsAllowed.store (wasAllowed);
     script->setLastCompileResult (result);
     script->reportCallbackError (result);

@@ -23,9 +23,11 @@ class Processor;
     - message thread: the routing runs at once under the script lock; script code is queued as an
       urgent callback of the "Javascript Thread" (run at once while audio does not run);
     - scripting thread: everything runs at once;
-    - any other thread (a host parameter on the audio thread): nothing is evaluated there; the
-      change waits in a lock-free queue and one urgent callback task works it off on the
-      "Javascript Thread".
+    - any other thread (a host parameter or learned controller on the audio thread): everything
+      runs at once, under the script lock taken by try-lock, so a host's change takes effect in
+      the block it came with; only while another thread holds the script lock does the change
+      wait in a lock-free queue, worked off by one urgent callback task on the "Javascript
+      Thread" (counted, and the console says so when the task runs).
     Queued work holds its component by weak reference and is dropped when the component has gone.
     Script code never runs while the calling thread holds a lock that comes after the script lock;
     such work is queued again instead. */
@@ -126,8 +128,8 @@ public:
 
     // ------------------------------------------------------------------------------ parameters
 
-    /** Sets component index (or the component it is linked to) and routes the change. Any thread:
-        off the message and scripting threads the whole change is queued. */
+    /** Sets component index (or the component it is linked to) and routes the change. Any thread
+        (see the class). */
     void setControlValue (int index, float newValue);
 
     /** The value of component index as a number; 1.0 when there is none. Any thread. */
@@ -160,6 +162,10 @@ public:
     /** How many script callbacks control changes have handed to the "Javascript Thread" so far. */
     int getNumQueuedScriptCallbacks() const noexcept { return queuedScriptCallbacks.load(); }
 
+    /** Control changes from threads other than the message and scripting threads that found the
+        script lock held and waited for the "Javascript Thread", since the processor was made. */
+    int getNumDeferredControlChanges() const noexcept { return deferredControlChanges.load(); }
+
     /** Control changes that wait for the "Javascript Thread" (an estimate). */
     size_t getNumPendingControlChanges() const noexcept { return pendingControls.size(); }
 
@@ -171,6 +177,8 @@ public:
     void workOffQueuedControlChanges();
 
 private:
+    class ScriptLockAttempt;
+
     struct PendingControl
     {
         ScriptComponent::WeakPtr component; ///< set for a routed change
@@ -211,6 +219,8 @@ private:
     MultithreadedQueue<PendingControl> pendingControls { pendingControlCapacity };
     std::atomic<bool> pendingTaskQueued { false };
     std::atomic<int> queuedScriptCallbacks { 0 };
+    std::atomic<int> deferredControlChanges { 0 };
+    std::atomic<int> reportedDeferredControlChanges { 0 };
 
     JUCE_DECLARE_NON_COPYABLE (ProcessorWithScriptingContent)
 };

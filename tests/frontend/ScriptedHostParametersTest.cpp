@@ -15,6 +15,7 @@
 #include "tests/support/TestPaths.h"
 #include "vq_core/chains/MidiProcessorChain.h"
 #include "vq_core/synth/ModulatorSynthChain.h"
+#include "vq_core/threading/LockHelpers.h"
 #include "vq_core/tree/ProcessorTreeOperations.h"
 
 #include <atomic>
@@ -523,15 +524,20 @@ TEST (ScriptedHostParameters, HostChangesQueuedBeforeAStateRestoreLandBeforeItNo
     }
 
     // A host change made off the message and scripting threads before the restore (JUCE's VST 3
-    // client hands the host's first values over so while the plug-in loads) waits for the script
-    // thread. Stopped here, that thread stands for one a loaded machine has not scheduled yet: the
-    // change would land after the restore whenever it next ran, and overwrite "Mode" with 2.
-    // The host's thread starts before the script thread stops, so that it cannot reuse its id.
+    // client hands the host's first values over so while the plug-in loads) runs at once, unless
+    // another thread is inside the interpreter: then it waits for the script thread. Stopped
+    // here, that thread stands for one a loaded machine has not scheduled yet: the change would
+    // land after the restore whenever it next ran, and overwrite "Mode" with 2. The host's thread
+    // starts before the script thread stops, so that it cannot reuse its id.
     Fixture fresh;
     test::JobThread hostThread ("Host");
     fresh.p->getJavascriptThreadPool().stop();
-    hostThread.call ([&] { fresh.parameter (5)->setValue (0.5f); });
+    {
+        const LockHelpers::SafeLock inside (fresh.p.get(), LockHelpers::ScriptLock);
+        hostThread.call ([&] { fresh.parameter (5)->setValue (0.5f); });
+    }
     ASSERT_EQ (fresh.jp->getNumPendingControlChanges(), 1u);
+    EXPECT_EQ (fresh.jp->getNumDeferredControlChanges(), 1);
 
     fresh.p->setStateInformation (state.getData(), (int) state.getSize());
     EXPECT_EQ (fresh.jp->getNumPendingControlChanges(), 0u) << "the older change was worked off first";

@@ -34,8 +34,8 @@ void MasterEffectProcessor::prepareToPlay (double sampleRate, int samplesPerBloc
 
     if (sampleRate > 0.0 && samplesPerBlock > 0)
     {
-        // About 100 ms of blocks; a running fade ends here.
-        rampSteps = (int) std::floor (sampleRate / (double) samplesPerBlock * softBypassSeconds);
+        // 100 ms of samples, whatever the block size; a running fade ends here.
+        rampSteps = (int) std::floor (sampleRate * softBypassSeconds);
         softBypassRamp.reset (rampSteps);
         softBypassRamp.setCurrentAndTargetValue (softBypassRamp.getTargetValue());
     }
@@ -149,32 +149,31 @@ void MasterEffectProcessor::renderWholeBuffer (juce::AudioSampleBuffer& buffer)
 
     if (state == Fading && workBuffer != nullptr && workBuffer->getNumSamples() >= n)
     {
-        const float start = juce::jmin (softBypassRamp.getCurrentValue(), 1.0f);
-        const float end = juce::jmax (softBypassRamp.getNextValue(), 0.0f);
-
         for (int c = 0; c < 2; ++c)
-        {
             workBuffer->copyFrom (c, 0, view, c, 0, n);
-            workBuffer->applyGainRamp (c, 0, n, 1.0f - start, 1.0f - end);
-        }
 
         applyEffect (view, 0, n);
         recoverIfNotFinite (view, n);
         setTailActive (! isSilent (view, 0, n));
 
-        view.applyGainRamp (0, n, start, end);
+        // The fade moves by one step a sample, so a song sounds the same at every block size:
+        // wet x g + dry x (1 - g), with g the ramp's value before its step at that sample.
+        float* wet[2] = { view.getWritePointer (0), view.getWritePointer (1) };
+        const float* dry[2] = { workBuffer->getReadPointer (0), workBuffer->getReadPointer (1) };
 
-        for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < n; ++i)
         {
-            if (wasClear)
-                view.copyFrom (c, 0, *workBuffer, c, 0, n);
-            else
-                view.addFrom (c, 0, *workBuffer, c, 0, n);
+            const float g = juce::jlimit (0.0f, 1.0f, softBypassRamp.getCurrentValue());
+
+            for (int c = 0; c < 2; ++c)
+                wet[c][i] = (wasClear ? 0.0f : wet[c][i] * g) + dry[c][i] * (1.0f - g);
+
+            softBypassRamp.getNextValue();
         }
 
         if (! softBypassRamp.isSmoothing())
         {
-            if (end < 0.5f)
+            if (softBypassRamp.getTargetValue() < 0.5f)
             {
                 clearTail();
                 softBypassState.store (Bypassed);

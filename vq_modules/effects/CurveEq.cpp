@@ -69,7 +69,9 @@ float CurveEq::getAttribute (int index) const
     if (index < 0)
         return 0.0f;
 
-    const auto* band = bands[index / numBandParameters];
+    const juce::SpinLock::ScopedLockType ll (listLock);
+    const auto* band = juce::isPositiveAndBelow (index / numBandParameters, bands.size())
+                           ? bands.begin()[index / numBandParameters] : nullptr;
 
     if (band == nullptr)
         return 0.0f;
@@ -105,7 +107,10 @@ void CurveEq::applyInternalAttribute (int index, float value)
     if (index < 0)
         return;
 
-    auto* band = bands[index / numBandParameters];
+    // Set from a restore on the loading thread or a script callback, perhaps while another
+    // restore replaces the list: the band is looked up and changed under the list's lock.
+    const juce::SpinLock::ScopedLockType ll (listLock);
+    auto* band = juce::isPositiveAndBelow (index / numBandParameters, bands.size()) ? bands.begin()[index / numBandParameters] : nullptr;
 
     if (band == nullptr)
         return;
@@ -153,6 +158,18 @@ void CurveEq::applyEffect (juce::AudioSampleBuffer& buffer, int startSample, int
         analyserBuffer.pushSamples (buffer, startSample, numSamples);
 }
 
+int CurveEq::getNumFilterBands() const noexcept
+{
+    const juce::SpinLock::ScopedLockType ll (listLock);
+    return bands.size();
+}
+
+CurveEq::Band::Ptr CurveEq::getFilterBand (int index) const noexcept
+{
+    const juce::SpinLock::ScopedLockType ll (listLock);
+    return juce::isPositiveAndBelow (index, bands.size()) ? bands.begin()[index] : nullptr;
+}
+
 std::unique_ptr<CurveEq::Band> CurveEq::createBand() const
 {
     return std::make_unique<Band> (getBandSampleRate());
@@ -174,6 +191,7 @@ void CurveEq::addFilterBand (double frequency, double gainDecibels)
 
     {
         const juce::ScopedLock audioLock (getMainController()->getLock());
+        const juce::SpinLock::ScopedLockType ll (listLock);
         bands.add (band.release());
     }
 
@@ -183,16 +201,17 @@ void CurveEq::addFilterBand (double frequency, double gainDecibels)
 
 void CurveEq::removeFilterBand (int index)
 {
-    std::unique_ptr<Band> removed;
+    Band::Ptr removed;
 
-    if (juce::isPositiveAndBelow (index, bands.size()))
+    if (juce::isPositiveAndBelow (index, getNumFilterBands()))
     {
         const juce::ScopedLock audioLock (getMainController()->getLock());
-        removed.reset (bands.removeAndReturn (index));
+        const juce::SpinLock::ScopedLockType ll (listLock);
+        removed = bands.removeAndReturn (index);
     }
 
-    // deleted here, once it has left the list, outside the lock
-    removed.reset();
+    // Released here, once it has left the list, outside the locks (a display may still hold it).
+    removed = nullptr;
     analyserBuffer.triggerAsyncUpdate();
     sendSynchronousChangeMessage();
 }
@@ -200,7 +219,7 @@ void CurveEq::removeFilterBand (int index)
 juce::ValueTree CurveEq::exportAsValueTree() const
 {
     auto v = MasterEffectProcessor::exportAsValueTree();
-    const int count = bands.size();
+    const int count = getNumFilterBands();
 
     v.setProperty ("NumFilters", count, nullptr);
 
@@ -221,13 +240,14 @@ void CurveEq::restoreFromValueTree (const juce::ValueTree& v)
     const int count = juce::jlimit (0, maxBands, (int) v.getProperty ("NumFilters", 0));
 
     // The new bands are made before the lock and the old ones deleted after it.
-    juce::OwnedArray<Band> newBands;
+    juce::ReferenceCountedArray<Band> newBands;
 
     for (int i = 0; i < count; ++i)
         newBands.add (new Band (getBandSampleRate()));
 
     {
         const juce::ScopedLock audioLock (getMainController()->getLock());
+        const juce::SpinLock::ScopedLockType ll (listLock);
         bands.swapWith (newBands);
 
         // A preparation that ran meanwhile reached only the old bands.

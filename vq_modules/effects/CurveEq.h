@@ -15,11 +15,13 @@ namespace ovra
     frequency, gain, Q and on/off state, all reached through one flat attribute index
     (band x 5 + parameter). Optionally its output feeds a ring buffer for a live spectrum.
 
-    Threads: the band list changes (add, remove, restore) and the preparation run on the message
-    thread under the main controller's audio lock, so a block never sees a half-changed list.
-    Attribute setters change a band's targets under the effect's spin lock, which the audio thread
-    holds while it renders the bands; the filters ramp to the new targets. Displays read the list
-    on the message thread. */
+    Threads: the band list changes (add, remove, restore; a user preset restores on the loading
+    thread) and the preparation run under the main controller's audio lock, so a block never sees
+    a half-changed list, and under the list's spin lock, which readers on other threads take to
+    copy a band's reference. The bands are reference-counted: a display that holds one keeps it
+    alive while a restore replaces the list, and the last holder deletes it. Attribute setters
+    change a band's targets under the effect's spin lock, which the audio thread holds while it
+    renders the bands; the filters ramp to the new targets. */
 class CurveEq : public MasterEffectProcessor
 {
 public:
@@ -35,9 +37,12 @@ public:
     };
 
     /** One equaliser band: the biquad filter with an on/off state. */
-    class Band : public MultiChannelFilter<StaticBiquadSubType>
+    class Band : public MultiChannelFilter<StaticBiquadSubType>,
+                 public juce::ReferenceCountedObject
     {
     public:
+        using Ptr = juce::ReferenceCountedObjectPtr<Band>;
+
         explicit Band (double sampleRate);
 
         std::atomic<bool> enabled { true };
@@ -86,8 +91,11 @@ public:
         index outside the list only sends the change message. */
     void removeFilterBand (int index);
 
-    int getNumFilterBands() const noexcept { return bands.size(); }
-    Band* getFilterBand (int index) const noexcept { return bands[index]; }
+    int getNumFilterBands() const noexcept;
+
+    /** The band at the index, or null; any thread but the audio thread (the last holder of a band
+        a restore replaced deletes it). */
+    Band::Ptr getFilterBand (int index) const noexcept;
 
     /** The ring the spectrum display reads; its requested size is 0 while the analyser is off. */
     AnalyserRingBuffer& getAnalyserBuffer() noexcept { return analyserBuffer; }
@@ -97,9 +105,12 @@ public:
 
 private:
     AnalyserRingBuffer analyserBuffer;
-    juce::OwnedArray<Band> bands;
+    /** Changes (under the audio lock and listLock) and the audio thread's walk (under the audio
+        lock) need no lock of their own; other readers take listLock. */
+    juce::ReferenceCountedArray<Band> bands;
     double preparedSampleRate = 0.0;
     juce::SpinLock bandLock;
+    mutable juce::SpinLock listLock; ///< taken before bandLock where both are taken
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CurveEq)
 };

@@ -220,9 +220,11 @@ void BorderPanel::paint (juce::Graphics& g)
     if (isTakingSnapshot)
         return;
 
-    if (auto* a = animation.get())
+    if (auto a = animation)
     {
-        a->render (g);
+        // The panel may move the frame or the size on the scripting thread meanwhile.
+        const juce::ScopedLock sl (a->lock);
+        a->animation->render (g);
         return;
     }
 

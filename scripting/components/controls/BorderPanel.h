@@ -2,7 +2,7 @@
 
 #include "scripting/components/controls/MouseCallbackComponent.h"
 #include "scripting/graphics/DrawActions.h"
-#include "ui/lottie/RLottieManager.h"
+#include "scripting/components/controls/SharedAnimation.h"
 #include "vq_core/notification/broadcasters/SafeChangeListener.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -10,7 +10,7 @@
 namespace ovra
 {
 /** The on-screen component of a script panel. It draws one of three things: the panel's Lottie
-    animation while one is alive; else, when the panel paints (a paint routine or a fixed image),
+    animation while it holds one; else, when the panel paints (a paint routine or a fixed image),
     the list its Graphics object last published, with the layers that carry effects rendered into
     images of their own first; else a plain box with a vertical gradient and a rounded border.
     Mouse handling, the script's mouse callback and the MIDI-learn menu come from the
@@ -42,7 +42,7 @@ public:
     juce::Colour colour1 { 0xffffffff };
     juce::Colour colour2 { 0xffffffff };
     juce::Colour borderColour { 0xff000000 };
-    juce::WeakReference<RLottieAnimation> animation;
+    SharedAnimation::Ptr animation; ///< held, so a panel that replaces it never deletes it under a paint
     float borderRadius = 0.0f;
     float borderSize = 1.0f;
     bool isUsingCustomPaintRoutine = false;

@@ -358,7 +358,7 @@ void PanelWrapper::applyAnimation()
     if (bp == nullptr)
         return;
 
-    bp->animation = panel != nullptr ? panel->getAnimation() : nullptr;
+    bp->animation = panel != nullptr ? panel->getSharedAnimation() : nullptr;
     bp->repaint();
 }
 } // namespace ovra::ScriptCreatedComponentWrappers

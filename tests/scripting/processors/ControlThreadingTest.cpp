@@ -63,19 +63,40 @@ TEST_F (Running, AMessageThreadChangeRunsOnControlOnTheScriptThreadUnderTheScrip
     EXPECT_TRUE (e.scriptLockHeld);
 }
 
-TEST_F (Running, AnAudioThreadChangeNeverRunsScriptThere)
+TEST_F (Running, AnAudioThreadChangeRunsOnControlThereAtOnceUnlessTheScriptLockIsHeld)
 {
     compile ({ knobs, "", "", recordingOnControl() });
 
+    // A host's automation takes effect in the block it came with: nothing waits for another thread.
     at.call ([&] { p->setControlValue (1, 0.75f); });
-    ASSERT_TRUE (pumpUntil ([&] { return p->probe.size() == 1; }));
+    ASSERT_EQ (p->probe.size(), 1) << "the callback ran before the call returned";
     EXPECT_FLOAT_EQ (p->getControlValue (1), 0.75f);
 
-    const auto e = p->probe.get()[0];
+    auto e = p->probe.get()[0];
     EXPECT_EQ (e.value.toString(), "L");
-    EXPECT_EQ (e.threadKind, (int) KSH::ScriptingThread);
+    EXPECT_EQ (e.threadKind, (int) KSH::AudioThread);
     EXPECT_TRUE (e.scriptLockHeld);
     EXPECT_EQ (p->getNumPendingControlChanges(), 0u);
+    EXPECT_EQ (p->getNumDeferredControlChanges(), 0);
+    EXPECT_EQ (p->getNumQueuedScriptCallbacks(), 0);
+
+    // While another thread is inside the interpreter the audio thread does not wait: the change
+    // goes to the "Javascript Thread", is counted and the console says so.
+    takeConsoleMessages (mc);
+    {
+        LockHelpers::SafeLock sl (&mc, LockHelpers::ScriptLock);
+        at.call ([&] { p->setControlValue (0, 0.25f); });
+        EXPECT_EQ (p->probe.size(), 1);
+        EXPECT_EQ (p->getNumDeferredControlChanges(), 1);
+    }
+
+    ASSERT_TRUE (pumpUntil ([&] { return p->probe.size() == 2; }));
+    e = p->probe.get()[1];
+    EXPECT_EQ (e.value.toString(), "K");
+    EXPECT_EQ (e.threadKind, (int) KSH::ScriptingThread);
+    EXPECT_TRUE (e.scriptLockHeld);
+    EXPECT_FLOAT_EQ (p->getControlValue (0), 0.25f);
+    EXPECT_TRUE (takeConsoleMessages (mc).joinIntoString ("\n").contains ("1 control change waited for the script lock and took effect late"));
 }
 
 TEST_F (Running, AQueuedControlJobOfAComponentThatWentDoesNothing)

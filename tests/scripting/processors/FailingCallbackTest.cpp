@@ -25,7 +25,7 @@ enum class Path
     Events,   ///< a callback per note of the block, on the audio thread
     Blocks,   ///< a callback per block, on the audio thread
     Deferred, ///< a callback per note, on the script thread (deferred MIDI script)
-    Control   ///< only onControl, which the audio thread hands to the script thread
+    Control   ///< only onControl, run by the audio thread that changes the control
 };
 
 struct Kind
@@ -157,8 +157,8 @@ TEST_P (FailingCallbacks, CostOneCallUntilTheNextCompileNameTheirLineAndTheAudio
     {
         for (int b = 0; b < numBlocks; ++b)
         {
-            // One change of the control: the script thread runs each, and an endless one for its
-            // whole limit.
+            // One change of the control: the audio thread runs it, an endless one for its whole
+            // (short) limit.
             if (k.path == Path::Control && b == 0)
                 at.call ([&] { dynamic_cast<ProcessorWithScriptingContent*> (p)->setControlValue (0, 0.5f); });
 
@@ -192,8 +192,8 @@ TEST_P (FailingCallbacks, CostOneCallUntilTheNextCompileNameTheirLineAndTheAudio
 
     if (k.path == Path::Control)
     {
-        // The audio thread never enters the script of these kinds; the script thread runs every
-        // change and says what failed, each time.
+        // The audio thread runs each change's callback under its short limit and says what
+        // failed, each time; the render callbacks are not touched.
         EXPECT_EQ (p->getNumStoppedCallbacks(), 0);
         ASSERT_GE (messages.size(), 1);
         EXPECT_TRUE (messages[0].contains (juce::String (k.callbackName) + "() - Line 3, column ")) << messages[0];

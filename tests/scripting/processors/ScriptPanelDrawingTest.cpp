@@ -177,12 +177,14 @@ TEST (PanelPaint, AConnectedPanelRepaintsAfterItsParameterIsSetButNeverOnTheAudi
     pumpUntil ([] { return false; }, 600); // longer than one pass of the scripting thread
     EXPECT_EQ (panel->getNumPaintRoutineCalls(), 1);
 
-    // A control change made on the audio thread is handed to the scripting thread, which sets
-    // the parameter and repaints there.
+    // A control change made on the audio thread (a host's automation) sets the parameter there
+    // at once, in its block; the repaint it asks for is dropped there like any other.
     rig.at.call ([&] { rig.p->controlCallback (panel, 0.25); });
-    ASSERT_TRUE (pumpUntil ([&] { return panel->getNumPaintRoutineCalls() == 2 && rig.p->probe.size() == 2; }));
     EXPECT_FLOAT_EQ (rig.mc.synth->getAttribute (0), 0.25f);
-    EXPECT_EQ (rig.p->probe.get()[1].threadKind, (int) KSH::ScriptingThread);
+    EXPECT_EQ (rig.p->getNumDeferredControlChanges(), 0);
+    ASSERT_TRUE (waitForScriptThread (rig.mc, rig.p));
+    EXPECT_EQ (panel->getNumPaintRoutineCalls(), 1);
+    EXPECT_EQ (rig.p->probe.size(), 1);
 }
 
 TEST (PanelImages, LoadImageKeepsOneEntryPerNameAndReportsMissingFiles)

@@ -131,7 +131,7 @@ TEST (CurveEq, AddedBandsArePeaksAtTheEffectsRate)
     auto& eq = rig.add<CurveEq>();
     eq.addFilterBand (2500.0, -4.5);
 
-    auto* band = eq.getFilterBand (0);
+    auto band = eq.getFilterBand (0);
     ASSERT_NE (band, nullptr);
     EXPECT_EQ (band->getMode(), StaticBiquadSubType::Peak);
     EXPECT_EQ (band->getFrequency(), 2500.0);

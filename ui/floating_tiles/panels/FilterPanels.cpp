@@ -69,10 +69,17 @@ juce::Component* FilterGraph::Panel::createContentComponent (int)
     {
         graph->clearBands();
 
-        for (int i = 0; i < eq->getNumFilterBands(); ++i)
+        // A restore on the loading thread may change the list meanwhile: each band is held while
+        // it is read, and the walk ends where the list does.
+        for (int i = 0;; ++i)
         {
+            const auto band = eq->getFilterBand (i);
+
+            if (band == nullptr)
+                break;
+
             graph->addEqBand (2);
-            graph->setCoefficients (i, eq->getBandSampleRate(), eq->getFilterBand (i)->getApproximateCoefficients());
+            graph->setCoefficients (i, eq->getBandSampleRate(), band->getApproximateCoefficients());
         }
 
         if (eq->getNumFilterBands() == 0)

@@ -154,6 +154,33 @@ public:
         return m;
     }
 
+    /** A search that reports no groups and allocates nothing once the pattern has run. */
+    CompiledRegex::Outcome searchOnly (const char* data, size_t size, uint32_t stepBudget)
+    {
+        if (re2 != nullptr)
+            return re2->Match (re2::StringPiece (data, size), 0, size, re2::RE2::UNANCHORED, nullptr, 0)
+                       ? CompiledRegex::Outcome::match
+                       : CompiledRegex::Outcome::noMatch;
+
+        if (code == nullptr || stepBudget == 0)
+            return stepBudget == 0 && code != nullptr ? CompiledRegex::Outcome::budgetSpent : CompiledRegex::Outcome::noMatch;
+
+        pcre2_set_match_limit (context, juce::jmin (stepBudget, RegexLimits::maxBacktrackingSteps));
+        pcre2_set_depth_limit (context, juce::jmin (stepBudget, RegexLimits::maxBacktrackingSteps));
+        const int rc = pcre2_match (code, reinterpret_cast<PCRE2_SPTR> (data), size, 0, 0, matchData, context);
+        pcre2_set_match_limit (context, RegexLimits::maxBacktrackingSteps);
+        pcre2_set_depth_limit (context, RegexLimits::maxBacktrackingSteps);
+
+        if (rc > 0)
+            return CompiledRegex::Outcome::match;
+
+        return rc == PCRE2_ERROR_MATCHLIMIT || rc == PCRE2_ERROR_DEPTHLIMIT || rc == PCRE2_ERROR_HEAPLIMIT
+                   ? CompiledRegex::Outcome::budgetSpent
+                   : CompiledRegex::Outcome::noMatch;
+    }
+
+    bool usesPcre() const noexcept { return code != nullptr; }
+
 private:
     void release() noexcept
     {
@@ -229,6 +256,43 @@ bool hasMatch (const juce::String& pattern, const juce::String& text, bool whole
     return matcher.isValid() && matcher.find (in.text, 0, whole).has_value();
 }
 } // namespace
+
+struct CompiledRegex::Impl
+{
+    explicit Impl (const std::string& pattern) : matcher (pattern) {}
+    Matcher matcher;
+};
+
+CompiledRegex::CompiledRegex (const juce::String& pattern)
+{
+    if (pattern.length() > RegexLimits::maxPatternLength)
+        return;
+
+    const auto p = pattern.toStdString();
+
+    if (groupNesting (p) <= RegexLimits::maxGroupNesting)
+        impl = std::make_unique<Impl> (p);
+}
+
+CompiledRegex::~CompiledRegex() = default;
+
+bool CompiledRegex::isValid() const noexcept { return impl != nullptr && impl->matcher.isValid(); }
+
+bool CompiledRegex::backtracks() const noexcept { return impl != nullptr && impl->matcher.usesPcre(); }
+
+CompiledRegex::Outcome CompiledRegex::search (const juce::String& text, uint32_t stepBudget)
+{
+    if (! isValid())
+        return Outcome::noMatch;
+
+    // The text's own UTF-8 bytes: no copy. Its length in bytes bounds its length in characters.
+    const auto bytes = text.getNumBytesAsUTF8();
+
+    if (bytes > (size_t) RegexLimits::maxTextLength * 4 || (bytes > (size_t) RegexLimits::maxTextLength && text.length() > RegexLimits::maxTextLength))
+        return Outcome::noMatch;
+
+    return impl->matcher.searchOnly (text.toRawUTF8(), bytes, stepBudget);
+}
 
 bool matchesRegex (const juce::String& pattern, const juce::String& text)
 {

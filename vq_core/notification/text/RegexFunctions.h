@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
+#include <memory>
 
 namespace ovra
 {
@@ -30,6 +31,40 @@ constexpr int maxResults = 65536;
 constexpr uint32_t maxBacktrackingSteps = 1000000;     ///< PCRE2's match limit (a few milliseconds)
 constexpr int64_t maxEngineMemory = 16 * 1024 * 1024;  ///< RE2's and PCRE2's memory per pattern
 } // namespace RegexLimits
+
+/** A pattern compiled once for many searches, for code that runs on the audio thread (a script's
+    cache of the patterns it uses): once a pattern has run, a search allocates nothing (RE2 is
+    asked for no groups, PCRE2 matches into data made with the pattern), and PCRE2's backtracking
+    ends after the step budget each search is given. One thread at a time. */
+class CompiledRegex
+{
+public:
+    /** Compiles (allocates); an invalid or too long pattern gives an invalid object. */
+    explicit CompiledRegex (const juce::String& pattern);
+    ~CompiledRegex();
+
+    bool isValid() const noexcept;
+
+    /** Whether the pattern runs on PCRE2, whose time the step budget bounds. */
+    bool backtracks() const noexcept;
+
+    enum class Outcome
+    {
+        noMatch,
+        match,
+        budgetSpent ///< the search was ended by its budget: counts as no match
+    };
+
+    /** Whether the pattern matches somewhere in the text; stepBudget bounds PCRE2's backtracking
+        steps (at most maxBacktrackingSteps). Texts longer than maxTextLength give noMatch. */
+    Outcome search (const juce::String& text, uint32_t stepBudget);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl;
+
+    JUCE_DECLARE_NON_COPYABLE (CompiledRegex)
+};
 
 /** True when the whole text matches the pattern (a full match, not a search). */
 bool matchesRegex (const juce::String& pattern, const juce::String& text);

@@ -289,7 +289,7 @@ void FilterDragOverlay::updateCoefficients()
     const double rate = eq->getBandSampleRate();
 
     for (int i = 0; i < eq->getNumFilterBands(); ++i)
-        if (auto* band = eq->getFilterBand (i))
+        if (auto band = eq->getFilterBand (i))
             filterGraph.setCoefficients (i, rate, band->getApproximateCoefficients());
 }
 
@@ -373,7 +373,7 @@ void FilterDragOverlay::addFilterToGraph (int index, int filterType)
     }
 
     if (auto* eq = getEq())
-        if (auto* band = eq->getFilterBand (index))
+        if (auto band = eq->getFilterBand (index))
             filterGraph.setCoefficients (index, eq->getBandSampleRate(), band->getApproximateCoefficients());
 }
 
@@ -504,7 +504,7 @@ void FilterDragOverlay::rebuildHandles()
         {
             filterGraph.addEqBand (2);
 
-            if (auto* band = eq->getFilterBand (i))
+            if (auto band = eq->getFilterBand (i))
                 filterGraph.setCoefficients (i, rate, band->getApproximateCoefficients());
 
             auto* handle = new FilterDragComponent (*this, i);
@@ -521,7 +521,7 @@ void FilterDragOverlay::rebuildHandles()
 
     // After a rebuild too: new graph bands start enabled.
     for (int i = 0; i < numBands; ++i)
-        if (auto* band = eq->getFilterBand (i))
+        if (auto band = eq->getFilterBand (i))
             filterGraph.setBandEnabled (i, band->enabled.load());
 }
 

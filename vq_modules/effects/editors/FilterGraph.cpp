@@ -408,7 +408,7 @@ void FilterGraph::changeListenerCallback (SafeChangeBroadcaster* b)
 
     for (int i = 0; i < count; ++i)
     {
-        if (auto* band = eq->getFilterBand (i))
+        if (auto band = eq->getFilterBand (i))
         {
             setCoefficients (i, rate, band->getApproximateCoefficients());
             setBandEnabled (i, band->enabled.load());

@@ -231,13 +231,13 @@ TEST (BorderPanel, ALiveAnimationHidesTheListAndTheBox)
 
         auto animation = std::make_unique<RLottieAnimation> (&player, redRectangleAnimation());
         animation->setSize (100, 50);
-        p.bp.animation = animation.get();
+        p.bp.animation = std::make_shared<SharedAnimation> (std::move (animation));
 
         // The stand-in player paints everything green.
         for (const auto point : { juce::Point<int> (0, 0), juce::Point<int> (1, 25), juce::Point<int> (50, 25) })
             EXPECT_EQ (picture (p.bp).getPixelAt (point.x, point.y), green) << (usesList ? "list" : "box");
 
-        animation.reset();
+        p.bp.animation = nullptr;
         EXPECT_EQ (picture (p.bp).getPixelAt (50, 25), usesList ? juce::Colour (juce::Colours::white) : fill)
             << "the animation gone, the " << (usesList ? "list" : "box") << " shows again";
     }

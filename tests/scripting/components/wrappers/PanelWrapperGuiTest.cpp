@@ -12,6 +12,7 @@
 #include "scripting/components/wrappers/PanelWrapper.h"
 
 #include <set>
+#include <thread>
 
 namespace PanelWrapperGuiTest
 {
@@ -274,7 +275,7 @@ TEST (PanelWrapper, TheBorderPanelDrawsThePanelsAnimationWhateverThreadSetItAndF
     auto* panel = t.component<Panel> (0);
     ASSERT_NE (bp, nullptr);
     ASSERT_NE (panel->getAnimation(), nullptr);
-    EXPECT_EQ (bp->animation.get(), panel->getAnimation()) << "an animation set before the wrapper was made";
+    EXPECT_EQ (bp->animation.get(), panel->getSharedAnimation().get()) << "an animation set before the wrapper was made";
 
     ASSERT_TRUE (t.run ("P.setAnimation(\"\");").wasOk());
     EXPECT_EQ (bp->animation.get(), nullptr);
@@ -289,7 +290,54 @@ TEST (PanelWrapper, TheBorderPanelDrawsThePanelsAnimationWhateverThreadSetItAndF
 
     EXPECT_EQ (bp->animation.get(), nullptr) << "not touched from the other thread";
     ASSERT_TRUE (runMessageLoopUntil ([&] { return bp->animation.get() != nullptr; }));
-    EXPECT_EQ (bp->animation.get(), panel->getAnimation());
+    EXPECT_EQ (bp->animation.get(), panel->getSharedAnimation().get());
+}
+
+TEST (PanelWrapper, AnAnimationReplacedOnAnotherThreadEvery10msWhileTheMessageThreadPaints)
+{
+    // The old animation may still be drawn while the script replaces it: whoever lets go last
+    // deletes it. Meant for the sanitizer builds as well, where a use after free or a race fails.
+    ShownInterface t (onePanel + "P.setAnimation(" + juce::JSON::toString (redRectangleAnimation(), true) + ");\n");
+    auto* bp = t.control<BorderPanel> (0);
+    auto* panel = t.component<Panel> (0);
+    ASSERT_NE (bp, nullptr);
+    ASSERT_NE (bp->animation, nullptr);
+
+    // About 3 s of swaps: the painting goes on until the last one.
+    constexpr int numSwaps = 300;
+    std::atomic<bool> done { false };
+    std::thread swapper ([&] {
+        for (int i = 0; i < numSwaps; ++i)
+        {
+            {
+                const LockHelpers::SafeLock sl (&t.mc, LockHelpers::ScriptLock);
+                panel->setAnimation (i % 5 == 4 ? juce::String() : redRectangleAnimation (60 + i % 7));
+                panel->setAnimationFrame (i % 40);
+                panel->getAnimationData();
+            }
+
+            juce::Thread::sleep (10);
+        }
+
+        done = true;
+    });
+
+    int animated = 0;
+
+    while (! done.load())
+    {
+        juce::Image image (juce::Image::ARGB, 100, 50, true);
+        {
+            juce::Graphics g (image);
+            bp->paint (g);
+        }
+
+        animated += bp->animation != nullptr ? 1 : 0;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+    }
+
+    swapper.join();
+    EXPECT_GT (animated, 0) << "the animations were painted";
 }
 
 TEST (PanelWrapper, APaintRoutineOnTheScriptingThreadWhileTheMessageThreadPaintsShowsWholeLists)

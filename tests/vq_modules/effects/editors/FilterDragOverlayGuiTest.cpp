@@ -541,4 +541,85 @@ TEST_F (OverlayRig, BandEditsWhileTheAudioThreadRendersLeaveTheSoundTheOverlaySh
     }
 }
 
+TEST_F (OverlayRig, RestoresOnAnotherThreadEvery20msWhileTheOverlayPaintsAndTheAudioRenders)
+{
+    // A user preset restores the equaliser on the loading thread while its overlay is on screen:
+    // the old bands may still be read by the painting, so whoever holds one last deletes it.
+    // Meant for the sanitizer builds as well, where a use after free or a race fails.
+    std::vector<juce::ValueTree> states;
+
+    for (int bands : { 0, 1, 3, 6, 2 })
+    {
+        while (eq.getNumFilterBands() > 0)
+            eq.removeFilterBand (0);
+
+        for (int b = 0; b < bands; ++b)
+            eq.addFilterBand (100.0 * (b + 1), (double) (b * 3 - 6));
+
+        states.push_back (eq.exportAsValueTree());
+    }
+
+    constexpr int numRestores = 150; // about 3 s
+    std::atomic<bool> done { false };
+    std::atomic<int> rendered { 0 };
+
+    std::thread loading ([&]
+    {
+        for (int i = 0; i < numRestores; ++i)
+        {
+            eq.restoreFromValueTree (states[(size_t) i % states.size()]);
+            juce::Thread::sleep (20);
+        }
+
+        done = true;
+    });
+
+    std::thread audio ([&]
+    {
+        juce::AudioSampleBuffer buffer (2, 256);
+
+        while (! done.load())
+        {
+            buffer.clear();
+            buffer.setSample (0, 0, 1.0f);
+
+            if (rig.mc.getLock().tryEnter())
+            {
+                rig.processBlock (buffer);
+                rig.mc.getLock().exit();
+                ++rendered;
+            }
+
+            std::this_thread::yield();
+        }
+    });
+
+    int paints = 0;
+
+    while (! done.load())
+    {
+        // What the message thread does with the equaliser on screen: the handles follow the
+        // list, the curve reads every band, the panel's picture is drawn.
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+        overlay->updateCoefficients();
+        overlay->getGraph().getMagnitude (1000.0, true);
+
+        for (int b = 0; b < eq.getNumFilterBands() + 1; ++b)
+            eq.getAttribute (attribute (b, CurveEq::Freq));
+
+        juce::Image image (juce::Image::ARGB, 500, 300, true);
+        juce::Graphics g (image);
+        parent.paintEntireComponent (g, false);
+        ++paints;
+    }
+
+    loading.join();
+    audio.join();
+    EXPECT_GT (paints, 0);
+    EXPECT_GT (rendered.load(), 0);
+
+    ASSERT_TRUE (pumpUntil ([&] { return overlay->getNumHandles() == eq.getNumFilterBands(); }));
+    EXPECT_EQ (eq.getNumFilterBands(), states[(size_t) (numRestores - 1) % states.size()].getProperty ("NumFilters").operator int());
+}
+
 } // namespace FilterDragOverlayGuiTest

@@ -1,0 +1,99 @@
+// The MIDI script's own timer on the audio thread: a callback that computes allocates nothing in
+// the blocks it ticks in, and one that never ends is stopped by the timer's short limit once,
+// said on the console with its name and line, and suspended until the script compiles again.
+#include "tests/scripting/processors/ScriptProcessorTestHelpers.h"
+#include "tests/support/AllocationCounter.h"
+
+#include "scripting/processors/JavascriptMidiProcessor.h"
+#include "vq_core/chains/MidiProcessorChain.h"
+#include "vq_core/main/CodeHandler.h"
+
+namespace AudioThreadTimerTest
+{
+using namespace ovra;
+using namespace ovra::test;
+
+struct Rig
+{
+    explicit Rig (const juce::String& onTimerBody)
+    {
+        p = new JavascriptMidiProcessor (&mc, "Script");
+        p->setOwnerSynth (mc.synth);
+        mc.synth->getMidiProcessorChain()->getHandler()->add (p, nullptr);
+        mc.prepareToPlay (44100.0, 512);
+        setMidiScriptSnippets (*p, "reg ticks = 0;\nreg sum = 0.0;\nconst var table = [1, 2, 3, 4];\nSynth.startTimer(0.01);",
+                               "function onTimer()\n{\n\t" + onTimerBody + "\n}\n");
+        p->requestCompile ([this] (const JavascriptProcessor::CompileOutcome& o) { compiled = o.result.wasOk(); done = true; });
+    }
+
+    juce::StringArray consoleLines()
+    {
+        auto& console = mc.getConsoleHandler();
+        console.drain();
+        juce::StringArray lines;
+
+        for (const auto& line : juce::StringArray::fromLines (console.getConsoleData().getAllContent()))
+            if (line.trim().isNotEmpty())
+                lines.add (line);
+
+        console.getConsoleData().replaceAllContent ({});
+        return lines;
+    }
+
+    AudioTestController mc;
+    JavascriptMidiProcessor* p = nullptr;
+    HostAudioThread at { mc };
+    bool done = false, compiled = false;
+};
+
+TEST (AudioThreadTimer, ACallbackThatComputesAllocatesNothingInTheBlocksItTicksIn)
+{
+    Rig rig ("ticks++;\n\tfor (i = 0; i < 200; i++)\n\t\tsum = sum + table[i % 4] * 0.5;");
+    ASSERT_TRUE (pumpUntil ([&] { return rig.done; }));
+    ASSERT_TRUE (rig.compiled) << rig.p->getLastCompileResult().getErrorMessage();
+
+    for (int i = 0; i < 4; ++i)
+        rig.at.block (512);
+
+    int allocations = -1;
+    juce::AudioSampleBuffer buffer (2, 512);
+    juce::MidiBuffer midi;
+    rig.at.call ([&] {
+        ScopedAllocationCount counting;
+
+        // A 10 ms timer ticks in almost every block of 11.6 ms.
+        for (int i = 0; i < 20; ++i)
+        {
+            midi.clear();
+            rig.mc.processBlockCommon (buffer, midi);
+        }
+
+        allocations = allocationCount.load();
+    });
+
+    EXPECT_EQ (allocations, 0);
+    EXPECT_GE ((int) rig.p->getScriptEngine()->evaluate ("ticks"), 15);
+    EXPECT_TRUE (rig.p->getLastCompileResult().wasOk()) << rig.p->getLastCompileResult().getErrorMessage();
+}
+
+TEST (AudioThreadTimer, AnEndlessCallbackStopsOnceSaysSoAndIsSuspended)
+{
+    Rig rig ("ticks++;\n\twhile (true) { sum = sum + 1; }");
+    ASSERT_TRUE (pumpUntil ([&] { return rig.done; }));
+    ASSERT_TRUE (rig.compiled) << rig.p->getLastCompileResult().getErrorMessage();
+    rig.consoleLines();
+
+    for (int i = 0; i < 10; ++i)
+        rig.at.block (512);
+
+    EXPECT_EQ (rig.p->getNumStoppedCallbacks(), 1);
+    EXPECT_EQ (rig.p->getLastStoppedCallbackLimit(), JavascriptMidiProcessor::timerCallbackTimeLimit);
+    EXPECT_TRUE (rig.p->isCallbackSuspended (JavascriptMidiProcessor::onTimer));
+    EXPECT_EQ ((int) rig.p->getScriptEngine()->evaluate ("ticks"), 1);
+
+    const auto lines = rig.consoleLines();
+    ASSERT_EQ (lines.size(), 1) << lines.joinIntoString ("\n");
+    EXPECT_TRUE (lines[0].contains ("onTimer() - Line 4")) << lines[0];
+    EXPECT_TRUE (lines[0].contains ("The callback onTimer is suspended until the script compiles again")) << lines[0];
+}
+} // namespace AudioThreadTimerTest
