@@ -19,6 +19,7 @@ FrontendProcessorEditor::FrontendProcessorEditor (FrontendProcessor& p)
 
     container = std::make_unique<FrontendEditorHolder>();
     addAndMakeVisible (*container);
+    gestureTracker = std::make_unique<HostGestureTracker> (*container, p);
 
     p.addOverlayListener (this);
 
@@ -75,6 +76,9 @@ FrontendProcessorEditor::~FrontendProcessorEditor()
 
     // A popup shown inside the editor goes while the editor and its look-and-feel still exist.
     clearModalComponent();
+
+    // A press that is still held ends with the editor: the host never keeps a touch open.
+    gestureTracker.reset();
 
     // A job that still runs goes on; its window leaves with the overlay.
     progressOverlay.reset();

@@ -2,6 +2,7 @@
 
 #include "settings/GlobalSettingManager.h"
 #include "frontend/editor/DeactiveOverlay.h"
+#include "frontend/editor/HostGestureTracker.h"
 #include "scripting/components/wrappers/ScriptContentComponent.h"
 #include "ui/floating_tiles/FloatingTile.h"
 #include "ui/windows/ModalBaseWindow.h"
@@ -58,6 +59,7 @@ public:
     int getUnscaledHeight() const noexcept { return unscaledHeight; }
     FrontendEditorHolder* getContainer() noexcept { return container.get(); }
     DeactiveOverlay* getDeactiveOverlay() noexcept { return deactiveOverlay.get(); }
+    HostGestureTracker* getGestureTracker() noexcept { return gestureTracker.get(); }
 
     /** The layer on which the main controller's background jobs show (hidden without jobs). */
     ThreadWithQuasiModalProgressWindow::Overlay* getProgressOverlay() noexcept { return progressOverlay.get(); }
@@ -96,6 +98,9 @@ private:
     std::unique_ptr<DeactiveOverlay> deactiveOverlay;
     // Above everything of the interface while a background job runs.
     std::unique_ptr<ThreadWithQuasiModalProgressWindow::Overlay> progressOverlay;
+
+    // Presses on the interface's controls as gestures of their host parameters.
+    std::unique_ptr<HostGestureTracker> gestureTracker;
 
     float scaleFactor = 1.0f;
     int unscaledWidth = 0;
