@@ -277,7 +277,7 @@ void MainController::UserPresetHandler::loadUserPresetInternal (const juce::Valu
 
                 if (content.isValid())
                     if (auto* c = jp->getContent())
-                        c->restoreAllControlsFromPreset (content);
+                        c->restoreAllControlsFromPreset (ScriptedInterface::withoutNonFiniteValues (*jp, content, mc));
             }
         }
         catch (const juce::String& message)

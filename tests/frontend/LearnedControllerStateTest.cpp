@@ -249,4 +249,53 @@ TEST (LearnedControllerState, HostileRangesAreHeldInsideTheTargetAndPlayAsItsMax
         EXPECT_DOUBLE_EQ ((double) saved.getProperty ("FullEnd"), c.tone ? 10.0 : 16.0);
     }
 }
+
+TEST (LearnedControllerState, AControlValueThatIsNoFiniteNumberKeepsTheDefaultTheSoundAndTheHostAgreeOn)
+{
+    juce::ValueTree plainState;
+    float reference = 0.0f;
+    {
+        Plugin plain;
+        plain.block();
+        plainState = stateOf (*plain.p);
+
+        // The MPE state restores on the loading thread after the voices were killed: without it
+        // the restore is done when the call returns, and the next blocks sound.
+        plainState.removeChild (plainState.getChildWithName ("MPEData"), nullptr);
+        reference = plain.peakOfANote();
+    }
+
+    for (const juce::var& stored : { juce::var (std::nan ("")), juce::var (inf), juce::var (-inf), juce::var ("nan"), juce::var ("inf") })
+    {
+        SCOPED_TRACE (stored.toString());
+        auto withTone = [&plainState] (const juce::var& value)
+        {
+            auto state = plainState.createCopy();
+            auto tone = state.getChildWithName ("InterfaceData").getChild (0).getChildWithProperty ("id", "Tone");
+            EXPECT_TRUE (tone.isValid()) << state.toXmlString();
+            tone.setProperty ("value", value, nullptr);
+            return state;
+        };
+
+        // The control moved away first (by a state, whose callbacks have run when it returns):
+        // the restore must bring back the default, not keep this.
+        Plugin p;
+        p.block();
+        setState (*p.p, withTone (9.0));
+        ASSERT_FLOAT_EQ (p.interface().getAttribute (0), 9.0f);
+        consoleLines (*p.p);
+        setState (*p.p, withTone (stored));
+
+        EXPECT_TRUE (consoleLines (*p.p).joinIntoString ("\n").contains ("\"Tone\" is not a finite number"));
+        EXPECT_FLOAT_EQ (p.interface().getAttribute (0), 5.0f);
+
+        auto* parameter = p.p->getParameters()[0];
+        ASSERT_NE (parameter, nullptr);
+        EXPECT_FLOAT_EQ (parameter->getValue(), 0.5f) << "the host reads the 5 the sound uses";
+        EXPECT_NEAR (decibels (p.peakOfANote()), decibels (reference), 0.5f);
+
+        const auto savedTone = stateOf (*p.p).getChildWithName ("InterfaceData").getChild (0).getChildWithProperty ("id", "Tone");
+        EXPECT_DOUBLE_EQ ((double) savedTone.getProperty ("value"), 5.0);
+    }
+}
 } // namespace learnedControllerStateTest
