@@ -1,6 +1,8 @@
 // What the host hears while a person plays the editor: presses, drags and choices on the
-// interface's controls, driven through the window's peer as real mouse events, recorded as the
-// host's listener sees them. Every change must lie between a begin and its end.
+// interface's controls, driven through the window's peer as real mouse events and recorded as
+// the host's listener sees them, and the built plug-in in the test host, played through the X
+// server, recorded by the host on the far side of VST 3. Every change must lie between a begin
+// and its end.
 #include <gtest/gtest.h>
 
 #include "frontend/FrontendFactory.h"
@@ -34,7 +36,9 @@ struct RecordingHost : public juce::AudioProcessorListener
 
     /** Empty when every change lies inside a begin and end of its parameter, no gesture nests
         and none is left open; otherwise what went wrong first. */
-    juce::String firstFault() const
+    juce::String firstFault() const { return firstFaultOf (events); }
+
+    static juce::String firstFaultOf (const std::vector<Event>& events)
     {
         std::map<int, bool> open;
 
@@ -61,7 +65,9 @@ struct RecordingHost : public juce::AudioProcessorListener
         return {};
     }
 
-    int count (Kind k, int index) const
+    int count (Kind k, int index) const { return countOf (events, k, index); }
+
+    static int countOf (const std::vector<Event>& events, Kind k, int index)
     {
         int n = 0;
         for (const auto& e : events)
@@ -215,5 +221,53 @@ TEST (HostGestures, ChangesMadeWithoutAPressAndAPressTheEditorOutlivesNotAreWhol
 
     EXPECT_FALSE (parameter->isGestureOpen());
     EXPECT_EQ (s.host.firstFault(), juce::String());
+}
+
+TEST (HostGestures, TheTestHostHearsEveryChangeOfTheBuiltPlugInInsideAGesture)
+{
+    ovra::test::ScopedHome home;
+    const auto log = home.temp.dir.getChildFile ("gestures.txt");
+
+    // The product's interface at scale 1 (the display is larger than it): the knob's dial is the
+    // left square of 20, 20, 128 x 48, the button lies at 170, 20 and the combo box at 320, 20,
+    // each 128 wide. The knob is dragged up, the button held and let go, the combo box opened and
+    // its next item chosen with the keys.
+    juce::StringArray steps { "press 44,44" };
+    for (int y = 40; y >= 0; y -= 8)
+        steps.add ("move 44," + juce::String (y));
+    steps.addArray ({ "release 44,0", "press 234,34", "wait 200", "release 234,34", "press 384,36", "release 384,36", "wait 400",
+                      "key Down", "wait 100", "key Return", "wait 300" });
+
+    juce::ChildProcess host;
+    ASSERT_TRUE (host.start (juce::StringArray { ovra::test::binaryDir().getChildFile ("bin/ovra-host").getFullPathName(), "--plugin",
+                                                 ovra::test::vst3Bundle().getFullPathName(), "--gestures", steps.joinIntoString ("; "),
+                                                 "--gesture-log", log.getFullPathName(), "--length", "0.1" },
+                             juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
+    const auto output = host.readAllProcessOutput();
+    ASSERT_TRUE (host.waitForProcessToFinish (60000));
+    ASSERT_EQ (host.getExitCode(), 0u) << output;
+
+    std::vector<RecordingHost::Event> events;
+    juce::StringArray lines;
+    lines.addLines (log.loadFileAsString());
+    lines.removeEmptyStrings();
+
+    for (const auto& line : lines)
+    {
+        const auto words = juce::StringArray::fromTokens (line, " ", "");
+        ASSERT_GE (words.size(), 2) << line;
+        const auto kind = words[0] == "begin" ? RecordingHost::Begin : words[0] == "end" ? RecordingHost::End : RecordingHost::Change;
+        events.push_back ({ kind, words[1].getIntValue() });
+    }
+
+    // The host's parameters in the interface's order: Tone, Chorus, Voicing.
+    const auto all = lines.joinIntoString (" | ");
+    EXPECT_EQ (RecordingHost::firstFaultOf (events), juce::String()) << all;
+    EXPECT_EQ (RecordingHost::countOf (events, RecordingHost::Begin, 0), 1) << "one drag, one gesture: " << all;
+    EXPECT_GE (RecordingHost::countOf (events, RecordingHost::Change, 0), 2) << all;
+    EXPECT_EQ (RecordingHost::countOf (events, RecordingHost::Begin, 1), 1) << all;
+    EXPECT_EQ (RecordingHost::countOf (events, RecordingHost::Change, 1), 1) << all;
+    EXPECT_EQ (RecordingHost::countOf (events, RecordingHost::Begin, 2), 1) << "the choice from the menu: " << all;
+    EXPECT_EQ (RecordingHost::countOf (events, RecordingHost::Change, 2), 1) << all;
 }
 } // namespace HostGesturesGuiTest
