@@ -202,8 +202,18 @@ juce::StringArray PluginHost::recordGestures (const juce::String& script, juce::
         pump (60);
     }
 
-    // What the last step set off reaches the host.
-    pump (500);
+    // What the steps set off reaches the host, however far the plug-in's thread lags on a busy
+    // machine: the loop runs until a second passes without a new report (at most ten).
+    auto numLines = [&recorder] { const juce::ScopedLock sl (recorder.lock); return recorder.lines.size(); };
+
+    for (int quiet = 0, last = -1, turns = 0; quiet < 4 && turns < 40; ++turns)
+    {
+        pump (250);
+        const int now = numLines();
+        quiet = now == last ? quiet + 1 : 0;
+        last = now;
+    }
+
     instance->removeListener (&recorder);
     editor.reset();
 
