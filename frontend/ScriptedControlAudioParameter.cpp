@@ -275,9 +275,38 @@ void ScriptedControlAudioParameter::setParameterNotifyingHost (int parameterInde
     current = this;
     {
         const ScopedHostChange noEcho;
+
+        // VST 3 hosts record a change only between a begin and an end of an edit: a change
+        // outside a press brings its own.
+        const bool ownGesture = ! gestureOpen;
+
+        if (ownGesture)
+            beginChangeGesture();
+
         setValueNotifyingHost (proportion);
+
+        if (ownGesture)
+            endChangeGesture();
     }
     current = previous;
+}
+
+void ScriptedControlAudioParameter::beginGestureFromInterface()
+{
+    if (gestureOpen)
+        return;
+
+    gestureOpen = true;
+    beginChangeGesture();
+}
+
+void ScriptedControlAudioParameter::endGestureFromInterface()
+{
+    if (! gestureOpen)
+        return;
+
+    gestureOpen = false;
+    endChangeGesture();
 }
 
 void ScriptedControlAudioParameter::deferHostNotification (int parameterIndex, float controlValue)

@@ -65,6 +65,16 @@ public:
     void setParameterNotifyingHost (int parameterIndex, float controlValue) override;
     void deferHostNotification (int parameterIndex, float controlValue) override;
 
+    /** A press on the control began or ended (mouse down, mouse up): the host hears one gesture
+        around the changes made meanwhile. A change made outside a press (a combo box choice, a
+        script, a learned controller) is a gesture of its own. Nested or unmatched calls are
+        ignored. Message thread only. */
+    void beginGestureFromInterface();
+    void endGestureFromInterface();
+    bool isGestureOpen() const noexcept { return gestureOpen; }
+    /** The script processor whose component this is; null once it has gone. */
+    Processor* getScriptProcessor() const noexcept { return processor.get(); }
+
     Kind getKind() const noexcept { return kind; }
     const juce::NormalisableRange<float>& getRange() const noexcept { return range; }
     int getComponentIndex() const noexcept { return componentIndex; }
@@ -90,6 +100,9 @@ private:
     juce::String suffix;
     juce::StringArray items;
     bool metaParameter = false;
+
+    // A press on the control holds a gesture open (message thread).
+    bool gestureOpen = false;
 
     // The last value the host handed on; host threads and the message thread both write it.
     std::atomic<float> lastValue { -1.0f };

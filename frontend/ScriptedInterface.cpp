@@ -9,6 +9,8 @@
 #include "vq_core/tree/ProcessorIterator.h"
 #include "vq_core/tree/ProcessorTreeOperations.h"
 
+#include <cmath>
+
 namespace ovra
 {
 namespace ScriptedInterfaceKeys
@@ -86,6 +88,42 @@ juce::ValueTree saveInterfaceValues (ModulatorSynthChain& chain)
     return data;
 }
 
+juce::ValueTree withoutNonFiniteValues (JavascriptMidiProcessor& jp, const juce::ValueTree& values, MainController& mc)
+{
+    auto* content = jp.getContent();
+
+    if (content == nullptr)
+        return values;
+
+    juce::ValueTree kept;
+
+    for (int i = values.getNumChildren(); --i >= 0;)
+    {
+        const auto child = values.getChild (i);
+        const auto id = child.getProperty ("id").toString();
+        auto* c = id.isNotEmpty() ? content->getComponentWithName (juce::Identifier (id)) : nullptr;
+
+        // Labels hold texts, and a "JSON" value is an object: only numbers can fail here.
+        if (c == nullptr || c->getObjectName() == juce::Identifier ("ScriptLabel"))
+            continue;
+
+        const auto stored = child.getProperty ("value");
+        const auto v = ScriptingApi::Content::valueFromSavedState (stored, false);
+
+        if (! (v.isDouble() || v.isInt() || v.isInt64()) || std::isfinite ((double) v))
+            continue;
+
+        if (! kept.isValid())
+            kept = values.createCopy();
+
+        kept.removeChild (i, nullptr);
+        mc.writeToConsole ("\"" + jp.getId() + "\": the stored value " + stored.toString() + " of the control \"" + id
+                           + "\" is not a finite number; the control keeps its default");
+    }
+
+    return kept.isValid() ? kept : values;
+}
+
 void restoreInterfaceValues (ModulatorSynthChain& chain, const juce::ValueTree& interfaceData)
 {
     for (auto* jp : ownInterfaceProcessors (chain))
@@ -99,7 +137,7 @@ void restoreInterfaceValues (ModulatorSynthChain& chain, const juce::ValueTree& 
         {
             try
             {
-                content->restoreAllControlsFromPreset (values);
+                content->restoreAllControlsFromPreset (withoutNonFiniteValues (*jp, values, *chain.getMainController()));
             }
             catch (const juce::String& message)
             {

@@ -1,7 +1,7 @@
 // Stepping through user presets in a folder of 1,000 presets of 15 KB beside one of 60 MB: after
 // the first listing, one step (list the folder, find the next preset, load it) beside loading
 // that same preset file directly, which any step must do. The RATIO line gives the step's median
-// over the direct load's, and the step's median in milliseconds; a step of 20 ms or more fails
+// over the direct load's, and the step's median in milliseconds; a step of 5 ms or more fails
 // the run.
 
 #include "bench/support/PeerConfiguration.h"
@@ -25,7 +25,7 @@ constexpr int numPresets = 1000;
 constexpr int presetBytes = 15 * 1024;
 constexpr juce::int64 largeBytes = 60 * 1024 * 1024;
 constexpr int stepsPerRound = 20;
-constexpr double stepLimitSeconds = 0.020;
+constexpr double stepLimitSeconds = 0.005;
 
 /** A preset document of about `bytes` bytes: controls of an interface, and notes that fill up. */
 juce::String presetDocument (int index, juce::int64 bytes)
@@ -104,7 +104,7 @@ void StepAgainstDirectLoad (benchmark::State& state)
     std::fflush (stdout);
 
     if (m.ours >= stepLimitSeconds)
-        bench::failLoudly ("frontend_bench", "a preset step takes " + juce::String (m.ours * 1.0e3, 2) + " ms, not under 20 ms");
+        bench::failLoudly ("frontend_bench", "a preset step takes " + juce::String (m.ours * 1.0e3, 2) + " ms, not under 5 ms");
 }
 
 const bool presetSteppingRegistered = []

@@ -1,5 +1,8 @@
 #include "frontend/automation/MidiControllerAutomationHandler.h"
 
+#include "scripting/components/ScriptComponent.h"
+#include "scripting/components/ScriptingContent.h"
+#include "scripting/processors/ProcessorWithScriptingContent.h"
 #include "vq_core/main/MainController.h"
 #include "vq_core/processor/Processor.h"
 #include "vq_core/synth/ModulatorSynthChain.h"
@@ -7,6 +10,7 @@
 #include "vq_core/tree/ProcessorTreeOperations.h"
 
 #include <cmath>
+#include <optional>
 #include <set>
 #include <tuple>
 
@@ -16,6 +20,45 @@ namespace
 {
 // Enough for a dense block of MIDI, so that the scratch copy does not grow on the audio thread.
 constexpr int scratchReserveBytes = 4096;
+
+/** How many attributes a processor has. A script processor's are its controls (after its own
+    attributes), which the names it registered as a plain processor do not list. */
+int numberOfAttributes (const Processor& p)
+{
+    int n = p.getNumParameters();
+
+    if (auto* s = dynamic_cast<const ProcessorWithScriptingContent*> (&p))
+        n = juce::jmax (n, s->getContentAttributeOffset() + s->getNumContentParameters());
+
+    return n;
+}
+
+/** The values an attribute takes: a script control's "min" to "max", any other attribute the
+    range its processor states; nothing when the processor has no such attribute. */
+std::optional<juce::Range<double>> targetRangeOf (const Processor& p, int attribute)
+{
+    if (! juce::isPositiveAndBelow (attribute, numberOfAttributes (p)))
+        return std::nullopt;
+
+    if (auto* s = dynamic_cast<const ProcessorWithScriptingContent*> (&p))
+    {
+        using ScriptComponent = ScriptingApi::Content::ScriptComponent;
+        auto* content = s->getContent();
+        const int index = attribute - s->getContentAttributeOffset();
+
+        if (auto* c = content != nullptr && index >= 0 ? content->getComponent (index) : nullptr)
+        {
+            const double lo = c->getScriptObjectProperty (ScriptComponent::min);
+            const double hi = c->getScriptObjectProperty (ScriptComponent::max);
+
+            if (std::isfinite (lo) && std::isfinite (hi) && hi > lo)
+                return juce::Range<double> (lo, hi);
+        }
+    }
+
+    const auto r = p.getAttributeRange (attribute);
+    return juce::Range<double> (r.minimum, r.maximum);
+}
 } // namespace
 
 MidiControllerAutomationHandler::MidiControllerAutomationHandler (MainController& m)
@@ -51,7 +94,12 @@ juce::ValueTree MidiControllerAutomationHandler::AutomationData::exportAsValueTr
     child.setProperty ("FullEnd", fullRange.end, nullptr);
     child.setProperty ("Skew", parameterRange.skew, nullptr);
     child.setProperty ("Interval", parameterRange.interval, nullptr);
-    child.setProperty ("Attribute", p != nullptr ? p->getIdentifierForParameterIndex (attribute).toString() : juce::String(), nullptr);
+    auto attributeText = p != nullptr ? p->getIdentifierForParameterIndex (attribute).toString() : juce::String();
+
+    if (attributeText.isEmpty())
+        attributeText = unresolvedAttribute;
+
+    child.setProperty ("Attribute", attributeText, nullptr);
     child.setProperty ("Inverted", inverted, nullptr);
     return child;
 }
@@ -72,10 +120,11 @@ void MidiControllerAutomationHandler::AutomationData::restoreFromValueTree (cons
     // earlier versions). An identifier with a digit in it ("Detune1") is still a name.
     const auto text = v.getProperty ("Attribute", juce::String (attribute)).toString();
     const bool isIndex = text.isNotEmpty() && text.containsOnly ("0123456789");
+    unresolvedAttribute = {};
 
     if (! isIndex && p != nullptr)
     {
-        for (int i = 0; i < p->getNumParameters(); ++i)
+        for (int i = 0, n = numberOfAttributes (*p); i < n; ++i)
         {
             if (p->getIdentifierForParameterIndex (i).toString() == text)
             {
@@ -83,26 +132,25 @@ void MidiControllerAutomationHandler::AutomationData::restoreFromValueTree (cons
                 break;
             }
         }
+
+        if (attribute < 0)
+            unresolvedAttribute = text;
     }
     else
     {
         attribute = text.getIntValue();
     }
 
-    // A stored range is outside data: a bound that is not finite, a skew that is not above 0
-    // (a NaN for every controller value) or a negative interval keeps the neutral value.
+    // A stored range is outside data: a skew that is not above 0 (a NaN for every controller
+    // value) or an interval that is negative or not finite keeps the neutral value.
     auto finiteOr = [&v] (const char* key, double fallback)
     {
         const double x = v.getProperty (key, fallback);
         return std::isfinite (x) ? x : fallback;
     };
 
-    const double start = finiteOr ("Start", 0.0);
-    const double end = finiteOr ("End", 0.0);
     double skew = finiteOr ("Skew", parameterRange.skew);
     double interval = finiteOr ("Interval", parameterRange.interval);
-    const double fullStart = finiteOr ("FullStart", start);
-    const double fullEnd = finiteOr ("FullEnd", end);
 
     if (! (skew > 0.0))
         skew = 1.0;
@@ -110,8 +158,74 @@ void MidiControllerAutomationHandler::AutomationData::restoreFromValueTree (cons
     if (interval < 0.0)
         interval = 0.0;
 
-    parameterRange = juce::NormalisableRange<double> (start, end, interval, skew, false);
-    fullRange = juce::NormalisableRange<double> (fullStart, fullEnd, interval, skew, false);
+    const double storedStart = v.getProperty ("Start", 0.0);
+    const double storedEnd = v.getProperty ("End", 0.0);
+    const auto target = p != nullptr && macroIndex < 0 ? targetRangeOf (*p, attribute) : std::nullopt;
+
+    if (target.has_value())
+    {
+        // The controller sweeps a part of what the target takes, never more: the target's range
+        // is the full range, and a stored one is held inside it.
+        const auto full = *target;
+        juce::String refusal;
+        double start = storedStart, end = storedEnd;
+
+        if (! std::isfinite (start) || ! std::isfinite (end))
+            refusal = "is not finite";
+        else if (! (end > start))
+            refusal = "is empty or reversed";
+        else
+        {
+            start = full.clipValue (start);
+            end = full.clipValue (end);
+
+            if (! (end > start))
+                refusal = "lies outside";
+        }
+
+        const auto describe = [] (double a, double b) { return juce::String (a) + " .. " + juce::String (b); };
+        const auto mapping = "The learned controller " + juce::String (ccNumber) + " of \"" + p->getId() + "\" ("
+                             + p->getIdentifierForParameterIndex (attribute).toString() + "): the stored range "
+                             + describe (storedStart, storedEnd);
+
+        if (refusal.isNotEmpty())
+        {
+            start = full.getStart();
+            end = full.getEnd();
+
+            if (mc != nullptr)
+                mc->writeToConsole (mapping + " " + refusal + (refusal == "lies outside" ? " " + describe (full.getStart(), full.getEnd()) : juce::String())
+                                    + " and was refused; it sweeps the whole range " + describe (start, end));
+        }
+        else if ((start != storedStart || end != storedEnd) && mc != nullptr)
+        {
+            mc->writeToConsole (mapping + " reaches beyond " + describe (full.getStart(), full.getEnd()) + " and was held to " + describe (start, end));
+        }
+
+        parameterRange = juce::NormalisableRange<double> (start, end, interval, skew, false);
+        fullRange = juce::NormalisableRange<double> (full.getStart(), full.getEnd(), interval, skew, false);
+    }
+    else
+    {
+        // No target to hold it to (a macro slot, a processor that is not there): only what
+        // cannot be a number goes.
+        const double start = std::isfinite (storedStart) ? storedStart : 0.0;
+        const double end = std::isfinite (storedEnd) ? storedEnd : 0.0;
+        const double fullStart = finiteOr ("FullStart", start);
+        const double fullEnd = finiteOr ("FullEnd", end);
+
+        // The fields one by one: NormalisableRange's constructor refuses an empty range, which a
+        // macro mapping may well store.
+        parameterRange.start = start;
+        parameterRange.end = end;
+        parameterRange.interval = interval;
+        parameterRange.skew = skew;
+        parameterRange.symmetricSkew = false;
+        fullRange = parameterRange;
+        fullRange.start = fullStart;
+        fullRange.end = fullEnd;
+    }
+
     used = true;
     inverted = v.getProperty ("Inverted", false);
 }

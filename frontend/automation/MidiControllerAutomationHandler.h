@@ -188,12 +188,19 @@ public:
         /** A "Controller" tree (see the handler's export). */
         juce::ValueTree exportAsValueTree() const override;
 
-        /** Reads a "Controller" tree; the processor is searched in the tree of mc. */
+        /** Reads a "Controller" tree; the processor is searched in the tree of mc. The attribute
+            name is looked up in the processor's own attribute list (a script processor's is its
+            controls). The swept range is held inside the target's range, the full range is the
+            target's (never the stored one); a range that cannot be held is replaced by the full
+            range, and the console of mc says why. */
         void restoreFromValueTree (const juce::ValueTree& v) override;
 
         MainController* mc = nullptr;
         juce::WeakReference<Processor> processor;
         int attribute = -1;
+        /** The stored "Attribute" text when it named no attribute of the processor: saved again
+            as it came, so that a state is not changed by being passed through. */
+        juce::String unresolvedAttribute;
         juce::NormalisableRange<double> parameterRange;
         juce::NormalisableRange<double> fullRange;
         float lastValue = -1.0f;

@@ -19,6 +19,7 @@ FrontendProcessorEditor::FrontendProcessorEditor (FrontendProcessor& p)
 
     container = std::make_unique<FrontendEditorHolder>();
     addAndMakeVisible (*container);
+    gestureTracker = std::make_unique<HostGestureTracker> (*container, p);
 
     p.addOverlayListener (this);
 
@@ -75,6 +76,9 @@ FrontendProcessorEditor::~FrontendProcessorEditor()
 
     // A popup shown inside the editor goes while the editor and its look-and-feel still exist.
     clearModalComponent();
+
+    // A press that is still held ends with the editor: the host never keeps a touch open.
+    gestureTracker.reset();
 
     // A job that still runs goes on; its window leaves with the overlay.
     progressOverlay.reset();
@@ -142,7 +146,6 @@ void FrontendProcessorEditor::setGlobalScaleFactor (float newScale)
         return;
 
     scaleFactor = newScale;
-    container->setTransform (juce::AffineTransform::scale (newScale));
 
     const int w = scaled (unscaledWidth, newScale);
     const int h = scaled (unscaledHeight, newScale);
@@ -151,53 +154,103 @@ void FrontendProcessorEditor::setGlobalScaleFactor (float newScale)
         wrapper->setSize (w, h);
 
     setSize (w, h);
+
+    // The size may have been this one already: the interface still takes the new scale.
+    layOutInterface();
+}
+
+float FrontendProcessorEditor::fitScale (int width, int height, int interfaceWidth, int interfaceHeight) noexcept
+{
+    if (interfaceWidth <= 0 || interfaceHeight <= 0)
+        return 1.0f;
+
+    const double fit = juce::jmin ((double) width / interfaceWidth, (double) height / interfaceHeight);
+    return (float) juce::jlimit ((double) minimumHostScale, (double) maximumHostScale, fit);
+}
+
+juce::Rectangle<int> FrontendProcessorEditor::getInterfaceArea() const noexcept
+{
+    if (unscaledWidth <= 0 || unscaledHeight <= 0)
+        return getLocalBounds();
+
+    const int w = scaled (unscaledWidth, scaleFactor);
+    const int h = scaled (unscaledHeight, scaleFactor);
+    return { (getWidth() - w) / 2, (getHeight() - h) / 2, w, h };
 }
 
 void FrontendProcessorEditor::resized()
 {
-    // The host may resize the window; the corner stays above the other children.
+    // The host may resize the window; the corner stays above the other children, at the
+    // editor's own bottom right.
     setResizable (true, true);
 
-    // Without a size to scale from (no interface declared one) the scale stays as it is.
-    if (getParentComponent() != nullptr && unscaledHeight > 0)
+    // The host gives the window any size within the limits: the interface keeps its aspect at
+    // the largest scale that fits (between half and twice its size), centred over the front
+    // end's background. A size the scale itself made keeps that scale, whatever the limits.
+    if (getParentComponent() != nullptr && unscaledWidth > 0 && unscaledHeight > 0)
     {
-        // The height may go from half to twice the unscaled height; the width follows the scale.
-        const int minHeight = unscaledHeight / 2;
-        const int maxHeight = unscaledHeight * 2;
-        const int height = juce::jlimit (minHeight, maxHeight, getHeight());
-        const float s = (float) height / (float) unscaledHeight;
+        setResizeLimits (unscaledWidth / 2, unscaledHeight / 2, unscaledWidth * maximumHostSizeFactor,
+                         unscaledHeight * maximumHostSizeFactor);
 
-        setGlobalScaleFactor (s);
-
-        const int width = scaled (unscaledWidth, s);
-        setResizeLimits (width, minHeight, width, maxHeight);
+        if (getWidth() != scaled (unscaledWidth, scaleFactor) || getHeight() != scaled (unscaledHeight, scaleFactor))
+            scaleFactor = fitScale (getWidth(), getHeight(), unscaledWidth, unscaledHeight);
     }
 
-    const int w = (int) ((float) getWidth() / scaleFactor);
-    const int h = (int) ((float) getHeight() / scaleFactor);
+    layOutInterface();
+}
+
+void FrontendProcessorEditor::layOutInterface()
+{
+    // Without a declared size the interface fills the editor in unscaled units.
+    const bool sized = unscaledWidth > 0 && unscaledHeight > 0;
+    const int w = sized ? unscaledWidth : (int) ((float) getWidth() / scaleFactor);
+    const int h = sized ? unscaledHeight : (int) ((float) getHeight() / scaleFactor);
+    const auto area = getInterfaceArea();
 
     container->setBounds (0, 0, w, h);
+    container->setTransform (juce::AffineTransform::scale (scaleFactor).translated ((float) area.getX(), (float) area.getY()));
 
     if (rootTile != nullptr)
         rootTile->setBounds (0, 0, w, h);
 
     deactiveOverlay->setBounds (0, 0, w, h);
     progressOverlay->setBounds (0, 0, w, h);
+    repaint();
 }
 
 void FrontendProcessorEditor::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colours::black);
-
-    // The interface's background: until its components are drawn, a person sees the interface's
-    // area and whose it is, not a black hole.
+    // The front end's background fills the window; the interface lies over it, and where the
+    // window has another shape than the interface the background and the product's name show.
     const auto area = getLocalBounds().toFloat();
     g.setGradientFill (juce::ColourGradient (backgroundTop, 0.0f, 0.0f, backgroundBottom, 0.0f, area.getBottom(), false));
     g.fillRect (area);
 
-    g.setColour (juce::Colours::white.withAlpha (0.35f));
-    g.setFont (juce::Font (juce::jmax (10.0f, 14.0f * scaleFactor)));
-    g.drawText (FrontendProcessor::productName, getLocalBounds().reduced ((int) (10.0f * scaleFactor)), juce::Justification::bottomRight, false);
+    const auto name = getNameArea();
+
+    if (name.isEmpty())
+        return;
+
+    g.setColour (nameColour);
+    g.setFont (juce::Font (nameFontHeight));
+    g.drawText (FrontendProcessor::productName, name, juce::Justification::centred, false);
+}
+
+juce::Rectangle<int> FrontendProcessorEditor::getNameArea() const
+{
+    // The larger of the free strips beside and below the interface, when the name fits into it.
+    const auto interfaceArea = getInterfaceArea();
+    const auto right = getLocalBounds().withLeft (interfaceArea.getRight());
+    const auto below = getLocalBounds().withTop (interfaceArea.getBottom());
+    const auto strip = right.getWidth() * right.getHeight() >= below.getWidth() * below.getHeight() ? right : below;
+    const auto text = strip.reduced (namePadding);
+
+    const int needed = juce::Font (nameFontHeight).getStringWidth (FrontendProcessor::productName);
+
+    if (text.getWidth() < needed || text.getHeight() < (int) nameFontHeight)
+        return {};
+
+    return text;
 }
 
 void FrontendProcessorEditor::overlayMessageSent (int state, const juce::String& message)

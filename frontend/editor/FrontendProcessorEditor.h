@@ -2,6 +2,7 @@
 
 #include "settings/GlobalSettingManager.h"
 #include "frontend/editor/DeactiveOverlay.h"
+#include "frontend/editor/HostGestureTracker.h"
 #include "scripting/components/wrappers/ScriptContentComponent.h"
 #include "ui/floating_tiles/FloatingTile.h"
 #include "ui/windows/ModalBaseWindow.h"
@@ -58,6 +59,7 @@ public:
     int getUnscaledHeight() const noexcept { return unscaledHeight; }
     FrontendEditorHolder* getContainer() noexcept { return container.get(); }
     DeactiveOverlay* getDeactiveOverlay() noexcept { return deactiveOverlay.get(); }
+    HostGestureTracker* getGestureTracker() noexcept { return gestureTracker.get(); }
 
     /** The layer on which the main controller's background jobs show (hidden without jobs). */
     ThreadWithQuasiModalProgressWindow::Overlay* getProgressOverlay() noexcept { return progressOverlay.get(); }
@@ -80,8 +82,27 @@ public:
 
     /** Scales below this (and this one) are ignored. */
     static constexpr float minimumScale = 0.2f;
+    /** The scales a host's window size gives the interface, whatever its shape. */
+    static constexpr float minimumHostScale = 0.5f, maximumHostScale = 2.0f;
+    /** The host may make the window up to this many times the interface's size each way. */
+    static constexpr int maximumHostSizeFactor = 4;
+
+    /** The scale at which an interface of that size fits a window of that size, keeping its
+        aspect: the smaller of the two ratios, held between the host scales. */
+    static float fitScale (int width, int height, int interfaceWidth, int interfaceHeight) noexcept;
+
+    /** Where the interface lies in the editor: its scaled size, centred. */
+    juce::Rectangle<int> getInterfaceArea() const noexcept;
+
+    /** Where the product's name is drawn: inside the larger free strip beside or below the
+        interface; empty when no strip holds it (the window has the interface's shape). */
+    juce::Rectangle<int> getNameArea() const;
     /** The interface's background, top to bottom. */
     static inline const juce::Colour backgroundTop { 0xff2b2f33 }, backgroundBottom { 0xff121416 };
+    /** The product's name on the background. */
+    static inline const juce::Colour nameColour { juce::Colours::white.withAlpha (0.35f) };
+    static constexpr float nameFontHeight = 14.0f;
+    static constexpr int namePadding = 10;
     /** The height of the debug logger's strip at the bottom, in unscaled units. */
     static constexpr int debugStripHeight = 90;
 
@@ -97,9 +118,15 @@ private:
     // Above everything of the interface while a background job runs.
     std::unique_ptr<ThreadWithQuasiModalProgressWindow::Overlay> progressOverlay;
 
+    // Presses on the interface's controls as gestures of their host parameters.
+    std::unique_ptr<HostGestureTracker> gestureTracker;
+
     float scaleFactor = 1.0f;
     int unscaledWidth = 0;
     int unscaledHeight = 0;
+
+    /** Places the interface (the container, at its unscaled size) at the current scale, centred. */
+    void layOutInterface();
 
     /** Makes the root tile and gives it the interface panel (once; message thread). */
     void createRootTile();

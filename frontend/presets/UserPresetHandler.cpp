@@ -1,10 +1,12 @@
 #include "frontend/presets/UserPresetHandler.h"
 
 #include "devtools/DebugLogger.h"
+#include "expansions/ExpansionHandler.h"
 #include "frontend/automation/MacroManager.h"
 #include "frontend/automation/MidiControllerAutomationHandler.h"
 #include "frontend/files/FrontendHandler.h"
 #include "frontend/ScriptedInterface.h"
+#include "frontend/presets/PresetListingCache.h"
 #include "frontend/presets/PresetMetadata.h"
 #include "frontend/presets/UserPresetFiles.h"
 #include "scripting/components/ScriptingContent.h"
@@ -163,7 +165,15 @@ juce::UndoableAction* MainController::UserPresetHandler::UndoableUserPresetLoad:
 
 //===================================================================================== handler
 
-MainController::UserPresetHandler::UserPresetHandler (MainController& m) : mc (m) {}
+MainController::UserPresetHandler::UserPresetHandler (MainController& m)
+    : listings (std::make_unique<PresetListingCache>()), mc (m)
+{
+}
+
+int MainController::UserPresetHandler::getNumPresetListingsMade() const noexcept
+{
+    return listings->getNumListingsMade();
+}
 
 MainController::UserPresetHandler::~UserPresetHandler()
 {
@@ -277,7 +287,7 @@ void MainController::UserPresetHandler::loadUserPresetInternal (const juce::Valu
 
                 if (content.isValid())
                     if (auto* c = jp->getContent())
-                        c->restoreAllControlsFromPreset (content);
+                        c->restoreAllControlsFromPreset (ScriptedInterface::withoutNonFiniteValues (*jp, content, mc));
             }
         }
         catch (const juce::String& message)
@@ -369,7 +379,26 @@ void MainController::UserPresetHandler::loadUserPresetFromFile (const juce::File
 
 void MainController::UserPresetHandler::incPreset (bool next, bool stayInSameDirectory)
 {
-    auto list = UserPresetHandlerHelpers::listPresets (mc, getUserPresetRoot(), true);
+    // Which presets are usable depends on the loaded expansions as well as on the folders.
+    juce::String loadedExpansions;
+    auto& expansions = mc.getExpansionHandler();
+
+    if (expansions.areExpansionsEnabled())
+    {
+        loadedExpansions = "expansions:";
+
+        for (int i = 0; i < expansions.getNumExpansions(); ++i)
+            if (auto* e = expansions.getExpansion (i))
+                loadedExpansions << e->getName() << "\n";
+    }
+
+    auto listPresets = [this, &loadedExpansions] (const juce::File& folder, bool recursive)
+    {
+        return listings->get (folder, recursive, loadedExpansions,
+                              [this] (const juce::File& f, bool r) { return UserPresetHandlerHelpers::listPresets (mc, f, r); });
+    };
+
+    auto list = listPresets (getUserPresetRoot(), true);
     const auto current = getCurrentlyLoadedFile();
 
     // The files to try, in turn: a file that does not load is passed over (and the console says
@@ -389,7 +418,7 @@ void MainController::UserPresetHandler::incPreset (bool next, bool stayInSameDir
     else
     {
         if (stayInSameDirectory)
-            list = UserPresetHandlerHelpers::listPresets (mc, current.getParentDirectory(), false);
+            list = listPresets (current.getParentDirectory(), false);
 
         if (list.size() == 1)
             return;

@@ -8,10 +8,12 @@
 #include <juce_events/juce_events.h>
 
 #include <atomic>
+#include <memory>
 
 namespace ovra
 {
 class ModulatorSynthChain;
+class PresetListingCache;
 
 /** The main controller's agent for user presets (".kvx" files in "Quenthal Presets"): it applies
     a preset to the running instrument on the sample-loading thread with the voices killed,
@@ -137,7 +139,8 @@ public:
         (the console says which and why) for the one after it; when none loads, the current file
         stays current. The listing is filtered by PresetMetadata::cleanFileList, whose
         expansion test reads each file once (readPresetFileInfo), so a step reads only the preset
-        it loads. Message thread. */
+        it loads; without expansions the listing is kept while no folder in it changes
+        (PresetListingCache), so a step does not list the folder again. Message thread. */
     void incPreset (bool next, bool stayInSameDirectory);
     void stepUserPreset (bool next, bool stayInDirectory) { incPreset (next, stayInDirectory); }
 
@@ -190,12 +193,18 @@ public:
     /** How many load jobs have applied a preset (for the interface's load indicator). */
     int getNumPresetsApplied() const noexcept { return numApplied.load(); }
 
+    /** How many folder listings stepping has made (not taken from the kept ones) so far. */
+    int getNumPresetListingsMade() const noexcept;
+
 private:
     /** The load job: runs on the sample-loading thread with the voices killed. */
     void loadUserPresetInternal (const juce::ValueTree& preset);
     void sendPresetChanged();
 
     juce::SharedResourcePointer<TagDataBase> tagDataBase;
+
+    // The listings stepping walks, kept while their folders do not change.
+    std::unique_ptr<PresetListingCache> listings;
 
     juce::CriticalSection listenerLock;
     juce::Array<juce::WeakReference<Listener>> listeners;

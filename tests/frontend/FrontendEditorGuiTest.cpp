@@ -7,6 +7,7 @@
 #include "frontend/FrontendProcessor.h"
 #include "frontend/editor/FrontendProcessorEditor.h"
 #include "pools/PoolCollection.h"
+#include "tests/frontend/EditorPictureChecks.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/MessageLoop.h"
 #include "tests/support/TestPaths.h"
@@ -107,7 +108,7 @@ TEST (FrontendEditor, TakesTheInterfaceSizeAtTheStoredScaleAndFollowsTheSettings
     }
 }
 
-TEST (FrontendEditor, TheHostResizesTheHeightBetweenHalfAndTwiceAndTheWidthFollows)
+TEST (FrontendEditor, TheHostGivesAnySizeAndTheInterfaceFitsItCentredWithItsAspect)
 {
     ScopedHome home;
     auto p = createProcessor();
@@ -115,32 +116,124 @@ TEST (FrontendEditor, TheHostResizesTheHeightBetweenHalfAndTwiceAndTheWidthFollo
     ASSERT_EQ (e.getScaleFactor(), startScaleHere (1.0f));
 
     juce::Component host;
-    host.setSize (2000, 2000);
+    host.setSize (4000, 4000);
     host.addAndMakeVisible (e);
 
-    struct Case { int requestedHeight; float scale; int width, height; };
-    for (const auto& c : { Case { 1200, 2.0f, 1800, 1200 }, Case { 2000, 2.0f, 1800, 1200 }, Case { 450, 0.75f, 675, 450 },
-                           Case { 100, 0.5f, 450, 300 }, Case { 599, 599.0f / 600.0f, 898, 599 } })
+    // Interface 900 x 600. The editor takes the host's size within half to four times the
+    // interface's each way; the interface scale is the smaller ratio, between 0.5 and 2.
+    struct Case { int requestedWidth, requestedHeight; int width, height; float scale; juce::Rectangle<int> area; };
+    for (const auto& c : { Case { 1800, 1200, 1800, 1200, 2.0f, { 0, 0, 1800, 1200 } },
+                           Case { 1800, 600, 1800, 600, 1.0f, { 450, 0, 900, 600 } },
+                           Case { 450, 1200, 450, 1200, 0.5f, { 0, 450, 450, 300 } },
+                           Case { 3600, 2400, 3600, 2400, 2.0f, { 900, 600, 1800, 1200 } },
+                           Case { 100, 100, 450, 300, 0.5f, { 0, 0, 450, 300 } },
+                           Case { 9000, 9000, 3600, 2400, 2.0f, { 900, 600, 1800, 1200 } },
+                           Case { 675, 900, 675, 900, 0.75f, { 0, 225, 675, 450 } } })
     {
-        e.setSize (e.getWidth(), c.requestedHeight);
-        EXPECT_FLOAT_EQ (e.getScaleFactor(), c.scale) << c.requestedHeight;
-        EXPECT_EQ (e.getWidth(), c.width) << c.requestedHeight;
-        EXPECT_EQ (e.getHeight(), c.height) << c.requestedHeight;
+        const auto what = juce::String (c.requestedWidth) + " x " + juce::String (c.requestedHeight);
+        e.setSize (c.requestedWidth, c.requestedHeight);
+        EXPECT_EQ (e.getWidth(), c.width) << what;
+        EXPECT_EQ (e.getHeight(), c.height) << what;
+        EXPECT_FLOAT_EQ (e.getScaleFactor(), c.scale) << what;
+        EXPECT_EQ (e.getInterfaceArea(), c.area) << what;
 
-        // The interface keeps its layout: the container stays at the unscaled size.
-        EXPECT_NEAR (e.getContainer()->getWidth(), 900, 1) << c.requestedHeight;
-        EXPECT_NEAR (e.getContainer()->getHeight(), 600, 1) << c.requestedHeight;
+        // The interface keeps its layout: the container stays at the unscaled size, and its
+        // transform puts it where the area says.
+        EXPECT_EQ (e.getContainer()->getBounds(), juce::Rectangle<int> (0, 0, 900, 600)) << what;
+        EXPECT_EQ (e.getContainer()->getBoundsInParent(), c.area) << what;
 
         auto* limits = e.getConstrainer();
         ASSERT_NE (limits, nullptr);
+        EXPECT_EQ (limits->getMinimumWidth(), 450);
         EXPECT_EQ (limits->getMinimumHeight(), 300);
-        EXPECT_EQ (limits->getMaximumHeight(), 1200);
-        EXPECT_EQ (limits->getMinimumWidth(), c.width);
-        EXPECT_EQ (limits->getMaximumWidth(), c.width);
+        EXPECT_EQ (limits->getMaximumWidth(), 3600);
+        EXPECT_EQ (limits->getMaximumHeight(), 2400);
     }
     EXPECT_TRUE (e.isResizable());
 
+    // A scale from the settings sizes the window to the interface again.
+    e.setGlobalScaleFactor (1.5f);
+    EXPECT_EQ (e.getWidth(), 1350);
+    EXPECT_EQ (e.getHeight(), 900);
+    EXPECT_EQ (e.getInterfaceArea(), juce::Rectangle<int> (0, 0, 1350, 900));
+
     host.removeChildComponent (&e);
+}
+
+TEST (FrontendEditor, PicturesAtHostSizesShowTheInterfaceCentredOverTheBackgroundWithTheName)
+{
+    ScopedHome home;
+    std::unique_ptr<FrontendProcessor> p (ovra::createFrontendProcessorFromEmbeddedData());
+    p->setGlobalScaleFactor (1.0, juce::dontSendNotification);
+    std::unique_ptr<juce::AudioProcessorEditor> base (p->createEditorIfNeeded());
+    auto* e = dynamic_cast<FrontendProcessorEditor*> (base.get());
+    ASSERT_NE (e, nullptr);
+    ASSERT_EQ (e->getUnscaledWidth(), 600) << "the product's interface";
+    ASSERT_EQ (e->getUnscaledHeight(), 200);
+
+    juce::Component shell;
+    shell.setSize (1200, 600);
+    shell.addAndMakeVisible (*e);
+    ovra::test::ScopedWindow window (shell, 1200, 600);
+
+    struct Case { int width, height; juce::Rectangle<int> area; bool nameShows; };
+    for (const auto& c : { Case { 600, 200, { 0, 0, 600, 200 }, false }, Case { 900, 150, { 225, 0, 450, 150 }, true },
+                           Case { 300, 600, { 0, 250, 300, 100 }, true }, Case { 1200, 400, { 0, 0, 1200, 400 }, false } })
+    {
+        const auto what = juce::String (c.width) + "x" + juce::String (c.height);
+        e->setSize (c.width, c.height);
+        ovra::test::ScopedWindow::pump (100);
+        ASSERT_EQ (e->getBounds().getWidth(), c.width) << what;
+        ASSERT_EQ (e->getBounds().getHeight(), c.height) << what;
+        EXPECT_EQ (e->getInterfaceArea(), c.area) << what;
+
+        const auto image = e->createComponentSnapshot (e->getLocalBounds());
+        const auto png = ovra::test::screenshotFile ("editor-" + what);
+        png.getParentDirectory().createDirectory();
+        png.deleteFile();
+        {
+            juce::FileOutputStream out (png);
+            ASSERT_TRUE (out.openedOk());
+            juce::PNGImageFormat().writeImageToStream (image, out);
+        }
+
+        // The interface panel is black where no control lies (its top left corner); outside it
+        // the front end's background, which is not.
+        const auto inside = c.area.getTopLeft() + juce::Point<int> (2, 2);
+        EXPECT_EQ (image.getPixelAt (inside.x, inside.y).getBrightness(), 0.0f) << what << " interface at " << inside.toString();
+
+        if (c.area.getX() > 0)
+        {
+            const auto beside = image.getPixelAt (c.area.getX() / 2, 2);
+            EXPECT_GT (beside.getBrightness(), 0.03f) << what << ": the background left of the interface";
+        }
+        if (c.area.getY() > 0)
+        {
+            const auto above = image.getPixelAt (c.width / 2, c.area.getY() / 2);
+            EXPECT_GT (above.getBrightness(), 0.03f) << what << ": the background above the interface";
+        }
+
+        // The name: drawn text in its strip, none where the window has the interface's shape.
+        const auto name = e->getNameArea();
+        EXPECT_EQ (! name.isEmpty(), c.nameShows) << what;
+        if (c.nameShows)
+        {
+            EXPECT_FALSE (name.intersects (c.area)) << what;
+            EXPECT_GT (ovra::test::rowsWithDrawing (image, name), 5) << what << ": the product's name in " << name.toString();
+        }
+
+        // The resize corner sits at the window's bottom right.
+        juce::Component* corner = nullptr;
+        for (auto* child : e->getChildren())
+            if (dynamic_cast<juce::ResizableCornerComponent*> (child) != nullptr)
+                corner = child;
+        ASSERT_NE (corner, nullptr) << what;
+        EXPECT_EQ (corner->getRight(), c.width) << what;
+        EXPECT_EQ (corner->getBottom(), c.height) << what;
+    }
+
+    shell.removeChildComponent (e);
+    p->editorBeingDeleted (e);
 }
 
 TEST (FrontendEditor, WithoutAnInterfaceSizeResizingKeepsAFiniteScale)

@@ -7,6 +7,7 @@
 
 #include "frontend/automation/MacroManager.h"
 #include "frontend/files/FrontendHandler.h"
+#include "frontend/presets/PresetListingCache.h"
 #include "frontend/presets/UserPresetFiles.h"
 #include "frontend/presets/UserPresetHandler.h"
 #include "vq_core/main/CodeHandler.h"
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <future>
 #include <optional>
 
@@ -416,6 +418,56 @@ TEST (UserPresetHandler, SteppingPassesOverFilesThatDoNotLoadAndKeepsTheCurrentP
     const auto said = consoleText();
     for (const auto* path : { "A/15.kvx", "A/2.kvx", "B/3.kvx" })
         EXPECT_TRUE (said.contains (f.file (path).getFullPathName() + " was skipped")) << path << ": " << said;
+}
+
+TEST (UserPresetHandler, SteppingListsTheFolderAgainOnlyWhenAFolderInItChanged)
+{
+    ScopedHome home;
+    StepFolder f;
+    AudioTestController mc;
+    auto& h = mc.getUserPresetHandler();
+
+    // Past the margin in which a folder's time may still move within one tick of its clock.
+    auto settle = [] { juce::Thread::sleep (PresetListingCache::trustMarginMs + 50); };
+    settle();
+
+    h.incPreset (true, false);
+    ASSERT_EQ (h.getCurrentlyLoadedFile(), f.file ("A/1.kvx"));
+    const int afterFirst = h.getNumPresetListingsMade();
+
+    h.incPreset (true, false);
+    h.incPreset (true, false);
+    EXPECT_EQ (h.getCurrentlyLoadedFile(), f.file ("B/3.kvx"));
+    EXPECT_EQ (h.getNumPresetListingsMade(), afterFirst) << "nothing changed: the kept listing";
+
+    // Changes in any folder of the listing, each seen by the very next step; the steps right
+    // after a change list again (the change is recent), and once it has settled they do not.
+    struct Change { const char* what; std::function<void()> apply; juce::File from; juce::File expected; };
+    const Change changes[] = {
+        { "a preset added", [&] { StepFolder::write (f.file ("A/1b.kvx"), preset (automationFor ({ 11 }), false)); }, f.file ("A/1.kvx"), f.file ("A/1b.kvx") },
+        { "a preset removed", [&] { ASSERT_TRUE (f.file ("A/1b.kvx").deleteFile()); }, f.file ("A/1.kvx"), f.file ("A/2.kvx") },
+        { "a preset renamed", [&] { ASSERT_TRUE (f.file ("B/3.kvx").moveFileTo (f.file ("B/0.kvx"))); }, f.file ("A/2.kvx"), f.file ("B/0.kvx") },
+        { "a folder added", [&] { StepFolder::write (f.file ("AB/5.kvx"), preset (automationFor ({ 5 }), false)); }, f.file ("A/2.kvx"), f.file ("AB/5.kvx") },
+    };
+
+    for (const auto& c : changes)
+    {
+        h.setCurrentlyLoadedFile (c.from);
+        c.apply();
+        const int before = h.getNumPresetListingsMade();
+        h.incPreset (true, false);
+        EXPECT_EQ (h.getCurrentlyLoadedFile(), c.expected) << c.what;
+        EXPECT_GT (h.getNumPresetListingsMade(), before) << c.what;
+
+        settle();
+        h.setCurrentlyLoadedFile (c.from);
+        h.incPreset (true, false);
+        const int settled = h.getNumPresetListingsMade();
+        h.setCurrentlyLoadedFile (c.from);
+        h.incPreset (true, false);
+        EXPECT_EQ (h.getCurrentlyLoadedFile(), c.expected) << c.what;
+        EXPECT_EQ (h.getNumPresetListingsMade(), settled) << c.what << ": kept once settled";
+    }
 }
 
 TEST (UserPresetFiles, MetadataIsReadOnceAndAgainWhenTheFileChanges)

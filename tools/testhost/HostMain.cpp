@@ -25,6 +25,12 @@ const char* const usage =
     "                         gives a virtual one), wait for it to paint and write it as PNG\n"
     "  --editor-wait <secs>   with --editor-png: let the editor's message loop run this long before\n"
     "                         the picture is taken, whatever it shows by then (default: 0)\n"
+    "  --gestures <script>    open the plug-in's editor on the X display and play a person's mouse and\n"
+    "                         keys on it: steps separated by \";\": \"press X,Y\", \"move X,Y\", \"release X,Y\"\n"
+    "                         (points in the editor), \"key NAME\" (an X key name), \"wait MS\"\n"
+    "  --gesture-log <file>   with --gestures: write what the plug-in told the host meanwhile, a line\n"
+    "                         per gesture begin, value change and gesture end (\"begin 0\", \"change 0\n"
+    "                         0.5\", \"end 0\")\n"
     "  --help                 show this text\n"
     "\n"
     "Prints the plug-in's name, its latency, the rendered length, peak and RMS; warns on stderr when\n"
@@ -32,7 +38,7 @@ const char* const usage =
 
 const juce::StringArray optionsWithValues { "--plugin", "--midi", "--out",        "--tail",      "--length",
                                             "--sr",     "--block", "--save-state", "--load-state",
-                                            "--editor-png", "--editor-wait" };
+                                            "--editor-png", "--editor-wait", "--gestures", "--gesture-log" };
 
 juce::String argValue (const juce::StringArray& args, const juce::String& name, const juce::String& fallback = {})
 {
@@ -133,7 +139,13 @@ int main (int argc, char* argv[])
         return 2;
     }
 
-    if (args.contains ("--editor-png"))
+    if (args.contains ("--gestures") != args.contains ("--gesture-log"))
+    {
+        std::cerr << "error: --gestures and --gesture-log go together\n";
+        return 2;
+    }
+
+    if (args.contains ("--editor-png") || args.contains ("--gestures"))
         ovra::testhost::WindowCapture::prepareDisplay();
 
     juce::ScopedJuceInitialiser_GUI juceInit;
@@ -183,6 +195,27 @@ int main (int argc, char* argv[])
 
         if (ovra::testhost::WindowCapture::isOneFlatColour (image))
             std::cerr << "warning: the editor shows one flat colour: it did not paint\n";
+    }
+
+    if (const auto script = argValue (args, "--gestures"); script.isNotEmpty())
+    {
+        const auto lines = host->recordGestures (script, error);
+
+        if (error.isNotEmpty() && lines.isEmpty())
+        {
+            std::cerr << "error: no gestures played: " << error << "\n";
+            return 1;
+        }
+
+        const auto log = fileArg (argValue (args, "--gesture-log"));
+
+        if (! log.replaceWithText (lines.joinIntoString ("\n") + "\n"))
+        {
+            std::cerr << "error: cannot write " << log.getFullPathName() << "\n";
+            return 1;
+        }
+
+        std::cout << "gestures: " << lines.size() << " reports from the plug-in, wrote " << log.getFullPathName() << "\n";
     }
 
     juce::MidiBuffer events;

@@ -1,5 +1,6 @@
 #include "tools/testhost/PluginHost.h"
 #include "tools/testhost/WindowCapture.h"
+#include "tools/testhost/XInput.h"
 #include <cmath>
 
 namespace ovra::testhost
@@ -81,6 +82,143 @@ juce::Image PluginHost::captureEditor (int timeoutMs, juce::String& error, int r
     // Deleted while its window still stands: the embedded plug-in window goes first.
     editor.reset();
     return image;
+}
+
+juce::StringArray PluginHost::recordGestures (const juce::String& script, juce::String& error)
+{
+    if (! XInput::isAvailable())
+    {
+        error = "The display offers no test extension (XTEST) to move the mouse with.";
+        return {};
+    }
+
+    /** The host's ear: the plug-in reports on its own message thread. */
+    struct Recorder : public juce::AudioProcessorListener
+    {
+        void add (const juce::String& line)
+        {
+            const juce::ScopedLock sl (lock);
+            lines.add (line);
+        }
+
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override
+        {
+            add ("change " + juce::String (index) + " " + juce::String (value, 6));
+        }
+
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+        void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override { add ("begin " + juce::String (index)); }
+        void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override { add ("end " + juce::String (index)); }
+
+        juce::CriticalSection lock;
+        juce::StringArray lines;
+    };
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
+
+    if (editor == nullptr)
+    {
+        error = "The plug-in made no editor.";
+        return {};
+    }
+
+    editor->setTopLeftPosition (20, 20);
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+
+    auto pump = [] (int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); };
+    const auto window = (juce::uint64) (juce::pointer_sized_uint) editor->getPeer()->getNativeHandle();
+
+    // Painted means built: its controls are where the script put them.
+    juce::Image image;
+    for (const auto deadline = juce::Time::getMillisecondCounter() + 10000u;
+         WindowCapture::isOneFlatColour (image) && juce::Time::getMillisecondCounter() < deadline;)
+    {
+        pump (50);
+        image = WindowCapture::capture (window, error);
+    }
+
+    pump (500);
+    error = {};
+    const auto origin = XInput::screenOrigin (window);
+
+    Recorder recorder;
+    instance->addListener (&recorder);
+
+    auto pointOf = [&origin] (const juce::String& text, bool& ok)
+    {
+        const auto xy = juce::StringArray::fromTokens (text, ",", "");
+        ok = xy.size() == 2 && xy[0].trim().containsOnly ("-0123456789") && xy[1].trim().containsOnly ("-0123456789");
+        return origin + juce::Point<int> (xy[0].trim().getIntValue(), xy[1].trim().getIntValue());
+    };
+
+    for (auto step : juce::StringArray::fromTokens (script, ";", ""))
+    {
+        step = step.trim();
+
+        if (step.isEmpty())
+            continue;
+
+        const auto verb = step.upToFirstOccurrenceOf (" ", false, false);
+        const auto argument = step.fromFirstOccurrenceOf (" ", false, false).trim();
+        bool ok = true;
+
+        if (verb == "press" || verb == "move" || verb == "release")
+        {
+            const auto p = pointOf (argument, ok);
+
+            if (ok)
+            {
+                XInput::moveTo (p);
+                pump (40);
+
+                if (verb != "move")
+                    XInput::setButtonDown (verb == "press");
+            }
+        }
+        else if (verb == "key")
+        {
+            ok = XInput::pressKey (argument);
+        }
+        else if (verb == "wait")
+        {
+            ok = argument.containsOnly ("0123456789") && argument.isNotEmpty();
+
+            if (ok)
+                pump (argument.getIntValue());
+        }
+        else
+        {
+            ok = false;
+        }
+
+        if (! ok)
+        {
+            instance->removeListener (&recorder);
+            error = "The gesture step \"" + step + "\" is not understood.";
+            return {};
+        }
+
+        pump (60);
+    }
+
+    // What the steps set off reaches the host, however far the plug-in's thread lags on a busy
+    // machine: the loop runs until a second passes without a new report (at most ten).
+    auto numLines = [&recorder] { const juce::ScopedLock sl (recorder.lock); return recorder.lines.size(); };
+
+    for (int quiet = 0, last = -1, turns = 0; quiet < 4 && turns < 40; ++turns)
+    {
+        pump (250);
+        const int now = numLines();
+        quiet = now == last ? quiet + 1 : 0;
+        last = now;
+    }
+
+    instance->removeListener (&recorder);
+    editor.reset();
+
+    const juce::ScopedLock sl (recorder.lock);
+    return recorder.lines;
 }
 
 void PluginHost::prepare (double sr, int block)

@@ -74,6 +74,16 @@ public:
         by its timers) is in the picture. */
     juce::Image captureEditor (int timeoutMs, juce::String& error, int runForMs = 0);
 
+    /** Opens the editor as captureEditor does, waits until it has painted, then plays a script
+        of a person's mouse and keys on it through the X server (XInput) and records what the
+        plug-in tells the host meanwhile: one line per gesture begin ("begin <index>"), value
+        change ("change <index> <value>") and gesture end ("end <index>"), in order. The script
+        is a list of steps separated by ";": "press X,Y", "move X,Y", "release X,Y" (points in the
+        editor, from its top left corner), "key NAME" (an X key name) and "wait MS". Empty with a
+        reason when there is no editor, no display or no test extension, or a step is not
+        understood. */
+    juce::StringArray recordGestures (const juce::String& script, juce::String& error);
+
     /** A host state (as getState gives it) that carries chunk as the plug-in's own state, framed as
         setPluginState frames it; the rest is taken from hostState. What a host writes into a
         project or preset file. */
