@@ -166,6 +166,7 @@ ZorvMonolithInfo::Ptr ModulatorSamplerSoundPool::loadMonolithData (const juce::V
     catch (const StreamingSamplerSound::LoadingError& e)
     {
         const auto text = "Error at loading sample " + e.fileName + ": " + e.errorDescription;
+        getMainController()->writeToConsole (text);
         getMainController()->sendOverlayMessage (11, text);
         return nullptr;
     }
