@@ -1,5 +1,6 @@
 #include "pools/PoolBase.h"
 
+#include "pools/AudioFileCheck.h"
 #include "pools/PoolFileHandler.h"
 #include "vq_core/main/MainController.h"
 
@@ -112,6 +113,14 @@ void PoolBase::logNotFound (const PoolReference& r) const
     if (mc != nullptr)
     {
         mc->writeToDebugLog (line);
+
+        // The console says why a file named by a script, a state or a preset gave nothing: a
+        // missing file reads differently from a FIFO, a folder or a dangling link.
+        if (const auto m = r.getMode(); m == PoolReference::AbsoluteFile || m == PoolReference::ProjectFile || m == PoolReference::ExpansionFile)
+        {
+            auto why = AudioFileCheck::whyNotReadable (r.getFile());
+            mc->writeToConsole (r.getReferenceString() + " was not loaded: the file " + (why.isNotEmpty() ? why : "can't be opened"));
+        }
     }
     else
     {

@@ -120,7 +120,8 @@ protected:
     /** Called by the derived destructor: no message may reach a listener from a pool that goes. */
     void cancelPendingNotifications();
 
-    /** Logs "<reference> wasn't found." to the main controller's debug logger. */
+    /** Logs "<reference> wasn't found." to the main controller's debug logger and, for a file, why on its
+        console (missing, a folder, a dangling link, no regular file). */
     void logNotFound (const PoolReference& r) const;
 
     /** Writes "<reference> was refused: <reason>" to the main controller's console: a file that

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace ovra
 {
@@ -21,6 +22,13 @@ int clampToLength (int value, int length) noexcept
 int metadataInt (const juce::StringPairArray& values, const juce::String& key, const juce::String& fallback)
 {
     return values.getValue (key, fallback).getIntValue();
+}
+
+/** The number inside a key such as "Cue12Offset" (prefix and suffix lengths given), or -1. */
+int cueIndex (const juce::String& key, int prefix, int suffix)
+{
+    const auto digits = key.substring (prefix, key.length() - suffix);
+    return digits.isNotEmpty() && digits.length() <= 6 && digits.containsOnly ("0123456789") ? digits.getIntValue() : -1;
 }
 
 /** AIFF play modes of the sustain loop: 0 no looping, 1 forward, 2 forward/backward. */
@@ -41,65 +49,27 @@ juce::DynamicObject* getOrCreateMetadataObject (juce::var& metadata)
     return created;
 }
 
-juce::Result checkAudioFileHeader (const juce::AudioFormatReader& reader, juce::int64 bytesPresent)
-{
-    if (reader.numChannels < 1 || reader.numChannels > (unsigned int) maxAudioFileChannels)
-        return juce::Result::fail ("the header claims " + juce::String (reader.numChannels) + " channels (1 to "
-                                   + juce::String (maxAudioFileChannels) + " are read)");
-
-    if (! std::isfinite (reader.sampleRate) || ! (reader.sampleRate > 0.0))
-        return juce::Result::fail ("the header claims the sample rate " + juce::String (reader.sampleRate));
-
-    const auto length = reader.lengthInSamples;
-
-    if (length < 0)
-        return juce::Result::fail ("the header claims a negative length");
-
-    const auto format = reader.getFormatName();
-    const bool uncompressed = format.startsWithIgnoreCase ("WAV") || format.startsWithIgnoreCase ("AIFF");
-    const auto available = juce::jmax ((juce::int64) 0, bytesPresent);
-
-    juce::int64 mostSamples;
-
-    if (uncompressed)
-    {
-        const auto frameBytes = (juce::int64) reader.numChannels * (juce::int64) juce::jmax (1u, reader.bitsPerSample / 8u);
-        mostSamples = available / frameBytes;
-    }
-    else
-    {
-        mostSamples = available > std::numeric_limits<juce::int64>::max() / 8192 ? std::numeric_limits<juce::int64>::max()
-                                                                                 : available * 8192;
-    }
-
-    if (length > mostSamples || length > (juce::int64) std::numeric_limits<int>::max())
-        return juce::Result::fail ("the header claims " + juce::String (length) + " samples, but the file holds "
-                                   + juce::String (available) + " bytes");
-
-    return juce::Result::ok();
-}
-
 juce::Result loadAudioFileWithMetadata (juce::AudioFormatManager& formats, juce::InputStream* stream, juce::int64,
                                         juce::AudioBuffer<float>& buffer, juce::var* metadata)
 {
-    if (stream == nullptr)
-        return juce::Result::fail ("there is no file");
-
-    const auto bytesPresent = stream->getTotalLength();
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (std::unique_ptr<juce::InputStream> (stream)));
+    juce::String problem;
+    auto reader = AudioFileCheck::openStream (formats, std::unique_ptr<juce::InputStream> (stream), problem);
 
     if (reader == nullptr)
-        return juce::Result::fail ("no audio format reads the file");
+        return juce::Result::fail (problem);
 
-    if (auto r = checkAudioFileHeader (*reader, bytesPresent); r.failed())
-        return r;
-
-    const auto length = (int) juce::jlimit ((juce::int64) 0, (juce::int64) std::numeric_limits<int>::max(), reader->lengthInSamples);
+    const auto length = (int) juce::jlimit ((juce::int64) 0, AudioFileCheck::maxFrames, reader->lengthInSamples);
     const auto numChannels = (int) reader->numChannels;
 
-    buffer.setSize (numChannels, length);
-    buffer.clear();
-    reader->read (&buffer, 0, length, 0, true, true);
+    // Read beside the old content, which stays when the samples are refused.
+    juce::AudioBuffer<float> loaded (numChannels, length);
+    loaded.clear();
+    reader->read (&loaded, 0, length, 0, true, true);
+
+    if (auto r = AudioFileCheck::checkSamples (loaded, length); r.failed())
+        return r;
+
+    buffer = std::move (loaded);
 
     juce::var local;
     auto& target = metadata != nullptr ? *metadata : local;
@@ -118,17 +88,41 @@ juce::Result loadAudioFileWithMetadata (juce::AudioFormatManager& formats, juce:
         bool enabled = isLoopingAiffPlayMode (values.getValue ("Loop0Type", "0"));
         const auto startId = metadataInt (values, "Loop0StartIdentifier", "-1");
         const auto endId = metadataInt (values, "Loop0EndIdentifier", "-1");
-        const auto numCues = metadataInt (values, "NumCuePoints", "0");
+        const auto numCues = juce::jlimit (0, 65535, metadataInt (values, "NumCuePoints", "0"));
         int loopStart = 0, loopEnd = 0;
+
+        // One walk over the values: a lookup per marker would be quadratic in the markers.
+        std::vector<int> ids ((size_t) numCues, -2), offsets ((size_t) numCues, 0);
+        const auto& keys = values.getAllKeys();
+        const auto& texts = values.getAllValues();
+
+        for (int k = 0; k < keys.size(); ++k)
+        {
+            const auto& key = keys[k];
+            int* slot = nullptr;
+
+            if (key.startsWith ("CueLabel") && key.endsWith ("Identifier"))
+            {
+                const auto index = cueIndex (key, 8, 10);
+                slot = index >= 0 && index < numCues ? &ids[(size_t) index] : nullptr;
+            }
+            else if (key.startsWith ("Cue") && key.endsWith ("Offset"))
+            {
+                const auto index = cueIndex (key, 3, 6);
+                slot = index >= 0 && index < numCues ? &offsets[(size_t) index] : nullptr;
+            }
+
+            if (slot != nullptr)
+                *slot = texts[k].getIntValue();
+        }
 
         for (int i = 0; i < numCues; ++i)
         {
-            const auto id = metadataInt (values, "CueLabel" + juce::String (i) + "Identifier", "-2");
-            const auto offset = clampToLength (metadataInt (values, "Cue" + juce::String (i) + "Offset", ""), length);
+            const auto offset = clampToLength (offsets[(size_t) i], length);
 
-            if (id == startId)
+            if (ids[(size_t) i] == startId)
                 loopStart = offset;
-            else if (id == endId)
+            else if (ids[(size_t) i] == endId)
                 loopEnd = offset;
         }
 

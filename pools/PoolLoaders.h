@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pools/AudioFileCheck.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>
 #include <juce_data_structures/juce_data_structures.h>
@@ -23,19 +25,11 @@ inline const juce::Identifier LoopStart ("LoopStart");
 inline const juce::Identifier LoopEnd ("LoopEnd");
 } // namespace AudioFileMetadataIds
 
-/** The most channels an audio file of a pool may have. */
-constexpr int maxAudioFileChannels = 64;
-
-/** Whether the sizes an audio file's header claims can be true: 1..64 channels, a finite sample
-    rate above 0, and a length the bytes present can hold (for uncompressed formats one frame of
-    channels x bytes per sample for each sample; for compressed ones at most 8192 samples a byte,
-    beyond anything their frames can pack). Answers why not; nothing is allocated. */
-juce::Result checkAudioFileHeader (const juce::AudioFormatReader& reader, juce::int64 bytesPresent);
-
 /** Reads a whole audio file into buffer and its sample rate and loop points into *metadata (an
-    object; an existing one is written into). The format manager owns the stream from then on (it
-    is deleted in every case). Data no reader accepts, or whose header checkAudioFileHeader
-    refuses, leaves buffer and metadata unchanged; the answer says why.
+    object; an existing one is written into). The stream is owned from then on (it is deleted in
+    every case). Data no reader accepts, whose container or header AudioFileCheck refuses, or
+    whose samples are not finite or beyond +-16, leaves buffer and metadata unchanged; the answer
+    says why.
 
     Loops: an AIFF sustain loop counts when its play mode ("Loop0Type") is forward (1) or
     forward/backward (2) and its two markers differ; a WAV loop when its points differ and its end

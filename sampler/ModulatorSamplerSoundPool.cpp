@@ -128,6 +128,12 @@ void ModulatorSamplerSoundPool::clearUnreferencedSamples()
     sendChangeMessage();
 }
 
+void ModulatorSamplerSoundPool::reportRefusedFile (const juce::String& file, const juce::String& reason)
+{
+    if (auto* mc = getMainController())
+        mc->writeToConsole ("The sample " + file + " was not loaded: " + reason);
+}
+
 ZorvMonolithInfo::Ptr ModulatorSamplerSoundPool::getMonolith (const juce::String& id) const
 {
     const auto wanted = id.replaceCharacter ('/', '_');
@@ -160,6 +166,7 @@ ZorvMonolithInfo::Ptr ModulatorSamplerSoundPool::loadMonolithData (const juce::V
     catch (const StreamingSamplerSound::LoadingError& e)
     {
         const auto text = "Error at loading sample " + e.fileName + ": " + e.errorDescription;
+        getMainController()->writeToConsole (text);
         getMainController()->sendOverlayMessage (11, text);
         return nullptr;
     }

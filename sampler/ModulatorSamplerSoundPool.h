@@ -56,6 +56,8 @@ public:
 
     void increaseNumOpenFileHandles() override;
     void decreaseNumOpenFileHandles() override;
+    /** "The sample <file> was not loaded: <reason>" on the main controller's console. */
+    void reportRefusedFile (const juce::String& file, const juce::String& reason) override;
 
     //==============================================================================
     /** While sharing is allowed: the live streaming sound of the first entry with the reference's

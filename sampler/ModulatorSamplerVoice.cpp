@@ -46,7 +46,9 @@ void ModulatorSamplerVoice::setupStreamingVoice (StreamingSamplerVoice& v)
     if (sampler->getSampleRate() > 0.0)
         v.prepareToPlay (sampler->getSampleRate(), sampler->getLargestBlockSize());
 
-    v.setLoaderBufferSize (sampler->getBufferSize() * sampler->getDiskModeMultiplier());
+    // The per-voice share of the streaming budget, as refreshStreamingBuffers gives every voice:
+    // the raw buffer size times 256 new voices asked for gigabytes, and a loader never shrinks.
+    v.setLoaderBufferSize (sampler->getStreamingBufferSizePerVoice());
     v.setTempVoiceBuffer (&sampler->getTemporaryVoiceBuffer());
 }
 

@@ -1,5 +1,6 @@
 #include "sampler/StreamingSamplerSound.h"
 
+#include "pools/AudioFileCheck.h"
 #include "sampler/SamplePaths.h"
 
 #include <cmath>
@@ -144,21 +145,32 @@ void StreamingSamplerSound::setPreloadSize (int newSize, bool forceReload)
     if (! forceReload && (newSize == preloadSize || (newSize == -1 && entireSampleLoaded)))
         return;
 
-    if (isMissing() || isPurged() || newSize == 0)
-    {
+    const auto empty = [this] {
         preloadSize = 0;
         internalPreloadSize = 0;
         emptyPreloadBuffer();
         preloadHoldsLoopData = false;
         refreshSmallLoopBuffer();
+    };
+
+    if (isMissing() || isPurged() || newSize == 0)
+    {
+        empty();
         return;
     }
 
     preloadSize = newSize;
+    fileReader.openFileHandles();
+
+    // A file refused as it opens is missing: its header sizes nothing.
+    if (isMissing())
+    {
+        empty();
+        return;
+    }
 
     if (sampleLength == notSet)
     {
-        fileReader.openFileHandles();
         sampleLength = fileReader.getFileLength();
         loopLength = juce::jmin (loopLength.load(), sampleLength.load());
         loopEnd = juce::jmin (loopEnd.load(), sampleLength.load());
@@ -688,7 +700,13 @@ std::unique_ptr<juce::AudioFormatReader> StreamingSamplerSound::createAudioReade
     if (pool == nullptr || fileReader.getFilePath().isEmpty())
         return {};
 
-    return std::unique_ptr<juce::AudioFormatReader> (pool->getAudioFormatManager().createReaderFor (juce::File (fileReader.getFilePath())));
+    juce::String problem;
+    auto reader = AudioFileCheck::openFile (pool->getAudioFormatManager(), juce::File (fileReader.getFilePath()), problem);
+
+    if (reader == nullptr)
+        pool->reportRefusedFile (fileReader.getFilePath(), problem);
+
+    return reader;
 }
 
 float StreamingSamplerSound::calculatePeakValue()

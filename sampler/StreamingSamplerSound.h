@@ -65,7 +65,9 @@ public:
         void setFile (const juce::String& name);
         void setMonolithicInfo (ZorvMonolithInfo::Ptr info, int channelIndex, int sampleIndex);
 
-        /** Opens the readers (no effect when open). Not on the audio thread. */
+        /** Opens the readers (no effect when open). A file that is no regular file or whose
+            container or header AudioFileCheck refuses gets no reader and counts as missing; the
+            pool is told the reason (once per new reason). Not on the audio thread. */
         void openFileHandles();
         /** Closes them when this is a file sound and no voice streams it. */
         void closeFileHandles (bool notifyPool = true);
@@ -136,6 +138,8 @@ public:
         std::atomic<int> voiceCount { 0 };
         bool memoryMappingAllowed = true;
         std::atomic<bool> missing { true };
+        /** Why the file was refused the last time it was opened (empty: it was not). */
+        juce::String refusal;
 
         JUCE_DECLARE_NON_COPYABLE (FileReader)
     };

@@ -1,5 +1,6 @@
 #include "sampler/StreamingSamplerSound.h"
 
+#include "pools/AudioFileCheck.h"
 #include "sampler/SamplePaths.h"
 #include "vq_core/util/SafeFiles.h"
 
@@ -80,6 +81,7 @@ void StreamingSamplerSound::FileReader::openFileHandles()
         return;
 
     bool opened = false;
+    juce::String newRefusal;
 
     {
         const juce::ScopedWriteLock sl (fileLock);
@@ -103,8 +105,7 @@ void StreamingSamplerSound::FileReader::openFileHandles()
             return;
         }
 
-        // A FIFO or a device under a sample's name would block the reader for ever.
-        if (filePath.isEmpty() || pool == nullptr || ! SafeFiles::isRegularFile (juce::File (filePath)))
+        if (filePath.isEmpty() || pool == nullptr)
         {
             fileLength = 0;
             stereo = false;
@@ -114,7 +115,22 @@ void StreamingSamplerSound::FileReader::openFileHandles()
         auto& formats = pool->getAudioFormatManager();
         const juce::File file (filePath);
 
-        if (memoryMappingAllowed)
+        // The header is checked before anything is sized by it (a FIFO or a device under a
+        // sample's name would block the reader for ever; a data chunk claiming 4 GB in a 4 KB
+        // file would become a 4 GB preload). The mapped reader reads the same checked file.
+        juce::String problem;
+        normalReader = AudioFileCheck::openFile (formats, file, problem);
+
+        if (normalReader == nullptr)
+        {
+            fileLength = 0;
+            stereo = false;
+            missing = true;
+            newRefusal = problem != refusal ? problem : juce::String();
+            refusal = problem;
+            opened = true; // closing counts the handle down as for any file sound
+        }
+        else if (memoryMappingAllowed)
         {
             if (auto* format = formats.findFormatForFileExtension (file.getFileExtension()))
             {
@@ -130,14 +146,20 @@ void StreamingSamplerSound::FileReader::openFileHandles()
             }
         }
 
-        normalReader.reset (formats.createReaderFor (file));
-        fileLength = normalReader != nullptr ? (int) juce::jmin ((juce::int64) notSet - 1, normalReader->lengthInSamples) : 0;
-        stereo = normalReader != nullptr && normalReader->numChannels > 1;
-        opened = true;
+        if (normalReader != nullptr)
+        {
+            refusal = {};
+            fileLength = (int) juce::jmin ((juce::int64) notSet - 1, normalReader->lengthInSamples);
+            stereo = normalReader->numChannels > 1;
+            opened = true;
+        }
     }
 
     if (opened)
         pool->increaseNumOpenFileHandles();
+
+    if (newRefusal.isNotEmpty())
+        pool->reportRefusedFile (filePath, newRefusal);
 }
 
 void StreamingSamplerSound::FileReader::closeFileHandles (bool notifyPool)
@@ -242,7 +264,8 @@ std::unique_ptr<juce::AudioFormatWriter> StreamingSamplerSound::FileReader::crea
         if (! format->getFileExtensions().contains (extension, true))
             continue;
 
-        std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+        juce::String problem;
+        auto reader = AudioFileCheck::openFile (formats, file, problem);
         if (reader == nullptr)
             return {};
 

@@ -17,6 +17,12 @@ void StreamingSamplerSoundPool::increaseNumOpenFileHandles()
     ++numOpenFileHandles;
 }
 
+void StreamingSamplerSoundPool::reportRefusedFile (const juce::String& file, const juce::String& reason)
+{
+    DBG ("The sample " + file + " was not loaded: " + reason);
+    juce::ignoreUnused (file, reason);
+}
+
 void StreamingSamplerSoundPool::decreaseNumOpenFileHandles()
 {
     decrementNotBelowZero (numOpenFileHandles);

@@ -35,6 +35,10 @@ public:
 
     juce::AudioFormatManager& getAudioFormatManager() noexcept { return afm; }
 
+    /** A sound's file was refused when it was opened (AudioFileCheck): the sample pool writes
+        the file and the reason to the console. Loading or message thread. */
+    virtual void reportRefusedFile (const juce::String& file, const juce::String& reason);
+
 private:
     juce::AudioFormatManager afm;
     std::atomic<int> numOpenFileHandles { 0 };

@@ -1,6 +1,8 @@
 #include "sampler/ZorvMonolithInfo.h"
 
+#include "pools/AudioFileCheck.h"
 #include "sampler/SamplePaths.h"
+#include "vq_core/util/SafeFiles.h"
 #include "sampler/StreamingSamplerSound.h"
 
 namespace ovra
@@ -53,8 +55,9 @@ ZorvMonolithInfo::ZorvMonolithInfo (const juce::Array<juce::File>& monolithFiles
         files.add (f);
         decoderLocks.push_back (std::make_unique<juce::CriticalSection>());
 
+        // A FIFO or a device under a monolith's name would block the open for ever.
         std::unique_ptr<zorv::OvraLosslessAudioFormatReader> reader;
-        if (auto stream = f.createInputStream())
+        if (auto stream = SafeFiles::isRegularFile (f) ? f.createInputStream() : nullptr)
             reader = asCodecReader (format.createReaderFor (stream.release(), true));
 
         isMono.push_back (reader != nullptr && reader->numChannels == 1);
@@ -127,6 +130,11 @@ void ZorvMonolithInfo::readSampleLayout (const juce::ValueTree& sampleMap)
 
         dummyReader.numChannels = isMonoFile (i) ? 1 : 2;
         dummyReader.sampleRate = list.empty() ? 44100.0 : list.front().sampleRate;
+
+        // A missing or empty file is corrupt (below); one that is there but no regular file is
+        // never opened.
+        if (file.exists() && ! SafeFiles::isRegularFile (file))
+            throwMonolithError (file.getFullPathName(), "the file " + AudioFileCheck::whyNotReadable (file));
 
         const auto bytes = file.getSize();
         if (bytes == 0)

@@ -3,6 +3,7 @@
 #include "sampler/ModulatorSampler.h"
 #include "sampler/SamplePropertyIds.h"
 #include "sampler/StreamingSamplerSound.h"
+#include "pools/AudioFileCheck.h"
 
 #include <limits>
 
@@ -66,19 +67,9 @@ juce::AudioFormatReader* SamplerSoundWaveform::createReaderFor (StreamingSampler
     if (! juce::File::isAbsolutePath (path))
         return sample.createAudioReader().release();
 
-    const juce::File file (path);
-
-    for (auto* format : formatManager)
-    {
-        if (! format->canHandleFile (file))
-            continue;
-
-        if (auto stream = file.createInputStream())
-            if (auto* reader = format->createReaderFor (stream.release(), true))
-                return reader;
-    }
-
-    return nullptr;
+    // Its header is checked as the sampler checks it: the display sizes its work by it.
+    juce::String problem;
+    return AudioFileCheck::openFile (formatManager, juce::File (path), problem).release();
 }
 
 void SamplerSoundWaveform::setSoundToDisplay (ModulatorSamplerSound* sound)

@@ -255,15 +255,38 @@ void ScriptAudioFile::loadFile (const juce::String& reference)
     auto* pools = mc != nullptr ? mc->getMainFileHandler().getPoolCollection() : nullptr;
 
     if (pools == nullptr)
+    {
+        if (mc != nullptr)
+            mc->writeToConsole ("AudioFile: " + reference + " was not loaded: there are no audio-file pools");
         return;
+    }
 
     PoolReference ref (mc, reference, PoolFileHandler::AudioFiles);
+
+    if (ref.getMode() == PoolReference::Invalid)
+    {
+        mc->writeToConsole ("AudioFile: " + reference + " was not loaded: the reference names no file inside its folder");
+        return;
+    }
+
     auto handle = pools->getAudioSampleBufferPool().loadFromReference (ref, AudioSampleBufferPool::FindOrLoadWeak);
     auto* data = handle.getData();
 
-    // More channels than the ranged audio can point at: refused, the object stays as it was.
-    if (data == nullptr || data->getNumChannels() > maxChannels)
+    // A file the pool refused or did not find (it said why on the console) holds no audio, and
+    // more channels than the ranged audio can point at are refused: the object, and every node
+    // playing or convolving with it, keeps what it had.
+    if (data == nullptr || data->getNumChannels() == 0 || data->getNumSamples() == 0)
+    {
+        mc->writeToConsole ("AudioFile: " + reference + " was not loaded (it holds no audio); the file before it stays");
         return;
+    }
+
+    if (data->getNumChannels() > maxChannels)
+    {
+        mc->writeToConsole ("AudioFile: " + reference + " was not loaded: it has " + juce::String (data->getNumChannels())
+                            + " channels (at most " + juce::String (maxChannels) + ")");
+        return;
+    }
 
     RefCountedBuffer::Ptr b (new RefCountedBuffer());
     b->all.makeCopyOf (*data);

@@ -289,7 +289,7 @@ ScriptFile::ScriptFile (ScriptObjectOwner* owner, const juce::File& f)
         return static_cast<ScriptFile*> (a)->writeEncryptedObject (object, key.toString());
     });
     addFunction ("writeAudioFile", [] (ApiClass* a, juce::var data, juce::var sampleRate, juce::var bitDepth) -> juce::var {
-        return static_cast<ScriptFile*> (a)->writeAudioFile (data, (double) sampleRate, (int) bitDepth);
+        return static_cast<ScriptFile*> (a)->writeAudioFile (data, (double) sampleRate, (double) bitDepth);
     });
     addFunction ("loadAsString", [] (ApiClass* a) -> juce::var { return static_cast<ScriptFile*> (a)->loadAsString(); });
     addFunction ("loadAsObject", [] (ApiClass* a) -> juce::var { return static_cast<ScriptFile*> (a)->loadAsObject(); });
@@ -475,7 +475,7 @@ juce::var ScriptFile::loadEncryptedObject (const juce::String& key) const
     return result;
 }
 
-bool ScriptFile::writeAudioFile (const juce::var& data, double sampleRate, int bitDepth) const
+bool ScriptFile::writeAudioFile (const juce::var& data, double sampleRate, double bitDepth) const
 {
     if (file.isDirectory())
     {
@@ -506,9 +506,12 @@ bool ScriptFile::writeAudioFile (const juce::var& data, double sampleRate, int b
         return false;
     }
 
-    if (! std::isfinite (sampleRate) || sampleRate <= 0.0)
+    // A header holds the rate as a 32-bit integer: 1e30 would be written as 2^31. The bound is
+    // the one the readers hold a header to, so what is written can be read back.
+    if (! (sampleRate >= AudioFileCheck::minSampleRate && sampleRate <= AudioFileCheck::maxSampleRate))
     {
-        reportScriptError ("Invalid sample rate " + juce::String (sampleRate));
+        reportScriptError ("Invalid sample rate " + juce::String (sampleRate) + ": audio files are written at "
+                           + juce::String (AudioFileCheck::minSampleRate) + " to " + juce::String (AudioFileCheck::maxSampleRate) + " Hz");
         return false;
     }
 
@@ -525,6 +528,28 @@ bool ScriptFile::writeAudioFile (const juce::var& data, double sampleRate, int b
         return false;
     }
 
+    const auto depths = format->getPossibleBitDepths();
+
+    if (depths.isEmpty())
+    {
+        reportScriptError ("Can't write " + extension + " files: the " + format->getFormatName() + " format is only read");
+        return false;
+    }
+
+    const auto refuseDepth = [&] {
+        juce::StringArray names;
+        for (auto d : depths)
+            names.add (juce::String (d));
+
+        reportScriptError ("Can't write the bit depth " + juce::String (bitDepth) + ": " + format->getFormatName() + " files are written with "
+                           + names.joinIntoString (", ") + " bits");
+        return false;
+    };
+
+    // Lossy formats take any depth (it names the source's); the others only those they list.
+    if (! (bitDepth >= 1.0 && bitDepth <= 64.0) || bitDepth != std::floor (bitDepth))
+        return refuseDepth();
+
     // The samples go to a temporary file beside the target, which replaces it only when every
     // byte has been written: a failed write keeps the old file.
     juce::TemporaryFile temporary (file, juce::TemporaryFile::useHiddenFile);
@@ -535,10 +560,17 @@ bool ScriptFile::writeAudioFile (const juce::var& data, double sampleRate, int b
 
     auto forwarder = std::make_unique<ScriptFileHelpers::ForwardingOutputStream> (*fileStream);
     std::unique_ptr<juce::AudioFormatWriter> writer (
-        format->createWriterFor (forwarder.get(), sampleRate, (unsigned int) channels.pointers.size(), bitDepth, {}, 9));
+        format->createWriterFor (forwarder.get(), sampleRate, (unsigned int) channels.pointers.size(), (int) bitDepth, {}, 9));
 
     if (writer == nullptr)
+    {
+        if (! depths.contains ((int) bitDepth))
+            return refuseDepth();
+
+        reportScriptError ("The " + format->getFormatName() + " writer refused " + juce::String (numChannels) + " channels at "
+                           + juce::String (sampleRate) + " Hz and " + juce::String ((int) bitDepth) + " bits");
         return false;
+    }
 
     forwarder.release(); // the writer owns it now
 

@@ -77,8 +77,10 @@ public:
     /** Writes one buffer, an array of buffers, an array of number arrays or one array of numbers
         as an audio file in the format of the extension (WAV, AIFF, FLAC, Ogg). The first channel
         sets the length: a shorter channel is completed with silence, a longer one cut. The file
-        is written beside the target and moved over it only when the whole write succeeded. */
-    bool writeAudioFile (const juce::var& data, double sampleRate, int bitDepth) const;
+        is written beside the target and moved over it only when the whole write succeeded. A
+        rate outside 1 Hz to 1.536 MHz (the readers' bounds) or a bit depth the format does not
+        write is refused with its reason. */
+    bool writeAudioFile (const juce::var& data, double sampleRate, double bitDepth) const;
 
     /** Reveals the file in the system's file browser, later, on the message thread; dropped when
         there is no message manager. */

@@ -3,6 +3,8 @@
 // of the application-data folder names.
 #include "frontend/files/FrontendHandler.h"
 #include "tests/sampler/SamplerTestFixtures.h"
+#include "tests/support/AllocationCounter.h"
+#include "tests/support/HostileAudioFiles.h"
 #include "tests/support/TestPaths.h"
 #include "tools/testhost/PluginHost.h"
 
@@ -10,6 +12,8 @@
 
 #include <chrono>
 #include <thread>
+
+#include <sys/stat.h>
 
 namespace SamplerBundleTest
 {
@@ -213,5 +217,45 @@ TEST (SamplerBundle, AMissingMonolithLeavesTheSamplerSilentAndThePluginRunning)
     const auto state = host->getState();
     host->setState (state);
     EXPECT_EQ (host->getState(), state);
+}
+
+TEST (SamplerBundle, AMonolithThatIsAFifoOrLiesInItsHeaderLeavesTheSamplerSilentAndThePluginRunning)
+{
+    // The monolith the map restored at the plug-in's start names is a FIFO (opened, it would
+    // block the loader for ever) or bytes whose header claims 4 GB: the host gets a working,
+    // silent instance, and nothing near the claim is allocated.
+    const auto map = productMap();
+    ASSERT_TRUE (map.isValid());
+    const auto fileName = map["ID"].toString().replaceCharacter ('/', '_') + ".pfv1";
+
+    for (const bool fifo : { true, false })
+    {
+        SCOPED_TRACE (fifo ? "FIFO" : "lying header");
+        ovra::test::ScopedHome home;
+        const auto samples = linkSampleFolder (home);
+        ASSERT_TRUE (samples.isDirectory());
+        const auto file = samples.getChildFile (fileName);
+
+        if (fifo)
+        {
+            ASSERT_EQ (::mkfifo (file.getFullPathName().toRawUTF8(), 0600), 0);
+        }
+        else
+        {
+            const auto liar = ovra::test::hostileAudio::wave (2, 44100, 0xfffffff0u, 4000);
+            ASSERT_TRUE (file.replaceWithData (liar.getData(), liar.getSize()));
+        }
+
+        ovra::test::ScopedLargestAllocation largest;
+        juce::String error;
+        auto host = PluginHost::load (ovra::test::samplerTestBundle(), 44100.0, blockSize, error);
+        ASSERT_NE (host, nullptr) << error;
+
+        for (int note : { 36, 48, 60, 96 })
+            EXPECT_EQ (PluginHost::peak (playNote (*host, note, 8 * blockSize, false)), 0.0f) << note;
+
+        host->settle (0.2);
+        EXPECT_LT (largest.get(), (size_t) 64 * 1024 * 1024);
+    }
 }
 } // namespace SamplerBundleTest

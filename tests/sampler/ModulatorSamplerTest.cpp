@@ -304,6 +304,46 @@ TEST (ModulatorSampler, ExportThenRestoreRoundTripsPooledAndEmbeddedMaps)
     copy.reset();
 }
 
+TEST (ModulatorSampler, StoredSizesAndSwitchesAreHeldToTheirRangeBeforeAnythingIsSizedByThem)
+{
+    SamplerRig rig (monoRecordings(), 44100.0);
+    auto* s = rig.sampler;
+    rig.start (2048, 4096);
+    ASSERT_TRUE (rig.settle());
+
+    struct Case
+    {
+        const char* what;
+        const char* property;
+        juce::var stored;
+        int attribute;
+        float expected;
+    };
+
+    const Case cases[] = {
+        { "buffer size 2^31", "BufferSize", 2147483648.0, ModulatorSampler::BufferSize, (float) (1 << 22) },
+        { "buffer size 1e30", "BufferSize", 1.0e30, ModulatorSampler::BufferSize, (float) (1 << 22) },
+        { "preload size 2^31", "PreloadSize", 2147483648.0, ModulatorSampler::PreloadSize, (float) (1 << 24) },
+        { "voice amount 1e9", "VoiceAmount", 1.0e9, ModulatorSampler::VoiceAmount, (float) ModulatorSampler::maxVoices },
+        { "round-robin groups 1e9", "RRGroupAmount", 1.0e9, ModulatorSampler::RRGroupAmount, 256.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto state = s->exportAsValueTree();
+        state.setProperty (c.property, c.stored, nullptr);
+        state.setProperty ("Bypassed", std::numeric_limits<double>::quiet_NaN(), nullptr);
+
+        test::ScopedLargestAllocation largest;
+        s->restoreFromValueTree (state);
+        ASSERT_TRUE (rig.settle());
+
+        EXPECT_EQ (s->getAttribute (c.attribute), c.expected);
+        EXPECT_LT (largest.get(), (size_t) 64 * 1024 * 1024);
+    }
+}
+
 TEST (ModulatorSampler, PreloadSizeChangesReachEverySampleOnlyWhenTheyChangeSomething)
 {
     SamplerRig rig (monoRecordings(), 44100.0);

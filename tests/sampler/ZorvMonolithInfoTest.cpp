@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace zorvMonolithInfoTest
 {
 using ovra::ZorvMonolithInfo;
@@ -255,6 +257,10 @@ TEST (ZorvMonolithInfo, LoadingErrorsNameTheSampleOrTheFile)
     const char junk[] = "this is no codec stream at all";
     const auto broken = writeBytes (tmp.dir.getChildFile ("Broken.pfv1"), juce::MemoryBlock (junk, sizeof (junk)));
 
+    // A FIFO under a monolith's name: opened, it would block the loader for ever.
+    const auto fifo = tmp.dir.getChildFile ("Fifo.pfv1");
+    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+
     auto twoMics = [] (juce::ValueTree s)
     {
         s.appendChild (juce::ValueTree ("file"), nullptr);
@@ -280,6 +286,7 @@ TEST (ZorvMonolithInfo, LoadingErrorsNameTheSampleOrTheFile)
         { "second file empty", { good, empty }, twoMics (sampleTree ("x", 0, 10)), empty.getFullPathName(), "File is corrupt" },
         { "not a codec stream", { broken }, sampleTree ("x", 0, 10), broken.getFullPathName(), "Error at memory mapping" },
         { "split index naming no file", { good }, badSplit, "Piano D3", "\nhas the monolith split index 3, but the map has 1 monolith file" },
+        { "a FIFO", { fifo }, sampleTree ("x", 0, 10), fifo.getFullPathName(), "the file is not a regular file (a FIFO, a device or a socket)" },
         { "fewer files than parts", { good }, twoMics (sampleTree ("x", 0, 10)), tmp.dir.getChildFile ("Err.pfv2").getFullPathName(), "File is missing" },
     };
 

@@ -6,11 +6,31 @@
 // only on a thread while a ScopedAllocationCount is alive.
 
 #include <atomic>
+#include <cstddef>
 
 namespace ovra::test
 {
 inline thread_local bool countAllocations = false;
 inline std::atomic<int> allocationCount { 0 };
+
+/** The largest single request on any thread while a ScopedLargestAllocation is alive. */
+inline std::atomic<bool> trackLargestAllocation { false };
+inline std::atomic<std::size_t> largestAllocation { 0 };
+
+/** Watches the size of every allocation of the process for its lifetime: a file whose header
+    claims gigabytes shows as one huge request, whichever thread makes it. */
+struct ScopedLargestAllocation
+{
+    ScopedLargestAllocation()
+    {
+        largestAllocation.store (0);
+        trackLargestAllocation.store (true);
+    }
+
+    ~ScopedLargestAllocation() { trackLargestAllocation.store (false); }
+
+    std::size_t get() const noexcept { return largestAllocation.load(); }
+};
 
 /** Resets the count and counts on the calling thread for its lifetime. */
 struct ScopedAllocationCount

@@ -1,13 +1,16 @@
 #pragma once
 
-// WAV files of a few hundred bytes whose headers claim what the bytes cannot hold (65535 channels,
-// a data chunk of 0xFFFFFFF0 bytes, an RF64 length of 2^40, 50 MB in 244 bytes) and impulses whose
-// header states 10 Hz or 1 Hz. The audio-file and convolution tests feed them through the pool and
-// the convolution effect; the fuzz corpus of the AudioFile target holds the same bytes
-// (AudioFileHeader.WriteFuzzCorpus writes them).
+// Audio files of a few hundred bytes to 4 KB whose headers claim what the bytes cannot hold (65535
+// channels, a data chunk of 0xFFFFFFF0 bytes, an RF64 length of 2^40, 50 MB in 244 bytes, 42-byte
+// FLAC streams claiming 1e8 and 2^36 frames, an AIFF marker chunk claiming 65,535 markers, a rate
+// of 2^31 - 1), float files holding NaN, infinities and 1e30, and impulses whose header states 10 Hz
+// or 1 Hz. The audio-file, sampler, script and convolution tests feed them through every reader;
+// the fuzz corpus of the AudioFile target holds the same bytes (AudioFileHeader.WriteFuzzCorpus
+// writes them).
 
 #include <juce_core/juce_core.h>
 
+#include <limits>
 #include <vector>
 
 namespace ovra::test::hostileAudio
@@ -56,6 +59,102 @@ inline juce::MemoryBlock wave (int channels, juce::uint32 sampleRate, juce::uint
     return out.getMemoryBlock();
 }
 
+/** A 32-bit float WAV (format 3) of one channel holding the given samples. */
+inline juce::MemoryBlock floatWave (const std::vector<float>& samples, juce::uint32 sampleRate = 44100)
+{
+    juce::MemoryOutputStream out;
+    const auto bytes = (juce::uint32) (samples.size() * 4);
+    out.write ("RIFF", 4);
+    out.writeInt ((int) (36 + bytes));
+    out.write ("WAVEfmt ", 8);
+    out.writeInt (16);
+    out.writeShort (3);
+    out.writeShort (1);
+    out.writeInt ((int) sampleRate);
+    out.writeInt ((int) (sampleRate * 4));
+    out.writeShort (4);
+    out.writeShort (32);
+    out.write ("data", 4);
+    out.writeInt ((int) bytes);
+
+    for (auto v : samples)
+        out.writeFloat (v);
+
+    return out.getMemoryBlock();
+}
+
+/** A FLAC stream of 42 bytes: "fLaC" and a STREAMINFO block (stereo, 16 bits, 44.1 kHz) that
+    claims totalFrames (36 bits), and no audio frames. */
+inline juce::MemoryBlock flacClaiming (juce::uint64 totalFrames)
+{
+    juce::MemoryOutputStream out;
+    out.write ("fLaC", 4);
+    out.writeByte ((char) 0x80); // the last metadata block, STREAMINFO
+    out.writeByte (0);
+    out.writeByte (0);
+    out.writeByte (34);
+    out.writeShortBigEndian (4096); // block sizes
+    out.writeShortBigEndian (4096);
+
+    for (int i = 0; i < 6; ++i)
+        out.writeByte (0); // frame sizes unknown
+
+    const juce::uint64 packed = ((juce::uint64) 44100 << 44) | ((juce::uint64) 1 << 41) | ((juce::uint64) 15 << 36)
+                                | (totalFrames & 0xfffffffffull);
+    out.writeInt64BigEndian ((juce::int64) packed);
+
+    for (int i = 0; i < 16; ++i)
+        out.writeByte (0); // no MD5 signature
+
+    return out.getMemoryBlock();
+}
+
+/** A 16-bit mono AIFF of 4 KB: 100 frames, then a MARK chunk that fills the rest and claims
+    claimedMarkers markers, of which the bytes hold a few. */
+inline juce::MemoryBlock aiffWithMarkers (int claimedMarkers)
+{
+    constexpr int totalBytes = 4096;
+    juce::MemoryOutputStream out;
+    out.write ("FORM", 4);
+    out.writeIntBigEndian (totalBytes - 8);
+    out.write ("AIFF", 4);
+
+    out.write ("COMM", 4);
+    out.writeIntBigEndian (18);
+    out.writeShortBigEndian (1);
+    out.writeIntBigEndian (100);
+    out.writeShortBigEndian (16);
+    const unsigned char rate[10] = { 0x40, 0x0e, 0xac, 0x44, 0, 0, 0, 0, 0, 0 }; // 44100 as an 80-bit float
+    out.write (rate, 10);
+
+    out.write ("SSND", 4);
+    out.writeIntBigEndian (8 + 200);
+    out.writeIntBigEndian (0);
+    out.writeIntBigEndian (0);
+
+    for (int i = 0; i < 100; ++i)
+        out.writeShortBigEndian ((short) (i * 10));
+
+    const auto markStart = (int) out.getPosition();
+    out.write ("MARK", 4);
+    out.writeIntBigEndian (totalBytes - markStart - 8);
+    out.writeShortBigEndian ((short) claimedMarkers);
+
+    // Markers of an empty name (a length byte and a pad byte), as many as fit.
+    for (int id = 1; (int) out.getPosition() + 8 <= totalBytes; ++id)
+    {
+        out.writeShortBigEndian ((short) id);
+        out.writeIntBigEndian (id % 100);
+        out.writeByte (0);
+        out.writeByte (0);
+    }
+
+    while ((int) out.getPosition() < totalBytes)
+        out.writeByte (0);
+
+    return out.getMemoryBlock();
+}
+
 struct File
 {
     const char* name;
@@ -71,6 +170,13 @@ inline std::vector<File> files()
              { "data-0xfffffff0-in-4k.wav", wave (2, 44100, 0xfffffff0u, 4000), "bytes", false },
              { "244-bytes-claiming-50mb.wav", wave (1, 44100, 50u * 1024u * 1024u, 200), "bytes", false },
              { "rf64-claiming-2-40.wav", wave (2, 44100, (juce::uint64) 1 << 40, 400, true), "bytes", false },
+             { "flac-42-bytes-claiming-1e8.flac", flacClaiming (100000000), "bytes", false },
+             { "flac-42-bytes-claiming-2-36.flac", flacClaiming (((juce::uint64) 1 << 36) - 1), "bytes", false },
+             { "aiff-claiming-65535-markers.aif", aiffWithMarkers (65535), "entries", false },
+             { "rate-2-31-less-1.wav", wave (1, 0x7fffffffu, 400, 400, false, true), "sample rate", false },
+             { "nan.wav", floatWave ({ 0.0f, 0.5f, std::numeric_limits<float>::quiet_NaN(), 0.0f }), "audio lies within", false },
+             { "infinity.wav", floatWave ({ 0.0f, -std::numeric_limits<float>::infinity(), 0.0f }), "audio lies within", false },
+             { "1e30.wav", floatWave ({ 0.25f, 1.0e30f, 0.0f }), "audio lies within", false },
              { "impulse-10hz.wav", wave (1, 10, 400, 400, false, true), "sample rate", true },
              { "impulse-1hz.wav", wave (1, 1, 400, 400, false, true), "sample rate", true } };
 }

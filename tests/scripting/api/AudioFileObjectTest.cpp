@@ -1,8 +1,10 @@
 #include "scripting/api/ScriptDataObjects.h"
+#include "devtools/DebugLogger.h"
 #include "pools/PoolCollection.h"
 #include "pools/PoolFileHandler.h"
 #include "pools/SharedPool.h"
 #include "tests/scripting/processors/ScriptProcessorTestHelpers.h"
+#include "tests/support/HostileAudioFiles.h"
 #include "tests/support/TestPaths.h"
 #include "vq_core/chains/MidiProcessorChain.h"
 #include "vq_core/data/VariantBuffer.h"
@@ -11,6 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace AudioFileObjectTest
 {
@@ -166,6 +171,58 @@ TEST_F (AudioFiles, AFileOfMoreThanSixteenChannelsIsRefused)
 
     file->loadFile (write ("sixteen.wav", 16, 100));
     EXPECT_EQ (file->getContent().size(), 16);
+}
+
+TEST_F (AudioFiles, HostileAndUnreadableFilesLeaveTheFileBeforeAndAreNamedWithTheirReason)
+{
+    const auto ref = write ("good.wav", 2, 1000);
+    file->loadFile (ref);
+    deliver();
+    const int changes = counter.changes;
+    const auto folder = home.appData().getChildFile ("AudioFiles");
+
+    struct Case
+    {
+        juce::String name, reason;
+    };
+
+    std::vector<Case> cases;
+
+    for (const auto& c : hostileAudio::files())
+    {
+        if (c.isImpulse)
+            continue;
+
+        ASSERT_TRUE (folder.getChildFile (c.name).replaceWithData (c.bytes.getData(), c.bytes.getSize()));
+        cases.push_back ({ c.name, c.reason });
+    }
+
+    ASSERT_EQ (::mkfifo (folder.getChildFile ("fifo.wav").getFullPathName().toRawUTF8(), 0600), 0);
+    ASSERT_TRUE (folder.getChildFile ("folder.wav").createDirectory());
+    ASSERT_EQ (::symlink ("/nowhere.wav", folder.getChildFile ("dangling.wav").getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (::symlink ("/dev/zero", folder.getChildFile ("zero.wav").getFullPathName().toRawUTF8()), 0);
+    cases.push_back ({ "fifo.wav", "is not a regular file" });
+    cases.push_back ({ "folder.wav", "is a folder" });
+    cases.push_back ({ "dangling.wav", "is a link to nothing" });
+    cases.push_back ({ "zero.wav", "is not a regular file" });
+    cases.push_back ({ "missing.wav", "does not exist" });
+    cases.push_back ({ "../../../../../../../../etc/passwd", "names no file inside its folder" });
+    mc.getDebugLogger().popMessages();
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        file->loadFile ("{AUDIO_FILES}" + c.name);
+        deliver();
+
+        EXPECT_EQ (file->getCurrentlyLoadedFile(), ref);
+        EXPECT_EQ (file->getNumSamples(), 1000);
+        EXPECT_EQ (counter.changes, changes);
+
+        const auto console = mc.getDebugLogger().popMessages().joinIntoString ("\n");
+        const auto shortName = c.name.fromLastOccurrenceOf ("/", false, false);
+        EXPECT_TRUE (console.contains (shortName) && console.contains (c.reason)) << console;
+    }
 }
 
 TEST_F (AudioFiles, PositionChangesAreReportedOncePerChange)

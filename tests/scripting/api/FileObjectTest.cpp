@@ -334,12 +334,15 @@ TEST (FileObject, RefusedAudioWritesKeepTheOldFile)
     {
         juce::File file;
         const char* call;
-        const char* message; // empty: the format refuses without one
+        const char* message; // part of the console line
     };
 
     const Case cases[] = {
-        { target, "f.writeAudioFile([0.5], 44100, 13)", "" },
-        { target, "f.writeAudioFile([0.5], 44100, 0)", "" },
+        { target, "f.writeAudioFile([0.5], 44100, 13)", "Can't write the bit depth 13: WAV file files are written with 8, 16, 24, 32 bits" },
+        { target, "f.writeAudioFile([0.5], 44100, 0)", "Can't write the bit depth 0" },
+        { target, "f.writeAudioFile([0.5], 44100, 1e9)", "Can't write the bit depth 1e+09" },
+        { target, "f.writeAudioFile([0.5], 44100, 16.5)", "Can't write the bit depth 16.5" },
+        { target, "f.writeAudioFile([0.5], 1e30, 16)", "Invalid sample rate 1e+30: audio files are written at 1 to 1.536e+06 Hz" },
         { target, "f.writeAudioFile(5, 44100, 16)", "Incompatible data" },
         { target, "f.writeAudioFile([], 44100, 16)", "Incompatible data" },
         { target, "f.writeAudioFile([Buffer.create(2), [0.5, 0.5]], 44100, 16)", "Incompatible data" },
@@ -349,7 +352,7 @@ TEST (FileObject, RefusedAudioWritesKeepTheOldFile)
         { target, "f.writeAudioFile([0.5], 0, 16)", "Invalid sample rate 0" },
         { t.folder.getChildFile ("take.xyz"), "f.writeAudioFile([0.5], 44100, 16)", "Can't find audio format for file extension .xyz" },
         { t.folder.getChildFile ("take"), "f.writeAudioFile([0.5], 44100, 16)", "Can't find audio format for file extension " },
-        { t.folder.getChildFile ("take.mp3"), "f.writeAudioFile([0.5], 44100, 16)", "" }, // read-only format
+        { t.folder.getChildFile ("take.mp3"), "f.writeAudioFile([0.5], 44100, 16)", "is only read" },
         { directory, "f.writeAudioFile([0.5], 44100, 16)", "Can't write audio data to a directory target" },
     };
 
@@ -359,10 +362,8 @@ TEST (FileObject, RefusedAudioWritesKeepTheOldFile)
         EXPECT_EQ (t.on (c.file, c.call), juce::var (false)) << c.call;
         EXPECT_TRUE (t.lastResult.wasOk()) << c.call;
 
-        if (juce::String (c.message).isNotEmpty())
-        {
-            EXPECT_TRUE (t.takeConsoleMessages().contains (c.message)) << c.call;
-        }
+        const auto console = t.takeConsoleMessages().joinIntoString ("\n");
+        EXPECT_TRUE (console.contains (c.message)) << c.call << ": " << console;
     }
 
     // More channels than an audio file may hold (JUCE's writers overran their tables beyond 256).

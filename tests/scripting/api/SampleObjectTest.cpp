@@ -1,4 +1,5 @@
 #include "tests/scripting/api/ApiTreeFixture.h"
+#include "tests/support/HostileAudioFiles.h"
 #include "tests/support/TestPaths.h"
 #include "tools/samplefixtures/MonolithFixture.h"
 
@@ -12,6 +13,8 @@
 #include "vq_core/threading/KillStateHandler.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
+
+#include <sys/stat.h>
 
 namespace SampleObjectTest
 {
@@ -237,6 +240,32 @@ TEST (SampleObject, LoadIntoBufferArrayGivesEveryChannelOfEveryPosition)
                 EXPECT_EQ (b->getReadPointer()[i], file.getSample (c, i)) << mic << " " << c << " " << i;
         }
     }
+}
+
+TEST (SampleObject, LoadIntoBufferArrayReturnsForAFifoOrALyingHeaderAndSaysWhy)
+{
+    SampleTree t;
+
+    // The files change under the loaded sounds: a FIFO (opened, it would block the script
+    // thread for ever) and a data chunk claiming 4 GB in 4 KB.
+    ASSERT_TRUE (t.file (1).deleteFile());
+    ASSERT_EQ (::mkfifo (t.file (1).getFullPathName().toRawUTF8(), 0600), 0);
+    const auto liar = ovra::test::hostileAudio::wave (2, 44100, 0xfffffff0u, 4000);
+    ASSERT_TRUE (t.file (2).replaceWithData (liar.getData(), liar.getSize()));
+    t.messages();
+
+    ASSERT_TRUE (t.compile ("Probe.record(Sampler.createSelectionFromIndexes(1)[0].loadIntoBufferArray());\n"
+                            "Probe.record(Sampler.createSelectionFromIndexes(2)[0].loadIntoBufferArray());\n")
+                     .result.wasOk());
+
+    EXPECT_EQ (t.value (0).size(), 0);
+    EXPECT_EQ (t.value (1).size(), 0);
+
+    const auto messages = t.messages();
+    EXPECT_TRUE (containsMessage (messages, t.file (1).getFileName() + " was not loaded: the file is not a regular file"))
+        << messages.joinIntoString ("\n");
+    EXPECT_TRUE (containsMessage (messages, t.file (2).getFileName() + " was not loaded: the \"data\" chunk claims 4294967280 bytes"))
+        << messages.joinIntoString ("\n");
 }
 
 TEST (SampleObject, ReplaceAudioFileChecksEverythingBeforeWriting)

@@ -250,6 +250,26 @@ TEST_F (EnvelopeFixture, StateStoresTheKeysAndLoadsTheFileFirst)
     EXPECT_EQ (other.getChildProcessor (2), nullptr);
 }
 
+TEST_F (EnvelopeFixture, ARestoredRampLengthIsHeldToItsBoundBeforeItSizesTheWindow)
+{
+    // The ramp's window is allocated at its length: 1e30 or 2^31 restored as they are would ask
+    // for gigabytes. Each restores as the bound, within one window of it.
+    for (const double stored : { 1.0e30, 2147483648.0, -5.0, 1024.0 })
+    {
+        SCOPED_TRACE (stored);
+        auto state = env->exportAsValueTree();
+        state.setProperty ("RampLength", stored, nullptr);
+
+        AudioFileEnvelope other (&mc, "other", Modulation::Mode::Gain);
+        test::ScopedLargestAllocation largest;
+        other.restoreFromValueTree (state);
+
+        const auto expected = (float) juce::jlimit (0.0, (double) AudioFileEnvelope::maxRampLength, stored);
+        EXPECT_EQ (other.getAttribute (AudioFileEnvelope::RampLength), expected);
+        EXPECT_LE (largest.get(), sizeof (float) * (size_t) AudioFileEnvelope::maxRampLength + 4096);
+    }
+}
+
 TEST_F (EnvelopeFixture, SwappingFilesWhileComputingNeverBlocksAndComputingAllocatesNothing)
 {
     writeFile (home.appData(), "a.wav", { 0.5f, -0.25f }, 3000);

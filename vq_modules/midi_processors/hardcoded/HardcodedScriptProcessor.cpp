@@ -174,6 +174,10 @@ void HardcodedScriptProcessor::runControlCallback (ScriptComponent* component, c
     if (isNumber (value) && ! std::isfinite ((double) value))
         return;
 
+    // A hard-limited control works only with a number inside its limit: a text is refused too.
+    if (! isNumber (value) && hardLimitOf (component).maximum < AttributeRange::unbounded)
+        return;
+
     callWithAudioLock ([&]
                        {
                            const bool wasAllowed = areObjectsAllowed();
@@ -208,23 +212,52 @@ void HardcodedScriptProcessor::restoreFromValueTree (const juce::ValueTree& v)
     callWithAudioLock ([&]
                        {
                            initialise();
+
+                           juce::Array<juce::var> defaults;
+                           for (int i = 0; i < content->getNumComponents(); ++i)
+                               defaults.add (content->getComponent (i) != nullptr ? content->getComponent (i)->getValue() : juce::var());
+
                            restoreContentValues (v);
+                           holdRestoredValues (v.getChildWithName ("Content"), defaults);
                            contentValuesRestored();
                        });
 
+    // Every value is held before the first callback runs: a callback may read the others.
+    for (int i = 0; i < content->getNumComponents(); ++i)
+        if (auto* c = content->getComponent (i))
+            runControlCallback (c, c->getValue());
+}
+
+void HardcodedScriptProcessor::holdRestoredValues (const juce::ValueTree& stored, const juce::Array<juce::var>& defaults)
+{
     for (int i = 0; i < content->getNumComponents(); ++i)
     {
-        if (auto* c = content->getComponent (i))
+        auto* c = content->getComponent (i);
+
+        if (c == nullptr)
+            continue;
+
+        // A restored value goes through the control's range rule like any other. The stored
+        // form is looked at as well: a text that is no number was read as 0 by the restore.
+        const auto restored = c->getValue();
+        const auto raw = stored.getChildWithProperty ("id", c->getName().toString())["value"];
+        const bool textNumber = ! raw.isString() || raw.toString().trim().containsOnly ("0123456789.-+eE");
+        const bool limited = hardLimitOf (c).maximum < AttributeRange::unbounded;
+
+        if (limited && (! textNumber || ! isNumber (restored) || ! std::isfinite ((double) restored)))
         {
-            // A restored value goes through the control's range rule like any other.
-            const auto restored = c->getValue();
+            // A control that only works inside its limit (a MIDI channel) keeps the value it had.
+            if (auto* mc = getMainController())
+                mc->writeToConsole ("\"" + getId() + "\": the stored value \"" + (raw.isVoid() ? restored : raw).toString() + "\" of \"" + c->getName().toString()
+                                    + "\" is not a finite number and was refused");
 
-            if (isNumber (restored))
-                if (const auto held = (double) hardLimitOf (c).clip ((float) valueInRange (c, restored)); held != (double) restored)
-                    c->setValue (held);
-
-            runControlCallback (c, c->getValue());
+            c->setValue (defaults[i]);
+            continue;
         }
+
+        if (isNumber (restored))
+            if (const auto held = (double) hardLimitOf (c).clip ((float) valueInRange (c, restored)); held != (double) restored)
+                c->setValue (held);
     }
 }
 
@@ -298,6 +331,11 @@ void HardcodedScriptProcessor::showControl (ScriptComponent* c, bool shouldBeVis
 double HardcodedScriptProcessor::valueOf (const ScriptComponent* c)
 {
     return c != nullptr ? valueInRange (c, c->getValue()) : 0.0;
+}
+
+double HardcodedScriptProcessor::heldValueOf (const ScriptComponent* c) const
+{
+    return (double) hardLimitOf (c).clip ((float) valueOf (c));
 }
 
 double HardcodedScriptProcessor::valueInRange (const ScriptComponent* c, const juce::var& value)

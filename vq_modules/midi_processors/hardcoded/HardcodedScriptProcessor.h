@@ -116,6 +116,11 @@ private:
     /** The hard limit of a control, or any finite value. */
     AttributeRange hardLimitOf (const ScriptComponent* c) const noexcept;
 
+    /** After a restore: each value held to its control's range and hard limit; a hard-limited
+        control whose stored value (in the stored "Content" tree) is no finite number gets its
+        value before the restore back (from defaults, by index), with a console line. */
+    void holdRestoredValues (const juce::ValueTree& stored, const juce::Array<juce::var>& defaults);
+
 protected:
     /** A control's value as a finite number: anything that is not one reads as the control's
         minimum (0 without one). Audio thread safe. */
@@ -125,6 +130,10 @@ protected:
         values the processor cannot use outside a bound (an octave range looped over, a MIDI
         channel). onInit only. */
     void setHardLimit (ScriptComponent* c, double lo, double hi);
+
+    /** valueOf held to the control's hard limit: what a callback that reads another control uses,
+        since that control's stored value may not have been held yet. */
+    double heldValueOf (const ScriptComponent* c) const;
 
     /** The value at an index (limited to 0..127) of the table component's current table (the table
         it refers to, else its own); the component's value becomes the index. 0 for no table

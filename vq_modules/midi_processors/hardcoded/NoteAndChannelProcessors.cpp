@@ -340,8 +340,9 @@ void ChannelFilterScriptProcessor::onControl (ScriptComponent* c, juce::var valu
         return;
     }
 
-    const int start = (int) valueOf (mpeStart);
-    const int end = (int) valueOf (mpeEnd);
+    // Both ends held to a MIDI channel: a stored 1e9 would set a billion bits.
+    const int start = (int) heldValueOf (mpeStart);
+    const int end = (int) heldValueOf (mpeEnd);
 
     mpeChannels.clear();
 

@@ -98,6 +98,14 @@ float AudioFileEnvelope::getAttribute (int index) const
     }
 }
 
+AttributeRange AudioFileEnvelope::getAttributeRange (int index) const
+{
+    if (index == RampLength)
+        return { 0.0f, (float) maxRampLength };
+
+    return AttributeRange::any();
+}
+
 void AudioFileEnvelope::applyInternalAttribute (int index, float newValue)
 {
     switch (index)

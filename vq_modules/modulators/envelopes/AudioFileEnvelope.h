@@ -55,7 +55,14 @@ public:
     juce::String getName() const override { return "Audio File Envelope"; }
     juce::String getDescription() const override { return "deprecated"; }
 
+    /** The longest ramp in samples: its window is allocated at the length, so a stored 1e30
+        would ask for gigabytes (2^20 samples is 4 MB, 22 s at 48 kHz). */
+    static constexpr int maxRampLength = 1 << 20;
+
     float getAttribute (int index) const override;
+    /** RampLength is held to 0 .. maxRampLength before it is used; the others take any finite
+        value. */
+    AttributeRange getAttributeRange (int index) const override;
     void applyInternalAttribute (int index, float newValue) override;
 
     const Processor* getChildProcessor (int index) const override;

@@ -1,4 +1,6 @@
 #include "tests/vq_modules/midi_processors/hardcoded/HardcodedTestRig.h"
+#include "devtools/DebugLogger.h"
+#include "tests/support/AllocationCounter.h"
 
 #include "frontend/automation/MidiControllerAutomationHandler.h"
 #include "sampler/ModulatorSampler.h"
@@ -336,6 +338,69 @@ TEST (ChannelFilter, PassesOneChannelOrTheMpeRange)
 
     EXPECT_EQ (passed, juce::Array<int> ({ 1, 4, 5, 6 }));
     switchMpe (r.mc, false);
+}
+
+TEST (ChannelFilter, StoredValuesOutsideAChannelAreHeldOrRefusedBeforeAnyIsUsed)
+{
+    // A stored 1e9 used as it is sets a billion bits of the MPE range; a text or NaN read as the
+    // range's minimum turns every channel off without a word.
+    struct Case
+    {
+        const char* what;
+        const char* control;
+        juce::var stored;
+        bool mpe;
+        juce::Array<int> passed; // channels of the 16 note-ons that pass
+        bool reported;           // a console line names the refused value
+    };
+
+    const juce::Array<int> mpeRange { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16 };
+    const Case cases[] = {
+        { "mpeEnd 1e9", "mpeEnd", 1.0e9, true, mpeRange, false },
+        { "mpeEnd text", "mpeEnd", "x", true, mpeRange, true },
+        { "mpeEnd NaN", "mpeEnd", std::numeric_limits<double>::quiet_NaN(), true, mpeRange, true },
+        { "mpeStart -1e9", "mpeStart", -1.0e9, true, mpeRange, false },
+        { "channel 1e9", "channelNumber", 1.0e9, false, { 16 }, false },
+        { "channel text", "channelNumber", "x", false, { 1 }, true },
+        { "channel NaN", "channelNumber", std::numeric_limits<double>::quiet_NaN(), false, { 1 }, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        HardcodedRig r (ChannelFilter);
+        switchMpe (r.mc, c.mpe);
+        auto state = r.processor->exportAsValueTree();
+        auto control = state.getChildWithName ("Content").getChildWithProperty ("id", c.control);
+        ASSERT_TRUE (control.isValid()) << state.toXmlString();
+        control.setProperty ("value", c.stored, nullptr);
+        r.mc.getDebugLogger().popMessages();
+
+        {
+            test::ScopedLargestAllocation largest;
+            r.processor->restoreFromValueTree (state);
+            EXPECT_LT (largest.get(), (size_t) 1024 * 1024);
+        }
+
+        const auto console = r.mc.getDebugLogger().popMessages().joinIntoString ("\n");
+        EXPECT_EQ (console.contains (juce::String ("\"") + c.control + "\" is not a finite number and was refused"), c.reported) << console;
+
+        r.block();
+        r.rendered.clear();
+        juce::MidiBuffer midi;
+
+        for (int ch = 1; ch <= 16; ++ch)
+            midi.addEvent (on (40 + ch, 100, ch), 0);
+
+        r.block (midi);
+        juce::Array<int> passed;
+
+        for (auto& e : r.noteOns())
+            passed.add (e.event.getChannel());
+
+        EXPECT_EQ (passed, c.passed);
+        switchMpe (r.mc, false);
+    }
 }
 
 TEST (ChannelSetter, MovesNotesAndControllersToTheChannel)

@@ -5,7 +5,12 @@
 // player.
 #include <gtest/gtest.h>
 
+#include "devtools/DebugLogger.h"
+#include "tests/support/HostileAudioFiles.h"
+#include "tests/support/MessageLoop.h"
 #include "tests/vq_modules/nodes/core/FilePlayerRig.h"
+
+#include <sys/stat.h>
 
 #include <cmath>
 
@@ -116,6 +121,52 @@ TEST (FilePlayerNode, LoopsTheFileAsTheClosedFormSaysAtEveryBlockSize)
 
     checkAgainstClosedForm (cases[1], "container.framex_block");
     checkAgainstClosedForm (cases[0], "container.frame2_block");
+}
+
+TEST (FilePlayerNode, HostileFilesAreRefusedWithTheirReasonAndTheFileBeforePlaysOn)
+{
+    PlayerRig rig;
+    const auto good = writeWav (rig.home, "f.wav", 44100.0, 1, 1000, fileValue);
+    auto* player = rig.addPlayer ("player", 0);
+    ASSERT_NE (player, nullptr);
+    ASSERT_TRUE (rig.load (*player, 0, good));
+    rig.network->setNumChannels (1);
+    rig.network->prepareToPlay (44100.0, 512);
+
+    const auto folder = rig.home.appData().getChildFile ("AudioFiles");
+    std::vector<std::pair<juce::String, juce::String>> files;
+
+    for (const auto& c : ovra::test::hostileAudio::files())
+    {
+        if (c.isImpulse)
+            continue;
+
+        ASSERT_TRUE (folder.getChildFile (c.name).replaceWithData (c.bytes.getData(), c.bytes.getSize()));
+        files.push_back ({ c.name, c.reason });
+    }
+
+    ASSERT_EQ (::mkfifo (folder.getChildFile ("fifo.wav").getFullPathName().toRawUTF8(), 0600), 0);
+    files.push_back ({ "fifo.wav", "is not a regular file" });
+
+    for (const auto& [name, reason] : files)
+    {
+        SCOPED_TRACE (name);
+        rig.mc.getDebugLogger().popMessages();
+        rig.file (0).loadFile ("{AUDIO_FILES}" + name);
+        ovra::test::runMessageLoopFor (20);
+
+        const auto console = rig.mc.getDebugLogger().popMessages().joinIntoString ("\n");
+        EXPECT_TRUE (console.contains (name) && console.contains (reason)) << console;
+        EXPECT_EQ (player->getObject().getCurrentBuffer()->reference, good);
+
+        // The player goes on with the file before: finite values of its ramp, no 4.5e31.
+        juce::AudioSampleBuffer b (1, 256);
+        b.clear();
+        rig.render (b, 64);
+
+        for (int i = 0; i < b.getNumSamples(); ++i)
+            ASSERT_TRUE (std::abs (b.getSample (0, i)) <= 1.0f) << i << ": " << b.getSample (0, i);
+    }
 }
 
 TEST (FilePlayerNode, HalfwayValuesAMixOfTwoRangeSamplesAndRepeatedChannels)

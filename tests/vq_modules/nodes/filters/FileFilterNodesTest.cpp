@@ -1,9 +1,14 @@
 // What the FIR and convolution nodes share: bypassed, blocks pass bit for bit and the filters or
-// convolvers do not run; blocks, frames and resets allocate nothing.
+// convolvers do not run; blocks, frames and resets allocate nothing; hostile or unreadable files
+// are refused with their reason and the impulse before them keeps filtering.
 #include <gtest/gtest.h>
 
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/HostileAudioFiles.h"
 #include "tests/vq_modules/nodes/filters/FileFilterNodeRig.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace FileFilterNodesTest
 {
@@ -49,6 +54,77 @@ TEST (FileFilterNodes, BypassedTheyLeaveBlocksBitForBitAndRunNothing)
         auto z = x;
         rig.render (z, 64);
         EXPECT_GT (largestDifference (z[0], x[0]), 0.01);
+    }
+}
+
+/** The hostile fixtures of the sound-file kind and files that are no regular files, written into
+    the rig's audio-file folder: name and the part of the refusal the console shows. */
+std::vector<std::pair<juce::String, juce::String>> writeRefusedFiles (Rig& rig)
+{
+    const auto folder = rig.home.appData().getChildFile ("AudioFiles");
+    std::vector<std::pair<juce::String, juce::String>> files;
+
+    for (const auto& c : ovra::test::hostileAudio::files())
+    {
+        if (c.isImpulse)
+            continue;
+
+        EXPECT_TRUE (folder.getChildFile (c.name).replaceWithData (c.bytes.getData(), c.bytes.getSize()));
+        files.push_back ({ c.name, c.reason });
+    }
+
+    EXPECT_EQ (::mkfifo (folder.getChildFile ("fifo.wav").getFullPathName().toRawUTF8(), 0600), 0);
+    EXPECT_TRUE (folder.getChildFile ("folder.wav").createDirectory());
+    EXPECT_EQ (::symlink ("/dev/zero", folder.getChildFile ("zero.wav").getFullPathName().toRawUTF8()), 0);
+    files.push_back ({ "fifo.wav", "is not a regular file" });
+    files.push_back ({ "folder.wav", "is a folder" });
+    files.push_back ({ "zero.wav", "is not a regular file" });
+    files.push_back ({ "missing.wav", "does not exist" });
+    return files;
+}
+
+TEST (FileFilterNodes, HostileFilesAreRefusedWithTheirReasonAndTheImpulseBeforeKeepsFiltering)
+{
+    for (const auto& k : kinds)
+    {
+        SCOPED_TRACE (k.path);
+        Rig rig;
+        auto* node = rig.add (k.path);
+        auto* object = fileObjectOf (node);
+        ASSERT_NE (object, nullptr);
+        rig.network->prepareToPlay (44100.0, 64);
+
+        // A short impulse both nodes take whole: the reference is its direct form.
+        const auto impulse = decayingImpulse (1, 100);
+        const auto good = rig.write ("ir.wav", impulse);
+        rig.load (*object, good);
+
+        for (const auto& [name, reason] : writeRefusedFiles (rig))
+        {
+            SCOPED_TRACE (name);
+            ovra::test::takeConsoleMessages (rig.mc);
+            object->file.getPropertyTree().setProperty (PropertyIds::Value, "{AUDIO_FILES}" + name, nullptr);
+
+            // The console's own update may move the lines into its document first: either counts.
+            EXPECT_TRUE (ovra::test::pumpUntil ([&] {
+                const auto console = ovra::test::takeConsoleMessages (rig.mc).joinIntoString ("\n")
+                                     + rig.mc.getConsoleHandler().getConsoleData().getAllContent();
+                return console.contains (name) && console.contains (reason);
+            }));
+            rig.mc.getConsoleHandler().getConsoleData().replaceAllContent ({});
+
+            EXPECT_EQ (object->getCurrentBuffer()->reference, good);
+
+            // Silence first, so the tail of the block before does not reach this one.
+            Signal silence (2, std::vector<float> (1024, 0.0f));
+            rig.render (silence, 64);
+            const auto x = noise (2, 512);
+            auto y = x;
+            rig.render (y, 64);
+
+            for (size_t c = 0; c < 2; ++c)
+                EXPECT_LT (largestDifference (y[c], directForm (x[c], impulse.getReadPointer (0), 100)), 1.0e-4) << c;
+        }
     }
 }
 
