@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 namespace boundedJsonTest
 {
@@ -65,6 +66,60 @@ TEST (BoundedJson, TextsAreReadOrRefusedWithAReason)
     EXPECT_DOUBLE_EQ ((double) v["a"][2], 1500.0);
     EXPECT_EQ (v["b"].toString(), juce::String (juce::CharPointer_UTF8 ("\xc3\xa9")));
     EXPECT_EQ (BoundedJson::parseValue ("\"bare\"").toString(), "bare");
+}
+
+TEST (BoundedJson, ReadsAsJucesParserDoes)
+{
+    // JUCE's own parser is the reference for the grammar, the quirks and the error positions.
+    const char* const texts[] = {
+        "{\"a\": 1, \"b\": 2, \"a\": 3}",              // a later key replaces the value in its place
+        "{\"k\": [1, -2, - 3, 2147483648, -2147483649, 0.5, -1e-3, 4E2]}",
+        "['single', \"esc \\\" \\\\ \\/ \\b\\f\\n\\r\\t \\u0041\\u00e9\\u20ac\\q\"]",
+        "[true, false, null, {}, []]",
+        "  \n [ ]  trailing text is not read",
+        "{\"a\" 1}", "{a: 1}", "{\"\": 1}", "[1 2]", "[1,", "{\"a\": 1", "[\"open", "[\"\\u12G4\"]",
+        "[\"\\u0000\"]", "[tru]", "[12x]", "[\n\n  @]", "x", "[-]",
+    };
+
+    for (const auto* text : texts)
+    {
+        SCOPED_TRACE (text);
+        juce::var ours, theirs;
+        const auto r = BoundedJson::parse (text, ours);
+        const auto expected = juce::JSON::parse (text, theirs);
+        EXPECT_EQ (r.getErrorMessage(), expected.getErrorMessage());
+        EXPECT_EQ (juce::JSON::toString (ours, true), juce::JSON::toString (theirs, true));
+        EXPECT_EQ (juce::JSON::toString (BoundedJson::parseValue (text), true), juce::JSON::toString (juce::JSON::fromString (text), true));
+    }
+}
+
+TEST (BoundedJson, AnObjectOfManyKeysReadsInTimeLinearInItsText)
+{
+    // 400,000 keys (8 MB): each key searched among all before it took two minutes. Every fourth
+    // key comes again later with a new value, which replaces the first in its place.
+    constexpr int numKeys = 400000;
+    const auto keyOf = [] (int i) { return "key" + std::to_string ((i * 7919LL) % numKeys); };
+    std::string text = "{";
+
+    for (int i = 0; i < numKeys; ++i)
+        text += (i > 0 ? ",\"" : "\"") + keyOf (i) + "\":" + std::to_string (i);
+
+    for (int i = 0; i < numKeys; i += 4)
+        text += ",\"" + keyOf (i) + "\":-" + std::to_string (i);
+
+    text += "}";
+
+    juce::var v;
+    ASSERT_TRUE (BoundedJson::parse (juce::String (text), v).wasOk());
+    const auto& properties = v.getDynamicObject()->getProperties();
+    ASSERT_EQ (properties.size(), numKeys);
+
+    for (int i = 0; i < numKeys; i += 997)
+    {
+        const juce::String key (keyOf (i));
+        EXPECT_EQ (properties.getName (i).toString(), key) << "the order of first appearance";
+        EXPECT_EQ ((int) properties[juce::Identifier (key)], i % 4 == 0 ? -i : i);
+    }
 }
 
 TEST (BoundedJson, IntegersBeyondTheInt64RangeReadAsTheNearestDouble)
