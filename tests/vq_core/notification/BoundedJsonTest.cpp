@@ -122,6 +122,36 @@ TEST (BoundedJson, AnObjectOfManyKeysReadsInTimeLinearInItsText)
     }
 }
 
+TEST (BoundedJson, AReadWithABudgetEndsWhenItIsSpent)
+{
+    const auto text = "[" + juce::String::repeatedString ("{\"k\": \"abc\"},", 99999) + "{\"k\": \"abc\"}]";
+
+    // Asked every 4096 values: a predicate that says stop on its third question ends the read.
+    int questions = 0;
+    BoundedJson::ReadBudget stopping;
+    stopping.shouldStop = [&questions] { return ++questions == 3; };
+    juce::var v;
+    auto r = BoundedJson::parse (text, v, stopping);
+    EXPECT_TRUE (r.failed() && stopping.stopped && ! stopping.tooLarge) << r.getErrorMessage();
+    EXPECT_EQ (questions, 3);
+    EXPECT_TRUE (v.isVoid());
+    EXPECT_TRUE (r.getErrorMessage().contains ("The reading of the JSON was stopped"));
+
+    // 100,000 objects of one short string: about 20 MB as JUCE holds them, from 1.4 MB of text.
+    BoundedJson::ReadBudget small;
+    small.maxValueBytes = 4 * 1024 * 1024;
+    r = BoundedJson::parse (text, v, small);
+    EXPECT_TRUE (r.failed() && small.tooLarge && ! small.stopped) << r.getErrorMessage();
+    EXPECT_TRUE (r.getErrorMessage().contains ("would hold more than 4194304 bytes once read"));
+
+    BoundedJson::ReadBudget enough;
+    enough.maxValueBytes = 64 * 1024 * 1024;
+    enough.shouldStop = [] { return false; };
+    ASSERT_TRUE (BoundedJson::parse (text, v, enough).wasOk());
+    EXPECT_EQ (v.size(), 100000);
+    EXPECT_EQ (v[99999]["k"].toString(), "abc");
+}
+
 TEST (BoundedJson, IntegersBeyondTheInt64RangeReadAsTheNearestDouble)
 {
     // JUCE's parser adds the digits up in an int64 before it checks (an overflow, and a wrapped

@@ -249,9 +249,36 @@ NamedValues& namedValuesOf (juce::NamedValueSet& set) { return set.*namedValuesM
     found again through a hash table instead of a search per key. */
 struct Parser
 {
-    explicit Parser (juce::String::CharPointerType text) : startLocation (text), currentLocation (text) {}
+    explicit Parser (juce::String::CharPointerType text, ReadBudget* budgetToUse = nullptr)
+        : startLocation (text), currentLocation (text), budget (budgetToUse)
+    {
+    }
+
+    /** Counts a value (and what it holds beyond the var) against the budget. */
+    void account (size_t extraBytes)
+    {
+        if (budget == nullptr)
+            return;
+
+        ++numValues;
+        valueBytes += sizeof (juce::var) + extraBytes;
+
+        if (budget->maxValueBytes > 0 && valueBytes > budget->maxValueBytes)
+        {
+            budget->tooLarge = true;
+            throwError ("The JSON would hold more than " + juce::String ((juce::int64) budget->maxValueBytes) + " bytes once read", currentLocation);
+        }
+
+        if ((numValues & 4095) == 0 && budget->shouldStop && budget->shouldStop())
+        {
+            budget->stopped = true;
+            throwError ("The reading of the JSON was stopped", currentLocation);
+        }
+    }
 
     juce::String::CharPointerType startLocation, currentLocation;
+    ReadBudget* budget;
+    size_t numValues = 0, valueBytes = 0;
 
     struct Error
     {
@@ -374,13 +401,14 @@ struct Parser
     {
         skipWhitespace();
         const auto originalLocation = currentLocation;
+        account (0);
 
         switch (readChar())
         {
             case '{': return parseObject();
             case '[': return parseArray();
-            case '"': return parseString ('"');
-            case '\'': return parseString ('\'');
+            case '"': return parseStringValue ('"');
+            case '\'': return parseStringValue ('\'');
 
             case '-':
                 skipWhitespace();
@@ -411,6 +439,16 @@ struct Parser
 
         throwError ("Syntax error", originalLocation);
     }
+
+    juce::var parseStringValue (juce::juce_wchar quoteChar)
+    {
+        auto s = parseString (quoteChar);
+        account (containerBytes + (size_t) s.getNumBytesAsUTF8());
+        return s;
+    }
+
+    /** About what JUCE allocates for a string's or a container's header. */
+    static constexpr size_t containerBytes = 48;
 
     juce::var parseNumber (bool isNegative)
     {
@@ -455,6 +493,7 @@ struct Parser
 
     juce::var parseObject()
     {
+        account (containerBytes);
         const auto startOfObjectDecl = currentLocation;
         std::vector<std::pair<juce::String, juce::var>> entries;
 
@@ -485,6 +524,7 @@ struct Parser
             if (readChar() != ':')
                 throwError ("Expected ':'", errorLocation);
 
+            account (containerBytes + (size_t) propertyName.getNumBytesAsUTF8());
             auto value = parseAny();
             entries.emplace_back (std::move (propertyName), std::move (value));
 
@@ -571,6 +611,7 @@ struct Parser
 
     juce::var parseArray()
     {
+        account (containerBytes);
         auto result = juce::var (juce::Array<juce::var>());
         auto* destArray = result.getArray();
         const auto startOfArrayDecl = currentLocation;
@@ -634,6 +675,14 @@ juce::Result checkText (const juce::String& text, int maxDepth)
 
 juce::Result parse (const juce::String& text, juce::var& result)
 {
+    ReadBudget none;
+    return parse (text, result, none);
+}
+
+juce::Result parse (const juce::String& text, juce::var& result, ReadBudget& budget)
+{
+    const bool limited = budget.shouldStop || budget.maxValueBytes > 0;
+    budget.stopped = budget.tooLarge = false;
     result = juce::var();
     const auto checked = checkText (text);
 
@@ -644,7 +693,7 @@ juce::Result parse (const juce::String& text, juce::var& result)
 
     try
     {
-        result = Parser (rewritten.getCharPointer()).parseObjectOrArray();
+        result = Parser (rewritten.getCharPointer(), limited ? &budget : nullptr).parseObjectOrArray();
     }
     catch (const Parser::Error& e)
     {
@@ -658,7 +707,8 @@ juce::Result parse (const juce::String& text, juce::var& result)
 juce::var parse (const juce::String& text)
 {
     juce::var result;
-    parse (text, result);
+    ReadBudget none;
+    parse (text, result, none);
     return result;
 }
 
