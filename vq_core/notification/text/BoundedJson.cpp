@@ -569,6 +569,11 @@ struct Parser
             // UTF-8 bytes compare in the order of the code points they encode, the pool's order.
             std::sort (order.begin(), order.end(), [&] (juce::uint32 a, juce::uint32 b) { return std::strcmp (texts[a], texts[b]) < 0; });
 
+            // Names no longer used stay in the pool until its next collection (at most every
+            // 30 s) and would sit between the new ones: collected first, they move nothing.
+            if (n >= manyNames)
+                juce::StringPool::getGlobalPool().garbageCollect();
+
             for (auto i : order)
                 names[i] = juce::Identifier (entries[i].first);
         }
@@ -640,7 +645,7 @@ struct Parser
         return result;
     }
 
-    static constexpr int smallObject = 16;
+    static constexpr size_t smallObject = 16, manyNames = 4096;
     juce::MemoryOutputStream buffer { 256 };
 };
 } // namespace
