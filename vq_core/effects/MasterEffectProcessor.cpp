@@ -19,7 +19,7 @@ constexpr double softBypassSeconds = 0.1;
 MasterEffectProcessor::MasterEffectProcessor (MainController* mc, const juce::String& id)
     : EffectProcessor (mc, id, 1),
       noSignalText ("\"" + id + "\": a block held a sample that is not finite or beyond " + juce::String ((int) maxSignal)
-                    + "; the effect was reset and the block replaced by silence")
+                    + "; the effect was reset and its block silenced")
 {
     getMatrix().setOwningProcessor (this);
     getMatrix().resetToDefault();
