@@ -243,14 +243,16 @@ bool ZorvArchiver::isSafeEntryName (const juce::String& name, const juce::File& 
     if (name.length() >= 2 && name[1] == ':') // a drive prefix, "C:x.pfv1"
         return false;
 
-    const auto components = juce::StringArray::fromTokens (name, "/", "");
-
-    for (const auto& component : components)
+    for (const auto& component : juce::StringArray::fromTokens (name, "/", ""))
         if (component == ".." || component.isEmpty())
             return false;
 
-    if (! targetDirectory.getChildFile (name).isAChildOf (targetDirectory))
-        return false;
+    return targetDirectory.getChildFile (name).isAChildOf (targetDirectory) && ! meetsLinkOrSpecialFile (name, targetDirectory);
+}
+
+bool ZorvArchiver::meetsLinkOrSpecialFile (const juce::String& name, const juce::File& targetDirectory)
+{
+    const auto components = juce::StringArray::fromTokens (name, "/", "");
 
     // What already exists on the way is looked at without following it: a folder that is a link
     // would put the file wherever the link points, and a file that is a link or a FIFO is no
@@ -263,13 +265,13 @@ bool ZorvArchiver::isSafeEntryName (const juce::String& name, const juce::File& 
         const auto kind = kindOf (path);
 
         if (kind == Kind::missing)
-            return true;
+            return false;
 
         if (kind != (i + 1 < components.size() ? Kind::folder : Kind::regularFile))
-            return false;
+            return true;
     }
 
-    return true;
+    return false;
 }
 
 bool ZorvArchiver::createFolder (Extraction& x, const juce::File& folder)
@@ -404,7 +406,8 @@ bool ZorvArchiver::extractAll (Extraction& x)
             return critical (readErrorText (x) + ": an entry name holds control characters");
 
         if (! isSafeEntryName (name, target))
-            return critical ("Refused entry name outside the target folder or onto a link or special file: " + name);
+            return critical (meetsLinkOrSpecialFile (name, target) ? "Refused entry name onto a link or special file: " + name
+                                                                   : "Refused entry name outside the target folder: " + name);
 
         verbose ("  Reading Monolith " + name);
         status ("Extracting " + name);

@@ -117,6 +117,9 @@ public:
     static int countParts (const juce::File& archiveFile);
     /** Whether an entry name may become a file under the target folder. */
     static bool isSafeEntryName (const juce::String& name, const juce::File& targetDirectory);
+    /** Whether the entry's path under the target folder meets something that exists but is no
+        folder on the way or no regular file at its end (a link, a FIFO, a device). */
+    static bool meetsLinkOrSpecialFile (const juce::String& name, const juce::File& targetDirectory);
 
     int getCurrentFlag() const noexcept { return currentFlag; }
 

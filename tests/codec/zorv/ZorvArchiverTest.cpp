@@ -448,7 +448,7 @@ TEST (ZorvArchiver, LinksAndSpecialFilesAreNeverFollowedOrRead)
 
     const Case cases[] = {
         { "the entry's folder is a link", [&] (const juce::File& t) { outside.createSymbolicLink (t.getChildFile ("sub"), true); },
-          "Refused entry name outside the target folder or onto a link or special file: sub/b.pfv1" },
+          "Refused entry name onto a link or special file: sub/b.pfv1" },
         { "the entry's file is a link", [&] (const juce::File& t)
           {
               t.getChildFile ("sub").createDirectory();
