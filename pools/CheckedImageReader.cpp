@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include <jpeglib.h>
 #include <png.h>
@@ -53,6 +54,8 @@ const char* sizeProblem (juce::int64 width, juce::int64 height, size_t numBytes)
 
 // ------------------------------------------------------------------------------------------- PNG
 
+constexpr size_t maxChunkBytes = 8 * 1024 * 1024;
+
 struct PngSource
 {
     const unsigned char* data;
@@ -81,9 +84,36 @@ void pngRead (png_structp png, png_bytep out, size_t n)
     source->position += n;
 }
 
+/** A chunk whose length runs past the end of the file, or null. libpng allocates a text chunk's
+    claimed length (up to 2 GB) before it reads it, and its chunk memory limit does not cover that
+    allocation, so the lengths are checked here against the bytes present first. */
+const char* pngChunkProblem (const unsigned char* d, size_t size)
+{
+    for (size_t at = 8; at + 8 <= size;)
+    {
+        const auto length = ((size_t) d[at] << 24) | ((size_t) d[at + 1] << 16) | ((size_t) d[at + 2] << 8) | (size_t) d[at + 3];
+
+        if (length > size - at - 8 || size - at - 8 - length < 4)
+            return "a chunk claims more bytes than the file holds";
+
+        if (std::memcmp (d + at + 4, "IEND", 4) == 0)
+            break;
+
+        at += length + 12;
+    }
+
+    return nullptr; // libpng names what else is wrong
+}
+
 /** Decodes all of a PNG, its end chunk included; false with raw.message on any error. */
 bool decodePng (const unsigned char* data, size_t size, RawPixels& raw)
 {
+    if (const auto* problem = pngChunkProblem (data, size))
+    {
+        setMessage (raw, problem);
+        return false;
+    }
+
     PngSource source { data, size, 0, &raw, nullptr };
     png_structp png = png_create_read_struct (PNG_LIBPNG_VER_STRING, &source, pngError, pngWarning);
 
@@ -104,6 +134,10 @@ bool decodePng (const unsigned char* data, size_t size, RawPixels& raw)
 
     png_set_read_fn (png, &source, pngRead);
     png_set_user_limits (png, (png_uint_32) maxSide, (png_uint_32) maxSide);
+    // What a compressed chunk (a text, a colour profile) inflates to: Debian's libpng sets no
+    // limit. No ancillary chunk needs more than a few hundred KB, nor a file thousands of them.
+    png_set_chunk_malloc_max (png, (png_alloc_size_t) maxChunkBytes);
+    png_set_chunk_cache_max (png, 1000);
     png_read_info (png, info);
 
     const auto width = png_get_image_width (png, info);
@@ -229,6 +263,254 @@ bool decodeJpeg (const unsigned char* data, size_t size, RawPixels& raw)
     return true;
 }
 
+// ------------------------------------------------------------------------------------------- GIF
+// JUCE's GIF decoder reads two bytes before its code buffer on the first code of every file and
+// takes data that ends early as an image; this one reads the first image of the file as JUCE's
+// does (its size, its palette or the global one, the transparent index of a graphic control
+// extension before it, interlaced rows), checks every count against the bytes present, and
+// refuses what does not hold all of its pixels.
+
+struct GifBytes
+{
+    const unsigned char* data;
+    size_t size, position = 0;
+
+    bool has (size_t n) const noexcept { return size - position >= n; }
+    int next() noexcept { return position < size ? data[position++] : -1; }
+    int le16 (size_t at) const noexcept { return data[at] | (data[at + 1] << 8); }
+};
+
+/** The palette of a block's flags (2 << (flags & 7) colours), premultiplied as JUCE keeps it. */
+bool readGifPalette (GifBytes& in, int flags, juce::PixelARGB* palette)
+{
+    const int numColours = 2 << (flags & 7);
+
+    if (! in.has ((size_t) numColours * 3))
+        return false;
+
+    for (int i = 0; i < numColours; ++i, in.position += 3)
+    {
+        palette[i].setARGB (0xff, in.data[in.position], in.data[in.position + 1], in.data[in.position + 2]);
+        palette[i].premultiply();
+    }
+
+    return true;
+}
+
+/** Sub-blocks up to their terminator, appended to out when given; false when the data ends first. */
+bool readGifSubBlocks (GifBytes& in, std::vector<unsigned char>* out)
+{
+    for (;;)
+    {
+        const int n = in.next();
+
+        if (n < 0 || ! in.has ((size_t) n))
+            return false;
+
+        if (n == 0)
+            return true;
+
+        if (out != nullptr)
+            out->insert (out->end(), in.data + in.position, in.data + in.position + n);
+
+        in.position += (size_t) n;
+    }
+}
+
+/** The LZW codes of the image into exactly numPixels colour indices; a message, or null. */
+const char* decodeGifLzw (const std::vector<unsigned char>& codes, int minCodeSize, std::vector<unsigned char>& pixels, size_t numPixels)
+{
+    constexpr int maxCodes = 4096;
+    const int clearCode = 1 << minCodeSize, endCode = clearCode + 1;
+    std::vector<juce::uint16> prefix (maxCodes);
+    std::vector<unsigned char> suffix (maxCodes), stack (maxCodes + 1);
+    int codeSize = minCodeSize + 1, nextCode = clearCode + 2, previous = -1;
+    size_t bit = 0;
+    const size_t numBits = codes.size() * 8;
+    pixels.clear();
+    pixels.reserve (numPixels);
+
+    while (pixels.size() < numPixels)
+    {
+        if (bit + (size_t) codeSize > numBits)
+            return "its pixels end early";
+
+        int code = 0;
+
+        for (int i = 0; i < codeSize; ++i, ++bit)
+            code |= ((codes[bit >> 3] >> (bit & 7)) & 1) << i;
+
+        if (code == clearCode)
+        {
+            codeSize = minCodeSize + 1;
+            nextCode = clearCode + 2;
+            previous = -1;
+            continue;
+        }
+
+        if (code == endCode)
+            return "its pixels end early";
+
+        if (previous < 0)
+        {
+            if (code > clearCode)
+                return "its pixel codes are damaged";
+
+            pixels.push_back ((unsigned char) code);
+            previous = code;
+            continue;
+        }
+
+        if (code > nextCode || (code == nextCode && nextCode >= maxCodes))
+            return "its pixel codes are damaged";
+
+        // The string of code (or, for the code about to be made, of the previous one), last
+        // character first; each entry's prefix is an older code, so the walk ends.
+        int current = code == nextCode ? previous : code;
+        int depth = 0;
+
+        while (current > clearCode)
+        {
+            stack[(size_t) depth++] = suffix[(size_t) current];
+            current = prefix[(size_t) current];
+        }
+
+        const auto first = (unsigned char) current;
+        stack[(size_t) depth++] = first;
+
+        for (int i = depth; --i >= 0 && pixels.size() < numPixels;)
+            pixels.push_back (stack[(size_t) i]);
+
+        if (code == nextCode && pixels.size() < numPixels)
+            pixels.push_back (first);
+
+        if (nextCode < maxCodes)
+        {
+            prefix[(size_t) nextCode] = (juce::uint16) previous;
+            suffix[(size_t) nextCode] = first;
+
+            if (++nextCode == (1 << codeSize) && codeSize < 12)
+                ++codeSize;
+        }
+
+        previous = code;
+    }
+
+    return nullptr;
+}
+
+juce::Image decodeGif (const unsigned char* data, size_t size, juce::String& problem)
+{
+    GifBytes in { data, size, 6 };
+    juce::PixelARGB palette[256] = {};
+    int transparent = -1;
+
+    const auto damaged = [&problem] (const char* why)
+    {
+        problem = juce::String ("the GIF data is damaged: ") + why;
+        return juce::Image();
+    };
+
+    if (! in.has (7))
+        return damaged ("the data ends early");
+
+    const int screenFlags = in.data[10];
+    in.position += 7;
+
+    if ((screenFlags & 0x80) != 0 && ! readGifPalette (in, screenFlags, palette))
+        return damaged ("the data ends early");
+
+    for (;;)
+    {
+        const int block = in.next();
+
+        if (block == '!')
+        {
+            const int type = in.next();
+
+            if (type < 0)
+                return damaged ("the data ends early");
+
+            if (type == 0xf9 && in.has (5) && in.data[in.position] >= 4 && (in.data[in.position + 1] & 1) != 0)
+                transparent = in.data[in.position + 4];
+
+            if (! readGifSubBlocks (in, nullptr))
+                return damaged ("the data ends early");
+
+            continue;
+        }
+
+        if (block == ';' || block < 0)
+            return damaged ("it holds no image");
+
+        if (block != ',')
+            return damaged ("it holds a block of an unknown kind");
+
+        if (! in.has (9))
+            return damaged ("the data ends early");
+
+        const int width = in.le16 (in.position + 4), height = in.le16 (in.position + 6);
+        const int flags = in.data[in.position + 8];
+        in.position += 9;
+
+        if (const auto* why = sizeProblem (width, height, size))
+            return damaged (why);
+
+        if ((flags & 0x80) != 0 && ! readGifPalette (in, flags, palette))
+            return damaged ("the data ends early");
+
+        const int minCodeSize = in.next();
+
+        if (minCodeSize < 1 || minCodeSize > 8)
+            return damaged ("its code size is out of range");
+
+        std::vector<unsigned char> codes, indices;
+
+        if (! readGifSubBlocks (in, &codes))
+            return damaged ("the data ends early");
+
+        if (const auto* why = decodeGifLzw (codes, minCodeSize, indices, (size_t) width * (size_t) height))
+            return damaged (why);
+
+        if (transparent >= 0)
+            palette[transparent].setARGB (0, 0, 0, 0);
+
+        juce::Image image (transparent >= 0 ? juce::Image::ARGB : juce::Image::RGB, width, height, transparent >= 0);
+        image.getProperties()->set ("originalImageHadAlpha", transparent >= 0);
+        const juce::Image::BitmapData bitmap (image, juce::Image::BitmapData::writeOnly);
+        const bool interlaced = (flags & 0x40) != 0;
+        int row = 0, pass = 0, step = interlaced ? 8 : 1;
+
+        for (int r = 0; r < height; ++r)
+        {
+            for (int x = 0; x < width; ++x)
+            {
+                const auto& colour = palette[indices[(size_t) r * (size_t) width + (size_t) x]];
+                auto* target = bitmap.getPixelPointer (x, row);
+
+                if (transparent >= 0)
+                    reinterpret_cast<juce::PixelARGB*> (target)->set (colour);
+                else
+                    reinterpret_cast<juce::PixelRGB*> (target)->set (colour);
+            }
+
+            // Interlaced rows come every 8th from 0, every 8th from 4, every 4th from 2, then
+            // every 2nd from 1.
+            row += step;
+
+            while (interlaced && row >= height && pass < 3)
+            {
+                static const int starts[] = { 4, 2, 1 }, steps[] = { 8, 4, 2 };
+                row = starts[pass];
+                step = steps[pass];
+                ++pass;
+            }
+        }
+
+        return image;
+    }
+}
+
 // ------------------------------------------------------------------------------------------------
 
 /** The decoded rows as a JUCE image (premultiplied ARGB where the file has alpha, else RGB). */
@@ -314,15 +596,7 @@ juce::Image read (const void* data, size_t numBytes, juce::String& problem)
     }
 
     if (isGif (bytes, numBytes))
-    {
-        juce::MemoryInputStream in (data, numBytes, false);
-        auto image = juce::GIFImageFormat().decodeImage (in);
-
-        if (! image.isValid())
-            problem = "the GIF data is damaged";
-
-        return image;
-    }
+        return decodeGif (bytes, numBytes, problem);
 
     problem = "it is not a PNG, JPEG or GIF image";
     return {};

@@ -11,8 +11,11 @@ namespace ovra
     return into the library instead of leaving it: a PNG cut short or a JPEG cut after its header
     crashes the process inside JUCE. Here PNG and JPEG are decoded in full by libpng and libjpeg
     themselves, with error handlers that jump back out of the library (setjmp/longjmp in C code
-    that owns no C++ object), so a damaged file is an error with a reason, never a crash. GIF
-    goes to JUCE's own GIF decoder, which does not use those libraries. Anything else is refused.
+    that owns no C++ object), so a damaged file is an error with a reason, never a crash. GIF is
+    decoded here (JUCE's GIF decoder reads before its buffer and takes a file cut short as an
+    image): the first image, as JUCE reads it, and only when all its pixels are there. Every PNG
+    chunk's length is checked against the bytes present before libpng reads it, and one chunk may
+    inflate to at most 8 MB. Anything else is refused.
 
     Sizes are checked before pixels are allocated: at most maxSide pixels a side, maxPixels in all,
     and no more than maxPixelsPerByte pixels for each byte of the file (a deflate stream expands

@@ -3,9 +3,14 @@
 #include "codec/zorv/FlacStreamCheck.h"
 #include "codec/zorv/OvraLosslessAudioFormat.h"
 #include "codec/zorv/OvraLosslessAudioFormatWriter.h"
+#include "vq_core/notification/text/BoundedJson.h"
 
 #include <atomic>
 #include <vector>
+
+#if ! JUCE_WINDOWS
+ #include <sys/stat.h>
+#endif
 
 namespace zorv
 {
@@ -48,10 +53,59 @@ std::unique_ptr<juce::FileOutputStream> openOutput (const juce::File& file)
     return stream;
 }
 
+/** What a path names, the path's last component itself (a link is not followed). */
+enum class Kind
+{
+    missing,
+    regularFile,
+    folder,
+    other ///< a link, a FIFO, a device, a socket
+};
+
+Kind kindOf (const juce::File& f)
+{
+#if JUCE_WINDOWS
+    if (! f.exists())
+        return Kind::missing;
+    if (f.isSymbolicLink())
+        return Kind::other;
+    return f.isDirectory() ? Kind::folder : Kind::regularFile;
+#else
+    struct stat info;
+
+    if (lstat (f.getFullPathName().toRawUTF8(), &info) != 0)
+        return Kind::missing;
+
+    if (S_ISREG (info.st_mode))
+        return Kind::regularFile;
+
+    return S_ISDIR (info.st_mode) ? Kind::folder : Kind::other;
+#endif
+}
+
+/** A part is read only when it is a regular file: opening a FIFO waits for a writer for ever, a
+    device never ends, and a link may lead anywhere. */
 std::unique_ptr<juce::FileInputStream> openPart (const juce::File& file)
 {
+    if (kindOf (file) != Kind::regularFile)
+        return nullptr;
+
     auto stream = std::make_unique<juce::FileInputStream> (file);
     return stream->openedOk() ? std::move (stream) : nullptr;
+}
+
+/** A stored name is text a person typed: a control character in it is damage. */
+bool isPlainEntryText (const juce::String& text)
+{
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+    {
+        const auto c = p.getAndAdvance();
+
+        if (c < 0x20 || c == 0x7f)
+            return false;
+    }
+
+    return true;
 }
 
 juce::int64 bytesLeft (juce::InputStream& input)
@@ -190,10 +244,34 @@ bool ZorvArchiver::isSafeEntryName (const juce::String& name, const juce::File& 
         return false;
 
     for (const auto& component : juce::StringArray::fromTokens (name, "/", ""))
-        if (component == "..")
+        if (component == ".." || component.isEmpty())
             return false;
 
-    return targetDirectory.getChildFile (name).isAChildOf (targetDirectory);
+    return targetDirectory.getChildFile (name).isAChildOf (targetDirectory) && ! meetsLinkOrSpecialFile (name, targetDirectory);
+}
+
+bool ZorvArchiver::meetsLinkOrSpecialFile (const juce::String& name, const juce::File& targetDirectory)
+{
+    const auto components = juce::StringArray::fromTokens (name, "/", "");
+
+    // What already exists on the way is looked at without following it: a folder that is a link
+    // would put the file wherever the link points, and a file that is a link or a FIFO is no
+    // monolith to replace.
+    auto path = targetDirectory;
+
+    for (int i = 0; i < components.size(); ++i)
+    {
+        path = path.getChildFile (components[i]);
+        const auto kind = kindOf (path);
+
+        if (kind == Kind::missing)
+            return false;
+
+        if (kind != (i + 1 < components.size() ? Kind::folder : Kind::regularFile))
+            return true;
+    }
+
+    return false;
 }
 
 bool ZorvArchiver::createFolder (Extraction& x, const juce::File& folder)
@@ -261,7 +339,8 @@ bool ZorvArchiver::extractAll (Extraction& x)
     x.part = openPart (options.archiveFile);
 
     if (x.part == nullptr)
-        return critical ("Read error: the archive " + options.archiveFile.getFullPathName() + " cannot be opened");
+        return critical ("Read error: the archive " + options.archiveFile.getFullPathName()
+                         + (kindOf (options.archiveFile) == Kind::other ? " is a link or a special file and is not read" : " cannot be opened"));
 
     const auto readError = [this, &x] { return critical (readErrorText (x)); };
 
@@ -272,6 +351,11 @@ bool ZorvArchiver::extractAll (Extraction& x)
 
     if (! expectFlag (x.part.get(), EndMetadata))
         return readError();
+
+    // The format carries no checksum: what can be checked of the bytes before the entries is
+    // that the metadata is the JSON object every archive made for this system holds.
+    if (juce::var parsed; ovra::BoundedJson::parse (metadata, parsed).failed() || ! parsed.isObject())
+        return critical (readErrorText (x) + ": the metadata is no JSON object");
 
     verbose (metadata);
     readFlag (*x.part);
@@ -318,8 +402,12 @@ bool ZorvArchiver::extractAll (Extraction& x)
         if (! expectFlag (x.part.get(), EndName))
             return readError();
 
+        if (! isPlainEntryText (name))
+            return critical (readErrorText (x) + ": an entry name holds control characters");
+
         if (! isSafeEntryName (name, target))
-            return critical ("Refused entry name outside the target folder: " + name);
+            return critical (meetsLinkOrSpecialFile (name, target) ? "Refused entry name onto a link or special file: " + name
+                                                                   : "Refused entry name outside the target folder: " + name);
 
         verbose ("  Reading Monolith " + name);
         status ("Extracting " + name);
@@ -392,7 +480,8 @@ bool ZorvArchiver::nextPart (Extraction& x)
     x.part = openPart (x.partFile);
 
     if (x.part == nullptr)
-        return critical ("Read error: the archive part " + x.partFile.getFullPathName() + " is missing");
+        return critical ("Read error: the archive part " + x.partFile.getFullPathName()
+                         + (kindOf (x.partFile) == Kind::other ? " is a link or a special file and is not read" : " is missing"));
 
     return true;
 }

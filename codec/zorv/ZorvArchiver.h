@@ -16,7 +16,10 @@ class OvraLosslessAudioFormat;
 
     One archiver serves one extraction, run on the worker thread it is given, whose exit request it
     polls. Entry names are checked: a name that is absolute, has a drive prefix, a backslash or a
-    ".." component, or resolves outside the target folder, ends the extraction. Every file is
+    ".." component, or resolves outside the target folder, or whose path meets an existing link or
+    special file (a folder that is a link, a FIFO in the name's place), ends the extraction; a part
+    that is not a regular file is not opened. Metadata that is no JSON object and a name with
+    control characters are damage and end it too. Every file is
     written under a temporary name in its folder and moved to its name only once complete, so a
     failed or cancelled extraction leaves no partial monolith and keeps any older file. Each FLAC
     stream is verified in full (frames, length, MD5 signature; FlacStreamCheck) before its
@@ -114,6 +117,9 @@ public:
     static int countParts (const juce::File& archiveFile);
     /** Whether an entry name may become a file under the target folder. */
     static bool isSafeEntryName (const juce::String& name, const juce::File& targetDirectory);
+    /** Whether the entry's path under the target folder meets something that exists but is no
+        folder on the way or no regular file at its end (a link, a FIFO, a device). */
+    static bool meetsLinkOrSpecialFile (const juce::String& name, const juce::File& targetDirectory);
 
     int getCurrentFlag() const noexcept { return currentFlag; }
 

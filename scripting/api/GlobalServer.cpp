@@ -448,6 +448,10 @@ void GlobalServer::requestsPass()
         juce::String response ("{}");
         juce::String failure;
         int failureStatus = 0;
+        const auto timeoutMs = readTimeoutMs.load();
+        const auto limit = maxAnswerBytes.load();
+        // The time and the size limits hold for reading the answer and for parsing it.
+        const auto deadline = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
 
         // Anything but http and https is never opened: the function hears of no connection.
         if (isAllowedURL (r->url))
@@ -455,10 +459,9 @@ void GlobalServer::requestsPass()
             juce::WebInputStream stream (r->url, r->isPost);
             stream.withExtraHeaders (r->extraHeader).withConnectionTimeout (connectionTimeoutMs);
 
-            const auto timeoutMs = readTimeoutMs.load();
-            const auto limit = maxAnswerBytes.load();
-            webThread.beginRequest (&stream, juce::Time::getMillisecondCounterHiRes() + timeoutMs);
+            webThread.beginRequest (&stream, deadline);
             bool tooLarge = false;
+            bool cutOff = false;
 
             if (! webThread.threadShouldExit() && stream.connect (nullptr))
             {
@@ -469,6 +472,11 @@ void GlobalServer::requestsPass()
                     tooLarge = true;
                 else if (! webThread.threadShouldExit())
                     response = readAnswer (stream, limit, tooLarge);
+
+                // The connection ended in an error after part of the answer: JUCE's connection
+                // gives up on an answer slower than 100 bytes a second, before the watchdog's
+                // deadline. (No byte at all is no connection, as before.)
+                cutOff = ! tooLarge && stream.isError() && response.isNotEmpty();
             }
             else
             {
@@ -484,6 +492,11 @@ void GlobalServer::requestsPass()
             {
                 failureStatus = 413;
                 failure = "The answer is larger than " + juce::String (limit) + " bytes";
+            }
+            else if (cutOff)
+            {
+                failureStatus = 408;
+                failure = "The answer stopped arriving before it was complete";
             }
         }
 
@@ -510,13 +523,22 @@ void GlobalServer::requestsPass()
             else
             {
                 juce::var parsed;
-                const auto result = BoundedJson::parse (response, parsed);
+                BoundedJson::ReadBudget budget;
+                budget.maxValueBytes = (size_t) limit;
+                budget.shouldStop = [this, deadline]
+                { return webThread.threadShouldExit() || juce::Time::getMillisecondCounterHiRes() > deadline; };
+                const auto result = BoundedJson::parse (response, parsed, budget);
+
+                if (webThread.threadShouldExit())
+                    return;
 
                 if (result.failed())
                 {
-                    args[0] = 500;
+                    args[0] = budget.stopped ? 408 : (budget.tooLarge ? 413 : 500);
                     auto* error = new juce::DynamicObject();
-                    error->setProperty ("error", result.getErrorMessage());
+                    error->setProperty ("error", budget.stopped ? "The answer was not read within " + juce::String (timeoutMs) + " ms"
+                                                 : budget.tooLarge ? "The answer is larger than " + juce::String (limit) + " bytes once read"
+                                                                   : result.getErrorMessage());
                     parsed = juce::var (error);
                 }
 

@@ -843,8 +843,16 @@ void ScriptComponentClass::restoreFromValueTree (const juce::ValueTree& v)
 {
     const auto stored = v.hasProperty ("value") ? v.getProperty ("value") : juce::var::undefined();
 
+    const auto restored = Content::valueFromSavedState (stored, getObjectName() == juce::Identifier ("ScriptLabel"));
+
+    if (const auto checked = Content::checkRestoredValue (componentName, restored); checked.failed())
+    {
+        reportScriptError (checked.getErrorMessage());
+        return;
+    }
+
     // The value only: no widget message, no linked component, no callback.
-    setValueQuietly (Content::valueFromSavedState (stored, getObjectName() == juce::Identifier ("ScriptLabel")));
+    setValueQuietly (restored);
 }
 
 void ScriptComponentClass::setValueQuietly (const juce::var& newValue)

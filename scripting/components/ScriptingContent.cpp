@@ -255,8 +255,21 @@ void Content::restoreSavedValue (const juce::Identifier& componentName)
     if (processor == nullptr || getNumComponents() == 0)
         return;
 
-    if (auto saved = processor->getSavedValue (componentName); ! saved.isUndefined())
-        getComponent (getNumComponents() - 1)->setValue (saved);
+    auto saved = processor->getSavedValue (componentName);
+
+    if (saved.isUndefined())
+        return;
+
+    auto* c = getComponent (getNumComponents() - 1);
+    const bool isLabel = c->getObjectName() == juce::Identifier ("ScriptLabel");
+
+    if (const auto checked = checkRestoredValue (componentName, valueFromSavedState (saved, isLabel)); checked.failed())
+    {
+        reportScriptError (checked.getErrorMessage());
+        return;
+    }
+
+    c->setValue (saved);
 }
 
 void Content::beginInitialization()
@@ -600,6 +613,10 @@ void Content::restoreAllControlsFromPreset (const juce::ValueTree& state)
         if (child.isValid())
         {
             v = valueFromSavedState (child.getProperty ("value"), isLabel);
+
+            // Refused by the restore above, which said so: the control and its sound stay as they were.
+            if (checkRestoredValue (c->getName(), v).failed())
+                continue;
         }
         else
         {
@@ -766,6 +783,15 @@ juce::Result Content::storeAllControlsAsPreset (const juce::String& fileName, co
 juce::var Content::valueFromSavedState (const juce::var& v, bool isLabel)
 {
     return restoreStoredValue (v, isLabel);
+}
+
+juce::Result Content::checkRestoredValue (const juce::Identifier& controlName, const juce::var& restored)
+{
+    if ((restored.isDouble() || restored.isInt64() || restored.isInt()) && ! std::isfinite ((double) restored))
+        return juce::Result::fail ("The stored value " + restored.toString() + " of " + controlName.toString()
+                                   + " is not a finite number and was refused; the control keeps its value");
+
+    return juce::Result::ok();
 }
 
 void Content::registerScriptMethods()

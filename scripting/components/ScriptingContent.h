@@ -196,6 +196,12 @@ public:
         double. */
     static juce::var valueFromSavedState (const juce::var& v, bool isLabel);
 
+    /** Ok unless the value a stored control value turns into is a number that is not finite
+        (NaN, an infinity, or beyond single precision): then the reason, naming the control. Such a
+        value never replaces the control's value, so the sound and the next saved state keep the
+        value the control had. */
+    static juce::Result checkRestoredValue (const juce::Identifier& controlName, const juce::var& restored);
+
     /** Ok when every "JSON" value among the children of a stored control state can be read;
         otherwise the reason, naming the control. */
     static juce::Result checkSavedValues (const juce::ValueTree& state);

@@ -543,6 +543,35 @@ void ProcessorWithScriptingContent::restoreContentValues (const juce::ValueTree&
     LockHelpers::SafeLock sl (mainController, LockHelpers::ScriptLock, canLock);
     restoredContentValues = state.getChildWithName ("Content");
 
+    // A stored value that is no finite number is refused here, where it enters: the control keeps
+    // the value it has (a compile the restore queues makes the controls again from these values),
+    // and so do its sound and the next saved state.
+    for (int i = 0; i < restoredContentValues.getNumChildren(); ++i)
+    {
+        auto child = restoredContentValues.getChild (i);
+        const juce::Identifier id (child.getProperty ("id").toString().isNotEmpty() ? child.getProperty ("id").toString() : juce::String ("?"));
+        const auto restored = ScriptingApi::Content::valueFromSavedState (child.getProperty ("value"), child.getProperty ("type").toString() == "ScriptLabel");
+
+        if (const auto checked = ScriptingApi::Content::checkRestoredValue (id, restored); checked.failed())
+        {
+            if (restoredContentValues == state.getChildWithName ("Content"))
+            {
+                restoredContentValues = restoredContentValues.createCopy(); // the caller's state stays as it was
+                child = restoredContentValues.getChild (i);
+            }
+
+            auto* current = content != nullptr ? content->getComponentWithName (id) : nullptr;
+
+            if (current != nullptr)
+                child.setProperty ("value", current->exportAsValueTree().getProperty ("value"), nullptr);
+            else
+                child.removeProperty ("value", nullptr);
+
+            if (mainController != nullptr)
+                mainController->writeToConsole (checked.getErrorMessage());
+        }
+    }
+
     if (content != nullptr)
         content->restoreFromValueTree (restoredContentValues);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "frontend/files/FrontendHandler.h"
+#include "tests/support/SpawnedProcess.h"
 #include "tests/frontend/EditorPictureChecks.h"
 #include "tests/sampler/SamplerTestFixtures.h"
 #include "tests/support/GuiTestSupport.h"
@@ -51,14 +52,13 @@ TEST (InterfaceBundle, TheEditorDrawsEachControlAtItsScriptPosition)
     const auto png = ovra::test::screenshotFile ("interface-product-editor");
     png.deleteFile();
 
-    juce::ChildProcess host;
-    ASSERT_TRUE (host.start (juce::StringArray { ovra::test::binaryDir().getChildFile ("bin/ovra-host").getFullPathName(), "--plugin",
-                                                 ovra::test::interfaceTestBundle().getFullPathName(), "--editor-png",
-                                                 png.getFullPathName(), "--length", "0.5" },
-                             juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
-    const auto output = host.readAllProcessOutput();
-    ASSERT_TRUE (host.waitForProcessToFinish (60000));
-    EXPECT_EQ (host.getExitCode(), 0u) << output;
+    juce::String output;
+    EXPECT_EQ (ovra::test::runToEnd ({ ovra::test::binaryDir().getChildFile ("bin/ovra-host").getFullPathName(), "--plugin",
+                                       ovra::test::interfaceTestBundle().getFullPathName(), "--editor-png", png.getFullPathName(),
+                                       "--length", "0.5" },
+                                     output, 60000),
+               0)
+        << output;
 
     const auto image = juce::ImageFileFormat::loadFrom (png);
     ASSERT_TRUE (image.isValid()) << output;

@@ -1,4 +1,5 @@
 // The built VST 3 bundle restores host states with unusable script texts without a display.
+#include "tests/support/SpawnedProcess.h"
 #include "tests/frontend/PluginScriptRestoreCases.h"
 #include "tests/support/TestPaths.h"
 
@@ -30,16 +31,14 @@ TEST (PluginScriptRestore, TheTestHostLoadsAStateFileWithAnUnusableScriptAndRend
     const juce::TemporaryFile state (".state"), wav (".wav");
     ASSERT_TRUE (state.getFile().replaceWithData (bytes.getData(), bytes.getSize()));
 
-    juce::ChildProcess run;
+    juce::String output;
     const auto hostBinary = ovra::test::binaryDir().getChildFile ("bin/ovra-host");
-    ASSERT_TRUE (run.start (juce::StringArray { hostBinary.getFullPathName(), "--plugin", ovra::test::vst3Bundle().getFullPathName(),
-                                                "--load-state", state.getFile().getFullPathName(), "--length", "0.5",
-                                                "--out", wav.getFile().getFullPathName() },
-                            juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
-    const auto output = run.readAllProcessOutput();
-    // JUCE answers 0 for a process it has not reaped yet: wait for the end first.
-    ASSERT_TRUE (run.waitForProcessToFinish (300000)) << output;
-    EXPECT_EQ (run.getExitCode(), 0u) << output;
+    EXPECT_EQ (ovra::test::runToEnd ({ hostBinary.getFullPathName(), "--plugin", ovra::test::vst3Bundle().getFullPathName(),
+                                       "--load-state", state.getFile().getFullPathName(), "--length", "0.5",
+                                       "--out", wav.getFile().getFullPathName() },
+                                     output, 300000),
+               0)
+        << output;
     EXPECT_GT (wav.getFile().getSize(), 44) << output;
 }
 

@@ -2,6 +2,7 @@
 // real window on the virtual display: the interface's size, something painted, no lock report.
 #include <gtest/gtest.h>
 
+#include "tests/support/SpawnedProcess.h"
 #include "tests/frontend/EditorPictureChecks.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/TestPaths.h"
@@ -81,14 +82,12 @@ TEST (PluginWindows, TheEditorInTheTestHostHasTheInterfaceSizeItsBackgroundAndNo
     // ovra-host makes the editor through JUCE's VST 3 hosting on its own main thread, which is
     // not the plug-in's message thread: the plug-in builds and deletes its view there under the
     // message-manager lock, as in any JUCE-based host.
-    juce::ChildProcess host;
-    ASSERT_TRUE (host.start (juce::StringArray { hostBinary().getFullPathName(), "--plugin",
-                                                 ovra::test::vst3Bundle().getFullPathName(), "--editor-png",
-                                                 png.getFullPathName(), "--editor-wait", "1", "--length", "0.5" },
-                             juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
-    const auto output = host.readAllProcessOutput();
-    ASSERT_TRUE (host.waitForProcessToFinish (60000));
-    EXPECT_EQ (host.getExitCode(), 0u) << output;
+    juce::String output;
+    EXPECT_EQ (ovra::test::runToEnd ({ hostBinary().getFullPathName(), "--plugin", ovra::test::vst3Bundle().getFullPathName(),
+                                       "--editor-png", png.getFullPathName(), "--editor-wait", "1", "--length", "0.5" },
+                                     output, 60000),
+               0)
+        << output;
 
     EXPECT_FALSE (output.contains ("Lock order broken")) << output;
     EXPECT_FALSE (output.contains ("did not paint")) << output;
@@ -110,8 +109,8 @@ TEST (PluginWindows, TheStandaloneOpensAVisibleWindowOfTheInterfaceSize)
     // No window named like the product may be open before ours.
     ASSERT_EQ (WindowCapture::findTopLevelWindow ("Orvenilde3"), 0u);
 
-    juce::ChildProcess app;
-    ASSERT_TRUE (app.start (standaloneBinary().getFullPathName(), 0));
+    ovra::test::SpawnedProcess app; // killed when the test ends, however it ends
+    ASSERT_TRUE (app.start ({ standaloneBinary().getFullPathName() }, false));
 
     // The window shows at once and takes the editor's size once the start-up timer has run. The
     // wait ends when it does; its bound only has to outlast a sanitizer build's start on a
@@ -139,7 +138,7 @@ TEST (PluginWindows, TheStandaloneOpensAVisibleWindowOfTheInterfaceSize)
         }
     }
 
-    EXPECT_TRUE (app.isRunning()) << app.readAllProcessOutput();
+    EXPECT_TRUE (app.isRunning()) << "exit code " << app.getExitCode() << ", signal " << app.getSignal();
     app.kill();
 
     ASSERT_TRUE (image.isValid()) << "no window of the standalone: " << error;

@@ -3,6 +3,7 @@
 // reason and never crash.
 #include "pools/CheckedImageReader.h"
 #include "tests/support/DamagedFixtures.h"
+#include "tests/support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,14 @@ namespace CheckedImageReaderTest
 {
 using namespace ovra;
 namespace damaged = ovra::test::damaged;
+
+/** A file of the image fuzz corpus (tests/fuzz/corpus/Image, written by tests/fuzz/make-image-corpus). */
+juce::MemoryBlock corpusFile (const char* name)
+{
+    juce::MemoryBlock b;
+    ovra::test::sourceDir().getChildFile ("tests/fuzz/corpus/Image").getChildFile (name).loadFileAsData (b);
+    return b;
+}
 
 juce::MemoryBlock encode (juce::ImageFileFormat& format, const juce::Image& image)
 {
@@ -50,6 +59,8 @@ TEST (CheckedImageReader, GoodFilesDecodeToWhatJuceReads)
         { "png, opaque", damaged::validPng() },
         { "png, translucent", encode (png, translucent()) },
         { "jpeg", damaged::validJpeg() },
+        { "gif, global palette", corpusFile ("valid.gif") },
+        { "gif, interlaced, local palette, transparent index", corpusFile ("valid-interlaced-transparent.gif") },
     };
 
     for (const auto& [label, bytes] : cases)
@@ -90,6 +101,34 @@ juce::MemoryBlock withClaimedSize (juce::MemoryBlock b, juce::uint32 w, juce::ui
     return b;
 }
 
+/** valid.gif with its image descriptor claiming another size. */
+juce::MemoryBlock gifClaiming (int w, int h)
+{
+    auto b = corpusFile ("valid.gif");
+    auto* d = static_cast<juce::uint8*> (b.getData());
+    const int at = 13 + 3 * 4 + 1 + 4; // header, screen, 4-colour palette, ',', left and top
+    d[at] = (juce::uint8) w;
+    d[at + 1] = (juce::uint8) (w >> 8);
+    d[at + 2] = (juce::uint8) h;
+    d[at + 3] = (juce::uint8) (h >> 8);
+    return b;
+}
+
+/** valid.gif with its first block of codes shortened to 10 bytes (the blocks still end right). */
+juce::MemoryBlock cutGifCodes()
+{
+    auto b = corpusFile ("valid.gif");
+    const auto* d = static_cast<const juce::uint8*> (b.getData());
+    const size_t firstBlock = 13 + 3 * 4 + 10 + 1; // the size byte after the minimum code size
+    juce::MemoryOutputStream out;
+    out.write (d, firstBlock);
+    out.writeByte (10);
+    out.write (d + firstBlock + 1, 10);
+    out.writeByte (0);
+    out.writeByte (';');
+    return out.getMemoryBlock();
+}
+
 TEST (CheckedImageReader, DamagedAndHostileFilesAreRefusedWithTheirReason)
 {
     auto flipped = damaged::validPng();
@@ -106,6 +145,12 @@ TEST (CheckedImageReader, DamagedAndHostileFilesAreRefusedWithTheirReason)
         { "jpeg cut at 200 bytes", { damaged::jpegCutAt200(), "the JPEG data is damaged" } },
         { "jpeg cut at 3 bytes", { damaged::cut (damaged::validJpeg(), 3), "the JPEG data is damaged" } },
         { "gif header only", { juce::MemoryBlock ("GIF89a\x01\x00", 8), "the GIF data is damaged" } },
+        { "gif cut in its pixels", { corpusFile ("gif-cut-in-pixels.gif"), "the GIF data is damaged: the data ends early" } },
+        { "gif whose codes end early", { cutGifCodes(), "the GIF data is damaged: its pixels end early" } },
+        { "gif claiming 16384 x 16384", { gifClaiming (16384, 16384), "the GIF data is damaged: it has more than 64 megapixels" } },
+        { "gif claiming 0 x 5", { gifClaiming (0, 5), "the GIF data is damaged: it has no pixels" } },
+        // libpng would allocate the 2 GB before finding the bytes missing.
+        { "png with a chunk claiming 2 GB", { corpusFile ("png-chunk-claims-2GB.png"), "a chunk claims more bytes than the file holds" } },
         { "text", { juce::MemoryBlock ("not an image", 12), "not a PNG, JPEG or GIF" } },
         { "empty", { juce::MemoryBlock(), "empty" } },
     };

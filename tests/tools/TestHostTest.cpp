@@ -1,6 +1,7 @@
 // The test host's file helpers, round-tripped through real files.
 #include <gtest/gtest.h>
 
+#include "tests/support/SpawnedProcess.h"
 #include "tests/support/TestPaths.h"
 #include "tools/testhost/PluginHost.h"
 
@@ -69,14 +70,7 @@ int runHost (const juce::File& binary, const juce::StringArray& arguments, juce:
     juce::StringArray command { binary.getFullPathName() };
     command.addArray (arguments);
 
-    juce::ChildProcess process;
-    if (! process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-        return -1;
-
-    output = process.readAllProcessOutput();
-    if (! process.waitForProcessToFinish (120000))
-        return -1;
-    return (int) process.getExitCode();
+    return ovra::test::runToEnd (command, output, 120000);
 }
 
 /** The file's audio; an empty buffer when there is no readable file (a host that failed writes none). */

@@ -1,9 +1,12 @@
 #include "vq_core/effects/MasterEffectProcessor.h"
 
 #include "vq_core/effects/EffectIcons.h"
+#include "vq_core/main/CodeHandler.h"
 #include "vq_core/main/MainController.h"
 #include "vq_core/processor/ProcessorNotifications.h"
 #include "vq_core/threading/LockHelpers.h"
+
+#include <cmath>
 
 namespace ovra
 {
@@ -14,7 +17,9 @@ constexpr double softBypassSeconds = 0.1;
 } // namespace
 
 MasterEffectProcessor::MasterEffectProcessor (MainController* mc, const juce::String& id)
-    : EffectProcessor (mc, id, 1)
+    : EffectProcessor (mc, id, 1),
+      noSignalText ("\"" + id + "\": a block held a sample that is not finite or beyond " + juce::String ((int) maxSignal)
+                    + "; the effect was reset and its block silenced")
 {
     getMatrix().setOwningProcessor (this);
     getMatrix().resetToDefault();
@@ -119,13 +124,39 @@ float MasterEffectProcessor::updateSoftBypass (bool shouldBeBypassed, bool useRa
     return softBypassRamp.getCurrentValue();
 }
 
-void MasterEffectProcessor::recoverIfNotFinite (juce::AudioSampleBuffer& view, int numSamples)
+namespace
 {
-    if (isFinite (view, 0, numSamples))
+/** Whether every sample of both channels is a number no larger than maxSignal. NaN fails the
+    comparison, so one counting pass covers NaN, infinities and absurd sizes alike. */
+bool isSignal (const juce::AudioSampleBuffer& view, int numSamples) noexcept
+{
+    int outside = 0;
+
+    for (int c = 0; c < 2; ++c)
+    {
+        const float* d = view.getReadPointer (c);
+
+        for (int i = 0; i < numSamples; ++i)
+            outside += ! (std::abs (d[i]) <= MasterEffectProcessor::maxSignal);
+    }
+
+    return outside == 0;
+}
+} // namespace
+
+void MasterEffectProcessor::recoverIfNoSignal (juce::AudioSampleBuffer& view, int numSamples, bool inputWasSignal)
+{
+    if (inputWasSignal && isSignal (view, numSamples))
         return;
 
     view.clear (0, numSamples);
     resetState();
+    numNoSignalBlocks.fetch_add (1, std::memory_order_relaxed);
+
+    // Said once: the text is made beforehand and the console queue never blocks nor allocates.
+    if (! noSignalReported.exchange (true))
+        if (auto* mc = getMainController())
+            mc->getConsoleHandler().writeToConsole (noSignalText);
 }
 
 void MasterEffectProcessor::renderWholeBuffer (juce::AudioSampleBuffer& buffer)
@@ -152,8 +183,9 @@ void MasterEffectProcessor::renderWholeBuffer (juce::AudioSampleBuffer& buffer)
         for (int c = 0; c < 2; ++c)
             workBuffer->copyFrom (c, 0, view, c, 0, n);
 
+        const bool inputWasSignal = isSignal (view, n);
         applyEffect (view, 0, n);
-        recoverIfNotFinite (view, n);
+        recoverIfNoSignal (view, n, inputWasSignal);
         setTailActive (! isSilent (view, 0, n));
 
         // The fade moves by one step a sample, so a song sounds the same at every block size:
@@ -186,8 +218,9 @@ void MasterEffectProcessor::renderWholeBuffer (juce::AudioSampleBuffer& buffer)
     }
     else
     {
+        const bool inputWasSignal = isSignal (view, n);
         applyEffect (view, 0, n);
-        recoverIfNotFinite (view, n);
+        recoverIfNoSignal (view, n, inputWasSignal);
         setTailActive (! isSilent (view, 0, n));
     }
 

@@ -59,6 +59,10 @@ public:
     virtual void stopMonophonicVoice() noexcept { stopChainsForVoice (0); }
     virtual void resetMonophonicVoice() noexcept { resetChainsForVoice (0); }
 
+    /** The largest sample an effect treats as signal: 2^16, 96 dB above full scale, far beyond
+        anything a voice, a host or an effect at its extreme settings produces. */
+    static constexpr float maxSignal = 65536.0f;
+
     /** The processing of a two-channel view, in place. */
     virtual void applyEffect (juce::AudioSampleBuffer& buffer, int startSample, int numSamples) = 0;
 
@@ -78,10 +82,19 @@ public:
     juce::ValueTree exportAsValueTree() const override;
     void restoreFromValueTree (const juce::ValueTree& v) override;
 
+    /** How many blocks were replaced by silence because they held no signal. Any thread. */
+    int getNumNoSignalBlocks() const noexcept { return numNoSignalBlocks.load (std::memory_order_relaxed); }
+
 private:
-    /** An output range that holds a value that is not finite becomes silence and the effect's
-        state is reset (resetState), so that one such block does not poison the following ones. */
-    void recoverIfNotFinite (juce::AudioSampleBuffer& view, int numSamples);
+    /** A block whose input or output holds a sample that is no signal (not finite, or beyond
+        maxSignal) becomes silence and the effect's state is reset (resetState): a reverb fed one
+        1e30 sample would otherwise ring at 1e22 for half a minute, a limiter fed one infinity
+        would stay NaN for ever. The next block renders as the effect would from silence. */
+    void recoverIfNoSignal (juce::AudioSampleBuffer& view, int numSamples, bool inputWasSignal);
+
+    const juce::String noSignalText;
+    std::atomic<int> numNoSignalBlocks { 0 };
+    std::atomic<bool> noSignalReported { false };
 
     juce::AudioSampleBuffer* workBuffer = nullptr;
     const OvraEventBuffer* eventBuffer = nullptr;

@@ -46,6 +46,7 @@ public:
     int getNumInternalChains() const override { return modChains.size(); }
 
     bool hasTail() const override { return false; }
+    void resetState() override { effect->reset(); }
 
     void prepareToPlay (double sampleRate, int samplesPerBlock) override;
     void applyEffect (juce::AudioSampleBuffer& buffer, int startSample, int numSamples) override;

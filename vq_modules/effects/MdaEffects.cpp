@@ -83,6 +83,14 @@ void mdaDegrade::getParameterDisplay (int index, char* text)
     }
 }
 
+void mdaDegrade::reset() noexcept
+{
+    for (auto& c : channels)
+        c = ChannelState();
+
+    tcount = 1;
+}
+
 void mdaDegrade::processReplacing (float** inputs, float** outputs, int numSamples)
 {
     int count = tcount;

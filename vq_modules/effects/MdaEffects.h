@@ -29,6 +29,10 @@ public:
     virtual int getNumParameters() = 0;
     virtual juce::String getEffectName() = 0;
 
+    /** Forgets what the signal left in the object (filter states, the limiter's gain), as if it had
+        just been made; the parameters stay. Audio thread, no allocation. */
+    virtual void reset() noexcept = 0;
+
     /** -1 until the owner prepares it. */
     double sampleRate = -1.0;
 };
@@ -49,6 +53,7 @@ public:
     void getParameterName (int index, char* name) override;
     int getNumParameters() override { return 6; }
     juce::String getEffectName() override { return "Degrade"; }
+    void reset() noexcept override;
 
     /** Derives the internal values from the parameters (after a rate change). */
     void update();
@@ -89,6 +94,7 @@ public:
     void getParameterName (int index, char* name) override;
     int getNumParameters() override { return 5; }
     juce::String getEffectName() override { return "Limiter"; }
+    void reset() noexcept override { gain = 1.0f; }
 
     float getAttackCoefficient() const noexcept { return att; }
     float getReleaseCoefficient() const noexcept { return rel; }

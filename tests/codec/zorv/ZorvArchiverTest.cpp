@@ -5,10 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <string>
+
+#include <sys/stat.h>
 
 namespace ZorvArchiverTest
 {
@@ -423,6 +427,126 @@ TEST (ZorvArchiver, BadInputFailsCleanlyAndKeepsOlderFiles)
 
 /** Truncated and bit-flipped archives: never a crash, never a file outside the target folder,
     never a temporary file left behind. Run under the address sanitizer too. */
+TEST (ZorvArchiver, LinksAndSpecialFilesAreNeverFollowedOrRead)
+{
+    REQUIRE_SOURCE();
+    ovra::test::ScopedTempDir tmp;
+    const auto archives = tmp.dir.getChildFile ("archives");
+    const auto outside = tmp.dir.getChildFile ("outside");
+    archives.createDirectory();
+    outside.createDirectory();
+    const auto parts = ovra::fixtures::writeArchive (archives, "F", metadata, { entry (src, 0, "sub/b.pfv1", { 200 }) });
+    ASSERT_EQ (parts.size(), 2);
+    const auto outsideFile = outside.getChildFile ("b.pfv1");
+
+    struct Case
+    {
+        const char* name;
+        std::function<void (const juce::File& target)> prepare;
+        const char* error;
+    };
+
+    const Case cases[] = {
+        { "the entry's folder is a link", [&] (const juce::File& t) { outside.createSymbolicLink (t.getChildFile ("sub"), true); },
+          "Refused entry name onto a link or special file: sub/b.pfv1" },
+        { "the entry's file is a link", [&] (const juce::File& t)
+          {
+              t.getChildFile ("sub").createDirectory();
+              outsideFile.createSymbolicLink (t.getChildFile ("sub/b.pfv1"), true);
+          },
+          "onto a link or special file: sub/b.pfv1" },
+        { "the entry's file is a FIFO", [&] (const juce::File& t)
+          {
+              t.getChildFile ("sub").createDirectory();
+              ASSERT_EQ (mkfifo (t.getChildFile ("sub/b.pfv1").getFullPathName().toRawUTF8(), 0600), 0);
+          },
+          "onto a link or special file: sub/b.pfv1" },
+        { "part 2 is a FIFO", [&] (const juce::File&)
+          {
+              parts[1].deleteFile();
+              ASSERT_EQ (mkfifo (parts[1].getFullPathName().toRawUTF8(), 0600), 0);
+          },
+          "F.zt2 is a link or a special file and is not read" },
+        { "part 2 is a link", [&] (const juce::File&)
+          {
+              parts[1].deleteFile();
+              outsideFile.create();
+              outsideFile.createSymbolicLink (parts[1], true);
+          },
+          "F.zt2 is a link or a special file and is not read" },
+    };
+
+    juce::MemoryBlock part2;
+    parts[1].loadFileAsData (part2);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        outside.deleteRecursively();
+        outside.createDirectory();
+        parts[1].deleteFile();
+        parts[1].replaceWithData (part2.getData(), part2.getSize());
+        const auto target = tmp.dir.getChildFile ("target");
+        target.deleteRecursively();
+        target.createDirectory();
+        c.prepare (target);
+
+        RecordingListener listener;
+        EXPECT_FALSE (extract (parts[0], target, ZorvArchiver::ForceOverwrite, &listener).ok);
+        EXPECT_TRUE (listener.errors.joinIntoString ("\n").contains (c.error)) << listener.errors.joinIntoString ("\n");
+        EXPECT_LE (outsideFile.getSize(), 0) << "nothing written through the link";
+        EXPECT_EQ (outside.getNumberOfChildFiles (juce::File::findFilesAndDirectories), outsideFile.existsAsFile() ? 1 : 0);
+    }
+}
+
+TEST (ZorvArchiver, DamageInTheMetadataOrAnEntryNameIsRefused)
+{
+    REQUIRE_SOURCE();
+    ovra::test::ScopedTempDir tmp;
+    const auto parts = ovra::fixtures::writeArchive (tmp.dir, "F", metadata, { entry (src, 0, "a.pfv1") });
+    ASSERT_EQ (parts.size(), 1);
+    juce::MemoryBlock good;
+    parts[0].loadFileAsData (good);
+    const auto* begin = static_cast<const char*> (good.getData());
+    const auto offsetOf = [&] (const std::string& what)
+    { return (size_t) (std::search (begin, begin + good.getSize(), what.begin(), what.end()) - begin); };
+    const auto metadataAt = offsetOf ("{\"Name\"");
+    const auto nameAt = offsetOf ("a.pfv1");
+    ASSERT_LT (nameAt, good.getSize());
+
+    struct Case
+    {
+        const char* name;
+        size_t at;
+        uint8_t mask;
+        const char* error;
+    };
+
+    // Bit flips that leave the flags intact: the metadata no longer JSON, a name with a control
+    // character.
+    const Case cases[] = {
+        { "metadata's opening brace", metadataAt, 0x01, "the metadata is no JSON object" },
+        { "metadata's first quote", metadataAt + 1, 0x40, "the metadata is no JSON object" },
+        { "metadata's colon", metadataAt + 7, 0x10, "the metadata is no JSON object" },
+        { "name's first letter", nameAt, 0x60, "an entry name holds control characters" },
+        { "name's dot", nameAt + 1, 0x20, "an entry name holds control characters" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        juce::MemoryBlock damaged (good);
+        static_cast<uint8_t*> (damaged.getData())[c.at] ^= c.mask;
+        parts[0].replaceWithData (damaged.getData(), damaged.getSize());
+
+        ovra::test::ScopedTempDir out;
+        RecordingListener listener;
+        EXPECT_FALSE (extract (parts[0], out.dir, ZorvArchiver::ForceOverwrite, &listener).ok);
+        EXPECT_TRUE (listener.errors.joinIntoString ("\n").contains (c.error)) << listener.errors.joinIntoString ("\n");
+        EXPECT_TRUE (fileNames (out.dir).isEmpty()) << fileNames (out.dir).joinIntoString (" ");
+    }
+}
+
 TEST (ZorvArchiver, DamagedArchivesNeverWriteOutsideTheTarget)
 {
     REQUIRE_SOURCE();

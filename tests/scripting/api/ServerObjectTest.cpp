@@ -45,6 +45,15 @@ LoopbackHttpServer::Answer answerFor (const LoopbackHttpServer::Request& r)
         a.chunkBytes = 1;
         a.chunkDelayMs = 100;
     }
+    else if (path == "/drip")
+    {
+        // 5 bytes a second: JUCE's connection gives up on it after 10 s, long before the deadline.
+        a.body = "[\"" + juce::String::repeatedString ("x", 600) + "\"]";
+        a.chunkBytes = 1;
+        a.chunkDelayMs = 200;
+    }
+    else if (path == "/wide")
+        a.body = "[" + juce::String::repeatedString ("0,", 60000) + "0]"; // 120 kB, about 1 MB once read
     else if (path == "/empty")
         a.body = "";
     else if (path == "/deep")
@@ -238,6 +247,30 @@ TEST (ServerObject, AnswersStopAtTheSizeLimitAndTheReadTimeOutAndHeadersCannotAd
            "Server.callWithGET(\"x\", 0, function(status, r) { log.push(\"closed:\" + status + \":\" + JSON.stringify(r) + \":\" + typeof(r)); });");
     ASSERT_TRUE (pumpUntil ([&] { return t.eval ("log.length") == juce::var (6); }, 20000));
     EXPECT_EQ (t.eval ("log[5]").toString().removeCharacters ("\r\n\t "), "closed:0:{}:object");
+}
+
+TEST (ServerObject, AnAnswerCutOffSlowlyIsATimeOutAndTheSizeLimitHoldsForTheReadAnswer)
+{
+    ServerFixture f;
+    auto& t = f.t();
+    auto& server = globalServerOf (t);
+    server.setMaximumAnswerBytes (200000);
+    server.setReadTimeout (25000);
+
+    auto record = [] (const char* name) {
+        return juce::String ("function(status, r) { log.push(\"") + name + ":\" + status + \":\" + (typeof(r.error) == \"string\" ? r.error : JSON.stringify(r))); }";
+    };
+
+    t.run ("Server.setBaseURL(\"" + f.http.getBaseURL() + "\");"
+           "Server.callWithGET(\"drip\", 0, " + record ("drip") + ");"
+           "Server.callWithGET(\"wide\", 0, " + record ("wide") + ");"
+           "Server.callWithGET(\"array\", 0, " + record ("array") + ");");
+    ASSERT_TRUE (pumpUntil ([&] { return t.eval ("log.length") == juce::var (3); }, 40000)) << t.eval ("log.join(\"|\")").toString();
+
+    const auto log = juce::StringArray::fromTokens (t.eval ("log.join(\"|\")").toString(), "|", "");
+    EXPECT_EQ (log[0], "drip:408:The answer stopped arriving before it was complete");
+    EXPECT_EQ (log[1], "wide:413:The answer is larger than 200000 bytes once read");
+    EXPECT_EQ (log[2].removeCharacters ("\r\n\t "), "array:200:[1,2]");
 }
 
 TEST (ServerObject, OnlyHttpAndHttpsAreOpened)

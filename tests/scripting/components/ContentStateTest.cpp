@@ -5,6 +5,8 @@
 #include "vq_core/synth/ModulatorSynthChain.h"
 
 #include <csignal>
+#include <limits>
+#include <string>
 #include <sys/resource.h>
 
 namespace ContentStateTest
@@ -131,6 +133,78 @@ const var obj = Content.addKnob("Obj", 0, 0);
     EXPECT_NEAR ((double) saved.getChildWithProperty ("id", "K")["value"], 0.3, 1e-6);
     EXPECT_TRUE (drainConsole (mc).joinIntoString ("\n").contains ("Obj: The value refers to itself and cannot be written as JSON"));
     cyclic->removeProperty ("self");
+}
+
+TEST_F (ContentState, AStoredObjectOf400000KeysIsRestoredAndSavedAgain)
+{
+    // 8 MB of control value in a host state: read once to check the state, once to restore it.
+    compile ("const var obj = Content.addKnob(\"Obj\", 0, 0);", namesAndValues);
+    std::string text = "JSON{";
+
+    for (int i = 0; i < 400000; ++i)
+        text += (i > 0 ? ",\"k" : "\"k") + std::to_string ((i * 7919LL) % 400000) + "\":" + std::to_string (i);
+
+    text += "}";
+    content().restoreAllControlsFromPreset (stateOf ({ { "Obj", juce::String (text) } }));
+
+    const auto v = component ("Obj")->getValue();
+    ASSERT_TRUE (v.isObject());
+    EXPECT_EQ (v.getDynamicObject()->getProperties().size(), 400000);
+    EXPECT_EQ ((int) v["k7919"], 1);
+
+    const auto saved = content().exportAsValueTree().getChildWithProperty ("id", "Obj")["value"].toString();
+    EXPECT_TRUE (saved.startsWith ("JSON{\"k0\": 0, \"k7919\": 1, ")) << saved.substring (0, 40);
+    EXPECT_TRUE (saved.endsWith (": 399999}")) << "every key, in the order read";
+}
+
+TEST_F (ContentState, AStoredValueThatIsNotAFiniteNumberKeepsTheValueTheSoundAndTheNextSavedState)
+{
+    compile ("const var k = Content.addKnob(\"K\", 0, 0);\nconst var j = Content.addKnob(\"J\", 0, 0);", namesAndValues);
+    component ("K")->setValue (0.375);
+    p->setAttribute (0, 0.375f, juce::dontSendNotification);
+
+    struct Case
+    {
+        const char* name;
+        juce::var stored;
+    };
+
+    const Case cases[] = {
+        { "NaN", std::numeric_limits<double>::quiet_NaN() },
+        { "infinity", std::numeric_limits<double>::infinity() },
+        { "minus infinity", -std::numeric_limits<double>::infinity() },
+        { "beyond single precision", 1.0e300 },
+        { "a text beyond single precision", "1e999" },
+        { "a text that reads as NaN", "nan" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        drainConsole (mc);
+        p->probe.clear();
+
+        // A preset restore, then a host state restore (which compiles again and hands the stored
+        // values to the new controls); J shows the rest of the state still arrives.
+        content().restoreAllControlsFromPreset (stateOf ({ { "K", c.stored }, { "J", 0.5 } }));
+        EXPECT_FLOAT_EQ (value ("K"), 0.375f);
+        EXPECT_FLOAT_EQ (value ("J"), 0.5f);
+        EXPECT_EQ (callbacks().joinIntoString (" "), "J=0.5") << "no callback and no attribute for the refused value";
+        EXPECT_TRUE (drainConsole (mc).joinIntoString ("\n").contains ("of K is not a finite number and was refused"));
+
+        // The host state's path: the processor takes the stored values, then the compile the
+        // restore asks for makes the controls again from them.
+        juce::ValueTree hostState ("Processor");
+        hostState.appendChild (stateOf ({ { "K", c.stored }, { "J", 0.25 } }), nullptr);
+        p->restoreContentValues (hostState);
+        compile ("const var k = Content.addKnob(\"K\", 0, 0);\nconst var j = Content.addKnob(\"J\", 0, 0);", namesAndValues);
+        EXPECT_FLOAT_EQ (p->getAttribute (0), 0.375f) << "the sound";
+        EXPECT_FLOAT_EQ (value ("J"), 0.25f);
+        EXPECT_TRUE (drainConsole (mc).joinIntoString ("\n").contains ("of K is not a finite number and was refused"));
+
+        const auto saved = content().exportAsValueTree().getChildWithProperty ("id", "K");
+        EXPECT_EQ ((double) saved["value"], 0.375) << "the next saved state: " << saved["value"].toString();
+    }
 }
 
 TEST_F (ContentState, RestoreByFileNameFindsThisProcessorsStateOrResetsEverySavedControl)

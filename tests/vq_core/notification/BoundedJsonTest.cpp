@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 namespace boundedJsonTest
 {
@@ -65,6 +66,90 @@ TEST (BoundedJson, TextsAreReadOrRefusedWithAReason)
     EXPECT_DOUBLE_EQ ((double) v["a"][2], 1500.0);
     EXPECT_EQ (v["b"].toString(), juce::String (juce::CharPointer_UTF8 ("\xc3\xa9")));
     EXPECT_EQ (BoundedJson::parseValue ("\"bare\"").toString(), "bare");
+}
+
+TEST (BoundedJson, ReadsAsJucesParserDoes)
+{
+    // JUCE's own parser is the reference for the grammar, the quirks and the error positions.
+    const char* const texts[] = {
+        "{\"a\": 1, \"b\": 2, \"a\": 3}",              // a later key replaces the value in its place
+        "{\"k\": [1, -2, - 3, 2147483648, -2147483649, 0.5, -1e-3, 4E2]}",
+        "['single', \"esc \\\" \\\\ \\/ \\b\\f\\n\\r\\t \\u0041\\u00e9\\u20ac\\q\"]",
+        "[true, false, null, {}, []]",
+        "  \n [ ]  trailing text is not read",
+        "{\"a\" 1}", "{a: 1}", "{\"\": 1}", "[1 2]", "[1,", "{\"a\": 1", "[\"open", "[\"\\u12G4\"]",
+        "[\"\\u0000\"]", "[tru]", "[12x]", "[\n\n  @]", "x", "[-]",
+    };
+
+    for (const auto* text : texts)
+    {
+        SCOPED_TRACE (text);
+        juce::var ours, theirs;
+        const auto r = BoundedJson::parse (text, ours);
+        const auto expected = juce::JSON::parse (text, theirs);
+        EXPECT_EQ (r.getErrorMessage(), expected.getErrorMessage());
+        EXPECT_EQ (juce::JSON::toString (ours, true), juce::JSON::toString (theirs, true));
+        EXPECT_EQ (juce::JSON::toString (BoundedJson::parseValue (text), true), juce::JSON::toString (juce::JSON::fromString (text), true));
+    }
+}
+
+TEST (BoundedJson, AnObjectOfManyKeysReadsInTimeLinearInItsText)
+{
+    // 400,000 keys (8 MB): each key searched among all before it took two minutes. Every fourth
+    // key comes again later with a new value, which replaces the first in its place.
+    constexpr int numKeys = 400000;
+    const auto keyOf = [] (int i) { return "key" + std::to_string ((i * 7919LL) % numKeys); };
+    std::string text = "{";
+
+    for (int i = 0; i < numKeys; ++i)
+        text += (i > 0 ? ",\"" : "\"") + keyOf (i) + "\":" + std::to_string (i);
+
+    for (int i = 0; i < numKeys; i += 4)
+        text += ",\"" + keyOf (i) + "\":-" + std::to_string (i);
+
+    text += "}";
+
+    juce::var v;
+    ASSERT_TRUE (BoundedJson::parse (juce::String (text), v).wasOk());
+    const auto& properties = v.getDynamicObject()->getProperties();
+    ASSERT_EQ (properties.size(), numKeys);
+
+    for (int i = 0; i < numKeys; i += 997)
+    {
+        const juce::String key (keyOf (i));
+        EXPECT_EQ (properties.getName (i).toString(), key) << "the order of first appearance";
+        EXPECT_EQ ((int) properties[juce::Identifier (key)], i % 4 == 0 ? -i : i);
+    }
+}
+
+TEST (BoundedJson, AReadWithABudgetEndsWhenItIsSpent)
+{
+    const auto text = "[" + juce::String::repeatedString ("{\"k\": \"abc\"},", 99999) + "{\"k\": \"abc\"}]";
+
+    // Asked every 4096 values: a predicate that says stop on its third question ends the read.
+    int questions = 0;
+    BoundedJson::ReadBudget stopping;
+    stopping.shouldStop = [&questions] { return ++questions == 3; };
+    juce::var v;
+    auto r = BoundedJson::parse (text, v, stopping);
+    EXPECT_TRUE (r.failed() && stopping.stopped && ! stopping.tooLarge) << r.getErrorMessage();
+    EXPECT_EQ (questions, 3);
+    EXPECT_TRUE (v.isVoid());
+    EXPECT_TRUE (r.getErrorMessage().contains ("The reading of the JSON was stopped"));
+
+    // 100,000 objects of one short string: about 20 MB as JUCE holds them, from 1.4 MB of text.
+    BoundedJson::ReadBudget small;
+    small.maxValueBytes = 4 * 1024 * 1024;
+    r = BoundedJson::parse (text, v, small);
+    EXPECT_TRUE (r.failed() && small.tooLarge && ! small.stopped) << r.getErrorMessage();
+    EXPECT_TRUE (r.getErrorMessage().contains ("would hold more than 4194304 bytes once read"));
+
+    BoundedJson::ReadBudget enough;
+    enough.maxValueBytes = 64 * 1024 * 1024;
+    enough.shouldStop = [] { return false; };
+    ASSERT_TRUE (BoundedJson::parse (text, v, enough).wasOk());
+    EXPECT_EQ (v.size(), 100000);
+    EXPECT_EQ (v[99999]["k"].toString(), "abc");
 }
 
 TEST (BoundedJson, IntegersBeyondTheInt64RangeReadAsTheNearestDouble)

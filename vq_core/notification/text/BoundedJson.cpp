@@ -1,7 +1,9 @@
 #include "vq_core/notification/text/BoundedJson.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace ovra::BoundedJson
@@ -218,6 +220,434 @@ juce::String withoutOverlongIntegers (const juce::String& text)
     out.append (in, copiedUpTo, std::string::npos);
     return juce::String::fromUTF8 (out.data(), (int) out.size());
 }
+
+/** Reaches NamedValueSet's list of names and values. Its only way to add a name, set(), first
+    searches every name already there, so an object of n keys costs n * n / 2 comparisons (400,000
+    keys: minutes); the reader below finds duplicates through a hash table and appends. An explicit
+    instantiation may name a private member; if JUCE renames it, this stops compiling. */
+using NamedValues = juce::Array<juce::NamedValueSet::NamedValue>;
+using NamedValuesMember = NamedValues juce::NamedValueSet::*;
+
+struct NamedValuesAccess
+{
+    friend NamedValuesMember namedValuesMember (NamedValuesAccess);
+};
+
+template <NamedValuesMember member>
+struct NamedValuesAccessor
+{
+    friend NamedValuesMember namedValuesMember (NamedValuesAccess) { return member; }
+};
+
+template struct NamedValuesAccessor<&juce::NamedValueSet::values>;
+
+NamedValues& namedValuesOf (juce::NamedValueSet& set) { return set.*namedValuesMember (NamedValuesAccess{}); }
+
+/** JUCE's JSON grammar, messages and error positions (single-quoted strings, "-" followed by
+    spaces, a later duplicate key replacing the earlier value in its place), read in time linear
+    in the text: recursion is bounded by the depth checkText allowed, and an object's keys are
+    found again through a hash table instead of a search per key. */
+struct Parser
+{
+    explicit Parser (juce::String::CharPointerType text, ReadBudget* budgetToUse = nullptr)
+        : startLocation (text), currentLocation (text), budget (budgetToUse)
+    {
+    }
+
+    /** Counts a value (and what it holds beyond the var) against the budget. */
+    void account (size_t extraBytes)
+    {
+        if (budget == nullptr)
+            return;
+
+        ++numValues;
+        valueBytes += sizeof (juce::var) + extraBytes;
+
+        if (budget->maxValueBytes > 0 && valueBytes > budget->maxValueBytes)
+        {
+            budget->tooLarge = true;
+            throwError ("The JSON would hold more than " + juce::String ((juce::int64) budget->maxValueBytes) + " bytes once read", currentLocation);
+        }
+
+        if ((numValues & 4095) == 0 && budget->shouldStop && budget->shouldStop())
+        {
+            budget->stopped = true;
+            throwError ("The reading of the JSON was stopped", currentLocation);
+        }
+    }
+
+    juce::String::CharPointerType startLocation, currentLocation;
+    ReadBudget* budget;
+    size_t numValues = 0, valueBytes = 0;
+
+    struct Error
+    {
+        juce::String message;
+        int line = 1, column = 1;
+
+        juce::Result getResult() const { return juce::Result::fail (juce::String (line) + ":" + juce::String (column) + ": error: " + message); }
+    };
+
+    [[noreturn]] void throwError (const juce::String& message, juce::String::CharPointerType location)
+    {
+        Error e;
+        e.message = message;
+
+        for (auto i = startLocation; i < location && ! i.isEmpty(); ++i)
+        {
+            ++e.column;
+            if (*i == '\n')
+            {
+                e.column = 1;
+                e.line++;
+            }
+        }
+
+        throw e;
+    }
+
+    void skipWhitespace() { currentLocation = currentLocation.findEndOfWhitespace(); }
+    juce::juce_wchar readChar() { return currentLocation.getAndAdvance(); }
+    juce::juce_wchar peekChar() const { return *currentLocation; }
+    bool matchIf (char c)
+    {
+        if (peekChar() != (juce::juce_wchar) c)
+            return false;
+        ++currentLocation;
+        return true;
+    }
+    bool isEOF() const { return peekChar() == 0; }
+
+    bool matchString (const char* t)
+    {
+        while (*t != 0)
+            if (! matchIf (*t++))
+                return false;
+
+        return true;
+    }
+
+    juce::var parseObjectOrArray()
+    {
+        skipWhitespace();
+
+        if (matchIf ('{'))
+            return parseObject();
+        if (matchIf ('['))
+            return parseArray();
+
+        if (! isEOF())
+            throwError ("Expected '{' or '['", currentLocation);
+
+        return {};
+    }
+
+    juce::String parseString (juce::juce_wchar quoteChar)
+    {
+        buffer.reset();
+
+        for (;;)
+        {
+            auto c = readChar();
+
+            if (c == quoteChar)
+                break;
+
+            if (c == '\\')
+            {
+                const auto errorLocation = currentLocation;
+                c = readChar();
+
+                switch (c)
+                {
+                    case 'a': c = '\a'; break;
+                    case 'b': c = '\b'; break;
+                    case 'f': c = '\f'; break;
+                    case 'n': c = '\n'; break;
+                    case 'r': c = '\r'; break;
+                    case 't': c = '\t'; break;
+
+                    case 'u':
+                    {
+                        c = 0;
+
+                        for (int i = 4; --i >= 0;)
+                        {
+                            const auto digitValue = juce::CharacterFunctions::getHexDigitValue (readChar());
+
+                            if (digitValue < 0)
+                                throwError ("Syntax error in unicode escape sequence", errorLocation);
+
+                            c = (juce::juce_wchar) ((c << 4) + static_cast<juce::juce_wchar> (digitValue));
+                        }
+
+                        break;
+                    }
+
+                    default: break; // '"', '\'', '\\', '/' and anything else stand for themselves
+                }
+            }
+
+            if (c == 0)
+                throwError ("Unexpected EOF in string constant", currentLocation);
+
+            buffer.appendUTF8Char (c);
+        }
+
+        return buffer.toUTF8();
+    }
+
+    juce::var parseAny()
+    {
+        skipWhitespace();
+        const auto originalLocation = currentLocation;
+        account (0);
+
+        switch (readChar())
+        {
+            case '{': return parseObject();
+            case '[': return parseArray();
+            case '"': return parseStringValue ('"');
+            case '\'': return parseStringValue ('\'');
+
+            case '-':
+                skipWhitespace();
+                return parseNumber (true);
+
+            case '0': case '1': case '2': case '3': case '4':
+            case '5': case '6': case '7': case '8': case '9':
+                currentLocation = originalLocation;
+                return parseNumber (false);
+
+            case 't':
+                if (matchString ("rue"))
+                    return juce::var (true);
+                break;
+
+            case 'f':
+                if (matchString ("alse"))
+                    return juce::var (false);
+                break;
+
+            case 'n':
+                if (matchString ("ull"))
+                    return {};
+                break;
+
+            default: break;
+        }
+
+        throwError ("Syntax error", originalLocation);
+    }
+
+    juce::var parseStringValue (juce::juce_wchar quoteChar)
+    {
+        auto s = parseString (quoteChar);
+        account (containerBytes + (size_t) s.getNumBytesAsUTF8());
+        return s;
+    }
+
+    /** About what JUCE allocates for a string's or a container's header. */
+    static constexpr size_t containerBytes = 48;
+
+    juce::var parseNumber (bool isNegative)
+    {
+        const auto originalPos = currentLocation;
+        // The text was rewritten so that no integer part overflows; unsigned keeps even a
+        // stray one defined.
+        auto intValue = (juce::uint64) (readChar() - '0');
+
+        for (;;)
+        {
+            const auto lastPos = currentLocation;
+            const auto c = readChar();
+            const auto digit = ((int) c) - '0';
+
+            if (juce::isPositiveAndBelow (digit, 10))
+            {
+                intValue = intValue * 10 + (juce::uint64) digit;
+                continue;
+            }
+
+            if (c == 'e' || c == 'E' || c == '.')
+            {
+                currentLocation = originalPos;
+                const auto asDouble = juce::CharacterFunctions::readDoubleValue (currentLocation);
+                return juce::var (isNegative ? -asDouble : asDouble);
+            }
+
+            if (juce::CharacterFunctions::isWhitespace (c) || c == ',' || c == '}' || c == ']' || c == 0)
+            {
+                currentLocation = lastPos;
+                break;
+            }
+
+            throwError ("Syntax error in number", lastPos);
+        }
+
+        const auto value = (juce::int64) intValue;
+        const auto correctedValue = isNegative ? (juce::int64) (0 - intValue) : value;
+
+        return (value >> 31) != 0 ? juce::var (correctedValue) : juce::var ((int) correctedValue);
+    }
+
+    juce::var parseObject()
+    {
+        account (containerBytes);
+        const auto startOfObjectDecl = currentLocation;
+        std::vector<std::pair<juce::String, juce::var>> entries;
+
+        for (;;)
+        {
+            skipWhitespace();
+            auto errorLocation = currentLocation;
+            const auto c = readChar();
+
+            if (c == '}')
+                break;
+
+            if (c == 0)
+                throwError ("Unexpected EOF in object declaration", startOfObjectDecl);
+
+            if (c != '"')
+                throwError ("Expected a property name in double-quotes", errorLocation);
+
+            errorLocation = currentLocation;
+            auto propertyName = parseString ('"');
+
+            if (propertyName.isEmpty()) // what makes an Identifier invalid
+                throwError ("Invalid property name", errorLocation);
+
+            skipWhitespace();
+            errorLocation = currentLocation;
+
+            if (readChar() != ':')
+                throwError ("Expected ':'", errorLocation);
+
+            account (containerBytes + (size_t) propertyName.getNumBytesAsUTF8());
+            auto value = parseAny();
+            entries.emplace_back (std::move (propertyName), std::move (value));
+
+            skipWhitespace();
+            if (matchIf (','))
+                continue;
+            if (matchIf ('}'))
+                break;
+
+            throwError ("Expected ',' or '}'", currentLocation);
+        }
+
+        return makeObject (entries);
+    }
+
+    /** The object of the names and values in the order read; a name read again replaces the
+        value in its first place. */
+    static juce::var makeObject (std::vector<std::pair<juce::String, juce::var>>& entries)
+    {
+        const auto n = entries.size();
+        std::vector<juce::Identifier> names (n);
+
+        if (n < smallObject)
+        {
+            for (size_t i = 0; i < n; ++i)
+                names[i] = juce::Identifier (entries[i].first);
+        }
+        else
+        {
+            // JUCE keeps every Identifier's text in one sorted array and inserts a new one in its
+            // place, moving every later one: names in the order they come move half the array
+            // each (400,000 new names: 300 GB moved). In sorted order each lands behind the last.
+            std::vector<juce::uint32> order (n);
+            std::vector<const char*> texts (n);
+
+            for (size_t i = 0; i < n; ++i)
+            {
+                order[i] = (juce::uint32) i;
+                texts[i] = entries[i].first.toRawUTF8();
+            }
+
+            // UTF-8 bytes compare in the order of the code points they encode, the pool's order.
+            std::sort (order.begin(), order.end(), [&] (juce::uint32 a, juce::uint32 b) { return std::strcmp (texts[a], texts[b]) < 0; });
+
+            // Names no longer used stay in the pool until its next collection (at most every
+            // 30 s) and would sit between the new ones: collected first, they move nothing.
+            if (n >= manyNames)
+                juce::StringPool::getGlobalPool().garbageCollect();
+
+            for (auto i : order)
+                names[i] = juce::Identifier (entries[i].first);
+        }
+
+        auto* resultObject = new juce::DynamicObject();
+        juce::var result (resultObject);
+        auto& values = namedValuesOf (resultObject->getProperties());
+        values.ensureStorageAllocated ((int) n);
+
+        // Position of each name so far, keyed by the pooled text that makes an Identifier unique;
+        // small objects search their few names instead.
+        std::unordered_map<const void*, int> positions;
+
+        if (n >= smallObject)
+            positions.reserve (n);
+
+        for (size_t i = 0; i < n; ++i)
+        {
+            int position = -1;
+
+            if (n < smallObject)
+            {
+                for (int j = 0; j < values.size() && position < 0; ++j)
+                    if (values.getReference (j).name == names[i])
+                        position = j;
+            }
+            else if (const auto [found, isNew] = positions.emplace (names[i].getCharPointer().getAddress(), values.size()); ! isNew)
+            {
+                position = found->second;
+            }
+
+            if (position >= 0)
+                values.getReference (position).value = std::move (entries[i].second);
+            else
+                values.add (juce::NamedValueSet::NamedValue (names[i], std::move (entries[i].second)));
+        }
+
+        return result;
+    }
+
+    juce::var parseArray()
+    {
+        account (containerBytes);
+        auto result = juce::var (juce::Array<juce::var>());
+        auto* destArray = result.getArray();
+        const auto startOfArrayDecl = currentLocation;
+
+        for (;;)
+        {
+            skipWhitespace();
+
+            if (matchIf (']'))
+                break;
+
+            if (isEOF())
+                throwError ("Unexpected EOF in array declaration", startOfArrayDecl);
+
+            destArray->add (parseAny());
+            skipWhitespace();
+
+            if (matchIf (','))
+                continue;
+            if (matchIf (']'))
+                break;
+
+            throwError ("Expected ',' or ']'", currentLocation);
+        }
+
+        return result;
+    }
+
+    static constexpr size_t smallObject = 16, manyNames = 4096;
+    juce::MemoryOutputStream buffer { 256 };
+};
 } // namespace
 
 juce::Result checkText (const juce::String& text, int maxDepth)
@@ -250,25 +680,40 @@ juce::Result checkText (const juce::String& text, int maxDepth)
 
 juce::Result parse (const juce::String& text, juce::var& result)
 {
+    ReadBudget none;
+    return parse (text, result, none);
+}
+
+juce::Result parse (const juce::String& text, juce::var& result, ReadBudget& budget)
+{
+    const bool limited = budget.shouldStop || budget.maxValueBytes > 0;
+    budget.stopped = budget.tooLarge = false;
     result = juce::var();
     const auto checked = checkText (text);
 
     if (checked.failed())
         return checked;
 
-    juce::var parsed;
-    const auto r = juce::JSON::parse (withoutOverlongIntegers (text), parsed);
+    const auto rewritten = withoutOverlongIntegers (text);
 
-    if (r.wasOk())
-        result = std::move (parsed);
+    try
+    {
+        result = Parser (rewritten.getCharPointer(), limited ? &budget : nullptr).parseObjectOrArray();
+    }
+    catch (const Parser::Error& e)
+    {
+        result = juce::var();
+        return e.getResult();
+    }
 
-    return r;
+    return juce::Result::ok();
 }
 
 juce::var parse (const juce::String& text)
 {
     juce::var result;
-    parse (text, result);
+    ReadBudget none;
+    parse (text, result, none);
     return result;
 }
 
@@ -277,7 +722,16 @@ juce::var parseValue (const juce::String& text)
     if (checkText (text).failed())
         return {};
 
-    return juce::JSON::fromString (withoutOverlongIntegers (text));
+    const auto rewritten = withoutOverlongIntegers (text);
+
+    try
+    {
+        return Parser (rewritten.getCharPointer()).parseAny();
+    }
+    catch (const Parser::Error&)
+    {
+        return {};
+    }
 }
 
 juce::Result checkValue (const juce::var& value)

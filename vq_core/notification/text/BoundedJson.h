@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
+
 namespace ovra
 {
 /** The one reader and the one writer of JSON that comes from outside the engine or from scripts:
@@ -33,8 +35,26 @@ juce::Result checkText (const juce::String& text, int maxDepth = Limits::maxDept
 
 /** An object or an array, as juce::JSON::parse (text, result) reads it; a refused or invalid text
     gives void and the reason. Empty text is ok and void. An integer beyond the int64 range, which
-    JUCE's parser would overflow on, reads as the nearest double (parseValue too). */
+    JUCE's parser would overflow on, reads as the nearest double (parseValue too). Time linear in
+    the text (an object's repeated keys are found through a hash table). */
 juce::Result parse (const juce::String& text, juce::var& result);
+
+/** What a reader that has a budget of its own (a web answer's time and size) adds to a read. */
+struct ReadBudget
+{
+    /** Asked every few thousand values; true ends the read (stopped is set). */
+    std::function<bool()> shouldStop;
+
+    /** 0 for none; else the largest memory the value may hold, estimated as it is read (each value,
+        string, container and key at about what JUCE keeps for it): beyond it the read ends
+        (tooLarge is set). */
+    size_t maxValueBytes = 0;
+
+    bool stopped = false, tooLarge = false;
+};
+
+/** parse, within the budget; a read the budget ends gives void and says which limit it was. */
+juce::Result parse (const juce::String& text, juce::var& result, ReadBudget& budget);
 
 /** parse, void on any failure. */
 juce::var parse (const juce::String& text);
