@@ -126,6 +126,9 @@ private:
     };
 
     void updateRange();
+    /** Moves the knob to the tree's "Value", held to the range; a value that is not finite is
+        refused (console) and the knob stays. */
+    void showTreeValue();
     void onConnectionListChange (juce::ValueTree child, bool wasAdded);
     void watchOpType (const juce::ValueTree& connection);
     void updateLabel();
