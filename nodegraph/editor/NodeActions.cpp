@@ -60,11 +60,9 @@ bool insertAndSelect (NodeBase& container, NodeBase& node, int index)
     if (um != nullptr)
         um->beginNewTransaction();
 
-    if (auto parent = tree.getParent(); parent.isValid())
-        parent.removeChild (tree, um);
-
-    auto nodes = c->getNodesTree();
-    nodes.addChild (tree, juce::isPositiveAndBelow (index, nodes.getNumChildren()) ? index : -1, um);
+    // A move keeps the connections from and to the node (a plain removal deletes them); an
+    // index beyond the end appends.
+    node.setParent (juce::var (&container), index);
 
     network->getSelection().deselectAll();
     network->updateSelection (&node, 0);
@@ -378,17 +376,12 @@ void NodeComponent::handleContextMenuResult (int result)
             if (c == nullptr)
                 return;
 
-            // The first node's place once the moved nodes before it in the same parent are gone.
-            int index = parent.indexOf (first);
-
-            for (auto* m : moved)
-                if (auto t = m->getValueTree(); t.getParent() == parent && parent.indexOf (t) < parent.indexOf (first))
-                    --index;
-
             if (um != nullptr)
                 um->beginNewTransaction();
 
-            auto nodes = c->getNodesTree();
+            // The container goes in first, before the first node: the moved nodes before it in
+            // the same parent leave afterwards, so it ends up at the first node's place.
+            parent.addChild (container->getValueTree(), parent.indexOf (first), um);
 
             for (auto* m : moved)
             {
@@ -398,13 +391,11 @@ void NodeComponent::handleContextMenuResult (int result)
                 if (tree == parent || parent.isAChildOf (tree))
                     continue;
 
-                if (auto p = tree.getParent(); p.isValid())
-                    p.removeChild (tree, um);
-
-                nodes.appendChild (tree, um);
+                // Moved as a move: connections from and to the node see that it stays in the
+                // network and keep their trees (a plain removal deletes them).
+                m->setParent (juce::var (container), -1);
             }
 
-            parent.addChild (container->getValueTree(), index, um);
             return;
         }
 

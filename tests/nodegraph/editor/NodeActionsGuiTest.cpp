@@ -764,6 +764,77 @@ TEST (NodeActionsGui, SurroundInsertsTheRoutingPairAndTheRootIsRefused)
     EXPECT_EQ (GraphRig::ids (t.chainNode()), "A,wrapB1,C,D");
 }
 
+/** The chain's macro "Drive" on A's and C's first knobs and the peak "P" (in the chain) on D's:
+    three connections whose ends all stay in the network through a wrap or a surround. */
+struct ConnectedRig : public ActionRig
+{
+    ConnectedRig()
+    {
+        addToChain ("core.peak", "P");
+        addMacro ("Drive");
+        node ("A").getParameter (0)->addConnectionFrom (createConnectionDragDescription ("chain", "Drive", false));
+        node ("C").getParameter (0)->addConnectionFrom (createConnectionDragDescription ("chain", "Drive", false));
+        node ("D").getParameter (0)->addConnectionFrom (createConnectionDragDescription ("P", {}, true));
+        settle();
+        network().getUndoManagerObject().clearUndoHistory();
+    }
+
+    int driveTargets() { return chainNode().findParameter ("Drive")->data.getChildWithName (PropertyIds::Connections).getNumChildren(); }
+    int peakTargets() { return node ("P").getValueTree().getChildWithName (PropertyIds::ModulationTargets).getNumChildren(); }
+
+    juce::String treeText() { return network().getValueTree().toXmlString(); }
+};
+
+TEST (NodeActionsGui, WrapAndSurroundKeepConnectionsWhoseEndsStayAndUndoRedoRoundTripsTheTree)
+{
+    struct Case
+    {
+        const char* name;
+        std::initializer_list<const char*> selection;
+        const char* actOn;
+        int result;
+    };
+
+    // The sources, the targets, and both at once move.
+    const Case cases[] = {
+        { "wrap the targets", { "A", "C" }, "A", NodeActions::wrapInChain },
+        { "wrap the peak and its target", { "P", "D" }, "D", NodeActions::wrapInSplit },
+        { "wrap all", { "A", "B", "C", "D", "P" }, "B", NodeActions::wrapInMulti },
+        { "surround a target", {}, "C", NodeActions::surroundWithFeedback },
+        { "surround the peak", {}, "P", NodeActions::surroundWithMidSide },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ConnectedRig t;
+        ASSERT_EQ (t.driveTargets(), 2);
+        ASSERT_EQ (t.peakTargets(), 1);
+        const auto before = t.treeText();
+
+        t.select (c.selection);
+        t.act (c.actOn, c.result);
+        t.settle();
+        EXPECT_NE (t.treeText(), before);
+        EXPECT_EQ (t.driveTargets(), 2);
+        EXPECT_EQ (t.peakTargets(), 1);
+        const auto after = t.treeText();
+
+        auto& um = t.network().getUndoManagerObject();
+        ASSERT_TRUE (um.canUndo());
+        um.undo();
+        t.settle();
+        EXPECT_EQ (t.treeText(), before);
+        ASSERT_TRUE (um.canRedo());
+        um.redo();
+        t.settle();
+        EXPECT_EQ (t.treeText(), after);
+        EXPECT_EQ (t.driveTargets(), 2);
+        EXPECT_EQ (t.peakTargets(), 1);
+    }
+}
+
+
 // ===================================================================================== others
 
 TEST (NodeActionsGui, UnknownResultsDoNothingAndEditPropertiesOpensThePopupOverTheNode)
