@@ -216,7 +216,6 @@ ParameterSlider::ParameterSlider (NodeBase* n, int index)
 ParameterSlider::~ParameterSlider()
 {
     removeListener (this);
-    setLookAndFeel (nullptr);
     opTypeListeners.clear();
 }
 

@@ -738,6 +738,69 @@ TEST (DspNetworkGraphGui, CablesArePaintedOverTheNodesInTheirColours)
     EXPECT_TRUE (t.window->saveScreenshot (ovra::test::screenshotFile ("network_canvas_cables")));
 }
 
+// Declared here rather than through Xlib's header, whose macros ("None", "Bool", "KeyPress")
+// would reach the test files batched after this one.
+extern "C"
+{
+    struct _XDisplay;
+    _XDisplay* XOpenDisplay (const char*);
+    unsigned long XInternAtom (_XDisplay*, const char*, int);
+    int XChangeProperty (_XDisplay*, unsigned long, unsigned long, unsigned long, int, int, const unsigned char*, int);
+    int XSync (_XDisplay*, int);
+    int XCloseDisplay (_XDisplay*);
+}
+
+/** Marks a desktop window as iconified in the window manager's property, through a connection
+    of its own: the windowing system then answers that the window does not show. */
+bool markIconified (juce::Component& window)
+{
+    auto* peer = window.getPeer();
+    auto* display = XOpenDisplay (nullptr);
+
+    if (peer == nullptr || display == nullptr)
+        return false;
+
+    const auto state = XInternAtom (display, "WM_STATE", 0);
+    const long data[2] = { 3 /* IconicState */, 0 };
+    XChangeProperty (display, (unsigned long) (juce::pointer_sized_uint) peer->getNativeHandle(), state, state, 32, 0 /* replace */,
+                     reinterpret_cast<const unsigned char*> (data), 2);
+    XSync (display, 0);
+    XCloseDisplay (display);
+    return peer->isMinimised();
+}
+
+TEST (DspNetworkGraphGui, CablesArePaintedFromTheLayoutWithoutAskingTheWindowingSystem)
+{
+    // The canvas paints on the renderer's thread under the message-manager lock, where each
+    // question to the windowing system is a round trip to the X server. A window the windowing
+    // system calls iconified would have no cables if the paint asked it; drawn from the layout,
+    // the picture is the same.
+    CableRig t;
+    auto* targetC = t.slider ("C", 0);
+    juce::Array<ModulationSourceBaseComponent*> sources;
+    DspNetworkGraph::collectShowingChildren (sources, t.graph());
+    ASSERT_TRUE (targetC != nullptr && sources.size() == 1);
+    const auto from = DspNetworkGraph::getCircle (sources[0], false);
+    const auto to = DspNetworkGraph::getCircle (targetC, true);
+
+    const auto shown = snapshotOf (t.graph());
+
+    for (auto p : curvePoints (from, to))
+        ASSERT_TRUE (colourNear (shown, p, DspNetworkGraph::modulationCableColour)) << p.toString();
+
+    ASSERT_TRUE (markIconified (*t.scroller));
+    ASSERT_FALSE (t.graph().isShowing());
+    const auto iconified = snapshotOf (t.graph());
+
+    int differing = 0;
+
+    for (int y = 0; y < shown.getHeight(); ++y)
+        for (int x = 0; x < shown.getWidth(); ++x)
+            differing += shown.getPixelAt (x, y) != iconified.getPixelAt (x, y) ? 1 : 0;
+
+    EXPECT_EQ (differing, 0);
+}
+
 TEST (DspNetworkGraphGui, FoldingAContainerHidesItsCablesAndPins)
 {
     CableRig t;
