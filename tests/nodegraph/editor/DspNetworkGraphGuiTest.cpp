@@ -801,6 +801,113 @@ TEST (DspNetworkGraphGui, CablesArePaintedFromTheLayoutWithoutAskingTheWindowing
     EXPECT_EQ (differing, 0);
 }
 
+/** The peak "P" in a chain "inner" inside "chain", beside the gain "I1"; the gain "R" in the root. */
+struct DragRig : public GraphRig
+{
+    DragRig() : GraphRig (1500, 1150)
+    {
+        chain->addNode (network().createNodesFromTree (
+            false, nodeTreeWithChildren ("container.chain", "inner", { nodeTreeWithChildren ("core.peak", "P"), nodeTreeWithChildren ("core.gain", "I1") }),
+            false));
+        root().addNode (network().createNodesFromTree (false, nodeTreeWithChildren ("core.gain", "R"), false));
+        settle();
+    }
+
+    ModulationSourceBaseComponent* strip()
+    {
+        juce::Array<ModulationSourceBaseComponent*> sources;
+        DspNetworkGraph::collectShowingChildren (sources, graph());
+
+        for (auto* s : sources)
+            if (s->getSourceNode() == dynamic_cast<ModulationSourceNode*> (&node ("P")))
+                return s;
+
+        return nullptr;
+    }
+
+    ParameterSlider* knob (const juce::String& id)
+    {
+        juce::Array<ParameterSlider*> sliders;
+        DspNetworkGraph::collectShowingChildren (sliders, graph());
+
+        for (auto* s : sliders)
+            if (s->getNode() == &node (id) && s->getParameter() == node (id).getParameter (0))
+                return s;
+
+        return nullptr;
+    }
+
+    juce::StringArray targets()
+    {
+        juce::StringArray ids;
+
+        for (const auto& c : node ("P").getValueTree().getChildWithName (PropertyIds::ModulationTargets))
+            ids.add (c[PropertyIds::NodeId].toString() + "." + c[PropertyIds::ParameterId].toString());
+
+        return ids;
+    }
+};
+
+TEST (DspNetworkGraphGui, AModulationCableDraggedWithTheMouseReachesKnobsAnywhereInTheNetwork)
+{
+    DragRig t;
+    PeerMouse mouse (*t.scroller);
+
+    struct Case
+    {
+        const char* where;
+        const char* target;
+    };
+
+    for (const auto& c : { Case { "same container", "I1" }, Case { "parent container", "A" }, Case { "sibling container of the parent", "S1" },
+                           Case { "root", "R" } })
+    {
+        SCOPED_TRACE (c.where);
+        auto* strip = t.strip();
+        auto* knob = t.knob (c.target);
+        ASSERT_TRUE (strip != nullptr && knob != nullptr);
+
+        // Both ends inside the window, so the mouse reaches them as a user's would: the view is
+        // scrolled to the middle between them.
+        auto& g = t.graph();
+        const auto middle = (g.getLocalArea (strip, strip->getLocalBounds()).getCentre() + g.getLocalArea (knob, knob->getLocalBounds()).getCentre()) / 2;
+        auto& viewport = t.scroller->getViewport();
+        viewport.setViewPosition (middle - juce::Point<int> (viewport.getViewWidth() / 2, viewport.getViewHeight() / 2));
+        ovra::test::ScopedWindow::pump (10);
+        const auto window = t.scroller->getLocalBounds();
+        const auto from = t.scroller->getLocalArea (strip, strip->getLocalBounds()).getCentre();
+        const auto to = t.scroller->getLocalArea (knob, knob->getLocalBounds()).getCentre();
+        ASSERT_TRUE (window.contains (from) && window.contains (to)) << from.toString() << " " << to.toString();
+
+        const auto centre = strip->getLocalBounds().getCentre();
+        mouse.press (*strip, centre);
+        mouse.drag (*strip, centre.translated (0, 10));
+        ASSERT_TRUE (t.scroller->getGraph() != nullptr);
+        mouse.drag (*knob, { knob->getWidth() / 2, 20 });
+        mouse.drag (*knob, { knob->getWidth() / 2, 24 });
+        mouse.release (*knob, { knob->getWidth() / 2, 24 });
+        auto* container = dynamic_cast<juce::DragAndDropContainer*> (g.getRootComponent());
+        ASSERT_NE (container, nullptr);
+        EXPECT_TRUE (pumpUntil ([&] { return ! container->isDragAndDropActive(); }));
+        t.settle();
+
+        EXPECT_TRUE (t.targets().contains (juce::String (c.target) + "." + t.node (c.target).getParameter (0)->getId())) << t.targets().joinIntoString (",");
+    }
+
+    EXPECT_EQ (t.targets().size(), 4);
+
+    // Each cable is drawn from the strip's pin to its knob.
+    const auto image = snapshotOf (t.graph());
+    const auto pin = DspNetworkGraph::getCircle (t.strip(), false);
+
+    for (auto* id : { "I1", "A", "S1", "R" })
+        for (auto p : curvePoints (pin, DspNetworkGraph::getCircle (t.knob (id), true)))
+            EXPECT_TRUE (colourNear (image, p, DspNetworkGraph::modulationCableColour)) << id << " " << p.toString();
+
+    ovra::test::ScopedWindow::pump (10);
+    EXPECT_TRUE (t.window->saveScreenshot (ovra::test::screenshotFile ("network_canvas_dragged_modulation")));
+}
+
 TEST (DspNetworkGraphGui, FoldingAContainerHidesItsCablesAndPins)
 {
     CableRig t;
