@@ -47,6 +47,15 @@ bool isShown (const NodeBase* n)
     return n != nullptr && n->isVisibleInGraph();
 }
 
+/** The canvas's width and height for the root node: its layout with a 10-pixel margin, held to
+    the largest canvas (a layout from outside data may be any size). */
+juce::Point<int> canvasSizeOf (NodeBase& rootNode)
+{
+    const auto b = rootNode.getCanvasBounds ({ 10, 10 });
+    const auto side = [] (int s) { return juce::jlimit (20, DspNetworkGraph::maxCanvasSize, s + 20); };
+    return { side (b.getWidth()), side (b.getHeight()) };
+}
+
 NodeBase* nodeOf (const juce::Component* c)
 {
     if (auto* nc = dynamic_cast<const NodeComponent*> (c))
@@ -131,8 +140,8 @@ void DspNetworkGraph::rebuildNodes()
             removeChildComponent (root.get());
 
         root.reset();
-        const auto b = rootNode->getCanvasBounds ({ 10, 10 });
-        newRoot->setBounds (10, 10, b.getWidth(), b.getHeight());
+        const auto b = canvasSizeOf (*rootNode);
+        newRoot->setBounds (10, 10, b.x - 20, b.y - 20);
         root = std::move (newRoot);
         addAndMakeVisible (root.get());
     }
@@ -147,8 +156,8 @@ void DspNetworkGraph::resizeNodes()
 
     if (rootNode != nullptr)
     {
-        const auto b = rootNode->getCanvasBounds ({ 10, 10 });
-        setSize (b.getWidth() + 20, b.getHeight() + 20);
+        const auto b = canvasSizeOf (*rootNode);
+        setSize (b.x, b.y);
     }
 
     resized();

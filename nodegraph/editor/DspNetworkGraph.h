@@ -55,7 +55,12 @@ public:
     /** How many times the node views were made again (an engine counter for tests). */
     int getNumRebuilds() const noexcept { return numRebuilds; }
 
-    /** Sizes the canvas to the root node's canvas rectangle plus a 10-pixel margin around it. */
+    /** The largest canvas side: a network laid out larger (thousands of nodes, a comment of
+        megabytes) is shown clipped to it. */
+    static constexpr int maxCanvasSize = 65536;
+
+    /** Sizes the canvas to the root node's canvas rectangle plus a 10-pixel margin around it, each
+        side at most maxCanvasSize. */
     void resizeNodes() override;
 
     void paint (juce::Graphics& g) override;

@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <memory>
+#include <vector>
 
 namespace vennet
 {
@@ -67,6 +68,27 @@ bool insertAndSelect (NodeBase& container, NodeBase& node, int index)
     network->getSelection().deselectAll();
     network->updateSelection (&node, 0);
     return true;
+}
+
+/** The "Node" trees in the tree (itself included), counted up to the limit. */
+int countNodeTrees (const juce::ValueTree& tree, int limit)
+{
+    int n = 0;
+    std::vector<juce::ValueTree> pending { tree };
+
+    while (! pending.empty() && n < limit)
+    {
+        auto t = pending.back();
+        pending.pop_back();
+
+        if (t.hasType (PropertyIds::Node))
+            ++n;
+
+        for (const auto& c : t)
+            pending.push_back (c);
+    }
+
+    return n;
 }
 
 juce::File screenshotFolder()
@@ -473,7 +495,17 @@ NodeBase* pasteNodesFromClipboard (juce::Component* scroller, NodeBase* containe
 
     if (network != nullptr)
     {
-        if (auto tree = NodeActions::readSnippet (juce::SystemClipboard::getTextFromClipboard()); tree.isValid())
+        auto tree = NodeActions::readSnippet (juce::SystemClipboard::getTextFromClipboard());
+        const int numNodes = tree.isValid() ? countNodeTrees (tree, NodeActions::maxPastedNodes + 1) : 0;
+
+        if (numNodes > NodeActions::maxPastedNodes)
+        {
+            ovra::showMessageWindow ("Paste refused", "The snippet holds more than " + juce::String (NodeActions::maxPastedNodes)
+                                                          + " nodes, more than one paste makes. Nothing was pasted.", 3);
+            tree = {};
+        }
+
+        if (tree.isValid())
         {
             auto copy = network->copyTreeWithFreshIds (tree);
 

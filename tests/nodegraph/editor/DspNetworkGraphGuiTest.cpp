@@ -7,6 +7,7 @@
 
 #include "tests/nodegraph/editor/GraphTestRig.h"
 
+#include "nodegraph/core/NodeHelpManager.h"
 #include "nodegraph/editor/ContainerComponent.h"
 #include "nodegraph/editor/ModulationSourceComponents.h"
 #include "nodegraph/editor/NodeComponent.h"
@@ -605,6 +606,31 @@ TEST (DspNetworkGraphGui, HeaderDragsSelectMoveCopyAndUndo)
     EXPECT_EQ (GraphRig::ids (t.node ("split")), "S1,S2");
     t.settle();
     EXPECT_NE (g.findNodeComponent (&t.node ("A")), nullptr);
+}
+
+TEST (DspNetworkGraphGui, AHugeCommentIsShownClippedAndTheStoredOneKeepsAllOfIt)
+{
+    GraphRig t;
+
+    // 20 MB of comment lines: the canvas shows the start of it, the tree keeps it whole.
+    juce::String line ("A line of a comment that someone pasted far too many times into the node.\n");
+    juce::MemoryOutputStream text;
+
+    while (text.getDataSize() < 20u * 1024u * 1024u)
+        text << line;
+
+    const auto comment = text.toString();
+    t.node ("B").getValueTree().setProperty (PropertyIds::Comment, comment, nullptr);
+    auto& help = t.node ("B").getHelpManager();
+    ASSERT_TRUE (pumpUntil ([&] { return help.getRenderer() != nullptr; }));
+    t.settle();
+
+    EXPECT_EQ (help.getHelpText().length(), NodeBase::HelpManager::maxShownCommentLength + 3);
+    EXPECT_TRUE (help.getHelpText().endsWith ("..."));
+    EXPECT_TRUE (std::isfinite (help.getCommentHeight()));
+    EXPECT_LT (help.getCommentHeight(), (float) DspNetworkGraph::maxCanvasSize);
+    EXPECT_LE (t.graph().getHeight(), DspNetworkGraph::maxCanvasSize);
+    EXPECT_EQ (t.node ("B").getValueTree().getProperty (PropertyIds::Comment).toString().length(), comment.length());
 }
 
 // ===================================================================================== painting

@@ -462,6 +462,51 @@ TEST (NodeActionsGui, HostileClipboardsPasteNothingAndKeepTheNetwork)
     EXPECT_TRUE (t.network().getValueTree().isEquivalentTo (before));
 }
 
+/** A snippet of a chain "big" with that many gains. */
+juce::String gainsSnippet (int numGains)
+{
+    auto big = nodeTreeWithChildren ("container.chain", "big");
+    auto nodes = big.getChildWithName (PropertyIds::Nodes);
+
+    for (int i = 0; i < numGains; ++i)
+        nodes.appendChild (nodeTreeWithChildren ("core.gain", "g" + juce::String (i)), nullptr);
+
+    return NodeActions::createSnippet (big);
+}
+
+TEST (NodeActionsGui, ASnippetOfMoreNodesThanAPasteMakesIsRefusedWithAMessage)
+{
+    ActionRig t;
+    Messages messages;
+    const auto before = t.network().getValueTree().toXmlString();
+    const int numBefore = t.network().getNumNodes();
+
+    // 8,000 gains (the chain makes one more): nothing is made, not even detached.
+    juce::SystemClipboard::copyTextToClipboard (gainsSnippet (8000));
+    EXPECT_EQ (pasteNodesFromClipboard (t.scroller.get(), &t.chainNode(), 0), nullptr);
+    EXPECT_EQ (t.network().getValueTree().toXmlString(), before);
+    EXPECT_EQ (t.network().getNumNodes(), numBefore);
+    ASSERT_EQ (messages.list.size(), 1);
+    EXPECT_TRUE (messages.list[0].startsWith ("Paste refused|")) << messages.list[0];
+    EXPECT_TRUE (messages.list[0].contains (juce::String (NodeActions::maxPastedNodes))) << messages.list[0];
+
+    // The largest paste made: the chain and its gains, all on the canvas once it has rebuilt.
+    juce::SystemClipboard::copyTextToClipboard (gainsSnippet (NodeActions::maxPastedNodes - 1));
+    auto* pasted = pasteNodesFromClipboard (t.scroller.get(), &t.chainNode(), 0);
+    ASSERT_NE (pasted, nullptr);
+    t.settle();
+    EXPECT_EQ (pasted->getValueTree().getChildWithName (PropertyIds::Nodes).getNumChildren(), NodeActions::maxPastedNodes - 1);
+    EXPECT_NE (t.graph().findNodeComponent (pasted), nullptr);
+    EXPECT_EQ (messages.list.size(), 1);
+
+    // Laid out, that many nodes are taller than the largest canvas, which shows them clipped.
+    EXPECT_GT (t.network().getRootNode()->getCanvasBounds ({}).getHeight(), DspNetworkGraph::maxCanvasSize);
+    EXPECT_EQ (t.graph().getHeight(), DspNetworkGraph::maxCanvasSize);
+    t.undo();
+    t.settle();
+    EXPECT_EQ (t.network().getValueTree().toXmlString(), before);
+}
+
 // ===================================================================================== insert
 
 TEST (NodeActionsGui, InsertByTokenMovesAnExistingNodeOrCreatesOneFromItsPath)
