@@ -2,7 +2,7 @@
 // macro parameter (height rule, search, resizer, the expression that hides rows, delete with undo,
 // goto), the target view of a plain parameter (its connections, the "Add connection" menu and
 // its results), the right clicks of a knob and of a modulation strip, and a picture for a person
-// (build/screenshots/macro-editor.png).
+// (screenshots/macro-editor.png).
 #include <gtest/gtest.h>
 
 #include "tests/nodegraph/editor/GraphTestRig.h"

@@ -1,6 +1,6 @@
 // The modulation strips under Xvfb: the frame and text, the drag with its image and description
 // dropped onto a knob, the plotter's columns from the node's history and its repaint rule, and
-// strips outside a node component. The last test writes build/screenshots/node-editor-parts.png:
+// strips outside a node component. The last test writes screenshots/node-editor-parts.png:
 // a chain with several node components, a macro knob and a plotter, for a person to look at.
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The node popup editor as the canvas scroller's window over a real network under Xvfb: its
 // size and button row, its icons, the keys that open the action menu sections (read back as the
 // menu windows the desktop shows), O with and without a code entry, Tab into the property rows,
-// the header's right click, and a screenshot (build/screenshots/node-popup-editor.png).
+// the header's right click, and a screenshot (screenshots/node-popup-editor.png).
 #include <gtest/gtest.h>
 
 #include "tests/nodegraph/editor/GraphTestRig.h"

@@ -1,7 +1,7 @@
 // The property editor of node-graph trees under Xvfb: which row a property gets, the two-column
 // and one-column layouts, the rows of a node's own properties on a network of a real script
 // processor (script functions, receive nodes, undo), the colour row painted into images, and the
-// range-limit slider's range, step and bar. Screenshots go to build/screenshots/.
+// range-limit slider's range, step and bar. Screenshots go to screenshots/.
 #include <gtest/gtest.h>
 
 #include "tests/nodegraph/editor/EditorTestRig.h"
