@@ -412,6 +412,43 @@ TEST (PropertyEditorGui, ColourRowReadsWritesAndPaintsTheColour)
     EXPECT_EQ ((juce::int64) tree.getProperty (PropertyIds::NodeColour), (juce::int64) 0xff654321);
 }
 
+TEST (PropertyEditorGui, SkewAndStepRowsShowShortNumbersAndStoreOnlyNumbers)
+{
+    juce::ValueTree tree (PropertyIds::Connection);
+    tree.setProperty (PropertyIds::SkewFactor, 5.422270979580217, nullptr);
+    tree.setProperty (PropertyIds::StepSize, "0.010000000000000002", nullptr); // as XML gives it back
+
+    std::unique_ptr<juce::PropertyComponent> skewRow (createPropertyComponent (nullptr, tree, PropertyIds::SkewFactor, nullptr));
+    std::unique_ptr<juce::PropertyComponent> stepRow (createPropertyComponent (nullptr, tree, PropertyIds::StepSize, nullptr));
+    auto& skew = dynamic_cast<juce::TextPropertyComponent&> (*skewRow);
+    auto& step = dynamic_cast<juce::TextPropertyComponent&> (*stepRow);
+    EXPECT_EQ (skew.getText(), "5.42227");
+    EXPECT_EQ (step.getText(), "0.01");
+
+    struct Typed
+    {
+        const char* text;
+        double stored;
+    };
+
+    // Numbers are stored as doubles; a text that is no finite number keeps the value and the row
+    // shows it again.
+    for (const auto& t : { Typed { "2.5", 2.5 }, Typed { "junk", 2.5 }, Typed { "nan", 2.5 }, Typed { "1e999", 2.5 }, Typed { "", 2.5 },
+                           Typed { "-0.25", -0.25 }, Typed { "3", 3.0 } })
+    {
+        SCOPED_TRACE (t.text);
+        skew.setText (t.text);
+        ovra::test::runMessageLoopFor (10);
+        EXPECT_TRUE (tree.getProperty (PropertyIds::SkewFactor).isDouble());
+        EXPECT_EQ ((double) tree.getProperty (PropertyIds::SkewFactor), t.stored);
+        EXPECT_EQ (skew.getText(), getNumberText (t.stored));
+    }
+
+    // A change in the tree reaches the row.
+    tree.setProperty (PropertyIds::SkewFactor, 0.123456789, nullptr);
+    EXPECT_TRUE (pumpUntil ([&] { return skew.getText() == "0.123457"; })) << skew.getText();
+}
+
 TEST (PropertyEditorGui, RangeLimitSliderWidensRefinesAndPaintsFromTheCentre)
 {
     juce::ValueTree tree ("Parameter");
