@@ -156,8 +156,10 @@ void ScrollableParent::centerCanvas()
     if (canvas == nullptr)
         return;
 
-    const int cw = canvas->getWidth();
-    const int ch = canvas->getHeight();
+    // The size the canvas shows at the zoom: its bounds with its scale applied.
+    const auto shown = canvas->getBoundsInParent();
+    const int cw = shown.getWidth();
+    const int ch = shown.getHeight();
     const int x = cw < getWidth() ? (getWidth() - cw) / 2 : 0;
     const int y = ch < getHeight() ? (getHeight() - ch) / 2 : 0;
     viewport.setTopLeftPosition (x, y);
@@ -173,6 +175,8 @@ void ScrollableParent::mouseWheelMove (const juce::MouseEvent& e, const juce::Mo
 
     if (auto* canvas = viewport.getViewedComponent())
         canvas->setTransform (juce::AffineTransform::scale (zoomFactor));
+
+    centerCanvas();
 }
 
 void ScrollableParent::setCurrentModalWindow (juce::Component* newComponent, juce::Rectangle<int> targetArea)
