@@ -252,7 +252,18 @@ TEST (PropertyEditorGui, OneColumnAddsThePublicAndUnprefixedNodeProperties)
 
     for (auto [editor, name] : { std::pair<PropertyEditor*, const char*> { &one, "property-editor-one-column" }, { &two, "property-editor-two-columns" } })
     {
-        ovra::test::ScopedWindow window (*editor, editor->getWidth(), juce::jmax (1, editor->getHeight()));
+        // In two columns a tall row on the right (the comment) reaches below the editor's height,
+        // which counts the left rows: the picture is as tall as the lowest row.
+        int bottom = editor->getHeight();
+
+        for (auto* r : editor->getPanel().getRows())
+            bottom = juce::jmax (bottom, r->getBottom());
+
+        ovra::test::ScopedWindow window (*editor, editor->getWidth(), juce::jmax (1, bottom));
+
+        for (auto* r : editor->getPanel().getRows())
+            EXPECT_TRUE (editor->getLocalBounds().contains (r->getBounds())) << r->getName();
+
         ovra::test::ScopedWindow::pump (100);
         EXPECT_TRUE (window.saveScreenshot (ovra::test::screenshotFile (name)));
     }
