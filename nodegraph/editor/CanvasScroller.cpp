@@ -79,6 +79,10 @@ void ScrollableParent::Holder::componentMovedOrResized (juce::Component& c, bool
 
     setSize (content->getWidth() + extraWidth, content->getHeight() + extraHeight);
     updatePosition();
+
+    // The blurred copy of what lies behind was taken at the old size.
+    if (auto* scroller = findParentComponentOfClass<ScrollableParent>())
+        scroller->updateModalBackground();
 }
 
 void ScrollableParent::Holder::updatePosition()
@@ -193,11 +197,7 @@ void ScrollableParent::setCurrentModalWindow (juce::Component* newComponent, juc
         addAndMakeVisible (currentModalWindow.get());
         currentModalWindow->updatePosition();
 
-        currentModalWindow->setVisible (false);
-        const auto area = currentModalWindow->getBounds().getIntersection (getLocalBounds());
-        auto snapshot = area.isEmpty() ? juce::Image() : createComponentSnapshot (area, true, 1.0f);
-        currentModalWindow->setVisible (true);
-        currentModalWindow->setBackground (snapshot);
+        updateModalBackground();
 
         dark.holderArea = currentModalWindow->getBounds();
         currentModalWindow->grabKeyboardFocus();
@@ -215,6 +215,22 @@ void ScrollableParent::setCurrentModalWindow (juce::Component* newComponent, juc
     dark.markedArea = targetArea.toFloat();
     dark.repaint();
     dark.setVisible (currentModalWindow != nullptr);
+}
+
+void ScrollableParent::updateModalBackground()
+{
+    if (currentModalWindow == nullptr)
+        return;
+
+    // What lies behind the frame, without the frame and the veil.
+    const bool veilShown = dark.isVisible();
+    dark.setVisible (false);
+    currentModalWindow->setVisible (false);
+    const auto area = currentModalWindow->getBounds().getIntersection (getLocalBounds());
+    auto snapshot = area.isEmpty() ? juce::Image() : createComponentSnapshot (area, true, 1.0f);
+    currentModalWindow->setVisible (true);
+    dark.setVisible (veilShown);
+    currentModalWindow->setBackground (snapshot);
 }
 
 void ScrollableParent::closeModalWindowIfShowing (const juce::Component* content)

@@ -242,6 +242,9 @@ TEST (CanvasScrollerGui, APopupThatResizesItselfIsRefittedAndCentredAgain)
     EXPECT_EQ (raw->getBounds(), juce::Rectangle<int> (10, 42, 400, 260));
     EXPECT_EQ (s.getDark().holderArea, holder->getBounds());
 
+    // The blurred background is taken again at the new size.
+    EXPECT_EQ (holder->getBackground().getBounds(), juce::Rectangle<int> (420, 312));
+
     // A frame smaller than its title bar gives the popup no room, never a negative size.
     holder->setSize (10, 20);
     EXPECT_EQ (raw->getWidth(), 0);
