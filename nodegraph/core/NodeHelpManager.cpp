@@ -135,7 +135,12 @@ void NodeBase::HelpManager::propertyChanged (const juce::Identifier& id, const j
     }
     else if (id == PropertyIds::Comment)
     {
+        // Laid out, a comment of megabytes would make the canvas millions of pixels tall.
         helpText = value.toString();
+
+        if (helpText.length() > maxShownCommentLength)
+            helpText = helpText.substring (0, maxShownCommentLength) + "...";
+
         rebuild();
     }
     else if (id == PropertyIds::CommentWidth)

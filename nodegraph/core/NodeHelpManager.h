@@ -45,6 +45,8 @@ public:
     /** Widest comment rendered: a wider "CommentWidth" (or one that is not a finite number) keeps
         the width it had. */
     static constexpr float maxCommentWidth = 10000.0f;
+    /** The most characters of a comment the canvas shows (the stored comment keeps them all). */
+    static constexpr int maxShownCommentLength = 20000;
 
     HelpManager (NodeBase& node, juce::ValueTree nodeTree);
     ~HelpManager() override;

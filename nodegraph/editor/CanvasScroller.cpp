@@ -79,6 +79,10 @@ void ScrollableParent::Holder::componentMovedOrResized (juce::Component& c, bool
 
     setSize (content->getWidth() + extraWidth, content->getHeight() + extraHeight);
     updatePosition();
+
+    // The blurred copy of what lies behind was taken at the old size.
+    if (auto* scroller = findParentComponentOfClass<ScrollableParent>())
+        scroller->updateModalBackground();
 }
 
 void ScrollableParent::Holder::updatePosition()
@@ -156,8 +160,10 @@ void ScrollableParent::centerCanvas()
     if (canvas == nullptr)
         return;
 
-    const int cw = canvas->getWidth();
-    const int ch = canvas->getHeight();
+    // The size the canvas shows at the zoom: its bounds with its scale applied.
+    const auto shown = canvas->getBoundsInParent();
+    const int cw = shown.getWidth();
+    const int ch = shown.getHeight();
     const int x = cw < getWidth() ? (getWidth() - cw) / 2 : 0;
     const int y = ch < getHeight() ? (getHeight() - ch) / 2 : 0;
     viewport.setTopLeftPosition (x, y);
@@ -173,6 +179,8 @@ void ScrollableParent::mouseWheelMove (const juce::MouseEvent& e, const juce::Mo
 
     if (auto* canvas = viewport.getViewedComponent())
         canvas->setTransform (juce::AffineTransform::scale (zoomFactor));
+
+    centerCanvas();
 }
 
 void ScrollableParent::setCurrentModalWindow (juce::Component* newComponent, juce::Rectangle<int> targetArea)
@@ -189,11 +197,7 @@ void ScrollableParent::setCurrentModalWindow (juce::Component* newComponent, juc
         addAndMakeVisible (currentModalWindow.get());
         currentModalWindow->updatePosition();
 
-        currentModalWindow->setVisible (false);
-        const auto area = currentModalWindow->getBounds().getIntersection (getLocalBounds());
-        auto snapshot = area.isEmpty() ? juce::Image() : createComponentSnapshot (area, true, 1.0f);
-        currentModalWindow->setVisible (true);
-        currentModalWindow->setBackground (snapshot);
+        updateModalBackground();
 
         dark.holderArea = currentModalWindow->getBounds();
         currentModalWindow->grabKeyboardFocus();
@@ -211,6 +215,22 @@ void ScrollableParent::setCurrentModalWindow (juce::Component* newComponent, juc
     dark.markedArea = targetArea.toFloat();
     dark.repaint();
     dark.setVisible (currentModalWindow != nullptr);
+}
+
+void ScrollableParent::updateModalBackground()
+{
+    if (currentModalWindow == nullptr)
+        return;
+
+    // What lies behind the frame, without the frame and the veil.
+    const bool veilShown = dark.isVisible();
+    dark.setVisible (false);
+    currentModalWindow->setVisible (false);
+    const auto area = currentModalWindow->getBounds().getIntersection (getLocalBounds());
+    auto snapshot = area.isEmpty() ? juce::Image() : createComponentSnapshot (area, true, 1.0f);
+    currentModalWindow->setVisible (true);
+    dark.setVisible (veilShown);
+    currentModalWindow->setBackground (snapshot);
 }
 
 void ScrollableParent::closeModalWindowIfShowing (const juce::Component* content)

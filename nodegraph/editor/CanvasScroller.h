@@ -104,6 +104,10 @@ public:
         target area (scroller coordinates); null only closes. The scroller owns the popup. */
     void setCurrentModalWindow (juce::Component* newComponent, juce::Rectangle<int> targetArea);
 
+    /** Takes the blurred copy of what lies behind the open window again (after its size
+        changed). */
+    void updateModalBackground();
+
     /** Closes the open window only while it shows that popup: a step posted by a popup never
         closes a window opened after it. */
     void closeModalWindowIfShowing (const juce::Component* content);

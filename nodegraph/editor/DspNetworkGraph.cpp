@@ -12,6 +12,8 @@
 #include "nodegraph/nodes/ModulationSourceNode.h"
 #include "nodegraph/parameters/MacroParameter.h"
 
+#include <unordered_map>
+
 namespace vennet
 {
 namespace
@@ -43,6 +45,15 @@ NodeBase* firstSelected (DspNetwork* network)
 bool isShown (const NodeBase* n)
 {
     return n != nullptr && n->isVisibleInGraph();
+}
+
+/** The canvas's width and height for the root node: its layout with a 10-pixel margin, held to
+    the largest canvas (a layout from outside data may be any size). */
+juce::Point<int> canvasSizeOf (NodeBase& rootNode)
+{
+    const auto b = rootNode.getCanvasBounds ({ 10, 10 });
+    const auto side = [] (int s) { return juce::jlimit (20, DspNetworkGraph::maxCanvasSize, s + 20); };
+    return { side (b.getWidth()), side (b.getHeight()) };
 }
 
 NodeBase* nodeOf (const juce::Component* c)
@@ -122,6 +133,15 @@ void DspNetworkGraph::rebuildNodes()
 
     if (newRoot != nullptr && newRoot.get() != root.get())
     {
+        // Views taken off the canvas before they go, and laid out before they come: a view
+        // that is on screen asks the windowing system whether it shows at each removal and each
+        // change of bounds, a detached one does not.
+        if (root != nullptr)
+            removeChildComponent (root.get());
+
+        root.reset();
+        const auto b = canvasSizeOf (*rootNode);
+        newRoot->setBounds (10, 10, b.x - 20, b.y - 20);
         root = std::move (newRoot);
         addAndMakeVisible (root.get());
     }
@@ -136,8 +156,8 @@ void DspNetworkGraph::resizeNodes()
 
     if (rootNode != nullptr)
     {
-        const auto b = rootNode->getCanvasBounds ({ 10, 10 });
-        setSize (b.getWidth() + 20, b.getHeight() + 20);
+        const auto b = canvasSizeOf (*rootNode);
+        setSize (b.x, b.y);
     }
 
     resized();
@@ -212,16 +232,20 @@ void DspNetworkGraph::paint (juce::Graphics& g)
     const auto lineColour = [] (int position)
     { return juce::Colours::white.withAlpha ((juce::uint8) ((position - 5) % 100 == 0 ? 0x1e : 0x0c)); };
 
-    for (int x = 15; x < getWidth(); x += 10)
+    // Only the lines of the painted area: a large network's canvas is many screens high.
+    const auto clip = g.getClipBounds().getIntersection (getLocalBounds());
+    const auto firstLine = [] (int low) { return low <= 15 ? 15 : 15 + ((low - 15 + 9) / 10) * 10; };
+
+    for (int x = firstLine (clip.getX()); x < clip.getRight(); x += 10)
     {
         g.setColour (lineColour (x));
-        g.fillRect (x, 0, 1, getHeight());
+        g.fillRect (x, clip.getY(), 1, clip.getHeight());
     }
 
-    for (int y = 15; y < getHeight(); y += 10)
+    for (int y = firstLine (clip.getY()); y < clip.getBottom(); y += 10)
     {
         g.setColour (lineColour (y));
-        g.fillRect (0, y, getWidth(), 1);
+        g.fillRect (clip.getX(), y, clip.getWidth(), 1);
     }
 }
 
@@ -258,12 +282,54 @@ void DspNetworkGraph::paintCable (juce::Graphics& g, juce::Rectangle<float> star
 
 void DspNetworkGraph::paintOverChildren (juce::Graphics& g)
 {
+    // Painted on the renderer's thread under the message-manager lock: what is on screen comes
+    // from the views' own visibility and bounds, never from the windowing system (asking it for
+    // each view made a paint of a large network take longer than a frame). One walk finds all
+    // three kinds.
     juce::Array<ModulationSourceBaseComponent*> sources;
     juce::Array<ParameterSlider*> sliders;
     juce::Array<NodeComponent::Header*> headers;
-    collectShowingChildren (sources, *this);
-    collectShowingChildren (sliders, *this);
-    collectShowingChildren (headers, *this);
+
+    forEachVisibleChild (*this, [&] (juce::Component& c)
+                         {
+                             if (auto* s = dynamic_cast<ModulationSourceBaseComponent*> (&c))
+                                 sources.add (s);
+                             else if (auto* k = dynamic_cast<ParameterSlider*> (&c))
+                                 sliders.add (k);
+                             else if (auto* h = dynamic_cast<NodeComponent::Header*> (&c))
+                                 headers.add (h);
+                         });
+
+    // Knobs by parameter and by "node.parameter": each cable finds its end in one look-up, so a
+    // paint grows with the number of views and cables, not with their product.
+    std::unordered_map<const NodeBase::Parameter*, ParameterSlider*> byParameter;
+    std::unordered_map<juce::String, ParameterSlider*> byName;
+
+    for (auto* s : sliders)
+    {
+        auto* n = s->getNode();
+
+        if (! isShown (n))
+            continue;
+
+        if (auto* p = s->getParameter())
+            byParameter.emplace (p, s);
+
+        byName.emplace (n->readId() + "." + s->getParameterTree().getProperty (PropertyIds::ID).toString(), s);
+    }
+
+    const auto clip = g.getClipBounds().toFloat();
+
+    // A cable lies inside the hull of its pins and its control point; one outside the painted
+    // area is left out.
+    const auto cable = [&] (juce::Rectangle<float> start, juce::Rectangle<float> end, juce::Colour colour)
+    {
+        const juce::Point<float> control (start.getX() + (end.getX() - start.getX()) / 2.0f, end.getY() + 100.0f);
+        const auto hull = start.getUnion (end).getUnion (juce::Rectangle<float> (control, control)).expanded (3.0f);
+
+        if (hull.intersects (clip))
+            paintCable (g, start, end, colour);
+    };
 
     // 1. The pins of the modulation sources.
     for (auto* s : sources)
@@ -294,14 +360,8 @@ void DspNetworkGraph::paintOverChildren (juce::Graphics& g)
             if (target == nullptr)
                 continue;
 
-            for (auto* s : sliders)
-            {
-                if (s->getParameter() == target && isShown (s->getNode()))
-                {
-                    paintCable (g, getCircle (macroSlider, true), getCircle (s, true), macroCableColour);
-                    break;
-                }
-            }
+            if (auto it = byParameter.find (target); it != byParameter.end())
+                cable (getCircle (macroSlider, true), getCircle (it->second, true), macroCableColour);
         }
     }
 
@@ -315,19 +375,10 @@ void DspNetworkGraph::paintOverChildren (juce::Graphics& g)
 
         for (const auto& target : sourceNode->getOrCreateModulationTargetTree())
         {
-            const auto nodeId = target.getProperty (PropertyIds::NodeId).toString();
-            const auto parameterId = target.getProperty (PropertyIds::ParameterId).toString();
+            const auto key = target.getProperty (PropertyIds::NodeId).toString() + "." + target.getProperty (PropertyIds::ParameterId).toString();
 
-            for (auto* s : sliders)
-            {
-                auto* n = s->getNode();
-
-                if (isShown (n) && n->readId() == nodeId && s->getParameterTree().getProperty (PropertyIds::ID).toString() == parameterId)
-                {
-                    paintCable (g, getCircle (source, false), getCircle (s, true), modulationCableColour);
-                    break;
-                }
-            }
+            if (auto it = byName.find (key); it != byName.end())
+                cable (getCircle (source, false), getCircle (it->second, true), modulationCableColour);
         }
     }
 
@@ -344,19 +395,10 @@ void DspNetworkGraph::paintOverChildren (juce::Graphics& g)
         if (text.isEmpty())
             continue;
 
-        const auto nodeId = text.upToFirstOccurrenceOf (".", false, false);
-        const auto parameterId = text.fromFirstOccurrenceOf (".", false, false);
-
-        for (auto* s : sliders)
+        if (auto it = byName.find (text); it != byName.end())
         {
-            auto* n = s->getNode();
-
-            if (isShown (n) && s->getParameterTree().getProperty (PropertyIds::ID).toString() == parameterId && n->readId() == nodeId)
-            {
-                const auto colour = bypassedNode->isBypassed() ? bypassedCableColour : dynamicBypassCableColour;
-                paintCable (g, getCircle (s, true), getCircle (header, true).translated (0.0f, -60.0f), colour);
-                break;
-            }
+            const auto colour = bypassedNode->isBypassed() ? bypassedCableColour : dynamicBypassCableColour;
+            cable (getCircle (it->second, true), getCircle (header, true).translated (0.0f, -60.0f), colour);
         }
     }
 }

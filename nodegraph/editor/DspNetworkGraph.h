@@ -55,7 +55,12 @@ public:
     /** How many times the node views were made again (an engine counter for tests). */
     int getNumRebuilds() const noexcept { return numRebuilds; }
 
-    /** Sizes the canvas to the root node's canvas rectangle plus a 10-pixel margin around it. */
+    /** The largest canvas side: a network laid out larger (thousands of nodes, a comment of
+        megabytes) is shown clipped to it. */
+    static constexpr int maxCanvasSize = 65536;
+
+    /** Sizes the canvas to the root node's canvas rectangle plus a 10-pixel margin around it, each
+        side at most maxCanvasSize. */
     void resizeNodes() override;
 
     void paint (juce::Graphics& g) override;
@@ -148,19 +153,34 @@ public:
     static void paintCable (juce::Graphics& g, juce::Rectangle<float> start, juce::Rectangle<float> end, juce::Colour colour);
 
     /** Appends every showing descendant of parent that is a T, depth first in child order; a
-        hidden component hides its whole subtree. */
+        hidden component hides its whole subtree. Whether parent shows is asked of the windowing
+        system once; below it the components' own visibility decides. */
     template <class T>
     static void collectShowingChildren (juce::Array<T*>& list, const juce::Component& parent)
     {
+        if (! parent.isShowing())
+            return;
+
+        forEachVisibleChild (parent, [&list] (juce::Component& c)
+                             {
+                                 if (auto* t = dynamic_cast<T*> (&c))
+                                     list.add (t);
+                             });
+    }
+
+    /** Calls f for every descendant of parent whose own and whose ancestors' visibility flags (up
+        to parent) are set, depth first in child order. Asks nothing of the windowing system, so
+        it may run where the canvas is painted. */
+    template <class F>
+    static void forEachVisibleChild (const juce::Component& parent, F&& f)
+    {
         for (auto* c : parent.getChildren())
         {
-            if (! c->isShowing())
+            if (! c->isVisible())
                 continue;
 
-            if (auto* t = dynamic_cast<T*> (c))
-                list.add (t);
-
-            collectShowingChildren (list, *c);
+            f (*c);
+            forEachVisibleChild (*c, f);
         }
     }
 

@@ -1,5 +1,6 @@
 #include "nodegraph/editor/ExpressionPropertyComponent.h"
 
+#include "nodegraph/editor/PropertyComponents.h"
 #include "nodegraph/editor/PropertyEditor.h"
 #include "vq_core/fonts/EmbeddedFonts.h"
 
@@ -265,8 +266,7 @@ void Display::mouseDown (const juce::MouseEvent&)
     if (! small)
         return;
 
-    // No canvas scroller is among the parents of a row yet: the box opens on the desktop.
-    juce::CallOutBox::launchAsynchronously (createLargeDisplay(), getScreenBounds(), nullptr);
+    launchRowCallOut (*this, getLocalBounds(), createLargeDisplay());
 }
 
 // ============================================================================================ row

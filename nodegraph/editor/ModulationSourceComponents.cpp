@@ -90,7 +90,14 @@ void ModulationSourceBaseComponent::mouseDrag (const juce::MouseEvent&)
     if (getSourceNode() == nullptr)
         return;
 
-    auto* container = juce::DragAndDropContainer::findParentDragContainerFor (this);
+    // The drag belongs to the outermost container: the library looks for drop targets only
+    // inside the container that runs the drag, and a modulation target may be any knob of the
+    // network, not only one beside the source.
+    juce::DragAndDropContainer* container = nullptr;
+
+    for (auto* p = getParentComponent(); p != nullptr; p = p->getParentComponent())
+        if (auto* d = dynamic_cast<juce::DragAndDropContainer*> (p))
+            container = d;
 
     if (container == nullptr || container->isDragAndDropActive())
         return;

@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <memory>
+#include <vector>
 
 namespace vennet
 {
@@ -61,15 +62,34 @@ bool insertAndSelect (NodeBase& container, NodeBase& node, int index)
     if (um != nullptr)
         um->beginNewTransaction();
 
-    if (auto parent = tree.getParent(); parent.isValid())
-        parent.removeChild (tree, um);
-
-    auto nodes = c->getNodesTree();
-    nodes.addChild (tree, juce::isPositiveAndBelow (index, nodes.getNumChildren()) ? index : -1, um);
+    // A move keeps the connections from and to the node (a plain removal deletes them); an
+    // index beyond the end appends.
+    node.setParent (juce::var (&container), index);
 
     network->getSelection().deselectAll();
     network->updateSelection (&node, 0);
     return true;
+}
+
+/** The "Node" trees in the tree (itself included), counted up to the limit. */
+int countNodeTrees (const juce::ValueTree& tree, int limit)
+{
+    int n = 0;
+    std::vector<juce::ValueTree> pending { tree };
+
+    while (! pending.empty() && n < limit)
+    {
+        auto t = pending.back();
+        pending.pop_back();
+
+        if (t.hasType (PropertyIds::Node))
+            ++n;
+
+        for (const auto& c : t)
+            pending.push_back (c);
+    }
+
+    return n;
 }
 
 juce::File documentationRoot()
@@ -396,17 +416,12 @@ void NodeComponent::handleContextMenuResult (int result)
             if (c == nullptr)
                 return;
 
-            // The first node's place once the moved nodes before it in the same parent are gone.
-            int index = parent.indexOf (first);
-
-            for (auto* m : moved)
-                if (auto t = m->getValueTree(); t.getParent() == parent && parent.indexOf (t) < parent.indexOf (first))
-                    --index;
-
             if (um != nullptr)
                 um->beginNewTransaction();
 
-            auto nodes = c->getNodesTree();
+            // The container goes in first, before the first node: the moved nodes before it in
+            // the same parent leave afterwards, so it ends up at the first node's place.
+            parent.addChild (container->getValueTree(), parent.indexOf (first), um);
 
             for (auto* m : moved)
             {
@@ -416,13 +431,11 @@ void NodeComponent::handleContextMenuResult (int result)
                 if (tree == parent || parent.isAChildOf (tree))
                     continue;
 
-                if (auto p = tree.getParent(); p.isValid())
-                    p.removeChild (tree, um);
-
-                nodes.appendChild (tree, um);
+                // Moved as a move: connections from and to the node see that it stays in the
+                // network and keep their trees (a plain removal deletes them).
+                m->setParent (juce::var (container), -1);
             }
 
-            parent.addChild (container->getValueTree(), index, um);
             return;
         }
 
@@ -500,7 +513,17 @@ NodeBase* pasteNodesFromClipboard (juce::Component* scroller, NodeBase* containe
 
     if (network != nullptr)
     {
-        if (auto tree = NodeActions::readSnippet (juce::SystemClipboard::getTextFromClipboard()); tree.isValid())
+        auto tree = NodeActions::readSnippet (juce::SystemClipboard::getTextFromClipboard());
+        const int numNodes = tree.isValid() ? countNodeTrees (tree, NodeActions::maxPastedNodes + 1) : 0;
+
+        if (numNodes > NodeActions::maxPastedNodes)
+        {
+            ovra::showMessageWindow ("Paste refused", "The snippet holds more than " + juce::String (NodeActions::maxPastedNodes)
+                                                          + " nodes, more than one paste makes. Nothing was pasted.", 3);
+            tree = {};
+        }
+
+        if (tree.isValid())
         {
             auto copy = network->copyTreeWithFreshIds (tree);
 

@@ -34,6 +34,10 @@ enum Result
 /** The clipboard marker in front of a node snippet. */
 inline const juce::String snippetMarker ("Vennet");
 
+/** The most nodes a paste makes: a larger snippet is refused with a message before any node is
+    made (the canvas shows every node, and a few thousand make every edit slow). */
+inline constexpr int maxPastedNodes = 1000;
+
 /** The marker and the node tree in the engine's compressed tree text. */
 juce::String createSnippet (const juce::ValueTree& nodeTree);
 
@@ -79,7 +83,8 @@ juce::String getWrapContainerPath (int result, const NodeBase& node);
 /** Pasting: the first node snippet of the clipboard goes, with fresh IDs, into the container at
     the index (-1 or past the end: appended) through the undo manager, and becomes the only
     selected node. The scroller's window is closed before and after. A clipboard without a
-    readable node snippet pastes nothing. Returns the new node, or null. */
+    readable node snippet pastes nothing; one of more than maxPastedNodes nodes pastes nothing and
+    says so in a message. Returns the new node, or null. */
 NodeBase* pasteNodesFromClipboard (juce::Component* scroller, NodeBase* container, int index);
 
 /** Inserting by token: the node whose ID the token is, or else a new node of the token as factory

@@ -192,11 +192,9 @@ ParameterSlider::ParameterSlider (NodeBase* n, int index)
                                });
 
     valueListener.setCallback (parameterTree, { PropertyIds::Value }, ovra::valuetree::AsyncMode::Asynchronously,
-                               [this] (const juce::Identifier&, const juce::var& v)
+                               [this] (const juce::Identifier&, const juce::var&)
                                {
-                                   if (! v.isVoid())
-                                       setValue ((double) v, juce::dontSendNotification);
-
+                                   showTreeValue();
                                    updateLabel();
                                    repaint();
                                });
@@ -218,7 +216,6 @@ ParameterSlider::ParameterSlider (NodeBase* n, int index)
 ParameterSlider::~ParameterSlider()
 {
     removeListener (this);
-    setLookAndFeel (nullptr);
     opTypeListeners.clear();
 }
 
@@ -250,8 +247,37 @@ void ParameterSlider::updateRange()
         setSkewFactor (r.skew, false);
     }
 
+    // A value that came before its range was held to the old one; the stored value is read again.
+    showTreeValue();
     updateLabel();
     repaint();
+}
+
+void ParameterSlider::showTreeValue()
+{
+    if (! parameterTree.isValid())
+        return;
+
+    const auto v = parameterTree.getProperty (PropertyIds::Value);
+
+    if (v.isVoid())
+        return;
+
+    // The slider's own update compares the new value with the old one and posts itself again
+    // while they differ, which a value that is not a number always does: the message loop would
+    // never rest. Such a value keeps the knob where it is.
+    const double value = (double) v;
+
+    if (! std::isfinite (value))
+    {
+        if (auto* network = node != nullptr ? node->getRootNetwork() : nullptr)
+            network->log (getName() + ": the stored value " + v.toString() + " is not a finite number; the knob keeps "
+                          + juce::String (getValue()));
+
+        return;
+    }
+
+    setValue (juce::jlimit (getMinimum(), getMaximum(), value), juce::dontSendNotification);
 }
 
 void ParameterSlider::watchOpType (const juce::ValueTree& connection)
@@ -388,7 +414,9 @@ double ParameterSlider::getValueFromText (const juce::String& text)
     if (index != -1)
         return (double) index;
 
-    return juce::Slider::getValueFromText (text);
+    // Digits too many for a double read as infinity: such a text keeps the value the knob has.
+    const double typed = juce::Slider::getValueFromText (text);
+    return std::isfinite (typed) ? typed : getValue();
 }
 
 void ParameterSlider::mouseDown (const juce::MouseEvent& e)

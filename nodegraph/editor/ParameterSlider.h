@@ -66,13 +66,25 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ParameterKnobLookAndFeel)
 };
 
+namespace detail
+{
+/** Holds a knob's look-and-feel in a base made before the slider and gone after it: the slider
+    never has to be handed another look-and-feel on its way out, which would make and lay out a
+    new text box in a component about to go. */
+struct KnobLookAndFeelHolder
+{
+    ParameterKnobLookAndFeel knobLookAndFeel;
+};
+} // namespace detail
+
 /** The knob of one node parameter. Turning it sets the parameter at once (the tree's "Value"
     follows later); the tree's "Value" and range properties move it. A modulation source or a
     "SetValue" macro connection drives the parameter and disables the knob; any connection makes the
     ring show the modulated value. Modulation sources and macro parameters are connected by
     dropping them onto the knob. Holds parameter and node weakly: with either gone it shows
     "Empty" and does nothing. Message thread only. */
-class ParameterSlider : public juce::Slider,
+class ParameterSlider : private detail::KnobLookAndFeelHolder,
+                        public juce::Slider,
                         public juce::Slider::Listener,
                         public juce::DragAndDropTarget,
                         public ovra::PooledUIUpdater::SimpleTimer
@@ -126,6 +138,9 @@ private:
     };
 
     void updateRange();
+    /** Moves the knob to the tree's "Value", held to the range; a value that is not finite is
+        refused (console) and the knob stays. */
+    void showTreeValue();
     void onConnectionListChange (juce::ValueTree child, bool wasAdded);
     void watchOpType (const juce::ValueTree& connection);
     void updateLabel();
@@ -140,7 +155,6 @@ private:
     bool isControlled = false;
     juce::WeakReference<NodeBase::Parameter> parameter;
     juce::ValueTree parameterTree;
-    ParameterKnobLookAndFeel knobLookAndFeel;
     juce::WeakReference<NodeBase> node;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ParameterSlider)

@@ -1,5 +1,6 @@
 #include "nodegraph/editor/PropertyComponents.h"
 
+#include "nodegraph/editor/CanvasScroller.h"
 #include "nodegraph/editor/PropertyEditor.h"
 #include "vq_core/fonts/EmbeddedFonts.h"
 
@@ -44,17 +45,20 @@ namespace vennet
 {
 using Face = ovra::EmbeddedFonts::Face;
 
-namespace
+void launchRowCallOut (juce::Component& from, juce::Rectangle<int> localArea, std::unique_ptr<juce::Component> content)
 {
-/** The parent a popup of a row opens in: the enclosing property panel, else the desktop. */
-void launchCallOut (juce::Component& from, juce::Rectangle<int> localArea, std::unique_ptr<juce::Component> content)
-{
-    if (auto* panel = from.findParentComponentOfClass<MultiColumnPropertyPanel>())
-        juce::CallOutBox::launchAsynchronously (std::move (content), panel->getLocalArea (&from, localArea), panel);
+    // A call-out box stays inside its parent: a property panel of a node popup is smaller than
+    // the colour picker, the scroller around the canvas is not.
+    juce::Component* parent = from.findParentComponentOfClass<DspNetworkGraph::ScrollableParent>();
+
+    if (parent == nullptr)
+        parent = from.findParentComponentOfClass<MultiColumnPropertyPanel>();
+
+    if (parent != nullptr)
+        juce::CallOutBox::launchAsynchronously (std::move (content), parent->getLocalArea (&from, localArea), parent);
     else
         juce::CallOutBox::launchAsynchronously (std::move (content), from.localAreaToGlobal (localArea), nullptr);
 }
-} // namespace
 
 // ======================================================================================= colour row
 
@@ -142,7 +146,7 @@ void ColourSelectorPropertyComponent::ColourComp::paint (juce::Graphics& g)
 void ColourSelectorPropertyComponent::ColourComp::mouseDown (const juce::MouseEvent&)
 {
     const int left = juce::jmin (getWidth(), labelWidth);
-    launchCallOut (*this, { left, 0, getWidth() - left, getHeight() }, createPopup());
+    launchRowCallOut (*this, { left, 0, getWidth() - left, getHeight() }, createPopup());
 }
 
 void ColourSelectorPropertyComponent::ColourComp::labelTextChanged (juce::Label* l)

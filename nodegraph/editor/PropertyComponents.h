@@ -34,6 +34,11 @@ private:
 
 namespace vennet
 {
+/** Opens a popup of a property row in a call-out box over the row's area: inside the canvas
+    scroller when one holds the row (the box then fits whole), else inside the row's property
+    panel, else on the desktop. Message thread. */
+void launchRowCallOut (juce::Component& from, juce::Rectangle<int> localArea, std::unique_ptr<juce::Component> content);
+
 /** The row of a node colour: the colour as "#AARRGGBB" text that can be typed over, and a swatch
     over a checkerboard that opens a colour picker. The property holds the colour as an integer.
     Message thread only. */

@@ -22,6 +22,48 @@ juce::String getNumberText (double value)
     return juce::String (text);
 }
 
+namespace
+{
+/** A number property as a text row shows it: in getNumberText's short form (a stored skew of
+    5.422270979580217 reads "5.42227"). A typed text that is a finite number is stored as a
+    double; any other text keeps the stored value. */
+class NumberTextSource : public juce::Value::ValueSource,
+                         private juce::Value::Listener
+{
+public:
+    explicit NumberTextSource (const juce::Value& stored) : number (stored) { number.addListener (this); }
+    ~NumberTextSource() override { number.removeListener (this); }
+
+    juce::var getValue() const override
+    {
+        // A tree read from XML holds its numbers as texts.
+        const auto v = number.getValue();
+        const bool numeric = v.isDouble() || v.isInt() || v.isInt64() || (v.isString() && isNumberText (v.toString()));
+        return numeric ? juce::var (getNumberText ((double) v)) : v;
+    }
+
+    void setValue (const juce::var& newValue) override
+    {
+        const auto text = newValue.toString().trim();
+
+        if (isNumberText (text))
+            number.setValue (text.getDoubleValue());
+        else
+            sendChangeMessage (true); // the row shows the stored value again
+    }
+
+private:
+    static bool isNumberText (const juce::String& text)
+    {
+        return text.containsOnly ("0123456789.-+eE") && text.containsAnyOf ("0123456789") && std::isfinite (text.getDoubleValue());
+    }
+
+    void valueChanged (juce::Value&) override { sendChangeMessage (false); }
+
+    juce::Value number;
+};
+} // namespace
+
 juce::PropertyComponent* createPropertyComponent (ovra::JavascriptProcessor* p, juce::ValueTree& data, const juce::Identifier& id,
                                                   juce::UndoManager* um)
 {
@@ -58,6 +100,9 @@ juce::PropertyComponent* createPropertyComponent (ovra::JavascriptProcessor* p, 
 
     if (shortId == "Expression")
         return new ExpressionPropertyComponent (fullId, data.getPropertyAsValue (id, um, true));
+
+    if (id == PropertyIds::SkewFactor || id == PropertyIds::StepSize)
+        return new juce::TextPropertyComponent (juce::Value (new NumberTextSource (data.getPropertyAsValue (id, um, false))), fullId, 64, false);
 
     const bool isComment = id == PropertyIds::Comment;
     return new juce::TextPropertyComponent (data.getPropertyAsValue (id, um, false), fullId, isComment ? 2048 : 256, isComment);

@@ -40,6 +40,6 @@ bool ScopedWindow::saveScreenshot (const juce::File& png)
 
 juce::File screenshotFile (const juce::String& name)
 {
-    return binaryDir().getChildFile ("screenshots").getChildFile (name + ".png");
+    return outputDir().getChildFile ("screenshots").getChildFile (name + ".png");
 }
 } // namespace ovra::test

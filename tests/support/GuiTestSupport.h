@@ -24,6 +24,6 @@ private:
     juce::Component::SafePointer<juce::Component> content;
 };
 
-/** Where screenshots go: <build>/screenshots/<name>.png */
+/** Where screenshots go: <outputDir()>/screenshots/<name>.png (tests/support/TestPaths.h). */
 juce::File screenshotFile (const juce::String& name);
 } // namespace ovra::test

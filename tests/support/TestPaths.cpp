@@ -13,6 +13,14 @@ juce::File vst3Bundle() { return juce::File (OVRA_TEST_VST3_BUNDLE); }
 juce::File samplerTestBundle() { return juce::File (OVRA_TEST_SAMPLER_BUNDLE); }
 juce::File interfaceTestBundle() { return juce::File (OVRA_TEST_INTERFACE_BUNDLE); }
 
+juce::File outputDir()
+{
+    // A relative folder in the variable counts from the working folder, as a shell would read it.
+    const auto* named = std::getenv ("OVRA_TEST_OUTPUT_DIR");
+    const auto cwd = juce::File::getCurrentWorkingDirectory();
+    return named != nullptr && *named != 0 ? cwd.getChildFile (juce::String::fromUTF8 (named)) : cwd;
+}
+
 namespace
 {
 // Test programs run side by side: a name picked as "not existing yet" could be picked by two
@@ -21,7 +29,9 @@ juce::File makeUniqueTempDir()
 {
     static std::atomic<int> counter { 0 };
     const auto stem = "t" + juce::String ((int) getpid()) + "_" + juce::String (counter++);
-    return binaryDir().getChildFile ("test-tmp").getNonexistentChildFile (stem, {}, false);
+    const auto parent = outputDir().getChildFile ("test-tmp");
+    parent.createDirectory();
+    return parent.getNonexistentChildFile (stem, {}, false);
 }
 } // namespace
 

@@ -9,8 +9,12 @@ namespace ovra::test
 {
 /** The repository root (for fixtures under tests/). */
 juce::File sourceDir();
-/** The build folder. */
+/** The build folder (the programs and fixtures it holds; tests never write into it). */
 juce::File binaryDir();
+/** Where a test run writes its screenshots and temporary folders: the folder named by the
+    variable OVRA_TEST_OUTPUT_DIR when it is set, else the working folder. Two runs given two
+    folders never touch each other's files. */
+juce::File outputDir();
 /** The built VST 3 bundle (may not exist when the front end is not part of the build). */
 juce::File vst3Bundle();
 /** The bundle built from the plug-in sources with the test product of one sampler
@@ -20,7 +24,7 @@ juce::File samplerTestBundle();
     (tests/frontend/InterfaceProduct). */
 juce::File interfaceTestBundle();
 
-/** A fresh, empty folder under the build folder, removed when the returned object dies. */
+/** A fresh, empty folder under outputDir()/test-tmp, removed when the returned object dies. */
 struct ScopedTempDir
 {
     ScopedTempDir();

@@ -1,9 +1,9 @@
 #include "ui/markdown/MarkdownUrl.h"
 
+#include <array>
 #include <locale.h>
-#include <map>
-#include <regex>
 #include <string>
+#include <vector>
 #include <wctype.h>
 
 namespace ovra::MarkdownUrl
@@ -84,37 +84,85 @@ juce::String removeNumberPrefixes (const juce::String& text)
                  .trimCharactersAtStart ("01234567890 ")
                  .removeCharacters ("()[]");
 
-    const auto original = s.toStdString();
-    auto utf8 = original;
+    const auto utf8 = s.toStdString();
+    const auto n = utf8.size();
 
-    // The matches of the untouched text, each replaced everywhere in match order. A replacement can
-    // make a new occurrence of another match ("/01 02 " becomes "/02 "), so a match is skipped only
-    // when it is known to be gone from the text as it stands: that keeps long texts full of prefixes
-    // from costing one pass over the text per match.
-    static const std::regex prefix ("(\\/[0-9]{2} )");
-    std::map<std::string, int> absentSince;
-    int version = 0;
-
-    for (std::sregex_iterator it (original.begin(), original.end(), prefix), end; it != end; ++it)
+    // A prefix is "/", two digits and a blank, so every occurrence starts at a "/" and takes the
+    // first of the two-digit tokens ("dd ") that follow that "/". Replacing one prefix everywhere
+    // therefore takes, at each "/" whose next token is that prefix's digits, that one token (the
+    // search goes on behind the "/", so a token moved up behind it waits for the next match). The
+    // matches of the untouched text are the first tokens of the "/"s, in order. Each "/" keeps
+    // how many of its tokens are gone, and each of the hundred digit pairs the "/"s whose next
+    // token it is: a match takes its pair's "/"s once, so the whole costs one pass over the text
+    // however the prefixes alternate (matching each prefix against the text again cost a pass per
+    // match).
+    const auto isToken = [&] (std::size_t at)
     {
-        const auto matched = it->str();
-        const auto known = absentSince.find (matched);
+        return at + 3 <= n && utf8[at] >= '0' && utf8[at] <= '9' && utf8[at + 1] >= '0' && utf8[at + 1] <= '9' && utf8[at + 2] == ' ';
+    };
 
-        if (known != absentSince.end() && known->second == version)
+    const auto pairAt = [&] (std::size_t at) { return (utf8[at] - '0') * 10 + (utf8[at + 1] - '0'); };
+
+    struct Slash
+    {
+        std::size_t at;   // byte offset of the "/"
+        std::size_t runs; // tokens "dd " that follow it
+        std::size_t gone = 0;
+    };
+
+    std::vector<Slash> slashes;
+    std::vector<int> matches;
+
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        if (utf8[i] != '/')
             continue;
 
-        auto replaced = replaceAllBytes (utf8, matched, "/");
+        std::size_t runs = 0;
 
-        if (replaced.size() == utf8.size())
-            absentSince[matched] = version;
-        else
+        while (isToken (i + 1 + 3 * runs))
+            ++runs;
+
+        if (runs > 0)
         {
-            utf8 = std::move (replaced);
-            ++version;
+            matches.push_back (pairAt (i + 1));
+            slashes.push_back ({ i, runs });
         }
     }
 
-    return juce::String::fromUTF8 (utf8.data(), (int) utf8.size());
+    std::array<std::vector<std::size_t>, 100> waiting;
+
+    for (std::size_t k = 0; k < slashes.size(); ++k)
+        waiting[(std::size_t) pairAt (slashes[k].at + 1)].push_back (k);
+
+    std::vector<std::size_t> taken;
+
+    for (const int pair : matches)
+    {
+        taken.clear();
+        taken.swap (waiting[(std::size_t) pair]);
+
+        for (const auto k : taken)
+        {
+            auto& slash = slashes[k];
+
+            if (++slash.gone < slash.runs)
+                waiting[(std::size_t) pairAt (slash.at + 1 + 3 * slash.gone)].push_back (k);
+        }
+    }
+
+    std::string result;
+    result.reserve (n);
+    std::size_t from = 0;
+
+    for (const auto& slash : slashes)
+    {
+        result.append (utf8, from, slash.at + 1 - from);
+        from = slash.at + 1 + 3 * slash.gone;
+    }
+
+    result.append (utf8, from, std::string::npos);
+    return juce::String::fromUTF8 (result.data(), (int) result.size());
 }
 
 juce::String getSanitizedUrl (const juce::String& text)

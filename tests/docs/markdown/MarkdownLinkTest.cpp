@@ -9,6 +9,9 @@
 
 #include <sys/stat.h>
 
+#include <iterator>
+#include <regex>
+
 using namespace ovra;
 
 namespace
@@ -144,6 +147,49 @@ TEST (MarkdownLink, LongAndHostileTextsNormaliseWholeWithoutCrashing)
     EXPECT_FALSE (sanitized.containsChar (' '));
     EXPECT_FALSE (sanitized.contains (".md"));
     EXPECT_EQ (MarkdownLink::getSanitizedUrl (sanitized), sanitized);
+}
+
+namespace
+{
+/** The prefix rule as written, slow: the matches of the text, each replaced everywhere in order. */
+juce::String removeNumberPrefixesByReplacing (const juce::String& text)
+{
+    auto s = text.replaceCharacter ('\\', '/').trimCharactersAtStart ("01234567890 ").removeCharacters ("()[]");
+    const auto original = s.toStdString();
+    static const std::regex prefix ("/[0-9]{2} ");
+
+    for (std::sregex_iterator it (original.begin(), original.end(), prefix), end; it != end; ++it)
+        s = s.replace (juce::String (it->str()), "/");
+
+    return s;
+}
+} // namespace
+
+TEST (MarkdownLink, NumberPrefixesGoAsTheirMatchesReplacedInOrderWouldTakeThem)
+{
+    // Random texts of slashes, few digit pairs, blanks and letters: every way prefixes follow,
+    // nest and make new ones when a match takes the one before them.
+    juce::Random random (196);
+    const char* pieces[] = { "/", "01 ", "02 ", "13 ", " ", "a", "0", "/01 ", "/02 ", "\\", "(", "123 " };
+
+    for (int i = 0; i < 3000; ++i)
+    {
+        juce::String text;
+
+        for (int k = random.nextInt (24); --k >= 0;)
+            text << pieces[random.nextInt ((int) std::size (pieces))];
+
+        SCOPED_TRACE (text);
+        ASSERT_EQ (MarkdownLink::removeNumberPrefixes (text), removeNumberPrefixesByReplacing (text));
+    }
+
+    // 2L alternating tokens behind one slash, then L pairs "/01 /02 ": every match after the
+    // first takes one token of the run, so all of it goes (replacing each match across the text
+    // took 3.6 s at 200,000 characters).
+    const int L = 15000;
+    const auto text = "/" + juce::String::repeatedString ("01 02 ", L) + juce::String::repeatedString ("/01 /02 ", L);
+    ASSERT_EQ (text.length(), 14 * L + 1);
+    EXPECT_EQ (MarkdownLink::removeNumberPrefixes (text), juce::String::repeatedString ("/", 2 * L + 1));
 }
 
 TEST (MarkdownLink, ConstructionClassifiesTextsAgainstARealTree)

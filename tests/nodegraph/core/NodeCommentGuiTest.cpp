@@ -1,6 +1,6 @@
 // A node's comment drawn as the editor draws it, through the help manager's renderer, into an
 // image: text pixels in the comment colour within the comment's height and none below it (a
-// picture goes to build/screenshots/NodeComment.png).
+// picture goes to screenshots/NodeComment.png).
 #include <gtest/gtest.h>
 
 #include "tests/nodegraph/NodeGraphTestHelpers.h"

@@ -129,6 +129,28 @@ TEST (CanvasScrollerGui, ASmallCanvasStaysCentredAndALargeOneStartsTopLeft)
     EXPECT_EQ (s.getViewport().getBounds().getWidth(), 200);
 }
 
+TEST (CanvasScrollerGui, AZoomedOutCanvasIsCentredAsItShows)
+{
+    GraphRig t;
+    auto& s = *t.scroller;
+    auto& g = t.graph();
+
+    for (int steps : { 25, 10, 7 })
+    {
+        for (int i = 0; i < steps; ++i)
+            wheel (s, 0.0f, -0.1f);
+
+        SCOPED_TRACE (s.getZoomFactor());
+        ovra::test::ScopedWindow::pump (10);
+
+        // The canvas as it shows, in the scroller: its middle is the scroller's middle.
+        const auto shown = s.getLocalArea (&g, g.getLocalBounds());
+        ASSERT_LT (shown.getWidth(), s.getWidth());
+        EXPECT_NEAR (shown.getCentreX(), s.getWidth() / 2, 1) << shown.toString();
+        EXPECT_NEAR (shown.getCentreY(), s.getHeight() / 2, 1) << shown.toString();
+    }
+}
+
 TEST (CanvasScrollerGui, TheModalWindowFramesThePopupOverABlurredBackgroundAndTheVeil)
 {
     GraphRig t;
@@ -219,6 +241,9 @@ TEST (CanvasScrollerGui, APopupThatResizesItselfIsRefittedAndCentredAgain)
     EXPECT_EQ (holder->getBounds(), juce::Rectangle<int> ((1200 - 420) / 2, (1000 - 312) / 2, 420, 312));
     EXPECT_EQ (raw->getBounds(), juce::Rectangle<int> (10, 42, 400, 260));
     EXPECT_EQ (s.getDark().holderArea, holder->getBounds());
+
+    // The blurred background is taken again at the new size.
+    EXPECT_EQ (holder->getBackground().getBounds(), juce::Rectangle<int> (420, 312));
 
     // A frame smaller than its title bar gives the popup no room, never a negative size.
     holder->setSize (10, 20);

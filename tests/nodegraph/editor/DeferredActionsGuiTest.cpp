@@ -4,7 +4,7 @@
 // the macro slider's removal, the node popup editor's action menu and code editor, the property
 // row's code editor, the network's selection updater and the knob label. For every row
 // the object the action captured goes before the loop runs, and the action then does nothing.
-// A picture of the canvas after a deferred node creation: build/screenshots/deferred-node-creation.png.
+// A picture of the canvas after a deferred node creation: screenshots/deferred-node-creation.png.
 #include <gtest/gtest.h>
 
 #include "tests/nodegraph/editor/GraphTestRig.h"

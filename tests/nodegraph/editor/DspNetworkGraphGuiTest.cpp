@@ -7,6 +7,7 @@
 
 #include "tests/nodegraph/editor/GraphTestRig.h"
 
+#include "nodegraph/core/NodeHelpManager.h"
 #include "nodegraph/editor/ContainerComponent.h"
 #include "nodegraph/editor/ModulationSourceComponents.h"
 #include "nodegraph/editor/NodeComponent.h"
@@ -607,6 +608,31 @@ TEST (DspNetworkGraphGui, HeaderDragsSelectMoveCopyAndUndo)
     EXPECT_NE (g.findNodeComponent (&t.node ("A")), nullptr);
 }
 
+TEST (DspNetworkGraphGui, AHugeCommentIsShownClippedAndTheStoredOneKeepsAllOfIt)
+{
+    GraphRig t;
+
+    // 20 MB of comment lines: the canvas shows the start of it, the tree keeps it whole.
+    juce::String line ("A line of a comment that someone pasted far too many times into the node.\n");
+    juce::MemoryOutputStream text;
+
+    while (text.getDataSize() < 20u * 1024u * 1024u)
+        text << line;
+
+    const auto comment = text.toString();
+    t.node ("B").getValueTree().setProperty (PropertyIds::Comment, comment, nullptr);
+    auto& help = t.node ("B").getHelpManager();
+    ASSERT_TRUE (pumpUntil ([&] { return help.getRenderer() != nullptr; }));
+    t.settle();
+
+    EXPECT_EQ (help.getHelpText().length(), NodeBase::HelpManager::maxShownCommentLength + 3);
+    EXPECT_TRUE (help.getHelpText().endsWith ("..."));
+    EXPECT_TRUE (std::isfinite (help.getCommentHeight()));
+    EXPECT_LT (help.getCommentHeight(), (float) DspNetworkGraph::maxCanvasSize);
+    EXPECT_LE (t.graph().getHeight(), DspNetworkGraph::maxCanvasSize);
+    EXPECT_EQ (t.node ("B").getValueTree().getProperty (PropertyIds::Comment).toString().length(), comment.length());
+}
+
 // ===================================================================================== painting
 
 /** Whether a pixel within a pixel of p is near the colour. */
@@ -736,6 +762,176 @@ TEST (DspNetworkGraphGui, CablesArePaintedOverTheNodesInTheirColours)
 
     ovra::test::ScopedWindow::pump (10);
     EXPECT_TRUE (t.window->saveScreenshot (ovra::test::screenshotFile ("network_canvas_cables")));
+}
+
+// Declared here rather than through Xlib's header, whose macros ("None", "Bool", "KeyPress")
+// would reach the test files batched after this one.
+extern "C"
+{
+    struct _XDisplay;
+    _XDisplay* XOpenDisplay (const char*);
+    unsigned long XInternAtom (_XDisplay*, const char*, int);
+    int XChangeProperty (_XDisplay*, unsigned long, unsigned long, unsigned long, int, int, const unsigned char*, int);
+    int XSync (_XDisplay*, int);
+    int XCloseDisplay (_XDisplay*);
+}
+
+/** Marks a desktop window as iconified in the window manager's property, through a connection
+    of its own: the windowing system then answers that the window does not show. */
+bool markIconified (juce::Component& window)
+{
+    auto* peer = window.getPeer();
+    auto* display = XOpenDisplay (nullptr);
+
+    if (peer == nullptr || display == nullptr)
+        return false;
+
+    const auto state = XInternAtom (display, "WM_STATE", 0);
+    const long data[2] = { 3 /* IconicState */, 0 };
+    XChangeProperty (display, (unsigned long) (juce::pointer_sized_uint) peer->getNativeHandle(), state, state, 32, 0 /* replace */,
+                     reinterpret_cast<const unsigned char*> (data), 2);
+    XSync (display, 0);
+    XCloseDisplay (display);
+    return peer->isMinimised();
+}
+
+TEST (DspNetworkGraphGui, CablesArePaintedFromTheLayoutWithoutAskingTheWindowingSystem)
+{
+    // The canvas paints on the renderer's thread under the message-manager lock, where each
+    // question to the windowing system is a round trip to the X server. A window the windowing
+    // system calls iconified would have no cables if the paint asked it; drawn from the layout,
+    // the picture is the same.
+    CableRig t;
+    auto* targetC = t.slider ("C", 0);
+    juce::Array<ModulationSourceBaseComponent*> sources;
+    DspNetworkGraph::collectShowingChildren (sources, t.graph());
+    ASSERT_TRUE (targetC != nullptr && sources.size() == 1);
+    const auto from = DspNetworkGraph::getCircle (sources[0], false);
+    const auto to = DspNetworkGraph::getCircle (targetC, true);
+
+    const auto shown = snapshotOf (t.graph());
+
+    for (auto p : curvePoints (from, to))
+        ASSERT_TRUE (colourNear (shown, p, DspNetworkGraph::modulationCableColour)) << p.toString();
+
+    ASSERT_TRUE (markIconified (*t.scroller));
+    ASSERT_FALSE (t.graph().isShowing());
+    const auto iconified = snapshotOf (t.graph());
+
+    int differing = 0;
+
+    for (int y = 0; y < shown.getHeight(); ++y)
+        for (int x = 0; x < shown.getWidth(); ++x)
+            differing += shown.getPixelAt (x, y) != iconified.getPixelAt (x, y) ? 1 : 0;
+
+    EXPECT_EQ (differing, 0);
+}
+
+/** The peak "P" in a chain "inner" inside "chain", beside the gain "I1"; the gain "R" in the root. */
+struct DragRig : public GraphRig
+{
+    DragRig() : GraphRig (1500, 1150)
+    {
+        chain->addNode (network().createNodesFromTree (
+            false, nodeTreeWithChildren ("container.chain", "inner", { nodeTreeWithChildren ("core.peak", "P"), nodeTreeWithChildren ("core.gain", "I1") }),
+            false));
+        root().addNode (network().createNodesFromTree (false, nodeTreeWithChildren ("core.gain", "R"), false));
+        settle();
+    }
+
+    ModulationSourceBaseComponent* strip()
+    {
+        juce::Array<ModulationSourceBaseComponent*> sources;
+        DspNetworkGraph::collectShowingChildren (sources, graph());
+
+        for (auto* s : sources)
+            if (s->getSourceNode() == dynamic_cast<ModulationSourceNode*> (&node ("P")))
+                return s;
+
+        return nullptr;
+    }
+
+    ParameterSlider* knob (const juce::String& id)
+    {
+        juce::Array<ParameterSlider*> sliders;
+        DspNetworkGraph::collectShowingChildren (sliders, graph());
+
+        for (auto* s : sliders)
+            if (s->getNode() == &node (id) && s->getParameter() == node (id).getParameter (0))
+                return s;
+
+        return nullptr;
+    }
+
+    juce::StringArray targets()
+    {
+        juce::StringArray ids;
+
+        for (const auto& c : node ("P").getValueTree().getChildWithName (PropertyIds::ModulationTargets))
+            ids.add (c[PropertyIds::NodeId].toString() + "." + c[PropertyIds::ParameterId].toString());
+
+        return ids;
+    }
+};
+
+TEST (DspNetworkGraphGui, AModulationCableDraggedWithTheMouseReachesKnobsAnywhereInTheNetwork)
+{
+    DragRig t;
+    PeerMouse mouse (*t.scroller);
+
+    struct Case
+    {
+        const char* where;
+        const char* target;
+    };
+
+    for (const auto& c : { Case { "same container", "I1" }, Case { "parent container", "A" }, Case { "sibling container of the parent", "S1" },
+                           Case { "root", "R" } })
+    {
+        SCOPED_TRACE (c.where);
+        auto* strip = t.strip();
+        auto* knob = t.knob (c.target);
+        ASSERT_TRUE (strip != nullptr && knob != nullptr);
+
+        // Both ends inside the window, so the mouse reaches them as a user's would: the view is
+        // scrolled to the middle between them.
+        auto& g = t.graph();
+        const auto middle = (g.getLocalArea (strip, strip->getLocalBounds()).getCentre() + g.getLocalArea (knob, knob->getLocalBounds()).getCentre()) / 2;
+        auto& viewport = t.scroller->getViewport();
+        viewport.setViewPosition (middle - juce::Point<int> (viewport.getViewWidth() / 2, viewport.getViewHeight() / 2));
+        ovra::test::ScopedWindow::pump (10);
+        const auto window = t.scroller->getLocalBounds();
+        const auto from = t.scroller->getLocalArea (strip, strip->getLocalBounds()).getCentre();
+        const auto to = t.scroller->getLocalArea (knob, knob->getLocalBounds()).getCentre();
+        ASSERT_TRUE (window.contains (from) && window.contains (to)) << from.toString() << " " << to.toString();
+
+        const auto centre = strip->getLocalBounds().getCentre();
+        mouse.press (*strip, centre);
+        mouse.drag (*strip, centre.translated (0, 10));
+        ASSERT_TRUE (t.scroller->getGraph() != nullptr);
+        mouse.drag (*knob, { knob->getWidth() / 2, 20 });
+        mouse.drag (*knob, { knob->getWidth() / 2, 24 });
+        mouse.release (*knob, { knob->getWidth() / 2, 24 });
+        auto* container = dynamic_cast<juce::DragAndDropContainer*> (g.getRootComponent());
+        ASSERT_NE (container, nullptr);
+        EXPECT_TRUE (pumpUntil ([&] { return ! container->isDragAndDropActive(); }));
+        t.settle();
+
+        EXPECT_TRUE (t.targets().contains (juce::String (c.target) + "." + t.node (c.target).getParameter (0)->getId())) << t.targets().joinIntoString (",");
+    }
+
+    EXPECT_EQ (t.targets().size(), 4);
+
+    // Each cable is drawn from the strip's pin to its knob.
+    const auto image = snapshotOf (t.graph());
+    const auto pin = DspNetworkGraph::getCircle (t.strip(), false);
+
+    for (auto* id : { "I1", "A", "S1", "R" })
+        for (auto p : curvePoints (pin, DspNetworkGraph::getCircle (t.knob (id), true)))
+            EXPECT_TRUE (colourNear (image, p, DspNetworkGraph::modulationCableColour)) << id << " " << p.toString();
+
+    ovra::test::ScopedWindow::pump (10);
+    EXPECT_TRUE (t.window->saveScreenshot (ovra::test::screenshotFile ("network_canvas_dragged_modulation")));
 }
 
 TEST (DspNetworkGraphGui, FoldingAContainerHidesItsCablesAndPins)

@@ -1,7 +1,7 @@
 // The editor's reactions to tree changes, installed on plain components: which component
 // repaints (seen through a cached image that records every invalidation), how many rebuilds a
 // burst of added nodes asks for, and a slider that follows its parameter tree without sending a
-// value back (a picture goes to build/screenshots/SliderFollow.png).
+// value back (a picture goes to screenshots/SliderFollow.png).
 #include <gtest/gtest.h>
 
 #include "tests/support/GuiTestSupport.h"

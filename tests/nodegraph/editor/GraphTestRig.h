@@ -89,6 +89,49 @@ struct GraphRig : public EditorRig
         drain();
     }
 
+    /** The call-out box that shows content, once the message loop has opened it (null when none
+        opens). */
+    juce::CallOutBox* waitForCallOut()
+    {
+        juce::CallOutBox* box = nullptr;
+        ovra::test::pumpUntil ([&]
+                               {
+                                   box = nullptr;
+
+                                   for (auto* c : scroller->getChildren())
+                                       if (auto* b = dynamic_cast<juce::CallOutBox*> (c))
+                                           box = b;
+
+                                   return box != nullptr;
+                               });
+        return box;
+    }
+
+    /** Checks that a call-out box opened inside the scroller and shows whole: the box and its
+        content lie inside the scroller, and just outside each of the content's four sides the
+        scroller's picture now shows the box where before it showed what lay there. */
+    void expectWholeCallOut (const juce::Image& before, juce::Component& content)
+    {
+        auto* box = content.findParentComponentOfClass<juce::CallOutBox>();
+        ASSERT_NE (box, nullptr);
+        EXPECT_EQ (box->getParentComponent(), scroller.get());
+        const auto area = scroller->getLocalBounds();
+        const auto inner = scroller->getLocalArea (&content, content.getLocalBounds());
+        EXPECT_TRUE (area.contains (box->getBounds())) << box->getBounds().toString();
+        EXPECT_TRUE (area.contains (inner)) << inner.toString();
+
+        ovra::test::ScopedWindow::pump (30);
+        const auto after = scroller->createComponentSnapshot (area);
+        const auto outside = inner.expanded (2);
+
+        for (auto p : { juce::Point<int> (outside.getCentreX(), outside.getY()), juce::Point<int> (outside.getCentreX(), outside.getBottom() - 1),
+                        juce::Point<int> (outside.getX(), outside.getCentreY()), juce::Point<int> (outside.getRight() - 1, outside.getCentreY()) })
+        {
+            ASSERT_TRUE (area.contains (p)) << p.toString();
+            EXPECT_NE (after.getPixelAt (p.x, p.y), before.getPixelAt (p.x, p.y)) << p.toString();
+        }
+    }
+
     std::unique_ptr<DspNetworkGraph::ScrollableParent> scroller;
     std::unique_ptr<ovra::test::ScopedWindow> window;
 };

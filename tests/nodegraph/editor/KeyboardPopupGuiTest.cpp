@@ -3,7 +3,7 @@
 // the height rule, every way of choosing (Return, a click, the clipboard entry, the detached node)
 // with the posted insertion and its undo, Escape and empty choices, the canvas's "N" targets, the
 // tags, deleting a detached node, the help pane (button and F1) and a picture for a person
-// (build/screenshots/keyboard-popup-help.png).
+// (screenshots/keyboard-popup-help.png).
 #include <gtest/gtest.h>
 
 #include "tests/nodegraph/editor/GraphTestRig.h"

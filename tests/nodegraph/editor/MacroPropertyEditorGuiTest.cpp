@@ -2,10 +2,12 @@
 // macro parameter (height rule, search, resizer, the expression that hides rows, delete with undo,
 // goto), the target view of a plain parameter (its connections, the "Add connection" menu and
 // its results), the right clicks of a knob and of a modulation strip, and a picture for a person
-// (build/screenshots/macro-editor.png).
+// (screenshots/macro-editor.png).
 #include <gtest/gtest.h>
 
 #include "tests/nodegraph/editor/GraphTestRig.h"
+
+#include "nodegraph/editor/ExpressionPropertyComponent.h"
 
 #include "nodegraph/editor/MacroPropertyEditor.h"
 #include "nodegraph/editor/ModulationSourceComponents.h"
@@ -376,4 +378,30 @@ TEST (MacroPropertyEditorGui, AKnobsAndAStripsRightClickOpenTheEditorsWithTheirT
     t.scroller->setCurrentModalWindow (nullptr, {});
     lfoView->removeChildComponent (strip);
 }
+TEST (MacroPropertyEditorGui, TheLargeExpressionDisplayOpensInsideTheScrollerWhole)
+{
+    MacroRig t;
+    t.connect ({ "B.Gain" });
+    t.connectionsTree().getChild (0).setProperty (PropertyIds::Expression, "input * input", nullptr);
+    auto& e = t.showSourceList();
+    t.settle();
+
+    using Display = ExpressionPropertyComponent::Comp::Display;
+    juce::Array<Display*> displays;
+    DspNetworkGraph::collectShowingChildren (displays, e);
+    ASSERT_FALSE (displays.isEmpty());
+    auto& small = *displays[0];
+
+    const auto before = t.scroller->createComponentSnapshot (t.scroller->getLocalBounds());
+    small.mouseDown (mouseEvent (small, { 5.0f, 5.0f }, { 5.0f, 5.0f }));
+    auto* box = t.waitForCallOut();
+    ASSERT_NE (box, nullptr);
+    auto* large = dynamic_cast<Display*> (box->getChildComponent (0));
+    ASSERT_NE (large, nullptr);
+    EXPECT_EQ (large->getWidth(), Display::largeSize);
+    t.expectWholeCallOut (before, *large);
+    box->dismiss();
+    ovra::test::ScopedWindow::pump (50);
+}
+
 } // namespace MacroPropertyEditorGuiTest

@@ -1,6 +1,6 @@
 // The modulation strips under Xvfb: the frame and text, the drag with its image and description
 // dropped onto a knob, the plotter's columns from the node's history and its repaint rule, and
-// strips outside a node component. The last test writes build/screenshots/node-editor-parts.png:
+// strips outside a node component. The last test writes screenshots/node-editor-parts.png:
 // a chain with several node components, a macro knob and a plotter, for a person to look at.
 #include <gtest/gtest.h>
 
@@ -244,6 +244,10 @@ TEST (NodeEditorPartsGui, AChainWithNodesAMacroKnobAndAPlotterForAPerson)
     plotter.setBounds (10, 30, 280, 60);
     lfoView.addAndMakeVisible (plotter);
 
+    // The picture is as tall as what it shows: the plotter at the bottom included.
+    chainView.setSize (chainView.getWidth(), lfoView.getBottom() + 10);
+    canvas.setSize (canvas.getWidth(), chainView.getBottom() + 10);
+
     for (int i = 0; i < 64; ++i)
         t.emit (0.5 + 0.45 * std::sin (i * 0.2), 1024);
 
@@ -254,5 +258,17 @@ TEST (NodeEditorPartsGui, AChainWithNodesAMacroKnobAndAPlotterForAPerson)
     ovra::test::ScopedWindow::pump (200);
     EXPECT_TRUE (window.saveScreenshot (ovra::test::screenshotFile ("node-editor-parts")));
     EXPECT_GT (plotter.getBars().getNumRectangles(), 200);
+
+    // The plotter is inside the picture, its bars drawn in it.
+    const auto plotArea = canvas.getLocalArea (&plotter, plotter.getLocalBounds());
+    ASSERT_TRUE (canvas.getLocalBounds().contains (plotArea)) << plotArea.toString();
+    const auto picture = canvas.createComponentSnapshot (canvas.getLocalBounds());
+    int barPixels = 0;
+
+    for (int x = plotArea.getX(); x < plotArea.getRight(); ++x)
+        for (int py = plotArea.getY(); py < plotArea.getBottom(); ++py)
+            barPixels += picture.getPixelAt (x, py) == juce::Colour (0xff999999) ? 1 : 0;
+
+    EXPECT_GT (barPixels, 1000);
 }
 } // namespace ModulationSourceGuiTest

@@ -462,6 +462,51 @@ TEST (NodeActionsGui, HostileClipboardsPasteNothingAndKeepTheNetwork)
     EXPECT_TRUE (t.network().getValueTree().isEquivalentTo (before));
 }
 
+/** A snippet of a chain "big" with that many gains. */
+juce::String gainsSnippet (int numGains)
+{
+    auto big = nodeTreeWithChildren ("container.chain", "big");
+    auto nodes = big.getChildWithName (PropertyIds::Nodes);
+
+    for (int i = 0; i < numGains; ++i)
+        nodes.appendChild (nodeTreeWithChildren ("core.gain", "g" + juce::String (i)), nullptr);
+
+    return NodeActions::createSnippet (big);
+}
+
+TEST (NodeActionsGui, ASnippetOfMoreNodesThanAPasteMakesIsRefusedWithAMessage)
+{
+    ActionRig t;
+    Messages messages;
+    const auto before = t.network().getValueTree().toXmlString();
+    const int numBefore = t.network().getNumNodes();
+
+    // 8,000 gains (the chain makes one more): nothing is made, not even detached.
+    juce::SystemClipboard::copyTextToClipboard (gainsSnippet (8000));
+    EXPECT_EQ (pasteNodesFromClipboard (t.scroller.get(), &t.chainNode(), 0), nullptr);
+    EXPECT_EQ (t.network().getValueTree().toXmlString(), before);
+    EXPECT_EQ (t.network().getNumNodes(), numBefore);
+    ASSERT_EQ (messages.list.size(), 1);
+    EXPECT_TRUE (messages.list[0].startsWith ("Paste refused|")) << messages.list[0];
+    EXPECT_TRUE (messages.list[0].contains (juce::String (NodeActions::maxPastedNodes))) << messages.list[0];
+
+    // The largest paste made: the chain and its gains, all on the canvas once it has rebuilt.
+    juce::SystemClipboard::copyTextToClipboard (gainsSnippet (NodeActions::maxPastedNodes - 1));
+    auto* pasted = pasteNodesFromClipboard (t.scroller.get(), &t.chainNode(), 0);
+    ASSERT_NE (pasted, nullptr);
+    t.settle();
+    EXPECT_EQ (pasted->getValueTree().getChildWithName (PropertyIds::Nodes).getNumChildren(), NodeActions::maxPastedNodes - 1);
+    EXPECT_NE (t.graph().findNodeComponent (pasted), nullptr);
+    EXPECT_EQ (messages.list.size(), 1);
+
+    // Laid out, that many nodes are taller than the largest canvas, which shows them clipped.
+    EXPECT_GT (t.network().getRootNode()->getCanvasBounds ({}).getHeight(), DspNetworkGraph::maxCanvasSize);
+    EXPECT_EQ (t.graph().getHeight(), DspNetworkGraph::maxCanvasSize);
+    t.undo();
+    t.settle();
+    EXPECT_EQ (t.network().getValueTree().toXmlString(), before);
+}
+
 // ===================================================================================== insert
 
 TEST (NodeActionsGui, InsertByTokenMovesAnExistingNodeOrCreatesOneFromItsPath)
@@ -800,6 +845,77 @@ TEST (NodeActionsGui, SurroundInsertsTheRoutingPairAndTheRootIsRefused)
     EXPECT_EQ (t.network().getValueTree().getChildWithName (PropertyIds::Node), root.getValueTree());
     EXPECT_EQ (GraphRig::ids (t.chainNode()), "A,wrapB1,C,D");
 }
+
+/** The chain's macro "Drive" on A's and C's first knobs and the peak "P" (in the chain) on D's:
+    three connections whose ends all stay in the network through a wrap or a surround. */
+struct ConnectedRig : public ActionRig
+{
+    ConnectedRig()
+    {
+        addToChain ("core.peak", "P");
+        addMacro ("Drive");
+        node ("A").getParameter (0)->addConnectionFrom (createConnectionDragDescription ("chain", "Drive", false));
+        node ("C").getParameter (0)->addConnectionFrom (createConnectionDragDescription ("chain", "Drive", false));
+        node ("D").getParameter (0)->addConnectionFrom (createConnectionDragDescription ("P", {}, true));
+        settle();
+        network().getUndoManagerObject().clearUndoHistory();
+    }
+
+    int driveTargets() { return chainNode().findParameter ("Drive")->data.getChildWithName (PropertyIds::Connections).getNumChildren(); }
+    int peakTargets() { return node ("P").getValueTree().getChildWithName (PropertyIds::ModulationTargets).getNumChildren(); }
+
+    juce::String treeText() { return network().getValueTree().toXmlString(); }
+};
+
+TEST (NodeActionsGui, WrapAndSurroundKeepConnectionsWhoseEndsStayAndUndoRedoRoundTripsTheTree)
+{
+    struct Case
+    {
+        const char* name;
+        std::initializer_list<const char*> selection;
+        const char* actOn;
+        int result;
+    };
+
+    // The sources, the targets, and both at once move.
+    const Case cases[] = {
+        { "wrap the targets", { "A", "C" }, "A", NodeActions::wrapInChain },
+        { "wrap the peak and its target", { "P", "D" }, "D", NodeActions::wrapInSplit },
+        { "wrap all", { "A", "B", "C", "D", "P" }, "B", NodeActions::wrapInMulti },
+        { "surround a target", {}, "C", NodeActions::surroundWithFeedback },
+        { "surround the peak", {}, "P", NodeActions::surroundWithMidSide },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ConnectedRig t;
+        ASSERT_EQ (t.driveTargets(), 2);
+        ASSERT_EQ (t.peakTargets(), 1);
+        const auto before = t.treeText();
+
+        t.select (c.selection);
+        t.act (c.actOn, c.result);
+        t.settle();
+        EXPECT_NE (t.treeText(), before);
+        EXPECT_EQ (t.driveTargets(), 2);
+        EXPECT_EQ (t.peakTargets(), 1);
+        const auto after = t.treeText();
+
+        auto& um = t.network().getUndoManagerObject();
+        ASSERT_TRUE (um.canUndo());
+        um.undo();
+        t.settle();
+        EXPECT_EQ (t.treeText(), before);
+        ASSERT_TRUE (um.canRedo());
+        um.redo();
+        t.settle();
+        EXPECT_EQ (t.treeText(), after);
+        EXPECT_EQ (t.driveTargets(), 2);
+        EXPECT_EQ (t.peakTargets(), 1);
+    }
+}
+
 
 // ===================================================================================== others
 

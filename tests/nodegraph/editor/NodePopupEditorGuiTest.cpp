@@ -1,7 +1,7 @@
 // The node popup editor as the canvas scroller's window over a real network under Xvfb: its
 // size and button row, its icons, the keys that open the action menu sections (read back as the
 // menu windows the desktop shows), O with and without a code entry, Tab into the property rows,
-// the header's right click, and a screenshot (build/screenshots/node-popup-editor.png).
+// the header's right click, and a screenshot (screenshots/node-popup-editor.png).
 #include <gtest/gtest.h>
 
 #include "tests/nodegraph/editor/GraphTestRig.h"
@@ -9,6 +9,8 @@
 #include "nodegraph/editor/NodeActions.h"
 #include "nodegraph/editor/NodeComponent.h"
 #include "nodegraph/editor/NodePopupEditor.h"
+#include "nodegraph/editor/PropertyComponents.h"
+#include "nodegraph/editor/PropertyEditor.h"
 
 namespace NodePopupEditorGuiTest
 {
@@ -259,5 +261,30 @@ TEST (NodePopupEditorGui, RightClickOnAHeaderOpensThePopupOverTheNodeAndAPicture
     header.mouseDown (mouseEvent (header, { 30.0f, 10.0f }, { 30.0f, 10.0f }));
     header.mouseUp (mouseEvent (header, { 30.0f, 10.0f }, { 30.0f, 10.0f }));
     EXPECT_EQ (t.scroller->getCurrentModalWindow(), nullptr);
+}
+TEST (NodePopupEditorGui, TheColourPickerOpensInsideTheScrollerWhole)
+{
+    PopupRig t;
+    ASSERT_NE (t.popup(), nullptr);
+
+    juce::Array<ColourSelectorPropertyComponent::ColourComp*> fields;
+    DspNetworkGraph::collectShowingChildren (fields, *t.popup());
+    ASSERT_FALSE (fields.isEmpty());
+    auto& field = *fields[0];
+
+    // The picker is larger than the popup's property panel: inside the panel it was cut off.
+    auto* panel = field.findParentComponentOfClass<MultiColumnPropertyPanel>();
+    ASSERT_NE (panel, nullptr);
+    EXPECT_LT (panel->getHeight(), field.createPopup()->getHeight() + 40);
+
+    const auto before = t.scroller->createComponentSnapshot (t.scroller->getLocalBounds());
+    field.mouseDown (mouseEvent (field, { (float) field.getWidth() - 5.0f, 5.0f }, { (float) field.getWidth() - 5.0f, 5.0f }));
+    auto* box = t.waitForCallOut();
+    ASSERT_NE (box, nullptr);
+    auto* picker = box->getChildComponent (0);
+    ASSERT_TRUE (dynamic_cast<ColourSelectorPropertyComponent::ColourComp::Popup*> (picker) != nullptr);
+    t.expectWholeCallOut (before, *picker);
+    box->dismiss();
+    ovra::test::ScopedWindow::pump (50);
 }
 } // namespace NodePopupEditorGuiTest

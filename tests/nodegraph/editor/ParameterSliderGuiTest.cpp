@@ -372,4 +372,49 @@ TEST (MacroParameterSliderGui, EditModeDragsTheConnectionAndBackspaceRemovesUndo
     macro.setEditEnabled (false);
     EXPECT_TRUE (macro.getSlider().isEnabled());
 }
+TEST (ParameterSliderGui, AStoredValueThatIsNotFiniteKeepsTheKnobAndTheMessageLoopRunning)
+{
+    DelayRig t;
+    auto knob = t.makeKnob();
+    juce::Component window;
+    window.addAndMakeVisible (*knob);
+    ovra::test::ScopedWindow shown (window, 100, 90);
+
+    knob->setValue (4.0, juce::sendNotificationSync);
+    ASSERT_TRUE (pumpUntil ([&] { return (double) t.tree().getProperty (PropertyIds::Value) == 4.0; }));
+
+    struct Case
+    {
+        juce::var stored;
+        double shown;
+    };
+
+    // Not finite keeps 4; finite but outside the range 0..10 is held to it.
+    const double inf = std::numeric_limits<double>::infinity();
+
+    for (const auto& c : { Case { std::nan (""), 4.0 }, Case { inf, 4.0 }, Case { -inf, 4.0 }, Case { "nan", 4.0 }, Case { 1e30, 10.0 },
+                           Case { -1e30, 0.0 }, Case { 6.5, 6.5 } })
+    {
+        SCOPED_TRACE (c.stored.toString());
+        knob->setValue (4.0, juce::dontSendNotification);
+        t.tree().setProperty (PropertyIds::Value, c.stored, nullptr);
+
+        // A message posted after the change runs: the loop is not stuck re-posting the value.
+        bool posted = false;
+        juce::MessageManager::callAsync ([&posted] { posted = true; });
+        EXPECT_TRUE (pumpUntil ([&] { return posted; }));
+        ovra::test::runMessageLoopFor (30);
+        EXPECT_EQ (knob->getValue(), c.shown);
+        EXPECT_TRUE (std::isfinite (knob->getValue()));
+    }
+
+    // A knob made on a tree that already holds NaN starts inside its range.
+    t.tree().setProperty (PropertyIds::Value, std::nan (""), nullptr);
+    auto fresh = t.makeKnob();
+    ovra::test::runMessageLoopFor (30);
+    EXPECT_TRUE (std::isfinite (fresh->getValue()));
+    EXPECT_GE (fresh->getValue(), fresh->getMinimum());
+    EXPECT_LE (fresh->getValue(), fresh->getMaximum());
+}
+
 } // namespace ParameterSliderGuiTest

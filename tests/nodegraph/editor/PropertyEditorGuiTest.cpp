@@ -1,7 +1,7 @@
 // The property editor of node-graph trees under Xvfb: which row a property gets, the two-column
 // and one-column layouts, the rows of a node's own properties on a network of a real script
 // processor (script functions, receive nodes, undo), the colour row painted into images, and the
-// range-limit slider's range, step and bar. Screenshots go to build/screenshots/.
+// range-limit slider's range, step and bar. Screenshots go to screenshots/.
 #include <gtest/gtest.h>
 
 #include "tests/nodegraph/editor/EditorTestRig.h"
@@ -252,7 +252,18 @@ TEST (PropertyEditorGui, OneColumnAddsThePublicAndUnprefixedNodeProperties)
 
     for (auto [editor, name] : { std::pair<PropertyEditor*, const char*> { &one, "property-editor-one-column" }, { &two, "property-editor-two-columns" } })
     {
-        ovra::test::ScopedWindow window (*editor, editor->getWidth(), juce::jmax (1, editor->getHeight()));
+        // In two columns a tall row on the right (the comment) reaches below the editor's height,
+        // which counts the left rows: the picture is as tall as the lowest row.
+        int bottom = editor->getHeight();
+
+        for (auto* r : editor->getPanel().getRows())
+            bottom = juce::jmax (bottom, r->getBottom());
+
+        ovra::test::ScopedWindow window (*editor, editor->getWidth(), juce::jmax (1, bottom));
+
+        for (auto* r : editor->getPanel().getRows())
+            EXPECT_TRUE (editor->getLocalBounds().contains (r->getBounds())) << r->getName();
+
         ovra::test::ScopedWindow::pump (100);
         EXPECT_TRUE (window.saveScreenshot (ovra::test::screenshotFile (name)));
     }
@@ -410,6 +421,43 @@ TEST (PropertyEditorGui, ColourRowReadsWritesAndPaintsTheColour)
     popup->getSelector().setCurrentColour (juce::Colour (0xff000000), juce::sendNotification);
     ovra::test::runMessageLoopFor (20);
     EXPECT_EQ ((juce::int64) tree.getProperty (PropertyIds::NodeColour), (juce::int64) 0xff654321);
+}
+
+TEST (PropertyEditorGui, SkewAndStepRowsShowShortNumbersAndStoreOnlyNumbers)
+{
+    juce::ValueTree tree (PropertyIds::Connection);
+    tree.setProperty (PropertyIds::SkewFactor, 5.422270979580217, nullptr);
+    tree.setProperty (PropertyIds::StepSize, "0.010000000000000002", nullptr); // as XML gives it back
+
+    std::unique_ptr<juce::PropertyComponent> skewRow (createPropertyComponent (nullptr, tree, PropertyIds::SkewFactor, nullptr));
+    std::unique_ptr<juce::PropertyComponent> stepRow (createPropertyComponent (nullptr, tree, PropertyIds::StepSize, nullptr));
+    auto& skew = dynamic_cast<juce::TextPropertyComponent&> (*skewRow);
+    auto& step = dynamic_cast<juce::TextPropertyComponent&> (*stepRow);
+    EXPECT_EQ (skew.getText(), "5.42227");
+    EXPECT_EQ (step.getText(), "0.01");
+
+    struct Typed
+    {
+        const char* text;
+        double stored;
+    };
+
+    // Numbers are stored as doubles; a text that is no finite number keeps the value and the row
+    // shows it again.
+    for (const auto& t : { Typed { "2.5", 2.5 }, Typed { "junk", 2.5 }, Typed { "nan", 2.5 }, Typed { "1e999", 2.5 }, Typed { "", 2.5 },
+                           Typed { "-0.25", -0.25 }, Typed { "3", 3.0 } })
+    {
+        SCOPED_TRACE (t.text);
+        skew.setText (t.text);
+        ovra::test::runMessageLoopFor (10);
+        EXPECT_TRUE (tree.getProperty (PropertyIds::SkewFactor).isDouble());
+        EXPECT_EQ ((double) tree.getProperty (PropertyIds::SkewFactor), t.stored);
+        EXPECT_EQ (skew.getText(), getNumberText (t.stored));
+    }
+
+    // A change in the tree reaches the row.
+    tree.setProperty (PropertyIds::SkewFactor, 0.123456789, nullptr);
+    EXPECT_TRUE (pumpUntil ([&] { return skew.getText() == "0.123457"; })) << skew.getText();
 }
 
 TEST (PropertyEditorGui, RangeLimitSliderWidensRefinesAndPaintsFromTheCentre)

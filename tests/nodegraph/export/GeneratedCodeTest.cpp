@@ -152,8 +152,8 @@ TEST (GeneratedCode, ExportedClassesCompileAgainstTheStandIns)
             const auto errors = compileErrors (file);
             EXPECT_EQ (errors, "") << file.loadFileAsString();
 
-            // Kept for a person to read: build/exported-nodes/<case>.cpp
-            const auto kept = ovra::test::binaryDir().getChildFile ("exported-nodes").getChildFile (folder.getFileName() + ".cpp");
+            // Kept for a person to read: <test output folder>/exported-nodes/<case>.cpp
+            const auto kept = ovra::test::outputDir().getChildFile ("exported-nodes").getChildFile (folder.getFileName() + ".cpp");
             kept.getParentDirectory().createDirectory();
             file.copyFileTo (kept);
         }

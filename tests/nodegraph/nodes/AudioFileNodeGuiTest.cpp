@@ -1,6 +1,6 @@
 // The display of an audio-file node under Xvfb: it follows every rebinding, a display made later
 // shows the bound file at once, and the waveform's outline lies where the buffer has signal (a
-// screenshot goes to build/screenshots/).
+// screenshot goes to screenshots/).
 #include <gtest/gtest.h>
 
 #include "tests/nodegraph/NodeGraphTestHelpers.h"

@@ -1,6 +1,6 @@
 // Displays of wrapped objects under Xvfb: the display base with a null object and with an object
 // that goes away, and the editor component of a wrapped node with its display, painted into
-// images (a screenshot goes to build/screenshots/).
+// images (a screenshot goes to screenshots/).
 #include <gtest/gtest.h>
 
 #include "tests/nodegraph/NodeGraphTestHelpers.h"
