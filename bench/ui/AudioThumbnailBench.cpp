@@ -3,9 +3,12 @@
 // ready. Both work on threads of their own, so each side's figure is the CPU time of the whole
 // process over the job (the waiting thread sleeps), the median of alternating rounds.
 //
-// The two do not keep the same: ours keeps the decoded audio (two float channels, 212 MB here), so
-// that a resize rebuilds without reading the file again, and pays for the fresh memory it
-// touches; juce::AudioThumbnail keeps only its levels.
+// Memory: the heap each keeps once its outlines are ready (malloc's bytes in use, from before the
+// thumbnail is made; the median of the rounds). Ours keeps the two outlines and block peaks (about
+// two per pixel) for resizes, juce::AudioThumbnail its levels and builds its outlines when it
+// paints; neither keeps the decoded file. Goals: within twice juce::AudioThumbnail's time and
+// memory. (The peak resident memory of either stays flat after the first round: both decode in
+// small blocks into memory the process already holds.)
 #include "bench/support/PeerConfiguration.h"
 
 #include "ui/widgets/OvraAudioThumbnail.h"
@@ -14,13 +17,23 @@
 #include <juce_audio_utils/juce_audio_utils.h>
 
 #include <cmath>
+#include <cstdio>
+#include <vector>
 #include <ctime>
+
+#include <malloc.h>
 
 namespace
 {
 constexpr int width = 1000;
 constexpr double sampleRate = 44100.0;
 constexpr int numSamples = (int) (600 * sampleRate);
+
+/** Heap bytes in use now. */
+double heapBytes()
+{
+    return (double) mallinfo2().uordblks;
+}
 
 double processSeconds()
 {
@@ -75,10 +88,12 @@ void BM_ThumbnailOfTenMinutesStereo (benchmark::State& state)
     for (auto _ : state)
     {
         int ourPoints = 0;
+        std::vector<double> ourKept, peerKept;
 
         const auto medians = ovra::bench::alternate (
             [&]
             {
+                const double heap0 = heapBytes();
                 ovra::OvraAudioThumbnail t;
                 t.setSize (width, 200);
                 const double t0 = processSeconds();
@@ -89,6 +104,7 @@ void BM_ThumbnailOfTenMinutesStereo (benchmark::State& state)
                     juce::Thread::sleep (1);
 
                 const double seconds = processSeconds() - t0;
+                ourKept.push_back (heapBytes() - heap0);
                 const auto outline = t.getLeftPath();
                 juce::Path::Iterator it (outline);
                 ourPoints = 0;
@@ -98,6 +114,7 @@ void BM_ThumbnailOfTenMinutesStereo (benchmark::State& state)
             },
             [&]
             {
+                const double heap0 = heapBytes();
                 juce::AudioThumbnailCache cache (1);
                 juce::AudioThumbnail peer (stride / 2, formats, cache);
                 const double t0 = processSeconds();
@@ -107,13 +124,26 @@ void BM_ThumbnailOfTenMinutesStereo (benchmark::State& state)
                     juce::Thread::sleep (1);
 
                 const double seconds = processSeconds() - t0;
+                peerKept.push_back (heapBytes() - heap0);
                 cache.clear();
                 return seconds;
             });
 
+        const double ourBytes = ovra::bench::median (ourKept), peerBytes = ovra::bench::median (peerKept);
+
+        const double timeRatio = medians.ours / juce::jmax (medians.peer, 1.0e-9);
+        const double memoryRatio = ourBytes / juce::jmax (peerBytes, 1.0);
         std::printf ("RATIO thumbnail of 10 minutes stereo | ours %8.1f ms | juce::AudioThumbnail %8.1f ms | time ratio %5.2f | our left outline %d points\n",
-                     medians.ours * 1000.0, medians.peer * 1000.0, medians.ours / juce::jmax (medians.peer, 1.0e-9), ourPoints);
+                     medians.ours * 1000.0, medians.peer * 1000.0, timeRatio, ourPoints);
+        std::printf ("RATIO thumbnail memory kept | ours %9.0f bytes | juce::AudioThumbnail %9.0f bytes | memory ratio %5.2f\n", ourBytes,
+                     peerBytes, memoryRatio);
         std::fflush (stdout);
+
+        if (timeRatio > 2.0)
+            ovra::bench::missGoal ("ui_bench", "the thumbnail takes " + juce::String (timeRatio, 2) + " times juce::AudioThumbnail's time (goal: 2)");
+
+        if (memoryRatio > 2.0)
+            ovra::bench::missGoal ("ui_bench", "the thumbnail keeps " + juce::String (memoryRatio, 2) + " times juce::AudioThumbnail's memory (goal: 2)");
         state.SetIterationTime (medians.ours);
     }
 }

@@ -15,8 +15,9 @@ constexpr double bufferSampleRate = 44100.0;
     (or lying) file header is not turned into gigabytes of buffer. */
 constexpr juce::int64 maxReaderSamples = juce::int64 (1) << 27;
 
-/** Samples decoded between two looks at the thread's stop request. */
-constexpr int readChunk = 65536;
+/** Samples decoded between two looks at the thread's stop request; also all of the file that is
+    ever decoded at once. */
+constexpr int readChunk = 4096;
 
 int numSamplesOf (const juce::var& v) noexcept
 {
@@ -77,6 +78,7 @@ OvraAudioThumbnail::~OvraAudioThumbnail()
 
     const juce::ScopedLock sl (lock);
     reader.reset();
+    levels.reset();
     leftBuffer = juce::var();
     rightBuffer = juce::var();
 }
@@ -98,6 +100,7 @@ void OvraAudioThumbnail::setBuffer (const juce::var& left, const juce::var& righ
 
     leftBuffer = left;
     rightBuffer = right;
+    levels.reset();
     ++generation;
     lengthInSeconds = numSamplesOf (left) / bufferSampleRate;
     requestRebuild();
@@ -133,6 +136,8 @@ void OvraAudioThumbnail::clear()
         rightBuffer = juce::var();
         leftPath.clear();
         rightPath.clear();
+        levels.reset();
+        showsTwoChannels = false;
         isEmpty = true;
         reader.reset();
         ++generation; // a computation still running hands nothing over
@@ -228,11 +233,96 @@ void OvraAudioThumbnail::handleAsyncUpdate()
 struct OvraAudioThumbnail::Job
 {
     juce::var left, right;
+    std::shared_ptr<const Levels> levels;
     std::unique_ptr<juce::AudioFormatReader> reader;
     int width = 0, height = 0;
     bool scaleToFullHeight = false;
     juce::uint32 generation = 0;
 };
+
+namespace
+{
+/** The outline points of one channel gathered while a file is read chunk by chunk: the same
+    windows calculatePath takes (forward maxima of [k * stride, (k + 1) * stride) for k >= 1,
+    backward minima of [n - 1 - k * stride, n - 1 - (k - 1) * stride)), and the block peaks. */
+struct StreamedChannel
+{
+    StreamedChannel (int n, int strideToUse, int blockSizeToUse)
+        : numSamples (n), stride (strideToUse), blockSize (blockSizeToUse),
+          forward ((size_t) ((n - 1) / strideToUse + 1), -std::numeric_limits<float>::infinity()),
+          backward ((size_t) ((n - 1) / strideToUse + 1), std::numeric_limits<float>::infinity()),
+          maxima ((size_t) ((n - 1) / blockSizeToUse + 1), -std::numeric_limits<float>::infinity()),
+          minima ((size_t) ((n - 1) / blockSizeToUse + 1), std::numeric_limits<float>::infinity())
+    {
+    }
+
+    void add (const float* samples, int start, int num, bool withOutline)
+    {
+        const int end = start + num;
+        const auto r = juce::FloatVectorOperations::findMinAndMax (samples, num);
+        range = first ? r : range.getUnionWith (r);
+        first = false;
+
+        for (int p = start; p < end;)
+        {
+            const int b = p / blockSize;
+            const int e = juce::jmin (end, (b + 1) * blockSize);
+            const auto seg = juce::FloatVectorOperations::findMinAndMax (samples + (p - start), e - p);
+            maxima[(size_t) b] = juce::jmax (maxima[(size_t) b], seg.getEnd());
+            minima[(size_t) b] = juce::jmin (minima[(size_t) b], seg.getStart());
+            p = e;
+        }
+
+        if (! withOutline)
+            return;
+
+        for (int p = start; p < end;)
+        {
+            const int k = p / stride;
+            const int e = juce::jmin (end, (k + 1) * stride);
+
+            if (k >= 1)
+                forward[(size_t) k] = juce::jmax (forward[(size_t) k], juce::FloatVectorOperations::findMaximum (samples + (p - start), e - p));
+
+            p = e;
+        }
+
+        for (int p = start; p < end;)
+        {
+            const int k = (numSamples - 1 - p + stride - 1) / stride;
+            const int windowStart = numSamples - 1 - k * stride;
+            const int e = juce::jmin (end, windowStart + stride);
+
+            // Samples before the last window's start belong to no point.
+            if (windowStart >= 0)
+                backward[(size_t) k] = juce::jmin (backward[(size_t) k], juce::FloatVectorOperations::findMinimum (samples + (p - start), e - p));
+
+            p = e;
+        }
+    }
+
+    /** The outline as calculatePath draws it. */
+    void buildPath (juce::Path& path) const
+    {
+        path.clear();
+        path.preallocateSpace (3 * ((int) forward.size() + (int) backward.size() + 2)); // three floats a line
+        path.startNewSubPath (0.0f, 0.0f);
+
+        for (int k = 1; k * stride < numSamples; ++k)
+            path.lineTo ((float) (k * stride), -juce::jmin (juce::jmax (peakOrZero (forward[(size_t) k]), 0.0f), 1.0f));
+
+        for (int k = 0; numSamples - 1 - k * stride >= 0; ++k)
+            path.lineTo ((float) (numSamples - 1 - k * stride), -juce::jmax (juce::jmin (peakOrZero (backward[(size_t) k]), 0.0f), -1.0f));
+
+        path.closeSubPath();
+    }
+
+    int numSamples, stride, blockSize;
+    std::vector<float> forward, backward, maxima, minima;
+    juce::Range<float> range;
+    bool first = true;
+};
+} // namespace
 
 void OvraAudioThumbnail::computeOutlines (const std::function<bool()>& stopRequest)
 {
@@ -252,8 +342,15 @@ void OvraAudioThumbnail::computeOutlines (const std::function<bool()>& stopReque
         {
             job.left = leftBuffer;
             job.right = rightBuffer;
+            job.levels = levels;
         }
     }
+
+    juce::Path left, right;
+    const auto w = (float) job.width;
+    const auto h = (float) job.height;
+    juce::Range<float> leftRange, rightRange;
+    bool hasLeft = false;
 
     if (job.reader != nullptr)
     {
@@ -276,20 +373,29 @@ void OvraAudioThumbnail::computeOutlines (const std::function<bool()>& stopReque
             return;
 
         const auto n = (int) length;
-        const bool stereo = job.reader->numChannels >= 2;
-        juce::VariantBuffer::Ptr l, r;
+        const int numChannels = job.reader->numChannels >= 2 ? 2 : 1;
+        const int stride = getStride (n, w);
+
+        // About two blocks per pixel of the width read for, and never more blocks than a wide
+        // screen needs: what a resize rebuilds from, never the decoded file.
+        const int blockSize = juce::jmax (juce::jmax (1, stride / 2), (int) ((length + 8191) / 8192));
+        const bool withOutline = job.width > 0;
+
+        std::vector<StreamedChannel> channels;
+        juce::AudioBuffer<float> chunk;
 
         try
         {
-            l = new juce::VariantBuffer (n);
-            r = stereo ? new juce::VariantBuffer (n) : nullptr;
+            // Without a width there is no outline to gather, only the block peaks.
+            for (int c = 0; c < numChannels; ++c)
+                channels.emplace_back (n, withOutline ? stride : n, blockSize);
+
+            chunk.setSize (numChannels, readChunk);
         }
         catch (const std::bad_alloc&)
         {
             return;
         }
-
-        float* dest[2] = { l->getWritePointer(), stereo ? r->getWritePointer() : nullptr };
 
         for (int pos = 0; pos < n; pos += readChunk)
         {
@@ -297,16 +403,36 @@ void OvraAudioThumbnail::computeOutlines (const std::function<bool()>& stopReque
                 return giveReaderBack();
 
             const int num = juce::jmin (readChunk, n - pos);
-            float* chunk[2] = { dest[0] + pos, stereo ? dest[1] + pos : nullptr };
-            job.reader->read (chunk, stereo ? 2 : 1, pos, num);
+            job.reader->read (chunk.getArrayOfWritePointers(), numChannels, pos, num);
+
+            for (int c = 0; c < numChannels; ++c)
+                channels[(size_t) c].add (chunk.getReadPointer (c), pos, num, withOutline);
         }
 
         if (shouldStop())
             return giveReaderBack();
 
         ++numFileReads;
-        job.left = juce::var (l.get());
-        job.right = stereo ? juce::var (r.get()) : juce::var();
+
+        auto kept = std::make_shared<Levels>();
+        kept->numSamples = n;
+        kept->blockSize = blockSize;
+        kept->numChannels = numChannels;
+
+        for (int c = 0; c < numChannels; ++c)
+        {
+            kept->maxima[c] = std::move (channels[(size_t) c].maxima);
+            kept->minima[c] = std::move (channels[(size_t) c].minima);
+            kept->range[c] = channels[(size_t) c].range;
+        }
+
+        if (withOutline)
+        {
+            channels[0].buildPath (left);
+
+            if (numChannels == 2)
+                channels[1].buildPath (right);
+        }
 
         {
             const juce::ScopedLock sl (lock);
@@ -314,41 +440,63 @@ void OvraAudioThumbnail::computeOutlines (const std::function<bool()>& stopReque
             // Kept for the next rebuild, unless a newer request replaced the input meanwhile.
             if (generation == job.generation)
             {
-                leftBuffer = job.left;
-                rightBuffer = job.right;
+                leftBuffer = juce::var();
+                rightBuffer = juce::var();
+                levels = kept;
             }
         }
 
+        job.levels = kept;
         job.reader.reset();
+        hasLeft = true;
+        leftRange = kept->range[0];
+        rightRange = numChannels == 2 ? kept->range[1] : juce::Range<float>();
     }
+    else if (job.levels != nullptr)
+    {
+        calculatePathFromLevels (left, w, *job.levels, 0, shouldStop);
 
-    juce::Path left, right;
-    const auto* lb = juce::VariantBuffer::getBuffer (job.left);
-    const auto* rb = juce::VariantBuffer::getBuffer (job.right);
-    const auto w = (float) job.width;
-    const auto h = (float) job.height;
+        if (job.levels->numChannels == 2)
+            calculatePathFromLevels (right, w, *job.levels, 1, shouldStop);
 
-    if (lb != nullptr && lb->getNumSamples() > 0)
-        calculatePath (left, w, lb->getReadPointer(), lb->getNumSamples(), shouldStop);
+        hasLeft = true;
+        leftRange = job.levels->range[0];
+        rightRange = job.levels->numChannels == 2 ? job.levels->range[1] : juce::Range<float>();
+    }
+    else
+    {
+        const auto* lb = juce::VariantBuffer::getBuffer (job.left);
+        const auto* rb = juce::VariantBuffer::getBuffer (job.right);
 
-    if (rb != nullptr && rb->getNumSamples() > 0)
-        calculatePath (right, w, rb->getReadPointer(), rb->getNumSamples(), shouldStop);
+        if (lb != nullptr && lb->getNumSamples() > 0)
+        {
+            calculatePath (left, w, lb->getReadPointer(), lb->getNumSamples(), shouldStop);
+            leftRange = juce::FloatVectorOperations::findMinAndMax (lb->getReadPointer(), lb->getNumSamples());
+        }
+
+        if (rb != nullptr && rb->getNumSamples() > 0)
+        {
+            calculatePath (right, w, rb->getReadPointer(), rb->getNumSamples(), shouldStop);
+            rightRange = juce::FloatVectorOperations::findMinAndMax (rb->getReadPointer(), rb->getNumSamples());
+        }
+
+        hasLeft = lb != nullptr;
+    }
 
     if (shouldStop())
         return; // the request that stopped this run brings its own result
 
     const bool hasRight = drawsSomething (right);
 
-    if (lb != nullptr)
+    if (hasLeft)
     {
         const auto area = hasRight ? juce::Rectangle<float> (0.0f, 0.0f, w, (float) (job.height / 2))
                                    : juce::Rectangle<float> (0.0f, 0.0f, w, h);
-        scalePathToArea (left, area, lb->getReadPointer(), lb->getNumSamples(), job.scaleToFullHeight);
+        scalePathToArea (left, area, leftRange, job.scaleToFullHeight);
     }
 
     if (hasRight)
-        scalePathToArea (right, { 0.0f, (float) (job.height / 2), w, (float) (job.height / 2) }, rb->getReadPointer(),
-                         rb->getNumSamples(), job.scaleToFullHeight);
+        scalePathToArea (right, { 0.0f, (float) (job.height / 2), w, (float) (job.height / 2) }, rightRange, job.scaleToFullHeight);
 
     {
         const juce::ScopedLock sl (lock);
@@ -358,12 +506,63 @@ void OvraAudioThumbnail::computeOutlines (const std::function<bool()>& stopReque
 
         leftPath.swapWithPath (left);
         rightPath.swapWithPath (right);
+        showsTwoChannels = job.levels != nullptr ? job.levels->numChannels == 2 : juce::VariantBuffer::isBuffer (job.right);
         isEmpty = false;
     }
 
     ++numResults;
     resultReady = true;
     triggerAsyncUpdate();
+}
+
+void OvraAudioThumbnail::calculatePathFromLevels (juce::Path& path, float width, const Levels& l, int channel,
+                                                  const std::function<bool()>& shouldStop)
+{
+    path.clear();
+    const int n = l.numSamples;
+
+    if (n <= 0 || ! juce::isPositiveAndBelow (channel, l.numChannels) || l.maxima[channel].empty())
+        return;
+
+    const auto stop = [&shouldStop] { return shouldStop && shouldStop(); };
+    const int stride = getStride (n, width);
+    const auto& maxima = l.maxima[channel];
+    const auto& minima = l.minima[channel];
+
+    // The peak of the blocks that hold [start, end).
+    const auto peakOf = [&] (const std::vector<float>& v, int start, int end, bool upwards)
+    {
+        const int first = start / l.blockSize, last = juce::jmin ((int) v.size() - 1, (end - 1) / l.blockSize);
+        float m = v[(size_t) first];
+
+        for (int b = first + 1; b <= last; ++b)
+            m = upwards ? juce::jmax (m, v[(size_t) b]) : juce::jmin (m, v[(size_t) b]);
+
+        return m;
+    };
+
+    path.preallocateSpace (4 * (n / stride + 2) * 3);
+    path.startNewSubPath (0.0f, 0.0f);
+
+    for (int i = stride; i < n; i += stride)
+    {
+        if (stop())
+            return;
+
+        const auto m = peakOrZero (peakOf (maxima, i, juce::jmin (i + stride, n), true));
+        path.lineTo ((float) i, -juce::jmin (juce::jmax (m, 0.0f), 1.0f));
+    }
+
+    for (int i = n - 1; i >= 0; i -= stride)
+    {
+        if (stop())
+            return;
+
+        const auto m = peakOrZero (peakOf (minima, i, juce::jmin (i + stride, n), false));
+        path.lineTo ((float) i, -juce::jmax (juce::jmin (m, 0.0f), -1.0f));
+    }
+
+    path.closeSubPath();
 }
 
 int OvraAudioThumbnail::getStride (int numSamples, float width) noexcept
@@ -415,7 +614,14 @@ void OvraAudioThumbnail::scalePathToArea (juce::Path& path, juce::Rectangle<floa
     if (path.isEmpty() || samples == nullptr || numSamples <= 0)
         return;
 
-    const auto range = juce::FloatVectorOperations::findMinAndMax (samples, numSamples);
+    scalePathToArea (path, area, juce::FloatVectorOperations::findMinAndMax (samples, numSamples), scaleToFullHeight);
+}
+
+void OvraAudioThumbnail::scalePathToArea (juce::Path& path, juce::Rectangle<float> area, juce::Range<float> range, bool scaleToFullHeight)
+{
+    if (path.isEmpty())
+        return;
+
     const auto x = area.getX(), y = area.getY(), w = area.getWidth(), h = area.getHeight();
 
     // Equal samples first: silence gives a flat outline, which is still a line through the middle.
@@ -498,7 +704,7 @@ void OvraAudioThumbnail::drawSection (juce::Graphics& g, bool enabled)
 
     const int w = getWidth(), h = getHeight();
 
-    if (juce::VariantBuffer::isBuffer (rightBuffer))
+    if (showsTwoChannels)
     {
         if (drawHorizontalLines)
         {

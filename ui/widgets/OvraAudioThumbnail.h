@@ -6,6 +6,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace ovra
 {
@@ -14,8 +15,10 @@ namespace ovra
 
     The outlines are computed on the thumbnail's own thread, "Thumbnail Generator", from buffers
     handed over as juce::VariantBuffer vars (setBuffer, not copied: the owner keeps the samples alive
-    while they are shown) or from a file reader read once in full (setReader; the decoded audio stays
-    here, so a resize rebuilds without reading the file again). The thread reaches the thumbnail
+    while they are shown) or from a file reader read once, chunk by chunk (setReader). A file is
+    never kept decoded: the read computes the outlines for the current width and keeps the peaks
+    of short blocks (about two per pixel), from which a resize rebuilds without reading the file
+    again. The thread reaches the thumbnail
     through a weak reference, touches its inputs and results only under the thumbnail lock, and
     hands a result over only when no newer request (setBuffer, setReader, clear, a resize) came in
     meanwhile. paint only tries the lock, so the message thread never waits for a computation.
@@ -99,6 +102,23 @@ public:
         computed on the calling thread (message thread). A null image for a width below 1. */
     static juce::Image createPreviewImage (const juce::AudioBuffer<float>* buffer, int width);
 
+    /** The peaks a file read leaves for later rebuilds: per channel the maximum and minimum of each
+        block of blockSize samples, and of all samples. */
+    struct Levels
+    {
+        int numSamples = 0, blockSize = 1, numChannels = 0;
+        std::vector<float> maxima[2], minima[2];
+        juce::Range<float> range[2];
+    };
+
+    /** The outline calculatePath would draw, from the block peaks (exact where the outline's windows
+        fall on block boundaries, a block wider elsewhere). */
+    static void calculatePathFromLevels (juce::Path& path, float width, const Levels& levels, int channel,
+                                         const std::function<bool()>& shouldStop = {});
+
+    /** scalePathToArea for an outline whose samples span range. */
+    static void scalePathToArea (juce::Path& path, juce::Rectangle<float> area, juce::Range<float> range, bool scaleToFullHeight);
+
     /** The "Thumbnail Generator": finds its thumbnail through a weak reference. */
     class LoadingThread : public juce::Thread
     {
@@ -129,6 +149,8 @@ private:
     // Guarded by lock.
     std::unique_ptr<juce::AudioFormatReader> reader;
     juce::var leftBuffer, rightBuffer;
+    std::shared_ptr<const Levels> levels; // what a file read left; the buffers are then empty
+    bool showsTwoChannels = false;
     bool isEmpty = true;
     bool drawHorizontalLines = false;
     juce::Path leftPath, rightPath;

@@ -312,6 +312,44 @@ TEST (AudioThumbnail, AResizeRebuildsFromTheDecodedAudioWithoutReadingTheFileAga
     EXPECT_TRUE (t.getLeftPath().isEmpty());
 }
 
+TEST (AudioThumbnail, AFileReadInChunksDrawsTheOutlineOfItsDecodedSamples)
+{
+    // Lengths that end inside a window and cross the read's chunks, noise so every window differs.
+    for (const int n : { 200003, 65536 * 3 + 17, 1001 })
+    {
+        SCOPED_TRACE (n);
+        juce::Random r (n);
+        std::vector<float> noise ((size_t) n * 2);
+        for (auto& v : noise)
+            v = r.nextFloat() * 1.6f - 0.8f;
+
+        const auto wav = stereoWav (44100.0, n, [&] (int i) { return noise[(size_t) i]; }, [&] (int i) { return 0.5f * noise[(size_t) (n + i)]; });
+
+        // The reference: the decoded file in full, through calculatePath.
+        juce::WavAudioFormat format;
+        std::unique_ptr<juce::AudioFormatReader> decoder (format.createReaderFor (new juce::MemoryInputStream (wav, false), true));
+        juce::AudioBuffer<float> decoded (2, n);
+        decoder->read (&decoded, 0, n, 0, true, true);
+
+        for (const int width : { 300, 7 })
+        {
+            OvraAudioThumbnail t;
+            t.setSize (width, 100);
+            t.setReader (format.createReaderFor (new juce::MemoryInputStream (wav, false), true));
+            ASSERT_TRUE (waitForResult (t, 0));
+
+            juce::Path expectedLeft, expectedRight;
+            OvraAudioThumbnail::calculatePath (expectedLeft, (float) width, decoded.getReadPointer (0), n);
+            OvraAudioThumbnail::calculatePath (expectedRight, (float) width, decoded.getReadPointer (1), n);
+            OvraAudioThumbnail::scalePathToArea (expectedLeft, { 0.0f, 0.0f, (float) width, 50.0f }, decoded.getReadPointer (0), n, false);
+            OvraAudioThumbnail::scalePathToArea (expectedRight, { 0.0f, 50.0f, (float) width, 50.0f }, decoded.getReadPointer (1), n, false);
+
+            EXPECT_EQ (t.getLeftPath().toString(), expectedLeft.toString()) << width;
+            EXPECT_EQ (t.getRightPath().toString(), expectedRight.toString()) << width;
+        }
+    }
+}
+
 TEST (AudioThumbnail, APreviewImageIsTheBufferAt150PixelsWithGuideLines)
 {
     juce::AudioBuffer<float> stereo (2, 20000);
