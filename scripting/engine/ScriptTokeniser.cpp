@@ -1,5 +1,8 @@
 #include "scripting/engine/ScriptTokeniser.h"
 
+#include <algorithm>
+#include <vector>
+
 #include <cstring>
 
 namespace ovra
@@ -49,6 +52,36 @@ void Root::CodeLocation::report (const juce::String& message) const
         currentReportSink->reportScriptMessage (Error::atLocation (*this, message).getLocationString(), message);
 }
 
+namespace
+{
+/** The byte offsets at which the lines of the last program text this thread located an error in
+    begin: a program reports from many places, and its text is walked once, not from its start
+    for every report. The text is held, so that its memory (the key) is not reused meanwhile. */
+struct LineStarts
+{
+    juce::String program;
+    std::vector<size_t> starts;
+};
+
+const std::vector<size_t>& lineStartsOf (const juce::String& program)
+{
+    static thread_local LineStarts cache;
+    const char* base = program.getCharPointer().getAddress();
+
+    if (cache.starts.empty() || cache.program.getCharPointer().getAddress() != base)
+    {
+        cache.program = program;
+        cache.starts.assign (1, 0);
+
+        for (const char* p = base; *p != 0; ++p)
+            if (*p == '\n')
+                cache.starts.push_back ((size_t) (p + 1 - base));
+    }
+
+    return cache.starts;
+}
+} // namespace
+
 Root::Error Root::Error::atLocation (const CodeLocation& location, const juce::String& message)
 {
     Error e;
@@ -65,16 +98,16 @@ Root::Error Root::Error::atLocation (const CodeLocation& location, const juce::S
         return e;
     }
 
-    for (auto i = start; i.getAddress() < location.location.getAddress() && ! i.isEmpty(); ++i)
-    {
-        ++e.columnNumber;
+    const auto offset = (size_t) juce::jlimit ((std::ptrdiff_t) 0, (std::ptrdiff_t) location.program.getNumBytesAsUTF8(),
+                                               (std::ptrdiff_t) (location.location.getAddress() - start.getAddress()));
+    const auto& starts = lineStartsOf (location.program);
+    const auto line = (size_t) (std::upper_bound (starts.begin(), starts.end(), offset) - starts.begin()) - 1;
+    e.lineNumber = (int) line + 1;
 
-        if (*i == '\n')
-        {
-            e.columnNumber = 1;
-            ++e.lineNumber;
-        }
-    }
+    // Columns count characters from the start of the line.
+    for (auto i = juce::String::CharPointerType (start.getAddress() + starts[line]);
+         i.getAddress() < start.getAddress() + offset && ! i.isEmpty(); ++i)
+        ++e.columnNumber;
 
     e.charIndex = (int) (location.location.getAddress() - start.getAddress());
     return e;
