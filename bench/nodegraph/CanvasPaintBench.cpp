@@ -2,8 +2,9 @@
 // renderer paints it, for networks of 20, 60 and 180 nodes. Each network is a chain of groups of
 // ten: a chain showing its macro strip with eight gains and a peak, the macro driving the first
 // gain, the peak modulating the second. With a display the scroller is a desktop window (as a
-// user sees it); without one it is painted off screen. The goal: below 16 ms a frame at 180
-// nodes, and the time per node at 180 no more than twice that at 20 (growth that stays linear).
+// user sees it); without one it is painted off screen. The figure is the median frame after three
+// that fill the caches. The goal: below 16 ms a frame at 180 nodes, and the time per node at 180
+// no more than twice that at 20 (growth that stays linear).
 #include "bench/support/PeerComparison.h"
 #include "bench/support/PeerConfiguration.h"
 #include "nodegraph/containers/NodeContainer.h"
@@ -13,10 +14,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <dlfcn.h>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace CanvasPaintBench
 {
@@ -152,18 +155,22 @@ void paintCanvas (benchmark::State& state)
 {
     const int numNodes = (int) state.range (0);
     Canvas canvas (numNodes);
-    double total = 0.0;
-    int frames = 0;
+    std::vector<double> times;
+
+    // The first frames fill the glyph and image caches.
+    for (int i = 0; i < 3; ++i)
+        canvas.paintFrame();
 
     for (auto _ : state)
     {
         const auto start = juce::Time::getMillisecondCounterHiRes();
         canvas.paintFrame();
-        total += juce::Time::getMillisecondCounterHiRes() - start;
-        ++frames;
+        times.push_back (juce::Time::getMillisecondCounterHiRes() - start);
     }
 
-    millisecondsPerFrame[numNodes] = total / juce::jmax (1, frames);
+    // The median: a frame that another process on the machine interrupted says nothing of ours.
+    std::sort (times.begin(), times.end());
+    millisecondsPerFrame[numNodes] = times.empty() ? 0.0 : times[times.size() / 2];
     state.counters["on_screen"] = canvas.onScreen ? 1.0 : 0.0;
     state.counters["ms_per_frame"] = millisecondsPerFrame[numNodes];
     state.counters["us_per_node"] = 1000.0 * millisecondsPerFrame[numNodes] / numNodes;
@@ -183,5 +190,5 @@ void paintCanvas (benchmark::State& state)
         ovra::bench::missGoal ("nodegraph_bench", "a frame grows faster than the node count from 20 to 180 nodes");
 }
 
-BENCHMARK (paintCanvas)->Arg (20)->Arg (60)->Arg (180)->Unit (benchmark::kMillisecond)->Iterations (20);
+BENCHMARK (paintCanvas)->Arg (20)->Arg (60)->Arg (180)->Unit (benchmark::kMillisecond)->Iterations (40);
 } // namespace CanvasPaintBench

@@ -403,7 +403,13 @@ void ContainerComponent::drawHorizontalStripes (juce::Graphics& g)
 
     g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 7));
 
-    for (; y < getHeight(); y += 10)
+    // Only the stripes of the painted area: the root of a large network is many screens high.
+    const auto clip = g.getClipBounds();
+
+    if (clip.getY() > y)
+        y += ((clip.getY() - y) / 10) * 10;
+
+    for (; y < juce::jmin (getHeight(), clip.getBottom()); y += 10)
         g.fillRect (3, y, getWidth() - 6, 1);
 }
 
@@ -411,8 +417,10 @@ void ContainerComponent::drawVerticalStripes (juce::Graphics& g)
 {
     g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 7));
 
-    for (int x = 0; x < getWidth(); x += 10)
-        g.fillRect (x, 0, 1, getHeight());
+    const auto clip = g.getClipBounds();
+
+    for (int x = juce::jmax (0, (clip.getX() / 10) * 10); x < juce::jmin (getWidth(), clip.getRight()); x += 10)
+        g.fillRect (x, clip.getY(), 1, juce::jmin (getHeight(), clip.getBottom()) - clip.getY());
 }
 
 void ContainerComponent::drawHelp (juce::Graphics& g)

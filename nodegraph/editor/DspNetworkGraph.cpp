@@ -12,6 +12,7 @@
 #include "nodegraph/nodes/ModulationSourceNode.h"
 #include "nodegraph/parameters/MacroParameter.h"
 
+#include <functional>
 #include <unordered_map>
 
 namespace vennet
@@ -290,15 +291,27 @@ void DspNetworkGraph::paintOverChildren (juce::Graphics& g)
     juce::Array<ParameterSlider*> sliders;
     juce::Array<NodeComponent::Header*> headers;
 
-    forEachVisibleChild (*this, [&] (juce::Component& c)
-                         {
-                             if (auto* s = dynamic_cast<ModulationSourceBaseComponent*> (&c))
-                                 sources.add (s);
-                             else if (auto* k = dynamic_cast<ParameterSlider*> (&c))
-                                 sliders.add (k);
-                             else if (auto* h = dynamic_cast<NodeComponent::Header*> (&c))
-                                 headers.add (h);
-                         });
+    // A knob, a strip and a header hold none of the three, so the walk does not go into them
+    // (the type tests are most of a paint's cost in a large network).
+    std::function<void (const juce::Component&)> walk = [&] (const juce::Component& parent)
+    {
+        for (auto* c : parent.getChildren())
+        {
+            if (! c->isVisible())
+                continue;
+
+            if (auto* s = dynamic_cast<ModulationSourceBaseComponent*> (c))
+                sources.add (s);
+            else if (auto* k = dynamic_cast<ParameterSlider*> (c))
+                sliders.add (k);
+            else if (auto* h = dynamic_cast<NodeComponent::Header*> (c))
+                headers.add (h);
+            else
+                walk (*c);
+        }
+    };
+
+    walk (*this);
 
     // Knobs by parameter and by "node.parameter": each cable finds its end in one look-up, so a
     // paint grows with the number of views and cables, not with their product.
@@ -338,6 +351,10 @@ void DspNetworkGraph::paintOverChildren (juce::Graphics& g)
             continue;
 
         const auto pin = getCircle (s, false);
+
+        if (! pin.expanded (2.0f).intersects (clip))
+            continue;
+
         g.setColour (juce::Colours::black);
         g.fillEllipse (pin);
         g.setColour (pinOutlineColour);

@@ -16,7 +16,7 @@ juce::String getSanitizedUrl (const juce::String& text);
 
 /** "\" becomes "/", leading digits and blanks are trimmed, "()[]" are removed, and every text
     matching "/", two digits and a blank becomes "/" (each match replaced everywhere, in match
-    order). */
+    order). Linear in the text's length. */
 juce::String removeNumberPrefixes (const juce::String& text);
 
 /** Every occurrence of what (ASCII, not empty) replaced by with, in one pass over the UTF-8

@@ -170,14 +170,14 @@ TEST (MarkdownLink, NumberPrefixesGoAsTheirMatchesReplacedInOrderWouldTakeThem)
     // Random texts of slashes, few digit pairs, blanks and letters: every way prefixes follow,
     // nest and make new ones when a match takes the one before them.
     juce::Random random (196);
-    const char* pieces[] = { "/", "01 ", "02 ", "13 ", " ", "a", "0", "/01 ", "/02 ", "\\", "(", "123 " };
+    const char* fragments[] = { "/", "01 ", "02 ", "13 ", " ", "a", "0", "/01 ", "/02 ", "\\", "(", "123 " };
 
     for (int i = 0; i < 3000; ++i)
     {
         juce::String text;
 
         for (int k = random.nextInt (24); --k >= 0;)
-            text << pieces[random.nextInt ((int) std::size (pieces))];
+            text << fragments[random.nextInt ((int) std::size (fragments))];
 
         SCOPED_TRACE (text);
         ASSERT_EQ (MarkdownLink::removeNumberPrefixes (text), removeNumberPrefixesByReplacing (text));
