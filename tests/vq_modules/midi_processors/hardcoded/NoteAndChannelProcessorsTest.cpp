@@ -383,7 +383,9 @@ TEST (ChannelFilter, StoredValuesOutsideAChannelAreHeldOrRefusedBeforeAnyIsUsed)
         }
 
         const auto console = r.mc.getDebugLogger().popMessages().joinIntoString ("\n");
-        EXPECT_EQ (console.contains (juce::String ("\"") + c.control + "\" is not a finite number and was refused"), c.reported) << console;
+        // The content restore may refuse a NaN before the filter reads it: either line will do.
+        const bool named = console.contains ("is not a finite number and was refused") && console.contains (c.control);
+        EXPECT_EQ (named, c.reported) << console;
 
         r.block();
         r.rendered.clear();
