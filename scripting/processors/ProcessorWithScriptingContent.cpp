@@ -27,7 +27,7 @@ namespace
 /** The time a control callback may run. */
 constexpr double controlCallbackTimeLimit = 3.0;
 
-/** The time a control callback may run on the audio thread (a host's automation). */
+/** The time a control callback may run on the audio thread or a host's parameter thread. */
 constexpr double audioThreadControlCallbackTimeLimit = 0.03;
 
 int countNodes (const juce::ValueTree& t)
@@ -163,7 +163,9 @@ void ProcessorWithScriptingContent::controlCallback (ScriptComponent* component,
 
     // Any other thread applies the change in place, so a host's change takes effect in the block
     // it was sent for; it waits for the "Javascript Thread" only while the interpreter is busy.
-    if (! holdsLaterLock())
+    // The audio thread tries the lock even inside its render (a learned controller), as it does
+    // for its note callbacks: a try-lock never waits, so it cannot break the lock order.
+    if (kind == KSH::AudioThread || ! holdsLaterLock())
     {
         const ScriptLockAttempt sl (*mainController);
 
@@ -195,7 +197,7 @@ void ProcessorWithScriptingContent::setControlValue (int index, float newValue)
         return;
     }
 
-    if (! holdsLaterLock())
+    if (kind == KSH::AudioThread || ! holdsLaterLock())
     {
         const ScriptLockAttempt sl (*mainController);
 
@@ -457,10 +459,12 @@ juce::Result ProcessorWithScriptingContent::runScriptCallback (ScriptPath path, 
 
     ScriptComponent::Ptr holder (component);
     const bool wasAllowed = objectsAllowed.exchange (true);
-    // The audio thread cannot wait seconds for a callback: it gets the limit of an event callback.
+    // The audio thread, or a host's thread that sets a parameter, cannot wait seconds for a
+    // callback: they get the limit of an event callback.
     const auto previousLimit = engine->executionTimeLimit;
-    const bool onAudioThread = mainController->getKillStateHandler().getCurrentThread() == KSH::AudioThread;
-    engine->executionTimeLimit = onAudioThread ? audioThreadControlCallbackTimeLimit : controlCallbackTimeLimit;
+    const auto kind = mainController->getKillStateHandler().getCurrentThread();
+    const bool mayTakeLong = runsControlChangesAtOnce (kind);
+    engine->executionTimeLimit = mayTakeLong ? controlCallbackTimeLimit : audioThreadControlCallbackTimeLimit;
     auto result = juce::Result::ok();
 
     if (path == ScriptPath::ComponentCallback)

@@ -80,6 +80,19 @@ TEST_F (Running, AnAudioThreadChangeRunsOnControlThereAtOnceUnlessTheScriptLockI
     EXPECT_EQ (p->getNumDeferredControlChanges(), 0);
     EXPECT_EQ (p->getNumQueuedScriptCallbacks(), 0);
 
+    // A learned controller is handled inside the render, under the audio lock: the change runs
+    // there at once as well (the script lock is only tried).
+    at.call ([&] {
+        const LockHelpers::SafeLock audio (&mc, LockHelpers::AudioLock);
+        p->setControlValue (0, 0.5f);
+    });
+    ASSERT_EQ (p->probe.size(), 2);
+    EXPECT_EQ (p->probe.get()[1].threadKind, (int) KSH::AudioThread);
+    EXPECT_FLOAT_EQ (p->getControlValue (0), 0.5f);
+    EXPECT_EQ (p->getNumDeferredControlChanges(), 0);
+    p->probe.clear();
+    p->probe.add (e);
+
     // While another thread is inside the interpreter the audio thread does not wait: the change
     // goes to the "Javascript Thread", is counted and the console says so.
     takeConsoleMessages (mc);
