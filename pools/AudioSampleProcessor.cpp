@@ -105,11 +105,20 @@ void AudioSampleProcessor::setLoadedFile (const juce::String& referenceText)
     // Loading and the listener lists stay outside the file lock: the pool calls its listeners
     // under its own lock, and they take their file locks (the other order would deadlock).
     auto* pool = findPoolFor (referenceText);
+    auto handle = pool != nullptr ? pool->loadFromReference (r, AudioSampleBufferPool::FindOrLoadWeak) : decltype (loadedFile) {};
+
+    // A file that is there but was refused (the pool said why on the console) holds no audio:
+    // the file before it stays bound and keeps playing.
+    if (const auto* data = handle.getData(); pool != nullptr && (data == nullptr || data->getNumChannels() == 0 || data->getNumSamples() == 0))
+    {
+        if (mainController != nullptr)
+            mainController->writeToConsole (referenceText + " holds no audio: the file before it stays loaded");
+
+        return;
+    }
 
     if (auto* previous = currentPool.get(); previous != nullptr && previous != pool)
         previous->removeListener (this);
-
-    auto handle = pool != nullptr ? pool->loadFromReference (r, AudioSampleBufferPool::FindOrLoadWeak) : decltype (loadedFile) {};
 
     if (pool != nullptr)
         pool->addListener (this);

@@ -35,7 +35,9 @@ public:
     virtual juce::CriticalSection& getFileLock() const = 0;
 
     /** Binds the processor to the file of the text (an audio-file reference); an empty text or one
-        that names no file unbinds it. The text already loaded does nothing. */
+        that names no file unbinds it. The text already loaded does nothing, and a file the pool
+        refuses (a lying header, samples that are no audio, no regular file) leaves the file
+        before bound, with a console line. */
     void setLoadedFile (const juce::String& referenceText);
 
     /** Ignores an empty range; limits the end to the file length and the start to the end; a loop

@@ -6,6 +6,7 @@
 #include "expansions/ExpansionHandler.h"
 #include "pools/AudioSampleProcessor.h"
 #include "tests/pools/PoolTestHelpers.h"
+#include "tests/support/HostileAudioFiles.h"
 
 #include <atomic>
 #include <thread>
@@ -97,6 +98,34 @@ TEST_F (ProcessorFixture, TheSameTextLoadsOnceAndAnEmptyTextUnbinds)
     EXPECT_EQ (player.getTotalLength(), 0);
     EXPECT_EQ (player.getSampleRateForLoadedFile(), -1.0);
     pool().removeListener (&events);
+}
+
+TEST_F (ProcessorFixture, ARefusedFileLeavesTheFileBeforeBoundAndPlaying)
+{
+    audioFile ("a.wav", 44100);
+    player.setLoadedFile ("{AUDIO_FILES}a.wav");
+    const auto before = player.renderOnce();
+    const int changes = player.filesChanged;
+    const auto folder = home.appData().getChildFile ("AudioFiles");
+
+    for (const auto& c : test::hostileAudio::files())
+    {
+        if (c.isImpulse)
+            continue;
+
+        SCOPED_TRACE (c.name);
+        ASSERT_TRUE (folder.getChildFile (c.name).replaceWithData (c.bytes.getData(), c.bytes.getSize()));
+        mc.getDebugLogger().popMessages();
+        player.setLoadedFile ("{AUDIO_FILES}" + juce::String (c.name));
+
+        EXPECT_EQ (player.getLoadedFile().getReference().getReferenceString(), "{AUDIO_FILES}a.wav");
+        EXPECT_EQ (player.getTotalLength(), 44100);
+        EXPECT_EQ (player.renderOnce(), before);
+        EXPECT_EQ (player.filesChanged, changes);
+
+        const auto console = mc.getDebugLogger().popMessages().joinIntoString ("\n");
+        EXPECT_TRUE (console.contains (c.name) && console.contains (c.reason)) << console;
+    }
 }
 
 TEST_F (ProcessorFixture, RangesAndLoopsFollowTheFile)

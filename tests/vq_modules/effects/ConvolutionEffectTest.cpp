@@ -409,13 +409,14 @@ TEST_F (ConvolutionFixture, HostileFilesAreRefusedWithTheirReasonAndTheOutputSta
                 largestChange = std::max (largestChange, std::abs (after[ch][i] - before[ch][i]));
             }
 
-        // An impulse whose rate is refused leaves the one the convolution had.
-        if (c.isImpulse)
-        {
-            EXPECT_LT (largestChange, 1.0e-4f);
-        }
+        // A file the pool refuses leaves the effect bound to the impulse before; an impulse whose
+        // rate the convolution refuses leaves the one it had. Either way the response stays.
+        EXPECT_LT (largestChange, 1.0e-4f);
 
-        load ("ir.wav");
+        if (c.isImpulse)
+            load ("ir.wav");
+        else
+            EXPECT_EQ (fx->getLoadedFile().getReference().getReferenceString(), "{AUDIO_FILES}ir.wav");
     }
 }
 
