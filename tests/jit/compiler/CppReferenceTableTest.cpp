@@ -81,6 +81,10 @@ const test::ReferenceProgram valueCases[] = {
       "int chain(int x) { w = x; w += x; w *= 3; w -= 1; return w; }\n",
       {},
       { "add()", "sub()", "mul()", "dvd()", "rem()", "chain(5)", "chain(-3)" } },
+    { "negating a wrap's value leaves the wrap",
+      "wrap<4> w;\nint f(int x) { w = x; int n = !(int) w; return n * 10 + (int) w; }\nint g() { return (int) w; }\n",
+      {},
+      { "f(0)", "f(3)", "g()", "f(6)", "g()" } },
     { "explicit casts of a wrap give its value",
       "wrap<8> w;\n"
       "double d(int x) { w = x; return (double) w; }\n"
