@@ -61,6 +61,12 @@ const test::ReferenceProgram valueCases[] = {
       "double d(double a, double b) { double x = Math.max(a, b); return Math.max(x, Math.max(a * 2.0, b * 3.0)); }\n",
       {},
       { "m(0.25f, 0.125f, 0.0f)", "m(0.25f, 2.0f, 1.0f)", "n(1, 2, 3)", "n(9, -2, 3)", "d(1.5, -0.5)" } },
+    { "a member a called method changes is read again after the call",
+      "struct S { float a = 0.5f; double twice(double x) { a += a; return x; } };\nS o;\n"
+      "float f() { o.a = 0.5f; o.a -= 0.25f; double d = o.twice(1.0); o.a += 3.0f; return o.a; }\n"
+      "float g(int k) { o.a -= 0.25f; if (k > 100) { } else { double d = o.twice(1.0); } o.a += 3.0f; return o.a; }\n",
+      {},
+      { "f()", "g(3)", "g(200)" } },
     { "subscripts see writes through a range loop's reference",
       "span<int, 2> s = { 1, 2 };\n"
       "int total() { int t = 0; for (auto& x : s) { x *= 10; t += s[1]; } return t; }\n"
