@@ -77,6 +77,12 @@ const test::ReferenceProgram valueCases[] = {
       "int first() { int t = 0; for (auto& x : r) { r[0] = 7; t += x; if (x > 40) break; x = t; } return t + r[0] + r[1] + r[2]; }\n",
       {},
       { "total()", "total()", "nested()", "both()", "first()" } },
+    { "an iterator by value is a copy while a nested loop writes the elements",
+      "span<float, 4> sf = { 1.5f, -2.0f, 0.25f, 8.0f };\n"
+      "void add() { for (auto x : sf) { for (auto& y : sf) { y += x; } } }\n"
+      "float g() { float s = 0.0f; for (auto x : sf) { s = s * 3.0f + x; } return s; }\n",
+      {},
+      { "add()", "g()" } },
     { "every compound operator on a wrap",
       "wrap<8> w;\n"
       "int add() { w = 6; w += 3; return w; }\n"
