@@ -213,7 +213,11 @@ void LoopEmitterBase::emitLoop (AsmCodeGenerator& gen, BaseCompiler* compiler, B
 
             if (r->hasCustomMemoryLocation && r->customMemoryIsGlobal && r->state == AssemblyRegister::InRegister && ! r->isIter && ! r->dirty
                 && ! r->isSimd4Float() && (type == Types::Float || type == Types::Double || type == Types::Integer))
+            {
+                // Without its register, or a load would keep the value from before the loop.
+                r->reg.reset();
                 r->state = AssemblyRegister::InMemory;
+            }
         }
     }
 

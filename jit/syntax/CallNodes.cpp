@@ -657,8 +657,13 @@ void FunctionCall::generateCode (BaseCompiler* compiler, BaseScope* scope)
 
             const auto t = held->getType();
 
+            // The register goes too: a load skips a register that still has one, so the next
+            // use would take the value from before the call.
             if (t == Types::Float || t == Types::Double || t == Types::Integer)
+            {
+                held->reg.reset();
                 held->state = AssemblyRegister::InMemory;
+            }
         }
     }
 }

@@ -263,7 +263,9 @@ Statement::Ptr Loop::clone (Location l) const
 {
     auto* target = getSubExpr (0);
     auto body = getChildStatement (1);
-    return new Loop (l, iterator, cloneExpression (target, l), body != nullptr ? body->clone (l) : nullptr);
+    auto* copy = new Loop (l, iterator, cloneExpression (target, l), body != nullptr ? body->clone (l) : nullptr);
+    copy->iteratorByReference = iteratorByReference;
+    return copy;
 }
 
 juce::Identifier Loop::getStatementId() const
@@ -364,6 +366,7 @@ void Loop::settleType (BaseCompiler* compiler)
         throwError ("iterator type mismatch: " + declared.toString() + " expected: " + element.toString());
     }
 
+    iteratorByReference = iteratorByReference || declared.isRef;
     iterator = TypedSymbol (iterator.id, element.isComplexType() ? element : TypeDesc (element.type));
     compiler->namespaceHandler.setTypeInfo (iterator.id, NamespaceHandler::Variable, iterator.typeInfo);
 }
@@ -438,7 +441,7 @@ void Loop::generateCode (BaseCompiler* compiler, BaseScope* scope)
     {
         loopEmitter->objectsInRegisters = findObjectsForRegisters (body.get(), scope);
         loopEmitter->loopIdentity = this;
-        loopEmitter->iteratorInMemory = bodyMayAliasTarget (body.get(), target);
+        loopEmitter->iteratorInMemory = iteratorByReference && bodyMayAliasTarget (body.get(), target);
         loopEmitter->classVariablesAcrossCalls = findClassVariablesAcrossCalls (body.get(), compiler, scope);
         loopEmitter->emitLoop (gen, compiler, scope);
     }

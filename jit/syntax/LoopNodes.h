@@ -48,6 +48,10 @@ public:
 
     TypedSymbol iterator;
     bool loadIterator = true;
+
+    /** Written "&": the iterator names its element. One by value is a copy taken at the start
+        of each iteration, even when the body writes the elements another way. */
+    bool iteratorByReference = false;
     int loopType = Undefined;
     std::unique_ptr<LoopEmitterBase> loopEmitter;
 

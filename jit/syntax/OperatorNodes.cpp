@@ -231,8 +231,10 @@ void LogicalNot::process (BaseCompiler* compiler, BaseScope* scope)
     if (r == nullptr)
         throwError ("Can't generate the operand");
 
-    // A named value (a variable) keeps its value: the result goes into a register of its own.
-    if (! r->isAnonymous())
+    // A named value (a variable) keeps its value, and so does memory an anonymous value still
+    // reads from (the value of a wrap is read where the wrap lives): the result goes into a
+    // register of its own.
+    if (! r->isAnonymous() || r->isMemoryLocation() || r->hasCustomMemoryLocation)
     {
         auto copy = acquireResultRegister (compiler, scope, TypeDesc (Types::Integer));
         gen.emitStore (copy, r);

@@ -61,6 +61,12 @@ const test::ReferenceProgram valueCases[] = {
       "double d(double a, double b) { double x = Math.max(a, b); return Math.max(x, Math.max(a * 2.0, b * 3.0)); }\n",
       {},
       { "m(0.25f, 0.125f, 0.0f)", "m(0.25f, 2.0f, 1.0f)", "n(1, 2, 3)", "n(9, -2, 3)", "d(1.5, -0.5)" } },
+    { "a member a called method changes is read again after the call",
+      "struct S { float a = 0.5f; double twice(double x) { a += a; return x; } };\nS o;\n"
+      "float f() { o.a = 0.5f; o.a -= 0.25f; double d = o.twice(1.0); o.a += 3.0f; return o.a; }\n"
+      "float g(int k) { o.a -= 0.25f; if (k > 100) { } else { double d = o.twice(1.0); } o.a += 3.0f; return o.a; }\n",
+      {},
+      { "f()", "g(3)", "g(200)" } },
     { "subscripts see writes through a range loop's reference",
       "span<int, 2> s = { 1, 2 };\n"
       "int total() { int t = 0; for (auto& x : s) { x *= 10; t += s[1]; } return t; }\n"
@@ -71,6 +77,12 @@ const test::ReferenceProgram valueCases[] = {
       "int first() { int t = 0; for (auto& x : r) { r[0] = 7; t += x; if (x > 40) break; x = t; } return t + r[0] + r[1] + r[2]; }\n",
       {},
       { "total()", "total()", "nested()", "both()", "first()" } },
+    { "an iterator by value is a copy while a nested loop writes the elements",
+      "span<float, 4> sf = { 1.5f, -2.0f, 0.25f, 8.0f };\n"
+      "void add() { for (auto x : sf) { for (auto& y : sf) { y += x; } } }\n"
+      "float g() { float s = 0.0f; for (auto x : sf) { s = s * 3.0f + x; } return s; }\n",
+      {},
+      { "add()", "g()" } },
     { "every compound operator on a wrap",
       "wrap<8> w;\n"
       "int add() { w = 6; w += 3; return w; }\n"
@@ -81,6 +93,10 @@ const test::ReferenceProgram valueCases[] = {
       "int chain(int x) { w = x; w += x; w *= 3; w -= 1; return w; }\n",
       {},
       { "add()", "sub()", "mul()", "dvd()", "rem()", "chain(5)", "chain(-3)" } },
+    { "negating a wrap's value leaves the wrap",
+      "wrap<4> w;\nint f(int x) { w = x; int n = !(int) w; return n * 10 + (int) w; }\nint g() { return (int) w; }\n",
+      {},
+      { "f(0)", "f(3)", "g()", "f(6)", "g()" } },
     { "explicit casts of a wrap give its value",
       "wrap<8> w;\n"
       "double d(int x) { w = x; return (double) w; }\n"

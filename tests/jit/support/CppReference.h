@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -242,11 +243,29 @@ inline std::vector<juce::StringArray> referenceModes()
     return { {}, { "Inlining" }, { "ConstantFolding", "DeadCodeElimination", "Inlining", "BinaryOpOptimisation" } };
 }
 
+/** The global scope of each optimisation set, made once in this process: a child compiles in
+    its copy. A global scope starts a timer, which posts a message to the message queue; made in
+    every child, the messages would fill the queue's socket, which no child reads, and a child
+    would wait on it for ever. */
+inline CorpusRun& referenceRun (const juce::StringArray& optimisations)
+{
+    static std::vector<std::pair<juce::StringArray, std::unique_ptr<CorpusRun>>> runs;
+
+    for (auto& r : runs)
+        if (r.first == optimisations)
+            return *r.second;
+
+    runs.emplace_back (optimisations, std::make_unique<CorpusRun> (optimisations));
+    return *runs.back().second;
+}
+
 /** Compiles a program with one optimisation set and makes its calls in a child process. The
     lines of the calls, or "error: ..." for a refused program, or "crash: ..." when the child
     died or took longer than ten seconds. */
 inline juce::StringArray runJitIsolated (const ReferenceProgram& p, const juce::StringArray& optimisations)
 {
+    auto& run = referenceRun (optimisations);
+
     int fds[2];
 
     if (pipe (fds) != 0)
@@ -262,7 +281,6 @@ inline juce::StringArray runJitIsolated (const ReferenceProgram& p, const juce::
         juce::String text;
 
         {
-            CorpusRun run (optimisations);
             auto obj = run.compile (p.jitCode);
 
             if (run.error.isNotEmpty())

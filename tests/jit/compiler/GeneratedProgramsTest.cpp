@@ -1,0 +1,79 @@
+// Generated programs (tests/jit/support/ProgramGenerator.h) against their C++ translation
+// compiled by g++, in the three optimisation sets: every call's result and every class
+// variable read back must be equal bit for bit, nothing may crash and no valid program may be
+// refused. 500 fixed seeds run here; OVRA_JIT_GENERATED_PROGRAMS=20000 (and
+// OVRA_JIT_GENERATED_SEED for the first seed) makes the longer run. The first failing programs
+// are printed whole, with what each mode gave.
+//
+// Disabled for now: 40 of the 500 programs here still differ from g++ (3 of them crash, none
+// is refused); run it with --gtest_also_run_disabled_tests. Not all of the faults behind them
+// are reduced yet; one is: nested range loops by reference over one span of structs, where the inner loop writes the member
+// the outer iterator's element holds (for (auto& a : ss) { a.v += 3.0f; for (auto& b : ss)
+// b.v += a.v; }), read a.v from a register the inner writes do not update. Each mend adds its
+// reduced case to CppReferenceTableTest.cpp; the test is enabled when none is left.
+#include "tests/jit/support/ProgramGenerator.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <iostream>
+
+namespace GeneratedProgramsTest
+{
+
+using namespace tumo::jit;
+
+int environmentValue (const char* name, int fallback)
+{
+    if (const auto* v = std::getenv (name))
+        if (const auto n = juce::String (v).getIntValue(); n > 0)
+            return n;
+
+    return fallback;
+}
+
+TEST (JitGeneratedPrograms, DISABLED_MatchTheirCppTranslationInEveryMode)
+{
+    const int count = environmentValue ("OVRA_JIT_GENERATED_PROGRAMS", 500);
+    const int firstSeed = environmentValue ("OVRA_JIT_GENERATED_SEED", 1);
+    constexpr int batchSize = 100;
+    int numMismatches = 0, numCrashes = 0, numRefusals = 0, numReported = 0;
+
+    for (int batchStart = 0; batchStart < count; batchStart += batchSize)
+    {
+        std::vector<test::ReferenceProgram> programs;
+
+        for (int i = batchStart; i < std::min (count, batchStart + batchSize); ++i)
+        {
+            test::ProgramGenerator generator (static_cast<uint32_t> (firstSeed + i));
+            programs.push_back (generator.generate());
+            programs.back().name = "seed " + juce::String (firstSeed + i);
+        }
+
+        std::vector<juce::StringArray> expected;
+        const auto referenceError = test::runCppReference (programs, expected);
+        ASSERT_EQ (referenceError, "") << "batch from seed " << (firstSeed + batchStart);
+
+        for (size_t i = 0; i < programs.size(); ++i)
+        {
+            const auto problems = test::compareWithReference (programs[i], expected[i]);
+
+            if (problems.isEmpty())
+                continue;
+
+            ++numMismatches;
+            numCrashes += problems.contains ("crash:") ? 1 : 0;
+            numRefusals += problems.contains ("error:") ? 1 : 0;
+
+            // The first few in full; the rest only count.
+            if (numReported++ < 5)
+                ADD_FAILURE() << programs[i].name << ":\n" << problems << "\n" << programs[i].jitCode;
+        }
+    }
+
+    std::cout << count << " generated programs from seed " << firstSeed << ": " << numMismatches << " differ from g++ ("
+              << numCrashes << " with a crash, " << numRefusals << " refused)\n";
+    EXPECT_EQ (numMismatches, 0);
+}
+
+} // namespace GeneratedProgramsTest

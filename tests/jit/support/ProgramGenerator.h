@@ -1,0 +1,694 @@
+#pragma once
+
+// Makes well-typed programs of the language from a seed, each written twice: in the language
+// and as C++ over the prelude of CppReference.h. A program has int, float and double class
+// variables, spans of floats and ints, a wrap, a struct with members and methods (one object
+// and a span of two), and functions with int, float and double parameters whose bodies hold
+// locals, nested ifs, range loops by value and by reference with break, continue and early
+// returns, ternaries, "&&", "||", "!", casts, Math calls, wrap operators, subscripts, calls of
+// the functions before them and of the struct's methods. The calls call every function on fixed
+// arguments, twice, and then read every class variable back, so that the class data is
+// compared too.
+//
+// The two texts differ only where C++ needs the language's rules spelled out: integer division
+// and remainder, float remainder and conversions to int go through the prelude's helpers, and
+// truth values are made ints. Division by a literal zero is not made (the code node's passes
+// refuse it as the error "Division by zero"), and a loop by value never writes its iterator
+// (the language stores a written iterator back into its element).
+#include "tests/jit/support/CppReference.h"
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace tumo
+{
+namespace jit
+{
+namespace test
+{
+
+class ProgramGenerator
+{
+public:
+    explicit ProgramGenerator (uint32_t seed) : rng (seed) {}
+
+    ReferenceProgram generate()
+    {
+        jit.clear();
+        cpp.clear();
+        functions.clear();
+        calls.clear();
+
+        const auto numMembers = classVariables();
+        structDefinition();
+        line ("S o;");
+        line ("span<S, 2> ss;");
+
+        const int numFunctions = 2 + pick (4);
+
+        for (int i = 0; i < numFunctions; ++i)
+            function (i);
+
+        for (int round = 0; round < 2; ++round)
+            for (const auto& f : functions)
+                calls.add (f.callText);
+
+        getters (numMembers);
+
+        ReferenceProgram p;
+        p.jitCode = jit;
+        p.cppCode = cpp;
+        p.calls = calls;
+        return p;
+    }
+
+private:
+    enum Type { Int = 0, Float, Double, Void };
+
+    struct Text
+    {
+        std::string jit, cpp;
+    };
+
+    struct Variable
+    {
+        std::string name;
+        Type type;
+        bool writable;
+    };
+
+    struct FunctionInfo
+    {
+        std::string name;
+        Type returnType;
+        std::vector<Type> args;
+        juce::String callText;
+    };
+
+    struct Context
+    {
+        bool inMethod = false;
+        Type returnType = Int;
+        int loopDepth = 0;
+        std::vector<std::vector<Variable>> scopes;
+        int numLocals = 0;
+    };
+
+    std::mt19937 rng;
+    juce::String jit, cpp;
+    juce::StringArray calls;
+    std::vector<FunctionInfo> functions;
+    std::vector<Variable> classData;
+
+    int pick (int n) { return static_cast<int> (rng() % static_cast<uint32_t> (n)); }
+    bool chance (int percent) { return pick (100) < percent; }
+
+    void line (const std::string& both) { jit << both << "\n"; cpp << both << "\n"; }
+    void line (const Text& t) { jit << t.jit << "\n"; cpp << t.cpp << "\n"; }
+
+    /** The struct's member and method of a type. */
+    static const char* memberOf (Type t) { return t == Int ? "b" : (t == Float ? "a" : "c"); }
+    static const char* methodOf (Type t) { return t == Int ? "bumpB" : (t == Float ? "stepA" : "mixC"); }
+
+    static const char* typeName (Type t) { return t == Int ? "int" : (t == Float ? "float" : (t == Double ? "double" : "void")); }
+
+    std::string literal (Type t, bool nonZero = false)
+    {
+        static const char* ints[] = { "0", "1", "2", "3", "7", "-1", "-4", "9", "100", "-1000", "65536" };
+        static const char* floats[] = { "0.0f", "0.5f", "1.25f", "-2.0f", "3.0f", "0.1f", "-0.75f", "1000.5f", "1e10f", "-3.5f" };
+        static const char* doubles[] = { "0.0", "0.5", "1.25", "-2.0", "3.0", "0.1", "-0.75", "1000.5", "1e300", "-3.5" };
+
+        for (;;)
+        {
+            std::string s = t == Int ? ints[pick (11)] : (t == Float ? floats[pick (10)] : doubles[pick (10)]);
+
+            if (nonZero && (s == "0" || s == "0.0f" || s == "0.0"))
+                continue;
+
+            return s[0] == '-' ? "(" + s + ")" : s;
+        }
+    }
+
+    // Class data --------------------------------------------------------------------------------
+
+    int classVariables()
+    {
+        classData.clear();
+        const char* names[] = { "ci", "cf", "cd" };
+
+        for (int t = 0; t < 3; ++t)
+        {
+            for (int i = 0, n = 1 + pick (2); i < n; ++i)
+            {
+                const auto name = std::string (names[t]) + std::to_string (i);
+                // A class variable's initial value is a bare literal.
+                auto value = literal (static_cast<Type> (t));
+
+                if (value[0] == '(')
+                    value = value.substr (1, value.size() - 2);
+
+                line (std::string (typeName (static_cast<Type> (t))) + " " + name + " = " + value + ";");
+                classData.push_back ({ name, static_cast<Type> (t), true });
+            }
+        }
+
+        line ("span<float, 4> sf = { 1.5f, -2.0f, 0.25f, 8.0f };");
+        line ("span<int, 4> si = { 3, -7, 11, 0 };");
+        line ("wrap<4> w;");
+        return static_cast<int> (classData.size());
+    }
+
+    void structDefinition()
+    {
+        line ("struct S {");
+        line ("  float a = 0.5f;");
+        line ("  int b = 2;");
+        line ("  double c = -1.5;");
+
+        const struct
+        {
+            const char* name;
+            Type returnType, argType;
+        } methods[] = { { "stepA", Float, Float }, { "bumpB", Int, Int }, { "mixC", Double, Double } };
+
+        for (const auto& m : methods)
+        {
+            Context c;
+            c.inMethod = true;
+            c.returnType = m.returnType;
+            c.scopes.push_back ({ { "a", Float, true }, { "b", Int, true }, { "c", Double, true }, { "x", m.argType, false } });
+            line (std::string ("  ") + typeName (m.returnType) + " " + m.name + "(" + typeName (m.argType) + " x) {");
+            block (c, 2, 1 + pick (3));
+            const auto e = expression (c, m.returnType, 2);
+            line (Text { "    return " + e.jit + ";", "    return " + e.cpp + ";" });
+            line ("  }");
+        }
+
+        line ("};");
+    }
+
+    // Functions ---------------------------------------------------------------------------------
+
+    void function (int index)
+    {
+        FunctionInfo f;
+        f.name = "f" + std::to_string (index);
+        f.returnType = chance (15) ? Void : static_cast<Type> (pick (3));
+
+        Context c;
+        c.returnType = f.returnType;
+        c.scopes.push_back (classData);
+
+        std::string params;
+        juce::String args;
+
+        for (int i = 0, n = pick (4); i < n; ++i)
+        {
+            const auto t = static_cast<Type> (pick (3));
+            const auto name = "p" + std::to_string (i);
+            f.args.push_back (t);
+            c.scopes.back().push_back ({ name, t, false });
+            params += (i > 0 ? ", " : "") + std::string (typeName (t)) + " " + name;
+            args << (i > 0 ? ", " : "") << (t == Int ? "3" : (t == Float ? "0.75f" : "-1.25"));
+        }
+
+        f.callText = juce::String (f.name) + "(" + args + ")";
+        line (std::string (typeName (f.returnType)) + " " + f.name + "(" + params + ") {");
+        block (c, 1, 2 + pick (4));
+
+        if (f.returnType != Void)
+        {
+            const auto e = expression (c, f.returnType, 3);
+            line (Text { "  return " + e.jit + ";", "  return " + e.cpp + ";" });
+        }
+
+        line ("}");
+        functions.push_back (f);
+    }
+
+    void getters (int numMembers)
+    {
+        for (int i = 0; i < numMembers; ++i)
+        {
+            const auto& v = classData[static_cast<size_t> (i)];
+            line (std::string (typeName (v.type)) + " get_" + v.name + "() { return " + v.name + "; }");
+            calls.add (juce::String ("get_") + v.name + "()");
+        }
+
+        line ("float get_sf(int i) { float s = 0.0f; for (auto x : sf) { s = s * 3.0f + x; } return s; }");
+        line ("int get_si() { int s = 0; for (auto x : si) { s = s * 31 + x; } return s; }");
+        line ("int get_w() { return (int) w; }");
+        line ("double get_o() { return (double) o.a + (double) o.b * 7.0 + o.c * 3.0 + (double) ss[0].a + (double) ss[1].b + ss[1].c; }");
+        calls.addArray ({ "get_sf(0)", "get_si()", "get_w()", "get_o()" });
+    }
+
+    // Statements --------------------------------------------------------------------------------
+
+    std::string indent (int depth) const { return std::string (static_cast<size_t> (2 * depth), ' '); }
+
+    void block (Context& c, int depth, int numStatements)
+    {
+        c.scopes.push_back ({});
+
+        for (int i = 0; i < numStatements; ++i)
+            statement (c, depth);
+
+        c.scopes.pop_back();
+    }
+
+    std::vector<Variable> writableOf (const Context& c, Type t) const
+    {
+        std::vector<Variable> found;
+
+        for (const auto& s : c.scopes)
+            for (const auto& v : s)
+                if (v.writable && v.type == t)
+                    found.push_back (v);
+
+        return found;
+    }
+
+    std::vector<Variable> readableOf (const Context& c, Type t) const
+    {
+        std::vector<Variable> found;
+
+        for (const auto& s : c.scopes)
+            for (const auto& v : s)
+                if (v.type == t)
+                    found.push_back (v);
+
+        return found;
+    }
+
+    /** A place to write: a variable, a member, an element. */
+    bool target (const Context& c, Type t, Text& out)
+    {
+        std::vector<Text> places;
+
+        for (const auto& v : writableOf (c, t))
+            places.push_back ({ v.name, v.name });
+
+        if (! c.inMethod)
+        {
+            const char* member = memberOf (t);
+            places.push_back ({ std::string ("o.") + member, std::string ("o.") + member });
+            const auto k = std::to_string (pick (2));
+            places.push_back ({ "ss[" + k + "]." + member, "ss[" + k + "]." + member });
+
+            if (t == Float)
+            {
+                const auto e = chance (50) ? std::to_string (pick (4)) : std::string ("w");
+                places.push_back ({ "sf[" + e + "]", "sf[" + e + "]" });
+            }
+
+            if (t == Int)
+            {
+                const auto e = std::to_string (pick (4));
+                places.push_back ({ "si[" + e + "]", "si[" + e + "]" });
+            }
+        }
+
+        if (places.empty())
+            return false;
+
+        out = places[static_cast<size_t> (pick (static_cast<int> (places.size())))];
+        return true;
+    }
+
+    void assignment (Context& c, int depth)
+    {
+        // The wrap, with every operator.
+        if (! c.inMethod && chance (12))
+        {
+            static const char* ops[] = { "=", "+=", "-=", "*=", "/=", "%=" };
+            const auto op = std::string (ops[pick (6)]);
+            const auto e = expression (c, Int, 2, op == "/=" || op == "%=");
+            line (Text { indent (depth) + "w " + op + " " + e.jit + ";", indent (depth) + "w " + op + " " + e.cpp + ";" });
+            return;
+        }
+
+        const auto t = static_cast<Type> (pick (3));
+        Text place;
+
+        if (! target (c, t, place))
+            return;
+
+        static const char* ops[] = { "=", "+=", "-=", "*=", "/=", "%=" };
+        const auto op = std::string (ops[pick (t == Int ? 5 : 6)]);
+        const auto e = expression (c, t, 3, op == "/=" || op == "%=");
+
+        if (op == "/=" && t == Int)
+        {
+            line (Text { indent (depth) + place.jit + " /= " + e.jit + ";", indent (depth) + place.cpp + " = idiv_ (" + place.cpp + ", " + e.cpp + ");" });
+            return;
+        }
+
+        if (op == "%=")
+        {
+            line (Text { indent (depth) + place.jit + " %= " + e.jit + ";", indent (depth) + place.cpp + " = fmod_ (" + place.cpp + ", " + e.cpp + ");" });
+            return;
+        }
+
+        line (Text { indent (depth) + place.jit + " " + op + " " + e.jit + ";", indent (depth) + place.cpp + " " + op + " " + e.cpp + ";" });
+    }
+
+    void statement (Context& c, int depth)
+    {
+        const auto r = pick (100);
+
+        if (r < 25)
+        {
+            // A local.
+            const auto t = static_cast<Type> (pick (3));
+            const auto name = "l" + std::to_string (c.numLocals++);
+            const auto e = expression (c, t, 3);
+            line (Text { indent (depth) + typeName (t) + " " + name + " = " + e.jit + ";", indent (depth) + typeName (t) + " " + name + " = " + e.cpp + ";" });
+            c.scopes.back().push_back ({ name, t, true });
+            return;
+        }
+
+        if (r < 55 || depth > 5)
+        {
+            assignment (c, depth);
+            return;
+        }
+
+        if (r < 75)
+        {
+            // An if, perhaps with else, perhaps nested.
+            const auto cond = condition (c);
+            line (Text { indent (depth) + "if (" + cond.jit + ") {", indent (depth) + "if (" + cond.cpp + ") {" });
+            block (c, depth + 1, 1 + pick (3));
+
+            if (chance (40))
+            {
+                line (indent (depth) + "} else {");
+                block (c, depth + 1, 1 + pick (2));
+            }
+
+            line (indent (depth) + "}");
+            return;
+        }
+
+        if (r < 83 && c.returnType != Void && ! c.inMethod)
+        {
+            // An early return.
+            const auto cond = condition (c);
+            const auto e = expression (c, c.returnType, 2);
+            line (Text { indent (depth) + "if (" + cond.jit + ") { return " + e.jit + "; }", indent (depth) + "if (" + cond.cpp + ") { return " + e.cpp + "; }" });
+            return;
+        }
+
+        if (r < 90 && c.loopDepth > 0)
+        {
+            const auto cond = condition (c);
+            const std::string jump = chance (50) ? "break" : "continue";
+            line (Text { indent (depth) + "if (" + cond.jit + ") { " + jump + "; }", indent (depth) + "if (" + cond.cpp + ") { " + jump + "; }" });
+            return;
+        }
+
+        if (! c.inMethod && c.loopDepth < 2)
+        {
+            loop (c, depth);
+            return;
+        }
+
+        assignment (c, depth);
+    }
+
+    void loop (Context& c, int depth)
+    {
+        const auto name = "x" + std::to_string (c.numLocals++);
+        const int kind = pick (4);
+        const bool byReference = chance (60);
+        std::string head;
+        Type t = Float;
+
+        switch (kind)
+        {
+            case 0: head = "sf"; t = Float; break;
+            case 1: head = "si"; t = Int; break;
+            default: head = "ss"; break;
+        }
+
+        const auto ref = byReference ? "auto& " : "auto ";
+        line (indent (depth) + "for (" + ref + name + " : " + head + ") {");
+        c.scopes.push_back ({});
+        ++c.loopDepth;
+
+        if (kind >= 2)
+        {
+            // An element of the span of structs: its members and, by reference, its methods (an
+            // object iterator is the element itself, so by value it is only read).
+            const auto mt = static_cast<Type> (pick (3));
+            const std::string member = memberOf (mt);
+
+            if (byReference)
+            {
+                const auto e = expression (c, mt, 2);
+                line (Text { indent (depth + 1) + name + "." + member + " += " + e.jit + ";", indent (depth + 1) + name + "." + member + " += " + e.cpp + ";" });
+            }
+
+            const auto k = static_cast<Type> (pick (3));
+            const auto arg = expression (c, k, 1);
+            auto places = writableOf (c, k);
+
+            if (byReference && ! places.empty())
+            {
+                const auto& v = places[static_cast<size_t> (pick (static_cast<int> (places.size())))];
+                line (Text { indent (depth + 1) + v.name + " += " + name + "." + methodOf (k) + "(" + arg.jit + ");",
+                             indent (depth + 1) + v.name + " += " + name + "." + methodOf (k) + "(" + arg.cpp + ");" });
+            }
+
+            c.scopes.back().push_back ({ name + "." + member, mt, byReference });
+        }
+        else
+        {
+            c.scopes.back().push_back ({ name, t, byReference });
+        }
+
+        block (c, depth + 1, 1 + pick (3));
+        --c.loopDepth;
+        c.scopes.pop_back();
+        line (indent (depth) + "}");
+    }
+
+    // Expressions -------------------------------------------------------------------------------
+
+    Text condition (Context& c, int depth = 2)
+    {
+        const auto t = static_cast<Type> (pick (3));
+        static const char* ops[] = { "<", "<=", ">", ">=", "==", "!=" };
+        const auto a = expression (c, t, depth);
+        const auto b = expression (c, t, depth);
+        const auto op = std::string (ops[pick (6)]);
+        Text cmp { "(" + a.jit + " " + op + " " + b.jit + ")", "(" + a.cpp + " " + op + " " + b.cpp + ")" };
+
+        if (chance (25))
+        {
+            const auto other = expression (c, Int, depth);
+            const std::string logic = chance (50) ? " && " : " || ";
+            return { cmp.jit + logic + other.jit, cmp.cpp + logic + other.cpp };
+        }
+
+        return cmp;
+    }
+
+    Text leaf (Context& c, Type t)
+    {
+        const auto r = pick (100);
+
+        if (r < 30)
+        {
+            const auto s = literal (t);
+            return { s, s };
+        }
+
+        if (r < 75 || c.inMethod)
+        {
+            const auto vars = readableOf (c, t);
+
+            if (! vars.empty())
+            {
+                const auto& v = vars[static_cast<size_t> (pick (static_cast<int> (vars.size())))];
+                return { v.name, v.name };
+            }
+
+            const auto s = literal (t);
+            return { s, s };
+        }
+
+        switch (t)
+        {
+            case Int:
+                switch (pick (4))
+                {
+                    case 0: return { "(int) w", "((int) w)" };
+                    case 1: { const auto k = std::to_string (pick (4)); return { "si[" + k + "]", "si[" + k + "]" }; }
+                    case 2: return { "o.b", "o.b" };
+                    default: { const auto k = std::to_string (pick (2)); return { "ss[" + k + "].b", "ss[" + k + "].b" }; }
+                }
+            case Float:
+                switch (pick (4))
+                {
+                    case 0: return { "sf[w]", "sf[w]" };
+                    case 1: { const auto k = std::to_string (pick (4)); return { "sf[" + k + "]", "sf[" + k + "]" }; }
+                    case 2: return { "o.a", "o.a" };
+                    default: { const auto k = std::to_string (pick (2)); return { "ss[" + k + "].a", "ss[" + k + "].a" }; }
+                }
+            default:
+                if (chance (50))
+                    return { "o.c", "o.c" };
+
+                {
+                    const auto k = std::to_string (pick (2));
+                    return { "ss[" + k + "].c", "ss[" + k + "].c" };
+                }
+        }
+    }
+
+    Text call (Context& c, Type t, int depth, bool& made)
+    {
+        made = false;
+
+        if (c.inMethod)
+            return {};
+
+        if (chance (40))
+        {
+            // A method of the object or of an element.
+            const auto object = chance (50) ? std::string ("o") : "ss[" + std::to_string (pick (2)) + "]";
+            const auto arg = expression (c, t, depth - 1);
+            made = true;
+            return { object + "." + methodOf (t) + "(" + arg.jit + ")", object + "." + methodOf (t) + "(" + arg.cpp + ")" };
+        }
+
+        std::vector<const FunctionInfo*> candidates;
+
+        for (const auto& f : functions)
+            if (f.returnType == t)
+                candidates.push_back (&f);
+
+        if (candidates.empty())
+            return {};
+
+        const auto* f = candidates[static_cast<size_t> (pick (static_cast<int> (candidates.size())))];
+        Text out { f->name + "(", f->name + "(" };
+
+        for (size_t i = 0; i < f->args.size(); ++i)
+        {
+            const auto a = expression (c, f->args[i], depth - 1);
+            out.jit += (i > 0 ? ", " : "") + a.jit;
+            out.cpp += (i > 0 ? ", " : "") + a.cpp;
+        }
+
+        made = true;
+        return { out.jit + ")", out.cpp + ")" };
+    }
+
+    Text expression (Context& c, Type t, int depth, bool nonZero = false)
+    {
+        if (nonZero)
+        {
+            // A divisor that is no literal zero: a non-zero literal or a non-literal expression.
+            if (chance (50))
+            {
+                const auto s = literal (t, true);
+                return { s, s };
+            }
+
+            const auto vars = readableOf (c, t);
+
+            if (! vars.empty())
+            {
+                const auto& v = vars[static_cast<size_t> (pick (static_cast<int> (vars.size())))];
+                return { v.name, v.name };
+            }
+
+            const auto s = literal (t, true);
+            return { s, s };
+        }
+
+        if (depth <= 0)
+            return leaf (c, t);
+
+        const auto r = pick (100);
+
+        if (r < 25)
+            return leaf (c, t);
+
+        if (r < 55)
+        {
+            static const char* ops[] = { "+", "-", "*", "/", "%" };
+            const auto op = std::string (ops[pick (5)]);
+            const auto a = expression (c, t, depth - 1);
+            const auto b = expression (c, t, depth - 1, op == "/" || op == "%");
+
+            if (op == "/" && t == Int)
+                return { "(" + a.jit + " / " + b.jit + ")", "idiv_ (" + a.cpp + ", " + b.cpp + ")" };
+
+            if (op == "%")
+                return { "(" + a.jit + " % " + b.jit + ")", (t == Int ? "imod_ (" : "fmod_ (") + a.cpp + ", " + b.cpp + ")" };
+
+            return { "(" + a.jit + " " + op + " " + b.jit + ")", "(" + a.cpp + " " + op + " " + b.cpp + ")" };
+        }
+
+        if (r < 65)
+        {
+            // A ternary.
+            const auto cond = condition (c, depth - 1);
+            const auto a = expression (c, t, depth - 1);
+            const auto b = expression (c, t, depth - 1);
+            return { "(" + cond.jit + " ? " + a.jit + " : " + b.jit + ")", "(" + cond.cpp + " ? " + a.cpp + " : " + b.cpp + ")" };
+        }
+
+        if (r < 75)
+        {
+            // A cast from another type.
+            const auto from = static_cast<Type> ((t + 1 + pick (2)) % 3);
+            const auto e = expression (c, from, depth - 1);
+
+            if (t == Int)
+                return { "(int) " + e.jit, "toInt_ (" + e.cpp + ")" };
+
+            return { std::string ("(") + typeName (t) + ") " + e.jit, std::string ("((") + typeName (t) + ") " + e.cpp + ")" };
+        }
+
+        if (r < 82)
+        {
+            const std::string fn = chance (50) ? "max" : "min";
+            const auto a = expression (c, t, depth - 1);
+            const auto b = expression (c, t, depth - 1);
+            return { "Math." + fn + "(" + a.jit + ", " + b.jit + ")", "Math." + fn + "(" + a.cpp + ", " + b.cpp + ")" };
+        }
+
+        if (r < 90)
+        {
+            bool made = false;
+            auto e = call (c, t, depth, made);
+
+            if (made)
+                return e;
+        }
+
+        if (t == Int)
+        {
+            // Truth values: comparisons, logic and negation give ints.
+            if (chance (50))
+            {
+                const auto cond = condition (c, depth - 1);
+                return { "(" + cond.jit + ")", "((int) (" + cond.cpp + "))" };
+            }
+
+            const auto e = expression (c, Int, depth - 1);
+            return { "(!" + e.jit + ")", "((int) !" + e.cpp + ")" };
+        }
+
+        return leaf (c, t);
+    }
+};
+
+} // namespace test
+} // namespace jit
+} // namespace tumo
