@@ -853,6 +853,7 @@ bool DspNetwork::process (juce::AudioSampleBuffer& buffer, const ovra::OvraEvent
     {
     }
 
+    numRendered.fetch_add (1, std::memory_order_relaxed);
     return true;
 }
 
@@ -884,6 +885,7 @@ bool DspNetwork::renderVoice (ProcessBlockData& d, int voice, bool clearFirst) n
     {
     }
 
+    numRendered.fetch_add (1, std::memory_order_relaxed);
     return true;
 }
 

@@ -257,6 +257,9 @@ public:
     int getNumDroppedEvents() const noexcept { return numDropped.load(); }
     /** Audio entries that found the lock busy. */
     int getNumBusyBlocks() const noexcept { return numBusy.load(); }
+    /** Blocks the audio entries rendered through the signal path (a render that never returns
+        never counts). */
+    juce::int64 getNumRenderedBlocks() const noexcept { return numRendered.load(); }
 
     // ------------------------------------------------------------------------------ voices and parameters
 
@@ -340,6 +343,7 @@ private:
     std::atomic<int> numPending { 0 };
     std::atomic<int> numDropped { 0 };
     std::atomic<int> numBusy { 0 };
+    std::atomic<juce::int64> numRendered { 0 };
 
     struct HolderLink;
     std::unique_ptr<HolderLink> holderLink;

@@ -195,15 +195,20 @@ TEST (ModulationSourceNode, TargetValuesFollowRangeInversionExpressionAndOperati
     EXPECT_DOUBLE_EQ (p.getValue(), 20.0);
 
     // An expression replaces inversion and range.
-    tree.setProperty (PropertyIds::Expression, "input * 4.0", nullptr);
+    tree.setProperty (PropertyIds::Expression, "input * 4000.0", nullptr);
     EXPECT_TRUE (target->hasExpression());
     emit (0.25);
-    EXPECT_DOUBLE_EQ (p.getValue(), 1.0);
+    EXPECT_DOUBLE_EQ (p.getValue(), 1000.0);
 
     // One that does not compile keeps the one in force; an empty one removes it.
     tree.setProperty (PropertyIds::Expression, "input * (", nullptr);
     emit (0.5);
-    EXPECT_DOUBLE_EQ (p.getValue(), 2.0);
+    EXPECT_DOUBLE_EQ (p.getValue(), 2000.0);
+
+    // What an expression gives beyond the parameter's range is held to it.
+    tree.setProperty (PropertyIds::Expression, "input * 40000.0", nullptr);
+    emit (1.0);
+    EXPECT_DOUBLE_EQ (p.getValue(), 20000.0);
     tree.setProperty (PropertyIds::Expression, "", nullptr);
     EXPECT_FALSE (target->hasExpression());
     tree.setProperty (PropertyIds::MinValue, 20.0, nullptr);
