@@ -335,6 +335,10 @@ private:
     juce::ValueTree data;
     std::array<float*, maxChannels> channelPointers {};
     NodeBase::List nodes;
+    /** The node IDs while a tree of nodes is being built (null otherwise): a restore of n nodes
+        looks IDs up and makes them unique in constant time each, not by scanning every node. */
+    struct BuildIndex;
+    std::unique_ptr<BuildIndex> buildIndex;
     NodeBase::Ptr signalPath;
     std::atomic<int> preparedBlockSize { -1 };
     std::atomic<double> preparedSampleRate { 0.0 };

@@ -117,8 +117,11 @@ void ModulationSourceNode::prepare (PrepareSpecs specs)
         h->writeIndex = 0;
         release (*h);
     }
-    else
+    else if (isModulationSource())
     {
+        // Only a source's plotter and "writeModulationSignal" read the history, and only a
+        // source emits into it: other nodes (gains, crushers, filters ...) would carry a quarter
+        // megabyte each for nothing and clear it at every prepare.
         history.store (new SignalHistory(), std::memory_order_release);
     }
 
