@@ -216,9 +216,20 @@ juce::var ModulationSourceNode::addModulationTarget (NodeBase::Parameter* p)
     if (p == nullptr)
         return {};
 
+    // A restored tree that names p is p's target even before a prepare has bound it: a script
+    // that connects in its onInit finds the target its stored network already holds, with the
+    // range the user gave it, instead of appending one more at every reload.
     for (auto* t : targets)
+    {
         if (t->getTargetParameter() == p)
             return juce::var (t);
+
+        if (t->getTargetParameter() == nullptr && connectionMatchesTarget (p, t->getConnectionTree()))
+        {
+            t->findTarget();
+            return juce::var (t);
+        }
+    }
 
     auto* targetNode = p->parent.get();
 

@@ -312,14 +312,13 @@ TEST (ModulationSourceNode, APreparedSourceAddsOneTargetPerParameter)
     EXPECT_EQ (p.addConnectionFrom (createConnectionDragDescription ("src", "", true)).getObject(), first.getObject());
     EXPECT_TRUE (p.addConnectionFrom (createConnectionDragDescription ("nobody", "", true)).isVoid());
 
-    // Before the first prepare a target has not found its parameter yet.
+    // Before the first prepare the second call finds the target the first made by its tree (a
+    // script's onInit after a reload meets the restored target so) and binds it.
     Rig unprepared (false);
-    unprepared.src->addModulationTarget (&unprepared.frequency());
-    unprepared.src->addModulationTarget (&unprepared.frequency());
-    EXPECT_EQ (unprepared.src->getOrCreateModulationTargetTree().getNumChildren(), 2);
-    EXPECT_EQ (unprepared.src->getModulationTarget (0)->getTargetParameter(), nullptr);
-    unprepared.src->obj.emit (1.0, 0);
-    EXPECT_DOUBLE_EQ (unprepared.frequency().getValue(), 1000.0);
+    const auto early = unprepared.src->addModulationTarget (&unprepared.frequency());
+    EXPECT_EQ (unprepared.src->addModulationTarget (&unprepared.frequency()).getObject(), early.getObject());
+    EXPECT_EQ (unprepared.src->getOrCreateModulationTargetTree().getNumChildren(), 1);
+    EXPECT_EQ (unprepared.src->getModulationTarget (0)->getTargetParameter(), &unprepared.frequency());
 }
 
 TEST (ModulationSourceNode, RemovingTheTargetNodeRemovesTheTargetButAMoveDoesNot)
