@@ -82,9 +82,12 @@ void NodeContainer::nodeAddedOrRemoved (juce::ValueTree child, bool wasAdded)
 
     if (wasAdded)
     {
-        for (const auto& w : childNodes)
-            if (w.get() == node)
-                return;
+        // Only a node this container adopted can be in its list: a container of thousands of
+        // children would otherwise search the whole list for every child it takes.
+        if (node->getAdoptingParent() == &asNode())
+            for (const auto& w : childNodes)
+                if (w.get() == node)
+                    return;
 
         node->setParentNode (&asNode());
         const int index = getNodesTree().indexOf (child);

@@ -9,6 +9,7 @@
 #include "vq_core/threading/KillStateHandler.h"
 
 #include <cmath>
+#include <unordered_map>
 
 namespace vennet
 {
@@ -49,6 +50,16 @@ int trailingNumber (const juce::String& id)
     return (start > 0 && id[start - 1] == '-') ? -n : n;
 }
 } // namespace
+
+/** Nothing renames or removes a node while a tree is being built, so the IDs of the nodes
+    present, and of those the build adds, are known; the next free number of an ID stem is
+    remembered per starting number, so a thousand nodes sharing one ID do not search the same
+    taken numbers again and again. */
+struct DspNetwork::BuildIndex
+{
+    std::unordered_map<juce::String, NodeBase*> ids;
+    std::unordered_map<juce::String, int> lastNumbers;
+};
 
 struct DspNetwork::HolderLink
 {
@@ -270,6 +281,12 @@ juce::var DspNetwork::lookUp (const juce::var& id) const
         return juce::var (signalPath.get());
     }
 
+    if (buildIndex != nullptr)
+    {
+        const auto found = buildIndex->ids.find (text);
+        return found != buildIndex->ids.end() ? juce::var (found->second) : juce::var();
+    }
+
     for (auto* n : nodes)
         if (n->readId() == text)
             return juce::var (n);
@@ -308,7 +325,29 @@ juce::var DspNetwork::create (const juce::String& path, const juce::String& id)
 NodeBase* DspNetwork::createNodesFromTree (bool createPolyIfAvailable, juce::ValueTree tree, bool forceCreate)
 {
     juce::Array<int> path;
-    return createNodes (createPolyIfAvailable, tree, forceCreate, path, 0);
+
+    if (buildIndex != nullptr)
+        return createNodes (createPolyIfAvailable, tree, forceCreate, path, 0);
+
+    buildIndex = std::make_unique<BuildIndex>();
+
+    for (auto* n : nodes)
+        buildIndex->ids.emplace (n->readId(), n);
+
+    NodeBase* result = nullptr;
+
+    try
+    {
+        result = createNodes (createPolyIfAvailable, tree, forceCreate, path, 0);
+    }
+    catch (...)
+    {
+        buildIndex = nullptr;
+        throw;
+    }
+
+    buildIndex = nullptr;
+    return result;
 }
 
 NodeBase* DspNetwork::createNodes (bool createPolyIfAvailable, juce::ValueTree tree, bool forceCreate, juce::Array<int>& path, int depth)
@@ -352,6 +391,10 @@ NodeBase* DspNetwork::createNodes (bool createPolyIfAvailable, juce::ValueTree t
             tree.setProperty (PropertyIds::ID, newId, getUndoManager());
             node->setPropagatedId (newId);
             nodes.add (node);
+
+            if (buildIndex != nullptr)
+                buildIndex->ids.emplace (newId, node);
+
             return node;
         }
     }
@@ -380,11 +423,25 @@ juce::String DspNetwork::makeUniqueId (const juce::String& id, juce::StringArray
             base = id.substring (0, at);
     }
 
+    // While a tree is built every number between this start and the one it gave last was taken
+    // then and still is (nothing is removed meanwhile): the search goes on from there.
+    const auto memoKey = base + "#" + juce::String (n);
+    int* last = nullptr;
+
+    if (buildIndex != nullptr)
+    {
+        last = &buildIndex->lastNumbers.emplace (memoKey, n).first->second;
+        n = juce::jmax (n, *last - 1);
+    }
+
     // Bounded: every step takes a new number, and only as many IDs as there are nodes are taken.
     auto candidate = base + juce::String (++n);
 
     while (isTaken (candidate) || usedIds.contains (candidate))
         candidate = base + juce::String (++n);
+
+    if (last != nullptr)
+        *last = n;
 
     usedIds.add (candidate);
     return candidate;
@@ -392,6 +449,15 @@ juce::String DspNetwork::makeUniqueId (const juce::String& id, juce::StringArray
 
 NodeBase* DspNetwork::getNodeForValueTree (const juce::ValueTree& tree) const
 {
+    // While a tree is built every node's ID is unique: the index names the one candidate.
+    if (buildIndex != nullptr)
+    {
+        const auto found = buildIndex->ids.find (tree.getProperty (PropertyIds::ID).toString());
+
+        if (found != buildIndex->ids.end() && found->second->getValueTree() == tree)
+            return found->second;
+    }
+
     for (auto* n : nodes)
         if (n->getValueTree() == tree)
             return n;
@@ -412,7 +478,12 @@ bool DspNetwork::isInSignalPath (const NodeBase* node) const
 void DspNetwork::addNodeObject (NodeBase* node)
 {
     if (node != nullptr && ! nodes.contains (node))
+    {
         nodes.add (node);
+
+        if (buildIndex != nullptr)
+            buildIndex->ids.emplace (node->readId(), node);
+    }
 }
 
 // ---------------------------------------------------------------------------------- editing
@@ -853,6 +924,7 @@ bool DspNetwork::process (juce::AudioSampleBuffer& buffer, const ovra::OvraEvent
     {
     }
 
+    numRendered.fetch_add (1, std::memory_order_relaxed);
     return true;
 }
 
@@ -884,6 +956,7 @@ bool DspNetwork::renderVoice (ProcessBlockData& d, int voice, bool clearFirst) n
     {
     }
 
+    numRendered.fetch_add (1, std::memory_order_relaxed);
     return true;
 }
 

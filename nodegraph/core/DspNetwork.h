@@ -257,6 +257,9 @@ public:
     int getNumDroppedEvents() const noexcept { return numDropped.load(); }
     /** Audio entries that found the lock busy. */
     int getNumBusyBlocks() const noexcept { return numBusy.load(); }
+    /** Blocks the audio entries rendered through the signal path (a render that never returns
+        never counts). */
+    juce::int64 getNumRenderedBlocks() const noexcept { return numRendered.load(); }
 
     // ------------------------------------------------------------------------------ voices and parameters
 
@@ -332,6 +335,10 @@ private:
     juce::ValueTree data;
     std::array<float*, maxChannels> channelPointers {};
     NodeBase::List nodes;
+    /** The node IDs while a tree of nodes is being built (null otherwise): a restore of n nodes
+        looks IDs up and makes them unique in constant time each, not by scanning every node. */
+    struct BuildIndex;
+    std::unique_ptr<BuildIndex> buildIndex;
     NodeBase::Ptr signalPath;
     std::atomic<int> preparedBlockSize { -1 };
     std::atomic<double> preparedSampleRate { 0.0 };
@@ -340,6 +347,7 @@ private:
     std::atomic<int> numPending { 0 };
     std::atomic<int> numDropped { 0 };
     std::atomic<int> numBusy { 0 };
+    std::atomic<juce::int64> numRendered { 0 };
 
     struct HolderLink;
     std::unique_ptr<HolderLink> holderLink;

@@ -8,6 +8,7 @@
 #include "nodegraph/nodes/ModulationSourceNode.h"
 #include "scripting/engine/OvraJavascriptEngine.h"
 #include "vq_core/data/VariantBuffer.h"
+#include "vq_core/notification/text/BoundedTreeReader.h"
 
 #include <cmath>
 
@@ -355,6 +356,35 @@ void NodeBase::connectToBypass (const juce::var& description)
     macroTree.getOrCreateChildWithName (PropertyIds::Connections, getUndoManager()).appendChild (c, getUndoManager());
 }
 
+namespace
+{
+/** Tree levels a saved network may use: the reader's limit less room for the processor tree the
+    network is saved inside (a module tree holds networks a few processors deep). */
+constexpr int maxSavedNetworkLevels = ovra::BoundedTreeReader::Limits::maxDepth - 32;
+
+/** The levels of t and everything below it (1 for a tree without children). */
+int levelsFrom (const juce::ValueTree& t)
+{
+    int deepest = 0;
+
+    for (const auto& c : t)
+        deepest = juce::jmax (deepest, levelsFrom (c));
+
+    return deepest + 1;
+}
+
+/** The levels from the outermost tree down to t, t included. */
+int levelsDownTo (juce::ValueTree t)
+{
+    int n = 0;
+
+    for (; t.isValid(); t = t.getParent())
+        ++n;
+
+    return n;
+}
+} // namespace
+
 void NodeBase::setParent (const juce::var& parentArgument, int indexInParent)
 {
     const juce::ScopedValueSetter<bool> moving (moveInProgress, true);
@@ -379,6 +409,15 @@ void NodeBase::setParent (const juce::var& parentArgument, int indexInParent)
 
         if (target == data || target.isAChildOf (data))
             throwScriptError ("can't move node " + readId() + " into itself");
+
+        // Refused now, where the script builds it, rather than when a saved state that holds it
+        // is refused as too deep to load and the whole preset is lost.
+        const int levels = levelsDownTo (container->getNodesTree()) + levelsFrom (data);
+
+        if (levels > maxSavedNetworkLevels)
+            throwScriptError ("can't move node " + readId() + " into " + container->asNode().readId() + ": the network would nest "
+                              + juce::String (levels) + " tree levels deep, more than the " + juce::String (maxSavedNetworkLevels)
+                              + " its saved state can be loaded with");
     }
 
     if (auto oldParent = data.getParent(); oldParent.isValid())

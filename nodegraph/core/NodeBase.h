@@ -152,6 +152,8 @@ public:
     NodeBase* findParentNode() const;
     int getIndexInParent() const;
     void setParentNode (NodeBase* newParent) { parentNode = newParent; }
+    /** The container that took this node into its child list (null while none has). */
+    NodeBase* getAdoptingParent() const noexcept { return parentNode.get(); }
     bool isBeingMoved() const;
     bool isVisibleInGraph() const;
     juce::Rectangle<int> getFoldAdjustedBounds (juce::Rectangle<int> r) const;

@@ -117,8 +117,11 @@ void ModulationSourceNode::prepare (PrepareSpecs specs)
         h->writeIndex = 0;
         release (*h);
     }
-    else
+    else if (isModulationSource())
     {
+        // Only a source's plotter and "writeModulationSignal" read the history, and only a
+        // source emits into it: other nodes (gains, crushers, filters ...) would carry a quarter
+        // megabyte each for nothing and clear it at every prepare.
         history.store (new SignalHistory(), std::memory_order_release);
     }
 
@@ -213,9 +216,20 @@ juce::var ModulationSourceNode::addModulationTarget (NodeBase::Parameter* p)
     if (p == nullptr)
         return {};
 
+    // A restored tree that names p is p's target even before a prepare has bound it: a script
+    // that connects in its onInit finds the target its stored network already holds, with the
+    // range the user gave it, instead of appending one more at every reload.
     for (auto* t : targets)
+    {
         if (t->getTargetParameter() == p)
             return juce::var (t);
+
+        if (t->getTargetParameter() == nullptr && connectionMatchesTarget (p, t->getConnectionTree()))
+        {
+            t->findTarget();
+            return juce::var (t);
+        }
+    }
 
     auto* targetNode = p->parent.get();
 

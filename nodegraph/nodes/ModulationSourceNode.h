@@ -26,7 +26,8 @@ namespace vennet
 
     Threads: the target list changes only on the thread that edits the tree, and only under the
     network lock, so an emit inside a (try-locked) render never sees it half changed. The history
-    is allocated by the first prepare and only cleared by later ones; its one writer (the audio
+    is allocated by the first prepare of a node that is a modulation source (no other node
+    records or shows one) and only cleared by later ones; its one writer (the audio
     thread) and its readers (message thread) exclude each other through a flag that neither
     waits on: a write that finds a reader copying skips that block's history (never the targets),
     a reader that finds a write in progress copies nothing. */
@@ -82,7 +83,7 @@ public:
     /** The "ModulationTargets" child, appended through the undo manager when missing. */
     juce::ValueTree getOrCreateModulationTargetTree();
 
-    /** Allocates the history (first time) or clears it, sets the history rate for a positive
+    /** Allocates the history (first time, modulation sources only) or clears it, sets the history rate for a positive
         sample rate, then checks the targets. Under the network lock. */
     void prepare (PrepareSpecs specs) override;
 

@@ -51,17 +51,27 @@ struct NodeBase::Parameter::Wrapper
 
 // ---------------------------------------------------------------------------------- construction
 
-NodeBase::Parameter::Parameter (NodeBase* p, const juce::ValueTree& d)
+NodeBase::Parameter::Parameter (NodeBase* p, const juce::ValueTree& d, juce::Range<double> fallbackRange)
     : ovra::ConstScriptingObject (ownerOfParameter (p), numParameterConstants),
       parent (p),
       data (d),
+      fallback (fallbackRange),
       storeUpdater (updaterOfParameter (p))
 {
     callback.store (new SetterHolder { [] (double) {} });
-    storeUpdater.callback = [this] { writeStoredValue(); };
+    storeUpdater.callback = [this]
+    {
+        reportHeldValue();
+        writeStoredValue();
+    };
+
+    // The range first: the stored value below is held to it.
+    rangeListener.setCallback (data, { PropertyIds::MinValue, PropertyIds::MaxValue }, ovra::valuetree::AsyncMode::Synchronously,
+                               [this] (const juce::Identifier&, const juce::var&) { updateRange(); });
+    updateRange();
 
     const double initial = (double) data.getProperty (PropertyIds::Value, 0.0);
-    values[0].value.store (std::isfinite (initial) ? initial : 0.0, std::memory_order_relaxed);
+    values[0].value.store (holdToRange (std::isfinite (initial) ? initial : 0.0), std::memory_order_relaxed);
 
     // Both listeners report the stored state at once: "Value" reaches record 0 (and the no-op
     // setter), "ModulationTarget" arms or disarms the deferred store.
@@ -175,6 +185,17 @@ bool NodeBase::Parameter::storeVoiceValue (double v) noexcept
     if (! std::isfinite (v))
         return false;
 
+    if (const double held = holdToRange (v); held != v)
+    {
+        heldValue.store (v, std::memory_order_relaxed);
+        v = held;
+
+        if (juce::MessageManager::existsAndIsCurrentThread())
+            reportHeldValue();
+        else if (storeUpdater.callback)
+            storeUpdater.sendPooledChangeMessage();
+    }
+
     const bool single = values.isMonophonicOrInsideVoiceRendering();
     write ([v] (ParameterValue& r) { r.value.store (v, std::memory_order_relaxed); });
 
@@ -232,6 +253,42 @@ void NodeBase::Parameter::writeStoredValue()
     // writing it back does not spread record 0 over voices that hold values of their own.
     auto* node = parent.get();
     data.setPropertyExcludingListener (&valueListener, PropertyIds::Value, getValue(), node != nullptr ? node->getUndoManager() : nullptr);
+}
+
+double NodeBase::Parameter::holdToRange (double v) const noexcept
+{
+    return juce::jlimit (lowest.load (std::memory_order_relaxed), highest.load (std::memory_order_relaxed), v);
+}
+
+void NodeBase::Parameter::updateRange()
+{
+    const auto bound = [this] (const juce::Identifier& id, double otherwise)
+    {
+        const double d = data.hasProperty (id) ? (double) data.getProperty (id) : otherwise;
+        return std::isfinite (d) ? d : otherwise;
+    };
+
+    const double a = bound (PropertyIds::MinValue, fallback.getStart());
+    const double b = bound (PropertyIds::MaxValue, fallback.getEnd());
+    lowest.store (juce::jmin (a, b), std::memory_order_relaxed);
+    highest.store (juce::jmax (a, b), std::memory_order_relaxed);
+}
+
+void NodeBase::Parameter::reportHeldValue()
+{
+    const double v = heldValue.exchange (std::numeric_limits<double>::quiet_NaN(), std::memory_order_relaxed);
+
+    if (std::isnan (v))
+        return;
+
+    auto* node = parent.get();
+    auto* network = node != nullptr ? node->getRootNetwork() : nullptr;
+
+    if (network == nullptr)
+        return;
+
+    network->log ((node != nullptr ? node->readId() : juce::String()) + "." + getId() + ": " + juce::String (v) + " is outside "
+                  + juce::String (getLowest()) + " to " + juce::String (getHighest()) + ", held at " + juce::String (holdToRange (v)));
 }
 
 // ---------------------------------------------------------------------------------- setter

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <functional>
+#include <limits>
 
 namespace vennet
 {
@@ -41,9 +42,13 @@ public:
         double computeModValue() const noexcept { return (get (value) + get (offset)) * get (multiplier); }
     };
 
-    /** On a "Parameter" tree of the node; "Value" (0 when missing or not finite) becomes record
-        0's value. Message or script thread. */
-    Parameter (NodeBase* parent, const juce::ValueTree& data);
+    /** On a "Parameter" tree of the node; "Value" (0 when missing or not finite), held to the
+        range, becomes record 0's value. The range is the tree's "MinValue" to "MaxValue" (either
+        order), followed synchronously; a bound the tree lacks or holds as no finite number comes
+        from fallbackRange (the range the DSP object declares; unbounded when not given). Message
+        or script thread. */
+    Parameter (NodeBase* parent, const juce::ValueTree& data,
+               juce::Range<double> fallbackRange = { -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity() });
     ~Parameter() override;
 
     juce::Identifier getObjectName() const override { return "Parameter"; }
@@ -60,7 +65,10 @@ public:
     // ------------------------------------------------------------------------------ writes (any thread, no allocation)
 
     /** Sets the base value. One record: the setter is called every time; all records: only for a
-        record whose resulting value changed. False (nothing stored) when v is not finite. */
+        record whose resulting value changed. False (nothing stored) when v is not finite. A
+        finite value outside the range is held to it (the console names the parameter and the
+        value once, at the next message-loop turn when the write came from another thread): the
+        one place where scripts, stored trees, connections and host automation set a value. */
     bool storeVoiceValue (double v) noexcept;
     /** The multiplicative term; the setter only where the resulting value changed. */
     bool setMultiplier (double m) noexcept;
@@ -94,6 +102,10 @@ public:
 
     bool hasVoiceIndex() const noexcept { return values.getVoiceIndexSource() != nullptr; }
 
+    /** The range values are held to (lowest <= highest). Any thread. */
+    double getLowest() const noexcept { return lowest.load (std::memory_order_relaxed); }
+    double getHighest() const noexcept { return highest.load (std::memory_order_relaxed); }
+
     /** The record of a voice (tests and the op-type reset read records by index). */
     const ParameterValue& getRecord (int voice) const noexcept { return values[voice]; }
 
@@ -124,7 +136,16 @@ private:
     template <typename Write>
     bool write (Write&& writeField) noexcept;
     void writeStoredValue();
+    void updateRange();
+    double holdToRange (double v) const noexcept;
+    void reportHeldValue();
 
+    const juce::Range<double> fallback;
+    std::atomic<double> lowest { -std::numeric_limits<double>::infinity() };
+    std::atomic<double> highest { std::numeric_limits<double>::infinity() };
+    /** The last value a write held to the range that the console has not named yet (NaN: none). */
+    std::atomic<double> heldValue { std::numeric_limits<double>::quiet_NaN() };
+    ovra::valuetree::PropertyListener rangeListener;
     ovra::valuetree::PropertyListener valueListener;
     ovra::valuetree::PropertyListener modulationTargetListener;
     std::atomic<SetterHolder*> callback { nullptr };

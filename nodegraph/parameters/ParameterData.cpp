@@ -73,7 +73,10 @@ juce::ValueTree ParameterData::toParameterTree() const
     juce::ValueTree t (PropertyIds::Parameter);
     storeRangeInTree (t, range, nullptr);
     t.setProperty (PropertyIds::ID, id, nullptr);
-    t.setProperty (PropertyIds::Value, defaultValue, nullptr);
+    // A default outside the range would be held to it (and named on the console) whenever such
+    // a node is made: the new tree starts from the nearest value inside.
+    const double lowest = juce::jmin (range.start, range.end), highest = juce::jmax (range.start, range.end);
+    t.setProperty (PropertyIds::Value, std::isfinite (defaultValue) ? juce::jlimit (lowest, highest, defaultValue) : lowest, nullptr);
     return t;
 }
 

@@ -37,7 +37,8 @@ struct ParameterData
     /** The setter with 0 when range start <= v < max (start, end), else with 1. */
     void setBypass (double v) const;
 
-    /** A "Parameter" tree: the seven range properties, then "ID" and "Value". */
+    /** A "Parameter" tree: the seven range properties, then "ID" and "Value" (the default held
+        to the range). */
     juce::ValueTree toParameterTree() const;
 
     juce::String id;

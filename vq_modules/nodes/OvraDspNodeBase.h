@@ -115,7 +115,8 @@ public:
             }
 
             auto* slot = slots.add (new ParameterSlot (entry));
-            auto* p = new Parameter (this, t);
+            // The declared range stands in for bounds a stored tree lacks or holds as no number.
+            auto* p = new Parameter (this, t, { slot->lowest, slot->highest });
             p->replaceCallback ([this, slot] (double v) { receiveParameterValue (*slot, v); });
 
             if (! entry.valueNames.isEmpty())

@@ -195,15 +195,20 @@ TEST (ModulationSourceNode, TargetValuesFollowRangeInversionExpressionAndOperati
     EXPECT_DOUBLE_EQ (p.getValue(), 20.0);
 
     // An expression replaces inversion and range.
-    tree.setProperty (PropertyIds::Expression, "input * 4.0", nullptr);
+    tree.setProperty (PropertyIds::Expression, "input * 4000.0", nullptr);
     EXPECT_TRUE (target->hasExpression());
     emit (0.25);
-    EXPECT_DOUBLE_EQ (p.getValue(), 1.0);
+    EXPECT_DOUBLE_EQ (p.getValue(), 1000.0);
 
     // One that does not compile keeps the one in force; an empty one removes it.
     tree.setProperty (PropertyIds::Expression, "input * (", nullptr);
     emit (0.5);
-    EXPECT_DOUBLE_EQ (p.getValue(), 2.0);
+    EXPECT_DOUBLE_EQ (p.getValue(), 2000.0);
+
+    // What an expression gives beyond the parameter's range is held to it.
+    tree.setProperty (PropertyIds::Expression, "input * 40000.0", nullptr);
+    emit (1.0);
+    EXPECT_DOUBLE_EQ (p.getValue(), 20000.0);
     tree.setProperty (PropertyIds::Expression, "", nullptr);
     EXPECT_FALSE (target->hasExpression());
     tree.setProperty (PropertyIds::MinValue, 20.0, nullptr);
@@ -307,14 +312,13 @@ TEST (ModulationSourceNode, APreparedSourceAddsOneTargetPerParameter)
     EXPECT_EQ (p.addConnectionFrom (createConnectionDragDescription ("src", "", true)).getObject(), first.getObject());
     EXPECT_TRUE (p.addConnectionFrom (createConnectionDragDescription ("nobody", "", true)).isVoid());
 
-    // Before the first prepare a target has not found its parameter yet.
+    // Before the first prepare the second call finds the target the first made by its tree (a
+    // script's onInit after a reload meets the restored target so) and binds it.
     Rig unprepared (false);
-    unprepared.src->addModulationTarget (&unprepared.frequency());
-    unprepared.src->addModulationTarget (&unprepared.frequency());
-    EXPECT_EQ (unprepared.src->getOrCreateModulationTargetTree().getNumChildren(), 2);
-    EXPECT_EQ (unprepared.src->getModulationTarget (0)->getTargetParameter(), nullptr);
-    unprepared.src->obj.emit (1.0, 0);
-    EXPECT_DOUBLE_EQ (unprepared.frequency().getValue(), 1000.0);
+    const auto early = unprepared.src->addModulationTarget (&unprepared.frequency());
+    EXPECT_EQ (unprepared.src->addModulationTarget (&unprepared.frequency()).getObject(), early.getObject());
+    EXPECT_EQ (unprepared.src->getOrCreateModulationTargetTree().getNumChildren(), 1);
+    EXPECT_EQ (unprepared.src->getModulationTarget (0)->getTargetParameter(), &unprepared.frequency());
 }
 
 TEST (ModulationSourceNode, RemovingTheTargetNodeRemovesTheTargetButAMoveDoesNot)

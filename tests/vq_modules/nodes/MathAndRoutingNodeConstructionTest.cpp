@@ -173,7 +173,9 @@ TEST (MathAndRoutingNodeConstruction, EveryNodeStartsFromItsDefaultsOrItsStoredT
 
             // A maths node's slots all at the default; a stored value reaches the first voice
             // (the only one before a voice index exists) or the receive node's gain.
-            const double first = stored && row.parameter != nullptr ? row.deliveredValue : row.defaultValue;
+            // A default beyond the range 0 .. 1 (sin and pi declare 2) starts a new tree at 1.
+            const double first = stored && row.parameter != nullptr ? row.deliveredValue
+                                                                    : (row.parameter != nullptr ? juce::jmin (row.defaultValue, 1.0) : row.defaultValue);
 
             for (size_t v = 0; v < seen.values.size(); ++v)
                 ASSERT_EQ (seen.values[v], (float) (v == 0 ? first : row.defaultValue)) << "slot " << v;

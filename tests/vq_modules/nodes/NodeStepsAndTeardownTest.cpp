@@ -430,8 +430,9 @@ TEST (NodeStepsAndTeardown, ParameterCallbacksClampTruncateAndSetCoefficients)
           } },
         { "core.tempo_sync", false, "Multiplier", 0.5,
           [] (NodeBase& n) { EXPECT_EQ (dynamic_cast<OvraDspNodeBase<core::tempo_sync>&> (n).getObject().getMultiplier(), 1.0); } },
+        // Beyond its range the parameter holds the value at 16 before the setter sees it.
         { "core.tempo_sync", false, "Multiplier", 40.0,
-          [] (NodeBase& n) { EXPECT_EQ (dynamic_cast<OvraDspNodeBase<core::tempo_sync>&> (n).getObject().getMultiplier(), 32.0); } },
+          [] (NodeBase& n) { EXPECT_EQ (dynamic_cast<OvraDspNodeBase<core::tempo_sync>&> (n).getObject().getMultiplier(), 16.0); } },
         { "core.midi", false, "Mode", 2.9,
           [] (NodeBase& n) { EXPECT_EQ (dynamic_cast<OvraDspNodeBase<core::MidiSourceNode<1>>&> (n).getObject().getMode(), 2); } },
         { "core.midi", true, "Mode", 2.9,

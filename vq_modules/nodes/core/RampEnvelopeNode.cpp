@@ -62,6 +62,7 @@ void ramp_envelope_impl<NV>::prepare (PrepareSpecs specs)
 template <int NV>
 void ramp_envelope_impl<NV>::setGate (double v) noexcept
 {
+    gateParameterOpen.store (v > 0.5, std::memory_order_relaxed);
     gains.get().setTargetValue (v > 0.5 ? 1.0f : 0.0f);
 }
 
@@ -103,7 +104,10 @@ void ramp_envelope_impl<NV>::handleEvent (ovra::OvraEvent& e)
 template <int NV>
 void ramp_envelope_impl<NV>::reset() noexcept
 {
-    gains.forCurrentOrAll (voice::SnapRamp { 0.0f });
+    // A reset closes the gate unless "Gate" holds it open: a network restored with "Gate" on
+    // plays from its first block instead of waiting for the gate to be closed and opened again
+    // (a note-off still closes it where notes drive the gate).
+    gains.forCurrentOrAll (voice::SnapRamp { gateParameterOpen.load (std::memory_order_relaxed) ? 1.0f : 0.0f });
 }
 
 template <int NV>

@@ -7,6 +7,8 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <atomic>
+
 namespace vennet::core
 {
 /** The DSP object of the node "ramp_envelope": a gate envelope that multiplies every channel by a
@@ -57,6 +59,8 @@ private:
 
     NodePropertyT<bool> useMidi { PropertyIds::UseMidi, true };
     double rampTime = 0.01; // seconds
+    /** "Gate" as last set (above 0.5): a reset leaves such a gate open. */
+    std::atomic<bool> gateParameterOpen { false };
     double sampleRate = 0.0;
     PerVoiceData<Gain, NV> gains;
 

@@ -89,7 +89,24 @@ void FilterNodeBase<FilterType, NV>::process (ProcessBlockData& d) noexcept
 
     // Neutral modulation: the node modulates its filter only through its parameters.
     ovra::FilterRenderBlock block (buffer, 0, d.numSamples);
-    filters.get().render (block);
+    auto& f = filters.get();
+    f.render (block);
+
+    // A recursive filter that met a non-finite value (a peak at a factor of 0 divides by zero)
+    // keeps it in its state for good, and its last output shows it: the state starts again from
+    // silence and this block is silent, so the filter sounds again once its settings allow.
+    for (int c = 0; c < buffer.getNumChannels(); ++c)
+    {
+        if (! std::isfinite (d.data[c][d.numSamples - 1]))
+        {
+            f.reset();
+
+            for (int k = 0; k < buffer.getNumChannels(); ++k)
+                juce::FloatVectorOperations::clear (d.data[k], d.numSamples);
+
+            break;
+        }
+    }
 }
 
 template <class FilterType, int NV>

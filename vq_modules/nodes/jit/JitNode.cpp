@@ -166,7 +166,7 @@ void JitNodeBase::updateParameters()
             parameterTrees.appendChild (t, um);
         }
 
-        auto* p = new NodeBase::Parameter (&node, t);
+        auto* p = new NodeBase::Parameter (&node, t, { juce::jmin (d.range.start, d.range.end), juce::jmax (d.range.start, d.range.end) });
         p->replaceCallback (d.callback);
         node.addParameter (p);
     }

@@ -1,5 +1,7 @@
 #include "vq_modules/nodes/math/OpNode.h"
 
+#include "nodegraph/core/DspNetwork.h"
+
 #include <cmath>
 #include <limits>
 
@@ -13,6 +15,31 @@ void OpNode<Op, NV>::addParameters (ParameterDataArray& data)
     p.setDefaultValue (Op::defaultValue);
     p.setCallback ([this] (double v) { setValue (v); });
     data.add (std::move (p));
+}
+
+template <class Op, int NV>
+void OpNode<Op, NV>::initialise (NodeBase* n)
+{
+    node = n;
+
+    if constexpr (mayGiveNonFinite)
+    {
+        auto* network = n != nullptr ? n->getRootNetwork() : nullptr;
+
+        if (network == nullptr || reporter != nullptr)
+            return;
+
+        reporter = std::make_unique<ovra::LockFreeUpdater> (network->getUIUpdater());
+        reporter->callback = [this]
+        {
+            auto* owner = node.get();
+            auto* net = owner != nullptr ? owner->getRootNetwork() : nullptr;
+
+            if (net != nullptr)
+                net->log (owner->readId() + ": " + Op::name + " gave " + juce::String (numNonFinite.load())
+                          + " samples that are no finite number (no real or finite result); they play as 0");
+        };
+    }
 }
 
 template <class Op, int NV>

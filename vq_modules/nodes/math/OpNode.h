@@ -3,9 +3,12 @@
 #include "nodegraph/core/ProcessData.h"
 #include "nodegraph/nodes/OvraDspBase.h"
 #include "nodegraph/parameters/ParameterData.h"
+#include "vq_core/notification/updaters/LockFreeUpdater.h"
 #include "vq_modules/nodes/math/MathOperations.h"
 
 #include <atomic>
+#include <memory>
+#include <type_traits>
 
 namespace vennet::math
 {
@@ -39,8 +42,15 @@ public:
     void addParameters (ParameterDataArray& data) override;
 
     /** Attaches the network's voice index: from now on a value set outside voice rendering
-        reaches every voice (before, only the first). */
-    void prepare (PrepareSpecs specs) override { operand.prepare (specs.voiceIndex); }
+        reaches every voice (before, only the first). A later non-finite result is named again. */
+    void prepare (PrepareSpecs specs) override
+    {
+        operand.prepare (specs.voiceIndex);
+        reported.store (false, std::memory_order_relaxed);
+    }
+
+    /** Remembers the node, whose network's console names results that are no finite number. */
+    void initialise (NodeBase* n) override;
 
     bool isPolyphonic() const override { return NV > 1; }
 
@@ -50,9 +60,28 @@ public:
         a script or a connection cannot turn a finite signal non-finite through it. */
     void setValue (double v) noexcept;
 
-    /** Rendering thread. */
-    void process (ProcessBlockData& d) noexcept { Op::applyToBlock (d, getCurrentOperand()); }
-    void processFrame (float* frame, int numChannels) noexcept { Op::applyToFrame (frame, numChannels, getCurrentOperand()); }
+    /** Rendering thread. The square root of a negative sample, or a power that has no real or
+        finite value, plays as 0: only that sample, not the block, and the console says so once
+        per prepare. */
+    void process (ProcessBlockData& d) noexcept
+    {
+        Op::applyToBlock (d, getCurrentOperand());
+
+        if constexpr (mayGiveNonFinite)
+            for (int c = 0; c < d.numChannels; ++c)
+                zeroNonFinite (d.data[c], d.numSamples);
+    }
+
+    void processFrame (float* frame, int numChannels) noexcept
+    {
+        Op::applyToFrame (frame, numChannels, getCurrentOperand());
+
+        if constexpr (mayGiveNonFinite)
+            zeroNonFinite (frame, numChannels);
+    }
+
+    /** Samples played as 0 because the operation gave no finite number (tests). */
+    int getNumNonFiniteResults() const noexcept { return numNonFinite.load(); }
 
     /** The operation keeps nothing between calls. */
     void reset() noexcept {}
@@ -71,7 +100,35 @@ public:
     float getOperand (int voice) const noexcept { return operand[voice].load (std::memory_order_relaxed); }
 
 private:
+    static constexpr bool mayGiveNonFinite = std::is_same_v<Op, Operations::sqrt> || std::is_same_v<Op, Operations::pow>;
+
+    void zeroNonFinite (float* x, int n) noexcept
+    {
+        int found = 0;
+
+        for (int i = 0; i < n; ++i)
+        {
+            if (! std::isfinite (x[i]))
+            {
+                x[i] = 0.0f;
+                ++found;
+            }
+        }
+
+        if (found == 0)
+            return;
+
+        numNonFinite.fetch_add (found, std::memory_order_relaxed);
+
+        if (reporter != nullptr && ! reported.exchange (true, std::memory_order_relaxed))
+            reporter->sendPooledChangeMessage();
+    }
+
     PerVoiceData<std::atomic<float>, NV> operand;
+    std::atomic<int> numNonFinite { 0 };
+    std::atomic<bool> reported { false };
+    std::unique_ptr<ovra::LockFreeUpdater> reporter;
+    juce::WeakReference<NodeBase> node;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OpNode)
 };

@@ -38,6 +38,38 @@ void SendNode::ConnectionNodeProperty::updateConnection (const juce::Identifier&
     }
 
     sendNode.connectTo (target);
+
+    if (target != nullptr || text.isEmpty() || parent == nullptr)
+        return;
+
+    // While a stored network is being built its receive node may simply come later; in a
+    // running network the name is a mistake or a step ahead, and either way the author hears it.
+    if (auto* network = parent->getRootNetwork(); network != nullptr && network->isPrepared() && parent->asHardcodedNode() == nullptr)
+        network->log (parent->readId() + ": no receive node \"" + text + "\" yet; the send connects once one exists");
+}
+
+void SendNode::ConnectionNodeProperty::retry()
+{
+    if (! d.isValid())
+        return;
+
+    const auto value = d.getProperty (PropertyIds::Value);
+
+    if (value.toString().isNotEmpty())
+    {
+        auto* parent = sendNode.parentNode.get();
+        auto* network = parent != nullptr ? parent->getRootNetwork() : nullptr;
+        OvraDspBase* target = nullptr;
+
+        if (parent != nullptr && parent->asHardcodedNode() != nullptr)
+            target = parent->asHardcodedNode()->findRegisteredNode (value.toString());
+        else if (network != nullptr)
+            if (auto* r = dynamic_cast<OvraDspNodeBase<ReceiveNode>*> (network->findNode (value.toString())))
+                target = &r->getObject();
+
+        if (target != nullptr)
+            sendNode.connectTo (target);
+    }
 }
 
 // ---------------------------------------------------------------------------------- send node
@@ -71,6 +103,12 @@ void SendNode::initialise (NodeBase* node)
         parentNode = node;
 
     connection.initialise (node, this);
+}
+
+void SendNode::prepare (PrepareSpecs)
+{
+    if (receive.get() == nullptr)
+        connection.retry();
 }
 
 juce::Component* SendNode::createDisplay (ovra::PooledUIUpdater* updater)

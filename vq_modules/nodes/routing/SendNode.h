@@ -32,8 +32,13 @@ public:
         /** Listens to "Value" (and resolves the stored text at once). */
         void postInit (NodeBase* n) override;
 
-        /** Links the send node to the receive node the value names, or to none. */
+        /** Links the send node to the receive node the value names, or to none. A name no
+            receive node has yet is kept: in a prepared network the console says so, and every
+            prepare tries the name again, so the send connects once the receive exists. */
         void updateConnection (const juce::Identifier& id, const juce::var& newValue);
+
+        /** Resolves the stored name again (nothing without one). */
+        void retry();
 
     private:
         SendNode& sendNode;
@@ -47,6 +52,10 @@ public:
 
     void addParameters (ParameterDataArray& data) override;
     void initialise (NodeBase* node) override;
+
+    /** Looks the receive node up again while none is linked (one added since the name was set).
+        Under the network lock. */
+    void prepare (PrepareSpecs specs) override;
 
     /** True while no live receive node is linked (the network then binds it again). */
     bool needsInitialise() const override { return ! isConnected(); }

@@ -75,7 +75,8 @@ TEST (MacroConnectionFixedBlock, AddAndMultiplyMacrosOverAPieceWiseModulatedGain
             for (int pieceStart = 0; pieceStart < blockSize; pieceStart += 16)
             {
                 const int n = juce::jmin (16, blockSize - pieceStart);
-                const double decibels = (-0.5 * (double) ++step + (-6.0 + 6.0 * a)) * m;
+                // The gain holds the source's base at the bottom of its range, -100 dB.
+                const double decibels = (juce::jmax (-100.0, -0.5 * (double) ++step) + (-6.0 + 6.0 * a)) * m;
                 const double level = decibels <= -100.0 ? 0.0 : std::pow (10.0, decibels / 20.0);
 
                 for (size_t ch = 0; ch < 2; ++ch)

@@ -679,14 +679,15 @@ TEST (GainNode, HostileValuesNeverMakeTheOutputNonFinite)
               level->storeVoiceValue (-6.0);
           },
           decibelsToGain (-6.0) },
-        { "a huge smoothing time ramps slowly",
+        // Held at the longest smoothing, 1000 ms: the 64th of 44100 steps towards 0 dB.
+        { "a huge smoothing time ramps over the longest one",
           [&]
           {
               smoothing->storeVoiceValue (1e30);
               rig.render (oneSample, 1);
               level->storeVoiceValue (0.0);
           },
-          decibelsToGain (-6.0) },
+          decibelsToGain (-6.0) + (1.0 - decibelsToGain (-6.0)) * 64.0 / 44100.0 },
         { "a reset value that is no number",
           [&]
           {

@@ -126,10 +126,14 @@ TEST (MidiSourceNode, EachModeGivesItsValueForNoteEventsAndIgnoresTheRest)
 TEST (MidiSourceNode, AModeOutsideTheListIgnoresEveryEventAndVoicesKeepTheirOwnValues)
 {
     {
+        // The parameter holds 7 at its last mode (below); a compiled network sets the object
+        // directly.
         MidiRig rig (false, 1);
-        rig.midi->getParameter (0)->setValueAndStoreAsync (7.0);
+        dynamic_cast<OvraDspNodeBase<core::MidiSourceNode<1>>*> (rig.midi)->getObject().setMode (7.0);
         rig.send ({ note (Type::NoteOn, 60, 64) }, 0);
         EXPECT_EQ (rig.sends(), 0);
+        rig.midi->getParameter (0)->setValueAndStoreAsync (7.0);
+        EXPECT_EQ (rig.midi->getParameter (0)->getValue(), 3.0);
     }
 
     MidiRig rig (true, 1);

@@ -755,6 +755,41 @@ TEST (FilterNodes, HostileParameterValuesKeepTheOutputFinite)
     }
 }
 
+TEST (FilterNodes, APeakAtMinusAHundredDecibelsIsSilentAndTheFilterSoundsAgainWhenTheGainComesBack)
+{
+    // The rig's trees widen every range to -100 .. 20000, so -100 dB (a factor of 0) reaches the
+    // peak filter, whose coefficients then divide by zero.
+    Settings s;
+    s.mode = 4.0;
+    s.gainDb = -100.0;
+    Rig rig;
+    auto* node = rig.add (filterTree ("f", "biquad", s));
+    ASSERT_NE (node, nullptr);
+    rig.network.prepareToPlay (sampleRate, 64);
+    Signal x = noise (2048);
+    rig.render (x, 64);
+
+    for (const auto& channel : x)
+        for (float v : channel)
+            ASSERT_TRUE (std::isfinite (v));
+
+    // Back at 0 dB the peak is flat: after the smoothing the output is the input again.
+    node->getParameter (2)->storeVoiceValue (0.0);
+    const Signal input = noise (8192, 5);
+    Signal y = input;
+    rig.render (y, 64);
+    double worst = 0.0;
+
+    for (int c = 0; c < numChannels; ++c)
+        for (size_t i = 4096; i < y[(size_t) c].size(); ++i)
+        {
+            ASSERT_TRUE (std::isfinite (y[(size_t) c][i])) << "sample " << i;
+            worst = juce::jmax (worst, std::abs ((double) y[(size_t) c][i] - (double) input[(size_t) c][i]));
+        }
+
+    EXPECT_LT (worst, 1e-3);
+}
+
 TEST (FilterNodes, BlocksFramesResetsAndParameterChangesAllocateNothing)
 {
     for (const bool polyphonic : { false, true })

@@ -178,9 +178,11 @@ TEST (OpNode, EveryOperationInBlocksAndFramesFollowsTheRoundedDoubleModel)
         const double v = k.value ? *k.value : defaultOf (k.op);
         Signal expected = x;
 
+        // A result that is no finite number plays as 0.
         for (auto& channel : expected)
             for (auto& s : channel)
-                s = (float) k.model ((double) s, (double) (float) v);
+                if (s = (float) k.model ((double) s, (double) (float) v); ! std::isfinite (s))
+                    s = 0.0f;
 
         for (const bool polyphonic : { false, true })
         {
@@ -198,7 +200,8 @@ TEST (OpNode, EveryOperationInBlocksAndFramesFollowsTheRoundedDoubleModel)
                 ASSERT_NE (node, nullptr);
                 EXPECT_EQ (node->isPolyphonic(), polyphonic);
                 ASSERT_EQ (node->getNumParameters(), 1);
-                EXPECT_EQ (node->getParameter (0)->getValue(), v);
+                // Held to the range 0 ... 1: the default 2 of sin and pi reads back as 1.
+                EXPECT_EQ (node->getParameter (0)->getValue(), juce::jmin (v, 1.0));
 
                 // The voice path of a polyphonic network is slow at one sample a block.
                 for (const int blockSize : blockSizes)
@@ -552,12 +555,18 @@ TEST (OpNode, AValueThatIsNoFiniteFloatLeavesThePreviousOperandAndTheSignalFinit
         for (int c = 0; c < 2; ++c)
             in[(size_t) c].assign (x[(size_t) c].begin(), x[(size_t) c].begin() + 64);
 
+        double operand = 0.5;
+
         for (const auto& h : hostile)
         {
             SCOPED_TRACE (h.what);
-            // The parameter refuses what is not finite itself; a huge finite value reaches the
-            // object, which refuses it.
+            // The parameter refuses what is not finite and holds a huge finite value to its
+            // range, 0 to 1.
             node->getParameter (0)->storeVoiceValue (h.v);
+
+            if (std::isfinite (h.v))
+                operand = juce::jlimit (0.0, 1.0, h.v);
+
             const auto y = rig.render (in, 64);
 
             for (int c = 0; c < 2; ++c)
@@ -565,7 +574,7 @@ TEST (OpNode, AValueThatIsNoFiniteFloatLeavesThePreviousOperandAndTheSignalFinit
                 {
                     const float out = y[(size_t) c][(size_t) i];
                     ASSERT_TRUE (std::isfinite (out)) << "sample " << i;
-                    ASSERT_TRUE (near (out, (float) model ((double) in[(size_t) c][(size_t) i], 0.5), 3)) << "sample " << i;
+                    ASSERT_TRUE (near (out, (float) model ((double) in[(size_t) c][(size_t) i], operand), 3)) << "sample " << i;
                 }
         }
     }

@@ -39,10 +39,10 @@ TEST (StkParameters, DelayInSamplesAtTheVoicesRateWithinTheLine)
     };
 
     // 0 ms is half a sample on both lines (the linear one would take 0); the line's longest
-    // delay is 4095 samples whatever the rate or value.
+    // delay is 4095 samples whatever the rate; a value beyond the range is held at 10 ms.
     for (const auto& r : { Row { "delay_a", 44100.0, 0.0, 0.5 }, Row { "delay_a", 44100.0, 10.0, 441.0 }, Row { "delay_a", 48000.0, 10.0, 480.0 },
                            Row { "delay_l", 44100.0, 0.0, 0.5 }, Row { "delay_l", 48000.0, 10.0, 480.0 }, Row { "delay_l", 44100.0, 0.005, 0.5 },
-                           Row { "delay_a", 500000.0, 10.0, 4095.0 }, Row { "delay_l", 44100.0, 1.0e30, 4095.0 },
+                           Row { "delay_a", 500000.0, 10.0, 4095.0 }, Row { "delay_l", 44100.0, 1.0e30, 441.0 },
                            Row { "delay_a", 44100.0, -3.0, 0.5 }, Row { "delay_l", 96000.0, 10.0, 960.0 } })
     {
         SCOPED_TRACE (juce::String (r.id) + " " + juce::String (r.rate) + " Hz " + juce::String (r.milliseconds) + " ms");
@@ -127,12 +127,12 @@ TEST (StkParameters, ChorusModulatorsAndDepth)
     EXPECT_NEAR (fields::modulatorFrequency (c, 1, 44100.0), 1.1111, 1.0e-9);
     EXPECT_EQ (fields::modulationDepth (c), 0.3);
 
-    // A depth outside 0 to 1 is refused and the last one kept.
-    for (double refused : { 1.5, -0.1 })
+    // A depth outside 0 to 1 is held to the range.
+    for (const auto& [outside, held] : { std::pair { 1.5, 1.0 }, std::pair { -0.1, 0.0 } })
     {
-        n->getParameter (0)->storeVoiceValue (refused);
+        n->getParameter (0)->storeVoiceValue (outside);
         rig.render (testSignal (64), 64);
-        EXPECT_EQ (fields::modulationDepth (c), 0.3);
+        EXPECT_EQ (fields::modulationDepth (c), held);
     }
 }
 
@@ -230,13 +230,14 @@ TEST (StkParameters, ANewFormantFilterStoresItsDefinitionsAndStartsAtZero)
         EXPECT_EQ ((double) p.getProperty ("StepSize"), e.step);
         EXPECT_DOUBLE_EQ ((double) p.getProperty ("SkewFactor"), e.skew);
         EXPECT_EQ (p.getProperty ("ID").toString(), e.id);
-        EXPECT_EQ ((double) p.getProperty ("Value"), 0.0);
+        // The declared default 0 lies below both ranges: a new tree starts at the lower bound.
+        EXPECT_EQ ((double) p.getProperty ("Value"), e.minValue);
     }
 
-    // Both halves of the resonance start at 0 (below both ranges), in every voice.
+    // Both halves of the resonance start at the lower bounds of their ranges.
     auto& w = objectOf<stk::FormSwepWrapper<1>> (n);
-    EXPECT_EQ (stk::helper::FormSwep::getFrequency (*w.getSlot (0).object), 0.0);
-    EXPECT_EQ (stk::helper::FormSwep::getRadius (*w.getSlot (0).object), 0.0);
+    EXPECT_EQ (stk::helper::FormSwep::getFrequency (*w.getSlot (0).object), 20.0);
+    EXPECT_NEAR (stk::helper::FormSwep::getRadius (*w.getSlot (0).object), 0.01, 1e-12);
 
     // Each parameter keeps the other half the filter holds.
     n->getParameter (0)->storeVoiceValue (800.0);

@@ -1,0 +1,83 @@
+// Restoring a stored network of "core.gain" nodes under the root chain, through the holder's
+// read of a state, as a host restore does: n nodes that all carry the ID "g" (each build gives
+// the next free "g<number>") and n nodes with distinct IDs, for n = 1000 and 5000. One line per
+// size gives the median CPU time of the read; the goal is that 5000 nodes sharing one ID take
+// at most five times as long as 1000 (a restore that grows linearly with the network).
+#include "bench/support/PeerComparison.h"
+#include "bench/support/PeerConfiguration.h"
+#include "nodegraph/core/DspNetwork.h"
+
+#include <benchmark/benchmark.h>
+
+namespace NetworkRestoreBench
+{
+using namespace vennet;
+
+struct Holder : public ovra::ScriptObjectOwner, public DspNetwork::Holder
+{
+};
+
+/** A state whose one network holds n gains in its root chain. */
+juce::ValueTree stateWithGains (int n, bool sharedId)
+{
+    Holder h;
+    auto* network = h.findOrCreateNetwork ("net");
+    auto tree = network->getValueTree().createCopy();
+    auto nodes = tree.getChild (0).getOrCreateChildWithName (PropertyIds::Nodes, nullptr);
+
+    for (int i = 0; i < n; ++i)
+    {
+        juce::ValueTree node (PropertyIds::Node);
+        node.setProperty (PropertyIds::ID, sharedId ? juce::String ("g") : "g" + juce::String (i + 1), nullptr);
+        node.setProperty (PropertyIds::FactoryPath, "core.gain", nullptr);
+        nodes.appendChild (node, nullptr);
+    }
+
+    juce::ValueTree state ("Processor"), networks (PropertyIds::Networks);
+    networks.appendChild (tree, nullptr);
+    state.appendChild (networks, nullptr);
+    return state;
+}
+
+double restoreSeconds (const juce::ValueTree& state, int expectedNodes)
+{
+    std::vector<double> times;
+
+    for (int r = 0; r < juce::jmin (3, ovra::bench::rounds()); ++r)
+    {
+        Holder h;
+        const double start = ovra::bench::threadSeconds();
+        h.readNetworks (state);
+        times.push_back (ovra::bench::threadSeconds() - start);
+
+        auto* n = h.getActiveNetwork();
+
+        if (n == nullptr || n->getNumNodes() != expectedNodes + 1)
+            ovra::bench::failLoudly ("vq_modules_bench", "the restored network holds " + juce::String (n != nullptr ? n->getNumNodes() : 0) + " nodes");
+    }
+
+    return ovra::bench::median (times);
+}
+
+void restore (benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        for (const bool shared : { true, false })
+        {
+            const double small = restoreSeconds (stateWithGains (1000, shared), 1000);
+            const double large = restoreSeconds (stateWithGains (5000, shared), 5000);
+            const auto label = juce::String (shared ? "one shared ID" : "distinct IDs");
+            std::printf ("RESTORE %s: 1000 gains %.1f ms, 5000 gains %.1f ms, ratio %.2f\n", label.toRawUTF8(), small * 1000.0,
+                         large * 1000.0, large / small);
+
+            if (shared && large > 5.0 * small)
+                ovra::bench::missGoal ("vq_modules_bench", "5000 gains sharing one ID restore in more than five times the time of 1000");
+
+            state.SetIterationTime (small + large);
+        }
+    }
+}
+} // namespace NetworkRestoreBench
+
+BENCHMARK (NetworkRestoreBench::restore)->UseManualTime()->Iterations (1)->Unit (benchmark::kMillisecond);

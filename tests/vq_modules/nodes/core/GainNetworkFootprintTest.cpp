@@ -1,0 +1,104 @@
+// What a network of many plain gains costs: the heap a restored and prepared network of 10,000
+// gains holds (a gain keeps no signal history: that alone was a quarter megabyte each), and how long a structural edit of a 100-gain network keeps the audio entry out
+// (counted by the network's own busy-block counter while a thread renders blocks at the pace of
+// a real device).
+#include <gtest/gtest.h>
+
+#include "tests/vq_modules/nodes/NodeTemplateTestObjects.h"
+
+#include "nodegraph/containers/NodeContainer.h"
+
+#include <atomic>
+#include <cstdio>
+#include <malloc.h>
+#include <thread>
+
+namespace GainNetworkFootprintTest
+{
+using namespace vennet;
+using namespace vennet::nodetest;
+
+/** Bytes the heap hands out now (small blocks and mapped ones). */
+size_t heapInUse()
+{
+    const auto m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+}
+
+juce::ValueTree stateWithGains (int n)
+{
+    Holder h;
+    auto tree = h.findOrCreateNetwork ("net")->getValueTree().createCopy();
+    auto nodes = tree.getChild (0).getOrCreateChildWithName (PropertyIds::Nodes, nullptr);
+
+    for (int i = 0; i < n; ++i)
+        nodes.appendChild (nodeTree ("g" + juce::String (i), "core.gain"), nullptr);
+
+    juce::ValueTree state ("Processor"), networks (PropertyIds::Networks);
+    networks.appendChild (tree, nullptr);
+    state.appendChild (networks, nullptr);
+    return state;
+}
+
+TEST (GainNetworkFootprint, TenThousandRestoredAndPreparedGainsHoldNoSignalHistory)
+{
+    const auto state = stateWithGains (10000);
+    Holder holder;
+    const auto before = heapInUse();
+    holder.readNetworks (state);
+    auto* network = holder.getActiveNetwork();
+    ASSERT_NE (network, nullptr);
+    ASSERT_EQ (network->getNumNodes(), 10001);
+    network->prepareToPlay (44100.0, 512.0);
+    const auto used = heapInUse() - before;
+
+    // Less than the history alone would take (65536 floats a node).
+    std::printf ("10000 gains: %.1f MB\n", (double) used / (1024.0 * 1024.0));
+    EXPECT_LT (used / 10000, (size_t) 65536 * sizeof (float) / 4) << (double) used / (1024.0 * 1024.0) << " MB";
+}
+
+TEST (GainNetworkFootprint, AStructuralEditOfAHundredGainsKeepsTheAudioEntryOutForLessThanABlock)
+{
+    Holder holder;
+    holder.readNetworks (stateWithGains (100));
+    auto* network = holder.getActiveNetwork();
+    ASSERT_NE (network, nullptr);
+    network->prepareToPlay (44100.0, 512.0);
+
+    // The audio side: one 512-sample block every 11.6 ms, as a device asks for them.
+    std::atomic<bool> running { true };
+    std::thread audio ([&]
+    {
+        juce::AudioSampleBuffer b (2, 512);
+
+        while (running.load())
+        {
+            b.clear();
+            network->process (b, nullptr);
+            std::this_thread::sleep_for (std::chrono::microseconds (11610));
+        }
+    });
+
+    auto root = network->getValueTree().getChild (0).getChildWithName (PropertyIds::Nodes);
+    int worst = 0;
+
+    // Each edit adds a gain and takes it out again; each gives the renderer one chance to find
+    // the lock taken, at most, when it is held for less than one block.
+    for (int edit = 0; edit < 10; ++edit)
+    {
+        const int busyBefore = network->getNumBusyBlocks();
+        auto* node = network->createNodesFromTree (false, nodeTree ("extra", "core.gain"), true);
+        ASSERT_NE (node, nullptr);
+        root.appendChild (node->getValueTree(), nullptr);
+        const int afterAdd = network->getNumBusyBlocks() - busyBefore;
+        root.removeChild (node->getValueTree(), nullptr);
+        const int afterRemove = network->getNumBusyBlocks() - busyBefore - afterAdd;
+        worst = juce::jmax (worst, afterAdd, afterRemove);
+        std::this_thread::sleep_for (std::chrono::milliseconds (5));
+    }
+
+    running.store (false);
+    audio.join();
+    EXPECT_LE (worst, 1);
+}
+} // namespace GainNetworkFootprintTest
