@@ -41,7 +41,7 @@ std::unique_ptr<PluginHost> PluginHost::load (const juce::File& bundle, double s
     return host;
 }
 
-juce::Image PluginHost::captureEditor (int timeoutMs, juce::String& error, int runForMs)
+std::unique_ptr<juce::AudioProcessorEditor> PluginHost::openEditorWindow (juce::String& error)
 {
     std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
 
@@ -55,6 +55,15 @@ juce::Image PluginHost::captureEditor (int timeoutMs, juce::String& error, int r
     editor->setTopLeftPosition (20, 20);
     editor->addToDesktop (0);
     editor->setVisible (true);
+    return editor;
+}
+
+juce::Image PluginHost::captureEditor (int timeoutMs, juce::String& error, int runForMs)
+{
+    auto editor = openEditorWindow (error);
+
+    if (editor == nullptr)
+        return {};
 
     juce::Image image;
     const auto window = (juce::uint64) (juce::pointer_sized_uint) editor->getPeer()->getNativeHandle();
@@ -114,17 +123,10 @@ juce::StringArray PluginHost::recordGestures (const juce::String& script, juce::
         juce::StringArray lines;
     };
 
-    std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
+    auto editor = openEditorWindow (error);
 
     if (editor == nullptr)
-    {
-        error = "The plug-in made no editor.";
         return {};
-    }
-
-    editor->setTopLeftPosition (20, 20);
-    editor->addToDesktop (0);
-    editor->setVisible (true);
 
     auto pump = [] (int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); };
     const auto window = (juce::uint64) (juce::pointer_sized_uint) editor->getPeer()->getNativeHandle();

@@ -112,6 +112,9 @@ public:
     static float rms (const juce::AudioBuffer<float>& audio);
 
 private:
+    /** The plug-in's editor on the desktop as a bare window, or null with the reason in error. */
+    std::unique_ptr<juce::AudioProcessorEditor> openEditorWindow (juce::String& error);
+
     PluginHost() = default;
     void activate (double sampleRate, int blockSize);
 
