@@ -48,8 +48,10 @@ bool readFiniteNumber (const juce::var& v, double& result)
 }
 
 /** Writes values into data, held to maxNumSliders; a value that is not a finite number keeps the
-    slider's old value (a new slider takes the default). Returns what was held, "" when nothing. */
-juce::String storeHeldValues (SliderPackData& data, const juce::Array<double>& values)
+    slider's old value (a new slider takes the default). numOffered is how many values the source
+    held (values has at most maxNumSliders of them), named as what in the message. Returns what was
+    held, "" when nothing. */
+juce::String storeHeldValues (SliderPackData& data, const juce::Array<double>& values, int numOffered, const char* what)
 {
     juce::String held;
     const int count = juce::jmin (values.size(), maxNumSliders);
@@ -66,6 +68,9 @@ juce::String storeHeldValues (SliderPackData& data, const juce::Array<double>& v
 
     if (numRefused > 0)
         held << numRefused << " values that are not finite numbers keep the old value";
+
+    if (numOffered > maxNumSliders)
+        held = juce::String (numOffered) + " " + what + " held to " + juce::String (maxNumSliders) + " sliders" + (held.isEmpty() ? "" : "; " + held);
 
     return held;
 }
@@ -284,10 +289,7 @@ void PackClass::setValue (const juce::var& newValue)
     }
 
     auto* data = getSliderPackData();
-    auto held = storeHeldValues (*data, values);
-
-    if (a->size() > maxNumSliders)
-        held = juce::String (a->size()) + " values held to " + juce::String (maxNumSliders) + " sliders" + (held.isEmpty() ? "" : "; " + held);
+    const auto held = storeHeldValues (*data, values, a->size(), "values");
 
     if (held.isNotEmpty())
         reportScriptError ("setValue: " + held);
@@ -336,10 +338,7 @@ void PackClass::restoreValuesFromText (const juce::String& text)
     }
 
     auto* data = getSliderPackData();
-    auto held = storeHeldValues (*data, values);
-
-    if (numStored > maxNumSliders)
-        held = juce::String (numStored) + " stored values held to " + juce::String (maxNumSliders) + " sliders" + (held.isEmpty() ? "" : "; " + held);
+    const auto held = storeHeldValues (*data, values, numStored, "stored values");
 
     if (held.isNotEmpty())
         reportScriptError (getName().toString() + ": " + held);
