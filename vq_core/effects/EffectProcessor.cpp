@@ -1,6 +1,5 @@
 #include "vq_core/effects/EffectProcessor.h"
 
-#include "vq_core/util/FiniteCheck.h"
 
 namespace ovra
 {
@@ -87,15 +86,6 @@ void EffectProcessor::resetChainsForVoice (int voiceIndex) noexcept
 {
     for (auto* c : modChains)
         c->resetVoice (voiceIndex);
-}
-
-bool EffectProcessor::isFinite (const juce::AudioSampleBuffer& b, int startSample, int numSamples) noexcept
-{
-    for (int c = 0; c < b.getNumChannels(); ++c)
-        if (! allFinite (b.getReadPointer (c, startSample), numSamples))
-            return false;
-
-    return true;
 }
 
 bool EffectProcessor::isSilent (const juce::AudioSampleBuffer& b, int startSample, int numSamples) noexcept

@@ -59,9 +59,6 @@ public:
     /** Stereo silence test of channels 0 and 1 over a range. */
     static bool isSilent (const juce::AudioSampleBuffer& b, int startSample, int numSamples) noexcept;
 
-    /** Whether every sample of the range of every channel is finite (one add per sample). */
-    static bool isFinite (const juce::AudioSampleBuffer& b, int startSample, int numSamples) noexcept;
-
     ModulatorChain::BufferedChainList& getModulationChains() noexcept { return modChains; }
 
     /** Starts, stops and resets every chain for one voice. */
