@@ -5,7 +5,6 @@
 #include "vq_core/main/MainController.h"
 #include "vq_core/midi/MidiProcessor.h"
 #include "vq_core/processor/LookupTableProcessor.h"
-#include "vq_core/data/DataBase64.h"
 #include "vq_core/tree/ProcessorIterator.h"
 
 #include <cmath>
@@ -16,10 +15,7 @@ using PackClass = ScriptingApi::Content::ScriptSliderPack;
 
 namespace
 {
-/** The most sliders a pack holds, whoever asks: the declared range of "sliderAmount". Every
-    slider is a widget of its own, so a count from a script, a preset or a state beyond it would
-    build that many components. */
-constexpr int maxNumSliders = 128;
+constexpr int maxNumSliders = SliderPackData::maxNumSliders;
 
 bool isFiniteNumber (const juce::var& v)
 {
@@ -47,33 +43,6 @@ bool readFiniteNumber (const juce::var& v, double& result)
     return std::isfinite (result);
 }
 
-/** Writes values into data, held to maxNumSliders; a value that is not a finite number keeps the
-    slider's old value (a new slider takes the default). numOffered is how many values the source
-    held (values has at most maxNumSliders of them), named as what in the message. Returns what was
-    held, "" when nothing. */
-juce::String storeHeldValues (SliderPackData& data, const juce::Array<double>& values, int numOffered, const char* what)
-{
-    juce::String held;
-    const int count = juce::jmin (values.size(), maxNumSliders);
-    int numRefused = 0;
-    data.setNumSliders (count);
-
-    for (int i = 0; i < count; ++i)
-    {
-        if (std::isfinite (values.getUnchecked (i)))
-            data.setValue (i, (float) values.getUnchecked (i), juce::dontSendNotification, false);
-        else
-            ++numRefused;
-    }
-
-    if (numRefused > 0)
-        held << numRefused << " values that are not finite numbers keep the old value";
-
-    if (numOffered > maxNumSliders)
-        held = juce::String (numOffered) + " " + what + " held to " + juce::String (maxNumSliders) + " sliders" + (held.isEmpty() ? "" : "; " + held);
-
-    return held;
-}
 } // namespace
 
 namespace SliderPackOwnData
@@ -289,10 +258,8 @@ void PackClass::setValue (const juce::var& newValue)
     }
 
     auto* data = getSliderPackData();
-    const auto held = storeHeldValues (*data, values, a->size(), "values");
-
-    if (held.isNotEmpty())
-        reportScriptError ("setValue: " + held);
+    if (const auto r = data->setValuesHeld (values, a->size(), "values"); r.failed())
+        reportScriptError ("setValue: " + r.getErrorMessage());
 
     data->sendChangeMessage();
     requestUpdate();
@@ -317,31 +284,10 @@ void PackClass::restoreValuesFromText (const juce::String& text)
     if (text.isEmpty())
         return;
 
-    juce::MemoryBlock block;
-
-    // The decoder checks the byte count against the characters present before it allocates.
-    if (! DataBase64::decode (text, block))
-    {
-        reportScriptError (getName().toString() + ": the stored slider values do not decode and are not restored");
-        return;
-    }
-
-    const int numStored = (int) (block.getSize() / sizeof (float));
-    juce::MemoryInputStream in (block, false);
-    juce::Array<double> values;
-    values.ensureStorageAllocated (juce::jmin (numStored, maxNumSliders));
-
-    for (int i = 0; i < juce::jmin (numStored, maxNumSliders); ++i)
-    {
-        const double value = (double) in.readFloat();
-        values.add (value);
-    }
-
     auto* data = getSliderPackData();
-    const auto held = storeHeldValues (*data, values, numStored, "stored values");
 
-    if (held.isNotEmpty())
-        reportScriptError (getName().toString() + ": " + held);
+    if (const auto r = data->fromBase64 (text); r.failed())
+        reportScriptError (getName().toString() + ": " + r.getErrorMessage());
 
     data->sendChangeMessage();
 }

@@ -2,6 +2,9 @@
 
 #include "vq_core/data/DataBase64.h"
 
+#include <cmath>
+#include <limits>
+
 namespace ovra
 {
 
@@ -180,23 +183,68 @@ juce::String SliderPackData::toBase64() const
     return DataBase64::encode (out.getMemoryBlock());
 }
 
-void SliderPackData::fromBase64 (const juce::String& text)
+juce::Result SliderPackData::fromBase64 (const juce::String& text)
 {
     if (text.isEmpty())
-        return;
+        return juce::Result::ok();
 
     juce::MemoryBlock block;
-    DataBase64::decode (text, block); // text that does not decode leaves an empty block
 
-    const int numValues = (int) (block.getSize() / sizeof (float));
+    // The decoder checks the byte count against the characters present before it allocates.
+    if (! DataBase64::decode (text, block))
+        return juce::Result::fail ("the stored slider values do not decode and are not restored");
+
+    const auto numStored = block.getSize() / sizeof (float);
+    const int numRead = (int) juce::jmin (numStored, (size_t) maxNumSliders);
     juce::MemoryInputStream in (block, false);
-    juce::Array<juce::var> newValues;
-    newValues.ensureStorageAllocated (numValues);
+    juce::Array<double> stored;
+    stored.ensureStorageAllocated (numRead);
 
-    for (int i = 0; i < numValues; ++i)
-        newValues.add ((double) in.readFloat());
+    // Only the values that can be kept are read; the count says how many more there were.
+    for (int i = 0; i < numRead; ++i)
+        stored.add ((double) in.readFloat());
+
+    return setValuesHeld (stored, (int) juce::jmin (numStored, (size_t) std::numeric_limits<int>::max()), "stored values");
+}
+
+juce::Result SliderPackData::setValuesHeld (const juce::Array<double>& offered, int numOffered, const juce::String& what)
+{
+    const int count = juce::jlimit (0, maxNumSliders, offered.size());
+    int numRefused = 0;
+    juce::Array<juce::var> newValues;
+    newValues.ensureStorageAllocated (count);
+
+    {
+        SimpleReadWriteLock::ScopedReadLock sl (lock);
+        auto* old = values.getArray();
+        const int numOld = old != nullptr ? old->size() : 0;
+
+        for (int i = 0; i < count; ++i)
+        {
+            const double v = offered.getUnchecked (i);
+
+            if (std::isfinite (v))
+            {
+                newValues.add (v);
+                continue;
+            }
+
+            ++numRefused;
+            newValues.add (i < numOld ? old->getReference (i) : juce::var (defaultValue));
+        }
+    }
 
     swapInValues (newValues);
+
+    juce::String held;
+
+    if (numOffered > maxNumSliders)
+        held << numOffered << " " << what << " held to " << maxNumSliders << " sliders";
+
+    if (numRefused > 0)
+        held << (held.isEmpty() ? "" : "; ") << numRefused << " values that are not finite numbers keep the old value";
+
+    return held.isEmpty() ? juce::Result::ok() : juce::Result::fail (held);
 }
 
 } // namespace ovra

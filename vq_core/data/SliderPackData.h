@@ -45,6 +45,10 @@ public:
     /** undoManager may be null; updater delivers the pooled change messages (may be null: then
         value changes notify nobody). Message thread. */
     SliderPackData (juce::UndoManager* undoManager, PooledUIUpdater* updater);
+
+    /** The most sliders values from outside (scripts, presets, host states) make: each slider is a
+        widget of its own, so a stored count beyond it would build that many components. */
+    static constexpr int maxNumSliders = 128;
     ~SliderPackData() override;
 
     /** 0 while no array has been set. Any thread. */
@@ -75,10 +79,19 @@ public:
     /** The values as 32-bit little-endian floats in JUCE base64 ("12." for three sliders). */
     juce::String toBase64() const;
 
-    /** Replaces the values with the decoded floats (one slider per float); "" changes nothing,
-        text that decodes to nothing leaves no sliders. Sends no change message: the caller
-        notifies. Message or scripting thread (allocates). */
-    void fromBase64 (const juce::String& text);
+    /** Replaces the values with the decoded floats (one slider per float) through setValuesHeld;
+        "" changes nothing. A text that does not decode is refused and keeps the values. Fails with
+        the message for the console when anything was refused or held (the values that could be
+        kept are kept). Sends no change message: the caller notifies. Message or scripting thread
+        (allocates). */
+    juce::Result fromBase64 (const juce::String& text);
+
+    /** Makes values the new values in one swap, held to maxNumSliders: a value that is not finite
+        keeps the slider's old value (a new slider takes the default). numOffered is how many
+        values the source held (values may stop at maxNumSliders), named as `what` in the message.
+        Fails with what was held, "held to 128 sliders" and "not finite numbers". Sends no change
+        message. Message or scripting thread (allocates). */
+    juce::Result setValuesHeld (const juce::Array<double>& values, int numOffered, const juce::String& what);
 
     /** The slider being read, shown by the widget (-1: none). */
     void setDisplayedIndex (int index) noexcept { displayedIndex.store (index, std::memory_order_relaxed); }

@@ -169,7 +169,7 @@ AttributeRange BaseHarmonicFilter::getHarmonicRange (int index) noexcept
     }
 }
 
-void BaseHarmonicFilter::restoreHarmonicState (const juce::ValueTree& v)
+juce::StringArray BaseHarmonicFilter::restoreHarmonicState (const juce::ValueTree& v)
 {
     // The state goes through the same range rule as every attribute set: a value that is not
     // finite keeps the current one.
@@ -184,9 +184,14 @@ void BaseHarmonicFilter::restoreHarmonicState (const juce::ValueTree& v)
     restore (NumFilterBands, v.getProperty ("NumFilterBands", 0.0));
     restore (QFactor, v.getProperty ("QFactor", (double) defaultQ));
     restore (SemiToneTranspose, v.getProperty ("SemitoneTranspose", 0.0));
-    leftGains->fromBase64 (v.getProperty ("LeftSliderPackData", "").toString());
-    rightGains->fromBase64 (v.getProperty ("RightSliderPackData", "").toString());
+    juce::StringArray held;
+
+    for (auto [pack, key] : { std::pair (leftGains.get(), "LeftSliderPackData"), std::pair (rightGains.get(), "RightSliderPackData") })
+        if (const auto r = pack->fromBase64 (v.getProperty (key, "").toString()); r.failed())
+            held.add (juce::String (key) + ": " + r.getErrorMessage());
+
     restore (Crossfade, v.getProperty ("CrossfadeValue", (double) crossfadeValue.load()));
+    return held;
 }
 
 //==============================================================================
@@ -281,7 +286,8 @@ void HarmonicFilter::restoreFromValueTree (const juce::ValueTree& v)
     VoiceEffectProcessor::restoreFromValueTree (v);
 
     if (! restoreWasRefused())
-        restoreHarmonicState (v);
+        for (const auto& held : restoreHarmonicState (v))
+            getMainController()->writeToConsole ("\"" + getId() + "\" " + held);
 }
 
 //==============================================================================
@@ -343,7 +349,8 @@ void HarmonicMonophonicFilter::restoreFromValueTree (const juce::ValueTree& v)
     MonophonicEffectProcessor::restoreFromValueTree (v);
 
     if (! restoreWasRefused())
-        restoreHarmonicState (v);
+        for (const auto& held : restoreHarmonicState (v))
+            getMainController()->writeToConsole ("\"" + getId() + "\" " + held);
 }
 
 } // namespace ovra

@@ -79,7 +79,9 @@ protected:
     void tuneBank (HarmonicFilterBank& bank, const OvraEvent& e) const noexcept;
 
     void exportHarmonicState (juce::ValueTree& v) const;
-    void restoreHarmonicState (const juce::ValueTree& v);
+    /** Returns what the restore held or refused in the gain packs, one console line each, for
+        the processor to name itself in. */
+    juce::StringArray restoreHarmonicState (const juce::ValueTree& v);
 
     virtual void setBankBandCount (int n) = 0;
     virtual void setBankQ (double q) = 0;

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include <atomic>
 #include <thread>
 
@@ -158,14 +161,60 @@ TEST (SliderPackData, TextFormRoundTripsThroughJuceBase64)
         EXPECT_EQ (b.getValue (i), a.getValue (i));
     EXPECT_EQ (b.toBase64(), text);
 
-    b.fromBase64 ("");
+    EXPECT_TRUE (b.fromBase64 ("").wasOk());
     EXPECT_EQ (b.getNumSliders(), 3) << "an empty text changes nothing";
 
-    b.fromBase64 ("garbage");
-    EXPECT_EQ (b.getNumSliders(), 0) << "a text that decodes to nothing leaves no sliders";
+    // Refused texts keep the values and say why.
+    for (const auto* refused : { "garbage", "2147483647.AB" }) // the second: a forged byte count, refused without allocating
+    {
+        const auto r = b.fromBase64 (refused);
+        EXPECT_TRUE (r.failed()) << refused;
+        EXPECT_TRUE (r.getErrorMessage().contains ("do not decode")) << r.getErrorMessage();
+        ASSERT_EQ (b.getNumSliders(), 3) << refused;
+        EXPECT_EQ (b.toBase64(), text) << refused;
+    }
+}
 
-    b.fromBase64 ("2147483647.AB");
-    EXPECT_EQ (b.getNumSliders(), 0) << "a forged byte count is refused without allocating";
+TEST (SliderPackData, StoredValuesAreHeldToTheSliderBoundAndNonFiniteOnesKeepTheOldValue)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+
+    struct Case
+    {
+        int numStored;
+        const char* message; // "" when nothing is held
+    };
+
+    for (const auto& c : { Case { 300000, "300000 stored values held to 128 sliders; " }, Case { 129, "129 stored values held to 128 sliders; " },
+                           Case { 128, "" }, Case { 5, "" } })
+    {
+        SCOPED_TRACE (c.numStored);
+        SliderPackData pack (nullptr, nullptr);
+        pack.setDefaultValue (0.75);
+        pack.setNumSliders (4);
+        for (int i = 0; i < 4; ++i)
+            pack.setValue (i, 0.1f * (float) i, juce::dontSendNotification);
+
+        // Every fourth stored value is not finite, the first among the old sliders (index 1).
+        const auto stored = [inf] (int i) { return i % 4 == 1 ? (i % 8 == 1 ? inf : std::nanf ("")) : (float) i; };
+        juce::MemoryOutputStream out;
+        for (int i = 0; i < c.numStored; ++i)
+            out.writeFloat (stored (i));
+
+        const auto r = pack.fromBase64 (out.getMemoryBlock().toBase64Encoding());
+        const int kept = juce::jmin (c.numStored, SliderPackData::maxNumSliders);
+        const int nonFinite = (kept + 2) / 4;
+        ASSERT_EQ (pack.getNumSliders(), kept);
+
+        for (int i = 0; i < kept; ++i)
+        {
+            const float expected = std::isfinite (stored (i)) ? stored (i) : (i < 4 ? 0.1f * (float) i : 0.75f);
+            ASSERT_EQ (pack.getValue (i), expected) << i;
+        }
+
+        EXPECT_TRUE (r.failed());
+        EXPECT_EQ (r.getErrorMessage(), juce::String (c.message) + juce::String (nonFinite) + " values that are not finite numbers keep the old value");
+    }
 }
 
 // One reader thread (the audio thread) reads all the time while the message thread edits with

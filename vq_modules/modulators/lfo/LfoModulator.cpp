@@ -562,7 +562,8 @@ void LfoModulator::restoreFromValueTree (const juce::ValueTree& v)
         apply (attributes[LoopEnabled].id, LoopEnabled, 1.0f);
 
     customTable.restoreData (v.getProperty (lfoCustomWaveformKey, juce::String()).toString());
-    stepData.fromBase64 (v.getProperty (lfoStepDataKey, juce::String()).toString());
+    if (const auto r = stepData.fromBase64 (v.getProperty (lfoStepDataKey, juce::String()).toString()); r.failed())
+        getMainController()->writeToConsole ("\"" + getId() + "\" " + lfoStepDataKey.toString() + ": " + r.getErrorMessage());
     triggerWaveformUpdate();
 }
 

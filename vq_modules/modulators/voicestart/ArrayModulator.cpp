@@ -23,8 +23,11 @@ void ArrayModulator::restoreFromValueTree (const juce::ValueTree& v)
 {
     VoiceStartModulator::restoreFromValueTree (v);
 
-    if (! restoreWasRefused())
-        values.restoreProperties (v);
+    if (restoreWasRefused())
+        return;
+
+    if (const auto r = values.restoreProperties (v); r.failed())
+        getMainController()->writeToConsole ("\"" + getId() + "\" " + juce::String (ArrayStartValue::sliderPackKey) + ": " + r.getErrorMessage());
 }
 
 } // namespace ovra

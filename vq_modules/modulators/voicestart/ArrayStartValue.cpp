@@ -29,9 +29,9 @@ void ArrayStartValue::exportProperties (juce::ValueTree& v) const
     v.setProperty (sliderPackKey, values.toBase64(), nullptr);
 }
 
-void ArrayStartValue::restoreProperties (const juce::ValueTree& v)
+juce::Result ArrayStartValue::restoreProperties (const juce::ValueTree& v)
 {
-    values.fromBase64 (v.getProperty (sliderPackKey, juce::String()).toString());
+    return values.fromBase64 (v.getProperty (sliderPackKey, juce::String()).toString());
 }
 
 StartValueResult ArrayStartValue::compute (const OvraEvent& noteOn) noexcept

@@ -30,8 +30,9 @@ public:
     float getAttribute (int index) const noexcept;
 
     void exportProperties (juce::ValueTree& v) const;
-    /** A missing or empty text keeps the values; another length changes the slider count. */
-    void restoreProperties (const juce::ValueTree& v);
+    /** A missing or empty text keeps the values; another length changes the slider count, held
+        as SliderPackData::fromBase64 holds it (the result says what was held, for the console). */
+    juce::Result restoreProperties (const juce::ValueTree& v);
 
     StartValueResult compute (const OvraEvent& noteOn) noexcept;
 
