@@ -4,9 +4,9 @@
 // process over the job (the waiting thread sleeps), the median of alternating rounds.
 //
 // Memory: the heap each keeps once its outlines are ready (malloc's bytes in use, from before the
-// thumbnail is made; the median of the rounds). Ours keeps the two outlines and block peaks (about
-// two per pixel) for resizes, juce::AudioThumbnail its levels and builds its outlines when it
-// paints; neither keeps the decoded file. Goals: within twice juce::AudioThumbnail's time and
+// thumbnail is made; the median of the rounds). Ours keeps block peaks (about two per pixel) and
+// builds its outlines from them when it paints, as juce::AudioThumbnail does from its levels;
+// neither keeps the decoded file. Goals: within twice juce::AudioThumbnail's time and
 // memory. (The peak resident memory of either stays flat after the first round: both decode in
 // small blocks into memory the process already holds.)
 #include "bench/support/PeerConfiguration.h"

@@ -79,6 +79,7 @@ OvraAudioThumbnail::~OvraAudioThumbnail()
     const juce::ScopedLock sl (lock);
     reader.reset();
     levels.reset();
+    shownLevels.reset();
     leftBuffer = juce::var();
     rightBuffer = juce::var();
 }
@@ -137,6 +138,7 @@ void OvraAudioThumbnail::clear()
         leftPath.clear();
         rightPath.clear();
         levels.reset();
+        shownLevels.reset();
         showsTwoChannels = false;
         isEmpty = true;
         reader.reset();
@@ -158,13 +160,17 @@ bool OvraAudioThumbnail::isClear() const
 juce::Path OvraAudioThumbnail::getLeftPath() const
 {
     const juce::ScopedLock sl (lock);
-    return leftPath;
+    juce::Path left, right;
+    buildShownOutlines (left, right);
+    return left;
 }
 
 juce::Path OvraAudioThumbnail::getRightPath() const
 {
     const juce::ScopedLock sl (lock);
-    return rightPath;
+    juce::Path left, right;
+    buildShownOutlines (left, right);
+    return right;
 }
 
 void OvraAudioThumbnail::setDisplayedRange (int startX, int endX)
@@ -242,21 +248,20 @@ struct OvraAudioThumbnail::Job
 
 namespace
 {
-/** The outline points of one channel gathered while a file is read chunk by chunk: the same
-    windows calculatePath takes (forward maxima of [k * stride, (k + 1) * stride) for k >= 1,
-    backward minima of [n - 1 - k * stride, n - 1 - (k - 1) * stride)), and the block peaks. */
+/** The block peaks of one channel gathered while a file is read chunk by chunk. Maxima blocks
+    start at sample 0 and minima blocks end at the last sample (block 0 is the last sample alone),
+    as the outline's forward and backward windows do: with a stride that is a multiple of the
+    block size, each window is whole blocks and the outline from the blocks is the exact one. */
 struct StreamedChannel
 {
-    StreamedChannel (int n, int strideToUse, int blockSizeToUse)
-        : numSamples (n), stride (strideToUse), blockSize (blockSizeToUse),
-          forward ((size_t) ((n - 1) / strideToUse + 1), -std::numeric_limits<float>::infinity()),
-          backward ((size_t) ((n - 1) / strideToUse + 1), std::numeric_limits<float>::infinity()),
+    StreamedChannel (int n, int blockSizeToUse)
+        : numSamples (n), blockSize (blockSizeToUse),
           maxima ((size_t) ((n - 1) / blockSizeToUse + 1), -std::numeric_limits<float>::infinity()),
-          minima ((size_t) ((n - 1) / blockSizeToUse + 1), std::numeric_limits<float>::infinity())
+          minima ((size_t) ((n - 1 + blockSizeToUse - 1) / blockSizeToUse + 1), std::numeric_limits<float>::infinity())
     {
     }
 
-    void add (const float* samples, int start, int num, bool withOutline)
+    void add (const float* samples, int start, int num)
     {
         const int end = start + num;
         const auto r = juce::FloatVectorOperations::findMinAndMax (samples, num);
@@ -267,62 +272,78 @@ struct StreamedChannel
         {
             const int b = p / blockSize;
             const int e = juce::jmin (end, (b + 1) * blockSize);
-            const auto seg = juce::FloatVectorOperations::findMinAndMax (samples + (p - start), e - p);
-            maxima[(size_t) b] = juce::jmax (maxima[(size_t) b], seg.getEnd());
-            minima[(size_t) b] = juce::jmin (minima[(size_t) b], seg.getStart());
-            p = e;
-        }
-
-        if (! withOutline)
-            return;
-
-        for (int p = start; p < end;)
-        {
-            const int k = p / stride;
-            const int e = juce::jmin (end, (k + 1) * stride);
-
-            if (k >= 1)
-                forward[(size_t) k] = juce::jmax (forward[(size_t) k], juce::FloatVectorOperations::findMaximum (samples + (p - start), e - p));
-
+            maxima[(size_t) b] = juce::jmax (maxima[(size_t) b], juce::FloatVectorOperations::findMaximum (samples + (p - start), e - p));
             p = e;
         }
 
         for (int p = start; p < end;)
         {
-            const int k = (numSamples - 1 - p + stride - 1) / stride;
-            const int windowStart = numSamples - 1 - k * stride;
-            const int e = juce::jmin (end, windowStart + stride);
-
-            // Samples before the last window's start belong to no point.
-            if (windowStart >= 0)
-                backward[(size_t) k] = juce::jmin (backward[(size_t) k], juce::FloatVectorOperations::findMinimum (samples + (p - start), e - p));
-
+            const int b = OvraAudioThumbnail::Levels::minimaBlockOf (p, numSamples, blockSize);
+            const int e = juce::jmin (end, b == 0 ? numSamples : numSamples - 1 - (b - 1) * blockSize);
+            minima[(size_t) b] = juce::jmin (minima[(size_t) b], juce::FloatVectorOperations::findMinimum (samples + (p - start), e - p));
             p = e;
         }
     }
 
-    /** The outline as calculatePath draws it. */
-    void buildPath (juce::Path& path) const
-    {
-        path.clear();
-        path.preallocateSpace (3 * ((int) forward.size() + (int) backward.size() + 2)); // three floats a line
-        path.startNewSubPath (0.0f, 0.0f);
-
-        for (int k = 1; k * stride < numSamples; ++k)
-            path.lineTo ((float) (k * stride), -juce::jmin (juce::jmax (peakOrZero (forward[(size_t) k]), 0.0f), 1.0f));
-
-        for (int k = 0; numSamples - 1 - k * stride >= 0; ++k)
-            path.lineTo ((float) (numSamples - 1 - k * stride), -juce::jmax (juce::jmin (peakOrZero (backward[(size_t) k]), 0.0f), -1.0f));
-
-        path.closeSubPath();
-    }
-
-    int numSamples, stride, blockSize;
-    std::vector<float> forward, backward, maxima, minima;
+    int numSamples, blockSize;
+    std::vector<float> maxima, minima;
     juce::Range<float> range;
     bool first = true;
 };
+
+/** The block size a read for width keeps: half the outline's stride (about two blocks per pixel),
+    so that the outline for that width comes from the blocks exactly. A width so large that this
+    would keep more than 8192 blocks takes the whole stride, and beyond that the smallest block
+    that keeps 8192: never more blocks than a wide screen needs, never the decoded file. */
+int blockSizeFor (int numSamples, int stride)
+{
+    const int fewest = (numSamples + 8191) / 8192;
+
+    if (stride / 2 >= fewest && stride % 2 == 0)
+        return juce::jmax (1, stride / 2);
+
+    return stride >= fewest ? stride : fewest;
+}
 } // namespace
+
+void OvraAudioThumbnail::fitOutlines (juce::Path& left, juce::Path& right, bool hasLeft, juce::Range<float> leftRange,
+                                      juce::Range<float> rightRange, int width, int height, bool fullHeight)
+{
+    const auto w = (float) width, h = (float) height;
+    const bool hasRight = drawsSomething (right);
+
+    if (hasLeft)
+    {
+        const auto area = hasRight ? juce::Rectangle<float> (0.0f, 0.0f, w, (float) (height / 2))
+                                   : juce::Rectangle<float> (0.0f, 0.0f, w, h);
+        scalePathToArea (left, area, leftRange, fullHeight);
+    }
+
+    if (hasRight)
+        scalePathToArea (right, { 0.0f, (float) (height / 2), w, (float) (height / 2) }, rightRange, fullHeight);
+}
+
+void OvraAudioThumbnail::buildShownOutlines (juce::Path& left, juce::Path& right) const
+{
+    left.clear();
+    right.clear();
+
+    if (shownLevels == nullptr)
+    {
+        left = leftPath;
+        right = rightPath;
+        return;
+    }
+
+    const auto& l = *shownLevels;
+    calculatePathFromLevels (left, (float) shownWidth, l, 0);
+
+    if (l.numChannels == 2)
+        calculatePathFromLevels (right, (float) shownWidth, l, 1);
+
+    fitOutlines (left, right, true, l.range[0], l.numChannels == 2 ? l.range[1] : juce::Range<float>(), shownWidth, shownHeight,
+                 shownFullHeight);
+}
 
 void OvraAudioThumbnail::computeOutlines (const std::function<bool()>& stopRequest)
 {
@@ -348,7 +369,6 @@ void OvraAudioThumbnail::computeOutlines (const std::function<bool()>& stopReque
 
     juce::Path left, right;
     const auto w = (float) job.width;
-    const auto h = (float) job.height;
     juce::Range<float> leftRange, rightRange;
     bool hasLeft = false;
 
@@ -374,21 +394,15 @@ void OvraAudioThumbnail::computeOutlines (const std::function<bool()>& stopReque
 
         const auto n = (int) length;
         const int numChannels = job.reader->numChannels >= 2 ? 2 : 1;
-        const int stride = getStride (n, w);
-
-        // About two blocks per pixel of the width read for, and never more blocks than a wide
-        // screen needs: what a resize rebuilds from, never the decoded file.
-        const int blockSize = juce::jmax (juce::jmax (1, stride / 2), (int) ((length + 8191) / 8192));
-        const bool withOutline = job.width > 0;
+        const int blockSize = blockSizeFor (n, getStride (n, w));
 
         std::vector<StreamedChannel> channels;
         juce::AudioBuffer<float> chunk;
 
         try
         {
-            // Without a width there is no outline to gather, only the block peaks.
             for (int c = 0; c < numChannels; ++c)
-                channels.emplace_back (n, withOutline ? stride : n, blockSize);
+                channels.emplace_back (n, blockSize);
 
             chunk.setSize (numChannels, readChunk);
         }
@@ -406,7 +420,7 @@ void OvraAudioThumbnail::computeOutlines (const std::function<bool()>& stopReque
             job.reader->read (chunk.getArrayOfWritePointers(), numChannels, pos, num);
 
             for (int c = 0; c < numChannels; ++c)
-                channels[(size_t) c].add (chunk.getReadPointer (c), pos, num, withOutline);
+                channels[(size_t) c].add (chunk.getReadPointer (c), pos, num);
         }
 
         if (shouldStop())
@@ -426,14 +440,6 @@ void OvraAudioThumbnail::computeOutlines (const std::function<bool()>& stopReque
             kept->range[c] = channels[(size_t) c].range;
         }
 
-        if (withOutline)
-        {
-            channels[0].buildPath (left);
-
-            if (numChannels == 2)
-                channels[1].buildPath (right);
-        }
-
         {
             const juce::ScopedLock sl (lock);
 
@@ -448,22 +454,37 @@ void OvraAudioThumbnail::computeOutlines (const std::function<bool()>& stopReque
 
         job.levels = kept;
         job.reader.reset();
-        hasLeft = true;
-        leftRange = kept->range[0];
-        rightRange = numChannels == 2 ? kept->range[1] : juce::Range<float>();
     }
-    else if (job.levels != nullptr)
+
+    if (job.levels != nullptr)
     {
-        calculatePathFromLevels (left, w, *job.levels, 0, shouldStop);
+        // The outlines of a file are drawn from its block peaks when they are needed (paint):
+        // the result is only the size they are drawn for.
+        if (shouldStop())
+            return;
 
-        if (job.levels->numChannels == 2)
-            calculatePathFromLevels (right, w, *job.levels, 1, shouldStop);
+        {
+            const juce::ScopedLock sl (lock);
 
-        hasLeft = true;
-        leftRange = job.levels->range[0];
-        rightRange = job.levels->numChannels == 2 ? job.levels->range[1] : juce::Range<float>();
+            if (generation != job.generation)
+                return;
+
+            shownLevels = job.levels;
+            shownWidth = job.width;
+            shownHeight = job.height;
+            shownFullHeight = job.scaleToFullHeight;
+            leftPath.clear();
+            rightPath.clear();
+            showsTwoChannels = job.levels->numChannels == 2;
+            isEmpty = false;
+        }
+
+        ++numResults;
+        resultReady = true;
+        triggerAsyncUpdate();
+        return;
     }
-    else
+
     {
         const auto* lb = juce::VariantBuffer::getBuffer (job.left);
         const auto* rb = juce::VariantBuffer::getBuffer (job.right);
@@ -486,17 +507,7 @@ void OvraAudioThumbnail::computeOutlines (const std::function<bool()>& stopReque
     if (shouldStop())
         return; // the request that stopped this run brings its own result
 
-    const bool hasRight = drawsSomething (right);
-
-    if (hasLeft)
-    {
-        const auto area = hasRight ? juce::Rectangle<float> (0.0f, 0.0f, w, (float) (job.height / 2))
-                                   : juce::Rectangle<float> (0.0f, 0.0f, w, h);
-        scalePathToArea (left, area, leftRange, job.scaleToFullHeight);
-    }
-
-    if (hasRight)
-        scalePathToArea (right, { 0.0f, (float) (job.height / 2), w, (float) (job.height / 2) }, rightRange, job.scaleToFullHeight);
+    fitOutlines (left, right, hasLeft, leftRange, rightRange, job.width, job.height, job.scaleToFullHeight);
 
     {
         const juce::ScopedLock sl (lock);
@@ -506,7 +517,8 @@ void OvraAudioThumbnail::computeOutlines (const std::function<bool()>& stopReque
 
         leftPath.swapWithPath (left);
         rightPath.swapWithPath (right);
-        showsTwoChannels = job.levels != nullptr ? job.levels->numChannels == 2 : juce::VariantBuffer::isBuffer (job.right);
+        shownLevels.reset();
+        showsTwoChannels = juce::VariantBuffer::isBuffer (job.right);
         isEmpty = false;
     }
 
@@ -521,7 +533,7 @@ void OvraAudioThumbnail::calculatePathFromLevels (juce::Path& path, float width,
     path.clear();
     const int n = l.numSamples;
 
-    if (n <= 0 || ! juce::isPositiveAndBelow (channel, l.numChannels) || l.maxima[channel].empty())
+    if (n <= 0 || ! juce::isPositiveAndBelow (channel, l.numChannels) || l.maxima[channel].empty() || l.minima[channel].empty())
         return;
 
     const auto stop = [&shouldStop] { return shouldStop && shouldStop(); };
@@ -529,10 +541,17 @@ void OvraAudioThumbnail::calculatePathFromLevels (juce::Path& path, float width,
     const auto& maxima = l.maxima[channel];
     const auto& minima = l.minima[channel];
 
-    // The peak of the blocks that hold [start, end).
+    // The peak of the blocks that hold [start, end): maxima blocks count from the first sample,
+    // minima blocks from the last.
     const auto peakOf = [&] (const std::vector<float>& v, int start, int end, bool upwards)
     {
-        const int first = start / l.blockSize, last = juce::jmin ((int) v.size() - 1, (end - 1) / l.blockSize);
+        int first = start / l.blockSize, last = (end - 1) / l.blockSize;
+
+        if (! upwards)
+            first = Levels::minimaBlockOf (end - 1, n, l.blockSize), last = Levels::minimaBlockOf (start, n, l.blockSize);
+
+        first = juce::jlimit (0, (int) v.size() - 1, first);
+        last = juce::jlimit (first, (int) v.size() - 1, last);
         float m = v[(size_t) first];
 
         for (int b = first + 1; b <= last; ++b)
@@ -668,6 +687,15 @@ void OvraAudioThumbnail::paint (juce::Graphics& g)
 
     const int width = getWidth(), height = getHeight();
 
+    // A file's outlines are made from its block peaks for this paint and dropped after it.
+    juce::Path fileLeft, fileRight;
+
+    if (shownLevels != nullptr)
+        buildShownOutlines (fileLeft, fileRight);
+
+    const auto& left = shownLevels != nullptr ? fileLeft : leftPath;
+    const auto& right = shownLevels != nullptr ? fileRight : rightPath;
+
     if (dimLeft > 0 || dimRight > 0)
     {
         const int l = juce::jlimit (0, width, dimLeft);
@@ -678,20 +706,20 @@ void OvraAudioThumbnail::paint (juce::Graphics& g)
             juce::Graphics::ScopedSaveState ss (g);
             g.excludeClipRegion ({ 0, 0, l, height });
             g.excludeClipRegion ({ l + m, 0, r, height });
-            drawSection (g, true);
+            drawSection (g, true, left, right);
         }
 
         juce::Graphics::ScopedSaveState ss (g);
         g.excludeClipRegion ({ l, 0, m, height });
-        drawSection (g, false);
+        drawSection (g, false, left, right);
     }
     else
     {
-        drawSection (g, true);
+        drawSection (g, true, left, right);
     }
 }
 
-void OvraAudioThumbnail::drawSection (juce::Graphics& g, bool enabled)
+void OvraAudioThumbnail::drawSection (juce::Graphics& g, bool enabled, const juce::Path& left, const juce::Path& right)
 {
     auto fill = findColour (fillColourId);
     auto outline = findColour (outlineColourId);
@@ -715,17 +743,17 @@ void OvraAudioThumbnail::drawSection (juce::Graphics& g, bool enabled)
             g.drawHorizontalLine (h / 2 + (h / 2) * 3 / 4, 0.0f, (float) w);
         }
 
-        if (! leftPath.isEmpty() || ! rightPath.isEmpty())
+        if (! left.isEmpty() || ! right.isEmpty())
         {
             g.setColour (fill);
-            g.fillPath (leftPath);
-            g.fillPath (rightPath);
+            g.fillPath (left);
+            g.fillPath (right);
 
             if (outline.getAlpha() != 0)
             {
                 g.setColour (outline);
-                g.strokePath (leftPath, juce::PathStrokeType (1.0f));
-                g.strokePath (rightPath, juce::PathStrokeType (1.0f));
+                g.strokePath (left, juce::PathStrokeType (1.0f));
+                g.strokePath (right, juce::PathStrokeType (1.0f));
             }
         }
     }
@@ -739,12 +767,12 @@ void OvraAudioThumbnail::drawSection (juce::Graphics& g, bool enabled)
         }
 
         g.setColour (fill);
-        g.fillPath (leftPath);
+        g.fillPath (left);
 
-        if (outline.getAlpha() != 0 && ! leftPath.isEmpty())
+        if (outline.getAlpha() != 0 && ! left.isEmpty())
         {
             g.setColour (outline);
-            g.strokePath (leftPath, juce::PathStrokeType (1.0f));
+            g.strokePath (left, juce::PathStrokeType (1.0f));
         }
     }
 }

@@ -16,9 +16,10 @@ namespace ovra
     The outlines are computed on the thumbnail's own thread, "Thumbnail Generator", from buffers
     handed over as juce::VariantBuffer vars (setBuffer, not copied: the owner keeps the samples alive
     while they are shown) or from a file reader read once, chunk by chunk (setReader). A file is
-    never kept decoded: the read computes the outlines for the current width and keeps the peaks
-    of short blocks (about two per pixel), from which a resize rebuilds without reading the file
-    again. The thread reaches the thumbnail
+    never kept decoded, nor are its outlines: the read keeps the peaks of short blocks (about two
+    per pixel of the width read for, aligned so that the outline for that width is exact), and
+    paint draws the outlines it builds from them, for the size the last result was made for. A
+    resize rebuilds from them without reading the file again. The thread reaches the thumbnail
     through a weak reference, touches its inputs and results only under the thumbnail lock, and
     hands a result over only when no newer request (setBuffer, setReader, clear, a resize) came in
     meanwhile. paint only tries the lock, so the message thread never waits for a computation.
@@ -102,17 +103,27 @@ public:
         computed on the calling thread (message thread). A null image for a width below 1. */
     static juce::Image createPreviewImage (const juce::AudioBuffer<float>* buffer, int width);
 
-    /** The peaks a file read leaves for later rebuilds: per channel the maximum and minimum of each
-        block of blockSize samples, and of all samples. */
+    /** The peaks a file read keeps, all that is kept of a file: per channel the maximum of each
+        block of blockSize samples counted from the first sample, the minimum of each block counted
+        back from the last sample (block 0 is the last sample alone, block j >= 1 ends just before
+        the last sample's (j - 1) blocks), and the range of all samples. The two alignments are
+        those of the outline's forward and backward windows. */
     struct Levels
     {
         int numSamples = 0, blockSize = 1, numChannels = 0;
         std::vector<float> maxima[2], minima[2];
         juce::Range<float> range[2];
+
+        /** The minima block that holds sample p of numSamples. */
+        static int minimaBlockOf (int p, int numSamples, int blockSize) noexcept
+        {
+            return (numSamples - 1 - p + blockSize - 1) / blockSize;
+        }
     };
 
-    /** The outline calculatePath would draw, from the block peaks (exact where the outline's windows
-        fall on block boundaries, a block wider elsewhere). */
+    /** The outline calculatePath would draw, from the block peaks: exact when the outline's stride
+        is a multiple of the block size (as for the width the file was read for), a block wider at
+        either end of a window elsewhere. */
     static void calculatePathFromLevels (juce::Path& path, float width, const Levels& levels, int channel,
                                          const std::function<bool()>& shouldStop = {});
 
@@ -135,7 +146,16 @@ private:
 
     /** The thread's work: inputs under the lock, reading and outlines outside it, results under it. */
     void computeOutlines (const std::function<bool()>& shouldStop);
-    void drawSection (juce::Graphics& g, bool enabled);
+    void drawSection (juce::Graphics& g, bool enabled, const juce::Path& left, const juce::Path& right);
+
+    /** Scales the two raw outlines into their areas of a width x height thumbnail (left over the
+        whole height unless the right one draws something). */
+    static void fitOutlines (juce::Path& left, juce::Path& right, bool hasLeft, juce::Range<float> leftRange,
+                             juce::Range<float> rightRange, int width, int height, bool fullHeight);
+
+    /** The outlines shown now: built from shownLevels for a file, copies of the paths for buffers.
+        Under the lock. */
+    void buildShownOutlines (juce::Path& left, juce::Path& right) const;
     void requestRebuild();
 
     bool scaleToFullHeight = false;
@@ -153,7 +173,10 @@ private:
     bool showsTwoChannels = false;
     bool isEmpty = true;
     bool drawHorizontalLines = false;
-    juce::Path leftPath, rightPath;
+    juce::Path leftPath, rightPath; // the outlines of buffers
+    std::shared_ptr<const Levels> shownLevels; // a file's shown outlines are made from these at paint
+    int shownWidth = 0, shownHeight = 0;
+    bool shownFullHeight = false;
     int jobWidth = 0, jobHeight = 0;
     juce::uint32 generation = 0;
 

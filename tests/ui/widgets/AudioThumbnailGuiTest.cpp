@@ -346,6 +346,25 @@ TEST (AudioThumbnail, AFileReadInChunksDrawsTheOutlineOfItsDecodedSamples)
 
             EXPECT_EQ (t.getLeftPath().toString(), expectedLeft.toString()) << width;
             EXPECT_EQ (t.getRightPath().toString(), expectedRight.toString()) << width;
+
+            // The file's outlines are made when painted: the picture is the one of the decoded
+            // samples handed over as buffers.
+            OvraAudioThumbnail fromBuffers;
+            fromBuffers.setSize (width, 100);
+            fromBuffers.setBuffer (juce::var (new juce::VariantBuffer (decoded.getWritePointer (0), n)),
+                                   juce::var (new juce::VariantBuffer (decoded.getWritePointer (1), n)));
+            ASSERT_TRUE (waitForResult (fromBuffers, 0));
+
+            const auto fileImage = snapshot (t), bufferImage = snapshot (fromBuffers);
+            int differing = 0, painted = 0;
+            for (int y = 0; y < 100; ++y)
+                for (int x = 0; x < width; ++x)
+                {
+                    differing += fileImage.getPixelAt (x, y) != bufferImage.getPixelAt (x, y) ? 1 : 0;
+                    painted += fileImage.getPixelAt (x, y).getAlpha() > 0 ? 1 : 0;
+                }
+            EXPECT_EQ (differing, 0) << width;
+            EXPECT_GT (painted, width * 10) << width;
         }
     }
 }
