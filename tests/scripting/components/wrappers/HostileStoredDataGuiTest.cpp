@@ -2,9 +2,12 @@
 // beyond what a widget can show, values that are not finite and sizes no layout can hold. Each
 // case must leave the message thread running (a message posted after the interface is shown runs
 // within the wait), the counts held and the widgets painting; a PNG of each case goes to
-// build/screenshots/.
+// build/screenshots/. The packs and tables also arrive in a ".kvx" file loaded through the
+// user-preset handler, as a user's preset folder holds them.
 #include "tests/scripting/components/wrappers/WrapperTestHelpers.h"
 
+#include "frontend/presets/UserPresetFiles.h"
+#include "frontend/presets/UserPresetHandler.h"
 #include "scripting/components/ScriptFloatingTile.h"
 #include "tests/support/MessageLoop.h"
 #include "ui/floating_tiles/FloatingTileContainer.h"
@@ -166,6 +169,80 @@ TEST (HostileStoredData, EachCaseKeepsTheMessageThreadRunningHoldsItsCountsAndPa
 
         if (c.feed)
             c.feed (t);
+
+        t.show();
+        t.tick();
+        EXPECT_TRUE (messageThreadRuns()) << "a posted message did not run";
+
+        c.check (t);
+
+        const auto image = t.cc->createComponentSnapshot (t.cc->getLocalBounds());
+        EXPECT_GT (paintedPixels (image), 50) << "the widget paints";
+        EXPECT_TRUE (t.window->saveScreenshot (screenshotFile (juce::String ("hostile-") + c.name)));
+    }
+}
+struct PresetCase
+{
+    const char* name;
+    const char* control; ///< the id the stored text replaces the "data" of
+    std::function<juce::String()> data;
+    std::function<void (ShownInterface&)> check;
+};
+
+TEST (HostileStoredData, APresetFileLoadedThroughTheUserPresetHandlerHoldsItsCountsAndPaints)
+{
+    const float nan = NAN;
+
+    const PresetCase cases[] = {
+        { "preset-pack-300000-values-with-infinities", "S",
+          [] { return floatsAsBase64 (300000, [] (int i) { return i % 3 == 0 ? -INFINITY : i % 3 == 1 ? INFINITY : 0.5f; }); },
+          [] (ShownInterface& t)
+          {
+              packHeld (t);
+              EXPECT_EQ (t.component<SP> (0)->getNumSliders(), 128);
+              EXPECT_FLOAT_EQ ((float) t.component<SP> (0)->getSliderValueAt (2), 0.5f);
+          } },
+        { "preset-pack-does-not-decode", "S", [] { return juce::String ("2147483647.AB"); },
+          [] (ShownInterface& t)
+          {
+              packHeld (t);
+              EXPECT_EQ (t.component<SP> (0)->getNumSliders(), 16) << "the pack keeps what it held";
+          } },
+        { "preset-table-200000-points", "T", [] { return floatsAsBase64 (3 * 200000, [] (int i) { return (float) (i % 7) / 7.0f; }); },
+          tableHeld },
+        { "preset-table-nan-and-1e30", "T",
+          [nan]
+          {
+              const float v[] = { 0, 0, 0.5f, 0.5f, nan, 0.5f, 1, 1e30f, 0.5f };
+              return floatsAsBase64 (9, [&v] (int i) { return v[i]; });
+          },
+          tableHeld },
+        { "preset-table-one-point", "T", [] { return floatsAsBase64 (3, [] (int) { return 0.5f; }); }, tableHeld },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const bool isPack = juce::String (c.control) == "S";
+        ShownInterface t (isPack ? pack : table, false);
+
+        // The interface's own preset, written as a file of the user's preset folder with the
+        // control's stored text replaced.
+        auto preset = createUserPresetData (t.mc.root.get());
+        ASSERT_TRUE (preset.isValid());
+        auto control = preset.getChildWithName ("Content").getChildWithProperty ("id", c.control);
+        ASSERT_TRUE (control.isValid()) << preset.toXmlString();
+        control.setProperty ("data", c.data(), nullptr);
+
+        const auto file = MainController::UserPresetHandler::getUserPresetRoot().getChildFile (juce::String (c.name) + ".kvx");
+        ASSERT_TRUE (file.getParentDirectory().createDirectory());
+        ASSERT_TRUE (UserPresetFiles::replaceFileWithText (file, UserPresetFiles::createDocument (preset)).wasOk());
+
+        auto& handler = t.mc.getUserPresetHandler();
+        const int applied = handler.getNumPresetsApplied();
+        loadUserPreset (t.mc.root.get(), file);
+        ASSERT_TRUE (pumpUntil ([&] { return handler.getNumPresetsApplied() > applied; })) << "the preset was not applied";
+        EXPECT_EQ (handler.getCurrentlyLoadedFile(), file);
 
         t.show();
         t.tick();
