@@ -22,7 +22,7 @@ public:
     using Ptr = juce::ReferenceCountedObjectPtr<ScriptSliderPackData>;
 
     static constexpr int initialNumSliders = 16;
-    static constexpr int maxNumSliders = 128;
+    static constexpr int maxNumSliders = SliderPackData::maxNumSliders;
 
     ScriptSliderPackData (ScriptObjectOwner* owner, MainController* mc);
 
