@@ -456,6 +456,10 @@ void FrontendProcessor::setStateInformation (const void* data, int sizeInBytes)
     // change's) are older than the state: they land now, before it, not after it on a loaded machine.
     ScriptedInterface::workOffQueuedControlChanges (*synthChain);
 
+    // Script callbacks queued before this call are older too, but may be run by the script thread
+    // only after it returns: they must not set the sound back to the values they were queued with.
+    ScriptedInterface::beginValueRestore (*synthChain);
+
     if (noTree)
         restoreControlData ({});
     else if (const auto check = BoundedTreeReader::checkBinary (data, numBytes); check.failed())

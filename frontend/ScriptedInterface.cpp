@@ -147,6 +147,14 @@ void restoreInterfaceValues (ModulatorSynthChain& chain, const juce::ValueTree& 
     }
 }
 
+void beginValueRestore (ModulatorSynthChain& chain)
+{
+    Processor::Iterator<ProcessorWithScriptingContent> it (&chain);
+
+    while (auto* pw = it.getNextProcessor())
+        pw->beginValueRestore();
+}
+
 void workOffQueuedControlChanges (ModulatorSynthChain& chain)
 {
     // The iterator works from a snapshot and takes no lock while it is walked.

@@ -41,6 +41,11 @@ juce::ValueTree withoutNonFiniteValues (JavascriptMidiProcessor& jp, const juce:
     has queued for the "Javascript Thread" (see ProcessorWithScriptingContent). */
 void workOffQueuedControlChanges (ModulatorSynthChain& chain);
 
+/** Tells every scripted processor of the tree that stored values are about to be restored:
+    script callbacks queued for the "Javascript Thread" before then run with the values the
+    restore leaves (see ProcessorWithScriptingContent::beginValueRestore). */
+void beginValueRestore (ModulatorSynthChain& chain);
+
 /** Compiles every script processor of the tree, one after the other. Message thread, while no
     audio runs (the plug-in's construction). */
 void compileAllScripts (ModulatorSynthChain& chain);

@@ -231,6 +231,15 @@ public:
     /** One embedded reference per index item, in index order. */
     juce::Array<PoolReference> getEmbeddedReferences() const;
 
+    /** The items of the index by position, as a load of every item goes through them: the
+        reference, the chunk and the stored properties of item i, read where the index holds them
+        instead of being looked up by name (a look-up per item that misses the caches once the
+        index outgrows them). Out of range: an invalid reference, null, void. */
+    int getNumEmbeddedItems() const { return index.getNumChildren(); }
+    PoolReference getEmbeddedReferenceAt (int position) const;
+    juce::MemoryInputStream* createInputStreamAt (int position);
+    juce::var getAdditionalDataAt (int position) const;
+
     const Compressor& getCompressor() const noexcept { return *compressor; }
     const juce::Array<juce::int64>& getEmbeddedHashCodes() const noexcept { return hashCodes; }
     bool isEmbeddedHashCode (juce::int64 hash) const noexcept { return hashSet.find (hash) != hashSet.end(); }
@@ -240,6 +249,8 @@ public:
 
 private:
     juce::ValueTree findItem (const juce::String& id) const;
+    juce::MemoryInputStream* createChunkStream (const juce::ValueTree& item);
+    static juce::var additionalDataOf (const juce::ValueTree& item);
     /** The lookups of ids and hash codes, after the index or the hash list changed. */
     void rebuildLookups();
 

@@ -442,8 +442,21 @@ juce::MemoryInputStream* PoolBase::DataProvider::createInputStream (const PoolRe
     if (! index.isValid() || input == nullptr)
         return nullptr;
 
-    const auto item = findItem (r.getReferenceString());
+    return createChunkStream (findItem (r.getReferenceString()));
+}
 
+juce::MemoryInputStream* PoolBase::DataProvider::createInputStreamAt (int position)
+{
+    const juce::ScopedLock sl (readLock);
+
+    if (! index.isValid() || input == nullptr)
+        return nullptr;
+
+    return createChunkStream (index.getChild (position));
+}
+
+juce::MemoryInputStream* PoolBase::DataProvider::createChunkStream (const juce::ValueTree& item)
+{
     if (! item.isValid())
         return nullptr;
 
@@ -454,6 +467,11 @@ juce::MemoryInputStream* PoolBase::DataProvider::createInputStream (const PoolRe
         return nullptr;
 
     const auto numBytes = juce::jmin (end, totalLength) - start;
+
+    // A pool held in memory (the plug-in's embedded blocks) is copied once, straight from its bytes.
+    if (auto* memory = dynamic_cast<juce::MemoryInputStream*> (input.get()))
+        return new juce::MemoryInputStream (static_cast<const char*> (memory->getData()) + start, (size_t) numBytes, true);
+
     juce::MemoryBlock chunk;
     input->readIntoMemoryBlock (chunk, (juce::pointer_sized_int) numBytes);
     return new juce::MemoryInputStream (chunk, true);
@@ -533,8 +551,26 @@ juce::Result PoolBase::DataProvider::writePoolFile (const juce::File& target, do
 
 juce::var PoolBase::DataProvider::getAdditionalData (const PoolReference& r) const
 {
-    const auto item = findItem (r.getReferenceString());
+    return additionalDataOf (findItem (r.getReferenceString()));
+}
 
+juce::var PoolBase::DataProvider::getAdditionalDataAt (int position) const
+{
+    return additionalDataOf (index.getChild (position));
+}
+
+PoolReference PoolBase::DataProvider::getEmbeddedReferenceAt (int position) const
+{
+    const auto item = index.getChild (position);
+
+    if (! item.isValid())
+        return {};
+
+    return PoolReference (pool, item[poolItemId].toString(), pool != nullptr ? pool->getEmbeddedFileType() : PoolReference::noFileType);
+}
+
+juce::var PoolBase::DataProvider::additionalDataOf (const juce::ValueTree& item)
+{
     if (! item.isValid())
         return {};
 

@@ -458,7 +458,7 @@ int SharedPoolBase<T>::getNumCachedEntries()
 }
 
 template <class T>
-bool SharedPoolBase<T>::readIntoEntry (Entry& e, juce::InputStream* stream, bool* refused)
+bool SharedPoolBase<T>::readIntoEntry (Entry& e, juce::InputStream* stream, bool* refused, int embeddedPosition)
 {
     std::unique_ptr<juce::InputStream> owned (stream);
 
@@ -479,7 +479,7 @@ bool SharedPoolBase<T>::readIntoEntry (Entry& e, juce::InputStream* stream, bool
         result = sharedPoolDetail::readEmbeddedChunk (provider->getCompressor(), chunk, e.data);
 
         // A reload writes into the object the entry's holders already see.
-        const auto stored = provider->getAdditionalData (e.ref);
+        const auto stored = embeddedPosition >= 0 ? provider->getAdditionalDataAt (embeddedPosition) : provider->getAdditionalData (e.ref);
 
         if (auto* target = e.additionalData.getDynamicObject(); target != nullptr && stored.getDynamicObject() != nullptr)
         {
@@ -641,9 +641,59 @@ void SharedPoolBase<T>::loadAllEmbeddedFiles()
 {
     allLoaded = true;
     const ScopedNotificationDelayer held (*this, Added);
+    const auto numItems = getDataProvider()->getNumEmbeddedItems();
 
-    for (const auto& r : getDataProvider()->getEmbeddedReferences())
-        loadFromReference (r, FindOrLoadStrong);
+    {
+        const juce::ScopedLock sl (listLock);
+        weakList.ensureStorageAllocated (weakList.size() + numItems);
+        strongList.ensureStorageAllocated (strongList.size() + numItems);
+    }
+
+    // By position, not by reference: a load by reference looks its item up by name twice (chunk
+    // and stored data) and releases the handle it answers, which costs a look-up more; at tens of
+    // thousands of items each of those misses the caches.
+    for (int i = 0; i < numItems; ++i)
+        loadEmbeddedItem (i);
+}
+
+template <class T>
+void SharedPoolBase<T>::loadEmbeddedItem (int position)
+{
+    auto* provider = getDataProvider();
+    const auto r = provider->getEmbeddedReferenceAt (position);
+
+    if (r.getReferenceString().isEmpty())
+        return;
+
+    if (useSharedCache && findInSharedCache (r.getHashCode()) != nullptr)
+        return;
+
+    // An id the index holds twice loads its first item, as a load by reference does.
+    if (indexOf (r) >= 0)
+        return;
+
+    auto* chunk = provider->createInputStreamAt (position);
+
+    if (chunk == nullptr)
+        return;
+
+    typename Entry::Ptr entry (new Entry (r));
+    bool refused = false;
+    readIntoEntry (*entry, chunk, &refused, position);
+
+    if (useSharedCache && ! refused)
+    {
+        addToSharedCache (entry.get());
+        return;
+    }
+
+    const juce::ScopedLock sl (listLock);
+
+    if (indexOf (r) >= 0)
+        return;
+
+    appendToWeakList (entry.get());
+    strongList.add (Handle (this, entry.get(), true));
 }
 
 template class SharedPoolBase<juce::AudioBuffer<float>>;

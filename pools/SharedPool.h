@@ -266,7 +266,10 @@ private:
     Entry* addToSharedCache (Entry* e);
     /** Reads a stream into an entry; a damaged file is logged to the console, leaves the type's
         placeholder ("Missing" for images) and sets *refused. False without a stream. */
-    bool readIntoEntry (Entry& e, juce::InputStream* stream, bool* refused = nullptr);
+    bool readIntoEntry (Entry& e, juce::InputStream* stream, bool* refused = nullptr, int embeddedPosition = -1);
+    /** Loads the embedded item at that position of the index, kept strongly, unless its
+        reference is listed or cached already; makes no handle for a caller. */
+    void loadEmbeddedItem (int position);
     void clearLists();
     /** Adds a weak handle to the entry at the end of the weak list and to the hash index. */
     void appendToWeakList (Entry* e);

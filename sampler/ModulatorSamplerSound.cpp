@@ -380,7 +380,9 @@ void ModulatorSamplerSound::applyProperty (const juce::Identifier& id, const juc
     else if (id == SP::UpperVelocityXFade)
         upperXFade = n;
 
-    checkPitchRatio();
+    // The highest pitch ratio follows from these two alone; other edits leave it as it was.
+    if (id == SP::Root || id == SP::HiKey)
+        checkPitchRatio();
 }
 
 void ModulatorSamplerSound::applySampleRangeProperty (const juce::Identifier& id, int n)

@@ -26,12 +26,23 @@ SampleMap::Notifier::Notifier (SampleMap& parent) : map (parent) {}
 SampleMap::Notifier::~Notifier()
 {
     collector.cancelPendingUpdate();
+    propertyDispatch.cancelPendingUpdate();
 }
 
-void SampleMap::Notifier::addPropertyChange (ModulatorSamplerSound& sound, const juce::Identifier& id, const juce::var& newValue)
+void SampleMap::Notifier::PropertyChange::set (const juce::Identifier& id, const juce::var& value)
 {
-    // The pending changes are found by their sound through hash maps, so that editing every
-    // sample of a large map costs the same per sample as editing one.
+    if (id == firstId)
+        firstValue = value;
+    else
+        others.set (id, value);
+}
+
+void SampleMap::Notifier::addPropertyChange (ModulatorSamplerSound& sound, PendingSlot& pendingSlot, const juce::Identifier& id,
+                                             const juce::var& newValue)
+{
+    // The pending changes of a sound are found through a slot its entry carries (and sample-range
+    // changes through a hash map), so that editing every sample of a large map costs the same
+    // per sample as editing one.
     if (SamplePropertyIds::isAsyncProperty (id))
     {
         {
@@ -70,21 +81,22 @@ void SampleMap::Notifier::addPropertyChange (ModulatorSamplerSound& sound, const
 
     {
         const juce::ScopedLock sl (propertyLock);
-        const auto found = pendingPropertyIndex.find (&sound);
 
-        if (found != pendingPropertyIndex.end())
-            pendingPropertyChanges.getReference (found->second).values.set (id, newValue);
+        if (pendingSlot.generation == pendingGeneration && juce::isPositiveAndBelow (pendingSlot.index, pendingPropertyChanges.size())
+            && pendingPropertyChanges.getReference (pendingSlot.index).sound.get() == &sound)
+            pendingPropertyChanges.getReference (pendingSlot.index).set (id, newValue);
         else
         {
             PropertyChange c;
             c.sound = &sound;
-            c.values.set (id, newValue);
-            pendingPropertyIndex.emplace (&sound, pendingPropertyChanges.size());
+            c.firstId = id;
+            c.firstValue = newValue;
+            pendingSlot = { pendingGeneration, pendingPropertyChanges.size() };
             pendingPropertyChanges.add (std::move (c));
         }
     }
 
-    triggerDispatch();
+    triggerPropertyDispatch();
 }
 
 void SampleMap::Notifier::Collector::handleAsyncUpdate()
@@ -126,14 +138,40 @@ void SampleMap::Notifier::triggerDispatch()
     if (! dispatchPending.compare_exchange_strong (expected, true))
         return;
 
+    postDispatch (dispatchPending);
+}
+
+void SampleMap::Notifier::postDispatch (std::atomic<bool>& pendingFlag)
+{
     auto* mc = map.getSampler()->getMainController();
-    mc->getLockFreeDispatcher().callOnMessageThreadAfterSuspension (this, [] (Dispatchable* d)
+    auto* flag = &pendingFlag;
+    mc->getLockFreeDispatcher().callOnMessageThreadAfterSuspension (this, [flag] (Dispatchable* d)
     {
         auto* self = static_cast<Notifier*> (d);
         self->dispatchPendingMessages();
-        self->dispatchPending.store (false);
+        flag->store (false);
         return Dispatchable::Status::Finished;
     });
+}
+
+void SampleMap::Notifier::triggerPropertyDispatch()
+{
+    bool expected = false;
+    if (! propertyDispatchPending.compare_exchange_strong (expected, true))
+        return;
+
+    auto* mm = juce::MessageManager::getInstanceWithoutCreating();
+
+    if (mm != nullptr && mm->isThisTheMessageThread())
+        propertyDispatch.triggerAsyncUpdate();
+    else
+        postDispatch (propertyDispatchPending);
+}
+
+void SampleMap::Notifier::PropertyDispatch::handleAsyncUpdate()
+{
+    // Through the dispatcher, which waits while the engine is suspended.
+    notifier.postDispatch (notifier.propertyDispatchPending);
 }
 
 void SampleMap::Notifier::dispatchPendingMessages()
@@ -194,7 +232,7 @@ void SampleMap::Notifier::dispatchPendingMessages()
     {
         const juce::ScopedLock sl (propertyLock);
         changes.swapWith (pendingPropertyChanges);
-        pendingPropertyIndex.clear();
+        ++pendingGeneration;
     }
 
     for (const auto& c : changes)
@@ -205,8 +243,12 @@ void SampleMap::Notifier::dispatchPendingMessages()
         const juce::ScopedLock sl (map.listenerLock);
         for (auto& l : map.listeners)
             if (auto* listener = l.get())
-                for (const auto& nv : c.values)
+            {
+                listener->onSamplePropertyChanged (c.sound.get(), c.firstId, c.firstValue);
+
+                for (const auto& nv : c.others)
                     listener->onSamplePropertyChanged (c.sound.get(), nv.name, nv.value);
+            }
     }
 }
 
@@ -247,8 +289,6 @@ void SampleMap::Notifier::sendSampleAmountChanged()
 SampleMap::SampleMap (ModulatorSampler& owner) : sampler (owner)
 {
     data.addListener (this);
-    mode.referTo (data, "SaveMode", nullptr, 0);
-    changeWatcher = std::make_unique<ChangeWatcher> (data);
 }
 
 SampleMap::~SampleMap()
@@ -374,7 +414,6 @@ void SampleMap::setNewValueTree (const juce::ValueTree& tree)
     notifier.sendSampleAmountChanged();
     data = tree;
     data.addListener (this);
-    mode.referTo (data, "SaveMode", nullptr, 0);
 }
 
 PoolReference SampleMap::getReference() const
@@ -445,7 +484,7 @@ juce::Result SampleMap::restoreFromValueTree (const juce::ValueTree& tree)
 
     sampler.adoptRRGroupAmountFromSounds();
 
-    if (mode.get() != 2 || currentMonolith != nullptr)
+    if (getSaveMode() != 2 || currentMonolith != nullptr)
         sampler.getMainController()->getSampleManager().removeSamplerWaitingForSamples (&sampler);
 
     notificationsHeld = false;
@@ -460,7 +499,7 @@ juce::Result SampleMap::restoreFromValueTree (const juce::ValueTree& tree)
 
 void SampleMap::loadMonolithFiles()
 {
-    if (mode.get() != 2)
+    if (getSaveMode() != 2)
         return;
 
     auto* pool = getSamplePool();
@@ -573,7 +612,7 @@ juce::Result SampleMap::load (const PoolReference& reference)
     else
     {
         result = restoreFromValueTree (tree->createCopy());
-        changeWatcher = std::make_unique<ChangeWatcher> (data);
+        unsavedChanges = false;
     }
 
     // A missing monolith has told the overlay which file is missing; a map that never loaded
@@ -591,7 +630,7 @@ juce::Result SampleMap::loadFromValueTree (const juce::ValueTree& tree)
     auto result = restoreFromValueTree (tree);
     currentPool = nullptr;
     setMapData ({});
-    changeWatcher = std::make_unique<ChangeWatcher> (data);
+    unsavedChanges = false;
     notifier.sendMapChanged (juce::sendNotificationAsync);
     return result;
 }
@@ -603,9 +642,9 @@ void SampleMap::clear (juce::NotificationType n)
 
     setMapData ({});
     setNewValueTree (juce::ValueTree ("samplemap"));
-    mode = 0;
+    data.setProperty ("SaveMode", 0, nullptr);
     sampleMapId = {};
-    changeWatcher = std::make_unique<ChangeWatcher> (data);
+    unsavedChanges = false;
 
     if (auto* p = currentPool.get())
         p->removeListener (this);
@@ -682,7 +721,7 @@ void SampleMap::SampleEntry::valueTreePropertyChanged (juce::ValueTree& t, const
     }
 
     if (s != nullptr)
-        map.notifier.addPropertyChange (*s, id, t.getProperty (id));
+        map.notifier.addPropertyChange (*s, pendingSlot, id, t.getProperty (id));
 }
 
 SampleMap::SampleEntry::Ptr SampleMap::addEntry (const juce::ValueTree& sample, int index)
@@ -735,7 +774,7 @@ void SampleMap::addSoundFromTree (const SampleEntry::Ptr& entry)
             return;
     }
 
-    if (mode.get() == 2 && currentMonolith == nullptr)
+    if (getSaveMode() == 2 && currentMonolith == nullptr)
         throw juce::String ("Can't find monolith");
 
     ModulatorSamplerSound::Ptr sound = new ModulatorSamplerSound (this, entry->tree, currentMonolith.get(), entry->indexWhenAdded);
@@ -767,6 +806,8 @@ void SampleMap::addSoundFromTree (const SampleEntry::Ptr& entry)
 
 void SampleMap::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child)
 {
+    unsavedChanges = true;
+
     if (parent.hasType ("sample"))
         return;
 
@@ -794,6 +835,8 @@ void SampleMap::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& c
 
 void SampleMap::valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int index)
 {
+    unsavedChanges = true;
+
     if (parent != data)
         return;
 
@@ -849,6 +892,7 @@ void SampleMap::valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree&
 void SampleMap::valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&)
 {
     // The children's entries hear their own property changes (addEntry).
+    unsavedChanges = true;
 }
 
 void SampleMap::entryReloaded (PoolReference reference)

@@ -58,10 +58,17 @@ public:
         explicit Notifier (SampleMap& parent);
         ~Notifier() override;
 
+        /** The changes of one sound since the last dispatch: the first property inline (most
+            edits change one property of many samples, and a set of its own would cost an
+            allocation per sample), any further ones in the set. */
         struct PropertyChange
         {
             juce::ReferenceCountedObjectPtr<ModulatorSamplerSound> sound;
-            juce::NamedValueSet values;
+            juce::Identifier firstId;
+            juce::var firstValue;
+            juce::NamedValueSet others;
+
+            void set (const juce::Identifier& id, const juce::var& value);
         };
 
         struct SampleRangeChange
@@ -73,8 +80,15 @@ public:
         };
 
         /** A property of the sound's tree changed: sample-range changes wait for the loading
-            thread, others are applied at once; listeners hear of both on the message thread. */
-        void addPropertyChange (ModulatorSamplerSound& sound, const juce::Identifier& id, const juce::var& newValue);
+            thread, others are applied at once; listeners hear of both on the message thread.
+            pendingSlot is the sound's own record of where its pending change lies (its map
+            entry's), so that finding it costs nothing however large the map. */
+        struct PendingSlot
+        {
+            juce::uint32 generation = 0; // guarded by propertyLock
+            int index = -1;
+        };
+        void addPropertyChange (ModulatorSamplerSound& sound, PendingSlot& pendingSlot, const juce::Identifier& id, const juce::var& newValue);
         void triggerDispatch();
         void dispatchPendingMessages();
         void sendMapChanged (juce::NotificationType n);
@@ -95,11 +109,28 @@ public:
             Notifier& notifier;
         };
 
+        /** Property changes made on the message thread are told from its next turn: told at
+            once, a script or an editor that edits every sample would send one message per
+            sample, each with a job and a swap of the pending list. */
+        struct PropertyDispatch : public juce::AsyncUpdater
+        {
+            explicit PropertyDispatch (Notifier& n) : notifier (n) {}
+            void handleAsyncUpdate() override;
+            Notifier& notifier;
+        };
+
+        void triggerPropertyDispatch();
+        void postDispatch (std::atomic<bool>& pendingFlag);
+
         std::atomic<bool> dispatchPending { false };
+        std::atomic<bool> propertyDispatchPending { false };
         Collector collector { *this };
+        PropertyDispatch propertyDispatch { *this };
         juce::CriticalSection propertyLock;
         juce::Array<PropertyChange> pendingPropertyChanges;
-        std::unordered_map<const ModulatorSamplerSound*, int> pendingPropertyIndex;
+        // A slot is current only when it carries this generation; a dispatch moves it on, which
+        // empties every slot at once.
+        juce::uint32 pendingGeneration = 1;
         juce::CriticalSection sampleRangeLock;
         juce::Array<SampleRangeChange> pendingSampleRangeChanges;
         bool mapWasChanged = false;
@@ -148,7 +179,7 @@ public:
     ZorvMonolithInfo* getCurrentMonolith() const noexcept { return currentMonolith.get(); }
     /** The reference of the pooled map in use (empty when cleared or embedded). Any thread. */
     PoolReference getReference() const;
-    bool hasUnsavedChanges() const noexcept { return changeWatcher != nullptr && changeWatcher->changed; }
+    bool hasUnsavedChanges() const noexcept { return unsavedChanges.load(); }
 
     /** The sound of a child of the map's tree (null when it has none yet). Any thread. */
     juce::ReferenceCountedObjectPtr<ModulatorSamplerSound> getSoundForTree (const juce::ValueTree& sample) const;
@@ -178,18 +209,6 @@ public:
     void entryReloaded (PoolReference reference) override;
 
 private:
-    struct ChangeWatcher : public juce::ValueTree::Listener
-    {
-        explicit ChangeWatcher (juce::ValueTree t) : tree (t) { tree.addListener (this); }
-        ~ChangeWatcher() override { tree.removeListener (this); }
-        void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override { changed = true; }
-        void valueTreeChildAdded (juce::ValueTree&, juce::ValueTree&) override { changed = true; }
-        void valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree&, int) override { changed = true; }
-
-        juce::ValueTree tree;
-        bool changed = false;
-    };
-
     struct SoundWriteLock;
 
     /** One child of the map's tree and its sound: an entry of the map's index, in the children's
@@ -214,6 +233,7 @@ private:
         juce::ReferenceCountedObjectPtr<ModulatorSamplerSound> sound; // guarded by indexLock
         bool removed = false;                                        // guarded by indexLock
         int indexWhenAdded = -1;
+        Notifier::PendingSlot pendingSlot;
         std::atomic<bool> listening { true };
     };
 
@@ -221,6 +241,7 @@ private:
     void clearEntries();
 
     void setNewValueTree (const juce::ValueTree& tree);
+    int getSaveMode() const { return (int) data.getProperty ("SaveMode", 0); }
     SampleMapPool& getPoolFor (const PoolReference& reference) const;
     void setMapData (SampleMapPool::Handle newData);
     void loadMonolithFiles();
@@ -232,7 +253,10 @@ private:
     bool notificationsHeld = false;
     bool pendingSamplesAdded = false;
     std::atomic<bool> updateDirectly { false };
-    std::unique_ptr<ChangeWatcher> changeWatcher;
+    // Set by any edit of the tree since it was loaded, restored or cleared. The map's own
+    // listener sees them: a second tree with a listener of its own would make every edit of a
+    // sample copy the root's list of listening trees.
+    std::atomic<bool> unsavedChanges { false };
     Notifier notifier { *this };
     SampleMapPool::Handle sampleMapData;
     // A copy of the handle's reference for other threads: the handle changes on the loading thread.
@@ -240,7 +264,6 @@ private:
     PoolReference currentReference;
     juce::ValueTree data { "samplemap" };
     ModulatorSampler& sampler;
-    juce::CachedValue<int> mode;
     juce::WeakReference<SampleMapPool> currentPool;
     juce::CriticalSection listenerLock;
     juce::Array<juce::WeakReference<Listener>> listeners;

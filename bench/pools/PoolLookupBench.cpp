@@ -9,6 +9,8 @@
 // - cold: every entry looked up once right after the caches were filled with other data, as the
 //   scattered lookups of a running instrument meet it. Each lookup then pays its cache misses at
 //   every size, so what is left of the growth is the lookup's own.
+// The load is timed after the restored index has left the caches (best of the rounds), and its
+// growth from 1,000 to 50,000 items is printed; more than twice the time per item fails.
 // The lookups must stay O(1): when a cold lookup at 50,000 entries takes more than three times as
 // long as at 1,000 (a scan per lookup makes it about fifty times), the program fails.
 
@@ -70,6 +72,7 @@ void PoolLookups (benchmark::State& state)
 {
     BenchController mc;
     PerLookup first;
+    std::vector<double> loads;
 
     ovra::bench::printPeerConfiguration ("std::unordered_map", "from the entries' hash codes to indices, filled before the clock starts",
                                          "a hash map from the very codes the pool looks up is the best a lookup can do");
@@ -79,9 +82,17 @@ void PoolLookups (benchmark::State& state)
         for (const int n : { 1000, 10000, 50000 })
         {
             ovra::TextFilePool pool (&mc, nullptr);
-            pool.getDataProvider()->restorePool (new juce::MemoryInputStream (poolData (n), true));
+            const auto data = poolData (n);
 
-            const auto loadSeconds = ovra::bench::timed ([&] { pool.loadAllEmbeddedFiles(); });
+            // The load of every item, best of the rounds, each from a fresh restore whose index
+            // has then left the caches, as a pool restored at start-up and loaded later meets it.
+            double loadSeconds = 1.0e30;
+            for (int round = 0; round < ovra::bench::rounds(); ++round)
+            {
+                pool.getDataProvider()->restorePool (new juce::MemoryInputStream (data, true));
+                evictCaches();
+                loadSeconds = juce::jmin (loadSeconds, ovra::bench::timed ([&] { pool.loadAllEmbeddedFiles(); }));
+            }
 
             if (pool.getNumLoadedFiles() != n)
                 ovra::bench::failLoudly ("PoolLookupBench", "the pool loaded " + juce::String (pool.getNumLoadedFiles()) + " of " + juce::String (n));
@@ -116,6 +127,8 @@ void PoolLookups (benchmark::State& state)
             if (n == 1000)
                 first = now;
 
+            loads.push_back (loadSeconds);
+
             std::printf ("RATIO pool lookup | %6d entries | load %8.2f ms | warm: %6.1f ns each (x%4.2f of 1,000), peer unordered_map %6.1f ns (x%4.2f) "
                          "| cold: %6.1f ns each (x%4.2f), peer %6.1f ns (x%4.2f) | time ratio warm %5.2f cold %5.2f\n",
                          n, loadSeconds * 1000.0, now.warm * 1.0e9, now.warm / first.warm, now.warmPeer * 1.0e9, now.warmPeer / first.warmPeer,
@@ -127,6 +140,20 @@ void PoolLookups (benchmark::State& state)
                                                               + " ns each at " + juce::String (n) + " entries, "
                                                               + juce::String (first.cold * 1.0e9, 1) + " ns at 1,000");
         }
+
+        // Loading must stay linear in the items: 50 times the items may take at most twice the
+        // time per item (caches hold all of a small pool and little of a large one).
+        const double growth = loads[2] / juce::jmax (loads[0], 1.0e-12);
+        std::printf ("RATIO pool load | 1,000 / 10,000 / 50,000 items | %.2f / %.2f / %.2f ms | %.2f / %.2f / %.2f us per item "
+                     "| 50,000 over 1,000: ours %.1f, goal at most %.0f (twice the time per item), ratio to goal %.2f | 50,000 over 10,000 %.2f | %s\n",
+                     loads[0] * 1.0e3, loads[1] * 1.0e3, loads[2] * 1.0e3, loads[0] * 1.0e6 / 1000, loads[1] * 1.0e6 / 10000,
+                     loads[2] * 1.0e6 / 50000, growth, 100.0, growth / 100.0, loads[2] / juce::jmax (loads[1], 1.0e-12),
+                     growth <= 100.0 ? "linear" : "NOT LINEAR");
+        std::fflush (stdout);
+
+        if (growth > 100.0)
+            ovra::bench::failLoudly ("PoolLookupBench", "loading 50,000 items takes " + juce::String (growth, 1)
+                                                          + " times as long as 1,000 (at most 100)");
     }
 }
 

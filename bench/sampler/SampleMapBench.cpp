@@ -187,74 +187,114 @@ struct ScaledMaterial
     ovra::fixtures::MonolithSet set;
 };
 
+/** One loaded map of a given size for the edits, with the same tree bare beside it. */
+struct LoadedMap
+{
+    explicit LoadedMap (int numSamples) : n (numSamples), scaled (numSamples)
+    {
+        load = ovra::bench::timed ([&] { map.loadFromValueTree (scaled.set.sampleMap.createCopy()); });
+        if (sampler.getNumSamplerSounds() != n)
+            failLoudly ("the map of " + juce::String (n) + " gave " + juce::String (sampler.getNumSamplerSounds()) + " sounds");
+        tree = map.getValueTree();
+        bare = scaled.set.sampleMap.createCopy();
+    }
+
+    ~LoadedMap() { map.clear (juce::dontSendNotification); }
+
+    const int n;
+    ScaledMaterial scaled;
+    BenchController mc;
+    ovra::ModulatorSampler sampler { &mc, "Sampler", 0 };
+    ovra::SampleMap& map = *sampler.getSampleMap();
+    juce::ValueTree tree, bare;
+    double load = 0.0, edit = 1.0e30, peer = 1.0e30;
+};
+
 /** Loads maps of growing size and edits one property ("Volume") of every sample through the
     map's tree, as a script editing every sample does, with the listeners' messages delivered.
     Beside it the peer: the same edits of the same tree with no sampler attached, the floor that
-    the tree itself costs. The per-sample cost must not grow with the map: the edits of 50,000
-    samples take at most 10 times those of 5,000. */
+    the tree itself costs. All maps are loaded first and every round edits each of them in turn,
+    so that a change in the machine's load meets all sizes alike and no map is edited on caches
+    its own previous edit left warm; each size keeps its best round, since a busy machine only
+    ever makes a round slower. The per-sample cost must not grow with the map: the edits of
+    50,000 samples take at most 10 times those of 5,000. */
 void EditEverySampleOfLargeMaps (benchmark::State& state)
 {
+    constexpr double goal = 10.0;
     const int sizes[] = { 1000, 5000, 10000, 50000 };
-    double editSeconds[4] {};
+    // Made once: a name made per edit would time the identifier pool's look-up instead of the map.
+    static const juce::Identifier volume ("Volume");
+    double growth = 0.0;
 
     for (auto _ : state)
     {
-        std::printf ("\nOne load per size, the edits the median of %d rounds, CPU time of this thread\n", ovra::bench::rounds());
+        std::vector<std::unique_ptr<LoadedMap>> maps;
+        for (const int n : sizes)
+            maps.push_back (std::make_unique<LoadedMap> (n));
 
-        for (int k = 0; k < 4; ++k)
+        std::printf ("\nOne load per size, the edits the best of %d rounds, CPU time of this thread\n", ovra::bench::rounds());
+
+        // Each round writes other values, the last one those checked below.
+        for (int round = ovra::bench::rounds() - 1; round >= 0; --round)
         {
-            const int n = sizes[k];
-            ScaledMaterial scaled (n);
-            BenchController mc;
-            ovra::ModulatorSampler sampler (&mc, "Sampler", 0);
-            auto& map = *sampler.getSampleMap();
+            for (auto& m : maps)
+            {
+                auto editMap = [&] {
+                    return ovra::bench::timed ([&] {
+                        for (int i = 0; i < m->n; ++i)
+                            m->tree.getChild (i).setProperty (volume, -3.0 - (i % 7) - round, nullptr);
+                        m->map.getNotifier().dispatchPendingMessages();
+                    });
+                };
+                auto editBare = [&] {
+                    return ovra::bench::timed ([&] {
+                        for (int i = 0; i < m->n; ++i)
+                            m->bare.getChild (i).setProperty (volume, -3.0 - (i % 7) - round, nullptr);
+                    });
+                };
 
-            const double load = ovra::bench::timed ([&] { map.loadFromValueTree (scaled.set.sampleMap.createCopy()); });
-            if (sampler.getNumSamplerSounds() != n)
-                failLoudly ("the map of " + juce::String (n) + " gave " + juce::String (sampler.getNumSamplerSounds()) + " sounds");
+                // Which side goes first swaps every round, so neither always meets the caches the other left.
+                if (round % 2 == 0)
+                {
+                    m->edit = juce::jmin (m->edit, editMap());
+                    m->peer = juce::jmin (m->peer, editBare());
+                }
+                else
+                {
+                    m->peer = juce::jmin (m->peer, editBare());
+                    m->edit = juce::jmin (m->edit, editMap());
+                }
+            }
+        }
 
-            // Median of the rounds; each round writes other values, the last one those checked below.
-            auto tree = map.getValueTree();
-            std::vector<double> edits;
-            for (int round = ovra::bench::rounds() - 1; round >= 0; --round)
-                edits.push_back (ovra::bench::timed ([&] {
-                    for (int i = 0; i < n; ++i)
-                        tree.getChild (i).setProperty ("Volume", -3.0 - (i % 7) - round, nullptr);
-                    map.getNotifier().dispatchPendingMessages();
-                }));
-            const double edit = ovra::bench::median (edits);
-
-            for (int i = 0; i < n; i += n / 10)
-                if (std::abs (sampler.getSamplerSound (i)->getGain() - juce::Decibels::decibelsToGain (-3.0f - (float) (i % 7))) > 1.0e-6f)
+        for (auto& m : maps)
+        {
+            for (int i = 0; i < m->n; i += m->n / 10)
+                if (std::abs (m->sampler.getSamplerSound (i)->getGain() - juce::Decibels::decibelsToGain (-3.0f - (float) (i % 7))) > 1.0e-6f)
                     failLoudly ("the edit of sample " + juce::String (i) + " did not reach its sound");
 
-            auto bare = scaled.set.sampleMap.createCopy();
-            std::vector<double> peers;
-            for (int round = ovra::bench::rounds() - 1; round >= 0; --round)
-                peers.push_back (ovra::bench::timed ([&] {
-                    for (int i = 0; i < n; ++i)
-                        bare.getChild (i).setProperty ("Volume", -3.0 - (i % 7) - round, nullptr);
-                }));
-            const double peer = ovra::bench::median (peers);
-
-            editSeconds[k] = edit;
-            std::printf ("SCALE sample map | %6d samples | load %9.1f ms (%6.2f us/sample) | edit all %8.1f ms (%6.2f us/sample) | "
-                         "bare tree edit %7.1f ms | edit/bare %6.1f\n",
-                         n, load * 1.0e3, load * 1.0e6 / n, edit * 1.0e3, edit * 1.0e6 / n, peer * 1.0e3, edit / juce::jmax (1.0e-9, peer));
-            std::fflush (stdout);
-            map.clear (juce::dontSendNotification);
+            std::printf ("SCALE sample map | %6d samples | load %9.1f ms (%6.2f us/sample) | edit all %8.2f ms (%6.3f us/sample) | "
+                         "bare tree edit %7.2f ms (%6.3f us/sample) | edit/bare %6.1f\n",
+                         m->n, m->load * 1.0e3, m->load * 1.0e6 / m->n, m->edit * 1.0e3, m->edit * 1.0e6 / m->n, m->peer * 1.0e3,
+                         m->peer * 1.0e6 / m->n, m->edit / juce::jmax (1.0e-9, m->peer));
         }
+
+        const auto& small = *maps[1];
+        const auto& large = *maps[3];
+        growth = large.edit / juce::jmax (1.0e-9, small.edit);
+        ovra::bench::printPeerConfiguration ("bare tree", "the same property edits on the map's value tree with no sampler listening",
+                                             "it is the least those edits can cost");
+        std::printf ("RATIO sample map | edits of 50,000 samples over 5,000 | ours %.2f | goal at most %.0f (linear) | ratio to goal %.2f | "
+                     "bare tree %.2f | per sample %.3f us at 5,000, %.3f us at 50,000 | %s\n",
+                     growth, goal, growth / goal, large.peer / juce::jmax (1.0e-9, small.peer), small.edit * 1.0e6 / small.n,
+                     large.edit * 1.0e6 / large.n, growth <= goal ? "linear" : "NOT LINEAR");
+        std::fflush (stdout);
     }
 
-    const double growth = editSeconds[3] / juce::jmax (1.0e-9, editSeconds[1]);
     state.counters["edit_50000_over_5000"] = growth;
-    ovra::bench::printPeerConfiguration ("bare tree", "the same property edits on the map's value tree with no sampler listening",
-                                         "it is the least those edits can cost");
-    std::printf ("RATIO sample map | edits of 50,000 samples over 5,000 | %.2f (goal at most 10: linear) | %s\n", growth,
-                 growth <= 10.0 ? "linear" : "NOT LINEAR");
-    std::fflush (stdout);
-    if (growth > 10.0)
-        ovra::bench::missGoal ("SampleMapBench", "the edits of 50,000 samples take " + juce::String (growth, 2) + "x those of 5,000");
+    if (growth > goal)
+        ovra::bench::missGoal ("SampleMapBench", "the edits of 50,000 samples take " + juce::String (growth, 2) + "x those of 5,000 (goal at most "
+                                                     + juce::String (goal, 0) + "x)");
 }
 
 const bool sampleMapBenchRegistered = []

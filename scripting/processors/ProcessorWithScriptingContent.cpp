@@ -416,7 +416,7 @@ void ProcessorWithScriptingContent::dispatchScriptCallback (ScriptPath path, Scr
 void ProcessorWithScriptingContent::queueScriptCallback (ScriptPath path, ScriptComponent* component, const juce::var& value,
                                                          bool pushDirectly)
 {
-    auto f = [path, weak = component->getWeakReference(), value] (SuspendableProcessor* p)
+    auto f = [path, weak = component->getWeakReference(), value, generation = valueRestoreGeneration.load()] (SuspendableProcessor* p)
     {
         auto* pw = dynamic_cast<ProcessorWithScriptingContent*> (p);
         auto* c = ScriptComponent::fromWeak (weak);
@@ -424,6 +424,10 @@ void ProcessorWithScriptingContent::queueScriptCallback (ScriptPath path, Script
         // A component that has gone meanwhile gets no callback.
         if (pw == nullptr || c == nullptr)
             return juce::Result::ok();
+
+        // A restore since the change was queued holds: its value is the one the callback sees.
+        if (pw->valueRestoreGeneration.load() != generation)
+            return pw->runScriptCallback (path, c, c->getValue());
 
         return pw->runScriptCallback (path, c, value);
     };

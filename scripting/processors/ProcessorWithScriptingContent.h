@@ -176,6 +176,13 @@ public:
         value. Never on the audio thread. */
     void workOffQueuedControlChanges();
 
+    /** Called before stored values are restored into the content (a host state): script
+        callbacks queued for the "Javascript Thread" before it then run with the value their
+        component holds when they run, not the older one they were queued with, so that a
+        callback the thread had not reached yet cannot set the sound back after the restore.
+        Any thread. */
+    void beginValueRestore() noexcept { valueRestoreGeneration.fetch_add (1); }
+
 private:
     class ScriptLockAttempt;
 
@@ -219,6 +226,7 @@ private:
     MultithreadedQueue<PendingControl> pendingControls { pendingControlCapacity };
     std::atomic<bool> pendingTaskQueued { false };
     std::atomic<int> queuedScriptCallbacks { 0 };
+    std::atomic<juce::uint32> valueRestoreGeneration { 0 };
     std::atomic<int> deferredControlChanges { 0 };
     std::atomic<int> reportedDeferredControlChanges { 0 };
 

@@ -15,6 +15,7 @@
 #include "tests/support/TestPaths.h"
 #include "vq_core/chains/MidiProcessorChain.h"
 #include "vq_core/synth/ModulatorSynthChain.h"
+#include "vq_core/threading/KillStateHandler.h"
 #include "vq_core/threading/LockHelpers.h"
 #include "vq_core/tree/ProcessorTreeOperations.h"
 
@@ -543,5 +544,92 @@ TEST (ScriptedHostParameters, HostChangesQueuedBeforeAStateRestoreLandBeforeItNo
     EXPECT_EQ (fresh.jp->getNumPendingControlChanges(), 0u) << "the older change was worked off first";
     EXPECT_DOUBLE_EQ (fresh.valueOf ("Mode"), 3.0);
     EXPECT_FLOAT_EQ (fresh.parameter (5)->getValue(), 1.0f);
+}
+} // namespace scriptedHostParametersTest
+
+namespace scriptedHostParametersTest
+{
+/** "Heard" stands for the sound: Tone's callback sets it to Tone's value. */
+const char* heardScript = R"(Content.makeFrontInterface(600, 200);
+const var Tone = Content.addKnob("Tone", 0, 0);
+Tone.set("max", 10);
+Tone.set("isPluginParameter", true);
+const var Heard = Content.addKnob("Heard", 0, 50);
+Heard.set("max", 10);
+Heard.set("saveInPreset", false);
+inline function onTone(component, value) { Heard.setValue(value); }
+Tone.setControlCallback(onTone);
+function onNoteOn()
+{
+}
+function onNoteOff()
+{
+}
+function onController()
+{
+}
+function onTimer()
+{
+}
+function onControl(number, value)
+{
+}
+)";
+
+// While audio runs, a change made on the message thread sets the control at once and hands its
+// callback to the script thread. A restore made before that thread ran it (here: the test holds
+// the script lock, as a loaded machine that has not scheduled the thread yet) must win: the
+// callback queued before it must not set the sound back to the older value afterwards.
+TEST (ScriptedHostParameters, AStateRestoreWinsOverCallbacksQueuedBeforeIt)
+{
+    juce::MemoryBlock state;
+    {
+        ScopedHome home;
+        auto p = makeProcessor (heardScript);
+        p->prepareToPlay (44100.0, 512);
+        auto* content = p->getFrontInterfaceProcessor()->getContent();
+        auto* tone = content->getComponentWithName ("Tone");
+        ASSERT_NE (tone, nullptr);
+        tone->setValue (7.0);
+        tone->changed();
+        ovra::test::runMessageLoopFor (60);
+        ASSERT_DOUBLE_EQ ((double) content->getComponentWithName ("Heard")->getValue(), 7.0);
+        p->getStateInformation (state);
+    }
+
+    ScopedHome home;
+    auto p = makeProcessor (heardScript);
+    p->prepareToPlay (44100.0, 512);
+    AudioThread audio (*p);
+    auto* jp = p->getFrontInterfaceProcessor();
+    auto* content = jp->getContent();
+    auto* tone = content->getComponentWithName ("Tone");
+    auto* heard = content->getComponentWithName ("Heard");
+    ASSERT_NE (tone, nullptr);
+    ASSERT_NE (heard, nullptr);
+    ASSERT_TRUE (p->getKillStateHandler().isInitialised());
+
+    {
+        const LockHelpers::SafeLock inside (p.get(), LockHelpers::ScriptLock);
+        const auto queuedBefore = jp->getNumQueuedScriptCallbacks();
+        jp->setAttribute (jp->getContent()->getComponentIndex ("Tone"), 3.0f, juce::sendNotification);
+        ASSERT_EQ (jp->getNumQueuedScriptCallbacks(), queuedBefore + 1) << "audio runs: the callback waits for the script thread";
+        ASSERT_DOUBLE_EQ ((double) tone->getValue(), 3.0);
+
+        p->setStateInformation (state.getData(), (int) state.getSize());
+        EXPECT_DOUBLE_EQ ((double) tone->getValue(), 7.0);
+        EXPECT_DOUBLE_EQ ((double) heard->getValue(), 7.0);
+    }
+
+    // Everything queued so far has run once a job queued after it has.
+    std::atomic<bool> done { false };
+    p->getJavascriptThreadPool().pushToQueue (JavascriptThreadPool::Task::UrgentCallback, jp, [&done] (SuspendableProcessor*) {
+        done = true;
+        return juce::Result::ok();
+    });
+    ASSERT_TRUE (pumpUntil ([&] { return done.load(); }));
+
+    EXPECT_DOUBLE_EQ ((double) tone->getValue(), 7.0);
+    EXPECT_DOUBLE_EQ ((double) heard->getValue(), 7.0) << "the callback queued before the restore set the older value";
 }
 } // namespace scriptedHostParametersTest

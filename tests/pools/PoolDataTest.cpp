@@ -504,6 +504,56 @@ TEST_F (PoolDataFixture, APoolOf200000ItemsWritesAndRestores)
     EXPECT_EQ ((double) last.getAdditionalData()["SampleRate"], 44100.0);
 }
 
+// Loading every embedded item gives what loading each embedded reference in turn gives: an id
+// the index holds twice is its first item, an entry loaded before stays the one its holders have,
+// and the stored properties come with each item.
+TEST_F (PoolDataFixture, LoadingEveryEmbeddedItemMatchesLoadingEachReference)
+{
+    auto text = [] (const char* t) { return juce::MemoryBlock (t, std::strlen (t) + 1); };
+    const auto data = createPoolData ({ { "{PROJECT_FOLDER}a.js", text ("A") },
+                                        { "{PROJECT_FOLDER}b.js", text ("B") },
+                                        { "{PROJECT_FOLDER}a.js", text ("second A") },
+                                        { "{PROJECT_FOLDER}c.js", text ("C") } });
+
+    TextFilePool all (&mc, &handler), each (&mc, &handler);
+    restore (all, data);
+    restore (each, data);
+
+    const auto early = all.loadFromReference (PoolReference (&mc, "{PROJECT_FOLDER}b.js", 10), 1);
+    ASSERT_NE (early.get(), nullptr);
+    all.loadAllEmbeddedFiles();
+
+    for (const auto& r : each.getDataProvider()->getEmbeddedReferences())
+        each.loadFromReference (r, 1);
+
+    ASSERT_EQ (all.getNumLoadedFiles(), 3);
+    ASSERT_EQ (each.getNumLoadedFiles(), 3);
+    EXPECT_EQ (all.getReferenceStrings(), juce::StringArray ({ "{PROJECT_FOLDER}b.js", "{PROJECT_FOLDER}a.js", "{PROJECT_FOLDER}c.js" }));
+    EXPECT_EQ (all.getWeakHandle (PoolReference (&mc, "{PROJECT_FOLDER}b.js", 10)).get(), early.get());
+
+    for (const auto* name : { "{PROJECT_FOLDER}a.js", "{PROJECT_FOLDER}b.js", "{PROJECT_FOLDER}c.js" })
+    {
+        const PoolReference r (&mc, name, 10);
+        const auto a = all.getWeakHandle (r), e = each.getWeakHandle (r);
+        ASSERT_NE (a.getData(), nullptr) << name;
+        ASSERT_NE (e.getData(), nullptr) << name;
+        EXPECT_EQ (a.getData()->getFile(), e.getData()->getFile()) << name;
+    }
+    EXPECT_EQ (all.getWeakHandle (PoolReference (&mc, "{PROJECT_FOLDER}a.js", 10)).getData()->getFile(), "A");
+
+    // Stored properties of every item, by position.
+    TextFilePool stored (&mc, &handler);
+    restore (stored, manyTextItems (20));
+    stored.loadAllEmbeddedFiles();
+    ASSERT_EQ (stored.getNumLoadedFiles(), 20);
+    for (int i = 0; i < 20; ++i)
+    {
+        EXPECT_EQ ((double) stored.getAdditionalDataAt (i)["SampleRate"], 44100.0) << i;
+        EXPECT_FALSE (stored.getAdditionalDataAt (i).hasProperty ("ID")) << i;
+        EXPECT_EQ (stored.getReference (i).getReferenceString(), "{PROJECT_FOLDER}t" + juce::String (i) + ".js");
+    }
+}
+
 TEST_F (PoolDataFixture, TheWriterRefusesAnIndexTheReaderWouldRefuseAndKeepsTheOldFile)
 {
     // An entry whose additional data has more properties than a node may carry when read back.

@@ -453,6 +453,48 @@ TEST (SampleMap, EditsOfTheTreeReachTheRightSoundsAndListenersInBursts)
     EXPECT_GE (r1.mapChanged, 1);
     EXPECT_EQ ((int) f.map().getValueTree().getProperty ("SaveMode"), 0);
 }
+
+// Edits made on the message thread (a script or an editor going over every sample) reach the
+// sounds at once and the listeners from the next turn of the message loop, one message per
+// sound and property however often it changed; any edit marks the map changed until the next load.
+TEST (SampleMap, MessageThreadEditsReachListenersOncePerSoundAndMarkTheMapChanged)
+{
+    MapFixture f;
+    auto tree = f.set.sampleMap.createCopy();
+    f.map().loadFromValueTree (tree);
+    const int n = tree.getNumChildren();
+    ASSERT_GE (n, 2);
+
+    Recorder r;
+    f.map().addListener (&r);
+    test::runMessageLoopFor (50);
+    r.reset();
+    EXPECT_FALSE (f.map().hasUnsavedChanges());
+
+    for (int pass = 0; pass < 2; ++pass)
+        for (int i = 0; i < n; ++i)
+            tree.getChild (i).setProperty ("Volume", -6 - pass * 6, nullptr);
+    tree.getChild (0).setProperty ("Pan", 50, nullptr);
+
+    EXPECT_EQ (r.propertyChanged, 0);
+    EXPECT_NEAR (f.sound (n - 1)->getGain(), juce::Decibels::decibelsToGain (-12.0f), 1e-4f);
+    EXPECT_TRUE (f.map().hasUnsavedChanges());
+
+    test::runMessageLoopFor (100);
+    EXPECT_EQ (r.propertyChanged, n + 1);
+
+    // A later burst is told too.
+    r.reset();
+    tree.getChild (1).setProperty ("Volume", -3, nullptr);
+    test::runMessageLoopFor (100);
+    EXPECT_EQ (r.propertyChanged, 1);
+    EXPECT_EQ (r.lastSound, f.sound (1));
+    EXPECT_EQ ((int) r.lastValue, -3);
+
+    f.map().loadFromValueTree (f.set.sampleMap.createCopy());
+    EXPECT_FALSE (f.map().hasUnsavedChanges());
+    f.map().removeListener (&r);
+}
 } // namespace SampleMapTest
 
 namespace SampleMapTest
