@@ -112,7 +112,9 @@ TEST (CheckedImageReader, GoodFilesDecodeToTheirPixels)
         ASSERT_EQ (image.getBounds(), reference.getBounds());
 
         if (! c.model.isValid())
+        {
             EXPECT_EQ (image.hasAlphaChannel(), reference.hasAlphaChannel());
+        }
 
         EXPECT_LE (maxDifference (image, reference), 1);
     }
