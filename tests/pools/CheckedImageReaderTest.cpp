@@ -1,5 +1,5 @@
 // Images from outside are decoded by libpng and libjpeg with handlers that jump back out of the
-// library: good files decode to JUCE's own pixels, damaged and hostile ones are refused with a
+// library: good files decode to the pixels they hold, damaged and hostile ones are refused with a
 // reason and never crash.
 #include "pools/CheckedImageReader.h"
 #include "tests/support/DamagedFixtures.h"
@@ -52,28 +52,70 @@ int maxDifference (const juce::Image& a, const juce::Image& b)
     return worst;
 }
 
-TEST (CheckedImageReader, GoodFilesDecodeToWhatJuceReads)
+/** The pixels tests/fuzz/make-image-corpus encodes into valid.gif and
+    valid-interlaced-transparent.gif, from the same formulas: an independent reference, where
+    JUCE's GIF decoder reads before its code buffer (an error under the address sanitizer). */
+juce::Image gifModel (bool interlacedFile)
 {
+    const int w = interlacedFile ? 70 : 37, h = interlacedFile ? 45 : 23;
+    juce::Image image (juce::Image::ARGB, w, h, true);
+
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+        {
+            if (! interlacedFile)
+            {
+                static const juce::uint32 palette[] = { 0xffff0000, 0xff00ff00, 0xff0000ff, 0xffffffff };
+                image.setPixelAt (x, y, juce::Colour (palette[((x * 3 + y * 5) / 4 + (x * y) % 3) % 4]));
+                continue;
+            }
+
+            const int i = (x * x + 7 * y + (x ^ y)) % 256;
+
+            if (i == 5) // the transparent index
+                image.setPixelAt (x, y, juce::Colour (0x00000000));
+            else
+                image.setPixelAt (x, y, juce::Colour ((juce::uint8) ((i * 37) % 256), (juce::uint8) ((i * 91) % 256), (juce::uint8) (255 - i)));
+        }
+
+    return image;
+}
+
+TEST (CheckedImageReader, GoodFilesDecodeToTheirPixels)
+{
+    // PNG and JPEG against JUCE's own readers (libpng and libjpeg behind them), GIFs against the
+    // pixels their encoder was given.
     juce::PNGImageFormat png;
-    const std::pair<const char*, juce::MemoryBlock> cases[] = {
-        { "png, opaque", damaged::validPng() },
-        { "png, translucent", encode (png, translucent()) },
-        { "jpeg", damaged::validJpeg() },
-        { "gif, global palette", corpusFile ("valid.gif") },
-        { "gif, interlaced, local palette, transparent index", corpusFile ("valid-interlaced-transparent.gif") },
+    struct Case
+    {
+        const char* label;
+        juce::MemoryBlock bytes;
+        juce::Image model; // invalid: JUCE's reader is the reference
+    };
+    const Case cases[] = {
+        { "png, opaque", damaged::validPng(), {} },
+        { "png, translucent", encode (png, translucent()), {} },
+        { "jpeg", damaged::validJpeg(), {} },
+        { "gif, global palette", corpusFile ("valid.gif"), gifModel (false) },
+        { "gif, interlaced, local palette, transparent index", corpusFile ("valid-interlaced-transparent.gif"), gifModel (true) },
     };
 
-    for (const auto& [label, bytes] : cases)
+    for (const auto& c : cases)
     {
-        SCOPED_TRACE (label);
+        SCOPED_TRACE (c.label);
         juce::String problem = "stale";
-        const auto image = CheckedImageReader::read (bytes.getData(), bytes.getSize(), problem);
+        const auto image = CheckedImageReader::read (c.bytes.getData(), c.bytes.getSize(), problem);
         ASSERT_TRUE (image.isValid()) << problem;
         EXPECT_TRUE (problem.isEmpty());
 
-        const auto reference = juce::ImageFileFormat::loadFrom (bytes.getData(), bytes.getSize());
+        const auto reference = c.model.isValid() ? c.model : juce::ImageFileFormat::loadFrom (c.bytes.getData(), c.bytes.getSize());
         ASSERT_EQ (image.getBounds(), reference.getBounds());
-        EXPECT_EQ (image.hasAlphaChannel(), reference.hasAlphaChannel());
+
+        if (! c.model.isValid())
+        {
+            EXPECT_EQ (image.hasAlphaChannel(), reference.hasAlphaChannel());
+        }
+
         EXPECT_LE (maxDifference (image, reference), 1);
     }
 }

@@ -3,6 +3,7 @@
 // said on the console with its name and line, and suspended until the script compiles again.
 #include "tests/scripting/processors/ScriptProcessorTestHelpers.h"
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/MessageLoop.h"
 
 #include "scripting/processors/JavascriptMidiProcessor.h"
 #include "vq_core/chains/MidiProcessorChain.h"
@@ -48,7 +49,9 @@ struct Rig
 
 TEST (AudioThreadTimer, ACallbackThatComputesAllocatesNothingInTheBlocksItTicksIn)
 {
-    Rig rig ("ticks++;\n\tfor (i = 0; i < 200; i++)\n\t\tsum = sum + table[i % 4] * 0.5;");
+    // The timer's limit is 2 ms: a sanitizer build interprets several times slower, so its loop is shorter.
+    const juce::String iterations (sanitizerBuild ? 20 : 200);
+    Rig rig ("ticks++;\n\tfor (i = 0; i < " + iterations + "; i++)\n\t\tsum = sum + table[i % 4] * 0.5;");
     ASSERT_TRUE (pumpUntil ([&] { return rig.done; }));
     ASSERT_TRUE (rig.compiled) << rig.p->getLastCompileResult().getErrorMessage();
 

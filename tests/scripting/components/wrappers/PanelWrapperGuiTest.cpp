@@ -5,6 +5,7 @@
 #include "tests/scripting/components/wrappers/WrapperTestHelpers.h"
 #include "tests/support/JobThread.h"
 #include "tests/support/MessageLoop.h"
+#include "tests/support/SoakTime.h"
 #include "tests/ui/lottie/LottieTestSupport.h"
 
 #include "scripting/components/ScriptPanel.h"
@@ -303,8 +304,8 @@ TEST (PanelWrapper, AnAnimationReplacedOnAnotherThreadEvery10msWhileTheMessageTh
     ASSERT_NE (bp, nullptr);
     ASSERT_NE (bp->animation, nullptr);
 
-    // About 3 s of swaps: the painting goes on until the last one.
-    constexpr int numSwaps = 300;
+    // About 3 s of swaps (OVRA_SOAK_SECONDS for longer): the painting goes on until the last one.
+    const int numSwaps = (int) (ovra::test::soakSeconds (3.0) * 100.0);
     std::atomic<bool> done { false };
     std::thread swapper ([&] {
         for (int i = 0; i < numSwaps; ++i)

@@ -5,6 +5,7 @@
 
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/MessageLoop.h"
+#include "tests/support/SoakTime.h"
 #include "tests/ui/widgets/WidgetTestHelpers.h"
 #include "tests/vq_modules/effects/EffectTestRig.h"
 #include "ui/menus/PopupMenus.h"
@@ -559,7 +560,7 @@ TEST_F (OverlayRig, RestoresOnAnotherThreadEvery20msWhileTheOverlayPaintsAndTheA
         states.push_back (eq.exportAsValueTree());
     }
 
-    constexpr int numRestores = 150; // about 3 s
+    const int numRestores = (int) (ovra::test::soakSeconds (3.0) * 50.0); // OVRA_SOAK_SECONDS for longer
     std::atomic<bool> done { false };
     std::atomic<int> rendered { 0 };
 
