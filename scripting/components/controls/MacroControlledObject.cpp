@@ -2,7 +2,7 @@
 
 #include "frontend/automation/MacroManager.h"
 #include "frontend/automation/MidiControllerAutomationHandler.h"
-#include "scripting/components/controls/ModulatorParameterTargets.h"
+#include "vq_core/modulation/ModulatorParameterTargets.h"
 #include "scripting/graphics/ScriptedLookAndFeelLaf.h"
 #include "ui/look_and_feel/NumberTag.h"
 #include "ui/menus/PopupMenus.h"
