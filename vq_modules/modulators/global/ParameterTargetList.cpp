@@ -36,6 +36,7 @@ int ParameterTargetList::indexOf (const Processor* p, int attributeIndex) const 
 void ParameterTargetList::removeAt (int index)
 {
     const LockHelpers::SafeLock sl (owner.getMainController(), LockHelpers::AudioLock);
+    const juce::SpinLock::ScopedLockType edit (editLock);
 
     for (int i = index; i + 1 < numTargets; ++i)
         targets[(size_t) i] = targets[(size_t) i + 1];
@@ -76,6 +77,7 @@ juce::Result ParameterTargetList::addParameterTarget (Processor* p, int attribut
         return juce::Result::fail ("A modulator drives at most " + juce::String (maxTargets) + " attributes");
 
     const LockHelpers::SafeLock sl (owner.getMainController(), LockHelpers::AudioLock);
+    const juce::SpinLock::ScopedLockType edit (editLock);
     targets[(size_t) (existing >= 0 ? existing : numTargets++)] = t;
     return juce::Result::ok();
 }
@@ -94,6 +96,7 @@ bool ParameterTargetList::removeParameterTarget (const Processor* p, int attribu
 void ParameterTargetList::clearParameterTargets()
 {
     const LockHelpers::SafeLock sl (owner.getMainController(), LockHelpers::AudioLock);
+    const juce::SpinLock::ScopedLockType edit (editLock);
 
     for (auto& t : targets)
         t = Target();
@@ -101,20 +104,23 @@ void ParameterTargetList::clearParameterTargets()
     numTargets = 0;
 }
 
+int ParameterTargetList::getNumParameterTargets() const
+{
+    const juce::SpinLock::ScopedLockType edit (editLock);
+    return numTargets;
+}
+
 bool ParameterTargetList::hasParameterTarget (const Processor* p, int attributeIndex) const
 {
+    const juce::SpinLock::ScopedLockType edit (editLock);
     return p != nullptr && indexOf (p, attributeIndex) >= 0;
 }
 
 void ParameterTargetList::parameterTargetIsBeingDestroyed (const Processor& p)
 {
     for (int i = numTargets; --i >= 0;)
-    {
         if (targets[(size_t) i].processor == &p)
-        {
             removeAt (i);
-        }
-    }
 }
 
 void ParameterTargetList::applyParameterTargets (float value) noexcept
@@ -194,6 +200,7 @@ void ParameterTargetList::restoreParameterTargets (const juce::ValueTree& modula
         t.maximum = (float) maximum;
 
         const LockHelpers::SafeLock sl (owner.getMainController(), LockHelpers::AudioLock);
+        const juce::SpinLock::ScopedLockType edit (editLock);
         targets[(size_t) numTargets++] = t;
     }
 
@@ -244,6 +251,7 @@ void ParameterTargetList::resolveParameterTargets()
         }
 
         const LockHelpers::SafeLock sl (mc, LockHelpers::AudioLock);
+        const juce::SpinLock::ScopedLockType edit (editLock);
         t.processor = p;
     }
 }

@@ -15,8 +15,8 @@ class Processor;
     container writes it after computing the modulator, every sub-block, as the macro controls do.
     So an LFO in the container can sweep a filter's frequency in every sound generator at once.
 
-    Targets are set on the message thread and handed over under the audio lock, which the render
-    holds; a processor named by a restored state is found by its id once the tree holds it
+    Targets are set on the message thread (restored on the thread that restores) and handed over
+    under the audio lock, which the render holds; a processor named by a restored state is found by its id once the tree holds it
     (resolveParameterTargets), and a driven processor that is destroyed is forgotten first.
     The number of targets is bounded (maxTargets). */
 class ParameterTargetList : public ModulatorParameterTargets
@@ -39,7 +39,7 @@ public:
 
     void clearParameterTargets();
 
-    int getNumParameterTargets() const noexcept { return numTargets; }
+    int getNumParameterTargets() const;
 
     bool hasParameterTarget (const Processor* p, int attributeIndex) const override;
     void parameterTargetIsBeingDestroyed (const Processor& p) override;
@@ -81,6 +81,10 @@ private:
     Processor& owner;
     std::array<Target, maxTargets> targets;
     int numTargets = 0;
+
+    // Edits hold the audio lock (the render reads without a lock of its own) and this one, so
+    // that the questions of the interface never meet a restore on a loading thread halfway.
+    mutable juce::SpinLock editLock;
 
     JUCE_DECLARE_NON_COPYABLE (ParameterTargetList)
 };
