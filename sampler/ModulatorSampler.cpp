@@ -98,6 +98,9 @@ ModulatorSampler::ModulatorSampler (MainController* mc, const juce::String& id, 
     setEditorState (MapPanelShown, true);
     setEditorState (BigSampleMap, true);
 
+    // Its sources follow the microphone positions of the sample map.
+    getMatrix().setResizedByOwner (true);
+
     if (auto* c = getSampleStartChain().getChain())
         c->setColour (juce::Colour (sampleStartColour));
     if (auto* c = getCrossfadeChain().getChain())

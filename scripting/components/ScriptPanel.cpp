@@ -1,5 +1,6 @@
 #include "scripting/components/ScriptPanel.h"
 
+#include "codec/zstd/Base64ZstdString.h"
 #include "expansions/ExpansionHandler.h"
 #include "pools/PoolReference.h"
 #include "scripting/api/ScriptingApiEngine.h"
@@ -741,10 +742,20 @@ void Panel::setAnimation (const juce::String& data)
 {
     SharedAnimation::Ptr next;
 
-    // Made whole before it is published: the component may draw it from the moment it can see it.
-    if (data.isNotEmpty())
+    // The compact form the Lottie development panel renders pastes in as it is: it is expanded
+    // here. Data that claims to be that form but does not expand leaves the animation shown.
+    juce::String json;
+
+    if (const auto r = decodeBase64ZstdString (data, json); r.failed())
     {
-        auto a = std::make_unique<RLottieAnimation> (&OvraRLottieManager::getShared(), data);
+        reportScriptError ("setAnimation: the compressed animation data can't be read (" + r.getErrorMessage() + ")");
+        return;
+    }
+
+    // Made whole before it is published: the component may draw it from the moment it can see it.
+    if (json.isNotEmpty())
+    {
+        auto a = std::make_unique<RLottieAnimation> (&OvraRLottieManager::getShared(), json);
         a->setScaleFactor (2.0f);
         a->setSize ((int) getScriptObjectProperty (width), (int) getScriptObjectProperty (height));
         a->setFrame (0);

@@ -217,7 +217,8 @@ public:
     void removeAnimationListener (AnimationListener* l);
 
     /** Non-empty data replaces the animation (made at twice the panel's size), empty data removes
-        it. */
+        it. The data is the JSON or its compact form (decodeBase64ZstdString); compact data that
+        does not expand is refused with a script error and the animation stays. */
     void setAnimation (const juce::String& data);
 
     /** Limited to 0 .. the number of frames; nothing without an animation. */

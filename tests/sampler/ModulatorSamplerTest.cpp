@@ -150,6 +150,13 @@ TEST (ModulatorSampler, AFreshSamplerReportsItsParametersTextsAndChains)
     EXPECT_NE (s->getTable (7), nullptr);
     EXPECT_EQ (s->getTable (8), nullptr);
 
+    // Its routing follows its microphone positions, as the root's follows the outputs; a plain
+    // generator's is edited by hand.
+    EXPECT_TRUE (s->getMatrix().isResizedByOwner());
+    EXPECT_TRUE (rig.mc.root->getMatrix().isResizedByOwner());
+    ovra::test::SineSynth plain (&rig.mc, "Plain", 2, true);
+    EXPECT_FALSE (plain.getMatrix().isResizedByOwner());
+
     std::unique_ptr<ProcessorDocumentation> doc (s->createDocumentation());
     ASSERT_NE (doc, nullptr);
     EXPECT_EQ (doc->name, "Sampler");

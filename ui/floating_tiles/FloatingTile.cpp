@@ -8,6 +8,7 @@
 #include "ui/floating_tiles/FloatingTileLayout.h"
 #include "ui/floating_tiles/ResizableFloatingTileContainer.h"
 #include "ui/floating_tiles/SpacerPanel.h"
+#include "ui/menus/PopupMenus.h"
 #include "vq_core/fonts/EmbeddedFonts.h"
 #include "vq_core/main/MainController.h"
 
@@ -24,7 +25,83 @@ juce::Component* asComponent (FloatingTileContent* panel)
 {
     return dynamic_cast<juce::Component*> (panel);
 }
+
+FloatingTile::PanelEditorCreator& panelEditorCreator()
+{
+    static FloatingTile::PanelEditorCreator creator;
+    return creator;
+}
+
+/** Hears the presses inside its tile, its panel and everything nested in them; tiles nested in a
+    container hear the same press, so only the innermost tile around it opens its menu. */
+struct TileMenuOpener : public juce::MouseListener
+{
+    explicit TileMenuOpener (FloatingTile& t) : tile (t) {}
+
+    void mouseDown (const juce::MouseEvent& e) override
+    {
+        auto* c = e.originalComponent;
+
+        if (! e.mods.isPopupMenu() || c == nullptr)
+            return;
+
+        auto* nearest = dynamic_cast<FloatingTile*> (c);
+
+        if (nearest == nullptr)
+            nearest = c->findParentComponentOfClass<FloatingTile>();
+
+        // Nor does a press inside a popup the tile shows: it belongs to what the popup holds.
+        auto* popup = c->findParentComponentOfClass<FloatingTilePopup>();
+
+        if (nearest != &tile || (popup != nullptr && tile.isParentOf (popup)))
+            return;
+
+        const auto p = e.getEventRelativeTo (&tile).getPosition();
+
+        if (c == &tile || (tile.showsTitleBar() && p.y < FloatingTile::titleBarHeight))
+            tile.showTileMenu (p);
+    }
+
+    FloatingTile& tile;
+};
 } // namespace
+
+void FloatingTile::setPanelEditorCreator (PanelEditorCreator creator)
+{
+    panelEditorCreator() = std::move (creator);
+}
+
+void FloatingTile::showTileMenu (juce::Point<int> position)
+{
+    juce::PopupMenu m;
+    m.setLookAndFeel (&popupLookAndFeel);
+    m.addItem (editJsonItem, "Edit JSON", content != nullptr && panelEditorCreator() != nullptr);
+
+    // The real menu answers later: the tile may be gone by then.
+    juce::Component::SafePointer<FloatingTile> self (this);
+
+    PopupMenus::show (m, this, [self, position] (int chosen)
+    {
+        if (self != nullptr && chosen == editJsonItem)
+            self->openJsonEditor (position);
+    });
+}
+
+FloatingTilePopup* FloatingTile::openJsonEditor (juce::Point<int> position)
+{
+    auto& creator = panelEditorCreator();
+
+    if (creator == nullptr || content == nullptr)
+        return nullptr;
+
+    auto* editor = creator (content.get());
+
+    if (editor == nullptr)
+        return nullptr;
+
+    editor->setSize (jsonEditorWidth, jsonEditorHeight);
+    return showComponentInRootPopup (editor, this, position);
+}
 
 // ==================================================================================== layout data
 
@@ -97,6 +174,9 @@ FloatingTile::FloatingTile (MainController* mc, FloatingTileContainer* owner, co
     setOpaque (true);
     panelFactory.registerAllPanelTypes();
 
+    menuOpener = std::make_unique<TileMenuOpener> (*this);
+    addMouseListener (menuOpener.get(), true);
+
     foldButton = std::make_unique<FoldButton>();
     closeButton = std::make_unique<CloseButton>();
     addAndMakeVisible (*foldButton);
@@ -115,6 +195,7 @@ FloatingTile::~FloatingTile()
     content.reset();
     foldButton.reset();
     closeButton.reset();
+    removeMouseListener (menuOpener.get());
 }
 
 void FloatingTile::writeToConsole (const juce::String& message) const

@@ -3,6 +3,8 @@
 #include "ui/floating_tiles/FloatingTileContentFactory.h"
 #include "ui/look_and_feel/PopupLookAndFeel.h"
 
+#include <functional>
+
 namespace ovra
 {
 class FloatingTileContainer;
@@ -165,6 +167,28 @@ public:
     FloatingTilePopup* showComponentInRootPopup (juce::Component* component, juce::Component* attachedComponent,
                                                  juce::Point<int> point);
 
+    /** What makes the editor of a panel's JSON (the panel folder registers it with its panel
+        types, as the editor is one of its classes); without one the tile menu offers no editor. */
+    using PanelEditorCreator = std::function<juce::Component* (FloatingTileContent*)>;
+    static void setPanelEditorCreator (PanelEditorCreator creator);
+
+    /** The tile's own menu, opened by a right-click on its title bar, or on the tile where its
+        panel leaves the clicks to it (an empty panel, a container's free area); the innermost
+        tile around the click answers. Its one item opens the JSON editor of the panel. */
+    void showTileMenu (juce::Point<int> position);
+
+    /** The JSON editor of the panel (300 x 400) in the root popup, pointing at the position of
+        this tile; null without an editor creator. */
+    FloatingTilePopup* openJsonEditor (juce::Point<int> position);
+
+    /** The ids of the tile menu. */
+    enum TileMenuItem
+    {
+        editJsonItem = 1
+    };
+
+    static constexpr int jsonEditorWidth = 300, jsonEditorHeight = 400;
+
     /** The popup this tile shows (only a root tile shows one), or null. */
     FloatingTilePopup* getCurrentPopup() const noexcept { return currentPopup.get(); }
 
@@ -277,6 +301,7 @@ private:
     FloatingTileContainer* owningContainer;
     FloatingTileContent::Factory panelFactory;
     std::unique_ptr<FloatingTilePopup> currentPopup;
+    std::unique_ptr<juce::MouseListener> menuOpener;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FloatingTile)
 };

@@ -9,6 +9,19 @@ ModalBaseWindow::~ModalBaseWindow()
     clearModalComponent();
 }
 
+juce::Rectangle<int> ModalBaseWindow::getModalArea()
+{
+    auto* window = asComponent();
+
+    if (window == nullptr)
+        return {};
+
+    auto area = window->getLocalBounds();
+    area.removeFromTop (juce::jlimit (0, area.getHeight(), getModalAreaTopInset()));
+    area.removeFromBottom (juce::jlimit (0, area.getHeight(), getModalAreaBottomInset()));
+    return area;
+}
+
 juce::Component* ModalBaseWindow::asComponent() noexcept
 {
     return dynamic_cast<juce::Component*> (this);

@@ -22,6 +22,16 @@ public:
     /** Deletes the shadow, then the popup. */
     virtual ~ModalBaseWindow();
 
+    /** The rows at the top and at the bottom of the window that a popup is centred without (a
+        bar of the window's own that stays usable above or below it). Both are 0: every window of
+        the system centres its popups in its whole area; one with such a bar answers its height. */
+    virtual int getModalAreaTopInset() const { return 0; }
+    virtual int getModalAreaBottomInset() const { return 0; }
+
+    /** The area a popup is centred in: the window's bounds without the two insets (each limited
+        to what the window's height leaves). */
+    juce::Rectangle<int> getModalArea();
+
     /** Deletes the current popup and its shadow, takes ownership of the new component (null
         clears), makes it a visible child of the window at its own size and gives it the shadow.
         Showing the component that is shown already only renews its shadow. */

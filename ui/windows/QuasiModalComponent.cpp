@@ -23,14 +23,46 @@ void QuasiModalComponent::showInModalBaseWindow (juce::Component* componentInWin
         if (previous != window && previous->getModalComponent() == self)
             previous->releaseModalComponent();
 
+    // A popup shown as a window of its own moves in: it leaves its modal state and the desktop.
+    if (self->isCurrentlyModal (false))
+        self->exitModalState (0);
+
+    if (self->isOnDesktop())
+        self->removeFromDesktop();
+
     self->setWantsKeyboardFocus (true);
     window->setModalComponent (self);
-
-    if (auto* w = window->asComponent())
-        self->setCentrePosition (w->getLocalBounds().getCentre());
+    self->setCentrePosition (window->getModalArea().getCentre());
 
     isQuasiModal = true;
     self->grabKeyboardFocus();
+}
+
+void QuasiModalComponent::showAsModalWindow (juce::Component* centreOver)
+{
+    auto* self = asComponent();
+
+    if (self == nullptr || self->getParentComponent() != nullptr)
+        return;
+
+    juce::Rectangle<int> area;
+
+    if (centreOver != nullptr && centreOver->isShowing())
+        area = centreOver->getScreenBounds();
+    else if (auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+        area = display->userArea;
+
+    isQuasiModal = false;
+    self->setCentrePosition (area.getCentre());
+
+    if (! self->isOnDesktop())
+        self->addToDesktop (juce::ComponentPeer::windowHasDropShadow);
+
+    self->setVisible (true);
+    self->setWantsKeyboardFocus (true);
+
+    if (! self->isCurrentlyModal (false))
+        self->enterModalState (true, nullptr, false);
 }
 
 void QuasiModalComponent::destroy()

@@ -21,6 +21,12 @@ public:
         Nothing happens without such a window. */
     void showInModalBaseWindow (juce::Component* componentInWindow);
 
+    /** Shows this popup as an ordinary modal window of its own (where there is no ModalBaseWindow
+        to show it in, as in a host without the editor): on the desktop with a shadow, centred
+        over the component given (the main display without one), modal and with the keyboard
+        focus. destroy closes it. Nothing happens while a window shows it as its popup. */
+    void showAsModalWindow (juce::Component* centreOver = nullptr);
+
     /** Closes and deletes this popup: the window that shows it deletes it, or, for a popup that
         was not shown in one, it leaves its modal state, leaves the desktop and deletes itself.
         Nothing of the object may be touched after the call. */

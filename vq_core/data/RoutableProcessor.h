@@ -97,6 +97,12 @@ public:
         void setPeakValues (const float* values, bool isSource) noexcept;
         float getPeakValue (bool isSource, int channel) const noexcept;
 
+        /** Set by the owners whose source channels follow something of their own (the root
+            container its outputs, the sampler its microphone positions), so that the matrix is
+            resized with them rather than edited by hand; nothing in the matrix itself reads it. */
+        void setResizedByOwner (bool shouldBeResizedByOwner) noexcept { resizedByOwner.store (shouldBeResizedByOwner); }
+        bool isResizedByOwner() const noexcept { return resizedByOwner.load(); }
+
         /** While true, the rendering sound generator measures its peaks. */
         void setWantsPeakValues (bool shouldMeasure) noexcept { peakMeasuring.store (shouldMeasure); }
         bool wantsPeakValues() const noexcept { return peakMeasuring.load(); }
@@ -131,6 +137,7 @@ public:
         std::atomic<int> numSourceChannels { 2 };
         std::atomic<int> numDestinationChannels { 2 };
         std::atomic<bool> peakMeasuring { false };
+        std::atomic<bool> resizedByOwner { false };
         std::atomic<int> numAllowedConnections { maxChannels };
 
         std::array<std::atomic<float>, maxChannels> sourcePeaks {};

@@ -2,6 +2,7 @@
 
 #include "frontend/automation/MacroControlBroadcaster.h"
 #include "vq_core/main/MainController.h"
+#include "vq_core/modulation/ModulatorParameterTargets.h"
 #include "vq_core/processor/Processor.h"
 #include "vq_core/threading/LockFreeDispatcher.h"
 #include "vq_core/threading/LockHelpers.h"
@@ -40,8 +41,9 @@ bool callOnMessageThread (MainController& mc, Processor& p, std::function<void (
 
 void processorIsBeingDestroyed (MainController& mc, Processor& p)
 {
-    // The macro slots drop their connections to p.
+    // The macro slots drop their connections to p, and so do the modulators that drive it.
     MacroControlBroadcaster::processorIsBeingDestroyed (mc, p);
+    ModulatorParameterTargets::processorIsBeingDestroyed (mc, p);
 }
 
 struct ScopedTreeLocks::Pimpl

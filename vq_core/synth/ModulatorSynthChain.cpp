@@ -30,6 +30,9 @@ ModulatorSynthChain::ModulatorSynthChain (MainController* mc, const juce::String
 
     factoryType = std::make_unique<ModulatorSynthChainFactoryType> (numVoices, this);
 
+    // The root's sources are its outputs.
+    getMatrix().setResizedByOwner (true);
+
     setInternalAttribute (Gain, 1.0f);
 
     editorStateIdentifiers.add ("InterfaceShown");

@@ -2,6 +2,7 @@
 
 #include "vq_core/factory/Constrainers.h"
 #include "vq_core/factory/FactoryType.h"
+#include "vq_modules/modulators/global/ParameterTargetList.h"
 
 namespace ovra
 {
@@ -57,6 +58,14 @@ GlobalModulatorContainer::~GlobalModulatorContainer()
 void GlobalModulatorContainer::refreshList()
 {
     store->refresh (*gainChain, getLargestBlockSize());
+    resolveParameterTargets();
+}
+
+void GlobalModulatorContainer::resolveParameterTargets()
+{
+    for (int i = 0; i < gainChain->getNumChildProcessors(); ++i)
+        if (auto* targets = dynamic_cast<ParameterTargetList*> (gainChain->getChildProcessor (i)))
+            targets->resolveParameterTargets();
 }
 
 void GlobalModulatorContainer::processorChanged (Chain::Handler::EventType eventType, Processor* p)

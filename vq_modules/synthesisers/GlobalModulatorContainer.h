@@ -72,6 +72,10 @@ public:
     /** Rebuilds the store's lists from the chain. Message thread. */
     void refreshList();
 
+    /** The modulators that drive attributes find the processors their stored targets name.
+        Message thread. */
+    void resolveParameterTargets();
+
 private:
     GlobalModulatorStore::Ptr store;
 

@@ -2,7 +2,7 @@
 
 #include "frontend/automation/MacroManager.h"
 #include "frontend/automation/MidiControllerAutomationHandler.h"
-#include "scripting/components/controls/ModulatorParameterTargets.h"
+#include "vq_core/modulation/ModulatorParameterTargets.h"
 #include "scripting/graphics/ScriptedLookAndFeelLaf.h"
 #include "ui/look_and_feel/NumberTag.h"
 #include "ui/menus/PopupMenus.h"
@@ -404,6 +404,44 @@ void MacroControlledObject::performMenuItem (int result)
     if (result >= addToMacroItem && result < addToMacroItem + MacroControlBroadcaster::numMacros)
         if (auto* data = broadcaster->getMacroControlData (result - addToMacroItem))
             data->addParameter (p, parameter, name, getLearnRange());
+
+    // Only controller numbers a MIDI message can carry: any other id is no choice of this menu.
+    if (result >= controllerItem && result < controllerItem + MidiControllerAutomationHandler::numControllers)
+        bindControllerNumber (result - controllerItem);
+}
+
+juce::PopupMenu MacroControlledObject::createControllerNumberMenu() const
+{
+    juce::PopupMenu m;
+    auto* mc = getMainController();
+
+    if (mc == nullptr)
+        return m;
+
+    m.setLookAndFeel (&mc->getGlobalLookAndFeel());
+    const int bound = mc->getMacroManager().getMidiControlAutomationHandler()->getMidiControllerNumber (getProcessor(), parameter);
+
+    for (int n = firstOfferedController; n <= lastOfferedController; ++n)
+        m.addItem (controllerItem + n, "CC #" + juce::String (n), true, n == bound);
+
+    return m;
+}
+
+void MacroControlledObject::bindControllerNumber (int controllerNumber)
+{
+    auto* p = getProcessor();
+    auto* mc = getMainController();
+
+    if (p == nullptr || mc == nullptr)
+        return;
+
+    // Learning armed for another control would take this number instead; the old binding goes
+    // first so that the control answers to one controller only.
+    auto& handler = *mc->getMacroManager().getMidiControlAutomationHandler();
+    handler.stopLearning();
+    handler.removeMapping (p, parameter, juce::sendNotificationAsync);
+    handler.startLearning (p, parameter, getLearnRange(), -1);
+    handler.assignLearnedController (controllerNumber);
 }
 
 } // namespace ovra

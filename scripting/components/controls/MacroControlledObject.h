@@ -42,8 +42,12 @@ public:
         addMpeItem = 3,
         removeMpeItem = 4,
         removeMacroItem = 5,
-        addToMacroItem = 50 ///< + macro slot 0 .. 7
+        addToMacroItem = 50, ///< + macro slot 0 .. 7
+        controllerItem = 300 ///< + a controller number 0 .. 127: bind it at once
     };
+
+    /** The controllers that the "CC #" entries offer, 1 .. 126 (ids controllerItem + n). */
+    static constexpr int firstOfferedController = 1, lastOfferedController = 126;
 
     /** Where the badge sits and how it looks. */
     static constexpr float badgeDepth = 3.0f;
@@ -141,6 +145,11 @@ public:
     /** The same with a macro value 0 .. 127 given directly (the toggle button's 0 or 127). */
     void mirrorMacroValue (float macroValue);
 
+    /** "CC #" followed by each offered controller number, the one bound now ticked: a direct
+        binding without learning. The learn menu keeps it to itself (the entries would make the
+        menu 126 lines long); the choice of one of its ids binds all the same. */
+    juce::PopupMenu createControllerNumberMenu() const;
+
 protected:
     /** The control as a component (the menu's target, the repaint after a macro change). */
     juce::Component* asComponent() noexcept;
@@ -152,7 +161,11 @@ private:
     juce::NormalisableRange<double> getLearnRange() const;
 
     juce::PopupMenu createMidiLearnMenu() const;
+
     void performMenuItem (int result);
+
+    /** Binds controller number n to the control at once, replacing the binding it had. */
+    void bindControllerNumber (int controllerNumber);
 
     int parameter = -1;
     // The badge's look-and-feel outlives the badge, which leaves it in its destructor.

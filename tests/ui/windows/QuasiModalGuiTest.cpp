@@ -1,10 +1,11 @@
 // The quasi-modal pair on a real (virtual) display: a window that shows one popup at a time as
 // its centred child with a drop shadow, popups shown, replaced and closed through it, and a
-// popup that lives in a desktop window of its own. Ownership is checked by safe pointers (and by
+// popup that lives in a desktop window of its own, shown there as an ordinary modal window. Ownership is checked by safe pointers (and by
 // the leak detector at the end of the run).
 #include <gtest/gtest.h>
 
 #include "tests/support/GuiTestSupport.h"
+#include "tests/ui/widgets/WidgetTestHelpers.h"
 #include "ui/windows/ModalBaseWindow.h"
 #include "ui/windows/QuasiModalComponent.h"
 
@@ -196,5 +197,110 @@ TEST (QuasiModalComponent, DeletingTheWindowDeletesThePopupAndAPopupMovesBetween
     a.reset();
     EXPECT_EQ (watch, nullptr) << "the window deleted the popup it showed";
     EXPECT_EQ (b.getModalComponent(), nullptr);
+}
+TEST (ModalBaseWindow, APopupIsCentredInTheAreaTheWindowsInsetsLeave)
+{
+    // No window of the system leaves rows out; one with a bar of its own would.
+    TestWindow plain;
+    EXPECT_EQ (plain.getModalAreaTopInset(), 0);
+    EXPECT_EQ (plain.getModalAreaBottomInset(), 0);
+
+    struct WindowWithBars : public TestWindow
+    {
+        int getModalAreaTopInset() const override { return top; }
+        int getModalAreaBottomInset() const override { return bottom; }
+        int top = 60, bottom = 20;
+    };
+
+    WindowWithBars window;
+    window.setSize (600, 400);
+    EXPECT_EQ (window.getModalArea(), juce::Rectangle<int> (0, 60, 600, 320));
+
+    auto* popup = new Popup (200, 120);
+    popup->showInModalBaseWindow (&window.inner);
+    EXPECT_EQ (popup->getBounds(), juce::Rectangle<int> (200, 160, 200, 120));
+
+    // Insets beyond the window's height leave an empty area at its bottom, never a negative one.
+    window.top = 100000;
+    window.bottom = -5;
+    EXPECT_EQ (window.getModalArea(), juce::Rectangle<int> (0, 400, 600, 0));
+}
+
+/** Counts the presses that reach it. */
+struct PressCounter : public juce::Component
+{
+    void mouseDown (const juce::MouseEvent&) override { ++presses; }
+    void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::darkgrey); }
+    int presses = 0;
+};
+
+TEST (QuasiModalComponent, ShownAsAnOrdinaryModalWindowItBlocksTheEditorUntilDestroyedOrMovedIn)
+{
+    TestWindow window;
+    PressCounter counter;
+    window.addAndMakeVisible (counter);
+    counter.setBounds (400, 300, 100, 50);
+    ScopedWindow shown (window, 600, 400);
+    ovra::test::MouseDriver mouse (window);
+
+    mouse.click (counter, { 10, 10 });
+    ASSERT_EQ (counter.presses, 1);
+
+    const int desktopBefore = juce::Desktop::getInstance().getNumComponents();
+    const int modalBefore = juce::ModalComponentManager::getInstance()->getNumModalComponents();
+
+    auto* popup = new Popup (200, 120);
+    juce::Component::SafePointer<juce::Component> watch (popup);
+    popup->showAsModalWindow (&window);
+    ScopedWindow::pump (50);
+
+    EXPECT_TRUE (popup->isOnDesktop());
+    EXPECT_TRUE (popup->isCurrentlyModal (false));
+    EXPECT_FALSE (popup->isShownQuasiModally());
+    EXPECT_EQ (popup->getParentComponent(), nullptr);
+    EXPECT_EQ (juce::Desktop::getInstance().getNumComponents(), desktopBefore + 1);
+    EXPECT_EQ (popup->getScreenBounds().getCentre(), window.getScreenBounds().getCentre());
+    EXPECT_EQ (window.getModalComponent(), nullptr);
+
+    // A press on the window below is blocked while the popup is modal.
+    mouse.click (counter, { 10, 10 });
+    EXPECT_EQ (counter.presses, 1);
+
+    // Shown again as a window: nothing more is opened.
+    popup->showAsModalWindow (&window);
+    EXPECT_EQ (juce::Desktop::getInstance().getNumComponents(), desktopBefore + 1);
+    EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), modalBefore + 1);
+
+    // Moved into the window as its popup, it is a window no more and the editor takes presses.
+    popup->showInModalBaseWindow (&window.inner);
+    ScopedWindow::pump (20);
+    EXPECT_FALSE (popup->isOnDesktop());
+    EXPECT_FALSE (popup->isCurrentlyModal (false));
+    EXPECT_EQ (window.getModalComponent(), popup);
+    EXPECT_EQ (juce::Desktop::getInstance().getNumComponents(), desktopBefore);
+    mouse.click (counter, { 10, 10 });
+    EXPECT_EQ (counter.presses, 2);
+
+    // A popup a window shows cannot be taken out as a window of its own.
+    popup->showAsModalWindow (&window);
+    EXPECT_EQ (window.getModalComponent(), popup);
+    EXPECT_FALSE (popup->isOnDesktop());
+
+    popup->destroy();
+    EXPECT_EQ (watch, nullptr);
+
+    // Once more as a window, then destroyed there: the desktop and the modal stack are as before.
+    auto* second = new Popup (100, 100);
+    watch = second;
+    second->showAsModalWindow();
+    ScopedWindow::pump (20);
+    EXPECT_TRUE (second->isCurrentlyModal (false));
+    second->destroy();
+    EXPECT_EQ (watch, nullptr);
+    ScopedWindow::pump (20);
+    EXPECT_EQ (juce::Desktop::getInstance().getNumComponents(), desktopBefore);
+    EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), modalBefore);
+    mouse.click (counter, { 10, 10 });
+    EXPECT_EQ (counter.presses, 3);
 }
 } // namespace QuasiModalGuiTest

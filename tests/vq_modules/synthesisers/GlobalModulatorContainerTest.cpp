@@ -6,6 +6,7 @@
 #include "tests/vq_core/synth/SynthTestHelpers.h"
 
 #include "vq_core/factory/Constrainers.h"
+#include "vq_core/main/CodeHandler.h"
 #include "vq_modules/modulators/envelopes/SimpleEnvelope.h"
 #include "vq_modules/modulators/global/GlobalModulators.h"
 #include "vq_modules/modulators/lfo/LfoModulator.h"
@@ -358,6 +359,10 @@ TEST (GlobalModulators, RenderingAllocatesNothing)
         t.reader->getGainModulatorChain()->getHandler()->add (l, nullptr);
     }
 
+    // The container's LFO drives two attributes of the reader as well.
+    ASSERT_TRUE (t.lfo->addParameterTarget (t.reader, ModulatorSynth::Balance, -1.0f, 1.0f).wasOk());
+    ASSERT_TRUE (t.lfo->addParameterTarget (t.reader, ModulatorSynth::Gain, 0.1f, 0.3f).wasOk());
+
     t.render ({ noteAt (60, 100, 1) });
 
     juce::AudioSampleBuffer out (2, 512);
@@ -375,6 +380,186 @@ TEST (GlobalModulators, RenderingAllocatesNothing)
     }
 
     EXPECT_EQ (allocationCount.load(), 0);
+}
+
+TEST (ParameterTargets, AnLfoInTheContainerMovesItsTargetsInARender)
+{
+    // The reader's gain allows -16 .. 16: a range beyond that is clipped where the value enters.
+    struct Case { const char* name; float minimum, maximum; };
+
+    for (const auto c : { Case { "plain", 0.2f, 0.8f }, Case { "inverted", 1.0f, 0.0f }, Case { "beyond the attribute", 0.0f, 40.0f } })
+    {
+        GlobalTree t;
+        t.reader->setBypassed (true); // only the attribute counts here
+        ASSERT_TRUE (t.lfo->addParameterTarget (t.reader, ModulatorSynth::Gain, c.minimum, c.maximum).wasOk()) << c.name;
+        EXPECT_TRUE (t.lfo->hasParameterTarget (t.reader, ModulatorSynth::Gain));
+        EXPECT_FALSE (t.lfo->hasParameterTarget (t.reader, ModulatorSynth::Balance));
+
+        float lowest = 1e9f, highest = -1e9f;
+
+        for (int b = 0; b < 40; ++b)
+        {
+            t.render();
+            const float value = t.stored (t.lfo)[0];
+            const float expected = juce::jlimit (-16.0f, 16.0f, c.minimum + value * (c.maximum - c.minimum));
+            ASSERT_FLOAT_EQ (t.reader->getAttribute (ModulatorSynth::Gain), expected) << c.name << " block " << b;
+            lowest = juce::jmin (lowest, value);
+            highest = juce::jmax (highest, value);
+        }
+
+        // Three cycles of a 7 Hz sine: the source swept its whole range.
+        EXPECT_LT (lowest, 0.05f) << c.name;
+        EXPECT_GT (highest, 0.95f) << c.name;
+
+        // Bypassed, or without the target, the attribute stays where it was.
+        const float held = t.reader->getAttribute (ModulatorSynth::Gain);
+        t.lfo->setBypassed (true);
+        for (int b = 0; b < 6; ++b)
+            t.render();
+        EXPECT_EQ (t.reader->getAttribute (ModulatorSynth::Gain), held) << c.name;
+
+        t.lfo->setBypassed (false);
+        EXPECT_TRUE (t.lfo->removeParameterTarget (t.reader, ModulatorSynth::Gain));
+        EXPECT_FALSE (t.lfo->removeParameterTarget (t.reader, ModulatorSynth::Gain));
+        for (int b = 0; b < 6; ++b)
+            t.render();
+        EXPECT_EQ (t.reader->getAttribute (ModulatorSynth::Gain), held) << c.name;
+    }
+}
+
+TEST (ParameterTargets, RefusedTargetsAndADrivenProcessorThatGoes)
+{
+    GlobalTree t;
+    auto& lfo = *t.lfo;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+
+    struct Case { const char* name; Processor* p; int attribute; float minimum, maximum; };
+    const Case refused[] = {
+        { "no processor", nullptr, 0, 0.0f, 1.0f },
+        { "itself", t.lfo, LfoModulator::Frequency, 0.0f, 1.0f },
+        { "negative attribute", t.reader, -1, 0.0f, 1.0f },
+        { "attribute beyond the processor's", t.reader, 1000000, 0.0f, 1.0f },
+        { "NaN", t.reader, ModulatorSynth::Gain, nan, 1.0f },
+        { "infinite", t.reader, ModulatorSynth::Gain, 0.0f, inf },
+    };
+
+    for (const auto& c : refused)
+        EXPECT_TRUE (lfo.addParameterTarget (c.p, c.attribute, c.minimum, c.maximum).failed()) << c.name;
+
+    EXPECT_EQ (lfo.getNumParameterTargets(), 0);
+
+    // The same attribute again takes the new range; the list is bounded.
+    ASSERT_TRUE (lfo.addParameterTarget (t.reader, ModulatorSynth::Gain, 0.0f, 1.0f).wasOk());
+    ASSERT_TRUE (lfo.addParameterTarget (t.reader, ModulatorSynth::Gain, 0.5f, 0.5f).wasOk());
+    EXPECT_EQ (lfo.getNumParameterTargets(), 1);
+    t.render();
+    EXPECT_FLOAT_EQ (t.reader->getAttribute (ModulatorSynth::Gain), 0.5f);
+
+    std::vector<LfoModulator*> others;
+    for (int i = 1; i < ParameterTargetList::maxTargets; ++i)
+    {
+        auto* other = new LfoModulator (&t.mc, "Driven " + juce::String (i), Modulation::Mode::Gain);
+        t.reader->getGainModulatorChain()->getHandler()->add (other, nullptr);
+        ASSERT_TRUE (lfo.addParameterTarget (other, LfoModulator::PhaseOffset, 0.0f, 1.0f).wasOk()) << i;
+        others.push_back (other);
+    }
+
+    auto* oneTooMany = new LfoModulator (&t.mc, "One too many", Modulation::Mode::Gain);
+    t.reader->getGainModulatorChain()->getHandler()->add (oneTooMany, nullptr);
+    EXPECT_TRUE (lfo.addParameterTarget (oneTooMany, LfoModulator::PhaseOffset, 0.0f, 1.0f).failed());
+    EXPECT_EQ (lfo.getNumParameterTargets(), ParameterTargetList::maxTargets);
+
+    // A driven processor deleted between renders is forgotten before it goes (the address
+    // sanitizer build would see a write into it).
+    auto* gone = others[3];
+    t.reader->getGainModulatorChain()->getHandler()->remove (gone);
+    EXPECT_EQ (lfo.getNumParameterTargets(), ParameterTargetList::maxTargets - 1);
+    for (int b = 0; b < 4; ++b)
+        t.render();
+
+    // The whole driven generator goes with its modulators.
+    t.root->getHandler()->remove (t.reader);
+    t.reader = nullptr;
+    EXPECT_EQ (lfo.getNumParameterTargets(), 0);
+    t.render();
+}
+
+TEST (ParameterTargets, TargetsTravelWithTheStateAndDamagedEntriesAreLeftOut)
+{
+    GlobalTree t;
+    ASSERT_TRUE (t.lfo->addParameterTarget (t.reader, ModulatorSynth::Gain, 0.25f, 0.75f).wasOk());
+    ASSERT_TRUE (t.lfo->addParameterTarget (t.reader, ModulatorSynth::Balance, -1.0f, 1.0f).wasOk());
+    auto state = t.lfo->exportAsValueTree();
+
+    // A copy restored before the driven generator exists finds it once the restore is over.
+    GlobalTree u;
+    u.root->getHandler()->remove (u.reader);
+    u.reader = nullptr;
+    u.lfo->restoreFromValueTree (state);
+    EXPECT_EQ (u.lfo->getNumParameterTargets(), 2);
+
+    u.reader = new ovra::test::SineSynth (&u.mc, "Reader", 8, true);
+    u.reader->addProcessorsWhenEmpty();
+    u.root->getHandler()->add (u.reader, nullptr);
+    EXPECT_FALSE (u.lfo->hasParameterTarget (u.reader, ModulatorSynth::Gain)) << "not yet looked for";
+
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_TRUE (u.lfo->hasParameterTarget (u.reader, ModulatorSynth::Gain));
+    EXPECT_TRUE (u.lfo->hasParameterTarget (u.reader, ModulatorSynth::Balance));
+    u.render();
+    EXPECT_FLOAT_EQ (u.reader->getAttribute (ModulatorSynth::Gain), 0.25f + 0.5f * u.stored (u.lfo)[0]);
+    EXPECT_EQ (u.lfo->exportAsValueTree().getChildWithName ("ParameterTargets").toXmlString(),
+               state.getChildWithName ("ParameterTargets").toXmlString());
+
+    // Damaged entries: no id, ranges that are not finite, indices out of range, entries beyond
+    // the bound (5 + 28 of them), an attribute the processor does not have, the modulator itself,
+    // and the same attribute more than once.
+    auto list = state.getChildWithName ("ParameterTargets");
+    auto entry = [] (const juce::var& id, const juce::var& index, const juce::var& lo, const juce::var& hi)
+    {
+        juce::ValueTree e ("Target");
+        e.setProperty ("ProcessorId", id, nullptr);
+        e.setProperty ("ParameterIndex", index, nullptr);
+        e.setProperty ("Min", lo, nullptr);
+        e.setProperty ("Max", hi, nullptr);
+        return e;
+    };
+
+    list.appendChild (entry ("", 0, 0.0, 1.0), nullptr);
+    list.appendChild (entry ("Reader", 0, std::numeric_limits<double>::quiet_NaN(), 1.0), nullptr);
+    list.appendChild (entry ("Reader", 0, 0.0, 1e300), nullptr);
+    list.appendChild (entry ("Reader", -3, 0.0, 1.0), nullptr);
+    list.appendChild (entry ("Reader", 1e12, 0.0, 1.0), nullptr);
+    list.appendChild (entry ("Reader", 5000, 0.0, 1.0), nullptr);
+    list.appendChild (entry ("LFO", 0, 0.0, 1.0), nullptr);
+    for (int i = 0; i < 40; ++i)
+        list.appendChild (entry ("Reader", ModulatorSynth::KillFadeTime, 0.0, 1.0), nullptr);
+
+    auto takeConsole = [&u]
+    {
+        juce::StringArray texts;
+        MainController::CodeHandler::ConsoleMessage m;
+
+        while (u.mc.getConsoleHandler().popMessage (m))
+            texts.add (m.text);
+
+        return texts.joinIntoString ("\n");
+    };
+
+    // (The message loop would hand the console lines on: the processors are looked for at once,
+    // as a change of the container's chain does.)
+    takeConsole();
+    u.lfo->restoreFromValueTree (state);
+    u.container->resolveParameterTargets();
+
+    const auto console = takeConsole();
+    EXPECT_TRUE (console.contains ("LFO: 33 stored parameter target(s) left out")) << console;
+    EXPECT_TRUE (console.contains ("Reader 5000 is left out: no such attribute")) << console;
+    EXPECT_TRUE (console.contains ("LFO 0 is left out: a modulator can't drive itself")) << console;
+    EXPECT_TRUE (console.contains ("a second target on one attribute")) << console;
+    EXPECT_EQ (u.lfo->getNumParameterTargets(), 3);
+    EXPECT_TRUE (u.lfo->hasParameterTarget (u.reader, ModulatorSynth::KillFadeTime));
 }
 
 TEST (GlobalModulators, EditingTheContainerWhileATreeRenders)

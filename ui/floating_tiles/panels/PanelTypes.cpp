@@ -9,6 +9,7 @@
 #include "ui/floating_tiles/panels/FrontendMacroPanel.h"
 #include "ui/floating_tiles/panels/GlobalConnectorPanel.h"
 #include "ui/floating_tiles/panels/InterfaceContentPanel.h"
+#include "ui/floating_tiles/panels/JSONEditor.h"
 #include "ui/floating_tiles/panels/MidiKeyboardPanel.h"
 #include "ui/floating_tiles/panels/MidiLearnPanel.h"
 #include "ui/floating_tiles/panels/MPEPanel.h"
@@ -24,6 +25,8 @@ namespace ovra
 {
 void registerPanelTypes()
 {
+    FloatingTile::setPanelEditorCreator ([] (FloatingTileContent* panel) -> juce::Component* { return new JSONEditor (panel); });
+
     // Each panel class of this folder adds one line here as it lands; the table's entries of
     // the others make a spacer and say so on the console.
     FloatingTileContent::Factory::registerPanelClass<Note>();

@@ -1,5 +1,7 @@
 #include "vq_modules/modulators/global/GlobalModulatorStore.h"
 
+#include "vq_modules/modulators/global/ParameterTargetList.h"
+
 #include "vq_core/threading/LockHelpers.h"
 
 namespace ovra
@@ -81,6 +83,7 @@ void GlobalModulatorStore::refresh (const ModulatorChain& chain, int samplesPerB
                 {
                     auto e = std::make_unique<TimeVariantEntry>();
                     e->modulator = tv;
+                    e->targets = dynamic_cast<ParameterTargetList*> (tv);
                     e->serial = serial;
                     allocate (*e, samplesPerBlock);
                     newLists->timeVariant.push_back (std::move (e));
@@ -139,6 +142,9 @@ void GlobalModulatorStore::computeTimeVariantValues (int startSample, int numSam
             m->lastValue = e.values[d];
             m->setDisplayValue (e.values[d]);
             m->pushPlotterValues (e.values, d, f);
+
+            if (e.targets != nullptr)
+                e.targets->applyParameterTargets (e.values[d]);
         }
         else if (! e.bypassFilled)
         {

@@ -12,6 +12,7 @@ namespace ovra
 {
 
 class MainController;
+class ParameterTargetList;
 
 /** The values a global modulator container keeps for the modulators of its chain: per voice-start
     modulator the value of the latest note-on of each note number (0 until the note is played),
@@ -52,7 +53,8 @@ public:
     // -------------------------------------------------------------------------------- audio thread
 
     /** Computes every time-variant modulator for the control values of the sub-block into its
-        entry (1.0 while bypassed). scratch holds at least the block's control values. */
+        entry (1.0 while bypassed), and writes the first value onto the attributes it drives (not
+        while bypassed). scratch holds at least the block's control values. */
     void computeTimeVariantValues (int startSample, int numSamples, float* scratch) noexcept;
 
     /** Stores each voice-start modulator's value of the voice under the note number. */
@@ -83,6 +85,7 @@ private:
     struct TimeVariantEntry
     {
         TimeVariantModulator* modulator = nullptr;
+        ParameterTargetList* targets = nullptr; ///< the attributes the modulator drives, if any
         juce::uint32 serial = 0;
         juce::HeapBlock<float> values;
         int size = 0;

@@ -26,6 +26,7 @@ constexpr int lfoInitialSteps = 16;
 LfoModulator::LfoModulator (MainController* mc, const juce::String& id, Modulation::Mode m)
     : Modulation (m),
       TimeVariantModulator (mc, id, m),
+      ParameterTargetList (static_cast<Processor&> (*this)),
       stepData (mc != nullptr ? mc->getControlUndoManager() : nullptr, mc != nullptr ? mc->getGlobalUIUpdater() : nullptr)
 {
     for (int i = 0; i < numInternalChains; ++i)
@@ -534,6 +535,7 @@ juce::ValueTree LfoModulator::exportAsValueTree() const
     put (attributes[PhaseOffset].id, PhaseOffset);
     v.setProperty (lfoCustomWaveformKey, customTable.exportData(), nullptr);
     v.setProperty (lfoStepDataKey, stepData.toBase64(), nullptr);
+    exportParameterTargets (v);
     return v;
 }
 
@@ -564,6 +566,7 @@ void LfoModulator::restoreFromValueTree (const juce::ValueTree& v)
     customTable.restoreData (v.getProperty (lfoCustomWaveformKey, juce::String()).toString());
     if (const auto r = stepData.fromBase64 (v.getProperty (lfoStepDataKey, juce::String()).toString()); r.failed())
         getMainController()->writeToConsole ("\"" + getId() + "\" " + lfoStepDataKey.toString() + ": " + r.getErrorMessage());
+    restoreParameterTargets (v);
     triggerWaveformUpdate();
 }
 

@@ -11,6 +11,7 @@
 #include "vq_core/processor/LookupTableProcessor.h"
 #include "vq_core/processor/TempoListener.h"
 #include "vq_modules/modulators/ModulatorAttribute.h"
+#include "vq_modules/modulators/global/ParameterTargetList.h"
 
 #include <atomic>
 
@@ -22,7 +23,8 @@ namespace ovra
     from a slider pack. It can follow the host tempo, restarts on note-on unless legato notes are
     held, fades in after each restart, smooths its output and owns two internal chains that scale
     its depth ("LFO Intensity Mod") and its rate ("LFO Frequency Mod"). Its waveform is published
-    for display.
+    for display. In a global modulator container it can drive attributes of the tree directly
+    (ParameterTargetList); its targets travel with its state.
 
     Phase is counted in table entries (512 per cycle) at the control rate and never wraps.
 
@@ -34,7 +36,8 @@ class LfoModulator : public TimeVariantModulator,
                      public TempoListener,
                      public LookupTableProcessor,
                      public SliderPackProcessor,
-                     public WaveformComponent::Broadcaster
+                     public WaveformComponent::Broadcaster,
+                     public ParameterTargetList
 {
 public:
     enum AttributeIndex

@@ -148,6 +148,44 @@ TEST (MidiLearnMenu, MidiLearnArmsThenCancelsAndALearnedControllerMovesTheContro
     EXPECT_EQ (automation.getMidiControllerNumber (rig.tree.p, ControlTree::knob), -1);
 }
 
+TEST (MidiLearnMenu, AControllerNumberChosenDirectlyReplacesTheBindingAndCancelsLearning)
+{
+    MenuRig rig;
+    auto& automation = rig.tree.automation();
+    automation.startLearning (rig.tree.p, ControlTree::knob, rig.slider.getRange(), -1);
+    automation.assignLearnedController (20);
+    automation.startLearning (rig.tree.p, ControlTree::combo, rig.slider.getRange(), -1);
+
+    // The entries stay out of the learn menu; their ids still bind.
+    EXPECT_EQ (rig.menuWith ({ MacroControlledObject::controllerItem + 7 }), "1 Midi Learn | 2 Remove Midi Learn 20");
+    EXPECT_FALSE (automation.isLearningActive());
+    EXPECT_EQ (automation.getMidiControllerNumber (rig.tree.p, ControlTree::knob), 7);
+    EXPECT_EQ (automation.getMidiControllerNumber (rig.tree.p, ControlTree::combo), -1);
+
+    // The old controller no longer moves the knob, the chosen one does.
+    rig.tree.setAttribute (ControlTree::knob, 0.0f);
+    rig.tree.at.block (512, midiOf ({ { juce::MidiMessage::controllerEvent (1, 20, 127), 0 } }));
+    rig.tree.at.block (512);
+    EXPECT_FLOAT_EQ (rig.tree.attribute (ControlTree::knob), 0.0f);
+    rig.tree.at.block (512, midiOf ({ { juce::MidiMessage::controllerEvent (1, 7, 127), 0 } }));
+    EXPECT_TRUE (rig.tree.at.renderUntil ([&] { return rig.tree.attribute (ControlTree::knob) > 0.99f; }, 512, 200));
+
+    // Ids beyond the controller numbers a message can carry are no choice.
+    for (int id : { MacroControlledObject::controllerItem - 1, MacroControlledObject::controllerItem + 128, 100000 })
+    {
+        rig.menuWith ({ id });
+        EXPECT_EQ (automation.getMidiControllerNumber (rig.tree.p, ControlTree::knob), 7) << id;
+    }
+
+    juce::StringArray entries;
+    const auto controllers = rig.slider.createControllerNumberMenu();
+    for (juce::PopupMenu::MenuItemIterator it (controllers); it.next();)
+        if (it.getItem().isTicked || entries.isEmpty() || it.getItem().itemID == 426)
+            entries.add (juce::String (it.getItem().itemID) + " " + it.getItem().text + (it.getItem().isTicked ? " [x]" : ""));
+
+    EXPECT_EQ (entries.joinIntoString (" | "), "301 CC #1 | 307 CC #7 [x] | 426 CC #126");
+}
+
 TEST (MidiLearnMenu, AddToAndRemoveMacroChangeTheMacroBroadcasterAndTheBadge)
 {
     MenuRig rig;

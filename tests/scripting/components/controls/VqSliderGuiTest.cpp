@@ -3,7 +3,6 @@
 // the modes and the mode switches.
 #include "tests/scripting/components/controls/BoundControlTestHelpers.h"
 
-#include "scripting/components/controls/ModulatorParameterTargets.h"
 #include "vq_modules/modulators/lfo/LfoModulator.h"
 #include "vq_modules/synthesisers/GlobalModulatorContainer.h"
 
@@ -145,56 +144,68 @@ TEST (VqSlider, DoubleClickAndAltClickResetToTheDefaultTheAttributeHadAtSetup)
     EXPECT_FLOAT_EQ (tree.attribute (ControlTree::knob), 0.25f);
 }
 
-/** An LFO in the global modulator container that says it drives the knob while told to. */
-struct DrivingLfo : public LfoModulator,
-                    public ModulatorParameterTargets
+TEST (VqSlider, ASliderThatAGlobalModulatorDrivesFollowsItAndTakesNoDrags)
 {
-    DrivingLfo (MainController* mc, Processor* drivenProcessor)
-        : Modulation (Modulation::Mode::Gain), LfoModulator (mc, "Driver", Modulation::Mode::Gain), driven (drivenProcessor)
-    {
-    }
-
-    bool hasParameterTarget (const Processor* p, int attributeIndex) const override
-    {
-        return driving && p == driven && attributeIndex == ControlTree::knob;
-    }
-
-    Processor* driven;
-    bool driving = false;
-};
-
-TEST (VqSlider, ASliderThatAGlobalModulatorDrivesTakesNoDrags)
-{
+    // The knob edits the phase offset of an LFO that another one, in the global modulator
+    // container, may drive.
     ControlTree tree;
     auto* container = new GlobalModulatorContainer (&tree.mc, "Global Modulator Container", 8);
     tree.mc.root->getHandler()->add (container, nullptr);
-    auto* lfo = new DrivingLfo (&tree.mc, tree.p);
-    container->getGainModulatorChain()->getHandler()->add (lfo, nullptr);
+    auto* driver = new LfoModulator (&tree.mc, "Driver", Modulation::Mode::Gain);
+    driver->setAttribute (LfoModulator::Frequency, 10.0f, juce::dontSendNotification);
+    container->getGainModulatorChain()->getHandler()->add (driver, nullptr);
+    auto* driven = new LfoModulator (&tree.mc, "Driven", Modulation::Mode::Gain);
+    container->getGainModulatorChain()->getHandler()->add (driven, nullptr);
 
-    tree.setAttribute (ControlTree::knob, 0.5f);
+    driven->setAttribute (LfoModulator::PhaseOffset, 0.5f, juce::dontSendNotification);
     BoundSlider b (tree);
+    b.slider.setup (driven, LfoModulator::PhaseOffset, "Phase");
+    b.slider.setModeIndex (VqSlider::Linear);
+    b.slider.updateValue (juce::dontSendNotification);
     auto& mouse = b.window.mouse;
+    auto phase = [&] { return driven->getAttribute (LfoModulator::PhaseOffset); };
 
     // A drag first, so that the slider has the state of a press it took.
     mouse.press (b.slider, b.window.at (0.5f));
     mouse.drag (b.slider, b.window.at (0.7f));
     mouse.release (b.slider, b.window.at (0.7f));
-    const float dragged = tree.attribute (ControlTree::knob);
-    ASSERT_GT (dragged, 0.5f);
+    ASSERT_GT (phase(), 0.5f);
     EXPECT_FALSE (b.slider.isConnectedToGlobalModulator());
 
-    lfo->driving = true;
+    ASSERT_TRUE (driver->addParameterTarget (driven, LfoModulator::PhaseOffset, 0.0f, 1.0f).wasOk());
     EXPECT_TRUE (b.slider.isConnectedToGlobalModulator());
     tree.clearUndo();
+
+    // The render moves the phase, and the slider shows where it went.
+    juce::Array<float> seen;
+    for (int i = 0; i < 20; ++i)
+    {
+        tree.at.block (512);
+        seen.addIfNotAlreadyThere (phase());
+    }
+
+    EXPECT_GT (seen.size(), 10);
+    const float moved = phase();
+    b.slider.updateValue (juce::dontSendNotification);
+    const double shown = b.slider.getValue();
+    EXPECT_NEAR (shown, moved, 0.005) << "the linear mode's step";
 
     mouse.press (b.slider, b.window.at (0.1f));
     mouse.drag (b.slider, b.window.at (0.2f));
     mouse.release (b.slider, b.window.at (0.2f));
     mouse.doubleClick (b.slider, b.window.at (0.2f));
 
-    EXPECT_FLOAT_EQ (tree.attribute (ControlTree::knob), dragged);
-    EXPECT_FLOAT_EQ ((float) b.slider.getValue(), dragged);
+    EXPECT_FLOAT_EQ (phase(), moved);
+    EXPECT_EQ (b.slider.getValue(), shown);
     EXPECT_FALSE (tree.undo().canUndo());
+
+    // Without the target the slider is the user's again.
+    EXPECT_TRUE (driver->removeParameterTarget (driven, LfoModulator::PhaseOffset));
+    EXPECT_FALSE (b.slider.isConnectedToGlobalModulator());
+    mouse.press (b.slider, b.window.at (0.1f));
+    mouse.drag (b.slider, b.window.at (0.9f));
+    mouse.release (b.slider, b.window.at (0.9f));
+    EXPECT_NE (phase(), moved);
 }
 
 TEST (VqSlider, ValueTextsOfTheModes)

@@ -8,6 +8,7 @@
 #include "tests/support/SoakTime.h"
 #include "tests/ui/lottie/LottieTestSupport.h"
 
+#include "codec/zstd/Base64ZstdString.h"
 #include "scripting/components/ScriptPanel.h"
 #include "scripting/components/controls/BorderPanel.h"
 #include "scripting/components/wrappers/PanelWrapper.h"
@@ -292,6 +293,42 @@ TEST (PanelWrapper, TheBorderPanelDrawsThePanelsAnimationWhateverThreadSetItAndF
     EXPECT_EQ (bp->animation.get(), nullptr) << "not touched from the other thread";
     ASSERT_TRUE (runMessageLoopUntil ([&] { return bp->animation.get() != nullptr; }));
     EXPECT_EQ (bp->animation.get(), panel->getSharedAnimation().get());
+}
+
+TEST (PanelWrapper, TheCompactFormOfAnAnimationPastesIntoSetAnimationAndDraws)
+{
+    OVRA_REQUIRE_LOTTIE_PLAYER();
+
+    // The text the development panel's "RENDER" makes of the JSON, pasted as a script literal.
+    const auto packed = encodeBase64ZstdString (redRectangleAnimation());
+    ASSERT_FALSE (packed.startsWithChar ('{'));
+    ShownInterface t (onePanel + "P.setAnimation(\"" + packed + "\");\n");
+    auto* panel = t.component<Panel> (0);
+    ASSERT_NE (panel->getAnimation(), nullptr);
+    EXPECT_EQ (panel->getAnimation()->getNumFrames(), 120);
+    ScopedWindow::pump (100);
+
+    // Drawn where the panel is (20, 30; 100 x 50): the 60 x 30 rectangle fills its middle.
+    auto shot = t.cc->createComponentSnapshot (t.cc->getLocalBounds());
+    writePng (shot, "PanelCompactAnimation");
+    EXPECT_EQ (shot.getPixelAt (20 + 50, 30 + 25), juce::Colour (0xffff0000));
+    EXPECT_EQ (shot.getPixelAt (20 + 25, 30 + 20), juce::Colour (0xffff0000));
+    EXPECT_NE (shot.getPixelAt (20 + 10, 30 + 5), juce::Colour (0xffff0000)) << "outside the rectangle";
+
+    // Base-64 text whose bytes do not expand (bytes that are no frame, or a frame header that
+    // claims more than the limit) is refused on the console and the animation stays.
+    const auto* before = panel->getAnimation();
+    t.takeConsoleMessages();
+
+    juce::MemoryBlock huge, zeros (16, true);
+    huge.append ("\x28\xb5\x2f\xfd\xa4\x00\x00\x00\x40\x00\x00\x00", 12); // a frame that claims 1 GB
+    for (const auto& bad : { zeros.toBase64Encoding(), huge.toBase64Encoding() })
+    {
+        ASSERT_TRUE (t.run ("P.setAnimation(\"" + bad + "\");").wasOk());
+        EXPECT_EQ (panel->getAnimation(), before) << bad;
+        const auto console = t.takeConsoleMessages().joinIntoString ("\n");
+        EXPECT_TRUE (console.contains ("setAnimation: the compressed animation data can't be read")) << console;
+    }
 }
 
 TEST (PanelWrapper, AnAnimationReplacedOnAnotherThreadEvery10msWhileTheMessageThreadPaints)

@@ -1,10 +1,15 @@
 // The JSON editor on a note panel: applying with F5 and "Apply", the hint line, parse errors and
-// layouts beyond the limits, keys it must leave alone, a deleted panel, and its layout.
+// layouts beyond the limits, keys it must leave alone, a deleted panel, and its layout; and the
+// editor opened from a tile's menu in a window, by a right click and F5 through the window.
 
 #include "tests/support/GuiTestSupport.h"
 #include "tests/ui/floating_tiles/FloatingTileTestHelpers.h"
+#include "tests/ui/widgets/WidgetTestHelpers.h"
+#include "ui/floating_tiles/FloatingTilePopup.h"
 #include "ui/floating_tiles/panels/JSONEditor.h"
 #include "ui/floating_tiles/panels/Note.h"
+#include "ui/floating_tiles/panels/PanelTypes.h"
+#include "ui/menus/PopupMenus.h"
 
 namespace JSONEditorGuiTest
 {
@@ -126,3 +131,113 @@ TEST_F (Editor, LayoutAt100By30AndAtItsPopupSize)
     EXPECT_EQ (editor.getApplyButton().getBounds(), juce::Rectangle<int> (250, 376, 50, 24));
 }
 } // namespace JSONEditorGuiTest
+
+namespace JSONEditorFromTheTileMenuGuiTest
+{
+using namespace ovra;
+using namespace ovra::test;
+
+/** Answers the tile menu with a queued id and records what it offered. */
+struct TileMenuAnswers : public PopupMenus::Handler
+{
+    int chooseItem (const juce::PopupMenu& menu, juce::Component* target) override
+    {
+        ++shown;
+        items.clear();
+        targets.add (target);
+
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+            items.add (juce::String (it.getItem().itemID) + " " + it.getItem().text + (it.getItem().isEnabled ? "" : " (off)"));
+
+        return answer;
+    }
+
+    int answer = FloatingTile::editJsonItem;
+    int shown = 0;
+    juce::StringArray items;
+    juce::Array<juce::Component*> targets;
+};
+
+/** The window's content: a root tile on black. */
+struct Holder : public juce::Component
+{
+    explicit Holder (MainController* mc) : tile (mc, nullptr) { addAndMakeVisible (tile); }
+    void resized() override { tile.setBounds (getLocalBounds()); }
+    void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::black); }
+
+    FloatingTile tile;
+};
+
+using TileMenu = TileFixture;
+
+TEST_F (TileMenu, ARightClickOnATilesTitleBarOpensTheJsonEditorOfItsPanelAndF5AppliesIt)
+{
+    registerPanelTypes();
+    TileMenuAnswers answers;
+    const PopupMenus::ScopedHandler menus (answers);
+    RecordedAnswers dialogs;
+    const ModalDialogs::ScopedHandler dialogSeam (dialogs);
+
+    Holder holder (&mc);
+    ASSERT_TRUE (holder.tile.setContent (juce::JSON::parse (R"({"Type": "VerticalTile", "Dynamic": true, "Content": [
+        {"Type": "Note", "Text": "first"}, {"Type": "Note", "Text": "second"}]})")).wasOk());
+    ScopedWindow window (holder, 700, 500);
+    MouseDriver mouse (holder);
+
+    auto* container = holder.tile.getContainer();
+    ASSERT_NE (container, nullptr);
+    auto* tile = container->getComponent (1);
+    auto* note = dynamic_cast<Note*> (tile->getCurrentFloatingPanel());
+    ASSERT_NE (note, nullptr);
+    ASSERT_TRUE (tile->showsTitleBar());
+    const auto titleBar = juce::Point<int> (tile->getWidth() / 2, FloatingTile::titleBarHeight / 2);
+
+    // Presses that are not the tile's menu: a left click on the title bar, a right click on the
+    // panel's body.
+    mouse.click (*tile, titleBar);
+    mouse.click (*tile, { tile->getWidth() / 2, tile->getHeight() / 2 }, true);
+    EXPECT_EQ (answers.shown, 0);
+    EXPECT_EQ (holder.tile.getCurrentPopup(), nullptr);
+
+    // The right click: one menu (the tiles around do not answer as well), for this tile.
+    mouse.click (*tile, titleBar, true);
+    ASSERT_EQ (answers.shown, 1);
+    EXPECT_EQ (answers.items.joinIntoString (" | "), "1 Edit JSON");
+    EXPECT_EQ (answers.targets[0], tile);
+
+    auto* popup = holder.tile.getCurrentPopup();
+    ASSERT_NE (popup, nullptr);
+    auto* editor = dynamic_cast<JSONEditor*> (popup->getContent());
+    ASSERT_NE (editor, nullptr);
+    EXPECT_EQ (editor->getWidth(), FloatingTile::jsonEditorWidth);
+    EXPECT_EQ (editor->getHeight(), FloatingTile::jsonEditorHeight);
+    EXPECT_EQ (editor->getDocument().getAllContent(), juce::JSON::toString (note->toDynamicObject(), false, 8));
+    EXPECT_TRUE (editor->getDocument().getAllContent().contains ("second"));
+
+    // Drawn: the editor's background inside the popup.
+    ScopedWindow::pump (400);
+    const auto shot = holder.createComponentSnapshot (holder.getLocalBounds());
+    EXPECT_TRUE (window.saveScreenshot (screenshotFile ("JSONEditorFromTheTileMenu")));
+    const auto inside = holder.getLocalPoint (editor, juce::Point<int> (200, 300));
+    EXPECT_EQ (shot.getPixelAt (inside.x, inside.y), juce::Colour (0xFF262626));
+
+    // Edited text, then F5 typed into the focused editor: the key goes through the window.
+    editor->getDocument().replaceAllContent (editor->getDocument().getAllContent().replace ("second", "edited"));
+    editor->getEditor().grabKeyboardFocus();
+    ASSERT_TRUE (editor->getEditor().hasKeyboardFocus (true));
+    holder.getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::F5Key));
+    EXPECT_TRUE (juce::JSON::toString (note->toDynamicObject(), true).contains ("edited"));
+    EXPECT_TRUE (dialogs.asked.isEmpty());
+
+    // A press inside the popup is the editor's own, not the menu of the tile below.
+    mouse.click (*editor, { 100, 8 }, true);
+    EXPECT_EQ (answers.shown, 1);
+
+    // Dismissing the menu opens nothing.
+    holder.tile.showComponentInRootPopup (nullptr, nullptr, {});
+    answers.answer = 0;
+    mouse.click (*tile, titleBar, true);
+    EXPECT_EQ (answers.shown, 2);
+    EXPECT_EQ (holder.tile.getCurrentPopup(), nullptr);
+}
+} // namespace JSONEditorFromTheTileMenuGuiTest
