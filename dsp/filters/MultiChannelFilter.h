@@ -15,8 +15,9 @@ namespace ovra
     (SubType), a block at a time (render) or one frame at a time (processFrame).
 
     The template owns the parameter ranges, the linear parameter ramps (one step per coefficient
-    update, once every 64 frames counted from the last reset, in render and processFrame alike, so
-    that where a host's blocks end is never heard), the decision when the kernel recomputes
+    update, once every 64 frames: in render from the first sample after a ramp started, in
+    processFrame from the last reset; where a host's blocks end is never heard), the decision when
+    the kernel recomputes
     its coefficients (only when a ramped, clamped value changed or after a reset-like call), the
     channel count and the mode. The kernel owns its coefficients, its channel state and the
     per-sample arithmetic. No heap memory, no virtual calls.
@@ -112,9 +113,9 @@ public:
         applyParameters (smoothedFrequency.getNextValue(), smoothedGain.getNextValue(), smoothedQ.getNextValue());
     }
 
-    /** Audio thread: filters every channel of the block's buffer in place. The ramps step on the
-        filter's own 64-frame grid, wherever the block starts and ends; the block's modulation
-        applies from its first sample. */
+    /** Audio thread: filters every channel of the block's buffer in place. The ramps step every
+        64 frames from the first sample after a ramp started, wherever blocks start and end; the
+        block's modulation applies from its first sample. */
     void render (FilterRenderBlock& block) noexcept
     {
         // A buffer wider than 16 channels is a caller error; comparing the clamped count keeps it
@@ -126,9 +127,9 @@ public:
 
         jassert (block.firstSample >= 0 && block.firstSample + block.sampleCount <= block.buffer.getNumSamples());
 
-        // Between grid points the ramps hold: new modulation (or a new mode) is applied to the values
-        // they hold now, and unchanged modulation changes nothing.
-        if (framesUntilUpdate > 0)
+        // Between grid points (and while no ramp moves) the ramps hold: new modulation (or a new
+        // mode) is applied to the values they hold now, and unchanged modulation changes nothing.
+        if (framesUntilUpdate > 0 || ! rampsMove())
             applyModulated (block, smoothedFrequency.getCurrentValue(), smoothedGain.getCurrentValue(), smoothedQ.getCurrentValue());
 
         auto position = block.firstSample;
@@ -136,6 +137,16 @@ public:
 
         while (position < end)
         {
+            // Without a ramp to step the block runs whole, and the grid starts afresh with the next
+            // ramp, at the first sample after its value was set: neither how long the filter ran
+            // before nor where blocks ended shows in the sound.
+            if (! rampsMove())
+            {
+                kernel.processSamples (block.buffer, position, end - position);
+                framesUntilUpdate = 0;
+                break;
+            }
+
             if (framesUntilUpdate <= 0)
             {
                 framesUntilUpdate = FilterLimits::framesPerUpdate;
@@ -200,6 +211,11 @@ public:
 
 private:
     using Ramp = juce::SmoothedValue<double, juce::ValueSmoothingTypes::Linear>;
+
+    bool rampsMove() const noexcept
+    {
+        return smoothedFrequency.isSmoothing() || smoothedQ.isSmoothing() || smoothedGain.isSmoothing();
+    }
 
     static int getRampSteps (double rate, double seconds) noexcept
     {

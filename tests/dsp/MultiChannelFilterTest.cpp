@@ -180,27 +180,39 @@ TEST (MultiChannelFilter, RampLengthFollowsRateAndSmoothingTime)
     }
 }
 
-TEST (MultiChannelFilter, RampStepsFallOnTheFiltersOwnGridWhateverTheBlockSize)
+TEST (MultiChannelFilter, RampStepsFallEverySixtyFourFramesFromTheRampsStartWhateverTheBlocks)
 {
-    // 20 steps of 64 frames from 1000 Hz to 2000 Hz, counted from the reset, in blocks that end
-    // anywhere.
+    // 20 steps of 64 frames from 1000 Hz to 2000 Hz, counted from the first frame after the value
+    // was set, in blocks that end anywhere and after the filter ran idle for any while.
     for (const int blockSize : { 1, 7, 8, 63, 64, 100, 441, 4096 })
     {
-        Filter f;
-        f.setSampleRate (44100.0);
-        f.setFrequency (2000.0);
-        juce::AudioBuffer<float> b (2, blockSize);
-
-        for (int rendered = 0; rendered < 64 * 30; rendered += blockSize)
-            renderOnce (f, b);
-
-        const auto& k = f.getKernel();
-        ASSERT_EQ (k.updates.size(), 20u) << "block size " << blockSize;
-
-        for (size_t i = 0; i < k.updates.size(); ++i)
+        for (const int idleFrames : { 0, 37, 1000 })
         {
-            EXPECT_EQ (k.updateFrames[i], 64 * (int) i) << "block size " << blockSize << ", step " << i;
-            EXPECT_NEAR (k.updates[i].frequency, 1000.0 + 50.0 * (double) (i + 1), 1e-9) << "block size " << blockSize;
+            Filter f;
+            f.setSampleRate (44100.0);
+            auto& k = f.getKernel();
+
+            for (int rendered = 0; rendered < idleFrames;)
+            {
+                juce::AudioBuffer<float> b (2, juce::jmin (blockSize, idleFrames - rendered));
+                renderOnce (f, b);
+                rendered += b.getNumSamples();
+            }
+
+            const auto updatesBefore = k.updates.size();
+            f.setFrequency (2000.0);
+            juce::AudioBuffer<float> b (2, blockSize);
+
+            for (int rendered = 0; rendered < 64 * 30; rendered += blockSize)
+                renderOnce (f, b);
+
+            ASSERT_EQ (k.updates.size() - updatesBefore, 20u) << "block size " << blockSize << ", idle " << idleFrames;
+
+            for (size_t i = 0; i < 20; ++i)
+            {
+                EXPECT_EQ (k.updateFrames[updatesBefore + i], idleFrames + 64 * (int) i) << "block size " << blockSize << ", idle " << idleFrames << ", step " << i;
+                EXPECT_NEAR (k.updates[updatesBefore + i].frequency, 1000.0 + 50.0 * (double) (i + 1), 1e-9);
+            }
         }
     }
 }
