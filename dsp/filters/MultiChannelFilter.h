@@ -15,7 +15,9 @@ namespace ovra
     (SubType), a block at a time (render) or one frame at a time (processFrame).
 
     The template owns the parameter ranges, the linear parameter ramps (one step per coefficient
-    update: once per render call, or once every 64 frames), the decision when the kernel recomputes
+    update, once every 64 frames: in render from the first sample after a ramp started, in
+    processFrame from the last reset; where a host's blocks end is never heard), the decision when
+    the kernel recomputes
     its coefficients (only when a ramped, clamped value changed or after a reset-like call), the
     channel count and the mode. The kernel owns its coefficients, its channel state and the
     per-sample arithmetic. No heap memory, no virtual calls.
@@ -102,6 +104,7 @@ public:
         smoothedQ.setCurrentAndTargetValue (q.load (std::memory_order_relaxed));
         smoothedGain.setCurrentAndTargetValue (gain.load (std::memory_order_relaxed));
         kernel.resetChannels (numChannels);
+        framesUntilUpdate = 0;
     }
 
     /** Advances the ramps by one step and recomputes the coefficients if anything changed. */
@@ -110,15 +113,11 @@ public:
         applyParameters (smoothedFrequency.getNextValue(), smoothedGain.getNextValue(), smoothedQ.getNextValue());
     }
 
-    /** Audio thread: filters every channel of the block's buffer in place. */
+    /** Audio thread: filters every channel of the block's buffer in place. The ramps step every
+        64 frames from the first sample after a ramp started, wherever blocks start and end; the
+        block's modulation applies from its first sample. */
     void render (FilterRenderBlock& block) noexcept
     {
-        const auto f = smoothedFrequency.getNextValue() * block.frequencyFactor
-                       + block.frequencyOffset * FilterLimits::frequencyOffsetRange;
-        const auto g = smoothedGain.getNextValue() * block.gainFactor;
-        const auto r = smoothedQ.getNextValue() * block.qFactor;
-        applyParameters (f, g, r);
-
         // A buffer wider than 16 channels is a caller error; comparing the clamped count keeps it
         // from clearing the state on every block.
         const auto bufferChannels = juce::jlimit (0, FilterLimits::maxChannels, block.buffer.getNumChannels());
@@ -127,18 +126,52 @@ public:
             setNumChannels (bufferChannels);
 
         jassert (block.firstSample >= 0 && block.firstSample + block.sampleCount <= block.buffer.getNumSamples());
-        kernel.processSamples (block.buffer, block.firstSample, block.sampleCount);
+
+        // Between grid points (and while no ramp moves) the ramps hold: new modulation (or a new
+        // mode) is applied to the values they hold now, and unchanged modulation changes nothing.
+        if (framesUntilUpdate > 0 || ! rampsMove())
+            applyModulated (block, smoothedFrequency.getCurrentValue(), smoothedGain.getCurrentValue(), smoothedQ.getCurrentValue());
+
+        auto position = block.firstSample;
+        const auto end = block.firstSample + juce::jmax (0, block.sampleCount);
+
+        while (position < end)
+        {
+            // Without a ramp to step the block runs whole, and the grid starts afresh with the next
+            // ramp, at the first sample after its value was set: neither how long the filter ran
+            // before nor where blocks ended shows in the sound.
+            if (! rampsMove())
+            {
+                kernel.processSamples (block.buffer, position, end - position);
+                framesUntilUpdate = 0;
+                break;
+            }
+
+            if (framesUntilUpdate <= 0)
+            {
+                framesUntilUpdate = FilterLimits::framesPerUpdate;
+                applyModulated (block, smoothedFrequency.getNextValue(), smoothedGain.getNextValue(), smoothedQ.getNextValue());
+            }
+
+            const auto run = juce::jmin (end - position, framesUntilUpdate);
+            kernel.processSamples (block.buffer, position, run);
+            framesUntilUpdate -= run;
+            position += run;
+        }
     }
 
     /** Audio thread: filters one sample of each of the first numFrameChannels channels (at most 16).
-        Updates the coefficients on the first call and then every 64th. */
+        Updates the coefficients on the first call after a reset and then every 64th, on the same
+        grid as render. */
     void processFrame (float* frame, int numFrameChannels) noexcept
     {
-        if (--framesUntilUpdate <= 0)
+        if (framesUntilUpdate <= 0)
         {
             framesUntilUpdate = FilterLimits::framesPerUpdate;
             updateCoefficients();
         }
+
+        --framesUntilUpdate;
 
         jassert (numFrameChannels <= FilterLimits::maxChannels);
         kernel.processFrame (frame, juce::jlimit (0, FilterLimits::maxChannels, numFrameChannels));
@@ -179,6 +212,11 @@ public:
 private:
     using Ramp = juce::SmoothedValue<double, juce::ValueSmoothingTypes::Linear>;
 
+    bool rampsMove() const noexcept
+    {
+        return smoothedFrequency.isSmoothing() || smoothedQ.isSmoothing() || smoothedGain.isSmoothing();
+    }
+
     static int getRampSteps (double rate, double seconds) noexcept
     {
         const auto steps = std::floor (rate / (double) FilterLimits::framesPerUpdate * seconds);
@@ -193,6 +231,12 @@ private:
         value = juce::jlimit (lower, upper, value);
         stored.store (value, std::memory_order_relaxed);
         ramp.setTargetValue (value);
+    }
+
+    void applyModulated (const FilterRenderBlock& block, double f, double g, double r) noexcept
+    {
+        applyParameters (f * block.frequencyFactor + block.frequencyOffset * FilterLimits::frequencyOffsetRange,
+                         g * block.gainFactor, r * block.qFactor);
     }
 
     void applyParameters (double f, double g, double r) noexcept

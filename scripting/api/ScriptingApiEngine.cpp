@@ -14,6 +14,7 @@
 #include "scripting/api/ScriptingApiMessage.h"
 #include "scripting/api/ScriptingModuleHandles.h"
 #include "scripting/engine/ScriptCallArguments.h"
+#include "scripting/engine/ScriptValueAccess.h"
 #include "scripting/objects/MidiList.h"
 #include "scripting/objects/TimerObject.h"
 #include "scripting/processors/JavascriptMidiProcessor.h"
@@ -468,39 +469,152 @@ namespace
 constexpr double backtrackingStepsPerMillisecond = 20000.0;
 } // namespace
 
+CompiledRegex& Engine::getCachedRegex (const juce::String& pattern, bool* compiledNow)
+{
+    for (auto& c : regexCache)
+        if (c.pattern == pattern)
+            return *c.regex;
+
+    if (compiledNow != nullptr)
+        *compiledNow = true;
+
+    if (regexCache.size() >= maxCachedPatterns)
+        regexCache.erase (regexCache.begin());
+
+    regexCache.push_back ({ pattern, std::make_unique<CompiledRegex> (pattern) });
+    return *regexCache.back().regex;
+}
+
+uint32_t Engine::getRegexStepBudget() const
+{
+    const double left = getRunningScriptTimeLeft();
+    return (uint32_t) juce::jlimit (0.0, (double) RegexLimits::maxBacktrackingSteps, left * backtrackingStepsPerMillisecond);
+}
+
+void Engine::throwIfTheTimeLimitEnded (CompiledRegex::Outcome outcome, uint32_t budget)
+{
+    // The callback's time went into the search: it ends as one that ran too long (a failure
+    // that suspends a render callback, so it costs one event).
+    if (outcome == CompiledRegex::Outcome::budgetSpent && budget < RegexLimits::maxBacktrackingSteps)
+        throw juce::String ("Execution timed out: the regular expression ran longer than the callback's time limit");
+}
+
 bool Engine::matchesRegexInScript (const juce::String& text, const juce::String& pattern)
 {
     if (text.length() > RegexLimits::maxTextLength)
         return matchesRegex (text, pattern); // reports it
 
-    CompiledRegex* regex = nullptr;
+    auto& regex = getCachedRegex (pattern);
 
-    for (auto& c : regexCache)
-        if (c.pattern == pattern)
-            regex = c.regex.get();
-
-    if (regex == nullptr)
-    {
-        if (regexCache.size() >= maxCachedPatterns)
-            regexCache.erase (regexCache.begin());
-
-        regexCache.push_back ({ pattern, std::make_unique<CompiledRegex> (pattern) });
-        regex = regexCache.back().regex.get();
-    }
-
-    if (! regex->isValid())
+    if (! regex.isValid())
         return false;
 
-    const double left = getRunningScriptTimeLeft();
-    const auto budget = (uint32_t) juce::jlimit (0.0, (double) RegexLimits::maxBacktrackingSteps, left * backtrackingStepsPerMillisecond);
-    const auto outcome = regex->search (text, budget);
-
-    // The callback's time went into the search: it ends as one that ran too long (a failure
-    // that suspends a render callback, so it costs one event).
-    if (outcome == CompiledRegex::Outcome::budgetSpent && budget < RegexLimits::maxBacktrackingSteps)
-        throw juce::String ("Execution timed out: the regular expression ran longer than the callback's time limit");
-
+    const auto budget = getRegexStepBudget();
+    const auto outcome = regex.search (text, budget);
+    throwIfTheTimeLimitEnded (outcome, budget);
     return outcome == CompiledRegex::Outcome::match;
+}
+
+juce::var Engine::getRegexMatchesInScript (const juce::String& text, const juce::String& pattern)
+{
+    if (text.length() > RegexLimits::maxTextLength)
+        return getRegexMatches (text, pattern); // reports it
+
+    bool firstUse = false;
+    auto& regex = getCachedRegex (pattern, &firstUse);
+
+    if (! regex.isValid())
+        return juce::var::undefined();
+
+    const auto numEntries = (size_t) regex.getNumGroups() + 1;
+
+    // Sized for the largest pattern so far: only a pattern's first search grows them.
+    if (regexRanges.size() < numEntries)
+        regexRanges.resize (numEntries);
+
+    const auto budget = getRegexStepBudget();
+    const auto outcome = regex.searchGroups (text, budget, regexRanges.data());
+    throwIfTheTimeLimitEnded (outcome, budget);
+
+    if (outcome != CompiledRegex::Outcome::match)
+        return juce::var::undefined();
+
+    // juce::var hides the object behind an array; its payload is that reference-counted object.
+    const auto isFree = [] (const RegexResult& r)
+    {
+        return ScriptValueAccess::payloadOf<juce::ReferenceCountedObject*> (r.array)->getReferenceCount() == 1;
+    };
+
+    // A pattern's first search may allocate: every free array gets room for its entries, and
+    // their texts room for at least the lengths this match has, so that the arrays a script
+    // takes in turn cost nothing later.
+    if (firstUse)
+    {
+        for (auto& r : regexResults)
+        {
+            if (r.array.isVoid())
+                r.array = juce::Array<juce::var>();
+
+            if (! isFree (r))
+                continue;
+
+            r.array.getArray()->clearQuick();
+            r.array.getArray()->ensureStorageAllocated ((int) numEntries);
+
+            if (r.texts.size() < numEntries)
+                r.texts.resize (numEntries);
+
+            for (size_t i = 0; i < numEntries; ++i)
+                r.texts[i].preallocateBytes ((size_t) juce::jmax (minimumRegexTextBytes, regexRanges[i].end - regexRanges[i].begin));
+        }
+    }
+
+    RegexResult* slot = nullptr;
+
+    for (auto& r : regexResults)
+    {
+        if (r.array.isVoid())
+            r.array = juce::Array<juce::var>();
+
+        if (isFree (r))
+        {
+            slot = &r;
+            break;
+        }
+    }
+
+    // Every array is still held by the script: a new one, as a plain call makes.
+    if (slot == nullptr)
+        return getRegexMatches (text, pattern);
+
+    auto* entries = slot->array.getArray();
+    entries->clearQuick(); // lets go of the texts, so they can be written in place
+    entries->ensureStorageAllocated ((int) numEntries);
+
+    if (slot->texts.size() < numEntries)
+        slot->texts.resize (numEntries);
+
+    const auto* utf8 = text.toRawUTF8();
+
+    for (size_t i = 0; i < numEntries; ++i)
+    {
+        auto& entry = slot->texts[i];
+        const auto range = regexRanges[i];
+        const auto length = range.begin < 0 ? (size_t) 0 : (size_t) (range.end - range.begin);
+
+        // Allocates only when the text is longer than any before in this place, or when the
+        // script still holds the text from an earlier call.
+        entry.preallocateBytes (length);
+        auto* bytes = entry.getCharPointer().getAddress();
+
+        if (length > 0)
+            std::memcpy (bytes, utf8 + range.begin, length);
+
+        bytes[length] = 0;
+        entries->add (entry);
+    }
+
+    return slot->array;
 }
 
 juce::var Engine::getRegexMatches (const juce::String& text, const juce::String& pattern)
@@ -844,7 +958,7 @@ void Engine::registerMethods()
     OVRA_ENGINE_2 (getDspNetworkReference, return getDspNetworkReference (e.getMainController(), v1.toString(), v2.toString());)
     OVRA_ENGINE_2 (dumpAsJSON, e.dumpAsJSON (v1, v2.toString()); return juce::var::undefined();)
     OVRA_ENGINE_2 (matchesRegex, return e.matchesRegexInScript (v1.toString(), v2.toString());)
-    OVRA_ENGINE_2 (getRegexMatches, return getRegexMatches (v1.toString(), v2.toString());)
+    OVRA_ENGINE_2 (getRegexMatches, return e.getRegexMatchesInScript (v1.toString(), v2.toString());)
     OVRA_ENGINE_2 (doubleToString, return juce::String (toDouble (v1), juce::jmax (0, toInt (v2)));)
     OVRA_ENGINE_2 (sortWithFunction, return e.sortWithFunction (v1, v2);)
     OVRA_ENGINE_2 (loadFontAs, return juce::var::undefined();)

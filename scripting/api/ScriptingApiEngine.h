@@ -95,6 +95,12 @@ public:
     bool matchesRegexInScript (const juce::String& text, const juce::String& pattern);
     static juce::var getRegexMatches (const juce::String& text, const juce::String& pattern);
 
+    /** The script's "getRegexMatches": the same answer through the patterns this object keeps
+        compiled and arrays it reuses, so that once a pattern has run it allocates nothing (note
+        callbacks call it on the audio thread); the search runs under the callback's time limit as
+        in matchesRegexInScript. An array is reused only once the script has let go of it. */
+    juce::var getRegexMatchesInScript (const juce::String& text, const juce::String& pattern);
+
     /** Sorts the array in place with the script function (stable); false, nothing changed, when
         the first argument is no array or the second no script function. An error of the function
         leaves the array as it was and passes on. */
@@ -167,6 +173,29 @@ private:
 
     static constexpr size_t maxCachedPatterns = 32;
     std::vector<CachedRegex> regexCache;
+
+    /** The cached compiled pattern (compiled on its first use, then compiledNow is set; the
+        oldest dropped beyond maxCachedPatterns). */
+    CompiledRegex& getCachedRegex (const juce::String& pattern, bool* compiledNow = nullptr);
+
+    /** The step budget of a search from the callback's time left; throws when the search spent a
+        budget that the time limit cut short (the callback then fails as one that ran too long). */
+    uint32_t getRegexStepBudget() const;
+    static void throwIfTheTimeLimitEnded (CompiledRegex::Outcome outcome, uint32_t budget);
+
+    /** An array getRegexMatchesInScript hands out with the texts its entries share: reused once
+        nothing but this slot holds the array, the texts written in place while nothing else holds
+        them. */
+    struct RegexResult
+    {
+        juce::var array;
+        std::vector<juce::String> texts;
+    };
+
+    static constexpr int numRegexResults = 4;
+    static constexpr int minimumRegexTextBytes = 32;
+    RegexResult regexResults[numRegexResults];
+    std::vector<CompiledRegex::Range> regexRanges;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Engine)
 };

@@ -265,7 +265,17 @@ bool appendToTextInPlace (const Root::Scope& s, juce::var& slot, const juce::Arr
     namespace V = ScriptValueAccess;
     auto* text = V::stringIn (slot);
 
-    if (text == nullptr || text->isEmpty() || text->getReferenceCount() != 1)
+    if (text == nullptr || text->isEmpty())
+        return false;
+
+    // A text one of these operators wrote and kept for reuse: the slot takes it over, so that
+    // `s = s + x` in a loop grows it in place rather than copying it into the other one each time.
+    if (text->getReferenceCount() == 2)
+        for (auto* step : steps)
+            if (step->recycledTexts.release (*text))
+                break;
+
+    if (text->getReferenceCount() != 1)
         return false;
 
     const int n = steps.size();
@@ -1384,6 +1394,23 @@ juce::var Root::BinaryOperator::getResultFor (const Scope& s, juce::var a, juce:
 
     if (operation == Tok::plus || operation == Tok::plusEquals || operation == Tok::plusplus)
     {
+        // A left text held elsewhere is not grown: both pieces go into a text of this operator's
+        // own, without a conversion where the right one is a text or an integer.
+        if (auto* leftText = V::textOf (a); leftText != nullptr && ! leftText->isEmpty() && leftText->getReferenceCount() > 1)
+        {
+            TextPieces pieces;
+            pieces.addText (*leftText);
+            pieces.addValue (b);
+            checkStringSize (location, pieces.numBytes);
+
+            if (pieces.numBytes > largeOperationBytes)
+                s.root->checkTimeoutNow (location);
+
+            auto& text = recycledTexts.take (pieces.numBytes);
+            *pieces.writeTo (const_cast<char*> (text.getCharPointer().getAddress())) = 0;
+            return text;
+        }
+
         // Taken out of the values, so a text that only this operation holds can grow in place.
         auto left = a.toString();
         const auto right = b.toString();
@@ -1401,6 +1428,123 @@ juce::var Root::BinaryOperator::getResultFor (const Scope& s, juce::var a, juce:
     }
 
     return getWithStrings (a.toString(), b.toString());
+}
+
+juce::String& Root::BinaryOperator::RecycledTexts::take (size_t numBytes)
+{
+    int spare = -1;
+
+    for (int i = 0; i < 2; ++i)
+    {
+        if (capacities[i] > 0 && texts[i].getReferenceCount() == 1)
+        {
+            if (capacities[i] >= numBytes)
+                return texts[i];
+
+            spare = i;
+        }
+    }
+
+    // Both still held (the holders keep theirs), or the free one too small: a new one, with room
+    // to spare so that a text that grows a little each time is not made anew each time.
+    if (spare < 0)
+    {
+        spare = next;
+        next ^= 1;
+    }
+
+    const auto capacity = juce::jmax ((size_t) 32, numBytes + numBytes / 2);
+    juce::String fresh;
+    fresh.preallocateBytes (capacity);
+    texts[spare] = std::move (fresh);
+    capacities[spare] = capacity;
+    return texts[spare];
+}
+
+bool Root::BinaryOperator::RecycledTexts::release (const juce::String& text) noexcept
+{
+    for (int i = 0; i < 2; ++i)
+    {
+        if (capacities[i] > 0 && texts[i].getCharPointer() == text.getCharPointer())
+        {
+            texts[i] = juce::String();
+            capacities[i] = 0;
+            return true;
+        }
+    }
+
+    return false;
+}
+
+juce::var Root::ArrayDeclaration::getResult (const Scope& s)
+{
+    namespace V = ScriptValueAccess;
+    const int n = values.size();
+
+    if (n > maxRecycledValues)
+    {
+        juce::Array<juce::var> a;
+
+        for (auto* v : values)
+            a.add (v->getResult (s));
+
+        return a;
+    }
+
+    // The values first: one of them may run this declaration again.
+    juce::var items[maxRecycledValues];
+    bool keep = true;
+
+    for (int i = 0; i < n; ++i)
+    {
+        items[i] = values.getUnchecked (i)->getResult (s);
+        keep = keep && (V::isTrivial (items[i]) || V::textOf (items[i]) != nullptr);
+    }
+
+    // An array the library made, held by nothing but this declaration.
+    const auto isFree = [] (const juce::var& v)
+    {
+        const auto& k = V::known.types;
+
+        if (k.arrayClass == nullptr || V::typeOf (v) != k.arrayType)
+            return false;
+
+        auto* o = V::payloadOf<juce::ReferenceCountedObject*> (v);
+        return o != nullptr && typeid (*o) == *k.arrayClass && o->getReferenceCount() == 1;
+    };
+
+    juce::var* slot = nullptr;
+
+    for (auto& r : recycled)
+        if (isFree (r))
+            slot = &r;
+
+    if (slot == nullptr || ! keep)
+    {
+        juce::Array<juce::var> a;
+        a.ensureStorageAllocated (juce::jmax (n, 8));
+
+        for (int i = 0; i < n; ++i)
+            a.add (std::move (items[i]));
+
+        juce::var made (std::move (a));
+
+        if (keep)
+        {
+            recycled[next] = made;
+            next ^= 1;
+        }
+
+        return made;
+    }
+
+    auto* a = V::arrayOf (*slot);
+    a->clearQuick();
+
+    for (int i = 0; i < n; ++i)
+        a->add (std::move (items[i]));
+
+    return *slot;
 }
 
 juce::String concatenate (juce::String left, const juce::String& right, size_t numBytes)
@@ -1611,7 +1755,9 @@ struct AdditionOp : public Root::BinaryOperator
                 s.root->checkTimeoutNow (step.location);
         }
 
-        target = pieces.join();
+        auto& text = recycledTexts.take (pieces.numBytes);
+        *pieces.writeTo (const_cast<char*> (text.getCharPointer().getAddress())) = 0;
+        target = text;
     }
 
     static constexpr int maxChainSteps = 16;

@@ -479,17 +479,17 @@ struct Root::ArrayDeclaration : public Expression
 {
     using Expression::Expression;
 
-    juce::var getResult (const Scope& s) override
-    {
-        juce::Array<juce::var> a;
-
-        for (auto* v : values)
-            a.add (v->getResult (s));
-
-        return a;
-    }
+    /** A new array, or one this declaration made before and nothing else holds any more (which no
+        one can tell from a new one): a callback that builds arrays allocates nothing once warm. */
+    juce::var getResult (const Scope& s) override;
 
     juce::OwnedArray<Expression> values;
+
+    /** Arrays of at most this many values, all numbers, booleans, undefined or texts, are kept for
+        reuse: values of those kinds hold nothing that could hold this declaration in turn. */
+    static constexpr int maxRecycledValues = 16;
+    juce::var recycled[2];
+    int next = 0;
 };
 
 /** `Class.method(...)` of a registered API class, bound to a table slot when parsed. */
@@ -632,6 +632,25 @@ struct Root::BinaryOperator : public BinaryOperatorBase
 
     /** The operation on two ready values. */
     juce::var getResultFor (const Scope& s, juce::var a, juce::var b);
+
+    /** The texts this operator's concatenations were written into, written again once nothing
+        else holds them: a callback that puts texts together allocates nothing once warm (the
+        audio thread runs callbacks). Two, so that a result still held where it was stored (`label
+        = "n" + i`) leaves the other free. One thread at a time, as the interpreter. */
+    struct RecycledTexts
+    {
+        /** A text with room for numBytes and the terminator that only this holds, to be written. */
+        juce::String& take (size_t numBytes);
+
+        /** Forgets the text if it is one of these, so that its other holder may grow it in place. */
+        bool release (const juce::String& text) noexcept;
+
+        juce::String texts[2];
+        size_t capacities[2] = {};
+        int next = 0;
+    };
+
+    RecycledTexts recycledTexts;
 
     virtual juce::var getWithUndefinedArg() const { return juce::var::undefined(); }
     virtual juce::var getWithDoubles (double, double) const { return throwTypeError ("Double"); }

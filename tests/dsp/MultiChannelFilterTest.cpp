@@ -25,11 +25,22 @@ struct RecordingKernel
     int setTypeCalls = 0, lastMode = -100;
     std::vector<int> resets;
     int processedBlocks = 0, processedFrames = 0, lastBufferChannels = 0;
+    std::vector<int> updateFrames; ///< frames rendered before each update
+    int renderedFrames = 0;
 
-    void updateCoefficients (double sr, double f, double q, double g) noexcept { updates.push_back ({ sr, f, q, g }); }
+    void updateCoefficients (double sr, double f, double q, double g) noexcept
+    {
+        updates.push_back ({ sr, f, q, g });
+        updateFrames.push_back (renderedFrames);
+    }
     void setType (int m) noexcept { ++setTypeCalls; lastMode = m; }
     void resetChannels (int n) noexcept { resets.push_back (n); }
-    void processSamples (juce::AudioBuffer<float>& b, int, int) noexcept { ++processedBlocks; lastBufferChannels = b.getNumChannels(); }
+    void processSamples (juce::AudioBuffer<float>& b, int, int n) noexcept
+    {
+        ++processedBlocks;
+        renderedFrames += n;
+        lastBufferChannels = b.getNumChannels();
+    }
     void processFrame (float*, int) noexcept { ++processedFrames; }
 
     static juce::Identifier getFilterTypeId() { return "recording"; }
@@ -162,9 +173,112 @@ TEST (MultiChannelFilter, RampLengthFollowsRateAndSmoothingTime)
         {
             renderOnce (f, b);
             ++blocks;
-        } while (f.getAppliedFrequency() != 3000.0 && blocks < 1000);
+        } while (f.getAppliedFrequency() != 3000.0 && blocks < 10000);
 
-        EXPECT_EQ (blocks, juce::jmax (1, c.steps)) << c.sampleRate << " " << c.seconds;
+        // One step per 64 frames: the last one falls into the block holding frame 64 * (steps - 1).
+        EXPECT_EQ (blocks, 64 * (juce::jmax (1, c.steps) - 1) / 8 + 1) << c.sampleRate << " " << c.seconds;
+    }
+}
+
+TEST (MultiChannelFilter, RampStepsFallEverySixtyFourFramesFromTheRampsStartWhateverTheBlocks)
+{
+    // 20 steps of 64 frames from 1000 Hz to 2000 Hz, counted from the first frame after the value
+    // was set, in blocks that end anywhere and after the filter ran idle for any while.
+    for (const int blockSize : { 1, 7, 8, 63, 64, 100, 441, 4096 })
+    {
+        for (const int idleFrames : { 0, 37, 1000 })
+        {
+            Filter f;
+            f.setSampleRate (44100.0);
+            auto& k = f.getKernel();
+
+            for (int rendered = 0; rendered < idleFrames;)
+            {
+                juce::AudioBuffer<float> b (2, juce::jmin (blockSize, idleFrames - rendered));
+                renderOnce (f, b);
+                rendered += b.getNumSamples();
+            }
+
+            const auto updatesBefore = k.updates.size();
+            f.setFrequency (2000.0);
+            juce::AudioBuffer<float> b (2, blockSize);
+
+            for (int rendered = 0; rendered < 64 * 30; rendered += blockSize)
+                renderOnce (f, b);
+
+            ASSERT_EQ (k.updates.size() - updatesBefore, 20u) << "block size " << blockSize << ", idle " << idleFrames;
+
+            for (size_t i = 0; i < 20; ++i)
+            {
+                EXPECT_EQ (k.updateFrames[updatesBefore + i], idleFrames + 64 * (int) i) << "block size " << blockSize << ", idle " << idleFrames << ", step " << i;
+                EXPECT_NEAR (k.updates[updatesBefore + i].frequency, 1000.0 + 50.0 * (double) (i + 1), 1e-9);
+            }
+        }
+    }
+}
+
+TEST (MultiChannelFilter, ARampedBiquadSoundsTheSameAtEveryBlockSizeAndFollowsAPerSampleModel)
+{
+    // The model: a low-pass from the bilinear transform (K = tan (pi f / rate)) in transposed direct
+    // form II (the form decides how the state carries over a coefficient change) in double
+    // precision, its frequency stepping from 500 Hz to 4000 Hz in 20 steps at frames 0, 64, 128...
+    constexpr double rate = 44100.0;
+    constexpr int length = 64 * 40;
+    const auto input = test::makeNoise (1, length, 7);
+
+    std::vector<double> model ((size_t) length);
+    {
+        double b0 = 0, b1 = 0, b2 = 0, a1 = 0, a2 = 0, s1 = 0, s2 = 0;
+
+        for (int n = 0; n < length; ++n)
+        {
+            if (n % 64 == 0)
+            {
+                const auto step = juce::jmin (20, n / 64 + 1);
+                const auto frequency = 500.0 + (4000.0 - 500.0) * step / 20.0;
+                const auto k = std::tan (juce::MathConstants<double>::pi * frequency / rate);
+                const auto q = 1.0 / std::sqrt (2.0);
+                const auto norm = 1.0 / (1.0 + k / q + k * k);
+                b0 = k * k * norm;
+                b1 = 2.0 * b0;
+                b2 = b0;
+                a1 = 2.0 * (k * k - 1.0) * norm;
+                a2 = (1.0 - k / q + k * k) * norm;
+            }
+
+            const double x = input.getSample (0, n);
+            const double y = b0 * x + s1;
+            s1 = b1 * x - a1 * y + s2;
+            s2 = b2 * x - a2 * y;
+            model[(size_t) n] = y;
+        }
+    }
+
+    const auto render = [&] (int blockSize)
+    {
+        MultiChannelFilter<StaticBiquadSubType> f;
+        test::configure (f, rate, StaticBiquadSubType::LowPass, 500.0);
+        f.setFrequency (4000.0);
+        auto b = input;
+        test::renderInBlocks (f, b, blockSize);
+        return b;
+    };
+
+    const auto reference = render (512);
+
+    for (const int blockSize : { 1, 7, 64, 100, 512, 4096 })
+    {
+        const auto out = render (blockSize);
+        double fromModel = 0.0, fromReference = 0.0;
+
+        for (int n = 0; n < length; ++n)
+        {
+            fromModel = juce::jmax (fromModel, std::abs (out.getSample (0, n) - model[(size_t) n]));
+            fromReference = juce::jmax (fromReference, (double) std::abs (out.getSample (0, n) - reference.getSample (0, n)));
+        }
+
+        EXPECT_LT (fromModel, 1.0e-4) << "block size " << blockSize;
+        EXPECT_LE (fromReference, 1.0e-6) << "block size " << blockSize;
     }
 }
 
@@ -197,7 +311,7 @@ TEST (MultiChannelFilter, RenderAppliesBlockModulation)
     }
 }
 
-TEST (MultiChannelFilter, WiderBufferResetsAllChannelsAndRecomputesAtTheNextUpdate)
+TEST (MultiChannelFilter, WiderBufferResetsAllChannelsAndRecomputesInThatBlock)
 {
     Filter f;
     f.setSampleRate (44100.0);
@@ -210,11 +324,11 @@ TEST (MultiChannelFilter, WiderBufferResetsAllChannelsAndRecomputesAtTheNextUpda
     EXPECT_EQ (f.getNumChannels(), 3);
     ASSERT_EQ (f.getKernel().resets.size(), 1u);
     EXPECT_EQ (f.getKernel().resets.front(), 3);
-    EXPECT_EQ (f.getKernel().updates.size(), updates) << "the block still runs on the old coefficients";
+    EXPECT_EQ (f.getKernel().updates.size(), updates + 1) << "the cleared state starts on fresh coefficients";
     EXPECT_EQ (f.getKernel().lastBufferChannels, 3);
 
     renderOnce (f, three);
-    EXPECT_EQ (f.getKernel().updates.size(), updates + 1);
+    EXPECT_EQ (f.getKernel().updates.size(), updates + 1) << "nothing changed since";
 
     juce::AudioBuffer<float> wide (20, 8);
     renderOnce (f, wide);

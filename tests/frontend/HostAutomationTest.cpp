@@ -177,10 +177,10 @@ TEST (HostAutomation, ABounceIsTheSameEveryTimeAndEachChangeIsHeardInItsBlock)
 TEST (HostAutomation, ValuesSetBeforeTheFirstBlockSoundTheSameAtEveryBlockSize)
 {
     // Off their defaults before the song starts: the fades and level glides they start move per
-    // sample, so the block size is not heard, from the first sample to the last. (Tone Colour
-    // stays at its default: the filters' coefficient ramps still take one step per block.)
+    // sample and the filters' coefficient ramps on a grid of their own, so the block size is not
+    // heard, from the first sample to the last.
     const auto demo = readDemo();
-    const std::map<juce::String, float> values { { "Chorus", 1.0f }, { "Voicing", 0.5f }, { "Space", 0.6f } };
+    const std::map<juce::String, float> values { { "Tone Colour", 0.8f }, { "Chorus", 1.0f }, { "Voicing", 0.5f }, { "Space", 0.6f } };
     const int length = demo.lastEvent + (int) (1.5 * sampleRate);
 
     const auto render = [&] (int blockSize)

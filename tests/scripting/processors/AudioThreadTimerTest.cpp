@@ -16,13 +16,13 @@ using namespace ovra::test;
 
 struct Rig
 {
-    explicit Rig (const juce::String& onTimerBody)
+    explicit Rig (const juce::String& onTimerBody, const juce::String& moreInit = {})
     {
         p = new JavascriptMidiProcessor (&mc, "Script");
         p->setOwnerSynth (mc.synth);
         mc.synth->getMidiProcessorChain()->getHandler()->add (p, nullptr);
         mc.prepareToPlay (44100.0, 512);
-        setMidiScriptSnippets (*p, "reg ticks = 0;\nreg sum = 0.0;\nconst var table = [1, 2, 3, 4];\nSynth.startTimer(0.01);",
+        setMidiScriptSnippets (*p, "reg ticks = 0;\nreg sum = 0.0;\nconst var table = [1, 2, 3, 4];\n" + moreInit + "Synth.startTimer(0.01);",
                                "function onTimer()\n{\n\t" + onTimerBody + "\n}\n");
         p->requestCompile ([this] (const JavascriptProcessor::CompileOutcome& o) { compiled = o.result.wasOk(); done = true; });
     }
@@ -77,6 +77,55 @@ TEST (AudioThreadTimer, ACallbackThatComputesAllocatesNothingInTheBlocksItTicksI
     EXPECT_EQ (allocations, 0);
     EXPECT_GE ((int) rig.p->getScriptEngine()->evaluate ("ticks"), 15);
     EXPECT_TRUE (rig.p->getLastCompileResult().wasOk()) << rig.p->getLastCompileResult().getErrorMessage();
+}
+
+TEST (AudioThreadTimer, ACallbackThatBuildsTextsAndArraysAllocatesNothingOnceWarm)
+{
+    struct Case
+    {
+        const char* name;
+        const char* body;
+        const char* check; // an expression that is true after the blocks
+    };
+
+    const Case cases[] = {
+        { "a text into a register", "label = \"tick \" + ticks;", "label == \"tick \" + ticks" },
+        { "a text of many pieces", "label = \"tick \" + ticks + \" of \" + table[ticks % 4] + \"!\";", "label == \"tick \" + ticks + \" of \" + table[ticks % 4] + \"!\"" },
+        { "a text in a callback variable", "var t = \"n\" + ticks;\n\tsum = sum + t.length;", "sum > 0" },
+        { "an array into a register", "list = [ticks, sum, 3];", "list[0] == ticks && list.length == 3" },
+        { "an array in a callback variable", "var a = [ticks, 2, 3, 4];\n\tsum = sum + a[0] + a.length;", "sum > 0" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Rig rig (juce::String ("ticks++;\n\t") + c.body, "reg label = \"\";\nreg list = [];\n");
+        ASSERT_TRUE (pumpUntil ([&] { return rig.done; }));
+        ASSERT_TRUE (rig.compiled) << rig.p->getLastCompileResult().getErrorMessage();
+
+        for (int i = 0; i < 8; ++i)
+            rig.at.block (512);
+
+        int allocations = -1;
+        juce::AudioSampleBuffer buffer (2, 512);
+        juce::MidiBuffer midi;
+        rig.at.call ([&] {
+            ScopedAllocationCount counting;
+
+            for (int i = 0; i < 20; ++i)
+            {
+                midi.clear();
+                rig.mc.processBlockCommon (buffer, midi);
+            }
+
+            allocations = allocationCount.load();
+        });
+
+        EXPECT_EQ (allocations, 0);
+        EXPECT_GE ((int) rig.p->getScriptEngine()->evaluate ("ticks"), 20);
+        EXPECT_TRUE (rig.p->getScriptEngine()->evaluate (c.check)) << c.check;
+        EXPECT_TRUE (rig.p->getLastCompileResult().wasOk()) << rig.p->getLastCompileResult().getErrorMessage();
+    }
 }
 
 TEST (AudioThreadTimer, AnEndlessCallbackStopsOnceSaysSoAndIsSuspended)

@@ -79,28 +79,7 @@ public:
         }
 
         // ECMAScript readings where PCRE2 differs: "$" only at the very end, backslash-u and four hex digits a code point.
-        int errorCode = 0;
-        PCRE2_SIZE errorOffset = 0;
-        code = pcre2_compile (reinterpret_cast<PCRE2_SPTR> (pattern.data()), pattern.size(), PCRE2_UTF | PCRE2_DOLLAR_ENDONLY | PCRE2_ALT_BSUX, &errorCode, &errorOffset, nullptr);
-
-        if (code == nullptr)
-            return;
-
-        uint32_t count = 0;
-        pcre2_pattern_info (code, PCRE2_INFO_CAPTURECOUNT, &count);
-        numGroups = (int) count;
-        matchData = pcre2_match_data_create_from_pattern (code, nullptr);
-        context = pcre2_match_context_create (nullptr);
-
-        if (matchData == nullptr || context == nullptr)
-        {
-            release();
-            return;
-        }
-
-        pcre2_set_match_limit (context, RegexLimits::maxBacktrackingSteps);
-        pcre2_set_depth_limit (context, RegexLimits::maxBacktrackingSteps);
-        pcre2_set_heap_limit (context, (uint32_t) (RegexLimits::maxEngineMemory / 1024));
+        compilePcre2 (pattern, PCRE2_UTF | PCRE2_DOLLAR_ENDONLY | PCRE2_ALT_BSUX);
     }
 
     ~Matcher() { release(); }
@@ -181,7 +160,98 @@ public:
 
     bool usesPcre() const noexcept { return code != nullptr; }
 
+    int getNumGroups() const noexcept { return numGroups; }
+
+    /** The first match with its groups into ranges (numGroups + 1 entries). RE2 finds groups only
+        with memory of its own per search, so a pattern it runs gets a PCRE2 twin for the groups
+        (made on the first call), searched only once RE2 has found that there is a match. */
+    CompiledRegex::Outcome searchGroups (const char* data, size_t size, uint32_t stepBudget, CompiledRegex::Range* ranges)
+    {
+        if (re2 != nullptr)
+        {
+            if (! re2->Match (re2::StringPiece (data, size), 0, size, re2::RE2::UNANCHORED, nullptr, 0))
+                return CompiledRegex::Outcome::noMatch;
+
+            if (twin == nullptr)
+                twin.reset (new Matcher (re2->pattern(), pcre2Only));
+
+            if (twin->isValid() && twin->numGroups == numGroups)
+                return twin->searchGroups (data, size, stepBudget, ranges);
+
+            // A pattern PCRE2 reads otherwise: RE2's own groups, at the cost of its memory.
+            std::vector<re2::StringPiece> pieces ((size_t) numGroups + 1);
+
+            if (! re2->Match (re2::StringPiece (data, size), 0, size, re2::RE2::UNANCHORED, pieces.data(), (int) pieces.size()))
+                return CompiledRegex::Outcome::noMatch;
+
+            for (size_t i = 0; i < pieces.size(); ++i)
+                ranges[i] = pieces[i].data() == nullptr ? CompiledRegex::Range {}
+                                                        : CompiledRegex::Range { (int) (pieces[i].data() - data), (int) (pieces[i].data() - data + pieces[i].size()) };
+
+            return CompiledRegex::Outcome::match;
+        }
+
+        if (code == nullptr || stepBudget == 0)
+            return stepBudget == 0 && code != nullptr ? CompiledRegex::Outcome::budgetSpent : CompiledRegex::Outcome::noMatch;
+
+        const auto limit = juce::jmin (stepBudget, RegexLimits::maxBacktrackingSteps);
+        pcre2_set_match_limit (context, limit);
+        pcre2_set_depth_limit (context, limit);
+        const int rc = pcre2_match (code, reinterpret_cast<PCRE2_SPTR> (data), size, 0, 0, matchData, context);
+        pcre2_set_match_limit (context, RegexLimits::maxBacktrackingSteps);
+        pcre2_set_depth_limit (context, RegexLimits::maxBacktrackingSteps);
+
+        if (rc <= 0)
+            return rc == PCRE2_ERROR_MATCHLIMIT || rc == PCRE2_ERROR_DEPTHLIMIT || rc == PCRE2_ERROR_HEAPLIMIT
+                       ? CompiledRegex::Outcome::budgetSpent
+                       : CompiledRegex::Outcome::noMatch;
+
+        const auto* ovector = pcre2_get_ovector_pointer (matchData);
+
+        for (int i = 0; i <= numGroups; ++i)
+            ranges[i] = ovector[2 * i] == PCRE2_UNSET ? CompiledRegex::Range {}
+                                                      : CompiledRegex::Range { (int) ovector[2 * i], (int) ovector[2 * i + 1] };
+
+        return CompiledRegex::Outcome::match;
+    }
+
 private:
+    struct Pcre2Only {};
+    static constexpr Pcre2Only pcre2Only {};
+
+    /** The PCRE2 reading of a pattern RE2 accepted: the same groups, counted as RE2 counts them.
+        Without PCRE2_ALT_BSUX, since RE2 reads \x{...} as a code point and has no \u. */
+    Matcher (const std::string& pattern, Pcre2Only)
+    {
+        compilePcre2 (pattern, PCRE2_UTF | PCRE2_DOLLAR_ENDONLY);
+    }
+
+    void compilePcre2 (const std::string& pattern, uint32_t options)
+    {
+        int errorCode = 0;
+        PCRE2_SIZE errorOffset = 0;
+        code = pcre2_compile (reinterpret_cast<PCRE2_SPTR> (pattern.data()), pattern.size(), options, &errorCode, &errorOffset, nullptr);
+
+        if (code == nullptr)
+            return;
+
+        uint32_t count = 0;
+        pcre2_pattern_info (code, PCRE2_INFO_CAPTURECOUNT, &count);
+        numGroups = (int) count;
+        matchData = pcre2_match_data_create_from_pattern (code, nullptr);
+        context = pcre2_match_context_create (nullptr);
+
+        if (matchData == nullptr || context == nullptr)
+        {
+            release();
+            return;
+        }
+
+        pcre2_set_match_limit (context, RegexLimits::maxBacktrackingSteps);
+        pcre2_set_depth_limit (context, RegexLimits::maxBacktrackingSteps);
+        pcre2_set_heap_limit (context, (uint32_t) (RegexLimits::maxEngineMemory / 1024));
+    }
+
     void release() noexcept
     {
         if (context != nullptr)
@@ -199,6 +269,7 @@ private:
     }
 
     std::unique_ptr<re2::RE2> re2;
+    std::unique_ptr<Matcher> twin; ///< the groups of an RE2 pattern (searchGroups)
     pcre2_code* code = nullptr;
     pcre2_match_data* matchData = nullptr;
     pcre2_match_context* context = nullptr;
@@ -292,6 +363,21 @@ CompiledRegex::Outcome CompiledRegex::search (const juce::String& text, uint32_t
         return Outcome::noMatch;
 
     return impl->matcher.searchOnly (text.toRawUTF8(), bytes, stepBudget);
+}
+
+int CompiledRegex::getNumGroups() const noexcept { return isValid() ? impl->matcher.getNumGroups() : 0; }
+
+CompiledRegex::Outcome CompiledRegex::searchGroups (const juce::String& text, uint32_t stepBudget, Range* ranges)
+{
+    if (! isValid())
+        return Outcome::noMatch;
+
+    const auto bytes = text.getNumBytesAsUTF8();
+
+    if (bytes > (size_t) RegexLimits::maxTextLength * 4 || (bytes > (size_t) RegexLimits::maxTextLength && text.length() > RegexLimits::maxTextLength))
+        return Outcome::noMatch;
+
+    return impl->matcher.searchGroups (text.toRawUTF8(), bytes, stepBudget, ranges);
 }
 
 bool matchesRegex (const juce::String& pattern, const juce::String& text)

@@ -59,6 +59,22 @@ public:
         steps (at most maxBacktrackingSteps). Texts longer than maxTextLength give noMatch. */
     Outcome search (const juce::String& text, uint32_t stepBudget);
 
+    /** The number of capture groups (without the whole match); 0 for an invalid pattern. */
+    int getNumGroups() const noexcept;
+
+    /** A byte range in the text's UTF-8; begin < 0 for a group that took no part. */
+    struct Range
+    {
+        int begin = -1, end = -1;
+    };
+
+    /** The first match with its groups: ranges[0] the whole match, ranges[n] group n; ranges must
+        hold getNumGroups() + 1 entries (filled only on a match). The first call prepares what the
+        groups need (allocates); later calls allocate nothing. The step budget bounds the search as
+        in search(); a pattern RE2 runs is first checked by RE2, so a text without a match costs
+        linear time whatever the pattern. */
+    Outcome searchGroups (const juce::String& text, uint32_t stepBudget, Range* ranges);
+
 private:
     struct Impl;
     std::unique_ptr<Impl> impl;

@@ -405,7 +405,7 @@ TEST (FilterNodes, GainModeAndSmoothingValuesReachTheFilterAsTheirFactorsIndices
     }
 
     // Smoothing 0.01 s at 44.1 kHz: floor (44100 / 64 x 0.01) = 6 coefficient updates, one per
-    // block, one per 64 frames inside a frame container.
+    // 64 frames, in blocks (rendered 64 frames at a time here) as inside a frame container.
     for (const bool frames : { false, true })
     {
         SCOPED_TRACE (frames ? "frames" : "blocks");
@@ -413,8 +413,8 @@ TEST (FilterNodes, GainModeAndSmoothingValuesReachTheFilterAsTheirFactorsIndices
         NodeContainer* container = frames ? dynamic_cast<NodeContainer*> (mono.add (nodeTree ("c", "container.framex_block"))) : nullptr;
         auto* n = dynamic_cast<NodeOf<ovra::StateVariableFilterSubType, 1>*> (mono.add (filterTree ("f", "svf", {}), container));
         ASSERT_NE (n, nullptr);
-        const int blockSize = frames ? 64 : 512;
-        mono.network.prepareToPlay (sampleRate, blockSize);
+        const int blockSize = 64;
+        mono.network.prepareToPlay (sampleRate, frames ? blockSize : 512);
         Signal x = noise (blockSize);
         mono.render (x, blockSize);
         n->getParameter (0)->storeVoiceValue (2000.0);
