@@ -31,6 +31,8 @@ namespace
 constexpr int blockSize = 512;
 constexpr int numBlocks = 60;
 constexpr double ratio = 1.37;
+constexpr double inMemoryGoal = 1.0; // peer time / our time against JUCE's interpolators
+constexpr double streamedGoal = 0.9; // held in memory / streamed, the same voice
 
 [[noreturn]] void failLoudly (const juce::String& why)
 {
@@ -108,39 +110,43 @@ struct VoicePlayer
     }
 
     /** Plays the note; returns the CPU seconds of the note's start, renders and stop, without
-        the waits for the loading thread. */
+        the waits for the loading thread. The clock is read only around those waits: a read of
+        this thread's CPU clock is a system call of about a microsecond here, as much as a
+        quarter of a block's render, and the peer reads it once per note. */
     double play()
     {
         double seconds = 0.0;
         auto t0 = ovra::bench::threadSeconds();
         voice.setPitchFactor (60, 60, sound.get(), ratio);
         voice.startNote (60, 1.0f, sound.get(), -1);
-        seconds += ovra::bench::threadSeconds() - t0;
-        float level = 0.0f;
 
         for (int b = 0; b < numBlocks; ++b)
         {
             // The loader has a block's time to read: a render callback with time to spare.
-            while (waits && voice.getLoader().isRequestPending())
-                std::this_thread::sleep_for (std::chrono::microseconds (200));
+            if (waits && voice.getLoader().isRequestPending())
+            {
+                seconds += ovra::bench::threadSeconds() - t0;
 
-            out.clear();
-            t0 = ovra::bench::threadSeconds();
+                while (voice.getLoader().isRequestPending())
+                    std::this_thread::sleep_for (std::chrono::microseconds (200));
+
+                t0 = ovra::bench::threadSeconds();
+            }
+
             voice.setPitchData (nullptr);
             voice.setBlockAdvance (blockSize * voice.getUptimeDelta());
             voice.renderNextBlock (out, 0, blockSize);
-            seconds += ovra::bench::threadSeconds() - t0;
-            level = juce::jmax (level, out.getMagnitude (0, blockSize));
 
             if (! voice.isVoiceActive())
                 failLoudly ("the voice stopped after " + juce::String (b + 1) + " blocks");
         }
 
-        t0 = ovra::bench::threadSeconds();
         voice.stopNote (0.0f, false);
         seconds += ovra::bench::threadSeconds() - t0;
 
-        if (level == 0.0f)
+        // The voice writes every sample of the block, so the last one shows whether it played,
+        // as the peer's last block does for the peer.
+        if (out.getMagnitude (0, blockSize) == 0.0f)
             failLoudly ("the voice played silence");
 
         return seconds;
@@ -279,8 +285,20 @@ void VoiceSummary (benchmark::State& state)
     std::printf ("Medians of %d alternating rounds, CPU time of this thread, %d blocks of %d samples at ratio %.2f;"
                  " speedup = peer time / our time\n", ovra::bench::rounds(), numBlocks, blockSize, ratio);
     for (const auto& r : ovra::bench::comparisons ("streaming voice"))
-        std::printf ("RATIO streaming voice | %-48s | ours %9.1f us | peer %9.1f us | speedup %5.2f\n", r.name.toRawUTF8(),
-                     r.ours * 1.0e6, r.peer * 1.0e6, r.peer / r.ours);
+    {
+        // Against JUCE the voice must be at least as fast; streaming may cost a tenth over the
+        // same voice on the sample in memory.
+        const double goal = r.name.contains ("streamed") ? streamedGoal : inMemoryGoal;
+        const double speedup = r.peer / r.ours;
+        std::printf ("RATIO streaming voice | %-48s | ours %9.1f us | peer %9.1f us | speedup %5.2f | goal >= %.2f\n",
+                     r.name.toRawUTF8(), r.ours * 1.0e6, r.peer * 1.0e6, speedup, goal);
+
+        if (r.peer <= 0.0 || r.ours <= 0.0)
+            failLoudly ("no figures for " + r.name);
+        if (speedup < goal)
+            ovra::bench::missGoal ("StreamingVoiceBench", r.name + ": speedup " + juce::String (speedup, 2) + ", goal at least "
+                                                              + juce::String (goal, 2));
+    }
     std::fflush (stdout);
 }
 
