@@ -192,7 +192,9 @@ void StreamingSamplerVoice::renderNextBlock (juce::AudioBuffer<float>& output, i
         return;
     }
 
-    const double frac = std::fmod (voiceUptime, 1.0);
+    // The fraction as fmod gives it (exact either way), without fmod's library call per voice
+    // and block.
+    const double frac = voiceUptime - std::trunc (voiceUptime);
     const auto block = loader.getNextAudioBlock (*tempVoiceBuffer, frac + blockAdvance);
     const auto& b = *block.buffer;
     const int available = b.getNumSamples() - block.offset;
