@@ -31,6 +31,7 @@ struct IppFourierTransform::Order
         const std::lock_guard<std::mutex> sl (fftwPlannerLock());
         forwardPlan = fftwf_plan_dft_r2c_1d (size, real, complex, FFTW_ESTIMATE);
         inversePlan = fftwf_plan_dft_c2r_1d (size, complex, real, FFTW_ESTIMATE);
+        realAlignment = fftwf_alignment_of (real);
     }
 
     ~Order()
@@ -54,18 +55,27 @@ struct IppFourierTransform::Order
     /** source (size reals) -> destination (size packed values); source may equal destination. */
     void runForward (const float* source, float* destination) noexcept
     {
-        std::memcpy (real, source, sizeof (float) * (size_t) size);
-        fftwf_execute_dft_r2c (forwardPlan, real, complex);
+        // The plan reads the caller's samples where they lie when they are aligned as its own
+        // array is (the same codelets then run, so the spectrum is the same to the bit); only
+        // other alignments are copied first. The transform never writes its input.
+        const float* input = source;
 
-        const int half = size / 2;
-        destination[0] = complex[0][0];
-        destination[1] = complex[half][0];
-
-        for (int k = 1; k < half; ++k)
+        if (fftwf_alignment_of (const_cast<float*> (source)) != realAlignment)
         {
-            destination[2 * k] = complex[k][0];
-            destination[2 * k + 1] = complex[k][1];
+            std::memcpy (real, source, sizeof (float) * (size_t) size);
+            input = real;
         }
+
+        fftwf_execute_dft_r2c (forwardPlan, const_cast<float*> (input), complex);
+
+        // Bins 1 to half - 1 already lie in the packed order (real, imaginary) from element 2.
+        const int half = size / 2;
+        const float nyquist = complex[half][0];
+        destination[0] = complex[0][0];
+        destination[1] = nyquist;
+
+        if (half > 1)
+            std::memcpy (destination + 2, &complex[1][0], sizeof (float) * (size_t) (size - 2));
     }
 
     void runInverse (const float* source, float* destination) noexcept
@@ -88,6 +98,7 @@ struct IppFourierTransform::Order
     }
 
     const int size;
+    int realAlignment = 0;
     float* real = nullptr;
     fftwf_complex* complex = nullptr;
     fftwf_plan forwardPlan = nullptr;
