@@ -80,19 +80,27 @@ struct IppFourierTransform::Order
 
     void runInverse (const float* source, float* destination) noexcept
     {
+        // Bins 1 to half - 1 are in the transform's order already; DC and Nyquist are unpacked.
+        // Both are read before anything is written, so source may equal destination.
         const int half = size / 2;
-        complex[0][0] = source[0];
+        const float dc = source[0], nyquist = source[1];
+
+        if (half > 1)
+            std::memcpy (&complex[1][0], source + 2, sizeof (float) * (size_t) (size - 2));
+
+        complex[0][0] = dc;
         complex[0][1] = 0.0f;
-        complex[half][0] = source[1];
+        complex[half][0] = nyquist;
         complex[half][1] = 0.0f;
 
-        for (int k = 1; k < half; ++k)
+        // The complex-to-real execution overwrites its input; complex is scratch anyway. It
+        // writes the caller's array directly when that is aligned as its own.
+        if (fftwf_alignment_of (destination) == realAlignment)
         {
-            complex[k][0] = source[2 * k];
-            complex[k][1] = source[2 * k + 1];
+            fftwf_execute_dft_c2r (inversePlan, complex, destination);
+            return;
         }
 
-        // The complex-to-real execution overwrites its input; complex is scratch anyway.
         fftwf_execute_dft_c2r (inversePlan, complex, real);
         std::memcpy (destination, real, sizeof (float) * (size_t) size);
     }

@@ -94,9 +94,10 @@ TEST (IppFourierTransform, PackedLayoutPlacesEachBin)
 
 TEST (IppFourierTransform, SpectrumDoesNotDependOnWhereTheSamplesLie)
 {
-    // Samples aligned as the transform's own arrays are read in place, others are copied first:
-    // every offset must give the same spectrum to the bit, leave the source as it was and agree
-    // with the in-place transform, at the smallest size and at sizes that use SIMD codelets.
+    // Arrays aligned as the transform's own are read and written in place, others are copied:
+    // every offset must give the same spectrum and samples to the bit, leave the source as it was
+    // and agree with the in-place transforms, at the smallest size and at sizes that use SIMD
+    // codelets.
     IppFourierTransform fft;
 
     for (int size : { 2, 4, 64, 4096 })
@@ -123,6 +124,16 @@ TEST (IppFourierTransform, SpectrumDoesNotDependOnWhereTheSamplesLie)
             first = false;
             fft.realForwardInPlace (source, size);
             EXPECT_TRUE (std::equal (reference.begin(), reference.end(), source)) << size << " in place, offset " << offset;
+
+            // Back again into an array at the same offset: the samples times size, the same at
+            // every offset, out of place and in place.
+            std::vector<float> back ((size_t) size);
+            fft.inverse (reference.data(), back.data(), size);
+            fft.inverse (source, source, size);
+            EXPECT_TRUE (std::equal (back.begin(), back.end(), source)) << size << " inverse, offset " << offset;
+
+            for (int i = 0; i < size; ++i)
+                ASSERT_NEAR (source[i], samples[(size_t) i] * (float) size, 1e-3f * (float) size) << size << " offset " << offset;
         }
 
         // The DC value and, past the Nyquist slot, bin 1 against a direct sum in double precision.
