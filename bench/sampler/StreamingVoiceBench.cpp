@@ -97,6 +97,29 @@ Material& material()
     return m;
 }
 
+/** What one read of this thread's CPU clock adds to the time it measures: the median gap between
+    consecutive reads. Each pause for the loading thread costs the voice's side one such read (the
+    half after the reading that stops the clock and the half before the one that restarts it fall
+    outside, the other halves inside), which is the benchmark's cost, not the voice's. */
+double clockReadSeconds()
+{
+    static const double seconds = []
+    {
+        std::vector<double> gaps;
+        double last = ovra::bench::threadSeconds();
+
+        for (int i = 0; i < 2001; ++i)
+        {
+            const double now = ovra::bench::threadSeconds();
+            gaps.push_back (now - last);
+            last = now;
+        }
+
+        return ovra::bench::median (gaps);
+    }();
+    return seconds;
+}
+
 /** A voice and its buffers, playing one sound for numBlocks blocks per call. */
 struct VoicePlayer
 {
@@ -110,9 +133,10 @@ struct VoicePlayer
     }
 
     /** Plays the note; returns the CPU seconds of the note's start, renders and stop, without
-        the waits for the loading thread. The clock is read only around those waits: a read of
-        this thread's CPU clock is a system call of about a microsecond here, as much as a
-        quarter of a block's render, and the peer reads it once per note. */
+        the waits for the loading thread. The clock is read only around those waits, and the
+        cost of those reads is taken off: a read of this thread's CPU clock is a system call of
+        about a microsecond here, as much as a quarter of a block's render, and the peer reads it
+        once per note as this side does outside the pauses. */
     double play()
     {
         double seconds = 0.0;
@@ -125,7 +149,8 @@ struct VoicePlayer
             // The loader has a block's time to read: a render callback with time to spare.
             if (waits && voice.getLoader().isRequestPending())
             {
-                seconds += ovra::bench::threadSeconds() - t0;
+                seconds += ovra::bench::threadSeconds() - t0 - clockReadSeconds();
+                ++pauses;
 
                 while (voice.getLoader().isRequestPending())
                     std::this_thread::sleep_for (std::chrono::microseconds (200));
@@ -143,6 +168,7 @@ struct VoicePlayer
 
         voice.stopNote (0.0f, false);
         seconds += ovra::bench::threadSeconds() - t0;
+        ++notesPlayed;
 
         // The voice writes every sample of the block, so the last one shows whether it played,
         // as the peer's last block does for the peer.
@@ -157,6 +183,7 @@ struct VoicePlayer
     zorv::CodecSampleBuffer temp;
     juce::AudioBuffer<float> out;
     bool waits;
+    int pauses = 0, notesPlayed = 0;
 };
 
 /** A JUCE interpolator over the same samples as floats, the same number of blocks. */
@@ -243,6 +270,7 @@ void StreamedFromDisk (benchmark::State& state)
     held->loadEntireSample();
 
     VoicePlayer ours (&pool, streamed, true), peer (nullptr, held, false);
+    const double clockRead = clockReadSeconds();
 
     // Both sides count only the render thread's own work (start, blocks, stop), so the waits for
     // the loading thread are left out; the median of several notes per round.
@@ -265,6 +293,8 @@ void StreamedFromDisk (benchmark::State& state)
     state.counters["peer_us"] = m.peer * 1.0e6;
     state.counters["speedup"] = m.peer / m.ours;
     ovra::bench::comparisons ("streaming voice").push_back ({ "monolith streamed vs held in memory", m.ours, m.peer });
+    std::printf ("\nstreamed sample: %.1f pauses for the loading thread per note, %.2f us taken off per pause (one read of the "
+                 "thread's CPU clock)\n", (double) ours.pauses / juce::jmax (1, ours.notesPlayed), clockRead * 1.0e6);
 
     if (ours.voice.getLoader().getNumLateRequests() > 0)
         failLoudly ("the loading thread was late although the render thread waited for it");
