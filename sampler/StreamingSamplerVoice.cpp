@@ -10,27 +10,30 @@ namespace
 /** 16-bit full scale: the single-precision value nearest to 1/32767. */
 constexpr float int16Scale = 1.0f / 32767.0f;
 
-/** Linear interpolation from src[0, end) into out[i, numSamples). The position p is carried in
-    double precision: in single precision its error grows with the distance from the block's
-    start, so the output would depend on the host's block size. It stops before reading at or
-    beyond end, so that both neighbours of every output sample exist. Returns the index of the
-    first sample it did not produce. */
-template <typename SampleType>
-int interpolate (const SampleType* left, const SampleType* right, int end, double& p, int i, int numSamples,
+/** Linear interpolation from the source positions [base, end), held from src[0], into
+    out[i, numSamples). The position p is carried in double precision: in single precision its
+    error grows with the distance from the block's start, so the output would depend on the host's
+    block size. It stops before reading outside [base, end), so that both neighbours of every
+    output sample exist. Returns the index of the first sample it did not produce. With scaled,
+    the source holds 16-bit values (as floats or not) and the result is brought to full scale
+    after the interpolation. */
+template <typename SampleType, bool scaled = std::is_same_v<SampleType, int16_t>>
+int interpolate (const SampleType* left, const SampleType* right, int base, int end, double& p, int i, int numSamples,
                  const float* pitch, double delta, float* outLeft, float* outRight) noexcept
 {
     for (; i < numSamples; ++i)
     {
         const int idx = (int) p;
 
-        if (idx < 0 || idx + 1 >= end)
+        if (idx < base || idx + 1 >= end)
             break;
 
+        const int k = idx - base;
         const auto f = (float) (p - (double) idx);
-        float l = (1.0f - f) * (float) left[idx] + f * (float) left[idx + 1];
-        float r = (1.0f - f) * (float) right[idx] + f * (float) right[idx + 1];
+        float l = (1.0f - f) * (float) left[k] + f * (float) left[k + 1];
+        float r = (1.0f - f) * (float) right[k] + f * (float) right[k + 1];
 
-        if constexpr (std::is_same_v<SampleType, int16_t>)
+        if constexpr (scaled)
         {
             l *= int16Scale;
             r *= int16Scale;
@@ -166,7 +169,7 @@ int StreamingSamplerVoice::renderNormalised (const zorv::CodecSampleBuffer& bloc
         float* dst[2] = { scratch.getWritePointer (0), scratch.getWritePointer (1) };
         block.convertToFloat (dst, twoChannels ? 2 : 1, offset + windowStart, windowLength);
 
-        i = interpolate<float> (dst[0], twoChannels ? dst[1] : dst[0], windowLength, p, i, numSamples, pitch,
+        i = interpolate<float> (dst[0], twoChannels ? dst[1] : dst[0], 0, windowLength, p, i, numSamples, pitch,
                                 uptimeDelta, left, right);
 
         const int idx = (int) p;
@@ -182,6 +185,56 @@ int StreamingSamplerVoice::renderNormalised (const zorv::CodecSampleBuffer& bloc
     return i;
 }
 
+int StreamingSamplerVoice::renderInt16 (const zorv::CodecSampleBuffer& block, int offset, int available, double frac,
+                                        int startSample, int numSamples, float* left, float* right) noexcept
+{
+    // The values are turned into floats as they are (exactly) a window at a time, so that the
+    // interpolation runs on floats: a scalar conversion per neighbour costs more than the
+    // interpolation itself, a vector one a fraction of it. The position stays absolute and the
+    // full scale is applied after the interpolation, as on the 16-bit values themselves, so the
+    // output is the same to the bit; the windows go on to the block's end as a direct loop would.
+    // Channel 1 of a one-channel or mono-marked 16-bit block reads the left channel.
+    const auto* l16 = static_cast<const int16_t*> (block.getReadPointer (0, offset));
+    const auto* r16 = static_cast<const int16_t*> (block.getReadPointer (1, offset));
+    const bool twoChannels = r16 != nullptr && r16 != l16;
+    const float* pitch = pitchData != nullptr ? pitchData + startSample : nullptr;
+    const int window = scratch.getNumSamples();
+    float* dst[2] = { scratch.getWritePointer (0), scratch.getWritePointer (1) };
+
+    // The first window holds what the block is expected to read; a NaN expectation takes it all.
+    const double expected = std::ceil (frac + blockAdvance) + 2.0;
+    int wanted = expected < (double) window ? juce::jmax (2, (int) expected) : window;
+
+    double p = frac;
+    int i = 0, base = 0;
+
+    for (;;)
+    {
+        const int length = juce::jmin (wanted, available - base);
+
+        for (int k = 0; k < length; ++k)
+            dst[0][k] = (float) l16[base + k];
+
+        if (twoChannels)
+            for (int k = 0; k < length; ++k)
+                dst[1][k] = (float) r16[base + k];
+
+        i = interpolate<float, true> (dst[0], twoChannels ? dst[1] : dst[0], base, base + length, p, i, numSamples, pitch,
+                                      uptimeDelta, left, right);
+
+        const int idx = (int) p;
+
+        if (i >= numSamples || idx < 0 || idx + 1 >= available)
+            break;
+
+        // The window ran out before the block did: the next one starts at the left neighbour.
+        base = idx;
+        wanted = juce::jmin (window, juce::jmax (64, 2 * wanted));
+    }
+
+    return i;
+}
+
 void StreamingSamplerVoice::renderNextBlock (juce::AudioBuffer<float>& output, int startSample, int numSamples)
 {
     auto* s = loader.getLoadedSound();
@@ -192,7 +245,9 @@ void StreamingSamplerVoice::renderNextBlock (juce::AudioBuffer<float>& output, i
         return;
     }
 
-    const double frac = std::fmod (voiceUptime, 1.0);
+    // The fraction as fmod gives it (exact either way), without fmod's library call per voice
+    // and block.
+    const double frac = voiceUptime - std::trunc (voiceUptime);
     const auto block = loader.getNextAudioBlock (*tempVoiceBuffer, frac + blockAdvance);
     const auto& b = *block.buffer;
     const int available = b.getNumSamples() - block.offset;
@@ -210,7 +265,7 @@ void StreamingSamplerVoice::renderNextBlock (juce::AudioBuffer<float>& output, i
             // A one-channel block feeds both outputs.
             const auto* l = static_cast<const float*> (b.getReadPointer (0, block.offset));
             const auto* r = static_cast<const float*> (b.getReadPointer (b.getNumChannels() > 1 ? 1 : 0, block.offset));
-            interpolate<float> (l, r, available, p, 0, numSamples, pitch, delta, left, right);
+            interpolate<float> (l, r, 0, available, p, 0, numSamples, pitch, delta, left, right);
         }
         else if (b.getNormalisationMap().getNumEntries() > 0)
         {
@@ -218,10 +273,7 @@ void StreamingSamplerVoice::renderNextBlock (juce::AudioBuffer<float>& output, i
         }
         else
         {
-            // Channel 1 of a one-channel or mono-marked 16-bit block reads the left channel.
-            const auto* l = static_cast<const int16_t*> (b.getReadPointer (0, block.offset));
-            const auto* r = static_cast<const int16_t*> (b.getReadPointer (1, block.offset));
-            interpolate<int16_t> (l, r != nullptr ? r : l, available, p, 0, numSamples, pitch, delta, left, right);
+            renderInt16 (b, block.offset, available, frac, startSample, numSamples, left, right);
         }
     }
 

@@ -73,6 +73,8 @@ public:
 private:
     void sizeScratch (int blockSize);
     void reserveTempMap();
+    int renderInt16 (const zorv::CodecSampleBuffer& block, int offset, int available, double frac, int startSample,
+                     int numSamples, float* left, float* right) noexcept;
     int renderNormalised (const zorv::CodecSampleBuffer& block, int offset, int available, double frac, int startSample,
                           int numSamples, float* left, float* right) noexcept;
 

@@ -175,8 +175,13 @@ void ArchiveExtraction (benchmark::State& state)
 
     std::printf ("\nsample archive: %d entries, %.1f MB of 16-bit audio (%.0f s), %.1f MB of FLAC in 3 parts\n", numEntries,
                  c.rawMegabytes, c.audioSeconds, (double) c.flacBytes / (1024.0 * 1024.0));
-    std::printf ("RATIO archive extraction vs %s | ours %8.1f ms | peer %8.1f ms | time ratio %5.2f\n", candidates[(size_t) best].configuration.toRawUTF8(),
-                 medians.ours * 1000.0, medians.peer * 1000.0, medians.ours / medians.peer);
+    // Extraction (decoding and writing monoliths) may take at most the time of the decoder alone.
+    constexpr double allowedRatio = 1.0;
+    if (! (medians.ours > 0.0) || ! (medians.peer > 0.0))
+        failLoudly ("no time measured for the extraction or for flac");
+    std::printf ("RATIO archive extraction vs %s | ours %8.1f ms | peer %8.1f ms | time ratio %5.2f | goal <= %.2f\n",
+                 candidates[(size_t) best].configuration.toRawUTF8(), medians.ours * 1000.0, medians.peer * 1000.0,
+                 medians.ours / medians.peer, allowedRatio);
     std::printf ("  ours %.1f MB/s, %.0f x real time; flac -d %.1f MB/s, %.0f x real time\n", c.rawMegabytes / medians.ours,
                  c.audioSeconds / medians.ours, c.rawMegabytes / medians.peer, c.audioSeconds / medians.peer);
 
@@ -185,6 +190,10 @@ void ArchiveExtraction (benchmark::State& state)
 
     state.counters["time_ratio"] = medians.ours / medians.peer;
     state.counters["MB_per_s"] = c.rawMegabytes / medians.ours;
+
+    if (medians.ours / medians.peer > allowedRatio)
+        ovra::bench::missGoal ("ZorvArchiveBench", "the extraction takes " + juce::String (medians.ours / medians.peer, 2)
+                                                       + " times flac -d (goal at most " + juce::String (allowedRatio, 2) + ")");
 }
 
 BENCHMARK (ArchiveExtraction)->Iterations (1)->Unit (benchmark::kMillisecond);

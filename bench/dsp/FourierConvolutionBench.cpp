@@ -113,9 +113,23 @@ void FourierTransforms (benchmark::State& state)
                             "JUCE has no other engine here (no IPP, no vDSP on this platform)");
     std::printf ("\nForward real transform, medians of %d alternating rounds (CPU time of this thread)\n", rounds());
 
+    // The wrapper may cost at most this much over the plain plan at every size.
+    constexpr double allowedRatio = 1.15;
+    int above = 0;
+
     for (const auto& r : fftRows())
-        std::printf ("RATIO fft size %5d | ours %9.3f us | plain FFTW plan %9.3f us | ours/FFTW %5.2f | juce::dsp::FFT %9.3f us | ours/JUCE %5.2f\n",
-                     r.size, r.ours * 1.0e6, r.fftw * 1.0e6, r.ours / r.fftw, r.juce * 1.0e6, r.ours / r.juce);
+    {
+        if (! (r.fftw > 0.0) || ! (r.juce > 0.0))
+            failLoudly ("dsp_bench", "no time measured for a peer at fft size " + juce::String (r.size));
+
+        std::printf ("RATIO fft size %5d | ours %9.3f us | plain FFTW plan %9.3f us | ours/FFTW %5.2f | goal <= %.2f | juce::dsp::FFT %9.3f us | ours/JUCE %5.2f\n",
+                     r.size, r.ours * 1.0e6, r.fftw * 1.0e6, r.ours / r.fftw, allowedRatio, r.juce * 1.0e6, r.ours / r.juce);
+        above += r.ours / r.fftw > allowedRatio ? 1 : 0;
+    }
+
+    if (above > 0)
+        missGoal ("dsp_bench", juce::String (above) + " fft sizes take more than " + juce::String (allowedRatio, 2)
+                                   + " times the plain FFTW plan");
 
     std::fflush (stdout);
 }

@@ -149,8 +149,16 @@ void LoadThousandSampleMap (benchmark::State& state)
     ovra::bench::printPeerConfiguration ("bare streaming sounds", "the same streaming sounds made straight from the monolith, "
                                                                  "without map, sampler sounds or pool",
                                          "it is the least loading those samples can cost");
-    std::printf ("RATIO sample map | load of %d monolith samples: map vs bare streaming sounds | ours %9.1f ms | peer %9.1f ms | speedup %5.2f\n",
-                 numSamples, m.ours * 1.0e3, m.peer * 1.0e3, m.peer / m.ours);
+    // The map, its sampler sounds and the pool may add at most this share to the bare load.
+    constexpr double allowedRatio = 1.3;
+    if (! (m.ours > 0.0) || ! (m.peer > 0.0))
+        failLoudly ("no time measured for the map or the bare streaming sounds");
+    std::printf ("RATIO sample map | load of %d monolith samples: map vs bare streaming sounds | ours %9.1f ms | peer %9.1f ms | speedup %5.2f"
+                 " | time ratio %5.2f | goal <= %.2f\n",
+                 numSamples, m.ours * 1.0e3, m.peer * 1.0e3, m.peer / m.ours, m.ours / m.peer, allowedRatio);
+    if (m.ours / m.peer > allowedRatio)
+        ovra::bench::missGoal ("SampleMapBench", "loading the map takes " + juce::String (m.ours / m.peer, 2)
+                                                     + " times the bare streaming sounds (goal at most " + juce::String (allowedRatio, 2) + ")");
     std::printf ("MEMORY sample map | getTotalSampleMemory %.2f MB | resident growth %.2f MB\n", (double) counted / 1024.0 / 1024.0,
                  (double) grown / 1024.0 / 1024.0);
     std::fflush (stdout);

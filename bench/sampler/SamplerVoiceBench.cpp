@@ -56,7 +56,10 @@ namespace
 constexpr int numNotes = 128;
 constexpr int firstNote = 0;
 constexpr int numRecordings = 8;
-constexpr double sampleRate = 44100.0;
+constexpr double defaultRate = 44100.0;
+constexpr double goalRatio = 3.0;         // our notes per CPU second over fluidsynth's, at every block size
+constexpr double loadBudget = 0.75;       // the share of a core the voices may take, for the voices per core
+constexpr double realtimeRate = 48000.0;  // the rate the voices per core are given at
 constexpr double noteSeconds = 30.0;
 constexpr double candidateSeconds = 5.0; // the trial of the peer's interpolations
 constexpr int numMemorySamples = 256;
@@ -238,7 +241,7 @@ double rms (const juce::AudioSampleBuffer& b)
 /** One running engine with one sampler and the map loaded. */
 struct Engine
 {
-    explicit Engine (int blockSize, int preloadSize = 2048) : block (blockSize)
+    explicit Engine (int blockSize, int preloadSize = 2048, double rate = defaultRate) : block (blockSize), sampleRate (rate)
     {
         ovra::ModulatorSynthChainFactoryType factory (256, mc.root.get());
         sampler = dynamic_cast<ovra::ModulatorSampler*> (
@@ -296,13 +299,14 @@ struct Engine
     ovra::ModulatorSampler* sampler = nullptr;
     juce::AudioSampleBuffer buffer;
     const int block;
+    const double sampleRate;
     double lastLevel = 0.0;
 };
 
 /** fluidsynth at its fastest settings for the job, with the benchmark's SoundFont loaded. */
 struct FluidEngine
 {
-    FluidEngine (int blockSize, int interpolation) : block (blockSize)
+    FluidEngine (int blockSize, int interpolation, double rate = defaultRate) : block (blockSize), sampleRate (rate)
     {
         auto& f = fluid();
         settings = f.newSettings();
@@ -368,6 +372,7 @@ struct FluidEngine
     void* synth = nullptr;
     juce::AudioSampleBuffer buffer;
     const int block;
+    const double sampleRate;
     double lastLevel = 0.0;
 };
 
@@ -399,34 +404,71 @@ int bestInterpolation()
     return best;
 }
 
-void StreamingVoicesPerCore (benchmark::State& state)
+/** Our and fluidsynth's stereo notes per CPU second at one block size and rate. */
+ovra::bench::Medians notesPerCpuSecond (int blockSize, double rate, double& levels)
 {
-    const int blockSize = (int) state.range (0);
     material();
     const int interpolation = bestInterpolation();
-    Engine engine (blockSize);
-    FluidEngine peerEngine (blockSize, interpolation);
+    Engine engine (blockSize, 2048, rate);
+    FluidEngine peerEngine (blockSize, interpolation, rate);
 
     ovra::bench::Medians m;
-    for (auto _ : state)
-        m = ovra::bench::alternate ([&] { return engine.render (noteSeconds); }, [&] { return peerEngine.render (noteSeconds); });
+    m = ovra::bench::alternate ([&] { return engine.render (noteSeconds); }, [&] { return peerEngine.render (noteSeconds); });
 
     // The same notes of the same recordings at unity gain come out at about the same level; far
     // apart, the two would not be rendering the same material.
-    const double levels = engine.lastLevel / juce::jmax (1.0e-9, peerEngine.lastLevel);
+    levels = engine.lastLevel / juce::jmax (1.0e-9, peerEngine.lastLevel);
     if (levels < 0.25 || levels > 4.0)
         failLoudly ("the engines' output levels differ by a factor of " + juce::String (levels, 2) + ": not the same material");
+    if (! (m.ours > 0.0) || ! (m.peer > 0.0))
+        failLoudly ("no CPU time measured for one of the engines");
 
     const double noteSecondsTotal = numNotes * noteSeconds;
-    const double ours = noteSecondsTotal / m.ours;
-    const double peer = noteSecondsTotal / m.peer;
-    state.counters["ours_notes_per_core"] = ours;
-    state.counters["peer_notes_per_core"] = peer;
+    return { noteSecondsTotal / m.ours, noteSecondsTotal / m.peer };
+}
+
+void StreamingVoicesPerCore (benchmark::State& state)
+{
+    const int blockSize = (int) state.range (0);
+    ovra::bench::Medians notes;
+    double levels = 0.0;
+
+    for (auto _ : state)
+        notes = notesPerCpuSecond (blockSize, defaultRate, levels);
+
+    const double ratio = notes.ours / notes.peer;
+    state.counters["ours_notes_per_core"] = notes.ours;
+    state.counters["peer_notes_per_core"] = notes.peer;
     std::printf ("\nMedians of %d alternating rounds: CPU time of the rendering thread, both engines in this process\n",
                  ovra::bench::rounds());
     std::printf ("RATIO sampler voices | %d stereo notes x %.0f s, looped, block %d | ours %8.0f notes per CPU second | fluidsynth %8.0f "
-                 "notes per CPU second | ratio %5.2f | output level ours/fluidsynth %.2f\n",
-                 numNotes, noteSeconds, blockSize, ours, peer, ours / peer, levels);
+                 "notes per CPU second | ratio %5.2f | goal >= %.1f | output level ours/fluidsynth %.2f\n",
+                 numNotes, noteSeconds, blockSize, notes.ours, notes.peer, ratio, goalRatio, levels);
+    std::fflush (stdout);
+
+    if (ratio < goalRatio)
+        ovra::bench::missGoal ("SamplerVoiceBench", "at blocks of " + juce::String (blockSize) + " our voices render "
+                                                        + juce::String (ratio, 2) + "x fluidsynth's notes per CPU second, goal "
+                                                        + juce::String (goalRatio, 1) + "x");
+}
+
+/** How many held stereo notes one core keeps playing in real time at 64-sample blocks and
+    48 kHz when the voices may take 75% of it: notes per CPU second at that rate, times the
+    budget. A stereo note is one of our voices and two of fluidsynth's. */
+void VoicesPerCore (benchmark::State& state)
+{
+    ovra::bench::Medians notes;
+    double levels = 0.0;
+
+    for (auto _ : state)
+        notes = notesPerCpuSecond (64, realtimeRate, levels);
+
+    state.counters["ours_voices"] = notes.ours * loadBudget;
+    state.counters["peer_voices"] = notes.peer * loadBudget;
+    std::printf ("\nVOICES PER CORE sampler voices | block 64, %.0f Hz, %.0f%% load budget | ours %6.0f stereo notes | fluidsynth %6.0f "
+                 "stereo notes (%.0f of its mono voices) | ratio %5.2f\n",
+                 realtimeRate, loadBudget * 100.0, notes.ours * loadBudget, notes.peer * loadBudget, 2.0 * notes.peer * loadBudget,
+                 notes.ours / notes.peer);
     std::fflush (stdout);
 }
 
@@ -478,6 +520,8 @@ const bool samplerVoiceBenchRegistered = []
 {
     for (int b : { 64, 256, 512 })
         benchmark::RegisterBenchmark ("Sampler/StreamingVoicesPerCore", StreamingVoicesPerCore)->Arg (b)->Iterations (1);
+
+    benchmark::RegisterBenchmark ("Sampler/VoicesPerCore48k", VoicesPerCore)->Iterations (1);
 
     benchmark::RegisterBenchmark ("Sampler/MemoryPerPreloadedSample", MemoryPerPreloadedSample)->Iterations (1);
     return true;

@@ -31,6 +31,8 @@ namespace
 constexpr int blockSize = 512;
 constexpr int numBlocks = 60;
 constexpr double ratio = 1.37;
+constexpr double inMemoryGoal = 1.0; // peer time / our time against JUCE's interpolators
+constexpr double streamedGoal = 0.9; // held in memory / streamed, the same voice
 
 [[noreturn]] void failLoudly (const juce::String& why)
 {
@@ -95,6 +97,29 @@ Material& material()
     return m;
 }
 
+/** What one read of this thread's CPU clock adds to the time it measures: the median gap between
+    consecutive reads. Each pause for the loading thread costs the voice's side one such read (the
+    half after the reading that stops the clock and the half before the one that restarts it fall
+    outside, the other halves inside), which is the benchmark's cost, not the voice's. */
+double clockReadSeconds()
+{
+    static const double seconds = []
+    {
+        std::vector<double> gaps;
+        double last = ovra::bench::threadSeconds();
+
+        for (int i = 0; i < 2001; ++i)
+        {
+            const double now = ovra::bench::threadSeconds();
+            gaps.push_back (now - last);
+            last = now;
+        }
+
+        return ovra::bench::median (gaps);
+    }();
+    return seconds;
+}
+
 /** A voice and its buffers, playing one sound for numBlocks blocks per call. */
 struct VoicePlayer
 {
@@ -108,39 +133,46 @@ struct VoicePlayer
     }
 
     /** Plays the note; returns the CPU seconds of the note's start, renders and stop, without
-        the waits for the loading thread. */
+        the waits for the loading thread. The clock is read only around those waits, and the
+        cost of those reads is taken off: a read of this thread's CPU clock is a system call of
+        about a microsecond here, as much as a quarter of a block's render, and the peer reads it
+        once per note as this side does outside the pauses. */
     double play()
     {
         double seconds = 0.0;
         auto t0 = ovra::bench::threadSeconds();
         voice.setPitchFactor (60, 60, sound.get(), ratio);
         voice.startNote (60, 1.0f, sound.get(), -1);
-        seconds += ovra::bench::threadSeconds() - t0;
-        float level = 0.0f;
 
         for (int b = 0; b < numBlocks; ++b)
         {
             // The loader has a block's time to read: a render callback with time to spare.
-            while (waits && voice.getLoader().isRequestPending())
-                std::this_thread::sleep_for (std::chrono::microseconds (200));
+            if (waits && voice.getLoader().isRequestPending())
+            {
+                seconds += ovra::bench::threadSeconds() - t0 - clockReadSeconds();
+                ++pauses;
 
-            out.clear();
-            t0 = ovra::bench::threadSeconds();
+                while (voice.getLoader().isRequestPending())
+                    std::this_thread::sleep_for (std::chrono::microseconds (200));
+
+                t0 = ovra::bench::threadSeconds();
+            }
+
             voice.setPitchData (nullptr);
             voice.setBlockAdvance (blockSize * voice.getUptimeDelta());
             voice.renderNextBlock (out, 0, blockSize);
-            seconds += ovra::bench::threadSeconds() - t0;
-            level = juce::jmax (level, out.getMagnitude (0, blockSize));
 
             if (! voice.isVoiceActive())
                 failLoudly ("the voice stopped after " + juce::String (b + 1) + " blocks");
         }
 
-        t0 = ovra::bench::threadSeconds();
         voice.stopNote (0.0f, false);
         seconds += ovra::bench::threadSeconds() - t0;
+        ++notesPlayed;
 
-        if (level == 0.0f)
+        // The voice writes every sample of the block, so the last one shows whether it played,
+        // as the peer's last block does for the peer.
+        if (out.getMagnitude (0, blockSize) == 0.0f)
             failLoudly ("the voice played silence");
 
         return seconds;
@@ -151,6 +183,7 @@ struct VoicePlayer
     zorv::CodecSampleBuffer temp;
     juce::AudioBuffer<float> out;
     bool waits;
+    int pauses = 0, notesPlayed = 0;
 };
 
 /** A JUCE interpolator over the same samples as floats, the same number of blocks. */
@@ -237,6 +270,7 @@ void StreamedFromDisk (benchmark::State& state)
     held->loadEntireSample();
 
     VoicePlayer ours (&pool, streamed, true), peer (nullptr, held, false);
+    const double clockRead = clockReadSeconds();
 
     // Both sides count only the render thread's own work (start, blocks, stop), so the waits for
     // the loading thread are left out; the median of several notes per round.
@@ -259,6 +293,8 @@ void StreamedFromDisk (benchmark::State& state)
     state.counters["peer_us"] = m.peer * 1.0e6;
     state.counters["speedup"] = m.peer / m.ours;
     ovra::bench::comparisons ("streaming voice").push_back ({ "monolith streamed vs held in memory", m.ours, m.peer });
+    std::printf ("\nstreamed sample: %.1f pauses for the loading thread per note, %.2f us taken off per pause (one read of the "
+                 "thread's CPU clock)\n", (double) ours.pauses / juce::jmax (1, ours.notesPlayed), clockRead * 1.0e6);
 
     if (ours.voice.getLoader().getNumLateRequests() > 0)
         failLoudly ("the loading thread was late although the render thread waited for it");
@@ -279,8 +315,20 @@ void VoiceSummary (benchmark::State& state)
     std::printf ("Medians of %d alternating rounds, CPU time of this thread, %d blocks of %d samples at ratio %.2f;"
                  " speedup = peer time / our time\n", ovra::bench::rounds(), numBlocks, blockSize, ratio);
     for (const auto& r : ovra::bench::comparisons ("streaming voice"))
-        std::printf ("RATIO streaming voice | %-48s | ours %9.1f us | peer %9.1f us | speedup %5.2f\n", r.name.toRawUTF8(),
-                     r.ours * 1.0e6, r.peer * 1.0e6, r.peer / r.ours);
+    {
+        // Against JUCE the voice must be at least as fast; streaming may cost a tenth over the
+        // same voice on the sample in memory.
+        const double goal = r.name.contains ("streamed") ? streamedGoal : inMemoryGoal;
+        const double speedup = r.peer / r.ours;
+        std::printf ("RATIO streaming voice | %-48s | ours %9.1f us | peer %9.1f us | speedup %5.2f | goal >= %.2f\n",
+                     r.name.toRawUTF8(), r.ours * 1.0e6, r.peer * 1.0e6, speedup, goal);
+
+        if (r.peer <= 0.0 || r.ours <= 0.0)
+            failLoudly ("no figures for " + r.name);
+        if (speedup < goal)
+            ovra::bench::missGoal ("StreamingVoiceBench", r.name + ": speedup " + juce::String (speedup, 2) + ", goal at least "
+                                                              + juce::String (goal, 2));
+    }
     std::fflush (stdout);
 }
 

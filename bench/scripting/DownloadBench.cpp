@@ -122,8 +122,15 @@ void LoopbackDownload (benchmark::State& state)
     ovra::bench::printPeerConfiguration ("curl", "curl -s -S -o <file> <address>: one connection, written straight to a file",
                                          "that is its plain fastest way to fetch one file; it has no setting that speeds up one "
                                          "download from a loopback server");
-    std::printf ("RATIO loopback download vs curl | ours %8.1f ms | peer %8.1f ms | time ratio %5.2f\n", medians.ours * 1000.0,
-                 medians.peer * 1000.0, medians.ours / medians.peer);
+    // The download may take at most this much longer than curl.
+    constexpr double allowedRatio = 1.3;
+    if (! (medians.ours > 0.0) || ! (medians.peer > 0.0))
+        ovra::bench::failLoudly ("scripting_bench", "no time measured for the download or for curl");
+    std::printf ("RATIO loopback download vs curl | ours %8.1f ms | peer %8.1f ms | time ratio %5.2f | goal <= %.2f\n",
+                 medians.ours * 1000.0, medians.peer * 1000.0, medians.ours / medians.peer, allowedRatio);
+    if (medians.ours / medians.peer > allowedRatio)
+        ovra::bench::missGoal ("scripting_bench", "the download takes " + juce::String (medians.ours / medians.peer, 2)
+                                                      + " times curl's (goal at most " + juce::String (allowedRatio, 2) + ")");
     std::printf ("  ours %.0f MB/s; curl %.0f MB/s\n", megabytes / medians.ours, megabytes / medians.peer);
 
     for (auto _ : state)

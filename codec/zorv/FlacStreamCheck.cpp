@@ -17,6 +17,7 @@ struct Client
     bool lengthStated = false;
     juce::int64 statedFrames = 0;
     juce::int64 decodedFrames = 0;
+    Sink* sink = nullptr;
     juce::String problem;
 
     void fail (const juce::String& reason)
@@ -50,8 +51,10 @@ FLAC__StreamDecoderReadStatus readBytes (const FLAC__StreamDecoder*, FLAC__byte 
     return FLAC__STREAM_DECODER_READ_STATUS_CONTINUE;
 }
 
-FLAC__StreamDecoderWriteStatus writeFrames (const FLAC__StreamDecoder*, const FLAC__Frame* frame, const FLAC__int32* const[], void* data)
+FLAC__StreamDecoderWriteStatus writeFrames (const FLAC__StreamDecoder*, const FLAC__Frame* frame, const FLAC__int32* const channels[],
+                                            void* data)
 {
+    static_assert (sizeof (FLAC__int32) == sizeof (int), "the sink takes the decoder's arrays as they are");
     auto& c = *static_cast<Client*> (data);
     c.decodedFrames += frame->header.blocksize;
 
@@ -59,6 +62,22 @@ FLAC__StreamDecoderWriteStatus writeFrames (const FLAC__StreamDecoder*, const FL
     {
         c.fail ("the FLAC data holds more frames than the " + juce::String (c.statedFrames) + " its header states");
         return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
+    }
+
+    if (c.sink != nullptr)
+    {
+        // The sink was sized by the header: a frame of other channels cannot go into it.
+        if ((int) frame->header.channels != c.info.numChannels)
+        {
+            c.fail ("the FLAC data changes its channel count after frame " + juce::String (c.decodedFrames - frame->header.blocksize));
+            return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
+        }
+
+        if (! c.sink->frames (reinterpret_cast<const int* const*> (channels), (int) frame->header.blocksize))
+        {
+            c.fail ("the samples were refused");
+            return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
+        }
     }
 
     return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
@@ -97,7 +116,7 @@ struct DecoderDeleter
 };
 } // namespace
 
-juce::Result check (juce::InputStream& input, StreamInfo& info, juce::int64 numBytes)
+juce::Result check (juce::InputStream& input, StreamInfo& info, juce::int64 numBytes, Sink* sink)
 {
     const auto remaining = input.getNumBytesRemaining();
 
@@ -132,6 +151,17 @@ juce::Result check (juce::InputStream& input, StreamInfo& info, juce::int64 numB
     else if (c.statedFrames > totalBytes * maxFramesPerByte)
         c.fail ("the FLAC header states " + juce::String (c.statedFrames) + " frames, more than "
                 + juce::String (totalBytes) + " bytes can hold");
+
+    if (c.problem.isEmpty() && sink != nullptr)
+    {
+        StreamInfo stated = c.info;
+        stated.numFrames = c.statedFrames;
+
+        if (sink->begin (stated))
+            c.sink = sink;
+        else
+            c.fail ("the samples were refused");
+    }
 
     if (c.problem.isEmpty())
         FLAC__stream_decoder_process_until_end_of_stream (decoder.get());

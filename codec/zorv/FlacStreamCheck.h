@@ -26,10 +26,26 @@ struct StreamInfo
     juce::int64 numFrames = 0;
 };
 
-/** Decodes numBytes of input from its current position (all that is left when negative).
-    Fails with the reason ("the FLAC data is damaged at frame 4096: ...", "the FLAC data holds
-    2000 of the 331192000 frames its header states", "the samples do not match the MD5
-    signature in the FLAC header"). */
-juce::Result check (juce::InputStream& input, StreamInfo& info, juce::int64 numBytes = -1);
+/** Receives the samples of a stream as they are decoded, so that one decoding both checks the
+    stream and builds something from it; what it built counts only once check succeeds. */
+struct Sink
+{
+    virtual ~Sink() = default;
+
+    /** The header has passed its checks (rate, channels, depth, a length the bytes can hold);
+        false stops the decoding. */
+    virtual bool begin (const StreamInfo& info) = 0;
+
+    /** numFrames decoded frames, one array of right-justified values per channel; false stops
+        the decoding. */
+    virtual bool frames (const int* const* channels, int numFrames) = 0;
+};
+
+/** Decodes numBytes of input from its current position (all that is left when negative),
+    handing the samples to sink when one is given. Fails with the reason ("the FLAC data is
+    damaged at frame 4096: ...", "the FLAC data holds 2000 of the 331192000 frames its header
+    states", "the samples do not match the MD5 signature in the FLAC header"), or "the samples
+    were refused" when the sink stopped it. */
+juce::Result check (juce::InputStream& input, StreamInfo& info, juce::int64 numBytes = -1, Sink* sink = nullptr);
 } // namespace FlacStreamCheck
 } // namespace zorv

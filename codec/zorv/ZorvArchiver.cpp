@@ -150,7 +150,6 @@ struct ZorvArchiver::Extraction
     int partIndex = 1;
     int numParts = 1;
     OvraLosslessAudioFormat format; // one per extraction: its block-offset table serves every entry
-    juce::FlacAudioFormat flac;
     juce::AudioBuffer<float> buffer;
 };
 
@@ -566,10 +565,137 @@ bool ZorvArchiver::writeEntry (Extraction& x, const juce::String& name, const ju
             return critical (writeError (tmpFlac, out->getStatus()));
     }
 
-    // The whole stream is decoded and compared with the MD5 signature in its header before a
-    // monolith is made from it: JUCE's reader would pass damaged frames and a lying length on as
-    // audio, and the old monolith would be replaced by it.
+    // The stream is decoded once: its samples go into a temporary monolith while the decoder
+    // checks every frame, the length and the MD5 signature in its header; only a stream that
+    // passes replaces the old monolith (JUCE's reader would pass damaged frames and a lying
+    // length on as audio). The samples take the way JUCE's reader gives them (left-justified
+    // and scaled to floats) and are written in the same chunks, so the monolith is the same.
     verbose ("    Verifying " + name);
+
+    struct MonolithSink : FlacStreamCheck::Sink
+    {
+        MonolithSink (ZorvArchiver& a, Extraction& e, const juce::String& n, const juce::File& t, const juce::File& tmp)
+            : archiver (a), x (e), name (n), targetFile (t), tmpMonolith (tmp)
+        {
+        }
+
+        bool begin (const FlacStreamCheck::StreamInfo& info) override
+        {
+            if (! (info.sampleRate > 0.0) || info.numChannels < 1 || info.numChannels > 2 || info.bitsPerSample > 32)
+            {
+                unusable = true;
+                return false;
+            }
+
+            length = info.numFrames;
+            bitsToShift = 32 - info.bitsPerSample;
+            archiver.verbose ("    Samplerate: " + juce::String (info.sampleRate, 1));
+            archiver.verbose ("    Channels: " + juce::String (info.numChannels));
+            archiver.verbose ("    Length: " + juce::String (length));
+
+            fileOut = openOutput (tmpMonolith).release();
+
+            if (! fileOut->openedOk())
+            {
+                error = writeError (targetFile, fileOut->getStatus());
+                delete fileOut;
+                fileOut = nullptr;
+                return false;
+            }
+
+            writer.reset (x.format.createWriterFor (fileOut, info.sampleRate, (unsigned int) info.numChannels, 16, {}, 0));
+            auto* codecWriter = dynamic_cast<OvraLosslessAudioFormatWriter*> (writer.get());
+            jassert (codecWriter != nullptr); // channel count checked above
+
+            if (codecWriter == nullptr)
+            {
+                unusable = true;
+                return false;
+            }
+
+            archiver.status ("Decompressing " + name);
+
+            if (archiver.thread.threadShouldExit())
+                return false;
+
+            codecWriter->preallocateMemory (length, info.numChannels);
+
+            ZorvEncoder::Options encoderOptions;
+            encoderOptions.compress = true;
+            encoderOptions.fixedSubBlockLength = 1024;
+            encoderOptions.normalisationMode = 0;
+            encoderOptions.normalisationThreshold = 4;
+            encoderOptions.bitDepthThreshold = 4;
+            encoderOptions.diff = true;
+            codecWriter->setOptions (encoderOptions);
+
+            x.buffer.setSize (info.numChannels, (int) juce::jmin (length, (juce::int64) archiveChunkFrames), false, false, true);
+            return true;
+        }
+
+        bool frames (const int* const* channels, int numFrames) override
+        {
+            for (int done = 0; done < numFrames;)
+            {
+                const int chunk = (int) juce::jmin (length - offset, (juce::int64) archiveChunkFrames);
+                const int n = juce::jmin (numFrames - done, chunk - filled);
+
+                if (n <= 0)
+                    return false; // more frames than stated, which the decoder reports
+
+                for (int c = 0; c < x.buffer.getNumChannels(); ++c)
+                {
+                    auto* dest = x.buffer.getWritePointer (c, filled);
+                    auto* asInt = reinterpret_cast<int*> (dest);
+
+                    for (int i = 0; i < n; ++i)
+                        asInt[i] = (int) ((juce::uint32) channels[c][done + i] << bitsToShift);
+
+                    juce::FloatVectorOperations::convertFixedToFloat (dest, asInt, 1.0f / static_cast<float> (0x7fffffff), n);
+                }
+
+                filled += n;
+                done += n;
+
+                if (filled == chunk && ! writeChunk())
+                    return false;
+            }
+
+            return true;
+        }
+
+        bool writeChunk()
+        {
+            if (archiver.thread.threadShouldExit())
+                return false;
+
+            if (! writer->writeFromAudioSampleBuffer (x.buffer, 0, filled))
+            {
+                error = writeError (targetFile, fileOut->getStatus());
+                return false;
+            }
+
+            setValue (x.options.progress, (double) offset / (double) length);
+            offset += filled;
+            filled = 0;
+            return true;
+        }
+
+        ZorvArchiver& archiver;
+        Extraction& x;
+        const juce::String& name;
+        const juce::File& targetFile;
+        const juce::File& tmpMonolith;
+        juce::FileOutputStream* fileOut = nullptr; // owned by writer once it exists
+        std::unique_ptr<juce::AudioFormatWriter> writer;
+        juce::String error;
+        bool unusable = false; // a header this archive cannot hold as a monolith
+        juce::int64 length = 0, offset = 0;
+        int filled = 0, bitsToShift = 0;
+    };
+
+    const auto tmpMonolith = temporary.add (folder.getNonexistentChildFile ("TmpMonolith", ".tmp", true));
+    MonolithSink sink (*this, x, name, targetFile, tmpMonolith);
     FlacStreamCheck::StreamInfo verified;
 
     {
@@ -578,83 +704,36 @@ bool ZorvArchiver::writeEntry (Extraction& x, const juce::String& name, const ju
         if (! in.openedOk())
             return critical ("Unreadable FLAC data in " + name + ": the temporary file cannot be read");
 
-        if (const auto r = FlacStreamCheck::check (in, verified, flacBytes); r.failed())
-            return critical ("Unreadable FLAC data in " + name + ": " + r.getErrorMessage());
-    }
+        const auto r = FlacStreamCheck::check (in, verified, flacBytes, &sink);
 
-    if (thread.threadShouldExit())
-        return false;
-
-    std::unique_ptr<juce::AudioFormatReader> reader (x.flac.createReaderFor (new juce::FileInputStream (tmpFlac), true));
-
-    if (reader == nullptr || ! (reader->sampleRate > 0.0) || reader->numChannels < 1 || reader->numChannels > 2
-        || reader->lengthInSamples != verified.numFrames)
-        return critical ("Unreadable FLAC data in " + name);
-
-    const auto length = verified.numFrames;
-    const auto numChannels = (int) reader->numChannels;
-
-    verbose ("    Samplerate: " + juce::String (reader->sampleRate, 1));
-    verbose ("    Channels: " + juce::String (numChannels));
-    verbose ("    Length: " + juce::String (length));
-
-    const auto tmpMonolith = temporary.add (folder.getNonexistentChildFile ("TmpMonolith", ".tmp", true));
-    auto* fileOut = openOutput (tmpMonolith).release();
-
-    if (! fileOut->openedOk())
-    {
-        const auto message = writeError (targetFile, fileOut->getStatus());
-        delete fileOut;
-        return critical (message);
-    }
-
-    std::unique_ptr<juce::AudioFormatWriter> writer (x.format.createWriterFor (fileOut, reader->sampleRate, (unsigned int) numChannels,
-                                                                               16, {}, 0));
-    auto* codecWriter = dynamic_cast<OvraLosslessAudioFormatWriter*> (writer.get());
-    jassert (codecWriter != nullptr); // channel count checked above
-
-    status ("Decompressing " + name);
-
-    if (thread.threadShouldExit())
-        return false;
-
-    codecWriter->preallocateMemory (length, numChannels);
-
-    ZorvEncoder::Options encoderOptions;
-    encoderOptions.compress = true;
-    encoderOptions.fixedSubBlockLength = 1024;
-    encoderOptions.normalisationMode = 0;
-    encoderOptions.normalisationThreshold = 4;
-    encoderOptions.bitDepthThreshold = 4;
-    encoderOptions.diff = true;
-    codecWriter->setOptions (encoderOptions);
-
-    x.buffer.setSize (numChannels, (int) juce::jmin (length, (juce::int64) archiveChunkFrames), false, false, true);
-
-    for (juce::int64 offset = 0; offset < length; offset += archiveChunkFrames)
-    {
         if (thread.threadShouldExit())
             return false;
 
-        const auto n = (int) juce::jmin (length - offset, (juce::int64) archiveChunkFrames);
-        reader->read (&x.buffer, 0, n, offset, true, true);
+        if (sink.error.isNotEmpty())
+            return critical (sink.error);
 
-        if (! writer->writeFromAudioSampleBuffer (x.buffer, 0, n))
-            return critical (writeError (targetFile, fileOut->getStatus()));
+        if (sink.unusable)
+            return critical ("Unreadable FLAC data in " + name);
 
-        setValue (x.options.progress, (double) offset / (double) length);
+        if (r.failed())
+            return critical ("Unreadable FLAC data in " + name + ": " + r.getErrorMessage());
     }
 
-    if (! writer->flush())
-        return critical (writeError (targetFile, fileOut->getStatus()));
+    if (sink.writer == nullptr)
+        return critical ("Unreadable FLAC data in " + name);
 
-    fileOut->flush();
+    if (sink.filled > 0 && ! sink.writeChunk())
+        return critical (sink.error.isNotEmpty() ? sink.error : "Unreadable FLAC data in " + name);
 
-    if (fileOut->getStatus().failed())
-        return critical (writeError (targetFile, fileOut->getStatus()));
+    if (! sink.writer->flush())
+        return critical (writeError (targetFile, sink.fileOut->getStatus()));
 
-    writer.reset();
-    reader.reset();
+    sink.fileOut->flush();
+
+    if (sink.fileOut->getStatus().failed())
+        return critical (writeError (targetFile, sink.fileOut->getStatus()));
+
+    sink.writer.reset();
 
     if (! tmpMonolith.moveFileTo (targetFile))
         return critical (writeError (targetFile, juce::Result::fail ("it cannot be replaced")));

@@ -31,6 +31,7 @@ struct IppFourierTransform::Order
         const std::lock_guard<std::mutex> sl (fftwPlannerLock());
         forwardPlan = fftwf_plan_dft_r2c_1d (size, real, complex, FFTW_ESTIMATE);
         inversePlan = fftwf_plan_dft_c2r_1d (size, complex, real, FFTW_ESTIMATE);
+        realAlignment = fftwf_alignment_of (real);
     }
 
     ~Order()
@@ -54,40 +55,58 @@ struct IppFourierTransform::Order
     /** source (size reals) -> destination (size packed values); source may equal destination. */
     void runForward (const float* source, float* destination) noexcept
     {
-        std::memcpy (real, source, sizeof (float) * (size_t) size);
-        fftwf_execute_dft_r2c (forwardPlan, real, complex);
+        // The plan reads the caller's samples where they lie when they are aligned as its own
+        // array is (the same codelets then run, so the spectrum is the same to the bit); only
+        // other alignments are copied first. The transform never writes its input.
+        const float* input = source;
 
-        const int half = size / 2;
-        destination[0] = complex[0][0];
-        destination[1] = complex[half][0];
-
-        for (int k = 1; k < half; ++k)
+        if (fftwf_alignment_of (const_cast<float*> (source)) != realAlignment)
         {
-            destination[2 * k] = complex[k][0];
-            destination[2 * k + 1] = complex[k][1];
+            std::memcpy (real, source, sizeof (float) * (size_t) size);
+            input = real;
         }
+
+        fftwf_execute_dft_r2c (forwardPlan, const_cast<float*> (input), complex);
+
+        // Bins 1 to half - 1 already lie in the packed order (real, imaginary) from element 2.
+        const int half = size / 2;
+        const float nyquist = complex[half][0];
+        destination[0] = complex[0][0];
+        destination[1] = nyquist;
+
+        if (half > 1)
+            std::memcpy (destination + 2, &complex[1][0], sizeof (float) * (size_t) (size - 2));
     }
 
     void runInverse (const float* source, float* destination) noexcept
     {
+        // Bins 1 to half - 1 are in the transform's order already; DC and Nyquist are unpacked.
+        // Both are read before anything is written, so source may equal destination.
         const int half = size / 2;
-        complex[0][0] = source[0];
+        const float dc = source[0], nyquist = source[1];
+
+        if (half > 1)
+            std::memcpy (&complex[1][0], source + 2, sizeof (float) * (size_t) (size - 2));
+
+        complex[0][0] = dc;
         complex[0][1] = 0.0f;
-        complex[half][0] = source[1];
+        complex[half][0] = nyquist;
         complex[half][1] = 0.0f;
 
-        for (int k = 1; k < half; ++k)
+        // The complex-to-real execution overwrites its input; complex is scratch anyway. It
+        // writes the caller's array directly when that is aligned as its own.
+        if (fftwf_alignment_of (destination) == realAlignment)
         {
-            complex[k][0] = source[2 * k];
-            complex[k][1] = source[2 * k + 1];
+            fftwf_execute_dft_c2r (inversePlan, complex, destination);
+            return;
         }
 
-        // The complex-to-real execution overwrites its input; complex is scratch anyway.
         fftwf_execute_dft_c2r (inversePlan, complex, real);
         std::memcpy (destination, real, sizeof (float) * (size_t) size);
     }
 
     const int size;
+    int realAlignment = 0;
     float* real = nullptr;
     fftwf_complex* complex = nullptr;
     fftwf_plan forwardPlan = nullptr;

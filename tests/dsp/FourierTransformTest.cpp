@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -87,6 +88,71 @@ TEST (IppFourierTransform, PackedLayoutPlacesEachBin)
             {
                 EXPECT_NEAR (std::hypot (data[(size_t) (2 * bin)], data[(size_t) (2 * bin + 1)]), 0.0f, 1e-2f) << bin;
             }
+        }
+    }
+}
+
+TEST (IppFourierTransform, SpectrumDoesNotDependOnWhereTheSamplesLie)
+{
+    // Arrays aligned as the transform's own are read and written in place, others are copied:
+    // every offset must give the same spectrum and samples to the bit, leave the source as it was
+    // and agree with the in-place transforms, at the smallest size and at sizes that use SIMD
+    // codelets.
+    IppFourierTransform fft;
+
+    for (int size : { 2, 4, 64, 4096 })
+    {
+        const auto samples = noise ((size_t) size, (unsigned int) size);
+        std::vector<float> storage ((size_t) size + 16);
+        std::vector<float> reference ((size_t) size);
+        bool first = true;
+
+        for (size_t offset = 0; offset < 8; ++offset)
+        {
+            float* source = storage.data() + offset;
+            std::copy (samples.begin(), samples.end(), source);
+            std::vector<float> spectrum ((size_t) size, -7.0f);
+            fft.forward (source, spectrum.data(), size);
+
+            ASSERT_TRUE (std::equal (samples.begin(), samples.end(), source)) << size << " offset " << offset;
+
+            if (first)
+                reference = spectrum;
+            else
+                EXPECT_EQ (spectrum, reference) << size << " offset " << offset;
+
+            first = false;
+            fft.realForwardInPlace (source, size);
+            EXPECT_TRUE (std::equal (reference.begin(), reference.end(), source)) << size << " in place, offset " << offset;
+
+            // Back again into an array at the same offset: the samples times size, the same at
+            // every offset, out of place and in place.
+            std::vector<float> back ((size_t) size);
+            fft.inverse (reference.data(), back.data(), size);
+            fft.inverse (source, source, size);
+            EXPECT_TRUE (std::equal (back.begin(), back.end(), source)) << size << " inverse, offset " << offset;
+
+            for (int i = 0; i < size; ++i)
+                ASSERT_NEAR (source[i], samples[(size_t) i] * (float) size, 1e-3f * (float) size) << size << " offset " << offset;
+        }
+
+        // The DC value and, past the Nyquist slot, bin 1 against a direct sum in double precision.
+        double dc = 0.0, re1 = 0.0, im1 = 0.0;
+
+        for (int i = 0; i < size; ++i)
+        {
+            const double phase = 2.0 * juce::MathConstants<double>::pi * i / size;
+            dc += samples[(size_t) i];
+            re1 += samples[(size_t) i] * std::cos (phase);
+            im1 -= samples[(size_t) i] * std::sin (phase);
+        }
+
+        EXPECT_NEAR (reference[0], dc, 1e-3 * size) << size;
+
+        if (size > 2)
+        {
+            EXPECT_NEAR (reference[2], re1, 1e-3 * size) << size;
+            EXPECT_NEAR (reference[3], im1, 1e-3 * size) << size;
         }
     }
 }

@@ -372,6 +372,22 @@ TEST (StreamingSamplerVoice, PerSamplePitchFollowsTheValuesAndStopsAtTheEndOfThe
         const float wanted = i < 347 ? src.value (1, src.length() - 3000 + 12 * i) : untouched;
         ASSERT_EQ (fast.block.getSample (1, i), wanted) << i;
     }
+
+    // A block advance below what the pitch values consume is the owner's estimate, not a bound:
+    // the 16-bit values are converted a window at a time from it, and the windows go on until
+    // the block is done, as far as the data reaches.
+    Player under (&pool, false, whole->getSampleRate());
+    under.start (whole.get());
+    std::fill (pitch.begin(), pitch.end(), 3.0f);
+    for (int c = 0; c < 2; ++c)
+        juce::FloatVectorOperations::fill (under.block.getWritePointer (c), untouched, 512);
+    under.voice.setPitchData (pitch.data());
+    under.voice.setBlockAdvance (512.0);
+    under.voice.renderNextBlock (under.block, 0, 512);
+
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 512; ++i)
+            ASSERT_EQ (under.block.getSample (c, i), src.value (c, 3 * i)) << c << " " << i;
 }
 
 // A one-channel recording plays on both outputs (float and 16-bit blocks).
