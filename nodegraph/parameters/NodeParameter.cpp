@@ -81,13 +81,19 @@ NodeBase::Parameter::Parameter (NodeBase* p, const juce::ValueTree& d, juce::Ran
     modulationTargetListener.setCallback (data, { PropertyIds::ModulationTarget }, ovra::valuetree::AsyncMode::Synchronously,
                                           [this] (const juce::Identifier&, const juce::var& v) { storeArmed.store (! (bool) v); });
 
-    addFunction ("getValue", Wrapper::getValue);
-    addFunction ("getModValue", Wrapper::getModValue);
-    addFunction1 ("addConnectionFrom", Wrapper::addConnectionFrom);
-    addFunction1 ("setValueAndStoreAsync", Wrapper::setValueAndStoreAsync);
+    // Made once: a restore makes thousands of parameters, and each name looked up in the string
+    // pool per parameter was a measurable part of it.
+    static const juce::Identifier getValueId ("getValue"), getModValueId ("getModValue"), addConnectionFromId ("addConnectionFrom"),
+        setValueAndStoreAsyncId ("setValueAndStoreAsync");
+    static const juce::Identifier constantIds[] = { "MinValue", "MaxValue", "MidPoint", "StepSize" };
 
-    for (const auto* c : { "MinValue", "MaxValue", "MidPoint", "StepSize" })
-        addConstant (c, juce::String (c));
+    addFunction (getValueId, Wrapper::getValue);
+    addFunction (getModValueId, Wrapper::getModValue);
+    addFunction1 (addConnectionFromId, Wrapper::addConnectionFrom);
+    addFunction1 (setValueAndStoreAsyncId, Wrapper::setValueAndStoreAsync);
+
+    for (const auto& c : constantIds)
+        addConstant (c, c.toString());
 }
 
 NodeBase::Parameter::~Parameter()
