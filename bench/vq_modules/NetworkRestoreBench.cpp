@@ -1,13 +1,14 @@
 // Restoring a stored network of "core.gain" nodes under the root chain, through the holder's
 // read of a state, as a host restore does: n nodes that all carry the ID "g" (each build gives
 // the next free "g<number>") and n nodes with distinct IDs, for n = 1000 and 5000. One line per
-// size gives the median CPU time of the read; the goal is that 5000 nodes sharing one ID take
+// size gives the median CPU time of the read (the sizes alternate round by round); the goal is that 5000 nodes sharing one ID take
 // at most five times as long as 1000 (a restore that grows linearly with the network).
 #include "bench/support/PeerComparison.h"
 #include "bench/support/PeerConfiguration.h"
 #include "nodegraph/core/DspNetwork.h"
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 namespace NetworkRestoreBench
 {
@@ -39,24 +40,26 @@ juce::ValueTree stateWithGains (int n, bool sharedId)
     return state;
 }
 
-double restoreSeconds (const juce::ValueTree& state, int expectedNodes)
+/** CPU seconds of one read of the state; fails loudly when the network lacks nodes. */
+double restoreOnce (const juce::ValueTree& state, int expectedNodes)
 {
-    std::vector<double> times;
+    double seconds = 0.0;
 
-    for (int r = 0; r < juce::jmin (3, ovra::bench::rounds()); ++r)
     {
         Holder h;
         const double start = ovra::bench::threadSeconds();
         h.readNetworks (state);
-        times.push_back (ovra::bench::threadSeconds() - start);
-
+        seconds = ovra::bench::threadSeconds() - start;
         auto* n = h.getActiveNetwork();
 
         if (n == nullptr || n->getNumNodes() != expectedNodes + 1)
             ovra::bench::failLoudly ("vq_modules_bench", "the restored network holds " + juce::String (n != nullptr ? n->getNumNodes() : 0) + " nodes");
     }
 
-    return ovra::bench::median (times);
+    // The teardown's freed blocks are merged now, untimed: otherwise the allocator merges them
+    // during the next read, which then pays for the size of the network before it.
+    malloc_trim (0);
+    return seconds;
 }
 
 void restore (benchmark::State& state)
@@ -65,11 +68,21 @@ void restore (benchmark::State& state)
     {
         for (const bool shared : { true, false })
         {
-            const double small = restoreSeconds (stateWithGains (1000, shared), 1000);
-            const double large = restoreSeconds (stateWithGains (5000, shared), 5000);
+            const auto smallState = stateWithGains (1000, shared);
+            const auto largeState = stateWithGains (5000, shared);
+
+            // One untimed read of each first, then both sizes alternate round by round, each on a
+            // heap trimmed after the read before: a size measured only on a fresh heap (or only
+            // after the other's teardown) would compare the allocator's state, not the restore.
+            restoreOnce (largeState, 5000);
+            restoreOnce (smallState, 1000);
+
+            const auto m = ovra::bench::alternate ([&] { return restoreOnce (largeState, 5000); },
+                                                   [&] { return restoreOnce (smallState, 1000); });
+            const double small = m.peer, large = m.ours;
             const auto label = juce::String (shared ? "one shared ID" : "distinct IDs");
-            std::printf ("RESTORE %s: 1000 gains %.1f ms, 5000 gains %.1f ms, ratio %.2f\n", label.toRawUTF8(), small * 1000.0,
-                         large * 1000.0, large / small);
+            std::printf ("RESTORE %s: 1000 gains %.1f ms, 5000 gains %.1f ms, ratio %.2f (goal: at most 5.00)\n", label.toRawUTF8(),
+                         small * 1000.0, large * 1000.0, large / small);
 
             if (shared && large > 5.0 * small)
                 ovra::bench::missGoal ("vq_modules_bench", "5000 gains sharing one ID restore in more than five times the time of 1000");

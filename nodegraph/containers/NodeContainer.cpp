@@ -90,7 +90,12 @@ void NodeContainer::nodeAddedOrRemoved (juce::ValueTree child, bool wasAdded)
                     return;
 
         node->setParentNode (&asNode());
-        const int index = getNodesTree().indexOf (child);
+
+        // Children arrive in the tree's order while a tree is built: the next place in the list
+        // is checked first, so taking thousands of children does not search the tree for each.
+        const auto nodesTree = getNodesTree();
+        const int next = childNodes.size();
+        const int index = nodesTree.getChild (next) == child ? next : nodesTree.indexOf (child);
 
         const juce::ScopedLock sl (network->getNetworkLock());
 

@@ -59,6 +59,8 @@ struct DspNetwork::BuildIndex
 {
     std::unordered_map<juce::String, NodeBase*> ids;
     std::unordered_map<juce::String, int> lastNumbers;
+    /** The node whose tree takes its unique ID now: not a node of the network yet. */
+    NodeBase* beingNamed = nullptr;
 };
 
 struct DspNetwork::HolderLink
@@ -388,7 +390,15 @@ NodeBase* DspNetwork::createNodes (bool createPolyIfAvailable, juce::ValueTree t
         {
             juce::StringArray used;
             const auto newId = makeUniqueId (id, used);
+
+            if (buildIndex != nullptr)
+                buildIndex->beingNamed = node;
+
             tree.setProperty (PropertyIds::ID, newId, getUndoManager());
+
+            if (buildIndex != nullptr)
+                buildIndex->beingNamed = nullptr;
+
             node->setPropagatedId (newId);
             nodes.add (node);
 
@@ -544,6 +554,11 @@ void DspNetwork::removeSelectionListener (SelectionListener* l)
 
 void DspNetwork::onNodeIdChanged (juce::ValueTree tree, const juce::Identifier&)
 {
+    // A node being built takes its ID before it joins the network, and nothing refers to it yet:
+    // looking it up would scan every node once per node of a restore whose nodes share one ID.
+    if (buildIndex != nullptr && buildIndex->beingNamed != nullptr && buildIndex->beingNamed->getValueTree() == tree)
+        return;
+
     auto* node = getNodeForValueTree (tree);
 
     if (node == nullptr)

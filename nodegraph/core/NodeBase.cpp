@@ -114,15 +114,19 @@ NodeBase::NodeBase (DspNetwork* network, const juce::ValueTree& d)
     setPropertyIfMissing (PropertyIds::Comment, "");
     setPropertyIfMissing (PropertyIds::CommentWidth, 300);
 
-    addFunction ("reset", Wrapper::reset);
-    addFunction2 ("set", Wrapper::set);
-    addFunction1 ("get", Wrapper::get);
-    addFunction1 ("setBypassed", Wrapper::setBypassed);
-    addFunction ("isBypassed", Wrapper::isBypassed);
-    addFunction2 ("setParent", Wrapper::setParent);
-    addFunction ("createRingBuffer", Wrapper::createRingBuffer);
-    addFunction1 ("writeModulationSignal", Wrapper::writeModulationSignal);
-    addFunction1 ("getParameterReference", Wrapper::getParameterReference);
+    // Made once: a restore makes thousands of nodes (see the parameters' names).
+    static const juce::Identifier ids[] = { "reset", "set", "get", "setBypassed", "isBypassed", "setParent",
+                                            "createRingBuffer", "writeModulationSignal", "getParameterReference" };
+
+    addFunction (ids[0], Wrapper::reset);
+    addFunction2 (ids[1], Wrapper::set);
+    addFunction1 (ids[2], Wrapper::get);
+    addFunction1 (ids[3], Wrapper::setBypassed);
+    addFunction (ids[4], Wrapper::isBypassed);
+    addFunction2 (ids[5], Wrapper::setParent);
+    addFunction (ids[6], Wrapper::createRingBuffer);
+    addFunction1 (ids[7], Wrapper::writeModulationSignal);
+    addFunction1 (ids[8], Wrapper::getParameterReference);
 
     bypassUpdater.callback = [this] { writePendingBypass(); };
 

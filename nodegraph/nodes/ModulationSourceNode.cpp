@@ -337,22 +337,11 @@ ModulationSourceNode::ModulationTarget::ModulationTarget (ModulationSourceNode* 
     active.referTo (data, PropertyIds::Enabled, p != nullptr ? p->getUndoManager() : nullptr, true);
 
     rangeListener.setCallback (data, getValueTransformIds(), Mode::Coallescated,
-                               [this] (const juce::Identifier&, const juce::var&)
-                               {
-                                   auto* source = parent.get();
-                                   auto* network = source != nullptr ? source->getRootNetwork() : nullptr;
-                                   const bool newInverted = updateInvertedFlag (data, &rangeListener, network != nullptr ? network->getUndoManager() : nullptr);
-                                   const auto newRange = createRangeFromTree (data);
+                               [this] (const juce::Identifier&, const juce::var&) { readRange(); });
 
-                                   // Under the lock: an edit on the script thread may copy them meanwhile.
-                                   {
-                                       const juce::SpinLock::ScopedLockType sl (expressionLock);
-                                       inverted = newInverted;
-                                       range = newRange;
-                                   }
-
-                                   refreshState();
-                               });
+    // At once as well: a source that emits before the message loop has run (a prepare and a
+    // block right after a script connects) must already map its 0..1 value into the range.
+    readRange();
 
     watchTargetRemoval (p);
 
@@ -371,6 +360,23 @@ ModulationSourceNode::ModulationTarget::~ModulationTarget()
     }
 
     expression = nullptr;
+}
+
+void ModulationSourceNode::ModulationTarget::readRange()
+{
+    auto* source = parent.get();
+    auto* network = source != nullptr ? source->getRootNetwork() : nullptr;
+    const bool newInverted = updateInvertedFlag (data, &rangeListener, network != nullptr ? network->getUndoManager() : nullptr);
+    const auto newRange = createRangeFromTree (data);
+
+    // Under the lock: an edit on the script thread may copy them meanwhile.
+    {
+        const juce::SpinLock::ScopedLockType sl (expressionLock);
+        inverted = newInverted;
+        range = newRange;
+    }
+
+    refreshState();
 }
 
 void ModulationSourceNode::ModulationTarget::refreshState()

@@ -148,7 +148,8 @@ private:
 };
 
 /** One "ModulationTarget" tree of a source: the parameter it drives, with "Enabled", its range
-    (followed asynchronously on the message thread), its operation and an optional expression that
+    (read when the target is made, so the first value the source emits is already scaled, then
+    followed asynchronously on the message thread), its operation and an optional expression that
     replaces inversion and range.
 
     What the audio thread reads (range, inversion, operation, "Enabled", the parameter and the
@@ -195,6 +196,8 @@ private:
     };
 
     void refreshState();
+    /** Reads range and inversion from the tree (writing "Inverted"), then refreshes the copy. */
+    void readRange();
     void applyLocked (double v) noexcept;
 
     ovra::valuetree::PropertyListener expressionListener;

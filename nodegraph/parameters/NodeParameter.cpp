@@ -81,13 +81,19 @@ NodeBase::Parameter::Parameter (NodeBase* p, const juce::ValueTree& d, juce::Ran
     modulationTargetListener.setCallback (data, { PropertyIds::ModulationTarget }, ovra::valuetree::AsyncMode::Synchronously,
                                           [this] (const juce::Identifier&, const juce::var& v) { storeArmed.store (! (bool) v); });
 
-    addFunction ("getValue", Wrapper::getValue);
-    addFunction ("getModValue", Wrapper::getModValue);
-    addFunction1 ("addConnectionFrom", Wrapper::addConnectionFrom);
-    addFunction1 ("setValueAndStoreAsync", Wrapper::setValueAndStoreAsync);
+    // Made once: a restore makes thousands of parameters, and each name looked up in the string
+    // pool per parameter was a measurable part of it.
+    static const juce::Identifier getValueId ("getValue"), getModValueId ("getModValue"), addConnectionFromId ("addConnectionFrom"),
+        setValueAndStoreAsyncId ("setValueAndStoreAsync");
+    static const juce::Identifier constantIds[] = { "MinValue", "MaxValue", "MidPoint", "StepSize" };
 
-    for (const auto* c : { "MinValue", "MaxValue", "MidPoint", "StepSize" })
-        addConstant (c, juce::String (c));
+    addFunction (getValueId, Wrapper::getValue);
+    addFunction (getModValueId, Wrapper::getModValue);
+    addFunction1 (addConnectionFromId, Wrapper::addConnectionFrom);
+    addFunction1 (setValueAndStoreAsyncId, Wrapper::setValueAndStoreAsync);
+
+    for (const auto& c : constantIds)
+        addConstant (c, c.toString());
 }
 
 NodeBase::Parameter::~Parameter()
@@ -156,15 +162,13 @@ bool NodeBase::Parameter::write (Write&& writeField) noexcept
 
         writeField (r);
         const double old = r.modValue.exchange (m, std::memory_order_relaxed);
-        written[(size_t) (&r - &values[0])].store (true, std::memory_order_relaxed);
+        values.markWritten (r);
         return old != m;
     }
 
     // Every record, voice 0 first; the setter only where the resulting value changed.
-    int index = 0;
     values.forEachSlot ([&] (ParameterValue& r)
                         {
-                            const int i = index++;
                             const double m = resultAfterWrite (r);
 
                             if (! std::isfinite (m))
@@ -172,7 +176,7 @@ bool NodeBase::Parameter::write (Write&& writeField) noexcept
 
                             writeField (r);
                             const double old = r.modValue.exchange (m, std::memory_order_relaxed);
-                            written[(size_t) i].store (true, std::memory_order_relaxed);
+                            values.markWritten (r);
 
                             if (old != m)
                                 callSetter (m);
@@ -327,16 +331,29 @@ void NodeBase::Parameter::callSetterWithCurrentValue() noexcept
 
 void NodeBase::Parameter::prepare (const PrepareSpecs& specs) noexcept
 {
-    values.prepare (specs.voiceIndex);
+    // A network of one voice renders record 0 only (its voice index stays 0): its parameters
+    // keep that one record.
+    auto* node = parent.get();
+    auto* network = node != nullptr ? node->getRootNetwork() : nullptr;
+    const bool oneVoice = network != nullptr && ! network->isPolyphonic() && specs.voiceIndex == network->getVoiceIndexSource();
+
+    try
+    {
+        values.prepare (oneVoice ? nullptr : specs.voiceIndex);
+    }
+    catch (const std::bad_alloc&)
+    {
+        values.prepare (nullptr);
+    }
 
     if (! hasVoiceIndex())
         return;
 
     const auto& first = values[0];
 
-    for (int i = 1; i < decltype (values)::numVoices; ++i)
+    for (int i = 1; i < Records::numVoices; ++i)
     {
-        if (written[(size_t) i].load (std::memory_order_relaxed))
+        if (values.wasWritten (i))
             continue;
 
         auto& r = values[i];
@@ -345,6 +362,75 @@ void NodeBase::Parameter::prepare (const PrepareSpecs& specs) noexcept
         r.multiplier.store (first.get (first.multiplier), std::memory_order_relaxed);
         r.modValue.store (first.get (first.modValue), std::memory_order_relaxed);
     }
+}
+
+// ---------------------------------------------------------------------------------- records
+
+void NodeBase::Parameter::Records::prepare (const std::atomic<int>* source)
+{
+    // The records exist before the source points at them, so a reader that sees the source
+    // finds them.
+    if (source != nullptr && others.load (std::memory_order_acquire) == nullptr)
+        others.store (new Others(), std::memory_order_release);
+
+    voiceIndex.store (source, std::memory_order_release);
+}
+
+bool NodeBase::Parameter::Records::isMonophonicOrInsideVoiceRendering() const noexcept
+{
+    const auto* source = getVoiceIndexSource();
+
+    if (source == nullptr)
+        return true;
+
+    if (source->load (std::memory_order_relaxed) == -1)
+        return false;
+
+    return ! juce::MessageManager::existsAndIsLockedByCurrentThread();
+}
+
+int NodeBase::Parameter::Records::currentSlot() const noexcept
+{
+    const auto* source = getVoiceIndexSource();
+
+    if (source == nullptr || juce::MessageManager::existsAndIsLockedByCurrentThread())
+        return 0;
+
+    const int index = source->load (std::memory_order_relaxed);
+    return index == -1 ? 0 : (index & (numVoices - 1));
+}
+
+NodeBase::Parameter::ParameterValue& NodeBase::Parameter::Records::operator[] (int index) noexcept
+{
+    const int i = index & (numVoices - 1);
+    auto* o = others.load (std::memory_order_acquire);
+    return (i == 0 || o == nullptr) ? first : o->records[(size_t) (i - 1)];
+}
+
+const NodeBase::Parameter::ParameterValue& NodeBase::Parameter::Records::read (int index) const noexcept
+{
+    static const ParameterValue fresh;
+    const int i = index & (numVoices - 1);
+    auto* o = others.load (std::memory_order_acquire);
+
+    if (i == 0)
+        return first;
+
+    return o != nullptr ? o->records[(size_t) (i - 1)] : fresh;
+}
+
+bool NodeBase::Parameter::Records::wasWritten (int index) const noexcept
+{
+    const int i = index & (numVoices - 1);
+    auto* o = others.load (std::memory_order_acquire);
+    return i != 0 && o != nullptr && o->written[(size_t) (i - 1)].load (std::memory_order_relaxed);
+}
+
+void NodeBase::Parameter::Records::markWritten (const ParameterValue& r) noexcept
+{
+    if (auto* o = others.load (std::memory_order_acquire))
+        if (&r != &first)
+            o->written[(size_t) (&r - o->records.data())].store (true, std::memory_order_relaxed);
 }
 
 // ---------------------------------------------------------------------------------- connections

@@ -17,7 +17,8 @@ namespace vennet
     multiplier.
 
     Values are kept per voice (256 records once the owner is prepared in a polyphonic network, one
-    before). A write on the message thread or while no voice renders reaches every record; a write
+    before and in a network of one voice: only a polyphonic network's parameters hold the other
+    255, since a network may hold thousands of parameters). A write on the message thread or while no voice renders reaches every record; a write
     while a voice renders reaches that voice's record only. Every record field is an atomic, so
     writes and reads on different threads never race; writes allocate nothing and take no lock.
 
@@ -106,8 +107,9 @@ public:
     double getLowest() const noexcept { return lowest.load (std::memory_order_relaxed); }
     double getHighest() const noexcept { return highest.load (std::memory_order_relaxed); }
 
-    /** The record of a voice (tests and the op-type reset read records by index). */
-    const ParameterValue& getRecord (int voice) const noexcept { return values[voice]; }
+    /** The record of a voice (tests and the op-type reset read records by index); while the
+        parameter holds one record, the others read as never written (value 0, no modulation). */
+    const ParameterValue& getRecord (int voice) const noexcept { return values.read (voice); }
 
     // ------------------------------------------------------------------------------ connections
 
@@ -152,8 +154,65 @@ private:
     std::atomic<int> activeCalls { 0 };
     ovra::LockFreeUpdater storeUpdater;
     std::atomic<bool> storeArmed { true };
-    PerVoiceData<ParameterValue> values;
-    std::array<std::atomic<bool>, 256> written {};
+    /** Record 0 inline, the other 255 (with their written flags) made once, the first time the
+        parameter is prepared in a polyphonic network, and kept until it goes: a writer on
+        another thread may still be inside them while the network prepares again. Chooses the
+        record as PerVoiceData does. */
+    class Records
+    {
+    public:
+        static constexpr int numVoices = 256;
+
+        Records() = default;
+        ~Records() { delete others.load(); }
+
+        /** Message thread, under the network lock; allocates the other records when given a
+            source for the first time. */
+        void prepare (const std::atomic<int>* source);
+        const std::atomic<int>* getVoiceIndexSource() const noexcept { return voiceIndex.load (std::memory_order_acquire); }
+
+        ParameterValue& get() noexcept { return (*this)[currentSlot()]; }
+        const ParameterValue& get() const noexcept { return (*this)[currentSlot()]; }
+        bool isMonophonicOrInsideVoiceRendering() const noexcept;
+
+        /** Every record in ascending order with a source set; record 0 alone without one. */
+        template <typename F>
+        void forEachSlot (F&& f)
+        {
+            auto* o = getVoiceIndexSource() != nullptr ? others.load (std::memory_order_acquire) : nullptr;
+            f (first);
+
+            if (o != nullptr)
+                for (auto& r : o->records)
+                    f (r);
+        }
+
+        ParameterValue& operator[] (int index) noexcept;
+        const ParameterValue& operator[] (int index) const noexcept { return const_cast<Records&> (*this)[index]; }
+
+        /** As operator[], but a record not made yet reads as a fresh one. */
+        const ParameterValue& read (int index) const noexcept;
+
+        /** Whether a single-record write reached that record since it was made (record 0: always
+            false, it is the one the others start from). */
+        bool wasWritten (int index) const noexcept;
+        void markWritten (const ParameterValue& r) noexcept;
+
+    private:
+        struct Others
+        {
+            std::array<ParameterValue, numVoices - 1> records;
+            std::array<std::atomic<bool>, numVoices - 1> written {};
+        };
+
+        int currentSlot() const noexcept;
+
+        ParameterValue first;
+        std::atomic<Others*> others { nullptr };
+        std::atomic<const std::atomic<int>*> voiceIndex { nullptr };
+    };
+
+    Records values;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (Parameter)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Parameter)

@@ -1,9 +1,43 @@
 #include "scripting/api/ApiClass.h"
 
 #include <algorithm>
+#include <mutex>
+#include <typeindex>
+#include <typeinfo>
+#include <unordered_map>
 
 namespace ovra
 {
+
+/** Method tables: either the ones shared by a class (kept for the life of the process) or an
+    object's private copy. Shared slots below `filled` never change again, so an object reads the
+    ones it has matched without a lock; slots are only filled under the registry's lock. */
+struct ApiClass::Tables
+{
+    explicit Tables (std::type_index k) : key (k) {}
+
+    const std::type_index key;
+    juce::Identifier names[numTables][numSlots];
+    void* functions[numTables][numSlots] = {};
+    std::atomic<int> filled[numTables] = {};
+};
+
+namespace
+{
+std::mutex& sharedTablesLock()
+{
+    static std::mutex m;
+    return m;
+}
+
+/** The shared tables of each class, made on first use and never freed (objects of a class may be
+    made until the process ends). Under sharedTablesLock. */
+std::unordered_map<std::type_index, void*>& sharedTablesByClass()
+{
+    static auto* registry = new std::unordered_map<std::type_index, void*>();
+    return *registry;
+}
+} // namespace
 
 ApiClass::ApiClass (int numConstantsToReserve) : numConstants (juce::jmax (0, numConstantsToReserve))
 {
@@ -13,14 +47,10 @@ ApiClass::ApiClass (int numConstantsToReserve) : numConstants (juce::jmax (0, nu
 
 ApiClass::~ApiClass()
 {
-    for (int n = 0; n < numTables; ++n)
-    {
-        for (int i = 0; i < numSlots; ++i)
-        {
-            names[n][i] = {};
-            functions[n][i] = nullptr;
-        }
-    }
+    if (ownsTables)
+        delete tables;
+
+    tables = nullptr;
 
     auto* c = constants();
 
@@ -34,15 +64,108 @@ ApiClass::~ApiClass()
 
 void ApiClass::add (int numArgs, const juce::Identifier& name, void* f)
 {
-    for (int i = 0; i < numSlots; ++i)
+    const int slot = numFilled[numArgs];
+
+    if (slot >= numSlots)
+        return;
+
+    if (ownsTables)
     {
-        if (functions[numArgs][i] == nullptr)
+        tables->names[numArgs][slot] = name;
+        tables->functions[numArgs][slot] = f;
+        numFilled[numArgs]++;
+        return;
+    }
+
+    // The class whose constructor registers: a base class's methods come first, then the
+    // derived class moves the object on to its own shared tables.
+    const std::type_index key (typeid (*this));
+
+    if (tables != nullptr && tables->key == key && slot < tables->filled[numArgs].load (std::memory_order_acquire))
+    {
+        if (tables->functions[numArgs][slot] == f && tables->names[numArgs][slot] == name)
         {
-            functions[numArgs][i] = f;
-            names[numArgs][i] = name;
+            numFilled[numArgs]++;
             return;
         }
     }
+
+    const std::lock_guard<std::mutex> sl (sharedTablesLock());
+
+    const auto goPrivate = [this]
+    {
+        auto* own = new Tables (tables != nullptr ? tables->key : std::type_index (typeid (*this)));
+
+        for (int n = 0; n < numTables && tables != nullptr; ++n)
+        {
+            for (int i = 0; i < numFilled[n]; ++i)
+            {
+                own->names[n][i] = tables->names[n][i];
+                own->functions[n][i] = tables->functions[n][i];
+            }
+        }
+
+        tables = own;
+        ownsTables = true;
+    };
+
+    auto& entry = sharedTablesByClass()[key];
+
+    if (entry == nullptr)
+        entry = new Tables (key);
+
+    auto* shared = static_cast<Tables*> (entry);
+
+    if (tables != shared)
+    {
+        // The methods registered so far must be the start of the class's tables (filled in
+        // from this object where the class has fewer).
+        for (int n = 0; n < numTables; ++n)
+        {
+            const int filled = shared->filled[n].load (std::memory_order_relaxed);
+
+            for (int i = 0; i < numFilled[n]; ++i)
+            {
+                if (i < filled)
+                {
+                    if (shared->functions[n][i] != tables->functions[n][i] || shared->names[n][i] != tables->names[n][i])
+                    {
+                        goPrivate();
+                        add (numArgs, name, f);
+                        return;
+                    }
+                }
+                else
+                {
+                    shared->names[n][i] = tables->names[n][i];
+                    shared->functions[n][i] = tables->functions[n][i];
+                    shared->filled[n].store (i + 1, std::memory_order_release);
+                }
+            }
+        }
+
+        tables = shared;
+    }
+
+    const int filled = shared->filled[numArgs].load (std::memory_order_relaxed);
+
+    if (slot < filled)
+    {
+        if (shared->functions[numArgs][slot] != f || shared->names[numArgs][slot] != name)
+        {
+            goPrivate();
+            add (numArgs, name, f);
+            return;
+        }
+    }
+    else
+    {
+        shared->names[numArgs][slot] = name;
+        shared->functions[numArgs][slot] = f;
+        shared->filled[numArgs].store (slot + 1, std::memory_order_release);
+    }
+
+    numFilled[numArgs]++;
 }
 
 void ApiClass::addConstant (const juce::Identifier& name, const juce::var& value)
@@ -62,11 +185,11 @@ void ApiClass::addConstant (const juce::Identifier& name, const juce::var& value
 
 void ApiClass::getIndexAndNumArgsForFunction (const juce::Identifier& name, int& functionIndex, int& numArgs) const
 {
-    for (int i = 0; i < numSlots; ++i)
+    for (int i = 0; i < numSlots && tables != nullptr && ! name.isNull(); ++i)
     {
         for (int n = 0; n < numTables; ++n)
         {
-            if (names[n][i] == name && ! name.isNull())
+            if (i < numFilled[n] && tables->names[n][i] == name)
             {
                 functionIndex = i;
                 numArgs = n;
@@ -84,7 +207,10 @@ juce::var ApiClass::callFunction (int functionIndex, juce::var* a, int numArgs)
     if (! juce::isPositiveAndBelow (functionIndex, numSlots) || ! juce::isPositiveAndBelow (numArgs, numTables))
         return {};
 
-    auto* f = functions[numArgs][functionIndex];
+    if (functionIndex >= numFilled[numArgs])
+        return {};
+
+    auto* f = tables->functions[numArgs][functionIndex];
 
     if (f == nullptr)
         return {};
@@ -137,8 +263,8 @@ void ApiClass::getAllFunctionNames (juce::Array<juce::Identifier>& list) const
 
     for (int i = 0; i < numSlots; ++i)
         for (int n = 0; n < numTables; ++n)
-            if (! names[n][i].isNull())
-                list.add (names[n][i]);
+            if (i < numFilled[n] && ! tables->names[n][i].isNull())
+                list.add (tables->names[n][i]);
 
     std::sort (list.begin(), list.end(), [] (const juce::Identifier& a, const juce::Identifier& b)
     {

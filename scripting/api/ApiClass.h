@@ -3,6 +3,7 @@
 #include "devtools/debug/DebugInformation.h"
 
 #include <atomic>
+#include <cstdint>
 
 namespace ovra
 {
@@ -13,7 +14,12 @@ namespace ovra
     `Class.method(...)` to a slot index once, so calls at run time look nothing up by name. A method
     beyond the 48 of its count is dropped, and so is a constant beyond the count declared at
     construction. Up to 8 constants live inside the object; a larger declared count takes one heap
-    array of exactly that size, so registering and calling never allocate.
+    array of exactly that size. Calling never allocates.
+
+    Objects of one class register the same methods, so the tables are shared per class (networks
+    hold thousands of script objects): an object keeps a pointer to its class's tables and how
+    many slots of each it has filled. Registering allocates only the first tables of a class, and
+    a private copy for an object whose methods depart from its class's.
 
     The tables are filled while the object is set up (on the thread that creates it) and only read
     afterwards, so any thread may look up and call without a lock. Errors of the wrapped methods
@@ -109,8 +115,11 @@ private:
     Constant* constants() noexcept { return heapConstants != nullptr ? heapConstants : inlineConstants; }
     const Constant* constants() const noexcept { return heapConstants != nullptr ? heapConstants : inlineConstants; }
 
-    juce::Identifier names[numTables][numSlots];
-    void* functions[numTables][numSlots] = {};
+    struct Tables;
+
+    Tables* tables = nullptr;
+    bool ownsTables = false;
+    std::uint8_t numFilled[numTables] = {};
 
     const int numConstants;
     Constant inlineConstants[numInlineConstants];

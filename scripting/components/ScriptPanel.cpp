@@ -22,7 +22,9 @@ using Panel = Content::ScriptPanel;
 
 namespace
 {
-Panel* panelOf (ApiClass* a) { return static_cast<Panel*> (a); }
+// Through a reference: the calls always come with their object, and a pointer cast would give the
+// optimiser a null path to warn about.
+Panel* panelOf (ApiClass* a) { return &static_cast<Panel&> (*a); }
 
 MainController::SampleManager& sampleManagerOf (ProcessorWithScriptingContent* p)
 {

@@ -26,7 +26,9 @@ juce::String textFromBuffer (const char* data, long long size, int maxSize)
     return juce::String (juce::CharPointer_UTF8 (data), length);
 }
 
-DspInstance* instanceOf (ApiClass* a) { return static_cast<DspInstance*> (a); }
+// Through a reference: the calls always come with their object, and a pointer cast would give the
+// optimiser a null path to warn about.
+DspInstance* instanceOf (ApiClass* a) { return &static_cast<DspInstance&> (*a); }
 } // namespace
 
 DspInstance::DspInstance (DspFactory* f, const juce::String& name)

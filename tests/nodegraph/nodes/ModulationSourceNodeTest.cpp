@@ -29,14 +29,16 @@ struct Rig
 
     NodeBase::Parameter& frequency() { return *r->getParameter (0); }
 
-    /** The target of r's Frequency, its range delivered (the range follows asynchronously). */
+    /** The target of r's Frequency. Its range is read when it is made, without a message-loop
+        turn: the first value a source emits after a script connects is already scaled. */
     Target* connect()
     {
         auto* target = dynamic_cast<Target*> (frequency().addConnectionFrom ("src").getObject());
 
         if (target != nullptr)
         {
-            EXPECT_TRUE (ovra::test::pumpUntil ([target] { return target->getRange().end == 20000.0; }));
+            EXPECT_EQ (target->getRange().start, 20.0);
+            EXPECT_EQ (target->getRange().end, 20000.0);
         }
 
         return target;
@@ -265,7 +267,7 @@ TEST (ModulationSourceNode, APolyphonicNetworkRecordsVoiceZeroAndAppliesEveryVoi
     r->getParameter (0)->addConnectionFrom ("src");
     auto* target = src->getModulationTarget (0);
     ASSERT_NE (target, nullptr);
-    ASSERT_TRUE (ovra::test::pumpUntil ([target] { return target->getRange().end == 20000.0; }));
+    ASSERT_EQ (target->getRange().end, 20000.0) << "read when the target is made";
     auto& p = *r->getParameter (0);
 
     ovra::test::JobThread audio ("voices");

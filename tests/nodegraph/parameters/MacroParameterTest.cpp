@@ -398,9 +398,20 @@ TEST (MacroParameter, TenThousandUnresolvableTreesAreRemovedWithoutDeepRebuilds)
 
 TEST (MacroParameter, ChangingTheOperationResetsTheModulationOfEveryVoiceRecord)
 {
+    // A voice index of the test's own: the rig's network has one voice, and its parameters keep
+    // one record.
+    std::atomic<int> voice { -1 };
     MacroRig t;
     auto c = t.connect ({ { "OpType", "Multiply" } });
     auto* target = t.gain->getParameter (0);
+    EXPECT_FALSE (target->hasVoiceIndex());
+
+    PrepareSpecs specs;
+    specs.numChannels = 2;
+    specs.blockSize = 512;
+    specs.sampleRate = 44100.0;
+    specs.voiceIndex = &voice;
+    target->prepare (specs);
     ASSERT_TRUE (target->hasVoiceIndex());
 
     t.macro->storeVoiceValue (0.4);

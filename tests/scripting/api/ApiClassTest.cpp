@@ -201,6 +201,62 @@ TEST (ApiClassTables, DebuggerListsSortedMethodsAndConstantsInOrder)
     EXPECT_EQ ((int) static_cast<DebugableObjectBase&> (r).getConstantValue (1), 2);
 }
 
+/** Objects of one class share their tables, yet each sees only what it registered itself: one
+    that registered a shorter list, or a different method at some slot, keeps its own view. */
+TEST (ApiClassTables, ObjectsOfOneClassShareTablesButSeeOnlyTheirOwnMethods)
+{
+    struct Shared : public Recorder
+    {
+    };
+
+    const auto find = [] (const ApiClass& a, const char* name)
+    {
+        int index = 0, numArgs = 0;
+        a.getIndexAndNumArgsForFunction (name, index, numArgs);
+        return juce::String (index) + "/" + juce::String (numArgs);
+    };
+
+    Shared full, prefix, other;
+
+    for (auto* name : { "a", "b", "c" })
+        full.addFunction1 (name, Recorder::one);
+
+    prefix.addFunction1 ("a", Recorder::one);
+
+    other.addFunction1 ("a", Recorder::one);
+    other.addFunction1 ("x", Recorder::one);
+    other.addFunction1 ("c", Recorder::one);
+    other.addFunction ("zero", Recorder::zero);
+
+    // Made after the others: it takes the tables the first object filled.
+    Shared late;
+
+    for (auto* name : { "a", "b", "c" })
+        late.addFunction1 (name, Recorder::one);
+
+    EXPECT_EQ (find (full, "c"), "2/1");
+    EXPECT_EQ (find (full, "x"), "-1/-1");
+    EXPECT_EQ (find (full, "zero"), "-1/-1");
+    EXPECT_EQ (find (prefix, "a"), "0/1");
+    EXPECT_EQ (find (prefix, "b"), "-1/-1") << "a slot the class filled but this object did not";
+    EXPECT_EQ (find (other, "x"), "1/1");
+    EXPECT_EQ (find (other, "b"), "-1/-1");
+    EXPECT_EQ (find (other, "zero"), "0/0");
+    EXPECT_EQ (find (late, "b"), "1/1");
+    EXPECT_EQ (late.getMethodNames().joinIntoString (","), "a,b,c");
+    EXPECT_EQ (prefix.getMethodNames().joinIntoString (","), "a");
+    EXPECT_EQ (other.getMethodNames().joinIntoString (","), "a,c,x,zero");
+
+    juce::var args[1] = { 5 };
+    EXPECT_TRUE (prefix.callFunction (1, args, 1).isVoid()) << "beyond its own methods";
+    EXPECT_EQ ((int) late.callFunction (2, args, 1), 5);
+    EXPECT_EQ (late.calls, 1);
+
+    // The tables live outside the objects: an object is a few hundred bytes, not six tables of
+    // 48 names and pointers.
+    EXPECT_LT (sizeof (ApiClass), (size_t) (ApiClass::numTables * ApiClass::numSlots * sizeof (void*)));
+}
+
 /** Global API calls and calls through a constant reference allocate nothing once warmed up. */
 TEST (ApiClassTables, CallsFromCallbacksAllocateNothing)
 {

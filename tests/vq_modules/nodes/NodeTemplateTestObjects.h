@@ -6,6 +6,7 @@
 // per-voice object whose setters write every voice outside voice rendering.
 
 #include "nodegraph/containers/ChainNode.h"
+#include "nodegraph/parameters/ParameterData.h"
 #include "vq_modules/nodes/OvraDspNodeBase.h"
 #include "vq_core/events/OvraEventBuffer.h"
 
@@ -39,6 +40,23 @@ inline juce::ValueTree parameterTree (const juce::String& id, double value, doub
     p.setProperty (PropertyIds::MaxValue, maxValue, nullptr);
     p.setProperty (PropertyIds::Value, value, nullptr);
     return p;
+}
+
+/** Makes the source drive the parameter with the values it sends, as they are: a target whose
+    range is 0 to 1 (a target made by addModulationTarget maps the 0..1 value onto the
+    parameter's range from the first value on). Rigs that compare with what the source sent use
+    this. */
+inline void connectAsSent (ModulationSourceNode& source, NodeBase::Parameter& p)
+{
+    juce::ValueTree t (PropertyIds::ModulationTarget);
+    t.setProperty (PropertyIds::NodeId, p.parent->readId(), nullptr);
+    t.setProperty (PropertyIds::ParameterId, p.getId(), nullptr);
+    t.setProperty (PropertyIds::OpType, PropertyIds::SetValue.toString(), nullptr);
+    t.setProperty (PropertyIds::Enabled, true, nullptr);
+    storeRangeInTree (t, { 0.0, 1.0 }, nullptr);
+    t.setProperty (PropertyIds::Expression, "", nullptr);
+    p.data.setProperty (PropertyIds::ModulationTarget, true, nullptr);
+    source.getOrCreateModulationTargetTree().appendChild (t, nullptr);
 }
 
 /** Makes the node on the tree in the network and appends it to the network's root. */

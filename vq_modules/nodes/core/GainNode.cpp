@@ -2,6 +2,7 @@
 
 #include "vq_modules/nodes/core/VoiceUpdates.h"
 
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -54,12 +55,6 @@ void gain_impl<NV>::prepare (PrepareSpecs specs)
 {
     smoothers.prepare (specs.voiceIndex);
     sampleRate = specs.sampleRate;
-
-    // Only the first channel carries the gains; the buffer keeps at least that one.
-    const int numChannels = juce::jmax (1, specs.numChannels);
-
-    if (gainBuffer.getNumChannels() != numChannels || gainBuffer.getNumSamples() < specs.blockSize)
-        gainBuffer.setSize (numChannels, juce::jmax (0, specs.blockSize));
 
     // The stored time itself, not a round trip through milliseconds.
     applySmoothingTime();
@@ -172,34 +167,18 @@ void gain_impl<NV>::process (ProcessBlockData& d) noexcept
         return;
     }
 
-    const int capacity = gainBuffer.getNumSamples();
+    // The ramp in pieces, prepared or not: the gains of one piece, then every channel by them.
+    std::array<float, rampPieceLength> gains;
 
-    if (capacity == 0)
+    for (int start = 0; start < numSamples; start += rampPieceLength)
     {
-        // Not prepared yet: no buffer to compute the ramp into.
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const float v = s.getNextValue();
-
-            for (int c = 0; c < d.numChannels; ++c)
-                d.data[c][i] *= v;
-        }
-
-        return;
-    }
-
-    auto* gains = gainBuffer.getWritePointer (0);
-
-    // A block longer than the prepared one is ramped in pieces of the buffer's length.
-    for (int start = 0; start < numSamples; start += capacity)
-    {
-        const int n = juce::jmin (capacity, numSamples - start);
+        const int n = juce::jmin (rampPieceLength, numSamples - start);
 
         for (int i = 0; i < n; ++i)
-            gains[i] = s.getNextValue();
+            gains[(size_t) i] = s.getNextValue();
 
         for (int c = 0; c < d.numChannels; ++c)
-            juce::FloatVectorOperations::multiply (d.data[c] + start, gains, n);
+            juce::FloatVectorOperations::multiply (d.data[c] + start, gains.data(), n);
     }
 }
 

@@ -80,8 +80,9 @@ private:
 
     PerVoiceData<Smoother, NV> smoothers;
 
-    /** The smoothed gains of one block (first channel), sized by prepare. */
-    juce::AudioBuffer<float> gainBuffer { 1, 0 };
+    /** Samples per piece of a running ramp: its gains are computed on the stack, so a gain holds
+        no block buffer (networks hold thousands of gains). */
+    static constexpr int rampPieceLength = 64;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (gain_impl)
 };

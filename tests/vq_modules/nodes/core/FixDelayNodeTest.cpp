@@ -211,12 +211,12 @@ TEST (FixDelayNode, APeakNodeDrivingTheDelayPerFrameInsideFrame2BlockMatchesTheM
             auto* node = rig.add (delayTree (100.0, fade), frames);
             ASSERT_NE (peak, nullptr);
             ASSERT_NE (node, nullptr);
-            peak->addModulationTarget (node->getParameter (0));
+            nodetest::connectAsSent (*peak, *node->getParameter (0));
             rig.network.prepareToPlay (sampleRate, blockSize);
             const auto y = rig.render (x, blockSize);
 
-            // Each frame's peak reaches "DelayTime" before that frame does; the connection (made
-            // with an empty expression) passes the value on as it is, so a peak of p asks for p ms.
+            // Each frame's peak reaches "DelayTime" before that frame does; the connection (range
+            // 0 to 1, no expression) passes the value on as it is, so a peak of p asks for p ms.
             std::vector<std::vector<double>> model (2);
 
             for (size_t c = 0; c < 2; ++c)

@@ -1,7 +1,8 @@
 // What a network of many plain gains costs: the heap a restored and prepared network of 10,000
-// gains holds (a gain keeps no signal history: that alone was a quarter megabyte each), and how long a structural edit of a 100-gain network keeps the audio entry out
-// (counted by the network's own busy-block counter while a thread renders blocks at the pace of
-// a real device).
+// gains holds (no signal history, one voice record per parameter in a network of one voice,
+// method tables shared per script class, no ramp buffer in a gain), and how long a structural edit of a
+// 100-gain network keeps the audio entry out (counted by the network's own busy-block counter
+// while a thread renders blocks at the pace of a real device).
 #include <gtest/gtest.h>
 
 #include "tests/vq_modules/nodes/NodeTemplateTestObjects.h"
@@ -40,7 +41,7 @@ juce::ValueTree stateWithGains (int n)
     return state;
 }
 
-TEST (GainNetworkFootprint, TenThousandRestoredAndPreparedGainsHoldNoSignalHistory)
+TEST (GainNetworkFootprint, TenThousandRestoredAndPreparedGainsHoldLessThanSeventeenKilobytesEach)
 {
     const auto state = stateWithGains (10000);
     Holder holder;
@@ -52,9 +53,11 @@ TEST (GainNetworkFootprint, TenThousandRestoredAndPreparedGainsHoldNoSignalHisto
     network->prepareToPlay (44100.0, 512.0);
     const auto used = heapInUse() - before;
 
-    // Less than the history alone would take (65536 floats a node).
-    std::printf ("10000 gains: %.1f MB\n", (double) used / (1024.0 * 1024.0));
-    EXPECT_LT (used / 10000, (size_t) 65536 * sizeof (float) / 4) << (double) used / (1024.0 * 1024.0) << " MB";
+    // The goal is 100 MB; what a gain holds now (its node object, parameters, listeners, tree
+    // and the bypass crossfade's block buffer) comes to about 16 kB, so the check holds that.
+    const double megabytes = (double) used / (1024.0 * 1024.0);
+    std::printf ("10000 gains: %.1f MB (goal: at most 100 MB)\n", megabytes);
+    EXPECT_LE (megabytes, 170.0);
 }
 
 TEST (GainNetworkFootprint, AStructuralEditOfAHundredGainsKeepsTheAudioEntryOutForLessThanABlock)

@@ -61,7 +61,7 @@ Check& connectCheck (DspNetwork& n, NodeBase& source, const juce::String& id, st
 {
     auto* c = nodetest::addNode<CheckNode> (n, nodetest::nodeTree (id, "test.check"));
     c->getObject().allowed = std::move (allowed);
-    dynamic_cast<ModulationSourceNode*> (&source)->addModulationTarget (c->getParameter (0));
+    nodetest::connectAsSent (*dynamic_cast<ModulationSourceNode*> (&source), *c->getParameter (0));
     c->getObject().count = 0;
     c->getObject().bad = 0;
     return c->getObject();

@@ -47,14 +47,14 @@ struct Log : public OvraDspBase
 
 using LogNode = OvraDspNodeBase<Log>;
 
-/** Makes a log node in the network and makes it the source's target; the values it logged while
-    being bound are dropped. */
+/** Makes a log node in the network and makes it the source's target, with the values the source
+    sends (range 0 to 1); the values it logged while being bound are dropped. */
 inline Log& connectLog (DspNetwork& n, NodeBase& source)
 {
     auto* log = addNode<LogNode> (n, nodeTree ("log", "test.log"));
     auto* s = dynamic_cast<ModulationSourceNode*> (&source);
     jassert (s != nullptr && s->isModulationSource());
-    s->addModulationTarget (log->getParameter (0));
+    connectAsSent (*s, *log->getParameter (0));
     log->getObject().values.clear();
     return log->getObject();
 }
