@@ -1,6 +1,7 @@
 #include "frontend/AllModules.h"
 
 #include "codec/zorv/AudioDisplayFormat.h"
+#include "devtools/DebugLogger.h"
 #include "frontend/files/FrontendHandler.h"
 #include "pools/AudioFileDragReference.h"
 #include "pools/editors/PoolKeyImageLoader.h"
@@ -33,6 +34,9 @@ void registerAllModules()
 
     std::call_once (registered, [] {
         auto& registry = ModuleRegistry::getInstance();
+        // Main controllers made from now on record their faults into a debug logger.
+        DebugLogger::registerDebugLogger();
+
         registerModulatorTypes (registry);
         registerSynthesiserTypes (registry);
         registerEffectTypes (registry);

@@ -491,7 +491,7 @@ void loadUserPreset (ModulatorSynthChain* chain, const juce::File& file)
     if (! preset.isValid())
         return;
 
-    mc->getDebugLogger().logMessage ("### Loading user preset " + file.getFileNameWithoutExtension() + "\n");
+    getDebugLogger (*mc).logMessage ("### Loading user preset " + file.getFileNameWithoutExtension() + "\n");
 
     auto& handler = mc->getUserPresetHandler();
     handler.setCurrentlyLoadedFile (file);

@@ -1,6 +1,5 @@
 #include "vq_core/main/MainController.h"
 
-#include "devtools/DebugLogger.h"
 #include "frontend/automation/MacroManager.h"
 #include "frontend/presets/UserPresetHandler.h"
 #include "scripting/components/ScriptComponentSelection.h"
@@ -12,6 +11,7 @@
 #include "vq_core/main/TempoSyncer.h"
 #include "vq_core/processor/TempoListener.h"
 #include "vq_core/synth/ModulatorSynthChain.h"
+#include "vq_core/threading/FaultRecorder.h"
 #include "vq_core/threading/KillStateHandler.h"
 #include "vq_core/threading/LockFreeDispatcher.h"
 #include "vq_core/threading/LockHelpers.h"
@@ -55,7 +55,7 @@ MainController::MainController() : hostBlockAdapter (adapterEngine, HostBlockAda
     {
         return globalSettingReader ? globalSettingReader (key) : juce::var();
     });
-    debugLogger = std::make_unique<DebugLogger> (*this);
+    faultRecorder = FaultRecorder::create (*this);
 
     // Its timer reads the kill-state handler, which exists from here on.
     lockFreeDispatcher->startDispatching();
@@ -99,7 +99,7 @@ MainController::~MainController()
     // and reads the kill state: it goes before what it reads.
     lockFreeDispatcher.reset();
 
-    debugLogger.reset();
+    faultRecorder.reset();
     autoSaver.reset();
     globalLookAndFeel.reset();
     killStateHandler.reset();
@@ -168,7 +168,7 @@ Processor* MainController::getTreeRoot() { return getMainSynthChain(); }
 
 juce::CriticalSection& MainController::getLock() const noexcept
 {
-    if (debugLogger != nullptr && debugLogger->isLogging() && juce::MessageManager::existsAndIsCurrentThread())
+    if (faultRecorder != nullptr && faultRecorder->isLogging() && juce::MessageManager::existsAndIsCurrentThread())
     {
         if (audioLock.tryEnter())
         {
@@ -260,14 +260,14 @@ void MainController::writeToConsole (const juce::String& message)
     if (console != nullptr)
         console->writeToConsole (message);
 
-    if (debugLogger != nullptr)
-        debugLogger->logMessage (message);
+    if (faultRecorder != nullptr)
+        faultRecorder->logMessage (message);
 }
 
 void MainController::writeToDebugLog (const juce::String& message)
 {
-    if (debugLogger != nullptr)
-        debugLogger->logMessage (message);
+    if (faultRecorder != nullptr)
+        faultRecorder->logMessage (message);
 }
 
 PoolFileHandler& MainController::getMainFileHandler() noexcept

@@ -41,9 +41,9 @@ class Oversampling;
 namespace ovra
 {
 class ControlledObject;
-class DebugLogger;
 class ExpansionHandler;
 class ExternalScriptFile;
+class FaultRecorder;
 class GlobalLookAndFeelHolder;
 class JavascriptThreadPool;
 class ScriptComponentSelection;
@@ -56,7 +56,7 @@ class TempoListener;
 
 /** The engine's root object: it owns the managers that keep the audio thread apart from the
     message, sample-loading and scripting threads (locks, kill-state handler, dispatcher, the two
-    worker threads), the console, the event buffers, the pooled UI updater and the debug logger,
+    worker threads), the console, the event buffers, the pooled UI updater and the fault recorder,
     and it holds the engine-wide values (sample rate, block size, tempo, CPU usage, uptime). It is
     abstract: the plug-in's processor derives from it and owns the root of the processor tree.
 
@@ -104,8 +104,9 @@ public:
     const SampleManager& getSampleManager() const noexcept { return *sampleManager; }
     JavascriptThreadPool& getJavascriptThreadPool() noexcept { return *javascriptThreadPool; }
     const JavascriptThreadPool& getJavascriptThreadPool() const noexcept { return *javascriptThreadPool; }
-    DebugLogger& getDebugLogger() noexcept { return *debugLogger; }
-    const DebugLogger& getDebugLogger() const noexcept { return *debugLogger; }
+    /** The recorder of faults in the running engine, or null when no layer installed one
+        (FaultRecorder::setCreator) before this main controller was made. */
+    FaultRecorder* getFaultRecorder() const noexcept { return faultRecorder.get(); }
     CodeHandler& getConsoleHandler() noexcept { return *console; }
     UserPresetHandler& getUserPresetHandler() noexcept { return *userPresetHandler; }
     ExpansionHandler& getExpansionHandler() noexcept { return *expansionHandler; }
@@ -186,13 +187,13 @@ public:
     juce::DynamicObject* getHostInfoObject() noexcept { return hostInfoObject.get(); }
 
     /** The audio lock: the audio callback try-locks it once per block. On the message thread, while
-        the debug logger is logging, it first tries the lock once and, when the try succeeds, keeps
+        the fault recorder is logging, it first tries the lock once and, when the try succeeds, keeps
         the caller's stack backtrace for the debug log and releases the lock again. The lock is
         returned unheld in every case. */
     juce::CriticalSection& getLock() const noexcept;
 
     /** The stack backtrace of the last message-thread caller of getLock that found the audio lock
-        free while the debug logger was logging (empty before). Any thread. */
+        free while the fault recorder was logging (empty before). Any thread. */
     juce::String getLastLockBacktrace() const;
     juce::CriticalSection& getIteratorLock() const noexcept { return iteratorLock; }
 
@@ -444,11 +445,11 @@ public:
 
     // ------------------------------------------------------------------------------ console
 
-    /** Engine messages for the console: the bounded console queue and the debug logger's
+    /** Engine messages for the console: the bounded console queue and the fault recorder's
         message queue. Any thread except the audio thread. */
     void writeToConsole (const juce::String& message);
 
-    /** One line for the debug logger's message queue only (the pools' "wasn't found." lines).
+    /** One line for the fault recorder's message queue only (the pools' "wasn't found." lines).
         Any thread except the audio thread. */
     void writeToDebugLog (const juce::String& message);
 
@@ -641,7 +642,7 @@ private:
     std::unique_ptr<AutoSaver> autoSaver;
     std::atomic<bool> audioThreadGuardEnabled { true };
     SafeChangeBroadcaster codeFontSizeBroadcaster { "Code font size" };
-    std::unique_ptr<DebugLogger> debugLogger;
+    std::unique_ptr<FaultRecorder> faultRecorder;
 
     mutable juce::SpinLock lockBacktraceLock;
     mutable juce::String lastLockBacktrace;
