@@ -8,6 +8,8 @@
 #include "sampler/SamplerTypes.h"
 #include "sampler/pitch/PitchDetection.h"
 #include "scripting/graphics/ScriptedLookAndFeelLaf.h"
+#include "scripting/components/ScriptComponentSelection.h"
+#include "scripting/processors/JavascriptThreadPool.h"
 #include "scripting/processors/ScriptProcessorTypes.h"
 #include "settings/SettingsPanelTypes.h"
 #include "ui/floating_tiles/panels/PanelTypes.h"
@@ -34,8 +36,11 @@ void registerAllModules()
 
     std::call_once (registered, [] {
         auto& registry = ModuleRegistry::getInstance();
-        // Main controllers made from now on record their faults into a debug logger.
+        // Main controllers made from now on record their faults into a debug logger and run their
+        // script work on a script thread pool.
         DebugLogger::registerDebugLogger();
+        JavascriptThreadPool::registerScriptThread();
+        ScriptComponentSelection::registerEditSelection();
 
         registerModulatorTypes (registry);
         registerSynthesiserTypes (registry);

@@ -2,10 +2,9 @@
 
 #include "frontend/automation/MacroManager.h"
 #include "frontend/presets/UserPresetHandler.h"
-#include "scripting/components/ScriptComponentSelection.h"
-#include "scripting/processors/JavascriptThreadPool.h"
 #include "expansions/ExpansionHandler.h"
 #include "vq_core/main/CodeHandler.h"
+#include "vq_core/main/EditSelection.h"
 #include "vq_core/main/GlobalLookAndFeelHolder.h"
 #include "vq_core/main/SampleManager.h"
 #include "vq_core/main/TempoSyncer.h"
@@ -15,6 +14,7 @@
 #include "vq_core/threading/KillStateHandler.h"
 #include "vq_core/threading/LockFreeDispatcher.h"
 #include "vq_core/threading/LockHelpers.h"
+#include "vq_core/threading/ScriptThread.h"
 #include "vq_core/tree/ProcessorIterator.h"
 #include "vq_core/tree/ProcessorTreeOperations.h"
 #include "vq_core/util/ExternalScriptFile.h"
@@ -39,8 +39,8 @@ MainController::MainController() : hostBlockAdapter (adapterEngine, HostBlockAda
 {
     // The order matters: the kill-state handler records the ids of the two worker threads, and
     // the dispatcher exists before anything can queue work for the message thread.
-    scriptComponentSelection = std::make_unique<ScriptComponentSelection>();
-    javascriptThreadPool = std::make_unique<JavascriptThreadPool> (*this);
+    editSelection = EditSelection::create();
+    scriptThread = ScriptThread::create (*this);
     console = std::make_unique<CodeHandler> (*this);
     lockFreeDispatcher = std::make_unique<LockFreeDispatcher> (*this);
     userPresetHandler = std::make_unique<UserPresetHandler> (*this);
@@ -93,7 +93,7 @@ MainController::~MainController()
     // Its expansions write their info files; it goes before the sample manager it was built after.
     expansionHandler.reset();
     sampleManager.reset();
-    javascriptThreadPool.reset();
+    scriptThread.reset();
 
     // Its timer may fire on another thread (inside a VST 3 the plug-in has its own message thread)
     // and reads the kill state: it goes before what it reads.
@@ -159,7 +159,8 @@ void MainController::timerCallback()
 
 void MainController::stopWorkerThreads()
 {
-    javascriptThreadPool->stop();
+    if (scriptThread != nullptr)
+        scriptThread->stopScriptThread();
     sampleManager->stopThread (sampleThreadStopTimeoutMs);
     workerThreadsStopped.store (true);
 }

@@ -48,6 +48,8 @@ class GlobalLookAndFeelHolder;
 class JavascriptThreadPool;
 class ScriptComponentSelection;
 class PoolFileHandler;
+class ScriptThread;
+class EditSelection;
 class ModulatorSynthChain;
 class MpeConnections;
 class Processor;
@@ -102,8 +104,14 @@ public:
     LockFreeDispatcher& getLockFreeDispatcher() noexcept { return *lockFreeDispatcher; }
     SampleManager& getSampleManager() noexcept { return *sampleManager; }
     const SampleManager& getSampleManager() const noexcept { return *sampleManager; }
-    JavascriptThreadPool& getJavascriptThreadPool() noexcept { return *javascriptThreadPool; }
-    const JavascriptThreadPool& getJavascriptThreadPool() const noexcept { return *javascriptThreadPool; }
+    /** The thread script work runs on, or null when no layer installed one (ScriptThread::setCreator)
+        before this main controller was made. */
+    ScriptThread* getScriptThread() const noexcept { return scriptThread.get(); }
+
+    /** The script thread as the scripting layer made it. Defined in that layer, with the pool:
+        only code that links it calls it, and only when that layer installed the pool. */
+    JavascriptThreadPool& getJavascriptThreadPool() noexcept;
+    const JavascriptThreadPool& getJavascriptThreadPool() const noexcept;
     /** The recorder of faults in the running engine, or null when no layer installed one
         (FaultRecorder::setCreator) before this main controller was made. */
     FaultRecorder* getFaultRecorder() const noexcept { return faultRecorder.get(); }
@@ -112,8 +120,10 @@ public:
     ExpansionHandler& getExpansionHandler() noexcept { return *expansionHandler; }
     /** False while the main controller builds the members made before the expansion handler. */
     bool hasExpansionHandler() const noexcept { return expansionHandler != nullptr; }
-    /** The edit selection of interface components (message thread). */
-    ScriptComponentSelection& getScriptComponentSelection() noexcept { return *scriptComponentSelection; }
+    /** The edit selection as the scripting layer made it (message thread). Defined in that
+        layer, with the selection; editSelection is the core's view of it. */
+    ScriptComponentSelection& getScriptComponentSelection() noexcept;
+    EditSelection* getEditSelection() const noexcept { return editSelection.get(); }
 
     /** The project's file handler as the shared pools see it: its folders, its file lists and the
         main pool collection. */
@@ -580,7 +590,7 @@ private:
     PooledUIUpdater globalUIUpdater;
 
     // Early, so that it outlives the processors whose contents empty it when they go.
-    std::unique_ptr<ScriptComponentSelection> scriptComponentSelection;
+    std::unique_ptr<EditSelection> editSelection;
 
     juce::AudioSampleBuffer previewBuffer;
     std::atomic<int> previewPosition { -1 };
@@ -591,7 +601,7 @@ private:
     mutable juce::CriticalSection audioLock, iteratorLock;
     juce::UndoManager controlUndoManager;
     juce::CriticalSection controlUndoLock;
-    std::unique_ptr<JavascriptThreadPool> javascriptThreadPool;
+    std::unique_ptr<ScriptThread> scriptThread;
     AdapterEngine adapterEngine { *this };
     HostBlockAdapter hostBlockAdapter;
     std::unique_ptr<CodeHandler> console;

@@ -9,9 +9,9 @@ namespace
 std::atomic<FaultRecorder::Creator> installedCreator { nullptr };
 }
 
-void FaultRecorder::setCreator (Creator creator) noexcept
+FaultRecorder::Creator FaultRecorder::setCreator (Creator creator) noexcept
 {
-    installedCreator.store (creator);
+    return installedCreator.exchange (creator);
 }
 
 std::unique_ptr<FaultRecorder> FaultRecorder::create (MainController& mc)

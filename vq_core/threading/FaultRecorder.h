@@ -96,8 +96,9 @@ public:
     /** Makes the recorder of a new main controller (message thread, inside its constructor). */
     using Creator = std::unique_ptr<FaultRecorder> (*) (MainController&);
 
-    /** Installs the creator for main controllers made from now on; nullptr makes them without. */
-    static void setCreator (Creator creator) noexcept;
+    /** Installs the creator for main controllers made from now on (nullptr makes them without)
+        and returns the one installed before. */
+    static Creator setCreator (Creator creator) noexcept;
 
     /** A new recorder from the installed creator, or nullptr when none is installed. */
     static std::unique_ptr<FaultRecorder> create (MainController& mc);
