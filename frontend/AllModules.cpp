@@ -2,6 +2,7 @@
 
 #include "codec/zorv/AudioDisplayFormat.h"
 #include "devtools/DebugLogger.h"
+#include "expansions/ExpansionHandler.h"
 #include "frontend/files/FrontendHandler.h"
 #include "pools/AudioFileDragReference.h"
 #include "pools/editors/PoolKeyImageLoader.h"
@@ -36,11 +37,13 @@ void registerAllModules()
 
     std::call_once (registered, [] {
         auto& registry = ModuleRegistry::getInstance();
-        // Main controllers made from now on record their faults into a debug logger and run their
-        // script work on a script thread pool.
+        // What main controllers made from now on own from the layers above the core: the debug
+        // logger that records their faults, the script thread pool with the edit selection, the
+        // expansion handler and the global look-and-feel.
         DebugLogger::registerDebugLogger();
         JavascriptThreadPool::registerScriptThread();
         ScriptComponentSelection::registerEditSelection();
+        ExpansionHandler::registerExpansionHandler();
 
         registerModulatorTypes (registry);
         registerSynthesiserTypes (registry);

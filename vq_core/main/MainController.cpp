@@ -1,8 +1,8 @@
+#include "vq_core/main/ExpansionLibrary.h"
 #include "vq_core/main/MainController.h"
 
 #include "frontend/automation/MacroManager.h"
 #include "frontend/presets/UserPresetHandler.h"
-#include "expansions/ExpansionHandler.h"
 #include "vq_core/main/CodeHandler.h"
 #include "vq_core/main/EditSelection.h"
 #include "vq_core/main/GlobalLookAndFeelHolder.h"
@@ -46,7 +46,7 @@ MainController::MainController() : hostBlockAdapter (adapterEngine, HostBlockAda
     userPresetHandler = std::make_unique<UserPresetHandler> (*this);
     sampleManager = std::make_unique<SampleManager> (*this);
     // After the sample manager: the project's pools are made without a data-file pool.
-    expansionHandler = std::make_unique<ExpansionHandler> (this);
+    expansionLibrary = ExpansionLibrary::create (*this);
     macroManager = std::make_unique<MacroManager> (*this);
     killStateHandler = std::make_unique<KillStateHandler> (*this);
     globalLookAndFeel = std::make_unique<GlobalLookAndFeelHolder> (*this);
@@ -91,7 +91,7 @@ MainController::~MainController()
     masterReference.clear();
 
     // Its expansions write their info files; it goes before the sample manager it was built after.
-    expansionHandler.reset();
+    expansionLibrary.reset();
     sampleManager.reset();
     scriptThread.reset();
 

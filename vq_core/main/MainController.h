@@ -42,6 +42,7 @@ namespace ovra
 {
 class ControlledObject;
 class ExpansionHandler;
+class ExpansionLibrary;
 class ExternalScriptFile;
 class FaultRecorder;
 class GlobalLookAndFeelHolder;
@@ -117,9 +118,13 @@ public:
     FaultRecorder* getFaultRecorder() const noexcept { return faultRecorder.get(); }
     CodeHandler& getConsoleHandler() noexcept { return *console; }
     UserPresetHandler& getUserPresetHandler() noexcept { return *userPresetHandler; }
-    ExpansionHandler& getExpansionHandler() noexcept { return *expansionHandler; }
-    /** False while the main controller builds the members made before the expansion handler. */
-    bool hasExpansionHandler() const noexcept { return expansionHandler != nullptr; }
+    /** The expansion handler as the expansions layer made it; defined in that layer, so only code
+        that links it calls it, and only while hasExpansionHandler() says there is one. */
+    ExpansionHandler& getExpansionHandler() noexcept;
+    /** False while the main controller builds the members made before the expansion handler, and
+        when no layer installed its creator (ExpansionLibrary::setCreator). */
+    bool hasExpansionHandler() const noexcept { return expansionLibrary != nullptr; }
+    ExpansionLibrary* getExpansionLibrary() const noexcept { return expansionLibrary.get(); }
     /** The edit selection as the scripting layer made it (message thread). Defined in that
         layer, with the selection; editSelection is the core's view of it. */
     ScriptComponentSelection& getScriptComponentSelection() noexcept;
@@ -630,7 +635,7 @@ private:
     juce::DynamicObject::Ptr hostInfoObject;
 
     std::unique_ptr<SampleManager> sampleManager;
-    std::unique_ptr<ExpansionHandler> expansionHandler;
+    std::unique_ptr<ExpansionLibrary> expansionLibrary;
     std::unique_ptr<MacroManager> macroManager;
     std::unique_ptr<KillStateHandler> killStateHandler;
 
