@@ -15,6 +15,7 @@
 #include "settings/SettingsPanelTypes.h"
 #include "ui/floating_tiles/panels/PanelTypes.h"
 #include "ui/keyboard/KeyImageLoader.h"
+#include "ui/look_and_feel/GlobalOvraLookAndFeel.h"
 #include "ui/widgets/AudioDisplayServices.h"
 #include "vq_core/factory/ModuleRegistry.h"
 #include "vq_modules/effects/EffectTypes.h"
@@ -44,6 +45,7 @@ void registerAllModules()
         JavascriptThreadPool::registerScriptThread();
         ScriptComponentSelection::registerEditSelection();
         ExpansionHandler::registerExpansionHandler();
+        GlobalOvraLookAndFeel::registerAsGlobalLookAndFeel();
 
         registerModulatorTypes (registry);
         registerSynthesiserTypes (registry);

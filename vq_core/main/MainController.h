@@ -506,9 +506,9 @@ public:
     // ------------------------------------------------------------------------------ look-and-feel
 
     /** The look-and-feel the main controller owns and hands to the interface's controls: a
-        GlobalOvraLookAndFeel from construction, a scripted one (made by the creator the scripting
-        layer registers, ui/look_and_feel/DefaultLookAndFeel.h) while a script look-and-feel object
-        is current. Replaced only on the message thread; callers that keep the reference learn of a
+        the interface layer's default one from construction, a scripted one (made by the creator
+        the scripting layer registers) while a script look-and-feel object is current; both as
+        the interface layer installs them (GlobalLookAndFeelHolder::setInterfaceLook). Replaced only on the message thread; callers that keep the reference learn of a
         replacement through lookAndFeelChanged. Message thread. */
     juce::LookAndFeel& getGlobalLookAndFeel() const noexcept;
 
@@ -524,7 +524,7 @@ public:
     /** Keeps the object as the current script look-and-feel (the same object again changes
         nothing). With an object, a new scripted look-and-feel becomes the global one (while the
         scripting layer has registered its creator); with null, a scripted global look-and-feel
-        gives way to a new GlobalOvraLookAndFeel and any other stays. The components that hold
+        gives way to a new default one and any other stays. The components that hold
         the replaced look-and-feel (those given it by setGlobalLookAndFeel, and any in a window
         on the desktop) get the new one before the old one is deleted.
 
