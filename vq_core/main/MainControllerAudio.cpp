@@ -3,9 +3,9 @@
 
 #include "vq_core/main/MainController.h"
 
-#include "settings/GlobalSettingManager.h"
 #include "frontend/automation/MacroManager.h"
 #include "vq_core/chains/EffectProcessorChain.h"
+#include "vq_core/main/PlaybackSettings.h"
 #include "vq_core/main/SampleManager.h"
 #include "vq_core/synth/ModulatorSynthChain.h"
 #include "vq_core/threading/FaultRecorder.h"
@@ -89,8 +89,8 @@ void MainController::prepareToPlay (double newSampleRate, int samplesPerBlock)
     blockSize.store (samplesPerBlock * factor);
     sampleRate.store (newSampleRate * factor);
 
-    if (auto* gsm = dynamic_cast<GlobalSettingManager*> (this))
-        tempoSource = &gsm->globalBPM;
+    if (auto* settings = dynamic_cast<PlaybackSettings*> (this))
+        tempoSource = &settings->getFixedTempoSource();
 
     const int storedBlockSize = blockSize.load();
 
