@@ -6,6 +6,7 @@
 #include "frontend/files/FrontendHandler.h"
 #include "pools/AudioFileDragReference.h"
 #include "pools/editors/PoolKeyImageLoader.h"
+#include "sampler/SampleMapReferences.h"
 #include "sampler/SamplerTypes.h"
 #include "sampler/pitch/PitchDetection.h"
 #include "scripting/graphics/ScriptedLookAndFeelLaf.h"
@@ -64,6 +65,9 @@ void registerAllModules()
         zorv::registerWithAudioDisplays();
         registerAudioFileDragReader();
         AudioDisplayServices::setAudioFilesFolderProvider (&FrontendHandler::getAdditionalAudioFilesDirectory);
+
+        // The project's file handler checks the product's sample maps with the sampler's check.
+        FrontendHandler::setSampleMapCheck (&checkSampleMapReferences);
 
         // The looper's root-note guess needs the pitch detector, which lives above it.
         AudioLooper::setFrequencyDetector (&detectFrequency);
