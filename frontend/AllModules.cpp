@@ -4,6 +4,7 @@
 #include "devtools/DebugLogger.h"
 #include "expansions/ExpansionHandler.h"
 #include "frontend/files/FrontendHandler.h"
+#include "frontend/presets/UserPresetHandler.h"
 #include "pools/AudioFileDragReference.h"
 #include "pools/editors/PoolKeyImageLoader.h"
 #include "sampler/SampleMapReferences.h"
@@ -41,11 +42,12 @@ void registerAllModules()
         auto& registry = ModuleRegistry::getInstance();
         // What main controllers made from now on own from the layers above the core: the debug
         // logger that records their faults, the script thread pool with the edit selection, the
-        // expansion handler and the global look-and-feel.
+        // expansion handler, the user-preset handler and the global look-and-feel.
         DebugLogger::registerDebugLogger();
         JavascriptThreadPool::registerScriptThread();
         ScriptComponentSelection::registerEditSelection();
         ExpansionHandler::registerExpansionHandler();
+        MainController::UserPresetHandler::registerUserPresetHandler();
         GlobalOvraLookAndFeel::registerAsGlobalLookAndFeel();
 
         registerModulatorTypes (registry);

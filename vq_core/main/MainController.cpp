@@ -2,12 +2,12 @@
 #include "vq_core/main/MainController.h"
 
 #include "frontend/automation/MacroManager.h"
-#include "frontend/presets/UserPresetHandler.h"
 #include "vq_core/main/CodeHandler.h"
 #include "vq_core/main/EditSelection.h"
 #include "vq_core/main/GlobalLookAndFeelHolder.h"
 #include "vq_core/main/SampleManager.h"
 #include "vq_core/main/TempoSyncer.h"
+#include "vq_core/main/UserPresetLoader.h"
 #include "vq_core/processor/TempoListener.h"
 #include "vq_core/synth/ModulatorSynthChain.h"
 #include "vq_core/threading/FaultRecorder.h"
@@ -43,7 +43,7 @@ MainController::MainController() : hostBlockAdapter (adapterEngine, HostBlockAda
     scriptThread = ScriptThread::create (*this);
     console = std::make_unique<CodeHandler> (*this);
     lockFreeDispatcher = std::make_unique<LockFreeDispatcher> (*this);
-    userPresetHandler = std::make_unique<UserPresetHandler> (*this);
+    userPresetLoader = UserPresetLoader::create (*this);
     sampleManager = std::make_unique<SampleManager> (*this);
     // After the sample manager: the project's pools are made without a data-file pool.
     expansionLibrary = ExpansionLibrary::create (*this);
@@ -105,7 +105,7 @@ MainController::~MainController()
     killStateHandler.reset();
     macroManager.reset();
     oversampler.reset();
-    userPresetHandler.reset();
+    userPresetLoader.reset();
     console.reset();
 }
 
@@ -220,7 +220,10 @@ bool MainController::isSafeCall() const
 
 void MainController::loadUserPresetFromValueTree (const juce::ValueTree& preset)
 {
-    userPresetHandler->loadUserPresetFromValueTree (preset, true);
+    if (userPresetLoader != nullptr)
+        userPresetLoader->applyUserPreset (preset);
+    else
+        writeToConsole ("A user preset was not loaded: this engine has no user-preset handler.");
 }
 
 void MainController::restoreModuleStates (const juce::ValueTree& v)

@@ -56,6 +56,7 @@ class MpeConnections;
 class Processor;
 class SuspendableProcessor;
 class TempoListener;
+class UserPresetLoader;
 
 /** The engine's root object: it owns the managers that keep the audio thread apart from the
     message, sample-loading and scripting threads (locks, kill-state handler, dispatcher, the two
@@ -117,7 +118,12 @@ public:
         (FaultRecorder::setCreator) before this main controller was made. */
     FaultRecorder* getFaultRecorder() const noexcept { return faultRecorder.get(); }
     CodeHandler& getConsoleHandler() noexcept { return *console; }
-    UserPresetHandler& getUserPresetHandler() noexcept { return *userPresetHandler; }
+    /** The user-preset handler as the preset layer made it; defined in that layer, so only code
+        that links it calls it, and only when that layer installed the handler. */
+    UserPresetHandler& getUserPresetHandler() noexcept;
+    /** The core's view of the user-preset handler: null when no layer installed its creator
+        (UserPresetLoader::setCreator) before this main controller was made. */
+    UserPresetLoader* getUserPresetLoader() const noexcept { return userPresetLoader.get(); }
     /** The expansion handler as the expansions layer made it; defined in that layer, so only code
         that links it calls it, and only while hasExpansionHandler() says there is one. */
     ExpansionHandler& getExpansionHandler() noexcept;
@@ -622,7 +628,7 @@ private:
     std::atomic<bool> workerThreadsStopped { false };
     EventIdHandler eventIdHandler { masterEventBuffer };
     std::unique_ptr<LockFreeDispatcher> lockFreeDispatcher;
-    std::unique_ptr<UserPresetHandler> userPresetHandler;
+    std::unique_ptr<UserPresetLoader> userPresetLoader;
     ProcessorChangeHandler processorChangeHandler;
     CustomKeyboardState keyboardState;
 

@@ -1,5 +1,5 @@
 // A main controller made while no layer above the core has installed its services (fault
-// recorder, script thread, expansions, look-and-feel) still builds, renders and goes away: every
+// recorder, script thread, expansions, user presets, look-and-feel) still builds, renders and goes away: every
 // path that reaches one of them copes with its absence, and the render path stays free of
 // allocations without them.
 
@@ -7,6 +7,7 @@
 #include "tests/vq_core/main/MainControllerTestHelpers.h"
 #include "vq_core/main/ExpansionLibrary.h"
 #include "vq_core/main/GlobalLookAndFeelHolder.h"
+#include "vq_core/main/UserPresetLoader.h"
 #include "vq_core/threading/FaultRecorder.h"
 #include "vq_core/threading/LockHelpers.h"
 #include "vq_core/threading/ScriptThread.h"
@@ -48,6 +49,7 @@ protected:
         recorder = FaultRecorder::setCreator (nullptr);
         scriptThread = ScriptThread::setCreator (nullptr);
         expansions = ExpansionLibrary::setCreator (nullptr);
+        presets = UserPresetLoader::setCreator (nullptr);
         look = GlobalLookAndFeelHolder::setInterfaceLook ({});
     }
 
@@ -56,12 +58,14 @@ protected:
         FaultRecorder::setCreator (recorder);
         ScriptThread::setCreator (scriptThread);
         ExpansionLibrary::setCreator (expansions);
+        UserPresetLoader::setCreator (presets);
         GlobalLookAndFeelHolder::setInterfaceLook (look);
     }
 
     FaultRecorder::Creator recorder = nullptr;
     ScriptThread::Creator scriptThread = nullptr;
     ExpansionLibrary::Creator expansions = nullptr;
+    UserPresetLoader::Creator presets = nullptr;
     GlobalLookAndFeelHolder::InterfaceLook look;
 };
 
@@ -72,6 +76,7 @@ TEST_F (MainControllerWithoutServices, RendersAnEmptyRootChainWithoutAllocating)
     ASSERT_EQ (mc.getFaultRecorder(), nullptr);
     ASSERT_EQ (mc.getScriptThread(), nullptr);
     ASSERT_FALSE (mc.hasExpansionHandler());
+    ASSERT_EQ (mc.getUserPresetLoader(), nullptr);
 
     mc.prepareToPlay (44100.0, 512);
     test::HostAudioThread at (mc);
@@ -108,7 +113,7 @@ TEST_F (MainControllerWithoutServices, RendersAnEmptyRootChainWithoutAllocating)
     EXPECT_EQ (nonSilent.load(), 0);
 }
 
-TEST_F (MainControllerWithoutServices, TheScriptLockAndTheConsoleStillWork)
+TEST_F (MainControllerWithoutServices, TheScriptLockTheConsoleAndPresetLoadsStillWork)
 {
     BareController mc;
 
@@ -120,6 +125,10 @@ TEST_F (MainControllerWithoutServices, TheScriptLockAndTheConsoleStillWork)
     // Messages reach the console without a fault recorder to copy them to.
     mc.writeToConsole ("no recorder");
     mc.writeToDebugLog ("no recorder either");
+
+    // A preset handed over without a handler to apply it is refused, the tree untouched.
+    mc.loadUserPresetFromValueTree (juce::ValueTree ("Preset"));
+    EXPECT_EQ (mc.getMainSynthChain()->getHandler()->getNumProcessors(), 0);
 
     // The global look-and-feel falls back to JUCE's own.
     EXPECT_FALSE (mc.isGlobalLookAndFeelScripted());
