@@ -1,6 +1,7 @@
 #include "devtools/DebugLogger.h"
 
 #include "vq_core/events/OvraEventBuffer.h"
+#include "vq_core/main/MainController.h"
 
 #include "vq_core/threading/SuspendableProcessor.h"
 
@@ -24,6 +25,24 @@ juce::Array<Record> drain (moodycamel::ConcurrentQueue<Record>& queue, std::atom
     return result;
 }
 } // namespace
+
+void DebugLogger::registerDebugLogger() noexcept
+{
+    FaultRecorder::setCreator ([] (MainController& mc) -> std::unique_ptr<FaultRecorder> {
+        return std::make_unique<DebugLogger> (mc);
+    });
+}
+
+DebugLogger& getDebugLogger (MainController& mc) noexcept
+{
+    jassert (dynamic_cast<DebugLogger*> (mc.getFaultRecorder()) != nullptr);
+    return static_cast<DebugLogger&> (*mc.getFaultRecorder());
+}
+
+const DebugLogger& getDebugLogger (const MainController& mc) noexcept
+{
+    return getDebugLogger (const_cast<MainController&> (mc));
+}
 
 DebugLogger::DebugLogger (MainController& owner) : mc (owner), warningQueue (256)
 {

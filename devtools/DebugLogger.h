@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include "vq_core/threading/FaultRecorder.h"
+
 #include <concurrentqueue/concurrentqueue.h>
 
 #include <atomic>
@@ -17,54 +19,11 @@ class SuspendableProcessor;
 
     This is the logger's core: the recording switch with its cap, the warning level, the location
     table and the queues that the audio code feeds. The log file, its timer and the other records
-    come with the developer tools. */
-class DebugLogger
+    come with the developer tools. The core knows it as its fault recorder, made through the
+    creator registerDebugLogger installs. */
+class DebugLogger final : public FaultRecorder
 {
 public:
-    /** Where a record comes from; the performance probe's budgets are indexed by these. */
-    enum Location
-    {
-        Empty = 0,
-        MainRenderCallback,
-        SynthChainRendering,
-        SynthPreVoiceRendering,
-        SynthPostVoiceRenderingGainMod,
-        SynthPostVoiceRendering,
-        SynthRendering,
-        TimerCallback,
-        SynthVoiceRendering,
-        MultiMicSampleRendering,
-        SampleRendering,
-        SampleLoaderPreFillVoiceBufferRead,
-        SampleLoaderPreFillVoiceBufferWrite,
-        SampleLoaderPostFillVoiceBuffer,
-        SampleLoaderPostFillVoiceBufferWrapped,
-        SampleVoiceBufferFill,
-        SampleVoiceBufferFillPost,
-        SampleLoaderReadOperation,
-        MasterEffectRendering,
-        ConvolutionRendering,
-        VoiceEffectRendering,
-        ScriptFXRendering,
-        ScriptFXRenderingPost,
-        ModulatorChainVoiceRendering,
-        ModulatorChainTimeVariantRendering,
-        DspInstanceRendering,
-        DspInstanceRenderingPost,
-        NoteOnCallback,
-        NoteOffCallback,
-        ScriptMidiEventCallback,
-        SampleStart,
-        DeleteOneSample,
-        DeleteAllSamples,
-        AddOneSample,
-        AddMultipleSamples,
-        SampleMapLoading,
-        SampleMapLoadingFromFile,
-        SamplePreloadThread,
-        numLocations
-    };
-
     /** A stage that overran its share of the block. */
     struct PerformanceWarning
     {
@@ -104,7 +63,11 @@ public:
     static constexpr int errorCap = 200;
 
     explicit DebugLogger (MainController& mc);
-    ~DebugLogger();
+    ~DebugLogger() override;
+
+    /** Makes every main controller built from now on with a debug logger. Idempotent; called
+        once at start-up (registerAllModules). */
+    static void registerDebugLogger() noexcept;
 
     /** The name of a location ("Unknown Location" outside the table). */
     static juce::String getLocationName (int location);
@@ -132,7 +95,7 @@ public:
 
     /** Any thread: switched on, with fewer than 200 records waiting and fewer than 200 failures
         and performance warnings taken out since startLogging. */
-    bool isLogging() const noexcept;
+    bool isLogging() const noexcept override;
 
     /** The switch itself, whatever the count. */
     bool isEnabled() const noexcept { return enabled.load(); }
@@ -142,23 +105,23 @@ public:
 
     /** 0 "Low", 1 "Mid", 2 "High" (the default); logs the change. */
     void setWarningLevel (int level);
-    int getWarningLevel() const noexcept { return warningLevel.load(); }
+    int getWarningLevel() const noexcept override { return warningLevel.load(); }
 
     /** Audio thread: queues a performance warning (lock-free; dropped when the queue is full). */
-    void logPerformanceWarning (int location, float percentage, float average, float limit, SuspendableProcessor* p) noexcept;
+    void logPerformanceWarning (int location, float percentage, float average, float limit, SuspendableProcessor* p) noexcept override;
 
     /** Any thread but the audio thread: queues a text, whether or not logging is on. */
-    void logMessage (const juce::String& text);
+    void logMessage (const juce::String& text) override;
 
     /** Audio thread, while logging: counts the samples above +32 or below -32; with any, records
         a failure for p at location and returns false. */
-    bool checkSampleData (SuspendableProcessor* p, int location, bool isRightChannel, const float* data, int numSamples) noexcept;
+    bool checkSampleData (SuspendableProcessor* p, int location, bool isRightChannel, const float* data, int numSamples) noexcept override;
 
     /** Records a change of the sample rate (kind 0) or block size (kind 1). */
-    void logAudioSettingChange (int kind, double oldValue, double newValue);
+    void logAudioSettingChange (int kind, double oldValue, double newValue) override;
 
     /** Records when the calling thread takes a lock the audio thread is waiting for. */
-    void checkPriorityInversion (const juce::CriticalSection& lockToCheck) noexcept;
+    void checkPriorityInversion (const juce::CriticalSection& lockToCheck) noexcept override;
 
     /** Audio thread, while logging: tries the spin lock once; when it is taken, records a
         "PriorityInversion" failure at DspInstanceRendering for p and id; a free lock is freed
@@ -170,7 +133,7 @@ public:
     void checkAssertion (SuspendableProcessor* p, int location, bool condition, double value) noexcept;
 
     /** Audio thread, while logging: records the block's events. */
-    void logEvents (const OvraEventBuffer& events) noexcept;
+    void logEvents (const OvraEventBuffer& events) noexcept override;
 
     /** Message thread: takes the waiting records out (what the writer would write). */
     juce::Array<PerformanceWarning> popPerformanceWarnings();
@@ -196,4 +159,9 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DebugLogger)
 };
+
+/** The debug logger the main controller owns as its fault recorder. Only while the logger is
+    registered (DebugLogger::registerDebugLogger) before the main controller was made. */
+DebugLogger& getDebugLogger (MainController& mc) noexcept;
+const DebugLogger& getDebugLogger (const MainController& mc) noexcept;
 } // namespace ovra

@@ -89,6 +89,19 @@ void ExpansionHandler::Notifier::deliver()
 }
 
 //==============================================================================
+void ExpansionHandler::registerExpansionHandler() noexcept
+{
+    ExpansionLibrary::setCreator ([] (MainController& mc) -> std::unique_ptr<ExpansionLibrary> {
+        return std::make_unique<ExpansionHandler> (&mc);
+    });
+}
+
+ExpansionHandler& MainController::getExpansionHandler() noexcept
+{
+    jassert (dynamic_cast<ExpansionHandler*> (getExpansionLibrary()) != nullptr);
+    return static_cast<ExpansionHandler&> (*getExpansionLibrary());
+}
+
 ExpansionHandler::ExpansionHandler (MainController* mc) : ControlledObject (mc)
 {
     juce::Array<int> all;

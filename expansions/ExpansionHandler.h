@@ -4,6 +4,7 @@
 #include "expansions/Expansion.h"
 #include "pools/SharedPool.h"
 #include "vq_core/data/ControlledObject.h"
+#include "vq_core/main/ExpansionLibrary.h"
 
 #include <juce_events/juce_events.h>
 
@@ -26,9 +27,14 @@ class FileHandlerBase;
     Listeners hear of changes on the message thread (posted), unless a caller asks for delivery at
     once. */
 class ExpansionHandler : public zorv::ZorvArchiver::Listener,
-                         public ControlledObject
+                         public ControlledObject,
+                         public ExpansionLibrary
 {
 public:
+    /** Makes every main controller built from now on with an expansion handler. Idempotent;
+        called once at start-up (registerAllModules). */
+    static void registerExpansionHandler() noexcept;
+
     /** Everyone who follows the handler; held by weak reference. */
     class Listener
     {
@@ -203,22 +209,5 @@ private:
     std::atomic<Expansion*> initialising { nullptr };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ExpansionHandler)
-};
-
-/** Whether the project runs as a full expansion (its interface is rebuilt after every preset
-    load, and its key images come from the current expansion). It would for a project whose
-    expansion type is "Full"; this product's type is "Disabled", so it is off unless switched on
-    (the tests of what full-expansion projects do switch it). Any thread. */
-struct FullExpansionMode
-{
-    static bool isEnabled() noexcept { return flag().load(); }
-    static void setEnabled (bool shouldBeEnabled) noexcept { flag().store (shouldBeEnabled); }
-
-private:
-    static std::atomic<bool>& flag() noexcept
-    {
-        static std::atomic<bool> enabled { false };
-        return enabled;
-    }
 };
 } // namespace ovra

@@ -1,16 +1,23 @@
 #include "frontend/AllModules.h"
 
 #include "codec/zorv/AudioDisplayFormat.h"
+#include "devtools/DebugLogger.h"
+#include "expansions/ExpansionHandler.h"
 #include "frontend/files/FrontendHandler.h"
+#include "frontend/presets/UserPresetHandler.h"
 #include "pools/AudioFileDragReference.h"
 #include "pools/editors/PoolKeyImageLoader.h"
+#include "sampler/SampleMapReferences.h"
 #include "sampler/SamplerTypes.h"
 #include "sampler/pitch/PitchDetection.h"
 #include "scripting/graphics/ScriptedLookAndFeelLaf.h"
+#include "scripting/components/ScriptComponentSelection.h"
+#include "scripting/processors/JavascriptThreadPool.h"
 #include "scripting/processors/ScriptProcessorTypes.h"
 #include "settings/SettingsPanelTypes.h"
 #include "ui/floating_tiles/panels/PanelTypes.h"
 #include "ui/keyboard/KeyImageLoader.h"
+#include "ui/look_and_feel/GlobalOvraLookAndFeel.h"
 #include "ui/widgets/AudioDisplayServices.h"
 #include "vq_core/factory/ModuleRegistry.h"
 #include "vq_modules/effects/EffectTypes.h"
@@ -33,6 +40,16 @@ void registerAllModules()
 
     std::call_once (registered, [] {
         auto& registry = ModuleRegistry::getInstance();
+        // What main controllers made from now on own from the layers above the core: the debug
+        // logger that records their faults, the script thread pool with the edit selection, the
+        // expansion handler, the user-preset handler and the global look-and-feel.
+        DebugLogger::registerDebugLogger();
+        JavascriptThreadPool::registerScriptThread();
+        ScriptComponentSelection::registerEditSelection();
+        ExpansionHandler::registerExpansionHandler();
+        MainController::UserPresetHandler::registerUserPresetHandler();
+        GlobalOvraLookAndFeel::registerAsGlobalLookAndFeel();
+
         registerModulatorTypes (registry);
         registerSynthesiserTypes (registry);
         registerEffectTypes (registry);
@@ -50,6 +67,9 @@ void registerAllModules()
         zorv::registerWithAudioDisplays();
         registerAudioFileDragReader();
         AudioDisplayServices::setAudioFilesFolderProvider (&FrontendHandler::getAdditionalAudioFilesDirectory);
+
+        // The project's file handler checks the product's sample maps with the sampler's check.
+        FrontendHandler::setSampleMapCheck (&checkSampleMapReferences);
 
         // The looper's root-note guess needs the pitch detector, which lives above it.
         AudioLooper::setFrequencyDetector (&detectFrequency);

@@ -61,13 +61,19 @@ void installFactoryUserPresets (const void* data, size_t size)
             juce::Logger::writeToLog ("The factory presets were not all installed: " + result.getErrorMessage());
 }
 
+// Runs in the first base's initialiser: the main controller base, built after it, makes its fault
+// recorder through the creator registerAllModules installs.
+const char* FrontendProcessor::registerModulesAndGetProductName()
+{
+    registerAllModules();
+    return productName;
+}
+
 FrontendProcessor::FrontendProcessor (const juce::ValueTree& preset, juce::InputStream* imageData,
                                       juce::InputStream* audioData, juce::InputStream* sampleMapData,
                                       juce::InputStream* midiData, const juce::ValueTree* externalFiles)
-    : PluginParameterAudioProcessor (productName)
+    : PluginParameterAudioProcessor (registerModulesAndGetProductName())
 {
-    registerAllModules();
-
     // Before the tree is restored: the script processors read the settings as they are built.
     setSettingsObject (std::make_unique<OvraSettings::Data> (this));
     setGlobalSettingReader ([data = getSettingsObject()] (const juce::Identifier& key) { return data->getSetting (key); });

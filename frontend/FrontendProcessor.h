@@ -121,6 +121,8 @@ public:
     int getNumSilencedBlocks() const noexcept { return numSilencedBlocks.load(); }
 
 private:
+    static const char* registerModulesAndGetProductName();
+
     /** The last check on the block handed to the host: a block with a sample that is not finite
         becomes silence, and the first such block of the plug-in's life is reported on the console
         (a text made beforehand, through the console's lock-free queue). Audio thread. */

@@ -120,7 +120,7 @@ void AudioProcessorDriver::logDriverMessage (const juce::String& text)
     // The main controller is another base of the same processor; a driver that stands alone
     // (or whose controller is already gone) writes to the application's log.
     if (auto* mc = dynamic_cast<MainController*> (this))
-        mc->getDebugLogger().logMessage (text);
+        getDebugLogger (*mc).logMessage (text);
     else
         juce::Logger::writeToLog (text);
 }

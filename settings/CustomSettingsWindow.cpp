@@ -407,7 +407,7 @@ void CustomSettingsWindow::clearMidiLearn()
 void CustomSettingsWindow::toggleDebugMode()
 {
     // A logger that is switched on but full counts as not logging: the click starts it afresh.
-    auto& logger = mc->getDebugLogger();
+    auto& logger = getDebugLogger (*mc);
 
     if (logger.isLogging())
         logger.stopLogging();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "vq_core/main/PlaybackSettings.h"
+
 #include <juce_events/juce_events.h>
 
 #include <atomic>
@@ -25,8 +27,9 @@ class Data;
     failed write keeps the old one.
 
     Message thread, except setGlobalScaleFactor with a posted notification (also the scripting
-    thread) and the two atomics the audio and scripting threads read. */
-class GlobalSettingManager
+    thread) and the two atomics the audio and scripting threads read. The main controller reads
+    the fixed tempo and the voice-limit divisor through PlaybackSettings. */
+class GlobalSettingManager : public PlaybackSettings
 {
 public:
     /** The interface zooms that a stored or set scale factor may have. */
@@ -40,7 +43,10 @@ public:
     GlobalSettingManager();
 
     /** Writes "GeneralSettings.xml", then lets the listeners and the settings data go. */
-    virtual ~GlobalSettingManager();
+    ~GlobalSettingManager() override;
+
+    std::atomic<double>& getFixedTempoSource() noexcept override { return globalBPM; }
+    int getVoiceLimitDivisor() const noexcept override { return voiceAmountMultiplier; }
 
     /** Told when the interface scale factor changes (the editor and the interface panels), on the
         message thread. Held by weak reference. */

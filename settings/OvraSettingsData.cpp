@@ -223,7 +223,7 @@ juce::var Data::getDefaultValue (const juce::Identifier& key) const
     }
 
     if (key == SettingKeys::EnableDebugMode)
-        return mc != nullptr && mc->getDebugLogger().isLogging() ? "Yes" : "No";
+        return mc != nullptr && getDebugLogger (*mc).isLogging() ? "Yes" : "No";
 
     if (key == SettingKeys::MidiChannels)
     {

@@ -136,9 +136,9 @@ void Data::settingWasChanged (const juce::Identifier& key, const juce::var& newV
     else if (key == SettingKeys::EnableDebugMode)
     {
         if (readSwitch (newValue))
-            mc->getDebugLogger().startLogging();
+            getDebugLogger (*mc).startLogging();
         else
-            mc->getDebugLogger().stopLogging();
+            getDebugLogger (*mc).stopLogging();
     }
     else if (dm == nullptr || driver == nullptr)
     {

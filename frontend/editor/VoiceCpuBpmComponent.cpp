@@ -77,8 +77,8 @@ VoiceCpuBpmComponent::VoiceCpuBpmComponent (MainController* mc)
 
     watched.add (mc);
     mc->getSampleManager().addPreloadListener (this);
-    mc->getDebugLogger().addListener (this);
-    isLogging = mc->getDebugLogger().isLogging();
+    getDebugLogger (*mc).addListener (this);
+    isLogging = getDebugLogger (*mc).isLogging();
     isPreloading = mc->getSampleManager().isPreloading();
 
     startTimer (isPreloading ? preloadInterval : idleInterval);
@@ -89,7 +89,7 @@ VoiceCpuBpmComponent::~VoiceCpuBpmComponent()
     stopTimer();
 
     if (auto* mc = ownController.get())
-        mc->getDebugLogger().removeListener (this);
+        getDebugLogger (*mc).removeListener (this);
 
     panicButton->removeListener (this);
     panicButton = nullptr;

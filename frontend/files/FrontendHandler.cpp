@@ -2,11 +2,12 @@
 
 #include "frontend/files/FilePaths.h"
 #include "frontend/files/LinkFile.h"
-#include "sampler/SampleMapReferences.h"
 #include "vq_core/main/SampleManager.h"
 #include "vq_core/notification/broadcasters/OverlayMessageBroadcaster.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
 
 namespace ovra
 {
@@ -46,6 +47,16 @@ void FrontendHandler::checkAllSampleReferences()
         overlay->sendOverlayMessage (OverlayMessageBroadcaster::SamplesMissingState, missing);
 }
 
+namespace
+{
+std::atomic<FrontendHandler::SampleMapCheck> installedSampleMapCheck { nullptr };
+}
+
+void FrontendHandler::setSampleMapCheck (SampleMapCheck check) noexcept
+{
+    installedSampleMapCheck.store (check);
+}
+
 juce::String FrontendHandler::findMissingSample (MainController* mc)
 {
     return mc != nullptr ? mc->getSampleManager().getFileHandler().findMissingSampleInPool() : juce::String();
@@ -67,12 +78,14 @@ juce::String FrontendHandler::findMissingSampleInPool()
 
     juce::String lastProblem;
     int complete = 0;
+    const auto check = installedSampleMapCheck.load();
 
     for (const auto& ref : references)
     {
         const auto map = pool.loadFromReference (ref, SampleMapPool::FindOrLoadWeak);
-        const auto problem = checkSampleMapReferences (getMainController(), map.getData() != nullptr ? *map.getData() : juce::ValueTree(),
-                                                       folder, existing);
+        const auto problem = check != nullptr ? check (getMainController(), map.getData() != nullptr ? *map.getData() : juce::ValueTree(),
+                                                       folder, existing)
+                                              : juce::String ("No sample map check is installed");
 
         if (problem.isEmpty())
             ++complete;

@@ -44,6 +44,15 @@ public:
         samples count as found when at least one map has all its files. */
     static juce::String findMissingSample (MainController* mc);
 
+    /** What checks one sample map against the sample folder: the missing sample's name, or an
+        empty text (the sampler's reference check, which lies above this handler). */
+    using SampleMapCheck = juce::String (*) (MainController* mc, const juce::ValueTree& sampleMap, const juce::File& sampleFolder,
+                                             const juce::StringArray& existingFiles);
+
+    /** Installs the check; at start-up (registerAllModules), before any handler checks. Until
+        then no map counts as complete, so samples the product needs read as missing. */
+    static void setSampleMapCheck (SampleMapCheck check) noexcept;
+
     /** The product's sample maps (the sample-map pool of the main pool collection). */
     SampleMapPool& getSampleMapPool() noexcept { return getPoolCollection()->getSampleMapPool(); }
 

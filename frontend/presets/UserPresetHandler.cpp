@@ -165,6 +165,19 @@ juce::UndoableAction* MainController::UserPresetHandler::UndoableUserPresetLoad:
 
 //===================================================================================== handler
 
+void MainController::UserPresetHandler::registerUserPresetHandler() noexcept
+{
+    UserPresetLoader::setCreator ([] (MainController& mc) -> std::unique_ptr<UserPresetLoader> {
+        return std::make_unique<UserPresetHandler> (mc);
+    });
+}
+
+MainController::UserPresetHandler& MainController::getUserPresetHandler() noexcept
+{
+    jassert (dynamic_cast<UserPresetHandler*> (getUserPresetLoader()) != nullptr);
+    return static_cast<UserPresetHandler&> (*getUserPresetLoader());
+}
+
 MainController::UserPresetHandler::UserPresetHandler (MainController& m)
     : listings (std::make_unique<PresetListingCache>()), mc (m)
 {
@@ -491,7 +504,7 @@ void loadUserPreset (ModulatorSynthChain* chain, const juce::File& file)
     if (! preset.isValid())
         return;
 
-    mc->getDebugLogger().logMessage ("### Loading user preset " + file.getFileNameWithoutExtension() + "\n");
+    getDebugLogger (*mc).logMessage ("### Loading user preset " + file.getFileNameWithoutExtension() + "\n");
 
     auto& handler = mc->getUserPresetHandler();
     handler.setCurrentlyLoadedFile (file);

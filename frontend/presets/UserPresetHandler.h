@@ -2,6 +2,7 @@
 
 #include "vq_core/data/ControlledObject.h"
 #include "vq_core/main/MainController.h"
+#include "vq_core/main/UserPresetLoader.h"
 #include "vq_core/threading/Dispatchable.h"
 
 #include <juce_data_structures/juce_data_structures.h>
@@ -23,9 +24,16 @@ class PresetListingCache;
 
     One member of each main controller. Requests come from the message thread, the scripting
     thread or the undo manager; never from the audio thread. */
-class MainController::UserPresetHandler : public Dispatchable
+class MainController::UserPresetHandler : public Dispatchable,
+                                          public UserPresetLoader
 {
 public:
+    /** Makes every main controller built from now on with a user-preset handler. Idempotent;
+        called once at start-up (registerAllModules). */
+    static void registerUserPresetHandler() noexcept;
+
+    void applyUserPreset (const juce::ValueTree& preset) override { loadUserPresetFromValueTree (preset, true); }
+
     /** Told on the message thread. Held by weak reference, each listener once. */
     class Listener
     {

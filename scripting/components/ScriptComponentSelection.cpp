@@ -1,5 +1,6 @@
 #include "scripting/components/ScriptComponentSelection.h"
 
+#include "vq_core/main/MainController.h"
 #include "vq_core/processor/Processor.h"
 
 namespace ovra
@@ -14,6 +15,17 @@ ScriptComponentSelection::Listener::~Listener()
 Processor* ScriptComponentSelection::Listener::getProcessorShown() const
 {
     return processor.get();
+}
+
+void ScriptComponentSelection::registerEditSelection() noexcept
+{
+    EditSelection::setCreator ([]() -> std::unique_ptr<EditSelection> { return std::make_unique<ScriptComponentSelection>(); });
+}
+
+ScriptComponentSelection& MainController::getScriptComponentSelection() noexcept
+{
+    jassert (dynamic_cast<ScriptComponentSelection*> (getEditSelection()) != nullptr);
+    return static_cast<ScriptComponentSelection&> (*getEditSelection());
 }
 
 ScriptComponentSelection::~ScriptComponentSelection()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "scripting/components/ScriptComponent.h"
+#include "vq_core/main/EditSelection.h"
 
 namespace ovra
 {
@@ -16,9 +17,14 @@ class Processor;
     another thread does not meet an editing view half-way; listeners are called with that lock
     held, and a selection change made on another thread reaches them later on the message thread.
     The selection holds its components strongly: whoever tears an interface down empties it. */
-class ScriptComponentSelection : private juce::AsyncUpdater
+class ScriptComponentSelection : private juce::AsyncUpdater,
+                                 public EditSelection
 {
 public:
+    /** Makes every main controller built from now on with an edit selection. Idempotent; called
+        once at start-up (registerAllModules). */
+    static void registerEditSelection() noexcept;
+
     using ScriptComponent = ScriptingApi::Content::ScriptComponent;
 
     /** An editing view that shows the selection of one processor. Registered by weak reference;
@@ -40,7 +46,7 @@ public:
     };
 
     ScriptComponentSelection() = default;
-    ~ScriptComponentSelection();
+    ~ScriptComponentSelection() override;
 
     /** Adds one component unless it or its parent component is selected; selected children of it
         leave the selection. One selection-change message when it was added. */

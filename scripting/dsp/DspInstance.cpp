@@ -75,7 +75,7 @@ void DspInstance::unload()
 void DspInstance::setProcessor (Processor* p)
 {
     processor = p;
-    debugLogger = p != nullptr && p->getMainController() != nullptr ? &p->getMainController()->getDebugLogger() : nullptr;
+    debugLogger = p != nullptr && p->getMainController() != nullptr ? &getDebugLogger (*p->getMainController()) : nullptr;
 }
 
 void DspInstance::destroyObject()

@@ -56,6 +56,24 @@ juce::Result JavascriptThreadPool::Task::callWithResult (JavascriptThreadPool& p
     return result;
 }
 
+void JavascriptThreadPool::registerScriptThread() noexcept
+{
+    ScriptThread::setCreator ([] (MainController& mc) -> std::unique_ptr<ScriptThread> {
+        return std::make_unique<JavascriptThreadPool> (mc);
+    });
+}
+
+JavascriptThreadPool& MainController::getJavascriptThreadPool() noexcept
+{
+    jassert (dynamic_cast<JavascriptThreadPool*> (getScriptThread()) != nullptr);
+    return static_cast<JavascriptThreadPool&> (*getScriptThread());
+}
+
+const JavascriptThreadPool& MainController::getJavascriptThreadPool() const noexcept
+{
+    return const_cast<MainController*> (this)->getJavascriptThreadPool();
+}
+
 JavascriptThreadPool::JavascriptThreadPool (MainController& owner)
     : juce::Thread ("Javascript Thread"), mc (owner), compileQueue (128), regularQueue (8192), urgentQueue (2048)
 {
@@ -73,6 +91,11 @@ JavascriptThreadPool::~JavascriptThreadPool()
 bool JavascriptThreadPool::isAudioRunning() const noexcept
 {
     return isAudioRunningForPool (mc.getKillStateHandler());
+}
+
+void JavascriptThreadPool::addCompileJob (SuspendableProcessor* p, const Job& job)
+{
+    addJob (Task::Compile, p, job);
 }
 
 void JavascriptThreadPool::addJob (Task::Kind kind, const juce::WeakReference<Dispatchable>& p, const Task::Function& f)

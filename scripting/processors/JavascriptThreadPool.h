@@ -2,6 +2,7 @@
 
 #include "scripting/components/ScriptComponent.h"
 #include "vq_core/notification/queues/MultithreadedQueue.h"
+#include "vq_core/threading/ScriptThread.h"
 #include "vq_core/threading/SuspendHelpers.h"
 
 #include <juce_core/juce_core.h>
@@ -26,8 +27,11 @@ class SuspendableProcessor;
     One pass runs every waiting compile, then the urgent callbacks, then the regular callbacks, then
     the panel repaints deferred from threads that must not queue work (the audio thread). A compile
     never replaces an interpreter while audio may still run it: when audio does not suspend in time,
-    the compile keeps waiting with its ticket. */
-class JavascriptThreadPool : public juce::Thread
+    the compile keeps waiting with its ticket.
+
+    The main controller knows it as its script thread. */
+class JavascriptThreadPool : public juce::Thread,
+                             public ScriptThread
 {
 public:
     /** One piece of script work. The processor is held by weak reference. */
@@ -82,6 +86,15 @@ public:
     /** Starts the thread. */
     explicit JavascriptThreadPool (MainController& mc);
     ~JavascriptThreadPool() override;
+
+    /** Makes every main controller built from now on with a script thread pool. Idempotent;
+        called once at start-up (registerAllModules). */
+    static void registerScriptThread() noexcept;
+
+    juce::Thread::ThreadID getScriptThreadId() const noexcept override { return getThreadId(); }
+    juce::CriticalSection& getScriptLock() noexcept override { return scriptLock; }
+    void addCompileJob (SuspendableProcessor* p, const Job& job) override;
+    void stopScriptThread() override { stop(); }
 
     /** Any thread: runs the task at once or queues it, depending on the calling thread. Tasks asked
         for on the audio thread are dropped. */

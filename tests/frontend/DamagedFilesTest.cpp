@@ -41,7 +41,7 @@ std::vector<ImageCase> imageCases()
 juce::StringArray refusals (MainController& mc)
 {
     juce::StringArray lines;
-    for (const auto& m : mc.getDebugLogger().popMessages())
+    for (const auto& m : getDebugLogger (mc).popMessages())
         if (m.contains (" was refused: "))
             lines.add (m);
     return lines;
@@ -68,7 +68,7 @@ TEST (DamagedFiles, DamagedImagesBecomeTheMissingImageInThePoolWithAReason)
         SCOPED_TRACE (c.name);
         const auto file = tmp.dir.getChildFile (c.name);
         ASSERT_TRUE (file.replaceWithData (c.bytes.getData(), c.bytes.getSize()));
-        mc.getDebugLogger().popMessages();
+        getDebugLogger (mc).popMessages();
 
         const auto handle = pool.loadFromReference (PoolReference (&mc, file.getFullPathName(), PoolFileHandler::Images), 1);
         ASSERT_NE (handle.getData(), nullptr);
@@ -133,7 +133,7 @@ TEST (DamagedFiles, ThePluginStartsWithDamagedPoolDataInItsApplicationDataFolder
     FrontendProcessor p ({}, nullptr, nullptr, new juce::MemoryInputStream (createSampleMapPoolData ({}), true),
                          new juce::MemoryInputStream (createSampleMapPoolData ({}), true), nullptr);
     auto& pools = *p.getFrontendHandler().getPoolCollection();
-    p.getDebugLogger().popMessages();
+    getDebugLogger (p).popMessages();
 
     for (const auto& [reference, bytes] : images)
     {

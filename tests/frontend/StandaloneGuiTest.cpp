@@ -148,7 +148,7 @@ FrontendProcessor& frontend (StandaloneProcessor& sp)
 
 juce::StringArray log (StandaloneProcessor& sp)
 {
-    return frontend (sp).getDebugLogger().popMessages();
+    return getDebugLogger (frontend (sp)).popMessages();
 }
 
 TestDevice& device (StandaloneProcessor& sp)

@@ -23,7 +23,7 @@ juce::String consoleLinesWith (test::TestMainController& mc, const juce::String&
 {
     juce::String found;
 
-    for (const auto& m : mc.getDebugLogger().popMessages())
+    for (const auto& m : getDebugLogger (mc).popMessages())
         if (m.contains (text))
             found << m << "\n";
 
@@ -136,7 +136,7 @@ TEST (AudioFileCheck, ThePoolKeepsTheSoundItHadAndNamesTheFileAndTheReason)
         ASSERT_NE (handle.getData(), nullptr);
         const juce::AudioBuffer<float> before (*handle.getData());
         ASSERT_EQ (before.getNumSamples(), 300);
-        mc.getDebugLogger().popMessages();
+        getDebugLogger (mc).popMessages();
 
         // The file changes under the same name to hostile bytes, and is loaded again.
         ASSERT_TRUE (file.replaceWithData (c.bytes.getData(), c.bytes.getSize()));
@@ -179,7 +179,7 @@ TEST (AudioFileCheck, FilesThatAreNoRegularFilesAreRefusedUnopenedWithTheirReaso
     test::TestMainController mc;
     test::FolderFileHandler handler { dir };
     AudioSampleBufferPool pool (&mc, &handler);
-    mc.getDebugLogger().popMessages();
+    getDebugLogger (mc).popMessages();
 
     for (const auto& c : cases)
     {

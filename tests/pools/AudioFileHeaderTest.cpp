@@ -69,7 +69,7 @@ TEST (AudioFileHeader, TheAudioFilePoolRefusesAHostileFileOnTheConsole)
     test::ScopedTempDir temp;
     test::TestMainController mc;
     test::FolderFileHandler handler { temp.dir };
-    mc.getDebugLogger().popMessages();
+    getDebugLogger (mc).popMessages();
 
     const auto file = temp.dir.getChildFile ("liar.wav");
     ASSERT_TRUE (file.replaceWithData (wave (2, 44100, 0xfffffff0u, 4000).getData(), 4000 + 44));
@@ -85,7 +85,7 @@ TEST (AudioFileHeader, TheAudioFilePoolRefusesAHostileFileOnTheConsole)
     }
 
     bool reported = false;
-    for (const auto& m : mc.getDebugLogger().popMessages())
+    for (const auto& m : getDebugLogger (mc).popMessages())
         reported = reported || (m.contains ("liar.wav") && m.contains ("was not loaded"));
 
     EXPECT_TRUE (reported);

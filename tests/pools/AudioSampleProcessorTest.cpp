@@ -115,7 +115,7 @@ TEST_F (ProcessorFixture, ARefusedFileLeavesTheFileBeforeBoundAndPlaying)
 
         SCOPED_TRACE (c.name);
         ASSERT_TRUE (folder.getChildFile (c.name).replaceWithData (c.bytes.getData(), c.bytes.getSize()));
-        mc.getDebugLogger().popMessages();
+        getDebugLogger (mc).popMessages();
         player.setLoadedFile ("{AUDIO_FILES}" + juce::String (c.name));
 
         EXPECT_EQ (player.getLoadedFile().getReference().getReferenceString(), "{AUDIO_FILES}a.wav");
@@ -123,7 +123,7 @@ TEST_F (ProcessorFixture, ARefusedFileLeavesTheFileBeforeBoundAndPlaying)
         EXPECT_EQ (player.renderOnce(), before);
         EXPECT_EQ (player.filesChanged, changes);
 
-        const auto console = mc.getDebugLogger().popMessages().joinIntoString ("\n");
+        const auto console = getDebugLogger (mc).popMessages().joinIntoString ("\n");
         EXPECT_TRUE (console.contains (c.name) && console.contains (c.reason)) << console;
     }
 }

@@ -140,7 +140,7 @@ inline juce::File writeMidi (const juce::File& file, int numNotes)
 inline juce::StringArray notFoundLines (MainController& mc)
 {
     juce::StringArray lines;
-    for (const auto& m : mc.getDebugLogger().popMessages())
+    for (const auto& m : getDebugLogger (mc).popMessages())
         if (m.endsWith (" wasn't found."))
             lines.add (m);
     return lines;

@@ -22,7 +22,7 @@ struct PoolFixture : public ::testing::Test
 
     PoolReference absolute (const juce::File& f, int type) { return PoolReference (&mc, f.getFullPathName(), type); }
 
-    void SetUp() override { mc.getDebugLogger().popMessages(); }
+    void SetUp() override { getDebugLogger (mc).popMessages(); }
 };
 
 TEST_F (PoolFixture, FindOrLoadSharesOneEntryAndDropsItWithTheLastHandle)

@@ -80,7 +80,7 @@ TEST (HostileSampleFiles, AMapOfLyingFilesLoadsWithoutThrowingSizesNothingByThem
     ASSERT_NE (rig.sampler, nullptr);
     std::vector<MapFile> files;
     const auto map = writeHostileMap (rig, files);
-    rig.mc.getDebugLogger().popMessages();
+    getDebugLogger (rig.mc).popMessages();
 
     // Whole samples in memory: a header that were believed would size the preload.
     test::ScopedLargestAllocation largest;
@@ -90,7 +90,7 @@ TEST (HostileSampleFiles, AMapOfLyingFilesLoadsWithoutThrowingSizesNothingByThem
 
     ASSERT_EQ (rig.sampler->getNumSamplerSounds(), (int) files.size() + 1);
     juce::String console;
-    for (const auto& m : rig.mc.getDebugLogger().popMessages())
+    for (const auto& m : getDebugLogger (rig.mc).popMessages())
         console << m << "\n";
 
     for (const auto& f : files)

@@ -70,6 +70,12 @@ class CheckLayersTest(unittest.TestCase):
             ("vq_core/factory/FactoryType.cpp", 2, '#include "../../vq_modules/synthesisers/SineSynth.h"'),
             ("vq_modules/modulators/envelopes/AhdsrEnvelope.h", 4, '#include "vq_modules/synthesisers/SineSynth.h"'),
             ("codec/zstd/ZCompressor.h", 2, "#include <frontend/FrontendProcessor.h>"),
+            # The core reaching again for what it now knows only through its own interfaces, in a
+            # file that once had the permission; the adapter below the core reaching up into it.
+            ("vq_core/threading/ScopedPerformanceCheck.cpp", 2, '#include "devtools/DebugLogger.h"'),
+            ("vq_core/threading/LockHelpers.cpp", 2, '#include "scripting/processors/JavascriptThreadPool.h"'),
+            ("vq_core/main/MainControllerAudio.cpp", 2, '#include "settings/GlobalSettingManager.h"'),
+            ("frontend/host/HostBlockAdapter.h", 2, '#include "vq_core/main/MainController.h"'),
         ]
         for path, line, include in cases:
             with self.subTest(path=path, include=include):

@@ -372,7 +372,7 @@ TEST_F (FormTest, ToggleDebugModeStartsAStoppedOrFullLoggerAndStopsALoggingOne)
     ScopedWindow window (surface, 320, form.getHeight());
     MouseDriver mouse (surface);
     auto& toggle = *form.getButton (Form::DebugMode);
-    auto& logger = mc.getDebugLogger();
+    auto& logger = getDebugLogger (mc);
 
     ASSERT_FALSE (logger.isEnabled());
     mouse.click (toggle, { 20, 15 });

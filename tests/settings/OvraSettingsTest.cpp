@@ -177,7 +177,7 @@ TEST (SettingsData, TheLoadedFilesKeysAndDefaults)
 
     // The logger counts as logging while it is on and fewer than 200 failures were taken out of
     // it since it was started; starting it again starts the count over.
-    auto& logger = mc.getDebugLogger();
+    auto& logger = getDebugLogger (mc);
     EXPECT_EQ (data.getDefaultValue ("EnableDebugMode"), juce::var ("No"));
     logger.startLogging();
     EXPECT_EQ (data.getDefaultValue ("EnableDebugMode"), juce::var ("Yes"));

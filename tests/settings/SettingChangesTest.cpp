@@ -170,9 +170,9 @@ TEST_F (SettingChanges, AutosaveGuardFontCallstackAndAKeyWithoutEffect)
     EXPECT_TRUE (first->getScriptEngine()->isCallStackEnabled()) << "a rebuilt engine keeps the switch";
 
     change ("EnableDebugMode", "Yes");
-    EXPECT_TRUE (mc.getDebugLogger().isLogging());
+    EXPECT_TRUE (getDebugLogger (mc).isLogging());
     change ("EnableDebugMode", false);
-    EXPECT_FALSE (mc.getDebugLogger().isLogging());
+    EXPECT_FALSE (getDebugLogger (mc).isLogging());
 
     // The documentation folder is kept by the tree only.
     saver.startTimer (1234);
@@ -183,7 +183,7 @@ TEST_F (SettingChanges, AutosaveGuardFontCallstackAndAKeyWithoutEffect)
     EXPECT_EQ (saver.getTimerInterval(), 1234);
     EXPECT_EQ (dataChanges.count, 0);
     EXPECT_TRUE (drain (mc).isEmpty());
-    EXPECT_FALSE (mc.getDebugLogger().isLogging());
+    EXPECT_FALSE (getDebugLogger (mc).isLogging());
 }
 
 TEST_F (SettingChanges, MidiChannelsLetOnlyTheNamedChannelThroughTheRootChain)

@@ -3,7 +3,9 @@
 #include "ui/look_and_feel/BuiltInImageData.h"
 #include "ui/look_and_feel/BuiltInImages.h"
 #include "ui/look_and_feel/ComponentColours.h"
+#include "ui/look_and_feel/DefaultLookAndFeel.h"
 #include "vq_core/fonts/EmbeddedFonts.h"
+#include "vq_core/main/GlobalLookAndFeelHolder.h"
 
 namespace ovra
 {
@@ -35,6 +37,15 @@ double proportionOf (const juce::Slider& s)
     return std::isfinite (p) ? juce::jlimit (0.0, 1.0, p) : 0.0;
 }
 } // namespace
+
+void GlobalOvraLookAndFeel::registerAsGlobalLookAndFeel() noexcept
+{
+    GlobalLookAndFeelHolder::InterfaceLook look;
+    look.createDefault = [] () -> std::unique_ptr<juce::LookAndFeel> { return std::make_unique<GlobalOvraLookAndFeel>(); };
+    look.createScripted = &createScriptedLookAndFeel;
+    look.giveDefaultColours = [] (juce::Component& c) { setDefaultColours (c, false); };
+    GlobalLookAndFeelHolder::setInterfaceLook (look);
+}
 
 GlobalOvraLookAndFeel::GlobalOvraLookAndFeel()
 {

@@ -12,6 +12,11 @@ class GlobalOvraLookAndFeel : public AlertWindowLookAndFeel
 {
 public:
     GlobalOvraLookAndFeel();
+
+    /** Makes this the global look-and-feel of every main controller built from now on, with the
+        five control colours and the scripted look-and-feel of the registered creator. Idempotent;
+        called once at start-up (registerAllModules). */
+    static void registerAsGlobalLookAndFeel() noexcept;
     ~GlobalOvraLookAndFeel() override;
 
     /** The knob: the built-in body and arc frames for the slider's value; the position, size and

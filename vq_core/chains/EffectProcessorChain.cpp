@@ -1,11 +1,11 @@
 #include "vq_core/chains/EffectProcessorChain.h"
 
-#include "devtools/DebugLogger.h"
 #include "vq_core/data/RoutableProcessor.h"
 #include "vq_core/factory/EffectProcessorChainFactoryType.h"
 #include "vq_core/main/MainController.h"
 #include "vq_core/modulation/ModulatorChain.h"
 #include "vq_core/processor/ProcessorNotifications.h"
+#include "vq_core/threading/FaultRecorder.h"
 #include "vq_core/threading/ScopedPerformanceCheck.h"
 #include "vq_core/effects/MasterEffectProcessor.h"
 #include "vq_core/effects/MonophonicEffectProcessor.h"
@@ -113,7 +113,7 @@ void EffectProcessorChain::renderMasterEffects (juce::AudioSampleBuffer& buffer)
         return;
 
     {
-        ScopedPerformanceCheck probe (DebugLogger::MasterEffectRendering, this);
+        ScopedPerformanceCheck probe (FaultRecorder::MasterEffectRendering, this);
 
         for (auto* m : masterEffects)
         {
@@ -141,7 +141,7 @@ void EffectProcessorChain::renderVoice (int voiceIndex, juce::AudioSampleBuffer&
     if (isBypassed())
         return;
 
-    ScopedPerformanceCheck probe (DebugLogger::VoiceEffectRendering, this);
+    ScopedPerformanceCheck probe (FaultRecorder::VoiceEffectRendering, this);
 
     for (auto* v : voiceEffects)
         if (! v->isBypassed())

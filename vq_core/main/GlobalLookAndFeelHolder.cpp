@@ -1,16 +1,35 @@
 #include "vq_core/main/GlobalLookAndFeelHolder.h"
 
-#include "ui/look_and_feel/ComponentColours.h"
-#include "ui/look_and_feel/DefaultLookAndFeel.h"
-#include "ui/look_and_feel/GlobalOvraLookAndFeel.h"
 #include "vq_core/main/MainController.h"
 
+#include <atomic>
 #include <set>
 
 namespace ovra
 {
 namespace
 {
+struct InstalledLook
+{
+    std::atomic<decltype (GlobalLookAndFeelHolder::InterfaceLook::createDefault)> createDefault { nullptr };
+    std::atomic<decltype (GlobalLookAndFeelHolder::InterfaceLook::createScripted)> createScripted { nullptr };
+    std::atomic<decltype (GlobalLookAndFeelHolder::InterfaceLook::giveDefaultColours)> giveDefaultColours { nullptr };
+};
+
+InstalledLook& getInstalledLook() noexcept
+{
+    static InstalledLook look;
+    return look;
+}
+
+std::unique_ptr<juce::LookAndFeel> createDefaultGlobalLookAndFeel()
+{
+    if (auto create = getInstalledLook().createDefault.load())
+        return create();
+
+    return std::make_unique<juce::LookAndFeel_V4>();
+}
+
 /** Top-down, so that a child that only inherits the old look-and-feel from its parent sees the new
     one once the parent has it and is left alone. A component told of its new look-and-feel may
     add or remove children: each level is copied first and re-checked. */
@@ -29,8 +48,18 @@ void handOver (juce::Component& c, juce::LookAndFeel& old, juce::LookAndFeel& re
 }
 } // namespace
 
+GlobalLookAndFeelHolder::InterfaceLook GlobalLookAndFeelHolder::setInterfaceLook (const InterfaceLook& look) noexcept
+{
+    auto& installed = getInstalledLook();
+    InterfaceLook before;
+    before.createDefault = installed.createDefault.exchange (look.createDefault);
+    before.createScripted = installed.createScripted.exchange (look.createScripted);
+    before.giveDefaultColours = installed.giveDefaultColours.exchange (look.giveDefaultColours);
+    return before;
+}
+
 GlobalLookAndFeelHolder::GlobalLookAndFeelHolder (MainController& m)
-    : mc (m), lookAndFeel (std::make_unique<GlobalOvraLookAndFeel>())
+    : mc (m), lookAndFeel (createDefaultGlobalLookAndFeel())
 {
 }
 
@@ -44,7 +73,8 @@ void GlobalLookAndFeelHolder::giveTo (juce::Component& c)
     if (&c.getLookAndFeel() != lookAndFeel.get())
         c.setLookAndFeel (lookAndFeel.get());
 
-    setDefaultColours (c, false);
+    if (auto giveColours = getInstalledLook().giveDefaultColours.load())
+        giveColours (c);
 
     // Dead and repeated entries go whenever the list has doubled since the last time.
     if (components.size() >= pruneThreshold)
@@ -93,12 +123,13 @@ void GlobalLookAndFeelHolder::update()
     {
         // Without the scripting layer's creator nothing scripted can be made: the global
         // look-and-feel stays what it is.
-        if (auto replacement = createScriptedLookAndFeel (mc))
-            replace (std::move (replacement), true);
+        if (auto createScripted = getInstalledLook().createScripted.load())
+            if (auto replacement = createScripted (mc))
+                replace (std::move (replacement), true);
     }
     else if (scripted)
     {
-        replace (std::make_unique<GlobalOvraLookAndFeel>(), false);
+        replace (createDefaultGlobalLookAndFeel(), false);
     }
 }
 

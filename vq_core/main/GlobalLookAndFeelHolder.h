@@ -16,11 +16,29 @@ class MainController;
     components belong to the message thread. So a change only counts up a generation, and the
     replacement runs on the message thread (at once when the change was made there): it makes the
     look-and-feel the generation asks for, hands it to every component that holds the old one,
-    then deletes the old one. */
+    then deletes the old one.
+
+    The look-and-feels themselves and the colours that come with them are the interface layer's,
+    which installs them once at start-up (setInterfaceLook). */
 class GlobalLookAndFeelHolder : private juce::AsyncUpdater
 {
 public:
-    /** Makes a GlobalOvraLookAndFeel. */
+    /** What the interface layer makes for the holder. Each may be null: without a default the
+        holder draws with JUCE's own look-and-feel, without the scripted creator nothing scripted
+        is made and the look-and-feel stays, without the colours a component gets none. Message
+        thread. */
+    struct InterfaceLook
+    {
+        std::unique_ptr<juce::LookAndFeel> (*createDefault)() = nullptr;
+        std::unique_ptr<juce::LookAndFeel> (*createScripted) (MainController&) = nullptr;
+        void (*giveDefaultColours) (juce::Component&) = nullptr;
+    };
+
+    /** Installs what holders made from now on use and returns what was installed before. At
+        start-up, before any main controller. */
+    static InterfaceLook setInterfaceLook (const InterfaceLook& look) noexcept;
+
+    /** Makes the interface layer's default look-and-feel. */
     explicit GlobalLookAndFeelHolder (MainController& mc);
     ~GlobalLookAndFeelHolder() override;
 

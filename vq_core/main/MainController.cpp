@@ -1,20 +1,20 @@
+#include "vq_core/main/ExpansionLibrary.h"
 #include "vq_core/main/MainController.h"
 
-#include "devtools/DebugLogger.h"
 #include "frontend/automation/MacroManager.h"
-#include "frontend/presets/UserPresetHandler.h"
-#include "scripting/components/ScriptComponentSelection.h"
-#include "scripting/processors/JavascriptThreadPool.h"
-#include "expansions/ExpansionHandler.h"
 #include "vq_core/main/CodeHandler.h"
+#include "vq_core/main/EditSelection.h"
 #include "vq_core/main/GlobalLookAndFeelHolder.h"
 #include "vq_core/main/SampleManager.h"
 #include "vq_core/main/TempoSyncer.h"
+#include "vq_core/main/UserPresetLoader.h"
 #include "vq_core/processor/TempoListener.h"
 #include "vq_core/synth/ModulatorSynthChain.h"
+#include "vq_core/threading/FaultRecorder.h"
 #include "vq_core/threading/KillStateHandler.h"
 #include "vq_core/threading/LockFreeDispatcher.h"
 #include "vq_core/threading/LockHelpers.h"
+#include "vq_core/threading/ScriptThread.h"
 #include "vq_core/tree/ProcessorIterator.h"
 #include "vq_core/tree/ProcessorTreeOperations.h"
 #include "vq_core/util/ExternalScriptFile.h"
@@ -39,14 +39,14 @@ MainController::MainController() : hostBlockAdapter (adapterEngine, HostBlockAda
 {
     // The order matters: the kill-state handler records the ids of the two worker threads, and
     // the dispatcher exists before anything can queue work for the message thread.
-    scriptComponentSelection = std::make_unique<ScriptComponentSelection>();
-    javascriptThreadPool = std::make_unique<JavascriptThreadPool> (*this);
+    editSelection = EditSelection::create();
+    scriptThread = ScriptThread::create (*this);
     console = std::make_unique<CodeHandler> (*this);
     lockFreeDispatcher = std::make_unique<LockFreeDispatcher> (*this);
-    userPresetHandler = std::make_unique<UserPresetHandler> (*this);
+    userPresetLoader = UserPresetLoader::create (*this);
     sampleManager = std::make_unique<SampleManager> (*this);
     // After the sample manager: the project's pools are made without a data-file pool.
-    expansionHandler = std::make_unique<ExpansionHandler> (this);
+    expansionLibrary = ExpansionLibrary::create (*this);
     macroManager = std::make_unique<MacroManager> (*this);
     killStateHandler = std::make_unique<KillStateHandler> (*this);
     globalLookAndFeel = std::make_unique<GlobalLookAndFeelHolder> (*this);
@@ -55,7 +55,7 @@ MainController::MainController() : hostBlockAdapter (adapterEngine, HostBlockAda
     {
         return globalSettingReader ? globalSettingReader (key) : juce::var();
     });
-    debugLogger = std::make_unique<DebugLogger> (*this);
+    faultRecorder = FaultRecorder::create (*this);
 
     // Its timer reads the kill-state handler, which exists from here on.
     lockFreeDispatcher->startDispatching();
@@ -91,21 +91,21 @@ MainController::~MainController()
     masterReference.clear();
 
     // Its expansions write their info files; it goes before the sample manager it was built after.
-    expansionHandler.reset();
+    expansionLibrary.reset();
     sampleManager.reset();
-    javascriptThreadPool.reset();
+    scriptThread.reset();
 
     // Its timer may fire on another thread (inside a VST 3 the plug-in has its own message thread)
     // and reads the kill state: it goes before what it reads.
     lockFreeDispatcher.reset();
 
-    debugLogger.reset();
+    faultRecorder.reset();
     autoSaver.reset();
     globalLookAndFeel.reset();
     killStateHandler.reset();
     macroManager.reset();
     oversampler.reset();
-    userPresetHandler.reset();
+    userPresetLoader.reset();
     console.reset();
 }
 
@@ -159,7 +159,8 @@ void MainController::timerCallback()
 
 void MainController::stopWorkerThreads()
 {
-    javascriptThreadPool->stop();
+    if (scriptThread != nullptr)
+        scriptThread->stopScriptThread();
     sampleManager->stopThread (sampleThreadStopTimeoutMs);
     workerThreadsStopped.store (true);
 }
@@ -168,7 +169,7 @@ Processor* MainController::getTreeRoot() { return getMainSynthChain(); }
 
 juce::CriticalSection& MainController::getLock() const noexcept
 {
-    if (debugLogger != nullptr && debugLogger->isLogging() && juce::MessageManager::existsAndIsCurrentThread())
+    if (faultRecorder != nullptr && faultRecorder->isLogging() && juce::MessageManager::existsAndIsCurrentThread())
     {
         if (audioLock.tryEnter())
         {
@@ -219,7 +220,10 @@ bool MainController::isSafeCall() const
 
 void MainController::loadUserPresetFromValueTree (const juce::ValueTree& preset)
 {
-    userPresetHandler->loadUserPresetFromValueTree (preset, true);
+    if (userPresetLoader != nullptr)
+        userPresetLoader->applyUserPreset (preset);
+    else
+        writeToConsole ("A user preset was not loaded: this engine has no user-preset handler.");
 }
 
 void MainController::restoreModuleStates (const juce::ValueTree& v)
@@ -260,14 +264,14 @@ void MainController::writeToConsole (const juce::String& message)
     if (console != nullptr)
         console->writeToConsole (message);
 
-    if (debugLogger != nullptr)
-        debugLogger->logMessage (message);
+    if (faultRecorder != nullptr)
+        faultRecorder->logMessage (message);
 }
 
 void MainController::writeToDebugLog (const juce::String& message)
 {
-    if (debugLogger != nullptr)
-        debugLogger->logMessage (message);
+    if (faultRecorder != nullptr)
+        faultRecorder->logMessage (message);
 }
 
 PoolFileHandler& MainController::getMainFileHandler() noexcept

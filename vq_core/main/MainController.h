@@ -41,22 +41,26 @@ class Oversampling;
 namespace ovra
 {
 class ControlledObject;
-class DebugLogger;
 class ExpansionHandler;
+class ExpansionLibrary;
 class ExternalScriptFile;
+class FaultRecorder;
 class GlobalLookAndFeelHolder;
 class JavascriptThreadPool;
 class ScriptComponentSelection;
 class PoolFileHandler;
+class ScriptThread;
+class EditSelection;
 class ModulatorSynthChain;
 class MpeConnections;
 class Processor;
 class SuspendableProcessor;
 class TempoListener;
+class UserPresetLoader;
 
 /** The engine's root object: it owns the managers that keep the audio thread apart from the
     message, sample-loading and scripting threads (locks, kill-state handler, dispatcher, the two
-    worker threads), the console, the event buffers, the pooled UI updater and the debug logger,
+    worker threads), the console, the event buffers, the pooled UI updater and the fault recorder,
     and it holds the engine-wide values (sample rate, block size, tempo, CPU usage, uptime). It is
     abstract: the plug-in's processor derives from it and owns the root of the processor tree.
 
@@ -102,17 +106,35 @@ public:
     LockFreeDispatcher& getLockFreeDispatcher() noexcept { return *lockFreeDispatcher; }
     SampleManager& getSampleManager() noexcept { return *sampleManager; }
     const SampleManager& getSampleManager() const noexcept { return *sampleManager; }
-    JavascriptThreadPool& getJavascriptThreadPool() noexcept { return *javascriptThreadPool; }
-    const JavascriptThreadPool& getJavascriptThreadPool() const noexcept { return *javascriptThreadPool; }
-    DebugLogger& getDebugLogger() noexcept { return *debugLogger; }
-    const DebugLogger& getDebugLogger() const noexcept { return *debugLogger; }
+    /** The thread script work runs on, or null when no layer installed one (ScriptThread::setCreator)
+        before this main controller was made. */
+    ScriptThread* getScriptThread() const noexcept { return scriptThread.get(); }
+
+    /** The script thread as the scripting layer made it. Defined in that layer, with the pool:
+        only code that links it calls it, and only when that layer installed the pool. */
+    JavascriptThreadPool& getJavascriptThreadPool() noexcept;
+    const JavascriptThreadPool& getJavascriptThreadPool() const noexcept;
+    /** The recorder of faults in the running engine, or null when no layer installed one
+        (FaultRecorder::setCreator) before this main controller was made. */
+    FaultRecorder* getFaultRecorder() const noexcept { return faultRecorder.get(); }
     CodeHandler& getConsoleHandler() noexcept { return *console; }
-    UserPresetHandler& getUserPresetHandler() noexcept { return *userPresetHandler; }
-    ExpansionHandler& getExpansionHandler() noexcept { return *expansionHandler; }
-    /** False while the main controller builds the members made before the expansion handler. */
-    bool hasExpansionHandler() const noexcept { return expansionHandler != nullptr; }
-    /** The edit selection of interface components (message thread). */
-    ScriptComponentSelection& getScriptComponentSelection() noexcept { return *scriptComponentSelection; }
+    /** The user-preset handler as the preset layer made it; defined in that layer, so only code
+        that links it calls it, and only when that layer installed the handler. */
+    UserPresetHandler& getUserPresetHandler() noexcept;
+    /** The core's view of the user-preset handler: null when no layer installed its creator
+        (UserPresetLoader::setCreator) before this main controller was made. */
+    UserPresetLoader* getUserPresetLoader() const noexcept { return userPresetLoader.get(); }
+    /** The expansion handler as the expansions layer made it; defined in that layer, so only code
+        that links it calls it, and only while hasExpansionHandler() says there is one. */
+    ExpansionHandler& getExpansionHandler() noexcept;
+    /** False while the main controller builds the members made before the expansion handler, and
+        when no layer installed its creator (ExpansionLibrary::setCreator). */
+    bool hasExpansionHandler() const noexcept { return expansionLibrary != nullptr; }
+    ExpansionLibrary* getExpansionLibrary() const noexcept { return expansionLibrary.get(); }
+    /** The edit selection as the scripting layer made it (message thread). Defined in that
+        layer, with the selection; editSelection is the core's view of it. */
+    ScriptComponentSelection& getScriptComponentSelection() noexcept;
+    EditSelection* getEditSelection() const noexcept { return editSelection.get(); }
 
     /** The project's file handler as the shared pools see it: its folders, its file lists and the
         main pool collection. */
@@ -186,13 +208,13 @@ public:
     juce::DynamicObject* getHostInfoObject() noexcept { return hostInfoObject.get(); }
 
     /** The audio lock: the audio callback try-locks it once per block. On the message thread, while
-        the debug logger is logging, it first tries the lock once and, when the try succeeds, keeps
+        the fault recorder is logging, it first tries the lock once and, when the try succeeds, keeps
         the caller's stack backtrace for the debug log and releases the lock again. The lock is
         returned unheld in every case. */
     juce::CriticalSection& getLock() const noexcept;
 
     /** The stack backtrace of the last message-thread caller of getLock that found the audio lock
-        free while the debug logger was logging (empty before). Any thread. */
+        free while the fault recorder was logging (empty before). Any thread. */
     juce::String getLastLockBacktrace() const;
     juce::CriticalSection& getIteratorLock() const noexcept { return iteratorLock; }
 
@@ -444,11 +466,11 @@ public:
 
     // ------------------------------------------------------------------------------ console
 
-    /** Engine messages for the console: the bounded console queue and the debug logger's
+    /** Engine messages for the console: the bounded console queue and the fault recorder's
         message queue. Any thread except the audio thread. */
     void writeToConsole (const juce::String& message);
 
-    /** One line for the debug logger's message queue only (the pools' "wasn't found." lines).
+    /** One line for the fault recorder's message queue only (the pools' "wasn't found." lines).
         Any thread except the audio thread. */
     void writeToDebugLog (const juce::String& message);
 
@@ -490,9 +512,9 @@ public:
     // ------------------------------------------------------------------------------ look-and-feel
 
     /** The look-and-feel the main controller owns and hands to the interface's controls: a
-        GlobalOvraLookAndFeel from construction, a scripted one (made by the creator the scripting
-        layer registers, ui/look_and_feel/DefaultLookAndFeel.h) while a script look-and-feel object
-        is current. Replaced only on the message thread; callers that keep the reference learn of a
+        the interface layer's default one from construction, a scripted one (made by the creator
+        the scripting layer registers) while a script look-and-feel object is current; both as
+        the interface layer installs them (GlobalLookAndFeelHolder::setInterfaceLook). Replaced only on the message thread; callers that keep the reference learn of a
         replacement through lookAndFeelChanged. Message thread. */
     juce::LookAndFeel& getGlobalLookAndFeel() const noexcept;
 
@@ -508,7 +530,7 @@ public:
     /** Keeps the object as the current script look-and-feel (the same object again changes
         nothing). With an object, a new scripted look-and-feel becomes the global one (while the
         scripting layer has registered its creator); with null, a scripted global look-and-feel
-        gives way to a new GlobalOvraLookAndFeel and any other stays. The components that hold
+        gives way to a new default one and any other stays. The components that hold
         the replaced look-and-feel (those given it by setGlobalLookAndFeel, and any in a window
         on the desktop) get the new one before the old one is deleted.
 
@@ -579,7 +601,7 @@ private:
     PooledUIUpdater globalUIUpdater;
 
     // Early, so that it outlives the processors whose contents empty it when they go.
-    std::unique_ptr<ScriptComponentSelection> scriptComponentSelection;
+    std::unique_ptr<EditSelection> editSelection;
 
     juce::AudioSampleBuffer previewBuffer;
     std::atomic<int> previewPosition { -1 };
@@ -590,7 +612,7 @@ private:
     mutable juce::CriticalSection audioLock, iteratorLock;
     juce::UndoManager controlUndoManager;
     juce::CriticalSection controlUndoLock;
-    std::unique_ptr<JavascriptThreadPool> javascriptThreadPool;
+    std::unique_ptr<ScriptThread> scriptThread;
     AdapterEngine adapterEngine { *this };
     HostBlockAdapter hostBlockAdapter;
     std::unique_ptr<CodeHandler> console;
@@ -606,7 +628,7 @@ private:
     std::atomic<bool> workerThreadsStopped { false };
     EventIdHandler eventIdHandler { masterEventBuffer };
     std::unique_ptr<LockFreeDispatcher> lockFreeDispatcher;
-    std::unique_ptr<UserPresetHandler> userPresetHandler;
+    std::unique_ptr<UserPresetLoader> userPresetLoader;
     ProcessorChangeHandler processorChangeHandler;
     CustomKeyboardState keyboardState;
 
@@ -619,7 +641,7 @@ private:
     juce::DynamicObject::Ptr hostInfoObject;
 
     std::unique_ptr<SampleManager> sampleManager;
-    std::unique_ptr<ExpansionHandler> expansionHandler;
+    std::unique_ptr<ExpansionLibrary> expansionLibrary;
     std::unique_ptr<MacroManager> macroManager;
     std::unique_ptr<KillStateHandler> killStateHandler;
 
@@ -641,7 +663,7 @@ private:
     std::unique_ptr<AutoSaver> autoSaver;
     std::atomic<bool> audioThreadGuardEnabled { true };
     SafeChangeBroadcaster codeFontSizeBroadcaster { "Code font size" };
-    std::unique_ptr<DebugLogger> debugLogger;
+    std::unique_ptr<FaultRecorder> faultRecorder;
 
     mutable juce::SpinLock lockBacktraceLock;
     mutable juce::String lastLockBacktrace;

@@ -3,12 +3,12 @@
 
 #include "vq_core/main/MainController.h"
 
-#include "devtools/DebugLogger.h"
-#include "settings/GlobalSettingManager.h"
 #include "frontend/automation/MacroManager.h"
 #include "vq_core/chains/EffectProcessorChain.h"
+#include "vq_core/main/PlaybackSettings.h"
 #include "vq_core/main/SampleManager.h"
 #include "vq_core/synth/ModulatorSynthChain.h"
+#include "vq_core/threading/FaultRecorder.h"
 #include "vq_core/threading/KillStateHandler.h"
 #include "vq_core/threading/LockHelpers.h"
 #include "vq_core/threading/ScopedPerformanceCheck.h"
@@ -89,8 +89,8 @@ void MainController::prepareToPlay (double newSampleRate, int samplesPerBlock)
     blockSize.store (samplesPerBlock * factor);
     sampleRate.store (newSampleRate * factor);
 
-    if (auto* gsm = dynamic_cast<GlobalSettingManager*> (this))
-        tempoSource = &gsm->globalBPM;
+    if (auto* settings = dynamic_cast<PlaybackSettings*> (this))
+        tempoSource = &settings->getFixedTempoSource();
 
     const int storedBlockSize = blockSize.load();
 
@@ -433,28 +433,31 @@ void MainController::processBlockCommon (juce::AudioSampleBuffer& buffer, juce::
 
     auto* root = getMainSynthChain();
 
-    ScopedPerformanceCheck probe (DebugLogger::MainRenderCallback, getMainSynthChain());
+    ScopedPerformanceCheck probe (FaultRecorder::MainRenderCallback, getMainSynthChain());
 
-    if (debugLogger->isLogging())
+    auto* const recorder = faultRecorder.get();
+
+    if (recorder != nullptr && recorder->isLogging())
     {
         const double sr = sampleRate.load() / oversamplingFactor.load();
 
         if (sr != lastLoggedSampleRate)
         {
-            debugLogger->logAudioSettingChange (1, lastLoggedSampleRate, sr);
+            recorder->logAudioSettingChange (1, lastLoggedSampleRate, sr);
             lastLoggedSampleRate = sr;
         }
 
         if (currentBlockSize != lastLoggedBlockSize)
         {
-            debugLogger->logAudioSettingChange (3, lastLoggedBlockSize, currentBlockSize);
+            recorder->logAudioSettingChange (3, lastLoggedBlockSize, currentBlockSize);
             lastLoggedBlockSize = currentBlockSize;
         }
     }
 
     const juce::ScopedNoDenormals noDenormals;
 
-    debugLogger->checkPriorityInversion (audioLock);
+    if (recorder != nullptr)
+        recorder->checkPriorityInversion (audioLock);
 
     currentBlockSize = buffer.getNumSamples();
 
@@ -526,7 +529,8 @@ void MainController::processBlockCommon (juce::AudioSampleBuffer& buffer, juce::
 
     eventIdHandler.handleEventIds();
 
-    debugLogger->logEvents (masterEventBuffer);
+    if (recorder != nullptr)
+        recorder->logEvents (masterEventBuffer);
 
     readHostPosition();
 

@@ -3,12 +3,12 @@
 
 #include "vq_core/fonts/EmbeddedFonts.h"
 #include "vq_core/main/MainController.h"
+#include "vq_core/main/PlaybackSettings.h"
 #include "vq_core/synth/ModulatorSynthChain.h"
 #include "vq_core/tree/ProcessorIterator.h"
 #include "vq_core/util/DeviceType.h"
 #include "vq_core/util/ExternalScriptFile.h"
 
-#include "settings/GlobalSettingManager.h"
 
 namespace ovra
 {
@@ -80,8 +80,8 @@ float MainController::getVoiceAmountMultiplier() const
 {
     // The settings are another base of the plug-in's processor; while that is still being built
     // (or in a controller without them) every voice counts.
-    const auto* settings = dynamic_cast<const GlobalSettingManager*> (this);
-    return ModulatorSynth::getVoiceLimitFactor (0, settings != nullptr ? settings->voiceAmountMultiplier : 1);
+    const auto* settings = dynamic_cast<const PlaybackSettings*> (this);
+    return ModulatorSynth::getVoiceLimitFactor (0, settings != nullptr ? settings->getVoiceLimitDivisor() : 1);
 }
 
 // ------------------------------------------------------------------------------ fonts

@@ -1,6 +1,5 @@
 #include "vq_core/synth/ModulatorSynth.h"
 
-#include "devtools/DebugLogger.h"
 #include "vq_core/chains/EffectProcessorChain.h"
 #include "vq_core/chains/MidiProcessorChain.h"
 #include "vq_core/factory/Constrainers.h"
@@ -10,6 +9,7 @@
 #include "vq_core/synth/ModulatorSynthChain.h"
 #include "vq_core/synth/ModulatorSynthSound.h"
 #include "vq_core/synth/ModulatorSynthVoice.h"
+#include "vq_core/threading/FaultRecorder.h"
 #include "vq_core/threading/KillStateHandler.h"
 #include "vq_core/threading/LockHelpers.h"
 #include "vq_core/threading/ScopedPerformanceCheck.h"
@@ -577,7 +577,7 @@ void ModulatorSynth::handleRetriggeredNote (ModulatorSynthVoice* v)
 
 void ModulatorSynth::noteOn (const OvraEvent& e)
 {
-    ScopedPerformanceCheck probe (DebugLogger::NoteOnCallback, this);
+    ScopedPerformanceCheck probe (FaultRecorder::NoteOnCallback, this);
 
     if (collectSoundsToBeStarted (e) > 0)
         killVoicesForNewNotes (soundsToBeStarted.size());

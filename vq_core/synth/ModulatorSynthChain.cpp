@@ -1,6 +1,5 @@
 #include "vq_core/synth/ModulatorSynthChain.h"
 
-#include "devtools/DebugLogger.h"
 #include "frontend/automation/MacroManager.h"
 #include "frontend/automation/MidiControllerAutomationHandler.h"
 #include "vq_core/chains/EffectProcessorChain.h"
@@ -9,6 +8,7 @@
 #include "vq_core/factory/ModulatorSynthChainFactoryType.h"
 #include "vq_core/main/MainController.h"
 #include "vq_core/processor/ProcessorNotifications.h"
+#include "vq_core/threading/FaultRecorder.h"
 #include "vq_core/threading/ScopedPerformanceCheck.h"
 
 namespace ovra
@@ -107,7 +107,7 @@ void ModulatorSynthChain::renderNextBlockWithModulators (juce::AudioSampleBuffer
     if (isSuspended())
         return;
 
-    ScopedPerformanceCheck probe (DebugLogger::SynthChainRendering, this);
+    ScopedPerformanceCheck probe (FaultRecorder::SynthChainRendering, this);
 
     if (! channelFilter.areAllChannelsEnabled() && isRootChain())
         for (auto& e : events)

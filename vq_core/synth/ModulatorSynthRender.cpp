@@ -1,6 +1,5 @@
 #include "vq_core/synth/ModulatorSynth.h"
 
-#include "devtools/DebugLogger.h"
 #include "vq_core/chains/EffectProcessorChain.h"
 #include "vq_core/chains/MidiProcessorChain.h"
 #include "vq_core/effects/MasterEffectProcessor.h"
@@ -8,6 +7,7 @@
 #include "vq_core/effects/VoiceEffectProcessor.h"
 #include "vq_core/main/MainController.h"
 #include "vq_core/synth/ModulatorSynthVoice.h"
+#include "vq_core/threading/FaultRecorder.h"
 #include "vq_core/threading/ScopedPerformanceCheck.h"
 
 #include <cmath>
@@ -110,7 +110,7 @@ bool ModulatorSynth::placeTimerEvent (int slot, OvraEventBuffer& buffer, double 
     while (index < buffer.getNumUsed() && buffer.getEvent (index).getTimestamp() <= offset)
         ++index;
 
-    ScopedPerformanceCheck probe (DebugLogger::TimerCallback, this);
+    ScopedPerformanceCheck probe (FaultRecorder::TimerCallback, this);
 
     OvraEvent e (OvraEvent::Type::TimerEvent, 0, 0, (juce::uint8) slot);
     e.setTimestamp (offset & 0xffff);
@@ -218,7 +218,7 @@ void ModulatorSynth::prepareEventBuffer (OvraEventBuffer& parentEvents, int numS
 
 void ModulatorSynth::renderNextBlockWithModulators (juce::AudioSampleBuffer& output, OvraEventBuffer& parentEvents)
 {
-    ScopedPerformanceCheck probe (DebugLogger::SynthRendering, this);
+    ScopedPerformanceCheck probe (FaultRecorder::SynthRendering, this);
 
     const int numSamples = output.getNumSamples();
     clearInternalBuffer();
@@ -270,9 +270,9 @@ void ModulatorSynth::renderNextBlockWithModulators (juce::AudioSampleBuffer& out
     // A view of the rendered part; same channel memory, no copy.
     juce::AudioSampleBuffer view (internalBuffer.getArrayOfWritePointers(), numInternal, numSamples);
 
-    if (mc != nullptr && mc->getDebugLogger().isLogging())
+    if (auto* recorder = mc != nullptr ? mc->getFaultRecorder() : nullptr; recorder != nullptr && recorder->isLogging())
         for (int c = 0; c < numInternal; ++c)
-            mc->getDebugLogger().checkSampleData (this, DebugLogger::SynthRendering, (c & 1) != 0, view.getReadPointer (c), numSamples);
+            recorder->checkSampleData (this, FaultRecorder::SynthRendering, (c & 1) != 0, view.getReadPointer (c), numSamples);
 
     effectChain->renderMasterEffects (view);
 
@@ -341,7 +341,7 @@ void ModulatorSynth::renderSegment (int startSample, int numSamples)
     prepareSegment (startSample, numSamples);
 
     {
-        ScopedPerformanceCheck probe (DebugLogger::SynthVoiceRendering, this);
+        ScopedPerformanceCheck probe (FaultRecorder::SynthVoiceRendering, this);
 
         purgePendingVoices();
 
@@ -402,17 +402,18 @@ void ModulatorSynth::finishSegment (int startSample, int numSamples)
         if (const float* mono = g.getMonophonicValues (startSample))
         {
             auto* mc = getMainController();
-            const bool logging = mc != nullptr && mc->getDebugLogger().isLogging();
+            auto* recorder = mc != nullptr ? mc->getFaultRecorder() : nullptr;
+            const bool logging = recorder != nullptr && recorder->isLogging();
 
             if (logging)
-                mc->getDebugLogger().checkSampleData (this, DebugLogger::SynthPostVoiceRenderingGainMod, false, mono, numSamples);
+                recorder->checkSampleData (this, FaultRecorder::SynthPostVoiceRenderingGainMod, false, mono, numSamples);
 
             for (int c = 0; c < internalBuffer.getNumChannels(); ++c)
             {
                 juce::FloatVectorOperations::multiply (internalBuffer.getWritePointer (c, startSample), mono, numSamples);
 
                 if (logging)
-                    mc->getDebugLogger().checkSampleData (this, DebugLogger::SynthPostVoiceRendering, (c & 1) != 0, internalBuffer.getReadPointer (c, startSample), numSamples);
+                    recorder->checkSampleData (this, FaultRecorder::SynthPostVoiceRendering, (c & 1) != 0, internalBuffer.getReadPointer (c, startSample), numSamples);
             }
         }
     }

@@ -1,11 +1,11 @@
 #include "vq_core/threading/KillStateHandler.h"
 
 #include "sampler/SampleThreadPool.h"
-#include "scripting/processors/JavascriptThreadPool.h"
 #include "vq_core/main/SampleManager.h"
 #include "vq_core/synth/ModulatorSynthChain.h"
 #include "vq_core/threading/LockFreeDispatcher.h"
 #include "vq_core/threading/LockHelpers.h"
+#include "vq_core/threading/ScriptThread.h"
 #include "vq_core/threading/SuspendHelpers.h"
 #include "vq_core/threading/SuspendableProcessor.h"
 
@@ -100,7 +100,7 @@ void MainController::KillStateHandler::ThreadIdList::add (juce::Thread::ThreadID
 MainController::KillStateHandler::KillStateHandler (MainController& owner)
     : mc (owner),
       sampleLoadingThreadId (owner.getSampleManager().getSampleThreadPool().getThreadId()),
-      scriptingThreadId (owner.getJavascriptThreadPool().getThreadId()),
+      scriptingThreadId (owner.getScriptThread() != nullptr ? owner.getScriptThread()->getScriptThreadId() : nullptr),
       stopsDispatchLoop (juce::JUCEApplicationBase::isStandaloneApp())
 {
     for (int i = 0; i < numLockTypes; ++i)
@@ -452,16 +452,21 @@ void MainController::KillStateHandler::deferToThread (SuspendableProcessor* p, c
             break;
 
         case ScriptingThread:
-            mc.getJavascriptThreadPool().addJob (JavascriptThreadPool::Task::Compile, p,
-                                                 [this, f] (SuspendableProcessor* target)
-                                                 {
-                                                     // The pool may run the task on whichever thread asked for it;
-                                                     // the work itself still only runs with audio suspended.
-                                                     if (callWhileSuspended (target, f))
-                                                         return juce::Result::ok();
+            if (auto* scriptThread = mc.getScriptThread())
+            {
+                scriptThread->addCompileJob (p, [this, f] (SuspendableProcessor* target)
+                                             {
+                                                 // The pool may run the task on whichever thread asked for it;
+                                                 // the work itself still only runs with audio suspended.
+                                                 if (callWhileSuspended (target, f))
+                                                     return juce::Result::ok();
 
-                                                     return juce::Result::fail ("Audio was not suspended");
-                                                 });
+                                                 return juce::Result::fail ("Audio was not suspended");
+                                             });
+                break;
+            }
+
+            mc.writeToConsole ("Tree work for the scripting thread was dropped: this engine has none.");
             break;
 
         default:

@@ -1,8 +1,8 @@
 #include "vq_core/threading/LockHelpers.h"
 
-#include "scripting/processors/JavascriptThreadPool.h"
 #include "vq_core/main/SampleManager.h"
 #include "vq_core/threading/KillStateHandler.h"
+#include "vq_core/threading/ScriptThread.h"
 
 #include <juce_events/juce_events.h>
 
@@ -55,7 +55,10 @@ juce::CriticalSection& getLockUnchecked (const MainController* mc, int lockType)
 
         switch (lockType)
         {
-            case ScriptLock:   return m->getJavascriptThreadPool().getLock();
+            case ScriptLock:
+                if (auto* scriptThread = m->getScriptThread())
+                    return scriptThread->getScriptLock();
+                break;
             case SampleLock:   return m->getSampleManager().getSampleLock();
             case IteratorLock: return m->getIteratorLock();
             case AudioLock:    return m->getLock();

@@ -1,7 +1,7 @@
 #include "vq_core/threading/ScopedPerformanceCheck.h"
 
-#include "devtools/DebugLogger.h"
 #include "vq_core/main/MainController.h"
+#include "vq_core/threading/FaultRecorder.h"
 #include "vq_core/threading/SuspendableProcessor.h"
 
 #include <atomic>
@@ -23,7 +23,7 @@ Statistics& getStatistics() noexcept
     return statistics;
 }
 
-DebugLogger* getRecordingLogger (SuspendableProcessor* p) noexcept
+FaultRecorder* getRecordingLogger (SuspendableProcessor* p) noexcept
 {
     if (p == nullptr)
         return nullptr;
@@ -33,8 +33,8 @@ DebugLogger* getRecordingLogger (SuspendableProcessor* p) noexcept
     if (mc == nullptr)
         return nullptr;
 
-    auto& logger = mc->getDebugLogger();
-    return logger.isLogging() ? &logger : nullptr;
+    auto* logger = mc->getFaultRecorder();
+    return logger != nullptr && logger->isLogging() ? logger : nullptr;
 }
 } // namespace
 
@@ -77,10 +77,12 @@ int ScopedPerformanceCheck::getNumMeasurements (int location) noexcept
     return juce::isPositiveAndBelow (location, numLocations) ? getStatistics().count[location].load() : 0;
 }
 
-static_assert (ScopedPerformanceCheck::convolutionRendering == DebugLogger::ConvolutionRendering,
-               "the convolution location must match the logger's table");
-static_assert (ScopedPerformanceCheck::scriptMidiEventCallback == DebugLogger::ScriptMidiEventCallback,
-               "the script MIDI callback location must match the logger's table");
+static_assert (ScopedPerformanceCheck::numLocations == FaultRecorder::numLocations + 1,
+               "the statistics hold one slot per location and the empty one");
+static_assert (ScopedPerformanceCheck::convolutionRendering == FaultRecorder::ConvolutionRendering,
+               "the convolution location must match the recorder's table");
+static_assert (ScopedPerformanceCheck::scriptMidiEventCallback == FaultRecorder::ScriptMidiEventCallback,
+               "the script MIDI callback location must match the recorder's table");
 
 bool ScopedPerformanceCheck::checkSampleData (SuspendableProcessor* p, int location, bool isRightChannel, const float* data,
                                               int numSamples) noexcept

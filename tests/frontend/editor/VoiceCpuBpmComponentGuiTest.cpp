@@ -128,19 +128,19 @@ TEST (VoiceCpuBpmComponent, TheLoggerTintsTheStripWhileItRecords)
     };
 
     const int before = redness();
-    a.mc.getDebugLogger().startLogging();
+    getDebugLogger (a.mc).startLogging();
     EXPECT_TRUE (strip.isShowingLogging());
     EXPECT_GT (redness(), before + 50);
 
-    a.mc.getDebugLogger().stopLogging();
+    getDebugLogger (a.mc).stopLogging();
     EXPECT_FALSE (strip.isShowingLogging());
 
     // The strip leaves the logger's list when it goes.
     {
         VoiceCpuBpmComponent shortLived (&a.mc);
     }
-    a.mc.getDebugLogger().startLogging();
-    a.mc.getDebugLogger().stopLogging();
+    getDebugLogger (a.mc).startLogging();
+    getDebugLogger (a.mc).stopLogging();
 }
 
 TEST (VoiceCpuBpmComponent, ThePanicButtonSilencesAHeldNote)

@@ -207,7 +207,7 @@ TEST_F (AudioFiles, HostileAndUnreadableFilesLeaveTheFileBeforeAndAreNamedWithTh
     cases.push_back ({ "zero.wav", "is not a regular file" });
     cases.push_back ({ "missing.wav", "does not exist" });
     cases.push_back ({ "../../../../../../../../etc/passwd", "names no file inside its folder" });
-    mc.getDebugLogger().popMessages();
+    getDebugLogger (mc).popMessages();
 
     for (const auto& c : cases)
     {
@@ -219,7 +219,7 @@ TEST_F (AudioFiles, HostileAndUnreadableFilesLeaveTheFileBeforeAndAreNamedWithTh
         EXPECT_EQ (file->getNumSamples(), 1000);
         EXPECT_EQ (counter.changes, changes);
 
-        const auto console = mc.getDebugLogger().popMessages().joinIntoString ("\n");
+        const auto console = getDebugLogger (mc).popMessages().joinIntoString ("\n");
         const auto shortName = c.name.fromLastOccurrenceOf ("/", false, false);
         EXPECT_TRUE (console.contains (shortName) && console.contains (c.reason)) << console;
     }

@@ -262,8 +262,8 @@ TEST (DspInstance, LoggingRecordsAProcessBlockThatFindsTheLockTaken)
 {
     InstanceRig rig;
     rig.module->prepareToPlay (44100.0, 8);
-    rig.mc.getDebugLogger().startLogging();
-    rig.mc.getDebugLogger().popFailures();
+    getDebugLogger (rig.mc).startLogging();
+    getDebugLogger (rig.mc).popFailures();
 
     std::atomic<bool> inside { false };
     PlainTestModule::onSetParameter = [&inside]
@@ -283,7 +283,7 @@ TEST (DspInstance, LoggingRecordsAProcessBlockThatFindsTheLockTaken)
     PlainTestModule::onSetParameter = nullptr;
 
     bool inversion = false;
-    for (const auto& f : rig.mc.getDebugLogger().popFailures())
+    for (const auto& f : getDebugLogger (rig.mc).popFailures())
         if (f.kind == DebugLogger::Failure::PriorityInversion)
             inversion = f.location == DebugLogger::DspInstanceRendering && f.id.toString() == "x";
 
@@ -293,11 +293,11 @@ TEST (DspInstance, LoggingRecordsAProcessBlockThatFindsTheLockTaken)
     // One buffer instead of two trips the assertion of the script effect's rendering.
     rig.module->processBlock (juce::var (juce::Array<juce::var> { juce::var (rig.left.get()) }));
     bool assertion = false;
-    for (const auto& f : rig.mc.getDebugLogger().popFailures())
+    for (const auto& f : getDebugLogger (rig.mc).popFailures())
         assertion = assertion || (f.kind == DebugLogger::Failure::Assertion && f.location == DebugLogger::ScriptFXRendering && f.newValue == 165.0);
 
     EXPECT_TRUE (assertion);
-    rig.mc.getDebugLogger().stopLogging();
+    getDebugLogger (rig.mc).stopLogging();
 }
 
 TEST (DspInstance, ProcessingRacesCleanlyWithChangesFromAnotherThread)

@@ -1071,7 +1071,7 @@ TEST (ScriptMidiProcessor, TheDebugLoggerTimesTheEventCallbacks)
     // stopped callback still took far beyond its share, so it warns either way.
     ASSERT_TRUE (t.compile ("reg x = 0;", "function onNoteOn()\n{\n\tif (Message.getNoteNumber() == 62)\n"
                                           "\t\tfor (i = 0; i < 60000; i++)\n\t\t\tx = x + 1;\n}\n").result.wasOk());
-    auto& logger = t.mc.getDebugLogger();
+    auto& logger = getDebugLogger (t.mc);
 
     // At the strictest level the callback may take its bare share, so the loop stands far beyond
     // it however fast the machine runs it.

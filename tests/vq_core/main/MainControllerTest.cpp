@@ -21,7 +21,7 @@ TEST (MainController, BuildsItsThreadsBeforeTheKillStateHandler)
     EXPECT_EQ (mc.ksh().getState(), State::NotInitialised);
     EXPECT_NE (mc.getGlobalUIUpdater(), nullptr);
     EXPECT_FALSE (mc.isBeingDeleted());
-    EXPECT_FALSE (mc.getDebugLogger().isLogging());
+    EXPECT_FALSE (getDebugLogger (mc).isLogging());
     EXPECT_EQ (MainController::getProjectName(), "Orvenilde3");
     EXPECT_EQ (MainController::getProjectVersion(), "3.0.0");
 }

@@ -61,7 +61,7 @@ TEST (SafeLock, NestedRequestsOfOneThreadAreFreeAndOnlyTheOuterReleases)
 TEST (SafeLock, AscendingOrderIsTakenNormally)
 {
     TestController mc;
-    mc.getDebugLogger().popMessages();
+    getDebugLogger (mc).popMessages();
 
     SafeLock script (&mc, ScriptLock);
     SafeLock sample (&mc, SampleLock);
@@ -73,7 +73,7 @@ TEST (SafeLock, AscendingOrderIsTakenNormally)
         EXPECT_FALSE (l->wasOutOfOrder());
     }
 
-    EXPECT_TRUE (mc.getDebugLogger().popMessages().isEmpty());
+    EXPECT_TRUE (getDebugLogger (mc).popMessages().isEmpty());
 }
 
 TEST (SafeLock, OutOfOrderRequestsAreRefusedReportedAndStillExclusive)
@@ -89,7 +89,7 @@ TEST (SafeLock, OutOfOrderRequestsAreRefusedReportedAndStillExclusive)
     {
         SCOPED_TRACE (juce::String (c.first) + " then " + juce::String (c.second));
         TestController mc;
-        mc.getDebugLogger().popMessages();
+        getDebugLogger (mc).popMessages();
 
         SafeLock outer (&mc, c.first);
         EXPECT_THROW (getLockChecked (&mc, c.second), BadLockException);
@@ -104,7 +104,7 @@ TEST (SafeLock, OutOfOrderRequestsAreRefusedReportedAndStillExclusive)
         EXPECT_TRUE (outer.holdsLock());
         EXPECT_TRUE (isLockedBySameThread (&mc, c.first));
         EXPECT_FALSE (isLockedBySameThread (&mc, c.second));
-        EXPECT_TRUE (mc.getDebugLogger().popMessages().joinIntoString ("\n").contains ("Lock order broken"));
+        EXPECT_TRUE (getDebugLogger (mc).popMessages().joinIntoString ("\n").contains ("Lock order broken"));
     }
 }
 
@@ -150,7 +150,7 @@ TEST (SafeLock, ATeardownUnderTheMessageManagerLockOffTheMessageThreadTakesItsLo
     // As JUCE's VST 3 client on Linux releases the plug-in: the host's thread holds the
     // message-manager lock while the engine stops its workers and empties its tree.
     TestController mc;
-    mc.getDebugLogger().popMessages();
+    getDebugLogger (mc).popMessages();
     std::atomic<bool> done { false }, refusedWhileWorkersRun { false }, lockedAfterwards { false };
 
     std::thread host ([&] {
@@ -179,7 +179,7 @@ TEST (SafeLock, ATeardownUnderTheMessageManagerLockOffTheMessageThreadTakesItsLo
     EXPECT_TRUE (lockedAfterwards.load());
 
     // The one refusal above is all: stopping the script thread asks for no lock there.
-    const auto log = mc.getDebugLogger().popMessages().joinIntoString ("\n");
+    const auto log = getDebugLogger (mc).popMessages().joinIntoString ("\n");
     int refusals = 0;
     for (const auto& line : juce::StringArray::fromLines (log))
         refusals += line.contains ("Lock order broken") ? 1 : 0;

@@ -40,14 +40,14 @@ TEST (ScopedPerformanceCheck, DoesNothingWhileTheLoggerIsOff)
     const int before = ScopedPerformanceCheck::getNumMeasurements (DebugLogger::MainRenderCallback);
     stage (DebugLogger::MainRenderCallback, &mc.root, 1);
     EXPECT_EQ (ScopedPerformanceCheck::getNumMeasurements (DebugLogger::MainRenderCallback), before);
-    EXPECT_TRUE (mc.getDebugLogger().popPerformanceWarnings().isEmpty());
+    EXPECT_TRUE (getDebugLogger (mc).popPerformanceWarnings().isEmpty());
 }
 
 TEST (ScopedPerformanceCheck, WarnsOnceUntilTheLatchedLocationIsProbedAgain)
 {
     TestController mc;
     useSecondLongBlocks (mc.root);
-    auto& logger = mc.getDebugLogger();
+    auto& logger = getDebugLogger (mc);
     logger.setWarningLevel (2); // tolerance 1
     logger.startLogging();
     clearLatch();
@@ -91,11 +91,11 @@ TEST (ScopedPerformanceCheck, ToleranceFollowsTheWarningLevelAndADeletedProcesso
 
     TestController mc;
     useSecondLongBlocks (mc.root);
-    mc.getDebugLogger().startLogging();
-    mc.getDebugLogger().setWarningLevel (0); // tolerance 3: 2.1 of the block for location 1
+    getDebugLogger (mc).startLogging();
+    getDebugLogger (mc).setWarningLevel (0); // tolerance 3: 2.1 of the block for location 1
     clearLatch();
     stage (DebugLogger::MainRenderCallback, &mc.root, 5); // 2.1 s allowed: a loaded machine cannot stretch 5 ms that far
-    EXPECT_TRUE (mc.getDebugLogger().popPerformanceWarnings().isEmpty());
+    EXPECT_TRUE (getDebugLogger (mc).popPerformanceWarnings().isEmpty());
 
     auto p = std::make_unique<FakeRoot> (&mc);
     useSecondLongBlocks (*p);
@@ -105,6 +105,6 @@ TEST (ScopedPerformanceCheck, ToleranceFollowsTheWarningLevelAndADeletedProcesso
         p.reset();
     }
     EXPECT_EQ (ScopedPerformanceCheck::getNumMeasurements (DebugLogger::Empty), before);
-    EXPECT_TRUE (mc.getDebugLogger().popPerformanceWarnings().isEmpty());
+    EXPECT_TRUE (getDebugLogger (mc).popPerformanceWarnings().isEmpty());
 }
 } // namespace scopedPerformanceCheckTest

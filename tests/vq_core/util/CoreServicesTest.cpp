@@ -72,7 +72,7 @@ TEST (CoreServices, TheLockProbeNeverLeavesTheAudioLockHeld)
     mc.getLock();
     EXPECT_TRUE (mc.getLastLockBacktrace().isEmpty()); // the logger is off
 
-    mc.getDebugLogger().startLogging();
+    getDebugLogger (mc).startLogging();
     auto& lock = mc.getLock();
     EXPECT_FALSE (mc.getLastLockBacktrace().isEmpty());
 
@@ -112,7 +112,7 @@ TEST (CoreServices, TheLockProbeNeverLeavesTheAudioLockHeld)
         EXPECT_FALSE (freeForOthers());
     }
     EXPECT_TRUE (freeForOthers());
-    mc.getDebugLogger().stopLogging();
+    getDebugLogger (mc).stopLogging();
 }
 
 TEST (CoreServices, ScriptFilesAreSharedAndEmbeddedFilesResolveTheDevice)

@@ -359,7 +359,7 @@ TEST_F (ConvolutionFixture, OutOfRangeOutputReachesTheDebugLoggersSampleCheck)
     load ("spike.wav");
     rig->process (silence (4 * block), block);
 
-    auto& logger = rig->mc.getDebugLogger();
+    auto& logger = getDebugLogger (rig->mc);
     logger.startLogging();
     rig->process (constant (block, 10.0f), block); // 10 + 5: in range
     EXPECT_TRUE (logger.popFailures().isEmpty());
@@ -378,7 +378,7 @@ TEST_F (ConvolutionFixture, HostileFilesAreRefusedWithTheirReasonAndTheOutputSta
     writeImpulse (home.appData(), "ir.wav", noiseImpulse (2000), 44100.0);
     load ("ir.wav");
     const auto before = unitResponse (4096);
-    auto& logger = rig->mc.getDebugLogger();
+    auto& logger = getDebugLogger (rig->mc);
 
     for (const auto& c : test::hostileAudio::files())
     {

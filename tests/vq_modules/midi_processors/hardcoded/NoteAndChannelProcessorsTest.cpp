@@ -374,7 +374,7 @@ TEST (ChannelFilter, StoredValuesOutsideAChannelAreHeldOrRefusedBeforeAnyIsUsed)
         auto control = state.getChildWithName ("Content").getChildWithProperty ("id", c.control);
         ASSERT_TRUE (control.isValid()) << state.toXmlString();
         control.setProperty ("value", c.stored, nullptr);
-        r.mc.getDebugLogger().popMessages();
+        getDebugLogger (r.mc).popMessages();
 
         {
             test::ScopedLargestAllocation largest;
@@ -382,7 +382,7 @@ TEST (ChannelFilter, StoredValuesOutsideAChannelAreHeldOrRefusedBeforeAnyIsUsed)
             EXPECT_LT (largest.get(), (size_t) 1024 * 1024);
         }
 
-        const auto console = r.mc.getDebugLogger().popMessages().joinIntoString ("\n");
+        const auto console = getDebugLogger (r.mc).popMessages().joinIntoString ("\n");
         // The content restore may refuse a NaN before the filter reads it: either line will do.
         const bool named = console.contains ("is not a finite number and was refused") && console.contains (c.control);
         EXPECT_EQ (named, c.reported) << console;

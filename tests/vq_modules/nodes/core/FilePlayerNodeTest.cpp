@@ -151,11 +151,11 @@ TEST (FilePlayerNode, HostileFilesAreRefusedWithTheirReasonAndTheFileBeforePlays
     for (const auto& [name, reason] : files)
     {
         SCOPED_TRACE (name);
-        rig.mc.getDebugLogger().popMessages();
+        getDebugLogger (rig.mc).popMessages();
         rig.file (0).loadFile ("{AUDIO_FILES}" + name);
         ovra::test::runMessageLoopFor (20);
 
-        const auto console = rig.mc.getDebugLogger().popMessages().joinIntoString ("\n");
+        const auto console = getDebugLogger (rig.mc).popMessages().joinIntoString ("\n");
         EXPECT_TRUE (console.contains (name) && console.contains (reason)) << console;
         EXPECT_EQ (player->getObject().getCurrentBuffer()->reference, good);
 
