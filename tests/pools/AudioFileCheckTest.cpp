@@ -170,9 +170,15 @@ TEST (AudioFileCheck, FilesThatAreNoRegularFilesAreRefusedUnopenedWithTheirReaso
         const char* reason;
     };
 
+    // A name that climbs out of the temporary folder to /etc/passwd, wherever the checkout sits.
+    std::string outToPasswd;
+    for (int i = 0; i < juce::StringArray::fromTokens (dir.getFullPathName(), "/", {}).size(); ++i)
+        outToPasswd += "../";
+    outToPasswd += "etc/passwd";
+
     const Case cases[] = { { "fifo.wav", "is not a regular file" },  { "folder.wav", "is a folder" },
                            { "dangling.wav", "is a link to nothing" }, { "zero.wav", "is not a regular file" },
-                           { "missing.wav", "does not exist" },        { "../../../../../../etc/passwd", "no audio format" } };
+                           { "missing.wav", "does not exist" },        { outToPasswd.c_str(), "no audio format" } };
 
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();

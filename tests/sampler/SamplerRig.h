@@ -95,7 +95,9 @@ public:
     /** Blocks until the loading thread has nothing left to do. */
     bool settle()
     {
-        return audio->renderUntil ([this] { return ! mc.getSampleManager().isPreloading(); }, block);
+        // The loading thread of a sanitizer build is several times slower against the rendered
+        // blocks (a restored buffer of 2^22 samples per voice ran out of 2,000 blocks there).
+        return audio->renderUntil ([this] { return ! mc.getSampleManager().isPreloading(); }, block, sanitizerBuild ? 20000 : 2000);
     }
 
     /** Renders blocks, pumping the message loop, so that asynchronous messages go out; then

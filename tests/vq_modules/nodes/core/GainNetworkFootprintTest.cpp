@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/vq_modules/nodes/NodeTemplateTestObjects.h"
+#include "tests/support/MessageLoop.h"
 
 #include "nodegraph/containers/NodeContainer.h"
 
@@ -68,7 +69,9 @@ TEST (GainNetworkFootprint, AStructuralEditOfAHundredGainsKeepsTheAudioEntryOutF
     ASSERT_NE (network, nullptr);
     network->prepareToPlay (44100.0, 512.0);
 
-    // The audio side: one 512-sample block every 11.6 ms, as a device asks for them.
+    // The audio side: one 512-sample block every 11.6 ms, as a device asks for them. A sanitizer
+    // build runs the edit several times slower, so its device asks ten times less often.
+    const auto blockPeriod = std::chrono::microseconds (ovra::test::sanitizerBuild ? 116100 : 11610);
     std::atomic<bool> running { true };
     std::thread audio ([&]
     {
@@ -78,7 +81,7 @@ TEST (GainNetworkFootprint, AStructuralEditOfAHundredGainsKeepsTheAudioEntryOutF
         {
             b.clear();
             network->process (b, nullptr);
-            std::this_thread::sleep_for (std::chrono::microseconds (11610));
+            std::this_thread::sleep_for (blockPeriod);
         }
     });
 
