@@ -41,6 +41,28 @@ struct Rig
         return lines;
     }
 
+    /** The heap allocations of 20 blocks of 512 samples on the audio thread: a 10 ms timer
+        ticks in almost every block of 11.6 ms. */
+    int allocationsOverTwentyBlocks()
+    {
+        int allocations = -1;
+        juce::AudioSampleBuffer buffer (2, 512);
+        juce::MidiBuffer midi;
+        at.call ([&] {
+            ScopedAllocationCount counting;
+
+            for (int i = 0; i < 20; ++i)
+            {
+                midi.clear();
+                mc.processBlockCommon (buffer, midi);
+            }
+
+            allocations = allocationCount.load();
+        });
+
+        return allocations;
+    }
+
     AudioTestController mc;
     JavascriptMidiProcessor* p = nullptr;
     HostAudioThread at { mc };
@@ -58,23 +80,7 @@ TEST (AudioThreadTimer, ACallbackThatComputesAllocatesNothingInTheBlocksItTicksI
     for (int i = 0; i < 4; ++i)
         rig.at.block (512);
 
-    int allocations = -1;
-    juce::AudioSampleBuffer buffer (2, 512);
-    juce::MidiBuffer midi;
-    rig.at.call ([&] {
-        ScopedAllocationCount counting;
-
-        // A 10 ms timer ticks in almost every block of 11.6 ms.
-        for (int i = 0; i < 20; ++i)
-        {
-            midi.clear();
-            rig.mc.processBlockCommon (buffer, midi);
-        }
-
-        allocations = allocationCount.load();
-    });
-
-    EXPECT_EQ (allocations, 0);
+    EXPECT_EQ (rig.allocationsOverTwentyBlocks(), 0);
     EXPECT_GE ((int) rig.p->getScriptEngine()->evaluate ("ticks"), 15);
     EXPECT_TRUE (rig.p->getLastCompileResult().wasOk()) << rig.p->getLastCompileResult().getErrorMessage();
 }
@@ -106,22 +112,7 @@ TEST (AudioThreadTimer, ACallbackThatBuildsTextsAndArraysAllocatesNothingOnceWar
         for (int i = 0; i < 8; ++i)
             rig.at.block (512);
 
-        int allocations = -1;
-        juce::AudioSampleBuffer buffer (2, 512);
-        juce::MidiBuffer midi;
-        rig.at.call ([&] {
-            ScopedAllocationCount counting;
-
-            for (int i = 0; i < 20; ++i)
-            {
-                midi.clear();
-                rig.mc.processBlockCommon (buffer, midi);
-            }
-
-            allocations = allocationCount.load();
-        });
-
-        EXPECT_EQ (allocations, 0);
+        EXPECT_EQ (rig.allocationsOverTwentyBlocks(), 0);
         EXPECT_GE ((int) rig.p->getScriptEngine()->evaluate ("ticks"), 20);
         EXPECT_TRUE (rig.p->getScriptEngine()->evaluate (c.check)) << c.check;
         EXPECT_TRUE (rig.p->getLastCompileResult().wasOk()) << rig.p->getLastCompileResult().getErrorMessage();
