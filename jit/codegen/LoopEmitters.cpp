@@ -127,6 +127,29 @@ void LoopEmitterBase::emitLoop (AsmCodeGenerator& gen, BaseCompiler* compiler, B
         }
     }
 
+    // A value read through an object's address before the loop (an outer iterator's member)
+    // may be written by the body through another address of the same memory (the inner
+    // iterator over the same span): in the loop it is read from its memory again.
+    if (bodyWritesThroughAddresses)
+    {
+        for (int i = 0; i < gen.registerPool->size(); ++i)
+        {
+            auto* r = gen.registerPool->getRegister (i);
+            const auto type = r->getType();
+
+            auto* memberScope = r->getScope();
+            const bool isMemberRead = memberScope != nullptr && memberScope->getScopeType() == BaseScope::Class && ! r->isGlobalMemory()
+                                      && ! r->variable.typeInfo.isRef;
+
+            if (r != it.get() && isMemberRead && r->hasCustomMemoryLocation && r->state == AssemblyRegister::InRegister && ! r->isIter && ! r->dirty
+                && ! r->isSimd4Float() && (type == Types::Float || type == Types::Double || type == Types::Integer))
+            {
+                r->reg.reset();
+                r->state = AssemblyRegister::InMemory;
+            }
+        }
+    }
+
     // Loop heads on a 16-byte boundary, as compilers place them: a short body that straddles
     // a fetch block runs measurably slower.
     cc.align (AlignMode::kCode, 16);

@@ -77,6 +77,13 @@ const test::ReferenceProgram valueCases[] = {
       "int first() { int t = 0; for (auto& x : r) { r[0] = 7; t += x; if (x > 40) break; x = t; } return t + r[0] + r[1] + r[2]; }\n",
       {},
       { "total()", "total()", "nested()", "both()", "first()" } },
+    { "nested loops by reference over one span of structs see each other's writes",
+      "struct S { float v = 1.0f; int k = 2; double d = 0.5; };\nspan<S, 3> ss;\n"
+      "float f() { for (auto& a : ss) { a.v += 3.0f; for (auto& b : ss) b.v += a.v; } return ss[0].v + ss[1].v * 10.0f + ss[2].v * 100.0f; }\n"
+      "int g() { int t = 0; for (auto& a : ss) { t += a.k; for (auto& b : ss) { b.k = b.k * 2 + t; t += a.k; } } return t; }\n"
+      "double h() { for (auto& a : ss) { double x = a.d; for (auto& b : ss) { b.d -= x; a.d += 1.0; } a.d *= a.d; } return ss[0].d + ss[1].d + ss[2].d; }\n",
+      {},
+      { "f()", "g()", "h()", "f()" } },
     { "an iterator by value is a copy while a nested loop writes the elements",
       "span<float, 4> sf = { 1.5f, -2.0f, 0.25f, 8.0f };\n"
       "void add() { for (auto x : sf) { for (auto& y : sf) { y += x; } } }\n"
