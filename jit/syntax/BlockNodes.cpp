@@ -251,7 +251,7 @@ void preallocateVariableRegistersBeforeBranching (Statement::Ptr branch, BaseCom
         if (root == nullptr || ! root->contains (v->symbol))
             continue;
 
-        if (v->isFirstReferenceInTree())
+        if (v->isFirstReferenceInTree (compiler))
         {
             v->process (compiler, scope);
             continue;
