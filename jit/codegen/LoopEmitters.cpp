@@ -162,7 +162,37 @@ void LoopEmitterBase::emitLoop (AsmCodeGenerator& gen, BaseCompiler* compiler, B
     const bool inMemory = iteratorInMemory && ! t.isComplexType()
                           && (t.type == Types::Integer || t.type == Types::Float || t.type == Types::Double);
 
-    if (inMemory)
+    const bool copies = copyObjectElement && t.isComplexType() && ! t.isSimdType() && stride > 0;
+    asmjit::x86::Mem copySlot;
+
+    if (copies)
+    {
+        // One stack slot holds the copy in every iteration.
+        copySlot = cc.newStack (static_cast<uint32_t> (stride), 8);
+        auto value = cc.newGpq();
+        int offset = 0;
+
+        for (; offset + 8 <= stride; offset += 8)
+        {
+            cc.mov (value, x86::qword_ptr (p, offset));
+            auto m = copySlot.cloneAdjusted (offset);
+            m.setSize (8);
+            cc.mov (m, value);
+        }
+
+        for (; offset + 4 <= stride; offset += 4)
+        {
+            cc.mov (value.r32(), x86::dword_ptr (p, offset));
+            auto m = copySlot.cloneAdjusted (offset);
+            m.setSize (4);
+            cc.mov (m, value.r32());
+        }
+
+        cc.lea (it->reg.as<x86::Gp>(), copySlot);
+        it->state = AssemblyRegister::InRegister;
+        it->dirty = false;
+    }
+    else if (inMemory)
     {
         it->setCustomMemoryLocation (x86::ptr (p, 0, t.type == Types::Double ? 8u : 4u), true);
         it->isIter = true;

@@ -48,6 +48,10 @@ public:
         is read again inside it. */
     bool bodyWritesThroughAddresses = true;
 
+    /** An object iterator written without "&" whose elements the body may write another way: it
+        names a copy of its element, taken at the start of each iteration. */
+    bool copyObjectElement = false;
+
     /** Class-data objects whose native members the loop keeps in registers (nothing in the
         body reaches their memory otherwise), and the loop's identity for the exits out of it. */
     std::vector<LoopMembers::Object> objectsInRegisters;

@@ -465,6 +465,10 @@ void Loop::generateCode (BaseCompiler* compiler, BaseScope* scope)
         loopEmitter->loopIdentity = this;
         loopEmitter->iteratorInMemory = iteratorByReference && bodyMayAliasTarget (body.get(), target);
         loopEmitter->bodyWritesThroughAddresses = iteratorByReference || LoopNodeHelpers::bodyWritesThroughAddresses (body.get());
+        // A copy is what an object iterator by value names; it is only made where the body may
+        // write the elements another way.
+        loopEmitter->copyObjectElement = ! iteratorByReference && iterator.typeInfo.isComplexType() && ! iterator.typeInfo.isSimdType()
+                                         && LoopNodeHelpers::bodyWritesThroughAddresses (body.get());
         loopEmitter->classVariablesAcrossCalls = findClassVariablesAcrossCalls (body.get(), compiler, scope);
         loopEmitter->emitLoop (gen, compiler, scope);
     }

@@ -84,6 +84,14 @@ const test::ReferenceProgram valueCases[] = {
       "double h() { for (auto& a : ss) { double x = a.d; for (auto& b : ss) { b.d -= x; a.d += 1.0; } a.d *= a.d; } return ss[0].d + ss[1].d + ss[2].d; }\n",
       {},
       { "f()", "g()", "h()", "f()" } },
+    { "an object iterator by value is a copy of its element",
+      "struct S { float a = 0.5f; int b = 2; float take(float x) { a -= x; return a; } };\nspan<S, 2> ss;\n"
+      "float f() { float t = 0.0f; for (auto x : ss) { for (auto& y : ss) { t += y.take(x.a + x.a); } t += x.a; } return t; }\n"
+      "int g() { int t = 0; for (auto x : ss) { ss[1].b += 5; t = t * 10 + x.b; } return t; }\n"
+      "int h() { for (auto x : ss) { x.b = 9; x.a = 1.0f; } return ss[0].b + ss[1].b; }\n"
+      "float k() { return ss[0].a + ss[1].a; }\n",
+      {},
+      { "f()", "g()", "h()", "k()", "f()" } },
     { "an iterator by value is a copy while a nested loop writes the elements",
       "span<float, 4> sf = { 1.5f, -2.0f, 0.25f, 8.0f };\n"
       "void add() { for (auto x : sf) { for (auto& y : sf) { y += x; } } }\n"
