@@ -810,7 +810,9 @@ void forgetMemoryValuesLoadedInBranch (RegisterPool* pool, const HeldMemoryValue
     {
         auto* r = pool->getRegister (i);
 
-        if (r->dirty || r->isIter || r->state == AssemblyRegister::DirtyGlobalRegister)
+        // A loop's iterator held in a register is the loop's; one kept in its element is read
+        // from there like any memory.
+        if (r->dirty || (r->isIter && ! r->hasCustomMemoryLocation) || r->state == AssemblyRegister::DirtyGlobalRegister)
             continue;
 
         const auto before = std::find_if (heldBefore.begin(), heldBefore.end(), [r] (const HeldMemoryValue& h) { return h.r == r; });

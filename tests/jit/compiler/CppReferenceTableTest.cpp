@@ -84,6 +84,11 @@ const test::ReferenceProgram valueCases[] = {
       "double h() { for (auto& a : ss) { double x = a.d; for (auto& b : ss) { b.d -= x; a.d += 1.0; } a.d *= a.d; } return ss[0].d + ss[1].d + ss[2].d; }\n",
       {},
       { "f()", "g()", "h()", "f()" } },
+    { "an iterator kept in its element, first read on the right side of ||",
+      "span<int, 4> si = { 3, -7, 11, 0 };\nint ci1 = 1;\nfloat cf1 = 3.0f;\n"
+      "float f(double p0) { for (auto& x : si) { if ((Math.min(1000.5 / p0, (double) cf1) < 1.0) || x) { return (float) (x - ci1); } } return 0.5f; }\n",
+      {},
+      { "f(-1.25)", "f(2.0)" } },
     { "an object iterator by value is a copy of its element",
       "struct S { float a = 0.5f; int b = 2; float take(float x) { a -= x; return a; } };\nspan<S, 2> ss;\n"
       "float f() { float t = 0.0f; for (auto x : ss) { for (auto& y : ss) { t += y.take(x.a + x.a); } t += x.a; } return t; }\n"
