@@ -3,12 +3,14 @@
 // one-pole low-pass, a biquad in direct form I with double state, a 16-tap FIR over a wrap<16>
 // history, a table lookup through a wrap<512> and a struct oscillator (a called method without
 // "Inlining", an inlined one with it). Each must leave the very same samples as g++ (bit-exact)
-// and is printed as a RATIO line with its time beside g++ (goal: within 1.5x). The called
+// and is printed as a RATIO line with its time beside g++ (goal: within 1.2x of g++ -O2). The called
 // oscillator's goal is the same C++ with its method kept as a call (noinline), the same work per
 // sample: a program compiled without "Inlining" keeps its calls by choice, and g++'s inlined build
 // (about a third of the time) is printed beside it as the peer's best, not a goal. Then the compile
 // times of a chain of functions each calling the previous one with "Inlining" (300 and 1,000
-// functions, goal under a second) and of one function with 1,000 and 4,000 ifs (goal: linear).
+// functions, goal under a second), of one function with 1,000 and 4,000 ifs, of one function
+// with 2,500 and 10,000 locals and of programs of 500 and 2,000 functions (goal: linear, at
+// most 5x the time for 4x the code). A missed goal fails the run loudly.
 #include "bench/support/GccPeer.h"
 #include "bench/support/PeerComparison.h"
 #include "jit/compiler/JitObject.h"
@@ -17,11 +19,15 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
 namespace jitKernelsBench
 {
+
+/** The most time a kernel may take beside g++ -O2 (or the C++ that keeps the same calls). */
+constexpr double kernelGoal = 1.2;
 
 using namespace tumo;
 using namespace tumo::jit;
@@ -212,8 +218,8 @@ void KernelsBesideGcc (benchmark::State& state)
         const auto print = [&] (const juce::String& peerName, double oursSeconds, double peerSeconds, bool goal) {
             const double oursNs = oursSeconds * 1.0e9 / samples, peerNs = peerSeconds * 1.0e9 / samples;
             std::printf ("RATIO kernel, %-36s | bit-exact | ours %7.3f ns/sample | g++ %-34s %7.3f ns/sample | %5.2fx%s\n", k.name, oursNs,
-                         peerName.toRawUTF8(), peerNs, oursNs / peerNs, ! goal ? " (not a goal)" : oursNs / peerNs <= 1.5 ? " (goal <= 1.5x) ok" : " (goal <= 1.5x) ABOVE GOAL");
-            if (goal && oursNs / peerNs > 1.5)
+                         peerName.toRawUTF8(), peerNs, oursNs / peerNs, ! goal ? " (not a goal)" : oursNs / peerNs <= kernelGoal ? " (goal <= 1.2x) ok" : " (goal <= 1.2x) ABOVE GOAL");
+            if (goal && oursNs / peerNs > kernelGoal)
                 ovra::bench::missGoal ("jit_bench", juce::String (k.name) + " is " + juce::String (oursNs / peerNs, 2) + "x the time of g++ " + peerName);
         };
 
@@ -283,17 +289,65 @@ juce::String ifsProgram (int numIfs)
     return p + "    return r;\n}\n";
 }
 
+juce::String localsProgram (int numLocals)
+{
+    juce::String p = "int f(int x)\n{\n    int l0 = x;\n";
+
+    for (int i = 1; i < numLocals; ++i)
+        p << "    int l" << i << " = l" << (i - 1) << " + " << (i % 7) << ";\n";
+
+    return p + "    return l" + juce::String (numLocals - 1) + ";\n}\n";
+}
+
+juce::String functionsProgram (int numFunctions)
+{
+    juce::String p = "float state = 0.0f;\n";
+
+    for (int i = 0; i < numFunctions; ++i)
+        p << "float f" << i << "(float x) { float y = x * " << i << ".5f; if (y > 1.0f) y -= 1.0f; state += y; return y; }\n";
+
+    return p;
+}
+
+/** A compile time at 4x the code against the time at 1x: linear is about 4x, at most 5x is the
+    goal (a smaller program's fixed costs make the ratio lower, never higher). */
+void printLinearity (const char* what, int small, int large, double smallSeconds, double largeSeconds)
+{
+    const auto ratio = largeSeconds / smallSeconds;
+    const bool ok = ratio <= 5.0;
+    std::printf ("RATIO compile, %s | %d: %8.3f ms | %d: %8.3f ms | %5.2fx for %dx (goal <= 5x, linear) %s\n", what, small, smallSeconds * 1000.0, large,
+                 largeSeconds * 1000.0, ratio, large / small, ok ? "ok" : "ABOVE GOAL");
+
+    if (! ok)
+        ovra::bench::missGoal ("jit_bench", juce::String (what) + ": " + juce::String (ratio, 2) + "x the time for " + juce::String (large / small) + "x the code");
+}
+
+/** The lowest of three compiles: a busy machine only ever adds time. */
+double bestCompileSeconds (const juce::String& program, bool inlining)
+{
+    double best = compileSeconds (program, inlining);
+
+    for (int i = 0; i < 2; ++i)
+        best = std::min (best, compileSeconds (program, inlining));
+
+    return best;
+}
+
 void CompileTimes (benchmark::State& state)
 {
     const auto chain300 = compileSeconds (chainProgram (300), true);
     const auto chain1000 = compileSeconds (chainProgram (1000), true);
-    std::printf ("RATIO compile, chain of functions with Inlining | 300: %7.3f s | 1000: %7.3f s (goal < 1 s) | %5.2fx for 3.33x the functions\n",
-                 chain300, chain1000, chain1000 / chain300);
+    std::printf ("RATIO compile, chain of functions with Inlining | 300: %7.3f s | 1000: %7.3f s (goal < 1 s) %s | %5.2fx for 3.33x the functions\n",
+                 chain300, chain1000, chain1000 < 1.0 ? "ok" : "ABOVE GOAL", chain1000 / chain300);
 
-    const auto ifs1000 = compileSeconds (ifsProgram (1000), false);
-    const auto ifs4000 = compileSeconds (ifsProgram (4000), false);
-    std::printf ("RATIO compile, ifs in one function | 1000: %7.3f s | 4000: %7.3f s | %5.2fx for 4x the ifs (linear: about 4x)\n",
-                 ifs1000, ifs4000, ifs4000 / ifs1000);
+    if (chain1000 >= 1.0)
+        ovra::bench::missGoal ("jit_bench", "a chain of 1,000 inlined functions takes " + juce::String (chain1000, 3) + " s to compile");
+
+    printLinearity ("ifs in one function", 1000, 4000, bestCompileSeconds (ifsProgram (1000), false), bestCompileSeconds (ifsProgram (4000), false));
+    printLinearity ("locals in one function", 2500, 10000, bestCompileSeconds (localsProgram (2500), false),
+                    bestCompileSeconds (localsProgram (10000), false));
+    printLinearity ("functions in one program", 500, 2000, bestCompileSeconds (functionsProgram (500), false),
+                    bestCompileSeconds (functionsProgram (2000), false));
 
     for (auto _ : state)
         benchmark::DoNotOptimize (chain300);

@@ -789,27 +789,18 @@ void AsmCodeGenerator::runCode (Operations::Statement* s, BaseCompiler* compiler
         s->process (compiler, scope);
 }
 
-namespace
-{
-using HeldMemoryValues = std::vector<std::pair<AssemblyRegister*, asmjit::x86::Mem>>;
-
-/** The pool's registers that hold a value read from memory of their own, with that memory. */
 HeldMemoryValues getMemoryValuesInRegisters (RegisterPool* pool)
 {
     HeldMemoryValues held;
 
     if (pool != nullptr)
         for (int i = 0; i < pool->size(); ++i)
-            if (auto* r = pool->getRegister (i); r->hasCustomMemoryLocation && r->state == AssemblyRegister::InRegister)
-                held.push_back ({ r, r->memory });
+            if (auto* r = pool->getRegister (i); r->hasCustomMemoryLocation || r->hasOwnDataMemory())
+                held.push_back ({ r, r->memory, r->state, r->hasCustomMemoryLocation });
 
     return held;
 }
 
-/** After a branch: memory read into a register on one path only leaves garbage in that
-    register on the other path. Such a register loaded since heldBefore was taken gives up its
-    virtual register, so that its next use reads the memory again (written values are stored at
-    once: the memory is up to date). */
 void forgetMemoryValuesLoadedInBranch (RegisterPool* pool, const HeldMemoryValues& heldBefore)
 {
     if (pool == nullptr)
@@ -819,15 +810,32 @@ void forgetMemoryValuesLoadedInBranch (RegisterPool* pool, const HeldMemoryValue
     {
         auto* r = pool->getRegister (i);
 
-        if (r->hasCustomMemoryLocation && r->state == AssemblyRegister::InRegister && ! r->dirty && ! r->isIter
-            && std::find (heldBefore.begin(), heldBefore.end(), std::make_pair (r, r->memory)) == heldBefore.end())
+        // A loop's iterator held in a register is the loop's; one kept in its element is read
+        // from there like any memory.
+        if (r->dirty || (r->isIter && ! r->hasCustomMemoryLocation) || r->state == AssemblyRegister::DirtyGlobalRegister)
+            continue;
+
+        const auto before = std::find_if (heldBefore.begin(), heldBefore.end(), [r] (const HeldMemoryValue& h) { return h.r == r; });
+        const bool known = before != heldBefore.end();
+        const bool sameMemory = known && before->hasMemory == r->hasCustomMemoryLocation && (! r->hasCustomMemoryLocation || before->memory == r->memory);
+        const bool wasInRegister = known && before->state == AssemblyRegister::InRegister;
+
+        // A class variable's memory operand (its address register) or an object's address
+        // loaded on one path: made again at the next use.
+        if (r->hasOwnDataMemory() && r->isGlobalMemory()
+            && ((r->hasCustomMemoryLocation && ! sameMemory) || (r->getType() == Types::Pointer && r->state == AssemblyRegister::InRegister && ! wasInRegister)))
+        {
+            r->setDataPointer (r->dataPointer);
+            continue;
+        }
+
+        if (r->hasCustomMemoryLocation && r->state == AssemblyRegister::InRegister && ! (sameMemory && wasInRegister))
         {
             r->reg.reset();
             r->state = AssemblyRegister::InMemory;
         }
     }
 }
-} // namespace
 
 void AsmCodeGenerator::emitLogicOp (Operations::Expression& op, TokenType t)
 {

@@ -5,6 +5,8 @@
 #include "jit/syntax/Statement.h"
 #include "jit/types/FunctionSpec.h"
 
+#include <vector>
+
 namespace tumo
 {
 namespace jit
@@ -12,6 +14,25 @@ namespace jit
 
 class BaseCompiler;
 class RegisterPool;
+
+/** A register of the pool with a memory operand or data of its own: its operand and state. */
+struct HeldMemoryValue
+{
+    AssemblyRegister* r;
+    asmjit::x86::Mem memory;
+    AssemblyRegister::State state;
+    bool hasMemory;
+};
+
+using HeldMemoryValues = std::vector<HeldMemoryValue>;
+HeldMemoryValues getMemoryValuesInRegisters (RegisterPool* pool);
+
+/** Where paths meet: memory read into a register on one path only leaves garbage in that
+    register on the other path, and so does the address register of a class variable's memory
+    operand made on one path. Such a value loaded since heldBefore was taken gives up its
+    virtual register, so that its next use reads the memory again (written values are stored at
+    once: the memory is up to date), and such an operand is made again at the next use. */
+void forgetMemoryValuesLoadedInBranch (RegisterPool* pool, const HeldMemoryValues& heldBefore);
 
 /** Emits the x86-64 instructions of one operation of the syntax tree through an asmjit
     compiler. The node that emits makes one on the stack with the compiler of its function, the

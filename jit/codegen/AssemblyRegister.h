@@ -83,6 +83,10 @@ struct AssemblyRegister : public juce::SingleThreadedReferenceCountedObject
     void setReference (BaseScope* s, const TypedSymbol& symbol);
     bool matchesSymbol (BaseScope* s, const QualifiedId& id) const;
 
+    /** The value lives at its own data address (setDataPointer), from which a memory operand
+        is made at its first load. */
+    bool hasOwnDataMemory() const noexcept { return dataKind == DataKind::Memory; }
+
     /** The symbol is a data member of the outermost class. */
     bool isGlobalMemory() const;
     bool isGlobalVariableRegister() const;

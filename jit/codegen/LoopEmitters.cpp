@@ -127,6 +127,29 @@ void LoopEmitterBase::emitLoop (AsmCodeGenerator& gen, BaseCompiler* compiler, B
         }
     }
 
+    // A value read through an object's address before the loop (an outer iterator's member)
+    // may be written by the body through another address of the same memory (the inner
+    // iterator over the same span): in the loop it is read from its memory again.
+    if (bodyWritesThroughAddresses)
+    {
+        for (int i = 0; i < gen.registerPool->size(); ++i)
+        {
+            auto* r = gen.registerPool->getRegister (i);
+            const auto type = r->getType();
+
+            auto* memberScope = r->getScope();
+            const bool isMemberRead = memberScope != nullptr && memberScope->getScopeType() == BaseScope::Class && ! r->isGlobalMemory()
+                                      && ! r->variable.typeInfo.isRef;
+
+            if (r != it.get() && isMemberRead && r->hasCustomMemoryLocation && r->state == AssemblyRegister::InRegister && ! r->isIter && ! r->dirty
+                && ! r->isSimd4Float() && (type == Types::Float || type == Types::Double || type == Types::Integer))
+            {
+                r->reg.reset();
+                r->state = AssemblyRegister::InMemory;
+            }
+        }
+    }
+
     // Loop heads on a 16-byte boundary, as compilers place them: a short body that straddles
     // a fetch block runs measurably slower.
     cc.align (AlignMode::kCode, 16);
@@ -139,7 +162,37 @@ void LoopEmitterBase::emitLoop (AsmCodeGenerator& gen, BaseCompiler* compiler, B
     const bool inMemory = iteratorInMemory && ! t.isComplexType()
                           && (t.type == Types::Integer || t.type == Types::Float || t.type == Types::Double);
 
-    if (inMemory)
+    const bool copies = copyObjectElement && t.isComplexType() && ! t.isSimdType() && stride > 0;
+    asmjit::x86::Mem copySlot;
+
+    if (copies)
+    {
+        // One stack slot holds the copy in every iteration.
+        copySlot = cc.newStack (static_cast<uint32_t> (stride), 8);
+        auto value = cc.newGpq();
+        int offset = 0;
+
+        for (; offset + 8 <= stride; offset += 8)
+        {
+            cc.mov (value, x86::qword_ptr (p, offset));
+            auto m = copySlot.cloneAdjusted (offset);
+            m.setSize (8);
+            cc.mov (m, value);
+        }
+
+        for (; offset + 4 <= stride; offset += 4)
+        {
+            cc.mov (value.r32(), x86::dword_ptr (p, offset));
+            auto m = copySlot.cloneAdjusted (offset);
+            m.setSize (4);
+            cc.mov (m, value.r32());
+        }
+
+        cc.lea (it->reg.as<x86::Gp>(), copySlot);
+        it->state = AssemblyRegister::InRegister;
+        it->dirty = false;
+    }
+    else if (inMemory)
     {
         it->setCustomMemoryLocation (x86::ptr (p, 0, t.type == Types::Double ? 8u : 4u), true);
         it->isIter = true;

@@ -43,6 +43,15 @@ public:
         where the element lives, never held in a register across the body. */
     bool iteratorInMemory = false;
 
+    /** The body writes memory through an address (a member, a subscript, an iterator by
+        reference) or makes a call: a value read through an object's address before the loop
+        is read again inside it. */
+    bool bodyWritesThroughAddresses = true;
+
+    /** An object iterator written without "&" whose elements the body may write another way: it
+        names a copy of its element, taken at the start of each iteration. */
+    bool copyObjectElement = false;
+
     /** Class-data objects whose native members the loop keeps in registers (nothing in the
         body reaches their memory otherwise), and the loop's identity for the exits out of it. */
     std::vector<LoopMembers::Object> objectsInRegisters;

@@ -55,6 +55,7 @@ juce::String BaseCompiler::getPassName (Pass p)
 void BaseCompiler::setCurrentPass (Pass p)
 {
     currentPass = p;
+    ++passNumber;
 
     // The pass name would go to the log as a PassMessage, a level that never writes anything:
     // making the name for every pass switch would be spent for nothing.

@@ -4,6 +4,9 @@
 #include "jit/scopes/DebugHandlers.h"
 #include "jit/syntax/Statement.h"
 
+#include <string>
+#include <unordered_map>
+
 namespace tumo
 {
 namespace jit
@@ -109,6 +112,19 @@ public:
 
     /** A register of that type for that scope from the pool. */
     AssemblyRegister::Ptr getRegFromPool (BaseScope* scope, const TypeDesc& type) { return registerPool.acquireRegister (scope, type); }
+
+    /** The first reference of every variable in pre-order of one tree, found in one walk and
+        kept for the pass it was made in (register allocation and code generation ask it for
+        every reference, and do not add references). Keys are made by the references. */
+    struct FirstReferences
+    {
+        const Operations::Statement* root = nullptr;
+        int passNumber = -1;
+        std::unordered_map<std::string, const Operations::Statement*> firsts;
+    };
+
+    FirstReferences firstReferences;
+    int passNumber = 0;
 
     RegisterPool registerPool;
     NamespaceHandler& namespaceHandler;

@@ -105,8 +105,28 @@ void StatementBlock::process (BaseCompiler* compiler, BaseScope* scope)
     auto* s = createOrGetBlockScope (scope);
     const bool emitsInlinedBody = isInlinedFunction && isPass (compiler, BaseCompiler::GeneratingAssemblyCode) && getParent() != nullptr;
 
+    HeldMemoryValues heldBefore;
+    bool leavesEarly = false;
+
     if (emitsInlinedBody)
+    {
         endLabel = getAsmCompiler (*this, compiler).newLabel();
+
+        forEachRecursive ([&] (Statement::Ptr st) {
+            if (auto* r = dynamic_cast<ReturnStatement*> (st.get()); r != nullptr && r->findInlinedRoot() == this && ! r->endsInlinedBody (*this))
+                leavesEarly = true;
+
+            return leavesEarly;
+        });
+
+        // A return that jumps to the end skips the rest of the body: what the rest loads first
+        // is loaded before the body, so that it holds its value on every path to the end.
+        if (leavesEarly)
+        {
+            preallocateVariableRegistersBeforeBranching (this, compiler, s);
+            heldBefore = getMemoryValuesInRegisters (&compiler->registerPool);
+        }
+    }
 
     Expression::process (compiler, s);
 
@@ -138,6 +158,9 @@ void StatementBlock::process (BaseCompiler* compiler, BaseScope* scope)
     if (emitsInlinedBody)
     {
         getAsmCompiler (*this, compiler).bind (endLabel);
+
+        if (leavesEarly)
+            forgetMemoryValuesLoadedInBranch (&compiler->registerPool, heldBefore);
 
         if (returnRegister != nullptr)
             reg = returnRegister;
@@ -228,7 +251,7 @@ void preallocateVariableRegistersBeforeBranching (Statement::Ptr branch, BaseCom
         if (root == nullptr || ! root->contains (v->symbol))
             continue;
 
-        if (v->isFirstReferenceInTree())
+        if (v->isFirstReferenceInTree (compiler))
         {
             v->process (compiler, scope);
             continue;

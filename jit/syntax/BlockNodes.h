@@ -115,11 +115,13 @@ public:
     ScopeStatementBase* findRoot() const;
     StatementBlock* findInlinedRoot() const;
 
+    /** Nothing of the inlined body follows the return: it needs no jump to the body's end. */
+    bool endsInlinedBody (const StatementBlock& root) const;
+
 private:
     /** Hands the value to the inlined body's register and jumps to its end unless nothing
         follows. */
     void emitInlinedReturn (BaseCompiler* compiler, StatementBlock& root);
-    bool endsInlinedBody (const StatementBlock& root) const;
 
     static Types::ID NodeTypeOf (const TypeDesc& t) { return t.isComplexType() ? Types::Pointer : t.type; }
 };

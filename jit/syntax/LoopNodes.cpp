@@ -202,6 +202,28 @@ bool bodyMayAliasTarget (Statement* body, Statement* target)
     return false;
 }
 
+/** Whether the body may write memory through an address: an assignment to anything but a
+    plain variable, a nested loop by reference, or a call. */
+bool bodyWritesThroughAddresses (Statement* body)
+{
+    StatementWalker inBody;
+    inBody.add (body);
+
+    while (auto* s = inBody.getNextStatementOfType<Statement>())
+    {
+        if (cachedCast<FunctionCall> (s) != nullptr)
+            return true;
+
+        if (auto* a = cachedCast<Assignment> (s); a != nullptr && a->getTargetType() != Assignment::Variable)
+            return true;
+
+        if (auto* l = cachedCast<Loop> (s); l != nullptr && l->iteratorByReference)
+            return true;
+    }
+
+    return false;
+}
+
 /** The float, double and int class variables the body names, held in registers (loaded
     before the loop), when the body calls a function after which the class variables are read
     again; else none. */
@@ -442,6 +464,11 @@ void Loop::generateCode (BaseCompiler* compiler, BaseScope* scope)
         loopEmitter->objectsInRegisters = findObjectsForRegisters (body.get(), scope);
         loopEmitter->loopIdentity = this;
         loopEmitter->iteratorInMemory = iteratorByReference && bodyMayAliasTarget (body.get(), target);
+        loopEmitter->bodyWritesThroughAddresses = iteratorByReference || LoopNodeHelpers::bodyWritesThroughAddresses (body.get());
+        // A copy is what an object iterator by value names; it is only made where the body may
+        // write the elements another way.
+        loopEmitter->copyObjectElement = ! iteratorByReference && iterator.typeInfo.isComplexType() && ! iterator.typeInfo.isSimdType()
+                                         && LoopNodeHelpers::bodyWritesThroughAddresses (body.get());
         loopEmitter->classVariablesAcrossCalls = findClassVariablesAcrossCalls (body.get(), compiler, scope);
         loopEmitter->emitLoop (gen, compiler, scope);
     }

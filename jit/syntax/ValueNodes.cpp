@@ -116,11 +116,55 @@ FirstReferenceSearch findFirstReference (Statement* s, const VariableReference& 
 }
 } // namespace
 
-bool VariableReference::isFirstReferenceInTree() const
+namespace
 {
+std::string firstReferenceKey (const VariableReference& v)
+{
+    const auto id = v.symbol.id.toString();
+    return std::string (id.toRawUTF8()) + "@" + std::to_string (reinterpret_cast<uintptr_t> (v.variableScope.get()));
+}
+
+/** The same walk as findFirstReference, for every variable at once: false where a missing
+    child ends it. */
+bool collectFirstReferences (Statement* s, std::unordered_map<std::string, const Statement*>& firsts)
+{
+    if (s == nullptr)
+        return false;
+
+    if (auto* v = cachedCast<VariableReference> (s))
+        firsts.emplace (firstReferenceKey (*v), v);
+
+    for (int i = 0; i < s->getNumChildStatements(); ++i)
+        if (! collectFirstReferences (s->getChildPointer (i), firsts))
+            return false;
+
+    return true;
+}
+} // namespace
+
+bool VariableReference::isFirstReferenceInTree (BaseCompiler* compiler) const
+{
+    auto* root = getRoot (const_cast<VariableReference*> (this));
+
+    if (compiler != nullptr && (isPass (compiler, BaseCompiler::AllocatingRegisters) || isPass (compiler, BaseCompiler::GeneratingAssemblyCode)))
+    {
+        auto& cache = compiler->firstReferences;
+
+        if (cache.root != root || cache.passNumber != compiler->passNumber)
+        {
+            cache.root = root;
+            cache.passNumber = compiler->passNumber;
+            cache.firsts.clear();
+            collectFirstReferences (root, cache.firsts);
+        }
+
+        const auto found = cache.firsts.find (firstReferenceKey (*this));
+        return found == cache.firsts.end() || found->second == this;
+    }
+
     const VariableReference* first = nullptr;
 
-    if (findFirstReference (getRoot (const_cast<VariableReference*> (this)), *this, first) == FirstReferenceSearch::found)
+    if (findFirstReference (root, *this, first) == FirstReferenceSearch::found)
         return first == this;
 
     return true;
@@ -422,7 +466,7 @@ void VariableReference::allocateRegister (BaseCompiler* compiler, BaseScope* sco
 
     reg = findRegisterForSymbol (compiler->registerPool, scope, symbol);
 
-    if (isFirstReferenceInTree())
+    if (isFirstReferenceInTree (compiler))
     {
         if (auto* f = findCompilingFunctionScope (scope))
         {
@@ -478,7 +522,7 @@ void VariableReference::generateCode (BaseCompiler* compiler, BaseScope* scope)
     if (reg->isActiveOrDirtyGlobalRegister() && isOnConditionalPath())
         return;
 
-    if ((reg->isMemoryLocation() || reg->isActiveOrDirtyGlobalRegister()) && ! isFirstReferenceInTree())
+    if ((reg->isMemoryLocation() || reg->isActiveOrDirtyGlobalRegister()) && ! isFirstReferenceInTree (compiler))
     {
         isFirstReference = false;
         return;

@@ -56,7 +56,10 @@ public:
     juce::String getWriteAccessType() const;
 
     /** Whether this is the first reference to its variable (same id and scope) in the tree. */
-    bool isFirstReferenceInTree() const;
+    /** Whether no reference to the same variable comes before this one in pre-order of the
+        tree. With a compiler in register allocation or code generation, the answer comes from
+        one walk of the tree per pass. */
+    bool isFirstReferenceInTree (BaseCompiler* compiler = nullptr) const;
 
     /** The references to the same id in the tree that write it. */
     int getNumWriteAccesses() const;

@@ -77,12 +77,98 @@ const test::ReferenceProgram valueCases[] = {
       "int first() { int t = 0; for (auto& x : r) { r[0] = 7; t += x; if (x > 40) break; x = t; } return t + r[0] + r[1] + r[2]; }\n",
       {},
       { "total()", "total()", "nested()", "both()", "first()" } },
+    { "nested loops by reference over one span of structs see each other's writes",
+      "struct S { float v = 1.0f; int k = 2; double d = 0.5; };\nspan<S, 3> ss;\n"
+      "float f() { for (auto& a : ss) { a.v += 3.0f; for (auto& b : ss) b.v += a.v; } return ss[0].v + ss[1].v * 10.0f + ss[2].v * 100.0f; }\n"
+      "int g() { int t = 0; for (auto& a : ss) { t += a.k; for (auto& b : ss) { b.k = b.k * 2 + t; t += a.k; } } return t; }\n"
+      "double h() { for (auto& a : ss) { double x = a.d; for (auto& b : ss) { b.d -= x; a.d += 1.0; } a.d *= a.d; } return ss[0].d + ss[1].d + ss[2].d; }\n",
+      {},
+      { "f()", "g()", "h()", "f()" } },
+    { "an iterator kept in its element, first read on the right side of ||",
+      "span<int, 4> si = { 3, -7, 11, 0 };\nint ci1 = 1;\nfloat cf1 = 3.0f;\n"
+      "float f(double p0) { for (auto& x : si) { if ((Math.min(1000.5 / p0, (double) cf1) < 1.0) || x) { return (float) (x - ci1); } } return 0.5f; }\n",
+      {},
+      { "f(-1.25)", "f(2.0)" } },
+    { "an object iterator by value is a copy of its element",
+      "struct S { float a = 0.5f; int b = 2; float take(float x) { a -= x; return a; } };\nspan<S, 2> ss;\n"
+      "float f() { float t = 0.0f; for (auto x : ss) { for (auto& y : ss) { t += y.take(x.a + x.a); } t += x.a; } return t; }\n"
+      "int g() { int t = 0; for (auto x : ss) { ss[1].b += 5; t = t * 10 + x.b; } return t; }\n"
+      "int h() { for (auto x : ss) { x.b = 9; x.a = 1.0f; } return ss[0].b + ss[1].b; }\n"
+      "float k() { return ss[0].a + ss[1].a; }\n",
+      {},
+      { "f()", "g()", "h()", "k()", "f()" } },
     { "an iterator by value is a copy while a nested loop writes the elements",
       "span<float, 4> sf = { 1.5f, -2.0f, 0.25f, 8.0f };\n"
       "void add() { for (auto x : sf) { for (auto& y : sf) { y += x; } } }\n"
       "float g() { float s = 0.0f; for (auto x : sf) { s = s * 3.0f + x; } return s; }\n",
       {},
       { "add()", "g()" } },
+    // Reduced from a generated program: an object's address first loaded on one side of a
+    // short circuit and a ternary that make calls, used after the paths meet.
+    { "an object's address loaded on one path of a short circuit",
+      "int ci0 = 100;\n"
+      "float cf0 = 0.1f;\n"
+      "double cd0 = 1000.5;\n"
+      "wrap<4> w;\n"
+      "struct S {\n"
+      "  float a = 0.5f;\n"
+      "  int b = 2;\n"
+      "  double c = -1.5;\n"
+      "  float stepA(float x) {\n"
+      "    return (double) a;\n"
+      "  }\n"
+      "};\n"
+      "S o;\n"
+      "span<S, 2> ss;\n"
+      "int f0(double p0) {\n"
+      "  return (((int) ss[0].c == (int) (double) ci0) ? ((ci0 % ci0) - (o.b % 1)) : (int) cf0);\n"
+      "}\n"
+      "float f3(float p0, float p1) {\n"
+      "  return 1e10f;\n"
+      "}\n"
+      "double f4(int p0, float p1, int p2) {\n"
+      "  int l0 = (((-2.0) != 0.0) || ci0);\n"
+      "  double l1 = (cd0 / 0.5);\n"
+      "  if ((((((int) w - o.b) < (int) 3.0f) && f0(l1) ? (cf0 % cf0) : ((l1 > 0.5) && p0 ? (-0.75f) : cf0)) >= f3(1000.5f, (o.a % cf0))) && (int) (p1 + cf0)) {\n"
+      "    if ((((p1 > ss[0].a) || (int) ss[0].a) > (((int) w * p0) + ((int) w + o.b))) && (!((o.c > l1)))) {\n"
+      "      if (((ss[0].a / 3.0f) < ss[0].a)) {\n"
+      "      }\n"
+      "    }\n"
+      "  }\n"
+      "  return (double) ci0;\n"
+      "}\n",
+      "int ci0 = 100;\n"
+      "float cf0 = 0.1f;\n"
+      "double cd0 = 1000.5;\n"
+      "wrap<4> w;\n"
+      "struct S {\n"
+      "  float a = 0.5f;\n"
+      "  int b = 2;\n"
+      "  double c = -1.5;\n"
+      "  float stepA(float x) {\n"
+      "    return ((double) a);\n"
+      "  }\n"
+      "};\n"
+      "S o;\n"
+      "span<S, 2> ss;\n"
+      "int f0(double p0) {\n"
+      "  return ((toInt_ (ss[0].c) == toInt_ (((double) ci0))) ? (imod_ (ci0, ci0) - imod_ (o.b, 1)) : toInt_ (cf0));\n"
+      "}\n"
+      "float f3(float p0, float p1) {\n"
+      "  return 1e10f;\n"
+      "}\n"
+      "double f4(int p0, float p1, int p2) {\n"
+      "  int l0 = ((int) (((-2.0) != 0.0) || ci0));\n"
+      "  double l1 = (cd0 / 0.5);\n"
+      "  if (std::apply ([] (auto x0_, auto x1_) { return (x0_ >= x1_); }, std::tuple { (((((int) w) - o.b) < toInt_ (3.0f)) && f0(l1) ? fmod_ (cf0, cf0) : ((l1 > 0.5) && p0 ? (-0.75f) : cf0)), f3(1000.5f, fmod_ (o.a, cf0)) }) && toInt_ ((p1 + cf0))) {\n"
+      "    if ((((int) ((p1 > ss[0].a) || toInt_ (ss[0].a))) > ((((int) w) * p0) + (((int) w) + o.b))) && ((int) !((int) ((o.c > l1))))) {\n"
+      "      if (((ss[0].a / 3.0f) < ss[0].a)) {\n"
+      "      }\n"
+      "    }\n"
+      "  }\n"
+      "  return ((double) ci0);\n"
+      "}\n",
+      { "f4(3, 0.75f, 3)" } },
     { "every compound operator on a wrap",
       "wrap<8> w;\n"
       "int add() { w = 6; w += 3; return w; }\n"

@@ -5,12 +5,9 @@
 // OVRA_JIT_GENERATED_SEED for the first seed) makes the longer run. The first failing programs
 // are printed whole, with what each mode gave.
 //
-// Disabled for now: 40 of the 500 programs here still differ from g++ (3 of them crash, none
-// is refused); run it with --gtest_also_run_disabled_tests. Not all of the faults behind them
-// are reduced yet; one is: nested range loops by reference over one span of structs, where the inner loop writes the member
-// the outer iterator's element holds (for (auto& a : ss) { a.v += 3.0f; for (auto& b : ss)
-// b.v += a.v; }), read a.v from a register the inner writes do not update. Each mend adds its
-// reduced case to CppReferenceTableTest.cpp; the test is enabled when none is left.
+// Disabled for now: some of the 500 programs here still differ from g++; run it with
+// --gtest_also_run_disabled_tests. Each mend adds its reduced case to CppReferenceTableTest.cpp;
+// the test is enabled when none is left.
 #include "tests/jit/support/ProgramGenerator.h"
 
 #include <gtest/gtest.h>
@@ -38,6 +35,7 @@ TEST (JitGeneratedPrograms, DISABLED_MatchTheirCppTranslationInEveryMode)
     const int firstSeed = environmentValue ("OVRA_JIT_GENERATED_SEED", 1);
     constexpr int batchSize = 100;
     int numMismatches = 0, numCrashes = 0, numRefusals = 0, numReported = 0;
+    juce::StringArray failingSeeds;
 
     for (int batchStart = 0; batchStart < count; batchStart += batchSize)
     {
@@ -62,6 +60,8 @@ TEST (JitGeneratedPrograms, DISABLED_MatchTheirCppTranslationInEveryMode)
                 continue;
 
             ++numMismatches;
+            if (failingSeeds.size() < 100)
+                failingSeeds.add (programs[i].name.fromFirstOccurrenceOf ("seed ", false, false));
             numCrashes += problems.contains ("crash:") ? 1 : 0;
             numRefusals += problems.contains ("error:") ? 1 : 0;
 
@@ -72,7 +72,8 @@ TEST (JitGeneratedPrograms, DISABLED_MatchTheirCppTranslationInEveryMode)
     }
 
     std::cout << count << " generated programs from seed " << firstSeed << ": " << numMismatches << " differ from g++ ("
-              << numCrashes << " with a crash, " << numRefusals << " refused)\n";
+              << numCrashes << " with a crash, " << numRefusals << " refused)"
+              << (failingSeeds.isEmpty() ? juce::String() : ": seeds " + failingSeeds.joinIntoString (" ")) << "\n";
     EXPECT_EQ (numMismatches, 0);
 }
 

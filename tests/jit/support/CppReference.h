@@ -47,6 +47,7 @@ inline const char* cppReferencePrelude()
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <tuple>
 #include <type_traits>
 
 static int idiv_ (int a, int b) { return b == 0 ? 0 : (b == -1 ? (int) (0u - (unsigned) a) : a / b); }

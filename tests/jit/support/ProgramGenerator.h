@@ -17,6 +17,7 @@
 // (the language stores a written iterator back into its element).
 #include "tests/jit/support/CppReference.h"
 
+#include <cctype>
 #include <random>
 #include <string>
 #include <vector>
@@ -105,6 +106,54 @@ private:
     bool chance (int percent) { return pick (100) < percent; }
 
     void line (const std::string& both) { jit << both << "\n"; cpp << both << "\n"; }
+
+    /** A call of a function or method, which may change what the other operands read. */
+    static bool hasEffect (const std::string& cpp)
+    {
+        for (const char* m : { ".stepA(", ".bumpB(", ".mixC(" })
+            if (cpp.find (m) != std::string::npos)
+                return true;
+
+        for (size_t i = cpp.find ('f'); i != std::string::npos; i = cpp.find ('f', i + 1))
+        {
+            size_t j = i + 1;
+
+            while (j < cpp.size() && std::isdigit (static_cast<unsigned char> (cpp[j])))
+                ++j;
+
+            if (j > i + 1 && j < cpp.size() && cpp[j] == '(' && (i == 0 || ! std::isalnum (static_cast<unsigned char> (cpp[i - 1]))))
+                return true;
+        }
+
+        return false;
+    }
+
+    /** The C++ of an operation on operands that the language evaluates from left to right. C++
+        leaves the order of function arguments and of most operands open, so where an operand
+        makes a call they are evaluated into a braced list first, which C++ evaluates in order. */
+    template <typename Make>
+    static std::string inOrder (const std::vector<std::string>& operands, Make&& make)
+    {
+        bool effect = false;
+
+        for (const auto& o : operands)
+            effect = effect || hasEffect (o);
+
+        if (! effect || operands.size() < 2)
+            return make (operands);
+
+        std::vector<std::string> names;
+        std::string parameters, values;
+
+        for (size_t i = 0; i < operands.size(); ++i)
+        {
+            names.push_back ("x" + std::to_string (i) + "_");
+            parameters += (i > 0 ? ", auto " : "auto ") + names.back();
+            values += (i > 0 ? ", " : "") + operands[i];
+        }
+
+        return "std::apply ([] (" + parameters + ") { return " + make (names) + "; }, std::tuple { " + values + " })";
+    }
     void line (const Text& t) { jit << t.jit << "\n"; cpp << t.cpp << "\n"; }
 
     /** The struct's member and method of a type. */
@@ -483,7 +532,8 @@ private:
         const auto a = expression (c, t, depth);
         const auto b = expression (c, t, depth);
         const auto op = std::string (ops[pick (6)]);
-        Text cmp { "(" + a.jit + " " + op + " " + b.jit + ")", "(" + a.cpp + " " + op + " " + b.cpp + ")" };
+        Text cmp { "(" + a.jit + " " + op + " " + b.jit + ")",
+                   inOrder ({ a.cpp, b.cpp }, [&op] (const std::vector<std::string>& x) { return "(" + x[0] + " " + op + " " + x[1] + ")"; }) };
 
         if (chance (25))
         {
@@ -574,17 +624,25 @@ private:
             return {};
 
         const auto* f = candidates[static_cast<size_t> (pick (static_cast<int> (candidates.size())))];
-        Text out { f->name + "(", f->name + "(" };
+        std::string jitText = f->name + "(";
+        std::vector<std::string> arguments;
 
         for (size_t i = 0; i < f->args.size(); ++i)
         {
             const auto a = expression (c, f->args[i], depth - 1);
-            out.jit += (i > 0 ? ", " : "") + a.jit;
-            out.cpp += (i > 0 ? ", " : "") + a.cpp;
+            jitText += (i > 0 ? ", " : "") + a.jit;
+            arguments.push_back (a.cpp);
         }
 
         made = true;
-        return { out.jit + ")", out.cpp + ")" };
+        return { jitText + ")", inOrder (arguments, [f] (const std::vector<std::string>& x) {
+                     std::string text = f->name + "(";
+
+                     for (size_t i = 0; i < x.size(); ++i)
+                         text += (i > 0 ? ", " : "") + x[i];
+
+                     return text + ")";
+                 }) };
     }
 
     Text expression (Context& c, Type t, int depth, bool nonZero = false)
@@ -625,13 +683,17 @@ private:
             const auto a = expression (c, t, depth - 1);
             const auto b = expression (c, t, depth - 1, op == "/" || op == "%");
 
-            if (op == "/" && t == Int)
-                return { "(" + a.jit + " / " + b.jit + ")", "idiv_ (" + a.cpp + ", " + b.cpp + ")" };
+            const auto jitText = "(" + a.jit + " " + op + " " + b.jit + ")";
 
-            if (op == "%")
-                return { "(" + a.jit + " % " + b.jit + ")", (t == Int ? "imod_ (" : "fmod_ (") + a.cpp + ", " + b.cpp + ")" };
+            return { jitText, inOrder ({ a.cpp, b.cpp }, [&op, t] (const std::vector<std::string>& x) -> std::string {
+                         if (op == "/" && t == Int)
+                             return "idiv_ (" + x[0] + ", " + x[1] + ")";
 
-            return { "(" + a.jit + " " + op + " " + b.jit + ")", "(" + a.cpp + " " + op + " " + b.cpp + ")" };
+                         if (op == "%")
+                             return (t == Int ? "imod_ (" : "fmod_ (") + x[0] + ", " + x[1] + ")";
+
+                         return "(" + x[0] + " " + op + " " + x[1] + ")";
+                     }) };
         }
 
         if (r < 65)
@@ -660,7 +722,8 @@ private:
             const std::string fn = chance (50) ? "max" : "min";
             const auto a = expression (c, t, depth - 1);
             const auto b = expression (c, t, depth - 1);
-            return { "Math." + fn + "(" + a.jit + ", " + b.jit + ")", "Math." + fn + "(" + a.cpp + ", " + b.cpp + ")" };
+            return { "Math." + fn + "(" + a.jit + ", " + b.jit + ")",
+                     inOrder ({ a.cpp, b.cpp }, [&fn] (const std::vector<std::string>& x) { return "Math." + fn + "(" + x[0] + ", " + x[1] + ")"; }) };
         }
 
         if (r < 90)
