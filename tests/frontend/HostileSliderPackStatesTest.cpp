@@ -112,17 +112,19 @@ TEST (HostileSliderPackStates, ProcessorPacksFromAHostStateAreHeldAndTheConsoleS
 {
     struct Case
     {
-        bool effect; // the root's effect chain, else the generator's gain chain
+        enum Where { effects, gainModulators, generators };
+        Where where; // the root's effect chain, the first generator's gain chain, or the root itself
         const char* type;
         const char* key;
         int pack;
     };
 
     const Case cases[] = {
-        { true, "HarmonicFilter", "LeftSliderPackData", 0 },
-        { true, "HarmonicFilterMono", "RightSliderPackData", 1 },
-        { false, "ArrayModulator", "SliderPackData", 0 },
-        { false, "LFO", "StepData", 0 },
+        { Case::effects, "HarmonicFilter", "LeftSliderPackData", 0 },
+        { Case::effects, "HarmonicFilterMono", "RightSliderPackData", 1 },
+        { Case::gainModulators, "ArrayModulator", "SliderPackData", 0 },
+        { Case::gainModulators, "LFO", "StepData", 0 },
+        { Case::generators, "WavetableSynth", "SliderPackData", 0 },
     };
 
     Plugin plugin;
@@ -133,7 +135,9 @@ TEST (HostileSliderPackStates, ProcessorPacksFromAHostStateAreHeldAndTheConsoleS
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.type);
-        auto* chain = c.effect ? plugin.root().getEffectChain() : plugin.modulatorChain();
+        Chain* chain = c.where == Case::effects          ? plugin.root().getEffectChain()
+                       : c.where == Case::gainModulators ? plugin.modulatorChain()
+                                                         : dynamic_cast<Chain*> (&plugin.root());
         ASSERT_NE (chain, nullptr);
         auto* factory = chain->getFactoryType();
         const int index = factory->getProcessorTypeIndex (juce::Identifier (c.type));

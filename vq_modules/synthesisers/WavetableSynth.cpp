@@ -261,8 +261,8 @@ void WavetableSynth::restoreFromValueTree (const juce::ValueTree& v)
 
     const auto gains = v.getProperty (sliderPackDataId).toString();
 
-    if (gains.isNotEmpty())
-        gainTable->fromBase64 (gains);
+    if (const auto r = gainTable->fromBase64 (gains); r.failed())
+        getMainController()->writeToConsole ("\"" + getId() + "\" " + sliderPackDataId.toString() + ": " + r.getErrorMessage());
 }
 
 void WavetableSynth::getWaveformValues (int, const float** tableValues, int& numValues, float& normalisationValue)
