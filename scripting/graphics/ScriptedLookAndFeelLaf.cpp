@@ -680,7 +680,7 @@ MarkdownLayout::StyleData ScriptedLookAndFeel::Laf::getAlertWindowMarkdownStyleD
     p.setProperty ("codeColour", lafColourVar (style.codeColour));
     p.setProperty ("linkColour", lafColourVar (style.linkColour));
     p.setProperty ("headlineColour", lafColourVar (style.headlineColour));
-    p.setProperty ("headlineFont", style.headlineFont.getTypefaceName());
+    p.setProperty ("headlineFont", style.boldFont.getTypefaceName());
     p.setProperty ("font", style.font.getTypefaceName());
     p.setProperty ("fontSize", (double) style.fontSize);
 
@@ -699,7 +699,7 @@ MarkdownLayout::StyleData ScriptedLookAndFeel::Laf::getAlertWindowMarkdownStyleD
     style.linkColour = getColourFromVar (o->getProperty ("linkColour"));
     style.codeColour = getColourFromVar (o->getProperty ("codeColour"));
     style.headlineColour = getColourFromVar (o->getProperty ("headlineColour"));
-    style.headlineFont = mc->getFontFromString (fontName ("headlineFont"), style.headlineFont.getHeight());
+    style.boldFont = mc->getFontFromString (fontName ("headlineFont"), style.boldFont.getHeight());
 
     // A size that cannot be a font size keeps the one before.
     const auto size = o->hasProperty ("fontSize") ? (double) o->getProperty ("fontSize") : 0.0;
@@ -711,7 +711,7 @@ MarkdownLayout::StyleData ScriptedLookAndFeel::Laf::getAlertWindowMarkdownStyleD
                             + " is not a font size between 0 and " + juce::String (lafMaxFontSize) + "; kept "
                             + juce::String (style.fontSize));
 
-    style.font = mc->getFontFromString (fontName ("font"), style.headlineFont.getHeight());
+    style.font = mc->getFontFromString (fontName ("font"), style.boldFont.getHeight());
     return style;
 }
 

@@ -2,10 +2,313 @@
 
 #include "vq_core/fonts/EmbeddedFonts.h"
 
+#include <cmath>
+#include <vector>
+
 namespace ovra
 {
+namespace
+{
+/** The blank and the control characters 9 to 13: what a glyph's whitespace flag marks and where a
+    line may break. */
+bool isWhiteSpace (juce::juce_wchar c) noexcept
+{
+    return c == ' ' || (c >= 9 && c <= 13);
+}
+
+const juce::String& codeTypefaceName()
+{
+    static const auto name = EmbeddedFonts::getFont (EmbeddedFonts::Face::SourceCodeProRegular).getTypefaceName();
+    return name;
+}
+
+/** Adds rectangles to a list. One that meets nothing already there (the usual case: each line lies
+    below the ones before) is appended as it is; only an overlapping one pays for the list's merge,
+    which walks every rectangle and would make a long page quadratic. */
+class BoxList
+{
+public:
+    explicit BoxList (juce::RectangleList<float>& target) : list (target) {}
+
+    void add (juce::Rectangle<float> r)
+    {
+        if (r.isEmpty())
+            return;
+
+        if (list.isEmpty() || ! bounds.intersects (r))
+            list.addWithoutMerging (r);
+        else
+            list.add (r);
+
+        bounds = bounds.getUnion (r);
+    }
+
+private:
+    juce::RectangleList<float>& list;
+    juce::Rectangle<float> bounds;
+};
+
+/** The glyph boxes of one run on one line, merged as they come: neighbouring boxes overlap (each
+    reaches two pixels past its advance), so their union is one rectangle and the list gets one
+    rectangle per line of the run instead of one per glyph. The area is the same. */
+class LineBoxes
+{
+public:
+    explicit LineBoxes (BoxList& target) : list (target) {}
+    ~LineBoxes() { flush(); }
+
+    void add (juce::Rectangle<float> box)
+    {
+        if (! current.isEmpty() && box.getY() == current.getY() && box.getHeight() == current.getHeight()
+            && box.getX() <= current.getRight() && current.getX() <= box.getRight())
+        {
+            current = current.getUnion (box);
+            return;
+        }
+
+        flush();
+        current = box;
+    }
+
+    void flush()
+    {
+        list.add (current);
+        current = {};
+    }
+
+private:
+    BoxList& list;
+    juce::Rectangle<float> current;
+};
+
+void moveAll (juce::GlyphArrangement& glyphs, float dx, float dy)
+{
+    if (glyphs.getNumGlyphs() > 0)
+        glyphs.moveRangeOfGlyphs (0, -1, dx, dy);
+}
+} // namespace
+
+// ---------------------------------------------------------------------------------- style
+
 MarkdownLayout::StyleData::StyleData()
     : font (EmbeddedFonts::getFont (EmbeddedFonts::Face::OxygenRegular).withHeight (13.0f))
 {
+}
+
+float MarkdownLayout::StyleData::clampFontSize (float size) noexcept
+{
+    if (std::isnan (size))
+        return 0.1f;
+
+    return juce::jlimit (0.1f, 10000.0f, size);
+}
+
+juce::Font MarkdownLayout::StyleData::getBoldFont() const
+{
+    if (useSpecialBoldFont)
+        return boldFont;
+
+    return getBoldVariantOfFont (font.withHeight (clampFontSize (fontSize)));
+}
+
+// ---------------------------------------------------------------------------------- layout
+
+MarkdownLayout::MarkdownLayout (const juce::AttributedString& text, float width, bool singleArrangement)
+{
+    if (! (width > 0.0f) || text.getText().isEmpty())
+        return;
+
+    // Runs are cut from the code points: juce::String::substring walks from the start of the text,
+    // which a page of many runs would turn quadratic.
+    std::vector<juce::juce_wchar> chars;
+    chars.reserve ((size_t) text.getText().length());
+
+    for (auto p = text.getText().getCharPointer(); ! p.isEmpty();)
+        chars.push_back (p.getAndAdvance());
+
+    const auto numChars = (int) chars.size();
+    const auto textOf = [&] (int from, int to)
+    {
+        return juce::String (juce::CharPointer_UTF32 (chars.data() + from), juce::CharPointer_UTF32 (chars.data() + to));
+    };
+
+    BoxList codeList (codeBoxes), linkList (linkBoxes);
+
+    float x = 0.0f, y = 0.0f;
+    bool whiteSpaceSeen = false;
+    juce::Array<int> glyphNumbers;
+    juce::Array<float> offsets;
+
+    for (int r = 0; r < text.getNumAttributes(); ++r)
+    {
+        const auto& attribute = text.getAttribute (r);
+        const auto& font = attribute.font;
+        const auto start = juce::jlimit (0, numChars, attribute.range.getStart());
+        const auto end = juce::jlimit (start, numChars, attribute.range.getEnd());
+
+        x += 2.0f;
+
+        const bool isLink = font.isUnderlined();
+        const bool isCode = font.getTypefaceName() == codeTypefaceName();
+
+        glyphNumbers.clearQuick();
+        offsets.clearQuick();
+        font.getGlyphPositions (textOf (start, end), glyphNumbers, offsets);
+
+        juce::GlyphArrangement linkGlyphs;
+        auto& target = singleArrangement ? normalText : (isLink ? linkGlyphs : (isCode ? codeText : normalText));
+
+        const auto ascent = font.getAscent();
+        const auto height = font.getHeight();
+        const auto lineStep = height * 1.5f;
+
+        LineBoxes codeLine (codeList);
+        juce::Rectangle<float> linkBounds;
+
+        // The rest of the current word: measured once at its first character, then shortened by
+        // every advance laid out since (measuring it anew at each character cost n² for a word of
+        // n characters).
+        float wordWidth = 0.0f, laidOutSinceWordStart = 0.0f;
+        const auto numGlyphs = juce::jmin (end - start, glyphNumbers.size());
+
+        for (int i = 0; i < numGlyphs; ++i)
+        {
+            const auto c = chars[(size_t) (start + i)];
+            const auto white = isWhiteSpace (c);
+            const auto advance = i + 1 < offsets.size() ? offsets.getUnchecked (i + 1) - offsets.getUnchecked (i) : 0.0f;
+
+            if (white)
+            {
+                whiteSpaceSeen = true;
+                wordWidth = laidOutSinceWordStart = 0.0f;
+            }
+            else if (i == 0 || isWhiteSpace (chars[(size_t) (start + i - 1)]))
+            {
+                int wordEnd = i + 1;
+
+                while (wordEnd < end - start && ! isWhiteSpace (chars[(size_t) (start + wordEnd)]))
+                    ++wordEnd;
+
+                wordWidth = font.getStringWidthFloat (textOf (start + i, start + wordEnd));
+                laidOutSinceWordStart = 0.0f;
+                numMeasuredCharacters += wordEnd - i;
+            }
+
+            const auto restOfWord = white ? 0.0f : wordWidth - laidOutSinceWordStart;
+
+            if (whiteSpaceSeen && (x + restOfWord > width + 1.0f || c == '\n'))
+            {
+                y += lineStep;
+                x = 2.0f;
+                whiteSpaceSeen = false;
+
+                if (c == '\n')
+                    continue;
+            }
+
+            target.addGlyph (juce::PositionedGlyph (font, c, glyphNumbers.getUnchecked (i), x, y, advance, white));
+
+            const juce::Rectangle<float> box (x - 2.0f, y - ascent, advance + 4.0f, height);
+
+            if (! box.isEmpty())
+            {
+                if (isLink)
+                    linkBounds = linkBounds.isEmpty() ? box : linkBounds.getUnion (box);
+
+                if (isCode)
+                    codeLine.add (box);
+            }
+
+            x += advance;
+            laidOutSinceWordStart += advance;
+        }
+
+        if (isLink)
+        {
+            if (! singleArrangement)
+                linkTexts.add (std::move (linkGlyphs));
+
+            linkList.add (linkBounds);
+            linkRanges.add ({ linkBounds, { start, end } });
+        }
+    }
+}
+
+float MarkdownLayout::getHeight() const
+{
+    float top = 0.0f, bottom = 0.0f;
+
+    const auto include = [&] (const juce::GlyphArrangement& glyphs)
+    {
+        for (const auto& g : glyphs)
+        {
+            top = juce::jmin (top, g.getTop());
+            bottom = juce::jmax (bottom, g.getBottom());
+        }
+    };
+
+    for (const auto& link : linkTexts)
+        include (link);
+
+    include (normalText);
+    include (codeText);
+    return bottom - top;
+}
+
+void MarkdownLayout::addXOffset (float distance)
+{
+    moveAll (normalText, distance, 0.0f);
+    moveAll (codeText, distance, 0.0f);
+
+    for (auto& link : linkTexts)
+        moveAll (link, distance, 0.0f);
+
+    codeBoxes.offsetAll (distance, 0.0f);
+    linkBoxes.offsetAll (distance, 0.0f);
+
+    for (auto& link : linkRanges)
+        link.area.translate (distance, 0.0f);
+}
+
+void MarkdownLayout::addYOffset (float distance)
+{
+    moveAll (normalText, 0.0f, distance);
+    moveAll (codeText, 0.0f, distance);
+
+    for (auto& link : linkTexts)
+        moveAll (link, 0.0f, distance);
+
+    codeBoxes.offsetAll (0.0f, distance);
+    linkBoxes.offsetAll (0.0f, distance);
+
+    for (auto& link : linkRanges)
+        link.area.translate (0.0f, distance);
+}
+
+void MarkdownLayout::draw (juce::Graphics& g) const
+{
+    g.setColour (styleData.codeBackgroundColour);
+    g.fillRectList (codeBoxes);
+
+    g.setColour (styleData.linkBackgroundColour);
+    g.fillRectList (linkBoxes);
+
+    g.setColour (styleData.textColour);
+    normalText.draw (g);
+
+    g.setColour (styleData.codeColour);
+    codeText.draw (g);
+
+    g.setColour (styleData.linkColour);
+
+    for (const auto& link : linkTexts)
+        link.draw (g);
+}
+
+void MarkdownLayout::drawAt (juce::Graphics& g, juce::Point<float> topLeft) const
+{
+    juce::Graphics::ScopedSaveState state (g);
+    g.addTransform (juce::AffineTransform::translation (topLeft.x, topLeft.y));
+    draw (g);
 }
 } // namespace ovra

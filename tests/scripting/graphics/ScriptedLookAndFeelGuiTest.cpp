@@ -729,8 +729,8 @@ TEST (ScriptedLookAndFeelLaf, TheMarkdownStyleFunctionsResultIsReadBack)
         EXPECT_EQ (s.codeColour, start.codeColour);
         EXPECT_EQ (s.headlineColour, start.headlineColour);
         EXPECT_EQ (s.fontSize, 14.0f);
-        EXPECT_EQ (s.headlineFont, t.mc.getFontFromString (start.headlineFont.getTypefaceName(), start.headlineFont.getHeight()));
-        EXPECT_EQ (s.font, t.mc.getFontFromString (start.font.getTypefaceName(), s.headlineFont.getHeight()));
+        EXPECT_EQ (s.boldFont, t.mc.getFontFromString (start.boldFont.getTypefaceName(), start.boldFont.getHeight()));
+        EXPECT_EQ (s.font, t.mc.getFontFromString (start.font.getTypefaceName(), s.boldFont.getHeight()));
     }
     {
         LafTree t ("laf.registerFunction(\"getAlertWindowMarkdownStyleData\", function(obj) { return { \"linkColour\": 0xFF123456 }; });");
@@ -740,8 +740,8 @@ TEST (ScriptedLookAndFeelLaf, TheMarkdownStyleFunctionsResultIsReadBack)
         EXPECT_EQ (s.codeColour, juce::Colour (0x00000000));
         EXPECT_EQ (s.headlineColour, juce::Colour (0x00000000));
         EXPECT_EQ (s.fontSize, 0.0f);
-        EXPECT_EQ (s.headlineFont, t.mc.getFontFromString ("Default", start.headlineFont.getHeight()));
-        EXPECT_EQ (s.font, t.mc.getFontFromString ("Default", s.headlineFont.getHeight()));
+        EXPECT_EQ (s.boldFont, t.mc.getFontFromString ("Default", start.boldFont.getHeight()));
+        EXPECT_EQ (s.font, t.mc.getFontFromString ("Default", s.boldFont.getHeight()));
     }
     {
         // A size that is no font size keeps the one before, and the console says why.
