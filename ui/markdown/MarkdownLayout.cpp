@@ -90,10 +90,24 @@ void moveAll (juce::GlyphArrangement& glyphs, float dx, float dy)
 
 // ---------------------------------------------------------------------------------- style
 
-MarkdownLayout::StyleData::StyleData()
-    : font (EmbeddedFonts::getFont (EmbeddedFonts::Face::OxygenRegular).withHeight (13.0f))
+namespace
 {
+// Every style starts from the same two fonts: copies of a font share its data, and every element
+// of a page holds a style in its layout.
+const juce::Font& defaultFont()
+{
+    static const auto font = EmbeddedFonts::getFont (EmbeddedFonts::Face::OxygenRegular).withHeight (13.0f);
+    return font;
 }
+
+const juce::Font& defaultBoldFont()
+{
+    static const juce::Font font;
+    return font;
+}
+} // namespace
+
+MarkdownLayout::StyleData::StyleData() : font (defaultFont()), boldFont (defaultBoldFont()) {}
 
 float MarkdownLayout::StyleData::clampFontSize (float size) noexcept
 {
@@ -113,8 +127,21 @@ juce::Font MarkdownLayout::StyleData::getBoldFont() const
 
 // ---------------------------------------------------------------------------------- layout
 
+MarkdownLayout::MarkdownLayout() { releaseEmptyLists(); }
+
+void MarkdownLayout::releaseEmptyLists()
+{
+    // A glyph list reserves room for 128 glyphs when it is made; the elements of a page keep one
+    // layout each (empty until they are laid out), and a page of many short blocks or links would
+    // otherwise hold kilobytes per line of text. Emptied, a list grows with what it holds.
+    normalText.clear();
+    codeText.clear();
+}
+
 MarkdownLayout::MarkdownLayout (const juce::AttributedString& text, float width, bool singleArrangement)
 {
+    releaseEmptyLists();
+
     if (! (width > 0.0f) || text.getText().isEmpty())
         return;
 
@@ -156,6 +183,7 @@ MarkdownLayout::MarkdownLayout (const juce::AttributedString& text, float width,
         font.getGlyphPositions (textOf (start, end), glyphNumbers, offsets);
 
         juce::GlyphArrangement linkGlyphs;
+        linkGlyphs.clear();
         auto& target = singleArrangement ? normalText : (isLink ? linkGlyphs : (isCode ? codeText : normalText));
 
         const auto ascent = font.getAscent();

@@ -50,7 +50,7 @@ public:
     };
 
     /** An empty layout with the default style. */
-    MarkdownLayout() = default;
+    MarkdownLayout();
 
     /** Lays the text out for the width. A run in the embedded Source Code Pro face is code, an
         underlined run is a link; with singleArrangement every glyph goes into normalText in text
@@ -112,6 +112,8 @@ public:
     juce::Array<LinkRange> linkRanges;
 
 private:
+    void releaseEmptyLists();
+
     std::int64_t numMeasuredCharacters = 0;
 
     JUCE_LEAK_DETECTOR (MarkdownLayout)

@@ -62,7 +62,7 @@ juce::String MarkdownParser::getAttributeText (const juce::AttributedString& tex
 juce::String MarkdownParser::createHtmlFromStyledText (const juce::AttributedString& text, int& linkCounter)
 {
     // The face the code runs are set in, by name: the parser makes each code run from it anew.
-    static const auto codeFaceName = EmbeddedFonts::getFont (EmbeddedFonts::Face::SourceCodeProRegular).withHeight (14.0f).getTypefaceName();
+    static const auto codeFaceName = getCodeFont().getTypefaceName();
 
     juce::MemoryOutputStream html;
 
