@@ -1,4 +1,4 @@
-#include "docs/renderer/MarkdownDatabaseHolder.h"
+#include "docs/markdown/MarkdownDatabaseHolder.h"
 
 namespace ovra
 {

@@ -1,5 +1,6 @@
 #include "docs/markdown/MarkdownLink.h"
 
+#include "docs/markdown/MarkdownParser.h"
 #include "ui/markdown/MarkdownUrl.h"
 #include "vq_core/util/SafeFiles.h"
 
@@ -251,8 +252,8 @@ juce::String MarkdownLink::toString (Format format, const juce::File& rootToUse)
         case FileBody: return removeHeaderText (toString (FileContent, rootToUse));
         case FileHeader: return getHeaderText (toString (FileContent, rootToUse));
 
-        case MarkdownLinkText:
-        case MarkdownImageText:
+        case MarkdownLinkText: return "[" + getTitle() + "](" + toString (UrlAndAnchor) + ")";
+        case MarkdownImageText: return "!" + toString (MarkdownLinkText);
         default: return {};
     }
 }
@@ -321,6 +322,26 @@ bool MarkdownLink::fileExists (const juce::File& rootToUse) const
 }
 
 juce::String MarkdownLink::getPrettyName() const { return prettifyName (toString (LastUrlPart)); }
+
+YamlHeader MarkdownLink::getHeaderFromFile (const juce::File& rootToUse) const
+{
+    MarkdownParser parser (toString (FileHeader, rootToUse));
+    parser.parse();
+    return parser.getHeader();
+}
+
+juce::String MarkdownLink::getTitle() const
+{
+    if (root.isDirectory())
+    {
+        const auto keyword = getHeaderFromFile (root).getFirstKeyword();
+
+        if (keyword.isNotEmpty())
+            return keyword;
+    }
+
+    return getPrettyName();
+}
 
 bool MarkdownLink::hasAnchor() const { return anchor.substring (1).isNotEmpty(); }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "docs/markdown/YamlHeader.h"
+
 #include <juce_core/juce_core.h>
 
 namespace ovra
@@ -113,8 +115,8 @@ public:
     // Where a root is taken, an empty file or a path that is no existing folder stands for the
     // link's own root.
 
-    /** The text of a format. MarkdownLinkText and MarkdownImageText need the page title from the
-        page header and give the empty text until the header reader is built. */
+    /** The text of a format. MarkdownLinkText ("[" + title + "](" + url and anchor + ")") and
+        MarkdownImageText ("!" and that) read the title against the link's own root. */
     juce::String toString (Format format, const juce::File& rootToUse = {}) const;
 
     /** The file of a file type under a root; the empty file for any other type and for a path that
@@ -135,6 +137,14 @@ public:
 
     /** The last url part with its dashes as blanks and its words capitalised. */
     juce::String getPrettyName() const;
+
+    /** The header of the page's file under the root (its FileHeader text parsed); empty when the
+        file holds none. */
+    YamlHeader getHeaderFromFile (const juce::File& rootToUse = {}) const;
+
+    /** The page's first keyword when the link's own root is a folder and the header names one,
+        else getPrettyName. */
+    juce::String getTitle() const;
 
     Type getType() const noexcept { return type; }
     const juce::String& getExtraString() const noexcept { return extraString; }

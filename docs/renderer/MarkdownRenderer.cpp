@@ -1,6 +1,6 @@
 #include "docs/renderer/MarkdownRenderer.h"
 
-#include "docs/renderer/MarkdownDatabaseHolder.h"
+#include "docs/markdown/MarkdownDatabaseHolder.h"
 #include "vq_core/fonts/EmbeddedFonts.h"
 
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "nodegraph/core/NodeHelpManager.h"
 
-#include "docs/renderer/MarkdownDatabaseHolder.h"
+#include "docs/markdown/MarkdownDatabaseHolder.h"
 #include "docs/renderer/MarkdownRenderer.h"
 #include "nodegraph/core/DspNetwork.h"
 #include "vq_core/main/MainController.h"

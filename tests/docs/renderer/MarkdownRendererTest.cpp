@@ -2,7 +2,7 @@
 // kept layout, links against the holder's folder, and hostile texts and widths.
 #include <gtest/gtest.h>
 
-#include "docs/renderer/MarkdownDatabaseHolder.h"
+#include "docs/markdown/MarkdownDatabaseHolder.h"
 #include "docs/renderer/MarkdownRenderer.h"
 
 #include <limits>

@@ -1,0 +1,134 @@
+// Fuzz target: the bytes are a markdown page handed to the parser. An input that begins with the
+// byte 0x01 is a repeat: a 32-bit little-endian count, then a unit repeated that often (up to 4 MB
+// in all), so that a few bytes of corpus stand for megabytes of bars, backticks or dashes. Every
+// outcome is fine but a crash, a sanitizer report, more elements than characters, stored text
+// longer than the page, or a link span outside its block.
+#include "docs/markdown/MarkdownElements.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <iostream>
+
+namespace
+{
+[[noreturn]] void fault (const char* what)
+{
+    std::cerr << "markdown parser fault: " << what << "\n";
+    std::abort();
+}
+
+juce::String pageOf (const uint8_t* data, size_t size)
+{
+    const auto* bytes = reinterpret_cast<const char*> (data);
+
+    if (size >= 5 && data[0] == 0x01)
+    {
+        const auto count = (size_t) data[1] | ((size_t) data[2] << 8) | ((size_t) data[3] << 16) | ((size_t) data[4] << 24);
+        const auto unitSize = size - 5;
+        std::string page;
+
+        if (unitSize > 0)
+        {
+            const auto times = std::min (count, (size_t) (4 << 20) / unitSize);
+            page.reserve (times * unitSize);
+
+            for (size_t i = 0; i < times; ++i)
+                page.append (bytes + 5, unitSize);
+        }
+
+        return juce::String (juce::CharPointer_UTF8 (page.data()), juce::CharPointer_UTF8 (page.data() + page.size()));
+    }
+
+    // The bytes as they are, broken UTF-8 included (String::fromUTF8 asserts on such bytes).
+    return juce::String (juce::CharPointer_UTF8 (bytes), juce::CharPointer_UTF8 (bytes + size));
+}
+
+using P = ovra::MarkdownParser;
+
+void checkSpans (const juce::Array<P::LinkSpan>& spans, int textLength)
+{
+    for (const auto& s : spans)
+        if (s.urlRange.getStart() < 0 || s.urlRange.getEnd() > textLength)
+            fault ("a link span lies outside its block");
+}
+
+/** The characters an element keeps of the page. */
+std::int64_t storedCharacters (const P::Element& e)
+{
+    if (auto* t = dynamic_cast<const P::TextBlock*> (&e))
+    {
+        checkSpans (t->linkSpans, t->content.getText().length());
+        return t->content.getText().length();
+    }
+
+    if (auto* b = dynamic_cast<const P::BulletPointList*> (&e))
+    {
+        std::int64_t n = 0;
+
+        for (const auto& r : b->rows)
+        {
+            checkSpans (r.links, r.content.getText().length());
+            n += r.content.getText().length();
+        }
+
+        return n;
+    }
+
+    if (auto* t = dynamic_cast<const P::MarkdownTable*> (&e))
+    {
+        std::int64_t n = 0;
+        const auto add = [&] (const juce::Array<P::TableCell>& cells)
+        {
+            for (const auto& c : cells)
+            {
+                checkSpans (c.linkSpans, c.content.getText().length());
+                n += c.content.getText().length();
+            }
+        };
+
+        add (t->headerCells);
+
+        for (const auto& r : t->rows)
+            add (r);
+
+        return n;
+    }
+
+    return e.getPlainText().length();
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
+{
+    const auto page = pageOf (data, size);
+    const auto length = (std::int64_t) page.length();
+
+    P parser ({});
+    parser.setNewText (page);
+
+    if (parser.getNumElements() > length + 1)
+        fault ("more elements than characters");
+
+    std::int64_t stored = 0;
+
+    for (int i = 0; i < parser.getNumElements(); ++i)
+        stored += storedCharacters (*parser.getElement (i));
+
+    if (stored > length)
+        fault ("the elements keep more text than the page has");
+
+    parser.collectImageLinks();
+
+    // A style change parses the page again, to the same outcome.
+    const auto elements = parser.getNumElements();
+    const auto result = parser.getParseResult().getErrorMessage();
+    auto style = parser.getStyleData();
+    style.fontSize = 1.0e30f;
+    parser.setStyleData (style);
+
+    if (parser.getNumElements() != elements || parser.getParseResult().getErrorMessage() != result)
+        fault ("a second parse of the same page differs");
+
+    return 0;
+}
