@@ -38,6 +38,25 @@ public:
     virtual void prepareLinksForHtmlExport (const juce::String& base);
     virtual juce::String generateHtml() const { return {}; }
 
+    // --- Search -----------------------------------------------------------------------------------
+
+    /** The places of the search text in the text, left to right and not overlapping, as ranges of
+        characters counted without the line breaks unless countLineBreaks (so that they name glyphs
+        of a layout, which has none for line breaks). Exact and case-sensitive; a search text of one
+        character or none finds nothing. Linear in the text's length, whatever the search text. */
+    static juce::Array<juce::Range<int>> findOccurrences (const juce::String& text, const juce::String& searchText,
+                                                          bool countLineBreaks);
+
+    /** Replaces searchResults by the boxes of the search text's occurrences in the styled text: one
+        layout of it at lastWidth, moved down by the top margin, and for each occurrence the
+        bounds of its glyphs, blanks included. An empty search text or a miss leaves none. */
+    void highlightSearchResults (const juce::AttributedString& text, const juce::String& searchText);
+
+    /** When selected, a faint band in the contrasting colour of the style's background (alpha 0x0c)
+        over the area and 6 pixels above and below it; then every search box moved by the area's
+        corner, filled in red at alpha 0x7f and outlined, with rounded corners. */
+    void drawHighlights (juce::Graphics& g, juce::Rectangle<float> area) const;
+
     // Fields in their order.
     juce::Array<LinkSpan> linkSpans;
     bool selected = false;

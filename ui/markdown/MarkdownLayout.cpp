@@ -2,6 +2,7 @@
 
 #include "vq_core/fonts/EmbeddedFonts.h"
 
+#include <atomic>
 #include <cmath>
 #include <vector>
 
@@ -127,6 +128,13 @@ juce::Font MarkdownLayout::StyleData::getBoldFont() const
 
 // ---------------------------------------------------------------------------------- layout
 
+namespace
+{
+std::atomic<std::int64_t> layoutsMade { 0 };
+}
+
+std::int64_t MarkdownLayout::getNumLayoutsMade() noexcept { return layoutsMade.load (std::memory_order_relaxed); }
+
 MarkdownLayout::MarkdownLayout() { releaseEmptyLists(); }
 
 void MarkdownLayout::releaseEmptyLists()
@@ -144,6 +152,8 @@ MarkdownLayout::MarkdownLayout (const juce::AttributedString& text, float width,
 
     if (! (width > 0.0f) || text.getText().isEmpty())
         return;
+
+    layoutsMade.fetch_add (1, std::memory_order_relaxed);
 
     // Runs are cut from the code points: juce::String::substring walks from the start of the text,
     // which a page of many runs would turn quadratic.

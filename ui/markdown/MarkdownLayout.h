@@ -102,6 +102,10 @@ public:
         word wrap, which measures each word once. */
     std::int64_t getNumMeasuredCharacters() const noexcept { return numMeasuredCharacters; }
 
+    /** How many texts were laid out since the program started (any thread may read it): what the
+        owners of layouts are measured by, since a layout costs as much as its text. */
+    static std::int64_t getNumLayoutsMade() noexcept;
+
     // Fields in their order.
     StyleData styleData;
     juce::GlyphArrangement normalText;
