@@ -140,3 +140,9 @@ MarkdownParser::ContentFooter::ContentFooter (MarkdownParser& p, const YamlHeade
 {
 }
 } // namespace ovra
+
+namespace ovra
+{
+// The layout's link areas go to the parser's link records (the layout lies below the parser).
+template void MarkdownLayout::updateLinkAreas<juce::Array<MarkdownParser::LinkSpan>> (juce::Array<MarkdownParser::LinkSpan>&, float) const;
+} // namespace ovra

@@ -527,3 +527,29 @@ TEST (MarkdownParser, LongAndHostilePagesParseInLinearTime)
     }
 }
 } // namespace MarkdownParserTest
+
+namespace MarkdownParserTest
+{
+TEST (MarkdownParser, LinkSpansGetTheirAreasFromTheLayoutOfTheirBlock)
+{
+    MarkdownParser p ({});
+    p.setNewText ("See [the page](/p) and [`code`](/c) here.");
+    auto* block = dynamic_cast<P::TextBlock*> (p.getElement (0));
+    ASSERT_NE (block, nullptr);
+    ASSERT_EQ (block->linkSpans.size(), 2);
+
+    const MarkdownLayout layout (block->content, 300.0f);
+    ASSERT_EQ (layout.linkRanges.size(), 2);
+    layout.updateLinkAreas (block->linkSpans, 10.0f);
+
+    for (int i = 0; i < 2; ++i)
+    {
+        EXPECT_FALSE (block->linkSpans[i].area.isEmpty());
+        EXPECT_EQ (block->linkSpans[i].area, layout.linkRanges[i].area.translated (0.0f, 10.0f));
+        EXPECT_EQ (block->linkSpans[i].urlRange, layout.linkRanges[i].range);
+    }
+
+    // The code link's glyphs sit over a code box as well.
+    EXPECT_TRUE (layout.codeBoxes.containsRectangle (layout.linkRanges[1].area.reduced (0.0f, 0.5f)));
+}
+} // namespace MarkdownParserTest
