@@ -2,13 +2,27 @@
 // byte 0x01 is a repeat: a 32-bit little-endian count, then a unit repeated that often (up to 4 MB
 // in all), so that a few bytes of corpus stand for megabytes of bars, backticks or dashes. Every
 // outcome is fine but a crash, a sanitizer report, more elements than characters, stored text
-// longer than the page, or a link span outside its block.
+// longer than the page, memory beyond a fixed multiple of the page, or a link span outside its
+// block.
 #include "docs/markdown/MarkdownElements.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <iostream>
+
+#if defined(__has_feature)
+ #if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer)
+  #define OVRA_FOREIGN_ALLOCATOR 1
+ #endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+ #define OVRA_FOREIGN_ALLOCATOR 1
+#endif
+#if defined(__GLIBC__) && ! defined(OVRA_FOREIGN_ALLOCATOR)
+ #include <malloc.h>
+ #define OVRA_COUNT_HEAP 1
+#endif
 
 namespace
 {
@@ -45,6 +59,17 @@ juce::String pageOf (const uint8_t* data, size_t size)
 }
 
 using P = ovra::MarkdownParser;
+
+/** Bytes in use on the heap (glibc's count, mapped blocks included); 0 where it is not known. */
+std::int64_t heapInUse()
+{
+#if OVRA_COUNT_HEAP
+    const auto info = mallinfo2();
+    return (std::int64_t) info.uordblks + (std::int64_t) info.hblkhd;
+#else
+    return 0;
+#endif
+}
 
 void checkSpans (const juce::Array<P::LinkSpan>& spans, int textLength)
 {
@@ -105,7 +130,13 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     const auto length = (std::int64_t) page.length();
 
     P parser ({});
+    const auto heapBefore = heapInUse();
     parser.setNewText (page);
+
+    // What a page keeps grows with the page: a few hundred bytes for each element of a couple of
+    // characters, never kilobytes per character.
+    if (heapInUse() - heapBefore > 1024 * (std::int64_t) page.getNumBytesAsUTF8() + (32 << 20))
+        fault ("the parsed page holds far more memory than the page has bytes");
 
     if (parser.getNumElements() > length + 1)
         fault ("more elements than characters");
