@@ -553,3 +553,39 @@ TEST (MarkdownParser, LinkSpansGetTheirAreasFromTheLayoutOfTheirBlock)
     EXPECT_TRUE (layout.codeBoxes.containsRectangle (layout.linkRanges[1].area.reduced (0.0f, 0.5f)));
 }
 } // namespace MarkdownParserTest
+
+namespace MarkdownParserTest
+{
+TEST (MarkdownParser, ElementsKeepTheLinksOfTheirBlockAndTheirImageLinks)
+{
+    MarkdownParser p ({});
+    p.setNewText ("# ![i](/images/icon_a)Title [one](/a)\n"
+                  "- row [two](/b)\n- plain\n"
+                  "| [three](/c) | ![p](/images/t.png) |\n|---|---|\n| [four](/d) | x |\n"
+                  "![Alt](/images/pic.png)\n");
+    ASSERT_TRUE (p.getParseResult().wasOk()) << p.getParseResult().getErrorMessage();
+    ASSERT_EQ (describe (p), "h1:Title one / bullets:['row two','plain'] / table:['three ',''(img)] widths[3,3] rows[['four ','x ']] / image:Alt->/images/pic.png");
+
+    EXPECT_EQ (spansOf (p.getElement (0)->linkSpans), "one(6,9)->/a");
+
+    auto* list = dynamic_cast<P::BulletPointList*> (p.getElement (1));
+    EXPECT_EQ (spansOf (list->rows[0].links), "two(4,7)->/b");
+    EXPECT_EQ (spansOf (list->rows[1].links), "");
+
+    auto* table = dynamic_cast<P::MarkdownTable*> (p.getElement (2));
+    EXPECT_EQ (spansOf (table->headerCells[0].linkSpans), "three(0,5)->/c");
+    EXPECT_EQ (spansOf (table->rows[0][0].linkSpans), "four(0,4)->/d");
+    EXPECT_EQ (table->headerCells[0].content.getAttribute (0).font.getTypefaceStyle(), "Bold") << "header cells are bold";
+    EXPECT_EQ (table->rows[0][1].content.getAttribute (0).font.getTypefaceStyle(), "Regular");
+
+    auto* image = dynamic_cast<P::ImageElement*> (p.getElement (3));
+    EXPECT_EQ (spansOf (image->linkSpans), "Alt(0,0)->/images/pic.png") << "its own span names the image";
+
+    juce::StringArray images;
+
+    for (const auto& link : p.collectImageLinks())
+        images.add (link.toString (MarkdownLink::UrlOnly));
+
+    EXPECT_EQ (images.joinIntoString (" "), "/images/icon_a /images/t.png /images/pic.png");
+}
+} // namespace MarkdownParserTest
