@@ -1,30 +1,82 @@
 #include "devtools/DebugLogger.h"
 
+#include "frontend/files/FrontendHandler.h"
 #include "vq_core/events/OvraEventBuffer.h"
 #include "vq_core/main/MainController.h"
-
+#include "vq_core/processor/Processor.h"
 #include "vq_core/threading/SuspendableProcessor.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <cmath>
 
 namespace ovra
 {
 namespace
 {
-/** Takes every waiting record out of a queue; each one leaves the pending count. */
+const char* const lineEnd = "\r\n";
+
+/** Takes every waiting record out of a lock-free queue, in the order they came. */
 template <class Record>
-juce::Array<Record> drain (moodycamel::ConcurrentQueue<Record>& queue, std::atomic<int>& numPending)
+void drainInto (moodycamel::ConcurrentQueue<Record>& queue, std::vector<Record>& into)
 {
-    juce::Array<Record> result;
     Record r;
 
     while (queue.try_dequeue (r))
-    {
-        numPending.fetch_sub (1);
-        result.add (std::move (r));
-    }
+        into.push_back (std::move (r));
+}
 
-    return result;
+juce::String deviceName()
+{
+#if JUCE_LINUX
+    return "Linux (Desktop)";
+#elif JUCE_MAC
+    return "macOS (Desktop)";
+#elif JUCE_WINDOWS
+    return "Windows (Desktop)";
+#else
+    return "Desktop";
+#endif
+}
+
+juce::String valueLine (const juce::String& label, const juce::String& value)
+{
+    return label + ": **" + value + "**  " + lineEnd;
+}
+
+std::function<void (const juce::File&)>& revealer()
+{
+    static std::function<void (const juce::File&)> r;
+    return r;
 }
 } // namespace
+
+/** Watches a dump being recorded on the audio thread and writes it on the message thread once
+    it is full. */
+class DebugLogger::RecordDumper : public juce::AsyncUpdater,
+                                  private juce::Timer
+{
+public:
+    explicit RecordDumper (DebugLogger& l) : logger (l) {}
+    ~RecordDumper() override { stopTimer(); cancelPendingUpdate(); }
+
+    void watch() { startTimer (20); }
+
+    void handleAsyncUpdate() override { logger.writeAudioDump(); }
+
+private:
+    void timerCallback() override
+    {
+        if (logger.dumpPosition.load (std::memory_order_acquire) == -2)
+        {
+            stopTimer();
+            triggerAsyncUpdate();
+        }
+    }
+
+    DebugLogger& logger;
+};
 
 void DebugLogger::registerDebugLogger() noexcept
 {
@@ -44,56 +96,34 @@ const DebugLogger& getDebugLogger (const MainController& mc) noexcept
     return getDebugLogger (const_cast<MainController&> (mc));
 }
 
-DebugLogger::DebugLogger (MainController& owner) : mc (owner), warningQueue (256)
+DebugLogger::DebugLogger (MainController& owner)
+    : mc (owner), dumper (std::make_unique<RecordDumper> (*this)), failureQueue (256), warningQueue (256),
+      settingQueue (16), eventQueue (256)
 {
-    juce::ignoreUnused (mc);
+    dumpBuffer.setSize (2, 0);
+    stringQueue.reserve (256);
 }
 
-DebugLogger::~DebugLogger() = default;
-
-void DebugLogger::addListener (Listener* l)
+DebugLogger::~DebugLogger()
 {
-    const juce::ScopedLock sl (listenerLock);
-
-    if (l != nullptr && ! listeners.contains (l))
-        listeners.add (l);
+    stopTimer();
+    dumper.reset();
 }
 
-void DebugLogger::removeListener (Listener* l)
+// ------------------------------------------------------------------------------------- names
+
+juce::String DebugLogger::getFailureTypeName (int type)
 {
-    const juce::ScopedLock sl (listenerLock);
-    listeners.removeAllInstancesOf (l);
-}
+    static const char* const names[] = { "Empty", "SampleRateChange", "Assertion", "BufferSizeChange",
+                                         "PerformanceWarning", "BurstLeft", "BurstRight", "ClickLeft", "ClickRight",
+                                         "AudioThreadWasLocked", "Discontinuity", "PriorityInversion",
+                                         "SampleLoadingError", "StreamingFailure", "SoftBypassFailure",
+                                         "numFailureTypes" };
 
-void DebugLogger::startLogging()
-{
-    // Also when it is on already: starting again starts the count over.
-    errorCount.store (0);
-    setLogging (true);
-}
+    static_assert (sizeof (names) / sizeof (names[0]) == (size_t) FailureType::numFailureTypes + 1, "one name per type");
 
-void DebugLogger::stopLogging()
-{
-    setLogging (false);
-}
-
-void DebugLogger::setLogging (bool shouldLog)
-{
-    if (enabled.exchange (shouldLog) == shouldLog)
-        return;
-
-    juce::Array<juce::WeakReference<Listener>> toTell;
-
-    {
-        const juce::ScopedLock sl (listenerLock);
-        listeners.removeIf ([] (const juce::WeakReference<Listener>& r) { return r.get() == nullptr; });
-        toTell = listeners;
-    }
-
-    // Outside the lock: a listener may remove itself.
-    for (auto& l : toTell)
-        if (auto* listener = l.get())
-            listener->logStatusChanged (shouldLog);
+    return juce::isPositiveAndNotGreaterThan (type, (int) FailureType::numFailureTypes) ? juce::String (names[type])
+                                                                                      : juce::String ("Unknown failure");
 }
 
 juce::String DebugLogger::getLocationName (int location)
@@ -118,9 +148,251 @@ juce::String DebugLogger::getLocationName (int location)
                                                                           : juce::String ("Unknown Location");
 }
 
+// ----------------------------------------------------------------------------------- records
+
+juce::String DebugLogger::Message::toString (int) const { return {}; }
+
+juce::String DebugLogger::Message::getCallbackIndexLine() const
+{
+    return "- Time: **" + juce::String (timestamp, 2) + "**  " + " / " + "CallbackIndex: **" + juce::String (callbackIndex)
+           + "**  " + lineEnd;
+}
+
+juce::String DebugLogger::Message::getLocationLine() const
+{
+    juce::String s ("- Location: `");
+
+    if (auto* p = dynamic_cast<Processor*> (processor.get()))
+        s << p->getId() << "::";
+
+    if (id.isNotEmpty())
+        s << id << "::";
+
+    s << getLocationName (location) << "`  " << lineEnd;
+    return s;
+}
+
+juce::String DebugLogger::Failure::toString (int index) const
+{
+    if (failureType == (int) FailureType::Empty)
+        return "All OK";
+
+    juce::String s;
+
+    if (index == -1)
+        s << "### " << getFailureTypeName (failureType) << lineEnd;
+    else
+        s << "### #" << index << ": " << getFailureTypeName (failureType) << lineEnd;
+
+    s << getCallbackIndexLine() << getLocationLine();
+
+    if (value != 0.0)
+        s << "- AdditionalInfo: **" << juce::String (value, 3) << "**  " << lineEnd;
+
+    s << lineEnd;
+    return s;
+}
+
+juce::String DebugLogger::StringMessage::toString (int) const
+{
+    return text + "(CI: `" + juce::String (callbackIndex) + "`)  ";
+}
+
+juce::String DebugLogger::Event::toString (int) const
+{
+    const bool isNote = event.isNoteOn() || event.isNoteOff();
+    const auto firstValue = isNote ? juce::MidiMessage::getMidiNoteName (event.getNoteNumber(), true, true, 3)
+                                   : juce::String ((int) event.getNoteNumber());
+
+    return "**" + event.getTypeAsString() + "** CI: `" + juce::String (callbackIndex) + "` ID: `"
+           + juce::String ((int) event.getEventId()) + "` TS: `" + juce::String (event.getTimestamp()) + "` " + "V1: `"
+           + firstValue + "`, V2: `" + juce::String ((int) event.getVelocity()) + "`, Ch: `"
+           + juce::String ((int) event.getChannel()) + "`  ";
+}
+
+juce::String DebugLogger::AudioSettingChange::toString (int) const
+{
+    juce::String s;
+    s << "### " << getFailureTypeName (kind) << lineEnd << getCallbackIndexLine();
+
+    if (kind == (int) FailureType::SampleRateChange || kind == (int) FailureType::BufferSizeChange)
+        s << "- Old: **" << juce::String (oldValue, 0) << "**  " << lineEnd << "- New: **" << juce::String (newValue, 0)
+          << "**  " << lineEnd << lineEnd;
+
+    return s;
+}
+
+juce::String DebugLogger::PerformanceWarning::toString (int) const
+{
+    juce::String s;
+    s << "### PerformanceWarning" << lineEnd << getCallbackIndexLine() << getLocationLine() << "- Voice Amount: **"
+      << voiceAmount << "**  " << lineEnd << "- Limit: `" << juce::String (limit * 100.0f, 1) << "%` Avg: `"
+      << juce::String (average, 2) << "%`, Peak: `" << juce::String (peak, 1) << "%`  ";
+    return s;
+}
+
+juce::String DebugLogger::ParameterChange::toString (int) const
+{
+    return "**Parameter Change** ID: `" + id + "` value: `" + value.toString() + "`  " + "CI: `"
+           + juce::String (callbackIndex) + "`  ";
+}
+
+// ------------------------------------------------------------------------------ file blocks
+
+juce::String DebugLogger::getHeader()
+{
+    juce::String s;
+    s << "# Debug Log file\n\n" << lineEnd;
+    s << valueLine ("Product", juce::String (FrontendHandler::companyName) + " - " + FrontendHandler::productName);
+    s << valueLine ("Version", FrontendHandler::productVersion);
+    s << valueLine ("Time created", juce::Time::getCurrentTime().formatted ("%d.%B %Y - %H:%M:%S")) << lineEnd;
+    return s;
+}
+
+juce::String DebugLogger::getSystemSpecification()
+{
+    using SS = juce::SystemStats;
+
+    juce::String s;
+    s << "## System specification\n\n";
+    s << valueLine ("Device", deviceName());
+    s << valueLine ("User name", SS::getLogonName());
+    s << valueLine ("CPU vendor", SS::getCpuVendor());
+    s << valueLine ("CPU cores", juce::String (SS::getNumCpus()));
+    s << valueLine ("CPU speed", juce::String (SS::getCpuSpeedInMegahertz()));
+    s << valueLine ("Memory size", juce::String (SS::getMemorySizeInMegabytes() + 1));
+    s << valueLine ("Page size", juce::String (SS::getPageSize()));
+    s << valueLine ("OS", SS::getOperatingSystemName() + (SS::isOperatingSystem64Bit() ? " 64bit" : " 32bit"));
+
+    switch (juce::PluginHostType::getPluginLoadedAs())
+    {
+        case juce::AudioProcessor::wrapperType_VST: s << "Plugin Format: **VST**  " << lineEnd; break;
+        case juce::AudioProcessor::wrapperType_AudioUnit: s << "Plugin Format: **AU**  " << lineEnd; break;
+        case juce::AudioProcessor::wrapperType_AAX: s << "Plugin Format: **AAX**  " << lineEnd; break;
+        default: break;
+    }
+
+    const juce::PluginHostType host;
+    s << valueLine ("Host", host.getHostDescription());
+    s << valueLine ("Host Path", juce::PluginHostType::getHostPath());
+    s << "Process bit architecture: **" << (sizeof (void*) == 8 ? "64 bit" : "32 bit") << "**  " << lineEnd;
+    s << valueLine ("Sandboxed", " No");
+    s << lineEnd;
+    return s;
+}
+
+// ---------------------------------------------------------------------------------- control
+
+void DebugLogger::addListener (Listener* l)
+{
+    const juce::ScopedLock sl (listenerLock);
+
+    if (l != nullptr && ! listeners.contains (l))
+        listeners.add (l);
+}
+
+void DebugLogger::removeListener (Listener* l)
+{
+    const juce::ScopedLock sl (listenerLock);
+    listeners.removeAllInstancesOf (l);
+}
+
+template <class Callback>
+void DebugLogger::callListeners (Callback&& c)
+{
+    juce::Array<juce::WeakReference<Listener>> toTell;
+
+    {
+        const juce::ScopedLock sl (listenerLock);
+        listeners.removeIf ([] (const juce::WeakReference<Listener>& r) { return r.get() == nullptr; });
+        toTell = listeners;
+    }
+
+    // Outside the lock: a listener may remove itself.
+    for (auto& l : toTell)
+        if (auto* listener = l.get())
+            c (*listener);
+}
+
+juce::File DebugLogger::getLogFolder() const
+{
+    auto folder = FrontendHandler::getAppDataDirectory().getChildFile ("Logs");
+
+    if (! folder.isDirectory())
+        folder.createDirectory();
+
+    return folder;
+}
+
+juce::File DebugLogger::getLogFile() const
+{
+    const auto folder = getLogFolder();
+    auto f = folder.getChildFile ("Debuglog.txt");
+
+    for (int n = 2; f.exists() && n < 100000; ++n)
+        f = folder.getChildFile ("Debuglog (" + juce::String (n) + ").txt");
+
+    return f;
+}
+
+void DebugLogger::showLogFolder() const
+{
+    reveal (getLogFolder());
+}
+
+void DebugLogger::setFileRevealer (std::function<void (const juce::File&)> r)
+{
+    revealer() = std::move (r);
+}
+
+void DebugLogger::reveal (const juce::File& f)
+{
+    if (revealer())
+        revealer() (f);
+    else
+        f.revealToUser();
+}
+
+void DebugLogger::startLogging()
+{
+    logFile = getLogFile();
+    enabled.store (true);
+    logFile.create();
+
+    errorCount.store (0);
+    callbackIndex.store (0);
+    lastSampleRate = -1.0;
+    lastBlockSize = -1;
+    startTime.store (juce::Time::getMillisecondCounterHiRes());
+
+    if (auto out = std::unique_ptr<juce::FileOutputStream> (logFile.createOutputStream (16384)); out != nullptr && out->openedOk())
+    {
+        out->writeText (getHeader(), false, false, nullptr);
+        out->writeText (getSystemSpecification(), false, false, nullptr);
+    }
+
+    startTimer (200);
+    callListeners ([] (Listener& l) { l.loggingStarted(); });
+}
+
+void DebugLogger::stopLogging()
+{
+    enabled.store (false);
+    stopTimer();
+    callListeners ([] (Listener& l) { l.loggingStopped(); });
+}
+
+void DebugLogger::toggleLogging()
+{
+    if (isLogging())
+        stopLogging();
+    else
+        startLogging();
+}
+
 bool DebugLogger::isLogging() const noexcept
 {
-    return enabled.load() && numPending.load() < errorCap && errorCount.load() < errorCap;
+    return enabled.load() && errorCount.load() < errorCap;
 }
 
 void DebugLogger::setWarningLevel (int level)
@@ -129,124 +401,198 @@ void DebugLogger::setWarningLevel (int level)
     warningLevel.store (level);
 }
 
-void DebugLogger::logPerformanceWarning (int location, float percentage, float average, float limit,
-                                         SuspendableProcessor* p) noexcept
+juce::String DebugLogger::getErrorStatusText() const
 {
-    if (! isLogging())
+    return "# Errors: " + juce::String (errorCount.load()) + ", Last Error Type: " + lastErrorType;
+}
+
+double DebugLogger::getCurrentTimestamp() const noexcept
+{
+    return (juce::Time::getMillisecondCounterHiRes() - startTime.load()) * 0.001;
+}
+
+// ------------------------------------------------------------------------------------ flush
+
+void DebugLogger::timerCallback()
+{
+    flush();
+}
+
+std::vector<std::unique_ptr<DebugLogger::Message>> DebugLogger::takeQueuedRecords()
+{
+    std::vector<Failure> failures;
+    std::vector<StringMessage> strings;
+    std::vector<Event> events;
+    std::vector<PerformanceWarning> warnings;
+    std::vector<AudioSettingChange> settings;
+    std::vector<ParameterChange> parameters;
+
+    drainInto (failureQueue, failures);
+
+    {
+        const juce::ScopedLock sl (stringLock);
+        strings.swap (stringQueue);
+        stringQueue.reserve (256);
+    }
+
+    drainInto (eventQueue, events);
+    drainInto (warningQueue, warnings);
+    drainInto (settingQueue, settings);
+
+    {
+        const juce::ScopedLock sl (queueLock);
+        parameters.swap (parameterQueue);
+    }
+
+    messageNumber.store (0);
+
+    std::vector<std::unique_ptr<Message>> records;
+    records.reserve (failures.size() + strings.size() + events.size() + warnings.size() + settings.size() + parameters.size());
+
+    auto append = [&records] (auto& list)
+    {
+        using Record = typename std::decay_t<decltype (list)>::value_type;
+
+        for (auto& r : list)
+            records.push_back (std::make_unique<Record> (std::move (r)));
+    };
+
+    append (warnings);
+    append (events);
+    append (failures);
+    append (strings);
+    append (settings);
+    append (parameters);
+    return records;
+}
+
+void DebugLogger::flush()
+{
+    const auto records = takeQueuedRecords();
+
+    if (records.empty())
         return;
 
-    PerformanceWarning w;
-    w.location = location;
-    w.percentage = percentage;
-    w.averagePercentage = average;
-    w.limit = limit;
-    w.processor = p;
+    int numErrors = 0;
+    juce::String lastFailure;
 
-    if (warningQueue.try_enqueue (std::move (w)))
-        numPending.fetch_add (1);
+    for (const auto& r : records)
+    {
+        if (auto* f = dynamic_cast<const Failure*> (r.get()))
+        {
+            ++numErrors;
+            lastFailure = getFailureTypeName (f->failureType);
+        }
+        else if (dynamic_cast<const PerformanceWarning*> (r.get()) != nullptr)
+            ++numErrors;
+    }
+
+    // A file that cannot be written loses this batch; logging goes on.
+    if (std::unique_ptr<juce::FileOutputStream> out (logFile == juce::File() ? nullptr : logFile.createOutputStream (512));
+        out != nullptr && out->openedOk())
+    {
+        for (const auto& r : records)
+        {
+            out->writeText (r->toString (-1), false, false, nullptr);
+            out->writeText (lineEnd, false, false, nullptr);
+
+            if (r->hasStackTrace())
+                if (auto* f = dynamic_cast<const Failure*> (r.get()); f != nullptr && f->stackTrace.isNotEmpty())
+                {
+                    juce::String block;
+                    block << "#### Stack back trace" << lineEnd << lineEnd << "```" << lineEnd << f->stackTrace << "```"
+                          << lineEnd << lineEnd;
+                    out->writeText (block, false, false, nullptr);
+                }
+        }
+    }
+
+    if (numErrors > 0)
+    {
+        if (lastFailure.isNotEmpty())
+            lastErrorType = lastFailure;
+
+        callListeners ([] (Listener& l) { l.errorsDetected(); });
+        errorCount.fetch_add (numErrors);
+    }
 }
 
-void DebugLogger::logMessage (const juce::String& text)
-{
-    const juce::ScopedLock sl (stringLock);
-    stringQueue.add (text);
-}
+// --------------------------------------------------------------------------------- records in
 
-juce::Array<DebugLogger::PerformanceWarning> DebugLogger::popPerformanceWarnings()
+template <class Record>
+Record DebugLogger::makeRecord (int location, SuspendableProcessor* p, const juce::String& recordId) noexcept
 {
-    auto taken = drain (warningQueue, numPending);
-    errorCount.fetch_add (taken.size());
-    return taken;
-}
-
-juce::StringArray DebugLogger::popMessages()
-{
-    const juce::ScopedLock sl (stringLock);
-    auto result = stringQueue;
-    stringQueue.clear();
-    return result;
-}
-juce::Array<DebugLogger::Failure> DebugLogger::popFailures()
-{
-    auto taken = drain (failureQueue, numPending);
-    errorCount.fetch_add (taken.size());
-    return taken;
+    Record r;
+    r.number = messageNumber.fetch_add (1);
+    r.callbackIndex = callbackIndex.load();
+    r.timestamp = getCurrentTimestamp();
+    r.id = recordId;
+    r.processor = p;
+    r.location = location;
+    return r;
 }
 
 void DebugLogger::pushFailure (Failure&& f) noexcept
 {
-    if (failureQueue.try_enqueue (std::move (f)))
-        numPending.fetch_add (1);
+    // Full: the record is dropped rather than the audio thread waiting or allocating.
+    failureQueue.try_enqueue (std::move (f));
 }
 
-bool DebugLogger::checkSampleData (SuspendableProcessor* p, int location, bool isRightChannel, const float* data,
-                                   int numSamples) noexcept
-{
-    if (! isLogging() || data == nullptr)
-        return true;
-
-    int numOutOfRange = 0;
-    float extreme = 0.0f;
-
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const auto v = data[i];
-
-        // A NaN compares false both ways; it counts as out of range too.
-        if (! (v <= 32.0f && v >= -32.0f))
-        {
-            ++numOutOfRange;
-
-            if (! (std::abs (v) <= std::abs (extreme)))
-                extreme = v;
-        }
-    }
-
-    if (numOutOfRange == 0)
-        return true;
-
-    Failure f;
-    f.kind = Failure::SampleDataOutOfRange;
-    f.location = location;
-    f.isRightChannel = isRightChannel;
-    f.extremeValue = extreme;
-    f.processor = p;
-    pushFailure (std::move (f));
-    return false;
-}
-
-void DebugLogger::logAudioSettingChange (int kind, double oldValue, double newValue)
+void DebugLogger::checkAudioSettings (double sampleRate, int blockSize) noexcept
 {
     if (! isLogging())
         return;
 
-    Failure f;
-    f.kind = Failure::AudioSettingChange;
-    f.settingKind = kind;
-    f.oldValue = oldValue;
-    f.newValue = newValue;
-    pushFailure (std::move (f));
+    callbackIndex.fetch_add (1);
+    lastFailureLocation.store (0);
+
+    const auto previousRate = lastSampleRate.load();
+
+    if (sampleRate != previousRate || std::isnan (sampleRate) || std::isnan (previousRate))
+    {
+        logAudioSettingChange ((int) FailureType::SampleRateChange, previousRate, sampleRate);
+        lastSampleRate.store (sampleRate);
+    }
+
+    if (const auto previousSize = lastBlockSize.load(); blockSize != previousSize)
+    {
+        logAudioSettingChange ((int) FailureType::BufferSizeChange, (double) previousSize, (double) blockSize);
+        lastBlockSize.store (blockSize);
+    }
 }
 
-void DebugLogger::checkPriorityInversion (const juce::CriticalSection& lockToCheck) noexcept
+void DebugLogger::logAudioSettingChange (int kind, double oldValue, double newValue) noexcept
+{
+    if (! isLogging())
+        return;
+
+    auto r = makeRecord<AudioSettingChange> (MainRenderCallback, nullptr, {});
+    r.kind = kind;
+    r.oldValue = oldValue;
+    r.newValue = newValue;
+    settingQueue.try_enqueue (std::move (r));
+}
+
+void DebugLogger::checkPriorityInversion (const juce::CriticalSection& audioLock) noexcept
 {
     if (! isLogging())
         return;
 
     // A lock the calling thread can enter at once is either free or its own.
-    if (lockToCheck.tryEnter())
+    if (audioLock.tryEnter())
     {
-        lockToCheck.exit();
+        audioLock.exit();
         return;
     }
 
-    Failure f;
-    f.kind = Failure::PriorityInversion;
+    auto f = makeRecord<Failure> (MainRenderCallback, nullptr, {});
+    f.failureType = (int) FailureType::PriorityInversion;
+    f.callbackIndex = callbackIndex.load() - 1;
+    f.stackTrace = mc.getLastLockBacktrace();
     pushFailure (std::move (f));
 }
 
-void DebugLogger::checkPriorityInversion (juce::SpinLock& lockToCheck, SuspendableProcessor* p,
-                                          const juce::Identifier& id) noexcept
+void DebugLogger::checkPriorityInversion (juce::SpinLock& lockToCheck, SuspendableProcessor* p, const juce::String& id) noexcept
 {
     if (! isLogging())
         return;
@@ -257,11 +603,8 @@ void DebugLogger::checkPriorityInversion (juce::SpinLock& lockToCheck, Suspendab
         return;
     }
 
-    Failure f;
-    f.kind = Failure::PriorityInversion;
-    f.location = DspInstanceRendering;
-    f.id = id;
-    f.processor = p;
+    auto f = makeRecord<Failure> (DspInstanceRendering, p, id);
+    f.failureType = (int) FailureType::PriorityInversion;
     pushFailure (std::move (f));
 }
 
@@ -270,22 +613,227 @@ void DebugLogger::checkAssertion (SuspendableProcessor* p, int location, bool co
     if (condition || ! isLogging())
         return;
 
-    Failure f;
-    f.kind = Failure::Assertion;
-    f.location = location;
-    f.newValue = value;
-    f.processor = p;
+    auto f = makeRecord<Failure> (location, p, {});
+    f.failureType = (int) FailureType::Assertion;
+    f.value = value;
     pushFailure (std::move (f));
+}
+
+bool DebugLogger::checkSampleData (SuspendableProcessor* p, int location, bool isRightChannel, const float* data,
+                                   int numSamples) noexcept
+{
+    return checkSampleData (p, location, isRightChannel, data, numSamples, {});
+}
+
+bool DebugLogger::checkSampleData (SuspendableProcessor* p, int location, bool isRightChannel, const float* data,
+                                   int numSamples, const juce::String& id) noexcept
+{
+    if (! isLogging() || data == nullptr || numSamples <= 0)
+        return true;
+
+    float maximum = -std::numeric_limits<float>::infinity();
+    float minimum = std::numeric_limits<float>::infinity();
+    int numAbove = 0, numBelow = 0, numNaN = 0;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto v = data[i];
+
+        if (v > 32.0f)
+            ++numAbove;
+        else if (v < -32.0f)
+            ++numBelow;
+        else if (v != v)
+        {
+            // Not a number is no valid sample either; it counts with the samples above.
+            ++numNaN;
+            continue;
+        }
+
+        maximum = juce::jmax (maximum, v);
+        minimum = juce::jmin (minimum, v);
+    }
+
+    int count = 0;
+    double value = 0.0;
+
+    if (numAbove + numNaN > 0)
+    {
+        value = numAbove > 0 ? (double) maximum : std::numeric_limits<double>::quiet_NaN();
+        count += numAbove + numNaN;
+    }
+
+    if (numBelow > 0)
+    {
+        value = minimum;
+        count += numBelow;
+    }
+
+    if (count == 0)
+        return true;
+
+    lastFailureLocation.store (location);
+
+    auto f = makeRecord<Failure> (location, p, id);
+    f.failureType = (int) (isRightChannel ? (count == 1 ? FailureType::ClickRight : FailureType::BurstRight)
+                                          : (count == 1 ? FailureType::ClickLeft : FailureType::BurstLeft));
+    f.value = value;
+    pushFailure (std::move (f));
+    return false;
 }
 
 void DebugLogger::logEvents (const OvraEventBuffer& events) noexcept
 {
-    if (! isLogging() || events.isEmpty())
+    if (! isLogging())
         return;
 
-    Failure f;
-    f.kind = Failure::EventLog;
-    f.numEvents = events.getNumUsed();
-    pushFailure (std::move (f));
+    for (int i = 0; i < events.getNumUsed(); ++i)
+    {
+        const auto& e = events.getEvent (i);
+
+        if (e.isAftertouch())
+            continue;
+
+        auto r = makeRecord<Event> (MainRenderCallback, nullptr, {});
+        r.timestamp = 0.0;
+        r.event = e;
+        eventQueue.try_enqueue (std::move (r));
+    }
+}
+
+void DebugLogger::logPerformanceWarning (int location, float peak, float average, float limit, SuspendableProcessor* p) noexcept
+{
+    if (! isLogging())
+        return;
+
+    auto w = makeRecord<PerformanceWarning> (location, p, {});
+    w.peak = peak;
+    w.average = average;
+    w.limit = limit;
+    w.voiceAmount = mc.getNumActiveVoices();
+    warningQueue.try_enqueue (std::move (w));
+}
+
+void DebugLogger::logParameterChange (SuspendableProcessor*, const juce::String& componentName, const juce::var& value)
+{
+    if (! isLogging() || componentName.isEmpty())
+        return;
+
+    auto r = makeRecord<ParameterChange> (Empty, nullptr, componentName);
+    r.value = value;
+
+    const juce::ScopedLock sl (queueLock);
+
+    for (auto& queued : parameterQueue)
+    {
+        if (queued.id == componentName)
+        {
+            // One line per control and flush: the last value, with the number of the first.
+            queued.callbackIndex = r.callbackIndex;
+            queued.location = r.location;
+            queued.timestamp = r.timestamp;
+            queued.processor = r.processor;
+            queued.value = r.value;
+            return;
+        }
+    }
+
+    parameterQueue.push_back (std::move (r));
+}
+
+void DebugLogger::logMessage (const juce::String& text)
+{
+    auto r = makeRecord<StringMessage> (Empty, nullptr, {});
+    r.text = text;
+
+    const juce::ScopedLock sl (stringLock);
+    stringQueue.push_back (std::move (r));
+}
+
+// ------------------------------------------------------------------------------- audio dump
+
+void DebugLogger::requestAudioDump()
+{
+    if (dumpPosition.load() != -1)
+        return;
+
+    auto rate = outputSampleRate.load();
+
+    if (! (rate > 0.0))
+        rate = mc.getSampleRate() > 0.0 ? mc.getSampleRate() : 44100.0;
+
+    {
+        const juce::ScopedLock sl (dumpLock);
+        dumpBuffer.setSize (2, juce::jlimit (1, 192000 * 4, juce::roundToInt (rate)));
+        dumpBuffer.clear();
+    }
+
+    // The buffer is ready before the audio thread can see a position to write at.
+    dumpPosition.store (0, std::memory_order_release);
+    callListeners ([] (Listener& l) { l.audioDumpChanged (true); });
+    dumper->watch();
+}
+
+void DebugLogger::writeToAudioDump (const juce::AudioBuffer<float>& output, int numSamples, double sampleRate) noexcept
+{
+    outputSampleRate.store (sampleRate, std::memory_order_relaxed);
+
+    const int position = dumpPosition.load (std::memory_order_acquire);
+
+    if (position < 0 || output.getNumChannels() == 0 || numSamples <= 0)
+        return;
+
+    const int length = dumpBuffer.getNumSamples();
+    const int toCopy = juce::jmin (numSamples, output.getNumSamples(), length - position);
+
+    for (int c = 0; c < 2; ++c)
+        dumpBuffer.copyFrom (c, position, output, juce::jmin (c, output.getNumChannels() - 1), 0, toCopy);
+
+    const int next = position + toCopy;
+    dumpPosition.store (next >= length ? -2 : next, std::memory_order_release);
+}
+
+void DebugLogger::writeAudioDump()
+{
+    if (dumpPosition.load (std::memory_order_acquire) != -2)
+        return;
+
+    const auto target = juce::File::getSpecialLocation (juce::File::userDesktopDirectory).getChildFile ("OVRA_One_Second_Dump.wav");
+    bool written = false;
+    target.getParentDirectory().createDirectory();
+
+    {
+        const juce::ScopedLock sl (dumpLock);
+
+        // Written beside the old dump and moved over it: a desktop that cannot be written keeps
+        // the older dump whole.
+        juce::TemporaryFile temporary (target);
+        auto stream = std::make_unique<juce::FileOutputStream> (temporary.getFile(), 16384);
+
+        if (stream->openedOk())
+        {
+            juce::WavAudioFormat wav;
+            std::unique_ptr<juce::AudioFormatWriter> writer (
+                wav.createWriterFor (stream.get(), outputSampleRate.load() > 0.0 ? outputSampleRate.load() : 44100.0,
+                                     juce::AudioChannelSet::stereo(), 24, {}, 0));
+
+            if (writer != nullptr)
+            {
+                stream.release();
+                written = writer->writeFromAudioSampleBuffer (dumpBuffer, 0, dumpBuffer.getNumSamples());
+                writer.reset();
+                written = written && temporary.overwriteTargetFileWithTemporary();
+            }
+        }
+
+        dumpBuffer = juce::AudioSampleBuffer (2, 0);
+    }
+
+    dumpPosition.store (-1, std::memory_order_release);
+
+    if (written)
+        reveal (target);
+
+    callListeners ([] (Listener& l) { l.audioDumpChanged (false); });
 }
 } // namespace ovra

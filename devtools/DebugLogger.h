@@ -1,65 +1,158 @@
 #pragma once
 
+#include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>
+#include <juce_events/juce_events.h>
 
+#include "vq_core/events/OvraEvent.h"
 #include "vq_core/threading/FaultRecorder.h"
 
 #include <concurrentqueue/concurrentqueue.h>
 
 #include <atomic>
+#include <functional>
+#include <memory>
+#include <vector>
 
 namespace ovra
 {
+class Dispatchable;
 class MainController;
 class OvraEventBuffer;
 class SuspendableProcessor;
 
-/** Records what goes wrong inside the running engine while it is switched on. One member of the
-    main controller; it starts switched off.
+/** Records what goes wrong or changes inside the running engine while it is switched on: audio
+    out of range, locks the audio thread found taken, failed assertions, stages that overran their
+    share of the block, changed audio settings, each callback's MIDI events, changes of the front
+    interface's controls and free text. One member of the main controller (its fault recorder,
+    made through the creator registerDebugLogger installs); it starts switched off.
 
-    This is the logger's core: the recording switch with its cap, the warning level, the location
-    table and the queues that the audio code feeds. The log file, its timer and the other records
-    come with the developer tools. The core knows it as its fault recorder, made through the
-    creator registerDebugLogger installs. */
-class DebugLogger final : public FaultRecorder
+    The audio thread hands its records to lock-free queues that reserve their room up front, so
+    it never waits and never allocates (a record that finds its queue full is dropped); a 200 ms
+    timer on the message thread writes the queued records into a markdown file in the "Logs"
+    folder of the application data. Logging stops taking records (text excepted) once 200
+    failures and performance warnings have been written since it started. */
+class DebugLogger final : public FaultRecorder,
+                          private juce::Timer
 {
 public:
-    /** A stage that overran its share of the block. */
-    struct PerformanceWarning
+    /** What a Failure or an AudioSettingChange is about. */
+    enum class FailureType
     {
-        int location = 0;
-        float percentage = 0.0f;
-        float averagePercentage = 0.0f;
-        float limit = 0.0f;
-        juce::WeakReference<class Dispatchable> processor;
+        Empty = 0,
+        SampleRateChange,
+        Assertion,
+        BufferSizeChange,
+        PerformanceWarning,
+        BurstLeft,
+        BurstRight,
+        ClickLeft,
+        ClickRight,
+        AudioThreadWasLocked,
+        Discontinuity,
+        PriorityInversion,
+        SampleLoadingError,
+        StreamingFailure,
+        SoftBypassFailure,
+        numFailureTypes
     };
 
-    /** A recorded fault of the audio code: a sample check, a priority inversion, a changed audio
-        setting or a block's events. */
-    struct Failure
-    {
-        enum Kind
-        {
-            SampleDataOutOfRange = 0,
-            PriorityInversion,
-            AudioSettingChange,
-            EventLog,
-            Assertion
-        };
+    /** "Unknown failure" outside the table. */
+    static juce::String getFailureTypeName (int type);
 
-        int kind = 0;
+    /** "Unknown Location" outside the table. */
+    static juce::String getLocationName (int location);
+
+    /** One record of the log. Records are values: copies keep every field. */
+    struct Message
+    {
+        virtual ~Message() = default;
+
+        /** Whether a pending stack back-trace is written right after this record. */
+        virtual bool hasStackTrace() const { return false; }
+
+        /** The record's markdown (the writer passes -1). */
+        virtual juce::String toString (int index) const;
+
+        int number = 0;
+        int callbackIndex = 0;
+        double timestamp = 0.0;
+        juce::String id;
+        juce::WeakReference<Dispatchable> processor;
         int location = 0;
-        bool isRightChannel = false;
-        float extremeValue = 0.0f;
-        int settingKind = 0;
+
+    protected:
+        /** "- Time: **t**   / CallbackIndex: **n**  " */
+        juce::String getCallbackIndexLine() const;
+
+        /** "- Location: `processor::id::name`  " (the processor and id only when present). */
+        juce::String getLocationLine() const;
+    };
+
+    struct Failure : Message
+    {
+        bool hasStackTrace() const override { return failureType == (int) FailureType::PriorityInversion; }
+        juce::String toString (int index) const override;
+
+        int failureType = 0;
+        double value = 0.0;
+
+        /** The message thread's last acquisition of the audio lock, for a priority inversion. */
+        juce::String stackTrace;
+    };
+
+    struct StringMessage : Message
+    {
+        juce::String toString (int index) const override;
+        juce::String text;
+    };
+
+    struct Event : Message
+    {
+        juce::String toString (int index) const override;
+        OvraEvent event;
+    };
+
+    struct AudioSettingChange : Message
+    {
+        juce::String toString (int index) const override;
+        int kind = 0;
         double oldValue = 0.0;
         double newValue = 0.0;
-        int numEvents = 0;
-        juce::Identifier id; // the object a module-instance record names (may be empty)
-        juce::WeakReference<class Dispatchable> processor;
     };
 
-    /** Records wait here until they are written; while this many wait, nothing new is recorded. */
+    struct PerformanceWarning : Message
+    {
+        juce::String toString (int index) const override;
+        int voiceAmount = 0;
+        float peak = 0.0f;
+        float average = 0.0f;
+        float limit = 0.0f;
+    };
+
+    struct ParameterChange : Message
+    {
+        juce::String toString (int index) const override;
+        juce::var value;
+    };
+
+    /** Told on the message thread. */
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+        virtual void loggingStarted() {}
+        virtual void loggingStopped() {}
+        /** A flush wrote failures or performance warnings. */
+        virtual void errorsDetected() {}
+        /** Whether an audio dump is being recorded. */
+        virtual void audioDumpChanged (bool isRecording) { juce::ignoreUnused (isRecording); }
+
+    private:
+        JUCE_DECLARE_WEAK_REFERENCEABLE (Listener)
+    };
+
+    /** The failures and warnings written since logging started beyond which only text is taken. */
     static constexpr int errorCap = 200;
 
     explicit DebugLogger (MainController& mc);
@@ -69,93 +162,151 @@ public:
         once at start-up (registerAllModules). */
     static void registerDebugLogger() noexcept;
 
-    /** The name of a location ("Unknown Location" outside the table). */
-    static juce::String getLocationName (int location);
+    // Control (message thread) -----------------------------------------------------------------
 
-    /** Told when recording is switched on or off, on the thread that switches it (the message
-        thread, where listeners are registered). */
-    class Listener
-    {
-    public:
-        virtual ~Listener() = default;
-        virtual void logStatusChanged (bool isLoggingNow) = 0;
-
-    private:
-        JUCE_DECLARE_WEAK_REFERENCEABLE (Listener)
-    };
-
-    /** Message thread. Each listener at most once; held by weak reference. */
-    void addListener (Listener* l);
-    void removeListener (Listener* l);
-
-    /** Switch recording on or off; a change is told to the listeners. startLogging sets the error
-        count back to 0. */
+    /** A new log file (an earlier one is never overwritten), counts reset, the header and the
+        system specification written, the 200 ms flush started. */
     void startLogging();
+
+    /** Stops the flush; what is queued stays for the next start's file. */
     void stopLogging();
 
-    /** Any thread: switched on, with fewer than 200 records waiting and fewer than 200 failures
-        and performance warnings taken out since startLogging. */
+    /** Stops when logging, starts otherwise (also after the error cap). */
+    void toggleLogging();
+
+    /** Switched on with fewer than 200 failures and warnings written since the start. */
     bool isLogging() const noexcept override;
 
     /** The switch itself, whatever the count. */
     bool isEnabled() const noexcept { return enabled.load(); }
 
-    /** The failures and performance warnings taken out of the queues since startLogging. */
     int getErrorCount() const noexcept { return errorCount.load(); }
 
     /** 0 "Low", 1 "Mid", 2 "High" (the default); logs the change. */
     void setWarningLevel (int level);
     int getWarningLevel() const noexcept override { return warningLevel.load(); }
 
-    /** Audio thread: queues a performance warning (lock-free; dropped when the queue is full). */
-    void logPerformanceWarning (int location, float percentage, float average, float limit, SuspendableProcessor* p) noexcept override;
+    void addListener (Listener* l);
+    void removeListener (Listener* l);
 
-    /** Any thread but the audio thread: queues a text, whether or not logging is on. */
-    void logMessage (const juce::String& text) override;
+    /** The "Logs" folder of the application data, created when missing. */
+    juce::File getLogFolder() const;
 
-    /** Audio thread, while logging: counts the samples above +32 or below -32; with any, records
-        a failure for p at location and returns false. */
-    bool checkSampleData (SuspendableProcessor* p, int location, bool isRightChannel, const float* data, int numSamples) noexcept override;
+    /** "Debuglog.txt" in the log folder, or the first free "Debuglog (N).txt" from 2. */
+    juce::File getLogFile() const;
 
-    /** Records a change of the sample rate (kind 0) or block size (kind 1). */
-    void logAudioSettingChange (int kind, double oldValue, double newValue) override;
+    /** The file the current (or last) start writes. */
+    juce::File getCurrentLogFile() const { return logFile; }
 
-    /** Records when the calling thread takes a lock the audio thread is waiting for. */
-    void checkPriorityInversion (const juce::CriticalSection& lockToCheck) noexcept override;
+    void showLogFolder() const;
 
-    /** Audio thread, while logging: tries the spin lock once; when it is taken, records a
-        "PriorityInversion" failure at DspInstanceRendering for p and id; a free lock is freed
-        again. */
-    void checkPriorityInversion (juce::SpinLock& lockToCheck, SuspendableProcessor* p, const juce::Identifier& id) noexcept;
+    /** "# Errors: N, Last Error Type: T". */
+    juce::String getErrorStatusText() const;
 
-    /** Any thread, while logging: records an "Assertion" failure with the location and value when
-        the condition is false. */
+    /** Seconds since logging last started. */
+    double getCurrentTimestamp() const noexcept;
+
+    /** The two blocks a new log file begins with. */
+    static juce::String getHeader();
+    static juce::String getSystemSpecification();
+
+    /** Writes what is queued (the timer's work, also callable at once). */
+    void flush();
+
+    /** Takes every queued record out, in the file's order (warnings, events, failures, texts,
+        settings, parameters) and numbered from 0 again: the first half of a flush. */
+    std::vector<std::unique_ptr<Message>> takeQueuedRecords();
+
+    // Records (each entry point but logMessage does nothing unless isLogging) -------------------
+
+    void checkAudioSettings (double sampleRate, int blockSize) noexcept override;
+    void logAudioSettingChange (int kind, double oldValue, double newValue) noexcept;
+    void checkPriorityInversion (const juce::CriticalSection& audioLock) noexcept override;
+
+    /** Around a DSP module's processing: a taken spin lock is a priority inversion there. */
+    void checkPriorityInversion (juce::SpinLock& lockToCheck, SuspendableProcessor* p, const juce::String& id) noexcept;
+
     void checkAssertion (SuspendableProcessor* p, int location, bool condition, double value) noexcept;
 
-    /** Audio thread, while logging: records the block's events. */
+    /** Samples above +32 or below -32: a click (one sample) or a burst; false when recorded. */
+    bool checkSampleData (SuspendableProcessor* p, int location, bool isRightChannel, const float* data,
+                          int numSamples) noexcept override;
+    bool checkSampleData (SuspendableProcessor* p, int location, bool isRightChannel, const float* data,
+                          int numSamples, const juce::String& id) noexcept;
+
+    /** One record per event but aftertouch. */
     void logEvents (const OvraEventBuffer& events) noexcept override;
 
-    /** Message thread: takes the waiting records out (what the writer would write). */
-    juce::Array<PerformanceWarning> popPerformanceWarnings();
-    juce::StringArray popMessages();
-    juce::Array<Failure> popFailures();
+    void logPerformanceWarning (int location, float peak, float average, float limit, SuspendableProcessor* p) noexcept override;
+
+    /** Message thread: a control of the front interface changed; one record per control and
+        flush, the last value with the first number. */
+    void logParameterChange (SuspendableProcessor* p, const juce::String& componentName, const juce::var& value);
+
+    /** Any thread but the audio thread, whether or not logging is on. */
+    void logMessage (const juce::String& text) override;
+
+    // Audio dump ----------------------------------------------------------------------------------
+
+    /** Message thread: records the next second of the output and writes it to the desktop as
+        "OVRA_One_Second_Dump.wav" (24-bit stereo). Nothing while one is being recorded. */
+    void requestAudioDump();
+    bool isRecordingAudioDump() const noexcept { return dumpPosition.load() != -1; }
+
+    void writeToAudioDump (const juce::AudioBuffer<float>& output, int numSamples, double sampleRate) noexcept override;
+
+    /** The name of the last failure a flush wrote (empty before). */
+    juce::String getLastErrorType() const { return lastErrorType; }
+
+    /** How a written file is shown to the user (the platform's file browser by default). */
+    static void setFileRevealer (std::function<void (const juce::File&)> revealer);
 
 private:
-    MainController& mc;
-    std::atomic<bool> enabled { false };
-    std::atomic<int> warningLevel { 2 };
-    std::atomic<int> numPending { 0 };
-    std::atomic<int> errorCount { 0 };
-    moodycamel::ConcurrentQueue<PerformanceWarning> warningQueue;
-    moodycamel::ConcurrentQueue<Failure> failureQueue { (size_t) errorCap };
+    class RecordDumper;
 
+    void timerCallback() override;
+    template <class Record>
+    Record makeRecord (int location, SuspendableProcessor* p, const juce::String& recordId) noexcept;
     void pushFailure (Failure&& f) noexcept;
-    void setLogging (bool shouldLog);
+    void writeAudioDump();
+    template <class Callback>
+    void callListeners (Callback&& c);
+    static void reveal (const juce::File& f);
+
+    MainController& mc;
+
+    juce::CriticalSection dumpLock;
+    std::atomic<int> dumpPosition { -1 };
+    juce::AudioSampleBuffer dumpBuffer;
+    std::atomic<double> outputSampleRate { 0.0 };
+    std::unique_ptr<RecordDumper> dumper;
+
+    juce::String lastErrorType;
+    std::atomic<int> errorCount { 0 };
+    std::atomic<int> callbackIndex { 0 };
+    std::atomic<int> messageNumber { 0 };
+    std::atomic<double> lastSampleRate { -1.0 };
+    std::atomic<int> lastBlockSize { -1 };
+    std::atomic<int> lastFailureLocation { 0 };
+
+    // Filled by the audio thread and other producers without waiting; emptied by the flush.
+    moodycamel::ConcurrentQueue<Failure> failureQueue;
+    moodycamel::ConcurrentQueue<PerformanceWarning> warningQueue;
+    moodycamel::ConcurrentQueue<AudioSettingChange> settingQueue;
+    moodycamel::ConcurrentQueue<Event> eventQueue;
+
+    juce::CriticalSection queueLock; // the parameter queue (message thread)
+    std::vector<ParameterChange> parameterQueue;
+    juce::CriticalSection stringLock;
+    std::vector<StringMessage> stringQueue;
 
     juce::CriticalSection listenerLock;
     juce::Array<juce::WeakReference<Listener>> listeners;
-    juce::CriticalSection stringLock;
-    juce::StringArray stringQueue;
+
+    juce::File logFile;
+    std::atomic<bool> enabled { false };
+    std::atomic<double> startTime { 0.0 };
+    std::atomic<int> warningLevel { 2 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DebugLogger)
 };

@@ -407,12 +407,7 @@ void CustomSettingsWindow::clearMidiLearn()
 void CustomSettingsWindow::toggleDebugMode()
 {
     // A logger that is switched on but full counts as not logging: the click starts it afresh.
-    auto& logger = getDebugLogger (*mc);
-
-    if (logger.isLogging())
-        logger.stopLogging();
-    else
-        logger.startLogging();
+    getDebugLogger (*mc).toggleLogging();
 }
 
 void CustomSettingsWindow::changeSampleFolder()

@@ -118,9 +118,15 @@ void VoiceCpuBpmComponent::preloadStateChanged (bool isPreloadingNow)
     repaint();
 }
 
-void VoiceCpuBpmComponent::logStatusChanged (bool isLoggingNow)
+void VoiceCpuBpmComponent::loggingStarted()
 {
-    isLogging = isLoggingNow;
+    isLogging = true;
+    repaint();
+}
+
+void VoiceCpuBpmComponent::loggingStopped()
+{
+    isLogging = false;
     repaint();
 }
 

@@ -40,7 +40,8 @@ public:
     int getNumWatchedControllers() const noexcept { return watched.size(); }
 
     void preloadStateChanged (bool isPreloadingNow) override;
-    void logStatusChanged (bool isLoggingNow) override;
+    void loggingStarted() override;
+    void loggingStopped() override;
 
     /** The panic button: every voice of every watched controller is killed. */
     void buttonClicked (juce::Button* b) override;

@@ -245,7 +245,7 @@ void DspInstance::prepareToPlay (double sampleRate, int blockSize)
 void DspInstance::checkSamples (int location, const float* data, int numSamples, bool right) noexcept
 {
     if (debugLogger != nullptr)
-        debugLogger->checkSampleData (processor.get(), location, right, data, numSamples);
+        debugLogger->checkSampleData (processor.get(), location, right, data, numSamples, debugId.toString());
 }
 
 void DspInstance::processBlock (const juce::var& data)
@@ -254,7 +254,7 @@ void DspInstance::processBlock (const juce::var& data)
         throw juce::String (moduleName + ": prepareToPlay must be called before processing buffers.");
 
     if (debugLogger != nullptr && debugLogger->isLogging())
-        debugLogger->checkPriorityInversion (lock, processor.get(), debugId);
+        debugLogger->checkPriorityInversion (lock, processor.get(), debugId.toString());
 
     const juce::SpinLock::ScopedLockType sl (lock);
 

@@ -1,4 +1,6 @@
 #include "scripting/processors/ProcessorWithScriptingContent.h"
+#include "devtools/DebugLogger.h"
+#include "scripting/processors/JavascriptMidiProcessor.h"
 
 #include "scripting/components/ScriptComponentTypes.h"
 #include "scripting/engine/OvraJavascriptEngine.h"
@@ -151,6 +153,13 @@ void ProcessorWithScriptingContent::controlCallback (ScriptComponent* component,
 {
     if (component == nullptr || mainController == nullptr)
         return;
+
+    // A change of the plug-in's own interface goes into the debug log; the record is made on the
+    // message thread only (it allocates).
+    if (auto* js = dynamic_cast<JavascriptMidiProcessor*> (this); js != nullptr && js->isFront())
+        if (auto* logger = dynamic_cast<DebugLogger*> (mainController->getFaultRecorder());
+            logger != nullptr && logger->isLogging() && juce::MessageManager::existsAndIsCurrentThread())
+            logger->logParameterChange (js, component->getName().toString(), value);
 
     const auto kind = mainController->getKillStateHandler().getCurrentThread();
 

@@ -4,6 +4,7 @@
 // Each is refused with its reason, nothing crashes, and no older file is lost. Also a disk that
 // fills up during an extraction: the message names the folder, and the old files stay.
 #include "codec/zorv/ZorvArchiver.h"
+#include "tests/support/DebugLogRecords.h"
 #include "frontend/FrontendProcessor.h"
 #include "frontend/files/FrontendHandler.h"
 #include "frontend/samples/SampleDataImporter.h"
@@ -41,7 +42,7 @@ std::vector<ImageCase> imageCases()
 juce::StringArray refusals (MainController& mc)
 {
     juce::StringArray lines;
-    for (const auto& m : getDebugLogger (mc).popMessages())
+    for (const auto& m : ovra::test::takeLoggedTexts (getDebugLogger (mc)))
         if (m.contains (" was refused: "))
             lines.add (m);
     return lines;
@@ -68,7 +69,7 @@ TEST (DamagedFiles, DamagedImagesBecomeTheMissingImageInThePoolWithAReason)
         SCOPED_TRACE (c.name);
         const auto file = tmp.dir.getChildFile (c.name);
         ASSERT_TRUE (file.replaceWithData (c.bytes.getData(), c.bytes.getSize()));
-        getDebugLogger (mc).popMessages();
+        ovra::test::takeLoggedTexts (getDebugLogger (mc));
 
         const auto handle = pool.loadFromReference (PoolReference (&mc, file.getFullPathName(), PoolFileHandler::Images), 1);
         ASSERT_NE (handle.getData(), nullptr);
@@ -133,7 +134,7 @@ TEST (DamagedFiles, ThePluginStartsWithDamagedPoolDataInItsApplicationDataFolder
     FrontendProcessor p ({}, nullptr, nullptr, new juce::MemoryInputStream (createSampleMapPoolData ({}), true),
                          new juce::MemoryInputStream (createSampleMapPoolData ({}), true), nullptr);
     auto& pools = *p.getFrontendHandler().getPoolCollection();
-    getDebugLogger (p).popMessages();
+    ovra::test::takeLoggedTexts (getDebugLogger (p));
 
     for (const auto& [reference, bytes] : images)
     {

@@ -3,6 +3,7 @@
 // written back when the processor goes, the setters hand back the device manager's error, and the
 // shell takes the editor's size. Inside a host nothing writes device settings.
 #include <gtest/gtest.h>
+#include "tests/support/DebugLogRecords.h"
 
 #include "devtools/DebugLogger.h"
 #include "frontend/FrontendFactory.h"
@@ -148,7 +149,7 @@ FrontendProcessor& frontend (StandaloneProcessor& sp)
 
 juce::StringArray log (StandaloneProcessor& sp)
 {
-    return getDebugLogger (frontend (sp)).popMessages();
+    return ovra::test::takeLoggedTexts (getDebugLogger (frontend (sp)));
 }
 
 TestDevice& device (StandaloneProcessor& sp)

@@ -3,6 +3,7 @@
 // being opened, and the audio-file pool keeping the sound it had, with the file and the reason on
 // the console.
 #include <gtest/gtest.h>
+#include "tests/support/DebugLogRecords.h"
 
 #include "pools/AudioFileCheck.h"
 #include "pools/PoolLoaders.h"
@@ -23,7 +24,7 @@ juce::String consoleLinesWith (test::TestMainController& mc, const juce::String&
 {
     juce::String found;
 
-    for (const auto& m : getDebugLogger (mc).popMessages())
+    for (const auto& m : ovra::test::takeLoggedTexts (getDebugLogger (mc)))
         if (m.contains (text))
             found << m << "\n";
 
@@ -136,7 +137,7 @@ TEST (AudioFileCheck, ThePoolKeepsTheSoundItHadAndNamesTheFileAndTheReason)
         ASSERT_NE (handle.getData(), nullptr);
         const juce::AudioBuffer<float> before (*handle.getData());
         ASSERT_EQ (before.getNumSamples(), 300);
-        getDebugLogger (mc).popMessages();
+        ovra::test::takeLoggedTexts (getDebugLogger (mc));
 
         // The file changes under the same name to hostile bytes, and is loaded again.
         ASSERT_TRUE (file.replaceWithData (c.bytes.getData(), c.bytes.getSize()));
@@ -185,7 +186,7 @@ TEST (AudioFileCheck, FilesThatAreNoRegularFilesAreRefusedUnopenedWithTheirReaso
     test::TestMainController mc;
     test::FolderFileHandler handler { dir };
     AudioSampleBufferPool pool (&mc, &handler);
-    getDebugLogger (mc).popMessages();
+    ovra::test::takeLoggedTexts (getDebugLogger (mc));
 
     for (const auto& c : cases)
     {

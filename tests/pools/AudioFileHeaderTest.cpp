@@ -2,6 +2,7 @@
 // each is refused before anything is allocated for it, with its reason on the console, and a
 // sound file beside them still loads.
 #include <gtest/gtest.h>
+#include "tests/support/DebugLogRecords.h"
 
 #include "pools/PoolLoaders.h"
 #include "tests/pools/PoolTestHelpers.h"
@@ -69,7 +70,7 @@ TEST (AudioFileHeader, TheAudioFilePoolRefusesAHostileFileOnTheConsole)
     test::ScopedTempDir temp;
     test::TestMainController mc;
     test::FolderFileHandler handler { temp.dir };
-    getDebugLogger (mc).popMessages();
+    ovra::test::takeLoggedTexts (getDebugLogger (mc));
 
     const auto file = temp.dir.getChildFile ("liar.wav");
     ASSERT_TRUE (file.replaceWithData (wave (2, 44100, 0xfffffff0u, 4000).getData(), 4000 + 44));
@@ -85,7 +86,7 @@ TEST (AudioFileHeader, TheAudioFilePoolRefusesAHostileFileOnTheConsole)
     }
 
     bool reported = false;
-    for (const auto& m : getDebugLogger (mc).popMessages())
+    for (const auto& m : ovra::test::takeLoggedTexts (getDebugLogger (mc)))
         reported = reported || (m.contains ("liar.wav") && m.contains ("was not loaded"));
 
     EXPECT_TRUE (reported);

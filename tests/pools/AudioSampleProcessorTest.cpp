@@ -2,6 +2,7 @@
 // fresh folder): loading once, unbinding, ranges and loops, reloads, and an audio thread reading
 // the buffer under the file lock while the file changes.
 #include <gtest/gtest.h>
+#include "tests/support/DebugLogRecords.h"
 
 #include "expansions/ExpansionHandler.h"
 #include "pools/AudioSampleProcessor.h"
@@ -115,7 +116,7 @@ TEST_F (ProcessorFixture, ARefusedFileLeavesTheFileBeforeBoundAndPlaying)
 
         SCOPED_TRACE (c.name);
         ASSERT_TRUE (folder.getChildFile (c.name).replaceWithData (c.bytes.getData(), c.bytes.getSize()));
-        getDebugLogger (mc).popMessages();
+        ovra::test::takeLoggedTexts (getDebugLogger (mc));
         player.setLoadedFile ("{AUDIO_FILES}" + juce::String (c.name));
 
         EXPECT_EQ (player.getLoadedFile().getReference().getReferenceString(), "{AUDIO_FILES}a.wav");
@@ -123,7 +124,7 @@ TEST_F (ProcessorFixture, ARefusedFileLeavesTheFileBeforeBoundAndPlaying)
         EXPECT_EQ (player.renderOnce(), before);
         EXPECT_EQ (player.filesChanged, changes);
 
-        const auto console = getDebugLogger (mc).popMessages().joinIntoString ("\n");
+        const auto console = ovra::test::takeLoggedTexts (getDebugLogger (mc)).joinIntoString ("\n");
         EXPECT_TRUE (console.contains (c.name) && console.contains (c.reason)) << console;
     }
 }

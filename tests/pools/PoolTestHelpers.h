@@ -4,6 +4,7 @@
 // pool tells it, for the pool tests.
 
 #include "devtools/DebugLogger.h"
+#include "tests/support/DebugLogRecords.h"
 #include "pools/PoolCollection.h"
 #include "pools/PoolFileHandler.h"
 #include "tests/support/MessageLoop.h"
@@ -140,7 +141,7 @@ inline juce::File writeMidi (const juce::File& file, int numNotes)
 inline juce::StringArray notFoundLines (MainController& mc)
 {
     juce::StringArray lines;
-    for (const auto& m : getDebugLogger (mc).popMessages())
+    for (const auto& m : ovra::test::takeLoggedTexts (getDebugLogger (mc)))
         if (m.endsWith (" wasn't found."))
             lines.add (m);
     return lines;

@@ -2,6 +2,7 @@
 // asynchronous notifications: load modes, entries and handles, messages, the shared cache, the
 // load-all operation and the additional data of each type.
 #include <gtest/gtest.h>
+#include "tests/support/DebugLogRecords.h"
 
 #include <atomic>
 #include <thread>
@@ -22,7 +23,7 @@ struct PoolFixture : public ::testing::Test
 
     PoolReference absolute (const juce::File& f, int type) { return PoolReference (&mc, f.getFullPathName(), type); }
 
-    void SetUp() override { getDebugLogger (mc).popMessages(); }
+    void SetUp() override { ovra::test::takeLoggedTexts (getDebugLogger (mc)); }
 };
 
 TEST_F (PoolFixture, FindOrLoadSharesOneEntryAndDropsItWithTheLastHandle)

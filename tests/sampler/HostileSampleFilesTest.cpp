@@ -3,6 +3,7 @@
 // the headers claim), says which file and why on the console, and the good sample beside them
 // plays.
 #include "devtools/DebugLogger.h"
+#include "tests/support/DebugLogRecords.h"
 #include "sampler/ModulatorSamplerSoundPool.h"
 #include "tests/sampler/SamplerRig.h"
 #include "tests/support/AllocationCounter.h"
@@ -80,7 +81,7 @@ TEST (HostileSampleFiles, AMapOfLyingFilesLoadsWithoutThrowingSizesNothingByThem
     ASSERT_NE (rig.sampler, nullptr);
     std::vector<MapFile> files;
     const auto map = writeHostileMap (rig, files);
-    getDebugLogger (rig.mc).popMessages();
+    ovra::test::takeLoggedTexts (getDebugLogger (rig.mc));
 
     // Whole samples in memory: a header that were believed would size the preload.
     test::ScopedLargestAllocation largest;
@@ -90,7 +91,7 @@ TEST (HostileSampleFiles, AMapOfLyingFilesLoadsWithoutThrowingSizesNothingByThem
 
     ASSERT_EQ (rig.sampler->getNumSamplerSounds(), (int) files.size() + 1);
     juce::String console;
-    for (const auto& m : getDebugLogger (rig.mc).popMessages())
+    for (const auto& m : ovra::test::takeLoggedTexts (getDebugLogger (rig.mc)))
         console << m << "\n";
 
     for (const auto& f : files)

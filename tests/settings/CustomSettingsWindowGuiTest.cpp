@@ -3,6 +3,7 @@
 // component API against a controller that is also the driver, and the sample-folder chooser and
 // messages answered through the modal seam.
 #include <gtest/gtest.h>
+#include "tests/support/DebugLogRecords.h"
 
 #include "devtools/DebugLogger.h"
 #include "frontend/automation/MacroManager.h"
@@ -386,7 +387,7 @@ TEST_F (FormTest, ToggleDebugModeStartsAStoppedOrFullLoggerAndStopsALoggingOne)
     {
         for (int i = 0; i < 100; ++i)
             logger.checkAssertion (nullptr, 0, false, 1.0);
-        logger.popFailures();
+        logger.flush();
     }
     ASSERT_EQ (logger.getErrorCount(), 200);
     ASSERT_TRUE (logger.isEnabled());

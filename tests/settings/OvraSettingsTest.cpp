@@ -1,6 +1,7 @@
 // The settings' conversion functions, the device lists and the settings data over a test
 // controller in a fresh home.
 #include <gtest/gtest.h>
+#include "tests/support/DebugLogRecords.h"
 
 #include "devtools/DebugLogger.h"
 #include "scripting/processors/JavascriptMidiProcessor.h"
@@ -186,7 +187,7 @@ TEST (SettingsData, TheLoadedFilesKeysAndDefaults)
     {
         for (int i = 0; i < 100; ++i)
             logger.checkAssertion (nullptr, 0, false, 1.0);
-        logger.popFailures();
+        logger.flush();
     }
 
     EXPECT_EQ (logger.getErrorCount(), 200);

@@ -680,8 +680,6 @@ private:
 
     juce::ReferenceCountedArray<ExternalScriptFile> externalScriptFiles;
     juce::ValueTree externalScriptData;
-    double lastLoggedSampleRate = 0.0;
-    int lastLoggedBlockSize = 0;
 
     juce::Array<juce::WeakReference<TempoListener>> tempoListeners;
     std::atomic<float> cpuUsage { 0.0f };

@@ -437,22 +437,8 @@ void MainController::processBlockCommon (juce::AudioSampleBuffer& buffer, juce::
 
     auto* const recorder = faultRecorder.get();
 
-    if (recorder != nullptr && recorder->isLogging())
-    {
-        const double sr = sampleRate.load() / oversamplingFactor.load();
-
-        if (sr != lastLoggedSampleRate)
-        {
-            recorder->logAudioSettingChange (1, lastLoggedSampleRate, sr);
-            lastLoggedSampleRate = sr;
-        }
-
-        if (currentBlockSize != lastLoggedBlockSize)
-        {
-            recorder->logAudioSettingChange (3, lastLoggedBlockSize, currentBlockSize);
-            lastLoggedBlockSize = currentBlockSize;
-        }
-    }
+    if (recorder != nullptr)
+        recorder->checkAudioSettings (sampleRate.load() / oversamplingFactor.load(), buffer.getNumSamples());
 
     const juce::ScopedNoDenormals noDenormals;
 
@@ -599,6 +585,9 @@ void MainController::processBlockCommon (juce::AudioSampleBuffer& buffer, juce::
                 buffer.copyFrom (c, 0, internalRenderBuffer, c, 0, numSamples);
         }
     }
+
+    if (recorder != nullptr)
+        recorder->writeToAudioDump (buffer, numSamples, sampleRate.load() / factor);
 
     const double now = juce::Time::getMillisecondCounterHiRes() * 0.001;
     const int processed = processedBlockSize.load();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>
 
 #include <memory>
@@ -81,8 +82,13 @@ public:
     virtual bool checkSampleData (SuspendableProcessor* p, int location, bool isRightChannel, const float* data,
                                   int numSamples) noexcept = 0;
 
-    /** Audio thread, while logging: the sample rate (kind 1) or block size (kind 3) changed. */
-    virtual void logAudioSettingChange (int kind, double oldValue, double newValue) = 0;
+    /** Audio thread, at the start of each audio callback: counts the callback and records a
+        change of the sample rate or of the block size against the last callback's. */
+    virtual void checkAudioSettings (double sampleRate, int blockSize) noexcept = 0;
+
+    /** Audio thread, after each rendered callback: the output, for an audio dump that may be
+        recording. Never waits and never allocates. */
+    virtual void writeToAudioDump (const juce::AudioBuffer<float>& output, int numSamples, double sampleRate) noexcept = 0;
 
     /** Audio thread: whether another thread holds the lock the audio thread is about to take. */
     virtual void checkPriorityInversion (const juce::CriticalSection& lockToCheck) noexcept = 0;

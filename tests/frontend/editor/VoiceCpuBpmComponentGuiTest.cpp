@@ -3,6 +3,7 @@
 // and its timer, the logging tint, the MIDI light and the panic button on a held note; and a
 // picture of the strip with a plotter and the meters for a person to look at.
 #include "tests/support/GuiTestSupport.h"
+#include "tests/support/TestPaths.h"
 #include "tests/ui/look_and_feel/LookAndFeelTestHelpers.h"
 #include "tests/vq_core/main/MainControllerTestHelpers.h"
 
@@ -128,6 +129,7 @@ TEST (VoiceCpuBpmComponent, TheLoggerTintsTheStripWhileItRecords)
     };
 
     const int before = redness();
+    const ovra::test::ScopedHome logHome; // the log file goes into a fresh application-data folder
     getDebugLogger (a.mc).startLogging();
     EXPECT_TRUE (strip.isShowingLogging());
     EXPECT_GT (redness(), before + 50);

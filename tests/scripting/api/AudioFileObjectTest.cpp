@@ -1,4 +1,5 @@
 #include "scripting/api/ScriptDataObjects.h"
+#include "tests/support/DebugLogRecords.h"
 #include "devtools/DebugLogger.h"
 #include "pools/PoolCollection.h"
 #include "pools/PoolFileHandler.h"
@@ -207,7 +208,7 @@ TEST_F (AudioFiles, HostileAndUnreadableFilesLeaveTheFileBeforeAndAreNamedWithTh
     cases.push_back ({ "zero.wav", "is not a regular file" });
     cases.push_back ({ "missing.wav", "does not exist" });
     cases.push_back ({ "../../../../../../../../etc/passwd", "names no file inside its folder" });
-    getDebugLogger (mc).popMessages();
+    ovra::test::takeLoggedTexts (getDebugLogger (mc));
 
     for (const auto& c : cases)
     {
@@ -219,7 +220,7 @@ TEST_F (AudioFiles, HostileAndUnreadableFilesLeaveTheFileBeforeAndAreNamedWithTh
         EXPECT_EQ (file->getNumSamples(), 1000);
         EXPECT_EQ (counter.changes, changes);
 
-        const auto console = getDebugLogger (mc).popMessages().joinIntoString ("\n");
+        const auto console = ovra::test::takeLoggedTexts (getDebugLogger (mc)).joinIntoString ("\n");
         const auto shortName = c.name.fromLastOccurrenceOf ("/", false, false);
         EXPECT_TRUE (console.contains (shortName) && console.contains (c.reason)) << console;
     }

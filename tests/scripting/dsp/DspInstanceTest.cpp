@@ -2,6 +2,8 @@
 // bypass crossfade, the stream operators and the reports to the debug logger.
 
 #include "devtools/DebugLogger.h"
+#include "tests/support/TestPaths.h"
+#include "tests/support/DebugLogRecords.h"
 #include "tests/scripting/dsp/DspTestHelpers.h"
 #include "tests/support/AllocationCounter.h"
 
@@ -262,8 +264,9 @@ TEST (DspInstance, LoggingRecordsAProcessBlockThatFindsTheLockTaken)
 {
     InstanceRig rig;
     rig.module->prepareToPlay (44100.0, 8);
+    const ovra::test::ScopedHome logHome; // the log file goes into a fresh application-data folder
     getDebugLogger (rig.mc).startLogging();
-    getDebugLogger (rig.mc).popFailures();
+    ovra::test::takeLoggedFailures (getDebugLogger (rig.mc));
 
     std::atomic<bool> inside { false };
     PlainTestModule::onSetParameter = [&inside]
@@ -283,9 +286,9 @@ TEST (DspInstance, LoggingRecordsAProcessBlockThatFindsTheLockTaken)
     PlainTestModule::onSetParameter = nullptr;
 
     bool inversion = false;
-    for (const auto& f : getDebugLogger (rig.mc).popFailures())
-        if (f.kind == DebugLogger::Failure::PriorityInversion)
-            inversion = f.location == DebugLogger::DspInstanceRendering && f.id.toString() == "x";
+    for (const auto& f : ovra::test::takeLoggedFailures (getDebugLogger (rig.mc)))
+        if (f.failureType == (int) DebugLogger::FailureType::PriorityInversion)
+            inversion = f.location == DebugLogger::DspInstanceRendering && f.id == "x";
 
     EXPECT_TRUE (inversion);
     EXPECT_EQ (rig.left->getReadPointer()[0], 1.0f);
@@ -293,8 +296,8 @@ TEST (DspInstance, LoggingRecordsAProcessBlockThatFindsTheLockTaken)
     // One buffer instead of two trips the assertion of the script effect's rendering.
     rig.module->processBlock (juce::var (juce::Array<juce::var> { juce::var (rig.left.get()) }));
     bool assertion = false;
-    for (const auto& f : getDebugLogger (rig.mc).popFailures())
-        assertion = assertion || (f.kind == DebugLogger::Failure::Assertion && f.location == DebugLogger::ScriptFXRendering && f.newValue == 165.0);
+    for (const auto& f : ovra::test::takeLoggedFailures (getDebugLogger (rig.mc)))
+        assertion = assertion || (f.failureType == (int) DebugLogger::FailureType::Assertion && f.location == DebugLogger::ScriptFXRendering && f.value == 165.0);
 
     EXPECT_TRUE (assertion);
     getDebugLogger (rig.mc).stopLogging();

@@ -1,4 +1,6 @@
 #include "tests/scripting/processors/ScriptProcessorTestHelpers.h"
+#include "tests/support/TestPaths.h"
+#include "tests/support/DebugLogRecords.h"
 #include "tests/support/AllocationCounter.h"
 
 #include "devtools/DebugLogger.h"
@@ -1081,7 +1083,7 @@ TEST (ScriptMidiProcessor, TheDebugLoggerTimesTheEventCallbacks)
     {
         int n = 0;
 
-        for (auto& w : logger.popPerformanceWarnings())
+        for (auto& w : ovra::test::takeLoggedWarnings (logger))
             if (w.location == DebugLogger::ScriptMidiEventCallback)
                 ++n;
 
@@ -1100,6 +1102,7 @@ TEST (ScriptMidiProcessor, TheDebugLoggerTimesTheEventCallbacks)
     {
         const ScopedPerformanceCheck clearLatch (ScopedPerformanceCheck::getWarnedLocation(), nullptr);
     }
+    const ovra::test::ScopedHome logHome; // the log file goes into a fresh application-data folder
     logger.startLogging();
     t.block (noteOn (62, 0));
     logger.stopLogging();

@@ -1,4 +1,5 @@
 #include "tests/vq_core/threading/ThreadingTestHelpers.h"
+#include "tests/support/DebugLogRecords.h"
 #include "vq_core/threading/LockHelpers.h"
 
 #include "tests/support/MessageLoop.h"
@@ -61,7 +62,7 @@ TEST (SafeLock, NestedRequestsOfOneThreadAreFreeAndOnlyTheOuterReleases)
 TEST (SafeLock, AscendingOrderIsTakenNormally)
 {
     TestController mc;
-    getDebugLogger (mc).popMessages();
+    ovra::test::takeLoggedTexts (getDebugLogger (mc));
 
     SafeLock script (&mc, ScriptLock);
     SafeLock sample (&mc, SampleLock);
@@ -73,7 +74,7 @@ TEST (SafeLock, AscendingOrderIsTakenNormally)
         EXPECT_FALSE (l->wasOutOfOrder());
     }
 
-    EXPECT_TRUE (getDebugLogger (mc).popMessages().isEmpty());
+    EXPECT_TRUE (ovra::test::takeLoggedTexts (getDebugLogger (mc)).isEmpty());
 }
 
 TEST (SafeLock, OutOfOrderRequestsAreRefusedReportedAndStillExclusive)
@@ -89,7 +90,7 @@ TEST (SafeLock, OutOfOrderRequestsAreRefusedReportedAndStillExclusive)
     {
         SCOPED_TRACE (juce::String (c.first) + " then " + juce::String (c.second));
         TestController mc;
-        getDebugLogger (mc).popMessages();
+        ovra::test::takeLoggedTexts (getDebugLogger (mc));
 
         SafeLock outer (&mc, c.first);
         EXPECT_THROW (getLockChecked (&mc, c.second), BadLockException);
@@ -104,7 +105,7 @@ TEST (SafeLock, OutOfOrderRequestsAreRefusedReportedAndStillExclusive)
         EXPECT_TRUE (outer.holdsLock());
         EXPECT_TRUE (isLockedBySameThread (&mc, c.first));
         EXPECT_FALSE (isLockedBySameThread (&mc, c.second));
-        EXPECT_TRUE (getDebugLogger (mc).popMessages().joinIntoString ("\n").contains ("Lock order broken"));
+        EXPECT_TRUE (ovra::test::takeLoggedTexts (getDebugLogger (mc)).joinIntoString ("\n").contains ("Lock order broken"));
     }
 }
 
@@ -150,7 +151,7 @@ TEST (SafeLock, ATeardownUnderTheMessageManagerLockOffTheMessageThreadTakesItsLo
     // As JUCE's VST 3 client on Linux releases the plug-in: the host's thread holds the
     // message-manager lock while the engine stops its workers and empties its tree.
     TestController mc;
-    getDebugLogger (mc).popMessages();
+    ovra::test::takeLoggedTexts (getDebugLogger (mc));
     std::atomic<bool> done { false }, refusedWhileWorkersRun { false }, lockedAfterwards { false };
 
     std::thread host ([&] {
@@ -179,7 +180,7 @@ TEST (SafeLock, ATeardownUnderTheMessageManagerLockOffTheMessageThreadTakesItsLo
     EXPECT_TRUE (lockedAfterwards.load());
 
     // The one refusal above is all: stopping the script thread asks for no lock there.
-    const auto log = getDebugLogger (mc).popMessages().joinIntoString ("\n");
+    const auto log = ovra::test::takeLoggedTexts (getDebugLogger (mc)).joinIntoString ("\n");
     int refusals = 0;
     for (const auto& line : juce::StringArray::fromLines (log))
         refusals += line.contains ("Lock order broken") ? 1 : 0;

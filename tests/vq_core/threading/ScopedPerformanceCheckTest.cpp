@@ -1,4 +1,6 @@
 #include "tests/vq_core/threading/ThreadingTestHelpers.h"
+#include "tests/support/TestPaths.h"
+#include "tests/support/DebugLogRecords.h"
 #include "vq_core/threading/ScopedPerformanceCheck.h"
 
 #include <gtest/gtest.h>
@@ -40,7 +42,7 @@ TEST (ScopedPerformanceCheck, DoesNothingWhileTheLoggerIsOff)
     const int before = ScopedPerformanceCheck::getNumMeasurements (DebugLogger::MainRenderCallback);
     stage (DebugLogger::MainRenderCallback, &mc.root, 1);
     EXPECT_EQ (ScopedPerformanceCheck::getNumMeasurements (DebugLogger::MainRenderCallback), before);
-    EXPECT_TRUE (getDebugLogger (mc).popPerformanceWarnings().isEmpty());
+    EXPECT_TRUE (ovra::test::takeLoggedWarnings (getDebugLogger (mc)).isEmpty());
 }
 
 TEST (ScopedPerformanceCheck, WarnsOnceUntilTheLatchedLocationIsProbedAgain)
@@ -49,31 +51,32 @@ TEST (ScopedPerformanceCheck, WarnsOnceUntilTheLatchedLocationIsProbedAgain)
     useSecondLongBlocks (mc.root);
     auto& logger = getDebugLogger (mc);
     logger.setWarningLevel (2); // tolerance 1
+    const ovra::test::ScopedHome logHome; // the log file goes into a fresh application-data folder
     logger.startLogging();
     clearLatch();
 
     const int before = ScopedPerformanceCheck::getNumMeasurements (DebugLogger::MainRenderCallback);
     stage (DebugLogger::MainRenderCallback, &mc.root, 200); // 20 % of a 70 % budget
-    EXPECT_TRUE (logger.popPerformanceWarnings().isEmpty());
+    EXPECT_TRUE (ovra::test::takeLoggedWarnings (logger).isEmpty());
     EXPECT_EQ (ScopedPerformanceCheck::getNumMeasurements (DebugLogger::MainRenderCallback), before + 1);
 
     stage (DebugLogger::MainRenderCallback, &mc.root, 900);
-    auto warnings = logger.popPerformanceWarnings();
+    auto warnings = ovra::test::takeLoggedWarnings (logger);
     ASSERT_EQ (warnings.size(), 1);
     EXPECT_EQ (warnings[0].location, 1);
-    EXPECT_GT (warnings[0].percentage, 85.0f);
+    EXPECT_GT (warnings[0].peak, 85.0f);
     EXPECT_FLOAT_EQ (warnings[0].limit, 0.7f);
     EXPECT_EQ (warnings[0].processor.get(), static_cast<Dispatchable*> (&mc.root));
     EXPECT_EQ (ScopedPerformanceCheck::getWarnedLocation(), 1);
 
     // another location overruns: latched, so no warning
     stage (DebugLogger::SynthRendering, &mc.root, 400); // budget 0.15
-    EXPECT_TRUE (logger.popPerformanceWarnings().isEmpty());
+    EXPECT_TRUE (ovra::test::takeLoggedWarnings (logger).isEmpty());
 
     // a new probe of location 1 clears the latch; the next overrun warns again
     { ScopedPerformanceCheck reopen (DebugLogger::MainRenderCallback, nullptr); }
     stage (DebugLogger::SynthRendering, &mc.root, 400);
-    warnings = logger.popPerformanceWarnings();
+    warnings = ovra::test::takeLoggedWarnings (logger);
     ASSERT_EQ (warnings.size(), 1);
     EXPECT_EQ (warnings[0].location, (int) DebugLogger::SynthRendering);
     clearLatch();
@@ -91,11 +94,12 @@ TEST (ScopedPerformanceCheck, ToleranceFollowsTheWarningLevelAndADeletedProcesso
 
     TestController mc;
     useSecondLongBlocks (mc.root);
+    const ovra::test::ScopedHome logHome; // the log file goes into a fresh application-data folder
     getDebugLogger (mc).startLogging();
     getDebugLogger (mc).setWarningLevel (0); // tolerance 3: 2.1 of the block for location 1
     clearLatch();
     stage (DebugLogger::MainRenderCallback, &mc.root, 5); // 2.1 s allowed: a loaded machine cannot stretch 5 ms that far
-    EXPECT_TRUE (getDebugLogger (mc).popPerformanceWarnings().isEmpty());
+    EXPECT_TRUE (ovra::test::takeLoggedWarnings (getDebugLogger (mc)).isEmpty());
 
     auto p = std::make_unique<FakeRoot> (&mc);
     useSecondLongBlocks (*p);
@@ -105,6 +109,6 @@ TEST (ScopedPerformanceCheck, ToleranceFollowsTheWarningLevelAndADeletedProcesso
         p.reset();
     }
     EXPECT_EQ (ScopedPerformanceCheck::getNumMeasurements (DebugLogger::Empty), before);
-    EXPECT_TRUE (getDebugLogger (mc).popPerformanceWarnings().isEmpty());
+    EXPECT_TRUE (ovra::test::takeLoggedWarnings (getDebugLogger (mc)).isEmpty());
 }
 } // namespace scopedPerformanceCheckTest

@@ -1,4 +1,5 @@
 #include "tests/vq_core/main/MainControllerTestHelpers.h"
+#include "tests/support/TestPaths.h"
 #include "tests/vq_core/processor/TestProcessorTree.h"
 
 #include "devtools/DebugLogger.h"
@@ -72,6 +73,7 @@ TEST (CoreServices, TheLockProbeNeverLeavesTheAudioLockHeld)
     mc.getLock();
     EXPECT_TRUE (mc.getLastLockBacktrace().isEmpty()); // the logger is off
 
+    const ovra::test::ScopedHome logHome; // the log file goes into a fresh application-data folder
     getDebugLogger (mc).startLogging();
     auto& lock = mc.getLock();
     EXPECT_FALSE (mc.getLastLockBacktrace().isEmpty());

@@ -5,6 +5,7 @@
 // files whose headers lie (tests/support/HostileAudioFiles.h), refused with their reason.
 
 #include "tests/pools/PoolTestHelpers.h"
+#include "tests/support/DebugLogRecords.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/HostileAudioFiles.h"
 #include "tests/vq_modules/effects/EffectTestRig.h"
@@ -362,13 +363,13 @@ TEST_F (ConvolutionFixture, OutOfRangeOutputReachesTheDebugLoggersSampleCheck)
     auto& logger = getDebugLogger (rig->mc);
     logger.startLogging();
     rig->process (constant (block, 10.0f), block); // 10 + 5: in range
-    EXPECT_TRUE (logger.popFailures().isEmpty());
+    EXPECT_TRUE (ovra::test::takeLoggedFailures (logger).isEmpty());
     rig->process (constant (block, 40.0f), block);
     logger.stopLogging();
 
     int fromConvolution = 0;
-    for (const auto& f : logger.popFailures())
-        if (f.kind == DebugLogger::Failure::SampleDataOutOfRange && f.location == DebugLogger::ConvolutionRendering)
+    for (const auto& f : ovra::test::takeLoggedFailures (logger))
+        if ((f.failureType == (int) DebugLogger::FailureType::BurstLeft || f.failureType == (int) DebugLogger::FailureType::BurstRight) && f.location == DebugLogger::ConvolutionRendering)
             ++fromConvolution;
     EXPECT_GT (fromConvolution, 0);
 }
@@ -385,7 +386,7 @@ TEST_F (ConvolutionFixture, HostileFilesAreRefusedWithTheirReasonAndTheOutputSta
         SCOPED_TRACE (c.name);
         const auto file = home.appData().getChildFile ("AudioFiles").getChildFile (c.name);
         ASSERT_TRUE (file.replaceWithData (c.bytes.getData(), c.bytes.getSize()));
-        logger.popMessages();
+        ovra::test::takeLoggedTexts (logger);
 
         fx->setLoadedFile ("{AUDIO_FILES}" + juce::String (c.name));
         rig->process (silence (8 * block), block);
@@ -393,7 +394,7 @@ TEST_F (ConvolutionFixture, HostileFilesAreRefusedWithTheirReasonAndTheOutputSta
 
         juce::String console;
         bool reported = false;
-        for (const auto& m : logger.popMessages())
+        for (const auto& m : ovra::test::takeLoggedTexts (logger))
         {
             console << m << "\n";
             reported = reported || (m.contains (c.reason) && (m.contains (c.name) || m.contains ("impulse was not loaded")));

@@ -1,4 +1,5 @@
 #include "tests/vq_modules/midi_processors/hardcoded/HardcodedTestRig.h"
+#include "tests/support/DebugLogRecords.h"
 #include "devtools/DebugLogger.h"
 #include "tests/support/AllocationCounter.h"
 
@@ -374,7 +375,7 @@ TEST (ChannelFilter, StoredValuesOutsideAChannelAreHeldOrRefusedBeforeAnyIsUsed)
         auto control = state.getChildWithName ("Content").getChildWithProperty ("id", c.control);
         ASSERT_TRUE (control.isValid()) << state.toXmlString();
         control.setProperty ("value", c.stored, nullptr);
-        getDebugLogger (r.mc).popMessages();
+        ovra::test::takeLoggedTexts (getDebugLogger (r.mc));
 
         {
             test::ScopedLargestAllocation largest;
@@ -382,7 +383,7 @@ TEST (ChannelFilter, StoredValuesOutsideAChannelAreHeldOrRefusedBeforeAnyIsUsed)
             EXPECT_LT (largest.get(), (size_t) 1024 * 1024);
         }
 
-        const auto console = getDebugLogger (r.mc).popMessages().joinIntoString ("\n");
+        const auto console = ovra::test::takeLoggedTexts (getDebugLogger (r.mc)).joinIntoString ("\n");
         // The content restore may refuse a NaN before the filter reads it: either line will do.
         const bool named = console.contains ("is not a finite number and was refused") && console.contains (c.control);
         EXPECT_EQ (named, c.reported) << console;

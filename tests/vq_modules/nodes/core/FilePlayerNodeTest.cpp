@@ -4,6 +4,7 @@
 // fewer, no file and a range of length 0, the published position, reset, and a bypassed
 // player.
 #include <gtest/gtest.h>
+#include "tests/support/DebugLogRecords.h"
 
 #include "devtools/DebugLogger.h"
 #include "tests/support/HostileAudioFiles.h"
@@ -151,11 +152,11 @@ TEST (FilePlayerNode, HostileFilesAreRefusedWithTheirReasonAndTheFileBeforePlays
     for (const auto& [name, reason] : files)
     {
         SCOPED_TRACE (name);
-        getDebugLogger (rig.mc).popMessages();
+        ovra::test::takeLoggedTexts (getDebugLogger (rig.mc));
         rig.file (0).loadFile ("{AUDIO_FILES}" + name);
         ovra::test::runMessageLoopFor (20);
 
-        const auto console = getDebugLogger (rig.mc).popMessages().joinIntoString ("\n");
+        const auto console = ovra::test::takeLoggedTexts (getDebugLogger (rig.mc)).joinIntoString ("\n");
         EXPECT_TRUE (console.contains (name) && console.contains (reason)) << console;
         EXPECT_EQ (player->getObject().getCurrentBuffer()->reference, good);
 
