@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+
 #include <random>
 
 namespace MarkdownLayoutTest
@@ -400,22 +400,11 @@ TEST (MarkdownLayout, StyleCopiesAndTheBoldFont)
     EXPECT_FALSE (d.useSpecialBoldFont);
 }
 
-/** Lays the text out and returns the seconds it took (the best of three rounds) and the
-    characters measured. */
-std::pair<double, std::int64_t> layOut (const juce::AttributedString& text, float width)
+/** The characters a layout of the text measured. */
+std::int64_t measuredCharacters (const juce::AttributedString& text, float width)
 {
-    double best = 1.0e9;
-    std::int64_t measured = 0;
-
-    for (int round = 0; round < 3; ++round)
-    {
-        const auto t0 = std::chrono::steady_clock::now();
-        const MarkdownLayout layout (text, width);
-        best = std::min (best, std::chrono::duration<double> (std::chrono::steady_clock::now() - t0).count());
-        measured = layout.getNumMeasuredCharacters();
-    }
-
-    return { best, measured };
+    const MarkdownLayout layout (text, width);
+    return layout.getNumMeasuredCharacters();
 }
 
 TEST (MarkdownLayout, OneLongWordAndManyShortWordsCostLinearTime)
@@ -436,14 +425,13 @@ TEST (MarkdownLayout, OneLongWordAndManyShortWordsCostLinearTime)
         once.append (juce::String::repeatedString (c.unit, c.n), regular (15.0f), juce::Colours::white);
         twice.append (juce::String::repeatedString (c.unit, 2 * c.n), regular (15.0f), juce::Colours::white);
 
-        const auto [t1, m1] = layOut (once, 300.0f);
-        const auto [t2, m2] = layOut (twice, 300.0f);
+        const auto m1 = measuredCharacters (once, 300.0f);
+        const auto m2 = measuredCharacters (twice, 300.0f);
 
-        // Each word is measured once: the count is the characters of the words, not their square.
+        // Each word is measured once: the count is the characters of the words, not their square
+        // (the quadratic measuring took hours for the long word). The times are in bench/ui.
         EXPECT_EQ (m1, c.measuredPerUnit * c.n);
         EXPECT_EQ (m2, 2 * m1);
-        // Generous for a busy machine; the quadratic measuring took hours for the long word.
-        EXPECT_LT (t2, 3.5 * t1 + 0.05) << t1 << " s then " << t2 << " s";
     }
 }
 } // namespace MarkdownLayoutTest
