@@ -103,8 +103,8 @@ public:
     int getCrossfadeChannels() const noexcept { return fadeChannels; }
     int getCrossfadeLength() const noexcept { return fadeLength; }
 
-    /** Fades that found no buffer (a prepare from inside a fade left it too small) and ended at
-        once. */
+    /** Fades that found no buffer and ended at once: their level's buffer was taken by an
+        enclosing fade, or left too small by a prepare that came during a fade. */
     int getNumFadesWithoutBuffer() const noexcept { return numFadesWithoutBuffer; }
 
     /** Applies a bypass state: a ramp towards it from the current gain over the full ramp length,
