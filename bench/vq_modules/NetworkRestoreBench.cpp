@@ -81,8 +81,8 @@ void restore (benchmark::State& state)
                                                    [&] { return restoreOnce (smallState, 1000); });
             const double small = m.peer, large = m.ours;
             const auto label = juce::String (shared ? "one shared ID" : "distinct IDs");
-            std::printf ("RESTORE %s: 1000 gains %.1f ms, 5000 gains %.1f ms, ratio %.2f (goal: at most 5.00)\n", label.toRawUTF8(),
-                         small * 1000.0, large * 1000.0, large / small);
+            std::printf ("RESTORE %s: ours 1000 gains %.1f ms, 5000 gains %.1f ms; goal: 5000 in at most 5.00x the time of 1000; ratio %.2f\n",
+                         label.toRawUTF8(), small * 1000.0, large * 1000.0, large / small);
 
             if (shared && large > 5.0 * small)
                 ovra::bench::missGoal ("vq_modules_bench", "5000 gains sharing one ID restore in more than five times the time of 1000");

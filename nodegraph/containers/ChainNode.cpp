@@ -22,6 +22,10 @@ void ChainNode::prepare (PrepareSpecs specs)
     const ScopedNetworkLock sl (*this);
 
     prepareNodes (specs);
+
+    if (auto* n = getRootNetwork())
+        smoothedProcessor.useScratch (n->getCrossfadeScratch(), getCrossfadeLevel (*this));
+
     smoothedProcessor.prepare (specs);
 }
 
@@ -30,10 +34,8 @@ void ChainNode::process (ProcessBlockData& d)
     auto& w = smoothedProcessor;
     w.applyPendingChanges();
 
-    const auto& buffer = w.bypassBuffer;
-
-    if (w.isRamping() && buffer.getNumSamples() > 0
-        && (d.numSamples > buffer.getNumSamples() || d.numChannels > buffer.getNumChannels()))
+    if (w.isRamping() && w.getCrossfadeLength() > 0
+        && (d.numSamples > w.getCrossfadeLength() || d.numChannels > w.getCrossfadeChannels()))
     {
         numOversizedBlocks.fetch_add (1);
         return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "nodegraph/containers/CrossfadeScratch.h"
 #include "nodegraph/core/NodeGraphIds.h"
 #include "nodegraph/nodes/OvraDspBase.h"
 
@@ -7,6 +8,7 @@
 
 #include <array>
 #include <atomic>
+#include <memory>
 
 namespace vennet
 {
@@ -41,7 +43,8 @@ namespace bypass
     between the unprocessed and the processed signal over "BypassRampTimeMs" (0 to 1000 ms)
     instead of jumping. While the crossfade runs, the object processes a copy of the block in the
     bypass buffer, without the block's events, and the output is dry x (1 - g) + processed x g,
-    with one gain step per sample.
+    with one gain step per sample. A node in a network borrows that buffer from its network's
+    CrossfadeScratch for the length of a fade (useScratch); a wrapper on its own keeps one.
 
     Threads: onPropertyChange may be called on any thread that edits the owner's tree; the change
     waits in a lock-free mailbox and takes effect, in delivery order, at the next prepare, reset,
@@ -63,11 +66,46 @@ public:
         sampleRate = specs.sampleRate;
         updateRampLength();
 
-        if (bypassBuffer.getNumChannels() != specs.numChannels || bypassBuffer.getNumSamples() < specs.blockSize)
-            bypassBuffer.setSize (specs.numChannels, specs.blockSize);
+        // The buffer keeps its length when a prepare asks for less (blocks longer than it are
+        // faded in pieces of that length), and takes the new size when the channels change.
+        if (fadeChannels != specs.numChannels || fadeLength < specs.blockSize)
+        {
+            fadeChannels = juce::jmax (0, specs.numChannels);
+            fadeLength = juce::jmax (0, specs.blockSize);
+        }
+
+        if (scratch != nullptr)
+        {
+            ownBuffer.reset();
+            scratch->reserve (scratchLevel, fadeChannels, fadeLength);
+        }
+        else
+        {
+            if (ownBuffer == nullptr)
+                ownBuffer = std::make_unique<juce::AudioBuffer<float>>();
+
+            ownBuffer->setSize (fadeChannels, fadeLength);
+        }
 
         this->obj.prepare (specs);
     }
+
+    /** From the next prepare on, fades borrow their buffer from the network's scratch at this
+        nesting level (null: the wrapper keeps a buffer of its own). Called before prepare, by
+        the thread that prepares. */
+    void useScratch (CrossfadeScratch::Ptr s, int level) noexcept
+    {
+        scratch = std::move (s);
+        scratchLevel = level;
+    }
+
+    /** The channels and samples of the fade buffer the last prepares asked for (0 before any). */
+    int getCrossfadeChannels() const noexcept { return fadeChannels; }
+    int getCrossfadeLength() const noexcept { return fadeLength; }
+
+    /** Fades that found no buffer and ended at once: their level's buffer was taken by an
+        enclosing fade, or left too small by a prepare that came during a fade. */
+    int getNumFadesWithoutBuffer() const noexcept { return numFadesWithoutBuffer; }
 
     /** Applies a bypass state: a ramp towards it from the current gain over the full ramp length,
         or an immediate switch while there is no ramp length. The same state changes nothing.
@@ -115,8 +153,21 @@ public:
         applyPendingChanges();
 
         // A ramp that started before any prepare has no buffer to crossfade in: it ends at once.
-        if (gain.isSmoothing() && bypassBuffer.getNumSamples() == 0)
+        if (gain.isSmoothing() && fadeLength == 0)
             gain.setCurrentAndTargetValue (gain.getTargetValue());
+
+        juce::AudioBuffer<float>* buffer = nullptr;
+
+        if (gain.isSmoothing())
+        {
+            buffer = scratch != nullptr ? scratch->acquire (scratchLevel, fadeChannels, fadeLength) : ownBuffer.get();
+
+            if (buffer == nullptr)
+            {
+                ++numFadesWithoutBuffer;
+                gain.setCurrentAndTargetValue (gain.getTargetValue());
+            }
+        }
 
         if (! gain.isSmoothing())
         {
@@ -126,12 +177,12 @@ public:
             return;
         }
 
-        const int numChannels = juce::jmin (d.numChannels, bypassBuffer.getNumChannels(), maxChannels);
-        const int pieceLength = bypassBuffer.getNumSamples();
+        const int numChannels = juce::jmin (d.numChannels, fadeChannels, maxChannels);
+        const int pieceLength = fadeLength;
         std::array<float*, maxChannels> wet {};
 
         for (int c = 0; c < numChannels; ++c)
-            wet[(size_t) c] = bypassBuffer.getWritePointer (c);
+            wet[(size_t) c] = buffer->getWritePointer (c);
 
         // A block longer than the buffer is crossfaded in pieces of the buffer's length.
         for (int start = 0; start < d.numSamples; start += pieceLength)
@@ -158,6 +209,9 @@ public:
                 }
             }
         }
+
+        if (scratch != nullptr)
+            scratch->release (scratchLevel);
     }
 
     void processFrame (float* frame, int numChannels)
@@ -188,13 +242,16 @@ public:
         this->obj.reset();
     }
 
-    juce::AudioBuffer<float> bypassBuffer;
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> gain;
     double sampleRate = 44100.0;
     double rampTimeMs = 20.0;
     bool bypassed = false;
 
 private:
+    CrossfadeScratch::Ptr scratch;
+    std::unique_ptr<juce::AudioBuffer<float>> ownBuffer;
+    int scratchLevel = 0, fadeChannels = 0, fadeLength = 0, numFadesWithoutBuffer = 0;
+
     void updateRampLength() noexcept
     {
         // reset (steps) sets the ramp length and ends a running ramp at its target.
@@ -209,10 +266,11 @@ private:
 
     /** Editing threads push (serialised by a spin lock the renderer never takes); the renderer
         drains without a lock. A full queue keeps the latest value of each kind, applied after the
-        queued ones. */
+        queued ones. Eight slots (seven changes in order): every node of a network carries one,
+        and a node rarely sees more than a toggle or two between two blocks. */
     struct Mailbox
     {
-        static constexpr int capacity = 32;
+        static constexpr int capacity = 8;
 
         void push (const Change& c)
         {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "nodegraph/containers/CrossfadeScratch.h"
 #include "nodegraph/core/NodeBase.h"
 #include "nodegraph/core/NodeFactory.h"
 #include "nodegraph/parameters/NodeParameter.h"
@@ -113,6 +114,9 @@ public:
 
     /** Held by edits; the audio entries try-lock it. */
     juce::CriticalSection& getNetworkLock() noexcept { return lock; }
+
+    /** The fade buffers the bypass crossfades of this network's nodes borrow while they fade. */
+    CrossfadeScratch::Ptr getCrossfadeScratch() const noexcept { return crossfadeScratch; }
 
     // ------------------------------------------------------------------------------ nodes
 
@@ -332,6 +336,7 @@ private:
     juce::Array<juce::WeakReference<NodeFactory>> nodeFactories;
     ovra::valuetree::RecursivePropertyListener idListener;
     juce::CriticalSection lock;
+    const CrossfadeScratch::Ptr crossfadeScratch { new CrossfadeScratch() };
     juce::ValueTree data;
     std::array<float*, maxChannels> channelPointers {};
     NodeBase::List nodes;

@@ -66,20 +66,26 @@ NodeBase::Parameter::Parameter (NodeBase* p, const juce::ValueTree& d, juce::Ran
     };
 
     // The range first: the stored value below is held to it.
-    rangeListener.setCallback (data, { PropertyIds::MinValue, PropertyIds::MaxValue }, ovra::valuetree::AsyncMode::Synchronously,
-                               [this] (const juce::Identifier&, const juce::var&) { updateRange(); });
     updateRange();
 
     const double initial = (double) data.getProperty (PropertyIds::Value, 0.0);
     values[0].value.store (holdToRange (std::isfinite (initial) ? initial : 0.0), std::memory_order_relaxed);
 
-    // Both listeners report the stored state at once: "Value" reaches record 0 (and the no-op
-    // setter), "ModulationTarget" arms or disarms the deferred store.
-    valueListener.setCallback (data, { PropertyIds::Value }, ovra::valuetree::AsyncMode::Synchronously,
-                               [this] (const juce::Identifier&, const juce::var& v) { storeVoiceValue ((double) v); });
-
-    modulationTargetListener.setCallback (data, { PropertyIds::ModulationTarget }, ovra::valuetree::AsyncMode::Synchronously,
-                                          [this] (const juce::Identifier&, const juce::var& v) { storeArmed.store (! (bool) v); });
+    // One listener for the range, "Value" and "ModulationTarget" (a restore makes thousands of
+    // parameters, and each listener costs its own registration on the tree). It reports the
+    // stored state at once, in this order: the range again, "Value" to record 0 (and the no-op
+    // setter), then "ModulationTarget", which arms or disarms the deferred store.
+    treeListener.setCallback (data, { PropertyIds::MinValue, PropertyIds::MaxValue, PropertyIds::Value, PropertyIds::ModulationTarget },
+                              ovra::valuetree::AsyncMode::Synchronously,
+                              [this] (const juce::Identifier& id, const juce::var& v)
+                              {
+                                  if (id == PropertyIds::Value)
+                                      storeVoiceValue ((double) v);
+                                  else if (id == PropertyIds::ModulationTarget)
+                                      storeArmed.store (! (bool) v);
+                                  else
+                                      updateRange();
+                              });
 
     // Made once: a restore makes thousands of parameters, and each name looked up in the string
     // pool per parameter was a measurable part of it.
@@ -253,10 +259,10 @@ void NodeBase::Parameter::writeStoredValue()
     if (! storeArmed.load())
         return;
 
-    // The records already hold the value: the parameter's own "Value" listener is left out, so
-    // writing it back does not spread record 0 over voices that hold values of their own.
+    // The records already hold the value: the parameter's own listener is left out, so writing
+    // it back does not spread record 0 over voices that hold values of their own.
     auto* node = parent.get();
-    data.setPropertyExcludingListener (&valueListener, PropertyIds::Value, getValue(), node != nullptr ? node->getUndoManager() : nullptr);
+    data.setPropertyExcludingListener (&treeListener, PropertyIds::Value, getValue(), node != nullptr ? node->getUndoManager() : nullptr);
 }
 
 double NodeBase::Parameter::holdToRange (double v) const noexcept

@@ -147,9 +147,7 @@ private:
     std::atomic<double> highest { std::numeric_limits<double>::infinity() };
     /** The last value a write held to the range that the console has not named yet (NaN: none). */
     std::atomic<double> heldValue { std::numeric_limits<double>::quiet_NaN() };
-    ovra::valuetree::PropertyListener rangeListener;
-    ovra::valuetree::PropertyListener valueListener;
-    ovra::valuetree::PropertyListener modulationTargetListener;
+    ovra::valuetree::PropertyListener treeListener;
     std::atomic<SetterHolder*> callback { nullptr };
     std::atomic<int> activeCalls { 0 };
     ovra::LockFreeUpdater storeUpdater;

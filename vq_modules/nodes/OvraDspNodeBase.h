@@ -154,6 +154,10 @@ public:
         const NodeRenderingThread mark (getRootNetwork());
 
         ModulationSourceNode::prepare (specs);
+
+        if (auto* n = getRootNetwork())
+            wrapper.useScratch (n->getCrossfadeScratch(), getCrossfadeLevel (*this));
+
         wrapper.prepare (specs);
 
         // Values set before the object knew its voices reached only its first voice, and those

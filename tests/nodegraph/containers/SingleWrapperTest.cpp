@@ -270,3 +270,48 @@ TEST (BypassWrapper, OversizedBlocksFadeInPiecesAndWideFramesStopAtSixteenChanne
     EXPECT_EQ (frame[19], 1.0f);
     EXPECT_LT (frame[0], 1.0f);
 }
+
+TEST (BypassWrapper, FadesBorrowTheSharedBufferOfTheirLevelAndJumpWhenItIsTakenOrTooSmall)
+{
+    CrossfadeScratch::Ptr scratch (new CrossfadeScratch());
+    Wrapped w;
+    deliver (w, false);
+    w.useScratch (scratch, 2);
+    w.prepare (specs (1, 64));
+    EXPECT_EQ (scratch->getNumFloats(), 64u) << "only the level asked for holds a buffer";
+
+    // Free: the fade runs in the shared buffer and hands it back.
+    w.setBypassed (true);
+    const auto out = run (w, 0, 64);
+    EXPECT_TRUE (w.isRamping());
+    EXPECT_NEAR (out[10], testSignal (10, 0) * (1.0 - (1.0 - 11 / 882.0) * 0.5), 1e-5);
+    EXPECT_NE (scratch->acquire (2, 1, 64), nullptr);
+
+    scratch->release (2);
+
+    // Taken (by an enclosing fade given the same level), or left too small by a prepare that
+    // came while the level was in use: the fade ends at its target at once, as a fade without
+    // any buffer does, and is counted.
+    for (const bool heldDuringFade : { true, false })
+    {
+        const int level = heldDuringFade ? 2 : 3;
+        scratch->reserve (3, 1, 32);
+        ASSERT_NE (scratch->acquire (level, 1, 32), nullptr);
+
+        Wrapped v;
+        deliver (v, false);
+        v.useScratch (scratch, level);
+        v.prepare (specs (1, 64));
+
+        if (! heldDuringFade)
+            scratch->release (level);
+
+        v.setBypassed (true);
+        const auto o = run (v, 0, 64);
+        const char* what = heldDuringFade ? "taken" : "too small";
+        EXPECT_FALSE (v.isRamping()) << what;
+        EXPECT_EQ (v.getNumFadesWithoutBuffer(), 1) << what;
+        EXPECT_EQ (o[10], (float) testSignal (10, 0)) << what << ": bypassed at once";
+        scratch->release (level);
+    }
+}

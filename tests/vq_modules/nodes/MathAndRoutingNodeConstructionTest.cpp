@@ -204,7 +204,7 @@ TEST (MathAndRoutingNodeConstruction, AMatrixOutsideAnyNodeStartsUnboundWithNoth
     EXPECT_EQ (wrapped.gain.getCurrentValue(), 0.0f);
     EXPECT_EQ (wrapped.gain.getTargetValue(), 0.0f);
     EXPECT_FALSE (wrapped.isRamping());
-    EXPECT_EQ (wrapped.bypassBuffer.getNumChannels(), 0);
+    EXPECT_EQ (wrapped.getCrossfadeChannels(), 0);
     EXPECT_EQ (wrapped.sampleRate, 44100.0);
     EXPECT_EQ (wrapped.rampTimeMs, 20.0);
     EXPECT_FALSE (wrapped.bypassed);

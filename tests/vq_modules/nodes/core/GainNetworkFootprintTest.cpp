@@ -1,6 +1,7 @@
 // What a network of many plain gains costs: the heap a restored and prepared network of 10,000
 // gains holds (no signal history, one voice record per parameter in a network of one voice,
-// method tables shared per script class, no ramp buffer in a gain), and how long a structural edit of a
+// method tables shared per script class, no ramp buffer in a gain, no crossfade buffer of its own
+// in any node, one tree listener per parameter), and how long a structural edit of a
 // 100-gain network keeps the audio entry out (counted by the network's own busy-block counter
 // while a thread renders blocks at the pace of a real device).
 #include <gtest/gtest.h>
@@ -42,7 +43,7 @@ juce::ValueTree stateWithGains (int n)
     return state;
 }
 
-TEST (GainNetworkFootprint, TenThousandRestoredAndPreparedGainsHoldLessThanSeventeenKilobytesEach)
+TEST (GainNetworkFootprint, TenThousandRestoredAndPreparedGainsFitInAHundredMegabytes)
 {
     const auto state = stateWithGains (10000);
     Holder holder;
@@ -54,11 +55,12 @@ TEST (GainNetworkFootprint, TenThousandRestoredAndPreparedGainsHoldLessThanSeven
     network->prepareToPlay (44100.0, 512.0);
     const auto used = heapInUse() - before;
 
-    // The goal is 100 MB; what a gain holds now (its node object, parameters, listeners, tree
-    // and the bypass crossfade's block buffer) comes to about 16 kB, so the check holds that.
+    // What a gain holds: its node object, two parameters, their listeners and its tree; the
+    // crossfade buffers are the network's, a few in all.
     const double megabytes = (double) used / (1024.0 * 1024.0);
     std::printf ("10000 gains: %.1f MB (goal: at most 100 MB)\n", megabytes);
-    EXPECT_LE (megabytes, 170.0);
+    EXPECT_LE (megabytes, 100.0);
+    EXPECT_LE (network->getCrossfadeScratch()->getNumFloats(), (size_t) (4 * 2 * 512));
 }
 
 TEST (GainNetworkFootprint, AStructuralEditOfAHundredGainsKeepsTheAudioEntryOutForLessThanABlock)
