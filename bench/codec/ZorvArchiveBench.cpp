@@ -246,7 +246,7 @@ void ArchiveExtraction (benchmark::State& state)
                  candidates[(size_t) best].configuration.toRawUTF8(), medians.ours * 1000.0, medians.peer * 1000.0,
                  medians.ours / medians.peer, allowedRatio);
     std::printf ("  CPU time: ours %.1f ms on %d threads at most, flac %.1f ms (ratio %.2f)\n", ourCpu * 1000.0,
-                 juce::jlimit (1, 4, juce::SystemStats::getNumCpus() - 1) + 1, peerCpu * 1000.0, ourCpu / juce::jmax (peerCpu, 1.0e-9));
+                 juce::jlimit (1, 8, juce::SystemStats::getNumCpus() / 2) + 1, peerCpu * 1000.0, ourCpu / juce::jmax (peerCpu, 1.0e-9));
     std::printf ("  ours %.1f MB/s, %.0f x real time; flac -d %.1f MB/s, %.0f x real time\n", c.rawMegabytes / medians.ours,
                  c.audioSeconds / medians.ours, c.rawMegabytes / medians.peer, c.audioSeconds / medians.peer);
 

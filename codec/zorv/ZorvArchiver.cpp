@@ -19,6 +19,7 @@ namespace
 {
 constexpr int archiveOutputBufferSize = 16384;
 constexpr int archiveChunkFrames = 262144;
+constexpr juce::int64 maxFlacBytesInMaking = (juce::int64) 512 * 1024 * 1024;
 
 /** Files that are deleted when the guard goes, unless they were moved to their names first. */
 struct TemporaryFiles
@@ -195,9 +196,20 @@ struct ZorvArchiver::Extraction
     std::deque<std::unique_ptr<EntryJob>> pending;
     std::unique_ptr<juce::ThreadPool> pool;
 
+    /** Half the processors, so that the host keeps the other half, at most eight. */
     int getNumWorkers() const
     {
-        return options.numThreads > 0 ? juce::jmin (options.numThreads, 16) : juce::jlimit (1, 4, juce::SystemStats::getNumCpus() - 1);
+        return options.numThreads > 0 ? juce::jmin (options.numThreads, 16) : juce::jlimit (1, 8, juce::SystemStats::getNumCpus() / 2);
+    }
+
+    juce::int64 getFlacBytesInMaking() const
+    {
+        juce::int64 bytes = 0;
+
+        for (const auto& job : pending)
+            bytes += job->flacBytes;
+
+        return bytes;
     }
 };
 
@@ -740,11 +752,17 @@ bool ZorvArchiver::writeEntry (Extraction& x, const juce::String& name, const ju
 
     verbose ("    Verifying " + name);
 
-    // Entries in the making are bounded: at most one waits for a worker while all are busy.
-    if ((int) x.pending.size() > x.getNumWorkers() && ! finishOldest (x))
+    // Entries in the making are bounded: at most one waits for a worker while all are busy, and
+    // together they hold at most so much FLAC data (each builds its monolith in memory, about as
+    // large as its FLAC data, up to gigabytes for a long recording), unless one alone is larger.
+    while (! x.pending.empty()
+           && ((int) x.pending.size() > x.getNumWorkers() || x.getFlacBytesInMaking() + job->flacBytes > maxFlacBytesInMaking))
     {
-        dropAll (x);
-        return false;
+        if (! finishOldest (x))
+        {
+            dropAll (x);
+            return false;
+        }
     }
 
     if (x.pool == nullptr)

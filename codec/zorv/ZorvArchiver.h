@@ -75,8 +75,7 @@ public:
         double* partProgress = nullptr;  ///< read position in the current part file
         double* totalProgress = nullptr; ///< progress over all parts
         /** Entries decoded and encoded at once on workers of the extraction's own pool; 0 takes
-            one less than the processor count, at most four. Any count gives the same files and
-            messages. */
+            half the processor count, at most eight. Any count gives the same files and messages. */
         int numThreads = 0;
     };
 
