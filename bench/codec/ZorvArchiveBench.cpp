@@ -4,9 +4,12 @@
 // cut into eight mono entries, encoded by Debian's `flac` and stored in a three-part archive.
 // Each round extracts the whole archive into fresh monoliths (FLAC decoding and codec encoding,
 // files written) and runs `flac -d` on the eight FLAC files to WAV files; the two alternate, and
-// each prints the median of its rounds. Ours is CPU time of this thread, the peer's CPU time of
-// its processes. The peer decodes to WAV files and to raw files (the two ways it writes its
-// output); the faster of the two is the comparison, after a trial of three rounds each.
+// each prints the median of its rounds. Both are wall-clock time: the extraction decodes entries
+// on a pool of worker threads while it reads the archive, and flac decodes in one thread; the CPU
+// time of each (all threads of this process, all child processes of flac) is printed beside it.
+// The peer decodes to WAV files or raw files, one process per file or one process for all files
+// (the ways it writes its output); the fastest is the comparison, after a trial of three rounds
+// each.
 //
 //   OVRA_BENCH_SF2=<file.sf2>   SoundFont to take the samples from (default: Debian's FluidR3_GM.sf2)
 //   OVRA_BENCH_ROUNDS=<n>       rounds (default 7)
@@ -19,7 +22,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <functional>
 #include <memory>
+
+#include <sys/resource.h>
 
 namespace zorvArchiveBench
 {
@@ -103,6 +109,29 @@ const Corpus& corpus()
     return *c;
 }
 
+/** CPU seconds of every thread of this process so far. */
+double processSeconds()
+{
+    rusage usage {};
+    getrusage (RUSAGE_SELF, &usage);
+    return (double) usage.ru_utime.tv_sec + (double) usage.ru_stime.tv_sec
+           + ((double) usage.ru_utime.tv_usec + (double) usage.ru_stime.tv_usec) * 1.0e-6;
+}
+
+double wallSeconds (const std::function<void()>& work)
+{
+    const auto t0 = juce::Time::getMillisecondCounterHiRes();
+    work();
+    return (juce::Time::getMillisecondCounterHiRes() - t0) * 0.001;
+}
+
+/** The CPU seconds of each timed round, ours or the peer's. */
+std::vector<double>& cpuSeconds (bool ours)
+{
+    static std::vector<double> o, p;
+    return ours ? o : p;
+}
+
 struct NoThread : juce::Thread
 {
     NoThread() : juce::Thread ("Archive bench") {}
@@ -125,18 +154,47 @@ double extractOnce (const Corpus& c)
     options.totalProgress = &total;
 
     bool ok = false;
-    const double seconds = ovra::bench::timed ([&] { ok = archiver.extractArchive (options); });
+    const double cpu0 = processSeconds();
+    const double seconds = wallSeconds ([&] { ok = archiver.extractArchive (options); });
+    cpuSeconds (true).push_back (processSeconds() - cpu0);
     if (! ok)
         failLoudly ("the extraction failed");
     return seconds;
 }
 
-/** The peer's ways of writing what it decodes: a file for each entry either way, as ours does. */
-const char* const flacOutputs[] = { "WAV files", "raw files" };
+/** The peer's ways of writing what it decodes: a file for each entry every way, as ours does. */
+const char* const flacOutputs[] = { "WAV files, one process per file", "raw files, one process per file",
+                                    "WAV files, one process for all files" };
 
 double flacDecodeOnce (const Corpus& c, int output)
 {
     const auto before = ovra::bench::childSeconds();
+    const auto t0 = juce::Time::getMillisecondCounterHiRes();
+
+    if (output == 2)
+    {
+        juce::ChildProcess process;
+        juce::StringArray command { "flac", "-d", "-f", "-s" };
+        for (const auto& f : c.flacFiles)
+            command.add (f.getFullPathName());
+
+        if (! process.start (command, juce::ChildProcess::wantStdErr))
+            failLoudly ("could not start flac (install it with scripts/setup)");
+
+        const auto text = process.readAllProcessOutput();
+        if (! process.waitForProcessToFinish (300000) || process.getExitCode() != 0)
+            failLoudly ("flac -d failed: " + text);
+
+        const double seconds = (juce::Time::getMillisecondCounterHiRes() - t0) * 0.001;
+        for (const auto& f : c.flacFiles)
+            if (! f.withFileExtension ("wav").deleteFile())
+                failLoudly ("flac -d wrote no " + f.withFileExtension ("wav").getFullPathName());
+
+        cpuSeconds (false).push_back (ovra::bench::childSeconds() - before);
+        return seconds;
+    }
+
+    double seconds = 0.0;
 
     for (int e = 0; e < c.flacFiles.size(); ++e)
     {
@@ -153,10 +211,12 @@ double flacDecodeOnce (const Corpus& c, int output)
         const auto output = process.readAllProcessOutput();
         if (! process.waitForProcessToFinish (300000) || process.getExitCode() != 0)
             failLoudly ("flac -d failed: " + output);
+        seconds = (juce::Time::getMillisecondCounterHiRes() - t0) * 0.001; // not the deletion
         wav.deleteFile();
     }
 
-    return ovra::bench::childSeconds() - before;
+    cpuSeconds (false).push_back (ovra::bench::childSeconds() - before);
+    return seconds;
 }
 } // namespace
 
@@ -169,19 +229,24 @@ void ArchiveExtraction (benchmark::State& state)
         candidates.push_back ({ juce::String ("flac -d to ") + output });
     std::printf ("\n");
     const int best = ovra::bench::trialPeers ("flac", candidates, [&] (int output) { return flacDecodeOnce (c, output); },
-                                              "the faster way of writing the decoded entries to files; it always checks the "
+                                              "the fastest way of writing the decoded entries to files; it always checks the "
                                               "MD5 sum of what it decodes, and offers no switch for speed");
+    cpuSeconds (true).clear();
+    cpuSeconds (false).clear();
     const auto medians = ovra::bench::alternate ([&] { return extractOnce (c); }, [&] { return flacDecodeOnce (c, best); });
+    const double ourCpu = ovra::bench::median (cpuSeconds (true)), peerCpu = ovra::bench::median (cpuSeconds (false));
 
     std::printf ("\nsample archive: %d entries, %.1f MB of 16-bit audio (%.0f s), %.1f MB of FLAC in 3 parts\n", numEntries,
                  c.rawMegabytes, c.audioSeconds, (double) c.flacBytes / (1024.0 * 1024.0));
-    // Extraction (decoding and writing monoliths) may take at most the time of the decoder alone.
+    // Extraction (decoding and writing monoliths) may take at most the wall time of the decoder alone.
     constexpr double allowedRatio = 1.0;
     if (! (medians.ours > 0.0) || ! (medians.peer > 0.0))
         failLoudly ("no time measured for the extraction or for flac");
-    std::printf ("RATIO archive extraction vs %s | ours %8.1f ms | peer %8.1f ms | time ratio %5.2f | goal <= %.2f\n",
+    std::printf ("RATIO archive extraction vs %s | ours %8.1f ms | peer %8.1f ms | wall time ratio %5.2f | goal <= %.2f\n",
                  candidates[(size_t) best].configuration.toRawUTF8(), medians.ours * 1000.0, medians.peer * 1000.0,
                  medians.ours / medians.peer, allowedRatio);
+    std::printf ("  CPU time: ours %.1f ms on %d threads at most, flac %.1f ms (ratio %.2f)\n", ourCpu * 1000.0,
+                 juce::jlimit (1, 8, juce::SystemStats::getNumCpus() / 2) + 1, peerCpu * 1000.0, ourCpu / juce::jmax (peerCpu, 1.0e-9));
     std::printf ("  ours %.1f MB/s, %.0f x real time; flac -d %.1f MB/s, %.0f x real time\n", c.rawMegabytes / medians.ours,
                  c.audioSeconds / medians.ours, c.rawMegabytes / medians.peer, c.audioSeconds / medians.peer);
 

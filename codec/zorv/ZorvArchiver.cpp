@@ -6,6 +6,7 @@
 #include "vq_core/notification/text/BoundedJson.h"
 
 #include <atomic>
+#include <deque>
 #include <vector>
 
 #if ! JUCE_WINDOWS
@@ -18,6 +19,7 @@ namespace
 {
 constexpr int archiveOutputBufferSize = 16384;
 constexpr int archiveChunkFrames = 262144;
+constexpr juce::int64 maxFlacBytesInMaking = (juce::int64) 512 * 1024 * 1024;
 
 /** Files that are deleted when the guard goes, unless they were moved to their names first. */
 struct TemporaryFiles
@@ -140,6 +142,45 @@ juce::String writeError (const juce::File& file, const juce::Result& status)
 }
 } // namespace
 
+struct ZorvArchiver::Message
+{
+    bool isStatus = false;
+    juce::String text;
+};
+
+/** One entry whose FLAC data lies complete in its temporary file, made into its monolith's
+    temporary file on a worker. The extraction thread hands it over and takes it back in archive
+    order (finishOldest): until the worker signals done, only the worker touches it, apart from the
+    atomics and the messages that follow it. */
+struct ZorvArchiver::EntryJob
+{
+    EntryJob (juce::Thread& t, const juce::String& n, const juce::File& target) : thread (t), name (n), targetFile (target) {}
+
+    bool shouldStop() const noexcept { return thread.threadShouldExit() || abandoned.load(); }
+
+    void log (bool isStatus, const juce::String& text) { messages.push_back ({ isStatus, text }); }
+
+    /** On the worker: decodes and checks the FLAC data, writing the monolith as it goes. */
+    void run();
+
+    juce::Thread& thread;
+    const juce::String name;
+    const juce::File targetFile;
+    TemporaryFiles temporary;
+    juce::File tmpFlac, tmpMonolith;
+    juce::int64 flacBytes = 0;
+    std::unique_ptr<juce::FileOutputStream> monolithOut; // opened on the extraction thread
+
+    std::vector<Message> messages;   // the worker's, in order
+    std::vector<Message> following;  // the extraction thread's, made after this entry was handed over
+    juce::String error;              // empty when the monolith is complete
+    bool stopped = false;            // the extraction was asked to end while it was made
+
+    std::atomic<double> progress { -1.0 };
+    std::atomic<bool> abandoned { false };
+    juce::WaitableEvent done;
+};
+
 struct ZorvArchiver::Extraction
 {
     const ExtractOptions& options;
@@ -149,8 +190,27 @@ struct ZorvArchiver::Extraction
     std::vector<juce::File> createdFolders;
     int partIndex = 1;
     int numParts = 1;
-    OvraLosslessAudioFormat format; // one per extraction: its block-offset table serves every entry
-    juce::AudioBuffer<float> buffer;
+
+    /** Entries in the making, oldest first. Declared before the pool, so that the pool (which
+        waits for its jobs) goes first. */
+    std::deque<std::unique_ptr<EntryJob>> pending;
+    std::unique_ptr<juce::ThreadPool> pool;
+
+    /** Half the processors, so that the host keeps the other half, at most eight. */
+    int getNumWorkers() const
+    {
+        return options.numThreads > 0 ? juce::jmin (options.numThreads, 16) : juce::jlimit (1, 8, juce::SystemStats::getNumCpus() / 2);
+    }
+
+    juce::int64 getFlacBytesInMaking() const
+    {
+        juce::int64 bytes = 0;
+
+        for (const auto& job : pending)
+            bytes += job->flacBytes;
+
+        return bytes;
+    }
 };
 
 ZorvArchiver::ScopedOutputOpener::ScopedOutputOpener (OutputOpener openerToUse)
@@ -171,12 +231,108 @@ ZorvArchiver::ZorvArchiver (juce::Thread& threadToPoll, Listener* listenerToUse)
 
 ZorvArchiver::~ZorvArchiver() = default;
 
+void ZorvArchiver::status (const juce::String& m)
+{
+    send ({ true, m });
+}
+
+void ZorvArchiver::verbose (const juce::String& m)
+{
+    send ({ false, m });
+}
+
+void ZorvArchiver::send (const Message& m)
+{
+    if (running != nullptr && ! running->pending.empty())
+    {
+        running->pending.back()->following.push_back (m);
+        return;
+    }
+
+    deliver (m);
+}
+
+void ZorvArchiver::deliver (const Message& m)
+{
+    if (listener != nullptr)
+        (m.isStatus ? listener->onStatusMessage (m.text) : listener->onVerboseMessage (m.text));
+}
+
 bool ZorvArchiver::critical (const juce::String& m)
+{
+    // Everything in the making was read before what failed now.
+    if (running != nullptr && ! finishAll (*running))
+        return false;
+
+    return report (m);
+}
+
+bool ZorvArchiver::report (const juce::String& m)
 {
     if (listener != nullptr)
         listener->onCriticalError (m);
 
     return false;
+}
+
+bool ZorvArchiver::finishOldest (Extraction& x)
+{
+    const auto job = std::move (x.pending.front());
+    x.pending.pop_front();
+
+    const auto showProgress = [&]
+    {
+        if (const auto p = job->progress.load(); p >= 0.0)
+            setValue (x.options.progress, p);
+    };
+
+    while (! job->done.wait (20))
+        showProgress();
+
+    showProgress();
+
+    for (const auto& m : job->messages)
+        deliver (m);
+
+    // A listener may ask the extraction to end on one of those messages.
+    if (job->stopped || thread.threadShouldExit())
+        return false;
+
+    if (job->error.isNotEmpty())
+        return report (job->error);
+
+    if (! job->tmpMonolith.moveFileTo (job->targetFile))
+        return report (writeError (job->targetFile, juce::Result::fail ("it cannot be replaced")));
+
+    for (const auto& m : job->following)
+        deliver (m);
+
+    return true;
+}
+
+bool ZorvArchiver::finishAll (Extraction& x)
+{
+    while (! x.pending.empty())
+    {
+        if (! finishOldest (x))
+        {
+            dropAll (x);
+            return false;
+        }
+    }
+
+    return true;
+}
+
+void ZorvArchiver::dropAll (Extraction& x)
+{
+    for (auto& job : x.pending)
+        job->abandoned.store (true);
+
+    for (auto& job : x.pending)
+        job->done.wait (-1);
+
+    x.pending.clear();
 }
 
 juce::String ZorvArchiver::getFlagName (int flag)
@@ -315,8 +471,18 @@ bool ZorvArchiver::extractArchive (const ExtractOptions& options)
     cut = false;
 
     Extraction x { options, nullptr };
-    const bool extracted = extractAll (x);
+    running = &x;
+    bool extracted = extractAll (x);
 
+    // Entries still in the making when the end of the archive was read are finished in order;
+    // after a failure or an exit request they are dropped.
+    if (extracted)
+        extracted = finishAll (x);
+    else
+        dropAll (x);
+
+    running = nullptr;
+    x.pool.reset();
     x.part.reset();
 
     if (! extracted)
@@ -403,6 +569,23 @@ bool ZorvArchiver::extractAll (Extraction& x)
 
         if (! isPlainEntryText (name))
             return critical (readErrorText (x) + ": an entry name holds control characters");
+
+        // What the checks below and the overwrite mode look at on disk may be an entry still in
+        // the making (the same name again, or a folder of one's path): those are finished first.
+        {
+            const auto path = target.getChildFile (name);
+
+            for (const auto& job : x.pending)
+            {
+                if (path == job->targetFile || path.isAChildOf (job->targetFile) || job->targetFile.isAChildOf (path))
+                {
+                    if (! finishAll (x))
+                        return false;
+
+                    break;
+                }
+            }
+        }
 
         if (! isSafeEntryName (name, target))
             return critical (meetsLinkOrSpecialFile (name, target) ? "Refused entry name onto a link or special file: " + name
@@ -521,17 +704,14 @@ bool ZorvArchiver::writeEntry (Extraction& x, const juce::String& name, const ju
     if (! createFolder (x, folder))
         return critical ("File write error: the folder " + folder.getFullPathName() + " cannot be created for " + name);
 
-    const auto targetName = targetFile.getFileName();
-
-    TemporaryFiles temporary;
-    const auto tmpFlac = temporary.add (folder.getNonexistentChildFile ("TmpFlac", ".flac", true));
-    juce::int64 flacBytes = 0;
+    auto job = std::make_unique<EntryJob> (thread, name, targetFile);
+    job->tmpFlac = job->temporary.add (folder.getNonexistentChildFile ("TmpFlac", ".flac", true));
 
     {
-        const auto out = openOutput (tmpFlac);
+        const auto out = openOutput (job->tmpFlac);
 
         if (! out->openedOk())
-            return critical (writeError (tmpFlac, out->getStatus()));
+            return critical (writeError (job->tmpFlac, out->getStatus()));
 
         juce::int64 size = 0;
 
@@ -541,9 +721,9 @@ bool ZorvArchiver::writeEntry (Extraction& x, const juce::String& name, const ju
         for (;;)
         {
             if (out->writeFromInputStream (*x.part, size) != size)
-                return critical (out->getStatus().failed() ? writeError (tmpFlac, out->getStatus()) : readErrorText (x));
+                return critical (out->getStatus().failed() ? writeError (job->tmpFlac, out->getStatus()) : readErrorText (x));
 
-            flacBytes += size;
+            job->flacBytes += size;
             readFlag (*x.part);
 
             if (currentFlag != SplitMonolith || cut)
@@ -562,22 +742,50 @@ bool ZorvArchiver::writeEntry (Extraction& x, const juce::String& name, const ju
         out->flush();
 
         if (out->getStatus().failed())
-            return critical (writeError (tmpFlac, out->getStatus()));
+            return critical (writeError (job->tmpFlac, out->getStatus()));
     }
 
+    // Opened here, on the thread the output opener is called on; created at once, so that the
+    // next entry in the same folder takes another temporary name.
+    job->tmpMonolith = job->temporary.add (folder.getNonexistentChildFile ("TmpMonolith", ".tmp", true));
+    job->monolithOut = openOutput (job->tmpMonolith);
+
+    verbose ("    Verifying " + name);
+
+    // Entries in the making are bounded: at most one waits for a worker while all are busy, and
+    // together they hold at most so much FLAC data (each builds its monolith in memory, about as
+    // large as its FLAC data, up to gigabytes for a long recording), unless one alone is larger.
+    while (! x.pending.empty()
+           && ((int) x.pending.size() > x.getNumWorkers() || x.getFlacBytesInMaking() + job->flacBytes > maxFlacBytesInMaking))
+    {
+        if (! finishOldest (x))
+        {
+            dropAll (x);
+            return false;
+        }
+    }
+
+    if (x.pool == nullptr)
+        x.pool = std::make_unique<juce::ThreadPool> (x.getNumWorkers());
+
+    auto* handedOver = job.get();
+    x.pending.push_back (std::move (job));
+    x.pool->addJob ([handedOver] { handedOver->run(); handedOver->done.signal(); });
+
+    readFlag (*x.part);
+    return true;
+}
+
+void ZorvArchiver::EntryJob::run()
+{
     // The stream is decoded once: its samples go into a temporary monolith while the decoder
     // checks every frame, the length and the MD5 signature in its header; only a stream that
     // passes replaces the old monolith (JUCE's reader would pass damaged frames and a lying
     // length on as audio). The samples take the way JUCE's reader gives them (left-justified
     // and scaled to floats) and are written in the same chunks, so the monolith is the same.
-    verbose ("    Verifying " + name);
-
     struct MonolithSink : FlacStreamCheck::Sink
     {
-        MonolithSink (ZorvArchiver& a, Extraction& e, const juce::String& n, const juce::File& t, const juce::File& tmp)
-            : archiver (a), x (e), name (n), targetFile (t), tmpMonolith (tmp)
-        {
-        }
+        explicit MonolithSink (EntryJob& j) : job (j) {}
 
         bool begin (const FlacStreamCheck::StreamInfo& info) override
         {
@@ -589,21 +797,21 @@ bool ZorvArchiver::writeEntry (Extraction& x, const juce::String& name, const ju
 
             length = info.numFrames;
             bitsToShift = 32 - info.bitsPerSample;
-            archiver.verbose ("    Samplerate: " + juce::String (info.sampleRate, 1));
-            archiver.verbose ("    Channels: " + juce::String (info.numChannels));
-            archiver.verbose ("    Length: " + juce::String (length));
+            job.log (false, "    Samplerate: " + juce::String (info.sampleRate, 1));
+            job.log (false, "    Channels: " + juce::String (info.numChannels));
+            job.log (false, "    Length: " + juce::String (length));
 
-            fileOut = openOutput (tmpMonolith).release();
+            fileOut = job.monolithOut.release();
 
-            if (! fileOut->openedOk())
+            if (fileOut == nullptr || ! fileOut->openedOk())
             {
-                error = writeError (targetFile, fileOut->getStatus());
+                error = writeError (job.targetFile, fileOut != nullptr ? fileOut->getStatus() : juce::Result::fail ({}));
                 delete fileOut;
                 fileOut = nullptr;
                 return false;
             }
 
-            writer.reset (x.format.createWriterFor (fileOut, info.sampleRate, (unsigned int) info.numChannels, 16, {}, 0));
+            writer.reset (format.createWriterFor (fileOut, info.sampleRate, (unsigned int) info.numChannels, 16, {}, 0));
             auto* codecWriter = dynamic_cast<OvraLosslessAudioFormatWriter*> (writer.get());
             jassert (codecWriter != nullptr); // channel count checked above
 
@@ -613,9 +821,9 @@ bool ZorvArchiver::writeEntry (Extraction& x, const juce::String& name, const ju
                 return false;
             }
 
-            archiver.status ("Decompressing " + name);
+            job.log (true, "Decompressing " + job.name);
 
-            if (archiver.thread.threadShouldExit())
+            if (job.shouldStop())
                 return false;
 
             codecWriter->preallocateMemory (length, info.numChannels);
@@ -629,7 +837,7 @@ bool ZorvArchiver::writeEntry (Extraction& x, const juce::String& name, const ju
             encoderOptions.diff = true;
             codecWriter->setOptions (encoderOptions);
 
-            x.buffer.setSize (info.numChannels, (int) juce::jmin (length, (juce::int64) archiveChunkFrames), false, false, true);
+            buffer.setSize (info.numChannels, (int) juce::jmin (length, (juce::int64) archiveChunkFrames), false, false, true);
             return true;
         }
 
@@ -643,9 +851,9 @@ bool ZorvArchiver::writeEntry (Extraction& x, const juce::String& name, const ju
                 if (n <= 0)
                     return false; // more frames than stated, which the decoder reports
 
-                for (int c = 0; c < x.buffer.getNumChannels(); ++c)
+                for (int c = 0; c < buffer.getNumChannels(); ++c)
                 {
-                    auto* dest = x.buffer.getWritePointer (c, filled);
+                    auto* dest = buffer.getWritePointer (c, filled);
                     auto* asInt = reinterpret_cast<int*> (dest);
 
                     for (int i = 0; i < n; ++i)
@@ -666,26 +874,24 @@ bool ZorvArchiver::writeEntry (Extraction& x, const juce::String& name, const ju
 
         bool writeChunk()
         {
-            if (archiver.thread.threadShouldExit())
+            if (job.shouldStop())
                 return false;
 
-            if (! writer->writeFromAudioSampleBuffer (x.buffer, 0, filled))
+            if (! writer->writeFromAudioSampleBuffer (buffer, 0, filled))
             {
-                error = writeError (targetFile, fileOut->getStatus());
+                error = writeError (job.targetFile, fileOut->getStatus());
                 return false;
             }
 
-            setValue (x.options.progress, (double) offset / (double) length);
+            job.progress.store ((double) offset / (double) length);
             offset += filled;
             filled = 0;
             return true;
         }
 
-        ZorvArchiver& archiver;
-        Extraction& x;
-        const juce::String& name;
-        const juce::File& targetFile;
-        const juce::File& tmpMonolith;
+        EntryJob& job;
+        OvraLosslessAudioFormat format; // one per entry: its block-offset table serves one writer at a time
+        juce::AudioBuffer<float> buffer;
         juce::FileOutputStream* fileOut = nullptr; // owned by writer once it exists
         std::unique_ptr<juce::AudioFormatWriter> writer;
         juce::String error;
@@ -694,51 +900,51 @@ bool ZorvArchiver::writeEntry (Extraction& x, const juce::String& name, const ju
         int filled = 0, bitsToShift = 0;
     };
 
-    const auto tmpMonolith = temporary.add (folder.getNonexistentChildFile ("TmpMonolith", ".tmp", true));
-    MonolithSink sink (*this, x, name, targetFile, tmpMonolith);
+    MonolithSink sink (*this);
     FlacStreamCheck::StreamInfo verified;
+
+    const auto fail = [this] (const juce::String& m) { error = m; };
 
     {
         juce::FileInputStream in (tmpFlac);
 
         if (! in.openedOk())
-            return critical ("Unreadable FLAC data in " + name + ": the temporary file cannot be read");
+            return fail ("Unreadable FLAC data in " + name + ": the temporary file cannot be read");
 
         const auto r = FlacStreamCheck::check (in, verified, flacBytes, &sink);
 
-        if (thread.threadShouldExit())
-            return false;
+        if (shouldStop())
+        {
+            stopped = true;
+            return;
+        }
 
         if (sink.error.isNotEmpty())
-            return critical (sink.error);
+            return fail (sink.error);
 
         if (sink.unusable)
-            return critical ("Unreadable FLAC data in " + name);
+            return fail ("Unreadable FLAC data in " + name);
 
         if (r.failed())
-            return critical ("Unreadable FLAC data in " + name + ": " + r.getErrorMessage());
+            return fail ("Unreadable FLAC data in " + name + ": " + r.getErrorMessage());
     }
 
     if (sink.writer == nullptr)
-        return critical ("Unreadable FLAC data in " + name);
+        return fail ("Unreadable FLAC data in " + name);
 
     if (sink.filled > 0 && ! sink.writeChunk())
-        return critical (sink.error.isNotEmpty() ? sink.error : "Unreadable FLAC data in " + name);
+        return fail (sink.error.isNotEmpty() ? sink.error : "Unreadable FLAC data in " + name);
 
     if (! sink.writer->flush())
-        return critical (writeError (targetFile, sink.fileOut->getStatus()));
+        return fail (writeError (targetFile, sink.fileOut->getStatus()));
 
     sink.fileOut->flush();
 
     if (sink.fileOut->getStatus().failed())
-        return critical (writeError (targetFile, sink.fileOut->getStatus()));
+        return fail (writeError (targetFile, sink.fileOut->getStatus()));
 
+    // The temporary files go with the job, on the extraction thread: a file deleted here could
+    // free its name while that thread picks a temporary name for the next entry.
     sink.writer.reset();
-
-    if (! tmpMonolith.moveFileTo (targetFile))
-        return critical (writeError (targetFile, juce::Result::fail ("it cannot be replaced")));
-
-    readFlag (*x.part);
-    return true;
 }
 } // namespace zorv

@@ -74,6 +74,9 @@ public:
         double* progress = nullptr;      ///< decoding progress of the current file
         double* partProgress = nullptr;  ///< read position in the current part file
         double* totalProgress = nullptr; ///< progress over all parts
+        /** Entries decoded and encoded at once on workers of the extraction's own pool; 0 takes
+            half the processor count, at most eight. Any count gives the same files and messages. */
+        int numThreads = 0;
     };
 
     /** Opens the files an extraction writes (the header file, the FLAC data, the monolith, each
@@ -101,7 +104,11 @@ public:
     ~ZorvArchiver();
 
     /** Extracts everything; true only when the archive was read to its end-of-archive flag.
-        Blocking; call it on the thread given to the constructor. */
+        Blocking; call it on the thread given to the constructor. While this thread reads the
+        archive, the entries already read are decoded and encoded on the workers; each is moved
+        into place, and its messages and error passed on, in archive order, as if the entries had
+        been made one after the other: an error ends the extraction before any later entry is
+        moved into place. */
     bool extractArchive (const ExtractOptions& options);
 
     /** Reads one flag (it becomes the current flag). A stream with fewer than four bytes left
@@ -125,10 +132,26 @@ public:
 
 private:
     struct Extraction;
+    struct EntryJob;
+    struct Message;
 
-    void status (const juce::String& m) { if (listener != nullptr) listener->onStatusMessage (m); }
-    void verbose (const juce::String& m) { if (listener != nullptr) listener->onVerboseMessage (m); }
+    /** Messages of the extraction thread wait behind the entries still being made before them. */
+    void status (const juce::String& m);
+    void verbose (const juce::String& m);
+    void send (const Message& m);
+    void deliver (const Message& m);
+    /** Reports an error of the extraction thread, once every entry before it is done (an error
+        of one of those comes first and ends the extraction instead). */
     bool critical (const juce::String& m);
+    bool report (const juce::String& m);
+
+    /** Waits for the oldest entry in the making, passes its messages on and moves it into place;
+        false (reported) when it failed or the extraction is to stop. */
+    bool finishOldest (Extraction& x);
+    /** finishOldest for every entry in the making; the ones after a failure are dropped. */
+    bool finishAll (Extraction& x);
+    /** Stops the entries in the making and drops them with their files. */
+    void dropAll (Extraction& x);
     void readFlagSilently (juce::InputStream& input);
 
     /** Size and opening flag of one data piece (dataFlag is BeginMonolith or ResumeMonolith).
@@ -149,6 +172,7 @@ private:
 
     juce::Thread& thread;
     Listener* listener;
+    Extraction* running = nullptr;
     int currentFlag = -1;
     bool cut = false;
 

@@ -1,8 +1,11 @@
 #include "dsp/fft/IppFourierTransform.h"
 
 #include <fftw3.h>
+#include <juce_core/juce_core.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
 
 namespace ovra
@@ -13,6 +16,44 @@ std::mutex& fftwPlannerLock()
     static std::mutex lock;
     return lock;
 }
+
+namespace
+{
+/** The plans FFTW measured for these transforms (dsp/fft/plans/remeasure), as FFTW wisdom. */
+constexpr const char* storedPlanText =
+#include "dsp/fft/plans/StoredPlans.inc"
+    ;
+
+/** While it lives (planner lock held), FFTW's wisdom holds the stored plans and nothing else.
+
+    Planning by estimate alone would give slower plans at most sizes, and measuring at run time
+    takes seconds and may choose other plans on another run (other plans round differently). The
+    stored plans are the same on every run. Wisdom is process-wide and other code in the process
+    (another plug-in in the same host) may hold some of its own; that wisdom would change the plans
+    made here, so it is set aside while they are made and put back afterwards. */
+struct StoredPlans
+{
+    StoredPlans()
+    {
+        foreign = fftwf_export_wisdom_to_string();
+        fftwf_forget_wisdom();
+        fftwf_import_wisdom_from_string (storedPlanText);
+    }
+
+    ~StoredPlans()
+    {
+        fftwf_forget_wisdom();
+
+        if (foreign != nullptr)
+        {
+            fftwf_import_wisdom_from_string (foreign);
+            std::free (foreign);
+        }
+    }
+
+    char* foreign = nullptr;
+};
+} // namespace
 
 /** The plans of one size and the aligned scratch they run on (fftwf_malloc, zero-filled). */
 struct IppFourierTransform::Order
@@ -27,11 +68,30 @@ struct IppFourierTransform::Order
 
         std::memset (real, 0, sizeof (float) * (size_t) size);
         std::memset (complex, 0, sizeof (fftwf_complex) * (size_t) (size / 2 + 1));
-
-        const std::lock_guard<std::mutex> sl (fftwPlannerLock());
-        forwardPlan = fftwf_plan_dft_r2c_1d (size, real, complex, FFTW_ESTIMATE);
-        inversePlan = fftwf_plan_dft_c2r_1d (size, complex, real, FFTW_ESTIMATE);
         realAlignment = fftwf_alignment_of (real);
+    }
+
+    /** Planner lock held. Takes the stored plan of each direction when FFTW has one for it, else
+        FFTW's estimate; true when both are stored ones. */
+    bool plan() noexcept
+    {
+        if (real == nullptr || complex == nullptr)
+            return false;
+
+        // The estimate flag never lets the planner touch the arrays; with the wisdom-only flag it
+        // answers only from the stored plans and gives nothing for a size they do not hold.
+        constexpr unsigned int storedOnly = FFTW_ESTIMATE | FFTW_WISDOM_ONLY;
+        forwardPlan = fftwf_plan_dft_r2c_1d (size, real, complex, storedOnly);
+        inversePlan = fftwf_plan_dft_c2r_1d (size, complex, real, storedOnly);
+        const bool stored = forwardPlan != nullptr && inversePlan != nullptr;
+
+        if (forwardPlan == nullptr)
+            forwardPlan = fftwf_plan_dft_r2c_1d (size, real, complex, FFTW_ESTIMATE);
+
+        if (inversePlan == nullptr)
+            inversePlan = fftwf_plan_dft_c2r_1d (size, complex, real, FFTW_ESTIMATE);
+
+        return stored && isUsable();
     }
 
     ~Order()
@@ -68,14 +128,14 @@ struct IppFourierTransform::Order
 
         fftwf_execute_dft_r2c (forwardPlan, const_cast<float*> (input), complex);
 
-        // Bins 1 to half - 1 already lie in the packed order (real, imaginary) from element 2.
-        const int half = size / 2;
-        const float nyquist = complex[half][0];
-        destination[0] = complex[0][0];
+        // Bins 0 to half - 1 already lie in the packed order (real, imaginary); the DC bin's
+        // imaginary part, always 0, gives its place to the Nyquist value. The copy starts where
+        // the transform's own stores start, so its loads line up with them (from the second bin
+        // on, every load would straddle two of the transform's stores, which costs more than the
+        // two floats it saves at small sizes).
+        const float nyquist = complex[size / 2][0];
+        std::memcpy (destination, &complex[0][0], sizeof (float) * (size_t) size);
         destination[1] = nyquist;
-
-        if (half > 1)
-            std::memcpy (destination + 2, &complex[1][0], sizeof (float) * (size_t) (size - 2));
     }
 
     void runInverse (const float* source, float* destination) noexcept
@@ -115,16 +175,23 @@ struct IppFourierTransform::Order
 
 IppFourierTransform::IppFourierTransform()
 {
+    std::array<std::unique_ptr<Order>, maximumOrder> prepared;
+
+    for (int order = 1; order < maximumOrder; ++order)
+        prepared[(size_t) order] = std::make_unique<Order> (1 << order);
+
+    {
+        const std::lock_guard<std::mutex> sl (fftwPlannerLock());
+        const StoredPlans storedPlans;
+
+        for (int order = 1; order < maximumOrder; ++order)
+            numStoredOrders += prepared[(size_t) order]->plan() ? 1 : 0;
+    }
+
     // A failed preparation leaves that order unprepared: its transforms then do nothing.
     for (int order = 1; order < maximumOrder; ++order)
-    {
-        auto* prepared = new Order (1 << order);
-
-        if (prepared->isUsable())
-            orders[(size_t) order] = prepared;
-        else
-            delete prepared;
-    }
+        if (prepared[(size_t) order]->isUsable())
+            orders[(size_t) order] = prepared[(size_t) order].release();
 }
 
 IppFourierTransform::~IppFourierTransform()
@@ -141,11 +208,7 @@ int IppFourierTransform::getOrder (int size) noexcept
     if (size <= 0 || (size & (size - 1)) != 0)
         return -1;
 
-    int order = 0;
-
-    while ((1 << order) < size)
-        ++order;
-
+    const int order = juce::findHighestSetBit ((juce::uint32) size);
     return order < maximumOrder ? order : -1;
 }
 

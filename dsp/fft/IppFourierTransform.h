@@ -21,6 +21,11 @@ std::mutex& fftwPlannerLock();
     A size that is not a power of two, or whose order is 0 or not below maximumOrder, makes every
     transform do nothing: the caller's buffer is left as it was.
 
+    The plans are the ones FFTW measured for these transforms, stored with the code
+    (dsp/fft/plans/), so that every run and every object transforms alike; a size FFTW cannot take
+    a stored plan for (another FFTW build, a processor without the instructions the plan uses) is
+    planned by FFTW's estimate instead.
+
     Construction allocates (a few hundred kilobytes) and plans under the process-wide FFTW planner
     lock; build it outside the audio callback. Prepared state is read-only afterwards: transforms of
     different orders may run concurrently, two transforms of the same order share one scratch
@@ -48,6 +53,9 @@ public:
 
     int getDataType() const noexcept { return dataType; }
 
+    /** How many of the orders 1 to maximumOrder - 1 run stored plans in both directions. */
+    int getNumStoredOrders() const noexcept { return numStoredOrders; }
+
 private:
     struct Order;
 
@@ -56,6 +64,7 @@ private:
 
     const int dataType = realFloatDataType;
     std::array<Order*, maximumOrder> orders {};
+    int numStoredOrders = 0;
 
     IppFourierTransform (const IppFourierTransform&) = delete;
     IppFourierTransform& operator= (const IppFourierTransform&) = delete;

@@ -1,5 +1,6 @@
 #include "scripting/api/GlobalServer.h"
 
+#include "scripting/api/CurlGet.h"
 #include "scripting/api/ScriptDownloadObject.h"
 #include "vq_core/main/MainController.h"
 #include "scripting/processors/JavascriptThreadPool.h"
@@ -272,6 +273,9 @@ void GlobalServer::WebThread::cancelCurrentStream()
 
     if (currentStream != nullptr)
         currentStream->cancel();
+
+    if (currentProbe != nullptr)
+        currentProbe->cancel();
 }
 
 void GlobalServer::WebThread::beginRequest (juce::WebInputStream* stream, double deadlineMs)
@@ -351,10 +355,10 @@ void GlobalServer::downloadsPass()
         if (d->isStartRequested() && running < maxParallelDownloads)
         {
             // The connection that asks for the status is one the destructor can cancel.
-            d->start ([this] (juce::WebInputStream* s)
+            d->start ([this] (CurlGet* s)
                       {
                           const juce::ScopedLock sl (webThread.streamLock);
-                          webThread.currentStream = s;
+                          webThread.currentProbe = s;
                       });
             changed = true;
         }

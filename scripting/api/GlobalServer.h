@@ -10,6 +10,8 @@
 
 namespace ovra
 {
+class CurlGet;
+
 namespace ScriptingObjects
 {
 class ScriptDownloadObject;
@@ -127,6 +129,7 @@ private:
         juce::WaitableEvent notify;
         juce::CriticalSection streamLock;
         juce::WebInputStream* currentStream = nullptr;
+        CurlGet* currentProbe = nullptr; // a download asking for the status of its file
         double deadline = 0.0;
         bool timedOut = false;
     };

@@ -1,5 +1,6 @@
 #include "scripting/api/ScriptDownloadObject.h"
 
+#include "scripting/api/CurlGet.h"
 #include "scripting/api/GlobalServer.h"
 #include "scripting/processors/JavascriptProcessor.h"
 #include "scripting/processors/JavascriptThreadPool.h"
@@ -12,7 +13,7 @@ namespace ScriptingObjects
 namespace
 {
 constexpr int connectionTimeoutMs = 10000;
-constexpr int transferBlockSize = 32768;
+constexpr int transferBlockSize = 1 << 20;
 constexpr int appendBlockSize = 16384;
 constexpr juce::uint32 callbackIntervalMs = 100;
 constexpr juce::uint32 speedWindowMs = 1000;
@@ -26,17 +27,25 @@ struct ProbeAnswer
 
 ProbeAnswer askForStatus (const juce::URL& url, const ScriptDownloadObject::StreamHook& hook)
 {
+    struct StatusOnly : CurlGet::Receiver
+    {
+        bool begin (const CurlGet&) override { return false; }
+        bool write (const void*, size_t) override { return false; }
+    };
+
     ProbeAnswer a;
-    juce::WebInputStream stream (url, false);
-    stream.withConnectionTimeout (connectionTimeoutMs);
+    StatusOnly statusOnly;
+    CurlGet get (url, {}, connectionTimeoutMs);
 
     if (hook)
-        hook (&stream);
+        hook (&get);
 
-    if (stream.connect (nullptr))
+    get.perform (statusOnly);
+
+    if (get.hasAnswer())
     {
-        a.status = stream.getStatusCode();
-        a.totalLength = stream.getTotalLength();
+        a.status = get.getStatusCode();
+        a.totalLength = get.getTotalLength();
     }
 
     if (hook)
@@ -150,17 +159,19 @@ struct ScriptDownloadObject::Data : public juce::ReferenceCountedObject
 /** One GET on a thread of its own, written into a file. A ranged one writes only when the answer
     is the range asked for (206 from its first byte) or the whole file (200); once it has all
     bytes it merges them into the target before it reports, so "Completed" means the target is
-    whole. Deleting it ends the transfer without a report; what arrived stays in the file. */
-class ScriptDownloadObject::Transfer : public juce::Thread
+    whole. Deleting it ends the transfer without a report; what arrived stays in the file. The
+    bytes come through libcurl directly (CurlGet), in pieces as large as its receive buffer. */
+class ScriptDownloadObject::Transfer : public juce::Thread,
+                                       private CurlGet::Receiver
 {
 public:
     Transfer (ScriptDownloadObject& o, const juce::URL& u, const juce::File& dest, juce::int64 first, juce::int64 last)
-        : juce::Thread ("Download"), owner (o), destination (dest), rangeStart (first), stream (u, false)
+        : juce::Thread ("Download"),
+          owner (o),
+          destination (dest),
+          rangeStart (first),
+          get (u, first >= 0 ? "Range: bytes=" + juce::String (first) + "-" + juce::String (last) : juce::String(), connectionTimeoutMs)
     {
-        stream.withConnectionTimeout (connectionTimeoutMs);
-
-        if (rangeStart >= 0)
-            stream.withExtraHeaders ("Range: bytes=" + juce::String (first) + "-" + juce::String (last));
     }
 
     ~Transfer() override { end(); }
@@ -171,7 +182,7 @@ public:
         signalThreadShouldExit();
 
         if (isThreadRunning())
-            stream.cancel();
+            get.cancel();
 
         waitForThreadToExit (-1);
     }
@@ -181,25 +192,47 @@ public:
 
     void run() override
     {
-        if (! stream.connect (nullptr) || threadShouldExit())
-        {
-            if (! threadShouldExit())
-                owner.transferFinished (false);
+        const bool complete = get.perform (*this);
 
+        if (out != nullptr)
+        {
+            out->flush();
+            writeFailed = writeFailed || out->getStatus().failed();
+            out.reset();
+        }
+
+        if (threadShouldExit() || reported)
+            return;
+
+        if (! get.hasAnswer())
+        {
+            owner.transferFinished (false); // no connection, or no answer in time
             return;
         }
 
-        const int status = stream.getStatusCode();
+        bool ok = complete && ! writeFailed && (total < 0 || downloaded == total);
+
+        if (ok && rangeStart >= 0)
+            ok = owner.mergeResumeFile (destination, resumeResult.load());
+
+        owner.transferFinished (ok);
+    }
+
+private:
+    /** The answer's headers are in: whether its body is the file (or the range) asked for. */
+    bool begin (const CurlGet& answer) override
+    {
+        if (threadShouldExit())
+            return false;
+
+        const int status = answer.getStatusCode();
 
         if (rangeStart < 0)
         {
             if (status != 200)
-            {
-                owner.transferFinished (false);
-                return;
-            }
+                return refuse();
         }
-        else if (status == 206 && startsAtRange (stream.getResponseHeaders()["Content-Range"]))
+        else if (status == 206 && startsAtRange (answer.getResponseHeaders()["Content-Range"]))
         {
             resumeResult.store (ResumeResult::Append);
         }
@@ -211,62 +244,47 @@ public:
         }
         else
         {
-            owner.transferFinished (false);
-            return;
+            return refuse();
         }
 
-        bool ok = true;
-        juce::int64 downloaded = 0;
-        const auto total = stream.getTotalLength();
+        total = answer.getTotalLength();
+        out = std::make_unique<juce::FileOutputStream> (destination, transferBlockSize);
 
+        if (out->failedToOpen())
         {
-            juce::FileOutputStream out (destination, transferBlockSize);
-
-            if (out.failedToOpen())
-            {
-                resumeResult.store (ResumeResult::Discard);
-                owner.transferFinished (false);
-                return;
-            }
-
-            out.setPosition (0);
-            out.truncate();
-
-            juce::HeapBlock<char> buffer ((size_t) transferBlockSize);
-
-            while (! threadShouldExit())
-            {
-                const int n = stream.read (buffer.get(), transferBlockSize);
-
-                if (n <= 0)
-                    break;
-
-                if (! out.write (buffer.get(), (size_t) n))
-                {
-                    ok = false;
-                    break;
-                }
-
-                downloaded += n;
-                owner.transferProgress (downloaded, total);
-            }
-
-            out.flush();
-            ok = ok && out.getStatus().wasOk();
+            out.reset();
+            resumeResult.store (ResumeResult::Discard);
+            return refuse();
         }
 
-        if (threadShouldExit())
-            return;
-
-        ok = ok && ! stream.isError() && (total < 0 || downloaded == total);
-
-        if (ok && rangeStart >= 0)
-            ok = owner.mergeResumeFile (destination, resumeResult.load());
-
-        owner.transferFinished (ok);
+        out->setPosition (0);
+        out->truncate();
+        return true;
     }
 
-private:
+    bool write (const void* data, size_t numBytes) override
+    {
+        if (threadShouldExit())
+            return false;
+
+        if (! out->write (data, numBytes))
+        {
+            writeFailed = true;
+            return false;
+        }
+
+        downloaded += (juce::int64) numBytes;
+        owner.transferProgress (downloaded, total);
+        return true;
+    }
+
+    bool refuse()
+    {
+        owner.transferFinished (false);
+        reported = true;
+        return false;
+    }
+
     bool startsAtRange (const juce::String& contentRange) const
     {
         // "bytes 400-999/1000"
@@ -277,8 +295,13 @@ private:
     ScriptDownloadObject& owner;
     const juce::File destination;
     const juce::int64 rangeStart;
-    juce::WebInputStream stream;
+    CurlGet get;
     std::atomic<ResumeResult> resumeResult { ResumeResult::Discard };
+
+    // Transfer thread.
+    std::unique_ptr<juce::FileOutputStream> out;
+    juce::int64 downloaded = 0, total = -1;
+    bool writeFailed = false, reported = false;
 };
 
 //==============================================================================

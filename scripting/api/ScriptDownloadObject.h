@@ -12,6 +12,8 @@
 
 namespace ovra
 {
+class CurlGet;
+
 namespace ScriptingObjects
 {
 /** "Download": one file fetched into its target by the "Server Thread" of the global server, which
@@ -34,7 +36,7 @@ public:
 
     /** Told about the connection the server thread is opening (null once it is closed), so that
         the server can cancel it when it shuts down. */
-    using StreamHook = std::function<void (juce::WebInputStream*)>;
+    using StreamHook = std::function<void (CurlGet*)>;
 
     ScriptDownloadObject (ScriptObjectOwner* owner, const juce::URL& url, const juce::File& target, const juce::var& callback);
 

@@ -1,10 +1,13 @@
 #include "dsp/fft/AudioFFT.h"
 #include "dsp/fft/IppFourierTransform.h"
 
+#include <fftw3.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace FourierTransformTest
@@ -29,6 +32,78 @@ TEST (IppFourierTransform, OrderOfSizes)
 
     for (auto [size, order] : cases)
         EXPECT_EQ (IppFourierTransform::getOrder (size), order) << size;
+}
+
+/** FFTW's wisdom as its sorted lines (it writes them in the order of its hash table). */
+std::vector<std::string> wisdomLines()
+{
+    char* text = fftwf_export_wisdom_to_string();
+    std::vector<std::string> lines;
+    juce::StringArray parts;
+    parts.addLines (text);
+    std::free (text);
+
+    for (const auto& line : parts)
+        lines.push_back (line.toStdString());
+
+    std::sort (lines.begin(), lines.end());
+    return lines;
+}
+
+TEST (IppFourierTransform, ThisFftwTakesTheStoredPlanOfEverySize)
+{
+    // Sizes FFTW cannot take a stored plan for are planned by estimate: they still work, but
+    // transform differently from the machines the plans were measured for.
+    const IppFourierTransform fft;
+    EXPECT_EQ (fft.getNumStoredOrders(), IppFourierTransform::maximumOrder - 1)
+        << "this FFTW build or processor does not take every stored plan: run dsp/fft/plans/remeasure";
+}
+
+TEST (IppFourierTransform, OtherWisdomInTheProcessChangesNoTransformAndIsKept)
+{
+    // Another user of FFTW in the process (a second plug-in in the host) leaves measured wisdom
+    // behind, which FFTW's planner prefers to its estimate. Objects made before and after must
+    // transform alike to the bit, and that wisdom must still be there afterwards.
+    const IppFourierTransform before;
+    std::vector<std::string> foreignWisdom;
+
+    {
+        const std::lock_guard<std::mutex> sl (ovra::fftwPlannerLock());
+
+        for (int size : { 64, 512, 4096 })
+        {
+            float* real = fftwf_alloc_real ((size_t) size);
+            fftwf_complex* complex = fftwf_alloc_complex ((size_t) size / 2 + 1);
+            fftwf_destroy_plan (fftwf_plan_dft_r2c_1d (size, real, complex, FFTW_MEASURE));
+            fftwf_destroy_plan (fftwf_plan_dft_c2r_1d (size, complex, real, FFTW_MEASURE));
+            fftwf_free (real);
+            fftwf_free (complex);
+        }
+
+        foreignWisdom = wisdomLines();
+    }
+
+    const IppFourierTransform after;
+
+    {
+        const std::lock_guard<std::mutex> sl (ovra::fftwPlannerLock());
+        EXPECT_EQ (wisdomLines(), foreignWisdom);
+        fftwf_forget_wisdom();
+    }
+
+    for (int order = 1; order < IppFourierTransform::maximumOrder; ++order)
+    {
+        const int size = 1 << order;
+        const auto samples = noise ((size_t) size, (unsigned int) order);
+        std::vector<float> a ((size_t) size), b ((size_t) size), backA ((size_t) size), backB ((size_t) size);
+        before.forward (samples.data(), a.data(), size);
+        after.forward (samples.data(), b.data(), size);
+        EXPECT_EQ (a, b) << "forward, size " << size;
+
+        before.inverse (a.data(), backA.data(), size);
+        after.inverse (a.data(), backB.data(), size);
+        EXPECT_EQ (backA, backB) << "inverse, size " << size;
+    }
 }
 
 TEST (IppFourierTransform, SizesItDoesNotTransformLeaveTheBufferUnchanged)

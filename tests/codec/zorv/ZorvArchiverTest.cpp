@@ -98,7 +98,8 @@ struct Result
     double progress = -1.0, partProgress = -1.0, totalProgress = -1.0;
 };
 
-Result extract (const juce::File& part1, const juce::File& target, int mode, ZorvArchiver::Listener* listener, juce::Thread* thread = nullptr)
+Result extract (const juce::File& part1, const juce::File& target, int mode, ZorvArchiver::Listener* listener, juce::Thread* thread = nullptr,
+                int numThreads = 0)
 {
     PolledThread own;
     ZorvArchiver archiver (thread != nullptr ? *thread : own, listener);
@@ -110,6 +111,7 @@ Result extract (const juce::File& part1, const juce::File& target, int mode, Zor
     o.progress = &r.progress;
     o.partProgress = &r.partProgress;
     o.totalProgress = &r.totalProgress;
+    o.numThreads = numThreads;
     r.ok = archiver.extractArchive (o);
     return r;
 }
@@ -214,6 +216,88 @@ TEST (ZorvArchiver, ExtractsAThreePartArchiveToExactMonoliths)
     expectMonolith (quiet.getChildFile ("Harp.pfv2"), src.recordings[1]);
     expectMonolith (quiet.getChildFile ("Sub/Stereo.pfv1"), src.recordings[3]);
     EXPECT_EQ (quiet.getChildFile ("header.dat").loadFileAsString(), headerText);
+}
+
+TEST (ZorvArchiver, EntriesMadeOnWorkersComeOutAsIfMadeOneAfterTheOther)
+{
+    // Later entries are read while earlier ones are still decoded: whatever the worker count, the
+    // messages come in archive order, the first failing entry's error is the one reported (not a
+    // read error met further on), nothing after it is moved into place, and a name that appears
+    // twice sees the first one on disk.
+    REQUIRE_SOURCE();
+    ovra::test::ScopedTempDir tmp;
+
+    juce::MemoryBlock damaged (src.flac[1]);
+    std::memset (damaged.getData(), 0x55, juce::jmin ((size_t) 64, damaged.getSize()));
+
+    struct Case
+    {
+        const char* label;
+        std::vector<ArchiveEntry> entries;
+        bool lastPartMissing;
+        juce::String error;
+        juce::StringArray files;
+    };
+
+    const auto half = [&] (size_t i) { return src.flac[i].getSize() / 2; };
+    auto damagedEntry = entry (src, 1, "B.pfv1");
+    damagedEntry.flac = damaged;
+
+    const std::vector<Case> cases {
+        { "whole", { entry (src, 0, "A.pfv1"), entry (src, 1, "B.pfv1", { half (1) }), entry (src, 3, "Sub/C.pfv1"), entry (src, 2, "D.pfv1") }, false, {},
+          { "A.pfv1", "B.pfv1", "D.pfv1", "Sub", "Sub/C.pfv1" } },
+        { "damaged, then a missing part", { entry (src, 0, "A.pfv1"), damagedEntry, entry (src, 2, "C.pfv1"), entry (src, 3, "D.pfv1", { half (3) }) }, true,
+          "Unreadable FLAC data in B.pfv1", { "A.pfv1" } },
+        { "a name twice", { entry (src, 0, "A.pfv1"), entry (src, 2, "A.pfv1"), entry (src, 1, "B.pfv1") }, false, {}, { "A.pfv1", "B.pfv1" } },
+    };
+
+    int index = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        const auto folder = tmp.dir.getChildFile ("case" + juce::String (index++));
+        folder.createDirectory();
+        const auto parts = ovra::fixtures::writeArchive (folder, "Workers", metadata, c.entries);
+        if (c.lastPartMissing)
+        {
+            ASSERT_TRUE (parts.getLast().deleteFile());
+        }
+
+        RecordingListener first;
+
+        for (int threads : { 1, 2, 4 })
+        {
+            SCOPED_TRACE (threads);
+            const auto target = folder.getChildFile ("target" + juce::String (threads));
+            RecordingListener listener;
+            const auto r = extract (parts[0], target, ZorvArchiver::OverwriteIfNewer, &listener, nullptr, threads);
+
+            EXPECT_EQ (r.ok, c.error.isEmpty());
+            EXPECT_EQ (fileNames (target), c.files) << "no temporary file stays, nothing after a failure";
+
+            if (c.error.isEmpty())
+            {
+                EXPECT_TRUE (listener.errors.isEmpty()) << listener.errors.joinIntoString ("\n");
+            }
+            else
+            {
+                ASSERT_EQ (listener.errors.size(), 1);
+                EXPECT_TRUE (listener.errors[0].startsWith (c.error)) << listener.errors[0];
+            }
+
+            expectMonolith (target.getChildFile ("A.pfv1"), src.recordings[0]); // the first of a name twice stays
+
+            if (threads == 1)
+            {
+                first = listener;
+                continue;
+            }
+
+            EXPECT_EQ (listener.statuses, first.statuses);
+            EXPECT_EQ (listener.verboseLines, first.verboseLines);
+            EXPECT_EQ (listener.errors, first.errors);
+        }
+    }
 }
 
 TEST (ZorvArchiver, SmallArchivesAndPartNaming)

@@ -103,6 +103,15 @@ LoopbackHttpServer::Answer answerFor (const LoopbackHttpServer::Request& r)
         return a;
     }
 
+    if (path == "/moved" || path == "/tofile")
+    {
+        LoopbackHttpServer::Answer a;
+        a.status = 302;
+        a.body = {};
+        a.headers = "Location: " + juce::String (path == "/moved" ? "/file" : "file:///etc/passwd") + "\r\n";
+        return a;
+    }
+
     LoopbackHttpServer::Answer missing;
     missing.status = 404;
     return missing;
@@ -283,6 +292,29 @@ TEST (DownloadObject, AnswersThatEndWithoutATransfer)
         EXPECT_EQ (f.target().existsAsFile(), complete);
         EXPECT_EQ (f.numOtherFiles(), 0);
         EXPECT_EQ (f.t.eval ("d.resume()"), juce::var (false));
+    }
+}
+
+TEST (DownloadObject, RedirectsAreFollowedToWebAddressesOnly)
+{
+    // A redirect on the same server is followed; one to a local file is never opened.
+    for (const bool toWeb : { true, false })
+    {
+        SCOPED_TRACE (toWeb);
+        DownloadFixture f;
+        f.download (toWeb ? "moved" : "tofile");
+        ASSERT_TRUE (f.waitFor ("Completed"));
+
+        EXPECT_EQ (f.t.eval ("d.data.success"), juce::var (toWeb));
+
+        if (toWeb)
+        {
+            EXPECT_EQ (f.targetBytes(), smallResource());
+        }
+        else
+        {
+            EXPECT_FALSE (f.targetBytes().toString().contains ("root:")) << "the local file was copied";
+        }
     }
 }
 
