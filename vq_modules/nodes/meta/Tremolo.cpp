@@ -262,14 +262,65 @@ void instance::runModulationFrame() noexcept
     o.monoPeak.step();
 }
 
+void instance::processStereo (ProcessBlockData& d) noexcept
+{
+    auto& o = objects();
+    const float input = o.input.getCurrentOperand();
+
+    // Local copies keep the three ramps in registers and let them advance side by side; each
+    // sample takes the same products in the same order as the stages one after the other.
+    auto mono = o.monoGain.getSmoother();
+    auto left = o.leftGain.getSmoother();
+    auto right = o.rightGain.getSmoother();
+    float* l = d.data[0];
+    float* r = d.data[1];
+    const int numSamples = d.numSamples;
+
+    if (! mono.isSmoothing() && ! left.isSmoothing() && ! right.isSmoothing())
+    {
+        const float m = mono.getCurrentValue(), gl = left.getCurrentValue(), gr = right.getCurrentValue();
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            l[i] = ((l[i] * input) * m) * gl;
+            r[i] = ((r[i] * input) * m) * gr;
+        }
+
+        return;
+    }
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float m = mono.getNextValue();
+        l[i] = ((l[i] * input) * m) * left.getNextValue();
+        r[i] = ((r[i] * input) * m) * right.getNextValue();
+    }
+
+    o.monoGain.getSmoother() = mono;
+    o.leftGain.getSmoother() = left;
+    o.rightGain.getSmoother() = right;
+}
+
 void instance::process (ProcessBlockData& d) noexcept
 {
     auto& o = objects();
-    o.input.process (d);
 
     // A block longer than the prepared one modulates on the prepared length; one shorter than
     // eight samples has no control sample and keeps the values sent last.
     const int n = juce::jmin (d.numSamples / controlRateDivider, o.control.getNumSamples());
+
+    // The input factor does not reach the modulation, so the modulation may go first and the
+    // three gain stages run as one pass over a stereo block.
+    if (d.numChannels == 2)
+    {
+        if (n > 0)
+            runModulation (n);
+
+        processStereo (d);
+        return;
+    }
+
+    o.input.process (d);
 
     if (n > 0)
         runModulation (n);
