@@ -185,13 +185,17 @@ void sqrt::applyToFrame (float* frame, int numChannels, float) noexcept
     forEachValue (frame, numChannels, [] (float s) { return std::sqrt (s); });
 }
 
+// std::pow (s, 1.0f) is s for every float but a NaN (checked over all 2^32 of them), and the node
+// plays a NaN as 0 either way: the exponent 1, the default, costs nothing.
 void pow::applyToBlock (ProcessBlockData& d, float v) noexcept
 {
-    forEachSample (d, [v] (float s) { return std::pow (s, v); });
+    if (v != 1.0f)
+        forEachSample (d, [v] (float s) { return std::pow (s, v); });
 }
 
 void pow::applyToFrame (float* frame, int numChannels, float v) noexcept
 {
-    forEachValue (frame, numChannels, [v] (float s) { return std::pow (s, v); });
+    if (v != 1.0f)
+        forEachValue (frame, numChannels, [v] (float s) { return std::pow (s, v); });
 }
 } // namespace vennet::math::Operations
