@@ -186,15 +186,6 @@ void gain_impl<NV>::process (ProcessBlockData& d) noexcept
     s = ramp;
 }
 
-template <int NV>
-void gain_impl<NV>::processFrame (float* frame, int numChannels) noexcept
-{
-    const float v = smoothers.get().getNextValue();
-
-    for (int c = 0; c < numChannels; ++c)
-        frame[c] *= v;
-}
-
 template class gain_impl<1>;
 template class gain_impl<256>;
 } // namespace vennet::core

@@ -49,30 +49,15 @@ void mul::applyToBlock (ProcessBlockData& d, float v) noexcept
     forEachChannel (d, [v] (float* x, int n) { FVO::multiply (x, v, n); });
 }
 
-void mul::applyToFrame (float* frame, int numChannels, float v) noexcept
-{
-    forEachValue (frame, numChannels, [v] (float s) { return s * v; });
-}
-
 void add::applyToBlock (ProcessBlockData& d, float v) noexcept
 {
     forEachChannel (d, [v] (float* x, int n) { FVO::add (x, v, n); });
-}
-
-void add::applyToFrame (float* frame, int numChannels, float v) noexcept
-{
-    forEachValue (frame, numChannels, [v] (float s) { return s + v; });
 }
 
 void sub::applyToBlock (ProcessBlockData& d, float v) noexcept
 {
     // s + (-v) is s - v exactly.
     forEachChannel (d, [v] (float* x, int n) { FVO::add (x, -v, n); });
-}
-
-void sub::applyToFrame (float* frame, int numChannels, float v) noexcept
-{
-    forEachValue (frame, numChannels, [v] (float s) { return s - v; });
 }
 
 void div::applyToBlock (ProcessBlockData& d, float v) noexcept
@@ -106,19 +91,9 @@ void clip::applyToBlock (ProcessBlockData& d, float v) noexcept
                     });
 }
 
-void clip::applyToFrame (float* frame, int numChannels, float v) noexcept
-{
-    forEachValue (frame, numChannels, [v] (float s) { return s < -v ? -v : juce::jmin (v, s); });
-}
-
 void clear::applyToBlock (ProcessBlockData& d, float) noexcept
 {
     forEachChannel (d, [] (float* x, int n) { FVO::clear (x, n); });
-}
-
-void clear::applyToFrame (float* frame, int numChannels, float) noexcept
-{
-    forEachValue (frame, numChannels, [] (float) { return 0.0f; });
 }
 
 void sin::applyToBlock (ProcessBlockData& d, float) noexcept
