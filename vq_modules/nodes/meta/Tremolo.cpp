@@ -58,9 +58,9 @@ struct instance::Objects : hardcoded_pimpl::Implementation
     Gain leftGain;
     Gain rightGain;
 
-    /** The modulation chain's own signal, and the split's saved input (0) and second branch (1). */
+    /** The modulation chain's own signal, and the split's second branch. */
     juce::AudioBuffer<float> control { 1, 0 };
-    juce::AudioBuffer<float> work { 2, 0 };
+    juce::AudioBuffer<float> work { 1, 0 };
 
     int frameCounter = 0;
 
@@ -194,8 +194,8 @@ void instance::prepare (PrepareSpecs specs)
 
     const int controlSamples = juce::jmax (0, control.blockSize);
 
-    if (o.work.getNumChannels() != 2 || o.work.getNumSamples() < controlSamples)
-        o.work.setSize (2, controlSamples);
+    if (o.work.getNumSamples() < controlSamples)
+        o.work.setSize (1, controlSamples);
 
     if (o.control.getNumSamples() < controlSamples)
         o.control.setSize (1, controlSamples);
@@ -218,29 +218,26 @@ void instance::runModulation (int n) noexcept
 {
     auto& o = objects();
     float* signal = o.control.getWritePointer (0);
-    float* saved = o.work.getWritePointer (0);
-    float* second = o.work.getWritePointer (1);
+    float* second = o.work.getWritePointer (0);
 
     juce::FloatVectorOperations::clear (signal, n);
     auto chain = monoBlock (signal, n);
     o.oscillator.process (chain);
 
-    // The split: the first branch works in place, the second on a copy of what came in.
-    juce::FloatVectorOperations::copy (saved, signal, n);
+    // The split: the first branch works in place, the second on a copy of what came in. Only
+    // the peaks are heard, so the branches' sum is never formed.
+    juce::FloatVectorOperations::copy (second, signal, n);
 
     o.stereoDepth.process (chain);
     o.stereoMap.process (chain);
     o.stereoPeak.getObject().process (chain);
     o.stereoPeak.step();
 
-    juce::FloatVectorOperations::copy (second, saved, n);
     auto branch = monoBlock (second, n);
     o.monoDepth.process (branch);
     o.monoMap.process (branch);
     o.monoPeak.getObject().process (branch);
     o.monoPeak.step();
-
-    juce::FloatVectorOperations::add (signal, second, n);
 }
 
 void instance::runModulationFrame() noexcept
