@@ -2,8 +2,8 @@
 // its setter) as the connection builds it from steps, beside the same work written out by hand
 // in one function. Both sides take the same 4096 values and must leave the same sum in their
 // setters; rounds of the two alternate. The "RATIO" line gives the CPU time per value as chain /
-// hand. The aim: the chain within 3 times the hand-written code (the steps are calls through
-// std::function, one per step).
+// hand. The goal: the chain within 1.3 times the hand-written code; a miss, or a side that took no
+// time, prints "GOAL MISSED" and fails the run.
 #include "bench/support/PeerComparison.h"
 #include "bench/support/PeerConfiguration.h"
 
@@ -18,6 +18,8 @@
 namespace ConnectionChainBench
 {
 using namespace vennet;
+
+constexpr double goal = 1.3;
 
 void compare (benchmark::State& state)
 {
@@ -77,13 +79,15 @@ void compare (benchmark::State& state)
         ovra::bench::failLoudly ("nodegraph_bench", "the chain and the hand-written steps handed on different values");
 
     const double perValue = (double) values.size();
-    const double ratio = m.ours / m.peer;
+    const double ratio = m.peer > 0.0 ? m.ours / m.peer : 0.0;
     state.counters["ratio"] = ratio;
-    std::printf ("RATIO connection chain (SubtractFromOne, range, Add) | per value: chain %7.2f ns, by hand %7.2f ns, chain/hand %5.2f\n",
-                 m.ours / perValue * 1.0e9, m.peer / perValue * 1.0e9, ratio);
+    std::printf ("RATIO connection chain (SubtractFromOne, range, Add) | per value: chain %7.2f ns, by hand %7.2f ns, chain/hand %5.2f, "
+                 "goal <= %.2f\n",
+                 m.ours / perValue * 1.0e9, m.peer / perValue * 1.0e9, ratio, goal);
 
-    if (ratio > 3.0)
-        ovra::bench::missGoal ("nodegraph_bench", "the connection chain took " + juce::String (ratio, 2) + " times the hand-written steps (aim: 3)");
+    if (! (m.ours > 0.0 && m.peer > 0.0) || ratio > goal)
+        ovra::bench::missGoal ("nodegraph_bench", "the connection chain took " + juce::String (ratio, 2) + " times the hand-written steps (goal: "
+                                                      + juce::String (goal, 2) + ")");
 }
 } // namespace ConnectionChainBench
 

@@ -3,8 +3,10 @@
 // routings: a stereo swap (0 -> 1, 1 -> 0) and an 8-channel fan (every source to its own output
 // and sent to the next one). Every block starts from the same input; the two sides' outputs
 // are compared first and the sides alternate round after round. One "RATIO" line per case gives
-// the medians of the CPU time per block (2000 blocks per measurement) and node / hand.
+// the medians of the CPU time per block (2000 blocks per measurement) and node / hand; above 1.3,
+// or with a side that took no time, "GOAL MISSED" fails the run.
 #include "bench/support/BlockTiming.h"
+#include "bench/support/PeerConfiguration.h"
 #include "nodegraph/containers/ChainNode.h"
 #include "pools/ValueTreeConverters.h"
 #include "vq_modules/nodes/OvraDspNodeBase.h"
@@ -21,6 +23,7 @@ using namespace vennet;
 constexpr double sampleRate = 44100.0;
 constexpr int blockSize = 512;
 constexpr int blocksPerMeasurement = 2000;
+constexpr double goal = 1.3;
 
 struct Case
 {
@@ -166,8 +169,12 @@ void compare (benchmark::State& benchState)
     const auto m = ovra::bench::alternateEachIteration (benchState, blocksPerMeasurement, [&] { return measure (ours, a); },
                                                         [&] { return measure (hand, b); });
     const double ratio = ovra::bench::ratioCounter (benchState, m);
-    std::printf ("RATIO matrix %s, %d samples | node %8.3f us, hand %8.3f us, node/hand %5.2f\n", k.name, blockSize, m.ours * 1.0e6,
-                 m.peer * 1.0e6, ratio);
+    std::printf ("RATIO matrix %s, %d samples | node %8.3f us, hand %8.3f us, node/hand %5.2f, goal <= %.2f\n", k.name, blockSize,
+                 m.ours * 1.0e6, m.peer * 1.0e6, ratio, goal);
+
+    if (! (m.ours > 0.0 && m.peer > 0.0) || ratio > goal)
+        ovra::bench::missGoal ("vq_modules_bench", juce::String ("the ") + k.name + " matrix took " + juce::String (ratio, 2)
+                                                       + " times the hand loop (goal: " + juce::String (goal, 2) + ")");
 }
 } // namespace MatrixNodeBench
 

@@ -4,8 +4,9 @@
 // buffer, then a multiply-add of the buffer into the channel). Every block starts from the same
 // input on both sides; the outputs are compared first and the sides alternate round after round.
 // One "RATIO" line gives the medians of the CPU time per block (2000 blocks per measurement) and
-// node / hand.
+// node / hand; above 1.3, or with a side that took no time, "GOAL MISSED" fails the run.
 #include "bench/support/BlockTiming.h"
+#include "bench/support/PeerConfiguration.h"
 #include "nodegraph/containers/ChainNode.h"
 #include "vq_modules/nodes/OvraDspNodeBase.h"
 
@@ -22,6 +23,7 @@ constexpr int blockSize = 512;
 constexpr int numChannels = 2;
 constexpr int blocksPerMeasurement = 2000;
 constexpr float feedback = 0.5f;
+constexpr double goal = 1.3;
 
 struct Holder : public ovra::ScriptObjectOwner, public DspNetwork::Holder
 {
@@ -121,8 +123,12 @@ void compare (benchmark::State& benchState)
     const auto m = ovra::bench::alternateEachIteration (benchState, blocksPerMeasurement, [&] { return measure (ours, a); },
                                                         [&] { return measure (hand, b); });
     const double ratio = ovra::bench::ratioCounter (benchState, m);
-    std::printf ("RATIO send + receive nodes, %d stereo samples | nodes %8.3f us, hand %8.3f us, nodes/hand %5.2f\n", blockSize,
-                 m.ours * 1.0e6, m.peer * 1.0e6, ratio);
+    std::printf ("RATIO send + receive nodes, %d stereo samples | nodes %8.3f us, hand %8.3f us, nodes/hand %5.2f, goal <= %.2f\n",
+                 blockSize, m.ours * 1.0e6, m.peer * 1.0e6, ratio, goal);
+
+    if (! (m.ours > 0.0 && m.peer > 0.0) || ratio > goal)
+        ovra::bench::missGoal ("vq_modules_bench", "the send and receive pair took " + juce::String (ratio, 2) + " times the hand loop (goal: "
+                                                       + juce::String (goal, 2) + ")");
 }
 } // namespace SendReceiveBench
 

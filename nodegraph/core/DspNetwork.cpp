@@ -939,7 +939,9 @@ bool DspNetwork::process (juce::AudioSampleBuffer& buffer, const ovra::OvraEvent
     {
     }
 
-    numRendered.fetch_add (1, std::memory_order_relaxed);
+    // Only a renderer holding the network lock counts, so a load and a store do: an increment
+    // would be a locked instruction on every block.
+    numRendered.store (numRendered.load (std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     return true;
 }
 
@@ -971,7 +973,7 @@ bool DspNetwork::renderVoice (ProcessBlockData& d, int voice, bool clearFirst) n
     {
     }
 
-    numRendered.fetch_add (1, std::memory_order_relaxed);
+    numRendered.store (numRendered.load (std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     return true;
 }
 

@@ -36,8 +36,12 @@ Step makeOperationStep (NodeBase::Parameter::Ptr target, int operation)
     if (target == nullptr)
         return {};
 
-    if (operation == ConnectionBase::Multiply || operation == ConnectionBase::Add)
-        return [target, operation] (double v) { applyOperation (*target, operation, v); };
+    // The operation is chosen here, once, not for every value.
+    if (operation == ConnectionBase::Multiply)
+        return [target] (double v) { target->setMultiplier (v); };
+
+    if (operation == ConnectionBase::Add)
+        return [target] (double v) { target->setOffset (v); };
 
     // The store is deferred to the message thread and skipped for modulation targets.
     return [target] (double v) { target->setValueAndStoreAsync (v); };

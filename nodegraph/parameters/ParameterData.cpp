@@ -202,8 +202,11 @@ std::function<void (double)> wrapCallbackWithConversion (const juce::Identifier&
 
     if (converterId == ConverterIds::SubtractFromOne)
     {
-        auto g = wrapCallbackWithRange (range, false, f);
-        return [g] (double x) { g (subtractFromOne (x)); };
+        // One step for both: a value calls one function less on its way to the target.
+        if (isNeutralRange (range))
+            return [f] (double x) { f (subtractFromOne (x)); };
+
+        return [range, f] (double x) { f (range.convertFrom0to1 (subtractFromOne (x))); };
     }
 
     if (auto c = getConverterFunction (converterId))

@@ -6,6 +6,10 @@
 // driving three linearly smoothed gains; transient_designer beside a one-pole high-pass and two
 // envelope followers written in C++ driving a smoothed gain. Each pair alternates round after
 // round; one "RATIO" line per pair gives the medians of the CPU time per block and compiled / peer.
+// The two hand-written loops must give the compiled network's output (within float rounding,
+// after a second in which both sides' ramps settle from their different starting values), and
+// the compiled tremolo and transient designer must take at most 1.3 times their time: a miss, or
+// a side without time, prints "GOAL MISSED" and fails the run.
 #include "bench/support/PeerComparison.h"
 #include "bench/support/PeerConfiguration.h"
 #include "nodegraph/containers/ChainNode.h"
@@ -22,6 +26,7 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 
 namespace CompiledNetworkBench
@@ -146,12 +151,17 @@ Render handWrittenTremolo (int blockSize)
         float* left = b.getWritePointer (0);
         float* right = b.getWritePointer (1);
 
+        // The ramps as locals, so that they stay in registers while the samples are written.
+        auto gains = s->gains;
+
         for (int i = 0; i < b.getNumSamples(); ++i)
         {
-            const float g = 4.04f * s->gains[0].getNextValue();
-            left[i] *= g * s->gains[1].getNextValue();
-            right[i] *= g * s->gains[2].getNextValue();
+            const float g = 4.04f * gains[0].getNextValue();
+            left[i] *= g * gains[1].getNextValue();
+            right[i] *= g * gains[2].getNextValue();
         }
+
+        s->gains = gains;
     };
 }
 
@@ -182,6 +192,9 @@ Render handWrittenTransientDesigner()
         float* left = b.getWritePointer (0);
         float* right = b.getWritePointer (1);
 
+        // The state as locals, so that it stays in registers while the samples are written.
+        auto state = *s;
+
         for (int i = 0; i < b.getNumSamples(); ++i)
         {
             double mono = 0.0;
@@ -189,19 +202,21 @@ Render handWrittenTransientDesigner()
 
             for (int c = 0; c < 2; ++c)
             {
-                s->highPass[c] = s->highPass[c] * hpCoefficient + (1.0 - hpCoefficient) * in[c];
-                mono += 0.5 * analysisGain * (in[c] - s->highPass[c]);
+                state.highPass[c] = state.highPass[c] * hpCoefficient + (1.0 - hpCoefficient) * in[c];
+                mono += 0.5 * analysisGain * (in[c] - state.highPass[c]);
             }
 
             const double a = std::min (1.0, std::abs (mono));
-            s->fast = s->fast < a ? a : (s->fast - a) * release + a;
-            s->slow = (s->slow - a) * (s->slow < a ? attack : release) + a;
-            const double v = juce::jlimit (0.0, 1.0, 0.5 + transients * (s->fast - s->slow));
-            s->gain.setTargetValue ((float) juce::Decibels::decibelsToGain (-18.0 + 36.0 * v));
-            const float g = s->gain.getNextValue();
+            state.fast = state.fast < a ? a : (state.fast - a) * release + a;
+            state.slow = (state.slow - a) * (state.slow < a ? attack : release) + a;
+            const double v = juce::jlimit (0.0, 1.0, 0.5 + transients * (state.fast - state.slow));
+            state.gain.setTargetValue ((float) juce::Decibels::decibelsToGain (-18.0 + 36.0 * v));
+            const float g = state.gain.getNextValue();
             left[i] = in[0] * g;
             right[i] = in[1] * g;
         }
+
+        *s = state;
     };
 }
 
@@ -211,6 +226,56 @@ void fill (juce::AudioSampleBuffer& b)
         for (int i = 0; i < b.getNumSamples(); ++i)
             b.setSample (c, i, (float) (0.5 * std::sin (0.013 * i + c) + 0.3 * std::sin (0.71 * i)));
 }
+
+/** Music-like input for the output check: two tones and bursts that come and go, so that the
+    transient designer's followers and the tremolo's gains move. */
+void fillAt (juce::AudioSampleBuffer& b, juce::int64 position)
+{
+    for (int c = 0; c < numChannels; ++c)
+        for (int i = 0; i < b.getNumSamples(); ++i)
+        {
+            const double t = (double) (position + i);
+            const double burst = std::fmod (t, 11025.0) < 600.0 ? 0.6 : 0.1;
+            b.setSample (c, i, (float) (burst * std::sin (0.013 * t + c) + 0.3 * std::sin (0.071 * t)));
+        }
+}
+
+/** Both sides' largest sample difference over 50 blocks, after a second of blocks that only
+    settles them. Fresh sides are made for it, so the timed ones keep their own state. */
+float worstDifferenceAfterSettling (const Render& ours, const Render& peer, int blockSize)
+{
+    juce::AudioSampleBuffer a (numChannels, blockSize), b (numChannels, blockSize);
+    const int settle = (int) std::ceil (sampleRate / blockSize);
+    float worst = 0.0f;
+    juce::int64 position = 0;
+
+    for (int i = 0; i < settle + 50; ++i, position += blockSize)
+    {
+        fillAt (a, position);
+        fillAt (b, position);
+        ours (a);
+        peer (b);
+
+        if (i < settle)
+            continue;
+
+        for (int c = 0; c < numChannels; ++c)
+            for (int s = 0; s < blockSize; ++s)
+            {
+                const float d = std::abs (a.getSample (c, s) - b.getSample (c, s));
+
+                if (! (d <= worst))
+                    worst = std::isnan (d) ? std::numeric_limits<float>::infinity() : d;
+            }
+    }
+
+    return worst;
+}
+
+/** The largest difference the hand-written loops may show: they compute in double and read a
+    sine of the standard library where the network reads its table. */
+constexpr float handTolerance = 1.0e-4f;
+constexpr double goal = 1.3;
 
 /** Arguments: 0 width_bandpass / 1 filter_delay / 2 tremolo / 3 transient_designer, block
     size. */
@@ -235,6 +300,27 @@ void compare (benchmark::State& benchState)
         ovra::bench::failLoudly ("vq_modules_bench", "the meta factory makes no compiled network");
 
     std::vector<std::pair<juce::String, Render>> peers;
+    // The index of the peer that carries the goal (the hand-written loop), -1 for none.
+    int goalPeer = -1;
+
+    const auto checkHandLoop = [&] (const std::function<Render()>& makeHand)
+    {
+        NetworkSide fresh (compiledTree ((juce::String ("meta.") + name).toRawUTF8()), blockSize);
+        auto* n = fresh.network->findNode ("x");
+
+        if (which == 2)
+            for (const char* id : { "Stereo Amount", "Mono Amount" })
+                n->findParameter (id)->setValueAndStoreAsync (0.5);
+
+        const float worst = worstDifferenceAfterSettling ([&] (juce::AudioSampleBuffer& b) { fresh.network->process (b, nullptr); },
+                                                          makeHand(), blockSize);
+        std::printf ("CHECK %s, %d stereo samples: the hand-written loop differs from the compiled network by at most %g\n", name,
+                     blockSize, (double) worst);
+
+        if (! (worst <= handTolerance))
+            ovra::bench::failLoudly ("vq_modules_bench", juce::String ("the hand-written ") + name + " differs from the compiled network by "
+                                                             + juce::String (worst));
+    };
     peers.push_back ({ "editable network", [&] (juce::AudioSampleBuffer& b) { editable.network->process (b, nullptr); } });
 
     if (band)
@@ -271,6 +357,8 @@ void compare (benchmark::State& benchState)
             n->findParameter ("Mono Amount")->setValueAndStoreAsync (0.5);
         }
 
+        checkHandLoop ([blockSize] { return handWrittenTremolo (blockSize); });
+        goalPeer = (int) peers.size();
         peers.push_back ({ "C++ sine LFO and three gains", handWrittenTremolo (blockSize) });
 
         static const bool printed = []
@@ -284,6 +372,8 @@ void compare (benchmark::State& benchState)
 
     if (which == 3)
     {
+        checkHandLoop ([] { return handWrittenTransientDesigner(); });
+        goalPeer = (int) peers.size();
         peers.push_back ({ "C++ followers and a gain", handWrittenTransientDesigner() });
 
         static const bool printed = []
@@ -326,8 +416,13 @@ void compare (benchmark::State& benchState)
     {
         const auto& m = results[i];
         const double ratio = m.peer > 0.0 ? m.ours / m.peer : 0.0;
-        std::printf ("RATIO %s compiled, %d stereo samples | compiled %9.3f us, %s %9.3f us, compiled/peer %5.2f\n", name, blockSize,
-                     m.ours * 1.0e6, peers[i].first.toRawUTF8(), m.peer * 1.0e6, ratio);
+        const bool withGoal = (int) i == goalPeer;
+        std::printf ("RATIO %s compiled, %d stereo samples | compiled %9.3f us, %s %9.3f us, compiled/peer %5.2f%s\n", name, blockSize,
+                     m.ours * 1.0e6, peers[i].first.toRawUTF8(), m.peer * 1.0e6, ratio, withGoal ? ", goal <= 1.30" : "");
+
+        if (withGoal && (! (m.ours > 0.0 && m.peer > 0.0) || ratio > goal))
+            ovra::bench::missGoal ("vq_modules_bench", juce::String (name) + " at " + juce::String (blockSize) + " samples took "
+                                                           + juce::String (ratio, 2) + " times the hand-written loop (goal: 1.3)");
     }
 }
 } // namespace CompiledNetworkBench

@@ -168,27 +168,22 @@ void gain_impl<NV>::process (ProcessBlockData& d) noexcept
     }
 
     // The ramp in pieces, prepared or not: the gains of one piece, then every channel by them.
+    // The ramp runs on a local copy: written back per sample it went through memory each step.
     std::array<float, rampPieceLength> gains;
+    auto ramp = s;
 
     for (int start = 0; start < numSamples; start += rampPieceLength)
     {
         const int n = juce::jmin (rampPieceLength, numSamples - start);
 
         for (int i = 0; i < n; ++i)
-            gains[(size_t) i] = s.getNextValue();
+            gains[(size_t) i] = ramp.getNextValue();
 
         for (int c = 0; c < d.numChannels; ++c)
             juce::FloatVectorOperations::multiply (d.data[c] + start, gains.data(), n);
     }
-}
 
-template <int NV>
-void gain_impl<NV>::processFrame (float* frame, int numChannels) noexcept
-{
-    const float v = smoothers.get().getNextValue();
-
-    for (int c = 0; c < numChannels; ++c)
-        frame[c] *= v;
+    s = ramp;
 }
 
 template class gain_impl<1>;

@@ -47,7 +47,14 @@ public:
 
     /** Rendering thread. */
     void process (ProcessBlockData& d) noexcept;
-    void processFrame (float* frame, int numChannels) noexcept;
+    /** Here, so that the compiled networks that run it frame by frame inline it. */
+    void processFrame (float* frame, int numChannels) noexcept
+    {
+        const float v = smoothers.get().getNextValue();
+
+        for (int c = 0; c < numChannels; ++c)
+            frame[c] *= v;
+    }
     void reset() noexcept;
 
     /** The linear factor the last "Gain" asked for. */

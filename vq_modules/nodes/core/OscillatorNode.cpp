@@ -5,6 +5,7 @@
 #include "vq_modules/nodes/core/VoiceUpdates.h"
 
 #include <cmath>
+#include <cstdint>
 
 namespace vennet::core
 {
@@ -153,8 +154,12 @@ float oscillator_impl<NV>::tick (OscData& d) noexcept
         {
             const double u = d.tick();
             const double whole = std::floor (u);
-            // fmod is exact, so the index stays right however far the phase has grown.
-            const auto i = (int) std::fmod (whole, (double) tableSize);
+
+            // A whole number below 2^62 converts exactly, and with a power-of-two table its low
+            // bits are the position fmod would give (negative phases included); past that, fmod
+            // is exact however far the phase has grown. Per sample, fmod was most of a tick.
+            const auto i = std::abs (whole) < 4.0e18 ? (int) ((std::int64_t) whole & (tableSize - 1))
+                                                     : (int) std::fmod (whole, (double) tableSize);
             const float f = (float) (u - whole);
             return (1.0f - f) * table[i & (tableSize - 1)] + f * table[(i + 1) & (tableSize - 1)];
         }

@@ -6,16 +6,6 @@
 
 namespace vennet::core
 {
-void peak::processFrame (float* frame, int numChannels) noexcept
-{
-    double m = 0.0;
-
-    for (int c = 0; c < numChannels; ++c)
-        m = juce::jmax (m, std::abs ((double) frame[c]));
-
-    peakValue = m;
-}
-
 juce::Component* peak::createDisplay (ovra::PooledUIUpdater* updater)
 {
     return ModulationSourceDisplays::createPlotter (updater);

@@ -4,6 +4,8 @@
 #include "nodegraph/nodes/OvraDspBase.h"
 #include "nodegraph/parameters/ParameterData.h"
 
+#include <cmath>
+
 namespace vennet::core
 {
 /** The DSP object of the node "peak", a modulation source: the largest magnitude of each block
@@ -31,7 +33,16 @@ public:
     /** An empty block (or one without channels) measures 0. */
     void process (ProcessBlockData& d) noexcept { peakValue = d.numSamples > 0 ? d.getPeak() : 0.0; }
 
-    void processFrame (float* frame, int numChannels) noexcept;
+    /** Here, so that the compiled networks that run it frame by frame inline it. */
+    void processFrame (float* frame, int numChannels) noexcept
+    {
+        double m = 0.0;
+
+        for (int c = 0; c < numChannels; ++c)
+            m = juce::jmax (m, std::abs ((double) frame[c]));
+
+        peakValue = m;
+    }
 
     void reset() noexcept { peakValue = 0.0; }
 

@@ -4,20 +4,6 @@
 
 namespace vennet::dynamics
 {
-namespace
-{
-/** The largest magnitude of the values; 0 for none. */
-float largestMagnitude (const float* values, int n) noexcept
-{
-    float m = 0.0f;
-
-    for (int i = 0; i < n; ++i)
-        m = juce::jmax (m, std::abs (values[i]));
-
-    return m;
-}
-} // namespace
-
 envelope_follower::envelope_follower() noexcept
 {
     // Unset until the first prepare: a release coefficient that no rate has computed yet reads -1.
@@ -91,16 +77,6 @@ void envelope_follower::process (ProcessBlockData& d) noexcept
     }
 
     mendState (d.data, numChannels, d.numSamples);
-}
-
-void envelope_follower::processFrame (float* frame, int numChannels) noexcept
-{
-    const float e = step (largestMagnitude (frame, numChannels));
-
-    for (int c = 0; c < numChannels; ++c)
-        frame[c] = e;
-
-    mendState (&frame, 1, numChannels);
 }
 
 void envelope_follower::mendState (float* const* data, int numChannels, int numSamples) noexcept

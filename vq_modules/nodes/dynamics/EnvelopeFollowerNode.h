@@ -5,6 +5,8 @@
 #include "nodegraph/nodes/OvraDspBase.h"
 #include "nodegraph/parameters/ParameterData.h"
 
+#include <cmath>
+
 namespace vennet::dynamics
 {
 /** The DSP object of the node "envelope_follower": replaces the audio by its envelope. For each
@@ -43,7 +45,22 @@ public:
 
     /** Rendering thread. */
     void process (ProcessBlockData& d) noexcept;
-    void processFrame (float* frame, int numChannels) noexcept;
+    /** Here, so that the compiled networks that run it frame by frame inline it. */
+    void processFrame (float* frame, int numChannels) noexcept
+    {
+        float level = 0.0f;
+
+        for (int c = 0; c < numChannels; ++c)
+            level = juce::jmax (level, std::abs (frame[c]));
+
+        const float e = step (level);
+
+        for (int c = 0; c < numChannels; ++c)
+            frame[c] = e;
+
+        if (! std::isfinite (follower.envelope))
+            mendState (&frame, 1, numChannels);
+    }
 
     /** The envelope back to 0; times and coefficients stay. */
     void reset() noexcept { follower.envelope = 0.0; }

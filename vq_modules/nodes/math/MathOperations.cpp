@@ -49,30 +49,15 @@ void mul::applyToBlock (ProcessBlockData& d, float v) noexcept
     forEachChannel (d, [v] (float* x, int n) { FVO::multiply (x, v, n); });
 }
 
-void mul::applyToFrame (float* frame, int numChannels, float v) noexcept
-{
-    forEachValue (frame, numChannels, [v] (float s) { return s * v; });
-}
-
 void add::applyToBlock (ProcessBlockData& d, float v) noexcept
 {
     forEachChannel (d, [v] (float* x, int n) { FVO::add (x, v, n); });
-}
-
-void add::applyToFrame (float* frame, int numChannels, float v) noexcept
-{
-    forEachValue (frame, numChannels, [v] (float s) { return s + v; });
 }
 
 void sub::applyToBlock (ProcessBlockData& d, float v) noexcept
 {
     // s + (-v) is s - v exactly.
     forEachChannel (d, [v] (float* x, int n) { FVO::add (x, -v, n); });
-}
-
-void sub::applyToFrame (float* frame, int numChannels, float v) noexcept
-{
-    forEachValue (frame, numChannels, [v] (float s) { return s - v; });
 }
 
 void div::applyToBlock (ProcessBlockData& d, float v) noexcept
@@ -106,19 +91,9 @@ void clip::applyToBlock (ProcessBlockData& d, float v) noexcept
                     });
 }
 
-void clip::applyToFrame (float* frame, int numChannels, float v) noexcept
-{
-    forEachValue (frame, numChannels, [v] (float s) { return s < -v ? -v : juce::jmin (v, s); });
-}
-
 void clear::applyToBlock (ProcessBlockData& d, float) noexcept
 {
     forEachChannel (d, [] (float* x, int n) { FVO::clear (x, n); });
-}
-
-void clear::applyToFrame (float* frame, int numChannels, float) noexcept
-{
-    forEachValue (frame, numChannels, [] (float) { return 0.0f; });
 }
 
 void sin::applyToBlock (ProcessBlockData& d, float) noexcept
@@ -185,13 +160,17 @@ void sqrt::applyToFrame (float* frame, int numChannels, float) noexcept
     forEachValue (frame, numChannels, [] (float s) { return std::sqrt (s); });
 }
 
+// std::pow (s, 1.0f) is s for every float but a NaN (checked over all 2^32 of them), and the node
+// plays a NaN as 0 either way: the exponent 1, the default, costs nothing.
 void pow::applyToBlock (ProcessBlockData& d, float v) noexcept
 {
-    forEachSample (d, [v] (float s) { return std::pow (s, v); });
+    if (v != 1.0f)
+        forEachSample (d, [v] (float s) { return std::pow (s, v); });
 }
 
 void pow::applyToFrame (float* frame, int numChannels, float v) noexcept
 {
-    forEachValue (frame, numChannels, [v] (float s) { return std::pow (s, v); });
+    if (v != 1.0f)
+        forEachValue (frame, numChannels, [v] (float s) { return std::pow (s, v); });
 }
 } // namespace vennet::math::Operations

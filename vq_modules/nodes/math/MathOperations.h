@@ -6,7 +6,8 @@ namespace vennet::math
 {
 /** The operations of the maths nodes: each applies one fixed function of the sample s and the
     operand v in place, to every sample of every channel of a block (applyToBlock) or to each
-    value of one frame (applyToFrame). Each carries its node id, the default of the node's
+    value of one frame (applyToFrame; the plain arithmetic ones are defined here, so that the
+    compiled networks that run them frame by frame inline them). Each carries its node id, the default of the node's
     "Value" and whether it reads v at all. Stateless; any thread, no allocation. All arithmetic
     is single precision. */
 namespace Operations
@@ -19,7 +20,11 @@ struct mul
     static constexpr bool usesValue = true;
 
     static void applyToBlock (ProcessBlockData& d, float v) noexcept;
-    static void applyToFrame (float* frame, int numChannels, float v) noexcept;
+    static void applyToFrame (float* frame, int numChannels, float v) noexcept
+    {
+        for (int c = 0; c < numChannels; ++c)
+            frame[c] = frame[c] * v;
+    }
 };
 
 /** s + v */
@@ -30,7 +35,11 @@ struct add
     static constexpr bool usesValue = true;
 
     static void applyToBlock (ProcessBlockData& d, float v) noexcept;
-    static void applyToFrame (float* frame, int numChannels, float v) noexcept;
+    static void applyToFrame (float* frame, int numChannels, float v) noexcept
+    {
+        for (int c = 0; c < numChannels; ++c)
+            frame[c] = frame[c] + v;
+    }
 };
 
 /** s - v */
@@ -41,7 +50,11 @@ struct sub
     static constexpr bool usesValue = true;
 
     static void applyToBlock (ProcessBlockData& d, float v) noexcept;
-    static void applyToFrame (float* frame, int numChannels, float v) noexcept;
+    static void applyToFrame (float* frame, int numChannels, float v) noexcept
+    {
+        for (int c = 0; c < numChannels; ++c)
+            frame[c] = frame[c] - v;
+    }
 };
 
 /** s * (1 / v) for v > 0; silence otherwise, so an operand of 0 never divides by zero. */
@@ -75,7 +88,14 @@ struct clip
     static constexpr bool usesValue = true;
 
     static void applyToBlock (ProcessBlockData& d, float v) noexcept;
-    static void applyToFrame (float* frame, int numChannels, float v) noexcept;
+    static void applyToFrame (float* frame, int numChannels, float v) noexcept
+    {
+        for (int c = 0; c < numChannels; ++c)
+        {
+            const float s = frame[c];
+            frame[c] = s < -v ? -v : (s < v ? s : v);
+        }
+    }
 };
 
 /** 0 */
@@ -86,7 +106,11 @@ struct clear
     static constexpr bool usesValue = false;
 
     static void applyToBlock (ProcessBlockData& d, float v) noexcept;
-    static void applyToFrame (float* frame, int numChannels, float v) noexcept;
+    static void applyToFrame (float* frame, int numChannels, float) noexcept
+    {
+        for (int c = 0; c < numChannels; ++c)
+            frame[c] = 0.0f;
+    }
 };
 
 /** sin (s), s in radians. The default 2 lies outside the parameter's range; nothing reads it. */

@@ -58,9 +58,9 @@ struct instance::Objects : hardcoded_pimpl::Implementation
     Gain leftGain;
     Gain rightGain;
 
-    /** The modulation chain's own signal, and the split's saved input (0) and second branch (1). */
+    /** The modulation chain's own signal, and the split's second branch. */
     juce::AudioBuffer<float> control { 1, 0 };
-    juce::AudioBuffer<float> work { 2, 0 };
+    juce::AudioBuffer<float> work { 1, 0 };
 
     int frameCounter = 0;
 
@@ -194,8 +194,8 @@ void instance::prepare (PrepareSpecs specs)
 
     const int controlSamples = juce::jmax (0, control.blockSize);
 
-    if (o.work.getNumChannels() != 2 || o.work.getNumSamples() < controlSamples)
-        o.work.setSize (2, controlSamples);
+    if (o.work.getNumSamples() < controlSamples)
+        o.work.setSize (1, controlSamples);
 
     if (o.control.getNumSamples() < controlSamples)
         o.control.setSize (1, controlSamples);
@@ -218,29 +218,26 @@ void instance::runModulation (int n) noexcept
 {
     auto& o = objects();
     float* signal = o.control.getWritePointer (0);
-    float* saved = o.work.getWritePointer (0);
-    float* second = o.work.getWritePointer (1);
+    float* second = o.work.getWritePointer (0);
 
     juce::FloatVectorOperations::clear (signal, n);
     auto chain = monoBlock (signal, n);
     o.oscillator.process (chain);
 
-    // The split: the first branch works in place, the second on a copy of what came in.
-    juce::FloatVectorOperations::copy (saved, signal, n);
+    // The split: the first branch works in place, the second on a copy of what came in. Only
+    // the peaks are heard, so the branches' sum is never formed.
+    juce::FloatVectorOperations::copy (second, signal, n);
 
     o.stereoDepth.process (chain);
     o.stereoMap.process (chain);
     o.stereoPeak.getObject().process (chain);
     o.stereoPeak.step();
 
-    juce::FloatVectorOperations::copy (second, saved, n);
     auto branch = monoBlock (second, n);
     o.monoDepth.process (branch);
     o.monoMap.process (branch);
     o.monoPeak.getObject().process (branch);
     o.monoPeak.step();
-
-    juce::FloatVectorOperations::add (signal, second, n);
 }
 
 void instance::runModulationFrame() noexcept
@@ -262,14 +259,65 @@ void instance::runModulationFrame() noexcept
     o.monoPeak.step();
 }
 
+void instance::processStereo (ProcessBlockData& d) noexcept
+{
+    auto& o = objects();
+    const float input = o.input.getCurrentOperand();
+
+    // Local copies keep the three ramps in registers and let them advance side by side; each
+    // sample takes the same products in the same order as the stages one after the other.
+    auto mono = o.monoGain.getSmoother();
+    auto left = o.leftGain.getSmoother();
+    auto right = o.rightGain.getSmoother();
+    float* l = d.data[0];
+    float* r = d.data[1];
+    const int numSamples = d.numSamples;
+
+    if (! mono.isSmoothing() && ! left.isSmoothing() && ! right.isSmoothing())
+    {
+        const float m = mono.getCurrentValue(), gl = left.getCurrentValue(), gr = right.getCurrentValue();
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            l[i] = ((l[i] * input) * m) * gl;
+            r[i] = ((r[i] * input) * m) * gr;
+        }
+
+        return;
+    }
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float m = mono.getNextValue();
+        l[i] = ((l[i] * input) * m) * left.getNextValue();
+        r[i] = ((r[i] * input) * m) * right.getNextValue();
+    }
+
+    o.monoGain.getSmoother() = mono;
+    o.leftGain.getSmoother() = left;
+    o.rightGain.getSmoother() = right;
+}
+
 void instance::process (ProcessBlockData& d) noexcept
 {
     auto& o = objects();
-    o.input.process (d);
 
     // A block longer than the prepared one modulates on the prepared length; one shorter than
     // eight samples has no control sample and keeps the values sent last.
     const int n = juce::jmin (d.numSamples / controlRateDivider, o.control.getNumSamples());
+
+    // The input factor does not reach the modulation, so the modulation may go first and the
+    // three gain stages run as one pass over a stereo block.
+    if (d.numChannels == 2)
+    {
+        if (n > 0)
+            runModulation (n);
+
+        processStereo (d);
+        return;
+    }
+
+    o.input.process (d);
 
     if (n > 0)
         runModulation (n);

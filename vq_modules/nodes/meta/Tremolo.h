@@ -72,5 +72,8 @@ private:
 
     /** The same for one control value, as the frame path does every eighth frame. */
     void runModulationFrame() noexcept;
+
+    /** The input factor and the three gains on a block of two channels, in one pass. */
+    void processStereo (ProcessBlockData& d) noexcept;
 };
 } // namespace vennet::meta::tremolo_impl

@@ -16,6 +16,20 @@ const juce::Identifier numSourceChannelsId ("NumSourceChannels");
 /** Samples per piece of a block: the copy of the inputs lives on the stack (16 x 64 floats). */
 constexpr int pieceLength = 64;
 
+/** out = 0 + a: the sum an output starts from (a -0 comes out as +0, as the frame form's does). */
+void sumFromZero (float* __restrict out, const float* __restrict a, int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+        out[i] = 0.0f + a[i];
+}
+
+/** out = (0 + a) + b in one pass. */
+void sumFromZero (float* __restrict out, const float* __restrict a, const float* __restrict b, int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+        out[i] = (0.0f + a[i]) + b[i];
+}
+
 /** Whether v is a number, whole and within [lowest, highest]; then it is in result. */
 bool readWholeNumber (const juce::var& v, int lowest, int highest, int& result)
 {
@@ -275,17 +289,23 @@ void Matrix::process (ProcessBlockData& d) noexcept
     if (d.numSamples <= 0 || n == 0)
         return;
 
-    // Read once per block: a change while it renders reaches the next block whole.
-    std::array<int, maxChannels> channel {}, send {};
+    // Read once per block: a change while it renders reaches the next block whole. Each output
+    // gets the list of sources that reach it, in the frame form's order (by source, connection
+    // before send), so that its sum is the same floats: 0 + the first, then the others.
+    std::array<std::array<std::int8_t, 2 * maxChannels>, maxChannels> sources;
+    std::array<int, maxChannels> numSources {};
 
     for (int i = 0; i < n; ++i)
     {
-        channel[(size_t) i] = channelRouting[(size_t) i].load (std::memory_order_relaxed);
-        send[(size_t) i] = sendRouting[(size_t) i].load (std::memory_order_relaxed);
+        for (const int o : { (int) channelRouting[(size_t) i].load (std::memory_order_relaxed),
+                             (int) sendRouting[(size_t) i].load (std::memory_order_relaxed) })
+        {
+            if (juce::isPositiveAndBelow (o, n))
+                sources[(size_t) o][(size_t) numSources[(size_t) o]++] = (std::int8_t) i;
+        }
     }
 
-    // The same sums as the frame form, in the same order per output (connection then send, by
-    // source), so both give the same floats; in pieces so the input copy stays on the stack.
+    // In pieces so the input copy stays on the stack; every output is written in one pass.
     float in[maxChannels][pieceLength];
     auto& m = getMatrix();
 
@@ -294,18 +314,23 @@ void Matrix::process (ProcessBlockData& d) noexcept
         const int len = juce::jmin (pieceLength, d.numSamples - start);
 
         for (int i = 0; i < n; ++i)
-        {
             juce::FloatVectorOperations::copy (in[i], d.data[i] + start, len);
-            juce::FloatVectorOperations::clear (d.data[i] + start, len);
-        }
 
-        for (int i = 0; i < n; ++i)
+        for (int o = 0; o < n; ++o)
         {
-            if (juce::isPositiveAndBelow (channel[(size_t) i], n))
-                juce::FloatVectorOperations::add (d.data[channel[(size_t) i]] + start, in[i], len);
+            const auto& from = sources[(size_t) o];
+            const int count = numSources[(size_t) o];
+            float* out = d.data[o] + start;
 
-            if (juce::isPositiveAndBelow (send[(size_t) i], n))
-                juce::FloatVectorOperations::add (d.data[send[(size_t) i]] + start, in[i], len);
+            if (count == 0)
+                juce::FloatVectorOperations::clear (out, len);
+            else if (count == 1)
+                sumFromZero (out, in[from[0]], len);
+            else
+                sumFromZero (out, in[from[0]], in[from[1]], len);
+
+            for (int k = 2; k < count; ++k)
+                juce::FloatVectorOperations::add (out, in[from[(size_t) k]], len);
         }
 
         if (start == 0)

@@ -39,20 +39,8 @@ void MsEncoder::process (ProcessBlockData& d) noexcept
     convertPairs (d, encode);
 }
 
-void MsEncoder::processFrame (float* frame, int numChannels) noexcept
-{
-    if (numChannels == 2)
-        encode (frame[0], frame[1]);
-}
-
 void MsDecoder::process (ProcessBlockData& d) noexcept
 {
     convertPairs (d, decode);
-}
-
-void MsDecoder::processFrame (float* frame, int numChannels) noexcept
-{
-    if (numChannels == 2)
-        decode (frame[0], frame[1]);
 }
 } // namespace vennet::routing

@@ -17,7 +17,17 @@ public:
     void addParameters (ParameterDataArray&) override {}
 
     void process (ProcessBlockData& d) noexcept;
-    void processFrame (float* frame, int numChannels) noexcept;
+
+    /** Here, so that the compiled networks that run it frame by frame inline it. */
+    void processFrame (float* frame, int numChannels) noexcept
+    {
+        if (numChannels == 2)
+        {
+            const float l = frame[0], r = frame[1];
+            frame[0] = (l + r) * 0.5f;
+            frame[1] = (l - r) * 0.5f;
+        }
+    }
     void reset() noexcept {}
 };
 
@@ -31,7 +41,16 @@ public:
     void addParameters (ParameterDataArray&) override {}
 
     void process (ProcessBlockData& d) noexcept;
-    void processFrame (float* frame, int numChannels) noexcept;
+
+    void processFrame (float* frame, int numChannels) noexcept
+    {
+        if (numChannels == 2)
+        {
+            const float m = frame[0], s = frame[1];
+            frame[0] = m + s;
+            frame[1] = m - s;
+        }
+    }
     void reset() noexcept {}
 };
 } // namespace vennet::routing

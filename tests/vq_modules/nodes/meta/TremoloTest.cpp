@@ -7,6 +7,8 @@
 
 #include "tests/vq_modules/nodes/meta/CompiledNetworkRig.h"
 
+#include <cstring>
+
 namespace TremoloTest
 {
 using namespace vennet;
@@ -305,6 +307,57 @@ TEST (Tremolo, BlocksRenderAsADoublePrecisionModelOfTheModulatedGains)
         // The gains add their ramp steps in single precision over up to 1764 samples.
         EXPECT_LT (worst, 1e-4);
     }
+}
+
+TEST (Tremolo, StereoBlocksGiveTheSameFloatsAsTheStagesOneAfterAnother)
+{
+    // Two channels run the input factor and the three gains in one pass; with a third channel the
+    // stages run one after another. Both must leave the first two channels bit for bit alike,
+    // while the ramps move (modulation) and after they settle (both amounts at 0 hold the gains).
+    Built<Tremolo> stereo, wider;
+
+    for (auto* b : { &stereo, &wider })
+    {
+        b->set ("Frequency", 1.0);
+        b->set ("Stereo Amount", 0.6);
+        b->set ("Mono Amount", 0.5);
+    }
+
+    stereo.object.prepare ({ 2, 512, rate, nullptr });
+    wider.object.prepare ({ 3, 512, rate, nullptr });
+    stereo.object.reset();
+    wider.object.reset();
+
+    const auto x = noise (44100 * 2);
+    std::vector<float> a0 (x[0]), a1 (x[1]), b0 (x[0]), b1 (x[1]), b2 (x[0].size(), 0.25f);
+    int start = 0;
+
+    for (int block = 0; start < (int) a0.size(); ++block)
+    {
+        if (block == 60)
+            for (auto* b : { &stereo, &wider })
+                for (const char* id : { "Stereo Amount", "Mono Amount" })
+                    b->set (id, 0.0);
+
+        const int n = juce::jmin ((int) a0.size() - start, block % 3 == 0 ? 512 : (block % 3 == 1 ? 64 : 100));
+        float* two[] = { a0.data() + start, a1.data() + start };
+        float* three[] = { b0.data() + start, b1.data() + start, b2.data() + start };
+        ProcessBlockData d2, d3;
+        d2.data = two;
+        d2.numChannels = 2;
+        d2.numSamples = n;
+        d3.data = three;
+        d3.numChannels = 3;
+        d3.numSamples = n;
+        stereo.object.process (d2);
+        wider.object.process (d3);
+        start += n;
+    }
+
+    EXPECT_EQ (std::memcmp (a0.data(), b0.data(), a0.size() * sizeof (float)), 0);
+    EXPECT_EQ (std::memcmp (a1.data(), b1.data(), a1.size() * sizeof (float)), 0);
+    EXPECT_FALSE (stereo.object.getLeftGain().getSmoother().isSmoothing());
+    EXPECT_NE (a0, x[0]);
 }
 
 TEST (Tremolo, FramesUpdateEveryEighthFrameAndAtOnceAfterReset)
