@@ -53,7 +53,11 @@ std::vector<std::string> wisdomLines()
 TEST (IppFourierTransform, ThisFftwTakesTheStoredPlanOfEverySize)
 {
     // Sizes FFTW cannot take a stored plan for are planned by estimate: they still work, but
-    // transform differently from the machines the plans were measured for.
+    // transform differently from the machines the plans were measured for. The stored plans use
+    // AVX codelets; a processor without AVX can take none of those, whatever the build.
+    if (! juce::SystemStats::hasAVX())
+        GTEST_SKIP() << "this processor has no AVX: the stored plans cannot be taken here";
+
     const IppFourierTransform fft;
     EXPECT_EQ (fft.getNumStoredOrders(), IppFourierTransform::maximumOrder - 1)
         << "this FFTW build or processor does not take every stored plan: run dsp/fft/plans/remeasure";
