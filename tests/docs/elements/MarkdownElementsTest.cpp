@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace MarkdownElementsTest
 {
@@ -290,5 +291,268 @@ TEST (MarkdownElements, HeadlineRulesStopAtLevelFourAndMakeRoomForAnIcon)
     h.appendImageLinks (links);
     ASSERT_EQ (links.size(), 1);
     EXPECT_EQ (links[0].getExtraString(), "256px");
+}
+
+TEST (MarkdownElements, CommentPanelsSelectionSearchBoxesAndTableGrids)
+{
+    {
+        // The panel is grey, its stripe of 3 units darker, and the last 2p are left clear.
+        Page page ("> note", 17.0f);
+        auto& c = page.get<P::Comment> (0);
+        const auto h = c.getHeightForWidth (300.0f);
+        const auto image = drawn (c, 300);
+        const auto panelBottom = (int) (h - 24.0f);
+        EXPECT_TRUE (near (image.getPixelAt (1, 2), greyTwice));
+        EXPECT_TRUE (near (image.getPixelAt (3, 2), greyOnce)) << "the stripe is 3 px at size 17";
+        EXPECT_TRUE (near (image.getPixelAt (295, panelBottom - 2), greyOnce));
+        EXPECT_EQ (image.getPixelAt (295, panelBottom + 2), juce::Colours::black);
+        EXPECT_TRUE (c.generateHtml().contains ("<p class=\"comment\">"));
+    }
+
+    {
+        // A selected paragraph: a faint band 6 px beyond the padded area; a match: a red box.
+        Page page ("Find the needle here.");
+        auto& block = page.get<P::TextBlock> (0);
+        block.selected = true;
+        block.lastWidth = 300.0f;
+        block.searchInContent ("needle");
+        ASSERT_EQ (block.searchResults.size(), 1);
+        const auto box = block.searchResults.getFirst();
+        const auto image = drawn (block, 300, 20.0f, 200);
+        const auto band = juce::Colours::black.overlaidWith (juce::Colours::white.withAlpha ((juce::uint8) 0x0c));
+
+        // The drawn area starts 5 px lower (the padding): the band reaches from 14 to 6 px after it.
+        EXPECT_TRUE (near (image.getPixelAt (295, 20 + 5 - 6 + 1), band, 1));
+        EXPECT_EQ (image.getPixelAt (295, 20 + 5 - 6 - 2), juce::Colours::black);
+        // Red where the glyphs leave room; nothing red beside the box.
+        const auto drawnBox = (box + juce::Point<float> (0.0f, 25.0f)).reduced (2.0f).getSmallestIntegerContainer();
+        int redPixels = 0;
+        for (int y = drawnBox.getY(); y < drawnBox.getBottom(); ++y)
+            for (int x = drawnBox.getX(); x < drawnBox.getRight(); ++x)
+                redPixels += image.getPixelAt (x, y).getRed() > image.getPixelAt (x, y).getGreen() + 0x40 ? 1 : 0;
+        EXPECT_GT (redPixels, drawnBox.getWidth() * drawnBox.getHeight() / 3);
+        EXPECT_LT (image.getPixelAt (drawnBox.getRight() + 40, drawnBox.getCentreY()).getRed(), 0x30);
+    }
+
+    {
+        // Three header cells over two rows: a darker header, four column lines below it only, one
+        // line under each row.
+        Page page ("| a | b | c |\n|---|---|---|\n| x | y | z |\n| x | y | z |\n");
+        auto& table = page.get<P::MarkdownTable> (0);
+        const auto h = table.getHeightForWidth (300.0f);
+        const auto image = drawn (table, 300);
+        const auto headerHeight = table.headerMetrics.rowHeight;
+        const auto headerMid = (int) (10.0f + headerHeight - 3.0f);
+
+        const auto countLines = [&] (int y)
+        {
+            int lines = 0;
+            for (int x = 0; x < 300; ++x)
+                lines += near (image.getPixelAt (x, y), greyTwice) && ! near (image.getPixelAt (x - 1, y), greyTwice) ? 1 : 0;
+            return lines;
+        };
+
+        EXPECT_TRUE (near (image.getPixelAt (150, headerMid), greyTwice)) << "the header strip";
+        EXPECT_EQ (countLines (headerMid), 1) << "one strip, no column lines in the header";
+        const auto rowY = (int) (10.0f + headerHeight + table.rowMetrics[0].rowHeight - 3.0f);
+        EXPECT_TRUE (near (image.getPixelAt (60, rowY), greyOnce)) << "the body";
+        EXPECT_EQ (countLines (rowY), 4);
+        EXPECT_TRUE (near (image.getPixelAt (0, rowY), greyTwice));
+        EXPECT_TRUE (near (image.getPixelAt (100, rowY), greyTwice));
+        EXPECT_TRUE (near (image.getPixelAt (299, rowY), greyTwice));
+
+        // The first row's line inside the body; the last row's lies on the body's lower edge.
+        const auto bodyBottom = (int) (h - 10.0f);
+        int rowLines = 0;
+        for (int y = (int) (10.0f + headerHeight) + 1; y < bodyBottom; ++y)
+            rowLines += near (image.getPixelAt (60, y), greyTwice) ? 1 : 0;
+        EXPECT_EQ (rowLines, 1);
+        EXPECT_TRUE (near (image.getPixelAt (60, bodyBottom), greyOnce));
+        EXPECT_EQ (image.getPixelAt (60, bodyBottom + 1), juce::Colours::black);
+        EXPECT_EQ (image.getPixelAt (150, (int) h - 5), juce::Colours::black) << "10 px below the body stay clear";
+    }
+}
+
+TEST (MarkdownElements, APageOfEveryElementIsDrawnToAPicture)
+{
+    float widest = 0.0f;
+    int asked = 0;
+    P parser ({});
+    parser.setImageProvider (new CountingProvider (&parser, widest, asked, 24));
+    Page page ("# ![icon](/images/icon_star) Getting Started\n"
+               "A paragraph with **bold**, *italic*, `code` and a [link](/somewhere).\n\n"
+               "## Lists\n"
+               "- the first item\n- the second item, a little longer\n\n"
+               "3. written as three\n7. written as seven\n\n"
+               "> A comment says something aside.\n\n"
+               "### A table\n"
+               "| Name | Value | Picture |\n|---|-|--|\n| one | 1 | ![p](/images/icon_a) |\n| two | 2 | ![p](/images/icon_b) |\n\n"
+               "#### Level four\n"
+               "$[Press me](/target)\n",
+               18.0f, &parser);
+
+    const int width = 600;
+    juce::Image picture (juce::Image::ARGB, width, 1000, true);
+    std::vector<std::unique_ptr<juce::Component>> dummy;
+    {
+        juce::Graphics g (picture);
+        g.fillAll (parser.getStyleData().backgroundColour);
+        float y = 0.0f;
+
+        for (int i = 0; i < parser.getNumElements(); ++i)
+        {
+            auto* e = parser.getElement (i);
+            y += (float) e->getTopMargin();
+            const auto h = e->getHeightForWidth ((float) width);
+            e->lastWidth = (float) width;
+            e->draw (g, { 0.0f, y, (float) width, h });
+
+            if (auto* c = e->createComponent (width))
+            {
+                c->setTopLeftPosition (0, (int) y);
+                g.saveState();
+                g.setOrigin (c->getPosition());
+                c->paintEntireComponent (g, true);
+                g.restoreState();
+            }
+
+            y += h;
+        }
+
+        EXPECT_LT (y, 1000.0f);
+    }
+
+    EXPECT_GE (asked, 3) << "the headline icon and two table pictures";
+    const auto png = test::outputDir().getChildFile ("screenshots/markdown-elements.png");
+    png.getParentDirectory().createDirectory();
+    png.deleteFile();
+    juce::FileOutputStream out (png);
+    ASSERT_TRUE (out.openedOk());
+    EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (picture, out));
+}
+
+// -------------------------------------------------------------------------------------- search
+
+TEST (MarkdownElements, SearchMarksWhatEachElementShows)
+{
+    {
+        Page page ("A paragraph of text.");
+        auto& block = page.get<P::TextBlock> (0);
+        block.lastWidth = 400.0f;
+        block.searchInContent ("a");
+        EXPECT_TRUE (block.searchResults.isEmpty()) << "one character marks nothing";
+        block.searchInContent ("xyz");
+        EXPECT_TRUE (block.searchResults.isEmpty());
+    }
+
+    {
+        // A comment's boxes are moved right and down by p (12 at size 17).
+        Page page ("> an aside", 17.0f);
+        auto& c = page.get<P::Comment> (0);
+        c.getHeightForWidth (400.0f);
+        c.lastWidth = 400.0f;
+        c.searchInContent ("an");
+        ASSERT_EQ (c.searchResults.size(), 1);
+
+        const MarkdownLayout layout (c.content, 400.0f, true);
+        const auto expected = layout.normalText.getBoundingBox (0, 2, true).translated (12.0f, 12.0f + 12.0f);
+        EXPECT_EQ (c.searchResults.getFirst(), expected);
+    }
+
+    {
+        // A word in two rows: two boxes, the second lower by 10 + the first row's height.
+        Page page ("- find me\n- and find me too\n");
+        auto& list = page.get<P::BulletPointList> (0);
+        list.getHeightForWidth (400.0f);
+        list.lastWidth = 400.0f;
+        list.searchInContent ("find");
+        ASSERT_EQ (list.searchResults.size(), 2);
+        const auto& first = list.searchResults.getReference (0);
+        const auto& second = list.searchResults.getReference (1);
+        EXPECT_FLOAT_EQ (second.getY() - first.getY(), 10.0f + list.rows[0].height);
+        EXPECT_GT (first.getX(), 1.2f * 18.0f - 1.0f) << "boxes start at the indent";
+    }
+
+    {
+        Page page ("| find | me |\n|---|---|\n| find | me |\n");
+        auto& table = page.get<P::MarkdownTable> (0);
+        table.getHeightForWidth (400.0f);
+        table.lastWidth = 400.0f;
+        table.searchInContent ("find");
+        EXPECT_TRUE (table.searchResults.isEmpty()) << "tables mark nothing";
+    }
+}
+
+// -------------------------------------------------------------------------------- HTML and copy
+
+/** A paragraph whose HTML repeats a placeholder and names one no link has. */
+struct RepeatingBlock : P::TextBlock
+{
+    using TextBlock::TextBlock;
+    juce::String generateHtml() const override { return "<a href=\"{LINK0}\">{LINK0}</a>{LINK1}{LINK9}{LINK}{LINK99999999999999999999}"; }
+};
+
+TEST (MarkdownElements, HtmlAndCopyTexts)
+{
+    struct Case
+    {
+        const char* markdown;
+        int element;
+        std::vector<const char*> htmlHas;
+        const char* copy;
+    };
+
+    for (const auto& c : { Case { "Plain words.", 0, { "<p>Plain words.</p>" }, "Plain words." },
+                           Case { "## Getting Started", 0, { "<h2 id=\"getting-started\">", "</h2>" }, "Getting Started" },
+                           Case { "> aside", 0, { "<p class=\"comment\">aside</p>" }, "aside" },
+                           Case { "- one\n- two\n", 0, { "<ul><li>one</li>\n<li>two</li>\n</ul>" }, "- one\n- two\n" },
+                           Case { "3. one\n7. two\n", 0, { "<ol><li>one</li>\n<li>two</li>\n</ol>" }, "1. one\n2. two\n" },
+                           Case { "| h1 | h2 |\n|---|---|\n| a | ![p](/images/icon_x) |\n", 0,
+                                  { "<table><thead><td>", "</thead>\n<tr><td>a </td>\n<td><img src=\"images/icon_x.png\"></img>\n</td>", "</tr>\n</table>" }, "Table" },
+                           Case { "$[Go](/there)", 0, {}, "Go" } })
+    {
+        SCOPED_TRACE (c.markdown);
+        Page page (c.markdown);
+        auto* e = page.parser.getElement (c.element);
+        ASSERT_NE (e, nullptr);
+        const auto html = e->generateHtml();
+
+        for (const auto* part : c.htmlHas)
+            EXPECT_TRUE (html.contains (part)) << part << " in " << html;
+
+        EXPECT_EQ (e->getPlainText(), c.copy);
+    }
+
+    // Placeholders count per element through rows and cells, before any layout, and each is
+    // replaced by its link's address.
+    for (const auto* markdown : { "- [a](/first) one\n- plain\n- [c](/third) three\n",
+                                  "| h | h |\n|---|---|\n| [a](/first) | plain |\n| x | [c](/third) |\n",
+                                  "[a](/first) between [c](/third)" })
+    {
+        SCOPED_TRACE (markdown);
+        Page page (markdown);
+        auto* e = page.parser.getElement (0);
+        ASSERT_EQ (e->linkSpans.size(), 2);
+        const auto html = e->generateHtml();
+        EXPECT_LT (html.indexOf ("{LINK0}"), html.indexOf ("{LINK1}"));
+        EXPECT_FALSE (html.contains ("{LINK2}"));
+
+        const auto first = e->linkSpans[0].url.getHtmlPath(), third = e->linkSpans[1].url.getHtmlPath();
+        EXPECT_TRUE (first.contains ("first")) << first;
+        EXPECT_TRUE (third.contains ("third")) << third;
+        const auto withLinks = e->getHtmlWithLinks ({});
+        EXPECT_TRUE (withLinks.contains ("href=\"" + first + "\"")) << withLinks;
+        EXPECT_TRUE (withLinks.contains ("href=\"" + third + "\"")) << withLinks;
+        EXPECT_FALSE (withLinks.contains ("{LINK"));
+    }
+
+    {
+        Page page ("[a](/first) and [b](/second)");
+        RepeatingBlock block (page.parser, page.get<P::TextBlock> (0).content);
+        ASSERT_EQ (block.linkSpans.size(), 2);
+        const auto a = block.linkSpans[0].url.getHtmlPath(), b = block.linkSpans[1].url.getHtmlPath();
+        EXPECT_EQ (block.getHtmlWithLinks ("not/a/folder"),
+                   "<a href=\"" + a + "\">" + a + "</a>" + b + "{LINK9}{LINK}{LINK99999999999999999999}");
+    }
 }
 } // namespace MarkdownElementsTest
