@@ -54,6 +54,7 @@ struct CountingProvider : P::ImageProvider
     {
         ++asked;
         widest = juce::jmax (widest, width);
+        narrowest = juce::jmin (narrowest, width);
         juce::Image image (juce::Image::ARGB, size, size, false);
         image.clear (image.getBounds(), juce::Colour (0xff0000ff));
         return image;
@@ -62,6 +63,7 @@ struct CountingProvider : P::ImageProvider
     float& widest;
     int& asked;
     int size;
+    float narrowest = std::numeric_limits<float>::max();
 };
 
 juce::Colour grey() { return juce::Colour (0xff808080).withAlpha ((juce::uint8) 0x33); }
@@ -431,6 +433,31 @@ TEST (MarkdownElements, APageOfEveryElementIsDrawnToAPicture)
     EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (picture, out));
 }
 
+TEST (MarkdownElements, NumberedListsCountFromOneWhateverIsWritten)
+{
+    const auto picture = [] (const char* markdown)
+    {
+        Page page (markdown);
+        return drawn (*page.parser.getElement (0), 300, 0.0f, 120);
+    };
+
+    const auto written = picture ("3. alpha\n7. beta\n"), counted = picture ("1. alpha\n2. beta\n");
+    const auto bullets = picture ("- alpha\n- beta\n");
+    int differentFromCounted = 0, differentFromBullets = 0;
+
+    for (int y = 0; y < 120; ++y)
+    {
+        for (int x = 0; x < 300; ++x)
+        {
+            differentFromCounted += written.getPixelAt (x, y) != counted.getPixelAt (x, y) ? 1 : 0;
+            differentFromBullets += written.getPixelAt (x, y) != bullets.getPixelAt (x, y) ? 1 : 0;
+        }
+    }
+
+    EXPECT_EQ (differentFromCounted, 0) << "3. and 7. show as 1. and 2.";
+    EXPECT_GT (differentFromBullets, 20) << "numbers, not bullets";
+}
+
 // -------------------------------------------------------------------------------------- search
 
 TEST (MarkdownElements, SearchMarksWhatEachElementShows)
@@ -553,6 +580,143 @@ TEST (MarkdownElements, HtmlAndCopyTexts)
         const auto a = block.linkSpans[0].url.getHtmlPath(), b = block.linkSpans[1].url.getHtmlPath();
         EXPECT_EQ (block.getHtmlWithLinks ("not/a/folder"),
                    "<a href=\"" + a + "\">" + a + "</a>" + b + "{LINK9}{LINK}{LINK99999999999999999999}");
+    }
+}
+
+// ------------------------------------------------------------------------------- hostile pages
+
+/** Every element laid out at the width, drawn into a small picture, exported and copied. */
+void layDrawAndExport (MarkdownParser& parser, float width)
+{
+    juce::Image image (juce::Image::ARGB, 800, 600, true);
+    juce::Graphics g (image);
+    float y = 0.0f;
+
+    for (int i = 0; i < parser.getNumElements(); ++i)
+    {
+        auto* e = parser.getElement (i);
+        y += (float) e->getTopMargin();
+        const auto h = e->getHeightForWidth (width);
+        ASSERT_TRUE (std::isfinite (h) && h >= 0.0f) << h;
+        e->lastWidth = width;
+        e->draw (g, { 0.0f, y, width, h });
+        y += h;
+        EXPECT_TRUE (e->getHtmlWithLinks ({}).isNotEmpty() || dynamic_cast<P::ActionButton*> (e) != nullptr);
+        e->getPlainText();
+    }
+}
+
+TEST (MarkdownElements, HostilePagesLayOutDrawAndExportWithoutHugePictures)
+{
+    const auto row = [] (const juce::String& cell, int n) { return "|" + juce::String::repeatedString (cell + "|", n) + "\n"; };
+    const auto rows = [&] (const juce::String& cell, int cells, int n) { return juce::String::repeatedString (row (cell, cells), n); };
+    const auto words = juce::String::repeatedString ("word ", 200000);
+
+    struct Case
+    {
+        juce::String name, markdown;
+        float width;
+    };
+
+    const Case cases[] = {
+        { "2,000 rows of 200 columns", row ("h", 200) + row ("-", 200) + rows ("a", 200, 2000), 800.0f },
+        { "50,000 one-cell rows", row ("h", 1) + row ("-", 1) + rows ("x", 1, 50000), 800.0f },
+        { "a column of 999999 px", "| a | b |\n|:999999|-|\n| x | ![p](/images/icon_b) |\n", 800.0f },
+        { "pictures in a page 100000 px wide", "| ![p](/images/icon_a) |\n|---|\n| ![p](/images/icon_b) |\n", 100000.0f },
+        { "pictures in a column narrower than its padding", "| ![p](/images/icon_a) | b |\n|-|-------------|\n| ![p](/images/icon_b) | c |\n", 100.0f },
+        { "ten thousand list items", juce::String::repeatedString ("- item [link](/x)\n", 10000), 800.0f },
+        { "a 1 MB paragraph", words, 800.0f },
+        { "an icon beside a headline thousands of lines high", "# ![i](/images/icon_a) " + words.substring (0, 100000) + "\n", 40.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        float widest = 0.0f;
+        int asked = 0;
+        P parser ({});
+        auto* provider = new CountingProvider (&parser, widest, asked, 4);
+        parser.setImageProvider (provider);
+        Page page (c.markdown, 18.0f, &parser);
+        ASSERT_GT (parser.getNumElements(), 0);
+        layDrawAndExport (parser, c.width);
+        EXPECT_LE (widest, P::Element::maxImageWidth) << "asked " << asked << " times";
+        EXPECT_GE (provider->narrowest, 0.0f) << "a narrow column asks at no width, not a negative one";
+    }
+
+    // The same pictures in a page of ordinary width are asked for and shown.
+    {
+        float widest = 0.0f;
+        int asked = 0;
+        P parser ({});
+        parser.setImageProvider (new CountingProvider (&parser, widest, asked, 4));
+        Page page ("| ![p](/images/icon_a) |\n|---|\n| ![p](/images/icon_b) |\n", 18.0f, &parser);
+        auto& table = page.get<P::MarkdownTable> (0);
+        table.getHeightForWidth (1000.0f);
+        EXPECT_EQ (asked, 2);
+        EXPECT_FLOAT_EQ (widest, 1000.0f - 16.0f - 4.0f);
+        EXPECT_TRUE (table.rows[0][0].img.isValid());
+
+        table.getHeightForWidth (100000.0f);
+        EXPECT_EQ (asked, 2) << "too wide: not asked";
+        EXPECT_FALSE (table.rows[0][0].img.isValid()) << "and none shown";
+        EXPECT_FALSE (table.headerCells[0].img.isValid());
+    }
+}
+
+// -------------------------------------------------------------------------------- the button
+
+/** A parser that records the links it is asked to open. */
+struct RecordingParser : P
+{
+    RecordingParser (juce::StringArray& opened) : P ({}), log (opened) {}
+
+    bool openLink (const MarkdownLink& link) override
+    {
+        log.add (link.toString (MarkdownLink::UrlAndAnchor));
+        return true;
+    }
+
+    juce::StringArray& log;
+};
+
+TEST (MarkdownElements, AButtonOpensItsLinkOnALaterMessageWhileItLives)
+{
+    juce::StringArray opened;
+
+    {
+        RecordingParser parser (opened);
+        Page page ("$[Go](/target#part)", 18.0f, &parser);
+        auto& b = page.get<P::ActionButton> (0);
+        auto* button = dynamic_cast<juce::Button*> (b.createComponent (300));
+        ASSERT_NE (button, nullptr);
+
+        b.buttonClicked (button);
+        EXPECT_TRUE (opened.isEmpty()) << "never inside the click";
+        ASSERT_TRUE (test::pumpUntil ([&] { return opened.size() == 1; }));
+        EXPECT_EQ (opened[0], "/target#part");
+    }
+
+    {
+        // Parsed again before the message arrives: nothing.
+        RecordingParser parser (opened);
+        Page page ("$[Go](/target)", 18.0f, &parser);
+        auto& b = page.get<P::ActionButton> (0);
+        b.buttonClicked (dynamic_cast<juce::Button*> (b.createComponent (300)));
+        parser.setNewText ("$[Go](/target)");
+        test::runMessageLoopFor (50);
+        EXPECT_EQ (opened.size(), 1);
+    }
+
+    {
+        // The parser and its elements gone: nothing.
+        auto parser = std::make_unique<RecordingParser> (opened);
+        Page page ("$[Go](/target)", 18.0f, parser.get());
+        auto& b = page.get<P::ActionButton> (0);
+        b.buttonClicked (dynamic_cast<juce::Button*> (b.createComponent (300)));
+        parser.reset();
+        test::runMessageLoopFor (50);
+        EXPECT_EQ (opened.size(), 1);
     }
 }
 } // namespace MarkdownElementsTest
