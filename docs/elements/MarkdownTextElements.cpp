@@ -3,8 +3,6 @@
 
 namespace ovra
 {
-using namespace elementGeometry;
-
 // ------------------------------------------------------------------------------------ TextBlock
 
 float MarkdownParser::TextBlock::getHeightForWidth (float width)
@@ -28,8 +26,8 @@ float MarkdownParser::TextBlock::getHeightForWidth (float width)
 
 void MarkdownParser::TextBlock::draw (juce::Graphics& g, juce::Rectangle<float> area)
 {
-    takeTop (area, padding);
-    takeBottom (area, padding);
+    elementGeometry::takeTop (area, padding);
+    elementGeometry::takeBottom (area, padding);
     drawHighlights (g, area);
     layout.drawAt (g, area.getTopLeft());
 }
@@ -86,7 +84,7 @@ float MarkdownParser::Headline::getHeightForWidth (float width)
 void MarkdownParser::Headline::draw (juce::Graphics& g, juce::Rectangle<float> area)
 {
     anchorY = area.getY() - 15.0f;
-    takeTop (area, getGap());
+    elementGeometry::takeTop (area, getGap());
 
     const auto hasImage = img.isValid();
 
@@ -94,8 +92,8 @@ void MarkdownParser::Headline::draw (juce::Graphics& g, juce::Rectangle<float> a
     {
         g.setOpacity (1.0f);
         g.drawImageAt (img, juce::roundToInt (area.getX()) + 5, (int) area.getY());
-        takeLeft (area, (float) img.getWidth());
-        takeLeft (area, 5.0f);
+        elementGeometry::takeLeft (area, (float) img.getWidth());
+        elementGeometry::takeLeft (area, 5.0f);
     }
 
     drawHighlights (g, area);
@@ -107,7 +105,7 @@ void MarkdownParser::Headline::draw (juce::Graphics& g, juce::Rectangle<float> a
 
         if (start < right)
         {
-            g.setColour (grey());
+            g.setColour (elementGeometry::grey());
             g.fillRect (juce::Rectangle<float> (start, (float) (int) (area.getBottom() - 12.0f * getSizeUnit()), right - start, 1.0f));
         }
     }
@@ -167,10 +165,10 @@ float MarkdownParser::Comment::getHeightForWidth (float width)
 void MarkdownParser::Comment::draw (juce::Graphics& g, juce::Rectangle<float> area)
 {
     auto panel = area;
-    takeBottom (panel, 2.0f * getInset());
+    elementGeometry::takeBottom (panel, 2.0f * getInset());
     drawHighlights (g, panel);
 
-    g.setColour (grey());
+    g.setColour (elementGeometry::grey());
     g.fillRect (panel);
     g.fillRect (panel.withWidth (juce::jlimit (0.0f, panel.getWidth(), 3.0f * getSizeUnit())));
 
