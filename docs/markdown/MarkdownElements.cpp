@@ -36,81 +36,12 @@ MarkdownParser::Headline::Headline (MarkdownParser& p, int levelToUse, const juc
 {
 }
 
-void MarkdownParser::Headline::appendImageLinks (juce::Array<MarkdownLink>& links) const
-{
-    if (imageLink.getType() != MarkdownLink::EmptyLink)
-        links.add (imageLink);
-}
-
-MarkdownParser::BulletPointList::BulletPointList (MarkdownParser& p, const juce::Array<juce::AttributedString>& texts,
-                                                  const juce::Array<juce::Array<LinkSpan>>& rowLinks)
-    : Element (p)
-{
-    rows.reserve ((size_t) texts.size());
-
-    for (int i = 0; i < texts.size(); ++i)
-        rows.push_back ({ texts.getReference (i), MarkdownLayout (texts.getReference (i), 0.0f),
-                          i < rowLinks.size() ? rowLinks.getReference (i) : juce::Array<LinkSpan>() });
-}
-
-juce::String MarkdownParser::BulletPointList::getPlainText() const
-{
-    juce::StringArray lines;
-
-    for (const auto& row : rows)
-        lines.add (row.content.getText());
-
-    return lines.joinIntoString ("\n");
-}
-
 MarkdownParser::CodeBlock::CodeBlock (MarkdownParser& p, const juce::String& codeText, int kindToUse)
     : Element (p), code (codeText), kind (kindToUse)
 {
 }
 
 MarkdownParser::CodeBlock::~CodeBlock() = default;
-
-MarkdownParser::MarkdownTable::MarkdownTable (MarkdownParser& p, const juce::Array<TableCell>& header,
-                                              const juce::Array<int>& widths, const juce::Array<juce::Array<TableCell>>& tableRows)
-    : Element (p), headerCells (header), columnWidths (widths), rows (tableRows)
-{
-}
-
-juce::String MarkdownParser::MarkdownTable::getPlainText() const
-{
-    const auto rowText = [] (const juce::Array<TableCell>& cells)
-    {
-        juce::StringArray texts;
-
-        for (const auto& c : cells)
-            texts.add (c.content.getText());
-
-        return texts.joinIntoString (" | ");
-    };
-
-    juce::StringArray lines;
-    lines.add (rowText (headerCells));
-
-    for (const auto& row : rows)
-        lines.add (rowText (row));
-
-    return lines.joinIntoString ("\n");
-}
-
-void MarkdownParser::MarkdownTable::appendImageLinks (juce::Array<MarkdownLink>& links) const
-{
-    const auto add = [&] (const juce::Array<TableCell>& cells)
-    {
-        for (const auto& c : cells)
-            if (c.imageLink.getType() != MarkdownLink::EmptyLink)
-                links.add (c.imageLink);
-    };
-
-    add (headerCells);
-
-    for (const auto& row : rows)
-        add (row);
-}
 
 MarkdownParser::ImageElement::ImageElement (MarkdownParser& p, const juce::String& alt, const juce::String& urlText)
     : Element (p), altText (alt), imageUrl (juce::File(), urlText)
@@ -123,17 +54,6 @@ MarkdownParser::ImageElement::ImageElement (MarkdownParser& p, const juce::Strin
 }
 
 void MarkdownParser::ImageElement::appendImageLinks (juce::Array<MarkdownLink>& links) const { links.add (imageUrl); }
-
-MarkdownParser::ActionButton::ActionButton (MarkdownParser& p, const juce::String& buttonText, const juce::String& buttonUrl)
-    : Element (p), text (buttonText), url (buttonUrl)
-{
-}
-
-MarkdownParser::ActionButton::~ActionButton()
-{
-    // The button goes before the look-and-feel it draws with.
-    button.reset();
-}
 
 MarkdownParser::ContentFooter::ContentFooter (MarkdownParser& p, const YamlHeader& pageHeader)
     : Element (p), header (pageHeader), styleData (p.styleData)

@@ -8,8 +8,8 @@ namespace ovra
 {
 /** One block of a parsed page. Every element the parser makes starts with a copy of the links of
     the block being read; it points back to its parser, which owns it. What the kinds draw and
-    measure lives with their views (docs/elements/); until a kind has one it draws nothing and
-    measures 0. Message thread. */
+    measure lives with their views (docs/elements/); a kind without one (code, images, the footer)
+    draws nothing and measures 0. Message thread. */
 class MarkdownParser::Element
 {
 public:
@@ -20,7 +20,8 @@ public:
     virtual float getHeightForWidth (float width) = 0;
     virtual int getTopMargin() = 0;
 
-    /** The component that shows the element, owned by the caller; null unless a kind has one. */
+    /** The component that shows the element instead of draw, owned by the element and kept until
+        it dies; null unless a kind has one. */
     virtual juce::Component* createComponent (int maxWidth);
 
     /** A text about the element; empty for every kind. */
@@ -37,6 +38,29 @@ public:
 
     virtual void prepareLinksForHtmlExport (const juce::String& base);
     virtual juce::String generateHtml() const { return {}; }
+
+    /** generateHtml with every placeholder "{LINK" + n + "}" replaced by the HTML path of link span
+        n (each occurrence); when base names an existing folder the link is first made anew on it.
+        A placeholder that names no span stays as it is. One pass over the HTML. */
+    juce::String getHtmlWithLinks (const juce::String& base) const;
+
+    // --- Shared by the kinds ----------------------------------------------------------------------
+
+    /** The widest picture an element asks the image providers for. */
+    static constexpr float maxImageWidth = 16384.0f;
+
+    /** A width handed to a layout: not a number, infinite or negative counts as 0. */
+    static float sanitiseWidth (float width) noexcept;
+
+    /** The parser's image for the link at the width, or none (without asking) when the width is
+        above maxImageWidth: a picture that wide would cost gigabytes. */
+    juce::Image findLimitedImage (const MarkdownLink& link, float width) const;
+
+    /** The style's font at its font size (held to 0.1 .. 10000). */
+    juce::Font getStyleFont() const;
+
+    /** The style's font size over 17: the unit of the elements' scaled lengths. */
+    float getSizeUnit() const;
 
     // --- Search -----------------------------------------------------------------------------------
 
@@ -69,7 +93,7 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Element)
 };
 
-/** Shared by the kinds that have not got their drawing yet: nothing drawn, no height. */
+/** Shared by the kinds whose drawing lives elsewhere: nothing drawn, no height. */
 #define OVRA_MARKDOWN_ELEMENT_WITHOUT_VIEW                          \
     void draw (juce::Graphics&, juce::Rectangle<float>) override {} \
     float getHeightForWidth (float) override { return 0.0f; }
@@ -80,14 +104,19 @@ class MarkdownParser::TextBlock : public MarkdownParser::Element
 public:
     TextBlock (MarkdownParser& parent, const juce::AttributedString& text);
 
-    OVRA_MARKDOWN_ELEMENT_WITHOUT_VIEW
+    void draw (juce::Graphics& g, juce::Rectangle<float> area) override;
+    /** The layout height + twice the padding; the same width again costs no layout. */
+    float getHeightForWidth (float width) override;
     int getTopMargin() override { return 10; }
+    void searchInContent (const juce::String& searchText) override;
     juce::String getPlainText() const override { return content.getText(); }
+    juce::String generateHtml() const override;
 
     juce::AttributedString content;
     MarkdownLayout layout;
-    float margin = 5.0f;
-    float lastHeight = -1.0f;
+    float padding = 5.0f;
+    float lastLayoutWidth = -1.0f;
+    float lastLayoutHeight = -1.0f;
 };
 
 /** A line beginning with ">". */
@@ -96,12 +125,20 @@ class MarkdownParser::Comment : public MarkdownParser::Element
 public:
     Comment (MarkdownParser& parent, const juce::AttributedString& text);
 
-    OVRA_MARKDOWN_ELEMENT_WITHOUT_VIEW
-    int getTopMargin() override { return 0; }
+    /** A grey panel with a darker stripe at its left; the text inset by p = padding units. */
+    void draw (juce::Graphics& g, juce::Rectangle<float> area) override;
+    float getHeightForWidth (float width) override;
+    int getTopMargin() override;
+    void searchInContent (const juce::String& searchText) override;
     juce::String getPlainText() const override { return content.getText(); }
+    juce::String generateHtml() const override;
 
-    float margin = 12.0f;
-    float lastHeight = -1.0f;
+    /** The inset p in pixels: padding units of fontSize / 17. */
+    float getInset() const;
+
+    float padding = 12.0f;
+    float lastLayoutWidth = -1.0f;
+    float lastLayoutHeight = -1.0f;
     MarkdownLayout layout;
     juce::AttributedString content;
 };
@@ -113,10 +150,18 @@ public:
     /** The anchor is "#" and the text in lower case with every blank a "-". */
     Headline (MarkdownParser& parent, int level, const juce::String& imageLinkText, const juce::AttributedString& text, bool isFirst);
 
-    OVRA_MARKDOWN_ELEMENT_WITHOUT_VIEW
-    int getTopMargin() override { return 0; }
+    /** The icon (when found), a grey rule under levels 1 to 3, the text. */
+    void draw (juce::Graphics& g, juce::Rectangle<float> area) override;
+    /** Lays out on every call (and fetches the icon at the text's height). */
+    float getHeightForWidth (float width) override;
+    int getTopMargin() override;
+    void searchInContent (const juce::String& searchText) override;
     juce::String getPlainText() const override { return content.getText(); }
     void appendImageLinks (juce::Array<MarkdownLink>& links) const override;
+    juce::String generateHtml() const override;
+
+    /** The space above the text: none for the first element of a page. */
+    float getGap() const;
 
     juce::AttributedString content;
     MarkdownLayout layout;
@@ -125,6 +170,7 @@ public:
     MarkdownLink imageLink;
     juce::String anchorText;
     float anchorY = 0.0f;
+    juce::Image img;
 };
 
 /** Rows of a list: each its text, a layout of it and its links. */
@@ -133,6 +179,7 @@ struct MarkdownListRow
     juce::AttributedString content;
     MarkdownLayout layout;
     juce::Array<MarkdownParser::LinkSpan> links;
+    float height = 0.0f; ///< of layout, once laid out
 };
 
 /** Lines beginning with "-". */
@@ -143,12 +190,30 @@ public:
     BulletPointList (MarkdownParser& parent, const juce::Array<juce::AttributedString>& rows,
                      const juce::Array<juce::Array<LinkSpan>>& rowLinks);
 
-    OVRA_MARKDOWN_ELEMENT_WITHOUT_VIEW
+    /** A bullet before every row. */
+    void draw (juce::Graphics& g, juce::Rectangle<float> area) override;
+    /** 2 x topPadding + a rowGap and the layout height per row; rebuilds linkSpans from the rows. */
+    float getHeightForWidth (float width) override;
     int getTopMargin() override { return 10; }
-    /** The rows' texts, one per line. */
+    void searchInContent (const juce::String& searchText) override;
+    /** "- " and the row's text per line. */
     juce::String getPlainText() const override;
+    /** One "li" per row inside getListTag; one link counter through all rows. */
+    juce::String generateHtml() const override;
+    virtual juce::String getListTag() const { return "ul"; }
 
+    /** Where the row texts start: 1.2 x fontSize in. */
+    float getIndent() const;
+
+    float topPadding = 8.0f;
+    float rowGap = 10.0f;
     std::vector<MarkdownListRow> rows;
+    float lastLayoutWidth = -1.0f;
+    float lastLayoutHeight = -1.0f;
+
+protected:
+    /** The rows and their markers: bullets, or the numbers from 1 (those written are not used). */
+    void drawRows (juce::Graphics& g, juce::Rectangle<float> area, bool numbered);
 };
 
 /** Lines beginning with a number and ".". */
@@ -156,6 +221,12 @@ class MarkdownParser::EnumerationList : public MarkdownParser::BulletPointList
 {
 public:
     using BulletPointList::BulletPointList;
+
+    /** The number from 1 before every row. */
+    void draw (juce::Graphics& g, juce::Rectangle<float> area) override;
+    /** The number from 1, ". " and the row's text per line. */
+    juce::String getPlainText() const override;
+    juce::String getListTag() const override { return "ol"; }
 };
 
 /** Text between lines of three backticks, with its kind (0 plain, 1 cpp, 2 javascript, ...). */
@@ -185,15 +256,37 @@ public:
     MarkdownTable (MarkdownParser& parent, const juce::Array<TableCell>& headerCells, const juce::Array<int>& columnWidths,
                    const juce::Array<juce::Array<TableCell>>& rows);
 
-    OVRA_MARKDOWN_ELEMENT_WITHOUT_VIEW
+    /** A grey body, a darker header strip, column lines below the header and a line under every
+        row. */
+    void draw (juce::Graphics& g, juce::Rectangle<float> area) override;
+    /** 20 + the height of the header and of every row, each as high as its tallest cell. */
+    float getHeightForWidth (float width) override;
     int getTopMargin() override { return 10; }
-    /** The cells of a row joined by " | ", one row per line, the header first. */
-    juce::String getPlainText() const override;
+    /** "Table": the cells are not copied. */
+    juce::String getPlainText() const override { return "Table"; }
     void appendImageLinks (juce::Array<MarkdownLink>& links) const override;
+    juce::String generateHtml() const override;
+
+    /** What a row keeps of its last layout. */
+    struct RowMetrics
+    {
+        float padding = 8.0f;
+        int rowIndex = -1;
+        float rowHeight = -1.0f;
+        int totalLength = 0;
+    };
 
     juce::Array<TableCell> headerCells;
     juce::Array<int> columnWidths;
     juce::Array<juce::Array<TableCell>> rows;
+    RowMetrics headerMetrics;
+    std::vector<RowMetrics> rowMetrics;
+    float lastLayoutWidth = -1.0f;
+    float lastLayoutHeight = -1.0f;
+
+private:
+    void layoutRow (juce::Array<TableCell>& cells, RowMetrics& metrics, float width, float& y);
+    void drawRow (juce::Graphics& g, const juce::Array<TableCell>& cells, juce::Rectangle<float> strip) const;
 };
 
 /** "![alt](url)". Its own link span names the image, with the alt text as its text. */
@@ -211,22 +304,45 @@ public:
     MarkdownLink imageUrl;
 };
 
-/** "$[text](url)": a button that opens the url. Its button and the look-and-feel of it are made
-    with its view. */
-class MarkdownParser::ActionButton : public MarkdownParser::Element
+/** "$[text](url)": a button that opens the url. It has no links of its own; a click opens the
+    url on a later message, and not at all when the element is gone by then. */
+class MarkdownParser::ActionButton : public MarkdownParser::Element, public juce::Button::Listener
 {
 public:
+    /** Draws the button in the page's style. */
+    class ButtonLookAndFeel : public juce::LookAndFeel_V3
+    {
+    public:
+        explicit ButtonLookAndFeel (MarkdownParser& parentToUse) : parent (&parentToUse) {}
+
+        void drawButtonBackground (juce::Graphics& g, juce::Button& b, const juce::Colour&, bool isOver, bool isDown) override;
+        void drawButtonText (juce::Graphics& g, juce::TextButton& b, bool isOver, bool isDown) override;
+
+        MarkdownParser* parent;
+    };
+
     ActionButton (MarkdownParser& parent, const juce::String& text, const juce::String& url);
     ~ActionButton() override;
 
-    OVRA_MARKDOWN_ELEMENT_WITHOUT_VIEW
-    int getTopMargin() override { return 0; }
+    /** Nothing: the button draws itself. */
+    void draw (juce::Graphics&, juce::Rectangle<float>) override {}
+    float getHeightForWidth (float) override { return (float) getButtonHeight(); }
+    int getTopMargin() override { return 20; }
+    /** The button, made on the first call min (maxWidth, 200) wide; later calls return it as it is. */
+    juce::Component* createComponent (int maxWidth) override;
     juce::String getPlainText() const override { return text; }
+    void buttonClicked (juce::Button*) override;
 
+    /** The font's height at the style's size, as an integer, + 20. */
+    int getButtonHeight() const;
+
+    ButtonLookAndFeel blaf;
+    std::unique_ptr<juce::TextButton> button;
     juce::String text;
     juce::String url;
-    std::unique_ptr<juce::Button> button;
-    std::unique_ptr<juce::LookAndFeel> buttonLookAndFeel;
+
+private:
+    JUCE_DECLARE_WEAK_REFERENCEABLE (ActionButton)
 };
 
 /** The footer of a page, made from its header after every parse when the parser asks for one. */

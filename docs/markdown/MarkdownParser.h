@@ -44,12 +44,20 @@ public:
     };
 
     /** One cell of a table: its text, the image it shows instead (type EmptyLink when none) and
-        the links of its text. */
+        the links of its text, then what the table's layout makes of it. */
     struct TableCell
     {
         juce::AttributedString content;
         MarkdownLink imageLink;
         juce::Array<LinkSpan> linkSpans;
+
+        // What the table's layout fills in: the cell's place in its row, its column's width entry,
+        // its layout, its rectangle in the row and its picture.
+        int index = 0;
+        int length = 0;
+        MarkdownLayout layout;
+        juce::Rectangle<float> area;
+        juce::Image img;
     };
 
     /** The reading position: a copy of the text and a pointer into it, one code point at a time. */
