@@ -452,30 +452,50 @@ void StreamingSamplerVoice::renderNextBlock (juce::AudioBuffer<float>& output, i
 void StreamingSamplerVoice::prefetchNextBlock() const noexcept
 {
     // A sampler renders its voices one after the other, so by the time this voice comes round
-    // again every other voice has gone through the caches: ask for the lines of its next block
-    // now, and they arrive while the others render.
+    // again every other voice has gone through the caches; and a buffer the loading thread has
+    // just filled was written on another core. Ask for the lines of the next two blocks now (the
+    // part beyond the read buffer from the buffer after it, once the loader has filled it), so
+    // they arrive while other work runs.
     const auto* b = loader.getReadBuffer();
     const double start = loader.getPositionInBuffer();
 
-    if (b == nullptr || ! (start >= 0.0) || ! (start < (double) b->getNumSamples()) || ! (blockAdvance >= 0.0))
+    if (b == nullptr || ! (start >= 0.0) || ! (start < (double) b->getNumSamples()) || ! (blockAdvance >= 0.0)
+        || ! (blockAdvance < 1.0e6))
         return;
 
     constexpr int lineBytes = 64;
     constexpr int maxLines = 64; // beyond this a block streams well enough on its own
-    const int first = (int) start;
-    const double wanted = juce::jmin (blockAdvance + 2.0, (double) (b->getNumSamples() - first));
-    const int bytes = (int) wanted * (b->isFloatingPointBuffer() ? 4 : 2);
-    const int lines = juce::jmin (maxLines, bytes / lineBytes + 1);
 
-    for (int c = 0; c < juce::jmin (2, b->getNumChannels()); ++c)
+    auto fetch = [] (const zorv::CodecSampleBuffer& buffer, int first, int count) noexcept
     {
-        const auto* data = static_cast<const char*> (b->getReadPointer (c, first));
+        const int bytes = count * (buffer.isFloatingPointBuffer() ? 4 : 2);
+        const int lines = juce::jmin (maxLines, bytes / lineBytes + 1);
 
-        if (data == nullptr || (c == 1 && data == b->getReadPointer (0, first)))
-            continue;
+        for (int c = 0; c < juce::jmin (2, buffer.getNumChannels()); ++c)
+        {
+            const auto* data = static_cast<const char*> (buffer.getReadPointer (c, first));
 
-        for (int line = 0; line < lines; ++line)
-            _mm_prefetch (data + line * lineBytes, _MM_HINT_T0);
-    }
+            if (data == nullptr || (c == 1 && data == buffer.getReadPointer (0, first)))
+                continue;
+
+            for (int line = 0; line < lines; ++line)
+                _mm_prefetch (data + line * lineBytes, _MM_HINT_T0);
+        }
+    };
+
+    const int first = (int) start;
+    const int wanted = (int) (2.0 * blockAdvance) + 3;
+    const int length = b->getNumSamples();
+    fetch (*b, first, juce::jmin (wanted, length - first));
+
+    const int beyond = first + wanted - length;
+    const auto* next = loader.getWriteBuffer();
+
+    const auto* sound = loader.getLoadedSound();
+
+    if (beyond > 0 && sound != nullptr && ! sound->isEntireSampleLoaded() && ! loader.isRequestPending() && next != nullptr
+        && next != b && next->getNumSamples() > 0)
+        fetch (*next, 0, juce::jmin (beyond, next->getNumSamples()));
 }
+
 } // namespace ovra
