@@ -471,16 +471,13 @@ void StreamingSamplerVoice::prefetchNextBlock() const noexcept
         const int bytes = count * (buffer.isFloatingPointBuffer() ? 4 : 2);
         const int lines = juce::jmin (maxLines, bytes / lineBytes + 1);
 
-        for (int c = 0; c < juce::jmin (2, buffer.getNumChannels()); ++c)
-        {
-            const auto* data = static_cast<const char*> (buffer.getReadPointer (c, first));
+        const auto* left = static_cast<const char*> (buffer.getReadPointer (0, first));
+        const auto* right = buffer.getNumChannels() > 1 ? static_cast<const char*> (buffer.getReadPointer (1, first)) : nullptr;
 
-            if (data == nullptr || (c == 1 && data == buffer.getReadPointer (0, first)))
-                continue;
-
-            for (int line = 0; line < lines; ++line)
-                _mm_prefetch (data + line * lineBytes, _MM_HINT_T0);
-        }
+        for (const auto* data : { left, right == left ? nullptr : right })
+            if (data != nullptr)
+                for (int line = 0; line < lines; ++line)
+                    _mm_prefetch (data + line * lineBytes, _MM_HINT_T0);
     };
 
     const int first = (int) start;
