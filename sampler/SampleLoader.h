@@ -122,6 +122,8 @@ public:
     const zorv::CodecSampleBuffer* getReadBuffer() const noexcept { return readBuffer.load(); }
     const zorv::CodecSampleBuffer* getWriteBuffer() const noexcept { return writeBuffer.load(); }
     int getBufferSize() const noexcept { return bufferA.getNumSamples(); }
+    /** Audio thread: where in the read buffer the next block starts. */
+    double getPositionInBuffer() const noexcept { return positionInBuffer; }
     bool isRequestPending() const noexcept { return (requestToken.load() & 1u) != 0; }
     /** Whether this loader has added itself to the current sound's voice count. */
     bool hasIncreasedVoiceCount() const noexcept;

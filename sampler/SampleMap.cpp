@@ -34,7 +34,12 @@ void SampleMap::Notifier::PropertyChange::set (const juce::Identifier& id, const
     if (id == firstId)
         firstValue = value;
     else
-        others.set (id, value);
+    {
+        if (others == nullptr)
+            others = std::make_unique<juce::NamedValueSet>();
+
+        others->set (id, value);
+    }
 }
 
 void SampleMap::Notifier::addPropertyChange (ModulatorSamplerSound& sound, PendingSlot& pendingSlot, const juce::Identifier& id,
@@ -78,6 +83,10 @@ void SampleMap::Notifier::addPropertyChange (ModulatorSamplerSound& sound, Pendi
     }
 
     sound.applyProperty (id, newValue);
+
+    // Nobody to tell: a listener registered from now on hears of the changes made after it.
+    if (map.numListeners.load (std::memory_order_relaxed) == 0)
+        return;
 
     {
         const juce::ScopedLock sl (propertyLock);
@@ -235,19 +244,26 @@ void SampleMap::Notifier::dispatchPendingMessages()
         ++pendingGeneration;
     }
 
+    if (changes.isEmpty())
+        return;
+
+    // One hold of the listeners' lock for the whole batch: an edit of every sample of a large map
+    // would otherwise take it once per sample.
+    const juce::ScopedLock sl (map.listenerLock);
+
     for (const auto& c : changes)
     {
         if (c.sound == nullptr || c.sound->isDeletePending())
             continue;
 
-        const juce::ScopedLock sl (map.listenerLock);
         for (auto& l : map.listeners)
             if (auto* listener = l.get())
             {
                 listener->onSamplePropertyChanged (c.sound.get(), c.firstId, c.firstValue);
 
-                for (const auto& nv : c.others)
-                    listener->onSamplePropertyChanged (c.sound.get(), nv.name, nv.value);
+                if (c.others != nullptr)
+                    for (const auto& nv : *c.others)
+                        listener->onSamplePropertyChanged (c.sound.get(), nv.name, nv.value);
             }
     }
 }
@@ -397,12 +413,14 @@ void SampleMap::addListener (Listener* l)
 {
     const juce::ScopedLock sl (listenerLock);
     listeners.addIfNotAlreadyThere (l);
+    numListeners.store (listeners.size());
 }
 
 void SampleMap::removeListener (Listener* l)
 {
     const juce::ScopedLock sl (listenerLock);
     listeners.removeAllInstancesOf (l);
+    numListeners.store (listeners.size());
 }
 
 //==============================================================================

@@ -66,7 +66,7 @@ public:
             juce::ReferenceCountedObjectPtr<ModulatorSamplerSound> sound;
             juce::Identifier firstId;
             juce::var firstValue;
-            juce::NamedValueSet others;
+            std::unique_ptr<juce::NamedValueSet> others; // made only for a second property
 
             void set (const juce::Identifier& id, const juce::var& value);
         };
@@ -267,6 +267,9 @@ private:
     juce::WeakReference<SampleMapPool> currentPool;
     juce::CriticalSection listenerLock;
     juce::Array<juce::WeakReference<Listener>> listeners;
+    // How many listeners are registered, read without the lock by edits: with none, a property
+    // change has nobody to be told to and is not recorded.
+    std::atomic<int> numListeners { 0 };
     ZorvMonolithInfo::Ptr currentMonolith;
     juce::Identifier sampleMapId;
     mutable juce::CriticalSection indexLock;

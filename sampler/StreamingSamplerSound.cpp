@@ -471,7 +471,11 @@ void StreamingSamplerSound::refreshSmallLoopBuffer()
     const int length = loopLength;
     const bool loopInPreload = loopEnd - sampleStart <= preloadBuffer.getNumSamples();
 
-    if (! loopEnabled || length <= 0 || length >= smallLoopLimit || loopInPreload || ! hasActiveState())
+    // Without a preload the sound does not play, and the preload's own load refreshes the cache:
+    // a read now (while a new sound's properties are applied one by one) would be thrown away.
+    const bool playable = preloadBuffer.getNumSamples() > 0;
+
+    if (! loopEnabled || length <= 0 || length >= smallLoopLimit || loopInPreload || ! playable || ! hasActiveState())
     {
         useSmallLoopBuffer = false;
         smallLoopBuffer.setSize (1, 0);

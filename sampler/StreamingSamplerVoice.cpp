@@ -1,7 +1,11 @@
 #include "sampler/StreamingSamplerVoice.h"
 
 #include <cmath>
+#include <cstring>
 #include <type_traits>
+
+#include <emmintrin.h>
+#include <xmmintrin.h>
 
 namespace ovra
 {
@@ -48,6 +52,136 @@ int interpolate (const SampleType* left, const SampleType* right, int base, int 
     }
 
     return i;
+}
+
+/** Whether interpolateConstant takes this ratio and start: a positive, finite ratio and a start
+    inside the source. */
+inline bool canInterpolateConstant (double delta, double start, int base, int end) noexcept
+{
+    return delta > 0.0 && delta < 1.0e9 && start >= (double) base && start < (double) end;
+}
+
+/** The constant-ratio case of interpolate, four outputs at a time. The position of output j is
+    start + j * delta (the same double operations in the vector and in the bound below), so the
+    lanes need no serial sum; it differs from a running sum only by the rounding of that sum. The
+    count is fixed before the loop from the last position that still has both neighbours in
+    [base, end), which the positions only ever grow towards. Returns the index of the first sample
+    it did not produce and leaves p there; a ratio that is not positive and finite, or a start
+    before base, is left to the scalar loop. */
+template <typename SampleType, bool scaled = std::is_same_v<SampleType, int16_t>>
+int interpolateConstant (const SampleType* left, const SampleType* right, int base, int end, double& p, int i, int numSamples,
+                         double delta, float* outLeft, float* outRight) noexcept
+{
+    const double start = p;
+
+    if (! canInterpolateConstant (delta, start, base, end) || i >= numSamples)
+        return i;
+
+    auto positionOf = [&] (int j) noexcept { return start + (double) j * delta; };
+    const auto fits = [&] (int j) noexcept { return (int) positionOf (j) + 1 < end; };
+
+    // The first output whose right neighbour lies at or beyond end, found from the closed form and
+    // put right against the exact test (the division may round either way).
+    const int remaining = numSamples - i;
+    const double bound = ((double) (end - 1) - start) / delta;
+    int n = bound <= 0.0 ? 0 : (bound >= (double) remaining ? remaining : (int) bound);
+
+    while (n > 0 && ! fits (n - 1))
+        --n;
+
+    while (n < remaining && fits (n))
+        ++n;
+
+    const __m128d origin = _mm_set1_pd (start);
+    const __m128d step = _mm_set1_pd (delta);
+    const __m128 one = _mm_set1_ps (1.0f);
+    const __m128 scale = _mm_set1_ps (int16Scale);
+    const bool stereo = outRight != nullptr;
+
+    auto pair = [] (const SampleType* src, int k0, int k1, int k2, int k3, __m128& a, __m128& b) noexcept
+    {
+        if constexpr (std::is_same_v<SampleType, int16_t>)
+        {
+            // Both neighbours of a position are adjacent: one 32-bit load each, split in halves.
+            int32_t w[4];
+            std::memcpy (w + 0, src + k0, 4);
+            std::memcpy (w + 1, src + k1, 4);
+            std::memcpy (w + 2, src + k2, 4);
+            std::memcpy (w + 3, src + k3, 4);
+            const __m128i v = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (w));
+            a = _mm_cvtepi32_ps (_mm_srai_epi32 (_mm_slli_epi32 (v, 16), 16));
+            b = _mm_cvtepi32_ps (_mm_srai_epi32 (v, 16));
+        }
+        else
+        {
+            a = _mm_setr_ps (src[k0], src[k1], src[k2], src[k3]);
+            b = _mm_setr_ps (src[k0 + 1], src[k1 + 1], src[k2 + 1], src[k3 + 1]);
+        }
+    };
+
+    int j = 0;
+
+    for (; j + 4 <= n; j += 4)
+    {
+        // Exact lane positions: start + j * delta for each lane, as the bound was computed.
+        const __m128d p01 = _mm_add_pd (origin, _mm_mul_pd (_mm_setr_pd ((double) j, (double) (j + 1)), step));
+        const __m128d p23 = _mm_add_pd (origin, _mm_mul_pd (_mm_setr_pd ((double) (j + 2), (double) (j + 3)), step));
+
+        const __m128i i01 = _mm_cvttpd_epi32 (p01);
+        const __m128i i23 = _mm_cvttpd_epi32 (p23);
+        const __m128 f = _mm_movelh_ps (_mm_cvtpd_ps (_mm_sub_pd (p01, _mm_cvtepi32_pd (i01))),
+                                        _mm_cvtpd_ps (_mm_sub_pd (p23, _mm_cvtepi32_pd (i23))));
+        const __m128 g = _mm_sub_ps (one, f);
+
+        const int k0 = _mm_cvtsi128_si32 (i01) - base;
+        const int k1 = _mm_cvtsi128_si32 (_mm_shuffle_epi32 (i01, 1)) - base;
+        const int k2 = _mm_cvtsi128_si32 (i23) - base;
+        const int k3 = _mm_cvtsi128_si32 (_mm_shuffle_epi32 (i23, 1)) - base;
+
+        __m128 a, b;
+        pair (left, k0, k1, k2, k3, a, b);
+        __m128 l = _mm_add_ps (_mm_mul_ps (g, a), _mm_mul_ps (f, b));
+
+        if constexpr (scaled)
+            l = _mm_mul_ps (l, scale);
+
+        _mm_storeu_ps (outLeft + i + j, l);
+
+        if (stereo)
+        {
+            pair (right, k0, k1, k2, k3, a, b);
+            __m128 r = _mm_add_ps (_mm_mul_ps (g, a), _mm_mul_ps (f, b));
+
+            if constexpr (scaled)
+                r = _mm_mul_ps (r, scale);
+
+            _mm_storeu_ps (outRight + i + j, r);
+        }
+    }
+
+    for (; j < n; ++j)
+    {
+        const double q = positionOf (j);
+        const int idx = (int) q;
+        const int k = idx - base;
+        const auto f = (float) (q - (double) idx);
+        float l = (1.0f - f) * (float) left[k] + f * (float) left[k + 1];
+        float r = (1.0f - f) * (float) right[k] + f * (float) right[k + 1];
+
+        if constexpr (scaled)
+        {
+            l *= int16Scale;
+            r *= int16Scale;
+        }
+
+        outLeft[i + j] = l;
+
+        if (stereo)
+            outRight[i + j] = r;
+    }
+
+    p = positionOf (n);
+    return i + n;
 }
 } // namespace
 
@@ -169,8 +303,12 @@ int StreamingSamplerVoice::renderNormalised (const zorv::CodecSampleBuffer& bloc
         float* dst[2] = { scratch.getWritePointer (0), scratch.getWritePointer (1) };
         block.convertToFloat (dst, twoChannels ? 2 : 1, offset + windowStart, windowLength);
 
-        i = interpolate<float> (dst[0], twoChannels ? dst[1] : dst[0], 0, windowLength, p, i, numSamples, pitch,
-                                uptimeDelta, left, right);
+        const float* r = twoChannels ? dst[1] : dst[0];
+
+        if (pitch == nullptr && canInterpolateConstant (uptimeDelta, p, 0, windowLength))
+            i = interpolateConstant<float> (dst[0], r, 0, windowLength, p, i, numSamples, uptimeDelta, left, right);
+        else
+            i = interpolate<float> (dst[0], r, 0, windowLength, p, i, numSamples, pitch, uptimeDelta, left, right);
 
         const int idx = (int) p;
 
@@ -198,6 +336,14 @@ int StreamingSamplerVoice::renderInt16 (const zorv::CodecSampleBuffer& block, in
     const auto* r16 = static_cast<const int16_t*> (block.getReadPointer (1, offset));
     const bool twoChannels = r16 != nullptr && r16 != l16;
     const float* pitch = pitchData != nullptr ? pitchData + startSample : nullptr;
+
+    // At a constant ratio the values are read where they lie, four outputs at a time.
+    if (pitch == nullptr && canInterpolateConstant (uptimeDelta, frac, 0, available))
+    {
+        double p = frac;
+        return interpolateConstant<int16_t> (l16, twoChannels ? r16 : l16, 0, available, p, 0, numSamples, uptimeDelta, left, right);
+    }
+
     const int window = scratch.getNumSamples();
     float* dst[2] = { scratch.getWritePointer (0), scratch.getWritePointer (1) };
 
@@ -265,7 +411,10 @@ void StreamingSamplerVoice::renderNextBlock (juce::AudioBuffer<float>& output, i
             // A one-channel block feeds both outputs.
             const auto* l = static_cast<const float*> (b.getReadPointer (0, block.offset));
             const auto* r = static_cast<const float*> (b.getReadPointer (b.getNumChannels() > 1 ? 1 : 0, block.offset));
-            interpolate<float> (l, r, 0, available, p, 0, numSamples, pitch, delta, left, right);
+            if (pitch == nullptr && canInterpolateConstant (delta, p, 0, available))
+                interpolateConstant<float> (l, r, 0, available, p, 0, numSamples, delta, left, right);
+            else
+                interpolate<float> (l, r, 0, available, p, 0, numSamples, pitch, delta, left, right);
         }
         else if (b.getNormalisationMap().getNumEntries() > 0)
         {
@@ -292,6 +441,58 @@ void StreamingSamplerVoice::renderNextBlock (juce::AudioBuffer<float>& output, i
     const bool loops = s->isLoopEnabled() && s->getLoopLength() != 0;
 
     if (! loops && (int) voiceUptime >= s->getSampleLength())
+    {
         resetVoice();
+        return;
+    }
+
+    prefetchNextBlock();
 }
+
+void StreamingSamplerVoice::prefetchNextBlock() const noexcept
+{
+    // A sampler renders its voices one after the other, so by the time this voice comes round
+    // again every other voice has gone through the caches; and a buffer the loading thread has
+    // just filled was written on another core. Ask for the lines of the next two blocks now (the
+    // part beyond the read buffer from the buffer after it, once the loader has filled it), so
+    // they arrive while other work runs.
+    const auto* b = loader.getReadBuffer();
+    const double start = loader.getPositionInBuffer();
+
+    if (b == nullptr || ! (start >= 0.0) || ! (start < (double) b->getNumSamples()) || ! (blockAdvance >= 0.0)
+        || ! (blockAdvance < 1.0e6))
+        return;
+
+    constexpr int lineBytes = 64;
+    constexpr int maxLines = 64; // beyond this a block streams well enough on its own
+
+    auto fetch = [] (const zorv::CodecSampleBuffer& buffer, int first, int count) noexcept
+    {
+        const int bytes = count * (buffer.isFloatingPointBuffer() ? 4 : 2);
+        const int lines = juce::jmin (maxLines, bytes / lineBytes + 1);
+
+        const auto* left = static_cast<const char*> (buffer.getReadPointer (0, first));
+        const auto* right = buffer.getNumChannels() > 1 ? static_cast<const char*> (buffer.getReadPointer (1, first)) : nullptr;
+
+        for (const auto* data : { left, right == left ? nullptr : right })
+            if (data != nullptr)
+                for (int line = 0; line < lines; ++line)
+                    _mm_prefetch (data + line * lineBytes, _MM_HINT_T0);
+    };
+
+    const int first = (int) start;
+    const int wanted = (int) (2.0 * blockAdvance) + 3;
+    const int length = b->getNumSamples();
+    fetch (*b, first, juce::jmin (wanted, length - first));
+
+    const int beyond = first + wanted - length;
+    const auto* next = loader.getWriteBuffer();
+
+    const auto* sound = loader.getLoadedSound();
+
+    if (beyond > 0 && sound != nullptr && ! sound->isEntireSampleLoaded() && ! loader.isRequestPending() && next != nullptr
+        && next != b && next->getNumSamples() > 0)
+        fetch (*next, 0, juce::jmin (beyond, next->getNumSamples()));
+}
+
 } // namespace ovra

@@ -72,6 +72,7 @@ public:
 
 private:
     void sizeScratch (int blockSize);
+    void prefetchNextBlock() const noexcept;
     void reserveTempMap();
     int renderInt16 (const zorv::CodecSampleBuffer& block, int offset, int available, double frac, int startSample,
                      int numSamples, float* left, float* right) noexcept;

@@ -240,10 +240,14 @@ void EditEverySampleOfLargeMaps (benchmark::State& state)
         for (const int n : sizes)
             maps.push_back (std::make_unique<LoadedMap> (n));
 
-        std::printf ("\nOne load per size, the edits the best of %d rounds, CPU time of this thread\n", ovra::bench::rounds());
+        // An edit of every sample takes milliseconds, so on a busy machine one preemption or a
+        // neighbour's burst decides a round: three times the rounds (at least 15) cost about a
+        // second and keep the best of each size steady.
+        const int editRounds = juce::jmax (15, 3 * ovra::bench::rounds());
+        std::printf ("\nOne load per size, the edits the best of %d rounds, CPU time of this thread\n", editRounds);
 
         // Each round writes other values, the last one those checked below.
-        for (int round = ovra::bench::rounds() - 1; round >= 0; --round)
+        for (int round = editRounds - 1; round >= 0; --round)
         {
             for (auto& m : maps)
             {

@@ -390,6 +390,64 @@ TEST (StreamingSamplerVoice, PerSamplePitchFollowsTheValuesAndStopsAtTheEndOfThe
             ASSERT_EQ (under.block.getSample (c, i), src.value (c, 3 * i)) << c << " " << i;
 }
 
+// At a constant ratio the voice stops exactly where the joined block runs out, whichever of four
+// consecutive outputs that falls on, and every sample before it is the interpolation of its two
+// neighbours (float, 16-bit and normalised 16-bit blocks); the rest keeps its contents.
+TEST (StreamingSamplerVoice, ConstantRatioStopsAtTheLastSampleWithBothNeighbours)
+{
+    constexpr float untouched = 0.25f;
+    constexpr int tempLength = 8 * 512 + 64; // the player's temporary buffer
+    SampleThreadPool pool;
+
+    for (auto kind : { Kind::wav, Kind::monolith, Kind::quietMonolith })
+    {
+        Source src (kind, 2);
+        ASSERT_TRUE (src.ok);
+        const int first = src.length() - 3000;
+        auto whole = src.makeSound();
+        whole->loadEntireSample();
+
+        for (double ratio : { 12.0, 11.93, 11.71, 11.37, 10.0 })
+        {
+            SCOPED_TRACE (juce::String ((int) kind) + " at " + juce::String (ratio));
+            Player player (&pool, src.floatBuffers(), whole->getSampleRate());
+            player.voice.setSampleStartModValue (first);
+            player.start (whole.get(), ratio);
+            ASSERT_EQ (player.voice.getUptimeDelta(), ratio);
+
+            for (int c = 0; c < 2; ++c)
+                juce::FloatVectorOperations::fill (player.block.getWritePointer (c), untouched, 512);
+            player.voice.setPitchData (nullptr);
+            player.voice.setBlockAdvance (512 * ratio);
+            player.voice.renderNextBlock (player.block, 0, 512);
+
+            int produced = 0;
+            while (produced < 512 && (int) (produced * ratio) + 1 < tempLength)
+                ++produced;
+
+            double worst = 0.0;
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < 512; ++i)
+                {
+                    const float got = player.block.getSample (c, i);
+                    if (i >= produced)
+                    {
+                        ASSERT_EQ (got, untouched) << c << " " << i << " of " << produced;
+                        continue;
+                    }
+
+                    const double p = i * ratio;
+                    const int idx = (int) p;
+                    const double f = p - idx;
+                    const double exact = (1.0 - f) * src.value (c, first + idx) + f * src.value (c, first + idx + 1);
+                    worst = juce::jmax (worst, std::abs (got - exact));
+                }
+
+            EXPECT_LT (worst, kind == Kind::quietMonolith ? 1e-6 : 2e-7);
+        }
+    }
+}
+
 // A one-channel recording plays on both outputs (float and 16-bit blocks).
 TEST (StreamingSamplerVoice, OneChannelBlocksFeedBothOutputs)
 {
