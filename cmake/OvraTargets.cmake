@@ -10,6 +10,13 @@ endif()
 option(OVRA_UNITY_BUILD "Compile each target's sources in batches (unity build)" ON)
 set(OVRA_UNITY_BATCH_SIZE 8 CACHE STRING
     "Sources per unity batch unless a target says otherwise; 0 puts each target in one batch")
+# Test programs take larger batches than the engine: a test file is small and most of a batch's time
+# goes to the engine headers, GoogleTest and the templates they instantiate, which a batch parses
+# and emits once for all its files (measured, four batches of eight node tests: 97 CPU-s apart,
+# 54 s as one batch of 32; 64 gave only 5 % more). An edit to an engine .cpp never recompiles a
+# test batch, so the engine's smaller batches keep incremental builds short.
+set(OVRA_TEST_UNITY_BATCH_SIZE 32 CACHE STRING
+    "Sources per unity batch of a test program unless it says otherwise; 0 puts each program in one batch")
 if(OVRA_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     # GCC takes every .cpp included by a unity batch for a header and then warns about test
     # fixtures in anonymous namespaces, which are right in a .cpp file.
@@ -141,6 +148,9 @@ function(ovra_add_test_executable name)
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ovra_test_support ${ARG_DEPENDS} GTest::gtest)
     target_compile_options(${name} PRIVATE ${OVRA_WARNINGS} ${OVRA_TEST_COMPILE_OPTIONS})
+    if("${ARG_UNITY_BATCH}" STREQUAL "")
+        set(ARG_UNITY_BATCH ${OVRA_TEST_UNITY_BATCH_SIZE})
+    endif()
     ovra_speed_up(${name} UNITY_BATCH "${ARG_UNITY_BATCH}" TEST)
     if(ARG_GUI)
         set(command ${PROJECT_SOURCE_DIR}/scripts/xvfb-test $<TARGET_FILE:${name}>)
