@@ -8,7 +8,10 @@ endif()
 
 # Build speed (cmake/README.md has the rules new code follows so that both keep working).
 option(OVRA_UNITY_BUILD "Compile each target's sources in batches (unity build)" ON)
-set(OVRA_UNITY_BATCH_SIZE 8 CACHE STRING
+# Engine libraries, programs and benchmarks: 16 sources per batch. A batch of 16 engine files costs a
+# quarter less CPU than two of 8 (measured on the scripting library: 29 s as two, 22 s as one), and
+# an edit to one engine file still recompiles one batch of some twenty seconds before the relink.
+set(OVRA_UNITY_BATCH_SIZE 16 CACHE STRING
     "Sources per unity batch unless a target says otherwise; 0 puts each target in one batch")
 # Test programs take larger batches than the engine: a test file is small and most of a batch's time
 # goes to the engine headers, GoogleTest and the templates they instantiate, which a batch parses
