@@ -20,6 +20,19 @@ set(OVRA_UNITY_BATCH_SIZE 16 CACHE STRING
 # test batch, so the engine's smaller batches keep incremental builds short.
 set(OVRA_TEST_UNITY_BATCH_SIZE 32 CACHE STRING
     "Sources per unity batch of a test program unless it says otherwise; 0 puts each program in one batch")
+# A test batch of 32 files takes up to 1.5 GB while it compiles (measured at -O1; the sanitizers
+# need more): Ninja runs no more of them at once than the machine's memory holds, whatever the
+# number of jobs (`scripts/build` starts one per core).
+cmake_host_system_information(RESULT OVRA_HOST_MEMORY_MB QUERY TOTAL_PHYSICAL_MEMORY)
+if(OVRA_SANITIZE)
+    math(EXPR OVRA_TEST_COMPILE_JOBS "${OVRA_HOST_MEMORY_MB} / 4096")
+else()
+    math(EXPR OVRA_TEST_COMPILE_JOBS "${OVRA_HOST_MEMORY_MB} / 2048")
+endif()
+if(OVRA_TEST_COMPILE_JOBS LESS 1)
+    set(OVRA_TEST_COMPILE_JOBS 1)
+endif()
+set_property(GLOBAL APPEND PROPERTY JOB_POOLS ovra_test_compile=${OVRA_TEST_COMPILE_JOBS})
 if(OVRA_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     # GCC takes every .cpp included by a unity batch for a header and then warns about test
     # fixtures in anonymous namespaces, which are right in a .cpp file.
@@ -155,6 +168,7 @@ function(ovra_add_test_executable name)
         set(ARG_UNITY_BATCH ${OVRA_TEST_UNITY_BATCH_SIZE})
     endif()
     ovra_speed_up(${name} UNITY_BATCH "${ARG_UNITY_BATCH}" TEST)
+    set_property(TARGET ${name} PROPERTY JOB_POOL_COMPILE ovra_test_compile)
     if(ARG_GUI)
         set(command ${PROJECT_SOURCE_DIR}/scripts/xvfb-test $<TARGET_FILE:${name}>)
     else()
