@@ -8,8 +8,31 @@ endif()
 
 # Build speed (cmake/README.md has the rules new code follows so that both keep working).
 option(OVRA_UNITY_BUILD "Compile each target's sources in batches (unity build)" ON)
-set(OVRA_UNITY_BATCH_SIZE 8 CACHE STRING
+# Engine libraries, programs and benchmarks: 16 sources per batch. A batch of 16 engine files costs a
+# quarter less CPU than two of 8 (measured on the scripting library: 29 s as two, 22 s as one), and
+# an edit to one engine file still recompiles one batch of some twenty seconds before the relink.
+set(OVRA_UNITY_BATCH_SIZE 16 CACHE STRING
     "Sources per unity batch unless a target says otherwise; 0 puts each target in one batch")
+# Test programs take larger batches than the engine: a test file is small and most of a batch's time
+# goes to the engine headers, GoogleTest and the templates they instantiate, which a batch parses
+# and emits once for all its files (measured, four batches of eight node tests: 97 CPU-s apart,
+# 54 s as one batch of 32; 64 gave only 5 % more). An edit to an engine .cpp never recompiles a
+# test batch, so the engine's smaller batches keep incremental builds short.
+set(OVRA_TEST_UNITY_BATCH_SIZE 32 CACHE STRING
+    "Sources per unity batch of a test program unless it says otherwise; 0 puts each program in one batch")
+# A test batch of 32 files takes up to 1.5 GB while it compiles (measured at -O1; the sanitizers
+# need more): Ninja runs no more of them at once than the machine's memory holds, whatever the
+# number of jobs (`scripts/build` starts one per core).
+cmake_host_system_information(RESULT OVRA_HOST_MEMORY_MB QUERY TOTAL_PHYSICAL_MEMORY)
+if(OVRA_SANITIZE)
+    math(EXPR OVRA_TEST_COMPILE_JOBS "${OVRA_HOST_MEMORY_MB} / 4096")
+else()
+    math(EXPR OVRA_TEST_COMPILE_JOBS "${OVRA_HOST_MEMORY_MB} / 2048")
+endif()
+if(OVRA_TEST_COMPILE_JOBS LESS 1)
+    set(OVRA_TEST_COMPILE_JOBS 1)
+endif()
+set_property(GLOBAL APPEND PROPERTY JOB_POOLS ovra_test_compile=${OVRA_TEST_COMPILE_JOBS})
 if(OVRA_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     # GCC takes every .cpp included by a unity batch for a header and then warns about test
     # fixtures in anonymous namespaces, which are right in a .cpp file.
@@ -141,7 +164,11 @@ function(ovra_add_test_executable name)
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ovra_test_support ${ARG_DEPENDS} GTest::gtest)
     target_compile_options(${name} PRIVATE ${OVRA_WARNINGS} ${OVRA_TEST_COMPILE_OPTIONS})
+    if("${ARG_UNITY_BATCH}" STREQUAL "")
+        set(ARG_UNITY_BATCH ${OVRA_TEST_UNITY_BATCH_SIZE})
+    endif()
     ovra_speed_up(${name} UNITY_BATCH "${ARG_UNITY_BATCH}" TEST)
+    set_property(TARGET ${name} PROPERTY JOB_POOL_COMPILE ovra_test_compile)
     if(ARG_GUI)
         set(command ${PROJECT_SOURCE_DIR}/scripts/xvfb-test $<TARGET_FILE:${name}>)
     else()

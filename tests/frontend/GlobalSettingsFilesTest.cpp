@@ -19,7 +19,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace
+namespace globalSettingsFilesTest
 {
 using ovra::FrontendProcessor;
 using ovra::test::ScopedHome;
@@ -335,4 +335,4 @@ TEST (GlobalSettingsFiles, TheBundleLoadsAndPlaysWithAFileThatIsNoSmallRegularFi
         EXPECT_FALSE (home.appData().getChildFile ("GeneralSettings.refused.xml").exists()) << c.what;
     }
 }
-} // namespace
+} // namespace globalSettingsFilesTest

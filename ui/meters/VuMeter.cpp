@@ -12,7 +12,7 @@ juce::Colour withAlphaTimes (juce::Colour c, float factor)
     return c.withAlpha ((juce::uint8) juce::jmin (255, juce::roundToInt ((float) c.getAlpha() * factor)));
 }
 
-juce::Colour withBrightnessTimes (juce::Colour c, float factor)
+juce::Colour ledBrightnessTimes (juce::Colour c, float factor)
 {
     return c.withBrightness (juce::jmin (1.0f, c.getBrightness() * factor));
 }
@@ -124,8 +124,8 @@ void VuMeter::paintStereo (juce::Graphics& g, float w, float h)
         g.fillRect (juce::Rectangle<float> (w / 2.0f + 1.0f, 2.0f, w / 2.0f - 3.0f, h - 4.0f));
     }
 
-    const auto top = withBrightnessTimes (ledColour.withAlpha ((juce::uint8) 255), 1.4f);
-    const auto bottom = withBrightnessTimes (ledColour, 0.7f);
+    const auto top = ledBrightnessTimes (ledColour.withAlpha ((juce::uint8) 255), 1.4f);
+    const auto bottom = ledBrightnessTimes (ledColour, 0.7f);
     g.setGradientFill (juce::ColourGradient (top, 0.0f, 0.0f, bottom, 0.0f, h, false));
 
     if (type == StereoHorizontal)

@@ -40,7 +40,7 @@ struct ConnectorGroup : public TileFixture
     ConnectorGroup()
     {
         registerPanelTypes();
-        mc.root->getHandler()->add (sine = new SineSynth (&mc, "Sine", 8), nullptr);
+        mc.root->getHandler()->add (sine = new ovra::SineSynth (&mc, "Sine", 8), nullptr);
         mc.root->getHandler()->add (first = new ModulatorSampler (&mc, "Sampler1", 8), nullptr);
         mc.root->getHandler()->add (second = new ModulatorSampler (&mc, "Sampler2", 8), nullptr);
         root.setBounds (0, 0, 400, 600);
@@ -95,7 +95,7 @@ struct ConnectorGroup : public TileFixture
     ScopedPanelType nestedSamplerPanels { "AudioFilePool", creator<TypedPanel<samplerType>>() };
     ScopedPanelType sinePanels { "ImagePool", creator<TypedPanel<sineType>>() };
 
-    SineSynth* sine = nullptr;
+    ovra::SineSynth* sine = nullptr;
     ModulatorSampler* first = nullptr;
     ModulatorSampler* second = nullptr;
     FloatingTile root { &mc, nullptr };
