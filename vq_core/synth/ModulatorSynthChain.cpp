@@ -114,11 +114,13 @@ void ModulatorSynthChain::renderNextBlockWithModulators (juce::AudioSampleBuffer
                 e.ignoreEvent (true);
 
     const int numSamples = output.getNumSamples();
+
+    // The prepared storage is at least one block long, so this never reallocates: its content is
+    // not kept (JUCE reallocates a kept content that grows, as a block of 448 samples after one of
+    // 440 does when the host's blocks are no multiple of 8), the buffer is cleared instead.
+    internalBuffer.setSize (getMatrix().getNumSourceChannels(), numSamples, false, false, true);
     clearInternalBuffer();
     prepareEventBuffer (events, numSamples);
-
-    // The prepared storage is at least one block long, so this never reallocates.
-    internalBuffer.setSize (getMatrix().getNumSourceChannels(), numSamples, true, false, true);
 
     for (auto* s : synths)
         if (! s->isSuspended())
