@@ -43,14 +43,15 @@ void registerAllModules()
         auto& registry = ModuleRegistry::getInstance();
         // What main controllers made from now on own from the layers above the core: the debug
         // logger that records their faults, the script thread pool with the edit selection, the
-        // expansion handler, the user-preset handler, the macro manager and the global
-        // look-and-feel.
+        // expansion handler, the user-preset handler, the macro manager, the project's file handler
+        // and the global look-and-feel.
         DebugLogger::registerDebugLogger();
         JavascriptThreadPool::registerScriptThread();
         ScriptComponentSelection::registerEditSelection();
         ExpansionHandler::registerExpansionHandler();
         MainController::UserPresetHandler::registerUserPresetHandler();
         MainController::MacroManager::registerMacroManager();
+        FrontendHandler::registerFileHandler();
         GlobalOvraLookAndFeel::registerAsGlobalLookAndFeel();
 
         registerModulatorTypes (registry);

@@ -275,11 +275,6 @@ void MainController::writeToDebugLog (const juce::String& message)
         faultRecorder->logMessage (message);
 }
 
-PoolFileHandler& MainController::getMainFileHandler() noexcept
-{
-    return sampleManager->getFileHandler();
-}
-
 bool MainController::isMpeEnabled() const noexcept
 {
     return macroAutomation != nullptr && macroAutomation->getMpeConnections().isMpeEnabled();

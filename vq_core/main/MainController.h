@@ -138,7 +138,8 @@ public:
     EditSelection* getEditSelection() const noexcept { return editSelection.get(); }
 
     /** The project's file handler as the shared pools see it: its folders, its file lists and the
-        main pool collection. */
+        main pool collection. Defined in the files layer, with the handler: only code that links
+        it calls it, and only when that layer installed the handler (ProjectFiles::setCreator). */
     PoolFileHandler& getMainFileHandler() noexcept;
     /** The macro manager as the automation layer made it; defined in that layer, so only code
         that links it calls it, and only when that layer installed the manager. */

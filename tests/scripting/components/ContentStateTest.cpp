@@ -1,4 +1,5 @@
 #include "tests/scripting/components/ComponentTestHelpers.h"
+#include "pools/PoolFileHandler.h"
 #include "tests/support/TestPaths.h"
 
 #include "vq_core/synth/MacroControlBroadcaster.h"

@@ -1,5 +1,5 @@
 // A main controller made while no layer above the core has installed its services (fault
-// recorder, script thread, expansions, user presets, macro manager, look-and-feel) still builds, renders and goes away: every
+// recorder, script thread, expansions, user presets, macro manager, file handler, look-and-feel) still builds, renders and goes away: every
 // path that reaches one of them copes with its absence, and the render path stays free of
 // allocations without them.
 
@@ -8,6 +8,8 @@
 #include "vq_core/main/ExpansionLibrary.h"
 #include "vq_core/main/GlobalLookAndFeelHolder.h"
 #include "vq_core/main/MacroAutomation.h"
+#include "vq_core/main/ProjectFiles.h"
+#include "vq_core/main/SampleManager.h"
 #include "vq_core/main/UserPresetLoader.h"
 #include "vq_core/threading/FaultRecorder.h"
 #include "vq_core/threading/LockHelpers.h"
@@ -52,6 +54,7 @@ protected:
         expansions = ExpansionLibrary::setCreator (nullptr);
         presets = UserPresetLoader::setCreator (nullptr);
         macros = MacroAutomation::setCreator (nullptr);
+        files = ProjectFiles::setCreator (nullptr);
         look = GlobalLookAndFeelHolder::setInterfaceLook ({});
     }
 
@@ -62,6 +65,7 @@ protected:
         ExpansionLibrary::setCreator (expansions);
         UserPresetLoader::setCreator (presets);
         MacroAutomation::setCreator (macros);
+        ProjectFiles::setCreator (files);
         GlobalLookAndFeelHolder::setInterfaceLook (look);
     }
 
@@ -70,6 +74,7 @@ protected:
     ExpansionLibrary::Creator expansions = nullptr;
     UserPresetLoader::Creator presets = nullptr;
     MacroAutomation::Creator macros = nullptr;
+    ProjectFiles::Creator files = nullptr;
     GlobalLookAndFeelHolder::InterfaceLook look;
 };
 
@@ -82,6 +87,7 @@ TEST_F (MainControllerWithoutServices, RendersAnEmptyRootChainWithoutAllocating)
     ASSERT_FALSE (mc.hasExpansionHandler());
     ASSERT_EQ (mc.getUserPresetLoader(), nullptr);
     ASSERT_EQ (mc.getMacroAutomation(), nullptr);
+    ASSERT_EQ (mc.getSampleManager().getProjectFiles(), nullptr);
 
     mc.prepareToPlay (44100.0, 512);
     test::HostAudioThread at (mc);
