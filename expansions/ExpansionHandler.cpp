@@ -102,6 +102,21 @@ ExpansionHandler& MainController::getExpansionHandler() noexcept
     return static_cast<ExpansionHandler&> (*getExpansionLibrary());
 }
 
+PoolFileHandler* ExpansionHandler::getExpansionFilesForReference (const juce::String& referenceText) const
+{
+    return getExpansionForWildcardReference (referenceText);
+}
+
+PoolFileHandler* ExpansionHandler::getExpansionFilesOwning (const juce::File& file, juce::String& wildcard) const
+{
+    auto* e = getExpansionOwningFile (file);
+
+    if (e != nullptr)
+        wildcard = e->getWildcard();
+
+    return e;
+}
+
 ExpansionHandler::ExpansionHandler (MainController* mc) : ControlledObject (mc)
 {
     juce::Array<int> all;

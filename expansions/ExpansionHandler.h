@@ -2,6 +2,7 @@
 
 #include "codec/zorv/ZorvArchiver.h"
 #include "expansions/Expansion.h"
+#include "pools/ExpansionFolders.h"
 #include "pools/SharedPool.h"
 #include "vq_core/data/ControlledObject.h"
 #include "vq_core/main/ExpansionLibrary.h"
@@ -28,7 +29,8 @@ class FileHandlerBase;
     once. */
 class ExpansionHandler : public zorv::ZorvArchiver::Listener,
                          public ControlledObject,
-                         public ExpansionLibrary
+                         public ExpansionLibrary,
+                         public ExpansionFolders
 {
 public:
     /** Makes every main controller built from now on with an expansion handler. Idempotent;
@@ -90,7 +92,7 @@ public:
     ~ExpansionHandler() override;
 
     void setExpansionsEnabled (bool shouldBeEnabled) noexcept { enabled.store (shouldBeEnabled); }
-    bool areExpansionsEnabled() const noexcept { return enabled.load(); }
+    bool areExpansionsEnabled() const noexcept override { return enabled.load(); }
 
     void setCreateFunction (CreateFunction f) { createFunction = std::move (f); }
 
@@ -161,6 +163,9 @@ public:
     /** The expansion whose folder holds the file: a loaded or refused one, or the one being
         initialised (whose pools name their files through it). Null while disabled. */
     Expansion* getExpansionOwningFile (const juce::File& file) const;
+
+    PoolFileHandler* getExpansionFilesForReference (const juce::String& referenceText) const override;
+    PoolFileHandler* getExpansionFilesOwning (const juce::File& file, juce::String& wildcard) const override;
 
     /** The image of a reference, from the expansion it names or else from the project's pools. */
     ImagePool::Handle loadImageReference (const PoolReference& reference, int loadMode = 0);

@@ -3,6 +3,7 @@
 #include "codec/zorv/AudioDisplayFormat.h"
 #include "devtools/DebugLogger.h"
 #include "expansions/ExpansionHandler.h"
+#include "frontend/automation/MacroManager.h"
 #include "frontend/files/FrontendHandler.h"
 #include "frontend/presets/UserPresetHandler.h"
 #include "pools/AudioFileDragReference.h"
@@ -42,12 +43,15 @@ void registerAllModules()
         auto& registry = ModuleRegistry::getInstance();
         // What main controllers made from now on own from the layers above the core: the debug
         // logger that records their faults, the script thread pool with the edit selection, the
-        // expansion handler, the user-preset handler and the global look-and-feel.
+        // expansion handler, the user-preset handler, the macro manager, the project's file handler
+        // and the global look-and-feel.
         DebugLogger::registerDebugLogger();
         JavascriptThreadPool::registerScriptThread();
         ScriptComponentSelection::registerEditSelection();
         ExpansionHandler::registerExpansionHandler();
         MainController::UserPresetHandler::registerUserPresetHandler();
+        MainController::MacroManager::registerMacroManager();
+        FrontendHandler::registerFileHandler();
         GlobalOvraLookAndFeel::registerAsGlobalLookAndFeel();
 
         registerModulatorTypes (registry);

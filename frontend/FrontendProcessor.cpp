@@ -1,6 +1,7 @@
 #include "frontend/FrontendProcessor.h"
 
 #include "frontend/ScriptedInterface.h"
+#include "frontend/files/FrontendHandler.h"
 #include "scripting/components/ScriptingContent.h"
 #include "scripting/processors/JavascriptMidiProcessor.h"
 #include "scripting/processors/ProcessorWithScriptingContent.h"

@@ -1,7 +1,7 @@
 #include "pools/PoolCollection.h"
 
+#include "pools/ExpansionFolders.h"
 #include "pools/PoolFileHandler.h"
-#include "expansions/ExpansionHandler.h"
 #include "vq_core/main/MainController.h"
 #include "vq_core/util/DeviceType.h"
 
@@ -34,7 +34,7 @@ PoolCollection::PoolCollection (MainController* mc, PoolFileHandler* parentHandl
     sampleMapPool = makePoolInSlot<SampleMapPool> (pools, PoolFileHandler::SampleMaps, mc, parentHandler);
     midiFilePool = makePoolInSlot<MidiFilePool> (pools, PoolFileHandler::MidiFiles, mc, parentHandler);
 
-    if (mc != nullptr && mc->hasExpansionHandler() && mc->getExpansionHandler().areExpansionsEnabled())
+    if (auto* expansions = ExpansionFolders::of (mc); expansions != nullptr && expansions->areExpansionsEnabled())
         textPool = makePoolInSlot<TextFilePool> (pools, PoolFileHandler::AdditionalSourceCode, mc, parentHandler);
 
     imagePool->setUseSharedCache (true);
@@ -70,9 +70,9 @@ PoolCollection* PoolCollection::findCollectionFor (MainController* mc, const juc
     if (mc == nullptr)
         return nullptr;
 
-    if (mc->hasExpansionHandler() && referenceText.startsWith (PoolReference::expansionWildcardStart))
-        if (auto* e = mc->getExpansionHandler().getExpansionForWildcardReference (referenceText))
-            if (auto* own = static_cast<PoolFileHandler*> (e)->getPoolCollection())
+    if (auto* expansions = ExpansionFolders::of (mc); expansions != nullptr && referenceText.startsWith (PoolReference::expansionWildcardStart))
+        if (auto* e = expansions->getExpansionFilesForReference (referenceText))
+            if (auto* own = e->getPoolCollection())
                 return own;
 
     return mc->getMainFileHandler().getPoolCollection();

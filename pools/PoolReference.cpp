@@ -1,6 +1,6 @@
 #include "pools/PoolReference.h"
 
-#include "expansions/ExpansionHandler.h"
+#include "pools/ExpansionFolders.h"
 #include "pools/PoolBase.h"
 #include "pools/PoolFileHandler.h"
 #include "vq_core/main/MainController.h"
@@ -40,10 +40,13 @@ juce::File childInsideFolder (const juce::File& folder, const juce::String& rela
     Only the handler's own expansions are asked: no expansion folder is made for the lookup. */
 juce::String expansionReferenceFor (MainController* mc, const juce::File& f, int kind)
 {
-    if (mc == nullptr || ! mc->hasExpansionHandler() || f == juce::File())
+    auto* expansions = ExpansionFolders::of (mc);
+
+    if (expansions == nullptr || f == juce::File())
         return {};
 
-    auto* e = mc->getExpansionHandler().getExpansionOwningFile (f);
+    juce::String wildcard;
+    auto* e = expansions->getExpansionFilesOwning (f, wildcard);
 
     if (e == nullptr)
         return {};
@@ -53,7 +56,7 @@ juce::String expansionReferenceFor (MainController* mc, const juce::File& f, int
     if (folder == juce::File() || ! f.isAChildOf (folder))
         return {};
 
-    return e->getWildcard() + f.getRelativePathFrom (folder).replaceCharacter ('\\', '/');
+    return wildcard + f.getRelativePathFrom (folder).replaceCharacter ('\\', '/');
 }
 } // namespace
 
@@ -167,7 +170,8 @@ void PoolReference::parse (MainController* mc, juce::String text)
     if (text.startsWith (expansionWildcardStart))
     {
         // The expansion the reference names, and the path after the first "}" in its kind's folder.
-        auto* e = mc != nullptr && mc->hasExpansionHandler() ? mc->getExpansionHandler().getExpansionForWildcardReference (text) : nullptr;
+        auto* expansions = ExpansionFolders::of (mc);
+        auto* e = expansions != nullptr ? expansions->getExpansionFilesForReference (text) : nullptr;
         file = e != nullptr ? childInsideFolder (e->getSubDirectory (fileType), text.fromFirstOccurrenceOf ("}", false, false)) : juce::File();
 
         if (file == juce::File())

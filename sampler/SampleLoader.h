@@ -1,9 +1,9 @@
 #pragma once
 
 #include "codec/zorv/CodecSampleBuffer.h"
-#include "sampler/SampleThreadPool.h"
 #include "sampler/StreamingSamplerSound.h"
 #include "vq_core/notification/queues/BoundedMultiProducerQueue.h"
+#include "vq_core/threading/SampleThreadPool.h"
 
 #include <atomic>
 #include <cstdint>

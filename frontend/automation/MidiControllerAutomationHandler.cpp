@@ -1,9 +1,7 @@
 #include "frontend/automation/MidiControllerAutomationHandler.h"
 
-#include "scripting/components/ScriptComponent.h"
-#include "scripting/components/ScriptingContent.h"
-#include "scripting/processors/ProcessorWithScriptingContent.h"
 #include "vq_core/main/MainController.h"
+#include "vq_core/processor/ControlAttributes.h"
 #include "vq_core/processor/Processor.h"
 #include "vq_core/synth/ModulatorSynthChain.h"
 #include "vq_core/threading/LockHelpers.h"
@@ -27,8 +25,8 @@ int numberOfAttributes (const Processor& p)
 {
     int n = p.getNumParameters();
 
-    if (auto* s = dynamic_cast<const ProcessorWithScriptingContent*> (&p))
-        n = juce::jmax (n, s->getContentAttributeOffset() + s->getNumContentParameters());
+    if (auto* s = dynamic_cast<const ControlAttributes*> (&p))
+        n = juce::jmax (n, s->getNumControlAttributes());
 
     return n;
 }
@@ -40,21 +38,9 @@ std::optional<juce::Range<double>> targetRangeOf (const Processor& p, int attrib
     if (! juce::isPositiveAndBelow (attribute, numberOfAttributes (p)))
         return std::nullopt;
 
-    if (auto* s = dynamic_cast<const ProcessorWithScriptingContent*> (&p))
-    {
-        using ScriptComponent = ScriptingApi::Content::ScriptComponent;
-        auto* content = s->getContent();
-        const int index = attribute - s->getContentAttributeOffset();
-
-        if (auto* c = content != nullptr && index >= 0 ? content->getComponent (index) : nullptr)
-        {
-            const double lo = c->getScriptObjectProperty (ScriptComponent::min);
-            const double hi = c->getScriptObjectProperty (ScriptComponent::max);
-
-            if (std::isfinite (lo) && std::isfinite (hi) && hi > lo)
-                return juce::Range<double> (lo, hi);
-        }
-    }
+    if (auto* s = dynamic_cast<const ControlAttributes*> (&p))
+        if (const auto range = s->getControlRange (attribute))
+            return range;
 
     const auto r = p.getAttributeRange (attribute);
     return juce::Range<double> (r.minimum, r.maximum);

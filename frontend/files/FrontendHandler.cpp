@@ -191,4 +191,21 @@ juce::String FrontendHandler::getRelativeAudioFileReference (const juce::File& f
 
     return file.getFullPathName();
 }
+void FrontendHandler::registerFileHandler() noexcept
+{
+    ProjectFiles::setCreator ([] (MainController& mc) -> std::unique_ptr<ProjectFiles> {
+        return std::make_unique<FrontendHandler> (&mc, &mc);
+    });
+}
+
+FrontendHandler& MainController::SampleManager::getFileHandler() noexcept
+{
+    jassert (dynamic_cast<FrontendHandler*> (getProjectFiles()) != nullptr);
+    return static_cast<FrontendHandler&> (*getProjectFiles());
+}
+
+PoolFileHandler& MainController::getMainFileHandler() noexcept
+{
+    return getSampleManager().getFileHandler();
+}
 } // namespace ovra

@@ -2,6 +2,7 @@
 
 #include "frontend/files/FileHandlerBase.h"
 #include "pools/PoolCollection.h"
+#include "vq_core/main/ProjectFiles.h"
 
 #include <juce_core/juce_core.h>
 
@@ -21,10 +22,16 @@ class OverlayMessageBroadcaster;
     "Quenthal", then "Orvenilde3"), the "AudioFiles" and "Quenthal Presets" folders inside it, and
     the sample folder, which the user can move and which the "LW" link file of the application-data
     folder records. Missing folders are created on demand. Message thread or loading threads; never
-    the audio thread (it touches files). */
-class FrontendHandler : public FileHandlerBase
+    the audio thread (it touches files). The sample manager of every main controller owns one once
+    registerFileHandler has installed its creator. */
+class FrontendHandler : public FileHandlerBase,
+                        public ProjectFiles
 {
 public:
+    /** Installs the creator that gives main controllers made from now on their file handler
+        (registerAllModules calls it). */
+    static void registerFileHandler() noexcept;
+
     /** Missing samples and a sample folder that is gone are reported to `overlay` (may be null). */
     explicit FrontendHandler (MainController* mc, OverlayMessageBroadcaster* overlay = nullptr);
     ~FrontendHandler() override;

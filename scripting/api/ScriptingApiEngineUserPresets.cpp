@@ -1,6 +1,6 @@
 #include "scripting/api/ScriptingApiEngine.h"
 
-#include "frontend/automation/MacroControlBroadcaster.h"
+#include "vq_core/synth/MacroControlBroadcaster.h"
 #include "frontend/presets/UserPresetFiles.h"
 #include "frontend/presets/UserPresetHandler.h"
 #include "scripting/api/ScriptFileObjects.h"

@@ -1,5 +1,6 @@
 #include "scripting/processors/JavascriptProcessor.h"
 
+#include "frontend/files/FrontendHandler.h"
 #include "scripting/processors/SnippetDocument.h"
 #include "vq_core/main/MainController.h"
 #include "vq_core/main/SampleManager.h"

@@ -17,6 +17,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <cmath>
 #include <optional>
 
 namespace ovra
@@ -601,5 +602,22 @@ juce::var ProcessorWithScriptingContent::getSavedValue (const juce::Identifier& 
         return juce::var::undefined();
 
     return child.getProperty ("value");
+}
+std::optional<juce::Range<double>> ProcessorWithScriptingContent::getControlRange (int attribute) const
+{
+    auto* controls = getContent();
+    const int index = attribute - getContentAttributeOffset();
+    auto* c = controls != nullptr && index >= 0 ? controls->getComponent (index) : nullptr;
+
+    if (c == nullptr)
+        return std::nullopt;
+
+    const double lo = c->getScriptObjectProperty (ScriptComponent::min);
+    const double hi = c->getScriptObjectProperty (ScriptComponent::max);
+
+    if (std::isfinite (lo) && std::isfinite (hi) && hi > lo)
+        return juce::Range<double> (lo, hi);
+
+    return std::nullopt;
 }
 } // namespace ovra

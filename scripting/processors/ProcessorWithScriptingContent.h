@@ -1,6 +1,7 @@
 #pragma once
 
 #include "scripting/components/ScriptComponent.h"
+#include "vq_core/processor/ControlAttributes.h"
 #include "vq_core/processor/ProcessorState.h"
 #include "vq_core/notification/queues/MultithreadedQueue.h"
 #include "vq_core/notification/updaters/SuspendableTimer.h"
@@ -33,7 +34,8 @@ class Processor;
     such work is queued again instead. */
 class ProcessorWithScriptingContent : public SuspendableTimer::Manager,
                                       public ScriptObjectOwner,
-                                      public ContentStateSource
+                                      public ContentStateSource,
+                                      public ControlAttributes
 {
 public:
     using ScriptComponent = ScriptingApi::Content::ScriptComponent;
@@ -105,6 +107,10 @@ public:
 
     /** Every component entry of the property tree, however deeply nested; 0 without content. */
     virtual int getNumContentParameters() const;
+
+    /** The processor's own attributes and then the controls. */
+    int getNumControlAttributes() const override { return getContentAttributeOffset() + getNumContentParameters(); }
+    std::optional<juce::Range<double>> getControlRange (int attribute) const override;
 
     /** Makes this processor the front interface; false for kinds that cannot be it (only the
         MIDI script processor can). */

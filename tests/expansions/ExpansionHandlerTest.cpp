@@ -1,6 +1,7 @@
 // Expansions and their handler on a temporary expansion folder in a temporary home.
 #include "expansions/ExpansionHandler.h"
 
+#include "frontend/files/FrontendHandler.h"
 #include "frontend/files/LinkFile.h"
 #include "pools/PoolCollection.h"
 #include "tests/scripting/processors/ScriptProcessorTestHelpers.h"

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "frontend/FrontendProcessor.h"
+#include "frontend/files/FrontendHandler.h"
 #include "pools/PoolCollection.h"
 #include "tests/support/TestPaths.h"
 #include "tools/testhost/PluginHost.h"

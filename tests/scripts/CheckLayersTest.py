@@ -75,6 +75,11 @@ class CheckLayersTest(unittest.TestCase):
             ("vq_core/threading/ScopedPerformanceCheck.cpp", 2, '#include "devtools/DebugLogger.h"'),
             ("vq_core/threading/LockHelpers.cpp", 2, '#include "scripting/processors/JavascriptThreadPool.h"'),
             ("vq_core/main/MainControllerAudio.cpp", 2, '#include "settings/GlobalSettingManager.h"'),
+            ("vq_core/main/MainController.cpp", 2, '#include "frontend/automation/MacroManager.h"'),
+            ("vq_core/synth/ModulatorSynthChain.cpp", 2, '#include "frontend/automation/MidiControllerAutomationHandler.h"'),
+            ("vq_core/main/SampleManager.h", 2, '#include "frontend/files/FrontendHandler.h"'),
+            ("pools/PoolReference.cpp", 2, '#include "expansions/ExpansionHandler.h"'),
+            ("frontend/automation/MidiControllerAutomationHandler.cpp", 2, '#include "scripting/processors/ProcessorWithScriptingContent.h"'),
             ("frontend/host/HostBlockAdapter.h", 2, '#include "vq_core/main/MainController.h"'),
         ]
         for path, line, include in cases:

@@ -3,6 +3,7 @@
 // Images in the project's image pool for tests that draw pooled images (key images, lamps): small
 // PNGs made here, restored as the pool's embedded data.
 
+#include "frontend/files/FrontendHandler.h"
 #include "pools/PoolBase.h"
 #include "pools/PoolCollection.h"
 #include "vq_core/main/MainController.h"

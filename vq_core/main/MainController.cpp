@@ -1,13 +1,14 @@
 #include "vq_core/main/ExpansionLibrary.h"
 #include "vq_core/main/MainController.h"
 
-#include "frontend/automation/MacroManager.h"
 #include "vq_core/main/CodeHandler.h"
 #include "vq_core/main/EditSelection.h"
 #include "vq_core/main/GlobalLookAndFeelHolder.h"
+#include "vq_core/main/MacroAutomation.h"
 #include "vq_core/main/SampleManager.h"
 #include "vq_core/main/TempoSyncer.h"
 #include "vq_core/main/UserPresetLoader.h"
+#include "vq_core/midi/MpeConnections.h"
 #include "vq_core/processor/TempoListener.h"
 #include "vq_core/synth/ModulatorSynthChain.h"
 #include "vq_core/threading/FaultRecorder.h"
@@ -47,7 +48,7 @@ MainController::MainController() : hostBlockAdapter (adapterEngine, HostBlockAda
     sampleManager = std::make_unique<SampleManager> (*this);
     // After the sample manager: the project's pools are made without a data-file pool.
     expansionLibrary = ExpansionLibrary::create (*this);
-    macroManager = std::make_unique<MacroManager> (*this);
+    macroAutomation = MacroAutomation::create (*this);
     killStateHandler = std::make_unique<KillStateHandler> (*this);
     globalLookAndFeel = std::make_unique<GlobalLookAndFeelHolder> (*this);
     // It reads the settings through the reader the plug-in's processor sets later.
@@ -103,7 +104,7 @@ MainController::~MainController()
     autoSaver.reset();
     globalLookAndFeel.reset();
     killStateHandler.reset();
-    macroManager.reset();
+    macroAutomation.reset();
     oversampler.reset();
     userPresetLoader.reset();
     console.reset();
@@ -274,22 +275,17 @@ void MainController::writeToDebugLog (const juce::String& message)
         faultRecorder->logMessage (message);
 }
 
-PoolFileHandler& MainController::getMainFileHandler() noexcept
-{
-    return sampleManager->getFileHandler();
-}
-
 bool MainController::isMpeEnabled() const noexcept
 {
-    return macroManager->getMidiControlAutomationHandler()->getMPEData().isMpeEnabled();
+    return macroAutomation != nullptr && macroAutomation->getMpeConnections().isMpeEnabled();
 }
 
 MpeConnections* MainController::getMpeConnections() noexcept
 {
-    if (macroManager == nullptr)
+    if (macroAutomation == nullptr)
         return nullptr;
 
-    return &macroManager->getMidiControlAutomationHandler()->getMPEData();
+    return &macroAutomation->getMpeConnections();
 }
 
 // ------------------------------------------------------------------------------------ preset
@@ -328,7 +324,9 @@ void MainController::clearPreset()
 
 void MainController::resetForPresetLoad (ModulatorSynthChain* root)
 {
-    macroManager->getMidiControlAutomationHandler()->clear();
+    if (macroAutomation != nullptr)
+        macroAutomation->clearLearnedControllers();
+
     getEditingUndoManager().clearUndoHistory();
     controlUndoManager.clearUndoHistory();
 
@@ -400,8 +398,8 @@ SafeFunctionCall::Status MainController::loadPresetInternal (const juce::ValueTr
 
         const auto automation = v.getChildWithName ("MidiAutomation");
 
-        if (automation.isValid())
-            macroManager->getMidiControlAutomationHandler()->restoreFromValueTree (automation);
+        if (automation.isValid() && macroAutomation != nullptr)
+            macroAutomation->restoreLearnedControllers (automation);
 
         root->loadMacrosFromValueTree (v);
 

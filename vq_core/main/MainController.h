@@ -51,6 +51,7 @@ class ScriptComponentSelection;
 class PoolFileHandler;
 class ScriptThread;
 class EditSelection;
+class MacroAutomation;
 class ModulatorSynthChain;
 class MpeConnections;
 class Processor;
@@ -137,10 +138,16 @@ public:
     EditSelection* getEditSelection() const noexcept { return editSelection.get(); }
 
     /** The project's file handler as the shared pools see it: its folders, its file lists and the
-        main pool collection. */
+        main pool collection. Defined in the files layer, with the handler: only code that links
+        it calls it, and only when that layer installed the handler (ProjectFiles::setCreator). */
     PoolFileHandler& getMainFileHandler() noexcept;
-    MacroManager& getMacroManager() noexcept { return *macroManager; }
-    const MacroManager& getMacroManager() const noexcept { return *macroManager; }
+    /** The macro manager as the automation layer made it; defined in that layer, so only code
+        that links it calls it, and only when that layer installed the manager. */
+    MacroManager& getMacroManager() noexcept;
+    const MacroManager& getMacroManager() const noexcept;
+    /** The core's view of the macro manager: null when no layer installed its creator
+        (MacroAutomation::setCreator) before this main controller was made. */
+    MacroAutomation* getMacroAutomation() const noexcept { return macroAutomation.get(); }
 
     /** The block adapter between the host's blocks and the engine's (multiples of 8, at most
         512). The plug-in's processBlock hands the host's buffers to it; it calls prepareToPlay
@@ -642,7 +649,7 @@ private:
 
     std::unique_ptr<SampleManager> sampleManager;
     std::unique_ptr<ExpansionLibrary> expansionLibrary;
-    std::unique_ptr<MacroManager> macroManager;
+    std::unique_ptr<MacroAutomation> macroAutomation;
     std::unique_ptr<KillStateHandler> killStateHandler;
 
     // The global look-and-feel and the components that were given it

@@ -3,8 +3,8 @@
 
 #include "vq_core/main/MainController.h"
 
-#include "frontend/automation/MacroManager.h"
 #include "vq_core/chains/EffectProcessorChain.h"
+#include "vq_core/main/MacroAutomation.h"
 #include "vq_core/main/PlaybackSettings.h"
 #include "vq_core/main/SampleManager.h"
 #include "vq_core/synth/ModulatorSynthChain.h"
@@ -484,7 +484,8 @@ void MainController::processBlockCommon (juce::AudioSampleBuffer& buffer, juce::
 
     keyboardState.processNextMidiBuffer (midiMessages, 0, numSamples, true);
 
-    macroManager->getMidiControlAutomationHandler()->handleParameterData (midiMessages);
+    if (macroAutomation != nullptr)
+        macroAutomation->handleHostMidi (midiMessages);
 
     // Everything goes through the carry: what is still waiting from earlier blocks, the note-offs
     // held back while the audio was suspended, then this block's MIDI. One buffer's worth of it

@@ -21,7 +21,7 @@ MainController::SampleManager::PreloadListener::~PreloadListener()
 }
 
 MainController::SampleManager::SampleManager (MainController& owner)
-    : fileHandler (&owner, &owner), mc (owner), samplePool (std::make_unique<SampleThreadPool>()), internalPreloadJob (*this), preloadFunctions (256)
+    : fileHandler (ProjectFiles::create (owner)), mc (owner), samplePool (std::make_unique<SampleThreadPool>()), internalPreloadJob (*this), preloadFunctions (256)
 {
 }
 

@@ -1,11 +1,10 @@
 #pragma once
 
 #include "vq_core/main/MainController.h"
+#include "vq_core/main/ProjectFiles.h"
 #include "vq_core/threading/SafeFunctionCall.h"
+#include "vq_core/threading/SampleThreadPool.h"
 #include "vq_core/threading/SuspendHelpers.h"
-
-#include "frontend/files/FrontendHandler.h"
-#include "sampler/SampleThreadPool.h"
 
 #include <concurrentqueue/concurrentqueue.h>
 
@@ -14,6 +13,8 @@
 
 namespace ovra
 {
+class FrontendHandler;
+
 /** Loads sample data and runs deferred tree work off the audio thread. It owns the
     "Sample Loading Thread" (through the sample thread pool), the sample lock, and the queue of
     processor functions that must run on that thread while the audio is suspended.
@@ -108,7 +109,12 @@ public:
     void setDiskMode (int mode);
     int getDiskMode() const noexcept { return diskMode; }
 
-    FrontendHandler& getFileHandler() noexcept { return fileHandler; }
+    /** The project's file handler as the files layer made it; defined in that layer, so only
+        code that links it calls it, and only when that layer installed the handler. */
+    FrontendHandler& getFileHandler() noexcept;
+    /** The core's view of the file handler: null when no layer installed its creator
+        (ProjectFiles::setCreator) before this main controller was made. */
+    ProjectFiles* getProjectFiles() const noexcept { return fileHandler.get(); }
     juce::ValueTree& getSampleClipboard() noexcept { return sampleClipboard; }
 
     juce::CriticalSection& getSampleLock() noexcept { return sampleLock; }
@@ -155,7 +161,7 @@ private:
     juce::SpinLock statusLock;
     juce::String currentPreloadMessage;
     PreloadListenerUpdater listenerUpdater { *this };
-    FrontendHandler fileHandler;
+    std::unique_ptr<ProjectFiles> fileHandler;
     juce::CriticalSection sampleLock;
     MainController& mc;
     juce::ValueTree sampleClipboard { "clipboard" };

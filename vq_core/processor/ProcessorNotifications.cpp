@@ -1,6 +1,6 @@
 #include "vq_core/processor/ProcessorNotifications.h"
 
-#include "frontend/automation/MacroControlBroadcaster.h"
+#include "vq_core/synth/MacroControlBroadcaster.h"
 #include "vq_core/main/MainController.h"
 #include "vq_core/modulation/ModulatorParameterTargets.h"
 #include "vq_core/processor/Processor.h"

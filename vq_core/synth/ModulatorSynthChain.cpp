@@ -1,11 +1,10 @@
 #include "vq_core/synth/ModulatorSynthChain.h"
 
-#include "frontend/automation/MacroManager.h"
-#include "frontend/automation/MidiControllerAutomationHandler.h"
 #include "vq_core/chains/EffectProcessorChain.h"
 #include "vq_core/chains/MidiProcessorChain.h"
 #include "vq_core/factory/Constrainers.h"
 #include "vq_core/factory/ModulatorSynthChainFactoryType.h"
+#include "vq_core/main/MacroAutomation.h"
 #include "vq_core/main/MainController.h"
 #include "vq_core/processor/ProcessorNotifications.h"
 #include "vq_core/threading/FaultRecorder.h"
@@ -115,11 +114,13 @@ void ModulatorSynthChain::renderNextBlockWithModulators (juce::AudioSampleBuffer
                 e.ignoreEvent (true);
 
     const int numSamples = output.getNumSamples();
+
+    // The prepared storage is at least one block long, so this never reallocates: its content is
+    // not kept (JUCE reallocates a kept content that grows, as a block of 448 samples after one of
+    // 440 does when the host's blocks are no multiple of 8), the buffer is cleared instead.
+    internalBuffer.setSize (getMatrix().getNumSourceChannels(), numSamples, false, false, true);
     clearInternalBuffer();
     prepareEventBuffer (events, numSamples);
-
-    // The prepared storage is at least one block long, so this never reallocates.
-    internalBuffer.setSize (getMatrix().getNumSourceChannels(), numSamples, true, false, true);
 
     for (auto* s : synths)
         if (! s->isSuspended())
@@ -221,10 +222,8 @@ juce::ValueTree ModulatorSynthChain::exportAsValueTree() const
         v.setProperty (packageNameId, packageName, nullptr);
         saveMacrosToValueTree (v);
 
-        auto* mc = getMainController();
-        auto* automation = mc->getMacroManager().getMidiControlAutomationHandler();
-        v.addChild (automation->exportAsValueTree(), -1, nullptr);
-        v.addChild (automation->getMPEData().exportAsValueTree(), -1, nullptr);
+        if (auto* automation = getMainController()->getMacroAutomation())
+            automation->exportAutomationState (v);
     }
 
     return v;
@@ -246,17 +245,15 @@ void ModulatorSynthChain::restoreFromValueTree (const juce::ValueTree& v)
     if (mc == nullptr || ! isRootChain())
         return;
 
-    auto* automation = mc->getMacroManager().getMidiControlAutomationHandler();
+    auto* automation = mc->getMacroAutomation();
+
+    if (automation == nullptr)
+        return;
 
     if (! mc->isLoadingPreset())
-        automation->restoreFromValueTree (v.getChildWithName (midiAutomationId));
+        automation->restoreLearnedControllers (v.getChildWithName (midiAutomationId));
 
-    const auto mpe = v.getChildWithName (mpeDataId);
-
-    if (mpe.isValid())
-        automation->getMPEData().restoreFromValueTree (mpe);
-    else
-        automation->getMPEData().resetAndSwitchOff();
+    automation->restoreMpeState (v.getChildWithName (mpeDataId));
 }
 
 //========================================================================================== handler

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "frontend/automation/MacroControlBroadcaster.h"
+#include "vq_core/synth/MacroControlBroadcaster.h"
 #include "vq_core/chains/Chain.h"
 #include "vq_core/midi/MidiChannelFilter.h"
 #include "vq_core/synth/ModulatorSynth.h"

@@ -1,10 +1,10 @@
 #include "vq_core/threading/KillStateHandler.h"
 
-#include "sampler/SampleThreadPool.h"
 #include "vq_core/main/SampleManager.h"
 #include "vq_core/synth/ModulatorSynthChain.h"
 #include "vq_core/threading/LockFreeDispatcher.h"
 #include "vq_core/threading/LockHelpers.h"
+#include "vq_core/threading/SampleThreadPool.h"
 #include "vq_core/threading/ScriptThread.h"
 #include "vq_core/threading/SuspendHelpers.h"
 #include "vq_core/threading/SuspendableProcessor.h"

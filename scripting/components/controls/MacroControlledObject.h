@@ -1,6 +1,6 @@
 #pragma once
 
-#include "frontend/automation/MacroControlBroadcaster.h"
+#include "vq_core/synth/MacroControlBroadcaster.h"
 #include "scripting/components/ScriptComponent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

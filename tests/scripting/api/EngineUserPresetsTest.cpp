@@ -2,7 +2,7 @@
 // a MIDI script processor in a real tree, in a temporary home folder.
 #include "tests/scripting/api/ScriptApiTestHelpers.h"
 
-#include "frontend/automation/MacroControlBroadcaster.h"
+#include "vq_core/synth/MacroControlBroadcaster.h"
 #include "frontend/presets/UserPresetHandler.h"
 #include "expansions/ExpansionHandler.h"
 #include "vq_core/synth/ModulatorSynthChain.h"

@@ -1,7 +1,8 @@
 #include "tests/scripting/components/ComponentTestHelpers.h"
+#include "pools/PoolFileHandler.h"
 #include "tests/support/TestPaths.h"
 
-#include "frontend/automation/MacroControlBroadcaster.h"
+#include "vq_core/synth/MacroControlBroadcaster.h"
 #include "vq_core/synth/ModulatorSynthChain.h"
 
 #include <csignal>

@@ -4,6 +4,7 @@
 // in the sine generator's MIDI chain of a controller with or without running audio, and images
 // are written to a temporary folder with pixels that tell their own position.
 
+#include "frontend/files/FrontendHandler.h"
 #include "tests/scripting/processors/ScriptProcessorTestHelpers.h"
 
 #include "pools/PoolCollection.h"

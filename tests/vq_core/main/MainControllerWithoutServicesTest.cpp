@@ -1,5 +1,5 @@
 // A main controller made while no layer above the core has installed its services (fault
-// recorder, script thread, expansions, user presets, look-and-feel) still builds, renders and goes away: every
+// recorder, script thread, expansions, user presets, macro manager, file handler, look-and-feel) still builds, renders and goes away: every
 // path that reaches one of them copes with its absence, and the render path stays free of
 // allocations without them.
 
@@ -7,6 +7,9 @@
 #include "tests/vq_core/main/MainControllerTestHelpers.h"
 #include "vq_core/main/ExpansionLibrary.h"
 #include "vq_core/main/GlobalLookAndFeelHolder.h"
+#include "vq_core/main/MacroAutomation.h"
+#include "vq_core/main/ProjectFiles.h"
+#include "vq_core/main/SampleManager.h"
 #include "vq_core/main/UserPresetLoader.h"
 #include "vq_core/threading/FaultRecorder.h"
 #include "vq_core/threading/LockHelpers.h"
@@ -50,6 +53,8 @@ protected:
         scriptThread = ScriptThread::setCreator (nullptr);
         expansions = ExpansionLibrary::setCreator (nullptr);
         presets = UserPresetLoader::setCreator (nullptr);
+        macros = MacroAutomation::setCreator (nullptr);
+        files = ProjectFiles::setCreator (nullptr);
         look = GlobalLookAndFeelHolder::setInterfaceLook ({});
     }
 
@@ -59,6 +64,8 @@ protected:
         ScriptThread::setCreator (scriptThread);
         ExpansionLibrary::setCreator (expansions);
         UserPresetLoader::setCreator (presets);
+        MacroAutomation::setCreator (macros);
+        ProjectFiles::setCreator (files);
         GlobalLookAndFeelHolder::setInterfaceLook (look);
     }
 
@@ -66,6 +73,8 @@ protected:
     ScriptThread::Creator scriptThread = nullptr;
     ExpansionLibrary::Creator expansions = nullptr;
     UserPresetLoader::Creator presets = nullptr;
+    MacroAutomation::Creator macros = nullptr;
+    ProjectFiles::Creator files = nullptr;
     GlobalLookAndFeelHolder::InterfaceLook look;
 };
 
@@ -77,6 +86,8 @@ TEST_F (MainControllerWithoutServices, RendersAnEmptyRootChainWithoutAllocating)
     ASSERT_EQ (mc.getScriptThread(), nullptr);
     ASSERT_FALSE (mc.hasExpansionHandler());
     ASSERT_EQ (mc.getUserPresetLoader(), nullptr);
+    ASSERT_EQ (mc.getMacroAutomation(), nullptr);
+    ASSERT_EQ (mc.getSampleManager().getProjectFiles(), nullptr);
 
     mc.prepareToPlay (44100.0, 512);
     test::HostAudioThread at (mc);
@@ -129,6 +140,14 @@ TEST_F (MainControllerWithoutServices, TheScriptLockTheConsoleAndPresetLoadsStil
     // A preset handed over without a handler to apply it is refused, the tree untouched.
     mc.loadUserPresetFromValueTree (juce::ValueTree ("Preset"));
     EXPECT_EQ (mc.getMainSynthChain()->getHandler()->getNumProcessors(), 0);
+
+    // The root's state holds no learned controllers without a macro manager, it restores, and
+    // MPE stays off.
+    const auto state = mc.getMainSynthChain()->exportAsValueTree();
+    EXPECT_FALSE (state.getChildWithName ("MidiAutomation").isValid());
+    mc.getMainSynthChain()->restoreFromValueTree (state);
+    EXPECT_FALSE (mc.isMpeEnabled());
+    EXPECT_EQ (mc.getMpeConnections(), nullptr);
 
     // The global look-and-feel falls back to JUCE's own.
     EXPECT_FALSE (mc.isGlobalLookAndFeelScripted());

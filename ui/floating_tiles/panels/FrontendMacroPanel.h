@@ -1,6 +1,6 @@
 #pragma once
 
-#include "frontend/automation/MacroControlBroadcaster.h"
+#include "vq_core/synth/MacroControlBroadcaster.h"
 #include "ui/floating_tiles/panels/TableFloatingTileBase.h"
 
 namespace ovra

@@ -4,7 +4,7 @@
 #include "tests/scripting/components/wrappers/WrapperTestHelpers.h"
 #include "tests/support/JobThread.h"
 
-#include "frontend/automation/MacroControlBroadcaster.h"
+#include "vq_core/synth/MacroControlBroadcaster.h"
 #include "vq_core/chains/MidiProcessorChain.h"
 #include "vq_core/synth/ModulatorSynthChain.h"
 

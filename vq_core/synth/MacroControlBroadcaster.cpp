@@ -1,4 +1,4 @@
-#include "frontend/automation/MacroControlBroadcaster.h"
+#include "vq_core/synth/MacroControlBroadcaster.h"
 
 #include "vq_core/main/MainController.h"
 #include "vq_core/processor/Processor.h"

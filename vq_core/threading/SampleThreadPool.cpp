@@ -1,4 +1,4 @@
-#include "sampler/SampleThreadPool.h"
+#include "vq_core/threading/SampleThreadPool.h"
 
 namespace ovra
 {
