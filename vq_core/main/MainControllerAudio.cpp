@@ -416,7 +416,8 @@ void MainController::readHostPosition() noexcept
 
 void MainController::processBlockCommon (juce::AudioSampleBuffer& buffer, juce::MidiBuffer& midiMessages) noexcept
 {
-    ModalDialogs::markCurrentThreadAsAudioThread();
+    // Questions asked while the callback runs are refused; the thread is itself again afterwards.
+    const ModalDialogs::ScopedAudioThread audioThread;
 
     auto& ksh = getKillStateHandler();
 

@@ -112,6 +112,9 @@ Handler* getHandler() noexcept { return currentHandler.load(); }
 
 void markCurrentThreadAsAudioThread() noexcept { isAudioThread = true; }
 bool isCurrentThreadAnAudioThread() noexcept { return isAudioThread; }
+
+ScopedAudioThread::ScopedAudioThread() noexcept : wasAudioThread (isAudioThread) { isAudioThread = true; }
+ScopedAudioThread::~ScopedAudioThread() { isAudioThread = wasAudioThread; }
 } // namespace ModalDialogs
 
 void showMessageWindow (const juce::String& title, const juce::String& text, int messageType)

@@ -67,6 +67,19 @@ struct ScopedHandler
     that questions asked there are refused. */
 void markCurrentThreadAsAudioThread() noexcept;
 bool isCurrentThreadAnAudioThread() noexcept;
+
+/** Marks the calling thread as an audio thread while an audio callback runs on it, and puts back
+    what it was: a host that renders on its message thread (an offline bounce) keeps its windows
+    afterwards. */
+struct ScopedAudioThread
+{
+    ScopedAudioThread() noexcept;
+    ~ScopedAudioThread();
+    ScopedAudioThread (const ScopedAudioThread&) = delete;
+    ScopedAudioThread& operator= (const ScopedAudioThread&) = delete;
+
+    bool wasAudioThread;
+};
 } // namespace ModalDialogs
 
 /** A message with an OK button. Never blocks a thread other than the message thread. */

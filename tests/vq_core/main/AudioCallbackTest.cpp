@@ -51,11 +51,23 @@ TEST (AudioCallback, HostNotesStartOnTheEightSampleRaster)
         EXPECT_EQ (p.mc.root->getNumActiveVoices(), 1);
     }
 
-    // The callback marks its thread as an audio thread, so modal questions are refused there.
+    // The callback marks its thread as an audio thread while it runs, so modal questions are
+    // refused inside it; afterwards the thread is what it was (a host that renders on its message
+    // thread keeps its questions).
     Prepared p;
-    std::atomic<bool> marked { false };
-    p.at.call ([&] { marked = ModalDialogs::isCurrentThreadAnAudioThread(); });
-    EXPECT_TRUE (marked.load());
+    std::atomic<int> markedInside { 0 }, voiceBlocks { 0 };
+    SineVoice::onCalculateBlock = [&] {
+        ++voiceBlocks;
+        markedInside += ModalDialogs::isCurrentThreadAnAudioThread() && ! showYesNoWindow ("Asked", "inside") ? 1 : 0;
+    };
+    p.at.block (512, midiOf ({ { on (60), 0 } }));
+    SineVoice::onCalculateBlock = nullptr;
+    EXPECT_GT (voiceBlocks.load(), 0);
+    EXPECT_EQ (markedInside.load(), voiceBlocks.load());
+
+    std::atomic<bool> markedAfter { true };
+    p.at.call ([&] { markedAfter = ModalDialogs::isCurrentThreadAnAudioThread(); });
+    EXPECT_FALSE (markedAfter.load());
     EXPECT_FALSE (ModalDialogs::isCurrentThreadAnAudioThread());
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 // A small sound generator for the sound-generator tests and benchmarks ("TestSine"), a main
 // controller whose root is a container, and helpers to build and render a tree.
 
@@ -40,8 +42,15 @@ public:
         uptimeDelta = juce::MathConstants<double>::twoPi * hz / getSampleRate();
     }
 
+    /** Called at the start of every rendered block of any sine voice (tests that look inside a
+        callback). */
+    static inline std::function<void()> onCalculateBlock;
+
     void calculateBlock (int startSample, int numSamples) override
     {
+        if (onCalculateBlock)
+            onCalculateBlock();
+
         auto* l = voiceBuffer.getWritePointer (0);
         auto* r = voiceBuffer.getWritePointer (1);
 
