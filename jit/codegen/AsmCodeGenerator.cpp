@@ -796,7 +796,7 @@ HeldMemoryValues getMemoryValuesInRegisters (RegisterPool* pool)
     if (pool != nullptr)
         for (int i = 0; i < pool->size(); ++i)
             if (auto* r = pool->getRegister (i); r->hasCustomMemoryLocation || r->hasOwnDataMemory())
-                held.push_back ({ r, r->memory, r->state, r->hasCustomMemoryLocation });
+                held.push_back ({ r, r->memory, r->state, r->hasCustomMemoryLocation, r->reg.id() });
 
     return held;
 }
@@ -818,7 +818,8 @@ void forgetMemoryValuesLoadedInBranch (RegisterPool* pool, const HeldMemoryValue
         const auto before = std::find_if (heldBefore.begin(), heldBefore.end(), [r] (const HeldMemoryValue& h) { return h.r == r; });
         const bool known = before != heldBefore.end();
         const bool sameMemory = known && before->hasMemory == r->hasCustomMemoryLocation && (! r->hasCustomMemoryLocation || before->memory == r->memory);
-        const bool wasInRegister = known && before->state == AssemblyRegister::InRegister;
+        // The same state in another virtual register is a register set on this path only.
+        const bool wasInRegister = known && before->state == AssemblyRegister::InRegister && before->registerId == r->reg.id();
 
         // A class variable's memory operand (its address register) or an object's address
         // loaded on one path: made again at the next use.

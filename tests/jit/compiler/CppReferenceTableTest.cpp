@@ -169,6 +169,15 @@ const test::ReferenceProgram valueCases[] = {
       "  return ((double) ci0);\n"
       "}\n",
       { "f4(3, 0.75f, 3)" } },
+    // Reduced from a generated program: the early return jumps past the address register the
+    // fall-through path made for the wrap, which the next inlined body read.
+    { "an inlined body returning from inside a loop, then a wrap read after it",
+      "float cf0 = 1e10f;\nspan<float, 4> sf = { 1.5f, -2.0f, 0.25f, 8.0f };\nspan<int, 4> si = { 3, -7, 11, 0 };\nwrap<4> w;\n"
+      "int f0() { for (auto& x0 : si) { if (x0 > 5) { return 1; } } cf0 *= (((int) w == 0) ? cf0 : 2.0f); return 2; }\n"
+      "float f1() { sf[0] += sf[w]; return 1.0f; }\n"
+      "float f3() { int l0 = f0(); float l1 = f1(); return sf[0] + cf0; }\n",
+      {},
+      { "f3()", "f3()" } },
     { "every compound operator on a wrap",
       "wrap<8> w;\n"
       "int add() { w = 6; w += 3; return w; }\n"
