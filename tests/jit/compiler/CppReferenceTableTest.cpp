@@ -178,6 +178,56 @@ const test::ReferenceProgram valueCases[] = {
       "float f3() { int l0 = f0(); float l1 = f1(); return sf[0] + cf0; }\n",
       {},
       { "f3()", "f3()" } },
+    // Reduced from a generated program: a break in the first iteration skips the read of o.a
+    // that the code after the loop took for loaded.
+    { "a member read in a loop body after a break, read again after the loop",
+      "int ci0 = 0;\n"
+      "float cf0 = -3.5f;\n"
+      "double cd0 = -3.5;\n"
+      "struct S {\n"
+      "  float a = 0.5f;\n"
+      "  int b = 2;\n"
+      "  double c = -1.5;\n"
+      "  int bumpB(int x) {\n"
+      "    if (x > b) { b += x; }\n"
+      "    return b;\n"
+      "  }\n"
+      "};\n"
+      "S o;\n"
+      "span<S, 2> ss;\n"
+      "float f2() {\n"
+      "  for (auto& x0 : ss) {\n"
+      "    ci0 += x0.bumpB(ss[0].b);\n"
+      "    if (ci0 > 1) { break; }\n"
+      "    float l1 = ((float) (cd0 - o.c) + ((((cf0 <= o.a)) <= (ci0 * ci0)) ? x0.a : (0.0f % cf0)));\n"
+      "  }\n"
+      "  o.a %= 0.5f;\n"
+      "  return o.a;\n"
+      "}\n",
+      "int ci0 = 0;\n"
+      "float cf0 = -3.5f;\n"
+      "double cd0 = -3.5;\n"
+      "struct S {\n"
+      "  float a = 0.5f;\n"
+      "  int b = 2;\n"
+      "  double c = -1.5;\n"
+      "  int bumpB(int x) {\n"
+      "    if (x > b) { b += x; }\n"
+      "    return b;\n"
+      "  }\n"
+      "};\n"
+      "S o;\n"
+      "span<S, 2> ss;\n"
+      "float f2() {\n"
+      "  for (auto& x0 : ss) {\n"
+      "    ci0 += x0.bumpB(ss[0].b);\n"
+      "    if (ci0 > 1) { break; }\n"
+      "    float l1 = ((float) (cd0 - o.c) + ((((int) (cf0 <= o.a)) <= (ci0 * ci0)) ? x0.a : fmod_ (0.0f, cf0)));\n"
+      "  }\n"
+      "  o.a = fmod_ (o.a, 0.5f);\n"
+      "  return o.a;\n"
+      "}\n",
+      { "f2()", "f2()" } },
     { "every compound operator on a wrap",
       "wrap<8> w;\n"
       "int add() { w = 6; w += 3; return w; }\n"
