@@ -383,6 +383,32 @@ void AsmCodeGenerator::emitMemoryWrite (RegPtr source, void* address)
     }
 }
 
+void AsmCodeGenerator::storeValuesWrittenOnPath (const HeldMemoryValues& heldBefore)
+{
+    if (registerPool == nullptr)
+        return;
+
+    for (int i = 0; i < registerPool->size(); ++i)
+    {
+        auto* r = registerPool->getRegister (i);
+
+        if (! (r->dirty || r->state == AssemblyRegister::DirtyGlobalRegister) || r->isIter || ! r->hasRegister() || ! r->isGlobalMemory())
+            continue;
+
+        const auto t = r->getType();
+
+        if (t != Types::Float && t != Types::Double && t != Types::Integer)
+            continue;
+
+        const auto before = std::find_if (heldBefore.begin(), heldBefore.end(), [r] (const HeldMemoryValue& h) { return h.r == r; });
+        const bool heldAlready = before != heldBefore.end() && before->registerId == r->reg.id()
+                                 && (before->state == AssemblyRegister::InRegister || before->state == AssemblyRegister::DirtyGlobalRegister);
+
+        if (! heldAlready)
+            emitMemoryWrite (r);
+    }
+}
+
 asmjit::x86::Mem AsmCodeGenerator::createStack (Types::ID t)
 {
     const auto size = slotSizeOf (t);
@@ -865,6 +891,7 @@ void AsmCodeGenerator::emitLogicOp (Operations::Expression& op, TokenType t)
     auto r = op.getSubRegister (1);
     load (*r);
     emitTruthValue (result, r->reg.as<asmjit::x86::Gp>());
+    storeValuesWrittenOnPath (heldBefore);
 
     emitComment ("Short circuit path");
     cc.bind (end);
@@ -1598,6 +1625,7 @@ AsmCodeGenerator::RegPtr AsmCodeGenerator::emitBranch (const TypeDesc& returnTyp
         storeResult (falseBranch.get());
     }
 
+    storeValuesWrittenOnPath (heldBefore);
     cc.jmp (endLabel);
     cc.bind (trueLabel);
     emitComment ("true branch");
@@ -1605,6 +1633,7 @@ AsmCodeGenerator::RegPtr AsmCodeGenerator::emitBranch (const TypeDesc& returnTyp
     forgetMemoryValuesLoadedInBranch (registerPool, heldBefore);
     runCode (trueBranch.get(), compiler, scope);
     storeResult (trueBranch.get());
+    storeValuesWrittenOnPath (heldBefore);
     cc.bind (endLabel);
     forgetMemoryValuesLoadedInBranch (registerPool, heldBefore);
 

@@ -92,6 +92,11 @@ public:
     /** Writes the register back to its class variable (or to the given address). */
     void emitMemoryWrite (RegPtr source, void* address = nullptr);
 
+    /** At the end of one path of a branch: a class variable to be stored back whose value this
+        path put into a register (not the one it had when heldBefore was taken) is stored now,
+        since the other paths never set that register; where the paths meet it is read again. */
+    void storeValuesWrittenOnPath (const HeldMemoryValues& heldBefore);
+
     asmjit::x86::Mem createStack (Types::ID t);
     asmjit::x86::Mem emitSpillToStack (RegPtr r);
     void emitFloatingLoad (RegPtr r, const asmjit::x86::Mem& m);

@@ -228,6 +228,45 @@ const test::ReferenceProgram valueCases[] = {
       "  return o.a;\n"
       "}\n",
       { "f2()", "f2()" } },
+    // Reduced from a generated program: cf0 is first loaded into a register inside the branch,
+    // and the loop's calls leave it to be stored back, which the return after the if did on
+    // the path that never loaded it.
+    { "a class variable first loaded in a branch and held across a loop's calls",
+      "int ci0 = 100;\n"
+      "float cf0 = -3.5f;\n"
+      "double cd0 = 1000.5;\n"
+      "span<float, 4> sf = { 1.5f, -2.0f, 0.25f, 8.0f };\n"
+      "span<int, 4> si = { 3, -7, 11, 0 };\n"
+      "wrap<4> w;\n"
+      "struct S {\n"
+      "  float a = 0.5f;\n"
+      "  int b = 2;\n"
+      "  double c = -1.5;\n"
+      "  int bumpB(int x) {\n"
+      "    return (((-1) * 65536) + x);\n"
+      "  }\n"
+      "};\n"
+      "S o;\n"
+      "span<S, 2> ss;\n"
+      "int f2(int p0, float p1, int p2) {\n"
+      "  return ss[1].b;\n"
+      "}\n"
+      "int f3(int p0) {\n"
+      "  if ((((1e10f + cf0) * (float) ci0) <= (((o.a == ss[1].a) ? sf[2] : cf0) + ((9 == 100) ? 1000.5f : 3.0f)))) {\n"
+      "  } else {\n"
+      "  }\n"
+      "  double l1 = cd0;\n"
+      "  if (((sf[3] - cf0) == cf0)) {\n"
+      "    if ((l1 == (((-3.5f) <= cf0) && (2 * (int) w) ? (double) sf[3] : o.c))) { return 3; }\n"
+      "      for (auto& x4 : ss) {\n"
+      "        ci0 += x4.bumpB(f2(si[1], cf0, (int) w));\n"
+      "      }\n"
+      "  }\n"
+      "  return 9;\n"
+      "}\n"
+      "float get_cf0() { return cf0; }\n",
+      {},
+      { "f3(3)", "get_cf0()" } },
     { "every compound operator on a wrap",
       "wrap<8> w;\n"
       "int add() { w = 6; w += 3; return w; }\n"
