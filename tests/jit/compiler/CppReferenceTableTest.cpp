@@ -267,6 +267,12 @@ const test::ReferenceProgram valueCases[] = {
       "float get_cf0() { return cf0; }\n",
       {},
       { "f3(3)", "get_cf0()" } },
+    { "negating an inlined parameter bound to a temporary leaves the parameter",
+      "int bump(int x) { int n = !x; return x + n * 10; }\n"
+      "int f(int k) { return bump(Math.max(k, 7)); }\n"
+      "int g(int k) { return bump(k * 3); }\n",
+      {},
+      { "f(2)", "f(9)", "g(0)", "g(4)" } },
     { "every compound operator on a wrap",
       "wrap<8> w;\n"
       "int add() { w = 6; w += 3; return w; }\n"
