@@ -383,14 +383,38 @@ void AsmCodeGenerator::emitMemoryWrite (RegPtr source, void* address)
     }
 }
 
+namespace
+{
+/** The snapshot is in the pool's order and the pool only grows: asked for the registers in
+    pool order, the entries are found in one walk. */
+struct HeldMemoryValueFinder
+{
+    explicit HeldMemoryValueFinder (const HeldMemoryValues& h) : held (h) {}
+
+    const HeldMemoryValue* find (const AssemblyRegister* r) noexcept
+    {
+        if (next < held.size() && held[next].r == r)
+            return &held[next++];
+
+        return nullptr;
+    }
+
+    const HeldMemoryValues& held;
+    size_t next = 0;
+};
+} // namespace
+
 void AsmCodeGenerator::storeValuesWrittenOnPath (const HeldMemoryValues& heldBefore)
 {
     if (registerPool == nullptr)
         return;
 
+    HeldMemoryValueFinder finder (heldBefore);
+
     for (int i = 0; i < registerPool->size(); ++i)
     {
         auto* r = registerPool->getRegister (i);
+        const auto* before = finder.find (r);
 
         if (! (r->dirty || r->state == AssemblyRegister::DirtyGlobalRegister) || r->isIter || ! r->hasRegister() || ! r->isGlobalMemory())
             continue;
@@ -400,8 +424,7 @@ void AsmCodeGenerator::storeValuesWrittenOnPath (const HeldMemoryValues& heldBef
         if (t != Types::Float && t != Types::Double && t != Types::Integer)
             continue;
 
-        const auto before = std::find_if (heldBefore.begin(), heldBefore.end(), [r] (const HeldMemoryValue& h) { return h.r == r; });
-        const bool heldAlready = before != heldBefore.end() && before->registerId == r->reg.id()
+        const bool heldAlready = before != nullptr && before->registerId == r->reg.id()
                                  && (before->state == AssemblyRegister::InRegister || before->state == AssemblyRegister::DirtyGlobalRegister);
 
         if (! heldAlready)
@@ -815,6 +838,7 @@ void AsmCodeGenerator::runCode (Operations::Statement* s, BaseCompiler* compiler
         s->process (compiler, scope);
 }
 
+
 HeldMemoryValues getMemoryValuesInRegisters (RegisterPool* pool)
 {
     HeldMemoryValues held;
@@ -832,17 +856,19 @@ void forgetMemoryValuesLoadedInBranch (RegisterPool* pool, const HeldMemoryValue
     if (pool == nullptr)
         return;
 
+    HeldMemoryValueFinder finder (heldBefore);
+
     for (int i = 0; i < pool->size(); ++i)
     {
         auto* r = pool->getRegister (i);
+        const auto* before = finder.find (r);
 
         // A loop's iterator held in a register is the loop's; one kept in its element is read
         // from there like any memory.
         if (r->dirty || (r->isIter && ! r->hasCustomMemoryLocation) || r->state == AssemblyRegister::DirtyGlobalRegister)
             continue;
 
-        const auto before = std::find_if (heldBefore.begin(), heldBefore.end(), [r] (const HeldMemoryValue& h) { return h.r == r; });
-        const bool known = before != heldBefore.end();
+        const bool known = before != nullptr;
         const bool sameMemory = known && before->hasMemory == r->hasCustomMemoryLocation && (! r->hasCustomMemoryLocation || before->memory == r->memory);
         // The same state in another virtual register is a register set on this path only.
         const bool wasInRegister = known && before->state == AssemblyRegister::InRegister && before->registerId == r->reg.id();

@@ -273,6 +273,14 @@ const test::ReferenceProgram valueCases[] = {
       "int g(int k) { return bump(k * 3); }\n",
       {},
       { "f(2)", "f(9)", "g(0)", "g(4)" } },
+    { "an inlined value parameter bound to an element is a copy the body's writes leave",
+      "struct S { double c = -1.5; int b = 2; };\nspan<S, 2> ss;\nspan<float, 2> sf = { 1.0f, 2.0f };\n"
+      "double f0(double p1) { for (auto& x : ss) { x.c += p1; } return p1; }\n"
+      "double f1() { return f0(ss[1].c) + ss[1].c; }\n"
+      "float g0(float p) { sf[0] = 5.0f; return p; }\n"
+      "float g1() { sf[0] = 1.0f; return g0(sf[0]); }\n",
+      {},
+      { "f1()", "f1()", "g1()" } },
     { "every compound operator on a wrap",
       "wrap<8> w;\n"
       "int add() { w = 6; w += 3; return w; }\n"
