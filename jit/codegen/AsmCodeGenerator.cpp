@@ -845,7 +845,7 @@ HeldMemoryValues getMemoryValuesInRegisters (RegisterPool* pool)
 
     if (pool != nullptr)
         for (int i = 0; i < pool->size(); ++i)
-            if (auto* r = pool->getRegister (i); r->hasCustomMemoryLocation || r->hasOwnDataMemory())
+            if (auto* r = pool->getRegister (i); r->hasCustomMemoryLocation || r->hasOwnDataMemory() || r->isImmediate())
                 held.push_back ({ r, r->memory, r->state, r->hasCustomMemoryLocation, r->reg.id() });
 
     return held;
@@ -862,6 +862,16 @@ void forgetMemoryValuesLoadedInBranch (RegisterPool* pool, const HeldMemoryValue
     {
         auto* r = pool->getRegister (i);
         const auto* before = finder.find (r);
+
+        // A constant first loaded on one path (the argument an inlined body reads as its
+        // parameter, reserved while it does): read from the constant again.
+        if (r->isImmediate() && r->isAnonymous() && ! r->dirty && before != nullptr && before->state == AssemblyRegister::InMemory
+            && r->state == AssemblyRegister::InRegister)
+        {
+            r->reg.reset();
+            r->state = AssemblyRegister::InMemory;
+            continue;
+        }
 
         // A loop's iterator held in a register is the loop's; one kept in its element is read
         // from there like any memory.

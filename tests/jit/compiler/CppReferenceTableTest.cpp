@@ -281,6 +281,13 @@ const test::ReferenceProgram valueCases[] = {
       "float g1() { sf[0] = 1.0f; return g0(sf[0]); }\n",
       {},
       { "f1()", "f1()", "g1()" } },
+    { "an inlined parameter bound to a constant, first loaded on one side of ||",
+      "double cd0 = -0.75;\n"
+      "double half(double x, int k) { int r = (k > 2 || x > 0.0) ? 1 : 0; return x * 0.5 + (double) r; }\n"
+      "double f(int k) { cd0 -= half(-2.0, k); return cd0; }\n"
+      "float g(int k) { float y = 3.0f; return (k > 2 && y > 1.0f) ? y : y * 2.0f; }\n",
+      {},
+      { "f(5)", "f(1)", "g(5)", "g(1)" } },
     { "every compound operator on a wrap",
       "wrap<8> w;\n"
       "int add() { w = 6; w += 3; return w; }\n"
