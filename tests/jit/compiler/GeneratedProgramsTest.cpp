@@ -30,7 +30,7 @@ int environmentValue (const char* name, int fallback)
     return fallback;
 }
 
-const int knownDifferences[] = { 40, 137, 207, 335, 437, 485 };
+const int knownDifferences[] = { 137, 437, 485 };
 
 bool isKnownDifference (int seed)
 {
