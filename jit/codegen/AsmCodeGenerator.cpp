@@ -483,6 +483,12 @@ void AsmCodeGenerator::emitIntDivision (TokenType op, AssemblyRegister& left, As
     const bool isModulo = op == JitTokens::modulo;
     const auto l = left.reg.as<asmjit::x86::Gp>();
 
+    // idiv works in eax and edx: asmjit's allocator may move what lives there into a register
+    // the caller keeps (rbx) without saving it in the prologue, so a function that divides
+    // saves them all.
+    if (auto* f = cc.func())
+        f->frame().addDirtyRegs (asmjit::x86::rbx, asmjit::x86::rbp, asmjit::x86::r12, asmjit::x86::r13, asmjit::x86::r14, asmjit::x86::r15);
+
     if (right.isUnloadedImmediate())
     {
         const auto divisor = right.immediateIntValue;
