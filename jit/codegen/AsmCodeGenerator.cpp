@@ -383,6 +383,55 @@ void AsmCodeGenerator::emitMemoryWrite (RegPtr source, void* address)
     }
 }
 
+namespace
+{
+/** The snapshot is in the pool's order and the pool only grows: asked for the registers in
+    pool order, the entries are found in one walk. */
+struct HeldMemoryValueFinder
+{
+    explicit HeldMemoryValueFinder (const HeldMemoryValues& h) : held (h) {}
+
+    const HeldMemoryValue* find (const AssemblyRegister* r) noexcept
+    {
+        if (next < held.size() && held[next].r == r)
+            return &held[next++];
+
+        return nullptr;
+    }
+
+    const HeldMemoryValues& held;
+    size_t next = 0;
+};
+} // namespace
+
+void AsmCodeGenerator::storeValuesWrittenOnPath (const HeldMemoryValues& heldBefore)
+{
+    if (registerPool == nullptr)
+        return;
+
+    HeldMemoryValueFinder finder (heldBefore);
+
+    for (int i = 0; i < registerPool->size(); ++i)
+    {
+        auto* r = registerPool->getRegister (i);
+        const auto* before = finder.find (r);
+
+        if (! (r->dirty || r->state == AssemblyRegister::DirtyGlobalRegister) || r->isIter || ! r->hasRegister() || ! r->isGlobalMemory())
+            continue;
+
+        const auto t = r->getType();
+
+        if (t != Types::Float && t != Types::Double && t != Types::Integer)
+            continue;
+
+        const bool heldAlready = before != nullptr && before->registerId == r->reg.id()
+                                 && (before->state == AssemblyRegister::InRegister || before->state == AssemblyRegister::DirtyGlobalRegister);
+
+        if (! heldAlready)
+            emitMemoryWrite (r);
+    }
+}
+
 asmjit::x86::Mem AsmCodeGenerator::createStack (Types::ID t)
 {
     const auto size = slotSizeOf (t);
@@ -433,6 +482,12 @@ void AsmCodeGenerator::emitIntDivision (TokenType op, AssemblyRegister& left, As
 {
     const bool isModulo = op == JitTokens::modulo;
     const auto l = left.reg.as<asmjit::x86::Gp>();
+
+    // idiv works in eax and edx: asmjit's allocator may move what lives there into a register
+    // the caller keeps (rbx) without saving it in the prologue, so a function that divides
+    // saves them all.
+    if (auto* f = cc.func())
+        f->frame().addDirtyRegs (asmjit::x86::rbx, asmjit::x86::rbp, asmjit::x86::r12, asmjit::x86::r13, asmjit::x86::r14, asmjit::x86::r15);
 
     if (right.isUnloadedImmediate())
     {
@@ -789,14 +844,15 @@ void AsmCodeGenerator::runCode (Operations::Statement* s, BaseCompiler* compiler
         s->process (compiler, scope);
 }
 
+
 HeldMemoryValues getMemoryValuesInRegisters (RegisterPool* pool)
 {
     HeldMemoryValues held;
 
     if (pool != nullptr)
         for (int i = 0; i < pool->size(); ++i)
-            if (auto* r = pool->getRegister (i); r->hasCustomMemoryLocation || r->hasOwnDataMemory())
-                held.push_back ({ r, r->memory, r->state, r->hasCustomMemoryLocation });
+            if (auto* r = pool->getRegister (i); r->hasCustomMemoryLocation || r->hasOwnDataMemory() || r->isImmediate())
+                held.push_back ({ r, r->memory, r->state, r->hasCustomMemoryLocation, r->reg.id() });
 
     return held;
 }
@@ -806,19 +862,32 @@ void forgetMemoryValuesLoadedInBranch (RegisterPool* pool, const HeldMemoryValue
     if (pool == nullptr)
         return;
 
+    HeldMemoryValueFinder finder (heldBefore);
+
     for (int i = 0; i < pool->size(); ++i)
     {
         auto* r = pool->getRegister (i);
+        const auto* before = finder.find (r);
+
+        // A constant first loaded on one path (the argument an inlined body reads as its
+        // parameter, reserved while it does): read from the constant again.
+        if (r->isImmediate() && r->isAnonymous() && ! r->dirty && before != nullptr && before->state == AssemblyRegister::InMemory
+            && r->state == AssemblyRegister::InRegister)
+        {
+            r->reg.reset();
+            r->state = AssemblyRegister::InMemory;
+            continue;
+        }
 
         // A loop's iterator held in a register is the loop's; one kept in its element is read
         // from there like any memory.
         if (r->dirty || (r->isIter && ! r->hasCustomMemoryLocation) || r->state == AssemblyRegister::DirtyGlobalRegister)
             continue;
 
-        const auto before = std::find_if (heldBefore.begin(), heldBefore.end(), [r] (const HeldMemoryValue& h) { return h.r == r; });
-        const bool known = before != heldBefore.end();
+        const bool known = before != nullptr;
         const bool sameMemory = known && before->hasMemory == r->hasCustomMemoryLocation && (! r->hasCustomMemoryLocation || before->memory == r->memory);
-        const bool wasInRegister = known && before->state == AssemblyRegister::InRegister;
+        // The same state in another virtual register is a register set on this path only.
+        const bool wasInRegister = known && before->state == AssemblyRegister::InRegister && before->registerId == r->reg.id();
 
         // A class variable's memory operand (its address register) or an object's address
         // loaded on one path: made again at the next use.
@@ -864,6 +933,7 @@ void AsmCodeGenerator::emitLogicOp (Operations::Expression& op, TokenType t)
     auto r = op.getSubRegister (1);
     load (*r);
     emitTruthValue (result, r->reg.as<asmjit::x86::Gp>());
+    storeValuesWrittenOnPath (heldBefore);
 
     emitComment ("Short circuit path");
     cc.bind (end);
@@ -1597,6 +1667,7 @@ AsmCodeGenerator::RegPtr AsmCodeGenerator::emitBranch (const TypeDesc& returnTyp
         storeResult (falseBranch.get());
     }
 
+    storeValuesWrittenOnPath (heldBefore);
     cc.jmp (endLabel);
     cc.bind (trueLabel);
     emitComment ("true branch");
@@ -1604,6 +1675,7 @@ AsmCodeGenerator::RegPtr AsmCodeGenerator::emitBranch (const TypeDesc& returnTyp
     forgetMemoryValuesLoadedInBranch (registerPool, heldBefore);
     runCode (trueBranch.get(), compiler, scope);
     storeResult (trueBranch.get());
+    storeValuesWrittenOnPath (heldBefore);
     cc.bind (endLabel);
     forgetMemoryValuesLoadedInBranch (registerPool, heldBefore);
 

@@ -22,6 +22,7 @@ struct HeldMemoryValue
     asmjit::x86::Mem memory;
     AssemblyRegister::State state;
     bool hasMemory;
+    uint32_t registerId;  // the virtual register holding the value or address
 };
 
 using HeldMemoryValues = std::vector<HeldMemoryValue>;
@@ -29,7 +30,8 @@ HeldMemoryValues getMemoryValuesInRegisters (RegisterPool* pool);
 
 /** Where paths meet: memory read into a register on one path only leaves garbage in that
     register on the other path, and so does the address register of a class variable's memory
-    operand made on one path. Such a value loaded since heldBefore was taken gives up its
+    operand made on one path, and a value or address moved into another virtual register on one
+    path (that register is set on that path only). Such a value loaded since heldBefore was taken gives up its
     virtual register, so that its next use reads the memory again (written values are stored at
     once: the memory is up to date), and such an operand is made again at the next use. */
 void forgetMemoryValuesLoadedInBranch (RegisterPool* pool, const HeldMemoryValues& heldBefore);
@@ -89,6 +91,11 @@ public:
 
     /** Writes the register back to its class variable (or to the given address). */
     void emitMemoryWrite (RegPtr source, void* address = nullptr);
+
+    /** At the end of one path of a branch: a class variable to be stored back whose value this
+        path put into a register (not the one it had when heldBefore was taken) is stored now,
+        since the other paths never set that register; where the paths meet it is read again. */
+    void storeValuesWrittenOnPath (const HeldMemoryValues& heldBefore);
 
     asmjit::x86::Mem createStack (Types::ID t);
     asmjit::x86::Mem emitSpillToStack (RegPtr r);

@@ -218,6 +218,11 @@ void LoopEmitterBase::emitLoop (AsmCodeGenerator& gen, BaseCompiler* compiler, B
         if (auto* r = pool.getRegister (i); r->state != AssemblyRegister::Reusable)
             liveBefore.push_back (r);
 
+    // The code after the loop is reached from the end of the last iteration, from a break, and
+    // past an empty target: what the body loaded on its way (after a break or continue, or in the
+    // first iteration only) is not loaded on every one of them.
+    const auto heldBefore = getMemoryValuesInRegisters (gen.registerPool);
+
     {
         struct InsideBody
         {
@@ -253,6 +258,7 @@ void LoopEmitterBase::emitLoop (AsmCodeGenerator& gen, BaseCompiler* compiler, B
     }
 
     cc.bind (end);
+    forgetMemoryValuesLoadedInBranch (gen.registerPool, heldBefore);
 
     // A member the loop held lived in a register of the loop: a register that read it through
     // its address before the loop holds an old value, so such values are read from memory

@@ -790,8 +790,10 @@ void InlinedArgument::process (BaseCompiler* compiler, BaseScope* scope)
         v->createMemoryLocation (cc);
 
     // A called function receives a copy of a value parameter: the inlined body gets one too
-    // when it writes the parameter, and for class data (which the body may write by name).
-    const bool needsCopy = ! type.isRef && (isWrittenInBody() || v->isGlobalMemory() || v->isDirtyGlobalMemory());
+    // when it writes the parameter, for class data (which the body may write by name) and for
+    // a value read through an address (an element or member, which the body may write
+    // another way).
+    const bool needsCopy = ! type.isRef && (isWrittenInBody() || v->isGlobalMemory() || v->isDirtyGlobalMemory() || v->hasCustomMemoryLocation);
 
     if (needsCopy)
     {

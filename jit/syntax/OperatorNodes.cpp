@@ -232,9 +232,10 @@ void LogicalNot::process (BaseCompiler* compiler, BaseScope* scope)
         throwError ("Can't generate the operand");
 
     // A named value (a variable) keeps its value, and so does memory an anonymous value still
-    // reads from (the value of a wrap is read where the wrap lives): the result goes into a
-    // register of its own.
-    if (! r->isAnonymous() || r->isMemoryLocation() || r->hasCustomMemoryLocation)
+    // reads from (the value of a wrap is read where the wrap lives) and a reserved temporary
+    // (the argument an inlined body reads as its parameter, every time it names it): the
+    // result goes into a register of its own.
+    if (! r->isAnonymous() || r->isMemoryLocation() || r->hasCustomMemoryLocation || r->isIter)
     {
         auto copy = acquireResultRegister (compiler, scope, TypeDesc (Types::Integer));
         gen.emitStore (copy, r);

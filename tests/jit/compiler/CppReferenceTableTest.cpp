@@ -169,6 +169,200 @@ const test::ReferenceProgram valueCases[] = {
       "  return ((double) ci0);\n"
       "}\n",
       { "f4(3, 0.75f, 3)" } },
+    // Reduced from a generated program: the early return jumps past the address register the
+    // fall-through path made for the wrap, which the next inlined body read.
+    { "an inlined body returning from inside a loop, then a wrap read after it",
+      "float cf0 = 1e10f;\nspan<float, 4> sf = { 1.5f, -2.0f, 0.25f, 8.0f };\nspan<int, 4> si = { 3, -7, 11, 0 };\nwrap<4> w;\n"
+      "int f0() { for (auto& x0 : si) { if (x0 > 5) { return 1; } } cf0 *= (((int) w == 0) ? cf0 : 2.0f); return 2; }\n"
+      "float f1() { sf[0] += sf[w]; return 1.0f; }\n"
+      "float f3() { int l0 = f0(); float l1 = f1(); return sf[0] + cf0; }\n",
+      {},
+      { "f3()", "f3()" } },
+    // Reduced from a generated program: a break in the first iteration skips the read of o.a
+    // that the code after the loop took for loaded.
+    { "a member read in a loop body after a break, read again after the loop",
+      "int ci0 = 0;\n"
+      "float cf0 = -3.5f;\n"
+      "double cd0 = -3.5;\n"
+      "struct S {\n"
+      "  float a = 0.5f;\n"
+      "  int b = 2;\n"
+      "  double c = -1.5;\n"
+      "  int bumpB(int x) {\n"
+      "    if (x > b) { b += x; }\n"
+      "    return b;\n"
+      "  }\n"
+      "};\n"
+      "S o;\n"
+      "span<S, 2> ss;\n"
+      "float f2() {\n"
+      "  for (auto& x0 : ss) {\n"
+      "    ci0 += x0.bumpB(ss[0].b);\n"
+      "    if (ci0 > 1) { break; }\n"
+      "    float l1 = ((float) (cd0 - o.c) + ((((cf0 <= o.a)) <= (ci0 * ci0)) ? x0.a : (0.0f % cf0)));\n"
+      "  }\n"
+      "  o.a %= 0.5f;\n"
+      "  return o.a;\n"
+      "}\n",
+      "int ci0 = 0;\n"
+      "float cf0 = -3.5f;\n"
+      "double cd0 = -3.5;\n"
+      "struct S {\n"
+      "  float a = 0.5f;\n"
+      "  int b = 2;\n"
+      "  double c = -1.5;\n"
+      "  int bumpB(int x) {\n"
+      "    if (x > b) { b += x; }\n"
+      "    return b;\n"
+      "  }\n"
+      "};\n"
+      "S o;\n"
+      "span<S, 2> ss;\n"
+      "float f2() {\n"
+      "  for (auto& x0 : ss) {\n"
+      "    ci0 += x0.bumpB(ss[0].b);\n"
+      "    if (ci0 > 1) { break; }\n"
+      "    float l1 = ((float) (cd0 - o.c) + ((((int) (cf0 <= o.a)) <= (ci0 * ci0)) ? x0.a : fmod_ (0.0f, cf0)));\n"
+      "  }\n"
+      "  o.a = fmod_ (o.a, 0.5f);\n"
+      "  return o.a;\n"
+      "}\n",
+      { "f2()", "f2()" } },
+    // Reduced from a generated program: cf0 is first loaded into a register inside the branch,
+    // and the loop's calls leave it to be stored back, which the return after the if did on
+    // the path that never loaded it.
+    { "a class variable first loaded in a branch and held across a loop's calls",
+      "int ci0 = 100;\n"
+      "float cf0 = -3.5f;\n"
+      "double cd0 = 1000.5;\n"
+      "span<float, 4> sf = { 1.5f, -2.0f, 0.25f, 8.0f };\n"
+      "span<int, 4> si = { 3, -7, 11, 0 };\n"
+      "wrap<4> w;\n"
+      "struct S {\n"
+      "  float a = 0.5f;\n"
+      "  int b = 2;\n"
+      "  double c = -1.5;\n"
+      "  int bumpB(int x) {\n"
+      "    return (((-1) * 65536) + x);\n"
+      "  }\n"
+      "};\n"
+      "S o;\n"
+      "span<S, 2> ss;\n"
+      "int f2(int p0, float p1, int p2) {\n"
+      "  return ss[1].b;\n"
+      "}\n"
+      "int f3(int p0) {\n"
+      "  if ((((1e10f + cf0) * (float) ci0) <= (((o.a == ss[1].a) ? sf[2] : cf0) + ((9 == 100) ? 1000.5f : 3.0f)))) {\n"
+      "  } else {\n"
+      "  }\n"
+      "  double l1 = cd0;\n"
+      "  if (((sf[3] - cf0) == cf0)) {\n"
+      "    if ((l1 == (((-3.5f) <= cf0) && (2 * (int) w) ? (double) sf[3] : o.c))) { return 3; }\n"
+      "      for (auto& x4 : ss) {\n"
+      "        ci0 += x4.bumpB(f2(si[1], cf0, (int) w));\n"
+      "      }\n"
+      "  }\n"
+      "  return 9;\n"
+      "}\n"
+      "float get_cf0() { return cf0; }\n",
+      {},
+      { "f3(3)", "get_cf0()" } },
+    { "negating an inlined parameter bound to a temporary leaves the parameter",
+      "int bump(int x) { int n = !x; return x + n * 10; }\n"
+      "int f(int k) { return bump(Math.max(k, 7)); }\n"
+      "int g(int k) { return bump(k * 3); }\n",
+      {},
+      { "f(2)", "f(9)", "g(0)", "g(4)" } },
+    { "an inlined value parameter bound to an element is a copy the body's writes leave",
+      "struct S { double c = -1.5; int b = 2; };\nspan<S, 2> ss;\nspan<float, 2> sf = { 1.0f, 2.0f };\n"
+      "double f0(double p1) { for (auto& x : ss) { x.c += p1; } return p1; }\n"
+      "double f1() { return f0(ss[1].c) + ss[1].c; }\n"
+      "float g0(float p) { sf[0] = 5.0f; return p; }\n"
+      "float g1() { sf[0] = 1.0f; return g0(sf[0]); }\n",
+      {},
+      { "f1()", "f1()", "g1()" } },
+    { "an inlined parameter bound to a constant, first loaded on one side of ||",
+      "double cd0 = -0.75;\n"
+      "double half(double x, int k) { int r = (k > 2 || x > 0.0) ? 1 : 0; return x * 0.5 + (double) r; }\n"
+      "double f(int k) { cd0 -= half(-2.0, k); return cd0; }\n"
+      "float g(int k) { float y = 3.0f; return (k > 2 && y > 1.0f) ? y : y * 2.0f; }\n",
+      {},
+      { "f(5)", "f(1)", "g(5)", "g(1)" } },
+    // Reduced from a generated program: the allocator moved a live value out of eax for an
+    // int division into rbx, which the method's prologue did not save; the caller's loop kept
+    // its element pointer there.
+    { "a method with an int division keeps the caller's registers",
+      "float cf0 = 3.0f;\n"
+      "double cd0 = 1.25;\n"
+      "span<int, 4> si = { 3, -7, 11, 0 };\n"
+      "struct S {\n"
+      "  float a = 0.5f;\n"
+      "  int b = 2;\n"
+      "  double c = -1.5;\n"
+      "  double mixC(double x) {\n"
+      "    if ((1e10f < ((float) x + (1e10f * 0.0f)))) {\n"
+      "      c -= (1.25 * c);\n"
+      "      b = b;\n"
+      "      int l0 = (int) 1e10f;\n"
+      "    }\n"
+      "    if ((a >= (float) (b + b))) {\n"
+      "      if ((Math.min(Math.min(b, b), (b + b)) != (((float) 3 != (float) b) ? ((-1) / 65536) : ((2 == b) ? b : b))) || (!((b > b) ? b : b))) {\n"
+      "        a %= a;\n"
+      "        if ((0.1f == ((float) b - ((-2.0f) * a))) || ((3 % b) * (b - 0))) {\n"
+      "          double l1 = ((b < b) && 65536 ? x : (double) (a - a));\n"
+      "        } else {\n"
+      "        }\n"
+      "      } else {\n"
+      "        a += (((Math.min(b, 9) + ((b < b) ? b : b)) >= b) ? (float) x : (float) (x / (-3.5)));\n"
+      "      }\n"
+      "    } else {\n"
+      "    }\n"
+      "    return c;\n"
+      "  }\n"
+      "};\n"
+      "span<S, 2> ss;\n"
+      "void f4(double p0, float p1) {\n"
+      "  for (auto& x0 : ss) {\n"
+      "    x0.b += ((int) cf0 - (si[2] * 100));\n"
+      "    cd0 += x0.mixC(p0);\n"
+      "  }\n"
+      "}\n",
+      "float cf0 = 3.0f;\n"
+      "double cd0 = 1.25;\n"
+      "span<int, 4> si = { 3, -7, 11, 0 };\n"
+      "struct S {\n"
+      "  float a = 0.5f;\n"
+      "  int b = 2;\n"
+      "  double c = -1.5;\n"
+      "  double mixC(double x) {\n"
+      "    if ((1e10f < (((float) x) + (1e10f * 0.0f)))) {\n"
+      "      c -= (1.25 * c);\n"
+      "      b = b;\n"
+      "      int l0 = toInt_ (1e10f);\n"
+      "    }\n"
+      "    if ((a >= ((float) (b + b)))) {\n"
+      "      if ((Math.min(Math.min(b, b), (b + b)) != ((((float) 3) != ((float) b)) ? idiv_ ((-1), 65536) : ((2 == b) ? b : b))) || ((int) !((b > b) ? b : b))) {\n"
+      "        a = fmod_ (a, a);\n"
+      "        if ((0.1f == (((float) b) - ((-2.0f) * a))) || (imod_ (3, b) * (b - 0))) {\n"
+      "          double l1 = ((b < b) && 65536 ? x : ((double) (a - a)));\n"
+      "        } else {\n"
+      "        }\n"
+      "      } else {\n"
+      "        a += (((Math.min(b, 9) + ((b < b) ? b : b)) >= b) ? ((float) x) : ((float) (x / (-3.5))));\n"
+      "      }\n"
+      "    } else {\n"
+      "    }\n"
+      "    return c;\n"
+      "  }\n"
+      "};\n"
+      "span<S, 2> ss;\n"
+      "void f4(double p0, float p1) {\n"
+      "  for (auto& x0 : ss) {\n"
+      "    x0.b += (toInt_ (cf0) - (si[2] * 100));\n"
+      "    cd0 += x0.mixC(p0);\n"
+      "  }\n"
+      "}\n",
+      { "f4(-1.25, 0.75f)", "f4(-1.25, 0.75f)" } },
     { "every compound operator on a wrap",
       "wrap<8> w;\n"
       "int add() { w = 6; w += 3; return w; }\n"

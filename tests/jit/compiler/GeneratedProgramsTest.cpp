@@ -5,13 +5,14 @@
 // OVRA_JIT_GENERATED_SEED for the first seed) makes the longer run. The first failing programs
 // are printed whole, with what each mode gave.
 //
-// Disabled for now: some of the 500 programs here still differ from g++; run it with
-// --gtest_also_run_disabled_tests. Each mend adds its reduced case to CppReferenceTableTest.cpp;
-// the test is enabled when none is left.
+// The seeds in knownDifferences still differ from g++ with "Inlining" on (the compile without
+// passes agrees on every one): they are left out and named on the console, and each mend adds
+// its reduced case to CppReferenceTableTest.cpp and takes its seeds off the list.
 #include "tests/jit/support/ProgramGenerator.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
 
@@ -29,13 +30,20 @@ int environmentValue (const char* name, int fallback)
     return fallback;
 }
 
-TEST (JitGeneratedPrograms, DISABLED_MatchTheirCppTranslationInEveryMode)
+const int knownDifferences[] = { 137, 437, 485 };
+
+bool isKnownDifference (int seed)
+{
+    return std::find (std::begin (knownDifferences), std::end (knownDifferences), seed) != std::end (knownDifferences);
+}
+
+TEST (JitGeneratedPrograms, MatchTheirCppTranslationInEveryMode)
 {
     const int count = environmentValue ("OVRA_JIT_GENERATED_PROGRAMS", 500);
     const int firstSeed = environmentValue ("OVRA_JIT_GENERATED_SEED", 1);
     constexpr int batchSize = 100;
     int numMismatches = 0, numCrashes = 0, numRefusals = 0, numReported = 0;
-    juce::StringArray failingSeeds;
+    juce::StringArray failingSeeds, skippedSeeds;
 
     for (int batchStart = 0; batchStart < count; batchStart += batchSize)
     {
@@ -43,6 +51,12 @@ TEST (JitGeneratedPrograms, DISABLED_MatchTheirCppTranslationInEveryMode)
 
         for (int i = batchStart; i < std::min (count, batchStart + batchSize); ++i)
         {
+            if (isKnownDifference (firstSeed + i))
+            {
+                skippedSeeds.add (juce::String (firstSeed + i));
+                continue;
+            }
+
             test::ProgramGenerator generator (static_cast<uint32_t> (firstSeed + i));
             programs.push_back (generator.generate());
             programs.back().name = "seed " + juce::String (firstSeed + i);
@@ -73,7 +87,8 @@ TEST (JitGeneratedPrograms, DISABLED_MatchTheirCppTranslationInEveryMode)
 
     std::cout << count << " generated programs from seed " << firstSeed << ": " << numMismatches << " differ from g++ ("
               << numCrashes << " with a crash, " << numRefusals << " refused)"
-              << (failingSeeds.isEmpty() ? juce::String() : ": seeds " + failingSeeds.joinIntoString (" ")) << "\n";
+              << (failingSeeds.isEmpty() ? juce::String() : ": seeds " + failingSeeds.joinIntoString (" "))
+              << (skippedSeeds.isEmpty() ? juce::String() : "; left out, known to differ: " + skippedSeeds.joinIntoString (" ")) << "\n";
     EXPECT_EQ (numMismatches, 0);
 }
 

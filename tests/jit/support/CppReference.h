@@ -237,6 +237,21 @@ inline CorpusCall parseReferenceCall (const juce::String& text)
     return c;
 }
 
+/** Fills the stack below the caller with a pattern, so that compiled code which reads a stack
+    slot it never wrote gets the same wrong value on every run, whatever ran on that stack before:
+    such a read otherwise often finds a zero or a value that happens to be right. Each 4 bytes are
+    0xfff5a5a5: a NaN as a float and (in pairs) as a double, whose payload survives into any result
+    it reaches, and an unusual int. */
+__attribute__ ((noinline)) inline void poisonStackBelow()
+{
+    uint32_t block[1 << 14];
+
+    for (auto& w : block)
+        w = 0xfff5a5a5u;
+
+    asm volatile ("" : : "r"(block) : "memory");
+}
+
 /** The three optimisation sets the code runs in: none, "Inlining", and the four passes of a code
     node in its order. */
 inline std::vector<juce::StringArray> referenceModes()
@@ -291,7 +306,9 @@ inline juce::StringArray runJitIsolated (const ReferenceProgram& p, const juce::
                 for (const auto& c : p.calls)
                 {
                     TypedValue result;
-                    const auto failure = runCorpusCall (obj, parseReferenceCall (c), result);
+                    const auto call = parseReferenceCall (c);
+                    poisonStackBelow();
+                    const auto failure = runCorpusCall (obj, call, result);
                     text << (failure.isNotEmpty() ? "error: " + failure : referenceText (result)) << "\n";
                 }
             }
