@@ -165,7 +165,7 @@ public:
     // Control (message thread) -----------------------------------------------------------------
 
     /** A new log file (an earlier one is never overwritten), counts reset, the header and the
-        system specification written, the 200 ms flush started. */
+        description of this machine written, the 200 ms flush started. */
     void startLogging();
 
     /** Stops the flush; what is queued stays for the next start's file. */

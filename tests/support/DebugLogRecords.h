@@ -5,18 +5,7 @@
 
 namespace ovra::test
 {
-/** The texts queued (the engine's console lines), in order; every other record is dropped. */
-inline juce::StringArray takeLoggedTexts (DebugLogger& logger)
-{
-    juce::StringArray texts;
-
-    for (const auto& r : logger.takeQueuedRecords())
-        if (auto* s = dynamic_cast<const DebugLogger::StringMessage*> (r.get()))
-            texts.add (s->text);
-
-    return texts;
-}
-
+/** The queued records of one kind, in order; every other record is dropped. */
 template <class Record>
 juce::Array<Record> takeLogged (DebugLogger& logger)
 {
@@ -27,6 +16,17 @@ juce::Array<Record> takeLogged (DebugLogger& logger)
             found.add (*f);
 
     return found;
+}
+
+/** The texts queued (the engine's console lines), in order; every other record is dropped. */
+inline juce::StringArray takeLoggedTexts (DebugLogger& logger)
+{
+    juce::StringArray texts;
+
+    for (const auto& s : takeLogged<DebugLogger::StringMessage> (logger))
+        texts.add (s.text);
+
+    return texts;
 }
 
 inline juce::Array<DebugLogger::Failure> takeLoggedFailures (DebugLogger& logger)

@@ -110,7 +110,6 @@ juce::String runNameWindow (const juce::String& title, const juce::String& text,
 void setHandler (Handler* newHandler) noexcept { currentHandler.store (newHandler); }
 Handler* getHandler() noexcept { return currentHandler.load(); }
 
-void markCurrentThreadAsAudioThread() noexcept { isAudioThread = true; }
 bool isCurrentThreadAnAudioThread() noexcept { return isAudioThread; }
 
 ScopedAudioThread::ScopedAudioThread() noexcept : wasAudioThread (isAudioThread) { isAudioThread = true; }

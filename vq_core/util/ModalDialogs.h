@@ -63,9 +63,8 @@ struct ScopedHandler
     Handler* previous;
 };
 
-/** Marks the calling thread as an audio thread (the audio callback does it once per thread), so
-    that questions asked there are refused. */
-void markCurrentThreadAsAudioThread() noexcept;
+/** Whether the calling thread runs an audio callback now (ScopedAudioThread): questions asked
+    there are refused. */
 bool isCurrentThreadAnAudioThread() noexcept;
 
 /** Marks the calling thread as an audio thread while an audio callback runs on it, and puts back

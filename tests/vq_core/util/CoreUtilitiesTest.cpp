@@ -133,7 +133,7 @@ TEST (CoreUtilitiesTest, DialogsGoThroughTheSeamAndAreRefusedOnAudioThreads)
     answers.log.clear();
     answers.yes = true;
     std::thread ([] {
-        ModalDialogs::markCurrentThreadAsAudioThread();
+        const ModalDialogs::ScopedAudioThread audioThread;
         EXPECT_FALSE (showYesNoWindow ("t", "q"));
         EXPECT_EQ (getCustomName ("x"), juce::String());
         EXPECT_EQ (chooseFileWindow ("t", juce::File ("/tmp"), "*", false), juce::File());
