@@ -261,6 +261,12 @@ public:
     /** How a written file is shown to the user (the platform's file browser by default). */
     static void setFileRevealer (std::function<void (const juce::File&)> revealer);
 
+    /** Shows a file or folder to the user through the revealer (message thread). */
+    static void reveal (const juce::File& f);
+
+    /** The main controller whose logger this is. */
+    MainController& getMainController() const noexcept { return mc; }
+
 private:
     class RecordDumper;
 
@@ -271,7 +277,6 @@ private:
     void writeAudioDump();
     template <class Callback>
     void callListeners (Callback&& c);
-    static void reveal (const juce::File& f);
 
     MainController& mc;
 
