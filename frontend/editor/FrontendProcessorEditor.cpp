@@ -1,6 +1,7 @@
 #include "frontend/editor/FrontendProcessorEditor.h"
 
 #include "frontend/FrontendProcessor.h"
+#include "devtools/profiler/RealPaintProfiler.h"
 #include "frontend/standalone/FrontendStandaloneApplication.h"
 #include "scripting/processors/JavascriptMidiProcessor.h"
 #include "ui/floating_tiles/panels/InterfaceContentPanel.h"
@@ -52,13 +53,17 @@ FrontendProcessorEditor::FrontendProcessorEditor (FrontendProcessor& p)
     if (juce::MessageManager::getInstance()->isThisTheMessageThread())
     {
         createRootTile();
+        createDebugLoggerPanel();
     }
     else
     {
         juce::Component::SafePointer<FrontendProcessorEditor> self (this);
         juce::MessageManager::callAsync ([self] {
             if (auto* editor = self.getComponent())
+            {
                 editor->createRootTile();
+                editor->createDebugLoggerPanel();
+            }
         });
     }
 }
@@ -82,6 +87,7 @@ FrontendProcessorEditor::~FrontendProcessorEditor()
 
     // A job that still runs goes on; its window leaves with the overlay.
     progressOverlay.reset();
+    debugLoggerPanel.reset();
     deactiveOverlay.reset();
     rootTile.reset();
     container.reset();
@@ -102,6 +108,26 @@ void FrontendProcessorEditor::createRootTile()
     container->addAndMakeVisible (*rootTile, 0);
     rootTile->setBounds (container->getLocalBounds());
     rootTile->setNewContent (InterfaceContentPanel::getPanelId());
+}
+
+void FrontendProcessorEditor::createDebugLoggerPanel()
+{
+    juce::RealPaintProfiler::Manager::startIfRequested();
+
+    if (debugLoggerPanel != nullptr)
+        return;
+
+    // A main controller made without the logger registered has none to show.
+    auto* logger = dynamic_cast<DebugLogger*> (frontendProcessor.getFaultRecorder());
+
+    if (logger == nullptr)
+        return;
+
+    debugLoggerPanel = std::make_unique<DebugLoggerComponent> (*logger);
+    container->addChildComponent (*debugLoggerPanel);
+    debugLoggerPanel->toBehind (progressOverlay.get());
+    debugLoggerPanel->setVisible (logger->isLogging());
+    layOutInterface();
 }
 
 ScriptContentComponent* FrontendProcessorEditor::getInterfaceComponent() noexcept
@@ -215,6 +241,10 @@ void FrontendProcessorEditor::layOutInterface()
 
     deactiveOverlay->setBounds (0, 0, w, h);
     progressOverlay->setBounds (0, 0, w, h);
+
+    if (debugLoggerPanel != nullptr)
+        debugLoggerPanel->setBounds (0, h - debugStripHeight, w, debugStripHeight);
+
     repaint();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "devtools/DebugLoggerComponent.h"
 #include "settings/GlobalSettingManager.h"
 #include "frontend/editor/DeactiveOverlay.h"
 #include "frontend/editor/HostGestureTracker.h"
@@ -27,8 +28,9 @@ class FrontendEditorHolder : public juce::Component
     scales everything by the global scale factor (from the settings, or the host resizing the
     window, which keeps the aspect ratio), and counts itself among the processor's open editors:
     while none is open the interface timers rest. On top of the interface lies the overlay that
-    blocks it while samples are missing or an error must be seen, and above that the progress
-    overlay on which the main controller's background jobs show while they run. Dialogs, the preset browser and
+    blocks it while samples are missing or an error must be seen, the debug logger's strip along
+    the bottom while the logger records, and above that the progress overlay on which the main
+    controller's background jobs show while they run. Dialogs, the preset browser and
     the settings windows show inside it as its quasi-modal popup (ModalBaseWindow).
 
     Created by the processor's createEditor; message thread only. */
@@ -60,6 +62,10 @@ public:
     FrontendEditorHolder* getContainer() noexcept { return container.get(); }
     DeactiveOverlay* getDeactiveOverlay() noexcept { return deactiveOverlay.get(); }
     HostGestureTracker* getGestureTracker() noexcept { return gestureTracker.get(); }
+
+    /** The debug logger's strip along the bottom, shown while the logger records; null until the
+        editor is built on the message thread, or when the main controller has no debug logger. */
+    DebugLoggerComponent* getDebugLoggerPanel() noexcept { return debugLoggerPanel.get(); }
 
     /** The layer on which the main controller's background jobs show (hidden without jobs). */
     ThreadWithQuasiModalProgressWindow::Overlay* getProgressOverlay() noexcept { return progressOverlay.get(); }
@@ -111,10 +117,11 @@ private:
 
     juce::LookAndFeel_V3 lookAndFeel;
     std::unique_ptr<FrontendEditorHolder> container;
-    // The root tile with the interface panel, below the overlay; the debug logger's panel will
-    // lie above it.
+    // The root tile with the interface panel, below the overlay.
     std::unique_ptr<FloatingTile> rootTile;
     std::unique_ptr<DeactiveOverlay> deactiveOverlay;
+    // Above the overlay, so that logging can be stopped while the interface is blocked.
+    std::unique_ptr<DebugLoggerComponent> debugLoggerPanel;
     // Above everything of the interface while a background job runs.
     std::unique_ptr<ThreadWithQuasiModalProgressWindow::Overlay> progressOverlay;
 
@@ -130,6 +137,10 @@ private:
 
     /** Makes the root tile and gives it the interface panel (once; message thread). */
     void createRootTile();
+
+    /** Makes the debug logger's strip for the main controller's logger (once; message thread),
+        and starts a paint-profiling run when the developer switch asks for one. */
+    void createDebugLoggerPanel();
 
     /** A size of the unscaled one times scale, truncated (a hair above, so that a scale worked
         out from a height gives that height back). */
