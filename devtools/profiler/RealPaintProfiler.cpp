@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 
 #if JUCE_LINUX || JUCE_MAC || JUCE_BSD
  #include <unistd.h>
@@ -223,7 +222,7 @@ File Manager::writeReportFile (const File& folder, const String& text)
                 Logger::writeToLog ("Paint profile written to " + target.getFullPathName());
                 return target;
             case Placed::taken: continue;
-            case Placed::failed: return fail (String (std::strerror (errno)));
+            case Placed::failed: return fail ("it could not be placed at " + target.getFileName());
         }
     }
 
