@@ -1,7 +1,7 @@
 #include "frontend/editor/FrontendProcessorEditor.h"
 
-#include "frontend/FrontendProcessor.h"
 #include "devtools/profiler/RealPaintProfiler.h"
+#include "frontend/FrontendProcessor.h"
 #include "frontend/standalone/FrontendStandaloneApplication.h"
 #include "scripting/processors/JavascriptMidiProcessor.h"
 #include "ui/floating_tiles/panels/InterfaceContentPanel.h"
