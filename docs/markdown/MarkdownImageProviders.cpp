@@ -5,6 +5,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
 #include <cmath>
 
 namespace ovra
@@ -150,34 +151,195 @@ namespace
 /** A bitmap file is decoded only when it is a regular file of at most this size. */
 constexpr juce::int64 maxBitmapFileBytes = MarkdownParser::URLImageProvider::maxDownloadBytes;
 
-/** A PNG whose header names a side beyond the largest picture would be allocated in full by the
-    decoder: it is refused from its header. Other formats are left to their decoders. */
-bool headerNamesTooLargeAPicture (const juce::File& file)
+/** The CRC of PNG chunks (ISO 3309). */
+juce::uint32 crc32 (juce::uint32 crc, const juce::uint8* data, size_t size)
 {
-    juce::FileInputStream in (file);
+    static const auto table = []
+    {
+        std::array<juce::uint32, 256> t {};
 
-    if (! in.openedOk())
-        return true;
+        for (juce::uint32 n = 0; n < 256; ++n)
+        {
+            auto c = n;
 
-    juce::uint8 header[24] = {};
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1) != 0 ? 0xedb88320u ^ (c >> 1) : c >> 1;
 
-    if (in.read (header, 24) != 24)
-        return false;
+            t[n] = c;
+        }
 
+        return t;
+    }();
+
+    crc = ~crc;
+
+    for (size_t i = 0; i < size; ++i)
+        crc = table[(crc ^ data[i]) & 0xff] ^ (crc >> 8);
+
+    return ~crc;
+}
+
+/** Whether a PNG file is one libpng reads without raising an error. JUCE as Debian builds it hands
+    libpng an error handler that returns, which libpng does not survive: a damaged PNG would end the
+    program. So the file is checked first: every chunk whole with its CRC, a valid header of at most
+    maxImageSide on a side, a palette where one is needed, the image data inflating to at least
+    every row of every pass with a valid filter byte, and an end chunk. Reads the file once;
+    inflates without keeping the pixels. */
+bool isReadablePng (const juce::MemoryBlock& bytes)
+{
     static const juce::uint8 signature[8] = { 0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a };
+    const auto* data = static_cast<const juce::uint8*> (bytes.getData());
+    const auto size = bytes.getSize();
 
-    if (memcmp (header, signature, 8) != 0)
+    if (size < 8 || memcmp (data, signature, 8) != 0)
         return false;
 
-    const auto w = juce::ByteOrder::bigEndianInt (header + 16);
-    const auto h = juce::ByteOrder::bigEndianInt (header + 20);
-    return w > (juce::uint32) MarkdownParser::maxImageSide || h > (juce::uint32) MarkdownParser::maxImageSide;
+    juce::uint32 width = 0, height = 0;
+    int bitDepth = 0, colourType = -1, interlace = 0;
+    bool seenHeader = false, seenPalette = false, seenEnd = false, dataDone = false;
+    juce::MemoryOutputStream imageData;
+
+    for (size_t at = 8; at < size && ! seenEnd;)
+    {
+        if (size - at < 12)
+            return false;
+
+        const auto length = juce::ByteOrder::bigEndianInt (data + at);
+
+        if (length > 0x7fffffffu || (size_t) length > size - at - 12)
+            return false;
+
+        const auto* type = data + at + 4;
+        const auto* body = data + at + 8;
+
+        if (crc32 (0, type, (size_t) length + 4) != juce::ByteOrder::bigEndianInt (body + length))
+            return false;
+
+        const juce::String name (reinterpret_cast<const char*> (type), 4);
+
+        if (! seenHeader && name != "IHDR")
+            return false;
+
+        if (name == "IHDR")
+        {
+            if (seenHeader || length != 13)
+                return false;
+
+            seenHeader = true;
+            width = juce::ByteOrder::bigEndianInt (body);
+            height = juce::ByteOrder::bigEndianInt (body + 4);
+            bitDepth = body[8];
+            colourType = body[9];
+            interlace = body[12];
+
+            const bool depthOk = (colourType == 0 && (bitDepth == 1 || bitDepth == 2 || bitDepth == 4 || bitDepth == 8 || bitDepth == 16))
+                                 || (colourType == 3 && (bitDepth == 1 || bitDepth == 2 || bitDepth == 4 || bitDepth == 8))
+                                 || ((colourType == 2 || colourType == 4 || colourType == 6) && (bitDepth == 8 || bitDepth == 16));
+
+            if (width == 0 || height == 0 || width > (juce::uint32) MarkdownParser::maxImageSide
+                || height > (juce::uint32) MarkdownParser::maxImageSide || ! depthOk || body[10] != 0 || body[11] != 0 || interlace > 1)
+                return false;
+        }
+        else if (name == "PLTE")
+        {
+            if (length == 0 || length % 3 != 0 || length > 768)
+                return false;
+
+            seenPalette = true;
+        }
+        else if (name == "IDAT")
+        {
+            if (dataDone)
+                return false; // image data must be consecutive
+
+            imageData.write (body, length);
+        }
+        else if (name == "IEND")
+        {
+            seenEnd = true;
+        }
+
+        if (name != "IDAT" && imageData.getDataSize() > 0)
+            dataDone = true;
+
+        at += (size_t) length + 12;
+    }
+
+    if (! seenEnd || imageData.getDataSize() == 0 || (colourType == 3 && ! seenPalette))
+        return false;
+
+    // The rows of every pass (one pass without interlacing), each a filter byte and its pixels.
+    const int channels = colourType == 2 ? 3 : colourType == 4 ? 2 : colourType == 6 ? 4 : 1;
+    const auto bitsPerPixel = (juce::uint64) channels * (juce::uint64) bitDepth;
+    struct Pass { juce::uint32 x0, y0, dx, dy; };
+    static const Pass adam7[] = { { 0, 0, 8, 8 }, { 4, 0, 8, 8 }, { 0, 4, 4, 8 }, { 2, 0, 4, 4 }, { 0, 2, 2, 4 }, { 1, 0, 2, 2 }, { 0, 1, 1, 2 } };
+    static const Pass whole[] = { { 0, 0, 1, 1 } };
+
+    juce::MemoryInputStream compressed (imageData.getData(), imageData.getDataSize(), false);
+    juce::GZIPDecompressorInputStream inflated (&compressed, false, juce::GZIPDecompressorInputStream::zlibFormat);
+    juce::HeapBlock<juce::uint8> row;
+
+    const auto* passes = interlace == 1 ? adam7 : whole;
+    const int numPasses = interlace == 1 ? 7 : 1;
+
+    for (int p = 0; p < numPasses; ++p)
+    {
+        const auto& pass = passes[p];
+        const auto passWidth = (width + pass.dx - 1 - pass.x0) / pass.dx;
+        const auto passHeight = (height + pass.dy - 1 - pass.y0) / pass.dy;
+
+        if (width <= pass.x0 || height <= pass.y0 || passWidth == 0 || passHeight == 0)
+            continue;
+
+        const auto rowBytes = (size_t) ((passWidth * bitsPerPixel + 7) / 8) + 1;
+        row.realloc (rowBytes);
+
+        for (juce::uint32 y = 0; y < passHeight; ++y)
+        {
+            size_t got = 0;
+
+            while (got < rowBytes)
+            {
+                const auto n = inflated.read (row.get() + got, (int) (rowBytes - got));
+
+                if (n <= 0)
+                    return false;
+
+                got += (size_t) n;
+            }
+
+            if (row[0] > 4)
+                return false;
+        }
+    }
+
+    return true;
+}
+
+/** Whether the file may go to JUCE's decoders: a regular file of at most the size limit, and a
+    readable PNG when it says it is one (the other formats are left to their decoders). */
+bool mayDecode (const juce::File& file)
+{
+    if (! SafeFiles::isRegularFile (file) || file.getSize() > maxBitmapFileBytes)
+        return false;
+
+    juce::MemoryBlock bytes;
+
+    if (SafeFiles::readBytes (file, bytes, maxBitmapFileBytes).failed())
+        return false;
+
+    static const juce::uint8 pngStart[4] = { 0x89, 'P', 'N', 'G' };
+
+    if (bytes.getSize() >= 4 && memcmp (bytes.getData(), pngStart, 4) == 0)
+        return isReadablePng (bytes);
+
+    return true;
 }
 
 /** The picture of a regular file, through JUCE's image cache; null for anything else. */
 juce::Image loadBitmap (const juce::File& file)
 {
-    if (! SafeFiles::isRegularFile (file) || file.getSize() > maxBitmapFileBytes || headerNamesTooLargeAPicture (file))
+    if (! mayDecode (file))
         return {};
 
     return juce::ImageCache::getFromFile (file);
@@ -186,10 +348,7 @@ juce::Image loadBitmap (const juce::File& file)
 /** The same checks, decoding without the cache (a download is judged before it is kept). */
 bool decodesAsPicture (const juce::File& file)
 {
-    if (! SafeFiles::isRegularFile (file) || file.getSize() > maxBitmapFileBytes || headerNamesTooLargeAPicture (file))
-        return false;
-
-    return juce::ImageFileFormat::loadFrom (file).isValid();
+    return mayDecode (file) && juce::ImageFileFormat::loadFrom (file).isValid();
 }
 
 bool isHttpAddress (const juce::String& address)

@@ -315,6 +315,35 @@ TEST (MarkdownImages, DeepOrLargeSvgsGiveNoImageAndNoPictureExceedsTheLargestSid
     EXPECT_FALSE (P::renderDrawableToImage (nullptr, 100.0f).isValid());
 }
 
+TEST (MarkdownImages, DamagedPngFilesGiveNoImageInsteadOfReachingTheDecoder)
+{
+    Tree t;
+    juce::MemoryBlock good;
+    t.root.getChildFile ("images/pic.png").loadFileAsData (good);
+    ASSERT_GT (good.getSize(), 60u);
+
+    auto damaged = [&] (const char* name, const std::function<void (juce::MemoryBlock&)>& change)
+    {
+        auto bytes = good;
+        change (bytes);
+        const auto f = t.root.getChildFile ("images").getChildFile (name);
+        f.replaceWithData (bytes.getData(), bytes.getSize());
+        return name;
+    };
+
+    const char* const names[] = {
+        damaged ("crc.png", [] (juce::MemoryBlock& b) { b[20] = (char) (b[20] ^ 0x01); }),      // a header byte under its CRC
+        damaged ("cut.png", [] (juce::MemoryBlock& b) { b.setSize (b.getSize() / 2); }),         // cut inside the image data
+        damaged ("junk.png", [] (juce::MemoryBlock& b) { b.fillWith (0x5a); b[0] = (char) 0x89; b[1] = 'P'; b[2] = 'N'; b[3] = 'G'; }),
+    };
+
+    P::FileBasedImageProvider files (nullptr, t.root);
+    EXPECT_TRUE (files.getImage (t.link ("/images/pic.png"), 100.0f).isValid());
+
+    for (auto* name : names)
+        EXPECT_FALSE (files.getImage (t.link ("/images/" + juce::String (name)), 100.0f).isValid()) << name;
+}
+
 /** Knows one icon: a square. */
 struct SquareIcons : PathFactory
 {
