@@ -127,7 +127,10 @@ float MarkdownRenderer::getHeightForWidth (float width, bool force)
 
 void MarkdownRenderer::refreshLayout()
 {
-    getHeightForWidth (lastWidth, true);
+    // Before the first layout there is no width to lay out at again.
+    if (lastWidth >= 0.0f)
+        getHeightForWidth (lastWidth, true);
+
     tellListenersParsed();
     requestScroll (currentY);
 }

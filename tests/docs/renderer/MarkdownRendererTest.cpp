@@ -262,6 +262,26 @@ TEST (MarkdownRenderer, TheSameWidthTouchesNoElementAndForceMeasuresEveryOne)
     }
 }
 
+TEST (MarkdownRenderer, ARefreshMeasuresAgainTellsTheListenersAndKeepsThePosition)
+{
+    TestRenderer r;
+    auto& a = r.add (20.0f, 10);
+    RecordingListener l;
+    r.addListener (&l);
+
+    r.refreshLayout();
+    EXPECT_EQ (a.measures, 0) << "nothing to lay out again before the first layout";
+
+    r.getHeightForWidth (200.0f);
+    r.scrolled ({ 0, 42, 200, 100 });
+    r.refreshLayout();
+    deliverMessages();
+    EXPECT_EQ (a.measures, 2);
+    EXPECT_EQ (a.measuredWidth, 200.0f);
+    EXPECT_EQ (l.parses, 2);
+    EXPECT_EQ (l.scrolls.getLast(), 42.0f);
+}
+
 TEST (MarkdownRenderer, AnchorsSitAtTheTopOfTheMarginAndDeadListenersAreSkipped)
 {
     TestRenderer r;
