@@ -472,6 +472,18 @@ TEST (MarkdownRenderer, SearchBoxesMoveDownByTheElementsAboveAndTheirMargins)
     const auto found = page.searchInContent ("word");
     ASSERT_EQ (found.getNumRectangles(), 2);
     EXPECT_GT (found.getRectangle (1).getY(), found.getRectangle (0).getBottom());
+
+    struct Case
+    {
+        const char* search;
+        int matches;
+    };
+
+    // "here" is found in "there" too: matches are not words.
+    const Case cases[] = { { "", 0 }, { "w", 0 }, { "Word", 0 }, { "match", 1 }, { "here", 2 }, { "absent", 0 } };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (page.searchInContent (c.search).getNumRectangles(), c.matches) << c.search;
 }
 
 // ------------------------------------------------------------------------------------ navigation
