@@ -344,6 +344,32 @@ TEST (MarkdownImages, DamagedPngFilesGiveNoImageInsteadOfReachingTheDecoder)
         EXPECT_FALSE (files.getImage (t.link ("/images/" + juce::String (name)), 100.0f).isValid()) << name;
 }
 
+TEST (MarkdownImages, ValidPngsOfEveryLayoutPassTheCheckAndDecode)
+{
+    // Written by an independent encoder (fixtures/README.md): interlacing, 16 bits, palettes,
+    // 1-bit grey and grey with alpha must not be refused as damaged.
+    Tree t;
+    const auto fixtures = test::sourceDir().getChildFile ("tests/docs/markdown/fixtures");
+
+    struct Case
+    {
+        const char* name;
+        int w, h;
+    };
+
+    const Case cases[] = { { "interlaced.png", 13, 7 }, { "rgba16.png", 9, 5 }, { "palette.png", 11, 3 },
+                           { "grey1.png", 17, 4 },      { "grey-alpha.png", 6, 6 } };
+
+    P::FileBasedImageProvider files (nullptr, t.root);
+
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE (fixtures.getChildFile (c.name).copyFileTo (t.root.getChildFile ("images").getChildFile (c.name))) << c.name;
+        const auto image = files.getImage (t.link ("/images/" + juce::String (c.name)), 1000.0f);
+        EXPECT_EQ (image.getBounds(), juce::Rectangle<int> (0, 0, c.w, c.h)) << c.name;
+    }
+}
+
 /** Knows one icon: a square. */
 struct SquareIcons : PathFactory
 {
