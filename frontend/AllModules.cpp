@@ -2,6 +2,7 @@
 
 #include "codec/zorv/AudioDisplayFormat.h"
 #include "devtools/DebugLogger.h"
+#include "docs/renderer/MarkdownMessageText.h"
 #include "expansions/ExpansionHandler.h"
 #include "frontend/automation/MacroManager.h"
 #include "frontend/files/FrontendHandler.h"
@@ -80,6 +81,9 @@ void registerAllModules()
 
         // The on-screen keyboard finds its key images in the pools, which lie above it.
         setKeyImageLoader (&loadKeyImageFromPools);
+
+        // Message windows (ui) render their text as markdown through the documentation's renderer.
+        registerMarkdownMessageText();
     });
 }
 } // namespace ovra

@@ -1,8 +1,10 @@
-// A node comment is parsed and laid out when its text, width or colour changes, never while it is
-// drawn. The goal: drawing a measured comment parses and lays out nothing (counted). Beside it the
-// time of that drawing is printed against a parse, layout and the same drawing (the renderer made
-// anew for every draw, alternating round after round), for information: both rasterise the same
-// glyphs, which cost most of the time, so the ratio is no measure of the constraint.
+// Drawing and laying out a long page. Drawing paints only the elements that meet the visible area
+// (after the first draw), and the same width again answers from the kept layout. Each goal is a
+// ratio from one run, on the same page and in the same process: drawing the visible part of a
+// 3,000-element page against drawing all of it (goal: at most a tenth of the time), and a layout at
+// the width already laid out against a forced one that measures every element again (goal: at most
+// a hundredth). A measured node comment must still neither parse nor lay out while it is drawn
+// (counted: goal 0 and 0).
 
 #include "bench/support/PeerComparison.h"
 #include "bench/support/PeerConfiguration.h"
@@ -14,50 +16,95 @@ using namespace ovra;
 
 namespace
 {
-const juce::String comment = "# Gain\nHalves the level of **both** channels before the *filter*; see [the chain](chain).\n\n"
-                             "- keep it first\n- then the `filter` node\n- and the `limiter` last\n\n"
-                             "1. a longer paragraph that wraps onto a few lines at the comment's width of three hundred pixels";
+constexpr float width = 600.0f;
 
-constexpr float width = 300.0f;
-
-void draw (MarkdownRenderer& r, juce::Image& image, float height)
+/** 3,000 elements: paragraphs, headlines and bullet lists in turn. */
+juce::String longPage()
 {
-    juce::Graphics g (image);
-    r.draw (g, { 0.0f, 0.0f, width, height });
+    juce::String page;
+
+    for (int i = 0; i < 1000; ++i)
+        page << "## Part " << i << "\nA paragraph of **some** words with a [link](/page" << i << ") and `code`.\n\n- one row\n- two rows\n\n";
+
+    return page;
 }
 
-void BM_DrawingAMeasuredCommentDoesNotParse (benchmark::State& state)
+struct CountingListener : MarkdownRenderer::Listener
+{
+    void markdownWasParsed (const juce::Result&) override { ++parses; }
+    int parses = 0;
+};
+
+void BM_VisibleDrawingAndKeptLayouts (benchmark::State& state)
 {
     for (auto _ : state)
     {
-        MarkdownRenderer kept (comment);
-        kept.setBaseFontSize (15.0f);
-        kept.parse();
-        const auto height = kept.getHeightForWidth (width);
-        juce::Image image (juce::Image::ARGB, (int) width, (int) height + 1, true);
+        MarkdownRenderer r (longPage());
+        r.parse();
+        const auto height = r.getHeightForWidth (width);
+        std::printf ("page of %d elements, %.0f px high\n", r.getNumElements(), height);
 
-        const int parses = kept.getNumParses(), layouts = kept.getNumLayouts();
-        const auto repetitions = bench::repetitionsFor ([&] { draw (kept, image, height); });
+        juce::Image image (juce::Image::ARGB, (int) width, 800, true);
+        const juce::Rectangle<int> visible (0, 0, (int) width, 800);
 
-        const auto medians = bench::alternate ([&] { return bench::timed ([&] { draw (kept, image, height); }, repetitions); },
-                                               [&]
-                                               {
-                                                   return bench::timed (
-                                                       [&]
-                                                       {
-                                                           MarkdownRenderer fresh (comment);
-                                                           fresh.setBaseFontSize (15.0f);
-                                                           fresh.parse();
-                                                           draw (fresh, image, fresh.getHeightForWidth (width));
-                                                       },
-                                                       repetitions);
-                                               });
+        auto drawVisible = [&]
+        {
+            juce::Graphics g (image);
+            r.draw (g, { 0.0f, 0.0f, width, height }, visible);
+        };
+        auto drawAll = [&]
+        {
+            juce::Graphics g (image);
+            r.draw (g, { 0.0f, 0.0f, width, height });
+        };
 
-        const int extraParses = kept.getNumParses() - parses, extraLayouts = kept.getNumLayouts() - layouts;
-        const auto ratio = medians.ours / juce::jmax (medians.peer, 1.0e-12);
-        std::printf ("RATIO draw of a measured comment / parse, layout and draw: %.3f ms / %.3f ms = %.3f; "
-                     "parses %d and layouts %d while drawing (goal 0 and 0)\n",
-                     medians.ours * 1.0e3, medians.peer * 1.0e3, ratio, extraParses, extraLayouts);
+        drawAll(); // the first draw paints everything once
+
+        const auto draws = bench::alternate ([&] { return bench::timed (drawVisible, 3); }, [&] { return bench::timed (drawAll, 3); });
+        const auto drawRatio = draws.ours / juce::jmax (draws.peer, 1.0e-12);
+        std::printf ("RATIO drawing the visible part / all of it: %.3f ms / %.3f ms = %.4f (goal at most 0.1)\n", draws.ours * 1.0e3,
+                     draws.peer * 1.0e3, drawRatio);
+
+        if (drawRatio > 0.1)
+            bench::missGoal ("docs_bench", "drawing the visible part of a long page costs more than a tenth of drawing all of it");
+
+        const auto layouts = bench::alternate ([&] { return bench::timed ([&] { benchmark::DoNotOptimize (r.getHeightForWidth (width)); }, 1000); },
+                                               [&] { return bench::timed ([&] { benchmark::DoNotOptimize (r.getHeightForWidth (width, true)); }, 3); });
+        const auto layoutRatio = layouts.ours / juce::jmax (layouts.peer, 1.0e-12);
+        std::printf ("RATIO kept layout / forced layout: %.6f ms / %.3f ms = %.6f (goal at most 0.01)\n", layouts.ours * 1.0e3,
+                     layouts.peer * 1.0e3, layoutRatio);
+
+        if (layoutRatio > 0.01)
+            bench::missGoal ("docs_bench", "a layout at the width already laid out costs more than a hundredth of a forced one");
+    }
+}
+BENCHMARK (BM_VisibleDrawingAndKeptLayouts)->Iterations (1)->Unit (benchmark::kMillisecond);
+
+void BM_DrawingAMeasuredCommentDoesNotParse (benchmark::State& state)
+{
+    const juce::String comment = "# Gain\nHalves the level of **both** channels before the *filter*; see [the chain](chain).\n\n"
+                                 "- keep it first\n- then the `filter` node\n- and the `limiter` last";
+
+    for (auto _ : state)
+    {
+        MarkdownRenderer r (comment);
+        CountingListener counter;
+        r.addListener (&counter);
+        r.parse();
+        const auto height = r.getHeightForWidth (300.0f);
+        juce::Image image (juce::Image::ARGB, 300, (int) height + 1, true);
+        const auto parses = counter.parses;
+        const auto layouts = MarkdownLayout::getNumLayoutsMade();
+
+        for (int i = 0; i < 100; ++i)
+        {
+            juce::Graphics g (image);
+            r.draw (g, { 0.0f, 0.0f, 300.0f, height });
+        }
+
+        const auto extraParses = counter.parses - parses;
+        const auto extraLayouts = (int) (MarkdownLayout::getNumLayoutsMade() - layouts);
+        std::printf ("parses %d and layouts %d while drawing a measured comment 100 times (goal 0 and 0)\n", extraParses, extraLayouts);
 
         if (extraParses != 0 || extraLayouts != 0)
             bench::missGoal ("docs_bench", "drawing a measured comment parsed or laid it out again");

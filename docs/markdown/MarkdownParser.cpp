@@ -251,11 +251,34 @@ juce::Image MarkdownParser::ImageProvider::getImage (const MarkdownLink&, float 
     return image;
 }
 
+juce::Image MarkdownParser::ImageProvider::resizeImageToWidth (const juce::Image& image, float width)
+{
+    // Not a number fails the comparison; a width beyond any picture is as good as the largest.
+    if (! (width > 0.0f) || image.isNull())
+        return {};
+
+    width = std::min (width, (float) maxImageSide);
+    const auto w = (int) width;
+
+    if (image.getWidth() < w)
+        return image;
+
+    const auto h = (int) ((double) image.getHeight() / ((double) image.getWidth() / (double) width));
+    return image.rescaled (std::max (10, w), juce::jlimit (10, (int) maxImageSide, h));
+}
+
 bool MarkdownParser::DefaultLinkResolver::linkWasClicked (const MarkdownLink& link)
 {
     if (link.getType() == MarkdownLink::WebLink)
     {
-        const juce::URL url (link.toString (MarkdownLink::UrlAndAnchor));
+        // Every text beginning with "http" is a web link, "httpx:..." and "http:evil" among them:
+        // only the two web schemes reach the browser, which would start anything else it knows.
+        const auto address = link.toString (MarkdownLink::UrlAndAnchor);
+
+        if (! (address.startsWithIgnoreCase ("http://") || address.startsWithIgnoreCase ("https://")))
+            return false;
+
+        const juce::URL url (address);
 
         if (auto& opener = webLinkOpener())
             opener (url);
@@ -331,6 +354,12 @@ void insertByPriority (std::vector<std::unique_ptr<Type>>& list, Type* newEntry)
     list.insert (at, std::move (owned));
 }
 } // namespace
+
+void MarkdownParser::clearResolvers()
+{
+    imageProviders.clear();
+    linkResolvers.clear();
+}
 
 void MarkdownParser::setImageProvider (ImageProvider* newProvider) { insertByPriority (imageProviders, newProvider); }
 void MarkdownParser::setLinkResolver (LinkResolver* newResolver) { insertByPriority (linkResolvers, newResolver); }

@@ -11,6 +11,11 @@
 #include <string>
 #include <vector>
 
+namespace juce
+{
+class Drawable;
+}
+
 namespace ovra
 {
 class MarkdownDatabaseHolder;
@@ -130,6 +135,12 @@ public:
 
         virtual juce::Identifier getId() const { return "EmptyImageProvider"; }
 
+        /** The scaling the file, web and cache providers share: a width of 0 (or not a finite
+            positive number) gives a null image, a null image stays null, an image narrower than
+            the width (as an integer) is returned as it is; any other is rescaled to
+            max (10, width) x max (10, height / (image width / width)). */
+        static juce::Image resizeImageToWidth (const juce::Image& image, float width);
+
         MarkdownParser* parent = nullptr;
 
     private:
@@ -163,8 +174,10 @@ public:
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LinkResolver)
     };
 
-    /** The resolver every parser starts with: no content; a web link opens in the browser (and is
-        taken), an anchor is handed to the parser's openLink (and not taken). */
+    /** The resolver every parser starts with: no content; a web link whose address begins with
+        "http://" or "https://" (in any letter case) opens in the browser (and is taken), one with
+        any other address is not opened (and not taken); an anchor is handed to the parser's
+        openLink (and not taken). */
     class DefaultLinkResolver : public LinkResolver
     {
     public:
@@ -183,6 +196,14 @@ public:
     private:
         MarkdownParser* parent;
     };
+
+    // --- The other kinds (MarkdownLinkResolvers.h, MarkdownImageProviders.h) --------------------
+
+    class FileLinkResolver;
+    class FolderTocCreator;
+    class FileBasedImageProvider;
+    class URLImageProvider;
+    class GlobalPathProvider;
 
     // --- Elements (declared in MarkdownElements.h) ------------------------------------------------
 
@@ -243,6 +264,12 @@ public:
     void setImageProvider (ImageProvider* newProvider);
     void setLinkResolver (LinkResolver* newResolver);
 
+    /** The registered provider that is a GlobalPathProvider, or null. */
+    GlobalPathProvider* getGlobalPathProvider() const noexcept;
+
+    /** Deletes every provider and resolver (an owner that installs its own set starts with this). */
+    void clearResolvers();
+
     int getNumImageProviders() const noexcept { return (int) imageProviders.size(); }
     ImageProvider* getImageProvider (int index) const noexcept;
     int getNumLinkResolvers() const noexcept { return (int) linkResolvers.size(); }
@@ -284,6 +311,30 @@ public:
     /** The text with "&", "<" and ">" written as entities; inside an attribute value (between double
         quotes) the double quote too. */
     static juce::String escapeHtml (const juce::String& text, bool insideAttribute = false);
+
+    // --- Pictures ---------------------------------------------------------------------------------
+
+    /** No picture is made larger than this on a side: one that big costs a gigabyte already. */
+    static constexpr int maxImageSide = 16384;
+
+    /** The drawable drawn to fit (in proportion, centred, opacity 1) a cleared ARGB image
+        max (10, width) wide and width x (its height / its width) high; null for no drawable, a
+        drawable without area, or a width that is not a finite number. Neither side exceeds
+        maxImageSide (the other shrinks in proportion). */
+    static juce::Image renderDrawableToImage (const juce::Drawable* drawable, float width);
+
+    /** SVG texts larger than this, or nested deeper than maxSvgDepth elements, make no drawable. */
+    static constexpr int maxSvgBytes = 4 * 1024 * 1024;
+    static constexpr int maxSvgDepth = 256;
+
+    /** The deepest nesting of elements in an XML text, read without recursion in one pass
+        (comments, CDATA, processing instructions, declarations and quoted attribute values are
+        skipped); stops counting once it passes limit. */
+    static int getXmlDepth (const juce::String& xml, int limit = maxSvgDepth);
+
+    /** The drawable of an SVG text, or null when it is larger than maxSvgBytes, deeper than
+        maxSvgDepth (checked before JUCE's recursive reader sees it) or no SVG. Message thread. */
+    static std::unique_ptr<juce::Drawable> parseSvg (const juce::String& svgText);
 
     /** The face code runs are set in (the embedded Source Code Pro Regular) at a height. */
     static juce::Font getCodeFont (float height = 14.0f);

@@ -1,7 +1,6 @@
 #include "docs/renderer/MarkdownRenderer.h"
 
-#include "docs/markdown/MarkdownDatabaseHolder.h"
-#include "vq_core/fonts/EmbeddedFonts.h"
+#include "docs/markdown/MarkdownElements.h"
 
 #include <cmath>
 
@@ -9,517 +8,377 @@ namespace ovra
 {
 namespace
 {
-constexpr float paragraphMargin = 5.0f;
-constexpr float listIndent = 24.0f;
-constexpr float rowGap = 2.0f;
-constexpr int maxHeadlineLevel = 4;
-
-/** The headline font grows a quarter of the base size per level above the fourth. */
-float headlineHeight (float fontSize, int level)
+/** A width as layouts take it: not a finite positive number is 0, a huge one the widest. */
+float layoutWidth (float width) noexcept
 {
-    return fontSize * (1.0f + 0.25f * (float) (maxHeadlineLevel - level));
+    return juce::jmin (MarkdownParser::Element::sanitiseWidth (width), MarkdownRenderer::maxWidth);
 }
 
-/** "1. " and longer numbers: the length of the marker with its blank, 0 for no marker. */
-int numberMarkerLength (const juce::String& line)
+/** Measures the element again when the width is new to it. */
+void measure (MarkdownParser::Element& e, float width, bool force)
 {
-    int i = 0;
-
-    while (i < line.length() && i < 9 && juce::CharacterFunctions::isDigit (line[i]))
-        ++i;
-
-    if (i == 0 || line[i] != '.' || line[i + 1] != ' ')
-        return 0;
-
-    return i + 2;
-}
-
-std::vector<juce::juce_wchar> toCodePoints (const juce::String& text)
-{
-    std::vector<juce::juce_wchar> chars;
-    chars.reserve ((size_t) text.length());
-
-    for (auto p = text.getCharPointer(); ! p.isEmpty();)
-        chars.push_back (p.getAndAdvance());
-
-    return chars;
-}
-
-/** The next position of one character, remembering the last answer: searches from positions that
-    only grow reuse it, so a line full of unclosed "[" or "(" is read in linear time. */
-struct NextChar
-{
-    const std::vector<juce::juce_wchar>& chars;
-    juce::juce_wchar c;
-    int searchedFrom = -1;
-    int foundAt = -1;
-
-    int from (int start)
+    if (force || e.lastWidth != width)
     {
-        if (searchedFrom >= 0 && start >= searchedFrom && (foundAt < 0 || start <= foundAt))
-            return foundAt;
-
-        searchedFrom = start;
-        foundAt = -1;
-
-        for (int i = start; i < (int) chars.size(); ++i)
-        {
-            if (chars[(size_t) i] == c)
-            {
-                foundAt = i;
-                break;
-            }
-        }
-
-        return foundAt;
+        const auto h = e.getHeightForWidth (width);
+        e.cachedHeight = std::isfinite (h) && h > 0.0f ? h : 0.0f;
+        e.lastWidth = width;
     }
-};
-
-/** The number of "#" that begin the line. */
-int headlineLevel (const juce::String& line)
-{
-    int level = 0;
-
-    for (auto p = line.getCharPointer(); *p == '#'; ++p)
-        ++level;
-
-    return level;
-}
-
-bool isBulletLine (const juce::String& line)
-{
-    return (line.startsWith ("- ") || line.startsWith ("* ") || line.startsWith ("+ "));
 }
 } // namespace
 
-// ---------------------------------------------------------------------------------- blocks
-
-struct MarkdownRenderer::Block
+MarkdownRenderer::LayoutCache::~LayoutCache()
 {
-    BlockType type = BlockType::paragraph;
-    float topMargin = paragraphMargin;
-    float indent = 0.0f;
-    juce::Array<juce::AttributedString> rows;
-    juce::Array<juce::AttributedString> markers;
-    juce::StringArray plainRows;
+    masterReference.clear();
+}
 
-    std::vector<juce::TextLayout> rowLayouts;
-    std::vector<juce::TextLayout> markerLayouts;
-    juce::Array<float> rowHeights;
-    float height = 0.0f;
-
-    void layOut (float width)
-    {
-        rowLayouts.assign ((size_t) rows.size(), {});
-        markerLayouts.assign ((size_t) markers.size(), {});
-        rowHeights.clearQuick();
-        height = 0.0f;
-
-        const float contentWidth = juce::jmax (1.0f, width - indent);
-
-        for (int i = 0; i < rows.size(); ++i)
-        {
-            auto& layout = rowLayouts[(size_t) i];
-            layout.createLayout (rows.getReference (i), contentWidth);
-            float h = layout.getHeight();
-
-            if (i < markers.size())
-            {
-                auto& m = markerLayouts[(size_t) i];
-                m.createLayout (markers.getReference (i), juce::jmax (1.0f, indent));
-                h = juce::jmax (h, m.getHeight());
-            }
-
-            rowHeights.add (h);
-            height += h + (i > 0 ? rowGap : 0.0f);
-        }
-    }
-
-    void draw (juce::Graphics& g, juce::Rectangle<float> area, const juce::Rectangle<float>& clip)
-    {
-        float y = area.getY();
-
-        for (int i = 0; i < (int) rowLayouts.size(); ++i)
-        {
-            const auto h = rowHeights[i];
-            const juce::Rectangle<float> row (area.getX(), y, area.getWidth(), h);
-
-            if (row.intersects (clip))
-            {
-                if (i < (int) markerLayouts.size())
-                    markerLayouts[(size_t) i].draw (g, row.withWidth (indent));
-
-                rowLayouts[(size_t) i].draw (g, row.withTrimmedLeft (indent));
-            }
-
-            y += h + rowGap;
-        }
-    }
-};
-
-// ---------------------------------------------------------------------------------- reading
-
-/** Reads the text line by line into blocks; the inline styles of a block start plain. */
-class MarkdownRenderer::Reader
+MarkdownRenderer::Listener::~Listener()
 {
-public:
-    Reader (const MarkdownLayout::StyleData& s, MarkdownDatabaseHolder* h, juce::Array<MarkdownLink>& l)
-        : style (s), holder (h), links (l)
-    {
-    }
+    masterReference.clear();
+}
 
-    std::vector<std::unique_ptr<Block>> read (const juce::String& text)
-    {
-        juce::StringArray lines;
-        lines.addLines (text);
+// ------------------------------------------------------------------------------------ history
 
-        for (const auto& rawLine : lines)
-        {
-            const auto line = rawLine.trimStart();
+MarkdownRenderer::NavigationAction::NavigationAction (MarkdownRenderer& r, const MarkdownLink& link)
+    : lastY (r.currentY), lastLink (r.getCurrentLink()), newLink (link), renderer (&r)
+{
+}
 
-            if (line.isEmpty())
-            {
-                finishParagraph();
-                currentList = nullptr;
-                continue;
-            }
+bool MarkdownRenderer::NavigationAction::perform()
+{
+    auto* r = renderer.get();
 
-            if (line.startsWithChar ('#'))
-            {
-                finishParagraph();
-                currentList = nullptr;
-                addHeadline (line);
-                continue;
-            }
+    if (r == nullptr)
+        return false;
 
-            if (isBulletLine (line))
-            {
-                addListRow (BlockType::bulletList, juce::String::fromUTF8 ("\xe2\x80\xa2"), line.substring (2));
-                continue;
-            }
+    r->MarkdownParser::openLink (newLink);
+    return true;
+}
 
-            if (const int n = numberMarkerLength (line); n > 0)
-            {
-                addListRow (BlockType::numberedList, line.substring (0, n - 1), line.substring (n));
-                continue;
-            }
+bool MarkdownRenderer::NavigationAction::undo()
+{
+    auto* r = renderer.get();
 
-            if (currentList != nullptr && rawLine.startsWithChar (' ') && ! currentList->rows.isEmpty())
-            {
-                // An indented line goes on with the list row above it.
-                auto& row = currentList->rows.getReference (currentList->rows.size() - 1);
-                row.append (" ", bodyFont(), style.textColour);
-                currentList->plainRows.set (currentList->plainRows.size() - 1,
-                                            currentList->plainRows[currentList->plainRows.size() - 1] + " " + readInline (line, row, bodyFont(), style.textColour));
-                continue;
-            }
+    if (r == nullptr)
+        return false;
 
-            currentList = nullptr;
-            paragraphLines.add (rawLine);
-        }
+    r->MarkdownParser::openLink (lastLink);
 
-        finishParagraph();
-        return std::move (blocks);
-    }
+    // Posted, so it lands after the scroll the page change itself requested.
+    r->requestScroll (lastY);
+    return true;
+}
 
-private:
-    juce::Font bodyFont() const { return style.font.withHeight (style.fontSize); }
+// ------------------------------------------------------------------------------------ renderer
 
-    juce::Font styled (const juce::Font& base, bool bold, bool italic, bool code, bool underline) const
-    {
-        auto f = code ? EmbeddedFonts::getFont (EmbeddedFonts::Face::SourceCodeProRegular, base.getHeight()) : base;
-
-        if (bold)
-            f = getBoldVariantOfFont (f);
-
-        if (italic)
-            f = getItalicVariantOfFont (f);
-
-        f.setUnderline (underline);
-        return f;
-    }
-
-    /** Appends the line's text with its inline styles; returns the plain text it appended. */
-    juce::String readInline (const juce::String& line, juce::AttributedString& target, const juce::Font& base, juce::Colour colour)
-    {
-        // Texts are cut from the code points as whole ranges: JUCE strings grow by exactly what is
-        // appended, so building them a character at a time would be quadratic in a long line.
-        const auto chars = toCodePoints (line);
-        const int length = (int) chars.size();
-        auto at = [&] (int i) { return i >= 0 && i < length ? chars[(size_t) i] : (juce::juce_wchar) 0; };
-        auto text = [&] (int from, int to)
-        {
-            return to > from ? juce::String (juce::CharPointer_UTF32 (chars.data() + from), juce::CharPointer_UTF32 (chars.data() + to))
-                             : juce::String();
-        };
-        NextChar closeBracket { chars, ']' }, closeParen { chars, ')' };
-
-        juce::StringArray plain, run;
-        int pendingFrom = -1;
-        bool bold = false, italic = false, code = false;
-
-        auto keep = [&] (int i)
-        {
-            if (pendingFrom < 0)
-                pendingFrom = i;
-        };
-        auto commit = [&] (int upTo)
-        {
-            if (pendingFrom >= 0 && upTo > pendingFrom)
-                run.add (text (pendingFrom, upTo));
-
-            pendingFrom = -1;
-        };
-        auto flush = [&] (int upTo)
-        {
-            commit (upTo);
-
-            if (run.isEmpty())
-                return;
-
-            const auto runText = run.joinIntoString ({});
-            target.append (runText, styled (base, bold, italic, code, false), colour);
-            plain.add (runText);
-            run.clearQuick();
-        };
-
-        for (int i = 0; i < length; ++i)
-        {
-            const auto c = chars[(size_t) i];
-
-            if (c == '`')
-            {
-                flush (i);
-                code = ! code;
-            }
-            else if (c == '*' && ! code)
-            {
-                flush (i);
-
-                if (at (i + 1) == '*')
-                {
-                    ++i;
-                    bold = ! bold;
-                }
-                else
-                {
-                    italic = ! italic;
-                }
-            }
-            else if (c == ' ' && at (i + 1) == ' ' && i + 2 >= length)
-            {
-                // Two blanks at the end of a line break it there.
-                commit (i);
-                run.add ("\n");
-                ++i;
-            }
-            else if (c == '[' && ! code)
-            {
-                const int close = closeBracket.from (i + 1);
-                const int targetEnd = close > 0 && at (close + 1) == '(' ? closeParen.from (close + 2) : -1;
-
-                if (targetEnd < 0)
-                {
-                    keep (i);
-                    continue;
-                }
-
-                flush (i);
-                const auto linkText = text (i + 1, close);
-                const auto linkTarget = text (close + 2, targetEnd);
-                target.append (linkText, styled (base, bold, italic, false, true), style.linkColour);
-                plain.add (linkText);
-
-                links.add (holder != nullptr ? MarkdownLink (holder->getDatabaseRootDirectory(), linkTarget)
-                                             : MarkdownLink::createWithoutRoot (linkTarget));
-                i = targetEnd;
-            }
-            else
-            {
-                keep (i);
-            }
-        }
-
-        flush (length);
-        return plain.joinIntoString ({});
-    }
-
-    void finishParagraph()
-    {
-        if (paragraphLines.isEmpty())
-            return;
-
-        auto b = std::make_unique<Block>();
-        b->type = BlockType::paragraph;
-        juce::AttributedString text;
-        juce::StringArray plain;
-
-        for (int i = 0; i < paragraphLines.size(); ++i)
-        {
-            auto line = paragraphLines[i];
-            const bool breaks = line.endsWith ("  ");
-            line = line.trimEnd();
-
-            if (breaks && i + 1 < paragraphLines.size())
-                line << "  ";
-            else if (i + 1 < paragraphLines.size())
-                line << " ";
-
-            plain.add (readInline (line, text, bodyFont(), style.textColour));
-        }
-
-        b->rows.add (text);
-        b->plainRows.add (plain.joinIntoString ({}).trimEnd());
-        blocks.push_back (std::move (b));
-        paragraphLines.clear();
-    }
-
-    void addHeadline (const juce::String& line)
-    {
-        const int level = headlineLevel (line);
-        auto b = std::make_unique<Block>();
-        b->type = BlockType::headline;
-        b->topMargin = paragraphMargin * 2.0f;
-        const auto font = getBoldVariantOfFont (style.font).withHeight (headlineHeight (style.fontSize, juce::jlimit (1, maxHeadlineLevel, level)));
-        juce::AttributedString text;
-        b->plainRows.add (readInline (line.substring (level).trim(), text, font, style.headlineColour));
-        b->rows.add (text);
-        blocks.push_back (std::move (b));
-    }
-
-    void addListRow (BlockType type, const juce::String& marker, const juce::String& text)
-    {
-        finishParagraph();
-
-        if (currentList == nullptr || currentList->type != type)
-        {
-            auto b = std::make_unique<Block>();
-            b->type = type;
-            b->indent = listIndent;
-            currentList = b.get();
-            blocks.push_back (std::move (b));
-        }
-
-        juce::AttributedString m;
-        m.append (marker, bodyFont(), style.textColour);
-        currentList->markers.add (m);
-
-        juce::AttributedString row;
-        currentList->plainRows.add (readInline (text.trim(), row, bodyFont(), style.textColour));
-        currentList->rows.add (row);
-    }
-
-    const MarkdownLayout::StyleData& style;
-    MarkdownDatabaseHolder* holder;
-    juce::Array<MarkdownLink>& links;
-    std::vector<std::unique_ptr<Block>> blocks;
-    juce::StringArray paragraphLines;
-    Block* currentList = nullptr;
-};
-
-// ---------------------------------------------------------------------------------- renderer
-
-MarkdownRenderer::MarkdownRenderer (const juce::String& markdownText)
-    : markdownCode (markdownText.replace ("\r\n", "\n"))
+MarkdownRenderer::MarkdownRenderer (const juce::String& markdownText, LayoutCache* cache)
+    : MarkdownParser (markdownText), layoutCache (cache), placeholderLayout (juce::AttributedString(), 0.0f)
 {
 }
 
 MarkdownRenderer::~MarkdownRenderer()
 {
+    setTargetComponent (nullptr);
+    listeners.clear();
     masterReference.clear();
+    undoManager.clearUndoHistory();
 }
 
-void MarkdownRenderer::setBaseFontSize (float newSize) noexcept
+void MarkdownRenderer::tellListenersParsed()
 {
-    if (std::isfinite (newSize) && newSize >= 1.0f && newSize <= 200.0f)
-        styleData.fontSize = newSize;
+    // A copy: a listener may add listeners while it is told.
+    const auto current = listeners;
+
+    for (const auto& ref : current)
+        if (auto* l = ref.get())
+            l->markdownWasParsed (parseResult);
 }
 
 void MarkdownRenderer::parse()
 {
-    links.clearQuick();
-    blocks = Reader (styleData, holder, links).read (markdownCode);
-    parseResult = juce::Result::ok();
     lastWidth = -1.0f;
-    lastHeight = 0.0f;
-    ++numParses;
-}
-
-void MarkdownRenderer::setNewText (const juce::String& newText)
-{
-    markdownCode = newText;
-    parse();
-}
-
-void MarkdownRenderer::layOut (float width)
-{
-    float y = 0.0f;
-
-    for (auto& b : blocks)
-    {
-        b->layOut (width);
-        y += b->topMargin + b->height;
-    }
-
-    lastWidth = width;
-    lastHeight = y;
-    ++numLayouts;
+    drawAllPending = true;
+    MarkdownParser::parse();
+    tellListenersParsed();
 }
 
 float MarkdownRenderer::getHeightForWidth (float width, bool force)
 {
-    if (! std::isfinite (width) || width <= 0.0f)
-        return 0.0f;
+    width = layoutWidth (width);
 
-    width = juce::jmin (width, maxWidth);
+    if (width == lastWidth && ! force)
+        return totalHeight;
 
-    if (force || width != lastWidth)
-        layOut (width);
+    float y = 0.0f;
 
-    return lastHeight;
+    for (auto* e : elements)
+    {
+        if (auto* h = dynamic_cast<Headline*> (e))
+            h->anchorY = y;
+
+        measure (*e, width, force);
+        y += (float) e->getTopMargin() + e->cachedHeight;
+    }
+
+    lastWidth = width;
+    totalHeight = y;
+    drawAllPending = true;
+    return y;
 }
 
-void MarkdownRenderer::draw (juce::Graphics& g, juce::Rectangle<float> area)
+void MarkdownRenderer::refreshLayout()
 {
-    const auto width = juce::jmin (area.getWidth(), maxWidth);
+    // Before the first layout there is no width to lay out at again.
+    if (lastWidth >= 0.0f)
+        getHeightForWidth (lastWidth, true);
 
-    if (! std::isfinite (width) || width <= 0.0f || ! area.isFinite())
+    tellListenersParsed();
+    requestScroll (currentY);
+}
+
+void MarkdownRenderer::draw (juce::Graphics& g, juce::Rectangle<float> totalArea, juce::Rectangle<int> visibleArea)
+{
+    if (! totalArea.isFinite())
         return;
 
-    if (width != lastWidth)
-        layOut (width);
+    const auto width = layoutWidth (totalArea.getWidth());
+    const bool drawEverything = drawAllPending || visibleArea.isEmpty();
+    auto remaining = totalArea.withWidth (width);
 
-    const auto clip = g.getClipBounds().toFloat();
-    float y = area.getY();
-
-    for (auto& b : blocks)
+    for (auto* e : elements)
     {
-        y += b->topMargin;
-        const juce::Rectangle<float> r (area.getX(), y, width, b->height);
+        measure (*e, width, false);
+        remaining.removeFromTop ((float) e->getTopMargin());
+        const auto area = remaining.removeFromTop (e->cachedHeight);
 
-        if (r.intersects (clip))
-            b->draw (g, r, clip);
+        if (! drawEverything && ! area.toNearestInt().intersects (visibleArea))
+            continue;
 
-        y += b->height;
+        e->draw (g, area);
+    }
+
+    drawAllPending = false;
+}
+
+void MarkdownRenderer::navigateToAnchor()
+{
+    if (lastWidth == -1.0f)
+        return;
+
+    const auto anchor = currentLink.toString (MarkdownLink::AnchorWithHash);
+
+    if (anchor.isEmpty())
+    {
+        requestScroll (0.0f);
+        return;
+    }
+
+    getHeightForWidth (lastWidth, true);
+
+    for (auto* e : elements)
+        if (auto* h = dynamic_cast<Headline*> (e); h != nullptr && h->anchorText == anchor)
+            requestScroll (h->anchorY);
+}
+
+juce::String MarkdownRenderer::getAnchorForY (int y) const
+{
+    if (elements.isEmpty())
+        return {};
+
+    Headline* remembered = nullptr;
+    int sum = 0;
+
+    for (auto* e : elements)
+    {
+        if (auto* h = dynamic_cast<Headline*> (e))
+            remembered = h;
+
+        sum += e->getTopMargin() + (int) e->cachedHeight;
+
+        if (y <= sum)
+            break;
+    }
+
+    if (remembered == nullptr || remembered == elements.getFirst())
+        return {};
+
+    return remembered->anchorText;
+}
+
+MarkdownParser::LinkSpan MarkdownRenderer::getLinkAt (juce::Point<int> position, juce::Rectangle<float> area)
+{
+    const auto width = layoutWidth (area.getWidth());
+    const auto px = (float) position.x;
+    const auto py = (float) position.y;
+    float y = 0.0f;
+
+    for (auto* e : elements)
+    {
+        measure (*e, width, false);
+        const auto bottom = y + (float) e->getTopMargin() + e->cachedHeight;
+
+        if (area.getX() <= px && px < area.getX() + area.getWidth() && y <= py && py < bottom)
+        {
+            const juce::Point<float> local (px - area.getX(), py - y);
+            const LinkSpan* best = nullptr;
+
+            for (const auto& span : e->linkSpans)
+            {
+                const auto& r = span.area;
+
+                // Left and top edges count as inside.
+                if (! (local.x >= r.getX() && local.x < r.getRight() && local.y >= r.getY() && local.y < r.getBottom()))
+                    continue;
+
+                if (best == nullptr || r.getWidth() * r.getHeight() < best->area.getWidth() * best->area.getHeight())
+                    best = &span;
+            }
+
+            if (best != nullptr)
+                return *best;
+        }
+
+        y = bottom;
+    }
+
+    return {};
+}
+
+juce::String MarkdownRenderer::getLinkUrlAt (juce::Point<int> position, juce::Rectangle<float> area)
+{
+    return getLinkAt (position, area).url.toString (MarkdownLink::UrlAndAnchor);
+}
+
+bool MarkdownRenderer::openLink (const MarkdownLink& link)
+{
+    undoManager.beginNewTransaction ("New Link");
+    return undoManager.perform (new NavigationAction (*this, link));
+}
+
+void MarkdownRenderer::requestScroll (float y)
+{
+    currentY = y;
+    juce::WeakReference<MarkdownRenderer> self (this);
+
+    juce::MessageManager::callAsync (
+        [self, y]
+        {
+            auto* r = self.get();
+
+            if (r == nullptr)
+                return;
+
+            const auto current = r->listeners;
+
+            for (const auto& ref : current)
+            {
+                if (self.get() == nullptr)
+                    return;
+
+                if (auto* l = ref.get())
+                    l->scrollToY (y);
+            }
+        });
+}
+
+void MarkdownRenderer::scrolled (juce::Rectangle<int> visibleArea) { currentY = (float) visibleArea.getY(); }
+
+void MarkdownRenderer::addListener (Listener* l)
+{
+    if (l == nullptr)
+        return;
+
+    for (const auto& existing : listeners)
+        if (existing.get() == l)
+            return;
+
+    listeners.add (l);
+}
+
+juce::RectangleList<float> MarkdownRenderer::searchInContent (const juce::String& searchText)
+{
+    juce::RectangleList<float> result;
+    float y = 0.0f;
+
+    for (auto* e : elements)
+    {
+        e->searchInContent (searchText);
+        const auto margin = (float) e->getTopMargin();
+
+        for (const auto& r : e->searchResults)
+            if (r.getWidth() > 0.0f && r.getHeight() > 0.0f)
+                result.add (r.translated (0.0f, y + margin));
+
+        y += margin + e->cachedHeight;
+    }
+
+    return result;
+}
+
+void MarkdownRenderer::updateSelection (juce::Rectangle<float> area)
+{
+    float y = 0.0f;
+
+    for (auto* e : elements)
+    {
+        const auto top = y;
+        const auto bottom = top + (float) e->getTopMargin() + e->cachedHeight;
+        e->selected = area.getY() < juce::jmax (bottom, top) && juce::jmax (area.getBottom(), area.getY()) > top;
+        y = bottom;
     }
 }
 
-MarkdownRenderer::BlockType MarkdownRenderer::getBlockType (int index) const
+juce::String MarkdownRenderer::getSelectedText() const
 {
-    return juce::isPositiveAndBelow (index, getNumBlocks()) ? blocks[(size_t) index]->type : BlockType::paragraph;
+    juce::String text;
+
+    for (auto* e : elements)
+        if (e->selected)
+            text << e->getPlainText() << "\n";
+
+    return text;
 }
 
-juce::String MarkdownRenderer::getBlockText (int index) const
+void MarkdownRenderer::setTargetComponent (juce::Component* newTarget)
 {
-    return juce::isPositiveAndBelow (index, getNumBlocks()) ? blocks[(size_t) index]->plainRows.joinIntoString ("\n") : juce::String();
+    auto* old = targetComponent.getComponent();
+
+    if (old == newTarget)
+        return;
+
+    if (old != nullptr)
+        for (auto* e : elements)
+            if (auto* c = e->createComponent (old->getWidth()))
+                old->removeChildComponent (c);
+
+    targetComponent = newTarget;
 }
 
-const juce::AttributedString* MarkdownRenderer::getStyledText (int blockIndex, int row) const
+void MarkdownRenderer::updateCreatedComponents()
 {
-    if (! juce::isPositiveAndBelow (blockIndex, getNumBlocks()))
-        return nullptr;
+    auto* target = targetComponent.getComponent();
 
-    const auto& rows = blocks[(size_t) blockIndex]->rows;
-    return juce::isPositiveAndBelow (row, rows.size()) ? &rows.getReference (row) : nullptr;
+    if (target == nullptr || target->getWidth() == 0)
+        return;
+
+    auto y = (float) createdComponentArea.getY();
+    const auto w = createdComponentArea.getWidth() != 0 ? createdComponentArea.getWidth() : target->getWidth();
+
+    for (auto* e : elements)
+    {
+        y += (float) e->getTopMargin();
+
+        if (auto* c = e->createComponent (w))
+        {
+            if (c->getParentComponent() == nullptr)
+            {
+                c->setVisible (true);
+                target->addChildComponent (c);
+            }
+
+            c->setBounds (createdComponentArea.getX(), (int) y, c->getWidth(), c->getHeight());
+        }
+
+        y += e->cachedHeight;
+    }
 }
 } // namespace ovra

@@ -128,8 +128,12 @@ void NodeBase::HelpManager::propertyChanged (const juce::Identifier& id, const j
 
         if (renderer != nullptr)
         {
-            renderer->setTextColour (juce::Colour (commentColour));
-            renderer->setNewText (helpText);
+            // The style is read while parsing: a new colour parses again, and the page is measured
+            // again at once so that drawing it lays nothing out.
+            auto style = renderer->getStyleData();
+            style.textColour = juce::Colour (commentColour);
+            renderer->setStyleData (style);
+            renderer->getHeightForWidth (commentWidth);
             callListeners ([] (Listener& l) { l.onHelpRepaint(); });
         }
     }
@@ -160,9 +164,10 @@ void NodeBase::HelpManager::rebuild()
     {
         renderer = std::make_unique<ovra::MarkdownRenderer> (helpText);
         renderer->setDatabaseHolder (dynamic_cast<ovra::MarkdownDatabaseHolder*> (getMainController()));
-        renderer->setTextColour (juce::Colour (commentColour));
-        renderer->setBaseFontSize (commentFontSize);
-        renderer->parse();
+        auto style = renderer->getStyleData();
+        style.textColour = juce::Colour (commentColour);
+        style.fontSize = commentFontSize;
+        renderer->setStyleData (style); // parses: the text is not empty
         commentHeight = renderer->getHeightForWidth (commentWidth);
     }
     else

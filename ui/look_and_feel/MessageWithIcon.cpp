@@ -3,6 +3,8 @@
 #include "ui/look_and_feel/BuiltInImageData.h"
 #include "ui/look_and_feel/BuiltInImages.h"
 
+#include <atomic>
+
 namespace ovra
 {
 void MessageWithIcon::LookAndFeelMethods::paintMessage (MessageWithIcon& message, juce::Graphics& g)
@@ -44,8 +46,62 @@ juce::String MessageWithIcon::getTypeName (int t)
     return juce::isPositiveAndBelow (t, 4) ? juce::String (names[t]) : juce::String();
 }
 
-MessageWithIcon::MessageWithIcon (int messageType, juce::LookAndFeel* lookAndFeel, const juce::String& text)
-    : renderer (std::make_unique<TextRenderer>()), type (messageType)
+namespace
+{
+/** The text as wrapped plain text in the style's font, size and colour. */
+struct PlainTextRenderer : MessageWithIcon::TextRenderer
+{
+    PlainTextRenderer (const juce::String& t, const MarkdownLayout::StyleData& s) : text (t), style (s) {}
+
+    juce::AttributedString layoutFor() const
+    {
+        juce::AttributedString s;
+        s.setWordWrap (juce::AttributedString::byWord);
+        s.append (text, style.font.withHeight (MarkdownLayout::StyleData::clampFontSize (style.fontSize)), style.textColour);
+        return s;
+    }
+
+    void draw (juce::Graphics& g, juce::Rectangle<float> area) override
+    {
+        if (area.getWidth() <= 0.0f || area.getHeight() <= 0.0f || text.isEmpty())
+            return;
+
+        juce::TextLayout layout;
+        layout.createLayout (layoutFor(), area.getWidth());
+        layout.draw (g, area);
+    }
+
+    float getHeightFor (float width) override
+    {
+        if (! (width > 0.0f) || text.isEmpty())
+            return 0.0f;
+
+        juce::TextLayout layout;
+        layout.createLayout (layoutFor(), width);
+        return layout.getHeight();
+    }
+
+    juce::String text;
+    MarkdownLayout::StyleData style;
+};
+
+std::atomic<MessageWithIcon::TextRendererCreator>& textRendererCreator()
+{
+    static std::atomic<MessageWithIcon::TextRendererCreator> creator { nullptr };
+    return creator;
+}
+} // namespace
+
+void MessageWithIcon::setTextRendererCreator (TextRendererCreator creator) noexcept { textRendererCreator() = creator; }
+
+std::unique_ptr<MessageWithIcon::TextRenderer> MessageWithIcon::createPlainTextRenderer (const juce::String& t,
+                                                                                        const MarkdownLayout::StyleData& style)
+{
+    return std::make_unique<PlainTextRenderer> (t, style);
+}
+
+MessageWithIcon::MessageWithIcon (int messageType, juce::LookAndFeel* lookAndFeel, const juce::String& messageText)
+    : text (messageText), type (messageType)
 {
     lookAndFeelMethods = dynamic_cast<LookAndFeelMethods*> (lookAndFeel);
     if (lookAndFeelMethods == nullptr)
@@ -54,8 +110,14 @@ MessageWithIcon::MessageWithIcon (int messageType, juce::LookAndFeel* lookAndFee
         lookAndFeelMethods = defaultMethods.get();
     }
 
-    renderer->text = text;
-    renderer->style = lookAndFeelMethods->getAlertWindowMarkdownStyleData();
+    const auto style = lookAndFeelMethods->getAlertWindowMarkdownStyleData();
+
+    if (auto creator = textRendererCreator().load())
+        renderer = creator (text, style);
+
+    if (renderer == nullptr)
+        renderer = createPlainTextRenderer (text, style);
+
     icon = lookAndFeelMethods->createIcon (type);
     setOpaque (false);
 }
@@ -68,7 +130,7 @@ MessageWithIcon::~MessageWithIcon()
     renderer.reset();
 }
 
-const juce::String& MessageWithIcon::getText() const noexcept { return renderer->text; }
+const juce::String& MessageWithIcon::getText() const noexcept { return text; }
 
 MessageWithIcon::LookAndFeelMethods& MessageWithIcon::getMethods() noexcept { return *lookAndFeelMethods; }
 
@@ -77,30 +139,4 @@ void MessageWithIcon::paint (juce::Graphics& g) { lookAndFeelMethods->paintMessa
 void MessageWithIcon::drawText (juce::Graphics& g, juce::Rectangle<float> area) { renderer->draw (g, area); }
 
 float MessageWithIcon::getTextHeight (float width) { return renderer->getHeightFor (width); }
-
-juce::AttributedString MessageWithIcon::TextRenderer::layoutFor() const
-{
-    juce::AttributedString s;
-    s.setWordWrap (juce::AttributedString::byWord);
-    s.append (text, style.font.withHeight (style.fontSize), style.textColour);
-    return s;
-}
-
-void MessageWithIcon::TextRenderer::draw (juce::Graphics& g, juce::Rectangle<float> area) const
-{
-    if (area.getWidth() <= 0.0f || area.getHeight() <= 0.0f || text.isEmpty())
-        return;
-    juce::TextLayout layout;
-    layout.createLayout (layoutFor(), area.getWidth());
-    layout.draw (g, area);
-}
-
-float MessageWithIcon::TextRenderer::getHeightFor (float width) const
-{
-    if (width <= 0.0f || text.isEmpty())
-        return 0.0f;
-    juce::TextLayout layout;
-    layout.createLayout (layoutFor(), width);
-    return layout.getHeight();
-}
 } // namespace ovra

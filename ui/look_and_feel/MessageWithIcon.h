@@ -4,6 +4,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <memory>
+
 namespace ovra
 {
 /** The content of the framework's message and yes/no windows: the icon of the message type at the
@@ -59,22 +61,31 @@ public:
     /** The look-and-feel methods the message draws with. */
     LookAndFeelMethods& getMethods() noexcept;
 
-private:
-    /** The message text drawn as wrapped plain text in the style's font, size and colour; the
-        markdown renderer takes its place when the documentation subsystem comes. */
+    /** What draws and measures the text of a message. The default draws it as wrapped plain text
+        in the style's font, size and colour; the documentation (docs/, which lies above ui/)
+        installs one that renders it as markdown. */
     struct TextRenderer
     {
-        juce::String text;
-        MarkdownLayout::StyleData style;
-
-        juce::AttributedString layoutFor() const;
-        void draw (juce::Graphics& g, juce::Rectangle<float> area) const;
-        float getHeightFor (float width) const;
+        virtual ~TextRenderer() = default;
+        virtual void draw (juce::Graphics& g, juce::Rectangle<float> area) = 0;
+        virtual float getHeightFor (float width) = 0;
     };
 
+    /** Makes the renderer of a message's text in a style. */
+    using TextRendererCreator = std::unique_ptr<TextRenderer> (*) (const juce::String& text, const MarkdownLayout::StyleData& style);
+
+    /** Installs the creator messages made from now on use; null restores the plain text. Called at
+        start-up (registerAllModules); any thread. */
+    static void setTextRendererCreator (TextRendererCreator creator) noexcept;
+
+    /** The plain renderer, for creators that fall back to it. */
+    static std::unique_ptr<TextRenderer> createPlainTextRenderer (const juce::String& text, const MarkdownLayout::StyleData& style);
+
+private:
     // Declared in the reverse of the order the destructor releases them: the icon first, then the
     // look-and-feel interface, then the renderer (the icon may come from the interface).
     std::unique_ptr<TextRenderer> renderer;
+    juce::String text;
     int type;
     LookAndFeelMethods* lookAndFeelMethods = nullptr;
     std::unique_ptr<LookAndFeelMethods> defaultMethods;

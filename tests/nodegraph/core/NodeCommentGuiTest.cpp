@@ -41,8 +41,14 @@ TEST (NodeCommentGui, TheCommentIsDrawnInItsColourWithinItsHeightAndNothingBelow
 
     const int imageHeight = (int) std::ceil (height) + 60;
     juce::Image image (juce::Image::ARGB, (int) width, imageHeight, true);
-    const int parses = help.getRenderer()->getNumParses();
-    const int layouts = help.getRenderer()->getNumLayouts();
+    struct ParseCounter : ovra::MarkdownRenderer::Listener
+    {
+        void markdownWasParsed (const juce::Result&) override { ++parses; }
+        int parses = 0;
+    } counter;
+
+    help.getRenderer()->addListener (&counter);
+    const auto layouts = ovra::MarkdownLayout::getNumLayoutsMade();
 
     {
         juce::Graphics gr (image);
@@ -51,8 +57,8 @@ TEST (NodeCommentGui, TheCommentIsDrawnInItsColourWithinItsHeightAndNothingBelow
     }
 
     // Drawing at the measured width neither parses nor lays out again.
-    EXPECT_EQ (help.getRenderer()->getNumParses(), parses);
-    EXPECT_EQ (help.getRenderer()->getNumLayouts(), layouts);
+    EXPECT_EQ (counter.parses, 0);
+    EXPECT_EQ (ovra::MarkdownLayout::getNumLayoutsMade(), layouts);
 
     int inColour = 0, below = 0;
     const int textBottom = (int) std::ceil (height);

@@ -5,6 +5,7 @@
 
 #include "tests/nodegraph/NodeGraphTestHelpers.h"
 
+#include "docs/markdown/MarkdownElements.h"
 #include "docs/renderer/MarkdownRenderer.h"
 #include "nodegraph/core/NodeHelpManager.h"
 
@@ -16,6 +17,19 @@ namespace NodeHelpManagerTest
 using namespace vennet;
 using namespace vennet::test;
 using Help = NodeBase::HelpManager;
+
+/** The colour of the first run of the comment's first paragraph. */
+juce::Colour firstRunColour (const ovra::MarkdownRenderer& r)
+{
+    auto* text = dynamic_cast<ovra::MarkdownParser::TextBlock*> (r.getElement (0));
+    return text != nullptr && text->content.getNumAttributes() > 0 ? text->content.getAttribute (0).colour : juce::Colour();
+}
+
+struct ParseCounter : ovra::MarkdownRenderer::Listener
+{
+    void markdownWasParsed (const juce::Result&) override { ++parses; }
+    int parses = 0;
+};
 
 /** Runs the message loop until every message posted before this call has been delivered. */
 void deliverPendingMessages()
@@ -82,7 +96,7 @@ TEST (NodeHelp, ACommentMakesARendererAndResizesTheListenersAndAnEmptyOneRemoves
     EXPECT_EQ (a.width, 330.0f);
     EXPECT_EQ (a.height, help.getCommentHeight());
     EXPECT_EQ (help.getRenderer()->getStyleData().fontSize, 15.0f);
-    EXPECT_EQ (help.getRenderer()->getBlockText (0), "Halves the level. Keep it before the filter.");
+    EXPECT_EQ (help.getRenderer()->getElement (0)->getPlainText(), "Halves the level. Keep it before the filter.");
 
     // The comment widens the node by its width + 30 and makes it at least its height + 20 high.
     const auto h = help.getCommentHeight();
@@ -123,19 +137,20 @@ TEST (NodeHelp, AStoredCommentShowsWithoutAChangeAndAColourChangeRepaintsWithout
     ASSERT_NE (help.getRenderer(), nullptr);
     EXPECT_EQ (help.getCommentColour(), juce::Colour (0xff3366cc));
     EXPECT_EQ (help.getRenderer()->getStyleData().textColour, juce::Colour (0xff3366cc));
-    EXPECT_EQ (help.getRenderer()->getStyledText (0)->getAttribute (0).colour, juce::Colour (0xff3366cc));
+    EXPECT_EQ (firstRunColour (*help.getRenderer()), juce::Colour (0xcc3366cc)) << "paragraphs at alpha 0xcc";
 
     RecordingListener a;
     help.addHelpListener (&a);
     const int resized = a.resized;
-    const int parses = help.getRenderer()->getNumParses();
+    ParseCounter counter;
+    help.getRenderer()->addListener (&counter);
     tree.setProperty (PropertyIds::NodeColour, "0xffcc3366", nullptr);
     deliverPendingMessages();
 
     EXPECT_EQ (a.repaints, 1);
     EXPECT_EQ (a.resized, resized);
-    EXPECT_EQ (help.getRenderer()->getNumParses(), parses + 1);
-    EXPECT_EQ (help.getRenderer()->getStyledText (0)->getAttribute (0).colour, juce::Colour (0xffcc3366));
+    EXPECT_EQ (counter.parses, 1);
+    EXPECT_EQ (firstRunColour (*help.getRenderer()), juce::Colour (0xcccc3366));
 
     // A colour without alpha falls back to the default.
     tree.setProperty (PropertyIds::NodeColour, "1000", nullptr);
