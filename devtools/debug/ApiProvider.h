@@ -2,38 +2,47 @@
 
 #include "devtools/debug/DebugInformation.h"
 
+#include <juce_gui_extra/juce_gui_extra.h>
+
 namespace ovra
 {
 
-/** What the code editor asks of one script engine (or the JIT compiler): its debug entries, the
-    colour and letter of an entry type, hover texts and objects by name.
+class JavascriptCodeEditor;
 
-    The entries are the provider's own; an entry that is no object gives null. Used on the message
-    thread while the provider is not being torn down. */
+/** A provider of a list of debug records (a script engine, a compiled JIT object, the JIT
+    playground's breakpoint data) as the developer tools see it: the records, a badge per kind,
+    hover texts and a lookup of an object by token.
+
+    The records belong to the provider and stay valid until it next rebuilds its list (a provider
+    that rebuilds on another thread releases the old list on the message thread). Message thread. */
 struct ApiProviderBase
 {
     virtual ~ApiProviderBase() = default;
 
-    virtual int getNumDebugObjects() const { return 0; }
+    virtual int getNumDebugObjects() const = 0;
 
-    /** The object of the entry at an index; null outside the entries or for an entry that holds a
-        plain value. The provider keeps the object alive until it rebuilds its entries. */
-    virtual DebugableObjectBase* getDebugObjectAt (int /*index*/) const { return nullptr; }
+    /** The record at an index; null out of range. */
+    virtual DebugInformationBase* getDebugInformation (int index) const = 0;
 
-    /** The colour (ARGB) and letter the editor shows for an entry type: white and "U" unless a
-        provider knows the type. */
-    virtual void getColourAndLetterForType (int /*type*/, juce::uint32& colour, char& letter) const
+    /** The badge of a kind: white "U" unless the provider knows the kind. */
+    virtual void getColourAndLetterForType (int /*type*/, juce::Colour& colour, char& letter) const
     {
-        colour = 0xFFFFFFFF;
+        colour = juce::Colour (0xffffffff);
         letter = 'U';
     }
 
-    /** The text shown while the mouse rests on a token; empty when there is nothing to say. */
-    virtual juce::String getHoverString (const juce::String& /*token*/) { return {}; }
+    /** The found object's data type, " ", name, ": " and value; empty when nothing is found. */
+    virtual juce::String getHoverString (const juce::String& token)
+    {
+        if (auto* o = getDebugObject (token))
+            return o->getDebugDataType() + " " + o->getDebugName() + ": " + o->getDebugValue();
 
-    /** The first entry whose object name equals the token, or else whose instance name does,
-        skipping internal objects; null for an empty token or when nothing matches. */
-    DebugableObjectBase* getDebugObject (const juce::String& token) const
+        return {};
+    }
+
+    /** The object of the first record whose object name, or failing that instance name, equals
+        the token and that is not hidden; null for an empty token or when nothing matches. */
+    virtual DebugableObjectBase* getDebugObject (const juce::String& token)
     {
         if (token.isEmpty())
             return nullptr;
@@ -42,73 +51,155 @@ struct ApiProviderBase
 
         for (int i = 0; i < getNumDebugObjects(); ++i)
         {
-            if (auto* o = getDebugObjectAt (i))
-            {
-                if (o->getObjectName() == id || o->getInstanceName() == id)
-                {
-                    if (o->isInternalObject())
-                        continue;
+            auto* info = getDebugInformation (i);
+            auto* o = info != nullptr ? info->getObject() : nullptr;
 
-                    return o;
-                }
-            }
+            if (o == nullptr)
+                continue;
+
+            if ((o->getObjectName() == id || o->getInstanceName() == id) && ! o->isHiddenFromAutocomplete())
+                return o;
         }
 
         return nullptr;
     }
 
-    struct Holder;
+    class ApiComponentBase;
 
-    /** An editor view (autocomplete, watch table) that shows what a holder's provider offers. */
-    struct ApiComponentBase
+    /** The owner of a provider (a script processor, the JIT playground) as the editors see it. It
+        and its components hold each other only weakly: each side checks that the other still
+        exists before it uses it. Message thread. */
+    class Holder
     {
-        virtual ~ApiComponentBase() = default;
+    public:
+        /** Repaints, on the message thread, every listed component that still exists. What
+            triggers it and which components it lists is the owner's choice. */
+        class RepaintUpdater : public juce::AsyncUpdater
+        {
+        public:
+            void addComponent (juce::Component* c) { components.add (c); }
 
-        /** The holder's provider has new entries. */
-        virtual void providerWasRebuilt() {}
+            /** Asks for a repaint of the listed components; index is the owner's current item. */
+            void update (int index)
+            {
+                currentIndex = index;
+                triggerAsyncUpdate();
+            }
 
-        JUCE_DECLARE_WEAK_REFERENCEABLE (ApiComponentBase)
-    };
+            int getCurrentIndex() const noexcept { return currentIndex; }
 
-    /** The owner of a provider (a script processor). It holds its editor views weakly: a view that
-        goes simply drops out of the list. Message thread. */
-    struct Holder
-    {
-        virtual ~Holder() = default;
+            void handleAsyncUpdate() override
+            {
+                for (auto& c : components)
+                    if (auto* live = c.getComponent())
+                        live->repaint();
+            }
 
-        /** The provider this holder owns, or null while it has none. */
+        private:
+            int currentIndex = -1;
+            juce::Array<juce::Component::SafePointer<juce::Component>> components;
+        };
+
+        virtual ~Holder() { masterReference.clear(); }
+
+        /** The provider, or null while there is none; asked for every lookup, so a holder may
+            switch providers at any time. */
         virtual ApiProviderBase* getProviderBase() = 0;
 
-        void addEditor (ApiComponentBase* c)
-        {
-            for (auto& r : registeredComponents)
-                if (r.get() == c)
-                    return;
+        /** The font height of the attached code editors. */
+        virtual int getCodeFontSize() const { return 15; }
 
-            registeredComponents.add (c);
+        virtual void setActiveEditor (JavascriptCodeEditor* /*editor*/, juce::CodeDocument::Position /*position*/) {}
+        virtual JavascriptCodeEditor* getActiveEditor() { return nullptr; }
+
+        /** One child per class (named by its object name), one grandchild per method with "name"
+            and optionally "typenumber"; invalid unless the owner documents its API. */
+        virtual juce::ValueTree createApiTree() { return {}; }
+
+        virtual void jumpToDefinition (const juce::String& /*token*/, const juce::String& /*namespaceId*/) {}
+
+        /** Tells every registered component that still exists, in registration order, that the
+            provider's list changed. */
+        virtual void rebuild()
+        {
+            // A component may register or leave while it is told.
+            const auto current = registeredComponents;
+
+            for (const auto& c : current)
+                if (auto* live = c.get())
+                    live->providerWasRebuilt();
         }
 
-        void removeEditor (ApiComponentBase* c)
+        /** True when the key press was consumed. */
+        virtual bool handleKeyPress (const juce::KeyPress& /*key*/, JavascriptCodeEditor* /*editor*/) { return false; }
+        virtual void addPopupMenuItems (juce::PopupMenu& /*menu*/, JavascriptCodeEditor* /*editor*/, const juce::MouseEvent& /*e*/) {}
+        virtual void performPopupMenuAction (int /*resultId*/, JavascriptCodeEditor* /*editor*/, const juce::MouseEvent& /*e*/) {}
+        virtual void paintEditorOverlay (const juce::Identifier& /*snippetId*/, juce::Graphics& /*g*/, JavascriptCodeEditor* /*editor*/) {}
+        virtual void gutterClicked (const juce::Identifier& /*snippetId*/, JavascriptCodeEditor* /*editor*/, const juce::MouseEvent& /*e*/) {}
+
+        /** The registered components in registration order (entries of deleted ones included). */
+        const juce::Array<juce::WeakReference<ApiComponentBase>>& getRegisteredComponents() const noexcept
         {
-            for (int i = registeredComponents.size(); --i >= 0;)
-                if (registeredComponents.getReference (i).get() == c)
-                    registeredComponents.remove (i);
+            return registeredComponents;
         }
 
-        /** Tells every registered view that is still alive that the provider was rebuilt. */
-        void rebuild()
-        {
-            removeEditor (nullptr);
-
-            for (int i = 0; i < registeredComponents.size(); ++i)
-                if (auto* c = registeredComponents.getReference (i).get())
-                    c->providerWasRebuilt();
-        }
-
-        int getNumRegisteredEditors() const { return registeredComponents.size(); }
+        RepaintUpdater& getRepaintUpdater() noexcept { return repaintUpdater; }
 
     private:
+        friend class ApiComponentBase;
+
         juce::Array<juce::WeakReference<ApiComponentBase>> registeredComponents;
+        RepaintUpdater repaintUpdater;
+
+        JUCE_DECLARE_WEAK_REFERENCEABLE (Holder)
+    };
+
+    /** The mix-in of every component that shows a holder's provider (code editor, watch table,
+        autocomplete). It registers at its holder when made and leaves when destroyed. */
+    class ApiComponentBase
+    {
+    public:
+        /** A null holder: the component never registers. */
+        explicit ApiComponentBase (Holder* h) : holder (h) { registerAtHolder(); }
+
+        virtual ~ApiComponentBase()
+        {
+            deregisterAtHolder();
+            masterReference.clear();
+        }
+
+        /** The holder's provider has a new list. */
+        virtual void providerWasRebuilt() {}
+
+        /** Appends this component to the holder's list unless it is there already. */
+        void registerAtHolder()
+        {
+            if (auto* h = holder.get())
+            {
+                for (const auto& r : h->registeredComponents)
+                    if (r.get() == this)
+                        return;
+
+                h->registeredComponents.add (this);
+            }
+        }
+
+        /** Removes every entry of the holder's list that refers to this component. */
+        void deregisterAtHolder()
+        {
+            if (auto* h = holder.get())
+                for (int i = h->registeredComponents.size(); --i >= 0;)
+                    if (h->registeredComponents.getReference (i).get() == this)
+                        h->registeredComponents.remove (i);
+        }
+
+        Holder* getHolder() const { return holder.get(); }
+
+    protected:
+        juce::WeakReference<Holder> holder;
+
+    private:
+        JUCE_DECLARE_WEAK_REFERENCEABLE (ApiComponentBase)
     };
 };
 

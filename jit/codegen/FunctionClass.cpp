@@ -278,7 +278,7 @@ juce::Identifier FunctionClass::getObjectName() const
     return juce::Identifier (classSymbol.toString());
 }
 
-ovra::DebugInformationBase* FunctionClass::createChildElement (const juce::Identifier& childName) const
+ovra::DebugInformationBase* FunctionClass::createChildInformation (const juce::Identifier& childName) const
 {
     for (const auto& c : constants)
     {
@@ -286,13 +286,13 @@ ovra::DebugInformationBase* FunctionClass::createChildElement (const juce::Ident
             continue;
 
         auto* info = new ovra::SettableDebugInfo();
-        info->typeValue = 9003;
+        info->type = 9003;
         info->name = getInstanceName().toString() + "." + c.id.toString();
         info->codeToInsert = info->name;
         info->value = Types::isFloatingPoint (c.value.getType()) ? juce::String (c.value.toDouble()) : juce::String (c.value.toInt());
         info->dataType = Types::getTypeName (c.value.getType());
         info->category = "Constant";
-        info->typeText = "Constant";
+        info->typeName = "Constant";
         return info;
     }
 

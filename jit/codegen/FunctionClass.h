@@ -125,13 +125,20 @@ public:
 
     /** For a constant: an entry of type 9003 named instance name, dot, constant id, with the
         constant's value and native type name, category and type "Constant". Null otherwise. */
-    ovra::DebugInformationBase* createChildElement (const juce::Identifier& childName) const override;
+    ovra::DebugInformationBase* createChildInformation (const juce::Identifier& childName) const override;
 
     /** The names of the constants. */
-    void getAllChildNames (juce::StringArray& names) const override { getConstantNames (names); }
+    void getAllConstants (juce::Array<juce::Identifier>& names) const override
+    {
+        juce::StringArray texts;
+        getConstantNames (texts);
+
+        for (const auto& t : texts)
+            names.add (juce::Identifier (t));
+    }
 
     /** The constant at an index as a double (getConstantValueByIndex). */
-    juce::var getChildValue (int index) const override { return getConstantValueByIndex (index); }
+    juce::var getConstantValue (int index) const override { return getConstantValueByIndex (index); }
 
     /** One "method" child per function: name, description, arguments, returnType, typenumber. */
     juce::ValueTree createDocumentationTree() const;

@@ -53,11 +53,9 @@ ovra::DebugInformationBase* JitObject::getDebugInformation (int index) const
     return functionClass->debugObjects[index];
 }
 
-void JitObject::getColourAndLetterForType (int type, juce::uint32& colour, char& letter) const
+void JitObject::getColourAndLetterForType (int type, juce::Colour& colour, char& letter) const
 {
-    juce::Colour c;
-    getTypeColourAndLetter (type, c, letter);
-    colour = c.getARGB();
+    getTypeColourAndLetter (type, colour, letter);
 }
 
 Compiler::Compiler (GlobalScope& memory)

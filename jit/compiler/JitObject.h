@@ -35,8 +35,8 @@ public:
     juce::ValueTree createValueTree() const;
 
     int getNumDebugObjects() const override;
-    ovra::DebugInformationBase* getDebugInformation (int index) const;
-    void getColourAndLetterForType (int type, juce::uint32& colour, char& letter) const override;
+    ovra::DebugInformationBase* getDebugInformation (int index) const override;
+    void getColourAndLetterForType (int type, juce::Colour& colour, char& letter) const override;
 
     JitCompiledFunctionClass* getCompiledClass() const noexcept { return functionClass.get(); }
 

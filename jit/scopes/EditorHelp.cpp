@@ -17,8 +17,8 @@ ovra::SettableDebugInfo* makeEntry (const juce::String& name, const juce::String
     e->codeToInsert = code;
     e->value = name;
     e->category = category;
-    e->typeValue = type;
-    e->description = description;
+    e->type = type;
+    e->description = juce::AttributedString (description);
     return e;
 }
 } // namespace EditorHelpEntries
@@ -80,12 +80,12 @@ void fillBasicTypeDebugInfo (ClassScope* scope, juce::OwnedArray<ovra::DebugInfo
     if (scope != nullptr)
         if (auto* global = dynamic_cast<GlobalScope*> (scope->getParent()))
             if (auto* console = global->getGlobalFunctionClass (QualifiedId::fromString ("Console")))
-                list.add (new ObjectHelpEntry (console, false));
+                list.add (new ovra::ObjectDebugInformation (console, 9001));
 
-    list.add (new ObjectHelpEntry (new BufferDummy(), true));
+    list.add (new ovra::ManualDebugObject::Holder (new BufferDummy()));
 }
 
-ovra::DebugInformationBase* BufferDummy::createChildElement (const juce::Identifier& childName) const
+ovra::DebugInformationBase* BufferDummy::createChildInformation (const juce::Identifier& childName) const
 {
     struct Child
     {
@@ -107,24 +107,10 @@ ovra::DebugInformationBase* BufferDummy::createChildElement (const juce::Identif
     return nullptr;
 }
 
-void BufferDummy::getAllChildNames (juce::StringArray& names) const
+void BufferDummy::getAllConstants (juce::Array<juce::Identifier>& names) const
 {
-    names.addArray ({ "create", "getAudioFile", "getTableData" });
+    names.addArray ({ juce::Identifier ("create"), juce::Identifier ("getAudioFile"), juce::Identifier ("getTableData") });
 }
-
-ObjectHelpEntry::ObjectHelpEntry (const ovra::DebugableObjectBase* o, bool ownsObject) : object (o), owned (ownsObject) {}
-
-ObjectHelpEntry::~ObjectHelpEntry()
-{
-    if (owned)
-        delete object;
-}
-
-juce::String ObjectHelpEntry::getTextForName() const { return object->getInstanceName().toString(); }
-juce::String ObjectHelpEntry::getTextForValue() const { return object->getDebugValue(); }
-juce::String ObjectHelpEntry::getTextForDataType() const { return object->getDebugDataType(); }
-juce::String ObjectHelpEntry::getCategory() const { return object->getCategory(); }
-juce::String ObjectHelpEntry::getDescription() const { return object->getDebugDescription(); }
 
 } // namespace jit
 } // namespace tumo

@@ -21,35 +21,19 @@ ovra::DebugInformationBase* addBasicTypeInfo (const juce::String& name, const ju
 void fillBasicTypeDebugInfo (ClassScope* scope, juce::OwnedArray<ovra::DebugInformationBase>& list);
 
 /** Describes the "Buffer" API for help only (compiled code reaches the host's buffers through
-    the buffer handler): its children create, getAudioFile and getTableData. */
-class BufferDummy : public ovra::DebugableObjectBase
+    the buffer handler): its children create, getAudioFile and getTableData. Listed in a holder
+    that owns it. */
+class BufferDummy : public ovra::ManualDebugObject
 {
 public:
     juce::Identifier getObjectName() const override { return "Buffer"; }
     juce::String getCategory() const override { return "API call"; }
+    int getTypeNumber() const override { return 9001; }
 
     /** An entry for one of the three children (category "API call", type 128); null for any
         other name. The caller owns it. */
-    ovra::DebugInformationBase* createChildElement (const juce::Identifier& childName) const override;
-    void getAllChildNames (juce::StringArray& names) const override;
-};
-
-/** The entry of an object the editor lists (type 9001): the object's own name, value, type,
-    category and description. A manual entry owns its object. */
-struct ObjectHelpEntry : public ovra::DebugInformationBase
-{
-    ObjectHelpEntry (const ovra::DebugableObjectBase* o, bool ownsObject);
-    ~ObjectHelpEntry() override;
-
-    int getType() const override { return 9001; }
-    juce::String getTextForName() const override;
-    juce::String getTextForValue() const override;
-    juce::String getTextForDataType() const override;
-    juce::String getCategory() const override;
-    juce::String getDescription() const override;
-
-    const ovra::DebugableObjectBase* object;
-    bool owned;
+    ovra::DebugInformationBase* createChildInformation (const juce::Identifier& childName) const override;
+    void getAllConstants (juce::Array<juce::Identifier>& names) const override;
 };
 
 } // namespace jit

@@ -272,7 +272,7 @@ void ApiClass::getAllFunctionNames (juce::Array<juce::Identifier>& list) const
     });
 }
 
-void ApiClass::getAllConstantNames (juce::Array<juce::Identifier>& list) const
+void ApiClass::getAllConstants (juce::Array<juce::Identifier>& list) const
 {
     auto* c = constants();
 
@@ -297,7 +297,7 @@ juce::StringArray ApiClass::getMethodNames() const
 juce::StringArray ApiClass::getConstantNames() const
 {
     juce::Array<juce::Identifier> ids;
-    getAllConstantNames (ids);
+    getAllConstants (ids);
 
     juce::StringArray names;
 

@@ -101,7 +101,7 @@ public:
     void getAllFunctionNames (juce::Array<juce::Identifier>& names) const override;
 
     /** The names of the filled constants in index order. */
-    void getAllConstantNames (juce::Array<juce::Identifier>& names) const override;
+    void getAllConstants (juce::Array<juce::Identifier>& names) const override;
 
     juce::StringArray getMethodNames() const;
     juce::StringArray getConstantNames() const;

@@ -34,7 +34,8 @@ public:
 
     juce::Identifier getObjectName() const override;
     juce::String getDebugValue() const override { return file.getFullPathName(); }
-    void performDebugAction() override { show(); }
+    /** A double click on the file's row in a debug view shows the file. */
+    void doubleClickCallback (const juce::MouseEvent&, juce::Component*) override { show(); }
 
     const juce::File& getFile() const noexcept { return file; }
 

@@ -869,7 +869,7 @@ void ScriptComponentClass::setValueQuietly (const juce::var& newValue)
 
 // ------------------------------------------------------------------------------------ debugging and shared lists
 
-void ScriptComponentClass::performDebugAction()
+void ScriptComponentClass::doubleClickCallback (const juce::MouseEvent&, juce::Component*)
 {
     if (auto* mc = getMainControllerOfContent())
     {

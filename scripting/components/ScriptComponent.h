@@ -299,8 +299,9 @@ public:
     juce::String getDebugValue() const override { return getValue().toString(); }
     juce::String getDebugName() const override { return componentName.toString(); }
 
-    /** The debugger's action on the component's entry: the component becomes the edit selection. */
-    void performDebugAction() override;
+    /** A double click on the component's record: it becomes the only component of its main
+        controller's edit selection. */
+    void doubleClickCallback (const juce::MouseEvent& e, juce::Component* componentToNotify) override;
 
     // --------------------------------------------------------------------------- shared lists
 

@@ -48,13 +48,13 @@ juce::Array<juce::Identifier> ManualEventObject::getPropertyNames()
     return names;
 }
 
-void ManualEventObject::getAllChildNames (juce::StringArray& names) const
+void ManualEventObject::getAllConstants (juce::Array<juce::Identifier>& names) const
 {
     for (const auto& p : eventProperties)
         names.add (p.name);
 }
 
-DebugInformationBase* ManualEventObject::createChildElement (const juce::Identifier& childName) const
+DebugInformationBase* ManualEventObject::createChildInformation (const juce::Identifier& childName) const
 {
     for (const auto& p : eventProperties)
     {
@@ -62,12 +62,12 @@ DebugInformationBase* ManualEventObject::createChildElement (const juce::Identif
             continue;
 
         auto* info = new SettableDebugInfo();
-        info->typeValue = 2;
+        info->type = 2;
         info->name = "event." + juce::String (p.name);
         info->codeToInsert = info->name;
         info->dataType = p.type;
-        info->typeText = p.type;
-        info->description = "\n" + juce::String (p.description);
+        info->typeName = p.type;
+        info->description.append ("\n" + juce::String (p.description), juce::Font (14.0f));
         info->category = "Event Callback property";
         return info;
     }

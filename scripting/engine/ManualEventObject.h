@@ -9,15 +9,16 @@ namespace ovra
 /** What the code editor learns of the object a panel's mouse routine receives ("event"): the
     object has no class of its own, so this fixed description lists its properties with their
     types and texts. It holds no state. */
-struct ManualEventObject : public DebugableObjectBase
+struct ManualEventObject : public ManualDebugObject
 {
     juce::Identifier getObjectName() const override { return "event"; }
     juce::Identifier getInstanceName() const override { return "event"; }
 
-    void getAllChildNames (juce::StringArray& names) const override;
+    /** The 19 property names in listing order. */
+    void getAllConstants (juce::Array<juce::Identifier>& names) const override;
 
     /** A new entry for one of the event's properties (the caller owns it); null for other names. */
-    DebugInformationBase* createChildElement (const juce::Identifier& childName) const override;
+    DebugInformationBase* createChildInformation (const juce::Identifier& childName) const override;
 
     /** The property names in listing order. */
     static juce::Array<juce::Identifier> getPropertyNames();

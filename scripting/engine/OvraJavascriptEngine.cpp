@@ -278,6 +278,30 @@ OvraJavascriptEngine::~OvraJavascriptEngine()
         for (auto* c : sd.callbacks)
             c->setBody (nullptr);
 
+        // The debug list keeps its namespaces, functions, callbacks and the root itself alive
+        // until its records go on the message thread: they let go of the script's values now,
+        // as they would if they went here.
+        auto dropValues = [] (Root::JavascriptNamespace& ns)
+        {
+            for (int i = 0; i < ns.constants.size(); ++i)
+                *ns.constants.getVarPointerAt (i) = juce::var();
+
+            for (auto& v : ns.registers.values)
+                v = juce::var();
+
+            for (auto* f : ns.inlineFunctions)
+                for (int i = 0; i < f->locals.size(); ++i)
+                    *f->locals.getVarPointerAt (i) = juce::var();
+        };
+
+        for (auto* ns : sd.namespaceList)
+            dropValues (*ns);
+
+        dropValues (sd);
+
+        for (auto* c : sd.callbacks)
+            c->clearLocals();
+
         sd.clear();
         sd.namespaceList.clear();
         sd.includeRecords.clear();
@@ -285,6 +309,7 @@ OvraJavascriptEngine::~OvraJavascriptEngine()
     }
 
     root = nullptr;
+    lastInspectedValue = juce::var();
     cycles.release();
     breakpointListeners.clear();
     masterReference.clear();
@@ -660,8 +685,71 @@ juce::String OvraJavascriptEngine::getIncludedFileErrorMessage (int index) const
     return r != nullptr ? r->errorMessage : juce::String();
 }
 
-juce::String OvraJavascriptEngine::getHoverText (const juce::String& token)
+//==============================================================================
+/** A look into the engine for the developer tools. From the message thread it never waits: the
+    owner's script lock and then the entry lock are only try-locked, and a busy script makes the
+    look answer nothing at once (an audio callback that try-locked the script lock would otherwise
+    wait behind it for the entry lock). From other threads it enters as every entry does. */
+struct OvraJavascriptEngine::InspectionGuard
 {
+    explicit InspectionGuard (OvraJavascriptEngine& e) : engine (e)
+    {
+        if (engine.root == nullptr)
+            return;
+
+        if (! juce::MessageManager::existsAndIsCurrentThread())
+        {
+            entered = true;
+            return;
+        }
+
+        owner = engine.root->owner;
+
+        if (owner != nullptr && ! owner->tryEnterScriptLockForInspection())
+        {
+            owner = nullptr;
+            engine.skippedInspections.fetch_add (1);
+            return;
+        }
+
+        if (! engine.entryLock.tryEnter())
+        {
+            if (owner != nullptr)
+                owner->exitScriptLockAfterInspection();
+
+            owner = nullptr;
+            engine.skippedInspections.fetch_add (1);
+            return;
+        }
+
+        holdsEntryLock = true;
+        entered = true;
+    }
+
+    ~InspectionGuard()
+    {
+        if (holdsEntryLock)
+            engine.entryLock.exit();
+
+        if (owner != nullptr)
+            owner->exitScriptLockAfterInspection();
+    }
+
+    OvraJavascriptEngine& engine;
+    Owner* owner = nullptr;
+    bool holdsEntryLock = false;
+    bool entered = false;
+
+    JUCE_DECLARE_NON_COPYABLE (InspectionGuard)
+};
+
+juce::String OvraJavascriptEngine::getHoverString (const juce::String& token)
+{
+    InspectionGuard inspection (*this);
+
+    if (! inspection.entered)
+        return {};
+
     EntryGuard guard (*this);
 
     try
@@ -674,8 +762,50 @@ juce::String OvraJavascriptEngine::getHoverText (const juce::String& token)
     }
     catch (const juce::String&) {}
     catch (const Root::Error&) {}
+    catch (const Breakpoint&) {}
 
     return {};
+}
+
+DebugableObjectBase* OvraJavascriptEngine::getDebugObject (const juce::String& token)
+{
+    if (token.isEmpty())
+        return nullptr;
+
+    // The records read the script's tables (root properties): the lookup runs inside as well.
+    InspectionGuard inspection (*this);
+
+    if (! inspection.entered)
+        return nullptr;
+
+    if (auto* found = ApiProviderBase::getDebugObject (token))
+        return found;
+
+    EntryGuard guard (*this);
+
+    try
+    {
+        root->specialData->preScannedScripts.clear();
+        auto value = root->evaluate (token);
+
+        if (value.isArray())
+            return ApiProviderBase::getDebugObject ("Array");
+
+        if (value.isString())
+            return ApiProviderBase::getDebugObject ("String");
+
+        if (auto* d = dynamic_cast<DebugableObjectBase*> (value.getObject()))
+        {
+            // A value made by the expression alone lives until the next look.
+            lastInspectedValue = value;
+            return d;
+        }
+    }
+    catch (const juce::String&) {}
+    catch (const Root::Error&) {}
+    catch (const Breakpoint&) {}
+
+    return nullptr;
 }
 
 juce::String OvraJavascriptEngine::compactScript (const juce::String& code, juce::Result* result)

@@ -4,6 +4,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <atomic>
+
 namespace juce
 {
 class Colour;
@@ -27,8 +29,8 @@ class ApiClass;
     (`executionTimeLimit`, seconds from the start of the outermost call, moved by `extendTimeout`)
     has passed.
 
-    For the code editor the engine is an ApiProviderBase: its debug entries (rebuildDebugInformation)
-    are the provider's entries. */
+    For the developer tools the engine is an ApiProviderBase: its debug records (rebuildDebugInformation)
+    are the provider's list. */
 class OvraJavascriptEngine : public ApiProviderBase
 {
 public:
@@ -46,6 +48,14 @@ public:
 
         /** The name of the current device type ("Desktop" for this platform). */
         virtual juce::String getCurrentDeviceTypeName() { return "Desktop"; }
+
+        /** The owner's script lock, for a look into the engine from the message thread (hover
+            texts, lookups by token): entered only by try-lock, so an audio-thread callback that
+            try-locks it never waits behind such a look. True when this thread now holds it (or
+            held it already); every true is followed by exitScriptLockAfterInspection. Without
+            an owner lock the engine's own entry lock is tried alone. */
+        virtual bool tryEnterScriptLockForInspection() { return true; }
+        virtual void exitScriptLockAfterInspection() {}
 
         /** Messages that the interpreter composes while a script runs and goes on with a fallback
             (for example "Cannot assign to this expression!"); they never end the script. */
@@ -126,39 +136,6 @@ public:
         bool found = false;
         bool hit = false;
         juce::DynamicObject::Ptr localScope;
-    };
-
-    /** One entry of the list the code editor's watch table and autocomplete read. Value entries
-        point at the live slot, so they show current values without a rebuild. */
-    struct DebugEntry
-    {
-        enum Type
-        {
-            RegisterVariable = 0,
-            Variable = 1,
-            Constant = 2,
-            InlineFunction = 3,
-            Global = 4,
-            Callback = 5,
-            ApiClass = 6,
-            Namespace = 8,
-            Graphics = 9,
-            MouseEvent = 10
-        };
-
-        /** The name prefixed by the namespace id and a full stop when that is not empty. */
-        juce::String getDisplayName() const { return namespaceId.isEmpty() ? name : namespaceId + "." + name; }
-
-        /** The current value: the slot's value, or the object the entry stands for. */
-        juce::var getValue() const { return slot != nullptr ? *slot : object; }
-
-        int type = 0;
-        juce::String name;
-        juce::String namespaceId;
-        const juce::var* slot = nullptr;
-        juce::var object;
-        juce::String file;
-        int charNumber = 0;
     };
 
     explicit OvraJavascriptEngine (Owner* owner = nullptr);
@@ -247,32 +224,40 @@ public:
     juce::File getIncludedFile (int index) const;
     juce::String getIncludedFileErrorMessage (int index) const;
 
-    /** Rebuilds the debug list from the current tables (after a compilation, an error or on request). */
+    /** Rebuilds the debug list from the current tables (after a compilation, an error or on
+        request): built aside, swapped in under the debug lock, the old records released on the
+        message thread. */
     void rebuildDebugInformation();
+
+    /** Empties the debug list in the same way. */
     void clearDebugInformation();
-    int debugObjectCount() const;
-
-    /** A copy of the entry at that index; an empty entry outside the list. */
-    DebugEntry debugObjectAt (int index) const;
-
-    /** The letter and colour the debugger shows for a debug-entry type: 0 "R", 2 "C", 3 "I", 4 "G",
-        5 "F", 6 "A", 8 "N", any other "V"; the colour has the hue and saturation of the type's base
-        colour, brightness 0.8 and alpha 0x99. */
-    static void describeDebugType (int type, char& letter, juce::Colour& colour);
-
-    /** "name: value" for the code editor's hover texts, empty when the token says it all or fails. */
-    juce::String getHoverText (const juce::String& token);
 
     //==============================================================================
-    int getNumDebugObjects() const override { return debugObjectCount(); }
+    // The engine as the developer tools' provider. Message thread: the list is read under the
+    // debug lock, and a record handed out stays valid until the message thread next runs its
+    // queue.
 
-    /** The object of the debug entry at an index, when its value is a debuggable object. */
-    DebugableObjectBase* getDebugObjectAt (int index) const override;
+    int getNumDebugObjects() const override;
 
-    /** The engine's own letters and colours (describeDebugType). */
-    void getColourAndLetterForType (int type, juce::uint32& colour, char& letter) const override;
+    /** The record at an index; null out of range. */
+    DebugInformationBase* getDebugInformation (int index) const override;
 
-    juce::String getHoverString (const juce::String& token) override { return getHoverText (token); }
+    /** 0 "R" red, 2 "C" yellow, 3 "I" blue, 4 "G" green, 5 "F" purple, 6 "A" orange, 8 "N"
+        pink, any other "V" cyan; the colour keeps the hue and saturation, with brightness 0.8
+        and alpha 0x99. */
+    void getColourAndLetterForType (int type, juce::Colour& colour, char& letter) const override;
+
+    /** The token, ": " and the text of its value when that differs from the token; empty when it
+        says nothing more, fails, or (on the message thread) the script is busy. */
+    juce::String getHoverString (const juce::String& token) override;
+
+    /** The default lookup, else the object the token evaluates to ("Array" for an array value,
+        "String" for a string); null for an empty token, a failure, or (on the message thread)
+        while the script is busy. */
+    DebugableObjectBase* getDebugObject (const juce::String& token) override;
+
+    /** How many hover texts and lookups answered at once because the script was busy. */
+    int getNumSkippedInspections() const noexcept { return skippedInspections.load(); }
 
     /** Walks everything the compiled script can reach and returns the first reference chain that leads
         from a value back to itself ("Reference: a -> a.b.a"), or an empty text when there is none.
@@ -295,6 +280,12 @@ private:
     void copyBreakpointLocalsToRoot (Breakpoint& bp);
 
     struct EntryGuard;
+
+    /** Enters for a look from the message thread without waiting. */
+    struct InspectionGuard;
+
+    std::atomic<int> skippedInspections { 0 };
+    juce::var lastInspectedValue;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (OvraJavascriptEngine)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OvraJavascriptEngine)

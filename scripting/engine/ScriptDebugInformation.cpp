@@ -1,4 +1,6 @@
 #include "scripting/engine/ScriptFunctions.h"
+#include "scripting/engine/ManualEventObject.h"
+#include "scripting/engine/ManualGraphicsObject.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -6,30 +8,54 @@ namespace ovra
 {
 
 using Root = OvraJavascriptEngine::RootObject;
-using Entry = OvraJavascriptEngine::DebugEntry;
 
-static Entry makeSlotEntry (int type, const juce::var* slot, const juce::Identifier& name, const juce::String& ns,
-                            const ScriptDefinitionPlace& place)
+namespace
 {
-    Entry e;
-    e.type = type;
-    e.slot = slot;
-    e.name = name.toString();
-    e.namespaceId = ns;
-    e.file = place.externalFile;
-    e.charNumber = place.charNumber;
-    return e;
+// The kinds of the debug list's records; the badge letters are getColourAndLetterForType's.
+enum DebugKind
+{
+    registerKind = 0,
+    variableKind = 1,
+    constantKind = 2,
+    inlineFunctionKind = 3,
+    globalKind = 4,
+    callbackKind = 5,
+    apiClassKind = 6,
+    namespaceKind = 8
+};
+
+DebugableObjectBase::Location toLocation (const ScriptDefinitionPlace& place)
+{
+    return { place.externalFile, place.charNumber };
 }
 
-static Entry makeObjectEntry (int type, const juce::var& object, const juce::String& name, const juce::String& ns)
+/** Readers on the message thread may still hold records of the old list (and the list keeps the
+    objects behind them alive), so it goes there; on the message thread itself, or without one,
+    at once. */
+void releaseOnMessageThread (std::unique_ptr<Root::OvraSpecialData::DebugList> old)
 {
-    Entry e;
-    e.type = type;
-    e.object = object;
-    e.name = name;
-    e.namespaceId = ns;
-    return e;
+    if (old == nullptr)
+        return;
+
+    auto* mm = juce::MessageManager::getInstanceWithoutCreating();
+
+    if (mm == nullptr || mm->isThisTheMessageThread())
+        return;
+
+    // The list is emptied inside the message; whichever thread drops the last reference then
+    // frees only the empty shell.
+    std::shared_ptr<Root::OvraSpecialData::DebugList> shared (old.release());
+
+    auto release = [shared]
+    {
+        shared->records.clear();
+        shared->keepAlive.clear();
+    };
+
+    if (! juce::MessageManager::callAsync (release))
+        release();
 }
+} // namespace
 
 const juce::Array<juce::Identifier>& Root::OvraSpecialData::getHiddenProperties()
 {
@@ -46,102 +72,128 @@ const juce::Array<juce::Identifier>& Root::OvraSpecialData::getHiddenProperties(
     return names;
 }
 
-bool Root::JavascriptNamespace::createDebugInformation (int p, Entry& entry)
+DebugInformationBase* Root::JavascriptNamespace::createDebugInformation (int p, juce::Array<juce::var>& keepAlive)
 {
     const int r = registers.getNumUsedRegisters();
     const int f = inlineFunctions.size();
     const int c = (int) constants.size();
-    const auto ns = id.toString();
 
     if (p < r)
-    {
-        entry = makeSlotEntry (Entry::RegisterVariable, registers.values + p, registers.names[p], ns, registers.getLocationForRegister (p));
-        return true;
-    }
+        return new FixedVarPointerInformation (registers.values + p, registers.names[p], id, registerKind,
+                                               toLocation (registers.getLocationForRegister (p)));
 
     if (p < r + f)
     {
         auto* fn = inlineFunctions.getObjectPointerUnchecked (p - r);
-        entry = makeObjectEntry (Entry::InlineFunction, juce::var (fn), fn->signature, ns);
-        entry.file = fn->definitionPlace.externalFile;
-        entry.charNumber = fn->definitionPlace.charNumber;
-        return true;
+        keepAlive.add (juce::var (fn));
+        return new DebugableObjectInformation (fn, fn->name, inlineFunctionKind, id);
     }
 
     if (p < r + f + c)
     {
         const int i = p - r - f;
-        entry = makeSlotEntry (Entry::Constant, constants.getVarPointerAt (i), constants.getName (i), ns, constPlaces[i]);
-        return true;
+        return new FixedVarPointerInformation (constants.getVarPointerAt (i), constants.getName (i), id, constantKind,
+                                               toLocation (constPlaces[i]));
     }
 
-    return false;
+    return nullptr;
 }
 
 void Root::OvraSpecialData::createDebugInformation (juce::DynamicObject* rootObject)
 {
-    const juce::ScopedLock sl (debugListLock);
-    debugList.clearQuick();
+    auto fresh = std::make_unique<DebugList>();
+    auto& list = fresh->records;
+    auto& keepAlive = fresh->keepAlive;
 
     for (int i = 0; i < (int) constants.size(); ++i)
-        debugList.add (makeSlotEntry (Entry::Constant, constants.getVarPointerAt (i), constants.getName (i), {}, constPlaces[i]));
+        list.add (new FixedVarPointerInformation (constants.getVarPointerAt (i), constants.getName (i), {}, constantKind,
+                                                  toLocation (constPlaces[i])));
 
     for (int i = 0; i < registers.getNumUsedRegisters(); ++i)
-        debugList.add (makeSlotEntry (Entry::RegisterVariable, registers.values + i, registers.names[i], {}, registers.getLocationForRegister (i)));
+        list.add (new FixedVarPointerInformation (registers.values + i, registers.names[i], {}, registerKind,
+                                                  toLocation (registers.getLocationForRegister (i))));
 
     for (auto* api : apiClassList)
-        debugList.add (makeObjectEntry (Entry::ApiClass, juce::var (api), api->getObjectName().toString(), {}));
+    {
+        keepAlive.add (juce::var (api));
+        list.add (new DebugableObjectInformation (api, api->getObjectName(), apiClassKind));
+    }
 
-    if (auto* globals = rootObject->getProperty ("Globals").getDynamicObject())
-        for (int i = 0; i < globals->getProperties().size(); ++i)
-            debugList.add (makeSlotEntry (Entry::Global, globals->getProperties().getVarPointerAt (i),
-                                          globals->getProperties().getName (i), {}, {}));
+    if (rootObject != nullptr)
+    {
+        if (auto* globals = rootObject->getProperty ("Globals").getDynamicObject())
+            for (int i = 0; i < globals->getProperties().size(); ++i)
+                list.add (new DynamicObjectDebugInformation (globals, globals->getProperties().getName (i), globalKind));
 
-    auto& hidden = getHiddenProperties();
-    auto& props = rootObject->getProperties();
+        auto& hidden = getHiddenProperties();
+        auto& props = rootObject->getProperties();
 
-    for (int i = 0; i < props.size(); ++i)
-        if (! hidden.contains (props.getName (i)))
-            debugList.add (makeSlotEntry (Entry::Variable, props.getVarPointerAt (i), props.getName (i), {}, {}));
+        for (int i = 0; i < props.size(); ++i)
+            if (! hidden.contains (props.getName (i)))
+                list.add (new DynamicObjectDebugInformation (rootObject, props.getName (i), variableKind));
+    }
 
     for (auto* ns : namespaceList)
     {
-        auto nsEntry = makeObjectEntry (Entry::Namespace, {}, ns->id.toString(), {});
-        nsEntry.file = ns->definitionPlace.externalFile;
-        nsEntry.charNumber = ns->definitionPlace.charNumber;
-        debugList.add (nsEntry);
+        keepAlive.add (juce::var (ns));
+        list.add (new DebugableObjectInformation (ns, ns->id, namespaceKind));
 
-        Entry e;
+        for (int p = 0;; ++p)
+        {
+            auto* record = ns->createDebugInformation (p, keepAlive);
 
-        for (int p = 0; ns->createDebugInformation (p, e); ++p)
-            debugList.add (e);
+            if (record == nullptr)
+                break;
+
+            list.add (record);
+        }
     }
 
     for (auto* f : inlineFunctions)
     {
-        auto e = makeObjectEntry (Entry::InlineFunction, juce::var (f), f->signature, {});
-        e.file = f->definitionPlace.externalFile;
-        e.charNumber = f->definitionPlace.charNumber;
-        debugList.add (e);
+        keepAlive.add (juce::var (f));
+        list.add (new DebugableObjectInformation (f, f->name, inlineFunctionKind));
     }
 
     for (auto* c : callbacks)
+    {
         if (c->hasBody)
-            debugList.add (makeObjectEntry (Entry::Callback, juce::var (c), c->getDebugName(), {}));
+        {
+            keepAlive.add (juce::var (c));
+            list.add (new DebugableObjectInformation (c, c->name, callbackKind));
+        }
+    }
 
-    debugList.add (makeObjectEntry (Entry::Graphics, {}, "g", {}));
-    debugList.add (makeObjectEntry (Entry::MouseEvent, {}, "event", {}));
+    list.add (new ManualDebugObject::Holder (new ManualGraphicsObject()));
+    list.add (new ManualDebugObject::Holder (new ManualEventObject()));
+
+    {
+        const juce::ScopedLock sl (debugListLock);
+        std::swap (debugList, fresh);
+    }
+
+    releaseOnMessageThread (std::move (fresh));
 }
 
 void Root::OvraSpecialData::clearDebugInformation()
 {
-    const juce::ScopedLock sl (debugListLock);
-    debugList.clear();
+    std::unique_ptr<DebugList> old;
+
+    {
+        const juce::ScopedLock sl (debugListLock);
+        std::swap (debugList, old);
+    }
+
+    releaseOnMessageThread (std::move (old));
 }
 
 //==============================================================================
 void OvraJavascriptEngine::rebuildDebugInformation()
 {
+    // The rebuild reads the script's tables, which a look from the message thread (inside the
+    // entry lock) may be reading too.
+    const juce::ScopedLock sl (entryLock);
+
     if (root != nullptr)
         root->specialData->createDebugInformation (root.get());
 }
@@ -152,44 +204,28 @@ void OvraJavascriptEngine::clearDebugInformation()
         root->specialData->clearDebugInformation();
 }
 
-int OvraJavascriptEngine::debugObjectCount() const
-{
-    return root != nullptr ? root->specialData->debugList.size() : 0;
-}
-
-OvraJavascriptEngine::DebugEntry OvraJavascriptEngine::debugObjectAt (int index) const
+int OvraJavascriptEngine::getNumDebugObjects() const
 {
     if (root == nullptr)
-        return {};
-
-    const juce::ScopedLock sl (root->specialData->debugListLock);
-    return root->specialData->debugList[index];
-}
-
-DebugableObjectBase* OvraJavascriptEngine::getDebugObjectAt (int index) const
-{
-    if (root == nullptr)
-        return nullptr;
+        return 0;
 
     const juce::ScopedLock sl (root->specialData->debugListLock);
     auto& list = root->specialData->debugList;
+    return list != nullptr ? list->records.size() : 0;
+}
 
-    if (! juce::isPositiveAndBelow (index, list.size()))
+DebugInformationBase* OvraJavascriptEngine::getDebugInformation (int index) const
+{
+    if (root == nullptr)
         return nullptr;
 
-    // The entry's object (or the value in its slot) stays alive while the list holds the entry
-    // or the script holds the value.
-    return dynamic_cast<DebugableObjectBase*> (list.getReference (index).getValue().getObject());
+    // The record stays valid after the lock: a rebuild releases the old list on the message thread.
+    const juce::ScopedLock sl (root->specialData->debugListLock);
+    auto& list = root->specialData->debugList;
+    return list != nullptr ? list->records[index] : nullptr;
 }
 
-void OvraJavascriptEngine::getColourAndLetterForType (int type, juce::uint32& colour, char& letter) const
-{
-    juce::Colour c;
-    describeDebugType (type, letter, c);
-    colour = c.getARGB();
-}
-
-void OvraJavascriptEngine::describeDebugType (int type, char& letter, juce::Colour& colour)
+void OvraJavascriptEngine::getColourAndLetterForType (int type, juce::Colour& colour, char& letter) const
 {
     juce::Colour base;
 

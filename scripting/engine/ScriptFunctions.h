@@ -51,10 +51,18 @@ struct OvraJavascriptEngine::RootObject::InlineFunction::ActiveCall
     function and a call creates no scope object, so it suits audio callbacks. */
 struct OvraJavascriptEngine::RootObject::InlineFunction::Object : public juce::DynamicObject,
                                                                   public OvraJavascriptEngine::CyclicReferenceCheckBase,
-                                                                  public OvraJavascriptEngine::CallableObject
+                                                                  public OvraJavascriptEngine::CallableObject,
+                                                                  public DebugableObject
 {
     Object (const juce::Identifier& name, const juce::Array<juce::Identifier>& parameterNames);
     ~Object() override;
+
+    // What the debug list shows of the function: its signature, found by its name.
+    juce::Identifier getObjectName() const override { return "InlineFunction"; }
+    juce::Identifier getInstanceName() const override { return name; }
+    juce::String getDebugName() const override { return signature; }
+    juce::String getDebugDataType() const override { return "function"; }
+    Location getLocation() const override { return { definitionPlace.externalFile, definitionPlace.charNumber }; }
 
     void prepareCycleCheck() override { cycleCheckEnabled = true; }
     bool checkReferences (CycleCheckData& data, const juce::Identifier& name) override;

@@ -72,7 +72,8 @@ using VarRegister = OvraJavascriptEngine::RootObject::RegisterStorage;
 
 /** A namespace of a script: its registers, constants and inline functions ("root" for the root). */
 struct OvraJavascriptEngine::RootObject::JavascriptNamespace : public juce::ReferenceCountedObject,
-                                                               public OvraJavascriptEngine::CyclicReferenceCheckBase
+                                                               public OvraJavascriptEngine::CyclicReferenceCheckBase,
+                                                               public DebugableObject
 {
     explicit JavascriptNamespace (const juce::Identifier& id);
     ~JavascriptNamespace() override;
@@ -80,9 +81,14 @@ struct OvraJavascriptEngine::RootObject::JavascriptNamespace : public juce::Refe
     void prepareCycleCheck() override;
     bool checkReferences (CycleCheckData& data, const juce::Identifier& name) override;
 
-    /** The debug entry of this namespace at a position (registers, inline functions, constants);
-        false beyond them. */
-    bool createDebugInformation (int position, OvraJavascriptEngine::DebugEntry& entry);
+    juce::Identifier getObjectName() const override { return "Namespace"; }
+    juce::Identifier getInstanceName() const override { return id; }
+    juce::String getDebugDataType() const override { return "Namespace"; }
+    Location getLocation() const override { return { definitionPlace.externalFile, definitionPlace.charNumber }; }
+
+    /** A new record of this namespace's member at a position (registers, inline functions, then
+        constants); null beyond them. The objects behind the record go to keepAlive. */
+    DebugInformationBase* createDebugInformation (int position, juce::Array<juce::var>& keepAlive);
 
     juce::Identifier id;
     juce::ReferenceCountedArray<InlineFunction::Object> inlineFunctions;
@@ -97,7 +103,8 @@ struct OvraJavascriptEngine::RootObject::JavascriptNamespace : public juce::Refe
 
 /** One of the owner's fixed callbacks ("onInit", "onNoteOn" ...): up to 4 parameters in fixed slots,
     its `local` variables and its compiled body. */
-struct OvraJavascriptEngine::RootObject::Callback : public juce::DynamicObject
+struct OvraJavascriptEngine::RootObject::Callback : public juce::DynamicObject,
+                                                    public DebugableObject
 {
     Callback (const juce::Identifier& name, int numParameters, double bufferTimeMs);
     ~Callback() override;
@@ -106,8 +113,12 @@ struct OvraJavascriptEngine::RootObject::Callback : public juce::DynamicObject
     juce::var perform (RootObject* root);
     void clearLocals();
     juce::var createArgsAndLocalsObject() const;
-    juce::String getDebugValue() const;
-    juce::String getDebugName() const { return name.toString() + "()"; }
+    /** The share of the block time its last run took ("12.50%"). */
+    juce::String getDebugValue() const override;
+    juce::String getDebugName() const override { return name.toString() + "()"; }
+    juce::Identifier getObjectName() const override { return "Callback"; }
+    juce::Identifier getInstanceName() const override { return name; }
+    juce::String getDebugDataType() const override { return "Callback"; }
 
     juce::Identifier parameterNames[4];
     juce::var parameterValues[4];
@@ -138,17 +149,30 @@ struct OvraJavascriptEngine::RootObject::OvraSpecialData : public JavascriptName
     void prepareCycleCheck() override;
     bool checkReferences (CycleCheckData& data, const juce::Identifier& name) override;
 
-    /** Rebuilds the debug list (under the debug lock): constants, registers, API classes, globals,
-        root variables, namespaces with their entries, inline functions, callbacks with a body and
-        the two fixed entries for the graphics and the mouse-event objects. */
+    /** The records of the debug list, with the objects behind them, which the list keeps alive
+        until its records go (on the message thread). */
+    struct DebugList
+    {
+        juce::OwnedArray<DebugInformationBase> records;
+        juce::Array<juce::var> keepAlive;
+    };
+
+    /** Rebuilds the debug list: constants, registers, API classes, globals, root variables,
+        namespaces with their members, inline functions, callbacks with a body and the two fixed
+        records of the graphics and mouse-event objects. The new list is built aside and swapped in
+        under the debug lock; the old one is released on the message thread, which may still be
+        reading it. */
     void createDebugInformation (juce::DynamicObject* rootObject);
+
+    /** Swaps in an empty list; the old one goes as in createDebugInformation. */
     void clearDebugInformation();
 
     /** The names of the engine's built-in root properties, left out of the debug list. */
     static const juce::Array<juce::Identifier>& getHiddenProperties();
 
+    /** Guards the swap of debugList and its readers (message thread). */
     juce::CriticalSection debugListLock;
-    juce::Array<OvraJavascriptEngine::DebugEntry> debugList;
+    std::unique_ptr<DebugList> debugList;
 
     struct IncludeRecord
     {

@@ -386,6 +386,37 @@ void JavascriptProcessor::suspendRenderCallback (int callbackIndex, const juce::
     }
 }
 
+bool JavascriptProcessor::tryEnterScriptLockForInspection()
+{
+    inspectionLock = nullptr;
+
+    if (mainController == nullptr)
+        return true;
+
+    auto& ksh = mainController->getKillStateHandler();
+
+    if (ksh.currentThreadHoldsLock (LockHelpers::ScriptLock))
+        return true;
+
+    auto& lock = LockHelpers::getLockUnchecked (mainController, LockHelpers::ScriptLock);
+
+    if (! lock.tryEnter())
+        return false;
+
+    ksh.setLockOwnerForCurrentThread (LockHelpers::ScriptLock, true);
+    inspectionLock = &lock;
+    return true;
+}
+
+void JavascriptProcessor::exitScriptLockAfterInspection()
+{
+    if (auto* lock = std::exchange (inspectionLock, nullptr))
+    {
+        mainController->getKillStateHandler().setLockOwnerForCurrentThread (LockHelpers::ScriptLock, false);
+        lock->exit();
+    }
+}
+
 bool JavascriptProcessor::acceptsComposedMessage()
 {
     composedErrors.fetch_add (1);

@@ -295,6 +295,11 @@ public:
     bool acceptsComposedMessage() override;
     juce::String getRunningCallbackName() const override;
 
+    /** The main controller's script lock by try-lock, marked as this thread's while held (free
+        when the thread holds it already). */
+    bool tryEnterScriptLockForInspection() override;
+    void exitScriptLockAfterInspection() override;
+
     /** An error of a callback that nothing waits for (control callbacks, timers): to the console,
         with the processor's id. Any thread. */
     void reportCallbackError (const juce::Result& r);
@@ -319,6 +324,9 @@ private:
 
     Processor* asProcessor() const;
     ProcessorWithScriptingContent* asContentProcessor() const;
+
+    /** The script lock an inspection entered (null when it was held already). Message thread. */
+    juce::CriticalSection* inspectionLock = nullptr;
 
     juce::SpinLock resultLock;
     juce::Result lastCompileResult = juce::Result::ok();

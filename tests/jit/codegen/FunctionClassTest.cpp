@@ -142,16 +142,16 @@ TEST (FunctionClass, Constants)
     EXPECT_EQ (static_cast<double> (outer->getConstantValueByIndex (1)), 0.0);
     EXPECT_EQ (static_cast<double> (outer->getConstantValueByIndex (-1)), 0.0);
 
-    juce::StringArray names;
-    outer->getAllChildNames (names);
-    EXPECT_EQ (names, juce::StringArray ("HALF"));
+    juce::Array<juce::Identifier> names;
+    outer->getAllConstants (names);
+    EXPECT_EQ (names, juce::Array<juce::Identifier> (juce::Identifier ("HALF")));
 
     // The editor's view of the class and its constants.
     EXPECT_EQ (outer->getObjectName().toString(), "Outer");
     EXPECT_EQ (outer->getDebugDataType(), "Class");
     EXPECT_EQ (outer->getCategory(), "API call");
-    EXPECT_EQ (outer->createChildElement ("NONE"), nullptr);
-    std::unique_ptr<ovra::DebugInformationBase> info (outer->createChildElement ("HALF"));
+    EXPECT_EQ (outer->createChildInformation ("NONE"), nullptr);
+    std::unique_ptr<ovra::DebugInformationBase> info (outer->createChildInformation ("HALF"));
     ASSERT_NE (info, nullptr);
     EXPECT_EQ (info->getType(), 9003);
     EXPECT_EQ (info->getTextForName(), "Outer.HALF");

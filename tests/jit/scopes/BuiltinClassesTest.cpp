@@ -460,20 +460,21 @@ TEST (EditorHelp, BasicTypesTemplatesConsoleAndBuffer)
                "sdouble:32:Basic Type block:128:Basic Type processChannel:9002:Template processSample:9002:Template "
                "setParameter:9002:Template processFrame:9002:Template for-loop:9002:Template Console:9001:API call "
                "Buffer:9001:API call");
-    EXPECT_EQ (list[3]->getDescription(), "\nA smoothed floating point value ");
+    EXPECT_EQ (list[3]->getDescription().getText(), "\nA smoothed floating point value ");
     EXPECT_EQ (list[8]->getCodeToInsert(), "float processSample(float input)\n{\n\treturn input;\n}\n");
     EXPECT_EQ (list[11]->getTextForValue(), "float");
 
     BufferDummy buffer;
-    juce::StringArray children;
-    buffer.getAllChildNames (children);
-    EXPECT_EQ (children.joinIntoString (","), "create,getAudioFile,getTableData");
-    std::unique_ptr<ovra::DebugInformationBase> audioFile (buffer.createChildElement ("getAudioFile"));
+    juce::Array<juce::Identifier> children;
+    buffer.getAllConstants (children);
+    ASSERT_EQ (children.size(), 3);
+    EXPECT_EQ (children[0].toString() + "," + children[1].toString() + "," + children[2].toString(), "create,getAudioFile,getTableData");
+    std::unique_ptr<ovra::DebugInformationBase> audioFile (buffer.createChildInformation ("getAudioFile"));
     ASSERT_NE (audioFile, nullptr);
     EXPECT_EQ (audioFile->getCodeToInsert(), "Buffer.getAudioFile(int fileIndex)");
     EXPECT_EQ (audioFile->getType(), 128);
-    EXPECT_EQ (audioFile->getDescription(), "\nreturns a wrapped block for the given audio file");
-    EXPECT_EQ (buffer.createChildElement ("other"), nullptr);
+    EXPECT_EQ (audioFile->getDescription().getText(), "\nreturns a wrapped block for the given audio file");
+    EXPECT_EQ (buffer.createChildInformation ("other"), nullptr);
 }
 
 } // namespace BuiltinClassesTest

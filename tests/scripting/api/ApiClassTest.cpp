@@ -189,7 +189,7 @@ TEST (ApiClassTables, DebuggerListsSortedMethodsAndConstantsInOrder)
 
     juce::Array<juce::Identifier> functions, constants;
     r.getAllFunctionNames (functions);
-    r.getAllConstantNames (constants);
+    r.getAllConstants (constants);
 
     juce::StringArray f, c;
     for (auto& id : functions) f.add (id.toString());

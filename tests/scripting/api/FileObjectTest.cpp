@@ -436,7 +436,10 @@ TEST (FileObject, ShowRevealsLaterOnTheMessageThread)
     EXPECT_TRUE (t.lastResult.wasOk());
     EXPECT_TRUE (revealer.revealed.isEmpty()); // not inside the call
 
-    ScriptingObjects::ScriptFile (t.p, t.folder).performDebugAction();
+    juce::Component shown;
+    const juce::MouseEvent doubleClick (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 1.0f, 0.0f, 0.0f, 0.0f,
+                                        0.0f, &shown, &shown, juce::Time(), {}, juce::Time(), 2, false);
+    ScriptingObjects::ScriptFile (t.p, t.folder).doubleClickCallback (doubleClick, &shown);
 
     EXPECT_TRUE (pumpUntil ([&] { return revealer.revealed.size() == 2; }));
     ScriptingObjects::ScriptFile::setRevealer (nullptr);

@@ -23,7 +23,7 @@ struct Handle : public ConstScriptingObject
         : ConstScriptingObject (owner, 0), objectType (type), internalObject (internal) {}
 
     juce::Identifier getObjectName() const override { return objectType; }
-    bool isInternalObject() const override { return internalObject; }
+    bool isHiddenFromAutocomplete() const override { return internalObject; }
 
     juce::Identifier objectType;
     bool internalObject;
@@ -111,11 +111,16 @@ TEST (ScriptDebugProvider, ObjectsAreFoundByNameSkippingInternalOnes)
     EXPECT_EQ (provider.getDebugObject ("Nothing"), nullptr);
 
     // Without an own mapping every type is white with the letter "U"; the engine has its letters.
-    ApiProviderBase plain;
-    juce::uint32 colour = 0;
+    struct Plain : public ApiProviderBase
+    {
+        int getNumDebugObjects() const override { return 0; }
+        DebugInformationBase* getDebugInformation (int) const override { return nullptr; }
+    } plain;
+
+    juce::Colour colour;
     char letter = 0;
     plain.getColourAndLetterForType (3, colour, letter);
-    EXPECT_EQ (colour, 0xFFFFFFFFu);
+    EXPECT_EQ (colour.getARGB(), 0xFFFFFFFFu);
     EXPECT_EQ (letter, 'U');
     provider.getColourAndLetterForType (3, colour, letter);
     EXPECT_EQ (letter, 'I');
@@ -123,29 +128,28 @@ TEST (ScriptDebugProvider, ObjectsAreFoundByNameSkippingInternalOnes)
 
 TEST (ScriptDebugProvider, RebuildReachesTheEditorsStillAlive)
 {
-    struct Editor : public ApiProviderBase::ApiComponentBase
-    {
-        void providerWasRebuilt() override { ++rebuilds; }
-        int rebuilds = 0;
-    };
-
     struct Holder : public ApiProviderBase::Holder
     {
         ApiProviderBase* getProviderBase() override { return &engine; }
         OvraJavascriptEngine engine;
     } holder;
 
-    Editor kept;
-    auto gone = std::make_unique<Editor>();
-    holder.addEditor (&kept);
-    holder.addEditor (&kept);
-    holder.addEditor (gone.get());
-    EXPECT_EQ (holder.getNumRegisteredEditors(), 2);
+    struct Editor : public ApiProviderBase::ApiComponentBase
+    {
+        using ApiComponentBase::ApiComponentBase;
+        void providerWasRebuilt() override { ++rebuilds; }
+        int rebuilds = 0;
+    };
+
+    Editor kept (&holder);
+    kept.registerAtHolder();
+    auto gone = std::make_unique<Editor> (&holder);
+    EXPECT_EQ (holder.getRegisteredComponents().size(), 2);
 
     gone.reset();
     holder.rebuild();
     EXPECT_EQ (kept.rebuilds, 1);
-    EXPECT_EQ (holder.getNumRegisteredEditors(), 1);
+    EXPECT_EQ (holder.getRegisteredComponents().size(), 1);
 }
 
 //==============================================================================

@@ -110,7 +110,21 @@ TEST_F (EditSelection, TheDebuggerSelectsOneComponentAndARebuildEmptiesTheSelect
     selection().addToSelection (component ("B"));
     listener.changes = 0;
 
-    component ("K")->performDebugAction();
+    // Through the processor's debug list, as a debug view double-clicks the record of "k".
+    auto* engine = p->getScriptEngine();
+    DebugInformationBase* record = nullptr;
+
+    for (int i = 0; i < engine->getNumDebugObjects(); ++i)
+        if (auto* r = engine->getDebugInformation (i); r->getTextForName() == "k")
+            record = r;
+
+    ASSERT_NE (record, nullptr);
+    EXPECT_EQ (record->getObject(), static_cast<DebugableObjectBase*> (component ("K")));
+
+    juce::Component shown;
+    const juce::MouseEvent doubleClick (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 1.0f, 0.0f, 0.0f, 0.0f,
+                                        0.0f, &shown, &shown, juce::Time(), {}, juce::Time(), 2, false);
+    record->doubleClickCallback (doubleClick, &shown);
     EXPECT_EQ (selected(), "K");
     EXPECT_EQ (listener.changes, 1) << "emptied without a message, then added";
 

@@ -20,11 +20,13 @@ TEST (DebugType, LettersAndColoursOfTheDebugEntryTypes)
                            { 5, 'F', 0x99cc00cc }, { 6, 'A', 0x99cc8400 }, { 8, 'N', 0x99cc9aa3 }, { 1, 'V', 0x9900cccc },
                            { 7, 'V', 0x9900cccc }, { -3, 'V', 0x9900cccc }, { 9, 'V', 0x9900cccc } };
 
+    const OvraJavascriptEngine engine;
+
     for (const auto& c : cases)
     {
         char letter = 0;
         juce::Colour colour;
-        OvraJavascriptEngine::describeDebugType (c.type, letter, colour);
+        engine.getColourAndLetterForType (c.type, colour, letter);
         EXPECT_EQ (letter, c.letter) << c.type;
 
         const juce::Colour expected (c.argb);

@@ -164,9 +164,9 @@ TEST (ScriptEngine, HoverTextsAndEvaluation)
 {
     OvraJavascriptEngine engine;
     ASSERT_TRUE (engine.execute ("var x = 5;").wasOk());
-    EXPECT_EQ (engine.getHoverText ("x"), "x: 5");
-    EXPECT_EQ (engine.getHoverText ("5"), "");
-    EXPECT_EQ (engine.getHoverText ("x +"), "");
+    EXPECT_EQ (engine.getHoverString ("x"), "x: 5");
+    EXPECT_EQ (engine.getHoverString ("5"), "");
+    EXPECT_EQ (engine.getHoverString ("x +"), "");
     EXPECT_TRUE (engine.evaluate ("").isUndefined());
 
     // exec and eval run on the root only.

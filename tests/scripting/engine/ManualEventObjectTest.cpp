@@ -15,29 +15,31 @@ TEST (ManualEventObject, ListsTheNineteenEventPropertiesWithTheirEntries)
     EXPECT_EQ (event.getObjectName().toString(), "event");
     EXPECT_EQ (event.getInstanceName().toString(), "event");
 
-    juce::StringArray names;
-    event.getAllChildNames (names);
+    juce::Array<juce::Identifier> names;
+    event.getAllConstants (names);
     ASSERT_EQ (names.size(), 19);
-    EXPECT_EQ (names[0], "mouseDownX");
-    EXPECT_EQ (names[13], "result");
-    EXPECT_EQ (names[14], "itemText");
-    EXPECT_EQ (names[18], "ctrlDown");
+    EXPECT_EQ (names[0].toString(), "mouseDownX");
+    EXPECT_EQ (names[13].toString(), "result");
+    EXPECT_EQ (names[14].toString(), "itemText");
+    EXPECT_EQ (names[18].toString(), "ctrlDown");
 
-    std::unique_ptr<DebugInformationBase> entry (event.createChildElement ("mouseDownX"));
+    std::unique_ptr<DebugInformationBase> entry (event.createChildInformation ("mouseDownX"));
     ASSERT_NE (entry, nullptr);
     EXPECT_EQ (entry->getType(), 2);
     EXPECT_EQ (entry->getTextForName(), "event.mouseDownX");
     EXPECT_EQ (entry->getCodeToInsert(), "event.mouseDownX");
     EXPECT_EQ (entry->getTextForDataType(), "int");
     EXPECT_EQ (entry->getCategory(), "Event Callback property");
-    EXPECT_EQ (entry->getDescription(), "\nThe x - position of the mouse click");
+    EXPECT_EQ (entry->getDescription().getText(), "\nThe x - position of the mouse click");
+    ASSERT_EQ (entry->getDescription().getNumAttributes(), 1);
+    EXPECT_EQ (entry->getDescription().getAttribute (0).font.getHeight(), 14.0f);
     EXPECT_EQ (entry->getTextForValue(), "");
 
-    std::unique_ptr<DebugInformationBase> text (event.createChildElement ("itemText"));
+    std::unique_ptr<DebugInformationBase> text (event.createChildInformation ("itemText"));
     ASSERT_NE (text, nullptr);
     EXPECT_EQ (text->getTextForDataType(), "String");
 
-    EXPECT_EQ (event.createChildElement ("position"), nullptr);
+    EXPECT_EQ (event.createChildInformation ("position"), nullptr);
 }
 
 TEST (ManualEventObject, CallbackCandidatesAreTheOneParameterInlineFunctions)
