@@ -7,9 +7,9 @@
 #include "scripting/api/ScriptingApiMessage.h"
 #include "scripting/components/ScriptPanel.h"
 #include "vq_core/main/MainController.h"
-#include "vq_core/notification/broadcasters/SafeChangeListener.h"
 #include "vq_core/notification/updaters/SuspendableTimer.h"
 #include "vq_modules/midi_processors/MidiPlayer.h"
+#include "vq_modules/midi_processors/MidiPlayerBaseType.h"
 
 #include <cmath>
 
@@ -44,41 +44,23 @@ double fractionalPosition (const MidiPlayer& p)
 } // namespace
 
 /** The message-thread side of the handle: listens to the player, runs the position timer and
-    repaints the connected panel. Created with the handle; registered, ticking and destroyed on the
+    repaints the connected panel. Created with the handle (on the script thread, so without a
+    player: registering is the message thread's business); attached, ticking and destroyed on the
     message thread only. The panel reference is the one field the script thread writes; a spin
     lock hands it over. */
 class ScriptedMidiPlayer::Link : public juce::ReferenceCountedObject,
-                                 public MidiPlayer::SequenceListener,
-                                 public SafeChangeListener,
+                                 public MidiPlayerBaseType,
                                  public SuspendableTimer
 {
 public:
     using Ptr = juce::ReferenceCountedObjectPtr<Link>;
 
-    explicit Link (MidiPlayer* p) : player (p) {}
+    explicit Link (MidiPlayer* p) : MidiPlayerBaseType (nullptr), playerToAttach (p) {}
 
-    ~Link() override
-    {
-        stopTimer();
-
-        if (auto* p = player.get())
-        {
-            p->removeSequenceListener (this);
-            p->removeChangeListener (this);
-        }
-    }
+    ~Link() override { stopTimer(); }
 
     /** Message thread: starts listening to the player. */
-    void attach()
-    {
-        if (auto* p = player.get())
-        {
-            p->addSequenceListener (this);
-            p->addChangeListener (this);
-            lastSequence = (int) p->getAttribute (MidiPlayer::CurrentSequence);
-            lastTrack = (int) p->getAttribute (MidiPlayer::CurrentTrack);
-        }
-    }
+    void attach() { setPlayer (playerToAttach.get()); }
 
     void setPanel (ConnectedPanel* p)
     {
@@ -112,36 +94,15 @@ public:
 
     void sequenceLoaded (OvraMidiSequence::Ptr) override {}
     void sequencesCleared() override { repaintPanel(); }
-
-    void changeListenerCallback (SafeChangeBroadcaster*) override
-    {
-        auto* p = player.get();
-
-        if (p == nullptr)
-            return;
-
-        const int s = (int) p->getAttribute (MidiPlayer::CurrentSequence);
-        const int t = (int) p->getAttribute (MidiPlayer::CurrentTrack);
-
-        if (s != lastSequence)
-        {
-            lastSequence = s;
-            repaintPanel();
-        }
-
-        if (t != lastTrack)
-        {
-            lastTrack = t;
-            repaintPanel();
-        }
-    }
+    void sequenceIndexChanged() override { repaintPanel(); }
+    void trackIndexChanged() override { repaintPanel(); }
 
     void timerCallback() override
     {
         if (! timerOn)
             return;
 
-        auto* p = player.get();
+        auto* p = getPlayer();
         const double pos = (p != nullptr && p->getCurrentSequence() != nullptr) ? fractionalPosition (*p) : 0.0;
 
         if (! (pos == lastPosition))
@@ -151,13 +112,11 @@ public:
         }
     }
 
-    juce::WeakReference<MidiPlayer> player;
-
 private:
+    juce::WeakReference<MidiPlayer> playerToAttach; // the player to attach to, once on the message thread
     juce::SpinLock panelLock;
     juce::WeakReference<ConnectedPanel> panel;
     bool timerOn = false;
-    int lastSequence = -1, lastTrack = 0;
     double lastPosition = std::nan ("");
 };
 

@@ -64,6 +64,8 @@ public:
     void setAllNotesOffPending() noexcept { allNotesOffPending.store (true); }
 
     const OvraEventBuffer& getPendingEvents() const noexcept { return pendingEvents; }
+    /** The same for a processor that moves its own waiting events (with the audio lock held). */
+    OvraEventBuffer& getPendingEvents() noexcept { return pendingEvents; }
 
 private:
     friend class MidiProcessorChainHandler;

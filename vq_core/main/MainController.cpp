@@ -258,6 +258,24 @@ bool MainController::killAndCallOnLoadingThread (const SafeFunctionCall::Functio
     return getKillStateHandler().killVoicesAndCall (getMainSynthChain(), f, KillStateHandler::SampleLoadingThread);
 }
 
+struct MainController::FocusedCodeEditor
+{
+    juce::Component::SafePointer<juce::Component> editor;
+};
+
+void MainController::setLastFocusedCodeEditor (juce::Component* editor)
+{
+    if (lastFocusedCodeEditor == nullptr)
+        lastFocusedCodeEditor = std::make_unique<FocusedCodeEditor>();
+
+    lastFocusedCodeEditor->editor = editor;
+}
+
+juce::Component* MainController::getLastFocusedCodeEditor() const
+{
+    return lastFocusedCodeEditor != nullptr ? lastFocusedCodeEditor->editor.getComponent() : nullptr;
+}
+
 void MainController::writeToConsole (const juce::String& message)
 {
     DBG (message);

@@ -547,6 +547,13 @@ public:
         merge into one replacement). */
     void setCurrentScriptLookAndFeel (juce::ReferenceCountedObject* newLookAndFeel) override;
 
+    // ------------------------------------------------------------------------------ code editor
+
+    /** The code editor that had the keyboard focus last (the editors' focus hook sets it; the pool
+        tables insert reference texts into it), or null once that editor has gone. Message thread. */
+    void setLastFocusedCodeEditor (juce::Component* editor);
+    juce::Component* getLastFocusedCodeEditor() const;
+
     // ------------------------------------------------------------------------------ script files
 
     /** The external script file object for the file, made on first request; one object per file
@@ -655,6 +662,9 @@ private:
     // The global look-and-feel and the components that were given it
     // (vq_core/main/GlobalLookAndFeelHolder.h).
     std::unique_ptr<GlobalLookAndFeelHolder> globalLookAndFeel;
+
+    struct FocusedCodeEditor; // a safe pointer, defined where the component type is complete
+    std::unique_ptr<FocusedCodeEditor> lastFocusedCodeEditor;
 
     std::atomic<int> blockSize { -1 };
     std::atomic<int> processedBlockSize { 0 };

@@ -3,9 +3,11 @@
 #include "pools/PoolCollection.h"
 #include "pools/PoolFileHandler.h"
 #include "pools/SharedPool.h"
+#include "vq_core/chains/MidiProcessorChain.h"
 #include "vq_core/events/EventIdHandler.h"
 #include "vq_core/events/OvraEventBuffer.h"
 #include "vq_core/main/MainController.h"
+#include "vq_core/threading/LockHelpers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -304,6 +306,8 @@ void MidiPlayer::resetRecordBuffer()
 
     // Inactive first, so that the audio thread stops appending before the buffer is emptied.
     recordState.store (Inactive);
+    const juce::ScopedLock sl (recordCopyLock);
+    numPublishedRecordedEvents.store (0);
     currentlyRecordedEvents.clearQuick();
 }
 
@@ -663,6 +667,50 @@ void MidiPlayer::processEvent (OvraEvent& e)
     copy.setChannel (juce::jlimit (1, 16, currentTrackIndex + 1));
     copy.setTimestamp (clampTimestamp ((double) juce::jmax (0, samples - lastBlockSize) + eventTimestampInBlock));
     currentlyRecordedEvents.add (copy);
+    numPublishedRecordedEvents.store (currentlyRecordedEvents.size(), std::memory_order_release);
+}
+
+juce::Array<OvraEvent> MidiPlayer::getRecordedEventsCopy() const
+{
+    const juce::ScopedLock sl (recordCopyLock);
+    const auto n = numPublishedRecordedEvents.load (std::memory_order_acquire);
+
+    // Only the raw storage is read: the audio thread writes the element count as it appends, but
+    // never the storage (the buffer is prepared with room for every append it makes).
+    return juce::Array<OvraEvent> (currentlyRecordedEvents.getRawDataPointer(), n);
+}
+
+void MidiPlayer::endNotesOfCurrentBlock()
+{
+    MidiProcessorChain* chain = nullptr;
+
+    if (auto* owner = getOwnerSynth())
+        for (int i = 0; i < owner->getNumInternalChains() && chain == nullptr; ++i)
+            chain = dynamic_cast<MidiProcessorChain*> (owner->getChildProcessor (i));
+
+    if (chain == nullptr)
+        return;
+
+    const LockHelpers::SafeLock sl (getMainController(), LockHelpers::AudioLock);
+    auto& events = chain->getPendingEvents();
+    const auto endOfBlock = juce::jmax (0, getLargestBlockSize() - 2);
+    bool movedNoteOff = false;
+
+    for (auto& e : events)
+    {
+        if (e.isNoteOff())
+        {
+            e.setTimestamp (endOfBlock);
+            movedNoteOff = true;
+        }
+        else if (e.isNoteOn())
+        {
+            e.ignoreEvent (true);
+        }
+    }
+
+    if (movedNoteOff)
+        events.sortTimestamps();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -677,7 +725,13 @@ void MidiPlayer::runPreparationJob (bool copyExistingNotes)
 
     list.ensureStorageAllocated (list.size() + minRecordBufferSize);
     recordBufferCapacity = list.size() + minRecordBufferSize;
-    currentlyRecordedEvents.swapWith (list);
+
+    {
+        const juce::ScopedLock sl (recordCopyLock);
+        currentlyRecordedEvents.swapWith (list);
+        numPublishedRecordedEvents.store (currentlyRecordedEvents.size());
+    }
+
     recordState.store (Prepared);
 }
 
@@ -695,6 +749,7 @@ void MidiPlayer::runFlushJob (double position)
     const auto endSample = clampTimestamp (std::floor (s->getLength() * position * samplesPerQuarter / ticksPerQuarter) - 1.0);
 
     auto& list = currentlyRecordedEvents;
+    const juce::ScopedLock copyLock (recordCopyLock); // the events change under any reader
 
     auto foldTranspose = [] (OvraEvent& e) {
         const auto n = juce::jmin (127, (int) e.getNoteNumber() + e.getTransposeAmount());
@@ -758,8 +813,15 @@ void MidiPlayer::runFlushJob (double position)
         }
     }
 
+    numPublishedRecordedEvents.store (list.size());
     const auto recorded = list;
-    flushEdit (recorded);
+
+    if (writeBackRecording.load())
+    {
+        const juce::ScopedUnlock unlocked (recordCopyLock); // the edit takes locks of its own
+        flushEdit (recorded);
+    }
+
     recordState.store (Prepared);
 }
 

@@ -121,6 +121,24 @@ public:
 
     const juce::Array<OvraEvent>& getRecordBuffer() const noexcept { return currentlyRecordedEvents; }
 
+    /** The events recorded so far in this pass, copied while the audio thread may still append
+        (the interface draws them). Any thread but the audio thread. */
+    juce::Array<OvraEvent> getRecordedEventsCopy() const;
+
+    /** Empties the record buffer; the next recording prepares a new one. Message thread. */
+    void clearRecordBuffer() { resetRecordBuffer(); }
+
+    /** Whether a finished recording is written into the current sequence as an undoable edit (on
+        by default). Off, the recording only fills the record buffer. */
+    void setWriteBackRecording (bool shouldWriteBack) noexcept { writeBackRecording.store (shouldWriteBack); }
+    bool isWritingBackRecording() const noexcept { return writeBackRecording.load(); }
+
+    /** Ends the notes that the player left waiting in its sound generator's MIDI chain for coming
+        blocks: every waiting note-off moves to two samples before the end of a block, every
+        waiting note-on is ignored, so nothing sounds on after a stop within the block. Takes the
+        audio lock; any thread but the audio thread. */
+    void endNotesOfCurrentBlock();
+
 private:
     /** Shows on the console what loading or restoring a sequence refused. */
     void reportLoadWarnings (const OvraMidiSequence& s, const juce::String& source) const;
@@ -133,6 +151,11 @@ private:
 
     mutable SimpleReadWriteLock lock;
     juce::Array<OvraEvent> currentlyRecordedEvents;
+    // The copy for the interface reads the events below this count, which the audio thread
+    // publishes after each append; the jobs and the reset hold the lock while they replace events.
+    std::atomic<int> numPublishedRecordedEvents { 0 };
+    mutable juce::CriticalSection recordCopyLock;
+    std::atomic<bool> writeBackRecording { true };
     std::atomic<int> recordState { Inactive };
     int recordBufferCapacity = 0; // appends stop here, so the audio thread never grows the buffer
     std::unique_ptr<juce::UndoManager> ownUndoManager;

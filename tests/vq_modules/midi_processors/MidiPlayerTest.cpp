@@ -593,3 +593,106 @@ TEST (MidiPlayer, SavingToAnOutOfRangeTrackRefusesAndKeepsTheFile)
     folder.deleteRecursively();
 }
 } // namespace MidiPlayerTest
+
+namespace MidiPlayerTest
+{
+
+TEST (MidiPlayer, EndingTheBlockMovesWaitingNoteOffsToItsEndIgnoresNoteOnsAndSortsAgain)
+{
+    PlayerRig r;
+    auto* chain = r.synth->getMidiProcessorChain();
+
+    // Waiting events as players leave them (note, timestamp); the controller is not a note.
+    struct Waiting { OvraEvent::Type type; int number; int timestamp; };
+    const std::vector<Waiting> waiting { { OvraEvent::Type::NoteOff, 60, 5000 },
+                                         { OvraEvent::Type::NoteOn, 62, 100 },
+                                         { OvraEvent::Type::NoteOff, 64, 30 },
+                                         { OvraEvent::Type::Controller, 1, 7 },
+                                         { OvraEvent::Type::NoteOn, 65, 0x3fffff } };
+
+    for (auto& w : waiting)
+    {
+        OvraEvent e (w.type, w.number, 64, 1);
+        e.setTimestamp (w.timestamp);
+        e.setArtificial();
+        chain->addPendingEvent (e);
+    }
+
+    r.player->endNotesOfCurrentBlock();
+
+    // Expected, worked out by hand: note-offs at 512 - 2, note-ons ignored where they were, then
+    // ordered by time (the buffer keeps its events in time order, and equal times keep theirs:
+    // 64 waited before 60).
+    struct Expected { int number; int timestamp; bool ignored; };
+    const std::vector<Expected> expected { { 1, 7, false }, { 62, 100, true }, { 64, 510, false }, { 60, 510, false }, { 65, 0x3fffff, true } };
+
+    const auto& pending = chain->getPendingEvents();
+    ASSERT_EQ (pending.getNumUsed(), (int) expected.size());
+
+    for (int i = 0; i < pending.getNumUsed(); ++i)
+    {
+        const auto& e = pending.getEvent (i);
+        EXPECT_EQ ((int) e.getNoteNumber(), expected[(size_t) i].number) << i;
+        EXPECT_EQ (e.getTimestamp(), expected[(size_t) i].timestamp) << i;
+        EXPECT_EQ (e.isIgnored(), expected[(size_t) i].ignored) << i;
+        EXPECT_TRUE (e.isArtificial()) << "the flag bits stay: " << i;
+    }
+
+    // A player outside any generator has no waiting events to end.
+    MidiPlayer loose (&r.rig.mc, "loose");
+    loose.endNotesOfCurrentBlock();
+}
+
+TEST (MidiPlayer, WithWriteBackOffAFinishedRecordingLeavesTheSequenceAndKeepsTheBuffer)
+{
+    PlayerRig r;
+    EXPECT_TRUE (r.player->isWritingBackRecording()) << "on by default";
+    r.player->setWriteBackRecording (false);
+    r.player->addSequence (makeBar ({ { 60, 0, 960 } }));
+    const auto before = r.player->getCurrentSequence()->getEventList (rate, 120.0);
+
+    EXPECT_TRUE (r.player->record (0));
+    r.player->waitForRecordingJobs();
+    ASSERT_EQ (r.player->getRecordState(), MidiPlayer::Prepared);
+
+    auto* chain = r.synth->getMidiProcessorChain();
+
+    for (int b = 0; b < 190; ++b)
+    {
+        OvraEventBuffer buffer;
+
+        if (b == 10)
+        {
+            OvraEvent on (OvraEvent::Type::NoteOn, 67, 90, 1);
+            on.setEventId (900);
+            buffer.addEvent (on);
+        }
+
+        chain->renderEventBuffer (buffer, block);
+    }
+
+    r.player->waitForRecordingJobs();
+    ASSERT_EQ (r.player->getPlayState(), MidiPlayer::PlayState::Stop);
+
+    const auto after = r.player->getCurrentSequence()->getEventList (rate, 120.0);
+    ASSERT_EQ (after.size(), before.size());
+    for (int i = 0; i < after.size(); ++i)
+    {
+        EXPECT_EQ (after[i].getTimestamp(), before[i].getTimestamp()) << i;
+        EXPECT_EQ (after[i].getNoteNumber(), before[i].getNoteNumber()) << i;
+    }
+    EXPECT_FALSE (r.player->getUndoManager()->canUndo()) << "no edit was made";
+
+    // The finished pass stays in the buffer: the old notes, the new one and its added note-off.
+    const auto recorded = r.player->getRecordedEventsCopy();
+    ASSERT_EQ (recorded.size(), 4);
+    int newNotes = 0;
+    for (auto& e : recorded)
+        newNotes += e.getNoteNumber() == 67 ? 1 : 0;
+    EXPECT_EQ (newNotes, 2);
+
+    r.player->clearRecordBuffer();
+    EXPECT_TRUE (r.player->getRecordedEventsCopy().isEmpty());
+}
+
+} // namespace MidiPlayerTest

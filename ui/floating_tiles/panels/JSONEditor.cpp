@@ -3,6 +3,7 @@
 #include "ui/floating_tiles/FloatingTile.h"
 #include "ui/floating_tiles/FloatingTileContent.h"
 #include "ui/floating_tiles/FloatingTileLayout.h"
+#include "ui/floating_tiles/panels/FocusReportingCodeEditor.h"
 #include "vq_core/fonts/EmbeddedFonts.h"
 #include "vq_core/notification/text/BoundedJson.h"
 #include "vq_core/util/ModalDialogs.h"
@@ -23,7 +24,8 @@ JSONEditor::JSONEditor (ObjectWithDefaultProperties* object)
     document->setSavePoint();
     document->addListener (this);
 
-    editor = std::make_unique<juce::CodeEditorComponent> (*document, tokeniser.get());
+    auto* panel = dynamic_cast<FloatingTileContent*> (object);
+    editor = std::make_unique<FocusReportingCodeEditor> (*document, tokeniser.get(), panel != nullptr ? panel->getMainController() : nullptr);
     addAndMakeVisible (*editor);
     editor->setColour (juce::CodeEditorComponent::backgroundColourId, juce::Colour (0xFF262626));
     editor->setColour (juce::CodeEditorComponent::defaultTextColourId, juce::Colour (0xFFCCCCCC));
