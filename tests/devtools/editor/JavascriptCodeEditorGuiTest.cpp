@@ -1,0 +1,407 @@
+#include "devtools/editor/JavascriptCodeEditor.h"
+#include "tests/scripting/processors/ScriptProcessorTestHelpers.h"
+#include "tests/support/GuiTestSupport.h"
+#include "tests/support/MessageLoop.h"
+#include "tests/ui/widgets/WidgetTestHelpers.h"
+#include "ui/code/JavascriptTokeniser.h"
+#include "vq_core/fonts/EmbeddedFonts.h"
+
+#include <gtest/gtest.h>
+
+namespace JavascriptCodeEditorGuiTest
+{
+using namespace ovra;
+using namespace ovra::test;
+
+/** A holder that records the editor's calls; its provider is a real script processor's engine
+    when one is given. */
+struct RecordingHolder : public ApiProviderBase::Holder
+{
+    ApiProviderBase* getProviderBase() override { return provider; }
+    int getCodeFontSize() const override { return fontSize; }
+
+    void setActiveEditor (JavascriptCodeEditor* e, juce::CodeDocument::Position) override { active = e; }
+    JavascriptCodeEditor* getActiveEditor() override { return active; }
+
+    void jumpToDefinition (const juce::String& token, const juce::String& ns) override
+    {
+        calls.add ("jump " + token + " " + ns);
+    }
+
+    void performPopupMenuAction (int id, JavascriptCodeEditor*, const juce::MouseEvent&) override
+    {
+        calls.add ("menu " + juce::String (id));
+    }
+
+    void addPopupMenuItems (juce::PopupMenu& m, JavascriptCodeEditor*, const juce::MouseEvent&) override
+    {
+        m.addItem (500, "Holder item");
+    }
+
+    void gutterClicked (const juce::Identifier& id, JavascriptCodeEditor*, const juce::MouseEvent& e) override
+    {
+        calls.add ("gutter " + id.toString() + " " + juce::String (e.x));
+    }
+
+    ApiProviderBase* provider = nullptr;
+    JavascriptCodeEditor* active = nullptr;
+    int fontSize = 15;
+    juce::StringArray calls;
+};
+
+/** A provider without records: it knows no word. */
+struct EmptyProvider : public ApiProviderBase
+{
+    int getNumDebugObjects() const override { return 0; }
+    DebugInformationBase* getDebugInformation (int) const override { return nullptr; }
+};
+
+/** An editor of 600 x 300 in a window of its own. */
+struct Rig
+{
+    explicit Rig (const juce::String& text, ApiProviderBase* provider = nullptr)
+    {
+        holder.provider = provider;
+        document.replaceAllContent (text);
+        editor = std::make_unique<JavascriptCodeEditor> (document, &tokeniser, &holder, "TestCode");
+        parent.addAndMakeVisible (*editor);
+        editor->setBounds (0, 0, 600, 300);
+        window = std::make_unique<ScopedWindow> (parent, 600, 300);
+    }
+
+    juce::Point<int> pointOf (int line, int index, int dx = 2)
+    {
+        const auto r = editor->getCharacterBounds ({ document, line, index });
+        return { r.getX() + dx, r.getCentreY() };
+    }
+
+    juce::String selection() const { return editor->getTextInRange (editor->getHighlightedRegion()); }
+
+    RecordingHolder holder;
+    juce::CodeDocument document;
+    JavascriptTokeniser tokeniser;
+    juce::Component parent;
+    std::unique_ptr<JavascriptCodeEditor> editor;
+    std::unique_ptr<ScopedWindow> window;
+    MouseDriver mouse { parent };
+};
+
+juce::MouseEvent pressAt (juce::Component& c, juce::Point<float> p)
+{
+    const auto now = juce::Time::getCurrentTime();
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), p, juce::ModifierKeys::rightButtonModifier,
+                             0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c, now, p, now, 1, false);
+}
+
+TEST (JavascriptCodeEditor, ColoursFontAndTheHoldersFontSize)
+{
+    Rig rig ("var x = 1;");
+    auto& e = *rig.editor;
+
+    EXPECT_EQ (e.findColour (juce::CodeEditorComponent::backgroundColourId).getARGB(), 0xff262626u);
+    EXPECT_EQ (e.findColour (juce::CodeEditorComponent::lineNumberBackgroundId).getARGB(), 0xff363636u);
+    EXPECT_EQ (e.findColour (juce::CodeEditorComponent::highlightColourId).getARGB(), 0xff666666u);
+    EXPECT_EQ (e.findColour (juce::CaretComponent::caretColourId).getARGB(), 0xffddddddu);
+    EXPECT_EQ (e.findColour (juce::ScrollBar::thumbColourId).getARGB(), 0x3dffffffu);
+    EXPECT_EQ (e.getFont().getTypefaceName(), "Source Code Pro");
+    EXPECT_FLOAT_EQ (e.getFont().getHeight(), 15.0f);
+    EXPECT_EQ (e.getCopyTypeName(), "Script Editor");
+
+    // A broadcaster the creator connects changes the size; hostile sizes are held to the range.
+    for (auto [size, expected] : { std::pair { 20, 20.0f }, { 0, 1.0f }, { -5, 1.0f }, { 1 << 30, 10000.0f } })
+    {
+        rig.holder.fontSize = size;
+        e.changeListenerCallback (nullptr);
+        EXPECT_FLOAT_EQ (e.getFont().getHeight(), expected) << size;
+    }
+
+    // The holder sees the editor in its repaint list and as registered component.
+    ASSERT_EQ (rig.holder.getRegisteredComponents().size(), 1);
+    EXPECT_EQ (rig.holder.getRegisteredComponents()[0].get(), static_cast<ApiProviderBase::ApiComponentBase*> (&e));
+}
+
+TEST (JavascriptCodeEditor, PressesLeftOfX35ReachTheGutterHookWithAndWithoutLineNumbers)
+{
+    Rig rig ("line one\nline two\n");
+
+    for (bool lineNumbers : { true, false })
+    {
+        rig.editor->setLineNumbersShown (lineNumbers);
+        rig.holder.calls.clear();
+
+        for (int x : { 1, 34, 35, 60 })
+            rig.mouse.click (*rig.editor, { x, 5 });
+
+        EXPECT_EQ (rig.holder.calls.joinIntoString ("|"), "gutter TestCode 1|gutter TestCode 34") << lineNumbers;
+    }
+}
+
+TEST (JavascriptCodeEditor, HoverBubbleShowsFollowsAndHidesTheScriptsValue)
+{
+    AudioTestController mc { false };
+    TestScriptProcessor p { &mc };
+    ASSERT_TRUE (p.compileNow ({ "reg counter = 7;\nvar other = 2;" }).result.wasOk()) << p.getLastCompileResult().getErrorMessage();
+
+    // The word stands to the right, over empty lines, so the bubble lies on plain background.
+    Rig rig ("                    counter other unknownWord\n\n\n\n", p.getScriptEngine());
+    auto& e = *rig.editor;
+    auto& hover = e.getHoverManager();
+
+    rig.mouse.hover (e, rig.pointOf (0, 23));
+    EXPECT_EQ (hover.lastToken, "counter");
+    EXPECT_TRUE (hover.isTimerRunning());
+    EXPECT_EQ (hover.getTimerInterval(), JavascriptCodeEditor::hoverDelayMilliseconds);
+    EXPECT_EQ (e.getHoverText(), "");
+
+    // The editor's own timer brings the bubble up, then refreshes it at the shorter interval.
+    ASSERT_TRUE (pumpUntil ([&] { return e.getHoverText().isNotEmpty(); }));
+    EXPECT_EQ (e.getHoverText(), "counter: 7");
+    EXPECT_EQ (hover.getTimerInterval(), JavascriptCodeEditor::hoverRefreshMilliseconds);
+
+    const auto bubble = e.getHoverBubbleBounds();
+    EXPECT_EQ (bubble.getY(), e.getLineHeight() + 5);
+    EXPECT_EQ (bubble.getHeight(), 29);
+
+    // The box's own colour over the editor's background, near its left end (no text there).
+    {
+        const auto image = e.createComponentSnapshot (e.getLocalBounds());
+        const auto expected = juce::Colour (JavascriptCodeEditor::backgroundColour).overlaidWith (juce::Colour (JavascriptCodeEditor::hoverBubbleColour));
+        const auto seen = image.getPixelAt (bubble.getX() + 4, bubble.getY() + 4);
+        EXPECT_NEAR (seen.getRed(), expected.getRed(), 3);
+        EXPECT_NEAR (seen.getGreen(), expected.getGreen(), 3);
+        EXPECT_NEAR (seen.getBlue(), expected.getBlue(), 3);
+        const auto outside = image.getPixelAt (bubble.getX() + 4, bubble.getBottom() + 6);
+        EXPECT_EQ (outside.getARGB(), JavascriptCodeEditor::backgroundColour);
+        // Black text in the middle of the box.
+        int dark = 0;
+
+        for (int x = bubble.getX(); x < bubble.getRight(); ++x)
+            dark += image.getPixelAt (x, bubble.getCentreY()).getBrightness() < 0.2f ? 1 : 0;
+
+        EXPECT_GT (dark, 5);
+    }
+
+    EXPECT_TRUE (rig.window->saveScreenshot (screenshotFile ("JavascriptCodeEditorHover")));
+
+    // The script changes the value: the next refresh shows it.
+    ASSERT_TRUE (p.getScriptEngine()->execute ("counter = 12;").wasOk());
+    hover.timerCallback();
+    EXPECT_EQ (e.getHoverText(), "counter: 12");
+
+    // The next word hides the bubble at once and its own value follows.
+    rig.mouse.hover (e, rig.pointOf (0, 29));
+    EXPECT_EQ (hover.lastToken, "other");
+    EXPECT_EQ (e.getHoverText(), "");
+    EXPECT_TRUE (e.getHoverBubbleBounds().isEmpty());
+    hover.timerCallback();
+    EXPECT_EQ (e.getHoverText(), "other: 2");
+
+    // A word the provider does not know shows nothing and stops the timer. (The script engine
+    // answers any word it can evaluate, "undefined" included, so an empty provider stands in.)
+    EmptyProvider empty;
+    rig.holder.provider = &empty;
+    rig.mouse.hover (e, rig.pointOf (0, 36));
+    EXPECT_EQ (hover.lastToken, "unknownWord");
+    EXPECT_EQ (e.getHoverText(), "");
+    hover.timerCallback();
+    EXPECT_EQ (e.getHoverText(), "");
+    EXPECT_FALSE (hover.isTimerRunning());
+    EXPECT_EQ (e.getHoverPosition(), juce::Point<int>());
+
+    // Without a provider nothing shows and the timer stops.
+    rig.holder.provider = nullptr;
+    rig.mouse.hover (e, rig.pointOf (0, 23));
+    hover.timerCallback();
+    EXPECT_EQ (e.getHoverText(), "");
+    EXPECT_FALSE (hover.isTimerRunning());
+}
+
+TEST (JavascriptCodeEditor, FocusMakesItTheActiveEditorWithItsMark)
+{
+    Rig rig ("var x;");
+    rig.editor->grabKeyboardFocus();
+    ASSERT_TRUE (pumpUntil ([&] { return rig.holder.active == rig.editor.get(); }));
+
+    const auto image = rig.editor->createComponentSnapshot (rig.editor->getLocalBounds());
+    EXPECT_EQ (image.getPixelAt (1, 1).getARGB(), JavascriptCodeEditor::activeEditorMarkColour);
+    EXPECT_NE (image.getPixelAt (6, 6).getARGB(), JavascriptCodeEditor::activeEditorMarkColour);
+}
+
+/** The menu's entries in order: section headers as "[name]", separators as "-". */
+juce::StringArray readMenu (juce::PopupMenu& m)
+{
+    juce::StringArray items;
+
+    for (juce::PopupMenu::MenuItemIterator it (m); it.next();)
+    {
+        const auto& item = it.getItem();
+        items.add (item.isSeparator ? juce::String ("-") : item.isSectionHeader ? "[" + item.text + "]" : item.text);
+    }
+
+    return items;
+}
+
+TEST (JavascriptCodeEditor, ContextMenuListsBookmarksAndItsOwnEntries)
+{
+    {
+        Rig rig ("var x;\n// ! not a bookmark\n");
+        juce::PopupMenu m;
+        const auto press = pressAt (*rig.editor, { 100.0f, 5.0f });
+        rig.editor->addPopupMenuItems (m, &press);
+        const auto items = readMenu (m);
+        ASSERT_GE (items.size(), 7);
+        EXPECT_EQ (items.joinIntoString ("|", 0, 7),
+                   "[Code Bookmarks]|Add code bookmark|-|Jump to definition|Find all occurrences|Search & replace|Cut");
+        EXPECT_EQ (items[items.size() - 1], "Holder item");
+        EXPECT_TRUE (rig.editor->getBookmarks().isEmpty());
+    }
+
+    Rig rig ("var x;\n    //! ==== Set_up-2 ====\n//!End\n");
+    juce::PopupMenu m;
+    const auto press = pressAt (*rig.editor, { 100.0f, 5.0f });
+    rig.editor->addPopupMenuItems (m, &press);
+    EXPECT_EQ (readMenu (m).joinIntoString ("|", 0, 5), "[Code Bookmarks]|      Setup2 |End|-|Add code bookmark");
+    ASSERT_EQ (rig.editor->getBookmarks().size(), 2);
+    EXPECT_EQ (rig.editor->getBookmarks()[0].lineNumber, 1);
+    EXPECT_EQ (rig.editor->getBookmarks()[1].lineNumber, 2);
+}
+
+TEST (JavascriptCodeEditor, MenuActionsScrollToBookmarksJumpAndReachTheHolder)
+{
+    juce::String text;
+
+    for (int i = 0; i < 200; ++i)
+        text << (i == 150 ? "//! Far down" : "var v" + juce::String (i) + ";") << "\n";
+
+    text << "namespace N\n{\n    inner.call\n}\n";
+    Rig rig (text);
+    auto& e = *rig.editor;
+
+    juce::PopupMenu m;
+    const auto press = pressAt (e, { 100.0f, 5.0f });
+    e.addPopupMenuItems (m, &press);
+    ASSERT_EQ (e.getBookmarks().size(), 1);
+
+    e.moveCaretTo ({ rig.document, 3, 2 }, false);
+    e.performPopupMenuAction (JavascriptCodeEditor::firstBookmarkItemId);
+    EXPECT_EQ (e.getFirstLineOnScreen(), 150);
+    EXPECT_EQ (e.getCaretPos().getLineNumber(), 3);
+    EXPECT_EQ (e.getCaretPos().getIndexInLine(), 2);
+
+    e.moveCaretTo ({ rig.document, 202, 8 }, false);
+    e.performPopupMenuAction (JavascriptCodeEditor::JumpToDefinition);
+    e.performPopupMenuAction (JavascriptCodeEditor::AddCodeBookmark);
+    e.performPopupMenuAction (JavascriptCodeEditor::FindAllOccurences);
+    e.performPopupMenuAction (JavascriptCodeEditor::SearchReplace);
+    e.performPopupMenuAction (500);
+    e.performPopupMenuAction (juce::StandardApplicationCommandIDs::selectAll);
+    EXPECT_EQ (rig.holder.calls.joinIntoString ("|"),
+               "jump inner.call N|menu 102|menu 500|menu " + juce::String ((int) juce::StandardApplicationCommandIDs::selectAll));
+    EXPECT_EQ (rig.selection(), text) << "the base handles its own items after the holder";
+}
+
+TEST (JavascriptCodeEditor, InsertingAnAutocompleteEntryPlacesTheCaret)
+{
+    struct Case
+    {
+        const char* text;
+        int line, index; // the caret, at the end of the partly typed token
+        const char* entry;
+        const char* result;
+        const char* selected;
+        int caret;
+    };
+
+    const Case cases[] = {
+        { "Con", 0, 3, "Console.clear()", "Console.clear()", "", 15 },
+        { "x = Console.pr;", 0, 14, "Console.print(value)", "x = Console.print(value);", "value", 23 },
+        { "onNo", 0, 4, "function onNoteOn()\n{\n\t\n}\n", "function onNoteOn()\n{\n\t\n}\n", "", 23 },
+        // Inside the block of the namespace on the first line: the prefix goes.
+        { "namespace N\n{\n    N.fo\n}", 2, 8, "N.foo()", "namespace N\n{\n    foo()\n}", "", 23 },
+        // After its block: it stays.
+        { "namespace N\n{\n}\nN.fo", 3, 4, "N.foo()", "namespace N\n{\n}\nN.foo()", "", 23 },
+    };
+
+    for (const auto& c : cases)
+    {
+        Rig rig (c.text);
+        rig.editor->moveCaretTo ({ rig.document, c.line, c.index }, false);
+        rig.editor->closeAutoCompleteAndInsert (c.entry);
+        EXPECT_EQ (rig.document.getAllContent(), c.result) << c.entry;
+        EXPECT_EQ (rig.selection(), c.selected) << c.entry;
+
+        if (juce::String (c.selected).isEmpty())
+        {
+            EXPECT_EQ (rig.editor->getCaretPos().getPosition(), c.caret) << c.entry;
+        }
+    }
+
+    // An empty entry changes nothing.
+    Rig rig ("Con");
+    rig.editor->moveCaretTo ({ rig.document, 0, 3 }, false);
+    rig.editor->closeAutoCompleteAndInsert ({});
+    EXPECT_EQ (rig.document.getAllContent(), "Con");
+}
+
+TEST (JavascriptCodeEditor, TokenRangeAndEnclosingNamespace)
+{
+    Rig rig ("namespace Outer {\n  a.b[1].c(x) + y;\n}\nz");
+    auto& e = *rig.editor;
+    EXPECT_EQ (e.getTokenTextAt ({ rig.document, 1, 4 }), "a.b[1].c");
+    EXPECT_EQ (e.getTokenTextAt ({ rig.document, 1, 11 }), "x");
+    EXPECT_EQ (e.getTokenTextAt ({ rig.document, 1, 13 }), "");
+
+    // The brace on the namespace line counts; the caret on that line before it is outside.
+    const std::tuple<int, int, const char*> caretsAndNames[] = { { 1, 3, "Outer" }, { 0, 5, "" }, { 3, 1, "" } };
+
+    for (auto [line, index, name] : caretsAndNames)
+    {
+        e.moveCaretTo ({ rig.document, line, index }, false);
+        EXPECT_EQ (e.getCurrentNamespace(), name) << line << ":" << index;
+    }
+}
+
+TEST (JavascriptCodeEditor, DraggedJsonBlockReplacesItsMarkersOrGoesToTheCaret)
+{
+    const juce::String text ("var a;\n// [JSON Knob1]\nold block\n// [/JSON Knob1]\nvar b;\n");
+    const juce::var block (juce::Array<juce::var> { "ScriptComponent", "Knob1", "NEW" });
+    const juce::var unknown (juce::Array<juce::var> { "ScriptComponent", "Other", "NEW" });
+
+    {
+        Rig rig (text);
+        juce::Component source;
+        const juce::DragAndDropTarget::SourceDetails d (block, &source, {});
+        EXPECT_TRUE (rig.editor->isInterestedInDragSource (d));
+        EXPECT_FALSE (rig.editor->isInterestedInDragSource ({ juce::var (juce::Array<juce::var> { "a", "b" }), &source, {} }));
+        EXPECT_FALSE (rig.editor->isInterestedInDragSource ({ juce::var ("Knob1"), &source, {} }));
+
+        rig.editor->itemDragEnter (d);
+        EXPECT_EQ (rig.editor->getDragState(), JavascriptCodeEditor::JsonBlockSelected);
+        rig.editor->itemDragMove ({ block, &source, rig.pointOf (4, 1) });
+        rig.editor->itemDropped (d);
+        EXPECT_EQ (rig.document.getAllContent(), "var a;\nNEW\nvar b;\n");
+    }
+
+    Rig rig (text);
+    juce::Component source;
+    rig.editor->itemDragEnter ({ unknown, &source, {} });
+    EXPECT_EQ (rig.editor->getDragState(), JavascriptCodeEditor::JsonBlockMissing);
+    rig.editor->itemDragMove ({ unknown, &source, rig.pointOf (4, 4, 0) });
+    rig.editor->itemDropped ({ unknown, &source, rig.pointOf (4, 4, 0) });
+    EXPECT_EQ (rig.document.getAllContent(), text.replace ("var b;", "var NEWb;"));
+}
+
+TEST (JavascriptCodeEditor, CopyAndPasteGoThroughTheSystemClipboard)
+{
+    Rig rig ("alpha beta gamma");
+    auto& e = *rig.editor;
+    e.selectRegion ({ rig.document, 6 }, { rig.document, 10 });
+    static_cast<CopyPasteTarget&> (e).copyToClipboard();
+    EXPECT_EQ (juce::SystemClipboard::getTextFromClipboard(), "beta");
+
+    juce::SystemClipboard::copyTextToClipboard ("BETA\n2");
+    e.selectRegion ({ rig.document, 0 }, { rig.document, 5 });
+    static_cast<CopyPasteTarget&> (e).pasteFromClipboard();
+    EXPECT_EQ (rig.document.getAllContent(), "BETA\n2 beta gamma");
+}
+} // namespace JavascriptCodeEditorGuiTest
