@@ -405,3 +405,85 @@ TEST (JavascriptCodeEditor, CopyAndPasteGoThroughTheSystemClipboard)
     EXPECT_EQ (rig.document.getAllContent(), "BETA\n2 beta gamma");
 }
 } // namespace JavascriptCodeEditorGuiTest
+
+namespace JavascriptCodeEditorPopupGuiTest
+{
+using namespace ovra;
+using namespace ovra::test;
+using JavascriptCodeEditorGuiTest::Rig;
+
+/** A list of a fixed size with a number of rows; it remembers what the editor handed it. */
+struct FakePopup : public JavascriptCodeEditor::AutoCompletePopup
+{
+    explicit FakePopup (int rows_) : rows (rows_) { setSize (200, 100); }
+    int getNumRows() const override { return rows; }
+    MarkdownLink getLink() const override { return MarkdownLink (juce::File ("/docs"), "/scripting/console"); }
+    int rows;
+};
+
+struct Factory
+{
+    explicit Factory (int rows)
+    {
+        JavascriptCodeEditor::setAutoCompletePopupFactory ([this, rows] (int height, JavascriptCodeEditor&,
+                                                                         ApiProviderBase::Holder* h, const juce::String& token)
+        {
+            seen.add (token + " " + juce::String (height) + (h != nullptr ? " holder" : ""));
+            return std::make_unique<FakePopup> (rows);
+        });
+    }
+
+    ~Factory() { JavascriptCodeEditor::setAutoCompletePopupFactory ({}); }
+
+    juce::StringArray seen;
+};
+
+TEST (JavascriptCodeEditorPopup, OpensBelowTheTokenOrAboveItNearTheBottomAndClosesOnInsert)
+{
+    juce::String text;
+
+    for (int i = 0; i < 30; ++i)
+        text << "    Console.pr\n";
+
+    Factory factory (3);
+    Rig rig (text);
+    auto& e = *rig.editor;
+
+    for (int line : { 0, e.getNumLinesOnScreen() - 1 })
+    {
+        e.moveCaretTo ({ rig.document, line, 14 }, false);
+        e.showAutoCompletePopup();
+        auto* popup = e.getAutoCompletePopup();
+        ASSERT_NE (popup, nullptr);
+        EXPECT_EQ (popup->getParentComponent(), &rig.parent);
+        EXPECT_TRUE (popup->isVisible());
+
+        const auto caret = rig.parent.getLocalArea (&e, e.getCharacterBounds ({ rig.document, line, 4 }));
+        const bool fits = rig.parent.getHeight() - popup->getHeight() >= caret.getY();
+        EXPECT_EQ (popup->getX(), caret.getX()) << line;
+        EXPECT_EQ (popup->getY(), fits ? caret.getBottom() : juce::jmax (0, caret.getY() - popup->getHeight())) << line;
+        EXPECT_EQ (fits, line == 0);
+        EXPECT_EQ (e.getCaretPos().getIndexInLine(), 14) << "the caret goes back";
+        EXPECT_NE (e.getLink().getType(), MarkdownLink::EmptyLink);
+    }
+
+    EXPECT_EQ (factory.seen.joinIntoString ("|"), "Console.pr 15 holder|Console.pr 15 holder");
+
+    e.closeAutoCompleteAndInsert ("Console.print(value)");
+    EXPECT_EQ (e.getAutoCompletePopup(), nullptr);
+    EXPECT_EQ (e.getLink().getType(), MarkdownLink::EmptyLink);
+    EXPECT_EQ (rig.selection(), "value");
+}
+
+TEST (JavascriptCodeEditorPopup, APopupWithoutRowsIsNeverShown)
+{
+    Factory factory (0);
+    Rig rig ("Zz");
+    rig.editor->moveCaretTo ({ rig.document, 0, 2 }, false);
+    const int children = rig.parent.getNumChildComponents();
+    rig.editor->showAutoCompletePopup();
+    EXPECT_EQ (rig.editor->getAutoCompletePopup(), nullptr);
+    EXPECT_EQ (rig.parent.getNumChildComponents(), children);
+    EXPECT_EQ (factory.seen.size(), 1);
+}
+} // namespace JavascriptCodeEditorPopupGuiTest
