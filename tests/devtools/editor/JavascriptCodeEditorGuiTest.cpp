@@ -227,6 +227,27 @@ TEST (JavascriptCodeEditor, FocusMakesItTheActiveEditorWithItsMark)
     EXPECT_NE (image.getPixelAt (6, 6).getARGB(), JavascriptCodeEditor::activeEditorMarkColour);
 }
 
+TEST (JavascriptCodeEditor, OccurrenceRangesAreBoxedOnVisibleLinesOnly)
+{
+    Rig rig ("var abc = 1;\nabc = abc + 1;\n");
+    auto& e = *rig.editor;
+    e.getOccurrenceRanges().add ({ 17, 20 }); // the second "abc" of line 1
+    e.repaint();
+
+    const auto image = e.createComponentSnapshot (e.getLocalBounds());
+    const auto box = e.getCharacterBounds ({ rig.document, 1, 6 });
+    const auto inside = image.getPixelAt (box.getX() + 1, box.getY() + 1);
+    EXPECT_GT (inside.getGreen(), inside.getRed() + 30) << "green over the background";
+    const auto untouched = image.getPixelAt (box.getX() + 1, box.getY() - e.getLineHeight() + 1);
+    EXPECT_EQ (untouched.getARGB(), JavascriptCodeEditor::backgroundColour);
+
+    // Scrolled out of view: no box on the line that now shows there.
+    e.scrollToLine (2);
+    const auto scrolled = e.createComponentSnapshot (e.getLocalBounds());
+    const auto there = scrolled.getPixelAt (box.getX() + 1, box.getY() + 1);
+    EXPECT_LE (there.getGreen(), there.getRed() + 5);
+}
+
 /** The menu's entries in order: section headers as "[name]", separators as "-". */
 juce::StringArray readMenu (juce::PopupMenu& m)
 {
