@@ -120,6 +120,38 @@ TEST (JavascriptCodeEditor, ColoursFontAndTheHoldersFontSize)
     EXPECT_EQ (rig.holder.getRegisteredComponents()[0].get(), static_cast<ApiProviderBase::ApiComponentBase*> (&e));
 }
 
+TEST (JavascriptCodeEditor, LeavesItsHolderAndOutlivesIt)
+{
+    juce::CodeDocument doc;
+    doc.replaceAllContent ("counter = 1;");
+    JavascriptTokeniser tokeniser;
+
+    {
+        RecordingHolder holder;
+        { JavascriptCodeEditor e (doc, &tokeniser, &holder, "A"); }
+        EXPECT_TRUE (holder.getRegisteredComponents().isEmpty());
+    }
+
+    // The holder goes first: everything that would ask it does nothing.
+    auto holder = std::make_unique<RecordingHolder>();
+    EmptyProvider provider;
+    holder->provider = &provider;
+    JavascriptCodeEditor e (doc, &tokeniser, holder.get(), "A");
+    e.setBounds (0, 0, 300, 100);
+    holder.reset();
+
+    e.getHoverManager().lastToken = "counter";
+    e.getHoverManager().timerCallback();
+    EXPECT_FALSE (e.getHoverManager().isTimerRunning());
+    e.performPopupMenuAction (JavascriptCodeEditor::JumpToDefinition);
+    e.performPopupMenuAction (JavascriptCodeEditor::SearchReplace);
+    e.changeListenerCallback (nullptr);
+    juce::PopupMenu m;
+    e.addPopupMenuItems (m, nullptr);
+    EXPECT_FALSE (e.createComponentSnapshot (e.getLocalBounds()).isNull());
+    EXPECT_EQ (e.getHolder(), nullptr);
+}
+
 TEST (JavascriptCodeEditor, PressesLeftOfX35ReachTheGutterHookWithAndWithoutLineNumbers)
 {
     Rig rig ("line one\nline two\n");
