@@ -58,7 +58,10 @@ JavascriptCodeEditor::JavascriptCodeEditor (juce::CodeDocument& doc, juce::CodeT
 JavascriptCodeEditor::~JavascriptCodeEditor()
 {
     currentPopup.reset();
-    // The holder's repaint list keeps safe pointers: this entry reads as gone from now on.
+
+    if (auto* h = holder.get())
+        h->getRepaintUpdater().removeComponent (this);
+
     hoverManager.stopTimer();
     bookmarks.clear();
 }

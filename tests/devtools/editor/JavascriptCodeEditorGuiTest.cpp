@@ -125,11 +125,19 @@ TEST (JavascriptCodeEditor, LeavesItsHolderAndOutlivesIt)
     juce::CodeDocument doc;
     doc.replaceAllContent ("counter = 1;");
     JavascriptTokeniser tokeniser;
+    juce::Component other;
 
     {
         RecordingHolder holder;
-        { JavascriptCodeEditor e (doc, &tokeniser, &holder, "A"); }
+        holder.getRepaintUpdater().addComponent (&other);
+
+        {
+            JavascriptCodeEditor e (doc, &tokeniser, &holder, "A");
+            EXPECT_EQ (holder.getRepaintUpdater().getNumComponents(), 2);
+        }
+
         EXPECT_TRUE (holder.getRegisteredComponents().isEmpty());
+        EXPECT_EQ (holder.getRepaintUpdater().getNumComponents(), 1) << "only its own entry goes";
     }
 
     // The holder goes first: everything that would ask it does nothing.
