@@ -94,6 +94,32 @@ TEST (JavascriptTokeniser, TokenSequences)
         EXPECT_EQ (tokenise (c.text), c.tokens) << "text: " << c.text;
 }
 
+TEST (JavascriptTokeniser, TheRulesReadAnyCharacterSourceAlike)
+{
+    const juce::String text ("namespace N { reg x = -0x1F + 2.5e3f; // c\n#line\n\"s\" } @id 10ms ...");
+    std::vector<int> fromDocument;
+
+    for (const auto& t : tokenise (text))
+        fromDocument.push_back (t.type);
+
+    juce::CppTokeniserFunctions::StringIterator source (text);
+    std::vector<int> fromString;
+
+    while (! source.isEOF())
+    {
+        const auto before = source.numChars;
+        const auto type = JavascriptTokeniserFunctions::readNextToken (source);
+
+        if (source.numChars == before)
+            break;
+
+        fromString.push_back (type);
+    }
+
+    EXPECT_EQ (fromString, fromDocument);
+    EXPECT_EQ (fromDocument.size(), 21u);
+}
+
 TEST (JavascriptTokeniser, EndOfTextConsumesNothingAndWhiteSpaceIsConsumed)
 {
     juce::CodeDocument doc;
