@@ -265,6 +265,16 @@ TEST (JavascriptCodeEditor, FocusMakesItTheActiveEditorWithItsMark)
     const auto image = rig.editor->createComponentSnapshot (rig.editor->getLocalBounds());
     EXPECT_EQ (image.getPixelAt (1, 1).getARGB(), JavascriptCodeEditor::activeEditorMarkColour);
     EXPECT_NE (image.getPixelAt (6, 6).getARGB(), JavascriptCodeEditor::activeEditorMarkColour);
+
+    // As the selected copy-paste target it is outlined (over the scroll bar's edge at the right).
+    CopyPasteTarget::Handler handler;
+    CopyPasteTarget::setHandlerFunction ([&] (juce::Component*) { return &handler; });
+    rig.editor->takeCopyPasteFocus();
+    const auto outlined = rig.editor->createComponentSnapshot (rig.editor->getLocalBounds());
+    CopyPasteTarget::setHandlerFunction ({});
+    const int y = rig.editor->getHeight() / 2;
+    EXPECT_NE (outlined.getPixelAt (rig.editor->getWidth() - 1, y), image.getPixelAt (rig.editor->getWidth() - 1, y));
+    EXPECT_EQ (outlined.getPixelAt (300, y), image.getPixelAt (300, y));
 }
 
 TEST (JavascriptCodeEditor, OccurrenceRangesAreBoxedOnVisibleLinesOnly)
