@@ -462,6 +462,53 @@ TEST (JavascriptCodeEditor, DraggedJsonBlockReplacesItsMarkersOrGoesToTheCaret)
     EXPECT_EQ (rig.document.getAllContent(), text.replace ("var b;", "var NEWb;"));
 }
 
+/** A window that runs drags, with a source that starts one when the mouse is dragged on it. */
+struct DragWindow : public juce::Component,
+                    public juce::DragAndDropContainer
+{
+    struct Source : public juce::Component
+    {
+        void mouseDrag (const juce::MouseEvent& e) override
+        {
+            if (auto* c = juce::DragAndDropContainer::findParentDragContainerFor (this); c != nullptr && ! c->isDragAndDropActive())
+                c->startDragging (description, this, juce::ScaledImage (juce::Image (juce::Image::ARGB, 4, 4, true)), false, nullptr, &e.source);
+        }
+
+        void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::orange); }
+
+        juce::var description;
+    };
+};
+
+TEST (JavascriptCodeEditor, ADragThroughTheWindowPutsTheTextWhereTheMouseLeftTheCaret)
+{
+    JavascriptCodeEditorGuiTest::RecordingHolder holder;
+    juce::CodeDocument doc;
+    doc.replaceAllContent ("var a;\nvar b;\n");
+    JavascriptTokeniser tokeniser;
+    DragWindow window;
+    DragWindow::Source source;
+    source.description = juce::var (juce::Array<juce::var> { "ScriptComponent", "Missing", "NEW" });
+    JavascriptCodeEditor editor (doc, &tokeniser, &holder, "A");
+    window.addAndMakeVisible (editor);
+    window.addAndMakeVisible (source);
+    editor.setBounds (0, 0, 400, 200);
+    source.setBounds (420, 10, 60, 60);
+    ScopedWindow shown (window, 500, 220);
+    MouseDriver mouse { window };
+
+    const auto target = editor.getCharacterBounds ({ doc, 1, 4 });
+    mouse.press (source, { 30, 30 });
+    mouse.drag (source, { 25, 30 });
+    mouse.drag (source, { 10, 30 });
+    ASSERT_TRUE (window.isDragAndDropActive());
+    mouse.drag (source, source.getLocalPoint (&editor, juce::Point<int> { target.getX() + 1, target.getCentreY() }));
+    mouse.drag (source, source.getLocalPoint (&editor, juce::Point<int> { target.getX(), target.getCentreY() }));
+    EXPECT_TRUE (pumpUntil ([&] { return editor.getDragState() == JavascriptCodeEditor::JsonBlockMissing; }));
+    mouse.release (source, source.getLocalPoint (&editor, juce::Point<int> { target.getX(), target.getCentreY() }));
+    EXPECT_TRUE (pumpUntil ([&] { return doc.getAllContent() == "var a;\nvar NEWb;\n"; })) << doc.getAllContent();
+}
+
 TEST (JavascriptCodeEditor, CopyAndPasteGoThroughTheSystemClipboard)
 {
     Rig rig ("alpha beta gamma");
