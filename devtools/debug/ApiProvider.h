@@ -79,6 +79,16 @@ struct ApiProviderBase
         public:
             void addComponent (juce::Component* c) { components.add (c); }
 
+            /** Takes every entry of the component out (a component leaves when it goes). */
+            void removeComponent (juce::Component* c)
+            {
+                for (int i = components.size(); --i >= 0;)
+                    if (components.getReference (i).getComponent() == c)
+                        components.remove (i);
+            }
+
+            int getNumComponents() const noexcept { return components.size(); }
+
             /** Asks for a repaint of the listed components; index is the owner's current item. */
             void update (int index)
             {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "devtools/JavascriptTokeniser.h"
+#include "ui/code/JavascriptTokeniser.h"
 #include "ui/floating_tiles/ObjectWithDefaultProperties.h"
 
 #include <juce_gui_extra/juce_gui_extra.h>

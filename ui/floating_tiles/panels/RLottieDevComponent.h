@@ -1,6 +1,6 @@
 #pragma once
 
-#include "devtools/JavascriptTokeniser.h"
+#include "ui/code/JavascriptTokeniser.h"
 #include "ui/floating_tiles/FloatingTileContent.h"
 #include "ui/look_and_feel/VqPropertyPanelLookAndFeel.h"
 #include "ui/lottie/RLottieManager.h"
