@@ -398,14 +398,35 @@ struct DynamicObjectDebugInformation : public DebugInformation
     std::unique_ptr<DynamicDebugableObjectWrapper> wrapper;
 };
 
+/** Where a running script makes the values at its fixed addresses readable from another thread:
+    the thread that runs the script writes them while the message thread reads them, so a record
+    must not read the address itself. */
+struct PublishedValueSource
+{
+    virtual ~PublishedValueSource() = default;
+
+    /** Fills result with the value of that slot (whose value lives at that address); false when it
+        cannot be read now without waiting, and the reader keeps what it read before. */
+    virtual bool readPublishedValue (int slot, const juce::var* address, juce::var& result) = 0;
+};
+
 /** A value at a fixed address (a register, constant or global of the interpreter) that its owner
-    keeps valid while the record exists; shows the current value whenever it is asked. */
+    keeps valid while the record exists; shows the current value whenever it is asked. With a
+    published source the value is read through it (slot and address), and while the source cannot
+    answer the record keeps the last value it read. */
 struct FixedVarPointerInformation : public DebugInformation
 {
     FixedVarPointerInformation (const juce::var* value_, const juce::Identifier& id_, const juce::Identifier& namespaceId_,
                                 int kind, DebugableObjectBase::Location location_)
         : type (kind), value (value_), id (id_), namespaceId (namespaceId_), location (std::move (location_))
     {
+    }
+
+    /** Reads the value through the source from now on (message thread, before the record is shown). */
+    void setPublishedSource (std::shared_ptr<PublishedValueSource> newSource, int slotIndex)
+    {
+        source = std::move (newSource);
+        slot = slotIndex;
     }
 
     int getType() const override { return type; }
@@ -419,13 +440,32 @@ struct FixedVarPointerInformation : public DebugInformation
     DebugableObjectBase::Location getLocation() const override { return location; }
     juce::String getTextForDataType() const override { return getVarType (getVariantCopy()); }
     juce::String getTextForValue() const override { return getValueText (getVariantCopy()); }
-    juce::var getVariantCopy() const override { return value != nullptr ? *value : juce::var::undefined(); }
-    juce::AttributedString getDescription() const override { return {}; }
+
+    juce::var getVariantCopy() const override
+    {
+        if (value == nullptr)
+            return juce::var::undefined();
+
+        if (source == nullptr)
+            return *value;
+
+        juce::var v;
+
+        if (source->readPublishedValue (slot, value, v))
+            lastRead = v;
+
+        return lastRead;
+    }
 
     using DebugInformation::getObject;
     DebugableObjectBase* getObject() override
     {
-        return value != nullptr ? dynamic_cast<DebugableObjectBase*> (value->getObject()) : nullptr;
+        if (value == nullptr)
+            return nullptr;
+
+        // The copy keeps the object alive while it is looked at; the address keeps it beyond.
+        const auto v = getVariantCopy();
+        return dynamic_cast<DebugableObjectBase*> (v.getObject());
     }
 
     int type;
@@ -433,6 +473,11 @@ struct FixedVarPointerInformation : public DebugInformation
     juce::Identifier id;
     juce::Identifier namespaceId;
     DebugableObjectBase::Location location;
+
+private:
+    std::shared_ptr<PublishedValueSource> source;
+    int slot = -1;
+    mutable juce::var lastRead;
 };
 
 //==============================================================================

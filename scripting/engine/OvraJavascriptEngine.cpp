@@ -1,4 +1,5 @@
 #include "scripting/engine/OvraJavascriptEngine.h"
+#include "scripting/engine/PublishedScriptValues.h"
 #include "scripting/engine/BuiltinClasses.h"
 #include "scripting/engine/ScriptParser.h"
 #include "scripting/engine/ScriptCycleCollector.h"
@@ -152,7 +153,10 @@ struct OvraJavascriptEngine::EntryGuard
 
     ~EntryGuard()
     {
-        --engine.entryDepth;
+        // The outermost entry leaves the values for the tools, still inside the lock.
+        if (--engine.entryDepth == 0)
+            engine.publishValues();
+
         setCurrentScriptReportSink (previousSink);
         runningDeadline = previousDeadline;
     }
@@ -217,6 +221,12 @@ OvraJavascriptEngine::OvraJavascriptEngine (Owner* owner)
 
 OvraJavascriptEngine::~OvraJavascriptEngine()
 {
+    // Watch records may outlive the engine: from now on they answer from the published numbers.
+    if (publishedValues != nullptr)
+        publishedValues->detach();
+
+    publishedValues.reset();
+
     ScriptCycleCollector cycles;
 
     if (root != nullptr)
@@ -806,6 +816,23 @@ DebugableObjectBase* OvraJavascriptEngine::getDebugObject (const juce::String& t
     catch (const Breakpoint&) {}
 
     return nullptr;
+}
+
+bool OvraJavascriptEngine::readValueWithoutWaiting (const juce::var& address, juce::var& result)
+{
+    InspectionGuard inspection (*this);
+
+    if (! inspection.entered)
+        return false;
+
+    result = address;
+    return true;
+}
+
+void OvraJavascriptEngine::publishValues() noexcept
+{
+    if (publishedValues != nullptr)
+        publishedValues->publish();
 }
 
 juce::String OvraJavascriptEngine::compactScript (const juce::String& code, juce::Result* result)

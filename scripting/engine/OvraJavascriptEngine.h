@@ -31,6 +31,8 @@ class ApiClass;
 
     For the developer tools the engine is an ApiProviderBase: its debug records (rebuildDebugInformation)
     are the provider's list. */
+class PublishedScriptValues;
+
 class OvraJavascriptEngine : public ApiProviderBase
 {
 public:
@@ -259,6 +261,16 @@ public:
     /** How many hover texts and lookups answered at once because the script was busy. */
     int getNumSkippedInspections() const noexcept { return skippedInspections.load(); }
 
+    /** Copies the value at that address (one of the script's own) into result if the engine can
+        be entered at once from the message thread (as a hover does); false, leaving result, when
+        the script is busy. Other threads enter as every entry does. */
+    bool readValueWithoutWaiting (const juce::var& address, juce::var& result);
+
+    /** The values of the registers and constants as the last callback left them, for readers on
+        other threads (made with the debug list; null before the first compile). Inside the
+        engine only; the watch records hold their own reference. */
+    PublishedScriptValues* getPublishedValues() const noexcept { return publishedValues.get(); }
+
     /** Walks everything the compiled script can reach and returns the first reference chain that leads
         from a value back to itself ("Reference: a -> a.b.a"), or an empty text when there is none.
         The data's host (may be null) receives status texts and can cancel the run. */
@@ -286,6 +298,11 @@ private:
 
     std::atomic<int> skippedInspections { 0 };
     juce::var lastInspectedValue;
+
+    /** Made when the debug list is rebuilt (inside the entry lock), written when the outermost
+        entry ends (a callback, a compile, an evaluation; inside the lock too). */
+    std::shared_ptr<PublishedScriptValues> publishedValues;
+    void publishValues() noexcept;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (OvraJavascriptEngine)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OvraJavascriptEngine)

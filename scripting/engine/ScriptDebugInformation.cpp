@@ -1,4 +1,5 @@
 #include "scripting/engine/ScriptFunctions.h"
+#include "scripting/engine/PublishedScriptValues.h"
 #include "scripting/engine/ManualEventObject.h"
 #include "scripting/engine/ManualGraphicsObject.h"
 
@@ -99,7 +100,7 @@ DebugInformationBase* Root::JavascriptNamespace::createDebugInformation (int p, 
     return nullptr;
 }
 
-void Root::OvraSpecialData::createDebugInformation (juce::DynamicObject* rootObject)
+void Root::OvraSpecialData::createDebugInformation (juce::DynamicObject* rootObject, const std::function<void (DebugList&)>& prepare)
 {
     auto fresh = std::make_unique<DebugList>();
     auto& list = fresh->records;
@@ -167,6 +168,9 @@ void Root::OvraSpecialData::createDebugInformation (juce::DynamicObject* rootObj
     list.add (new ManualDebugObject::Holder (new ManualGraphicsObject()));
     list.add (new ManualDebugObject::Holder (new ManualEventObject()));
 
+    if (prepare)
+        prepare (*fresh);
+
     {
         const juce::ScopedLock sl (debugListLock);
         std::swap (debugList, fresh);
@@ -194,8 +198,36 @@ void OvraJavascriptEngine::rebuildDebugInformation()
     // entry lock) may be reading too.
     const juce::ScopedLock sl (entryLock);
 
-    if (root != nullptr)
-        root->specialData->createDebugInformation (root.get());
+    if (root == nullptr)
+        return;
+
+    // The value records read through slots of their own list's making: made here, before the
+    // list is shown, and filled at once, so that numbers never need the script's locks.
+    root->specialData->createDebugInformation (root.get(), [this] (Root::OvraSpecialData::DebugList& list)
+    {
+        juce::Array<FixedVarPointerInformation*> watched;
+        juce::Array<const juce::var*> addresses;
+
+        for (auto* r : list.records)
+            if (auto* f = dynamic_cast<FixedVarPointerInformation*> (r))
+                if (f->value != nullptr)
+                {
+                    watched.add (f);
+                    addresses.add (f->value);
+                }
+
+        auto fresh = std::make_shared<PublishedScriptValues> (*this, addresses);
+
+        for (int i = 0; i < watched.size(); ++i)
+            watched.getUnchecked (i)->setPublishedSource (fresh, i);
+
+        fresh->publish();
+
+        if (publishedValues != nullptr)
+            publishedValues->detach();
+
+        publishedValues = std::move (fresh);
+    });
 }
 
 void OvraJavascriptEngine::clearDebugInformation()

@@ -161,8 +161,8 @@ struct OvraJavascriptEngine::RootObject::OvraSpecialData : public JavascriptName
         namespaces with their members, inline functions, callbacks with a body and the two fixed
         records of the graphics and mouse-event objects. The new list is built aside and swapped in
         under the debug lock; the old one is released on the message thread, which may still be
-        reading it. */
-    void createDebugInformation (juce::DynamicObject* rootObject);
+        reading it. prepare (may be empty) sees the new list before it is swapped in. */
+    void createDebugInformation (juce::DynamicObject* rootObject, const std::function<void (DebugList&)>& prepare = {});
 
     /** Swaps in an empty list; the old one goes as in createDebugInformation. */
     void clearDebugInformation();

@@ -388,10 +388,14 @@ void JavascriptProcessor::suspendRenderCallback (int callbackIndex, const juce::
 
 bool JavascriptProcessor::tryEnterScriptLockForInspection()
 {
-    inspectionLock = nullptr;
-
     if (mainController == nullptr)
         return true;
+
+    if (inspectionDepth > 0)
+    {
+        ++inspectionDepth;
+        return true;
+    }
 
     auto& ksh = mainController->getKillStateHandler();
 
@@ -405,11 +409,15 @@ bool JavascriptProcessor::tryEnterScriptLockForInspection()
 
     ksh.setLockOwnerForCurrentThread (LockHelpers::ScriptLock, true);
     inspectionLock = &lock;
+    inspectionDepth = 1;
     return true;
 }
 
 void JavascriptProcessor::exitScriptLockAfterInspection()
 {
+    if (inspectionDepth == 0 || --inspectionDepth > 0)
+        return;
+
     if (auto* lock = std::exchange (inspectionLock, nullptr))
     {
         mainController->getKillStateHandler().setLockOwnerForCurrentThread (LockHelpers::ScriptLock, false);

@@ -327,6 +327,9 @@ private:
 
     /** The script lock an inspection entered (null when it was held already). Message thread. */
     juce::CriticalSection* inspectionLock = nullptr;
+    // A look may ask for a value inside another look (a record reading its value during a
+    // lookup): only the outermost one lets the lock go.
+    int inspectionDepth = 0;
 
     juce::SpinLock resultLock;
     juce::Result lastCompileResult = juce::Result::ok();
