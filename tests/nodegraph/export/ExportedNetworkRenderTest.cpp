@@ -1,0 +1,447 @@
+// Exported networks compile and render as the graph does: networks built by a script, written out
+// as classes by the node export, compiled by g++ against the tree's headers and linked with the
+// engine's libraries into one program, which renders each class on the same input at several
+// block sizes. Its output is compared sample by sample with the network's own render.
+#include "tests/scripting/processors/ScriptAudioKindsTestHelpers.h"
+#include "tests/support/MessageLoop.h"
+#include "tests/support/TestPaths.h"
+#include "tests/vq_modules/effects/EffectTestRig.h"
+
+#include "nodegraph/containers/NodeContainer.h"
+#include "nodegraph/export/NodeExport.h"
+#include "scripting/processors/ScriptEffects.h"
+#include "vq_core/util/ModalDialogs.h"
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace ExportedNetworkRenderTest
+{
+using namespace ovra;
+using namespace ovra::test;
+
+constexpr int numSamples = 4096;
+constexpr int preparedBlock = 512;
+constexpr double sampleRate = 44100.0;
+const int blockSizes[] = { 1, 64, 512 };
+
+struct QuietMessages : public ModalDialogs::Handler
+{
+    QuietMessages() : scope (*this) {}
+    void showMessage (const juce::String&, const juce::String& text, int) override { messages.add (text); }
+    bool askYesNo (const juce::String&, const juce::String&, int) override { return false; }
+    juce::String askForName (const juce::String&, const juce::String&, const juce::String&) override { return {}; }
+
+    juce::StringArray messages;
+    ModalDialogs::ScopedHandler scope;
+};
+
+/** One network as a script author builds it: the script's onInit after the network "n" exists.
+    The network's ID is its case name (the exported class is named after it). */
+struct Case
+{
+    const char* name;
+    const char* script;
+};
+
+// Parameter values are off their defaults throughout, so that a value the class text drops or
+// misplaces shows in the output.
+const Case cases[] = {
+    { "gain_only", "const var g = n.create(\"core.gain\", \"g\");\n"
+                   "g.setParent(n, -1);\n"
+                   "g.getParameterReference(\"Gain\").setValueAndStoreAsync(-7.5);\n" },
+    { "nested_chains", "const var c = n.create(\"container.chain\", \"inner\");\n"
+                       "c.setParent(n, -1);\n"
+                       "const var a = n.create(\"math.mul\", \"m\");\n"
+                       "a.setParent(c, -1);\n"
+                       "a.getParameterReference(\"Value\").setValueAndStoreAsync(0.6);\n"
+                       "const var b = n.create(\"math.add\", \"ad\");\n"
+                       "b.setParent(c, -1);\n"
+                       "b.getParameterReference(\"Value\").setValueAndStoreAsync(0.125);\n"
+                       "const var g = n.create(\"core.gain\", \"g\");\n"
+                       "g.setParent(n, -1);\n"
+                       "g.getParameterReference(\"Gain\").setValueAndStoreAsync(-3.0);\n" },
+    { "split_sum", "const var s = n.create(\"container.split\", \"s\");\n"
+                   "s.setParent(n, -1);\n"
+                   "const var g1 = n.create(\"core.gain\", \"g1\");\n"
+                   "g1.setParent(s, -1);\n"
+                   "g1.getParameterReference(\"Gain\").setValueAndStoreAsync(-12.0);\n"
+                   "const var o = n.create(\"core.oscillator\", \"o\");\n"
+                   "o.setParent(s, -1);\n"
+                   "o.getParameterReference(\"Frequency\").setValueAndStoreAsync(1234.5);\n"
+                   "const var t = n.create(\"math.tanh\", \"t\");\n"
+                   "t.setParent(s, -1);\n"
+                   "t.getParameterReference(\"Value\").setValueAndStoreAsync(0.8);\n" },
+    { "multi_channels", "const var m = n.create(\"container.multi\", \"mc\");\n"
+                        "m.setParent(n, -1);\n"
+                        "const var l = n.create(\"core.gain\", \"left\");\n"
+                        "l.setParent(m, -1);\n"
+                        "l.getParameterReference(\"Gain\").setValueAndStoreAsync(-20.0);\n"
+                        "const var r = n.create(\"math.mul\", \"right\");\n"
+                        "r.setParent(m, -1);\n"
+                        "r.getParameterReference(\"Value\").setValueAndStoreAsync(0.3);\n" },
+    { "modulated", "const var mc = n.create(\"container.modchain\", \"control\");\n"
+                   "mc.setParent(n, -1);\n"
+                   "const var o = n.create(\"core.oscillator\", \"lfo\");\n"
+                   "o.setParent(mc, -1);\n"
+                   "o.getParameterReference(\"Frequency\").setValueAndStoreAsync(30.0);\n"
+                   "const var p = n.create(\"core.peak\", \"pk\");\n"
+                   "p.setParent(mc, -1);\n"
+                   "const var g = n.create(\"core.gain\", \"g\");\n"
+                   "g.setParent(n, -1);\n"
+                   "g.getParameterReference(\"Smoothing\").setValueAndStoreAsync(5.0);\n"
+                   "g.getParameterReference(\"Gain\").addConnectionFrom(\"pk\");\n" },
+    { "bypassed", "const var g = n.create(\"core.gain\", \"off\");\n"
+                  "g.setParent(n, -1);\n"
+                  "g.getParameterReference(\"Gain\").setValueAndStoreAsync(-40.0);\n"
+                  "g.setBypassed(true);\n"
+                  "const var c = n.create(\"fx.bitcrush\", \"crush\");\n"
+                  "c.setParent(n, -1);\n"
+                  "c.getParameterReference(\"Bit Depth\").setValueAndStoreAsync(5.0);\n" },
+};
+
+StereoSignal makeInput()
+{
+    StereoSignal input (2, std::vector<float> (numSamples));
+
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < numSamples; ++i)
+            input[(size_t) c][(size_t) i] = (float) (0.6 * std::sin (0.0131 * i + 0.9 * c) + 0.2 * std::sin (0.211 * i));
+
+    return input;
+}
+
+/** A script effect whose onInit builds the case's network; prepared as the engine prepares it. */
+struct ScriptedNetwork
+{
+    explicit ScriptedNetwork (const Case& c)
+    {
+        fx = new JavascriptMasterEffect (&rig.mc, "fx");
+        rig.chain().getHandler()->add (fx, nullptr);
+        const auto onInit = juce::String ("const var n = Engine.createDspNetwork(\"") + c.name + "\");\n" + c.script;
+        result = compileSnippets (*fx, { { JavascriptMasterEffect::onInit, onInit } }).result;
+        // The values were stored asynchronously: the class text reads them from the trees.
+        runMessageLoopFor (50);
+        network = fx->getActiveNetwork();
+
+        if (network != nullptr)
+            network->prepareToPlay (sampleRate, preparedBlock);
+    }
+
+    /** The network's render of the input in blocks of blockSize; empty when a block was not
+        rendered. */
+    StereoSignal render (const StereoSignal& input, int blockSize)
+    {
+        auto out = input;
+        juce::AudioSampleBuffer buffer (2, blockSize);
+
+        for (int done = 0; done < numSamples; done += blockSize)
+        {
+            const int n = juce::jmin (blockSize, numSamples - done);
+            buffer.setSize (2, n, false, false, true);
+
+            for (int c = 0; c < 2; ++c)
+                buffer.copyFrom (c, 0, input[(size_t) c].data() + done, n);
+
+            if (! network->process (buffer, nullptr))
+                return {};
+
+            for (int c = 0; c < 2; ++c)
+                std::copy (buffer.getReadPointer (c), buffer.getReadPointer (c) + n, out[(size_t) c].begin() + done);
+        }
+
+        return out;
+    }
+
+    EffectRig rig { sampleRate, preparedBlock };
+    JavascriptMasterEffect* fx = nullptr;
+    juce::Result result = juce::Result::ok();
+    vennet::DspNetwork* network = nullptr;
+};
+
+juce::File compiler()
+{
+    for (auto path : { "/usr/bin/g++", "/usr/bin/c++" })
+        if (juce::File (path).existsAsFile())
+            return juce::File (path);
+
+    return {};
+}
+
+/** The defines, include folders and link items the build wrote for programs on the engine. */
+struct EngineFlags
+{
+    juce::StringArray compile, link;
+};
+
+EngineFlags readEngineFlags()
+{
+    EngineFlags f;
+    juce::StringArray lines;
+    lines.addLines (binaryDir().getChildFile ("generated/engine-build-flags.txt").loadFileAsString());
+
+    for (const auto& line : lines)
+    {
+        const auto kind = line.upToFirstOccurrenceOf (" ", false, false);
+        const auto value = line.fromFirstOccurrenceOf (" ", false, false).trim();
+
+        if (value.isEmpty())
+            continue;
+
+        if (kind == "define")
+            f.compile.addIfNotAlreadyThere ("-D" + value);
+        else if (kind == "include")
+            f.compile.addIfNotAlreadyThere ("-I" + value);
+        else if (kind == "option")
+            f.compile.addIfNotAlreadyThere (value);
+        else if (kind == "link")
+            f.link.add (value);
+    }
+
+    return f;
+}
+
+/** Runs a program; its output, with the exit code when it is not 0 (empty: it succeeded). */
+juce::String runProgram (const juce::StringArray& args, int timeoutMs)
+{
+    juce::ChildProcess p;
+
+    if (! p.start (args, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+        return args[0] + " did not start";
+
+    const auto output = p.readAllProcessOutput();
+
+    // JUCE answers 0 for a process it has not reaped yet: wait for the end first.
+    if (! p.waitForProcessToFinish (timeoutMs))
+    {
+        p.kill();
+        return args[0] + " did not finish";
+    }
+
+    return p.getExitCode() == 0 ? juce::String() : output + "\n(exit code " + juce::String (p.getExitCode()) + ")";
+}
+
+/** g++ over the source: syntax only, or a program linked with the engine's libraries. The exit
+    code's text, with the compiler's messages, on failure. */
+juce::String compile (const juce::File& source, const juce::File& program, bool syntaxOnly)
+{
+    const auto flags = readEngineFlags();
+    juce::StringArray args { compiler().getFullPathName(), "-std=c++17", "-O1", "-ffp-contract=off", "-w" };
+    args.addArray (flags.compile);
+    args.addArray ({ "-x", "c++", source.getFullPathName(), "-x", "none" });
+
+    if (syntaxOnly)
+    {
+        args.add ("-fsyntax-only");
+    }
+    else
+    {
+        args.addArray ({ "-o", program.getFullPathName() });
+
+        if (juce::File ("/usr/bin/mold").existsAsFile())
+            args.add ("-fuse-ld=mold");
+
+        args.add ("-Wl,--start-group");
+        args.addArray (flags.link);
+        args.add ("-Wl,--end-group");
+    }
+
+    return runProgram (args, 600000);
+}
+
+/** The program that renders every exported class: input.raw (two channels of numSamples floats
+    one after the other) in, <case>_<block size>.raw out. Each render builds its class as a
+    node builds its object: parameters collected (the class text's createParameters), the
+    wrapping node's parameters sent their defaults, then prepare and reset. */
+juce::String rendererSource (const juce::File& folder, const juce::StringArray& classNames)
+{
+    juce::String s;
+    s << "#include \"vq_modules/nodes/compiled/CompiledNodes.h\"\n";
+
+    for (const auto& c : classNames)
+        s << "#include \"" << folder.getChildFile (c + ".cpp").getFullPathName() << "\"\n";
+
+    s << R"(
+#include <cstdio>
+#include <vector>
+
+constexpr int numSamples = )" << numSamples << R"(;
+
+template <class T>
+bool render (const char* name, const std::vector<float>& input, const char* folder)
+{
+    for (int blockSize : { 1, 64, 512 })
+    {
+        auto object = std::make_unique<T>();
+        vennet::ParameterDataArray outer;
+        object->initialise (nullptr);
+        object->addParameters (outer);
+
+        for (auto& p : outer)
+            if (p.callback)
+                p.callback (p.defaultValue);
+
+        vennet::PrepareSpecs specs;
+        specs.numChannels = 2;
+        specs.blockSize = )" << preparedBlock << R"(;
+        specs.sampleRate = )" << juce::String (sampleRate, 1) << R"(;
+        object->prepare (specs);
+        object->reset();
+
+        auto data = input;
+        for (int done = 0; done < numSamples; done += blockSize)
+        {
+            const int n = std::min (blockSize, numSamples - done);
+            float* channels[2] = { data.data() + done, data.data() + numSamples + done };
+            vennet::ProcessBlockData d;
+            d.data = channels;
+            d.numChannels = 2;
+            d.numSamples = n;
+            object->process (d);
+        }
+
+        const auto file = std::string (folder) + "/" + name + "_" + std::to_string (blockSize) + ".raw";
+        auto* f = std::fopen (file.c_str(), "wb");
+        if (f == nullptr || std::fwrite (data.data(), sizeof (float), data.size(), f) != data.size())
+            return false;
+        std::fclose (f);
+    }
+
+    return true;
+}
+
+int main (int, char** argv)
+{
+    std::vector<float> input (2 * numSamples);
+    auto* f = std::fopen (argv[1], "rb");
+    if (f == nullptr || std::fread (input.data(), sizeof (float), input.size(), f) != input.size())
+        return 2;
+    std::fclose (f);
+    bool ok = true;
+)";
+
+    for (int i = 0; i < classNames.size(); ++i)
+        s << "    ok = render<vennet::custom::" << classNames[i] << "> (\"" << cases[i].name << "\", input, argv[2]) && ok;\n";
+
+    s << "    return ok ? 0 : 3;\n}\n";
+    return s;
+}
+
+StereoSignal readRender (const juce::File& f)
+{
+    juce::MemoryBlock block;
+
+    if (! f.loadFileAsData (block) || block.getSize() != sizeof (float) * 2 * numSamples)
+        return {};
+
+    StereoSignal out (2, std::vector<float> (numSamples));
+    std::memcpy (out[0].data(), block.getData(), sizeof (float) * numSamples);
+    std::memcpy (out[1].data(), static_cast<const float*> (block.getData()) + numSamples, sizeof (float) * numSamples);
+    return out;
+}
+
+TEST (ExportedNetworkRender, CompiledClassesRenderAsTheirNetworksBitForBit)
+{
+    if (! compiler().existsAsFile())
+        GTEST_SKIP() << "no g++ on this machine: the exported classes cannot be compiled";
+
+    ScopedTempDir temp;
+    QuietMessages dialogs;
+    const auto input = makeInput();
+
+    // Every class text goes into the folder the way the node export writes it, named after the
+    // network's root.
+    juce::StringArray classNames;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ScriptedNetwork n (c);
+        ASSERT_TRUE (n.result.wasOk()) << n.result.getErrorMessage();
+        ASSERT_NE (n.network, nullptr);
+        auto* root = dynamic_cast<vennet::NodeContainer*> (n.network->getRootNode());
+        ASSERT_NE (root, nullptr);
+        ASSERT_TRUE (root->checkCppExport().wasOk()) << root->checkCppExport().getErrorMessage();
+        classNames.add (root->asNode().readId());
+        ASSERT_TRUE (vennet::NodeExport::exportNode (classNames[classNames.size() - 1], root->asNode().getCppClass (true), temp.dir).wasOk())
+            << dialogs.messages.joinIntoString ("\n");
+    }
+
+    const auto source = temp.dir.getChildFile ("renderer.cpp");
+    const auto program = temp.dir.getChildFile ("renderer");
+    ASSERT_TRUE (source.replaceWithText (rendererSource (temp.dir, classNames)));
+
+    // Kept for a person to read: <test output folder>/exported-networks/
+    const auto kept = outputDir().getChildFile ("exported-networks");
+    kept.createDirectory();
+
+    for (const auto& c : classNames)
+        temp.dir.getChildFile (c + ".cpp").copyFileTo (kept.getChildFile (c + ".cpp"));
+
+    const auto errors = compile (source, program, false);
+    ASSERT_EQ (errors, "") << "the exported classes do not compile or link";
+
+    juce::MemoryBlock raw;
+    raw.append (input[0].data(), sizeof (float) * numSamples);
+    raw.append (input[1].data(), sizeof (float) * numSamples);
+    const auto inputFile = temp.dir.getChildFile ("input.raw");
+    ASSERT_TRUE (inputFile.replaceWithData (raw.getData(), raw.getSize()));
+    ASSERT_EQ (runProgram ({ program.getFullPathName(), inputFile.getFullPathName(), temp.dir.getFullPathName() }, 120000), "");
+
+    for (const auto& c : cases)
+    {
+        for (const int blockSize : blockSizes)
+        {
+            SCOPED_TRACE (juce::String (c.name) + ", block size " + juce::String (blockSize));
+
+            // A fresh network per block size: the compiled class starts fresh too.
+            ScriptedNetwork n (c);
+            ASSERT_NE (n.network, nullptr);
+            const auto expected = n.render (input, blockSize);
+            ASSERT_FALSE (expected.empty()) << "the network rendered no block";
+            const auto actual = readRender (temp.dir.getChildFile (juce::String (c.name) + "_" + juce::String (blockSize) + ".raw"));
+            ASSERT_FALSE (actual.empty()) << "the compiled class wrote no render";
+
+            // The render must also differ from the input: a class that ran nothing would agree with
+            // a network that ran nothing.
+            EXPECT_NE (expected, input);
+
+            int mismatches = 0;
+
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < numSamples; ++i)
+                    if (std::memcmp (&expected[(size_t) ch][(size_t) i], &actual[(size_t) ch][(size_t) i], sizeof (float)) != 0 && mismatches++ == 0)
+                        ADD_FAILURE() << "first difference at channel " << ch << ", sample " << i << ": network "
+                                      << expected[(size_t) ch][(size_t) i] << ", compiled " << actual[(size_t) ch][(size_t) i];
+
+            EXPECT_EQ (mismatches, 0);
+        }
+    }
+}
+
+// A class text that names a node type the compiled layer lacks fails to compile, naming it: the
+// render test above cannot pass by leaving such a network out.
+TEST (ExportedNetworkRender, AClassNamingANodeTypeWithoutCompiledFormFailsToCompile)
+{
+    if (! compiler().existsAsFile())
+        GTEST_SKIP() << "no g++ on this machine: the exported classes cannot be compiled";
+
+    ScopedTempDir temp;
+    QuietMessages dialogs;
+    const Case lacking { "with_filter", "const var f = n.create(\"filters.svf\", \"f\");\n"
+                                        "f.setParent(n, -1);\n" };
+    ScriptedNetwork n (lacking);
+    ASSERT_NE (n.network, nullptr);
+    const auto text = n.network->getRootNode()->getCppClass (true);
+    ASSERT_TRUE (text.contains ("filters::svf")) << text;
+    const auto className = n.network->getRootNode()->readId();
+    ASSERT_TRUE (vennet::NodeExport::exportNode (className, text, temp.dir).wasOk());
+
+    const auto source = temp.dir.getChildFile ("check.cpp");
+    ASSERT_TRUE (source.replaceWithText ("#include \"vq_modules/nodes/compiled/CompiledNodes.h\"\n#include \""
+                                         + temp.dir.getChildFile (className + ".cpp").getFullPathName() + "\"\n"));
+    const auto errors = compile (source, {}, true);
+    EXPECT_TRUE (errors.contains ("svf")) << errors;
+}
+} // namespace ExportedNetworkRenderTest
