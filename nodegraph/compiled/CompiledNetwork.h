@@ -4,7 +4,9 @@
 #include "nodegraph/export/HardcodedBase.h"
 #include "nodegraph/parameters/ParameterData.h"
 
+#include <atomic>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <type_traits>
 
@@ -58,7 +60,41 @@ public:
         hardcoded_base::initialise (node);
     }
 
-    void prepare (PrepareSpecs specs) override { obj.prepare (specs); }
+    /** Prepares the nodes, then sends every inner parameter its last value again, as the graph's
+        nodes do after their prepare: values set before the rate was known (a filter's
+        frequency, a delay time) are computed for the prepared one. */
+    void prepare (PrepareSpecs specs) override
+    {
+        obj.prepare (specs);
+
+        for (auto* v : lastValues)
+            if (v->isSet.load (std::memory_order_relaxed))
+                if (v->setter)
+                    v->setter (v->value.load (std::memory_order_relaxed));
+    }
+
+    /** Registers the inner object (HardcodedNode::registerNode) and keeps the last value each of
+        its parameters receives, for the prepare. Building thread. */
+    void registerNode (OvraDspBase* object, const juce::String& id)
+    {
+        const int first = internalParameterList.size();
+        HardcodedNode::registerNode (object, id);
+
+        for (int i = first; i < internalParameterList.size(); ++i)
+        {
+            auto& entry = internalParameterList.getReference (i);
+            auto* v = lastValues.add (new LastValue());
+            v->setter = entry.callback;
+
+            if (v->setter)
+                entry.callback = [v] (double x)
+                {
+                    v->value.store (x, std::memory_order_relaxed);
+                    v->isSet.store (true, std::memory_order_relaxed);
+                    v->setter (x);
+                };
+        }
+    }
     void handleEvent (ovra::OvraEvent& e) override { obj.handleEvent (e); }
 
     void process (ProcessBlockData& d) noexcept { obj.process (d); }
@@ -77,6 +113,15 @@ protected:
     NetworkType& obj;
 
 private:
+    struct LastValue
+    {
+        std::function<void (double)> setter;
+        std::atomic<double> value { 0.0 };
+        std::atomic<bool> isSet { false };
+    };
+
+    juce::OwnedArray<LastValue> lastValues;
+
     struct Objects : public Implementation
     {
         NetworkType network;

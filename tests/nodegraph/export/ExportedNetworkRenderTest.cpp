@@ -37,12 +37,50 @@ struct QuietMessages : public ModalDialogs::Handler
     ModalDialogs::ScopedHandler scope;
 };
 
+/** Script lines that make a node below parent (a container's variable, or "n" for the root) and
+    set parameters of it. */
+juce::String node (const juce::String& path, const juce::String& id, const juce::String& parent,
+                   std::initializer_list<std::pair<const char*, double>> values = {})
+{
+    juce::String s;
+    s << "const var " << id << " = n.create(\"" << path << "\", \"" << id << "\");\n" << id << ".setParent(" << parent << ", -1);\n";
+
+    for (const auto& [parameter, value] : values)
+        s << id << ".getParameterReference(\"" << parameter << "\").setValueAndStoreAsync(" << juce::String (value, 6) << ");\n";
+
+    return s;
+}
+
+/** One network per family of node types with a compiled form: each type in a branch of a split
+    (a copy of the input each), its first parameter off its default where it has one. */
+const juce::String typeScripts[] = {
+    node ("container.split", "s", "n") + node ("core.ramp", "rp", "s", { { "PeriodTime", 30.0 } })
+        + node ("core.ramp_envelope", "re", "s", { { "Gate", 1.0 }, { "Ramp Time", 40.0 } })
+        + node ("core.smoother", "sm", "s", { { "SmoothingTime", 80.0 } }) + node ("core.fix_delay", "fd", "s")
+        + node ("core.fm", "fm", "s", { { "Frequency", 330.0 } }) + node ("core.mono2stereo", "ms", "s")
+        + node ("core.tempo_sync", "ts", "s", { { "Multiplier", 3.0 } }) + node ("core.peak", "pk", "s")
+        + node ("core.oscillator", "os", "s", { { "Mode", 2.0 }, { "Frequency", 99.0 } }),
+    node ("container.split", "s", "n") + node ("math.mul", "a1", "s", { { "Value", 0.7 } })
+        + node ("math.add", "a2", "s", { { "Value", 0.3 } }) + node ("math.sub", "a3", "s", { { "Value", 0.2 } })
+        + node ("math.div", "a4", "s", { { "Value", 0.9 } }) + node ("math.tanh", "a5", "s", { { "Value", 0.6 } })
+        + node ("math.clip", "a6", "s", { { "Value", 0.4 } }) + node ("math.clear", "a7", "s")
+        + node ("math.sin", "a8", "s") + node ("math.pi", "a9", "s") + node ("math.sig2mod", "a10", "s")
+        + node ("math.square", "a11", "s") + node ("container.chain", "positive", "s") + node ("math.abs", "a12", "positive")
+        + node ("math.sqrt", "a13", "positive") + node ("math.pow", "a14", "positive", { { "Value", 0.5 } }),
+    node ("container.split", "s", "n") + node ("fx.sampleandhold", "sh", "s", { { "Counter", 7.0 } })
+        + node ("fx.bitcrush", "bc", "s", { { "Bit Depth", 6.0 } }) + node ("fx.haas", "hs", "s", { { "Position", 0.3 } })
+        + node ("fx.phase_delay", "pd", "s", { { "Frequency", 700.0 } }) + node ("fx.reverb", "rv", "s")
+        + node ("dynamics.gate", "gt", "s") + node ("dynamics.comp", "cp", "s") + node ("dynamics.limiter", "lm", "s")
+        + node ("dynamics.envelope_follower", "ef", "s") + node ("routing.ms_encode", "me", "s")
+        + node ("routing.ms_decode", "md", "s"),
+};
+
 /** One network as a script author builds it: the script's onInit after the network "n" exists.
     The network's ID is its case name (the exported class is named after it). */
 struct Case
 {
     const char* name;
-    const char* script;
+    juce::String script;
 };
 
 // Parameter values are off their defaults throughout, so that a value the class text drops or
@@ -99,6 +137,9 @@ const Case cases[] = {
                   "const var c = n.create(\"fx.bitcrush\", \"crush\");\n"
                   "c.setParent(n, -1);\n"
                   "c.getParameterReference(\"Bit Depth\").setValueAndStoreAsync(5.0);\n" },
+    { "core_types", typeScripts[0] },
+    { "math_types", typeScripts[1] },
+    { "fx_types", typeScripts[2] },
 };
 
 StereoSignal makeInput()

@@ -47,6 +47,8 @@ using ramp_envelope = ramp_envelope_impl<1>;
 using ramp_envelope_poly = ramp_envelope_impl<256>;
 using smoother = smoother_impl<1>;
 using smoother_poly = smoother_impl<256>;
+// One object for every voice count: the node calls itself polyphonic in any network.
+using fm_poly = fm;
 } // namespace core
 
 namespace math
