@@ -8,12 +8,15 @@
 #include "tests/vq_modules/effects/EffectTestRig.h"
 
 #include "nodegraph/containers/NodeContainer.h"
+#include "nodegraph/parameters/MacroParameter.h"
+#include "nodegraph/parameters/NodeParameter.h"
 #include "nodegraph/export/NodeExport.h"
 #include "scripting/processors/ScriptEffects.h"
 #include "vq_core/util/ModalDialogs.h"
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 namespace ExportedNetworkRenderTest
@@ -81,7 +84,40 @@ struct Case
 {
     const char* name;
     juce::String script;
+    /** What the editor adds after the script (container parameters and their connections). */
+    std::function<void (vennet::DspNetwork&)> edit = {};
 };
+
+/** A container parameter as the editor adds it, with its range, then set to the value (as a
+    knob sets it, which reaches its targets; a connection made later gets it with the next set). */
+vennet::NodeContainer::MacroParameter& addMacro (vennet::DspNetwork& n, const juce::String& id, juce::NormalisableRange<double> range,
+                                                 double value)
+{
+    using namespace vennet;
+    auto root = n.getRootNode()->getValueTree();
+    juce::ValueTree p (PropertyIds::Parameter);
+    storeRangeInTree (p, range, nullptr);
+    p.setProperty (PropertyIds::ID, id, nullptr);
+    p.setProperty (PropertyIds::Value, value, nullptr);
+    root.getOrCreateChildWithName (PropertyIds::Parameters, nullptr).appendChild (p, nullptr);
+    auto* node = n.getRootNode();
+    return *dynamic_cast<NodeContainer::MacroParameter*> (node->getParameter (node->getNumParameters() - 1));
+}
+
+/** A connection of the parameter to a node's parameter, with the target range, operation and
+    converter. */
+void connect (vennet::NodeContainer::MacroParameter& m, const juce::String& nodeId, const juce::String& parameterId,
+              juce::NormalisableRange<double> range, const juce::String& opType = "SetValue", const juce::String& converter = "Identity")
+{
+    using namespace vennet;
+    juce::ValueTree c (PropertyIds::Connection);
+    c.setProperty (PropertyIds::NodeId, nodeId, nullptr);
+    c.setProperty (PropertyIds::ParameterId, parameterId, nullptr);
+    c.setProperty (PropertyIds::Converter, converter, nullptr);
+    c.setProperty (PropertyIds::OpType, opType, nullptr);
+    storeRangeInTree (c, range, nullptr);
+    m.getOrCreateConnectionTree().appendChild (c, nullptr);
+}
 
 // Parameter values are off their defaults throughout, so that a value the class text drops or
 // misplaces shows in the output.
@@ -137,6 +173,22 @@ const Case cases[] = {
                   "const var c = n.create(\"fx.bitcrush\", \"crush\");\n"
                   "c.setParent(n, -1);\n"
                   "c.getParameterReference(\"Bit Depth\").setValueAndStoreAsync(5.0);\n" },
+    { "macros",
+      node ("core.oscillator", "osc", "n", { { "Frequency", 440.0 } }) + node ("core.gain", "g1", "n") + node ("core.gain", "g2", "n")
+          + node ("fx.bitcrush", "crush", "n", { { "Bit Depth", 4.5 } }) + node ("math.mul", "half", "n", { { "Value", 0.5 } }),
+      [] (vennet::DspNetwork& n)
+      {
+          auto& level = addMacro (n, "Level", { -30.0, 0.0, 0.1, 1.0 }, -9.0);
+          connect (level, "g1", "Gain", { -30.0, 0.0, 0.1, 1.0 });
+          auto& pitch = addMacro (n, "Pitch", { 100.0, 1000.0, 1.0, 1.0 }, 250.0);
+          connect (pitch, "osc", "Frequency", { 100.0, 1000.0, 1.0, 1.0 });
+          auto& depth = addMacro (n, "Depth", { 0.0, 1.0, 0.01, 1.0 }, 0.5);
+          connect (depth, "osc", "Frequency", { 0.0, 1.0, 0.01, 1.0 }, "Multiply");
+          auto& mix = addMacro (n, "Mix", { 0.0, 1.0, 0.01, 1.0 }, 0.25);
+          connect (mix, "g2", "Gain", { 0.0, 1.0, 0.01, 1.0 }, "SetValue", "Gain2Decibel");
+          addMacro (n, "Off", { 0.0, 1.0, 1.0, 1.0 }, 1.0);
+          n.findNode ("crush")->connectToBypass (vennet::createConnectionDragDescription (n.getRootNode()->readId(), "Off", false));
+      } },
     { "core_types", typeScripts[0] },
     { "math_types", typeScripts[1] },
     { "fx_types", typeScripts[2] },
@@ -162,9 +214,21 @@ struct ScriptedNetwork
         rig.chain().getHandler()->add (fx, nullptr);
         const auto onInit = juce::String ("const var n = Engine.createDspNetwork(\"") + c.name + "\");\n" + c.script;
         result = compileSnippets (*fx, { { JavascriptMasterEffect::onInit, onInit } }).result;
+        network = fx->getActiveNetwork();
+
+        if (network != nullptr && c.edit)
+        {
+            c.edit (*network);
+            auto* root = network->getRootNode();
+
+            // Each container parameter set once more, as a knob sets it: its targets take it.
+            for (int i = 0; i < root->getNumParameters(); ++i)
+                if (auto* m = dynamic_cast<vennet::NodeContainer::MacroParameter*> (root->getParameter (i)))
+                    m->setValueAndStoreAsync (m->getValue());
+        }
+
         // The values were stored asynchronously: the class text reads them from the trees.
         runMessageLoopFor (50);
-        network = fx->getActiveNetwork();
 
         if (network != nullptr)
             network->prepareToPlay (sampleRate, preparedBlock);
