@@ -86,6 +86,8 @@ struct Case
     juce::String script;
     /** What the editor adds after the script (container parameters and their connections). */
     std::function<void (vennet::DspNetwork&)> edit = {};
+    /** Built in a polyphonic script effect and rendered as its voice 0. */
+    bool polyphonic = false;
 };
 
 /** A container parameter as the editor adds it, with its range, then set to the value (as a
@@ -189,6 +191,12 @@ const Case cases[] = {
           addMacro (n, "Off", { 0.0, 1.0, 1.0, 1.0 }, 1.0);
           n.findNode ("crush")->connectToBypass (vennet::createConnectionDragDescription (n.getRootNode()->readId(), "Off", false));
       } },
+    { "voices",
+      node ("core.gain", "g", "n", { { "Gain", -6.0 } }) + node ("container.split", "s", "n")
+          + node ("core.oscillator", "o", "s", { { "Frequency", 880.0 } }) + node ("math.mul", "m", "s", { { "Value", 0.7 } })
+          + node ("fx.bitcrush", "bc", "n", { { "Bit Depth", 7.0 } }),
+      {},
+      true },
     { "core_types", typeScripts[0] },
     { "math_types", typeScripts[1] },
     { "fx_types", typeScripts[2] },
@@ -210,11 +218,22 @@ struct ScriptedNetwork
 {
     explicit ScriptedNetwork (const Case& c)
     {
-        fx = new JavascriptMasterEffect (&rig.mc, "fx");
-        rig.chain().getHandler()->add (fx, nullptr);
         const auto onInit = juce::String ("const var n = Engine.createDspNetwork(\"") + c.name + "\");\n" + c.script;
-        result = compileSnippets (*fx, { { JavascriptMasterEffect::onInit, onInit } }).result;
-        network = fx->getActiveNetwork();
+        polyphonic = c.polyphonic;
+
+        if (polyphonic)
+        {
+            voices = std::make_unique<JavascriptPolyphonicEffect> (&rig.mc, "fx", 256);
+            result = compileSnippets (*voices, { { JavascriptPolyphonicEffect::onInit, onInit } }).result;
+            network = voices->getActiveNetwork();
+        }
+        else
+        {
+            fx = new JavascriptMasterEffect (&rig.mc, "fx");
+            rig.chain().getHandler()->add (fx, nullptr);
+            result = compileSnippets (*fx, { { JavascriptMasterEffect::onInit, onInit } }).result;
+            network = fx->getActiveNetwork();
+        }
 
         if (network != nullptr && c.edit)
         {
@@ -249,8 +268,21 @@ struct ScriptedNetwork
             for (int c = 0; c < 2; ++c)
                 buffer.copyFrom (c, 0, input[(size_t) c].data() + done, n);
 
-            if (! network->process (buffer, nullptr))
+            if (polyphonic)
+            {
+                float* channels[2] = { buffer.getWritePointer (0), buffer.getWritePointer (1) };
+                vennet::ProcessBlockData d;
+                d.data = channels;
+                d.numChannels = 2;
+                d.numSamples = n;
+
+                if (! network->renderVoice (d, 0))
+                    return {};
+            }
+            else if (! network->process (buffer, nullptr))
+            {
                 return {};
+            }
 
             for (int c = 0; c < 2; ++c)
                 std::copy (buffer.getReadPointer (c), buffer.getReadPointer (c) + n, out[(size_t) c].begin() + done);
@@ -261,6 +293,8 @@ struct ScriptedNetwork
 
     EffectRig rig { sampleRate, preparedBlock };
     JavascriptMasterEffect* fx = nullptr;
+    std::unique_ptr<JavascriptPolyphonicEffect> voices;
+    bool polyphonic = false;
     juce::Result result = juce::Result::ok();
     vennet::DspNetwork* network = nullptr;
 };
@@ -368,16 +402,19 @@ juce::String rendererSource (const juce::File& folder, const juce::StringArray& 
         s << "#include \"" << folder.getChildFile (c + ".cpp").getFullPathName() << "\"\n";
 
     s << R"(
+#include <atomic>
 #include <cstdio>
 #include <vector>
 
 constexpr int numSamples = )" << numSamples << R"(;
 
 template <class T>
-bool render (const char* name, const std::vector<float>& input, const char* folder)
+bool render (const char* name, const std::vector<float>& input, const char* folder, bool polyphonic)
 {
     for (int blockSize : { 1, 64, 512 })
     {
+        // A polyphonic class renders voice 0; no voice while it is built and prepared.
+        std::atomic<int> voice { -1 };
         auto object = std::make_unique<T>();
         vennet::ParameterDataArray outer;
         object->initialise (nullptr);
@@ -391,7 +428,9 @@ bool render (const char* name, const std::vector<float>& input, const char* fold
         specs.numChannels = 2;
         specs.blockSize = )" << preparedBlock << R"(;
         specs.sampleRate = )" << juce::String (sampleRate, 1) << R"(;
+        specs.voiceIndex = polyphonic ? &voice : nullptr;
         object->prepare (specs);
+        voice = 0;
         object->reset();
 
         auto data = input;
@@ -427,7 +466,8 @@ int main (int, char** argv)
 )";
 
     for (int i = 0; i < classNames.size(); ++i)
-        s << "    ok = render<vennet::custom::" << classNames[i] << "> (\"" << cases[i].name << "\", input, argv[2]) && ok;\n";
+        s << "    ok = render<vennet::custom::" << classNames[i] << (cases[i].polyphonic ? "_poly" : "") << "> (\"" << cases[i].name
+          << "\", input, argv[2], " << (cases[i].polyphonic ? "true" : "false") << ") && ok;\n";
 
     s << "    return ok ? 0 : 3;\n}\n";
     return s;
