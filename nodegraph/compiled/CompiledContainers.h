@@ -509,6 +509,139 @@ public:
             piece (remaining);
     }
 };
+/** Serial on pieces of at most N samples: the children are prepared for N and run on
+    consecutive pieces of each block, in place; a block shorter than N goes whole (with its
+    events), the pieces of a longer one without events. A frame goes as a one-sample block. */
+template <int N, class... Nodes>
+class fixed_block : public chain<Nodes...>
+{
+public:
+    static_assert (N == 8 || N == 16 || N == 32 || N == 64 || N == 128 || N == 256, "a fixed block of 8 to 256 samples");
+    static constexpr int maxChannels = 16;
+
+    void prepare (PrepareSpecs specs)
+    {
+        specs.blockSize = N;
+        chain<Nodes...>::prepare (specs);
+    }
+
+    void process (ProcessBlockData& d) noexcept
+    {
+        if (d.numSamples < N)
+        {
+            chain<Nodes...>::process (d);
+            return;
+        }
+
+        std::array<float*, maxChannels> channels {};
+        const int numChannels = juce::jlimit (0, maxChannels, d.numChannels);
+
+        for (int c = 0; c < numChannels; ++c)
+            channels[(size_t) c] = d.data[c];
+
+        for (int remaining = d.numSamples; remaining > 0;)
+        {
+            ProcessBlockData piece;
+            piece.data = channels.data();
+            piece.numChannels = numChannels;
+            piece.numSamples = juce::jmin (remaining, N);
+            chain<Nodes...>::process (piece);
+
+            for (int c = 0; c < numChannels; ++c)
+                channels[(size_t) c] += piece.numSamples;
+
+            remaining -= piece.numSamples;
+        }
+    }
+
+    void processFrame (float* frame, int numChannels) noexcept
+    {
+        std::array<float*, maxChannels> channels {};
+        const int n = juce::jlimit (0, maxChannels, numChannels);
+
+        for (int c = 0; c < n; ++c)
+            channels[(size_t) c] = frame + c;
+
+        ProcessBlockData d;
+        d.data = channels.data();
+        d.numChannels = n;
+        d.numSamples = 1;
+        process (d);
+    }
+};
+
+template <class... Nodes>
+using fix8_block = fixed_block<8, Nodes...>;
+template <class... Nodes>
+using fix16_block = fixed_block<16, Nodes...>;
+template <class... Nodes>
+using fix32_block = fixed_block<32, Nodes...>;
+template <class... Nodes>
+using fix64_block = fixed_block<64, Nodes...>;
+template <class... Nodes>
+using fix128_block = fixed_block<128, Nodes...>;
+template <class... Nodes>
+using fix256_block = fixed_block<256, Nodes...>;
+
+/** Frame by frame on exactly N values (N = 0: as many as the block has, at most 16): the children
+    are prepared for one sample and each frame goes through every child's frame path in order.
+    A block with fewer channels than N gives the children zeros for the missing values and
+    throws their results away; channels beyond N pass. */
+template <int N, class... Nodes>
+class frame_block : public chain<Nodes...>
+{
+public:
+    static constexpr int maxChannels = 16;
+
+    void prepare (PrepareSpecs specs)
+    {
+        specs.blockSize = 1;
+        chain<Nodes...>::prepare (specs);
+    }
+
+    void process (ProcessBlockData& d) noexcept
+    {
+        const int given = juce::jlimit (0, maxChannels, d.numChannels);
+        const int width = N > 0 ? N : given;
+        const int used = juce::jmin (width, given);
+        std::array<float, maxChannels> frame {};
+
+        for (int i = 0; i < d.numSamples; ++i)
+        {
+            for (int c = 0; c < width; ++c)
+                frame[(size_t) c] = c < used ? d.data[c][i] : 0.0f;
+
+            chain<Nodes...>::processFrame (frame.data(), width);
+
+            for (int c = 0; c < used; ++c)
+                d.data[c][i] = frame[(size_t) c];
+        }
+    }
+
+    void processFrame (float* frame, int numChannels) noexcept
+    {
+        const int n = juce::jlimit (0, maxChannels, numChannels);
+        const int width = N > 0 ? N : n;
+
+        if (n >= width)
+        {
+            chain<Nodes...>::processFrame (frame, width);
+            return;
+        }
+
+        std::array<float, maxChannels> copy {};
+        std::copy (frame, frame + n, copy.begin());
+        chain<Nodes...>::processFrame (copy.data(), width);
+        std::copy (copy.begin(), copy.begin() + n, frame);
+    }
+};
+
+template <class... Nodes>
+using frame1_block = frame_block<1, Nodes...>;
+template <class... Nodes>
+using frame2_block = frame_block<2, Nodes...>;
+template <class... Nodes>
+using framex_block = frame_block<0, Nodes...>;
 } // namespace container
 
 /** A child that the network holds to a channel count: prepared for N channels and run on the

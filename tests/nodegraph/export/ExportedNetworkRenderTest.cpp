@@ -191,6 +191,13 @@ const Case cases[] = {
           addMacro (n, "Off", { 0.0, 1.0, 1.0, 1.0 }, 1.0);
           n.findNode ("crush")->connectToBypass (vennet::createConnectionDragDescription (n.getRootNode()->readId(), "Off", false));
       } },
+    { "blocks",
+      node ("container.fix32_block", "f32", "n") + node ("core.gain", "fg", "f32", { { "Gain", -4.0 }, { "Smoothing", 3.0 } })
+          + node ("core.oscillator", "fo", "f32", { { "Frequency", 220.0 } }) + node ("container.frame2_block", "fr2", "n")
+          + node ("math.tanh", "ft", "fr2", { { "Value", 0.9 } }) + node ("core.gain", "frg", "fr2", { { "Gain", -2.0 } })
+          + node ("container.frame1_block", "fr1", "n") + node ("fx.sampleandhold", "fsh", "fr1", { { "Counter", 3.0 } })
+          + node ("container.framex_block", "frx", "n") + node ("math.mul", "fm", "frx", { { "Value", 0.8 } })
+          + node ("container.midichain", "mid", "n") + node ("math.add", "ma", "mid", { { "Value", 0.05 } }) },
     { "voices",
       node ("core.gain", "g", "n", { { "Gain", -6.0 } }) + node ("container.split", "s", "n")
           + node ("core.oscillator", "o", "s", { { "Frequency", 880.0 } }) + node ("math.mul", "m", "s", { { "Value", 0.7 } })
