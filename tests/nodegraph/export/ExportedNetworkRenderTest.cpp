@@ -56,6 +56,17 @@ juce::String node (const juce::String& path, const juce::String& id, const juce:
 
 /** One network per family of node types with a compiled form: each type in a branch of a split
     (a copy of the input each), its first parameter off its default where it has one. */
+juce::String filterScript()
+{
+    juce::String s = node ("container.split", "s", "n");
+    int i = 0;
+
+    for (auto* type : { "one_pole", "svf", "svf_eq", "biquad", "ladder", "ring_mod", "moog", "allpass", "linkwitzriley" })
+        s << node (juce::String ("filters.") + type, "f" + juce::String (i++), "s", { { "Frequency", 1500.0 + 300.0 * i }, { "Q", 2.5 } });
+
+    return s + node ("filters.fir", "fir", "s") + node ("filters.convolution", "conv", "s");
+}
+
 const juce::String typeScripts[] = {
     node ("container.split", "s", "n") + node ("core.ramp", "rp", "s", { { "PeriodTime", 30.0 } })
         + node ("core.ramp_envelope", "re", "s", { { "Gate", 1.0 }, { "Ramp Time", 40.0 } })
@@ -207,6 +218,7 @@ const Case cases[] = {
     { "core_types", typeScripts[0] },
     { "math_types", typeScripts[1] },
     { "fx_types", typeScripts[2] },
+    { "filter_types", filterScript() },
 };
 
 StereoSignal makeInput()
@@ -581,12 +593,12 @@ TEST (ExportedNetworkRender, AClassNamingANodeTypeWithoutCompiledFormFailsToComp
 
     ScopedTempDir temp;
     QuietMessages dialogs;
-    const Case lacking { "with_filter", "const var f = n.create(\"filters.svf\", \"f\");\n"
+    const Case lacking { "lacking", "const var f = n.create(\"core.table\", \"tb\");\n"
                                         "f.setParent(n, -1);\n" };
     ScriptedNetwork n (lacking);
     ASSERT_NE (n.network, nullptr);
     const auto text = n.network->getRootNode()->getCppClass (true);
-    ASSERT_TRUE (text.contains ("filters::svf")) << text;
+    ASSERT_TRUE (text.contains ("core::table")) << text;
     const auto className = n.network->getRootNode()->readId();
     ASSERT_TRUE (vennet::NodeExport::exportNode (className, text, temp.dir).wasOk());
 
@@ -594,6 +606,7 @@ TEST (ExportedNetworkRender, AClassNamingANodeTypeWithoutCompiledFormFailsToComp
     ASSERT_TRUE (source.replaceWithText ("#include \"vq_modules/nodes/compiled/CompiledNodes.h\"\n#include \""
                                          + temp.dir.getChildFile (className + ".cpp").getFullPathName() + "\"\n"));
     const auto errors = compile (source, {}, true);
-    EXPECT_TRUE (errors.contains ("svf")) << errors;
+    // The message names the type, not only the file.
+    EXPECT_TRUE (errors.contains ("table") && errors.contains ("is not a member of") && errors.contains ("vennet::core")) << errors;
 }
 } // namespace ExportedNetworkRenderTest

@@ -6,10 +6,13 @@
 // node's own DSP object, the one its node runs in the graph, so a compiled network renders with
 // the same code.
 //
+// The filter nodes' objects are templates named as the node ("filters::svf<NV>"), which the
+// one-voice spelling cannot name: the names the class text spells them in live in the export
+// folders' own namespaces ("custom", "project"), which the text's lookups search first.
+//
 // Node types whose objects need their network (send, receive, the code and expression nodes, the
-// SOUL node) have no compiled name here, and neither have the filter nodes: their objects are
-// templates named as the node ("filters::svf<NV>"), which the one-voice spelling cannot name.
-// A class text that names one fails to compile, naming the type.
+// SOUL node) or a table or slider pack of their processor (table, seq) have no compiled name
+// here. A class text that names one fails to compile, naming the type.
 
 #include "nodegraph/compiled/CompiledNetwork.h"
 #include "vq_modules/nodes/core/FixDelayNode.h"
@@ -24,6 +27,9 @@
 #include "vq_modules/nodes/core/TempoSyncNode.h"
 #include "vq_modules/nodes/dynamics/DynamicsNodes.h"
 #include "vq_modules/nodes/dynamics/EnvelopeFollowerNode.h"
+#include "vq_modules/nodes/filters/ConvolutionNode.h"
+#include "vq_modules/nodes/filters/FilterNodeBase.h"
+#include "vq_modules/nodes/filters/FirNode.h"
 #include "vq_modules/nodes/fx/BitCrushNode.h"
 #include "vq_modules/nodes/fx/HaasNode.h"
 #include "vq_modules/nodes/fx/PhaseDelayNode.h"
@@ -92,4 +98,34 @@ namespace routing
 using ms_encode = MsEncoder;
 using ms_decode = MsDecoder;
 } // namespace routing
+
+namespace custom::filters
+{
+using one_pole = ::vennet::filters::one_pole<1>;
+using one_pole_poly = ::vennet::filters::one_pole<256>;
+using svf = ::vennet::filters::svf<1>;
+using svf_poly = ::vennet::filters::svf<256>;
+using svf_eq = ::vennet::filters::svf_eq<1>;
+using svf_eq_poly = ::vennet::filters::svf_eq<256>;
+using biquad = ::vennet::filters::biquad<1>;
+using biquad_poly = ::vennet::filters::biquad<256>;
+using ladder = ::vennet::filters::ladder<1>;
+using ladder_poly = ::vennet::filters::ladder<256>;
+using ring_mod = ::vennet::filters::ring_mod<1>;
+using ring_mod_poly = ::vennet::filters::ring_mod<256>;
+using moog = ::vennet::filters::moog<1>;
+using moog_poly = ::vennet::filters::moog<256>;
+using allpass = ::vennet::filters::allpass<1>;
+using allpass_poly = ::vennet::filters::allpass<256>;
+using linkwitzriley = ::vennet::filters::linkwitzriley<1>;
+using linkwitzriley_poly = ::vennet::filters::linkwitzriley<256>;
+using fir = ::vennet::filters::fir_impl<1>;
+using fir_poly = ::vennet::filters::fir_impl<256>;
+using convolution = ::vennet::filters::convolution;
+} // namespace custom::filters
+
+namespace project::filters
+{
+using namespace custom::filters;
+} // namespace project::filters
 } // namespace vennet
