@@ -219,6 +219,13 @@ const Case cases[] = {
     { "math_types", typeScripts[1] },
     { "fx_types", typeScripts[2] },
     { "filter_types", filterScript() },
+    { "other_types",
+      node ("container.split", "s", "n") + node ("analyse.fft", "ff", "s") + node ("analyse.oscilloscope", "sc", "s")
+          + node ("core.timer", "tm", "s") + node ("core.midi", "mi", "s") + node ("core.ovra_mod", "om", "s")
+          + node ("meta.width_bandpass", "wb", "s") + node ("meta.transient_designer", "td", "s") + node ("meta.tremolo", "tr", "s")
+          + node ("meta.filter_delay", "fdl", "s") + node ("stk.delay_a", "da", "s") + node ("stk.delay_l", "dl", "s")
+          + node ("stk.formswep", "fs", "s") + node ("stk.jc_rev", "jc", "s") + node ("stk.prc_rev", "prc", "s")
+          + node ("stk.chorus", "ch", "s") + node ("stk.plucked", "pl", "s") + node ("stk.guitar", "gu", "s") },
 };
 
 StereoSignal makeInput()

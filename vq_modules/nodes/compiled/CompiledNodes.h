@@ -11,20 +11,24 @@
 // folders' own namespaces ("custom", "project"), which the text's lookups search first.
 //
 // Node types whose objects need their network (send, receive, the code and expression nodes, the
-// SOUL node) or a table or slider pack of their processor (table, seq) have no compiled name
-// here. A class text that names one fails to compile, naming the type.
+// SOUL node) or a table or slider pack of their processor (table, seq), and the file player, have
+// no compiled name here. A class text that names one fails to compile, naming the type.
 
 #include "nodegraph/compiled/CompiledNetwork.h"
+#include "vq_modules/nodes/analyse/AnalyserNodes.h"
 #include "vq_modules/nodes/core/FixDelayNode.h"
 #include "vq_modules/nodes/core/FmNode.h"
 #include "vq_modules/nodes/core/GainNode.h"
+#include "vq_modules/nodes/core/MidiSourceNode.h"
 #include "vq_modules/nodes/core/Mono2StereoNode.h"
 #include "vq_modules/nodes/core/OscillatorNode.h"
+#include "vq_modules/nodes/core/OvraModNode.h"
 #include "vq_modules/nodes/core/PeakNode.h"
 #include "vq_modules/nodes/core/RampEnvelopeNode.h"
 #include "vq_modules/nodes/core/RampNode.h"
 #include "vq_modules/nodes/core/SmootherNode.h"
 #include "vq_modules/nodes/core/TempoSyncNode.h"
+#include "vq_modules/nodes/core/TimerNode.h"
 #include "vq_modules/nodes/dynamics/DynamicsNodes.h"
 #include "vq_modules/nodes/dynamics/EnvelopeFollowerNode.h"
 #include "vq_modules/nodes/filters/ConvolutionNode.h"
@@ -37,7 +41,12 @@
 #include "vq_modules/nodes/fx/SampleAndHoldNode.h"
 #include "vq_modules/nodes/math/OpNode.h"
 #include "vq_modules/nodes/meta/CompiledWrappers.h"
+#include "vq_modules/nodes/meta/FilterDelay.h"
+#include "vq_modules/nodes/meta/TransientDesigner.h"
+#include "vq_modules/nodes/meta/Tremolo.h"
+#include "vq_modules/nodes/meta/WidthBandpass.h"
 #include "vq_modules/nodes/routing/MidSideNodes.h"
+#include "vq_modules/nodes/stk/StkNodes.h"
 
 namespace vennet
 {
@@ -53,8 +62,13 @@ using ramp_envelope = ramp_envelope_impl<1>;
 using ramp_envelope_poly = ramp_envelope_impl<256>;
 using smoother = smoother_impl<1>;
 using smoother_poly = smoother_impl<256>;
-// One object for every voice count: the node calls itself polyphonic in any network.
+using timer = TimerNode<1>;
+using timer_poly = TimerNode<256>;
+using midi = MidiSourceNode<1>;
+using midi_poly = MidiSourceNode<256>;
+// One object for every voice count: these nodes call themselves polyphonic in any network.
 using fm_poly = fm;
+using ovra_mod_poly = ovra_mod;
 } // namespace core
 
 namespace math
@@ -99,6 +113,7 @@ using ms_encode = MsEncoder;
 using ms_decode = MsDecoder;
 } // namespace routing
 
+
 namespace custom::filters
 {
 using one_pole = ::vennet::filters::one_pole<1>;
@@ -128,4 +143,31 @@ namespace project::filters
 {
 using namespace custom::filters;
 } // namespace project::filters
+
+namespace meta
+{
+using width_bandpass = width_bandpass_impl::instance;
+using filter_delay = filter_delay_impl::instance;
+using tremolo = tremolo_impl::instance;
+using transient_designer = transient_designer_impl::instance;
+} // namespace meta
 } // namespace vennet
+
+// The synthesis toolkit's nodes: the class text spells them in the toolkit's namespace, where the
+// library keeps their wrappers.
+namespace stk
+{
+using delay_a = DelayAWrapper<1>;
+using delay_a_poly = DelayAWrapper<256>;
+using delay_l = DelayLWrapper<1>;
+using delay_l_poly = DelayLWrapper<256>;
+using formswep = FormSwepWrapper<1>;
+using formswep_poly = FormSwepWrapper<256>;
+using plucked = PluckedWrapper<1>;
+using plucked_poly = PluckedWrapper<256>;
+using guitar = GuitarWrapper<1>;
+using guitar_poly = GuitarWrapper<256>;
+using jc_rev = JCRevWrapper;
+using prc_rev = PRCRevWrapper;
+using chorus = ChorusWrapper;
+} // namespace stk
