@@ -11,6 +11,7 @@
 #include "nodegraph/parameters/MacroParameter.h"
 #include "nodegraph/parameters/NodeParameter.h"
 #include "nodegraph/export/NodeExport.h"
+#include "vq_core/events/OvraEventBuffer.h"
 #include "scripting/processors/ScriptEffects.h"
 #include "vq_core/util/ModalDialogs.h"
 
@@ -99,7 +100,38 @@ struct Case
     std::function<void (vennet::DspNetwork&)> edit = {};
     /** Built in a polyphonic script effect and rendered as its voice 0. */
     bool polyphonic = false;
+    /** Rendered with the notes of noteEvents. */
+    bool withEvents = false;
 };
+
+/** Notes at fixed positions of the rendered stretch: (position, note on, note number). */
+struct Note
+{
+    int position;
+    bool on;
+    int number;
+};
+
+const Note notes[] = { { 700, true, 69 }, { 2500, false, 69 }, { 3001, true, 76 }, { 3900, true, 57 } };
+
+ovra::OvraEvent noteEvent (const Note& n, int timestamp)
+{
+    ovra::OvraEvent e (n.on ? ovra::OvraEvent::Type::NoteOn : ovra::OvraEvent::Type::NoteOff, (juce::uint8) n.number, 100, 1);
+    e.setTimestamp (timestamp);
+    return e;
+}
+
+/** The same block's events as C++ for the rendering program. */
+juce::String eventListSource()
+{
+    juce::String s;
+
+    for (const auto& n : notes)
+        s << "    if (" << n.position << " >= start && " << n.position << " < start + n) { ovra::OvraEvent e (ovra::OvraEvent::Type::"
+          << (n.on ? "NoteOn" : "NoteOff") << ", " << n.number << ", 100, 1); e.setTimestamp (" << n.position << " - start); b.addEvent (e); }\n";
+
+    return s;
+}
 
 /** A container parameter as the editor adds it, with its range, then set to the value (as a
     knob sets it, which reaches its targets; a connection made later gets it with the next set). */
@@ -215,6 +247,14 @@ const Case cases[] = {
           + node ("fx.bitcrush", "bc", "n", { { "Bit Depth", 7.0 } }),
       {},
       true },
+    { "notes",
+      node ("container.midichain", "mc", "n") + node ("core.oscillator", "o", "mc", { { "Frequency", 100.0 } })
+          + "o.set(\"UseMidi\", true);\n" + node ("core.ramp_envelope", "env", "mc", { { "Ramp Time", 30.0 } })
+          + "env.set(\"UseMidi\", true);\n" + node ("core.gain", "g", "n", { { "Gain", -3.0 } }) + "g.set(\"UseResetValue\", true);\n"
+          + "g.set(\"ResetValue\", 0.25);\n",
+      {},
+      false,
+      true },
     { "core_types", typeScripts[0] },
     { "math_types", typeScripts[1] },
     { "fx_types", typeScripts[2] },
@@ -246,6 +286,7 @@ struct ScriptedNetwork
     {
         const auto onInit = juce::String ("const var n = Engine.createDspNetwork(\"") + c.name + "\");\n" + c.script;
         polyphonic = c.polyphonic;
+        withEvents = c.withEvents;
 
         if (polyphonic)
         {
@@ -305,9 +346,17 @@ struct ScriptedNetwork
                 if (! network->renderVoice (d, 0))
                     return {};
             }
-            else if (! network->process (buffer, nullptr))
+            else
             {
-                return {};
+                ovra::OvraEventBuffer events;
+
+                if (withEvents)
+                    for (const auto& note : notes)
+                        if (note.position >= done && note.position < done + n)
+                            events.addEvent (noteEvent (note, note.position - done));
+
+                if (! network->process (buffer, withEvents ? &events : nullptr))
+                    return {};
             }
 
             for (int c = 0; c < 2; ++c)
@@ -321,6 +370,7 @@ struct ScriptedNetwork
     JavascriptMasterEffect* fx = nullptr;
     std::unique_ptr<JavascriptPolyphonicEffect> voices;
     bool polyphonic = false;
+    bool withEvents = false;
     juce::Result result = juce::Result::ok();
     vennet::DspNetwork* network = nullptr;
 };
@@ -423,6 +473,8 @@ juce::String rendererSource (const juce::File& folder, const juce::StringArray& 
 {
     juce::String s;
     s << "#include \"vq_modules/nodes/compiled/CompiledNodes.h\"\n";
+    s << "#include \"vq_modules/nodes/OvraDspNodeBase.h\"\n";
+    s << "#include \"vq_core/events/OvraEventBuffer.h\"\n";
 
     for (const auto& c : classNames)
         s << "#include \"" << folder.getChildFile (c + ".cpp").getFullPathName() << "\"\n";
@@ -434,32 +486,40 @@ juce::String rendererSource (const juce::File& folder, const juce::StringArray& 
 
 constexpr int numSamples = )" << numSamples << R"(;
 
+/** The events of the rendered stretch whose positions lie in [start, start + n), at their
+    positions in the block. */
+void eventsOfBlock (ovra::OvraEventBuffer& b, int start, int n)
+{
+    b.clear();
+)" << eventListSource() << R"(
+}
+
 template <class T>
-bool render (const char* name, const std::vector<float>& input, const char* folder, bool polyphonic)
+bool render (const char* name, const std::vector<float>& input, const char* folder, bool polyphonic, bool withEvents)
 {
     for (int blockSize : { 1, 64, 512 })
     {
-        // A polyphonic class renders voice 0; no voice while it is built and prepared.
+        // The class inside the node that carries a DSP object in a network, as a frozen network
+        // is carried: its parameters become the node's, its inner node properties live in the
+        // node's tree. A polyphonic class renders voice 0.
         std::atomic<int> voice { -1 };
-        auto object = std::make_unique<T>();
-        vennet::ParameterDataArray outer;
-        object->initialise (nullptr);
-        object->addParameters (outer);
-
-        for (auto& p : outer)
-            if (p.callback)
-                p.callback (p.defaultValue);
+        juce::ValueTree tree ("Node");
+        tree.setProperty ("ID", name, nullptr);
+        tree.setProperty ("FactoryPath", juce::String ("custom.") + name, nullptr);
+        auto node = std::make_unique<vennet::OvraDspNodeBase<T>> (nullptr, tree);
 
         vennet::PrepareSpecs specs;
         specs.numChannels = 2;
         specs.blockSize = )" << preparedBlock << R"(;
         specs.sampleRate = )" << juce::String (sampleRate, 1) << R"(;
         specs.voiceIndex = polyphonic ? &voice : nullptr;
-        object->prepare (specs);
+        node->prepare (specs);
         voice = 0;
-        object->reset();
+        node->reset();
 
         auto data = input;
+        ovra::OvraEventBuffer events;
+
         for (int done = 0; done < numSamples; done += blockSize)
         {
             const int n = std::min (blockSize, numSamples - done);
@@ -468,7 +528,14 @@ bool render (const char* name, const std::vector<float>& input, const char* fold
             d.data = channels;
             d.numChannels = 2;
             d.numSamples = n;
-            object->process (d);
+
+            if (withEvents)
+            {
+                eventsOfBlock (events, done, n);
+                d.eventBuffer = &events;
+            }
+
+            node->process (d);
         }
 
         const auto file = std::string (folder) + "/" + name + "_" + std::to_string (blockSize) + ".raw";
@@ -483,6 +550,7 @@ bool render (const char* name, const std::vector<float>& input, const char* fold
 
 int main (int, char** argv)
 {
+    const juce::ScopedJuceInitialiser_GUI init;
     std::vector<float> input (2 * numSamples);
     auto* f = std::fopen (argv[1], "rb");
     if (f == nullptr || std::fread (input.data(), sizeof (float), input.size(), f) != input.size())
@@ -493,7 +561,8 @@ int main (int, char** argv)
 
     for (int i = 0; i < classNames.size(); ++i)
         s << "    ok = render<vennet::custom::" << classNames[i] << (cases[i].polyphonic ? "_poly" : "") << "> (\"" << cases[i].name
-          << "\", input, argv[2], " << (cases[i].polyphonic ? "true" : "false") << ") && ok;\n";
+          << "\", input, argv[2], " << (cases[i].polyphonic ? "true" : "false") << ", " << (cases[i].withEvents ? "true" : "false")
+          << ") && ok;\n";
 
     s << "    return ok ? 0 : 3;\n}\n";
     return s;
