@@ -241,6 +241,10 @@ const Case cases[] = {
           + node ("container.frame1_block", "fr1", "n") + node ("fx.sampleandhold", "fsh", "fr1", { { "Counter", 3.0 } })
           + node ("container.framex_block", "frx", "n") + node ("math.mul", "fm", "frx", { { "Value", 0.8 } })
           + node ("container.midichain", "mid", "n") + node ("math.add", "ma", "mid", { { "Value", 0.05 } }) },
+    { "oversampled",
+      node ("container.oversample4x", "os4", "n") + node ("math.tanh", "ot", "os4", { { "Value", 0.9 } })
+          + node ("core.gain", "og", "os4", { { "Gain", -1.5 } }) + node ("container.oversample2x", "os2", "n")
+          + node ("fx.bitcrush", "ob", "os2", { { "Bit Depth", 8.0 } }) },
     { "voices",
       node ("core.gain", "g", "n", { { "Gain", -6.0 } }) + node ("container.split", "s", "n")
           + node ("core.oscillator", "o", "s", { { "Frequency", 880.0 } }) + node ("math.mul", "m", "s", { { "Value", 0.7 } })

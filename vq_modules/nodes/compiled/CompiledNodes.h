@@ -15,6 +15,7 @@
 // no compiled name here. A class text that names one fails to compile, naming the type.
 
 #include "nodegraph/compiled/CompiledNetwork.h"
+#include "nodegraph/compiled/CompiledOversampling.h"
 #include "vq_modules/nodes/analyse/AnalyserNodes.h"
 #include "vq_modules/nodes/core/FixDelayNode.h"
 #include "vq_modules/nodes/core/FmNode.h"
