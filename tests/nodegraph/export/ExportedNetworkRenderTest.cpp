@@ -245,6 +245,8 @@ const Case cases[] = {
       node ("container.oversample4x", "os4", "n") + node ("math.tanh", "ot", "os4", { { "Value", 0.9 } })
           + node ("core.gain", "og", "os4", { { "Gain", -1.5 } }) + node ("container.oversample2x", "os2", "n")
           + node ("fx.bitcrush", "ob", "os2", { { "Bit Depth", 8.0 } }) },
+    { "expression",
+      node ("core.simple_jit", "ex", "n") + "ex.set(\"Code\", \"input * 0.5 + 0.1\");\n" + node ("core.file_player", "fp", "n") },
     { "voices",
       node ("core.gain", "g", "n", { { "Gain", -6.0 } }) + node ("container.split", "s", "n")
           + node ("core.oscillator", "o", "s", { { "Frequency", 880.0 } }) + node ("math.mul", "m", "s", { { "Value", 0.7 } })

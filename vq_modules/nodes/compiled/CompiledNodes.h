@@ -10,13 +10,14 @@
 // one-voice spelling cannot name: the names the class text spells them in live in the export
 // folders' own namespaces ("custom", "project"), which the text's lookups search first.
 //
-// Node types whose objects need their network (send, receive, the code and expression nodes, the
-// SOUL node) or a table or slider pack of their processor (table, seq), and the file player, have
-// no compiled name here. A class text that names one fails to compile, naming the type.
+// Node types whose objects need their network (send, receive, the code nodes, the SOUL node) or a
+// table or slider pack of their processor (table, seq) have no compiled name here. A class text
+// that names one fails to compile, naming the type.
 
 #include "nodegraph/compiled/CompiledNetwork.h"
 #include "nodegraph/compiled/CompiledOversampling.h"
 #include "vq_modules/nodes/analyse/AnalyserNodes.h"
+#include "vq_modules/nodes/core/FilePlayerNode.h"
 #include "vq_modules/nodes/core/FixDelayNode.h"
 #include "vq_modules/nodes/core/FmNode.h"
 #include "vq_modules/nodes/core/GainNode.h"
@@ -27,6 +28,7 @@
 #include "vq_modules/nodes/core/PeakNode.h"
 #include "vq_modules/nodes/core/RampEnvelopeNode.h"
 #include "vq_modules/nodes/core/RampNode.h"
+#include "vq_modules/nodes/core/SimpleJitNode.h"
 #include "vq_modules/nodes/core/SmootherNode.h"
 #include "vq_modules/nodes/core/TempoSyncNode.h"
 #include "vq_modules/nodes/core/TimerNode.h"
