@@ -247,6 +247,13 @@ const Case cases[] = {
           + node ("fx.bitcrush", "ob", "os2", { { "Bit Depth", 8.0 } }) },
     { "expression",
       node ("core.simple_jit", "ex", "n") + "ex.set(\"Code\", \"input * 0.5 + 0.1\");\n" + node ("core.file_player", "fp", "n") },
+    { "frames",
+      node ("container.frame2_block", "fr", "n") + node ("container.split", "fs", "fr") + node ("core.gain", "fsg", "fs", { { "Gain", -5.0 } })
+          + node ("math.mul", "fsm", "fs", { { "Value", 0.4 } }) + node ("container.multi", "fm", "fr")
+          + node ("math.mul", "fml", "fm", { { "Value", 0.9 } }) + node ("math.add", "fmr", "fm", { { "Value", 0.1 } })
+          + node ("container.modchain", "fmc", "fr") + node ("core.oscillator", "fo", "fmc", { { "Frequency", 40.0 } })
+          + node ("core.peak", "fp", "fmc") + node ("core.gain", "fg", "fr", { { "Smoothing", 0.0 } })
+          + "fg.getParameterReference(\"Gain\").addConnectionFrom(\"fp\");\n" },
     { "voices",
       node ("core.gain", "g", "n", { { "Gain", -6.0 } }) + node ("container.split", "s", "n")
           + node ("core.oscillator", "o", "s", { { "Frequency", 880.0 } }) + node ("math.mul", "m", "s", { { "Value", 0.7 } })
@@ -625,6 +632,8 @@ TEST (ExportedNetworkRender, CompiledClassesRenderAsTheirNetworksBitForBit)
     for (const auto& c : classNames)
         temp.dir.getChildFile (c + ".cpp").copyFileTo (kept.getChildFile (c + ".cpp"));
 
+    ASSERT_TRUE (binaryDir().getChildFile ("generated/engine-build-flags.txt").existsAsFile())
+        << "the build wrote no engine-build-flags.txt (tests/CMakeLists.txt): nothing to compile the classes with";
     const auto errors = compile (source, program, false);
     ASSERT_EQ (errors, "") << "the exported classes do not compile or link";
 
