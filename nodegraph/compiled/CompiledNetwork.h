@@ -213,13 +213,8 @@ inline double map (double x, double lo, double hi) { return lo + x * (hi - lo); 
 /** Whether the wrapping node is a modulation source (the node base reads emitsModulation). */
 #define SET_OVRA_NODE_IS_MODULATION_SOURCE(isSource) static constexpr bool emitsModulation = isSource
 
-/** After the class: it is a complete compiled network (and, polyphonic, one for every voice count). */
-#define REGISTER_MONO                                                                      \
-    static_assert (std::is_base_of_v<::vennet::hardcoded_base, instance> && ! std::is_abstract_v<instance>, \
-                   "the class text defines no complete compiled network")
-#define REGISTER_POLY                                                                             \
-    static_assert (std::is_base_of_v<::vennet::hardcoded_base, instance<1>> && ! std::is_abstract_v<instance<1>>, \
-                   "the class text defines no complete compiled network")
+// REGISTER_MONO, REGISTER_POLY and DEFINE_FACTORY_FOR_NAMESPACE make nodes of the classes, so the
+// node library defines them (vq_modules/nodes/compiled/CompiledNodes.h).
 
 /** The one-voice and polyphonic names of a polyphonic class, and its polyphonic instantiation. */
 #define DEFINE_EXTERN_NODE_TEMPLATE(monoName, polyName, className) \

@@ -1,7 +1,8 @@
 // Exported networks compile and render as the graph does: networks built by a script, written out
-// as classes by the node export, compiled by g++ against the tree's headers and linked with the
-// engine's libraries into one program, which renders each class on the same input at several
-// block sizes. Its output is compared sample by sample with the network's own render.
+// as classes into a project folder by the node export, compiled by g++ through the folder's include
+// file against the tree's headers and linked with the engine's libraries into one program, which
+// makes each class's node through the folder's factory and renders it on the same input at
+// several block sizes. Its output is compared sample by sample with the network's own render.
 #include "tests/scripting/processors/ScriptAudioKindsTestHelpers.h"
 #include "tests/support/MessageLoop.h"
 #include "tests/support/TestPaths.h"
@@ -457,6 +458,8 @@ juce::String compile (const juce::File& source, const juce::File& program, bool 
     const auto flags = readEngineFlags();
     juce::StringArray args { compiler().getFullPathName(), "-std=c++17", "-O1", "-ffp-contract=off", "-w" };
     args.addArray (flags.compile);
+    // Where a project's include file finds JuceHeader.h.
+    args.add ("-I" + sourceDir().getChildFile ("vq_modules/nodes/compiled").getFullPathName());
     args.addArray ({ "-x", "c++", source.getFullPathName(), "-x", "none" });
 
     if (syntaxOnly)
@@ -485,12 +488,10 @@ juce::String compile (const juce::File& source, const juce::File& program, bool 
 juce::String rendererSource (const juce::File& folder, const juce::StringArray& classNames)
 {
     juce::String s;
-    s << "#include \"vq_modules/nodes/compiled/CompiledNodes.h\"\n";
-    s << "#include \"vq_modules/nodes/OvraDspNodeBase.h\"\n";
+    // As a plug-in build compiles a project's exported nodes: the folder's include file, which
+    // starts with JuceHeader.h and ends with the folder's factory.
+    s << "#include \"" << folder.getChildFile ("includes.cpp").getFullPathName() << "\"\n";
     s << "#include \"vq_core/events/OvraEventBuffer.h\"\n";
-
-    for (const auto& c : classNames)
-        s << "#include \"" << folder.getChildFile (c + ".cpp").getFullPathName() << "\"\n";
 
     s << R"(
 #include <atomic>
@@ -507,19 +508,26 @@ void eventsOfBlock (ovra::OvraEventBuffer& b, int start, int n)
 )" << eventListSource() << R"(
 }
 
-template <class T>
-bool render (const char* name, const std::vector<float>& input, const char* folder, bool polyphonic, bool withEvents)
+bool render (const char* name, const char* className, const std::vector<float>& input, const char* folder, bool polyphonic, bool withEvents)
 {
     for (int blockSize : { 1, 64, 512 })
     {
-        // The class inside the node that carries a DSP object in a network, as a frozen network
-        // is carried: its parameters become the node's, its inner node properties live in the
-        // node's tree. A polyphonic class renders voice 0.
+        // The node the folder's factory makes for the class's path: the class inside the node
+        // that carries a DSP object, as a frozen network is carried. Its parameters become the
+        // node's, its inner node properties live in the node's tree. A polyphonic class renders
+        // voice 0.
         std::atomic<int> voice { -1 };
         juce::ValueTree tree ("Node");
-        tree.setProperty ("ID", name, nullptr);
-        tree.setProperty ("FactoryPath", juce::String ("custom.") + name, nullptr);
-        auto node = std::make_unique<vennet::OvraDspNodeBase<T>> (nullptr, tree);
+        tree.setProperty ("ID", className, nullptr);
+        tree.setProperty ("FactoryPath", juce::String ("project.") + className, nullptr);
+        vennet::project::Factory factory (nullptr);
+        std::unique_ptr<vennet::NodeBase> node (factory.createNode (tree, polyphonic));
+
+        if (node == nullptr)
+        {
+            std::printf ("the factory makes no node for project.%s\n", className);
+            return false;
+        }
 
         vennet::PrepareSpecs specs;
         specs.numChannels = 2;
@@ -573,9 +581,8 @@ int main (int, char** argv)
 )";
 
     for (int i = 0; i < classNames.size(); ++i)
-        s << "    ok = render<vennet::custom::" << classNames[i] << (cases[i].polyphonic ? "_poly" : "") << "> (\"" << cases[i].name
-          << "\", input, argv[2], " << (cases[i].polyphonic ? "true" : "false") << ", " << (cases[i].withEvents ? "true" : "false")
-          << ") && ok;\n";
+        s << "    ok = render (\"" << cases[i].name << "\", \"" << classNames[i] << "\", input, argv[2], " << (cases[i].polyphonic ? "true" : "false")
+          << ", " << (cases[i].withEvents ? "true" : "false") << ") && ok;\n";
 
     s << "    return ok ? 0 : 3;\n}\n";
     return s;
@@ -603,6 +610,10 @@ TEST (ExportedNetworkRender, CompiledClassesRenderAsTheirNetworksBitForBit)
     QuietMessages dialogs;
     const auto input = makeInput();
 
+    // The classes go into a project folder, with its include file and factory.
+    vennet::NodeExport::setProjectFolder (temp.dir);
+    const juce::ScopeGuard noProjectFolder { [] { vennet::NodeExport::setProjectFolder ({}); } };
+
     // Every class text goes into the folder the way the node export writes it, named after the
     // network's root.
     juce::StringArray classNames;
@@ -621,8 +632,11 @@ TEST (ExportedNetworkRender, CompiledClassesRenderAsTheirNetworksBitForBit)
             << dialogs.messages.joinIntoString ("\n");
     }
 
-    const auto source = temp.dir.getChildFile ("renderer.cpp");
-    const auto program = temp.dir.getChildFile ("renderer");
+    // The program outside the folder: the include file lists every .cpp file in it.
+    const auto programFolder = temp.dir.getChildFile ("program");
+    ASSERT_TRUE (programFolder.createDirectory());
+    const auto source = programFolder.getChildFile ("renderer.cpp");
+    const auto program = programFolder.getChildFile ("renderer");
     ASSERT_TRUE (source.replaceWithText (rendererSource (temp.dir, classNames)));
 
     // Kept for a person to read: <test output folder>/exported-networks/

@@ -16,6 +16,8 @@
 
 #include "nodegraph/compiled/CompiledNetwork.h"
 #include "nodegraph/compiled/CompiledOversampling.h"
+#include "nodegraph/core/NodeFactory.h"
+#include "vq_modules/nodes/OvraDspNodeBase.h"
 #include "vq_modules/nodes/analyse/AnalyserNodes.h"
 #include "vq_modules/nodes/core/FilePlayerNode.h"
 #include "vq_modules/nodes/core/FixDelayNode.h"
@@ -174,3 +176,87 @@ using jc_rev = JCRevWrapper;
 using prc_rev = PRCRevWrapper;
 using chorus = ChorusWrapper;
 } // namespace stk
+
+namespace vennet
+{
+namespace compiled
+{
+/** The node types of the compiled classes of one export folder's namespace (Tag), as the
+    classes' REGISTER_ lines add them while the program starts; the folder's factory
+    (DEFINE_FACTORY_FOR_NAMESPACE) lists them. */
+template <class Tag>
+struct CompiledNodeList
+{
+    static juce::Array<NodeFactory::Registration>& mono()
+    {
+        static juce::Array<NodeFactory::Registration> list;
+        return list;
+    }
+
+    static juce::Array<NodeFactory::Registration>& poly()
+    {
+        static juce::Array<NodeFactory::Registration> list;
+        return list;
+    }
+};
+
+template <class Tag, class T>
+bool registerMono()
+{
+    static_assert (std::is_base_of_v<hardcoded_base, T> && ! std::is_abstract_v<T>, "the class text defines no complete compiled network");
+    CompiledNodeList<Tag>::mono().add (NodeFactory::makeRegistration<OvraDspNodeBase<T>>());
+    return true;
+}
+
+/** The 256-voice form first, then the one-voice form, as the library's factories list them. */
+template <class Tag, template <int> class T>
+bool registerPoly()
+{
+    static_assert (std::is_base_of_v<hardcoded_base, T<1>> && ! std::is_abstract_v<T<1>>, "the class text defines no complete compiled network");
+    CompiledNodeList<Tag>::poly().add (NodeFactory::makeRegistration<OvraDspNodeBase<T<NUM_POLYPHONIC_VOICES>>>());
+    CompiledNodeList<Tag>::mono().add (NodeFactory::makeRegistration<OvraDspNodeBase<T<1>>>());
+    return true;
+}
+
+/** The factory of an export folder's namespace: every class its files registered. */
+template <class Tag>
+class NamespaceFactory : public NodeFactory
+{
+public:
+    explicit NamespaceFactory (DspNetwork* n) : NodeFactory (n)
+    {
+        for (const auto& r : CompiledNodeList<Tag>::poly())
+            addRegistration (polyNodes, r);
+
+        for (const auto& r : CompiledNodeList<Tag>::mono())
+            addRegistration (monoNodes, r);
+    }
+
+    juce::Identifier getId() const override { return Tag::id; }
+};
+} // namespace compiled
+
+// The tags the export folders' namespaces register their classes under.
+namespace custom
+{
+struct CompiledNodesTag
+{
+    static constexpr const char* id = "custom";
+};
+} // namespace custom
+
+namespace project
+{
+struct CompiledNodesTag
+{
+    static constexpr const char* id = "project";
+};
+} // namespace project
+} // namespace vennet
+
+/** After a class: registers its node type with its export folder's namespace. */
+#define REGISTER_MONO static const bool compiledNodeRegistered = ::vennet::compiled::registerMono<CompiledNodesTag, instance>()
+#define REGISTER_POLY static const bool compiledNodeRegistered = ::vennet::compiled::registerPoly<CompiledNodesTag, instance>()
+
+/** In an export folder's namespace: its factory, "Factory", of the classes registered there. */
+#define DEFINE_FACTORY_FOR_NAMESPACE using Factory = ::vennet::compiled::NamespaceFactory<CompiledNodesTag>
