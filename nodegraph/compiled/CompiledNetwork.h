@@ -95,6 +95,7 @@ public:
                 };
         }
     }
+
     void handleEvent (ovra::OvraEvent& e) override { obj.handleEvent (e); }
 
     void process (ProcessBlockData& d) noexcept { obj.process (d); }
