@@ -108,12 +108,16 @@ void handleEvent (T& t, ovra::OvraEvent& e)
         t.handleEvent (e);
 }
 
-/** The children of a container, held by value, with the loops over them. */
+/** The children of a container, held by value, with the loops over them. A container is a DSP
+    object without parameters of its own, so that the wrappers of single objects (a dynamic
+    bypass, bypass::yes) hold containers too. */
 template <class... Nodes>
-class ChildTuple
+class ChildTuple : public OvraDspBase
 {
 public:
     static constexpr int numChildren = (int) sizeof...(Nodes);
+
+    void addParameters (ParameterDataArray&) override {}
 
     /** The child at I, for the exported lookups of inner objects (FIND_NODE). */
     template <int I>
@@ -128,7 +132,7 @@ public:
         std::apply ([&] (auto&... c) { (f (c), ...); }, children);
     }
 
-    void initialise (NodeBase* n)
+    void initialise (NodeBase* n) override
     {
         forEach ([n] (auto& c) { compiled::initialise (c, n); });
     }
@@ -138,7 +142,7 @@ public:
         forEach ([] (auto& c) { compiled::reset (c); });
     }
 
-    void handleEvent (ovra::OvraEvent& e)
+    void handleEvent (ovra::OvraEvent& e) override
     {
         forEach ([&] (auto& c) { compiled::handleEvent (c, e); });
     }

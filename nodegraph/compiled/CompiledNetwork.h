@@ -155,13 +155,27 @@ struct NodeAt<>
     }
 };
 
+template <class T, class = void>
+struct HasChildren : std::false_type
+{
+};
+template <class T>
+struct HasChildren<T, std::void_t<decltype (std::declval<T&>().template get<0>())>> : std::true_type
+{
+};
+
 template <int First, int... Rest>
 struct NodeAt<First, Rest...>
 {
+    /** Through a container's child, or through a wrapper of one object (bypass::yes, wrap::mod)
+        to the container it holds. */
     template <class T>
     static OvraDspBase* find (T& t) noexcept
     {
-        return NodeAt<Rest...>::find (t.template get<First>());
+        if constexpr (HasChildren<T>::value)
+            return NodeAt<Rest...>::find (t.template get<First>());
+        else
+            return find (t.getObject());
     }
 };
 } // namespace compiled

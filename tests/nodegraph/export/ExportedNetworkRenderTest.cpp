@@ -269,6 +269,16 @@ const Case cases[] = {
       {},
       false,
       true },
+    { "bypassed_containers",
+      node ("container.chain", "dynamic", "n") + node ("core.gain", "dg", "dynamic", { { "Gain", -24.0 } })
+          + node ("container.split", "offsplit", "n") + node ("math.mul", "om", "offsplit", { { "Value", 0.1 } })
+          + "offsplit.setBypassed(true);\n" + node ("math.mul", "after", "n", { { "Value", 0.75 } }),
+      [] (vennet::DspNetwork& n)
+      {
+          // 0 is outside the connection's range 0.5 to 1.1: the chain is bypassed.
+          addMacro (n, "Off", { 0.0, 1.0, 1.0, 1.0 }, 0.0);
+          n.findNode ("dynamic")->connectToBypass (vennet::createConnectionDragDescription (n.getRootNode()->readId(), "Off", false));
+      } },
     { "core_types", typeScripts[0] },
     { "math_types", typeScripts[1] },
     { "fx_types", typeScripts[2] },
