@@ -1,5 +1,6 @@
 #include "nodegraph/export/CppExportContext.h"
 
+#include "nodegraph/export/CodeNodeClassSource.h"
 #include "nodegraph/export/SourceEmitter.h"
 #include "nodegraph/nodes/ModulationSourceNode.h"
 #include "nodegraph/parameters/MacroParameter.h"
@@ -108,8 +109,9 @@ juce::String CppExportContext::createNodeProperties() const
         {
             const auto id = readText (p, PropertyIds::ID);
 
-            // The code of a code node travels in its own class text.
-            if (id == PropertyIds::Code.toString())
+            // The code of a code node travels in its own class text; any other node's "Code" (an
+            // expression node's) exists only here.
+            if (id == PropertyIds::Code.toString() && dynamic_cast<CodeNodeClassSource*> (n) != nullptr)
                 continue;
 
             s << "setNodeProperty(" << quote (n->readId() + "." + id) << ", " << SE::varToLiteral (p.getProperty (PropertyIds::Value)) << ", "

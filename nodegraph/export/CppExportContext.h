@@ -45,7 +45,8 @@ struct CppExportContext
     /** "Parameter Initalisation": one setParameterDefault line per parameter of every node. */
     juce::String createParameterInitialisation() const;
 
-    /** "Setting node properties": one setNodeProperty line per property ("Code" excepted). */
+    /** "Setting node properties": one setNodeProperty line per property (a code node's "Code"
+        excepted, which its class text holds). */
     juce::String createNodeProperties() const;
 
     /** The block that defines the macro parameter's ParameterData with its callback; inner

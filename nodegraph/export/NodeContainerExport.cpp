@@ -347,10 +347,21 @@ void NodeContainer::collectLeafNodePaths (const juce::Array<int>& pathSoFar, Cpp
 
         if (auto* n = child.get())
         {
+            const auto id = n->getValueTree().getProperty (PropertyIds::ID).toString();
+
             if (auto* c = dynamic_cast<NodeContainer*> (n))
+            {
+                // A container a parameter switches is registered as well: the bypass wrapper it
+                // sits in holds the "Bypassed" entry the parameter's callback looks up.
+                if (n->getValueTree().getProperty (PropertyIds::DynamicBypass).toString().isNotEmpty())
+                    context.entries.add ({ id, path });
+
                 c->collectLeafNodePaths (path, context);
+            }
             else
-                context.entries.add ({ n->getValueTree().getProperty (PropertyIds::ID).toString(), path });
+            {
+                context.entries.add ({ id, path });
+            }
         }
     }
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 namespace vennet
 {
@@ -112,6 +113,24 @@ juce::String SourceEmitter::doubleToLiteral (double v)
         char digits[400];
         std::snprintf (digits, sizeof (digits), "%.0f", v);
         return juce::String (digits) + ".0";
+    }
+
+    // A fraction in the fewest digits that read back as the same double: the shorter text that
+    // juce::String gives (six significant digits for a skew of 5.422270...) would hand the
+    // compiled class a different range or value than the network has, and its render would drift.
+    if (std::isfinite (v))
+    {
+        char digits[40];
+
+        for (int precision = 15; precision <= 17; ++precision)
+        {
+            std::snprintf (digits, sizeof (digits), "%.*g", precision, v);
+
+            if (std::strtod (digits, nullptr) == v)
+                break;
+        }
+
+        return juce::String (digits);
     }
 
     return juce::String (v);

@@ -58,7 +58,9 @@ struct SourceEmitter
         anything else "undefined" in double quotes. */
     static juce::String varToLiteral (const juce::var& v);
 
-    /** A whole number with ".0" appended (2.0, -3.0), anything else as juce::String writes it. */
+    /** A whole number with ".0" appended (2.0, -3.0); a fraction in the fewest significant
+        digits (15 to 17) that read back as the same double (0.25, 5.4222706...); NaN and the
+        infinities as juce::String writes them. */
     static juce::String doubleToLiteral (double v);
 
     /** "{ start, end, interval, skew }", each by doubleToLiteral. */

@@ -198,11 +198,20 @@ TEST_F (ParameterExport, RegistrationDefaultsAndProperties)
 
     const auto props = context.createNodeProperties();
     EXPECT_TRUE (props.startsWith ("// Setting node properties ")) << props;
-    EXPECT_FALSE (props.contains ("Code"));
+    EXPECT_TRUE (props.contains ("setNodeProperty(\"gain.Code\", \"void process() {}\", true);\n"))
+        << "the Code of a node that is no code node (an expression) has no other way into the class";
     EXPECT_TRUE (props.contains ("setNodeProperty(\"gain.File\", \"abc\", true);\n"));
     EXPECT_TRUE (props.contains ("setNodeProperty(\"gain.Mode\", 2, false);\n"));
     EXPECT_TRUE (props.contains ("setNodeProperty(\"gain.Quoted\", \"say \\\"hi\\\"\", false);\n"));
     EXPECT_TRUE (props.endsWith (");\n")) << "no closing empty line";
+
+    // A code node's code travels in its own class text, not as a property.
+    auto* code = rig.add (dsp, "core.code", "code1");
+    juce::ValueTree c (PropertyIds::Property);
+    c.setProperty (PropertyIds::ID, "Code", nullptr);
+    c.setProperty (PropertyIds::Value, "void process() {}", nullptr);
+    code->getValueTree().getOrCreateChildWithName (PropertyIds::Properties, nullptr).appendChild (c, nullptr);
+    EXPECT_FALSE (CppExportContext (dsp).createNodeProperties().contains ("code1.Code"));
     EXPECT_TRUE (osc->getValueTree().getChildWithName (PropertyIds::Properties).isValid()) << "a node without the child gains an empty one";
 
     // No leaves: the registration text is one line feed, and both headers are written anyway.

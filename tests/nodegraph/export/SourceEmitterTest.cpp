@@ -74,6 +74,14 @@ TEST (SourceEmitter, LiteralsTable)
     EXPECT_EQ (SE::doubleToLiteral (-3.0), "-3.0");
     EXPECT_EQ (SE::doubleToLiteral (0.0), "0.0");
     EXPECT_EQ (SE::doubleToLiteral (-0.5), "-0.5");
+    EXPECT_EQ (SE::doubleToLiteral (0.1), "0.1");
+
+    // A fraction reads back as the same double: the compiled class gets the network's ranges.
+    juce::NormalisableRange<double> skewed (-100.0, 0.0, 0.1);
+    skewed.setSkewForCentre (-12.0);
+
+    for (double v : { skewed.skew, 1.0 / 3.0, -2.0e-7, 0.1 + 0.2, 123456.789012345678 })
+        EXPECT_EQ (SE::doubleToLiteral (v).getDoubleValue(), v) << SE::doubleToLiteral (v);
     EXPECT_EQ (SE::doubleToLiteral (1.0e30), "1000000000000000019884624838656.0") << "whole numbers beyond int64 keep their digits";
     EXPECT_EQ (SE::doubleToLiteral (std::numeric_limits<double>::quiet_NaN()), juce::String (std::numeric_limits<double>::quiet_NaN()));
 

@@ -11,7 +11,8 @@ namespace vennet
 {
 namespace bypass
 {
-template <class T, int N>
+/** N is 1 for the hard bypass; the class text of an exported network names it with T alone. */
+template <class T, int N = 1>
 class yes;
 
 /** The hard bypass a compiled network puts around an inner object it switches from a parameter:
@@ -91,6 +92,20 @@ public:
             if (output)
                 output (v);
         }
+    }
+
+    /** The object's block or frame, then its new value to the output (as the graph sends a
+        source's value after each of them). */
+    void process (ProcessBlockData& d) noexcept
+    {
+        this->obj.process (d);
+        step();
+    }
+
+    void processFrame (float* frame, int numChannels) noexcept
+    {
+        this->obj.processFrame (frame, numChannels);
+        step();
     }
 
     /** Forgets the last output; the object keeps what it reported, so an unchanged value is not

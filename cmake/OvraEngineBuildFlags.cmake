@@ -1,0 +1,81 @@
+# ovra_write_engine_build_flags(<target> <file>)
+# Writes what a program compiled outside this build needs to use the engine as <target> does: one
+# line per item, "define <D>", "include <dir>", "option <flag>" (compiler), then "link <item>"
+# (the static archives and the libraries they need, in link order, for a
+# -Wl,--start-group ... --end-group). The node graph's tests compile exported network classes with
+# it at test time.
+
+# Appends the link items of item (a target, path, flag or library name) to the global property
+# OVRA_BUILD_FLAGS_LINK, each target once.
+function(_ovra_collect_link_items item)
+    if(item MATCHES "^\\$<LINK_ONLY:(.*)>$")
+        set(item ${CMAKE_MATCH_1})
+    endif()
+    if(item STREQUAL "" OR item MATCHES "^\\$<")
+        return()
+    endif()
+    if(NOT TARGET ${item} AND item MATCHES "^PkgConfig::(.+)$")
+        # pkg-config's imported targets are seen only in the folder that made them; the flags
+        # they stand for are in the cache.
+        set_property(GLOBAL APPEND PROPERTY OVRA_BUILD_FLAGS_LINK ${${CMAKE_MATCH_1}_LDFLAGS})
+        return()
+    endif()
+    if(NOT TARGET ${item})
+        if(item MATCHES "^-" OR IS_ABSOLUTE ${item})
+            set_property(GLOBAL APPEND PROPERTY OVRA_BUILD_FLAGS_LINK ${item})
+        else()
+            set_property(GLOBAL APPEND PROPERTY OVRA_BUILD_FLAGS_LINK -l${item})
+        endif()
+        return()
+    endif()
+    get_target_property(aliased ${item} ALIASED_TARGET)
+    if(aliased)
+        set(item ${aliased})
+    endif()
+    get_property(seen GLOBAL PROPERTY OVRA_BUILD_FLAGS_SEEN)
+    if(item IN_LIST seen)
+        return()
+    endif()
+    set_property(GLOBAL APPEND PROPERTY OVRA_BUILD_FLAGS_SEEN ${item})
+
+    get_target_property(type ${item} TYPE)
+    get_target_property(imported ${item} IMPORTED)
+    set(next)
+    if(imported)
+        if(NOT type STREQUAL "INTERFACE_LIBRARY")
+            set_property(GLOBAL APPEND PROPERTY OVRA_BUILD_FLAGS_LINK $<TARGET_FILE:${item}>)
+        endif()
+    elseif(type STREQUAL "STATIC_LIBRARY")
+        set_property(GLOBAL APPEND PROPERTY OVRA_BUILD_FLAGS_LINK $<TARGET_FILE:${item}>)
+        get_target_property(next ${item} LINK_LIBRARIES)
+    endif()
+    get_target_property(interface ${item} INTERFACE_LINK_LIBRARIES)
+    foreach(child IN LISTS next interface)
+        if(child AND NOT child MATCHES "-NOTFOUND$")
+            _ovra_collect_link_items(${child})
+        endif()
+    endforeach()
+endfunction()
+
+function(ovra_write_engine_build_flags target file)
+    set_property(GLOBAL PROPERTY OVRA_BUILD_FLAGS_LINK "")
+    set_property(GLOBAL PROPERTY OVRA_BUILD_FLAGS_SEEN "")
+    _ovra_collect_link_items(${target})
+    get_property(link GLOBAL PROPERTY OVRA_BUILD_FLAGS_LINK)
+
+    set(nl "\n")
+    set(content
+        "define $<JOIN:$<REMOVE_DUPLICATES:$<TARGET_PROPERTY:${target},INTERFACE_COMPILE_DEFINITIONS>>,${nl}define >${nl}"
+        "include $<JOIN:$<REMOVE_DUPLICATES:$<TARGET_PROPERTY:${target},INTERFACE_INCLUDE_DIRECTORIES>>,${nl}include >${nl}")
+    foreach(o IN LISTS OVRA_SANITIZE_LINK_OPTIONS)
+        list(APPEND content "option ${o}${nl}")
+    endforeach()
+    foreach(l IN LISTS link)
+        list(APPEND content "link ${l}${nl}")
+    endforeach()
+    foreach(o IN LISTS OVRA_SANITIZE_LINK_OPTIONS)
+        list(APPEND content "link ${o}${nl}")
+    endforeach()
+    string(JOIN "" content ${content})
+    file(GENERATE OUTPUT ${file} CONTENT "${content}")
+endfunction()
