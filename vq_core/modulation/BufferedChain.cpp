@@ -347,6 +347,7 @@ bool ModulatorChain::BufferedChain::calculateSteadyVoiceValues (int voiceIndex, 
     // for the expansion or the reader.
     if (expandToAudioRate && voiceRampValues[voiceIndex] == x)
     {
+        voiceRampValues[voiceIndex] = x; // as the expansion leaves it (0 and -0 compare equal)
         expanded = true;
         constantValue = x;
         currentValues = nullptr;
