@@ -190,12 +190,18 @@ void ModulatorChain::BufferedChain::calculateVoiceValues (int voiceIndex, int st
     const int s = startSample / 8;
     const int n = numSamples / 8;
 
-    chain->currentVoice = voiceIndex;
-
-    const bool mergeMono = includeMonophonicValues && chain->hasMonophonicModulation();
+    // The chain's switches are read once: this runs for every voice, chain and block.
+    const auto& h = *chain->handler;
+    const bool active = ! chain->isBypassed();
+    const bool mergeMono = includeMonophonicValues && active && (h.hasTimeVariant || h.hasMonoEnvelopes);
     const bool validVoice = juce::isPositiveAndBelow (voiceIndex, ModulatorChain::maxVoices);
 
-    if (chain->hasPolyphonicVoiceModulation())
+    if (active && (h.hasVoiceStart || h.hasPolyEnvelopes) && calculateSteadyVoiceValues (voiceIndex, s, n, mergeMono))
+        return;
+
+    chain->currentVoice = voiceIndex;
+
+    if (active && (h.hasVoiceStart || h.hasPolyEnvelopes))
     {
         const float v = chain->getVoiceStartValue (voiceIndex);
         const float p = validVoice ? lastVoiceValues[voiceIndex] : v;
@@ -218,11 +224,11 @@ void ModulatorChain::BufferedChain::calculateVoiceValues (int voiceIndex, int st
         if (validVoice)
             lastVoiceValues[voiceIndex] = v;
 
-        const bool polyEnvelopes = chain->hasActivePolyEnvelopes();
+        const bool polyEnvelopes = h.hasPolyEnvelopes;
 
         if (polyEnvelopes && n > 0)
         {
-            for (auto* e : chain->handler->activePolyEnvelopes)
+            for (auto* e : h.activePolyEnvelopes)
             {
                 e->currentVoice = voiceIndex;
                 e->referToScratch (scratch, s + n);
@@ -289,6 +295,68 @@ void ModulatorChain::BufferedChain::calculateVoiceValues (int voiceIndex, int st
     }
 
     chain->currentVoice = -1;
+}
+
+bool ModulatorChain::BufferedChain::calculateSteadyVoiceValues (int voiceIndex, int s, int n, bool mergeMono) noexcept
+{
+    // A voice whose start value has settled and whose envelopes all hold one value for the block
+    // (a held note, mostly) needs no envelope rendered: the block's value is the product the full
+    // path would form, in the same order, so the result is the same to the bit. Anything else,
+    // and the voice whose values are on display, takes the full path.
+    const auto& h = *chain->handler;
+
+    if (n <= 0 || mergeMono || mode != Modulation::Mode::Gain || ! juce::isPositiveAndBelow (voiceIndex, ModulatorChain::maxVoices)
+        || voiceIndex == chain->lastStartedVoice)
+        return false;
+
+    const float v = chain->getVoiceStartValue (voiceIndex);
+
+    if (std::abs (lastVoiceValues[voiceIndex] - v) > voiceRampThreshold)
+        return false;
+
+    float x = v;
+
+    if (h.hasPolyEnvelopes)
+    {
+        for (auto* e : h.activePolyEnvelopes)
+        {
+            auto& intensity = e->getSmoothedIntensity();
+            float c = 0.0f;
+
+            if (e->getMode() != Modulation::Mode::Gain || e->isMonophonic() || e->lastStartedVoice == voiceIndex
+                || intensity.isSmoothing() || intensity.getTargetValue() != e->getIntensity() || ! e->getSteadyBlockValue (voiceIndex, c))
+                return false;
+
+            const float I = intensity.getCurrentValue();
+            x *= I * c + (1.0f - I);
+        }
+    }
+
+    lastVoiceStartValue = v;
+    constantValue = v;
+    lastVoiceValues[voiceIndex] = v;
+
+    if (! h.hasPolyEnvelopes)
+    {
+        currentValues = nullptr;
+        return true;
+    }
+
+    // A chain expanded to audio rate whose ramp already stands at the value keeps it as its
+    // constant (the expansion would find the block flat); otherwise the values are written out
+    // for the expansion or the reader.
+    if (expandToAudioRate && voiceRampValues[voiceIndex] == x)
+    {
+        voiceRampValues[voiceIndex] = x; // as the expansion leaves it (0 and -0 compare equal)
+        expanded = true;
+        constantValue = x;
+        currentValues = nullptr;
+        return true;
+    }
+
+    juce::FloatVectorOperations::fill (voiceValues + s, x, n);
+    currentValues = voiceValues;
+    return true;
 }
 
 bool ModulatorChain::BufferedChain::expand (float* p, int startSample, int numSamples, float& r) noexcept

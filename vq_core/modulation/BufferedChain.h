@@ -86,6 +86,10 @@ public:
 private:
     float neutral() const noexcept { return Modulation::getNeutralValue (mode); }
 
+    /** The voice values of a block that is one value throughout, without rendering the
+        envelopes; false (nothing changed) when the block needs the full path. */
+    bool calculateSteadyVoiceValues (int voiceIndex, int s, int n, bool mergeMono) noexcept;
+
     /** Shared by both expansions; returns false when the block was constant. */
     static bool expand (float* values, int startSample, int numSamples, float& lastRampValue) noexcept;
 

@@ -63,6 +63,17 @@ public:
 
     virtual ModulatorState* createVoiceState (int voiceIndex) const = 0;
 
+    /** Audio thread: true when the voice's next block would be one value throughout (a held or
+        an idle envelope), given in value; the owning chain then takes it instead of computing and
+        applying the block, which is the costly part of a voice that holds a note. Must give the
+        very value computeBlock would write, for a block that would not change the voice's state.
+        The default never answers. */
+    virtual bool getSteadyBlockValue (int voiceIndex, float& value) const noexcept
+    {
+        juce::ignoreUnused (voiceIndex, value);
+        return false;
+    }
+
     bool isMonophonic() const noexcept { return monophonic.load(); }
     bool shouldRetrigger() const noexcept { return retrigger.load(); }
     int getNumHeldKeys() const noexcept { return numHeldKeys; }

@@ -98,13 +98,19 @@ int ScopedPerformanceCheck::getWarnedLocation() noexcept
 
 ScopedPerformanceCheck::ScopedPerformanceCheck (int l, SuspendableProcessor* p) noexcept : location (l)
 {
+    // Probes sit on per-voice paths: while nothing records, the processor is not referred to
+    // (a weak reference counts atomically) and the latch is only written when it holds this
+    // location, so a probe costs two loads.
     if (getRecordingLogger (p) != nullptr)
+    {
         startTime = juce::Time::getMillisecondCounterHiRes();
+        processor = p;
+    }
 
-    processor = p;
+    auto& latch = getStatistics().warnedLocation;
 
-    auto expected = location;
-    getStatistics().warnedLocation.compare_exchange_strong (expected, 0);
+    if (auto expected = location; latch.load (std::memory_order_relaxed) == expected)
+        latch.compare_exchange_strong (expected, 0);
 }
 
 ScopedPerformanceCheck::~ScopedPerformanceCheck()

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstring>
+#include <limits>
+
 namespace bufferedChainTest
 {
 
@@ -245,5 +249,137 @@ TEST (BufferedChainTest, ChainListsBuildTheirChainsInDeclarationOrder)
     EXPECT_EQ (list[1].getChain()->getId(), "Pitch Modulation");
     EXPECT_EQ (list[1].getChain()->getMode(), Mode::Pitch);
     EXPECT_EQ (list[0].getChain()->getVoiceAmount(), 256);
+}
+
+namespace
+{
+/** An envelope whose block is one level per voice, or a rising ramp while the voice is marked as
+    moving; with answersSteady it tells the chain so whenever the block is flat. */
+class LevelEnvelope : public FixedEnvelope
+{
+public:
+    LevelEnvelope (MainController* mc, const juce::String& id, bool steady)
+        : Modulation (Mode::Gain), FixedEnvelope (mc, id, Mode::Gain, 1.0f), answersSteady (steady)
+    {
+        levels.fill (1.0f);
+        moving.fill (false);
+    }
+
+    void computeBlock (int startIndex, int numValues) override
+    {
+        ++numComputed;
+        auto* d = internalBuffer.getWritePointer (0);
+        for (int i = 0; i < numValues; ++i)
+            d[startIndex + i] = moving[(size_t) currentVoice] ? levels[(size_t) currentVoice] * (float) (i + 1) / (float) numValues
+                                                              : levels[(size_t) currentVoice];
+    }
+
+    bool getSteadyBlockValue (int voice, float& value) const noexcept override
+    {
+        if (! answersSteady || moving[(size_t) voice])
+            return false;
+
+        value = levels[(size_t) voice];
+        return true;
+    }
+
+    const bool answersSteady;
+    std::array<float, 8> levels;
+    std::array<bool, 8> moving;
+    int numComputed = 0;
+};
+} // namespace
+
+// A block the envelopes call steady must come out as the rendered block does, to the bit: the
+// same chain with envelopes that never answer is the reference. Voices hold, change level, move,
+// restart with a new start value, take a new intensity (ramped) and a NaN.
+TEST (BufferedChainTest, SteadyEnvelopeBlocksGiveTheBitsOfRenderedOnes)
+{
+    for (const bool expand : { true, false })
+    {
+        struct Side
+        {
+            explicit Side (bool steady)
+            {
+                f.chain.setExpandToAudioRate (true);
+                vs = f.add (new FixedVoiceStart (&f.mc, "v", Mode::Gain, 0.8f));
+                a = new LevelEnvelope (&f.mc, "a", steady);
+                b = new LevelEnvelope (&f.mc, "b", steady);
+                a->setIntensity (0.7f); // before joining: taken over at once
+                b->setIntensity (1.0f);
+                f.add (a);
+                f.add (b);
+            }
+
+            BufferedFixture f { Mode::Gain };
+            FixedVoiceStart* vs = nullptr;
+            LevelEnvelope *a = nullptr, *b = nullptr;
+        };
+
+        Side reference (false), steady (true);
+        reference.f.chain.setExpandToAudioRate (expand);
+        steady.f.chain.setExpandToAudioRate (expand);
+        constexpr int numVoices = 4;
+
+        for (auto* side : { &reference, &steady })
+            for (int v = 0; v < numVoices; ++v)
+                side->f.start (v);
+
+        for (int block = 0; block < 48; ++block)
+        {
+            for (auto* side : { &reference, &steady })
+            {
+                auto& s = *side;
+                switch (block)
+                {
+                    case 4: s.a->levels[1] = 0.25f; break;
+                    case 9: s.b->moving[2] = true; break;
+                    case 12: s.b->moving[2] = false; break;
+                    case 16: s.a->setIntensity (0.4f); break;
+                    case 24: s.vs->value = 0.3f; s.vs->startVoice (0); break;
+                    case 28: s.f.start (1); break;
+                    case 32: s.b->levels[2] = std::numeric_limits<float>::quiet_NaN(); break;
+                    case 36: s.b->levels[2] = 0.5f; s.b->levels[3] = 0.0f; break;
+                    default: break;
+                }
+                s.f.chain.calculateMonophonicValues (0, 64);
+            }
+
+            for (int v = 0; v < numVoices; ++v)
+            {
+                float r[64], t[64];
+                bool hasValues[2] {};
+                float constants[2] {};
+                int side = 0;
+
+                for (auto* out : { r, t })
+                {
+                    auto& c = (side == 0 ? reference : steady).f.chain;
+                    c.calculateVoiceValues (v, 0, 64);
+                    if (c.shouldExpandToAudioRate())
+                        c.expandVoiceValuesToAudioRate (v, 0, 64);
+
+                    const float* values = c.getVoiceValues (0);
+                    hasValues[side] = values != nullptr;
+                    constants[side] = c.getConstantValue();
+                    std::fill (out, out + 64, 0.0f);
+                    if (values != nullptr)
+                        std::copy (values, values + (expand ? 64 : 8), out);
+                    ++side;
+                }
+
+                ASSERT_EQ (hasValues[0], hasValues[1]) << "block " << block << " voice " << v;
+                EXPECT_EQ (std::memcmp (constants, constants + 1, sizeof (float)), 0) << "block " << block << " voice " << v;
+                EXPECT_EQ (std::memcmp (r, t, sizeof (r)), 0) << "block " << block << " voice " << v;
+            }
+
+            EXPECT_EQ (reference.f.chain.getChain()->getDisplayValue(), steady.f.chain.getChain()->getDisplayValue()) << "block " << block;
+        }
+
+        // Most blocks were taken without rendering the envelopes (the intensity ramp of block 16
+        // runs for 50 ms, 35 blocks, on the full path).
+        EXPECT_LT (steady.a->numComputed, reference.a->numComputed * 3 / 4);
+        EXPECT_LT (steady.b->numComputed, reference.b->numComputed / 2);
+    }
 }
 } // namespace bufferedChainTest

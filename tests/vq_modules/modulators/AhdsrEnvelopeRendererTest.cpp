@@ -305,5 +305,48 @@ TEST_F (AhdsrFixture, DisplayFollowsTheLastStartedVoice)
     EXPECT_EQ (env.getDisplayRecord().get().state, Env::idleState);
 }
 
+// Whenever the renderer calls a voice steady, the block it would compute is that value throughout
+// and leaves the state as it was: through attack, hold, decay, a sustain that glides to a new
+// level, release and idle; and never for a voice index it does not have.
+TEST_F (AhdsrFixture, SteadyAnswersAreTheBlocksComputeWouldWrite)
+{
+    env.startVoice (1, context, {});
+    int steadyBlocks = 0, movingBlocks = 0;
+
+    for (int block = 0; block < 400; ++block)
+    {
+        if (block == 150)
+            env.setAttribute (Env::Sustain, -12.0f);
+        if (block == 250)
+            env.stopVoice (1, context);
+
+        float value = -1.0f;
+        const bool steady = env.getSteadyValue (1, false, value);
+        const auto before = env.getState (1);
+        const auto v = render (1, 8);
+
+        if (! steady)
+        {
+            ++movingBlocks;
+            continue;
+        }
+
+        ++steadyBlocks;
+        for (float x : v)
+            ASSERT_EQ (x, value) << "block " << block;
+        EXPECT_EQ (env.getState (1).state, before.state);
+        EXPECT_EQ (env.getState (1).current, before.current);
+        EXPECT_EQ (env.getState (1).lastSustainLevel, before.lastSustainLevel);
+    }
+
+    EXPECT_GT (steadyBlocks, 50);
+    EXPECT_GT (movingBlocks, 10);
+
+    float value = 0.5f;
+    EXPECT_FALSE (env.getSteadyValue (4, false, value));
+    EXPECT_FALSE (env.getSteadyValue (-1, false, value));
+    EXPECT_EQ (value, 0.5f);
+}
+
 } // namespace
 } // namespace ovra

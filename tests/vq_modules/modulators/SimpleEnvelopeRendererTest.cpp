@@ -194,5 +194,51 @@ TEST_F (SimpleEnvelopeFixture, StoredStateRoundTripAndMissingKeys)
     EXPECT_EQ (env.getAttribute (5), -1.0f);
 }
 
+// Whenever the renderer calls a voice steady, the block it would compute is that value throughout
+// and leaves the state as it was: through attack, hold, release and idle, both modes, and for a
+// voice index it does not have.
+TEST_F (SimpleEnvelopeFixture, SteadyAnswersAreTheBlocksComputeWouldWrite)
+{
+    for (const bool linear : { true, false })
+    {
+        env.setAttribute (SimpleEnvelopeRenderer::LinearMode, linear ? 1.0f : 0.0f);
+        env.startVoice (2, context, 1.0f);
+        int steadyBlocks = 0, movingBlocks = 0;
+
+        for (int block = 0; block < 60; ++block)
+        {
+            if (block == 30)
+                env.stopVoice (2, context);
+
+            float value = -1.0f;
+            const bool steady = env.getSteadyValue (2, false, value);
+            const auto before = env.getState (2);
+            const auto v = render (2, 8);
+
+            if (! steady)
+            {
+                ++movingBlocks;
+                continue;
+            }
+
+            ++steadyBlocks;
+            for (float x : v)
+                ASSERT_EQ (x, value) << "block " << block;
+            EXPECT_EQ (env.getState (2).state, before.state);
+            EXPECT_EQ (env.getState (2).current, before.current);
+        }
+
+        // Held and idle blocks both came up, and the moving ones were never called steady.
+        EXPECT_GT (steadyBlocks, 20);
+        EXPECT_GT (movingBlocks, 3);
+        EXPECT_EQ (env.getState (2).state, SimpleEnvelopeRenderer::idleState);
+    }
+
+    float value = 0.5f;
+    EXPECT_FALSE (env.getSteadyValue (4, false, value));
+    EXPECT_FALSE (env.getSteadyValue (-1, false, value));
+    EXPECT_EQ (value, 0.5f);
+}
+
 } // namespace
 } // namespace ovra

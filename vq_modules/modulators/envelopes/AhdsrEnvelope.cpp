@@ -144,6 +144,11 @@ EnvelopeModulator::ModulatorState* AhdsrEnvelope::createVoiceState (int voiceInd
     return s;
 }
 
+bool AhdsrEnvelope::getSteadyBlockValue (int voiceIndex, float& value) const noexcept
+{
+    return renderer.getSteadyValue (voiceIndex, isMonophonic(), value);
+}
+
 void AhdsrEnvelope::computeBlock (int startIndex, int numValues)
 {
     renderer.computeBlock (currentVoice, getContext(), getBlockWritePointer(), startIndex, numValues);

@@ -70,6 +70,7 @@ public:
     ModulatorState* createVoiceState (int voiceIndex) const override;
 
     void computeBlock (int startIndex, int numValues) override;
+    bool getSteadyBlockValue (int voiceIndex, float& value) const noexcept override;
 
     juce::ValueTree exportAsValueTree() const override;
     void restoreFromValueTree (const juce::ValueTree& v) override;

@@ -371,6 +371,26 @@ float AhdsrEnvelopeRenderer::calculateNextValue (State& s) noexcept
     return s.current;
 }
 
+bool AhdsrEnvelopeRenderer::getSteadyValue (int voiceIndex, bool monophonic, float& value) const noexcept
+{
+    if (! monophonic && ! juce::isPositiveAndBelow (voiceIndex, (int) states.size()))
+        return false;
+
+    const auto& s = monophonic ? monophonicState : states[(size_t) voiceIndex];
+
+    if (s.state != sustainState)
+        return false;
+
+    // As computeBlock fills a sustain block that has nothing left to glide.
+    const float target = s.factors.sustainLevel * sustainGain;
+
+    if (! (s.lastSustainLevel == target && s.current == target))
+        return false;
+
+    value = target;
+    return true;
+}
+
 void AhdsrEnvelopeRenderer::computeBlock (int voiceIndex, const EnvelopeVoiceContext& context, float* values,
                                           int startIndex, int numValues) noexcept
 {

@@ -103,6 +103,10 @@ public:
     void computeBlock (int voiceIndex, const EnvelopeVoiceContext& context, float* values,
                        int startIndex, int numValues) noexcept;
 
+    /** True when computeBlock would write one value throughout and leave the state as it is (a
+        sustain that has settled on its level), given in value. */
+    bool getSteadyValue (int voiceIndex, bool monophonic, float& value) const noexcept;
+
     const State& getState (int voiceIndex) const noexcept;
     const EnvelopeDisplayRecord& getDisplayRecord() const noexcept { return display; }
     float getControlRate() const noexcept { return controlRate; }

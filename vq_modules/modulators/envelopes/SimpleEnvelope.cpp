@@ -120,6 +120,11 @@ void SimpleEnvelope::computeBlock (int startIndex, int numValues)
     renderer.computeBlock (currentVoice, getContext(), getBlockWritePointer(), startIndex, numValues);
 }
 
+bool SimpleEnvelope::getSteadyBlockValue (int voiceIndex, float& value) const noexcept
+{
+    return renderer.getSteadyValue (voiceIndex, isMonophonic(), value);
+}
+
 juce::ValueTree SimpleEnvelope::exportAsValueTree() const
 {
     auto v = EnvelopeModulator::exportAsValueTree();

@@ -221,6 +221,21 @@ float SimpleEnvelopeRenderer::calculateExponentialValue (State& s) const noexcep
     return s.current;
 }
 
+bool SimpleEnvelopeRenderer::getSteadyValue (int voiceIndex, bool monophonic, float& value) const noexcept
+{
+    if (! monophonic && ! juce::isPositiveAndBelow (voiceIndex, getNumVoices()))
+        return false;
+
+    const auto& s = monophonic ? monophonicState : states[(size_t) voiceIndex];
+
+    if (s.state != sustainState && s.state != idleState)
+        return false;
+
+    // As computeBlock fills such a block.
+    value = s.state == sustainState ? 1.0f : 0.0f;
+    return true;
+}
+
 void SimpleEnvelopeRenderer::computeBlock (int voiceIndex, const EnvelopeVoiceContext& context, float* values,
                                            int startIndex, int numValues) noexcept
 {

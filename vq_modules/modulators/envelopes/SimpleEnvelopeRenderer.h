@@ -71,6 +71,10 @@ public:
     void computeBlock (int voiceIndex, const EnvelopeVoiceContext& context, float* values,
                        int startIndex, int numValues) noexcept;
 
+    /** True when computeBlock would write one value throughout and leave the state as it is
+        (held: 1, idle: 0), given in value. */
+    bool getSteadyValue (int voiceIndex, bool monophonic, float& value) const noexcept;
+
     const State& getState (int voiceIndex) const noexcept;
     int getNumVoices() const noexcept { return (int) states.size(); }
     float getControlRate() const noexcept { return controlRate; }
