@@ -123,8 +123,10 @@ MarkdownDataBase::Item& MarkdownDataBase::Item::operator= (const Item& other)
 {
     if (this != &other)
     {
+        // The source may lie in this item's own subtree: take its children before replacing ours.
+        auto newChildren = other.children;
         copyFieldsFrom (other);
-        children = other.children;
+        children = std::move (newChildren);
         relinkChildren();
     }
 
@@ -135,8 +137,9 @@ MarkdownDataBase::Item& MarkdownDataBase::Item::operator= (Item&& other) noexcep
 {
     if (this != &other)
     {
+        auto newChildren = std::move (other.children);
         copyFieldsFrom (other);
-        children = std::move (other.children);
+        children = std::move (newChildren);
         relinkChildren();
     }
 

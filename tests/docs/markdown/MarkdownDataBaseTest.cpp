@@ -335,6 +335,14 @@ TEST (MarkdownDataBase, JsonFormAndCopies)
     EXPECT_EQ (target.parent, &holder);
     EXPECT_EQ (target.children[0].parent, &target);
     EXPECT_EQ (target.children[0].tocString, "A one");
+
+    // Assigned from its own descendant, an item takes that subtree whole.
+    auto own = makeTree();
+    own = own.children[0];
+    EXPECT_EQ (own.tocString, "A");
+    ASSERT_EQ (own.children.size(), 1u);
+    EXPECT_EQ (own.children[0].tocString, "A one");
+    EXPECT_EQ (own.children[0].parent, &own);
 }
 
 // ------------------------------------------------------------------------------------ queries
