@@ -2,6 +2,7 @@
 #include "docs/markdown/MarkdownContentProcessor.h"
 #include "docs/markdown/MarkdownDatabaseHolder.h"
 #include "docs/markdown/MarkdownLinkResolvers.h"
+#include "tests/support/AllocationCounter.h"
 #include "tests/support/MessageLoop.h"
 
 #include <gtest/gtest.h>
@@ -302,7 +303,12 @@ TEST (MarkdownDatabaseHolder, CacheMissingAndHostileCaches)
             ASSERT_TRUE (file.createDirectory().wasOk());
         }
 
-        holder.rebuildDatabase(); // the cache is forced from construction
+        {
+            ovra::test::ScopedLargestAllocation largest;
+            holder.rebuildDatabase(); // the cache is forced from construction
+            EXPECT_LT (largest.get(), (size_t) 32 * 1024 * 1024) << "no allocation of the size a file claims";
+        }
+
         EXPECT_EQ (holder.isCacheMissing(), c.missing);
 
         const auto& root = holder.getDatabase().getRootItem();
