@@ -28,7 +28,8 @@ bool isDigit (juce::juce_wchar c) noexcept { return c >= '0' && c <= '9'; }
 int fixedColumnWidth (const juce::String& cell)
 {
     constexpr std::int64_t limit = 16384;
-    auto p = cell.fromFirstOccurrenceOf (":", false, false).getCharPointer();
+    const auto afterColon = cell.fromFirstOccurrenceOf (":", false, false); // the pointer below reads it
+    auto p = afterColon.getCharPointer();
 
     while (juce::CharacterFunctions::isWhitespace (*p))
         ++p;

@@ -420,6 +420,8 @@ TEST (MarkdownImages, IconsComeFromTheSharedFactoriesInTheTextColour)
 
 struct Holder : MarkdownDatabaseHolder
 {
+    void installResolvers (MarkdownContentProcessor&) override {}
+    void createItemGenerators (MarkdownDataBase&) override {}
     juce::File getCachedDocFolder() const override { return {}; }
     juce::File getDatabaseRootDirectory() const override { return {}; }
 };
