@@ -75,7 +75,10 @@ TEST (MarkdownCodeHtml, RefusedOrTypelessTileJsonNamesNoPicture)
     const auto deep = R"({"Type": "Keyboard", "x": )" + juce::String::repeatedString ("[", 300)
                       + juce::String::repeatedString ("]", 300) + "}";
 
-    for (const auto& text : { deep, juce::String ("{\"Index\": 1}"), juce::String ("[1, 2]"), juce::String ("{\"Type\": "),
+    // A million levels would exhaust the stack of a recursive reader.
+    const auto abyss = juce::String::repeatedString ("[", 1000000);
+
+    for (const auto& text : { deep, abyss, juce::String ("{\"Index\": 1}"), juce::String ("[1, 2]"), juce::String ("{\"Type\": "),
                               juce::String() })
     {
         SCOPED_TRACE (text.substring (0, 40));
