@@ -219,6 +219,9 @@ public:
     class ActionButton;
     class ContentFooter;
 
+    /** The colouring of snippet listings (docs/code/). */
+    class SnippetTokeniser;
+
     // --- The parser -------------------------------------------------------------------------------
 
     /** Keeps the text with every "\r\n" read as "\n" and registers the placeholder image provider
