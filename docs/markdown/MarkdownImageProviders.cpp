@@ -564,6 +564,7 @@ juce::Image MarkdownParser::URLImageProvider::getImage (const MarkdownLink& link
     juce::TemporaryFile temporary (file, juce::TemporaryFile::useHiddenFile);
     bool finished = false;
     bool succeeded = false;
+    bool outOfTime = false;
 
     {
         DownloadJob job (juce::URL (address), temporary.getFile());
@@ -585,12 +586,16 @@ juce::Image MarkdownParser::URLImageProvider::getImage (const MarkdownLink& link
         job.cancel();
         job.waitForThreadToExit (-1);
         succeeded = finished && job.succeeded;
+
+        // The stream's own connection time-out is the same time: on a busy machine it may end
+        // the download just before this loop looks, and that is the same give-up.
+        outOfTime = juce::Time::getMillisecondCounterHiRes() - start >= (double) downloadTimeoutMs;
     }
 
     if (! finished || ! succeeded || ! decodesAsPicture (temporary.getFile()) || ! temporary.overwriteTargetFileWithTemporary())
     {
         temporary.deleteTemporaryFile();
-        lastOutcome = finished ? Outcome::downloadFailed : Outcome::timedOut;
+        lastOutcome = (finished && ! outOfTime) ? Outcome::downloadFailed : Outcome::timedOut;
         return {};
     }
 
