@@ -5,6 +5,7 @@
 #include "ui/floating_tiles/panels/AboutPagePanel.h"
 #include "ui/floating_tiles/panels/ActivityLedPanel.h"
 #include "ui/floating_tiles/panels/DisplayPanels.h"
+#include "ui/floating_tiles/panels/ExpansionEditBar.h"
 #include "ui/floating_tiles/panels/FilterPanels.h"
 #include "ui/floating_tiles/panels/FrontendMacroPanel.h"
 #include "ui/floating_tiles/panels/GlobalConnectorPanel.h"
@@ -52,5 +53,6 @@ void registerPanelTypes()
     FloatingTileContent::Factory::registerPanelClass<AboutPagePanel>();
     FloatingTileContent::Factory::registerPanelClass<SampleMapBrowser>();
     FloatingTileContent::Factory::registerPanelClass<GlobalConnectorPanel<ModulatorSampler>>();
+    FloatingTileContent::Factory::registerPanelClass<ExpansionEditBar>();
 }
 } // namespace ovra
