@@ -18,6 +18,19 @@ namespace ExpansionEditBarGuiTest
 using namespace ovra;
 using namespace ovra::test;
 
+/** Handles every message posted so far and those their handling posts, a few rounds deep: each
+    round posts a marker and runs the loop until the marker ran (the queue keeps its order), so no
+    wall-clock wait decides what has arrived. */
+void drainMessages (int rounds = 3)
+{
+    for (int i = 0; i < rounds; ++i)
+    {
+        auto done = std::make_shared<bool> (false);
+        juce::MessageManager::callAsync ([done] { *done = true; });
+        ASSERT_TRUE (runMessageLoopUntil ([done] { return *done; }));
+    }
+}
+
 /** The modal seam's answers, with a folder for the folder chooser. */
 struct FolderAnswers : public RecordedAnswers
 {
@@ -192,7 +205,7 @@ TEST_F (ExpansionBar, TheSelectorFollowsTheHandler)
     addFolder ("Beta");
     ASSERT_TRUE (handler().createNewExpansions());
     ASSERT_TRUE (handler().setCurrentExpansion ("Beta"));
-    runMessageLoopFor (30);
+    drainMessages();
 
     FloatingTile other (&mc, nullptr);
     auto& bar = barIn (other, 400, 28);
@@ -204,7 +217,7 @@ TEST_F (ExpansionBar, TheSelectorFollowsTheHandler)
 
     ASSERT_TRUE (handler().setCurrentExpansion ("Beta"));
     EXPECT_EQ (bar.getSelector().getSelectedId(), 0) << "the news comes later";
-    runMessageLoopFor (30);
+    drainMessages();
     EXPECT_EQ (bar.getSelector().getText(), "Beta");
     EXPECT_EQ (bar.getSelector().getSelectedId(), 3);
 
@@ -212,19 +225,19 @@ TEST_F (ExpansionBar, TheSelectorFollowsTheHandler)
     bar.getSelector().setSelectedId (2, juce::sendNotificationSync);
     ASSERT_NE (handler().getCurrentExpansion(), nullptr);
     EXPECT_EQ (handler().getCurrentExpansion()->getName(), "Alpha");
-    runMessageLoopFor (30);
+    drainMessages();
     EXPECT_EQ (bar.getSelector().getSelectedId(), 2);
 
     bar.getSelector().setSelectedId (ExpansionEditBar::noExpansionId, juce::sendNotificationSync);
     EXPECT_EQ (handler().getCurrentExpansion(), nullptr);
-    runMessageLoopFor (30);
+    drainMessages();
     EXPECT_EQ (bar.getSelector().getText(), "No expansion");
     EXPECT_EQ (bar.getSelector().getSelectedId(), ExpansionEditBar::noExpansionId);
 
     // A new expansion found by a scan refills the list.
     addFolder ("Gamma");
     ASSERT_TRUE (handler().createNewExpansions());
-    runMessageLoopFor (30);
+    drainMessages();
     EXPECT_EQ (itemsOf (bar.getSelector()), juce::StringArray ({ "No expansion=4096", "Alpha=2", "Beta=3", "Gamma=4" }));
 }
 
@@ -241,7 +254,7 @@ TEST_F (ExpansionBar, NewMakesAnExpansionOnlyDirectlyInTheLibrary)
         answers.folder = folder;
         answers.asked.clear();
         bar.getButton ("New")->triggerClick();
-        runMessageLoopFor (30);
+        drainMessages();
     };
 
     struct Case
@@ -291,14 +304,14 @@ TEST_F (ExpansionBar, ThePopupsOpenBelowTheirButtonsAndLetGoOnTheHandlersNews)
     addFolder ("Beta");
     ASSERT_TRUE (handler().createNewExpansions());
     ASSERT_TRUE (handler().setCurrentExpansion ("Beta"));
-    runMessageLoopFor (30);
+    drainMessages();
 
     Board board (*this);
     auto& bar = board.bar();
     ASSERT_EQ (bar.getHeight(), 28);
 
     bar.getButton ("Edit")->triggerClick();
-    runMessageLoopFor (30);
+    drainMessages();
     auto* edit = dynamic_cast<ExpansionEditPopup*> (board.shownPopup());
     ASSERT_NE (edit, nullptr);
     EXPECT_EQ (edit->getName(), "Edit Beta");
@@ -321,7 +334,7 @@ TEST_F (ExpansionBar, ThePopupsOpenBelowTheirButtonsAndLetGoOnTheHandlersNews)
     ASSERT_TRUE (runMessageLoopUntil ([&] { return board.root.getCurrentPopup() == nullptr; }));
 
     bar.getButton ("Rebuild")->triggerClick();
-    runMessageLoopFor (30);
+    drainMessages();
     auto* report = dynamic_cast<ExpansionHandlerPopup*> (board.shownPopup());
     ASSERT_NE (report, nullptr);
     EXPECT_EQ (report->getName(), "Edit expansion");
@@ -332,7 +345,7 @@ TEST_F (ExpansionBar, ThePopupsOpenBelowTheirButtonsAndLetGoOnTheHandlersNews)
     // The popup's own refresh leaves it open; a list change from elsewhere lets go of it.
     addFolder ("Gamma");
     report->getRefreshButton().triggerClick();
-    runMessageLoopFor (60);
+    drainMessages();
     ASSERT_EQ (board.shownPopup(), report);
     EXPECT_TRUE (report->getMarkdownText().contains ("| Gamma | File-Based |"));
 
@@ -345,12 +358,12 @@ TEST_F (ExpansionBar, APopupDeletedBeforeItsPostedCallIsLeftAlone)
 {
     addFolder ("Alpha");
     ASSERT_TRUE (handler().createNewExpansions());
-    runMessageLoopFor (30);
+    drainMessages();
 
     Board board (*this);
     auto& bar = board.bar();
     bar.getButton ("Rebuild")->triggerClick();
-    runMessageLoopFor (30);
+    drainMessages();
     ASSERT_NE (board.shownPopup(), nullptr);
 
     // The news reaches the popup at once; its call to let go is posted. The popup goes first,
@@ -362,7 +375,7 @@ TEST_F (ExpansionBar, APopupDeletedBeforeItsPostedCallIsLeftAlone)
     auto* other = new juce::Component ("Other");
     other->setSize (100, 40);
     board.root.showComponentInRootPopup (other, &bar, { 10, 10 });
-    runMessageLoopFor (60);
+    drainMessages();
 
     // The stale call found no popup: the new one stays.
     ASSERT_NE (board.root.getCurrentPopup(), nullptr);
@@ -373,7 +386,7 @@ TEST_F (ExpansionBar, EditWithoutACurrentExpansionShowsAnEmptyPopup)
 {
     Board board (*this);
     board.bar().getButton ("Edit")->triggerClick();
-    runMessageLoopFor (30);
+    drainMessages();
 
     auto* edit = dynamic_cast<ExpansionEditPopup*> (board.shownPopup());
     ASSERT_NE (edit, nullptr);

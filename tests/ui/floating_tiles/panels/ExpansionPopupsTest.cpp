@@ -296,8 +296,13 @@ TEST (ExpansionHandlerPopup, RefreshScansTheLibraryAndRebuildsTheReport)
     folder.createDirectory();
     folder.getChildFile ("expansion_info.xml").create();
 
+    // The click is posted; a marker posted after it runs once it was handled.
     popup.getRefreshButton().triggerClick();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    auto handled = std::make_shared<bool> (false);
+    juce::MessageManager::callAsync ([handled] { *handled = true; });
+
+    while (! *handled)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
 
     EXPECT_EQ (lib.handler().getNumExpansions(), 2);
     EXPECT_TRUE (popup.getMarkdownText().contains ("There are 2 expansions"));
