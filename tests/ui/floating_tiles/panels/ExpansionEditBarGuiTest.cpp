@@ -366,6 +366,16 @@ TEST_F (ExpansionBar, APopupDeletedBeforeItsPostedCallIsLeftAlone)
     drainMessages();
     ASSERT_NE (board.shownPopup(), nullptr);
 
+    // Deleted before the handler's posted news: the news finds no listener there.
+    ASSERT_TRUE (handler().setCurrentExpansion ("Alpha"));
+    board.root.showComponentInRootPopup (nullptr, nullptr, {});
+    drainMessages();
+    EXPECT_EQ (bar.getSelector().getText(), "Alpha") << "the bar still hears it";
+
+    bar.getButton ("Rebuild")->triggerClick();
+    drainMessages();
+    ASSERT_NE (board.shownPopup(), nullptr);
+
     // The news reaches the popup at once; its call to let go is posted. The popup goes first,
     // and another takes its place.
     handler().setCurrentExpansion (handler().getExpansion (0), juce::sendNotificationSync);
