@@ -378,7 +378,8 @@ TEST_F (ExpansionBar, APopupDeletedBeforeItsPostedCallIsLeftAlone)
 
     // The news reaches the popup at once; its call to let go is posted. The popup goes first,
     // and another takes its place.
-    handler().setCurrentExpansion (handler().getExpansion (0), juce::sendNotificationSync);
+    handler().setCurrentExpansion (nullptr, juce::sendNotificationSync);
+    ASSERT_EQ (bar.getSelector().getText(), "No expansion") << "the listeners were told at once";
     board.root.showComponentInRootPopup (nullptr, nullptr, {});
     ASSERT_EQ (board.root.getCurrentPopup(), nullptr);
 
