@@ -247,6 +247,14 @@ public:
     /** The index tree (invalid until one was restored or written). */
     const juce::ValueTree& getIndex() const noexcept { return index; }
 
+    /** The byte length of the embedded data as the last restore read it; 0 when none was read
+        or it was refused. */
+    juce::int64 getEmbeddedDataLength() const
+    {
+        const juce::ScopedLock sl (readLock);
+        return totalLength;
+    }
+
 private:
     juce::ValueTree findItem (const juce::String& id) const;
     juce::MemoryInputStream* createChunkStream (const juce::ValueTree& item);

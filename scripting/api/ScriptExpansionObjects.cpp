@@ -48,7 +48,77 @@ juce::Array<juce::var> expansionPoolTexts (PoolType& pool, bool cutXml)
 }
 
 constexpr const char* expansionDeletedMessage = "Expansion was deleted";
+constexpr const char* expansionNotFoundMessage = "can't find expansion";
 } // namespace
+
+juce::ValueTree createMethodHelpTree (const juce::Identifier& objectName, const ScriptMethodHelp* entries, int numEntries)
+{
+    juce::ValueTree tree (objectName);
+
+    for (int i = 0; i < numEntries; ++i)
+    {
+        juce::ValueTree method ("method");
+        method.setProperty ("name", juce::String (entries[i].name), nullptr);
+        method.setProperty ("arguments", juce::String (entries[i].arguments), nullptr);
+        method.setProperty ("description", juce::String (entries[i].description), nullptr);
+        tree.appendChild (method, nullptr);
+    }
+
+    return tree;
+}
+
+//==============================================================================
+// What the code editor's help says about each method; the texts are the ones scripts have always
+// been documented with, blanks at their ends included.
+const std::vector<ScriptMethodHelp>& ScriptExpansionReference::getMethodHelp()
+{
+    static const std::vector<ScriptMethodHelp> help {
+        { "getAudioFileList", "()", "Returns a list of all available audio files in the expansion. " },
+        { "getDataFileList", "()", "Returns a list of all available data files in the expansion. " },
+        { "getExpansionType", "()", "returns the expansion type. Use the constants of ExpansionHandler to resolve the integer number. " },
+        { "getImageList", "()", "Returns a list of all available images in the expansion. " },
+        { "getMidiFileList", "()", "Returns a list of all available MIDI files in the expansion. " },
+        { "getProperties", "()", "Returns an object containing all properties of the expansion. " },
+        { "getRootFolder", "()", "Returns the root folder for this expansion. " },
+        { "getSampleFolder", "()", "Returns the folder where this expansion looks for samples. " },
+        { "getSampleMapList", "()", "Returns a list of all available sample maps in the expansion. " },
+        { "getWildcardReference", "(var relativePath)", "Returns a valid wildcard reference ((`{EXP::Name}relativePath`) for the expansion. " },
+        { "loadDataFile", "(var relativePath)", "Attempts to parse a JSON file in the AdditionalSourceCode directory of the expansion. " },
+        { "setSampleFolder", "(var newSampleFolder)", "Changes the sample folder of that particular expansion. " },
+        { "writeDataFile", "(var relativePath, var dataToWrite)", "Writes the given data into the file in the AdditionalSourceCode directory of the expansion. " },
+    };
+
+    return help;
+}
+
+juce::ValueTree ScriptExpansionReference::createDocumentationTree()
+{
+    const auto& help = getMethodHelp();
+    return createMethodHelpTree (expansionObjectName(), help.data(), (int) help.size());
+}
+
+const std::vector<ScriptMethodHelp>& ScriptExpansionHandler::getMethodHelp()
+{
+    static const std::vector<ScriptMethodHelp> help {
+        { "setErrorFunction", "(var newErrorFunction)", "Sets a error function that will be executed. " },
+        { "setErrorMessage", "(String errorMessage)", "Calls the error function specified with setErrorFunction. " },
+        { "getExpansionList", "()", "Returns a list of all available expansions. " },
+        { "getExpansion", "(var name)", "Returns the expansion with the given name " },
+        { "setExpansionCallback", "(var expansionLoadedCallback)", "Set a function that will be called whenever a expansion is being loaded. " },
+        { "setCurrentExpansion", "(var expansionName)", "Sets the current expansion as active expansion. " },
+        { "refreshExpansions", "()", "Call this to refresh the expansion list. " },
+        { "setAllowedExpansionTypes", "(var typeList)", "Sets a list of allowed expansion types that can be loaded. " },
+        { "getCurrentExpansion", "()", "Returns the currently active expansion (if there is one). " },
+    };
+
+    return help;
+}
+
+juce::ValueTree ScriptExpansionHandler::createDocumentationTree()
+{
+    const auto& help = getMethodHelp();
+    return createMethodHelpTree (expansionHandlerObjectName(), help.data(), (int) help.size());
+}
 
 //==============================================================================
 ScriptExpansionReference::ScriptExpansionReference (ScriptObjectOwner* owner, Expansion* e)
@@ -400,14 +470,14 @@ bool ScriptExpansionHandler::setCurrentExpansion (const juce::var& x)
 
         if (e == nullptr)
         {
-            reportScriptError (expansionDeletedMessage);
+            reportScriptError (expansionNotFoundMessage);
             return false;
         }
 
         return h->setCurrentExpansion (e->getData() != nullptr ? e->getData()->name.get() : juce::String());
     }
 
-    reportScriptError ("can't find expansion");
+    reportScriptError (expansionNotFoundMessage);
     return false;
 }
 

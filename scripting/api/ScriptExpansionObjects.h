@@ -4,8 +4,25 @@
 #include "scripting/engine/ScriptingObject.h"
 #include "scripting/processors/WeakCallbackHolder.h"
 
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <vector>
+
 namespace ovra
 {
+/** The code editor's help for one script method: its argument list as the help shows it ("()"
+    for none) and its description. */
+struct ScriptMethodHelp
+{
+    const char* name;
+    const char* arguments;
+    const char* description;
+};
+
+/** The help tree of an object: a tree named after it with one "method" child per entry ("name",
+    "arguments", "description"), in table order. */
+juce::ValueTree createMethodHelpTree (const juce::Identifier& objectName, const ScriptMethodHelp* entries, int numEntries);
+
 /** "Expansion": one expansion, held weakly. Once the expansion has gone the object stays a valid
     script value and answers every method with its empty result, touching nothing. Used on the
     thread of the calling script. */
@@ -31,6 +48,11 @@ public:
 
     /** The object of a value holding an Expansion object, else null. */
     static ScriptExpansionReference* fromVar (const juce::var& v);
+
+    /** The help texts of the methods, in the order of the editor's listing. */
+    static const std::vector<ScriptMethodHelp>& getMethodHelp();
+    /** The code editor's help tree of the object. */
+    static juce::ValueTree createDocumentationTree();
 
 private:
     /** The file of that name in the data-file folder, or an empty File when it leaves it. */
@@ -65,6 +87,11 @@ public:
     bool installExpansionFromPackage (const juce::var& package, const juce::var& sampleFolder);
     void setAllowedExpansionTypes (const juce::var& types);
     juce::var getCurrentExpansion();
+
+    /** The help texts of the methods, in the order of the editor's listing. */
+    static const std::vector<ScriptMethodHelp>& getMethodHelp();
+    /** The code editor's help tree of the object. */
+    static juce::ValueTree createDocumentationTree();
 
     void currentExpansionChanged (Expansion* current) override;
     void expansionLogMessage (const juce::String& message, bool isCritical) override;

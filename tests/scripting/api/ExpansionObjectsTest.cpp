@@ -189,12 +189,94 @@ TEST (ExpansionObjects, AnObjectWhoseExpansionWentAnswersEmpty)
     EXPECT_FALSE ((bool) written);
     EXPECT_FALSE (t.home.temp.dir.getChildFile ("Gone/AdditionalSourceCode/a.json").exists());
 
-    // Switching to it changes nothing.
+    // Switching to it changes nothing and says that no expansion was found.
     ASSERT_TRUE (t.handler().setCurrentExpansion ("Keys"));
     ScriptExpansionHandler::Ptr h (new ScriptExpansionHandler (t.p));
     EXPECT_EQ (h->getObjectName().toString(), "ExpansionHandler");
+    t.takeConsoleMessages();
     EXPECT_EQ (h->setCurrentExpansion (juce::var (ref.get())), false);
     EXPECT_NE (t.handler().getCurrentExpansion(), nullptr);
+    EXPECT_EQ (t.takeConsoleMessages(), juce::StringArray ("can't find expansion"));
+
+    // So does any value that is neither a text nor an expansion object.
+    EXPECT_EQ (h->setCurrentExpansion (juce::var (2.5)), false);
+    EXPECT_EQ (t.takeConsoleMessages(), juce::StringArray ("can't find expansion"));
+}
+
+struct HelpCase
+{
+    const char* name;
+    const char* arguments;
+    const char* description;
+};
+
+/** Checks one object's help tree against the expected table: every entry, in order, and every
+    method the object registers but those it keeps undocumented. */
+void expectHelp (ApiClass& object, const juce::ValueTree& tree, const std::vector<HelpCase>& expected,
+                 const juce::StringArray& undocumented)
+{
+    EXPECT_EQ (tree.getType(), object.getObjectName());
+    ASSERT_EQ (tree.getNumChildren(), (int) expected.size());
+
+    juce::StringArray documented;
+
+    for (size_t i = 0; i < expected.size(); ++i)
+    {
+        const auto m = tree.getChild ((int) i);
+        const auto& c = expected[i];
+        EXPECT_EQ (m.getType().toString(), "method");
+        EXPECT_EQ (m["name"].toString(), juce::String (c.name)) << i;
+        EXPECT_EQ (m["arguments"].toString(), juce::String (c.arguments)) << c.name;
+        EXPECT_EQ (m["description"].toString(), juce::String (c.description)) << c.name;
+        EXPECT_TRUE (m["description"].toString().endsWithChar (' ')) << c.name;
+        documented.add (c.name);
+    }
+
+    auto registered = object.getMethodNames();
+    for (const auto& name : undocumented)
+        registered.removeString (name);
+    registered.sort (false);
+    documented.sort (false);
+    EXPECT_EQ (registered, documented);
+}
+
+TEST (ExpansionObjects, EveryMethodCarriesItsHelpText)
+{
+    ExpansionTree t;
+    ScriptExpansionHandler::Ptr h (new ScriptExpansionHandler (t.p));
+    ScriptExpansionReference::Ptr ref (new ScriptExpansionReference (t.p, t.handler().getExpansion (0)));
+
+    expectHelp (*h, ScriptExpansionHandler::createDocumentationTree(),
+                {
+                    { "setErrorFunction", "(var newErrorFunction)", "Sets a error function that will be executed. " },
+                    { "setErrorMessage", "(String errorMessage)", "Calls the error function specified with setErrorFunction. " },
+                    { "getExpansionList", "()", "Returns a list of all available expansions. " },
+                    { "getExpansion", "(var name)", "Returns the expansion with the given name " },
+                    { "setExpansionCallback", "(var expansionLoadedCallback)", "Set a function that will be called whenever a expansion is being loaded. " },
+                    { "setCurrentExpansion", "(var expansionName)", "Sets the current expansion as active expansion. " },
+                    { "refreshExpansions", "()", "Call this to refresh the expansion list. " },
+                    { "setAllowedExpansionTypes", "(var typeList)", "Sets a list of allowed expansion types that can be loaded. " },
+                    { "getCurrentExpansion", "()", "Returns the currently active expansion (if there is one). " },
+                },
+                { "installExpansionFromPackage" });
+
+    expectHelp (*ref, ScriptExpansionReference::createDocumentationTree(),
+                {
+                    { "getAudioFileList", "()", "Returns a list of all available audio files in the expansion. " },
+                    { "getDataFileList", "()", "Returns a list of all available data files in the expansion. " },
+                    { "getExpansionType", "()", "returns the expansion type. Use the constants of ExpansionHandler to resolve the integer number. " },
+                    { "getImageList", "()", "Returns a list of all available images in the expansion. " },
+                    { "getMidiFileList", "()", "Returns a list of all available MIDI files in the expansion. " },
+                    { "getProperties", "()", "Returns an object containing all properties of the expansion. " },
+                    { "getRootFolder", "()", "Returns the root folder for this expansion. " },
+                    { "getSampleFolder", "()", "Returns the folder where this expansion looks for samples. " },
+                    { "getSampleMapList", "()", "Returns a list of all available sample maps in the expansion. " },
+                    { "getWildcardReference", "(var relativePath)", "Returns a valid wildcard reference ((`{EXP::Name}relativePath`) for the expansion. " },
+                    { "loadDataFile", "(var relativePath)", "Attempts to parse a JSON file in the AdditionalSourceCode directory of the expansion. " },
+                    { "setSampleFolder", "(var newSampleFolder)", "Changes the sample folder of that particular expansion. " },
+                    { "writeDataFile", "(var relativePath, var dataToWrite)", "Writes the given data into the file in the AdditionalSourceCode directory of the expansion. " },
+                },
+                {});
 }
 
 TEST (ExpansionObjects, CallbacksRunOnTheScriptingThread)

@@ -5,6 +5,7 @@
 #include "ui/floating_tiles/panels/AboutPagePanel.h"
 #include "ui/floating_tiles/panels/ActivityLedPanel.h"
 #include "ui/floating_tiles/panels/DisplayPanels.h"
+#include "ui/floating_tiles/panels/ExpansionEditBar.h"
 #include "ui/floating_tiles/panels/ExternalFileTable.h"
 #include "ui/floating_tiles/panels/FilterPanels.h"
 #include "ui/floating_tiles/panels/FrontendMacroPanel.h"
@@ -57,5 +58,6 @@ void registerPanelTypes()
     FloatingTileContent::Factory::registerPanelClass<ImagePoolTable>();
     FloatingTileContent::Factory::registerPanelClass<SampleMapPoolTable>();
     FloatingTileContent::Factory::registerPanelClass<MidiFilePoolTable>();
+    FloatingTileContent::Factory::registerPanelClass<ExpansionEditBar>();
 }
 } // namespace ovra
