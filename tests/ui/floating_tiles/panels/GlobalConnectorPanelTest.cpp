@@ -39,7 +39,6 @@ struct ConnectorGroup : public TileFixture
 {
     ConnectorGroup()
     {
-        registerPanelTypes();
         mc.root->getHandler()->add (sine = new ovra::SineSynth (&mc, "Sine", 8), nullptr);
         mc.root->getHandler()->add (first = new ModulatorSampler (&mc, "Sampler1", 8), nullptr);
         mc.root->getHandler()->add (second = new ModulatorSampler (&mc, "Sampler2", 8), nullptr);
@@ -90,6 +89,10 @@ struct ConnectorGroup : public TileFixture
         return { connector->getConnectedProcessor(), samplerPanel->getConnectedProcessor(), sinePanel->getConnectedProcessor(),
                  otherConnector->getConnectedProcessor(), nestedPanel->getConnectedProcessor() };
     }
+
+    // The product's panel types first, so that the stand-ins below replace their pool tables
+    // for this test (and give them back after it).
+    const bool productTypesRegistered = (registerPanelTypes(), true);
 
     ScopedPanelType samplerPanels { "SampleMapPool", creator<TypedPanel<samplerType>>() };
     ScopedPanelType nestedSamplerPanels { "AudioFilePool", creator<TypedPanel<samplerType>>() };
