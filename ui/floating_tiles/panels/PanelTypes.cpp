@@ -13,6 +13,7 @@
 #include "ui/floating_tiles/panels/JSONEditor.h"
 #include "ui/floating_tiles/panels/MidiKeyboardPanel.h"
 #include "ui/floating_tiles/panels/MidiLearnPanel.h"
+#include "ui/floating_tiles/panels/MidiOverlayPanel.h"
 #include "ui/floating_tiles/panels/MPEPanel.h"
 #include "ui/floating_tiles/panels/Note.h"
 #include "ui/floating_tiles/panels/PopoutButtonPanel.h"
@@ -57,5 +58,6 @@ void registerPanelTypes()
     FloatingTileContent::Factory::registerPanelClass<ImagePoolTable>();
     FloatingTileContent::Factory::registerPanelClass<SampleMapPoolTable>();
     FloatingTileContent::Factory::registerPanelClass<MidiFilePoolTable>();
+    FloatingTileContent::Factory::registerPanelClass<MidiOverlayPanel>();
 }
 } // namespace ovra
