@@ -1,6 +1,7 @@
 #include "ui/floating_tiles/panels/MidiOverlayPanel.h"
 
 #include "ui/floating_tiles/FloatingTile.h"
+#include "ui/floating_tiles/FloatingTileContainer.h"
 #include "ui/floating_tiles/panels/MidiOverlays.h"
 #include "ui/look_and_feel/ComponentColours.h"
 #include "vq_modules/midi_processors/MidiPlayer.h"
@@ -72,8 +73,15 @@ void MidiOverlayPanel::fillIndexList (juce::StringArray& indexList)
 
 void MidiOverlayPanel::contentChanged()
 {
+    // The tile takes a fixed size only when its content is set; a new overlay of another height
+    // must hand its height to the tile and have the stack laid out again.
     if (auto* tile = getParentShell())
-        tile->refreshRootLayout();
+    {
+        tile->applyFixedPanelSize();
+
+        if (auto* container = tile->getOwningContainer())
+            container->refreshLayout();
+    }
 }
 
 int MidiOverlayPanel::getFixedPanelHeight() const

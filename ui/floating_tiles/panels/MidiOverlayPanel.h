@@ -23,7 +23,7 @@ public:
     void fillIndexList (juce::StringArray& indexList) override;
     bool hasSubIndex() const override { return true; }
 
-    /** A new overlay may want another height: the root lays its tiles out again. */
+    /** A new overlay may want another height: the tile takes it and its stack is laid out again. */
     void contentChanged() override;
 
     /** The overlay's preferred height, 0 without one. */

@@ -214,6 +214,24 @@ TEST_F (MidiOverlayPanels, ChangingTheIndexReplacesTheOverlay)
     EXPECT_EQ (panel.getFixedPanelHeight(), 0);
 }
 
+TEST_F (MidiOverlayPanels, InAStackTheTileFollowsTheOverlaysHeight)
+{
+    ASSERT_TRUE (root.setContent (juce::JSON::parse (
+                     R"({"Type": "HorizontalTile", "Content": [)" + layout (0) + R"(, {"Type": "Spacer"}]})")).wasOk());
+    auto* stack = root.getContainer();
+    ASSERT_NE (stack, nullptr);
+    ASSERT_EQ (stack->getNumComponents(), 2);
+    auto* tile = stack->getComponent (0);
+    auto* panel = dynamic_cast<MidiOverlayPanel*> (tile->getCurrentFloatingPanel());
+    ASSERT_NE (panel, nullptr);
+    EXPECT_EQ (tile->getHeight(), 40);
+    const int gap = stack->getComponent (1)->getY() - tile->getBottom();
+
+    panel->connectTo (player, 2);
+    EXPECT_EQ (tile->getHeight(), 92) << "the looper's height reaches the stack";
+    EXPECT_EQ (stack->getComponent (1)->getY(), tile->getBottom() + gap) << "the spacer moved down";
+}
+
 TEST_F (MidiOverlayPanels, TheThreeVariantsOnScreen)
 {
     player->addSequence (makeQuarterNote());
