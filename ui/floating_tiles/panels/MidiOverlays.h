@@ -22,7 +22,10 @@ class SimpleMidiViewer : public juce::Component,
 {
 public:
     explicit SimpleMidiViewer (MidiPlayer* player);
+
+    /** The id the overlay factory knows the class by. */
     static juce::Identifier getId() { return "Midi Viewer"; }
+
     ~SimpleMidiViewer() override;
 
     void sequenceLoaded (OvraMidiSequence::Ptr) override { rebuildNotes(); }
@@ -73,7 +76,10 @@ public:
     using ExternalFileDrag = std::function<bool (const juce::StringArray& files, juce::Component* source, std::function<void()> onEnd)>;
 
     explicit MidiFileDragAndDropper (MidiPlayer* player);
+
+    /** The id the overlay factory knows the class by. */
     static juce::Identifier getId() { return "Drag 'n Drop"; }
+
     ~MidiFileDragAndDropper() override;
 
     void sequenceLoaded (OvraMidiSequence::Ptr newSequence) override;
@@ -141,7 +147,10 @@ class MidiLooper : public juce::Component,
 {
 public:
     explicit MidiLooper (MidiPlayer* player);
+
+    /** The id the overlay factory knows the class by. */
     static juce::Identifier getId() { return "Looper"; }
+
     ~MidiLooper() override;
 
     void sequenceLoaded (OvraMidiSequence::Ptr) override { repaint(); }
