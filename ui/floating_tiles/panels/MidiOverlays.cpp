@@ -471,28 +471,55 @@ void MidiLooper::paint (juce::Graphics& g)
 
 // ---------------------------------------------------------------------------------------- factory
 
+namespace
+{
+MidiOverlayFactory* overlayFactory = nullptr;
+}
+
 MidiOverlayFactory& MidiOverlayFactory::getInstance()
 {
-    static MidiOverlayFactory factory;
-    return factory;
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    if (overlayFactory == nullptr)
+        overlayFactory = new MidiOverlayFactory();
+
+    return *overlayFactory;
+}
+
+MidiOverlayFactory* MidiOverlayFactory::getInstanceWithoutCreating() noexcept
+{
+    return overlayFactory;
 }
 
 MidiOverlayFactory::MidiOverlayFactory()
 {
-    registerType ("Drag 'n Drop", [] (MidiPlayer* p) -> MidiPlayerBaseType* { return new MidiFileDragAndDropper (p); });
-    registerType ("Midi Viewer", [] (MidiPlayer* p) -> MidiPlayerBaseType* { return new SimpleMidiViewer (p); });
-    registerType ("Looper", [] (MidiPlayer* p) -> MidiPlayerBaseType* { return new MidiLooper (p); });
+    registerType<MidiFileDragAndDropper>();
+    registerType<SimpleMidiViewer>();
+    registerType<MidiLooper>();
 }
 
-void MidiOverlayFactory::registerType (const juce::Identifier& id, CreateFunction f)
+MidiOverlayFactory::~MidiOverlayFactory()
 {
-    ids.add (id);
-    functions.add (f);
+    if (overlayFactory == this)
+        overlayFactory = nullptr;
+}
+
+juce::Array<juce::Identifier> MidiOverlayFactory::getIdList() const
+{
+    juce::Array<juce::Identifier> ids;
+
+    for (auto& item : items)
+        ids.add (item.id);
+
+    return ids;
 }
 
 MidiPlayerBaseType* MidiOverlayFactory::create (const juce::Identifier& id, MidiPlayer* player) const
 {
-    const auto index = ids.indexOf (id);
-    return index >= 0 ? functions[index] (player) : nullptr;
+    for (auto& item : items)
+        if (item.id == id)
+            return item.f != nullptr ? item.f (player) : nullptr;
+
+    return nullptr;
 }
 } // namespace ovra

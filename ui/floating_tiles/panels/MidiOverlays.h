@@ -7,6 +7,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <vector>
 
 namespace ovra
 {
@@ -21,6 +22,10 @@ class SimpleMidiViewer : public juce::Component,
 {
 public:
     explicit SimpleMidiViewer (MidiPlayer* player);
+
+    /** The id the overlay factory knows the class by. */
+    static juce::Identifier getId() { return "Midi Viewer"; }
+
     ~SimpleMidiViewer() override;
 
     void sequenceLoaded (OvraMidiSequence::Ptr) override { rebuildNotes(); }
@@ -71,6 +76,10 @@ public:
     using ExternalFileDrag = std::function<bool (const juce::StringArray& files, juce::Component* source, std::function<void()> onEnd)>;
 
     explicit MidiFileDragAndDropper (MidiPlayer* player);
+
+    /** The id the overlay factory knows the class by. */
+    static juce::Identifier getId() { return "Drag 'n Drop"; }
+
     ~MidiFileDragAndDropper() override;
 
     void sequenceLoaded (OvraMidiSequence::Ptr newSequence) override;
@@ -138,6 +147,10 @@ class MidiLooper : public juce::Component,
 {
 public:
     explicit MidiLooper (MidiPlayer* player);
+
+    /** The id the overlay factory knows the class by. */
+    static juce::Identifier getId() { return "Looper"; }
+
     ~MidiLooper() override;
 
     void sequenceLoaded (OvraMidiSequence::Ptr) override { repaint(); }
@@ -173,26 +186,48 @@ private:
 };
 
 /** The overlays a MIDI-player panel can show, by id, in this order: "Drag 'n Drop", "Midi Viewer",
-    "Looper". Each id has a function that makes a new overlay for a player; the caller owns it (it
-    is a juce::Component as well). One for the process. Message thread only. */
-class MidiOverlayFactory
+    "Looper". Each item has a function that makes a new overlay for a player; the caller owns it
+    (it is a juce::Component as well). One for the process: made on first use, deleted with the
+    other juce::DeletedAtShutdown objects. Message thread only. */
+class MidiOverlayFactory : public juce::DeletedAtShutdown
 {
 public:
-    using CreateFunction = MidiPlayerBaseType* (*) (MidiPlayer* player);
+    using CreateFunction = std::function<MidiPlayerBaseType* (MidiPlayer* player)>;
+
+    struct Item
+    {
+        CreateFunction f;
+        juce::Identifier id;
+    };
+
+    ~MidiOverlayFactory() override;
 
     static MidiOverlayFactory& getInstance();
 
-    const juce::Array<juce::Identifier>& getIdList() const noexcept { return ids; }
+    /** The factory if it exists now (null before the first use and after shutdown). */
+    static MidiOverlayFactory* getInstanceWithoutCreating() noexcept;
 
-    /** A new overlay of that id for the player; null for an id that is not known. */
+    /** Appends the overlay class T: its id is T::getId(), its function makes a new T. */
+    template <class T>
+    void registerType()
+    {
+        items.push_back ({ [] (MidiPlayer* p) -> MidiPlayerBaseType* { return new T (p); }, T::getId() });
+    }
+
+    /** The ids of all items, in registration order. */
+    juce::Array<juce::Identifier> getIdList() const;
+
+    const std::vector<Item>& getItems() const noexcept { return items; }
+
+    /** A new overlay of the first item with that id; null for an id that is not known or a
+        function that made none. */
     MidiPlayerBaseType* create (const juce::Identifier& id, MidiPlayer* player) const;
 
 private:
     MidiOverlayFactory();
 
-    void registerType (const juce::Identifier& id, CreateFunction f);
+    std::vector<Item> items;
 
-    juce::Array<juce::Identifier> ids;
-    juce::Array<CreateFunction> functions;
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MidiOverlayFactory)
 };
 } // namespace ovra

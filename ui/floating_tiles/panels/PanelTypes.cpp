@@ -14,6 +14,7 @@
 #include "ui/floating_tiles/panels/JSONEditor.h"
 #include "ui/floating_tiles/panels/MidiKeyboardPanel.h"
 #include "ui/floating_tiles/panels/MidiLearnPanel.h"
+#include "ui/floating_tiles/panels/MidiOverlayPanel.h"
 #include "ui/floating_tiles/panels/MPEPanel.h"
 #include "ui/floating_tiles/panels/Note.h"
 #include "ui/floating_tiles/panels/PopoutButtonPanel.h"
@@ -59,5 +60,6 @@ void registerPanelTypes()
     FloatingTileContent::Factory::registerPanelClass<SampleMapPoolTable>();
     FloatingTileContent::Factory::registerPanelClass<MidiFilePoolTable>();
     FloatingTileContent::Factory::registerPanelClass<ExpansionEditBar>();
+    FloatingTileContent::Factory::registerPanelClass<MidiOverlayPanel>();
 }
 } // namespace ovra
