@@ -58,10 +58,15 @@ set(OVRA_PCH_HEADERS
 # (measured on a batch of JIT tests and one of node tests: -O1 56 s and 61 s, -Og 39 s and 44 s,
 # -O0 33 s and 40 s; scripts/README.md, "Build cost", has the test programs' run times). GCC's
 # maybe-uninitialized analysis gives false positives below -O2 (std::optional members), as it does
-# under the sanitizers.
+# under the sanitizers. The sanitizer builds keep -O1: instrumented test code at -O0 runs several
+# times slower than at -O1.
 set(OVRA_TEST_COMPILE_OPTIONS)
 if(CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo|MinSizeRel)$" AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    set(OVRA_TEST_COMPILE_OPTIONS -O0 -Wno-maybe-uninitialized)
+    if(OVRA_SANITIZE)
+        set(OVRA_TEST_COMPILE_OPTIONS -O1 -Wno-maybe-uninitialized)
+    else()
+        set(OVRA_TEST_COMPILE_OPTIONS -O0 -Wno-maybe-uninitialized)
+    endif()
 endif()
 
 # Three owners of the precompiled header: one for libraries (-fPIC), one for programs (-fPIE), and
