@@ -8,10 +8,11 @@ endif()
 
 # Build speed (cmake/README.md has the rules new code follows so that both keep working).
 option(OVRA_UNITY_BUILD "Compile each target's sources in batches (unity build)" ON)
-# Engine libraries, programs and benchmarks: 16 sources per batch. A batch of 16 engine files costs a
-# quarter less CPU than two of 8 (measured on the scripting library: 29 s as two, 22 s as one), and
-# an edit to one engine file still recompiles one batch of some twenty seconds before the relink.
-set(OVRA_UNITY_BATCH_SIZE 16 CACHE STRING
+# Engine libraries, programs and benchmarks: 32 sources per batch. Every batch pays for the engine
+# headers it parses and the templates they instantiate, whatever its size, so fewer batches cost less
+# CPU (measured on the scripting library: 29 s as two batches of 8, 22 s as one of 16); an edit to
+# one engine file still recompiles only its own batch before the relink.
+set(OVRA_UNITY_BATCH_SIZE 32 CACHE STRING
     "Sources per unity batch unless a target says otherwise; 0 puts each target in one batch")
 # Test programs take larger batches than the engine: a test file is small and most of a batch's time
 # goes to the engine headers, GoogleTest and the templates they instantiate, which a batch parses
@@ -52,13 +53,20 @@ set(OVRA_PCH_HEADERS
     <juce_data_structures/juce_data_structures.h> <juce_audio_basics/juce_audio_basics.h>
     <juce_graphics/juce_graphics.h> <juce_gui_basics/juce_gui_basics.h>)
 
-# Test programs are compiled at -O1 while the engine they link keeps the build type's level: a test
-# spends its time in the engine, and -O1 halves the optimiser's share of a test batch (a batch of
-# node tests: 47 s at -O3, 30 s at -O1). GCC's maybe-uninitialized analysis gives false positives at
-# -O1 (std::optional members), as it does under the sanitizers.
+# Test programs are compiled at -O0 while the engine they link keeps the build type's level: a test
+# spends its time in the engine's own objects, and the optimiser was half of a test batch's time
+# (measured on a batch of JIT tests and one of node tests: -O1 56 s and 61 s, -Og 39 s and 44 s,
+# -O0 33 s and 40 s; scripts/README.md, "Build cost", has the test programs' run times). GCC's
+# maybe-uninitialized analysis gives false positives below -O2 (std::optional members), as it does
+# under the sanitizers. The sanitizer builds keep -O1: instrumented test code at -O0 runs several
+# times slower than at -O1.
 set(OVRA_TEST_COMPILE_OPTIONS)
 if(CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo|MinSizeRel)$" AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    set(OVRA_TEST_COMPILE_OPTIONS -O1 -Wno-maybe-uninitialized)
+    if(OVRA_SANITIZE)
+        set(OVRA_TEST_COMPILE_OPTIONS -O1 -Wno-maybe-uninitialized)
+    else()
+        set(OVRA_TEST_COMPILE_OPTIONS -O0 -Wno-maybe-uninitialized)
+    endif()
 endif()
 
 # Three owners of the precompiled header: one for libraries (-fPIC), one for programs (-fPIE), and
