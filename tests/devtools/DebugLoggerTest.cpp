@@ -15,6 +15,9 @@
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
+// linux/fs.h defines BLOCK_SIZE, a name headers of later files in the same compile batch use.
+#undef BLOCK_SIZE
+#undef BLOCK_SIZE_BITS
 #include <sys/stat.h>
 #include <unistd.h>
 #include <thread>

@@ -19,6 +19,9 @@
  #include <sys/ioctl.h>
  #include <sys/stat.h>
  #include <unistd.h>
+// linux/fs.h defines BLOCK_SIZE, a name headers of later files in the same compile batch use.
+#undef BLOCK_SIZE
+#undef BLOCK_SIZE_BITS
 #endif
 
 namespace presetBrowserModalWindowTest
