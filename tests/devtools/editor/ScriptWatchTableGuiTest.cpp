@@ -24,11 +24,13 @@ namespace ScriptWatchTableGuiTest
 using namespace ovra;
 using namespace ovra::test;
 
-/** The holder the editors see: the processor's engine is its provider. */
+/** The holder the editors see: the processor's engine is its provider. A recompile replaces the
+    engine on the scripting thread, so the holder has no provider from the compile's request until
+    the message thread hears that it finished (message thread only). */
 struct ProcessorHolder : public ApiProviderBase::Holder
 {
-    ApiProviderBase* getProviderBase() override { return processor != nullptr ? processor->getScriptEngine() : nullptr; }
-    JavascriptProcessor* processor = nullptr;
+    ApiProviderBase* getProviderBase() override { return provider; }
+    ApiProviderBase* provider = nullptr;
 };
 
 struct Rig
@@ -39,7 +41,6 @@ struct Rig
         p->setOwnerSynth (mc.synth);
         mc.synth->getMidiProcessorChain()->getHandler()->add (p, nullptr);
         mc.prepareToPlay (44100.0, 512);
-        holder.processor = p;
     }
 
     ~Rig() { stopAudio(); }
@@ -47,6 +48,7 @@ struct Rig
     bool compile (const juce::String& onInit, const juce::String& callbacks)
     {
         setMidiScriptSnippets (*p, onInit, callbacks);
+        holder.provider = nullptr;
         auto outcome = std::make_shared<std::atomic<int>> (0);
         p->requestCompile ([outcome] (const JavascriptProcessor::CompileOutcome& o) { outcome->store (o.result.wasOk() ? 1 : 2); });
 
@@ -54,6 +56,7 @@ struct Rig
         if (! pumpUntil ([&] { return outcome->load() != 0; }))
             return false;
 
+        holder.provider = p->getScriptEngine();
         holder.rebuild();
         return outcome->load() == 1;
     }
