@@ -363,6 +363,13 @@ const test::ReferenceProgram valueCases[] = {
       "  }\n"
       "}\n",
       { "f4(-1.25, 0.75f)", "f4(-1.25, 0.75f)" } },
+    { "a member written through a loop's element, then read by an inlined method through a subscript of the same span",
+      "struct S { int b = 2; double c = -1.5; double mixC(double x) { b = b + 1; return c; } };\n"
+      "span<S, 2> ss;\n"
+      "double f() { double t = 0.0; for (auto& x1 : ss) { x1.b += 5; t += x1.mixC(ss[1].mixC(t)); } return t; }\n"
+      "int g() { return ss[0].b * 100 + ss[1].b; }\n",
+      {},
+      { "f()", "g()" } },
     { "every compound operator on a wrap",
       "wrap<8> w;\n"
       "int add() { w = 6; w += 3; return w; }\n"
