@@ -370,6 +370,52 @@ const test::ReferenceProgram valueCases[] = {
       "int g() { return ss[0].b * 100 + ss[1].b; }\n",
       {},
       { "f()", "g()" } },
+    { "a function inlined twice whose loops run over one span, the second copy after other loops",
+      "double cd0 = -2.0;\n"
+      "struct S { float a = 0.5f; int b = 2; double c = -1.5; double mixC(double x) { c -= x; return 1.0; } };\n"
+      "span<S, 2> ss;\n"
+      "span<int, 4> si = { 3, -7, 11, 0 };\n"
+      "float f0() { for (auto& x0 : ss) { cd0 += x0.mixC(-4.0); } for (auto& x1 : si) { } return 2.0f; }\n"
+      "double f4(double p0) {\n"
+      "  for (auto& x1 : ss) { cd0 += x1.mixC(0.0); if (f0() <= -3.5f) { if (ss[0].mixC(cd0) < 0.0) { break; } } }\n"
+      "  for (auto& x6 : ss) { x6.b += 3; for (auto& x7 : si) { ss[0].a += f0(); } }\n"
+      "  return ss[0].c;\n"
+      "}\n"
+      "double get() { return cd0; }\n",
+      {},
+      { "f4(-1.25)", "get()" } },
+    { "a function inlined twice into one condition, its loop's element read by value in a remainder",
+      "int ci0 = 3;\nfloat cf0 = 0.0f;\ndouble cd0 = 0.1;\n"
+      "span<float, 4> sf = { 1.5f, -2.0f, 0.25f, 8.0f };\n"
+      "struct S { int b = 2; double c = -1.5; };\nS o;\nspan<S, 2> ss;\n"
+      "float f0(double p0, int p1) {\n"
+      "  if ((((ss[1].c + 1e300) - Math.min((-0.75), cd0)) == 1e300)) {\n"
+      "    for (auto x0 : sf) {\n"
+      "      if ((Math.max((p0 / cd0), (-2.0)) == (p0 * (o.c - p0)))) {\n"
+      "        if (((double) (cf0 * 3.0f) >= (((cd0 % p0) <= o.c) ? 0.0 : (cd0 + o.c)))) { return (cf0 * (x0 % x0)); }\n"
+      "      } else {\n"
+      "      }\n"
+      "    }\n"
+      "  }\n"
+      "  return cf0;\n"
+      "}\n"
+      "float f1() { if ((f0(o.c, (int) cf0) >= f0(Math.max((-3.5), 1000.5), (o.b % ci0)))) { } return 3.0f; }\n",
+      "int ci0 = 3;\nfloat cf0 = 0.0f;\ndouble cd0 = 0.1;\n"
+      "span<float, 4> sf = { 1.5f, -2.0f, 0.25f, 8.0f };\n"
+      "struct S { int b = 2; double c = -1.5; };\nS o;\nspan<S, 2> ss;\n"
+      "float f0(double p0, int p1) {\n"
+      "  if ((((ss[1].c + 1e300) - Math.min((-0.75), cd0)) == 1e300)) {\n"
+      "    for (auto x0 : sf) {\n"
+      "      if ((Math.max((p0 / cd0), (-2.0)) == (p0 * (o.c - p0)))) {\n"
+      "        if (((double) (cf0 * 3.0f) >= ((fmod_ (cd0, p0) <= o.c) ? 0.0 : (cd0 + o.c)))) { return (cf0 * fmod_ (x0, x0)); }\n"
+      "      } else {\n"
+      "      }\n"
+      "    }\n"
+      "  }\n"
+      "  return cf0;\n"
+      "}\n"
+      "float f1() { const float a = f0(o.c, toInt_ (cf0)); const float b = f0(Math.max((-3.5), 1000.5), imod_ (o.b, ci0)); if (a >= b) { } return 3.0f; }\n",
+      { "f1()" } },
     { "every compound operator on a wrap",
       "wrap<8> w;\n"
       "int add() { w = 6; w += 3; return w; }\n"
