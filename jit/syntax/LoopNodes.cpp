@@ -226,7 +226,7 @@ bool bodyWritesThroughAddresses (Statement* body)
 
 /** The float, double and int class variables the body names, held in registers (loaded
     before the loop), when the body calls a function after which the class variables are read
-    again; else none. */
+    again or returns from the function; else none. */
 std::vector<AssemblyRegister*> findClassVariablesAcrossCalls (Statement* body, BaseCompiler* compiler, BaseScope* scope)
 {
     std::vector<AssemblyRegister*> found;
@@ -236,6 +236,14 @@ std::vector<AssemblyRegister*> findClassVariablesAcrossCalls (Statement* body, B
 
     while (auto* c = calls.getNextStatementOfType<FunctionCall>())
         readsBack = readsBack || (! c->shouldInlineFunctionCall (scope) && (c->callType == FunctionCall::RootFunction || c->callType == FunctionCall::MemberFunction));
+
+    // A return out of the function in a later iteration stores what is written at that point,
+    // which includes what the body writes after the return in an earlier iteration.
+    StatementWalker returns;
+    returns.add (body);
+
+    while (auto* r = returns.getNextStatementOfType<ReturnStatement>())
+        readsBack = readsBack || r->findInlinedRoot() == nullptr;
 
     if (! readsBack)
         return found;

@@ -416,6 +416,14 @@ const test::ReferenceProgram valueCases[] = {
       "}\n"
       "float f1() { const float a = f0(o.c, toInt_ (cf0)); const float b = f0(Math.max((-3.5), 1000.5), imod_ (o.b, ci0)); if (a >= b) { } return 3.0f; }\n",
       { "f1()" } },
+    { "a return in a later iteration stores a class variable the body writes after it",
+      "int ci0 = 2;\nspan<int, 4> si = { 3, -7, 11, 0 };\n"
+      "float f() { for (auto x : si) { if (x < 0) { return 1.0f; } ci0 *= x; } return 0.0f; }\n"
+      "struct S { int b = 2; int bumpB(int x) { return Math.max(x, 3 * b); } };\nS o;\n"
+      "float g() { for (auto x : si) { if (o.bumpB(x) > 9) { return 2.0f; } ci0 *= x; } return 0.0f; }\n"
+      "int get() { return ci0; }\n",
+      {},
+      { "f()", "get()", "g()", "get()" } },
     { "every compound operator on a wrap",
       "wrap<8> w;\n"
       "int add() { w = 6; w += 3; return w; }\n"
