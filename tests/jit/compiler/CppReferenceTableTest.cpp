@@ -424,6 +424,14 @@ const test::ReferenceProgram valueCases[] = {
       "int get() { return ci0; }\n",
       {},
       { "f()", "get()", "g()", "get()" } },
+    { "a NaN times -1 keeps its sign, and 0.0 - 0.0 is +0.0",
+      "double z = 0.0;\n"
+      "double nanTimesMinusOne() { double n = z / z; n *= (0.5 * (-2.0)); return n; }\n"
+      "double zeroMinus(int i) { return 0.0 - (double) (i % 3); }\n",
+      "double z = 0.0;\n"
+      "double nanTimesMinusOne() { double n = z / z; n *= (0.5 * (-2.0)); return n; }\n"
+      "double zeroMinus(int i) { return sub_ (0.0, (double) imod_ (i, 3)); }\n",
+      { "nanTimesMinusOne()", "zeroMinus(3)", "zeroMinus(4)" } },
     { "every compound operator on a wrap",
       "wrap<8> w;\n"
       "int add() { w = 6; w += 3; return w; }\n"
