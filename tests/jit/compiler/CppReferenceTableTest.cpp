@@ -432,6 +432,12 @@ const test::ReferenceProgram valueCases[] = {
       "double nanTimesMinusOne() { double n = z / z; n *= (0.5 * (-2.0)); return n; }\n"
       "double zeroMinus(int i) { return sub_ (0.0, (double) imod_ (i, 3)); }\n",
       { "nanTimesMinusOne()", "zeroMinus(3)", "zeroMinus(4)" } },
+    { "an inlined method's result is a value, not the member a later call in the expression writes",
+      "struct S { int b = 2; float stepA(float x) { b /= 65536; return x; } int bumpB(int x) { return b; } };\nS o;\nspan<S, 2> ss;\n"
+      "int f() { int t = 0; for (auto& x0 : ss) { if (o.bumpB(1) != ((o.stepA(1.0f) > 0.5f) ? 2 : 3)) { t += 10; } else { t += 1; } } return t; }\n",
+      "struct S { int b = 2; float stepA(float x) { b = idiv_ (b, 65536); return x; } int bumpB(int x) { return b; } };\nS o;\nspan<S, 2> ss;\n"
+      "int f() { int t = 0; for (auto& x0 : ss) { const int l = o.bumpB(1); const int r = (o.stepA(1.0f) > 0.5f) ? 2 : 3; if (l != r) { t += 10; } else { t += 1; } } return t; }\n",
+      { "f()" } },
     { "every compound operator on a wrap",
       "wrap<8> w;\n"
       "int add() { w = 6; w += 3; return w; }\n"
