@@ -202,6 +202,33 @@ bool bodyMayAliasTarget (Statement* body, Statement* target)
     return false;
 }
 
+/** Whether a return in the body leaves the loop: one out of the function, or out of an inlined
+    body the loop is part of. The element of an iterator by reference is written back only where
+    the body ends and at a break, so such a loop writes its element directly. */
+bool bodyReturnsOutOfLoop (Statement* body)
+{
+    StatementWalker returns;
+    returns.add (body);
+
+    while (auto* r = returns.getNextStatementOfType<ReturnStatement>())
+    {
+        auto* root = r->findInlinedRoot();
+
+        if (root == nullptr)
+            return true;
+
+        bool rootInBody = false;
+
+        for (Statement* p = root; p != nullptr && ! rootInBody; p = p->getParent())
+            rootInBody = p == body;
+
+        if (! rootInBody)
+            return true;
+    }
+
+    return false;
+}
+
 /** Whether the body may write memory through an address: an assignment to anything but a
     plain variable, a nested loop by reference, or a call. */
 bool bodyWritesThroughAddresses (Statement* body)
@@ -471,7 +498,7 @@ void Loop::generateCode (BaseCompiler* compiler, BaseScope* scope)
     {
         loopEmitter->objectsInRegisters = findObjectsForRegisters (body.get(), scope);
         loopEmitter->loopIdentity = this;
-        loopEmitter->iteratorInMemory = iteratorByReference && bodyMayAliasTarget (body.get(), target);
+        loopEmitter->iteratorInMemory = iteratorByReference && (bodyMayAliasTarget (body.get(), target) || bodyReturnsOutOfLoop (body.get()));
         loopEmitter->bodyWritesThroughAddresses = iteratorByReference || LoopNodeHelpers::bodyWritesThroughAddresses (body.get());
         // A copy is what an object iterator by value names; it is only made where the body may
         // write the elements another way.

@@ -438,6 +438,13 @@ const test::ReferenceProgram valueCases[] = {
       "struct S { int b = 2; float stepA(float x) { b = idiv_ (b, 65536); return x; } int bumpB(int x) { return b; } };\nS o;\nspan<S, 2> ss;\n"
       "int f() { int t = 0; for (auto& x0 : ss) { const int l = o.bumpB(1); const int r = (o.stepA(1.0f) > 0.5f) ? 2 : 3; if (l != r) { t += 10; } else { t += 1; } } return t; }\n",
       { "f()" } },
+    { "a return out of a loop by reference keeps what the body wrote into the element",
+      "span<int, 4> si = { 3, -7, 11, 0 };\n"
+      "int inner(int k) { for (auto& x : si) { x += k; if (x > 5) { return 1; } } return 0; }\n"
+      "int f() { return inner(4) + inner(1); }\n"
+      "int get() { int s = 0; for (auto x : si) { s = s * 31 + x; } return s; }\n",
+      {},
+      { "f()", "get()", "inner(2)", "get()" } },
     { "every compound operator on a wrap",
       "wrap<8> w;\n"
       "int add() { w = 6; w += 3; return w; }\n"
