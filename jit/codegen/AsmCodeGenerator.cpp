@@ -178,6 +178,47 @@ void AsmCodeGenerator::writeThrough (AssemblyRegister& r)
 
     if (t == Types::Integer || t == Types::Float || t == Types::Double)
         moveNative (t, withAccessSize (r.memory, accessSizeOf (t)), r.reg);
+
+    if (storeNow)
+        forgetValuesThatMayAlias (r);
+}
+
+void AsmCodeGenerator::forgetValuesThatMayAlias (const AssemblyRegister& written)
+{
+    // Two addresses in different registers may be one element (a loop's element and a
+    // subscript of the same span, the object of an inlined method and a member reached by
+    // name): a value of the same type held in a register for the other address is read from
+    // memory again. The same base with another offset is other memory, and so is a class
+    // variable, which no element or member overlaps (and whose register may hold a value that
+    // is stored back later).
+    if (registerPool == nullptr || ! written.hasCustomMemoryLocation || ! written.memory.hasBase() || written.hasOwnDataMemory())
+        return;
+
+    const auto t = written.getType();
+
+    if (t != Types::Integer && t != Types::Float && t != Types::Double)
+        return;
+
+    for (int i = 0; i < registerPool->size(); ++i)
+    {
+        auto* held = registerPool->getRegister (i);
+
+        if (held == &written || ! held->hasCustomMemoryLocation || held->state != AssemblyRegister::InRegister || held->dirty
+            || held->hasOwnDataMemory() || held->getType() != t || held->isSimd4Float() || ! held->hasRegister())
+            continue;
+
+        const auto& m = held->memory;
+
+        if (m == written.memory)
+            continue;
+
+        if (m.hasBase() && ! m.hasIndex() && ! written.memory.hasIndex() && m.baseId() == written.memory.baseId()
+            && m.baseType() == written.memory.baseType())
+            continue;
+
+        held->reg.reset();
+        held->state = AssemblyRegister::InMemory;
+    }
 }
 
 asmjit::x86::Mem AsmCodeGenerator::memoryOf (AssemblyRegister& r)
@@ -251,6 +292,7 @@ void AsmCodeGenerator::emitStore (RegPtr target, RegPtr source)
         // The memory holds the value now: nothing is left to store back.
         target->dirty = false;
         target->state = AssemblyRegister::InMemory;
+        forgetValuesThatMayAlias (*target);
         return;
     }
 

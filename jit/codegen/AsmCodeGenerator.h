@@ -177,6 +177,7 @@ private:
     asmjit::Operand sourceOf (AssemblyRegister& r) const;
     void writeAccess (AssemblyRegister& r);
     void writeThrough (AssemblyRegister& r);
+    void forgetValuesThatMayAlias (const AssemblyRegister& written);
     void load (AssemblyRegister& r) { r.loadMemoryIntoRegister (cc); }
     asmjit::x86::Mem memoryOf (AssemblyRegister& r);
     void moveNative (Types::ID t, const asmjit::Operand& dst, const asmjit::Operand& src);

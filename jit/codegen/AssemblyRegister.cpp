@@ -2,6 +2,7 @@
 
 #include "jit/scopes/ClassScope.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -268,6 +269,7 @@ void AssemblyRegister::setCustomMemoryLocation (const asmjit::x86::Mem& m, bool 
 void AssemblyRegister::setScope (BaseScope* s)
 {
     scope = s;
+    symbolChanged();
 }
 
 void AssemblyRegister::setReference (BaseScope* s, const TypedSymbol& symbol)
@@ -275,6 +277,30 @@ void AssemblyRegister::setReference (BaseScope* s, const TypedSymbol& symbol)
     auto* declaring = s != nullptr ? s->getScopeForSymbol (symbol.id) : nullptr;
     scope = declaring != nullptr ? declaring : s;
     variable = symbol;
+    symbolChanged();
+}
+
+void AssemblyRegister::setVariable (const TypedSymbol& symbol)
+{
+    variable = symbol;
+    symbolChanged();
+}
+
+void AssemblyRegister::symbolChanged()
+{
+    if (pool != nullptr)
+        pool->indexSymbol (*this);
+}
+
+void AssemblyRegister::setReusable (bool shouldBeReusable)
+{
+    if (reusable == shouldBeReusable)
+        return;
+
+    reusable = shouldBeReusable;
+
+    if (pool != nullptr)
+        pool->listAsReusable (*this, shouldBeReusable);
 }
 
 bool AssemblyRegister::matchesSymbol (BaseScope* s, const QualifiedId& id) const
@@ -318,7 +344,7 @@ void AssemblyRegister::flagForReuse (bool force)
 {
     if (force || (state == InRegister && ! isIter && ! dirty))
     {
-        reusable = true;
+        setReusable (true);
         state = Reusable;
     }
 }
@@ -339,7 +365,7 @@ void AssemblyRegister::clearDirtyFlag()
 
 void AssemblyRegister::setUsed()
 {
-    reusable = false;
+    setReusable (false);
     state = InRegister;
 }
 
@@ -351,9 +377,10 @@ void AssemblyRegister::clear()
     dataKind = DataKind::None;
     immediate = {};
     dirty = false;
-    reusable = false;
+    setReusable (false);
     scope = nullptr;
     variable = TypedSymbol (QualifiedId::null(), TypeDesc());
+    symbolChanged();
     state = Reusable;
 }
 
@@ -371,56 +398,166 @@ bool AssemblyRegister::matchesMemoryLocation (const AssemblyRegister& other) con
     return typesMatch && isSameMemoryOperand (memory, other.memory);
 }
 
-AssemblyRegister::Ptr RegisterPool::acquireRegister (BaseScope* scope, const TypeDesc& type)
+RegisterPool::~RegisterPool()
 {
-    const auto wanted = registerKindOf (type);
+    clear();
+}
 
+void RegisterPool::clear()
+{
+    // Nodes may keep registers after the pool is done with them.
     for (auto* r : registers)
     {
-        if (r->canBeReused() && registerKindOf (r->type) == wanted)
-        {
-            r->clear();
-            // The virtual register is kept; a memory operand of the previous value is not.
-            r->hasCustomMemoryLocation = false;
-            r->customMemoryIsGlobal = false;
-            r->isZero = false;
-            r->numMemoryReferences = 0;
-            r->memory.reset();
-            r->setScope (scope);
-            r->type = type;
-            return r;
-        }
+        r->pool = nullptr;
+        r->poolIndex = -1;
+        r->listedKind = -1;
+        r->indexedScope = nullptr;
+        r->indexedName = nullptr;
     }
+
+    registers.clear();
+    freeLists.clear();
+    symbolIndex.clear();
+    loopDepth = 0;
+    loopMembers.clear();
+}
+
+RegisterPool::SymbolKey RegisterPool::keyOf (const void* scope, const QualifiedId& id) noexcept
+{
+    return { scope, id.getIdentifier().getCharPointer().getAddress() };
+}
+
+std::set<int>& RegisterPool::freeListOf (int kind)
+{
+    for (auto& f : freeLists)
+        if (f.first == kind)
+            return f.second;
+
+    freeLists.push_back ({ kind, {} });
+    return freeLists.back().second;
+}
+
+void RegisterPool::add (AssemblyRegister* r)
+{
+    r->pool = this;
+    r->poolIndex = registers.size();
+    registers.add (r);
+
+    if (r->canBeReused())
+        listAsReusable (*r, true);
+
+    indexSymbol (*r);
+}
+
+void RegisterPool::listAsReusable (AssemblyRegister& r, bool shouldBeListed)
+{
+    if (r.listedKind >= 0)
+    {
+        freeListOf (r.listedKind).erase (r.poolIndex);
+        r.listedKind = -1;
+    }
+
+    if (shouldBeListed)
+    {
+        r.listedKind = static_cast<int> (registerKindOf (r.type));
+        freeListOf (r.listedKind).insert (r.poolIndex);
+    }
+}
+
+void RegisterPool::indexSymbol (AssemblyRegister& r)
+{
+    if (r.indexedName != nullptr)
+    {
+        const auto it = symbolIndex.find ({ r.indexedScope, r.indexedName });
+
+        if (it != symbolIndex.end())
+        {
+            auto& list = it->second;
+            const auto pos = std::lower_bound (list.begin(), list.end(), r.poolIndex);
+
+            if (pos != list.end() && *pos == r.poolIndex)
+                list.erase (pos);
+
+            if (list.empty())
+                symbolIndex.erase (it);
+        }
+
+        r.indexedScope = nullptr;
+        r.indexedName = nullptr;
+    }
+
+    auto* s = r.getScope();
+
+    if (s == nullptr || ! r.getVariableId().isValid())
+        return;
+
+    const auto key = keyOf (s, r.getVariableId());
+    auto& list = symbolIndex[key];
+    list.insert (std::lower_bound (list.begin(), list.end(), r.poolIndex), r.poolIndex);
+    r.indexedScope = key.scope;
+    r.indexedName = key.name;
+}
+
+AssemblyRegister* RegisterPool::findBoundRegister (const BaseScope* scope, const QualifiedId& id) const
+{
+    if (scope == nullptr || ! id.isValid())
+    {
+        for (auto* r : registers)
+            if (r->getScope() == scope && r->getVariableId() == id)
+                return r;
+
+        return nullptr;
+    }
+
+    const auto it = symbolIndex.find (keyOf (scope, id));
+
+    if (it == symbolIndex.end())
+        return nullptr;
+
+    for (const auto i : it->second)
+        if (auto* r = registers.getObjectPointer (i); r->getScope() == scope && r->getVariableId() == id)
+            return r;
+
+    return nullptr;
+}
+
+AssemblyRegister::Ptr RegisterPool::takeFree (AssemblyRegister* r, BaseScope* scope, const TypeDesc& type)
+{
+    r->clear();
+    // The virtual register is kept; a memory operand of the previous value is not.
+    r->hasCustomMemoryLocation = false;
+    r->customMemoryIsGlobal = false;
+    r->isZero = false;
+    r->numMemoryReferences = 0;
+    r->memory.reset();
+    r->setScope (scope);
+    r->type = type;
+    return r;
+}
+
+AssemblyRegister::Ptr RegisterPool::acquireRegister (BaseScope* scope, const TypeDesc& type)
+{
+    auto& free = freeListOf (static_cast<int> (registerKindOf (type)));
+
+    if (! free.empty())
+        return takeFree (registers.getObjectPointer (*free.begin()), scope, type);
 
     AssemblyRegister::Ptr r = new AssemblyRegister (type);
     r->setScope (scope);
-    registers.add (r);
+    add (r.get());
     return r;
 }
 
 AssemblyRegister::Ptr RegisterPool::acquireImmediateRegister (BaseScope* scope, const TypeDesc& type)
 {
-    const auto wanted = registerKindOf (type);
-
-    for (auto* r : registers)
-    {
-        if (r->canBeReused() && ! r->hasRegister() && registerKindOf (r->type) == wanted)
-        {
-            r->clear();
-            r->hasCustomMemoryLocation = false;
-            r->customMemoryIsGlobal = false;
-            r->isZero = false;
-            r->numMemoryReferences = 0;
-            r->memory.reset();
-            r->setScope (scope);
-            r->type = type;
-            return r;
-        }
-    }
+    // Those with a virtual register stay for values that need one.
+    for (const auto i : freeListOf (static_cast<int> (registerKindOf (type))))
+        if (auto* r = registers.getObjectPointer (i); ! r->hasRegister())
+            return takeFree (r, scope, type);
 
     AssemblyRegister::Ptr r = new AssemblyRegister (type);
     r->setScope (scope);
-    registers.add (r);
+    add (r.get());
     return r;
 }
 
@@ -445,7 +582,7 @@ AssemblyRegister::Ptr RegisterPool::findEqualMemoryRegister (AssemblyRegister::P
         if ((other->isMemoryLocation() || other->isActive()) && other->matchesMemoryLocation (*r))
         {
             r->clear();
-            r->reusable = true;
+            r->setReusable (true);
             other->numMemoryReferences++;
             return other;
         }
@@ -495,17 +632,12 @@ AssemblyRegister::Ptr findRegisterForSymbol (RegisterPool& pool, BaseScope* scop
     if (declaring == nullptr)
         declaring = scope;
 
-    for (int i = 0; i < pool.size(); ++i)
-    {
-        auto* r = pool.getRegister (i);
-
-        if (r->getScope() == declaring && r->getVariableId() == symbol.id)
-            return r;
-    }
+    if (auto* bound = pool.findBoundRegister (declaring, symbol.id))
+        return bound;
 
     auto r = pool.acquireRegister (scope, symbol.typeInfo);
     r->setScope (declaring);
-    r->variable = symbol;
+    r->setVariable (symbol);
     return r;
 }
 

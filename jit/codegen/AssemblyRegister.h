@@ -7,12 +7,17 @@
 
 #include <asmjit/x86.h>
 
+#include <set>
+#include <unordered_map>
+#include <vector>
+
 namespace tumo
 {
 namespace jit
 {
 
 class BaseScope;
+class RegisterPool;
 
 /** A new virtual register of that type with the name asmjit gives an unnamed one ("%" and its
     index), made without the formatting asmjit spends on it for every register. */
@@ -116,6 +121,14 @@ struct AssemblyRegister : public juce::SingleThreadedReferenceCountedObject
     bool hasSharedMemoryLocation() const noexcept { return numMemoryReferences > 0; }
     bool hasRegister() const noexcept;
     bool canBeReused() const noexcept { return reusable; }
+
+    /** Marks the register as free for the next value of its kind (or takes the mark away),
+        keeping the pool's lists of free registers up to date. */
+    void setReusable (bool shouldBeReusable);
+
+    /** Binds the register to the symbol alone (the scope stays), keeping the pool's symbol
+        index up to date. */
+    void setVariable (const TypedSymbol& symbol);
     bool isDirtyGlobalMemory() const noexcept { return dirty; }
     bool isSimd4Float() const { return type.isSimdType(); }
     const QualifiedId& getVariableId() const noexcept { return variable.id; }
@@ -135,7 +148,6 @@ struct AssemblyRegister : public juce::SingleThreadedReferenceCountedObject
     bool isZero = false;
     State state = Unset;
     bool dirty = false;
-    bool reusable = false;
     int immediateIntValue = 0;
     TypeDesc type;
     asmjit::x86::Mem memory;
@@ -144,6 +156,19 @@ struct AssemblyRegister : public juce::SingleThreadedReferenceCountedObject
     TypedSymbol variable;
 
 private:
+    friend class RegisterPool;
+
+    /** Tells the pool that holds the register that its scope or symbol changed. */
+    void symbolChanged();
+
+    // The pool that holds the register and its place there, the kind under which the pool
+    // lists it as reusable and the key of the symbol index it is listed under.
+    RegisterPool* pool = nullptr;
+    int poolIndex = -1;
+    int listedKind = -1;
+    const void* indexedScope = nullptr;
+    const void* indexedName = nullptr;
+
     enum class DataKind
     {
         None,
@@ -156,14 +181,18 @@ private:
     DataKind dataKind = DataKind::None;
     TypedValue immediate;
     juce::WeakReference<BaseScope> scope;
+    bool reusable = false;
 };
 
-/** The compiler's registers in creation order. Lookups are linear; a register given up is handed
-    to the next value of its kind and keeps its virtual register. */
+/** The compiler's registers in creation order. A register given up is handed to the next value
+    of its kind and keeps its virtual register. The free registers of each kind and the registers
+    bound to each symbol are indexed in pool order, so that a long function's look-ups do not
+    walk the whole pool: the answers are those of a walk from the start. */
 class RegisterPool
 {
 public:
     RegisterPool() = default;
+    ~RegisterPool();
 
     /** A reusable register of the same kind (native id, one kind for all complex types) cleared
         and given the scope and type, else a new one appended. */
@@ -193,7 +222,11 @@ public:
 
     /** The register at that index without taking a reference (null out of range). */
     AssemblyRegister* getRegister (int i) const noexcept { return registers.getObjectPointer (i); }
-    void clear() { registers.clear(); loopDepth = 0; loopMembers.clear(); }
+    void clear();
+
+    /** The first register in pool order bound to the symbol id in that scope (not null), else
+        null. */
+    AssemblyRegister* findBoundRegister (const BaseScope* scope, const QualifiedId& id) const;
 
     /** The number of loop bodies being emitted: inside one, a write to memory the caller sees
         is stored at once, since the address (an element, a member through the iterator) may
@@ -204,7 +237,36 @@ public:
     LoopMembers loopMembers;
 
 private:
+    friend struct AssemblyRegister;
+
+    struct SymbolKey
+    {
+        const void* scope;
+        const void* name;
+        bool operator== (const SymbolKey& other) const noexcept { return scope == other.scope && name == other.name; }
+    };
+
+    struct SymbolKeyHash
+    {
+        size_t operator() (const SymbolKey& k) const noexcept
+        {
+            return std::hash<const void*>() (k.scope) * 31u + std::hash<const void*>() (k.name);
+        }
+    };
+
+    static SymbolKey keyOf (const void* scope, const QualifiedId& id) noexcept;
+    void add (AssemblyRegister* r);
+    void listAsReusable (AssemblyRegister& r, bool shouldBeListed);
+    void indexSymbol (AssemblyRegister& r);
+    std::set<int>& freeListOf (int kind);
+    AssemblyRegister::Ptr takeFree (AssemblyRegister* r, BaseScope* scope, const TypeDesc& type);
+
     AssemblyRegister::List registers;
+
+    // Pool indices of the reusable registers of each kind, and of the registers bound to each
+    // (scope, final identifier); entries are checked against the register when used.
+    std::vector<std::pair<int, std::set<int>>> freeLists;
+    std::unordered_map<SymbolKey, std::vector<int>, SymbolKeyHash> symbolIndex;
 
     JUCE_DECLARE_NON_COPYABLE (RegisterPool)
 };

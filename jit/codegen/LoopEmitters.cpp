@@ -299,9 +299,13 @@ void LoopEmitterBase::emitLoop (AsmCodeGenerator& gen, BaseCompiler* compiler, B
         }
     }
 
+    // The iterator stays bound to its symbol: an inlined function's body is copied into each
+    // call with the scopes of the original, so the references of a second copy were bound to
+    // this register before any loop was emitted; handed to another value, their loop would
+    // count in a register of its own while its body read through this one.
     it->dirty = false;
     it->isIter = false;
-    it->flagForReuse (true);
+    it->state = AssemblyRegister::Reusable;
 }
 
 int SpanLoopEmitter::setUp (AsmCodeGenerator& gen, const x86::Gp& p, const x86::Gp& e)

@@ -85,11 +85,19 @@ std::atomic<unsigned> scopeTreeGeneration { 1 };
 
 BaseScope::BaseScope (const QualifiedId& id, BaseScope* p) : scopeId (id), parent (p)
 {
-    ++scopeTreeGeneration;
+    creationOrder = ++scopeTreeGeneration;
 
     if (p != nullptr && ! scopeIdStartsWith (scopeId, p->scopeId))
+    {
         for (auto* s = p; s != nullptr; s = s->getParent())
+        {
+            if (s->idsBelowExtendThisId)
+                if (auto* grand = s->getParent())
+                    grand->searchChildAlways (s);
+
             s->idsBelowExtendThisId = false;
+        }
+    }
 
     if (p == nullptr)
         scopeType = Global;
@@ -101,7 +109,43 @@ BaseScope::BaseScope (const QualifiedId& id, BaseScope* p) : scopeId (id), paren
         scopeType = Nested;
 
     if (p != nullptr)
+    {
         p->childScopes.add (this);
+        p->addChild (this);
+    }
+}
+
+void BaseScope::addChild (BaseScope* child)
+{
+    if (getNumNamesOfScopeId (child->scopeId) == 0 || ! child->idsBelowExtendThisId)
+        childrenAlwaysSearched.push_back (child);
+    else
+        childrenByFinalName[getNameOfScopeId (child->scopeId, getNumNamesOfScopeId (child->scopeId) - 1).getCharPointer().getAddress()].push_back (child);
+}
+
+void BaseScope::searchChildAlways (BaseScope* child)
+{
+    if (std::find (childrenAlwaysSearched.begin(), childrenAlwaysSearched.end(), child) == childrenAlwaysSearched.end())
+        childrenAlwaysSearched.push_back (child);
+}
+
+void BaseScope::removeChild (BaseScope* child)
+{
+    childrenAlwaysSearched.erase (std::remove (childrenAlwaysSearched.begin(), childrenAlwaysSearched.end(), child), childrenAlwaysSearched.end());
+
+    if (const auto n = getNumNamesOfScopeId (child->scopeId); n > 0)
+    {
+        const auto it = childrenByFinalName.find (getNameOfScopeId (child->scopeId, n - 1).getCharPointer().getAddress());
+
+        if (it != childrenByFinalName.end())
+        {
+            auto& list = it->second;
+            list.erase (std::remove (list.begin(), list.end(), child), list.end());
+
+            if (list.empty())
+                childrenByFinalName.erase (it);
+        }
+    }
 }
 
 BaseScope::~BaseScope()
@@ -110,6 +154,8 @@ BaseScope::~BaseScope()
 
     if (auto* p = parent.get())
     {
+        p->removeChild (this);
+
         for (int i = p->childScopes.size(); --i >= 0;)
         {
             auto* c = p->childScopes.getReference (i).get();
@@ -237,18 +283,27 @@ BaseScope* BaseScope::findScope (BaseScope* scope, const SearchTarget& target)
     if (target.isEqualTo (scope->scopeId))
         return scope;
 
-    for (auto& c : scope->childScopes)
+    if (scope->scopeType != Global && scope->childScopes.size() > 16)
     {
-        auto* child = c.get();
+        for (auto* child : scope->getChildrenToSearch (target))
+            if (auto* found = findScope (child, target))
+                return found;
+    }
+    else
+    {
+        for (auto& c : scope->childScopes)
+        {
+            auto* child = c.get();
 
-        // A branch whose ids all start with the child's id cannot hold the target unless the
-        // target starts with it. An outermost class scope is always looked into: it also
-        // answers for names nobody declared.
-        if (child != nullptr && child->idsBelowExtendThisId && scope->scopeType != Global && ! target.startsWith (child->scopeId))
-            continue;
+            // A branch whose ids all start with the child's id cannot hold the target unless the
+            // target starts with it. An outermost class scope is always looked into: it also
+            // answers for names nobody declared.
+            if (child != nullptr && child->idsBelowExtendThisId && scope->scopeType != Global && ! target.startsWith (child->scopeId))
+                continue;
 
-        if (auto* found = findScope (child, target))
-            return found;
+            if (auto* found = findScope (child, target))
+                return found;
+        }
     }
 
     // Only the outermost scope below the global one can be the root class scope; checking that
@@ -270,6 +325,31 @@ BaseScope* BaseScope::findScope (BaseScope* scope, const SearchTarget& target)
     }
 
     return nullptr;
+}
+
+std::vector<BaseScope*> BaseScope::getChildrenToSearch (const SearchTarget& target) const
+{
+    std::vector<BaseScope*> found (childrenAlwaysSearched.begin(), childrenAlwaysSearched.end());
+
+    // A child's id the target starts with ends in the target's name at the same place.
+    const auto& id = target.id;
+    const auto numNames = target.isParentOfId ? id.getNamespaces().size() : getNumNamesOfScopeId (id);
+
+    for (int i = 0; i < numNames; ++i)
+    {
+        const auto it = childrenByFinalName.find (getNameOfScopeId (id, i).getCharPointer().getAddress());
+
+        if (it == childrenByFinalName.end())
+            continue;
+
+        for (auto* child : it->second)
+            if (child->idsBelowExtendThisId && getNumNamesOfScopeId (child->scopeId) == i + 1 && target.startsWith (child->scopeId))
+                found.push_back (child);
+    }
+
+    std::sort (found.begin(), found.end(), [] (const BaseScope* a, const BaseScope* b) { return a->creationOrder < b->creationOrder; });
+    found.erase (std::unique (found.begin(), found.end()), found.end());
+    return found;
 }
 
 namespace

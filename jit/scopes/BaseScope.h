@@ -3,6 +3,9 @@
 #include "jit/codegen/AssemblyRegister.h"
 #include "jit/types/FunctionSpec.h"
 
+#include <unordered_map>
+#include <vector>
+
 namespace tumo
 {
 namespace jit
@@ -81,6 +84,19 @@ private:
         every id below starts with this one's: a search for an id that does not start with it
         can pass this whole branch by. */
     bool idsBelowExtendThisId = true;
+
+    /** The children a search for the target must look into, in the order of childScopes:
+        those whose id the target starts with, found through the final name of their id, and
+        those a search always looks into. A class with thousands of functions is searched
+        without a walk over all of them. */
+    std::vector<BaseScope*> getChildrenToSearch (const SearchTarget& target) const;
+    void addChild (BaseScope* child);
+    void removeChild (BaseScope* child);
+    void searchChildAlways (BaseScope* child);
+
+    std::unordered_map<const void*, std::vector<BaseScope*>> childrenByFinalName;
+    std::vector<BaseScope*> childrenAlwaysSearched;
+    uint64_t creationOrder = 0;
 
     /** The last scopes a search from this one found, valid while no scope was made or destroyed
         anywhere since (scopeTreeGeneration): a search asks the same few ids over and over. */

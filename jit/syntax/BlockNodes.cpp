@@ -459,6 +459,26 @@ void ReturnStatement::emitInlinedReturn (BaseCompiler* compiler, StatementBlock&
         if (root.returnRegister == nullptr)
         {
             reg = value;
+
+            // A called function hands back a value: a member, element or class variable the
+            // body returns (a loop may hold a member in a register) is copied, or the caller
+            // would read it again after code that writes it (another call in the same
+            // expression).
+            const auto* valueScope = value->getScope();
+            const bool isMember = valueScope != nullptr && valueScope->getScopeType() == BaseScope::Class;
+
+            if (! value->isAnonymous() && (value->isGlobalVariableRegister() || value->hasCustomMemoryLocation || isMember)
+                && ! getTypeInfo().isComplexType())
+            {
+                if (value->state == AssemblyRegister::PointerSet)
+                    value->createMemoryLocation (gen.cc);
+
+                reg = compiler->registerPool.acquireRegister (currentScope, getTypeInfo());
+                reg->createRegister (gen.cc);
+                gen.emitComment ("Inlined return value");
+                gen.emitStore (reg, value);
+                reg->state = AssemblyRegister::InRegister;
+            }
         }
         else
         {

@@ -202,6 +202,33 @@ bool bodyMayAliasTarget (Statement* body, Statement* target)
     return false;
 }
 
+/** Whether a return in the body leaves the loop: one out of the function, or out of an inlined
+    body the loop is part of. The element of an iterator by reference is written back only where
+    the body ends and at a break, so such a loop writes its element directly. */
+bool bodyReturnsOutOfLoop (Statement* body)
+{
+    StatementWalker returns;
+    returns.add (body);
+
+    while (auto* r = returns.getNextStatementOfType<ReturnStatement>())
+    {
+        auto* root = r->findInlinedRoot();
+
+        if (root == nullptr)
+            return true;
+
+        bool rootInBody = false;
+
+        for (Statement* p = root; p != nullptr && ! rootInBody; p = p->getParent())
+            rootInBody = p == body;
+
+        if (! rootInBody)
+            return true;
+    }
+
+    return false;
+}
+
 /** Whether the body may write memory through an address: an assignment to anything but a
     plain variable, a nested loop by reference, or a call. */
 bool bodyWritesThroughAddresses (Statement* body)
@@ -226,7 +253,7 @@ bool bodyWritesThroughAddresses (Statement* body)
 
 /** The float, double and int class variables the body names, held in registers (loaded
     before the loop), when the body calls a function after which the class variables are read
-    again; else none. */
+    again or returns from the function; else none. */
 std::vector<AssemblyRegister*> findClassVariablesAcrossCalls (Statement* body, BaseCompiler* compiler, BaseScope* scope)
 {
     std::vector<AssemblyRegister*> found;
@@ -236,6 +263,14 @@ std::vector<AssemblyRegister*> findClassVariablesAcrossCalls (Statement* body, B
 
     while (auto* c = calls.getNextStatementOfType<FunctionCall>())
         readsBack = readsBack || (! c->shouldInlineFunctionCall (scope) && (c->callType == FunctionCall::RootFunction || c->callType == FunctionCall::MemberFunction));
+
+    // A return out of the function in a later iteration stores what is written at that point,
+    // which includes what the body writes after the return in an earlier iteration.
+    StatementWalker returns;
+    returns.add (body);
+
+    while (auto* r = returns.getNextStatementOfType<ReturnStatement>())
+        readsBack = readsBack || r->findInlinedRoot() == nullptr;
 
     if (! readsBack)
         return found;
@@ -463,7 +498,7 @@ void Loop::generateCode (BaseCompiler* compiler, BaseScope* scope)
     {
         loopEmitter->objectsInRegisters = findObjectsForRegisters (body.get(), scope);
         loopEmitter->loopIdentity = this;
-        loopEmitter->iteratorInMemory = iteratorByReference && bodyMayAliasTarget (body.get(), target);
+        loopEmitter->iteratorInMemory = iteratorByReference && (bodyMayAliasTarget (body.get(), target) || bodyReturnsOutOfLoop (body.get()));
         loopEmitter->bodyWritesThroughAddresses = iteratorByReference || LoopNodeHelpers::bodyWritesThroughAddresses (body.get());
         // A copy is what an object iterator by value names; it is only made where the body may
         // write the elements another way.

@@ -363,6 +363,88 @@ const test::ReferenceProgram valueCases[] = {
       "  }\n"
       "}\n",
       { "f4(-1.25, 0.75f)", "f4(-1.25, 0.75f)" } },
+    { "a member written through a loop's element, then read by an inlined method through a subscript of the same span",
+      "struct S { int b = 2; double c = -1.5; double mixC(double x) { b = b + 1; return c; } };\n"
+      "span<S, 2> ss;\n"
+      "double f() { double t = 0.0; for (auto& x1 : ss) { x1.b += 5; t += x1.mixC(ss[1].mixC(t)); } return t; }\n"
+      "int g() { return ss[0].b * 100 + ss[1].b; }\n",
+      {},
+      { "f()", "g()" } },
+    { "a function inlined twice whose loops run over one span, the second copy after other loops",
+      "double cd0 = -2.0;\n"
+      "struct S { float a = 0.5f; int b = 2; double c = -1.5; double mixC(double x) { c -= x; return 1.0; } };\n"
+      "span<S, 2> ss;\n"
+      "span<int, 4> si = { 3, -7, 11, 0 };\n"
+      "float f0() { for (auto& x0 : ss) { cd0 += x0.mixC(-4.0); } for (auto& x1 : si) { } return 2.0f; }\n"
+      "double f4(double p0) {\n"
+      "  for (auto& x1 : ss) { cd0 += x1.mixC(0.0); if (f0() <= -3.5f) { if (ss[0].mixC(cd0) < 0.0) { break; } } }\n"
+      "  for (auto& x6 : ss) { x6.b += 3; for (auto& x7 : si) { ss[0].a += f0(); } }\n"
+      "  return ss[0].c;\n"
+      "}\n"
+      "double get() { return cd0; }\n",
+      {},
+      { "f4(-1.25)", "get()" } },
+    { "a function inlined twice into one condition, its loop's element read by value in a remainder",
+      "int ci0 = 3;\nfloat cf0 = 0.0f;\ndouble cd0 = 0.1;\n"
+      "span<float, 4> sf = { 1.5f, -2.0f, 0.25f, 8.0f };\n"
+      "struct S { int b = 2; double c = -1.5; };\nS o;\nspan<S, 2> ss;\n"
+      "float f0(double p0, int p1) {\n"
+      "  if ((((ss[1].c + 1e300) - Math.min((-0.75), cd0)) == 1e300)) {\n"
+      "    for (auto x0 : sf) {\n"
+      "      if ((Math.max((p0 / cd0), (-2.0)) == (p0 * (o.c - p0)))) {\n"
+      "        if (((double) (cf0 * 3.0f) >= (((cd0 % p0) <= o.c) ? 0.0 : (cd0 + o.c)))) { return (cf0 * (x0 % x0)); }\n"
+      "      } else {\n"
+      "      }\n"
+      "    }\n"
+      "  }\n"
+      "  return cf0;\n"
+      "}\n"
+      "float f1() { if ((f0(o.c, (int) cf0) >= f0(Math.max((-3.5), 1000.5), (o.b % ci0)))) { } return 3.0f; }\n",
+      "int ci0 = 3;\nfloat cf0 = 0.0f;\ndouble cd0 = 0.1;\n"
+      "span<float, 4> sf = { 1.5f, -2.0f, 0.25f, 8.0f };\n"
+      "struct S { int b = 2; double c = -1.5; };\nS o;\nspan<S, 2> ss;\n"
+      "float f0(double p0, int p1) {\n"
+      "  if ((((ss[1].c + 1e300) - Math.min((-0.75), cd0)) == 1e300)) {\n"
+      "    for (auto x0 : sf) {\n"
+      "      if ((Math.max((p0 / cd0), (-2.0)) == (p0 * (o.c - p0)))) {\n"
+      "        if (((double) (cf0 * 3.0f) >= ((fmod_ (cd0, p0) <= o.c) ? 0.0 : (cd0 + o.c)))) { return (cf0 * fmod_ (x0, x0)); }\n"
+      "      } else {\n"
+      "      }\n"
+      "    }\n"
+      "  }\n"
+      "  return cf0;\n"
+      "}\n"
+      "float f1() { const float a = f0(o.c, toInt_ (cf0)); const float b = f0(Math.max((-3.5), 1000.5), imod_ (o.b, ci0)); if (a >= b) { } return 3.0f; }\n",
+      { "f1()" } },
+    { "a return in a later iteration stores a class variable the body writes after it",
+      "int ci0 = 2;\nspan<int, 4> si = { 3, -7, 11, 0 };\n"
+      "float f() { for (auto x : si) { if (x < 0) { return 1.0f; } ci0 *= x; } return 0.0f; }\n"
+      "struct S { int b = 2; int bumpB(int x) { return Math.max(x, 3 * b); } };\nS o;\n"
+      "float g() { for (auto x : si) { if (o.bumpB(x) > 9) { return 2.0f; } ci0 *= x; } return 0.0f; }\n"
+      "int get() { return ci0; }\n",
+      {},
+      { "f()", "get()", "g()", "get()" } },
+    { "a NaN times -1 keeps its sign, and 0.0 - 0.0 is +0.0",
+      "double z = 0.0;\n"
+      "double nanTimesMinusOne() { double n = z / z; n *= (0.5 * (-2.0)); return n; }\n"
+      "double zeroMinus(int i) { return 0.0 - (double) (i % 3); }\n",
+      "double z = 0.0;\n"
+      "double nanTimesMinusOne() { double n = z / z; n *= (0.5 * (-2.0)); return n; }\n"
+      "double zeroMinus(int i) { return sub_ (0.0, (double) imod_ (i, 3)); }\n",
+      { "nanTimesMinusOne()", "zeroMinus(3)", "zeroMinus(4)" } },
+    { "an inlined method's result is a value, not the member a later call in the expression writes",
+      "struct S { int b = 2; float stepA(float x) { b /= 65536; return x; } int bumpB(int x) { return b; } };\nS o;\nspan<S, 2> ss;\n"
+      "int f() { int t = 0; for (auto& x0 : ss) { if (o.bumpB(1) != ((o.stepA(1.0f) > 0.5f) ? 2 : 3)) { t += 10; } else { t += 1; } } return t; }\n",
+      "struct S { int b = 2; float stepA(float x) { b = idiv_ (b, 65536); return x; } int bumpB(int x) { return b; } };\nS o;\nspan<S, 2> ss;\n"
+      "int f() { int t = 0; for (auto& x0 : ss) { const int l = o.bumpB(1); const int r = (o.stepA(1.0f) > 0.5f) ? 2 : 3; if (l != r) { t += 10; } else { t += 1; } } return t; }\n",
+      { "f()" } },
+    { "a return out of a loop by reference keeps what the body wrote into the element",
+      "span<int, 4> si = { 3, -7, 11, 0 };\n"
+      "int inner(int k) { for (auto& x : si) { x += k; if (x > 5) { return 1; } } return 0; }\n"
+      "int f() { return inner(4) + inner(1); }\n"
+      "int get() { int s = 0; for (auto x : si) { s = s * 31 + x; } return s; }\n",
+      {},
+      { "f()", "get()", "inner(2)", "get()" } },
     { "every compound operator on a wrap",
       "wrap<8> w;\n"
       "int add() { w = 6; w += 3; return w; }\n"

@@ -3,11 +3,8 @@
 // variable read back must be equal bit for bit, nothing may crash and no valid program may be
 // refused. 500 fixed seeds run here; OVRA_JIT_GENERATED_PROGRAMS=20000 (and
 // OVRA_JIT_GENERATED_SEED for the first seed) makes the longer run. The first failing programs
-// are printed whole, with what each mode gave.
-//
-// The seeds in knownDifferences still differ from g++ with "Inlining" on (the compile without
-// passes agrees on every one): they are left out and named on the console, and each mend adds
-// its reduced case to CppReferenceTableTest.cpp and takes its seeds off the list.
+// are printed whole, with what each mode gave. A mend adds its reduced case to
+// CppReferenceTableTest.cpp.
 #include "tests/jit/support/ProgramGenerator.h"
 
 #include <gtest/gtest.h>
@@ -30,20 +27,13 @@ int environmentValue (const char* name, int fallback)
     return fallback;
 }
 
-const int knownDifferences[] = { 137, 437, 485 };
-
-bool isKnownDifference (int seed)
-{
-    return std::find (std::begin (knownDifferences), std::end (knownDifferences), seed) != std::end (knownDifferences);
-}
-
 TEST (JitGeneratedPrograms, MatchTheirCppTranslationInEveryMode)
 {
     const int count = environmentValue ("OVRA_JIT_GENERATED_PROGRAMS", 500);
     const int firstSeed = environmentValue ("OVRA_JIT_GENERATED_SEED", 1);
     constexpr int batchSize = 100;
     int numMismatches = 0, numCrashes = 0, numRefusals = 0, numReported = 0;
-    juce::StringArray failingSeeds, skippedSeeds;
+    juce::StringArray failingSeeds;
 
     for (int batchStart = 0; batchStart < count; batchStart += batchSize)
     {
@@ -51,12 +41,6 @@ TEST (JitGeneratedPrograms, MatchTheirCppTranslationInEveryMode)
 
         for (int i = batchStart; i < std::min (count, batchStart + batchSize); ++i)
         {
-            if (isKnownDifference (firstSeed + i))
-            {
-                skippedSeeds.add (juce::String (firstSeed + i));
-                continue;
-            }
-
             test::ProgramGenerator generator (static_cast<uint32_t> (firstSeed + i));
             programs.push_back (generator.generate());
             programs.back().name = "seed " + juce::String (firstSeed + i);
@@ -87,8 +71,7 @@ TEST (JitGeneratedPrograms, MatchTheirCppTranslationInEveryMode)
 
     std::cout << count << " generated programs from seed " << firstSeed << ": " << numMismatches << " differ from g++ ("
               << numCrashes << " with a crash, " << numRefusals << " refused)"
-              << (failingSeeds.isEmpty() ? juce::String() : ": seeds " + failingSeeds.joinIntoString (" "))
-              << (skippedSeeds.isEmpty() ? juce::String() : "; left out, known to differ: " + skippedSeeds.joinIntoString (" ")) << "\n";
+              << (failingSeeds.isEmpty() ? juce::String() : ": seeds " + failingSeeds.joinIntoString (" ")) << "\n";
     EXPECT_EQ (numMismatches, 0);
 }
 

@@ -2,9 +2,10 @@
 
 // Runs programs of the language against an independent reference: the same program as C++,
 // compiled by g++ (-O0, -ffp-contract=off, -fwrapv: int arithmetic wraps as the language's
-// does) over a prelude that gives span, wrap and Math the language's rules, and the compiled
-// code of each optimisation set run in a child process, so that a crash is a reported mismatch
-// rather than the end of the test program.
+// does; -fsignaling-nans: g++ would otherwise turn x * -1.0 into -x even at -O0, which flips a
+// NaN's sign where the multiplication keeps it) over a prelude that gives span, wrap and Math
+// the language's rules, and the compiled code of each optimisation set run in a child process,
+// so that a crash is a reported mismatch rather than the end of the test program.
 //
 // A call is written as in the program ("f(2.5f)", literals: 2 int, 2.5f float, 2.5 double); its
 // result is compared bit for bit as "i:hex", "f:hex", "d:hex" or "void".
@@ -38,7 +39,9 @@ struct ReferenceProgram
 /** The C++ that gives the language's types and rules: integer division and remainder by 0 give
     0 (and by -1 never trap), a float or double converts to int by truncation with NaN and values
     beyond the int range giving INT_MIN, a wrap holds values by floor modulo, Math.max and
-    Math.min answer as maxss and minss do. */
+    Math.min answer as maxss and minss do. val_ makes a value of a variable where it is
+    evaluated, and sub_ subtracts where g++ would fold 0.0 - x into -x (which is -0.0 for
+    x = 0.0). */
 inline const char* cppReferencePrelude()
 {
     return R"PRELUDE(
@@ -54,6 +57,9 @@ static int idiv_ (int a, int b) { return b == 0 ? 0 : (b == -1 ? (int) (0u - (un
 static int imod_ (int a, int b) { return (b == 0 || b == -1) ? 0 : a % b; }
 static float fmod_ (float a, float b) { return std::fmod (a, b); }
 static double fmod_ (double a, double b) { return std::fmod (a, b); }
+template <typename T> static T val_ (const T& v) { return v; }
+static float sub_ (float a, float b) { return a - b; }
+static double sub_ (double a, double b) { return a - b; }
 static int toInt_ (double x) { return (x > -2147483649.0 && x < 2147483648.0) ? (int) x : INT_MIN; }
 
 template <typename T, int N> struct span
@@ -190,7 +196,7 @@ inline juce::String runCppReference (const std::vector<ReferenceProgram>& progra
     source.replaceWithText (cppReferenceSource (programs));
 
     juce::String output;
-    const auto built = runShell ("g++ -std=c++17 -O0 -ffp-contract=off -fwrapv -w -o " + binary.getFullPathName().quoted()
+    const auto built = runShell ("g++ -std=c++17 -O0 -ffp-contract=off -fwrapv -fsignaling-nans -w -o " + binary.getFullPathName().quoted()
                                      + " " + source.getFullPathName().quoted(),
                                  output);
 

@@ -130,7 +130,10 @@ private:
 
     /** The C++ of an operation on operands that the language evaluates from left to right. C++
         leaves the order of function arguments and of most operands open, so where an operand
-        makes a call they are evaluated into a braced list first, which C++ evaluates in order. */
+        makes a call they are evaluated into a braced list first, which C++ evaluates in order.
+        The tuple's constructor takes its arguments by reference: a variable, member or element
+        is read when the operation runs, after the calls of the operands, as the language reads
+        it; a computed value is read where it is computed. */
     template <typename Make>
     static std::string inOrder (const std::vector<std::string>& operands, Make&& make)
     {
@@ -692,6 +695,10 @@ private:
                          if (op == "%")
                              return (t == Int ? "imod_ (" : "fmod_ (") + x[0] + ", " + x[1] + ")";
 
+                         // g++ turns 0.0 - x into -x even at -O0, which gives -0.0 for x = 0.0.
+                         if (op == "-" && t != Int && (x[0] == "0.0" || x[0] == "0.0f"))
+                             return "sub_ (" + x[0] + ", " + x[1] + ")";
+
                          return "(" + x[0] + " " + op + " " + x[1] + ")";
                      }) };
         }
@@ -702,7 +709,9 @@ private:
             const auto cond = condition (c, depth - 1);
             const auto a = expression (c, t, depth - 1);
             const auto b = expression (c, t, depth - 1);
-            return { "(" + cond.jit + " ? " + a.jit + " : " + b.jit + ")", "(" + cond.cpp + " ? " + a.cpp + " : " + b.cpp + ")" };
+            // A ternary's value is computed where it stands, even when both sides name variables
+            // (which make it a variable in C++).
+            return { "(" + cond.jit + " ? " + a.jit + " : " + b.jit + ")", "val_ (" + cond.cpp + " ? " + a.cpp + " : " + b.cpp + ")" };
         }
 
         if (r < 75)
