@@ -1,5 +1,6 @@
 #include "pools/PoolFileHandler.h"
 #include "tests/support/AllocationCounter.h"
+#include "tests/vq_modules/midi_processors/MidiSequenceTestHelpers.h"
 #include "tests/vq_modules/synthesisers/SynthRenderRig.h"
 #include "vq_core/chains/MidiProcessorChain.h"
 #include "vq_core/events/OvraEventBuffer.h"
@@ -18,33 +19,12 @@ namespace MidiPlayerTest
 {
 
 using namespace ovra;
+using ovra::test::makeBar;
 
 namespace
 {
 constexpr double rate = 48000.0;
 constexpr int block = 512;
-
-// One 4/4 bar with notes (note, on tick, off tick).
-OvraMidiSequence::Ptr makeBar (std::initializer_list<std::array<int, 3>> notes, juce::Identifier id = "seq")
-{
-    auto* t = new juce::MidiMessageSequence();
-
-    for (auto& n : notes)
-    {
-        t->addEvent (juce::MidiMessage::noteOn (1, n[0], (juce::uint8) 100), n[1]);
-        t->addEvent (juce::MidiMessage::noteOff (1, n[0]), n[2]);
-    }
-
-    t->sort();
-    t->updateMatchedPairs();
-
-    OvraMidiSequence::Ptr s = new OvraMidiSequence();
-    s->setId (id);
-    s->createEmptyTrack();
-    s->swapCurrentSequence (t);
-    s->setLengthInQuarters (4.0);
-    return s;
-}
 
 // A sine generator with a player in its MIDI chain, at 48 kHz and 120 bpm.
 struct PlayerRig

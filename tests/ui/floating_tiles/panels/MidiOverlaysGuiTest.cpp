@@ -6,6 +6,7 @@
 #include "tests/pools/PoolTestHelpers.h"
 #include "tests/ui/widgets/WidgetTestHelpers.h"
 #include "tests/vq_core/main/MainControllerTestHelpers.h"
+#include "tests/vq_modules/midi_processors/MidiSequenceTestHelpers.h"
 
 #include "pools/PoolFileHandler.h"
 #include "ui/floating_tiles/panels/MidiOverlays.h"
@@ -15,28 +16,6 @@ namespace MidiOverlaysGuiTest
 {
 using namespace ovra;
 using namespace ovra::test;
-
-// One 4/4 bar with notes (note, on tick, off tick).
-OvraMidiSequence::Ptr makeBar (std::initializer_list<std::array<int, 3>> notes, juce::Identifier id = "seq")
-{
-    auto* t = new juce::MidiMessageSequence();
-
-    for (auto& n : notes)
-    {
-        t->addEvent (juce::MidiMessage::noteOn (1, n[0], (juce::uint8) 100), n[1]);
-        t->addEvent (juce::MidiMessage::noteOff (1, n[0]), n[2]);
-    }
-
-    t->sort();
-    t->updateMatchedPairs();
-
-    OvraMidiSequence::Ptr s = new OvraMidiSequence();
-    s->setId (id);
-    s->createEmptyTrack();
-    s->swapCurrentSequence (t);
-    s->setLengthInQuarters (4.0);
-    return s;
-}
 
 /** A player in the sine generator's MIDI chain, which owns it. */
 struct PlayerRig
