@@ -112,8 +112,9 @@ TEST (PaintProfiler, AWindowOfNestedComponentsGivesBothTablesOfItsPaintings)
     EXPECT_GE (o.childTime, i.totalTime + 5.0);
     EXPECT_GE (o.totalTime, o.childTime);
     EXPECT_GE (i.childTime, l.totalTime);
-    // The childless leaf still has the gap between the two marks.
-    EXPECT_GT (l.childTime, 0.0);
+    // The childless leaf records the gap between its two marks: tiny, and zero when the two reads
+    // of the clock, with nothing between them, fall on the same tick.
+    EXPECT_GE (l.childTime, 0.0);
     EXPECT_LT (l.childTime, l.totalTime);
 
     Manager::deleteInstance();
