@@ -453,14 +453,44 @@ private:
     int numOversizedBlocks = 0;
 };
 
+/** The channels of a block walked in consecutive pieces, in place (at most 16 channels): each
+    piece goes as a block of its own, without events. */
+class BlockPieces
+{
+public:
+    static constexpr int maxChannels = 16;
+
+    explicit BlockPieces (const ProcessBlockData& d) : numChannels (juce::jlimit (0, maxChannels, d.numChannels))
+    {
+        for (int c = 0; c < numChannels; ++c)
+            channels[(size_t) c] = d.data[c];
+    }
+
+    /** Hands the next numSamples samples to f, then moves past them. */
+    template <class F>
+    void next (int numSamples, F&& f)
+    {
+        ProcessBlockData piece;
+        piece.data = channels.data();
+        piece.numChannels = numChannels;
+        piece.numSamples = numSamples;
+        f (piece);
+
+        for (int c = 0; c < numChannels; ++c)
+            channels[(size_t) c] += numSamples;
+    }
+
+private:
+    std::array<float*, maxChannels> channels {};
+    const int numChannels;
+};
+
 /** Serial, with each block split at its events: every event reaches the children at its own
     sample (events flagged as ignored are skipped). */
 template <class... Nodes>
 class midichain : public chain<Nodes...>
 {
 public:
-    static constexpr int maxChannels = 16;
-
     void process (ProcessBlockData& d) noexcept
     {
         if (d.eventBuffer == nullptr || d.eventBuffer->isEmpty())
@@ -469,23 +499,8 @@ public:
             return;
         }
 
-        std::array<float*, maxChannels> channels {};
-        const int numChannels = juce::jlimit (0, maxChannels, d.numChannels);
-
-        for (int c = 0; c < numChannels; ++c)
-            channels[(size_t) c] = d.data[c];
-
-        auto piece = [&] (int numSamples)
-        {
-            ProcessBlockData p;
-            p.data = channels.data();
-            p.numChannels = numChannels;
-            p.numSamples = numSamples;
-            chain<Nodes...>::process (p);
-
-            for (int c = 0; c < numChannels; ++c)
-                channels[(size_t) c] += numSamples;
-        };
+        BlockPieces pieces (d);
+        auto piece = [&] (int numSamples) { pieces.next (numSamples, [this] (ProcessBlockData& p) { chain<Nodes...>::process (p); }); };
 
         int position = 0;
         int remaining = d.numSamples;
@@ -537,24 +552,13 @@ public:
             return;
         }
 
-        std::array<float*, maxChannels> channels {};
-        const int numChannels = juce::jlimit (0, maxChannels, d.numChannels);
-
-        for (int c = 0; c < numChannels; ++c)
-            channels[(size_t) c] = d.data[c];
+        BlockPieces pieces (d);
 
         for (int remaining = d.numSamples; remaining > 0;)
         {
-            ProcessBlockData piece;
-            piece.data = channels.data();
-            piece.numChannels = numChannels;
-            piece.numSamples = juce::jmin (remaining, N);
-            chain<Nodes...>::process (piece);
-
-            for (int c = 0; c < numChannels; ++c)
-                channels[(size_t) c] += piece.numSamples;
-
-            remaining -= piece.numSamples;
+            const int n = juce::jmin (remaining, N);
+            pieces.next (n, [this] (ProcessBlockData& p) { chain<Nodes...>::process (p); });
+            remaining -= n;
         }
     }
 
