@@ -284,14 +284,8 @@ void MarkdownRenderer::scrolled (juce::Rectangle<int> visibleArea) { currentY = 
 
 void MarkdownRenderer::addListener (Listener* l)
 {
-    if (l == nullptr)
-        return;
-
-    for (const auto& existing : listeners)
-        if (existing.get() == l)
-            return;
-
-    listeners.add (l);
+    if (l != nullptr)
+        listeners.addIfNotAlreadyThere (l);
 }
 
 juce::RectangleList<float> MarkdownRenderer::searchInContent (const juce::String& searchText)

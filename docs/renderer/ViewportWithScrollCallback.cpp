@@ -30,14 +30,8 @@ void ViewportWithScrollCallback::visibleAreaChanged (const juce::Rectangle<int>&
 
 void ViewportWithScrollCallback::addListener (Listener* l)
 {
-    if (l == nullptr)
-        return;
-
-    for (const auto& existing : listeners)
-        if (existing.get() == l)
-            return;
-
-    listeners.add (l);
+    if (l != nullptr)
+        listeners.addIfNotAlreadyThere (l);
 }
 
 void ViewportWithScrollCallback::removeListener (Listener* l)
