@@ -4,14 +4,14 @@
 
 #include <thread>
 
-namespace ScriptInspectionTest
+namespace ScriptEngineLooksTest
 {
 using namespace ovra;
 using namespace ovra::test;
 
 /** Another thread inside the script lock (a compile, an audio callback that try-locked it): the
     message thread's looks into the processor's engine give up at once instead of waiting. */
-TEST (ScriptInspection, LooksFromTheMessageThreadNeverWaitForTheScriptLock)
+TEST (ScriptEngineLooks, LooksFromTheMessageThreadNeverWaitForTheScriptLock)
 {
     AudioTestController mc { false };
     TestScriptProcessor p { &mc };
@@ -40,4 +40,4 @@ TEST (ScriptInspection, LooksFromTheMessageThreadNeverWaitForTheScriptLock)
     EXPECT_EQ (engine->getHoverString ("r"), "r: 3");
     EXPECT_FALSE (mc.getKillStateHandler().currentThreadHoldsLock (LockHelpers::ScriptLock));
 }
-} // namespace ScriptInspectionTest
+} // namespace ScriptEngineLooksTest
