@@ -1,5 +1,7 @@
 #include "settings/ToggleButtonListPropertyComponent.h"
 
+#include <cmath>
+
 namespace ovra
 {
 ToggleButtonListPropertyComponent::ToggleButtonListPropertyComponent (const juce::String& rowName, const juce::Value& v,
@@ -20,8 +22,26 @@ ToggleButtonListPropertyComponent::~ToggleButtonListPropertyComponent()
 
 void ToggleButtonListPropertyComponent::readValue()
 {
-    // BigInteger keeps a negative number as its magnitude with the sign as a mark.
-    bits = juce::BigInteger ((juce::int64) value.getValue());
+    const auto v = value.getValue();
+
+    // A stored value comes from a file: a number that no 64-bit integer holds (NaN, infinities,
+    // 1e30, a text of twenty digits) is an empty set rather than an undefined conversion.
+    if (v.isDouble() || v.isString())
+    {
+        const auto d = v.isDouble() ? (double) v : v.toString().getDoubleValue();
+
+        if (! std::isfinite (d) || std::abs (d) >= 9.2e18)
+        {
+            bits = {};
+            return;
+        }
+
+        // BigInteger keeps a negative number as its magnitude with the sign as a mark.
+        bits = juce::BigInteger (v.isDouble() ? (juce::int64) d : v.toString().getLargeIntValue());
+        return;
+    }
+
+    bits = juce::BigInteger ((juce::int64) v);
 }
 
 void ToggleButtonListPropertyComponent::refresh()

@@ -4,6 +4,8 @@
 // search, and the toggle-list row's bit set.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "settings/OvraSettingsData.h"
 #include "settings/SettingWindows.h"
 #include "settings/ToggleButtonListPropertyComponent.h"
@@ -481,11 +483,24 @@ TEST (ToggleListRow, SwitchesAreBitsOfOneNumber)
     row.getList().getButton (1)->setToggleState (true, juce::sendNotificationSync);
     EXPECT_EQ ((juce::int64) value.getValue(), -((1 << 10) | 7));
 
-    // A text or a value that is no number reads as an empty set.
-    value = "not a number";
+    // A stored text is read as a number; anything no 64-bit integer holds is an empty set.
+    value = "6";
     row.refresh();
-    for (int i = 0; i < names.size(); ++i)
-        EXPECT_FALSE (row.getList().getButton (i)->getToggleState()) << i;
+    EXPECT_TRUE (row.getList().getButton (1)->getToggleState());
+    EXPECT_TRUE (row.getList().getButton (2)->getToggleState());
+
+    for (const juce::var& hostile : { juce::var ("not a number"), juce::var (std::numeric_limits<double>::quiet_NaN()),
+                                      juce::var (std::numeric_limits<double>::infinity()), juce::var (1.0e30),
+                                      juce::var ("99999999999999999999"), juce::var() })
+    {
+        value = (juce::int64) 31;
+        row.refresh();
+        value = hostile;
+        row.refresh();
+        EXPECT_TRUE (row.getBits().isZero()) << hostile.toString();
+        for (int i = 0; i < names.size(); ++i)
+            EXPECT_FALSE (row.getList().getButton (i)->getToggleState()) << hostile.toString() << " " << i;
+    }
 
     juce::BigInteger high;
     high.setBit (63);
