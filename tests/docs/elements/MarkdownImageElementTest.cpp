@@ -4,6 +4,7 @@
 #include "docs/elements/MarkdownGifPlayer.h"
 #include "docs/markdown/MarkdownElements.h"
 #include "docs/markdown/MarkdownImageProviders.h"
+#include "tests/docs/elements/PageFixtures.h"
 #include "tests/support/TestPaths.h"
 
 #include <gtest/gtest.h>
@@ -16,86 +17,9 @@ namespace MarkdownImageElementTest
 using namespace ovra;
 using P = MarkdownParser;
 
-const juce::Colour picColour (0xff2080c0);
-
-void writePng (const juce::File& f, int w, int h)
-{
-    juce::Image image (juce::Image::ARGB, w, h, false);
-    image.clear (image.getBounds(), picColour);
-    f.getParentDirectory().createDirectory();
-    f.deleteFile();
-    juce::FileOutputStream out (f);
-    ASSERT_TRUE (out.openedOk());
-    ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
-}
-
-/** A GIF written by hand (independent of any encoder): a first frame of w x h in colour 1, then
-    extraFrames frames of 1 x 1. Codes are 8 bits wide (minimum code size 7, a clear code every 100
-    pixels keeps the table below 256), so the LZW stream is one byte per code. */
-void writeGif (const juce::File& f, int w, int h, int extraFrames)
-{
-    juce::MemoryOutputStream out;
-    const auto u16 = [&out] (int v) { out.writeByte ((char) (v & 0xff)); out.writeByte ((char) ((v >> 8) & 0xff)); };
-
-    out.write ("GIF89a", 6);
-    u16 (w);
-    u16 (h);
-    out.writeByte ((char) 0xf6); // global table of 128 colours
-    out.writeByte (0);
-    out.writeByte (0);
-
-    for (int i = 0; i < 128; ++i)
-    {
-        const auto c = i == 1 ? picColour : juce::Colours::black;
-        out.writeByte ((char) c.getRed());
-        out.writeByte ((char) c.getGreen());
-        out.writeByte ((char) c.getBlue());
-    }
-
-    const auto frame = [&] (int fw, int fh) {
-        const char control[] = { 0x21, (char) 0xf9, 4, 0, 10, 0, 0, 0 };
-        out.write (control, sizeof (control));
-        out.writeByte (0x2c);
-        u16 (0);
-        u16 (0);
-        u16 (fw);
-        u16 (fh);
-        out.writeByte (0);
-        out.writeByte (7);
-
-        juce::MemoryOutputStream codes;
-
-        for (int i = 0; i < fw * fh; ++i)
-        {
-            if (i % 100 == 0)
-                codes.writeByte ((char) 128);
-
-            codes.writeByte (1);
-        }
-
-        codes.writeByte ((char) 129);
-
-        const auto* data = static_cast<const char*> (codes.getData());
-
-        for (size_t at = 0; at < codes.getDataSize(); at += 255)
-        {
-            const auto n = (int) juce::jmin ((size_t) 255, codes.getDataSize() - at);
-            out.writeByte ((char) n);
-            out.write (data + at, (size_t) n);
-        }
-
-        out.writeByte (0);
-    };
-
-    frame (w, h);
-
-    for (int i = 0; i < extraFrames; ++i)
-        frame (1, 1);
-
-    out.writeByte (0x3b);
-    f.getParentDirectory().createDirectory();
-    ASSERT_TRUE (f.replaceWithData (out.getData(), out.getDataSize()));
-}
+using test::picColour;
+using test::writeGif;
+using test::writePng;
 
 /** Records every width asked for; has no pictures itself. Asked before every other provider. */
 struct RecordingProvider : P::ImageProvider
