@@ -240,4 +240,31 @@ TEST (MarkdownContentFooterGui, ADisabledButtonDrawsItsIconAndTextAtAlphaOneTent
     EXPECT_LE (maxRed (picture, content.nextButton.getBounds()), 26);
     EXPECT_EQ (content.blaf.getColourFor (content.nextButton).getAlpha(), 25);
 }
+TEST (MarkdownContentFooterGui, HoverAndPressShadeTheButtonOnceEach)
+{
+    test::Documentation docs;
+    ShownFooter shown (&docs);
+    shown.footer->getHeightForWidth (400.0f);
+    auto& content = shown.content();
+    auto& button = content.nextButton;
+
+    const auto black = juce::Colours::black;
+    const auto grey = juce::Colour (0xff808080).withAlpha ((juce::uint8) 0x19);
+    const struct
+    {
+        bool over, down;
+        juce::Colour expected;
+    } cases[] = { { false, false, black }, { true, false, black.overlaidWith (grey) },
+                  { true, true, black.overlaidWith (grey).overlaidWith (grey) } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String ((int) c.over) + juce::String ((int) c.down));
+        juce::Image image (juce::Image::ARGB, button.getWidth(), button.getHeight(), true);
+        juce::Graphics g (image);
+        g.fillAll (black);
+        content.blaf.drawButtonBackground (g, button, {}, c.over, c.down);
+        expectNear (image.getPixelAt (2, 2), c.expected); // left of the text, away from the icon
+    }
+}
 } // namespace MarkdownFooterAndGifGuiTest
