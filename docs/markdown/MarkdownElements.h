@@ -9,7 +9,7 @@ namespace ovra
 {
 /** One block of a parsed page. Every element the parser makes starts with a copy of the links of
     the block being read; it points back to its parser, which owns it. What the kinds draw and
-    measure lives with their views (docs/elements/); a kind without one (code, images, the footer)
+    measure lives with their views (docs/elements/); a kind without one (code)
     draws nothing and measures 0. Message thread. */
 class MarkdownParser::Element
 {
