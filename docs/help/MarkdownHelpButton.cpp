@@ -93,7 +93,7 @@ void MarkdownHelpButton::attachTo (juce::Component* componentToAttachTo, int att
     updatePosition();
 }
 
-bool MarkdownHelpButton::getPosition (int attachmentType, juce::Rectangle<int> b, juce::Point<int>& topLeft) noexcept
+bool MarkdownHelpButton::getTopLeftFor (int attachmentType, juce::Rectangle<int> b, juce::Point<int>& topLeft) noexcept
 {
     const auto x = b.getX(), y = b.getY(), w = b.getWidth(), h = b.getHeight();
     const auto inset = juce::jmin (w, 20);
@@ -119,7 +119,7 @@ void MarkdownHelpButton::updatePosition()
 
     juce::Point<int> topLeft;
 
-    if (getPosition (attachment, o->getBoundsInParent(), topLeft))
+    if (getTopLeftFor (attachment, o->getBoundsInParent(), topLeft))
         setBounds (topLeft.x, topLeft.y, buttonSize, buttonSize);
 }
 

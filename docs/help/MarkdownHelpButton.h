@@ -112,7 +112,7 @@ public:
 
     /** Where the button's top-left corner goes for an owner's bounds; false for an attachment
         outside AttachmentType. */
-    static bool getPosition (int attachmentType, juce::Rectangle<int> ownerBounds, juce::Point<int>& topLeft) noexcept;
+    static bool getTopLeftFor (int attachmentType, juce::Rectangle<int> ownerBounds, juce::Point<int>& topLeft) noexcept;
 
     /** The "?" in a ring, in a 24 x 24 box. */
     static juce::Path createHelpIcon();
