@@ -42,6 +42,20 @@ juce::Component* MarkdownParser::CodeBlock::layOutComponent (int maxWidth) const
 
 juce::Component* MarkdownParser::CodeBlock::createComponent (int maxWidth) { return layOutComponent (maxWidth); }
 
+void MarkdownParser::CodeBlock::draw (juce::Graphics& g, juce::Rectangle<float> area)
+{
+    // Placed on a page, the component paints itself. A page rendered into a picture (a help
+    // popup) places none, and its listings would be blank without this.
+    if (codeComponent == nullptr || codeComponent->getParentComponent() != nullptr || ! area.isFinite())
+        return;
+
+    juce::Graphics::ScopedSaveState state (g);
+    const auto topLeft = area.getTopLeft().toInt();
+    g.reduceClipRegion (area.toNearestInt());
+    g.setOrigin (topLeft);
+    codeComponent->paintEntireComponent (g, false);
+}
+
 float MarkdownParser::CodeBlock::getHeightForWidth (float width)
 {
     layOutComponent ((int) juce::jmin (sanitiseWidth (width), (float) maxComponentWidth));

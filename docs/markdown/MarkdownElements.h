@@ -232,10 +232,10 @@ public:
 };
 
 /** Text between lines of three backticks, with the syntax its fence word gives
-    (MarkdownCodeComponentBase::Syntax: 0 plain, 1 cpp, 2 javascript, ...). The block draws nothing
-    itself: a code component shows it (the coloured listing, or for a floating-tile block the
-    picture of its tile), and the block measures, searches and exports its images through one.
-    Message thread, except appendImageLinks. */
+    (MarkdownCodeComponentBase::Syntax: 0 plain, 1 cpp, 2 javascript, ...). A code component shows
+    it (the coloured listing, or for a floating-tile block the picture of its tile), and the block
+    measures, searches and exports its images through one. Message thread, except
+    appendImageLinks. */
 class MarkdownParser::CodeBlock : public MarkdownParser::Element
 {
 public:
@@ -243,7 +243,9 @@ public:
     CodeBlock (MarkdownParser& parent, const juce::String& code, int kind);
     ~CodeBlock() override;
 
-    void draw (juce::Graphics&, juce::Rectangle<float>) override {}
+    /** Nothing while the component sits on a page (it paints itself there); a page drawn without
+        one, as a help text into a picture, gets the component painted at the area's corner. */
+    void draw (juce::Graphics& g, juce::Rectangle<float> area) override;
     /** The component's preferred height + 20 (the component is laid out at the width). */
     float getHeightForWidth (float width) override;
     int getTopMargin() override { return 20; }

@@ -290,7 +290,7 @@ TEST (MarkdownHelpButton, AHugeTextGivesAPictureCutAt16384Pixels)
 TEST (MarkdownHelpButton, TheHelpKeepsATwentyPixelMarginOnItsBackground)
 {
     Button button;
-    button.setHelpText ("# Help\n\nA text with **bold** words and `code`.\n\n- one\n- two\n");
+    button.setHelpText ("# Help\n\nA text with **bold** words and `code`.\n\n- one\n- two\n\n```cpp\nint x = 1;\n```\n");
     Button::MarkdownHelp help (button.getRenderer(), 300);
     ASSERT_TRUE (help.img.isValid());
     ASSERT_EQ (help.getWidth(), 340);
@@ -337,5 +337,14 @@ TEST (MarkdownHelpButton, TheHelpKeepsATwentyPixelMarginOnItsBackground)
     EXPECT_EQ (marginMisses, 0);
     EXPECT_EQ (misplaced, 0);
     EXPECT_GT (textPixels, 200);
+
+    // The listing, which on a page is a component of its own, is painted into the picture: its
+    // editor's background below the list.
+    int listingPixels = 0;
+
+    for (int y = help.img.getHeight() / 2; y < help.img.getHeight(); ++y)
+        listingPixels += help.img.getPixelAt (100, y) == juce::Colour (0xff262626) ? 1 : 0;
+
+    EXPECT_GT (listingPixels, 30);
 }
 } // namespace MarkdownHelpButtonGuiTest
