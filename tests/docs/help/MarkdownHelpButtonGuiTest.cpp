@@ -213,6 +213,41 @@ TEST (MarkdownHelpButton, ClicksOpenAndCloseThePopupAndATextlessButtonIgnoresThe
     bare.attachTo (nullptr, 0);
 }
 
+TEST (MarkdownHelpButton, ThePopupTakesTheKeyboardSoThatEscapeClosesItUnlessKeysAreIgnored)
+{
+    for (const bool ignoreKeys : { false, true })
+    {
+        SCOPED_TRACE (ignoreKeys ? "keys ignored" : "keys taken");
+        Dialog dialog;
+        dialog.setWantsKeyboardFocus (true);
+        test::ScopedWindow window (dialog, 800, 700);
+        dialog.toFront (true);
+        dialog.grabKeyboardFocus();
+        dialog.button->setHelpText ("Press Escape.");
+        dialog.button->setIgnoreKeyStrokes (ignoreKeys);
+
+        dialog.button->triggerClick();
+        ASSERT_TRUE (test::pumpUntil ([&] { return dialog.button->getCurrentPopup() != nullptr; }));
+        juce::Component::SafePointer<juce::CallOutBox> box (dialog.button->getCurrentPopup());
+        test::runMessageLoopFor (20);
+        EXPECT_EQ (box->hasKeyboardFocus (true), ! ignoreKeys);
+        EXPECT_EQ (dialog.hasKeyboardFocus (false), ignoreKeys);
+
+        if (! ignoreKeys)
+        {
+            // Escape as the window's peer hands it to the focused component.
+            ASSERT_NE (dialog.getPeer(), nullptr);
+            dialog.getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));
+        }
+        else
+        {
+            box->dismiss();
+        }
+
+        ASSERT_TRUE (test::pumpUntil ([&] { return box == nullptr; }));
+    }
+}
+
 TEST (MarkdownHelpButton, AHelpUpTo700PixelsShowsWholeATallerOneScrollsInA700PixelViewport)
 {
     // A tile picture of h pixels lays the text out at 20 + h + 20; the help adds its margins.
