@@ -11,8 +11,8 @@ class MarkdownCodeComponentBase;
 
 /** One block of a parsed page. Every element the parser makes starts with a copy of the links of
     the block being read; it points back to its parser, which owns it. What the kinds draw and
-    measure lives with their views (docs/elements/); a kind without one (code)
-    draws nothing and measures 0. Message thread. */
+    measure lives with their views (docs/elements/, and docs/code/ for code blocks, which draw
+    through the code components). Message thread. */
 class MarkdownParser::Element
 {
 public:
