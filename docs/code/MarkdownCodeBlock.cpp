@@ -88,6 +88,12 @@ void MarkdownParser::CodeBlock::searchInContent (const juce::String& searchText)
 
 void MarkdownParser::CodeBlock::appendImageLinks (juce::Array<MarkdownLink>& links) const
 {
+    // Only a floating tile's picture is an image; a listing has none, and needs no component.
+    // Without a message manager (a command-line tool reading pages) there is no interface to
+    // picture, and a lock would wait for a message loop that never runs.
+    if (kind != MarkdownCodeComponentBase::floatingTile || juce::MessageManager::getInstanceWithoutCreating() == nullptr)
+        return;
+
     // The export calls this from its worker while the message thread may be waiting for that
     // worker to stop: a lock taken over the thread gives up once the thread is asked to exit,
     // where a plain wait would never end.
