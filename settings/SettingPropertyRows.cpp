@@ -2,6 +2,7 @@
 // key's kind, each bound to the key's value through the window's undo manager.
 #include "settings/SettingWindows.h"
 
+#include "docs/help/MarkdownHelpButton.h"
 #include "settings/OvraSettings.h"
 #include "settings/ToggleButtonListPropertyComponent.h"
 #include "ui/widgets/FileNameValuePropertyComponent.h"
@@ -98,6 +99,11 @@ void SettingWindows::createPropertyRow (const juce::ValueTree& keyNode, juce::Ar
 
 void SettingWindows::attachHelpButton (juce::PropertyComponent& row, const juce::String& helpText)
 {
-    juce::ignoreUnused (row, helpText);
+    // The button belongs to the row from here on: it sits in the row's section, follows the row
+    // and deletes itself with it.
+    auto* button = new MarkdownHelpButton();
+    button->setFontSize (helpFontSize);
+    button->setHelpText (helpText);
+    button->attachTo (&row, MarkdownHelpButton::InsideLeft);
 }
 } // namespace ovra

@@ -55,6 +55,7 @@ MarkdownHelpButton::MarkdownHelpButton()
     setWantsKeyboardFocus (false);
     setSize (buttonSize, buttonSize);
     addListener (this);
+    styleData.fontSize = defaultFontSize;
 }
 
 MarkdownHelpButton::~MarkdownHelpButton()
@@ -160,6 +161,17 @@ void MarkdownHelpButton::setHelpText (const juce::String& markdownText)
 
     // Parses the new text again in the button's style (an empty text stays parsed as it is).
     renderer->setStyleData (styleData);
+}
+
+void MarkdownHelpButton::setFontSize (float newSize)
+{
+    if (! std::isfinite (newSize))
+        return;
+
+    styleData.fontSize = MarkdownLayout::StyleData::clampFontSize (newSize);
+
+    if (renderer != nullptr)
+        renderer->setStyleData (styleData);
 }
 
 // ------------------------------------------------------------------------------------ popup

@@ -6,6 +6,9 @@
 
 #include <limits>
 
+#include "docs/help/MarkdownHelpButton.h"
+#include "docs/renderer/MarkdownRenderer.h"
+#include "settings/OvraSettings.h"
 #include "settings/OvraSettingsData.h"
 #include "settings/SettingWindows.h"
 #include "settings/ToggleButtonListPropertyComponent.h"
@@ -203,6 +206,68 @@ TEST_F (Windows, TheSearchShowsTheRowsWhoseKeyOrDescriptionHoldsTheText)
     w.getSearchField().setText ("interval", true);
     ScopedWindow::pump (10);
     EXPECT_NE (findRow (w.getContent().panel, "Autosave Interval"), nullptr);
+}
+
+// ------------------------------------------------------------------------------------ help buttons
+
+/** The help buttons attached to a row. */
+juce::Array<MarkdownHelpButton*> helpButtonsOf (juce::PropertyComponent& row)
+{
+    juce::Array<MarkdownHelpButton*> found;
+
+    if (auto* section = row.getParentComponent())
+        for (auto* c : section->getChildren())
+            if (auto* b = dynamic_cast<MarkdownHelpButton*> (c); b != nullptr && b->getOwner() == &row)
+                found.add (b);
+
+    return found;
+}
+
+TEST_F (Windows, EachRowWithAHelpTextHasItsButtonInsideItsLeftEdge)
+{
+    auto& w = open();
+    auto& panel = w.getContent().panel;
+    juce::Array<juce::Component::SafePointer<MarkdownHelpButton>> buttons;
+
+    for (const auto& keyNode : data.data.getChildWithName (Files::OtherSettings))
+    {
+        auto* row = findRow (panel, OvraSettings::getDisplayName (keyNode.getType().toString()));
+        ASSERT_NE (row, nullptr) << keyNode.getType().toString();
+        const auto attached = helpButtonsOf (*row);
+        ASSERT_EQ (attached.size(), 1) << row->getName();
+
+        auto* b = attached[0];
+        const auto rowBounds = row->getBounds();
+        EXPECT_EQ (b->getBounds(), juce::Rectangle<int> (rowBounds.getX() + 2, rowBounds.getY() + (rowBounds.getHeight() - 16) / 2, 16, 16))
+            << row->getName();
+        EXPECT_TRUE (b->isVisible());
+        EXPECT_EQ (b->getFontSize(), 15.0f);
+        ASSERT_NE (b->getRenderer(), nullptr);
+        EXPECT_EQ (b->getRenderer()->getStyleData().fontSize, 15.0f) << "the text is laid out at that size";
+        b->setFontSize (std::numeric_limits<float>::quiet_NaN());
+        EXPECT_EQ (b->getFontSize(), 15.0f) << "a size that is not finite is ignored";
+        EXPECT_EQ (b->getRenderer()->getCurrentText(), OvraSettings::Data::getHelpText (keyNode.getType()));
+        buttons.add (b);
+    }
+
+    // Keys without help texts get rows but no buttons.
+    juce::ValueTree handBuilt ("HandBuilt");
+    for (auto* k : { "FirstUnknownKey", "SecondUnknownKey" })
+        handBuilt.appendChild (juce::ValueTree (k, { { "value", "x" } }), nullptr);
+    data.data.appendChild (handBuilt, nullptr);
+    w.showFiles ({ "HandBuilt" });
+
+    EXPECT_EQ (sections(), juce::StringArray ("Hand Built"));
+    for (auto* name : { "First Unknown Key", "Second Unknown Key" })
+    {
+        auto* row = findRow (panel, name);
+        ASSERT_NE (row, nullptr) << name;
+        EXPECT_TRUE (helpButtonsOf (*row).isEmpty()) << name;
+    }
+
+    // The rebuilt panel deleted the old rows, and their buttons with them.
+    for (auto& b : buttons)
+        EXPECT_EQ (b.getComponent(), nullptr);
 }
 
 // ----------------------------------------------------------------------------------------- pixels
