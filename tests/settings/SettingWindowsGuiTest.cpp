@@ -169,6 +169,17 @@ TEST_F (Windows, ANewWindowShowsAllAndTheTabsKeepTheirGroups)
     EXPECT_TRUE (w.getTabButton (W::ProjectTab).getToggleState());
     EXPECT_TRUE (w.getTabButton (W::DocumentationTab).getToggleState()) << "both highlighted";
 
+    // Highlighted as drawn: a tab that is on has its face in the content colour.
+    const auto image = w.createComponentSnapshot (w.getLocalBounds(), true, 1.0f);
+    const auto face = [&] (W::Tab t) {
+        const auto b = w.getTabButton (t).getBounds();
+        return image.getPixelAt (b.getX() + 3, b.getY() + 3).getARGB();
+    };
+    EXPECT_EQ (face (W::ProjectTab), 0xff444444u);
+    EXPECT_EQ (face (W::DocumentationTab), 0xff444444u);
+    EXPECT_NE (face (W::AllTab), 0xff444444u);
+    EXPECT_NE (face (W::DevelopmentTab), 0xff444444u);
+
     // A file added to the tree rebuilds the panel once the data's change message arrives.
     juce::ValueTree docs (Files::DocSettings);
     data.fillMissingKeys (docs, Files::DocSettings);
