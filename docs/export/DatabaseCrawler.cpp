@@ -36,9 +36,15 @@ public:
         const Guard g (*this);
         ++users;
 
-        // Loaded only once: a later user with another folder reads the tree already there.
-        if (! tree.isValid() && folder.getChildFile (fileName).existsAsFile())
-            DocumentationCache::readTree (folder.getChildFile (fileName), rootType, tree);
+        // Loaded only once: a later user with another folder reads the tree already there. A file
+        // that was refused is not read again for every clone (each exported page makes one).
+        const auto file = folder.getChildFile (fileName);
+
+        if (! tree.isValid() && file != lastTried && file.existsAsFile())
+        {
+            lastTried = file;
+            DocumentationCache::readTree (file, rootType, tree);
+        }
     }
 
     void removeUser()
@@ -46,7 +52,10 @@ public:
         const Guard g (*this);
 
         if (--users == 0)
+        {
             tree = {};
+            lastTried = juce::File();
+        }
     }
 
     juce::ValueTree get() const
@@ -83,6 +92,7 @@ private:
     mutable std::atomic<bool> busy { false };
     int users = 0;
     juce::ValueTree tree;
+    juce::File lastTried;
 };
 
 SharedCacheTree& sharedContent()
@@ -640,7 +650,7 @@ void DatabaseCrawler::createHtmlFile (const juce::ValueTree& node, const juce::S
 
     const auto file = link.toFile (MarkdownLink::HtmlFile);
 
-    if (confinedToExport (file, link.toString (MarkdownLink::FullText)))
+    if (confinedToExport (file, node.getProperty ("URL").toString()))
     {
         Markdown2HtmlConverter converter (node.getProperty ("Content").toString(), &holder);
         converter.setCurrentLink (item.url);
