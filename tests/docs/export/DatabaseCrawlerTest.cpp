@@ -15,12 +15,15 @@ using ovra::MarkdownLink;
 using namespace ovra::test::docs;
 namespace Cache = ovra::DocumentationCache;
 
+/** The items with (or without) an anchor, not counting what lies below a headline entry. */
 int countItems (const juce::ValueTree& node, bool withAnchor)
 {
-    int n = MarkdownLink::createWithoutRoot (node["URL"].toString()).hasAnchor() == withAnchor ? 1 : 0;
+    const auto isHeadline = MarkdownLink::createWithoutRoot (node["URL"].toString()).hasAnchor();
+    int n = isHeadline == withAnchor ? 1 : 0;
 
-    for (const auto& c : node)
-        n += countItems (c, withAnchor);
+    if (! isHeadline)
+        for (const auto& c : node)
+            n += countItems (c, withAnchor);
 
     return n;
 }
@@ -42,6 +45,18 @@ juce::ValueTree findUrl (const juce::ValueTree& root, const juce::String& url)
 TEST (DatabaseCrawler, ContentTreeHoldsEveryPageOnceAndSkipsHeadlines)
 {
     FixtureHolder holder;
+
+    // A page hung under a headline entry: the walk does not go below headlines.
+    holder.getDatabase().rootItem.callRecursive ([&] (ovra::MarkdownDataBase::Item& item) {
+        if (item.url.toString (MarkdownLink::UrlAndAnchor) != "/guide/first#details")
+            return false;
+
+        ovra::MarkdownDataBase::Item below;
+        below.url = MarkdownLink (holder.docs, "/guide/second");
+        item.children.push_back (below);
+        return true;
+    });
+
     DatabaseCrawler crawler (holder);
     Log log;
     crawler.setLogger (&log);
@@ -83,7 +98,10 @@ TEST (DatabaseCrawler, ContentTreeHoldsEveryPageOnceAndSkipsHeadlines)
     EXPECT_EQ (first["FilePath"].toString(), juce::File::addTrailingSeparator ("guide") + "first.md");
     EXPECT_EQ ((int) first["LinkType"], (int) MarkdownLink::PageLink);
 
-    ASSERT_TRUE (findUrl (tree, "/guide/first#details").isValid());
+    const auto headline = findUrl (tree, "/guide/first#details");
+    ASSERT_EQ (headline.getNumChildren(), 1);
+    EXPECT_FALSE (headline.getChild (0).hasProperty ("FilePath")) << "not visited";
+    EXPECT_FALSE (headline.getChild (0).hasProperty ("Content")) << "not visited";
 
     // A second call walks nothing: no resolver is asked again.
     const auto requests = crawler.getNumMessageLockRequests();
