@@ -8,9 +8,9 @@ namespace ovra
 {
 class PathFactory;
 
-/** A picture from bytes held in memory (a cache's stored picture), decoded only when the bytes
-    are at most as large as a picture file may be and, for a PNG, when its header and data pass the
-    same checks as a file's (sides within maxImageSide). Null otherwise. Any thread. */
+/** A PNG from bytes held in memory (a cache's stored picture), decoded only when the bytes are at
+    most as large as a picture file may be and pass the same checks as a PNG file's (sides within
+    maxImageSide, readable data). Null for anything else, other formats included. Any thread. */
 juce::Image decodeDocumentationPicture (const juce::MemoryBlock& bytes);
 
 /** Pictures from image and SVG files under a root folder, read only when they are regular files

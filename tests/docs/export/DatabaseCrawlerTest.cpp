@@ -224,6 +224,87 @@ TEST (DatabaseCrawler, LoadDataFilesWithoutCachesAddsSourcesThatAnswerNothing)
     EXPECT_EQ (log.countContaining ("ERROR: "), 0) << "a missing cache is no error";
 }
 
+juce::uint32 crc32 (const juce::uint8* data, size_t size)
+{
+    juce::uint32 crc = 0xffffffff;
+
+    for (size_t i = 0; i < size; ++i)
+    {
+        crc ^= data[i];
+
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+
+    return ~crc;
+}
+
+juce::MemoryBlock encode (juce::ImageFileFormat&& format, int w, int h)
+{
+    juce::Image image (juce::Image::ARGB, w, h, true);
+    image.clear (image.getBounds(), juce::Colour (fixtureRed));
+    juce::MemoryOutputStream out;
+    format.writeImageToStream (image, out);
+    return out.getMemoryBlock();
+}
+
+/** A valid PNG whose header then claims other sides (with a correct checksum). */
+juce::MemoryBlock pngClaiming (juce::uint32 w, juce::uint32 h)
+{
+    auto bytes = encode (juce::PNGImageFormat(), 4, 4);
+    auto* b = static_cast<juce::uint8*> (bytes.getData());
+    const juce::uint32 sides[] = { juce::ByteOrder::swapIfLittleEndian (w), juce::ByteOrder::swapIfLittleEndian (h) };
+    memcpy (b + 16, sides, 8);
+    const auto crc = juce::ByteOrder::swapIfLittleEndian (crc32 (b + 12, 17));
+    memcpy (b + 29, &crc, 4);
+    return bytes;
+}
+
+/** Stored pictures reach the decoders only as bounded PNGs and bounded SVG texts. */
+TEST (DatabaseCrawler, ProviderDecodesOnlyBoundedPicturesFromTheCache)
+{
+    juce::String deepSvg ("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\">");
+    deepSvg << juce::String::repeatedString ("<g>", 300) << "<rect width=\"10\" height=\"10\"/>"
+            << juce::String::repeatedString ("</g>", 300) << "</svg>";
+    auto largeSvg = juce::String (svgText).replace ("</svg>", "<!--" + juce::String::repeatedString (" ", 4 * 1024 * 1024) + "--></svg>");
+    auto truncatedPng = encode (juce::PNGImageFormat(), 40, 20);
+    truncatedPng.setSize (truncatedPng.getSize() - 20);
+
+    const struct
+    {
+        const char* url;
+        juce::MemoryBlock data;
+        bool valid;
+    } cases[] = {
+        { "/images/fine.png", encode (juce::PNGImageFormat(), 40, 20), true },
+        { "/images/fine.svg", juce::MemoryBlock (svgText, strlen (svgText)), true },
+        { "/images/photo.jpg", encode (juce::JPEGImageFormat(), 40, 20), false },
+        { "/images/huge.png", pngClaiming (100000, 100000), false },
+        { "/images/truncated.png", truncatedPng, false },
+        { "/images/deep.svg", juce::MemoryBlock (deepSvg.toRawUTF8(), deepSvg.getNumBytesAsUTF8()), false },
+        { "/images/large.svg", juce::MemoryBlock (largeSvg.toRawUTF8(), largeSvg.getNumBytesAsUTF8()), false },
+    };
+
+    juce::ValueTree images (Cache::imagesRootType);
+
+    for (const auto& c : cases)
+    {
+        juce::ValueTree node (Cache::imageType);
+        node.setProperty ("URL", c.url, nullptr);
+        node.setProperty ("Data", c.data, nullptr);
+        images.appendChild (node, nullptr);
+    }
+
+    TempFolder folder ("pictures");
+    ASSERT_TRUE (Cache::writeTree (images, folder.folder.getChildFile (Cache::imagesFileName)).wasOk());
+
+    ovra::MarkdownParser parser ("");
+    DatabaseCrawler::Provider provider (folder.folder, &parser);
+
+    for (const auto& c : cases)
+        EXPECT_EQ (provider.getImage (MarkdownLink::createWithoutRoot (c.url), 100.0f).isValid(), c.valid) << c.url;
+}
+
 /** Cache files that must be refused, each with the reason its tree stays invalid. */
 TEST (DatabaseCrawler, HostileCacheFilesLeaveTheTreesInvalid)
 {
