@@ -655,6 +655,10 @@ void DatabaseCrawler::createHtmlFile (const juce::ValueTree& node, const juce::S
         Markdown2HtmlConverter converter (node.getProperty ("Content").toString(), &holder);
         converter.setCurrentLink (item.url);
 
+        // What was read before the error is still exported.
+        if (converter.getParseResult().failed())
+            logMessage ("ERROR: " + file.getFullPathName() + " : " + converter.getParseResult().getErrorMessage());
+
         try
         {
             for (auto* r : linkResolvers)

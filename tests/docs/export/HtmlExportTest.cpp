@@ -201,6 +201,13 @@ TEST (HtmlExport, NamesThatLeaveTheExportAreRefusedAndFailedWritesKeepOldFiles)
     fine.setProperty ("Content", "A fine page.", nullptr);
     content.appendChild (fine, nullptr);
 
+    // A page that does not parse to its end is written with what was read, and said.
+    juce::ValueTree broken ("Item");
+    broken.setProperty ("URL", "/broken", nullptr);
+    broken.setProperty ("LinkType", 3, nullptr);
+    broken.setProperty ("Content", "Intro\n\n$x", nullptr);
+    content.appendChild (broken, nullptr);
+
     ASSERT_TRUE (Cache::writeFiles (content, images, holder.cache).wasOk());
 
     // Images the pages do not show are not in the rebuilt picture tree: the hostile names reach
@@ -215,10 +222,14 @@ TEST (HtmlExport, NamesThatLeaveTheExportAreRefusedAndFailedWritesKeepOldFiles)
     }
 
     const auto before = relativeFiles (site.parent.folder);
-    EXPECT_EQ (before, native ({ "export/fine.html", "export/template/footer.html", "export/template/header.html" }));
+    EXPECT_EQ (before, native ({ "export/broken.html", "export/fine.html", "export/template/footer.html", "export/template/header.html" }));
     EXPECT_FALSE (absolute.exists());
     EXPECT_FALSE (absolute.withFileExtension (".html").exists());
-    EXPECT_EQ (log.countContaining ("ERROR: "), hostile.size()) << log.all();
+    EXPECT_EQ (log.countContaining ("ERROR: "), hostile.size() + 1) << log.all();
+
+    const auto brokenPage = site.folder.getChildFile ("broken.html");
+    EXPECT_EQ (log.countContaining ("ERROR: " + brokenPage.getFullPathName() + " : Line 3 - Error at 'x'"), 1) << log.all();
+    EXPECT_TRUE (brokenPage.loadFileAsString().contains ("Intro"));
 
     for (const auto& url : hostile)
         EXPECT_EQ (log.countContaining ("ERROR: " + url + " : refused"), 1) << url << "\n" << log.all();
