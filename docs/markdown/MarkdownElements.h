@@ -1,5 +1,6 @@
 #pragma once
 
+#include "docs/markdown/MarkdownDataBase.h"
 #include "docs/markdown/MarkdownParser.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -8,7 +9,7 @@ namespace ovra
 {
 /** One block of a parsed page. Every element the parser makes starts with a copy of the links of
     the block being read; it points back to its parser, which owns it. What the kinds draw and
-    measure lives with their views (docs/elements/); a kind without one (code, images, the footer)
+    measure lives with their views (docs/elements/); a kind without one (code)
     draws nothing and measures 0. Message thread. */
 class MarkdownParser::Element
 {
@@ -289,17 +290,39 @@ private:
     void drawRow (juce::Graphics& g, const juce::Array<TableCell>& cells, juce::Rectangle<float> strip) const;
 };
 
-/** "![alt](url)". Its own link span names the image, with the alt text as its text. */
+/** "![alt](url)": a picture from the parser's image providers, drawn unscaled. Its one link span
+    names the image (with the alt text as its text), whatever links the block before it had, so
+    that its HTML's "{LINK0}" is the picture. A link whose file name ends in "gif" (lower case)
+    makes the element 50 pixels taller and gets a play overlay (GifPlayer, docs/elements/). */
 class MarkdownParser::ImageElement : public MarkdownParser::Element
 {
 public:
-    ImageElement (MarkdownParser& parent, const juce::String& altText, const juce::String& urlText);
+    class GifPlayer;
 
-    OVRA_MARKDOWN_ELEMENT_WITHOUT_VIEW
+    ImageElement (MarkdownParser& parent, const juce::String& altText, const juce::String& urlText);
+    ~ImageElement() override;
+
+    /** The picture with its top-left corner at the area's corner less half the top margin. */
+    void draw (juce::Graphics& g, juce::Rectangle<float> area) override;
+    /** The picture's height (+ gifExtraHeight for a GIF), 0 without one. A picture is fetched for
+        every new width, and again while there is none. */
+    float getHeightForWidth (float width) override;
     int getTopMargin() override { return 30; }
+    /** The GIF's player, made on the first call and sized to the picture + gifExtraHeight (at least
+        50 x 50); null for other pictures. */
+    juce::Component* createComponent (int maxWidth) override;
     juce::String getPlainText() const override { return altText; }
     void appendImageLinks (juce::Array<MarkdownLink>& links) const override;
+    /** An "img" element with the placeholder "{LINK0}" as its source and, when the link's size
+        hint lowers a width of 2000, a max-width style (a percentage for a fraction). */
+    juce::String generateHtml() const override;
 
+    static constexpr int gifExtraHeight = 50;
+
+    std::unique_ptr<GifPlayer> gifPlayer;
+    bool isGif = false;
+    juce::Image img;
+    float lastLayoutWidth = -1.0f;
     juce::String altText;
     MarkdownLink imageUrl;
 };
@@ -345,16 +368,60 @@ private:
     JUCE_DECLARE_WEAK_REFERENCEABLE (ActionButton)
 };
 
-/** The footer of a page, made from its header after every parse when the parser asks for one. */
+/** The footer of a page, made from its header after every parse when the parser asks for one:
+    the author and date from the header, a button to the page's discussion (web addresses only)
+    and one to the next page of the documentation's table of contents. Its component
+    (ContentFooter::Content, docs/elements/) is made on the first layout. It has no link spans. */
 class MarkdownParser::ContentFooter : public MarkdownParser::Element
 {
 public:
+    class Content;
+
+    /** Where the footer leads, read from the parser's documentation on demand. */
+    struct FooterLinks
+    {
+        MarkdownLink currentLink;
+        MarkdownLink nextLink;
+        MarkdownLink discussionLink;
+        juce::String nextTitle;
+    };
+
     ContentFooter (MarkdownParser& parent, const YamlHeader& header);
+    ~ContentFooter() override;
 
-    OVRA_MARKDOWN_ELEMENT_WITHOUT_VIEW
+    /** Nothing: the component draws the footer. */
+    void draw (juce::Graphics&, juce::Rectangle<float>) override {}
+    /** Sizes the component to the width; 4 button heights. */
+    float getHeightForWidth (float width) override;
     int getTopMargin() override { return 30; }
-    juce::String getPlainText() const override { return {}; }
+    /** The footer's component, made with the footer links on the first call and sized
+        maxWidth x 4 button heights on every call. */
+    juce::Component* createComponent (int maxWidth) override;
+    juce::String getPlainText() const override { return metadata.getText(); }
+    /** The "content-footer" block: the discussion link (or the documentation's base address, or
+        "#"), "Next: " with the next page and the header's author and date. */
+    juce::String generateHtml() const override;
 
+    /** Without a documentation holder all links are empty. Else the current link without anchor;
+        as next page the first entry after the current page's own entries (its anchors) in the
+        table of contents, an empty link after the last page, or the current link itself when the
+        page is not listed; and the page's discussion link when it is a web address. */
+    FooterLinks getFooterLinks() const;
+
+    /** The page's discussion link in the documentation, kept only when it is a web link whose
+        address begins with "http://" or "https://" (any letter case); an empty link otherwise and
+        without a holder. */
+    MarkdownLink findDiscussionLink (const MarkdownLink& pageLink) const;
+
+    /** Twice the integer height of the style's font. */
+    int getButtonHeight() const;
+
+    /** Appends the search entries of a database item's titled children (as the database's search
+        index has them) and returns false, so that a walk over the database visits every item. */
+    static bool addSearchEntries (const MarkdownDataBase::Item& item, juce::Array<juce::var>& searchItems);
+
+    std::unique_ptr<Content> footerContent;
+    juce::AttributedString metadata;
     YamlHeader header;
     MarkdownLayout::StyleData styleData;
 };
