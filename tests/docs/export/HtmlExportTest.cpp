@@ -92,6 +92,10 @@ TEST (HtmlExport, PagesScriptsAndTheMissingLink)
     EXPECT_TRUE (html.startsWith ("<html>\r\n<body>\r\n")) << html;
     EXPECT_TRUE (html.endsWith ("</body>\r\n</html>\r\n")) << html;
     EXPECT_TRUE (html.contains ("More text.")) << html;
+    EXPECT_TRUE (html.contains ("<img src=\"images/pic.png\">")) << html;
+    EXPECT_TRUE (html.contains ("<img src=\"images/shape.svg\">")) << html;
+    EXPECT_TRUE (html.contains ("<img src=\"images/icon_square.png\">")) << html;
+    EXPECT_TRUE (html.contains ("<div class=\"content-footer\">")) << html;
 
     for (int i = 0; i < html.length(); ++i)
     {
