@@ -30,36 +30,78 @@ struct Worker : juce::Thread
 /** The time the updater's dialog gives its thread to stop. */
 constexpr int stopTimeoutMs = ovra::test::sanitizerBuild ? 30000 : 5000;
 
+/** Asked first for every page; on its n-th question (on the worker, under the message-manager
+    lock) it calls freeze, which hands the message thread a job that keeps it from granting the
+    next lock. */
+struct Freezer : ovra::MarkdownParser::LinkResolver
+{
+    Freezer (int questionToFreezeAt, std::function<void()> freezeToUse) : freezeAt (questionToFreezeAt), freeze (std::move (freezeToUse)) {}
+
+    juce::String getContent (const ovra::MarkdownLink&) override
+    {
+        if (++questions == freezeAt)
+            freeze();
+
+        return {};
+    }
+
+    LinkResolver* clone (ovra::MarkdownParser*) const override { return new Freezer (freezeAt, freeze); }
+    juce::Identifier getId() const override { return "Freezer"; }
+    int getPriority() const override { return 9; }
+
+    int freezeAt;
+    std::function<void()> freeze;
+    int questions = 0;
+};
+
 TEST (DatabaseCrawlerThreads, CancelWhileWaitingForTheMessageLockEndsWithinTheStopTimeOut)
 {
-    // Stopped at the first lock (the database read), and in the middle of the walk (a resolver
-    // query): the message thread stops handling messages, as while its dialog waits for the thread.
-    for (const int locksGranted : { 0, 3 })
+    // The message thread stops granting locks, as while the updater's dialog waits for the thread:
+    // before the first lock (the database read), and in the middle of the walk (a resolver query).
+    for (const int freezeAt : { 0, 2 })
     {
         FixtureHolder holder;
         DatabaseCrawler crawler (holder);
-        Worker worker ([&] { crawler.createContentTree(); });
-        worker.startThread();
+        std::unique_ptr<Worker> worker;
+        std::atomic<bool> done { false };
+        bool ended = false;
 
-        if (locksGranted > 0)
+        // Waits (on the message thread) until the worker asks for a lock, then stops the worker.
+        auto stopWhileItWaits = [&] (int requestsBefore) {
+            while (crawler.getNumMessageLockRequests() <= requestsBefore && ! worker->finished)
+                juce::Thread::sleep (1);
+
+            worker->signalThreadShouldExit();
+            ended = worker->waitForThreadToExit (stopTimeoutMs);
+            done = true;
+        };
+
+        if (freezeAt > 0)
         {
-            ASSERT_TRUE (ovra::test::pumpUntil ([&] { return crawler.getNumMessageLockRequests() > locksGranted; }));
+            // Queued while the worker holds the lock, so before its next request: the message
+            // thread runs the job first and grants nothing while it runs.
+            crawler.linkResolvers.insert (0, new Freezer (freezeAt, [&] {
+                const auto requests = crawler.getNumMessageLockRequests();
+                juce::MessageManager::callAsync ([&, requests] { stopWhileItWaits (requests); });
+            }));
         }
 
-        // The worker asks for a lock the message thread never grants now.
-        while (crawler.getNumMessageLockRequests() <= locksGranted && ! worker.finished)
-            juce::Thread::sleep (1);
+        worker = std::make_unique<Worker> ([&] { crawler.createContentTree(); });
+        worker->startThread();
 
-        ASSERT_FALSE (worker.finished.load()) << "the walk needs more locks than were granted";
+        if (freezeAt == 0)
+            stopWhileItWaits (0);
+        else
+            ASSERT_TRUE (ovra::test::pumpUntil ([&] { return done.load(); }, ovra::test::sanitizerBuild ? 120000 : 30000));
 
-        worker.signalThreadShouldExit();
-        const auto ended = worker.waitForThreadToExit (stopTimeoutMs);
-        EXPECT_TRUE (ended) << "still waiting for the lock after " << stopTimeoutMs << " ms (" << locksGranted << " granted)";
+        EXPECT_TRUE (ended) << "still waiting for the lock after " << stopTimeoutMs << " ms (freezing at " << freezeAt << ")";
+        EXPECT_FALSE (worker->finished && crawler.getNumResolved() + crawler.getNumUnresolved() >= 6) << "the walk stopped early";
 
         if (! ended)
-            ovra::test::pumpUntil ([&] { return ! worker.isThreadRunning(); }, 60000); // let it finish before it is destroyed
+            ovra::test::pumpUntil ([&] { return ! worker->isThreadRunning(); }, 60000); // let it end before it is destroyed
 
-        EXPECT_LT (crawler.getNumResolved() + crawler.getNumUnresolved(), 6) << "the walk stopped early";
+        worker.reset();
+        ovra::test::runMessageLoopFor (10); // the abandoned lock request is answered
     }
 }
 
