@@ -424,11 +424,21 @@ void DatabaseCrawler::addImagesFromContent (const juce::ValueTree& node, float w
         juce::Array<MarkdownLink> imageLinks;
 
         // The renderer is a message-thread object: it is made, parsed, asked and deleted under
-        // the lock.
+        // the lock. When the walk is stopped the lock is not waited for, and the message thread
+        // deletes it (its elements may own components).
         auto deleteRenderer = [&] {
             const WalkLock lock (*this);
-            juce::ignoreUnused (lock);
-            renderer.reset();
+
+            if (lock.gained())
+            {
+                renderer.reset();
+                return;
+            }
+
+            auto* r = renderer.release();
+
+            if (! juce::MessageManager::callAsync ([r] { delete r; }))
+                delete r;
         };
 
         {

@@ -105,6 +105,87 @@ TEST (DatabaseCrawlerThreads, CancelWhileWaitingForTheMessageLockEndsWithinTheSt
     }
 }
 
+/** The picture walk's counterpart: on its n-th question it calls freeze. Counts its live copies
+    (one per renderer the walk makes) and those deleted without the message-manager lock. */
+struct FreezingProvider : ovra::MarkdownParser::ImageProvider
+{
+    FreezingProvider (ovra::MarkdownParser* p, int questionToFreezeAt, std::function<void()> freezeToUse)
+        : ImageProvider (p), freezeAt (questionToFreezeAt), freeze (std::move (freezeToUse))
+    {
+        ++live;
+    }
+
+    ~FreezingProvider() override
+    {
+        --live;
+        deletedUnlocked += juce::MessageManager::getInstance()->currentThreadHasLockedMessageManager() ? 0 : 1;
+    }
+
+    int getPriority() const override { return 9; }
+    juce::Image getImage (const ovra::MarkdownLink&, float) override
+    {
+        if (++questions() == freezeAt)
+            freeze();
+
+        return {};
+    }
+
+    ImageProvider* clone (ovra::MarkdownParser* newParent) const override { return new FreezingProvider (newParent, freezeAt, freeze); }
+    juce::Identifier getId() const override { return "FreezingProvider"; }
+
+    static int& questions()
+    {
+        static int n = 0;
+        return n;
+    }
+
+    int freezeAt;
+    std::function<void()> freeze;
+    static inline std::atomic<int> live { 0 }, deletedUnlocked { 0 };
+};
+
+TEST (DatabaseCrawlerThreads, CancelledPictureWalkLeavesItsRendererToTheMessageThread)
+{
+    FixtureHolder holder;
+    DatabaseCrawler crawler (holder);
+    crawler.createContentTree();
+
+    std::unique_ptr<Worker> worker;
+    std::atomic<bool> done { false };
+    bool ended = false;
+    FreezingProvider::questions() = 0;
+    FreezingProvider::deletedUnlocked = 0;
+
+    // The second picture question of a page: the walk then holds a renderer.
+    crawler.addImageProvider (new FreezingProvider (nullptr, 2, [&] {
+        const auto requests = crawler.getNumMessageLockRequests();
+        juce::MessageManager::callAsync ([&, requests] {
+            while (crawler.getNumMessageLockRequests() <= requests && ! worker->finished)
+                juce::Thread::sleep (1);
+
+            worker->signalThreadShouldExit();
+            ended = worker->waitForThreadToExit (stopTimeoutMs);
+            done = true;
+        });
+    }));
+
+    worker = std::make_unique<Worker> ([&] { crawler.createImageTree(); });
+    worker->startThread();
+    ASSERT_TRUE (ovra::test::pumpUntil ([&] { return done.load(); }, ovra::test::sanitizerBuild ? 120000 : 30000));
+
+    EXPECT_TRUE (ended) << "still waiting for the lock after " << stopTimeoutMs << " ms";
+
+    if (! ended)
+        ovra::test::pumpUntil ([&] { return ! worker->isThreadRunning(); }, 60000);
+
+    worker.reset();
+
+    // The renderer the stopped walk held (with its copy of the provider) is deleted on the
+    // message thread; only the crawler's own provider is left.
+    EXPECT_TRUE (ovra::test::pumpUntil ([] { return FreezingProvider::live.load() == 1; })) << FreezingProvider::live.load();
+    EXPECT_EQ (FreezingProvider::deletedUnlocked.load(), 0);
+}
+
 TEST (DatabaseCrawlerThreads, CrawlBesideABrowserReadingTheDatabase)
 {
     FixtureHolder holder;
