@@ -35,12 +35,6 @@ MarkdownParser::Headline::Headline (MarkdownParser& p, int levelToUse, const juc
 {
 }
 
-MarkdownParser::CodeBlock::CodeBlock (MarkdownParser& p, const juce::String& codeText, int kindToUse)
-    : Element (p), code (codeText), kind (kindToUse)
-{
-}
-
-MarkdownParser::CodeBlock::~CodeBlock() = default;
 } // namespace ovra
 
 namespace ovra

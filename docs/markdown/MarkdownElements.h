@@ -7,10 +7,12 @@
 
 namespace ovra
 {
+class MarkdownCodeComponentBase;
+
 /** One block of a parsed page. Every element the parser makes starts with a copy of the links of
     the block being read; it points back to its parser, which owns it. What the kinds draw and
-    measure lives with their views (docs/elements/); a kind without one (code)
-    draws nothing and measures 0. Message thread. */
+    measure lives with their views (docs/elements/, and docs/code/ for code blocks, which draw
+    through the code components). Message thread. */
 class MarkdownParser::Element
 {
 public:
@@ -230,23 +232,59 @@ public:
     juce::String getListTag() const override { return "ol"; }
 };
 
-/** Text between lines of three backticks, with its kind (0 plain, 1 cpp, 2 javascript, ...). */
+/** Text between lines of three backticks, with the syntax its fence word gives
+    (MarkdownCodeComponentBase::Syntax: 0 plain, 1 cpp, 2 javascript, ...). A code component shows
+    it (the coloured listing, or for a floating-tile block the picture of its tile), and the block
+    measures, searches and exports its images through one. Message thread, except
+    appendImageLinks. */
 class MarkdownParser::CodeBlock : public MarkdownParser::Element
 {
 public:
+    /** A listing has no links of its own, whatever the block before it had. */
     CodeBlock (MarkdownParser& parent, const juce::String& code, int kind);
     ~CodeBlock() override;
 
-    OVRA_MARKDOWN_ELEMENT_WITHOUT_VIEW
-    int getTopMargin() override { return 0; }
+    /** Nothing while the component sits on a page (it paints itself there); a page drawn without
+        one, as a help text into a picture, gets the component painted at the area's corner. */
+    void draw (juce::Graphics& g, juce::Rectangle<float> area) override;
+    /** The component's preferred height + 20 (the component is laid out at the width). */
+    float getHeightForWidth (float width) override;
+    int getTopMargin() override { return 20; }
+
+    /** The kept component (made on the first call), sized to maxWidth by its preferred height. */
+    juce::Component* createComponent (int maxWidth) override;
+
+    /** One box per occurrence (two characters or more, line breaks counted), the bounds of its
+        characters in a fresh component's editor moved down by 10; the kept component is not
+        touched, and a text the code lacks costs only the containment test. */
+    void searchInContent (const juce::String& searchText) override;
+
+    /** Any thread (the export's worker): the component is made and sized to 800 under the
+        message-thread lock, taken over the calling thread, so that a thread asked to exit stops
+        waiting and adds nothing. */
+    void appendImageLinks (juce::Array<MarkdownLink>& links) const override;
+
     juce::String getPlainText() const override { return code; }
 
-    bool useSnapshot = true;
-    std::unique_ptr<juce::Component> component;
+    /** MarkdownCodeComponentBase::getHtmlForCode of the block. */
+    juce::String generateHtml() const override;
+
+    /** A new component for the block: the picture of a floating-tile block, the listing of any
+        other. */
+    std::unique_ptr<MarkdownCodeComponentBase> createCodeComponent() const;
+
+    /** The widest a component is laid out (the widest page). */
+    static constexpr int maxComponentWidth = 100000;
+
     juce::String code;
-    juce::Image snapshot;
     int kind = 0;
-    float lastHeight = -1.0f;
+
+    /** Made by the first layout or image-link request and kept for the block's life (a search makes
+        its own). */
+    mutable std::unique_ptr<MarkdownCodeComponentBase> codeComponent;
+
+private:
+    juce::Component* layOutComponent (int maxWidth) const;
 };
 
 /** Lines beginning with "|". A column width above 100000 is a fixed width of (width - 100000)
