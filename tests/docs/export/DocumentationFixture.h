@@ -1,9 +1,9 @@
 #pragma once
 
 // A small documentation for the crawler and export tests: a "guide" folder with a readme (one
-// headline), two pages that show the same PNG, one page that also shows an SVG and an icon, links
-// to a page that exists and one that does not, and a page that is deleted after the database was
-// built (so that nothing can resolve it).
+// headline), two pages that show the same PNG (one with a code listing), one page that also shows
+// an SVG and an icon, links to a page that exists and one that does not, and a page that is
+// deleted after the database was built (so that nothing can resolve it).
 #include "codec/zstd/ZCompressor.h"
 #include "docs/export/DatabaseCrawler.h"
 #include "docs/markdown/MarkdownContentProcessor.h"
@@ -79,7 +79,7 @@ struct FixtureHolder : MarkdownDatabaseHolder
         write ("guide/first.md", "---\nkeywords: First\n---\n# First\n\nPictures:\n\n![Picture](/images/pic.png)\n\n"
                                  "![Shape](/images/shape.svg)\n\n![Icon](/images/icon_square)\n\n"
                                  "A [missing page](/guide/nowhere) and [the second](/guide/second).\n\n## Details\n\nMore text.\n");
-        write ("guide/second.md", "---\nkeywords: Second\n---\n# Second\n\n![Again](/images/pic.png)\n");
+        write ("guide/second.md", "---\nkeywords: Second\n---\n# Second\n\n![Again](/images/pic.png)\n\n```cpp\nint a = b < c;\n```\n");
         write ("guide/gone.md", "---\nkeywords: Gone\n---\n# Gone\n");
         write ("images/shape.svg", svgText);
         writePng (docs.getChildFile ("images/pic.png"), 40, 20, juce::Colour (fixtureRed));

@@ -103,6 +103,9 @@ TEST (HtmlExport, PagesScriptsAndTheMissingLink)
         ASSERT_FALSE (bare) << "a bare line feed at " << i;
     }
 
+    const auto listing = site.folder.getChildFile ("guide/second.html").loadFileAsString();
+    EXPECT_TRUE (listing.contains ("<pre><code class=\"language-clike line-numbers\">int a = b &lt; c;")) << listing;
+
     // The folder page links to a page of the table of contents through its exported name.
     EXPECT_TRUE (site.folder.getChildFile ("guide/index.html").loadFileAsString().contains ("href=\"guide/first.html\""));
     EXPECT_GE (progress.load(), 0.0);
