@@ -20,9 +20,37 @@ namespace ovra
 
 namespace
 {
+/** A loaded cache tree and the first node (depth first) of each "URL", so that a page's or a
+    picture's lookup costs no walk: the export asks once per link of every page. */
+struct IndexedTree
+{
+    explicit IndexedTree (const juce::ValueTree& loaded) : tree (loaded)
+    {
+        // Pre-order with a stack of its own; the tree passed the bounded reader anyway.
+        juce::Array<juce::ValueTree> toVisit { tree };
+
+        while (! toVisit.isEmpty())
+        {
+            const auto node = toVisit.removeAndReturn (toVisit.size() - 1);
+            const auto url = node.getProperty ("URL").toString();
+
+            if (! byUrl.contains (url))
+                byUrl.set (url, node);
+
+            for (int i = node.getNumChildren(); --i >= 0;)
+                toVisit.add (node.getChild (i));
+        }
+    }
+
+    juce::ValueTree find (const juce::String& url) const { return byUrl[url]; }
+
+    const juce::ValueTree tree;
+    juce::HashMap<juce::String, juce::ValueTree> byUrl;
+};
+
 /** One process-wide tree of a cache file, made with the first resolver (or provider) of its kind
-    and dropped with the last. The lock guards the count and the tree handle; readers take a copy
-    of the handle under it and read the tree, which never changes once loaded, without it. */
+    and dropped with the last. The lock guards the count and the handle; readers take a copy of the
+    handle under it and read the tree, which never changes once loaded, without it. */
 class SharedCacheTree
 {
 public:
@@ -40,10 +68,13 @@ public:
         // that was refused is not read again for every clone (each exported page makes one).
         const auto file = folder.getChildFile (fileName);
 
-        if (! tree.isValid() && file != lastTried && file.existsAsFile())
+        if (loaded == nullptr && file != lastTried && file.existsAsFile())
         {
             lastTried = file;
-            DocumentationCache::readTree (file, rootType, tree);
+            juce::ValueTree tree;
+
+            if (DocumentationCache::readTree (file, rootType, tree).wasOk())
+                loaded = std::make_shared<const IndexedTree> (tree);
         }
     }
 
@@ -53,15 +84,22 @@ public:
 
         if (--users == 0)
         {
-            tree = {};
+            loaded.reset();
             lastTried = juce::File();
         }
     }
 
-    juce::ValueTree get() const
+    /** The node of the url in the loaded tree; invalid when there is none or no tree. */
+    juce::ValueTree find (const juce::String& url) const
     {
-        const Guard g (*this);
-        return tree;
+        std::shared_ptr<const IndexedTree> current;
+
+        {
+            const Guard g (*this);
+            current = loaded;
+        }
+
+        return current != nullptr ? current->find (url) : juce::ValueTree();
     }
 
 private:
@@ -91,7 +129,7 @@ private:
     juce::Identifier rootType;
     mutable std::atomic<bool> busy { false };
     int users = 0;
-    juce::ValueTree tree;
+    std::shared_ptr<const IndexedTree> loaded;
     juce::File lastTried;
 };
 
@@ -105,29 +143,6 @@ SharedCacheTree& sharedImages()
 {
     static SharedCacheTree tree (DocumentationCache::imagesFileName, DocumentationCache::imagesRootType);
     return tree;
-}
-
-/** The first node, depth first, whose "URL" is the key. The trees passed the bounded reader, so
-    the walk's stack stays small; it keeps its own stack anyway. */
-juce::ValueTree findByUrl (const juce::ValueTree& root, const juce::String& key)
-{
-    if (! root.isValid())
-        return {};
-
-    juce::Array<juce::ValueTree> toVisit { root };
-
-    while (! toVisit.isEmpty())
-    {
-        const auto node = toVisit.removeAndReturn (toVisit.size() - 1);
-
-        if (node.getProperty ("URL").toString() == key)
-            return node;
-
-        for (int i = node.getNumChildren(); --i >= 0;)
-            toVisit.add (node.getChild (i));
-    }
-
-    return {};
 }
 
 bool isKnownLinkType (int type)
@@ -190,7 +205,7 @@ DatabaseCrawler::Resolver::~Resolver()
 
 juce::ValueTree DatabaseCrawler::Resolver::findNode (const MarkdownLink& link) const
 {
-    return findByUrl (sharedContent().get(), link.toString (MarkdownLink::UrlOnly));
+    return sharedContent().find (link.toString (MarkdownLink::UrlOnly));
 }
 
 juce::String DatabaseCrawler::Resolver::getContent (const MarkdownLink& link)
@@ -231,7 +246,7 @@ juce::Image DatabaseCrawler::Provider::getImage (const MarkdownLink& link, float
 {
     link.applyImageSize (width);
 
-    const auto node = findByUrl (sharedImages().get(), link.toString (MarkdownLink::UrlAndAnchor));
+    const auto node = sharedImages().find (link.toString (MarkdownLink::UrlAndAnchor));
     auto* data = getData (node);
 
     if (data == nullptr)
