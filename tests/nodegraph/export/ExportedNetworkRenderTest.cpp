@@ -279,6 +279,27 @@ const Case cases[] = {
           addMacro (n, "Off", { 0.0, 1.0, 1.0, 1.0 }, 0.0);
           n.findNode ("dynamic")->connectToBypass (vennet::createConnectionDragDescription (n.getRootNode()->readId(), "Off", false));
       } },
+    // A receive before its send hears the block before (feedback), one after it the same block;
+    // in a frame container the pair goes through the frame slot. The sends name their receives
+    // by ID, one of them before its receive exists.
+    { "send_receive",
+      node ("routing.send", "tx0", "n") + "tx0.set(\"Connection\", \"rx1\");\n"
+          + node ("routing.receive", "rx0", "n", { { "Feedback", 0.4 } }) + node ("core.gain", "g", "n", { { "Gain", -6.0 } })
+          + node ("routing.send", "tx1", "n") + "tx1.set(\"Connection\", \"rx0\");\n" + node ("math.mul", "m", "n", { { "Value", 0.5 } })
+          + node ("routing.receive", "rx1", "n", { { "Feedback", 0.7 } }) + "rx1.set(\"AddToSignal\", false);\n"
+          + node ("container.frame2_block", "fr", "n") + node ("routing.send", "tx2", "fr") + "tx2.set(\"Connection\", \"rx2\");\n"
+          + node ("math.tanh", "ft", "fr", { { "Value", 0.8 } }) + node ("routing.receive", "rx2", "fr", { { "Feedback", 0.3 } }) },
+    // The tables and slider packs of the script processor: the class carries copies of them.
+    { "tables",
+      "const var t0 = Engine.createAndRegisterTableData(0);\nt0.addTablePoint(0.3, 0.9);\n"
+      "const var t1 = Engine.createAndRegisterTableData(1);\nt1.addTablePoint(0.6, 0.15);\n"
+      "const var p0 = Engine.createAndRegisterSliderPackData(0);\n"
+      "const var p1 = Engine.createAndRegisterSliderPackData(1);\nfor (i = 0; i < 16; i++) p1.setValue(i, 0.05 * i - 0.3);\n"
+          + node ("container.split", "s", "n") + node ("core.table", "tb0", "s") + node ("core.table", "tb1", "s", { { "TableIndex", 1.0 } })
+          + node ("core.seq", "sq0", "s") + node ("core.seq", "sq1", "s", { { "SliderPack", 1.0 } }) + node ("container.modchain", "mc", "s")
+          + node ("core.oscillator", "lfo", "mc", { { "Frequency", 30.0 } }) + node ("core.table", "tb2", "mc", { { "TableIndex", 1.0 } })
+          + node ("core.gain", "g", "n") + "g.getParameterReference(\"Gain\").addConnectionFrom(\"tb2\");\n"
+          + node ("container.frame1_block", "fr", "n") + node ("core.seq", "sq2", "fr", { { "SliderPack", 1.0 } }) },
     { "core_types", typeScripts[0] },
     { "math_types", typeScripts[1] },
     { "fx_types", typeScripts[2] },
@@ -708,12 +729,13 @@ TEST (ExportedNetworkRender, AClassNamingANodeTypeWithoutCompiledFormFailsToComp
 
     ScopedTempDir temp;
     QuietMessages dialogs;
-    const Case lacking { "lacking", "const var f = n.create(\"core.table\", \"tb\");\n"
+    // The SOUL node has no patch loader here, so no compiled form either.
+    const Case lacking { "lacking", "const var f = n.create(\"core.soul\", \"sp\");\n"
                                         "f.setParent(n, -1);\n" };
     ScriptedNetwork n (lacking);
     ASSERT_NE (n.network, nullptr);
     const auto text = n.network->getRootNode()->getCppClass (true);
-    ASSERT_TRUE (text.contains ("core::table")) << text;
+    ASSERT_TRUE (text.contains ("core::soul")) << text;
     const auto className = n.network->getRootNode()->readId();
     ASSERT_TRUE (vennet::NodeExport::exportNode (className, text, temp.dir).wasOk());
 
@@ -722,6 +744,6 @@ TEST (ExportedNetworkRender, AClassNamingANodeTypeWithoutCompiledFormFailsToComp
                                          + temp.dir.getChildFile (className + ".cpp").getFullPathName() + "\"\n"));
     const auto errors = compile (source, {}, true);
     // The message names the type, not only the file.
-    EXPECT_TRUE (errors.contains ("table") && errors.contains ("is not a member of") && errors.contains ("vennet::core")) << errors;
+    EXPECT_TRUE (errors.contains ("soul") && errors.contains ("is not a member of") && errors.contains ("vennet::core")) << errors;
 }
 } // namespace ExportedNetworkRenderTest
