@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <thread>
 #include <vector>
 
 namespace ExportedNetworkRenderTest
@@ -69,6 +70,37 @@ juce::String filterScript()
     return s + node ("filters.fir", "fir", "s") + node ("filters.convolution", "conv", "s");
 }
 
+/** Script lines that give a code node its code (one JavaScript string). */
+juce::String code (const juce::String& id, const juce::String& text)
+{
+    return id + ".set(\"Code\", \"" + text.replace ("\n", "\\n") + "\");\n";
+}
+
+/** Code nodes of each callback mode for blocks and for frames, with parameters, globals, a span
+    indexed by a wrap that steps below 0, Math, prepare and reset. */
+juce::String codeNodeScript()
+{
+    const juce::String onePole = "float state = 0.0f;\nfloat coeff = 0.0f;\nvoid setFreq(double v) { coeff = (float)v; }\n"
+                                 "void reset() { state = 0.0f; }\n"
+                                 "float processSample(float x) { state = state + coeff * (x - state); return Math.max(state, -0.3f) + Math.abs(x) * 0.125f; }\n";
+    const juce::String frameDelay = "span<float, 5> line;\nwrap<5> position;\nfloat mix = 0.0f;\n"
+                                    "void setMix(double v) { mix = (float)v; }\n"
+                                    "void processFrame(block f) { float d = line[position]; line[position] = f[0]; int next = position; position = next - 2; "
+                                    "f[0] = f[0] + d * mix; f[1] = Math.sin(f[1]) * 0.5f; }\n";
+    const juce::String channels = "float g = 1.0f;\ndouble rate = 0.0;\nvoid setGain(double v) { g = (float)v; }\nvoid setUnused(double v) {}\n"
+                                  "void prepare(double sr, int bs, int ch) { rate = sr; }\n"
+                                  "void processChannel(block b, int c) { for (auto& s : b) { s = Math.range(s * g, -0.4f, 0.45f) * (float)(c + 1) + (float)(rate * 0.000001); } }\n"
+                                  "void processFrame(block f) { f[0] = f[0] * g + 0.125f; }\n";
+
+    return node ("core.jit", "sp", "n") + code ("sp", onePole) + "sp.getParameterReference(\"Freq\").setValueAndStoreAsync(0.3);\n"
+           + node ("core.jit", "fd", "n") + code ("fd", frameDelay) + "fd.getParameterReference(\"Mix\").setValueAndStoreAsync(0.6);\n"
+           + node ("core.jit", "ch", "n") + code ("ch", channels) + "ch.getParameterReference(\"Gain\").setValueAndStoreAsync(0.8);\n"
+           + node ("container.frame2_block", "fr", "n") + node ("core.jit", "fch", "fr") + code ("fch", channels)
+           + "fch.getParameterReference(\"Gain\").setValueAndStoreAsync(0.7);\n" + node ("core.jit", "fsp", "fr") + code ("fsp", onePole)
+           + "fsp.getParameterReference(\"Freq\").setValueAndStoreAsync(0.9);\n" + node ("core.jit", "fbi", "fr")
+           + code ("fbi", "void processChannel(block b, int c) { for (auto& s : b) { s = s * (float)(c + 1) - 0.25f; } }\n");
+}
+
 const juce::String typeScripts[] = {
     node ("container.split", "s", "n") + node ("core.ramp", "rp", "s", { { "PeriodTime", 30.0 } })
         + node ("core.ramp_envelope", "re", "s", { { "Gate", 1.0 }, { "Ramp Time", 40.0 } })
@@ -99,7 +131,8 @@ struct Case
     juce::String script;
     /** What the editor adds after the script (container parameters and their connections). */
     std::function<void (vennet::DspNetwork&)> edit = {};
-    /** Built in a polyphonic script effect and rendered as its voice 0. */
+    /** Built in a polyphonic script effect; its voices render interleaved, each with notes of
+        its own (voiceNotes). */
     bool polyphonic = false;
     /** Rendered with the notes of noteEvents. */
     bool withEvents = false;
@@ -120,6 +153,34 @@ ovra::OvraEvent noteEvent (const Note& n, int timestamp)
     ovra::OvraEvent e (n.on ? ovra::OvraEvent::Type::NoteOn : ovra::OvraEvent::Type::NoteOff, (juce::uint8) n.number, 100, 1);
     e.setTimestamp (timestamp);
     return e;
+}
+
+/** A polyphonic network's rendered voices: each starts (a reset, then its note on) and ends at
+    notes of its own, and all render block by block in turn, on a thread other than the message
+    thread, as a synthesiser's voices render. */
+constexpr int numRenderedVoices = 3;
+
+const Note voiceNotes[numRenderedVoices][2] = { { { 300, true, 60 }, { 2500, false, 60 } },
+                                                 { { 1200, true, 64 }, { 2800, false, 64 } },
+                                                 { { 2100, true, 67 }, { 3100, false, 67 } } };
+
+/** The voice notes as a C++ table for the rendering program: { position, on, number }. */
+juce::String voiceNoteSource()
+{
+    juce::StringArray voices;
+
+    for (const auto& v : voiceNotes)
+    {
+        juce::StringArray entries;
+
+        for (const auto& n : v)
+            entries.add ("{ " + juce::String (n.position) + ", " + (n.on ? "true" : "false") + ", " + juce::String (n.number) + " }");
+
+        voices.add ("{ " + entries.joinIntoString (", ") + " }");
+    }
+
+    return "struct VoiceNote { int position; bool on; int number; };\nconst VoiceNote voiceNotes[" + juce::String (numRenderedVoices)
+           + "][2] = { " + voices.joinIntoString (", ") + " };\n";
 }
 
 /** The same block's events as C++ for the rendering program. */
@@ -261,6 +322,18 @@ const Case cases[] = {
           + node ("fx.bitcrush", "bc", "n", { { "Bit Depth", 7.0 } }),
       {},
       true },
+    // Each voice follows its own notes: oscillator and envelope take them, the code node and the
+    // smoother keep one state per voice.
+    { "poly_notes",
+      node ("core.oscillator", "o", "n", { { "Frequency", 100.0 } }) + "o.set(\"UseMidi\", true);\n"
+          + node ("core.ramp_envelope", "env", "n", { { "Ramp Time", 20.0 } }) + "env.set(\"UseMidi\", true);\n"
+          + node ("core.jit", "lp", "n")
+          + code ("lp", "float state = 0.0f;\nfloat coeff = 0.0f;\nvoid setFreq(double v) { coeff = (float)v; }\nvoid reset() { state = 0.0f; }\n"
+                        "float processSample(float x) { state = state + coeff * (x - state); return state; }\n")
+          + "lp.getParameterReference(\"Freq\").setValueAndStoreAsync(0.2);\n" + node ("core.smoother", "sm", "n", { { "SmoothingTime", 30.0 } })
+          + node ("core.gain", "g", "n", { { "Gain", -4.0 } }),
+      {},
+      true },
     { "notes",
       node ("container.midichain", "mc", "n") + node ("core.oscillator", "o", "mc", { { "Frequency", 100.0 } })
           + "o.set(\"UseMidi\", true);\n" + node ("core.ramp_envelope", "env", "mc", { { "Ramp Time", 30.0 } })
@@ -300,6 +373,7 @@ const Case cases[] = {
           + node ("core.oscillator", "lfo", "mc", { { "Frequency", 30.0 } }) + node ("core.table", "tb2", "mc", { { "TableIndex", 1.0 } })
           + node ("core.gain", "g", "n") + "g.getParameterReference(\"Gain\").addConnectionFrom(\"tb2\");\n"
           + node ("container.frame1_block", "fr", "n") + node ("core.seq", "sq2", "fr", { { "SliderPack", 1.0 } }) },
+    { "code_nodes", codeNodeScript() },
     { "core_types", typeScripts[0] },
     { "math_types", typeScripts[1] },
     { "fx_types", typeScripts[2] },
@@ -369,6 +443,9 @@ struct ScriptedNetwork
         rendered. */
     StereoSignal render (const StereoSignal& input, int blockSize)
     {
+        if (polyphonic)
+            return renderVoices (input, blockSize);
+
         auto out = input;
         juce::AudioSampleBuffer buffer (2, blockSize);
 
@@ -380,35 +457,64 @@ struct ScriptedNetwork
             for (int c = 0; c < 2; ++c)
                 buffer.copyFrom (c, 0, input[(size_t) c].data() + done, n);
 
-            if (polyphonic)
-            {
-                float* channels[2] = { buffer.getWritePointer (0), buffer.getWritePointer (1) };
-                vennet::ProcessBlockData d;
-                d.data = channels;
-                d.numChannels = 2;
-                d.numSamples = n;
+            ovra::OvraEventBuffer events;
 
-                if (! network->renderVoice (d, 0))
-                    return {};
-            }
-            else
-            {
-                ovra::OvraEventBuffer events;
+            if (withEvents)
+                for (const auto& note : notes)
+                    if (note.position >= done && note.position < done + n)
+                        events.addEvent (noteEvent (note, note.position - done));
 
-                if (withEvents)
-                    for (const auto& note : notes)
-                        if (note.position >= done && note.position < done + n)
-                            events.addEvent (noteEvent (note, note.position - done));
-
-                if (! network->process (buffer, withEvents ? &events : nullptr))
-                    return {};
-            }
+            if (! network->process (buffer, withEvents ? &events : nullptr))
+                return {};
 
             for (int c = 0; c < 2; ++c)
                 std::copy (buffer.getReadPointer (c), buffer.getReadPointer (c) + n, out[(size_t) c].begin() + done);
         }
 
         return out;
+    }
+
+    /** Every rendered voice's render of the input (channels 2 v and 2 v + 1), the voices in turn
+        per block on a thread of its own: a voice index reaches its own voice only off the message
+        thread. Empty when a block was not rendered. */
+    StereoSignal renderVoices (const StereoSignal& input, int blockSize)
+    {
+        StereoSignal out;
+
+        for (int v = 0; v < numRenderedVoices; ++v)
+            out.insert (out.end(), input.begin(), input.end());
+
+        bool ok = true;
+        std::thread renderer ([&]
+                              {
+                                  for (int done = 0; done < numSamples && ok; done += blockSize)
+                                  {
+                                      const int n = juce::jmin (blockSize, numSamples - done);
+
+                                      for (int v = 0; v < numRenderedVoices; ++v)
+                                      {
+                                          for (const auto& note : voiceNotes[v])
+                                          {
+                                              if (note.position >= done && note.position < done + n)
+                                              {
+                                                  if (note.on)
+                                                      network->resetVoice (v);
+
+                                                  network->handleVoiceEvent (noteEvent (note, note.position - done), v);
+                                              }
+                                          }
+
+                                          float* channels[2] = { out[(size_t) (2 * v)].data() + done, out[(size_t) (2 * v + 1)].data() + done };
+                                          vennet::ProcessBlockData d;
+                                          d.data = channels;
+                                          d.numChannels = 2;
+                                          d.numSamples = n;
+                                          ok = network->renderVoice (d, v) && ok;
+                                      }
+                                  }
+                              });
+        renderer.join();
+        return ok ? out : StereoSignal();
     }
 
     EffectRig rig { sampleRate, preparedBlock };
@@ -527,9 +633,12 @@ juce::String rendererSource (const juce::File& folder, const juce::StringArray& 
     s << R"(
 #include <atomic>
 #include <cstdio>
+#include <thread>
 #include <vector>
 
 constexpr int numSamples = )" << numSamples << R"(;
+constexpr int numVoices = )" << numRenderedVoices << R"(;
+)" << voiceNoteSource() << R"(
 
 /** The events of the rendered stretch whose positions lie in [start, start + n), at their
     positions in the block. */
@@ -546,7 +655,7 @@ bool render (const char* name, const char* className, const std::vector<float>& 
         // The node the folder's factory makes for the class's path: the class inside the node
         // that carries a DSP object, as a frozen network is carried. Its parameters become the
         // node's, its inner node properties live in the node's tree. A polyphonic class renders
-        // voice 0.
+        // its voices in turn, on a thread of their own, as the network does.
         std::atomic<int> voice { -1 };
         juce::ValueTree tree ("Node");
         tree.setProperty ("ID", className, nullptr);
@@ -569,7 +678,50 @@ bool render (const char* name, const char* className, const std::vector<float>& 
         voice = 0;
         node->reset();
 
-        auto data = input;
+        std::vector<float> data;
+
+        if (polyphonic)
+        {
+            for (int v = 0; v < numVoices; ++v)
+                data.insert (data.end(), input.begin(), input.end());
+
+            std::thread renderer ([&]
+                                  {
+                                      for (int done = 0; done < numSamples; done += blockSize)
+                                      {
+                                          const int n = std::min (blockSize, numSamples - done);
+
+                                          for (int v = 0; v < numVoices; ++v)
+                                          {
+                                              voice = v;
+
+                                              for (const auto& note : voiceNotes[v])
+                                              {
+                                                  if (note.position >= done && note.position < done + n)
+                                                  {
+                                                      if (note.on)
+                                                          node->reset();
+
+                                                      ovra::OvraEvent e (note.on ? ovra::OvraEvent::Type::NoteOn : ovra::OvraEvent::Type::NoteOff, note.number, 100, 1);
+                                                      e.setTimestamp (note.position - done);
+                                                      node->handleEvent (e);
+                                                  }
+                                              }
+
+                                              float* channels[2] = { data.data() + (2 * v) * numSamples + done, data.data() + (2 * v + 1) * numSamples + done };
+                                              vennet::ProcessBlockData d;
+                                              d.data = channels;
+                                              d.numChannels = 2;
+                                              d.numSamples = n;
+                                              node->process (d);
+                                          }
+                                      }
+                                  });
+            renderer.join();
+        }
+        else
+        {
+        data = input;
         ovra::OvraEventBuffer events;
 
         for (int done = 0; done < numSamples; done += blockSize)
@@ -588,6 +740,7 @@ bool render (const char* name, const char* className, const std::vector<float>& 
             }
 
             node->process (d);
+        }
         }
 
         const auto file = std::string (folder) + "/" + name + "_" + std::to_string (blockSize) + ".raw";
@@ -619,16 +772,19 @@ int main (int, char** argv)
     return s;
 }
 
-StereoSignal readRender (const juce::File& f)
+/** A render of numChannels channels, one after the other. */
+StereoSignal readRender (const juce::File& f, int numChannels)
 {
     juce::MemoryBlock block;
 
-    if (! f.loadFileAsData (block) || block.getSize() != sizeof (float) * 2 * numSamples)
+    if (! f.loadFileAsData (block) || block.getSize() != sizeof (float) * (size_t) (numChannels * numSamples))
         return {};
 
-    StereoSignal out (2, std::vector<float> (numSamples));
-    std::memcpy (out[0].data(), block.getData(), sizeof (float) * numSamples);
-    std::memcpy (out[1].data(), static_cast<const float*> (block.getData()) + numSamples, sizeof (float) * numSamples);
+    StereoSignal out ((size_t) numChannels, std::vector<float> (numSamples));
+
+    for (int c = 0; c < numChannels; ++c)
+        std::memcpy (out[(size_t) c].data(), static_cast<const float*> (block.getData()) + c * numSamples, sizeof (float) * numSamples);
+
     return out;
 }
 
@@ -700,16 +856,24 @@ TEST (ExportedNetworkRender, CompiledClassesRenderAsTheirNetworksBitForBit)
             ASSERT_NE (n.network, nullptr);
             const auto expected = n.render (input, blockSize);
             ASSERT_FALSE (expected.empty()) << "the network rendered no block";
-            const auto actual = readRender (temp.dir.getChildFile (juce::String (c.name) + "_" + juce::String (blockSize) + ".raw"));
+            const auto actual = readRender (temp.dir.getChildFile (juce::String (c.name) + "_" + juce::String (blockSize) + ".raw"),
+                                            (int) expected.size());
             ASSERT_FALSE (actual.empty()) << "the compiled class wrote no render";
 
             // The render must also differ from the input: a class that ran nothing would agree with
             // a network that ran nothing.
             EXPECT_NE (expected, input);
 
+            // And the voices must differ from each other, or a class that rendered one voice
+            // everywhere would pass.
+            if (c.polyphonic)
+            {
+                EXPECT_NE (expected[0], expected[2]);
+            }
+
             int mismatches = 0;
 
-            for (int ch = 0; ch < 2; ++ch)
+            for (int ch = 0; ch < (int) expected.size(); ++ch)
                 for (int i = 0; i < numSamples; ++i)
                     if (std::memcmp (&expected[(size_t) ch][(size_t) i], &actual[(size_t) ch][(size_t) i], sizeof (float)) != 0 && mismatches++ == 0)
                         ADD_FAILURE() << "first difference at channel " << ch << ", sample " << i << ": network "

@@ -15,12 +15,14 @@
 // node finds its receive node among the compiled network's registered objects by the ID its
 // "Connection" holds.
 //
-// Node types whose objects need their network (the code nodes, the SOUL node) have no compiled
-// name here. A class text that names one fails to compile, naming the type.
+// The code nodes are written as classes of their own on jit_base (CompiledCodeNodes.h). The SOUL
+// node, which has no patch loader here, has no compiled name: a class text that names it fails to
+// compile, naming the type.
 
 #include "nodegraph/compiled/CompiledNetwork.h"
 #include "nodegraph/compiled/CompiledOversampling.h"
 #include "nodegraph/core/NodeFactory.h"
+#include "vq_modules/nodes/compiled/CompiledCodeNodes.h"
 #include "vq_modules/nodes/compiled/EmbeddedData.h"
 #include "vq_modules/nodes/OvraDspNodeBase.h"
 #include "vq_modules/nodes/analyse/AnalyserNodes.h"
