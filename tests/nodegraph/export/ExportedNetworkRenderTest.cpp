@@ -254,6 +254,16 @@ const Case cases[] = {
                    "const var t = n.create(\"math.tanh\", \"t\");\n"
                    "t.setParent(s, -1);\n"
                    "t.getParameterReference(\"Value\").setValueAndStoreAsync(0.8);\n" },
+    // A split leaves out the branches that are bypassed, for good or by a parameter.
+    { "split_bypassed",
+      node ("container.split", "s", "n") + node ("core.gain", "g", "s", { { "Gain", -6.0 } }) + node ("math.mul", "off", "s", { { "Value", 0.5 } })
+          + "off.setBypassed(true);\n" + node ("math.mul", "switched", "s", { { "Value", 0.25 } })
+          + node ("core.oscillator", "o", "s", { { "Frequency", 550.0 } }),
+      [] (vennet::DspNetwork& n)
+      {
+          addMacro (n, "Off", { 0.0, 1.0, 1.0, 1.0 }, 0.0);
+          n.findNode ("switched")->connectToBypass (vennet::createConnectionDragDescription (n.getRootNode()->readId(), "Off", false));
+      } },
     { "multi_channels", "const var m = n.create(\"container.multi\", \"mc\");\n"
                         "m.setParent(n, -1);\n"
                         "const var l = n.create(\"core.gain\", \"left\");\n"
