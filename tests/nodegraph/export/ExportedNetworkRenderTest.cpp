@@ -92,7 +92,14 @@ juce::String codeNodeScript()
                                   "void processChannel(block b, int c) { for (auto& s : b) { s = Math.range(s * g, -0.4f, 0.45f) * (float)(c + 1) + (float)(rate * 0.000001); } }\n"
                                   "void processFrame(block f) { f[0] = f[0] * g + 0.125f; }\n";
 
-    return node ("core.jit", "sp", "n") + code ("sp", onePole) + "sp.getParameterReference(\"Freq\").setValueAndStoreAsync(0.3);\n"
+    // Where the language's rules differ from C++'s: floats beyond the int range convert to
+    // INT_MIN, a wrap holds negative values by floor modulo, Math.max answers 0.0 for -0.0 and 0.0
+    // (the sign shows in the infinity 1 / x).
+    const juce::String rules = "float processSample(float x) { int big = (int)(x * 5.0e9f); int small = (int)(x * 100.0f); wrap<7> w = small; "
+                               "float z = Math.max(x * 0.0f, 0.0f); float s = (1.0f / z) > 0.0f ? 0.5f : -0.5f; "
+                               "return (float)(big / 1000000000) * 0.01f + (float)(small % 7) * 0.02f + (float)w * 0.03f + s; }\n";
+
+    return node ("core.jit", "rules", "n") + code ("rules", rules) + node ("core.jit", "sp", "n") + code ("sp", onePole) + "sp.getParameterReference(\"Freq\").setValueAndStoreAsync(0.3);\n"
            + node ("core.jit", "fd", "n") + code ("fd", frameDelay) + "fd.getParameterReference(\"Mix\").setValueAndStoreAsync(0.6);\n"
            + node ("core.jit", "ch", "n") + code ("ch", channels) + "ch.getParameterReference(\"Gain\").setValueAndStoreAsync(0.8);\n"
            + node ("container.frame2_block", "fr", "n") + node ("core.jit", "fch", "fr") + code ("fch", channels)
