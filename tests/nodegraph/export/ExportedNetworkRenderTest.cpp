@@ -76,6 +76,10 @@ juce::String code (const juce::String& id, const juce::String& text)
     return id + ".set(\"Code\", \"" + text.replace ("\n", "\\n") + "\");\n";
 }
 
+/** A code node that follows the notes it is handed. */
+const juce::String pitchCode = "float pitch = 0.0f;\nvoid handleEvent(OvraEvent& e) { pitch = (float)e.getNoteNumber() * 0.01f + (float)e.getVelocity() * 0.001f; }\n"
+                               "float processSample(float x) { return x + pitch; }\n";
+
 /** Code nodes of each callback mode for blocks and for frames, with parameters, globals, a span
     indexed by a wrap that steps below 0, Math, prepare and reset. */
 juce::String codeNodeScript()
@@ -347,14 +351,16 @@ const Case cases[] = {
           + node ("core.jit", "lp", "n")
           + code ("lp", "float state = 0.0f;\nfloat coeff = 0.0f;\nvoid setFreq(double v) { coeff = (float)v; }\nvoid reset() { state = 0.0f; }\n"
                         "float processSample(float x) { state = state + coeff * (x - state); return state; }\n")
-          + "lp.getParameterReference(\"Freq\").setValueAndStoreAsync(0.2);\n" + node ("core.smoother", "sm", "n", { { "SmoothingTime", 30.0 } })
+          + "lp.getParameterReference(\"Freq\").setValueAndStoreAsync(0.2);\n" + node ("core.jit", "pitch", "n") + code ("pitch", pitchCode)
+          + node ("core.smoother", "sm", "n", { { "SmoothingTime", 30.0 } })
           + node ("core.gain", "g", "n", { { "Gain", -4.0 } }),
       {},
       true },
     { "notes",
       node ("container.midichain", "mc", "n") + node ("core.oscillator", "o", "mc", { { "Frequency", 100.0 } })
           + "o.set(\"UseMidi\", true);\n" + node ("core.ramp_envelope", "env", "mc", { { "Ramp Time", 30.0 } })
-          + "env.set(\"UseMidi\", true);\n" + node ("core.gain", "g", "n", { { "Gain", -3.0 } }) + "g.set(\"UseResetValue\", true);\n"
+          + "env.set(\"UseMidi\", true);\n" + node ("core.jit", "pitch", "mc") + code ("pitch", pitchCode)
+          + node ("core.gain", "g", "n", { { "Gain", -3.0 } }) + "g.set(\"UseResetValue\", true);\n"
           + "g.set(\"ResetValue\", 0.25);\n",
       {},
       false,
