@@ -76,6 +76,13 @@ juce::String code (const juce::String& id, const juce::String& text)
     return id + ".set(\"Code\", \"" + text.replace ("\n", "\\n") + "\");\n";
 }
 
+// Where the language's rules differ from C++'s: floats beyond the int range convert to INT_MIN, a
+// wrap holds negative values by floor modulo, Math.max answers 0.0 for -0.0 and 0.0 (the sign
+// shows in the infinity 1 / x).
+const juce::String rulesCode = "float processSample(float x) { int big = (int)(x * 5.0e9f); int small = (int)(x * 100.0f); wrap<7> w = small; "
+                               "float z = Math.max(x * 0.0f, 0.0f); float s = (1.0f / z) > 0.0f ? 0.5f : -0.5f; "
+                               "return (float)(big / 1000000000) * 0.01f + (float)(small % 7) * 0.02f + (float)w * 0.03f + s; }\n";
+
 /** A code node that follows the notes it is handed. */
 const juce::String pitchCode = "float pitch = 0.0f;\nvoid handleEvent(OvraEvent& e) { pitch = (float)e.getNoteNumber() * 0.01f + (float)e.getVelocity() * 0.001f; }\n"
                                "float processSample(float x) { return x + pitch; }\n";
@@ -96,14 +103,7 @@ juce::String codeNodeScript()
                                   "void processChannel(block b, int c) { for (auto& s : b) { s = Math.range(s * g, -0.4f, 0.45f) * (float)(c + 1) + (float)(rate * 0.000001); } }\n"
                                   "void processFrame(block f) { f[0] = f[0] * g + 0.125f; }\n";
 
-    // Where the language's rules differ from C++'s: floats beyond the int range convert to
-    // INT_MIN, a wrap holds negative values by floor modulo, Math.max answers 0.0 for -0.0 and 0.0
-    // (the sign shows in the infinity 1 / x).
-    const juce::String rules = "float processSample(float x) { int big = (int)(x * 5.0e9f); int small = (int)(x * 100.0f); wrap<7> w = small; "
-                               "float z = Math.max(x * 0.0f, 0.0f); float s = (1.0f / z) > 0.0f ? 0.5f : -0.5f; "
-                               "return (float)(big / 1000000000) * 0.01f + (float)(small % 7) * 0.02f + (float)w * 0.03f + s; }\n";
-
-    return node ("core.jit", "rules", "n") + code ("rules", rules) + node ("core.jit", "sp", "n") + code ("sp", onePole) + "sp.getParameterReference(\"Freq\").setValueAndStoreAsync(0.3);\n"
+    return node ("core.jit", "rules", "n") + code ("rules", rulesCode) + node ("core.jit", "sp", "n") + code ("sp", onePole) + "sp.getParameterReference(\"Freq\").setValueAndStoreAsync(0.3);\n"
            + node ("core.jit", "fd", "n") + code ("fd", frameDelay) + "fd.getParameterReference(\"Mix\").setValueAndStoreAsync(0.6);\n"
            + node ("core.jit", "ch", "n") + code ("ch", channels) + "ch.getParameterReference(\"Gain\").setValueAndStoreAsync(0.8);\n"
            + node ("container.frame2_block", "fr", "n") + node ("core.jit", "fch", "fr") + code ("fch", channels)
@@ -147,6 +147,9 @@ struct Case
     bool polyphonic = false;
     /** Rendered with the notes of noteEvents. */
     bool withEvents = false;
+    /** The ID of the one node exported on its own (a code node's own class); null: the root
+        network. Its parameters keep their defaults in the compiled program. */
+    const char* exportedNode = nullptr;
 };
 
 /** Notes at fixed positions of the rendered stretch: (position, note on, note number). */
@@ -397,6 +400,10 @@ const Case cases[] = {
           + node ("core.gain", "g", "n") + "g.getParameterReference(\"Gain\").addConnectionFrom(\"tb2\");\n"
           + node ("container.frame1_block", "fr", "n") + node ("core.seq", "sq2", "fr", { { "SliderPack", 1.0 } }) },
     { "code_nodes", codeNodeScript() },
+    // A code node exported on its own is a node type of its own; its parameters keep their
+    // defaults (these codes have none).
+    { "code_alone", node ("core.jit", "solo", "n") + code ("solo", rulesCode), {}, false, false, "solo" },
+    { "code_alone_poly", node ("core.jit", "psolo", "n") + code ("psolo", pitchCode), {}, true, false, "psolo" },
     { "core_types", typeScripts[0] },
     { "math_types", typeScripts[1] },
     { "fx_types", typeScripts[2] },
@@ -837,8 +844,10 @@ TEST (ExportedNetworkRender, CompiledClassesRenderAsTheirNetworksBitForBit)
         auto* root = dynamic_cast<vennet::NodeContainer*> (n.network->getRootNode());
         ASSERT_NE (root, nullptr);
         ASSERT_TRUE (root->checkCppExport().wasOk()) << root->checkCppExport().getErrorMessage();
-        classNames.add (root->asNode().readId());
-        ASSERT_TRUE (vennet::NodeExport::exportNode (classNames[classNames.size() - 1], root->asNode().getCppClass (true), temp.dir).wasOk())
+        auto* exported = c.exportedNode != nullptr ? n.network->findNode (c.exportedNode) : &root->asNode();
+        ASSERT_NE (exported, nullptr);
+        classNames.add (exported->readId());
+        ASSERT_TRUE (vennet::NodeExport::exportNode (classNames[classNames.size() - 1], exported->getCppClass (true), temp.dir).wasOk())
             << dialogs.messages.joinIntoString ("\n");
     }
 

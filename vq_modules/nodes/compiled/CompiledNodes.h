@@ -266,6 +266,18 @@ bool registerPoly()
     return true;
 }
 
+/** A code node exported on its own: its one-voice form, or (Poly) its 256-voice form first,
+    then the one-voice form. */
+template <class Tag, class T, bool Poly>
+bool registerCodeNode()
+{
+    if constexpr (Poly)
+        CompiledNodeList<Tag>::poly().add (NodeFactory::makeRegistration<OvraDspNodeBase<hardcoded_jit<T, NUM_POLYPHONIC_VOICES>>>());
+
+    CompiledNodeList<Tag>::mono().add (NodeFactory::makeRegistration<OvraDspNodeBase<hardcoded_jit<T, 1>>>());
+    return true;
+}
+
 /** The factory of an export folder's namespace: every class its files registered. */
 template <class Tag>
 class NamespaceFactory : public NodeFactory
@@ -305,6 +317,10 @@ struct CompiledNodesTag
 /** After a class: registers its node type with its export folder's namespace. */
 #define REGISTER_MONO static const bool compiledNodeRegistered = ::vennet::compiled::registerMono<CompiledNodesTag, instance>()
 #define REGISTER_POLY static const bool compiledNodeRegistered = ::vennet::compiled::registerPoly<CompiledNodesTag, instance>()
+
+/** After a code node's struct exported on its own: registers the node type it makes. */
+#define REGISTER_MONO_TUMO static const bool compiledNodeRegistered = ::vennet::compiled::registerCodeNode<CompiledNodesTag, instance, false>()
+#define REGISTER_POLY_TUMO static const bool compiledNodeRegistered = ::vennet::compiled::registerCodeNode<CompiledNodesTag, instance, true>()
 
 /** In an export folder's namespace: its factory, "Factory", of the classes registered there. */
 #define DEFINE_FACTORY_FOR_NAMESPACE using Factory = ::vennet::compiled::NamespaceFactory<CompiledNodesTag>
