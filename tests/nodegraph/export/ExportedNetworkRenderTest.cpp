@@ -340,10 +340,14 @@ const Case cases[] = {
           + node ("container.modchain", "fmc", "fr") + node ("core.oscillator", "fo", "fmc", { { "Frequency", 40.0 } })
           + node ("core.peak", "fp", "fmc") + node ("core.gain", "fg", "fr", { { "Smoothing", 0.0 } })
           + "fg.getParameterReference(\"Gain\").addConnectionFrom(\"fp\");\n" },
+    // The seq keeps a step per voice; the send and receive are one object for every voice, so a
+    // voice hears what the voice before it sent.
     { "voices",
-      node ("core.gain", "g", "n", { { "Gain", -6.0 } }) + node ("container.split", "s", "n")
+      "const var p0 = Engine.createAndRegisterSliderPackData(0);\nfor (i = 0; i < 16; i++) p0.setValue(i, 0.9 - 0.05 * i);\n"
+          + node ("core.gain", "g", "n", { { "Gain", -6.0 } }) + node ("container.split", "s", "n")
           + node ("core.oscillator", "o", "s", { { "Frequency", 880.0 } }) + node ("math.mul", "m", "s", { { "Value", 0.7 } })
-          + node ("fx.bitcrush", "bc", "n", { { "Bit Depth", 7.0 } }),
+          + node ("core.seq", "sq", "s") + node ("routing.send", "tx", "n") + "tx.set(\"Connection\", \"rx\");\n"
+          + node ("fx.bitcrush", "bc", "n", { { "Bit Depth", 7.0 } }) + node ("routing.receive", "rx", "n", { { "Feedback", 0.5 } }),
       {},
       true },
     // Each voice follows its own notes: oscillator and envelope take them, the code node and the
