@@ -303,24 +303,15 @@ public:
 
     void processFrame (float* frame, int numChannels) noexcept
     {
-        const int n = juce::jlimit (0, maxChannels, numChannels);
-        std::array<float, maxChannels> saved {}, work {};
-        std::copy (frame, frame + n, saved.begin());
+        SplitFrameCopies copies (frame, numChannels);
         bool first = true;
 
         this->forEach ([&] (auto& child)
                        {
                            if (std::exchange (first, false))
-                           {
-                               compiled::processFrame (child, frame, n);
-                               return;
-                           }
-
-                           work = saved;
-                           compiled::processFrame (child, work.data(), n);
-
-                           for (int c = 0; c < n; ++c)
-                               frame[c] += work[(size_t) c];
+                               compiled::processFrame (child, frame, copies.getNumValues());
+                           else
+                               copies.processCopy ([&] (float* copy, int n) { compiled::processFrame (child, copy, n); });
                        });
     }
 

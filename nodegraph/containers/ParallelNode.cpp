@@ -83,24 +83,15 @@ void SplitNode::processFrame (float* frame, int numChannels)
     if (isBypassedForRendering())
         return;
 
-    const int n = juce::jlimit (0, maxChannels, numChannels);
-    std::array<float, maxChannels> saved {}, work {};
-    std::copy (frame, frame + n, saved.begin());
+    SplitFrameCopies copies (frame, numChannels);
     bool first = true;
 
     forEachChild ([&] (NodeBase& child)
                   {
                       if (std::exchange (first, false))
-                      {
-                          child.processFrame (frame, n);
-                          return;
-                      }
-
-                      work = saved;
-                      child.processFrame (work.data(), n);
-
-                      for (int c = 0; c < n; ++c)
-                          frame[c] += work[(size_t) c];
+                          child.processFrame (frame, copies.getNumValues());
+                      else
+                          copies.processCopy ([&] (float* copy, int n) { child.processFrame (copy, n); });
                   });
 }
 

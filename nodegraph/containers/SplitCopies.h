@@ -4,6 +4,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <algorithm>
 #include <array>
 
 namespace vennet
@@ -71,5 +72,38 @@ private:
     std::array<float*, maxChannels> work {};
 
     JUCE_DECLARE_NON_COPYABLE (SplitCopies)
+};
+/** The same step on one frame: the frame's values are saved, the first child processes the frame
+    itself, every later child a copy of the saved values, which is then added to the frame. At most
+    16 values. */
+class SplitFrameCopies
+{
+public:
+    static constexpr int maxChannels = SplitCopies::maxChannels;
+
+    SplitFrameCopies (float* f, int numChannels) noexcept : frame (f), numValues (juce::jlimit (0, maxChannels, numChannels))
+    {
+        std::copy (frame, frame + numValues, saved.begin());
+    }
+
+    /** The frame's values held to 16: as many as each child gets. */
+    int getNumValues() const noexcept { return numValues; }
+
+    template <class F>
+    void processCopy (F&& process) noexcept
+    {
+        work = saved;
+        process (work.data(), numValues);
+
+        for (int c = 0; c < numValues; ++c)
+            frame[c] += work[(size_t) c];
+    }
+
+private:
+    float* const frame;
+    const int numValues;
+    std::array<float, maxChannels> saved {}, work {};
+
+    JUCE_DECLARE_NON_COPYABLE (SplitFrameCopies)
 };
 } // namespace vennet
