@@ -19,6 +19,10 @@ namespace SP = SamplePropertyIds;
 
 constexpr int samplesFileType = 5;
 
+// Made once: a name made from its text pools the text again, once per sound of every map loaded.
+const juce::Identifier duplicateId ("Duplicate");
+const juce::Identifier monolithSplitIndexId ("MonolithSplitIndex");
+
 // Rebuilds a bit range from its current low end up to n ("HiVel", "HiKey").
 void setHighEnd (juce::BigInteger& bits, int n)
 {
@@ -147,7 +151,7 @@ void ModulatorSamplerSound::loadMicPosition (const juce::ValueTree& position, Zo
             if (existing->isMonolithic() == (monolith != nullptr))
             {
                 soundArray.add (existing);
-                setPropertyWithoutUndo ("Duplicate", true);
+                setPropertyWithoutUndo (duplicateId, true);
                 return;
             }
 
@@ -155,15 +159,15 @@ void ModulatorSamplerSound::loadMicPosition (const juce::ValueTree& position, Zo
         }
     }
 
-    setPropertyWithoutUndo ("Duplicate", false);
+    setPropertyWithoutUndo (duplicateId, false);
 
     StreamingSamplerSound::Ptr s;
 
     if (monolith != nullptr)
     {
         int micIndex = multiMic ? data.indexOf (position) : 0;
-        if (position.hasProperty ("MonolithSplitIndex"))
-            micIndex = (int) position.getProperty ("MonolithSplitIndex");
+        if (position.hasProperty (monolithSplitIndexId))
+            micIndex = (int) position.getProperty (monolithSplitIndexId);
 
         s = new StreamingSamplerSound (ZorvMonolithInfo::Ptr (monolith), micIndex, getSampleIndex());
     }
