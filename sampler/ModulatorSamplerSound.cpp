@@ -224,8 +224,9 @@ int ModulatorSamplerSound::getSampleIndex() const
 //==============================================================================
 juce::var ModulatorSamplerSound::getTreeValueOrDefault (const juce::Identifier& id) const
 {
-    if (data.hasProperty (id))
-        return data.getProperty (id);
+    // One search of the sample's properties rather than one to test and one to read.
+    if (const auto* stored = data.getPropertyPointer (id))
+        return *stored;
 
     if (id == SP::HiKey || id == SP::HiVel)
         return 127;
