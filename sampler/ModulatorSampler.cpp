@@ -6,6 +6,7 @@
 #include "sampler/ModulatorSamplerSoundPool.h"
 #include "sampler/ModulatorSamplerVoice.h"
 #include "sampler/SampleMap.h"
+#include "sampler/SamplePropertyIds.h"
 #include "vq_core/main/MainController.h"
 #include "vq_core/main/SampleManager.h"
 #include "vq_core/threading/LockHelpers.h"
@@ -930,7 +931,7 @@ void ModulatorSampler::changeRRGroupAmount (int newAmount)
 void ModulatorSampler::adoptRRGroupAmountFromSounds()
 {
     int largest = 1;
-    scanSounds ([&largest] (ModulatorSamplerSound& s) { largest = juce::jmax (largest, (int) s.getSoundProperty ("RRGroup")); });
+    scanSounds ([&largest] (ModulatorSamplerSound& s) { largest = juce::jmax (largest, (int) s.getSoundProperty (SamplePropertyIds::RRGroup)); });
 
     setInternalAttribute (RRGroupAmount, (float) largest);
     sendChangeMessage();

@@ -19,13 +19,38 @@ namespace SP = SamplePropertyIds;
 
 constexpr int samplesFileType = 5;
 
+// Made once: a name made from its text pools the text again, once per sound of every map loaded.
+const juce::Identifier duplicateId ("Duplicate");
+const juce::Identifier monolithSplitIndexId ("MonolithSplitIndex");
+
+// Sets num bits from start in cleared bits. JUCE sets a range one bit at a time, and every new
+// sound sets four of up to 128 bits; a range within 128 bits is shifted out of a full one instead.
+void setBitRange (juce::BigInteger& bits, int start, int num)
+{
+    if (start < 0 || num <= 0 || start + num > 128)
+    {
+        bits.setRange (start, num, true);
+        return;
+    }
+
+    static const juce::BigInteger all128 = [] {
+        juce::BigInteger b;
+        b.setRange (0, 128, true);
+        return b;
+    }();
+
+    bits = all128;
+    bits >>= 128 - num;
+    bits <<= start;
+}
+
 // Rebuilds a bit range from its current low end up to n ("HiVel", "HiKey").
 void setHighEnd (juce::BigInteger& bits, int n)
 {
     const int low = juce::jmax (0, juce::jmin (bits.findNextSetBit (0), n, 127));
     bits.clear();
     if (n >= low)
-        bits.setRange (low, n - low + 1, true);
+        setBitRange (bits, low, n - low + 1);
 }
 
 // Rebuilds a bit range from n up to its current high end ("LoVel", "LoKey").
@@ -34,7 +59,7 @@ void setLowEnd (juce::BigInteger& bits, int n)
     const int high = juce::jmax (0, juce::jmax (bits.getHighestBit(), n));
     bits.clear();
     if (n >= 0 && high >= n)
-        bits.setRange (n, high - n + 1, true);
+        setBitRange (bits, n, high - n + 1);
 }
 
 juce::String noteName (int note)
@@ -147,7 +172,7 @@ void ModulatorSamplerSound::loadMicPosition (const juce::ValueTree& position, Zo
             if (existing->isMonolithic() == (monolith != nullptr))
             {
                 soundArray.add (existing);
-                setPropertyWithoutUndo ("Duplicate", true);
+                setPropertyWithoutUndo (duplicateId, true);
                 return;
             }
 
@@ -155,15 +180,15 @@ void ModulatorSamplerSound::loadMicPosition (const juce::ValueTree& position, Zo
         }
     }
 
-    setPropertyWithoutUndo ("Duplicate", false);
+    setPropertyWithoutUndo (duplicateId, false);
 
     StreamingSamplerSound::Ptr s;
 
     if (monolith != nullptr)
     {
         int micIndex = multiMic ? data.indexOf (position) : 0;
-        if (position.hasProperty ("MonolithSplitIndex"))
-            micIndex = (int) position.getProperty ("MonolithSplitIndex");
+        if (position.hasProperty (monolithSplitIndexId))
+            micIndex = (int) position.getProperty (monolithSplitIndexId);
 
         s = new StreamingSamplerSound (ZorvMonolithInfo::Ptr (monolith), micIndex, getSampleIndex());
     }
@@ -199,8 +224,9 @@ int ModulatorSamplerSound::getSampleIndex() const
 //==============================================================================
 juce::var ModulatorSamplerSound::getTreeValueOrDefault (const juce::Identifier& id) const
 {
-    if (data.hasProperty (id))
-        return data.getProperty (id);
+    // One search of the sample's properties rather than one to test and one to read.
+    if (const auto* stored = data.getPropertyPointer (id))
+        return *stored;
 
     if (id == SP::HiKey || id == SP::HiVel)
         return 127;

@@ -492,8 +492,19 @@ juce::Result SampleMap::restoreFromValueTree (const juce::ValueTree& tree)
     // what follows still runs, so that the map's messages go out.
     try
     {
-        for (int i = 0; i < numChildren; ++i)
-            addSoundFromTree (addEntry (data.getChild (i), i));
+        // Every entry is made before any sound: an edit of every sample then walks entries that
+        // lie side by side in memory rather than each between its sound's buffers. Without its
+        // monolith the first sound ends the restore, so only its entry is made.
+        const bool monolithMissing = getSaveMode() == 2 && currentMonolith == nullptr;
+        const int numEntries = monolithMissing ? juce::jmin (1, numChildren) : numChildren;
+        juce::ReferenceCountedArray<SampleEntry> made;
+        made.ensureStorageAllocated (numEntries);
+
+        for (int i = 0; i < numEntries; ++i)
+            made.add (addEntry (data.getChild (i), i));
+
+        for (auto* e : made)
+            addSoundFromTree (e);
     }
     catch (const juce::String& error)
     {
@@ -513,6 +524,13 @@ juce::Result SampleMap::restoreFromValueTree (const juce::ValueTree& tree)
     }
 
     return result;
+}
+
+int SampleMap::getSaveMode() const
+{
+    // Asked once per sound while a map loads: the name is made once, not pooled from its text each time.
+    static const juce::Identifier saveMode ("SaveMode");
+    return (int) data.getProperty (saveMode, 0);
 }
 
 void SampleMap::loadMonolithFiles()
@@ -731,14 +749,9 @@ void SampleMap::SampleEntry::valueTreePropertyChanged (juce::ValueTree& t, const
     if (t != tree)
         return;
 
-    ModulatorSamplerSound::Ptr s;
-
-    {
-        const juce::ScopedLock sl (map.indexLock);
-        s = sound;
-    }
-
-    if (s != nullptr)
+    // The entry keeps its sound for as long as it listens, so a plain pointer is enough here: a
+    // counted one would write to every edited sound's count, once more per sample of a large map.
+    if (auto* s = soundForEdits.load (std::memory_order_acquire))
         map.notifier.addPropertyChange (*s, pendingSlot, id, t.getProperty (id));
 }
 
@@ -802,6 +815,8 @@ void SampleMap::addSoundFromTree (const SampleEntry::Ptr& entry)
         const juce::ScopedLock sl (indexLock);
         entry->sound = sound;
     }
+
+    entry->soundForEdits.store (sound.get(), std::memory_order_release);
 
     const int preload = sampler.getEffectivePreloadSize();
     sound->checkFileReference();

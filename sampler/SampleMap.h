@@ -231,6 +231,8 @@ private:
         SampleMap& map;
         juce::ValueTree tree;
         juce::ReferenceCountedObjectPtr<ModulatorSamplerSound> sound; // guarded by indexLock
+        // The same sound for the edits of the entry's child, set once beside `sound`, which keeps it alive.
+        std::atomic<ModulatorSamplerSound*> soundForEdits { nullptr };
         bool removed = false;                                        // guarded by indexLock
         int indexWhenAdded = -1;
         Notifier::PendingSlot pendingSlot;
@@ -241,7 +243,7 @@ private:
     void clearEntries();
 
     void setNewValueTree (const juce::ValueTree& tree);
-    int getSaveMode() const { return (int) data.getProperty ("SaveMode", 0); }
+    int getSaveMode() const;
     SampleMapPool& getPoolFor (const PoolReference& reference) const;
     void setMapData (SampleMapPool::Handle newData);
     void loadMonolithFiles();

@@ -487,7 +487,20 @@ void StreamingSamplerSound::refreshSmallLoopBuffer()
     fileReader.openFileHandles();
     smallLoopBuffer = makeBuffer (isStereo() ? 2 : 1, length);
     smallLoopBuffer.getNormalisationMap().clear();
-    fileReader.readFromDisk (smallLoopBuffer, 0, length, loopStart, false);
+
+    // The start of the loop often lies in the preload already: while the preload holds the file's
+    // own samples (no unrolled cycles, no crossfade baked in, not reversed), that part is copied
+    // with its normalisation and only the rest is decoded.
+    const int loopStartInBuffer = loopStart - sampleStart;
+    const int fileFramesInPreload = juce::jmin (preloadBuffer.getNumSamples(), internalPreloadSize.load(), sampleLength.load());
+    const int copied = (! preloadHoldsLoopData && ! reversed && loopStartInBuffer >= 0)
+                           ? juce::jlimit (0, length, fileFramesInPreload - loopStartInBuffer)
+                           : 0;
+
+    if (copied > 0)
+        smallLoopBuffer.copyFrom (preloadBuffer, 0, loopStartInBuffer, copied);
+
+    fileReader.readFromDisk (smallLoopBuffer, copied, length - copied, loopStart + copied, false);
     fileReader.closeFileHandles (true);
 
     if (crossfadeIsReady())

@@ -122,6 +122,39 @@ TEST (SampleMap, AMonolithMapLoadsFromAPoolReferenceAndEmbeddedWithOneSoundPerCh
     EXPECT_TRUE (f.map().getReference().getReferenceString().isEmpty());
 }
 
+// Key and velocity ranges at the edges of the 128 notes and across the 32-note words, set in
+// either order: every note and velocity inside plays, none outside.
+TEST (SampleMap, KeyAndVelocityRangesCoverExactlyTheirNotes)
+{
+    MapFixture f;
+    const std::pair<int, int> ranges[] = { { 0, 127 }, { 0, 0 }, { 127, 127 }, { 31, 32 }, { 32, 95 }, { 1, 126 }, { 63, 64 }, { 96, 127 } };
+
+    for (const auto& [low, high] : ranges)
+        for (bool highFirst : { false, true })
+        {
+            SCOPED_TRACE (std::to_string (low) + ".." + std::to_string (high) + (highFirst ? ", high end first" : ""));
+            auto tree = f.set.sampleMap.createCopy();
+            auto s = tree.getChild (0);
+
+            for (const char* drop : { "LoKey", "HiKey", "LoVel", "HiVel" })
+                s.removeProperty (drop, nullptr);
+
+            for (const char* id : highFirst ? std::initializer_list<const char*> { "HiKey", "LoKey", "HiVel", "LoVel" }
+                                            : std::initializer_list<const char*> { "LoKey", "HiKey", "LoVel", "HiVel" })
+                s.setProperty (id, juce::String (id).startsWith ("Lo") ? low : high, nullptr);
+
+            f.map().loadFromValueTree (tree);
+            auto* sound = f.sound (0);
+            ASSERT_NE (sound, nullptr);
+
+            for (int n = 0; n < 128; ++n)
+            {
+                ASSERT_EQ (sound->appliesToNote (n), n >= low && n <= high) << "note " << n;
+                ASSERT_EQ (sound->appliesToVelocity (n), n >= low && n <= high) << "velocity " << n;
+            }
+        }
+}
+
 TEST (SampleMap, TreeValuesAreAppliedToTheSounds)
 {
     MapFixture f;

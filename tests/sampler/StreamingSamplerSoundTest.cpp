@@ -178,6 +178,49 @@ TEST_P (StreamingSamplerSoundTest, ShortLoopsAreCachedWholeLongerOnesStream)
     }
 }
 
+// The cache of a short loop whose start lies inside the preload takes that part from the preload
+// and decodes the rest: it must still be the file's loop at every offset, from any sample start,
+// with or without a crossfade (which bakes itself into the preload when it starts inside it).
+TEST_P (StreamingSamplerSoundTest, ShortLoopCacheStraddlingThePreloadEndHoldsTheFileLoop)
+{
+    const int preload = 4096;
+
+    for (int sampleStart : { 0, 1000 })
+        for (int loopStartInPreload : { 1, 2000, preload - 1 })
+            for (int fade : { 0, 300 })
+            {
+                const int loopStart = sampleStart + loopStartInPreload, loopLength = 5000, loopEnd = loopStart + loopLength;
+                SCOPED_TRACE ("sample start " + std::to_string (sampleStart) + ", loop start " + std::to_string (loopStart) + ", fade "
+                              + std::to_string (fade));
+
+                auto sound = source->makeSound();
+                sound->setSampleStart (sampleStart);
+                sound->setLoopStart (loopStart);
+                sound->setLoopEnd (loopEnd);
+                sound->setLoopCrossfade (fade);
+                sound->setLoopEnabled (true);
+                sound->setPreloadSize (preload);
+
+                ASSERT_LT (sound->getPreloadBuffer().getNumSamples(), loopEnd - sampleStart);
+                ASSERT_TRUE (sound->isUsingSmallLoopBuffer());
+
+                const auto& cache = sound->getSmallLoopBuffer();
+                ASSERT_EQ (cache.getNumSamples(), loopLength);
+                // The fade that plays reaches back at most to the file's start.
+                const int played = juce::jmin (fade, loopStart);
+                const auto& xf = sound->getCrossfadeBuffer();
+                ASSERT_EQ (xf.getNumSamples(), played);
+                const int fadeStart = loopLength - played;
+
+                for (int c = 0; c < 2; ++c)
+                    for (int i = 0; i < loopLength; ++i)
+                    {
+                        const int expected = i < fadeStart ? source->value (c, loopStart + i) : frameValue (xf, c, i - fadeStart);
+                        ASSERT_EQ (frameValue (cache, c, i), expected) << "channel " << c << ", frame " << i;
+                    }
+            }
+}
+
 TEST_P (StreamingSamplerSoundTest, StreamedReadsGiveWholeCyclesEndingInTheCrossfade)
 {
     const int loopStart = 15000, loopEnd = 27000, fade = 1000;
