@@ -41,8 +41,10 @@ juce::String MarkdownParser::Element::getHtmlWithLinks (const juce::String& base
 
     juce::StringArray addresses;
 
+    // The placeholders stand in attributes: an address carrying a quote would end the attribute
+    // and let the page write its own into the exported site.
     for (const auto& span : linkSpans)
-        addresses.add ((remake ? span.url.withRoot (baseFolder, true) : span.url).getHtmlPath());
+        addresses.add (escapeHtml ((remake ? span.url.withRoot (baseFolder, true) : span.url).getHtmlPath(), true));
 
     // One pass over the UTF-8 bytes (the marker is ASCII, never inside a multi-byte character):
     // "{LINK" digits "}" naming a span becomes its address; anything else is copied.

@@ -211,6 +211,20 @@ TEST (MarkdownImageElement, AfterAParagraphWithLinksItExportsItsOwnLink)
     EXPECT_EQ (e.getHtmlWithLinks ({}), "<img src=\"images/pic.png\"></img>\n");
 }
 
+TEST (MarkdownImageElement, ExportedAddressesCannotLeaveTheirAttribute)
+{
+    // A quote in a link would end the attribute and let the page write its own into the site.
+    for (const char* page : { "![a](/images/x\"onerror=\"alert(1).png)\n", "See [x](/guide/a\"b<c>&d).\n" })
+    {
+        SCOPED_TRACE (page);
+        Pictures pictures;
+        auto parser = pictures.parse (page);
+        ASSERT_GE (parser->getNumElements(), 1);
+        const auto html = parser->getElement (0)->getHtmlWithLinks ({});
+        EXPECT_FALSE (html.contains ("\"onerror") || html.contains ("\"b") || html.contains ("<c>")) << html;
+    }
+}
+
 TEST (MarkdownImageElement, HostilePicturesLayOutAndDrawWithoutReadingOutsideOrAskingTooWide)
 {
     Pictures pictures;
