@@ -183,6 +183,12 @@ public:
             juce::Path createPath (const juce::String& name) override;
         };
 
+        class SearchResults;
+
+        /** Opens the search popup below the field when none is open, with the field's text, and
+            searches at once. */
+        void showSearchResults();
+
         explicit Topbar (MarkdownPreview& parent);
         ~Topbar() override;
 
@@ -291,8 +297,8 @@ public:
     MarkdownRenderer& getRenderer() noexcept { return renderer; }
     const juce::File& getRootDirectory() const noexcept { return rootDirectory; }
 
-    /** The search popup is built on top of this; deleting it is all the viewer needs of it here. */
-    void closeSearchResults() { currentSearchResults.reset(); }
+    /** Deletes the search popup, if one is open. */
+    void closeSearchResults();
 
     /** The page's width limit and the margins around the viewport. */
     static constexpr int maxPageWidth = 800;
@@ -309,10 +315,101 @@ public:
     InternalComponent internalComponent;
     Topbar topbar;
     juce::File rootDirectory;
-    std::unique_ptr<juce::Component> currentSearchResults;
+    std::unique_ptr<Topbar::SearchResults> currentSearchResults;
     int visibilityFlags = 255;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MarkdownPreview)
+};
+
+/** The popup below the search field: the matches in the page on screen, stepped through with two
+    arrows, above a list of at most 50 documentation entries (the heaviest first) whose title,
+    keywords or description hold the text. The search runs once, 200 ms after the last change.
+    Owned by the viewer. */
+class MarkdownPreview::Topbar::SearchResults : public juce::Component,
+                                               public juce::Timer,
+                                               public juce::Button::Listener
+{
+public:
+    /** One listed entry: its first keyword in a title box and its description rendered beside. */
+    class ItemComponent : public juce::Component
+    {
+    public:
+        ItemComponent (const MarkdownDataBase::Item& entry, const MarkdownLayout::StyleData& style);
+
+        /** The height for a width; computed once, then kept. */
+        int calculateHeight (int width);
+
+        void paint (juce::Graphics& g) override;
+        void mouseEnter (const juce::MouseEvent&) override;
+        void mouseExit (const juce::MouseEvent&) override;
+        void mouseDown (const juce::MouseEvent& e) override;
+        void mouseUp (const juce::MouseEvent& e) override;
+
+        /** Opens the entry's page; the popup closes on a later message. */
+        void gotoLink();
+
+        // Fields in their order.
+        bool isOver = false;
+        bool isDown = false;
+        juce::Rectangle<int> kBounds;
+        MarkdownRenderer renderer;
+        int height = 0;
+        MarkdownDataBase::Item item;
+
+    private:
+        JUCE_DECLARE_WEAK_REFERENCEABLE (ItemComponent)
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ItemComponent)
+    };
+
+    explicit SearchResults (Topbar& parent);
+    ~SearchResults() override;
+
+    /** Keeps the text and (re)starts the 200 ms timer. */
+    void setSearchString (const juce::String& text);
+
+    /** The search: page matches, then the entry list, then the popup's height. */
+    void timerCallback() override;
+
+    /** Moves the keyboard selection, wrapping at both ends. */
+    void selectNextItem (bool next);
+
+    void buttonClicked (juce::Button* b) override;
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    static constexpr int searchDelayMs = 200;
+    static constexpr int maxEntries = 50;
+    static constexpr int maxListHeight = 350;
+    static constexpr int counterRowHeight = 32;
+
+    /** How many searches ran (a slow typist's text runs one per pause). */
+    int getNumSearches() const noexcept { return numSearches; }
+
+    // Fields in their order.
+    juce::String searchString;
+    juce::Array<ItemComponent*> displayedItems;
+    juce::OwnedArray<ItemComponent> exactMatches;
+    juce::Viewport viewport;
+    juce::Component content;
+    juce::DropShadower shadow;
+    TopbarPaths factory;
+    OvraShapeButton nextButton;
+    OvraShapeButton prevButton;
+    juce::Label textSearchResults;
+    int currentIndex = -1;
+    int itemIndex = 0;
+    juce::WeakReference<ItemComponent> currentSelection;
+    juce::Array<juce::Rectangle<float>> textMatches;
+    Topbar& parent;
+
+private:
+    void rebuildItems();
+    void updateTextSearchResults();
+    void showMatch();
+
+    int numSearches = 0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SearchResults)
 };
 } // namespace ovra

@@ -140,6 +140,7 @@ void Topbar::setNightMode (bool lightPage)
     auto& page = parent.internalComponent;
     page.styleData = lightPage ? createLightStyle() : MarkdownLayout::StyleData();
     parent.renderer.setStyleData (page.styleData);
+    lightSchemeButton.setToggleState (lightPage, juce::dontSendNotification);
     lightSchemeButton.refreshShape();
     parent.repaint();
     page.repaint();
@@ -194,6 +195,7 @@ void Topbar::editorShown (juce::Label*, juce::TextEditor& editor)
 {
     editor.addListener (this);
     editor.addKeyListener (this);
+    showSearchResults();
 }
 
 void Topbar::editorHidden (juce::Label*, juce::TextEditor& editor)
@@ -201,8 +203,10 @@ void Topbar::editorHidden (juce::Label*, juce::TextEditor& editor)
     editor.removeListener (this);
 }
 
-void Topbar::textEditorTextChanged (juce::TextEditor&)
+void Topbar::textEditorTextChanged (juce::TextEditor& editor)
 {
+    if (auto* results = parent.currentSearchResults.get())
+        results->setSearchString (editor.getText());
 }
 
 void Topbar::textEditorEscapeKeyPressed (juce::TextEditor&)
@@ -216,11 +220,31 @@ bool Topbar::keyPressed (const juce::KeyPress& key, juce::Component*)
     const auto plain = ! (mods.isShiftDown() || mods.isCtrlDown() || mods.isAltDown());
     const auto code = key.getKeyCode();
 
-    if (mods.isCtrlDown() && juce::CharacterFunctions::toUpperCase ((juce::juce_wchar) code) == 'F')
-        return true;
+    auto* results = parent.currentSearchResults.get();
 
-    if (plain && (code == juce::KeyPress::upKey || code == juce::KeyPress::downKey || code == juce::KeyPress::tabKey))
+    if (mods.isCtrlDown() && juce::CharacterFunctions::toUpperCase ((juce::juce_wchar) code) == 'F')
+    {
+        if (results == nullptr)
+            showSearchResults();
+
         return true;
+    }
+
+    if (plain && (code == juce::KeyPress::upKey || code == juce::KeyPress::downKey))
+    {
+        if (results != nullptr)
+            results->selectNextItem (code == juce::KeyPress::downKey);
+
+        return true;
+    }
+
+    if (plain && code == juce::KeyPress::tabKey)
+    {
+        if (results != nullptr)
+            results->buttonClicked (&results->nextButton);
+
+        return true;
+    }
 
     if (plain && code == juce::KeyPress::returnKey)
     {
@@ -233,6 +257,11 @@ bool Topbar::keyPressed (const juce::KeyPress& key, juce::Component*)
             searchBar.hideEditor (true);
             searchBar.setText ({}, juce::dontSendNotification);
             parent.closeSearchResults();
+        }
+        else if (results != nullptr)
+        {
+            if (auto* selected = results->currentSelection.get())
+                selected->gotoLink();
         }
 
         return true;

@@ -18,7 +18,7 @@ using namespace ovra;
 
 // Sections long enough that the view can scroll to each.
 const juce::String filler = juce::String::repeatedString ("A line of text that fills the section.\n\n", 30);
-const juce::String introPage = "# Intro\n\nSome words before the first section.\n\n" + filler
+const juce::String introPage = "# Intro\n\nSome words before the first section. A paragraph of text opens the page.\n\n" + filler
                                + "## Setup\n\nSetting things up takes a paragraph of text.\n\n" + filler
                                + "## Usage\n\nUsing it takes another paragraph of text.\n\n" + filler;
 
@@ -29,6 +29,26 @@ struct Docs : test::Documentation
     {
         root.getChildFile ("guide/intro.md").replaceWithText (introPage);
         root.getChildFile ("guide/advanced.md").replaceWithText ("# Advanced\n\nMore.\n");
+    }
+
+    /** Entries for the search: one found by a keyword, and 60 that share a keyword with weights
+        0 .. 59 added in a shuffled order. */
+    void addSearchEntries()
+    {
+        auto maps = item ("Maps", "/guide/advanced#maps");
+        maps.keywords = { "samplemap" };
+        maps.description = "How samples are mapped.";
+        getDatabase().rootItem.addChild (maps);
+
+        for (int i = 0; i < 60; ++i)
+        {
+            const auto weight = (i * 37) % 60;
+            auto e = item ("Heavy " + juce::String (weight), "/heavy/" + juce::String (weight));
+            e.keywords = { "heavyweight" };
+            e.description = "An entry of weight " + juce::String (weight) + ".";
+            e.absoluteWeight = weight;
+            getDatabase().rootItem.addChild (e);
+        }
     }
 
     void installResolvers (MarkdownContentProcessor& p) override
@@ -104,6 +124,7 @@ struct MarkdownPreviewTest : ::testing::Test
 {
     void SetUp() override
     {
+        docs.addSearchEntries();
         preview = std::make_unique<Preview> (docs);
         preview->setSize (1400, 700);
         // The tree is built on a later message.
@@ -408,7 +429,7 @@ TEST_F (MarkdownPreviewTest, ARightClickClosesAnOpenSearchPopupBeforeTheMenu)
 {
     for (auto* target : { (juce::Component*) preview.get(), (juce::Component*) &preview->internalComponent })
     {
-        preview->currentSearchResults = std::make_unique<juce::Component>();
+        preview->currentSearchResults = std::make_unique<MarkdownPreview::Topbar::SearchResults> (preview->topbar);
         target->mouseDown (mouseEvent (*target, juce::ModifierKeys::rightButtonModifier));
         EXPECT_FALSE (preview->popupWasOpenWhenMenuShowed);
         EXPECT_EQ (preview->currentSearchResults, nullptr);
@@ -732,5 +753,220 @@ TEST_F (MarkdownPreviewEditMode, EditingAMissingPageOffersToCreateItAndAUrlLeavi
     preview->editCurrentPage (docs.link ("/../escaped"), false);
     EXPECT_FALSE (outside.exists());
     EXPECT_EQ (answers.asked, juce::StringArray ({ "message:File not found" }));
+}
+// --- Page search ------------------------------------------------------------------------------------
+
+struct MarkdownPreviewSearch : MarkdownPreviewTest
+{
+    using Results = MarkdownPreview::Topbar::SearchResults;
+
+    void SetUp() override
+    {
+        MarkdownPreviewTest::SetUp();
+        window = std::make_unique<test::ScopedWindow> (*preview, 1400, 700);
+        open ("/guide/intro");
+        test::ScopedWindow::pump (50);
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        MarkdownPreviewTest::TearDown();
+    }
+
+    /** Opens the field's editor (which opens the popup) and types the text, one change per
+        character, without letting a message through in between. */
+    Results& type (const juce::String& text)
+    {
+        auto& field = preview->topbar.searchBar;
+        field.showEditor();
+        auto* editor = field.getCurrentTextEditor();
+        EXPECT_NE (editor, nullptr);
+        searchesBefore = preview->currentSearchResults->getNumSearches();
+        typed = text;
+        editor->setText ({}, true);
+
+        for (int i = 0; i < text.length(); ++i)
+            editor->setText (text.substring (0, i + 1), true);
+
+        return *preview->currentSearchResults;
+    }
+
+    /** Waits for the search of the typed text (the editor tells of its changes on later
+        messages). */
+    void settle (Results& r, int = 0)
+    {
+        ASSERT_TRUE (test::pumpUntil ([&] { return r.searchString == typed && ! r.isTimerRunning() && r.getNumSearches() > searchesBefore; }))
+            << r.searchString << " / " << typed << " searches " << r.getNumSearches() << " before " << searchesBefore
+            << " editor " << (preview->topbar.searchBar.getCurrentTextEditor() != nullptr ? preview->topbar.searchBar.getCurrentTextEditor()->getText() : juce::String ("none"));
+    }
+
+    int searchesBefore = 0;
+    juce::String typed;
+
+    juce::StringArray listed (const Results& r) const
+    {
+        juce::StringArray titles;
+        for (auto* c : r.displayedItems)
+            titles.add (c->item.tocString);
+        return titles;
+    }
+
+    std::unique_ptr<test::ScopedWindow> window;
+};
+
+TEST_F (MarkdownPreviewSearch, ChangesWithinTheDelayRunOneSearch)
+{
+    auto& r = type ("abc");
+    EXPECT_EQ (r.getNumSearches(), 1); // opening the popup searches at once
+    settle (r, 2);
+    EXPECT_EQ (r.searchString, "abc");
+    test::ScopedWindow::pump (2 * Results::searchDelayMs);
+    EXPECT_EQ (r.getNumSearches(), 2);
+    EXPECT_FALSE (r.isTimerRunning());
+}
+
+TEST_F (MarkdownPreviewSearch, SteppingThroughThreePageMatches)
+{
+    auto& r = type ("paragraph of text");
+    settle (r, 2);
+    ASSERT_EQ (r.textMatches.size(), 3);
+    EXPECT_EQ (r.textSearchResults.getText(), "Search in current page:0/3");
+    EXPECT_TRUE (r.nextButton.isVisible());
+
+    auto& page = preview->internalComponent;
+    const int expected[] = { 0, 1, 2, 0 };
+
+    for (auto index : expected)
+    {
+        const auto first = r.currentIndex == -1;
+        r.buttonClicked (&r.nextButton);
+        EXPECT_EQ (r.currentIndex, index);
+        EXPECT_EQ (page.searchHighlight, r.textMatches[index]);
+        EXPECT_EQ (r.getHeight(), Results::counterRowHeight);
+
+        if (first)
+        {
+            EXPECT_EQ (r.textSearchResults.getText(), "Search in current page:1/3");
+        }
+    }
+
+    // The match is scrolled to 32 pixels below the top (never above 0) and outlined in red.
+    const auto viewTop = preview->viewport.getViewPositionY();
+    EXPECT_EQ (viewTop, juce::jmax (0, (int) (r.textMatches[0].getY() - 32.0f)));
+    const auto hit = r.textMatches[0];
+    auto image = snapshot (page);
+    const auto edge = image.getPixelAt ((int) hit.getX(), (int) hit.getCentreY());
+    EXPECT_GT (edge.getRed(), 200);
+    EXPECT_LT (edge.getGreen(), 60);
+    EXPECT_LT (edge.getBlue(), 60);
+    EXPECT_TRUE (window->saveScreenshot (test::screenshotFile ("docs-viewer-search-dark")));
+
+    // The previous button first goes to the last match; Tab in the field steps forward.
+    auto& again = type ("paragraph of text");
+    settle (again, 2);
+    again.buttonClicked (&again.prevButton);
+    EXPECT_EQ (again.currentIndex, 2);
+    EXPECT_TRUE (preview->topbar.keyPressed (juce::KeyPress (juce::KeyPress::tabKey), nullptr));
+    EXPECT_EQ (again.currentIndex, 0);
+}
+
+TEST_F (MarkdownPreviewSearch, NoMatchShowsNoMatchesWithoutArrows)
+{
+    auto& r = type ("nowhere-to-be-found");
+    settle (r, 2);
+    EXPECT_TRUE (r.textMatches.isEmpty());
+    EXPECT_EQ (r.textSearchResults.getText(), "No matches");
+    EXPECT_FALSE (r.nextButton.isVisible());
+    EXPECT_FALSE (r.prevButton.isVisible());
+    EXPECT_LE (r.getHeight(), Results::maxListHeight);
+
+    // A text that lists many entries still keeps the popup at 350 at most (no page match).
+    auto& many = type ("heavyweight");
+    settle (many, 2);
+    EXPECT_TRUE (many.textMatches.isEmpty());
+    EXPECT_GT (many.content.getHeight(), Results::maxListHeight);
+    EXPECT_EQ (many.getHeight(), Results::maxListHeight);
+}
+
+TEST_F (MarkdownPreviewSearch, TheEntryListFindsKeywordsKeepsTheHeaviestFiftyAndAddresses)
+{
+    auto& r = type ("Sample Map");
+    settle (r, 2);
+    EXPECT_EQ (listed (r), juce::StringArray ({ "Maps" }));
+
+    auto& heavy = type ("heavyweight");
+    settle (heavy, 2);
+    ASSERT_EQ (heavy.displayedItems.size(), Results::maxEntries);
+    auto lightest = 1000;
+
+    for (auto* c : heavy.displayedItems)
+        lightest = juce::jmin (lightest, c->item.getWeight());
+
+    EXPECT_EQ (lightest, 10); // weights 0 .. 9 are dropped
+    EXPECT_EQ (heavy.displayedItems[0]->item.getWeight(), 59);
+
+    const struct
+    {
+        const char* text;
+        int entries;
+    } addresses[] = { { "/guide/intro", 1 }, { "/guide/missing", 0 }, { "/", 0 } };
+
+    for (const auto& a : addresses)
+    {
+        auto& byAddress = type (a.text);
+        settle (byAddress, 2);
+        EXPECT_EQ (byAddress.displayedItems.size(), a.entries) << a.text;
+    }
+}
+
+TEST_F (MarkdownPreviewSearch, UpAndDownWrapAndReturnOpensTheSelectedEntry)
+{
+    auto& r = type ("heavy 5"); // Heavy 5 and Heavy 50 .. 59: eleven entries
+    settle (r, 2);
+    const auto n = r.displayedItems.size();
+    ASSERT_GT (n, 2);
+
+    auto& bar = preview->topbar;
+    const auto press = [&bar] (int key) { return bar.keyPressed (juce::KeyPress (key), nullptr); };
+
+    EXPECT_TRUE (press (juce::KeyPress::downKey));
+    EXPECT_EQ (r.currentSelection.get(), r.displayedItems[0]);
+    EXPECT_TRUE (r.displayedItems[0]->isOver);
+    EXPECT_TRUE (press (juce::KeyPress::upKey));
+    EXPECT_EQ (r.currentSelection.get(), r.displayedItems[n - 1]);
+    EXPECT_FALSE (r.displayedItems[0]->isOver);
+    // The last entry is scrolled into view.
+    EXPECT_TRUE (r.viewport.getViewArea().contains (r.displayedItems[n - 1]->getPosition()));
+    EXPECT_TRUE (press (juce::KeyPress::downKey));
+    EXPECT_EQ (r.currentSelection.get(), r.displayedItems[0]);
+
+    const auto url = r.displayedItems[0]->item.url.toString (MarkdownLink::UrlOnly);
+    EXPECT_TRUE (press (juce::KeyPress::returnKey));
+    EXPECT_EQ (preview->getRenderer().getCurrentLink().toString (MarkdownLink::UrlOnly), url);
+    ASSERT_TRUE (test::pumpUntil ([this] { return preview->currentSearchResults == nullptr; }));
+    EXPECT_TRUE (preview->topbar.searchBar.getText().isEmpty());
+
+    // Without a popup the keys are taken all the same.
+    EXPECT_TRUE (press (juce::KeyPress::downKey));
+    EXPECT_FALSE (press ('q'));
+}
+
+TEST_F (MarkdownPreviewSearch, ThePopupInBothNightModes)
+{
+    auto& r = type ("heavy 5");
+    settle (r, 2);
+    EXPECT_EQ (r.getY(), preview->topbar.getBottom() - 5);
+    EXPECT_EQ (r.getWidth(), preview->topbar.searchBar.getWidth());
+    EXPECT_TRUE (window->saveScreenshot (test::screenshotFile ("docs-viewer-popup-dark")));
+
+    preview->topbar.setNightMode (true);
+    test::ScopedWindow::pump (50);
+    EXPECT_TRUE (preview->topbar.lightSchemeButton.getToggleState());
+    EXPECT_TRUE (window->saveScreenshot (test::screenshotFile ("docs-viewer-popup-light")));
+
+    // Escape in the field closes the popup.
+    preview->topbar.textEditorEscapeKeyPressed (*preview->topbar.searchBar.getCurrentTextEditor());
+    EXPECT_EQ (preview->currentSearchResults, nullptr);
 }
 } // namespace MarkdownPreviewGuiTest
