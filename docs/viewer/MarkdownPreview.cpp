@@ -287,6 +287,9 @@ void MarkdownPreview::setEditMode (bool shouldBeEnabled)
 
     if (startUpdater)
         startUpdater (editingEnabled, silent);
+
+    if (editModeChanged)
+        editModeChanged (editingEnabled);
 }
 
 void MarkdownPreview::editCurrentPage (const MarkdownLink& link, bool useCurrentText)

@@ -291,6 +291,14 @@ public:
         the updater exists: nothing starts and nothing shows. */
     std::function<void (bool editing, bool silent)> startUpdater;
 
+    /** Told the new editing state after a switch, so that the floating tile that hosts the viewer
+        can retitle itself ("Preview" while editing, "OVRA Documentation" otherwise) and show or
+        hide its first two tiles. Empty when nothing hosts the viewer. */
+    std::function<void (bool editing)> editModeChanged;
+
+    /** The host tile's titles for the two modes. */
+    static juce::String getTileTitle (bool editing) { return editing ? "Preview" : "OVRA Documentation"; }
+
     /** Shows a file or folder in the system's file browser; tests replace it. */
     std::function<void (const juce::File&)> revealFile = [] (const juce::File& f) { f.revealToUser(); };
 

@@ -503,6 +503,32 @@ TEST_F (MarkdownPreviewTest, CtrlWheelKeepsTheFontSizeBetween17And30)
     EXPECT_EQ (page.styleData.fontSize, 17.0f);
 }
 
+TEST_F (MarkdownPreviewTest, DraggingSelectsTextThatCtrlCCopiesAndCtrlFOpensTheSearch)
+{
+    test::ScopedWindow window (*preview, 1400, 700);
+    open ("/guide/intro");
+    auto& page = preview->internalComponent;
+
+    page.mouseDown (mouseEvent (page, juce::ModifierKeys::leftButtonModifier, { 0.0f, 0.0f }));
+    page.mouseDrag (mouseEvent (page, juce::ModifierKeys::leftButtonModifier, { 700.0f, 120.0f }));
+    EXPECT_EQ (page.selectionArea, juce::Rectangle<float> (0.0f, 0.0f, 700.0f, 120.0f));
+    ASSERT_TRUE (preview->getRenderer().getSelectedText().contains ("Intro"));
+
+    juce::SystemClipboard::copyTextToClipboard ("before");
+    EXPECT_TRUE (preview->keyPressed (juce::KeyPress ('C', juce::ModifierKeys::ctrlModifier, 0)));
+    EXPECT_EQ (juce::SystemClipboard::getTextFromClipboard(), preview->getRenderer().getSelectedText());
+
+    // In drag mode the mouse selects nothing.
+    page.selectMode = false;
+    page.mouseDrag (mouseEvent (page, juce::ModifierKeys::leftButtonModifier, { 10.0f, 10.0f }));
+    EXPECT_EQ (page.selectionArea, juce::Rectangle<float> (0.0f, 0.0f, 700.0f, 120.0f));
+
+    EXPECT_EQ (preview->currentSearchResults, nullptr);
+    EXPECT_TRUE (preview->keyPressed (juce::KeyPress ('F', juce::ModifierKeys::ctrlModifier, 0)));
+    EXPECT_NE (preview->topbar.searchBar.getCurrentTextEditor(), nullptr);
+    EXPECT_NE (preview->currentSearchResults, nullptr);
+}
+
 TEST_F (MarkdownPreviewTest, CtrlCWithNothingSelectedLeavesTheClipboardAndOtherKeysAreNotTaken)
 {
     juce::SystemClipboard::copyTextToClipboard ("kept");
@@ -725,6 +751,22 @@ TEST_F (MarkdownPreviewEditMode, SwitchingOffAsksAndStartsADialogOrASilentUpdate
 
     EXPECT_EQ (answers.asked, juce::StringArray ({ "yesno:Update local cached documentation", "yesno:Update local cached documentation" }));
     EXPECT_EQ (started, juce::StringArray ({ "edit silent", "view dialog", "edit silent", "view silent" }));
+}
+
+TEST_F (MarkdownPreviewEditMode, TheHostTileIsToldOfEachSwitchAndNotOfARefusedOne)
+{
+    juce::StringArray titles;
+    preview->editModeChanged = [&titles] (bool editing) { titles.add (MarkdownPreview::getTileTitle (editing)); };
+
+    preview->setEditMode (true);
+    preview->setEditMode (true);
+    preview->setEditMode (false);
+    EXPECT_EQ (titles, juce::StringArray ({ "Preview", "OVRA Documentation" }));
+
+    docs.root.deleteRecursively();
+    answers.yes = false;
+    preview->setEditMode (true);
+    EXPECT_EQ (titles.size(), 2);
 }
 
 TEST_F (MarkdownPreviewEditMode, EditingAMissingPageOffersToCreateItAndAUrlLeavingTheRootCreatesNothing)
