@@ -529,6 +529,37 @@ TEST_F (MarkdownPreviewTest, DraggingSelectsTextThatCtrlCCopiesAndCtrlFOpensTheS
     EXPECT_NE (preview->currentSearchResults, nullptr);
 }
 
+TEST_F (MarkdownPreviewTest, ALinkShowsItsUrlAsTooltipAndALeftClickOpensItAsAHistoryStep)
+{
+    test::ScopedWindow window (*preview, 1400, 700);
+    preview->setNewText ("Go to [the advanced page](/guide/advanced) from here.\n", docs.root);
+    test::ScopedWindow::pump (50);
+
+    auto& page = preview->internalComponent;
+    auto& r = preview->getRenderer();
+    juce::Point<int> onLink { -1, -1 };
+
+    for (int y = 0; y < page.getHeight() && onLink.x < 0; y += 2)
+        for (int x = 0; x < page.getWidth() && onLink.x < 0; x += 2)
+            if (r.getLinkAt ({ x, y }, page.getLocalBounds().toFloat()).valid)
+                onLink = { x, y };
+
+    ASSERT_GE (onLink.x, 0);
+    const auto at = onLink.toFloat();
+
+    page.mouseMove (mouseEvent (page, {}, at));
+    EXPECT_EQ (page.getTooltip(), "/guide/advanced");
+    EXPECT_EQ (page.getMouseCursor(), juce::MouseCursor (juce::MouseCursor::PointingHandCursor));
+    page.mouseMove (mouseEvent (page, {}, { 1.0f, (float) page.getHeight() - 1.0f }));
+    EXPECT_TRUE (page.getTooltip().isEmpty());
+
+    page.mouseDown (mouseEvent (page, juce::ModifierKeys::leftButtonModifier, at));
+    page.mouseUp (mouseEvent (page, juce::ModifierKeys::leftButtonModifier, at));
+    test::runMessageLoopFor (20);
+    EXPECT_EQ (r.getCurrentLink().toString (MarkdownLink::UrlOnly), "/guide/advanced");
+    EXPECT_TRUE (r.getUndoManager().canUndo());
+}
+
 TEST_F (MarkdownPreviewTest, CtrlCWithNothingSelectedLeavesTheClipboardAndOtherKeysAreNotTaken)
 {
     juce::SystemClipboard::copyTextToClipboard ("kept");
