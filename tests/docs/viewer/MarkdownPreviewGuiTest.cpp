@@ -603,6 +603,24 @@ TEST_F (MarkdownPreviewTest, ASearchTextWithASlashOpensThatPageAndWithoutOneNoth
 
 // --- Table of contents ------------------------------------------------------------------------------
 
+TEST (MarkdownPreview, ThePageHidesWhileTheCacheIsMissing)
+{
+    Docs docs;
+    docs.setCacheForced (true);
+    docs.rebuildDatabase(); // no "content.dat" in the cache folder
+    ASSERT_TRUE (docs.isCacheMissing());
+
+    Preview preview (docs);
+    preview.setSize (1000, 600);
+    preview.internalComponent.setPageText ("# A page\n");
+    EXPECT_FALSE (preview.viewport.isVisible());
+
+    docs.setCacheForced (false); // rebuilds from the sources
+    ASSERT_FALSE (docs.isCacheMissing());
+    preview.internalComponent.setPageText ("# A page\n");
+    EXPECT_TRUE (preview.viewport.isVisible());
+}
+
 TEST (MarkdownDatabaseTreeview, ThePostedRebuildDoesNothingOnceTheViewerIsGone)
 {
     Docs docs;
