@@ -15,6 +15,7 @@
 #include "ui/floating_tiles/panels/PresetBrowserPanel.h"
 #include "vq_core/fonts/EmbeddedFonts.h"
 
+#include <functional>
 #include <limits>
 
 namespace PresetBrowserPanelGuiTest
@@ -53,6 +54,14 @@ struct PanelTree : public ApiScriptTree
 
     FloatingTile tile { &mc, nullptr };
 };
+
+juce::var withKey (const char* key, const juce::var& value)
+{
+    auto* o = new juce::DynamicObject();
+    o->setProperty ("Type", "PresetBrowser");
+    o->setProperty (key, value);
+    return juce::var (o);
+}
 
 juce::Image paintPanel (juce::Component& c)
 {
@@ -153,6 +162,33 @@ TEST (PresetBrowserPanel, ARatioListReplacesTheHeldOneOnlyWhenItIsAnArray)
     // A layout without the key is a layout at its default: three equal parts.
     panel.fromDynamicObject (juce::JSON::parse (R"({"Type": "PresetBrowser"})"));
     EXPECT_EQ (ratiosOf(), "0.3333,0.3333,0.3333");
+}
+
+TEST (PresetBrowserPanel, EachShowKeyReachesTheBrowser)
+{
+    PanelTree t;
+    const struct
+    {
+        const char* key;
+        bool value;
+        std::function<bool (PresetBrowser&)> shown;
+    } cases[] = {
+        { "ShowSaveButton", false, [] (PresetBrowser& b) { return b.getSaveButton().isVisible(); } },
+        { "ShowFolderButton", false, [] (PresetBrowser& b) { return b.getManageButton().isVisible(); } },
+        { "ShowNotes", false, [] (PresetBrowser& b) { return b.getNoteLabel().isVisible(); } },
+        { "ShowFavoriteIcon", false, [] (PresetBrowser& b) { return b.isShowingFavoritesButton(); } },
+        { "ShowExpansionsAsColumn", true, [] (PresetBrowser& b) { return b.getExpansionColumn() != nullptr; } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.key);
+        auto& plain = t.build();
+        EXPECT_EQ (c.shown (plain.getBrowser()), ! c.value);
+        auto& changed = t.build (juce::JSON::toString (withKey (c.key, c.value)));
+        EXPECT_EQ (c.shown (changed.getBrowser()), c.value);
+        EXPECT_EQ (changed.toDynamicObject()[c.key], juce::var (c.value));
+    }
 }
 
 TEST (PresetBrowserPanel, TheColumnCountGoesOnAsGivenAndTheBrowserClampsIt)
