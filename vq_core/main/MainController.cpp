@@ -276,6 +276,19 @@ juce::Component* MainController::getLastFocusedCodeEditor() const
     return lastFocusedCodeEditor != nullptr ? lastFocusedCodeEditor->editor.getComponent() : nullptr;
 }
 
+void MainController::setCurrentDocumentationViewer (juce::Component* viewer)
+{
+    if (currentDocumentationViewer == nullptr)
+        currentDocumentationViewer = std::make_unique<FocusedCodeEditor>();
+
+    currentDocumentationViewer->editor = viewer;
+}
+
+juce::Component* MainController::getCurrentDocumentationViewer() const
+{
+    return currentDocumentationViewer != nullptr ? currentDocumentationViewer->editor.getComponent() : nullptr;
+}
+
 void MainController::writeToConsole (const juce::String& message)
 {
     DBG (message);

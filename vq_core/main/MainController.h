@@ -554,6 +554,12 @@ public:
     void setLastFocusedCodeEditor (juce::Component* editor);
     juce::Component* getLastFocusedCodeEditor() const;
 
+    /** The documentation viewer built last (a documentation panel sets its own), or null once that
+        viewer has gone; kept as a plain component so this layer needs no documentation header.
+        Message thread. */
+    void setCurrentDocumentationViewer (juce::Component* viewer);
+    juce::Component* getCurrentDocumentationViewer() const;
+
     // ------------------------------------------------------------------------------ script files
 
     /** The external script file object for the file, made on first request; one object per file
@@ -665,6 +671,7 @@ private:
 
     struct FocusedCodeEditor; // a safe pointer, defined where the component type is complete
     std::unique_ptr<FocusedCodeEditor> lastFocusedCodeEditor;
+    std::unique_ptr<FocusedCodeEditor> currentDocumentationViewer; // the same kind of safe pointer
 
     std::atomic<int> blockSize { -1 };
     std::atomic<int> processedBlockSize { 0 };

@@ -18,6 +18,7 @@
 #include "ui/floating_tiles/panels/MPEPanel.h"
 #include "ui/floating_tiles/panels/Note.h"
 #include "ui/floating_tiles/panels/PopoutButtonPanel.h"
+#include "ui/floating_tiles/panels/PresetBrowserPanel.h"
 #include "ui/floating_tiles/panels/RLottieDevComponent.h"
 #include "ui/floating_tiles/panels/SampleMapBrowser.h"
 #include "ui/floating_tiles/panels/StatusPanels.h"
@@ -61,5 +62,6 @@ void registerPanelTypes()
     FloatingTileContent::Factory::registerPanelClass<MidiFilePoolTable>();
     FloatingTileContent::Factory::registerPanelClass<ExpansionEditBar>();
     FloatingTileContent::Factory::registerPanelClass<MidiOverlayPanel>();
+    FloatingTileContent::Factory::registerPanelClass<PresetBrowserPanel>();
 }
 } // namespace ovra

@@ -1,0 +1,243 @@
+// The markdown preview panel's settings from its JSON: the seven keys written at their defaults,
+// the viewer's option bits, the style from the panel's font and colours (the bold font only for a
+// name), the table-of-contents width, the viewer's area in each fold state, the update address
+// handed to a recording receiver each time the panel is shown, and the main controller's current
+// documentation viewer.
+#include "tests/ui/floating_tiles/FloatingTileTestHelpers.h"
+#include "tests/ui/floating_tiles/panels/PanelTestHelpers.h"
+
+#include "ui/floating_tiles/FloatingTile.h"
+#include "ui/floating_tiles/panels/MarkdownPreviewPanel.h"
+#include "vq_core/fonts/EmbeddedFonts.h"
+
+#include <iterator>
+#include <limits>
+
+namespace MarkdownPreviewPanelTest
+{
+using namespace ovra;
+using namespace ovra::test;
+using Panel = MarkdownPreviewPanel;
+
+struct MarkdownPanel : public TileFixture
+{
+    MarkdownPanel() { root.setBounds (0, 0, 400, 300); }
+
+    Panel& build (const juce::String& json) { return buildPanel<Panel> (root, json); }
+
+    ScopedPanelType type { Panel::getPanelId(), creator<Panel>() };
+    FloatingTile root { &mc, nullptr };
+};
+
+/** Records every address it is given. */
+struct RecordingReceiver : public Panel::UpdateAddressReceiver
+{
+    void setServerUpdateURL (const juce::String& url) override { received.add (url); }
+    juce::StringArray received;
+};
+
+juce::var withKey (const char* key, const juce::var& value)
+{
+    auto* o = new juce::DynamicObject();
+    o->setProperty ("Type", "MarkdownPanel");
+    o->setProperty (key, value);
+    return juce::var (o);
+}
+
+TEST_F (MarkdownPanel, WritesAllSevenKeysInTheirOrderAtTheirDefaults)
+{
+    auto& panel = build (R"({"Type": "MarkdownPanel"})");
+    EXPECT_EQ (panel.getPanelColour (FloatingTileContent::bgColour).getARGB(), 0x00000000u);
+    EXPECT_EQ (panel.getPanelColour (FloatingTileContent::textColour).getARGB(), 0xffffffffu);
+    EXPECT_EQ (panel.getPanelColour (FloatingTileContent::itemColour1).getARGB(), 0xff90ffb1u);
+    EXPECT_EQ (panel.getPanelColour (FloatingTileContent::itemColour2).getARGB(), 0xff708090u);
+    EXPECT_EQ (panel.getTocBackgroundColour().getARGB(), 0xff222222u);
+
+    const auto stored = panel.toDynamicObject();
+    const auto& names = stored.getDynamicObject()->getProperties();
+    const struct
+    {
+        const char* key;
+        juce::var value;
+    } expected[] = { { "ShowBack", true },  { "ShowSearch", true }, { "ShowToc", true },       { "BoldFontName", "" },
+                     { "FixTocWidth", -1 }, { "StartURL", "/" },    { "ServerUpdateURL", "" } };
+    const int first = names.size() - (int) std::size (expected);
+    ASSERT_GE (first, 0);
+
+    for (int i = 0; i < (int) std::size (expected); ++i)
+    {
+        SCOPED_TRACE (expected[i].key);
+        EXPECT_EQ (names.getName (first + i).toString(), expected[i].key);
+        EXPECT_EQ (names.getValueAt (first + i), expected[i].value);
+    }
+
+    auto& again = build (juce::JSON::toString (stored));
+    EXPECT_EQ (juce::JSON::toString (again.toDynamicObject()), juce::JSON::toString (stored));
+}
+
+TEST_F (MarkdownPanel, TheTopBarComesOnlyWithSearchOrBackWhateverTheTableOfContentsSays)
+{
+    const struct
+    {
+        bool search, back, toc;
+        int bits;
+    } cases[] = {
+        { true, true, true, 0x08 | 0x80 | 0x04 | 0x02 | 0x40 },
+        { false, false, true, 0x08 | 0x40 },
+        { false, false, false, 0x08 },
+        { true, false, false, 0x08 | 0x80 | 0x04 },
+        { false, true, true, 0x08 | 0x80 | 0x02 | 0x40 },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto json = juce::String (R"({"Type": "MarkdownPanel", "ShowSearch": )") + (c.search ? "true" : "false")
+                          + ", \"ShowBack\": " + (c.back ? "true" : "false") + ", \"ShowToc\": " + (c.toc ? "true" : "false") + "}";
+        SCOPED_TRACE (json);
+        auto& panel = build (json);
+        EXPECT_EQ (panel.getViewOptions(), c.bits);
+        EXPECT_EQ ((panel.getViewOptions() & Panel::TopBar) != 0, c.search || c.back);
+    }
+}
+
+TEST_F (MarkdownPanel, TheStyleTakesThePanelsFontAndColoursAndTheBoldFontOnlyForAName)
+{
+    auto& panel = build (R"({"Type": "MarkdownPanel", "Font": "Source Code Pro", "FontSize": 20, "BoldFontName": "Oxygen Bold",
+        "ColourData": {"bgColour": "ff102030", "textColour": "ffa0b0c0", "itemColour1": "ff405060",
+                       "itemColour2": "ff708090", "itemColour3": "ff0a0b0c"}})");
+
+    const auto& s = panel.getStyleData();
+    EXPECT_EQ (s.font.getTypefaceName(), EmbeddedFonts::getFont (EmbeddedFonts::Face::SourceCodeProRegular).getTypefaceName());
+    EXPECT_FLOAT_EQ (s.fontSize, 20.0f);
+    EXPECT_EQ (s.backgroundColour.getARGB(), 0xff102030u);
+    EXPECT_EQ (s.textColour.getARGB(), 0xffa0b0c0u);
+    EXPECT_EQ (s.headlineColour.getARGB(), 0xff405060u);
+    EXPECT_EQ (s.linkColour.getARGB(), 0xff708090u);
+    EXPECT_EQ (panel.getTocBackgroundColour().getARGB(), 0xff0a0b0cu);
+
+    const auto oxygenBold = mc.getFontFromString ("Oxygen Bold", 20.0f);
+    EXPECT_TRUE (s.useSpecialBoldFont);
+    EXPECT_EQ (s.boldFont.getTypefaceName(), oxygenBold.getTypefaceName());
+    EXPECT_EQ (s.boldFont.getTypefaceStyle(), oxygenBold.getTypefaceStyle());
+    EXPECT_FLOAT_EQ (s.boldFont.getHeight(), 20.0f);
+
+    // Later JSON without a bold name changes the rest and leaves the bold font and its flag.
+    panel.fromDynamicObject (juce::JSON::parse (R"({"Type": "MarkdownPanel", "FontSize": 12, "BoldFontName": ""})"));
+    EXPECT_FLOAT_EQ (panel.getStyleData().fontSize, 12.0f);
+    EXPECT_TRUE (panel.getStyleData().useSpecialBoldFont);
+    EXPECT_FLOAT_EQ (panel.getStyleData().boldFont.getHeight(), 20.0f);
+    EXPECT_EQ (panel.getStyleData().boldFont.getTypefaceName(), oxygenBold.getTypefaceName());
+
+    // A panel that never had a name keeps the style's own bold rule.
+    auto& plain = build (R"({"Type": "MarkdownPanel"})");
+    EXPECT_FALSE (plain.getStyleData().useSpecialBoldFont);
+}
+
+TEST_F (MarkdownPanel, TheTocWidthPassesWholeValuesAndRefusesOnesThatAreNoNumber)
+{
+    auto& panel = build (R"({"Type": "MarkdownPanel"})");
+    EXPECT_EQ (panel.getFixedTocWidth(), -1);
+    takeConsoleMessages();
+
+    const struct
+    {
+        juce::var value;
+        int held;
+        bool refused;
+    } cases[] = {
+        { 240, 240, false },
+        { -1, -1, false },
+        { std::numeric_limits<double>::quiet_NaN(), -1, true },
+        { 1.0e30, -1, true },
+        { std::numeric_limits<double>::infinity(), -1, true },
+        { 180.0, 180, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.value.toString());
+        panel.fromDynamicObject (withKey ("FixTocWidth", c.value));
+        EXPECT_EQ (panel.getFixedTocWidth(), c.held);
+        const auto console = takeConsoleMessages();
+        EXPECT_EQ (console.size(), c.refused ? 1 : 0) << console.joinIntoString ("\n");
+    }
+}
+
+TEST_F (MarkdownPanel, TheViewerTakesTheTileTheTileBelowItsTitleBarOrNothing)
+{
+    const struct
+    {
+        int w, h, fold;
+        juce::Rectangle<int> area;
+    } cases[] = {
+        { 400, 300, -1, { 0, 0, 400, 300 } },
+        { 400, 300, 0, { 0, 16, 400, 284 } },
+        { 400, 300, 1, {} },
+        { 400, 300, 7, {} },
+        { 400, 10, 0, { 0, 16, 400, 0 } },
+        { -5, -5, -1, { 0, 0, 0, 0 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.w) + " x " + juce::String (c.h) + ", fold " + juce::String (c.fold));
+        EXPECT_EQ (Panel::getViewerArea (c.w, c.h, c.fold), c.area);
+    }
+
+    // The same through a real tile's fold state.
+    auto& panel = build (R"({"Type": "MarkdownPanel"})");
+    for (int fold : { -1, 0, 1 })
+    {
+        root.getLayoutData().setFoldState (fold);
+        EXPECT_EQ (panel.getViewerArea(), Panel::getViewerArea (400, 300, fold)) << fold;
+    }
+}
+
+TEST_F (MarkdownPanel, TheUpdateAddressIsHandedOnEachTimeThePanelIsShownWhenItIsAWebAddress)
+{
+    const struct
+    {
+        const char* url;
+        int calls;
+    } cases[] = {
+        { "", 0 },
+        { "not a url", 0 },
+        { "https://example.org/docs", 2 },
+        { "ftp://example.org/docs", 2 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.url);
+        auto& panel = build (juce::JSON::toString (withKey ("ServerUpdateURL", c.url)));
+        RecordingReceiver receiver;
+        panel.setUpdateAddressReceiver (&receiver);
+
+        for (int i = 0; i < 2; ++i)
+        {
+            panel.setVisible (false);
+            panel.setVisible (true);
+        }
+
+        EXPECT_EQ (receiver.received.size(), c.calls);
+        for (const auto& r : receiver.received)
+            EXPECT_EQ (r, c.url);
+
+        panel.setUpdateAddressReceiver (nullptr);
+    }
+}
+
+TEST_F (MarkdownPanel, TheCurrentDocumentationViewerIsTheLastOneSetAndNullOnceItHasGone)
+{
+    EXPECT_EQ (mc.getCurrentDocumentationViewer(), nullptr);
+
+    juce::Component first;
+    auto second = std::make_unique<juce::Component>();
+    mc.setCurrentDocumentationViewer (&first);
+    mc.setCurrentDocumentationViewer (second.get());
+    EXPECT_EQ (mc.getCurrentDocumentationViewer(), second.get());
+
+    second.reset();
+    EXPECT_EQ (mc.getCurrentDocumentationViewer(), nullptr);
+}
+} // namespace MarkdownPreviewPanelTest
