@@ -59,7 +59,7 @@ public:
     using HelpOpener = std::function<void (const MarkdownLink&)>;
     static HelpOpener& helpOpener();
 
-    /** Makes the editor open this list. */
+    /** Makes the editor open this list again after another factory was installed. */
     static void install();
 
     static constexpr int popupWidth = 456;

@@ -1,5 +1,7 @@
 #include "devtools/editor/JavascriptCodeEditor.h"
 
+#include "devtools/editor/AutoCompleteList.h"
+
 #include "vq_core/fonts/EmbeddedFonts.h"
 
 #include <regex>
@@ -10,7 +12,11 @@ namespace
 {
 JavascriptCodeEditor::AutoCompletePopupFactory& popupFactory()
 {
-    static JavascriptCodeEditor::AutoCompletePopupFactory f;
+    // The editor's own list unless another factory is installed.
+    static JavascriptCodeEditor::AutoCompletePopupFactory f = [] (int fontHeight, JavascriptCodeEditor& e,
+                                                                 ApiProviderBase::Holder* h, const juce::String& token)
+        -> std::unique_ptr<JavascriptCodeEditor::AutoCompletePopup>
+    { return std::make_unique<AutoCompleteList> (fontHeight, e, h, token); };
     return f;
 }
 

@@ -48,8 +48,8 @@ class JavascriptCodeEditor : public juce::CodeEditorComponent,
                              public ComponentWithDocumentation
 {
 public:
-    /** The autocomplete list shown over the editor. Made by the installed factory (the list's own
-        folder installs it); without one the editor shows no list. */
+    /** The autocomplete list shown over the editor. Made by the installed factory (by default the
+        editor's own AutoCompleteList); with an empty one the editor shows no list. */
     class AutoCompletePopup : public juce::Component
     {
     public:

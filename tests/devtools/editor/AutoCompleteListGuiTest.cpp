@@ -275,3 +275,42 @@ TEST (AutoCompleteList, PaintsRowsAndTheInfoBadgeInTheProvidersColour)
     juce::PNGImageFormat().writeImageToStream (image, out);
 }
 } // namespace AutoCompleteListGuiTest
+
+namespace AutoCompleteListGuiTest
+{
+TEST (AutoCompleteList, DoubleClickInsertsFocusStaysWithTheEditorAndARebuildDropsTheShownEntry)
+{
+    Rig rig;
+    JavascriptCodeEditor::setAutoCompletePopupFactory ({});
+    EXPECT_EQ (rig.open ("cou|"), nullptr); // an empty factory switches the list off
+
+    AutoCompleteList::install();
+    auto* list = rig.open ("cou|");
+    ASSERT_NE (list, nullptr);
+    EXPECT_FALSE (list->getWantsKeyboardFocus());
+
+    auto traverser = list->createKeyboardFocusTraverser();
+    EXPECT_EQ (traverser->getNextComponent (list), rig.editor.get());
+    EXPECT_EQ (traverser->getPreviousComponent (&list->getList()), rig.editor.get());
+    EXPECT_EQ (traverser->getDefaultComponent (list), rig.editor.get());
+
+    list->selectRow (0);
+    EXPECT_TRUE (list->getInfoBox().getText().getText().contains ("7"));
+    list->rebuildForInput ("co");
+    {
+        // The box's entry went with the rebuild: only its background is drawn.
+        auto& box = list->getInfoBox();
+        box.setBounds (0, 0, 200, 40);
+        juce::Image image (juce::Image::ARGB, 200, 40, true);
+        juce::Graphics g (image);
+        box.paint (g);
+        EXPECT_EQ (image.getPixelAt (5 + 3, 20).getARGB(), juce::Colours::black.withAlpha ((juce::uint8) 0x33).getARGB());
+    }
+
+    auto e = juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                               list, list, juce::Time::getCurrentTime(), {}, juce::Time::getCurrentTime(), 2, false);
+    list->listBoxItemDoubleClicked (0, e);
+    EXPECT_EQ (rig.list(), nullptr);
+    EXPECT_EQ (rig.document.getAllContent(), "counter");
+}
+} // namespace AutoCompleteListGuiTest
