@@ -314,3 +314,43 @@ TEST (AutoCompleteList, DoubleClickInsertsFocusStaysWithTheEditorAndARebuildDrop
     EXPECT_EQ (rig.document.getAllContent(), "counter");
 }
 } // namespace AutoCompleteListGuiTest
+
+namespace AutoCompleteListGuiTest
+{
+/** An object of a provider's list that may keep itself out of the list. */
+struct Named : public DebugableObjectBase
+{
+    Named (const char* n, bool h) : name (n), hidden (h) {}
+    juce::Identifier getObjectName() const override { return name; }
+    bool isHiddenFromAutocomplete() const override { return hidden; }
+    juce::Identifier name;
+    bool hidden;
+};
+
+struct OwnListHolder : public ApiProviderBase::Holder
+{
+    struct Provider : public ApiProviderBase
+    {
+        int getNumDebugObjects() const override { return records.size(); }
+        DebugInformationBase* getDebugInformation (int index) const override { return records[index]; }
+        juce::OwnedArray<DebugInformationBase> records;
+    };
+
+    ApiProviderBase* getProviderBase() override { return &provider; }
+    Provider provider;
+};
+
+TEST (AutoCompleteList, HiddenObjectsStayOutOfTheList)
+{
+    Named shown ("Shown", false), hidden ("Hidden", true);
+    OwnListHolder holder;
+    holder.provider.records.add (new ObjectDebugInformation (&shown));
+    holder.provider.records.add (new ObjectDebugInformation (&hidden));
+
+    juce::CodeDocument doc;
+    JavascriptCodeEditor editor (doc, nullptr, &holder, "onInit");
+    AutoCompleteList list (15, editor, &holder, "");
+    ASSERT_EQ (list.getNumRows(), 1);
+    EXPECT_EQ (list.getVisibleRow (0)->name, "Shown");
+}
+} // namespace AutoCompleteListGuiTest
