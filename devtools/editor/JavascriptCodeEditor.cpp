@@ -1,5 +1,7 @@
 #include "devtools/editor/JavascriptCodeEditor.h"
 
+#include "devtools/editor/AutoCompleteList.h"
+
 #include "vq_core/fonts/EmbeddedFonts.h"
 
 #include <regex>
@@ -10,7 +12,11 @@ namespace
 {
 JavascriptCodeEditor::AutoCompletePopupFactory& popupFactory()
 {
-    static JavascriptCodeEditor::AutoCompletePopupFactory f;
+    // The editor's own list unless another factory is installed.
+    static JavascriptCodeEditor::AutoCompletePopupFactory f = [] (int fontHeight, JavascriptCodeEditor& e,
+                                                                 ApiProviderBase::Holder* h, const juce::String& token)
+        -> std::unique_ptr<JavascriptCodeEditor::AutoCompletePopup>
+    { return std::make_unique<AutoCompleteList> (fontHeight, e, h, token); };
     return f;
 }
 
@@ -513,5 +519,500 @@ void JavascriptCodeEditor::pasteAction()
     auto& doc = getDocument();
     doc.insertText (selection.getEnd(), text);
     doc.deleteSection (selection.getStart(), selection.getEnd());
+}
+
+//==============================================================================
+namespace
+{
+bool isLineBreak (juce::juce_wchar c) noexcept { return c == '\n' || c == '\r'; }
+
+bool isBlank (const juce::String& line) { return line.trim().isEmpty(); }
+
+juce::String callbackArgument (const juce::String& name, bool& isCallback)
+{
+    isCallback = true;
+
+    if (name == "setMouseCallback")
+        return "event";
+    if (name == "setLoadingCallback")
+        return "isPreloading";
+    if (name == "setTimerCallback")
+        return {};
+    if (name == "setPaintRoutine")
+        return "g";
+
+    isCallback = false;
+    return {};
+}
+} // namespace
+
+juce::String JavascriptCodeEditor::getTabString() const
+{
+    return areSpacesInsertedForTabs() ? juce::String::repeatedString (" ", getTabSize()) : juce::String ("\t");
+}
+
+int JavascriptCodeEditor::getBraceCount (const juce::String& text)
+{
+    int count = 0;
+    auto p = text.getCharPointer();
+
+    while (! p.isEmpty())
+    {
+        const auto c = p.getAndAdvance();
+
+        if (c == '{')
+            ++count;
+        else if (c == '}')
+            --count;
+        else if (c == '"' || c == '\'')
+        {
+            // No escapes: the quoted text runs to the next identical quote.
+            while (! p.isEmpty() && p.getAndAdvance() != c)
+            {
+            }
+        }
+        else if (c == '/' && *p == '/')
+            break;
+    }
+
+    return count;
+}
+
+juce::String JavascriptCodeEditor::getLeadingWhitespace (juce::String line)
+{
+    line = line.removeCharacters ("\r\n");
+    int n = 0;
+
+    while (n < line.length() && (line[n] == ' ' || (line[n] >= 9 && line[n] <= 13)))
+        ++n;
+
+    return line.substring (0, n);
+}
+
+bool JavascriptCodeEditor::getIndentForCurrentBlock (juce::CodeDocument::Position pos, const juce::String& tab,
+                                                     juce::String& blockIndent, juce::String& lastLineIndent) const
+{
+    auto& doc = getDocument();
+    int sum = 0;
+    bool lastLineSet = false;
+
+    for (int l = pos.getLineNumber() - 1; l >= 0; --l)
+    {
+        const auto line = doc.getLine (l);
+        const auto indent = getLeadingWhitespace (line);
+        sum += getBraceCount (line.removeCharacters ("\r\n").substring (indent.length()));
+
+        if (sum > 0)
+        {
+            blockIndent = indent;
+
+            if (! lastLineSet)
+                lastLineIndent = blockIndent + tab;
+
+            return true;
+        }
+
+        if (! lastLineSet && ! isBlank (line))
+        {
+            lastLineIndent = indent;
+            lastLineSet = true;
+        }
+    }
+
+    return false;
+}
+
+void JavascriptCodeEditor::moveCaretToHomePosition()
+{
+    auto& doc = getDocument();
+    const auto caret = getCaretPos();
+    const auto line = doc.getLine (caret.getLineNumber()).removeCharacters ("\r\n");
+    const int w = isBlank (line) ? 0 : getLeadingWhitespace (line).length();
+    const int index = caret.getIndexInLine();
+    const int target = (index == 0 || index > w) ? w : 0;
+    moveCaretTo (juce::CodeDocument::Position (doc, caret.getLineNumber(), target), false);
+}
+
+void JavascriptCodeEditor::handleBracketPair (const juce::KeyPress& key, juce::juce_wchar open, juce::juce_wchar close)
+{
+    auto& doc = getDocument();
+    const auto c = key.getTextCharacter();
+    const auto caret = getCaretPos();
+    const auto after = caret.getCharacter();
+
+    auto insertClosing = [&] {
+        juce::CodeEditorComponent::insertTextAtCaret (juce::String::charToString (close));
+        moveCaretLeft (false, false);
+    };
+
+    if (c != 0 && c == open)
+    {
+        if (isLineBreak (after))
+            insertClosing();
+
+        int count = 0;
+
+        for (auto t : doc.getAllContent())
+            if (t == open || t == close)
+                ++count;
+
+        if (count % 2 == 0)
+            insertClosing();
+    }
+    else if (c != 0 && c == close && after == close)
+    {
+        doc.deleteSection (caret.getPosition(), caret.getPosition() + 1);
+    }
+
+    if (key.getKeyCode() == juce::KeyPress::backspaceKey && getHighlightedRegion().isEmpty())
+    {
+        const auto now = getCaretPos();
+
+        if (now.getPosition() > 0 && now.movedBy (-1).getCharacter() == open && now.getCharacter() == close)
+            doc.deleteSection (now.getPosition(), now.getPosition() + 1);
+    }
+}
+
+bool JavascriptCodeEditor::caretIsInFirstRange() const
+{
+    if (occurrenceRanges.isEmpty())
+        return false;
+
+    const int caret = getCaretPos().getPosition();
+    const auto first = occurrenceRanges.getReference (0);
+    return first.getStart() <= caret && caret <= first.getEnd();
+}
+
+void JavascriptCodeEditor::insertTextAtCaret (const juce::String& text)
+{
+    auto& doc = getDocument();
+
+    if (getHighlightedRegion().isEmpty() && (text == "{" || text == "}") && getCaretPos().getLineNumber() > 0
+        && isBlank (doc.getLine (getCaretPos().getLineNumber())))
+    {
+        const auto caret = getCaretPos();
+        selectRegion (juce::CodeDocument::Position (doc, caret.getLineNumber(), 0), caret);
+
+        juce::String blockIndent, lastLineIndent;
+
+        if (getIndentForCurrentBlock (caret, getTabString(), blockIndent, lastLineIndent))
+        {
+            juce::CodeEditorComponent::insertTextAtCaret (blockIndent);
+
+            if (text == "{")
+                insertTabAtCaret();
+        }
+    }
+
+    if (caretIsInFirstRange())
+    {
+        const int offset = getCaretPos().getPosition() - occurrenceRanges.getReference (0).getStart();
+        const int length = occurrenceRanges.getReference (0).getLength();
+
+        for (int i = 0; i < occurrenceRanges.size(); ++i)
+        {
+            auto& r = occurrenceRanges.getReference (i);
+            const int start = r.getStart() + i;
+            r = { start, start + length + 1 };
+
+            if (i > 0)
+                doc.insertText (start + offset - 1, text);
+        }
+
+        repaint();
+    }
+
+    juce::CodeEditorComponent::insertTextAtCaret (text);
+}
+
+void JavascriptCodeEditor::mirrorBackspace()
+{
+    auto& doc = getDocument();
+    const int offset = getCaretPos().getPosition() - occurrenceRanges.getReference (0).getStart();
+    const int newLength = juce::jmax (0, occurrenceRanges.getReference (0).getLength() - 1);
+
+    for (int k = 0; k < occurrenceRanges.size(); ++k)
+    {
+        auto& r = occurrenceRanges.getReference (k);
+        const int start = r.getStart() - k;
+        r = { start, start + newLength };
+
+        if (k > 0)
+            doc.deleteSection (start + offset, start + offset + 1);
+    }
+
+    repaint();
+}
+
+void JavascriptCodeEditor::handleReturnKey()
+{
+    auto& doc = getDocument();
+    insertTextAtCaret (doc.getNewLineCharacters());
+
+    juce::String blockIndent, lastLineIndent;
+    getIndentForCurrentBlock (getCaretPos(), getTabString(), blockIndent, lastLineIndent);
+
+    const auto caret = getCaretPos();
+    const auto remainder = doc.getLine (caret.getLineNumber()).removeCharacters ("\r\n");
+    const int whitespace = getLeadingWhitespace (remainder).length();
+    doc.deleteSection (caret.getPosition(), caret.getPosition() + whitespace);
+
+    const bool closesBlock = remainder.trimStart().startsWith ("}");
+    juce::CodeEditorComponent::insertTextAtCaret (closesBlock ? blockIndent : lastLineIndent);
+
+    const auto above = doc.getLine (caret.getLineNumber() - 1).trim();
+
+    if ((above.startsWith ("if ") || above.startsWith ("if(") || above.startsWith ("for ") || above.startsWith ("for(")
+         || above.startsWith ("while(") || above.startsWith ("while "))
+        && above.endsWith (")"))
+        insertTabAtCaret();
+
+    if (above.endsWith ("{"))
+    {
+        int total = 0;
+
+        for (auto c : doc.getAllContent())
+            total += c == '{' ? 1 : (c == '}' ? -1 : 0);
+
+        if (total == 1)
+        {
+            const auto before = getCaretPos();
+            juce::CodeEditorComponent::insertTextAtCaret (doc.getNewLineCharacters() + blockIndent + "}");
+            moveCaretTo (juce::CodeDocument::Position (doc, before.getPosition()), false);
+        }
+    }
+
+    resized();
+}
+
+void JavascriptCodeEditor::handleEscapeKey()
+{
+    if (! occurrenceRanges.isEmpty())
+    {
+        occurrenceRanges.clear();
+        repaint();
+    }
+    else if (currentPopup == nullptr)
+    {
+        showAutoCompletePopup();
+    }
+    else
+    {
+        closeAutoCompleteAndInsert ({});
+    }
+}
+
+void JavascriptCodeEditor::addNextOccurrence()
+{
+    occurrenceRanges.removeIf ([] (const juce::Range<int>& r) { return r.isEmpty(); });
+
+    const auto selection = getHighlightedRegion();
+
+    if (selection.isEmpty() || ! occurrenceRanges.isEmpty())
+    {
+        const auto text = getDocument().getAllContent();
+        const auto last = occurrenceRanges.isEmpty() ? juce::Range<int>() : occurrenceRanges.getLast();
+        const auto search = text.substring (last.getStart(), last.getEnd());
+        const int found = search.isEmpty() ? last.getEnd() : text.indexOf (last.getEnd(), search);
+
+        if (found >= 0)
+        {
+            const int length = occurrenceRanges.isEmpty() ? 0 : occurrenceRanges.getReference (0).getLength();
+            const juce::Range<int> next (found, found + length);
+
+            if (! occurrenceRanges.contains (next))
+                occurrenceRanges.add (next);
+        }
+
+        repaint();
+        return;
+    }
+
+    occurrenceRanges.add (selection);
+    moveCaretTo (juce::CodeDocument::Position (getDocument(), selection.getStart()), false);
+    repaint();
+}
+
+void JavascriptCodeEditor::toggleCommentsOfSelection()
+{
+    auto& doc = getDocument();
+    const auto selection = getHighlightedRegion();
+    const int first = juce::CodeDocument::Position (doc, selection.getStart()).getLineNumber();
+    const int last = juce::CodeDocument::Position (doc, selection.getEnd()).getLineNumber();
+    const bool commented = doc.getLine (first).startsWith ("//");
+
+    juce::StringArray lines;
+    lines.addLines (doc.getAllContent());
+
+    for (int l = first; l <= last && l < lines.size(); ++l)
+    {
+        if (commented)
+        {
+            int n = 0;
+
+            while (lines[l][n] == '/')
+                ++n;
+
+            lines.set (l, lines[l].substring (n));
+        }
+        else
+        {
+            lines.set (l, "//" + lines[l]);
+        }
+    }
+
+    doc.replaceAllContent (lines.joinIntoString (doc.getNewLineCharacters()));
+    selectRegion (juce::CodeDocument::Position (doc, first, 0),
+                  juce::CodeDocument::Position (doc, last, doc.getLine (last).removeCharacters ("\r\n").length()));
+}
+
+void JavascriptCodeEditor::toggleLineComment()
+{
+    auto& doc = getDocument();
+    auto remembered = getCaretPos();
+    remembered.setPositionMaintained (true);
+
+    moveCaretToHomePosition();
+    const auto caret = getCaretPos();
+
+    if (caret.getCharacter() == '/' && caret.movedBy (1).getCharacter() == '/')
+        doc.deleteSection (caret.getPosition(), caret.getPosition() + 2);
+    else
+        insertTextAtCaret ("//");
+
+    moveCaretTo (remembered, false);
+}
+
+void JavascriptCodeEditor::endStatement()
+{
+    juce::String blockIndent, lastLineIndent;
+    getIndentForCurrentBlock (getCaretPos(), getTabString(), blockIndent, lastLineIndent);
+    moveCaretToEndOfLine (false);
+    insertTextAtCaret (";" + getDocument().getNewLineCharacters() + lastLineIndent);
+}
+
+void JavascriptCodeEditor::cutOrCopyWholeLine (bool cut)
+{
+    auto& doc = getDocument();
+    const auto remembered = getCaretPos();
+
+    moveCaretToHomePosition();
+    const auto start = getCaretPos();
+    moveCaretDown (true);
+
+    if (! cut)
+    {
+        copyToClipboard();
+        moveCaretTo (remembered, false);
+        return;
+    }
+
+    cutToClipboard();
+
+    const int line = start.getLineNumber();
+    const auto target = start.movedBy (remembered.getIndexInLine());
+
+    if (target.getLineNumber() != line)
+        moveCaretTo (juce::CodeDocument::Position (doc, line, doc.getLine (line).removeCharacters ("\r\n").length()), false);
+    else
+        moveCaretTo (target, false);
+}
+
+bool JavascriptCodeEditor::keyPressed (const juce::KeyPress& key)
+{
+    handleBracketPair (key, '(', ')');
+    handleBracketPair (key, '[', ']');
+    handleBracketPair (key, '"', '"');
+
+    if (currentPopup != nullptr && currentPopup->keyPressed (key))
+        return true;
+
+    if (auto* h = holder.get(); h != nullptr && h->handleKeyPress (key, this))
+        return true;
+
+    const auto mods = key.getModifiers();
+    const int code = key.getKeyCode();
+    const bool hasSelection = ! getHighlightedRegion().isEmpty();
+
+    if (code == juce::KeyPress::tabKey && mods.isShiftDown() && hasSelection)
+    {
+        unindentSelection();
+        return true;
+    }
+
+    if (code == juce::KeyPress::tabKey && ! mods.isShiftDown() && ! mods.isCtrlDown() && ! mods.isAltDown()
+        && ! mods.isCommandDown() && hasSelection)
+    {
+        indentSelection();
+        return true;
+    }
+
+    if (code == '7' && mods.isShiftDown() && hasSelection)
+    {
+        toggleCommentsOfSelection();
+        return true;
+    }
+
+    if (code == juce::KeyPress::returnKey && mods.isShiftDown())
+        endStatement();
+    else if ((code == 'D' || code == 'd') && mods.isCommandDown())
+    {
+        addNextOccurrence();
+        return true;
+    }
+    else if (code == juce::KeyPress::F4Key)
+    {
+        toggleLineComment();
+        return true;
+    }
+    else if (code == juce::KeyPress::F12Key)
+    {
+        if (auto* h = holder.get())
+            h->jumpToDefinition (getCurrentToken(), getCurrentNamespace());
+    }
+
+    if (code == juce::KeyPress::backspaceKey && ! mods.isAnyModifierKeyDown() && caretIsInFirstRange())
+        mirrorBackspace();
+
+    if (mods.isCommandDown() && (code == 'X' || code == 'x' || code == 'C' || code == 'c') && ! hasSelection)
+    {
+        cutOrCopyWholeLine (code == 'X' || code == 'x');
+        return true;
+    }
+
+    return juce::CodeEditorComponent::keyPressed (key);
+}
+
+juce::String JavascriptCodeEditor::createCallbackSnippet (const juce::ValueTree& method, const juce::String& objectName)
+{
+    const auto name = method.getProperty ("name").toString();
+    bool isCallback = false;
+    const auto argument = callbackArgument (name, isCallback);
+
+    if (isCallback)
+        return objectName + "." + name + "(function(" + argument + ")\n" + "{\n\t\n});\n";
+
+    return objectName + "." + name + method.getProperty ("arguments").toString();
+}
+
+juce::AttributedString JavascriptCodeEditor::createMethodDescription (const juce::ValueTree& method, juce::Colour colour)
+{
+    juce::AttributedString s;
+    s.setJustification (juce::Justification::centredLeft);
+    s.setWordWrap (juce::AttributedString::byWord);
+
+    const auto bold = EmbeddedFonts::getFont (EmbeddedFonts::Face::OxygenBold, 14.0f);
+    const auto dim = colour.withAlpha ((juce::uint8) 0xcc);
+    s.append (method.getProperty ("description").toString(), bold, dim);
+
+    const auto returnType = method.getProperty ("returnType").toString();
+
+    if (returnType.isNotEmpty())
+    {
+        s.append ("\nReturn Type: ", bold, colour);
+        s.append (returnType, EmbeddedFonts::getFont (EmbeddedFonts::Face::SourceCodeProRegular, 14.0f), dim);
+    }
+
+    return s;
 }
 } // namespace ovra

@@ -48,8 +48,8 @@ class JavascriptCodeEditor : public juce::CodeEditorComponent,
                              public ComponentWithDocumentation
 {
 public:
-    /** The autocomplete list shown over the editor. Made by the installed factory (the list's own
-        folder installs it); without one the editor shows no list. */
+    /** The autocomplete list shown over the editor. Made by the installed factory (by default the
+        editor's own AutoCompleteList); with an empty one the editor shows no list. */
     class AutoCompletePopup : public juce::Component
     {
     public:
@@ -148,6 +148,50 @@ public:
     AutoCompletePopup* getAutoCompletePopup() const noexcept { return currentPopup.get(); }
 
     //==============================================================================
+    // Editing commands
+
+    /** Pairs brackets and quotes, hands the key to an open popup, the holder and the editor's
+        bindings, mirrors Backspace into recorded occurrences and cuts or copies whole lines; the
+        rest goes to the base editor. */
+    bool keyPressed (const juce::KeyPress& key) override;
+
+    /** Re-indents a brace typed on a blank line and types into every recorded occurrence. */
+    void insertTextAtCaret (const juce::String& text) override;
+    void handleReturnKey() override;
+
+    /** Clears the recorded occurrences, else opens the popup, else closes it. */
+    void handleEscapeKey() override;
+
+    /** The first call records the selection; each further one adds the next occurrence of it. */
+    void addNextOccurrence();
+
+    /** Closes or overtypes a pair for the typed key and removes an empty pair on Backspace; it
+        only changes the text, the key itself is typed afterwards. */
+    void handleBracketPair (const juce::KeyPress& key, juce::juce_wchar open, juce::juce_wchar close);
+
+    /** Finds the block that encloses pos by walking up the lines: blockIndent becomes the opening
+        line's indent, lastLineIndent that of the nearest non-blank line (or the block's plus a
+        tab). False when no block encloses pos (blockIndent is left as given). */
+    bool getIndentForCurrentBlock (juce::CodeDocument::Position pos, const juce::String& tab,
+                                   juce::String& blockIndent, juce::String& lastLineIndent) const;
+
+    /** Opening minus closing braces, skipping quoted text and stopping at a line comment. */
+    static int getBraceCount (const juce::String& text);
+
+    /** The run of white space a line starts with (its line breaks removed first). */
+    static juce::String getLeadingWhitespace (juce::String line);
+
+    /** The text typed for an API method ("name", "arguments" of its tree): callback setters get
+        a function body to fill in. */
+    static juce::String createCallbackSnippet (const juce::ValueTree& method, const juce::String& objectName);
+
+    /** The help of an API method: its description and, when it has one, its return type. */
+    static juce::AttributedString createMethodDescription (const juce::ValueTree& method, juce::Colour colour);
+
+    /** One tab as typed: the tab size in spaces when tabs are typed as spaces. */
+    juce::String getTabString() const;
+
+    //==============================================================================
     // Component and code editor
 
     void mouseMove (const juce::MouseEvent& e) override;
@@ -206,6 +250,13 @@ private:
     friend class HoverManager;
 
     void updateHover();
+    void moveCaretToHomePosition();
+    void toggleCommentsOfSelection();
+    void toggleLineComment();
+    void endStatement();
+    void cutOrCopyWholeLine (bool cut);
+    void mirrorBackspace();
+    bool caretIsInFirstRange() const;
     void applyCodeFontSize();
     void rebuildBookmarks();
 
