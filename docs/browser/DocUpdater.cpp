@@ -166,7 +166,7 @@ private:
 
 DocUpdater::DocUpdater (MarkdownDatabaseHolder& h, bool isSilent, bool isEditing)
     : DialogWindowWithBackgroundThread ("Update documentation"), MarkdownContentProcessor (h), silent (isSilent),
-      editing (isEditing), holderRef (&h)
+      editing (isEditing), holderRef (&h), serverBase (h.getBaseURL())
 {
     holder.addContentProcessor (this);
     builder = DocCacheTools::createBuilder (holder, *this);
@@ -347,6 +347,15 @@ bool DocUpdater::canStartTask()
     if (targetChooser != nullptr)
         chosenTarget = targetChooser->getCurrentFile();
 
+    // The cache is built from the markdown files: the holder reads them here, on the message
+    // thread, where it also hands the builder its resolvers again, so that nothing changes the
+    // builder's resolvers while the worker walks the pages with them.
+    if (chosenAction.load() == buildCacheAction && builder != nullptr)
+    {
+        setStatus ("Rebuilding index");
+        holder.setCacheForced (false);
+    }
+
     return true;
 }
 
@@ -422,7 +431,7 @@ void DocUpdater::runSilentUpdate()
 {
     tellUpdateListeners (true, false);
 
-    const auto base = holder.getBaseURL();
+    const auto& base = serverBase;
 
     // Only the documentation server itself is asked whether it can be reached.
     bool reachable = false;
@@ -464,16 +473,7 @@ void DocUpdater::buildCache()
         return;
     }
 
-    setStatus ("Rebuilding index");
-    holder.setCacheForced (false);
-
-    if (isStopRequested())
-        return;
-
     setStatus ("Create Content cache");
-    auto& processor = builder->getContentProcessor();
-    processor.clearResolvers();
-    holder.addContentProcessor (&processor);
     builder->createContentTree();
 
     if (isStopRequested())
@@ -494,7 +494,7 @@ void DocUpdater::updateFromServer()
     if (! silent)
         setStatus ("Fetching hash from server");
 
-    const auto base = holder.getBaseURL();
+    const auto& base = serverBase;
 
     if (! isFetchableAddress (base))
     {
@@ -613,7 +613,7 @@ DocUpdater::DownloadOutcome DocUpdater::downloadCacheFile (const juce::String& n
 
     {
         stopTimeoutMs = -1;
-        Fetch fetch (holder.getBaseURL().getChildURL ("cache/" + name), docDownloadConnectionTimeoutMs, maxDownloadBytes, temp, this);
+        Fetch fetch (serverBase.getChildURL ("cache/" + name), docDownloadConnectionTimeoutMs, maxDownloadBytes, temp, this);
         fetch.startThread();
 
         while (! fetch.done.wait (downloadPollMs))

@@ -129,6 +129,9 @@ private:
     const bool editing;
     // Made here, on the message thread: the worker only copies it.
     const juce::WeakReference<MarkdownDatabaseHolder> holderRef;
+    // The holder's address when the dialog was made: the worker never reads the holder's own,
+    // which the message thread may change meanwhile.
+    const juce::URL serverBase;
     std::unique_ptr<juce::FilenameComponent> repositoryChooser;
     std::unique_ptr<juce::FilenameComponent> targetChooser;
     std::unique_ptr<DocCacheTools::Builder> builder;

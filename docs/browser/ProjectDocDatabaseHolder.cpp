@@ -37,11 +37,11 @@ void ProjectDocDatabaseHolder::setServerUpdateURL (const juce::URL& newURL)
     if (newURL == serverURL)
         return;
 
-    serverURL = newURL;
-
     // Two updates at once would write the same temporary file.
     if (auto* u = getRunningUpdate())
         u->destroy();
+
+    serverURL = newURL;
 
     runningUpdate = new DocUpdater (*this, true, false);
 }
