@@ -114,7 +114,9 @@ private:
             out = std::make_unique<juce::MemoryOutputStream> (body, false);
         }
 
-        constexpr int chunk = 65536;
+        // A read returns when its buffer is full: small reads keep the progress moving on a slow
+        // connection.
+        constexpr int chunk = 8192;
         juce::HeapBlock<char> buffer (chunk);
         juce::int64 received = 0;
 

@@ -61,7 +61,7 @@ struct Answer
     {
         body,      // the bytes, with their length
         truncated, // the length of the bytes declared, half of them sent, then the connection closed
-        slow,      // a declared megabyte, 64 bytes every 20 ms until the client goes
+        slow,      // a declared megabyte, 1 kB every 20 ms until the client goes
         endless    // no length, 64 kB chunks until the client goes (at most 1 GB)
     };
 
@@ -192,9 +192,9 @@ private:
             case Answer::slow:
             {
                 writeHeader (c, "200 OK", 1024 * 1024);
-                char chunk[64] = {};
+                char chunk[1024] = {};
 
-                for (int i = 0; i < 16384 && ! threadShouldExit(); ++i)
+                for (int i = 0; i < 1024 && ! threadShouldExit(); ++i)
                 {
                     if (! writeAll (c, chunk, (int) sizeof (chunk)))
                         return;
@@ -553,6 +553,10 @@ TEST_F (DocUpdaterServer, AStopDuringASlowDownloadAbortsAndLeavesNoTemporaryFile
     juce::Component::SafePointer<juce::Component> watch (d);
 
     ASSERT_TRUE (pumpUntil ([&] { return server.slowBytesSent.load() > 256 && holder.file ("temp.dat").exists(); }, 10000));
+
+    // The dialog's progress follows the bytes received of the declared length.
+    ASSERT_TRUE (pumpUntil ([&] { return d->DialogWindowWithBackgroundThread::progress.load() > 0.0; }, 10000));
+    EXPECT_LT (d->DialogWindowWithBackgroundThread::progress.load(), 0.5);
     ASSERT_NE (d->getWorker(), nullptr);
     d->getWorker()->signalThreadShouldExit();
 
