@@ -17,6 +17,24 @@ constexpr juce::int64 maxHashTextBytes = 64 * 1024;
 // would exhaust memory.
 constexpr juce::uint64 maxCacheContentBytes = (juce::uint64) 256 * 1024 * 1024;
 
+/** The template's files and folders, without following symbolic links: a link in the template
+    must not copy whatever it points at into the exported site. */
+bool copyTemplate (const juce::File& source, const juce::File& target)
+{
+    if (! target.createDirectory())
+        return false;
+
+    for (const auto& folder : SafeFiles::findChildFiles (source, juce::File::findDirectories, true))
+        if (! target.getChildFile (folder.getRelativePathFrom (source)).createDirectory())
+            return false;
+
+    for (const auto& file : SafeFiles::findChildFiles (source, juce::File::findFiles, true))
+        if (! SafeFiles::isRegularFile (file) || ! file.copyFileTo (target.getChildFile (file.getRelativePathFrom (source))))
+            return false;
+
+    return true;
+}
+
 juce::String withWindowsLineEnds (const juce::String& text)
 {
     return text.replace ("\r\n", "\n").replace ("\n", "\r\n");
@@ -673,7 +691,7 @@ void DocUpdater::exportHtml()
     const auto source = holder.getDatabaseRootDirectory().getChildFile ("template");
     const auto copy = target.getChildFile ("template");
 
-    if (target == juce::File() || ! source.isDirectory() || ! source.copyDirectoryTo (copy))
+    if (target == juce::File() || ! source.isDirectory() || ! copyTemplate (source, copy))
     {
         refuseExport ("Can't copy the template folder to " + target.getFullPathName());
         return;

@@ -736,6 +736,22 @@ TEST_F (HtmlExport, TheHeaderGetsTheBaseUrlWithWindowsLineEnds)
     EXPECT_EQ (target.dir.getChildFile ("template/footer.html").loadFileAsString(), "</body>");
 }
 
+TEST_F (HtmlExport, LinksInTheTemplateAreNotFollowed)
+{
+    writeTemplate ("<base href=\"{BASE_URL}\"/>");
+    auto folder = holder.getDatabaseRootDirectory().getChildFile ("template");
+    folder.getChildFile ("css").createDirectory();
+    folder.getChildFile ("css/site.css").replaceWithText ("body {}");
+    test::ScopedTempDir outside;
+    outside.dir.getChildFile ("secret.txt").replaceWithText ("secret");
+    ASSERT_TRUE (outside.dir.getChildFile ("secret.txt").createSymbolicLink (folder.getChildFile ("secret.txt"), true));
+
+    run ("https://docs.example.com/");
+    EXPECT_EQ (target.dir.getChildFile ("template/css/site.css").loadFileAsString(), "body {}");
+    EXPECT_FALSE (target.dir.getChildFile ("template/secret.txt").exists());
+    EXPECT_TRUE (target.dir.getChildFile ("template/header.html").loadFileAsString().contains ("https://docs.example.com/"));
+}
+
 // ----------------------------------------------------------------------------------- the dialog
 
 TEST_F (DocUpdaterServer, TheDialogShowsItsControlsAndIndexTwoEnablesTheTarget)
