@@ -7,15 +7,38 @@
 #include "vq_core/main/SampleManager.h"
 #include "vq_core/util/ModalDialogs.h"
 
+#include <climits>
+#include <cstdlib>
 #include <regex>
 
 namespace ovra
 {
 namespace
 {
+/** The path with every symbolic link and "." or ".." resolved; a part that does not exist yet
+    keeps its name under its resolved parent. */
+juce::String resolvedPath (const juce::File& f)
+{
+    char buffer[PATH_MAX];
+
+    if (::realpath (f.getFullPathName().toRawUTF8(), buffer) != nullptr)
+        return juce::String::fromUTF8 (buffer);
+
+    const auto parent = f.getParentDirectory();
+
+    if (parent == f)
+        return f.getFullPathName();
+
+    return resolvedPath (parent) + "/" + f.getFileName();
+}
+
+/** One folder whichever way it is named: a library reached through a link, or a folder chosen
+    through one, is the same folder. Letter case is not compared, as the expansion look-ups have
+    always done. */
 bool samePath (const juce::File& a, const juce::File& b)
 {
-    return a.getFullPathName().equalsIgnoreCase (b.getFullPathName());
+    return a.getFullPathName().equalsIgnoreCase (b.getFullPathName())
+        || resolvedPath (a).equalsIgnoreCase (resolvedPath (b));
 }
 
 bool isMessageThread()

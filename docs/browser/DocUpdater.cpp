@@ -1,6 +1,7 @@
 #include "docs/browser/DocUpdater.h"
 
 #include "codec/zstd/ZCompressor.h"
+#include "docs/help/MarkdownHelpButton.h"
 #include "vq_core/notification/text/BoundedJson.h"
 #include "vq_core/util/ModalDialogs.h"
 #include "vq_core/util/ReplaceFileWithText.h"
@@ -208,8 +209,10 @@ DocUpdater::DocUpdater (MarkdownDatabaseHolder& h, bool isSilent, bool isEditing
     auto* box = getComboBoxComponent ("action");
     box->setSelectedItemIndex (editing ? buildCacheAction : updateFromServerAction, juce::dontSendNotification);
     box->addListener (this);
+    actionHelp = MarkdownHelpButton::createAndAttachToComponent (box, getActionHelpText());
 
     addTextEditor ("baseURL", juce::String(), "Base URL");
+    baseUrlHelp = MarkdownHelpButton::createAndAttachToComponent (getTextEditor ("baseURL"), getBaseUrlHelpText());
 
     const auto root = holder.getDatabaseRootDirectory();
 
@@ -255,6 +258,10 @@ DocUpdater::~DocUpdater()
 
     repositoryChooser.reset();
     targetChooser.reset();
+
+    // The help buttons would go with their controls; they go first, with the dialog's own parts.
+    for (auto* help : { actionHelp.getComponent(), baseUrlHelp.getComponent() })
+        delete help;
 }
 
 juce::String DocUpdater::getResultMessage (int value)

@@ -11,6 +11,8 @@
 
 namespace ovra
 {
+class MarkdownHelpButton;
+
 /** The dialog "Update documentation": on its worker it builds the cache content from the markdown
     files (action 0), brings "content.dat" and "images.dat" up to date from the documentation
     server (action 1), or writes an HTML version of the documentation (action 2). Silent, it shows
@@ -81,6 +83,8 @@ public:
 
     juce::FilenameComponent* getRepositoryChooser() const noexcept { return repositoryChooser.get(); }
     juce::FilenameComponent* getTargetChooser() const noexcept { return targetChooser.get(); }
+    MarkdownHelpButton* getActionHelp() const noexcept { return actionHelp.getComponent(); }
+    MarkdownHelpButton* getBaseUrlHelp() const noexcept { return baseUrlHelp.getComponent(); }
 
     // DocCacheTools::Logger
     void logMessage (const juce::String& message) override;
@@ -125,6 +129,10 @@ private:
     static bool isValidCacheFile (const juce::File& file);
 
     // Fields in their order.
+    // The "?" beside the action box and the base-URL field; children of the dialog that follow
+    // their control.
+    juce::Component::SafePointer<MarkdownHelpButton> actionHelp;
+    juce::Component::SafePointer<MarkdownHelpButton> baseUrlHelp;
     const bool silent;
     const bool editing;
     // Made here, on the message thread: the worker only copies it.

@@ -656,31 +656,40 @@ MarkdownLink MarkdownDataBase::getLink (const juce::String& linkText) const
     return found != nullptr ? found->url : parsed;
 }
 
+void MarkdownDataBase::appendSearchEntries (const Item& item, juce::Array<juce::var>& entries)
+{
+    if (item.children.empty() || item.tocString.isEmpty())
+        return;
+
+    // A method of the scripting API is an anchor of a page in (or below) its folder; a page whose
+    // name merely begins with the folder's name is none.
+    const juce::String apiFolder ("/scripting/scripting-api");
+
+    for (const auto& c : item.children)
+    {
+        if (c.tocString.isEmpty())
+            continue;
+
+        const auto page = c.url.toString (MarkdownLink::UrlOnly);
+        const auto inApiFolder = page == apiFolder || page.startsWith (apiFolder + "/");
+        const auto isApiMethod = inApiFolder && c.url.hasAnchor();
+
+        auto* entry = new juce::DynamicObject();
+        entry->setProperty ("key", isApiMethod ? item.tocString + "." + c.tocString + "()"
+                                               : item.tocString + ": " + c.tocString);
+        entry->setProperty ("url", c.url.toString (MarkdownLink::HtmlPath));
+        entry->setProperty ("weight", c.getWeight());
+        entry->setProperty ("color", colourToHtml (c.colour));
+        entries.add (juce::var (entry));
+    }
+}
+
 juce::var MarkdownDataBase::createSearchIndex() const
 {
     juce::Array<juce::var> entries;
-    const MarkdownLink apiFolder (rootDirectory, "/scripting/scripting-api/");
 
     rootItem.callRecursive ([&] (const Item& item) {
-        if (item.children.empty() || item.tocString.isEmpty())
-            return false;
-
-        for (const auto& c : item.children)
-        {
-            if (c.tocString.isEmpty())
-                continue;
-
-            const auto isApiMethod = c.url.isChildOf (apiFolder) && c.url.hasAnchor();
-
-            auto* entry = new juce::DynamicObject();
-            entry->setProperty ("key", isApiMethod ? item.tocString + "." + c.tocString + "()"
-                                                   : item.tocString + ": " + c.tocString);
-            entry->setProperty ("url", c.url.toString (MarkdownLink::HtmlPath));
-            entry->setProperty ("weight", c.getWeight());
-            entry->setProperty ("color", colourToHtml (c.colour));
-            entries.add (juce::var (entry));
-        }
-
+        appendSearchEntries (item, entries);
         return false;
     });
 

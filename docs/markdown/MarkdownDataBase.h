@@ -201,6 +201,10 @@ public:
         for an anchor under the scripting API folder), "url", "weight", "color". */
     juce::var createSearchIndex() const;
 
+    /** The search index's objects for one item's titled children (none for an untitled or
+        childless item), appended in order. */
+    static void appendSearchEntries (const Item& item, juce::Array<juce::var>& entries);
+
     /** The second link of the first pair whose first link equals the link; an empty link when
         none does. */
     MarkdownLink getDiscussionLink (const MarkdownLink& link) const;

@@ -36,29 +36,6 @@ MarkdownParser::Headline::Headline (MarkdownParser& p, int levelToUse, const juc
 {
 }
 
-MarkdownParser::CodeBlock::CodeBlock (MarkdownParser& p, const juce::String& codeText, int kindToUse)
-    : Element (p), code (codeText), kind (kindToUse)
-{
-}
-
-MarkdownParser::CodeBlock::~CodeBlock() = default;
-
-MarkdownParser::ImageElement::ImageElement (MarkdownParser& p, const juce::String& alt, const juce::String& urlText)
-    : Element (p), altText (alt), imageUrl (juce::File(), urlText)
-{
-    LinkSpan span;
-    span.valid = true;
-    span.url = imageUrl;
-    span.displayString = altText;
-    linkSpans.add (span);
-}
-
-void MarkdownParser::ImageElement::appendImageLinks (juce::Array<MarkdownLink>& links) const { links.add (imageUrl); }
-
-MarkdownParser::ContentFooter::ContentFooter (MarkdownParser& p, const YamlHeader& pageHeader)
-    : Element (p), header (pageHeader), styleData (p.styleData)
-{
-}
 } // namespace ovra
 
 namespace ovra

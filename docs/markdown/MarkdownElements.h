@@ -1,15 +1,18 @@
 #pragma once
 
+#include "docs/markdown/MarkdownDataBase.h"
 #include "docs/markdown/MarkdownParser.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace ovra
 {
+class MarkdownCodeComponentBase;
+
 /** One block of a parsed page. Every element the parser makes starts with a copy of the links of
     the block being read; it points back to its parser, which owns it. What the kinds draw and
-    measure lives with their views (docs/elements/); a kind without one (code, images, the footer)
-    draws nothing and measures 0. Message thread. */
+    measure lives with their views (docs/elements/, and docs/code/ for code blocks, which draw
+    through the code components). Message thread. */
 class MarkdownParser::Element
 {
 public:
@@ -229,23 +232,59 @@ public:
     juce::String getListTag() const override { return "ol"; }
 };
 
-/** Text between lines of three backticks, with its kind (0 plain, 1 cpp, 2 javascript, ...). */
+/** Text between lines of three backticks, with the syntax its fence word gives
+    (MarkdownCodeComponentBase::Syntax: 0 plain, 1 cpp, 2 javascript, ...). A code component shows
+    it (the coloured listing, or for a floating-tile block the picture of its tile), and the block
+    measures, searches and exports its images through one. Message thread, except
+    appendImageLinks. */
 class MarkdownParser::CodeBlock : public MarkdownParser::Element
 {
 public:
+    /** A listing has no links of its own, whatever the block before it had. */
     CodeBlock (MarkdownParser& parent, const juce::String& code, int kind);
     ~CodeBlock() override;
 
-    OVRA_MARKDOWN_ELEMENT_WITHOUT_VIEW
-    int getTopMargin() override { return 0; }
+    /** Nothing while the component sits on a page (it paints itself there); a page drawn without
+        one, as a help text into a picture, gets the component painted at the area's corner. */
+    void draw (juce::Graphics& g, juce::Rectangle<float> area) override;
+    /** The component's preferred height + 20 (the component is laid out at the width). */
+    float getHeightForWidth (float width) override;
+    int getTopMargin() override { return 20; }
+
+    /** The kept component (made on the first call), sized to maxWidth by its preferred height. */
+    juce::Component* createComponent (int maxWidth) override;
+
+    /** One box per occurrence (two characters or more, line breaks counted), the bounds of its
+        characters in a fresh component's editor moved down by 10; the kept component is not
+        touched, and a text the code lacks costs only the containment test. */
+    void searchInContent (const juce::String& searchText) override;
+
+    /** Any thread (the export's worker): the component is made and sized to 800 under the
+        message-thread lock, taken over the calling thread, so that a thread asked to exit stops
+        waiting and adds nothing. */
+    void appendImageLinks (juce::Array<MarkdownLink>& links) const override;
+
     juce::String getPlainText() const override { return code; }
 
-    bool useSnapshot = true;
-    std::unique_ptr<juce::Component> component;
+    /** MarkdownCodeComponentBase::getHtmlForCode of the block. */
+    juce::String generateHtml() const override;
+
+    /** A new component for the block: the picture of a floating-tile block, the listing of any
+        other. */
+    std::unique_ptr<MarkdownCodeComponentBase> createCodeComponent() const;
+
+    /** The widest a component is laid out (the widest page). */
+    static constexpr int maxComponentWidth = 100000;
+
     juce::String code;
-    juce::Image snapshot;
     int kind = 0;
-    float lastHeight = -1.0f;
+
+    /** Made by the first layout or image-link request and kept for the block's life (a search makes
+        its own). */
+    mutable std::unique_ptr<MarkdownCodeComponentBase> codeComponent;
+
+private:
+    juce::Component* layOutComponent (int maxWidth) const;
 };
 
 /** Lines beginning with "|". A column width above 100000 is a fixed width of (width - 100000)
@@ -289,17 +328,39 @@ private:
     void drawRow (juce::Graphics& g, const juce::Array<TableCell>& cells, juce::Rectangle<float> strip) const;
 };
 
-/** "![alt](url)". Its own link span names the image, with the alt text as its text. */
+/** "![alt](url)": a picture from the parser's image providers, drawn unscaled. Its one link span
+    names the image (with the alt text as its text), whatever links the block before it had, so
+    that its HTML's "{LINK0}" is the picture. A link whose file name ends in "gif" (lower case)
+    makes the element 50 pixels taller and gets a play overlay (GifPlayer, docs/elements/). */
 class MarkdownParser::ImageElement : public MarkdownParser::Element
 {
 public:
-    ImageElement (MarkdownParser& parent, const juce::String& altText, const juce::String& urlText);
+    class GifPlayer;
 
-    OVRA_MARKDOWN_ELEMENT_WITHOUT_VIEW
+    ImageElement (MarkdownParser& parent, const juce::String& altText, const juce::String& urlText);
+    ~ImageElement() override;
+
+    /** The picture with its top-left corner at the area's corner less half the top margin. */
+    void draw (juce::Graphics& g, juce::Rectangle<float> area) override;
+    /** The picture's height (+ gifExtraHeight for a GIF), 0 without one. A picture is fetched for
+        every new width, and again while there is none. */
+    float getHeightForWidth (float width) override;
     int getTopMargin() override { return 30; }
+    /** The GIF's player, made on the first call and sized to the picture + gifExtraHeight (at least
+        50 x 50); null for other pictures. */
+    juce::Component* createComponent (int maxWidth) override;
     juce::String getPlainText() const override { return altText; }
     void appendImageLinks (juce::Array<MarkdownLink>& links) const override;
+    /** An "img" element with the placeholder "{LINK0}" as its source and, when the link's size
+        hint lowers a width of 2000, a max-width style (a percentage for a fraction). */
+    juce::String generateHtml() const override;
 
+    static constexpr int gifExtraHeight = 50;
+
+    std::unique_ptr<GifPlayer> gifPlayer;
+    bool isGif = false;
+    juce::Image img;
+    float lastLayoutWidth = -1.0f;
     juce::String altText;
     MarkdownLink imageUrl;
 };
@@ -345,16 +406,60 @@ private:
     JUCE_DECLARE_WEAK_REFERENCEABLE (ActionButton)
 };
 
-/** The footer of a page, made from its header after every parse when the parser asks for one. */
+/** The footer of a page, made from its header after every parse when the parser asks for one:
+    the author and date from the header, a button to the page's discussion (web addresses only)
+    and one to the next page of the documentation's table of contents. Its component
+    (ContentFooter::Content, docs/elements/) is made on the first layout. It has no link spans. */
 class MarkdownParser::ContentFooter : public MarkdownParser::Element
 {
 public:
+    class Content;
+
+    /** Where the footer leads, read from the parser's documentation on demand. */
+    struct FooterLinks
+    {
+        MarkdownLink currentLink;
+        MarkdownLink nextLink;
+        MarkdownLink discussionLink;
+        juce::String nextTitle;
+    };
+
     ContentFooter (MarkdownParser& parent, const YamlHeader& header);
+    ~ContentFooter() override;
 
-    OVRA_MARKDOWN_ELEMENT_WITHOUT_VIEW
+    /** Nothing: the component draws the footer. */
+    void draw (juce::Graphics&, juce::Rectangle<float>) override {}
+    /** Sizes the component to the width; 4 button heights. */
+    float getHeightForWidth (float width) override;
     int getTopMargin() override { return 30; }
-    juce::String getPlainText() const override { return {}; }
+    /** The footer's component, made with the footer links on the first call and sized
+        maxWidth x 4 button heights on every call. */
+    juce::Component* createComponent (int maxWidth) override;
+    juce::String getPlainText() const override { return metadata.getText(); }
+    /** The "content-footer" block: the discussion link (or the documentation's base address, or
+        "#"), "Next: " with the next page and the header's author and date. */
+    juce::String generateHtml() const override;
 
+    /** Without a documentation holder all links are empty. Else the current link without anchor;
+        as next page the first entry after the current page's own entries (its anchors) in the
+        table of contents, an empty link after the last page, or the current link itself when the
+        page is not listed; and the page's discussion link when it is a web address. */
+    FooterLinks getFooterLinks() const;
+
+    /** The page's discussion link in the documentation, kept only when it is a web link whose
+        address begins with "http://" or "https://" (any letter case); an empty link otherwise and
+        without a holder. */
+    MarkdownLink findDiscussionLink (const MarkdownLink& pageLink) const;
+
+    /** Twice the integer height of the style's font. */
+    int getButtonHeight() const;
+
+    /** Appends the search entries of a database item's titled children (as the database's search
+        index has them) and returns false, so that a walk over the database visits every item. */
+    static bool addSearchEntries (const MarkdownDataBase::Item& item, juce::Array<juce::var>& searchItems);
+
+    std::unique_ptr<Content> footerContent;
+    juce::AttributedString metadata;
     YamlHeader header;
     MarkdownLayout::StyleData styleData;
 };

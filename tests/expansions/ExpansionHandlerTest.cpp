@@ -312,6 +312,27 @@ TEST (ExpansionHandler, NewExpansionsAreMadeOnlyDirectlyInTheLibrary)
     EXPECT_EQ (dialogs.messages.size(), 1);
 }
 
+TEST (ExpansionHandler, ALibraryReachedThroughALinkIsTheSameFolder)
+{
+    Rig r;
+    AnsweringDialogs dialogs;
+    const auto link = r.library().getSiblingFile ("LibraryLink");
+    ASSERT_TRUE (r.library().createSymbolicLink (link, true));
+
+    // Chosen through the link: the folder is directly in the library.
+    r.handler().createExpansionInFolder (link.getChildFile ("Fresh"));
+    EXPECT_TRUE (dialogs.messages.isEmpty()) << dialogs.messages.joinIntoString ("|");
+    ASSERT_EQ (r.handler().getNumExpansions(), 1);
+
+    // Either name finds the one expansion.
+    EXPECT_EQ (r.handler().getExpansionForRootFolder (link.getChildFile ("Fresh")), r.handler().getExpansion (0));
+    EXPECT_EQ (r.handler().getExpansionForRootFolder (r.library().getChildFile ("Fresh/../Fresh")), r.handler().getExpansion (0));
+
+    r.handler().createExpansionInFolder (link.getChildFile ("One/Two"));
+    EXPECT_EQ (dialogs.messages, juce::StringArray ({ "Invalid location: Must be Under KVXLibrary" }));
+    link.deleteFile();
+}
+
 TEST (ExpansionHandler, PoolReferencesNameFilesThroughTheirExpansion)
 {
     Rig r;

@@ -73,7 +73,14 @@ FloatingTileContent::ColourHolder::ColourHolder()
 
 juce::String FloatingTileContent::ColourHolder::toColourText (juce::Colour c)
 {
-    return juce::String::toHexString ((juce::int64) c.getARGB());
+    auto text = juce::String::toHexString ((juce::int64) c.getARGB());
+
+    // Text without a hex letter reads back as a decimal number (0x25000000 would come back as
+    // 25,000,000), so such a colour carries the prefix that makes it hexadecimal again.
+    if (text.length() > 1 && ! text.containsAnyOf ("abcdef"))
+        text = "0x" + text;
+
+    return text;
 }
 
 bool FloatingTileContent::ColourHolder::readColour (const juce::var& value, juce::Colour& result)

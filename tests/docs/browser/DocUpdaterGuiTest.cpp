@@ -7,6 +7,8 @@
 #include "codec/zstd/ZCompressor.h"
 #include "docs/browser/DocUpdater.h"
 #include "docs/browser/ProjectDocDatabaseHolder.h"
+#include "docs/help/MarkdownHelpButton.h"
+#include "docs/renderer/MarkdownRenderer.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/MessageLoop.h"
 #include "tests/support/TestPaths.h"
@@ -608,6 +610,7 @@ TEST_F (DocUpdaterServer, SilentModeShowsNothingStartsAtOnceAndDeletesItself)
     EXPECT_EQ (buttonOf (*d, "OK"), nullptr);
     EXPECT_NE (buttonOf (*d, "Cancel"), nullptr);
     EXPECT_EQ (d->getComboBoxComponent ("action"), nullptr);
+    EXPECT_EQ (d->getActionHelp(), nullptr);
 
     ASSERT_TRUE (pumpUntil ([&] { return watch == nullptr; }, 20000));
     ASSERT_TRUE (pumpUntil ([&] { return listener.finished.size() == 1; }));
@@ -774,6 +777,24 @@ TEST_F (DocUpdaterServer, TheDialogShowsItsControlsAndIndexTwoEnablesTheTarget)
 
     test::ScopedWindow shown (*d, d->getWidth(), d->getHeight());
     test::ScopedWindow::pump (200);
+
+    // A help button above the right end of the action box and of the base-URL field, each with
+    // its text in a popup 400 pixels wide.
+    const std::pair<MarkdownHelpButton*, juce::Component*> helps[] = { { d->getActionHelp(), box },
+                                                                      { d->getBaseUrlHelp(), d->getTextEditor ("baseURL") } };
+
+    for (const auto& [help, control] : helps)
+    {
+        ASSERT_NE (help, nullptr);
+        EXPECT_EQ (help->getParentComponent(), d);
+        EXPECT_EQ (help->getOwner(), control);
+        EXPECT_TRUE (help->isVisible());
+        EXPECT_EQ (help->getPopupWidth(), 400);
+        EXPECT_EQ (help->getBounds(), juce::Rectangle<int> (control->getRight() - 16, control->getY() - 16, 16, 16));
+        EXPECT_NE (help->getRenderer(), nullptr);
+    }
+
+    EXPECT_EQ (d->getActionHelp()->getRenderer()->getCurrentText(), DocUpdater::getActionHelpText());
 
     const auto targetArea = d->getTargetChooser()->getBoundsInParent();
     const auto disabledLook = d->createComponentSnapshot (targetArea);

@@ -170,6 +170,28 @@ TEST_F (PanelJson, ColourTextsAndNumbersGiveTheirLowThirtyTwoBits)
     EXPECT_EQ (FloatingTileContent::ColourHolder::toColourText (juce::Colour (0x99FFFFFFu)), "99ffffff");
 }
 
+TEST_F (PanelJson, EveryColourTextReadsBackAsTheColourItWasWrittenFrom)
+{
+    // Colours whose hexadecimal digits hold no letter are the ones a decimal reading would change.
+    const juce::uint32 colours[] = { 0x25000000u, 0x11223344u, 0x00000010u, 0x00000009u, 0x00000000u,
+                                     0xFFFFC0CBu, 0x99FFFFFFu, 0x80000000u, 0x12345678u };
+
+    for (auto argb : colours)
+    {
+        const auto text = FloatingTileContent::ColourHolder::toColourText (juce::Colour (argb));
+        roundTrip (juce::String (R"({"ColourData": {"bgColour": ")") + text + "\"}}");
+        EXPECT_EQ (tile->getCurrentFloatingPanel()->getPanelColour (FloatingTileContent::bgColour).getARGB(), argb) << text;
+
+        // A default that is not written must come back as itself when the key is missing.
+        FloatingTile t (&mc, nullptr);
+        auto* panel = t.getCurrentFloatingPanel();
+        panel->setDefaultPanelColour (FloatingTileContent::bgColour, juce::Colour (argb));
+        panel->setPanelColour (FloatingTileContent::bgColour, juce::Colour (0xFF010203u));
+        panel->fromDynamicObject (juce::JSON::parse (R"({"ColourData": {}})"));
+        EXPECT_EQ (panel->getPanelColour (FloatingTileContent::bgColour).getARGB(), argb) << text;
+    }
+}
+
 TEST_F (PanelJson, AColourAtItsDefaultDisappearsAndADefaultSetByThePanelCounts)
 {
     FloatingTile t (&mc, nullptr);

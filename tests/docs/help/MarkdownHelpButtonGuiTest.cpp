@@ -1,0 +1,385 @@
+// The help button under a display: its place for each attachment, following its control (hidden,
+// moved, deleted), the popup (no text, second click, click into the help, the 700-pixel viewport,
+// the picture cut at 16384 pixels) and the help's margin by pixels (screenshots/markdown-help.png).
+#include "docs/help/MarkdownHelpButton.h"
+#include "docs/markdown/MarkdownElements.h"
+#include "docs/renderer/MarkdownRenderer.h"
+#include "tests/support/GuiTestSupport.h"
+#include "tests/support/MessageLoop.h"
+
+#include <gtest/gtest.h>
+
+namespace MarkdownHelpButtonGuiTest
+{
+using namespace ovra;
+using Button = MarkdownHelpButton;
+
+TEST (MarkdownHelpButton, ItsPlaceForEachAttachmentAsATable)
+{
+    const struct
+    {
+        int attachment;
+        juce::Rectangle<int> owner;
+        juce::Point<int> topLeft;
+    } cases[] = {
+        { Button::CentredOnOwner, { 100, 50, 40, 30 }, { 112, 57 } },
+        { Button::CentredOnOwner, { 100, 50, 11, 9 }, { 98, 47 } },     // (11 - 16) / 2 and (9 - 16) / 2 round toward zero
+        { Button::InsideLeft, { 100, 50, 40, 30 }, { 102, 57 } },
+        { Button::InsideLeft, { 100, 50, 20, 30 }, { 102, 57 } },
+        { Button::InsideLeft, { 100, 50, 12, 30 }, { 98, 57 } },       // narrower than 20: centred
+        { Button::InsideRight, { 100, 50, 40, 30 }, { 122, 57 } },
+        { Button::InsideRight, { 100, 50, 12, 30 }, { 98, 57 } },
+        { Button::AboveTopRight, { 100, 50, 40, 30 }, { 124, 34 } },
+        { Button::LeftOfOwner, { 100, 50, 40, 30 }, { 80, 52 } },
+        // Anything else leaves the button where it was.
+        { Button::numAttachmentTypes, { 100, 50, 40, 30 }, { 1, 2 } },
+        { -1, { 100, 50, 40, 30 }, { 1, 2 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.attachment) + " on " + c.owner.toString());
+        juce::Component parent, owner;
+        parent.setBounds (0, 0, 400, 300);
+        parent.addAndMakeVisible (owner);
+        owner.setBounds (c.owner);
+
+        Button button;
+        button.setTopLeftPosition (1, 2);
+        button.attachTo (&owner, c.attachment);
+
+        EXPECT_EQ (button.getParentComponent(), &parent);
+        EXPECT_EQ (parent.getIndexOfChildComponent (&button), 1); // in front of the owner
+        EXPECT_EQ (button.getBounds(), juce::Rectangle<int> (c.topLeft.x, c.topLeft.y, 16, 16));
+        button.attachTo (nullptr, 0);
+    }
+
+    // The owner's bounds are taken after its transform.
+    juce::Component parent, owner;
+    parent.addAndMakeVisible (owner);
+    owner.setBounds (100, 50, 40, 30);
+    owner.setTransform (juce::AffineTransform::translation (10.0f, 5.0f));
+    Button button;
+    button.attachTo (&owner, Button::AboveTopRight);
+    EXPECT_EQ (button.getPosition(), juce::Point<int> (134, 39));
+    button.attachTo (nullptr, 0);
+}
+
+TEST (MarkdownHelpButton, HidingMovingAndDeletingTheOwnerHideMoveAndDeleteTheButton)
+{
+    juce::Component parent;
+    parent.setBounds (0, 0, 400, 300);
+    auto owner = std::make_unique<juce::Component>();
+    parent.addAndMakeVisible (*owner);
+    owner->setBounds (100, 50, 40, 30);
+
+    juce::Component::SafePointer<Button> button (Button::createAndAttachToComponent (owner.get(), "Some *help*."));
+    ASSERT_NE (button, nullptr);
+    EXPECT_EQ (button->getAttachment(), (int) Button::AboveTopRight);
+    EXPECT_EQ (button->getPopupWidth(), 400);
+    EXPECT_EQ (button->getOwner(), owner.get());
+    ASSERT_NE (button->getRenderer(), nullptr);
+    EXPECT_EQ (button->getRenderer()->getCurrentText(), "Some *help*.");
+    EXPECT_TRUE (button->isVisible());
+    EXPECT_FALSE (button->getWantsKeyboardFocus());
+    EXPECT_EQ (button->getName(), "?");
+
+    owner->setVisible (false);
+    EXPECT_FALSE (button->isVisible());
+    owner->setVisible (true);
+    EXPECT_TRUE (button->isVisible());
+
+    owner->setBounds (200, 100, 60, 30);
+    EXPECT_EQ (button->getPosition(), juce::Point<int> (244, 84));
+    owner->setTopLeftPosition (10, 30);
+    EXPECT_EQ (button->getPosition(), juce::Point<int> (54, 14));
+
+    // An owner that starts hidden gives a hidden button; a button moved to another owner stops
+    // following the first.
+    juce::Component second;
+    second.setVisible (false);
+    parent.addChildComponent (second);
+    second.setBounds (300, 200, 20, 20);
+    button->attachTo (&second, Button::LeftOfOwner);
+    EXPECT_FALSE (button->isVisible());
+    EXPECT_EQ (button->getPosition(), juce::Point<int> (280, 202));
+    owner->setTopLeftPosition (0, 0);
+    owner->setVisible (false);
+    owner->setVisible (true);
+    EXPECT_EQ (button->getPosition(), juce::Point<int> (280, 202));
+    EXPECT_FALSE (button->isVisible());
+
+    // Deleting the owner deletes the button and takes it out of the parent.
+    button->attachTo (owner.get(), Button::InsideRight);
+    owner.reset();
+    EXPECT_EQ (button, nullptr);
+    EXPECT_EQ (parent.getNumChildComponents(), 1);
+    EXPECT_EQ (parent.getChildComponent (0), &second);
+}
+
+/** Tile pictures of an exact height, so that a help text is laid out to the pixel. */
+struct TilePictures : MarkdownParser::ImageProvider
+{
+    TilePictures (MarkdownParser* p, int h) : ImageProvider (p), height (h) {}
+    int getPriority() const override { return 100; }
+    juce::Identifier getId() const override { return "TilePictures"; }
+
+    juce::Image getImage (const MarkdownLink&, float width) override
+    {
+        juce::Image image (juce::Image::ARGB, juce::jmax (1, (int) width), height, false);
+        image.clear (image.getBounds(), juce::Colours::darkorange);
+        return image;
+    }
+
+    int height;
+};
+
+/** A window with a control and its help button. */
+struct Dialog : juce::Component
+{
+    Dialog()
+    {
+        addAndMakeVisible (control);
+        control.setBounds (200, 300, 120, 24);
+        button = Button::createAndAttachToComponent (&control, {});
+    }
+
+    void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::black); }
+
+    juce::Component control;
+    juce::Component::SafePointer<Button> button;
+};
+
+/** The box's content: the help itself, or the viewport around it. */
+juce::Component* contentOf (juce::CallOutBox* box) { return box != nullptr ? box->getChildComponent (0) : nullptr; }
+
+Button::MarkdownHelp* helpIn (juce::Component* content)
+{
+    if (auto* v = dynamic_cast<juce::Viewport*> (content))
+        return dynamic_cast<Button::MarkdownHelp*> (v->getViewedComponent());
+
+    return dynamic_cast<Button::MarkdownHelp*> (content);
+}
+
+TEST (MarkdownHelpButton, ClicksOpenAndCloseThePopupAndATextlessButtonIgnoresThem)
+{
+    Dialog dialog;
+    test::ScopedWindow window (dialog, 800, 700);
+    dialog.toFront (true);
+    test::runMessageLoopFor (50);
+
+    // No text: the button made by hand has no renderer, and a click does nothing.
+    Button bare;
+    bare.attachTo (&dialog.control, Button::InsideLeft);
+    bare.triggerClick();
+    test::runMessageLoopFor (50);
+    EXPECT_EQ (bare.getCurrentPopup(), nullptr);
+    EXPECT_EQ (dialog.getNumChildComponents(), 3);
+
+    dialog.button->setHelpText ("Some **help** for the control.");
+    dialog.button->triggerClick();
+    ASSERT_TRUE (test::pumpUntil ([&] { return dialog.button->getCurrentPopup() != nullptr; }));
+    auto* box = dialog.button->getCurrentPopup();
+    EXPECT_EQ (box->getParentComponent(), &dialog);
+    auto* help = dynamic_cast<Button::MarkdownHelp*> (contentOf (box));
+    ASSERT_NE (help, nullptr);
+    EXPECT_EQ (help->getWidth(), 400 + 40);
+
+    // JUCE closes a call-out box of a process that is not in front by itself: only in front does
+    // the box stay until it is closed.
+    if (juce::Process::isForegroundProcess())
+    {
+        test::runMessageLoopFor (400);
+        EXPECT_EQ (dialog.button->getCurrentPopup(), box);
+    }
+
+    // A second click closes it instead of opening another.
+    dialog.button->triggerClick();
+    ASSERT_TRUE (test::pumpUntil ([&] { return dialog.button->getCurrentPopup() == nullptr; }));
+    test::runMessageLoopFor (50);
+    EXPECT_EQ (dialog.button->getCurrentPopup(), nullptr);
+    EXPECT_EQ (dialog.getNumChildComponents(), 3);
+
+    // Opened again; a click into the help closes it.
+    dialog.button->triggerClick();
+    ASSERT_TRUE (test::pumpUntil ([&] { return dialog.button->getCurrentPopup() != nullptr; }));
+    help = dynamic_cast<Button::MarkdownHelp*> (contentOf (dialog.button->getCurrentPopup()));
+    ASSERT_NE (help, nullptr);
+    const auto now = juce::Time::getCurrentTime();
+    const juce::MouseEvent click (juce::Desktop::getInstance().getMainMouseSource(), { 30.0f, 30.0f }, juce::ModifierKeys::leftButtonModifier,
+                                  juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, help, help, now, { 30.0f, 30.0f }, now, 1, false);
+    help->mouseDown (click);
+    ASSERT_TRUE (test::pumpUntil ([&] { return dialog.button->getCurrentPopup() == nullptr; }));
+    bare.attachTo (nullptr, 0);
+}
+
+TEST (MarkdownHelpButton, ThePopupTakesTheKeyboardSoThatEscapeClosesItUnlessKeysAreIgnored)
+{
+    for (const bool ignoreKeys : { false, true })
+    {
+        SCOPED_TRACE (ignoreKeys ? "keys ignored" : "keys taken");
+        Dialog dialog;
+        dialog.setWantsKeyboardFocus (true);
+        test::ScopedWindow window (dialog, 800, 700);
+        dialog.toFront (true);
+        dialog.grabKeyboardFocus();
+        dialog.button->setHelpText ("Press Escape.");
+        dialog.button->setIgnoreKeyStrokes (ignoreKeys);
+
+        dialog.button->triggerClick();
+        ASSERT_TRUE (test::pumpUntil ([&] { return dialog.button->getCurrentPopup() != nullptr; }));
+        juce::Component::SafePointer<juce::CallOutBox> box (dialog.button->getCurrentPopup());
+        test::runMessageLoopFor (20);
+        EXPECT_EQ (box->hasKeyboardFocus (true), ! ignoreKeys);
+        EXPECT_EQ (dialog.hasKeyboardFocus (false), ignoreKeys);
+
+        if (! ignoreKeys)
+        {
+            // Escape as the window's peer hands it to the focused component.
+            ASSERT_NE (dialog.getPeer(), nullptr);
+            dialog.getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));
+        }
+        else
+        {
+            box->dismiss();
+        }
+
+        ASSERT_TRUE (test::pumpUntil ([&] { return box == nullptr; }));
+    }
+}
+
+TEST (MarkdownHelpButton, AHelpUpTo700PixelsShowsWholeATallerOneScrollsInA700PixelViewport)
+{
+    // A tile picture of h pixels lays the text out at 20 + h + 20; the help adds its margins.
+    for (const auto helpHeight : { 700, 701 })
+    {
+        SCOPED_TRACE (helpHeight);
+        Dialog dialog;
+        test::ScopedWindow window (dialog, 800, 900);
+        dialog.toFront (true);
+        dialog.button->setHelpText ("```floating-tile\n{\"Type\": \"Keyboard\"}\n```");
+        auto* renderer = dialog.button->getRenderer();
+        renderer->setImageProvider (new TilePictures (renderer, helpHeight - 40 - 40));
+        renderer->parse();
+
+        dialog.button->triggerClick();
+        ASSERT_TRUE (test::pumpUntil ([&] { return dialog.button->getCurrentPopup() != nullptr; }));
+        auto* content = contentOf (dialog.button->getCurrentPopup());
+        auto* help = helpIn (content);
+        ASSERT_NE (help, nullptr);
+        EXPECT_EQ (help->getHeight(), helpHeight);
+        EXPECT_EQ (help->textHeight, (float) helpHeight - 40.0f);
+
+        auto* viewport = dynamic_cast<juce::Viewport*> (content);
+        EXPECT_EQ (viewport != nullptr, helpHeight > 700);
+
+        if (viewport != nullptr)
+        {
+            EXPECT_EQ (viewport->getHeight(), 700);
+            EXPECT_EQ (viewport->getWidth(), help->getWidth() + viewport->getScrollBarThickness());
+            EXPECT_TRUE (viewport->isVerticalScrollBarShown());
+            EXPECT_FALSE (viewport->isHorizontalScrollBarShown());
+        }
+
+        dialog.button->triggerClick();
+        ASSERT_TRUE (test::pumpUntil ([&] { return dialog.button->getCurrentPopup() == nullptr; }));
+    }
+}
+
+TEST (MarkdownHelpButton, AHugeTextGivesAPictureCutAt16384Pixels)
+{
+    // Each line its number (every glyph costs drawing time, inside the picture or not); built in a
+    // stream, since appending to a string copies it every time.
+    juce::MemoryOutputStream lines;
+
+    for (int i = 0; i < 100000; ++i)
+        lines << i << "\n";
+
+    const auto text = lines.toString();
+
+    Button button;
+    button.setHelpText (text);
+    Button::MarkdownHelp help (button.getRenderer(), 400);
+
+    EXPECT_GT (help.textHeight, 16384.0f * 10.0f);
+    EXPECT_EQ (help.img.getWidth(), 400);
+    EXPECT_EQ (help.img.getHeight(), 16384);
+    EXPECT_EQ (help.getHeight(), 16384 + 40);
+
+    // Hostile widths are held where the picture is made.
+    for (const auto width : { 0, -400, 1 << 30 })
+    {
+        SCOPED_TRACE (width);
+        Button::MarkdownHelp narrow (button.getRenderer(), width);
+        EXPECT_GE (narrow.img.getWidth(), 1);
+        EXPECT_LE (narrow.img.getWidth(), 16384);
+        EXPECT_LE (narrow.img.getHeight(), 16384);
+    }
+
+    // Without a renderer or a text, only the margins.
+    Button::MarkdownHelp none (nullptr, 400);
+    EXPECT_FALSE (none.img.isValid());
+    EXPECT_EQ (none.getBounds(), juce::Rectangle<int> (0, 0, 40, 40));
+}
+
+TEST (MarkdownHelpButton, TheHelpKeepsATwentyPixelMarginOnItsBackground)
+{
+    Button button;
+    button.setHelpText ("# Help\n\nA text with **bold** words and `code`.\n\n- one\n- two\n\n```cpp\nint x = 1;\n```\n");
+    Button::MarkdownHelp help (button.getRenderer(), 300);
+    ASSERT_TRUE (help.img.isValid());
+    ASSERT_EQ (help.getWidth(), 340);
+    ASSERT_EQ (help.getHeight(), help.img.getHeight() + 40);
+
+    juce::Image shot (juce::Image::ARGB, help.getWidth(), help.getHeight(), true);
+    {
+        juce::Graphics g (shot);
+        help.paintEntireComponent (g, false);
+    }
+
+    const auto png = test::screenshotFile ("markdown-help");
+    png.getParentDirectory().createDirectory();
+    png.deleteFile();
+    {
+        juce::FileOutputStream out (png);
+        ASSERT_TRUE (out.openedOk());
+        EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (shot, out));
+    }
+
+    const juce::Colour background (0xff333333);
+    int marginMisses = 0, textPixels = 0, misplaced = 0;
+
+    for (int y = 0; y < shot.getHeight(); ++y)
+    {
+        for (int x = 0; x < shot.getWidth(); ++x)
+        {
+            const auto pixel = shot.getPixelAt (x, y);
+            const bool inMargin = x < 20 || y < 20 || x >= shot.getWidth() - 20 || y >= shot.getHeight() - 20;
+
+            if (inMargin)
+            {
+                marginMisses += pixel != background ? 1 : 0;
+                continue;
+            }
+
+            // Inside, each pixel is the text's picture over the background, 20 pixels in.
+            const auto expected = background.overlaidWith (help.img.getPixelAt (x - 20, y - 20));
+            misplaced += std::abs (pixel.getBrightness() - expected.getBrightness()) > 0.02f ? 1 : 0;
+            textPixels += pixel.getBrightness() > 0.5f ? 1 : 0;
+        }
+    }
+
+    EXPECT_EQ (marginMisses, 0);
+    EXPECT_EQ (misplaced, 0);
+    EXPECT_GT (textPixels, 200);
+
+    // The listing, which on a page is a component of its own, is painted into the picture: its
+    // editor's background below the list.
+    int listingPixels = 0;
+
+    for (int y = help.img.getHeight() / 2; y < help.img.getHeight(); ++y)
+        listingPixels += help.img.getPixelAt (100, y) == juce::Colour (0xff262626) ? 1 : 0;
+
+    EXPECT_GT (listingPixels, 30);
+}
+} // namespace MarkdownHelpButtonGuiTest

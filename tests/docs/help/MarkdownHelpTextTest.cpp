@@ -1,0 +1,83 @@
+// Help texts given to a help button (one base image provider however often, the latest text
+// shown, the button's style) and the parser's lookup of its icon provider.
+#include "docs/help/MarkdownHelpButton.h"
+#include "docs/markdown/MarkdownImageProviders.h"
+#include "docs/renderer/MarkdownRenderer.h"
+
+#include <gtest/gtest.h>
+
+namespace MarkdownHelpTextTest
+{
+using namespace ovra;
+using P = MarkdownParser;
+
+int countProviders (const P& p, const juce::Identifier& id)
+{
+    int n = 0;
+
+    for (int i = 0; i < p.getNumImageProviders(); ++i)
+        n += p.getImageProvider (i)->getId() == id ? 1 : 0;
+
+    return n;
+}
+
+TEST (MarkdownHelpText, ASecondTextReplacesTheFirstAndKeepsOneBaseProvider)
+{
+    MarkdownHelpButton button;
+    EXPECT_EQ (button.getRenderer(), nullptr);
+
+    button.setHelpText ("# First\n\nThe first help.");
+    auto* renderer = button.getRenderer();
+    ASSERT_NE (renderer, nullptr);
+    EXPECT_EQ (renderer->getNumImageProviders(), 1);
+    EXPECT_EQ (countProviders (*renderer, "EmptyImageProvider"), 1);
+
+    button.setHelpText ("The second help, **bold**.");
+    EXPECT_EQ (button.getRenderer(), renderer);
+    EXPECT_EQ (renderer->getNumImageProviders(), 1);
+    EXPECT_EQ (countProviders (*renderer, "EmptyImageProvider"), 1);
+
+    EXPECT_TRUE (renderer->getParseResult().wasOk());
+    EXPECT_EQ (renderer->getCurrentText(), "The second help, **bold**.");
+    ASSERT_EQ (renderer->getNumElements(), 1);
+    EXPECT_EQ (renderer->getElement (0)->getPlainText(), "The second help, bold.");
+
+    // The text is set in the button's style.
+    EXPECT_EQ (renderer->getStyleData().fontSize, button.getStyleData().fontSize);
+    EXPECT_EQ (renderer->getStyleData().textColour, juce::Colours::white);
+
+    // An empty text is a text too: the popup then shows nothing, and still one base provider.
+    button.setHelpText ({});
+    EXPECT_EQ (renderer->getNumElements(), 0);
+    EXPECT_EQ (renderer->getNumImageProviders(), 1);
+}
+
+/** A provider that answers nothing, ranked above every built-in one. */
+struct Other : P::ImageProvider
+{
+    using ImageProvider::ImageProvider;
+    int getPriority() const override { return 100; }
+    juce::Identifier getId() const override { return "Other"; }
+    juce::Image getImage (const MarkdownLink&, float) override { return {}; }
+};
+
+TEST (MarkdownHelpText, TheGlobalPathProviderIsFoundBehindOthersAndNullWithoutOne)
+{
+    P p ("text");
+    EXPECT_EQ (p.getGlobalPathProvider(), nullptr);
+
+    p.setImageProvider (new Other (&p));
+    p.setImageProvider (new P::FileBasedImageProvider (&p, juce::File::getSpecialLocation (juce::File::tempDirectory)));
+    EXPECT_EQ (p.getGlobalPathProvider(), nullptr);
+
+    auto* icons = new P::GlobalPathProvider (&p);
+    p.setImageProvider (icons);
+    ASSERT_EQ (p.getNumImageProviders(), 4);
+    EXPECT_NE (p.getImageProvider (0), icons);
+    EXPECT_EQ (p.getGlobalPathProvider(), icons);
+
+    // The parser keeps owning it; cleared, there is none to find.
+    p.clearResolvers();
+    EXPECT_EQ (p.getGlobalPathProvider(), nullptr);
+}
+} // namespace MarkdownHelpTextTest
