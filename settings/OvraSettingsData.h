@@ -91,6 +91,10 @@ public:
 
     juce::AudioDeviceManager* getDeviceManager() const;
 
+    /** The main controller the settings belong to (its console takes the settings' reports); may
+        be null. */
+    MainController* getMainController() const noexcept { return mc; }
+
     /** Carries a changed value into the running engine: the auto-saver, the audio-thread guard,
         the code-font broadcaster, the call-stack switch of the script processors, the debug
         logger, the root chain's MIDI channel filter, the audio device (only with a device

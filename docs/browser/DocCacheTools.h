@@ -12,11 +12,8 @@ namespace ovra
 /** What the documentation updater and the project holder ask of the cache builder: building the
     content and image trees from a holder's pages, readers that serve pages and pictures straight
     from a cache folder's "content.dat" and "images.dat", and the pictures, index files and pages
-    of the HTML export. Everything the updater does besides lives in the updater; these calls are
-    the whole of what it needs of the builder.
-
-    Until the builder is part of the build, isAvailable answers false: createBuilder gives null,
-    addCacheReaders adds nothing and the export fails with a reason. */
+    of the HTML export, all made by the documentation crawler (docs/export). Everything the
+    updater does besides lives in the updater. */
 namespace DocCacheTools
 {
 /** Receives the builder's progress texts (the updater shows them in its status line). */
@@ -43,8 +40,6 @@ public:
     virtual void createContentTree() = 0;
     virtual void createImageTree() = 0;
 };
-
-bool isAvailable();
 
 /** A builder over the holder that logs to the logger (kept for the builder's life). */
 std::unique_ptr<Builder> createBuilder (MarkdownDatabaseHolder& holder, Logger& logger);

@@ -1,6 +1,6 @@
 #include "docs/browser/DocUpdater.h"
 
-#include "codec/zstd/ZCompressor.h"
+#include "docs/export/DocumentationCache.h"
 #include "docs/help/MarkdownHelpButton.h"
 #include "vq_core/notification/text/BoundedJson.h"
 #include "vq_core/util/ModalDialogs.h"
@@ -14,9 +14,6 @@ namespace
 constexpr int docDownloadConnectionTimeoutMs = 10000;
 constexpr juce::int64 maxHashTextBytes = 64 * 1024;
 
-// The largest tree a cache file may unpack to: far above any documentation, far below what
-// would exhaust memory.
-constexpr juce::uint64 maxCacheContentBytes = (juce::uint64) 256 * 1024 * 1024;
 
 /** The template's files and folders, without following symbolic links: a link in the template
     must not copy whatever it points at into the exported site. */
@@ -432,26 +429,12 @@ bool DocUpdater::isFetchableAddress (const juce::URL& url)
     return text.startsWithIgnoreCase ("http://") || text.startsWithIgnoreCase ("https://");
 }
 
-bool DocUpdater::isValidCacheFile (const juce::File& file)
+bool DocUpdater::isValidCacheFile (const juce::File& file, const juce::String& name)
 {
-    juce::MemoryBlock frame;
-
-    if (SafeFiles::readBytes (file, frame, maxDownloadBytes).failed())
-        return false;
-
-    try
-    {
-        if (zstd::getDecompressedSize (frame) > maxCacheContentBytes)
-            return false;
-    }
-    catch (const juce::String&)
-    {
-        return false;
-    }
-
+    const auto& rootType = name == DocumentationCache::contentFileName ? DocumentationCache::contentRootType
+                                                                        : DocumentationCache::imagesRootType;
     juce::ValueTree tree;
-    zstd::ZCompressor<zstd::NoDictionaryProvider<void>> compressor;
-    return compressor.expand (frame, tree).wasOk() && tree.isValid();
+    return DocumentationCache::readTree (file, rootType, tree).wasOk() && tree.isValid();
 }
 
 void DocUpdater::runSilentUpdate()
@@ -495,10 +478,7 @@ void DocUpdater::runSilentUpdate()
 void DocUpdater::buildCache()
 {
     if (builder == nullptr)
-    {
-        setStatus ("The cache builder is not part of this build");
         return;
-    }
 
     setStatus ("Create Content cache");
     builder->createContentTree();
@@ -665,7 +645,7 @@ DocUpdater::DownloadOutcome DocUpdater::downloadCacheFile (const juce::String& n
         setStatus ("Check file integrity");
 
     // A rename replaces the installed file in one step: it is either the old file or the new one.
-    const bool installed = fetched && isValidCacheFile (temp) && temp.replaceFileIn (target);
+    const bool installed = fetched && isValidCacheFile (temp, name) && temp.replaceFileIn (target);
 
     if (! installed)
         result |= failed;

@@ -126,7 +126,9 @@ private:
     void refuseExport (const juce::String& message);
 
     static bool isFetchableAddress (const juce::URL& url);
-    static bool isValidCacheFile (const juce::File& file);
+    /** One zstd frame holding a valid tree of the file's root type, through the cache's bounded
+        readers. */
+    static bool isValidCacheFile (const juce::File& file, const juce::String& name);
 
     // Fields in their order.
     // The "?" beside the action box and the base-URL field; children of the dialog that follow

@@ -1,5 +1,7 @@
 #include "docs/help/MarkdownHelpButton.h"
 
+#include "ui/buttons/PathFactory.h"
+
 #include "docs/renderer/MarkdownRenderer.h"
 
 #include <cmath>
@@ -55,6 +57,7 @@ MarkdownHelpButton::MarkdownHelpButton()
     setWantsKeyboardFocus (false);
     setSize (buttonSize, buttonSize);
     addListener (this);
+    styleData.fontSize = defaultFontSize;
 }
 
 MarkdownHelpButton::~MarkdownHelpButton()
@@ -162,6 +165,17 @@ void MarkdownHelpButton::setHelpText (const juce::String& markdownText)
     renderer->setStyleData (styleData);
 }
 
+void MarkdownHelpButton::setFontSize (float newSize)
+{
+    if (! std::isfinite (newSize))
+        return;
+
+    styleData.fontSize = MarkdownLayout::StyleData::clampFontSize (newSize);
+
+    if (renderer != nullptr)
+        renderer->setStyleData (styleData);
+}
+
 // ------------------------------------------------------------------------------------ popup
 
 void MarkdownHelpButton::buttonClicked (juce::Button*)
@@ -206,23 +220,5 @@ void MarkdownHelpButton::buttonClicked (juce::Button*)
 
 // ------------------------------------------------------------------------------------ icon
 
-juce::Path MarkdownHelpButton::createHelpIcon()
-{
-    juce::Path ring;
-    ring.addEllipse (1.0f, 1.0f, 22.0f, 22.0f);
-
-    juce::Path icon;
-    juce::PathStrokeType (2.0f).createStrokedPath (icon, ring);
-
-    juce::Path hook;
-    hook.startNewSubPath (8.5f, 9.0f);
-    hook.cubicTo (8.5f, 4.5f, 15.5f, 4.5f, 15.5f, 9.0f);
-    hook.cubicTo (15.5f, 12.0f, 12.0f, 12.0f, 12.0f, 15.0f);
-
-    juce::Path stroke;
-    juce::PathStrokeType (2.5f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded).createStrokedPath (stroke, hook);
-    icon.addPath (stroke);
-    icon.addEllipse (10.5f, 17.0f, 3.0f, 3.0f);
-    return icon;
-}
+juce::Path MarkdownHelpButton::createHelpIcon() { return createHelpIconPath(); }
 } // namespace ovra

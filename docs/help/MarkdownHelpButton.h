@@ -84,6 +84,11 @@ public:
         style. */
     void setHelpText (const juce::String& markdownText);
 
+    /** The size of the help text (defaultFontSize at first); a size that is not finite is
+        ignored. Shows from the next popup on. */
+    void setFontSize (float newSize);
+    float getFontSize() const noexcept { return styleData.fontSize; }
+
     /** The line width of the help text in pixels (400 by default). */
     void setPopupWidth (int newWidth) noexcept { popupWidth = newWidth; }
     int getPopupWidth() const noexcept { return popupWidth; }
@@ -120,6 +125,7 @@ public:
     static constexpr int buttonSize = 16;
     static constexpr int maxPopupHeight = 700;
     static constexpr int defaultPopupWidth = 400;
+    static constexpr float defaultFontSize = 17.0f;
 
 private:
     void createRenderer();

@@ -12,7 +12,6 @@ MarkdownParser::Element::~Element() = default;
 juce::Component* MarkdownParser::Element::createComponent (int) { return nullptr; }
 void MarkdownParser::Element::searchInContent (const juce::String&) {}
 void MarkdownParser::Element::appendImageLinks (juce::Array<MarkdownLink>&) const {}
-void MarkdownParser::Element::prepareLinksForHtmlExport (const juce::String&) {}
 
 MarkdownParser::TextBlock::TextBlock (MarkdownParser& p, const juce::AttributedString& text)
     : Element (p), content (text), layout (content, 0.0f)

@@ -357,6 +357,20 @@ bool isHttpAddress (const juce::String& address)
 }
 } // namespace
 
+juce::Image decodeDocumentationPicture (const juce::MemoryBlock& bytes)
+{
+    // Stored pictures come from downloaded caches, which hold PNG alone: the same bounds as a PNG
+    // file on disk, so that no header can make a decoder allocate a picture of gigabytes.
+    static const juce::uint8 pngStart[4] = { 0x89, 'P', 'N', 'G' };
+
+    if (bytes.getSize() < 4 || (juce::int64) bytes.getSize() > maxBitmapFileBytes
+        || memcmp (bytes.getData(), pngStart, 4) != 0 || ! isReadablePng (bytes))
+        return {};
+
+    juce::MemoryInputStream in (bytes, false);
+    return juce::PNGImageFormat().decodeImage (in);
+}
+
 MarkdownParser::FileBasedImageProvider::FileBasedImageProvider (MarkdownParser* parentToUse, const juce::File& rootToUse)
     : ImageProvider (parentToUse), root (rootToUse)
 {

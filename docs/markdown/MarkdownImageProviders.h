@@ -8,6 +8,11 @@ namespace ovra
 {
 class PathFactory;
 
+/** A PNG from bytes held in memory (a cache's stored picture), decoded only when the bytes are at
+    most as large as a picture file may be and pass the same checks as a PNG file's (sides within
+    maxImageSide, readable data). Null for anything else, other formats included. Any thread. */
+juce::Image decodeDocumentationPicture (const juce::MemoryBlock& bytes);
+
 /** Pictures from image and SVG files under a root folder, read only when they are regular files
     inside the root once links are resolved. The link's size hint lowers the width first; bitmaps
     are scaled with resizeImageToWidth, SVG files (at most maxSvgBytes, nested at most maxSvgDepth)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "nodegraph/containers/SplitCopies.h"
 #include "nodegraph/core/ProcessData.h"
 #include "nodegraph/export/CompiledInnerObjects.h"
 #include "nodegraph/nodes/OvraDspBase.h"
@@ -71,6 +72,26 @@ template <class T>
 struct FixedChannels<T, std::void_t<decltype (T::fixedNumChannels)>> : std::integral_constant<int, T::fixedNumChannels>
 {
 };
+
+/** Whether a child is bypassed now: for good (skip<T>), or by its parameter (a wrapper that
+    answers isBypassed). */
+template <class T, class = void>
+struct AnswersBypass : std::false_type
+{
+};
+template <class T>
+struct AnswersBypass<T, std::void_t<decltype (std::declval<const T&>().isBypassed())>> : std::true_type
+{
+};
+
+template <class T>
+bool isBypassed (const T& t) noexcept
+{
+    if constexpr (AnswersBypass<T>::value)
+        return t.isBypassed();
+    else
+        return false;
+}
 
 template <class T>
 void initialise (T& t, NodeBase* n)
@@ -252,72 +273,45 @@ public:
             buffer.setSize (numChannels, specs.blockSize);
     }
 
-    /** A block longer or wider than prepared passes untouched and is counted. */
+    /** A block longer or wider than prepared passes untouched and is counted. A child that is
+        bypassed (for good, or by its parameter now) adds nothing, as in the graph. */
     void process (ProcessBlockData& d) noexcept
     {
-        const int n = juce::jmin (d.numChannels, maxChannels);
+        SplitCopies copies (buffer, d);
 
-        if (d.numSamples > buffer.getNumSamples() || 2 * n > buffer.getNumChannels())
+        if (! copies.holdsBlock())
         {
             ++numOversizedBlocks;
             return;
         }
 
-        for (int c = 0; c < n; ++c)
-            juce::FloatVectorOperations::copy (buffer.getWritePointer (c), d.data[c], d.numSamples);
-
-        std::array<float*, maxChannels> work {};
-
-        for (int c = 0; c < n; ++c)
-            work[(size_t) c] = buffer.getWritePointer (n + c);
-
-        ProcessBlockData input = d;
-        input.numChannels = n;
         bool first = true;
 
         this->forEach ([&] (auto& child)
                        {
-                           if (std::exchange (first, false))
-                           {
-                               child.process (input);
+                           const bool isFirst = std::exchange (first, false);
+
+                           if (compiled::isBypassed (child))
                                return;
-                           }
 
-                           for (int c = 0; c < n; ++c)
-                               juce::FloatVectorOperations::copy (work[(size_t) c], buffer.getReadPointer (c), d.numSamples);
-
-                           ProcessBlockData copy;
-                           copy.data = work.data();
-                           copy.numChannels = n;
-                           copy.numSamples = d.numSamples;
-                           copy.eventBuffer = d.eventBuffer;
-                           child.process (copy);
-
-                           for (int c = 0; c < n; ++c)
-                               juce::FloatVectorOperations::add (d.data[c], work[(size_t) c], d.numSamples);
+                           if (isFirst)
+                               child.process (copies.getInput());
+                           else
+                               copies.processCopy ([&] (ProcessBlockData& copy) { child.process (copy); });
                        });
     }
 
     void processFrame (float* frame, int numChannels) noexcept
     {
-        const int n = juce::jlimit (0, maxChannels, numChannels);
-        std::array<float, maxChannels> saved {}, work {};
-        std::copy (frame, frame + n, saved.begin());
+        SplitFrameCopies copies (frame, numChannels);
         bool first = true;
 
         this->forEach ([&] (auto& child)
                        {
                            if (std::exchange (first, false))
-                           {
-                               compiled::processFrame (child, frame, n);
-                               return;
-                           }
-
-                           work = saved;
-                           compiled::processFrame (child, work.data(), n);
-
-                           for (int c = 0; c < n; ++c)
-                               frame[c] += work[(size_t) c];
+                               compiled::processFrame (child, frame, copies.getNumValues());
+                           else
+                               copies.processCopy ([&] (float* copy, int n) { compiled::processFrame (child, copy, n); });
                        });
     }
 
@@ -674,6 +668,8 @@ public:
     }
 
     void processFrame (float* frame, int numChannels) noexcept { compiled::processFrame (this->obj, frame, juce::jmin (N, numChannels)); }
+
+    bool isBypassed() const noexcept { return compiled::isBypassed (this->obj); }
 };
 
 /** A child that is bypassed for good: it is built and prepared (its parameters exist), never run. */
@@ -681,6 +677,8 @@ template <class T>
 class skip : public compiled::WrapperOf<T>
 {
 public:
+    static constexpr bool isBypassed() noexcept { return true; }
+
     void prepare (PrepareSpecs specs) { this->obj.prepare (specs); }
     void process (ProcessBlockData&) noexcept {}
     void processFrame (float*, int) noexcept {}

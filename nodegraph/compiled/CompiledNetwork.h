@@ -1,6 +1,7 @@
 #pragma once
 
 #include "nodegraph/compiled/CompiledContainers.h"
+#include "nodegraph/export/EmbeddedDataUser.h"
 #include "nodegraph/export/HardcodedBase.h"
 #include "nodegraph/parameters/ParameterData.h"
 
@@ -94,6 +95,28 @@ public:
                     v->setter (x);
                 };
         }
+    }
+
+    /** Hands the data the export found to the inner object (through the wrappers around it),
+        before it is registered. An object that reads no such data is a class text that does not
+        belong to this build: it is said on the debugger and the data dropped. Building thread. */
+    void restoreEmbeddedData (OvraDspBase* object, const juce::String& text)
+    {
+        const OvraDspBase* o = object;
+
+        while (o != nullptr)
+        {
+            if (auto* user = dynamic_cast<EmbeddedDataUser*> (const_cast<OvraDspBase*> (o)))
+            {
+                user->restoreEmbeddedData (text);
+                return;
+            }
+
+            auto* w = dynamic_cast<const CompiledWrapper*> (o);
+            o = w != nullptr ? w->getWrappedObject() : nullptr;
+        }
+
+        jassertfalse;
     }
 
     void handleEvent (ovra::OvraEvent& e) override { obj.handleEvent (e); }

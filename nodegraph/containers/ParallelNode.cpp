@@ -1,5 +1,7 @@
 #include "nodegraph/containers/ParallelNode.h"
 
+#include "nodegraph/containers/SplitCopies.h"
+
 #include "nodegraph/editor/ContainerComponent.h"
 
 namespace vennet
@@ -52,24 +54,14 @@ void SplitNode::process (ProcessBlockData& d)
     if (isBypassedForRendering())
         return;
 
-    const int n = juce::jmin (d.numChannels, maxChannels);
+    SplitCopies copies (splitBuffer, d);
 
-    if (d.numSamples > splitBuffer.getNumSamples() || 2 * n > splitBuffer.getNumChannels())
+    if (! copies.holdsBlock())
     {
         numOversizedBlocks.fetch_add (1);
         return;
     }
 
-    for (int c = 0; c < n; ++c)
-        juce::FloatVectorOperations::copy (splitBuffer.getWritePointer (c), d.data[c], d.numSamples);
-
-    std::array<float*, maxChannels> work {};
-
-    for (int c = 0; c < n; ++c)
-        work[(size_t) c] = splitBuffer.getWritePointer (n + c);
-
-    ProcessBlockData input = d;
-    input.numChannels = n;
     bool first = true;
 
     forEachChild ([&] (NodeBase& child)
@@ -80,23 +72,9 @@ void SplitNode::process (ProcessBlockData& d)
                           return;
 
                       if (isFirst)
-                      {
-                          child.process (input);
-                          return;
-                      }
-
-                      for (int c = 0; c < n; ++c)
-                          juce::FloatVectorOperations::copy (work[(size_t) c], splitBuffer.getReadPointer (c), d.numSamples);
-
-                      ProcessBlockData copy;
-                      copy.data = work.data();
-                      copy.numChannels = n;
-                      copy.numSamples = d.numSamples;
-                      copy.eventBuffer = d.eventBuffer;
-                      child.process (copy);
-
-                      for (int c = 0; c < n; ++c)
-                          juce::FloatVectorOperations::add (d.data[c], work[(size_t) c], d.numSamples);
+                          child.process (copies.getInput());
+                      else
+                          copies.processCopy ([&] (ProcessBlockData& copy) { child.process (copy); });
                   });
 }
 
@@ -105,24 +83,15 @@ void SplitNode::processFrame (float* frame, int numChannels)
     if (isBypassedForRendering())
         return;
 
-    const int n = juce::jlimit (0, maxChannels, numChannels);
-    std::array<float, maxChannels> saved {}, work {};
-    std::copy (frame, frame + n, saved.begin());
+    SplitFrameCopies copies (frame, numChannels);
     bool first = true;
 
     forEachChild ([&] (NodeBase& child)
                   {
                       if (std::exchange (first, false))
-                      {
-                          child.processFrame (frame, n);
-                          return;
-                      }
-
-                      work = saved;
-                      child.processFrame (work.data(), n);
-
-                      for (int c = 0; c < n; ++c)
-                          frame[c] += work[(size_t) c];
+                          child.processFrame (frame, copies.getNumValues());
+                      else
+                          copies.processCopy ([&] (float* copy, int n) { child.processFrame (copy, n); });
                   });
 }
 

@@ -47,21 +47,7 @@ juce::Path KeyboardPopup::Factory::createPath (const juce::String& id)
     if (id != "help")
         return {};
 
-    // A question mark in a ring.
-    juce::Path p;
-    juce::Path ring;
-    ring.addEllipse (6.0f, 6.0f, 88.0f, 88.0f);
-    juce::PathStrokeType (9.0f).createStrokedPath (p, ring);
-
-    juce::Path hook;
-    hook.startNewSubPath (34.0f, 38.0f);
-    hook.cubicTo (34.0f, 20.0f, 66.0f, 20.0f, 66.0f, 38.0f);
-    hook.cubicTo (66.0f, 50.0f, 50.0f, 50.0f, 50.0f, 62.0f);
-    juce::Path stroke;
-    juce::PathStrokeType (10.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded).createStrokedPath (stroke, hook);
-    p.addPath (stroke);
-    p.addEllipse (44.0f, 70.0f, 12.0f, 12.0f);
-    return p;
+    return ovra::createHelpIconPath();
 }
 
 juce::Path KeyboardPopup::createSearchIcon()

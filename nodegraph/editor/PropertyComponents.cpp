@@ -6,10 +6,11 @@
 
 #include <cmath>
 
-namespace ovra
+namespace vennet
 {
-FileNameValuePropertyComponent::FileNameValuePropertyComponent (const juce::String& name, const juce::File& initialFolder,
-                                                                const juce::Value& v)
+using Face = ovra::EmbeddedFonts::Face;
+
+FilePropertyComponent::FilePropertyComponent (const juce::String& name, const juce::File& initialFolder, const juce::Value& v)
     : juce::PropertyComponent (name),
       value (v),
       chooser (name, initialFolder, true, false, false, "*", {}, "No file selected")
@@ -20,13 +21,13 @@ FileNameValuePropertyComponent::FileNameValuePropertyComponent (const juce::Stri
     refresh();
 }
 
-FileNameValuePropertyComponent::~FileNameValuePropertyComponent()
+FilePropertyComponent::~FilePropertyComponent()
 {
     value.removeListener (this);
     chooser.removeListener (this);
 }
 
-void FileNameValuePropertyComponent::refresh()
+void FilePropertyComponent::refresh()
 {
     const auto path = value.toString();
 
@@ -34,16 +35,11 @@ void FileNameValuePropertyComponent::refresh()
     chooser.setCurrentFile (juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File(), false, juce::dontSendNotification);
 }
 
-void FileNameValuePropertyComponent::filenameComponentChanged (juce::FilenameComponent*)
+void FilePropertyComponent::filenameComponentChanged (juce::FilenameComponent*)
 {
     // An empty field would otherwise name the working folder.
     value.setValue (chooser.getCurrentFileText().isEmpty() ? juce::String() : chooser.getCurrentFile().getFullPathName());
 }
-} // namespace ovra
-
-namespace vennet
-{
-using Face = ovra::EmbeddedFonts::Face;
 
 void launchRowCallOut (juce::Component& from, juce::Rectangle<int> localArea, std::unique_ptr<juce::Component> content)
 {

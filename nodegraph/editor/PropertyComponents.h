@@ -6,17 +6,17 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <juce_gui_extra/juce_gui_extra.h>
 
-namespace ovra
+namespace vennet
 {
 /** A file-chooser row on a property: the chosen file's full path is written into the value, and
     a changed value shows its file. Message thread only. */
-class FileNameValuePropertyComponent : public juce::PropertyComponent,
-                                       private juce::FilenameComponentListener,
-                                       private juce::Value::Listener
+class FilePropertyComponent : public juce::PropertyComponent,
+                              private juce::FilenameComponentListener,
+                              private juce::Value::Listener
 {
 public:
-    FileNameValuePropertyComponent (const juce::String& name, const juce::File& initialFolder, const juce::Value& value);
-    ~FileNameValuePropertyComponent() override;
+    FilePropertyComponent (const juce::String& name, const juce::File& initialFolder, const juce::Value& value);
+    ~FilePropertyComponent() override;
 
     void refresh() override;
     juce::FilenameComponent& getFilenameComponent() noexcept { return chooser; }
@@ -28,12 +28,9 @@ private:
     juce::Value value;
     juce::FilenameComponent chooser;
 
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FileNameValuePropertyComponent)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FilePropertyComponent)
 };
-} // namespace ovra
 
-namespace vennet
-{
 /** Opens a popup of a property row in a call-out box over the row's area: inside the canvas
     scroller when one holds the row (the box then fits whole), else inside the row's property
     panel, else on the desktop. Message thread. */

@@ -93,7 +93,7 @@ juce::PropertyComponent* createPropertyComponent (ovra::JavascriptProcessor* p, 
         return new SliderWithLimit (data, id, um);
 
     if (id == PropertyIds::SoulPatch)
-        return new ovra::FileNameValuePropertyComponent (fullId, juce::File(), data.getPropertyAsValue (id, um, false));
+        return new FilePropertyComponent (fullId, juce::File(), data.getPropertyAsValue (id, um, false));
 
     if (shortId == "LockNumChannels" || shortId == "Enabled")
         return new ToggleButtonPropertyComponent (fullId, data.getPropertyAsValue (id, um, false));

@@ -6,6 +6,8 @@
 #include "nodegraph/parameters/MacroParameter.h"
 #include "nodegraph/parameters/ParameterData.h"
 
+#include <atomic>
+
 namespace vennet
 {
 namespace
@@ -40,6 +42,22 @@ juce::String argumentOf (const CppExportContext::CallbackTarget& t)
 }
 
 const juce::NormalisableRange<double> expressionRange { 0.0, 1.0, 0.0, 1.0 };
+
+std::atomic<CppExportContext::EmbeddedDataWriter>& embeddedDataWriter() noexcept
+{
+    static std::atomic<CppExportContext::EmbeddedDataWriter> writer { nullptr };
+    return writer;
+}
+
+/** Text that stays one string literal between double quotes. */
+bool isPlainLiteral (const juce::String& s)
+{
+    for (auto c : s)
+        if (c < 0x20 || c == '"' || c == '\\' || c == 0x7f)
+            return false;
+
+    return true;
+}
 } // namespace
 
 CppExportContext::CppExportContext (NodeContainer& exported) : nodes (exported.collectAllNodes()), container (&exported)
@@ -69,6 +87,47 @@ juce::String CppExportContext::NodeEntry::toCode (int kind) const
 juce::String CppExportContext::convertExpression (const juce::String& expression)
 {
     return expression.replace ("Math.", "ravir::");
+}
+
+void CppExportContext::setEmbeddedDataWriter (EmbeddedDataWriter writer) noexcept
+{
+    embeddedDataWriter().store (writer);
+}
+
+juce::String CppExportContext::createEmbeddedData() const
+{
+    auto* writer = embeddedDataWriter().load();
+
+    if (writer == nullptr)
+        return {};
+
+    juce::String lines;
+
+    for (const auto& e : entries)
+    {
+        for (auto* n : nodes)
+        {
+            if (n->readId() != e.nodeId || dynamic_cast<NodeContainer*> (n) != nullptr)
+                continue;
+
+            const auto text = writer (*n);
+
+            // The writers produce base64 and separators; anything else would break the literal.
+            jassert (isPlainLiteral (text));
+
+            if (text.isNotEmpty() && isPlainLiteral (text))
+                lines << "restoreEmbeddedData(" << e.toCode (1) << ", " << quote (text) << ");\n";
+
+            break;
+        }
+    }
+
+    if (lines.isEmpty())
+        return {};
+
+    juce::String s;
+    SE::appendCommentHeader (s, "Embedded data");
+    return s + lines + "\n";
 }
 
 juce::String CppExportContext::createRegistrationLines() const

@@ -39,6 +39,16 @@ struct CppExportContext
     /** Collects the nodes and leaf entries below the container. */
     explicit CppExportContext (NodeContainer& exported);
 
+    /** The text of the data a node's object reads from its host processor (EmbeddedDataUser);
+        empty for a node without such data. The node library installs it at start. */
+    using EmbeddedDataWriter = juce::String (*) (NodeBase&);
+    static void setEmbeddedDataWriter (EmbeddedDataWriter writer) noexcept;
+
+    /** "Embedded data": one restoreEmbeddedData line per leaf whose object reads data of its
+        host, before the registration (the object's parameters may depend on it); empty when no
+        leaf has any. */
+    juce::String createEmbeddedData() const;
+
     /** One registerNode line per entry, then a line feed. */
     juce::String createRegistrationLines() const;
 

@@ -165,7 +165,7 @@ juce::String NodeContainer::createCppClass (bool isOuterClass)
     snippet.appendTo (structBody);
 
     CppExportContext context (*this);
-    juce::String parameters;
+    auto parameters = context.createEmbeddedData();
     SE::appendCommentHeader (parameters, "Node Registration");
     parameters << context.createRegistrationLines();
     parameters << context.createParameterInitialisation();

@@ -32,4 +32,20 @@ juce::Path lineSegment (float x1, float y1, float x2, float y2)
     p.lineTo (x2, y2);
     return p;
 }
+
+juce::Path createHelpIconPath()
+{
+    juce::Path p;
+    juce::Path ring;
+    ring.addEllipse (6.0f, 6.0f, 88.0f, 88.0f);
+    juce::PathStrokeType (9.0f).createStrokedPath (p, ring);
+
+    juce::Path hook;
+    hook.startNewSubPath (34.0f, 38.0f);
+    hook.cubicTo (34.0f, 20.0f, 66.0f, 20.0f, 66.0f, 38.0f);
+    hook.cubicTo (66.0f, 50.0f, 50.0f, 50.0f, 50.0f, 62.0f);
+    p.addPath (strokedWithRoundEnds (hook, 10.0f));
+    p.addEllipse (44.0f, 70.0f, 12.0f, 12.0f);
+    return p;
+}
 } // namespace ovra

@@ -52,4 +52,7 @@ juce::Path strokedWithRoundEnds (const juce::Path& outline, float thickness);
 
 /** A path of one straight segment. */
 juce::Path lineSegment (float x1, float y1, float x2, float y2);
+
+/** The question mark in a ring that help buttons show, in a 100 x 100 box. */
+juce::Path createHelpIconPath();
 } // namespace ovra

@@ -7,6 +7,7 @@
 #include "codec/zstd/ZCompressor.h"
 #include "docs/browser/DocUpdater.h"
 #include "docs/browser/ProjectDocDatabaseHolder.h"
+#include "docs/export/DocumentationCache.h"
 #include "docs/help/MarkdownHelpButton.h"
 #include "docs/renderer/MarkdownRenderer.h"
 #include "tests/support/GuiTestSupport.h"
@@ -32,6 +33,19 @@ juce::MemoryBlock cacheFrame (const juce::String& pageName)
     page.setProperty ("TocString", pageName, nullptr);
     page.setProperty ("URL", "/" + pageName.toLowerCase(), nullptr);
     root.appendChild (page, nullptr);
+
+    juce::MemoryBlock frame;
+    zstd::ZCompressor<zstd::NoDictionaryProvider<void>> compressor;
+    EXPECT_TRUE (compressor.compress (root, frame).wasOk());
+    return frame;
+}
+
+juce::MemoryBlock imagesFrame (const juce::String& name)
+{
+    juce::ValueTree root ("Images");
+    juce::ValueTree image ("Image");
+    image.setProperty ("URL", "/images/" + name.toLowerCase() + ".png", nullptr);
+    root.appendChild (image, nullptr);
 
     juce::MemoryBlock frame;
     zstd::ZCompressor<zstd::NoDictionaryProvider<void>> compressor;
@@ -386,9 +400,9 @@ TEST_F (DocUpdaterServer, ServerUpdateCases)
 {
     ASSERT_TRUE (server.listening);
     const auto oldContent = cacheFrame ("Old");
-    const auto oldImages = cacheFrame ("OldImages");
+    const auto oldImages = imagesFrame ("OldImages");
     const auto newContent = cacheFrame ("New");
-    const auto newImages = cacheFrame ("NewImages");
+    const auto newImages = imagesFrame ("NewImages");
 
     struct Case
     {
@@ -472,7 +486,7 @@ TEST_F (DocUpdaterServer, ServerUpdateCases)
 TEST_F (DocUpdaterServer, ARefusedContentIsFetchedAgainByTheNextUpdate)
 {
     holder.install ("content.dat", cacheFrame ("Old"));
-    holder.install ("images.dat", cacheFrame ("Images"));
+    holder.install ("images.dat", imagesFrame ("Images"));
     holder.install ("hash.json", textBlock (hashText (1, 1)));
     server.setBody ("cache/hash.json", textBlock (hashText (2, 1)));
     server.setBody ("cache/content.dat", textBlock ("corrupt"));
@@ -494,7 +508,7 @@ TEST_F (DocUpdaterServer, AnInstallThatCannotReplaceTheOldFileKeepsItAndItsHash)
     // nothing of what was there is lost.
     holder.getCachedDocFolder().getChildFile ("content.dat").createDirectory();
     holder.file ("content.dat").getChildFile ("kept.txt").replaceWithText ("kept");
-    holder.install ("images.dat", cacheFrame ("Images"));
+    holder.install ("images.dat", imagesFrame ("Images"));
     holder.install ("hash.json", textBlock (hashText (1, 1)));
     server.setBody ("cache/hash.json", textBlock (hashText (2, 1)));
     server.setBody ("cache/content.dat", cacheFrame ("New"));
@@ -543,7 +557,7 @@ TEST_F (DocUpdaterServer, OnlyHttpAndHttpsAddressesAreFetched)
 TEST_F (DocUpdaterServer, AStopDuringASlowDownloadAbortsAndLeavesNoTemporaryFile)
 {
     holder.install ("content.dat", cacheFrame ("Old"));
-    holder.install ("images.dat", cacheFrame ("Images"));
+    holder.install ("images.dat", imagesFrame ("Images"));
     holder.install ("hash.json", textBlock (hashText (1, 1)));
     server.setBody ("cache/hash.json", textBlock (hashText (2, 2)));
     server.set ("cache/content.dat", { Answer::slow, {} });
@@ -580,7 +594,7 @@ TEST_F (DocUpdaterServer, DeletingTheDialogDuringADownloadStopsItWithoutWaitingF
     const auto processorsBefore = holder.getNumContentProcessors();
 
     auto* d = start();
-    EXPECT_EQ (holder.getNumContentProcessors(), processorsBefore + 1);
+    EXPECT_EQ (holder.getNumContentProcessors(), processorsBefore + 2) << "the dialog and its crawler";
     ASSERT_TRUE (pumpUntil ([&] { return server.slowBytesSent.load() > 256; }, 10000));
 
     // Cancel closes the dialog at once: the worker stops in the destructor, which then lets go of
@@ -597,7 +611,7 @@ TEST_F (DocUpdaterServer, SilentModeShowsNothingStartsAtOnceAndDeletesItself)
     holder.install ("hash.json", textBlock (hashText (1, 1)));
     holder.install ("content.dat", cacheFrame ("Old"));
     server.setBody ("cache/hash.json", textBlock (hashText (1, 2)));
-    server.setBody ("cache/images.dat", cacheFrame ("Images"));
+    server.setBody ("cache/images.dat", imagesFrame ("Images"));
 
     Messages messages;
     ModalDialogs::ScopedHandler scoped (messages);
@@ -619,7 +633,7 @@ TEST_F (DocUpdaterServer, SilentModeShowsNothingStartsAtOnceAndDeletesItself)
     EXPECT_TRUE (messages.all().empty());
     EXPECT_EQ (server.requestsOf ("cache/hash.json"), 2) << "the reachability probe asks the server itself";
     EXPECT_EQ (server.requestsOf ("cache/images.dat"), 1);
-    EXPECT_EQ (holder.bytesOf ("images.dat"), cacheFrame ("Images"));
+    EXPECT_EQ (holder.bytesOf ("images.dat"), imagesFrame ("Images"));
 }
 
 TEST_F (DocUpdaterServer, TheProjectHolderUpdatesOncePerAddress)
@@ -630,7 +644,7 @@ TEST_F (DocUpdaterServer, TheProjectHolderUpdatesOncePerAddress)
     project.addServerUpdateListener (&updates);
     server.setBody ("cache/hash.json", textBlock (hashText (1, 1)));
     server.setBody ("cache/content.dat", cacheFrame ("Served"));
-    server.setBody ("cache/images.dat", cacheFrame ("Images"));
+    server.setBody ("cache/images.dat", imagesFrame ("Images"));
 
     project.setServerUpdateURL (server.base());
     project.setServerUpdateURL (server.base());
@@ -739,6 +753,36 @@ TEST_F (HtmlExport, TheHeaderGetsTheBaseUrlWithWindowsLineEnds)
     EXPECT_EQ (target.dir.getChildFile ("template/footer.html").loadFileAsString(), "</body>");
 }
 
+TEST_F (HtmlExport, AGoodRunFillsInTheHeaderAndWritesThePages)
+{
+    writeTemplate ("<html><head><base href=\"{BASE_URL}\"/></head><body>");
+    juce::ValueTree content ("Item");
+    content.setProperty ("URL", "/", nullptr);
+    juce::ValueTree page ("Item");
+    page.setProperty ("TocString", "Guide", nullptr);
+    page.setProperty ("URL", "/guide", nullptr);
+    page.setProperty ("LinkType", 3, nullptr);
+    page.setProperty ("Content", "# Guide\n\nThe first page.", nullptr);
+    content.appendChild (page, nullptr);
+    ASSERT_TRUE (DocumentationCache::writeFiles (content, juce::ValueTree ("Images"), holder.getCachedDocFolder()).wasOk());
+
+    run ("https://docs.example.com/");
+
+    EXPECT_TRUE (target.dir.getChildFile ("template/header.html").loadFileAsString().contains ("<base href=\"https://docs.example.com/\"/>"));
+    EXPECT_TRUE (target.dir.getChildFile ("template/scripts/toc.json").existsAsFile());
+
+    juce::StringArray pages;
+
+    for (const auto& f : target.dir.findChildFiles (juce::File::findFiles, true, "*.html"))
+        if (! f.isAChildOf (target.dir.getChildFile ("template")))
+            pages.add (f.getRelativePathFrom (target.dir));
+
+    ASSERT_EQ (pages, juce::StringArray ("guide.html"));
+    const auto html = target.dir.getChildFile (pages[0]).loadFileAsString();
+    EXPECT_TRUE (html.startsWith ("<html><head><base href=\"https://docs.example.com/\"/>")) << html;
+    EXPECT_TRUE (html.contains ("The first page.")) << html;
+}
+
 TEST_F (HtmlExport, LinksInTheTemplateAreNotFollowed)
 {
     writeTemplate ("<base href=\"{BASE_URL}\"/>");
@@ -829,6 +873,25 @@ TEST_F (DocUpdaterServer, TheDialogShowsItsControlsAndIndexTwoEnablesTheTarget)
 
     d->destroy();
     EXPECT_EQ (watch, nullptr);
+}
+
+TEST_F (DocUpdaterServer, TheCacheBuildEndsWithItsMessageAndForcesTheCache)
+{
+    holder.setCacheForced (true);
+    Messages messages;
+    ModalDialogs::ScopedHandler scoped (messages);
+    auto* d = new DocUpdater (holder, false, true);
+    juce::Component::SafePointer<juce::Component> watch (d);
+    ASSERT_EQ (d->getComboBoxComponent ("action")->getSelectedItemIndex(), DocUpdater::buildCacheAction);
+    d->buttonClicked (buttonOf (*d, "OK"));
+    EXPECT_FALSE (holder.isCacheForced()) << "the markdown files are read first";
+
+    ASSERT_TRUE (pumpUntil ([&] { return watch == nullptr; }, 20000));
+    ASSERT_EQ (messages.all().size(), (size_t) 1) << "no result, so no second message";
+    EXPECT_EQ (messages.all()[0].title, "Cache was updated");
+    EXPECT_EQ (messages.all()[0].text, "Press OK to rebuild the indexes");
+    EXPECT_EQ (messages.all()[0].type, 0);
+    EXPECT_TRUE (holder.isCacheForced());
 }
 
 TEST_F (DocUpdaterServer, EditingSelectsTheCacheBuild)

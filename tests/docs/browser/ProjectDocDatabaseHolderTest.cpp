@@ -1,7 +1,6 @@
 // The project's documentation holder: its folders in the application-data folder, the readers it
 // hands a content processor, and the main controller that makes it once and reads its cache once.
 #include "codec/zstd/ZCompressor.h"
-#include "docs/browser/DocCacheTools.h"
 #include "docs/browser/ProjectDocDatabaseHolder.h"
 #include "docs/markdown/MarkdownContentProcessor.h"
 #include "tests/support/TestPaths.h"
@@ -60,16 +59,8 @@ TEST (ProjectDocDatabaseHolder, AProcessorGetsTheDefaultResolverThenTheCacheRead
     for (auto* p : processor.imageProviders)
         providers.add (p->getId().toString());
 
-    if (DocCacheTools::isAvailable())
-    {
-        EXPECT_EQ (resolvers, juce::StringArray ({ "DefaultLinkResolver", "CompressedDatabaseResolver" }));
-        EXPECT_EQ (providers, juce::StringArray ({ "DatabaseImageProvider" }));
-    }
-    else
-    {
-        EXPECT_EQ (resolvers, juce::StringArray ({ "DefaultLinkResolver" }));
-        EXPECT_TRUE (providers.isEmpty());
-    }
+    EXPECT_EQ (resolvers, juce::StringArray ({ "DefaultLinkResolver", "CompressedDatabaseResolver" }));
+    EXPECT_EQ (providers, juce::StringArray ({ "DatabaseImageProvider" }));
 
     // Registering again hands out a fresh set, not a second copy.
     holder.addContentProcessor (&processor);

@@ -107,7 +107,7 @@ TEST (PropertyEditorGui, EachPropertyIdGetsItsRow)
             }
             case Kind::colour: EXPECT_NE (dynamic_cast<ColourSelectorPropertyComponent*> (row.get()), nullptr); break;
             case Kind::slider: EXPECT_NE (dynamic_cast<SliderWithLimit*> (row.get()), nullptr); break;
-            case Kind::file: EXPECT_NE (dynamic_cast<ovra::FileNameValuePropertyComponent*> (row.get()), nullptr); break;
+            case Kind::file: EXPECT_NE (dynamic_cast<FilePropertyComponent*> (row.get()), nullptr); break;
             case Kind::toggle: EXPECT_NE (dynamic_cast<ToggleButtonPropertyComponent*> (row.get()), nullptr); break;
             case Kind::expression:
                 EXPECT_NE (dynamic_cast<ExpressionPropertyComponent*> (row.get()), nullptr);
@@ -131,7 +131,7 @@ TEST (PropertyEditorGui, FileRowShowsAbsolutePathsOnly)
     const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("patch.soul");
     tree.setProperty (PropertyIds::SoulPatch, file.getFullPathName(), nullptr);
     std::unique_ptr<juce::PropertyComponent> row (createPropertyComponent (nullptr, tree, PropertyIds::SoulPatch, nullptr));
-    auto& chooser = dynamic_cast<ovra::FileNameValuePropertyComponent&> (*row).getFilenameComponent();
+    auto& chooser = dynamic_cast<FilePropertyComponent&> (*row).getFilenameComponent();
     EXPECT_EQ (chooser.getCurrentFile(), file);
 
     // A relative or empty text names no file (and never reaches juce::File).

@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <thread>
 #include <vector>
 
 namespace ExportedNetworkRenderTest
@@ -69,6 +70,48 @@ juce::String filterScript()
     return s + node ("filters.fir", "fir", "s") + node ("filters.convolution", "conv", "s");
 }
 
+/** Script lines that give a code node its code (one JavaScript string). */
+juce::String code (const juce::String& id, const juce::String& text)
+{
+    return id + ".set(\"Code\", \"" + text.replace ("\n", "\\n") + "\");\n";
+}
+
+// Where the language's rules differ from C++'s: floats beyond the int range convert to INT_MIN, a
+// wrap holds negative values by floor modulo, Math.max answers 0.0 for -0.0 and 0.0 (the sign
+// shows in the infinity 1 / x).
+const juce::String rulesCode = "float processSample(float x) { int big = (int)(x * 5.0e9f); int small = (int)(x * 100.0f); wrap<7> w = small; "
+                               "float z = Math.max(x * 0.0f, 0.0f); float s = (1.0f / z) > 0.0f ? 0.5f : -0.5f; "
+                               "return (float)(big / 1000000000) * 0.01f + (float)(small % 7) * 0.02f + (float)w * 0.03f + s; }\n";
+
+/** A code node that follows the notes it is handed. */
+const juce::String pitchCode = "float pitch = 0.0f;\nvoid handleEvent(OvraEvent& e) { pitch = (float)e.getNoteNumber() * 0.01f + (float)e.getVelocity() * 0.001f; }\n"
+                               "float processSample(float x) { return x + pitch; }\n";
+
+/** Code nodes of each callback mode for blocks and for frames, with parameters, globals, a span
+    indexed by a wrap that steps below 0, Math, prepare and reset. */
+juce::String codeNodeScript()
+{
+    const juce::String onePole = "float state = 0.0f;\nfloat coeff = 0.0f;\nvoid setFreq(double v) { coeff = (float)v; }\n"
+                                 "void reset() { state = 0.0f; }\n"
+                                 "float processSample(float x) { state = state + coeff * (x - state); return Math.max(state, -0.3f) + Math.abs(x) * 0.125f; }\n";
+    const juce::String frameDelay = "span<float, 5> line;\nwrap<5> position;\nfloat mix = 0.0f;\n"
+                                    "void setMix(double v) { mix = (float)v; }\n"
+                                    "void processFrame(block f) { float d = line[position]; line[position] = f[0]; int next = position; position = next - 2; "
+                                    "f[0] = f[0] + d * mix; f[1] = Math.sin(f[1]) * 0.5f; }\n";
+    const juce::String channels = "float g = 1.0f;\ndouble rate = 0.0;\nvoid setGain(double v) { g = (float)v; }\nvoid setUnused(double v) {}\n"
+                                  "void prepare(double sr, int bs, int ch) { rate = sr; }\n"
+                                  "void processChannel(block b, int c) { for (auto& s : b) { s = Math.range(s * g, -0.4f, 0.45f) * (float)(c + 1) + (float)(rate * 0.000001); } }\n"
+                                  "void processFrame(block f) { f[0] = f[0] * g + 0.125f; }\n";
+
+    return node ("core.jit", "rules", "n") + code ("rules", rulesCode) + node ("core.jit", "sp", "n") + code ("sp", onePole) + "sp.getParameterReference(\"Freq\").setValueAndStoreAsync(0.3);\n"
+           + node ("core.jit", "fd", "n") + code ("fd", frameDelay) + "fd.getParameterReference(\"Mix\").setValueAndStoreAsync(0.6);\n"
+           + node ("core.jit", "ch", "n") + code ("ch", channels) + "ch.getParameterReference(\"Gain\").setValueAndStoreAsync(0.8);\n"
+           + node ("container.frame2_block", "fr", "n") + node ("core.jit", "fch", "fr") + code ("fch", channels)
+           + "fch.getParameterReference(\"Gain\").setValueAndStoreAsync(0.7);\n" + node ("core.jit", "fsp", "fr") + code ("fsp", onePole)
+           + "fsp.getParameterReference(\"Freq\").setValueAndStoreAsync(0.9);\n" + node ("core.jit", "fbi", "fr")
+           + code ("fbi", "void processChannel(block b, int c) { for (auto& s : b) { s = s * (float)(c + 1) - 0.25f; } }\n");
+}
+
 const juce::String typeScripts[] = {
     node ("container.split", "s", "n") + node ("core.ramp", "rp", "s", { { "PeriodTime", 30.0 } })
         + node ("core.ramp_envelope", "re", "s", { { "Gate", 1.0 }, { "Ramp Time", 40.0 } })
@@ -99,10 +142,14 @@ struct Case
     juce::String script;
     /** What the editor adds after the script (container parameters and their connections). */
     std::function<void (vennet::DspNetwork&)> edit = {};
-    /** Built in a polyphonic script effect and rendered as its voice 0. */
+    /** Built in a polyphonic script effect; its voices render interleaved, each with notes of
+        its own (voiceNotes). */
     bool polyphonic = false;
     /** Rendered with the notes of noteEvents. */
     bool withEvents = false;
+    /** The ID of the one node exported on its own (a code node's own class); null: the root
+        network. Its parameters keep their defaults in the compiled program. */
+    const char* exportedNode = nullptr;
 };
 
 /** Notes at fixed positions of the rendered stretch: (position, note on, note number). */
@@ -120,6 +167,34 @@ ovra::OvraEvent noteEvent (const Note& n, int timestamp)
     ovra::OvraEvent e (n.on ? ovra::OvraEvent::Type::NoteOn : ovra::OvraEvent::Type::NoteOff, (juce::uint8) n.number, 100, 1);
     e.setTimestamp (timestamp);
     return e;
+}
+
+/** A polyphonic network's rendered voices: each starts (a reset, then its note on) and ends at
+    notes of its own, and all render block by block in turn, on a thread other than the message
+    thread, as a synthesiser's voices render. */
+constexpr int numRenderedVoices = 3;
+
+const Note voiceNotes[numRenderedVoices][2] = { { { 300, true, 60 }, { 2500, false, 60 } },
+                                                 { { 1200, true, 64 }, { 2800, false, 64 } },
+                                                 { { 2100, true, 67 }, { 3100, false, 67 } } };
+
+/** The voice notes as a C++ table for the rendering program: { position, on, number }. */
+juce::String voiceNoteSource()
+{
+    juce::StringArray voices;
+
+    for (const auto& v : voiceNotes)
+    {
+        juce::StringArray entries;
+
+        for (const auto& n : v)
+            entries.add ("{ " + juce::String (n.position) + ", " + (n.on ? "true" : "false") + ", " + juce::String (n.number) + " }");
+
+        voices.add ("{ " + entries.joinIntoString (", ") + " }");
+    }
+
+    return "struct VoiceNote { int position; bool on; int number; };\nconst VoiceNote voiceNotes[" + juce::String (numRenderedVoices)
+           + "][2] = { " + voices.joinIntoString (", ") + " };\n";
 }
 
 /** The same block's events as C++ for the rendering program. */
@@ -193,6 +268,16 @@ const Case cases[] = {
                    "const var t = n.create(\"math.tanh\", \"t\");\n"
                    "t.setParent(s, -1);\n"
                    "t.getParameterReference(\"Value\").setValueAndStoreAsync(0.8);\n" },
+    // A split leaves out the branches that are bypassed, for good or by a parameter.
+    { "split_bypassed",
+      node ("container.split", "s", "n") + node ("core.gain", "g", "s", { { "Gain", -6.0 } }) + node ("math.mul", "off", "s", { { "Value", 0.5 } })
+          + "off.setBypassed(true);\n" + node ("math.mul", "switched", "s", { { "Value", 0.25 } })
+          + node ("core.oscillator", "o", "s", { { "Frequency", 550.0 } }),
+      [] (vennet::DspNetwork& n)
+      {
+          addMacro (n, "Off", { 0.0, 1.0, 1.0, 1.0 }, 0.0);
+          n.findNode ("switched")->connectToBypass (vennet::createConnectionDragDescription (n.getRootNode()->readId(), "Off", false));
+      } },
     { "multi_channels", "const var m = n.create(\"container.multi\", \"mc\");\n"
                         "m.setParent(n, -1);\n"
                         "const var l = n.create(\"core.gain\", \"left\");\n"
@@ -255,16 +340,34 @@ const Case cases[] = {
           + node ("container.modchain", "fmc", "fr") + node ("core.oscillator", "fo", "fmc", { { "Frequency", 40.0 } })
           + node ("core.peak", "fp", "fmc") + node ("core.gain", "fg", "fr", { { "Smoothing", 0.0 } })
           + "fg.getParameterReference(\"Gain\").addConnectionFrom(\"fp\");\n" },
+    // The seq keeps a step per voice; the send and receive are one object for every voice, so a
+    // voice hears what the voice before it sent.
     { "voices",
-      node ("core.gain", "g", "n", { { "Gain", -6.0 } }) + node ("container.split", "s", "n")
+      "const var p0 = Engine.createAndRegisterSliderPackData(0);\nfor (i = 0; i < 16; i++) p0.setValue(i, 0.9 - 0.05 * i);\n"
+          + node ("core.gain", "g", "n", { { "Gain", -6.0 } }) + node ("container.split", "s", "n")
           + node ("core.oscillator", "o", "s", { { "Frequency", 880.0 } }) + node ("math.mul", "m", "s", { { "Value", 0.7 } })
-          + node ("fx.bitcrush", "bc", "n", { { "Bit Depth", 7.0 } }),
+          + node ("core.seq", "sq", "s") + node ("routing.send", "tx", "n") + "tx.set(\"Connection\", \"rx\");\n"
+          + node ("fx.bitcrush", "bc", "n", { { "Bit Depth", 7.0 } }) + node ("routing.receive", "rx", "n", { { "Feedback", 0.5 } }),
+      {},
+      true },
+    // Each voice follows its own notes: oscillator and envelope take them, the code node and the
+    // smoother keep one state per voice.
+    { "poly_notes",
+      node ("core.oscillator", "o", "n", { { "Frequency", 100.0 } }) + "o.set(\"UseMidi\", true);\n"
+          + node ("core.ramp_envelope", "env", "n", { { "Ramp Time", 20.0 } }) + "env.set(\"UseMidi\", true);\n"
+          + node ("core.jit", "lp", "n")
+          + code ("lp", "float state = 0.0f;\nfloat coeff = 0.0f;\nvoid setFreq(double v) { coeff = (float)v; }\nvoid reset() { state = 0.0f; }\n"
+                        "float processSample(float x) { state = state + coeff * (x - state); return state; }\n")
+          + "lp.getParameterReference(\"Freq\").setValueAndStoreAsync(0.2);\n" + node ("core.jit", "pitch", "n") + code ("pitch", pitchCode)
+          + node ("core.smoother", "sm", "n", { { "SmoothingTime", 30.0 } })
+          + node ("core.gain", "g", "n", { { "Gain", -4.0 } }),
       {},
       true },
     { "notes",
       node ("container.midichain", "mc", "n") + node ("core.oscillator", "o", "mc", { { "Frequency", 100.0 } })
           + "o.set(\"UseMidi\", true);\n" + node ("core.ramp_envelope", "env", "mc", { { "Ramp Time", 30.0 } })
-          + "env.set(\"UseMidi\", true);\n" + node ("core.gain", "g", "n", { { "Gain", -3.0 } }) + "g.set(\"UseResetValue\", true);\n"
+          + "env.set(\"UseMidi\", true);\n" + node ("core.jit", "pitch", "mc") + code ("pitch", pitchCode)
+          + node ("core.gain", "g", "n", { { "Gain", -3.0 } }) + "g.set(\"UseResetValue\", true);\n"
           + "g.set(\"ResetValue\", 0.25);\n",
       {},
       false,
@@ -279,6 +382,32 @@ const Case cases[] = {
           addMacro (n, "Off", { 0.0, 1.0, 1.0, 1.0 }, 0.0);
           n.findNode ("dynamic")->connectToBypass (vennet::createConnectionDragDescription (n.getRootNode()->readId(), "Off", false));
       } },
+    // A receive before its send hears the block before (feedback), one after it the same block;
+    // in a frame container the pair goes through the frame slot. The sends name their receives
+    // by ID, one of them before its receive exists.
+    { "send_receive",
+      node ("routing.send", "tx0", "n") + "tx0.set(\"Connection\", \"rx1\");\n"
+          + node ("routing.receive", "rx0", "n", { { "Feedback", 0.4 } }) + node ("core.gain", "g", "n", { { "Gain", -6.0 } })
+          + node ("routing.send", "tx1", "n") + "tx1.set(\"Connection\", \"rx0\");\n" + node ("math.mul", "m", "n", { { "Value", 0.5 } })
+          + node ("routing.receive", "rx1", "n", { { "Feedback", 0.7 } }) + "rx1.set(\"AddToSignal\", false);\n"
+          + node ("container.frame2_block", "fr", "n") + node ("routing.send", "tx2", "fr") + "tx2.set(\"Connection\", \"rx2\");\n"
+          + node ("math.tanh", "ft", "fr", { { "Value", 0.8 } }) + node ("routing.receive", "rx2", "fr", { { "Feedback", 0.3 } }) },
+    // The tables and slider packs of the script processor: the class carries copies of them.
+    { "tables",
+      "const var t0 = Engine.createAndRegisterTableData(0);\nt0.addTablePoint(0.3, 0.9);\n"
+      "const var t1 = Engine.createAndRegisterTableData(1);\nt1.addTablePoint(0.6, 0.15);\n"
+      "const var p0 = Engine.createAndRegisterSliderPackData(0);\n"
+      "const var p1 = Engine.createAndRegisterSliderPackData(1);\nfor (i = 0; i < 16; i++) p1.setValue(i, 0.05 * i - 0.3);\n"
+          + node ("container.split", "s", "n") + node ("core.table", "tb0", "s") + node ("core.table", "tb1", "s", { { "TableIndex", 1.0 } })
+          + node ("core.seq", "sq0", "s") + node ("core.seq", "sq1", "s", { { "SliderPack", 1.0 } }) + node ("container.modchain", "mc", "s")
+          + node ("core.oscillator", "lfo", "mc", { { "Frequency", 30.0 } }) + node ("core.table", "tb2", "mc", { { "TableIndex", 1.0 } })
+          + node ("core.gain", "g", "n") + "g.getParameterReference(\"Gain\").addConnectionFrom(\"tb2\");\n"
+          + node ("container.frame1_block", "fr", "n") + node ("core.seq", "sq2", "fr", { { "SliderPack", 1.0 } }) },
+    { "code_nodes", codeNodeScript() },
+    // A code node exported on its own is a node type of its own; its parameters keep their
+    // defaults (these codes have none).
+    { "code_alone", node ("core.jit", "solo", "n") + code ("solo", rulesCode), {}, false, false, "solo" },
+    { "code_alone_poly", node ("core.jit", "psolo", "n") + code ("psolo", pitchCode), {}, true, false, "psolo" },
     { "core_types", typeScripts[0] },
     { "math_types", typeScripts[1] },
     { "fx_types", typeScripts[2] },
@@ -348,6 +477,9 @@ struct ScriptedNetwork
         rendered. */
     StereoSignal render (const StereoSignal& input, int blockSize)
     {
+        if (polyphonic)
+            return renderVoices (input, blockSize);
+
         auto out = input;
         juce::AudioSampleBuffer buffer (2, blockSize);
 
@@ -359,35 +491,64 @@ struct ScriptedNetwork
             for (int c = 0; c < 2; ++c)
                 buffer.copyFrom (c, 0, input[(size_t) c].data() + done, n);
 
-            if (polyphonic)
-            {
-                float* channels[2] = { buffer.getWritePointer (0), buffer.getWritePointer (1) };
-                vennet::ProcessBlockData d;
-                d.data = channels;
-                d.numChannels = 2;
-                d.numSamples = n;
+            ovra::OvraEventBuffer events;
 
-                if (! network->renderVoice (d, 0))
-                    return {};
-            }
-            else
-            {
-                ovra::OvraEventBuffer events;
+            if (withEvents)
+                for (const auto& note : notes)
+                    if (note.position >= done && note.position < done + n)
+                        events.addEvent (noteEvent (note, note.position - done));
 
-                if (withEvents)
-                    for (const auto& note : notes)
-                        if (note.position >= done && note.position < done + n)
-                            events.addEvent (noteEvent (note, note.position - done));
-
-                if (! network->process (buffer, withEvents ? &events : nullptr))
-                    return {};
-            }
+            if (! network->process (buffer, withEvents ? &events : nullptr))
+                return {};
 
             for (int c = 0; c < 2; ++c)
                 std::copy (buffer.getReadPointer (c), buffer.getReadPointer (c) + n, out[(size_t) c].begin() + done);
         }
 
         return out;
+    }
+
+    /** Every rendered voice's render of the input (channels 2 v and 2 v + 1), the voices in turn
+        per block on a thread of its own: a voice index reaches its own voice only off the message
+        thread. Empty when a block was not rendered. */
+    StereoSignal renderVoices (const StereoSignal& input, int blockSize)
+    {
+        StereoSignal out;
+
+        for (int v = 0; v < numRenderedVoices; ++v)
+            out.insert (out.end(), input.begin(), input.end());
+
+        bool ok = true;
+        std::thread renderer ([&]
+                              {
+                                  for (int done = 0; done < numSamples && ok; done += blockSize)
+                                  {
+                                      const int n = juce::jmin (blockSize, numSamples - done);
+
+                                      for (int v = 0; v < numRenderedVoices; ++v)
+                                      {
+                                          for (const auto& note : voiceNotes[v])
+                                          {
+                                              if (note.position >= done && note.position < done + n)
+                                              {
+                                                  if (note.on)
+                                                      network->resetVoice (v);
+
+                                                  network->handleVoiceEvent (noteEvent (note, note.position - done), v);
+                                              }
+                                          }
+
+                                          float* channels[2] = { out[(size_t) (2 * v)].data() + done, out[(size_t) (2 * v + 1)].data() + done };
+                                          vennet::ProcessBlockData d;
+                                          d.data = channels;
+                                          d.numChannels = 2;
+                                          d.numSamples = n;
+                                          ok = network->renderVoice (d, v) && ok;
+                                      }
+                                  }
+                              });
+        renderer.join();
+        return ok ? out : StereoSignal();
     }
 
     EffectRig rig { sampleRate, preparedBlock };
@@ -506,9 +667,12 @@ juce::String rendererSource (const juce::File& folder, const juce::StringArray& 
     s << R"(
 #include <atomic>
 #include <cstdio>
+#include <thread>
 #include <vector>
 
 constexpr int numSamples = )" << numSamples << R"(;
+constexpr int numVoices = )" << numRenderedVoices << R"(;
+)" << voiceNoteSource() << R"(
 
 /** The events of the rendered stretch whose positions lie in [start, start + n), at their
     positions in the block. */
@@ -525,7 +689,7 @@ bool render (const char* name, const char* className, const std::vector<float>& 
         // The node the folder's factory makes for the class's path: the class inside the node
         // that carries a DSP object, as a frozen network is carried. Its parameters become the
         // node's, its inner node properties live in the node's tree. A polyphonic class renders
-        // voice 0.
+        // its voices in turn, on a thread of their own, as the network does.
         std::atomic<int> voice { -1 };
         juce::ValueTree tree ("Node");
         tree.setProperty ("ID", className, nullptr);
@@ -548,7 +712,50 @@ bool render (const char* name, const char* className, const std::vector<float>& 
         voice = 0;
         node->reset();
 
-        auto data = input;
+        std::vector<float> data;
+
+        if (polyphonic)
+        {
+            for (int v = 0; v < numVoices; ++v)
+                data.insert (data.end(), input.begin(), input.end());
+
+            std::thread renderer ([&]
+                                  {
+                                      for (int done = 0; done < numSamples; done += blockSize)
+                                      {
+                                          const int n = std::min (blockSize, numSamples - done);
+
+                                          for (int v = 0; v < numVoices; ++v)
+                                          {
+                                              voice = v;
+
+                                              for (const auto& note : voiceNotes[v])
+                                              {
+                                                  if (note.position >= done && note.position < done + n)
+                                                  {
+                                                      if (note.on)
+                                                          node->reset();
+
+                                                      ovra::OvraEvent e (note.on ? ovra::OvraEvent::Type::NoteOn : ovra::OvraEvent::Type::NoteOff, note.number, 100, 1);
+                                                      e.setTimestamp (note.position - done);
+                                                      node->handleEvent (e);
+                                                  }
+                                              }
+
+                                              float* channels[2] = { data.data() + (2 * v) * numSamples + done, data.data() + (2 * v + 1) * numSamples + done };
+                                              vennet::ProcessBlockData d;
+                                              d.data = channels;
+                                              d.numChannels = 2;
+                                              d.numSamples = n;
+                                              node->process (d);
+                                          }
+                                      }
+                                  });
+            renderer.join();
+        }
+        else
+        {
+        data = input;
         ovra::OvraEventBuffer events;
 
         for (int done = 0; done < numSamples; done += blockSize)
@@ -567,6 +774,7 @@ bool render (const char* name, const char* className, const std::vector<float>& 
             }
 
             node->process (d);
+        }
         }
 
         const auto file = std::string (folder) + "/" + name + "_" + std::to_string (blockSize) + ".raw";
@@ -598,16 +806,19 @@ int main (int, char** argv)
     return s;
 }
 
-StereoSignal readRender (const juce::File& f)
+/** A render of numChannels channels, one after the other. */
+StereoSignal readRender (const juce::File& f, int numChannels)
 {
     juce::MemoryBlock block;
 
-    if (! f.loadFileAsData (block) || block.getSize() != sizeof (float) * 2 * numSamples)
+    if (! f.loadFileAsData (block) || block.getSize() != sizeof (float) * (size_t) (numChannels * numSamples))
         return {};
 
-    StereoSignal out (2, std::vector<float> (numSamples));
-    std::memcpy (out[0].data(), block.getData(), sizeof (float) * numSamples);
-    std::memcpy (out[1].data(), static_cast<const float*> (block.getData()) + numSamples, sizeof (float) * numSamples);
+    StereoSignal out ((size_t) numChannels, std::vector<float> (numSamples));
+
+    for (int c = 0; c < numChannels; ++c)
+        std::memcpy (out[(size_t) c].data(), static_cast<const float*> (block.getData()) + c * numSamples, sizeof (float) * numSamples);
+
     return out;
 }
 
@@ -637,8 +848,10 @@ TEST (ExportedNetworkRender, CompiledClassesRenderAsTheirNetworksBitForBit)
         auto* root = dynamic_cast<vennet::NodeContainer*> (n.network->getRootNode());
         ASSERT_NE (root, nullptr);
         ASSERT_TRUE (root->checkCppExport().wasOk()) << root->checkCppExport().getErrorMessage();
-        classNames.add (root->asNode().readId());
-        ASSERT_TRUE (vennet::NodeExport::exportNode (classNames[classNames.size() - 1], root->asNode().getCppClass (true), temp.dir).wasOk())
+        auto* exported = c.exportedNode != nullptr ? n.network->findNode (c.exportedNode) : &root->asNode();
+        ASSERT_NE (exported, nullptr);
+        classNames.add (exported->readId());
+        ASSERT_TRUE (vennet::NodeExport::exportNode (classNames[classNames.size() - 1], exported->getCppClass (true), temp.dir).wasOk())
             << dialogs.messages.joinIntoString ("\n");
     }
 
@@ -679,16 +892,24 @@ TEST (ExportedNetworkRender, CompiledClassesRenderAsTheirNetworksBitForBit)
             ASSERT_NE (n.network, nullptr);
             const auto expected = n.render (input, blockSize);
             ASSERT_FALSE (expected.empty()) << "the network rendered no block";
-            const auto actual = readRender (temp.dir.getChildFile (juce::String (c.name) + "_" + juce::String (blockSize) + ".raw"));
+            const auto actual = readRender (temp.dir.getChildFile (juce::String (c.name) + "_" + juce::String (blockSize) + ".raw"),
+                                            (int) expected.size());
             ASSERT_FALSE (actual.empty()) << "the compiled class wrote no render";
 
             // The render must also differ from the input: a class that ran nothing would agree with
             // a network that ran nothing.
             EXPECT_NE (expected, input);
 
+            // And the voices must differ from each other, or a class that rendered one voice
+            // everywhere would pass.
+            if (c.polyphonic)
+            {
+                EXPECT_NE (expected[0], expected[2]);
+            }
+
             int mismatches = 0;
 
-            for (int ch = 0; ch < 2; ++ch)
+            for (int ch = 0; ch < (int) expected.size(); ++ch)
                 for (int i = 0; i < numSamples; ++i)
                     if (std::memcmp (&expected[(size_t) ch][(size_t) i], &actual[(size_t) ch][(size_t) i], sizeof (float)) != 0 && mismatches++ == 0)
                         ADD_FAILURE() << "first difference at channel " << ch << ", sample " << i << ": network "
@@ -708,12 +929,13 @@ TEST (ExportedNetworkRender, AClassNamingANodeTypeWithoutCompiledFormFailsToComp
 
     ScopedTempDir temp;
     QuietMessages dialogs;
-    const Case lacking { "lacking", "const var f = n.create(\"core.table\", \"tb\");\n"
+    // The SOUL node has no patch loader here, so no compiled form either.
+    const Case lacking { "lacking", "const var f = n.create(\"core.soul\", \"sp\");\n"
                                         "f.setParent(n, -1);\n" };
     ScriptedNetwork n (lacking);
     ASSERT_NE (n.network, nullptr);
     const auto text = n.network->getRootNode()->getCppClass (true);
-    ASSERT_TRUE (text.contains ("core::table")) << text;
+    ASSERT_TRUE (text.contains ("core::soul")) << text;
     const auto className = n.network->getRootNode()->readId();
     ASSERT_TRUE (vennet::NodeExport::exportNode (className, text, temp.dir).wasOk());
 
@@ -722,6 +944,6 @@ TEST (ExportedNetworkRender, AClassNamingANodeTypeWithoutCompiledFormFailsToComp
                                          + temp.dir.getChildFile (className + ".cpp").getFullPathName() + "\"\n"));
     const auto errors = compile (source, {}, true);
     // The message names the type, not only the file.
-    EXPECT_TRUE (errors.contains ("table") && errors.contains ("is not a member of") && errors.contains ("vennet::core")) << errors;
+    EXPECT_TRUE (errors.contains ("soul") && errors.contains ("is not a member of") && errors.contains ("vennet::core")) << errors;
 }
 } // namespace ExportedNetworkRenderTest

@@ -10,13 +10,20 @@
 // one-voice spelling cannot name: the names the class text spells them in live in the export
 // folders' own namespaces ("custom", "project"), which the text's lookups search first.
 //
-// Node types whose objects need their network (send, receive, the code nodes, the SOUL node) or a
-// table or slider pack of their processor (table, seq) have no compiled name here. A class text
-// that names one fails to compile, naming the type.
+// The table and seq nodes read their host processor's tables and slider packs in the graph; their
+// compiled forms read the copies the export embedded in the class text (EmbeddedData.h). A send
+// node finds its receive node among the compiled network's registered objects by the ID its
+// "Connection" holds.
+//
+// The code nodes are written as classes of their own on jit_base (CompiledCodeNodes.h). The SOUL
+// node, which has no patch loader here, has no compiled name: a class text that names it fails to
+// compile, naming the type.
 
 #include "nodegraph/compiled/CompiledNetwork.h"
 #include "nodegraph/compiled/CompiledOversampling.h"
 #include "nodegraph/core/NodeFactory.h"
+#include "vq_modules/nodes/compiled/CompiledCodeNodes.h"
+#include "vq_modules/nodes/compiled/EmbeddedData.h"
 #include "vq_modules/nodes/OvraDspNodeBase.h"
 #include "vq_modules/nodes/analyse/AnalyserNodes.h"
 #include "vq_modules/nodes/core/FilePlayerNode.h"
@@ -30,8 +37,10 @@
 #include "vq_modules/nodes/core/PeakNode.h"
 #include "vq_modules/nodes/core/RampEnvelopeNode.h"
 #include "vq_modules/nodes/core/RampNode.h"
+#include "vq_modules/nodes/core/SequencerNode.h"
 #include "vq_modules/nodes/core/SimpleJitNode.h"
 #include "vq_modules/nodes/core/SmootherNode.h"
+#include "vq_modules/nodes/core/TableNode.h"
 #include "vq_modules/nodes/core/TempoSyncNode.h"
 #include "vq_modules/nodes/core/TimerNode.h"
 #include "vq_modules/nodes/dynamics/DynamicsNodes.h"
@@ -51,12 +60,49 @@
 #include "vq_modules/nodes/meta/Tremolo.h"
 #include "vq_modules/nodes/meta/WidthBandpass.h"
 #include "vq_modules/nodes/routing/MidSideNodes.h"
+#include "vq_modules/nodes/routing/SendNode.h"
 #include "vq_modules/nodes/stk/StkNodes.h"
 
 namespace vennet
 {
+namespace compiled
+{
+/** The table node on the tables the class text embedded. */
+class EmbeddedTableNode : public TableNode,
+                          public EmbeddedDataUser
+{
+public:
+    void initialise (NodeBase*) override { useTables (&tables); }
+    void restoreEmbeddedData (const juce::String& text) override { tables.restore (text); }
+
+private:
+    EmbeddedTables tables;
+};
+
+/** The seq node on the slider packs the class text embedded. */
+template <int NV>
+class EmbeddedSequencerNode : public seq_impl<NV>,
+                              public EmbeddedDataUser
+{
+public:
+    void initialise (NodeBase*) override { this->usePacks (&packs); }
+
+    void restoreEmbeddedData (const juce::String& text) override
+    {
+        packs.restore (text);
+        this->usePacks (&packs);
+    }
+
+private:
+    EmbeddedSliderPacks packs;
+};
+} // namespace compiled
+
 namespace core
 {
+using table = compiled::EmbeddedTableNode;
+using seq = compiled::EmbeddedSequencerNode<1>;
+using seq_poly = compiled::EmbeddedSequencerNode<256>;
 using gain = gain_impl<1>;
 using gain_poly = gain_impl<256>;
 using oscillator = oscillator_impl<1>;
@@ -114,6 +160,8 @@ using phase_delay_poly = phase_delay_impl<256>;
 
 namespace routing
 {
+using send = SendNode;
+using receive = ReceiveNode;
 using ms_encode = MsEncoder;
 using ms_decode = MsDecoder;
 } // namespace routing
@@ -218,6 +266,18 @@ bool registerPoly()
     return true;
 }
 
+/** A code node exported on its own: its one-voice form, or (Poly) its 256-voice form first,
+    then the one-voice form. */
+template <class Tag, class T, bool Poly>
+bool registerCodeNode()
+{
+    if constexpr (Poly)
+        CompiledNodeList<Tag>::poly().add (NodeFactory::makeRegistration<OvraDspNodeBase<hardcoded_jit<T, NUM_POLYPHONIC_VOICES>>>());
+
+    CompiledNodeList<Tag>::mono().add (NodeFactory::makeRegistration<OvraDspNodeBase<hardcoded_jit<T, 1>>>());
+    return true;
+}
+
 /** The factory of an export folder's namespace: every class its files registered. */
 template <class Tag>
 class NamespaceFactory : public NodeFactory
@@ -257,6 +317,10 @@ struct CompiledNodesTag
 /** After a class: registers its node type with its export folder's namespace. */
 #define REGISTER_MONO static const bool compiledNodeRegistered = ::vennet::compiled::registerMono<CompiledNodesTag, instance>()
 #define REGISTER_POLY static const bool compiledNodeRegistered = ::vennet::compiled::registerPoly<CompiledNodesTag, instance>()
+
+/** After a code node's struct exported on its own: registers the node type it makes. */
+#define REGISTER_MONO_TUMO static const bool compiledNodeRegistered = ::vennet::compiled::registerCodeNode<CompiledNodesTag, instance, false>()
+#define REGISTER_POLY_TUMO static const bool compiledNodeRegistered = ::vennet::compiled::registerCodeNode<CompiledNodesTag, instance, true>()
 
 /** In an export folder's namespace: its factory, "Factory", of the classes registered there. */
 #define DEFINE_FACTORY_FOR_NAMESPACE using Factory = ::vennet::compiled::NamespaceFactory<CompiledNodesTag>

@@ -80,6 +80,15 @@ public:
     int getNumPacks() const noexcept { return packs.size(); }
     int getLastStep (int voice) const noexcept { return lastStep[voice]; }
 
+protected:
+    /** The packs to read in place of the owner's (a compiled network's own), taken at once.
+        Building thread. */
+    void usePacks (ovra::SliderPackProcessor* p)
+    {
+        provider = p;
+        takePacks();
+    }
+
 private:
     /** Building thread or under the network lock: the provider's packs, and the script objects
         that keep them. */

@@ -77,6 +77,10 @@ public:
     ovra::LookupTableProcessor* getTableProcessor() const noexcept { return tableProcessor.get(); }
     double getCurrentValue() const noexcept { return currentValue; }
 
+protected:
+    /** The tables to read in place of the host's (a compiled network's own). Building thread. */
+    void useTables (ovra::LookupTableProcessor* p) noexcept { tableProcessor = p; }
+
 private:
     /** Looks the peak up and stores the value; false without a table (the audio is left). */
     bool lookUp (double peakValue) noexcept;

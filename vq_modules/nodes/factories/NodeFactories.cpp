@@ -1,6 +1,10 @@
 #include "vq_modules/nodes/factories/NodeFactories.h"
 
 #include "nodegraph/editor/NodePropertyComponent.h"
+#include "nodegraph/export/CppExportContext.h"
+#include "vq_modules/nodes/compiled/EmbeddedData.h"
+#include "vq_modules/nodes/core/SequencerNode.h"
+#include "vq_modules/nodes/core/TableNode.h"
 #include "vq_modules/nodes/containers/ContainerTemplates.h"
 #include "vq_modules/nodes/meta/MetaFactory.h"
 #include "vq_modules/nodes/routing/ReceiveNode.h"
@@ -54,6 +58,22 @@ juce::Identifier LibraryNodeFactory::getId() const
     return juce::Identifier (table.factoryId);
 }
 
+namespace
+{
+/** What the compiled forms of the table and seq nodes read in place of the host's tables and
+    slider packs: the host's as they are now. */
+juce::String writeEmbeddedData (NodeBase& n)
+{
+    if (auto* t = dynamic_cast<OvraDspNodeBase<TableNode>*> (&n))
+        return compiled::EmbeddedTables::write (t->getObject().getTableProcessor());
+
+    if (dynamic_cast<OvraDspNodeBase<seq_impl<1>>*> (&n) != nullptr || dynamic_cast<OvraDspNodeBase<seq_impl<256>>*> (&n) != nullptr)
+        return compiled::EmbeddedSliderPacks::write (dynamic_cast<ovra::SliderPackProcessor*> (n.getScriptProcessor()));
+
+    return {};
+}
+} // namespace
+
 void registerNodeTypes()
 {
     // Networks create the registered factories in this order, after their container factory.
@@ -69,5 +89,8 @@ void registerNodeTypes()
 
     // The property editor offers the receive nodes as the choices of a "Connection" entry.
     NodePropertyComponent::setReceiveNodeLister (&routing::getReceiveNodeIds);
+
+    // Exported classes of networks with table or seq nodes carry the data those nodes read.
+    CppExportContext::setEmbeddedDataWriter (&writeEmbeddedData);
 }
 } // namespace vennet

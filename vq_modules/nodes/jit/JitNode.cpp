@@ -35,6 +35,21 @@ juce::String modeName (int mode)
     return tumo::CallbackCollection::getCallbackName (mode);
 }
 
+/** Whether the first voice's parameter at index has a compiled setter. */
+bool hasSetter (core::JitObjectBase& object, int index)
+{
+    auto check = [index] (tumo::CallbackCollection& c)
+    { return juce::isPositiveAndBelow (index, c.parameters.size()) && c.parameters.getReference (index).second.functionPointer != nullptr; };
+
+    if (auto* mono = dynamic_cast<core::jit_impl<1>*> (&object))
+        return check (mono->getCollection (0));
+
+    if (auto* poly = dynamic_cast<core::jit_impl<256>*> (&object))
+        return check (poly->getCollection (0));
+
+    return false;
+}
+
 /** Every line without its leading tabs, each line break (LF, CR LF or a lone CR) one LF. */
 juce::String stripLeadingTabs (const juce::String& text)
 {
@@ -201,6 +216,34 @@ juce::String JitNodeBase::createCppClass (int numVoices, bool addRegistration)
     snippet.qualifiers = " const override";
     snippet.body = "return \"" + ovra::ValueTreeConverters::convertValueTreeToBase64 (node.getValueTree()) + "\";\n";
     snippet.appendTo (body);
+
+    // A C++ struct cannot list its own functions: the class names the parameters the node made
+    // of the code's set functions, in the node's order, and calls the setter of each that has
+    // one the node calls.
+    ParameterDataArray parameters;
+    object.readParameters (parameters);
+
+    SourceEmitter::FunctionText names;
+    names.returnType = "static StringArray";
+    names.name = "getParameterNames";
+    SourceEmitter::FunctionText setter;
+    setter.returnType = "void";
+    setter.name = "setParameter";
+    setter.arguments.addArray ({ "int index", "double value" });
+    juce::StringArray quoted;
+
+    for (int i = 0; i < parameters.size(); ++i)
+    {
+        const auto name = parameters.getReference (i).id;
+        quoted.add ("\"" + name + "\"");
+
+        if (hasSetter (object, i))
+            setter.body << "if (index == " << i << ") set" << name << "(value);\n";
+    }
+
+    names.body = "return { " + quoted.joinIntoString (", ") + " };\n";
+    names.appendTo (body);
+    setter.appendTo (body);
 
     auto s = SourceEmitter::jitInstanceStruct (stripLeadingTabs (body));
 
