@@ -2,8 +2,9 @@
 // "cache/hash.json", "cache/content.dat" and "cache/images.dat" (or a slow, endless, truncated or
 // oversized body): the outcome bits and the message of each case, what was downloaded, that a
 // refused file leaves the installed file and its hash as they were (so the next update asks again),
-// the stop during a download, addresses that are not http or https, the silent mode, the HTML
-// export's refusals, and the dialog's controls on the display (screenshots/DocUpdater.png).
+// the stop during a download, addresses that are not http or https, the silent mode, the cache
+// build's message, the HTML export's refusals and a good export's pages, and the dialog's controls
+// and help buttons on the display (screenshots/DocUpdater.png).
 #include "codec/zstd/ZCompressor.h"
 #include "docs/browser/DocUpdater.h"
 #include "docs/browser/ProjectDocDatabaseHolder.h"
