@@ -1,6 +1,7 @@
 #pragma once
 
 #include "docs/browser/DocCacheTools.h"
+#include "docs/help/MarkdownHelpButton.h"
 #include "docs/markdown/MarkdownContentProcessor.h"
 #include "ui/windows/DialogWindowWithBackgroundThread.h"
 
@@ -11,8 +12,6 @@
 
 namespace ovra
 {
-class MarkdownHelpButton;
-
 /** The dialog "Update documentation": on its worker it builds the cache content from the markdown
     files (action 0), brings "content.dat" and "images.dat" up to date from the documentation
     server (action 1), or writes an HTML version of the documentation (action 2). Silent, it shows

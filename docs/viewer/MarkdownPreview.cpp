@@ -1,5 +1,8 @@
 #include "docs/viewer/MarkdownPreview.h"
 
+#include "docs/browser/DocUpdater.h"
+#include "ui/windows/ModalBaseWindow.h"
+
 #include "ui/look_and_feel/PopupLookAndFeel.h"
 #include "vq_core/util/ModalDialogs.h"
 
@@ -16,6 +19,21 @@ MarkdownPreview::MarkdownPreview (MarkdownDatabaseHolder& h)
 {
     renderer.setDatabaseHolder (&holder);
     setLookAndFeel (&laf);
+
+    // A silent updater owns itself and shows nothing; a dialog is the popup of the window the
+    // viewer sits in, or a window of its own when it sits in none.
+    startUpdater = [this] (bool editing, bool silent)
+    {
+        auto* updater = new DocUpdater (holder, silent, editing);
+
+        if (silent)
+            return;
+
+        if (ModalBaseWindow::findFor (this) != nullptr)
+            updater->showInModalBaseWindow (this);
+        else
+            updater->showAsModalWindow (this);
+    };
 
     viewport.setViewedComponent (&internalComponent, false);
     viewport.addListener (&renderer);

@@ -287,8 +287,8 @@ public:
         is the subject instead. Without a page editor in the layout nothing is opened. */
     void editCurrentPage (const MarkdownLink& link, bool useCurrentText);
 
-    /** Starts the documentation updater over the holder (editing permission, silent). Empty until
-        the updater exists: nothing starts and nothing shows. */
+    /** Starts the documentation updater over the holder (editing permission, silent): by default
+        a DocUpdater, shown quasi-modally over the viewer unless silent. */
     std::function<void (bool editing, bool silent)> startUpdater;
 
     /** Told the new editing state after a switch, so that the floating tile that hosts the viewer

@@ -4,10 +4,13 @@
 // clones, the table of contents, the top bar's buttons and the edit mode through the modal seam.
 // Screenshots: screenshots/docs-viewer-dark.png and screenshots/docs-viewer-light.png.
 #include "docs/viewer/MarkdownPreview.h"
+
+#include "docs/browser/DocUpdater.h"
 #include "docs/markdown/MarkdownLinkResolvers.h"
 #include "tests/docs/elements/PageFixtures.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/MessageLoop.h"
+#include "ui/windows/ModalBaseWindow.h"
 #include "vq_core/util/ModalDialogs.h"
 
 #include <gtest/gtest.h>
@@ -749,6 +752,32 @@ struct MarkdownPreviewEditMode : MarkdownPreviewTest
     ModalDialogs::ScopedHandler scope { answers };
     juce::StringArray started;
 };
+
+TEST (MarkdownPreviewUpdater, RebuildShowsTheUpdaterDialogOverTheWindowTheViewerSitsIn)
+{
+    struct Window : juce::Component, ModalBaseWindow
+    {
+    };
+
+    Docs docs;
+    Window window;
+    window.setSize (1400, 800);
+    auto preview = std::make_unique<MarkdownPreview> (docs);
+    preview->setSize (1400, 700);
+    window.addAndMakeVisible (*preview);
+
+    preview->topbar.refreshButton.triggerClick();
+    test::runMessageLoopFor (20);
+
+    auto* updater = dynamic_cast<DocUpdater*> (window.getModalComponent());
+    ASSERT_NE (updater, nullptr);
+    EXPECT_FALSE (updater->isSilent());
+    EXPECT_EQ (updater->getParentComponent(), &window);
+
+    updater->destroy();
+    test::runMessageLoopFor (20);
+    EXPECT_EQ (window.getModalComponent(), nullptr);
+}
 
 TEST_F (MarkdownPreviewEditMode, DecliningTheSetupResetsEditSilently)
 {
