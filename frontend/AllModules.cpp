@@ -2,7 +2,9 @@
 
 #include "codec/zorv/AudioDisplayFormat.h"
 #include "devtools/DebugLogger.h"
+#include "devtools/editor/AutoCompleteList.h"
 #include "docs/renderer/MarkdownMessageText.h"
+#include "docs/viewer/MarkdownPreview.h"
 #include "expansions/ExpansionHandler.h"
 #include "frontend/automation/MacroManager.h"
 #include "frontend/files/FrontendHandler.h"
@@ -21,6 +23,7 @@
 #include "ui/keyboard/KeyImageLoader.h"
 #include "ui/look_and_feel/GlobalOvraLookAndFeel.h"
 #include "ui/widgets/AudioDisplayServices.h"
+#include "vq_core/data/ControlledObject.h"
 #include "vq_core/factory/ModuleRegistry.h"
 #include "vq_modules/effects/EffectTypes.h"
 #include "vq_modules/midi_processors/MidiProcessorTypes.h"
@@ -64,6 +67,11 @@ void registerAllModules()
         registerHardcodedScriptTypes (registry);
         vennet::registerNodeTypes();
         registerPanelTypes();
+
+        // The help of the code editor's completion list opens in the current documentation
+        // viewer, which lives in a layer above the editor.
+        AutoCompleteList::helpOpener() = [] (const MarkdownLink& link, ApiProviderBase::Holder* holder)
+        { MarkdownPreview::openInCurrentViewer (dynamic_cast<ControlledObject*> (holder), link); };
         registerSettingsPanelTypes();
         ScriptingObjects::registerScriptedLookAndFeel();
 

@@ -14,7 +14,7 @@ juce::Font boldFont (float height) { return EmbeddedFonts::getFont (EmbeddedFont
 
 AutoCompleteList::HelpOpener& AutoCompleteList::helpOpener()
 {
-    static HelpOpener opener = [] (const MarkdownLink&) {};
+    static HelpOpener opener = [] (const MarkdownLink&, ApiProviderBase::Holder*) {};
     return opener;
 }
 
@@ -37,7 +37,7 @@ AutoCompleteList::AutoCompleteList (int fontHeight_, JavascriptCodeEditor& e, Ap
     addAndMakeVisible (*list);
     addAndMakeVisible (*infoBox);
     addChildComponent (*helpButton);
-    helpButton->onClick = [this] { helpOpener() (link); };
+    helpButton->onClick = [this] { helpOpener() (link, getHolder()); };
 
     list->setRowHeight (juce::jmax (1, fontHeight + 4));
     list->setColour (juce::ListBox::backgroundColourId, juce::Colours::transparentBlack);

@@ -54,9 +54,10 @@ public:
         juce::Component* editor;
     };
 
-    /** Opens the help of an entry; replaced by tests, does nothing until a documentation viewer
-        can be reached from here. */
-    using HelpOpener = std::function<void (const MarkdownLink&)>;
+    /** Opens the help of an entry, with the holder of the list (null for none): the documentation
+        layer installs one at start-up that shows the link in the current documentation viewer;
+        without one nothing happens. */
+    using HelpOpener = std::function<void (const MarkdownLink&, ApiProviderBase::Holder*)>;
     static HelpOpener& helpOpener();
 
     /** Makes the editor open this list again after another factory was installed. */

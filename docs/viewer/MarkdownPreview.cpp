@@ -2,6 +2,8 @@
 
 #include "docs/browser/DocUpdater.h"
 #include "ui/windows/ModalBaseWindow.h"
+#include "vq_core/data/ControlledObject.h"
+#include "vq_core/main/MainController.h"
 
 #include "ui/look_and_feel/PopupLookAndFeel.h"
 #include "vq_core/util/ModalDialogs.h"
@@ -308,6 +310,17 @@ void MarkdownPreview::setEditMode (bool shouldBeEnabled)
 
     if (editModeChanged)
         editModeChanged (editingEnabled);
+}
+
+void MarkdownPreview::openInCurrentViewer (ControlledObject* owner, const MarkdownLink& link)
+{
+    auto* mc = owner != nullptr ? owner->getMainController() : nullptr;
+
+    if (mc == nullptr)
+        return;
+
+    if (auto* viewer = dynamic_cast<MarkdownPreview*> (mc->getCurrentDocumentationViewer()))
+        viewer->getRenderer().openLink (link);
 }
 
 void MarkdownPreview::editCurrentPage (const MarkdownLink& link, bool useCurrentText)

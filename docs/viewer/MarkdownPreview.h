@@ -13,6 +13,8 @@
 
 namespace ovra
 {
+class ControlledObject;
+
 /** What the documentation browser shows; the panel that hosts it writes these bits. */
 enum MarkdownPreviewViewOptions
 {
@@ -295,6 +297,11 @@ public:
         can retitle itself ("Preview" while editing, "OVRA Documentation" otherwise) and show or
         hide its first two tiles. Empty when nothing hosts the viewer. */
     std::function<void (bool editing)> editModeChanged;
+
+    /** Opens the link, as one history step, in the documentation viewer the object's main
+        controller names as current; nothing without an object, a controller or a viewer. The help
+        of the code editor's completion list comes here. */
+    static void openInCurrentViewer (ControlledObject* owner, const MarkdownLink& link);
 
     /** The host tile's titles for the two modes. */
     static juce::String getTileTitle (bool editing) { return editing ? "Preview" : "OVRA Documentation"; }

@@ -220,12 +220,12 @@ TEST (AutoCompleteList, SelectedEntryGivesItsLinkInfoAndHelp)
 
     // F1 opens the link through the seam, after the key has passed.
     juce::StringArray opened;
-    AutoCompleteList::helpOpener() = [&] (const MarkdownLink& l) { opened.add (l.toString (MarkdownLink::FullText)); };
+    AutoCompleteList::helpOpener() = [&] (const MarkdownLink& l, ApiProviderBase::Holder*) { opened.add (l.toString (MarkdownLink::FullText)); };
     EXPECT_FALSE (list->keyPressed (juce::KeyPress (juce::KeyPress::F1Key)));
     EXPECT_TRUE (opened.isEmpty());
     ScopedWindow::pump (50);
     EXPECT_EQ (opened, juce::StringArray (list->getLink().toString (MarkdownLink::FullText)));
-    AutoCompleteList::helpOpener() = [] (const MarkdownLink&) {};
+    AutoCompleteList::helpOpener() = [] (const MarkdownLink&, ApiProviderBase::Holder*) {};
 
     // An entry without a description shows its type and value.
     list = rig.open ("LIM|");

@@ -10,7 +10,9 @@
 #include "tests/docs/elements/PageFixtures.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/MessageLoop.h"
+#include "tests/vq_core/processor/TestProcessorTree.h"
 #include "ui/windows/ModalBaseWindow.h"
+#include "vq_core/data/ControlledObject.h"
 #include "vq_core/util/ModalDialogs.h"
 
 #include <gtest/gtest.h>
@@ -777,6 +779,37 @@ TEST (MarkdownPreviewUpdater, RebuildShowsTheUpdaterDialogOverTheWindowTheViewer
     updater->destroy();
     test::runMessageLoopFor (20);
     EXPECT_EQ (window.getModalComponent(), nullptr);
+}
+
+TEST (MarkdownPreviewHelp, ACodeHelpLinkOpensInTheControllersCurrentViewerOnly)
+{
+    struct Owner : ControlledObject
+    {
+        using ControlledObject::ControlledObject;
+    };
+
+    test::TestMainController mc;
+    Owner owner (&mc);
+    Docs docs;
+    auto preview = std::make_unique<MarkdownPreview> (docs);
+    preview->setSize (1400, 700);
+    const auto page = docs.link ("/guide/advanced");
+
+    MarkdownPreview::openInCurrentViewer (&owner, page); // no current viewer yet
+    EXPECT_NE (preview->getRenderer().getCurrentLink(), page);
+
+    mc.setCurrentDocumentationViewer (preview.get());
+    MarkdownPreview::openInCurrentViewer (nullptr, page);
+    EXPECT_NE (preview->getRenderer().getCurrentLink(), page);
+
+    MarkdownPreview::openInCurrentViewer (&owner, page);
+    test::runMessageLoopFor (20);
+    EXPECT_EQ (preview->getRenderer().getCurrentLink(), page);
+
+    // A viewer that is gone is not reached.
+    preview.reset();
+    MarkdownPreview::openInCurrentViewer (&owner, docs.link ("/guide/intro"));
+    EXPECT_EQ (mc.getCurrentDocumentationViewer(), nullptr);
 }
 
 TEST_F (MarkdownPreviewEditMode, DecliningTheSetupResetsEditSilently)
