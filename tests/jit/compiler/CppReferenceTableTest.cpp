@@ -416,6 +416,15 @@ const test::ReferenceProgram valueCases[] = {
       "}\n"
       "float f1() { const float a = f0(o.c, toInt_ (cf0)); const float b = f0(Math.max((-3.5), 1000.5), imod_ (o.b, ci0)); if (a >= b) { } return 3.0f; }\n",
       { "f1()" } },
+    // Two inlined copies of a nested loop whose inner iterator lives in its element (the body
+    // names the span): the outer loop gave the inner iterator's register up after the first copy,
+    // and the second copy's loop found it still on the free list.
+    { "a nested loop inlined twice keeps its inner iterator's register",
+      "span<float, 4> sf = { 1.5f, -2.0f, 0.25f, 8.0f };\nspan<int, 2> si = { 3, -7 };\n"
+      "void scale() { for (auto& a : si) { for (auto& x : sf) { sf[1] += 1.0f; x = 0.5f * x; } } }\n"
+      "float f(int k) { if (k > 1) { scale(); } scale(); return sf[0] + sf[1] * 10.0f + sf[2] * 100.0f + sf[3] * 1000.0f; }\n",
+      {},
+      { "f(3)", "f(0)" } },
     { "a return in a later iteration stores a class variable the body writes after it",
       "int ci0 = 2;\nspan<int, 4> si = { 3, -7, 11, 0 };\n"
       "float f() { for (auto x : si) { if (x < 0) { return 1.0f; } ci0 *= x; } return 0.0f; }\n"
