@@ -425,6 +425,14 @@ const test::ReferenceProgram valueCases[] = {
       "float f(int k) { if (k > 1) { scale(); } scale(); return sf[0] + sf[1] * 10.0f + sf[2] * 100.0f + sf[3] * 1000.0f; }\n",
       {},
       { "f(3)", "f(0)" } },
+    { "blocks and loops side by side on one line have scopes of their own",
+      "span<float, 2> a = { 1.5f, 2.25f };\nspan<int, 2> b = { 3, 5 };\n"
+      "int f() { int t = 0; for (auto x : a) { t += (int) (x * 4.0f); } for (auto x : b) { t = t * 3 + x; } return t; }\n"
+      "int g() { int t = 0; { int x = 4; t += x; } { float x = 2.5f; t += (int) (x * 2.0f); } return t; }\n"
+      "int h() { int t = 0; for (auto& x : a) { x += 1.0f; t += (int) x; } for (auto& x : b) { x += 1; t = t * 3 + x; } return t; }\n"
+      "int k() { int t = 0; for (auto& y : b) { for (auto& x : a) { x -= 0.5f; t += (int) x; } for (auto& x : b) { x += 2; t = t * 3 + x; } } return t; }\n",
+      {},
+      { "f()", "g()", "h()", "h()", "k()" } },
     { "a return in a later iteration stores a class variable the body writes after it",
       "int ci0 = 2;\nspan<int, 4> si = { 3, -7, 11, 0 };\n"
       "float f() { for (auto x : si) { if (x < 0) { return 1.0f; } ci0 *= x; } return 0.0f; }\n"
