@@ -2,12 +2,16 @@
 
 #include "jit/scopes/BaseScope.h"
 #include "jit/scopes/ClassScope.h"
+#include "jit/syntax/AssignmentNodes.h"
 #include "jit/syntax/CallNodes.h"
 #include "jit/syntax/LoopNodes.h"
 #include "jit/syntax/NodeHelpers.h"
 #include "jit/syntax/StatementWalker.h"
 #include "jit/syntax/ValueNodes.h"
 #include "jit/types/CachedCast.h"
+
+#include <unordered_map>
+#include <vector>
 
 namespace tumo
 {
@@ -22,6 +26,110 @@ namespace
 {
 const TypedValue emptyBlockValue = TypedValue (block());
 } // namespace
+
+// Locals handed on ------------------------------------------------------------------------------
+
+void emitStatementsReleasingLocals (Statement& block, BaseCompiler* compiler, BaseScope* scope)
+{
+    struct Local
+    {
+        VariableReference* definition;
+        int lastStatement;
+        bool kept;
+    };
+
+    // By the final identifier's pooled text; the full id decides among equal names.
+    std::unordered_map<const void*, std::vector<Local>> locals;
+    std::vector<std::vector<VariableReference*>> releasedAfter (static_cast<size_t> (block.getNumChildStatements()));
+    bool definesReference = false;
+
+    const auto findLocal = [&locals] (const QualifiedId& id) -> Local* {
+        const auto it = locals.find (id.getIdentifier().getCharPointer().getAddress());
+
+        if (it != locals.end())
+            for (auto& l : it->second)
+                if (l.definition->symbol.id == id)
+                    return &l;
+
+        return nullptr;
+    };
+
+    for (int i = 0; i < block.getNumChildStatements() && ! definesReference; ++i)
+    {
+        auto child = block.getChildStatement (i);
+
+        if (child == nullptr)
+            continue;
+
+        if (auto* a = cachedCast<Assignment> (child.get()); a != nullptr && a->isFirstAssignment)
+        {
+            if (auto* target = a->getTargetVariable(); target != nullptr && target->parameterIndex == -1)
+            {
+                const auto& t = target->symbol.typeInfo;
+
+                if (! t.isComplexType() && ! t.isRef && (t.type == Types::Integer || t.type == Types::Float || t.type == Types::Double)
+                    && findLocal (target->symbol.id) == nullptr)
+                    locals[target->symbol.id.getIdentifier().getCharPointer().getAddress()].push_back ({ target, i, false });
+            }
+        }
+
+        bool holdsReturn = false;
+        std::vector<Local*> named;
+
+        child->forEachRecursive ([&] (Statement::Ptr st) {
+            if (cachedCast<ReturnStatement> (st.get()) != nullptr)
+                holdsReturn = true;
+            else if (auto* a = cachedCast<Assignment> (st.get()); a != nullptr && a->isFirstAssignment && a->getTargetType() == Assignment::Reference)
+                definesReference = true;
+            else if (auto* v = cachedCast<VariableReference> (st.get()))
+                if (auto* l = findLocal (v->symbol.id))
+                    named.push_back (l);
+
+            return definesReference;
+        });
+
+        for (auto* l : named)
+        {
+            l->lastStatement = i;
+            l->kept = l->kept || holdsReturn;
+        }
+    }
+
+    if (! definesReference)
+        for (auto& entry : locals)
+            for (auto& l : entry.second)
+                if (! l.kept)
+                    releasedAfter[static_cast<size_t> (l.lastStatement)].push_back (l.definition);
+
+    auto& pool = compiler->registerPool;
+
+    // Read the count again each time: processing may add children.
+    for (int i = 0; i < block.getNumChildStatements(); ++i)
+    {
+        if (auto c = block.getChildStatement (i))
+            c->process (compiler, scope);
+
+        if (definesReference || i >= static_cast<int> (releasedAfter.size()))
+            continue;
+
+        for (auto* definition : releasedAfter[static_cast<size_t> (i)])
+        {
+            auto* declared = definition->variableScope.get();
+
+            if (declared == nullptr)
+                continue;
+
+            // The register every reference to the local found (findRegisterForSymbol's rule).
+            auto* declaring = declared->getScopeForSymbol (definition->symbol.id);
+            auto* r = pool.findBoundRegister (declaring != nullptr ? declaring : declared, definition->symbol.id);
+
+            if (r != nullptr && r->state == AssemblyRegister::InRegister && r->hasRegister() && ! r->isIter && ! r->dirty
+                && ! r->hasCustomMemoryLocation && ! r->hasOwnDataMemory() && ! r->isImmediate() && r->numMemoryReferences == 0
+                && ! r->isGlobalVariableRegister())
+                r->flagForReuse (true);
+        }
+    }
+}
 
 // StatementBlock -------------------------------------------------------------------------------
 
@@ -128,7 +236,15 @@ void StatementBlock::process (BaseCompiler* compiler, BaseScope* scope)
         }
     }
 
-    Expression::process (compiler, s);
+    if (isPass (compiler, BaseCompiler::GeneratingAssemblyCode))
+    {
+        Statement::process (compiler, s);
+        emitStatementsReleasingLocals (*this, compiler, s);
+    }
+    else
+    {
+        Expression::process (compiler, s);
+    }
 
     if (isPass (compiler, BaseCompiler::AllocatingRegisters))
     {

@@ -16,6 +16,15 @@ namespace Operations
 
 class InlinedArgument;
 
+/** Emits the statements of a block or function body in order (pass 14), handing the register
+    of each native local the block defines on to later values once the last statement that
+    names it is emitted: a long body then needs a few virtual registers instead of one per
+    local, which keeps asmjit's allocator (whose checks run over every virtual register at
+    every instruction) linear in the body. A block that defines a reference keeps its locals
+    (the reference shares its value's virtual register), and so does a statement holding a
+    return (an inlined body hands its value's register to the caller). */
+void emitStatementsReleasingLocals (Statement& block, BaseCompiler* compiler, BaseScope* scope);
+
 /** Statements in braces, run in a register scope of their own; also the body of an inlined
     function, whose value is the register its return statement hands over. */
 class StatementBlock : public Expression,

@@ -433,6 +433,16 @@ const test::ReferenceProgram valueCases[] = {
       "int k() { int t = 0; for (auto& y : b) { for (auto& x : a) { x -= 0.5f; t += (int) x; } for (auto& x : b) { x += 2; t = t * 3 + x; } } return t; }\n",
       {},
       { "f()", "g()", "h()", "h()", "k()" } },
+    // A local's register is handed on after its last use; the next inlined copy of the body
+    // names the local again while the register still waits on the free list.
+    { "a local of an inlined method given up after its last use, named again by the next copy",
+      "span<float, 4> sf = { 1.5f, -2.0f, 0.25f, 8.0f };\n"
+      "struct S { float a = 0.5f; int b = 2; float step(float x) { int l0 = 3; b = ((a <= x) || (4 * l0)); return x + (float) b; } };\n"
+      "span<S, 2> ss;\n"
+      "float f() { float t = 0.0f; for (auto& x : sf) { t += ss[1].step(x); } return t + ss[1].step(0.25f); }\n"
+      "int g(int k) { int a = k * 3; int b = a + 1; int c = b * b; float d = (float) c * 0.5f; int e = (int) d - a; return e + k; }\n",
+      {},
+      { "f()", "g(3)", "g(-7)" } },
     { "a return in a later iteration stores a class variable the body writes after it",
       "int ci0 = 2;\nspan<int, 4> si = { 3, -7, 11, 0 };\n"
       "float f() { for (auto x : si) { if (x < 0) { return 1.0f; } ci0 *= x; } return 0.0f; }\n"
