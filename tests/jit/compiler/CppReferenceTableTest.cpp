@@ -443,6 +443,16 @@ const test::ReferenceProgram valueCases[] = {
       "int g(int k) { int a = k * 3; int b = a + 1; int c = b * b; float d = (float) c * 0.5f; int e = (int) d - a; return e + k; }\n",
       {},
       { "f()", "g(3)", "g(-7)" } },
+    // The value of a ternary is taken where it is evaluated; with a constant condition folded
+    // away, the member became an operand read after the call that writes it.
+    { "a ternary with a constant condition keeps its value when the other operand writes the variable",
+      "struct S { int b = 2; int bump(int x) { b = x; return b - 1; } };\nS o;\nint ci0 = 7;\n"
+      "int f() { o.b = 2; return ((ci0 == 65536) || 65536 ? o.b : ci0) > o.bump(5); }\n"
+      "int g() { o.b = 2; int t = (1 ? o.b : ci0) * 10; return (1 ? o.b : ci0) + o.bump(t); }\n",
+      "struct S { int b = 2; int bump(int x) { b = x; return b - 1; } };\nS o;\nint ci0 = 7;\n"
+      "int f() { o.b = 2; return val_ ((ci0 == 65536) || 65536 ? o.b : ci0) > o.bump(5); }\n"
+      "int g() { o.b = 2; int t = (1 ? o.b : ci0) * 10; return val_ (1 ? o.b : ci0) + o.bump(t); }\n",
+      { "f()", "g()" } },
     { "a return in a later iteration stores a class variable the body writes after it",
       "int ci0 = 2;\nspan<int, 4> si = { 3, -7, 11, 0 };\n"
       "float f() { for (auto x : si) { if (x < 0) { return 1.0f; } ci0 *= x; } return 0.0f; }\n"
