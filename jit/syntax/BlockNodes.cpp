@@ -29,7 +29,7 @@ const TypedValue emptyBlockValue = TypedValue (block());
 
 // Locals handed on ------------------------------------------------------------------------------
 
-void emitStatementsReleasingLocals (Statement& block, BaseCompiler* compiler, BaseScope* scope)
+void emitStatementsReleasingLocals (Statement& block, BaseCompiler* compiler, BaseScope* scope, int firstToEmit)
 {
     struct Local
     {
@@ -106,7 +106,7 @@ void emitStatementsReleasingLocals (Statement& block, BaseCompiler* compiler, Ba
     // Read the count again each time: processing may add children.
     for (int i = 0; i < block.getNumChildStatements(); ++i)
     {
-        if (auto c = block.getChildStatement (i))
+        if (auto c = block.getChildStatement (i); c != nullptr && i >= firstToEmit)
             c->process (compiler, scope);
 
         if (definesReference || i >= static_cast<int> (releasedAfter.size()))
@@ -227,19 +227,30 @@ void StatementBlock::process (BaseCompiler* compiler, BaseScope* scope)
             return leavesEarly;
         });
 
-        // A return that jumps to the end skips the rest of the body: what the rest loads first
-        // is loaded before the body, so that it holds its value on every path to the end.
-        if (leavesEarly)
-        {
-            preallocateVariableRegistersBeforeBranching (this, compiler, s);
-            heldBefore = getMemoryValuesInRegisters (&compiler->registerPool);
-        }
     }
 
     if (isPass (compiler, BaseCompiler::GeneratingAssemblyCode))
     {
         Statement::process (compiler, s);
-        emitStatementsReleasingLocals (*this, compiler, s);
+        int firstToEmit = 0;
+
+        // A return that jumps to the end skips the rest of the body: what the rest loads first
+        // is loaded before the body, so that it holds its value on every path to the end. The
+        // arguments come first: they hold the first references of the class data they pass,
+        // which set up its register (a load made before them would be dropped there, and the
+        // register loaded again on one path only).
+        if (leavesEarly)
+        {
+            for (; firstToEmit < getNumChildStatements() && cachedCast<InlinedArgument> (getChildStatement (firstToEmit).get()) != nullptr; ++firstToEmit)
+                getChildStatement (firstToEmit)->process (compiler, s);
+
+            for (int i = firstToEmit; i < getNumChildStatements(); ++i)
+                preallocateVariableRegistersBeforeBranching (getChildStatement (i), compiler, s);
+
+            heldBefore = getMemoryValuesInRegisters (&compiler->registerPool);
+        }
+
+        emitStatementsReleasingLocals (*this, compiler, s, firstToEmit);
     }
     else
     {

@@ -23,7 +23,7 @@ class InlinedArgument;
     every instruction) linear in the body. A block that defines a reference keeps its locals
     (the reference shares its value's virtual register), and so does a statement holding a
     return (an inlined body hands its value's register to the caller). */
-void emitStatementsReleasingLocals (Statement& block, BaseCompiler* compiler, BaseScope* scope);
+void emitStatementsReleasingLocals (Statement& block, BaseCompiler* compiler, BaseScope* scope, int firstToEmit = 0);
 
 /** Statements in braces, run in a register scope of their own; also the body of an inlined
     function, whose value is the register its return statement hands over. */

@@ -453,6 +453,16 @@ const test::ReferenceProgram valueCases[] = {
       "int f() { o.b = 2; return val_ ((ci0 == 65536) || 65536 ? o.b : ci0) > o.bump(5); }\n"
       "int g() { o.b = 2; int t = (1 ? o.b : ci0) * 10; return val_ (1 ? o.b : ci0) + o.bump(t); }\n",
       { "f()", "g()" } },
+    // The inlined body returns early and writes the class variable it was passed: the variable
+    // was loaded before the body, then set up again by the argument, and its register held a
+    // value on one path only.
+    { "a class variable passed to an inlined body that returns early and writes it",
+      "int ci0 = 7;\ndouble cd0 = -2.0;\nspan<int, 4> si = { 3, -7, 11, 0 };\nstruct S { float a = 0.5f; double c = -1.5; };\nspan<S, 2> ss;\n"
+      "int f0(double p1) { if ((1.25 >= 3.0)) { cd0 /= 1e300; } else { if ((ss[1].c != 3.0)) { return ci0; } } for (auto& x1 : si) { cd0 += cd0; } return 1; }\n"
+      "int f2(double k) { ci0 += f0(cd0); ss[1].c = k; return ci0; }\n"
+      "double get() { return cd0; }\n",
+      {},
+      { "f2(3.0)", "get()", "f2(-2.0)", "get()", "f2(0.5)", "get()" } },
     { "a return in a later iteration stores a class variable the body writes after it",
       "int ci0 = 2;\nspan<int, 4> si = { 3, -7, 11, 0 };\n"
       "float f() { for (auto x : si) { if (x < 0) { return 1.0f; } ci0 *= x; } return 0.0f; }\n"
