@@ -196,7 +196,15 @@ BaseScope* StatementBlock::createOrGetBlockScope (BaseScope* scope)
 
 void StatementBlock::addInlinedParameter (int index, const TypedSymbol& symbol, Expression::Ptr value)
 {
-    addStatement (new InlinedArgument (location, index, symbol, value), true);
+    // After the arguments bound before it: they are evaluated in the order they are bound (the
+    // object, then the arguments from left to right), as a call evaluates them.
+    int position = 0;
+
+    while (position < children.size() && cachedCast<InlinedArgument> (children.getObjectPointer (position)) != nullptr)
+        ++position;
+
+    addStatement (new InlinedArgument (location, index, symbol, value));
+    children.move (children.size() - 1, position);
 }
 
 InlinedArgument* StatementBlock::findInlinedParameter (const QualifiedId& id) const

@@ -55,8 +55,8 @@ public:
     BaseScope* createOrGetBlockScope (BaseScope* scope);
 
     /** Binds a parameter of an inlined body (index -1: the object of a member call) to the
-        value the call passes: a new argument node at the block's location, inserted as the
-        first child. */
+        value the call passes: a new argument node at the block's location, inserted after the
+        arguments bound before it (they run in that order, before the body). */
     void addInlinedParameter (int index, const TypedSymbol& symbol, Expression::Ptr value);
 
     /** The argument node among the children that binds the parameter id; null when none. */

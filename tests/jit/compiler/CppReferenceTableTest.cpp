@@ -463,6 +463,18 @@ const test::ReferenceProgram valueCases[] = {
       "double get() { return cd0; }\n",
       {},
       { "f2(3.0)", "get()", "f2(-2.0)", "get()", "f2(0.5)", "get()" } },
+    { "an inlined call evaluates its arguments from left to right",
+      "int t = 0;\nint a() { t = t * 10 + 1; return 1; }\nint b() { t = t * 10 + 2; return 2; }\nint c() { t = t * 10 + 3; return 3; }\n"
+      "int f(int x, int y, int z) { return x * 100 + y * 10 + z; }\n"
+      "struct S { int k = 0; int m(int x, int y) { return k + x * 10 + y; } };\nS o;\n"
+      "int g() { t = 0; int r = f(a(), b(), c()); return r * 1000 + t; }\n"
+      "int h() { t = 0; int r = o.m(c(), a()) + f(b(), 0, a()); return r * 1000 + t; }\n",
+      "int t = 0;\nint a() { t = t * 10 + 1; return 1; }\nint b() { t = t * 10 + 2; return 2; }\nint c() { t = t * 10 + 3; return 3; }\n"
+      "int f(int x, int y, int z) { return x * 100 + y * 10 + z; }\n"
+      "struct S { int k = 0; int m(int x, int y) { return k + x * 10 + y; } };\nS o;\n"
+      "int g() { t = 0; const int x = a(); const int y = b(); const int z = c(); int r = f(x, y, z); return r * 1000 + t; }\n"
+      "int h() { t = 0; const int p = c(); const int q = a(); const int l = o.m(p, q); const int u = b(); const int v = a(); int r = l + f(u, 0, v); return r * 1000 + t; }\n",
+      { "g()", "h()" } },
     { "a return in a later iteration stores a class variable the body writes after it",
       "int ci0 = 2;\nspan<int, 4> si = { 3, -7, 11, 0 };\n"
       "float f() { for (auto x : si) { if (x < 0) { return 1.0f; } ci0 *= x; } return 0.0f; }\n"
