@@ -633,7 +633,13 @@ AssemblyRegister::Ptr findRegisterForSymbol (RegisterPool& pool, BaseScope* scop
         declaring = scope;
 
     if (auto* bound = pool.findBoundRegister (declaring, symbol.id))
+    {
+        // Given up after its last use (a local of an inlined body, a finished loop's iterator)
+        // but not taken over yet: a later copy of the same code names the symbol again, and the
+        // register must not go to another value while it holds this one.
+        bound->setReusable (false);
         return bound;
+    }
 
     auto r = pool.acquireRegister (scope, symbol.typeInfo);
     r->setScope (declaring);

@@ -110,6 +110,9 @@ void LoopEmitterBase::emitLoop (AsmCodeGenerator& gen, BaseCompiler* compiler, B
 
     auto* iteratorScope = scope != nullptr ? scope->getScopeForSymbol (iteratorSymbol.id) : nullptr;
     auto it = findRegisterForSymbol (*gen.registerPool, iteratorScope != nullptr ? iteratorScope : scope, iteratorSymbol);
+    // Found again by a later copy of the loop, it may still be on the free list (an enclosing
+    // loop gives up what its body addressed): the loop holds it now.
+    it->setReusable (false);
     it->createRegister (cc);
     it->isIter = true;
     it->dirty = false;
@@ -291,7 +294,12 @@ void LoopEmitterBase::emitLoop (AsmCodeGenerator& gen, BaseCompiler* compiler, B
     {
         auto* r = pool.getRegister (i);
 
-        if (r != it.get() && r->hasCustomMemoryLocation && r->customMemoryIsGlobal
+        // The iterator of a nested loop is given up already and stays bound to its symbol
+        // (see below): handed to another value, a later copy of the nested loop would bind a
+        // register of its own while its references name this one.
+        const bool finishedIterator = r->state == AssemblyRegister::Reusable && ! r->canBeReused() && ! r->isAnonymous();
+
+        if (r != it.get() && ! finishedIterator && r->hasCustomMemoryLocation && r->customMemoryIsGlobal
             && std::find (liveBefore.begin(), liveBefore.end(), r) == liveBefore.end())
         {
             r->dirty = false;

@@ -127,6 +127,11 @@ public:
     int passNumber = 0;
 
     RegisterPool registerPool;
+
+    /** The most virtual registers one function of this compiler's compiles handed to asmjit,
+        whose allocator checks every one of them at every instruction. */
+    int mostVirtualRegistersInAFunction = 0;
+
     NamespaceHandler& namespaceHandler;
     OptimizationPassBase* currentOptimization = nullptr;
     juce::OwnedArray<OptimizationPassBase> passes;

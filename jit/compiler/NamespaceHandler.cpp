@@ -67,14 +67,36 @@ void NamespaceHandler::Namespace::addSymbol (const QualifiedId& symbolId, const 
     symbols.add (s);
 }
 
+const std::vector<int>* NamespaceHandler::Namespace::findSymbolsNamed (const juce::Identifier& name) const
+{
+    if (symbols.size() < numIndexedSymbols)
+    {
+        symbolsByName.clear();
+        numIndexedSymbols = 0;
+    }
+
+    for (; numIndexedSymbols < symbols.size(); ++numIndexedSymbols)
+        symbolsByName[symbols.getReference (numIndexedSymbols).id.getIdentifier().getCharPointer().getAddress()].push_back (numIndexedSymbols);
+
+    const auto it = symbolsByName.find (name.getCharPointer().getAddress());
+    return it != symbolsByName.end() ? &it->second : nullptr;
+}
+
+void NamespaceHandler::Namespace::resetSymbolIndex()
+{
+    symbolsByName.clear();
+    numIndexedSymbols = 0;
+}
+
 bool NamespaceHandler::Namespace::contains (const QualifiedId& symbolId) const
 {
     if (! id.isParentOf (symbolId))
         return false;
 
-    for (const auto& s : symbols)
-        if (s.id == symbolId)
-            return true;
+    if (const auto* named = findSymbolsNamed (symbolId.getIdentifier()))
+        for (const auto i : *named)
+            if (symbols.getReference (i).id == symbolId)
+                return true;
 
     return false;
 }
@@ -85,18 +107,20 @@ const QualifiedId* NamespaceHandler::Namespace::findChild (const juce::Identifie
     if (! id.getIdentifier().isValid() && ! id.getNamespaces().isEmpty())
         return nullptr;
 
-    for (const auto& s : symbols)
-        if (id.isChildOfThis (s.id, name))
-            return &s.id;
+    if (const auto* named = findSymbolsNamed (name))
+        for (const auto i : *named)
+            if (const auto& s = symbols.getReference (i); id.isChildOfThis (s.id, name))
+                return &s.id;
 
     return nullptr;
 }
 
 NamespaceHandler::Symbol* NamespaceHandler::Namespace::findSymbol (const QualifiedId& symbolId)
 {
-    for (auto& s : symbols)
-        if (s.id == symbolId)
-            return &s;
+    if (const auto* named = findSymbolsNamed (symbolId.getIdentifier()))
+        for (const auto i : *named)
+            if (auto& s = symbols.getReference (i); s.id == symbolId)
+                return &s;
 
     return nullptr;
 }
@@ -159,6 +183,7 @@ void NamespaceHandler::removeAddedBetween (const Snapshot& from, const Snapshot&
         };
 
         trim (n->symbols, from.namespaces[i].numSymbols, to.namespaces[i].numSymbols);
+        n->resetSymbolIndex();
         trim (n->usedNamespaces, from.namespaces[i].numUsed, to.namespaces[i].numUsed);
         trim (n->childNamespaces, from.namespaces[i].numChildren, to.namespaces[i].numChildren);
     }
@@ -340,9 +365,10 @@ TypeDesc NamespaceHandler::getTypeInfo (const QualifiedId& id, const juce::Array
 TypeDesc NamespaceHandler::getTypeInfoOfKinds (const QualifiedId& id, unsigned kindMask) const
 {
     if (auto* n = findSymbolNamespace (id))
-        for (const auto& s : n->symbols)
-            if (s.id == id && (kindMask & (1u << s.symbolType)) != 0)
-                return s.type;
+        if (const auto* named = n->findSymbolsNamed (id.getIdentifier()))
+            for (const auto i : *named)
+                if (const auto& s = n->symbols.getReference (i); s.id == id && (kindMask & (1u << s.symbolType)) != 0)
+                    return s.type;
 
     return {};
 }
@@ -427,9 +453,10 @@ juce::Result NamespaceHandler::setConstantValue (const QualifiedId& id, const Ty
 bool NamespaceHandler::isStaticFunctionClass (const QualifiedId& id) const
 {
     if (auto* n = findSymbolNamespace (id))
-        for (const auto& s : n->symbols)
-            if (s.id == id && s.symbolType == StaticFunctionClass)
-                return true;
+        if (const auto* named = n->findSymbolsNamed (id.getIdentifier()))
+            for (const auto i : *named)
+                if (const auto& s = n->symbols.getReference (i); s.id == id && s.symbolType == StaticFunctionClass)
+                    return true;
 
     return false;
 }

@@ -62,11 +62,26 @@ public:
         /** The first symbol with exactly that id, or null. */
         Symbol* findSymbol (const QualifiedId& symbolId);
 
+        /** The indices of the symbols whose final identifier is the name, in list order (null
+            when there is none). A function of ten thousand locals looks each one up while
+            parsing: a walk of the list for every look-up grows with the square of the count. */
+        const std::vector<int>* findSymbolsNamed (const juce::Identifier& name) const;
+
+        /** Forgets the index after the list lost symbols (it is built again at the next look-up). */
+        void resetSymbolIndex();
+
         QualifiedId id;
         juce::Array<Symbol> symbols;
         juce::ReferenceCountedArray<Namespace> usedNamespaces;
         juce::ReferenceCountedArray<Namespace> childNamespaces;
         WeakPtr parent;
+
+    private:
+        // Filled up to numIndexedSymbols of the list; keyed by the identifier's pooled text.
+        mutable std::unordered_map<const void*, std::vector<int>> symbolsByName;
+        mutable int numIndexedSymbols = 0;
+
+    public:
 
         JUCE_DECLARE_WEAK_REFERENCEABLE (Namespace)
         JUCE_DECLARE_NON_COPYABLE (Namespace)

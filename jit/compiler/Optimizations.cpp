@@ -475,6 +475,19 @@ bool ConstExprEvaluator::foldBranch (BaseCompiler* compiler, Statement& s) const
     if (branch == nullptr && isTernary)
         return false;
 
+    // A ternary's value is a copy made where it is evaluated, while a variable operand is read
+    // when its operation runs (after a call in the other operand, which may write it): a value
+    // that names storage stays a ternary inside an expression. As an assignment's value or a
+    // return value nothing runs between the two, and it folds.
+    if (isTernary && (cachedCast<Operations::VariableReference> (branch.get()) != nullptr || cachedCast<Operations::DotOperator> (branch.get()) != nullptr
+                      || cachedCast<Operations::Subscript> (branch.get()) != nullptr || cachedCast<Operations::MemoryReference> (branch.get()) != nullptr))
+    {
+        auto* parent = s.getParent();
+
+        if (parent != nullptr && cachedCast<Operations::Assignment> (parent) == nullptr && cachedCast<Operations::ReturnStatement> (parent) == nullptr)
+            return false;
+    }
+
     s.logMessage (compiler, BaseCompiler::VerboseProcessMessage, "Remove dead branch");
 
     if (branch == nullptr)

@@ -212,6 +212,20 @@ SyntaxTree::Ptr BlockParser::parseStatementList()
     return tree;
 }
 
+QualifiedId BlockParser::makeAnonymousScopeId (const QualifiedId& parent)
+{
+    // Two blocks or loops side by side on one line would otherwise share one namespace: the
+    // second would see the first one's names as its own (a duplicate definition, or a register
+    // of the other's type).
+    const auto id = location.createAnonymousScopeId (parent);
+    auto unique = id;
+
+    for (int n = 2; getNamespaceHandler().getNamespace (unique) != nullptr; ++n)
+        unique = parent.getChildId (id.getIdentifier().toString() + "_" + juce::String (n));
+
+    return unique;
+}
+
 BlockParser::StatementPtr BlockParser::parseStatementBlock()
 {
     DepthGuard dg (*this);
@@ -219,7 +233,7 @@ BlockParser::StatementPtr BlockParser::parseStatementBlock()
 
     const auto parentId = currentScopeStatement != nullptr ? currentScopeStatement->scopeId : QualifiedId();
     const auto nsId = handler.getCurrentNamespaceId();
-    const auto blockId = parentId == nsId ? location.createAnonymousScopeId (parentId) : nsId;
+    const auto blockId = parentId == nsId ? makeAnonymousScopeId (parentId) : nsId;
 
     NamespaceHandler::NamespaceScope ns (handler);
     handler.setCurrentNamespace (blockId);
@@ -288,7 +302,7 @@ BlockParser::StatementPtr BlockParser::parseLoopStatement()
     auto target = parseExpression();
     match (JitTokens::closeParen);
 
-    const auto scopeId = location.createAnonymousScopeId (handler.getCurrentNamespaceId());
+    const auto scopeId = makeAnonymousScopeId (handler.getCurrentNamespaceId());
     const TypedSymbol iterator (scopeId.getChildId (name), iteratorType);
 
     NamespaceHandler::NamespaceScope ns (handler);

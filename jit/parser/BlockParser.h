@@ -120,6 +120,10 @@ public:
     ExprPtr parseImmediate (bool negate);
     ExprPtr makeBinaryOp (ExprPtr left, ExprPtr right, TokenType op);
 
+    /** The id of a block or loop scope opened here under the parent: the line's anonymous id,
+        with a count appended when a scope opened earlier on the same line has it. */
+    QualifiedId makeAnonymousScopeId (const QualifiedId& parent);
+
     juce::WeakReference<BaseScope> scope;
     juce::WeakReference<BaseCompiler> compiler;
     TypedSymbol currentSymbol;

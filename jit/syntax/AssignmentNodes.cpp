@@ -403,6 +403,7 @@ void Assignment::generateCode (BaseCompiler* compiler, BaseScope* scope)
         {
             gen.emitStore (t, v);
             RegisterPool::releaseImmediate (v.get());
+            releaseConsumedTemporary (*v);
         }
 
         return;
@@ -410,6 +411,20 @@ void Assignment::generateCode (BaseCompiler* compiler, BaseScope* scope)
 
     gen.emitBinaryOp (assignmentType, t, v);
     RegisterPool::releaseImmediate (v.get());
+
+    if (t != v)
+        releaseConsumedTemporary (*v);
+}
+
+void Assignment::releaseConsumedTemporary (AssemblyRegister& value)
+{
+    // The value's register held the result of an operation or a call, which the store has
+    // used up: the next value of its kind takes it over (with its virtual register), so that a
+    // long body does not need a register for every statement. A register that stands for
+    // memory, or that an inlined body reserved for an argument (isIter), stays.
+    if (value.isAnonymous() && ! value.hasCustomMemoryLocation && value.numMemoryReferences == 0 && ! value.hasOwnDataMemory()
+        && ! value.isImmediate())
+        value.flagForReuse();
 }
 
 // DotOperator ----------------------------------------------------------------------------------

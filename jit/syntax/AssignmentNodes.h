@@ -55,6 +55,7 @@ private:
     void deduceAutoType (BaseCompiler* compiler, BaseScope* scope);
     void checkTypes();
     void generateCode (BaseCompiler* compiler, BaseScope* scope);
+    static void releaseConsumedTemporary (AssemblyRegister& value);
 };
 
 /** object.member: child 0 the object, child 1 the member (a variable or a method call). */

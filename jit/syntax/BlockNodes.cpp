@@ -2,12 +2,16 @@
 
 #include "jit/scopes/BaseScope.h"
 #include "jit/scopes/ClassScope.h"
+#include "jit/syntax/AssignmentNodes.h"
 #include "jit/syntax/CallNodes.h"
 #include "jit/syntax/LoopNodes.h"
 #include "jit/syntax/NodeHelpers.h"
 #include "jit/syntax/StatementWalker.h"
 #include "jit/syntax/ValueNodes.h"
 #include "jit/types/CachedCast.h"
+
+#include <unordered_map>
+#include <vector>
 
 namespace tumo
 {
@@ -22,6 +26,110 @@ namespace
 {
 const TypedValue emptyBlockValue = TypedValue (block());
 } // namespace
+
+// Locals handed on ------------------------------------------------------------------------------
+
+void emitStatementsReleasingLocals (Statement& block, BaseCompiler* compiler, BaseScope* scope, int firstToEmit)
+{
+    struct Local
+    {
+        VariableReference* definition;
+        int lastStatement;
+        bool kept;
+    };
+
+    // By the final identifier's pooled text; the full id decides among equal names.
+    std::unordered_map<const void*, std::vector<Local>> locals;
+    std::vector<std::vector<VariableReference*>> releasedAfter (static_cast<size_t> (block.getNumChildStatements()));
+    bool definesReference = false;
+
+    const auto findLocal = [&locals] (const QualifiedId& id) -> Local* {
+        const auto it = locals.find (id.getIdentifier().getCharPointer().getAddress());
+
+        if (it != locals.end())
+            for (auto& l : it->second)
+                if (l.definition->symbol.id == id)
+                    return &l;
+
+        return nullptr;
+    };
+
+    for (int i = 0; i < block.getNumChildStatements() && ! definesReference; ++i)
+    {
+        auto child = block.getChildStatement (i);
+
+        if (child == nullptr)
+            continue;
+
+        if (auto* a = cachedCast<Assignment> (child.get()); a != nullptr && a->isFirstAssignment)
+        {
+            if (auto* target = a->getTargetVariable(); target != nullptr && target->parameterIndex == -1)
+            {
+                const auto& t = target->symbol.typeInfo;
+
+                if (! t.isComplexType() && ! t.isRef && (t.type == Types::Integer || t.type == Types::Float || t.type == Types::Double)
+                    && findLocal (target->symbol.id) == nullptr)
+                    locals[target->symbol.id.getIdentifier().getCharPointer().getAddress()].push_back ({ target, i, false });
+            }
+        }
+
+        bool holdsReturn = false;
+        std::vector<Local*> named;
+
+        child->forEachRecursive ([&] (Statement::Ptr st) {
+            if (cachedCast<ReturnStatement> (st.get()) != nullptr)
+                holdsReturn = true;
+            else if (auto* a = cachedCast<Assignment> (st.get()); a != nullptr && a->isFirstAssignment && a->getTargetType() == Assignment::Reference)
+                definesReference = true;
+            else if (auto* v = cachedCast<VariableReference> (st.get()))
+                if (auto* l = findLocal (v->symbol.id))
+                    named.push_back (l);
+
+            return definesReference;
+        });
+
+        for (auto* l : named)
+        {
+            l->lastStatement = i;
+            l->kept = l->kept || holdsReturn;
+        }
+    }
+
+    if (! definesReference)
+        for (auto& entry : locals)
+            for (auto& l : entry.second)
+                if (! l.kept)
+                    releasedAfter[static_cast<size_t> (l.lastStatement)].push_back (l.definition);
+
+    auto& pool = compiler->registerPool;
+
+    // Read the count again each time: processing may add children.
+    for (int i = 0; i < block.getNumChildStatements(); ++i)
+    {
+        if (auto c = block.getChildStatement (i); c != nullptr && i >= firstToEmit)
+            c->process (compiler, scope);
+
+        if (definesReference || i >= static_cast<int> (releasedAfter.size()))
+            continue;
+
+        for (auto* definition : releasedAfter[static_cast<size_t> (i)])
+        {
+            auto* declared = definition->variableScope.get();
+
+            if (declared == nullptr)
+                continue;
+
+            // The register every reference to the local found (findRegisterForSymbol's rule).
+            auto* declaring = declared->getScopeForSymbol (definition->symbol.id);
+            auto* r = pool.findBoundRegister (declaring != nullptr ? declaring : declared, definition->symbol.id);
+
+            if (r != nullptr && r->state == AssemblyRegister::InRegister && r->hasRegister() && ! r->isIter && ! r->dirty
+                && ! r->hasCustomMemoryLocation && ! r->hasOwnDataMemory() && ! r->isImmediate() && r->numMemoryReferences == 0
+                && ! r->isGlobalVariableRegister())
+                r->flagForReuse (true);
+        }
+    }
+}
 
 // StatementBlock -------------------------------------------------------------------------------
 
@@ -88,7 +196,15 @@ BaseScope* StatementBlock::createOrGetBlockScope (BaseScope* scope)
 
 void StatementBlock::addInlinedParameter (int index, const TypedSymbol& symbol, Expression::Ptr value)
 {
-    addStatement (new InlinedArgument (location, index, symbol, value), true);
+    // After the arguments bound before it: they are evaluated in the order they are bound (the
+    // object, then the arguments from left to right), as a call evaluates them.
+    int position = 0;
+
+    while (position < children.size() && cachedCast<InlinedArgument> (children.getObjectPointer (position)) != nullptr)
+        ++position;
+
+    addStatement (new InlinedArgument (location, index, symbol, value));
+    children.move (children.size() - 1, position);
 }
 
 InlinedArgument* StatementBlock::findInlinedParameter (const QualifiedId& id) const
@@ -119,16 +235,35 @@ void StatementBlock::process (BaseCompiler* compiler, BaseScope* scope)
             return leavesEarly;
         });
 
-        // A return that jumps to the end skips the rest of the body: what the rest loads first
-        // is loaded before the body, so that it holds its value on every path to the end.
-        if (leavesEarly)
-        {
-            preallocateVariableRegistersBeforeBranching (this, compiler, s);
-            heldBefore = getMemoryValuesInRegisters (&compiler->registerPool);
-        }
     }
 
-    Expression::process (compiler, s);
+    if (isPass (compiler, BaseCompiler::GeneratingAssemblyCode))
+    {
+        Statement::process (compiler, s);
+        int firstToEmit = 0;
+
+        // A return that jumps to the end skips the rest of the body: what the rest loads first
+        // is loaded before the body, so that it holds its value on every path to the end. The
+        // arguments come first: they hold the first references of the class data they pass,
+        // which set up its register (a load made before them would be dropped there, and the
+        // register loaded again on one path only).
+        if (leavesEarly)
+        {
+            for (; firstToEmit < getNumChildStatements() && cachedCast<InlinedArgument> (getChildStatement (firstToEmit).get()) != nullptr; ++firstToEmit)
+                getChildStatement (firstToEmit)->process (compiler, s);
+
+            for (int i = firstToEmit; i < getNumChildStatements(); ++i)
+                preallocateVariableRegistersBeforeBranching (getChildStatement (i), compiler, s);
+
+            heldBefore = getMemoryValuesInRegisters (&compiler->registerPool);
+        }
+
+        emitStatementsReleasingLocals (*this, compiler, s, firstToEmit);
+    }
+    else
+    {
+        Expression::process (compiler, s);
+    }
 
     if (isPass (compiler, BaseCompiler::AllocatingRegisters))
     {

@@ -16,6 +16,15 @@ namespace Operations
 
 class InlinedArgument;
 
+/** Emits the statements of a block or function body in order (pass 14), handing the register
+    of each native local the block defines on to later values once the last statement that
+    names it is emitted: a long body then needs a few virtual registers instead of one per
+    local, which keeps asmjit's allocator (whose checks run over every virtual register at
+    every instruction) linear in the body. A block that defines a reference keeps its locals
+    (the reference shares its value's virtual register), and so does a statement holding a
+    return (an inlined body hands its value's register to the caller). */
+void emitStatementsReleasingLocals (Statement& block, BaseCompiler* compiler, BaseScope* scope, int firstToEmit = 0);
+
 /** Statements in braces, run in a register scope of their own; also the body of an inlined
     function, whose value is the register its return statement hands over. */
 class StatementBlock : public Expression,
@@ -46,8 +55,8 @@ public:
     BaseScope* createOrGetBlockScope (BaseScope* scope);
 
     /** Binds a parameter of an inlined body (index -1: the object of a member call) to the
-        value the call passes: a new argument node at the block's location, inserted as the
-        first child. */
+        value the call passes: a new argument node at the block's location, inserted after the
+        arguments bound before it (they run in that order, before the body). */
     void addInlinedParameter (int index, const TypedSymbol& symbol, Expression::Ptr value);
 
     /** The argument node among the children that binds the parameter id; null when none. */

@@ -318,6 +318,7 @@ void Function::compileBody (BaseCompiler* compiler, BaseScope* scope)
         compiler->executePass (p, functionScope.get(), statements.get());
 
     x86->endFunc();
+    cc->mostVirtualRegistersInAFunction = juce::jmax (cc->mostVirtualRegistersInAFunction, static_cast<int> (x86->virtRegs().size()));
     x86->finalize();
     x86.reset();
 

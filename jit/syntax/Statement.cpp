@@ -286,9 +286,16 @@ void SyntaxTree::process (BaseCompiler* compiler, BaseScope* scope)
 {
     Statement::process (compiler, scope);
 
-    for (int i = 0; i < getNumChildStatements(); ++i)
-        if (auto c = getChildStatement (i))
-            c->process (compiler, scope);
+    if (compiler != nullptr && compiler->getCurrentPass() == BaseCompiler::GeneratingAssemblyCode)
+    {
+        Operations::emitStatementsReleasingLocals (*this, compiler, scope);
+    }
+    else
+    {
+        for (int i = 0; i < getNumChildStatements(); ++i)
+            if (auto c = getChildStatement (i))
+                c->process (compiler, scope);
+    }
 
     if (compiler != nullptr && compiler->getCurrentPass() == BaseCompiler::AllocatingRegisters && hasReturnType())
         allocateReturnRegister (compiler, scope);

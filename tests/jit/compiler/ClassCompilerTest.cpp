@@ -243,4 +243,40 @@ TEST (CompilerLogTokeniser, LineKinds)
     EXPECT_EQ (tokeniser.getDefaultColourScheme().types[1].name, "Warning");
 }
 
+// A long body hands each local's register on after its last use and each statement's temporary
+// after its store: the virtual registers asmjit gets stay a handful however many locals there
+// are (its allocator checks all of them at every instruction), and the value is the closed form.
+TEST (ClassCompilerLocals, ALongBodyNeedsAFewVirtualRegisters)
+{
+    constexpr int numLocals = 2000;
+    juce::String p = "int f(int x)\n{\n    int l0 = x;\n";
+    int expectedOffset = 0;
+
+    for (int i = 1; i < numLocals; ++i)
+    {
+        p << "    int l" << i << " = l" << (i - 1) << " + " << (i % 7) << ";\n";
+        expectedOffset += i % 7;
+    }
+
+    p << "    return l" << (numLocals - 1) << ";\n}\n";
+
+    for (const auto& passes : { juce::StringArray(), juce::StringArray ({ "ConstantFolding", "DeadCodeElimination", "Inlining", "BinaryOpOptimisation" }) })
+    {
+        GlobalScope global;
+
+        for (const auto& o : passes)
+            global.addOptimizationPass (juce::Identifier (o));
+
+        Compiler c (global);
+        c.setAssemblyListing (false);
+        auto obj = c.compileJitObject (p);
+        ASSERT_EQ (c.getLastError(), "");
+
+        const auto f = obj.getFunction (juce::Identifier ("f"));
+        ASSERT_NE (f.functionPointer, nullptr);
+        EXPECT_EQ (reinterpret_cast<int (*) (int)> (f.functionPointer) (5), 5 + expectedOffset);
+        EXPECT_LT (c.getClassCompiler().mostVirtualRegistersInAFunction, 16) << passes.joinIntoString (",");
+    }
+}
+
 } // namespace ClassCompilerTest

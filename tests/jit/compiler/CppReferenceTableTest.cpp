@@ -416,6 +416,65 @@ const test::ReferenceProgram valueCases[] = {
       "}\n"
       "float f1() { const float a = f0(o.c, toInt_ (cf0)); const float b = f0(Math.max((-3.5), 1000.5), imod_ (o.b, ci0)); if (a >= b) { } return 3.0f; }\n",
       { "f1()" } },
+    // Two inlined copies of a nested loop whose inner iterator lives in its element (the body
+    // names the span): the outer loop gave the inner iterator's register up after the first copy,
+    // and the second copy's loop found it still on the free list.
+    { "a nested loop inlined twice keeps its inner iterator's register",
+      "span<float, 4> sf = { 1.5f, -2.0f, 0.25f, 8.0f };\nspan<int, 2> si = { 3, -7 };\n"
+      "void scale() { for (auto& a : si) { for (auto& x : sf) { sf[1] += 1.0f; x = 0.5f * x; } } }\n"
+      "float f(int k) { if (k > 1) { scale(); } scale(); return sf[0] + sf[1] * 10.0f + sf[2] * 100.0f + sf[3] * 1000.0f; }\n",
+      {},
+      { "f(3)", "f(0)" } },
+    { "blocks and loops side by side on one line have scopes of their own",
+      "span<float, 2> a = { 1.5f, 2.25f };\nspan<int, 2> b = { 3, 5 };\n"
+      "int f() { int t = 0; for (auto x : a) { t += (int) (x * 4.0f); } for (auto x : b) { t = t * 3 + x; } return t; }\n"
+      "int g() { int t = 0; { int x = 4; t += x; } { float x = 2.5f; t += (int) (x * 2.0f); } return t; }\n"
+      "int h() { int t = 0; for (auto& x : a) { x += 1.0f; t += (int) x; } for (auto& x : b) { x += 1; t = t * 3 + x; } return t; }\n"
+      "int k() { int t = 0; for (auto& y : b) { for (auto& x : a) { x -= 0.5f; t += (int) x; } for (auto& x : b) { x += 2; t = t * 3 + x; } } return t; }\n",
+      {},
+      { "f()", "g()", "h()", "h()", "k()" } },
+    // A local's register is handed on after its last use; the next inlined copy of the body
+    // names the local again while the register still waits on the free list.
+    { "a local of an inlined method given up after its last use, named again by the next copy",
+      "span<float, 4> sf = { 1.5f, -2.0f, 0.25f, 8.0f };\n"
+      "struct S { float a = 0.5f; int b = 2; float step(float x) { int l0 = 3; b = ((a <= x) || (4 * l0)); return x + (float) b; } };\n"
+      "span<S, 2> ss;\n"
+      "float f() { float t = 0.0f; for (auto& x : sf) { t += ss[1].step(x); } return t + ss[1].step(0.25f); }\n"
+      "int g(int k) { int a = k * 3; int b = a + 1; int c = b * b; float d = (float) c * 0.5f; int e = (int) d - a; return e + k; }\n",
+      {},
+      { "f()", "g(3)", "g(-7)" } },
+    // The value of a ternary is taken where it is evaluated; with a constant condition folded
+    // away, the member became an operand read after the call that writes it.
+    { "a ternary with a constant condition keeps its value when the other operand writes the variable",
+      "struct S { int b = 2; int bump(int x) { b = x; return b - 1; } };\nS o;\nint ci0 = 7;\n"
+      "int f() { o.b = 2; return ((ci0 == 65536) || 65536 ? o.b : ci0) > o.bump(5); }\n"
+      "int g() { o.b = 2; int t = (1 ? o.b : ci0) * 10; return (1 ? o.b : ci0) + o.bump(t); }\n",
+      "struct S { int b = 2; int bump(int x) { b = x; return b - 1; } };\nS o;\nint ci0 = 7;\n"
+      "int f() { o.b = 2; return val_ ((ci0 == 65536) || 65536 ? o.b : ci0) > o.bump(5); }\n"
+      "int g() { o.b = 2; int t = (1 ? o.b : ci0) * 10; return val_ (1 ? o.b : ci0) + o.bump(t); }\n",
+      { "f()", "g()" } },
+    // The inlined body returns early and writes the class variable it was passed: the variable
+    // was loaded before the body, then set up again by the argument, and its register held a
+    // value on one path only.
+    { "a class variable passed to an inlined body that returns early and writes it",
+      "int ci0 = 7;\ndouble cd0 = -2.0;\nspan<int, 4> si = { 3, -7, 11, 0 };\nstruct S { float a = 0.5f; double c = -1.5; };\nspan<S, 2> ss;\n"
+      "int f0(double p1) { if ((1.25 >= 3.0)) { cd0 /= 1e300; } else { if ((ss[1].c != 3.0)) { return ci0; } } for (auto& x1 : si) { cd0 += cd0; } return 1; }\n"
+      "int f2(double k) { ci0 += f0(cd0); ss[1].c = k; return ci0; }\n"
+      "double get() { return cd0; }\n",
+      {},
+      { "f2(3.0)", "get()", "f2(-2.0)", "get()", "f2(0.5)", "get()" } },
+    { "an inlined call evaluates its arguments from left to right",
+      "int t = 0;\nint a() { t = t * 10 + 1; return 1; }\nint b() { t = t * 10 + 2; return 2; }\nint c() { t = t * 10 + 3; return 3; }\n"
+      "int f(int x, int y, int z) { return x * 100 + y * 10 + z; }\n"
+      "struct S { int k = 0; int m(int x, int y) { return k + x * 10 + y; } };\nS o;\n"
+      "int g() { t = 0; int r = f(a(), b(), c()); return r * 1000 + t; }\n"
+      "int h() { t = 0; int r = o.m(c(), a()) + f(b(), 0, a()); return r * 1000 + t; }\n",
+      "int t = 0;\nint a() { t = t * 10 + 1; return 1; }\nint b() { t = t * 10 + 2; return 2; }\nint c() { t = t * 10 + 3; return 3; }\n"
+      "int f(int x, int y, int z) { return x * 100 + y * 10 + z; }\n"
+      "struct S { int k = 0; int m(int x, int y) { return k + x * 10 + y; } };\nS o;\n"
+      "int g() { t = 0; const int x = a(); const int y = b(); const int z = c(); int r = f(x, y, z); return r * 1000 + t; }\n"
+      "int h() { t = 0; const int p = c(); const int q = a(); const int l = o.m(p, q); const int u = b(); const int v = a(); int r = l + f(u, 0, v); return r * 1000 + t; }\n",
+      { "g()", "h()" } },
     { "a return in a later iteration stores a class variable the body writes after it",
       "int ci0 = 2;\nspan<int, 4> si = { 3, -7, 11, 0 };\n"
       "float f() { for (auto x : si) { if (x < 0) { return 1.0f; } ci0 *= x; } return 0.0f; }\n"

@@ -163,14 +163,14 @@ TEST (FunctionCalls, InlinedBodyBindsItsArgumentsOnce)
     Compiled c (code, true);
     ASSERT_EQ (c.error, "");
 
-    // The arguments stand in front of the body, the last one first.
+    // The arguments stand in front of the body in the order a call evaluates them.
     const auto block = c.ast.indexOf ("InlinedFunction");
     ASSERT_GE (block, 0) << c.ast;
     const auto after = c.ast.substring (block);
     const auto arg1 = after.indexOf ("InlinedArgument: Arg=1, ParameterName=float f::b");
     const auto arg0 = after.indexOf ("InlinedArgument: Arg=0, ParameterName=float f::a");
-    ASSERT_GE (arg1, 0) << c.ast;
-    EXPECT_GT (arg0, arg1) << c.ast;
+    ASSERT_GE (arg0, 0) << c.ast;
+    EXPECT_GT (arg1, arg0) << c.ast;
     EXPECT_FALSE (c.ast.contains ("CallType=RootFunction")) << c.ast;
     EXPECT_TRUE (c.ast.contains ("InlinedParameter")) << c.ast;
 

@@ -58,11 +58,12 @@ TEST (InlinedBody, MemberNamesBecomeAccessesOfTheObjectLocalsStay)
 
     const auto tree = inlined->toValueTree();
     ASSERT_EQ (tree.getType().toString(), "InlinedFunction");
+    // The object first, then the arguments: the order a call evaluates them in.
     EXPECT_EQ (tree.getChild (0).getType().toString(), "InlinedArgument");
-    EXPECT_EQ (static_cast<int> (tree.getChild (0)["Arg"]), 0);
-    EXPECT_EQ (tree.getChild (0)["ParameterName"].toString(), "float S::get::scale");
-    EXPECT_EQ (static_cast<int> (tree.getChild (1)["Arg"]), -1);
-    EXPECT_TRUE (tree.getChild (1)["ParameterName"].toString().endsWith ("this")) << tree.getChild (1)["ParameterName"].toString();
+    EXPECT_EQ (static_cast<int> (tree.getChild (0)["Arg"]), -1);
+    EXPECT_TRUE (tree.getChild (0)["ParameterName"].toString().endsWith ("this")) << tree.getChild (0)["ParameterName"].toString();
+    EXPECT_EQ (static_cast<int> (tree.getChild (1)["Arg"]), 0);
+    EXPECT_EQ (tree.getChild (1)["ParameterName"].toString(), "float S::get::scale");
 
     // The assignment's target and the first operand are the local; only the member became s.value.
     const auto assignment = tree.getChild (2);
