@@ -183,7 +183,8 @@ void ConsoleFunctions::stop (ConsoleFunctions* console, int condition)
         return;
 
     if (auto* g = console->globalScope.get())
-        g->getBreakpointHandler().stop();
+        if (! g->getBreakpointHandler().stop())
+            g->logMessage ("Breakpoint ignored on the message thread\n");
 }
 
 const RootClassData* ConsoleFunctions::findCurrentClassData() const noexcept

@@ -70,10 +70,13 @@ void BreakpointHandler::handleAsyncUpdate()
             l->breakpointWasHit (*this, state);
 }
 
-void BreakpointHandler::stop()
+bool BreakpointHandler::stop()
 {
     if (! enabled)
-        return;
+        return true;
+
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        return false;
 
     canRun.store (0);
     resumed.store (0);
@@ -81,6 +84,8 @@ void BreakpointHandler::stop()
 
     while (abortRequested.load() == 0 && resumed.load() == 0)
         juce::Thread::sleep (100);
+
+    return true;
 }
 
 void BreakpointHandler::resume()

@@ -92,8 +92,9 @@ public:
     void removeListener (Listener* l);
 
     /** On the code's thread: with the handler enabled, tells the listeners and waits until
-        resume or abort; disabled, returns at once. */
-    void stop();
+        resume or abort; disabled, returns at once. On the message thread it returns at once
+        and answers false: a resume needs that thread, so waiting there would never end. */
+    bool stop();
 
     /** On the message thread: lets the waiting code go on, unless an abort is pending. */
     void resume();

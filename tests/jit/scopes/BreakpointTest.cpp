@@ -109,7 +109,11 @@ TEST (Breakpoint, DisabledReturnsAtOnce)
     h.removeListener (&listener);
     h.enabled = true;
     h.abort();
-    h.stop();
+    {
+        // off the message thread, where a stop tells the listeners
+        CodeThread code (h);
+        ASSERT_TRUE (ovra::test::pumpUntil ([&] { return code.finished.load(); }, 5000));
+    }
     ovra::test::runMessageLoopFor (20);
     EXPECT_TRUE (listener.states.empty());
 }

@@ -439,6 +439,31 @@ TEST (ConsoleClass, StopWaitsForTheDebuggerAndShowsTheVariables)
     EXPECT_EQ (run (1), 4);
 }
 
+TEST (ConsoleClass, StopOnTheMessageThreadIsIgnoredAndSaysSo)
+{
+    // A resume needs the message thread, so a stop there would wait for ever: the program runs
+    // through and the console says the breakpoint was skipped.
+    GlobalScope global;
+    LogTarget log;
+    global.addDebugHandler (&log);
+    auto& handler = global.getBreakpointHandler();
+    handler.enabled = true;
+    ASSERT_TRUE (juce::MessageManager::getInstance()->isThisTheMessageThread());
+
+    Compiler c (global);
+    auto obj = c.compileJitObject ("int run(int condition)\n{\n    Console.stop(condition);\n    return condition + 1;\n}\n");
+    ASSERT_EQ (c.getLastError(), "");
+    auto* run = reinterpret_cast<int (*) (int)> (obj.getFunction (juce::Identifier ("run")).functionPointer);
+    log.texts.clear();
+
+    EXPECT_EQ (run (7), 8);
+    EXPECT_EQ (log.texts, juce::StringArray ("Breakpoint ignored on the message thread\n"));
+    EXPECT_TRUE (handler.canRunNow());
+
+    ovra::test::runMessageLoopFor (20);
+    EXPECT_EQ (handler.shouldAbort(), false);
+}
+
 TEST (EditorHelp, BasicTypesTemplatesConsoleAndBuffer)
 {
     GlobalScope global;
