@@ -286,8 +286,8 @@ juce::String Popups::ImageCreator::refuse (const juce::String& message)
 {
     lastError = message;
 
-    if (parent != nullptr && parent->getMainController() != nullptr)
-        parent->getMainController()->writeToConsole (message);
+    if (parent != nullptr && parent->getEditorController() != nullptr)
+        parent->getEditorController()->writeToConsole (message);
 
     return {};
 }

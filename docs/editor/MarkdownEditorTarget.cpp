@@ -46,6 +46,27 @@ bool MarkdownEditorTarget::findPreview()
     return true;
 }
 
+bool MarkdownEditorTarget::loadFile (const juce::File& file)
+{
+    if (! file.existsAsFile())
+        return false;
+
+    loadText (file.loadFileAsString());
+    currentFile = file;
+    return true;
+}
+
+void MarkdownEditorTarget::loadText (const juce::String& text)
+{
+    auto& doc = getCodeEditor().getDocument();
+    doc.replaceAllContent (text);
+    doc.clearUndoHistory();
+    doc.setSavePoint();
+    getCodeEditor().moveCaretToTop (false);
+    currentFile = juce::File();
+    contentLoaded();
+}
+
 juce::String MarkdownEditorTarget::getSelectedText()
 {
     auto& ed = getCodeEditor();

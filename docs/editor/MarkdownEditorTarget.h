@@ -37,10 +37,24 @@ public:
 
     void scrolled (juce::Rectangle<int>) override {}
 
-    MainController* getMainController() const noexcept { return mc; }
+    /** The controller asked for the viewer (and told of refusals); may be null. */
+    MainController* getEditorController() const noexcept { return mc; }
+
+    /** Shows a page file's text in the editor (a file that is no regular file shows nothing and
+        answers false), or a text of no file; either clears the undo history. */
+    bool loadFile (const juce::File& file);
+    void loadText (const juce::String& text);
+
+    /** The file shown, or none for a text of no file. */
+    const juce::File& getCurrentFile() const noexcept { return currentFile; }
+
+protected:
+    /** Told after the editor's content was replaced (an owner retitles itself). */
+    virtual void contentLoaded() {}
 
 private:
     MainController* mc;
+    juce::File currentFile;
     juce::Component::SafePointer<juce::Component> preview;
 
     JUCE_DECLARE_NON_COPYABLE (MarkdownEditorTarget)

@@ -13,6 +13,8 @@
 
 namespace ovra
 {
+class MarkdownEditorTarget;
+
 /** What the documentation browser shows; the panel that hosts it writes these bits. */
 enum MarkdownPreviewViewOptions
 {
@@ -286,6 +288,9 @@ public:
     /** Finds (or offers to create) the page's file; with useCurrentText the current markdown text
         is the subject instead. Without a page editor in the layout nothing is opened. */
     void editCurrentPage (const MarkdownLink& link, bool useCurrentText);
+
+    /** The first markdown editor panel of the floating-tile layout around the viewer, or null. */
+    MarkdownEditorTarget* findEditorInLayout() const;
 
     /** Starts the documentation updater over the holder (editing permission, silent). Empty until
         the updater exists: nothing starts and nothing shows. */
