@@ -6,6 +6,7 @@
 #include "ui/floating_tiles/FloatingTilePopup.h"
 #include "vq_core/fonts/EmbeddedFonts.h"
 #include "vq_core/main/MainController.h"
+#include "vq_core/util/ModalDialogs.h"
 
 #include <filesystem>
 
@@ -174,8 +175,28 @@ Popups::ImageCreator::FileDropper::FileDropper (const juce::File& browseRoot)
       fileComponent ("File", {}, true, false, false, "*.png;*.PNG;*.jpg;*.JPG;*.gif;*.GIF;*.svg;*.SVG", {},
                      "Select image file")
 {
+    fileComponent.browseRoot = browseRoot;
+    fileComponent.wildcard = "*.png;*.PNG;*.jpg;*.JPG;*.gif;*.GIF;*.svg;*.SVG";
     fileComponent.setDefaultBrowseTarget (browseRoot);
+    fileComponent.lookAndFeelChanged();
     addAndMakeVisible (fileComponent);
+}
+
+void Popups::ImageCreator::FileDropper::SeamFilenameComponent::lookAndFeelChanged()
+{
+    juce::FilenameComponent::lookAndFeelChanged();
+
+    for (auto* child : getChildren())
+        if (auto* b = dynamic_cast<juce::Button*> (child))
+            b->onClick = [this] { browse(); };
+}
+
+void Popups::ImageCreator::FileDropper::SeamFilenameComponent::browse()
+{
+    const auto chosen = chooseFileWindow ("Select image file", browseRoot, wildcard, false);
+
+    if (chosen != juce::File())
+        setCurrentFile (chosen, true);
 }
 
 Popups::ImageCreator::IconSelector::Content::Content()

@@ -70,7 +70,24 @@ struct MarkdownEditorPopupComponents
             juce::File getFile() const { return fileComponent.getCurrentFile(); }
             void setFile (const juce::File& f) { fileComponent.setCurrentFile (f, false, juce::dontSendNotification); }
 
-            juce::FilenameComponent fileComponent;
+            /** The file box whose browse button asks through the modal seam, so that tests and
+                headless hosts answer the chooser. */
+            class SeamFilenameComponent : public juce::FilenameComponent
+            {
+            public:
+                using juce::FilenameComponent::FilenameComponent;
+
+                /** The look-and-feel makes a new browse button: it is wired again. */
+                void lookAndFeelChanged() override;
+
+                /** Asks for an image file starting at the browse root; a cancel keeps the file. */
+                void browse();
+
+                juce::File browseRoot;
+                juce::String wildcard;
+            };
+
+            SeamFilenameComponent fileComponent;
 
         private:
             JUCE_DECLARE_WEAK_REFERENCEABLE (FileDropper)

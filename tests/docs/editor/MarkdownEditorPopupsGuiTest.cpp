@@ -11,6 +11,7 @@
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/MessageLoop.h"
 #include "ui/buttons/PathFactory.h"
+#include "vq_core/util/ModalDialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -286,6 +287,47 @@ TEST_F (MarkdownEditorPopupsTest, ImageFilesAreCopiedIntoTheCustomFolder)
 
     // No temporary file is left beside the copies.
     EXPECT_EQ (treeOf (docs.root.getChildFile ("images/custom")), juce::StringArray ({ "logo.dark.png", "My Shot.PNG" }));
+}
+
+/** Answers the file chooser with a set file and records where it started. */
+struct ChooserAnswer : ModalDialogs::Handler
+{
+    void showMessage (const juce::String&, const juce::String&, int) override {}
+    bool askYesNo (const juce::String&, const juce::String&, int) override { return false; }
+    juce::String askForName (const juce::String&, const juce::String&, const juce::String&) override { return {}; }
+
+    juce::File chooseFile (const juce::String&, const juce::File& initialFolder, const juce::String& wildcard, bool) override
+    {
+        startedIn = initialFolder;
+        askedWildcard = wildcard;
+        return answer;
+    }
+
+    juce::File answer, startedIn;
+    juce::String askedWildcard;
+};
+
+TEST_F (MarkdownEditorPopupsTest, BrowseAsksThroughTheModalSeamFromTheRoot)
+{
+    ChooserAnswer chooser;
+    chooser.answer = outsideImage ("chosen.png");
+    ModalDialogs::ScopedHandler scoped (chooser);
+
+    Popups::ImageCreator image (&target);
+    juce::Button* browse = nullptr;
+
+    for (auto* child : image.fileDropper->fileComponent.getChildren())
+        if (auto* b = dynamic_cast<juce::Button*> (child))
+            browse = b;
+
+    ASSERT_NE (browse, nullptr);
+    browse->triggerClick();
+    test::runMessageLoopFor (20);
+
+    EXPECT_EQ (chooser.startedIn, docs.root);
+    EXPECT_TRUE (chooser.askedWildcard.contains ("*.svg"));
+    EXPECT_EQ (image.fileDropper->getFile(), chooser.answer);
+    EXPECT_EQ (image.getTextToInsert(), "![chosen](/images/custom/chosen.png) ");
 }
 
 TEST_F (MarkdownEditorPopupsTest, ImageInsideTheCustomFolderIsLinkedInPlace)
