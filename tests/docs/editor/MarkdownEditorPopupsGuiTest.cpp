@@ -114,7 +114,7 @@ struct MarkdownEditorPopupsTest : ::testing::Test
 
         for (int i = 0; i < box.getNumItems(); ++i)
             if (box.getItemText (i) == icon)
-                box.setSelectedItemIndex (i, juce::dontSendNotification);
+                box.setSelectedItemIndex (i, juce::sendNotificationSync);
 
         auto& sizes = c.iconSelector->content.sizeBox;
 
@@ -467,6 +467,14 @@ TEST_F (MarkdownEditorPopupsTest, TitleRowPixelsAndScreenshots)
         EXPECT_TRUE (window.saveScreenshot (test::screenshotFile (name))) << name;
 
         const auto img = popup->createComponentSnapshot (popup->getLocalBounds(), false, 1.0f);
+
+        if (popup == &image)
+        {
+            // The chosen icon fills the preview area in white, centred.
+            auto& content = image.iconSelector->content;
+            const auto inPopup = popup->getLocalPoint (&content, content.previewArea.getCentre().toInt());
+            EXPECT_EQ (img.getPixelAt (inPopup.x, inPopup.y).getARGB(), 0xffffffffu);
+        }
         EXPECT_EQ (img.getPixelAt (2, 2).getARGB(), Popups::Base::backgroundColour) << name;
         EXPECT_EQ (img.getPixelAt (img.getWidth() - 3, 17).getARGB(), Popups::Base::backgroundColour) << name;
 
