@@ -1,5 +1,6 @@
 #include "ui/floating_tiles/panels/MarkdownEditorPanel.h"
 #include "docs/editor/MarkdownEditorPopupComponents.h"
+#include "ui/floating_tiles/FloatingTabComponent.h"
 #include "ui/floating_tiles/FloatingTile.h"
 
 namespace ovra
@@ -50,7 +51,15 @@ void MarkdownEditorPanel::contentLoaded()
     setCustomTitle ("Editor");
 
     if (auto* shell = getParentShell())
+    {
+        // A page sent from the viewer should be seen: the editor's tab comes to the front.
+        if (auto* tabs = dynamic_cast<FloatingTabComponent*> (shell->getOwningContainer()))
+            for (int i = 0; i < tabs->getNumComponents(); ++i)
+                if (tabs->getComponent (i) == shell && i < tabs->getNumTabs())
+                    tabs->setCurrentTabIndex (i);
+
         shell->repaint();
+    }
 }
 
 void MarkdownEditorPanel::resized()

@@ -12,6 +12,7 @@
 #include "docs/markdown/MarkdownImageProviders.h"
 #include "docs/markdown/MarkdownLinkResolvers.h"
 #include "docs/viewer/MarkdownPreview.h"
+#include "ui/floating_tiles/FloatingTabComponent.h"
 #include "ui/floating_tiles/FloatingTile.h"
 #include "ui/floating_tiles/FloatingTileContainer.h"
 #include "ui/floating_tiles/FloatingTilePopup.h"
@@ -201,5 +202,22 @@ TEST_F (EditorPanel, EditingThePageLoadsItsFileIntoTheLayoutsEditor)
     EXPECT_EQ (alone.findEditorInLayout(), nullptr);
     alone.editCurrentPage (docs.link ("/guide/intro"), false);
     EXPECT_EQ (panel->document.getAllContent(), "Shown text only.\n");
+}
+TEST_F (EditorPanel, ALoadedPageBringsTheEditorsTabToTheFront)
+{
+    FloatingTile tabbed (&mc, nullptr);
+    tabbed.setBounds (0, 0, 800, 600);
+    ASSERT_TRUE (tabbed.setContent (juce::JSON::parse (
+                                        R"({"Type": "Tabs", "CurrentTab": 1, "Content": [{"Type": "Note"}, {"Type": "Spacer"}]})"))
+                     .wasOk());
+    auto* tabs = dynamic_cast<FloatingTabComponent*> (tabbed.getCurrentFloatingPanel());
+    ASSERT_NE (tabs, nullptr);
+    auto* editorPanel = dynamic_cast<MarkdownEditorPanel*> (tabs->getComponent (0)->getCurrentFloatingPanel());
+    ASSERT_NE (editorPanel, nullptr);
+    ASSERT_EQ (tabs->getCurrentTabIndex(), 1);
+
+    editorPanel->loadText ("text");
+    EXPECT_EQ (tabs->getCurrentTabIndex(), 0);
+    EXPECT_EQ (editorPanel->getCustomTitle(), "Editor");
 }
 } // namespace MarkdownEditorPanelTest
