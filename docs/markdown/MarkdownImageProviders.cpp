@@ -692,6 +692,23 @@ int MarkdownParser::GlobalPathProvider::getNumPathFactories() const
     return shared->factories.size();
 }
 
+PathFactory* MarkdownParser::GlobalPathProvider::getPathFactory (int index) const
+{
+    const juce::SpinLock::ScopedLockType sl (sharedFactoryLock());
+    return shared->factories[index];
+}
+
+juce::StringArray MarkdownParser::GlobalPathProvider::getPathFactoryIds() const
+{
+    const juce::SpinLock::ScopedLockType sl (sharedFactoryLock());
+    juce::StringArray ids;
+
+    for (auto* f : shared->factories)
+        ids.add (f->getId());
+
+    return ids;
+}
+
 juce::Path MarkdownParser::GlobalPathProvider::findPath (const juce::String& name) const
 {
     const juce::SpinLock::ScopedLockType sl (sharedFactoryLock());

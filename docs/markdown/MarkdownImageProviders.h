@@ -99,6 +99,11 @@ public:
 
     int getNumPathFactories() const;
 
+    /** The shared factory at that index (null outside), valid while any provider lives; the ids of
+        all, in the order they were added. Message thread. */
+    PathFactory* getPathFactory (int index) const;
+    juce::StringArray getPathFactoryIds() const;
+
     /** The first non-empty path of that name among the shared factories; empty when none has it. */
     juce::Path findPath (const juce::String& name) const;
 

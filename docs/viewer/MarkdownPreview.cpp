@@ -1,4 +1,6 @@
 #include "docs/viewer/MarkdownPreview.h"
+#include "docs/editor/MarkdownEditorTarget.h"
+#include "ui/floating_tiles/FloatingTileIterator.h"
 
 #include "docs/browser/DocUpdater.h"
 #include "ui/windows/ModalBaseWindow.h"
@@ -323,10 +325,30 @@ void MarkdownPreview::openInCurrentViewer (ControlledObject* owner, const Markdo
         viewer->getRenderer().openLink (link);
 }
 
+MarkdownEditorTarget* MarkdownPreview::findEditorInLayout() const
+{
+    auto* tile = findParentComponentOfClass<FloatingTile>();
+    auto* root = tile != nullptr ? tile->getRootFloatingTile() : nullptr;
+
+    if (root == nullptr)
+        return nullptr;
+
+    FloatingTile::Iterator<MarkdownEditorTarget> it (root);
+    return it.getNextPanel();
+}
+
 void MarkdownPreview::editCurrentPage (const MarkdownLink& link, bool useCurrentText)
 {
     if (useCurrentText)
-        return; // no page editor in the layout to hand the text to
+    {
+        if (auto* editor = findEditorInLayout())
+        {
+            editor->setPreview (this);
+            editor->loadText (renderer.getCurrentText());
+        }
+
+        return;
+    }
 
     juce::File file;
 
@@ -353,7 +375,12 @@ void MarkdownPreview::editCurrentPage (const MarkdownLink& link, bool useCurrent
         return;
     }
 
-    // No page editor in the layout: the file is found (or made) and nothing opens.
+    // Without an editor panel in the layout the file is found (or made) and nothing opens.
+    if (auto* editor = findEditorInLayout())
+    {
+        editor->setPreview (this);
+        editor->loadFile (file);
+    }
 }
 
 // --- Page component -------------------------------------------------------------------------------

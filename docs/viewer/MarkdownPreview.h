@@ -14,6 +14,7 @@
 namespace ovra
 {
 class ControlledObject;
+class MarkdownEditorTarget;
 
 /** What the documentation browser shows; the panel that hosts it writes these bits. */
 enum MarkdownPreviewViewOptions
@@ -288,6 +289,9 @@ public:
     /** Finds (or offers to create) the page's file; with useCurrentText the current markdown text
         is the subject instead. Without a page editor in the layout nothing is opened. */
     void editCurrentPage (const MarkdownLink& link, bool useCurrentText);
+
+    /** The first markdown editor panel of the floating-tile layout around the viewer, or null. */
+    MarkdownEditorTarget* findEditorInLayout() const;
 
     /** Starts the documentation updater over the holder (editing permission, silent): by default
         a DocUpdater, shown quasi-modally over the viewer unless silent. */

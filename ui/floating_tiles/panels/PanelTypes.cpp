@@ -12,6 +12,7 @@
 #include "ui/floating_tiles/panels/GlobalConnectorPanel.h"
 #include "ui/floating_tiles/panels/InterfaceContentPanel.h"
 #include "ui/floating_tiles/panels/JSONEditor.h"
+#include "ui/floating_tiles/panels/MarkdownEditorPanel.h"
 #include "ui/floating_tiles/panels/MidiKeyboardPanel.h"
 #include "ui/floating_tiles/panels/MidiLearnPanel.h"
 #include "ui/floating_tiles/panels/MidiOverlayPanel.h"
@@ -34,6 +35,7 @@ void registerPanelTypes()
     // Each panel class of this folder adds one line here as it lands; the table's entries of
     // the others make a spacer and say so on the console.
     FloatingTileContent::Factory::registerPanelClass<Note>();
+    FloatingTileContent::Factory::registerPanelClass<MarkdownEditorPanel>();
     FloatingTileContent::Factory::registerPanelClass<PopoutButtonPanel>();
     FloatingTileContent::Factory::registerPanelClass<VisibilityToggleBar>();
     FloatingTileContent::Factory::registerPanelClass<RLottieFloatingTile>();
