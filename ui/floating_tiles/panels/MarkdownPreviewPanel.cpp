@@ -1,6 +1,8 @@
 #include "ui/floating_tiles/panels/MarkdownPreviewPanel.h"
 
+#include "docs/viewer/MarkdownPreview.h"
 #include "ui/floating_tiles/FloatingTile.h"
+#include "ui/floating_tiles/FloatingTileContainer.h"
 #include "vq_core/main/MainController.h"
 
 #include <cmath>
@@ -8,6 +10,20 @@
 
 namespace ovra
 {
+namespace
+{
+MarkdownPreviewPanel::HolderSource& holderSource()
+{
+    static MarkdownPreviewPanel::HolderSource source;
+    return source;
+}
+} // namespace
+
+void MarkdownPreviewPanel::setHolderSource (HolderSource source)
+{
+    holderSource() = std::move (source);
+}
+
 MarkdownPreviewPanel::MarkdownPreviewPanel (FloatingTile* parent) : FloatingTileContent (parent)
 {
     setDefaultPanelColour (bgColour, juce::Colour (0x00000000u));
@@ -17,7 +33,11 @@ MarkdownPreviewPanel::MarkdownPreviewPanel (FloatingTile* parent) : FloatingTile
     setDefaultPanelColour (itemColour3, juce::Colour (0xff222222u));
 }
 
-MarkdownPreviewPanel::~MarkdownPreviewPanel() = default;
+MarkdownPreviewPanel::~MarkdownPreviewPanel()
+{
+    // The viewer goes first: its hook points back at this panel.
+    viewer.reset();
+}
 
 juce::Identifier MarkdownPreviewPanel::getDefaultablePropertyId (int index) const
 {
@@ -102,7 +122,66 @@ void MarkdownPreviewPanel::fromDynamicObject (const juce::var& object)
     else
         reportToConsole ("MarkdownPanel: FixTocWidth " + describeValue (width) + " is no width, " + juce::String (fixedTocWidth) + " kept");
 
+    if (viewer == nullptr)
+        initPanel();
+
     repaint();
+}
+
+void MarkdownPreviewPanel::initPanel()
+{
+    auto* holder = holderSource() ? holderSource() (getMainController()) : nullptr;
+
+    if (holder == nullptr)
+    {
+        reportToConsole ("MarkdownPanel: no documentation to show");
+        return;
+    }
+
+    viewer = std::make_unique<MarkdownPreview> (*holder);
+    addAndMakeVisible (*viewer);
+
+    viewer->setViewOptions (getViewOptions());
+    viewer->toc.fixedWidth = fixedTocWidth;
+    viewer->toc.bgColour = getTocBackgroundColour();
+    viewer->toc.tree.setColour (juce::TreeView::backgroundColourId, getTocBackgroundColour());
+    viewer->getRenderer().setStyleData (styleData);
+    viewer->internalComponent.styleData = styleData;
+
+    viewer->editModeChanged = [this] (bool editing) { editModeChanged (editing); };
+
+    if (auto* mc = getMainController())
+        mc->setCurrentDocumentationViewer (viewer.get());
+
+    holder->rebuildDatabase();
+    viewer->getRenderer().openLink (MarkdownLink (holder->getDatabaseRootDirectory(), startURL));
+
+    visibilityChanged();
+    resized();
+}
+
+void MarkdownPreviewPanel::resized()
+{
+    if (viewer != nullptr)
+        viewer->setBounds (getViewerArea());
+}
+
+void MarkdownPreviewPanel::editModeChanged (bool editing)
+{
+    auto* tile = getParentShell();
+
+    if (tile == nullptr)
+        return;
+
+    setRuntimeTitle (MarkdownPreview::getTileTitle (editing));
+
+    if (auto* container = tile->getOwningContainer())
+    {
+        for (int i = 0; i < juce::jmin (2, container->getNumComponents()); ++i)
+            container->getComponent (i)->getLayoutData().setVisibleInLayout (editing);
+
+        tile->refreshRootLayout();
+    }
 }
 
 void MarkdownPreviewPanel::paint (juce::Graphics& g)
@@ -112,7 +191,7 @@ void MarkdownPreviewPanel::paint (juce::Graphics& g)
 
 void MarkdownPreviewPanel::visibilityChanged()
 {
-    if (isVisible())
+    if (viewer != nullptr && isVisible())
         handOverUpdateAddress();
 }
 

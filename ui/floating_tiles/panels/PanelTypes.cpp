@@ -12,6 +12,7 @@
 #include "ui/floating_tiles/panels/GlobalConnectorPanel.h"
 #include "ui/floating_tiles/panels/InterfaceContentPanel.h"
 #include "ui/floating_tiles/panels/JSONEditor.h"
+#include "ui/floating_tiles/panels/MarkdownPreviewPanel.h"
 #include "ui/floating_tiles/panels/MidiKeyboardPanel.h"
 #include "ui/floating_tiles/panels/MidiLearnPanel.h"
 #include "ui/floating_tiles/panels/MidiOverlayPanel.h"
@@ -63,5 +64,6 @@ void registerPanelTypes()
     FloatingTileContent::Factory::registerPanelClass<ExpansionEditBar>();
     FloatingTileContent::Factory::registerPanelClass<MidiOverlayPanel>();
     FloatingTileContent::Factory::registerPanelClass<PresetBrowserPanel>();
+    FloatingTileContent::Factory::registerPanelClass<MarkdownPreviewPanel>();
 }
 } // namespace ovra
