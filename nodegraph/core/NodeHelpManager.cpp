@@ -1,6 +1,6 @@
 #include "nodegraph/core/NodeHelpManager.h"
 
-#include "docs/markdown/MarkdownDatabaseHolder.h"
+#include "docs/browser/ProjectDocDatabaseHolder.h"
 #include "docs/renderer/MarkdownRenderer.h"
 #include "nodegraph/core/DspNetwork.h"
 #include "vq_core/main/MainController.h"
@@ -163,7 +163,10 @@ void NodeBase::HelpManager::rebuild()
     if (helpText.isNotEmpty())
     {
         renderer = std::make_unique<ovra::MarkdownRenderer> (helpText);
-        renderer->setDatabaseHolder (dynamic_cast<ovra::MarkdownDatabaseHolder*> (getMainController()));
+        // Links in the help text resolve against the project's documentation.
+        if (auto* mc = getMainController())
+            renderer->setDatabaseHolder (mc->getProjectDocHolder());
+
         auto style = renderer->getStyleData();
         style.textColour = juce::Colour (commentColour);
         style.fontSize = commentFontSize;

@@ -81,6 +81,9 @@ MainController::~MainController()
     // A queued job's thread may use anything of the engine: it stops while all of it is there.
     deleteAllJobs();
 
+    // A documentation update it started may still run; it stops while the engine is all there.
+    projectDocHolder.reset();
+
     notifyShutdownToRegisteredObjects();
 
     stopTimer();

@@ -49,6 +49,7 @@ class GlobalLookAndFeelHolder;
 class JavascriptThreadPool;
 class ScriptComponentSelection;
 class PoolFileHandler;
+class ProjectDocDatabaseHolder; // docs/browser/ProjectDocDatabaseHolder.h
 class ScriptThread;
 class EditSelection;
 class MacroAutomation;
@@ -136,6 +137,12 @@ public:
         layer, with the selection; editSelection is the core's view of it. */
     ScriptComponentSelection& getScriptComponentSelection() noexcept;
     EditSelection* getEditSelection() const noexcept { return editSelection.get(); }
+
+    /** The project's documentation, served from the cache in the application-data folder: made on
+        the first call (its database read once from the cache) and kept until the main controller
+        goes. Defined in the documentation layer, with the holder, so only code that links it
+        calls it. Any thread but the audio thread (the first call reads the cache). */
+    ProjectDocDatabaseHolder* getProjectDocHolder();
 
     /** The project's file handler as the shared pools see it: its folders, its file lists and the
         main pool collection. Defined in the files layer, with the handler: only code that links
@@ -688,6 +695,8 @@ private:
     std::atomic<bool> audioThreadGuardEnabled { true };
     SafeChangeBroadcaster codeFontSizeBroadcaster { "Code font size" };
     std::unique_ptr<FaultRecorder> faultRecorder;
+    // The documentation holder, by its core base: the core knows no more of it (getProjectDocHolder).
+    std::unique_ptr<ControlledObject> projectDocHolder;
 
     mutable juce::SpinLock lockBacktraceLock;
     mutable juce::String lastLockBacktrace;

@@ -1,11 +1,14 @@
 // A node's comment drawn as the editor draws it, through the help manager's renderer, into an
 // image: text pixels in the comment colour within the comment's height and none below it (a
-// picture goes to screenshots/NodeComment.png).
+// picture goes to screenshots/NodeComment.png), and its links resolving against the project's
+// documentation holder.
 #include <gtest/gtest.h>
 
 #include "tests/nodegraph/NodeGraphTestHelpers.h"
 #include "tests/support/GuiTestSupport.h"
+#include "tests/support/TestPaths.h"
 
+#include "docs/browser/ProjectDocDatabaseHolder.h"
 #include "docs/renderer/MarkdownRenderer.h"
 #include "nodegraph/core/NodeHelpManager.h"
 
@@ -85,5 +88,19 @@ TEST (NodeCommentGui, TheCommentIsDrawnInItsColourWithinItsHeightAndNothingBelow
     juce::FileOutputStream out (png);
     ASSERT_TRUE (out.openedOk());
     EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
+}
+TEST (NodeCommentGui, TheCommentResolvesLinksAgainstTheProjectDocumentation)
+{
+    ovra::test::ScopedHome home; // the holder reads its cache from the application-data folder
+    NetworkRig t;
+    auto* g = t.add ("test.gain", "g");
+    g->getValueTree().setProperty (PropertyIds::Comment, "See [the manual](/manual)", nullptr);
+
+    auto& help = g->getHelpManager();
+    ASSERT_TRUE (ovra::test::pumpUntil ([&] { return help.getRenderer() != nullptr; }));
+
+    auto* holder = t.mc.getProjectDocHolder();
+    ASSERT_NE (holder, nullptr);
+    EXPECT_EQ (help.getRenderer()->getDatabaseHolder(), holder);
 }
 } // namespace NodeCommentGuiTest

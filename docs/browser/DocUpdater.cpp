@@ -1,0 +1,708 @@
+#include "docs/browser/DocUpdater.h"
+
+#include "docs/export/DocumentationCache.h"
+#include "docs/help/MarkdownHelpButton.h"
+#include "vq_core/notification/text/BoundedJson.h"
+#include "vq_core/util/ModalDialogs.h"
+#include "vq_core/util/ReplaceFileWithText.h"
+#include "vq_core/util/SafeFiles.h"
+
+namespace ovra
+{
+namespace
+{
+constexpr int docDownloadConnectionTimeoutMs = 10000;
+constexpr juce::int64 maxHashTextBytes = 64 * 1024;
+
+
+/** The template's files and folders, without following symbolic links: a link in the template
+    must not copy whatever it points at into the exported site. */
+bool copyTemplate (const juce::File& source, const juce::File& target)
+{
+    if (! target.createDirectory())
+        return false;
+
+    for (const auto& folder : SafeFiles::findChildFiles (source, juce::File::findDirectories, true))
+        if (! target.getChildFile (folder.getRelativePathFrom (source)).createDirectory())
+            return false;
+
+    for (const auto& file : SafeFiles::findChildFiles (source, juce::File::findFiles, true))
+        if (! SafeFiles::isRegularFile (file) || ! file.copyFileTo (target.getChildFile (file.getRelativePathFrom (source))))
+            return false;
+
+    return true;
+}
+
+juce::String withWindowsLineEnds (const juce::String& text)
+{
+    return text.replace ("\r\n", "\n").replace ("\n", "\r\n");
+}
+} // namespace
+
+/** One GET on a thread of its own, so that the worker can look at its stop request while the
+    server takes its time and can cancel the stream at once. The body goes to a file or into
+    memory; it fails on a status other than 2xx, a body above its limit (declared or counted),
+    a short body and a cancel. */
+class DocUpdater::Fetch : public juce::Thread
+{
+public:
+    Fetch (const juce::URL& u, int timeoutMs, juce::int64 limit, const juce::File& file, DocUpdater* progressTarget)
+        : juce::Thread ("Documentation download"), url (u), connectionTimeout (timeoutMs), maxBytes (limit), target (file),
+          owner (progressTarget)
+    {
+    }
+
+    ~Fetch() override
+    {
+        cancel();
+        stopThread (-1);
+    }
+
+    void cancel()
+    {
+        const juce::ScopedLock sl (streamLock);
+        cancelled = true;
+
+        if (stream != nullptr)
+            stream->cancel();
+    }
+
+    juce::WaitableEvent done;
+    std::atomic<bool> succeeded { false };
+    juce::MemoryBlock body;
+
+private:
+    void run() override
+    {
+        succeeded = fetch();
+        done.signal();
+    }
+
+    bool fetch()
+    {
+        juce::WebInputStream s (url, false);
+        s.withConnectionTimeout (connectionTimeout);
+
+        {
+            const juce::ScopedLock sl (streamLock);
+
+            if (cancelled)
+                return false;
+
+            stream = &s;
+        }
+
+        const auto ok = read (s);
+
+        const juce::ScopedLock sl (streamLock);
+        stream = nullptr;
+        return ok && ! cancelled;
+    }
+
+    bool read (juce::WebInputStream& s)
+    {
+        if (! s.connect (nullptr) || threadShouldExit())
+            return false;
+
+        const auto status = s.getStatusCode();
+        const auto total = s.getTotalLength();
+
+        if (status < 200 || status >= 300 || total > maxBytes)
+            return false;
+
+        std::unique_ptr<juce::OutputStream> out;
+
+        if (target != juce::File())
+        {
+            // FileOutputStream appends: a left-over file would corrupt the new one.
+            if (! target.deleteFile())
+                return false;
+
+            auto fileOut = std::make_unique<juce::FileOutputStream> (target);
+
+            if (! fileOut->openedOk())
+                return false;
+
+            out = std::move (fileOut);
+        }
+        else
+        {
+            out = std::make_unique<juce::MemoryOutputStream> (body, false);
+        }
+
+        // A read returns when its buffer is full: small reads keep the progress moving on a slow
+        // connection.
+        constexpr int chunk = 8192;
+        juce::HeapBlock<char> buffer (chunk);
+        juce::int64 received = 0;
+
+        while (! threadShouldExit())
+        {
+            if (total >= 0 && received == total)
+                break;
+
+            const auto n = s.read (buffer.get(), chunk);
+
+            if (n < 0 || s.isError())
+                return false;
+
+            if (n == 0)
+            {
+                if (s.isExhausted())
+                    break;
+
+                continue;
+            }
+
+            received += n;
+
+            if (received > maxBytes || ! out->write (buffer.get(), (size_t) n))
+                return false;
+
+            if (owner != nullptr)
+                owner->progress (received, total);
+        }
+
+        out->flush();
+
+        if (auto* f = dynamic_cast<juce::FileOutputStream*> (out.get()))
+            if (f->getStatus().failed())
+                return false;
+
+        return ! threadShouldExit() && (total < 0 || received == total);
+    }
+
+    const juce::URL url;
+    const int connectionTimeout;
+    const juce::int64 maxBytes;
+    const juce::File target;
+    DocUpdater* const owner;
+    juce::CriticalSection streamLock;
+    juce::WebInputStream* stream = nullptr;
+    bool cancelled = false;
+};
+
+DocUpdater::DocUpdater (MarkdownDatabaseHolder& h, bool isSilent, bool isEditing)
+    : DialogWindowWithBackgroundThread ("Update documentation"), MarkdownContentProcessor (h), silent (isSilent),
+      editing (isEditing), holderRef (&h), serverBase (h.getBaseURL())
+{
+    holder.addContentProcessor (this);
+    builder = DocCacheTools::createBuilder (holder, *this);
+
+    if (silent)
+    {
+        addBasicComponents (false);
+        startTaskThread();
+        return;
+    }
+
+    if (builder != nullptr)
+    {
+        holder.addContentProcessor (&builder->getContentProcessor());
+        builder->setProgressCounter (&(DialogWindowWithBackgroundThread::progress));
+    }
+
+    addComboBox ("action", { "Update local cached file", "Update docs from server", "Create local HTML offline docs" }, "Action");
+    auto* box = getComboBoxComponent ("action");
+    box->setSelectedItemIndex (editing ? buildCacheAction : updateFromServerAction, juce::dontSendNotification);
+    box->addListener (this);
+    actionHelp = MarkdownHelpButton::createAndAttachToComponent (box, getActionHelpText());
+
+    addTextEditor ("baseURL", juce::String(), "Base URL");
+    baseUrlHelp = MarkdownHelpButton::createAndAttachToComponent (getTextEditor ("baseURL"), getBaseUrlHelpText());
+
+    const auto root = holder.getDatabaseRootDirectory();
+
+    repositoryChooser = std::make_unique<juce::FilenameComponent> ("Markdown Repository", root, false, true, false, juce::String(),
+                                                                   juce::String(), "No markdown repository specified");
+    repositoryChooser->setSize (400, 32);
+    addCustomComponent (repositoryChooser.get());
+
+    targetChooser = std::make_unique<juce::FilenameComponent> ("Target directory", root.getSiblingFile ("html"), true, true, true,
+                                                               juce::String(), juce::String(), "Select a HTML target directory");
+    targetChooser->setSize (400, 32);
+    targetChooser->setEnabled (false);
+    addCustomComponent (targetChooser.get());
+
+    holder.setProgressCounter (&(DialogWindowWithBackgroundThread::progress));
+    addBasicComponents (true);
+}
+
+DocUpdater::~DocUpdater()
+{
+    // The worker touches the holder: it stops first. No lock is held while it does, so a worker
+    // that waits for the message thread can still finish (prepareForDeletion did this already
+    // when the dialog went through destroy).
+    prepareForDeletion();
+
+    if (auto* box = getComboBoxComponent ("action"))
+        box->removeListener (this);
+
+    holder.setProgressCounter (nullptr);
+    holder.removeContentProcessor (this);
+
+    if (builder != nullptr)
+    {
+        holder.removeContentProcessor (&builder->getContentProcessor());
+        builder.reset();
+    }
+
+    // The alert window lays its custom components out again when its look-and-feel goes: it must
+    // not find the choosers after they were deleted.
+    for (int i = getNumCustomComponents(); --i >= 0;)
+        if (auto* c = getCustomComponent (i); c == repositoryChooser.get() || c == targetChooser.get())
+            removeCustomComponent (i);
+
+    repositoryChooser.reset();
+    targetChooser.reset();
+
+    // The help buttons would go with their controls; they go first, with the dialog's own parts.
+    for (auto* help : { actionHelp.getComponent(), baseUrlHelp.getComponent() })
+        delete help;
+}
+
+juce::String DocUpdater::getResultMessage (int value)
+{
+    switch (value)
+    {
+        case 4:  return "Everything is up to date";
+        case 5:  return "Updated Image blob";
+        case 6:  return "Updated Content blob";
+        case 7:  return "Updated Content and Image blob";
+        case 8:  return "Can't connect to server";
+        case 13: return "The Image.dat file is corrupt";
+        case 14: return "The Content.dat file is corrupt";
+        case 24: return "Operation aborted by user";
+        default: return {};
+    }
+}
+
+juce::String DocUpdater::getActionHelpText()
+{
+    juce::StringArray lines;
+    lines.add ("### Action");
+    lines.add ("There are three actions available here:  ");
+    lines.add ("- You can create the cached files from the markdown files on your system");
+    lines.add ("- You can choose to download the cached files from the server.");
+    lines.add ("- You can create an HTML version of your documentation using the supplied templates");
+    return lines.joinIntoString ("\n");
+}
+
+juce::String DocUpdater::getBaseUrlHelpText()
+{
+    juce::StringArray lines;
+    lines.add ("### BaseURL");
+    lines.add ("You can specify a Base URL that will be used in the generated HTML files to resolve relative links.  ");
+    lines.add ("If you want it to work on your local computer, leave it empty to use the html link to your specified html folder:  ");
+    lines.add ("`file::///{PATH}/`  ");
+    lines.add ("otherwise just add your root URL for the online docs, eg.:  ");
+    // The product has no online documentation of its own: the address is the one its markdown
+    // panel names, so the help shows the form it takes.
+    lines.add ("`https://docs.example.com/`  ");
+    lines.add ("> Important: The Base URL **must** end with a slash (`/`), otherwise the links won't work.  ");
+    lines.add ("Also your template header has to have this wildcard (which will be replaced before creating the HTML files...:  ");
+    lines.add ("");
+    lines.add ("```");
+    lines.add ("<base href=\"{BASE_URL}\"/>");
+    lines.add ("```");
+    return lines.joinIntoString ("\n");
+}
+
+juce::String DocUpdater::getHtmlBaseURL (const juce::String& text, const juce::File& targetFolder)
+{
+    if (text.isNotEmpty())
+        return text;
+
+    // An absolute path starts with "/" already: "file://" and the path make the three slashes.
+    auto path = targetFolder.getFullPathName().replace ("\\", "/");
+
+    if (! path.startsWith ("/"))
+        path = "/" + path;
+
+    auto url = "file://" + path;
+
+    if (! url.endsWith ("/"))
+        url << "/";
+
+    return url;
+}
+
+juce::String DocUpdater::getLastStatus() const
+{
+    const juce::ScopedLock sl (statusLock);
+    return lastStatus;
+}
+
+void DocUpdater::setStatus (const juce::String& text)
+{
+    {
+        const juce::ScopedLock sl (statusLock);
+        lastStatus = text;
+    }
+
+    showStatusMessage (text);
+}
+
+void DocUpdater::logMessage (const juce::String& message)
+{
+    setStatus (message);
+}
+
+void DocUpdater::progress (juce::int64 done, juce::int64 total)
+{
+    if (total > 0)
+        DialogWindowWithBackgroundThread::progress.store (juce::jlimit (0.0, 1.0, (double) done / (double) total));
+}
+
+void DocUpdater::comboBoxChanged (juce::ComboBox* box)
+{
+    if (box != nullptr && box->getSelectedItemIndex() == exportHtmlAction && targetChooser != nullptr)
+        targetChooser->setEnabled (true);
+}
+
+bool DocUpdater::canStartTask()
+{
+    if (auto* box = getComboBoxComponent ("action"))
+        chosenAction = box->getSelectedItemIndex();
+
+    if (auto* field = getTextEditor ("baseURL"))
+        chosenBaseURL = field->getText();
+
+    if (targetChooser != nullptr)
+        chosenTarget = targetChooser->getCurrentFile();
+
+    // The cache is built from the markdown files: the holder reads them here, on the message
+    // thread, where it also hands the builder its resolvers again, so that nothing changes the
+    // builder's resolvers while the worker walks the pages with them.
+    if (chosenAction.load() == buildCacheAction && builder != nullptr)
+    {
+        setStatus ("Rebuilding index");
+        holder.setCacheForced (false);
+    }
+
+    return true;
+}
+
+void DocUpdater::tellUpdateListeners (bool started, bool successful)
+{
+    // The holder tells its listeners on the message thread, and only while it exists.
+    juce::MessageManager::callAsync ([target = holderRef, started, successful] {
+        if (auto* h = target.get())
+            h->sendServerUpdateMessage (started, successful);
+    });
+}
+
+void DocUpdater::runTask()
+{
+    if (silent)
+    {
+        runSilentUpdate();
+        return;
+    }
+
+    switch (chosenAction.load())
+    {
+        case buildCacheAction:       buildCache(); break;
+        case updateFromServerAction: updateFromServer(); break;
+        case exportHtmlAction:       exportHtml(); break;
+        default: break;
+    }
+}
+
+void DocUpdater::taskFinished()
+{
+    if (! silent && chosenAction.load() == buildCacheAction && builder != nullptr)
+    {
+        showMessageWindow ("Cache was updated", "Press OK to rebuild the indexes", 0);
+        holder.setCacheForced (true);
+    }
+
+    const auto r = result.load();
+
+    if (r != 0 && ! silent)
+        showMessageWindow ("Update finished", getResultMessage (r), (r & failed) != 0 ? 3 : 0);
+}
+
+bool DocUpdater::isFetchableAddress (const juce::URL& url)
+{
+    const auto text = url.toString (false);
+    return text.startsWithIgnoreCase ("http://") || text.startsWithIgnoreCase ("https://");
+}
+
+bool DocUpdater::isValidCacheFile (const juce::File& file, const juce::String& name)
+{
+    const auto& rootType = name == DocumentationCache::contentFileName ? DocumentationCache::contentRootType
+                                                                        : DocumentationCache::imagesRootType;
+    juce::ValueTree tree;
+    return DocumentationCache::readTree (file, rootType, tree).wasOk() && tree.isValid();
+}
+
+void DocUpdater::runSilentUpdate()
+{
+    tellUpdateListeners (true, false);
+
+    const auto& base = serverBase;
+
+    // Only the documentation server itself is asked whether it can be reached.
+    bool reachable = false;
+
+    if (isFetchableAddress (base))
+    {
+        Fetch probe (base.getChildURL ("cache/hash.json"), probeTimeoutMs, maxHashTextBytes, {}, nullptr);
+        probe.startThread();
+
+        while (! probe.done.wait (50))
+        {
+            if (isStopRequested())
+                break;
+        }
+
+        probe.cancel();
+        probe.stopThread (-1);
+        reachable = probe.succeeded.load() && ! isStopRequested();
+    }
+
+    if (! reachable)
+    {
+        tellUpdateListeners (false, false);
+        return;
+    }
+
+    holder.setProgressCounter (&(DialogWindowWithBackgroundThread::progress));
+    updateFromServer();
+    holder.setProgressCounter (nullptr);
+
+    holder.setCacheForced (! editing);
+}
+
+void DocUpdater::buildCache()
+{
+    if (builder == nullptr)
+        return;
+
+    setStatus ("Create Content cache");
+    builder->createContentTree();
+
+    if (isStopRequested())
+        return;
+
+    setStatus ("Create Image cache");
+    builder->createImageTree();
+}
+
+void DocUpdater::abortByUser()
+{
+    tellUpdateListeners (false, false);
+    result = failed | stoppedByUser;
+}
+
+void DocUpdater::updateFromServer()
+{
+    if (! silent)
+        setStatus ("Fetching hash from server");
+
+    const auto& base = serverBase;
+
+    if (! isFetchableAddress (base))
+    {
+        tellUpdateListeners (false, false);
+        result = failed;
+        return;
+    }
+
+    juce::String serverText;
+
+    {
+        stopTimeoutMs = -1;
+        Fetch fetch (base.getChildURL ("cache/hash.json"), docDownloadConnectionTimeoutMs, maxHashTextBytes, {}, nullptr);
+        fetch.startThread();
+
+        while (! fetch.done.wait (50))
+        {
+            if (isStopRequested())
+                break;
+        }
+
+        fetch.cancel();
+        fetch.stopThread (-1);
+        stopTimeoutMs = defaultStopTimeoutMs;
+
+        if (fetch.succeeded.load())
+            serverText = juce::String::fromUTF8 ((const char*) fetch.body.getData(), (int) fetch.body.getSize());
+    }
+
+    if (isStopRequested())
+    {
+        abortByUser();
+        return;
+    }
+
+    const auto server = BoundedJson::parse (serverText);
+
+    // A text that is no object holds no hashes: the server did not answer as a documentation
+    // server does.
+    if (serverText.isEmpty() || server.getDynamicObject() == nullptr)
+    {
+        tellUpdateListeners (false, false);
+        result = failed;
+        return;
+    }
+
+    result = hashesRead;
+
+    const auto folder = holder.getCachedDocFolder();
+    const auto hashFile = folder.getChildFile ("hash.json");
+    juce::String localText;
+    SafeFiles::readText (hashFile, localText, maxHashTextBytes);
+    const auto local = BoundedJson::parse (localText);
+
+    juce::StringArray keptOld;
+
+    const auto needs = [&] (const char* key, const char* name) {
+        return ! (server[key] == local[key] && SafeFiles::isRegularFile (folder.getChildFile (name)));
+    };
+
+    const std::pair<const char*, const char*> files[] = { { "content-hash", "content.dat" }, { "image-hash", "images.dat" } };
+
+    for (const auto& [key, name] : files)
+    {
+        if (! needs (key, name))
+            continue;
+
+        const auto outcome = downloadCacheFile (name);
+
+        if (outcome == DownloadOutcome::stopped)
+        {
+            abortByUser();
+            return;
+        }
+
+        if (outcome == DownloadOutcome::refused)
+            keptOld.add (key);
+    }
+
+    // The hashes of what is installed now: a file that failed its check keeps its old hash, so
+    // the next update asks for it again.
+    juce::DynamicObject::Ptr written = server.getDynamicObject()->clone();
+    juce::var hashes (written.get());
+
+    for (const auto& key : keptOld)
+    {
+        if (auto* old = local.getDynamicObject(); old != nullptr && old->hasProperty (key))
+            written->setProperty (key, old->getProperty (key));
+        else
+            written->removeProperty (key);
+    }
+
+    if (folder.isDirectory() || folder.createDirectory())
+        replaceFileWithText (hashFile, withWindowsLineEnds (BoundedJson::toString (hashes, false, 15)));
+
+    if (! silent)
+        setStatus ("Rebuilding indexes");
+
+    holder.rebuildDatabase();
+    tellUpdateListeners (false, true);
+}
+
+DocUpdater::DownloadOutcome DocUpdater::downloadCacheFile (const juce::String& name)
+{
+    if (! silent)
+        setStatus ("Downloading " + name);
+
+    const auto folder = holder.getCachedDocFolder();
+
+    if (! folder.isDirectory())
+        folder.createDirectory();
+
+    const auto target = folder.getChildFile (name);
+    const auto temp = target.getSiblingFile ("temp.dat");
+    bool fetched = false;
+
+    {
+        stopTimeoutMs = -1;
+        Fetch fetch (serverBase.getChildURL ("cache/" + name), docDownloadConnectionTimeoutMs, maxDownloadBytes, temp, this);
+        fetch.startThread();
+
+        while (! fetch.done.wait (downloadPollMs))
+        {
+            if (isStopRequested())
+                break;
+        }
+
+        fetch.cancel();
+        fetch.stopThread (-1);
+        stopTimeoutMs = defaultStopTimeoutMs;
+        fetched = fetch.succeeded.load();
+    }
+
+    if (isStopRequested())
+    {
+        temp.deleteFile();
+        return DownloadOutcome::stopped;
+    }
+
+    if (! silent)
+        setStatus ("Check file integrity");
+
+    // A rename replaces the installed file in one step: it is either the old file or the new one.
+    const bool installed = fetched && isValidCacheFile (temp, name) && temp.replaceFileIn (target);
+
+    if (! installed)
+        result |= failed;
+
+    temp.deleteFile();
+    result |= (name == "content.dat" ? (hashesRead | contentDownloaded) : (hashesRead | imagesDownloaded));
+    return installed ? DownloadOutcome::installed : DownloadOutcome::refused;
+}
+
+void DocUpdater::refuseExport (const juce::String& message)
+{
+    setStatus (message);
+    DialogWindowWithBackgroundThread::progress = 0.0;
+    stopTaskAndKeepDialog();
+}
+
+void DocUpdater::exportHtml()
+{
+    setStatus ("Create local HTML files");
+
+    const auto target = chosenTarget;
+    const auto base = getHtmlBaseURL (chosenBaseURL, target);
+
+    if (! base.endsWith ("/"))
+    {
+        refuseExport ("The base URL needs to end with a slash!");
+        return;
+    }
+
+    const auto source = holder.getDatabaseRootDirectory().getChildFile ("template");
+    const auto copy = target.getChildFile ("template");
+
+    if (target == juce::File() || ! source.isDirectory() || ! copyTemplate (source, copy))
+    {
+        refuseExport ("Can't copy the template folder to " + target.getFullPathName());
+        return;
+    }
+
+    const auto headerFile = copy.getChildFile ("header.html");
+    juce::String header;
+    SafeFiles::readText (headerFile, header);
+
+    if (! header.contains ("{BASE_URL}"))
+    {
+        refuseExport ("Your header file doesn't contain the {BASE_URL} wildcard");
+        return;
+    }
+
+    if (! replaceFileWithText (headerFile, withWindowsLineEnds (header.replace ("{BASE_URL}", base))))
+    {
+        refuseExport ("Can't write " + headerFile.getFullPathName());
+        return;
+    }
+
+    const auto exported = DocCacheTools::exportHtml (target, holder, *this, &(DialogWindowWithBackgroundThread::progress));
+
+    if (exported.failed())
+        setStatus (exported.getErrorMessage());
+}
+} // namespace ovra

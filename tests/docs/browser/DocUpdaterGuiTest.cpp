@@ -1,0 +1,916 @@
+// The documentation updater against a loopback server of the test's own that serves
+// "cache/hash.json", "cache/content.dat" and "cache/images.dat" (or a slow, endless, truncated or
+// oversized body): the outcome bits and the message of each case, what was downloaded, that a
+// refused file leaves the installed file and its hash as they were (so the next update asks again),
+// the stop during a download, addresses that are not http or https, the silent mode, the cache
+// build's message, the HTML export's refusals and a good export's pages, and the dialog's controls
+// and help buttons on the display (screenshots/DocUpdater.png).
+#include "codec/zstd/ZCompressor.h"
+#include "docs/browser/DocUpdater.h"
+#include "docs/browser/ProjectDocDatabaseHolder.h"
+#include "docs/export/DocumentationCache.h"
+#include "docs/help/MarkdownHelpButton.h"
+#include "docs/renderer/MarkdownRenderer.h"
+#include "tests/support/GuiTestSupport.h"
+#include "tests/support/MessageLoop.h"
+#include "tests/support/TestPaths.h"
+#include "vq_core/util/ModalDialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <map>
+
+namespace DocUpdaterGuiTest
+{
+using namespace ovra;
+using test::pumpUntil;
+
+juce::MemoryBlock cacheFrame (const juce::String& pageName)
+{
+    juce::ValueTree root ("Item");
+    juce::ValueTree page ("Item");
+    page.setProperty ("TocString", pageName, nullptr);
+    page.setProperty ("URL", "/" + pageName.toLowerCase(), nullptr);
+    root.appendChild (page, nullptr);
+
+    juce::MemoryBlock frame;
+    zstd::ZCompressor<zstd::NoDictionaryProvider<void>> compressor;
+    EXPECT_TRUE (compressor.compress (root, frame).wasOk());
+    return frame;
+}
+
+juce::MemoryBlock imagesFrame (const juce::String& name)
+{
+    juce::ValueTree root ("Images");
+    juce::ValueTree image ("Image");
+    image.setProperty ("URL", "/images/" + name.toLowerCase() + ".png", nullptr);
+    root.appendChild (image, nullptr);
+
+    juce::MemoryBlock frame;
+    zstd::ZCompressor<zstd::NoDictionaryProvider<void>> compressor;
+    EXPECT_TRUE (compressor.compress (root, frame).wasOk());
+    return frame;
+}
+
+/** A frame header claiming 4 GB of content, followed by one raw block of one byte. */
+juce::MemoryBlock frameClaimingFourGigabytes()
+{
+    const juce::uint8 bytes[] = { 0x28, 0xb5, 0x2f, 0xfd, 0xe0, 0, 0, 0, 0, 1, 0, 0, 0, 0x09, 0, 0, 'x' };
+    return { bytes, sizeof (bytes) };
+}
+
+juce::MemoryBlock textBlock (const juce::String& text)
+{
+    return { text.toRawUTF8(), text.getNumBytesAsUTF8() };
+}
+
+juce::String hashText (int content, int image)
+{
+    return "{ \"content-hash\": " + juce::String (content) + ", \"image-hash\": " + juce::String (image) + " }";
+}
+
+/** What the server answers for one path. */
+struct Answer
+{
+    enum Kind
+    {
+        body,      // the bytes, with their length
+        truncated, // the length of the bytes declared, half of them sent, then the connection closed
+        slow,      // a declared megabyte, 1 kB every 20 ms until the client goes
+        endless    // no length, 64 kB chunks until the client goes (at most 1 GB)
+    };
+
+    Kind kind = body;
+    juce::MemoryBlock bytes;
+};
+
+/** Answers GET requests on 127.0.0.1, one connection at a time, by path; a path it has no answer
+    for gets 404. Bounded: every answer ends when the client goes or the server is destroyed. */
+class DocServer : public juce::Thread
+{
+public:
+    DocServer() : juce::Thread ("loopback documentation server")
+    {
+        // A client that hangs up while an answer is written must not end the test program.
+        std::signal (SIGPIPE, SIG_IGN);
+        listening = listener.createListener (0, "127.0.0.1");
+        port = listener.getBoundPort();
+        startThread();
+    }
+
+    ~DocServer() override
+    {
+        signalThreadShouldExit();
+        waitForThreadToExit (10000);
+        listener.close();
+    }
+
+    juce::URL base() const { return juce::URL ("http://127.0.0.1:" + juce::String (port) + "/docs/"); }
+
+    void set (const juce::String& path, Answer a)
+    {
+        const juce::ScopedLock sl (lock);
+        answers[path] = std::move (a);
+    }
+
+    void setBody (const juce::String& path, const juce::MemoryBlock& bytes) { set (path, { Answer::body, bytes }); }
+
+    int requestsOf (const juce::String& path) const
+    {
+        const juce::ScopedLock sl (lock);
+        const auto it = requests.find (path);
+        return it == requests.end() ? 0 : it->second;
+    }
+
+    int totalRequests() const
+    {
+        const juce::ScopedLock sl (lock);
+        int n = 0;
+
+        for (const auto& [path, count] : requests)
+            n += count;
+
+        return n;
+    }
+
+    std::atomic<juce::int64> slowBytesSent { 0 }, endlessBytesSent { 0 };
+    bool listening = false;
+    int port = -1;
+
+private:
+    void run() override
+    {
+        while (! threadShouldExit())
+        {
+            if (listener.waitUntilReady (true, 50) <= 0)
+                continue;
+
+            std::unique_ptr<juce::StreamingSocket> client (listener.waitForNextConnection());
+
+            if (client != nullptr)
+                answer (*client);
+        }
+    }
+
+    void answer (juce::StreamingSocket& c)
+    {
+        juce::String request;
+        char buffer[2048];
+
+        while (! request.contains ("\r\n\r\n"))
+        {
+            if (c.waitUntilReady (true, 2000) <= 0)
+                return;
+
+            const auto n = c.read (buffer, (int) sizeof (buffer), false);
+
+            if (n <= 0)
+                return;
+
+            request += juce::String::fromUTF8 (buffer, n);
+        }
+
+        const auto path = request.fromFirstOccurrenceOf ("GET /docs/", false, false).upToFirstOccurrenceOf (" ", false, false);
+        Answer a;
+        bool known = false;
+
+        {
+            const juce::ScopedLock sl (lock);
+            ++requests[path];
+
+            if (auto it = answers.find (path); it != answers.end())
+            {
+                a = it->second;
+                known = true;
+            }
+        }
+
+        if (! known)
+        {
+            writeHeader (c, "404 Not Found", 2);
+            writeAll (c, "no", 2);
+            return;
+        }
+
+        switch (a.kind)
+        {
+            case Answer::body:
+                writeHeader (c, "200 OK", (juce::int64) a.bytes.getSize());
+                writeAll (c, a.bytes.getData(), (int) a.bytes.getSize());
+                break;
+
+            case Answer::truncated:
+                writeHeader (c, "200 OK", (juce::int64) a.bytes.getSize());
+                writeAll (c, a.bytes.getData(), (int) a.bytes.getSize() / 2);
+                break;
+
+            case Answer::slow:
+            {
+                writeHeader (c, "200 OK", 1024 * 1024);
+                char chunk[1024] = {};
+
+                for (int i = 0; i < 1024 && ! threadShouldExit(); ++i)
+                {
+                    if (! writeAll (c, chunk, (int) sizeof (chunk)))
+                        return;
+
+                    slowBytesSent += (juce::int64) sizeof (chunk);
+                    juce::Thread::sleep (20);
+                }
+
+                break;
+            }
+
+            case Answer::endless:
+            {
+                writeHeader (c, "200 OK", -1);
+                juce::HeapBlock<char> chunk (65536, true);
+
+                for (int i = 0; i < 16384 && ! threadShouldExit(); ++i)
+                {
+                    if (! writeAll (c, chunk.get(), 65536))
+                        return;
+
+                    endlessBytesSent += 65536;
+                }
+
+                break;
+            }
+        }
+    }
+
+    /** Accepted sockets do not block: a full send buffer is waited for (a bounded number of times;
+        a client that went stays unwritable or fails every write). */
+    static bool writeAll (juce::StreamingSocket& c, const void* data, int size)
+    {
+        for (int tries = 0; tries < 100; ++tries)
+        {
+            if (c.waitUntilReady (false, 100) < 0)
+                return false;
+
+            if (c.write (data, size) == size)
+                return true;
+        }
+
+        return false;
+    }
+
+    static void writeHeader (juce::StreamingSocket& c, const juce::String& status, juce::int64 length)
+    {
+        juce::String header ("HTTP/1.1 " + status + "\r\nContent-Type: application/octet-stream\r\n");
+
+        if (length >= 0)
+            header << "Content-Length: " << length << "\r\n";
+
+        header << "Connection: close\r\n\r\n";
+        writeAll (c, header.toRawUTF8(), (int) header.getNumBytesAsUTF8());
+    }
+
+    juce::StreamingSocket listener;
+    juce::CriticalSection lock;
+    std::map<juce::String, Answer> answers;
+    std::map<juce::String, int> requests;
+};
+
+/** A holder whose cache folder and root are a fresh folder, with a base address the test sets. */
+struct TestHolder : MarkdownDatabaseHolder
+{
+    void installResolvers (MarkdownContentProcessor&) override {}
+    void createItemGenerators (MarkdownDataBase&) override {}
+    juce::File getCachedDocFolder() const override { return temp.dir.getChildFile ("Documentation"); }
+    juce::File getDatabaseRootDirectory() const override { return getCachedDocFolder(); }
+
+    juce::File file (const juce::String& name) const { return getCachedDocFolder().getChildFile (name); }
+
+    void install (const juce::String& name, const juce::MemoryBlock& bytes) const
+    {
+        getCachedDocFolder().createDirectory();
+        EXPECT_TRUE (file (name).replaceWithData (bytes.getData(), bytes.getSize()));
+    }
+
+    juce::MemoryBlock bytesOf (const juce::String& name) const
+    {
+        juce::MemoryBlock b;
+        file (name).loadFileAsData (b);
+        return b;
+    }
+
+    test::ScopedTempDir temp;
+};
+
+struct UpdateListener : MarkdownDatabaseHolder::ServerUpdateListener
+{
+    void serverUpdateStarted() override { ++started; }
+    void serverUpdateFinished (bool ok) override { finished.add (ok); }
+
+    int started = 0;
+    juce::Array<bool> finished;
+};
+
+/** Records the message windows instead of showing them. */
+struct Messages : ModalDialogs::Handler
+{
+    struct Shown
+    {
+        juce::String title, text;
+        int type;
+    };
+
+    void showMessage (const juce::String& title, const juce::String& text, int type) override
+    {
+        const juce::ScopedLock sl (lock);
+        shown.push_back ({ title, text, type });
+    }
+
+    bool askYesNo (const juce::String&, const juce::String&, int) override { return true; }
+    juce::String askForName (const juce::String&, const juce::String&, const juce::String&) override { return {}; }
+
+    std::vector<Shown> all() const
+    {
+        const juce::ScopedLock sl (lock);
+        return shown;
+    }
+
+    juce::CriticalSection lock;
+    std::vector<Shown> shown;
+};
+
+juce::TextButton* buttonOf (juce::Component& c, const juce::String& name)
+{
+    for (auto* child : c.getChildren())
+        if (auto* b = dynamic_cast<juce::TextButton*> (child); b != nullptr && b->getName() == name)
+            return b;
+
+    return nullptr;
+}
+
+/** What one update from the server ended with. */
+struct Outcome
+{
+    int result = -1;
+    std::vector<Messages::Shown> messages;
+    bool closed = false;
+};
+
+struct DocUpdaterServer : ::testing::Test
+{
+    DocUpdaterServer()
+    {
+        // Requests to the loopback server go straight to it, never through a proxy of the machine.
+        unsetenv ("http_proxy");
+        unsetenv ("HTTP_PROXY");
+        unsetenv ("all_proxy");
+        holder.setBaseURL (server.base());
+        holder.addServerUpdateListener (&listener);
+    }
+
+    ~DocUpdaterServer() override { holder.removeServerUpdateListener (&listener); }
+
+    /** A dialog on "Update docs from server", started with OK. */
+    DocUpdater* start()
+    {
+        auto* d = new DocUpdater (holder, false, false);
+        d->finishCallback = [this, d] { lastResult = d->getResult(); };
+        lastResult = -1;
+        d->getComboBoxComponent ("action")->setSelectedItemIndex (DocUpdater::updateFromServerAction, juce::dontSendNotification);
+        d->buttonClicked (buttonOf (*d, "OK"));
+        return d;
+    }
+
+    Outcome update()
+    {
+        Messages messages;
+        ModalDialogs::ScopedHandler scoped (messages);
+        juce::Component::SafePointer<juce::Component> watch (start());
+        Outcome o;
+        o.closed = pumpUntil ([&] { return watch == nullptr; }, 20000);
+        o.result = lastResult;
+        o.messages = messages.all();
+        return o;
+    }
+
+    DocServer server;
+    TestHolder holder;
+    UpdateListener listener;
+    int lastResult = -1;
+};
+
+TEST_F (DocUpdaterServer, ServerUpdateCases)
+{
+    ASSERT_TRUE (server.listening);
+    const auto oldContent = cacheFrame ("Old");
+    const auto oldImages = imagesFrame ("OldImages");
+    const auto newContent = cacheFrame ("New");
+    const auto newImages = imagesFrame ("NewImages");
+
+    struct Case
+    {
+        const char* name;
+        bool localImages;               // "images.dat" installed before
+        Answer content;                 // the server's "content.dat"
+        int serverContentHash;          // 1 = the installed one
+        int serverImageHash;
+        int result;
+        const char* message;
+        int messageType;
+        int contentRequests, imageRequests;
+        bool contentInstalled, imagesInstalled;
+    };
+
+    const std::vector<Case> cases {
+        { "equal hashes, both files there", true, { Answer::body, newContent }, 1, 1, 4, "Everything is up to date", 0, 0, 0, false, false },
+        { "images.dat missing locally", false, { Answer::body, newContent }, 1, 1, 5, "Updated Image blob", 0, 0, 1, false, true },
+        { "both newer", true, { Answer::body, newContent }, 2, 2, 7, "Updated Content and Image blob", 0, 1, 1, true, true },
+        { "a corrupt content.dat, a good images.dat", true, { Answer::body, textBlock ("not a cache") }, 2, 2, 15, "", 3, 1, 1, false, true },
+        { "an endless content.dat", true, { Answer::endless, {} }, 2, 1, 14, "The Content.dat file is corrupt", 3, 1, 0, false, false },
+        { "a frame claiming 4 GB", true, { Answer::body, frameClaimingFourGigabytes() }, 2, 1, 14, "The Content.dat file is corrupt", 3, 1, 0, false, false },
+        { "a truncated content.dat", true, { Answer::truncated, newContent }, 2, 1, 14, "The Content.dat file is corrupt", 3, 1, 0, false, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        holder.getCachedDocFolder().deleteRecursively();
+        holder.install ("content.dat", oldContent);
+
+        if (c.localImages)
+            holder.install ("images.dat", oldImages);
+
+        holder.install ("hash.json", textBlock (hashText (1, 1)));
+
+        DocServer fresh; // counts from zero
+        holder.setBaseURL (fresh.base());
+        fresh.setBody ("cache/hash.json", textBlock (hashText (c.serverContentHash, c.serverImageHash)));
+        fresh.set ("cache/content.dat", c.content);
+        fresh.setBody ("cache/images.dat", newImages);
+
+        const auto o = update();
+        ASSERT_TRUE (o.closed);
+        EXPECT_EQ (o.result, c.result);
+        ASSERT_EQ (o.messages.size(), (size_t) 1);
+        EXPECT_EQ (o.messages[0].title, "Update finished");
+        EXPECT_EQ (o.messages[0].text, c.message);
+        EXPECT_EQ (o.messages[0].type, c.messageType);
+        EXPECT_EQ (fresh.requestsOf ("cache/content.dat"), c.contentRequests);
+        EXPECT_EQ (fresh.requestsOf ("cache/images.dat"), c.imageRequests);
+
+        // Refused or not asked for: the installed file byte for byte.
+        EXPECT_EQ (holder.bytesOf ("content.dat"), c.contentInstalled ? newContent : oldContent);
+
+        if (c.imagesInstalled)
+        {
+            EXPECT_EQ (holder.bytesOf ("images.dat"), newImages);
+        }
+        else if (c.localImages)
+        {
+            EXPECT_EQ (holder.bytesOf ("images.dat"), oldImages);
+        }
+
+        EXPECT_FALSE (holder.file ("temp.dat").exists());
+
+        // An endless body is stopped soon after the cap, not read on (the socket buffers add a
+        // little).
+        EXPECT_LT (fresh.endlessBytesSent.load(), 2 * DocUpdater::maxDownloadBytes);
+
+        // What is installed now is what "hash.json" says: a refused file keeps its old hash.
+        const auto hashes = juce::JSON::parse (holder.file ("hash.json"));
+        EXPECT_EQ ((int) hashes["content-hash"], c.contentInstalled ? c.serverContentHash : 1);
+        EXPECT_EQ ((int) hashes["image-hash"], c.serverImageHash);
+        EXPECT_TRUE (holder.file ("hash.json").loadFileAsString().contains ("\r\n"));
+
+        holder.setBaseURL (server.base());
+    }
+}
+
+TEST_F (DocUpdaterServer, ARefusedContentIsFetchedAgainByTheNextUpdate)
+{
+    holder.install ("content.dat", cacheFrame ("Old"));
+    holder.install ("images.dat", imagesFrame ("Images"));
+    holder.install ("hash.json", textBlock (hashText (1, 1)));
+    server.setBody ("cache/hash.json", textBlock (hashText (2, 1)));
+    server.setBody ("cache/content.dat", textBlock ("corrupt"));
+
+    EXPECT_EQ (update().result, 14);
+    EXPECT_EQ (server.requestsOf ("cache/content.dat"), 1);
+
+    const auto good = cacheFrame ("Fixed");
+    server.setBody ("cache/content.dat", good);
+    EXPECT_EQ (update().result, 6);
+    EXPECT_EQ (server.requestsOf ("cache/content.dat"), 2);
+    EXPECT_EQ (holder.bytesOf ("content.dat"), good);
+    EXPECT_EQ ((int) juce::JSON::parse (holder.file ("hash.json"))["content-hash"], 2);
+}
+
+TEST_F (DocUpdaterServer, AnInstallThatCannotReplaceTheOldFileKeepsItAndItsHash)
+{
+    // A folder where "content.dat" belongs cannot be replaced by a file: the rename fails and
+    // nothing of what was there is lost.
+    holder.getCachedDocFolder().getChildFile ("content.dat").createDirectory();
+    holder.file ("content.dat").getChildFile ("kept.txt").replaceWithText ("kept");
+    holder.install ("images.dat", imagesFrame ("Images"));
+    holder.install ("hash.json", textBlock (hashText (1, 1)));
+    server.setBody ("cache/hash.json", textBlock (hashText (2, 1)));
+    server.setBody ("cache/content.dat", cacheFrame ("New"));
+
+    const auto o = update();
+    EXPECT_EQ (o.result, 14);
+    EXPECT_EQ (holder.file ("content.dat").getChildFile ("kept.txt").loadFileAsString(), "kept");
+    EXPECT_FALSE (holder.file ("temp.dat").exists());
+    EXPECT_EQ ((int) juce::JSON::parse (holder.file ("hash.json"))["content-hash"], 1);
+}
+
+TEST_F (DocUpdaterServer, NoServerGivesCantConnect)
+{
+    juce::StreamingSocket closed;
+    ASSERT_TRUE (closed.createListener (0, "127.0.0.1"));
+    const auto port = closed.getBoundPort();
+    closed.close();
+    holder.setBaseURL (juce::URL ("http://127.0.0.1:" + juce::String (port) + "/docs/"));
+
+    const auto o = update();
+    EXPECT_EQ (o.result, 8);
+    ASSERT_EQ (o.messages.size(), (size_t) 1);
+    EXPECT_EQ (o.messages[0].text, "Can't connect to server");
+    EXPECT_EQ (o.messages[0].type, 3);
+    ASSERT_TRUE (pumpUntil ([&] { return listener.finished.size() == 1; }));
+    EXPECT_FALSE (listener.finished[0]);
+}
+
+TEST_F (DocUpdaterServer, OnlyHttpAndHttpsAddressesAreFetched)
+{
+    for (const auto* address : { "file:///tmp/docs/", "ftp://127.0.0.1/docs/", "javascript:alert(1)" })
+    {
+        SCOPED_TRACE (address);
+        listener.finished.clear();
+        holder.setBaseURL (juce::URL (address));
+        const auto o = update();
+        EXPECT_EQ (o.result, 8);
+        EXPECT_FALSE (holder.getCachedDocFolder().exists()) << "nothing was downloaded or written";
+        ASSERT_TRUE (pumpUntil ([&] { return listener.finished.size() == 1; }));
+        EXPECT_FALSE (listener.finished[0]);
+    }
+
+    EXPECT_EQ (server.totalRequests(), 0);
+}
+
+TEST_F (DocUpdaterServer, AStopDuringASlowDownloadAbortsAndLeavesNoTemporaryFile)
+{
+    holder.install ("content.dat", cacheFrame ("Old"));
+    holder.install ("images.dat", imagesFrame ("Images"));
+    holder.install ("hash.json", textBlock (hashText (1, 1)));
+    server.setBody ("cache/hash.json", textBlock (hashText (2, 2)));
+    server.set ("cache/content.dat", { Answer::slow, {} });
+    const auto before = holder.bytesOf ("content.dat");
+
+    Messages messages;
+    ModalDialogs::ScopedHandler scoped (messages);
+    auto* d = start();
+    juce::Component::SafePointer<juce::Component> watch (d);
+
+    ASSERT_TRUE (pumpUntil ([&] { return server.slowBytesSent.load() > 256 && holder.file ("temp.dat").exists(); }, 10000));
+
+    // The dialog's progress follows the bytes received of the declared length.
+    ASSERT_TRUE (pumpUntil ([&] { return d->DialogWindowWithBackgroundThread::progress.load() > 0.0; }, 10000));
+    EXPECT_LT (d->DialogWindowWithBackgroundThread::progress.load(), 0.5);
+    ASSERT_NE (d->getWorker(), nullptr);
+    d->getWorker()->signalThreadShouldExit();
+
+    ASSERT_TRUE (pumpUntil ([&] { return watch == nullptr; }, 10000));
+    EXPECT_EQ (lastResult, 24);
+    ASSERT_EQ (messages.all().size(), (size_t) 1);
+    EXPECT_EQ (messages.all()[0].text, "Operation aborted by user");
+    EXPECT_FALSE (holder.file ("temp.dat").exists());
+    EXPECT_EQ (holder.bytesOf ("content.dat"), before);
+    EXPECT_EQ (server.requestsOf ("cache/images.dat"), 0);
+    EXPECT_EQ (holder.file ("hash.json").loadFileAsString(), hashText (1, 1)) << "nothing new was installed";
+}
+
+TEST_F (DocUpdaterServer, DeletingTheDialogDuringADownloadStopsItWithoutWaitingForALock)
+{
+    holder.install ("hash.json", textBlock (hashText (1, 1)));
+    server.setBody ("cache/hash.json", textBlock (hashText (2, 2)));
+    server.set ("cache/content.dat", { Answer::slow, {} });
+    const auto processorsBefore = holder.getNumContentProcessors();
+
+    auto* d = start();
+    EXPECT_EQ (holder.getNumContentProcessors(), processorsBefore + 2) << "the dialog and its crawler";
+    ASSERT_TRUE (pumpUntil ([&] { return server.slowBytesSent.load() > 256; }, 10000));
+
+    // Cancel closes the dialog at once: the worker stops in the destructor, which then lets go of
+    // the holder.
+    juce::Component::SafePointer<juce::Component> watch (d);
+    d->buttonClicked (buttonOf (*d, "Cancel"));
+    EXPECT_EQ (watch, nullptr);
+    EXPECT_FALSE (holder.file ("temp.dat").exists());
+    EXPECT_EQ (holder.getNumContentProcessors(), processorsBefore);
+}
+
+TEST_F (DocUpdaterServer, SilentModeShowsNothingStartsAtOnceAndDeletesItself)
+{
+    holder.install ("hash.json", textBlock (hashText (1, 1)));
+    holder.install ("content.dat", cacheFrame ("Old"));
+    server.setBody ("cache/hash.json", textBlock (hashText (1, 2)));
+    server.setBody ("cache/images.dat", imagesFrame ("Images"));
+
+    Messages messages;
+    ModalDialogs::ScopedHandler scoped (messages);
+    auto* d = new DocUpdater (holder, true, false);
+    juce::Component::SafePointer<juce::Component> watch (d);
+
+    EXPECT_NE (d->getWorker(), nullptr) << "started by the constructor";
+    EXPECT_FALSE (d->isVisible());
+    EXPECT_FALSE (d->isShowing());
+    EXPECT_EQ (buttonOf (*d, "OK"), nullptr);
+    EXPECT_NE (buttonOf (*d, "Cancel"), nullptr);
+    EXPECT_EQ (d->getComboBoxComponent ("action"), nullptr);
+    EXPECT_EQ (d->getActionHelp(), nullptr);
+
+    ASSERT_TRUE (pumpUntil ([&] { return watch == nullptr; }, 20000));
+    ASSERT_TRUE (pumpUntil ([&] { return listener.finished.size() == 1; }));
+    EXPECT_EQ (listener.started, 1);
+    EXPECT_TRUE (listener.finished[0]);
+    EXPECT_TRUE (messages.all().empty());
+    EXPECT_EQ (server.requestsOf ("cache/hash.json"), 2) << "the reachability probe asks the server itself";
+    EXPECT_EQ (server.requestsOf ("cache/images.dat"), 1);
+    EXPECT_EQ (holder.bytesOf ("images.dat"), imagesFrame ("Images"));
+}
+
+TEST_F (DocUpdaterServer, TheProjectHolderUpdatesOncePerAddress)
+{
+    test::ScopedHome home;
+    ProjectDocDatabaseHolder project (nullptr);
+    UpdateListener updates;
+    project.addServerUpdateListener (&updates);
+    server.setBody ("cache/hash.json", textBlock (hashText (1, 1)));
+    server.setBody ("cache/content.dat", cacheFrame ("Served"));
+    server.setBody ("cache/images.dat", imagesFrame ("Images"));
+
+    project.setServerUpdateURL (server.base());
+    project.setServerUpdateURL (server.base());
+    EXPECT_EQ (project.getBaseURL(), server.base());
+    ASSERT_TRUE (pumpUntil ([&] { return project.getRunningUpdate() == nullptr && updates.finished.size() == 1; }, 20000));
+    EXPECT_EQ (updates.started, 1);
+    EXPECT_TRUE (updates.finished[0]);
+    EXPECT_EQ (server.requestsOf ("cache/content.dat"), 1);
+
+    // The update rebuilt the database from what it installed.
+    ASSERT_TRUE (pumpUntil ([&] { return ! project.getDatabase().getRootItem().children.empty(); }));
+
+    // A file address starts no download; it is told as a failed update.
+    project.setServerUpdateURL (juce::URL ("file:///tmp/docs/"));
+    ASSERT_TRUE (pumpUntil ([&] { return project.getRunningUpdate() == nullptr && updates.finished.size() == 2; }, 20000));
+    EXPECT_FALSE (updates.finished[1]);
+    EXPECT_EQ (server.requestsOf ("cache/content.dat"), 1);
+    project.removeServerUpdateListener (&updates);
+}
+
+TEST_F (DocUpdaterServer, TheProjectHolderStopsARunningUpdateWhenItGoes)
+{
+    test::ScopedHome home;
+    server.setBody ("cache/hash.json", textBlock (hashText (1, 1)));
+    server.set ("cache/content.dat", { Answer::slow, {} });
+
+    {
+        ProjectDocDatabaseHolder project (nullptr);
+        project.setServerUpdateURL (server.base());
+        ASSERT_TRUE (pumpUntil ([&] { return server.slowBytesSent.load() > 256; }, 10000));
+        ASSERT_NE (project.getRunningUpdate(), nullptr);
+    }
+
+    EXPECT_FALSE (home.appData().getChildFile ("Documentation/temp.dat").exists());
+    test::runMessageLoopFor (50); // the posted listener calls find the holder gone
+}
+
+// ------------------------------------------------------------------------------------ HTML export
+
+TEST (DocUpdaterHtml, AnEmptyBaseUrlIsTheTargetFolderAsAFileAddress)
+{
+    EXPECT_EQ (DocUpdater::getHtmlBaseURL ({}, juce::File ("/home/user/html")), "file:///home/user/html/");
+    EXPECT_EQ (DocUpdater::getHtmlBaseURL ({}, juce::File ("/home/user/html/")), "file:///home/user/html/");
+    EXPECT_EQ (DocUpdater::getHtmlBaseURL ("https://docs.example.com/", juce::File ("/x")), "https://docs.example.com/");
+    EXPECT_EQ (DocUpdater::getHtmlBaseURL ("https://docs.example.com", juce::File ("/x")), "https://docs.example.com");
+}
+
+struct HtmlExport : DocUpdaterServer
+{
+    /** Runs the export with the base text into a fresh target; the last status it showed. */
+    juce::String run (const juce::String& baseText)
+    {
+        auto* d = new DocUpdater (holder, false, false);
+        juce::Component::SafePointer<juce::Component> watch (d);
+        auto* box = d->getComboBoxComponent ("action");
+        box->setSelectedItemIndex (DocUpdater::exportHtmlAction, juce::sendNotificationSync);
+        d->getTextEditor ("baseURL")->setText (baseText, false);
+        d->getTargetChooser()->setCurrentFile (target.dir, false, juce::dontSendNotification);
+        d->buttonClicked (buttonOf (*d, "OK"));
+
+        // A refusal keeps the dialog open with its message; a finished export closes it.
+        pumpUntil ([&] { return watch == nullptr || d->getWorker() == nullptr; }, 10000);
+        juce::String status;
+
+        if (watch != nullptr)
+        {
+            status = d->getLastStatus();
+            d->destroy();
+        }
+
+        return status;
+    }
+
+    void writeTemplate (const juce::String& header)
+    {
+        auto folder = holder.getDatabaseRootDirectory().getChildFile ("template");
+        folder.createDirectory();
+        folder.getChildFile ("header.html").replaceWithText (header);
+        folder.getChildFile ("footer.html").replaceWithText ("</body>");
+    }
+
+    test::ScopedTempDir target;
+};
+
+TEST_F (HtmlExport, ABaseUrlWithoutFinalSlashStopsBeforeAnythingIsCopied)
+{
+    writeTemplate ("<base href=\"{BASE_URL}\"/>");
+    EXPECT_EQ (run ("https://docs.example.com"), "The base URL needs to end with a slash!");
+    EXPECT_FALSE (target.dir.getChildFile ("template").exists());
+}
+
+TEST_F (HtmlExport, AHeaderWithoutTheWildcardStops)
+{
+    writeTemplate ("<html><head></head>");
+    EXPECT_EQ (run ("https://docs.example.com/"), "Your header file doesn't contain the {BASE_URL} wildcard");
+    EXPECT_EQ (target.dir.getChildFile ("template/header.html").loadFileAsString(), "<html><head></head>");
+}
+
+TEST_F (HtmlExport, TheHeaderGetsTheBaseUrlWithWindowsLineEnds)
+{
+    writeTemplate ("<head>\n<base href=\"{BASE_URL}\"/>\n</head>");
+    run ({});
+    const auto header = target.dir.getChildFile ("template/header.html").loadFileAsString();
+    const auto expected = "file://" + target.dir.getFullPathName() + "/";
+    EXPECT_EQ (header, "<head>\r\n<base href=\"" + expected + "\"/>\r\n</head>");
+    EXPECT_EQ (target.dir.getChildFile ("template/footer.html").loadFileAsString(), "</body>");
+}
+
+TEST_F (HtmlExport, AGoodRunFillsInTheHeaderAndWritesThePages)
+{
+    writeTemplate ("<html><head><base href=\"{BASE_URL}\"/></head><body>");
+    juce::ValueTree content ("Item");
+    content.setProperty ("URL", "/", nullptr);
+    juce::ValueTree page ("Item");
+    page.setProperty ("TocString", "Guide", nullptr);
+    page.setProperty ("URL", "/guide", nullptr);
+    page.setProperty ("LinkType", 3, nullptr);
+    page.setProperty ("Content", "# Guide\n\nThe first page.", nullptr);
+    content.appendChild (page, nullptr);
+    ASSERT_TRUE (DocumentationCache::writeFiles (content, juce::ValueTree ("Images"), holder.getCachedDocFolder()).wasOk());
+
+    run ("https://docs.example.com/");
+
+    EXPECT_TRUE (target.dir.getChildFile ("template/header.html").loadFileAsString().contains ("<base href=\"https://docs.example.com/\"/>"));
+    EXPECT_TRUE (target.dir.getChildFile ("template/scripts/toc.json").existsAsFile());
+
+    juce::StringArray pages;
+
+    for (const auto& f : target.dir.findChildFiles (juce::File::findFiles, true, "*.html"))
+        if (! f.isAChildOf (target.dir.getChildFile ("template")))
+            pages.add (f.getRelativePathFrom (target.dir));
+
+    ASSERT_EQ (pages, juce::StringArray ("guide.html"));
+    const auto html = target.dir.getChildFile (pages[0]).loadFileAsString();
+    EXPECT_TRUE (html.startsWith ("<html><head><base href=\"https://docs.example.com/\"/>")) << html;
+    EXPECT_TRUE (html.contains ("The first page.")) << html;
+}
+
+TEST_F (HtmlExport, LinksInTheTemplateAreNotFollowed)
+{
+    writeTemplate ("<base href=\"{BASE_URL}\"/>");
+    auto folder = holder.getDatabaseRootDirectory().getChildFile ("template");
+    folder.getChildFile ("css").createDirectory();
+    folder.getChildFile ("css/site.css").replaceWithText ("body {}");
+    test::ScopedTempDir outside;
+    outside.dir.getChildFile ("secret.txt").replaceWithText ("secret");
+    ASSERT_TRUE (outside.dir.getChildFile ("secret.txt").createSymbolicLink (folder.getChildFile ("secret.txt"), true));
+
+    run ("https://docs.example.com/");
+    EXPECT_EQ (target.dir.getChildFile ("template/css/site.css").loadFileAsString(), "body {}");
+    EXPECT_FALSE (target.dir.getChildFile ("template/secret.txt").exists());
+    EXPECT_TRUE (target.dir.getChildFile ("template/header.html").loadFileAsString().contains ("https://docs.example.com/"));
+}
+
+// ----------------------------------------------------------------------------------- the dialog
+
+TEST_F (DocUpdaterServer, TheDialogShowsItsControlsAndIndexTwoEnablesTheTarget)
+{
+    auto* d = new DocUpdater (holder, false, false);
+    juce::Component::SafePointer<juce::Component> watch (d);
+
+    auto* box = d->getComboBoxComponent ("action");
+    ASSERT_NE (box, nullptr);
+    EXPECT_EQ (box->getNumItems(), 3);
+    EXPECT_EQ (box->getItemText (0), "Update local cached file");
+    EXPECT_EQ (box->getItemText (2), "Create local HTML offline docs");
+    EXPECT_EQ (box->getSelectedItemIndex(), 1) << "not editing: the server update";
+    ASSERT_NE (d->getTextEditor ("baseURL"), nullptr);
+    EXPECT_TRUE (d->getTextEditor ("baseURL")->getText().isEmpty());
+    EXPECT_EQ (d->getRepositoryChooser()->getCurrentFile(), holder.getDatabaseRootDirectory());
+    EXPECT_FALSE (d->getTargetChooser()->isEnabled());
+    EXPECT_NE (buttonOf (*d, "OK"), nullptr);
+    EXPECT_EQ (d->getName(), "Update documentation");
+
+    test::ScopedWindow shown (*d, d->getWidth(), d->getHeight());
+    test::ScopedWindow::pump (200);
+
+    // A help button above the right end of the action box and of the base-URL field, each with
+    // its text in a popup 400 pixels wide.
+    const std::pair<MarkdownHelpButton*, juce::Component*> helps[] = { { d->getActionHelp(), box },
+                                                                      { d->getBaseUrlHelp(), d->getTextEditor ("baseURL") } };
+
+    for (const auto& [help, control] : helps)
+    {
+        ASSERT_NE (help, nullptr);
+        EXPECT_EQ (help->getParentComponent(), d);
+        EXPECT_EQ (help->getOwner(), control);
+        EXPECT_TRUE (help->isVisible());
+        EXPECT_EQ (help->getPopupWidth(), 400);
+        EXPECT_EQ (help->getBounds(), juce::Rectangle<int> (control->getRight() - 16, control->getY() - 16, 16, 16));
+        EXPECT_NE (help->getRenderer(), nullptr);
+    }
+
+    EXPECT_EQ (d->getActionHelp()->getRenderer()->getCurrentText(), DocUpdater::getActionHelpText());
+
+    const auto targetArea = d->getTargetChooser()->getBoundsInParent();
+    const auto disabledLook = d->createComponentSnapshot (targetArea);
+    EXPECT_TRUE (shown.saveScreenshot (test::screenshotFile ("DocUpdater")));
+
+    // On its dark background the dialog draws its lighter controls.
+    const auto whole = d->createComponentSnapshot (d->getLocalBounds());
+    int light = 0;
+
+    for (int y = 0; y < whole.getHeight(); y += 2)
+        for (int x = 0; x < whole.getWidth(); x += 2)
+            light += whole.getPixelAt (x, y).getBrightness() > 0.5f ? 1 : 0;
+
+    EXPECT_GT (light, 100);
+    EXPECT_LT (whole.getPixelAt (whole.getWidth() / 2, 45).getBrightness(), 0.15f);
+
+    box->setSelectedItemIndex (DocUpdater::exportHtmlAction, juce::sendNotificationSync);
+    EXPECT_TRUE (d->getTargetChooser()->isEnabled());
+    test::ScopedWindow::pump (100);
+
+    const auto enabledLook = d->createComponentSnapshot (targetArea);
+    int changed = 0;
+
+    for (int y = 0; y < enabledLook.getHeight(); ++y)
+        for (int x = 0; x < enabledLook.getWidth(); ++x)
+            changed += enabledLook.getPixelAt (x, y) != disabledLook.getPixelAt (x, y) ? 1 : 0;
+
+    EXPECT_GT (changed, 50) << "the target chooser looks enabled once the export is chosen";
+
+    box->setSelectedItemIndex (0, juce::sendNotificationSync);
+    EXPECT_TRUE (d->getTargetChooser()->isEnabled()) << "never disabled again";
+
+    d->destroy();
+    EXPECT_EQ (watch, nullptr);
+}
+
+TEST_F (DocUpdaterServer, TheCacheBuildEndsWithItsMessageAndForcesTheCache)
+{
+    holder.setCacheForced (true);
+    Messages messages;
+    ModalDialogs::ScopedHandler scoped (messages);
+    auto* d = new DocUpdater (holder, false, true);
+    juce::Component::SafePointer<juce::Component> watch (d);
+    ASSERT_EQ (d->getComboBoxComponent ("action")->getSelectedItemIndex(), DocUpdater::buildCacheAction);
+    d->buttonClicked (buttonOf (*d, "OK"));
+    EXPECT_FALSE (holder.isCacheForced()) << "the markdown files are read first";
+
+    ASSERT_TRUE (pumpUntil ([&] { return watch == nullptr; }, 20000));
+    ASSERT_EQ (messages.all().size(), (size_t) 1) << "no result, so no second message";
+    EXPECT_EQ (messages.all()[0].title, "Cache was updated");
+    EXPECT_EQ (messages.all()[0].text, "Press OK to rebuild the indexes");
+    EXPECT_EQ (messages.all()[0].type, 0);
+    EXPECT_TRUE (holder.isCacheForced());
+}
+
+TEST_F (DocUpdaterServer, EditingSelectsTheCacheBuild)
+{
+    auto* d = new DocUpdater (holder, false, true);
+    EXPECT_EQ (d->getComboBoxComponent ("action")->getSelectedItemIndex(), 0);
+    d->destroy();
+}
+
+TEST (DocUpdaterResult, MessagesOfTheFinalValues)
+{
+    const std::pair<int, const char*> table[] = {
+        { 4, "Everything is up to date" },   { 5, "Updated Image blob" },           { 6, "Updated Content blob" },
+        { 7, "Updated Content and Image blob" }, { 8, "Can't connect to server" },  { 13, "The Image.dat file is corrupt" },
+        { 14, "The Content.dat file is corrupt" }, { 24, "Operation aborted by user" }, { 15, "" }, { 0, "" }, { 1, "" },
+    };
+
+    for (const auto& [value, text] : table)
+        EXPECT_EQ (DocUpdater::getResultMessage (value), text) << value;
+}
+} // namespace DocUpdaterGuiTest
