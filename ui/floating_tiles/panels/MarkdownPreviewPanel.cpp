@@ -1,5 +1,6 @@
 #include "ui/floating_tiles/panels/MarkdownPreviewPanel.h"
 
+#include "docs/browser/ProjectDocDatabaseHolder.h"
 #include "docs/viewer/MarkdownPreview.h"
 #include "ui/floating_tiles/FloatingTile.h"
 #include "ui/floating_tiles/FloatingTileContainer.h"
@@ -130,7 +131,13 @@ void MarkdownPreviewPanel::fromDynamicObject (const juce::var& object)
 
 void MarkdownPreviewPanel::initPanel()
 {
-    auto* holder = holderSource() ? holderSource() (getMainController()) : nullptr;
+    auto* mc = getMainController();
+    MarkdownDatabaseHolder* holder = nullptr;
+
+    if (holderSource())
+        holder = holderSource() (mc);
+    else if (mc != nullptr)
+        holder = mc->getProjectDocHolder();
 
     if (holder == nullptr)
     {
@@ -150,7 +157,7 @@ void MarkdownPreviewPanel::initPanel()
 
     viewer->editModeChanged = [this] (bool editing) { editModeChanged (editing); };
 
-    if (auto* mc = getMainController())
+    if (mc != nullptr)
         mc->setCurrentDocumentationViewer (viewer.get());
 
     holder->rebuildDatabase();
@@ -197,10 +204,22 @@ void MarkdownPreviewPanel::visibilityChanged()
 
 bool MarkdownPreviewPanel::handOverUpdateAddress()
 {
-    if (updateReceiver == nullptr || ! juce::URL::isProbablyAWebsiteURL (serverUpdateURL))
+    if (! juce::URL::isProbablyAWebsiteURL (serverUpdateURL))
         return false;
 
-    updateReceiver->setServerUpdateURL (serverUpdateURL);
+    if (updateReceiver != nullptr)
+    {
+        updateReceiver->setServerUpdateURL (serverUpdateURL);
+        return true;
+    }
+
+    // Only the project's own documentation refreshes from a server; another holder has its pages.
+    auto* project = viewer != nullptr ? dynamic_cast<ProjectDocDatabaseHolder*> (&viewer->getHolder()) : nullptr;
+
+    if (project == nullptr)
+        return false;
+
+    project->setServerUpdateURL (juce::URL (serverUpdateURL));
     return true;
 }
 

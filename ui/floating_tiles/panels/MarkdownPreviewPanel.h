@@ -83,18 +83,21 @@ public:
     /** Hands the update address to the receiver while the panel is visible. */
     void visibilityChanged() override;
 
-    /** The receiver the update address goes to (null: none, nothing is handed on). It must outlive
-        the panel or be reset first. */
+    /** A receiver that takes the update address in place of the viewer's project documentation
+        holder (null: the holder, when the viewer shows the project's documentation). It must
+        outlive the panel or be reset first. */
     void setUpdateAddressReceiver (UpdateAddressReceiver* r) noexcept { updateReceiver = r; }
 
-    /** Gives the address to the receiver when there is one and the address passes the website
-        test (an empty text or a plain phrase does not). True when it was handed on. */
+    /** Gives the address to the receiver, else to the viewer's project documentation holder, when
+        the address passes the website test (an empty text or a plain phrase does not). True when
+        it was handed on. */
     bool handOverUpdateAddress();
 
     /** Where the viewer's documentation holder comes from: answers the holder for the panel's main
         controller (which may be null), or null when there is none, and the holder must outlive
-        every viewer built over it. One source for the process; without one, or when it answers
-        null, no viewer is built and the console says so. */
+        every viewer built over it. One source for the process; without one the main controller's
+        project documentation is shown. When there is no holder no viewer is built and the console
+        says so. */
     using HolderSource = std::function<MarkdownDatabaseHolder* (MainController*)>;
     static void setHolderSource (HolderSource source);
 

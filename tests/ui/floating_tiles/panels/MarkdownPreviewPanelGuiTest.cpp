@@ -5,11 +5,15 @@
 // documentation viewer; the viewer built once over a small documentation, with the settings of the
 // first JSON, its start page, its area and its edit-mode hook on the tiles around it.
 // Screenshot: screenshots/markdown-preview-panel.png.
+#include "docs/help/MarkdownHelpButton.h" // before the updater, whose header uses it complete
+#include "docs/browser/DocUpdater.h"
+#include "docs/browser/ProjectDocDatabaseHolder.h"
 #include "docs/markdown/MarkdownDatabaseHolder.h"
 #include "docs/markdown/MarkdownLinkResolvers.h"
 #include "docs/markdown/MarkdownParser.h"
 #include "docs/viewer/MarkdownPreview.h"
 #include "tests/support/GuiTestSupport.h"
+#include "tests/support/TestPaths.h"
 #include "tests/ui/floating_tiles/FloatingTileTestHelpers.h"
 #include "tests/ui/floating_tiles/panels/PanelTestHelpers.h"
 
@@ -336,6 +340,28 @@ TEST_F (MarkdownPanel, WithoutAHolderNoViewerIsBuiltAndTheConsoleSaysSo)
     panel.setVisible (true);
     EXPECT_TRUE (receiver.received.isEmpty());
     panel.setUpdateAddressReceiver (nullptr);
+}
+
+TEST_F (MarkdownPanel, WithoutASourceTheProjectsDocumentationIsShownAndTakesTheUpdateAddress)
+{
+    ScopedHome home;
+    Panel::setHolderSource ({});
+
+    // Loopback's discard port: the update that starts fails at once and reaches no other host.
+    const juce::String url ("http://127.0.0.1:9/docs");
+    auto& panel = build (juce::JSON::toString (withKey ("ServerUpdateURL", url)));
+    auto* project = mc.getProjectDocHolder();
+    ASSERT_NE (panel.getViewer(), nullptr);
+    EXPECT_EQ (&panel.getViewer()->getHolder(), project);
+    EXPECT_EQ (project->getBaseURL().toString (false), url);
+
+    // Showing the panel again with the same address starts no second update.
+    auto* update = project->getRunningUpdate();
+    EXPECT_NE (update, nullptr) << "a new address starts an update";
+    panel.setVisible (false);
+    panel.setVisible (true);
+    EXPECT_EQ (project->getRunningUpdate(), update);
+    root.setContent ({});
 }
 
 TEST_F (MarkdownPanel, TheViewerFollowsTheFoldStateWhenTheTileIsResized)
