@@ -128,6 +128,7 @@ public:
     const juce::String& getBoldFontName() const noexcept { return boldFontName; }
     const juce::String& getStartURL() const noexcept { return startURL; }
     const juce::String& getServerUpdateURL() const noexcept { return serverUpdateURL; }
+    const juce::String& getFurtherText() const noexcept { return furtherText; }
 
     /** The table of contents' background ("itemColour3"). */
     juce::Colour getTocBackgroundColour() const { return getPanelColour (itemColour3); }
@@ -141,6 +142,10 @@ private:
     MarkdownLayout::StyleData styleData;
     juce::String startURL;
     juce::String serverUpdateURL;
+
+    // A third text beside the two addresses, empty from construction on: nothing reads it yet and
+    // it is never written to the layout, so it stays empty rather than taking a meaning here.
+    juce::String furtherText;
 
     std::unique_ptr<MarkdownPreview> viewer;
 

@@ -127,6 +127,48 @@ TEST_F (MarkdownPanel, WritesAllSevenKeysInTheirOrderAtTheirDefaults)
     EXPECT_EQ (juce::JSON::toString (again.toDynamicObject()), juce::JSON::toString (stored));
 }
 
+TEST_F (MarkdownPanel, AConstructedPanelHoldsItsDefaultsAndNoViewerUntilItReadsJson)
+{
+    root.setNewContent (Panel::getPanelId());
+    auto* panel = dynamic_cast<Panel*> (root.getCurrentFloatingPanel());
+    ASSERT_NE (panel, nullptr);
+
+    EXPECT_TRUE (panel->isShowingSearch());
+    EXPECT_TRUE (panel->isShowingBack());
+    EXPECT_TRUE (panel->isShowingToc());
+    EXPECT_EQ (panel->getFixedTocWidth(), -1);
+    EXPECT_TRUE (panel->getBoldFontName().isEmpty());
+    EXPECT_TRUE (panel->getStartURL().isEmpty()) << "the member is empty; only the property's default is \"/\"";
+    EXPECT_EQ (panel->getDefaultProperty (Panel::StartURL), juce::var ("/"));
+    EXPECT_TRUE (panel->getServerUpdateURL().isEmpty());
+    EXPECT_TRUE (panel->getFurtherText().isEmpty());
+    EXPECT_EQ (panel->getViewer(), nullptr);
+
+    const MarkdownLayout::StyleData defaults;
+    EXPECT_FLOAT_EQ (panel->getStyleData().fontSize, defaults.fontSize);
+    EXPECT_EQ (panel->getStyleData().textColour, defaults.textColour);
+    EXPECT_EQ (panel->getStyleData().backgroundColour, defaults.backgroundColour);
+    EXPECT_EQ (panel->getStyleData().useSpecialBoldFont, defaults.useSpecialBoldFont);
+
+    const juce::uint32 colours[] = { 0x00000000u, 0xffffffffu, 0xff90ffb1u, 0xff708090u, 0xff222222u };
+    auto& holder = panel->getColourHolder();
+
+    for (int id = 0; id < FloatingTileContent::numPanelColourIds; ++id)
+    {
+        EXPECT_EQ (holder.getColour (id).getARGB(), colours[id]) << id;
+        EXPECT_EQ (holder.getDefaultColour (id).getARGB(), colours[id]) << id;
+    }
+
+    // Written and read back, the settings and colours stay, and the further text is not written.
+    const auto stored = panel->toDynamicObject();
+    EXPECT_FALSE (juce::JSON::toString (stored).containsIgnoreCase ("further"));
+    auto& again = build (juce::JSON::toString (stored));
+    EXPECT_EQ (juce::JSON::toString (again.toDynamicObject()), juce::JSON::toString (stored));
+
+    for (int id = 0; id < FloatingTileContent::numPanelColourIds; ++id)
+        EXPECT_EQ (again.getColourHolder().getColour (id).getARGB(), colours[id]) << id;
+}
+
 TEST_F (MarkdownPanel, TheTopBarComesOnlyWithSearchOrBackWhateverTheTableOfContentsSays)
 {
     const struct
