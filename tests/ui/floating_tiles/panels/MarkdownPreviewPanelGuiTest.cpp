@@ -180,6 +180,7 @@ TEST_F (MarkdownPanel, TheTopBarComesOnlyWithSearchOrBackWhateverTheTableOfConte
         { false, false, true, 0x08 | 0x40 },
         { false, false, false, 0x08 },
         { true, false, false, 0x08 | 0x80 | 0x04 },
+        { true, true, false, 0x08 | 0x80 | 0x04 | 0x02 },
         { false, true, true, 0x08 | 0x80 | 0x02 | 0x40 },
     };
 
