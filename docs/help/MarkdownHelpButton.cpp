@@ -57,7 +57,6 @@ MarkdownHelpButton::MarkdownHelpButton()
     setWantsKeyboardFocus (false);
     setSize (buttonSize, buttonSize);
     addListener (this);
-    styleData.fontSize = defaultFontSize;
 }
 
 MarkdownHelpButton::~MarkdownHelpButton()
@@ -146,8 +145,16 @@ void MarkdownHelpButton::componentBeingDeleted (juce::Component& component)
 void MarkdownHelpButton::createRenderer()
 {
     renderer = std::make_unique<MarkdownRenderer> (juce::String(), nullptr);
-    renderer->setStyleData (styleData);
-    renderer->setBaseFontSize (styleData.fontSize);
+    renderer->setStyleData (getTextStyle());
+    renderer->setBaseFontSize (fontSize);
+}
+
+MarkdownLayout::StyleData MarkdownHelpButton::getTextStyle() const
+{
+    // Help texts read smaller than pages: the button's own size replaces the style's.
+    auto s = styleData;
+    s.fontSize = fontSize;
+    return s;
 }
 
 void MarkdownHelpButton::setHelpText (const juce::String& markdownText)
@@ -162,7 +169,7 @@ void MarkdownHelpButton::setHelpText (const juce::String& markdownText)
     renderer->setImageProvider (new MarkdownParser::ImageProvider (renderer.get()));
 
     // Parses the new text again in the button's style (an empty text stays parsed as it is).
-    renderer->setStyleData (styleData);
+    renderer->setStyleData (getTextStyle());
 }
 
 void MarkdownHelpButton::setFontSize (float newSize)
@@ -170,10 +177,10 @@ void MarkdownHelpButton::setFontSize (float newSize)
     if (! std::isfinite (newSize))
         return;
 
-    styleData.fontSize = MarkdownLayout::StyleData::clampFontSize (newSize);
+    fontSize = MarkdownLayout::StyleData::clampFontSize (newSize);
 
     if (renderer != nullptr)
-        renderer->setStyleData (styleData);
+        renderer->setStyleData (getTextStyle());
 }
 
 // ------------------------------------------------------------------------------------ popup

@@ -87,7 +87,7 @@ public:
     /** The size of the help text (defaultFontSize at first); a size that is not finite is
         ignored. Shows from the next popup on. */
     void setFontSize (float newSize);
-    float getFontSize() const noexcept { return styleData.fontSize; }
+    float getFontSize() const noexcept { return fontSize; }
 
     /** The line width of the help text in pixels (400 by default). */
     void setPopupWidth (int newWidth) noexcept { popupWidth = newWidth; }
@@ -113,6 +113,7 @@ public:
     juce::CallOutBox* getCurrentPopup() const noexcept { return currentPopup.getComponent(); }
     juce::Component* getOwner() const noexcept { return owner.getComponent(); }
     int getAttachment() const noexcept { return attachment; }
+    /** The button's style at its defaults; the renderer gets a copy at the button's font size. */
     const MarkdownLayout::StyleData& getStyleData() const noexcept { return styleData; }
 
     /** Where the button's top-left corner goes for an owner's bounds; false for an attachment
@@ -130,12 +131,14 @@ public:
 private:
     void createRenderer();
     void updatePosition();
+    MarkdownLayout::StyleData getTextStyle() const;
 
     MarkdownLayout::StyleData styleData;
     bool ignoreKeyStrokes = false;
-    juce::Component::SafePointer<juce::CallOutBox> currentPopup;
+    float fontSize = defaultFontSize;
     std::unique_ptr<MarkdownRenderer> renderer;
     int popupWidth = defaultPopupWidth;
+    juce::Component::SafePointer<juce::CallOutBox> currentPopup;
     juce::Component::SafePointer<juce::Component> owner;
     int attachment = CentredOnOwner;
 

@@ -1,6 +1,7 @@
 // The help button under a display: its place for each attachment, following its control (hidden,
 // moved, deleted), the popup (no text, second click, click into the help, the 700-pixel viewport,
-// the picture cut at 16384 pixels) and the help's margin by pixels (screenshots/markdown-help.png).
+// the picture cut at 16384 pixels), the help's margin by pixels (screenshots/markdown-help.png), and the
+// button's own look: name, size, focus and fill per state (screenshots/markdown-help-button.png).
 #include "docs/help/MarkdownHelpButton.h"
 #include "docs/markdown/MarkdownElements.h"
 #include "docs/renderer/MarkdownRenderer.h"
@@ -13,6 +14,55 @@ namespace MarkdownHelpButtonGuiTest
 {
 using namespace ovra;
 using Button = MarkdownHelpButton;
+
+TEST (MarkdownHelpButton, IsASixteenPixelQuestionMarkInWhiteThatTakesNoFocus)
+{
+    Button b;
+    EXPECT_EQ (b.getName(), "?");
+    EXPECT_EQ (b.getBounds(), juce::Rectangle<int> (0, 0, 16, 16));
+    EXPECT_FALSE (b.getWantsKeyboardFocus());
+
+    // Drawn over black, the brightest pixel is the fill colour of each state.
+    const struct
+    {
+        bool over, down;
+        juce::uint8 level;
+    } cases[] = { { false, false, 0xb3 }, { true, false, 0xff }, { true, true, 0xff } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.over ? "over" : "normal") + (c.down ? ", down" : ""));
+        juce::Image image (juce::Image::ARGB, 16, 16, true);
+        {
+            juce::Graphics g (image);
+            g.fillAll (juce::Colours::black);
+            b.paintButton (g, c.over, c.down);
+        }
+
+        juce::uint8 brightest = 0;
+        for (int y = 0; y < 16; ++y)
+        {
+            for (int x = 0; x < 16; ++x)
+            {
+                const auto p = image.getPixelAt (x, y);
+                EXPECT_EQ (p.getRed(), p.getBlue()) << "white only";
+                brightest = juce::jmax (brightest, p.getRed());
+            }
+        }
+
+        EXPECT_NEAR ((int) brightest, (int) c.level, 2);
+
+        if (! c.over)
+        {
+            juce::PNGImageFormat png;
+            auto f = test::screenshotFile ("markdown-help-button");
+            f.getParentDirectory().createDirectory();
+            f.deleteFile();
+            juce::FileOutputStream out (f);
+            EXPECT_TRUE (out.openedOk() && png.writeImageToStream (image.rescaled (64, 64), out));
+        }
+    }
+}
 
 TEST (MarkdownHelpButton, ItsPlaceForEachAttachmentAsATable)
 {

@@ -42,14 +42,36 @@ TEST (MarkdownHelpText, ASecondTextReplacesTheFirstAndKeepsOneBaseProvider)
     ASSERT_EQ (renderer->getNumElements(), 1);
     EXPECT_EQ (renderer->getElement (0)->getPlainText(), "The second help, bold.");
 
-    // The text is set in the button's style.
-    EXPECT_EQ (renderer->getStyleData().fontSize, button.getStyleData().fontSize);
+    // The text is set in the button's style at the button's own size, 17, not the style's 18.
+    EXPECT_EQ (button.getFontSize(), 17.0f);
+    EXPECT_EQ (button.getStyleData().fontSize, MarkdownLayout::StyleData().fontSize);
+    EXPECT_EQ (renderer->getStyleData().fontSize, 17.0f);
     EXPECT_EQ (renderer->getStyleData().textColour, juce::Colours::white);
 
     // An empty text is a text too: the popup then shows nothing, and still one base provider.
     button.setHelpText ({});
     EXPECT_EQ (renderer->getNumElements(), 0);
     EXPECT_EQ (renderer->getNumImageProviders(), 1);
+}
+
+TEST (MarkdownHelpText, TheButtonsFontSizeScalesTheLaidOutText)
+{
+    // Short paragraphs that never wrap at 400 px, so the height follows the size alone.
+    const auto text = juce::String::repeatedString ("Short line.\n\n", 12);
+    MarkdownHelpButton at17, at15;
+    at15.setFontSize (15.0f); // as a settings row does before it sets its text
+    at17.setHelpText (text);
+    at15.setHelpText (text);
+
+    const auto h17 = at17.getRenderer()->getHeightForWidth (400.0f);
+    const auto h15 = at15.getRenderer()->getHeightForWidth (400.0f);
+    ASSERT_GT (h15, 0.0f);
+
+    // Each of the twelve lines grows with the size (by 1 to 1.6 times the size step, the line
+    // spacing); the gaps between paragraphs are fixed and do not.
+    const auto growth = h17 - h15;
+    EXPECT_GE (growth, 12.0f * 2.0f) << h17 << " / " << h15;
+    EXPECT_LE (growth, 12.0f * 2.0f * 1.6f) << h17 << " / " << h15;
 }
 
 /** A provider that answers nothing, ranked above every built-in one. */

@@ -1,6 +1,9 @@
 #include "ui/floating_tiles/panels/MarkdownPreviewPanel.h"
 
+#include "docs/browser/ProjectDocDatabaseHolder.h"
+#include "docs/viewer/MarkdownPreview.h"
 #include "ui/floating_tiles/FloatingTile.h"
+#include "ui/floating_tiles/FloatingTileContainer.h"
 #include "vq_core/main/MainController.h"
 
 #include <cmath>
@@ -8,6 +11,20 @@
 
 namespace ovra
 {
+namespace
+{
+MarkdownPreviewPanel::HolderSource& holderSource()
+{
+    static MarkdownPreviewPanel::HolderSource source;
+    return source;
+}
+} // namespace
+
+void MarkdownPreviewPanel::setHolderSource (HolderSource source)
+{
+    holderSource() = std::move (source);
+}
+
 MarkdownPreviewPanel::MarkdownPreviewPanel (FloatingTile* parent) : FloatingTileContent (parent)
 {
     setDefaultPanelColour (bgColour, juce::Colour (0x00000000u));
@@ -17,7 +34,11 @@ MarkdownPreviewPanel::MarkdownPreviewPanel (FloatingTile* parent) : FloatingTile
     setDefaultPanelColour (itemColour3, juce::Colour (0xff222222u));
 }
 
-MarkdownPreviewPanel::~MarkdownPreviewPanel() = default;
+MarkdownPreviewPanel::~MarkdownPreviewPanel()
+{
+    // The viewer goes first: its hook points back at this panel.
+    viewer.reset();
+}
 
 juce::Identifier MarkdownPreviewPanel::getDefaultablePropertyId (int index) const
 {
@@ -102,7 +123,72 @@ void MarkdownPreviewPanel::fromDynamicObject (const juce::var& object)
     else
         reportToConsole ("MarkdownPanel: FixTocWidth " + describeValue (width) + " is no width, " + juce::String (fixedTocWidth) + " kept");
 
+    if (viewer == nullptr)
+        initPanel();
+
     repaint();
+}
+
+void MarkdownPreviewPanel::initPanel()
+{
+    auto* mc = getMainController();
+    MarkdownDatabaseHolder* holder = nullptr;
+
+    if (holderSource())
+        holder = holderSource() (mc);
+    else if (mc != nullptr)
+        holder = mc->getProjectDocHolder();
+
+    if (holder == nullptr)
+    {
+        reportToConsole ("MarkdownPanel: no documentation to show");
+        return;
+    }
+
+    viewer = std::make_unique<MarkdownPreview> (*holder);
+    addAndMakeVisible (*viewer);
+
+    viewer->setViewOptions (getViewOptions());
+    viewer->toc.fixedWidth = fixedTocWidth;
+    viewer->toc.bgColour = getTocBackgroundColour();
+    viewer->toc.tree.setColour (juce::TreeView::backgroundColourId, getTocBackgroundColour());
+    viewer->getRenderer().setStyleData (styleData);
+    viewer->internalComponent.styleData = styleData;
+
+    viewer->editModeChanged = [this] (bool editing) { editModeChanged (editing); };
+
+    if (mc != nullptr)
+        mc->setCurrentDocumentationViewer (viewer.get());
+
+    holder->rebuildDatabase();
+    viewer->getRenderer().openLink (MarkdownLink (holder->getDatabaseRootDirectory(), startURL));
+
+    visibilityChanged();
+    resized();
+}
+
+void MarkdownPreviewPanel::resized()
+{
+    if (viewer != nullptr)
+        viewer->setBounds (getViewerArea());
+}
+
+void MarkdownPreviewPanel::editModeChanged (bool editing)
+{
+    auto* tile = getParentShell();
+
+    if (tile == nullptr)
+        return;
+
+    setRuntimeTitle (MarkdownPreview::getTileTitle (editing));
+
+    if (auto* container = tile->getOwningContainer())
+    {
+        for (int i = 0; i < juce::jmin (2, container->getNumComponents()); ++i)
+            container->getComponent (i)->getLayoutData().setVisibleInLayout (editing);
+
+        tile->refreshRootLayout();
+    }
 }
 
 void MarkdownPreviewPanel::paint (juce::Graphics& g)
@@ -112,16 +198,28 @@ void MarkdownPreviewPanel::paint (juce::Graphics& g)
 
 void MarkdownPreviewPanel::visibilityChanged()
 {
-    if (isVisible())
+    if (viewer != nullptr && isVisible())
         handOverUpdateAddress();
 }
 
 bool MarkdownPreviewPanel::handOverUpdateAddress()
 {
-    if (updateReceiver == nullptr || ! juce::URL::isProbablyAWebsiteURL (serverUpdateURL))
+    if (! juce::URL::isProbablyAWebsiteURL (serverUpdateURL))
         return false;
 
-    updateReceiver->setServerUpdateURL (serverUpdateURL);
+    if (updateReceiver != nullptr)
+    {
+        updateReceiver->setServerUpdateURL (serverUpdateURL);
+        return true;
+    }
+
+    // Only the project's own documentation refreshes from a server; another holder has its pages.
+    auto* project = viewer != nullptr ? dynamic_cast<ProjectDocDatabaseHolder*> (&viewer->getHolder()) : nullptr;
+
+    if (project == nullptr)
+        return false;
+
+    project->setServerUpdateURL (juce::URL (serverUpdateURL));
     return true;
 }
 

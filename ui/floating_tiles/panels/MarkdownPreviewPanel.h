@@ -5,16 +5,21 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+#include <memory>
+
 namespace ovra
 {
+class MarkdownDatabaseHolder;
+class MarkdownPreview;
+
 /** "MarkdownPanel": the project's documentation in a viewer with optional search, back navigation
     and table of contents, opened at "StartURL"; "ServerUpdateURL" names the server the project's
     documentation caches are refreshed from, handed on each time the panel is shown.
 
-    This class holds what the panel reads from and writes to its JSON, the style and the view
-    options it derives from them, the area its viewer takes in each fold state, and the hand-over of
-    the update address; the viewer itself is built over these settings. Owned by its tile; message
-    thread only. */
+    The viewer is built once, on the first JSON, over the documentation holder that the holder
+    source answers; later JSON changes the panel's settings but not that viewer. The viewer becomes
+    the main controller's current documentation viewer. Owned by its tile; message thread only. */
 class MarkdownPreviewPanel : public juce::Component,
                              public FloatingTileContent
 {
@@ -72,16 +77,37 @@ public:
 
     void paint (juce::Graphics& g) override;
 
+    /** The viewer takes getViewerArea(). */
+    void resized() override;
+
     /** Hands the update address to the receiver while the panel is visible. */
     void visibilityChanged() override;
 
-    /** The receiver the update address goes to (null: none, nothing is handed on). It must outlive
-        the panel or be reset first. */
+    /** A receiver that takes the update address in place of the viewer's project documentation
+        holder (null: the holder, when the viewer shows the project's documentation). It must
+        outlive the panel or be reset first. */
     void setUpdateAddressReceiver (UpdateAddressReceiver* r) noexcept { updateReceiver = r; }
 
-    /** Gives the address to the receiver when there is one and the address passes the website
-        test (an empty text or a plain phrase does not). True when it was handed on. */
+    /** Gives the address to the receiver, else to the viewer's project documentation holder, when
+        the address passes the website test (an empty text or a plain phrase does not). True when
+        it was handed on. */
     bool handOverUpdateAddress();
+
+    /** Where the viewer's documentation holder comes from: answers the holder for the panel's main
+        controller (which may be null), or null when there is none, and the holder must outlive
+        every viewer built over it. One source for the process; without one the main controller's
+        project documentation is shown. When there is no holder no viewer is built and the console
+        says so. */
+    using HolderSource = std::function<MarkdownDatabaseHolder* (MainController*)>;
+    static void setHolderSource (HolderSource source);
+
+    /** The viewer, or null before the first JSON (or without a holder). */
+    MarkdownPreview* getViewer() const noexcept { return viewer.get(); }
+
+    /** What the viewer's edit-mode switch does to the tile: titled "Preview" while editing and
+        "OVRA Documentation" otherwise; the first two tiles of the tile's container are shown while
+        editing and hidden otherwise, and the root layout is refreshed. */
+    void editModeChanged (bool editing);
 
     /** The option bits for the three show flags: the top bar only with search or back navigation. */
     static int getViewOptions (bool showSearch, bool showBack, bool showToc) noexcept;
@@ -102,6 +128,7 @@ public:
     const juce::String& getBoldFontName() const noexcept { return boldFontName; }
     const juce::String& getStartURL() const noexcept { return startURL; }
     const juce::String& getServerUpdateURL() const noexcept { return serverUpdateURL; }
+    const juce::String& getFurtherText() const noexcept { return furtherText; }
 
     /** The table of contents' background ("itemColour3"). */
     juce::Colour getTocBackgroundColour() const { return getPanelColour (itemColour3); }
@@ -116,7 +143,16 @@ private:
     juce::String startURL;
     juce::String serverUpdateURL;
 
+    // A third text beside the two addresses, empty from construction on: nothing reads it yet and
+    // it is never written to the layout, so it stays empty rather than taking a meaning here.
+    juce::String furtherText;
+
+    std::unique_ptr<MarkdownPreview> viewer;
+
     UpdateAddressReceiver* updateReceiver = nullptr;
+
+    /** Builds the viewer over the holder with the settings read so far. */
+    void initPanel();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MarkdownPreviewPanel)
 };

@@ -13,6 +13,7 @@
 #include "ui/floating_tiles/panels/InterfaceContentPanel.h"
 #include "ui/floating_tiles/panels/JSONEditor.h"
 #include "ui/floating_tiles/panels/MarkdownEditorPanel.h"
+#include "ui/floating_tiles/panels/MarkdownPreviewPanel.h"
 #include "ui/floating_tiles/panels/MidiKeyboardPanel.h"
 #include "ui/floating_tiles/panels/MidiLearnPanel.h"
 #include "ui/floating_tiles/panels/MidiOverlayPanel.h"
@@ -65,5 +66,6 @@ void registerPanelTypes()
     FloatingTileContent::Factory::registerPanelClass<ExpansionEditBar>();
     FloatingTileContent::Factory::registerPanelClass<MidiOverlayPanel>();
     FloatingTileContent::Factory::registerPanelClass<PresetBrowserPanel>();
+    FloatingTileContent::Factory::registerPanelClass<MarkdownPreviewPanel>();
 }
 } // namespace ovra

@@ -2,12 +2,24 @@
 // the viewer's option bits, the style from the panel's font and colours (the bold font only for a
 // name), the table-of-contents width, the viewer's area in each fold state, the update address
 // handed to a recording receiver each time the panel is shown, and the main controller's current
-// documentation viewer.
+// documentation viewer; the viewer built once over a small documentation, with the settings of the
+// first JSON, its start page, its area and its edit-mode hook on the tiles around it.
+// Screenshot: screenshots/markdown-preview-panel.png.
+#include "docs/help/MarkdownHelpButton.h" // before the updater, whose header uses it complete
+#include "docs/browser/DocUpdater.h"
+#include "docs/browser/ProjectDocDatabaseHolder.h"
+#include "docs/markdown/MarkdownDatabaseHolder.h"
+#include "docs/markdown/MarkdownLinkResolvers.h"
+#include "docs/markdown/MarkdownParser.h"
+#include "docs/viewer/MarkdownPreview.h"
+#include "tests/support/GuiTestSupport.h"
+#include "tests/support/TestPaths.h"
 #include "tests/ui/floating_tiles/FloatingTileTestHelpers.h"
 #include "tests/ui/floating_tiles/panels/PanelTestHelpers.h"
 
 #include "ui/floating_tiles/FloatingTile.h"
 #include "ui/floating_tiles/panels/MarkdownPreviewPanel.h"
+#include "ui/floating_tiles/panels/PanelTypes.h"
 #include "vq_core/fonts/EmbeddedFonts.h"
 
 #include <iterator>
@@ -19,12 +31,52 @@ using namespace ovra;
 using namespace ovra::test;
 using Panel = MarkdownPreviewPanel;
 
+/** Two pages in a temporary folder, read through a file resolver and listed from the folder. */
+struct SmallDocs : public MarkdownDatabaseHolder
+{
+    SmallDocs()
+    {
+        folder.getChildFile ("guide").createDirectory();
+        folder.getChildFile ("guide/intro.md").replaceWithText ("# Intro\n\nA short page of **text** with a [link](/guide/next).\n");
+        folder.getChildFile ("guide/next.md").replaceWithText ("# Next\n\nMore.\n");
+    }
+
+    ~SmallDocs() override { folder.deleteRecursively(); }
+
+    void installResolvers (MarkdownContentProcessor& p) override { p.addLinkResolver (new MarkdownParser::FileLinkResolver (folder)); }
+    void createItemGenerators (MarkdownDataBase& db) override
+    {
+        db.addItemGenerator (new MarkdownDataBase::DirectoryItemGenerator (folder.getChildFile ("guide"), {}));
+    }
+
+    // Read from the pages, as there is no cache.
+    bool shouldUseCachedData() const override { return false; }
+    juce::File getCachedDocFolder() const override { return folder.getChildFile ("cache"); }
+    juce::File getDatabaseRootDirectory() const override { return folder; }
+
+    juce::File folder = juce::File::createTempFile ("md-panel");
+};
+
 struct MarkdownPanel : public TileFixture
 {
-    MarkdownPanel() { root.setBounds (0, 0, 400, 300); }
+    MarkdownPanel()
+    {
+        root.setBounds (0, 0, 400, 300);
+        Panel::setHolderSource ([this] (MainController* m) {
+            EXPECT_EQ (m, &mc);
+            return &docs;
+        });
+    }
+
+    ~MarkdownPanel() override
+    {
+        root.setContent ({});
+        Panel::setHolderSource ({});
+    }
 
     Panel& build (const juce::String& json) { return buildPanel<Panel> (root, json); }
 
+    SmallDocs docs;
     ScopedPanelType type { Panel::getPanelId(), creator<Panel>() };
     FloatingTile root { &mc, nullptr };
 };
@@ -75,6 +127,48 @@ TEST_F (MarkdownPanel, WritesAllSevenKeysInTheirOrderAtTheirDefaults)
     EXPECT_EQ (juce::JSON::toString (again.toDynamicObject()), juce::JSON::toString (stored));
 }
 
+TEST_F (MarkdownPanel, AConstructedPanelHoldsItsDefaultsAndNoViewerUntilItReadsJson)
+{
+    root.setNewContent (Panel::getPanelId());
+    auto* panel = dynamic_cast<Panel*> (root.getCurrentFloatingPanel());
+    ASSERT_NE (panel, nullptr);
+
+    EXPECT_TRUE (panel->isShowingSearch());
+    EXPECT_TRUE (panel->isShowingBack());
+    EXPECT_TRUE (panel->isShowingToc());
+    EXPECT_EQ (panel->getFixedTocWidth(), -1);
+    EXPECT_TRUE (panel->getBoldFontName().isEmpty());
+    EXPECT_TRUE (panel->getStartURL().isEmpty()) << "the member is empty; only the property's default is \"/\"";
+    EXPECT_EQ (panel->getDefaultProperty (Panel::StartURL), juce::var ("/"));
+    EXPECT_TRUE (panel->getServerUpdateURL().isEmpty());
+    EXPECT_TRUE (panel->getFurtherText().isEmpty());
+    EXPECT_EQ (panel->getViewer(), nullptr);
+
+    const MarkdownLayout::StyleData defaults;
+    EXPECT_FLOAT_EQ (panel->getStyleData().fontSize, defaults.fontSize);
+    EXPECT_EQ (panel->getStyleData().textColour, defaults.textColour);
+    EXPECT_EQ (panel->getStyleData().backgroundColour, defaults.backgroundColour);
+    EXPECT_EQ (panel->getStyleData().useSpecialBoldFont, defaults.useSpecialBoldFont);
+
+    const juce::uint32 colours[] = { 0x00000000u, 0xffffffffu, 0xff90ffb1u, 0xff708090u, 0xff222222u };
+    auto& holder = panel->getColourHolder();
+
+    for (int id = 0; id < FloatingTileContent::numPanelColourIds; ++id)
+    {
+        EXPECT_EQ (holder.getColour (id).getARGB(), colours[id]) << id;
+        EXPECT_EQ (holder.getDefaultColour (id).getARGB(), colours[id]) << id;
+    }
+
+    // Written and read back, the settings and colours stay, and the further text is not written.
+    const auto stored = panel->toDynamicObject();
+    EXPECT_FALSE (juce::JSON::toString (stored).containsIgnoreCase ("further"));
+    auto& again = build (juce::JSON::toString (stored));
+    EXPECT_EQ (juce::JSON::toString (again.toDynamicObject()), juce::JSON::toString (stored));
+
+    for (int id = 0; id < FloatingTileContent::numPanelColourIds; ++id)
+        EXPECT_EQ (again.getColourHolder().getColour (id).getARGB(), colours[id]) << id;
+}
+
 TEST_F (MarkdownPanel, TheTopBarComesOnlyWithSearchOrBackWhateverTheTableOfContentsSays)
 {
     const struct
@@ -86,6 +180,7 @@ TEST_F (MarkdownPanel, TheTopBarComesOnlyWithSearchOrBackWhateverTheTableOfConte
         { false, false, true, 0x08 | 0x40 },
         { false, false, false, 0x08 },
         { true, false, false, 0x08 | 0x80 | 0x04 },
+        { true, true, false, 0x08 | 0x80 | 0x04 | 0x02 },
         { false, true, true, 0x08 | 0x80 | 0x02 | 0x40 },
     };
 
@@ -225,6 +320,164 @@ TEST_F (MarkdownPanel, TheUpdateAddressIsHandedOnEachTimeThePanelIsShownWhenItIs
 
         panel.setUpdateAddressReceiver (nullptr);
     }
+}
+
+TEST_F (MarkdownPanel, TheViewerIsBuiltOnceWithTheFirstJsonsSettingsAndOpensTheStartPage)
+{
+    auto& panel = build (R"({"Type": "MarkdownPanel", "ShowSearch": false, "ShowBack": false, "ShowToc": true,
+        "FixTocWidth": 180, "StartURL": "/guide/intro", "FontSize": 19,
+        "ColourData": {"bgColour": "ff101820", "textColour": "ffe0e0e0", "itemColour3": "ff334455"}})");
+    auto* viewer = panel.getViewer();
+    ASSERT_NE (viewer, nullptr);
+    EXPECT_EQ (viewer->getParentComponent(), &panel);
+    EXPECT_EQ (viewer->getViewOptions(), 0x08 | 0x40);
+    EXPECT_EQ (viewer->toc.fixedWidth, 180);
+    EXPECT_EQ (viewer->toc.bgColour.getARGB(), 0xff334455u);
+    EXPECT_EQ (viewer->toc.tree.findColour (juce::TreeView::backgroundColourId).getARGB(), 0xff334455u);
+    EXPECT_FLOAT_EQ (viewer->getRenderer().getStyleData().fontSize, 19.0f);
+    EXPECT_EQ (viewer->getRenderer().getStyleData().textColour.getARGB(), 0xffe0e0e0u);
+    EXPECT_EQ (viewer->internalComponent.styleData.backgroundColour.getARGB(), 0xff101820u);
+
+    // The start page is one step of the history: one undo, and nothing before it.
+    auto& history = viewer->getRenderer().getUndoManager();
+    EXPECT_EQ (viewer->getRenderer().getCurrentLink().toString (MarkdownLink::UrlOnly), "/guide/intro");
+    EXPECT_TRUE (history.canUndo());
+    EXPECT_TRUE (history.undo());
+    EXPECT_FALSE (history.canUndo());
+    EXPECT_TRUE (history.redo());
+
+    // The root tile can fold and is unfolded: the viewer leaves its title bar free.
+    ASSERT_EQ (root.getLayoutData().getFoldState(), 0);
+    EXPECT_EQ (viewer->getBounds(), juce::Rectangle<int> (0, 16, 400, 284));
+
+    // Later JSON changes the members, not the viewer.
+    panel.fromDynamicObject (juce::JSON::parse (R"({"Type": "MarkdownPanel", "ShowSearch": true, "FixTocWidth": -1,
+        "StartURL": "/guide/next", "ColourData": {"itemColour3": "ff000000"}})"));
+    EXPECT_EQ (panel.getViewer(), viewer);
+    EXPECT_EQ (panel.getViewOptions(), 0x08 | 0x80 | 0x04 | 0x02 | 0x40);
+    EXPECT_EQ (panel.getFixedTocWidth(), -1);
+    EXPECT_EQ (panel.getStartURL(), "/guide/next");
+    EXPECT_EQ (viewer->getViewOptions(), 0x08 | 0x40);
+    EXPECT_EQ (viewer->toc.fixedWidth, 180);
+    EXPECT_EQ (viewer->toc.bgColour.getARGB(), 0xff334455u);
+    EXPECT_EQ (viewer->getRenderer().getCurrentLink().toString (MarkdownLink::UrlOnly), "/guide/intro");
+
+    // A width of -1 at the first JSON reaches the viewer as -1.
+    auto& own = build (R"({"Type": "MarkdownPanel", "FixTocWidth": -1})");
+    ASSERT_NE (own.getViewer(), nullptr);
+    EXPECT_EQ (own.getViewer()->toc.fixedWidth, -1);
+}
+
+TEST_F (MarkdownPanel, WithoutAHolderNoViewerIsBuiltAndTheConsoleSaysSo)
+{
+    Panel::setHolderSource ([] (MainController*) -> MarkdownDatabaseHolder* { return nullptr; });
+    takeConsoleMessages();
+    auto& panel = build (R"({"Type": "MarkdownPanel", "ServerUpdateURL": "https://example.org/docs"})");
+    EXPECT_EQ (panel.getViewer(), nullptr);
+    expectConsoleLine ({ "MarkdownPanel", "no documentation" }, "no holder");
+
+    // Nothing to hand the address to without a viewer.
+    RecordingReceiver receiver;
+    panel.setUpdateAddressReceiver (&receiver);
+    panel.setVisible (false);
+    panel.setVisible (true);
+    EXPECT_TRUE (receiver.received.isEmpty());
+    panel.setUpdateAddressReceiver (nullptr);
+}
+
+TEST_F (MarkdownPanel, WithoutASourceTheProjectsDocumentationIsShownAndTakesTheUpdateAddress)
+{
+    ScopedHome home;
+    Panel::setHolderSource ({});
+
+    // Loopback's discard port: the update that starts fails at once and reaches no other host.
+    const juce::String url ("http://127.0.0.1:9/docs");
+    auto& panel = build (juce::JSON::toString (withKey ("ServerUpdateURL", url)));
+    auto* project = mc.getProjectDocHolder();
+    ASSERT_NE (panel.getViewer(), nullptr);
+    EXPECT_EQ (&panel.getViewer()->getHolder(), project);
+    EXPECT_EQ (project->getBaseURL().toString (false), url);
+
+    // Showing the panel again with the same address starts no second update.
+    auto* update = project->getRunningUpdate();
+    EXPECT_NE (update, nullptr) << "a new address starts an update";
+    panel.setVisible (false);
+    panel.setVisible (true);
+    EXPECT_EQ (project->getRunningUpdate(), update);
+    root.setContent ({});
+}
+
+TEST_F (MarkdownPanel, TheViewerFollowsTheFoldStateWhenTheTileIsResized)
+{
+    auto& panel = build (R"({"Type": "MarkdownPanel"})");
+    ASSERT_NE (panel.getViewer(), nullptr);
+
+    for (int fold : { 0, 1, -1 })
+    {
+        root.getLayoutData().setFoldState (fold);
+        panel.setBounds (0, 0, 400, 300);
+        panel.resized();
+        EXPECT_EQ (panel.getViewer()->getBounds(), Panel::getViewerArea (400, 300, fold)) << fold;
+    }
+}
+
+TEST_F (MarkdownPanel, EditingRetitlesTheTileAndShowsTheFirstTwoTilesOfItsContainer)
+{
+    ASSERT_TRUE (root.setContent (juce::JSON::parse (R"({"Type": "VerticalTile", "Dynamic": false, "Content": [
+        {"Type": "Empty", "LayoutData": {"Visible": false}},
+        {"Type": "Empty", "LayoutData": {"Visible": false}},
+        {"Type": "MarkdownPanel", "StartURL": "/guide/intro"}]})")).wasOk());
+    auto* container = dynamic_cast<FloatingTileContainer*> (root.getCurrentFloatingPanel());
+    ASSERT_NE (container, nullptr);
+    ASSERT_EQ (container->getNumComponents(), 3);
+    auto* panel = dynamic_cast<Panel*> (container->getComponent (2)->getCurrentFloatingPanel());
+    ASSERT_NE (panel, nullptr);
+    ASSERT_NE (panel->getViewer(), nullptr);
+    ASSERT_TRUE (panel->getViewer()->editModeChanged != nullptr);
+
+    for (bool editing : { true, false })
+    {
+        SCOPED_TRACE (editing ? "editing" : "not editing");
+        panel->getViewer()->editModeChanged (editing);
+        EXPECT_EQ (panel->getDisplayTitle(), editing ? "Preview" : "OVRA Documentation");
+
+        for (int i = 0; i < 2; ++i)
+        {
+            EXPECT_EQ (container->getComponent (i)->getLayoutData().isVisibleInLayout(), editing) << i;
+            EXPECT_EQ (container->getComponent (i)->isVisible(), editing) << i;
+        }
+
+        EXPECT_TRUE (container->getComponent (2)->getLayoutData().isVisibleInLayout());
+    }
+}
+
+TEST_F (MarkdownPanel, TheCurrentViewerIsTheLastPanelsAndNullOnceThatPanelHasGone)
+{
+    // Made through the registered panel types, as a saved layout would be.
+    FloatingTileContent::Factory::setCreateFunction (Panel::getPanelId(), nullptr);
+    registerPanelTypes();
+
+    FloatingTile other { &mc, nullptr };
+    auto& first = build (R"({"Type": "MarkdownPanel"})");
+    EXPECT_EQ (mc.getCurrentDocumentationViewer(), first.getViewer());
+
+    auto& second = buildPanel<Panel> (other, R"({"Type": "MarkdownPanel"})");
+    ASSERT_NE (second.getViewer(), nullptr);
+    EXPECT_EQ (mc.getCurrentDocumentationViewer(), second.getViewer());
+
+    other.setContent ({});
+    EXPECT_EQ (mc.getCurrentDocumentationViewer(), nullptr);
+}
+
+TEST_F (MarkdownPanel, AShortDocumentIsDrawnInTheTile)
+{
+    auto& panel = build (R"({"Type": "MarkdownPanel", "StartURL": "/guide/intro", "FontSize": 18,
+        "ColourData": {"bgColour": "ff202428"}})");
+    ASSERT_NE (panel.getViewer(), nullptr);
+    root.setBounds (0, 0, 800, 450);
+    ScopedWindow window (root, 800, 450);
+    ScopedWindow::pump (200);
+    EXPECT_TRUE (window.saveScreenshot (screenshotFile ("markdown-preview-panel")));
 }
 
 TEST_F (MarkdownPanel, TheCurrentDocumentationViewerIsTheLastOneSetAndNullOnceItHasGone)
