@@ -160,6 +160,12 @@ FloatingTileContent* Factory::create (int position, const juce::String& idText, 
     if (position >= 0 && functions[position] != nullptr)
         return functions[position] (parent);
 
+    // A panel registered under an id of its own, outside the table of numbered types (the
+    // markdown editor), is made by that id; it stays out of the numbered lists.
+    if (position < 0 && idText.isNotEmpty() && juce::Identifier::isValidIdentifier (idText))
+        if (auto f = getCreateFunction (juce::Identifier (idText)))
+            return f (parent);
+
     if (parent != nullptr)
     {
         const auto shown = idText.length() > 64 ? idText.substring (0, 61) + "..." : idText;

@@ -92,8 +92,8 @@ struct EditorPanel : public TileFixture
         return *viewer;
     }
 
-    // The layout table of the tile factory has no row for the editor's id, so the test layout
-    // places it under a listed id.
+    // The fixture's layout places the editor under a listed id, which keeps its tiles apart from
+    // the id lookup checked below.
     ScopedPanelType type { "Note", creator<MarkdownEditorPanel>() };
     FloatingTile root { &mc, nullptr };
     Docs docs;
@@ -107,6 +107,12 @@ TEST_F (EditorPanel, RegistersUnderItsOwnId)
     registerPanelTypes();
     EXPECT_EQ (MarkdownEditorPanel::getPanelId().toString(), "MarkdownEditorPanel");
     EXPECT_NE (FloatingTileContent::Factory::getCreateFunction (MarkdownEditorPanel::getPanelId()), nullptr);
+
+    // A stored layout names it by that id, though the numbered table of panel types has no row.
+    FloatingTile tile (&mc, nullptr);
+    ASSERT_TRUE (tile.setContent (juce::JSON::parse (R"({"Type": "MarkdownEditorPanel"})")).wasOk());
+    EXPECT_NE (dynamic_cast<MarkdownEditorPanel*> (tile.getCurrentFloatingPanel()), nullptr);
+    EXPECT_EQ (tile.getPanelFactory().getNumEntries(), FloatingTileContent::Factory::numPanelTypes);
 }
 
 TEST_F (EditorPanel, EachButtonOpensItsCreatorInTheRootPopupBelowItsCentre)
