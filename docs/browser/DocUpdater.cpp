@@ -1,5 +1,7 @@
 #include "docs/browser/DocUpdater.h"
 
+#include "docs/markdown/BoundedDownload.h"
+
 #include "docs/export/DocumentationCache.h"
 #include "docs/help/MarkdownHelpButton.h"
 #include "vq_core/notification/text/BoundedJson.h"
@@ -39,147 +41,17 @@ juce::String withWindowsLineEnds (const juce::String& text)
 }
 } // namespace
 
-/** One GET on a thread of its own, so that the worker can look at its stop request while the
-    server takes its time and can cancel the stream at once. The body goes to a file or into
-    memory; it fails on a status other than 2xx, a body above its limit (declared or counted),
-    a short body and a cancel. */
-class DocUpdater::Fetch : public juce::Thread
+/** The updater's downloads, their progress shown by the dialog when it is given. */
+class DocUpdater::Fetch : public BoundedDownload
 {
 public:
     Fetch (const juce::URL& u, int timeoutMs, juce::int64 limit, const juce::File& file, DocUpdater* progressTarget)
-        : juce::Thread ("Documentation download"), url (u), connectionTimeout (timeoutMs), maxBytes (limit), target (file),
-          owner (progressTarget)
+        : BoundedDownload ("Documentation download", u, timeoutMs, limit, file,
+                           progressTarget != nullptr ? ProgressFunction ([progressTarget] (juce::int64 received, juce::int64 total)
+                                                                         { progressTarget->progress (received, total); })
+                                                     : ProgressFunction())
     {
     }
-
-    ~Fetch() override
-    {
-        cancel();
-        stopThread (-1);
-    }
-
-    void cancel()
-    {
-        const juce::ScopedLock sl (streamLock);
-        cancelled = true;
-
-        if (stream != nullptr)
-            stream->cancel();
-    }
-
-    juce::WaitableEvent done;
-    std::atomic<bool> succeeded { false };
-    juce::MemoryBlock body;
-
-private:
-    void run() override
-    {
-        succeeded = fetch();
-        done.signal();
-    }
-
-    bool fetch()
-    {
-        juce::WebInputStream s (url, false);
-        s.withConnectionTimeout (connectionTimeout);
-
-        {
-            const juce::ScopedLock sl (streamLock);
-
-            if (cancelled)
-                return false;
-
-            stream = &s;
-        }
-
-        const auto ok = read (s);
-
-        const juce::ScopedLock sl (streamLock);
-        stream = nullptr;
-        return ok && ! cancelled;
-    }
-
-    bool read (juce::WebInputStream& s)
-    {
-        if (! s.connect (nullptr) || threadShouldExit())
-            return false;
-
-        const auto status = s.getStatusCode();
-        const auto total = s.getTotalLength();
-
-        if (status < 200 || status >= 300 || total > maxBytes)
-            return false;
-
-        std::unique_ptr<juce::OutputStream> out;
-
-        if (target != juce::File())
-        {
-            // FileOutputStream appends: a left-over file would corrupt the new one.
-            if (! target.deleteFile())
-                return false;
-
-            auto fileOut = std::make_unique<juce::FileOutputStream> (target);
-
-            if (! fileOut->openedOk())
-                return false;
-
-            out = std::move (fileOut);
-        }
-        else
-        {
-            out = std::make_unique<juce::MemoryOutputStream> (body, false);
-        }
-
-        // A read returns when its buffer is full: small reads keep the progress moving on a slow
-        // connection.
-        constexpr int chunk = 8192;
-        juce::HeapBlock<char> buffer (chunk);
-        juce::int64 received = 0;
-
-        while (! threadShouldExit())
-        {
-            if (total >= 0 && received == total)
-                break;
-
-            const auto n = s.read (buffer.get(), chunk);
-
-            if (n < 0 || s.isError())
-                return false;
-
-            if (n == 0)
-            {
-                if (s.isExhausted())
-                    break;
-
-                continue;
-            }
-
-            received += n;
-
-            if (received > maxBytes || ! out->write (buffer.get(), (size_t) n))
-                return false;
-
-            if (owner != nullptr)
-                owner->progress (received, total);
-        }
-
-        out->flush();
-
-        if (auto* f = dynamic_cast<juce::FileOutputStream*> (out.get()))
-            if (f->getStatus().failed())
-                return false;
-
-        return ! threadShouldExit() && (total < 0 || received == total);
-    }
-
-    const juce::URL url;
-    const int connectionTimeout;
-    const juce::int64 maxBytes;
-    const juce::File target;
-    DocUpdater* const owner;
-    juce::CriticalSection streamLock;
-    juce::WebInputStream* stream = nullptr;
-    bool cancelled = false;
 };
 
 DocUpdater::DocUpdater (MarkdownDatabaseHolder& h, bool isSilent, bool isEditing)

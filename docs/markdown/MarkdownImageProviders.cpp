@@ -1,5 +1,7 @@
 #include "docs/markdown/MarkdownImageProviders.h"
 
+#include "docs/markdown/BoundedDownload.h"
+
 #include "ui/buttons/PathFactory.h"
 #include "vq_core/util/SafeFiles.h"
 
@@ -405,122 +407,6 @@ juce::Image MarkdownParser::FileBasedImageProvider::getImage (const MarkdownLink
 
 // ------------------------------------------------------------------------------------ the web
 
-namespace
-{
-/** One download on a thread of its own, into a file, so that its caller can give up at a time it
-    chooses: JUCE's download task connects on the calling thread (for up to 30 s) and keeps what
-    any status code answered. The caller cancels through the stream, as JUCE's task does. */
-class DownloadJob : public juce::Thread
-{
-public:
-    DownloadJob (const juce::URL& urlToUse, const juce::File& targetToUse)
-        : juce::Thread ("Markdown image download"), url (urlToUse), target (targetToUse)
-    {
-    }
-
-    ~DownloadJob() override
-    {
-        cancel();
-        waitForThreadToExit (-1);
-    }
-
-    void cancel()
-    {
-        signalThreadShouldExit();
-        const juce::ScopedLock sl (streamLock);
-        cancelled = true;
-
-        if (stream != nullptr)
-            stream->cancel();
-    }
-
-    juce::WaitableEvent done;
-    std::atomic<bool> succeeded { false };
-
-private:
-    void run() override
-    {
-        succeeded = fetch();
-        done.signal();
-    }
-
-    bool fetch()
-    {
-        juce::WebInputStream s (url, false);
-        s.withConnectionTimeout (MarkdownParser::URLImageProvider::downloadTimeoutMs);
-
-        {
-            const juce::ScopedLock sl (streamLock);
-
-            if (cancelled)
-                return false;
-
-            stream = &s;
-        }
-
-        const auto ok = read (s);
-
-        const juce::ScopedLock sl (streamLock);
-        stream = nullptr;
-        return ok && ! cancelled;
-    }
-
-    bool read (juce::WebInputStream& s)
-    {
-        constexpr auto limit = MarkdownParser::URLImageProvider::maxDownloadBytes;
-
-        if (! s.connect (nullptr) || threadShouldExit())
-            return false;
-
-        const auto status = s.getStatusCode();
-        const auto total = s.getTotalLength();
-
-        if (status < 200 || status >= 300 || total > limit)
-            return false;
-
-        juce::FileOutputStream out (target);
-
-        if (! out.openedOk())
-            return false;
-
-        juce::HeapBlock<char> buffer (32768);
-        juce::int64 received = 0;
-
-        while (! threadShouldExit())
-        {
-            if (total >= 0 && received == total)
-                break;
-
-            const auto n = s.read (buffer.get(), 32768);
-
-            if (n < 0 || s.isError())
-                return false;
-
-            if (n == 0)
-            {
-                if (s.isExhausted())
-                    break;
-
-                continue;
-            }
-
-            received += n;
-
-            if (received > limit || ! out.write (buffer.get(), (size_t) n))
-                return false;
-        }
-
-        out.flush();
-        return ! threadShouldExit() && out.getStatus().wasOk() && (total < 0 || received == total);
-    }
-
-    const juce::URL url;
-    const juce::File target;
-    juce::CriticalSection streamLock;
-    juce::WebInputStream* stream = nullptr;
-    bool cancelled = false;
-};
-} // namespace
 
 MarkdownParser::URLImageProvider::URLImageProvider (const juce::File& imageDirectoryToUse, MarkdownParser* parentToUse)
     : ImageProvider (parentToUse), imageDirectory (imageDirectoryToUse)
@@ -581,7 +467,8 @@ juce::Image MarkdownParser::URLImageProvider::getImage (const MarkdownLink& link
     bool outOfTime = false;
 
     {
-        DownloadJob job (juce::URL (address), temporary.getFile());
+        BoundedDownload job ("Markdown image download", juce::URL (address), downloadTimeoutMs, maxDownloadBytes,
+                             temporary.getFile());
         job.startThread();
         const auto start = juce::Time::getMillisecondCounterHiRes();
 
@@ -598,7 +485,7 @@ juce::Image MarkdownParser::URLImageProvider::getImage (const MarkdownLink& link
         }
 
         job.cancel();
-        job.waitForThreadToExit (-1);
+        job.stopThread (-1);
         succeeded = finished && job.succeeded;
 
         // The stream's own connection time-out is the same time: on a busy machine it may end
