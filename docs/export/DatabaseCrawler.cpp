@@ -145,23 +145,6 @@ SharedCacheTree& sharedImages()
     return tree;
 }
 
-bool isKnownLinkType (int type)
-{
-    switch (type)
-    {
-        case MarkdownLink::EmptyLink:
-        case MarkdownLink::UnresolvedLink:
-        case MarkdownLink::PageLink:
-        case MarkdownLink::FolderLink:
-        case MarkdownLink::AnchorLink:
-        case MarkdownLink::WebLink:
-        case MarkdownLink::IconPath:
-        case MarkdownLink::BitmapImage:
-        case MarkdownLink::SvgImage: return true;
-        default: return false;
-    }
-}
-
 /** The bytes beside the target first, moved into place only when all of them are on disk. */
 bool replaceFileWithBytes (const juce::File& target, const juce::MemoryBlock& bytes)
 {
@@ -222,7 +205,7 @@ MarkdownLink DatabaseCrawler::Resolver::adjustLink (const MarkdownLink& link) co
     {
         const int type = node.getProperty ("LinkType");
 
-        if (isKnownLinkType (type))
+        if (MarkdownLink::isKnownType (type))
             copy.type = (MarkdownLink::Type) type;
     }
 
@@ -315,16 +298,7 @@ void DatabaseCrawler::setProgress (double value)
         progress->store (value);
 }
 
-MarkdownLayout::StyleData DatabaseCrawler::createExportStyle()
-{
-    MarkdownLayout::StyleData s;
-    s.textColour = juce::Colour (0xff333333);
-    s.codeColour = juce::Colour (0xff333333);
-    s.linkColour = juce::Colour (0xff000044);
-    s.headlineColour = juce::Colour (0xff444444);
-    s.backgroundColour = juce::Colour (0xffeeeeee);
-    return s;
-}
+MarkdownLayout::StyleData DatabaseCrawler::createExportStyle() { return MarkdownLayout::StyleData::createBrightStyle(); }
 
 // --- content ---------------------------------------------------------------------------------
 
@@ -670,7 +644,7 @@ void DatabaseCrawler::createHtmlFile (const juce::ValueTree& node, const juce::S
     auto link = MarkdownLink (rootFolder, item.url.toString (MarkdownLink::FullText)).withAuxText (item.url.auxText);
     const int storedType = node.getProperty ("LinkType");
 
-    if (isKnownLinkType (storedType))
+    if (MarkdownLink::isKnownType (storedType))
         link.type = (MarkdownLink::Type) storedType;
 
     const auto file = link.toFile (MarkdownLink::HtmlFile);

@@ -74,19 +74,7 @@ int storedInteger (const juce::var& value, int defaultValue)
 
 MarkdownLink::Type storedLinkType (int value)
 {
-    switch (value)
-    {
-        case MarkdownLink::EmptyLink:
-        case MarkdownLink::UnresolvedLink:
-        case MarkdownLink::PageLink:
-        case MarkdownLink::FolderLink:
-        case MarkdownLink::AnchorLink:
-        case MarkdownLink::WebLink:
-        case MarkdownLink::IconPath:
-        case MarkdownLink::BitmapImage:
-        case MarkdownLink::SvgImage: return (MarkdownLink::Type) value;
-        default: return MarkdownLink::UnresolvedLink;
-    }
+    return MarkdownLink::isKnownType (value) ? (MarkdownLink::Type) value : MarkdownLink::UnresolvedLink;
 }
 
 /** The stored link text of a file under a root: its relative path with "/" in front. */

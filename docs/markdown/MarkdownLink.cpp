@@ -75,6 +75,23 @@ juce::String MarkdownLink::removeNumberPrefixes (const juce::String& text)
     return MarkdownUrl::removeNumberPrefixes (text);
 }
 
+bool MarkdownLink::isKnownType (int value) noexcept
+{
+    switch (value)
+    {
+        case EmptyLink:
+        case UnresolvedLink:
+        case PageLink:
+        case FolderLink:
+        case AnchorLink:
+        case WebLink:
+        case IconPath:
+        case BitmapImage:
+        case SvgImage: return true;
+        default: return false;
+    }
+}
+
 juce::String MarkdownLink::getSanitizedUrl (const juce::String& text)
 {
     return MarkdownUrl::getSanitizedUrl (text);

@@ -33,6 +33,9 @@ public:
         SvgImage = 9
     };
 
+    /** Whether a number from outside (a stored tree) names one of the types above. */
+    static bool isKnownType (int value) noexcept;
+
     /** The texts toString makes. The type is fixed so that a number from outside that names no
         text is a valid value, which toString answers with an empty text. */
     enum Format : int

@@ -124,16 +124,7 @@ void Topbar::resized()
     }
 }
 
-MarkdownLayout::StyleData Topbar::createLightStyle()
-{
-    MarkdownLayout::StyleData s;
-    s.textColour = juce::Colour (0xff333333);
-    s.codeColour = juce::Colour (0xff333333);
-    s.linkColour = juce::Colour (0xff000044);
-    s.headlineColour = juce::Colour (0xff444444);
-    s.backgroundColour = juce::Colour (0xffeeeeee);
-    return s;
-}
+MarkdownLayout::StyleData Topbar::createLightStyle() { return MarkdownLayout::StyleData::createBrightStyle(); }
 
 void Topbar::setNightMode (bool lightPage)
 {

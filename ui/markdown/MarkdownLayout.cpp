@@ -110,6 +110,17 @@ const juce::Font& defaultBoldFont()
 
 MarkdownLayout::StyleData::StyleData() : font (defaultFont()), boldFont (defaultBoldFont()) {}
 
+MarkdownLayout::StyleData MarkdownLayout::StyleData::createBrightStyle()
+{
+    StyleData s;
+    s.textColour = juce::Colour (0xff333333);
+    s.codeColour = juce::Colour (0xff333333);
+    s.linkColour = juce::Colour (0xff000044);
+    s.headlineColour = juce::Colour (0xff444444);
+    s.backgroundColour = juce::Colour (0xffeeeeee);
+    return s;
+}
+
 float MarkdownLayout::StyleData::clampFontSize (float size) noexcept
 {
     if (std::isnan (size))

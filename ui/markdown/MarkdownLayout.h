@@ -29,6 +29,10 @@ public:
         /** A font size held to 0.1 .. 10000; not a number gives 0.1. */
         static float clampFontSize (float size) noexcept;
 
+        /** The defaults with dark text on a light page: text and code 0xff333333, links 0xff000044,
+            headlines 0xff444444, background 0xffeeeeee (the browser's day mode, the export). */
+        static StyleData createBrightStyle();
+
         juce::Font font;     ///< regular text: the embedded Oxygen Regular at 13 px
         juce::Font boldFont; ///< bold text and table headers when useSpecialBoldFont is set
         float fontSize = 18.0f;
