@@ -12,6 +12,7 @@
 #include "docs/help/MarkdownHelpButton.h"
 #include "docs/renderer/MarkdownRenderer.h"
 #include "tests/support/GuiTestSupport.h"
+#include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/MessageLoop.h"
 #include "tests/support/TestPaths.h"
 #include "vq_core/util/ModalDialogs.h"
@@ -88,24 +89,11 @@ struct Answer
 
 /** Answers GET requests on 127.0.0.1, one connection at a time, by path; a path it has no answer
     for gets 404. Bounded: every answer ends when the client goes or the server is destroyed. */
-class DocServer : public juce::Thread
+class DocServer : public test::LoopbackHttpServer
 {
 public:
-    DocServer() : juce::Thread ("loopback documentation server")
-    {
-        // A client that hangs up while an answer is written must not end the test program.
-        std::signal (SIGPIPE, SIG_IGN);
-        listening = listener.createListener (0, "127.0.0.1");
-        port = listener.getBoundPort();
-        startThread();
-    }
-
-    ~DocServer() override
-    {
-        signalThreadShouldExit();
-        waitForThreadToExit (10000);
-        listener.close();
-    }
+    DocServer() : LoopbackHttpServer ("loopback documentation server") { startServer(); }
+    ~DocServer() override { stopServer(); }
 
     juce::URL base() const { return juce::URL ("http://127.0.0.1:" + juce::String (port) + "/docs/"); }
 
@@ -136,43 +124,12 @@ public:
     }
 
     std::atomic<juce::int64> slowBytesSent { 0 }, endlessBytesSent { 0 };
-    bool listening = false;
-    int port = -1;
 
 private:
-    void run() override
+    void answer (juce::StreamingSocket& c, const juce::String& requestPath) override
     {
-        while (! threadShouldExit())
-        {
-            if (listener.waitUntilReady (true, 50) <= 0)
-                continue;
+        const auto path = requestPath.fromFirstOccurrenceOf ("/docs/", false, false);
 
-            std::unique_ptr<juce::StreamingSocket> client (listener.waitForNextConnection());
-
-            if (client != nullptr)
-                answer (*client);
-        }
-    }
-
-    void answer (juce::StreamingSocket& c)
-    {
-        juce::String request;
-        char buffer[2048];
-
-        while (! request.contains ("\r\n\r\n"))
-        {
-            if (c.waitUntilReady (true, 2000) <= 0)
-                return;
-
-            const auto n = c.read (buffer, (int) sizeof (buffer), false);
-
-            if (n <= 0)
-                return;
-
-            request += juce::String::fromUTF8 (buffer, n);
-        }
-
-        const auto path = request.fromFirstOccurrenceOf ("GET /docs/", false, false).upToFirstOccurrenceOf (" ", false, false);
         Answer a;
         bool known = false;
 
@@ -241,34 +198,11 @@ private:
         }
     }
 
-    /** Accepted sockets do not block: a full send buffer is waited for (a bounded number of times;
-        a client that went stays unwritable or fails every write). */
-    static bool writeAll (juce::StreamingSocket& c, const void* data, int size)
-    {
-        for (int tries = 0; tries < 100; ++tries)
-        {
-            if (c.waitUntilReady (false, 100) < 0)
-                return false;
-
-            if (c.write (data, size) == size)
-                return true;
-        }
-
-        return false;
-    }
-
     static void writeHeader (juce::StreamingSocket& c, const juce::String& status, juce::int64 length)
     {
-        juce::String header ("HTTP/1.1 " + status + "\r\nContent-Type: application/octet-stream\r\n");
-
-        if (length >= 0)
-            header << "Content-Length: " << length << "\r\n";
-
-        header << "Connection: close\r\n\r\n";
-        writeAll (c, header.toRawUTF8(), (int) header.getNumBytesAsUTF8());
+        LoopbackHttpServer::writeHeader (c, status, "application/octet-stream", length);
     }
 
-    juce::StreamingSocket listener;
     juce::CriticalSection lock;
     std::map<juce::String, Answer> answers;
     std::map<juce::String, int> requests;

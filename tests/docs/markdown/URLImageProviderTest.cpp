@@ -3,6 +3,7 @@
 // the size limit give nothing and leave no file (so the next call asks again), and paths out of the
 // image folder and schemes other than http and https are refused before anything is asked.
 #include "docs/markdown/MarkdownImageProviders.h"
+#include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/TestPaths.h"
 
 #include <gtest/gtest.h>
@@ -26,66 +27,18 @@ juce::MemoryBlock pngOf (int w, int h)
 
 /** Answers GET requests on 127.0.0.1, one connection at a time, by path. Bounded: it serves
     until it is destroyed, and each answer ends when the client goes. */
-class LoopbackServer : public juce::Thread
+class LoopbackServer : public test::LoopbackHttpServer
 {
 public:
-    LoopbackServer() : juce::Thread ("loopback image server")
-    {
-        // A client that hangs up while an answer is written must not end the test program.
-        std::signal (SIGPIPE, SIG_IGN);
-        listening = listener.createListener (0, "127.0.0.1");
-        port = listener.getBoundPort();
-        startThread();
-    }
+    LoopbackServer() : LoopbackHttpServer ("loopback image server") { startServer(); }
+    ~LoopbackServer() override { stopServer(); }
 
-    ~LoopbackServer() override
-    {
-        signalThreadShouldExit();
-        waitForThreadToExit (10000);
-        listener.close();
-    }
-
-    juce::String address (const juce::String& path) const { return "http://127.0.0.1:" + juce::String (port) + path; }
-
-    bool listening = false;
-    int port = -1;
     std::atomic<int> requests { 0 };
 
 private:
-    void run() override
+    void answer (juce::StreamingSocket& c, const juce::String& path) override
     {
-        while (! threadShouldExit())
-        {
-            if (listener.waitUntilReady (true, 50) <= 0)
-                continue;
-
-            std::unique_ptr<juce::StreamingSocket> client (listener.waitForNextConnection());
-
-            if (client != nullptr)
-                answer (*client);
-        }
-    }
-
-    void answer (juce::StreamingSocket& c)
-    {
-        juce::String request;
-        char buffer[2048];
-
-        while (! request.contains ("\r\n\r\n"))
-        {
-            if (c.waitUntilReady (true, 2000) <= 0)
-                return;
-
-            const auto n = c.read (buffer, (int) sizeof (buffer), false);
-
-            if (n <= 0)
-                return;
-
-            request += juce::String::fromUTF8 (buffer, n);
-        }
-
         ++requests;
-        const auto path = request.fromFirstOccurrenceOf ("GET ", false, false).upToFirstOccurrenceOf (" ", false, false);
 
         if (path.endsWith ("/good.png"))
             send (c, "200 OK", "image/png", pngOf (400, 200));
@@ -103,40 +56,7 @@ private:
             send (c, "404 Not Found", "text/plain", textBlock ("no"));
     }
 
-    /** Accepted sockets do not block: a full send buffer is waited for (a bounded number of times;
-        a client that went stays unwritable or fails every write). */
-    static bool writeAll (juce::StreamingSocket& c, const void* data, int size)
-    {
-        for (int tries = 0; tries < 100; ++tries)
-        {
-            if (c.waitUntilReady (false, 100) < 0)
-                return false;
-
-            if (c.write (data, size) == size)
-                return true;
-        }
-
-        return false;
-    }
-
     static juce::MemoryBlock textBlock (const char* text) { return { text, strlen (text) }; }
-
-    static void writeHeader (juce::StreamingSocket& c, const juce::String& status, const char* type, juce::int64 length)
-    {
-        juce::String header ("HTTP/1.1 " + status + "\r\nContent-Type: " + type + "\r\n");
-
-        if (length >= 0)
-            header << "Content-Length: " << length << "\r\n";
-
-        header << "Connection: close\r\n\r\n";
-        writeAll (c, header.toRawUTF8(), (int) header.getNumBytesAsUTF8());
-    }
-
-    static void send (juce::StreamingSocket& c, const juce::String& status, const char* type, const juce::MemoryBlock& body)
-    {
-        writeHeader (c, status, type, (juce::int64) body.getSize());
-        writeAll (c, body.getData(), (int) body.getSize());
-    }
 
     /** The header and a few bytes of a picture, then nothing until the client gives up. */
     void stall (juce::StreamingSocket& c)
@@ -167,7 +87,6 @@ private:
                 return;
     }
 
-    juce::StreamingSocket listener;
     char buffer = 0;
 };
 
