@@ -1,7 +1,8 @@
 // The help button under a display: its place for each attachment, following its control (hidden,
-// moved, deleted), the popup (no text, second click, click into the help, the 700-pixel viewport,
-// the picture cut at 16384 pixels), the help's margin by pixels (screenshots/markdown-help.png), and the
-// button's own look: name, size, focus and fill per state (screenshots/markdown-help-button.png).
+// moved, deleted, replaced by another), the popup (no text, second click, click into the help, a
+// box closed from outside, the 700-pixel viewport, the picture cut at 16384 pixels), the help's
+// margin by pixels (screenshots/markdown-help.png), and the button's own look: name, size, focus
+// and fill per state (screenshots/markdown-help-button.png).
 #include "docs/help/MarkdownHelpButton.h"
 #include "docs/markdown/MarkdownElements.h"
 #include "docs/renderer/MarkdownRenderer.h"
@@ -296,6 +297,81 @@ TEST (MarkdownHelpButton, ThePopupTakesTheKeyboardSoThatEscapeClosesItUnlessKeys
 
         ASSERT_TRUE (test::pumpUntil ([&] { return box == nullptr; }));
     }
+}
+
+TEST (MarkdownHelpButton, ABoxClosedFromOutsideLeavesNoDanglingPointerAndTheNextClickOpensANewOne)
+{
+    Dialog dialog;
+    test::ScopedWindow window (dialog, 800, 700);
+    dialog.toFront (true);
+    dialog.button->setHelpText ("Some help.");
+
+    dialog.button->triggerClick();
+    ASSERT_TRUE (test::pumpUntil ([&] { return dialog.button->getCurrentPopup() != nullptr; }));
+    juce::Component::SafePointer<juce::CallOutBox> first (dialog.button->getCurrentPopup());
+    juce::Component::SafePointer<juce::Component> firstHelp (contentOf (first));
+    ASSERT_NE (firstHelp, nullptr);
+
+    // Closed by someone else (a host ending every modal box): the box and its help are deleted and
+    // the button's pointer follows, so the next click opens rather than dismisses a deleted box.
+    juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+    ASSERT_TRUE (test::pumpUntil ([&] { return first == nullptr; }));
+    EXPECT_EQ (firstHelp, nullptr);
+    EXPECT_EQ (dialog.button->getCurrentPopup(), nullptr);
+
+    dialog.button->triggerClick();
+    ASSERT_TRUE (test::pumpUntil ([&] { return dialog.button->getCurrentPopup() != nullptr; }));
+    EXPECT_NE (helpIn (contentOf (dialog.button->getCurrentPopup())), nullptr);
+    dialog.button->triggerClick();
+    ASSERT_TRUE (test::pumpUntil ([&] { return dialog.button->getCurrentPopup() == nullptr; }));
+}
+
+TEST (MarkdownHelpButton, TheOwnerPointerFollowsReattachingAndOnlyTheCurrentOwnersDeletionDeletesTheButton)
+{
+    juce::Component parent;
+    parent.setBounds (0, 0, 400, 300);
+    auto first = std::make_unique<juce::Component>();
+    auto second = std::make_unique<juce::Component>();
+    parent.addAndMakeVisible (*first);
+    parent.addAndMakeVisible (*second);
+    first->setBounds (100, 50, 40, 30);
+    second->setBounds (300, 200, 20, 20);
+
+    juce::Component::SafePointer<Button> button (new Button());
+    button->attachTo (first.get(), Button::AboveTopRight);
+    EXPECT_EQ (button->getOwner(), first.get());
+    EXPECT_EQ (button->getAttachment(), (int) Button::AboveTopRight);
+
+    button->attachTo (second.get(), Button::LeftOfOwner);
+    EXPECT_EQ (button->getOwner(), second.get());
+    EXPECT_EQ (button->getAttachment(), (int) Button::LeftOfOwner);
+    EXPECT_EQ (button->getPosition(), juce::Point<int> (280, 202));
+
+    // The former owner no longer holds the button: deleting it leaves the button where it is.
+    first.reset();
+    ASSERT_NE (button, nullptr);
+    EXPECT_EQ (button->getOwner(), second.get());
+    EXPECT_EQ (button->getParentComponent(), &parent);
+    EXPECT_EQ (button->getPosition(), juce::Point<int> (280, 202));
+
+    // Detached, it belongs to nobody and outlives the last owner too.
+    button->attachTo (nullptr, Button::CentredOnOwner);
+    EXPECT_EQ (button->getOwner(), nullptr);
+    second.reset();
+    ASSERT_NE (button, nullptr);
+    delete button.getComponent();
+
+    // A button deleted before its owner stops listening: the owner moves and goes without it.
+    auto owner = std::make_unique<juce::Component>();
+    parent.addAndMakeVisible (*owner);
+    {
+        Button shortLived;
+        shortLived.attachTo (owner.get(), Button::InsideRight);
+    }
+    owner->setBounds (10, 10, 50, 20);
+    owner->setVisible (false);
+    owner.reset();
+    EXPECT_EQ (parent.getNumChildComponents(), 0);
 }
 
 TEST (MarkdownHelpButton, AHelpUpTo700PixelsShowsWholeATallerOneScrollsInA700PixelViewport)

@@ -72,6 +72,20 @@ TEST (MarkdownHelpText, TheButtonsFontSizeScalesTheLaidOutText)
     const auto growth = h17 - h15;
     EXPECT_GE (growth, 12.0f * 2.0f) << h17 << " / " << h15;
     EXPECT_LE (growth, 12.0f * 2.0f * 1.6f) << h17 << " / " << h15;
+
+    // Twelve lines of one paragraph (hard breaks, no gaps between them) scale with the size: the
+    // heights are in the ratio 17 : 15 within half a pixel of rounding per line. The style's own 18
+    // would be some 15 pixels off, the same size for both some 38.
+    const auto lines = juce::String::repeatedString ("Short line.  \n", 12);
+    MarkdownHelpButton one17, one15;
+    one15.setFontSize (15.0f);
+    one17.setHelpText (lines);
+    one15.setHelpText (lines);
+
+    const auto l17 = one17.getRenderer()->getHeightForWidth (400.0f);
+    const auto l15 = one15.getRenderer()->getHeightForWidth (400.0f);
+    ASSERT_GT (l15, 0.0f);
+    EXPECT_NEAR (l17, l15 * 17.0f / 15.0f, 12.0f * 0.5f) << l17 << " / " << l15;
 }
 
 /** A provider that answers nothing, ranked above every built-in one. */

@@ -3,8 +3,9 @@
 // name), the table-of-contents width, the viewer's area in each fold state, the update address
 // handed to a recording receiver each time the panel is shown, and the main controller's current
 // documentation viewer; the viewer built once over a small documentation, with the settings of the
-// first JSON, its start page, its area and its edit-mode hook on the tiles around it.
-// Screenshot: screenshots/markdown-preview-panel.png.
+// first JSON, its start page, its area and its edit-mode hook on the tiles around it, and the page
+// painted in the panel's text colour by pixels.
+// Screenshots: screenshots/markdown-preview-panel.png, markdown-preview-panel-text-colour.png.
 #include "docs/help/MarkdownHelpButton.h" // before the updater, whose header uses it complete
 #include "docs/browser/DocUpdater.h"
 #include "docs/browser/ProjectDocDatabaseHolder.h"
@@ -352,7 +353,7 @@ TEST_F (MarkdownPanel, TheViewerIsBuiltOnceWithTheFirstJsonsSettingsAndOpensTheS
 
     // Later JSON changes the members, not the viewer.
     panel.fromDynamicObject (juce::JSON::parse (R"({"Type": "MarkdownPanel", "ShowSearch": true, "FixTocWidth": -1,
-        "StartURL": "/guide/next", "ColourData": {"itemColour3": "ff000000"}})"));
+        "StartURL": "/guide/next", "ColourData": {"textColour": "ff00ff00", "itemColour3": "ff000000"}})"));
     EXPECT_EQ (panel.getViewer(), viewer);
     EXPECT_EQ (panel.getViewOptions(), 0x08 | 0x80 | 0x04 | 0x02 | 0x40);
     EXPECT_EQ (panel.getFixedTocWidth(), -1);
@@ -360,6 +361,8 @@ TEST_F (MarkdownPanel, TheViewerIsBuiltOnceWithTheFirstJsonsSettingsAndOpensTheS
     EXPECT_EQ (viewer->getViewOptions(), 0x08 | 0x40);
     EXPECT_EQ (viewer->toc.fixedWidth, 180);
     EXPECT_EQ (viewer->toc.bgColour.getARGB(), 0xff334455u);
+    EXPECT_EQ (panel.getStyleData().textColour.getARGB(), 0xff00ff00u);
+    EXPECT_EQ (viewer->getRenderer().getStyleData().textColour.getARGB(), 0xffe0e0e0u);
     EXPECT_EQ (viewer->getRenderer().getCurrentLink().toString (MarkdownLink::UrlOnly), "/guide/intro");
 
     // A width of -1 at the first JSON reaches the viewer as -1.
@@ -478,6 +481,58 @@ TEST_F (MarkdownPanel, AShortDocumentIsDrawnInTheTile)
     ScopedWindow window (root, 800, 450);
     ScopedWindow::pump (200);
     EXPECT_TRUE (window.saveScreenshot (screenshotFile ("markdown-preview-panel")));
+}
+
+TEST_F (MarkdownPanel, ThePageIsParsedAndPaintedInThePanelsTextColour)
+{
+    // Red text, then green text, on dark grey; headlines blue and links grey, so that strongly red
+    // or strongly green pixels can only come from the body text.
+    const struct
+    {
+        const char* colour;
+        bool red;
+    } cases[] = { { "ffff3030", true }, { "ff30ff30", false } };
+
+    root.setBounds (0, 0, 500, 300);
+    ScopedWindow window (root, 500, 300);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.colour);
+        auto& panel = build (juce::String (R"({"Type": "MarkdownPanel", "StartURL": "/guide/intro", "FontSize": 18, "ShowToc": false,
+            "ColourData": {"bgColour": "ff202020", "textColour": ")") + c.colour + R"(", "itemColour1": "ff3030ff", "itemColour2": "ff808080"}})");
+        ASSERT_NE (panel.getViewer(), nullptr);
+        const auto& renderer = panel.getViewer()->getRenderer();
+        EXPECT_EQ (renderer.getStyleData().textColour.toString(), c.colour);
+        EXPECT_TRUE (renderer.getCurrentText().contains ("short page")) << renderer.getCurrentText();
+        ScopedWindow::pump (200);
+
+        const auto shot = root.createComponentSnapshot (root.getLocalBounds(), true, 1.0f).convertedToFormat (juce::Image::ARGB);
+
+        if (c.red)
+        {
+            const auto f = screenshotFile ("markdown-preview-panel-text-colour");
+            f.getParentDirectory().createDirectory();
+            f.deleteFile();
+            juce::FileOutputStream out (f);
+            EXPECT_TRUE (out.openedOk() && juce::PNGImageFormat().writeImageToStream (shot, out));
+        }
+
+        int red = 0, green = 0;
+
+        for (int y = 0; y < shot.getHeight(); ++y)
+        {
+            for (int x = 0; x < shot.getWidth(); ++x)
+            {
+                const auto p = shot.getPixelAt (x, y);
+                red += p.getRed() > 160 && p.getGreen() < 90 && p.getBlue() < 90 ? 1 : 0;
+                green += p.getGreen() > 160 && p.getRed() < 90 && p.getBlue() < 90 ? 1 : 0;
+            }
+        }
+
+        EXPECT_GT (c.red ? red : green, 50) << red << " red, " << green << " green";
+        EXPECT_EQ (c.red ? green : red, 0) << red << " red, " << green << " green";
+    }
 }
 
 TEST_F (MarkdownPanel, TheCurrentDocumentationViewerIsTheLastOneSetAndNullOnceItHasGone)
