@@ -172,6 +172,28 @@ TEST (TumoPlayground, PanelsTakeTheirPlacesAndStripsFollowThem)
     EXPECT_EQ (p.getPanel (Panel::Assembly)->getBottom(), 700 - 24);
 }
 
+TEST (TumoPlayground, LogoSitsInTheTopLeftCornerAtHalfWhite)
+{
+    juce::Value value;
+    TumoPlayground p (value);
+    p.setSize (800, 400);
+
+    juce::Image image (juce::Image::ARGB, 800, 400, true);
+    {
+        juce::Graphics g (image);
+        g.fillAll (juce::Colours::black);
+        p.paint (g);
+    }
+
+    // the logo is scaled into 10, 0, 50 x 32 keeping its proportions: its badge edge lies left of
+    // the centre, outside that box nothing is drawn
+    EXPECT_NEAR ((int) image.getPixelAt (18, 28).getRed(), 0x7f, 3);
+    EXPECT_EQ (image.getPixelAt (35, 8).getRed(), 0); // the T is cut out of the badge
+    EXPECT_EQ (image.getPixelAt (5, 16).getRed(), 0);
+    EXPECT_EQ (image.getPixelAt (64, 16).getRed(), 0);
+    EXPECT_EQ (image.getPixelAt (30, 40).getRed(), 0);
+}
+
 TEST (TumoPlayground, ConsoleKeepsItsLastLineInView)
 {
     juce::Value value;
