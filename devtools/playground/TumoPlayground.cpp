@@ -50,6 +50,10 @@ TumoPlayground::TumoPlayground (juce::Value codeValue, std::unique_ptr<BufferHan
     addAndMakeVisible (editor);
     addAndMakeVisible (console);
 
+    // The table takes the height of its rows in the panel column; its holder (the values of a
+    // paused run) comes with the run thread.
+    watchTable.setFitToContent (true);
+
     editor.setFont (playgroundCodeFont (18.0f));
     setPlaygroundViewColours (editor, juce::Colour (0xcc38383a), juce::Colour (0x33ffffff));
     editor.setOpaque (false);
