@@ -3,12 +3,18 @@
 #include "codec/zorv/AudioDisplayFormat.h"
 #include "devtools/DebugLogger.h"
 #include "devtools/editor/AutoCompleteList.h"
+#include "devtools/playground/TumoPlayground.h"
 #include "docs/renderer/MarkdownMessageText.h"
 #include "docs/viewer/MarkdownPreview.h"
 #include "expansions/ExpansionHandler.h"
 #include "frontend/automation/MacroManager.h"
 #include "frontend/files/FrontendHandler.h"
 #include "frontend/presets/UserPresetHandler.h"
+#include "nodegraph/editor/CanvasScroller.h"
+#include "nodegraph/editor/DspNetworkGraph.h"
+#include "nodegraph/editor/NodeActions.h"
+#include "nodegraph/editor/NodeComponent.h"
+#include "nodegraph/editor/NodePropertyComponent.h"
 #include "pools/AudioFileDragReference.h"
 #include "pools/editors/PoolKeyImageLoader.h"
 #include "sampler/SampleMapReferences.h"
@@ -30,6 +36,7 @@
 #include "vq_modules/midi_processors/hardcoded/HardcodedScriptTypes.h"
 #include "vq_modules/modulators/ModulatorTypes.h"
 #include "vq_modules/nodes/factories/NodeFactories.h"
+#include "vq_modules/nodes/jit/OvraBufferHandler.h"
 #include "vq_modules/synthesisers/AudioLooper.h"
 #include "vq_modules/synthesisers/SynthesiserTypes.h"
 
@@ -37,6 +44,67 @@
 
 namespace ovra
 {
+namespace
+{
+// The node graph's code-editor hooks: the language playground over a code node's "Code" entry, in
+// the node editor's popup, with the buffers of the processor that hosts the network.
+using Scroller = vennet::DspNetworkGraph::ScrollableParent;
+
+Scroller* findScrollerShowing (const vennet::NodeBase& node, juce::Component& c)
+{
+    if (auto* s = dynamic_cast<Scroller*> (&c))
+        if (auto* g = s->getGraph(); g != nullptr && g->getNetwork() == node.getRootNetwork())
+            return s;
+
+    for (auto* child : c.getChildren())
+        if (auto* s = findScrollerShowing (node, *child))
+            return s;
+
+    return nullptr;
+}
+
+void showPlayground (vennet::NodeBase& node, Scroller& scroller)
+{
+    auto code = node.getValueTree().getChildWithName (vennet::PropertyIds::Properties).getChildWithProperty (vennet::PropertyIds::ID, "Code");
+
+    if (! code.isValid())
+        return;
+
+    auto* network = node.getRootNetwork();
+    auto* playground = new tumo::jit::TumoPlayground (
+        code.getPropertyAsValue (vennet::PropertyIds::Value, nullptr),
+        std::make_unique<vennet::OvraBufferHandler> (network != nullptr ? network->getParentHolder() : nullptr));
+    playground->setSize (vennet::NodeActions::getCodeEditorSize (scroller).getWidth(),
+                         vennet::NodeActions::getCodeEditorSize (scroller).getHeight());
+
+    juce::Rectangle<int> target = scroller.getLocalBounds();
+
+    if (auto* g = scroller.getGraph())
+        if (auto* nc = g->findNodeComponent (&node))
+            target = scroller.getLocalArea (nc, nc->getLocalBounds());
+
+    scroller.setCurrentModalWindow (playground, target);
+}
+
+void registerCodeEditorOpeners()
+{
+    vennet::NodeActions::setCodeEditorOpener ([] (vennet::NodeBase& node, juce::Component& c)
+                                              {
+                                                  if (auto* s = dynamic_cast<Scroller*> (&c))
+                                                      showPlayground (node, *s);
+                                              });
+
+    vennet::NodePropertyComponent::setCodeEditorOpener ([] (vennet::NodeBase& node, juce::ValueTree)
+                                                        {
+                                                            auto& desktop = juce::Desktop::getInstance();
+
+                                                            for (int i = 0; i < desktop.getNumComponents(); ++i)
+                                                                if (auto* s = findScrollerShowing (node, *desktop.getComponent (i)))
+                                                                    return showPlayground (node, *s);
+                                                        });
+}
+} // namespace
+
 void registerAllModules()
 {
     // Every folder's function is idempotent on its own; the flag only spares later instances the
@@ -67,6 +135,7 @@ void registerAllModules()
         registerHardcodedScriptTypes (registry);
         vennet::registerNodeTypes();
         registerPanelTypes();
+        registerCodeEditorOpeners();
 
         // The help of the code editor's completion list opens in the current documentation
         // viewer, which lives in a layer above the editor.
