@@ -53,8 +53,8 @@ void setDocRepositoryReader (DocRepositoryReader reader);
 
 /** Opens the language playground on a code node's "Code" entry with the buffer handler of the
     processor that hosts the network, as the canvas scroller's window (getCodeEditorSize gives
-    its size). The code nodes live in the node library above this folder, which registers the
-    opener; while none is registered the popup's O key does nothing. */
+    its size). The playground lies above this folder; the front end registers the opener at
+    start-up, and while none is registered the popup's O key does nothing. */
 using CodeEditorOpener = void (*) (NodeBase& node, juce::Component& scroller);
 void setCodeEditorOpener (CodeEditorOpener opener);
 CodeEditorOpener getCodeEditorOpener();
