@@ -163,6 +163,8 @@ TEST (FrontendEditor, TheHostGivesAnySizeAndTheInterfaceFitsItCentredWithItsAspe
 TEST (FrontendEditor, PicturesAtHostSizesShowTheInterfaceCentredOverTheBackgroundWithTheName)
 {
     ScopedHome home;
+    // With the product's samples installed, so that no overlay covers the interface.
+    ASSERT_TRUE (ovra::test::linkTheProductSamples());
     std::unique_ptr<FrontendProcessor> p (ovra::createFrontendProcessorFromEmbeddedData());
     p->setGlobalScaleFactor (1.0, juce::dontSendNotification);
     std::unique_ptr<juce::AudioProcessorEditor> base (p->createEditorIfNeeded());
@@ -310,10 +312,12 @@ struct ShownEditor
 TEST (DeactiveOverlay, MissingSamplesAndAnErrorShowTheLocateTextBothButtonsAndCancelClearsBoth)
 {
     ScopedHome home;
+    // The product's own samples are installed: its samplers report nothing at the start.
+    ASSERT_TRUE (ovra::test::linkTheProductSamples());
     auto p = createProcessor (600, 400);
     ShownEditor shown (*p);
     auto& o = shown.overlay();
-    EXPECT_FALSE (o.isVisible()) << "a product without samplers starts without the samples state";
+    EXPECT_FALSE (o.isVisible()) << "a product with its samples starts without the samples state";
 
     shown.send (*p, 11, "The buffer size is too large.");
     EXPECT_TRUE (o.isVisible());
