@@ -51,11 +51,14 @@ juce::String DeactiveOverlay::getInstallHint()
 
 bool DeactiveOverlay::areProductSamplesMissing() const
 {
-    if (currentState[SamplesNotFound])
-        return true;
+    return currentState[SamplesNotFound] || (currentState[CustomErrorMessage] && customMessageMeansMissingSamples);
+}
 
-    return currentState[CustomErrorMessage] && ! currentState[CriticalError]
-           && FrontendHandler::findMissingSample (const_cast<DeactiveOverlay*> (this)->getMainController()).isNotEmpty();
+void DeactiveOverlay::checkWhetherTheMessageMeansMissingSamples()
+{
+    // The sample folder is listed once per change of state, not on every layout.
+    customMessageMeansMissingSamples = currentState[CustomErrorMessage] && ! currentState[CriticalError]
+                                       && FrontendHandler::findMissingSample (getMainController()).isNotEmpty();
 }
 
 void DeactiveOverlay::startInstallation()
@@ -100,6 +103,7 @@ void DeactiveOverlay::installationFinished()
     }
     else
     {
+        checkWhetherTheMessageMeansMissingSamples();
         refreshLabel();
         resized();
     }
@@ -130,6 +134,7 @@ void DeactiveOverlay::setState (int state, bool on)
     const bool wasEmpty = currentState.isZero();
     currentState.setBit (state, on);
     const bool isEmpty = currentState.isZero();
+    checkWhetherTheMessageMeansMissingSamples();
 
     if (wasEmpty && ! isEmpty)
     {

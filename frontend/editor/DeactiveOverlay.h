@@ -80,6 +80,7 @@ private:
     void refreshBlur();
     /** State 10, or a custom message while the sample folder lacks a sample the product needs. */
     bool areProductSamplesMissing() const;
+    void checkWhetherTheMessageMeansMissingSamples();
     void startInstallation();
     void installationFinished();
 
@@ -95,6 +96,7 @@ private:
     juce::TextButton installButton { "INSTALL SAMPLES" };
     juce::Label installHintLabel;
     std::unique_ptr<SampleDataImporter> importer;
+    bool customMessageMeansMissingSamples = false;
     juce::BigInteger currentState;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DeactiveOverlay)
