@@ -4,6 +4,7 @@
 #include "frontend/FrontendProcessor.h"
 #include "frontend/editor/DeactiveOverlay.h"
 #include "frontend/editor/FrontendProcessorEditor.h"
+#include "frontend/files/FrontendHandler.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/MessageLoop.h"
 #include "tests/support/TestPaths.h"
@@ -72,5 +73,34 @@ TEST (ProductSamplesOverlay, MissingSamplesShowHowToInstallThemAndTheInstallButt
     EXPECT_TRUE (p->getFrontendHandler().areSamplesFound());
     EXPECT_FALSE (o.hasAnyState());
     EXPECT_TRUE (ovra::test::pumpUntil ([&] { return ! o.isVisible(); }, 3000)) << "the overlay fades out";
+}
+TEST (ProductSamplesOverlay, ASampleFolderEmptiedAfterAnInstallationShowsHowToInstallAgain)
+{
+    // A run that found the samples stores so, and the next start trusts it without a check: the
+    // samplers themselves find their monoliths gone, and the overlay still says how to install.
+    ovra::test::ScopedHome home;
+    const auto folder = home.temp.dir.getChildFile ("Installed Samples");
+    ASSERT_TRUE (folder.createDirectory());
+    for (const auto* name : { "Piano.pfv1", "Strings.pfv1" })
+        ASSERT_TRUE (ovra::test::binaryDir().getChildFile ("productsamples/monoliths").getChildFile (name).copyFileTo (folder.getChildFile (name)));
+    ASSERT_TRUE (ovra::FrontendHandler::setSampleLocation (folder));
+
+    {
+        std::unique_ptr<ovra::FrontendProcessor> first (ovra::createFrontendProcessorFromEmbeddedData());
+        EXPECT_TRUE (first->getFrontendHandler().areSamplesFound());
+        ovra::test::runMessageLoopFor (200);
+    }
+
+    for (const auto& f : folder.findChildFiles (juce::File::findFiles, false))
+        ASSERT_TRUE (f.deleteFile());
+
+    std::unique_ptr<ovra::FrontendProcessor> p (ovra::createFrontendProcessorFromEmbeddedData());
+    EXPECT_FALSE (p->isSuspended());
+    ovra::FrontendProcessorEditor editor (*p);
+    ovra::test::ScopedWindow window (editor, editor.getWidth(), editor.getHeight());
+    auto& o = *editor.getDeactiveOverlay();
+    ASSERT_TRUE (ovra::test::pumpUntil ([&] { return o.isVisible() && o.getInstallButton().isVisible(); }, 5000))
+        << "state " << p->getCurrentOverlayState() << ": " << p->getCurrentOverlayMessage();
+    EXPECT_EQ (o.getInstallHintLabel().getText(), DeactiveOverlay::getInstallHint());
 }
 } // namespace productSamplesOverlayGuiTest
