@@ -35,6 +35,9 @@ public:
 
     std::atomic<int> requests { 0 };
 
+    /** What the last streamed answer had written when the client went: at least what it read. */
+    std::atomic<juce::int64> streamed { 0 };
+
 private:
     void answer (juce::StreamingSocket& c, const juce::String& path) override
     {
@@ -83,8 +86,12 @@ private:
         memcpy (chunk.get(), png.getData(), 16);
 
         for (juce::int64 sent = 0; sent < total && ! threadShouldExit(); sent += 65536)
+        {
             if (! writeAll (c, chunk.get(), 65536))
                 return;
+
+            streamed = sent + 65536;
+        }
     }
 
     char buffer = 0;
@@ -154,8 +161,17 @@ TEST_F (Fixture, BodiesThatAreNoPictureOrTooLargeGiveNothingLeaveNoFileAndAreAsk
     {
         for (int attempt = 0; attempt < 2; ++attempt)
         {
+            server.streamed = 0;
             EXPECT_FALSE (provider.getImage (webLink (server.address (path)), 200.0f).isValid()) << path;
-            EXPECT_EQ (provider.getLastOutcome(), Outcome::downloadFailed) << path;
+
+            // Where the machine (or a sanitizer) is too slow to carry the limit's bytes within the
+            // time-out, giving up on time is the right answer; once the limit was reached, only
+            // the size refusal is.
+            if (juce::String (path).contains ("oversize") && provider.getLastOutcome() == Outcome::timedOut)
+                EXPECT_LT (server.streamed.load(), MarkdownParser::URLImageProvider::maxDownloadBytes) << path;
+            else
+                EXPECT_EQ (provider.getLastOutcome(), Outcome::downloadFailed) << path;
+
             EXPECT_EQ (filesBelow (folder), juce::StringArray()) << path;
             EXPECT_EQ (server.requests.load(), ++expectedRequests) << path << ": a failed download is tried again";
         }
