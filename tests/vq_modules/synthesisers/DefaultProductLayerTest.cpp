@@ -13,6 +13,12 @@ namespace defaultProductLayerTest
 
 using namespace ovra;
 
+// The samplers play only with the product's samples installed; the front end's tests hear them.
+bool isSampler (const Processor* p)
+{
+    return p->getType().toString() == "StreamingSampler";
+}
+
 // The instrument's own processor tree, as the plug-in restores it at start-up.
 void restoreDefaultProduct (test::SynthRenderRig& rig)
 {
@@ -32,6 +38,9 @@ TEST (DefaultProduct, EveryOscillatorLayerPlaysANote)
 
     for (int i = 0; i < rig.root->getNumChildSynths(); ++i)
     {
+        if (isSampler (rig.root->getChildSynth (i)))
+            continue;
+
         // Each layer alone, so that its own pitch shows.
         for (int j = 0; j < rig.root->getNumChildSynths(); ++j)
             rig.root->getChildSynth (j)->setBypassed (i != j, juce::dontSendNotification);
@@ -51,7 +60,8 @@ TEST (DefaultProduct, EveryOscillatorLayerPlaysANote)
         rig.render ((int) rig.rate);
     }
 }
-// Every plain layer has its filter (the unison group's quiet sines go unfiltered).
+// Every synth layer has its filter (the unison group's quiet sines go unfiltered, the samplers
+// sound as recorded).
 TEST (DefaultProduct, EveryLayerHasAFilter)
 {
     test::SynthRenderRig rig;
@@ -59,7 +69,7 @@ TEST (DefaultProduct, EveryLayerHasAFilter)
 
     for (int i = 0; i < rig.root->getNumChildSynths(); ++i)
     {
-        if (dynamic_cast<ModulatorSynthGroup*> (rig.root->getChildSynth (i)) != nullptr)
+        if (dynamic_cast<ModulatorSynthGroup*> (rig.root->getChildSynth (i)) != nullptr || isSampler (rig.root->getChildSynth (i)))
             continue;
 
         const auto& voiceEffects = rig.root->getChildSynth (i)->getEffectChain()->voiceEffects;
