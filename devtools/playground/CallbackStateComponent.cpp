@@ -7,7 +7,7 @@ namespace tumo
 namespace jit
 {
 
-CallbackStateComponent::CallbackStateComponent() : renderer ({})
+CallbackStateComponent::CallbackStateComponent() : renderer ({}), self (this)
 {
     renderer.setBaseFontSize (14.0f);
 }
@@ -32,10 +32,9 @@ void CallbackStateComponent::prepareCalled (double newSampleRate, int newBlockSi
     numChannels.store (newNumChannels);
 
     // The panel may be gone by the time the message thread gets there.
-    juce::WeakReference<CallbackStateComponent> safe (this);
-    juce::MessageManager::callAsync ([safe]
+    juce::MessageManager::callAsync ([safe = self]
                                      {
-                                         if (auto* c = safe.get())
+                                         if (auto* c = safe.getComponent())
                                              c->rebuildText();
                                      });
 }

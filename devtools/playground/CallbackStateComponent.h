@@ -55,7 +55,9 @@ private:
     bool frameProcessing = false;
     ovra::MarkdownRenderer renderer;
 
-    JUCE_DECLARE_WEAK_REFERENCEABLE (CallbackStateComponent)
+    // Made on the message thread; the run thread only copies it into the posted rebuild.
+    juce::Component::SafePointer<CallbackStateComponent> self;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CallbackStateComponent)
 };
 

@@ -39,8 +39,13 @@ void TumoPlayground::ParameterList::rebuildFromObject (const JitObject& obj)
         s->setSize (knobWidth, knobHeight);
     }
 
-    const auto columns = juce::jmax (1, getWidth() / cellWidth);
-    setSize (getWidth(), (knobs.size() / columns) * 60 + 60);
+    fitToWidth (getWidth());
+}
+
+void TumoPlayground::ParameterList::fitToWidth (int width)
+{
+    const auto columns = juce::jmax (1, width / cellWidth);
+    setSize (width, (knobs.size() / columns) * 60 + 60);
     resized();
 }
 

@@ -637,6 +637,18 @@ void TumoPlayground::comboBoxChanged (juce::ComboBox*)
 
 void TumoPlayground::resized()
 {
+    // The info text and the knob grid wrap at the column's width: their heights follow it.
+    const auto columnWidth = juce::jmin (getWidth(), PlaygroundLayout::columnWidth);
+
+    if (infoPanel.isVisible() && infoPanel.getWidth() != columnWidth)
+    {
+        infoPanel.setSize (columnWidth, infoPanel.getHeight());
+        infoPanel.rebuildText();
+    }
+
+    if (parameterList.isVisible() && parameterList.getWidth() != columnWidth)
+        parameterList.fitToWidth (columnWidth);
+
     std::array<bool, PlaygroundLayout::numPanels> visible {};
     std::array<int, PlaygroundLayout::numPanels> heights {};
 

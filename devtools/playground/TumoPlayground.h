@@ -67,6 +67,9 @@ public:
         /** Called after every successful callback-mode compile. */
         void rebuildFromObject (const JitObject& obj);
 
+        /** Keeps the width and takes the height the knobs need at it, then lays them out. */
+        void fitToWidth (int width);
+
         void sliderValueChanged (juce::Slider* s) override;
         void resized() override;
 
