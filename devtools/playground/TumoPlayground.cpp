@@ -154,7 +154,7 @@ TumoPlayground::TumoPlayground (juce::Value codeValue, std::unique_ptr<BufferHan
 TumoPlayground::~TumoPlayground()
 {
     // A paused program is released first, so the thread ends well within its time-out.
-    stopRunning();
+    stopRunning (true);
 
     {
         std::function<void()> dropped;
@@ -189,7 +189,12 @@ void TumoPlayground::compileDocument()
 {
     // The compile changes the scope the running code uses; the thread stops first and the run
     // request at the end starts it again.
-    stopRunning();
+    if (! stopRunning (false))
+    {
+        resultLabel.setText ("The running program did not return: compile again when it has ended",
+                             juce::dontSendNotification);
+        return;
+    }
 
     if (testMode)
         compileTestDocument();
@@ -232,14 +237,27 @@ void TumoPlayground::compileCallbacks()
     requestRun();
 }
 
-void TumoPlayground::stopRunning()
+bool TumoPlayground::stopRunning (bool forceStop)
 {
     auto& bp = memory.getBreakpointHandler();
     const auto wasPaused = ! bp.canRunNow();
 
     // Released for good: a stop reached before the thread ends returns at once as well.
     bp.abort();
-    runThread.stopThread (1000);
+
+    if (forceStop)
+    {
+        runThread.stopThread (1000);
+    }
+    else
+    {
+        runThread.signalThreadShouldExit();
+        runThread.notify();
+
+        if (! runThread.waitForThreadToExit (1000))
+            return false; // the abort stays requested, so the program passes its next stop
+    }
+
     bp.shouldAbort();
 
     {
@@ -258,6 +276,8 @@ void TumoPlayground::stopRunning()
 
     if (wasPaused)
         breakpointData.rebuild();
+
+    return true;
 }
 
 void TumoPlayground::wakeRunThread()

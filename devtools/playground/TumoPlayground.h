@@ -195,8 +195,11 @@ private:
     void compileTestDocument();
     void compileCallbacks();
 
-    /** Releases a waiting program, stops the run thread and empties the handler's table. */
-    void stopRunning();
+    /** Releases a waiting program, stops the run thread (waiting up to 1000 ms) and empties the
+        handler's table. False when the thread is still busy after that: a program that never
+        returns is left running, since the code it runs must not be freed under it. With
+        forceStop the thread is killed instead (the window is going). */
+    bool stopRunning (bool forceStop);
     void wakeRunThread();
 
     /** Run thread: posts the text with a copy of the test buffer to handleRunResult. */
