@@ -655,8 +655,17 @@ void TumoPlayground::comboBoxChanged (juce::ComboBox*)
     requestRun();
 }
 
+void TumoPlayground::childBoundsChanged (juce::Component* child)
+{
+    if (! layingOut && child != nullptr && child->isVisible()
+        && (child == &infoPanel || child == &parameterList || child == &watchTable))
+        resized();
+}
+
 void TumoPlayground::resized()
 {
+    const juce::ScopedValueSetter<bool> guard (layingOut, true);
+
     // The info text and the knob grid wrap at the column's width: their heights follow it.
     const auto columnWidth = juce::jmin (getWidth(), PlaygroundLayout::columnWidth);
 

@@ -133,6 +133,10 @@ public:
     void resized() override;
     void paint (juce::Graphics& g) override;
 
+    /** A panel that sizes itself to its content (info text, knobs, table rows) gets the column
+        laid out again. */
+    void childBoundsChanged (juce::Component* child) override;
+
     // juce::ComboBox::Listener
     void comboBoxChanged (juce::ComboBox*) override;
 
@@ -210,6 +214,7 @@ private:
 
     int pausedLine = -1;
     int numRunResults = 0;
+    bool layingOut = false;
     RunThread runThread { *this };
 
     // Guards the hand-over between the message thread and the run thread; held only to swap or

@@ -95,6 +95,9 @@ TEST (PlaygroundHooks, EachPanelFollowsItsButtonForEveryClick)
     EXPECT_EQ (p.getParameterList().getWidth(), 480);
     EXPECT_EQ (p.getParameterList().getHeight(), 120); // four knobs in three columns: two rows
     EXPECT_EQ (p.getPanel (Panel::Info)->getWidth(), 480);
+    EXPECT_GT (p.getPanel (Panel::Info)->getHeight(), 60);
+    EXPECT_EQ (p.getStrip (Panel::Table)->getY(), p.getPanel (Panel::Info)->getBottom());
+    EXPECT_EQ (p.getStrip (Panel::TestSignal)->getY(), p.getPanel (Panel::Parameters)->getBottom());
     ovra::test::ScopedWindow::pump (50);
     EXPECT_TRUE (window.saveScreenshot (ovra::test::screenshotFile ("TumoPlayground-all-panels")));
 }
