@@ -31,8 +31,12 @@ TumoPlayground::TumoPlayground (juce::Value codeValue, std::unique_ptr<BufferHan
     : code (codeValue),
       editor (doc, &tokeniser, this, "TumoCode"),
       assembly (assemblyDoc, &assemblyTokeniser),
-      console (consoleDoc, &consoleTokeniser)
+      console (consoleDoc, &consoleTokeniser),
+      noise (juce::Random::getSystemRandom().nextInt64()),
+      self (this)
 {
+    runThread.startThread (juce::Thread::Priority::low);
+
     for (auto id : { "ConstantFolding", "DeadCodeElimination", "Inlining", "BinaryOpOptimisation" })
         memory.addOptimizationPass (juce::Identifier (id));
 
@@ -50,9 +54,9 @@ TumoPlayground::TumoPlayground (juce::Value codeValue, std::unique_ptr<BufferHan
     addAndMakeVisible (editor);
     addAndMakeVisible (console);
 
-    // The table takes the height of its rows in the panel column; its holder (the values of a
-    // paused run) comes with the run thread.
+    // The table lists the values of the last pause and takes the height of its rows.
     watchTable.setFitToContent (true);
+    watchTable.setHolder (&breakpointData);
 
     editor.setFont (playgroundCodeFont (18.0f));
     setPlaygroundViewColours (editor, juce::Colour (0xcc38383a), juce::Colour (0x33ffffff));
@@ -128,9 +132,10 @@ TumoPlayground::TumoPlayground (juce::Value codeValue, std::unique_ptr<BufferHan
     }
 
     compileButton.onClick = [this] { compileDocument(); };
+    resumeButton.onClick = [this] { resume(); };
 
     consoleDoc.addListener (this);
-    callbacks.setListener (nullptr);
+    callbacks.setListener (&infoPanel);
 
     compileDocument();
 
@@ -148,6 +153,17 @@ TumoPlayground::TumoPlayground (juce::Value codeValue, std::unique_ptr<BufferHan
 
 TumoPlayground::~TumoPlayground()
 {
+    // A paused program is released first, so the thread ends well within its time-out.
+    stopRunning (true);
+
+    {
+        std::function<void()> dropped;
+        const std::lock_guard<std::mutex> sl (handOverLock);
+        dropped.swap (pendingParameterCall);
+    }
+
+    callbacks.setListener (nullptr);
+    watchTable.setHolder (nullptr);
     memory.getBreakpointHandler().removeListener (this);
     consoleDoc.removeListener (this);
 
@@ -171,6 +187,15 @@ void TumoPlayground::setPanelVisible (Panel p, bool shouldBeVisible)
 
 void TumoPlayground::compileDocument()
 {
+    // The compile changes the scope the running code uses; the thread stops first and the run
+    // request at the end starts it again.
+    if (! stopRunning (false))
+    {
+        resultLabel.setText ("The running program did not return: compile again when it has ended",
+                             juce::dontSendNotification);
+        return;
+    }
+
     if (testMode)
         compileTestDocument();
     else
@@ -186,14 +211,6 @@ void TumoPlayground::compileTestDocument()
 
 void TumoPlayground::compileCallbacks()
 {
-    auto& bp = memory.getBreakpointHandler();
-
-    if (! bp.canRunNow())
-    {
-        bp.abort();
-        bp.shouldAbort();
-    }
-
     code.setValue (doc.getAllContent());
     consoleDoc.replaceAllContent ({});
 
@@ -214,13 +231,394 @@ void TumoPlayground::compileCallbacks()
     callbacks.obj = compiled;
     callbacks.setupCallbacks();
     assemblyDoc.replaceAllContent (compiler.getAssemblyCode());
+    parameterList.rebuildFromObject (callbacks.obj);
     rebuild();
     resized();
+    requestRun();
+}
 
-    // Until the run thread drives the test signal, the program is prepared here once, so what
-    // its prepare and reset print reaches the console.
-    callbacks.prepare (44100.0, 512, 2);
-    resultLabel.setText ("Compiled OK", juce::dontSendNotification);
+bool TumoPlayground::stopRunning (bool forceStop)
+{
+    auto& bp = memory.getBreakpointHandler();
+    const auto wasPaused = ! bp.canRunNow();
+
+    // Released for good: a stop reached before the thread ends returns at once as well.
+    bp.abort();
+
+    if (forceStop)
+    {
+        runThread.stopThread (1000);
+    }
+    else
+    {
+        runThread.signalThreadShouldExit();
+        runThread.notify();
+
+        if (! runThread.waitForThreadToExit (1000))
+            return false; // the abort stays requested, so the program passes its next stop
+    }
+
+    bp.shouldAbort();
+
+    {
+        // A knob's call names a function of the program that is about to be replaced.
+        std::function<void()> dropped;
+        const std::lock_guard<std::mutex> sl (handOverLock);
+        dropped.swap (pendingParameterCall);
+        pendingParameterName = {};
+        runningParameterName = {};
+    }
+
+    recomputeRequested.store (false);
+
+    if (! bp.canRunNow())
+        bp.resume(); // the pause is over: the listeners hear that execution goes on
+
+    if (wasPaused)
+        breakpointData.rebuild();
+
+    return true;
+}
+
+void TumoPlayground::wakeRunThread()
+{
+    if (runThread.isThreadRunning())
+        runThread.notify();
+    else
+        runThread.startThread (juce::Thread::Priority::low);
+}
+
+void TumoPlayground::requestRun()
+{
+    const auto index = graph.processing.getSelectedItemIndex();
+    infoPanel.setProcessing (index < 1, index > 0 ? infoPanel.getBlockCallback() : infoPanel.getFrameCallback());
+    infoPanel.rebuildText();
+
+    RunSettings s;
+    s.processingIndex = index;
+    s.numChannels = juce::jlimit (1, 2, graph.channelMode.getSelectedId());
+    s.numSamples = juce::jmax (16, graph.bufferSize.getText().getIntValue());
+    s.signalIndex = graph.testSignal.getSelectedItemIndex();
+
+    {
+        const std::lock_guard<std::mutex> sl (handOverLock);
+        runSettings = s;
+    }
+
+    recomputeRequested.store (true);
+    wakeRunThread();
+}
+
+void TumoPlayground::setPendingParameterCall (const juce::String& parameterName, std::function<void()> call)
+{
+    {
+        const std::lock_guard<std::mutex> sl (handOverLock);
+        pendingParameterCall.swap (call);
+        pendingParameterName = parameterName;
+    }
+
+    // call now holds the replaced one, released here outside the lock
+    wakeRunThread();
+}
+
+bool TumoPlayground::hasPendingParameterCall() const
+{
+    const std::lock_guard<std::mutex> sl (handOverLock);
+    return pendingParameterCall != nullptr;
+}
+
+bool TumoPlayground::runPendingParameterCall()
+{
+    std::function<void()> call;
+
+    {
+        const std::lock_guard<std::mutex> sl (handOverLock);
+        call.swap (pendingParameterCall);
+
+        if (call)
+            runningParameterName = pendingParameterName;
+
+        pendingParameterName = {};
+    }
+
+    if (! call)
+        return false;
+
+    call();
+
+    {
+        const std::lock_guard<std::mutex> sl (handOverLock);
+        runningParameterName = {};
+    }
+
+    recomputeRequested.store (true);
+    return true;
+}
+
+void TumoPlayground::RunThread::run()
+{
+    while (! threadShouldExit())
+    {
+        auto didWork = owner.runPendingParameterCall();
+
+        if (threadShouldExit())
+            break;
+
+        if (owner.recomputeRequested.exchange (false))
+        {
+            owner.processTestSignal();
+            didWork = true;
+        }
+
+        // Idle: sleep on the thread's event until a run request, a knob or the stop notifies it.
+        if (! didWork)
+            wait (-1);
+    }
+}
+
+void TumoPlayground::processTestSignal()
+{
+    RunSettings s;
+
+    {
+        const std::lock_guard<std::mutex> sl (handOverLock);
+        s = runSettings;
+    }
+
+    using C = CallbackCollection;
+    const auto blockMode = s.processingIndex == 1;
+    const auto has = [this] (int t) { return callbacks.callbacks[t].functionPointer != nullptr; };
+
+    int form = C::Inactive;
+
+    static constexpr int blockOrder[] = { C::Channel, C::Frame, C::Sample };
+    static constexpr int frameOrder[] = { C::Frame, C::Sample, C::Channel };
+
+    for (auto t : blockMode ? blockOrder : frameOrder)
+    {
+        if (has (t))
+        {
+            form = t;
+            break;
+        }
+    }
+
+    if (form == C::Inactive)
+    {
+        handOverResult ("processFrame was not found.");
+        return;
+    }
+
+    const auto numChannels = s.numChannels;
+    const auto size = s.numSamples;
+
+    testBuffer.setSize (numChannels, size);
+    testBuffer.clear();
+
+    auto* left = testBuffer.getWritePointer (0);
+
+    for (int i = 0; i < size; ++i)
+    {
+        switch (s.signalIndex)
+        {
+            case 0: left[i] = noise.nextFloat(); break;
+            case 1: left[i] = (float) i / (float) size; break;
+            case 2: left[i] = std::fmod ((float) i / (float) size * 30.0f, 1.0f); break;
+            default: break;
+        }
+    }
+
+    if (numChannels == 2)
+        testBuffer.copyFrom (1, 0, testBuffer, 0, 0, size);
+
+    currentSampleIndex.store (0);
+    callbacks.prepare ((double) size, size, numChannels);
+    memory.clearOutOfBoundsAccess();
+
+    const auto& f = callbacks.callbacks[form];
+    auto* data = testBuffer.getArrayOfWritePointers();
+
+    const auto callChannel = [&f] (float* samples, int n, int channel)
+    {
+        TypedValue record (block (samples, n));
+
+        if (f.objectPointer != nullptr)
+            reinterpret_cast<void (*) (void*, void*, int)> (f.functionPointer) (f.objectPointer, &record, channel);
+        else
+            reinterpret_cast<void (*) (void*, int)> (f.functionPointer) (&record, channel);
+    };
+
+    const auto callSample = [&f] (float input)
+    {
+        if (f.objectPointer != nullptr)
+            return reinterpret_cast<float (*) (void*, float)> (f.functionPointer) (f.objectPointer, input);
+
+        return reinterpret_cast<float (*) (float)> (f.functionPointer) (input);
+    };
+
+    const auto callFrame = [&f, data, numChannels] (int i)
+    {
+        float frame[2] {};
+
+        for (int c = 0; c < numChannels; ++c)
+            frame[c] = data[c][i];
+
+        block b (frame, numChannels);
+        f.callVoid (b);
+
+        for (int c = 0; c < numChannels; ++c)
+            data[c][i] = frame[c];
+    };
+
+    const auto t0 = juce::Time::getMillisecondCounterHiRes();
+
+    switch (form)
+    {
+        case C::Channel:
+            if (blockMode)
+            {
+                for (int c = 0; c < numChannels; ++c)
+                    callChannel (data[c], size, c);
+            }
+            else
+            {
+                for (int i = 0; i < size; ++i)
+                    for (int c = 0; c < numChannels; ++c)
+                        callChannel (data[c] + i, 1, c);
+            }
+            break;
+
+        case C::Frame:
+            for (int i = 0; i < size; ++i)
+            {
+                if (! blockMode)
+                    currentSampleIndex.store (i);
+
+                callFrame (i);
+            }
+            break;
+
+        case C::Sample:
+            if (blockMode)
+            {
+                for (int c = 0; c < numChannels; ++c)
+                    for (int i = 0; i < size; ++i)
+                        data[c][i] = callSample (data[c][i]);
+            }
+            else
+            {
+                for (int i = 0; i < size; ++i)
+                {
+                    currentSampleIndex.store (i);
+
+                    for (int c = 0; c < numChannels; ++c)
+                        data[c][i] = callSample (data[c][i]);
+                }
+            }
+            break;
+
+        default:
+            break;
+    }
+
+    const auto t1 = juce::Time::getMillisecondCounterHiRes();
+
+    if (memory.hasOutOfBoundsAccess())
+    {
+        testBuffer.clear();
+        handOverResult (memory.getOutOfBoundsMessage());
+        return;
+    }
+
+    // Nominal length at 44100 Hz, whatever rate prepare was given.
+    const auto speed = ((double) size / 44100.0 * 1000.0) / juce::jmax (1.0e-6, t1 - t0);
+    handOverResult ("Compiled OK. Speed: " + juce::String (speed, 1) + "x realtime");
+}
+
+void TumoPlayground::handOverResult (const juce::String& text)
+{
+    // The window gets its own copy: by the time the message arrives the next run may be filling
+    // the test buffer.
+    auto copy = std::make_shared<juce::AudioBuffer<float>> (testBuffer);
+    auto target = self;
+
+    juce::MessageManager::callAsync ([target, text, copy]
+                                     {
+                                         if (auto* p = target.getComponent())
+                                             p->handleRunResult (text, *copy);
+                                     });
+}
+
+void TumoPlayground::handleRunResult (const juce::String& text, const juce::AudioBuffer<float>& processed)
+{
+    ++numRunResults;
+    resultLabel.setText (text, juce::dontSendNotification);
+    graph.resized();
+    graph.getInternalGraph().setBuffer (processed);
+}
+
+void TumoPlayground::resume()
+{
+    memory.getBreakpointHandler().resume();
+}
+
+void TumoPlayground::breakpointWasHit (BreakpointHandler& handler, bool canRun)
+{
+    // canRun is read when the message arrives: false means the program waits in its stop right
+    // now, so its buffer, line and captured values hold still while they are read here.
+    const auto paused = ! canRun;
+    pausedLine = paused ? handler.lineNumber : -1;
+    resumeButton.setEnabled (paused);
+
+    auto& ig = graph.getInternalGraph();
+    graph.resized();
+
+    if (paused)
+        ig.setBuffer (testBuffer);
+
+    ig.markerSample = currentSampleIndex.load();
+    ig.repaint();
+
+    if (paused)
+    {
+        juce::String parameter;
+
+        {
+            const std::lock_guard<std::mutex> sl (handOverLock);
+            parameter = runningParameterName;
+        }
+
+        juce::String text;
+        text << "Line " << pausedLine << ": Execution paused at ";
+
+        if (parameter.isNotEmpty())
+            text << "parameter callback " << parameter;
+        else
+            text << currentSampleIndex.load();
+
+        resultLabel.setText (text, juce::dontSendNotification);
+
+        // The rows are read only while the program waits.
+        breakpointData.rebuild();
+    }
+
+    editor.repaint();
+    resized();
+}
+
+void TumoPlayground::paintEditorOverlay (const juce::Identifier&, juce::Graphics& g, ovra::JavascriptCodeEditor* e)
+{
+    if (e == nullptr || pausedLine <= 0)
+        return;
+
+    const auto first = e->getFirstLineOnScreen();
+
+    if (pausedLine <= first || pausedLine > first + e->getNumLinesOnScreen())
+        return;
+
+    const auto lineHeight = e->getLineHeight();
+    g.setColour (juce::Colours::red.withAlpha ((juce::uint8) 0x19));
+    g.fillRect (0, lineHeight * (pausedLine - first - 1), e->getWidth(), lineHeight);
 }
 
 void TumoPlayground::logMessage (const juce::String& text)
@@ -254,11 +652,32 @@ bool TumoPlayground::keyPressed (const juce::KeyPress& key)
 
 void TumoPlayground::comboBoxChanged (juce::ComboBox*)
 {
-    // A run over the chosen test signal comes with the run thread.
+    requestRun();
+}
+
+void TumoPlayground::childBoundsChanged (juce::Component* child)
+{
+    if (! layingOut && child != nullptr && child->isVisible()
+        && (child == &infoPanel || child == &parameterList || child == &watchTable))
+        resized();
 }
 
 void TumoPlayground::resized()
 {
+    const juce::ScopedValueSetter<bool> guard (layingOut, true);
+
+    // The info text and the knob grid wrap at the column's width: their heights follow it.
+    const auto columnWidth = juce::jmin (getWidth(), PlaygroundLayout::columnWidth);
+
+    if (infoPanel.isVisible() && infoPanel.getWidth() != columnWidth)
+    {
+        infoPanel.setSize (columnWidth, infoPanel.getHeight());
+        infoPanel.rebuildText();
+    }
+
+    if (parameterList.isVisible() && parameterList.getWidth() != columnWidth)
+        parameterList.fitToWidth (columnWidth);
+
     std::array<bool, PlaygroundLayout::numPanels> visible {};
     std::array<int, PlaygroundLayout::numPanels> heights {};
 

@@ -3,17 +3,23 @@
 #include "devtools/editor/JavascriptCodeEditor.h"
 #include "devtools/editor/ScriptWatchTable.h"
 #include "devtools/playground/AssemblyTokeniser.h"
+#include "devtools/playground/BreakpointDataProvider.h"
+#include "devtools/playground/CallbackStateComponent.h"
 #include "devtools/playground/Graph.h"
 #include "devtools/playground/PlaygroundLayout.h"
 #include "devtools/playground/PlaygroundParts.h"
 #include "jit/compiler/JitObject.h"
 #include "jit/compiler/NodeCallbacks.h"
 #include "jit/scopes/GlobalScope.h"
+#include "ui/look_and_feel/GlobalOvraLookAndFeel.h"
 #include "ui/look_and_feel/PopupLookAndFeel.h"
 
 #include <juce_gui_extra/juce_gui_extra.h>
 
+#include <atomic>
+#include <functional>
 #include <memory>
+#include <mutex>
 
 namespace tumo
 {
@@ -23,8 +29,15 @@ namespace jit
 /** The language's editor window ("TUMO Editor"): the code in a coloured editor with completion,
     Compile (button or F5) with the outcome in the result line, and six side panels toggled from
     the top bar. In test mode the document is a test file run once per compile; in callback mode
-    it becomes the node callbacks. The text goes back into the shared value when the window
-    closes, compiled or not. Message thread only. */
+    it becomes the node callbacks, which the window's run thread feeds a test signal after every
+    compile, selector change or knob move. A program that stops itself at a breakpoint waits on
+    that thread until Resume (or F10), while the window marks the line, the sample and the
+    captured values. The text goes back into the shared value when the window closes, compiled or
+    not.
+
+    Message thread, except where a member says otherwise. The run thread owns the test buffer and
+    the compiled callbacks while it runs; the window copies the buffer only from a run's result
+    or while the program waits at a breakpoint, and stops the thread before it compiles. */
 class TumoPlayground : public juce::Component,
                        public juce::ComboBox::Listener,
                        public DebugHandler,
@@ -41,11 +54,70 @@ public:
     {
     };
 
+    /** One knob per parameter of the compiled program (a function whose name begins with "set"),
+        laid out on a grid of 150 px. Moving a knob leaves a call of its setter with the value for
+        the run thread, which then runs the test signal again. Message thread. */
+    class ParameterList : public juce::Component,
+                          public juce::Slider::Listener
+    {
+    public:
+        ParameterList();
+        ~ParameterList() override;
+
+        /** Called after every successful callback-mode compile. */
+        void rebuildFromObject (const JitObject& obj);
+
+        /** Keeps the width and takes the height the knobs need at it, then lays them out. */
+        void fitToWidth (int width);
+
+        void sliderValueChanged (juce::Slider* s) override;
+        void resized() override;
+
+        int getNumKnobs() const noexcept { return knobs.size(); }
+        juce::Slider* getKnob (int index) const noexcept { return knobs[index]; }
+
+        static constexpr int knobWidth = 128, knobHeight = 48, cellWidth = 150;
+
+    private:
+        juce::Array<FunctionSpec> functions;
+        ovra::GlobalOvraLookAndFeel knobLaf;
+        juce::OwnedArray<juce::Slider> knobs;
+
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ParameterList)
+    };
+
+    /** What the next run feeds the program, read from the selectors on the message thread. */
+    struct RunSettings
+    {
+        int processingIndex = -1; // 0 "Frame", 1 "Block", -1 nothing selected
+        int numChannels = 1;
+        int numSamples = 16;
+        int signalIndex = -1;     // 0 "Noise", 1 "Ramp", 2 "Fast Ramp", -1 silence
+    };
+
     /** bufferHandler may be null (the playground then makes its own). */
     TumoPlayground (juce::Value codeValue, std::unique_ptr<BufferHandler> bufferHandler = nullptr);
     ~TumoPlayground() override;
 
     void compileDocument();
+
+    /** Reads the selectors, updates the info panel and asks the run thread for one run (starting
+        it when it has stopped). */
+    void requestRun();
+
+    /** Run thread: one run of the compiled callbacks over a fresh test signal; the outcome
+        reaches the window through handleRunResult. */
+    void processTestSignal();
+
+    /** Message thread, posted by a run: the label, the graph and its buffer. */
+    void handleRunResult (const juce::String& text, const juce::AudioBuffer<float>& processed);
+
+    /** Message thread: leaves a call for the run thread (replacing one it has not taken yet) and
+        wakes it. The call runs between two runs and is followed by one run. */
+    void setPendingParameterCall (const juce::String& parameterName, std::function<void()> call);
+
+    /** Lets a paused program go on (nothing while an abort is pending). */
+    void resume();
 
     /** Test mode is on from construction; callback mode turns the document into node callbacks. */
     void setTestMode (bool shouldBeTestMode) noexcept { testMode = shouldBeTestMode; }
@@ -61,6 +133,10 @@ public:
     void resized() override;
     void paint (juce::Graphics& g) override;
 
+    /** A panel that sizes itself to its content (info text, knobs, table rows) gets the column
+        laid out again. */
+    void childBoundsChanged (juce::Component* child) override;
+
     // juce::ComboBox::Listener
     void comboBoxChanged (juce::ComboBox*) override;
 
@@ -72,8 +148,10 @@ public:
     void codeDocumentTextInserted (const juce::String&, int) override;
     void codeDocumentTextDeleted (int, int) override {}
 
-    // BreakpointHandler::Listener
-    void breakpointWasHit (BreakpointHandler&, bool) override {}
+    void paintEditorOverlay (const juce::Identifier& snippetId, juce::Graphics& g, ovra::JavascriptCodeEditor* e) override;
+
+    // BreakpointHandler::Listener: paused (canRun false) or running again
+    void breakpointWasHit (BreakpointHandler& handler, bool canRun) override;
 
     juce::CodeDocument& getDocument() noexcept { return doc; }
     juce::CodeDocument& getAssemblyDocument() noexcept { return assemblyDoc; }
@@ -83,6 +161,19 @@ public:
     CallbackCollection& getCallbacks() noexcept { return callbacks; }
     juce::CodeEditorComponent& getConsole() noexcept { return console; }
     juce::TextButton& getCompileButton() noexcept { return compileButton; }
+    juce::TextButton& getResumeButton() noexcept { return resumeButton; }
+    Graph& getGraph() noexcept { return graph; }
+    ParameterList& getParameterList() noexcept { return parameterList; }
+    CallbackStateComponent& getInfoPanel() noexcept { return infoPanel; }
+    BreakpointDataProvider& getBreakpointData() noexcept { return breakpointData; }
+    ovra::ScriptWatchTable& getWatchTable() noexcept { return watchTable; }
+    int getPausedLine() const noexcept { return pausedLine; }
+    int getCurrentSampleIndex() const noexcept { return currentSampleIndex.load(); }
+    juce::Thread& getRunThread() noexcept { return runThread; }
+    bool hasPendingParameterCall() const;
+
+    /** How many run results reached the window (each run posts one). */
+    int getNumRunResults() const noexcept { return numRunResults; }
     juce::Component* getPanel (Panel p) const noexcept { return panels[p]; }
     juce::Component* getStrip (Panel p) const noexcept { return strips[p]; }
     juce::TextButton& getToggleButton (Panel p) noexcept { return *toggles[p]; }
@@ -95,8 +186,44 @@ public:
     static juce::Path createLogoPath();
 
 private:
+    class RunThread : public juce::Thread
+    {
+    public:
+        explicit RunThread (TumoPlayground& p) : juce::Thread ("TumoPlaygroundThread"), owner (p) {}
+        void run() override;
+
+    private:
+        TumoPlayground& owner;
+    };
+
     void compileTestDocument();
     void compileCallbacks();
+
+    /** Releases a waiting program, stops the run thread (waiting up to 1000 ms) and empties the
+        handler's table. False when the thread is still busy after that: a program that never
+        returns is left running, since the code it runs must not be freed under it. With
+        forceStop the thread is killed instead (the window is going). */
+    bool stopRunning (bool forceStop);
+    void wakeRunThread();
+
+    /** Run thread: posts the text with a copy of the test buffer to handleRunResult. */
+    void handOverResult (const juce::String& text);
+
+    /** Run thread: executes the call a knob left, if any; true when there was one. */
+    bool runPendingParameterCall();
+
+    int pausedLine = -1;
+    int numRunResults = 0;
+    bool layingOut = false;
+    RunThread runThread { *this };
+
+    // Guards the hand-over between the message thread and the run thread; held only to swap or
+    // copy, never while a call or a run executes.
+    mutable std::mutex handOverLock;
+    juce::String pendingParameterName, runningParameterName;
+    std::function<void()> pendingParameterCall;
+    RunSettings runSettings;
+    std::atomic<bool> recomputeRequested { false };
 
     PlaygroundButtonLaf blaf;
     ovra::PopupLookAndFeel laf;
@@ -106,6 +233,7 @@ private:
     Graph graph;
     juce::CPlusPlusCodeTokeniser tokeniser;
     GlobalScope memory;
+    BreakpointDataProvider breakpointData { memory, memory.getBreakpointHandler() };
     ovra::JavascriptCodeEditor editor;
 
     AssemblyTokeniser assemblyTokeniser;
@@ -127,15 +255,20 @@ private:
         resumeButton { "Resume" }, infoButton { "Info" };
 
     bool testMode = true;
+    std::atomic<int> currentSampleIndex { 0 };
 
     PanelTitleStrip assemblySpacer { "Assembly" }, infoSpacer { "Info" }, parameterSpacer { "Parameters" },
         tableSpacer { "Variable Table" }, consoleSpacer { "Console" }, graphSpacer { "Test signal" };
 
-    // The parameter knobs and the callback summary come with the run thread; until then their
-    // panels hold nothing and ask for no height.
-    juce::Component parameterList, infoPanel;
-
+    ParameterList parameterList;
     CallbackCollection callbacks;
+    CallbackStateComponent infoPanel;
+
+    // The run thread's own generator (the shared one belongs to the message thread).
+    juce::Random noise;
+
+    // Made on the message thread so the run thread only copies it.
+    juce::Component::SafePointer<TumoPlayground> self;
 
     std::array<juce::Component*, PlaygroundLayout::numPanels> panels {};
     std::array<juce::Component*, PlaygroundLayout::numPanels> strips {};

@@ -1112,6 +1112,8 @@ void AsmCodeGenerator::dumpVariables (BaseScope* scope, int lineNumber)
         if (row == nullptr)
             continue;
 
+        row->kind = r->isGlobalMemory() ? 1 : 0; // the debugger tells class data from locals
+
         const auto t = r->getType();
 
         if (t == Types::Float || t == Types::Double || t == Types::Integer)
