@@ -174,7 +174,7 @@ public:
     void process (ProcessBlockData& d) override
     {
         const NodeRenderingThread mark (getRootNetwork());
-        takeUpPendingValues();
+        takeUpPendingValues (true);
         wrapper.process (d);
         sendModulationValue (d.numSamples);
     }
@@ -182,7 +182,7 @@ public:
     void processFrame (float* frame, int numChannels) override
     {
         const NodeRenderingThread mark (getRootNetwork());
-        takeUpPendingValues();
+        takeUpPendingValues (true);
         wrapper.processFrame (frame, numChannels);
         sendModulationValue (1);
     }
@@ -377,10 +377,14 @@ private:
     }
 
     /** Rendering thread (or under the network lock): the bypass and ramp changes, a reset that
-        waited, then every waiting parameter value, to every voice. */
-    void takeUpPendingValues() noexcept
+        waited, then every waiting parameter value, to every voice. With wrapperDrains the
+        bypass and ramp changes are left to the wrapper's own process or processFrame that
+        follows, which takes them first thing (draining here too would do it twice per block);
+        they touch nothing the reset and the parameter values do. */
+    void takeUpPendingValues (bool wrapperDrains = false) noexcept
     {
-        wrapper.applyPendingChanges();
+        if (! wrapperDrains)
+            wrapper.applyPendingChanges();
 
         // A plain load first: the exchange is a locked instruction, and this runs per block.
         if (resetPending.load (std::memory_order_relaxed) && resetPending.exchange (false, std::memory_order_acquire))
