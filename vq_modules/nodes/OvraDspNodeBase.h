@@ -23,13 +23,16 @@ namespace vennet
 class NodeRenderingThread
 {
 public:
-    explicit NodeRenderingThread (const DspNetwork* network) noexcept;
-    ~NodeRenderingThread();
+    // Inline: every node marks each block and frame it renders, and a call into another
+    // translation unit for each mark cost more than the mark itself.
+    explicit NodeRenderingThread (const DspNetwork* network) noexcept : previous (renderingNetwork) { renderingNetwork = network; }
+    ~NodeRenderingThread() { renderingNetwork = previous; }
 
     /** True when the calling thread is inside an operation of that network's nodes. */
-    static bool isRendering (const DspNetwork* network) noexcept;
+    static bool isRendering (const DspNetwork* network) noexcept { return network != nullptr && renderingNetwork == network; }
 
 private:
+    static inline thread_local const DspNetwork* renderingNetwork = nullptr;
     const DspNetwork* const previous;
 
     JUCE_DECLARE_NON_COPYABLE (NodeRenderingThread)
