@@ -928,12 +928,15 @@ void ModulatorSampler::changeRRGroupAmount (int newAmount)
     }, false);
 }
 
-void ModulatorSampler::adoptRRGroupAmountFromSounds()
+void ModulatorSampler::adoptRRGroupAmount (int largestGroupOfSounds, bool everySoundHasItsGroup)
 {
-    int largest = 1;
-    scanSounds ([&largest] (ModulatorSamplerSound& s) { largest = juce::jmax (largest, (int) s.getSoundProperty (SamplePropertyIds::RRGroup)); });
+    const int largest = juce::jmax (1, largestGroupOfSounds);
 
-    setInternalAttribute (RRGroupAmount, (float) largest);
+    // The sounds were made with the current amount as their limit: when the attribute keeps it,
+    // the rescan of every sound would leave each as it is.
+    if (! everySoundHasItsGroup || juce::jmax (1, (int) getAttributeRange (RRGroupAmount).clip ((float) largest)) != rrGroupAmount.load())
+        setInternalAttribute (RRGroupAmount, (float) largest);
+
     sendChangeMessage();
 }
 

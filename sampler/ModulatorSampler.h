@@ -229,8 +229,10 @@ public:
     int getNumRRGroups() const noexcept { return rrGroupAmount.load(); }
     /** At least 1; all notes released, then every sound's maximum group follows (read scan). */
     void changeRRGroupAmount (int newAmount);
-    /** "RRGroupAmount" becomes the largest group of the sounds, at least 1. */
-    void adoptRRGroupAmountFromSounds();
+    /** "RRGroupAmount" becomes the largest group of the sounds just made (at least 1), which
+        the caller gathered as it made them. The sounds are rescanned unless the amount stays and
+        every sound took its group from its tree (made with the current amount as its limit). */
+    void adoptRRGroupAmount (int largestGroupOfSounds, bool everySoundHasItsGroup);
 
     /** Rebuilds the table of the highest group per note and velocity (read scan). */
     void refreshRRMap();

@@ -99,13 +99,21 @@ ModulatorSamplerSound::ModulatorSamplerSound (SampleMap* parent, const juce::Val
 
     const bool wasAsync = enableAsyncPropertyChange;
     enableAsyncPropertyChange = false;
+    applyingStoredProperties = true;
+    bool pitchRatioChanged = false;
 
     // A property written while this runs ("NormalizedPeak") is applied too.
     for (int i = 0; i < data.getNumProperties(); ++i)
     {
         const auto id = data.getPropertyName (i);
+        pitchRatioChanged = pitchRatioChanged || id == SP::Root || id == SP::HiKey;
         applyProperty (id, data.getProperty (id));
     }
+
+    applyingStoredProperties = false;
+
+    if (pitchRatioChanged)
+        checkPitchRatio();
 
     // Clearing the delay runs the loop work and the preload at the stored size once.
     for (auto* s : soundArray)
@@ -407,7 +415,7 @@ void ModulatorSamplerSound::applyProperty (const juce::Identifier& id, const juc
         upperXFade = n;
 
     // The highest pitch ratio follows from these two alone; other edits leave it as it was.
-    if (id == SP::Root || id == SP::HiKey)
+    if ((id == SP::Root || id == SP::HiKey) && ! applyingStoredProperties)
         checkPitchRatio();
 }
 

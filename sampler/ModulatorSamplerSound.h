@@ -115,6 +115,10 @@ private:
     juce::ReferenceCountedArray<StreamingSamplerSound> soundArray;
     juce::WeakReference<StreamingSamplerSound> firstSound;
     bool enableAsyncPropertyChange = true;
+    /** Set while the constructor applies the stored properties: the pitch ratio is checked once
+        after them rather than at "Root" and again at "HiKey" (both read the tree, which already
+        holds its final values). */
+    bool applyingStoredProperties = false;
 
     mutable std::atomic<int> sampleIndexHint { -1 };
 

@@ -78,7 +78,8 @@ StreamingSamplerSound::Ptr ModulatorSamplerSoundPool::findEntrySound (const Pool
 void ModulatorSamplerSoundPool::addEntry (const PoolReference& r, StreamingSamplerSound* sound)
 {
     const juce::ScopedLock sl (entryLock);
-    firstEntryOfHash.emplace (r.getHashCode(), entries.size());
+    // try_emplace makes no node when the hash is already indexed (a reload before the cleaner ran).
+    firstEntryOfHash.try_emplace (r.getHashCode(), entries.size());
     entries.add ({ r, sound });
 }
 
@@ -99,7 +100,7 @@ void ModulatorSamplerSoundPool::rebuildEntryIndex()
     firstEntryOfHash.clear();
 
     for (int i = 0; i < entries.size(); ++i)
-        firstEntryOfHash.emplace (entries.getReference (i).reference.getHashCode(), i);
+        firstEntryOfHash.try_emplace (entries.getReference (i).reference.getHashCode(), i);
 }
 
 void ModulatorSamplerSoundPool::releaseSounds (juce::ReferenceCountedArray<StreamingSamplerSound>& sounds)

@@ -484,6 +484,8 @@ juce::Result SampleMap::restoreFromValueTree (const juce::ValueTree& tree)
     }
 
     notificationsHeld = true;
+    largestRRGroupMade = 1;
+    everySoundMadeHadItsGroup = true;
     const int numChildren = data.getNumChildren();
 
     auto result = juce::Result::ok();
@@ -511,7 +513,7 @@ juce::Result SampleMap::restoreFromValueTree (const juce::ValueTree& tree)
         result = juce::Result::fail (error);
     }
 
-    sampler.adoptRRGroupAmountFromSounds();
+    sampler.adoptRRGroupAmount (largestRRGroupMade, everySoundMadeHadItsGroup);
 
     if (getSaveMode() != 2 || currentMonolith != nullptr)
         sampler.getMainController()->getSampleManager().removeSamplerWaitingForSamples (&sampler);
@@ -834,6 +836,12 @@ void SampleMap::addSoundFromTree (const SampleEntry::Ptr& entry)
     }
 
     sound->setReversed (sampler.isReversed());
+
+    // Gathered while the sample's tree is at hand rather than by a scan of all sounds afterwards.
+    if (const auto* group = entry->tree.getPropertyPointer (SamplePropertyIds::RRGroup))
+        largestRRGroupMade = juce::jmax (largestRRGroupMade, juce::jlimit (0, 127, (int) *group));
+    else
+        everySoundMadeHadItsGroup = false;
     sendSamplesAddedMessage();
 }
 

@@ -254,6 +254,10 @@ private:
 
     bool notificationsHeld = false;
     bool pendingSamplesAdded = false;
+    /** The largest "RRGroup" of the sounds made since the restore began (at least 1), and
+        whether each of their trees held one (a sound without it keeps group 1 until a rescan). */
+    int largestRRGroupMade = 1;
+    bool everySoundMadeHadItsGroup = true;
     std::atomic<bool> updateDirectly { false };
     // Set by any edit of the tree since it was loaded, restored or cleared. The map's own
     // listener sees them: a second tree with a listener of its own would make every edit of a

@@ -19,8 +19,9 @@ CodecSampleBuffer::CodecSampleBuffer (bool floatingPoint, int channels, int newS
     }
     else
     {
+        // A mono buffer never reads or writes its second channel (as setSize leaves it empty).
         leftChannel = Int16ChannelBuffer (newSize);
-        rightChannel = Int16ChannelBuffer (newSize);
+        rightChannel = Int16ChannelBuffer (channels >= 2 ? newSize : 0);
     }
 }
 

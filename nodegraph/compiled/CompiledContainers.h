@@ -1,5 +1,6 @@
 #pragma once
 
+#include "nodegraph/containers/ControlRateBlock.h"
 #include "nodegraph/containers/SplitCopies.h"
 #include "nodegraph/core/ProcessData.h"
 #include "nodegraph/export/CompiledInnerObjects.h"
@@ -394,8 +395,8 @@ public:
     void prepare (PrepareSpecs specs)
     {
         auto childSpecs = specs;
-        childSpecs.sampleRate = specs.sampleRate * 0.125;
-        childSpecs.blockSize = juce::jmax (1, specs.blockSize / 8);
+        childSpecs.sampleRate = specs.sampleRate / ControlRateBlock::divider;
+        childSpecs.blockSize = ControlRateBlock::getControlSize (specs.blockSize);
         this->prepareChildren (childSpecs);
         control.setSize (1, childSpecs.blockSize);
     }
@@ -403,32 +404,16 @@ public:
     /** A block longer than prepared runs its children on the prepared length only (counted). */
     void process (ProcessBlockData& d) noexcept
     {
-        int n = d.numSamples / 8;
-
-        if (n > control.getNumSamples())
-        {
+        if (! ControlRateBlock::process (control, d, [this] (ProcessBlockData& c) { this->forEach ([&] (auto& child) { child.process (c); }); }))
             ++numOversizedBlocks;
-            n = control.getNumSamples();
-        }
-
-        float* channel = control.getWritePointer (0);
-        juce::FloatVectorOperations::clear (channel, n);
-
-        ProcessBlockData c;
-        c.data = &channel;
-        c.numChannels = 1;
-        c.numSamples = n;
-        c.eventBuffer = d.eventBuffer;
-        this->forEach ([&] (auto& child) { child.process (c); });
     }
 
     /** The children run on a silent frame at the first frame after a reset and every eighth. */
     void processFrame (float*, int) noexcept
     {
-        if (--frameCounter > 0)
+        if (! ControlRateBlock::isFrameDue (frameCounter))
             return;
 
-        frameCounter = 8;
         float silent = 0.0f;
         this->forEach ([&] (auto& child) { compiled::processFrame (child, &silent, 1); });
     }

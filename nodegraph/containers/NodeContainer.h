@@ -50,13 +50,11 @@ public:
     template <typename F>
     void forEachChild (F&& f) const
     {
+        // Read through the stored reference: a copy would count its holder up and down (two
+        // locked instructions) for every child in every block and frame the container renders.
         for (const auto& w : childNodes)
-        {
-            const juce::WeakReference<NodeBase> child (w);
-
-            if (auto* n = child.get())
+            if (auto* n = w.get())
                 f (*n);
-        }
     }
 
     // ------------------------------------------------------------------------------ preparing

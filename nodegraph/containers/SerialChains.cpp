@@ -1,5 +1,6 @@
 #include "nodegraph/containers/SerialChains.h"
 
+#include "nodegraph/containers/ControlRateBlock.h"
 #include "nodegraph/editor/ContainerComponent.h"
 
 namespace vennet
@@ -15,7 +16,7 @@ void ModulationChainNode::prepare (PrepareSpecs specs)
 {
     const ScopedNetworkLock sl (*this);
     ProcessorSerialNode::prepare (specs);
-    controlBuffer.setSize (1, juce::jmax (1, getStoredBlockSize() / 8));
+    controlBuffer.setSize (1, ControlRateBlock::getControlSize (getStoredBlockSize()));
 }
 
 void ModulationChainNode::process (ProcessBlockData& d)
@@ -23,23 +24,8 @@ void ModulationChainNode::process (ProcessBlockData& d)
     if (isBypassedForRendering())
         return;
 
-    int n = d.numSamples / 8;
-
-    if (n > controlBuffer.getNumSamples())
-    {
+    if (! ControlRateBlock::process (controlBuffer, d, [this] (ProcessBlockData& c) { serialProcessor.process (c); }))
         numOversizedBlocks.fetch_add (1);
-        n = controlBuffer.getNumSamples();
-    }
-
-    float* channel = controlBuffer.getWritePointer (0);
-    juce::FloatVectorOperations::clear (channel, n);
-
-    ProcessBlockData control;
-    control.data = &channel;
-    control.numChannels = 1;
-    control.numSamples = n;
-    control.eventBuffer = d.eventBuffer;
-    serialProcessor.process (control);
 }
 
 void ModulationChainNode::processFrame (float*, int)
@@ -47,10 +33,9 @@ void ModulationChainNode::processFrame (float*, int)
     if (isBypassedForRendering())
         return;
 
-    if (--frameCounter > 0)
+    if (! ControlRateBlock::isFrameDue (frameCounter))
         return;
 
-    frameCounter = 8;
     float silent = 0.0f;
     serialProcessor.processFrame (&silent, 1);
 }

@@ -918,10 +918,16 @@ bool DspNetwork::process (juce::AudioSampleBuffer& buffer, const ovra::OvraEvent
         return false;
 
     const int numChannels = juce::jmin (maxChannels, buffer.getNumChannels());
-    float* channels[maxChannels] = {};
+
+    // Filled once, the block's channels then null to the end: a zero-initialised array became a
+    // string store of all sixteen on every block, before writing the channels over it.
+    float* channels[maxChannels];
 
     for (int c = 0; c < numChannels; ++c)
         channels[c] = buffer.getWritePointer (c);
+
+    for (int c = numChannels; c < maxChannels; ++c)
+        channels[c] = nullptr;
 
     buffer.setNotClear();
 

@@ -232,6 +232,51 @@ TEST (SampleMap, TreeValuesAreAppliedToTheSounds)
         EXPECT_NEAR (s3->getGainValueForVelocityXFade (velocity), expected, 1e-5f) << velocity;
 }
 
+TEST (SampleMap, LoadedSoundsPlayInTheGroupTheirTreeAndTheLargestGroupGive)
+{
+    // The reference rule: the amount becomes the largest stored group (at least 1), and every
+    // sound plays in its stored group (0 when it has none) held to that amount.
+    struct Case
+    {
+        int mapAmount;                  // 0: the map stores none
+        std::vector<int> groups;        // -1: the sample stores none
+    };
+
+    for (const auto& c : { Case { 0, { 1, 1, 1, 1 } }, Case { 0, { 1, -1, 1, 1 } }, Case { 4, { 2, 3, 1, 1 } },
+                           Case { 3, { 3, 5, 1, 2 } }, Case { 3, { 1, 3, 2, 3 } }, Case { 2, { 1, 2, -1, 2 } },
+                           Case { 6, { -1, -1, -1, -1 } } })
+    {
+        MapFixture f;
+        auto tree = f.set.sampleMap.createCopy();
+        ASSERT_EQ (tree.getNumChildren(), (int) c.groups.size());
+
+        if (c.mapAmount > 0)
+            tree.setProperty ("RRGroupAmount", c.mapAmount, nullptr);
+
+        int largest = 1;
+        for (int i = 0; i < tree.getNumChildren(); ++i)
+        {
+            if (c.groups[(size_t) i] < 0)
+                tree.getChild (i).removeProperty ("RRGroup", nullptr);
+            else
+                tree.getChild (i).setProperty ("RRGroup", c.groups[(size_t) i], nullptr);
+
+            largest = juce::jmax (largest, c.groups[(size_t) i]);
+        }
+
+        std::string where = "map amount " + std::to_string (c.mapAmount) + ", groups";
+        for (int g : c.groups)
+            where += " " + std::to_string (g);
+
+        f.map().loadFromValueTree (tree);
+        ASSERT_EQ (f.sampler->getNumSamplerSounds(), (int) c.groups.size()) << where;
+        EXPECT_EQ (f.sampler->getNumRRGroups(), largest) << where;
+
+        for (int i = 0; i < f.sampler->getNumSamplerSounds(); ++i)
+            EXPECT_EQ (f.sound (i)->getRRGroup(), juce::jmin (largest, juce::jmax (0, c.groups[(size_t) i]))) << where << ", sound " << i;
+    }
+}
+
 TEST (SampleMap, SamplesNamingOneFileShareAStreamingSoundAndDeadEntriesAreCleanedUp)
 {
     MapFixture f;

@@ -23,13 +23,16 @@ namespace vennet
 class NodeRenderingThread
 {
 public:
-    explicit NodeRenderingThread (const DspNetwork* network) noexcept;
-    ~NodeRenderingThread();
+    // Inline: every node marks each block and frame it renders, and a call into another
+    // translation unit for each mark cost more than the mark itself.
+    explicit NodeRenderingThread (const DspNetwork* network) noexcept : previous (renderingNetwork) { renderingNetwork = network; }
+    ~NodeRenderingThread() { renderingNetwork = previous; }
 
     /** True when the calling thread is inside an operation of that network's nodes. */
-    static bool isRendering (const DspNetwork* network) noexcept;
+    static bool isRendering (const DspNetwork* network) noexcept { return network != nullptr && renderingNetwork == network; }
 
 private:
+    static inline thread_local const DspNetwork* renderingNetwork = nullptr;
     const DspNetwork* const previous;
 
     JUCE_DECLARE_NON_COPYABLE (NodeRenderingThread)
@@ -174,7 +177,7 @@ public:
     void process (ProcessBlockData& d) override
     {
         const NodeRenderingThread mark (getRootNetwork());
-        takeUpPendingValues();
+        takeUpPendingValues (true);
         wrapper.process (d);
         sendModulationValue (d.numSamples);
     }
@@ -182,7 +185,7 @@ public:
     void processFrame (float* frame, int numChannels) override
     {
         const NodeRenderingThread mark (getRootNetwork());
-        takeUpPendingValues();
+        takeUpPendingValues (true);
         wrapper.processFrame (frame, numChannels);
         sendModulationValue (1);
     }
@@ -377,10 +380,14 @@ private:
     }
 
     /** Rendering thread (or under the network lock): the bypass and ramp changes, a reset that
-        waited, then every waiting parameter value, to every voice. */
-    void takeUpPendingValues() noexcept
+        waited, then every waiting parameter value, to every voice. With wrapperDrains the
+        bypass and ramp changes are left to the wrapper's own process or processFrame that
+        follows, which takes them first thing (draining here too would do it twice per block);
+        they touch nothing the reset and the parameter values do. */
+    void takeUpPendingValues (bool wrapperDrains = false) noexcept
     {
-        wrapper.applyPendingChanges();
+        if (! wrapperDrains)
+            wrapper.applyPendingChanges();
 
         // A plain load first: the exchange is a locked instruction, and this runs per block.
         if (resetPending.load (std::memory_order_relaxed) && resetPending.exchange (false, std::memory_order_acquire))

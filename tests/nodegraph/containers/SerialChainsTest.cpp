@@ -1,5 +1,7 @@
 #include "tests/nodegraph/containers/ContainerTestHelpers.h"
 
+#include "nodegraph/containers/ControlRateBlock.h"
+
 using namespace vennet;
 using namespace vennet::test;
 
@@ -56,6 +58,54 @@ TEST (ModulationChainNode, RunsItsChildrenAtAnEighthOnSilenceAndLeavesTheAudio)
     float frame = 0.0f;
     mod.processFrame (&frame, 1);
     EXPECT_EQ (r->describe(), "");
+}
+
+TEST (ControlRateBlock, HoldsALongBlockToThePreparedLengthOnAClearedChannel)
+{
+    juce::AudioBuffer<float> control (1, ControlRateBlock::getControlSize (64));
+    ASSERT_EQ (control.getNumSamples(), 8);
+    EXPECT_EQ (ControlRateBlock::getControlSize (7), 1) << "a block shorter than eight still gets a sample";
+
+    const auto events = eventsOf ({ event (1, 3) });
+    std::vector<float> in (200, 0.5f);
+    float* channels[] = { in.data(), in.data() };
+
+    // Block length, control samples run, whether it fitted.
+    for (auto [length, expected, fits] : { std::tuple { 64, 8, true }, { 63, 7, true }, { 200, 8, false }, { 7, 0, true } })
+    {
+        control.clear();
+        control.setSample (0, 0, 9.0f);
+        ProcessBlockData d;
+        d.data = channels;
+        d.numChannels = 2;
+        d.numSamples = length;
+        d.eventBuffer = &events;
+
+        int ran = -1, numChannels = 0;
+        float first = 1.0f;
+        const ovra::OvraEventBuffer* seen = nullptr;
+        const bool result = ControlRateBlock::process (control, d, [&] (ProcessBlockData& c) {
+            ran = c.numSamples;
+            numChannels = c.numChannels;
+            seen = c.eventBuffer;
+            first = c.numSamples > 0 ? c.data[0][0] : 0.0f;
+        });
+
+        EXPECT_EQ (result, fits) << length;
+        EXPECT_EQ (ran, expected) << length;
+        EXPECT_EQ (numChannels, 1);
+        EXPECT_EQ (seen, &events);
+        EXPECT_EQ (first, 0.0f) << "the control channel is cleared before the children run";
+        EXPECT_EQ (in[0], 0.5f) << "the audio is left as it is";
+    }
+
+    // The frame step: due at once after a reset, then every eighth frame.
+    int counter = 0;
+    std::vector<int> due;
+    for (int call = 1; call <= 17; ++call)
+        if (ControlRateBlock::isFrameDue (counter))
+            due.push_back (call);
+    EXPECT_EQ (due, std::vector<int> ({ 1, 9, 17 }));
 }
 
 TEST (MidiChainNode, SplitsAtItsEventsUnlessBypassed)
