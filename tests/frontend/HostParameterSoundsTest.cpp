@@ -103,7 +103,8 @@ const std::map<juce::String, Control> controls {
     { "Tone Colour", { "Tone", [] (float v) { return std::round (10.0 * v); } } },
     { "Chorus", { "Chorus", [] (float v) { return v >= 0.5f ? 1.0 : 0.0; } } },
     { "Voicing", { "Voicing", [] (float v) { return 1.0 + std::round (2.0 * v); } } },
-    { "Space", { "Space", [] (float v) { return (double) v; } } },
+    { "Space", { "Space", [] (float v) { return std::round (100.0 * v) / 100.0; } } },
+    { "Release", { "Release", [] (float v) { return 50.0 + std::round (2950.0 * v); } } },
 };
 
 /** The plug-in may run the controls' callbacks on its script thread: renders silence until its
@@ -437,7 +438,7 @@ TEST (HostParameterSounds, TheDefaultsSetByTheHostSoundAsAnUntouchedInstance)
     // Stored sessions hold the defaults of the controls: running their callbacks must leave the
     // instrument as its tree stores it.
     // (JUCE's hosting adds parameters for the MIDI controllers; the product's own are these.)
-    const juce::StringArray controls { "Tone Colour", "Chorus", "Voicing", "Space" };
+    const juce::StringArray controls { "Tone Colour", "Chorus", "Voicing", "Space", "Release" };
     int numSet = 0;
 
     for (auto* p : set->getInstance().getParameters())

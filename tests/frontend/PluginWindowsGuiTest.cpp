@@ -14,17 +14,18 @@ namespace WindowCapture = ovra::testhost::WindowCapture;
 
 namespace
 {
-// The product's interface script: Content.makeFrontInterface (600, 200), the knob "Tone" at
-// 20, 20 (its filmstrip and name in the knob's default 128 x 48), the button "Chorus" at 170, 20,
-// the combo box "Voicing" at 320, 20 and the label "Status" at 170, 90, each of its type's default
-// size and showing its name, and the panel "Space" at 20, 90, 100 x 50, which has no paint routine
-// and shows its default box. The interface panel of the editor's root tile lies under them all
-// and fills what they leave free with black.
-constexpr int interfaceWidth = 600, interfaceHeight = 200;
-const juce::Rectangle<int> toneArea { 20, 20, 128, 48 }, chorusArea { 170, 20, 128, 28 }, voicingArea { 320, 20, 128, 32 },
-    statusArea { 170, 90, 128, 28 }, spaceArea { 20, 90, 100, 50 };
-// Right of and below every control, left of and above the editor's resize corner.
-const juce::Rectangle<int> freeArea { 460, 130, 110, 50 };
+// The product's interface (Content.makeFrontInterface (900, 580)) on its dark ground: the knobs
+// "Tone", "Space" and "Release" along the top of the sound section, the combo box "Voicing" and
+// the button "Chorus" below them, the preset browser tile with its tag buttons in the preset
+// section and the keyboard tile along the bottom.
+constexpr int interfaceWidth = 900, interfaceHeight = 580;
+const juce::Rectangle<int> toneArea { 572, 100, 92, 104 }, spaceArea { 676, 100, 92, 104 }, releaseArea { 780, 100, 92, 104 },
+    voicingArea { 576, 338, 144, 30 }, chorusArea { 736, 338, 132, 30 }, tagArea { 30, 140, 340, 22 },
+    keyboardArea { 34, 486, 832, 72 };
+// The header right of the product's name, left of the standalone's settings switch: the
+// surface colour alone.
+const juce::Rectangle<int> freeArea { 460, 6, 300, 44 };
+constexpr juce::uint32 surfaceColour = 0xff1c1f25;
 
 juce::File hostBinary() { return ovra::test::binaryDir().getChildFile ("bin/ovra-host"); }
 
@@ -47,29 +48,41 @@ int numMainColours (const juce::Image& image)
     return n;
 }
 
-/** Whether every pixel of the area is opaque black. */
-bool allBlack (const juce::Image& image, juce::Rectangle<int> area)
+/** Whether every pixel of the area has the colour. */
+bool allOf (const juce::Image& image, juce::Rectangle<int> area, juce::uint32 argb)
 {
     for (int y = area.getY(); y < area.getBottom(); ++y)
         for (int x = area.getX(); x < area.getRight(); ++x)
-            if (image.getPixelAt (x, y).getARGB() != 0xff000000)
+            if (image.getPixelAt (x, y).getARGB() != argb)
                 return false;
 
     return true;
 }
 
-/** The interface of the product as the editor's root tile shows it: each control at its script
-    position (the knob's filmstrip at the knob's place), the panel's black where none is, and no
-    "No interface found" (which the panel draws only when it shows no content, in its top 40 rows). */
+/** The share of the area's pixels brighter than mid grey (the white keys). */
+double lightShare (const juce::Image& image, juce::Rectangle<int> area)
+{
+    int light = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            light += image.getPixelAt (x, y).getBrightness() > 0.6f ? 1 : 0;
+
+    return (double) light / (double) (area.getWidth() * area.getHeight());
+}
+
+/** The product's interface as the editor shows it: each knob with its dial, name and value, the
+    switches, the preset browser's tags, the keys, and the header's plain ground. */
 void expectTheProductsInterface (const juce::Image& image)
 {
-    EXPECT_GT (ovra::test::rowsWithDrawing (image, toneArea), 30) << "the knob's filmstrip and its name";
-    EXPECT_GT (ovra::test::rowsWithDrawing (image, chorusArea), 4) << "the button and its text";
-    EXPECT_GT (ovra::test::rowsWithDrawing (image, voicingArea), 4) << "the combo box and its text";
-    EXPECT_GT (ovra::test::rowsWithDrawing (image, statusArea), 4) << "the label's text";
-    EXPECT_GT (ovra::test::rowsWithDrawing (image, spaceArea), 40) << "the panel's box with its border";
-    EXPECT_TRUE (allBlack (image, freeArea)) << "the interface panel's ground";
-    EXPECT_TRUE (allBlack (image, { 460, 0, 140, 40 })) << "no message in the top rows right of the controls";
+    for (const auto& area : { toneArea, spaceArea, releaseArea })
+        EXPECT_GT (ovra::test::rowsWithDrawing (image, area), 60) << "a knob's dial, name and value at " << area.toString();
+
+    EXPECT_GT (ovra::test::rowsWithDrawing (image, voicingArea), 10) << "the combo box and its text";
+    EXPECT_GT (ovra::test::rowsWithDrawing (image, chorusArea), 10) << "the button, its lamp and its text";
+    EXPECT_GT (ovra::test::rowsWithDrawing (image, tagArea), 10) << "the preset browser's tags";
+    EXPECT_GT (lightShare (image, keyboardArea), 0.4) << "the keyboard's white keys";
+    EXPECT_LT (lightShare (image, keyboardArea), 0.9) << "and its black keys";
+    EXPECT_TRUE (allOf (image, freeArea, surfaceColour)) << "the header's ground";
 }
 } // namespace
 
