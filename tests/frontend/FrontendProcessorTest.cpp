@@ -70,7 +70,7 @@ TEST (FrontendProcessor, IsBuiltFromTheEmbeddedProduct)
     p->setCurrentProgram (3);
     EXPECT_EQ (p->getCurrentProgram(), 0);
     EXPECT_EQ (p->getProgramName (0), "Default");
-    EXPECT_DOUBLE_EQ (p->getTailLengthSeconds(), 0.3); // the longest release of the layers
+    EXPECT_DOUBLE_EQ (p->getTailLengthSeconds(), 0.9); // the longest release of the layers: the string pad's
     EXPECT_TRUE (p->acceptsMidi());
     EXPECT_FALSE (p->producesMidi());
     EXPECT_EQ (p->getTotalNumOutputChannels(), 2);
@@ -125,7 +125,8 @@ TEST (FrontendProcessor, AMissingPoolFileIsReported)
 {
     ScopedHome home;
     auto p = createProcessor();
-    EXPECT_EQ (p->getCurrentOverlayState(), 0);
+    // A fresh home has no samples: the overlay may say so, but nothing is in error yet.
+    EXPECT_NE (p->getCurrentOverlayState(), ovra::OverlayMessageBroadcaster::CriticalErrorState);
 
     p->loadPoolData (nullptr, 3, "MidiFilesResources.dat");
     EXPECT_EQ (p->getCurrentOverlayState(), ovra::OverlayMessageBroadcaster::CriticalErrorState);

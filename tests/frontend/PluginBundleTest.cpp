@@ -494,7 +494,7 @@ TEST (PluginBundle, TheInterfaceControlsAreTheHostsParametersAndTravelWithTheSta
 
     const auto& params = host->getInstance().getParameters();
     // JUCE's VST 3 client appends its own bypass and MIDI-controller parameters after ours.
-    const juce::StringArray expected { "Tone Colour", "Chorus", "Voicing", "Space", "Release", "Bypass" };
+    const juce::StringArray expected { "Tone Colour", "Chorus", "Voicing", "Space", "Release", "Piano", "Strings", "Pad", "Bypass" };
     ASSERT_GE (params.size(), expected.size());
     juce::StringArray names;
     for (int i = 0; i < expected.size(); ++i)

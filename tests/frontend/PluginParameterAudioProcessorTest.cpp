@@ -44,13 +44,13 @@ TEST (PluginParameterAudioProcessor, OneStereoOutputAndFixedAnswers)
     juce::StringArray names;
     for (auto* parameter : p.getParameters())
         names.add (parameter->getName (64));
-    EXPECT_EQ (names.joinIntoString (","), "Tone Colour,Chorus,Voicing,Space,Release");
+    EXPECT_EQ (names.joinIntoString (","), "Tone Colour,Chorus,Voicing,Space,Release,Piano,Strings,Pad");
 
     EXPECT_TRUE (p.acceptsMidi());
     EXPECT_FALSE (p.producesMidi());
     EXPECT_FALSE (p.isMidiEffect());
     EXPECT_FALSE (p.supportsMPE());
-    EXPECT_DOUBLE_EQ (p.getTailLengthSeconds(), 0.3) << "the product's longest envelope release";
+    EXPECT_DOUBLE_EQ (p.getTailLengthSeconds(), 0.9) << "the product's longest envelope release (the string pad's)";
     EXPECT_EQ (p.getNumPrograms(), 1);
     EXPECT_EQ (p.getCurrentProgram(), 0);
     p.setCurrentProgram (3);

@@ -7,20 +7,24 @@
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/TestPaths.h"
 #include "tools/testhost/WindowCapture.h"
+#include "tools/testhost/XInput.h"
 
 namespace pluginWindowsGuiTest
 {
 namespace WindowCapture = ovra::testhost::WindowCapture;
+namespace XInput = ovra::testhost::XInput;
 
 namespace
 {
 // The product's interface (Content.makeFrontInterface (900, 580)) on its dark ground: the knobs
-// "Tone", "Space" and "Release" along the top of the sound section, the combo box "Voicing" and
+// "Tone", "Space" and "Release" along the top of the sound section, the layer mix "Piano",
+// "Strings" and "Pad" below them, the combo box "Voicing" and
 // the button "Chorus" below them, the preset browser tile with its tag buttons in the preset
 // section and the keyboard tile along the bottom.
 constexpr int interfaceWidth = 900, interfaceHeight = 580;
 const juce::Rectangle<int> toneArea { 572, 100, 92, 104 }, spaceArea { 676, 100, 92, 104 }, releaseArea { 780, 100, 92, 104 },
-    voicingArea { 576, 338, 144, 30 }, chorusArea { 736, 338, 132, 30 }, tagArea { 30, 140, 340, 22 },
+    pianoArea { 572, 212, 92, 104 }, stringsArea { 676, 212, 92, 104 }, padArea { 780, 212, 92, 104 },
+    voicingArea { 576, 354, 144, 30 }, chorusArea { 736, 354, 132, 30 }, tagArea { 30, 140, 340, 22 },
     keyboardArea { 34, 486, 832, 72 };
 // The header right of the product's name, left of the standalone's settings switch: the
 // surface colour alone.
@@ -70,11 +74,22 @@ double lightShare (const juce::Image& image, juce::Rectangle<int> area)
     return (double) light / (double) (area.getWidth() * area.getHeight());
 }
 
+/** The share of the area's pixels brighter than a dark ground (a button's frame and text). */
+double brightShare (const juce::Image& image, juce::Rectangle<int> area)
+{
+    int bright = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            bright += image.getPixelAt (x, y).getBrightness() > 0.4f ? 1 : 0;
+
+    return (double) bright / (double) (area.getWidth() * area.getHeight());
+}
+
 /** The product's interface as the editor shows it: each knob with its dial, name and value, the
     switches, the preset browser's tags, the keys, and the header's plain ground. */
 void expectTheProductsInterface (const juce::Image& image)
 {
-    for (const auto& area : { toneArea, spaceArea, releaseArea })
+    for (const auto& area : { toneArea, spaceArea, releaseArea, pianoArea, stringsArea, padArea })
         EXPECT_GT (ovra::test::rowsWithDrawing (image, area), 60) << "a knob's dial, name and value at " << area.toString();
 
     EXPECT_GT (ovra::test::rowsWithDrawing (image, voicingArea), 10) << "the combo box and its text";
@@ -92,12 +107,14 @@ TEST (PluginWindows, TheEditorInTheTestHostHasTheInterfaceSizeItsBackgroundAndNo
     const auto png = ovra::test::screenshotFile ("plugin-editor");
     png.deleteFile();
 
+
     // ovra-host makes the editor through JUCE's VST 3 hosting on its own main thread, which is
     // not the plug-in's message thread: the plug-in builds and deletes its view there under the
     // message-manager lock, as in any JUCE-based host.
     juce::String output;
     EXPECT_EQ (ovra::test::runToEnd ({ hostBinary().getFullPathName(), "--plugin", ovra::test::vst3Bundle().getFullPathName(),
-                                       "--editor-png", png.getFullPathName(), "--editor-wait", "1", "--length", "0.5" },
+                                       "--editor-png", png.getFullPathName(), "--editor-wait", "1",
+                                       "--length", "0.5" },
                                      output, 60000),
                0)
         << output;
@@ -149,6 +166,34 @@ TEST (PluginWindows, TheStandaloneOpensAVisibleWindowOfTheInterfaceSize)
                 break;
             }
         }
+    }
+
+    // A person's clicks: away with the overlay a fresh home shows (the samples are not installed:
+    // its CANCEL, below "LOCATE SAMPLE DIRECTORY" when it offers that), then the bank "Factory"
+    // and its second category, "Keys", so that the picture shows the presets.
+    if (const auto window = WindowCapture::findTopLevelWindow ("Orvenilde3"); window != 0 && XInput::isAvailable())
+    {
+        const auto origin = XInput::screenOrigin (window);
+        const auto click = [&] (juce::Point<int> p)
+        {
+            XInput::moveTo (origin + p);
+            juce::Thread::sleep (100);
+            XInput::setButtonDown (true);
+            juce::Thread::sleep (100);
+            XInput::setButtonDown (false);
+            juce::Thread::sleep (600);
+        };
+
+        juce::Thread::sleep (1000);
+        image = WindowCapture::capture (window, error);
+
+        // The overlay darkens the keys; its buttons are the only light things on it.
+        if (lightShare (image, keyboardArea) < 0.1)
+            click (brightShare (image, { 350, 314, 200, 32 }) > 0.05 ? juce::Point<int> { 450, 330 } : juce::Point<int> { 450, 290 });
+
+        click ({ 70, 186 });
+        click ({ 240, 214 });
+        image = WindowCapture::capture (window, error);
     }
 
     EXPECT_TRUE (app.isRunning()) << "exit code " << app.getExitCode() << ", signal " << app.getSignal();

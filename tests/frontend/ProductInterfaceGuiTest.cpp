@@ -6,6 +6,7 @@
 #include "frontend/FrontendFactory.h"
 #include "frontend/FrontendProcessor.h"
 #include "frontend/ScriptedControlAudioParameter.h"
+#include "frontend/editor/DeactiveOverlay.h"
 #include "frontend/editor/FrontendProcessorEditor.h"
 #include "vq_core/main/CodeHandler.h"
 #include "scripting/components/ScriptComponent.h"
@@ -65,6 +66,19 @@ struct ProductOnScreen
         window = std::make_unique<ScopedWindow> (shell, editor->getWidth(), editor->getHeight());
         p->addListener (&host);
         ScopedWindow::pump (300);
+
+        // A fresh home holds no samples: the processor says so at once, the editor's overlay
+        // shows it on a later message, and the player goes on without them (its CANCEL).
+        if (p->getCurrentOverlayState() != 0)
+        {
+            for (int i = 0; i < 200 && ! (editor->getDeactiveOverlay() != nullptr && editor->getDeactiveOverlay()->isVisible()); ++i)
+                ScopedWindow::pump (50);
+
+            if (auto* overlay = editor->getDeactiveOverlay(); overlay != nullptr && overlay->isVisible())
+                overlay->getIgnoreButton().triggerClick();
+
+            ScopedWindow::pump (300);
+        }
     }
 
     ~ProductOnScreen()
