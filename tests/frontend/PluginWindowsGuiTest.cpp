@@ -6,6 +6,7 @@
 #include "tests/frontend/EditorPictureChecks.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/TestPaths.h"
+#include "tools/testhost/PluginHost.h"
 #include "tools/testhost/WindowCapture.h"
 #include "tools/testhost/XInput.h"
 
@@ -26,6 +27,8 @@ const juce::Rectangle<int> toneArea { 572, 100, 92, 104 }, spaceArea { 676, 100,
     pianoArea { 572, 212, 92, 104 }, stringsArea { 676, 212, 92, 104 }, padArea { 780, 212, 92, 104 },
     voicingArea { 576, 354, 144, 30 }, chorusArea { 736, 354, 132, 30 }, tagArea { 30, 140, 340, 22 },
     keyboardArea { 34, 486, 832, 72 };
+// The preset browser's third column, where the presets of the chosen category are listed.
+const juce::Rectangle<int> presetColumnArea { 330, 176, 190, 90 };
 // The header right of the product's name, left of the standalone's settings switch: the
 // surface colour alone.
 const juce::Rectangle<int> freeArea { 460, 6, 300, 44 };
@@ -74,6 +77,38 @@ double lightShare (const juce::Image& image, juce::Rectangle<int> area)
     return (double) light / (double) (area.getWidth() * area.getHeight());
 }
 
+/** A host state of the product in which the player loaded one of the factory presets (a path
+    below the user-preset folder): the preset is current and its values are the interface's. */
+juce::MemoryBlock stateWithFactoryPreset (const ovra::test::ScopedHome& home, const juce::String& path)
+{
+    juce::String error;
+    auto host = ovra::testhost::PluginHost::load (ovra::test::vst3Bundle(), 44100.0, 512, error);
+
+    if (host == nullptr)
+    {
+        ADD_FAILURE() << error;
+        return {};
+    }
+
+    // The first start installed the factory presets.
+    const auto preset = home.appData().getChildFile ("Quenthal Presets").getChildFile (path);
+    const auto content = juce::ValueTree::fromXml (preset.loadFileAsString()).getChildWithName ("Content");
+    EXPECT_TRUE (content.isValid()) << preset.getFullPathName();
+
+    const auto chunk = host->getPluginState();
+    auto state = juce::ValueTree::readFromData (chunk.getData(), chunk.getSize());
+    state.setProperty ("UserPreset", preset.getFullPathName(), nullptr);
+    auto values = state.getChildWithName ("InterfaceData").getChildWithProperty ("Processor", "Interface");
+
+    for (const auto& control : content)
+        values.getChildWithProperty ("id", control["id"]).setProperty ("value", control["value"], nullptr);
+
+    juce::MemoryOutputStream out;
+    state.writeToStream (out);
+    host->setPluginState (out.getMemoryBlock());
+    return host->getState();
+}
+
 /** The share of the area's pixels brighter than a dark ground (a button's frame and text). */
 double brightShare (const juce::Image& image, juce::Rectangle<int> area)
 {
@@ -107,13 +142,18 @@ TEST (PluginWindows, TheEditorInTheTestHostHasTheInterfaceSizeItsBackgroundAndNo
     const auto png = ovra::test::screenshotFile ("plugin-editor");
     png.deleteFile();
 
+    // The session of a player who chose "Felt Keys": the browser opens on its bank and category.
+    const auto stateFile = home.temp.dir.getChildFile ("session.state");
+    const auto state = stateWithFactoryPreset (home, "Factory/Keys/Felt Keys.kvx");
+    ASSERT_GT (state.getSize(), 0u);
+    ASSERT_TRUE (stateFile.replaceWithData (state.getData(), state.getSize()));
 
     // ovra-host makes the editor through JUCE's VST 3 hosting on its own main thread, which is
     // not the plug-in's message thread: the plug-in builds and deletes its view there under the
     // message-manager lock, as in any JUCE-based host.
     juce::String output;
     EXPECT_EQ (ovra::test::runToEnd ({ hostBinary().getFullPathName(), "--plugin", ovra::test::vst3Bundle().getFullPathName(),
-                                       "--editor-png", png.getFullPathName(), "--editor-wait", "1",
+                                       "--load-state", stateFile.getFullPathName(), "--editor-png", png.getFullPathName(), "--editor-wait", "1",
                                        "--length", "0.5" },
                                      output, 60000),
                0)
@@ -129,6 +169,7 @@ TEST (PluginWindows, TheEditorInTheTestHostHasTheInterfaceSizeItsBackgroundAndNo
     EXPECT_FALSE (WindowCapture::isOneFlatColour (image));
     EXPECT_GT (numMainColours (image), 2) << "controls on a ground, not a flat colour";
     expectTheProductsInterface (image);
+    EXPECT_GT (ovra::test::rowsWithDrawing (image, presetColumnArea), 30) << "the presets of the category \"Keys\"";
 }
 
 TEST (PluginWindows, TheStandaloneOpensAVisibleWindowOfTheInterfaceSize)
@@ -205,5 +246,6 @@ TEST (PluginWindows, TheStandaloneOpensAVisibleWindowOfTheInterfaceSize)
     EXPECT_EQ (image.getHeight(), interfaceHeight);
     EXPECT_GT (numMainColours (image), 2) << "controls on a ground, not a flat colour";
     expectTheProductsInterface (image);
+    EXPECT_GT (ovra::test::rowsWithDrawing (image, presetColumnArea), 30) << "the presets of the category \"Keys\"";
 }
 } // namespace pluginWindowsGuiTest
