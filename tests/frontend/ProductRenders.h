@@ -6,6 +6,8 @@
 #include "tests/support/TestPaths.h"
 #include "tools/testhost/PluginHost.h"
 
+#include <juce_dsp/juce_dsp.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -182,5 +184,85 @@ inline double integratedLoudness (const juce::AudioBuffer<float>& audio, int sta
         return -std::numeric_limits<double>::infinity();
 
     return loudnessOf (gatedMean (loudnessOf (absolute) - 10.0));
+}
+/** The share of the energy in each third of an octave from 50 Hz to 16 kHz, in dB. */
+inline std::vector<double> bandShape (const juce::AudioBuffer<float>& audio)
+{
+    constexpr int order = 12, size = 1 << order;
+    juce::dsp::FFT fft (order);
+    std::vector<double> sum (size / 2 + 1, 0.0);
+    std::vector<float> frame ((size_t) size * 2);
+
+    for (int offset = 0; offset + size <= audio.getNumSamples(); offset += size / 2)
+    {
+        for (int i = 0; i < size; ++i)
+            frame[(size_t) i] = (float) ((0.5 - 0.5 * std::cos (2.0 * juce::MathConstants<double>::pi * i / size))
+                                         * 0.5 * (audio.getSample (0, offset + i) + audio.getSample (1, offset + i)));
+
+        std::fill (frame.begin() + size, frame.end(), 0.0f);
+        fft.performFrequencyOnlyForwardTransform (frame.data());
+
+        for (size_t k = 0; k < sum.size(); ++k)
+            sum[k] += (double) frame[k] * (double) frame[k];
+    }
+
+    double total = 0.0;
+    for (size_t k = 1; k < sum.size(); ++k)
+        total += sum[k];
+
+    std::vector<double> bands;
+    const double binHz = sampleRate / size;
+
+    for (double low = 50.0; low < 16000.0; low *= std::pow (2.0, 1.0 / 3.0))
+    {
+        double e = 0.0;
+        for (size_t k = 1; k < sum.size(); ++k)
+            if ((double) k * binHz >= low && (double) k * binHz < low * std::pow (2.0, 1.0 / 3.0))
+                e += sum[k];
+
+        bands.push_back (10.0 * std::log10 (juce::jmax (1.0e-10, total > 0.0 ? e / total : 0.0)));
+    }
+
+    return bands;
+}
+
+/** How far two renders lie apart: the root-mean-square difference of their band shapes, and the
+    differences of their loudness over the notes and of the energy after the last release, in dB. */
+struct Difference
+{
+    double shapeDb, loudnessDb, tailDb, sideDb;
+    bool heard() const { return shapeDb > 1.0 || std::abs (loudnessDb) > 1.0 || std::abs (tailDb) > 3.0 || std::abs (sideDb) > 3.0; }
+};
+
+inline Difference differenceOf (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, const Demo& demo)
+{
+    const auto tailDb = [&] (const juce::AudioBuffer<float>& x)
+    {
+        double e = 1.0e-12;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = demo.lastEvent + (int) (0.2 * sampleRate); i < x.getNumSamples(); ++i)
+                e += (double) x.getSample (ch, i) * x.getSample (ch, i);
+        return 10.0 * std::log10 (e);
+    };
+    const auto sideDb = [&] (const juce::AudioBuffer<float>& x)
+    {
+        double side = 1.0e-12, mid = 1.0e-12;
+        for (int i = 0; i < demo.lastEvent; ++i)
+        {
+            const double l = x.getSample (0, i), r = x.getSample (1, i);
+            side += (l - r) * (l - r);
+            mid += (l + r) * (l + r);
+        }
+        return 10.0 * std::log10 (side / mid);
+    };
+
+    const auto sa = bandShape (a), sb = bandShape (b);
+    double sum = 0.0;
+    for (size_t i = 0; i < sa.size(); ++i)
+        sum += (sa[i] - sb[i]) * (sa[i] - sb[i]);
+
+    return { std::sqrt (sum / (double) sa.size()),
+             integratedLoudness (b, 0, demo.lastEvent) - integratedLoudness (a, 0, demo.lastEvent), tailDb (b) - tailDb (a),
+             sideDb (b) - sideDb (a) };
 }
 } // namespace ovra::test::productRenders
