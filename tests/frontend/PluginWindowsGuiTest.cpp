@@ -29,6 +29,11 @@ const juce::Rectangle<int> toneArea { 572, 100, 92, 104 }, spaceArea { 676, 100,
     keyboardArea { 34, 486, 832, 72 };
 // The preset browser's third column, where the presets of the chosen category are listed.
 const juce::Rectangle<int> presetColumnArea { 330, 176, 190, 90 };
+// The settings page's form of device rows (standalone only).
+const juce::Rectangle<int> settingsFormArea { 24, 100, 330, 240 };
+// The lamp of the header's "Settings" switch (at 776, 14, 108 x 28), lit in the accent colour.
+const juce::Point<int> settingsLamp { 791, 28 };
+constexpr juce::uint32 accentColour = 0xffe8a23a;
 // The header right of the product's name, left of the standalone's settings switch: the
 // surface colour alone.
 const juce::Rectangle<int> freeArea { 460, 6, 300, 44 };
@@ -209,6 +214,8 @@ TEST (PluginWindows, TheStandaloneOpensAVisibleWindowOfTheInterfaceSize)
         }
     }
 
+    juce::Image settingsImage;
+
     // A person's clicks: away with the overlay a fresh home shows (the samples are not installed:
     // its CANCEL, below "LOCATE SAMPLE DIRECTORY" when it offers that), then the bank "Factory"
     // and its second category, "Keys", so that the picture shows the presets.
@@ -235,6 +242,20 @@ TEST (PluginWindows, TheStandaloneOpensAVisibleWindowOfTheInterfaceSize)
         click ({ 70, 186 });
         click ({ 240, 214 });
         image = WindowCapture::capture (window, error);
+
+        // The header's "Settings" switch shows the device and MIDI-input page in the browser's place.
+        // Its lamp lights once the script has switched the page (on the script thread).
+        click ({ 830, 28 });
+
+        for (int i = 0; i < 50; ++i)
+        {
+            settingsImage = WindowCapture::capture (window, error);
+
+            if (settingsImage.isValid() && settingsImage.getPixelAt (settingsLamp.x, settingsLamp.y).getARGB() == accentColour)
+                break;
+
+            juce::Thread::sleep (100);
+        }
     }
 
     EXPECT_TRUE (app.isRunning()) << "exit code " << app.getExitCode() << ", signal " << app.getSignal();
@@ -247,5 +268,13 @@ TEST (PluginWindows, TheStandaloneOpensAVisibleWindowOfTheInterfaceSize)
     EXPECT_GT (numMainColours (image), 2) << "controls on a ground, not a flat colour";
     expectTheProductsInterface (image);
     EXPECT_GT (ovra::test::rowsWithDrawing (image, presetColumnArea), 30) << "the presets of the category \"Keys\"";
+
+    // The settings page: the form's rows (labels and boxes) at 24, 100 and the MIDI inputs' list
+    // beside it, where the browser's columns were.
+    ASSERT_TRUE (settingsImage.isValid());
+    EXPECT_TRUE (WindowCapture::writePng (settingsImage, ovra::test::screenshotFile ("standalone-settings")));
+    ASSERT_EQ (settingsImage.getPixelAt (settingsLamp.x, settingsLamp.y).getARGB(), accentColour) << "the switch is on";
+    EXPECT_GT (ovra::test::rowsWithDrawing (settingsImage, settingsFormArea), 80) << "the device rows";
+    EXPECT_LT (ovra::test::rowsWithDrawing (settingsImage, { 372, 176, 150, 90 }), 4) << "the browser's presets are gone (no MIDI inputs here)";
 }
 } // namespace pluginWindowsGuiTest
