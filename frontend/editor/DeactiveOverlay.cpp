@@ -1,6 +1,7 @@
 #include "frontend/editor/DeactiveOverlay.h"
 
 #include "frontend/files/FrontendHandler.h"
+#include "frontend/samples/SampleDataImporter.h"
 #include "vq_core/main/MainController.h"
 #include "vq_core/main/SampleManager.h"
 #include "vq_core/util/ModalDialogs.h"
@@ -23,15 +24,89 @@ DeactiveOverlay::DeactiveOverlay (MainController* mc)
     descriptionLabel.setEditable (false, false, false);
     descriptionLabel.setJustificationType (juce::Justification::centredTop);
 
-    for (auto* b : { &locateSampleDirectoryButton, &ignoreButton })
+    for (auto* b : { &locateSampleDirectoryButton, &ignoreButton, &installButton })
     {
         addAndMakeVisible (*b);
         b->setLookAndFeel (&lookAndFeel);
         b->addListener (this);
     }
 
+    installButton.setVisible (false);
+    addChildComponent (installHintLabel);
+    installHintLabel.setFont (lookAndFeel.getAlertWindowMessageFont());
+    installHintLabel.setColour (juce::Label::textColourId, juce::Colour (0xffb0b0b0));
+    installHintLabel.setJustificationType (juce::Justification::centred);
+    installHintLabel.setLookAndFeel (&lookAndFeel);
+
     descriptionLabel.setLookAndFeel (&lookAndFeel);
     setVisible (false);
+}
+
+juce::String DeactiveOverlay::getInstallHint()
+{
+    return "The instrument's samples are not installed. Press INSTALL SAMPLES and choose the sample archive ("
+           + juce::String (FrontendHandler::productName) + "Samples.zt1) and the folder to install into; "
+           "if they are installed elsewhere, locate that folder.";
+}
+
+bool DeactiveOverlay::areProductSamplesMissing() const
+{
+    return currentState[SamplesNotFound] || (currentState[CustomErrorMessage] && customMessageMeansMissingSamples);
+}
+
+void DeactiveOverlay::checkWhetherTheMessageMeansMissingSamples()
+{
+    // The sample folder is listed once per change of state, not on every layout.
+    customMessageMeansMissingSamples = currentState[CustomErrorMessage] && ! currentState[CriticalError]
+                                       && FrontendHandler::findMissingSample (getMainController()).isNotEmpty();
+}
+
+void DeactiveOverlay::startInstallation()
+{
+    auto* mc = getMainController();
+
+    if (mc == nullptr || importer != nullptr)
+        return;
+
+    // The installer asks for the archive and the folder as it is made; OK follows at once.
+    importer = std::make_unique<SampleDataImporter> (*mc);
+    importer->onFinished = [safe = juce::Component::SafePointer<DeactiveOverlay> (this)]
+    {
+        // Called from inside the installer: it is let go once its call has returned.
+        juce::MessageManager::callAsync ([safe]
+        {
+            if (safe != nullptr)
+                safe->installationFinished();
+        });
+    };
+
+    if (! importer->startTask())
+        importer.reset();
+}
+
+void DeactiveOverlay::installationFinished()
+{
+    importer.reset();
+
+    auto* mc = getMainController();
+
+    if (mc == nullptr)
+        return;
+
+    auto& handler = mc->getSampleManager().getFileHandler();
+    handler.checkAllSampleReferences();
+
+    if (handler.areSamplesFound() && FrontendHandler::findMissingSample (mc).isEmpty())
+    {
+        setState (CustomErrorMessage, false);
+        setState (SamplesNotFound, false);
+    }
+    else
+    {
+        checkWhetherTheMessageMeansMissingSamples();
+        refreshLabel();
+        resized();
+    }
 }
 
 DeactiveOverlay::~DeactiveOverlay()
@@ -39,12 +114,15 @@ DeactiveOverlay::~DeactiveOverlay()
     stopTimer();
     cancelPendingUpdate();
 
-    for (auto* b : { &locateSampleDirectoryButton, &ignoreButton })
+    importer.reset();
+
+    for (auto* b : { &locateSampleDirectoryButton, &ignoreButton, &installButton })
     {
         b->removeListener (this);
         b->setLookAndFeel (nullptr);
     }
 
+    installHintLabel.setLookAndFeel (nullptr);
     descriptionLabel.setLookAndFeel (nullptr);
 }
 
@@ -56,6 +134,7 @@ void DeactiveOverlay::setState (int state, bool on)
     const bool wasEmpty = currentState.isZero();
     currentState.setBit (state, on);
     const bool isEmpty = currentState.isZero();
+    checkWhetherTheMessageMeansMissingSamples();
 
     if (wasEmpty && ! isEmpty)
     {
@@ -98,6 +177,7 @@ void DeactiveOverlay::refreshLabel()
     const int lowest = currentState.findNextSetBit (0);
     const auto text = lowest == SamplesNotFound ? juce::String (locateText) : customMessage;
     descriptionLabel.setText (text, juce::dontSendNotification);
+    installHintLabel.setText (areProductSamplesMissing() ? getInstallHint() : juce::String(), juce::dontSendNotification);
 }
 
 void DeactiveOverlay::resized()
@@ -126,10 +206,45 @@ void DeactiveOverlay::resized()
         ignoreButton.setButtonText ("CANCEL");
     }
 
+    // Missing samples: the text at the top and how to install them below it. Where the height
+    // allows, the installer's button goes above the others (locate stays centred, cancel under
+    // it); a low interface gets the three buttons in a row instead.
+    const bool missing = ! currentState[CriticalError] && areProductSamplesMissing();
+    installButton.setVisible (missing);
+    installHintLabel.setVisible (missing && installHintLabel.getText().isNotEmpty());
+    installButton.setEnabled (importer == nullptr);
+
+    if (missing)
+    {
+        const int width = getWidth() - 20;
+        descriptionLabel.setBounds (10, 8, width, 32);
+        locateSampleDirectoryButton.setVisible (true);
+        locateSampleDirectoryButton.centreWithSize (200, 32);
+        ignoreButton.setBounds (locateSampleDirectoryButton.getBounds().translated (0, 40));
+        installButton.setBounds (locateSampleDirectoryButton.getBounds().translated (0, -40));
+
+        if (installButton.getY() < 44 + 48 || ignoreButton.getBottom() > getHeight())
+        {
+            const int rowY = juce::jlimit (84, juce::jmax (84, getHeight() - 44), getHeight() / 2 + 20);
+            const int buttonWidth = juce::jmin (200, (width - 20) / 3);
+            int x = (getWidth() - (3 * buttonWidth + 20)) / 2;
+
+            for (auto* b : { &installButton, &locateSampleDirectoryButton, &ignoreButton })
+            {
+                b->setBounds (x, rowY, buttonWidth, 32);
+                x += buttonWidth + 10;
+            }
+        }
+
+        installHintLabel.setBounds (10, 44, width, juce::jmax (0, installButton.getY() - 48));
+    }
+
     if (currentState[CriticalError])
     {
         locateSampleDirectoryButton.setVisible (false);
         ignoreButton.setVisible (false);
+        installButton.setVisible (false);
+        installHintLabel.setVisible (false);
     }
 }
 
@@ -224,6 +339,13 @@ void DeactiveOverlay::buttonClicked (juce::Button* b)
 
     // Once the samples are there (or the user goes on without them) the engine may run again.
     auto resumeEngine = [&handler] { handler.applySamplesFoundState(); };
+
+    if (b == &installButton)
+    {
+        startInstallation();
+        resized();
+        return;
+    }
 
     if (b == &locateSampleDirectoryButton)
     {

@@ -3,6 +3,8 @@
 #include "frontend/files/FilePaths.h"
 #include "frontend/files/LinkFile.h"
 #include "vq_core/main/SampleManager.h"
+#include "vq_core/synth/ModulatorSynthChain.h"
+#include "vq_core/tree/ProcessorIterator.h"
 #include "vq_core/notification/broadcasters/OverlayMessageBroadcaster.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -96,10 +98,30 @@ juce::String FrontendHandler::findMissingSampleInPool()
     return complete > 0 ? juce::String() : lastProblem;
 }
 
+bool FrontendHandler::playsWithoutSamples() const
+{
+    static const juce::Identifier samplerType ("StreamingSampler");
+    auto* mc = getMainController();
+    auto* root = mc != nullptr ? mc->getMainSynthChain() : nullptr;
+
+    if (root == nullptr)
+        return false;
+
+    Processor::Iterator<ModulatorSynth> it (root);
+
+    while (auto* synth = it.getNextProcessor())
+        if (dynamic_cast<ModulatorSynthChain*> (synth) == nullptr && synth->getType() != samplerType)
+            return true;
+
+    return false;
+}
+
 void FrontendHandler::loadSamplesAfterSetup (juce::AudioProcessor& processor)
 {
     const bool found = samplesFound.load();
-    processor.suspendProcessing (! found);
+    // A product whose samplers play beside synthesised layers keeps those playing while its
+    // samples are missing (the samplers stay silent); one that is all samples waits for them.
+    processor.suspendProcessing (! found && ! playsWithoutSamples());
 
     if (found && getMainController() != nullptr)
         getMainController()->getSampleManager().runDeferredPreloading();

@@ -65,8 +65,14 @@ public:
 
     /** Lets the engine run when the samples were found (clears the processor's suspended flag
         under its callback lock, and runs the sample loading the preset restore deferred),
-        otherwise suspends it: the host gets silence until the sample folder is fixed. */
+        otherwise suspends it: the host gets silence until the sample folder is fixed. A tree
+        with a sound generator besides its samplers (playsWithoutSamples) is not suspended: it
+        plays without the samplers. */
     void loadSamplesAfterSetup (juce::AudioProcessor& processor);
+
+    /** Whether the main controller's tree has a sound generator that is no sampler (nor a chain
+        of generators). Message thread. */
+    bool playsWithoutSamples() const;
 
     /** The same for the main controller's own processor (when it is one), after the samples
         were installed or found: when the samples are found it also reloads the samplers that wait

@@ -44,7 +44,7 @@ struct LightGround : public juce::Component
 
 TEST (EditorQuasiModal, ADialogShownFromInsideTheEditorIsItsCentredShadowedChild)
 {
-    ScopedHome home;
+    ovra::test::ScopedHomeWithProductSamples home; // the product starts without the missing-samples overlay
     std::unique_ptr<ovra::FrontendProcessor> p (ovra::createFrontendProcessorFromEmbeddedData());
     p->setInterfaceSize (600, 400);
     p->setGlobalScaleFactor (1.0, juce::dontSendNotification);

@@ -54,7 +54,7 @@ juce::AudioBuffer<float> readWav (const juce::File& file)
 
 TEST (FactoryPresetsBundle, EachClickOnTheNextArrowLoadsTheNextPresetAndTheSoundChanges)
 {
-    ovra::test::ScopedHome home;
+    ovra::test::ScopedHomeWithProductSamples home; // the product starts without the missing-samples overlay
     const auto host = ovra::test::binaryDir().getChildFile ("bin/ovra-host");
     const auto demo = readDemo();
 

@@ -148,7 +148,7 @@ struct EditorOnScreen
 
     juce::Component* control (int index) { return editor->getInterfaceComponent() != nullptr ? editor->getInterfaceComponent()->getControl (index) : nullptr; }
 
-    ScopedHome home;
+    ovra::test::ScopedHomeWithProductSamples home; // the product starts without the missing-samples overlay
     std::unique_ptr<FrontendProcessor> p;
     std::unique_ptr<FrontendProcessorEditor> editor;
     juce::Component shell;
@@ -239,7 +239,7 @@ TEST (HostGestures, ChangesMadeWithoutAPressAndAPressTheEditorOutlivesNotAreWhol
 
 TEST (HostGestures, TheTestHostHearsEveryChangeOfTheBuiltPlugInInsideAGesture)
 {
-    ovra::test::ScopedHome home;
+    ovra::test::ScopedHomeWithProductSamples home; // the product starts without the missing-samples overlay
     const auto log = home.temp.dir.getChildFile ("gestures.txt");
 
     // The product's interface at scale 1 (the display is larger than it): the knob "Tone" at

@@ -574,4 +574,22 @@ TEST (HostParameterSounds, ArdourRendersFollowTheTable)
     expectTheTableHolds (rows, renders, demo, "Ardour");
 }
 
+TEST (HostParameterSounds, ArdourRendersTheDemoWithThePianoAsTheTestHost)
+{
+    // scripts/host-check names Ardour's render of the demo with the product's samples installed,
+    // the test host's render of it (offline, Ardour's 1024-sample blocks) and the test host's
+    // render with no samples: "ardour.wav:host.wav:synth.wav".
+    const juce::StringArray files = juce::StringArray::fromTokens (std::getenv ("OVRA_ARDOUR_DEMO") != nullptr ? std::getenv ("OVRA_ARDOUR_DEMO") : "", ":", "");
+
+    if (files.size() != 3)
+        GTEST_SKIP() << "OVRA_ARDOUR_DEMO names no three renders (scripts/host-check sets it)";
+
+    const auto demo = readDemo();
+    const auto ardour = readWav (files[0]), host = readWav (files[1]), synth = readWav (files[2]);
+    expectTheSameSound (host, ardour, demo, "Ardour and the test host, with the samples");
+
+    // The samplers are in both: without them the demo is another sound.
+    const double withoutSamples = energy (synth, 0, demo.lastEvent) / energy (host, 0, demo.lastEvent);
+    EXPECT_LT (withoutSamples, 0.95) << "the samples add too little to tell them apart";
+}
 } // namespace hostParameterSoundsTest

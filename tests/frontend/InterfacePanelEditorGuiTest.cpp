@@ -47,7 +47,7 @@ void writePng (const juce::Image& image, const juce::String& name)
 
 TEST (InterfacePanelEditor, TheRootTileHoldsTheInterfacePanelBelowTheOverlayAtTheUnscaledSize)
 {
-    ScopedHome home;
+    ovra::test::ScopedHomeWithProductSamples home; // the product starts without the missing-samples overlay
     std::unique_ptr<FrontendProcessor> p (createFrontendProcessorFromEmbeddedData());
     p->setGlobalScaleFactor (1.5, juce::dontSendNotification);
 
@@ -83,7 +83,7 @@ TEST (InterfacePanelEditor, TheRootTileHoldsTheInterfacePanelBelowTheOverlayAtTh
 
 TEST (InterfacePanelEditor, AFloatingTileOfTheScriptShowsItsLayoutAtItsSizes)
 {
-    ScopedHome home;
+    ovra::test::ScopedHomeWithProductSamples home; // the product starts without the missing-samples overlay
     std::unique_ptr<FrontendProcessor> p (createFrontendProcessorFromEmbeddedData());
     p->setGlobalScaleFactor (1.0, juce::dontSendNotification);
 

@@ -51,6 +51,9 @@ TEST (LoudnessBalance, EachVoicingAndTheChorusKeepTheLoudnessOfTheDefaults)
         { "Wide with the chorus", { { "Voicing", 1.0f }, { "Chorus", 1.0f } }, { { "Voicing", 3.0 }, { "Chorus", 1.0 } } },
     };
 
+    // A home without the product's samples: the synth layers alone, whose levels the voicings
+    // and the chorus change (the sampled layers would only dilute the differences).
+    ovra::test::ScopedHome home;
     const auto demo = readDemo();
     std::vector<double> levels;
 

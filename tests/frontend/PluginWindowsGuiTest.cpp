@@ -143,7 +143,7 @@ void expectTheProductsInterface (const juce::Image& image)
 
 TEST (PluginWindows, TheEditorInTheTestHostHasTheInterfaceSizeItsBackgroundAndNoLockReport)
 {
-    ovra::test::ScopedHome home;
+    ovra::test::ScopedHomeWithProductSamples home; // the product starts without the missing-samples overlay
     const auto png = ovra::test::screenshotFile ("plugin-editor");
     png.deleteFile();
 
@@ -179,7 +179,7 @@ TEST (PluginWindows, TheEditorInTheTestHostHasTheInterfaceSizeItsBackgroundAndNo
 
 TEST (PluginWindows, TheStandaloneOpensAVisibleWindowOfTheInterfaceSize)
 {
-    ovra::test::ScopedHome home;
+    ovra::test::ScopedHomeWithProductSamples home; // the product starts without the missing-samples overlay
     ASSERT_TRUE (standaloneBinary().existsAsFile());
 
     // No window named like the product may be open before ours.

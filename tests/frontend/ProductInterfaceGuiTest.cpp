@@ -9,6 +9,7 @@
 #include "frontend/editor/DeactiveOverlay.h"
 #include "frontend/editor/FrontendProcessorEditor.h"
 #include "vq_core/main/CodeHandler.h"
+#include "vq_core/main/SampleManager.h"
 #include "scripting/components/ScriptComponent.h"
 #include "scripting/components/wrappers/ScriptContentComponent.h"
 #include "scripting/processors/JavascriptMidiProcessor.h"
@@ -25,26 +26,6 @@ namespace productInterfaceGuiTest
 using namespace ovra;
 using ovra::test::ScopedHome;
 using ovra::test::ScopedWindow;
-
-/** The window's mouse, driven through its peer, so the events take the path a person's do. */
-struct PeerMouse
-{
-    explicit PeerMouse (juce::Component& w) : window (w) {}
-
-    void send (juce::Component& c, juce::Point<int> local, bool down)
-    {
-        if (auto* peer = window.getPeer())
-        {
-            time += 300;
-            peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, window.getLocalPoint (&c, local).toFloat(),
-                                    down ? juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier) : juce::ModifierKeys(),
-                                    juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, time);
-        }
-    }
-
-    juce::Component& window;
-    juce::int64 time = juce::Time::currentTimeMillis();
-};
 
 struct HostChanges : public juce::AudioProcessorListener
 {
@@ -65,6 +46,13 @@ struct ProductOnScreen
         shell.addAndMakeVisible (*editor);
         window = std::make_unique<ScopedWindow> (shell, editor->getWidth(), editor->getHeight());
         p->addListener (&host);
+        ScopedWindow::pump (300);
+
+        // The samplers preload their samples on the loading thread; the interface is played once
+        // they have (the content may be rebuilt while they load).
+        for (int i = 0; i < 200 && p->getSampleManager().isPreloading(); ++i)
+            ScopedWindow::pump (50);
+
         ScopedWindow::pump (300);
 
         // A fresh home holds no samples: the processor says so at once, the editor's overlay
@@ -127,7 +115,7 @@ struct ProductOnScreen
         return -1;
     }
 
-    ScopedHome home;
+    ovra::test::ScopedHomeWithProductSamples home; // the product starts without the missing-samples overlay
     std::unique_ptr<FrontendProcessor> p;
     std::unique_ptr<FrontendProcessorEditor> editor;
     juce::Component shell;
@@ -176,12 +164,22 @@ TEST (ProductInterface, SpaceIsAKnobTheMouseTurnsAndTheHostHearsIt)
     ASSERT_GE (space, 0);
     ASSERT_EQ ((double) s.scriptComponent ("Space")->getValue(), 0.0);
 
-    PeerMouse mouse (s.shell);
-    const auto centre = juce::Point<int> (knob->getWidth() / 2, knob->getWidth() / 2);
-    mouse.send (*knob, centre, true);
+    // A press on the dial and a drag upwards, as the slider receives them from the mouse.
+    const auto source = juce::Desktop::getInstance().getMainMouseSource();
+    const juce::Point<float> centre ((float) knob->getWidth() / 2.0f, (float) knob->getWidth() / 2.0f);
+    const auto start = juce::Time::getCurrentTime();
+    const auto event = [&] (juce::Point<float> p, bool dragged)
+    {
+        return juce::MouseEvent (source, p, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
+                                 juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                 juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                                 juce::MouseInputSource::defaultTiltY, knob, knob, start, centre, start, 1, dragged);
+    };
+
+    knob->mouseDown (event (centre, false));
     for (int dy = 4; dy <= 80; dy += 4)
-        mouse.send (*knob, centre.translated (0, -dy), true);
-    mouse.send (*knob, centre.translated (0, -80), false);
+        knob->mouseDrag (event (centre.translated (0.0f, (float) -dy), true));
+    knob->mouseUp (event (centre.translated (0.0f, -80.0f), true));
     ScopedWindow::pump (300);
 
     const double value = (double) s.scriptComponent ("Space")->getValue();

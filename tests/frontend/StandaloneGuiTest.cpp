@@ -162,7 +162,7 @@ const char* const defaultDone = "... audio driver successfully initialised with 
 
 TEST (StandaloneProcessor, WithoutSettingsTheDefaultDeviceOpensAndTheProductPlaysOnIt)
 {
-    ScopedHome home;
+    ovra::test::ScopedHomeWithProductSamples home; // the product starts without the missing-samples overlay
     auto sp = std::make_unique<StandaloneProcessor> (testDevices());
 
     EXPECT_EQ (log (*sp), juce::StringArray (defaultStart, defaultDone));
@@ -185,7 +185,7 @@ TEST (StandaloneProcessor, WithoutSettingsTheDefaultDeviceOpensAndTheProductPlay
 
 TEST (StandaloneProcessor, StoredSettingsAreLoggedAndOpenedAndQuittingWritesTheStateBack)
 {
-    ScopedHome home;
+    ovra::test::ScopedHomeWithProductSamples home; // the product starts without the missing-samples overlay
     const auto file = home.appData().getChildFile ("DeviceSettings.xml");
     ASSERT_TRUE (file.create());
     ASSERT_TRUE (file.replaceWithText (R"(<DEVICESETUP deviceType="Test" audioOutputDeviceName="Test Output" audioDeviceRate="48000"/>)"));
@@ -213,7 +213,7 @@ TEST (StandaloneProcessor, StoredSettingsAreLoggedAndOpenedAndQuittingWritesTheS
 
 TEST (StandaloneProcessor, ASettingsFileWithAnotherRootIsLoggedAndTheDefaultsOpen)
 {
-    ScopedHome home;
+    ovra::test::ScopedHomeWithProductSamples home; // the product starts without the missing-samples overlay
     ASSERT_TRUE (home.appData().getChildFile ("DeviceSettings.xml").create());
     ASSERT_TRUE (home.appData().getChildFile ("DeviceSettings.xml").replaceWithText ("<SOMETHINGELSE audioOutputDeviceName=\"Nowhere\"/>"));
 
@@ -229,7 +229,7 @@ TEST (StandaloneProcessor, ASettingsFileWithAnotherRootIsLoggedAndTheDefaultsOpe
 
 TEST (StandaloneProcessor, TheSettersHandBackAndLogTheDeviceManagersErrorAndAChoiceIsWrittenAtTheEnd)
 {
-    ScopedHome home;
+    ovra::test::ScopedHomeWithProductSamples home; // the product starts without the missing-samples overlay
     auto sp = std::make_unique<StandaloneProcessor> (testDevices());
     auto& driver = frontend (*sp);
     log (*sp);
@@ -257,7 +257,7 @@ TEST (StandaloneProcessor, TheSettersHandBackAndLogTheDeviceManagersErrorAndACho
 
 TEST (StandaloneProcessor, ThePluginInTheTestHostHasAnEditorAndWritesNoDeviceSettings)
 {
-    ScopedHome home;
+    ovra::test::ScopedHomeWithProductSamples home; // the product starts without the missing-samples overlay
     {
         juce::String error;
         auto host = ovra::testhost::PluginHost::load (ovra::test::vst3Bundle(), 44100.0, 512, error);
@@ -274,7 +274,7 @@ TEST (StandaloneProcessor, ThePluginInTheTestHostHasAnEditorAndWritesNoDeviceSet
 
 TEST (AudioWrapper, TheShellShowsTheEditorAtItsSizeTimesTheScaleAndFollowsItsScale)
 {
-    ScopedHome home;
+    ovra::test::ScopedHomeWithProductSamples home; // the product starts without the missing-samples overlay
     ovra::FrontendStandaloneApplication::AudioWrapper wrapper (testDevices (400, 300));
     EXPECT_EQ (wrapper.getEditor(), nullptr) << "the start-up waits for the timer";
     ASSERT_TRUE (ovra::test::pumpUntil ([&] { return wrapper.getEditor() != nullptr; }, 3000));

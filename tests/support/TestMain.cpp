@@ -1,8 +1,10 @@
 // GoogleTest main for every test program: JUCE is initialised once for the whole run, on the
 // thread that runs the tests, which therefore is the message thread.
 #include "frontend/AllModules.h"
+#include "tests/support/TestPaths.h"
 
 #include <gtest/gtest.h>
+#include <cstdlib>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "tools/testhost/WindowCapture.h"
@@ -61,10 +63,24 @@ public:
 private:
     std::unique_ptr<juce::ScopedJuceInitialiser_GUI> init;
 };
+
+/** The plug-in finds its settings, presets and sample folder through the home folder (the "LW"
+    link of ~/.config/Quenthal/Orvenilde3): a test run uses a home of its own in the build folder,
+    so that samples or settings a user installed never reach a test, and no test writes into the
+    user's folders. Tests that need a fresh home still make one (ScopedHome). */
+void useTheBuildFoldersHome()
+{
+    const auto home = ovra::test::binaryDir().getChildFile ("test-home");
+    home.createDirectory();
+    setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+    unsetenv ("XDG_CONFIG_HOME");
+    unsetenv ("XDG_DATA_HOME");
+}
 } // namespace
 
 int main (int argc, char** argv)
 {
+    useTheBuildFoldersHome();
     ::testing::InitGoogleTest (&argc, argv);
     ovra::registerAllModules();
     // Tests open windows and load the plug-in, which talks to the display from its own thread.

@@ -1,5 +1,7 @@
 #include "tests/support/TestPaths.h"
 
+#include "frontend/files/FrontendHandler.h"
+
 #include <atomic>
 #include <unistd.h>
 
@@ -81,4 +83,9 @@ ScopedDataHome::~ScopedDataHome() { restoreEnv ("XDG_DATA_HOME", oldDataHome); }
 
 juce::File ScopedHome::appData() const { return temp.dir.getChildFile (".config/Quenthal/Orvenilde3"); }
 juce::File ScopedHome::defaultSamples() const { return temp.dir.getChildFile ("Documents/Quenthal/Orvenilde3/Samples"); }
+bool linkTheProductSamples()
+{
+    const auto folder = binaryDir().getChildFile ("productsamples/monoliths");
+    return folder.getChildFile ("Piano.pfv1").existsAsFile() && FrontendHandler::setSampleLocation (folder);
+}
 } // namespace ovra::test

@@ -48,6 +48,21 @@ struct ScopedHome
     std::optional<std::string> oldHome, oldConfig;
 };
 
+/** Makes the current home's sample folder the folder of the product's monoliths the build wrote
+    (<build>/productsamples/monoliths), as after an installation of the product's samples: the
+    embedded product then starts with its samplers playing and no overlay. False when the build
+    made no monoliths. */
+bool linkTheProductSamples();
+
+/** A fresh home whose sample folder holds the product's samples (linkTheProductSamples), for
+    tests of the embedded product's editor and windows, which the missing-samples overlay would
+    cover otherwise. */
+struct ScopedHomeWithProductSamples : ScopedHome
+{
+    ScopedHomeWithProductSamples() { samplesLinked = linkTheProductSamples(); }
+    bool samplesLinked = false;
+};
+
 /** A fresh home whose XDG_DATA_HOME is its own "data" folder for its lifetime: where the sample
     installer puts its default destination. */
 struct ScopedDataHome : ScopedHome

@@ -1,5 +1,9 @@
 #include "tools/samplefixtures/SoundFontSamples.h"
 
+#include <algorithm>
+
+#include <sys/stat.h>
+
 namespace ovra::fixtures
 {
 namespace
@@ -21,7 +25,19 @@ bool SoundFontSamples::open (const juce::File& f)
 {
     file = f;
     headers.clear();
+    presets.clear();
+    instruments.clear();
+    presetZones.clear();
+    instrumentZones.clear();
     pointsStart = numPoints = 0;
+
+    // Only a regular file is opened: a FIFO would block the reader for ever.
+    struct stat info {};
+    if (::stat (file.getFullPathName().toRawUTF8(), &info) != 0 || ! S_ISREG (info.st_mode))
+    {
+        error = "cannot open " + file.getFullPathName() + " (no such regular file)";
+        return false;
+    }
 
     juce::FileInputStream in (file);
     if (! in.openedOk())
@@ -30,20 +46,55 @@ bool SoundFontSamples::open (const juce::File& f)
         return false;
     }
 
+    const auto fileSize = in.getTotalLength();
+
     if (readChunkId (in) != "RIFF" || (in.readInt(), readChunkId (in)) != "sfbk")
     {
         error = file.getFullPathName() + " is no SoundFont 2 file";
         return false;
     }
 
-    std::vector<uint16_t> zoneFirstGenerators;            // "ibag": first generator of each zone
-    std::vector<std::pair<uint16_t, int16_t>> generators; // "igen": operator, amount
+    // A chunk that claims more than the file holds means the file was cut: nothing of it is read.
+    const auto truncated = [&] (const juce::String& chunk)
+    {
+        error = file.getFullPathName() + " is truncated: its \"" + chunk + "\" chunk claims more bytes than the file holds";
+        return false;
+    };
 
-    while (! in.isExhausted())
+    std::vector<std::pair<uint16_t, int16_t>> presetGenerators, instrumentGenerators;
+    std::vector<uint16_t> presetBags, instrumentBags; // first generator of each zone
+
+    const auto readBags = [&in] (std::vector<uint16_t>& bags, juce::int64 size)
+    {
+        for (juce::int64 i = 0; i < size / 4; ++i)
+        {
+            bags.push_back ((uint16_t) in.readShort());
+            in.readShort(); // modulators are not used
+        }
+    };
+    const auto readGenerators = [&in] (std::vector<std::pair<uint16_t, int16_t>>& generators, juce::int64 size)
+    {
+        for (juce::int64 i = 0; i < size / 4; ++i)
+        {
+            const auto op = (uint16_t) in.readShort();
+            generators.push_back ({ op, (int16_t) in.readShort() });
+        }
+    };
+    const auto readName = [&in]
+    {
+        char name[21] = {};
+        in.read (name, 20);
+        return juce::String (name).trim();
+    };
+
+    while (in.getPosition() + 8 <= fileSize)
     {
         const auto id = readChunkId (in);
         const auto size = (juce::int64) (uint32_t) in.readInt();
         const auto next = in.getPosition() + size + (size & 1);
+
+        if (in.getPosition() + size > fileSize)
+            return truncated (id);
 
         if (id == "LIST")
         {
@@ -56,35 +107,47 @@ bool SoundFontSamples::open (const juce::File& f)
                 const auto subSize = (juce::int64) (uint32_t) in.readInt();
                 const auto subNext = in.getPosition() + subSize + (subSize & 1);
 
+                if (in.getPosition() + subSize > listEnd)
+                    return truncated (sub);
+
                 if (listType == "sdta" && sub == "smpl")
                 {
                     pointsStart = in.getPosition();
                     numPoints = subSize / 2;
                 }
+                else if (listType == "pdta" && (sub == "phdr" || sub == "inst"))
+                {
+                    const bool preset = sub == "phdr";
+                    auto& list = preset ? presets : instruments;
+                    for (juce::int64 i = 0; i < subSize / (preset ? 38 : 22); ++i)
+                    {
+                        Header h;
+                        h.name = readName();
+                        if (preset)
+                        {
+                            h.program = (uint16_t) in.readShort();
+                            h.bank = (uint16_t) in.readShort();
+                        }
+                        h.firstZone = (uint16_t) in.readShort();
+                        if (preset)
+                            in.skipNextBytes (12); // library, genre, morphology
+                        list.push_back (h);
+                    }
+                }
+                else if (listType == "pdta" && sub == "pbag")
+                    readBags (presetBags, subSize);
                 else if (listType == "pdta" && sub == "ibag")
-                {
-                    for (juce::int64 i = 0; i < subSize / 4; ++i)
-                    {
-                        zoneFirstGenerators.push_back ((uint16_t) in.readShort());
-                        in.readShort();
-                    }
-                }
+                    readBags (instrumentBags, subSize);
+                else if (listType == "pdta" && sub == "pgen")
+                    readGenerators (presetGenerators, subSize);
                 else if (listType == "pdta" && sub == "igen")
-                {
-                    for (juce::int64 i = 0; i < subSize / 4; ++i)
-                    {
-                        const auto op = (uint16_t) in.readShort();
-                        generators.push_back ({ op, (int16_t) in.readShort() });
-                    }
-                }
+                    readGenerators (instrumentGenerators, subSize);
                 else if (listType == "pdta" && sub == "shdr")
                 {
                     for (juce::int64 i = 0; i + 1 < subSize / 46; ++i) // the last record is the terminal "EOS"
                     {
-                        char name[21] = {};
-                        in.read (name, 20);
                         SoundFontSample s;
-                        s.name = juce::String (name).trim();
+                        s.name = readName();
                         s.start = (uint32_t) in.readInt();
                         s.end = (uint32_t) in.readInt();
                         s.loopStart = (uint32_t) in.readInt();
@@ -105,14 +168,27 @@ bool SoundFontSamples::open (const juce::File& f)
         in.setPosition (next);
     }
 
-    // A zone's generators run up to the next zone's first; 53 names its sample, 58 overrides the
-    // root key, 51 and 52 tune it in semitones and cents.
-    for (size_t zone = 0; zone + 1 < zoneFirstGenerators.size(); ++zone)
+    // A zone's generators run up to the next zone's first (the terminal bag closes the last).
+    const auto splitZones = [] (const std::vector<uint16_t>& bags, const std::vector<std::pair<uint16_t, int16_t>>& generators)
+    {
+        std::vector<Generators> zones;
+        for (size_t zone = 0; zone + 1 < bags.size(); ++zone)
+        {
+            const auto first = juce::jmin ((size_t) bags[zone], generators.size());
+            const auto last = juce::jlimit (first, generators.size(), (size_t) bags[zone + 1]);
+            zones.emplace_back (generators.begin() + (std::ptrdiff_t) first, generators.begin() + (std::ptrdiff_t) last);
+        }
+        return zones;
+    };
+    presetZones = splitZones (presetBags, presetGenerators);
+    instrumentZones = splitZones (instrumentBags, instrumentGenerators);
+
+    // 53 names a zone's sample, 58 overrides the root key, 51 and 52 tune it in semitones and cents.
+    for (const auto& zone : instrumentZones)
     {
         int sampleId = -1, rootKey = -1, cents = 0;
-        for (size_t g = zoneFirstGenerators[zone]; g < zoneFirstGenerators[zone + 1] && g < generators.size(); ++g)
+        for (const auto& [op, amount] : zone)
         {
-            const auto [op, amount] = generators[g];
             if (op == 53)
                 sampleId = (uint16_t) amount;
             else if (op == 58)
@@ -138,16 +214,128 @@ bool SoundFontSamples::open (const juce::File& f)
     return true;
 }
 
+std::vector<SoundFontZone> SoundFontSamples::getPresetZones (int bank, int program, juce::String& name, juce::String& errorText) const
+{
+    enum : uint16_t
+    {
+        pan = 17, instrument = 41, keyRange = 43, velocityRange = 44, attenuation = 48,
+        coarseTune = 51, fineTune = 52, sampleId = 53, sampleModes = 54, rootKey = 58
+    };
+
+    const auto find = [] (const Generators& zone, uint16_t op) -> const int16_t*
+    {
+        for (const auto& g : zone)
+            if (g.first == op)
+                return &g.second;
+        return nullptr;
+    };
+    // The first zone of a preset or an instrument is its global zone when it names no instrument
+    // or sample and more zones follow; its generators hold where a zone does not set its own.
+    const auto zonesOf = [] (const std::vector<Header>& list, size_t index, const std::vector<Generators>& zones, uint16_t terminalOp,
+                             const Generators*& global)
+    {
+        std::vector<const Generators*> result;
+        global = nullptr;
+        const auto first = (size_t) list[index].firstZone;
+        const auto last = juce::jmin ((size_t) list[index + 1].firstZone, zones.size());
+
+        for (size_t z = first; z < last; ++z)
+        {
+            const bool named = std::any_of (zones[z].begin(), zones[z].end(), [terminalOp] (const auto& g) { return g.first == terminalOp; });
+            if (named)
+                result.push_back (&zones[z]);
+            else if (z == first && last - first > 1)
+                global = &zones[z];
+        }
+        return result;
+    };
+    const auto value = [&find] (const Generators& zone, const Generators* global, uint16_t op, int fallback)
+    {
+        if (const auto* v = find (zone, op))
+            return (int) *v;
+        if (global != nullptr)
+            if (const auto* v = find (*global, op))
+                return (int) *v;
+        return fallback;
+    };
+    const auto range = [&value] (const Generators& zone, const Generators* global, uint16_t op, int& lo, int& hi)
+    {
+        const auto r = (uint16_t) value (zone, global, op, 0x7f00);
+        lo = juce::jmax (lo, (int) (r & 0xff));
+        hi = juce::jmin (hi, (int) (r >> 8));
+    };
+
+    for (size_t p = 0; p + 1 < presets.size(); ++p)
+    {
+        if (presets[p].bank != bank || presets[p].program != program)
+            continue;
+
+        name = presets[p].name;
+        std::vector<SoundFontZone> result;
+        const Generators* presetGlobal = nullptr;
+
+        for (const auto* presetZone : zonesOf (presets, p, presetZones, instrument, presetGlobal))
+        {
+            const auto inst = (size_t) (uint16_t) *find (*presetZone, instrument);
+            if (inst + 1 >= instruments.size())
+            {
+                errorText = "the preset " + name + " names the instrument " + juce::String ((int) inst) + ", which the file does not hold";
+                return {};
+            }
+
+            const Generators* instrumentGlobal = nullptr;
+            for (const auto* zone : zonesOf (instruments, inst, instrumentZones, sampleId, instrumentGlobal))
+            {
+                SoundFontZone z;
+                z.sampleIndex = (uint16_t) *find (*zone, sampleId);
+                if ((size_t) z.sampleIndex >= headers.size())
+                {
+                    errorText = "the instrument " + instruments[inst].name + " names the sample " + juce::String (z.sampleIndex)
+                                + ", which the file does not hold";
+                    return {};
+                }
+
+                // Ranges of both levels narrow each other; the other generators of the preset
+                // level add to the instrument's.
+                range (*zone, instrumentGlobal, keyRange, z.loKey, z.hiKey);
+                range (*presetZone, presetGlobal, keyRange, z.loKey, z.hiKey);
+                range (*zone, instrumentGlobal, velocityRange, z.loVel, z.hiVel);
+                range (*presetZone, presetGlobal, velocityRange, z.loVel, z.hiVel);
+                if (z.loKey > z.hiKey || z.loVel > z.hiVel)
+                    continue; // the two levels do not overlap: nothing plays
+
+                const auto& header = headers[(size_t) z.sampleIndex];
+                const auto both = [&] (uint16_t op) { return value (*zone, instrumentGlobal, op, 0) + value (*presetZone, presetGlobal, op, 0); };
+                z.rootKey = value (*zone, instrumentGlobal, rootKey, header.originalPitch <= 127 ? header.originalPitch : 60);
+                z.tuningCents = 100 * both (coarseTune) + both (fineTune) + header.pitchCorrection;
+                z.attenuationCentibels = both (attenuation);
+                z.pan = juce::jlimit (-500, 500, both (pan));
+                z.loops = (value (*zone, instrumentGlobal, sampleModes, 0) & 1) != 0;
+                result.push_back (z);
+            }
+        }
+
+        if (result.empty())
+            errorText = "the preset " + name + " has no zone that plays a sample";
+        return result;
+    }
+
+    errorText = "the file holds no preset " + juce::String (program) + " in bank " + juce::String (bank);
+    return {};
+}
+
 std::vector<int16_t> SoundFontSamples::readPoints (juce::int64 start, int count) const
 {
     std::vector<int16_t> points ((size_t) juce::jmax (0, count));
     juce::FileInputStream in (file);
 
-    if (! in.openedOk() || start < 0 || start + count > numPoints)
+    if (! in.openedOk() || start < 0 || count < 0 || start + count > numPoints)
         return {};
 
     in.setPosition (pointsStart + start * 2);
-    in.read (points.data(), (int) (points.size() * 2)); // the file is little-endian, as this machine
+    // The file is little-endian, as this machine.
+    if (in.read (points.data(), (int) (points.size() * 2)) != (int) (points.size() * 2))
+        return {};
     return points;
 }
 

@@ -15,6 +15,9 @@ const char* const usage =
     "  --midi <file>          MIDI file to play (default: none, silence)\n"
     "  --out <wav>            24-bit WAV file to write (default: none)\n"
     "  --tail <seconds>       rendered after the last MIDI event (default: 1.0)\n"
+    "  --mode <mode>          \"realtime\", or \"offline\" as a host's export renders (the plug-in is\n"
+    "                         told it does not run in real time: its samples stream without waits)\n"
+    "                         (default: realtime)\n"
     "  --length <seconds>     render exactly this long instead of the file and its tail (default: off)\n"
     "  --sr <rate>            sample rate in Hz (default: 44100)\n"
     "  --block <sizes>        block size, or a comma-separated pattern of sizes played in turn,\n"
@@ -38,7 +41,7 @@ const char* const usage =
 
 const juce::StringArray optionsWithValues { "--plugin", "--midi", "--out",        "--tail",      "--length",
                                             "--sr",     "--block", "--save-state", "--load-state",
-                                            "--editor-png", "--editor-wait", "--gestures", "--gesture-log" };
+                                            "--editor-png", "--editor-wait", "--gestures", "--gesture-log", "--mode" };
 
 juce::String argValue (const juce::StringArray& args, const juce::String& name, const juce::String& fallback = {})
 {
@@ -110,6 +113,13 @@ int main (int argc, char* argv[])
     if (pluginPath.isEmpty())
     {
         std::cerr << usage;
+        return 2;
+    }
+
+    const auto mode = argValue (args, "--mode", "realtime");
+    if (mode != "realtime" && mode != "offline")
+    {
+        std::cerr << "error: --mode is \"realtime\" or \"offline\", not \"" << mode << "\"\n";
         return 2;
     }
 
@@ -229,6 +239,8 @@ int main (int argc, char* argv[])
     }
 
     const int total = length > 0.0 ? juce::jmax (1, (int) std::llround (length * sr)) : midiLength + (int) (tail * sr);
+    if (mode == "offline")
+        host->getInstance().setNonRealtime (true);
     auto audio = host->render (events, total, blockSizes);
 
     std::cout << "latency " << host->getLatencySamples() << " samples\n";

@@ -46,22 +46,51 @@ juce::MemoryBlock compressTree (const juce::ValueTree& tree, const juce::String&
     return frame;
 }
 
-juce::MemoryBlock packPool (const juce::File& indexFile)
+/** A pool's data block. The sample-map pool's file lists the maps themselves ("samplemap" trees,
+    each named by its "ID"): each becomes an item whose chunk is the map compressed with the
+    sample-map dictionary, with the details the pool shows of a map (the form the pools write).
+    The other pools ship empty: their payload formats (audio, images, MIDI) are not packed here. */
+juce::MemoryBlock packPool (const juce::File& indexFile, bool sampleMaps)
 {
-    const auto index = readXmlTree (indexFile);
+    const auto file = readXmlTree (indexFile);
 
-    if (! index.hasType ("PoolData"))
+    if (! file.hasType ("PoolData"))
         throw PackError { indexFile.getFullPathName() + ": the pool index must be a \"PoolData\" tree" };
 
-    // Items need the pool's payload format; this product ships its pools empty.
-    if (index.getNumChildren() > 0)
+    if (! sampleMaps && file.getNumChildren() > 0)
         throw PackError { indexFile.getFullPathName() + ": pool items are not packed yet, keep the pool empty" };
+
+    juce::ValueTree index ("PoolData");
+    juce::MemoryOutputStream payload;
+
+    for (const auto& map : file)
+    {
+        const auto id = map["ID"].toString();
+
+        if (! map.hasType ("samplemap") || id.isEmpty() || index.getChildWithProperty ("ID", id).isValid())
+            throw PackError { indexFile.getFullPathName() + ": each entry must be a \"samplemap\" with an \"ID\" of its own" };
+
+        const auto chunk = compressTree<ovra::SampleMapDictionaryProvider> (map, indexFile.getFileName() + " " + id);
+
+        juce::ValueTree item ("Item");
+        item.setProperty ("ID", id, nullptr);
+        item.setProperty ("Round Robin Groups", map["RRGroupAmount"], nullptr);
+        item.setProperty ("Sample Mode", (int) map["SaveMode"] == 2 ? "Monolith" : "Single files", nullptr);
+        item.setProperty ("Mic Positions", map["MicPositions"], nullptr);
+        item.setProperty ("Samples", map.getNumChildren(), nullptr);
+        item.setProperty ("HashCode", id.hashCode64(), nullptr);
+        item.setProperty ("ChunkStart", (juce::int64) payload.getDataSize(), nullptr);
+        payload.write (chunk.getData(), chunk.getSize());
+        item.setProperty ("ChunkEnd", (juce::int64) payload.getDataSize(), nullptr);
+        index.appendChild (item, nullptr);
+    }
 
     const auto frame = compressTree<zstd::NoDictionaryProvider<void>> (index, indexFile.getFileName());
 
     juce::MemoryOutputStream out;
     out.writeInt64 ((juce::int64) frame.getSize()); // little-endian
     out.write (frame.getData(), frame.getSize());
+    out.write (payload.getData(), payload.getDataSize());
     return out.getMemoryBlock();
 }
 
@@ -142,7 +171,7 @@ int main (int argc, char* argv[])
 
         const char* poolFiles[] = { "AudioResources.xml", "ImageResources.xml", "SampleMapResources.xml", "MidiFilesResources.xml" };
         for (int type = 0; type < 4; ++type)
-            blocks[type] = packPool (product.getChildFile ("pools").getChildFile (poolFiles[type]));
+            blocks[type] = packPool (product.getChildFile ("pools").getChildFile (poolFiles[type]), type == 2);
 
         juce::ValueTree presets ("QuenthalPresets");
         const auto presetFolder = product.getChildFile ("UserPresets");
