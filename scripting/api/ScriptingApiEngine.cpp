@@ -841,7 +841,9 @@ void Engine::registerMethods()
     OVRA_ENGINE_0 (getPreloadProgress, auto* mc = e.getMainController(); return mc != nullptr ? mc->getSampleManager().getPreloadProgress() : 0.0;)
     OVRA_ENGINE_0 (getPreloadMessage, auto* mc = e.getMainController(); return mc != nullptr ? mc->getSampleManager().getCurrentPreloadMessage() : juce::String();)
     OVRA_ENGINE_0 (getOS, return "LINUX";)
-    OVRA_ENGINE_0 (isPlugin, return true;)
+    // The standalone application is the one JUCE application that runs the engine; a plug-in
+    // lives inside a host's process, where JUCE makes no application of ours.
+    OVRA_ENGINE_0 (isPlugin, return ! juce::JUCEApplicationBase::isStandaloneApp();)
     OVRA_ENGINE_0 (getDeviceType, return getDeviceTypeName (getCurrentDeviceType());)
     OVRA_ENGINE_0 (getDeviceResolution,
                    static const int sizes[5][2] = { { 1024, 768 }, { 1024, 768 }, { 1024, 335 }, { 568, 320 }, { 568, 172 } };

@@ -170,17 +170,17 @@ TEST (FrontendEditor, PicturesAtHostSizesShowTheInterfaceCentredOverTheBackgroun
     std::unique_ptr<juce::AudioProcessorEditor> base (p->createEditorIfNeeded());
     auto* e = dynamic_cast<FrontendProcessorEditor*> (base.get());
     ASSERT_NE (e, nullptr);
-    ASSERT_EQ (e->getUnscaledWidth(), 600) << "the product's interface";
-    ASSERT_EQ (e->getUnscaledHeight(), 200);
+    ASSERT_EQ (e->getUnscaledWidth(), 900) << "the product's interface";
+    ASSERT_EQ (e->getUnscaledHeight(), 580);
 
     juce::Component shell;
-    shell.setSize (1200, 600);
+    shell.setSize (1350, 1160);
     shell.addAndMakeVisible (*e);
-    ovra::test::ScopedWindow window (shell, 1200, 600);
+    ovra::test::ScopedWindow window (shell, 1350, 1160);
 
     struct Case { int width, height; juce::Rectangle<int> area; bool nameShows; };
-    for (const auto& c : { Case { 600, 200, { 0, 0, 600, 200 }, false }, Case { 900, 150, { 225, 0, 450, 150 }, true },
-                           Case { 300, 600, { 0, 250, 300, 100 }, true }, Case { 1200, 400, { 0, 0, 1200, 400 }, false } })
+    for (const auto& c : { Case { 900, 580, { 0, 0, 900, 580 }, false }, Case { 900, 290, { 225, 0, 450, 290 }, true },
+                           Case { 450, 1160, { 0, 435, 450, 290 }, true }, Case { 1350, 870, { 0, 0, 1350, 870 }, false } })
     {
         const auto what = juce::String (c.width) + "x" + juce::String (c.height);
         e->setSize (c.width, c.height);
@@ -199,10 +199,10 @@ TEST (FrontendEditor, PicturesAtHostSizesShowTheInterfaceCentredOverTheBackgroun
             juce::PNGImageFormat().writeImageToStream (image, out);
         }
 
-        // The interface panel is black where no control lies (its top left corner); outside it
-        // the front end's background, which is not.
+        // The interface's header in its top left corner; outside it the front end's background.
         const auto inside = c.area.getTopLeft() + juce::Point<int> (2, 2);
-        EXPECT_EQ (image.getPixelAt (inside.x, inside.y).getBrightness(), 0.0f) << what << " interface at " << inside.toString();
+        EXPECT_NEAR (image.getPixelAt (inside.x, inside.y).getBrightness(), juce::Colour (0xff1c1f25).getBrightness(), 0.02f)
+            << what << " interface at " << inside.toString();
 
         if (c.area.getX() > 0)
         {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "frontend/FrontendFactory.h"
+#include "frontend/editor/DeactiveOverlay.h"
 #include "frontend/FrontendProcessor.h"
 #include "frontend/ScriptedControlAudioParameter.h"
 #include "frontend/editor/FrontendProcessorEditor.h"
@@ -121,6 +122,19 @@ struct EditorOnScreen
         window = std::make_unique<ScopedWindow> (shell, editor->getWidth(), editor->getHeight());
         p->addListener (&host);
         ScopedWindow::pump (200);
+
+        // A fresh home holds no samples: the processor says so at once, the editor's overlay
+        // shows it on a later message, and the player goes on without them (its CANCEL).
+        if (p->getCurrentOverlayState() != 0)
+        {
+            for (int i = 0; i < 200 && ! (editor->getDeactiveOverlay() != nullptr && editor->getDeactiveOverlay()->isVisible()); ++i)
+                ScopedWindow::pump (50);
+
+            if (auto* overlay = editor->getDeactiveOverlay(); overlay != nullptr && overlay->isVisible())
+                overlay->getIgnoreButton().triggerClick();
+
+            ScopedWindow::pump (300);
+        }
     }
 
     ~EditorOnScreen()
@@ -228,14 +242,14 @@ TEST (HostGestures, TheTestHostHearsEveryChangeOfTheBuiltPlugInInsideAGesture)
     ovra::test::ScopedHomeWithProductSamples home; // the product starts without the missing-samples overlay
     const auto log = home.temp.dir.getChildFile ("gestures.txt");
 
-    // The product's interface at scale 1 (the display is larger than it): the knob's dial is the
-    // left square of 20, 20, 128 x 48, the button lies at 170, 20 and the combo box at 320, 20,
-    // each 128 wide. The knob is dragged up, the button held and let go, the combo box opened and
-    // its next item chosen with the keys.
-    juce::StringArray steps { "press 44,44" };
-    for (int y = 40; y >= 0; y -= 8)
-        steps.add ("move 44," + juce::String (y));
-    steps.addArray ({ "release 44,0", "press 234,34", "wait 200", "release 234,34", "press 384,36", "release 384,36", "wait 400",
+    // The product's interface at scale 1 (the display is larger than it): the knob "Tone" at
+    // 572, 100 (92 x 104) with its dial's centre at 618, 134, the combo box "Voicing" at 576, 354
+    // and the button "Chorus" at 736, 354 (144 and 132 x 30). The knob is dragged up, the button
+    // held and let go, the combo box opened and its next item chosen with the keys.
+    juce::StringArray steps { "press 618,134" };
+    for (int y = 130; y >= 90; y -= 8)
+        steps.add ("move 618," + juce::String (y));
+    steps.addArray ({ "release 618,90", "press 802,369", "wait 200", "release 802,369", "press 648,369", "release 648,369", "wait 400",
                       "key Down", "wait 100", "key Return", "wait 300" });
 
     juce::ChildProcess host;

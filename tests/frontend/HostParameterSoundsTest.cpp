@@ -103,7 +103,11 @@ const std::map<juce::String, Control> controls {
     { "Tone Colour", { "Tone", [] (float v) { return std::round (10.0 * v); } } },
     { "Chorus", { "Chorus", [] (float v) { return v >= 0.5f ? 1.0 : 0.0; } } },
     { "Voicing", { "Voicing", [] (float v) { return 1.0 + std::round (2.0 * v); } } },
-    { "Space", { "Space", [] (float v) { return (double) v; } } },
+    { "Space", { "Space", [] (float v) { return std::round (100.0 * v) / 100.0; } } },
+    { "Release", { "Release", [] (float v) { return 50.0 + std::round (2950.0 * v); } } },
+    { "Piano", { "Piano", [] (float v) { return std::round (100.0 * v) / 100.0; } } },
+    { "Strings", { "Strings", [] (float v) { return std::round (100.0 * v) / 100.0; } } },
+    { "Pad", { "Pad", [] (float v) { return std::round (100.0 * v) / 100.0; } } },
 };
 
 /** The plug-in may run the controls' callbacks on its script thread: renders silence until its
@@ -289,6 +293,8 @@ double figureOf (const Row& row, const juce::AudioBuffer<float>& audio, const De
         return sideRatio (audio, 0, notesEnd);
     if (row.measure == "tail")
         return energy (audio, tailStart, audio.getNumSamples());
+    if (row.measure == "level")
+        return energy (audio, 0, notesEnd);
 
     return 0.0;
 }
@@ -347,7 +353,7 @@ void expectTheTableHolds (const std::vector<Row>& rows, const std::vector<juce::
         const auto context = where + ", " + name.toStdString() + " (" + measure.toStdString() + ")" + figures;
         std::cout << context << std::endl; // the figures, for the record of a host check
 
-        ASSERT_TRUE (measure == "centroid" || measure == "side" || measure == "tail") << "unknown measure " << measure;
+        ASSERT_TRUE (measure == "centroid" || measure == "side" || measure == "tail" || measure == "level") << "unknown measure " << measure;
 
         // Each step must be heard: at least 5 % more than the row before.
         for (size_t j = 1; j < indices.size(); ++j)
@@ -437,7 +443,7 @@ TEST (HostParameterSounds, TheDefaultsSetByTheHostSoundAsAnUntouchedInstance)
     // Stored sessions hold the defaults of the controls: running their callbacks must leave the
     // instrument as its tree stores it.
     // (JUCE's hosting adds parameters for the MIDI controllers; the product's own are these.)
-    const juce::StringArray controls { "Tone Colour", "Chorus", "Voicing", "Space" };
+    const juce::StringArray controls { "Tone Colour", "Chorus", "Voicing", "Space", "Release", "Piano", "Strings", "Pad" };
     int numSet = 0;
 
     for (auto* p : set->getInstance().getParameters())

@@ -494,11 +494,12 @@ TEST (PluginBundle, TheInterfaceControlsAreTheHostsParametersAndTravelWithTheSta
 
     const auto& params = host->getInstance().getParameters();
     // JUCE's VST 3 client appends its own bypass and MIDI-controller parameters after ours.
-    ASSERT_GT (params.size(), 4);
+    const juce::StringArray expected { "Tone Colour", "Chorus", "Voicing", "Space", "Release", "Piano", "Strings", "Pad", "Bypass" };
+    ASSERT_GE (params.size(), expected.size());
     juce::StringArray names;
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < expected.size(); ++i)
         names.add (params[i]->getName (64));
-    ASSERT_EQ (names.joinIntoString (","), "Tone Colour,Chorus,Voicing,Space,Bypass") << "content order, the label left out";
+    ASSERT_EQ (names, expected) << "content order, the label left out: " << names.joinIntoString (",");
 
     auto* tone = params[0];
     auto* chorus = params[1];

@@ -44,7 +44,7 @@ TEST (PluginParameterAudioProcessor, OneStereoOutputAndFixedAnswers)
     juce::StringArray names;
     for (auto* parameter : p.getParameters())
         names.add (parameter->getName (64));
-    EXPECT_EQ (names.joinIntoString (","), "Tone Colour,Chorus,Voicing,Space");
+    EXPECT_EQ (names.joinIntoString (","), "Tone Colour,Chorus,Voicing,Space,Release,Piano,Strings,Pad");
 
     EXPECT_TRUE (p.acceptsMidi());
     EXPECT_FALSE (p.producesMidi());
