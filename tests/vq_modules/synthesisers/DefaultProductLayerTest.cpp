@@ -50,7 +50,8 @@ TEST (DefaultProduct, EveryOscillatorLayerPlaysANote)
         const std::vector<float> left (out[0].begin() + 2048, out[0].end());
         const auto* layer = rig.root->getChildSynth (i);
 
-        EXPECT_GT (test::rms (left), 0.01) << layer->getId();
+        // Well above silence: the quiet unison sines sit near -43 dB behind the -4 dB output gain.
+        EXPECT_GT (test::rms (left), 0.002) << layer->getId();
         EXPECT_LT (*std::max_element (left.begin(), left.end()), 1.0f) << layer->getId();
 
         const auto f = test::peakFrequency (left, rig.rate);
