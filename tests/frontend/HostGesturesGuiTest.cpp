@@ -252,6 +252,12 @@ TEST (HostGestures, TheTestHostHearsEveryChangeOfTheBuiltPlugInInsideAGesture)
     steps.addArray ({ "release 618,90", "press 802,369", "wait 200", "release 802,369", "press 648,369", "release 648,369", "wait 400",
                       "key Down", "wait 100", "key Return", "wait 300" });
 
+    // The knob "Space" beside it (at 676, 100: its dial's centre at 722, 134), dragged up the same way.
+    steps.add ("press 722,134");
+    for (int y = 130; y >= 90; y -= 8)
+        steps.add ("move 722," + juce::String (y));
+    steps.addArray ({ "release 722,90", "wait 200" });
+
     juce::ChildProcess host;
     ASSERT_TRUE (host.start (juce::StringArray { ovra::test::binaryDir().getChildFile ("bin/ovra-host").getFullPathName(), "--plugin",
                                                  ovra::test::vst3Bundle().getFullPathName(), "--gestures", steps.joinIntoString ("; "),
@@ -274,7 +280,7 @@ TEST (HostGestures, TheTestHostHearsEveryChangeOfTheBuiltPlugInInsideAGesture)
         events.push_back ({ kind, words[1].getIntValue() });
     }
 
-    // The host's parameters in the interface's order: Tone, Chorus, Voicing.
+    // The host's parameters in the interface's order: Tone, Chorus, Voicing, Space.
     const auto all = lines.joinIntoString (" | ");
     EXPECT_EQ (RecordingHost::firstFaultOf (events), juce::String()) << all;
     EXPECT_EQ (RecordingHost::countOf (events, RecordingHost::Begin, 0), 1) << "one drag, one gesture: " << all;
@@ -283,5 +289,7 @@ TEST (HostGestures, TheTestHostHearsEveryChangeOfTheBuiltPlugInInsideAGesture)
     EXPECT_EQ (RecordingHost::countOf (events, RecordingHost::Change, 1), 1) << all;
     EXPECT_EQ (RecordingHost::countOf (events, RecordingHost::Begin, 2), 1) << "the choice from the menu: " << all;
     EXPECT_EQ (RecordingHost::countOf (events, RecordingHost::Change, 2), 1) << all;
+    EXPECT_EQ (RecordingHost::countOf (events, RecordingHost::Begin, 3), 1) << "the mouse moves Space: " << all;
+    EXPECT_GE (RecordingHost::countOf (events, RecordingHost::Change, 3), 2) << all;
 }
 } // namespace HostGesturesGuiTest
