@@ -1,5 +1,13 @@
 #include "vq_core/threading/SampleThreadPool.h"
 
+#if JUCE_LINUX
+ #include <climits>
+ #include <ctime>
+ #include <linux/futex.h>
+ #include <sys/syscall.h>
+ #include <unistd.h>
+#endif
+
 namespace ovra
 {
 SampleThreadPool::Job::Job (const juce::String& n) : name (n), handle (new Handle (this))
@@ -43,7 +51,7 @@ void SampleThreadPool::stopThread (int timeoutMs)
             runningJob->signalJobShouldExit();
     }
 
-    notify();
+    wakeThread();
 
     if (! waitForThreadToExit (timeoutMs))
     {
@@ -99,10 +107,47 @@ void SampleThreadPool::addJob (Job* job)
 
 void SampleThreadPool::wakeUp() noexcept
 {
-    // A busy thread finds the entry without being told, so the event (and its lock) is only
-    // touched when the thread is about to wait or waits.
+    // A busy thread finds the entry without being told, so the thread is only woken when it is
+    // about to wait or waits.
     if (sleeping.load())
-        notify();
+        wakeThread();
+}
+
+void SampleThreadPool::wakeThread() noexcept
+{
+    wakeCount.fetch_add (1);
+
+#if JUCE_LINUX
+    // The futex word is woken directly: a condition variable would take its mutex here, on the
+    // audio thread, and the woken thread, taking that mutex at once, would cost a second system
+    // call to hand it over.
+    syscall (SYS_futex, reinterpret_cast<uint32_t*> (&wakeCount), FUTEX_WAKE_PRIVATE, INT_MAX, nullptr, nullptr, 0);
+#else
+    notify();
+#endif
+}
+
+void SampleThreadPool::waitForWork (int timeoutMs)
+{
+    // Announce the wait, then look once more: a producer either sees the announcement and wakes
+    // the thread (raising the count after it was read here, so the sleep returns at once), or
+    // pushed before the second look.
+    const auto seen = wakeCount.load();
+    sleeping.store (true);
+
+    if (getNumPendingEntries() == 0 && ! threadShouldExit())
+    {
+#if JUCE_LINUX
+        static_assert (sizeof (std::atomic<uint32_t>) == sizeof (uint32_t), "the futex word is the atomic itself");
+        const timespec timeout { timeoutMs / 1000, (long) (timeoutMs % 1000) * 1000000L };
+        syscall (SYS_futex, reinterpret_cast<uint32_t*> (&wakeCount), FUTEX_WAIT_PRIVATE, seen, &timeout, nullptr, 0);
+#else
+        juce::ignoreUnused (seen);
+        wait (timeoutMs);
+#endif
+    }
+
+    sleeping.store (false);
 }
 
 void SampleThreadPool::clearPendingJobs()
@@ -166,16 +211,7 @@ void SampleThreadPool::run()
         }
 
         if (! gotOne)
-        {
-            // Announce the wait, then look once more: a producer either sees the announcement
-            // and signals, or pushed before the second look.
-            sleeping.store (true);
-
-            if (getNumPendingEntries() == 0)
-                wait (500);
-
-            sleeping.store (false);
-        }
+            waitForWork (500);
     }
 }
 } // namespace ovra

@@ -112,8 +112,8 @@ public:
         keeps running is reported, and the wait goes on. */
     void stopThread (int timeoutMs);
 
-    /** Wakes the thread if it waits for work. Any thread; takes the wake-up event's lock only
-        when the thread sleeps. */
+    /** Wakes the thread if it waits for work. Any thread; takes no lock (on Linux one system call
+        when the thread sleeps, elsewhere the wake-up event's lock then). */
     void wakeUp() noexcept;
 
     /** Entries waiting in the queue (approximate while others push or pop). */
@@ -124,6 +124,8 @@ private:
 
     bool push (const Job::HandlePtr& h);
     bool pop (Job::HandlePtr& h);
+    void waitForWork (int timeoutMs);
+    void wakeThread() noexcept;
 
     // The first 8192 entries live in a preallocated ring; beyond that, entries go to a queue that
     // grows. While the overflow holds entries every push goes there, which keeps each producer's
@@ -134,6 +136,9 @@ private:
 
     juce::CriticalSection lock;
     std::atomic<bool> sleeping { false };
+    // Raised by every wake-up; the thread sleeps on it only while it still holds the value it saw
+    // before its last look at the queue, so a wake-up between that look and the sleep is not lost.
+    std::atomic<uint32_t> wakeCount { 0 };
     juce::SpinLock runningJobLock;
     Job* runningJob = nullptr; // guarded by runningJobLock
 
