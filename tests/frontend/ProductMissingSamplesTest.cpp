@@ -4,6 +4,7 @@
 #include "frontend/FrontendFactory.h"
 #include "frontend/FrontendProcessor.h"
 #include "frontend/samples/SampleDataImporter.h"
+#include "tests/frontend/SampleInstallerAnswers.h"
 #include "tests/support/MessageLoop.h"
 #include "tests/support/TestPaths.h"
 #include "vq_core/util/ModalDialogs.h"
@@ -22,18 +23,7 @@ constexpr double sampleRate = 44100.0;
 constexpr int blockSize = 512;
 constexpr int note = 60;
 
-/** The installer's questions, answered as a user answers them: this archive, the proposed folder. */
-struct Answers : ovra::ModalDialogs::Handler
-{
-    void showMessage (const juce::String& title, const juce::String&, int) override { titles.add (title); }
-    bool askYesNo (const juce::String&, const juce::String&, int) override { return true; }
-    juce::String askForName (const juce::String&, const juce::String&, const juce::String&) override { return {}; }
-    juce::File chooseFile (const juce::String&, const juce::File&, const juce::String&, bool) override { return archive; }
-    juce::File chooseFolder (const juce::String&, const juce::File& proposed, const juce::String&) override { return proposed; }
-
-    juce::File archive;
-    juce::StringArray titles; // the installer's messages are shown on the message thread only
-};
+using Answers = ovra::test::SampleInstallerAnswers;
 
 /** Middle C held for half a second, then its release: the render of one note, offline. */
 juce::AudioBuffer<float> playNote (FrontendProcessor& p)

@@ -5,6 +5,7 @@
 #include "frontend/editor/DeactiveOverlay.h"
 #include "frontend/editor/FrontendProcessorEditor.h"
 #include "frontend/files/FrontendHandler.h"
+#include "tests/frontend/SampleInstallerAnswers.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/MessageLoop.h"
 #include "tests/support/TestPaths.h"
@@ -18,18 +19,7 @@ namespace productSamplesOverlayGuiTest
 {
 using ovra::DeactiveOverlay;
 
-/** The installer's questions, answered as a user answers them: this archive, the proposed folder. */
-struct Answers : ovra::ModalDialogs::Handler
-{
-    void showMessage (const juce::String& title, const juce::String&, int) override { titles.add (title); }
-    bool askYesNo (const juce::String&, const juce::String&, int) override { return true; }
-    juce::String askForName (const juce::String&, const juce::String&, const juce::String&) override { return {}; }
-    juce::File chooseFile (const juce::String&, const juce::File&, const juce::String&, bool) override { return archive; }
-    juce::File chooseFolder (const juce::String&, const juce::File& proposed, const juce::String&) override { return proposed; }
-
-    juce::File archive;
-    juce::StringArray titles;
-};
+using Answers = ovra::test::SampleInstallerAnswers;
 
 TEST (ProductSamplesOverlay, MissingSamplesShowHowToInstallThemAndTheInstallButtonBringsThemBack)
 {

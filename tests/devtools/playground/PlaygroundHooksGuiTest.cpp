@@ -6,6 +6,8 @@
 #include "devtools/playground/TumoPlayground.h"
 #include "tests/support/GuiTestSupport.h"
 
+#include "tests/support/MessageLoop.h"
+
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -15,18 +17,11 @@ namespace PlaygroundHooksGuiTest
 using namespace tumo::jit;
 using Panel = PlaygroundLayout::Panel;
 
+// About ten seconds at most, as the run thread's turns need under a busy machine.
 template <typename Condition>
 bool pumpUntil (Condition c)
 {
-    for (int i = 0; i < 1000; ++i)
-    {
-        if (c())
-            return true;
-
-        ovra::test::ScopedWindow::pump (10);
-    }
-
-    return c();
+    return ovra::test::pumpUntil (c, 10000);
 }
 
 void compileAndRun (TumoPlayground& p, const juce::String& code)

@@ -7,6 +7,8 @@
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/TestPaths.h"
 
+#include "tests/support/MessageLoop.h"
+
 #include <gtest/gtest.h>
 
 #include <pthread.h>
@@ -17,19 +19,11 @@ namespace PlaygroundRunCycleGuiTest
 using namespace tumo::jit;
 using Panel = PlaygroundLayout::Panel;
 
-/** Pumps the message loop until the condition holds (at most about ten seconds). */
+// About ten seconds at most, as the run thread's turns need under a busy machine.
 template <typename Condition>
 bool pumpUntil (Condition c)
 {
-    for (int i = 0; i < 1000; ++i)
-    {
-        if (c())
-            return true;
-
-        ovra::test::ScopedWindow::pump (10);
-    }
-
-    return c();
+    return ovra::test::pumpUntil (c, 10000);
 }
 
 struct Selection
