@@ -153,9 +153,11 @@ void LoopEmitterBase::emitLoop (AsmCodeGenerator& gen, BaseCompiler* compiler, B
         }
     }
 
-    // Loop heads on a 16-byte boundary, as compilers place them: a short body that straddles
-    // a fetch block runs measurably slower.
-    cc.align (AlignMode::kCode, 16);
+    // Loop heads on a 64-byte boundary (functions start on one): a short body that straddles
+    // two cache lines of the decoded-instruction cache runs at half speed on AMD cores, which a
+    // 16-byte boundary does not prevent (a 21-byte gain loop at offset 0x30 took twice the time
+    // of the same bytes at 0x40). The padding runs once per entry into the loop.
+    cc.align (AlignMode::kCode, 64);
     gen.emitComment (getOpenComment());
     cc.bind (loopStart);
 
