@@ -504,6 +504,12 @@ const test::ReferenceProgram valueCases[] = {
       "int get() { int s = 0; for (auto x : si) { s = s * 31 + x; } return s; }\n",
       {},
       { "f()", "get()", "inner(2)", "get()" } },
+    { "an outer element read before a nested loop, written there after a call",
+      "span<int, 4> si = { 3, -7, 11, 0 };\nstruct S { int b = 2; int one(int x) { return 1; } };\nspan<S, 2> ss;\ndouble c = 1.0;\n"
+      "int f() { for (auto& x : si) { c *= (x == -4) ? 1.0 : -2.0; for (auto& y : ss) { y.b += x; x += y.one(1); } } return 0; }\n"
+      "int g() { return ss[0].b * 1000 + ss[1].b; }\nint k() { return si[0] * 1000 + si[3]; }\ndouble h() { return c; }\n",
+      {},
+      { "f()", "g()", "k()", "h()" } },
     { "every compound operator on a wrap",
       "wrap<8> w;\n"
       "int add() { w = 6; w += 3; return w; }\n"
