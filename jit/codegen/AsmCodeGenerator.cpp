@@ -1618,7 +1618,9 @@ juce::Result AsmCodeGenerator::emitFunctionCall (RegPtr result, const FunctionSp
 
 void AsmCodeGenerator::releaseIfTemporary (AssemblyRegister* r)
 {
-    if (r != nullptr && r->isAnonymous() && r->isActive() && ! r->isIter && ! r->dirty)
+    // An element read found again by its address is shared: another operand of the
+    // expression (the left side of a + whose right side is this branch) still holds it.
+    if (r != nullptr && r->isAnonymous() && r->isActive() && ! r->isIter && ! r->dirty && ! (r->hasCustomMemoryLocation && r->hasSharedMemoryLocation()))
         r->flagForReuse (true);
 }
 

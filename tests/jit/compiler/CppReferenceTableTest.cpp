@@ -510,6 +510,12 @@ const test::ReferenceProgram valueCases[] = {
       "int g() { return ss[0].b * 1000 + ss[1].b; }\nint k() { return si[0] * 1000 + si[3]; }\ndouble h() { return c; }\n",
       {},
       { "f()", "g()", "k()", "h()" } },
+    { "an element named on both sides of a + whose right side is a ternary",
+      "span<int, 4> si = { 3, -7, 11, 0 };\nstruct S { int b = 2; };\nspan<S, 2> ss;\n"
+      "int f(int k) { si[3] += 4; for (auto& x : ss) { x.b += si[3] + (k > 0 ? si[3] : 0); } return si[3]; }\n"
+      "int get() { return si[3] * 1000 + ss[0].b * 100 + ss[1].b; }\n",
+      {},
+      { "f(1)", "get()", "f(0)", "get()" } },
     { "every compound operator on a wrap",
       "wrap<8> w;\n"
       "int add() { w = 6; w += 3; return w; }\n"
