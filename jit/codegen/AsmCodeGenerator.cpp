@@ -1155,7 +1155,7 @@ void AsmCodeGenerator::recordOutOfBounds (BaseScope* scope, const asmjit::x86::G
     cc.bind (skip);
 }
 
-void AsmCodeGenerator::emitSpanReference (RegPtr target, RegPtr parent, RegPtr index, size_t elementSize)
+void AsmCodeGenerator::emitSpanReference (RegPtr target, RegPtr parent, RegPtr index, size_t elementSize, bool indexIsTemporary)
 {
     if (index->state == AssemblyRegister::PointerSet)
         index->createMemoryLocation (cc);
@@ -1259,9 +1259,19 @@ void AsmCodeGenerator::emitSpanReference (RegPtr target, RegPtr parent, RegPtr i
     {
         load (*index);
 
-        // A copy of its own keeps the index variable intact and is wide enough to address with.
-        idx = cc.newGpq();
-        cc.movsxd (idx, index->reg.as<asmjit::x86::Gp>().r32());
+        // Element sizes the addressing scales: the register is not changed.
+        if (indexIsTemporary && (s == 1 || s == 2 || s == 4 || s == 8))
+        {
+            // Written as 32 bits, its upper half is zero, which for a value that is never
+            // negative is its sign extension too.
+            idx = index->reg.as<asmjit::x86::Gp>().r64();
+        }
+        else
+        {
+            // A copy of its own keeps the index variable intact and is wide enough to address with.
+            idx = cc.newGpq();
+            cc.movsxd (idx, index->reg.as<asmjit::x86::Gp>().r32());
+        }
 
         if (s == 1 || s == 2 || s == 4 || s == 8)
         {

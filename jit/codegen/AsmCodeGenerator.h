@@ -142,7 +142,9 @@ public:
     /** Makes target the element at index of parent. A block element's index is checked at run
         time (unsigned) against the block's count: out of range a read gives 0 and a write goes
         nowhere, and the global scope keeps the first bad index. */
-    void emitSpanReference (RegPtr target, RegPtr parent, RegPtr index, size_t elementSize);
+    /** indexIsTemporary: the index holds a value in [0, n) (a wrap's), which an element of
+        1, 2, 4 or 8 bytes is addressed with directly. */
+    void emitSpanReference (RegPtr target, RegPtr parent, RegPtr index, size_t elementSize, bool indexIsTemporary = false);
 
     void emitMemberAccess (RegPtr target, RegPtr object, const TypedValue& memberOffset);
 
