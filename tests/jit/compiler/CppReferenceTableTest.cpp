@@ -516,6 +516,18 @@ const test::ReferenceProgram valueCases[] = {
       "int get() { return si[3] * 1000 + ss[0].b * 100 + ss[1].b; }\n",
       {},
       { "f(1)", "get()", "f(0)", "get()" } },
+    { "an element by reference read again after a call that writes it",
+      "span<float, 4> sf = { 1.5f, -2.0f, 0.25f, 8.0f };\nspan<int, 4> si = { 3, -7, 11, 0 };\n"
+      "double bump() { sf[0] += 1.0f; return 0.0; }\nfloat call(int k) { double d = bump(); return 1.0f; }\n"
+      "void f() { for (auto& x : sf) { float q = call(x > -2.0f); si[1] += (int) x; } }\n"
+      "int g() { for (auto& x : sf) { if (x > 5.0f) { si[2] = 1; } float q = call(1); x *= 2.0f; si[3] += (int) x; } return si[3]; }\n"
+      "int get() { return si[1] * 1000 + si[2]; }\nfloat first() { return sf[0]; }\n",
+      "span<float, 4> sf = { 1.5f, -2.0f, 0.25f, 8.0f };\nspan<int, 4> si = { 3, -7, 11, 0 };\n"
+      "double bump() { sf[0] += 1.0f; return 0.0; }\nfloat call(int k) { double d = bump(); return 1.0f; }\n"
+      "void f() { for (auto& x : sf) { float q = call(x > -2.0f); si[1] += toInt_ (x); } }\n"
+      "int g() { for (auto& x : sf) { if (x > 5.0f) { si[2] = 1; } float q = call(1); x *= 2.0f; si[3] += toInt_ (x); } return si[3]; }\n"
+      "int get() { return si[1] * 1000 + si[2]; }\nfloat first() { return sf[0]; }\n",
+      { "f()", "get()", "first()", "g()", "get()", "first()" } },
     { "every compound operator on a wrap",
       "wrap<8> w;\n"
       "int add() { w = 6; w += 3; return w; }\n"
