@@ -528,6 +528,20 @@ const test::ReferenceProgram valueCases[] = {
       "int g() { for (auto& x : sf) { if (x > 5.0f) { si[2] = 1; } float q = call(1); x *= 2.0f; si[3] += toInt_ (x); } return si[3]; }\n"
       "int get() { return si[1] * 1000 + si[2]; }\nfloat first() { return sf[0]; }\n",
       { "f()", "get()", "first()", "g()", "get()", "first()" } },
+    // A cast is a value computed where it stands; a plain variable is read where the operation
+    // runs, after the calls of its operands (see inOrder in the program generator).
+    { "a wrap's value cast before a call on the right that changes the wrap",
+      "wrap<4> w;\nint n = 1;\nstruct S { int b = 2; };\nspan<S, 2> ss;\n"
+      "int step() { w -= 1; return 7; }\n"
+      "int f() { for (auto& x : ss) { n += 1; ss[0].b -= (((int) w * step()) % n); } return (int) w; }\n"
+      "double g() { return (double) w + (double) step(); }\n"
+      "int get() { return ss[0].b * 1000 + ss[1].b; }\n",
+      "wrap<4> w;\nint n = 1;\nstruct S { int b = 2; };\nspan<S, 2> ss;\n"
+      "int step() { w -= 1; return 7; }\n"
+      "int f() { for (auto& x : ss) { n += 1; const int l = (int) w; ss[0].b -= imod_ (l * step(), n); } return (int) w; }\n"
+      "double g() { const double l = (double) (int) w; return l + (double) step(); }\n"
+      "int get() { return ss[0].b * 1000 + ss[1].b; }\n",
+      { "f()", "get()", "g()", "f()", "get()" } },
     { "every compound operator on a wrap",
       "wrap<8> w;\n"
       "int add() { w = 6; w += 3; return w; }\n"
