@@ -160,6 +160,10 @@ public:
     /** An assembly inliner's code, or a call of the native function. */
     juce::Result emitFunctionCall (RegPtr result, const FunctionSpec& f, RegPtr object, const RegList& args);
 
+    /** Compares left with right as emitCompare does and jumps to target when the comparison
+        holds (a NaN operand makes every comparison but "!=" false). */
+    void emitCompareJump (TokenType op, RegPtr left, RegPtr right, const asmjit::Label& target);
+
     RegPtr emitBranch (const TypeDesc& returnType, Operations::Statement::Ptr condition, Operations::Statement::Ptr trueBranch,
                        Operations::Statement::Ptr falseBranch, BaseCompiler* compiler, BaseScope* scope);
 
