@@ -122,9 +122,11 @@ void Cast::process (BaseCompiler* compiler, BaseScope* scope)
         // operand that may change the wrap.
         if (reg->hasCustomMemoryLocation && ! targetType.isComplexType())
         {
-            auto value = acquireResultRegister (compiler, scope, targetType);
-            gen.emitStore (value, reg);
-            reg = value;
+            reg->loadMemoryIntoRegister (gen.cc, true);
+            reg->hasCustomMemoryLocation = false;
+            reg->customMemoryIsGlobal = false;
+            reg->memory.reset();
+            reg->state = AssemblyRegister::InRegister;
         }
 
         return;
