@@ -8,6 +8,8 @@
 #include "jit/codegen/InlineData.h"
 #include "jit/compiler/BaseCompiler.h"
 #include "jit/scopes/GlobalScope.h"
+#include "jit/syntax/OperatorNodes.h"
+#include "jit/types/CachedCast.h"
 #include "jit/types/DynType.h"
 #include "jit/types/SpanType.h"
 
@@ -676,6 +678,69 @@ AsmCodeGenerator::RegPtr AsmCodeGenerator::emitBinaryOp (TokenType op, RegPtr le
     return left;
 }
 
+void AsmCodeGenerator::emitCompareJump (TokenType op, RegPtr left, RegPtr right, const asmjit::Label& target)
+{
+    ScopedTypeSwitch sts (*this, left->getType());
+    load (*left);
+
+    if (right->state == AssemblyRegister::PointerSet)
+        right->createMemoryLocation (cc);
+
+    if (type == Types::Integer)
+    {
+        cc.emit (asmjit::x86::Inst::kIdCmp, left->reg, sourceOf (*right));
+
+        switch (op)
+        {
+            case JitTokens::greaterThan:        cc.jg (target); break;
+            case JitTokens::lessThan:           cc.jl (target); break;
+            case JitTokens::lessThanOrEqual:    cc.jle (target); break;
+            case JitTokens::greaterThanOrEqual: cc.jge (target); break;
+            case JitTokens::equals:             cc.je (target); break;
+            case JitTokens::notEquals:          cc.jne (target); break;
+            default: break;
+        }
+
+        return;
+    }
+
+    // The same flags as emitCompare reads: "<" and "<=" swap the operands so that "above"
+    // stays false for NaN, "==" needs PF clear and "!=" holds when PF is set.
+    const auto compareId = type == Types::Float ? asmjit::x86::Inst::kIdUcomiss : asmjit::x86::Inst::kIdUcomisd;
+    const bool swapped = op == JitTokens::lessThan || op == JitTokens::lessThanOrEqual;
+
+    if (swapped)
+    {
+        load (*right);
+        cc.emit (compareId, right->reg, sourceOf (*left));
+    }
+    else
+    {
+        cc.emit (compareId, left->reg, sourceOf (*right));
+    }
+
+    switch (op)
+    {
+        case JitTokens::greaterThan:
+        case JitTokens::lessThan:           cc.ja (target); break;
+        case JitTokens::greaterThanOrEqual:
+        case JitTokens::lessThanOrEqual:    cc.jae (target); break;
+        case JitTokens::equals:
+        {
+            auto unordered = cc.newLabel();
+            cc.jp (unordered);
+            cc.je (target);
+            cc.bind (unordered);
+            break;
+        }
+        case JitTokens::notEquals:
+            cc.jne (target);
+            cc.jp (target);
+            break;
+        default: break;
+    }
+}
+
 void AsmCodeGenerator::emitFloatingModulo (AssemblyRegister& left, AssemblyRegister& right)
 {
     // SSE has no remainder: the library's fmod (the sign of the dividend, x % 0 is NaN).
@@ -1157,7 +1222,7 @@ void AsmCodeGenerator::recordOutOfBounds (BaseScope* scope, const asmjit::x86::G
     cc.bind (skip);
 }
 
-void AsmCodeGenerator::emitSpanReference (RegPtr target, RegPtr parent, RegPtr index, size_t elementSize)
+void AsmCodeGenerator::emitSpanReference (RegPtr target, RegPtr parent, RegPtr index, size_t elementSize, bool indexIsTemporary)
 {
     if (index->state == AssemblyRegister::PointerSet)
         index->createMemoryLocation (cc);
@@ -1261,9 +1326,19 @@ void AsmCodeGenerator::emitSpanReference (RegPtr target, RegPtr parent, RegPtr i
     {
         load (*index);
 
-        // A copy of its own keeps the index variable intact and is wide enough to address with.
-        idx = cc.newGpq();
-        cc.movsxd (idx, index->reg.as<asmjit::x86::Gp>().r32());
+        // Element sizes the addressing scales: the register is not changed.
+        if (indexIsTemporary && (s == 1 || s == 2 || s == 4 || s == 8))
+        {
+            // Written as 32 bits, its upper half is zero, which for a value that is never
+            // negative is its sign extension too.
+            idx = index->reg.as<asmjit::x86::Gp>().r64();
+        }
+        else
+        {
+            // A copy of its own keeps the index variable intact and is wide enough to address with.
+            idx = cc.newGpq();
+            cc.movsxd (idx, index->reg.as<asmjit::x86::Gp>().r32());
+        }
 
         if (s == 1 || s == 2 || s == 4 || s == 8)
         {
@@ -1620,7 +1695,9 @@ juce::Result AsmCodeGenerator::emitFunctionCall (RegPtr result, const FunctionSp
 
 void AsmCodeGenerator::releaseIfTemporary (AssemblyRegister* r)
 {
-    if (r != nullptr && r->isAnonymous() && r->isActive() && ! r->isIter && ! r->dirty)
+    // An element read found again by its address is shared: another operand of the
+    // expression (the left side of a + whose right side is this branch) still holds it.
+    if (r != nullptr && r->isAnonymous() && r->isActive() && ! r->isIter && ! r->dirty && ! (r->hasCustomMemoryLocation && r->hasSharedMemoryLocation()))
         r->flagForReuse (true);
 }
 
@@ -1639,8 +1716,39 @@ AsmCodeGenerator::RegPtr AsmCodeGenerator::emitBranch (const TypeDesc& returnTyp
     auto trueLabel = cc.newLabel();
     auto endLabel = cc.newLabel();
 
-    runCode (condition.get(), compiler, scope);
-    auto* conditionExpression = condition != nullptr ? condition->asExpression() : nullptr;
+    // A comparison as the condition jumps on its flags: no truth value is made and tested.
+    auto* compare = condition != nullptr ? cachedCast<Operations::Compare> (condition.get()) : nullptr;
+    auto* compareLeft = compare != nullptr ? compare->getSubExpr (0) : nullptr;
+    auto* compareRight = compare != nullptr ? compare->getSubExpr (1) : nullptr;
+    const auto compareType = compareLeft != nullptr ? compareLeft->getTypeInfo() : TypeDesc();
+    const bool fused = compareLeft != nullptr && compareRight != nullptr && ! compareType.isComplexType()
+                    && (compareType.type == Types::Integer || compareType.type == Types::Float || compareType.type == Types::Double)
+                    && ! compareRight->getTypeInfo().isComplexType() && compareRight->getTypeInfo().type == compareType.type;
+
+    if (fused)
+    {
+        compare->Operations::Statement::process (compiler, scope);
+        runCode (compareLeft, compiler, scope);
+        runCode (compareRight, compiler, scope);
+        auto l = compare->getSubRegister (0);
+        auto r = compare->getSubRegister (1);
+
+        if (l == nullptr || r == nullptr)
+            compare->throwError ("Can't generate the operands");
+
+        emitCompareJump (compare->op, l, r, trueLabel);
+        emitComment ("Branch test");
+        l->flagForReuseIfAnonymous();
+        r->flagForReuseIfAnonymous();
+        RegisterPool::releaseImmediate (l.get());
+        RegisterPool::releaseImmediate (r.get());
+    }
+    else
+    {
+        runCode (condition.get(), compiler, scope);
+    }
+
+    auto* conditionExpression = condition != nullptr && ! fused ? condition->asExpression() : nullptr;
     auto c = conditionExpression != nullptr ? conditionExpression->reg : nullptr;
 
     if (c != nullptr)

@@ -142,7 +142,9 @@ public:
     /** Makes target the element at index of parent. A block element's index is checked at run
         time (unsigned) against the block's count: out of range a read gives 0 and a write goes
         nowhere, and the global scope keeps the first bad index. */
-    void emitSpanReference (RegPtr target, RegPtr parent, RegPtr index, size_t elementSize);
+    /** indexIsTemporary: the index holds a value in [0, n) (a wrap's), which an element of
+        1, 2, 4 or 8 bytes is addressed with directly. */
+    void emitSpanReference (RegPtr target, RegPtr parent, RegPtr index, size_t elementSize, bool indexIsTemporary = false);
 
     void emitMemberAccess (RegPtr target, RegPtr object, const TypedValue& memberOffset);
 
@@ -157,6 +159,10 @@ public:
 
     /** An assembly inliner's code, or a call of the native function. */
     juce::Result emitFunctionCall (RegPtr result, const FunctionSpec& f, RegPtr object, const RegList& args);
+
+    /** Compares left with right as emitCompare does and jumps to target when the comparison
+        holds (a NaN operand makes every comparison but "!=" false). */
+    void emitCompareJump (TokenType op, RegPtr left, RegPtr right, const asmjit::Label& target);
 
     RegPtr emitBranch (const TypeDesc& returnType, Operations::Statement::Ptr condition, Operations::Statement::Ptr trueBranch,
                        Operations::Statement::Ptr falseBranch, BaseCompiler* compiler, BaseScope* scope);

@@ -153,9 +153,11 @@ void LoopEmitterBase::emitLoop (AsmCodeGenerator& gen, BaseCompiler* compiler, B
         }
     }
 
-    // Loop heads on a 16-byte boundary, as compilers place them: a short body that straddles
-    // a fetch block runs measurably slower.
-    cc.align (AlignMode::kCode, 16);
+    // Loop heads on a 64-byte boundary (functions start on one): a short body that straddles
+    // two cache lines of the decoded-instruction cache runs at half speed on AMD cores, which a
+    // 16-byte boundary does not prevent (a 21-byte gain loop at offset 0x30 took twice the time
+    // of the same bytes at 0x40). The padding runs once per entry into the loop.
+    cc.align (AlignMode::kCode, 64);
     gen.emitComment (getOpenComment());
     cc.bind (loopStart);
 
@@ -226,6 +228,32 @@ void LoopEmitterBase::emitLoop (AsmCodeGenerator& gen, BaseCompiler* compiler, B
     // first iteration only) is not loaded on every one of them.
     const auto heldBefore = getMemoryValuesInRegisters (gen.registerPool);
 
+    // An element or member read through its address before the loop is used from its register
+    // at the top of every iteration. The body may give that register up (a call may change the
+    // memory, so the value is read again into a new register) and write the memory: the next
+    // iteration would then see the value from before the loop. Such values are stored at once,
+    // so at the end of the body their memory is current and is read back into the register the
+    // top of the loop uses.
+    struct HeldAtTop
+    {
+        AssemblyRegister* r;
+        asmjit::x86::Reg reg;
+        asmjit::x86::Mem memory;
+        Types::ID type;
+    };
+
+    std::vector<HeldAtTop> heldAtTop;
+
+    for (int i = 0; i < pool.size(); ++i)
+    {
+        auto* r = pool.getRegister (i);
+        const auto type = r->getType();
+
+        if (r != it.get() && r->hasCustomMemoryLocation && r->state == AssemblyRegister::InRegister && r->hasRegister() && ! r->dirty
+            && ! r->isSimd4Float() && (type == Types::Float || type == Types::Double || type == Types::Integer))
+            heldAtTop.push_back ({ r, r->reg, r->memory, type });
+    }
+
     {
         struct InsideBody
         {
@@ -238,6 +266,20 @@ void LoopEmitterBase::emitLoop (AsmCodeGenerator& gen, BaseCompiler* compiler, B
     }
 
     cc.bind (continueLabel);
+
+    for (const auto& h : heldAtTop)
+    {
+        if (h.r->hasRegister() && h.r->reg.id() == h.reg.id())
+            continue;
+
+        if (h.type == Types::Integer)
+            cc.mov (h.reg.as<x86::Gp>().r32(), h.memory);
+        else if (h.type == Types::Float)
+            cc.movss (h.reg.as<x86::Xmm>(), h.memory);
+        else
+            cc.movsd (h.reg.as<x86::Xmm>(), h.memory);
+    }
+
     const bool written = it->dirty;
 
     if (written)

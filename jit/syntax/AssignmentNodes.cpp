@@ -2,7 +2,10 @@
 
 #include "jit/codegen/FunctionClass.h"
 #include "jit/scopes/ClassScope.h"
+#include "jit/syntax/CallNodes.h"
 #include "jit/syntax/NodeHelpers.h"
+#include "jit/syntax/OperatorNodes.h"
+#include "jit/syntax/StatementWalker.h"
 #include "jit/types/CachedCast.h"
 #include "jit/types/DynType.h"
 #include "jit/types/StructType.h"
@@ -307,9 +310,70 @@ void Assignment::checkTypes()
     checkAndSetType (0, targetType);
 }
 
+BinaryOp* Assignment::getOperationOnTarget() const
+{
+    if (assignmentType != JitTokens::assign || isFirstAssignment || complexAssignFunction.inliner != nullptr
+        || complexAssignFunction.functionPointer != nullptr)
+        return nullptr;
+
+    auto* target = getTargetVariable();
+    auto* op = cachedCast<BinaryOp> (getSubExpr (0));
+
+    if (target == nullptr || op == nullptr || op->isLogicOp() || (op->op != JitTokens::plus && op->op != JitTokens::minus && op->op != JitTokens::times))
+        return nullptr;
+
+    const auto& t = target->symbol.typeInfo;
+    auto* targetScope = target->variableScope.get();
+
+    if (t.isComplexType() || t.isRef || (t.type != Types::Integer && t.type != Types::Float && t.type != Types::Double) || targetScope == nullptr
+        || (targetScope->getScopeType() != BaseScope::Function && targetScope->getScopeType() != BaseScope::Nested)
+        || op->getTypeInfo().type != t.type || op->getTypeInfo().isComplexType())
+        return nullptr;
+
+    auto* left = cachedCast<VariableReference> (op->getSubExpr (0));
+    auto* right = op->getSubExpr (1);
+
+    if (left == nullptr || right == nullptr || left->symbol.id != target->symbol.id || left->variableScope.get() != targetScope)
+        return nullptr;
+
+    // Only where the right side can't change the variable between the two readings.
+    StatementWalker w;
+    w.add (right);
+
+    while (auto* st = w.getNextStatementOfType<Statement>())
+        if (cachedCast<FunctionCall> (st) != nullptr || cachedCast<Assignment> (st) != nullptr)
+            return nullptr;
+
+    return op;
+}
+
 void Assignment::generateCode (BaseCompiler* compiler, BaseScope* scope)
 {
     auto gen = makeGenerator (*this, compiler, getType());
+
+    // x = x - y on a local is x -= y: the operation works on the variable's own register
+    // instead of a temporary that is copied back.
+    if (auto* op = getOperationOnTarget())
+    {
+        auto* right = op->getSubExpr (1);
+        right->process (compiler, scope);
+        auto* target = getSubExpr (1);
+        target->process (compiler, scope);
+
+        auto v = cachedCast<BinaryOp> (getSubExpr (0)) == op ? op->getSubExpr (1)->reg : nullptr;
+        auto t = getSubRegister (1);
+
+        if (v == nullptr || t == nullptr)
+            throwError ("Can't generate the assignment");
+
+        gen.emitBinaryOp (op->op, t, v);
+        RegisterPool::releaseImmediate (v.get());
+
+        if (t != v)
+            releaseConsumedTemporary (*v);
+
+        return;
+    }
 
     if (auto* value = getSubExpr (0))
         value->process (compiler, scope);

@@ -11,6 +11,8 @@ namespace jit
 namespace Operations
 {
 
+class BinaryOp;
+
 /** A definition with its initial value, or a store, plain ("=") or compound ("+=" and the
     others, held as the binary operator). Child 0 is the value, child 1 the target. */
 class Assignment : public Expression,
@@ -52,6 +54,9 @@ public:
     FunctionSpec complexAssignFunction;
 
 private:
+    /** The operation of "x = x op y" on a local number whose right side makes no call or
+        store; else nullptr. */
+    BinaryOp* getOperationOnTarget() const;
     void deduceAutoType (BaseCompiler* compiler, BaseScope* scope);
     void checkTypes();
     void generateCode (BaseCompiler* compiler, BaseScope* scope);

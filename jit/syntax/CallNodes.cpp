@@ -651,7 +651,10 @@ void FunctionCall::generateCode (BaseCompiler* compiler, BaseScope* scope)
         {
             auto* held = compiler->registerPool.getRegister (i);
 
-            if (held == nullptr || held == reg.get() || held->isIter || held->dirty || ! held->hasCustomMemoryLocation
+            // An iterator held in its register is the element's value until the loop stores it
+            // back; one by reference that lives in memory (the body may reach the element
+            // otherwise, as this call may) is an element read like any other.
+            if (held == nullptr || held == reg.get() || (held->isIter && ! held->hasCustomMemoryLocation) || held->dirty || ! held->hasCustomMemoryLocation
                 || ! held->customMemoryIsGlobal || held->state != AssemblyRegister::InRegister || held->isSimd4Float())
                 continue;
 

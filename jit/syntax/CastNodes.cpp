@@ -117,6 +117,18 @@ void Cast::process (BaseCompiler* compiler, BaseScope* scope)
         if (r.failed())
             throwError (r.getErrorMessage());
 
+        // A wrap's value is read where the cast stands, as any computed value: left naming the
+        // wrap's memory, it would be read where the operation runs, after a call of a later
+        // operand that may change the wrap.
+        if (reg->hasCustomMemoryLocation && ! targetType.isComplexType())
+        {
+            reg->loadMemoryIntoRegister (gen.cc, true);
+            reg->hasCustomMemoryLocation = false;
+            reg->customMemoryIsGlobal = false;
+            reg->memory.reset();
+            reg->state = AssemblyRegister::InRegister;
+        }
+
         return;
     }
 

@@ -191,6 +191,8 @@ void Subscript::generateCode (BaseCompiler* compiler, BaseScope* scope)
     reg = acquireResultRegister (compiler, scope, elementType);
     auto gen = makeGenerator (*this, compiler, nativeIdOf (elementType));
 
+    bool indexIsTemporary = false;
+
     if (auto* wrap = getSubExpr (1)->getTypeInfo().getTypedIfComplexType<WrapType>())
     {
         if (auto fc = wrap->createFunctionClass())
@@ -203,11 +205,12 @@ void Subscript::generateCode (BaseCompiler* compiler, BaseScope* scope)
                 throwError (r.getErrorMessage());
 
             index = asInt;
+            indexIsTemporary = spanType != nullptr;
         }
     }
 
     const auto elementSize = spanType != nullptr ? spanType->getElementSize() : sizeof (float);
-    gen.emitSpanReference (reg, container, index, elementSize);
+    gen.emitSpanReference (reg, container, index, elementSize, indexIsTemporary);
     reuseExistingRegister (compiler);
 }
 

@@ -100,7 +100,9 @@ void BinaryOp::process (BaseCompiler* compiler, BaseScope* scope)
 
     usesTempRegister = false;
 
-    if (left->canBeReused())
+    // A register that holds memory (an element or member read before and found again by its
+    // address) writes what it holds back there: it never becomes the result.
+    if (left->canBeReused() && ! left->hasCustomMemoryLocation)
     {
         reg = left;
         reg->setUsed();

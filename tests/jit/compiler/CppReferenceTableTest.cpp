@@ -504,6 +504,44 @@ const test::ReferenceProgram valueCases[] = {
       "int get() { int s = 0; for (auto x : si) { s = s * 31 + x; } return s; }\n",
       {},
       { "f()", "get()", "inner(2)", "get()" } },
+    { "an outer element read before a nested loop, written there after a call",
+      "span<int, 4> si = { 3, -7, 11, 0 };\nstruct S { int b = 2; int one(int x) { return 1; } };\nspan<S, 2> ss;\ndouble c = 1.0;\n"
+      "int f() { for (auto& x : si) { c *= (x == -4) ? 1.0 : -2.0; for (auto& y : ss) { y.b += x; x += y.one(1); } } return 0; }\n"
+      "int g() { return ss[0].b * 1000 + ss[1].b; }\nint k() { return si[0] * 1000 + si[3]; }\ndouble h() { return c; }\n",
+      {},
+      { "f()", "g()", "k()", "h()" } },
+    { "an element named on both sides of a + whose right side is a ternary",
+      "span<int, 4> si = { 3, -7, 11, 0 };\nstruct S { int b = 2; };\nspan<S, 2> ss;\n"
+      "int f(int k) { si[3] += 4; for (auto& x : ss) { x.b += si[3] + (k > 0 ? si[3] : 0); } return si[3]; }\n"
+      "int get() { return si[3] * 1000 + ss[0].b * 100 + ss[1].b; }\n",
+      {},
+      { "f(1)", "get()", "f(0)", "get()" } },
+    { "an element by reference read again after a call that writes it",
+      "span<float, 4> sf = { 1.5f, -2.0f, 0.25f, 8.0f };\nspan<int, 4> si = { 3, -7, 11, 0 };\n"
+      "double bump() { sf[0] += 1.0f; return 0.0; }\nfloat call(int k) { double d = bump(); return 1.0f; }\n"
+      "void f() { for (auto& x : sf) { float q = call(x > -2.0f); si[1] += (int) x; } }\n"
+      "int g() { for (auto& x : sf) { if (x > 5.0f) { si[2] = 1; } float q = call(1); x *= 2.0f; si[3] += (int) x; } return si[3]; }\n"
+      "int get() { return si[1] * 1000 + si[2]; }\nfloat first() { return sf[0]; }\n",
+      "span<float, 4> sf = { 1.5f, -2.0f, 0.25f, 8.0f };\nspan<int, 4> si = { 3, -7, 11, 0 };\n"
+      "double bump() { sf[0] += 1.0f; return 0.0; }\nfloat call(int k) { double d = bump(); return 1.0f; }\n"
+      "void f() { for (auto& x : sf) { float q = call(x > -2.0f); si[1] += toInt_ (x); } }\n"
+      "int g() { for (auto& x : sf) { if (x > 5.0f) { si[2] = 1; } float q = call(1); x *= 2.0f; si[3] += toInt_ (x); } return si[3]; }\n"
+      "int get() { return si[1] * 1000 + si[2]; }\nfloat first() { return sf[0]; }\n",
+      { "f()", "get()", "first()", "g()", "get()", "first()" } },
+    // A cast is a value computed where it stands; a plain variable is read where the operation
+    // runs, after the calls of its operands (see inOrder in the program generator).
+    { "a wrap's value cast before a call on the right that changes the wrap",
+      "wrap<4> w;\nint n = 1;\nstruct S { int b = 2; };\nspan<S, 2> ss;\n"
+      "int step() { w -= 1; return 7; }\n"
+      "int f() { for (auto& x : ss) { n += 1; ss[0].b -= (((int) w * step()) % n); } return (int) w; }\n"
+      "double g() { return (double) w + (double) step(); }\n"
+      "int get() { return ss[0].b * 1000 + ss[1].b; }\n",
+      "wrap<4> w;\nint n = 1;\nstruct S { int b = 2; };\nspan<S, 2> ss;\n"
+      "int step() { w -= 1; return 7; }\n"
+      "int f() { for (auto& x : ss) { n += 1; const int l = (int) w; ss[0].b -= imod_ (l * step(), n); } return (int) w; }\n"
+      "double g() { const double l = (double) (int) w; return l + (double) step(); }\n"
+      "int get() { return ss[0].b * 1000 + ss[1].b; }\n",
+      { "f()", "get()", "g()", "f()", "get()" } },
     { "every compound operator on a wrap",
       "wrap<8> w;\n"
       "int add() { w = 6; w += 3; return w; }\n"
