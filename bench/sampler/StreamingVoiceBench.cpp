@@ -6,7 +6,8 @@
 //   16-bit blocks (a quiet monolith sample, turned into floats window by window) beside
 //   juce::LinearInterpolator on the same samples as floats;
 // - a monolith sample streamed from disk by the "Sample Loading Thread" (the render thread's CPU
-//   time: buffer swaps, joins and requests) beside the same sample held in memory.
+//   time: buffer swaps, joins and requests) beside the same sample held in memory, which pauses
+//   before the same blocks as the streamed note paused for its loader.
 //
 //   OVRA_FIXTURE_SF2=<file.sf2>   SoundFont to take the recordings from
 //   OVRA_BENCH_ROUNDS=<n>         rounds per comparison (default 7)
@@ -20,6 +21,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -144,18 +146,33 @@ struct VoicePlayer
         voice.setPitchFactor (60, 60, sound.get(), ratio);
         voice.startNote (60, 1.0f, sound.get(), -1);
 
+        // Leaves the clock for a pause, and comes back to it: the time between is not the voice's.
+        auto pauseWhile = [&] (auto&& waiting)
+        {
+            seconds += ovra::bench::threadSeconds() - t0 - clockReadSeconds();
+
+            do
+                std::this_thread::sleep_for (std::chrono::microseconds (200));
+            while (waiting());
+
+            t0 = ovra::bench::threadSeconds();
+        };
+
+        if (waits)
+            pausedBefore.clear();
+
         for (int b = 0; b < numBlocks; ++b)
         {
             // The loader has a block's time to read: a render callback with time to spare.
             if (waits && voice.getLoader().isRequestPending())
             {
-                seconds += ovra::bench::threadSeconds() - t0 - clockReadSeconds();
                 ++pauses;
-
-                while (voice.getLoader().isRequestPending())
-                    std::this_thread::sleep_for (std::chrono::microseconds (200));
-
-                t0 = ovra::bench::threadSeconds();
+                pausedBefore.push_back (b);
+                pauseWhile ([this] { return voice.getLoader().isRequestPending(); });
+            }
+            else if (mirror != nullptr && std::find (mirror->pausedBefore.begin(), mirror->pausedBefore.end(), b) != mirror->pausedBefore.end())
+            {
+                pauseWhile ([] { return false; });
             }
 
             voice.setPitchData (nullptr);
@@ -184,6 +201,12 @@ struct VoicePlayer
     juce::AudioBuffer<float> out;
     bool waits;
     int pauses = 0, notesPlayed = 0;
+
+    // Where the last streamed note paused, and the streamed player whose pauses this one takes at
+    // the same blocks: a thread that sleeps comes back to caches other work has used, which costs
+    // the next block the same whether it plays from memory or from the stream.
+    std::vector<int> pausedBefore;
+    const VoicePlayer* mirror = nullptr;
 };
 
 /** A JUCE interpolator over the same samples as floats, the same number of blocks. */
@@ -270,6 +293,7 @@ void StreamedFromDisk (benchmark::State& state)
     held->loadEntireSample();
 
     VoicePlayer ours (&pool, streamed, true), peer (nullptr, held, false);
+    peer.mirror = &ours;
     const double clockRead = clockReadSeconds();
 
     // Both sides count only the render thread's own work (start, blocks, stop), so the waits for
@@ -293,8 +317,10 @@ void StreamedFromDisk (benchmark::State& state)
     state.counters["peer_us"] = m.peer * 1.0e6;
     state.counters["speedup"] = m.peer / m.ours;
     ovra::bench::comparisons ("streaming voice").push_back ({ "monolith streamed vs held in memory", m.ours, m.peer });
-    std::printf ("\nstreamed sample: %.1f pauses for the loading thread per note, %.2f us taken off per pause (one read of the "
-                 "thread's CPU clock)\n", (double) ours.pauses / juce::jmax (1, ours.notesPlayed), clockRead * 1.0e6);
+    const double notesPlayed = (double) juce::jmax (1, ours.notesPlayed);
+    std::printf ("\nstreamed sample: %.1f pauses for the loading thread per note (the sample in memory pauses before the same "
+                 "blocks), %.2f us taken off per pause (one read of the thread's CPU clock); %.2f wakes of the sleeping loading thread per note (a system call each)\n",
+                 (double) ours.pauses / notesPlayed, clockRead * 1.0e6, (double) pool.getNumWakeCalls() / notesPlayed);
 
     if (ours.voice.getLoader().getNumLateRequests() > 0)
         failLoudly ("the loading thread was late although the render thread waited for it");

@@ -1,5 +1,11 @@
 #include "vq_core/threading/SampleThreadPool.h"
 
+#include <cerrno>
+
+#if JUCE_INTEL
+ #include <immintrin.h>
+#endif
+
 #if JUCE_LINUX
  #include <climits>
  #include <ctime>
@@ -108,14 +114,20 @@ void SampleThreadPool::addJob (Job* job)
 void SampleThreadPool::wakeUp() noexcept
 {
     // A busy thread finds the entry without being told, so the thread is only woken when it is
-    // about to wait or waits.
-    if (sleeping.load())
+    // about to wait or waits. The fence orders the push before the look at the flag, as the
+    // thread's fence orders its flag before its look at the queue: one of the two sees the other.
+    std::atomic_thread_fence (std::memory_order_seq_cst);
+
+    // The first producer to find the thread asleep takes the flag down and pays for the wake;
+    // those after it find the flag down and the thread on its way to the queue.
+    if (sleeping.load() && sleeping.exchange (false))
         wakeThread();
 }
 
 void SampleThreadPool::wakeThread() noexcept
 {
     wakeCount.fetch_add (1);
+    wakeCalls.fetch_add (1, std::memory_order_relaxed);
 
 #if JUCE_LINUX
     // The futex word is woken directly: a condition variable would take its mutex here, on the
@@ -127,6 +139,31 @@ void SampleThreadPool::wakeThread() noexcept
 #endif
 }
 
+bool SampleThreadPool::spinForWork() const noexcept
+{
+    // A voice asks for its next buffer soon after the last one was read (most often while the
+    // audio thread renders the same callback or the next one): a short look at the queue before
+    // the sleep spares that request the system call of a wake. Bounded, and only after a job ran,
+    // so a thread without work sleeps at once.
+    const double end = juce::Time::getMillisecondCounterHiRes() + spinMicroseconds * 0.001;
+
+    for (;;)
+    {
+        for (int i = 0; i < 16; ++i)
+        {
+            if (getNumPendingEntries() > 0 || threadShouldExit())
+                return true;
+
+#if JUCE_INTEL
+            _mm_pause(); // lets the core's other thread run and spends less power meanwhile
+#endif
+        }
+
+        if (juce::Time::getMillisecondCounterHiRes() >= end)
+            return false;
+    }
+}
+
 void SampleThreadPool::waitForWork (int timeoutMs)
 {
     // Announce the wait, then look once more: a producer either sees the announcement and wakes
@@ -134,17 +171,23 @@ void SampleThreadPool::waitForWork (int timeoutMs)
     // pushed before the second look.
     const auto seen = wakeCount.load();
     sleeping.store (true);
+    std::atomic_thread_fence (std::memory_order_seq_cst);
 
     if (getNumPendingEntries() == 0 && ! threadShouldExit())
     {
 #if JUCE_LINUX
         static_assert (sizeof (std::atomic<uint32_t>) == sizeof (uint32_t), "the futex word is the atomic itself");
         const timespec timeout { timeoutMs / 1000, (long) (timeoutMs % 1000) * 1000000L };
-        syscall (SYS_futex, reinterpret_cast<uint32_t*> (&wakeCount), FUTEX_WAIT_PRIVATE, seen, &timeout, nullptr, 0);
+        const auto result = syscall (SYS_futex, reinterpret_cast<uint32_t*> (&wakeCount), FUTEX_WAIT_PRIVATE, seen, &timeout, nullptr, 0);
+        const bool timedOut = result != 0 && errno == ETIMEDOUT;
 #else
         juce::ignoreUnused (seen);
-        wait (timeoutMs);
+        const bool timedOut = ! wait (timeoutMs);
 #endif
+        // Work that waited through a whole time-out was queued without a wake reaching the
+        // thread: a lost wake, which the tests count.
+        if (timedOut && getNumPendingEntries() > 0)
+            missedWakes.fetch_add (1, std::memory_order_relaxed);
     }
 
     sleeping.store (false);
@@ -169,6 +212,8 @@ void SampleThreadPool::clearPendingJobs()
 
 void SampleThreadPool::run()
 {
+    bool ranSinceSleep = false;
+
     while (! threadShouldExit())
     {
         Job::HandlePtr h;
@@ -210,8 +255,13 @@ void SampleThreadPool::run()
             }
         }
 
-        if (! gotOne)
+        if (gotOne)
+            ranSinceSleep = true;
+        else if (! (ranSinceSleep && spinForWork()))
+        {
+            ranSinceSleep = false;
             waitForWork (500);
+        }
     }
 }
 } // namespace ovra

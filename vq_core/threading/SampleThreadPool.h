@@ -119,12 +119,24 @@ public:
     /** Entries waiting in the queue (approximate while others push or pop). */
     int getNumPendingEntries() const noexcept;
 
+    /** How long the thread keeps looking at the queue after a job before it sleeps. */
+    static constexpr double spinMicroseconds = 300.0;
+
+    /** Wakes that cost a system call (the thread slept or was about to), since construction. */
+    juce::int64 getNumWakeCalls() const noexcept { return wakeCalls.load (std::memory_order_relaxed); }
+    /** Sleeps that ran their whole time-out although work was queued: wakes that never reached
+        the thread. Zero unless the hand-shake is broken. */
+    juce::int64 getNumMissedWakes() const noexcept { return missedWakes.load (std::memory_order_relaxed); }
+
 private:
     void run() override;
 
     bool push (const Job::HandlePtr& h);
     bool pop (Job::HandlePtr& h);
     void waitForWork (int timeoutMs);
+    /** Loading thread: looks at the queue for up to spinMicroseconds; true when work came (or
+        the thread is asked to stop). */
+    bool spinForWork() const noexcept;
     void wakeThread() noexcept;
 
     // The first 8192 entries live in a preallocated ring; beyond that, entries go to a queue that
@@ -139,6 +151,7 @@ private:
     // Raised by every wake-up; the thread sleeps on it only while it still holds the value it saw
     // before its last look at the queue, so a wake-up between that look and the sleep is not lost.
     std::atomic<uint32_t> wakeCount { 0 };
+    std::atomic<juce::int64> wakeCalls { 0 }, missedWakes { 0 };
     juce::SpinLock runningJobLock;
     Job* runningJob = nullptr; // guarded by runningJobLock
 

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+#include <time.h>
+
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -124,6 +127,98 @@ TEST (SampleThreadPool, AJobAddedWhileTheThreadWaitsRunsAtOnce)
         pool.addJob (&job);
         ASSERT_TRUE (waitFor ([&] { return job.numRuns.load() == i; }));
         EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - added, 250.0) << "woken by addJob, not by the time-out";
+    }
+}
+
+/** Busy-waits for about the given time (sleeps are far coarser than the thread's spin). */
+void busyWaitMicroseconds (double us)
+{
+    const auto end = juce::Time::getMillisecondCounterHiRes() + us * 0.001;
+    while (juce::Time::getMillisecondCounterHiRes() < end)
+    {
+    }
+}
+
+// Jobs queued at every moment of the thread's way to sleep: while it still looks at the queue,
+// as it gives up looking, as it announces its sleep and while it sleeps. A wake lost on that way
+// leaves a job waiting through the whole 500 ms time-out, which the pool counts; none may be, and
+// every job runs. Jobs queued right after a run find the thread still looking: no system call.
+TEST (SampleThreadPool, NoWakeIsLostWhileTheThreadGoesToSleep)
+{
+    SampleThreadPool pool;
+    std::vector<char> log;
+    std::mutex m;
+    log.reserve (4000);
+    LoggingJob job ('j', log, m);
+
+    constexpr int rounds = 3000;
+    const double spin = SampleThreadPool::spinMicroseconds;
+    juce::Random random (200);
+
+    for (int i = 1; i <= rounds; ++i)
+    {
+        // A third right away, the rest spread over twice the spin (the last part while it sleeps).
+        busyWaitMicroseconds (i % 3 == 0 ? 0.0 : random.nextDouble() * 2.0 * spin);
+        pool.addJob (&job);
+
+        while (job.numRuns.load() < i)
+            std::this_thread::yield();
+    }
+
+    EXPECT_EQ (pool.getNumMissedWakes(), 0) << "a job waited through a whole sleep";
+    EXPECT_EQ (job.numRuns.load(), rounds);
+    EXPECT_GT (pool.getNumWakeCalls(), 0) << "jobs queued while the thread slept woke it";
+    EXPECT_LT (pool.getNumWakeCalls(), rounds) << "jobs queued while the thread looked at the queue cost no wake";
+
+    // Right after a run: the thread is still looking.
+    const auto before = pool.getNumWakeCalls();
+
+    for (int i = 1; i <= 200; ++i)
+    {
+        pool.addJob (&job);
+
+        while (job.numRuns.load() < rounds + i)
+            std::this_thread::yield();
+    }
+
+    EXPECT_LT (pool.getNumWakeCalls() - before, 100) << "most jobs queued at once after a run found the thread awake";
+}
+
+/** CPU seconds the pool's thread has used. */
+double threadCpuSeconds (const SampleThreadPool& pool)
+{
+    clockid_t clock {};
+    timespec t {};
+
+    if (pthread_getcpuclockid ((pthread_t) pool.getThreadId(), &clock) != 0 || clock_gettime (clock, &t) != 0)
+        return -1.0;
+
+    return (double) t.tv_sec + (double) t.tv_nsec * 1.0e-9;
+}
+
+// The look at the queue after a job is bounded: a second without work costs the thread's CPU
+// clock almost nothing, after a burst of jobs as well as with none at all.
+TEST (SampleThreadPool, AnIdleThreadUsesAlmostNoProcessorTime)
+{
+    SampleThreadPool pool;
+    std::vector<char> log;
+    std::mutex m;
+    log.reserve (200);
+    LoggingJob job ('j', log, m);
+
+    for (int i = 1; i <= 100; ++i)
+    {
+        pool.addJob (&job);
+        ASSERT_TRUE (waitFor ([&] { return job.numRuns.load() == i; }));
+    }
+
+    for (int second = 0; second < 2; ++second)
+    {
+        const double before = threadCpuSeconds (pool);
+        ASSERT_GE (before, 0.0);
+        juce::Thread::sleep (1000);
+        const double used = threadCpuSeconds (pool) - before;
+        EXPECT_LT (used, 0.01) << "second " << second << ": the idle thread used " << used * 1000.0 << " ms";
     }
 }
 
