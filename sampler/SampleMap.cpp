@@ -424,14 +424,16 @@ void SampleMap::removeListener (Listener* l)
 }
 
 //==============================================================================
-void SampleMap::setNewValueTree (const juce::ValueTree& tree)
+void SampleMap::setNewValueTree (const juce::ValueTree& tree, bool listenNow)
 {
     data.removeListener (this);
     sampler.removeAllSounds();
     clearEntries();
     notifier.sendSampleAmountChanged();
     data = tree;
-    data.addListener (this);
+
+    if (listenNow)
+        data.addListener (this);
 }
 
 PoolReference SampleMap::getReference() const
@@ -460,7 +462,18 @@ juce::Result SampleMap::restoreFromValueTree (const juce::ValueTree& tree)
 {
     const juce::ScopedWriteLock sl (sampler.getSoundLock());
 
-    setNewValueTree (tree);
+    // The map starts listening once the sounds are made: the sounds write into their trees as
+    // they are made ("Duplicate", "NormalizedPeak"), which is no edit to hear (the load resets
+    // the unsaved-changes mark), and every write would otherwise call the map's listener too.
+    // The entries listen from the start: their listener lists are allocated before any sound,
+    // side by side, which keeps an edit of every sample fast.
+    setNewValueTree (tree, false);
+
+    struct ListenAtTheEnd
+    {
+        ~ListenAtTheEnd() { map.data.addListener (&map); }
+        SampleMap& map;
+    } listenAtTheEnd { *this };
 
     const auto id = data.getProperty ("ID").toString();
     sampleMapId = id.isEmpty() ? juce::Identifier() : juce::Identifier (id);

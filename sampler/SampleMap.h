@@ -242,7 +242,7 @@ private:
     SampleEntry::Ptr addEntry (const juce::ValueTree& sample, int index);
     void clearEntries();
 
-    void setNewValueTree (const juce::ValueTree& tree);
+    void setNewValueTree (const juce::ValueTree& tree, bool listenNow = true);
     int getSaveMode() const;
     SampleMapPool& getPoolFor (const PoolReference& reference) const;
     void setMapData (SampleMapPool::Handle newData);

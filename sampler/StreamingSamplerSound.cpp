@@ -478,15 +478,26 @@ void StreamingSamplerSound::refreshSmallLoopBuffer()
     if (! loopEnabled || length <= 0 || length >= smallLoopLimit || loopInPreload || ! playable || ! hasActiveState())
     {
         useSmallLoopBuffer = false;
+        smallLoopBufferFilled = false;
         smallLoopBuffer.setSize (1, 0);
         return;
     }
 
     // A short loop is cached whole, as it plays: each cycle ends in the crossfade, so a streamed
-    // read that wraps at the loop end gets the same crossfade as the preload and long loops.
-    fileReader.openFileHandles();
+    // read that wraps at the loop end gets the same crossfade as the preload and long loops. The
+    // buffer is sized here and filled by the first streamed read that needs it (on the loading
+    // thread, under this lock): most sounds of a large map never play their loop, and decoding
+    // every loop while the map loads was a large part of the load.
     smallLoopBuffer = makeBuffer (isStereo() ? 2 : 1, length);
     smallLoopBuffer.getNormalisationMap().clear();
+    smallLoopBufferFilled = false;
+    useSmallLoopBuffer = true;
+}
+
+void StreamingSamplerSound::fillSmallLoopBuffer()
+{
+    const int length = smallLoopBuffer.getNumSamples();
+    smallLoopBufferFilled = true;
 
     // The start of the loop often lies in the preload already: while the preload holds the file's
     // own samples (no unrolled cycles, no crossfade baked in, not reversed), that part is copied
@@ -501,7 +512,6 @@ void StreamingSamplerSound::refreshSmallLoopBuffer()
         smallLoopBuffer.copyFrom (preloadBuffer, 0, loopStartInBuffer, copied);
 
     fileReader.readFromDisk (smallLoopBuffer, copied, length - copied, loopStart + copied, false);
-    fileReader.closeFileHandles (true);
 
     if (crossfadeIsReady())
     {
@@ -509,8 +519,6 @@ void StreamingSamplerSound::refreshSmallLoopBuffer()
         flattenIfNormalised (smallLoopBuffer);
         smallLoopBuffer.copyFrom (crossfadeBuffer, length - fade, 0, fade);
     }
-
-    useSmallLoopBuffer = true;
 }
 
 void StreamingSamplerSound::rebuildCrossfadeBuffer()
@@ -600,6 +608,9 @@ void StreamingSamplerSound::fillSampleBuffer (zorv::CodecSampleBuffer& dest, int
 
     if (useSmallLoopBuffer)
     {
+        if (! smallLoopBufferFilled)
+            fillSmallLoopBuffer();
+
         int done;
 
         if (beforeLoop)

@@ -182,6 +182,8 @@ public:
     bool isEntireSampleLoaded() const noexcept { return entireSampleLoaded; }
     /** Read only while nothing changes the preload (voices, or under the owner's control). */
     const zorv::CodecSampleBuffer& getPreloadBuffer() const noexcept { return preloadBuffer; }
+    /** The cached short loop; filled by the first streamed read that wraps into it (until then
+        sized but cleared). */
     const zorv::CodecSampleBuffer& getSmallLoopBuffer() const noexcept { return smallLoopBuffer; }
     const zorv::CodecSampleBuffer& getCrossfadeBuffer() const noexcept { return crossfadeBuffer; }
     bool isUsingSmallLoopBuffer() const noexcept { return useSmallLoopBuffer; }
@@ -258,6 +260,7 @@ private:
     void rebuildCrossfadeBuffer();
     void applyCrossfadeToPreloadBuffer();
     void refreshSmallLoopBuffer();
+    void fillSmallLoopBuffer();
     void updateCrossfadeArea() noexcept;
     void fillInternal (zorv::CodecSampleBuffer& dest, int numSamples, int filePosition, int destStart);
     bool crossfadeIsReady() const noexcept;
@@ -294,6 +297,7 @@ private:
 
     zorv::CodecSampleBuffer crossfadeBuffer;
     zorv::CodecSampleBuffer smallLoopBuffer;
+    bool smallLoopBufferFilled = false; // guarded by lock
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (StreamingSamplerSound)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StreamingSamplerSound)

@@ -424,13 +424,27 @@ void CodecSampleBuffer::flattenNormalisation()
     if (isFloatingPoint || leftChannel.getSize() == 0 || leftChannel.getData() == nullptr)
         return;
 
-    juce::AudioBuffer<float> temp (juce::jmax (1, numChannels), size);
-    float* channels[2] = { temp.getWritePointer (0), numChannels >= 2 ? temp.getWritePointer (1) : nullptr };
-    convertToFloat (channels, numChannels >= 2 ? 2 : 1, 0, size);
-    conversions::flattenToInt16 (leftChannel.getData(), channels[0], juce::jmin (size, leftChannel.getSize()));
+    // Through a small stack block at a time, so that the loading thread can flatten a buffer it
+    // fills without allocating. Each frame is converted and rounded on its own, so the result
+    // does not depend on the block length.
+    constexpr int chunk = 256;
+    float l[chunk], r[chunk];
+    const bool stereo = numChannels >= 2;
+    const bool hasRight = stereo && rightChannel.getSize() > 0 && rightChannel.getData() != nullptr;
 
-    if (numChannels >= 2 && rightChannel.getSize() > 0 && rightChannel.getData() != nullptr)
-        conversions::flattenToInt16 (rightChannel.getData(), channels[1], juce::jmin (size, rightChannel.getSize()));
+    for (int start = 0; start < size; start += chunk)
+    {
+        const int n = juce::jmin (chunk, size - start);
+        float* channels[2] = { l, stereo ? r : nullptr };
+        convertToFloat (channels, stereo ? 2 : 1, start, n);
+
+        if (const int k = juce::jmin (n, leftChannel.getSize() - start); k > 0)
+            conversions::flattenToInt16 (leftChannel.getData() + start, l, k);
+
+        if (hasRight)
+            if (const int k = juce::jmin (n, rightChannel.getSize() - start); k > 0)
+                conversions::flattenToInt16 (rightChannel.getData() + start, r, k);
+    }
 
     normalisationMap.clear();
 }

@@ -1,5 +1,6 @@
 #include "sampler/StreamingSamplerSound.h"
 #include "tests/sampler/SamplerTestFixtures.h"
+#include "tests/support/AllocationCounter.h"
 #include "tests/support/TestPaths.h"
 
 #include <gtest/gtest.h>
@@ -154,6 +155,25 @@ TEST_P (StreamingSamplerSoundTest, ShortLoopsAreCachedWholeLongerOnesStream)
         // The cycle as it plays: the file's loop ending in the crossfade.
         auto cycleFrame = [&] (int c, int i) { return i < fadeStart ? source->value (c, loopStart + i) : frameValue (xf, c, i - fadeStart); };
 
+        // A read across loop ends, with the cache or streamed, gives the crossfaded cycle again
+        // and again. The first such read fills the cache, on the loading thread, where nothing
+        // may be allocated once a voice has opened the file.
+        sound->increaseVoiceCount();
+        sound->openFileHandles();
+        auto dest = source->makeBuffer (3 * loopLength);
+        const int readIndex = loopStart + 100;
+        {
+            const ovra::test::ScopedAllocationCount count;
+            sound->fillSampleBuffer (dest, dest.getNumSamples(), readIndex);
+            if (small)
+            {
+                EXPECT_EQ (ovra::test::allocationCount.load(), 0);
+            }
+        }
+        for (int i = 0; i < dest.getNumSamples(); ++i)
+            ASSERT_EQ (frameValue (dest, 0, i), cycleFrame (0, (readIndex + i - loopStart) % loopLength)) << i;
+        sound->decreaseVoiceCount();
+
         if (small)
         {
             const auto& cache = sound->getSmallLoopBuffer();
@@ -165,16 +185,6 @@ TEST_P (StreamingSamplerSoundTest, ShortLoopsAreCachedWholeLongerOnesStream)
         {
             EXPECT_EQ (sound->getSmallLoopBuffer().getNumSamples(), 0);
         }
-
-        // A read across loop ends, with the cache or streamed, gives the crossfaded cycle again
-        // and again.
-        sound->increaseVoiceCount();
-        auto dest = source->makeBuffer (3 * loopLength);
-        const int readIndex = loopStart + 100;
-        sound->fillSampleBuffer (dest, dest.getNumSamples(), readIndex);
-        for (int i = 0; i < dest.getNumSamples(); ++i)
-            ASSERT_EQ (frameValue (dest, 0, i), cycleFrame (0, (readIndex + i - loopStart) % loopLength)) << i;
-        sound->decreaseVoiceCount();
     }
 }
 
@@ -203,6 +213,12 @@ TEST_P (StreamingSamplerSoundTest, ShortLoopCacheStraddlingThePreloadEndHoldsThe
 
                 ASSERT_LT (sound->getPreloadBuffer().getNumSamples(), loopEnd - sampleStart);
                 ASSERT_TRUE (sound->isUsingSmallLoopBuffer());
+
+                // A streamed read that wraps at the loop end fills the cache.
+                sound->increaseVoiceCount();
+                auto wrap = source->makeBuffer (16);
+                sound->fillSampleBuffer (wrap, wrap.getNumSamples(), loopEnd - sampleStart - 8);
+                sound->decreaseVoiceCount();
 
                 const auto& cache = sound->getSmallLoopBuffer();
                 ASSERT_EQ (cache.getNumSamples(), loopLength);

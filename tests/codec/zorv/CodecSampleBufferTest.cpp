@@ -180,6 +180,47 @@ TEST (CodecSampleBuffer, ConvertToFloatAppliesTheMapAndServesMonoToBothOutputs)
     EXPECT_EQ (d[1500], (int16_t) (int) ((float) 500 * k / 8.0f * 32767.0f));
 }
 
+// Flattening works through a small block at a time: entries that start and end inside those
+// blocks, and buffers of odd lengths, must come out as one pass over the whole buffer gives them.
+TEST (CodecSampleBuffer, FlatteningMatchesAWholeBufferConversion)
+{
+    for (const int channels : { 1, 2 })
+        for (const int size : { 1, 255, 257, 1500 })
+        {
+            SCOPED_TRACE (std::to_string (channels) + " channels, " + std::to_string (size) + " frames");
+            CodecSampleBuffer b (false, channels, size);
+            for (int c = 0; c < channels; ++c)
+            {
+                auto* d = static_cast<int16_t*> (b.getWritePointer (c));
+                for (int i = 0; i < size; ++i)
+                    d[i] = (int16_t) ((i * 7919 + c * 104729) % 65536 - 32768);
+            }
+
+            for (auto e : { entry (3, 1, 100, 700), entry (5, 0, 700, 701), entry (8, 4, 1000, 1500), entry (2, 2, 0, 1) })
+                if (e.start < size)
+                {
+                    e.end = std::min (e.end, size);
+                    b.getNormalisationMap().addOrJoin (e);
+                }
+
+            std::vector<float> l ((size_t) size), r ((size_t) size);
+            float* dst[2] = { l.data(), channels == 2 ? r.data() : nullptr };
+            b.convertToFloat (dst, channels, 0, size);
+            std::vector<int16_t> wanted[2] = { std::vector<int16_t> ((size_t) size), std::vector<int16_t> ((size_t) size) };
+            conversions::flattenToInt16 (wanted[0].data(), l.data(), size);
+            conversions::flattenToInt16 (wanted[1].data(), r.data(), size);
+
+            b.flattenNormalisation();
+            EXPECT_EQ (b.getNormalisationMap().getNumEntries(), 0);
+            for (int c = 0; c < channels; ++c)
+            {
+                const auto* d = static_cast<const int16_t*> (b.getReadPointer (c));
+                for (int i = 0; i < size; ++i)
+                    ASSERT_EQ (d[i], wanted[c][(size_t) i]) << "channel " << c << ", frame " << i;
+            }
+        }
+}
+
 TEST (CodecSampleBuffer, ReverseFadesTheEnd)
 {
     CodecSampleBuffer b (false, 1, 1000);
