@@ -1,6 +1,6 @@
 #pragma once
 
-#include <set>
+#include <unordered_set>
 
 #include "jit/parser/TypeParser.h"
 #include "jit/syntax/Statement.h"
@@ -101,8 +101,15 @@ public:
         before (two variables of one scope, parameters included). */
     void checkNewDefinition (const QualifiedId& id);
 
-    /** The ids this parser defined, and the signatures of its functions. */
-    std::set<juce::String> definedNames;
+    struct TextHash
+    {
+        size_t operator() (const juce::String& s) const noexcept { return static_cast<size_t> (s.hashCode64()); }
+    };
+
+    /** The ids this parser defined, and the signatures of its functions. Hashed: every
+        definition of a long body asks it, and an ordered set compares texts scattered over
+        the heap at every level. */
+    std::unordered_set<juce::String, TextHash> definedNames;
 
     /** Fails with "Nesting too deep" when a left-grouped chain of that many operators would
         pass the nesting limit. */
