@@ -137,11 +137,13 @@ bool startsWithToken (const char* s, const char* token, size_t length) noexcept
 }
 
 // Names read before, by the hash of their text, so that a name read again (every name of a
-// program is read several times) needs neither a new string nor the locked global pool. Each
-// thread keeps its own table; the identifiers it holds keep their pooled strings alive.
+// program is read several times) needs neither a new string nor the locked global pool, whose
+// look-up is a binary search over every pooled text. Each thread keeps its own table; the
+// identifiers it holds keep their pooled strings alive. Large enough (128 KB) that the names
+// of a long body, thousands of locals, stay in it from one compile of the text to the next.
 struct NameCache
 {
-    static constexpr size_t numEntries = 512;
+    static constexpr size_t numEntries = 16384;
     juce::Identifier entries[numEntries];
 
     juce::Identifier get (const char* start, size_t length)
