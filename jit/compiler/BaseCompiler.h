@@ -6,6 +6,7 @@
 
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace tumo
 {
@@ -120,7 +121,13 @@ public:
     {
         const Operations::Statement* root = nullptr;
         int passNumber = -1;
-        std::unordered_map<std::string, const Operations::Statement*> firsts;
+
+        /** An open-addressing table of first references (null is an empty slot; the size is
+            a power of two, at most half full), hashed by the variable's final identifier and
+            scope: no text is built and no node allocated per variable, as a function of
+            thousands of locals walks it twice. */
+        std::vector<const Operations::Statement*> slots;
+        size_t numUsed = 0;
     };
 
     FirstReferences firstReferences;

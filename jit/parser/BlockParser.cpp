@@ -121,9 +121,7 @@ juce::Array<TemplateParameter> BlockParser::parseTemplateParameters()
 
 void BlockParser::checkNewDefinition (const QualifiedId& id)
 {
-    const auto text = id.toString();
-
-    if (! definedNames.insert (text).second)
+    if (! definedIds.insert (id).second)
         location.throwError ("Duplicate definition of " + id.getIdentifier().toString());
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <set>
+#include <unordered_set>
 
 #include "jit/parser/TypeParser.h"
 #include "jit/syntax/Statement.h"
@@ -101,8 +101,30 @@ public:
         before (two variables of one scope, parameters included). */
     void checkNewDefinition (const QualifiedId& id);
 
-    /** The ids this parser defined, and the signatures of its functions. */
-    std::set<juce::String> definedNames;
+    struct TextHash
+    {
+        size_t operator() (const juce::String& s) const noexcept { return static_cast<size_t> (s.hashCode64()); }
+    };
+
+    /** By the pooled texts of its parts: no text is made for an id. */
+    struct IdHash
+    {
+        size_t operator() (const QualifiedId& id) const noexcept
+        {
+            auto h = reinterpret_cast<uintptr_t> (id.getIdentifier().getCharPointer().getAddress());
+
+            for (const auto& n : id.getNamespaces())
+                h = (h * 0x9e3779b97f4a7c15ull) ^ reinterpret_cast<uintptr_t> (n.getCharPointer().getAddress());
+
+            return static_cast<size_t> (h ^ (h >> 31));
+        }
+    };
+
+    /** The ids this parser defined (parameters included) and the signatures of its
+        functions. Hashed: every definition of a long body asks them, and an ordered set of
+        texts compared texts scattered over the heap at every level. */
+    std::unordered_set<QualifiedId, IdHash> definedIds;
+    std::unordered_set<juce::String, TextHash> definedNames;
 
     /** Fails with "Nesting too deep" when a left-grouped chain of that many operators would
         pass the nesting limit. */

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -137,11 +138,14 @@ bool startsWithToken (const char* s, const char* token, size_t length) noexcept
 }
 
 // Names read before, by the hash of their text, so that a name read again (every name of a
-// program is read several times) needs neither a new string nor the locked global pool. Each
-// thread keeps its own table; the identifiers it holds keep their pooled strings alive.
+// program is read several times) needs neither a new string nor the locked global pool, whose
+// look-up is a binary search over every pooled text. Each thread keeps its own table; the
+// identifiers it holds keep their pooled strings alive. Large enough (256 KB) that the names
+// of a long body, thousands of locals, stay in it from one compile of the text to the next;
+// made on a thread's first read, so that threads which never compile do not carry it.
 struct NameCache
 {
-    static constexpr size_t numEntries = 512;
+    static constexpr size_t numEntries = 32768;
     juce::Identifier entries[numEntries];
 
     juce::Identifier get (const char* start, size_t length)
@@ -222,8 +226,12 @@ void getCachedFloatingLiteral (const char* start, size_t length, double& value, 
 
 juce::Identifier getCachedName (const char* start, size_t length)
 {
-    static thread_local NameCache cache;
-    return cache.get (start, length);
+    static thread_local std::unique_ptr<NameCache> cache;
+
+    if (cache == nullptr)
+        cache = std::make_unique<NameCache>();
+
+    return cache->get (start, length);
 }
 } // namespace
 

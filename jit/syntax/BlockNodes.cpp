@@ -29,6 +29,25 @@ const TypedValue emptyBlockValue = TypedValue (block());
 
 // Locals handed on ------------------------------------------------------------------------------
 
+namespace
+{
+/** Statement::forEachRecursive without a reference taken per node and a std::function call:
+    the walk meets every node of every statement of a block once more before it is emitted. */
+template <typename Visit>
+bool forEachNode (Statement* s, const Visit& visit)
+{
+    if (visit (s))
+        return true;
+
+    for (int i = 0; i < s->getNumChildStatements(); ++i)
+        if (auto* c = s->getChildPointer (i))
+            if (forEachNode (c, visit))
+                return true;
+
+    return false;
+}
+} // namespace
+
 void emitStatementsReleasingLocals (Statement& block, BaseCompiler* compiler, BaseScope* scope, int firstToEmit)
 {
     struct Local
@@ -54,6 +73,8 @@ void emitStatementsReleasingLocals (Statement& block, BaseCompiler* compiler, Ba
         return nullptr;
     };
 
+    std::vector<Local*> named;
+
     for (int i = 0; i < block.getNumChildStatements() && ! definesReference; ++i)
     {
         auto child = block.getChildStatement (i);
@@ -74,19 +95,21 @@ void emitStatementsReleasingLocals (Statement& block, BaseCompiler* compiler, Ba
         }
 
         bool holdsReturn = false;
-        std::vector<Local*> named;
+        named.clear();
 
-        child->forEachRecursive ([&] (Statement::Ptr st) {
-            if (cachedCast<ReturnStatement> (st.get()) != nullptr)
+        const auto visit = [&] (Statement* st) {
+            if (cachedCast<ReturnStatement> (st) != nullptr)
                 holdsReturn = true;
-            else if (auto* a = cachedCast<Assignment> (st.get()); a != nullptr && a->isFirstAssignment && a->getTargetType() == Assignment::Reference)
+            else if (auto* a = cachedCast<Assignment> (st); a != nullptr && a->isFirstAssignment && a->getTargetType() == Assignment::Reference)
                 definesReference = true;
-            else if (auto* v = cachedCast<VariableReference> (st.get()))
+            else if (auto* v = cachedCast<VariableReference> (st))
                 if (auto* l = findLocal (v->symbol.id))
                     named.push_back (l);
 
             return definesReference;
-        });
+        };
+
+        forEachNode (child.get(), visit);
 
         for (auto* l : named)
         {

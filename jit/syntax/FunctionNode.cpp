@@ -211,7 +211,7 @@ void Function::parseAndCheckBody (BaseCompiler* compiler, BaseScope* scope)
             const auto parameterId = handler.getCurrentNamespaceId().getChildId (a.id.getIdentifier());
             handler.addSymbol (parameterId, a.typeInfo, NamespaceHandler::Variable);
             handler.setTypeInfo (parameterId, NamespaceHandler::Variable, a.typeInfo);
-            parser.definedNames.insert (parameterId.toString());
+            parser.definedIds.insert (parameterId);
         }
 
         statements = parser.parseStatementList().get();

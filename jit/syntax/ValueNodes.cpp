@@ -118,24 +118,67 @@ FirstReferenceSearch findFirstReference (Statement* s, const VariableReference& 
 
 namespace
 {
-std::string firstReferenceKey (const VariableReference& v)
+size_t firstReferenceHash (const VariableReference& v) noexcept
 {
-    const auto id = v.symbol.id.toString();
-    return std::string (id.toRawUTF8()) + "@" + std::to_string (reinterpret_cast<uintptr_t> (v.variableScope.get()));
+    const auto name = reinterpret_cast<uintptr_t> (v.symbol.id.getIdentifier().getCharPointer().getAddress());
+    const auto scope = reinterpret_cast<uintptr_t> (v.variableScope.get());
+    const auto h = (name ^ (scope * 0x9e3779b97f4a7c15ull)) * 0xff51afd7ed558ccdull;
+    return static_cast<size_t> (h ^ (h >> 29));
+}
+
+bool isSameVariable (const VariableReference& a, const VariableReference& b) noexcept
+{
+    return a.variableScope.get() == b.variableScope.get() && a.symbol.id == b.symbol.id;
+}
+
+/** The slot of the reference's variable: the one holding its first reference, or the empty
+    slot where it goes. */
+const Statement*& findFirstReferenceSlot (BaseCompiler::FirstReferences& table, const VariableReference& v) noexcept
+{
+    const auto mask = table.slots.size() - 1;
+
+    for (auto i = firstReferenceHash (v) & mask;; i = (i + 1) & mask)
+    {
+        auto& slot = table.slots[i];
+
+        if (slot == nullptr || isSameVariable (*static_cast<const VariableReference*> (slot), v))
+            return slot;
+    }
+}
+
+void addFirstReference (BaseCompiler::FirstReferences& table, const VariableReference& v)
+{
+    if (2 * (table.numUsed + 1) > table.slots.size())
+    {
+        std::vector<const Statement*> old (juce::jmax<size_t> (64, 2 * table.slots.size()), nullptr);
+        std::swap (old, table.slots);
+
+        for (auto* s : old)
+            if (s != nullptr)
+                findFirstReferenceSlot (table, *static_cast<const VariableReference*> (s)) = s;
+    }
+
+    auto& slot = findFirstReferenceSlot (table, v);
+
+    if (slot == nullptr)
+    {
+        slot = &v;
+        ++table.numUsed;
+    }
 }
 
 /** The same walk as findFirstReference, for every variable at once: false where a missing
     child ends it. */
-bool collectFirstReferences (Statement* s, std::unordered_map<std::string, const Statement*>& firsts)
+bool collectFirstReferences (Statement* s, BaseCompiler::FirstReferences& table)
 {
     if (s == nullptr)
         return false;
 
     if (auto* v = cachedCast<VariableReference> (s))
-        firsts.emplace (firstReferenceKey (*v), v);
+        addFirstReference (table, *v);
 
     for (int i = 0; i < s->getNumChildStatements(); ++i)
-        if (! collectFirstReferences (s->getChildPointer (i), firsts))
+        if (! collectFirstReferences (s->getChildPointer (i), table))
             return false;
 
     return true;
@@ -154,12 +197,15 @@ bool VariableReference::isFirstReferenceInTree (BaseCompiler* compiler) const
         {
             cache.root = root;
             cache.passNumber = compiler->passNumber;
-            cache.firsts.clear();
-            collectFirstReferences (root, cache.firsts);
+            // Small again for the next function: the table grows with what it meets.
+            cache.slots.assign (64, nullptr);
+            cache.numUsed = 0;
+
+            collectFirstReferences (root, cache);
         }
 
-        const auto found = cache.firsts.find (firstReferenceKey (*this));
-        return found == cache.firsts.end() || found->second == this;
+        const auto* first = findFirstReferenceSlot (cache, *this);
+        return first == nullptr || first == this;
     }
 
     const VariableReference* first = nullptr;
