@@ -241,7 +241,17 @@ TEST (PluginWindows, TheStandaloneOpensAVisibleWindowOfTheInterfaceSize)
 
         click ({ 70, 186 });
         click ({ 240, 214 });
-        image = WindowCapture::capture (window, error);
+
+        // A loaded machine may list the category's presets after the click's pause has ended.
+        for (int i = 0; i < 50; ++i)
+        {
+            image = WindowCapture::capture (window, error);
+
+            if (image.isValid() && ovra::test::rowsWithDrawing (image, presetColumnArea) > 30)
+                break;
+
+            juce::Thread::sleep (100);
+        }
 
         // The header's "Settings" switch shows the device and MIDI-input page in the browser's place.
         // Its lamp lights once the script has switched the page (on the script thread).
