@@ -167,10 +167,4 @@ void pow::applyToBlock (ProcessBlockData& d, float v) noexcept
     if (v != 1.0f)
         forEachSample (d, [v] (float s) { return std::pow (s, v); });
 }
-
-void pow::applyToFrame (float* frame, int numChannels, float v) noexcept
-{
-    if (v != 1.0f)
-        forEachValue (frame, numChannels, [v] (float s) { return std::pow (s, v); });
-}
 } // namespace vennet::math::Operations

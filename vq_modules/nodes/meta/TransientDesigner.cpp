@@ -120,9 +120,13 @@ void instance::addParameters (ParameterDataArray& data)
         setNodeProperty (juce::String (gain) + ".UseResetValue", 0, false);
     }
 
-    // A peak value v gives -18 + 36 v dB on the signal branch.
+    // A peak value v gives -18 + 36 v dB on the signal branch. The peak sends on every frame:
+    // the gain's setter is called directly with the mapped value, as its entry would (the
+    // range is not 0 ... 1, so the entry maps its input), one indirection per frame instead of
+    // three.
     const auto dynamicGain = getParameter ("dynamic_gain.Gain", { -18.0, 18.0, 0.1, 1.0 });
-    setInternalModulationParameter (&o.peak, [dynamicGain] (double v) { dynamicGain (v); });
+    jassert (dynamicGain.convertsNormalisedInput);
+    setInternalModulationParameter (&o.peak, [&gain = o.dynamicGain, range = dynamicGain.range] (double v) { gain.setGain (range.convertFrom0to1 (v)); });
 
     {
         auto p = makeParameter ("Analysis Gain", { -12.0, 12.0, 0.1, 1.0 }, 2.0);
@@ -236,21 +240,94 @@ void instance::processFrame2 (float* frame) noexcept
     frame[1] += signal[1];
 }
 
+template <int NumChannels>
+void instance::processBlock (float* left, float* right, int numSamples) noexcept
+{
+    auto& o = objects();
+    auto& highPass = o.inputHighPass.getFilter();
+
+    // The same frames as processFrame2, in two passes over pieces of the block: the analysis
+    // branch of every frame first (it never hears the signal branch), then the peaks into the
+    // dynamic gain on the signal. Apart, neither pass waits on the other's work, and the gain's
+    // decibel conversions of neighbouring frames overlap. The operands are read once per block
+    // (a block sees the old or the new one) and the analysis gain's ramp runs on a copy that
+    // stays in registers.
+    const float monoFactor = o.monoLeft.getCurrentOperand();
+    const float inputLimit = o.analysisClip.getCurrentOperand();
+    const float inversion = o.inverter.getCurrentOperand();
+    const float ratio = o.ratio.getCurrentOperand();
+    const float offset = o.offset.getCurrentOperand();
+    const float limit = o.clip.getCurrentOperand();
+    auto analysisRamp = o.analysisGain.getSmoother();
+
+    constexpr int pieceLength = 64;
+    float analysis[pieceLength];
+
+    for (int start = 0; start < numSamples; start += pieceLength)
+    {
+        const int n = juce::jmin (pieceLength, numSamples - start);
+
+        for (int i = 0; i < n; ++i)
+        {
+            float frame[2] = { left[start + i], NumChannels > 1 ? right[start + i] : 0.0f };
+
+            highPass.processFrame (frame, 2);
+
+            const float g = analysisRamp.getNextValue();
+            frame[0] *= g;
+            frame[1] *= g;
+
+            o.power.processFrame (frame, 2);
+            o.decode.processFrame (frame, 2);
+            Mul::Operation::applyToFrame (frame, 1, monoFactor);
+            Clear::Operation::applyToFrame (frame + 1, 1, 0.0f);
+            o.encode.processFrame (frame, 2);
+            Clip::Operation::applyToFrame (frame, 2, inputLimit);
+
+            // Both followers hear the same frame, so the same loudest magnitude; each writes its
+            // envelope into both channels, which stay equal from here on: one of them is
+            // carried.
+            float level = 0.0f;
+            level = juce::jmax (level, std::abs (frame[0]));
+            level = juce::jmax (level, std::abs (frame[1]));
+
+            float fast = o.fastFollower.processLevel (level);
+            float slow = o.slowFollower.processLevel (level);
+            Mul::Operation::applyToFrame (&slow, 1, inversion);
+            fast += slow;
+
+            Mul::Operation::applyToFrame (&fast, 1, ratio);
+            Add::Operation::applyToFrame (&fast, 1, offset);
+            Clip::Operation::applyToFrame (&fast, 1, limit);
+            analysis[i] = fast;
+        }
+
+        for (int i = 0; i < n; ++i)
+        {
+            o.peak.getObject().processFrame (analysis + i, 1);
+            o.peak.step();
+
+            // The cleared analysis branch adds 0 to the signal.
+            float signal[2] = { left[start + i], NumChannels > 1 ? right[start + i] : 0.0f };
+            o.dynamicGain.processFrame (signal, 2);
+            left[start + i] = 0.0f + signal[0];
+
+            if constexpr (NumChannels > 1)
+                right[start + i] = 0.0f + signal[1];
+        }
+    }
+
+    o.analysisGain.getSmoother() = analysisRamp;
+}
+
 void instance::process (ProcessBlockData& d) noexcept
 {
     const int n = juce::jmin (2, d.numChannels);
 
-    if (n < 1)
-        return;
-
-    for (int i = 0; i < d.numSamples; ++i)
-    {
-        float frame[2] = { d.data[0][i], n > 1 ? d.data[1][i] : 0.0f };
-        processFrame2 (frame);
-
-        for (int c = 0; c < n; ++c)
-            d.data[c][i] = frame[c];
-    }
+    if (n == 2)
+        processBlock<2> (d.data[0], d.data[1], d.numSamples);
+    else if (n == 1)
+        processBlock<1> (d.data[0], nullptr, d.numSamples);
 }
 
 void instance::processFrame (float* frame, int numChannels) noexcept

@@ -68,5 +68,9 @@ private:
 
     /** Both branches on one frame of two channels. */
     void processFrame2 (float* frame) noexcept;
+
+    /** The frames of a block of one or two channels (right is unused for one). */
+    template <int NumChannels>
+    void processBlock (float* left, float* right, int numSamples) noexcept;
 };
 } // namespace vennet::meta::transient_designer_impl
