@@ -125,11 +125,6 @@ void sig2mod::applyToBlock (ProcessBlockData& d, float) noexcept
                     });
 }
 
-void sig2mod::applyToFrame (float* frame, int numChannels, float) noexcept
-{
-    forEachValue (frame, numChannels, [] (float s) { return s * 0.5f + 0.5f; });
-}
-
 void abs::applyToBlock (ProcessBlockData& d, float) noexcept
 {
     forEachChannel (d, [] (float* x, int n) { FVO::abs (x, x, n); });

@@ -146,7 +146,11 @@ struct sig2mod
     static constexpr bool usesValue = false;
 
     static void applyToBlock (ProcessBlockData& d, float v) noexcept;
-    static void applyToFrame (float* frame, int numChannels, float v) noexcept;
+    static void applyToFrame (float* frame, int numChannels, float) noexcept
+    {
+        for (int c = 0; c < numChannels; ++c)
+            frame[c] = frame[c] * 0.5f + 0.5f;
+    }
 };
 
 /** |s|. Blocks clear the sign bit (-0 becomes +0); frames take s for s > 0, else -s. */
