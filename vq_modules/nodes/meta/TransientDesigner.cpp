@@ -11,6 +11,9 @@ namespace
 /** The skew of the followers' time targets: the middle of a 0 ... 1000 ms range is 50 ms. */
 constexpr double timeSkew = 0.231378;
 
+/** The range the peak's value maps into on the dynamic gain: -18 ... +18 dB. */
+const juce::NormalisableRange<double> dynamicGainRange { -18.0, 18.0, 0.1, 1.0 };
+
 ParameterData makeParameter (const char* id, juce::NormalisableRange<double> range, double defaultValue)
 {
     ParameterData p (id, range);
@@ -124,9 +127,8 @@ void instance::addParameters (ParameterDataArray& data)
     // the gain's setter is called directly with the mapped value, as its entry would (the
     // range is not 0 ... 1, so the entry maps its input), one indirection per frame instead of
     // three.
-    const auto dynamicGain = getParameter ("dynamic_gain.Gain", { -18.0, 18.0, 0.1, 1.0 });
-    jassert (dynamicGain.convertsNormalisedInput);
-    setInternalModulationParameter (&o.peak, [&gain = o.dynamicGain, range = dynamicGain.range] (double v) { gain.setGain (range.convertFrom0to1 (v)); });
+    jassert (getParameter ("dynamic_gain.Gain", dynamicGainRange).convertsNormalisedInput);
+    setInternalModulationParameter (&o.peak, [&gain = o.dynamicGain] (double v) { gain.setGain (dynamicGainRange.convertFrom0to1 (v)); });
 
     {
         auto p = makeParameter ("Analysis Gain", { -12.0, 12.0, 0.1, 1.0 }, 2.0);
@@ -267,6 +269,9 @@ void instance::processBlock (float* left, float* right, int numSamples) noexcept
     {
         const int n = juce::jmin (pieceLength, numSamples - start);
 
+        // The input stages up to the followers' level first: the high-pass updates its
+        // coefficients on some frames, and apart from that call the followers' loop below keeps
+        // both envelopes in registers.
         for (int i = 0; i < n; ++i)
         {
             float frame[2] = { left[start + i], NumChannels > 1 ? right[start + i] : 0.0f };
@@ -289,10 +294,13 @@ void instance::processBlock (float* left, float* right, int numSamples) noexcept
             // carried.
             float level = 0.0f;
             level = juce::jmax (level, std::abs (frame[0]));
-            level = juce::jmax (level, std::abs (frame[1]));
+            analysis[i] = juce::jmax (level, std::abs (frame[1]));
+        }
 
-            float fast = o.fastFollower.processLevel (level);
-            float slow = o.slowFollower.processLevel (level);
+        for (int i = 0; i < n; ++i)
+        {
+            float fast = o.fastFollower.processLevel (analysis[i]);
+            float slow = o.slowFollower.processLevel (analysis[i]);
             Mul::Operation::applyToFrame (&slow, 1, inversion);
             fast += slow;
 
@@ -302,19 +310,28 @@ void instance::processBlock (float* left, float* right, int numSamples) noexcept
             analysis[i] = fast;
         }
 
+        // What the peak's output does with each value (see addParameters), with the gain's
+        // ramp in registers: the division of each new target then waits on no store.
+        auto gainRamp = o.dynamicGain.getSmoother();
+
         for (int i = 0; i < n; ++i)
         {
-            o.peak.getObject().processFrame (analysis + i, 1);
-            o.peak.step();
+            auto& peak = o.peak.getObject();
+            peak.processFrame (analysis + i, 1);
+            o.dynamicGain.setGainOn (gainRamp, dynamicGainRange.convertFrom0to1 (peak.getPeakValue()));
 
             // The cleared analysis branch adds 0 to the signal.
-            float signal[2] = { left[start + i], NumChannels > 1 ? right[start + i] : 0.0f };
-            o.dynamicGain.processFrame (signal, 2);
-            left[start + i] = 0.0f + signal[0];
+            const float g = gainRamp.getNextValue();
+            left[start + i] = 0.0f + left[start + i] * g;
 
             if constexpr (NumChannels > 1)
-                right[start + i] = 0.0f + signal[1];
+                right[start + i] = 0.0f + right[start + i] * g;
         }
+
+        o.dynamicGain.getSmoother() = gainRamp;
+
+        if (n > 0)
+            o.peak.setSentValue (o.peak.getObject().getPeakValue());
     }
 
     o.analysisGain.getSmoother() = analysisRamp;
