@@ -283,18 +283,18 @@ void instance::processBlock (float* left, float* right, int numSamples) noexcept
             frame[1] *= g;
 
             o.power.processFrame (frame, 2);
-            o.decode.processFrame (frame, 2);
-            Mul::Operation::applyToFrame (frame, 1, monoFactor);
-            Clear::Operation::applyToFrame (frame + 1, 1, 0.0f);
-            o.encode.processFrame (frame, 2);
-            Clip::Operation::applyToFrame (frame, 2, inputLimit);
+
+            // The decoder's left output (the sum) scaled, its right one cleared: the encoder
+            // then gives (x + 0) / 2 and (x - 0) / 2, equal but for the sign of a zero (or both
+            // NaN), so both clip to the same magnitude. One channel is carried from here.
+            float x = frame[0] + frame[1];
+            Mul::Operation::applyToFrame (&x, 1, monoFactor);
+            float mid = (x + 0.0f) * 0.5f;
+            Clip::Operation::applyToFrame (&mid, 1, inputLimit);
 
             // Both followers hear the same frame, so the same loudest magnitude; each writes its
-            // envelope into both channels, which stay equal from here on: one of them is
-            // carried.
-            float level = 0.0f;
-            level = juce::jmax (level, std::abs (frame[0]));
-            analysis[i] = juce::jmax (level, std::abs (frame[1]));
+            // envelope into both channels, which stay equal from here on.
+            analysis[i] = juce::jmax (0.0f, std::abs (mid));
         }
 
         for (int i = 0; i < n; ++i)
