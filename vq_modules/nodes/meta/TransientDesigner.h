@@ -19,7 +19,8 @@ namespace vennet::meta::transient_designer_impl
     below 0 softens them. "compensate_gain" follows the parameters but is never heard.
 
     A frame of one channel runs on channel 0 with the second read as 0 and never written; blocks
-    run the same frames on their first two channels and leave the others as they are.
+    run the same frames on their first two channels (the analysis of a piece of frames before
+    their gain, with the same samples) and leave the others as they are.
 
     Threads: built on the thread that builds the node; parameter callbacks run where the node hands
     values on and only set atomics and ramps of the inner objects. Nothing allocates after
