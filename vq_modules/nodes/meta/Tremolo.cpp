@@ -2,6 +2,7 @@
 
 #include "vq_modules/nodes/meta/NetworkSnippets.h"
 
+#include <algorithm>
 #include <array>
 
 namespace vennet::meta::tremolo_impl
@@ -220,20 +221,30 @@ void instance::runModulation (int n) noexcept
     const float monoDepth = o.monoDepth.getCurrentOperand();
     float stereoPeak = 0.0f, monoPeak = 0.0f;
 
-    for (int k = 0; k < n; ++k)
+    // The oscillator fills pieces of a cleared local buffer, one call per piece.
+    constexpr int pieceLength = 64;
+    float piece[pieceLength];
+
+    for (int start = 0; start < n; start += pieceLength)
     {
-        float b = 0.0f;
-        o.oscillator.processFrame (&b, 1);
+        const int length = juce::jmin (pieceLength, n - start);
+        std::fill (piece, piece + length, 0.0f);
+        float* signal = piece;
+        auto chain = monoBlock (signal, length);
+        o.oscillator.process (chain);
 
-        float p = b;
-        Mul::Operation::applyToFrame (&p, 1, stereoDepth);
-        Sig2Mod::Operation::applyToFrame (&p, 1, 0.0f);
-        stereoPeak = juce::jmax (stereoPeak, std::abs (p));
+        for (int k = 0; k < length; ++k)
+        {
+            float p = piece[k];
+            Mul::Operation::applyToFrame (&p, 1, stereoDepth);
+            Sig2Mod::Operation::applyToFrame (&p, 1, 0.0f);
+            stereoPeak = juce::jmax (stereoPeak, std::abs (p));
 
-        float q = b;
-        Mul::Operation::applyToFrame (&q, 1, monoDepth);
-        Sig2Mod::Operation::applyToFrame (&q, 1, 0.0f);
-        monoPeak = juce::jmax (monoPeak, std::abs (q));
+            float q = piece[k];
+            Mul::Operation::applyToFrame (&q, 1, monoDepth);
+            Sig2Mod::Operation::applyToFrame (&q, 1, 0.0f);
+            monoPeak = juce::jmax (monoPeak, std::abs (q));
+        }
     }
 
     o.stereoPeak.getObject().processFrame (&stereoPeak, 1);
