@@ -1,6 +1,7 @@
 #include "nodegraph/parameters/ConnectionSteps.h"
 
 #include "jit/compiler/NodeCallbacks.h"
+#include "nodegraph/parameters/ConversionSteps.h"
 #include "nodegraph/parameters/ParameterData.h"
 
 #include <cmath>
@@ -31,6 +32,30 @@ void applyOperation (NodeBase::Parameter& target, int operation, double v) noexc
     }
 }
 
+namespace
+{
+// The operation steps as types of their own, so that the conversion before one can call it
+// without a function object between them.
+struct MultiplyStep
+{
+    NodeBase::Parameter::Ptr target;
+    void operator() (double v) const { target->setMultiplier (v); }
+};
+
+struct AddStep
+{
+    NodeBase::Parameter::Ptr target;
+    void operator() (double v) const { target->setOffset (v); }
+};
+
+// The store is deferred to the message thread and skipped for modulation targets.
+struct SetValueStep
+{
+    NodeBase::Parameter::Ptr target;
+    void operator() (double v) const { target->setValueAndStoreAsync (v); }
+};
+} // namespace
+
 Step makeOperationStep (NodeBase::Parameter::Ptr target, int operation)
 {
     if (target == nullptr)
@@ -38,17 +63,25 @@ Step makeOperationStep (NodeBase::Parameter::Ptr target, int operation)
 
     // The operation is chosen here, once, not for every value.
     if (operation == ConnectionBase::Multiply)
-        return [target] (double v) { target->setMultiplier (v); };
+        return MultiplyStep { target };
 
     if (operation == ConnectionBase::Add)
-        return [target] (double v) { target->setOffset (v); };
+        return AddStep { target };
 
-    // The store is deferred to the message thread and skipped for modulation targets.
-    return [target] (double v) { target->setValueAndStoreAsync (v); };
+    return SetValueStep { target };
 }
 
 Step makeConversionSteps (const juce::Identifier& converter, const juce::NormalisableRange<double>& range, bool inverted, Step next)
 {
+    if (const auto* op = next.target<AddStep>())
+        return conversion::wrapWithConversion (converter, *op, range, inverted);
+
+    if (const auto* op = next.target<MultiplyStep>())
+        return conversion::wrapWithConversion (converter, *op, range, inverted);
+
+    if (const auto* op = next.target<SetValueStep>())
+        return conversion::wrapWithConversion (converter, *op, range, inverted);
+
     return wrapCallbackWithConversion (converter, next, range, inverted);
 }
 

@@ -1,5 +1,7 @@
 #include "nodegraph/parameters/ParameterData.h"
 
+#include "nodegraph/parameters/ConversionSteps.h"
+
 #include <cmath>
 
 namespace vennet
@@ -20,12 +22,6 @@ double readFinite (const juce::ValueTree& t, const juce::Identifier& id, double 
 double gainToDecibel (double x)
 {
     return x <= 0.0 ? -100.0 : juce::jmax (20.0 * std::log10 (x), -100.0);
-}
-
-double subtractFromOne (double x)
-{
-    const double y = 1.0 - x;
-    return y < 0.0 ? 0.0 : juce::jmin (1.0, y);
 }
 
 bool isComparable (const juce::var& v)
@@ -160,7 +156,7 @@ std::function<double (double)> getConverterFunction (const juce::Identifier& id)
         return gainToDecibel;
 
     if (id == ConverterIds::SubtractFromOne)
-        return subtractFromOne;
+        return conversion::subtractFromOne;
 
     if (id == ConverterIds::DryAmount)
         return [] (double x)
@@ -180,38 +176,12 @@ std::function<double (double)> getConverterFunction (const juce::Identifier& id)
 std::function<void (double)> wrapCallbackWithRange (const juce::NormalisableRange<double>& range, bool inverted,
                                                     const std::function<void (double)>& f)
 {
-    if (isNeutralRange (range))
-    {
-        if (! inverted)
-            return f;
-
-        return [f] (double x) { f (1.0 - x); };
-    }
-
-    if (inverted)
-        return [range, f] (double x) { f (range.convertFrom0to1 (1.0 - x)); };
-
-    return [range, f] (double x) { f (range.convertFrom0to1 (x)); };
+    return conversion::wrapWithRange (range, inverted, f);
 }
 
 std::function<void (double)> wrapCallbackWithConversion (const juce::Identifier& converterId, const std::function<void (double)>& f,
                                                          const juce::NormalisableRange<double>& range, bool inverted)
 {
-    if (converterId.isNull() || converterId == ConverterIds::Identity)
-        return wrapCallbackWithRange (range, inverted, f);
-
-    if (converterId == ConverterIds::SubtractFromOne)
-    {
-        // One step for both: a value calls one function less on its way to the target.
-        if (isNeutralRange (range))
-            return [f] (double x) { f (subtractFromOne (x)); };
-
-        return [range, f] (double x) { f (range.convertFrom0to1 (subtractFromOne (x))); };
-    }
-
-    if (auto c = getConverterFunction (converterId))
-        return [c, f] (double x) { f (c (x)); };
-
-    return f;
+    return conversion::wrapWithConversion (converterId, f, range, inverted);
 }
 } // namespace vennet

@@ -63,14 +63,9 @@ void gain_impl<NV>::prepare (PrepareSpecs specs)
 template <int NV>
 void gain_impl<NV>::setGain (double decibels)
 {
-    if (std::isnan (decibels))
-        return;
+    double newGain = 0.0;
 
-    const double newGain = decibels > -100.0 ? std::pow (10.0, decibels * 0.05) : 0.0;
-
-    // A factor the ramp cannot hold (an absurd level from a script or a connection) would make
-    // every following sample infinite.
-    if (! std::isfinite ((float) newGain))
+    if (! factorOf (decibels, newGain))
         return;
 
     gain = newGain;

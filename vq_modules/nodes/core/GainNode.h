@@ -7,6 +7,8 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <cmath>
+
 namespace vennet::core
 {
 /** The DSP object of the node "gain": multiplies every channel by a gain set in decibels
@@ -41,6 +43,20 @@ public:
         change nothing. */
     void setGain (double decibels);
 
+    /** setGain on a copy of the ramp the caller holds (a compiled network that keeps the one
+        voice's ramp in registers over a block and writes it back after): the same factor, the
+        same refusals. */
+    void setGainOn (juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>& ramp, double decibels) noexcept
+    {
+        double newGain = 0.0;
+
+        if (factorOf (decibels, newGain))
+        {
+            gain = newGain;
+            ramp.setTargetValue ((float) newGain);
+        }
+    }
+
     /** The setter of "Smoothing": milliseconds; the new ramp length applies from the next change
         and ends a running ramp at its target. Negative times count as 0; NaN changes nothing. */
     void setSmoothing (double milliseconds);
@@ -67,6 +83,18 @@ public:
 
 private:
     using Smoother = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
+
+    /** The factor of a level: 0 at -100 dB and below; false for NaN and for a factor the ramp
+        cannot hold (an absurd level from a script or a connection would make every following
+        sample infinite). */
+    static bool factorOf (double decibels, double& factor) noexcept
+    {
+        if (std::isnan (decibels))
+            return false;
+
+        factor = decibels > -100.0 ? std::pow (10.0, decibels * 0.05) : 0.0;
+        return std::isfinite ((float) factor);
+    }
 
     /** The ramp length of the smoothing time at the prepared rate for the addressed voices; a
         running ramp ends at its target. Nothing before the first prepare. */

@@ -53,13 +53,25 @@ public:
         for (int c = 0; c < numChannels; ++c)
             level = juce::jmax (level, std::abs (frame[c]));
 
-        const float e = step (level);
+        const float e = processLevel (level);
 
         for (int c = 0; c < numChannels; ++c)
             frame[c] = e;
+    }
 
-        if (! std::isfinite (follower.envelope))
-            mendState (&frame, 1, numChannels);
+    /** One frame's step on its loudest magnitude: the envelope as float. An input that was not
+        finite leaves an envelope that never comes back: it starts again from 0 and the frame it
+        spoilt is silence (0). Owners that find the level themselves (a compiled network that
+        feeds two followers the same frame) call this. */
+    float processLevel (float level) noexcept
+    {
+        const float e = step (level);
+
+        if (std::isfinite (follower.envelope))
+            return e;
+
+        follower.envelope = 0.0;
+        return 0.0f;
     }
 
     /** The envelope back to 0; times and coefficients stay. */

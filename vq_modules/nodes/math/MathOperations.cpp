@@ -125,11 +125,6 @@ void sig2mod::applyToBlock (ProcessBlockData& d, float) noexcept
                     });
 }
 
-void sig2mod::applyToFrame (float* frame, int numChannels, float) noexcept
-{
-    forEachValue (frame, numChannels, [] (float s) { return s * 0.5f + 0.5f; });
-}
-
 void abs::applyToBlock (ProcessBlockData& d, float) noexcept
 {
     forEachChannel (d, [] (float* x, int n) { FVO::abs (x, x, n); });
@@ -166,11 +161,5 @@ void pow::applyToBlock (ProcessBlockData& d, float v) noexcept
 {
     if (v != 1.0f)
         forEachSample (d, [v] (float s) { return std::pow (s, v); });
-}
-
-void pow::applyToFrame (float* frame, int numChannels, float v) noexcept
-{
-    if (v != 1.0f)
-        forEachValue (frame, numChannels, [v] (float s) { return std::pow (s, v); });
 }
 } // namespace vennet::math::Operations

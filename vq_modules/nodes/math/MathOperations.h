@@ -2,6 +2,8 @@
 
 #include "nodegraph/core/ProcessData.h"
 
+#include <cmath>
+
 namespace vennet::math
 {
 /** The operations of the maths nodes: each applies one fixed function of the sample s and the
@@ -144,7 +146,11 @@ struct sig2mod
     static constexpr bool usesValue = false;
 
     static void applyToBlock (ProcessBlockData& d, float v) noexcept;
-    static void applyToFrame (float* frame, int numChannels, float v) noexcept;
+    static void applyToFrame (float* frame, int numChannels, float) noexcept
+    {
+        for (int c = 0; c < numChannels; ++c)
+            frame[c] = frame[c] * 0.5f + 0.5f;
+    }
 };
 
 /** |s|. Blocks clear the sign bit (-0 becomes +0); frames take s for s > 0, else -s. */
@@ -188,7 +194,12 @@ struct pow
     static constexpr bool usesValue = true;
 
     static void applyToBlock (ProcessBlockData& d, float v) noexcept;
-    static void applyToFrame (float* frame, int numChannels, float v) noexcept;
+    static void applyToFrame (float* frame, int numChannels, float v) noexcept
+    {
+        if (v != 1.0f)
+            for (int c = 0; c < numChannels; ++c)
+                frame[c] = std::pow (frame[c], v);
+    }
 };
 } // namespace Operations
 } // namespace vennet::math

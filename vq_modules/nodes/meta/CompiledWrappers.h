@@ -114,6 +114,11 @@ public:
 
     double getModValue() const noexcept { return modValue; }
 
+    /** For an owner that hands the object's values to the output's target itself (frame by frame
+        inside a block, with the target's state in registers): the value its last step would
+        have sent, as step keeps it. */
+    void setSentValue (double v) noexcept { modValue = v; }
+
     const OvraDspBase* getWrappedObject() const noexcept override { return &this->obj; }
 
 private:

@@ -11,6 +11,9 @@ namespace
 /** The skew of the followers' time targets: the middle of a 0 ... 1000 ms range is 50 ms. */
 constexpr double timeSkew = 0.231378;
 
+/** The range the peak's value maps into on the dynamic gain: -18 ... +18 dB. */
+const juce::NormalisableRange<double> dynamicGainRange { -18.0, 18.0, 0.1, 1.0 };
+
 ParameterData makeParameter (const char* id, juce::NormalisableRange<double> range, double defaultValue)
 {
     ParameterData p (id, range);
@@ -120,9 +123,12 @@ void instance::addParameters (ParameterDataArray& data)
         setNodeProperty (juce::String (gain) + ".UseResetValue", 0, false);
     }
 
-    // A peak value v gives -18 + 36 v dB on the signal branch.
-    const auto dynamicGain = getParameter ("dynamic_gain.Gain", { -18.0, 18.0, 0.1, 1.0 });
-    setInternalModulationParameter (&o.peak, [dynamicGain] (double v) { dynamicGain (v); });
+    // A peak value v gives -18 + 36 v dB on the signal branch. The peak sends on every frame:
+    // the gain's setter is called directly with the mapped value, as its entry would (the
+    // range is not 0 ... 1, so the entry maps its input), one indirection per frame instead of
+    // three.
+    jassert (getParameter ("dynamic_gain.Gain", dynamicGainRange).convertsNormalisedInput);
+    setInternalModulationParameter (&o.peak, [&gain = o.dynamicGain] (double v) { gain.setGain (dynamicGainRange.convertFrom0to1 (v)); });
 
     {
         auto p = makeParameter ("Analysis Gain", { -12.0, 12.0, 0.1, 1.0 }, 2.0);
@@ -236,21 +242,109 @@ void instance::processFrame2 (float* frame) noexcept
     frame[1] += signal[1];
 }
 
+template <int NumChannels>
+void instance::processBlock (float* left, float* right, int numSamples) noexcept
+{
+    auto& o = objects();
+    auto& highPass = o.inputHighPass.getFilter();
+
+    // The same frames as processFrame2, in two passes over pieces of the block: the analysis
+    // branch of every frame first (it never hears the signal branch), then the peaks into the
+    // dynamic gain on the signal. Apart, neither pass waits on the other's work, and the gain's
+    // decibel conversions of neighbouring frames overlap. The operands are read once per block
+    // (a block sees the old or the new one) and the analysis gain's ramp runs on a copy that
+    // stays in registers.
+    const float monoFactor = o.monoLeft.getCurrentOperand();
+    const float inputLimit = o.analysisClip.getCurrentOperand();
+    const float inversion = o.inverter.getCurrentOperand();
+    const float ratio = o.ratio.getCurrentOperand();
+    const float offset = o.offset.getCurrentOperand();
+    const float limit = o.clip.getCurrentOperand();
+    auto analysisRamp = o.analysisGain.getSmoother();
+
+    constexpr int pieceLength = 64;
+    float analysis[pieceLength];
+
+    for (int start = 0; start < numSamples; start += pieceLength)
+    {
+        const int n = juce::jmin (pieceLength, numSamples - start);
+
+        // The input stages up to the followers' level first: the high-pass updates its
+        // coefficients on some frames, and apart from that call the followers' loop below keeps
+        // both envelopes in registers.
+        for (int i = 0; i < n; ++i)
+        {
+            float frame[2] = { left[start + i], NumChannels > 1 ? right[start + i] : 0.0f };
+
+            highPass.processFrame (frame, 2);
+
+            const float g = analysisRamp.getNextValue();
+            frame[0] *= g;
+            frame[1] *= g;
+
+            o.power.processFrame (frame, 2);
+
+            // The decoder's left output (the sum) scaled, its right one cleared: the encoder
+            // then gives (x + 0) / 2 and (x - 0) / 2, equal but for the sign of a zero (or both
+            // NaN), so both clip to the same magnitude. One channel is carried from here.
+            float x = frame[0] + frame[1];
+            Mul::Operation::applyToFrame (&x, 1, monoFactor);
+            float mid = (x + 0.0f) * 0.5f;
+            Clip::Operation::applyToFrame (&mid, 1, inputLimit);
+
+            // Both followers hear the same frame, so the same loudest magnitude; each writes its
+            // envelope into both channels, which stay equal from here on.
+            analysis[i] = juce::jmax (0.0f, std::abs (mid));
+        }
+
+        for (int i = 0; i < n; ++i)
+        {
+            float fast = o.fastFollower.processLevel (analysis[i]);
+            float slow = o.slowFollower.processLevel (analysis[i]);
+            Mul::Operation::applyToFrame (&slow, 1, inversion);
+            fast += slow;
+
+            Mul::Operation::applyToFrame (&fast, 1, ratio);
+            Add::Operation::applyToFrame (&fast, 1, offset);
+            Clip::Operation::applyToFrame (&fast, 1, limit);
+            analysis[i] = fast;
+        }
+
+        // What the peak's output does with each value (see addParameters), with the gain's
+        // ramp in registers: the division of each new target then waits on no store.
+        auto gainRamp = o.dynamicGain.getSmoother();
+
+        for (int i = 0; i < n; ++i)
+        {
+            auto& peak = o.peak.getObject();
+            peak.processFrame (analysis + i, 1);
+            o.dynamicGain.setGainOn (gainRamp, dynamicGainRange.convertFrom0to1 (peak.getPeakValue()));
+
+            // The cleared analysis branch adds 0 to the signal.
+            const float g = gainRamp.getNextValue();
+            left[start + i] = 0.0f + left[start + i] * g;
+
+            if constexpr (NumChannels > 1)
+                right[start + i] = 0.0f + right[start + i] * g;
+        }
+
+        o.dynamicGain.getSmoother() = gainRamp;
+
+        if (n > 0)
+            o.peak.setSentValue (o.peak.getObject().getPeakValue());
+    }
+
+    o.analysisGain.getSmoother() = analysisRamp;
+}
+
 void instance::process (ProcessBlockData& d) noexcept
 {
     const int n = juce::jmin (2, d.numChannels);
 
-    if (n < 1)
-        return;
-
-    for (int i = 0; i < d.numSamples; ++i)
-    {
-        float frame[2] = { d.data[0][i], n > 1 ? d.data[1][i] : 0.0f };
-        processFrame2 (frame);
-
-        for (int c = 0; c < n; ++c)
-            d.data[c][i] = frame[c];
-    }
+    if (n == 2)
+        processBlock<2> (d.data[0], d.data[1], d.numSamples);
+    else if (n == 1)
+        processBlock<1> (d.data[0], nullptr, d.numSamples);
 }
 
 void instance::processFrame (float* frame, int numChannels) noexcept

@@ -19,7 +19,8 @@ namespace vennet::meta::transient_designer_impl
     below 0 softens them. "compensate_gain" follows the parameters but is never heard.
 
     A frame of one channel runs on channel 0 with the second read as 0 and never written; blocks
-    run the same frames on their first two channels and leave the others as they are.
+    run the same frames on their first two channels (the analysis of a piece of frames before
+    their gain, with the same samples) and leave the others as they are.
 
     Threads: built on the thread that builds the node; parameter callbacks run where the node hands
     values on and only set atomics and ramps of the inner objects. Nothing allocates after
@@ -68,5 +69,9 @@ private:
 
     /** Both branches on one frame of two channels. */
     void processFrame2 (float* frame) noexcept;
+
+    /** The frames of a block of one or two channels (right is unused for one). */
+    template <int NumChannels>
+    void processBlock (float* left, float* right, int numSamples) noexcept;
 };
 } // namespace vennet::meta::transient_designer_impl

@@ -2,6 +2,7 @@
 
 #include "vq_modules/nodes/meta/NetworkSnippets.h"
 
+#include <algorithm>
 #include <array>
 
 namespace vennet::meta::tremolo_impl
@@ -58,9 +59,8 @@ struct instance::Objects : hardcoded_pimpl::Implementation
     Gain leftGain;
     Gain rightGain;
 
-    /** The modulation chain's own signal, and the split's second branch. */
-    juce::AudioBuffer<float> control { 1, 0 };
-    juce::AudioBuffer<float> work { 1, 0 };
+    /** The longest control block prepared so far. */
+    int controlLength = 0;
 
     int frameCounter = 0;
 
@@ -127,16 +127,17 @@ void instance::addParameters (ParameterDataArray& data)
 
     // The stereo peak pans: p to the left gain, 1 - p to the right one.
     {
-        const auto left = getParameter ("left_gain.Gain", modulatedGainRange);
-        const auto right = getParameter ("right_gain.Gain", modulatedGainRange);
-        setInternalModulationParameter (&o.stereoPeak, [left, right] (double p)
+        // The gains' setters are called directly with the mapped values, as their entries
+        // would (the range is not 0 ... 1, so the entries map their input): one indirection per
+        // value instead of three.
+        jassert (getParameter ("left_gain.Gain", modulatedGainRange).convertsNormalisedInput);
+        setInternalModulationParameter (&o.stereoPeak, [&left = o.leftGain, &right = o.rightGain] (double p)
                                         {
-                                            left (p);
-                                            right (1.0 - p);
+                                            left.setGain (modulatedGainRange.convertFrom0to1 (p));
+                                            right.setGain (modulatedGainRange.convertFrom0to1 (1.0 - p));
                                         });
 
-        const auto mono = getParameter ("mono_gain.Gain", modulatedGainRange);
-        setInternalModulationParameter (&o.monoPeak, [mono] (double q) { mono (q); });
+        setInternalModulationParameter (&o.monoPeak, [&mono = o.monoGain] (double q) { mono.setGain (modulatedGainRange.convertFrom0to1 (q)); });
     }
 
     const juce::Identifier setValue ("SetValue"), multiply ("Multiply");
@@ -192,13 +193,7 @@ void instance::prepare (PrepareSpecs specs)
     for (auto* object : std::initializer_list<OvraDspBase*> { &o.oscillator, &o.stereoDepth, &o.stereoMap, &o.stereoPeak, &o.monoDepth, &o.monoMap, &o.monoPeak })
         object->prepare (control);
 
-    const int controlSamples = juce::jmax (0, control.blockSize);
-
-    if (o.work.getNumSamples() < controlSamples)
-        o.work.setSize (1, controlSamples);
-
-    if (o.control.getNumSamples() < controlSamples)
-        o.control.setSize (1, controlSamples);
+    o.controlLength = juce::jmax (o.controlLength, control.blockSize);
 
     o.monoGain.prepare (specs);
 
@@ -217,26 +212,44 @@ void instance::handleEvent (ovra::OvraEvent& e)
 void instance::runModulation (int n) noexcept
 {
     auto& o = objects();
-    float* signal = o.control.getWritePointer (0);
-    float* second = o.work.getWritePointer (0);
 
-    juce::FloatVectorOperations::clear (signal, n);
-    auto chain = monoBlock (signal, n);
-    o.oscillator.process (chain);
+    // The control block sample by sample through both branches of the split, each keeping its
+    // largest magnitude, which its peak sends once for the block: the same values as the chain
+    // run over a control buffer per object, without a buffer pass (and a library call) per
+    // object on a few samples. Only the peaks are heard, so the branches' sum is never formed.
+    const float stereoDepth = o.stereoDepth.getCurrentOperand();
+    const float monoDepth = o.monoDepth.getCurrentOperand();
+    float stereoPeak = 0.0f, monoPeak = 0.0f;
 
-    // The split: the first branch works in place, the second on a copy of what came in. Only
-    // the peaks are heard, so the branches' sum is never formed.
-    juce::FloatVectorOperations::copy (second, signal, n);
+    // The oscillator fills pieces of a cleared local buffer, one call per piece.
+    constexpr int pieceLength = 64;
+    float piece[pieceLength];
 
-    o.stereoDepth.process (chain);
-    o.stereoMap.process (chain);
-    o.stereoPeak.getObject().process (chain);
+    for (int start = 0; start < n; start += pieceLength)
+    {
+        const int length = juce::jmin (pieceLength, n - start);
+        std::fill (piece, piece + length, 0.0f);
+        float* signal = piece;
+        auto chain = monoBlock (signal, length);
+        o.oscillator.process (chain);
+
+        for (int k = 0; k < length; ++k)
+        {
+            float p = piece[k];
+            Mul::Operation::applyToFrame (&p, 1, stereoDepth);
+            Sig2Mod::Operation::applyToFrame (&p, 1, 0.0f);
+            stereoPeak = juce::jmax (stereoPeak, std::abs (p));
+
+            float q = piece[k];
+            Mul::Operation::applyToFrame (&q, 1, monoDepth);
+            Sig2Mod::Operation::applyToFrame (&q, 1, 0.0f);
+            monoPeak = juce::jmax (monoPeak, std::abs (q));
+        }
+    }
+
+    o.stereoPeak.getObject().processFrame (&stereoPeak, 1);
     o.stereoPeak.step();
-
-    auto branch = monoBlock (second, n);
-    o.monoDepth.process (branch);
-    o.monoMap.process (branch);
-    o.monoPeak.getObject().process (branch);
+    o.monoPeak.getObject().processFrame (&monoPeak, 1);
     o.monoPeak.step();
 }
 
@@ -304,7 +317,7 @@ void instance::process (ProcessBlockData& d) noexcept
 
     // A block longer than the prepared one modulates on the prepared length; one shorter than
     // eight samples has no control sample and keeps the values sent last.
-    const int n = juce::jmin (d.numSamples / controlRateDivider, o.control.getNumSamples());
+    const int n = juce::jmin (d.numSamples / controlRateDivider, o.controlLength);
 
     // The input factor does not reach the modulation, so the modulation may go first and the
     // three gain stages run as one pass over a stereo block.

@@ -4,6 +4,9 @@
 // back at 0 dB; one-channel frames; what reset clears.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <limits>
+
 #include "tests/vq_modules/nodes/meta/CompiledNetworkRig.h"
 
 namespace TransientDesignerTest
@@ -265,6 +268,98 @@ TEST (TransientDesigner, AMissingSecondChannelIsReadAsSilenceAndNeverWritten)
     wide->object.process (d);
     EXPECT_EQ (c, std::vector<float> (64, 0.7f));
     EXPECT_NE (a, std::vector<float> (64, 0.25f));
+}
+
+TEST (TransientDesigner, BlocksRenderAsTheirFramesBitForBit)
+{
+    // Blocks run the branches in their own order and carry one channel after the followers; the
+    // frame form runs every inner object on both channels, frame by frame. Parameters move
+    // between blocks (ramps of the analysis and dynamic gains start, the followers' times and
+    // the dynamic gain's smoothing change), and the input holds a NaN and an infinity, which the
+    // followers must mend the same way in both forms.
+    struct Case
+    {
+        int blockSize, numChannels;
+    };
+
+    const Case cases[] = { { 1, 2 }, { 7, 2 }, { 64, 2 }, { 100, 2 }, { 512, 2 }, { 64, 1 }, { 100, 1 } };
+    const int length = 6000;
+    auto x = drumLoop (length, false);
+    x[0][1500] = std::numeric_limits<float>::quiet_NaN();
+    x[1][3500] = std::numeric_limits<float>::infinity();
+
+    const std::pair<const char*, std::vector<double>> sweeps[] = {
+        { "Transients", { 0.8, -0.7, 1.0 } },
+        { "Analysis Gain", { 2.0, 9.0, -4.0 } },
+        { "Attack", { 30.0, 3.0, 90.0 } },
+        { "Release", { 689.0, 150.0, 900.0 } },
+    };
+
+    const auto bits = [] (float v)
+    {
+        juce::uint32 b;
+        std::memcpy (&b, &v, sizeof (b));
+        return b;
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ("blocks of " + juce::String (c.blockSize) + ", channels " + juce::String (c.numChannels));
+        Built<Designer> blocks, frames;
+
+        for (auto* b : { &blocks, &frames })
+        {
+            b->object.prepare ({ 2, 512, rate });
+            b->object.reset();
+        }
+
+        auto y = x, z = x;
+        int step = -1;
+
+        for (int start = 0; start < length; start += c.blockSize)
+        {
+            if (start * 3 / length != step)
+            {
+                step = start * 3 / length;
+
+                for (const auto& [id, values] : sweeps)
+                    for (auto* b : { &blocks, &frames })
+                        b->set (id, values[(size_t) step]);
+            }
+
+            const int n = juce::jmin (c.blockSize, length - start);
+            float* channels[] = { y[0].data() + start, y[1].data() + start };
+            ProcessBlockData d;
+            d.data = channels;
+            d.numChannels = c.numChannels;
+            d.numSamples = n;
+            blocks.object.process (d);
+
+            for (int i = start; i < start + n; ++i)
+            {
+                float frame[2] = { z[0][(size_t) i], z[1][(size_t) i] };
+                frames.object.processFrame (frame, c.numChannels);
+                z[0][(size_t) i] = frame[0];
+                z[1][(size_t) i] = frame[1];
+            }
+        }
+
+        int different = 0;
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < length; ++i)
+                if (bits (y[(size_t) ch][(size_t) i]) != bits (z[(size_t) ch][(size_t) i]) && different++ == 0)
+                    ADD_FAILURE() << "first difference: channel " << ch << ", sample " << i << ": " << y[(size_t) ch][(size_t) i] << " against "
+                                  << z[(size_t) ch][(size_t) i];
+
+        EXPECT_EQ (different, 0);
+        EXPECT_EQ (blocks.object.getFastFollower().getEnvelope(), frames.object.getFastFollower().getEnvelope());
+        EXPECT_EQ (blocks.object.getSlowFollower().getEnvelope(), frames.object.getSlowFollower().getEnvelope());
+        EXPECT_EQ (blocks.object.getPeak().getModValue(), frames.object.getPeak().getModValue());
+        EXPECT_EQ (blocks.object.getDynamicGain().getSmoother().getCurrentValue(), frames.object.getDynamicGain().getSmoother().getCurrentValue());
+        // The signal moved: the comparison is not one of two silent renders.
+        EXPECT_GT (maxDifference (x, y), 0.01);
+    }
 }
 
 TEST (TransientDesigner, ResetClearsTheNamedStateOnly)

@@ -360,6 +360,75 @@ TEST (Tremolo, StereoBlocksGiveTheSameFloatsAsTheStagesOneAfterAnother)
     EXPECT_NE (a0, x[0]);
 }
 
+TEST (Tremolo, TheControlBlockSendsWhatTheInnerObjectsGiveOverABuffer)
+{
+    // Blocks run the control samples one by one through both branches and keep each branch's
+    // largest magnitude. The inner objects run one after another over a control buffer (the
+    // oscillator, each branch's depth and map on a copy, the peak of the block) must send the
+    // same values: the three gains' targets agree bit for bit after every block, with the
+    // amounts moving, over block sizes that leave a remainder below eight samples.
+    Built<Tremolo> compiled, staged;
+
+    for (auto* b : { &compiled, &staged })
+    {
+        b->set ("Frequency", 0.7);
+        b->set ("Stereo Amount", 0.3);
+        b->set ("Mono Amount", 0.9);
+        b->object.prepare ({ 2, 512, rate, nullptr });
+        b->object.reset();
+    }
+
+    auto& o = staged.object;
+    std::vector<float> control (64), second (64), l (512), r (512);
+    int block = 0;
+
+    for (const int blockSize : { 512, 100, 64, 13, 512, 71 })
+    {
+        for (int repeat = 0; repeat < 20; ++repeat, ++block)
+        {
+            if (block == 40)
+                for (auto* b : { &compiled, &staged })
+                    b->set ("Stereo Amount", 0.8);
+
+            float* channels[] = { l.data(), r.data() };
+            ProcessBlockData d;
+            d.data = channels;
+            d.numChannels = 2;
+            d.numSamples = blockSize;
+            compiled.object.process (d);
+
+            const int n = blockSize / 8;
+            std::fill (control.begin(), control.end(), 0.0f);
+            float* c = control.data();
+            float* s = second.data();
+            ProcessBlockData chain, branch;
+            chain.data = &c;
+            chain.numChannels = 1;
+            chain.numSamples = n;
+            branch = chain;
+            branch.data = &s;
+
+            o.getOscillator().process (chain);
+            std::copy (control.begin(), control.begin() + n, second.begin());
+            o.getStereoDepth().process (chain);
+            math::Operations::sig2mod::applyToBlock (chain, 0.0f);
+            o.getStereoPeak().process (chain);
+            o.getMonoDepth().process (branch);
+            math::Operations::sig2mod::applyToBlock (branch, 0.0f);
+            o.getMonoPeak().process (branch);
+
+            SCOPED_TRACE ("block " + juce::String (block) + " of " + juce::String (blockSize));
+            ASSERT_EQ (compiled.object.getStereoPeak().getModValue(), o.getStereoPeak().getModValue());
+            ASSERT_EQ (compiled.object.getMonoPeak().getModValue(), o.getMonoPeak().getModValue());
+            ASSERT_EQ (compiled.object.getLeftGain().getSmoother().getTargetValue(), o.getLeftGain().getSmoother().getTargetValue());
+            ASSERT_EQ (compiled.object.getRightGain().getSmoother().getTargetValue(), o.getRightGain().getSmoother().getTargetValue());
+            ASSERT_EQ (compiled.object.getMonoGain().getSmoother().getTargetValue(), o.getMonoGain().getSmoother().getTargetValue());
+        }
+    }
+
+    EXPECT_NE (compiled.object.getStereoPeak().getModValue(), 0.0);
+}
+
 TEST (Tremolo, FramesUpdateEveryEighthFrameAndAtOnceAfterReset)
 {
     MetaNetwork n ({ inFrames ({ nodeTree ("x", "meta.tremolo") }) }, 0.0);
