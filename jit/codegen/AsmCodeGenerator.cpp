@@ -1422,9 +1422,22 @@ void AsmCodeGenerator::emitSpanReference (RegPtr target, RegPtr parent, RegPtr i
 asmjit::Operand AsmCodeGenerator::getMemberOperand (AssemblyRegister& object, size_t offset, Types::ID memberType, bool forWriting)
 {
     if (registerPool != nullptr && registerPool->loopMembers.getNumOpenScopes() > 0)
+    {
         if (auto* base = static_cast<uint8_t*> (object.getGlobalDataPointer()))
+        {
             if (const auto r = registerPool->loopMembers.find (cc, base + offset, memberType, forWriting); r.isValid())
                 return r;
+        }
+        else if (object.hasCustomMemoryLocation && ! object.customMemoryIsGlobal && object.memory.hasBase())
+        {
+            // A local object in its stack slot.
+            auto m = object.memory;
+            m.addOffset (static_cast<int64_t> (offset));
+
+            if (const auto r = registerPool->loopMembers.findOnStack (cc, m, memberType, forWriting); r.isValid())
+                return r;
+        }
+    }
 
     const auto size = accessSizeOf (memberType);
     auto m = ComplexTypeInliners::memoryOf (cc, object, size);
