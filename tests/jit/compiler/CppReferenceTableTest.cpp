@@ -600,6 +600,11 @@ const test::ReferenceProgram valueCases[] = {
       "float around(int k) { wrap<8> r = k; float t = tb[r]; for (auto& v : tb) { r = r + 3; t += tb[r]; } return t + tb[r] * 10.0f; }\n"
       "int fresh() { int t = 0; for (auto& v : tb) { wrap<8> r; r += 3; t = t * 10 + r; } return t; }\n",
       { "fir(3)", "fir(-5)", "brk(3)", "brk(-7)", "early(3)", "early(-1)", "passed(5)", "around(6)", "fresh()" } },
+    { "a member of a struct element indexed by a local wrap written before it",
+      "struct S { float a = 1.0f; };\nspan<S, 8> ss;\n"
+      "float member(int k) { wrap<8> r = k; ss[r].a += 2.0f; r = r + 1; ss[r].a *= 3.0f; return ss[r].a * 10.0f + ss[2].a; }\n",
+      {},
+      { "member(1)", "member(2)", "member(-7)" } },
     { "a class struct reached through a reference inside a loop that names it",
       "struct S { float a = 1.0f; int k = 2; };\nS o;\nspan<float, 3> tb = { 0.5f, -1.0f, 0.75f };\n"
       "void viaParameter(S& p) { for (auto& v : tb) { p.a += v; o.a *= 2.0f; p.k += 1; o.k *= 3; } }\n"
