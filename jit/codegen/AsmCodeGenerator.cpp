@@ -1446,6 +1446,15 @@ asmjit::Operand AsmCodeGenerator::getMemberOperand (AssemblyRegister& object, si
     return m;
 }
 
+asmjit::x86::Reg AsmCodeGenerator::getLoopRegisterOfLocal (AssemblyRegister& object)
+{
+    if (registerPool == nullptr || registerPool->loopMembers.getNumOpenScopes() == 0 || object.getGlobalDataPointer() != nullptr
+        || ! object.hasCustomMemoryLocation || object.customMemoryIsGlobal || ! object.memory.hasBase())
+        return {};
+
+    return registerPool->loopMembers.findOnStack (cc, object.memory, Types::Integer, false);
+}
+
 void AsmCodeGenerator::emitMemberAccess (RegPtr target, RegPtr object, const TypedValue& memberOffset)
 {
     int offset = 0;

@@ -152,6 +152,12 @@ public:
         assembly generator: its register while a loop keeps the object's members in registers
         (`forWriting` marks it to be stored back), else its memory. */
     asmjit::Operand getMemberOperand (AssemblyRegister& object, size_t offset, Types::ID memberType, bool forWriting);
+
+    /** The register in which a loop keeps the int value of a local object (a wrap in its stack
+        slot), else an invalid register. Only the function's own code reaches a local, so the
+        register changes only where the function's statements write it. */
+    asmjit::x86::Reg getLoopRegisterOfLocal (AssemblyRegister& object);
+
     void emitMemberOffset (RegPtr target, RegPtr object, RegPtr offset);
 
     void emitStackInitialisation (RegPtr target, ComplexType::Ptr type, RegPtr expression, InitialiserList::Ptr list);

@@ -75,7 +75,11 @@ juce::Result wrapAssign (InlineData* d, int limit)
         return juce::Result::fail ("Can't inline function");
 
     auto& cc = data->gen->cc;
-    auto r = cc.newGpd();
+
+    // A loop may hold the wrap's value in a register of its own, which takes the folded value
+    // (a limit of a power of two folds in that register).
+    const auto held = data->gen->getMemberOperand (*current, 0, Types::Integer, true);
+    auto r = held.isReg() && limit > 0 && juce::isPowerOfTwo (limit) ? held.as<x86::Gp>().r32() : cc.newGpd();
 
     if (newValue->state == AssemblyRegister::PointerSet)
         newValue->createMemoryLocation (cc);
@@ -91,9 +95,6 @@ juce::Result wrapAssign (InlineData* d, int limit)
         newValue->loadMemoryIntoRegister (cc);
         cc.mov (r, newValue->reg.as<x86::Gp>().r32());
     }
-
-    // A loop may hold the wrap's value in a register of its own, which takes the folded value.
-    const auto held = data->gen->getMemberOperand (*current, 0, Types::Integer, true);
 
     if (limit < 1)
     {
@@ -119,10 +120,10 @@ juce::Result wrapAssign (InlineData* d, int limit)
         cc.mov (r, remainder);
     }
 
-    if (held.isReg())
-        cc.mov (held.as<x86::Gp>(), r);
-    else
+    if (! held.isReg())
         cc.mov (held.as<x86::Mem>(), r);
+    else if (held.as<x86::Gp>().id() != r.id())
+        cc.mov (held.as<x86::Gp>(), r);
 
     return juce::Result::ok();
 }

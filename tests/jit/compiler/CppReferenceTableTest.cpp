@@ -590,7 +590,9 @@ const test::ReferenceProgram valueCases[] = {
       "int early(int k) { wrap<8> r = 5; for (auto& v : tb) { for (auto& u : tb) { r *= k; if (u < -1.5f) return r + 100; if (u > 0.6f) continue; r -= 1; } } return r; }\n"
       "int passed(int k) { wrap<8> r; int t = 0; for (auto& v : tb) { r = r + k; bump(r); t += tb[r] > 0.0f ? (int) r : 0 - r; } return t * 10 + r; }\n"
       "float around(int k) { wrap<8> r = k; float t = tb[r]; for (auto& v : tb) { r = r + 3; t += tb[r]; } return t + tb[r] * 10.0f; }\n"
-      "int fresh() { int t = 0; for (auto& v : tb) { wrap<8> r; r += 3; t = t * 10 + r; } return t; }\n",
+      "int fresh() { int t = 0; for (auto& v : tb) { wrap<8> r; r += 3; t = t * 10 + r; } return t; }\n"
+      "struct S { float a = 1.0f; };\nspan<S, 8> ss;\n"
+      "float reindexed(int k) { wrap<8> r = k; float t = 0.0f; for (auto& v : tb) { t += tb[r]; r = r + 1; t += tb[r] * 2.0f; tb[r] = t; r += 3; t -= tb[r]; ss[r].a += t; r -= 1; t += ss[r].a; } return t; }\n",
       "span<float, 8> tb = { 0.5f, -1.0f, 0.75f, 2.0f, -0.25f, 1.5f, 0.125f, -2.0f };\n"
       "void bump(wrap<8>& w) { w += 3; }\n"
       "float fir(int k) { float t = 0.0f; for (auto& v : tb) { int p = k; wrap<8> r; for (auto& c : tb) { r = p; t += c * tb[r]; p = p - 1; } t += (float) (int) r; k = k + 1; } return t; }\n"
@@ -598,8 +600,10 @@ const test::ReferenceProgram valueCases[] = {
       "int early(int k) { wrap<8> r = 5; for (auto& v : tb) { for (auto& u : tb) { r *= k; if (u < -1.5f) return r + 100; if (u > 0.6f) continue; r -= 1; } } return r; }\n"
       "int passed(int k) { wrap<8> r; int t = 0; for (auto& v : tb) { r = r + k; bump(r); t += tb[r] > 0.0f ? (int) r : 0 - r; } return t * 10 + r; }\n"
       "float around(int k) { wrap<8> r = k; float t = tb[r]; for (auto& v : tb) { r = r + 3; t += tb[r]; } return t + tb[r] * 10.0f; }\n"
-      "int fresh() { int t = 0; for (auto& v : tb) { wrap<8> r; r += 3; t = t * 10 + r; } return t; }\n",
-      { "fir(3)", "fir(-5)", "brk(3)", "brk(-7)", "early(3)", "early(-1)", "passed(5)", "around(6)", "fresh()" } },
+      "int fresh() { int t = 0; for (auto& v : tb) { wrap<8> r; r += 3; t = t * 10 + r; } return t; }\n"
+      "struct S { float a = 1.0f; };\nspan<S, 8> ss;\n"
+      "float reindexed(int k) { wrap<8> r = k; float t = 0.0f; for (auto& v : tb) { t += tb[r]; r = r + 1; t += tb[r] * 2.0f; tb[r] = t; r += 3; t -= tb[r]; ss[r].a += t; r -= 1; t += ss[r].a; } return t; }\n",
+      { "fir(3)", "fir(-5)", "brk(3)", "brk(-7)", "early(3)", "early(-1)", "passed(5)", "around(6)", "fresh()", "reindexed(2)", "reindexed(-3)" } },
     { "a member of a struct element indexed by a local wrap written before it",
       "struct S { float a = 1.0f; };\nspan<S, 8> ss;\n"
       "float member(int k) { wrap<8> r = k; ss[r].a += 2.0f; r = r + 1; ss[r].a *= 3.0f; return ss[r].a * 10.0f + ss[2].a; }\n",
