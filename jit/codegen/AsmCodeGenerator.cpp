@@ -1723,6 +1723,52 @@ void AsmCodeGenerator::releaseIfTemporary (AssemblyRegister* r)
         r->flagForReuse (true);
 }
 
+bool AsmCodeGenerator::invertJumpTo (asmjit::BaseNode* node, const asmjit::Label& from, const asmjit::Label& to)
+{
+    namespace Inst = asmjit::x86::Inst;
+
+    // A jump on one condition only: a test that jumps twice (a float compared for equality,
+    // the parity of an unordered result) is left as it is.
+    const auto isConditionalJump = [] (asmjit::BaseNode* n) {
+        if (n == nullptr || ! n->isInst())
+            return false;
+
+        const auto id = n->as<asmjit::InstNode>()->id();
+        return id >= Inst::kIdJa && id <= Inst::kIdJz && id != Inst::kIdJmp && id != Inst::kIdJecxz;
+    };
+
+    if (! isConditionalJump (node) || isConditionalJump (node->prev()))
+        return false;
+
+    auto* jump = node->as<asmjit::InstNode>();
+
+    if (jump->opCount() != 1 || ! jump->op (0).isLabel() || jump->op (0).as<asmjit::Label>().id() != from.id())
+        return false;
+
+    asmjit::InstId opposite = Inst::kIdNone;
+
+    switch (jump->id())
+    {
+        case Inst::kIdJg:  opposite = Inst::kIdJle; break;
+        case Inst::kIdJle: opposite = Inst::kIdJg; break;
+        case Inst::kIdJl:  opposite = Inst::kIdJge; break;
+        case Inst::kIdJge: opposite = Inst::kIdJl; break;
+        case Inst::kIdJa:  opposite = Inst::kIdJbe; break;
+        case Inst::kIdJbe: opposite = Inst::kIdJa; break;
+        case Inst::kIdJae: opposite = Inst::kIdJb; break;
+        case Inst::kIdJb:  opposite = Inst::kIdJae; break;
+        case Inst::kIdJe:
+        case Inst::kIdJz:  opposite = Inst::kIdJne; break;
+        case Inst::kIdJne:
+        case Inst::kIdJnz: opposite = Inst::kIdJe; break;
+        default: return false;
+    }
+
+    jump->setId (opposite);
+    jump->setOp (0, to);
+    return true;
+}
+
 AsmCodeGenerator::RegPtr AsmCodeGenerator::emitBranch (const TypeDesc& returnType, Operations::Statement::Ptr condition,
                                                        Operations::Statement::Ptr trueBranch, Operations::Statement::Ptr falseBranch,
                                                        BaseCompiler* compiler, BaseScope* scope)
@@ -1833,6 +1879,7 @@ AsmCodeGenerator::RegPtr AsmCodeGenerator::emitBranch (const TypeDesc& returnTyp
     };
 
     const auto heldBefore = getMemoryValuesInRegisters (registerPool);
+    auto* branchTest = cc.cursor();
     emitComment ("false branch");
 
     if (falseBranch != nullptr)
@@ -1842,7 +1889,12 @@ AsmCodeGenerator::RegPtr AsmCodeGenerator::emitBranch (const TypeDesc& returnTyp
     }
 
     storeValuesWrittenOnPath (heldBefore);
-    cc.jmp (endLabel);
+
+    // A false path without code (an if without else) jumps over the true branch on the
+    // opposite condition instead of taking a jump to the end every time the condition fails.
+    if (cc.cursor() != branchTest || ! invertJumpTo (branchTest, trueLabel, endLabel))
+        cc.jmp (endLabel);
+
     cc.bind (trueLabel);
     emitComment ("true branch");
     // What the false branch loaded is not loaded on the true branch's path either.

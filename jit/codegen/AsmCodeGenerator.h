@@ -158,6 +158,10 @@ public:
         register changes only where the function's statements write it. */
     asmjit::x86::Reg getLoopRegisterOfLocal (AssemblyRegister& object);
 
+    /** Turns the node, a jump to `from` on one condition, into a jump to `to` on the opposite
+        condition; false (nothing changed) for any other node. */
+    bool invertJumpTo (asmjit::BaseNode* node, const asmjit::Label& from, const asmjit::Label& to);
+
     void emitMemberOffset (RegPtr target, RegPtr object, RegPtr offset);
 
     void emitStackInitialisation (RegPtr target, ComplexType::Ptr type, RegPtr expression, InitialiserList::Ptr list);

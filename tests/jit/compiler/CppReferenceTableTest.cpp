@@ -615,6 +615,13 @@ const test::ReferenceProgram valueCases[] = {
       "float throughParameter() { viaParameter(o); return o.a + (float) o.k; }\n",
       {},
       { "throughParameter()", "throughParameter()" } },
+    { "ifs without else on every comparison, NaN included",
+      "int f(float a, float b) { int r = 0; if (a < b) r += 1; if (a <= b) r += 2; if (a > b) r += 4; if (a >= b) r += 8; if (a == b) r += 16; if (a != b) r += 32; return r; }\n"
+      "int d(double a, double b) { int r = 0; if (a < b) r += 1; if (a <= b) r += 2; if (a > b) r += 4; if (a >= b) r += 8; if (a == b) r += 16; if (a != b) r += 32; return r; }\n"
+      "int i(int a, int b) { int r = 0; if (a < b) r += 1; if (a <= b) r += 2; if (a > b) r += 4; if (a >= b) r += 8; if (a == b) r += 16; if (a != b) r += 32; if (a) r += 64; return r; }\n"
+      "int n(float a) { float q = (a - a) / (a - a); double e = (double) q; return f(q, a) * 10000 + f(a, q) * 100 + d(e, 1.0) + d(1.0, e) + f(q, q); }\n",
+      {},
+      { "f(1.0f, 2.0f)", "f(2.0f, 1.0f)", "f(1.5f, 1.5f)", "d(1.0, 2.0)", "d(2.0, -1.0)", "d(0.5, 0.5)", "i(1, 2)", "i(2, 1)", "i(0, 0)", "n(3.0f)" } },
     { "negating a wrap's value leaves the wrap",
       "wrap<4> w;\nint f(int x) { w = x; int n = !(int) w; return n * 10 + (int) w; }\nint g() { return (int) w; }\n",
       {},
