@@ -1446,13 +1446,20 @@ asmjit::Operand AsmCodeGenerator::getMemberOperand (AssemblyRegister& object, si
     return m;
 }
 
-asmjit::x86::Reg AsmCodeGenerator::getLoopRegisterOfLocal (AssemblyRegister& object)
+asmjit::x86::Reg AsmCodeGenerator::getStableLoopRegister (AssemblyRegister& object)
 {
-    if (registerPool == nullptr || registerPool->loopMembers.getNumOpenScopes() == 0 || object.getGlobalDataPointer() != nullptr
-        || ! object.hasCustomMemoryLocation || object.customMemoryIsGlobal || ! object.memory.hasBase())
+    if (registerPool == nullptr || registerPool->loopMembers.getNumOpenScopes() == 0)
         return {};
 
-    return registerPool->loopMembers.findOnStack (cc, object.memory, Types::Integer, false);
+    auto& members = registerPool->loopMembers;
+
+    if (auto* base = object.getGlobalDataPointer())
+        return members.holdsStable (base, {}) ? members.find (cc, base, Types::Integer, false) : asmjit::x86::Reg();
+
+    if (! object.hasCustomMemoryLocation || object.customMemoryIsGlobal || ! object.memory.hasBase() || ! members.holdsStable (nullptr, object.memory))
+        return {};
+
+    return members.findOnStack (cc, object.memory, Types::Integer, false);
 }
 
 void AsmCodeGenerator::emitMemberAccess (RegPtr target, RegPtr object, const TypedValue& memberOffset)

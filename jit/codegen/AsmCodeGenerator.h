@@ -153,10 +153,10 @@ public:
         (`forWriting` marks it to be stored back), else its memory. */
     asmjit::Operand getMemberOperand (AssemblyRegister& object, size_t offset, Types::ID memberType, bool forWriting);
 
-    /** The register in which a loop keeps the int value of a local object (a wrap in its stack
-        slot), else an invalid register. Only the function's own code reaches a local, so the
-        register changes only where the function's statements write it. */
-    asmjit::x86::Reg getLoopRegisterOfLocal (AssemblyRegister& object);
+    /** The register in which a loop keeps the int value of a wrap that nothing changes inside
+        an expression (a local, or class data in a loop without inlined bodies), else an invalid
+        register: a value read from it stays right until the statement ends. */
+    asmjit::x86::Reg getStableLoopRegister (AssemblyRegister& object);
 
     /** Turns the node, a jump to `from` on one condition, into a jump to `to` on the opposite
         condition; false (nothing changed) for any other node. */

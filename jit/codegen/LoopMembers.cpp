@@ -129,6 +129,18 @@ bool LoopMembers::isHeld (const Object& object) const noexcept
     return false;
 }
 
+bool LoopMembers::holdsStable (const void* address, const x86::Mem& slot) const noexcept
+{
+    const auto* a = static_cast<const uint8_t*> (address);
+
+    for (const auto& s : scopes)
+        for (const auto& o : s.objects)
+            if (a != nullptr ? (o.address != nullptr && a >= o.address && a < o.address + o.size) : slotHolds (o, slot))
+                return o.stable;
+
+    return false;
+}
+
 template <typename Holds, typename Matches, typename MemoryOf>
 x86::Reg LoopMembers::findMember (x86::Compiler& cc, Types::ID type, bool forWriting, Holds&& holds, Matches&& matches, MemoryOf&& memoryOf,
                                   const Member& prototype)

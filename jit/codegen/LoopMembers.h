@@ -27,12 +27,14 @@ class LoopMembers
 {
 public:
     /** An object of the class data at its address, or a local object in its stack slot (then
-        the address is null). */
+        the address is null). A stable one changes only where a statement of the loop's own code
+        writes it, never inside an expression (no inlined body in the loop reaches it). */
     struct Object
     {
         const uint8_t* address = nullptr;
         size_t size = 0;
         asmjit::x86::Mem slot;
+        bool stable = false;
     };
 
     /** Opens a scope for the loop (an identity for recordExit) at the compiler's cursor. */
@@ -51,6 +53,10 @@ public:
 
     /** The same for a member of a local object, named by its memory operand in the stack slot. */
     asmjit::x86::Reg findOnStack (asmjit::x86::Compiler& cc, const asmjit::x86::Mem& member, Types::ID type, bool forWriting);
+
+    /** Whether the open scope that holds the object at that address (or, for a null address, in
+        that stack slot) marked it stable. */
+    bool holdsStable (const void* address, const asmjit::x86::Mem& slot) const noexcept;
 
     /** Code at the cursor leaves the loop (null: every open loop); its written members are
         stored here before it. */

@@ -196,11 +196,11 @@ void Subscript::generateCode (BaseCompiler* compiler, BaseScope* scope)
 
     if (auto* wrap = getSubExpr (1)->getTypeInfo().getTypedIfComplexType<WrapType>())
     {
-        // A local wrap that the loop holds indexes through the loop's register: nothing in this
-        // expression can write the local before the element is read. The register stays out of
-        // the pool (nothing else takes it), and the element is not shared with one addressed
-        // before the wrap changed.
-        if (const auto held = gen.getLoopRegisterOfLocal (*index); held.isValid())
+        // A wrap that the loop holds and nothing changes inside an expression indexes through
+        // the loop's register: nothing writes it before the element is read. The register stays
+        // out of the pool (nothing else takes it), and the element is not shared with one
+        // addressed before the wrap changed.
+        if (const auto held = gen.getStableLoopRegister (*index); held.isValid())
         {
             index = new AssemblyRegister (TypeDesc (Types::Integer));
             index->reg = held;

@@ -243,6 +243,14 @@ std::vector<LoopMembers::Object> findObjectsForRegisters (Statement* body, BaseC
 
     std::vector<LoopMembers::Object> objects;
 
+    // An inlined body may write class data in the middle of an expression of the loop.
+    bool inlinedCode = false;
+    StatementWalker blocks;
+    blocks.add (body);
+
+    while (auto* b = blocks.getNextStatementOfType<StatementBlock>())
+        inlinedCode = inlinedCode || b->isInlinedFunction;
+
     for (const auto& c : candidates)
     {
         if (c.refused || bodyNamesReferenceOfType (body, *c.type))
@@ -253,7 +261,7 @@ std::vector<LoopMembers::Object> findObjectsForRegisters (Statement* body, BaseC
             auto* r = compiler->registerPool.findBoundRegister (c.scope, c.id);
 
             if (r != nullptr && r->hasCustomMemoryLocation && ! r->customMemoryIsGlobal && r->memory.hasBase() && ! bodyDefinesObject (body, c.id))
-                objects.push_back ({ nullptr, c.type->getByteSize(), r->memory });
+                objects.push_back ({ nullptr, c.type->getByteSize(), r->memory, true });
 
             continue;
         }
@@ -264,7 +272,7 @@ std::vector<LoopMembers::Object> findObjectsForRegisters (Statement* body, BaseC
             continue;
 
         if (auto* address = root->getDataPointer (c.id))
-            objects.push_back ({ static_cast<const uint8_t*> (address), c.type->getByteSize() });
+            objects.push_back ({ static_cast<const uint8_t*> (address), c.type->getByteSize(), {}, ! inlinedCode });
     }
 
     return objects;
