@@ -243,13 +243,23 @@ std::vector<LoopMembers::Object> findObjectsForRegisters (Statement* body, BaseC
 
     std::vector<LoopMembers::Object> objects;
 
+    if (candidates.empty())
+        return objects;
+
     // An inlined body may write class data in the middle of an expression of the loop.
     bool inlinedCode = false;
     StatementWalker blocks;
     blocks.add (body);
 
-    while (auto* b = blocks.getNextStatementOfType<StatementBlock>())
-        inlinedCode = inlinedCode || b->isInlinedFunction;
+    while (! inlinedCode)
+    {
+        auto* b = blocks.getNextStatementOfType<StatementBlock>();
+
+        if (b == nullptr)
+            break;
+
+        inlinedCode = b->isInlinedFunction;
+    }
 
     for (const auto& c : candidates)
     {
